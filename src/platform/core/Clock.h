@@ -1,0 +1,24 @@
+#pragma once
+// The workstation clock. Code that reads "now" or "today" of the local machine asks here,
+// so that tests can set the time.
+#include <QDateTime>
+#include <functional>
+
+namespace kavro {
+
+QDateTime workstationNow();
+QDate workstationToday();
+
+// Replaces the clock (tests); an empty function restores the system clock.
+void setWorkstationClock(std::function<QDateTime()> clock);
+
+// Sets a fixed clock for the lifetime of the object.
+class ScopedWorkstationClock {
+public:
+    explicit ScopedWorkstationClock(const QDateTime& fixed);
+    ~ScopedWorkstationClock();
+    ScopedWorkstationClock(const ScopedWorkstationClock&) = delete;
+    ScopedWorkstationClock& operator=(const ScopedWorkstationClock&) = delete;
+};
+
+} // namespace kavro

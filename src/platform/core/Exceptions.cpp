@@ -1,0 +1,11 @@
+#include "platform/core/Exceptions.h"
+
+namespace kavro {
+
+Error::Error(const QString& message)
+    : std::runtime_error(message.toStdString()), message_(message) {}
+
+DatabaseError::DatabaseError(const QString& message, const QString& raw, const QString& statement)
+    : Error(message), raw_(raw), statement_(statement) {}
+
+} // namespace kavro

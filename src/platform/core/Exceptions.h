@@ -1,0 +1,42 @@
+#pragma once
+// Exception types that cross between the plug-in and the host.
+#include <QString>
+#include <stdexcept>
+
+namespace kavro {
+
+// Base of every error the system raises with a user-facing message.
+class Error : public std::runtime_error {
+public:
+    explicit Error(const QString& message);
+    const QString& message() const noexcept { return message_; }
+
+private:
+    QString message_;
+};
+
+// The silent abort: stops the running event without any message.
+class Abort : public std::exception {
+public:
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+// An error reported by the database (or the driver); `raw()` keeps the server's text.
+class DatabaseError : public Error {
+public:
+    DatabaseError(const QString& message, const QString& raw, const QString& statement = {});
+    const QString& raw() const noexcept { return raw_; }
+    const QString& statement() const noexcept { return statement_; }
+
+private:
+    QString raw_;
+    QString statement_;
+};
+
+// A statement the SQL translator will not guess at.
+class SqlTranslationError : public Error {
+public:
+    using Error::Error;
+};
+
+} // namespace kavro

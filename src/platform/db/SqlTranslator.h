@@ -1,0 +1,55 @@
+#pragma once
+// Turns the system's SQL text (written for Oracle) into the text each backend accepts.
+//
+// Aware of quotes and comments: string literals, quoted identifiers and comments are never rewritten,
+// except that "?", "'" and ":" inside comments are neutralised (the comment itself stays), since the
+// Qt drivers take them for placeholders or quotes.
+//
+// What it does:
+//  - named parameters ":NAME" become positional "?" (a name used twice gives two slots);
+//    on PostgreSQL each slot is cast by its bound type ("?::numeric", "?::text", ...);
+//  - the session values KAVRO.PKG_KAVRO.GET_EMPRESA, USER, UID and kavro.pkg_kavro.get_NO_INSERT /
+//    get_NO_UPDATE / get_NO_DELETE (any case, optional "()") become hidden slots bound from the
+//    session context;
+//  - schema-qualified names of the system's schemas (KAVRO, KAVRO_MAT, ...) are flattened on SQLite
+//    ("KAVRO_MAT.NOTA_ENTRADA" -> "kavro_mat__nota_entrada"); kept on PostgreSQL;
+//  - SYSDATE -> the server's local date and time; "FROM DUAL" dropped; NVL -> COALESCE;
+//    "DELETE table" -> "DELETE FROM table";
+//  - constructs only Oracle accepts and that are not rewritten here ((+) joins, ROWNUM, DECODE,
+//    CONNECT BY, MERGE, NEXTVAL, anonymous blocks, ...) raise SqlTranslationError naming the construct.
+#include "platform/db/Backend.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+namespace kavro::db {
+
+enum class SessionValue { None, Company, UserName, UserId, NoInsert, NoUpdate, NoDelete };
+
+struct ParameterSlot {
+    QString name;                          // parameter name as written (without ':'); empty for session values
+    SessionValue session = SessionValue::None;
+};
+
+struct TranslatedSql {
+    QString text;                          // sent to the driver, with "?" placeholders
+    std::vector<ParameterSlot> slots;      // one per "?", in order
+};
+
+// The system's schemas, upper case.
+const QStringList& knownSchemas();
+
+// Flattened (SQLite) or qualified (PostgreSQL) name of a schema object, lower case.
+QString physicalName(const QString& schema, const QString& object, Backend backend);
+
+// Names of the named parameters of a statement, in order of first appearance, each once
+// (compared without regard to case; the first spelling is kept).
+QStringList parameterNames(const QString& sql);
+
+// Translates. `typeOf` gives the bound type of a named parameter (used for PostgreSQL casts).
+TranslatedSql translateSql(const QString& sql, Backend backend,
+                           const std::function<FieldType(const QString&)>& typeOf = {});
+
+} // namespace kavro::db
