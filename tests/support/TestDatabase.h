@@ -1,1 +1,59 @@
 #pragma once
+// Fresh databases for tests. SQLite always; PostgreSQL when KAVRO_TEST_DB names a server
+// (postgresql://user:password@host:port/db). Each test gets a copy of a migrated template:
+// a copied file on SQLite, CREATE DATABASE ... TEMPLATE on PostgreSQL.
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+
+bool postgresAvailable();
+QString fixturesDir();   // public sample documents (may be absent)
+
+class TestDatabase {
+public:
+    explicit TestDatabase(db::Backend backend);
+    ~TestDatabase();
+    TestDatabase(const TestDatabase&) = delete;
+    TestDatabase& operator=(const TestDatabase&) = delete;
+
+    const db::Database& db() const { return db_; }
+    const QString& connectionName() const { return connection_; }
+    const QString& url() const { return url_; }
+    // Opens a second connection to the same database (another session).
+    db::Database openAnother(const QString& connectionName) const;
+
+private:
+    db::Backend backend_;
+    QString connection_;
+    QString url_;
+    QString file_;           // SQLite
+    QString pgDatabase_;     // PostgreSQL
+    db::Database db_;
+};
+
+// A test run once per backend: TEST_P(Suite, Name) with `db()`, instantiated by KAVRO_DB_TEST_SUITE.
+class DbTest : public ::testing::TestWithParam<db::Backend> {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    const db::Database& db() const { return database_->db(); }
+    TestDatabase& database() { return *database_; }
+    bool isPostgres() const { return GetParam() == db::Backend::PostgreSQL; }
+    // Runs a statement of the system's SQL with no parameters.
+    void exec(const QString& sql) const;
+
+private:
+    std::unique_ptr<TestDatabase> database_;
+};
+
+std::string backendParamName(const ::testing::TestParamInfo<db::Backend>& info);
+
+} // namespace kavro::test
+
+#define KAVRO_DB_TEST_SUITE(Suite)                                                                          \
+    INSTANTIATE_TEST_SUITE_P(Db, Suite,                                                                     \
+                             ::testing::Values(::kavro::db::Backend::SQLite, ::kavro::db::Backend::PostgreSQL), \
+                             ::kavro::test::backendParamName)

@@ -1,5 +1,6 @@
 #pragma once
-// Exception types that cross between the plug-in and the host.
+// Exception types that cross between the plug-in and the host. Each has its destructor defined in
+// the platform library, so that its type information lives there once for both sides.
 #include <QString>
 #include <stdexcept>
 
@@ -9,6 +10,7 @@ namespace kavro {
 class Error : public std::runtime_error {
 public:
     explicit Error(const QString& message);
+    ~Error() override;
     const QString& message() const noexcept { return message_; }
 
 private:
@@ -18,13 +20,15 @@ private:
 // The silent abort: stops the running event without any message.
 class Abort : public std::exception {
 public:
-    const char* what() const noexcept override { return "Operation aborted"; }
+    ~Abort() override;
+    const char* what() const noexcept override;
 };
 
 // An error reported by the database (or the driver); `raw()` keeps the server's text.
 class DatabaseError : public Error {
 public:
     DatabaseError(const QString& message, const QString& raw, const QString& statement = {});
+    ~DatabaseError() override;
     const QString& raw() const noexcept { return raw_; }
     const QString& statement() const noexcept { return statement_; }
 
@@ -37,6 +41,7 @@ private:
 class SqlTranslationError : public Error {
 public:
     using Error::Error;
+    ~SqlTranslationError() override;
 };
 
 } // namespace kavro

@@ -35,7 +35,7 @@ struct ParameterSlot {
 
 struct TranslatedSql {
     QString text;                          // sent to the driver, with "?" placeholders
-    std::vector<ParameterSlot> slots;      // one per "?", in order
+    std::vector<ParameterSlot> bindings;   // one per "?", in order ("slots" is a Qt keyword)
 };
 
 // The system's schemas, upper case.

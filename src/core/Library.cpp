@@ -1,0 +1,178 @@
+#include "core/Library.h"
+
+#include "core/U_DataModule_Library.h"
+#include "core/U_KAVRO_Servidor.h"
+#include "dbpackages/PKG_KAVRO.h"
+#include "dbpackages/StoredPackages.h"
+#include "inbound/U_Nota_Entrada_Novo.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
+#include <QLocale>
+
+namespace kavro::core {
+namespace {
+
+bool g_loaded = false;
+ModalRunner g_modalRunner;
+
+// Ends a local event loop when the watched window closes.
+class CloseWatcher : public QObject {
+public:
+    explicit CloseWatcher(QEventLoop& loop) : loop_(loop) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close || e->type() == QEvent::Hide)
+            loop_.quit();
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QEventLoop& loop_;
+};
+
+template <typename T>
+void freeSingleton(T*& ref)
+{
+    T* obj = ref;
+    ref = nullptr;
+    delete obj;
+}
+
+} // namespace
+
+bool isLoaded() { return g_loaded; }
+
+void ensureLoaded()
+{
+    if (g_loaded)
+        return;
+    dbpackages::registerStoredPackages();
+    // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // The load-time singletons, in order; the data module is created last.
+    DataModule_Library = new TDataModule_Library(qApp);
+    g_loaded = true;
+}
+
+QString leParametrosSessao()
+{
+    const db::Database d = db::Database::named("Data_Base");
+    QStringList lines;
+    db::Transaction t(d);
+    {
+        db::Query q(d);
+        q.sql() << "select * from kavro.kavro_session where name like '*BDE*%' and session_id = :session_id order by n_value";
+        q.paramByName("session_id").setAsString(d.session().sessionId);
+        q.open();
+        for (; !q.eof(); q.next())
+            lines << q.fieldByName("name").asString().remove("*BDE*", Qt::CaseSensitive) + "=" + q.fieldByName("c_value").asString();
+        q.close();
+        q.sql().clear();
+        q.sql() << "delete kavro.kavro_session where name like '*BDE*%' and session_id = :session_id";
+        q.paramByName("session_id").setAsString(d.session().sessionId);
+        q.execSql();
+    }
+    t.commit();
+    return lines.join("\r\n");
+}
+
+void DBSync(const QString& connectionName)
+{
+    ensureLoaded();
+    TDatabase& database1 = DataModule_Library->Database1;
+    const QStringList previous = database1.params();
+    if (connectionName.isEmpty()) {
+        const QString url = setting("database/url").toString();
+        if (url.isEmpty())
+            throw Error(QStringLiteral("Nenhuma conexão recebida do sistema e nenhum banco de dados configurado (database/url)."));
+        database1.connect(url);
+    } else {
+        database1.attachHandle(db::Database::attach(connectionName));
+    }
+    const db::Database d = database1.handle();
+    if (!d.session().userName.isEmpty())
+        dbpackages::PKG_KAVRO::SET_USUARIO(d, d.session().userName);
+
+    QString lines;
+    try {
+        lines = leParametrosSessao();
+    } catch (...) {
+        database1.params() = previous;
+        throw;
+    }
+    database1.params() = lines.isEmpty() ? QStringList() : lines.split("\r\n");
+
+    bool ok = false;
+    const int language = database1.paramValue("LANGUAGE").trimmed().toInt(&ok);
+    DataModule_Library->setActiveLanguage(ok ? language : 1);
+}
+
+bool relogiosConferem(const QDateTime& servidor, const QDateTime& local)
+{
+    constexpr qint64 tolerance = 10800; // 0.125 day
+    return !(servidor.addSecs(-tolerance) > local || servidor.addSecs(tolerance) < local);
+}
+
+void setModalRunner(ModalRunner runner) { g_modalRunner = std::move(runner); }
+
+void runModal(QWidget& form)
+{
+    if (g_modalRunner) {
+        g_modalRunner(form);
+        return;
+    }
+    if (auto* dialog = qobject_cast<QDialog*>(&form)) {
+        dialog->exec();
+        return;
+    }
+    QEventLoop loop;
+    CloseWatcher watcher(loop);
+    form.installEventFilter(&watcher);
+    form.setWindowModality(Qt::ApplicationModal);
+    form.show();
+    loop.exec();
+    form.removeEventFilter(&watcher);
+}
+
+void Ex_F_Nota_Entrada_Novo(bool modal)
+{
+    ensureLoaded();
+    auto* form = new inbound::TF_Nota_Entrada_Novo(nullptr);
+    if (!modal) {
+        form->setAttribute(Qt::WA_DeleteOnClose);
+        form->show();
+        return;
+    }
+    auto release = [form] {
+        delete form;
+        inbound::F_Nota_Entrada_Novo = nullptr;
+    };
+    try {
+        const QDateTime servidor = dataServidor();
+        if (!relogiosConferem(servidor, workstationNow()))
+            ui::dialogs().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
+        else
+            runModal(*form);
+    } catch (...) {
+        release();
+        throw;
+    }
+    release();
+}
+
+void LibExit()
+{
+    freeSingleton(DataModule_Library);
+    g_loaded = false;  // a later entry point loads again instead of finding freed singletons
+}
+
+} // namespace kavro::core

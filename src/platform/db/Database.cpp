@@ -1,0 +1,182 @@
+#include "platform/db/Database.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
+#include "platform/db/DatabaseState.h"
+#include "platform/db/Schema.h"
+#include "platform/db/SqliteFunctions.h"
+
+#include <QHash>
+#include <QMutex>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+#include <QUuid>
+
+namespace kavro::db {
+namespace {
+
+QHash<QString, std::shared_ptr<DatabaseState>>& registry()
+{
+    static QHash<QString, std::shared_ptr<DatabaseState>> r;
+    return r;
+}
+
+QHash<QString, std::shared_ptr<DatabaseState>>& aliases()
+{
+    static QHash<QString, std::shared_ptr<DatabaseState>> a;
+    return a;
+}
+
+QString newSessionId() { return QUuid::createUuid().toString(QUuid::Id128).left(16).toUpper(); }
+
+} // namespace
+
+ConnectionUrl ConnectionUrl::parse(const QString& url)
+{
+    ConnectionUrl c;
+    if (url.startsWith("sqlite:", Qt::CaseInsensitive)) {
+        c.backend = Backend::SQLite;
+        c.path = url.mid(7);
+        if (c.path.startsWith("//"))
+            c.path = c.path.mid(2);
+        if (c.path.isEmpty())
+            throw Error(QStringLiteral("Endereço de banco de dados inválido: informe o arquivo SQLite."));
+        return c;
+    }
+    if (url.startsWith("postgresql://", Qt::CaseInsensitive) || url.startsWith("postgres://", Qt::CaseInsensitive)) {
+        const QUrl u(url);
+        if (!u.isValid() || u.host().isEmpty())
+            throw Error(QStringLiteral("Endereço de banco de dados inválido."));
+        c.backend = Backend::PostgreSQL;
+        c.host = u.host();
+        c.port = u.port(5432);
+        c.user = u.userName(QUrl::FullyDecoded);
+        c.password = u.password(QUrl::FullyDecoded);
+        c.database = u.path().mid(1);
+        return c;
+    }
+    throw Error(QStringLiteral("Endereço de banco de dados não reconhecido (use sqlite:ARQUIVO ou postgresql://usuario@servidor/banco)."));
+}
+
+QString ConnectionUrl::toDisplayString() const
+{
+    if (backend == Backend::SQLite)
+        return "sqlite:" + path;
+    return QString("postgresql://%1@%2:%3/%4").arg(user, host).arg(port).arg(database);
+}
+
+Database Database::open(const QString& url, const QString& connectionName)
+{
+    const ConnectionUrl c = ConnectionUrl::parse(url);
+    if (QSqlDatabase::contains(connectionName))
+        throw Error(QStringLiteral("A conexão %1 já está aberta.").arg(connectionName));
+
+    QSqlDatabase qdb = QSqlDatabase::addDatabase(c.backend == Backend::SQLite ? "QSQLITE" : "QPSQL", connectionName);
+    if (c.backend == Backend::SQLite) {
+        qdb.setDatabaseName(c.path);
+    } else {
+        qdb.setHostName(c.host);
+        qdb.setPort(c.port);
+        qdb.setUserName(c.user);
+        qdb.setDatabaseName(c.database);
+        QString password = c.password;
+        if (password.isEmpty())
+            password = qEnvironmentVariable("KAVRO_DB_PASSWORD");
+        if (password.isEmpty())
+            password = setting("database/password").toString();
+        qdb.setPassword(password);
+    }
+    if (!qdb.open()) {
+        // The driver's text can quote the connection options; keep only the server's message.
+        const QString why = qdb.lastError().databaseText().isEmpty() ? qdb.lastError().driverText()
+                                                                     : qdb.lastError().databaseText();
+        qdb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                                .arg(c.toDisplayString(), why.trimmed()),
+                            why);
+    }
+
+    auto state = std::make_shared<DatabaseState>();
+    state->connectionName = connectionName;
+    state->backend = c.backend;
+    state->session.sessionId = newSessionId();
+    registry().insert(connectionName, state);
+    Database db(state);
+    if (c.backend == Backend::SQLite) {
+        installSqliteFunctions(qdb);
+        db.execNative("PRAGMA case_sensitive_like = ON");
+        db.execNative("PRAGMA foreign_keys = ON");
+        db.execNative("PRAGMA busy_timeout = 5000");
+    } else {
+        db.execNative("SET client_min_messages = warning");
+    }
+    return db;
+}
+
+Database Database::attach(const QString& connectionName)
+{
+    auto it = registry().find(connectionName);
+    if (it == registry().end())
+        throw Error(QStringLiteral("Conexão de banco de dados desconhecida: %1").arg(connectionName));
+    return Database(*it);
+}
+
+void Database::setAlias(const QString& alias, const Database& db) { aliases().insert(alias.toUpper(), db.state_); }
+
+void Database::removeAlias(const QString& alias) { aliases().remove(alias.toUpper()); }
+
+Database Database::named(const QString& name)
+{
+    auto it = aliases().find(name.toUpper());
+    if (it != aliases().end())
+        return Database(*it);
+    return attach(name);
+}
+
+void Database::close(const QString& connectionName)
+{
+    for (auto it = aliases().begin(); it != aliases().end();) {
+        if ((*it)->connectionName == connectionName)
+            it = aliases().erase(it);
+        else
+            ++it;
+    }
+    registry().remove(connectionName);
+    {
+        QSqlDatabase qdb = QSqlDatabase::database(connectionName, false);
+        if (qdb.isOpen())
+            qdb.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+QString Database::connectionName() const { return state_ ? state_->connectionName : QString(); }
+
+QSqlDatabase Database::qt() const { return QSqlDatabase::database(state_->connectionName, false); }
+
+Backend Database::backend() const { return state_->backend; }
+
+SessionContext& Database::session() const { return state_->session; }
+
+const Catalog& Database::catalog() const { return Catalog::shared(); }
+
+int Database::transactionDepth() const { return state_ ? state_->depth : 0; }
+
+void Database::afterTransaction(std::function<void(bool)> fn) const
+{
+    if (state_->depth == 0)
+        fn(true);
+    else
+        state_->afterOutermost.push_back(std::move(fn));
+}
+
+void Database::execNative(const QString& sql) const
+{
+    QSqlQuery q(qt());
+    if (!q.exec(sql))
+        throw DatabaseError(q.lastError().text(), q.lastError().databaseText(), sql);
+}
+
+} // namespace kavro::db

@@ -1,0 +1,21 @@
+#pragma once
+// Internal state behind a Database handle.
+#include "platform/db/Backend.h"
+#include "platform/db/SessionContext.h"
+
+#include <QString>
+#include <functional>
+#include <vector>
+
+namespace kavro::db {
+
+struct DatabaseState {
+    QString connectionName;
+    Backend backend = Backend::SQLite;
+    SessionContext session;
+    int depth = 0;                  // open units of work
+    int savepointCounter = 0;
+    std::vector<std::function<void(bool)>> afterOutermost;
+};
+
+} // namespace kavro::db

@@ -1,0 +1,361 @@
+#include "platform/db/Query.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/Schema.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/StoredProcedures.h"
+
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <sqlite3.h>
+
+namespace kavro::db {
+namespace {
+
+// The value as the backend expects it for a slot of that type. Empty text is NULL, as in Oracle.
+QVariant bindable(const QVariant& v, FieldType t, Backend b)
+{
+    if (v.isNull())
+        return QVariant();
+    switch (t) {
+    case FieldType::String: {
+        const QString s = convert::toString(v);
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::Integer: return QVariant(convert::toLargeInt(v));
+    case FieldType::Float: return QVariant(convert::toFloat(v));
+    case FieldType::Boolean: return QVariant(qlonglong(v.toBool() ? 1 : 0));
+    case FieldType::Date: {
+        const QDate d = convert::toDate(v);
+        return d.isValid() ? QVariant(d.toString("yyyy-MM-dd")) : QVariant();
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = convert::toDateTime(v);
+        return dt.isValid() ? QVariant(dt.toString("yyyy-MM-dd HH:mm:ss")) : QVariant();
+    }
+    case FieldType::Blob: return QVariant(v.toByteArray());
+    case FieldType::Unknown: break;
+    }
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        return QVariant();
+    Q_UNUSED(b);
+    return v;
+}
+
+QVariant sessionValue(const SessionContext& s, SessionValue v)
+{
+    switch (v) {
+    case SessionValue::Company: return s.company;
+    case SessionValue::UserName: return s.userName;
+    case SessionValue::UserId: return s.userId;
+    case SessionValue::NoInsert: return s.noInsert;
+    case SessionValue::NoUpdate: return s.noUpdate;
+    case SessionValue::NoDelete: return s.noDelete;
+    case SessionValue::None: break;
+    }
+    return {};
+}
+
+FieldType fieldTypeOfMeta(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::Double:
+    case QMetaType::Float: return FieldType::Float;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: return FieldType::Integer;
+    case QMetaType::QDate: return FieldType::Date;
+    case QMetaType::QDateTime: return FieldType::DateTime;
+    case QMetaType::QByteArray: return FieldType::Blob;
+    case QMetaType::Bool: return FieldType::Boolean;
+    case QMetaType::QString: return FieldType::String;
+    default: return FieldType::Unknown;
+    }
+}
+
+// The type of a result column on SQLite: its declared type, else the catalog's, else unknown.
+FieldType sqliteColumnType(const QSqlQuery& q, int column, const QString& name, const Catalog& catalog)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
+        auto* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+        if (stmt) {
+            if (const char* decl = sqlite3_column_decltype(stmt, column)) {
+                const FieldType t = Catalog::fromSqliteDeclaredType(QString::fromUtf8(decl));
+                if (t != FieldType::Unknown)
+                    return t;
+            }
+        }
+    }
+    return catalog.columnType(name);
+}
+
+QVariant readValue(const QVariant& raw, FieldType t)
+{
+    if (raw.isNull())
+        return QVariant();
+    switch (t) {
+    case FieldType::Float: return QVariant(convert::toFloat(raw));
+    case FieldType::Integer: return QVariant(convert::toLargeInt(raw));
+    case FieldType::Date: {
+        const QDate d = convert::toDate(raw);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = convert::toDateTime(raw);
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case FieldType::String: return raw.typeId() == QMetaType::QString ? raw : QVariant(convert::toString(raw));
+    default: return raw;
+    }
+}
+
+} // namespace
+
+Query::Query(Database db) : db_(std::move(db))
+{
+    if (!db_.isValid())
+        throw Error(QStringLiteral("Consulta sem banco de dados."));
+}
+
+Query::Query(const QString& databaseName) : Query(Database::named(databaseName)) {}
+
+Query::~Query() = default;
+
+void Query::syncParams()
+{
+    const QString text = sqlText();
+    if (text == parsedText_)
+        return;
+    parsedText_ = text;
+    std::vector<std::unique_ptr<Param>> next;
+    for (const QString& name : parameterNames(text)) {
+        std::unique_ptr<Param> p;
+        for (auto& old : params_)
+            if (old && old->name().compare(name, Qt::CaseInsensitive) == 0)
+                p = std::move(old);
+        if (!p)
+            p = std::make_unique<Param>(name);
+        next.push_back(std::move(p));
+    }
+    params_ = std::move(next);
+}
+
+Param* Query::findParam(const QString& name)
+{
+    syncParams();
+    for (auto& p : params_)
+        if (p->name().compare(name, Qt::CaseInsensitive) == 0)
+            return p.get();
+    return nullptr;
+}
+
+Param& Query::paramByName(const QString& name)
+{
+    if (Param* p = findParam(name))
+        return *p;
+    throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
+}
+
+int Query::paramCount()
+{
+    syncParams();
+    return int(params_.size());
+}
+
+Param& Query::param(int i)
+{
+    syncParams();
+    return *params_.at(size_t(i));
+}
+
+Field* Query::findField(const QString& name)
+{
+    for (auto& f : fields_)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f.get();
+    return nullptr;
+}
+
+Field& Query::fieldByName(const QString& name)
+{
+    if (Field* f = findField(name))
+        return *f;
+    throw Error(QStringLiteral("Campo '%1' não encontrado").arg(name));
+}
+
+QStringList Query::fieldNames() const
+{
+    QStringList out;
+    for (const auto& f : fields_)
+        out << f->fieldName();
+    return out;
+}
+
+void Query::open()
+{
+    if (active())
+        close();
+    runStatement(true);
+}
+
+void Query::close()
+{
+    rows_.clear();
+    fields_.clear();
+    state_ = DatasetState::Inactive;
+    cur_ = -1;
+    eof_ = bof_ = true;
+}
+
+int Query::execSql()
+{
+    syncParams();
+    if (auto call = parseProcedureCall(parsedText_)) {
+        const Procedure* proc = findProcedure(call->name);
+        if (!proc)
+            throw DatabaseError(QStringLiteral("Procedimento %1 não existe no banco de dados.").arg(call->name),
+                                QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(call->name),
+                                parsedText_);
+        ProcedureArgs args;
+        for (const QString& a : call->arguments) {
+            if (a.startsWith(':')) {
+                Param& p = paramByName(a.mid(1));
+                args.values.push_back(p.value());
+                args.params.push_back(&p);
+            } else if (a.startsWith('\'')) {
+                args.values.push_back(a.mid(1, a.size() - 2).replace("''", "'"));
+                args.params.push_back(nullptr);
+            } else {
+                bool ok = false;
+                const double d = a.toDouble(&ok);
+                args.values.push_back(ok ? QVariant(d) : QVariant());
+                args.params.push_back(nullptr);
+            }
+        }
+        (*proc)(db_, args);
+        rowsAffected_ = 0;
+        return 0;
+    }
+    runStatement(false);
+    return rowsAffected_;
+}
+
+void Query::runStatement(bool select)
+{
+    syncParams();
+    const Backend backend = db_.backend();
+    const TranslatedSql t = translateSql(parsedText_, backend, [this](const QString& name) {
+        Param* p = findParam(name);
+        return p ? p->effectiveType() : FieldType::Unknown;
+    });
+
+    QSqlQuery q(db_.qt());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!q.prepare(t.text))
+        throw DatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
+                            q.lastError().databaseText(), parsedText_);
+    for (const ParameterSlot& slot : t.bindings) {
+        if (slot.session != SessionValue::None) {
+            q.addBindValue(sessionValue(db_.session(), slot.session));
+            continue;
+        }
+        Param* p = findParam(slot.name);
+        if (!p)
+            throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
+        q.addBindValue(bindable(p->value(), p->effectiveType(), backend));
+    }
+    if (!q.exec())
+        throw DatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
+                            q.lastError().databaseText(), parsedText_);
+
+    rowsAffected_ = q.isSelect() ? 0 : q.numRowsAffected();
+    if (!select)
+        return;
+    if (!q.isSelect())
+        throw Error(QStringLiteral("A instrução não devolve registros."));
+
+    close();
+    const QSqlRecord rec = q.record();
+    std::vector<FieldType> types;
+    for (int i = 0; i < rec.count(); ++i) {
+        const QString name = rec.fieldName(i);
+        FieldType ft = FieldType::Unknown;
+        if (backend == Backend::SQLite)
+            ft = sqliteColumnType(q, i, name, db_.catalog());
+        else
+            ft = fieldTypeOfMeta(rec.field(i).metaType().id());
+        types.push_back(ft);
+    }
+    while (q.next()) {
+        std::vector<QVariant> row;
+        row.reserve(types.size());
+        for (int i = 0; i < int(types.size()); ++i) {
+            QVariant raw = q.value(i);
+            if (types[size_t(i)] == FieldType::Unknown && !raw.isNull()) {
+                // An expression column without a declared type: take the type of the first value.
+                types[size_t(i)] = fieldTypeOfMeta(raw.typeId());
+            }
+            row.push_back(readValue(raw, types[size_t(i)]));
+        }
+        rows_.push_back(std::move(row));
+    }
+    for (int i = 0; i < rec.count(); ++i)
+        fields_.push_back(std::make_unique<Field>(this, i, rec.fieldName(i), types[size_t(i)]));
+    state_ = DatasetState::Browse;
+    first();
+}
+
+void Query::first()
+{
+    cur_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+}
+
+void Query::last()
+{
+    cur_ = int(rows_.size()) - 1;
+    eof_ = true;
+    bof_ = rows_.empty();
+}
+
+void Query::next()
+{
+    bof_ = false;
+    if (cur_ + 1 < int(rows_.size()))
+        ++cur_;
+    else
+        eof_ = true;
+}
+
+void Query::prior()
+{
+    eof_ = false;
+    if (cur_ > 0)
+        --cur_;
+    else
+        bof_ = true;
+}
+
+void Query::moveTo(int index)
+{
+    if (index < 0 || index >= int(rows_.size()))
+        throw Error(QStringLiteral("Registro fora do intervalo."));
+    cur_ = index;
+    bof_ = eof_ = false;
+}
+
+QVariant Query::currentValue(int fieldIndex) const
+{
+    if (cur_ < 0 || cur_ >= int(rows_.size()))
+        return QVariant();
+    return rows_[size_t(cur_)][size_t(fieldIndex)];
+}
+
+} // namespace kavro::db

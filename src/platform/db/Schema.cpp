@@ -1,0 +1,485 @@
+#include "platform/db/Schema.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+#include "platform/db/SqlTranslator.h"
+#include "platform/db/Transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSet>
+#include <algorithm>
+
+namespace kavro::db {
+namespace {
+
+// Splits at top-level commas (outside parentheses and quotes).
+QStringList splitTopLevel(const QString& s)
+{
+    QStringList parts;
+    int depth = 0;
+    bool quote = false;
+    QString cur;
+    for (QChar c : s) {
+        if (c == '\'')
+            quote = !quote;
+        if (!quote) {
+            if (c == '(')
+                ++depth;
+            else if (c == ')')
+                --depth;
+            else if (c == ',' && depth == 0) {
+                parts << cur.trimmed();
+                cur.clear();
+                continue;
+            }
+        }
+        cur += c;
+    }
+    if (!cur.trimmed().isEmpty())
+        parts << cur.trimmed();
+    return parts;
+}
+
+QString stripComments(const QString& s)
+{
+    QString out;
+    bool quote = false;
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (!quote && c == '-' && i + 1 < s.size() && s[i + 1] == '-') {
+            while (i < s.size() && s[i] != '\n')
+                ++i;
+            out += '\n';
+            continue;
+        }
+        if (!quote && c == '/' && i + 1 < s.size() && s[i + 1] == '*') {
+            const int end = s.indexOf("*/", i + 2);
+            i = end < 0 ? s.size() : end + 1;
+            out += ' ';
+            continue;
+        }
+        if (c == '\'')
+            quote = !quote;
+        out += c;
+    }
+    return out;
+}
+
+ColumnDef parseColumn(const QString& def)
+{
+    static const QRegularExpression re(
+        R"(^([A-Za-z_][A-Za-z0-9_$#]*)\s+([A-Za-z0-9_]+)\s*(\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*(.*)$)",
+        QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(def.trimmed());
+    if (!m.hasMatch())
+        throw Error(QStringLiteral("Definição de coluna inválida: %1").arg(def));
+    ColumnDef c;
+    c.name = m.captured(1).toUpper();
+    const QString t = m.captured(2).toUpper();
+    c.sourceType = t + m.captured(3);
+    const int a = m.captured(4).toInt();
+    const int b = m.captured(5).toInt();
+    c.rest = m.captured(6).trimmed();
+    if (t == "NUMBER" || t == "NUMERIC" || t == "DECIMAL" || t == "FLOAT") {
+        c.type = FieldType::Float;
+        c.precision = a;
+        c.scale = b;
+    } else if (t == "INTEGER" || t == "INT" || t == "SMALLINT") {
+        c.type = FieldType::Integer;
+    } else if (t == "VARCHAR2" || t == "VARCHAR" || t == "CHAR" || t == "NVARCHAR2") {
+        c.type = FieldType::String;
+        c.length = a;
+    } else if (t == "CLOB" || t == "TEXT" || t == "LONG") {
+        c.type = FieldType::String;
+    } else if (t == "DATE") {
+        c.type = FieldType::Date;
+    } else if (t == "TIMESTAMP") {
+        c.type = FieldType::DateTime;
+    } else if (t == "BLOB" || t == "RAW" || t == "LONGRAW") {
+        c.type = FieldType::Blob;
+    } else {
+        throw Error(QStringLiteral("Tipo de coluna desconhecido: %1").arg(def));
+    }
+    return c;
+}
+
+QString physicalType(const ColumnDef& c, Backend b)
+{
+    if (b == Backend::PostgreSQL) {
+        switch (c.type) {
+        case FieldType::Float:
+            if (c.precision > 0)
+                return QString("numeric(%1,%2)").arg(c.precision).arg(c.scale);
+            return "numeric";
+        case FieldType::Integer: return "integer";
+        case FieldType::String: return c.length > 0 ? QString("varchar(%1)").arg(c.length) : "text";
+        case FieldType::Date: return "date";
+        case FieldType::DateTime: return "timestamp(0)";
+        case FieldType::Blob: return "bytea";
+        default: return "text";
+        }
+    }
+    // SQLite: the declared type carries the column's type and gives the right affinity
+    // (REAL for numbers, so that division is not integral; TEXT for dates).
+    switch (c.type) {
+    case FieldType::Float: return "REAL";
+    case FieldType::Integer: return "INTEGER";
+    case FieldType::String: return c.length > 0 ? QString("VARCHAR(%1)").arg(c.length) : "TEXT";
+    case FieldType::Date: return "DATE_TEXT";
+    case FieldType::DateTime: return "DATETIME_TEXT";
+    case FieldType::Blob: return "BLOB";
+    default: return "TEXT";
+    }
+}
+
+QString physicalRest(const QString& rest, Backend b)
+{
+    QString r = rest;
+    static const QRegularExpression sysdate(R"(\bDEFAULT\s+SYSDATE\b)", QRegularExpression::CaseInsensitiveOption);
+    r.replace(sysdate, b == Backend::PostgreSQL ? "DEFAULT LOCALTIMESTAMP(0)" : "DEFAULT (datetime('now','localtime'))");
+    return r;
+}
+
+QString qualified(const QString& schema, const QString& name, Backend b) { return physicalName(schema, name, b); }
+
+std::pair<QString, QString> splitName(const QString& full)
+{
+    const int dot = full.indexOf('.');
+    if (dot < 0)
+        return {QString("KAVRO"), full.toUpper()};
+    return {full.left(dot).toUpper(), full.mid(dot + 1).toUpper()};
+}
+
+QString translateConstraint(QString c, Backend b)
+{
+    static const QRegularExpression ref(R"(\bREFERENCES\s+([A-Za-z_][A-Za-z0-9_]*)\.([A-Za-z_][A-Za-z0-9_]*))",
+                                        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m;
+    int from = 0;
+    while ((m = ref.match(c, from)).hasMatch()) {
+        const QString rep = "REFERENCES " + qualified(m.captured(1), m.captured(2), b);
+        c.replace(m.capturedStart(), m.capturedLength(), rep);
+        from = m.capturedStart() + rep.size();
+    }
+    return c;
+}
+
+} // namespace
+
+QStringList splitSqlScript(const QString& script)
+{
+    QStringList out;
+    QString cur;
+    bool quote = false;
+    for (int i = 0; i < script.size(); ++i) {
+        const QChar c = script[i];
+        if (!quote && c == '-' && i + 1 < script.size() && script[i + 1] == '-') {
+            while (i < script.size() && script[i] != '\n')
+                cur += script[i++];
+            cur += '\n';
+            continue;
+        }
+        if (!quote && c == '/' && i + 1 < script.size() && script[i + 1] == '*') {
+            const int end = script.indexOf("*/", i + 2);
+            const int stop = end < 0 ? script.size() : end + 2;
+            cur += script.mid(i, stop - i);
+            i = stop - 1;
+            continue;
+        }
+        if (c == '\'')
+            quote = !quote;
+        if (c == ';' && !quote) {
+            if (!stripComments(cur).trimmed().isEmpty())
+                out << cur.trimmed();
+            cur.clear();
+            continue;
+        }
+        cur += c;
+    }
+    if (!stripComments(cur).trimmed().isEmpty())
+        out << cur.trimmed();
+    return out;
+}
+
+std::vector<SchemaStatement> parseSchemaScript(const QString& script)
+{
+    static const QRegularExpression createTable(R"(^CREATE\s+TABLE\s+([A-Za-z0-9_.]+)\s*\((.*)\)\s*$)",
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression createSeq(R"(^CREATE\s+SEQUENCE\s+([A-Za-z0-9_.]+)(?:\s+START\s+WITH\s+(\d+))?\s*$)",
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alterAdd(R"(^ALTER\s+TABLE\s+([A-Za-z0-9_.]+)\s+ADD\s+(.*)$)",
+                                             QRegularExpression::CaseInsensitiveOption
+                                                 | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression createIdx(
+        R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+([A-Za-z0-9_]+)\s+ON\s+([A-Za-z0-9_.]+)\s*\((.*)\)\s*$)",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+
+    std::vector<SchemaStatement> out;
+    for (const QString& raw : splitSqlScript(script)) {
+        const QString text = stripComments(raw).trimmed();
+        SchemaStatement st;
+        st.text = raw;
+        if (auto m = createTable.match(text); m.hasMatch()) {
+            st.kind = SchemaStatement::CreateTable;
+            std::tie(st.table.schema, st.table.name) = splitName(m.captured(1));
+            for (const QString& part : splitTopLevel(m.captured(2))) {
+                static const QRegularExpression constraint(R"(^(PRIMARY\s+KEY|UNIQUE|FOREIGN\s+KEY|CHECK|CONSTRAINT)\b)",
+                                                           QRegularExpression::CaseInsensitiveOption);
+                if (constraint.match(part).hasMatch())
+                    st.table.constraints << part;
+                else
+                    st.table.columns.push_back(parseColumn(part));
+            }
+        } else if (auto ma = alterAdd.match(text); ma.hasMatch()) {
+            st.kind = SchemaStatement::AlterTableAdd;
+            std::tie(st.table.schema, st.table.name) = splitName(ma.captured(1));
+            st.table.columns.push_back(parseColumn(ma.captured(2)));
+        } else if (auto m2 = createSeq.match(text); m2.hasMatch()) {
+            st.kind = SchemaStatement::CreateSequence;
+            std::tie(st.schema, st.name) = splitName(m2.captured(1));
+            st.start = m2.captured(2).isEmpty() ? 1 : m2.captured(2).toLongLong();
+        } else if (auto m3 = createIdx.match(text); m3.hasMatch()) {
+            st.kind = SchemaStatement::CreateIndex;
+            std::tie(st.schema, st.name) = splitName(m3.captured(3));
+            st.text = QString("CREATE %1INDEX %2 ON %3 (%4)")
+                          .arg(m3.captured(1).toUpper(), m3.captured(2).toLower(), "%TABLE%", m3.captured(4).trimmed());
+        } else {
+            st.kind = SchemaStatement::Other;
+        }
+        out.push_back(std::move(st));
+    }
+    return out;
+}
+
+QStringList ddlFor(const SchemaStatement& st, Backend b)
+{
+    switch (st.kind) {
+    case SchemaStatement::CreateTable: {
+        QStringList cols;
+        for (const ColumnDef& c : st.table.columns) {
+            QString line = c.name.toLower() + " " + physicalType(c, b);
+            if (!c.rest.isEmpty())
+                line += " " + physicalRest(c.rest, b);
+            cols << line;
+        }
+        for (const QString& c : st.table.constraints)
+            cols << translateConstraint(c, b);
+        return {QString("CREATE TABLE %1 (\n  %2\n)").arg(qualified(st.table.schema, st.table.name, b), cols.join(",\n  "))};
+    }
+    case SchemaStatement::AlterTableAdd: {
+        const ColumnDef& c = st.table.columns.front();
+        QString line = c.name.toLower() + " " + physicalType(c, b);
+        if (!c.rest.isEmpty())
+            line += " " + physicalRest(c.rest, b);
+        return {QString("ALTER TABLE %1 ADD COLUMN %2").arg(qualified(st.table.schema, st.table.name, b), line)};
+    }
+    case SchemaStatement::CreateSequence:
+        if (b == Backend::PostgreSQL)
+            return {QString("CREATE SEQUENCE %1 START WITH %2").arg(qualified(st.schema, st.name, b)).arg(st.start)};
+        return {QString("INSERT INTO kavro__sequences (name, value, increment) VALUES ('%1', %2, 1)")
+                    .arg(qualified(st.schema, st.name, Backend::PostgreSQL))
+                    .arg(st.start - 1)};
+    case SchemaStatement::CreateIndex: {
+        QString t = st.text;
+        t.replace("%TABLE%", qualified(st.schema, st.name, b));
+        return {t};
+    }
+    case SchemaStatement::Other: break;
+    }
+    return {};
+}
+
+// ---- catalog ----
+
+const Catalog& Catalog::shared()
+{
+    static const Catalog c = [] {
+        Catalog cat;
+        for (const Migration& m : embeddedMigrations(false))
+            for (const SchemaStatement& st : parseSchemaScript(m.script))
+                if (st.kind == SchemaStatement::CreateTable || st.kind == SchemaStatement::AlterTableAdd)
+                    cat.add(st.table);
+        return cat;
+    }();
+    return c;
+}
+
+void Catalog::add(const TableDef& t)
+{
+    const QString flat = physicalName(t.schema, t.name, Backend::SQLite).toUpper();
+    const QString logical = (t.schema + "." + t.name).toUpper();
+    for (const ColumnDef& c : t.columns) {
+        byTableColumn_.insert(flat + "|" + c.name, c.type);
+        byTableColumn_.insert(logical + "|" + c.name, c.type);
+        byTableColumn_.insert(t.name + "|" + c.name, c.type);
+        auto it = byColumn_.find(c.name);
+        if (it == byColumn_.end())
+            byColumn_.insert(c.name, c.type);
+        else if (*it != c.type)
+            *it = FieldType::Unknown;
+    }
+}
+
+FieldType Catalog::columnType(const QString& column) const
+{
+    return byColumn_.value(column.toUpper(), FieldType::Unknown);
+}
+
+FieldType Catalog::columnType(const QString& table, const QString& column) const
+{
+    return byTableColumn_.value(table.toUpper() + "|" + column.toUpper(), FieldType::Unknown);
+}
+
+FieldType Catalog::fromSqliteDeclaredType(const QString& declared)
+{
+    const QString d = declared.toUpper();
+    if (d.isEmpty())
+        return FieldType::Unknown;
+    if (d == "REAL")
+        return FieldType::Float;
+    if (d == "INTEGER")
+        return FieldType::Integer;
+    if (d == "DATE_TEXT")
+        return FieldType::Date;
+    if (d == "DATETIME_TEXT")
+        return FieldType::DateTime;
+    if (d == "BLOB")
+        return FieldType::Blob;
+    if (d.startsWith("VARCHAR") || d == "TEXT")
+        return FieldType::String;
+    return FieldType::Unknown;
+}
+
+// ---- migrations ----
+
+std::vector<Migration> embeddedMigrations(bool includeDemo)
+{
+    std::vector<Migration> out;
+    auto load = [&](const QString& dir, bool demo) {
+        const QDir d(dir);
+        for (const QString& f : d.entryList({"*.sql"}, QDir::Files, QDir::Name)) {
+            QFile file(d.filePath(f));
+            if (!file.open(QIODevice::ReadOnly))
+                throw Error(QStringLiteral("Não foi possível ler %1").arg(f));
+            Migration m;
+            m.version = f.section('_', 0, 0).toInt();
+            m.name = f;
+            m.script = QString::fromUtf8(file.readAll());
+            m.demo = demo;
+            if (m.version <= 0)
+                throw Error(QStringLiteral("Arquivo de esquema sem número de versão: %1").arg(f));
+            out.push_back(std::move(m));
+        }
+    };
+    load(":/db/schema", false);
+    if (includeDemo)
+        load(":/db/demo", true);
+    return out;
+}
+
+namespace {
+
+void ensureBookkeeping(const Database& db)
+{
+    if (db.backend() == Backend::PostgreSQL) {
+        db.execNative("CREATE SCHEMA IF NOT EXISTS kavro");
+        db.execNative("CREATE TABLE IF NOT EXISTS kavro.schema_migrations (kind varchar(10) NOT NULL, version integer NOT NULL, "
+                      "name varchar(200) NOT NULL, applied_at timestamp(0) NOT NULL DEFAULT LOCALTIMESTAMP(0), "
+                      "PRIMARY KEY (kind, version))");
+    } else {
+        db.execNative("CREATE TABLE IF NOT EXISTS kavro__schema_migrations (kind VARCHAR(10) NOT NULL, version INTEGER NOT NULL, "
+                      "name VARCHAR(200) NOT NULL, applied_at DATETIME_TEXT NOT NULL DEFAULT (datetime('now','localtime')), "
+                      "PRIMARY KEY (kind, version))");
+        db.execNative("CREATE TABLE IF NOT EXISTS kavro__sequences (name VARCHAR(100) PRIMARY KEY, value INTEGER NOT NULL, "
+                      "increment INTEGER NOT NULL DEFAULT 1)");
+    }
+}
+
+QSet<QString> appliedKeys(const Database& db, int* maxSchema)
+{
+    Query q(db);
+    q.sql() << "SELECT KIND, VERSION FROM KAVRO.SCHEMA_MIGRATIONS";
+    q.open();
+    QSet<QString> keys;
+    *maxSchema = 0;
+    for (; !q.eof(); q.next()) {
+        const QString kind = q.fieldByName("KIND").asString();
+        const int v = q.fieldByName("VERSION").asInteger();
+        keys.insert(kind + ":" + QString::number(v));
+        if (kind == "schema")
+            *maxSchema = std::max(*maxSchema, v);
+    }
+    return keys;
+}
+
+void applyOne(const Database& db, const Migration& m)
+{
+    QSet<QString> schemas;
+    Transaction t(db);
+    for (const SchemaStatement& st : parseSchemaScript(m.script)) {
+        if (db.backend() == Backend::PostgreSQL) {
+            const bool onTable = st.kind == SchemaStatement::CreateTable || st.kind == SchemaStatement::AlterTableAdd;
+            const QString schema = onTable ? st.table.schema : st.schema;
+            if (!schema.isEmpty() && !schemas.contains(schema)) {
+                db.execNative("CREATE SCHEMA IF NOT EXISTS " + schema.toLower());
+                schemas.insert(schema);
+            }
+        }
+        if (st.kind == SchemaStatement::Other) {
+            Query q(db);
+            q.sql() << st.text;
+            q.execSql();
+        } else {
+            for (const QString& ddl : ddlFor(st, db.backend()))
+                db.execNative(ddl);
+        }
+    }
+    Query rec(db);
+    rec.sql() << "INSERT INTO KAVRO.SCHEMA_MIGRATIONS (KIND, VERSION, NAME) VALUES (:KIND, :VERSION, :NAME)";
+    rec.paramByName("KIND").setValue(m.demo ? QStringLiteral("demo") : QStringLiteral("schema"));
+    rec.paramByName("VERSION").setValue(m.version);
+    rec.paramByName("NAME").setValue(m.name);
+    rec.execSql();
+    t.commit();
+}
+
+} // namespace
+
+int appliedSchemaVersion(const Database& db)
+{
+    ensureBookkeeping(db);
+    int maxSchema = 0;
+    appliedKeys(db, &maxSchema);
+    return maxSchema;
+}
+
+MigrationResult migrate(const Database& db, const std::vector<Migration>& migrations)
+{
+    ensureBookkeeping(db);
+    int maxApplied = 0;
+    const QSet<QString> applied = appliedKeys(db, &maxApplied);
+    int maxKnown = 0;
+    for (const Migration& m : migrations)
+        if (!m.demo)
+            maxKnown = std::max(maxKnown, m.version);
+    if (maxApplied > maxKnown)
+        throw Error(QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova que a deste programa (%2). "
+                                   "Atualize o programa.")
+                        .arg(maxApplied)
+                        .arg(maxKnown));
+    std::vector<const Migration*> todo;
+    for (const Migration& m : migrations)
+        if (!applied.contains(QString(m.demo ? "demo:" : "schema:") + QString::number(m.version)))
+            todo.push_back(&m);
+    std::stable_sort(todo.begin(), todo.end(), [](const Migration* a, const Migration* b) {
+        return a->demo != b->demo ? !a->demo : a->version < b->version;
+    });
+    for (const Migration* m : todo)
+        applyOne(db, *m);
+    return todo.empty() ? MigrationResult::UpToDate : MigrationResult::Applied;
+}
+
+} // namespace kavro::db

@@ -1,0 +1,42 @@
+#include "platform/db/Sequences.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/SqlTranslator.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kavro::db {
+
+SequenceNotFound::~SequenceNotFound() = default;
+
+double nextSequenceValue(const Database& db, const QString& sequence)
+{
+    static const QRegularExpression valid(R"(^([A-Za-z_][A-Za-z0-9_]*\.)?[A-Za-z_][A-Za-z0-9_]*$)");
+    const QString name = sequence.trimmed();
+    if (!valid.match(name).hasMatch())
+        throw SequenceNotFound(QStringLiteral("Sequence %1 não existe!").arg(name));
+    const int dot = name.indexOf('.');
+    const QString schema = dot < 0 ? QStringLiteral("KAVRO") : name.left(dot);
+    const QString object = dot < 0 ? name : name.mid(dot + 1);
+    const QString key = (schema + "." + object).toLower();
+
+    QSqlQuery q(db.qt());
+    if (db.backend() == Backend::PostgreSQL) {
+        // The name is checked above and bound, never spliced; a missing sequence gives NULL.
+        q.prepare("SELECT nextval(to_regclass(?::text))");
+        q.addBindValue(key);
+    } else {
+        q.prepare("UPDATE kavro__sequences SET value = value + increment WHERE name = ? RETURNING value");
+        q.addBindValue(key);
+    }
+    if (!q.exec())
+        throw DatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
+                            q.lastError().databaseText());
+    if (!q.next() || q.value(0).isNull())
+        throw SequenceNotFound(QStringLiteral("Sequence %1 não existe!").arg(name));
+    return q.value(0).toDouble();
+}
+
+} // namespace kavro::db

@@ -1,0 +1,57 @@
+#include "platform/db/StoredProcedures.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace kavro::db {
+namespace {
+QHash<QString, Procedure>& procedures()
+{
+    static QHash<QString, Procedure> p;
+    return p;
+}
+
+QStringList splitArguments(const QString& s)
+{
+    QStringList out;
+    QString cur;
+    bool quote = false;
+    for (QChar c : s) {
+        if (c == '\'')
+            quote = !quote;
+        if (c == ',' && !quote) {
+            out << cur.trimmed();
+            cur.clear();
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.trimmed().isEmpty() || !out.isEmpty())
+        out << cur.trimmed();
+    return out;
+}
+} // namespace
+
+void registerProcedure(const QString& name, Procedure fn) { procedures().insert(name.toUpper(), std::move(fn)); }
+
+const Procedure* findProcedure(const QString& name)
+{
+    auto it = procedures().constFind(name.toUpper());
+    return it == procedures().constEnd() ? nullptr : &*it;
+}
+
+std::optional<ProcedureCall> parseProcedureCall(const QString& sql)
+{
+    static const QRegularExpression re(
+        R"(^\s*BEGIN\s+([A-Za-z_][A-Za-z0-9_$#]*(?:\.[A-Za-z_][A-Za-z0-9_$#]*)*)\s*(?:\((.*)\))?\s*;\s*END\s*;?\s*$)",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch())
+        return std::nullopt;
+    ProcedureCall call;
+    call.name = m.captured(1).toUpper();
+    call.arguments = splitArguments(m.captured(2));
+    return call;
+}
+
+} // namespace kavro::db

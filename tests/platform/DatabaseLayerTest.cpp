@@ -1,0 +1,193 @@
+// The database layer on both backends: typed values both ways, units of work, sequences, schema.
+#include "TestDatabase.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+#include "platform/db/Sequences.h"
+#include "platform/db/Transaction.h"
+
+using namespace kavro;
+using namespace kavro::db;
+using kavro::test::DbTest;
+
+class DatabaseLayer : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'Planta Sete')");
+    }
+
+    int count(const QString& where = {}) const
+    {
+        Query q(db());
+        q.sql() << "SELECT COUNT(*) N FROM KAVRO_FIS.EMPRESA" << where;
+        q.open();
+        return q.fieldByName("n").asInteger();
+    }
+};
+
+TEST_P(DatabaseLayer, ValuesRoundTripWithTheirTypes)
+{
+    for (const SchemaStatement& st :
+         parseSchemaScript("CREATE TABLE KAVRO.TESTE_TIPOS (N NUMBER(15,4), T VARCHAR2(20), D DATE, H TIMESTAMP, B BLOB);"))
+        for (const QString& ddl : ddlFor(st, GetParam()))
+            db().execNative(ddl);
+    Query ins(db());
+    ins.sql() << "INSERT INTO KAVRO.TESTE_TIPOS (N, T, D, H, B) VALUES (:N, :T, :D, :H, :B)";
+    ins.paramByName("N").setAsFloat(1234.5678);
+    ins.paramByName("T").setAsString("0012");
+    ins.paramByName("D").setAsDate(QDate(2026, 2, 28));
+    ins.paramByName("H").setAsDateTime(QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58)));
+    ins.paramByName("B").setAsBlob(QByteArray("\x00\x01\xff", 3));
+    EXPECT_EQ(ins.execSql(), 1);
+
+    Query q(db());
+    q.sql() << "SELECT N, T, D, H, B, N / 4 QUARTO FROM KAVRO.TESTE_TIPOS";
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(q.fieldByName("n").asFloat(), 1234.5678);
+    EXPECT_EQ(q.fieldByName("N").dataType(), FieldType::Float);
+    EXPECT_EQ(q.fieldByName("T").asString(), "0012");
+    EXPECT_EQ(q.fieldByName("D").dataType(), FieldType::Date);
+    EXPECT_EQ(q.fieldByName("D").asDate(), QDate(2026, 2, 28));
+    EXPECT_EQ(q.fieldByName("H").asDateTime(), QDateTime(QDate(2026, 2, 28), QTime(23, 59, 58)));
+    EXPECT_EQ(q.fieldByName("B").asBytes(), QByteArray("\x00\x01\xff", 3));
+    EXPECT_DOUBLE_EQ(q.fieldByName("QUARTO").asFloat(), 308.64195);
+}
+
+TEST_P(DatabaseLayer, EmptyTextBindsAsNullAndNamesIgnoreCase)
+{
+    Query q(db());
+    q.sql() << "SELECT COUNT(*) N FROM KAVRO_FIS.EMPRESA WHERE :nome IS NULL AND codigo_empresa = :Codigo";
+    q.paramByName("NOME").setAsString("");
+    q.paramByName("codigo").setValue(7);
+    q.open();
+    EXPECT_EQ(q.fieldByName("N").asInteger(), 1);
+    EXPECT_THROW(q.fieldByName("missing"), Error);
+    EXPECT_THROW(q.paramByName("missing"), Error);
+}
+
+TEST_P(DatabaseLayer, UnicodeUpperAndCaseSensitiveLike)
+{
+    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (8, 'açougue são joão')");
+    Query q(db());
+    q.sql() << "SELECT UPPER(RAZAO_SOCIAL) R FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 8";
+    q.open();
+    EXPECT_EQ(q.fieldByName("R").asString(), QString("AÇOUGUE SÃO JOÃO"));
+    EXPECT_EQ(count("WHERE RAZAO_SOCIAL LIKE 'planta%'"), 0);
+    EXPECT_EQ(count("WHERE RAZAO_SOCIAL LIKE 'Planta%'"), 1);
+}
+
+TEST_P(DatabaseLayer, NavigationFollowsDatasetRules)
+{
+    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (9, 'Nove')");
+    Query q(db());
+    q.sql() << "SELECT CODIGO_EMPRESA FROM KAVRO_FIS.EMPRESA ORDER BY CODIGO_EMPRESA";
+    q.open();
+    EXPECT_TRUE(q.bof());
+    EXPECT_FALSE(q.eof());
+    QList<int> seen;
+    for (; !q.eof(); q.next())
+        seen << q.fieldByName("CODIGO_EMPRESA").asInteger();
+    EXPECT_EQ(seen, (QList<int>{7, 9}));
+    EXPECT_EQ(q.recNo(), 2);
+
+    q.sql().clear();
+    q.sql() << "SELECT CODIGO_EMPRESA FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA < 0";
+    q.open();
+    EXPECT_TRUE(q.isEmpty());
+    EXPECT_TRUE(q.eof() && q.bof());
+    EXPECT_TRUE(q.fieldByName("CODIGO_EMPRESA").isNull());
+}
+
+TEST_P(DatabaseLayer, SavepointRolledBackInsideCommittedTransaction)
+{
+    {
+        Transaction outer(db());
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (10, 'Externa')");
+        {
+            Transaction inner(db());
+            EXPECT_FALSE(inner.isOutermost());
+            exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (11, 'Interna')");
+            inner.rollback();
+        }
+        EXPECT_THROW(inTransaction(db(), [&] {
+                         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (12, 'Falha')");
+                         throw Error("falhou");
+                     }),
+                     Error);
+        EXPECT_EQ(db().transactionDepth(), 1);
+        outer.commit();
+    }
+    EXPECT_EQ(db().transactionDepth(), 0);
+    EXPECT_EQ(count("WHERE CODIGO_EMPRESA = 10"), 1);
+    EXPECT_EQ(count("WHERE CODIGO_EMPRESA IN (11, 12)"), 0);
+}
+
+TEST_P(DatabaseLayer, AbandonedTransactionRollsBackAndTellsWaiters)
+{
+    std::vector<bool> endings;
+    {
+        Transaction t(db());
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (13, 'Perdida')");
+        db().afterTransaction([&](bool committed) { endings.push_back(committed); });
+    }
+    EXPECT_EQ(count("WHERE CODIGO_EMPRESA = 13"), 0);
+    EXPECT_EQ(endings, std::vector<bool>{false});
+    db().afterTransaction([&](bool committed) { endings.push_back(committed); });
+    EXPECT_EQ(endings, (std::vector<bool>{false, true}));
+}
+
+TEST_P(DatabaseLayer, SequencesOfTwoConnectionsGiveDistinctIncreasingValues)
+{
+    if (isPostgres())
+        db().execNative("CREATE SEQUENCE kavro.sq_teste");
+    else
+        db().execNative("INSERT INTO kavro__sequences (name, value, increment) VALUES ('kavro.sq_teste', 0, 1)");
+    Database other = database().openAnother("test_other_connection");
+    std::vector<double> values;
+    for (int i = 0; i < 3; ++i) {
+        values.push_back(nextSequenceValue(db(), " KAVRO.SQ_TESTE "));
+        values.push_back(nextSequenceValue(other, "kavro.sq_teste"));
+    }
+    Database::close("test_other_connection");
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_GT(values[i], values[i - 1]);
+    try {
+        nextSequenceValue(db(), "  KAVRO.SQ_NAO_EXISTE ");
+        FAIL() << "expected SequenceNotFound";
+    } catch (const SequenceNotFound& e) {
+        EXPECT_EQ(e.message(), "Sequence KAVRO.SQ_NAO_EXISTE não existe!");
+    }
+}
+
+TEST_P(DatabaseLayer, MigratingTwiceChangesNothingAndNewerSchemaIsRefused)
+{
+    const auto ms = embeddedMigrations(false);
+    EXPECT_EQ(migrate(db(), ms), MigrationResult::UpToDate);
+    Migration future;
+    future.version = appliedSchemaVersion(db()) + 1;
+    future.name = "9999_future.sql";
+    future.script = "CREATE TABLE KAVRO.FUTURA (ID NUMBER(5));";
+    EXPECT_EQ(migrate(db(), {future}), MigrationResult::Applied);
+    EXPECT_THROW(migrate(db(), ms), Error);
+}
+
+TEST_P(DatabaseLayer, DatabaseErrorsKeepTheServerText)
+{
+    Query q(db());
+    q.sql() << "SELECT NOPE FROM KAVRO_FIS.EMPRESA";
+    try {
+        q.open();
+        FAIL() << "expected DatabaseError";
+    } catch (const DatabaseError& e) {
+        EXPECT_FALSE(e.raw().isEmpty());
+        EXPECT_EQ(e.statement(), "SELECT NOPE FROM KAVRO_FIS.EMPRESA");
+    }
+}
+
+KAVRO_DB_TEST_SUITE(DatabaseLayer);
