@@ -1,7 +1,7 @@
 #include "core/Library.h"
 
 #include "core/U_DataModule_Library.h"
-#include "core/U_KAVRO_Servidor.h"
+#include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
 #include "inbound/U_Nota_Entrada_Novo.h"

@@ -112,6 +112,7 @@ Database Database::open(const QString& url, const QString& connectionName)
     } else {
         db.execNative("SET client_min_messages = warning");
     }
+    createSessionTables(db);
     return db;
 }
 

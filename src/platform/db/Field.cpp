@@ -1,5 +1,6 @@
 #include "platform/db/Field.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 
 namespace kavro::db {
@@ -127,6 +128,21 @@ FieldType Param::effectiveType() const
     if (type_ != FieldType::Unknown)
         return type_;
     return convert::typeOfValue(value_);
+}
+
+Param* Params::findParam(const QString& name)
+{
+    for (Param& p : items_)
+        if (p.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Param& Params::paramByName(const QString& name)
+{
+    if (Param* p = findParam(name))
+        return *p;
+    throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(name));
 }
 
 } // namespace kavro::db

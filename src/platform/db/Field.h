@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 namespace kavro::db {
 
@@ -61,7 +62,7 @@ public:
 
     const QString& name() const { return name_; }
     FieldType dataType() const { return type_; }
-    void setDataType(FieldType t) { type_ = t; declared_ = t != FieldType::Unknown; }
+    void setDataType(FieldType t) { type_ = t; declared_ = t != FieldType::Unknown; implicit_ = false; }
     const QVariant& value() const { return value_; }
     bool isNull() const { return value_.isNull(); }
 
@@ -73,6 +74,10 @@ public:
     void setAsDate(const QDate& v) { setDataType(FieldType::Date); value_ = v; }
     void setAsDateTime(const QDateTime& v) { setDataType(FieldType::DateTime); value_ = v; }
     void setAsBlob(const QByteArray& v) { setDataType(FieldType::Blob); value_ = v; }
+    // Bound as text that the server converts to the type of what it is compared with, as Oracle
+    // does with a text compared to a number column.
+    void setAsImplicitString(const QString& v) { setDataType(FieldType::String); implicit_ = true; value_ = v; }
+    bool serverConverts() const { return implicit_; }
     void clear() { value_ = QVariant(); }
 
     // The type the value is bound with.
@@ -82,7 +87,21 @@ private:
     QString name_;
     FieldType type_ = FieldType::Unknown;
     bool declared_ = false;
+    bool implicit_ = false;
     QVariant value_;
+};
+
+// A free-standing list of parameters (a routine's result of several named values).
+class Params {
+public:
+    Param& add(const QString& name) { items_.emplace_back(name); return items_.back(); }
+    Param* findParam(const QString& name);
+    Param& paramByName(const QString& name);
+    int count() const { return int(items_.size()); }
+    Param& operator[](int i) { return items_.at(size_t(i)); }
+
+private:
+    std::vector<Param> items_;
 };
 
 } // namespace kavro::db

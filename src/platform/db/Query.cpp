@@ -221,22 +221,7 @@ int Query::execSql()
             throw DatabaseError(QStringLiteral("Procedimento %1 não existe no banco de dados.").arg(call->name),
                                 QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(call->name),
                                 parsedText_);
-        ProcedureArgs args;
-        for (const QString& a : call->arguments) {
-            if (a.startsWith(':')) {
-                Param& p = paramByName(a.mid(1));
-                args.values.push_back(p.value());
-                args.params.push_back(&p);
-            } else if (a.startsWith('\'')) {
-                args.values.push_back(a.mid(1, a.size() - 2).replace("''", "'"));
-                args.params.push_back(nullptr);
-            } else {
-                bool ok = false;
-                const double d = a.toDouble(&ok);
-                args.values.push_back(ok ? QVariant(d) : QVariant());
-                args.params.push_back(nullptr);
-            }
-        }
+        ProcedureArgs args = argumentsOf(call->arguments);
         (*proc)(db_, args);
         rowsAffected_ = 0;
         return 0;
@@ -245,13 +230,46 @@ int Query::execSql()
     return rowsAffected_;
 }
 
+ProcedureArgs Query::argumentsOf(const QStringList& arguments)
+{
+    ProcedureArgs args;
+    for (const QString& a : arguments) {
+        if (a.startsWith(':')) {
+            Param& p = paramByName(a.mid(1));
+            args.values.push_back(p.value());
+            args.params.push_back(&p);
+        } else if (a.startsWith('\'')) {
+            args.values.push_back(a.mid(1, a.size() - 2).replace("''", "'"));
+            args.params.push_back(nullptr);
+        } else {
+            bool ok = false;
+            const double d = a.toDouble(&ok);
+            args.values.push_back(ok ? QVariant(d) : QVariant());
+            args.params.push_back(nullptr);
+        }
+    }
+    return args;
+}
+
 void Query::runStatement(bool select)
 {
     syncParams();
+    if (select) {
+        if (auto fn = parseFunctionSelect(parsedText_)) {
+            ProcedureArgs args = argumentsOf(fn->arguments);
+            const QVariant result = (*findFunction(fn->name))(db_, args);
+            close();
+            fields_.push_back(std::make_unique<Field>(this, 0, fn->alias, convert::typeOfValue(result)));
+            rows_.push_back({result});
+            state_ = DatasetState::Browse;
+            first();
+            return;
+        }
+    }
     const Backend backend = db_.backend();
     const TranslatedSql t = translateSql(parsedText_, backend, [this](const QString& name) {
         Param* p = findParam(name);
-        return p ? p->effectiveType() : FieldType::Unknown;
+        return p && !p->serverConverts() ? p->effectiveType() : FieldType::Unknown;
     });
 
     QSqlQuery q(db_.qt());

@@ -18,6 +18,8 @@
 
 namespace kavro::db {
 
+struct ProcedureArgs;
+
 enum class DatasetState { Inactive, Browse, Edit, Insert };
 
 class Query {
@@ -79,6 +81,7 @@ protected:
 
 private:
     void syncParams();
+    ProcedureArgs argumentsOf(const QStringList& arguments);
     void runStatement(bool select);
 
     Database db_;

@@ -134,9 +134,11 @@ QString physicalType(const ColumnDef& c, Backend b)
     }
 }
 
+QString translateConstraint(QString c, Backend b);
+
 QString physicalRest(const QString& rest, Backend b)
 {
-    QString r = rest;
+    QString r = translateConstraint(rest, b);
     static const QRegularExpression sysdate(R"(\bDEFAULT\s+SYSDATE\b)", QRegularExpression::CaseInsensitiveOption);
     r.replace(sysdate, b == Backend::PostgreSQL ? "DEFAULT LOCALTIMESTAMP(0)" : "DEFAULT (datetime('now','localtime'))");
     return r;
@@ -205,7 +207,7 @@ QStringList splitSqlScript(const QString& script)
 
 std::vector<SchemaStatement> parseSchemaScript(const QString& script)
 {
-    static const QRegularExpression createTable(R"(^CREATE\s+TABLE\s+([A-Za-z0-9_.]+)\s*\((.*)\)\s*$)",
+    static const QRegularExpression createTable(R"(^CREATE\s+(GLOBAL\s+TEMPORARY\s+)?TABLE\s+([A-Za-z0-9_.]+)\s*\((.*)\)\s*$)",
                                                 QRegularExpression::CaseInsensitiveOption
                                                     | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression createSeq(R"(^CREATE\s+SEQUENCE\s+([A-Za-z0-9_.]+)(?:\s+START\s+WITH\s+(\d+))?\s*$)",
@@ -224,8 +226,9 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
         st.text = raw;
         if (auto m = createTable.match(text); m.hasMatch()) {
             st.kind = SchemaStatement::CreateTable;
-            std::tie(st.table.schema, st.table.name) = splitName(m.captured(1));
-            for (const QString& part : splitTopLevel(m.captured(2))) {
+            st.table.sessionScoped = !m.captured(1).isEmpty();
+            std::tie(st.table.schema, st.table.name) = splitName(m.captured(2));
+            for (const QString& part : splitTopLevel(m.captured(3))) {
                 static const QRegularExpression constraint(R"(^(PRIMARY\s+KEY|UNIQUE|FOREIGN\s+KEY|CHECK|CONSTRAINT)\b)",
                                                            QRegularExpression::CaseInsensitiveOption);
                 if (constraint.match(part).hasMatch())
@@ -258,6 +261,8 @@ QStringList ddlFor(const SchemaStatement& st, Backend b)
 {
     switch (st.kind) {
     case SchemaStatement::CreateTable: {
+        if (st.table.sessionScoped)
+            return {};   // made per connection by createSessionTables
         QStringList cols;
         for (const ColumnDef& c : st.table.columns) {
             QString line = c.name.toLower() + " " + physicalType(c, b);
@@ -309,6 +314,10 @@ const Catalog& Catalog::shared()
 
 void Catalog::add(const TableDef& t)
 {
+    if (t.sessionScoped) {
+        sessionTables_.push_back(t);
+        registerSessionTable(t.schema, t.name);
+    }
     const QString flat = physicalName(t.schema, t.name, Backend::SQLite).toUpper();
     const QString logical = (t.schema + "." + t.name).toUpper();
     for (const ColumnDef& c : t.columns) {
@@ -351,6 +360,18 @@ FieldType Catalog::fromSqliteDeclaredType(const QString& declared)
     if (d.startsWith("VARCHAR") || d == "TEXT")
         return FieldType::String;
     return FieldType::Unknown;
+}
+
+void createSessionTables(const Database& db)
+{
+    for (const TableDef& t : db.catalog().sessionTables()) {
+        QStringList cols;
+        for (const ColumnDef& c : t.columns)
+            cols << c.name.toLower() + " " + physicalType(c, db.backend());
+        const QString name = db.backend() == Backend::PostgreSQL ? t.name.toLower()
+                                                                 : physicalName(t.schema, t.name, Backend::SQLite);
+        db.execNative(QString("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, cols.join(", ")));
+    }
 }
 
 // ---- migrations ----

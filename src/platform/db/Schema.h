@@ -5,6 +5,8 @@
 //   CREATE TABLE SCHEMA.NAME ( COLUMN TYPE [DEFAULT value] [NOT NULL] [PRIMARY KEY], ...,
 //                              PRIMARY KEY (A, B), UNIQUE (C) );
 //   CREATE [UNIQUE] INDEX NAME ON SCHEMA.TABLE (COLUMNS);
+//   CREATE GLOBAL TEMPORARY TABLE SCHEMA.NAME (...);   rows private to each connection (a temporary
+//                                   table made when the connection opens)
 //   ALTER TABLE SCHEMA.NAME ADD COLUMN TYPE [DEFAULT value] [NOT NULL];
 //   CREATE SEQUENCE SCHEMA.NAME [START WITH n];
 //   INSERT INTO ... (reference rows, in the system's SQL; translated like any statement)
@@ -33,6 +35,7 @@ struct TableDef {
     QString schema, name;  // upper case
     std::vector<ColumnDef> columns;
     QStringList constraints;
+    bool sessionScoped = false;   // GLOBAL TEMPORARY
 };
 
 struct SchemaStatement {
@@ -61,11 +64,17 @@ public:
     FieldType columnType(const QString& table, const QString& column) const; // physical or logical name
     // Physical SQLite type name that carries the column's type (see ddlFor).
     static FieldType fromSqliteDeclaredType(const QString& declared);
+    // Tables whose rows are private to each connection.
+    const std::vector<TableDef>& sessionTables() const { return sessionTables_; }
 
 private:
     QHash<QString, FieldType> byColumn_;
     QHash<QString, FieldType> byTableColumn_;
+    std::vector<TableDef> sessionTables_;
 };
+
+// Creates the connection's own copies of the session-scoped tables.
+void createSessionTables(const Database& db);
 
 struct Migration {
     int version = 0;

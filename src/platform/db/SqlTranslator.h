@@ -2,21 +2,31 @@
 // Turns the system's SQL text (written for Oracle) into the text each backend accepts.
 //
 // Aware of quotes and comments: string literals, quoted identifiers and comments are never rewritten,
-// except that "?", "'" and ":" inside comments are neutralised (the comment itself stays), since the
-// Qt drivers take them for placeholders or quotes.
+// except that "?", "'", '"', "`" and ":" inside comments are neutralised (the comment itself stays),
+// since the Qt drivers take them for placeholders or quotes; a "/*" inside a block comment is
+// neutralised too, since PostgreSQL nests block comments.
 //
 // What it does:
-//  - named parameters ":NAME" become positional "?" (a name used twice gives two slots);
-//    on PostgreSQL each slot is cast by its bound type ("?::numeric", "?::text", ...);
+//  - named parameters ":NAME" (also ":1") become positional "?" (a name used twice gives two slots);
+//    "::" is a cast, not a parameter; on PostgreSQL each slot is cast by its bound type ("?::numeric",
+//    "?::text", ...; none for an unknown type);
 //  - the session values KAVRO.PKG_KAVRO.GET_EMPRESA, USER, UID and kavro.pkg_kavro.get_NO_INSERT /
 //    get_NO_UPDATE / get_NO_DELETE (any case, optional "()") become hidden slots bound from the
-//    session context;
+//    session context (cast "::numeric", USER "::text", on PostgreSQL);
 //  - schema-qualified names of the system's schemas (KAVRO, KAVRO_MAT, ...) are flattened on SQLite
-//    ("KAVRO_MAT.NOTA_ENTRADA" -> "kavro_mat__nota_entrada"); kept on PostgreSQL;
-//  - SYSDATE -> the server's local date and time; "FROM DUAL" dropped; NVL -> COALESCE;
-//    "DELETE table" -> "DELETE FROM table";
-//  - constructs only Oracle accepts and that are not rewritten here ((+) joins, ROWNUM, DECODE,
-//    CONNECT BY, MERGE, NEXTVAL, anonymous blocks, ...) raise SqlTranslationError naming the construct.
+//    ("KAVRO_MAT.NOTA_ENTRADA" -> "kavro_mat__nota_entrada", "SCHEMA.TABLE.COLUMN" ->
+//    "schema__table.COLUMN"); lower-cased and kept on PostgreSQL;
+//  - SYSDATE -> the server's local date and time, TRUNC(SYSDATE) -> its date; "FROM DUAL" dropped;
+//    NVL -> COALESCE; "DELETE table" -> "DELETE FROM table";
+//  - on PostgreSQL, UPPER/LOWER and a LIKE whose left side is a plain column compare the text of
+//    their operand ("UPPER((x)::text)", "(col)::text LIKE"), as Oracle does for numbers and dates;
+//  - constructs only Oracle accepts and that are not rewritten here raise SqlTranslationError
+//    ("Construção SQL não suportada: DECODE"): (+) joins, ROWNUM, DECODE, NVL2, TO_CHAR, TO_DATE,
+//    TO_NUMBER, ADD_MONTHS, MONTHS_BETWEEN, LAST_DAY, CONNECT BY, MERGE, MINUS, .NEXTVAL/.CURRVAL,
+//    anonymous blocks, other package calls of the system's schemas, TRUNC of anything but SYSDATE,
+//    date arithmetic on SYSDATE, "FROM DUAL WHERE", q'...' literals and a "?" in the text.
+//
+// Runs in time linear in the length of the text.
 #include "platform/db/Backend.h"
 
 #include <QString>
@@ -43,6 +53,9 @@ const QStringList& knownSchemas();
 
 // Flattened (SQLite) or qualified (PostgreSQL) name of a schema object, lower case.
 QString physicalName(const QString& schema, const QString& object, Backend backend);
+
+// Marks a table whose rows are private to each connection (a temporary table of the connection).
+void registerSessionTable(const QString& schema, const QString& object);
 
 // Names of the named parameters of a statement, in order of first appearance, each once
 // (compared without regard to case; the first spelling is kept).

@@ -30,7 +30,37 @@ QStringList splitArguments(const QString& s)
         out << cur.trimmed();
     return out;
 }
+QHash<QString, StoredFunction>& functions()
+{
+    static QHash<QString, StoredFunction> f;
+    return f;
+}
 } // namespace
+
+void registerFunction(const QString& name, StoredFunction fn) { functions().insert(name.toUpper(), std::move(fn)); }
+
+const StoredFunction* findFunction(const QString& name)
+{
+    auto it = functions().constFind(name.toUpper());
+    return it == functions().constEnd() ? nullptr : &*it;
+}
+
+std::optional<FunctionSelect> parseFunctionSelect(const QString& sql)
+{
+    static const QRegularExpression re(
+        R"(^\s*SELECT\s+([A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*)\s*\((.*)\)\s+(?:AS\s+)?("[^"]+"|[A-Za-z_][A-Za-z0-9_]*)\s+FROM\s+DUAL\s*;?\s*$)",
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(sql);
+    if (!m.hasMatch() || !findFunction(m.captured(1)))
+        return std::nullopt;
+    FunctionSelect f;
+    f.name = m.captured(1).toUpper();
+    f.arguments = splitArguments(m.captured(2));
+    f.alias = m.captured(3);
+    if (f.alias.startsWith('"'))
+        f.alias = f.alias.mid(1, f.alias.size() - 2);
+    return f;
+}
 
 void registerProcedure(const QString& name, Procedure fn) { procedures().insert(name.toUpper(), std::move(fn)); }
 

@@ -26,6 +26,19 @@ void registerProcedure(const QString& name, Procedure fn);
 // Registered procedure of that name (any case), or nullptr.
 const Procedure* findProcedure(const QString& name);
 
+// Stored functions, reached by "SELECT SCHEMA.PACKAGE.FUNCTION(:a) ALIAS FROM DUAL": the query answers
+// one row with one field named ALIAS holding the function's result.
+using StoredFunction = std::function<QVariant(const Database&, ProcedureArgs&)>;
+void registerFunction(const QString& name, StoredFunction fn);
+const StoredFunction* findFunction(const QString& name);
+
+struct FunctionSelect {
+    QString name;
+    QStringList arguments;
+    QString alias;
+};
+std::optional<FunctionSelect> parseFunctionSelect(const QString& sql);
+
 // A parsed one-call block: "BEGIN name(args); END;" (also without arguments).
 struct ProcedureCall {
     QString name;

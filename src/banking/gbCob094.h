@@ -1,0 +1,20 @@
+#pragma once
+// Slip rules of bank 094 (Banco Finaxis).
+#include "banking/gbRegraBanco.h"
+
+namespace kavro::banking {
+
+class TgbBanco094 final : public TgbRegraBanco {
+public:
+    QString Codigo() const override { return QStringLiteral("094"); }
+    QString GetNomeBanco() const override;
+    QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
+    QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const override;
+    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    // No file exchange with this bank: nothing is written or read.
+    bool GerarRemessa(TgbCobranca&, QStringList&) const override { return false; }
+    bool LerRetorno(TgbCobranca&, const QStringList&) const override { return false; }
+};
+
+} // namespace kavro::banking

@@ -1,0 +1,15 @@
+#pragma once
+// Slip rules of bank 246 (Banco ABC do Brasil).
+#include "banking/gbCobGrupoConvenio.h"
+
+namespace kavro::banking {
+
+class TgbBanco246 final : public TgbRegraAgenciaCarteiraConvenio {
+public:
+    QString Codigo() const override { return QStringLiteral("246"); }
+    QString GetNomeBanco() const override;
+    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+};
+
+} // namespace kavro::banking

@@ -1,0 +1,17 @@
+#pragma once
+// Slip rules of bank 422 (Banco Safra).
+#include "banking/gbRegraBanco.h"
+
+namespace kavro::banking {
+
+class TgbBanco422 final : public TgbRegraBanco {
+public:
+    QString Codigo() const override { return QStringLiteral("422"); }
+    QString GetNomeBanco() const override;
+    QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
+    QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const override;
+    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+};
+
+} // namespace kavro::banking

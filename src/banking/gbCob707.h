@@ -1,0 +1,18 @@
+#pragma once
+// Slip rules of bank 707 (Daycoval).
+#include "banking/gbCobGrupoConvenio.h"
+
+namespace kavro::banking {
+
+class TgbBanco707 final : public TgbRegraAgenciaCarteiraConvenio {
+public:
+    QString Codigo() const override { return QStringLiteral("707"); }
+    QString GetNomeBanco() const override;
+    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    // No file exchange with this bank: nothing is written or read.
+    bool GerarRemessa(TgbCobranca&, QStringList&) const override { return false; }
+    bool LerRetorno(TgbCobranca&, const QStringList&) const override { return false; }
+};
+
+} // namespace kavro::banking

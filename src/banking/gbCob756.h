@@ -1,0 +1,24 @@
+#pragma once
+// Slip rules of bank 756 (Sicoob).
+#include "banking/gbRegraBanco.h"
+
+namespace kavro::banking {
+
+class TgbBanco756 final : public TgbRegraBanco {
+public:
+    QString Codigo() const override { return QStringLiteral("756"); }
+    QString GetNomeBanco() const override;
+    QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
+    QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const override;
+    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    // No file exchange with this bank: nothing is written or read.
+    bool GerarRemessa(TgbCobranca&, QStringList&) const override { return false; }
+    bool LerRetorno(TgbCobranca&, const QStringList&) const override { return false; }
+};
+
+// Sicoob's nosso-número digit over 21 digits: weights 3, 1, 9, 7 cycling from the leftmost digit,
+// 11 - sum mod 11, remainders 0 and 1 giving 0.
+QString ModuloSicoob(const QString& Valor);
+
+} // namespace kavro::banking

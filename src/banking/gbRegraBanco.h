@@ -1,0 +1,73 @@
+#pragma once
+// The rules of one bank: the check digit of a title's nosso número, the 25-digit free field of the
+// bar code, the values the printed slip shows, and the bank's remittance and return files.
+// One class per bank code (TgbBanco001 ... TgbBanco756, units gbCobNNN); a rule class keeps no
+// state, and the engine makes one for each call.
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace kavro::banking {
+
+class TgbTitulo;
+class TgbCobranca;
+
+class TgbRegraBanco {
+public:
+    virtual ~TgbRegraBanco();
+
+    // The bank's three-digit code.
+    virtual QString Codigo() const = 0;
+
+    // An operation a rule class does not offer throws OperacaoIndisponivel; the engine turns it into
+    // the operation's "não está disponível" message.
+    virtual QString GetNomeBanco() const;
+    virtual QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const;
+    virtual QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const;
+    // Overwrites the display values this bank shows differently; the rest keep the caller's defaults.
+    virtual void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                                QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const;
+    // Refused by default with "Geração de arquivo remessa não está disponível para o banco ...".
+    virtual bool GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const;
+    // Refused by default with "Processamento de arquivo retorno não está disponível para o banco ...".
+    virtual bool LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const;
+
+    enum class Operacao { GetNomeBanco, CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto };
+    struct OperacaoIndisponivel {
+        Operacao operacao;
+    };
+    // The engine's message for an operation the rule class of bank ABanco does not offer.
+    static QString MensagemIndisponivel(Operacao AOperacao, const QString& ABanco);
+};
+
+using FabricaRegraBanco = std::function<std::unique_ptr<TgbRegraBanco>()>;
+
+// The rule class of a bank code (fitted to three digits with zeros on the left); null when the code
+// has none.
+std::unique_ptr<TgbRegraBanco> CriarRegraBanco(const QString& ACodigo);
+bool RegraBancoRegistrada(const QString& ACodigo);
+// The codes that have a rule class, in ascending order.
+QStringList CodigosBancosRegistrados();
+
+// Registers a rule class for a code for the object's lifetime (a bank of a test or of a plug-in);
+// the code's previous class, if any, comes back afterwards.
+class RegistroRegraBanco {
+public:
+    RegistroRegraBanco(const QString& ACodigo, FabricaRegraBanco AFabrica);
+    ~RegistroRegraBanco();
+    RegistroRegraBanco(const RegistroRegraBanco&) = delete;
+    RegistroRegraBanco& operator=(const RegistroRegraBanco&) = delete;
+
+private:
+    QString codigo_;
+    FabricaRegraBanco anterior_;
+};
+
+// The printed slip's display values through the bank's rule class; false (values untouched) when the
+// bank has no rule class or the class does not format slips.
+bool FormatarBoletoPeloBanco(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                             QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco);
+
+} // namespace kavro::banking

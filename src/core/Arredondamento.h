@@ -1,0 +1,24 @@
+#pragma once
+// The system's rounding rules, each written once. Screens name the rule they use:
+//  - arredondaMeioPar: the platform's rounding of a binary value: valor x 10^casas rounded to the nearest
+//    integer with halves to the even neighbour, divided by 10^casas, computed in extended precision as
+//    the floating-point unit does (so 2.675 gives 2.67: its binary value lies just below 2.675).
+//    Known as arredondaDecimais, RedondaValores and round2 of the ICMS calculation.
+//  - Redonda: the database's ROUND on a NUMBER: the decimal value of the number (the shortest decimal
+//    text that reads back as the same double, i.e. what the user typed) rounded with halves away from
+//    zero (so 1.005 gives 1.01 and -2.5 gives -3). casasDecimais may be negative (tens, hundreds...).
+
+namespace kavro::core {
+
+double arredondaMeioPar(double valor, int casas);
+// The same on an expression still in extended precision, as the floating-point unit rounds it before
+// storing the result.
+double arredondaMeioParEstendido(long double valor, int casas);
+double arredondaBancoDados(double valor, int casasDecimais);
+
+// Redonda (VR, casasDecimais): the database's ROUND.
+double Redonda(double VR, int casasDecimais);
+// RedondaValores (Vr, Casas): halves to even.
+double RedondaValores(double Vr, unsigned char Casas);
+
+} // namespace kavro::core

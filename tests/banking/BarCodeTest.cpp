@@ -1,0 +1,324 @@
+// Bar code, due-date factor, digitable line and bar-code picture.
+#include "TestSupport.h"
+#include "banking/CheckDigits.h"
+#include "banking/gbCobranca.h"
+#include "banking/gbRegraBanco.h"
+#include "platform/core/Exceptions.h"
+
+#include <QColor>
+#include <gtest/gtest.h>
+
+namespace kavro::banking {
+namespace {
+
+QString mensagemDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const kavro::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+// A rule class whose free field is given by the test.
+class RegraFixa : public TgbRegraBanco {
+public:
+    RegraFixa(QString codigo, QString campo) : codigo_(std::move(codigo)), campo_(std::move(campo)) {}
+    QString Codigo() const override { return codigo_; }
+    QString GetNomeBanco() const override { return QStringLiteral("Teste"); }
+    QString CalcularDigitoNossoNumero(const TgbTitulo&) const override { return QStringLiteral("0"); }
+    QString GetCampoLivreCodigoBarra(const TgbTitulo&) const override { return campo_; }
+
+private:
+    QString codigo_;
+    QString campo_;
+};
+
+FabricaRegraBanco fixa(const QString& codigo, const QString& campo)
+{
+    return [=] { return std::make_unique<RegraFixa>(codigo, campo); };
+}
+
+TgbTitulo* tituloPadrao(TgbTitulo& t, const QString& banco)
+{
+    t.Cedente.ContaBancaria.Banco.SetCodigo(banco);
+    t.DataVencimento = QDate(2025, 3, 10);
+    t.ValorDocumento = Currency::fromCents(15000);
+    return &t;
+}
+
+TEST(FatorVencimento, RestartsAtOneThousandOn20250222)
+{
+    const std::pair<QDate, const char*> casos[] = {
+        {QDate(2025, 2, 21), "9999"}, {QDate(2025, 2, 22), "1000"}, {QDate(2025, 3, 10), "1016"},
+        {QDate(2000, 7, 3), "1000"},  {QDate(1997, 10, 7), "0"},    {QDate(1997, 10, 6), "-1"},
+        {QDate(2049, 10, 13), "9999"}, {QDate(2049, 10, 14), "10000"},
+        {QDate(), "-35710"}, // not set: counted from the day zero of the date-time values
+    };
+    for (const auto& [data, fator] : casos)
+        EXPECT_EQ(FatorVencimento(data), QLatin1String(fator)) << data.toString(Qt::ISODate).toStdString();
+}
+
+TEST(CodigoBarra, WorkedExampleAndItsDigitableLine)
+{
+    RegistroRegraBanco r(QStringLiteral("341"), fixa(QStringLiteral("341"), QStringLiteral("1091234567812345678900000")));
+    TgbTitulo t;
+    tituloPadrao(t, QStringLiteral("341"));
+    const TgbCobCodBar codigo = t.CodigoBarra();
+    EXPECT_EQ(codigo.Codigo, QStringLiteral("34194101600000150001091234567812345678900000"));
+    EXPECT_EQ(codigo.LinhaDigitavel(), QStringLiteral("34191.09123 34567.812341 56789.000009 4 10160000015000"));
+}
+
+TEST(CodigoBarra, FieldsOfTheCode)
+{
+    const QString zeros(25, QLatin1Char('0'));
+    RegistroRegraBanco r(QStringLiteral("341"), fixa(QStringLiteral("341"), zeros));
+    const struct {
+        QDate vencimento;
+        const char* valor;
+        const char* fator;
+        const char* montante;
+    } casos[] = {
+        {QDate(2025, 3, 10), "150.00", "1016", "0000015000"},
+        {QDate(2025, 2, 21), "150.005", "9999", "0000015001"}, // rounded to the cent
+        {QDate(2025, 2, 22), "0", "1000", "0000000000"},
+        {QDate(2049, 10, 13), "99999999.99", "9999", "9999999999"},
+        {QDate(1997, 10, 7), "1", "0000", "0000000100"},
+    };
+    for (const auto& c : casos) {
+        TgbTitulo t;
+        tituloPadrao(t, QStringLiteral("341"));
+        t.DataVencimento = c.vencimento;
+        t.ValorDocumento = Currency::parse(QString::fromLatin1(c.valor));
+        const QString codigo = t.CodigoBarra().Codigo;
+        ASSERT_EQ(codigo.size(), 44);
+        EXPECT_EQ(codigo.left(4), QStringLiteral("3419"));
+        EXPECT_EQ(codigo.mid(5, 4), QLatin1String(c.fator)) << c.valor;
+        EXPECT_EQ(codigo.mid(9, 10), QLatin1String(c.montante)) << c.valor;
+        EXPECT_EQ(codigo.mid(19), zeros);
+        EXPECT_TRUE(testes::codigoBarraValido(codigo)) << codigo.toStdString();
+    }
+    // 3419 1016 0000015000 and 25 zeros weigh a multiple of 11: the digit 0 is written as 1.
+    TgbTitulo t;
+    tituloPadrao(t, QStringLiteral("341"));
+    EXPECT_EQ(t.CodigoBarra().Codigo.at(4), QLatin1Char('1'));
+}
+
+TEST(CodigoBarra, RefusesCodesNoBankCouldRead)
+{
+    const struct {
+        QDate vencimento;
+        const char* valor;
+        const char* campo;
+        const char* mensagem;
+    } casos[] = {
+        {QDate(), "10", "0000000000000000000000000",
+         "O título não tem data de vencimento: o código de barras do banco 341 não pode ser gerado"},
+        {QDate(1997, 10, 6), "10", "0000000000000000000000000",
+         "O vencimento 06/10/1997 está fora do período que o código de barras do banco 341 comporta (fator -1)"},
+        {QDate(2049, 10, 14), "10", "0000000000000000000000000",
+         "O vencimento 14/10/2049 está fora do período que o código de barras do banco 341 comporta (fator 10000)"},
+        {QDate(2025, 3, 10), "100000000.00", "0000000000000000000000000",
+         "O valor do documento 100.000.000,00 não cabe no código de barras do banco 341 (de 0,00 a 99.999.999,99)"},
+        {QDate(2025, 3, 10), "-0.01", "0000000000000000000000000",
+         "O valor do documento -0,01 não cabe no código de barras do banco 341 (de 0,00 a 99.999.999,99)"},
+        {QDate(2025, 3, 10), "10", "000000000000000000000000",
+         "O campo livre do código de barras do banco 341 deve ter 25 dígitos, mas a regra do banco gerou "
+         "\"000000000000000000000000\""},
+        {QDate(2025, 3, 10), "10", "00000000000000000000000A0",
+         "O campo livre do código de barras do banco 341 deve ter 25 dígitos, mas a regra do banco gerou "
+         "\"00000000000000000000000A0\""},
+    };
+    for (const auto& c : casos) {
+        RegistroRegraBanco r(QStringLiteral("341"), fixa(QStringLiteral("341"), QString::fromLatin1(c.campo)));
+        TgbTitulo t;
+        tituloPadrao(t, QStringLiteral("341"));
+        t.DataVencimento = c.vencimento;
+        t.ValorDocumento = Currency::parse(QString::fromLatin1(c.valor));
+        t.ChaveASBACE = QStringLiteral("antes");
+        EXPECT_EQ(mensagemDe([&] { t.CodigoBarra(); }), QString::fromUtf8(c.mensagem));
+        EXPECT_EQ(t.ChaveASBACE, QStringLiteral("antes"));
+    }
+}
+
+TEST(CodigoBarra, UnknownAndUnavailableBanks)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"229", "Os boletos para o banco 237 não estão disponíveis"}, // 229 is shown as 237 and finds nothing
+        {"999", "Os boletos para o banco 999 não estão disponíveis"},
+        {"", "Os boletos para o banco 000 não estão disponíveis"},
+    };
+    for (const auto& [banco, mensagem] : casos) {
+        TgbTitulo t;
+        tituloPadrao(t, QString::fromLatin1(banco));
+        t.ChaveASBACE = QStringLiteral("antes");
+        EXPECT_EQ(mensagemDe([&] { t.CodigoBarra(); }), QString::fromUtf8(mensagem)) << banco;
+        EXPECT_EQ(mensagemDe([&] { t.CalcularDigitoNossoNumero(); }), QString::fromUtf8(mensagem)) << banco;
+        EXPECT_EQ(t.ChaveASBACE, QStringLiteral("antes"));
+    }
+
+    struct SemOperacoes : TgbRegraBanco {
+        QString Codigo() const override { return QStringLiteral("998"); }
+    };
+    RegistroRegraBanco r(QStringLiteral("998"), [] { return std::make_unique<SemOperacoes>(); });
+    TgbTitulo t;
+    tituloPadrao(t, QStringLiteral("998"));
+    EXPECT_EQ(mensagemDe([&] { t.CodigoBarra(); }),
+              QStringLiteral("A geração de código de barras para títulos do banco 998 não está disponível"));
+    EXPECT_EQ(mensagemDe([&] { t.DigitoNossoNumero(); }),
+              QStringLiteral("O cálculo do dígito do nosso número para o banco 998 não está disponível"));
+    QString a, n, c, e, u = QStringLiteral("padrão");
+    EXPECT_FALSE(FormatarBoletoPeloBanco(t, a, n, c, e, u));
+    EXPECT_EQ(u, QStringLiteral("padrão"));
+}
+
+TEST(CodigoBarra, ErrorsOfTheBankRulePassUnchanged)
+{
+    TgbTitulo t;
+    testes::preencherTitulo(t, QStringLiteral("341"));
+    t.NossoNumero = QStringLiteral("12A");
+    EXPECT_THROW(t.CodigoBarra(), ErroConversao);
+    EXPECT_THROW(t.CalcularDigitoNossoNumero(), ErroConversao);
+}
+
+TEST(CodigoBarra, AsbaceKeyOnlyForBanestes)
+{
+    TgbTitulo t;
+    testes::preencherTitulo(t, QStringLiteral("021"));
+    const QString codigo = t.CodigoBarra().Codigo;
+    EXPECT_EQ(t.ChaveASBACE, codigo.mid(19));
+    EXPECT_EQ(t.ChaveASBACE.size(), 25);
+
+    t.Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("237"));
+    t.CodigoBarra();
+    EXPECT_TRUE(t.ChaveASBACE.isEmpty());
+}
+
+TEST(LinhaDigitavel, RefusesWhatIsNotABarCode)
+{
+    EXPECT_EQ(mensagemDe([] { TgbCobCodBar(QStringLiteral("3419")).LinhaDigitavel(); }),
+              QStringLiteral("O código de barras \"3419\" não tem 44 dígitos"));
+    EXPECT_THROW(TgbCobCodBar(QStringLiteral("3419410160000015000109123456781234567890000X")).LinhaDigitavel(),
+                 ErroConversao);
+}
+
+TEST(GetPadraoBarras, InterleavesPairsOfDigits)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"", "0000100"},
+        {"12", "0000" "1001000011" "100"},   // bars of 1 (10001), spaces of 2 (01001)
+        {"1", "0000" "0100101001" "100"},    // odd length: drawn as 01
+        {"90", "0000" "0010011100" "100"},
+        {"12a", "Erro"},
+        {"4 5", "Erro"},
+    };
+    for (const auto& [codigo, padrao] : casos)
+        EXPECT_EQ(TgbCobCodBar(QString::fromLatin1(codigo)).GetPadraoBarras(), QLatin1String(padrao)) << codigo;
+}
+
+// Reads the picture back: one row, runs of black and white, 1 column narrow and 3 wide.
+QString lerImagem(const QImage& imagem)
+{
+    static const char* const padroes[] = {"00110", "10001", "01001", "11000", "00101",
+                                          "10100", "01100", "00011", "10010", "01010"};
+    QString elementos;
+    int x = 0;
+    bool barra = true;
+    while (x < imagem.width()) {
+        int largura = 0;
+        while (x < imagem.width() && (qGray(imagem.pixel(x, 0)) < 128) == barra) {
+            for (int y = 1; y < imagem.height(); ++y) {
+                if (imagem.pixel(x, y) != imagem.pixel(x, 0))
+                    return QStringLiteral("column %1 is not uniform").arg(x);
+            }
+            ++largura;
+            ++x;
+        }
+        if (largura != 1 && largura != 3)
+            return QStringLiteral("element of width %1 at %2").arg(largura).arg(x);
+        elementos += largura == 1 ? QLatin1Char('0') : QLatin1Char('1');
+        barra = !barra;
+    }
+    if (!elementos.startsWith(QLatin1String("0000")) || !elementos.endsWith(QLatin1String("100")))
+        return QStringLiteral("no start or stop");
+    const QString meio = elementos.mid(4, elementos.size() - 7);
+    QString digitos;
+    for (qsizetype i = 0; i + 10 <= meio.size(); i += 10) {
+        QString barras, espacos;
+        for (int k = 0; k < 5; ++k) {
+            barras += meio.at(i + 2 * k);
+            espacos += meio.at(i + 2 * k + 1);
+        }
+        for (const QString& p : {barras, espacos}) {
+            const auto it = std::find_if(std::begin(padroes), std::end(padroes),
+                                         [&](const char* q) { return p == QLatin1String(q); });
+            if (it == std::end(padroes))
+                return QStringLiteral("bad digit pattern");
+            digitos += QChar('0' + int(it - std::begin(padroes)));
+        }
+    }
+    return digitos;
+}
+
+TEST(Imagem, DrawsTheInterleavedCode)
+{
+    const QString codigo = QStringLiteral("34194101600000150001091234567812345678900000");
+    const QImage imagem = TgbCobCodBar(codigo).Imagem();
+    EXPECT_EQ(imagem.width(), 405);
+    EXPECT_EQ(imagem.height(), 50);
+    EXPECT_EQ(lerImagem(imagem), codigo);
+
+    EXPECT_EQ(lerImagem(TgbCobCodBar(QStringLiteral("123")).Imagem()), QStringLiteral("0123"));
+    const QImage vazia = TgbCobCodBar(QString()).Imagem();
+    EXPECT_EQ(vazia.width(), 9);
+    EXPECT_EQ(lerImagem(vazia), QString());
+}
+
+TEST(Imagem, NonDigitShowsErro)
+{
+    const QImage imagem = TgbCobCodBar(QStringLiteral("3419X")).Imagem();
+    EXPECT_EQ(imagem.height(), 50);
+    int pretos = 0;
+    for (int y = 0; y < imagem.height(); ++y)
+        for (int x = 0; x < imagem.width(); ++x)
+            pretos += qGray(imagem.pixel(x, y)) < 128 ? 1 : 0;
+    EXPECT_GT(pretos, 0);                            // the word is written ...
+    EXPECT_EQ(qGray(imagem.pixel(imagem.width() - 1, 49)), 255); // ... at the top left, on white
+}
+
+// Every code the engine makes passes the payer bank's checks, for every bank and a spread of titles.
+TEST(CodigoBarra, EveryCodeOfEveryBankIsValid)
+{
+    const QDate vencimentos[] = {QDate(2024, 12, 31), QDate(2025, 2, 21), QDate(2025, 2, 22), QDate(2031, 7, 15)};
+    const char* const numeros[] = {"1", "1234567", "98765432101", "00000000000000001"};
+    const char* const valores[] = {"0", "0.01", "150", "1234567.89"};
+    int gerados = 0;
+    for (const QString& banco : CodigosBancosRegistrados()) {
+        for (int i = 0; i < 4; ++i) {
+            TgbTitulo t;
+            testes::preencherTitulo(t, banco);
+            t.DataVencimento = vencimentos[i];
+            t.NossoNumero = QString::fromLatin1(numeros[i]);
+            t.ValorDocumento = Currency::parse(QString::fromLatin1(valores[(i + 1) % 4]));
+            t.Carteira = QString::number(1 + 3 * i);
+            t.CobrancaRegistrada = i % 2;
+            const QString codigo = t.CodigoBarra().Codigo;
+            const QString linha = TgbCobCodBar(codigo).LinhaDigitavel();
+            EXPECT_TRUE(testes::codigoBarraValido(codigo)) << banco.toStdString() << " " << codigo.toStdString();
+            EXPECT_TRUE(testes::linhaDigitavelValida(linha)) << banco.toStdString() << " " << linha.toStdString();
+            EXPECT_EQ(codigo.left(3), banco);
+            EXPECT_EQ(codigo.mid(5, 4), FormatarCampo(FatorVencimento(vencimentos[i]), 4, false, QLatin1Char('0')));
+
+            // The line carries the code's digits: rebuild the code from it.
+            QString d = linha;
+            d.remove(QLatin1Char('.')).remove(QLatin1Char(' '));
+            EXPECT_EQ(d.left(4) + d.mid(32, 15) + d.mid(4, 5) + d.mid(10, 10) + d.mid(21, 10), codigo);
+            ++gerados;
+        }
+    }
+    EXPECT_EQ(gerados, 29 * 4);
+}
+
+} // namespace
+} // namespace kavro::banking

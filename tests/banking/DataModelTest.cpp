@@ -1,0 +1,306 @@
+// Titles, parties, the bank object, the owning title list and the fixed-point amounts.
+#include "TestSupport.h"
+#include "banking/CheckDigits.h"
+#include "banking/gbCobranca.h"
+#include "banking/gbRegraBanco.h"
+#include "platform/core/Exceptions.h"
+
+#include <QPointer>
+#include <gtest/gtest.h>
+
+namespace kavro::banking {
+namespace {
+
+QString mensagemDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const kavro::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+TEST(TgbBanco, CodeIsFittedToThreeDigits)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"1", "001"}, {"", ""}, {"0", ""}, {"000", ""}, {"12345", "345"}, {" 341 ", "341"}, {"1000", ""},
+    };
+    for (const auto& [valor, esperado] : casos) {
+        TgbBanco banco;
+        banco.SetCodigo(QStringLiteral("999"));
+        banco.SetCodigo(QString::fromLatin1(valor));
+        EXPECT_EQ(banco.Codigo(), QLatin1String(esperado)) << valor;
+    }
+}
+
+TEST(TgbBanco, DigitIsModulo11OfTheCode)
+{
+    const std::pair<const char*, const char*> casos[] = {{"341", "7"}, {"237", "2"}, {"1", "9"}, {"104", "0"}, {"", ""}};
+    for (const auto& [codigo, digito] : casos) {
+        TgbBanco banco;
+        banco.SetCodigo(QString::fromLatin1(codigo));
+        EXPECT_EQ(banco.Digito(), QLatin1String(digito)) << codigo;
+    }
+}
+
+TEST(TgbBanco, NameComesFromTheRuleClass)
+{
+    const std::pair<const char*, const char*> nomes[] = {
+        {"001", "Banco do Brasil SA"}, {"004", "BANCO DO NORDESTE"}, {"021", "BANESTES"}, {"033", "Santander"},
+        {"094", "Banco FINAXIS"}, {"104", "Caixa Econ. Federal"}, {"212", " Banco Original S/A"},
+        {"224", "BANCO FIBRA"}, {"237", "BRADESCO S.A."}, {"246", "ABC do Brasil"}, {"274", "Banco BMP"},
+        {"275", "Banco Real S.A."}, {"329", "QI SCD"}, {"341", "Banco Itaú S.A."}, {"347", "SUDAMERIS"},
+        {"356", "Banco Real ABN AMRO"}, {"399", "HSBC"}, {"409", "UNIBANCO"}, {"422", "Banco Safra"},
+        {"453", "BANCO RURAL"}, {"457", "UY3"}, {"479", "Bank Boston"}, {"604", "BANCO INDUSTRIAL DO BRASIL"},
+        {"643", "Banco Pine S/A"}, {"653", "Banco Indusval S. A. - Voiter"}, {"707", "DAYCOVAL"},
+        {"745", "CITIBANK"}, {"748", "SICREDI"}, {"756", "SICOOB"},
+    };
+    QStringList codigos;
+    for (const auto& [codigo, nome] : nomes) {
+        TgbBanco banco;
+        banco.SetCodigo(QString::fromLatin1(codigo));
+        EXPECT_EQ(banco.Nome(), QString::fromUtf8(nome)) << codigo;
+        codigos << QString::fromLatin1(codigo);
+    }
+    EXPECT_EQ(CodigosBancosRegistrados(), codigos);
+}
+
+TEST(TgbBanco, UnknownBankHasNoName)
+{
+    const std::pair<const char*, const char*> casos[] = {
+        {"999", "O banco 999 não está disponível"},
+        {"229", "O banco 229 não está disponível"}, // the name keeps the code as it is
+        {"", "O banco 000 não está disponível"},
+    };
+    for (const auto& [codigo, mensagem] : casos) {
+        TgbBanco banco;
+        banco.SetCodigo(QString::fromLatin1(codigo));
+        EXPECT_EQ(mensagemDe([&] { banco.Nome(); }), QString::fromUtf8(mensagem)) << codigo;
+        EXPECT_FALSE(RegraBancoRegistrada(QString::fromLatin1(codigo)));
+    }
+}
+
+TEST(TgbBanco, RuleClassWithoutNameIsReported)
+{
+    struct SemNome : TgbRegraBanco {
+        QString Codigo() const override { return QStringLiteral("998"); }
+    };
+    RegistroRegraBanco registro(QStringLiteral("998"), [] { return std::make_unique<SemNome>(); });
+    TgbBanco banco;
+    banco.SetCodigo(QStringLiteral("998"));
+    EXPECT_EQ(mensagemDe([&] { banco.Nome(); }), QStringLiteral("O nome do banco 998 não está disponível"));
+}
+
+TEST(TgbTitulo, ConstructorDefaults)
+{
+    QObject dono;
+    auto* t = new TgbTitulo(&dono);
+    EXPECT_EQ(t->parent(), &dono);
+    EXPECT_EQ(t->LocalPagamento, QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO"));
+    EXPECT_TRUE(t->OcorrenciaOriginal.isEmpty());
+    EXPECT_EQ(t->TipoOcorrencia, toRemessaRegistrar);
+    EXPECT_EQ(t->EspecieDocumento, edRecibo);
+    EXPECT_EQ(t->AceiteDocumento, adNao);
+    EXPECT_EQ(t->ImprimeComprovanteEntrega, aNao);
+    EXPECT_EQ(t->ImprimeFichaRegistro, tNao);
+    EXPECT_EQ(t->EmissaoBoleto, ebClienteEmite);
+    EXPECT_EQ(t->CobrancaRegistrada, 1);
+    EXPECT_EQ(t->TipoIdentificadorBoleto, 4);
+    EXPECT_EQ(t->Cedente.TipoInscricao, tiPessoaFisica);
+    EXPECT_EQ(t->Cedente.ContaBancaria.ImprimirDigitoBoleto, 0);
+    EXPECT_EQ(t->Cedente.ContaBancaria.NossoNumeroRegraPadrao, 0);
+    EXPECT_FALSE(t->Cedente.Cedente7posicoes);
+    EXPECT_TRUE(t->DataVencimento.isNull());
+    EXPECT_EQ(t->ValorDocumento, Currency());
+
+    TgbCobranca cobranca;
+    EXPECT_EQ(cobranca.LayoutArquivo, laCNAB400);
+    EXPECT_EQ(cobranca.TipoMovimento, tmRetorno);
+    EXPECT_EQ(cobranca.Titulos.Count(), 0);
+}
+
+TEST(TgbTitulo, EnumerationOrdinals)
+{
+    EXPECT_EQ(edDuplicataMercantialIndicacao, 10);
+    EXPECT_EQ(edRecibo, 27);
+    EXPECT_EQ(edWarrant, 30);
+    EXPECT_EQ(toRetornoRegistroConfirmado, 14);
+    EXPECT_EQ(toRetornoOutrasOcorrencias, 70);
+    EXPECT_EQ(ebBancoNaoReemite, 3);
+    EXPECT_EQ(tmOutro, 4);
+}
+
+TEST(TgbEndereco, StateAndPostalCodeAreCut)
+{
+    TgbEndereco e;
+    e.Estado = QStringLiteral("SPX");
+    e.CEP = "013101009";
+    EXPECT_EQ(QString(e.Estado), QStringLiteral("SP"));
+    EXPECT_EQ(QString(e.CEP), QStringLiteral("01310100"));
+    TgbEndereco copia;
+    copia.Assign(e);
+    EXPECT_EQ(copia.Estado.texto(), QStringLiteral("SP"));
+}
+
+void preencherTudo(TgbTitulo& t)
+{
+    testes::preencherTitulo(t, QStringLiteral("341"));
+    t.OcorrenciaOriginal = QStringLiteral("06");
+    t.TipoOcorrencia = toRetornoLiquidado;
+    t.MotivoRejeicaoComando = QStringLiteral("M");
+    t.SeuNumero = QStringLiteral("S1");
+    t.NumeroDocumento = QStringLiteral("D1");
+    t.AceiteDocumento = adSim;
+    t.DataDocumento = QDate(2025, 1, 2);
+    t.DataBaixa = QDate(2025, 4, 1);
+    t.ValorMoraJuros = Currency::fromCents(12);
+    t.ValorOutrosCreditos = Currency::fromUnits(7);
+    t.Instrucoes = QStringList{QStringLiteral("linha 1"), QStringLiteral("linha 2")};
+    t.GeraObsevacaoPadraoVariaveis = 1;
+    t.DataJuliana = QStringLiteral("0695");
+    t.ChaveASBACE = QStringLiteral("chave");
+    t.Sacado.Nome = QStringLiteral("Pagador");
+    t.Sacado.Endereco.Cidade = QStringLiteral("Campinas");
+    t.SacadoAvalista.NumeroCPFCGC = QStringLiteral("123");
+    TgbCedente& c = t.Cedente;
+    c.IdentificacaoEmpresa = QStringLiteral("ID");
+    c.CodigoEmpresaBanco = QStringLiteral("EMP");
+    c.LinhaDigitavelRecibPagador = QStringLiteral("1");
+    c.Cedente7posicoes = true;
+    c.ContaBancaria.BancoCorrespondente = QStringLiteral("422");
+    c.ContaBancaria.CIP = QStringLiteral("130");
+    c.ContaBancaria.BoletoResponsabilidade = QStringLiteral("R");
+    c.ContaBancaria.NossoNumeroRegraPadrao = 1;
+}
+
+TEST(TgbTitulo, AssignCopiesOnlyTheCopiedFields)
+{
+    TgbTitulo original;
+    preencherTudo(original);
+    TgbTituloList lista;
+    const int i = lista.Add(original);
+    EXPECT_EQ(i, 0);
+    const TgbTitulo& copia = lista.GetItem(0);
+
+    EXPECT_NE(&copia, &original);
+    EXPECT_EQ(copia.OcorrenciaOriginal, QStringLiteral("06"));
+    EXPECT_EQ(copia.TipoOcorrencia, toRetornoLiquidado);
+    EXPECT_EQ(copia.NossoNumero, original.NossoNumero);
+    EXPECT_EQ(copia.DataBaixa, QDate(2025, 4, 1));
+    EXPECT_EQ(copia.ValorOutrosCreditos, Currency::fromUnits(7));
+    EXPECT_EQ(copia.Instrucoes, original.Instrucoes);
+    EXPECT_EQ(copia.GeraObsevacaoPadraoVariaveis, 1);
+    EXPECT_EQ(copia.Sacado.Endereco.Cidade, QStringLiteral("Campinas"));
+    EXPECT_EQ(copia.SacadoAvalista.NumeroCPFCGC, QStringLiteral("123"));
+    EXPECT_EQ(copia.Cedente.ContaBancaria.Banco.Codigo(), QStringLiteral("341"));
+    EXPECT_EQ(copia.Cedente.ContaBancaria.UsoBanco, original.Cedente.ContaBancaria.UsoBanco);
+    EXPECT_EQ(copia.Cedente.LinhaDigitavelRecibPagador, QStringLiteral("1"));
+    EXPECT_TRUE(copia.Cedente.Cedente7posicoes);
+
+    // Not copied: they keep the defaults of a new title.
+    EXPECT_TRUE(copia.DataJuliana.isEmpty());
+    EXPECT_TRUE(copia.ChaveASBACE.isEmpty());
+    EXPECT_TRUE(copia.Cedente.IdentificacaoEmpresa.isEmpty());
+    EXPECT_TRUE(copia.Cedente.CodigoEmpresaBanco.isEmpty());
+    EXPECT_TRUE(copia.Cedente.ContaBancaria.BancoCorrespondente.isEmpty());
+    EXPECT_TRUE(copia.Cedente.ContaBancaria.CIP.isEmpty());
+    EXPECT_TRUE(copia.Cedente.ContaBancaria.BoletoResponsabilidade.isEmpty());
+    EXPECT_EQ(copia.Cedente.ContaBancaria.ImprimirDigitoBoleto, 0);
+    EXPECT_EQ(copia.Cedente.ContaBancaria.NossoNumeroRegraPadrao, 0);
+
+    // The list holds a copy: later changes of the original do not reach it.
+    original.NossoNumero = QStringLiteral("999");
+    original.Instrucoes << QStringLiteral("linha 3");
+    EXPECT_EQ(lista.GetItem(0).NossoNumero, QStringLiteral("1234567"));
+    EXPECT_EQ(lista.GetItem(0).Instrucoes.size(), 2);
+}
+
+TEST(TgbTitulo, AssignLeavesTheTargetsUncopiedFields)
+{
+    TgbTitulo origem;
+    preencherTudo(origem);
+    TgbTitulo destino;
+    destino.DataJuliana = QStringLiteral("1111");
+    destino.ChaveASBACE = QStringLiteral("K");
+    destino.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
+    destino.Cedente.IdentificacaoEmpresa = QStringLiteral("MINHA");
+    destino.Assign(origem);
+    EXPECT_EQ(destino.DataJuliana, QStringLiteral("1111"));
+    EXPECT_EQ(destino.ChaveASBACE, QStringLiteral("K"));
+    EXPECT_EQ(destino.Cedente.ContaBancaria.ImprimirDigitoBoleto, 1);
+    EXPECT_EQ(destino.Cedente.IdentificacaoEmpresa, QStringLiteral("MINHA"));
+    EXPECT_EQ(destino.NossoNumero, origem.NossoNumero);
+}
+
+class TituloEspecial : public TgbTitulo {
+    Q_OBJECT
+};
+
+TEST(TgbTituloList, OwnsTheObjectsItStores)
+{
+    TgbTituloList lista;
+    TgbTitulo modelo;
+    lista.Add(modelo);
+
+    QObject dono;
+    auto proprio = std::make_unique<TgbTitulo>(&dono);
+    TgbTitulo* inserido = proprio.get();
+    lista.Insert(0, std::move(proprio));
+    EXPECT_EQ(&lista.GetItem(0), inserido); // Insert stores that very object
+    EXPECT_EQ(inserido->parent(), nullptr);  // ... and the list alone owns it
+    EXPECT_EQ(lista.IndexOf(inserido), 0);
+    EXPECT_EQ(lista.IndexOf(&modelo), -1);
+
+    auto especial = std::make_unique<TituloEspecial>();
+    QPointer<TgbTitulo> vigia(especial.get());
+    lista.Insert(2, std::move(especial));
+    EXPECT_EQ(lista.Count(), 3);
+
+    EXPECT_EQ(lista.FindInstanceOf(TituloEspecial::staticMetaObject, true, 0), 2);
+    EXPECT_EQ(lista.FindInstanceOf(TgbTitulo::staticMetaObject, true, 0), 0);
+    EXPECT_EQ(lista.FindInstanceOf(TgbTitulo::staticMetaObject, true, 2), -1);
+    EXPECT_EQ(lista.FindInstanceOf(TgbTitulo::staticMetaObject, false, 2), 2);
+    EXPECT_EQ(lista.FindInstanceOf(TgbTitulo::staticMetaObject, false, lista.Count()), -1);
+
+    EXPECT_EQ(lista.Remove(vigia.data()), 2);
+    EXPECT_TRUE(vigia.isNull()); // freed by the list
+    EXPECT_EQ(lista.Remove(&modelo), -1);
+
+    auto substituto = std::make_unique<TituloEspecial>();
+    QPointer<TgbTitulo> antigo(inserido);
+    lista.SetItem(0, std::move(substituto));
+    EXPECT_TRUE(antigo.isNull());
+    EXPECT_EQ(lista.FindInstanceOf(TituloEspecial::staticMetaObject, true, 0), 0);
+
+    EXPECT_THROW(lista.GetItem(5), kavro::Error);
+    EXPECT_THROW(lista.Insert(9, std::make_unique<TgbTitulo>()), kavro::Error);
+}
+
+TEST(Currency, ParsesRoundsAndFormats)
+{
+    const struct {
+        const char* texto;
+        std::int64_t unidades;
+        std::int64_t centavos;
+    } casos[] = {
+        {"150", 1500000, 15000},       {"150.00", 1500000, 15000},  {"150,005", 1500050, 15001},
+        {"150.0049", 1500049, 15000},  {"-0,5", -5000, -50},        {"0.00005", 1, 0},
+        {"0.00004", 0, 0},             {"99999999.99", 999999999900, 9999999999},
+    };
+    for (const auto& c : casos) {
+        const Currency v = Currency::parse(QString::fromLatin1(c.texto));
+        EXPECT_EQ(v.units(), c.unidades) << c.texto;
+        EXPECT_EQ(v.roundedCents(), c.centavos) << c.texto;
+    }
+    EXPECT_EQ(Currency::fromDouble(2.675).units(), 26750);
+    EXPECT_EQ(Currency::fromCents(-1234).toString(), QStringLiteral("-12.3400"));
+    EXPECT_THROW(Currency::parse(QStringLiteral("1.234,56")), ErroConversao);
+    EXPECT_THROW(Currency::parse(QStringLiteral("")), ErroConversao);
+    EXPECT_THROW(Currency::parse(QStringLiteral("12a")), ErroConversao);
+}
+
+} // namespace
+} // namespace kavro::banking
+
+#include "DataModelTest.moc"
