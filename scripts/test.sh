@@ -3,13 +3,14 @@
 # PostgreSQL server this script starts and stops itself, on PostgreSQL too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$(pwd)
 scripts/install-deps.sh
 scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
 
 pgdir=$(mktemp -d /tmp/kavro-pg.XXXXXX)
 port=$(( 55000 + RANDOM % 5000 ))
-cleanup() { scripts/pg-test-server.sh stop "$pgdir" || true; }
+cleanup() { "$ROOT/scripts/pg-test-server.sh" stop "$pgdir" || true; }
 trap cleanup EXIT
 if [ -z "${KAVRO_NO_POSTGRES:-}" ]; then
   KAVRO_TEST_DB=$(scripts/pg-test-server.sh start "$pgdir" "$port")
