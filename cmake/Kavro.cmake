@@ -11,7 +11,8 @@ function(kavro_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE kavro_test_support ${ARG_LIBS})
-  target_precompile_headers(${name} REUSE_FROM kavro_test_support)
+  # Qt's test module defines a per-target build folder, so each test target has its own header.
+  target_precompile_headers(${name} PRIVATE ${KAVRO_PCH_HEADERS} <gtest/gtest.h>)
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()

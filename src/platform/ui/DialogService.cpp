@@ -1,6 +1,10 @@
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -35,7 +39,63 @@ Button fromStandard(int b, const std::vector<Button>& offered)
             return o;
     return Button::None;
 }
+
+// One pattern of a filter entry in the file system's terms: "*.*" means every file, and the case
+// of an extension does not matter.
+QStringList qtPatterns(const QString& patterns)
+{
+    QStringList out;
+    for (QString p : patterns.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        p = p.trimmed();
+        if (p.isEmpty())
+            continue;
+        if (p == QLatin1String("*.*"))
+            p = QStringLiteral("*");
+        if (!out.contains(p))
+            out << p;
+        const QString lower = p.toLower();
+        const QString upper = p.toUpper();
+        if (!out.contains(lower))
+            out << lower;
+        if (!out.contains(upper))
+            out << upper;
+    }
+    return out;
+}
+
+QWidget* dialogParent()
+{
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+}
+
+QString className(const QDialog& d)
+{
+    return QString::fromLatin1(d.metaObject()->className());
+}
+
+bool nameMatches(const QString& name, const QDialog& d)
+{
+    if (name.isEmpty())
+        return true;
+    const QString cls = className(d);
+    return name == cls || name == cls.section(QStringLiteral("::"), -1) || name == d.objectName();
+}
 } // namespace
+
+QString toQtFilter(const QString& filter)
+{
+    if (filter.isEmpty())
+        return {};
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    if (parts.size() == 1) {
+        const QStringList patterns = qtPatterns(parts.front());
+        return parts.front() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    for (int i = 0; i + 1 < parts.size(); i += 2)
+        entries << parts[i] + QStringLiteral(" (") + qtPatterns(parts[i + 1]).join(QLatin1Char(' ')) + QLatin1Char(')');
+    return entries.join(QStringLiteral(";;"));
+}
 
 DialogService::~DialogService() = default;
 
@@ -58,6 +118,50 @@ Button DialogService::confirm(const QString& text, std::vector<Button> buttons, 
                               Button defaultButton)
 {
     return show({MessageKind::Confirmation, text, caption, std::move(buttons), defaultButton});
+}
+
+QString DialogService::openFile(FileChooserRequest request)
+{
+    request.kind = FileChooserKind::Open;
+    const QStringList files = chooseFiles(request);
+    return files.isEmpty() ? QString() : files.front();
+}
+
+QStringList DialogService::openFiles(FileChooserRequest request)
+{
+    request.kind = FileChooserKind::OpenMany;
+    return chooseFiles(request);
+}
+
+QString DialogService::saveFile(FileChooserRequest request)
+{
+    request.kind = FileChooserKind::Save;
+    const QStringList files = chooseFiles(request);
+    return files.isEmpty() ? QString() : files.front();
+}
+
+QString DialogService::chooseFolder(const QString& title, const QString& initialDir)
+{
+    FileChooserRequest request;
+    request.kind = FileChooserKind::Folder;
+    request.title = title;
+    request.initialDir = initialDir;
+    const QStringList folders = chooseFiles(request);
+    return folders.isEmpty() ? QString() : folders.front();
+}
+
+QString DialogService::inputBox(const QString& caption, const QString& prompt, const QString& defaultValue)
+{
+    return input({caption, prompt, defaultValue, false}).value_or(defaultValue);
+}
+
+bool DialogService::inputQuery(const QString& caption, const QString& prompt, QString& value)
+{
+    const std::optional<QString> answer = input({caption, prompt, value, false});
+    if (!answer)
+        return false;
+    value = *answer;
+    return true;
 }
 
 DialogService& dialogs()
@@ -88,6 +192,57 @@ Button WidgetDialogService::show(const Message& m)
     return fromStandard(box.exec(), buttons);
 }
 
+QStringList WidgetDialogService::chooseFiles(const FileChooserRequest& r)
+{
+    QFileDialog fd(dialogParent(), r.title, r.initialDir);
+    switch (r.kind) {
+    case FileChooserKind::Open:
+        fd.setFileMode(QFileDialog::ExistingFile);
+        fd.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileChooserKind::OpenMany:
+        fd.setFileMode(QFileDialog::ExistingFiles);
+        fd.setAcceptMode(QFileDialog::AcceptOpen);
+        break;
+    case FileChooserKind::Save:
+        fd.setFileMode(QFileDialog::AnyFile);
+        fd.setAcceptMode(QFileDialog::AcceptSave);
+        if (!r.overwritePrompt)
+            fd.setOption(QFileDialog::DontConfirmOverwrite);
+        break;
+    case FileChooserKind::Folder:
+        fd.setFileMode(QFileDialog::Directory);
+        fd.setOption(QFileDialog::ShowDirsOnly);
+        break;
+    }
+    if (r.kind != FileChooserKind::Folder && !r.filter.isEmpty()) {
+        const QStringList filters = toQtFilter(r.filter).split(QStringLiteral(";;"));
+        fd.setNameFilters(filters);
+        if (r.filterIndex >= 1 && r.filterIndex <= filters.size())
+            fd.selectNameFilter(filters[r.filterIndex - 1]);
+    }
+    if (!r.defaultExt.isEmpty())
+        fd.setDefaultSuffix(r.defaultExt);
+    if (!r.fileName.isEmpty())
+        fd.selectFile(r.fileName);
+    if (fd.exec() != QDialog::Accepted)
+        return {};
+    return fd.selectedFiles();
+}
+
+std::optional<QString> WidgetDialogService::input(const InputRequest& r)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(dialogParent(), r.caption, r.prompt,
+                                               r.password ? QLineEdit::Password : QLineEdit::Normal,
+                                               r.defaultValue, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+int WidgetDialogService::exec(QDialog& dialog) { return dialog.exec(); }
+
 Button ScriptedDialogService::show(const Message& message)
 {
     shown_.push_back(message);
@@ -103,12 +258,97 @@ Button ScriptedDialogService::show(const Message& message)
     return message.buttons.empty() ? Button::Ok : message.buttons.front();
 }
 
+QStringList ScriptedDialogService::chooseFiles(const FileChooserRequest& request)
+{
+    fileRequests_.push_back(request);
+    if (fileAnswers_.empty())
+        return {};
+    QStringList answer = fileAnswers_.front();
+    fileAnswers_.pop_front();
+    return answer;
+}
+
+std::optional<QString> ScriptedDialogService::input(const InputRequest& request)
+{
+    inputRequests_.push_back(request);
+    if (inputAnswers_.empty())
+        return std::nullopt;
+    const InputAnswer answer = inputAnswers_.front();
+    inputAnswers_.pop_front();
+    if (answer.cancelled)
+        return std::nullopt;
+    return answer.text;
+}
+
+void ScriptedDialogService::answerDialog(const QString& name, DialogHandler handler)
+{
+    oneShotHandlers_.push_back({name, std::move(handler)});
+}
+
+void ScriptedDialogService::onDialog(const QString& name, DialogHandler handler)
+{
+    persistentHandlers_.push_back({name, std::move(handler)});
+}
+
+std::optional<ScriptedDialogService::DialogHandler> ScriptedDialogService::takeHandler(const QDialog& dialog)
+{
+    for (auto it = oneShotHandlers_.begin(); it != oneShotHandlers_.end(); ++it) {
+        if (nameMatches(it->name, dialog)) {
+            DialogHandler h = std::move(it->handler);
+            oneShotHandlers_.erase(it);
+            return h;
+        }
+    }
+    for (const auto& p : persistentHandlers_)
+        if (nameMatches(p.name, dialog))
+            return p.handler;
+    return std::nullopt;
+}
+
+int ScriptedDialogService::exec(QDialog& dialog)
+{
+    DialogRun run;
+    run.className = className(dialog);
+    run.objectName = dialog.objectName();
+    std::optional<DialogHandler> handler = takeHandler(dialog);
+
+    struct HideAfter {
+        QDialog& d;
+        ~HideAfter() { if (d.isVisible()) d.hide(); }
+    } hideAfter{dialog};
+
+    dialog.show();
+    run.title = dialog.windowTitle();
+    int result = QDialog::Rejected;
+    if (handler) {
+        result = (*handler)(dialog);
+        run.answered = true;
+    }
+    dialog.setResult(result);
+    run.result = result;
+    dialogsRun_.push_back(run);
+    return result;
+}
+
 QStringList ScriptedDialogService::texts() const
 {
     QStringList out;
     for (const auto& m : shown_)
         out << m.text;
     return out;
+}
+
+void ScriptedDialogService::clear()
+{
+    shown_.clear();
+    answers_.clear();
+    fileAnswers_.clear();
+    fileRequests_.clear();
+    inputAnswers_.clear();
+    inputRequests_.clear();
+    oneShotHandlers_.clear();
+    persistentHandlers_.clear();
+    dialogsRun_.clear();
 }
 
 ScopedScriptedDialogs::ScopedScriptedDialogs() { setDialogService(this); }

@@ -1,0 +1,71 @@
+#include "framework/C_Form5.h"
+
+#include "framework/EventGuard.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QStyle>
+#include <QToolButton>
+
+namespace kavro::framework {
+
+TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
+{
+    setObjectName(QStringLiteral("F_Single_Form5"));
+    setBorderStyle(FormBorder::Sizeable);
+    setBorderIcons(true, false);
+    setKeyPreview(true);
+
+    B_Sair = new QToolButton(ToolBar1);
+    B_Sair->setObjectName(QStringLiteral("B_Sair"));
+    B_Sair->setText(QStringLiteral("&Sair"));
+    B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
+    B_Sair->setAutoRaise(true);
+    B_Sair->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    B_Sair->setMinimumWidth(56);
+    B_Sair->setFocusPolicy(Qt::NoFocus);
+    insertToolBarWidget(0, B_Sair);
+
+    PopupMenu3 = addMenu(QStringLiteral("PopupMenu3"));
+    Sair1 = addMenuItem(PopupMenu3, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
+    setPopupMenu(PopupMenu3);
+
+    connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+}
+
+void TF_Single_Form5::B_SairClick(QObject* /*Sender*/)
+{
+    close();
+}
+
+void TF_Single_Form5::Sair1Click(QObject* /*Sender*/)
+{
+    B_Sair->click();
+}
+
+void TF_Single_Form5::FormCreate(QObject* Sender)
+{
+    TF_Global_Form5::FormCreate(Sender);
+    QCoreApplication::processEvents();
+}
+
+void TF_Single_Form5::FormShow(QObject* Sender)
+{
+    TF_Global_Form5::FormShow(Sender);
+}
+
+void TF_Single_Form5::FormDestroy(QObject* Sender)
+{
+    TF_Global_Form5::FormDestroy(Sender);
+}
+
+void TF_Single_Form5::FormKeyPress(QObject* Sender, QChar& key)
+{
+    TF_Global_Form5::FormKeyPress(Sender, key);
+    applyEnterRule(key, EnterVariant::C);
+}
+
+} // namespace kavro::framework

@@ -1,0 +1,20 @@
+#include "framework/C_Global_Form.h"
+
+namespace kavro::framework {
+
+TF_Global_Form::TF_Global_Form(QWidget* parent) : TF_Global_Form(FrameGeneration::First, parent) {}
+
+TF_Global_Form::TF_Global_Form(FrameGeneration generation, QWidget* parent) : FramedForm(generation, parent)
+{
+    setObjectName(QStringLiteral("F_Global_Form"));
+    setWindowTitle(QStringLiteral("<Inserir um Título>"));
+    setBorderStyle(FormBorder::Single);
+    setCentredOnScreen(true);
+}
+
+void TF_Global_Form::B_SairClick(QObject* /*Sender*/)
+{
+    close();
+}
+
+} // namespace kavro::framework

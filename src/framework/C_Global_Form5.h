@@ -1,0 +1,15 @@
+#pragma once
+// TF_Global_Form5: the plain base of the second generation; the frame with Panel_Separator_1 in the
+// tool bar and no handlers.
+#include "framework/FramedForm.h"
+
+namespace kavro::framework {
+
+class TF_Global_Form5 : public FramedForm {
+    Q_OBJECT
+
+public:
+    explicit TF_Global_Form5(QWidget* parent = nullptr);
+};
+
+} // namespace kavro::framework

@@ -1,0 +1,29 @@
+#pragma once
+// TDBGrid: the first-generation data grid, a table view over a dataset model. The Enter rule steps
+// its selected column; the edit forms make it read-only while a record is only shown. Other item
+// views of the screens stand for the second-generation grid pack.
+#include <QTableView>
+
+namespace kavro::framework {
+
+class TDBGrid : public QTableView {
+    Q_OBJECT
+    Q_PROPERTY(bool readOnly READ isReadOnly WRITE setReadOnly)
+    Q_PROPERTY(int SelectedIndex READ SelectedIndex WRITE setSelectedIndex)
+
+public:
+    explicit TDBGrid(QWidget* parent = nullptr);
+
+    bool isReadOnly() const { return readOnly_; }
+    void setReadOnly(bool readOnly);
+
+    // The selected column (logical index), -1 without a current cell.
+    int SelectedIndex() const;
+    void setSelectedIndex(int column);
+
+private:
+    bool readOnly_ = false;
+    EditTriggers editableTriggers_;
+};
+
+} // namespace kavro::framework

@@ -1,0 +1,378 @@
+#include "framework/FramedForm.h"
+
+#include "framework/EventGuard.h"
+#include "framework/TypedCharacter.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMenu>
+#include <QScreen>
+#include <QShowEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace kavro::framework {
+
+FramedForm::FramedForm(FrameGeneration generation, QWidget* parent)
+    : QDialog(parent), generation_(generation)
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    Panel_ToolBar = new QFrame(this);
+    Panel_ToolBar->setObjectName(QStringLiteral("Panel_ToolBar"));
+    Panel_ToolBar->setFrameShape(QFrame::NoFrame);
+    Panel_ToolBar->setAutoFillBackground(true);
+    QPalette white = Panel_ToolBar->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    white.setColor(QPalette::Button, Qt::white);
+    Panel_ToolBar->setPalette(white);
+    Panel_ToolBar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    auto* strip = new QVBoxLayout(Panel_ToolBar);
+    strip->setContentsMargins(0, 0, 0, 0);
+    strip->setSpacing(0);
+
+    Panel_TopToolBar = new QWidget(Panel_ToolBar);
+    Panel_TopToolBar->setObjectName(QStringLiteral("Panel_TopToolBar"));
+    Panel_TopToolBar->setFixedHeight(5);
+    strip->addWidget(Panel_TopToolBar);
+
+    ToolBar1 = new QWidget(Panel_ToolBar);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    toolBarLayout_ = new QHBoxLayout(ToolBar1);
+    toolBarLayout_->setContentsMargins(2, 0, 2, 2);
+    toolBarLayout_->setSpacing(0);
+    toolBarLayout_->addStretch(1);
+    strip->addWidget(ToolBar1);
+
+    Bevel_Panel = new QFrame(Panel_ToolBar);
+    Bevel_Panel->setObjectName(QStringLiteral("Bevel_Panel"));
+    Bevel_Panel->setFrameShape(QFrame::HLine);
+    Bevel_Panel->setFrameShadow(QFrame::Sunken);
+    strip->addWidget(Bevel_Panel);
+
+    outer->addWidget(Panel_ToolBar);
+
+    clientArea_ = new QWidget(this);
+    clientArea_->setObjectName(QStringLiteral("ClientArea"));
+    outer->addWidget(clientArea_, 1);
+
+    if (generation_ == FrameGeneration::Second) {
+        Panel_Separator_1 = new QFrame(ToolBar1);
+        Panel_Separator_1->setObjectName(QStringLiteral("Panel_Separator_1"));
+        Panel_Separator_1->setFrameShape(QFrame::VLine);
+        Panel_Separator_1->setFrameShadow(QFrame::Sunken);
+        Panel_Separator_1->setFixedWidth(8);
+        addToolBarWidget(Panel_Separator_1);
+    }
+
+    setBorderIcons(false, false);
+}
+
+FramedForm::~FramedForm() = default;
+
+QToolButton* FramedForm::addToolButton(const QString& name, const QString& caption, const QString& hint)
+{
+    auto* button = new QToolButton(ToolBar1);
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setToolTip(hint);
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    button->setMinimumWidth(56);
+    button->setFocusPolicy(Qt::NoFocus);   // speed buttons never take the focus
+    addToolBarWidget(button);
+    return button;
+}
+
+void FramedForm::addToolBarWidget(QWidget* widget)
+{
+    widget->setParent(ToolBar1);
+    toolBarLayout_->insertWidget(toolSlot_, widget);
+    ++toolSlot_;
+}
+
+QFrame* FramedForm::addToolBarSeparator(const QString& name)
+{
+    auto* separator = new QFrame(ToolBar1);
+    separator->setObjectName(name);
+    separator->setFrameShape(QFrame::VLine);
+    separator->setFrameShadow(QFrame::Sunken);
+    separator->setFixedWidth(8);
+    addToolBarWidget(separator);
+    return separator;
+}
+
+void FramedForm::insertToolBarWidget(int index, QWidget* widget)
+{
+    widget->setParent(ToolBar1);
+    const int last = toolBarLayout_->count() - 1;   // the closing stretch stays last
+    index = std::clamp(index, 0, last);
+    toolBarLayout_->insertWidget(index, widget);
+    if (index < toolSlot_)
+        ++toolSlot_;
+}
+
+QMenu* FramedForm::addMenu(const QString& name)
+{
+    auto* menu = new QMenu(this);
+    menu->setObjectName(name);
+    return menu;
+}
+
+QAction* FramedForm::addMenuItem(QMenu* menu, const QString& name, const QString& caption,
+                                 const QKeySequence& shortcut)
+{
+    auto* action = new QAction(caption, menu);
+    action->setObjectName(name);
+    if (!shortcut.isEmpty())
+        action->setShortcut(shortcut);
+    menu->addAction(action);
+    addAction(action);   // the shortcut works while the menu is closed
+    return action;
+}
+
+QAction* FramedForm::addMenuSeparator(QMenu* menu, const QString& name)
+{
+    QAction* separator = menu->addSeparator();
+    separator->setObjectName(name);
+    return separator;
+}
+
+void FramedForm::setKeyPreview(bool on)
+{
+    if (on == keyPreview_)
+        return;
+    keyPreview_ = on;
+    if (on)
+        qApp->installEventFilter(this);
+    else
+        qApp->removeEventFilter(this);
+}
+
+void FramedForm::setBorderStyle(FormBorder border)
+{
+    border_ = border;
+    setSizeGripEnabled(false);
+}
+
+void FramedForm::setBorderIcons(bool minimize, bool maximize)
+{
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (minimize)
+        flags |= Qt::WindowMinimizeButtonHint;
+    if (maximize)
+        flags |= Qt::WindowMaximizeButtonHint;
+    setWindowFlags(flags);
+}
+
+void FramedForm::ensureCreated()
+{
+    if (created_)
+        return;
+    created_ = true;
+    guard([&] { FormCreate(this); });
+}
+
+int FramedForm::ShowModal()
+{
+    return ui::dialogs().exec(*this);
+}
+
+void FramedForm::runDestroy()
+{
+    if (destroyed_)
+        return;
+    destroyed_ = true;
+    if (created_)
+        guard([&] { FormDestroy(this); });
+}
+
+void FramedForm::Free()
+{
+    runDestroy();
+    delete this;
+}
+
+void FramedForm::Release()
+{
+    runDestroy();
+    deleteLater();
+}
+
+void FramedForm::applyEnterRule(QChar& key, EnterVariant variant)
+{
+    if (key.unicode() != kEnter)
+        return;
+    QWidget* active = focusWidget();
+    if (active == this)
+        active = nullptr;
+    switch (enterAction(variant, classifyActiveControl(active))) {
+    case EnterAction::PassKey:
+        return;
+    case EnterAction::StepGridColumn: {
+        QAbstractItemView* grid = owningItemView(active);
+        stepGridColumn(grid);
+        // from a cell editor the step has already ended the edit: the editor gets no Enter of its own
+        if (active != grid)
+            key = QChar();
+        return;
+    }
+    case EnterAction::MoveFocus:
+        key = QChar();
+        focusNextPrevChild(true);
+        return;
+    }
+}
+
+bool FramedForm::event(QEvent* e)
+{
+    if (e->type() == QEvent::WindowActivate)
+        guard([&] { FormActivate(this); });
+    return QDialog::event(e);
+}
+
+bool FramedForm::eventFilter(QObject* watched, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress || !keyPreview_ || replayingKey_)
+        return QDialog::eventFilter(watched, e);
+    auto* receiver = qobject_cast<QWidget*>(watched);
+    if (!receiver || (receiver != this && !isAncestorOf(receiver)))
+        return false;
+    // A key the control ignores travels up to its parents; preview it once, at the active control.
+    QWidget* active = focusWidget();
+    if (active ? receiver != active : receiver != this)
+        return false;
+    return previewKey(receiver, static_cast<QKeyEvent*>(e));
+}
+
+bool FramedForm::previewKey(QWidget* receiver, QKeyEvent* e)
+{
+    int key = e->key();
+    if (!guard([&] { FormKeyDown(receiver, key, e->modifiers()); }) || key == 0)
+        return true;
+    const QChar typed = typedCharacter(*e);
+    if (typed.isNull())
+        return false;
+    QChar c = typed;
+    if (!guard([&] { FormKeyPress(receiver, c); }) || c.isNull())
+        return true;
+    if (c == typed)
+        return false;
+    QKeyEvent replacement = keyEventFor(c, e->modifiers() & Qt::ShiftModifier);
+    replayingKey_ = true;
+    QCoreApplication::sendEvent(receiver, &replacement);
+    replayingKey_ = false;
+    return true;
+}
+
+void FramedForm::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (e->spontaneous())
+        return;
+    ensureCreated();
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        if (centred_) {
+            if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+                QRect frame = frameGeometry();
+                frame.moveCenter(s->availableGeometry().center());
+                move(frame.topLeft());
+            }
+        }
+        if (border_ == FormBorder::Single)
+            setFixedSize(size());
+    }
+    guard([&] { FormShow(this); });
+}
+
+bool FramedForm::approveClose()
+{
+    bool canClose = true;
+    if (!guard([&] { FormCloseQuery(this, canClose); }) || !canClose)
+        return false;
+    CloseAction action = CloseAction::caHide;
+    if (!guard([&] { FormClose(this, action); }) || action == CloseAction::caNone)
+        return false;
+    if (action == CloseAction::caMinimize) {
+        showMinimized();
+        return false;
+    }
+    closeAction_ = action;
+    return true;
+}
+
+void FramedForm::afterClose()
+{
+    if (closeAction_ == CloseAction::caFree) {
+        closeAction_ = CloseAction::caHide;
+        Release();
+    }
+}
+
+void FramedForm::closeEvent(QCloseEvent* e)
+{
+    if (!isVisible()) {
+        e->accept();
+        return;
+    }
+    if (!approveClose()) {
+        e->ignore();
+        return;
+    }
+    closeApproved_ = true;
+    QDialog::closeEvent(e);
+    closeApproved_ = false;
+    afterClose();
+}
+
+void FramedForm::done(int result)
+{
+    if (closeApproved_ || !isVisible()) {
+        QDialog::done(result);
+        return;
+    }
+    if (!approveClose())
+        return;
+    closeApproved_ = true;
+    QDialog::done(result);
+    closeApproved_ = false;
+    afterClose();
+}
+
+void FramedForm::keyPressEvent(QKeyEvent* e)
+{
+    // Enter and Escape do what the form's Enter rule and menus say, not the dialog's default button
+    // or its rejection.
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Escape:
+        e->ignore();
+        return;
+    default:
+        QDialog::keyPressEvent(e);
+    }
+}
+
+void FramedForm::contextMenuEvent(QContextMenuEvent* e)
+{
+    if (!popupMenu_) {
+        QDialog::contextMenuEvent(e);
+        return;
+    }
+    popupMenu_->popup(e->globalPos());
+    e->accept();
+}
+
+} // namespace kavro::framework

@@ -1,0 +1,147 @@
+#include "FormTestSupport.h"
+#include "framework/C_Form.h"
+#include "framework/DBGrid.h"
+#include "framework/EventGuard.h"
+#include "platform/core/Exceptions.h"
+
+#include <QLineEdit>
+#include <QPointer>
+#include <QStandardItemModel>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using namespace kavro::framework;
+using kavro::framework::test::showActive;
+
+namespace {
+
+class LifeCycleForm : public TF_Single_Form {
+public:
+    LifeCycleForm()
+    {
+        auto* layout = new QVBoxLayout(clientArea());
+        layout->addWidget(Codigo = new QLineEdit);
+        layout->addWidget(Nome = new QLineEdit);
+    }
+    void FormCreate(QObject* Sender) override
+    {
+        TF_Single_Form::FormCreate(Sender);
+        events << QStringLiteral("create");
+    }
+    void FormShow(QObject* Sender) override
+    {
+        TF_Single_Form::FormShow(Sender);
+        events << QStringLiteral("show");
+        if (failOnShow)
+            throw Error(QStringLiteral("Empresa não configurada."));
+    }
+    void FormClose(QObject* Sender, CloseAction& action) override
+    {
+        TF_Single_Form::FormClose(Sender, action);
+        events << QStringLiteral("close");
+        action = closeAction;
+    }
+    void FormDestroy(QObject* Sender) override
+    {
+        TF_Single_Form::FormDestroy(Sender);
+        if (destroyed)
+            ++*destroyed;
+    }
+    void FormKeyPress(QObject* Sender, QChar& key) override
+    {
+        if (key == QLatin1Char('a'))
+            key = QLatin1Char('A');   // codes are typed in capitals
+        TF_Single_Form::FormKeyPress(Sender, key);
+    }
+
+    QLineEdit* Codigo;
+    QLineEdit* Nome;
+    QStringList events;
+    bool failOnShow = false;
+    CloseAction closeAction = CloseAction::caHide;
+    int* destroyed = nullptr;
+};
+
+TEST(FramedForm, CreateRunsOnceAndShowOnEveryShowing)
+{
+    LifeCycleForm* form = makeForm<LifeCycleForm>();
+    ASSERT_TRUE(showActive(*form));
+    form->hide();
+    form->show();
+    EXPECT_EQ(form->events, (QStringList{QStringLiteral("create"), QStringLiteral("show"), QStringLiteral("show")}));
+    int destroyed = 0;
+    form->destroyed = &destroyed;
+    form->Free();
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(FramedForm, HandlerErrorsReachTheApplicationErrorHandler)
+{
+    QStringList handled;
+    ScopedApplicationErrorHandler handler([&](const std::exception& e) { handled << exceptionMessage(e); });
+    LifeCycleForm form;
+    form.failOnShow = true;
+    form.show();
+    EXPECT_EQ(handled, QStringList{QStringLiteral("Empresa não configurada.")});
+    EXPECT_TRUE(form.isVisible());
+}
+
+TEST(FramedForm, TheCloseActionDecidesWhatClosingDoes)
+{
+    {
+        LifeCycleForm form;
+        form.closeAction = CloseAction::caNone;
+        ASSERT_TRUE(showActive(form));
+        form.B_Sair->click();
+        EXPECT_TRUE(form.isVisible());
+        form.done(QDialog::Accepted);   // ending the modal result asks the same handler
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(form.events.count(QStringLiteral("close")), 2);
+    }
+    {
+        int destroyed = 0;
+        auto* form = makeForm<LifeCycleForm>();
+        form->destroyed = &destroyed;
+        form->closeAction = CloseAction::caFree;
+        QPointer<LifeCycleForm> alive(form);
+        ASSERT_TRUE(showActive(*form));
+        form->B_Sair->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(alive.isNull());
+        EXPECT_EQ(destroyed, 1);
+    }
+}
+
+TEST(FramedForm, KeyPressMayReplaceTheTypedCharacter)
+{
+    LifeCycleForm form;
+    ASSERT_TRUE(showActive(form));
+    form.Codigo->setFocus();
+    QTest::keyClicks(form.Codigo, QStringLiteral("ab"));
+    EXPECT_EQ(form.Codigo->text(), QStringLiteral("Ab"));
+    QTest::keyClick(form.Codigo, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), form.Nome);
+}
+
+TEST(FramedForm, EnterWhileEditingADataGridCellKeepsTheValueAndSteps)
+{
+    TF_Single_Form form;
+    QStandardItemModel model(1, 3);
+    auto* grid = new TDBGrid;
+    (new QVBoxLayout(form.clientArea()))->addWidget(grid);
+    grid->setModel(&model);
+    ASSERT_TRUE(showActive(form));
+    grid->setFocus();
+    grid->setCurrentIndex(model.index(0, 0));
+    grid->edit(model.index(0, 0));
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, grid);
+    QTest::keyClicks(editor, QStringLiteral("12"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("12"));
+    EXPECT_EQ(grid->currentIndex().column(), 1);
+}
+
+} // namespace
