@@ -1,9 +1,11 @@
 #include "core/Library.h"
 
 #include "core/U_DataModule_Library.h"
+#include "core/U_Erro.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
+#include "framework/StringTable.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -13,31 +15,12 @@
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QEvent>
-#include <QEventLoop>
 #include <QLocale>
 
 namespace kavro::core {
 namespace {
 
 bool g_loaded = false;
-ModalRunner g_modalRunner;
-
-// Ends a local event loop when the watched window closes.
-class CloseWatcher : public QObject {
-public:
-    explicit CloseWatcher(QEventLoop& loop) : loop_(loop) {}
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::Close || e->type() == QEvent::Hide)
-            loop_.quit();
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    QEventLoop& loop_;
-};
 
 template <typename T>
 void freeSingleton(T*& ref)
@@ -59,6 +42,7 @@ void ensureLoaded()
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // The load-time singletons, in order; the data module is created last.
+    F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library(qApp);
     g_loaded = true;
 }
@@ -88,6 +72,7 @@ QString leParametrosSessao()
 void DBSync(const QString& connectionName)
 {
     ensureLoaded();
+    instalaTratamentoErros();
     TDatabase& database1 = DataModule_Library->Database1;
     const QStringList previous = database1.params();
     if (connectionName.isEmpty()) {
@@ -114,33 +99,13 @@ void DBSync(const QString& connectionName)
     bool ok = false;
     const int language = database1.paramValue("LANGUAGE").trimmed().toInt(&ok);
     DataModule_Library->setActiveLanguage(ok ? language : 1);
+    framework::setActiveLanguage(DataModule_Library->activeLanguage());
 }
 
 bool relogiosConferem(const QDateTime& servidor, const QDateTime& local)
 {
     constexpr qint64 tolerance = 10800; // 0.125 day
     return !(servidor.addSecs(-tolerance) > local || servidor.addSecs(tolerance) < local);
-}
-
-void setModalRunner(ModalRunner runner) { g_modalRunner = std::move(runner); }
-
-void runModal(QWidget& form)
-{
-    if (g_modalRunner) {
-        g_modalRunner(form);
-        return;
-    }
-    if (auto* dialog = qobject_cast<QDialog*>(&form)) {
-        dialog->exec();
-        return;
-    }
-    QEventLoop loop;
-    CloseWatcher watcher(loop);
-    form.installEventFilter(&watcher);
-    form.setWindowModality(Qt::ApplicationModal);
-    form.show();
-    loop.exec();
-    form.removeEventFilter(&watcher);
 }
 
 void Ex_F_Nota_Entrada_Novo(bool modal)
@@ -161,7 +126,7 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
         if (!relogiosConferem(servidor, workstationNow()))
             ui::dialogs().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         else
-            runModal(*form);
+            ui::dialogs().exec(*form);
     } catch (...) {
         release();
         throw;
@@ -171,6 +136,7 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
 
 void LibExit()
 {
+    freeSingleton(F_Erro);
     freeSingleton(DataModule_Library);
     g_loaded = false;  // a later entry point loads again instead of finding freed singletons
 }

@@ -29,9 +29,5 @@ bool relogiosConferem(const QDateTime& servidor, const QDateTime& local);
 
 void LibExit();
 
-// How a form is shown modally; tests replace it to answer the form without a person.
-using ModalRunner = std::function<void(QWidget&)>;
-void setModalRunner(ModalRunner runner);
-void runModal(QWidget& form);
 
 } // namespace kavro::core

@@ -27,7 +27,6 @@ protected:
     }
     void TearDown() override
     {
-        core::setModalRunner({});
         core::LibExit();
         DbTest::TearDown();
     }
@@ -111,10 +110,10 @@ TEST_P(LibraryLifeCycle, ModalWorkspaceOpensOnlyWhenTheClocksAgree)
     core::DBSync(database().connectionName());
     ui::ScopedScriptedDialogs dialogs;
     int shown = 0;
-    core::setModalRunner([&](QWidget& form) {
+    dialogs.onDialog("F_Nota_Entrada_Novo", [&](QDialog& form) {
         ++shown;
         EXPECT_EQ(&form, inbound::F_Nota_Entrada_Novo);
-        EXPECT_EQ(form.objectName(), "F_Nota_Entrada_Novo");
+        return int(QDialog::Accepted);
     });
 
     {

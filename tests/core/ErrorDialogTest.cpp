@@ -1,0 +1,138 @@
+// The error dialog: translated text, technical detail, silent abort, and the accounting path.
+#include "TestDatabase.h"
+
+#include "core/U_Erro.h"
+#include "core/U_ProcessarContabilizacaoInconsistencia.h"
+#include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
+#include "framework/EventGuard.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+#include "platform/report/Renderer.h"
+#include "platform/ui/DialogService.h"
+
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTableView>
+#include <QTemporaryDir>
+
+using namespace kavro;
+using kavro::test::DbTest;
+
+class ErrorDialog : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::Database::setAlias("Data_Base", db());
+        core::F_Erro = new core::TF_Erro();
+        core::instalaTratamentoErros();
+    }
+    void TearDown() override
+    {
+        framework::setApplicationErrorHandler({});
+        delete core::F_Erro;
+        core::F_Erro = nullptr;
+        db::Database::removeAlias("Data_Base");
+        DbTest::TearDown();
+    }
+
+    // Raises a real database error of the backend: a duplicate key.
+    void raiseDuplicate() const
+    {
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'A')");
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (1, 'B')");
+    }
+
+    int inconsistencyRows() const
+    {
+        db::Query q(db());
+        q.sql() << "SELECT COUNT(*) N FROM KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO";
+        q.open();
+        return q.fieldByName("N").asInteger();
+    }
+};
+
+TEST_P(ErrorDialog, ShowsTheUserTextAndKeepsTheRawOne)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    QString shownText;
+    dialogs.onDialog("F_Erro", [&](QDialog&) {
+        shownText = core::F_Erro->Memo1->toPlainText();
+        return int(QDialog::Accepted);
+    });
+
+    framework::guard([&] { raiseDuplicate(); });
+    EXPECT_EQ(shownText, "Registro já cadastrado. Por favor verifique!");
+    EXPECT_FALSE(core::F_Erro->sMensagemTecnica.isEmpty());
+    EXPECT_NE(core::F_Erro->sMensagemTecnica, shownText);
+
+    framework::guard([] { throw Error("Nota sem itens."); });  // unknown to the package
+    EXPECT_EQ(shownText, "Nota sem itens.");
+    EXPECT_EQ(core::F_Erro->informacoesTecnicas(),
+              "****** Mensagem Exibida ******\nNota sem itens.\n\n****** Mensagem Técnica ******\nNota sem itens.");
+
+    framework::guard([] { throw Abort(); });
+    EXPECT_EQ(dialogs.dialogsRun().size(), 2u) << "the silent abort shows nothing";
+}
+
+TEST_P(ErrorDialog, FallsBackToTheRawTextWhenTheDatabaseCannotTranslate)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    QString shownText;
+    dialogs.onDialog("F_Erro", [&](QDialog&) {
+        shownText = core::F_Erro->Memo1->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    db::Database::removeAlias("Data_Base");
+    framework::guard([] { throw Error("ORA-00942: table or view does not exist"); });
+    EXPECT_EQ(shownText, "ORA-00942: table or view does not exist");
+}
+
+TEST_P(ErrorDialog, AccountingErrorsListTheSessionsInconsistenciesAndClearThem)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    // Another session's row stays where it is.
+    exec("INSERT INTO KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DESCRICAO_ERRO, SESSION_ID) "
+         "VALUES (1, 'outra', 'OTHER')");
+
+    framework::guard([] { throw Error("ORA-20001: CTB_ONLINE conta inexistente"); });
+    EXPECT_TRUE(dialogs.dialogsRun().empty()) << "no inconsistency: no form";
+
+    dbpackages::PKG_INCONSISTENCIA_CONTABIL::registra(
+        db(), {1, QDate(2026, 12, 1), "NE-10", "NFE", "1234", "Conta contábil 1.1.01 sem contrapartida"});
+    dbpackages::PKG_INCONSISTENCIA_CONTABIL::registra(db(), {1, QDate(2026, 12, 2), "NE-11", "NFE", "1235", "Centro de custo inativo"});
+    int rows = -1;
+    dialogs.onDialog("F_ProcessarContabilizacaoInconsistencia", [&](QDialog& d) {
+        rows = static_cast<core::TF_ProcessarContabilizacaoInconsistencia&>(d).cxGrid1DBTableView1->model()->rowCount();
+        return int(QDialog::Accepted);
+    });
+    framework::guard([] { throw Error("CTB_ONLINE: falha na contabilização"); });
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(inconsistencyRows(), 1) << "only this session's rows are cleared";
+    EXPECT_EQ(dbpackages::PKG_INCONSISTENCIA_CONTABIL::pendentes(db()), 0);
+    EXPECT_TRUE(core::F_Erro->sMensagemTecnica.isEmpty());
+}
+
+TEST_P(ErrorDialog, InconsistencyReportCarriesTheRows)
+{
+    dbpackages::PKG_INCONSISTENCIA_CONTABIL::registra(db(), {1, QDate(2026, 12, 1), "NE-10", "NFE", "1234", "Conta sem contrapartida"});
+    exec("BEGIN KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
+    framework::FormPtr<core::TF_ProcessarContabilizacaoInconsistencia> form(
+        framework::makeForm<core::TF_ProcessarContabilizacaoInconsistencia>());
+    form->reabre();
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("r.pdf");
+    ASSERT_TRUE(report::writePdf(form->Relatorio(), pdf));
+    QProcess p;
+    p.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput());
+    EXPECT_TRUE(text.contains("Relação Inconsistências Contabilização")) << qPrintable(text);
+    EXPECT_TRUE(text.contains("Conta sem contrapartida"));
+    EXPECT_TRUE(text.contains("01/12/2026"));
+    EXPECT_TRUE(text.contains("Pag.:"));
+}
+
+KAVRO_DB_TEST_SUITE(ErrorDialog);
