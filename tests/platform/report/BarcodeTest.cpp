@@ -1,0 +1,134 @@
+#include "ReportTestSupport.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/report/Renderer.h"
+#include "platform/report/Report.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using namespace kavro::report;
+using namespace kavro::report::test;
+
+namespace {
+
+// The bank slip's bar code: 44 digits in Interleaved 2 of 5.
+const QString kSlipCode = QStringLiteral("23797926700000123453381286000000000300000000");
+
+// Reads an Interleaved 2 of 5 symbol back from one scan line of a rendered page.
+QString decodeInterleaved2of5(const QImage& image, int y)
+{
+    std::vector<int> runs;          // bar, space, bar, ... from the first bar to the last
+    int run = 0;
+    bool dark = false;
+    for (int x = 0; x < image.width(); ++x) {
+        const bool d = qGray(image.pixel(x, y)) < 128;
+        if (runs.empty() && run == 0) {
+            if (d) {
+                dark = true;
+                run = 1;
+            }
+            continue;
+        }
+        if (d == dark) {
+            ++run;
+        } else {
+            runs.push_back(run);
+            dark = d;
+            run = 1;
+        }
+    }
+    if (dark && run)
+        runs.push_back(run);
+    if (runs.size() < 7)
+        return QStringLiteral("no symbol");
+    const auto [lo, hi] = std::minmax_element(runs.begin(), runs.end());
+    const double threshold = (*lo + *hi) / 2.0;
+    auto wide = [&](size_t i) { return runs[i] > threshold; };
+    static const char* const patterns[] = {"nnwwn", "wnnnw", "nwnnw", "wwnnn", "nnwnw",
+                                           "wnwnn", "nwwnn", "nnnww", "wnnwn", "nwnwn"};
+    auto digitOf = [&](size_t start) -> int {
+        QString p;
+        for (size_t k = 0; k < 5; ++k)
+            p += wide(start + 2 * k) ? u'w' : u'n';
+        for (int d = 0; d < 10; ++d)
+            if (p == QLatin1String(patterns[d]))
+                return d;
+        return -1;
+    };
+    for (size_t i = 0; i < 4; ++i)
+        if (wide(i))
+            return QStringLiteral("bad start");
+    QString digits;
+    size_t i = 4;
+    for (; i + 10 <= runs.size() - 3; i += 10) {
+        const int a = digitOf(i);
+        const int b = digitOf(i + 1);
+        if (a < 0 || b < 0)
+            return QStringLiteral("bad digit");
+        digits += QChar(u'0' + a);
+        digits += QChar(u'0' + b);
+    }
+    if (i != runs.size() - 3 || !wide(i) || wide(i + 1) || wide(i + 2))
+        return QStringLiteral("bad stop");
+    return digits;
+}
+
+TEST(ReportBarcode, SlipCodeReadsBackFromTheRenderedPage)
+{
+    ASSERT_EQ(kSlipCode.size(), 44);
+    for (const bool asImage : {false, true}) {
+        Report r;
+        r.page.margins = QMarginsF(10, 5, 10, 0);
+        Band& band = r.addBand(BandKind::Detail, 100);
+        band.addText({0, 70, 100, 5}, QStringLiteral("Autenticação mecânica - Ficha de Compensação"));
+        BarcodeElement& bars = band.addBarcode({0, 82.3, 109.8, 13}, BarcodeType::Interleaved2of5, kSlipCode);
+        bars.asImage = asImage;
+        band.addBarcode({150, 0, 30, 30}, BarcodeType::QrCode, "00020126580014br.gov.bcb.pix0136chave");
+        const Document doc = r.layout();
+        const QImage page = renderPage(doc.pages[0], 300);
+        const int y = qRound((5 + 82.3 + 6.5) / 25.4 * 300);
+        EXPECT_EQ(decodeInterleaved2of5(page, y), kSlipCode) << (asImage ? "image" : "vector");
+        if (asImage)
+            continue;
+        EXPECT_TRUE(page.save(outputDir() + "/slip-barcode.png"));
+        // The same bars read back from the PDF, as the slip is stored and printed.
+        const QString pdf = outputDir() + "/slip-barcode.pdf";
+        ASSERT_TRUE(writePdf(doc, pdf));
+        const QImage fromPdf = rasterizePdfPage(pdf, 300);
+        if (!fromPdf.isNull())
+            EXPECT_EQ(decodeInterleaved2of5(fromPdf, y), kSlipCode) << "pdf";
+        // The QR code is square and fills its square box.
+        const auto* qr = std::get_if<BarsItem>(&doc.pages[0].commands.back());
+        ASSERT_TRUE(qr);
+        QRectF bounds;
+        for (const QRectF& m : qr->rects)
+            bounds |= m;
+        EXPECT_NEAR(bounds.width(), bounds.height(), 1e-6);
+        EXPECT_NEAR(bounds.width(), 30, 1e-6);
+        EXPECT_NEAR(bounds.top(), 5, 1e-6);
+    }
+}
+
+TEST(ReportBarcode, FieldContentAndBadContent)
+{
+    auto src = std::make_shared<MemoryDataSource>(std::vector<MemoryDataSource::Column>{{"CODIGO", FieldType::String}});
+    src->addRow({"KAVRO-0001"});
+    src->addRow({QString()});                      // no code: nothing drawn
+    Report r;
+    r.setDataSource(src);
+    r.addBand(BandKind::Detail, 15).addBarcodeField({0, 0, 60, 12}, BarcodeType::Code128, "CODIGO");
+    const Document doc = r.layout();
+    int symbols = 0;
+    for (const DrawCommand& c : doc.pages[0].commands)
+        symbols += std::holds_alternative<BarsItem>(c) ? 1 : 0;
+    EXPECT_EQ(symbols, 1);
+
+    EXPECT_THROW(encodeBarcode(BarcodeType::Interleaved2of5, "12A4"), kavro::Error);
+    EXPECT_THROW(barcodeImage(BarcodeType::Interleaved2of5, "12A4"), kavro::Error);
+    Report bad;
+    bad.addBand(BandKind::Detail, 15).addBarcode({0, 0, 60, 12}, BarcodeType::Interleaved2of5, "1234X");
+    EXPECT_THROW(bad.layout(), kavro::Error);
+}
+
+} // namespace
