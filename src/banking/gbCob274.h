@@ -4,7 +4,8 @@
 
 namespace kavro::banking {
 
-class TgbBanco274 final : public TgbRegraBanco {
+// Bank 457 follows the same rules.
+class TgbBanco274 : public TgbRegraBanco {
 public:
     QString Codigo() const override { return QStringLiteral("274"); }
     QString GetNomeBanco() const override;

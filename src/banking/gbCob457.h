@@ -1,20 +1,13 @@
 #pragma once
-// Slip rules of bank 457 (UY3).
-#include "banking/gbRegraBanco.h"
+// Slip rules of bank 457 (UY3): those of bank 274 under its own code and name.
+#include "banking/gbCob274.h"
 
 namespace kavro::banking {
 
-class TgbBanco457 final : public TgbRegraBanco {
+class TgbBanco457 final : public TgbBanco274 {
 public:
     QString Codigo() const override { return QStringLiteral("457"); }
     QString GetNomeBanco() const override;
-    QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
-    QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const override;
-    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
-                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
-    // No file exchange with this bank: nothing is written or read.
-    bool GerarRemessa(TgbCobranca&, QStringList&) const override { return false; }
-    bool LerRetorno(TgbCobranca&, const QStringList&) const override { return false; }
 };
 
 } // namespace kavro::banking
