@@ -27,18 +27,20 @@ bool formBaseCriado() { return g_formBaseCriado; }
 
 void gravaLogAuditoria(const QString& observacao, const QString& acao, const QString& form)
 {
+    if (!g_formBaseCriado)
+        return;
     const QVariant ativa = valorConfiguracao("ativa_log_auditoria");
-    if (ativa.isNull() || db::convert::toLargeInt(ativa) != 1)
+    if (ativa.isNull() || db::convert::toFloat(ativa) != 1)
         return;
     if (usuarioAtual() == QLatin1String("KAVRO"))
         return;
-    if (!g_formBaseCriado)
-        return;
     const db::Database d = db::Database::named(QStringLiteral("Data_Base"));
     if (!d.inTransaction()) {
-        escreveLog(d, observacao, acao, form);
+        escreveLog(d, observacao, acao, form);  // a failure reaches the caller
         return;
     }
+    // Inside a caller's transaction the row waits for its end, committed or rolled back; a failure
+    // then has no caller left to raise to, so it is shown.
     d.afterTransaction([d, observacao, acao, form](bool) {
         try {
             escreveLog(d, observacao, acao, form);

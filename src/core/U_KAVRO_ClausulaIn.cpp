@@ -18,13 +18,12 @@ void insereClausulaIn(int chave, const QVariant& valor)
     enum class Coluna { Numero, Data, Caracter, Invalida };
     Coluna coluna = Coluna::Invalida;
     if (!valor.isNull()) {
+        // Small integer, integer, single, double and byte; unsigned words, 64-bit integers and the
+        // rest are refused.
         switch (valor.typeId()) {
         case QMetaType::Short:
-        case QMetaType::UShort:
         case QMetaType::Int:
-        case QMetaType::UInt:
         case QMetaType::UChar:
-        case QMetaType::SChar:
         case QMetaType::Float:
         case QMetaType::Double: coluna = Coluna::Numero; break;
         case QMetaType::QDate:

@@ -1,15 +1,17 @@
 #include "core/U_KAVRO_Icms.h"
 
 #include "core/Arredondamento.h"
+#include "core/U_KAVRO_IcmsBancoDados.h"
 #include "platform/core/Exceptions.h"
 
 namespace kavro::core {
 
 namespace {
 
+// The database through "Data_Base" unless another source is defined.
 FonteCalculoIcms& fonteInstalada()
 {
-    static FonteCalculoIcms fonte;
+    static FonteCalculoIcms fonte = fonteCalculoIcmsBancoDados();
     return fonte;
 }
 

@@ -52,7 +52,8 @@ struct FonteCalculoIcms {
     std::function<QVariant(double sequencialNotaEntrada)> itemMaiorValor;
 };
 
-// The source that the calls without one use (installed when the database is attached).
+// The source that the calls without one use: the database through "Data_Base" (fonteCalculoIcmsBancoDados,
+// which works once the database is attached) unless another one is defined.
 void defineFonteCalculoIcms(FonteCalculoIcms fonte);
 const FonteCalculoIcms& fonteCalculoIcms();
 

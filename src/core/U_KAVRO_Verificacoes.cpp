@@ -4,10 +4,20 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 
+#include <cmath>
+
 namespace kavro::core {
 namespace {
 const QString kDataBase = QStringLiteral("Data_Base");
+
+// The number with the mask "00000": rounded to a whole number, at least five digits, the sign in front.
+QString cincoDigitos(double numero)
+{
+    const qlonglong inteiro = std::llround(numero);
+    const QString digitos = QString::number(inteiro < 0 ? -inteiro : inteiro).rightJustified(5, QChar('0'));
+    return inteiro < 0 ? "-" + digitos : digitos;
 }
+} // namespace
 
 int entidadeAtiva(double idEntidade)
 {
@@ -25,7 +35,7 @@ bool integracaoApiAtiva(const QString& nomeApi, const QString& nomeRecurso)
             << "  from kavro_mat.integracao_api a"
             << "  join kavro_mat.integracao_recurso r on r.id_integracao_api = a.id_integracao_api"
             << " where upper(r.nome_recurso) = upper(:NomeRecurso)"
-            << "   and upper(a.nome) like '%' || upper(:nomeApi) || '%'"
+            << "   and upper(a.nome) like '%' || coalesce(upper(:nomeApi), '') || '%'"
             << "   and a.url is not null";
     q.paramByName("NomeRecurso").setAsString(nomeRecurso);
     q.paramByName("nomeApi").setAsString(nomeApi);
@@ -62,7 +72,7 @@ bool verificaHomologacaoBoleto(const QString& descricaoConta, bool avisa, double
         return true;
     if (avisa) {
         QString texto = "ATENÇÃO: Não está homologada a impressão de boleto para a conta " + descricaoConta
-                        + ", espécie de cobrança " + QString("%1").arg(qlonglong(idEspecieCobranca), 5, 10, QChar('0'))
+                        + ", espécie de cobrança " + cincoDigitos(idEspecieCobranca)
                         + " #VERSAO_SISTEMA"
                         + " e não será possível a emissão do boleto, por favor, contacte o administrador do sistema!";
         texto.replace("#VERSAO_SISTEMA", QString());

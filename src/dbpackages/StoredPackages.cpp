@@ -1,7 +1,10 @@
 #include "dbpackages/StoredPackages.h"
 
 #include "dbpackages/PKG_ERRO.h"
+#include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "dbpackages/PKG_KAVRO.h"
+#include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
+#include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "dbpackages/SET_NLS_PARAMETERS.h"
 #include "platform/db/Field.h"
 #include "platform/db/StoredProcedures.h"
@@ -24,7 +27,21 @@ void registerStoredPackages()
     db::registerFunction("KAVRO.PKG_ERRO.MENSAGEM_ERRO", [](const Database& d, ProcedureArgs& a) {
         return PKG_ERRO::mensagem_erro(d, db::convert::toString(a.at(0)));
     });
+    db::registerProcedure("KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.GRAVA_INCONSISTENCIA",
+                          [](const Database& d, ProcedureArgs&) { PKG_INCONSISTENCIA_CONTABIL::grava_inconsistencia(d); });
+    db::registerProcedure("KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.ZERA_INCONSISTENCIA",
+                          [](const Database& d, ProcedureArgs&) { PKG_INCONSISTENCIA_CONTABIL::zera_inconsistencia(d); });
     db::registerProcedure("KAVRO.SET_NLS_PARAMETERS", [](const Database& d, ProcedureArgs&) { SET_NLS_PARAMETERS(d); });
+    db::registerFunction("KAVRO_VEN.PKG_PRODUTO_ORIGEM_COMBUSTIVEL.PRODUTO_TRIBUTACAO_MONOFASICA",
+                         [](const Database& d, ProcedureArgs& a) {
+                             return PKG_PRODUTO_ORIGEM_COMBUSTIVEL::produto_tributacao_monofasica(
+                                 d, db::convert::toFloat(a.at(0)), db::convert::toString(a.at(1)));
+                         });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR", [](const Database& d, ProcedureArgs& a) {
+        return PKG_TITULO_PAGAR::LiberacaoVencimentoPagar(d, db::convert::toFloat(a.at(0)), db::convert::toFloat(a.at(1)),
+                                                          db::convert::toString(a.at(2)), db::convert::toString(a.at(3)),
+                                                          db::convert::toDateTime(a.at(4)));
+    });
 }
 
 } // namespace kavro::dbpackages

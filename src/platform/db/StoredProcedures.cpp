@@ -48,7 +48,7 @@ const StoredFunction* findFunction(const QString& name)
 std::optional<FunctionSelect> parseFunctionSelect(const QString& sql)
 {
     static const QRegularExpression re(
-        R"(^\s*SELECT\s+([A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*)\s*\((.*)\)\s+(?:AS\s+)?("[^"]+"|[A-Za-z_][A-Za-z0-9_]*)\s+FROM\s+DUAL\s*;?\s*$)",
+        R"(^\s*SELECT\s+([A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*)\s*\((.*)\)\s*(?:AS\s+)?("[^"]+"|[A-Za-z_][A-Za-z0-9_]*)\s+FROM\s+(?:KAVRO\.)?DUAL\s*;?\s*$)",
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(sql);
     if (!m.hasMatch() || !findFunction(m.captured(1)))
