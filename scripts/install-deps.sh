@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev libzint-dev libqpdf-dev
   libxlsxwriter-dev libzip-dev libcpp-httplib-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-liberation2 xvfb xauth poppler-utils postgresql
+  unzip fonts-liberation2 xvfb xauth poppler-utils postgresql
 )
 
 missing=()
