@@ -2,6 +2,11 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/report/DisplayFormat.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <cmath>
 
 namespace kavro::db {
 
@@ -107,20 +112,257 @@ FieldType typeOfValue(const QVariant& v)
     }
 }
 
+QVariant toFieldValue(const QVariant& v, FieldType t)
+{
+    if (v.isNull())
+        return QVariant();
+    switch (t) {
+    case FieldType::Float:
+        return v.typeId() == QMetaType::Double ? v : QVariant(toFloat(v));
+    case FieldType::Integer:
+        return v.typeId() == QMetaType::LongLong ? v : QVariant(toLargeInt(v));
+    case FieldType::Date: {
+        const QDate d = toDate(v);
+        return d.isValid() ? QVariant(d) : QVariant();
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = toDateTime(v);
+        return dt.isValid() ? QVariant(dt) : QVariant();
+    }
+    case FieldType::String: {
+        if (v.typeId() == QMetaType::QString)
+            return v.toString().isEmpty() ? QVariant() : v;
+        const QString s = toString(v);
+        return s.isEmpty() ? QVariant() : QVariant(s);
+    }
+    case FieldType::Boolean:
+        if (v.typeId() == QMetaType::Bool)
+            return v;
+        if (v.typeId() == QMetaType::QString) {
+            const QString s = v.toString().trimmed().toUpper();
+            return QVariant(s == "TRUE" || s == "S" || s == "SIM" || s == "T" || (s.toDouble() != 0));
+        }
+        return QVariant(toFloat(v) != 0);
+    case FieldType::Blob:
+        return v.typeId() == QMetaType::QByteArray ? v : QVariant(v.toByteArray());
+    case FieldType::Unknown: break;
+    }
+    if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
+        return QVariant();
+    return v;
+}
+
+namespace {
+
+const QLocale& brazil()
+{
+    static const QLocale l(QLocale::Portuguese, QLocale::Brazil);
+    return l;
+}
+
+// A number typed with the decimal comma (thousands dots allowed) or, without a comma, with a dot.
+bool readNumber(QString s, double& out)
+{
+    s = s.trimmed();
+    bool ok = false;
+    if (s.contains(',')) {
+        out = brazil().toDouble(s, &ok);
+        if (!ok) {
+            QString plain = s;
+            plain.remove('.').replace(',', '.');
+            out = plain.toDouble(&ok);
+        }
+    } else {
+        out = s.toDouble(&ok);
+        if (!ok)
+            out = brazil().toDouble(s, &ok);
+    }
+    return ok && std::isfinite(out);
+}
+
+// "31/12/2026", "1/2/2026" or "1/2/26" (two-digit years below 50 are of this century).
+QDate readDate(const QString& s)
+{
+    const QStringList parts = s.split('/');
+    if (parts.size() != 3)
+        return {};
+    bool okDay = false, okMonth = false, okYear = false;
+    const int day = parts[0].trimmed().toInt(&okDay);
+    const int month = parts[1].trimmed().toInt(&okMonth);
+    int year = parts[2].trimmed().toInt(&okYear);
+    if (!okDay || !okMonth || !okYear || parts[2].trimmed().size() > 4 || parts[2].trimmed().size() == 3)
+        return {};
+    if (parts[2].trimmed().size() <= 2)
+        year += year < 50 ? 2000 : 1900;
+    return QDate(year, month, day);
+}
+
+} // namespace
+
+QVariant fromText(const QString& text, FieldType t)
+{
+    const QString s = text.trimmed();
+    if (t != FieldType::String && t != FieldType::Unknown && s.isEmpty())
+        return QVariant();
+    switch (t) {
+    case FieldType::Float: {
+        double d = 0;
+        if (!readNumber(s, d))
+            throw Error(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text));
+        return d;
+    }
+    case FieldType::Integer: {
+        double d = 0;
+        if (!readNumber(s, d) || d != std::floor(d))
+            throw Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+        return qlonglong(d);
+    }
+    case FieldType::Date: {
+        const QDate d = readDate(s);
+        if (!d.isValid())
+            throw Error(QStringLiteral("'%1' não é uma data válida").arg(text));
+        return d;
+    }
+    case FieldType::DateTime: {
+        for (const char* f : {"dd/MM/yyyy HH:mm:ss", "dd/MM/yyyy HH:mm", "d/M/yyyy H:mm:ss", "d/M/yyyy H:mm"}) {
+            const QDateTime dt = QDateTime::fromString(s, QString::fromLatin1(f));
+            if (dt.isValid())
+                return dt;
+        }
+        const QDate d = readDate(s);
+        if (d.isValid())
+            return d.startOfDay();
+        throw Error(QStringLiteral("'%1' não é uma data e hora válida").arg(text));
+    }
+    case FieldType::Boolean: {
+        const QString u = s.toUpper();
+        if (u == "TRUE" || u == "SIM" || u == "S" || u == "1" || u == "T")
+            return true;
+        if (u == "FALSE" || u == "NÃO" || u == "NAO" || u == "N" || u == "0" || u == "F")
+            return false;
+        throw Error(QStringLiteral("'%1' não é um valor lógico válido").arg(text));
+    }
+    case FieldType::Blob: return text.isEmpty() ? QVariant() : QVariant(text.toUtf8());
+    case FieldType::String:
+    case FieldType::Unknown: break;
+    }
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
 } // namespace convert
 
-Field::Field(Query* owner, int index, QString name, FieldType type)
-    : owner_(owner), index_(index), name_(std::move(name)), type_(type) {}
+namespace {
+
+QString plainNumber(double d)
+{
+    QString s = QString::number(d, 'g', 15);
+    s.replace('.', ',');
+    return s;
+}
+
+} // namespace
+
+Field::Field(Query* owner, int index, QString name, FieldType type, FieldKind kind, int size)
+    : owner_(owner), index_(index), name_(std::move(name)), type_(type), kind_(kind), size_(size) {}
 
 QVariant Field::value() const { return owner_->currentValue(index_); }
 
 bool Field::isNull() const { return value().isNull(); }
+
+bool Field::asBoolean() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    return convert::toLargeInt(v) != 0;
+}
+
+QVariant Field::oldValue() const { return owner_->oldFieldValue(index_); }
+
+void Field::setValue(const QVariant& v) { owner_->setFieldValue(*this, v); }
+
+void Field::setText(const QString& text)
+{
+    if (onSetText) {
+        onSetText(*this, text);
+        return;
+    }
+    setValue(convert::fromText(text, type_));
+}
+
+bool Field::modified() const { return owner_->fieldAssigned(index_); }
+
+void Field::setModified(bool on) { owner_->setFieldAssigned(index_, on); }
+
+Qt::Alignment Field::effectiveAlignment() const
+{
+    if (alignment)
+        return alignment;
+    if (type_ == FieldType::Float || type_ == FieldType::Integer)
+        return Qt::AlignRight | Qt::AlignVCenter;
+    return Qt::AlignLeft | Qt::AlignVCenter;
+}
+
+QString Field::formatValue(const QVariant& v, bool forDisplay) const
+{
+    if (v.isNull())
+        return {};
+    const QString& mask = forDisplay ? displayFormat : editFormat;
+    switch (type_) {
+    case FieldType::Float:
+    case FieldType::Integer: {
+        const double d = convert::toFloat(v);
+        if (!mask.isEmpty())
+            return report::formatFloat(mask, d);
+        return type_ == FieldType::Integer ? QString::number(convert::toLargeInt(v)) : plainNumber(d);
+    }
+    case FieldType::Date: {
+        const QDate d = convert::toDate(v);
+        if (forDisplay && !mask.isEmpty())
+            return report::formatDateTime(mask, d.startOfDay());
+        return d.toString("dd/MM/yyyy");
+    }
+    case FieldType::DateTime: {
+        const QDateTime dt = convert::toDateTime(v);
+        if (forDisplay && !mask.isEmpty())
+            return report::formatDateTime(mask, dt);
+        return dt.time() == QTime(0, 0) ? dt.toString("dd/MM/yyyy") : dt.toString("dd/MM/yyyy HH:mm:ss");
+    }
+    case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case FieldType::Blob: return QStringLiteral("(BLOB)");
+    case FieldType::String: return v.toString();
+    case FieldType::Unknown: break;
+    }
+    if (v.typeId() == QMetaType::Double)
+        return plainNumber(v.toDouble());
+    return convert::toString(v);
+}
+
+QString Field::text() const
+{
+    if (onGetText)
+        return onGetText(*this, false);
+    return formatValue(value(), false);
+}
+
+QString Field::displayText() const
+{
+    if (onGetText)
+        return onGetText(*this, true);
+    return formatValue(value(), true);
+}
 
 void Param::setValue(const QVariant& v)
 {
     value_ = v;
     if (!declared_)
         type_ = convert::typeOfValue(v);
+}
+
+void Param::assignField(const Field& f, bool oldValue)
+{
+    setDataType(f.dataType());
+    setValue(oldValue ? f.oldValue() : f.value());
 }
 
 FieldType Param::effectiveType() const

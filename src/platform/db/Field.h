@@ -1,4 +1,9 @@
 #pragma once
+// Fields and parameters of a dataset.
+//
+// A Field is a column of a Query; its value is that of the dataset's current record (the record
+// being edited while the dataset is in edit or insert state). Fields are written only in edit or
+// insert state (calculated fields also while the dataset calculates them).
 #include "platform/db/Backend.h"
 
 #include <QByteArray>
@@ -6,6 +11,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 namespace kavro::db {
@@ -20,17 +26,30 @@ qlonglong toLargeInt(const QVariant& v);
 QDate toDate(const QVariant& v);
 QDateTime toDateTime(const QVariant& v);
 FieldType typeOfValue(const QVariant& v);
+// The value held by a field of type `t` (numbers as double or qlonglong, dates as QDate/QDateTime,
+// texts as QString, empty text as Null). Unknown keeps the value as it is.
+QVariant toFieldValue(const QVariant& v, FieldType t);
+// Text as a user types it, read with the Brazilian separators ("1.234,56", "31/12/2026",
+// "31/12/2026 08:30"); an empty text is Null. Throws kavro::Error on a text that is not of the type.
+QVariant fromText(const QString& text, FieldType t);
 } // namespace convert
 
-// A column of a dataset; its value is that of the dataset's current row.
+enum class FieldKind { Data, Calculated };
+
 class Field {
 public:
-    Field(Query* owner, int index, QString name, FieldType type);
+    Field(Query* owner, int index, QString name, FieldType type, FieldKind kind = FieldKind::Data, int size = 0);
 
     const QString& fieldName() const { return name_; }
     FieldType dataType() const { return type_; }
+    FieldKind fieldKind() const { return kind_; }
+    bool isCalculated() const { return kind_ == FieldKind::Calculated; }
+    bool isBlob() const { return type_ == FieldType::Blob; }
     int index() const { return index_; }
+    int size() const { return size_; }          // texts: the most characters kept; 0 = no limit
+    Query& dataSet() const { return *owner_; }
 
+    // Reading
     QVariant value() const;
     bool isNull() const;
     QString asString() const { return convert::toString(value()); }
@@ -40,19 +59,66 @@ public:
     QDate asDate() const { return convert::toDate(value()); }
     QDateTime asDateTime() const { return convert::toDateTime(value()); }
     QByteArray asBytes() const { return value().toByteArray(); }
-    bool asBoolean() const { return convert::toLargeInt(value()) != 0; }
+    bool asBoolean() const;
+    // The value the record had in the database: before the cached changes of the record (Null for a
+    // record inserted and not yet applied), the value being replaced while editing.
+    QVariant oldValue() const;
 
-    // Presentation, used by grids and listings.
+    // Writing: edit or insert state only. The value is converted to the field's type.
+    void setValue(const QVariant& v);
+    void setAsString(const QString& v) { setValue(v); }
+    void setAsFloat(double v) { setValue(v); }
+    void setAsInteger(qlonglong v) { setValue(v); }
+    void setAsLargeInt(qlonglong v) { setValue(v); }
+    void setAsDate(const QDate& v) { setValue(v); }
+    void setAsDateTime(const QDateTime& v) { setValue(v); }
+    void setAsBoolean(bool v) { setValue(v); }
+    void setAsBytes(const QByteArray& v) { setValue(v); }
+    void clear() { setValue(QVariant()); }
+
+    // The text an editor shows and reads: numbers with the decimal comma (editFormat when given),
+    // dates "dd/mm/yyyy". setText reads the typed text (onSetText replaces the reading).
+    QString text() const;
+    void setText(const QString& text);
+    // The text a grid shows: displayFormat ("#,##0.00", "dd/mm/yyyy") when given, onGetText when set.
+    QString displayText() const;
+    // The caption of the field: its display label, else its name.
+    QString caption() const { return displayLabel.isEmpty() ? name_ : displayLabel; }
+
+    // Set when the field was written since the record was read (the Modified flag of a blob field);
+    // cleared when the record is posted, cancelled or left.
+    bool modified() const;
+    void setModified(bool on);
+
+    // Presentation, used by grids, editors and listings.
     QString displayLabel;
     QString displayFormat;
-    int displayWidth = 0;
+    QString editFormat;
+    int displayWidth = 0;                 // characters; 0 = the grid's default
     bool visible = true;
+    bool readOnly = false;
+    bool required = false;                // post refuses a Null value
+    Qt::Alignment alignment = {};         // none: numbers to the right, others to the left
+
+    // Events
+    std::function<void(Field& sender, const QVariant& newValue)> onValidate;   // before the value is stored; may throw
+    std::function<void(Field& sender)> onChange;                               // after the value is stored
+    std::function<QString(const Field& sender, bool displayText)> onGetText;
+    std::function<void(Field& sender, const QString& text)> onSetText;
+
+    Qt::Alignment effectiveAlignment() const;
+    // The text of a value of this field as displayText / text would give it (without onGetText).
+    QString formatValue(const QVariant& v, bool forDisplay) const;
 
 private:
+    friend class Query;
     Query* owner_;
     int index_;
     QString name_;
     FieldType type_;
+    FieldKind kind_;
+    int size_;
+    bool persistent_ = false;             // declared in code: survives re-opening, must be in the result
 };
 
 // A named parameter of a statement.
@@ -79,6 +145,8 @@ public:
     void setAsImplicitString(const QString& v) { setDataType(FieldType::String); implicit_ = true; value_ = v; }
     bool serverConverts() const { return implicit_; }
     void clear() { value_ = QVariant(); }
+    // Takes the type and value of a field (the current record's, or its old value).
+    void assignField(const Field& f, bool oldValue = false);
 
     // The type the value is bound with.
     FieldType effectiveType() const;

@@ -1,0 +1,23 @@
+#pragma once
+// Dataset helpers of the global routines.
+#include "platform/db/Query.h"
+
+class QObject;
+
+namespace kavro::core {
+
+// Closes and re-opens the dataset and, when it is not empty and the record it was on still exists,
+// returns to that record (by its bookmark: the same position of the new result).
+void reabreMantendoPosicao(db::Query& dataset);
+
+// Whether the current record of the query has changes: false for no query, a closed one or one
+// without records; otherwise true at the first field, in field order, that is a blob field marked
+// modified (any state), or, in edit state, a non-blob field whose value differs as text from its old
+// value, or, in insert state, a non-blob field that is not Null.
+bool registroAlterado(const db::Query* consulta);
+
+// Closes every open query that the form owns (its direct children); in-memory tables are no queries
+// and stay open.
+void fechaConsultasForm(QObject* form);
+
+} // namespace kavro::core

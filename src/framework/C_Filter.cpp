@@ -1,0 +1,42 @@
+#include "framework/C_Filter.h"
+
+#include "framework/EventGuard.h"
+
+#include <QToolButton>
+
+namespace kavro::framework {
+
+TFilter::TFilter(QWidget* parent) : FramedForm(FrameGeneration::First, parent)
+{
+    setObjectName(QStringLiteral("Filter"));
+    setWindowTitle(QStringLiteral("Filter"));
+    setBorderStyle(FormBorder::Single);
+    setCentredOnScreen(true);
+    setKeyPreview(true);
+
+    B_OK = addToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
+    B_Cancela = addToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(B_OK); });
+    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
+}
+
+void TFilter::B_OKClick(QObject* /*Sender*/) { close(); }
+
+void TFilter::B_CancelaClick(QObject* /*Sender*/) { close(); }
+
+void TFilter::FormKeyPress(QObject* Sender, QChar& key)
+{
+    FramedForm::FormKeyPress(Sender, key);
+    applyEnterRule(key, EnterVariant::B);
+}
+
+void TFilter::setModalResult(int result)
+{
+    // after the inherited close the form is already hidden: only the result changes
+    if (isVisible())
+        done(result);
+    else
+        setResult(result);
+}
+
+} // namespace kavro::framework

@@ -1,0 +1,48 @@
+#include "framework/C_Filter5.h"
+
+#include "framework/EventGuard.h"
+
+#include <QToolButton>
+
+namespace kavro::framework {
+namespace {
+
+void clearFocusedControl(QWidget* form)
+{
+    if (QWidget* focused = form->focusWidget())
+        focused->clearFocus();
+}
+
+} // namespace
+
+TFilter5::TFilter5(QWidget* parent) : FramedForm(FrameGeneration::Second, parent)
+{
+    setObjectName(QStringLiteral("Filter5"));
+    setWindowTitle(QStringLiteral("Filter5"));
+    setKeyPreview(true);
+
+    SpeedButton2 = addToolButton(QStringLiteral("SpeedButton2"), QStringLiteral("&OK"), QString());
+    SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"), QString());
+    connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(SpeedButton2); });
+    connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
+}
+
+void TFilter5::SpeedButton2Click(QObject* /*Sender*/)
+{
+    clearFocusedControl(this);
+    done(QDialog::Accepted);
+}
+
+void TFilter5::SpeedButton1Click(QObject* /*Sender*/)
+{
+    clearFocusedControl(this);
+    done(QDialog::Rejected);
+}
+
+void TFilter5::FormKeyPress(QObject* Sender, QChar& key)
+{
+    FramedForm::FormKeyPress(Sender, key);
+    applyEnterRule(key, EnterVariant::E);
+}
+
+} // namespace kavro::framework

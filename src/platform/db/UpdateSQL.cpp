@@ -1,0 +1,105 @@
+#include "platform/db/UpdateSQL.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/StoredProcedures.h"
+
+namespace kavro::db {
+namespace {
+
+size_t slot(UpdateKind kind) { return size_t(kind); }
+
+QString kindName(UpdateKind kind)
+{
+    switch (kind) {
+    case UpdateKind::Insert: return QStringLiteral("inclusão");
+    case UpdateKind::Modify: return QStringLiteral("alteração");
+    case UpdateKind::Delete: return QStringLiteral("exclusão");
+    }
+    return {};
+}
+
+} // namespace
+
+bool isCommentOnly(const QString& sql)
+{
+    qsizetype i = 0;
+    const qsizetype n = sql.size();
+    while (i < n) {
+        const QChar c = sql[i];
+        if (c.isSpace() || c == ';') {
+            ++i;
+        } else if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            const qsizetype end = sql.indexOf("*/", i + 2);
+            if (end < 0)
+                return true;
+            i = end + 2;
+        } else if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            const qsizetype end = sql.indexOf('\n', i);
+            if (end < 0)
+                return true;
+            i = end + 1;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+UpdateSQL::UpdateSQL(QObject* owner) : QObject(owner) {}
+
+UpdateSQL::~UpdateSQL() = default;
+
+QStringList& UpdateSQL::sql(UpdateKind kind) { return sql_[slot(kind)]; }
+
+Query& UpdateSQL::query(UpdateKind kind)
+{
+    auto& q = queries_[slot(kind)];
+    if (!q) {
+        if (dataSet_ && dataSet_->hasDatabase())
+            q = std::make_unique<Query>(dataSet_->database());
+        else
+            q = std::make_unique<Query>();
+    }
+    if (q->sql() != sql_[slot(kind)])
+        q->sql() = sql_[slot(kind)];
+    return *q;
+}
+
+void UpdateSQL::setParams(UpdateKind kind)
+{
+    Query& q = query(kind);
+    if (!dataSet_)
+        return;
+    for (int i = 0; i < q.paramCount(); ++i) {
+        Param& p = q.param(i);
+        const bool old = p.name().startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
+        const Field* f = dataSet_->findField(old ? p.name().mid(4) : p.name());
+        if (!f && old)
+            f = dataSet_->findField(p.name());   // a field whose own name begins with OLD_
+        if (f)
+            p.assignField(*f, old && f->fieldName().compare(p.name(), Qt::CaseInsensitive) != 0);
+    }
+}
+
+void UpdateSQL::execSQL(UpdateKind kind)
+{
+    if (sql_[slot(kind)].join('\n').trimmed().isEmpty())
+        throw Error(QStringLiteral("Objeto de atualização sem instrução de %1.").arg(kindName(kind)));
+    Query& q = query(kind);
+    const QString text = q.sqlText();
+    if (isCommentOnly(text))
+        return;
+    const int rows = q.execSql();
+    if (checkRowsAffected && rows != 1 && !parseProcedureCall(text))
+        throw Error(QStringLiteral("Falha na atualização: a instrução de %1 afetou %2 registros em vez de 1.")
+                        .arg(kindName(kind))
+                        .arg(rows));
+}
+
+void UpdateSQL::apply(UpdateKind kind)
+{
+    setParams(kind);
+    execSQL(kind);
+}
+
+} // namespace kavro::db

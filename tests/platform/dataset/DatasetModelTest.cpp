@@ -1,0 +1,186 @@
+// The grid model over a dataset: presentation from the fields, the current row in step both ways,
+// editing through the grid and title clicks.
+#include "platform/core/Exceptions.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/MemDataset.h"
+#include "platform/ui/DialogService.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using namespace kavro::db;
+
+namespace {
+
+struct Grid {
+    MemDataset t;
+    DataSource ds{&t};
+    DatasetModel model;
+    QTableView view;
+    ui::ScriptedDialogService dialogs;
+
+    Grid()
+    {
+        ui::setDialogService(&dialogs);
+        t.addField("ID", FieldType::Integer).displayLabel = "Código";
+        t.addField("NOME", FieldType::String, 20);
+        t.addField("VALOR", FieldType::Float).displayFormat = "#,##0.00";
+        t.addField("OCULTO", FieldType::String).visible = false;
+        t.addCalculatedField("DOBRO", FieldType::Float);
+        t.onCalcFields = [](Query& q) { q.fieldByName("DOBRO").setAsFloat(2 * q.fieldByName("VALOR").asFloat()); };
+        t.open();
+        for (int i = 1; i <= 5; ++i)
+            t.appendRecord({i, QString("Item %1").arg(i), 1000.0 * i});
+        t.first();
+        model.setDataSource(&ds);
+        view.setModel(&model);
+        model.setSelectionModel(view.selectionModel());
+    }
+    ~Grid() { ui::setDialogService(nullptr); }
+    QString cell(int row, int column) const { return model.index(row, column).data().toString(); }
+};
+
+} // namespace
+
+TEST(DatasetModel, ColumnsAndTextsComeFromTheFields)
+{
+    Grid g;
+    ASSERT_EQ(g.model.columnCount(), 4);   // the hidden field is no column
+    EXPECT_EQ(g.model.headerData(0, Qt::Horizontal).toString(), "Código");
+    EXPECT_EQ(g.model.headerData(1, Qt::Horizontal).toString(), "NOME");
+    EXPECT_EQ(g.model.rowCount(), 5);
+    EXPECT_EQ(g.cell(2, 2), "3.000,00");
+    EXPECT_EQ(g.model.index(2, 2).data(Qt::EditRole).toString(), "3000");
+    EXPECT_EQ(g.cell(2, 3), "6000");                      // calculated, read for that row
+    EXPECT_EQ(g.model.index(0, 2).data(Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_TRUE(g.model.flags(g.model.index(0, 1)) & Qt::ItemIsEditable);
+    EXPECT_FALSE(g.model.flags(g.model.index(0, 3)) & Qt::ItemIsEditable);
+    g.model.setReadOnly(true);
+    EXPECT_FALSE(g.model.flags(g.model.index(0, 1)) & Qt::ItemIsEditable);
+
+    g.model.setColumns({{"NOME", "Nome do item", 120}, {"VALOR"}});
+    EXPECT_EQ(g.model.columnCount(), 2);
+    EXPECT_EQ(g.model.headerData(0, Qt::Horizontal).toString(), "Nome do item");
+    EXPECT_EQ(g.model.columnWidth(0), 120);
+    EXPECT_EQ(g.cell(4, 1), "5.000,00");
+}
+
+TEST(DatasetModel, CurrentRowFollowsTheDatasetBothWays)
+{
+    Grid g;
+    int scrolls = 0;
+    g.t.afterScroll = [&](Query&) { ++scrolls; };
+    EXPECT_EQ(g.view.currentIndex().row(), 0);
+
+    g.t.locate("ID", 4);
+    EXPECT_EQ(g.view.currentIndex().row(), 3);
+
+    g.view.setCurrentIndex(g.model.index(1, 1));
+    EXPECT_EQ(g.t.recNo(), 2);
+    EXPECT_EQ(g.t.fieldByName("ID").asInteger(), 2);
+    EXPECT_EQ(scrolls, 2);
+
+    // The dataset refuses to move: the grid goes back to its record.
+    g.t.beforeScroll = [](Query&) { throw Abort(); };
+    g.view.setCurrentIndex(g.model.index(4, 1));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(g.t.recNo(), 2);
+    EXPECT_EQ(g.view.currentIndex().row(), 1);
+    EXPECT_TRUE(g.dialogs.shown().empty());
+    g.t.beforeScroll = nullptr;
+
+    // New and removed rows appear and go.
+    g.t.append();
+    EXPECT_EQ(g.model.rowCount(), 6);
+    EXPECT_EQ(g.view.currentIndex().row(), 5);
+    g.t.cancel();
+    EXPECT_EQ(g.model.rowCount(), 5);
+    EXPECT_EQ(g.view.currentIndex().row(), 1);
+    g.t.deleteRecord();
+    EXPECT_EQ(g.model.rowCount(), 4);
+    EXPECT_EQ(g.cell(1, 1), "Item 3");
+
+    g.t.close();
+    EXPECT_EQ(g.model.rowCount(), 0);
+    g.t.open();
+    EXPECT_EQ(g.model.rowCount(), 0);   // an in-memory table opens empty
+    EXPECT_EQ(g.model.columnCount(), 4);
+}
+
+TEST(DatasetModel, WritingACellEditsTheDataset)
+{
+    Grid g;
+    ASSERT_TRUE(g.model.setData(g.model.index(2, 1), "Novo nome"));
+    EXPECT_EQ(g.t.state(), DatasetState::Edit);
+    EXPECT_EQ(g.t.recNo(), 3);
+    EXPECT_EQ(g.t.fieldByName("NOME").asString(), "Novo nome");
+    EXPECT_EQ(g.cell(2, 1), "Novo nome");
+
+    ASSERT_TRUE(g.model.setData(g.model.index(2, 2), "1,5"));
+    EXPECT_EQ(g.cell(2, 3), "3");                     // the calculated column follows
+
+    // A text the field refuses is reported and leaves the value.
+    EXPECT_FALSE(g.model.setData(g.model.index(2, 2), "muito"));
+    ASSERT_EQ(g.dialogs.shown().size(), 1u);
+    EXPECT_EQ(g.dialogs.shown()[0].text, "'muito' não é um valor de ponto flutuante válido");
+    EXPECT_DOUBLE_EQ(g.t.fieldByName("VALOR").asFloat(), 1.5);
+
+    // Moving the grid posts the edited row.
+    g.view.setCurrentIndex(g.model.index(0, 1));
+    EXPECT_EQ(g.t.state(), DatasetState::Browse);
+    EXPECT_EQ(g.t.valueAt(2, 1).toString(), "Novo nome");
+
+    // Without AutoEdit the grid does not start editing.
+    g.ds.autoEdit = false;
+    EXPECT_FALSE(g.model.setData(g.model.index(0, 1), "x"));
+    EXPECT_EQ(g.t.state(), DatasetState::Browse);
+    EXPECT_EQ(g.cell(0, 1), "Item 1");
+}
+
+TEST(DatasetModel, TickColumnsAndTitleClicks)
+{
+    MemDataset t;
+    t.addField("SELECIONADO", FieldType::Integer);
+    t.addField("NOME", FieldType::String);
+    t.open();
+    t.appendRecord({0, "a"});
+    t.appendRecord({1, "b"});
+    DatasetModel model(&t);
+    DatasetColumn tick{"SELECIONADO"};
+    tick.checkBox = true;
+    model.setColumns({tick, {"NOME"}});
+    EXPECT_EQ(model.index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Unchecked);
+    EXPECT_EQ(model.index(1, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_TRUE(model.flags(model.index(0, 0)) & Qt::ItemIsUserCheckable);
+    ASSERT_TRUE(model.setData(model.index(0, 0), Qt::Checked, Qt::CheckStateRole));
+    t.post();
+    EXPECT_EQ(t.valueAt(0, 0).toInt(), 1);
+
+    QTableView view;
+    view.setModel(&model);
+    model.connectHeader(view.horizontalHeader());
+    QSignalSpy clicks(&model, &DatasetModel::titleClicked);
+    emit view.horizontalHeader()->sectionClicked(1);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks[0][0].toInt(), 1);
+    EXPECT_EQ(clicks[0][1].toString(), "NOME");
+}
+
+TEST(DatasetModel, ADatasetFreedFirstLeavesAnEmptyModel)
+{
+    auto* t = new MemDataset;
+    t->addField("ID", FieldType::Integer);
+    t->open();
+    t->appendRecord({1});
+    DatasetModel model(t);
+    EXPECT_EQ(model.rowCount(), 1);
+    delete t;
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.index(0, 0).data().isValid());
+}
+
