@@ -5,6 +5,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
+#include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/core/Clock.h"
@@ -42,6 +43,7 @@ void ensureLoaded()
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // The load-time singletons, in order; the data module is created last.
+    framework::criaDialogosPesquisa();
     F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library(qApp);
     g_loaded = true;
@@ -136,6 +138,7 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
 
 void LibExit()
 {
+    framework::liberaDialogosPesquisa();
     freeSingleton(F_Erro);
     freeSingleton(DataModule_Library);
     g_loaded = false;  // a later entry point loads again instead of finding freed singletons

@@ -3,6 +3,11 @@
 
 #include "core/Library.h"
 #include "core/U_DataModule_Library.h"
+#include "core/U_Erro.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal2.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/C_PesquisaGlobal5Report.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -146,8 +151,14 @@ TEST_P(LibraryLifeCycle, LibExitFreesTheSingletons)
 {
     core::DBSync(database().connectionName());
     ASSERT_NE(DataModule_Library, nullptr);
+    ASSERT_NE(framework::F_PesquisaGlobal5Report, nullptr);
     core::LibExit();
     EXPECT_EQ(DataModule_Library, nullptr);
+    EXPECT_EQ(core::F_Erro, nullptr);
+    EXPECT_EQ(framework::F_PesquisaGlobal, nullptr);
+    EXPECT_EQ(framework::F_PesquisaGlobal2, nullptr);
+    EXPECT_EQ(framework::F_PesquisaGlobal5, nullptr);
+    EXPECT_EQ(framework::F_PesquisaGlobal5Report, nullptr);
     EXPECT_FALSE(core::isLoaded());
 }
 

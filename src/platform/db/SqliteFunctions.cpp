@@ -45,6 +45,10 @@ void installSqliteFunctions(QSqlDatabase& db)
     if (sqlite3_create_function_v2(h, "upper", 1, flags, nullptr, upperFn, nullptr, nullptr, nullptr) != SQLITE_OK
         || sqlite3_create_function_v2(h, "lower", 1, flags, nullptr, lowerFn, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw Error(QStringLiteral("Não foi possível registrar UPPER/LOWER no SQLite."));
+    // A double-quoted name is always an identifier, as in Oracle: a misspelt column is an error,
+    // never a text literal.
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(h, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
 }
 
 } // namespace kavro::db
