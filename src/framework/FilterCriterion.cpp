@@ -204,10 +204,10 @@ private:
         }
         if (t.kind != Token::Text && t.kind != Token::Number)
             refuse(QStringLiteral("Esperado um valor na posição %1.").arg(t.pos + 1));
-        // typed values take names of their own, the same each time the criterion is read, so that
-        // an unchanged criterion gives an unchanged statement
+        // a new name, used neither by the list nor by the criterion: a statement with a typed value
+        // never reads like the one applied before it
         ParametroFiltro p;
-        p.name = literalName();
+        p.name = nextFilterParameterName(params_, criterion_);
         if (like) {
             p.value = t.text;
             p.type = db::FieldType::String;
@@ -233,28 +233,13 @@ private:
             }
             p.type = type;
         }
-        if (ParametroFiltro* existing = findParameter(params_, p.name))
-            *existing = p;
-        else
-            params_.push_back(p);
+        params_.push_back(p);
         return QLatin1Char(':') + p.name;
-    }
-
-    QString literalName()
-    {
-        for (;;) {
-            const QString name = QStringLiteral("pFiltroT") + QString::number(++literals_);
-            const QRegularExpression used(QStringLiteral(":%1(?![0-9A-Za-z_$#])").arg(name),
-                                          QRegularExpression::CaseInsensitiveOption);
-            if (!used.match(criterion_).hasMatch())
-                return name;
-        }
     }
 
     QString criterion_;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
-    int literals_ = 0;
     const QList<ColunaLista>& columns_;
     ListaParametros& params_;
 };

@@ -14,8 +14,7 @@
 //   column     := the name of a column of the list, between double quotes or plain
 //   value      := ":" a parameter of the list | 'text' | number
 //
-// A text or number typed in the criterion becomes a bound parameter, typed by its column, named
-// pFiltroT1, pFiltroT2, ... in the order of the criterion.
+// A text or number typed in the criterion becomes a new bound parameter, typed by its column.
 #include "framework/BrowseSqlConvention.h"
 #include "platform/core/Exceptions.h"
 
@@ -48,7 +47,7 @@ QString nextFilterParameterName(const ListaParametros& params, const QString& cr
                                 const QString& prefix = QStringLiteral("pFiltro"));
 
 // The SQL condition of a criterion (empty for a blank one). Texts and numbers typed in the
-// criterion are put into `params` (replacing those of the same name). Throws CriterioInvalido.
+// criterion are added to `params` as new parameters. Throws CriterioInvalido.
 QString compileCriterion(const QString& criterion, const QList<ColunaLista>& columns, ListaParametros& params);
 
 // The criterion C and the extra condition E joined: "(C) AND (E)", "(C)", "(E)" or empty.

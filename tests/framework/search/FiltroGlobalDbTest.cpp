@@ -161,7 +161,7 @@ TEST_P(FiltroGlobalDb, CancelKeepsTheListItsParametersAndTheCriterion)
     ASSERT_TRUE(aplicaFiltro(list(), estado_, QString()));
     const TEstadoFiltro before = estado_;
     const QString sql = list().sqlText();
-    const QVariant value = list().paramByName(QStringLiteral("pFiltroT1")).value();
+    const QVariant value = list().paramByName(QStringLiteral("pFiltro1")).value();
 
     dialogs.answerDialog<TF_FiltroGlobal>([&](TF_FiltroGlobal& f) {
         f.SpeedButton1->click();
@@ -176,7 +176,7 @@ TEST_P(FiltroGlobalDb, CancelKeepsTheListItsParametersAndTheCriterion)
     });
     EXPECT_FALSE(filtraLista(list(), estado_));
     EXPECT_EQ(list().sqlText(), sql);
-    EXPECT_EQ(list().paramByName(QStringLiteral("pFiltroT1")).value(), value);
+    EXPECT_EQ(list().paramByName(QStringLiteral("pFiltro1")).value(), value);
     EXPECT_EQ(list().paramCount(), 1);
     EXPECT_EQ(estado_.ULTIMO_CRITERIO_Filtro, before.ULTIMO_CRITERIO_Filtro);
     EXPECT_EQ(estado_.ULTIMO_ORDER_BY_Filtro, before.ULTIMO_ORDER_BY_Filtro);
@@ -257,9 +257,10 @@ TEST_P(FiltroGlobalDb, TheExtraConditionStaysInEveryLaterFilter)
     estado_.ULTIMO_CRITERIO_Filtro = QStringLiteral("NOME like '%A%'");
     EXPECT_TRUE(aplicaFiltro(list(), estado_, QStringLiteral("ID > 1")));
     EXPECT_EQ(estado_.ULTIMA_CONDICAO_EXTRA, QStringLiteral("ID > 1"));
-    EXPECT_TRUE(list().sqlText().endsWith(QStringLiteral(" like :pFiltroT1) AND (ID > 1)")));
+    EXPECT_TRUE(list().sqlText().endsWith(QStringLiteral(" like :pFiltro1) AND (ID > 1)")));
     EXPECT_EQ(shown(), (QList<int>{3}));
-    // the same filter again changes nothing; another typed value does
+    // the same statement with the same values does not re-open the list; another typed value does
+    estado_.ULTIMO_CRITERIO_Filtro = QStringLiteral("NOME like :pFiltro1");
     EXPECT_FALSE(aplicaFiltro(list(), estado_, QStringLiteral("ID > 1")));
     estado_.ULTIMO_CRITERIO_Filtro = QStringLiteral("NOME like '%a%'");
     EXPECT_TRUE(aplicaFiltro(list(), estado_, QStringLiteral("ID > 1")));
