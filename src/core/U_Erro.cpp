@@ -3,6 +3,7 @@
 #include "core/U_ProcessarContabilizacaoInconsistencia.h"
 #include "framework/EventGuard.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 
@@ -141,6 +142,8 @@ void instalaTratamentoErros()
         else
             ui::dialogs().error(framework::exceptionMessage(e));
     });
+    // Errors of grid moves and cell writes reach the same dialog.
+    db::setDatasetErrorHandler([](const std::exception& e) { framework::applicationErrorHandler()(e); });
 }
 
 } // namespace kavro::core

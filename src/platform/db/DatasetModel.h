@@ -17,6 +17,9 @@ class QHeaderView;
 namespace kavro::db {
 
 struct DatasetColumn {
+    DatasetColumn(QString field = {}, QString caption = {}, int pixels = 0)
+        : fieldName(std::move(field)), title(std::move(caption)), width(pixels) {}
+
     QString fieldName;
     QString title;               // empty: the field's caption
     int width = 0;               // pixels; 0: from the field's display width
