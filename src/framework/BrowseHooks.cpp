@@ -61,4 +61,15 @@ ScopedBrowseHooks::ScopedBrowseHooks(BrowseHooks& hooks) : previous_(g_hooks) { 
 
 ScopedBrowseHooks::~ScopedBrowseHooks() { g_hooks = previous_; }
 
+void imprimeListaDoForm(QTableView* Grid, QTableView* cxGridTV, QTableView* cxGridBandTV,
+                        const std::function<void(QTableView*, VistaGrade)>& imprime)
+{
+    if (Grid)
+        imprime(Grid, VistaGrade::GradeDB);
+    else if (cxGridTV)
+        imprime(cxGridTV, VistaGrade::Tabela);
+    else if (cxGridBandTV)
+        imprime(cxGridBandTV, VistaGrade::Bandas);
+}
+
 } // namespace kavro::framework

@@ -9,6 +9,7 @@
 #include "framework/U_Listagem5.h"
 
 #include <QString>
+#include <functional>
 
 class QTableView;
 class QWidget;
@@ -78,5 +79,10 @@ public:
 private:
     BrowseHooks* previous_;
 };
+
+// The list a browse form prints: Grid, else cxGridTV, else cxGridBandTV, each with its view;
+// nothing when none is set.
+void imprimeListaDoForm(QTableView* Grid, QTableView* cxGridTV, QTableView* cxGridBandTV,
+                        const std::function<void(QTableView*, VistaGrade)>& imprime);
 
 } // namespace kavro::framework

@@ -124,23 +124,9 @@ void TF_DetailGrid2::FormClose(QObject* Sender, CloseAction& action)
     }
     if (!digitado && !MainTable->updatesPending() && !core::registroAlterado(MainTable))
         return;
-    switch (ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
-                                  {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
-    case ui::Button::Yes:
-        try {
-            Grava();
-        } catch (...) {
-            handleCurrentException();
-            action = CloseAction::caNone;
-        }
-        break;
-    case ui::Button::No:
-        Cancela();
-        break;
-    default:
-        action = CloseAction::caNone;
-        break;
-    }
+    const ui::Button resposta = ui::dialogs().confirm(QStringLiteral("Dados alterados. Deseja gravar o registro?"),
+                                                      {ui::Button::Yes, ui::Button::No, ui::Button::Cancel});
+    respondeGravarAoFechar(resposta, action, [this] { Grava(); }, [this] { Cancela(); });
 }
 
 void TF_DetailGrid2::FormKeyPress(QObject* Sender, QChar& key)

@@ -115,23 +115,9 @@ void TF_DetailGrid5::FormClose(QObject* Sender, CloseAction& action)
         ExecutaOnExit();
     if (!MainTable->cachedUpdates() || (!MainTable->updatesPending() && !core::registroAlterado(MainTable)))
         return;
-    switch (ui::dialogs().confirm(translatedText(kComponenteIdioma, u"IDS_1"),
-                                  {ui::Button::Yes, ui::Button::No, ui::Button::Cancel})) {
-    case ui::Button::Yes:
-        try {
-            Grava();
-        } catch (...) {
-            handleCurrentException();
-            action = CloseAction::caNone;
-        }
-        break;
-    case ui::Button::No:
-        Cancela();
-        break;
-    default:
-        action = CloseAction::caNone;
-        break;
-    }
+    const ui::Button resposta = ui::dialogs().confirm(translatedText(kComponenteIdioma, u"IDS_1"),
+                                                      {ui::Button::Yes, ui::Button::No, ui::Button::Cancel});
+    respondeGravarAoFechar(resposta, action, [this] { Grava(); }, [this] { Cancela(); });
 }
 
 void TF_DetailGrid5::FormKeyPress(QObject* Sender, QChar& key)

@@ -243,12 +243,8 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
 
 void TF_EntryGrid2::B_PrintClick(QObject* /*Sender*/)
 {
-    if (Grid)
-        browseHooks().imprimeListagem(Grid, VistaGrade::GradeDB, windowTitle());
-    else if (cxGridTV)
-        browseHooks().imprimeListagem(cxGridTV, VistaGrade::Tabela, windowTitle());
-    else if (cxGridBandTV)
-        browseHooks().imprimeListagem(cxGridBandTV, VistaGrade::Bandas, windowTitle());
+    imprimeListaDoForm(Grid, cxGridTV, cxGridBandTV,
+                       [this](QTableView* lista, VistaGrade vista) { browseHooks().imprimeListagem(lista, vista, windowTitle()); });
 }
 
 void TF_EntryGrid2::B_SairClick(QObject* /*Sender*/) { close(); }

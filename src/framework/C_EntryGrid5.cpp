@@ -222,12 +222,8 @@ void TF_EntryGrid5::B_FiltroClick(QObject* /*Sender*/)
 
 void TF_EntryGrid5::B_PrintClick(QObject* /*Sender*/)
 {
-    if (Grid)
-        browseHooks().imprimeListagem5(Grid, VistaGrade::GradeDB, windowTitle());
-    else if (cxGridTV)
-        browseHooks().imprimeListagem5(cxGridTV, VistaGrade::Tabela, windowTitle());
-    else if (cxGridBandTV)
-        browseHooks().imprimeListagem5(cxGridBandTV, VistaGrade::Bandas, windowTitle());
+    imprimeListaDoForm(Grid, cxGridTV, cxGridBandTV,
+                       [this](QTableView* lista, VistaGrade vista) { browseHooks().imprimeListagem5(lista, vista, windowTitle()); });
 }
 
 void TF_EntryGrid5::B_SairClick(QObject* /*Sender*/) { close(); }

@@ -1,11 +1,10 @@
 #include "framework/C_Form5.h"
 
 #include "framework/EventGuard.h"
+#include "framework/SingleFormSupport.h"
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QMenu>
-#include <QStyle>
 #include <QToolButton>
 
 namespace kavro::framework {
@@ -17,20 +16,10 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     setBorderIcons(true, false);
     setKeyPreview(true);
 
-    B_Sair = new QToolButton(ToolBar1);
-    B_Sair->setObjectName(QStringLiteral("B_Sair"));
-    B_Sair->setText(QStringLiteral("&Sair"));
-    B_Sair->setToolTip(QStringLiteral("Fechar a tela"));
-    B_Sair->setAutoRaise(true);
-    B_Sair->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    B_Sair->setMinimumWidth(56);
-    B_Sair->setFocusPolicy(Qt::NoFocus);
-    insertToolBarWidget(0, B_Sair);
-
-    PopupMenu3 = addMenu(QStringLiteral("PopupMenu3"));
-    Sair1 = addMenuItem(PopupMenu3, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
-    setPopupMenu(PopupMenu3);
+    const SairControls sair = criaControlesSair(*this, QStringLiteral("Fechar a tela"), QStringLiteral("&Sair"));
+    B_Sair = sair.B_Sair;
+    PopupMenu3 = sair.PopupMenu3;
+    Sair1 = sair.Sair1;
 
     connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
     connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });

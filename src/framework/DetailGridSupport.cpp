@@ -1,6 +1,7 @@
 #include "framework/DetailGridSupport.h"
 
 #include "framework/DBGrid.h"
+#include "framework/EventGuard.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -144,6 +145,27 @@ void restauraEstados(std::vector<TSavedObject>& SavedObjects, int& SavedObjectsC
     }
     SavedObjects.clear();
     SavedObjectsCount = 0;
+}
+
+void respondeGravarAoFechar(ui::Button resposta, CloseAction& action, const std::function<void()>& grava,
+                            const std::function<void()>& cancela)
+{
+    switch (resposta) {
+    case ui::Button::Yes:
+        try {
+            grava();
+        } catch (...) {
+            handleCurrentException();
+            action = CloseAction::caNone;
+        }
+        break;
+    case ui::Button::No:
+        cancela();
+        break;
+    default:
+        action = CloseAction::caNone;
+        break;
+    }
 }
 
 } // namespace kavro::framework

@@ -2,6 +2,9 @@
 // What the edit base forms of both generations share: the save and delete units of work over the
 // main dataset, and the states of the form's buttons, menu items and data grids kept while a record
 // is shown read-only.
+#include "framework/FramedForm.h"
+#include "platform/ui/DialogService.h"
+
 #include <QPointer>
 #include <QSet>
 #include <QString>
@@ -28,6 +31,11 @@ using SaveHook = std::function<void(bool Exclusao)>;
 // keeps its changes.
 void gravaEmTransacao(db::Query& tabela, const SaveHook& onCommit, const std::function<void()>& aoFalhar);
 void excluiEmTransacao(db::Query& tabela, const SaveHook& onCommit, const std::function<void()>& aoFalhar);
+
+// The answer to "save before closing?": Yes saves (a failure is reported and the form stays open),
+// No cancels the changes, any other answer keeps the form open.
+void respondeGravarAoFechar(ui::Button resposta, CloseAction& action, const std::function<void()>& grava,
+                            const std::function<void()>& cancela);
 
 // One kept state of the read-only display. Entry 0 keeps whether the form had its show handler.
 struct TSavedObject {
