@@ -34,15 +34,6 @@ QString defaultDatabaseUrl()
     return "sqlite:" + dir + "/kavro-demo.sqlite";
 }
 
-int knownSchemaVersion(const std::vector<kavro::db::Migration>& ms)
-{
-    int v = 0;
-    for (const auto& m : ms)
-        if (!m.demo)
-            v = std::max(v, m.version);
-    return v;
-}
-
 void writeSessionRows(const kavro::db::Database& db, const QList<QPair<QString, QString>>& rows)
 {
     int order = 1;
@@ -100,7 +91,7 @@ int main(int argc, char** argv)
     const auto migrations = kavro::db::embeddedMigrations(true);
     try {
         const int applied = kavro::db::appliedSchemaVersion(db);
-        const int known = knownSchemaVersion(migrations);
+        const int known = kavro::db::knownSchemaVersion(migrations);
         if (applied > known) {
             say(QString("the database has schema version %1, newer than this program's %2.").arg(applied).arg(known));
             return SchemaNewer;

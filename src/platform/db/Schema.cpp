@@ -469,6 +469,15 @@ void applyOne(const Database& db, const Migration& m)
 
 } // namespace
 
+int knownSchemaVersion(const std::vector<Migration>& migrations)
+{
+    int v = 0;
+    for (const Migration& m : migrations)
+        if (!m.demo)
+            v = std::max(v, m.version);
+    return v;
+}
+
 int appliedSchemaVersion(const Database& db)
 {
     ensureBookkeeping(db);
@@ -482,10 +491,7 @@ MigrationResult migrate(const Database& db, const std::vector<Migration>& migrat
     ensureBookkeeping(db);
     int maxApplied = 0;
     const QSet<QString> applied = appliedKeys(db, &maxApplied);
-    int maxKnown = 0;
-    for (const Migration& m : migrations)
-        if (!m.demo)
-            maxKnown = std::max(maxKnown, m.version);
+    const int maxKnown = knownSchemaVersion(migrations);
     if (maxApplied > maxKnown)
         throw Error(QStringLiteral("O banco de dados está na versão %1 do esquema, mais nova que a deste programa (%2). "
                                    "Atualize o programa.")

@@ -92,5 +92,7 @@ enum class MigrationResult { UpToDate, Applied };
 // Throws when the database records a version newer than the program knows.
 MigrationResult migrate(const Database& db, const std::vector<Migration>& migrations);
 int appliedSchemaVersion(const Database& db);
+// The newest schema version among the migrations (demo data left out).
+int knownSchemaVersion(const std::vector<Migration>& migrations);
 
 } // namespace kavro::db
