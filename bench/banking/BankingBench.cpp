@@ -24,24 +24,24 @@ std::unique_ptr<TgbTitulo> novoTitulo(const QString& banco, int sequencia)
     auto t = std::make_unique<TgbTitulo>();
     TgbContaBancaria& c = t->Cedente.ContaBancaria;
     c.Banco.SetCodigo(banco);
-    c.CodigoAgencia = QString::number(1000 + sequencia % 9000);
-    c.DigitoAgencia = QString::number(sequencia % 10);
-    c.PostoAgencia = QStringLiteral("07");
-    c.NumeroConta = QString::number(10000 + sequencia * 7 % 90000);
-    c.DigitoConta = QString::number(sequencia * 3 % 10);
-    c.TipoContrato = QStringLiteral("12");
-    c.NumeroContrato = QStringLiteral("3456789");
-    c.DigitoContrato = QStringLiteral("1");
-    t->Cedente.CodigoCedente = QString::number(7654321 + sequencia);
-    t->Cedente.DigitoCodigoCedente = QString::number(sequencia % 10);
-    t->Cedente.CodigoConvenio = QStringLiteral("1234567");
-    t->Cedente.CodigoEmpresaBanco = QStringLiteral("87654321");
-    t->Carteira = QString::number(1 + sequencia % 19);
-    t->NossoNumero = QString::number(100000 + sequencia * 7919);
+    c.SetCodigoAgencia(QString::number(1000 + sequencia % 9000));
+    c.SetDigitoAgencia(QString::number(sequencia % 10));
+    c.SetPostoAgencia(QStringLiteral("07"));
+    c.SetNumeroConta(QString::number(10000 + sequencia * 7 % 90000));
+    c.SetDigitoConta(QString::number(sequencia * 3 % 10));
+    c.SetTipoContrato(QStringLiteral("12"));
+    c.SetNumeroContrato(QStringLiteral("3456789"));
+    c.SetDigitoContrato(QStringLiteral("1"));
+    t->Cedente.SetCodigoCedente(QString::number(7654321 + sequencia));
+    t->Cedente.SetDigitoCodigoCedente(QString::number(sequencia % 10));
+    t->Cedente.SetCodigoConvenio(QStringLiteral("1234567"));
+    t->Cedente.SetCodigoEmpresaBanco(QStringLiteral("87654321"));
+    t->SetCarteira(QString::number(1 + sequencia % 19));
+    t->SetNossoNumero(QString::number(100000 + sequencia * 7919));
     t->DataVencimento = QDate(2025, 1, 1).addDays(sequencia * 11 % 900);
     t->ValorDocumento = Currency::fromCents(100 + sequencia * 12345 % 99999999);
-    t->Parcela = QStringLiteral("001");
-    t->DataJuliana = QStringLiteral("0695");
+    t->SetParcela(QStringLiteral("001"));
+    t->SetDataJuliana(QStringLiteral("0695"));
     t->CobrancaRegistrada = sequencia % 2;
     return t;
 }
@@ -87,7 +87,7 @@ bool escreverCsv(const QString& caminho)
     out << "bank,bar_code,digitable_line\n";
     for (auto& t : titulosDeTodosOsBancos()) {
         const TgbCobCodBar codigo = t->CodigoBarra();
-        out << t->Cedente.ContaBancaria.Banco.Codigo() << ',' << codigo.Codigo << ',' << codigo.LinhaDigitavel() << '\n';
+        out << t->Cedente.ContaBancaria.Banco.Codigo() << ',' << codigo.Codigo() << ',' << codigo.LinhaDigitavel() << '\n';
     }
     return true;
 }

@@ -9,12 +9,101 @@ namespace kavro::banking {
 
 namespace {
 
+[[noreturn]] void naoDigito(QChar c)
+{
+    throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(c));
+}
+
+// The decimal value of the character at i; the conversion error for anything but 0-9.
 int digitoEm(const QString& valor, qsizetype i)
 {
-    const QChar c = valor.at(i);
-    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-        throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(c));
-    return c.unicode() - '0';
+    const char16_t c = valor.at(i).unicode();
+    if (c < '0' || c > '9')
+        naoDigito(QChar(c));
+    return c - '0';
+}
+
+int digitoEm(std::string_view valor, std::size_t i)
+{
+    const auto c = static_cast<unsigned char>(valor[i]);
+    if (c < '0' || c > '9')
+        ErroNaoDigito(valor, i);
+    return c - '0';
+}
+
+// One implementation of each rule over QString and over UTF-8 bytes. A routine that walks from the
+// right meets the last byte of a character of several bytes first; digitoEm names the character.
+template <class Texto>
+std::size_t tamanhoDe(const Texto& valor)
+{
+    return static_cast<std::size_t>(valor.size());
+}
+
+template <class Texto>
+int somaModulo10(const Texto& valor)
+{
+    int soma = 0;
+    int peso = 2;
+    for (std::size_t i = tamanhoDe(valor); i-- > 0;) {
+        const int produto = digitoEm(valor, static_cast<decltype(valor.size())>(i)) * peso;
+        soma += produto / 10 + produto % 10;
+        peso = 3 - peso;
+    }
+    return soma;
+}
+
+template <class Texto>
+int somaModulo11(const Texto& valor, int base)
+{
+    int soma = 0;
+    int peso = 2;
+    for (std::size_t i = tamanhoDe(valor); i-- > 0;) {
+        soma += digitoEm(valor, static_cast<decltype(valor.size())>(i)) * peso;
+        if (++peso > base)
+            peso = 2;
+    }
+    return soma;
+}
+
+int digitoModulo10(int soma)
+{
+    const int digito = 10 - soma % 10;
+    return digito == 10 ? 0 : digito;
+}
+
+int digitoModulo11(int resto)
+{
+    const int digito = 11 - resto;
+    return digito >= 10 ? 0 : digito;
+}
+
+int digitoVariante(int resto)
+{
+    return resto == 0 ? 1 : resto == 1 ? 0 : 11 - resto;
+}
+
+constexpr char Pesos1973[] = "019731973197319731973";
+constexpr std::size_t TamanhoPesos1973 = sizeof(Pesos1973) - 1;
+
+QString comoTexto(const QString& valor)
+{
+    return valor;
+}
+
+QString comoTexto(std::string_view valor)
+{
+    return QString::fromUtf8(valor.data(), static_cast<qsizetype>(valor.size()));
+}
+
+template <class Texto>
+int restoPesos1973(const Texto& valor)
+{
+    if (tamanhoDe(valor) > TamanhoPesos1973)
+        throw ErroConversao(QStringLiteral("'%1' tem mais de %2 dígitos").arg(comoTexto(valor)).arg(TamanhoPesos1973));
+    int soma = 0;
+    for (std::size_t i = 0; i < tamanhoDe(valor); ++i)
+        soma += digitoEm(valor, static_cast<decltype(valor.size())>(i)) * (Pesos1973[i] - '0');
+    return soma % 10;
 }
 
 bool ehLetraOuDigitoAscii(QChar c)
@@ -53,18 +142,6 @@ QString maiusculas(const QString& texto)
     return r;
 }
 
-int somaModulo11(const QString& valor, int base)
-{
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = valor.size() - 1; i >= 0; --i) {
-        soma += digitoEm(valor, i) * peso;
-        if (++peso > base)
-            peso = 2;
-    }
-    return soma;
-}
-
 } // namespace
 
 QString Aparar(const QString& Texto)
@@ -96,6 +173,42 @@ QString FormatarCampo(const QString& Texto, int Tamanho, bool AlinharEsquerda, Q
     const QString r = AlinharEsquerda ? texto.left(Tamanho) + enchimento
                                       : enchimento + texto.right(Tamanho);
     return maiusculas(r);
+}
+
+void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, char Preenchimento, char* Destino)
+{
+    if (Tamanho <= 0)
+        return;
+    const auto ehAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
+    if (!std::all_of(Texto.begin(), Texto.end(), ehAscii) || !ehAscii(Preenchimento)) {
+        const QString r = FormatarCampo(QString::fromUtf8(Texto.data(), static_cast<qsizetype>(Texto.size())), Tamanho,
+                                        AlinharEsquerda, QLatin1Char(Preenchimento));
+        for (int i = 0; i < Tamanho; ++i)
+            Destino[i] = static_cast<char>(r.at(i).unicode()); // the fitter leaves only ASCII
+        return;
+    }
+    // ASCII: upper-case, trim, clean and fit as FormatarCampo does, without leaving the bytes.
+    const auto maiuscula = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    const bool letraOuDigito = (Preenchimento >= '0' && Preenchimento <= '9')
+        || (Preenchimento >= 'A' && Preenchimento <= 'Z') || (Preenchimento >= 'a' && Preenchimento <= 'z');
+    const char enchimento = letraOuDigito ? maiuscula(Preenchimento) : ' ';
+    std::size_t inicio = 0;
+    std::size_t fim = Texto.size();
+    while (inicio < fim && static_cast<unsigned char>(Texto[inicio]) <= 0x20)
+        ++inicio;
+    while (fim > inicio && static_cast<unsigned char>(Texto[fim - 1]) <= 0x20)
+        --fim;
+    const auto tamanho = static_cast<std::size_t>(Tamanho);
+    const std::size_t comprimento = fim - inicio;
+    const std::size_t tomados = std::min(comprimento, tamanho);
+    const std::size_t faltam = tamanho - tomados;
+    const char* origem = Texto.data() + (AlinharEsquerda ? inicio : fim - tomados);
+    char* texto = Destino + (AlinharEsquerda ? 0 : faltam);
+    for (std::size_t i = 0; i < tomados; ++i) {
+        const char c = origem[i];
+        texto[i] = c < 0x20 || c == 0x7F || c == '?' ? ' ' : maiuscula(c);
+    }
+    std::fill_n(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
 }
 
 QString FormatarMascara(const QString& Mascara, const QString& Texto)
@@ -192,24 +305,13 @@ QString RemoverZerosEsquerda(const QString& Texto)
 
 QString Modulo10(const QString& Valor)
 {
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = Valor.size() - 1; i >= 0; --i) {
-        const int produto = digitoEm(Valor, i) * peso;
-        soma += produto / 10 + produto % 10;
-        peso = peso == 2 ? 1 : 2;
-    }
-    const int digito = 10 - soma % 10;
-    return QString::number(digito == 10 ? 0 : digito);
+    return QString::number(digitoModulo10(somaModulo10(Valor)));
 }
 
 QString Modulo11(const QString& Valor, int Base, bool Resto)
 {
     const int resto = somaModulo11(Valor, Base) % 11;
-    if (Resto)
-        return QString::number(resto);
-    const int digito = 11 - resto;
-    return QString::number(digito >= 10 ? 0 : digito);
+    return QString::number(Resto ? resto : digitoModulo11(resto));
 }
 
 QString Modulo11Base9(const QString& Valor)
@@ -220,30 +322,62 @@ QString Modulo11Base9(const QString& Valor)
 QString Modulo11Variante(const QString& Valor, int Base, bool Resto)
 {
     const int resto = somaModulo11(Valor, Base) % 11;
-    if (Resto)
-        return QString::number(resto);
-    if (resto == 0)
-        return QStringLiteral("1");
-    if (resto == 1)
-        return QStringLiteral("0");
-    return QString::number(11 - resto);
+    return QString::number(Resto ? resto : digitoVariante(resto));
 }
 
 QString Modulo10Pesos1973(const QString& Valor)
 {
-    static const QString pesos = QStringLiteral("019731973197319731973");
-    if (Valor.size() > pesos.size())
-        throw ErroConversao(QStringLiteral("'%1' tem mais de %2 dígitos").arg(Valor).arg(pesos.size()));
-    int soma = 0;
-    for (qsizetype i = 0; i < Valor.size(); ++i)
-        soma += digitoEm(Valor, i) * (pesos.at(i).unicode() - '0');
-    return QString::number(soma % 10);
+    return QString::number(restoPesos1973(Valor));
 }
 
 QString DigitoGeralCodigoBarra(const QString& Digitos43)
 {
-    const QString digito = Modulo11(Digitos43, 9, false);
-    return digito == QLatin1String("0") ? QStringLiteral("1") : digito;
+    const int digito = digitoModulo11(somaModulo11(Digitos43, 9) % 11);
+    return QString::number(digito == 0 ? 1 : digito);
+}
+
+int Modulo10Digito(std::string_view Valor)
+{
+    return digitoModulo10(somaModulo10(Valor));
+}
+
+int Modulo11Resto(std::string_view Valor, int Base)
+{
+    return somaModulo11(Valor, Base) % 11;
+}
+
+int Modulo11Digito(std::string_view Valor, int Base)
+{
+    return digitoModulo11(Modulo11Resto(Valor, Base));
+}
+
+int Modulo11VarianteDigito(std::string_view Valor, int Base)
+{
+    return digitoVariante(Modulo11Resto(Valor, Base));
+}
+
+int Modulo10Pesos1973Resto(std::string_view Valor)
+{
+    return restoPesos1973(Valor);
+}
+
+int DigitoGeral(std::string_view Digitos43)
+{
+    const int digito = Modulo11Digito(Digitos43, 9);
+    return digito == 0 ? 1 : digito;
+}
+
+void ErroNaoDigito(std::string_view Texto, std::size_t Posicao)
+{
+    // Back to the first byte of the character, then the character whole.
+    std::size_t inicio = Posicao;
+    while (inicio > 0 && (static_cast<unsigned char>(Texto[inicio]) & 0xC0) == 0x80)
+        --inicio;
+    std::size_t fim = inicio + 1;
+    while (fim < Texto.size() && (static_cast<unsigned char>(Texto[fim]) & 0xC0) == 0x80)
+        ++fim;
+    const QString caractere = QString::fromUtf8(Texto.data() + inicio, static_cast<qsizetype>(fim - inicio));
+    naoDigito(caractere.isEmpty() ? QChar() : caractere.at(0));
 }
 
 QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3)

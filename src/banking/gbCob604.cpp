@@ -13,8 +13,8 @@ QString TgbBanco604::GetNomeBanco() const
 
 QString TgbBanco604::AgenciaCodigoCedente(const TgbTitulo& t) const
 {
-    return z(conta(t).CodigoAgencia, 4) + z(conta(t).DigitoAgencia, 1) + QLatin1Char('/')
-        + z(cedente(t).CodigoCedente, 8) + z(cedente(t).DigitoCodigoCedente, 1);
+    return z(conta(t).CodigoAgencia(), 4) + z(conta(t).DigitoAgencia(), 1) + QLatin1Char('/')
+        + z(cedente(t).CodigoCedente(), 8) + z(cedente(t).DigitoCodigoCedente(), 1);
 }
 
 } // namespace kavro::banking

@@ -5,12 +5,12 @@
 
 namespace kavro::banking {
 
-class TgbRegraAgenciaCarteiraConvenio : public TgbRegraBanco {
+class TgbRegraAgenciaCarteiraConvenio : public TgbRegraBancoMontada {
 public:
     // Modulo10 of CodigoAgencia/4 + Carteira/3 + NossoNumero/10.
-    QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
+    void MontarDigitoNossoNumero(const TgbTitulo& ATitulo, Montagem& ADigito) const override;
     // CodigoAgencia/4, Carteira/3, CodigoConvenio/7, NossoNumero/10, check digit.
-    QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const override;
+    void MontarCampoLivre(const TgbTitulo& ATitulo, Montagem& ACampo) const override;
 };
 
 // The slip boxes of banks 212, 246 and 604: nosso número as CodigoAgencia/4 + DigitoAgencia/1 + "/" +

@@ -2,6 +2,7 @@
 
 #include "banking/CheckDigits.h"
 #include "banking/Mensagens.h"
+#include "banking/Montagem.h"
 #include "banking/gbRegraBanco.h"
 #include "platform/core/Exceptions.h"
 
@@ -11,44 +12,53 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cstring>
 
 namespace kavro::banking {
 
 namespace {
 
-QString tresDigitos(const QString& codigo)
+// The account's bank code fitted to three characters ("000" without a code).
+struct CodigoBanco {
+    char digitos[3];
+    std::string_view texto() const { return {digitos, 3}; }
+    QString paraQString() const { return QString::fromLatin1(digitos, 3); }
+};
+
+CodigoBanco tresDigitos(std::string_view codigo)
 {
-    return FormatarCampo(codigo, 3, false, QLatin1Char('0'));
+    CodigoBanco r;
+    AjustarCampo(codigo, 3, false, '0', r.digitos);
+    return r;
 }
 
 // The bank number that the title operations show in messages and write into the bar code.
-QString numeroBancoTitulo(const QString& codigo)
+CodigoBanco numeroBancoTitulo(const CodigoBanco& codigo)
 {
-    return codigo == QLatin1String("229") ? QStringLiteral("237") : codigo;
+    return codigo.texto() == "229" ? CodigoBanco{{'2', '3', '7'}} : codigo;
 }
 
-std::unique_ptr<TgbRegraBanco> regraOuErro(const QString& codigo, const QString& numero, const char* mensagem)
+const TgbRegraBanco& regraOuErro(const CodigoBanco& codigo, const CodigoBanco& numero, const char* mensagem)
 {
-    auto regra = CriarRegraBanco(codigo);
+    const TgbRegraBanco* regra = RegraBanco(codigo.texto());
     if (!regra)
-        throw kavro::Error(mensagens::texto(mensagem).arg(numero));
-    return regra;
+        throw kavro::Error(mensagens::texto(mensagem).arg(numero.paraQString()));
+    return *regra;
 }
 
 template <class F>
-auto executar(const QString& numero, F&& operacao)
+auto executar(const CodigoBanco& numero, F&& operacao)
 {
     try {
         return operacao();
     } catch (const TgbRegraBanco::OperacaoIndisponivel& e) {
-        throw kavro::Error(TgbRegraBanco::MensagemIndisponivel(e.operacao, numero));
+        throw kavro::Error(TgbRegraBanco::MensagemIndisponivel(e.operacao, numero.paraQString()));
     }
 }
 
-bool somenteDigitos(const QString& texto)
+bool somenteDigitos(std::string_view texto)
 {
-    return std::all_of(texto.cbegin(), texto.cend(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 QString valorEmReais(const Currency& valor)
@@ -56,99 +66,188 @@ QString valorEmReais(const Currency& valor)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valor.toDouble(), 'f', 2);
 }
 
+// The fields of the account, the beneficiary and the title that Assign carries over.
+constexpr std::uint32_t bits(std::initializer_list<int> campos)
+{
+    std::uint32_t r = 0;
+    for (const int c : campos)
+        r |= 1u << c;
+    return r;
+}
+
+constexpr std::uint32_t CamposCopiadosConta = bits({
+    TgbContaBancaria::cCodigoAgencia, TgbContaBancaria::cDigitoAgencia, TgbContaBancaria::cPostoAgencia,
+    TgbContaBancaria::cNumeroConta, TgbContaBancaria::cDigitoConta, TgbContaBancaria::cNomeCliente,
+    TgbContaBancaria::cTipoConta, TgbContaBancaria::cUsoBanco, TgbContaBancaria::cTipoContrato,
+    TgbContaBancaria::cNumeroContrato, TgbContaBancaria::cDigitoContrato,
+});
+constexpr std::uint32_t CamposCopiadosPessoa = bits({
+    TgbPessoa::cNumeroCPFCGC, TgbPessoa::cNome, TgbPessoa::cRazaoSocial, TgbPessoa::cEnderecoCedente,
+});
+constexpr std::uint32_t CamposCopiadosCedente = CamposCopiadosPessoa | bits({
+    TgbPessoa::cCodigoConvenio, TgbPessoa::cCodigoCedente, TgbPessoa::cDigitoCodigoCedente,
+    TgbPessoa::cLinhaDigitavelRecibPagador,
+});
+constexpr std::uint32_t CamposCopiadosTitulo = bits({
+    TgbTitulo::cOcorrenciaOriginal, TgbTitulo::cMotivoRejeicaoComando, TgbTitulo::cLocalPagamento,
+    TgbTitulo::cSeuNumero, TgbTitulo::cNossoNumero, TgbTitulo::cNumeroDocumento, TgbTitulo::cCarteira,
+    TgbTitulo::cParcela, TgbTitulo::cInstrucoes,
+});
+
+// Instruction lines in one field: each line followed by a byte that UTF-8 never holds.
+constexpr char FimDeInstrucao = '\xFF';
+
+// The 54 characters of the digitable line of a 44-character code (ASCII or UTF-16 units); the three
+// field digits through Modulo10, which fails on a non-digit in their fields.
+int modulo10Campo(const char* campo, int n)
+{
+    return Modulo10Digito(std::string_view(campo, static_cast<std::size_t>(n)));
+}
+
+int modulo10Campo(const char16_t* campo, int n)
+{
+    return Modulo10(QString(reinterpret_cast<const QChar*>(campo), n)).toInt();
+}
+
+template <class Ch>
+void montarLinha(const Ch* c, Ch* linha)
+{
+    Ch campo1[10], campo2[11], campo3[11];
+    std::copy(c, c + 4, campo1);
+    std::copy(c + 19, c + 24, campo1 + 4);
+    campo1[9] = static_cast<Ch>('0' + modulo10Campo(campo1, 9));
+    std::copy(c + 24, c + 34, campo2);
+    campo2[10] = static_cast<Ch>('0' + modulo10Campo(campo2, 10));
+    std::copy(c + 34, c + 44, campo3);
+    campo3[10] = static_cast<Ch>('0' + modulo10Campo(campo3, 10));
+
+    Ch* p = linha;
+    const auto copiar = [&p](const Ch* de, int n) { p = std::copy(de, de + n, p); };
+    copiar(campo1, 5);
+    *p++ = '.';
+    copiar(campo1 + 5, 5);
+    *p++ = ' ';
+    copiar(campo2, 5);
+    *p++ = '.';
+    copiar(campo2 + 5, 6);
+    *p++ = ' ';
+    copiar(campo3, 5);
+    *p++ = '.';
+    copiar(campo3 + 5, 6);
+    *p++ = ' ';
+    *p++ = c[4];
+    *p++ = ' ';
+    copiar(c + 5, 14);
+}
+
+constexpr int TamanhoLinha = 54;
+
 } // namespace
 
 // --- parties -------------------------------------------------------------------------------------
 
-void TgbEndereco::Assign(const TgbEndereco& AEndereco)
+void TgbBanco::SetCodigo(QAnyStringView Value)
 {
-    Rua = AEndereco.Rua;
-    Numero = AEndereco.Numero;
-    Complemento = AEndereco.Complemento;
-    Bairro = AEndereco.Bairro;
-    Cidade = AEndereco.Cidade;
-    Estado = AEndereco.Estado;
-    CEP = AEndereco.CEP;
-    EMail = AEndereco.EMail;
-}
-
-void TgbBanco::SetCodigo(const QString& Value)
-{
-    const QString codigo = tresDigitos(Value);
-    codigo_ = codigo == QLatin1String("000") ? QString() : codigo;
+    std::string utf8;
+    acrescentarUtf8(utf8, Value);
+    const CodigoBanco codigo = tresDigitos(utf8);
+    if (codigo.texto() == "000") {
+        tamanho_ = 0;
+        return;
+    }
+    std::memcpy(codigo_, codigo.digitos, 3);
+    tamanho_ = 3;
 }
 
 QString TgbBanco::Digito() const
 {
-    return codigo_.isEmpty() ? QString() : Modulo11(codigo_, 9, false);
+    return tamanho_ == 0 ? QString() : QString::number(Modulo11Digito(CodigoUtf8(), 9));
 }
 
 QString TgbBanco::Nome() const
 {
-    const QString codigo = tresDigitos(codigo_);
-    const auto regra = regraOuErro(codigo, codigo, mensagens::BancoIndisponivel);
-    return executar(codigo, [&] { return regra->GetNomeBanco(); });
+    const CodigoBanco codigo = tresDigitos(CodigoUtf8());
+    const TgbRegraBanco& regra = regraOuErro(codigo, codigo, mensagens::BancoIndisponivel);
+    return executar(codigo, [&] { return regra.GetNomeBanco(); });
 }
 
 void TgbContaBancaria::Assign(const TgbContaBancaria& AContaBancaria)
 {
     Banco.Assign(AContaBancaria.Banco);
-    CodigoAgencia = AContaBancaria.CodigoAgencia;
-    DigitoAgencia = AContaBancaria.DigitoAgencia;
-    PostoAgencia = AContaBancaria.PostoAgencia;
-    NumeroConta = AContaBancaria.NumeroConta;
-    DigitoConta = AContaBancaria.DigitoConta;
-    NomeCliente = AContaBancaria.NomeCliente;
-    TipoConta = AContaBancaria.TipoConta;
-    UsoBanco = AContaBancaria.UsoBanco;
-    TipoContrato = AContaBancaria.TipoContrato;
-    NumeroContrato = AContaBancaria.NumeroContrato;
-    DigitoContrato = AContaBancaria.DigitoContrato;
+    textos_.copiar(AContaBancaria.textos_, CamposCopiadosConta);
 }
 
 void TgbPessoa::Assign(const TgbPessoa& APessoa)
 {
     TipoInscricao = APessoa.TipoInscricao;
-    NumeroCPFCGC = APessoa.NumeroCPFCGC;
-    Nome = APessoa.Nome;
-    EnderecoCedente = APessoa.EnderecoCedente;
-    RazaoSocial = APessoa.RazaoSocial;
+    textos_.copiar(APessoa.textos_, CamposCopiadosPessoa);
     Endereco.Assign(APessoa.Endereco);
     ContaBancaria.Assign(APessoa.ContaBancaria);
 }
 
 void TgbCedente::Assign(const TgbCedente& ACedente)
 {
-    TgbPessoa::Assign(ACedente);
-    CodigoConvenio = ACedente.CodigoConvenio;
-    CodigoCedente = ACedente.CodigoCedente;
-    DigitoCodigoCedente = ACedente.DigitoCodigoCedente;
-    LinhaDigitavelRecibPagador = ACedente.LinhaDigitavelRecibPagador;
+    TipoInscricao = ACedente.TipoInscricao;
+    textos_.copiar(ACedente.textos_, CamposCopiadosCedente);
+    Endereco.Assign(ACedente.Endereco);
+    ContaBancaria.Assign(ACedente.ContaBancaria);
     Cedente7posicoes = ACedente.Cedente7posicoes;
 }
 
 // --- title ---------------------------------------------------------------------------------------
 
-TgbTitulo::TgbTitulo(QObject* AOwner)
-    : QObject(AOwner), LocalPagamento(QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO"))
-{
+const QString TgbTitulo::LocalPagamentoPadrao = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+
+namespace {
+const std::string LocalPagamentoPadraoUtf8 = TgbTitulo::LocalPagamentoPadrao.toStdString();
 }
 
-TgbTitulo::~TgbTitulo() = default;
+QString TgbTitulo::LocalPagamento() const
+{
+    return localPagamentoPadrao_ ? LocalPagamentoPadrao : textos_.texto(cLocalPagamento);
+}
+
+std::string_view TgbTitulo::LocalPagamentoUtf8() const noexcept
+{
+    return localPagamentoPadrao_ ? std::string_view(LocalPagamentoPadraoUtf8) : textos_.utf8(cLocalPagamento);
+}
+
+void TgbTitulo::SetLocalPagamento(QAnyStringView Valor)
+{
+    localPagamentoPadrao_ = QAnyStringView::equal(Valor, LocalPagamentoPadrao);
+    textos_.definir(cLocalPagamento, localPagamentoPadrao_ ? QAnyStringView() : Valor);
+}
+
+QStringList TgbTitulo::Instrucoes() const
+{
+    QStringList linhas;
+    std::string_view resto = textos_.utf8(cInstrucoes);
+    while (!resto.empty()) {
+        const std::size_t fim = resto.find(FimDeInstrucao);
+        linhas << QString::fromUtf8(resto.data(), static_cast<qsizetype>(std::min(fim, resto.size())));
+        resto.remove_prefix(fim == std::string_view::npos ? resto.size() : fim + 1);
+    }
+    return linhas;
+}
+
+void TgbTitulo::SetInstrucoes(const QStringList& Linhas)
+{
+    std::string texto;
+    for (const QString& linha : Linhas) {
+        acrescentarUtf8(texto, linha);
+        texto += FimDeInstrucao;
+    }
+    textos_.definirUtf8(cInstrucoes, texto);
+}
 
 void TgbTitulo::Assign(const TgbTitulo& ATitulo)
 {
-    OcorrenciaOriginal = ATitulo.OcorrenciaOriginal;
     TipoOcorrencia = ATitulo.TipoOcorrencia;
-    MotivoRejeicaoComando = ATitulo.MotivoRejeicaoComando;
+    textos_.copiar(ATitulo.textos_, CamposCopiadosTitulo);
+    localPagamentoPadrao_ = ATitulo.localPagamentoPadrao_;
     Cedente.Assign(ATitulo.Cedente);
     Sacado.Assign(ATitulo.Sacado);
     SacadoAvalista.Assign(ATitulo.SacadoAvalista);
-    LocalPagamento = ATitulo.LocalPagamento;
-    SeuNumero = ATitulo.SeuNumero;
-    NossoNumero = ATitulo.NossoNumero;
-    NumeroDocumento = ATitulo.NumeroDocumento;
-    Carteira = ATitulo.Carteira;
     AceiteDocumento = ATitulo.AceiteDocumento;
     ImprimeComprovanteEntrega = ATitulo.ImprimeComprovanteEntrega;
     ImprimeFichaRegistro = ATitulo.ImprimeFichaRegistro;
@@ -173,9 +272,7 @@ void TgbTitulo::Assign(const TgbTitulo& ATitulo)
     ValorIOF = ATitulo.ValorIOF;
     ValorOutrasDespesas = ATitulo.ValorOutrasDespesas;
     ValorOutrosCreditos = ATitulo.ValorOutrosCreditos;
-    Instrucoes = ATitulo.Instrucoes;
     EmissaoBoleto = ATitulo.EmissaoBoleto;
-    Parcela = ATitulo.Parcela;
     TipoIdentificadorBoleto = ATitulo.TipoIdentificadorBoleto;
     CobrancaRegistrada = ATitulo.CobrancaRegistrada;
     GeraObsevacaoPadraoVariaveis = ATitulo.GeraObsevacaoPadraoVariaveis;
@@ -183,38 +280,54 @@ void TgbTitulo::Assign(const TgbTitulo& ATitulo)
 
 QString TgbTitulo::CalcularDigitoNossoNumero() const
 {
-    const QString codigo = tresDigitos(Cedente.ContaBancaria.Banco.Codigo());
-    const QString numero = numeroBancoTitulo(codigo);
-    const auto regra = regraOuErro(codigo, numero, mensagens::BoletosIndisponiveis);
-    return executar(numero, [&] { return regra->CalcularDigitoNossoNumero(*this); });
+    const CodigoBanco codigo = tresDigitos(Cedente.ContaBancaria.Banco.CodigoUtf8());
+    const CodigoBanco numero = numeroBancoTitulo(codigo);
+    const TgbRegraBanco& regra = regraOuErro(codigo, numero, mensagens::BoletosIndisponiveis);
+    return executar(numero, [&] { return regra.CalcularDigitoNossoNumero(*this); });
 }
 
 TgbCobCodBar TgbTitulo::CodigoBarra()
 {
-    const QString codigo = tresDigitos(Cedente.ContaBancaria.Banco.Codigo());
-    const QString numero = numeroBancoTitulo(codigo);
-    const auto regra = regraOuErro(codigo, numero, mensagens::BoletosIndisponiveis);
+    const CodigoBanco codigo = tresDigitos(Cedente.ContaBancaria.Banco.CodigoUtf8());
+    const CodigoBanco numero = numeroBancoTitulo(codigo);
+    const TgbRegraBanco& regra = regraOuErro(codigo, numero, mensagens::BoletosIndisponiveis);
 
     // A code that a bank cannot read is refused rather than written: no due date, a factor that does
     // not fit four digits, an amount that does not fit ten.
     if (DataVencimento.isNull())
-        throw kavro::Error(mensagens::texto(mensagens::VencimentoNaoInformado).arg(numero));
-    const QString fator = FatorVencimento(DataVencimento);
-    if (fator.toInt() < 0 || fator.toInt() > 9999)
+        throw kavro::Error(mensagens::texto(mensagens::VencimentoNaoInformado).arg(numero.paraQString()));
+    const int fator = FatorVencimentoNumero(DataVencimento);
+    if (fator < 0 || fator > 9999)
         throw kavro::Error(mensagens::texto(mensagens::VencimentoForaDaFaixa)
-                               .arg(numero, DataVencimento.toString(QStringLiteral("dd/MM/yyyy")), fator));
+                               .arg(numero.paraQString(), DataVencimento.toString(QStringLiteral("dd/MM/yyyy")))
+                               .arg(fator));
     const std::int64_t centavos = ValorDocumento.roundedCents();
     if (centavos < 0 || centavos > 9999999999LL)
-        throw kavro::Error(mensagens::texto(mensagens::ValorForaDaFaixa).arg(numero, valorEmReais(ValorDocumento)));
+        throw kavro::Error(
+            mensagens::texto(mensagens::ValorForaDaFaixa).arg(numero.paraQString(), valorEmReais(ValorDocumento)));
 
-    const QString campoLivre = executar(numero, [&] { return regra->GetCampoLivreCodigoBarra(*this); });
-    if (campoLivre.size() != 25 || !somenteDigitos(campoLivre))
-        throw kavro::Error(mensagens::texto(mensagens::CampoLivreInvalido).arg(numero, campoLivre));
+    Montagem campoLivre;
+    executar(numero, [&] { regra.MontarCampoLivre(*this, campoLivre); });
+    if (campoLivre.tamanho() != 25 || !somenteDigitos(campoLivre.texto()))
+        throw kavro::Error(mensagens::texto(mensagens::CampoLivreInvalido).arg(numero.paraQString(), campoLivre.paraQString()));
 
-    const QString digitos = numero + QLatin1Char('9') + FormatarCampo(fator, 4, false, QLatin1Char('0'))
-        + QStringLiteral("%1").arg(centavos, 10, 10, QLatin1Char('0')) + campoLivre;
-    ChaveASBACE = codigo == QLatin1String("021") ? campoLivre : QString();
-    return TgbCobCodBar(digitos.left(4) + DigitoGeralCodigoBarra(digitos) + digitos.mid(4));
+    // Bank, currency, factor, amount and free field; the general digit goes in at position 5.
+    char digitos[44];
+    std::memcpy(digitos, numero.digitos, 3);
+    digitos[3] = '9';
+    for (int i = 8, f = fator; i >= 5; --i, f /= 10)
+        digitos[i] = static_cast<char>('0' + f % 10);
+    auto resto = static_cast<std::uint64_t>(centavos);
+    for (int i = 18; i >= 9; --i, resto /= 10)
+        digitos[i] = static_cast<char>('0' + resto % 10);
+    std::memcpy(digitos + 19, campoLivre.texto().data(), 25);
+    char outros[43];
+    std::memcpy(outros, digitos, 4);
+    std::memcpy(outros + 4, digitos + 5, 39);
+    digitos[4] = static_cast<char>('0' + DigitoGeral(std::string_view(outros, 43)));
+
+    textos_.definirUtf8(cChaveASBACE, codigo.texto() == "021" ? campoLivre.texto() : std::string_view());
+    return TgbCobCodBar::DeUtf8(std::string_view(digitos, 44));
 }
 
 QString TgbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const
@@ -224,32 +337,82 @@ QString TgbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, cons
 
 // --- bar code ------------------------------------------------------------------------------------
 
+TgbCobCodBar TgbCobCodBar::DeUtf8(std::string_view ACodigo)
+{
+    TgbCobCodBar r;
+    const bool ascii = std::all_of(ACodigo.begin(), ACodigo.end(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii && ACodigo.size() <= NoObjeto) {
+        std::memcpy(r.ascii_, ACodigo.data(), ACodigo.size());
+        r.tamanho_ = static_cast<std::uint8_t>(ACodigo.size());
+    } else {
+        r.emTexto_ = true;
+        r.texto_ = QString::fromUtf8(ACodigo.data(), static_cast<qsizetype>(ACodigo.size()));
+    }
+    return r;
+}
+
+QString TgbCobCodBar::Codigo() const
+{
+    return emTexto_ ? texto_ : QString::fromLatin1(ascii_, tamanho_);
+}
+
+void TgbCobCodBar::SetCodigo(QStringView ACodigo)
+{
+    const bool ascii = std::all_of(ACodigo.begin(), ACodigo.end(), [](QChar c) { return c.unicode() < 0x80; });
+    emTexto_ = !ascii || ACodigo.size() > NoObjeto;
+    if (emTexto_) {
+        texto_ = ACodigo.toString();
+        tamanho_ = 0;
+        return;
+    }
+    texto_.clear();
+    tamanho_ = static_cast<std::uint8_t>(ACodigo.size());
+    for (qsizetype i = 0; i < ACodigo.size(); ++i)
+        ascii_[i] = static_cast<char>(ACodigo.at(i).unicode());
+}
+
 QString TgbCobCodBar::LinhaDigitavel() const
 {
-    if (Codigo.size() != 44)
-        throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(Codigo));
-    const QString campo1 = Codigo.left(4) + Codigo.mid(19, 5);
-    const QString campo2 = Codigo.mid(24, 10);
-    const QString campo3 = Codigo.mid(34, 10);
-    const QString c1 = campo1 + Modulo10(campo1);
-    const QString c2 = campo2 + Modulo10(campo2);
-    const QString c3 = campo3 + Modulo10(campo3);
-    return c1.left(5) + QLatin1Char('.') + c1.mid(5) + QLatin1Char(' ') + c2.left(5) + QLatin1Char('.') + c2.mid(5)
-        + QLatin1Char(' ') + c3.left(5) + QLatin1Char('.') + c3.mid(5) + QLatin1Char(' ') + Codigo.mid(4, 1)
-        + QLatin1Char(' ') + Codigo.mid(5, 14);
+    if (!emTexto_) {
+        Montagem linha;
+        LinhaDigitavel(linha);
+        return QString::fromLatin1(linha.texto().data(), static_cast<qsizetype>(linha.tamanho()));
+    }
+    if (texto_.size() != 44)
+        throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(texto_));
+    char16_t linha[TamanhoLinha];
+    montarLinha(reinterpret_cast<const char16_t*>(texto_.utf16()), linha);
+    return QString(reinterpret_cast<const QChar*>(linha), TamanhoLinha);
+}
+
+void TgbCobCodBar::LinhaDigitavel(Montagem& Linha) const
+{
+    if (emTexto_) {
+        std::string utf8;
+        acrescentarUtf8(utf8, LinhaDigitavel());
+        Linha.bruto(utf8);
+        return;
+    }
+    if (tamanho_ != 44)
+        throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(Codigo()));
+    char linha[TamanhoLinha];
+    montarLinha(ascii_, linha);
+    Linha.bruto(std::string_view(linha, TamanhoLinha));
 }
 
 QString TgbCobCodBar::GetPadraoBarras() const
 {
     static const char* const padroes[] = {"00110", "10001", "01001", "11000", "00101",
                                           "10100", "01100", "00011", "10010", "01010"};
+    const QString codigo = Codigo();
     QString elementos;
-    for (QChar c : Codigo) {
+    for (QChar c : codigo) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return QStringLiteral("Erro");
         elementos += QLatin1String(padroes[c.unicode() - '0']);
     }
-    if (Codigo.size() % 2 != 0)
+    if (codigo.size() % 2 != 0)
         elementos.prepend(QLatin1String(padroes[0]));
 
     // Two digits at a time: the first gives the bars, the second the spaces between them.
@@ -295,17 +458,61 @@ QImage TgbCobCodBar::Imagem() const
     return imagem;
 }
 
-QString FatorVencimento(const QDate& Data)
+bool ValidarLinhaDigitavel(QStringView ALinha, TgbCobCodBar* ACodigoBarra)
 {
-    static const QDate reinicio(2025, 2, 22);
-    static const QDate base(1997, 10, 7);
-    const QDate data = Data.isNull() ? QDate(1899, 12, 30) : Data;
-    if (data >= reinicio)
-        return QString::number(1000 + reinicio.daysTo(data));
-    return QString::number(base.daysTo(data));
+    char d[47];
+    int n = 0;
+    for (const QChar c : ALinha) {
+        const char16_t u = c.unicode();
+        if (u >= '0' && u <= '9') {
+            if (n == 47)
+                return false;
+            d[n++] = static_cast<char>(u);
+        } else if (u != ' ' && u != '.') {
+            return false;
+        }
+    }
+    if (n != 47)
+        return false;
+    const auto campo = [&d](int inicio, int tamanho) {
+        return std::string_view(d + inicio, static_cast<std::size_t>(tamanho));
+    };
+    if (Modulo10Digito(campo(0, 9)) != d[9] - '0' || Modulo10Digito(campo(10, 10)) != d[20] - '0'
+        || Modulo10Digito(campo(21, 10)) != d[31] - '0')
+        return false;
+    // The bar code: bank and currency, general digit, factor and amount, then the free field.
+    char codigo[44];
+    std::memcpy(codigo, d, 4);
+    codigo[4] = d[32];
+    std::memcpy(codigo + 5, d + 33, 14);
+    std::memcpy(codigo + 19, d + 4, 5);
+    std::memcpy(codigo + 24, d + 10, 10);
+    std::memcpy(codigo + 34, d + 21, 10);
+    char outros[43];
+    std::memcpy(outros, codigo, 4);
+    std::memcpy(outros + 4, codigo + 5, 39);
+    if (DigitoGeral(std::string_view(outros, 43)) != codigo[4] - '0')
+        return false;
+    if (ACodigoBarra)
+        *ACodigoBarra = TgbCobCodBar::DeUtf8(std::string_view(codigo, 44));
+    return true;
 }
 
-// --- title list and collection -------------------------------------------------------------------
+int FatorVencimentoNumero(const QDate& Data)
+{
+    static const qint64 reinicio = QDate(2025, 2, 22).toJulianDay();
+    static const qint64 base = QDate(1997, 10, 7).toJulianDay();
+    static const qint64 diaZero = QDate(1899, 12, 30).toJulianDay();
+    const qint64 dia = Data.isNull() ? diaZero : Data.toJulianDay();
+    return static_cast<int>(dia >= reinicio ? 1000 + (dia - reinicio) : dia - base);
+}
+
+QString FatorVencimento(const QDate& Data)
+{
+    return QString::number(FatorVencimentoNumero(Data));
+}
+
+// --- title list ----------------------------------------------------------------------------------
 
 void TgbTituloList::verificaIndice(int Index, int limite) const
 {
@@ -315,43 +522,42 @@ void TgbTituloList::verificaIndice(int Index, int limite) const
 
 int TgbTituloList::Add(const TgbTitulo& ATitulo)
 {
-    auto copia = std::make_unique<TgbTitulo>();
-    copia->Assign(ATitulo);
-    itens_.push_back(std::move(copia));
+    itens_.emplace_back().Assign(ATitulo);
     return Count() - 1;
 }
 
-void TgbTituloList::Insert(int Index, std::unique_ptr<TgbTitulo> ATitulo)
+void TgbTituloList::Insert(int Index, TgbTitulo&& ATitulo)
 {
     verificaIndice(Index, Count());
-    if (ATitulo)
-        ATitulo->setParent(nullptr); // the list is its only owner
     itens_.insert(itens_.begin() + Index, std::move(ATitulo));
 }
 
-void TgbTituloList::SetItem(int Index, std::unique_ptr<TgbTitulo> ATitulo)
+void TgbTituloList::SetItem(int Index, TgbTitulo&& ATitulo)
 {
     verificaIndice(Index, Count() - 1);
-    if (ATitulo)
-        ATitulo->setParent(nullptr);
-    itens_[Index] = std::move(ATitulo);
+    itens_[static_cast<std::size_t>(Index)] = std::move(ATitulo);
 }
 
-TgbTitulo& TgbTituloList::GetItem(int Index) const
+TgbTitulo& TgbTituloList::GetItem(int Index)
 {
     verificaIndice(Index, Count() - 1);
-    if (!itens_[Index])
-        throw kavro::Error(QStringLiteral("O item %1 da lista não é um título").arg(Index));
-    return *itens_[Index];
+    return itens_[static_cast<std::size_t>(Index)];
+}
+
+const TgbTitulo& TgbTituloList::GetItem(int Index) const
+{
+    verificaIndice(Index, Count() - 1);
+    return itens_[static_cast<std::size_t>(Index)];
 }
 
 int TgbTituloList::IndexOf(const TgbTitulo* ATitulo) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        if (itens_[i].get() == ATitulo)
-            return i;
-    }
-    return -1;
+    // Only the address of an item of this list is one of its items.
+    const auto* inicio = itens_.data();
+    if (!ATitulo || itens_.empty() || std::less<const TgbTitulo*>()(ATitulo, inicio)
+        || !std::less<const TgbTitulo*>()(ATitulo, inicio + itens_.size()))
+        return -1;
+    return static_cast<int>(ATitulo - inicio);
 }
 
 int TgbTituloList::Remove(const TgbTitulo* ATitulo)
@@ -362,21 +568,12 @@ int TgbTituloList::Remove(const TgbTitulo* ATitulo)
     return i;
 }
 
-int TgbTituloList::FindInstanceOf(const QMetaObject& AClass, bool AExact, int AStartAt) const
+int TgbTituloList::FindInstanceOf(const std::type_info& AClass, bool AExact, int AStartAt) const
 {
-    for (int i = qMax(0, AStartAt); i < Count(); ++i) {
-        const TgbTitulo* t = itens_[i].get();
-        if (!t)
-            continue;
-        const QMetaObject* classe = t->metaObject();
-        if (AExact ? classe == &AClass : classe->inherits(&AClass))
-            return i;
-    }
-    return -1;
+    Q_UNUSED(AExact); // an item is exactly a TgbTitulo, which derives from no other title class
+    if (AClass != typeid(TgbTitulo) || AStartAt >= Count())
+        return -1;
+    return qMax(0, AStartAt);
 }
-
-TgbCobranca::TgbCobranca(QObject* AOwner) : QObject(AOwner) {}
-
-TgbCobranca::~TgbCobranca() = default;
 
 } // namespace kavro::banking

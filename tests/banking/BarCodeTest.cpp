@@ -66,7 +66,7 @@ TEST(CodigoBarra, WorkedExampleAndItsDigitableLine)
     TgbTitulo t;
     tituloPadrao(t, QStringLiteral("341"));
     const TgbCobCodBar codigo = t.CodigoBarra();
-    EXPECT_EQ(codigo.Codigo, QStringLiteral("34194101600000150001091234567812345678900000"));
+    EXPECT_EQ(codigo.Codigo(), QStringLiteral("34194101600000150001091234567812345678900000"));
     EXPECT_EQ(codigo.LinhaDigitavel(), QStringLiteral("34191.09123 34567.812341 56789.000009 4 10160000015000"));
 }
 
@@ -91,7 +91,7 @@ TEST(CodigoBarra, FieldsOfTheCode)
         tituloPadrao(t, QStringLiteral("341"));
         t.DataVencimento = c.vencimento;
         t.ValorDocumento = Currency::parse(QString::fromLatin1(c.valor));
-        const QString codigo = t.CodigoBarra().Codigo;
+        const QString codigo = t.CodigoBarra().Codigo();
         ASSERT_EQ(codigo.size(), 44);
         EXPECT_EQ(codigo.left(4), QStringLiteral("3419"));
         EXPECT_EQ(codigo.mid(5, 4), QLatin1String(c.fator)) << c.valor;
@@ -102,7 +102,7 @@ TEST(CodigoBarra, FieldsOfTheCode)
     // 3419 1016 0000015000 and 25 zeros weigh a multiple of 11: the digit 0 is written as 1.
     TgbTitulo t;
     tituloPadrao(t, QStringLiteral("341"));
-    EXPECT_EQ(t.CodigoBarra().Codigo.at(4), QLatin1Char('1'));
+    EXPECT_EQ(t.CodigoBarra().Codigo().at(4), QLatin1Char('1'));
 }
 
 TEST(CodigoBarra, RefusesCodesNoBankCouldRead)
@@ -136,9 +136,9 @@ TEST(CodigoBarra, RefusesCodesNoBankCouldRead)
         tituloPadrao(t, QStringLiteral("341"));
         t.DataVencimento = c.vencimento;
         t.ValorDocumento = Currency::parse(QString::fromLatin1(c.valor));
-        t.ChaveASBACE = QStringLiteral("antes");
+        t.SetChaveASBACE(QStringLiteral("antes"));
         EXPECT_EQ(mensagemDe([&] { t.CodigoBarra(); }), QString::fromUtf8(c.mensagem));
-        EXPECT_EQ(t.ChaveASBACE, QStringLiteral("antes"));
+        EXPECT_EQ(t.ChaveASBACE(), QStringLiteral("antes"));
     }
 }
 
@@ -152,10 +152,10 @@ TEST(CodigoBarra, UnknownAndUnavailableBanks)
     for (const auto& [banco, mensagem] : casos) {
         TgbTitulo t;
         tituloPadrao(t, QString::fromLatin1(banco));
-        t.ChaveASBACE = QStringLiteral("antes");
+        t.SetChaveASBACE(QStringLiteral("antes"));
         EXPECT_EQ(mensagemDe([&] { t.CodigoBarra(); }), QString::fromUtf8(mensagem)) << banco;
         EXPECT_EQ(mensagemDe([&] { t.CalcularDigitoNossoNumero(); }), QString::fromUtf8(mensagem)) << banco;
-        EXPECT_EQ(t.ChaveASBACE, QStringLiteral("antes"));
+        EXPECT_EQ(t.ChaveASBACE(), QStringLiteral("antes"));
     }
 
     struct SemOperacoes : TgbRegraBanco {
@@ -177,7 +177,7 @@ TEST(CodigoBarra, ErrorsOfTheBankRulePassUnchanged)
 {
     TgbTitulo t;
     testes::preencherTitulo(t, QStringLiteral("341"));
-    t.NossoNumero = QStringLiteral("12A");
+    t.SetNossoNumero(QStringLiteral("12A"));
     EXPECT_THROW(t.CodigoBarra(), ErroConversao);
     EXPECT_THROW(t.CalcularDigitoNossoNumero(), ErroConversao);
 }
@@ -186,13 +186,13 @@ TEST(CodigoBarra, AsbaceKeyOnlyForBanestes)
 {
     TgbTitulo t;
     testes::preencherTitulo(t, QStringLiteral("021"));
-    const QString codigo = t.CodigoBarra().Codigo;
-    EXPECT_EQ(t.ChaveASBACE, codigo.mid(19));
-    EXPECT_EQ(t.ChaveASBACE.size(), 25);
+    const QString codigo = t.CodigoBarra().Codigo();
+    EXPECT_EQ(t.ChaveASBACE(), codigo.mid(19));
+    EXPECT_EQ(t.ChaveASBACE().size(), 25);
 
     t.Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("237"));
     t.CodigoBarra();
-    EXPECT_TRUE(t.ChaveASBACE.isEmpty());
+    EXPECT_TRUE(t.ChaveASBACE().isEmpty());
 }
 
 TEST(LinhaDigitavel, RefusesWhatIsNotABarCode)
@@ -299,11 +299,11 @@ TEST(CodigoBarra, EveryCodeOfEveryBankIsValid)
             TgbTitulo t;
             testes::preencherTitulo(t, banco);
             t.DataVencimento = vencimentos[i];
-            t.NossoNumero = QString::fromLatin1(numeros[i]);
+            t.SetNossoNumero(QString::fromLatin1(numeros[i]));
             t.ValorDocumento = Currency::parse(QString::fromLatin1(valores[(i + 1) % 4]));
-            t.Carteira = QString::number(1 + 3 * i);
+            t.SetCarteira(QString::number(1 + 3 * i));
             t.CobrancaRegistrada = i % 2;
-            const QString codigo = t.CodigoBarra().Codigo;
+            const QString codigo = t.CodigoBarra().Codigo();
             const QString linha = TgbCobCodBar(codigo).LinhaDigitavel();
             EXPECT_TRUE(testes::codigoBarraValido(codigo)) << banco.toStdString() << " " << codigo.toStdString();
             EXPECT_TRUE(testes::linhaDigitavelValida(linha)) << banco.toStdString() << " " << linha.toStdString();
