@@ -1,9 +1,12 @@
 #include "banking/CheckDigits.h"
 
+#include "banking/SomasDigitos.h"
+
 #include <QLocale>
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 
 namespace kavro::banking {
 
@@ -14,67 +17,116 @@ namespace {
     throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(c));
 }
 
-// The decimal value of the character at i; the conversion error for anything but 0-9.
-int digitoEm(const QString& valor, qsizetype i)
+// One implementation of each rule over QString and over UTF-8 bytes (SomasDigitos.h). The sums flag a
+// character that is not a digit; the text is then read again in the routine's order, so that the
+// conversion error names the character it would meet first (from the right: the last byte of a
+// character of several bytes, which ErroNaoDigito names whole).
+struct Digitos {
+    const char16_t* u16 = nullptr;
+    const char* u8 = nullptr;
+    std::size_t n = 0;
+};
+
+Digitos digitos(const QString& valor)
 {
-    const char16_t c = valor.at(i).unicode();
-    if (c < '0' || c > '9')
-        naoDigito(QChar(c));
-    return c - '0';
+    return {reinterpret_cast<const char16_t*>(valor.utf16()), nullptr, static_cast<std::size_t>(valor.size())};
 }
 
-int digitoEm(std::string_view valor, std::size_t i)
+Digitos digitos(std::string_view valor)
 {
-    const auto c = static_cast<unsigned char>(valor[i]);
-    if (c < '0' || c > '9')
-        ErroNaoDigito(valor, i);
-    return c - '0';
+    return {nullptr, valor.data(), valor.size()};
 }
 
-// One implementation of each rule over QString and over UTF-8 bytes. A routine that walks from the
-// right meets the last byte of a character of several bytes first; digitoEm names the character.
-template <class Texto>
-std::size_t tamanhoDe(const Texto& valor)
+std::size_t tamanhoDe(const QString& valor)
 {
     return static_cast<std::size_t>(valor.size());
+}
+
+std::size_t tamanhoDe(std::string_view valor)
+{
+    return valor.size();
+}
+
+bool digitoEm(const QString& valor, std::size_t i)
+{
+    return static_cast<unsigned>(somas::valor(static_cast<char16_t>(valor.at(static_cast<qsizetype>(i)).unicode()))) <= 9;
+}
+
+bool digitoEm(std::string_view valor, std::size_t i)
+{
+    return static_cast<unsigned>(somas::valor(valor[i])) <= 9;
+}
+
+[[noreturn]] void naoDigitoEm(const QString& valor, std::size_t i)
+{
+    naoDigito(valor.at(static_cast<qsizetype>(i)));
+}
+
+[[noreturn]] void naoDigitoEm(std::string_view valor, std::size_t i)
+{
+    ErroNaoDigito(valor, i);
+}
+
+template <class Texto>
+void verificarDaDireita(const Texto& valor)
+{
+    for (std::size_t i = tamanhoDe(valor); i-- > 0;) {
+        if (!digitoEm(valor, i))
+            naoDigitoEm(valor, i);
+    }
+}
+
+template <class Texto>
+void verificarDaEsquerda(const Texto& valor)
+{
+    for (std::size_t i = 0; i < tamanhoDe(valor); ++i) {
+        if (!digitoEm(valor, i))
+            naoDigitoEm(valor, i);
+    }
 }
 
 template <class Texto>
 int somaModulo10(const Texto& valor)
 {
-    int soma = 0;
-    int peso = 2;
-    for (std::size_t i = tamanhoDe(valor); i-- > 0;) {
-        const int produto = digitoEm(valor, static_cast<decltype(valor.size())>(i)) * peso;
-        soma += produto / 10 + produto % 10;
-        peso = 3 - peso;
-    }
-    return soma;
+    const Digitos d = digitos(valor);
+    int invalidos = 0;
+    const unsigned soma = d.u16 ? somas::modulo10(d.u16, d.n, invalidos) : somas::modulo10(d.u8, d.n, invalidos);
+    if (invalidos < 0)
+        verificarDaDireita(valor);
+    return static_cast<int>(soma);
 }
 
+// Weights 2 up to base from the rightmost digit, then 2 again.
 template <class Texto>
 int somaModulo11(const Texto& valor, int base)
 {
-    int soma = 0;
-    int peso = 2;
-    for (std::size_t i = tamanhoDe(valor); i-- > 0;) {
-        soma += digitoEm(valor, static_cast<decltype(valor.size())>(i)) * peso;
-        if (++peso > base)
-            peso = 2;
+    const Digitos d = digitos(valor);
+    int invalidos = 0;
+    unsigned soma = 0;
+    if (base == 9) {
+        soma = d.u16 ? somas::modulo11Base9(d.u16, d.n, invalidos) : somas::modulo11Base9(d.u8, d.n, invalidos);
+    } else {
+        unsigned peso = 2;
+        for (std::size_t i = d.n; i-- > 0;) {
+            const int v = d.u16 ? somas::valor(d.u16[i]) : somas::valor(d.u8[i]);
+            soma += somas::termo11(v, peso, invalidos);
+            if (++peso > static_cast<unsigned>(base))
+                peso = 2;
+        }
     }
-    return soma;
+    if (invalidos < 0)
+        verificarDaDireita(valor);
+    return static_cast<int>(soma);
 }
 
 int digitoModulo10(int soma)
 {
-    const int digito = 10 - soma % 10;
-    return digito == 10 ? 0 : digito;
+    return somas::digitoModulo10(static_cast<unsigned>(soma));
 }
 
 int digitoModulo11(int resto)
 {
-    const int digito = 11 - resto;
-    return digito >= 10 ? 0 : digito;
+    return somas::digitoModulo11(static_cast<unsigned>(resto));
 }
 
 int digitoVariante(int resto)
@@ -100,9 +152,11 @@ int restoPesos1973(const Texto& valor)
 {
     if (tamanhoDe(valor) > TamanhoPesos1973)
         throw ErroConversao(QStringLiteral("'%1' tem mais de %2 dígitos").arg(comoTexto(valor)).arg(TamanhoPesos1973));
+    verificarDaEsquerda(valor);
+    const Digitos d = digitos(valor);
     int soma = 0;
-    for (std::size_t i = 0; i < tamanhoDe(valor); ++i)
-        soma += digitoEm(valor, static_cast<decltype(valor.size())>(i)) * (Pesos1973[i] - '0');
+    for (std::size_t i = 0; i < d.n; ++i)
+        soma += (d.u16 ? somas::valor(d.u16[i]) : somas::valor(d.u8[i])) * (Pesos1973[i] - '0');
     return soma % 10;
 }
 
@@ -332,8 +386,7 @@ QString Modulo10Pesos1973(const QString& Valor)
 
 QString DigitoGeralCodigoBarra(const QString& Digitos43)
 {
-    const int digito = digitoModulo11(somaModulo11(Digitos43, 9) % 11);
-    return QString::number(digito == 0 ? 1 : digito);
+    return QString::number(somas::digitoGeral(static_cast<unsigned>(somaModulo11(Digitos43, 9))));
 }
 
 int Modulo10Digito(std::string_view Valor)
@@ -363,8 +416,7 @@ int Modulo10Pesos1973Resto(std::string_view Valor)
 
 int DigitoGeral(std::string_view Digitos43)
 {
-    const int digito = Modulo11Digito(Digitos43, 9);
-    return digito == 0 ? 1 : digito;
+    return somas::digitoGeral(static_cast<unsigned>(somaModulo11(Digitos43, 9)));
 }
 
 void ErroNaoDigito(std::string_view Texto, std::size_t Posicao)

@@ -3,6 +3,7 @@
 #include "banking/CheckDigits.h"
 #include "banking/Mensagens.h"
 #include "banking/Montagem.h"
+#include "banking/SomasDigitos.h"
 #include "banking/gbRegraBanco.h"
 #include "platform/core/Exceptions.h"
 
@@ -12,6 +13,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace kavro::banking {
@@ -99,14 +101,30 @@ constexpr char FimDeInstrucao = '\xFF';
 
 // The 54 characters of the digitable line of a 44-character code (ASCII or UTF-16 units); the three
 // field digits through Modulo10, which fails on a non-digit in their fields.
-int modulo10Campo(const char* campo, int n)
+template <std::size_t N>
+int modulo10Campo(const char* campo)
 {
-    return Modulo10Digito(std::string_view(campo, static_cast<std::size_t>(n)));
+    int invalidos = 0;
+    const unsigned soma = somas::modulo10(campo, somas::Fixo<N>{}, invalidos);
+    if (invalidos < 0) // names the character that is not a digit
+        return Modulo10Digito(std::string_view(campo, N));
+    return somas::digitoModulo10(soma);
 }
 
-int modulo10Campo(const char16_t* campo, int n)
+template <std::size_t N>
+int modulo10Campo(const char16_t* campo)
 {
-    return Modulo10(QString(reinterpret_cast<const QChar*>(campo), n)).toInt();
+    return Modulo10(QString(reinterpret_cast<const QChar*>(campo), N)).toInt();
+}
+
+// The general digit over the 44 characters of a code of digits, position 5 left out.
+int digitoGeralDoCodigo(const char* codigo)
+{
+    char outros[43];
+    std::memcpy(outros, codigo, 4);
+    std::memcpy(outros + 4, codigo + 5, 39);
+    int invalidos = 0; // the caller's code is all digits
+    return somas::digitoGeral(somas::modulo11Base9(outros, somas::Fixo<43>{}, invalidos));
 }
 
 template <class Ch>
@@ -115,11 +133,11 @@ void montarLinha(const Ch* c, Ch* linha)
     Ch campo1[10], campo2[11], campo3[11];
     std::copy(c, c + 4, campo1);
     std::copy(c + 19, c + 24, campo1 + 4);
-    campo1[9] = static_cast<Ch>('0' + modulo10Campo(campo1, 9));
+    campo1[9] = static_cast<Ch>('0' + modulo10Campo<9>(campo1));
     std::copy(c + 24, c + 34, campo2);
-    campo2[10] = static_cast<Ch>('0' + modulo10Campo(campo2, 10));
+    campo2[10] = static_cast<Ch>('0' + modulo10Campo<10>(campo2));
     std::copy(c + 34, c + 44, campo3);
-    campo3[10] = static_cast<Ch>('0' + modulo10Campo(campo3, 10));
+    campo3[10] = static_cast<Ch>('0' + modulo10Campo<10>(campo3));
 
     Ch* p = linha;
     const auto copiar = [&p](const Ch* de, int n) { p = std::copy(de, de + n, p); };
@@ -141,6 +159,126 @@ void montarLinha(const Ch* c, Ch* linha)
 }
 
 constexpr int TamanhoLinha = 54;
+
+// The places of the 47 digits in a line as printed ("AAAAA.AAAAA BBBBB.BBBBBB CCCCC.CCCCCC D E...").
+constexpr unsigned char PosicoesDigitosLinha[47] = {
+    0,  1,  2,  3,  4,  6,  7,  8,  9,  10, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 25, 26, 27,
+    28, 29, 31, 32, 33, 34, 35, 36, 38, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
+
+template <std::size_t... K>
+void valoresDaLinhaImpressa(const char16_t* linha, std::uint16_t* valores, std::index_sequence<K...>)
+{
+    ((valores[K] = static_cast<std::uint16_t>(linha[PosicoesDigitosLinha[K]] - '0')), ...);
+}
+
+
+// What each of the 47 digits of a line is in the checks: the field whose modulo-10 digit it enters
+// (and whether it is doubled), and its place in the bar code, whose general digit weighs it.
+struct PapelDigito {
+    int campo;         // 0, 1, 2: the fields of the three check digits; -1: none
+    bool dobra;        // weight 2 in its field
+    int posicaoCodigo; // 1..44 in the bar code; 0: a field's check digit, not in the code
+    unsigned peso11;   // weight in the general digit (0 for that digit itself)
+};
+
+constexpr PapelDigito papel(std::size_t k)
+{
+    PapelDigito p{-1, false, 0, 0};
+    if (k <= 8)
+        p = {0, (8 - k) % 2 == 0, static_cast<int>(k < 4 ? k + 1 : 20 + (k - 4)), 0};
+    else if (k >= 10 && k <= 19)
+        p = {1, (19 - k) % 2 == 0, static_cast<int>(25 + (k - 10)), 0};
+    else if (k >= 21 && k <= 30)
+        p = {2, (30 - k) % 2 == 0, static_cast<int>(35 + (k - 21)), 0};
+    else if (k == 32)
+        p = {-1, false, 5, 0};
+    else if (k >= 33 && k <= 46)
+        p = {-1, false, static_cast<int>(6 + (k - 33)), 0};
+    // The 43 digits of the general digit are the code without position 5, weighed from the right.
+    if (p.posicaoCodigo >= 6)
+        p.peso11 = somas::pesoBase9(static_cast<std::size_t>(44 - p.posicaoCodigo));
+    else if (p.posicaoCodigo >= 1 && p.posicaoCodigo <= 4)
+        p.peso11 = somas::pesoBase9(static_cast<std::size_t>(43 - p.posicaoCodigo));
+    return p;
+}
+
+// The checks of a line over its digits in lanes of 16 bits, eight at a time (the compiler's vector
+// types: SSE2 or NEON where there is one, plain code elsewhere).
+using Lanes16 = std::uint16_t __attribute__((vector_size(16)));
+constexpr int LanesPorVetor = 8;
+constexpr int DigitosEmLanes = 48; // the 47 digits and one lane of zero
+
+struct TabelasLinha {
+    std::uint16_t dobra[DigitosEmLanes];    // 0xFFFF where the digit is doubled
+    std::uint16_t campo[3][DigitosEmLanes]; // 0xFFFF where the digit is in that field
+    std::uint16_t peso11[DigitosEmLanes];
+};
+
+constexpr TabelasLinha tabelasLinha = [] {
+    TabelasLinha t{};
+    for (std::size_t k = 0; k < 47; ++k) {
+        const PapelDigito p = papel(k);
+        t.dobra[k] = p.dobra ? 0xFFFF : 0;
+        if (p.campo >= 0)
+            t.campo[p.campo][k] = 0xFFFF;
+        t.peso11[k] = static_cast<std::uint16_t>(p.peso11);
+    }
+    return t;
+}();
+
+Lanes16 carregar(const std::uint16_t* p)
+{
+    Lanes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+unsigned somarLanes(Lanes16 v)
+{
+    unsigned soma = 0;
+    for (int i = 0; i < LanesPorVetor; ++i)
+        soma += v[i];
+    return soma;
+}
+
+// False when a lane is not a digit or a check digit does not match.
+bool conferirDigitosLinha(const std::uint16_t* valores)
+{
+    Lanes16 ruins{}, campo0{}, campo1{}, campo2{}, geral{};
+    for (int i = 0; i < DigitosEmLanes; i += LanesPorVetor) {
+        const Lanes16 v = carregar(valores + i);
+        ruins |= reinterpret_cast<Lanes16>(v > 9);
+        // The digits of a doubled digit's product: 2v, less 9 from 5 on.
+        const Lanes16 ajuste = reinterpret_cast<Lanes16>(v >= 5) & 9;
+        const Lanes16 termo = v + (carregar(tabelasLinha.dobra + i) & (v - ajuste));
+        campo0 += termo & carregar(tabelasLinha.campo[0] + i);
+        campo1 += termo & carregar(tabelasLinha.campo[1] + i);
+        campo2 += termo & carregar(tabelasLinha.campo[2] + i);
+        geral += v * carregar(tabelasLinha.peso11 + i);
+    }
+    if (somarLanes(ruins) != 0)
+        return false;
+    return somas::digitoModulo10(somarLanes(campo0)) == valores[9]
+        && somas::digitoModulo10(somarLanes(campo1)) == valores[20]
+        && somas::digitoModulo10(somarLanes(campo2)) == valores[31]
+        && somas::digitoGeral(somarLanes(geral)) == valores[32];
+}
+
+// For each place of the bar code, the digit of the line that goes there.
+constexpr auto DigitoDaLinhaNoCodigo = [] {
+    std::array<unsigned char, 44> r{};
+    for (std::size_t k = 0; k < 47; ++k) {
+        if (papel(k).posicaoCodigo > 0)
+            r[static_cast<std::size_t>(papel(k).posicaoCodigo - 1)] = static_cast<unsigned char>(k);
+    }
+    return r;
+}();
+
+template <std::size_t... P>
+void codigoDosValores(const std::uint16_t* valores, char* codigo, std::index_sequence<P...>)
+{
+    ((codigo[P] = static_cast<char>('0' + valores[DigitoDaLinhaNoCodigo[P]])), ...);
+}
 
 } // namespace
 
@@ -321,13 +459,12 @@ TgbCobCodBar TgbTitulo::CodigoBarra()
     for (int i = 18; i >= 9; --i, resto /= 10)
         digitos[i] = static_cast<char>('0' + resto % 10);
     std::memcpy(digitos + 19, campoLivre.texto().data(), 25);
-    char outros[43];
-    std::memcpy(outros, digitos, 4);
-    std::memcpy(outros + 4, digitos + 5, 39);
-    digitos[4] = static_cast<char>('0' + DigitoGeral(std::string_view(outros, 43)));
+    digitos[4] = static_cast<char>('0' + digitoGeralDoCodigo(digitos));
 
     textos_.definirUtf8(cChaveASBACE, codigo.texto() == "021" ? campoLivre.texto() : std::string_view());
-    return TgbCobCodBar::DeUtf8(std::string_view(digitos, 44));
+    TgbCobCodBar codigoBarra;
+    codigoBarra.definirAscii(digitos, 44);
+    return codigoBarra;
 }
 
 QString TgbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const
@@ -340,9 +477,10 @@ QString TgbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, cons
 TgbCobCodBar TgbCobCodBar::DeUtf8(std::string_view ACodigo)
 {
     TgbCobCodBar r;
-    const bool ascii = std::all_of(ACodigo.begin(), ACodigo.end(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii && ACodigo.size() <= NoObjeto) {
+    unsigned char bitsAltos = 0;
+    for (const char c : ACodigo)
+        bitsAltos |= static_cast<unsigned char>(c);
+    if (bitsAltos < 0x80 && ACodigo.size() <= NoObjeto) {
         std::memcpy(r.ascii_, ACodigo.data(), ACodigo.size());
         r.tamanho_ = static_cast<std::uint8_t>(ACodigo.size());
     } else {
@@ -350,6 +488,16 @@ TgbCobCodBar TgbCobCodBar::DeUtf8(std::string_view ACodigo)
         r.texto_ = QString::fromUtf8(ACodigo.data(), static_cast<qsizetype>(ACodigo.size()));
     }
     return r;
+}
+
+void TgbCobCodBar::definirAscii(const char* ACodigo, std::size_t ATamanho) noexcept
+{
+    std::memcpy(ascii_, ACodigo, ATamanho);
+    tamanho_ = static_cast<std::uint8_t>(ATamanho);
+    if (emTexto_) {
+        emTexto_ = false;
+        texto_ = QString();
+    }
 }
 
 QString TgbCobCodBar::Codigo() const
@@ -460,41 +608,36 @@ QImage TgbCobCodBar::Imagem() const
 
 bool ValidarLinhaDigitavel(QStringView ALinha, TgbCobCodBar* ACodigoBarra)
 {
-    char d[47];
-    int n = 0;
-    for (const QChar c : ALinha) {
-        const char16_t u = c.unicode();
-        if (u >= '0' && u <= '9') {
-            if (n == 47)
+    // The digits' values (a character that is not a digit gives a value above 9).
+    std::uint16_t valores[DigitosEmLanes] = {};
+    const char16_t* u16 = ALinha.utf16();
+    if (ALinha.size() == TamanhoLinha && u16[5] == '.' && u16[11] == ' ' && u16[17] == '.' && u16[24] == ' '
+        && u16[30] == '.' && u16[37] == ' ' && u16[39] == ' ') {
+        // The line as printed: the digits at their places.
+        valoresDaLinhaImpressa(u16, valores, std::make_index_sequence<47>{});
+    } else {
+        int n = 0;
+        for (qsizetype i = 0; i < ALinha.size(); ++i) {
+            const char16_t u = u16[i];
+            if (static_cast<unsigned>(u - '0') <= 9) {
+                if (n == 47)
+                    return false;
+                valores[n++] = static_cast<std::uint16_t>(u - '0');
+            } else if (u != ' ' && u != '.') {
                 return false;
-            d[n++] = static_cast<char>(u);
-        } else if (u != ' ' && u != '.') {
-            return false;
+            }
         }
+        if (n != 47)
+            return false;
     }
-    if (n != 47)
+    if (!conferirDigitosLinha(valores))
         return false;
-    const auto campo = [&d](int inicio, int tamanho) {
-        return std::string_view(d + inicio, static_cast<std::size_t>(tamanho));
-    };
-    if (Modulo10Digito(campo(0, 9)) != d[9] - '0' || Modulo10Digito(campo(10, 10)) != d[20] - '0'
-        || Modulo10Digito(campo(21, 10)) != d[31] - '0')
-        return false;
-    // The bar code: bank and currency, general digit, factor and amount, then the free field.
-    char codigo[44];
-    std::memcpy(codigo, d, 4);
-    codigo[4] = d[32];
-    std::memcpy(codigo + 5, d + 33, 14);
-    std::memcpy(codigo + 19, d + 4, 5);
-    std::memcpy(codigo + 24, d + 10, 10);
-    std::memcpy(codigo + 34, d + 21, 10);
-    char outros[43];
-    std::memcpy(outros, codigo, 4);
-    std::memcpy(outros + 4, codigo + 5, 39);
-    if (DigitoGeral(std::string_view(outros, 43)) != codigo[4] - '0')
-        return false;
-    if (ACodigoBarra)
-        *ACodigoBarra = TgbCobCodBar::DeUtf8(std::string_view(codigo, 44));
+    if (ACodigoBarra) {
+        // Bank and currency, general digit, factor and amount, then the free field.
+        char codigo[44];
+        codigoDosValores(valores, codigo, std::make_index_sequence<44>{});
+        ACodigoBarra->definirAscii(codigo, 44);
+    }
     return true;
 }
 

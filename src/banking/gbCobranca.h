@@ -271,6 +271,11 @@ public:
     QImage Imagem() const;
 
 private:
+    friend class TgbTitulo;
+    friend bool ValidarLinhaDigitavel(QStringView, TgbCobCodBar*);
+    // Up to NoObjeto characters known to be ASCII.
+    void definirAscii(const char* ACodigo, std::size_t ATamanho) noexcept;
+
     static constexpr int NoObjeto = 48;
     char ascii_[NoObjeto] = {};
     std::uint8_t tamanho_ = 0;

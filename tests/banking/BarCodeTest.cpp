@@ -320,5 +320,57 @@ TEST(CodigoBarra, EveryCodeOfEveryBankIsValid)
     EXPECT_EQ(gerados, 29 * 4);
 }
 
+
+TEST(ValidarLinhaDigitavel, ChecksTheFieldsTheCodeAndItsGeneralDigit)
+{
+    const QString linha = QStringLiteral("34191.09123 34567.812341 56789.000009 4 10160000015000");
+    const QString digitos = QString(linha).remove(QLatin1Char('.')).remove(QLatin1Char(' '));
+    const auto trocar = [&](int posicao, char c) {
+        QString r = digitos;
+        r[posicao] = QLatin1Char(c);
+        return r;
+    };
+    const struct {
+        const char* caso;
+        QString linha;
+        bool valida;
+    } casos[] = {
+        {"as printed", linha, true},
+        {"digits only", digitos, true},
+        {"other spacing", QStringLiteral("34191.09123  34567.812341 56789.000009 4 10160000015000 "), true},
+        {"field 1 digit", trocar(9, '0'), false},
+        {"field 2 digit", trocar(20, '0'), false},
+        {"field 3 digit", trocar(31, '0'), false},
+        {"general digit", trocar(32, '5'), false},
+        {"amount changed, fields intact", trocar(46, '1'), false},
+        {"one digit short", digitos.left(46), false},
+        {"one digit more", digitos + QLatin1Char('0'), false},
+        {"a letter", trocar(40, 'A'), false},
+        {"a hyphen", QString(linha).replace(5, 1, QLatin1Char('-')), false},
+        {"a letter in a printed line", QString(linha).replace(0, 1, QLatin1Char('X')), false},
+        {"empty", QString(), false},
+    };
+    for (const auto& c : casos) {
+        TgbCobCodBar codigo(QStringLiteral("intocado"));
+        EXPECT_EQ(ValidarLinhaDigitavel(c.linha, &codigo), c.valida) << c.caso;
+        EXPECT_EQ(codigo.Codigo(), c.valida ? QStringLiteral("34194101600000150001091234567812345678900000")
+                                            : QStringLiteral("intocado"))
+            << c.caso;
+    }
+}
+
+// The line of every code the engine makes validates and gives its code back.
+TEST(ValidarLinhaDigitavel, LinesOfEveryBankGiveTheirCodeBack)
+{
+    for (const QString& banco : CodigosBancosRegistrados()) {
+        TgbTitulo t;
+        testes::preencherTitulo(t, banco);
+        const TgbCobCodBar codigo = t.CodigoBarra();
+        TgbCobCodBar lido;
+        EXPECT_TRUE(ValidarLinhaDigitavel(codigo.LinhaDigitavel(), &lido)) << banco.toStdString();
+        EXPECT_EQ(lido.Codigo(), codigo.Codigo()) << banco.toStdString();
+    }
+}
+
 } // namespace
 } // namespace kavro::banking

@@ -37,6 +37,33 @@ TEST(PublicSamples, DigitableLineOfEachBarCode)
     EXPECT_GT(linhas.size(), 150u);
 }
 
+// Every sample line checks out and gives its sample's bar code back; a line whose check digits the
+// sample file marks wrong does not.
+TEST(PublicSamples, TypedLinesChecked)
+{
+    const QString pasta = testes::pastaFixtures();
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "fixtures not available";
+    int validas = 0, recusadas = 0;
+    for (const auto& linha : testes::lerCsv(pasta + QStringLiteral("/vectors/barcodes.csv"))) {
+        const QString digitavel = linha.at(QStringLiteral("typable_line"));
+        if (linha.at(QStringLiteral("kind")) != QLatin1String("cobranca") || digitavel.isEmpty())
+            continue;
+        TgbCobCodBar codigo;
+        const bool valida = ValidarLinhaDigitavel(digitavel, &codigo);
+        if (linha.at(QStringLiteral("valid")) == QLatin1String("yes")) {
+            EXPECT_TRUE(valida) << digitavel.toStdString();
+            EXPECT_EQ(codigo.Codigo(), linha.at(QStringLiteral("barcode"))) << digitavel.toStdString();
+            ++validas;
+        } else if (linha.at(QStringLiteral("why_invalid")).contains(QLatin1String("DV"))) {
+            EXPECT_FALSE(valida) << digitavel.toStdString();
+            ++recusadas;
+        }
+    }
+    EXPECT_GT(validas, 150);
+    EXPECT_GT(recusadas, 5);
+}
+
 // Fills a title with the values that a bank's free field carries, so that the rule class must give
 // back the same field, computed digits included. False for a layout the bank's rules do not make.
 using Decomposicao = std::function<bool(const QString& campo, TgbTitulo& t)>;
