@@ -233,8 +233,10 @@ void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, cha
 {
     if (Tamanho <= 0)
         return;
-    const auto ehAscii = [](char c) { return static_cast<unsigned char>(c) < 0x80; };
-    if (!std::all_of(Texto.begin(), Texto.end(), ehAscii) || !ehAscii(Preenchimento)) {
+    unsigned char bitsAltos = static_cast<unsigned char>(Preenchimento);
+    for (const char c : Texto)
+        bitsAltos |= static_cast<unsigned char>(c);
+    if (bitsAltos >= 0x80) {
         const QString r = FormatarCampo(QString::fromUtf8(Texto.data(), static_cast<qsizetype>(Texto.size())), Tamanho,
                                         AlinharEsquerda, QLatin1Char(Preenchimento));
         for (int i = 0; i < Tamanho; ++i)
@@ -242,10 +244,17 @@ void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, cha
         return;
     }
     // ASCII: upper-case, trim, clean and fit as FormatarCampo does, without leaving the bytes.
-    const auto maiuscula = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
-    const bool letraOuDigito = (Preenchimento >= '0' && Preenchimento <= '9')
-        || (Preenchimento >= 'A' && Preenchimento <= 'Z') || (Preenchimento >= 'a' && Preenchimento <= 'z');
-    const char enchimento = letraOuDigito ? maiuscula(Preenchimento) : ' ';
+    static constexpr auto limpo = [] {
+        std::array<char, 128> t{};
+        for (int c = 0; c < 128; ++c)
+            t[static_cast<std::size_t>(c)] = c < 0x20 || c == 0x7F || c == '?' ? ' '
+                : c >= 'a' && c <= 'z'                                       ? static_cast<char>(c - 'a' + 'A')
+                                                                             : static_cast<char>(c);
+        return t;
+    }();
+    const auto c0 = static_cast<unsigned char>(Preenchimento);
+    const bool letraOuDigito = (c0 >= '0' && c0 <= '9') || (c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z');
+    const char enchimento = letraOuDigito ? limpo[c0] : ' ';
     std::size_t inicio = 0;
     std::size_t fim = Texto.size();
     while (inicio < fim && static_cast<unsigned char>(Texto[inicio]) <= 0x20)
@@ -253,15 +262,12 @@ void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, cha
     while (fim > inicio && static_cast<unsigned char>(Texto[fim - 1]) <= 0x20)
         --fim;
     const auto tamanho = static_cast<std::size_t>(Tamanho);
-    const std::size_t comprimento = fim - inicio;
-    const std::size_t tomados = std::min(comprimento, tamanho);
+    const std::size_t tomados = std::min(fim - inicio, tamanho);
     const std::size_t faltam = tamanho - tomados;
     const char* origem = Texto.data() + (AlinharEsquerda ? inicio : fim - tomados);
     char* texto = Destino + (AlinharEsquerda ? 0 : faltam);
-    for (std::size_t i = 0; i < tomados; ++i) {
-        const char c = origem[i];
-        texto[i] = c < 0x20 || c == 0x7F || c == '?' ? ' ' : maiuscula(c);
-    }
+    for (std::size_t i = 0; i < tomados; ++i)
+        texto[i] = limpo[static_cast<unsigned char>(origem[i])];
     std::fill_n(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
 }
 

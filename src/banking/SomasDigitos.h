@@ -57,8 +57,11 @@ inline unsigned modulo10(const Ch* p, std::size_t n, int& invalidos) noexcept
 {
     unsigned soma = 0;
     int ruins = 0;
-    for (std::size_t i = 0; i < n; ++i)
-        soma += termo10(valor(p[i]), ((n - i) & 1u) != 0, ruins);
+    std::size_t i = n;
+    for (; i >= 2; i -= 2) // from the right, a doubled digit and a plain one
+        soma += termo10(valor(p[i - 1]), true, ruins) + termo10(valor(p[i - 2]), false, ruins);
+    if (i == 1)
+        soma += termo10(valor(p[0]), true, ruins);
     invalidos |= ruins;
     return soma;
 }

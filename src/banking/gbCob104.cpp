@@ -1,6 +1,10 @@
 #include "banking/gbCob104.h"
 
+#include "banking/ArquivoBanco.h"
+#include "banking/CnabCaixa.h"
+#include "banking/Mensagens.h"
 #include "banking/RegrasComuns.h"
+#include "platform/core/Exceptions.h"
 
 namespace kavro::banking {
 
@@ -77,6 +81,31 @@ void TgbBanco104::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCede
     ACarteira = esquerdaBrancos(t.Carteira(), 2);
     AUsoBanco = Aparar(conta(t).UsoBanco());
     AEspecieDocumento = especie(t.EspecieDocumento);
+}
+
+bool TgbBanco104::GerarRemessa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa) const
+{
+    switch (ACobranca.LayoutArquivo) {
+    case laCNAB240: return GerarRemessaCnab240Caixa(ACobranca, ARemessa);
+    case laCNAB400: return GerarRemessaCnab400Caixa(ACobranca, ARemessa);
+    case laOutro: break;
+    }
+    return false;
+}
+
+bool TgbBanco104::LerRetorno(TgbCobranca& ACobranca, const LinhasArquivo& ARetorno) const
+{
+    const std::size_t tamanho = ARetorno.isEmpty() ? 0 : ARetorno[0].size();
+    if (tamanho == 240)
+        return LerRetornoCnab240Caixa(ACobranca, ARetorno);
+    if (tamanho == 400)
+        return LerRetornoCnab400Caixa(ACobranca, ARetorno);
+    if (ARetorno.isEmpty()) {
+        ACobranca.Titulos.Clear();
+        throw kavro::Error(mensagens::texto(mensagens::RetornoVazio));
+    }
+    ACobranca.LayoutArquivo = laOutro;
+    throw kavro::Error(mensagens::texto(mensagens::TamanhoRegistroInvalido).arg(static_cast<qsizetype>(tamanho)));
 }
 
 } // namespace kavro::banking

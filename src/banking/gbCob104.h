@@ -12,6 +12,11 @@ public:
     void MontarCampoLivre(const TgbTitulo& ATitulo, Montagem& ACampo) const override;
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    using TgbRegraBanco::GerarRemessa;
+    using TgbRegraBanco::LerRetorno;
+    // CNAB 240 or CNAB 400: by the batch's LayoutArquivo to write, by the first line's length to read.
+    bool GerarRemessa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa) const override;
+    bool LerRetorno(TgbCobranca& ACobranca, const LinhasArquivo& ARetorno) const override;
 };
 
 } // namespace kavro::banking

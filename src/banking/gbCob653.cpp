@@ -1,5 +1,6 @@
 #include "banking/gbCob653.h"
 
+#include "banking/Cnab400Itau.h"
 #include "banking/RegrasComuns.h"
 
 namespace kavro::banking {
@@ -32,6 +33,16 @@ void TgbBanco653::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCede
     ACarteira = z(t.Carteira(), 3);
     AEspecieDocumento = QStringLiteral("DM");
     AUsoBanco = Aparar(conta(t).UsoBanco());
+}
+
+bool TgbBanco653::GerarRemessa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa) const
+{
+    return GerarRemessaCnab400Itau(*this, ACobranca, ARemessa);
+}
+
+bool TgbBanco653::LerRetorno(TgbCobranca& ACobranca, const LinhasArquivo& ARetorno) const
+{
+    return LerRetornoCnab400Itau(*this, ACobranca, ARetorno);
 }
 
 } // namespace kavro::banking

@@ -12,6 +12,11 @@ public:
     void MontarCampoLivre(const TgbTitulo& ATitulo, Montagem& ACampo) const override;
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    using TgbRegraBanco::GerarRemessa;
+    using TgbRegraBanco::LerRetorno;
+    // CNAB 400, the layout of bank 341 under this bank's code and name.
+    bool GerarRemessa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa) const override;
+    bool LerRetorno(TgbCobranca& ACobranca, const LinhasArquivo& ARetorno) const override;
 };
 
 } // namespace kavro::banking

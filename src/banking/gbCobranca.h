@@ -14,6 +14,7 @@
 #include "banking/TextosCompactos.h"
 
 #include <QAnyStringView>
+#include <QByteArray>
 #include <QDate>
 #include <QDateTime>
 #include <QImage>
@@ -407,6 +408,19 @@ private:
 // A collection batch: the titles of one remittance or return file.
 class TgbCobranca {
 public:
+    // Writes Titulos as a remittance to NomeArquivo through the rule class of the first title's bank;
+    // true when the bank wrote one. The file (CR LF after every line) is written whole or not at all,
+    // so a writer that fails or answers false leaves an earlier file as it was.
+    bool GerarRemessa();
+    // Replaces Titulos with the titles of the return file NomeArquivo; false (no titles) for a file of
+    // fewer than three lines; otherwise the answer of the bank's reader.
+    bool LerRetorno();
+    // The same over a file's bytes already read; NomeArquivo names it in the messages.
+    bool LerRetorno(const QByteArray& AConteudo);
+    // The batch as a plain-text report (lines); Relatorio reads the same.
+    QStringList GerarRelatorio() const;
+    QStringList Relatorio() const { return GerarRelatorio(); }
+
     QString NomeArquivo;
     int NumeroArquivo = 0;
     QDateTime DataArquivo;

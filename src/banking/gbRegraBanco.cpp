@@ -1,5 +1,6 @@
 #include "banking/gbRegraBanco.h"
 
+#include "banking/ArquivoBanco.h"
 #include "banking/CheckDigits.h"
 #include "banking/Mensagens.h"
 #include "banking/gbCob001.h"
@@ -92,14 +93,33 @@ void TgbRegraBanco::FormatarBoleto(const TgbTitulo&, QString&, QString&, QString
     throw OperacaoIndisponivel{Operacao::FormatarBoleto};
 }
 
-bool TgbRegraBanco::GerarRemessa(TgbCobranca&, QStringList&) const
+bool TgbRegraBanco::GerarRemessa(TgbCobranca&, LinhasArquivo&) const
 {
     throw kavro::Error(mensagens::texto(mensagens::RemessaIndisponivel).arg(Codigo(), GetNomeBanco()));
 }
 
-bool TgbRegraBanco::LerRetorno(TgbCobranca&, const QStringList&) const
+bool TgbRegraBanco::LerRetorno(TgbCobranca&, const LinhasArquivo&) const
 {
     throw kavro::Error(mensagens::texto(mensagens::RetornoIndisponivel).arg(Codigo(), GetNomeBanco()));
+}
+
+bool TgbRegraBanco::GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const
+{
+    LinhasArquivo linhas = LinhasArquivo::DeTexto(Remessa);
+    bool gerou = false;
+    try {
+        gerou = GerarRemessa(ACobranca, linhas);
+    } catch (...) {
+        Remessa = linhas.ParaTexto();
+        throw;
+    }
+    Remessa = linhas.ParaTexto();
+    return gerou;
+}
+
+bool TgbRegraBanco::LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const
+{
+    return LerRetorno(ACobranca, LinhasArquivo::DeTexto(Retorno));
 }
 
 QString TgbRegraBanco::MensagemIndisponivel(Operacao AOperacao, const QString& ABanco)
@@ -147,13 +167,13 @@ int indiceNumerico(std::string_view codigo)
 // Factories by code, and one rule object of each code that the bar code and the files share. A
 // rule object, once made, lives as long as the program, so that a caller still holding one while a
 // test's registration ends never holds a freed object.
-struct Registro {
+struct TabelaRegras {
     struct Entrada {
         FabricaRegraBanco fabrica;
         const TgbRegraBanco* objeto = nullptr;
     };
 
-    Registro()
+    TabelaRegras()
     {
         const std::pair<const char*, FabricaRegraBanco> bancos[] = {
             {"001", fabrica<TgbBanco001>()}, {"004", fabrica<TgbBanco004>()}, {"021", fabrica<TgbBanco021>()},
@@ -213,9 +233,9 @@ struct Registro {
     std::atomic<bool> algumOutro{false}; // a code of other characters was ever registered
 };
 
-Registro& registro()
+TabelaRegras& tabela()
 {
-    static Registro r;
+    static TabelaRegras r;
     return r;
 }
 
@@ -225,7 +245,7 @@ std::unique_ptr<TgbRegraBanco> CriarRegraBanco(const QString& ACodigo)
 {
     FabricaRegraBanco f;
     {
-        Registro& r = registro();
+        TabelaRegras& r = tabela();
         QMutexLocker trava(&r.trava);
         const auto it = r.entradas.find(codigoTresDigitos(ACodigo));
         if (it == r.entradas.end())
@@ -237,7 +257,7 @@ std::unique_ptr<TgbRegraBanco> CriarRegraBanco(const QString& ACodigo)
 
 const TgbRegraBanco* RegraBanco(std::string_view ACodigo3)
 {
-    Registro& r = registro();
+    TabelaRegras& r = tabela();
     const int i = indiceNumerico(ACodigo3);
     if (i >= 0)
         return r.numericos[static_cast<std::size_t>(i)].load(std::memory_order_acquire);
@@ -250,14 +270,14 @@ const TgbRegraBanco* RegraBanco(std::string_view ACodigo3)
 
 bool RegraBancoRegistrada(const QString& ACodigo)
 {
-    Registro& r = registro();
+    TabelaRegras& r = tabela();
     QMutexLocker trava(&r.trava);
     return r.entradas.count(codigoTresDigitos(ACodigo)) > 0;
 }
 
 QStringList CodigosBancosRegistrados()
 {
-    Registro& r = registro();
+    TabelaRegras& r = tabela();
     QMutexLocker trava(&r.trava);
     QStringList codigos;
     for (const auto& [codigo, entrada] : r.entradas)
@@ -266,20 +286,20 @@ QStringList CodigosBancosRegistrados()
 }
 
 struct RegistroRegraBanco::Anterior {
-    Registro::Entrada entrada;
+    TabelaRegras::Entrada entrada;
 };
 
 RegistroRegraBanco::RegistroRegraBanco(const QString& ACodigo, FabricaRegraBanco AFabrica)
     : codigo_(codigoTresDigitos(ACodigo))
 {
-    Registro& r = registro();
+    TabelaRegras& r = tabela();
     QMutexLocker trava(&r.trava);
     anterior_ = std::make_unique<Anterior>(Anterior{r.registrar(codigo_, std::move(AFabrica))});
 }
 
 RegistroRegraBanco::~RegistroRegraBanco()
 {
-    Registro& r = registro();
+    TabelaRegras& r = tabela();
     QMutexLocker trava(&r.trava);
     r.restaurar(codigo_, std::move(anterior_->entrada));
 }

@@ -15,6 +15,7 @@ namespace kavro::banking {
 class TgbTitulo;
 class TgbCobranca;
 class Montagem;
+class LinhasArquivo;
 
 class TgbRegraBanco {
 public:
@@ -35,10 +36,16 @@ public:
     // Overwrites the display values this bank shows differently; the rest keep the caller's defaults.
     virtual void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                 QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const;
-    // Refused by default with "Geração de arquivo remessa não está disponível para o banco ...".
-    virtual bool GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const;
-    // Refused by default with "Processamento de arquivo retorno não está disponível para o banco ...".
-    virtual bool LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const;
+    // Writes the batch's remittance into Remessa; refused by default with "Geração de arquivo remessa
+    // não está disponível para o banco ...".
+    virtual bool GerarRemessa(TgbCobranca& ACobranca, LinhasArquivo& Remessa) const;
+    // Reads a return into the batch; refused by default with "Processamento de arquivo retorno não
+    // está disponível para o banco ...".
+    virtual bool LerRetorno(TgbCobranca& ACobranca, const LinhasArquivo& Retorno) const;
+    // The same over lines of text, each character one byte; a remittance that fails part way leaves
+    // its partial lines in Remessa.
+    bool GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const;
+    bool LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const;
 
     enum class Operacao { GetNomeBanco, CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto };
     struct OperacaoIndisponivel {
