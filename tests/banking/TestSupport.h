@@ -6,9 +6,16 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
 #include <map>
 #include <optional>
 #include <vector>
+
+// Readable QStrings in the failures of the tests.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
 
 namespace kavro::banking::testes {
 
