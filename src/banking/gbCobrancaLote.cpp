@@ -185,7 +185,8 @@ void linhasPessoa(QStringList& r, const TgbPessoa& p)
         r << QStringLiteral(" Endereço        : ") + e.Rua() + QLatin1Char(' ') + e.Numero() + QLatin1Char(' ')
                 + e.Complemento() + QStringLiteral(" - ") + e.Bairro() + QStringLiteral(" - ") + e.Cidade()
                 + QStringLiteral(" - ") + e.Estado().texto() + QStringLiteral(" - ")
-                + FormatarMascara(QStringLiteral("#####\\-##;0; "), e.CEP().texto());
+                // A postal code has eight digits: "#####\-##" would drop the last one.
+                + FormatarMascara(QStringLiteral("#####\\-###;0; "), e.CEP().texto());
     const TgbContaBancaria& c = p.ContaBancaria;
     if (!emBranco(c.Banco.Codigo()))
         r << QStringLiteral(" Banco/Ag./Conta : ") + c.Banco.Codigo() + QLatin1Char('-') + c.Banco.Digito()
