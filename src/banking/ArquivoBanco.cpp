@@ -202,12 +202,21 @@ void LeitorRegistro::Falhar(int De, int Ate, const char* Campo, const QString& P
                                 QString::number(Ate), latin1(encontrado), Problema));
 }
 
+void LeitorRegistro::FalharCurto(int De, int Ate, const char* Campo) const
+{
+    Falhar(De, Ate, Campo, mensagens::texto(mensagens::RegistroCurto).arg(static_cast<qsizetype>(linha_.size())));
+}
+
+void LeitorRegistro::FalharNumero(int De, int Ate, const char* Campo) const
+{
+    Falhar(De, Ate, Campo, mensagens::texto(mensagens::NaoENumero));
+}
+
 std::string_view LeitorRegistro::Bruto(int De, int Ate, const char* Campo) const
 {
     if (static_cast<std::size_t>(Ate) > linha_.size())
-        Falhar(De, Ate, Campo,
-               mensagens::texto(mensagens::RegistroCurto).arg(static_cast<qsizetype>(linha_.size())));
-    return linha_.substr(static_cast<std::size_t>(De - 1), static_cast<std::size_t>(Ate - De + 1));
+        FalharCurto(De, Ate, Campo);
+    return std::string_view(linha_.data() + (De - 1), static_cast<std::size_t>(Ate - De + 1));
 }
 
 std::string_view LeitorRegistro::Aparado(int De, int Ate, const char* Campo) const
@@ -229,18 +238,27 @@ QLatin1StringView LeitorRegistro::TextoAparado(int De, int Ate, const char* Camp
 
 std::int64_t LeitorRegistro::Numero(int De, int Ate, const char* Campo, bool Aparar) const
 {
-    std::string_view v = Bruto(De, Ate, Campo);
-    while (!v.empty() && v.front() == ' ')
-        v.remove_prefix(1);
-    if (Aparar)
-        v = semBrancosNasPontas(v);
+    if (static_cast<std::size_t>(Ate) > linha_.size())
+        FalharCurto(De, Ate, Campo);
+    const char* p = linha_.data() + (De - 1);
+    const char* fim = linha_.data() + Ate;
+    while (p < fim && *p == ' ')
+        ++p;
+    if (Aparar) {
+        while (fim > p && fim[-1] == ' ')
+            --fim;
+    }
+    if (p == fim || fim - p > 18)
+        FalharNumero(De, Ate, Campo);
     std::int64_t n = 0;
-    const bool digitos = !v.empty() && v.size() <= 18
-        && std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!digitos)
-        Falhar(De, Ate, Campo, mensagens::texto(mensagens::NaoENumero));
-    for (const char c : v)
-        n = n * 10 + (c - '0');
+    unsigned invalidos = 0;
+    for (; p < fim; ++p) {
+        const unsigned d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        invalidos |= d > 9 ? 1u : 0u;
+        n = n * 10 + static_cast<std::int64_t>(d);
+    }
+    if (invalidos)
+        FalharNumero(De, Ate, Campo);
     return n;
 }
 

@@ -113,6 +113,9 @@ public:
     [[noreturn]] void Falhar(int De, int Ate, const char* Campo, const QString& Problema) const;
 
 private:
+    [[noreturn, gnu::cold, gnu::noinline]] void FalharCurto(int De, int Ate, const char* Campo) const;
+    [[noreturn, gnu::cold, gnu::noinline]] void FalharNumero(int De, int Ate, const char* Campo) const;
+
     QString arquivo_;
     int numero_;
     std::string_view linha_;

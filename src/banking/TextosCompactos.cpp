@@ -12,6 +12,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <type_traits>
 
 namespace kavro::banking {
 
@@ -96,6 +97,9 @@ public:
     {
         valor.visit([this](auto v) { converter(v); });
     }
+    explicit Utf8Temporario(QLatin1StringView v) { converter(v); }
+    explicit Utf8Temporario(QUtf8StringView v) { converter(v); }
+    explicit Utf8Temporario(QStringView v) { converter(v); }
     std::string_view view() const noexcept { return view_; }
 
 private:
@@ -221,8 +225,23 @@ QString TextosCompactos::texto(int campo) const
 
 void TextosCompactos::definir(int campo, QAnyStringView valor)
 {
-    const Utf8Temporario utf8(valor);
-    definirUtf8(campo, utf8.view());
+    valor.visit([this, campo](auto v) {
+        using Visao = decltype(v);
+        if constexpr (std::is_same_v<Visao, QLatin1StringView> || std::is_same_v<Visao, QUtf8StringView>) {
+            // Bytes of a file (Latin-1) that are ASCII, and UTF-8, are their own UTF-8.
+            const auto* p = reinterpret_cast<const unsigned char*>(v.data());
+            const auto n = static_cast<std::size_t>(v.size());
+            unsigned char bitsAltos = 0;
+            for (std::size_t i = 0; i < n; ++i)
+                bitsAltos |= p[i];
+            if (bitsAltos < 0x80 || std::is_same_v<Visao, QUtf8StringView>) {
+                definirUtf8(campo, std::string_view(reinterpret_cast<const char*>(p), n));
+                return;
+            }
+        }
+        const Utf8Temporario utf8(v);
+        definirUtf8(campo, utf8.view());
+    });
 }
 
 void TextosCompactos::definirUtf8(int campo, std::string_view valor)
@@ -263,6 +282,17 @@ void TextosCompactos::copiar(const TextosCompactos& origem, std::uint32_t campos
 {
     if (this == &origem || bloco_ == origem.bloco_)
         return;
+    if (!bloco_ && origem.bloco_) {
+        // Into an object with no texts (a new title of a list): the source's block itself, when the
+        // fields left out are empty in it too.
+        bool foraVazios = true;
+        for (int i = 0; i < origem.bloco_->campos && foraVazios; ++i)
+            foraVazios = ((campos >> i) & 1u) || origem.bloco_->campo(i).empty();
+        if (foraVazios) {
+            *this = origem;
+            return;
+        }
+    }
     const int n = std::max<int>(bloco_ ? bloco_->campos : 0, origem.bloco_ ? origem.bloco_->campos : 0);
     bool igualOrigem = true;  // the result holds exactly the source's texts
     bool igualDestino = true; // ... or exactly this object's

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/mman.h>
+
 namespace kavro::banking {
 
 namespace {
@@ -56,6 +58,20 @@ bool TgbCobranca::LerRetorno()
     QFile arquivo(NomeArquivo);
     if (!arquivo.open(QIODevice::ReadOnly))
         throw kavro::Error(mensagens::texto(mensagens::ArquivoNaoLido).arg(NomeArquivo, arquivo.errorString()));
+    // The file mapped, not copied: a return of 100,000 titles is some 40 MB. The lines are read in
+    // place while the mapping lives (the titles copy what they keep).
+    const qint64 tamanho = arquivo.size();
+    if (tamanho > 0) {
+        if (uchar* mapa = arquivo.map(0, tamanho)) {
+#ifdef MADV_POPULATE_READ
+            // All pages at once, instead of one page fault a page.
+            ::madvise(mapa, static_cast<std::size_t>(tamanho), MADV_POPULATE_READ);
+#endif
+            const bool lido = LerRetorno(QByteArray::fromRawData(reinterpret_cast<const char*>(mapa), tamanho));
+            arquivo.unmap(mapa);
+            return lido;
+        }
+    }
     return LerRetorno(arquivo.readAll());
 }
 

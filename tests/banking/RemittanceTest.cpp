@@ -353,6 +353,12 @@ TEST(Remittance, SegmentPFieldsOfBank104)
         int de, ate;
         const char* esperado;
     } casos[] = {
+        {"account digit of agency 1234 and account 56789",
+         [](TgbTitulo& t) {
+             t.Cedente.ContaBancaria.SetCodigoAgencia("1234");
+             t.Cedente.ContaBancaria.SetNumeroConta("56789");
+         },
+         18, 37, "01234300000005678979"},
         {"bank issues", [](TgbTitulo& t) { t.EmissaoBoleto = ebBancoEmite; }, 61, 62, "11"},
         {"client issues", [](TgbTitulo& t) { t.EmissaoBoleto = ebClienteEmite; }, 61, 62, "22"},
         {"bank reissues", [](TgbTitulo& t) { t.EmissaoBoleto = ebBancoReemite; }, 61, 62, "41"},
