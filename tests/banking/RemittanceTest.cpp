@@ -1,6 +1,8 @@
 // Remittance files: golden files written by hand from the layouts' tables, the code tables field by
 // field, the refusals, and the batch's handling of the file it writes.
 #include "TestSupport.h"
+
+#include "Fixtures.h"
 #include "banking/ArquivoBanco.h"
 #include "banking/CheckDigits.h"
 #include "banking/gbCobranca.h"
@@ -521,8 +523,7 @@ TEST(Remittance, TheBatchWritesWholeFilesOnly)
 TEST(Remittance, PublicRemittancesHaveOurStructure)
 {
     const QString pasta = testes::pastaFixtures();
-    if (pasta.isEmpty())
-        GTEST_SKIP() << "fixtures not available";
+    KAVRO_REQUIRE_FIXTURE(!pasta.isEmpty(), "brcobranca/spec/fixtures/remessa");
     const auto linhas = [&](const char* nome) {
         const QByteArray bytes = lerArquivo(pasta + QStringLiteral("/brcobranca/spec/fixtures/remessa/") + QLatin1String(nome));
         return LinhasArquivo::DeBytes(bytes).ParaTexto();

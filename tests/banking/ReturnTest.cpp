@@ -1,6 +1,8 @@
 // Return files: the public returns and our own, the occurrence maps, the segments of CNAB 240, the
 // files cut or broken, and the batch's report.
 #include "TestSupport.h"
+
+#include "Fixtures.h"
 #include "banking/ArquivoBanco.h"
 #include "banking/gbCobranca.h"
 #include "banking/gbRegraBanco.h"
@@ -162,6 +164,8 @@ TEST(Return, PublicReturnsAndOurOwn)
          "INDUSTRIA DE CARNES TESTE LTDA"},
     };
     const QString pasta = testes::pastaFixtures();
+    if (pasta.isEmpty() && kavro::test::fixturesRequired())
+        ADD_FAILURE() << "fixture missing while KAVRO_FIXTURES_REQUIRED is set: public returns";
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.caminho);
         if (c.fixture && pasta.isEmpty())
@@ -191,8 +195,7 @@ TEST(Return, PublicReturnsAndOurOwn)
 TEST(Return, FieldsOfPublicReturns)
 {
     const QString pasta = testes::pastaFixtures();
-    if (pasta.isEmpty())
-        GTEST_SKIP() << "fixtures not available";
+    KAVRO_REQUIRE_FIXTURE(!pasta.isEmpty(), "brcobranca and laravel-boleto returns");
     TgbCobranca itau;
     itau.NomeArquivo = pasta + QStringLiteral("/brcobranca/spec/arquivos/CNAB400ITAU.RET");
     ASSERT_TRUE(itau.LerRetorno());
@@ -413,6 +416,8 @@ TEST(Return, BrokenFilesNameTheLineAndKeepWhatWasRead)
 TEST(Return, FilesTheBatchRefuses)
 {
     const QString pasta = testes::pastaFixtures();
+    if (pasta.isEmpty() && kavro::test::fixturesRequired())
+        ADD_FAILURE() << "fixture missing while KAVRO_FIXTURES_REQUIRED is set: public returns";
     struct Caso {
         const char* caminho;
         const char* erro; // after the file's path when it starts with a blank; empty: false with no titles
@@ -542,6 +547,8 @@ TEST(Return, DamagedFilesFailCleanly)
             bases << f.readAll();
     }
     const QString pasta = testes::pastaFixtures();
+    if (pasta.isEmpty() && kavro::test::fixturesRequired())
+        ADD_FAILURE() << "fixture missing while KAVRO_FIXTURES_REQUIRED is set: public returns";
     for (const char* nome : {"brcobranca/spec/arquivos/CNAB400ITAU.RET", "laravel-boleto/tests/Retorno/files/cnab400/itau.ret",
                              "laravel-boleto/tests/Retorno/files/cnab240/caixa.ret"}) {
         QFile f(pasta + QLatin1Char('/') + QLatin1String(nome));
