@@ -174,7 +174,6 @@ void segmentoP(Registro& p, const TgbTitulo& t, int n, const char* movimento)
 
 void segmentoQ(Registro& q, const TgbTitulo& t, int n, const char* movimento)
 {
-    const TgbEndereco& e = t.Sacado.Endereco;
     q.Literal(1, Codigo)
         .Literal(4, "0001")
         .Literal(8, "3")
@@ -184,13 +183,9 @@ void segmentoQ(Registro& q, const TgbTitulo& t, int n, const char* movimento)
         .Literal(18, inscricaoSacado(t.Sacado.TipoInscricao))
         .N(19, 33, t.Sacado.NumeroCPFCGCUtf8())
         .X(34, 73, t.Sacado.NomeUtf8())
-        .X(74, 113, RuaNumeroComplemento(e))
-        .X(114, 128, e.BairroUtf8())
-        .Campo(129, 136, e.CEPUtf8(), true, '0')
-        .X(137, 151, e.CidadeUtf8())
-        .Campo(152, 153, e.EstadoUtf8(), false, ' ')
         .Literal(154, "0")
         .Zeros(155, 169);
+    EscreverEnderecoSacado(q, 74, 15, t.Sacado.Endereco);
 }
 
 [[noreturn]] void tituloDeOutroBanco(const TgbTitulo& t)

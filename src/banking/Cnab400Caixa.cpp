@@ -72,7 +72,6 @@ bool GerarRemessaCnab400Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
             throw kavro::Error(mensagens::texto(mensagens::TituloDeOutroBanco).arg(QLatin1String(Codigo), Nome));
         ExigirDatas(t);
         const TgbContaBancaria& conta = t.Cedente.ContaBancaria;
-        const TgbEndereco& endereco = t.Sacado.Endereco;
         Registro d(400);
         d.Literal(1, "1")
             .Literal(2, InscricaoDoisDigitos(t.Cedente.TipoInscricao))
@@ -99,15 +98,11 @@ bool GerarRemessaCnab400Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
             .Literal(219, InscricaoDoisDigitos(t.Sacado.TipoInscricao))
             .N(221, 234, t.Sacado.NumeroCPFCGCUtf8())
             .X(235, 274, t.Sacado.NomeUtf8())
-            .X(275, 314, RuaNumeroComplemento(endereco))
-            .X(315, 326, endereco.BairroUtf8())
-            .Campo(327, 334, endereco.CEPUtf8(), true, '0')
-            .X(335, 349, endereco.CidadeUtf8())
-            .Campo(350, 351, endereco.EstadoUtf8(), false, ' ')
             .Zeros(352, 367)
             .Literal(390, "0000")
             .Literal(394, "1")
             .N(395, 400, ++sequencia);
+        EscreverEnderecoSacado(d, 275, 12, t.Sacado.Endereco);
         ARemessa.Adicionar(d.texto());
     }
     Registro trailer(400);
@@ -138,19 +133,11 @@ bool LerRetornoCnab400Caixa(TgbCobranca& ACobranca, const LinhasArquivo& ARetorn
     ACobranca.DataArquivo = data.isValid() ? data.startOfDay() : QDateTime();
     ACobranca.NumeroArquivo = static_cast<int>(header.Numero(390, 394, "NumeroArquivo", true));
 
-    const int ultima = ARetorno.Count() - 1;
-    if (ultima < 1 || Trecho(ARetorno[ultima], 0, 1) != "9")
-        FalharSemTrailer(arquivo, ultima + 1, ARetorno[ultima]);
-
     // One working title for every detail; each field of the layout is written for each record.
     TgbTitulo t;
     t.Cedente.SetNome(nomeCedente);
     t.Cedente.ContaBancaria.Banco.SetCodigo(QLatin1String(Codigo));
-    ACobranca.Titulos.Reserve(ultima - 1);
-    for (int i = 1; i < ultima; ++i) {
-        const LeitorRegistro d(arquivo, i + 1, ARetorno[i]);
-        if (Trecho(d.Linha(), 0, 1) != "1")
-            continue;
+    LerDetalhesCnab400(ACobranca, ARetorno, t, [](const LeitorRegistro& d, TgbTitulo& t) {
         TgbContaBancaria& conta = t.Cedente.ContaBancaria;
         const std::string_view inscricao = d.Bruto(2, 3, "TipoInscricao");
         t.Cedente.TipoInscricao = inscricao == "01" ? tiPessoaFisica : inscricao == "02" ? tiPessoaJuridica : tiOutro;
@@ -163,17 +150,10 @@ bool LerRetornoCnab400Caixa(TgbCobranca& ACobranca, const LinhasArquivo& ARetorn
         t.TipoOcorrencia = ocorrenciaLida(d.Numero(80, 82, "TipoOcorrencia"));
         t.SetMotivoRejeicaoComando(d.Texto(80, 82, "MotivoRejeicaoComando"));
         t.SetCarteira(d.Texto(107, 108, "Carteira"));
-        t.ValorDocumento = d.Centavos(153, 165, "ValorDocumento");
-        t.ValorDespesaCobranca = d.Centavos(176, 188, "ValorDespesaCobranca");
-        t.ValorIOF = d.Centavos(215, 227, "ValorIOF");
-        t.ValorAbatimento = d.Centavos(228, 240, "ValorAbatimento");
-        t.ValorDesconto = d.Centavos(241, 253, "ValorDesconto");
-        t.ValorMoraJuros = d.Centavos(267, 279, "ValorMoraJuros");
-        t.ValorOutrosCreditos = d.Centavos(280, 292, "ValorOutrosCreditos", true);
+        LerValoresCnab400(d, t);
         t.DataCredito = d.DataDDMMAA(294, "DataCredito");
         t.Sacado.SetNome(d.Texto(325, 354, "Nome do sacado"));
-        ACobranca.Titulos.Add(t);
-    }
+    });
     return true;
 }
 

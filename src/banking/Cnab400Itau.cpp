@@ -129,7 +129,6 @@ bool GerarRemessaCnab400Itau(const TgbRegraBanco& ABanco, TgbCobranca& ACobranca
             throw kavro::Error(mensagens::texto(mensagens::TituloDeOutroBanco).arg(ABanco.Codigo(), nome));
         ExigirDatas(t);
         const TgbContaBancaria& conta = t.Cedente.ContaBancaria;
-        const TgbEndereco& endereco = t.Sacado.Endereco;
         Registro d(400);
         d.Literal(1, "1")
             .Literal(2, InscricaoDoisDigitos(t.Cedente.TipoInscricao))
@@ -160,12 +159,8 @@ bool GerarRemessaCnab400Itau(const TgbRegraBanco& ABanco, TgbCobranca& ACobranca
             .Literal(219, InscricaoDoisDigitos(t.Sacado.TipoInscricao))
             .N(221, 234, t.Sacado.NumeroCPFCGCUtf8())
             .X(235, 264, t.Sacado.NomeUtf8())
-            .X(275, 314, RuaNumeroComplemento(endereco))
-            .X(315, 326, endereco.BairroUtf8())
-            .Campo(327, 334, endereco.CEPUtf8(), true, '0')
-            .X(335, 349, endereco.CidadeUtf8())
-            .Campo(350, 351, endereco.EstadoUtf8(), false, ' ')
             .N(395, 400, ++sequencia);
+        EscreverEnderecoSacado(d, 275, 12, t.Sacado.Endereco);
         ARemessa.Adicionar(d.texto());
     }
 
@@ -193,20 +188,12 @@ bool LerRetornoCnab400Itau(const TgbRegraBanco& ABanco, TgbCobranca& ACobranca, 
     ACobranca.DataArquivo = data.isValid() ? data.startOfDay() : QDateTime();
     ACobranca.NumeroArquivo = static_cast<int>(header.Numero(109, 113, "NumeroArquivo", true));
 
-    const int ultima = ARetorno.Count() - 1;
-    if (ultima < 1 || Trecho(ARetorno[ultima], 0, 1) != "9")
-        FalharSemTrailer(arquivo, ultima + 1, ARetorno[ultima]);
-
     // One working title for every detail; each field of the layout is written for each record.
     TgbTitulo t;
     t.Cedente.SetNome(nomeCedente);
     t.Cedente.ContaBancaria.Banco.SetCodigo(ABanco.Codigo());
     t.Sacado.TipoInscricao = tiOutro;
-    ACobranca.Titulos.Reserve(ultima - 1);
-    for (int i = 1; i < ultima; ++i) {
-        const LeitorRegistro d(arquivo, i + 1, ARetorno[i]);
-        if (Trecho(d.Linha(), 0, 1) != "1")
-            continue;
+    LerDetalhesCnab400(ACobranca, ARetorno, t, [](const LeitorRegistro& d, TgbTitulo& t) {
         TgbContaBancaria& conta = t.Cedente.ContaBancaria;
         t.Cedente.TipoInscricao = inscricaoLida(d.Bruto(2, 3, "TipoInscricao"));
         t.Cedente.SetNumeroCPFCGC(d.Texto(4, 17, "NumeroCPFCGC"));
@@ -219,18 +206,11 @@ bool LerRetornoCnab400Itau(const TgbRegraBanco& ABanco, TgbCobranca& ACobranca, 
         t.SetNossoNumero(d.Texto(63, 70, "NossoNumero"));
         t.SetCarteira(d.Texto(83, 85, "Carteira"));
         t.TipoOcorrencia = ocorrenciaLida(d.Numero(109, 110, "TipoOcorrencia"));
-        t.ValorDocumento = d.Centavos(153, 165, "ValorDocumento");
         t.EspecieDocumento = especieLida(d.Bruto(174, 175, "EspecieDocumento"));
-        t.ValorDespesaCobranca = d.Centavos(176, 188, "ValorDespesaCobranca");
-        t.ValorIOF = d.Centavos(215, 227, "ValorIOF");
-        t.ValorAbatimento = d.Centavos(228, 240, "ValorAbatimento");
-        t.ValorDesconto = d.Centavos(241, 253, "ValorDesconto");
-        t.ValorMoraJuros = d.Centavos(267, 279, "ValorMoraJuros");
-        t.ValorOutrosCreditos = d.Centavos(280, 292, "ValorOutrosCreditos", true);
+        LerValoresCnab400(d, t);
         t.DataCredito = d.DataDDMMAA(296, "DataCredito");
         t.Sacado.SetNome(d.Texto(325, 354, "Nome do sacado"));
-        ACobranca.Titulos.Add(t);
-    }
+    });
     return true;
 }
 

@@ -11,15 +11,7 @@
 namespace kavro::banking {
 namespace {
 
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const kavro::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
+using testes::mensagemDe;
 
 // A rule class whose free field is given by the test.
 class RegraFixa : public TgbRegraBanco {

@@ -17,15 +17,7 @@
 namespace kavro::banking {
 namespace {
 
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const kavro::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
+using testes::mensagemDe;
 
 QString nosso(const char* nome)
 {

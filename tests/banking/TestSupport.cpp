@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/core/Exceptions.h"
+
 #include "Fixtures.h"
 
 #include <QDir>
@@ -9,6 +11,16 @@
 #include <map>
 
 namespace kavro::banking::testes {
+
+QString mensagemDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const kavro::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
 
 void preencherTitulo(TgbTitulo& t, const QString& banco)
 {
