@@ -2,6 +2,7 @@
 //   BM_BarCodeAndLine        (a) title -> bar code + digitable line, titles of every bank
 //   BM_LineFromBarCode       (b) digitable line of a finished bar code
 //   BM_ValidateTypedLine     (c) a typed line checked: three field digits, rebuilt bar code, general digit
+//                            (...KeepCode: the rebuilt bar code kept as a TgbCobCodBar)
 //   BM_MemoryPerTitle        (d) heap and object bytes per title (counters, one pass)
 // The ...Text variants take and give QString, as the forms and files do at the edge.
 // --csv=FILE (or KAVRO_BANKING_BENCH_CSV=FILE) also writes what one pass builds: bank, bar code, line
@@ -131,7 +132,9 @@ void BM_LineFromBarCodeText(benchmark::State& state)
 }
 BENCHMARK(BM_LineFromBarCodeText)->Unit(benchmark::kMicrosecond);
 
-void BM_ValidateTypedLine(benchmark::State& state)
+// The line checked as the JavaScript packages check it: valid or not. ...KeepCode also keeps the
+// rebuilt bar code.
+void validarLinhas(benchmark::State& state, bool guardarCodigo)
 {
     QStringList linhas;
     for (const TgbCobCodBar& codigo : codigosDeTodosOsBancos())
@@ -139,14 +142,25 @@ void BM_ValidateTypedLine(benchmark::State& state)
     TgbCobCodBar codigo;
     for (auto _ : state) {
         for (const QString& linha : linhas) {
-            const bool valida = ValidarLinhaDigitavel(linha, &codigo);
+            const bool valida = ValidarLinhaDigitavel(linha, guardarCodigo ? &codigo : nullptr);
             benchmark::DoNotOptimize(valida);
         }
     }
     state.SetItemsProcessed(state.iterations() * linhas.size());
-    state.SetLabel("formatted lines, the rebuilt code kept");
+    state.SetLabel("formatted lines");
+}
+
+void BM_ValidateTypedLine(benchmark::State& state)
+{
+    validarLinhas(state, false);
 }
 BENCHMARK(BM_ValidateTypedLine)->Unit(benchmark::kMicrosecond);
+
+void BM_ValidateTypedLineKeepCode(benchmark::State& state)
+{
+    validarLinhas(state, true);
+}
+BENCHMARK(BM_ValidateTypedLineKeepCode)->Unit(benchmark::kMicrosecond);
 
 // A slip title with typical field lengths: a company beneficiary with its one-line address and its
 // account, a person payer with a full address and e-mail, two instruction lines.

@@ -34,7 +34,7 @@ trap 'rm -rf "$tmp"' EXIT
 entradas=$tmp/slips.csv
 
 # C++ first writes the inputs, then times (b) and (c); node then times the same inputs.
-"$bench" --csv="$entradas" --benchmark_filter='^BM_(LineFromBarCode|LineFromBarCodeText|ValidateTypedLine)$' \
+"$bench" --csv="$entradas" --benchmark_filter='^BM_(LineFromBarCode|LineFromBarCodeText|ValidateTypedLine|ValidateTypedLineKeepCode)$' \
     --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=json > "$tmp/cpp.json"
 
 cat > "$tmp/peers.mjs" <<'JS'
@@ -80,11 +80,12 @@ for (const b of JSON.parse(readFileSync(cppJson, 'utf8')).benchmarks)
 
 const f = v => (v / 1e6).toFixed(2).padStart(7) + ' M/s';
 const linha = (trabalho, cppNome, cppV, jsNome, jsV) =>
-  console.log(`${trabalho.padEnd(4)} ${cppNome.padEnd(24)} ${f(cppV)}   ${jsNome.padEnd(34)} ${f(jsV)}   ratio ${(cppV / jsV).toFixed(1)}x`);
+  console.log(`${trabalho.padEnd(4)} ${cppNome.padEnd(26)} ${f(cppV)}   ${jsNome.padEnd(34)} ${f(jsV)}   ratio ${(cppV / jsV).toFixed(1)}x`);
 console.log(`${linhas.length} inputs; node ${process.version}; C++ medians of 3, JS medians of 7 rounds`);
 linha('(b)', 'LineFromBarCode', cpp.BM_LineFromBarCode, 'boleto-utils codBarras2LinhaDigitavel', js.b_boleto_utils);
 linha('(b)', 'LineFromBarCodeText', cpp.BM_LineFromBarCodeText, 'boleto-utils codBarras2LinhaDigitavel', js.b_boleto_utils);
 linha('(c)', 'ValidateTypedLine', cpp.BM_ValidateTypedLine, 'brazilian-utils isValidBoleto', js.c_brazilian_utils);
+linha('(c)', 'ValidateTypedLineKeepCode', cpp.BM_ValidateTypedLineKeepCode, 'brazilian-utils isValidBoleto', js.c_brazilian_utils);
 linha('(c)', 'ValidateTypedLine', cpp.BM_ValidateTypedLine, 'boleto-utils validarBoleto', js.c_boleto_utils);
 const maisRapido = Math.max(js.c_brazilian_utils, js.c_boleto_utils);
 console.log(`(c) against the faster package: ${(cpp.BM_ValidateTypedLine / maisRapido).toFixed(1)}x; (b): ${(cpp.BM_LineFromBarCode / js.b_boleto_utils).toFixed(1)}x`);

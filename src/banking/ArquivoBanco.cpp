@@ -131,9 +131,18 @@ Registro& Registro::N(int De, int Ate, std::string_view Utf8)
 
 Registro& Registro::N(int De, int Ate, std::int64_t Valor)
 {
+    // The decimal text of the number, fitted as any other 9(n) value.
     char texto[24];
-    const int n = std::snprintf(texto, sizeof texto, "%lld", static_cast<long long>(Valor));
-    return N(De, Ate, std::string_view(texto, static_cast<std::size_t>(n)));
+    char* fim = texto + sizeof texto;
+    char* p = fim;
+    std::uint64_t resto = Valor < 0 ? 0 - static_cast<std::uint64_t>(Valor) : static_cast<std::uint64_t>(Valor);
+    do {
+        *--p = static_cast<char>('0' + resto % 10);
+        resto /= 10;
+    } while (resto > 0);
+    if (Valor < 0)
+        *--p = '-';
+    return N(De, Ate, std::string_view(p, static_cast<std::size_t>(fim - p)));
 }
 
 Registro& Registro::Literal(int De, std::string_view Texto)
@@ -151,14 +160,18 @@ Registro& Registro::DataDDMMAA(int De, const QDate& Data)
 {
     if (!Data.isValid())
         return Zeros(De, De + 5);
-    return N(De, De + 1, Data.day()).N(De + 2, De + 3, Data.month()).N(De + 4, De + 5, Data.year() % 100);
+    int ano = 0, mes = 0, dia = 0;
+    Data.getDate(&ano, &mes, &dia);
+    return N(De, De + 1, dia).N(De + 2, De + 3, mes).N(De + 4, De + 5, ano % 100);
 }
 
 Registro& Registro::DataDDMMAAAA(int De, const QDate& Data)
 {
     if (!Data.isValid())
         return Zeros(De, De + 7);
-    return N(De, De + 1, Data.day()).N(De + 2, De + 3, Data.month()).N(De + 4, De + 7, Data.year());
+    int ano = 0, mes = 0, dia = 0;
+    Data.getDate(&ano, &mes, &dia);
+    return N(De, De + 1, dia).N(De + 2, De + 3, mes).N(De + 4, De + 7, ano);
 }
 
 Registro& Registro::HoraHHMMSS(int De, const QTime& Hora)
