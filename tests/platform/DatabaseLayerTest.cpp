@@ -190,4 +190,42 @@ TEST_P(DatabaseLayer, DatabaseErrorsKeepTheServerText)
     }
 }
 
+TEST_P(DatabaseLayer, TranslatedStatementsGiveTheSameAnswerOnBothBackends)
+{
+    exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, CODIGO_PAIS_EMPRESA) VALUES (1, 1058)");
+    const struct {
+        const char* what;
+        const char* sql;
+        QVariant first;       // first column of the only row; ignored when refused
+        bool refused;
+    } cases[] = {
+        {"a second statement after ';'", "SELECT 1 AS V FROM DUAL; DELETE FROM KAVRO.DUAL", {}, true},
+        {"a second statement after a comment", "SELECT 1 AS V FROM DUAL; /* x */ DELETE FROM KAVRO.DUAL", {}, true},
+        {"a ';' and a comment that end the statement", "SELECT 7 AS V FROM DUAL; -- fim", 7, false},
+        {"NVL of a number column with ''", "SELECT NVL(IMPRIME_NOTA_ENTRADA, '') V, NVL(CODIGO_PAIS_EMPRESA, '') P "
+                                           "FROM KAVRO.CONFIG_KAVRO", QVariant(), false},
+        {"an alias spelled like a schema",
+         "SELECT KAVRO.CODIGO_PAIS_EMPRESA FROM KAVRO.CONFIG_KAVRO KAVRO WHERE KAVRO.ID_CONFIG = 1", 1058, false},
+        {"blanks around the dot", "SELECT CODIGO_PAIS_EMPRESA FROM KAVRO . CONFIG_KAVRO", 1058, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Query q(db());
+        q.sql() << QString::fromUtf8(c.sql);
+        if (c.refused) {
+            EXPECT_THROW(q.open(), SqlTranslationError);
+        } else {
+            ASSERT_NO_THROW(q.open());
+            ASSERT_EQ(q.recordCount(), 1);
+            EXPECT_EQ(q.field(0).isNull(), c.first.isNull());
+            if (!c.first.isNull())
+                EXPECT_DOUBLE_EQ(q.field(0).asFloat(), c.first.toDouble());
+        }
+    }
+    Query dual(db());
+    dual.sql() << "SELECT COUNT(*) N FROM KAVRO.DUAL";
+    dual.open();
+    EXPECT_EQ(dual.fieldByName("N").asInteger(), 1);
+}
+
 KAVRO_DB_TEST_SUITE(DatabaseLayer);

@@ -15,9 +15,14 @@
 //    session context (cast "::numeric", USER "::text", on PostgreSQL);
 //  - schema-qualified names of the system's schemas (KAVRO, KAVRO_MAT, ...) are flattened on SQLite
 //    ("KAVRO_MAT.NOTA_ENTRADA" -> "kavro_mat__nota_entrada", "SCHEMA.TABLE.COLUMN" ->
-//    "schema__table.COLUMN"); lower-cased and kept on PostgreSQL;
+//    "schema__table.COLUMN", blanks around the dots allowed); lower-cased and kept on PostgreSQL;
+//    a table alias spelled like a schema ("FROM KAVRO.CONFIG_KAVRO KAVRO") makes "KAVRO.X" that
+//    table's column wherever no table is named;
 //  - SYSDATE -> the server's local date and time, TRUNC(SYSDATE) -> its date; "FROM DUAL" dropped;
-//    NVL -> COALESCE; "DELETE table" -> "DELETE FROM table";
+//    NVL -> COALESCE, an argument '' becoming NULL (Oracle's '' is NULL); "DELETE table" ->
+//    "DELETE FROM table";
+//  - one statement a text: a ';' followed by anything but blanks and comments is refused, a final
+//    one is dropped;
 //  - on PostgreSQL, UPPER/LOWER and a LIKE whose left side is a plain column compare the text of
 //    their operand ("UPPER((x)::text)", "(col)::text LIKE"), as Oracle does for numbers and dates;
 //  - constructs only Oracle accepts and that are not rewritten here raise SqlTranslationError
