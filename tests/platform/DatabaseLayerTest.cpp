@@ -228,4 +228,56 @@ TEST_P(DatabaseLayer, TranslatedStatementsGiveTheSameAnswerOnBothBackends)
     EXPECT_EQ(dual.fieldByName("N").asInteger(), 1);
 }
 
+TEST_P(DatabaseLayer, ProcedureArgumentsAreParametersTextsOrNumbers)
+{
+    const struct {
+        const char* argument;
+        double company;       // the session's company afterwards; 0 marks a refused call
+    } cases[] = {
+        {":E", 5}, {"7", 7}, {"'8'", 8}, {" 9.0 ", 9}, {"+3", 3}, {"1+1", 0}, {"SYSDATE", 0},
+        {"KAVRO.PKG_KAVRO.GET_EMPRESA", 0}, {"(4)", 0}, {"'4' || '2'", 0}, {"5,", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        db().session().company = 99;
+        Query q(db());
+        q.sql() << QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(%1); END;").arg(QString::fromUtf8(c.argument));
+        if (q.findParam("E"))
+            q.paramByName("E").setAsFloat(5);
+        if (c.company == 0) {
+            EXPECT_THROW(q.execSql(), SqlTranslationError);
+            EXPECT_EQ(db().session().company, 99);
+        } else {
+            q.execSql();
+            EXPECT_EQ(db().session().company, c.company);
+        }
+    }
+}
+
+TEST_P(DatabaseLayer, MigrationsSharingANumberAreRefusedBeforeAnyIsApplied)
+{
+    const int next = appliedSchemaVersion(db()) + 1;
+    auto migration = [&](const char* name, const char* script) {
+        Migration m;
+        m.version = next;
+        m.name = QString::number(next) + QString::fromUtf8(name);
+        m.script = QString::fromUtf8(script);
+        return m;
+    };
+    const std::vector<Migration> twins{migration("_a.sql", "CREATE TABLE KAVRO.GEMEA_A (ID NUMBER(5));"),
+                                       migration("_b.sql", "CREATE TABLE KAVRO.GEMEA_B (ID NUMBER(5));")};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            migrate(db(), twins);
+            FAIL() << "expected the duplicate number to be refused";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(twins[0].name) && e.message().contains(twins[1].name))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(appliedSchemaVersion(db()), next - 1);
+    }
+    EXPECT_EQ(migrate(db(), {twins[1]}), MigrationResult::Applied);
+    exec("INSERT INTO KAVRO.GEMEA_B (ID) VALUES (1)");
+}
+
 KAVRO_DB_TEST_SUITE(DatabaseLayer);

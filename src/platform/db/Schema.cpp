@@ -486,8 +486,29 @@ int appliedSchemaVersion(const Database& db)
     return maxSchema;
 }
 
+namespace {
+
+// Two files with one number would make the second look applied once the first is: refused before
+// anything is applied.
+void refuseDuplicateVersions(const std::vector<Migration>& migrations)
+{
+    QHash<QString, const Migration*> seen;
+    for (const Migration& m : migrations) {
+        const QString key = QString(m.demo ? "demo:" : "schema:") + QString::number(m.version);
+        if (const Migration* other = seen.value(key))
+            throw Error(QStringLiteral("Duas migrações %1 com o número %2: %3 e %4. Nada foi aplicado.")
+                            .arg(m.demo ? QStringLiteral("de dados de demonstração") : QStringLiteral("de esquema"))
+                            .arg(m.version)
+                            .arg(other->name, m.name));
+        seen.insert(key, &m);
+    }
+}
+
+} // namespace
+
 MigrationResult migrate(const Database& db, const std::vector<Migration>& migrations)
 {
+    refuseDuplicateVersions(migrations);
     ensureBookkeeping(db);
     int maxApplied = 0;
     const QSet<QString> applied = appliedKeys(db, &maxApplied);
