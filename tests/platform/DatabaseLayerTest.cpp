@@ -2,10 +2,13 @@
 #include "TestDatabase.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"
+
+#include <optional>
 
 using namespace kavro;
 using namespace kavro::db;
@@ -165,6 +168,102 @@ TEST_P(DatabaseLayer, SequencesOfTwoConnectionsGiveDistinctIncreasingValues)
     }
 }
 
+TEST_P(DatabaseLayer, ANumberTakenInsideATransactionIsNeverGivenTwice)
+{
+    if (isPostgres())
+        db().execNative("CREATE SEQUENCE kavro.sq_espera");
+    else
+        db().execNative("INSERT INTO kavro__sequences (name, value, increment) VALUES ('kavro.sq_espera', 0, 1)");
+    test::ScopedSettingsFile settings;
+    setSetting("database/sqlite_busy_timeout", 50);
+    Database other = database().openAnother("test_sequence_other");
+
+    const struct {
+        const char* what;
+        bool otherInTransaction;
+    } cases[] = {{"the other connection outside a transaction", false},
+                 {"the other connection inside its own transaction", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> taken;
+        {
+            Transaction mine(db());
+            taken.push_back(nextSequenceValue(db(), "KAVRO.SQ_ESPERA"));
+            std::optional<Transaction> theirs;
+            if (c.otherInTransaction)
+                theirs.emplace(other);
+            if (isPostgres()) {
+                // sequences are not transactional there: the next number at once
+                taken.push_back(nextSequenceValue(other, "KAVRO.SQ_ESPERA"));
+            } else {
+                // one writer at a time: the other waits its bounded time, then is told why
+                try {
+                    nextSequenceValue(other, "KAVRO.SQ_ESPERA");
+                    ADD_FAILURE() << "the second connection got a number while the first held the database";
+                } catch (const DatabaseError& e) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("ocupado por outra sessão"))) << e.message().toStdString();
+                    EXPECT_FALSE(e.message().contains(QStringLiteral("database is locked")));
+                }
+            }
+            if (theirs)
+                theirs->rollback();
+            mine.commit();
+        }
+        taken.push_back(nextSequenceValue(other, "KAVRO.SQ_ESPERA"));
+        taken.push_back(nextSequenceValue(db(), "KAVRO.SQ_ESPERA"));
+        for (size_t i = 1; i < taken.size(); ++i)
+            EXPECT_GT(taken[i], taken[i - 1]);
+    }
+    other = Database();
+    Database::close("test_sequence_other");
+}
+
+TEST_P(DatabaseLayer, AHandleOfAClosedConnectionFailsEvenWhenTheNameIsReopened)
+{
+    const QString name = "test_reopened";
+    Database before = database().openAnother(name);
+    before.session().company = 1;
+    Database::close(name);
+    Database after = database().openAnother(name);
+    after.session().company = 2;
+    EXPECT_FALSE(before.isOpen());
+    EXPECT_TRUE(after.isOpen());
+
+    Transaction callers(after);
+    Query write(after);
+    write.sql() << "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (20, 'Nova')";
+    write.execSql();
+    const struct {
+        const char* what;
+        std::function<void()> use;
+    } cases[] = {
+        {"a statement", [&] {
+             Query q(before);
+             q.sql() << "SELECT KAVRO.PKG_KAVRO.GET_EMPRESA E FROM DUAL";
+             q.open();
+         }},
+        {"a unit of work", [&] { Transaction t(before); }},
+        {"a native statement", [&] { before.execNative("SELECT 1"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.use();
+            ADD_FAILURE() << "the closed handle reached the new connection";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("foi fechada"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(after.transactionDepth(), 1);
+    }
+    callers.rollback();
+    Query check(after);
+    check.sql() << "SELECT COUNT(*) N FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 20";
+    check.open();
+    EXPECT_EQ(check.fieldByName("N").asInteger(), 0);
+    after = Database();
+    Database::close(name);
+}
+
 TEST_P(DatabaseLayer, MigratingTwiceChangesNothingAndNewerSchemaIsRefused)
 {
     const auto ms = embeddedMigrations(false);
@@ -218,8 +317,9 @@ TEST_P(DatabaseLayer, TranslatedStatementsGiveTheSameAnswerOnBothBackends)
             ASSERT_NO_THROW(q.open());
             ASSERT_EQ(q.recordCount(), 1);
             EXPECT_EQ(q.field(0).isNull(), c.first.isNull());
-            if (!c.first.isNull())
+            if (!c.first.isNull()) {
                 EXPECT_DOUBLE_EQ(q.field(0).asFloat(), c.first.toDouble());
+            }
         }
     }
     Query dual(db());

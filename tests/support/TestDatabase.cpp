@@ -147,6 +147,24 @@ void withAdmin(const PgServer& s, F&& fn)
 
 bool postgresAvailable() { return !qEnvironmentVariableIsEmpty("KAVRO_TEST_DB"); }
 
+ScopedSettingsFile::ScopedSettingsFile()
+    : dir_(QDir::tempPath() + "/" + uniqueName("kavro-settings-")),
+      previous_(qgetenv("KAVRO_SETTINGS")),
+      hadPrevious_(qEnvironmentVariableIsSet("KAVRO_SETTINGS"))
+{
+    QDir().mkpath(dir_);
+    qputenv("KAVRO_SETTINGS", (dir_ + "/kavro.ini").toUtf8());
+}
+
+ScopedSettingsFile::~ScopedSettingsFile()
+{
+    if (hadPrevious_)
+        qputenv("KAVRO_SETTINGS", previous_);
+    else
+        qunsetenv("KAVRO_SETTINGS");
+    QDir(dir_).removeRecursively();
+}
+
 QString fixturesDir()
 {
     const QString env = qEnvironmentVariable("KAVRO_FIXTURES_DIR");
