@@ -480,7 +480,15 @@ int knownSchemaVersion(const std::vector<Migration>& migrations)
 
 int appliedSchemaVersion(const Database& db)
 {
-    ensureBookkeeping(db);
+    // Read only: a database that was never migrated is left as it is.
+    Query exists(db);
+    if (db.backend() == Backend::PostgreSQL)
+        exists.sql() << "SELECT COUNT(*) N FROM pg_catalog.pg_tables WHERE schemaname = 'kavro' AND tablename = 'schema_migrations'";
+    else
+        exists.sql() << "SELECT COUNT(*) N FROM sqlite_master WHERE type = 'table' AND name = 'kavro__schema_migrations'";
+    exists.open();
+    if (exists.fieldByName("N").asInteger() == 0)
+        return 0;
     int maxSchema = 0;
     appliedKeys(db, &maxSchema);
     return maxSchema;

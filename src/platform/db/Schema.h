@@ -92,6 +92,7 @@ enum class MigrationResult { UpToDate, Applied };
 // Throws, before applying anything, when two migrations of a kind share a number, and when the
 // database records a version newer than the program knows.
 MigrationResult migrate(const Database& db, const std::vector<Migration>& migrations);
+// The newest schema version the database records; 0 for a database never migrated (left untouched).
 int appliedSchemaVersion(const Database& db);
 // The newest schema version among the migrations (demo data left out).
 int knownSchemaVersion(const std::vector<Migration>& migrations);
