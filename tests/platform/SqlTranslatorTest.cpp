@@ -102,8 +102,8 @@ const Case cases[] = {
     {"other and quoted schemas untouched", SQ, R"(SELECT * FROM OUTRO.T, "KAVRO_MAT".T, KAVROX.T)",
      R"(SELECT * FROM OUTRO.T, "KAVRO_MAT".T, KAVROX.T)", {}, {}},
 
-    {"SYSDATE on SQLite", SQ, R"(SELECT SYSDATE "Data" FROM DUAL)", R"(SELECT datetime('now','localtime') "Data" )",
-     {}, {}},
+    {"SYSDATE on SQLite", SQ, R"(SELECT SYSDATE "Data" FROM DUAL)",
+     R"(SELECT replace(datetime('now','localtime'),' 00:00:00','') "Data" )", {}, {}},
     {"SYSDATE on PostgreSQL", PG, "UPDATE T SET D = sysdate, E = T.SYSDATE", "UPDATE T SET D = LOCALTIMESTAMP(0), E = T.SYSDATE",
      {}, {}},
     {"TRUNC(SYSDATE) on SQLite", SQ, "SELECT * FROM T WHERE D = TRUNC( SYSDATE )",
@@ -338,9 +338,11 @@ void exerciseStatements(QSqlDatabase& db, Backend backend)
     EXPECT_EQ(dated[0][0].toInt(), 1);
     const auto now = rows(run(db, backend, R"(SELECT SYSDATE "Data", TRUNC(SYSDATE) HOJE FROM DUAL)"));
     ASSERT_EQ(now.size(), 1u);
-    const QDateTime stamp = now[0][0].typeId() == QMetaType::QString
-                                ? QDateTime::fromString(now[0][0].toString(), "yyyy-MM-dd HH:mm:ss")
-                                : now[0][0].toDateTime();
+    // SQLite writes the day alone at midnight
+    const QString sysdateText = now[0][0].toString();
+    const QDateTime stamp = now[0][0].typeId() != QMetaType::QString ? now[0][0].toDateTime()
+                            : sysdateText.size() == 10 ? QDate::fromString(sysdateText, "yyyy-MM-dd").startOfDay()
+                                                       : QDateTime::fromString(sysdateText, "yyyy-MM-dd HH:mm:ss");
     const QDate today = now[0][1].typeId() == QMetaType::QString ? QDate::fromString(now[0][1].toString(), "yyyy-MM-dd")
                                                                  : now[0][1].toDate();
     EXPECT_TRUE(stamp.isValid());

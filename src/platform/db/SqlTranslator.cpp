@@ -540,7 +540,7 @@ private:
         }
         if (w == QLatin1String("SYSDATE")) {
             refuseDateArithmetic(prevSig(i), nsig);
-            out_ += pg() ? QLatin1String("LOCALTIMESTAMP(0)") : QLatin1String("datetime('now','localtime')");
+            out_ += pg() ? QStringLiteral("LOCALTIMESTAMP(0)") : sqliteSysdate();
             return i + 1;
         }
         if (w == QLatin1String("TRUNC") && call) {
@@ -681,6 +681,8 @@ private:
 };
 
 } // namespace
+
+QString sqliteSysdate() { return QStringLiteral("replace(datetime('now','localtime'),' 00:00:00','')"); }
 
 const QStringList& knownSchemas()
 {

@@ -56,6 +56,10 @@ struct TranslatedSql {
     std::vector<ParameterSlot> bindings;   // one per "?", in order ("slots" is a Qt keyword)
 };
 
+// SYSDATE on SQLite: the local date and time as the layer stores a date and time there (the text of
+// the day alone at midnight, "yyyy-MM-dd HH:mm:ss" otherwise; see the dataset's binding).
+QString sqliteSysdate();
+
 // The system's schemas, upper case.
 const QStringList& knownSchemas();
 
