@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sequences.h"
+#include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 
 #include <optional>
@@ -330,26 +331,39 @@ TEST_P(DatabaseLayer, TranslatedStatementsGiveTheSameAnswerOnBothBackends)
 
 TEST_P(DatabaseLayer, ProcedureArgumentsAreParametersTextsOrNumbers)
 {
+    QVariantList received;
+    registerProcedure("KAVRO.PKG_TESTE.GUARDA", [&](const Database&, ProcedureArgs& args) {
+        received = QVariantList(args.values.begin(), args.values.end());
+    });
+    const QVariant refused;
     const struct {
-        const char* argument;
-        double company;       // the session's company afterwards; 0 marks a refused call
+        const char* arguments;
+        QVariantList values;   // empty: the call is refused
     } cases[] = {
-        {":E", 5}, {"7", 7}, {"'8'", 8}, {" 9.0 ", 9}, {"+3", 3}, {"1+1", 0}, {"SYSDATE", 0},
-        {"KAVRO.PKG_KAVRO.GET_EMPRESA", 0}, {"(4)", 0}, {"'4' || '2'", 0}, {"5,", 0},
+        {":E", {5.0}},
+        {"7, '8', ' 9.0 ', +3, -1.5e2, NULL", {7.0, "8", " 9.0 ", 3.0, -150.0, refused}},
+        {"'it''s'", {"it's"}},
+        {"1+1", {}},
+        {"SYSDATE", {}},
+        {"KAVRO.PKG_KAVRO.GET_EMPRESA", {}},
+        {"(4)", {}},
+        {"'4' || '2'", {}},
+        {"5,", {}},
+        {":E, :E + 1", {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.argument);
-        db().session().company = 99;
+        SCOPED_TRACE(c.arguments);
+        received.clear();
         Query q(db());
-        q.sql() << QStringLiteral("BEGIN KAVRO.PKG_KAVRO.SET_EMPRESA(%1); END;").arg(QString::fromUtf8(c.argument));
+        q.sql() << QStringLiteral("BEGIN KAVRO.PKG_TESTE.GUARDA(%1); END;").arg(QString::fromUtf8(c.arguments));
         if (q.findParam("E"))
             q.paramByName("E").setAsFloat(5);
-        if (c.company == 0) {
+        if (c.values.isEmpty()) {
             EXPECT_THROW(q.execSql(), SqlTranslationError);
-            EXPECT_EQ(db().session().company, 99);
+            EXPECT_TRUE(received.isEmpty());
         } else {
             q.execSql();
-            EXPECT_EQ(db().session().company, c.company);
+            EXPECT_EQ(received, c.values);
         }
     }
 }

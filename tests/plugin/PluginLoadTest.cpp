@@ -5,6 +5,8 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/UpdateSQL.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -119,6 +121,85 @@ TEST_P(PluginDriven, AnErrorOfTheLibraryReachesTheHostAsAPlatformException)
     Plugin plugin;
     ASSERT_NE(plugin.handle, nullptr);
     EXPECT_THROW(plugin.dbSync(nullptr, "no_such_connection", nullptr), kavro::Error);
+    plugin.libExit();
+}
+
+TEST_P(PluginDriven, ASecondDBSyncTakesTheLibrarysDatasetsToTheSecondDatabase)
+{
+    Plugin plugin;
+    ASSERT_NE(plugin.handle, nullptr) << dlerror();
+    test::TestDatabase second(GetParam());
+    const db::Database& a = db();
+    const db::Database& b = second.db();
+    const struct {
+        const db::Database& db;
+        int company;
+        const char* name;
+    } plants[] = {{a, 1, "Planta A"}, {b, 2, "Planta B"}};
+    for (const auto& p : plants) {
+        db::Query ins(p.db);
+        ins.sql() << "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:C, :N)";
+        ins.paramByName("C").setAsInteger(p.company);
+        ins.paramByName("N").setAsString(QString::fromUtf8(p.name));
+        ins.execSql();
+        p.db.session().company = p.company;
+    }
+    auto fantasia = [](const db::Database& d) {
+        db::Query q(d);
+        q.sql() << "SELECT NOME_FANTASIA FROM KAVRO_FIS.EMPRESA";
+        q.open();
+        return q.fieldByName("NOME_FANTASIA").value();
+    };
+
+    plugin.dbSync(nullptr, a.connectionName().toUtf8().constData(), nullptr);
+    QWidget* dialog = topLevel("F_PesquisaGlobal");
+    ASSERT_NE(dialog, nullptr);
+    auto* search = dialog->findChild<db::Query*>("Query");
+    ASSERT_NE(search, nullptr);
+    search->sql() << "SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA";
+    search->open();
+    ASSERT_EQ(search->recordCount(), 1);
+    EXPECT_EQ(search->field(0).asString(), "Planta A");
+
+    // a cached dataset on the library's database name, with a change still in its cache
+    db::Query cached("Data_Base");
+    db::UpdateSQL upd;
+    upd.modifySQL() << "UPDATE KAVRO_FIS.EMPRESA SET NOME_FANTASIA = :NOME_FANTASIA"
+                    << " WHERE CODIGO_EMPRESA = :OLD_CODIGO_EMPRESA";
+    cached.setCachedUpdates(true);
+    cached.setUpdateObject(&upd);
+    cached.sql() << "SELECT CODIGO_EMPRESA, NOME_FANTASIA FROM KAVRO_FIS.EMPRESA";
+    cached.open();
+    cached.edit();
+    cached.fieldByName("NOME_FANTASIA").setAsString("pendente em A");
+    cached.post();
+
+    plugin.dbSync(nullptr, b.connectionName().toUtf8().constData(), nullptr);
+    EXPECT_FALSE(search->active());
+    EXPECT_FALSE(cached.active());
+
+    search->open();
+    ASSERT_EQ(search->recordCount(), 1);
+    EXPECT_EQ(search->field(0).asString(), "Planta B");
+    cached.open();
+    ASSERT_EQ(cached.recordCount(), 1);
+    EXPECT_EQ(cached.fieldByName("CODIGO_EMPRESA").asInteger(), 2);
+    cached.edit();
+    cached.fieldByName("NOME_FANTASIA").setAsString("nova em B");
+    cached.post();
+    {
+        db::Transaction callers(b);
+        cached.applyUpdates();
+        EXPECT_EQ(fantasia(b), QVariant("nova em B"));
+        EXPECT_EQ(b.transactionDepth(), 1);
+        callers.rollback();
+    }
+    cached.commitUpdates();
+    EXPECT_TRUE(fantasia(b).isNull());
+    EXPECT_TRUE(fantasia(a).isNull());
+    EXPECT_EQ(a.transactionDepth(), 0);
+
+    search->close();
     plugin.libExit();
 }
 

@@ -150,8 +150,9 @@ const char* postgresCast(FieldType t)
 
 class Translator {
 public:
-    Translator(QStringView sql, Backend backend, const std::function<FieldType(const QString&)>& typeOf)
-        : s_(sql), backend_(backend), typeOf_(typeOf), toks_(tokenize(sql))
+    Translator(QStringView sql, Backend backend, const std::function<FieldType(const QString&)>& typeOf,
+               const std::function<bool(const QString&)>& nullLiteral)
+        : s_(sql), backend_(backend), typeOf_(typeOf), nullParam_(nullLiteral), toks_(tokenize(sql))
     {
         const size_t n = toks_.size();
         next_.assign(n, npos);
@@ -249,6 +250,10 @@ private:
 
     void slot(const QString& name, SessionValue session)
     {
+        if (session == SessionValue::None && nullParam_ && nullParam_(name)) {
+            out_ += QLatin1String("NULL");
+            return;
+        }
         out_ += u'?';
         if (pg()) {
             switch (session) {
@@ -453,7 +458,7 @@ private:
     // A session view: its SELECT in parentheses, with the view's name as alias unless one follows.
     void inlineView(const QString& select, QStringView object, size_t following)
     {
-        const TranslatedSql inner = translateSql(select, backend_, typeOf_);
+        const TranslatedSql inner = translateSql(select, backend_, typeOf_, nullParam_);
         out_ += u'(';
         out_ += inner.text;
         out_ += u')';
@@ -667,6 +672,7 @@ private:
     QStringView s_;
     Backend backend_;
     const std::function<FieldType(const QString&)>& typeOf_;
+    const std::function<bool(const QString&)>& nullParam_;
     std::vector<Token> toks_;
     std::vector<size_t> next_, prev_, match_;
     std::vector<bool> closeAsText_;
@@ -737,9 +743,10 @@ QStringList parameterNames(const QString& sql)
     return names;
 }
 
-TranslatedSql translateSql(const QString& sql, Backend backend, const std::function<FieldType(const QString&)>& typeOf)
+TranslatedSql translateSql(const QString& sql, Backend backend, const std::function<FieldType(const QString&)>& typeOf,
+                           const std::function<bool(const QString&)>& nullLiteral)
 {
-    return Translator(sql, backend, typeOf).run();
+    return Translator(sql, backend, typeOf, nullLiteral).run();
 }
 
 } // namespace kavro::db

@@ -77,8 +77,10 @@ void registerSessionView(const QString& schema, const QString& object, const QSt
 // (compared without regard to case; the first spelling is kept).
 QStringList parameterNames(const QString& sql);
 
-// Translates. `typeOf` gives the bound type of a named parameter (used for PostgreSQL casts).
+// Translates. `typeOf` gives the bound type of a named parameter (used for PostgreSQL casts);
+// a parameter for which `nullLiteral` answers true is written as the literal NULL and takes no slot.
 TranslatedSql translateSql(const QString& sql, Backend backend,
-                           const std::function<FieldType(const QString&)>& typeOf = {});
+                           const std::function<FieldType(const QString&)>& typeOf = {},
+                           const std::function<bool(const QString&)>& nullLiteral = {});
 
 } // namespace kavro::db
