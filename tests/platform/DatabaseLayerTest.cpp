@@ -205,6 +205,15 @@ TEST_P(DatabaseLayer, ANumberTakenInsideATransactionIsNeverGivenTwice)
                     EXPECT_TRUE(e.message().contains(QStringLiteral("ocupado por outra sessão"))) << e.message().toStdString();
                     EXPECT_FALSE(e.message().contains(QStringLiteral("database is locked")));
                 }
+                // any other write of that connection is told the same
+                Query write(other);
+                write.sql() << "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (30, 'Outra')";
+                try {
+                    write.execSql();
+                    ADD_FAILURE() << "the second connection wrote while the first held the database";
+                } catch (const DatabaseError& e) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("ocupado por outra sessão"))) << e.message().toStdString();
+                }
             }
             if (theirs)
                 theirs->rollback();

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/DriverError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/StoredProcedures.h"
@@ -347,8 +348,7 @@ void Query::runStatement(bool select)
     // A statement that failed inside a PostgreSQL transaction cannot be freed on the server until the
     // transaction (or its savepoint) is rolled back: it is kept until the transaction ends.
     auto fail = [&]() -> DatabaseError {
-        DatabaseError e(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
-                        q.lastError().databaseText(), parsedText_);
+        DatabaseError e = driverError(q.lastError(), backend, parsedText_);
         if (backend == Backend::PostgreSQL && db.inTransaction()) {
             auto held = std::make_shared<QSqlQuery>(std::move(q));
             db.afterTransaction([held](bool) mutable { held.reset(); });
