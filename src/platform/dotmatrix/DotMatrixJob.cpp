@@ -91,37 +91,52 @@ bool DotMatrixJob::hasText() const
 
 ComposedPage::ComposedPage(const PageSettings& settings, const JobPage& page) : settings_(settings), page_(page)
 {
-    int last = 0;
     for (const Span& s : page.spans)
-        last = std::max(last, s.line);
-    lines_.resize(size_t(last));
-    for (size_t id = 0; id < page.spans.size(); ++id) {
-        const Span& s = page.spans[id];
-        std::vector<Cell>& cells = lines_[size_t(s.line - 1)];
+        lastLine_ = std::max(lastLine_, s.line);
+    start_.assign(size_t(lastLine_) + 2, 0);
+    for (const Span& s : page.spans)
+        ++start_[size_t(s.line) + 1];
+    for (size_t l = 1; l < start_.size(); ++l)
+        start_[l] += start_[l - 1];
+    order_.resize(page.spans.size());
+    std::vector<int> next(start_.begin(), start_.end() - 1);
+    for (size_t id = 0; id < page.spans.size(); ++id)
+        order_[size_t(next[size_t(page.spans[id].line)]++)] = int(id);
+}
+
+const std::vector<ComposedPage::Cell>& ComposedPage::compose(int line) const
+{
+    cells_.clear();
+    if (line < 1 || line > lastLine_)
+        return cells_;
+    for (int k = start_[size_t(line)]; k < start_[size_t(line) + 1]; ++k) {
+        const int id = order_[size_t(k)];
+        const Span& s = page_.spans[size_t(id)];
         const size_t end = size_t(s.column - 1 + s.text.size());
-        if (cells.size() < end)
-            cells.resize(end);
-        for (qsizetype k = 0; k < s.text.size(); ++k) {
-            Cell& c = cells[size_t(s.column - 1 + k)];
-            const QChar ch = s.text.at(k);
+        if (cells_.size() < end)
+            cells_.resize(end);
+        const QChar* text = s.text.constData();
+        Cell* cell = cells_.data() + (s.column - 1);
+        for (qsizetype i = 0; i < s.text.size(); ++i, ++cell) {
             // A blank leaves what is under it; on an empty cell it still belongs to its text, so
             // that the text prints in one go.
-            if (ch != u' ' || c.span < 0)
-                c = Cell{ch, int(id), int(k)};
+            if (text[i] != u' ' || cell->span < 0)
+                *cell = Cell{text[i], id, int(i)};
         }
     }
+    return cells_;
 }
 
 QString ComposedPage::lineText(int line) const
 {
-    if (line < 1 || line > lastLine())
-        return {};
-    const std::vector<Cell>& cells = lines_[size_t(line - 1)];
-    QString out(qsizetype(cells.size()), u' ');
-    for (size_t i = 0; i < cells.size(); ++i)
-        out[qsizetype(i)] = cells[i].ch;
-    while (!out.isEmpty() && out.back() == u' ')
-        out.chop(1);
+    const std::vector<Cell>& cells = compose(line);
+    size_t n = cells.size();
+    while (n > 0 && cells[n - 1].ch == u' ')
+        --n;
+    QString out(qsizetype(n), Qt::Uninitialized);
+    QChar* d = out.data();
+    for (size_t i = 0; i < n; ++i)
+        d[i] = cells[i].ch;
     return out;
 }
 
@@ -136,9 +151,7 @@ int ComposedPage::widestLine() const
 std::vector<Piece> ComposedPage::pieces(int line) const
 {
     std::vector<Piece> out;
-    if (line < 1 || line > lastLine())
-        return out;
-    const std::vector<Cell>& cells = lines_[size_t(line - 1)];
+    const std::vector<Cell>& cells = compose(line);
     size_t i = 0;
     while (i < cells.size()) {
         const Cell& first = cells[i];

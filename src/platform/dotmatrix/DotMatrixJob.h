@@ -73,12 +73,13 @@ struct Piece {
     TFonte style;
 };
 
-// The character cells of one page after every text was written over the ones before.
+// The character cells of one page after every text was written over the ones before. Lines are
+// composed one at a time, when asked for.
 class ComposedPage {
 public:
     ComposedPage(const PageSettings& settings, const JobPage& page);
 
-    int lastLine() const { return int(lines_.size()); }
+    int lastLine() const { return lastLine_; }
     // The cells of a line (1-based) as text, without trailing blanks.
     QString lineText(int line) const;
     // What the printer prints on a line, left to right.
@@ -92,9 +93,14 @@ private:
         int span = -1;            // the text that wrote the cell; -1: nothing
         int index = 0;            // the character of that text
     };
+    const std::vector<Cell>& compose(int line) const;
+
     const PageSettings& settings_;
     const JobPage& page_;
-    std::vector<std::vector<Cell>> lines_;
+    int lastLine_ = 0;
+    std::vector<int> order_;      // span indices by line, in the order written
+    std::vector<int> start_;      // first entry of each line in order_ (lastLine_ + 1 entries)
+    mutable std::vector<Cell> cells_;
 };
 
 } // namespace kavro::dotmatrix

@@ -41,8 +41,10 @@ QString toTextPages(const DotMatrixJob& job)
         out += rulerLine;
         const int last = std::max(s.lines, composed.lastLine());
         for (int line = 1; line <= last; ++line) {
-            out += number(line, 4);
-            out += line > s.lines ? u'+' : u'|';
+            const int n = line;
+            const char prefix[5] = {n >= 1000 ? char('0' + n / 1000 % 10) : ' ', n >= 100 ? char('0' + n / 100 % 10) : ' ',
+                                    n >= 10 ? char('0' + n / 10 % 10) : ' ', char('0' + n % 10), line > s.lines ? '+' : '|'};
+            out += QLatin1StringView(prefix, 5);
             out += composed.lineText(line);
             out += u'\n';
         }
