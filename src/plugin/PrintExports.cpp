@@ -1,7 +1,7 @@
 // The print exports: each hands the host's owner, printer and invoice key to its layout unchanged
 // and returns when the layout returns; the layout's exceptions, the silent abort included, reach
 // the host.
-#include "core/Library.h"
+#include "plugin/Library.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "printing/LayoutsTitulosPagar.h"
@@ -14,7 +14,7 @@ namespace {
 
 void imprime(kavro::printing::TImpressaoNotaEntradaProc layout, QObject* owner, DotMatrixPrinter* printer, double key)
 {
-    kavro::core::ensureLoaded();
+    kavro::plugin::ensureLoaded();
     if (!printer)
         throw kavro::Error(QStringLiteral("Nenhuma impressora matricial recebida para a impressão da nota."));
     layout(owner, *printer, key);

@@ -1,7 +1,7 @@
 #include "printing/FormatosCampo.h"
 
 #include "core/U_Utilitarios_Texto.h"
-#include "platform/report/DisplayFormat.h"
+#include "platform/format/DisplayFormat.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -16,17 +16,17 @@ QString mascaraDocumento(const QString& digitos)
     return piece(1, 3) + u'.' + piece(4, 3) + u'.' + piece(7, 3) + u'-' + piece(10, 2);
 }
 
-QString formataValor(double valor) { return report::formatFloat(QStringLiteral("###,###,##0.00"), valor); }
+QString formataValor(double valor) { return format::formatFloat(QStringLiteral("###,###,##0.00"), valor); }
 
 QString formataValor10(double valor) { return core::alinhaDireita(formataValor(valor), 10); }
 
 // The report layer's "0" digits always print, so "000.###" is the quantity mask "00#.###" of the
 // layouts (at least three integer digits).
-QString formataQuantidade(double quantidade) { return report::formatFloat(QStringLiteral("000.###"), quantidade); }
+QString formataQuantidade(double quantidade) { return format::formatFloat(QStringLiteral("000.###"), quantidade); }
 
-QString formataAliquota(double aliquota) { return report::formatFloat(QStringLiteral("#0.0"), aliquota); }
+QString formataAliquota(double aliquota) { return format::formatFloat(QStringLiteral("#0.0"), aliquota); }
 
-QString formataNumeroNota(double numero) { return report::formatFloat(QStringLiteral("000000"), numero); }
+QString formataNumeroNota(double numero) { return format::formatFloat(QStringLiteral("000000"), numero); }
 
 QString primeirosCaracteres(const QString& texto, int n) { return texto.left(qMax(0, n)); }
 
@@ -41,7 +41,7 @@ QString textoCampo(const QVariant& valor)
     case QMetaType::LongLong:
     case QMetaType::UInt:
     case QMetaType::ULongLong:
-        return report::formatFloat(QString(), valor.toDouble());
+        return format::formatFloat(QString(), valor.toDouble());
     case QMetaType::QDate:
         return valor.toDate().toString(QStringLiteral("dd/MM/yyyy"));
     default:
