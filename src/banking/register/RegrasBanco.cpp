@@ -47,9 +47,11 @@ const QStringList& colunasSomenteLeituraBanco()
 
 QStringList sqlBancos()
 {
+    // each column under its own name, so that a sort by a title names the bank's column (the
+    // account's NOME is joined too)
     QStringList colunas;
     for (const QString& c : colunasGravadasBanco() + colunasSomenteLeituraBanco())
-        colunas << QStringLiteral("B.") + c;
+        colunas << QStringLiteral("B.") + c + QLatin1Char(' ') + c;
     QStringList sql{QStringLiteral("SELECT ") + colunas.join(QStringLiteral(", ")) + QStringLiteral(","),
                     QStringLiteral("       C.NUMERO_CONTA, C.NOME NOME_CONTA_CORRENTE"),
                     QStringLiteral("  FROM KAVRO_FIN.BANCO B"),

@@ -6,10 +6,13 @@
 #include "banking/register/U_Banco.h"
 #include "banking/register/U_Banco_Detalhe.h"
 #include "banking/register/U_Detalhe_Banco_Cheque.h"
+#include "framework/BrowseHooks.h"
 #include "framework/C_PesquisaGlobal5.h"
+#include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "platform/db/DatasetModel.h"
 #include "platform/db/Transaction.h"
 
 #include <QPushButton>
@@ -49,6 +52,76 @@ protected:
         return valor("SELECT " + coluna + " FROM KAVRO_FIN.BANCO WHERE CODIGO_BANCO = :C", codigo);
     }
 };
+
+// Records the listings the browse hands over; filters leave the list as it is.
+struct ListagensGravadas : framework::BrowseHooks {
+    QStringList titulos;
+    QTableView* grade = nullptr;
+    framework::RespostaFiltroGlobal filtroGlobal(const framework::PedidoFiltroGlobal& p) override
+    {
+        return {p.tabela->sqlText(), {}, p.criterio, p.ordem};
+    }
+    bool filtroGlobal2(QWidget*, db::Query&, framework::ListaCriterios&) override { return false; }
+    void imprimeListagem(QTableView* g, framework::VistaGrade, const QString& titulo) override
+    {
+        grade = g;
+        titulos << titulo;
+    }
+    void imprimeListagem5(QTableView*, framework::VistaGrade, const QString&) override {}
+};
+
+QList<int> codigos(db::Query& q)
+{
+    QList<int> out;
+    for (int linha = 0; linha < q.recordCount(); ++linha)
+        out << int(db::convert::toLargeInt(q.valueAt(linha, q.fieldByName("CODIGO_BANCO").index())));
+    return out;
+}
+
+TEST_P(CadastroBancoDb, TheBrowseListsTheBanksWithTheirAccountSortsOpensOnADoubleClickAndPrints)
+{
+    banco(990, "Zeta");
+    banco(100, "Alfa");
+    banco(500, "Meio", {{"SEQUENCIAL_CONTA_CORRENTE", 7}});
+    insere("KAVRO_FIN.AGENCIA", {{"SEQUENCIAL_AGENCIA", 1}, {"CODIGO_BANCO", 500}});
+    insere("KAVRO_FIN.CONTA_CORRENTE", {{"SEQUENCIAL_CONTA_CORRENTE", 7}, {"SEQUENCIAL_AGENCIA", 1},
+                                        {"NUMERO_CONTA", "4321-0"}, {"NOME", "Conta Movimento"}});
+    auto browse = abreBrowse();
+    EXPECT_EQ(browse->windowTitle(), "Banco");
+    EXPECT_TRUE(browse->Q_Banco.sql().contains("/* Clausula WHERE */"));
+    EXPECT_TRUE(browse->Q_Banco.sql().contains("/* Clausula ORDER BY */"));
+    EXPECT_EQ(codigos(browse->Q_Banco), (QList<int>{100, 500, 990}));
+    ASSERT_TRUE(browse->Q_Banco.locate("CODIGO_BANCO", 500));
+    EXPECT_EQ(browse->Q_Banco.fieldByName("NUMERO_CONTA").asString(), "4321-0");
+    EXPECT_EQ(browse->Q_Banco.fieldByName("NOME_CONTA_CORRENTE").asString(), "Conta Movimento");
+    db::DatasetModel* grade = browse->modeloGrade();
+    QStringList titulos;
+    for (int c = 0; c < grade->columnCount(); ++c)
+        titulos << grade->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titulos, (QStringList{"Código", "Nome", "Home Page"}));
+
+    emit grade->titleClicked(1, "NOME");
+    EXPECT_EQ(codigos(browse->Q_Banco), (QList<int>{100, 500, 990}));
+    emit grade->titleClicked(1, "NOME");
+    EXPECT_EQ(codigos(browse->Q_Banco), (QList<int>{990, 500, 100}));
+
+    ASSERT_TRUE(browse->Q_Banco.locate("CODIGO_BANCO", 500));
+    int aberto = 0;
+    dialogs->answerDialog<TF_Banco_Detalhe>([&](TF_Banco_Detalhe& d) {
+        aberto = d.MainTable->fieldByName("CODIGO_BANCO").asInteger();
+        EXPECT_EQ(d.MainTable->state(), db::DatasetState::Edit);
+        return int(QDialog::Rejected);
+    });
+    emit browse->DBGrid1->doubleClicked(grade->index(browse->Q_Banco.recNo() - 1, 0));
+    EXPECT_EQ(aberto, 500);
+
+    ListagensGravadas listagens;
+    framework::ScopedBrowseHooks ganchos(listagens);
+    browse->B_Print->click();
+    EXPECT_EQ(listagens.titulos, QStringList{"Banco"});
+    EXPECT_EQ(listagens.grade, browse->DBGrid1);
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
+}
 
 TEST_P(CadastroBancoDb, ANewBankTakesItsValuesAndIsStoredWithThem)
 {

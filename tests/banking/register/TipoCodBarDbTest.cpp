@@ -158,6 +158,15 @@ TEST_P(TipoCodBarDb, ANewTypeTakesItsKeyTheBankAndIsNotTheDefault)
             EXPECT_FALSE(t.DBCheckBox_Padrao->isChecked());
             EXPECT_TRUE(t.DBEdit_Codigo->isReadOnly());
             q.fieldByName("DESCRICAO").setValue("Concessionárias");
+            // a line of a type not yet saved saves the type first
+            const QVariant id = q.fieldByName("ID_TIPO_CODBAR").value();
+            dialogs->answerDialog<TF_Config_Boleto>([&](TF_Config_Boleto& l) {
+                EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIN.TIPO_CODBAR WHERE ID_TIPO_CODBAR = :ID", id), 1);
+                EXPECT_EQ(l.MainTable->fieldByName("ID_TIPO_CODBAR").value(), id);
+                return int(QDialog::Rejected);
+            });
+            t.B_Adiciona->click();
+            EXPECT_EQ(q.state(), db::DatasetState::Edit);
             t.Grava();
             return int(QDialog::Accepted);
         });
