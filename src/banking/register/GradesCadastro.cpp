@@ -185,6 +185,9 @@ void TGradeAgrupada::setDados(db::DataSource* source, const QString& campoGrupo,
         }
     });
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
+        // a group's text runs over the columns of its records
+        for (int g = 0; g < modelo_->rowCount(); ++g)
+            setFirstColumnSpanned(g, QModelIndex(), true);
         expandAll();
         segueDataset();
     });

@@ -224,9 +224,9 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(db::DataSource* banco, QWidget* parent)
     atualiza.checkBox = true;
     configuraGrade(DBGrid_Extrato, modeloExtrato_,
                    {{QStringLiteral("HISTORICO_CORRESPONDENTE"), QStringLiteral("Descrição Extrato"), 180},
-                    {QStringLiteral("CODIGO_HISTORICO_BANCARIO"), QStringLiteral("Histórico Crédito"), 90},
+                    {QStringLiteral("CODIGO_HISTORICO_BANCARIO"), QStringLiteral("Histórico Crédito"), 115},
                     {QStringLiteral("DESC_HIST_CRE"), QStringLiteral("Descrição"), 150},
-                    {QStringLiteral("CODIGO_HISTORICO_BANCARIO_DEB"), QStringLiteral("Histórico Débito"), 90},
+                    {QStringLiteral("CODIGO_HISTORICO_BANCARIO_DEB"), QStringLiteral("Histórico Débito"), 115},
                     {QStringLiteral("DESC_HIST_DEB"), QStringLiteral("Descrição"), 150},
                     {QStringLiteral("FORMA_BUSCA_HIST_BANCARIO"), QStringLiteral("Forma Busca"), 110},
                     atualiza},

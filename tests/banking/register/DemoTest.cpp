@@ -47,6 +47,8 @@ TEST_P(DemoDb, TheDemoBankOpensLockedWithItsTypesProductsAndStatementMapping)
         EXPECT_EQ(d.Q_Produto_Financeiro.recordCount(), 2);
         d.resize(720, 520);
         const QString pasta = pastaSaida();
+        // the other type current, so that the default one shows in blue
+        d.Q_TipoCodBar.last();
         for (int aba = 0; aba < d.PageControl1->count(); ++aba) {
             d.PageControl1->setCurrentIndex(aba);
             QCoreApplication::processEvents();
@@ -64,6 +66,7 @@ TEST_P(DemoDb, TheDemoBankOpensLockedWithItsTypesProductsAndStatementMapping)
             return int(QDialog::Rejected);
         });
         d.PageControl1->setCurrentIndex(2);
+        d.Q_TipoCodBar.first();
         d.B_Modifica_TipoCodBar->click();
         return int(QDialog::Rejected);
     });
