@@ -1,5 +1,6 @@
 #include "banking/register/RegrasBanco.h"
 
+#include "banking/register/UpdateCadastro.h"
 #include "core/U_KAVRO_Consultas.h"
 
 namespace kavro::banking::cadastro {
@@ -65,23 +66,8 @@ QStringList sqlBancos()
 
 void preencheUpdateBanco(db::UpdateSQL& upd)
 {
-    const QStringList& colunas = colunasGravadasBanco();
-    QStringList valores;
-    QStringList atribuicoes;
-    for (const QString& c : colunas) {
-        const QString valor = c == kNumeroInicial ? QStringLiteral("NVL(:%1, 1)").arg(c) : QLatin1Char(':') + c;
-        valores << valor;
-        atribuicoes << c + QStringLiteral(" = ") + valor;
-    }
-    upd.insertSQL() = QStringList{QStringLiteral("INSERT INTO KAVRO_FIN.BANCO"),
-                                  QStringLiteral("  (") + colunas.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                                  QStringLiteral("VALUES"),
-                                  QStringLiteral("  (") + valores.join(QStringLiteral(", ")) + QLatin1Char(')')};
-    upd.modifySQL() = QStringList{QStringLiteral("UPDATE KAVRO_FIN.BANCO"),
-                                  QStringLiteral("   SET ") + atribuicoes.join(QStringLiteral(",\n       ")),
-                                  QStringLiteral(" WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO")};
-    upd.deleteSQL() = QStringList{QStringLiteral("DELETE FROM KAVRO_FIN.BANCO"),
-                                  QStringLiteral(" WHERE CODIGO_BANCO = :OLD_CODIGO_BANCO")};
+    preencheUpdate(upd, QStringLiteral("KAVRO_FIN.BANCO"), colunasGravadasBanco(), QStringLiteral("CODIGO_BANCO"),
+                   [](const QString& c) { return c == kNumeroInicial ? QStringLiteral("NVL(:%1, 1)").arg(c) : QString(); });
 }
 
 void valoresNovoBanco(db::Query& banco)
@@ -161,20 +147,10 @@ QStringList sqlProdutosBanco()
 
 void preencheUpdateProduto(db::UpdateSQL& upd)
 {
-    upd.insertSQL() = QStringList{
-        QStringLiteral("INSERT INTO KAVRO_FIN.BANCO_PRODUTO_FINANCEIRO"),
-        QStringLiteral("  (ID_BANCO_PRODUTO_FINANCEIRO, ID_PRODUTO_FINANCEIRO, CODIGO_BANCO)"),
-        QStringLiteral("VALUES"),
-        QStringLiteral("  (:ID_BANCO_PRODUTO_FINANCEIRO, :ID_PRODUTO_FINANCEIRO, :CODIGO_BANCO)")};
-    upd.modifySQL() = QStringList{
-        QStringLiteral("UPDATE KAVRO_FIN.BANCO_PRODUTO_FINANCEIRO"),
-        QStringLiteral("   SET ID_BANCO_PRODUTO_FINANCEIRO = :ID_BANCO_PRODUTO_FINANCEIRO,"),
-        QStringLiteral("       ID_PRODUTO_FINANCEIRO = :ID_PRODUTO_FINANCEIRO,"),
-        QStringLiteral("       CODIGO_BANCO = :CODIGO_BANCO"),
-        QStringLiteral(" WHERE ID_BANCO_PRODUTO_FINANCEIRO = :OLD_ID_BANCO_PRODUTO_FINANCEIRO")};
-    upd.deleteSQL() = QStringList{
-        QStringLiteral("DELETE FROM KAVRO_FIN.BANCO_PRODUTO_FINANCEIRO"),
-        QStringLiteral(" WHERE ID_BANCO_PRODUTO_FINANCEIRO = :OLD_ID_BANCO_PRODUTO_FINANCEIRO")};
+    preencheUpdate(upd, QStringLiteral("KAVRO_FIN.BANCO_PRODUTO_FINANCEIRO"),
+                   {QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO"), QStringLiteral("ID_PRODUTO_FINANCEIRO"),
+                    QStringLiteral("CODIGO_BANCO")},
+                   QStringLiteral("ID_BANCO_PRODUTO_FINANCEIRO"));
 }
 
 QString sqlProdutosNaoVinculados()

@@ -1,6 +1,7 @@
 #include "banking/register/RegrasExtrato.h"
 
 #include "banking/register/RegrasBanco.h"
+#include "banking/register/UpdateCadastro.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"
@@ -37,26 +38,12 @@ QStringList sqlExtratoBanco()
 
 void preencheUpdateExtrato(db::UpdateSQL& upd)
 {
-    upd.insertSQL() = QStringList{
-        QStringLiteral("INSERT INTO KAVRO_FIN.HISTORICO_CONCILIACAO_EXTRATO"),
-        QStringLiteral("  (ID_HISTOR_CONCILIACAO_EXTRATO, CODIGO_BANCO, HISTORICO_CORRESPONDENTE, CODIGO_HISTORICO_BANCARIO,"),
-        QStringLiteral("   CODIGO_HISTORICO_BANCARIO_DEB, ATUALIZA_EXTRATO, FORMA_BUSCA_HIST_BANCARIO)"),
-        QStringLiteral("VALUES"),
-        QStringLiteral("  (:ID_HISTOR_CONCILIACAO_EXTRATO, :CODIGO_BANCO, :HISTORICO_CORRESPONDENTE, :CODIGO_HISTORICO_BANCARIO,"),
-        QStringLiteral("   :CODIGO_HISTORICO_BANCARIO_DEB, :ATUALIZA_EXTRATO, :FORMA_BUSCA_HIST_BANCARIO)")};
-    upd.modifySQL() = QStringList{
-        QStringLiteral("UPDATE KAVRO_FIN.HISTORICO_CONCILIACAO_EXTRATO"),
-        QStringLiteral("   SET ID_HISTOR_CONCILIACAO_EXTRATO = :ID_HISTOR_CONCILIACAO_EXTRATO,"),
-        QStringLiteral("       CODIGO_BANCO = :CODIGO_BANCO,"),
-        QStringLiteral("       HISTORICO_CORRESPONDENTE = :HISTORICO_CORRESPONDENTE,"),
-        QStringLiteral("       CODIGO_HISTORICO_BANCARIO = :CODIGO_HISTORICO_BANCARIO,"),
-        QStringLiteral("       CODIGO_HISTORICO_BANCARIO_DEB = :CODIGO_HISTORICO_BANCARIO_DEB,"),
-        QStringLiteral("       ATUALIZA_EXTRATO = :ATUALIZA_EXTRATO,"),
-        QStringLiteral("       FORMA_BUSCA_HIST_BANCARIO = :FORMA_BUSCA_HIST_BANCARIO"),
-        QStringLiteral(" WHERE ID_HISTOR_CONCILIACAO_EXTRATO = :OLD_ID_HISTOR_CONCILIACAO_EXTRATO")};
-    upd.deleteSQL() = QStringList{
-        QStringLiteral("DELETE FROM KAVRO_FIN.HISTORICO_CONCILIACAO_EXTRATO"),
-        QStringLiteral(" WHERE ID_HISTOR_CONCILIACAO_EXTRATO = :OLD_ID_HISTOR_CONCILIACAO_EXTRATO")};
+    preencheUpdate(upd, QStringLiteral("KAVRO_FIN.HISTORICO_CONCILIACAO_EXTRATO"),
+                   {QStringLiteral("ID_HISTOR_CONCILIACAO_EXTRATO"), QStringLiteral("CODIGO_BANCO"),
+                    QStringLiteral("HISTORICO_CORRESPONDENTE"), QStringLiteral("CODIGO_HISTORICO_BANCARIO"),
+                    QStringLiteral("CODIGO_HISTORICO_BANCARIO_DEB"), QStringLiteral("ATUALIZA_EXTRATO"),
+                    QStringLiteral("FORMA_BUSCA_HIST_BANCARIO")},
+                   QStringLiteral("ID_HISTOR_CONCILIACAO_EXTRATO"));
 }
 
 void valoresNovoExtrato(db::Query& extrato, const QVariant& codigoBanco)

@@ -1,6 +1,7 @@
 #include "banking/register/RegrasTipoCodBar.h"
 
 #include "banking/register/RegrasBanco.h"
+#include "banking/register/UpdateCadastro.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/ColumnCatalog.h"
@@ -35,17 +36,10 @@ QStringList sqlTiposCodBar()
 
 void preencheUpdateTipoCodBar(db::UpdateSQL& upd)
 {
-    upd.insertSQL() = QStringList{
-        QStringLiteral("INSERT INTO KAVRO_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO)"),
-        QStringLiteral("VALUES (:ID_TIPO_CODBAR, :CODIGO_BANCO, :DESCRICAO, :CODIGO_BARRA_PADRAO)")};
-    upd.modifySQL() = QStringList{QStringLiteral("UPDATE KAVRO_FIN.TIPO_CODBAR"),
-                                  QStringLiteral("   SET ID_TIPO_CODBAR = :ID_TIPO_CODBAR,"),
-                                  QStringLiteral("       CODIGO_BANCO = :CODIGO_BANCO,"),
-                                  QStringLiteral("       DESCRICAO = :DESCRICAO,"),
-                                  QStringLiteral("       CODIGO_BARRA_PADRAO = :CODIGO_BARRA_PADRAO"),
-                                  QStringLiteral(" WHERE ID_TIPO_CODBAR = :OLD_ID_TIPO_CODBAR")};
-    upd.deleteSQL() = QStringList{QStringLiteral("DELETE FROM KAVRO_FIN.TIPO_CODBAR"),
-                                  QStringLiteral(" WHERE ID_TIPO_CODBAR = :OLD_ID_TIPO_CODBAR")};
+    preencheUpdate(upd, QStringLiteral("KAVRO_FIN.TIPO_CODBAR"),
+                   {QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("CODIGO_BANCO"), QStringLiteral("DESCRICAO"),
+                    QStringLiteral("CODIGO_BARRA_PADRAO")},
+                   QStringLiteral("ID_TIPO_CODBAR"));
 }
 
 void valoresNovoTipo(db::Query& tipo, const QVariant& codigoBanco)
@@ -111,26 +105,11 @@ QStringList sqlLinhasTipo()
 
 void preencheUpdateConfigBoleto(db::UpdateSQL& upd)
 {
-    upd.insertSQL() = QStringList{
-        QStringLiteral("INSERT INTO KAVRO_FIN.CONFIG_BOLETO"),
-        QStringLiteral("  (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, CODIGO_BANCO, TIPO, ORDEM, NOME_CAMPO, DESCRICAO,"),
-        QStringLiteral("   POSICAO, TAMANHO)"),
-        QStringLiteral("VALUES"),
-        QStringLiteral("  (:SEQUENCIAL_CONFIG_BOLETO, :ID_TIPO_CODBAR, :CODIGO_BANCO, :TIPO, :ORDEM, :NOME_CAMPO,"),
-        QStringLiteral("   :DESCRICAO, :POSICAO, :TAMANHO)")};
-    upd.modifySQL() = QStringList{QStringLiteral("UPDATE KAVRO_FIN.CONFIG_BOLETO"),
-                                  QStringLiteral("   SET SEQUENCIAL_CONFIG_BOLETO = :SEQUENCIAL_CONFIG_BOLETO,"),
-                                  QStringLiteral("       ID_TIPO_CODBAR = :ID_TIPO_CODBAR,"),
-                                  QStringLiteral("       CODIGO_BANCO = :CODIGO_BANCO,"),
-                                  QStringLiteral("       TIPO = :TIPO,"),
-                                  QStringLiteral("       ORDEM = :ORDEM,"),
-                                  QStringLiteral("       NOME_CAMPO = :NOME_CAMPO,"),
-                                  QStringLiteral("       DESCRICAO = :DESCRICAO,"),
-                                  QStringLiteral("       POSICAO = :POSICAO,"),
-                                  QStringLiteral("       TAMANHO = :TAMANHO"),
-                                  QStringLiteral(" WHERE SEQUENCIAL_CONFIG_BOLETO = :OLD_SEQUENCIAL_CONFIG_BOLETO")};
-    upd.deleteSQL() = QStringList{QStringLiteral("DELETE FROM KAVRO_FIN.CONFIG_BOLETO"),
-                                  QStringLiteral(" WHERE SEQUENCIAL_CONFIG_BOLETO = :OLD_SEQUENCIAL_CONFIG_BOLETO")};
+    preencheUpdate(upd, QStringLiteral("KAVRO_FIN.CONFIG_BOLETO"),
+                   {QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"), QStringLiteral("ID_TIPO_CODBAR"), QStringLiteral("CODIGO_BANCO"),
+                    QStringLiteral("TIPO"), QStringLiteral("ORDEM"), QStringLiteral("NOME_CAMPO"), QStringLiteral("DESCRICAO"),
+                    QStringLiteral("POSICAO"), QStringLiteral("TAMANHO")},
+                   QStringLiteral("SEQUENCIAL_CONFIG_BOLETO"));
 }
 
 double proximaOrdemLinha(const QVariant& idTipo)

@@ -2,6 +2,7 @@
 
 #include "banking/register/RegrasBanco.h"
 #include "banking/register/U_Banco_Detalhe.h"
+#include "banking/register/UpdateCadastro.h"
 #include "framework/DBGrid.h"
 #include "framework/EventGuard.h"
 #include "platform/db/DatasetModel.h"
@@ -24,12 +25,8 @@ TF_Banco::TF_Banco(QWidget* parent) : framework::TF_EntryGrid2(parent), ui_(std:
     DBGrid1 = ui_->DBGrid1;
     resize(560, 420);
 
-    Q_Banco.setObjectName(QStringLiteral("Q_Banco"));
-    Q_Banco.sql() = sqlBancos();
-    Q_Banco.setCachedUpdates(true);
     Upd_Banco.setObjectName(QStringLiteral("Upd_Banco"));
-    preencheUpdateBanco(Upd_Banco);
-    Q_Banco.setUpdateObject(&Upd_Banco);
+    preparaLista(Q_Banco, QStringLiteral("Q_Banco"), sqlBancos(), Upd_Banco, &preencheUpdateBanco);
     Q_Banco.keyFields = QStringList{QStringLiteral("CODIGO_BANCO")};
     Q_Banco.afterInsert = [](db::Query& q) { valoresNovoBanco(q); };
     Q_Banco.beforePost = [](db::Query& q) { regraAntesGravarBanco(q); };

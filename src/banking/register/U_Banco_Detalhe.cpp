@@ -6,6 +6,7 @@
 #include "banking/register/RegrasExtrato.h"
 #include "banking/register/RegrasTipoCodBar.h"
 #include "banking/register/U_Banco_Detalhe_Extrato_Bancario.h"
+#include "banking/register/UpdateCadastro.h"
 #include "banking/register/U_Copia_Config_Boleto.h"
 #include "banking/register/U_Detalhe_Banco_Cheque.h"
 #include "banking/register/U_TipoCodBar.h"
@@ -185,27 +186,15 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(db::DataSource* banco, QWidget* parent)
     DBEdit_Codigo->OnExit = [this](QObject* s) { DBEdit_CodigoExit(s); };
 
     // The child lists, with cached updates.
-    Q_TipoCodBar.setObjectName(QStringLiteral("Q_TipoCodBar"));
-    Q_TipoCodBar.sql() = sqlTiposCodBar();
-    Q_TipoCodBar.setCachedUpdates(true);
-    preencheUpdateTipoCodBar(Upd_TipoCodBar);
-    Q_TipoCodBar.setUpdateObject(&Upd_TipoCodBar);
+    preparaLista(Q_TipoCodBar, QStringLiteral("Q_TipoCodBar"), sqlTiposCodBar(), Upd_TipoCodBar, &preencheUpdateTipoCodBar);
     Q_TipoCodBar.afterInsert = [this](db::Query& q) { valoresNovoTipo(q, codigoBanco()); };
     Q_TipoCodBar.beforePost = [](db::Query& q) { regraAntesGravarTipo(q); };
 
-    Q_Extrato_Bancario.setObjectName(QStringLiteral("Q_Extrato_Bancario"));
-    Q_Extrato_Bancario.sql() = sqlExtratoBanco();
-    Q_Extrato_Bancario.setCachedUpdates(true);
-    preencheUpdateExtrato(Upd_Extrato_Bancario);
-    Q_Extrato_Bancario.setUpdateObject(&Upd_Extrato_Bancario);
+    preparaLista(Q_Extrato_Bancario, QStringLiteral("Q_Extrato_Bancario"), sqlExtratoBanco(), Upd_Extrato_Bancario, &preencheUpdateExtrato);
     Q_Extrato_Bancario.afterInsert = [this](db::Query& q) { valoresNovoExtrato(q, codigoBanco()); };
     Q_Extrato_Bancario.beforePost = [](db::Query& q) { regraAntesGravarExtrato(q); };
 
-    Q_Produto_Financeiro.setObjectName(QStringLiteral("Q_Produto_Financeiro"));
-    Q_Produto_Financeiro.sql() = sqlProdutosBanco();
-    Q_Produto_Financeiro.setCachedUpdates(true);
-    preencheUpdateProduto(Upd_Produto_Financeiro);
-    Q_Produto_Financeiro.setUpdateObject(&Upd_Produto_Financeiro);
+    preparaLista(Q_Produto_Financeiro, QStringLiteral("Q_Produto_Financeiro"), sqlProdutosBanco(), Upd_Produto_Financeiro, &preencheUpdateProduto);
     Q_Produto_Financeiro.afterPost = [](db::Query& q) { aplicaAgora(q); };
     Q_Produto_Financeiro.afterDelete = [](db::Query& q) { aplicaAgora(q); };
 

@@ -4,6 +4,7 @@
 #include "banking/register/RegrasBanco.h"
 #include "banking/register/RegrasTipoCodBar.h"
 #include "banking/register/U_Config_Boleto.h"
+#include "banking/register/UpdateCadastro.h"
 #include "framework/EventGuard.h"
 #include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBCheckBox.h"
@@ -46,11 +47,8 @@ TF_TipoCodBar::TF_TipoCodBar(db::DataSource* tipos, QWidget* parent)
     DBCheckBox_Padrao->ValueChecked = QStringLiteral("1");
     DBCheckBox_Padrao->ValueUnchecked = QStringLiteral("0");
 
-    Q_Config_Boleto.setObjectName(QStringLiteral("Q_Config_Boleto"));
-    Q_Config_Boleto.sql() = sqlLinhasTipo();
-    Q_Config_Boleto.setCachedUpdates(true);
-    preencheUpdateConfigBoleto(Upd_Config_Boleto);
-    Q_Config_Boleto.setUpdateObject(&Upd_Config_Boleto);
+    preparaLista(Q_Config_Boleto, QStringLiteral("Q_Config_Boleto"), sqlLinhasTipo(), Upd_Config_Boleto,
+                 &preencheUpdateConfigBoleto);
     Q_Config_Boleto.keyFields = QStringList{QStringLiteral("SEQUENCIAL_CONFIG_BOLETO")};
     Q_Config_Boleto.afterInsert = [this](db::Query& q) { valoresNovaLinha(q, idTipo()); };
     Q_Config_Boleto.beforePost = [](db::Query& q) { regraAntesGravarLinha(q); };

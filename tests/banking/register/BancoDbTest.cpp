@@ -28,25 +28,6 @@ using ui::Button;
 
 class CadastroBancoDb : public CadastroDbTest {
 protected:
-    FormPtr<TF_Banco> abreBrowse()
-    {
-        auto browse = framework::makeOwnedForm<TF_Banco>();
-        browse->Q_Banco.open();
-        return browse;
-    }
-    // Opens the detail on the bank with the code and hands it to `passo`.
-    void altera(TF_Banco& browse, int codigo, const std::function<void(TF_Banco_Detalhe&)>& passo)
-    {
-        ASSERT_TRUE(browse.Q_Banco.locate("CODIGO_BANCO", codigo));
-        bool mostrado = false;
-        dialogs->answerDialog<TF_Banco_Detalhe>([&](TF_Banco_Detalhe& d) {
-            mostrado = true;
-            passo(d);
-            return int(QDialog::Rejected);
-        });
-        browse.B_Altera->click();
-        EXPECT_TRUE(mostrado);
-    }
     QVariant colunaBanco(const QString& coluna, int codigo) const
     {
         return valor("SELECT " + coluna + " FROM KAVRO_FIN.BANCO WHERE CODIGO_BANCO = :C", codigo);
@@ -165,7 +146,7 @@ TEST_P(CadastroBancoDb, AChangedCodeFindsTheRowByItsOldCodeAndKeepsWhatTheRegist
                                 {"NUMERO_BOLETO", 4711}, {"SEQUENCIAL_CONTA_COBRANCA", 77}});
     banco(100, "Outro Banco");
     auto browse = abreBrowse();
-    altera(*browse, 990, [&](TF_Banco_Detalhe& d) {
+    noBanco(*browse, 990, [&](TF_Banco_Detalhe& d) {
         d.MainTable->fieldByName("CODIGO_BANCO").setValue(991);
         d.MainTable->fieldByName("HOME_PAGE").setValue("www.novo.com.br");
         d.DBEdit_HomePage->setFocus();
@@ -207,7 +188,7 @@ TEST_P(CadastroBancoDb, AFirstRemittanceNumberBelowOneOrEmptyIsStoredAsOne)
     } casos[] = {{"0", 1}, {"-3", 1}, {"", 1}, {"7", 7}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.digitado);
-        altera(*browse, 990, [&](TF_Banco_Detalhe& d) {
+        noBanco(*browse, 990, [&](TF_Banco_Detalhe& d) {
             EXPECT_TRUE(ativa(d));
             d.PageControl1->setCurrentIndex(0);
             digita(d.DBEdit_NumeroInicial, QString::fromLatin1(c.digitado));
@@ -223,7 +204,7 @@ TEST_P(CadastroBancoDb, ADatabaseErrorWhileSavingRollsBackAndLeavesTheRowInEdit)
     banco(990, "Banco Um");
     banco(991, "Banco Dois");
     auto browse = abreBrowse();
-    altera(*browse, 990, [&](TF_Banco_Detalhe& d) {
+    noBanco(*browse, 990, [&](TF_Banco_Detalhe& d) {
         d.MainTable->fieldByName("NOME").setValue("Banco Um Alterado");
         d.MainTable->fieldByName("CODIGO_BANCO").setValue(991);   // the code of another bank
         d.DBEdit_HomePage->setFocus();
@@ -285,7 +266,7 @@ TEST_P(CadastroBancoDb, ASlipHomologationOfTheBanksAccountsLocksCodeNameAndCorre
             });
             browse->B_Novo->click();
         } else {
-            altera(*browse, 990, verifica);
+            noBanco(*browse, 990, verifica);
         }
     }
 }
@@ -323,7 +304,7 @@ TEST_P(CadastroBancoDb, TheIspbCodeTakesDigitsOnlyAndAtMostEight)
 {
     banco(990, "Banco Teste");
     auto browse = abreBrowse();
-    altera(*browse, 990, [&](TF_Banco_Detalhe& d) {
+    noBanco(*browse, 990, [&](TF_Banco_Detalhe& d) {
         EXPECT_TRUE(ativa(d));
         d.PageControl1->setCurrentIndex(0);
         digita(d.DBEdit_Ispb, "1a2b3.4-56789012");
@@ -344,7 +325,7 @@ TEST_P(CadastroBancoDb, ProductsAreLinkedAndUnlinkedAtOnceWithoutSavingTheBank)
     insere("KAVRO_FIN.BANCO_PRODUTO_FINANCEIRO", {{"ID_BANCO_PRODUTO_FINANCEIRO", 502}, {"ID_PRODUTO_FINANCEIRO", 502}, {"CODIGO_BANCO", 991}});
     const QString vinculo = "SELECT COUNT(*) FROM KAVRO_FIN.BANCO_PRODUTO_FINANCEIRO WHERE CODIGO_BANCO = 990 AND ID_PRODUTO_FINANCEIRO = :P";
     auto browse = abreBrowse();
-    altera(*browse, 990, [&](TF_Banco_Detalhe& d) {
+    noBanco(*browse, 990, [&](TF_Banco_Detalhe& d) {
         QList<int> oferecidos;
         dialogs->answerDialog<framework::TF_PesquisaGlobal5>([&](framework::TF_PesquisaGlobal5& p) {
             db::Field& codigo = p.Query.fieldByName("Código");
@@ -403,7 +384,7 @@ TEST_P(CadastroBancoDb, EachChequeDialogEditsItsPositionsOnTheCurrentBankRow)
         {&TF_Banco_Detalhe::btVencimento, "TF_Detalhe_Banco_Cheque_Vencimento", "Detalhes Vencimento", "LINHA_VENCIMENTO", "COLUNA_VENCIMENTO"},
     };
     auto browse = abreBrowse();
-    altera(*browse, 990, [&](TF_Banco_Detalhe& d) {
+    noBanco(*browse, 990, [&](TF_Banco_Detalhe& d) {
         d.PageControl1->setCurrentIndex(1);
         int n = 0;
         for (const auto& c : casos) {

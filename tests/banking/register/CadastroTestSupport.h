@@ -4,6 +4,8 @@
 // what the sequences of a fresh database hand out).
 #include "TestDatabase.h"
 
+#include "banking/register/U_Banco.h"
+#include "banking/register/U_Banco_Detalhe.h"
 #include "framework/SearchDialogs.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -12,7 +14,9 @@
 #include <QApplication>
 #include <QTest>
 #include <QVariant>
+#include <QToolButton>
 #include <QVariantMap>
+#include <functional>
 #include <memory>
 #include <ostream>
 
@@ -94,6 +98,30 @@ protected:
     int conta(const QString& sql, const QVariant& chave = {}) const { return valor(sql, chave).toInt(); }
 
     QStringList mensagens() const { return dialogs->texts(); }
+
+    // The bank browse with its list open.
+    framework::FormPtr<TF_Banco> abreBrowse() const
+    {
+        auto browse = framework::makeOwnedForm<TF_Banco>();
+        browse->Q_Banco.open();
+        return browse;
+    }
+    // Opens the detail on the bank with the code (the list read again first) through Altera and
+    // hands it to `passo`; the detail then closes.
+    void noBanco(TF_Banco& browse, int codigo, const std::function<void(TF_Banco_Detalhe&)>& passo)
+    {
+        browse.Q_Banco.close();
+        browse.Q_Banco.open();
+        ASSERT_TRUE(browse.Q_Banco.locate("CODIGO_BANCO", codigo));
+        bool mostrado = false;
+        dialogs->answerDialog<TF_Banco_Detalhe>([&](TF_Banco_Detalhe& d) {
+            mostrado = true;
+            passo(d);
+            return int(QDialog::Rejected);
+        });
+        browse.B_Altera->click();
+        EXPECT_TRUE(mostrado);
+    }
 
     std::unique_ptr<ui::ScopedScriptedDialogs> dialogs;
 };

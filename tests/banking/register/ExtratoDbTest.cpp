@@ -33,8 +33,7 @@ protected:
         historico(11, "DEPÓSITO EM CONTA", 1);
         historico(12, "TRANSFERÊNCIA RECEBIDA", 1);
         historico(21, "TARIFA BANCÁRIA", 2);
-        browse = framework::makeOwnedForm<TF_Banco>();
-        browse->Q_Banco.open();
+        browse = abreBrowse();
         ASSERT_TRUE(browse->Q_Banco.locate("CODIGO_BANCO", 990));
     }
     void TearDown() override

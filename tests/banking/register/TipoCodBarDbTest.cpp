@@ -42,28 +42,17 @@ protected:
             return;
         banco(990, "Banco Teste");
         banco(991, "Banco Destino");
-        browse = framework::makeOwnedForm<TF_Banco>();
-        browse->Q_Banco.open();
+        browse = abreBrowse();
     }
     void TearDown() override
     {
         browse.reset();
         CadastroDbTest::TearDown();
     }
-    // Opens the detail of bank 990 and hands it to `passo`.
+    // Opens the detail of the bank (990 unless told) and hands it to `passo`.
     void noBanco(const std::function<void(TF_Banco_Detalhe&)>& passo, int codigo = 990)
     {
-        browse->Q_Banco.close();
-        browse->Q_Banco.open();
-        ASSERT_TRUE(browse->Q_Banco.locate("CODIGO_BANCO", codigo));
-        bool mostrado = false;
-        dialogs->answerDialog<TF_Banco_Detalhe>([&](TF_Banco_Detalhe& d) {
-            mostrado = true;
-            passo(d);
-            return int(QDialog::Rejected);
-        });
-        browse->B_Altera->click();
-        EXPECT_TRUE(mostrado);
+        CadastroDbTest::noBanco(*browse, codigo, passo);
     }
     // Opens the type dialog on type `id` through Modifica and hands it to `passo`.
     void noTipo(TF_Banco_Detalhe& d, int id, const std::function<void(TF_TipoCodBar&)>& passo)
@@ -77,6 +66,13 @@ protected:
         });
         d.B_Modifica_TipoCodBar->click();
         EXPECT_TRUE(mostrado);
+    }
+    // Type 501 of bank 990 as the only type, without lines.
+    void soTipo(int padrao) const
+    {
+        exec("DELETE FROM KAVRO_FIN.CONFIG_BOLETO");
+        exec("DELETE FROM KAVRO_FIN.TIPO_CODBAR");
+        tipo(501, 990, "Cobrança", padrao);
     }
     int padrao(int id) const
     {
@@ -234,9 +230,7 @@ TEST_P(TipoCodBarDb, DeletingATypeWithLinesAsksForTheLinesAndThenForTheType)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        exec("DELETE FROM KAVRO_FIN.CONFIG_BOLETO");
-        exec("DELETE FROM KAVRO_FIN.TIPO_CODBAR");
-        tipo(501, 990, "Cobrança", 0);
+        soTipo(0);
         if (c.comLinhas) {
             linha(501, 501, 0, 1, "CODIGO_BANCO", 1, 3);
             linha(502, 501, 1, 1, "CODIGO_BANCO", 1, 3);
@@ -315,9 +309,7 @@ TEST_P(TipoCodBarDb, ANewLineTakesTheNextBarCodeOrderAndKeepsItOnTheOtherKind)
     } casos[] = {{"no lines", false, 1}, {"lines of both kinds", true, 5}};
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
-        exec("DELETE FROM KAVRO_FIN.CONFIG_BOLETO");
-        exec("DELETE FROM KAVRO_FIN.TIPO_CODBAR");
-        tipo(501, 990, "Cobrança", 1);
+        soTipo(1);
         if (c.comLinhas) {
             linha(501, 501, 0, 1, "CODIGO_BANCO", 1, 3);
             linha(502, 501, 0, 4, "FATOR_VENCIMENTO", 6, 4);
