@@ -300,6 +300,28 @@ TEST_P(TipoCodBarDb, TheLinesOfATypeAreGroupedByKindAndExpanded)
     });
 }
 
+TEST_P(TipoCodBarDb, DeletingALineAsksAndLeavesTheTypeInEdit)
+{
+    tipo(501, 990, "Cobrança", 1);
+    linha(501, 501, 0, 1, "CODIGO_BANCO", 1, 3);
+    linha(502, 501, 0, 2, "VALOR_DOCUMENTO", 10, 10);
+    noBanco([&](TF_Banco_Detalhe& d) {
+        noTipo(d, 501, [&](TF_TipoCodBar& t) {
+            t.Grava();   // the type in browse, as after a save
+            ASSERT_TRUE(t.Q_Config_Boleto.locate("SEQUENCIAL_CONFIG_BOLETO", 502));
+            for (const Button resposta : {Button::No, Button::Yes}) {
+                dialogs->clear();
+                dialogs->answer(resposta);
+                t.B_Exclui->click();
+                EXPECT_EQ(mensagens(), QStringList{"Deseja excluir registro?"});
+                EXPECT_EQ(linhasDoTipo(501), resposta == Button::Yes ? 1 : 2);
+                EXPECT_EQ(t.MainTable->state(), db::DatasetState::Edit);
+            }
+            EXPECT_EQ(t.Grid_Linhas->modelo()->rowCount(t.Grid_Linhas->modelo()->index(0, 0)), 1);
+        });
+    });
+}
+
 TEST_P(TipoCodBarDb, ANewLineTakesTheNextBarCodeOrderAndKeepsItOnTheOtherKind)
 {
     const struct {
@@ -505,8 +527,20 @@ TEST_P(CopiaTipoCodBarDb, ACopyToTheTypesOwnBankDoublesItWithItsLinesUnderNewKey
 
 TEST_P(CopiaTipoCodBarDb, ACopyToAnotherBankCarriesThatBankOnTheTypeAndItsLines)
 {
-    copia("991", [&](TF_Copia_Config_Boleto& c) {
+    copia("990", [&](TF_Copia_Config_Boleto& c) {
         c.edBancoDestino->clearFocus();   // leaving the destination shows its name
+        EXPECT_EQ(c.lbNomeBancoDestino->text(), "Banco Teste");
+        // the search lists the banks by name and puts the chosen code in
+        dialogs->answerDialog<framework::TF_PesquisaGlobal>([&](framework::TF_PesquisaGlobal& p) {
+            EXPECT_TRUE(p.WordSearch);
+            EXPECT_EQ(p.Query.field(0).fieldName(), "Nome");
+            EXPECT_EQ(p.Query.field(1).fieldName(), "Código");
+            EXPECT_EQ(p.Query.recordCount(), 2);
+            EXPECT_TRUE(p.Query.locate("Código", 991));
+            return int(QDialog::Accepted);
+        });
+        c.B_Pesquisa_Banco->click();
+        EXPECT_DOUBLE_EQ(c.edBancoDestino->Value(), 991);
         EXPECT_EQ(c.lbNomeBancoDestino->text(), "Banco Destino");
         c.B_OK->click();
     });
