@@ -1,6 +1,6 @@
 #include "banking/register/ControlesCadastro.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -15,9 +15,9 @@ void ligaPesquisa(QWidget* campo, QAbstractButton* botao, std::function<void()> 
     f3->setShortcut(QKeySequence(Qt::Key_F3));
     f3->setShortcutContext(Qt::WidgetShortcut);
     campo->addAction(f3);
-    framework::connectGuarded(f3, &QAction::triggered, campo, [pesquisa] { pesquisa(); });
+    ui::connectGuarded(f3, &QAction::triggered, campo, [pesquisa] { pesquisa(); });
     if (botao)
-        framework::connectGuarded(botao, &QAbstractButton::clicked, campo, [pesquisa] { pesquisa(); });
+        ui::connectGuarded(botao, &QAbstractButton::clicked, campo, [pesquisa] { pesquisa(); });
 }
 
 void aplicaCaixa(QChar& key, Caixa caixa)

@@ -1,6 +1,7 @@
 #include "banking/register/GradesCadastro.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QColor>
 #include <algorithm>
@@ -178,11 +179,7 @@ void TGradeAgrupada::setDados(db::DataSource* source, const QString& campoGrupo,
         const int linha = modelo_->linhaDoRegistro(atual);
         if (linha < 0 || linha == dataset_->recNo() - 1)
             return;
-        try {
-            dataset_->moveTo(linha);
-        } catch (const std::exception& e) {
-            db::reportDatasetError(e);
-        }
+        ui::guard([&] { dataset_->moveTo(linha); });
     });
     connect(modelo_, &QAbstractItemModel::modelReset, this, [this] {
         // a group's text runs over the columns of its records

@@ -4,7 +4,7 @@
 #include "banking/register/U_Banco_Detalhe.h"
 #include "banking/register/UpdateCadastro.h"
 #include "framework/DBGrid.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/db/DatasetModel.h"
 
 #include "ui_U_Banco.h"
@@ -41,7 +41,7 @@ TF_Banco::TF_Banco(QWidget* parent) : framework::TF_EntryGrid2(parent), ui_(std:
     modelo_->setSelectionModel(DBGrid1->selectionModel());
     modelo_->connectHeader(DBGrid1->horizontalHeader());
     ligaCliqueTitulo(modelo_);
-    framework::connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(DBGrid1); });
+    ui::connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(DBGrid1); });
 
     Grid = DBGrid1;
     B_Print->setEnabled(true);

@@ -14,7 +14,7 @@
 #include "framework/C_EntryGrid2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/DBGrid.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
@@ -64,7 +64,7 @@ void configuraGrade(framework::TDBGrid* grade, db::DatasetModel* modelo, std::ve
     modelo->setSelectionModel(grade->selectionModel());
     modelo->connectHeader(grade->horizontalHeader());
     if (ordenaPorTitulo)
-        framework::connectGuarded(modelo, &db::DatasetModel::titleClicked, grade, [modelo](int coluna) {
+        ui::connectGuarded(modelo, &db::DatasetModel::titleClicked, grade, [modelo](int coluna) {
             if (db::Field* f = modelo->fieldAt(coluna))
                 framework::ordenaPorTitulo(*f);
         });
@@ -250,7 +250,7 @@ TF_Banco_Detalhe::TF_Banco_Detalhe(db::DataSource* banco, QWidget* parent)
     ligaMenu(DBGrid_Extrato, PopupMenu_Extrato);
 
     // Buttons, menu items and double clicks
-    using framework::connectGuarded;
+    using ui::connectGuarded;
     const struct {
         QAbstractButton* botao;
         void (TF_Banco_Detalhe::*acao)(QObject*);

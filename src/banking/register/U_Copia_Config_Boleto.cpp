@@ -4,7 +4,7 @@
 #include "banking/register/RegrasTipoCodBar.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/C_PesquisaGlobal.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/NumEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
@@ -30,7 +30,7 @@ TF_Copia_Config_Boleto::TF_Copia_Config_Boleto(QWidget* parent)
     edBancoDestino->setDecimals(0);
     edBancoDestino->setShowSeparator(false);
     ligaPesquisa(edBancoDestino, B_Pesquisa_Banco, [this] { B_Pesquisa_BancoClick(B_Pesquisa_Banco); });
-    framework::connectGuarded(edBancoDestino, &QLineEdit::editingFinished, this,
+    ui::connectGuarded(edBancoDestino, &QLineEdit::editingFinished, this,
                               [this] { edBancoDestinoExit(edBancoDestino); });
 }
 
@@ -58,7 +58,7 @@ void TF_Copia_Config_Boleto::B_OKClick(QObject* /*Sender*/)
         throw;
     } catch (const std::exception& e) {
         ui::dialogs().warning(QStringLiteral("Problemas ao Copiar Tipo. Processo Cancelado!\r\n\r\n")
-                                  + framework::exceptionMessage(e),
+                                  + exceptionMessage(e),
                               tituloAdvertencia());
         close();
         return;

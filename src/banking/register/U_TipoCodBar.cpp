@@ -5,7 +5,7 @@
 #include "banking/register/RegrasTipoCodBar.h"
 #include "banking/register/U_Config_Boleto.h"
 #include "banking/register/UpdateCadastro.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
@@ -61,8 +61,8 @@ TF_TipoCodBar::TF_TipoCodBar(db::DataSource* tipos, QWidget* parent)
                            {QStringLiteral("TAMANHO"), QStringLiteral("Tamanho"), 60}});
 
     for (QToolButton* b : {B_Adiciona, B_Modifica, B_Exclui})
-        framework::connectGuarded(b, &QToolButton::clicked, this, [this, b] { ChamaCadastroConfigBoleto(b); });
-    framework::connectGuarded(Grid_Linhas, &QAbstractItemView::doubleClicked, this, [this] {
+        ui::connectGuarded(b, &QToolButton::clicked, this, [this, b] { ChamaCadastroConfigBoleto(b); });
+    ui::connectGuarded(Grid_Linhas, &QAbstractItemView::doubleClicked, this, [this] {
         if (B_Modifica->isEnabled())
             ChamaCadastroConfigBoleto(B_Modifica);
     });
