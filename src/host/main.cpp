@@ -2,7 +2,9 @@
 // rows for the library, loads the plug-in and drives it through its entry points.
 //
 // What needs no window (the help, --init, the checks of the arguments and of the database) runs
-// without a display; only the workspace needs one. The host speaks the system's language.
+// without a display; only the library (the workspace, the prints) needs one. The host speaks the
+// system's language.
+#include "host/HostPrinting.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -42,6 +44,7 @@ void say(const QString& text) { std::fprintf(stderr, "kavro-host: %s\n", qPrinta
 
 const char* const kHelp =
     "Uso: kavro-host [--db URL] [--user NOME] [--company N] [--language N] [--non-modal] [--library ARQUIVO]\n"
+    "     kavro-host --print EXPORTACAO --key N [--key N ...] [--output DESTINO] [--db URL] ...\n"
     "     kavro-host --init [--db URL]\n"
     "\n"
     "Abre o espaço de trabalho das notas de entrada da biblioteca Kavro sobre um banco de dados.\n"
@@ -54,12 +57,17 @@ const char* const kHelp =
     "  --language N      idioma: 1 português, 2 espanhol, 3 inglês (padrão 1)\n"
     "  --non-modal       abre o espaço de trabalho sem janela modal\n"
     "  --library ARQUIVO a biblioteca (padrão: libkavro_entrada.so ao lado do programa)\n"
+    "  --print EXPORTACAO imprime notas com esta exportação de impressão (ex_...) em vez de abrir o\n"
+    "                    espaço de trabalho\n"
+    "  --key N           a chave (SEQUENCIAL_NOTA_ENTRADA) de uma nota a imprimir; pode repetir\n"
+    "  --output DESTINO  para onde vão as impressões: text:ARQUIVO, pdf:ARQUIVO, escp:ARQUIVO-OU-DISPOSITIVO\n"
+    "                    ou queue:NOME (padrão: o arquivo de configurações, com a configuração da impressora)\n"
     "  --init            cria ou atualiza o banco de dados com os dados de demonstração e sai\n"
     "  -h, --help        mostra esta ajuda\n"
     "\n"
     "Códigos de saída: 1 argumentos inválidos, 2 banco de dados não aberto ou não inicializado,\n"
     "3 biblioteca não carregada, 4 esquema do banco mais novo que o programa, 5 erro da biblioteca,\n"
-    "6 sem tela para mostrar o espaço de trabalho.\n";
+    "6 sem tela para a biblioteca (o espaço de trabalho e as impressões).\n";
 
 // A display for the workspace: a platform chosen by the caller, or an X or Wayland display.
 bool hasDisplay()
@@ -133,7 +141,11 @@ int main(int argc, char** argv)
     const QCommandLineOption initOpt("init", "inicializa");
     const QCommandLineOption pluginOpt("library", "biblioteca", "arquivo");
     const QCommandLineOption nonModalOpt("non-modal", "não modal");
-    cli.addOptions({helpOpt, dbOpt, userOpt, companyOpt, languageOpt, initOpt, pluginOpt, nonModalOpt});
+    const QCommandLineOption printOpt("print", "impressão", "exportacao");
+    const QCommandLineOption keyOpt("key", "chave", "n");
+    const QCommandLineOption outputOpt("output", "destino", "destino");
+    cli.addOptions({helpOpt, dbOpt, userOpt, companyOpt, languageOpt, initOpt, pluginOpt, nonModalOpt, printOpt, keyOpt,
+                    outputOpt});
     if (!cli.parse(QCoreApplication::arguments())) {
         if (!cli.unknownOptionNames().isEmpty())
             say(QString("opção desconhecida: %1. Veja kavro-host --help.").arg(cli.unknownOptionNames().join(", ")));
@@ -164,6 +176,34 @@ int main(int argc, char** argv)
     const QString user = cli.value(userOpt).trimmed().toUpper();
     if (user.isEmpty()) {
         say("--user espera o nome de um usuário.");
+        return BadArguments;
+    }
+
+    kavro::host::PrintRequest printRequest;
+    if (cli.isSet(printOpt)) {
+        printRequest.exportName = cli.value(printOpt).trimmed();
+        for (const QString& k : cli.values(keyOpt)) {
+            const double key = k.toDouble(&ok);
+            if (!ok) {
+                say(QString("--key espera um número, não \"%1\".").arg(k));
+                return BadArguments;
+            }
+            printRequest.keys << key;
+        }
+        if (printRequest.keys.isEmpty()) {
+            say("--print precisa de ao menos uma --key.");
+            return BadArguments;
+        }
+        if (cli.isSet(outputOpt)) {
+            QString error;
+            printRequest.output = kavro::host::parseOutput(cli.value(outputOpt), error);
+            if (!printRequest.output) {
+                say(error);
+                return BadArguments;
+            }
+        }
+    } else if (cli.isSet(keyOpt) || cli.isSet(outputOpt)) {
+        say("--key e --output só valem com --print.");
         return BadArguments;
     }
 
@@ -235,8 +275,8 @@ int main(int argc, char** argv)
     }
 
     if (!withWindow) {
-        say("não há tela para mostrar o espaço de trabalho (DISPLAY não definido). Use xvfb-run -a kavro-host ..., "
-            "ou kavro-host --init para só preparar o banco de dados.");
+        say("não há tela para a biblioteca (DISPLAY não definido). Use xvfb-run -a kavro-host ... (para imprimir, "
+            "também QT_QPA_PLATFORM=offscreen), ou kavro-host --init para só preparar o banco de dados.");
         return NoDisplay;
     }
 
@@ -270,6 +310,11 @@ int main(int argc, char** argv)
                                   {"LANGUAGE", QString::number(language)}});
             dbSync(nullptr, kConnection, nullptr);
             t.commit();
+        }
+        if (cli.isSet(printOpt)) {
+            const int code = kavro::host::runPrints(plugin, printRequest);
+            libExit();
+            return code;
         }
         exNota(nullptr, !cli.isSet(nonModalOpt));
         if (cli.isSet(nonModalOpt))
