@@ -49,14 +49,17 @@ const linhas = readFileSync(entradas, 'utf8').trim().split('\n').slice(1).map(l 
 const codigos = linhas.map(l => l[1]);
 const digitaveis = linhas.map(l => l[2]);
 
-// Items per second of fn over the inputs: the median of seven rounds of at least 0.3 s each.
+// Items per CPU second of fn over the inputs (the process's user and system time, as Google
+// Benchmark counts the C++ side, so a busy machine weighs on both alike): the median of seven
+// rounds of at least 0.3 s each.
+function cpu() { const u = process.cpuUsage(); return (u.user + u.system) / 1e6; }
 function medir(fn, entradas) {
   for (let i = 0; i < 3; ++i) for (const e of entradas) fn(e); // warm up the JIT
   const rodadas = [];
   for (let r = 0; r < 7; ++r) {
-    let n = 0; const t0 = process.hrtime.bigint(); let t = t0;
-    while (t - t0 < 300_000_000n) { for (const e of entradas) fn(e); n += entradas.length; t = process.hrtime.bigint(); }
-    rodadas.push(n / (Number(t - t0) / 1e9));
+    let n = 0; const t0 = cpu(); let t = t0;
+    while (t - t0 < 0.3) { for (const e of entradas) fn(e); n += entradas.length; t = cpu(); }
+    rodadas.push(n / (t - t0));
   }
   rodadas.sort((a, b) => a - b);
   return rodadas[3];
@@ -81,7 +84,7 @@ for (const b of JSON.parse(readFileSync(cppJson, 'utf8')).benchmarks)
 const f = v => (v / 1e6).toFixed(2).padStart(7) + ' M/s';
 const linha = (trabalho, cppNome, cppV, jsNome, jsV) =>
   console.log(`${trabalho.padEnd(4)} ${cppNome.padEnd(26)} ${f(cppV)}   ${jsNome.padEnd(34)} ${f(jsV)}   ratio ${(cppV / jsV).toFixed(1)}x`);
-console.log(`${linhas.length} inputs; node ${process.version}; C++ medians of 3, JS medians of 7 rounds`);
+console.log(`${linhas.length} inputs; node ${process.version}; C++ medians of 3, JS medians of 7 rounds; items per CPU second`);
 linha('(b)', 'LineFromBarCode', cpp.BM_LineFromBarCode, 'boleto-utils codBarras2LinhaDigitavel', js.b_boleto_utils);
 linha('(b)', 'LineFromBarCodeText', cpp.BM_LineFromBarCodeText, 'boleto-utils codBarras2LinhaDigitavel', js.b_boleto_utils);
 linha('(c)', 'ValidateTypedLine', cpp.BM_ValidateTypedLine, 'brazilian-utils isValidBoleto', js.c_brazilian_utils);
