@@ -105,7 +105,7 @@ TEST_P(LayoutsLimiteItens, TheAmountInWordsRunsFromLine27AndTheTitlesFollowOnIts
     const std::vector<Case> cases = {
         {"120 characters", kValor120, 5, {27, 28}, {28, 29, 30}},
         {"60 characters", kValor60, 3, {27}, {27, 28, 29}},
-        {"three pieces", 777777777777777.0, 4, {27, 28, 29}, {29, 30, 31}},
+        {"three pieces", 7777777777777.77, 4, {27, 28, 29}, {29, 30, 31}},
         {"no titles", kValor60, 0, {27}, {}},
     };
     double chave = 800;
