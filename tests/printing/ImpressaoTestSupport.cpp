@@ -234,6 +234,14 @@ QString celulas(const QStringList& linhas, int linha, int coluna, int largura)
     return desde(linhas, linha, coluna).left(largura);
 }
 
+QString alfabeto(int tamanho)
+{
+    QString t;
+    for (int i = 0; i < tamanho; ++i)
+        t += QChar(u'a' + i % 26);
+    return t;
+}
+
 QString golden(const QString& nome) { return QString::fromUtf8(goldenBytes(nome)); }
 
 QByteArray goldenBytes(const QString& nome)

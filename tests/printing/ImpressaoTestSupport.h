@@ -81,6 +81,8 @@ QStringList linhasDaPagina(const dotmatrix::DotMatrixJob& job, size_t pagina);
 QString desde(const QStringList& linhas, int linha, int coluna);
 // The text of a line in [coluna, coluna + largura).
 QString celulas(const QStringList& linhas, int linha, int coluna, int largura);
+// A text of the given length, "abc…z" over and over: a cut shows where it falls.
+QString alfabeto(int tamanho);
 
 // Golden text pages kept beside the tests.
 QString golden(const QString& nome);

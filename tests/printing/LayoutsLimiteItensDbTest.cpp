@@ -27,13 +27,7 @@ constexpr double kValor120 = 655716316.42;
 // 410.700,18: 60 characters in words.
 constexpr double kValor60 = 410700.18;
 
-QString observacao(int tamanho)
-{
-    QString t;
-    for (int i = 0; i < tamanho; ++i)
-        t += QChar(u'a' + i % 26);
-    return t;
-}
+QString observacao(int tamanho) { return kavro::test::alfabeto(tamanho); }
 
 // Items of several kinds: a detail text, zero values, a material whose name passes 40 characters.
 std::vector<ItemTeste> itensVariados()

@@ -21,13 +21,7 @@ namespace {
 
 using Layout = void (*)(QObject*, dotmatrix::DotMatrixPrinter&, double);
 
-QString observacao(int tamanho)
-{
-    QString t;
-    for (int i = 0; i < tamanho; ++i)
-        t += QChar(u'a' + i % 26);
-    return t;
-}
+QString observacao(int tamanho) { return kavro::test::alfabeto(tamanho); }
 
 } // namespace
 
