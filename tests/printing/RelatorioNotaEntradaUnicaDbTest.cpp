@@ -159,8 +159,14 @@ TEST_P(RelatorioNotaEntradaUnicaDb, TheReportsPageHidesTheLogo)
     const report::Document documento = relatorio.documento();
     ASSERT_EQ(documento.pageCount(), 1);
     EXPECT_FALSE(relatorio.QRImage1->visible);
-    for (const report::DrawCommand& c : documento.pages[0].commands)
+    QStringList textos;
+    for (const report::DrawCommand& c : documento.pages[0].commands) {
         EXPECT_FALSE(std::holds_alternative<report::ImageItem>(c));
+        if (const auto* t = std::get_if<report::TextItem>(&c))
+            textos << t->text;
+    }
+    // the heading as it is written, whatever pdftotext makes of its spacing
+    EXPECT_TRUE(textos.contains(QStringLiteral("M A T E R I A I S"))) << textos.join(u'|').toStdString();
     EXPECT_EQ(documento.pages[0].sizeMm(), QSizeF(210, 297));
     // the page as an image, for a look beside the build's other outputs
     QByteArray png;
