@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "printing/RelatoriosNotaEntrada.h"
 #include "printing/U_VisualizacaoMatricial.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ void ensureLoaded()
     F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library(qApp);
     printing::instalaVisualizacaoMatricial();
+    printing::instalaRelatoriosImpressao();
     g_loaded = true;
 }
 
