@@ -5,12 +5,14 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
+#include "edoc/simulator/SimuladorSefaz.h"
 #include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
+#include "platform/core/TempFolder.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
@@ -40,6 +42,8 @@ void ensureLoaded()
     if (g_loaded)
         return;
     dbpackages::registerStoredPackages();
+    // The implementations behind the neighbour subsystems' factories.
+    edoc::simulador::registraSimulador();
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // The load-time singletons, in order; the data module is created last.
@@ -141,6 +145,7 @@ void LibExit()
     framework::liberaDialogosPesquisa();
     freeSingleton(F_Erro);
     freeSingleton(DataModule_Library);
+    liberaPastaTemporaria();
     g_loaded = false;  // a later entry point loads again instead of finding freed singletons
 }
 
