@@ -1,6 +1,6 @@
 -- Tables the fiscal checks of an inbound item read: the tax situations of ICMS, IPI and PIS/COFINS,
 -- the direction of a CFOP, the PIS/COFINS credit bases and types allowed per CFOP, the start of the
--- automatic entry taxes, and the time zone of a state.
+-- automatic entry taxes, and the ST reimbursement of an entry category.
 
 -- CODIGO_TIPO_TRIBUTACAO 1 taxed (PIS/COFINS also 3), 2 untaxed.
 ALTER TABLE KAVRO_FIS.SITUACAO_TRIBUTARIA ADD CODIGO_TIPO_TRIBUTACAO NUMBER(2);
@@ -53,5 +53,5 @@ CREATE TABLE KAVRO_FIS.TIPO_CREDITO_CFOP (
 -- Automatic entry taxes apply to invoices entered on or after this day (off while null).
 ALTER TABLE KAVRO.CONFIG_KAVRO ADD INICIO_IMPOSTO_ENTRADA_AUTO TIMESTAMP;
 
--- Time-zone offset of the state as the tax authority's events carry it ("-03:00").
-ALTER TABLE KAVRO_MAT.ESTADO ADD FUSO_HORARIO VARCHAR2(6);
+-- RESSARCIMENTO_ST not 0: a category of ST reimbursement (no ICMS value checks on its items).
+ALTER TABLE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA ADD RESSARCIMENTO_ST NUMBER(1) DEFAULT 0;

@@ -254,6 +254,92 @@ TEST_P(ValidacoesFiscaisDb, IssReleaseBoxNeedsBaseAndRate)
     EXPECT_EQ(i.e("VALOR_ISS")->palette().color(QPalette::Base), QColor(255, 255, 174));
 }
 
+TEST_P(ValidacoesFiscaisDb, IcmsSituations)
+{
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO) VALUES ('000', 1, 0)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO) VALUES ('051', 1, 1)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO) VALUES ('040', 2, 0)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO) VALUES ('090', 3, 0)");
+    exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, RESSARCIMENTO_ST) VALUES (7, 'Ressarcimento ST', 1)");
+    exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, RESSARCIMENTO_ST) VALUES (8, 'Compras', 0)");
+    const char* taxa = "A alíquota de ICMS deve ser maior que zero. Por favor verifique!";
+    const struct {
+        const char* caso;
+        const char* cst;
+        bool valida;
+        double aliquota, valor, transferencia;
+        const char* categoria;
+        bool resultado;
+        const char* mensagem;
+        bool bloqueado;     // rate edit locked, rate and value zeroed
+        bool caixa;         // "libera" box enabled (editing only)
+    } casos[] = {
+        {"unknown", "999", true, 12, 10, 0, "8", false, "Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!", false, false},
+        {"taxed, rate 0 at save: only the rate message, edit open", "000", true, 0, 0, 0, "8", false, taxa, false, false},
+        {"taxed, value 0 at save", "000", true, 12, 0, 0, "8", false, "O valor de ICMS deve ser maior que zero. Por favor verifique!", false, false},
+        {"deferred ICMS with value 0", "051", true, 12, 0, 0, "8", true, "", false, false},
+        {"ST reimbursement: no value checks", "000", true, 0, 0, 0, "7", true, "", false, false},
+        {"a category key that is no number counts as 0", "000", true, 0, 0, 0, "x", false, taxa, false, false},
+        {"untaxed while editing: zeroed and locked", "040", false, 12, 10, 0, "8", true, "", true, false},
+        {"untaxed at save: left open", "040", true, 12, 10, 0, "8", true, "", false, false},
+        {"transfer invoice, 090 while editing: open, box on", "090", false, 12, 10, 1, "8", true, "", false, true},
+        {"transfer invoice, other untaxed: locked", "040", false, 12, 10, 1, "8", true, "", true, false},
+        {"taxed while editing: box on", "000", false, 12, 10, 0, "8", true, "", false, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        dialogos.clear();
+        ItemEditado i;
+        QCheckBox libera(&i.janela);
+        libera.setChecked(true);
+        i.set({{"ICMS", c.aliquota}, {"VALOR_ICMS_NFE", c.valor}});
+        i.e("ICMS")->setEnabled(!c.bloqueado);
+        EXPECT_EQ(inbound::ValidaSituacaoTributariaICMS(QString::fromLatin1(c.cst), c.valida, i.e("ICMS"), c.transferencia,
+                                                        i.e("VALOR_ICMS_NFE"), c.valida ? nullptr : &libera,
+                                                        QString::fromLatin1(c.categoria), 0),
+                  c.resultado);
+        EXPECT_EQ(erros(dialogos), *c.mensagem ? QStringList{QStringLiteral("E:") + QString::fromUtf8(c.mensagem)} : QStringList());
+        if (QLatin1String(c.cst) == QLatin1String("999"))
+            continue;
+        EXPECT_EQ(i.e("ICMS")->isEnabled(), !c.bloqueado);
+        EXPECT_EQ(i.v("ICMS"), c.bloqueado ? 0 : c.aliquota);
+        EXPECT_EQ(i.v("VALOR_ICMS_NFE"), c.bloqueado ? 0 : c.valor);
+        if (!c.valida) {
+            EXPECT_EQ(libera.isEnabled(), c.caixa);
+            EXPECT_EQ(i.e("VALOR_ICMS_NFE")->isReadOnly(), !c.caixa);
+        }
+    }
+}
+
+TEST_P(ValidacoesFiscaisDb, PisCofinsForASupplierWhoIsANaturalPerson)
+{
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO, PERMITE_PESSOA_FISICA) VALUES ('56', 'E', 1, 0)");
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE) VALUES (1, 'Produtor', 'F')");
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE) VALUES (2, 'Empresa', 'J')");
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (10, 'Produtor', 1)");
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (20, 'Empresa', 2)");
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL) VALUES (30, 'Sem entidade')");
+    const struct {
+        const char* cst;
+        double fornecedor;
+        bool resultado;
+    } casos[] = {{"56", 10, false}, {"50", 10, true}, {"56", 20, true}, {"56", 30, true}, {"56", 99, true}};
+    for (const auto& c : casos) {
+        dialogos.clear();
+        EXPECT_EQ(inbound::ValidaPisCofinsPessoaFisica(QString::fromLatin1(c.cst), c.fornecedor), c.resultado) << c.cst << " " << c.fornecedor;
+        if (c.resultado) {
+            EXPECT_TRUE(dialogos.shown().empty());
+            continue;
+        }
+        ASSERT_EQ(dialogos.shown().size(), 1u);
+        EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Warning);
+        EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral("..:: Atenção ::.."));
+        EXPECT_EQ(dialogos.shown()[0].text,
+                  QStringLiteral("Situação Tributária 56 de Pis/Cofins não permitida para pessoa física!\rVerifique o parâmetro "
+                                 "\"Permite Lançamento para Pessoa Fisica\" no cadastro de Situação Tributária de Pis/Cofins."));
+    }
+}
+
 TEST_P(ValidacoesFiscaisDb, AutomaticEntryTaxSwitch)
 {
     EXPECT_FALSE(inbound::ImpostoEntradaAutomaticoAtivo()) << "no configuration row";
