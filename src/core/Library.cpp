@@ -6,6 +6,9 @@
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
 #include "edoc/simulator/SimuladorSefaz.h"
+#include "inbound/SubDialogsProvisorios.h"
+#include "payables/TitulosPagarProvisorio.h"
+#include "xmlimport/ImportacaoXmlProvisorio.h"
 #include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
@@ -44,6 +47,9 @@ void ensureLoaded()
     dbpackages::registerStoredPackages();
     // The implementations behind the neighbour subsystems' factories.
     edoc::simulador::registraSimulador();
+    inbound::registraSubDialogosProvisorios();
+    payables::registraTitulosPagarProvisorios();
+    xmlimport::registraImportacaoXmlProvisoria();
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // The load-time singletons, in order; the data module is created last.

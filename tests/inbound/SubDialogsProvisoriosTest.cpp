@@ -1,0 +1,211 @@
+// The stand-ins of the item editor and sub-dialogs: made without any invoice, with their captions and
+// the controls the invoice editor reaches; the justification dialog's refusals and limit; the tax line's
+// observation; the attachment's file.
+#include "core/CoreDbTest.h"
+#include "framework/FormFactory.h"
+#include "framework/dbcontrols/DBCheckBox.h"
+#include "inbound/SubDialogs.h"
+#include "inbound/SubDialogsProvisorios.h"
+#include "platform/db/MemDataset.h"
+#include "platform/ui/DialogService.h"
+
+#include <QDialog>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using namespace kavro::inbound;
+
+namespace {
+
+template <class I>
+std::unique_ptr<I> cria()
+{
+    registraSubDialogosProvisorios();
+    return framework::FormFactory<I>::create();
+}
+
+struct Esperado {
+    QString classe, titulo;
+    QStringList controles;
+};
+
+template <class I>
+void confere(const Esperado& e)
+{
+    SCOPED_TRACE(e.classe.toStdString());
+    const auto f = cria<I>();
+    EXPECT_EQ(f->form().objectName(), e.classe);
+    EXPECT_EQ(f->form().windowTitle(), e.titulo);
+    for (const QString& c : e.controles)
+        EXPECT_NE(f->form().template findChild<QWidget*>(c), nullptr) << c.toStdString();
+}
+
+TEST(SubDialogStandIns, MadeWithoutAnInvoiceWithCaptionsAndTheControlsTheEditorReaches)
+{
+    contextoEditorNota() = {};
+    confere<INota_Entrada_Frete_Novo>({"TF_Nota_Entrada_Frete_Novo", "Rateio de Frete", {"DBEdit1", "DBEdit2"}});
+    confere<INota_Entrada_Detalhe_Ordem_Novo>({"TF_Nota_Entrada_Detalhe_Ordem_Novo", "Detalhes Ordem Compra", {"DBEdit1"}});
+    confere<INota_Entrada_Detalhe_Item_Novo>(
+        {"TF_Nota_Entrada_Detalhe_Item_Novo", "Detalhes Item Entrada", INota_Entrada_Detalhe_Item_Novo::controles()});
+    confere<INota_Entrada_Detalhe_Outra_Tributacao_Novo>(
+        {"TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "Detalhes Imposto", {"DBEdit4", "DBEdit1", "PanelCodigoRetencao"}});
+    confere<IConsulta_Divergencia_Detalhe_Novo>({"TF_Consulta_Divergencia_Detalhe_Novo", "Detalhes Divergências", {"grdDivergencias"}});
+    confere<INota_Entrada_Detalhe_Custo_Novo>(
+        {"TF_Nota_Entrada_Detalhe_Custo_Novo", "Detalhes Distribuição Financeira", {"DBEdit1", "DBEdit3"}});
+    confere<INota_Entrada_Detalhe_Historico_Equipamento_Novo>(
+        {"TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", "Detalhes Histórico do Equipamento", {"DBEdit4"}});
+    confere<INota_Entrada_Detalhe_Tributacao_Novo>(
+        {"TF_Nota_Entrada_Detalhe_Tributacao_Novo", "Nota Entrada Tributação Detalhe ", {"rtipoimposto", "cx", "PnlTributacao"}});
+    confere<INota_Entrada_Detalhe_Anexos_Novo>({"TF_Nota_Entrada_Detalhe_Anexos_Novo", "Detalhes Anexos", {"edtArquivo", "edtDescricao"}});
+    confere<IConsulta_Divergencia_Baixar>({"TF_Consulta_Divergencia_Baixar", "Informe uma Justificativa...", {"Memo1", "B_OK", "B_Cancela"}});
+    confere<INota_Entrada_Detalhe_OC_Novo>(
+        {"TF_Nota_Entrada_Detalhe_OC_Novo", "Notas de Entrada vinculadas ao Item da Ordem de Compra", {"DBText3"}});
+    confere<INota_Entrada_Detalhe_Titulo_Adiantamento>(
+        {"TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", "Titulo Adiantamento", {"DBGrid1", "SpeedButton1"}});
+    confere<INota_Entrada_Detalhe_Titulos_Compensacao>(
+        {"TF_Nota_Entrada_Detalhe_Titulos_Compensacao", "Adicionar Títulos a Receber", {"btnAdiciona", "B_Sair"}});
+    confere<INota_entrada_Detalhe_Documento_Referenciados_Novo>(
+        {"TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", "Detalhes Documentos Relacionados",
+         {"pc_Notas", "TabNFP", "ts_nota_saida", "ts_nota_entrada", "TabNP", "ts_cte"}});
+}
+
+TEST(SubDialogStandIns, ItemEditorGroupsAndPagesAsTheEditorReadsThem)
+{
+    const auto item = cria<INota_Entrada_Detalhe_Item_Novo>();
+    auto* paginas = item->form().findChild<QTabWidget*>(QStringLiteral("PageControl1"));
+    ASSERT_NE(paginas, nullptr);
+    EXPECT_EQ(paginas->widget(0)->objectName(), QStringLiteral("TS_Importacao"));
+    EXPECT_NE(item->form().findChild<QWidget*>(QStringLiteral("rgTipoIntermediador")), nullptr);
+    EXPECT_EQ(item->getMainTable(), nullptr);
+    EXPECT_TRUE(item->validaSomaParcelaCIAPBem()) << "asset control off";
+    item->controle_patrimonial = 1;
+    item->vOperacaoControlePatrimonial = QStringLiteral("R");
+    EXPECT_TRUE(item->validaSomaParcelaCIAPBem()) << "neither A nor T";
+}
+
+TEST(JustificationDialog, RefusesAnEmptyTextKeepsAtMost250CharactersAndAnswersOkOrCancel)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    const auto j = cria<IConsulta_Divergencia_Baixar>();
+    auto* memo = j->form().findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
+    auto* ok = j->form().findChild<QToolButton*>(QStringLiteral("B_OK"));
+    auto* cancela = j->form().findChild<QToolButton*>(QStringLiteral("B_Cancela"));
+    ASSERT_TRUE(memo && ok && cancela);
+
+    dialogos.answerDialog(QStringLiteral("TF_Consulta_Divergencia_Baixar"), [&](QDialog& d) {
+        memo->clear();
+        ok->click();
+        EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
+        EXPECT_EQ(d.focusWidget(), memo);
+        memo->setPlainText(QString(300, QLatin1Char('x')));
+        EXPECT_EQ(memo->toPlainText().size(), 250);
+        ok->click();
+        return d.result();
+    });
+    EXPECT_EQ(j->ShowModal(), int(QDialog::Accepted));
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Justificativa inválida !")});
+    EXPECT_EQ(dialogos.shown().at(0).kind, ui::MessageKind::Error);
+    EXPECT_EQ(j->justificativa(), QString(250, QLatin1Char('x')));
+
+    dialogos.answerDialog(QStringLiteral("TF_Consulta_Divergencia_Baixar"), [&](QDialog& d) {
+        memo->setPlainText(QStringLiteral("   "));
+        cancela->click();
+        return d.result();
+    });
+    EXPECT_EQ(j->ShowModal(), int(QDialog::Rejected));
+
+    dialogos.answerDialog(QStringLiteral("TF_Consulta_Divergencia_Baixar"), [&](QDialog& d) {
+        memo->setPlainText(QStringLiteral("   "));   // blanks are a justification
+        ok->click();
+        return d.result();
+    });
+    EXPECT_EQ(j->ShowModal(), int(QDialog::Accepted));
+    EXPECT_EQ(dialogos.shown().size(), 1u);
+}
+
+// A cached dataset of our own standing for one of the editor's lists.
+struct Lista {
+    explicit Lista(const QStringList& numeros, const QStringList& textos = {})
+    {
+        for (const QString& c : numeros)
+            q.addField(c, db::FieldType::Float);
+        for (const QString& c : textos)
+            q.addField(c, db::FieldType::String, 4000);
+        q.open();
+    }
+    db::MemDataset q;
+};
+
+// The edit protocol reads the user's rights from the database.
+class SubDialogStandInsDb : public kavro::test::CoreDbTest {};
+
+TEST_P(SubDialogStandInsDb, TaxLineObservationFromTheEditorWhileInserting)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    Lista nota({QStringLiteral("CODIGO_EMPRESA")});
+    nota.q.append();
+    nota.q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(3);
+    nota.q.post();
+    QStringList pedidos;
+    contextoEditorNota() = {};
+    contextoEditorNota().Q_Nota_Entrada = &nota.q;
+    contextoEditorNota().cfopSelecionado = [] { return 1102.0; };
+    contextoEditorNota().Observacao_Imposto = [&](double cfop, int imposto, int tributacao, double empresa) {
+        pedidos << QStringLiteral("%1/%2/%3/%4").arg(cfop).arg(imposto).arg(tributacao).arg(empresa);
+        return QStringLiteral("Obs %1").arg(imposto);
+    };
+    const auto trib = cria<INota_Entrada_Detalhe_Tributacao_Novo>();
+    Lista linhas({QStringLiteral("CODIGO_TIPO_IMPOSTO"), QStringLiteral("CODIGO_TIPO_TRIBUTACAO"), QStringLiteral("BASE_CALCULO")},
+                 {QStringLiteral("OBSERVACOES")});
+
+    dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Tributacao_Novo"), [&](QDialog& d) {
+        linhas.q.fieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).setValue(2);
+        linhas.q.fieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).setValue(3);
+        EXPECT_EQ(trib->tipoImpostoSelecionado(), 2);
+        EXPECT_EQ(trib->tipoTributacaoSelecionado(), 3);
+        auto* grupo = d.findChild<framework::TDBRadioGroup*>(QStringLiteral("cx"));
+        grupo->OnExit(grupo);   // the user leaves the group
+        return int(QDialog::Rejected);
+    });
+    trib->NovoRegistro(linhas.q);
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("1102/2/3/3")});
+
+    // The same exit on a line being changed writes nothing.
+    linhas.q.append();
+    linhas.q.fieldByName(QStringLiteral("OBSERVACOES")).setValue(QStringLiteral("antes"));
+    linhas.q.post();
+    dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Tributacao_Novo"), [&](QDialog& d) {
+        auto* grupo = d.findChild<framework::TDBRadioGroup*>(QStringLiteral("cx"));
+        grupo->OnExit(grupo);   // the user leaves the group
+        return int(QDialog::Rejected);
+    });
+    trib->AlteraRegistro(linhas.q);
+    EXPECT_EQ(pedidos.size(), 1);
+    contextoEditorNota() = {};
+}
+
+TEST_P(SubDialogStandInsDb, AttachmentFileGoesToArquivoAnexadoAndItsNameToTheRow)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    const auto anexos = cria<INota_Entrada_Detalhe_Anexos_Novo>();
+    Lista linhas({}, {QStringLiteral("NOME_ARQUIVO"), QStringLiteral("DESCRICAO")});
+    anexos->arquivoAnexado = QStringLiteral("resto de outra vez");
+    dialogos.answerFile(QStringLiteral("/home/fiscal/notas/boleto março.pdf"));
+    dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Anexos_Novo"), [&](QDialog& d) {
+        EXPECT_TRUE(anexos->arquivoAnexado.isEmpty()) << "cleared at show";
+        d.findChild<QToolButton*>(QStringLiteral("btnArquivo"))->click();
+        EXPECT_EQ(linhas.q.fieldByName(QStringLiteral("NOME_ARQUIVO")).asString(), QStringLiteral("boleto março.pdf"));
+        return int(QDialog::Rejected);
+    });
+    anexos->NovoRegistro(linhas.q);
+    EXPECT_EQ(anexos->arquivoAnexado, QStringLiteral("/home/fiscal/notas/boleto março.pdf"));
+    ASSERT_EQ(dialogos.fileRequests().size(), 1u);
+    EXPECT_EQ(dialogos.fileRequests()[0].filter, QStringLiteral("*.*|*.*"));
+}
+
+KAVRO_DB_TEST_SUITE(SubDialogStandInsDb);
+
+} // namespace
