@@ -4,7 +4,7 @@
 #include "framework/C_Filter.h"
 #include "framework/C_Form.h"
 #include "framework/DialogoEdicaoSimples.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
@@ -317,7 +317,7 @@ public:
         controle(QStringLiteral("edtArquivo"))->setProperty("readOnly", true);
         static_cast<QLineEdit*>(controle(QStringLiteral("edtDescricao")))->setMaxLength(250);
         auto* b = addToolButton(QStringLiteral("btnArquivo"), QStringLiteral("Arquivo"), QStringLiteral("Escolher o arquivo"));
-        framework::connectGuarded(b, &QToolButton::clicked, this, [this] { btnArquivoClick(this); });
+        ui::connectGuarded(b, &QToolButton::clicked, this, [this] { btnArquivoClick(this); });
     }
 
     void FormShow(QObject* Sender) override
@@ -394,7 +394,7 @@ public:
         });
         auto* menu = addMenu(QStringLiteral("PopupMenu1"));
         auto* cancela = addMenuItem(menu, QStringLiteral("Cancela1"), QStringLiteral("&Cancela"));
-        framework::connectGuarded(cancela, &QAction::triggered, this, [this] { B_CancelaClick(this); });
+        ui::connectGuarded(cancela, &QAction::triggered, this, [this] { B_CancelaClick(this); });
     }
 
     static constexpr int kLimite = 250;
@@ -479,7 +479,7 @@ public:
         l->addWidget(DBGrid1);
         SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QStringLiteral("Adiciona no Vencimento"),
                                      QStringLiteral("Adiciona no Vencimento"));
-        framework::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
+        ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
     }
 
     QTableView* DBGrid1;
@@ -534,7 +534,7 @@ public:
         l->addWidget(novaGrade(this, QStringLiteral("view_Titulo"), lista_));
         btnAdiciona = addToolButton(QStringLiteral("btnAdiciona"), QStringLiteral("&OK"), QStringLiteral("Adiciona à Compensação"));
         B_Sair->setText(QStringLiteral("&Cancela"));
-        framework::connectGuarded(btnAdiciona, &QToolButton::clicked, this, [this] { btnAdicionaClick(btnAdiciona); });
+        ui::connectGuarded(btnAdiciona, &QToolButton::clicked, this, [this] { btnAdicionaClick(btnAdiciona); });
     }
 
     QToolButton* btnAdiciona;

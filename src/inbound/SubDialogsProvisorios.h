@@ -1,9 +1,9 @@
 #pragma once
 // Stand-ins of the inbound-invoice item editor and sub-dialogs for the running program, until their
 // subsystem builds the real forms: each keeps the caption, the base form, the edit protocol, the members
-// and controls of its interface (SubDialogs.h) and does the least its callers rely on. Creating any of
+// and controls of its interface (ISubDialogs.h) and does the least its callers rely on. Creating any of
 // them needs no invoice.
-#include "inbound/SubDialogs.h"
+#include "inbound/ISubDialogs.h"
 
 #include <memory>
 #include <vector>
@@ -31,7 +31,7 @@ std::unique_ptr<INota_Entrada_Detalhe_Titulo_Adiantamento> criaTituloAdiantament
 std::unique_ptr<INota_Entrada_Detalhe_Titulos_Compensacao> criaTitulosCompensacaoProvisorio(QWidget* parent);
 std::unique_ptr<INota_entrada_Detalhe_Documento_Referenciados_Novo> criaDocumentosReferenciadosProvisorio(QWidget* parent);
 
-// Points every factory of SubDialogs.h at its stand-in.
+// Points every factory of ISubDialogs.h at its stand-in.
 void registraSubDialogosProvisorios();
 
 // The rules of the advance and compensation dialogs, apart from their grids.

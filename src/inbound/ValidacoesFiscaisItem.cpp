@@ -84,9 +84,10 @@ double ressarcimentoSt(const QString& categoria)
     return q.eof() ? 0 : q.fieldByName("ressarcimento_st").asFloat();
 }
 
-// The credit (type or base) allowed for the CFOP: its description, or nothing.
-bool leCreditoCfop(const QString& tabelaCredito, const QString& tabelaCfop, const QString& colunaCfop, double cfop,
-                   double credito, QString& descricao)
+// The credit (type or base) allowed for the CFOP: the description control's field takes its description
+// (or an empty text, with the refusal).
+bool validaCreditoCfop(TDBText* descricao, double cfop, double credito, const QString& tabelaCredito, const QString& tabelaCfop,
+                       const QString& colunaCfop, const QString& mensagem)
 {
     db::Query q(baseDados());
     // Identifiers from the fixed list of this unit only.
@@ -100,16 +101,16 @@ bool leCreditoCfop(const QString& tabelaCredito, const QString& tabelaCfop, cons
     q.paramByName("codigo_natureza_operacao").setAsFloat(cfop);
     q.paramByName("codigo_credito").setAsFloat(credito);
     q.open();
-    if (q.eof())
-        return false;
-    descricao = q.fieldByName(QStringLiteral("Descrição")).asString();
-    return true;
-}
-
-void escreveDescricao(TDBText* controle, const QString& texto)
-{
-    if (db::Field* f = controle ? controle->field() : nullptr)
-        f->setValue(texto);
+    db::Field* campo = descricao ? descricao->field() : nullptr;
+    if (!q.eof()) {
+        if (campo)
+            campo->setValue(q.fieldByName(QStringLiteral("Descrição")).asString());
+        return true;
+    }
+    if (campo)
+        campo->setValue(QString());
+    erro(mensagem + numeroTexto(cfop) + QStringLiteral("! "));
+    return false;
 }
 
 } // namespace
@@ -306,28 +307,16 @@ bool ValidaCFOPEntrada(double cfop)
 
 bool ValidaTipoCreditoCFOP(TDBText* descricao, double cfop, double tipoCredito)
 {
-    QString texto;
-    if (leCreditoCfop(QStringLiteral("kavro_fis.tipo_credito_pis_cofins"), QStringLiteral("kavro_fis.tipo_credito_cfop"),
-                      QStringLiteral("codigo_tipo_credito"), cfop, tipoCredito, texto)) {
-        escreveDescricao(descricao, texto);
-        return true;
-    }
-    escreveDescricao(descricao, QString());
-    erro(QStringLiteral("Tipo de Crédito não permitido para o CFOP ") + numeroTexto(cfop) + QStringLiteral("! "));
-    return false;
+    return validaCreditoCfop(descricao, cfop, tipoCredito, QStringLiteral("kavro_fis.tipo_credito_pis_cofins"),
+                             QStringLiteral("kavro_fis.tipo_credito_cfop"), QStringLiteral("codigo_tipo_credito"),
+                             QStringLiteral("Tipo de Crédito não permitido para o CFOP "));
 }
 
 bool ValidaBaseCreditoCFOP(TDBText* descricao, double cfop, double baseCredito)
 {
-    QString texto;
-    if (leCreditoCfop(QStringLiteral("kavro_fis.base_credito_pis_cofins"), QStringLiteral("kavro_fis.base_credito_cfop"),
-                      QStringLiteral("codigo_base_credito"), cfop, baseCredito, texto)) {
-        escreveDescricao(descricao, texto);
-        return true;
-    }
-    escreveDescricao(descricao, QString());
-    erro(QStringLiteral("Base de Crédito não permitido para o CFOP ") + numeroTexto(cfop) + QStringLiteral("! "));
-    return false;
+    return validaCreditoCfop(descricao, cfop, baseCredito, QStringLiteral("kavro_fis.base_credito_pis_cofins"),
+                             QStringLiteral("kavro_fis.base_credito_cfop"), QStringLiteral("codigo_base_credito"),
+                             QStringLiteral("Base de Crédito não permitido para o CFOP "));
 }
 
 bool ValidaPisCofinsPessoaFisica(const QString& situacao, double codigoFornecedor)

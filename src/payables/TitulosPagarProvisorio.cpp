@@ -3,7 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/C_Form.h"
 #include "framework/DialogoEdicaoSimples.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "platform/db/DatasetModel.h"
@@ -18,13 +18,6 @@
 #include <QVBoxLayout>
 
 namespace kavro::payables {
-
-ITitulo_Pagar* F_Titulo_Pagar = nullptr;
-
-IF_Titulo_Pagar_Detalhe::~IF_Titulo_Pagar_Detalhe() = default;
-ITitulo_Pagar::~ITitulo_Pagar() = default;
-
-QWidget* IF_Titulo_Pagar_Detalhe::controle(const QString& nome) { return form().findChild<QWidget*>(nome); }
 
 namespace {
 
@@ -144,7 +137,7 @@ public:
         grade->horizontalHeader()->setStretchLastSection(true);
         l->addWidget(grade);
         B_Altera = addToolButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"), QStringLiteral("Alterar o título"));
-        framework::connectGuarded(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(B_Altera); });
+        ui::connectGuarded(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(B_Altera); });
 
         detalhe_ = new DetalheProvisorio(this);
         detalhe_->ensureCreated();

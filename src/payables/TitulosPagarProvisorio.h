@@ -3,7 +3,7 @@
 // holds the titles' dataset with its parameters, its optional section "CRITERIO-01", its cached updates
 // and the rule that gives a new title its key (KAVRO_FIN.SQ_TITULO_PAGAR); its detail form edits the
 // title's main fields and saves it in one unit of work.
-#include "payables/TitulosPagar.h"
+#include "payables/ITitulosPagar.h"
 
 #include <memory>
 

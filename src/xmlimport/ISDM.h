@@ -3,13 +3,15 @@
 // addressed to a company the store holds, and in which situation. The caller gives the service address
 // and the credentials (Basic authentication and request headers); they travel only in the request.
 // Transport failures raise kavro::http::HttpError, a SOAP fault raises SoapFault, any other reply that
-// is not a SOAP answer raises kavro::Error.
+// is not a SOAP answer raises kavro::Error. The client itself (ClienteISDM.h) is installed behind GetISDM
+// by the plug-in's composition root; the header stands alone.
 #include "platform/core/Exceptions.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -37,8 +39,10 @@ using NFeStructArray = std::vector<NFeStruct>;
 // The fault a SOAP service answered.
 class SoapFault : public Error {
 public:
-    SoapFault(const QString& faultcode, const QString& faultstring);
-    ~SoapFault() override;
+    SoapFault(const QString& faultcode, const QString& faultstring)
+        : Error(faultstring.isEmpty() ? faultcode : faultstring), faultcode_(faultcode)
+    {
+    }
     const QString& faultcode() const noexcept { return faultcode_; }
 
 private:
@@ -56,7 +60,7 @@ struct ConexaoISDM {
 
 class ISDM {
 public:
-    virtual ~ISDM();
+    virtual ~ISDM() = default;
     // The documents addressed to `cnpj` in store group `grupo` whose dates lie between the two
     // "dd/mm/yyyy" dates, at most `limit`, further filtered by the condition `customwhere`; empty when
     // none matched.
@@ -67,12 +71,24 @@ public:
 };
 
 // The store's SOAP address below a server address ("http://host:port"), and its WSDL location.
-QString enderecoSoapISDM(const QString& servidor);
-QString enderecoWsdlISDM(const QString& servidor);
+inline QString enderecoSoapISDM(const QString& servidor) { return servidor + QStringLiteral("/XmlDbWS.dll/soap/ISDM"); }
+inline QString enderecoWsdlISDM(const QString& servidor) { return servidor + QStringLiteral("/XmlDbWS.dll/wsdl/ISDM"); }
+
+using FabricaISDM = std::function<std::unique_ptr<ISDM>(bool UseWSDL, const QString& Addr, const ConexaoISDM& HTTPRIO)>;
+inline FabricaISDM& fabricaISDM()
+{
+    static FabricaISDM f;
+    return f;
+}
 
 // GetISDM: the proxy of the service. Addr is the SOAP address, or with UseWSDL the WSDL location,
 // whose service "ISDMservice", port "ISDMPort" gives the address (read at this call). An empty Addr
 // takes the installation's XML store server (setting "xmlstore/servidor") with the store's fixed path.
-std::unique_ptr<ISDM> GetISDM(bool UseWSDL = false, const QString& Addr = {}, const ConexaoISDM& HTTPRIO = {});
+inline std::unique_ptr<ISDM> GetISDM(bool UseWSDL = false, const QString& Addr = {}, const ConexaoISDM& HTTPRIO = {})
+{
+    if (!fabricaISDM())
+        throw Error(QStringLiteral("O cliente do serviço de XML não está disponível nesta instalação."));
+    return fabricaISDM()(UseWSDL, Addr, HTTPRIO);
+}
 
 } // namespace kavro::xmlimport

@@ -19,10 +19,6 @@
 
 namespace kavro::xmlimport {
 
-bool vImportacaoMultiCTe = false;
-
-IImportacaoXml::~IImportacaoXml() = default;
-
 namespace {
 
 db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }

@@ -3,7 +3,7 @@
 // document's parties, totals and key, and its save creates a minimal inbound invoice (the header only:
 // no items, taxes, titles or mapping) from the XML in one transaction. While vImportacaoMultiCTe is set
 // its refusals are raised, never shown.
-#include "xmlimport/ImportacaoXml.h"
+#include "xmlimport/IImportacaoXml.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
 // Components configured for a company from its fiscal parameters.
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
-#include "edoc/FiscalComponents.h"
+#include "edoc/ComponentesFiscais.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@ TEST_P(CriarSpdDb, EachComponentTakesItsCompanysCnpjStateAndTemplates)
 {
     ScopedSettings settings;
     edoc::simulador::registraSimulador();
+    edoc::instalaComponentesFiscais();
     exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44.555.666/0001-99', 'MT')");
     exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Filial', '44.555.666/0002-70', 'SP')");
     exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (3, 'Sem parâmetros', '1', 'RS')");

@@ -3,10 +3,10 @@
 // simulator records.
 #include "EdocTestSupport.h"
 #include "ScopedSettings.h"
-#include "TestDatabase.h"
+#include "Fixtures.h"
 #include "core/U_KAVRO_Pdf.h"
-#include "edoc/FiscalComponents.h"
-#include "edoc/RetornoSefaz.h"
+#include "edoc/ComponentesFiscais.h"
+#include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/simulator/DocZip.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Exceptions.h"
@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 using namespace kavro;
+using namespace kavro::core;
 using namespace kavro::edoc;
 using namespace kavro::edoc::simulador;
 using kavro::test::kChaveCTe;
@@ -307,8 +308,7 @@ TEST(SimuladorWithPublicSamples, ServesProcessedNFeAndCTe)
 {
     const auto nfes = documentosProcessados("nfeProc", "infProt", "chNFe");
     const auto ctes = documentosProcessados("cteProc", "infProt", "chCTe");
-    if (nfes.empty() && ctes.empty())
-        GTEST_SKIP() << "fixtures not available";
+    KAVRO_REQUIRE_FIXTURE(!nfes.empty() && !ctes.empty(), "processed NF-e and CT-e samples (nfelib, sped-da, brazilfiscalreport)");
     RegistroSefaz registro;
     ParametrosFiscaisEmpresa p;
     p.CNPJ = QStringLiteral("44555666000199");

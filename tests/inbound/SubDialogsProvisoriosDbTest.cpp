@@ -2,7 +2,7 @@
 // compensation under key 3, the freight row's carried invoice; on both databases.
 #include "core/CoreDbTest.h"
 #include "framework/FormFactory.h"
-#include "inbound/SubDialogs.h"
+#include "inbound/ISubDialogs.h"
 #include "inbound/SubDialogsProvisorios.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"

@@ -4,7 +4,7 @@
 #include "core/CoreDbTest.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBCheckBox.h"
-#include "inbound/SubDialogs.h"
+#include "inbound/ISubDialogs.h"
 #include "inbound/SubDialogsProvisorios.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"

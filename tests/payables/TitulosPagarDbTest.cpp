@@ -4,7 +4,7 @@
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_TextoSQL.h"
 #include "framework/FormFactory.h"
-#include "payables/TitulosPagar.h"
+#include "payables/ITitulosPagar.h"
 #include "payables/TitulosPagarProvisorio.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"

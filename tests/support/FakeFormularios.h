@@ -5,13 +5,13 @@
 // dialog service (so the scripted dialog double sees them). FakesFormularios installs them in every
 // factory for the lifetime of the object.
 #include "framework/FormFactory.h"
-#include "inbound/SubDialogs.h"
-#include "payables/TitulosPagar.h"
+#include "inbound/ISubDialogs.h"
+#include "payables/ITitulosPagar.h"
 #include "platform/db/MemDataset.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
-#include "xmlimport/ImportacaoXml.h"
+#include "xmlimport/IImportacaoXml.h"
 
 #include <QDialog>
 #include <QMap>

@@ -4,7 +4,7 @@
 #include "FakeXmlStore.h"
 #include "ScopedSettings.h"
 #include "platform/http/HttpClient.h"
-#include "xmlimport/ISDM.h"
+#include "xmlimport/ClienteISDM.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +35,7 @@ NFeStruct registro(const QString& chave, const QString& situacao, int nnf)
 
 ConexaoISDM conexao()
 {
+    instalaClienteISDM();
     ConexaoISDM c;
     c.usuario = QStringLiteral("grupo-usuario");
     c.senha = QStringLiteral("senha-secreta");

@@ -5,7 +5,7 @@
 #include "framework/FormFactory.h"
 #include "platform/core/Exceptions.h"
 #include "platform/xml/Xml.h"
-#include "xmlimport/ImportacaoXml.h"
+#include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/ImportacaoXmlProvisorio.h"
 
 #include <gtest/gtest.h>

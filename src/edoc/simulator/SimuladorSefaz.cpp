@@ -116,6 +116,30 @@ QString descricaoEventoManifestacao(int tipo)
     return {};
 }
 
+struct RespostaEvento {
+    QString cStat, xMotivo, nProt;
+};
+
+// The answer to an event on a document: scripted; 217 for an unknown key (or one of the other kind);
+// `repetido` when the event was registered for the key before; 135, with a protocol, otherwise.
+RespostaEvento respondeEvento(RegistroSefaz& r, const std::optional<RegistroSefaz::Roteiro>& roteiro, const QString& chave,
+                              const QString& tipo, bool cte, const QString& repetido)
+{
+    if (roteiro)
+        return {roteiro->cStat, roteiro->xMotivo, {}};
+    const DocumentoSefaz* d = r.documento(chave.trimmed());
+    if (!d || d->cte() != cte)
+        return {QStringLiteral("217"),
+                cte ? QStringLiteral("Rejeicao: CT-e nao consta na base de dados da SEFAZ")
+                    : QStringLiteral("Rejeicao: NF-e nao consta na base de dados da SEFAZ"),
+                {}};
+    if (!r.registraEvento(chave.trimmed(), tipo))
+        return {repetido, QStringLiteral("Rejeicao: Duplicidade de evento"), {}};
+    return {QStringLiteral("135"),
+            cte ? QStringLiteral("Evento registrado e vinculado a CT-e") : QStringLiteral("Evento registrado e vinculado a NF-e"),
+            r.proximoProtocolo()};
+}
+
 Envio novoEnvio(Operacao op, const ParametrosFiscaisEmpresa& p)
 {
     Envio e;
@@ -174,25 +198,10 @@ public:
         const auto roteiro = r_.proximoRoteiro(Operacao::Manifestacao);
         aplicaFalha(roteiro);
         const QString tipo = codigoEventoManifestacao(aTpEvento);
-        QString cStat, xMotivo, nProt;
-        if (roteiro) {
-            cStat = roteiro->cStat;
-            xMotivo = roteiro->xMotivo;
-        } else if (aCNPJCPF.trimmed().isEmpty()) {
-            cStat = QStringLiteral("999");
-            xMotivo = QStringLiteral("Rejeicao: CNPJ do autor do evento nao informado");
-        } else if (const DocumentoSefaz* d = r_.documento(aNotaID.trimmed()); !d || d->cte()) {
-            cStat = QStringLiteral("217");
-            xMotivo = QStringLiteral("Rejeicao: NF-e nao consta na base de dados da SEFAZ");
-        } else if (!r_.registraEvento(aNotaID.trimmed(), tipo)) {
-            cStat = QStringLiteral("573");
-            xMotivo = QStringLiteral("Rejeicao: Duplicidade de evento");
-        } else {
-            cStat = QStringLiteral("135");
-            xMotivo = QStringLiteral("Evento registrado e vinculado a NF-e");
-        }
-        if (cStat == QLatin1String("135"))
-            nProt = r_.proximoProtocolo();
+        const RespostaEvento evento = aCNPJCPF.trimmed().isEmpty() && !roteiro
+            ? RespostaEvento{QStringLiteral("999"), QStringLiteral("Rejeicao: CNPJ do autor do evento nao informado"), {}}
+            : respondeEvento(r_, roteiro, aNotaID, tipo, false, QStringLiteral("573"));
+        const QString &cStat = evento.cStat, &xMotivo = evento.xMotivo, &nProt = evento.nProt;
         const QString infEvento = QStringLiteral("<infEvento>") + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", kVerAplic)
             + tag("cOrgao", aCOrgao) + tag("cStat", cStat) + tag("xMotivo", xMotivo) + tag("chNFe", aNotaID)
             + tag("tpEvento", tipo) + tag("xEvento", descricaoEventoManifestacao(aTpEvento))
@@ -323,22 +332,8 @@ public:
         const auto roteiro = r_.proximoRoteiro(Operacao::Desacordo);
         aplicaFalha(roteiro);
         const QString tipo = QStringLiteral("610110");
-        QString cStat, xMotivo, nProt;
-        if (roteiro) {
-            cStat = roteiro->cStat;
-            xMotivo = roteiro->xMotivo;
-        } else if (const DocumentoSefaz* d = r_.documento(aChave.trimmed()); !d || !d->cte()) {
-            cStat = QStringLiteral("217");
-            xMotivo = QStringLiteral("Rejeicao: CT-e nao consta na base de dados da SEFAZ");
-        } else if (!r_.registraEvento(aChave.trimmed(), tipo)) {
-            cStat = QStringLiteral("631");
-            xMotivo = QStringLiteral("Rejeicao: Duplicidade de evento");
-        } else {
-            cStat = QStringLiteral("135");
-            xMotivo = QStringLiteral("Evento registrado e vinculado a CT-e");
-        }
-        if (cStat == QLatin1String("135"))
-            nProt = r_.proximoProtocolo();
+        const RespostaEvento evento = respondeEvento(r_, roteiro, aChave, tipo, true, QStringLiteral("631"));
+        const QString &cStat = evento.cStat, &xMotivo = evento.xMotivo, &nProt = evento.nProt;
         const QString zona = aDataHoraEvento.size() > 19 ? aDataHoraEvento.mid(19) : QString();
         return QStringLiteral("<retEventoCTe xmlns=\"%1\" versao=\"4.00\"><infEvento>").arg(kNsCTe)
             + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", kVerAplic) + tag("cOrgao", ufOrgao())

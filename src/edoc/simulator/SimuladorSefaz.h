@@ -18,7 +18,7 @@
 //   unknown.
 // - DANFE and DACTE: a one-page PDF of the report layer naming the document.
 // A scripted answer (`responde`) or failure (`falha`) replaces the next answer of an operation.
-#include "edoc/FiscalComponents.h"
+#include "edoc/ComponentesFiscais.h"
 
 #include <QString>
 #include <deque>

@@ -8,9 +8,7 @@
 
 #include <QString>
 
-namespace kavro::edoc {
-
-using core::TRetornoManager;
+namespace kavro::core {
 
 // A reply date-time "2024-05-10T14:23:45-03:00" as "10/05/2024 14:23:45" (the zone is dropped).
 QString formatarDataHoraSefaz(const QString& texto);
@@ -31,4 +29,4 @@ TRetornoManager lerRetornoConsulta(const QString& xml);
 // does not start with one. Only the first document of the batch is returned.
 QString extrairDocZip(const QString& xml);
 
-} // namespace kavro::edoc
+} // namespace kavro::core

@@ -1,4 +1,4 @@
-#include "xmlimport/ISDM.h"
+#include "xmlimport/ClienteISDM.h"
 
 #include "platform/core/Settings.h"
 #include "platform/http/HttpClient.h"
@@ -10,8 +10,6 @@ namespace kavro::xmlimport {
 namespace {
 
 const QString kNamespaceISDM = QStringLiteral("urn:U_SDM-ISDM");
-const QString kCaminhoSoap = QStringLiteral("/XmlDbWS.dll/soap/ISDM");
-const QString kCaminhoWsdl = QStringLiteral("/XmlDbWS.dll/wsdl/ISDM");
 
 QString parametro(const char* nome, const char* tipo, const QString& valor)
 {
@@ -75,6 +73,19 @@ NFeStruct leRegistro(const pugi::xml_node& item, const QHash<QString, pugi::xml_
     return r;
 }
 
+// A request to the service with the caller's credentials and headers.
+http::Request pedido(const QString& endereco, const ConexaoISDM& conexao)
+{
+    http::Request req;
+    req.url = endereco;
+    req.user = conexao.usuario;
+    req.password = conexao.senha;
+    req.headers = conexao.cabecalhos;
+    req.connectTimeoutMs = conexao.tempoConexaoMs;
+    req.timeoutMs = conexao.tempoMaximoMs;
+    return req;
+}
+
 class ClienteISDM : public ISDM {
 public:
     ClienteISDM(QString endereco, ConexaoISDM conexao) : endereco_(std::move(endereco)), conexao_(std::move(conexao)) {}
@@ -104,14 +115,8 @@ private:
     // has none).
     pugi::xml_node chama(const QString& operacao, const QString& parametros, pugi::xml_document& resposta)
     {
-        http::Request req;
+        http::Request req = pedido(endereco_, conexao_);
         req.method = "POST";
-        req.url = endereco_;
-        req.user = conexao_.usuario;
-        req.password = conexao_.senha;
-        req.connectTimeoutMs = conexao_.tempoConexaoMs;
-        req.timeoutMs = conexao_.tempoMaximoMs;
-        req.headers = conexao_.cabecalhos;
         req.headers.append(http::Header("Content-Type", "text/xml; charset=utf-8"));
         req.headers.append(http::Header("SOAPAction", QStringLiteral("\"%1#%2\"").arg(kNamespaceISDM, operacao).toUtf8()));
         req.body = envelope(operacao, parametros).toUtf8();
@@ -148,14 +153,7 @@ QString servidorConfigurado()
 // The SOAP address that the WSDL gives for the service and its port.
 QString enderecoDoWsdl(const QString& wsdl, const ConexaoISDM& conexao)
 {
-    http::Request req;
-    req.url = wsdl;
-    req.user = conexao.usuario;
-    req.password = conexao.senha;
-    req.headers = conexao.cabecalhos;
-    req.connectTimeoutMs = conexao.tempoConexaoMs;
-    req.timeoutMs = conexao.tempoMaximoMs;
-    const http::Response r = http::send(req);
+    const http::Response r = http::send(pedido(wsdl, conexao));
     if (r.status != 200)
         throw Error(QStringLiteral("Não foi possível ler a descrição do serviço de XML (HTTP %1).").arg(r.status));
     pugi::xml_document doc;
@@ -176,18 +174,7 @@ QString enderecoDoWsdl(const QString& wsdl, const ConexaoISDM& conexao)
 
 } // namespace
 
-SoapFault::SoapFault(const QString& faultcode, const QString& faultstring)
-    : Error(faultstring.isEmpty() ? faultcode : faultstring), faultcode_(faultcode)
-{
-}
-SoapFault::~SoapFault() = default;
-
-ISDM::~ISDM() = default;
-
-QString enderecoSoapISDM(const QString& servidor) { return servidor + kCaminhoSoap; }
-QString enderecoWsdlISDM(const QString& servidor) { return servidor + kCaminhoWsdl; }
-
-std::unique_ptr<ISDM> GetISDM(bool UseWSDL, const QString& Addr, const ConexaoISDM& HTTPRIO)
+std::unique_ptr<ISDM> criaClienteISDM(bool UseWSDL, const QString& Addr, const ConexaoISDM& HTTPRIO)
 {
     QString endereco = Addr.trimmed();
     if (endereco.isEmpty())
@@ -196,5 +183,7 @@ std::unique_ptr<ISDM> GetISDM(bool UseWSDL, const QString& Addr, const ConexaoIS
         endereco = enderecoDoWsdl(endereco, HTTPRIO);
     return std::make_unique<ClienteISDM>(endereco, HTTPRIO);
 }
+
+void instalaClienteISDM() { fabricaISDM() = criaClienteISDM; }
 
 } // namespace kavro::xmlimport

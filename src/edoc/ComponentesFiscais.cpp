@@ -1,4 +1,4 @@
-#include "edoc/FiscalComponents.h"
+#include "edoc/ComponentesFiscais.h"
 
 #include "core/U_Utilitarios_Texto.h"
 #include "platform/core/Exceptions.h"
@@ -31,9 +31,6 @@ const Implementacao& implementacaoConfigurada()
 }
 
 } // namespace
-
-TspdNFe::~TspdNFe() = default;
-TspdCTe::~TspdCTe() = default;
 
 void registraComponentesFiscais(const QString& nome, FabricaSpdNFe nfe, FabricaSpdCTe cte)
 {
@@ -87,23 +84,10 @@ std::unique_ptr<TspdCTe> criarSpdCTe(const ParametrosFiscaisEmpresa& parametros)
     return implementacaoConfigurada().cte(parametros);
 }
 
-std::unique_ptr<TspdNFe> criarSpdNFe(int codigo_empresa)
+void instalaComponentesFiscais()
 {
-    return criarSpdNFe(carregarParametrosEmpresa(codigo_empresa));
-}
-
-std::unique_ptr<TspdCTe> criarSpdCTe(int codigo_empresa)
-{
-    return criarSpdCTe(carregarParametrosEmpresa(codigo_empresa));
-}
-
-QString buscarFusoHorario(const QString& uf)
-{
-    db::Query q(db::Database::named(QStringLiteral("Data_Base")));
-    q.sql() << "select fuso_horario from kavro_mat.estado where uf = :pUF";
-    q.paramByName("pUF").setAsString(uf);
-    q.open();
-    return q.eof() ? QString() : q.fieldByName("fuso_horario").asString();
+    fabricasComponentesFiscais().nfe = [](int codigo_empresa) { return criarSpdNFe(carregarParametrosEmpresa(codigo_empresa)); };
+    fabricasComponentesFiscais().cte = [](int codigo_empresa) { return criarSpdCTe(carregarParametrosEmpresa(codigo_empresa)); };
 }
 
 } // namespace kavro::edoc

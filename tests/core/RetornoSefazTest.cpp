@@ -1,7 +1,7 @@
 // The readers of the tax authority's replies: which element lands in which field, dates converted,
 // the whole reply kept, and malformed text refused.
-#include "edoc/RetornoSefaz.h"
-#include "TestDatabase.h"
+#include "core/U_KAVRO_RetornoSefaz.h"
+#include "Fixtures.h"
 #include "platform/xml/Xml.h"
 
 #include <QDir>
@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace kavro::edoc;
-using kavro::core::TRetornoManager;
+using namespace kavro::core;
 
 namespace {
 
@@ -142,9 +141,8 @@ QString respostaDoEnvelope(const QString& caminho, bool comResultado)
 
 TEST(ReplyReadersWithPublicSamples, SituationConsultsAndEventReplies)
 {
-    const QString pasta = kavro::test::fixturesDir() + QStringLiteral("/oca-l10n-brazil/l10n_br_nfe/tests/mocks/");
-    if (!QDir(pasta).exists())
-        GTEST_SKIP() << "fixtures not available";
+    const QString pasta = kavro::test::fixturePath(QStringLiteral("oca-l10n-brazil/l10n_br_nfe/tests/mocks/"));
+    KAVRO_REQUIRE_FIXTURE(QDir(pasta).exists(), "oca-l10n-brazil/l10n_br_nfe/tests/mocks");
     const struct {
         const char* arquivo;
         bool comResultado;

@@ -1,17 +1,17 @@
-#include "core/Library.h"
+#include "plugin/Library.h"
 
 #include "core/U_DataModule_Library.h"
-#include "core/U_Erro.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
+#include "edoc/ComponentesFiscais.h"
 #include "edoc/simulator/SimuladorSefaz.h"
-#include "inbound/SubDialogsProvisorios.h"
-#include "payables/TitulosPagarProvisorio.h"
-#include "xmlimport/ImportacaoXmlProvisorio.h"
 #include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
+#include "framework/U_Erro.h"
+#include "inbound/SubDialogsProvisorios.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
+#include "payables/TitulosPagarProvisorio.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
@@ -19,11 +19,20 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/ClienteISDM.h"
+#include "xmlimport/ImportacaoXmlProvisorio.h"
 
 #include <QApplication>
 #include <QLocale>
 
-namespace kavro::core {
+namespace kavro::plugin {
+
+using core::DataModule_Library;
+using core::TDataModule_Library;
+using core::TDatabase;
+using framework::F_Erro;
+using framework::TF_Erro;
+
 namespace {
 
 bool g_loaded = false;
@@ -47,6 +56,8 @@ void ensureLoaded()
     dbpackages::registerStoredPackages();
     // The implementations behind the neighbour subsystems' factories.
     edoc::simulador::registraSimulador();
+    edoc::instalaComponentesFiscais();
+    xmlimport::instalaClienteISDM();
     inbound::registraSubDialogosProvisorios();
     payables::registraTitulosPagarProvisorios();
     xmlimport::registraImportacaoXmlProvisoria();
@@ -84,7 +95,7 @@ QString leParametrosSessao()
 void DBSync(const QString& connectionName)
 {
     ensureLoaded();
-    instalaTratamentoErros();
+    framework::instalaTratamentoErros();
     TDatabase& database1 = DataModule_Library->Database1;
     const QStringList previous = database1.params();
     if (connectionName.isEmpty()) {
@@ -134,7 +145,7 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
         inbound::F_Nota_Entrada_Novo = nullptr;
     };
     try {
-        const QDateTime servidor = dataServidor();
+        const QDateTime servidor = core::dataServidor();
         if (!relogiosConferem(servidor, workstationNow()))
             ui::dialogs().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         else
@@ -155,4 +166,4 @@ void LibExit()
     g_loaded = false;  // a later entry point loads again instead of finding freed singletons
 }
 
-} // namespace kavro::core
+} // namespace kavro::plugin

@@ -2,23 +2,22 @@
 // The supplier XML import forms as the workspace uses them (the import of a listed document and the
 // batch CT-e import), made through framework::FormFactory. The composition root points the factories at
 // the stand-in (ImportacaoXmlProvisorio.h) until the import subsystem builds the real forms; tests
-// install fakes.
+// install fakes. The header stands alone: whoever includes it needs none of this folder's code.
 #include <QDate>
+#include <QDialog>
 #include <QString>
-
-class QDialog;
 
 namespace kavro::xmlimport {
 
 // True while an import form runs without a screen for the batch CT-e import: its failures are raised
 // to the caller, never shown. Set by the batch import after it creates the form; the third
 // generation's creation resets it.
-extern bool vImportacaoMultiCTe;
+inline bool vImportacaoMultiCTe = false;
 
 // What the two generations share.
 class IImportacaoXml {
 public:
-    virtual ~IImportacaoXml();
+    virtual ~IImportacaoXml() = default;
 
     double CodigoEmpresa = 0;
     QString UfEmpresa;

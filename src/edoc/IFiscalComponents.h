@@ -1,9 +1,12 @@
 #pragma once
 // The fiscal components through which the workspace reaches the tax authority: one interface per kind
 // of document (NF-e, CT-e) with the operations the workspace calls, and the factories that give one
-// configured for a company. The implementation is chosen by the setting "edoc/componentes_fiscais"
-// among those the composition root registers; "simulador" (the tax-authority simulator) when unset.
+// configured for a company (criarSpdNFe, criarSpdCTe), filled by the plug-in's composition root with
+// the implementation the setting "edoc/componentes_fiscais" chooses (edoc/ComponentesFiscais.h).
 // Every operation answers the tax authority's reply as XML text; failures are raised (kavro::Error).
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -36,7 +39,7 @@ enum TipoManifestacao {
 
 class TspdNFe {
 public:
-    virtual ~TspdNFe();
+    virtual ~TspdNFe() = default;
     // The configured company's CNPJ and state.
     virtual QString CNPJ() const = 0;
     virtual QString UF() const = 0;
@@ -61,7 +64,7 @@ public:
 
 class TspdCTe {
 public:
-    virtual ~TspdCTe();
+    virtual ~TspdCTe() = default;
     virtual QString CNPJ() const = 0;
     virtual QString UF() const = 0;
     QString GetCNPJ() const { return CNPJ(); }
@@ -80,26 +83,40 @@ public:
     virtual void ExportarDACTEParaPDF(const QString& aXML, const QString& aModelo, const QString& aArquivo, int aFormato) = 0;
 };
 
-using FabricaSpdNFe = std::function<std::unique_ptr<TspdNFe>(const ParametrosFiscaisEmpresa&)>;
-using FabricaSpdCTe = std::function<std::unique_ptr<TspdCTe>(const ParametrosFiscaisEmpresa&)>;
+// The factories the callers use; the composition root fills them.
+struct FabricasComponentesFiscais {
+    std::function<std::unique_ptr<TspdNFe>(int codigo_empresa)> nfe;
+    std::function<std::unique_ptr<TspdCTe>(int codigo_empresa)> cte;
+};
+inline FabricasComponentesFiscais& fabricasComponentesFiscais()
+{
+    static FabricasComponentesFiscais f;
+    return f;
+}
 
-// Registers (or replaces) an implementation of the components under a name.
-void registraComponentesFiscais(const QString& nome, FabricaSpdNFe nfe, FabricaSpdCTe cte);
-// The name the setting chooses.
-QString componentesFiscaisConfigurados();
-
-// carregarParametrosEmpresa: the company's fiscal parameters (KAVRO_NFE.PARAMETROS with its company
-// and state); empty values when the company has no parameters row.
-ParametrosFiscaisEmpresa carregarParametrosEmpresa(double codigo_empresa);
-
-// Components configured for the company; the caller owns them. An implementation name that is not
-// registered raises kavro::Error.
-std::unique_ptr<TspdNFe> criarSpdNFe(int codigo_empresa);
-std::unique_ptr<TspdCTe> criarSpdCTe(int codigo_empresa);
-std::unique_ptr<TspdNFe> criarSpdNFe(const ParametrosFiscaisEmpresa& parametros);
-std::unique_ptr<TspdCTe> criarSpdCTe(const ParametrosFiscaisEmpresa& parametros);
+// Components configured for the company (its CNPJ, state, certificate and templates); the caller owns
+// them. kavro::Error when no implementation is installed.
+inline std::unique_ptr<TspdNFe> criarSpdNFe(int codigo_empresa)
+{
+    if (!fabricasComponentesFiscais().nfe)
+        throw Error(QStringLiteral("Os componentes fiscais não estão disponíveis nesta instalação."));
+    return fabricasComponentesFiscais().nfe(codigo_empresa);
+}
+inline std::unique_ptr<TspdCTe> criarSpdCTe(int codigo_empresa)
+{
+    if (!fabricasComponentesFiscais().cte)
+        throw Error(QStringLiteral("Os componentes fiscais não estão disponíveis nesta instalação."));
+    return fabricasComponentesFiscais().cte(codigo_empresa);
+}
 
 // The state's time-zone offset as stored ("-03:00"); empty when the state has no row.
-QString buscarFusoHorario(const QString& uf);
+inline QString buscarFusoHorario(const QString& uf)
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    q.sql() << "select fuso_horario from kavro_mat.estado where uf = :pUF";
+    q.paramByName("pUF").setAsString(uf);
+    q.open();
+    return q.eof() ? QString() : q.fieldByName(QStringLiteral("fuso_horario")).asString();
+}
 
 } // namespace kavro::edoc

@@ -2,12 +2,13 @@
 // The payable-title forms as the invoice editor's payable-titles tab uses them: the titles' browse
 // form (TF_Titulo_Pagar) and the detail form it opens (F_Titulo_Pagar_Detalhe), made through
 // framework::FormFactory. The composition root points the factory at the stand-in
-// (TitulosPagarProvisorio.h) until the payables build the real forms; tests install fakes.
+// (TitulosPagarProvisorio.h) until the payables build the real forms; tests install fakes. The header
+// stands alone: whoever includes it needs none of this folder's code.
+#include <QDialog>
 #include <QString>
+#include <QWidget>
 
 class QAction;
-class QDialog;
-class QWidget;
 
 namespace kavro::db {
 class Query;
@@ -18,13 +19,13 @@ namespace kavro::payables {
 // The title's detail form. Controls: B_Novo, RG_Origem; the menu item Novo1.
 class IF_Titulo_Pagar_Detalhe {
 public:
-    virtual ~IF_Titulo_Pagar_Detalhe();
+    virtual ~IF_Titulo_Pagar_Detalhe() = default;
     int AtivaOuDesativa = 0;
     // 1 locks the title (a closed, cancelled or denied invoice, or automatic freight instalments).
     int v_nota_entrada_fechado = 0;
     virtual QDialog& form() = 0;
     virtual QAction* Novo1() = 0;
-    QWidget* controle(const QString& nome);
+    QWidget* controle(const QString& nome) { return form().findChild<QWidget*>(nome); }
     // Shows the current title of the browse form's Q_TituloPagar for the user to complete and save.
     virtual int ShowModal() = 0;
     // Deletes the current row of the table (the editor's Q_Titulo_Pagar) after the user's yes.
@@ -37,7 +38,7 @@ public:
 class ITitulo_Pagar {
 public:
     static constexpr const char* nomeFormulario = "TF_Titulo_Pagar";
-    virtual ~ITitulo_Pagar();
+    virtual ~ITitulo_Pagar() = default;
     QString SQL_INICIAL_Filtro;
     int titulo = 0;
     QString v_origem;                 // "O": the title is handled from another origin (the invoice)
@@ -50,6 +51,6 @@ public:
 };
 
 // The global reference the payable-titles tab creates the browse form into, frees and clears.
-extern ITitulo_Pagar* F_Titulo_Pagar;
+inline ITitulo_Pagar* F_Titulo_Pagar = nullptr;
 
 } // namespace kavro::payables

@@ -3,17 +3,17 @@
 // one small interface per form with what the editor calls on it and the members it reads or sets,
 // made through framework::FormFactory. The plug-in's composition root points each factory at a
 // stand-in (SubDialogsProvisorios.h) until the real form is built under the class name in
-// `nomeFormulario`; tests install fakes (tests/support/FakeSubDialogs.h).
+// `nomeFormulario`; tests install fakes (tests/support/FakeFormularios.h). The header stands alone:
+// whoever includes it needs none of this folder's code.
 //
 // Controls the editor focuses, enables or shows are reached by their names through controle()
 // (the names each interface lists); a form without such a control answers nullptr.
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QWidget>
 #include <functional>
-
-class QDialog;
-class QWidget;
 
 namespace kavro::db {
 class Query;
@@ -36,19 +36,23 @@ struct ContextoEditorNota {
     // Enables (white) or disables (menu colour) the editor's header discount edit.
     std::function<void(bool habilita)> habilitaDescontoNota;
 };
-ContextoEditorNota& contextoEditorNota();
+inline ContextoEditorNota& contextoEditorNota()
+{
+    static ContextoEditorNota c;
+    return c;
+}
 
 // The edit protocol of the edit base forms on one of the editor's datasets: each returns when the
 // form closes (ExcluiRegistro shows no form).
 class IDialogoEdicao {
 public:
-    virtual ~IDialogoEdicao();
+    virtual ~IDialogoEdicao() = default;
     virtual void NovoRegistro(db::Query& tabela) = 0;
     virtual void AlteraRegistro(db::Query& tabela) = 0;
     virtual void ExcluiRegistro(db::Query& tabela) = 0;
     // The form itself (caption, visibility); modal runs go through the dialog service.
     virtual QDialog& form() = 0;
-    QWidget* controle(const QString& nome);
+    QWidget* controle(const QString& nome) { return form().findChild<QWidget*>(nome); }
 };
 
 // "Rateio de Frete" on the editor's Q_Frete_Nota (NovoRegistro, ExcluiRegistro): the row's
@@ -118,7 +122,7 @@ public:
 class IConsulta_Divergencia_Detalhe_Novo {
 public:
     static constexpr const char* nomeFormulario = "TF_Consulta_Divergencia_Detalhe_Novo";
-    virtual ~IConsulta_Divergencia_Detalhe_Novo();
+    virtual ~IConsulta_Divergencia_Detalhe_Novo() = default;
     virtual db::Query& Q_Compra() = 0;
     virtual QDialog& form() = 0;
     virtual int ShowModal() = 0;
@@ -130,7 +134,7 @@ public:
 class IConsulta_Divergencia_Baixar {
 public:
     static constexpr const char* nomeFormulario = "TF_Consulta_Divergencia_Baixar";
-    virtual ~IConsulta_Divergencia_Baixar();
+    virtual ~IConsulta_Divergencia_Baixar() = default;
     virtual QDialog& form() = 0;
     virtual int ShowModal() = 0;
     virtual QString justificativa() = 0;
@@ -142,7 +146,7 @@ public:
 class INota_Entrada_Detalhe_OC_Novo {
 public:
     static constexpr const char* nomeFormulario = "TF_Nota_Entrada_Detalhe_OC_Novo";
-    virtual ~INota_Entrada_Detalhe_OC_Novo();
+    virtual ~INota_Entrada_Detalhe_OC_Novo() = default;
     virtual db::Query& Q_Notas() = 0;
     virtual QDialog& form() = 0;
     virtual int ShowModal() = 0;
@@ -154,7 +158,7 @@ public:
 class INota_Entrada_Detalhe_Titulo_Adiantamento {
 public:
     static constexpr const char* nomeFormulario = "TF_Nota_Entrada_Detalhe_Titulo_Adiantamento";
-    virtual ~INota_Entrada_Detalhe_Titulo_Adiantamento();
+    virtual ~INota_Entrada_Detalhe_Titulo_Adiantamento() = default;
     virtual db::Query& Q_Titulo_Adiantamento() = 0;
     virtual QDialog& form() = 0;
     virtual int ShowModal() = 0;
@@ -166,7 +170,7 @@ public:
 class INota_Entrada_Detalhe_Titulos_Compensacao {
 public:
     static constexpr const char* nomeFormulario = "TF_Nota_Entrada_Detalhe_Titulos_Compensacao";
-    virtual ~INota_Entrada_Detalhe_Titulos_Compensacao();
+    virtual ~INota_Entrada_Detalhe_Titulos_Compensacao() = default;
     double vSequencialNotaEntrada = 0;
     bool InseriuCompensacao = false;
     virtual db::Query& Q_Titulo_Compensacao() = 0;
@@ -196,7 +200,19 @@ public:
 class INota_Entrada_Detalhe_Item_Novo : public IDialogoEdicao {
 public:
     static constexpr const char* nomeFormulario = "TF_Nota_Entrada_Detalhe_Item_Novo";
-    static const QStringList& controles();
+    static const QStringList& controles()
+    {
+        static const QStringList nomes = {
+            "b_fornecedor", "b_almoxarifado", "DBEdit11", "DBEdit1", "DBEdit13", "Edit1", "DBEdit29", "SpeedButton8",
+            "DBEdit16", "DBEdit37", "DBEdit66", "edtNotaRemessa", "DBIntermediador", "lbIntermediador", "b_Intermediador",
+            "DBTxtIntermediador", "cxDBRadioGroup2", "rgTipoIntermediador", "DBText14", "DBText15", "DBEdit4", "DBEdit44",
+            "DBEdit5", "DBEdit48", "DBEdit53", "DBEdit54", "DBEdit56", "DBEdit57", "PageControl1", "TS_Importacao",
+            "PageControl2", "TabSheet3", "TabSheet11", "PageControl4", "TSICMSST", "DbEdtBaseCalculoAproveitamentoICMSST",
+            "DbEdtAliquotaAproveitamentoICMSST", "DbEdtValorAproveitamentoICMSST", "DBLCBFormatoICMSST", "DBEdit62",
+            "cxDBDateEdit1", "DBEdtExportador", "DBEdit67", "cxDBDateEdit2", "DBEdit26", "DBEdit36", "DBEdit64", "DBEdit12",
+            "DBEdit17"};
+        return nomes;
+    }
 
     int controle_patrimonial = 0;            // 1: asset control on
     QString vOperacaoControlePatrimonial;    // "A", "R" or "T"
@@ -233,14 +249,14 @@ public:
 };
 
 // The global references the editor creates its sub-dialogs into (and frees them from).
-extern INota_Entrada_Frete_Novo* F_Nota_Entrada_Frete_Novo;
-extern INota_Entrada_Detalhe_Ordem_Novo* F_Nota_Entrada_Detalhe_Ordem_Novo;
-extern INota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo;
-extern INota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo;
-extern IConsulta_Divergencia_Detalhe_Novo* F_Consulta_Divergencia_Detalhe_Novo;
-extern INota_Entrada_Detalhe_Custo_Novo* F_Nota_Entrada_Detalhe_Custo_Novo;
-extern INota_Entrada_Detalhe_Historico_Equipamento_Novo* F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo;
-extern INota_Entrada_Detalhe_Tributacao_Novo* F_Nota_Entrada_Detalhe_Tributacao_Novo;
-extern INota_Entrada_Detalhe_Anexos_Novo* F_Nota_Entrada_Detalhe_Anexos_Novo;
+inline INota_Entrada_Frete_Novo* F_Nota_Entrada_Frete_Novo = nullptr;
+inline INota_Entrada_Detalhe_Ordem_Novo* F_Nota_Entrada_Detalhe_Ordem_Novo = nullptr;
+inline INota_Entrada_Detalhe_Item_Novo* F_Nota_Entrada_Detalhe_Item_Novo = nullptr;
+inline INota_Entrada_Detalhe_Outra_Tributacao_Novo* F_Nota_Entrada_Detalhe_Outra_Tributacao_Novo = nullptr;
+inline IConsulta_Divergencia_Detalhe_Novo* F_Consulta_Divergencia_Detalhe_Novo = nullptr;
+inline INota_Entrada_Detalhe_Custo_Novo* F_Nota_Entrada_Detalhe_Custo_Novo = nullptr;
+inline INota_Entrada_Detalhe_Historico_Equipamento_Novo* F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo = nullptr;
+inline INota_Entrada_Detalhe_Tributacao_Novo* F_Nota_Entrada_Detalhe_Tributacao_Novo = nullptr;
+inline INota_Entrada_Detalhe_Anexos_Novo* F_Nota_Entrada_Detalhe_Anexos_Novo = nullptr;
 
 } // namespace kavro::inbound
