@@ -29,6 +29,20 @@ QString nfe(const QString& destinatario = QStringLiteral("<CNPJ>44555666000199</
         .arg(kChave, destinatario);
 }
 
+// The message of the error a call raises: "" when it raises nothing, "<abort>" for the silent abort.
+template <class F>
+QString erroLevantado(F&& f)
+{
+    try {
+        f();
+    } catch (const Abort&) {
+        return QStringLiteral("<abort>");
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
 class ImportacaoXmlDb : public CoreDbTest {
 protected:
     void SetUp() override
@@ -117,14 +131,7 @@ TEST_P(ImportacaoXmlDb, StandInRefusalsAreRaisedWhileTheBatchImportRuns)
         auto f = formulario(c.xml);
         vImportacaoMultiCTe = true;   // set by the batch import after creating the form
         f->setCategoriaEntrada(c.categoria);
-        try {
-            f->B_GravaClick(nullptr);
-            ADD_FAILURE() << "no error raised";
-        } catch (const Abort&) {
-            ADD_FAILURE() << "silent abort instead of the error";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.message(), c.mensagem);
-        }
+        EXPECT_EQ(erroLevantado([&] { f->B_GravaClick(nullptr); }), c.mensagem);
     }
     EXPECT_TRUE(dialogos.shown().empty());
     EXPECT_EQ(contagem(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA")), 0);
@@ -147,14 +154,7 @@ TEST(ImportacaoXmlFake, ScriptedFailureIsRaisedWhileTheBatchImportRunsWithNoDial
     vImportacaoMultiCTe = true;
     f->ExecutaWS(QStringLiteral("CTE"));
     EXPECT_EQ(f->CNPJEmitente, QStringLiteral("99888777000166"));
-    try {
-        f->B_GravaClick(nullptr);
-        ADD_FAILURE() << "no error raised";
-    } catch (const Abort&) {
-        ADD_FAILURE() << "silent abort instead of the error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Multi CTe importado com inconsistências."));
-    }
+    EXPECT_EQ(erroLevantado([&] { f->B_GravaClick(nullptr); }), QStringLiteral("Multi CTe importado com inconsistências."));
     EXPECT_TRUE(dialogos.shown().empty());
     EXPECT_TRUE(dialogos.dialogsRun().empty());
 
