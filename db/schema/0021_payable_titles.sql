@@ -1,7 +1,7 @@
 -- Payable titles as their forms and the advance link read and write them; receivables and the
 -- receivables an inbound invoice compensates.
 
-ALTER TABLE KAVRO_FIN.TITULO_PAGAR ADD VALOR NUMBER(15,2);
+-- (VALOR comes with the inbound-invoice prints' columns.)
 ALTER TABLE KAVRO_FIN.TITULO_PAGAR ADD DATA_BAIXA DATE;
 ALTER TABLE KAVRO_FIN.TITULO_PAGAR ADD DATA_VENCIMENTO_ORIGINAL DATE;
 ALTER TABLE KAVRO_FIN.TITULO_PAGAR ADD CODIGO_EMPRESA_LOCAL NUMBER(6);

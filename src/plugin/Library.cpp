@@ -19,6 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "printing/U_VisualizacaoMatricial.h"
 #include "xmlimport/ClienteISDM.h"
 #include "xmlimport/ImportacaoXmlProvisorio.h"
 
@@ -67,6 +68,7 @@ void ensureLoaded()
     framework::criaDialogosPesquisa();
     F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library(qApp);
+    printing::instalaVisualizacaoMatricial();
     g_loaded = true;
 }
 
