@@ -152,11 +152,10 @@ public:
         // With every switch off (as the invoice editor calls it) nothing is asked or recalculated.
     }
 
-    bool validaSomaParcelaCIAPBem() override
-    {
-        // Asset control and CIAP instalments come with the real editor.
-        return controle_patrimonial != 1 || (vOperacaoControlePatrimonial != QLatin1String("A") && vOperacaoControlePatrimonial != QLatin1String("T"));
-    }
+    // This form has no asset tab: no item of it generates CIAP instalments, so there are none to
+    // check, whatever the asset operation. (Refusing here would stop every save of an item of an
+    // asset-controlled category without a word.)
+    bool validaSomaParcelaCIAPBem() override { return true; }
     bool GerarBem() override { return true; }
     void atualizaDadosBemPatrimonio() override {}
     void excluirCiapItem(double) override {}
