@@ -20,7 +20,8 @@
 //    ("KAVRO_MAT.NOTA_ENTRADA" -> "kavro_mat__nota_entrada", "SCHEMA.TABLE.COLUMN" ->
 //    "schema__table.COLUMN"); lower-cased and kept on PostgreSQL;
 //  - SYSDATE -> the server's local date and time, TRUNC(SYSDATE) -> its date; "FROM DUAL" dropped;
-//    NVL -> COALESCE; "DELETE table" -> "DELETE FROM table";
+//    NVL -> COALESCE; "DELETE table" -> "DELETE FROM table"; HEXTORAW('<hex>') -> the backend's binary
+//    literal of those bytes (X'...', decode(..., 'hex'));
 //  - on PostgreSQL, UPPER/LOWER and a LIKE whose left side is a plain column compare the text of
 //    their operand ("UPPER((x)::text)", "(col)::text LIKE"), as Oracle does for numbers and dates;
 //  - constructs only Oracle accepts and that are not rewritten here raise SqlTranslationError
