@@ -11,9 +11,11 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
+#include "platform/core/TempFolder.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "printing/ImpressaoDocumentos.h"
 #include "printing/U_VisualizacaoMatricial.h"
 
 #include <QApplication>
@@ -55,6 +57,7 @@ void ensureLoaded()
     F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library(qApp);
     printing::instalaVisualizacaoMatricial();
+    printing::registraImpressaoDocumentos();
     g_loaded = true;
 }
 
@@ -150,6 +153,7 @@ void LibExit()
     framework::liberaDialogosPesquisa();
     freeSingleton(F_Erro);
     freeSingleton(DataModule_Library);
+    liberaPastaTemporaria();
     g_loaded = false;  // a later entry point loads again instead of finding freed singletons
 }
 
