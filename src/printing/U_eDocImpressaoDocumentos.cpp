@@ -16,6 +16,7 @@
 #include "ui_U_eDocImpressaoDocumentos.h"
 
 #include <QCheckBox>
+#include <QToolButton>
 
 namespace kavro::printing {
 

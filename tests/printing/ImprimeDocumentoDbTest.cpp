@@ -221,7 +221,7 @@ TEST_P(ImprimeDocumentoDb, APreviewMergesOneDocumentPerRowOfEveryTopLevelQuery)
     consulta(11, 1, "EMPRESAS", "SELECT E.RAZAO_SOCIAL EMPRESA FROM KAVRO_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA IN "
                                 "(SELECT CI.NUMERO FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = 21) ORDER BY E.CODIGO_EMPRESA");
     consulta(13, 1, "CARGAS", "SELECT CI.CARACTER CARGA FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = 21 ORDER BY CI.CARACTER");
-    parametro(1, {"LISTA", "Lista de Valores", 21, "Empresas"});
+    parametro(1, {"LISTA", "Lista de Valores", 21, "Empresas", {}});
     auto f = abre();
     carrega(*f, "1");
     qobject_cast<QPlainTextEdit*>(f->controle("LISTA"))->setPlainText("4\n\n3 ");
@@ -388,7 +388,7 @@ TEST_P(ImprimeDocumentoDb, TheManagersPrintWithoutTheScreenFillingTheControlsByN
            "termo.odt");
     consulta(91, 9, "CARGAS", "SELECT CI.CARACTER ROMANEIO, :RESPONSAVEL QUEM FROM KAVRO.CLAUSULA_IN CI "
                               "WHERE CI.CHAVE = 30 AND CI.NUMERO > 0 ORDER BY CI.NUMERO");
-    parametro(9, {"SEQUENCIAL_ROMANEIO", "Lista de Valores", 30, "Cargas"});
+    parametro(9, {"SEQUENCIAL_ROMANEIO", "Lista de Valores", 30, "Cargas", {}});
     parametro(9, {"RESPONSAVEL", "Caracter", 1, "Responsável", "NINGUÉM"});
     auto f = abre();
     db::Params params;
@@ -412,7 +412,7 @@ TEST_P(ImprimeDocumentoDb, TheManagersPrintWithoutTheScreenFillingTheControlsByN
 TEST_P(ImprimeDocumentoDb, F3InAParameterPressesItsSearch)
 {
     modeloDaEmpresa();
-    parametro(1, {"OBSERVACAO", "Caracter", 2, "Obs"});
+    parametro(1, {"OBSERVACAO", "Caracter", 2, "Obs", {}});
     auto f = abre();
     // shown first: entering the code edit and leaving it loads the model again
     ASSERT_TRUE(ativa(*f));

@@ -50,21 +50,4 @@ ScopedPrinters::~ScopedPrinters()
     report::setPrinterCatalog(nullptr);
 }
 
-ScopedSettingsFile::ScopedSettingsFile()
-{
-    hadPrevious_ = qEnvironmentVariableIsSet("KAVRO_SETTINGS");
-    previous_ = qgetenv("KAVRO_SETTINGS");
-    path_ = QDir(QDir::tempPath()).filePath(QStringLiteral("kavro-test-settings-%1.ini").arg(QUuid::createUuid().toString(QUuid::Id128)));
-    qputenv("KAVRO_SETTINGS", path_.toUtf8());
-}
-
-ScopedSettingsFile::~ScopedSettingsFile()
-{
-    QFile::remove(path_);
-    if (hadPrevious_)
-        qputenv("KAVRO_SETTINGS", previous_);
-    else
-        qunsetenv("KAVRO_SETTINGS");
-}
-
 } // namespace kavro::test

@@ -3,6 +3,7 @@
 // recorded, nothing starts, and each may be told to be missing or to fail.
 #include "platform/office/OfficeSuite.h"
 #include "platform/report/PrinterSettings.h"
+#include "TestDatabase.h"   // ScopedSettingsFile
 
 #include <QString>
 #include <QStringList>
@@ -61,21 +62,6 @@ public:
 private:
     QStringList printers_;
     QString default_;
-};
-
-// A settings file of its own (KAVRO_SETTINGS) for the lifetime of the object.
-class ScopedSettingsFile {
-public:
-    ScopedSettingsFile();
-    ~ScopedSettingsFile();
-    ScopedSettingsFile(const ScopedSettingsFile&) = delete;
-    ScopedSettingsFile& operator=(const ScopedSettingsFile&) = delete;
-    QString path() const { return path_; }
-
-private:
-    QString path_;
-    QByteArray previous_;
-    bool hadPrevious_ = false;
 };
 
 } // namespace kavro::test

@@ -112,8 +112,9 @@ TEST(MergeOdt, WhatIsNoOdtIsToldApart)
     };
     for (const auto& c : casos) {
         EXPECT_EQ(isOdt(c.bytes), c.odt) << c.nome;
-        if (!c.odt)
+        if (!c.odt) {
             EXPECT_THROW(mergeOdt(c.bytes, {}), Error) << c.nome;
+        }
     }
 }
 
