@@ -19,6 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "printing/ImpressaoDocumentos.h"
 #include "printing/RelatoriosNotaEntrada.h"
 #include "printing/U_VisualizacaoMatricial.h"
 #include "xmlimport/ClienteISDM.h"
@@ -71,6 +72,7 @@ void ensureLoaded()
     DataModule_Library = new TDataModule_Library(qApp);
     printing::instalaVisualizacaoMatricial();
     printing::instalaRelatoriosImpressao();
+    printing::registraImpressaoDocumentos();
     g_loaded = true;
 }
 
