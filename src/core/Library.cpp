@@ -113,14 +113,19 @@ bool relogiosConferem(const QDateTime& servidor, const QDateTime& local)
 void Ex_F_Nota_Entrada_Novo(bool modal)
 {
     ensureLoaded();
-    auto* form = new inbound::TF_Nota_Entrada_Novo(nullptr);
+    // the global reference is set by the form before its creation handlers run
+    auto* form = framework::makeForm<inbound::TF_Nota_Entrada_Novo>(nullptr);
     if (!modal) {
-        form->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(form, &QDialog::finished, form, [form] {
+            if (inbound::F_Nota_Entrada_Novo == form)
+                inbound::F_Nota_Entrada_Novo = nullptr;
+            form->Release();
+        });
         form->show();
         return;
     }
     auto release = [form] {
-        delete form;
+        form->Free();
         inbound::F_Nota_Entrada_Novo = nullptr;
     };
     try {
@@ -128,7 +133,7 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
         if (!relogiosConferem(servidor, workstationNow()))
             ui::dialogs().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         else
-            ui::dialogs().exec(*form);
+            form->ShowModal();
     } catch (...) {
         release();
         throw;
