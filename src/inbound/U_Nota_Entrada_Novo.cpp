@@ -929,14 +929,19 @@ bool TF_Nota_Entrada_Novo::view_NotasEntradaULTIMO_EVENTOGetProperties(int row) 
 
 // ---- tabs, export, fiscal documents ----
 
-void TF_Nota_Entrada_Novo::pgPrincipalChange(QObject* Sender)
+void TF_Nota_Entrada_Novo::habilitaComandosDaAba()
 {
-    const AbaPesquisa aba = abaAtiva();
-    const bool notas = aba == AbaPesquisa::NotasEntrada;
+    const bool notas = abaAtiva() == AbaPesquisa::NotasEntrada;
     for (QToolButton* b : {B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc})
         b->setEnabled(notas);
     if (notas)
         aplicaDireitos();
+}
+
+void TF_Nota_Entrada_Novo::pgPrincipalChange(QObject* Sender)
+{
+    habilitaComandosDaAba();
+    const AbaPesquisa aba = abaAtiva();
     if (aba != AbaPesquisa::ImportacaoXml || !Q_ImportaXML.active() || Q_ImportaXML.isEmpty())
         btnLocalizaClick(Sender);
 }
@@ -999,7 +1004,7 @@ void TF_Nota_Entrada_Novo::btnPosicinarInconcistenciaClick(QObject* Sender)
         const QSignalBlocker bloqueio(pgPrincipal);
         pgPrincipal->setCurrentWidget(semNota ? tsImportacaoXML : tsNotasEntrada);
     }
-    pgPrincipalChange(pgPrincipal);
+    habilitaComandosDaAba();
     btnLocalizaClick(Sender);
     if (!semNota && (situacaoNota == QLatin1String("A") || situacaoNota == QLatin1String("D")) && !Q_Nota_Entrada.isEmpty())
         B_AlteraClick(B_Altera);

@@ -215,6 +215,7 @@ public:
 
 private:
     void criaDatasets();
+    void habilitaComandosDaAba();
     void criaGrades();
     void ligaEventos();
     void abreEmpresas();
