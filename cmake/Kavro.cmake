@@ -1,3 +1,19 @@
+# Layers, tests and the shared precompiled header.
+#
+# Each folder of src/ is a library target ("layer") with the layers it builds on; what a layer may
+# include is the include matrix of docs/architecture.md, checked by tests/architecture.
+#
+# A new folder needs one file, src/<folder>/CMakeLists.txt, with one line:
+#
+#   kavro_add_layer(payables DEPENDS framework)
+#   kavro_add_layer(banking/register DEPENDS framework banking)
+#
+# and its tests one more, tests/<folder>/CMakeLists.txt:
+#
+#   kavro_add_layer_tests(payables)
+
+set(KAVRO_SRC_DIR ${CMAKE_SOURCE_DIR}/src)
+
 # Shared precompiled header: the Qt and standard headers nearly every unit includes.
 set(KAVRO_PCH_HEADERS
   <QtCore/QString> <QtCore/QStringList> <QtCore/QVariant> <QtCore/QList> <QtCore/QHash>
@@ -6,13 +22,91 @@ set(KAVRO_PCH_HEADERS
   <QtWidgets/QWidget> <QtWidgets/QDialog>
   <string> <vector> <memory> <functional> <optional> <stdexcept>)
 
-# kavro_add_test(<name> SOURCES ... [LIBS ...]): one GoogleTest executable, each test a CTest entry.
+# The target of a layer: "core" -> kavro_core, "banking/register" -> kavro_banking_register;
+# "platform" is the shared platform library, "base" its small base (clock, exceptions, settings).
+function(kavro_layer_target layer out)
+  string(REPLACE "/" "_" name "${layer}")
+  set(${out} kavro_${name} PARENT_SCOPE)
+endfunction()
+
+# The sources under `dir` (.cpp, .h, .ui), without the sub-folders that are layers of their own
+# (those with a CMakeLists.txt).
+function(kavro_folder_sources dir out)
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui)
+  file(GLOB_RECURSE nested CONFIGURE_DEPENDS ${dir}/*/CMakeLists.txt)
+  foreach(lists ${nested})
+    get_filename_component(sub ${lists} DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${sub}/")
+  endforeach()
+  set(${out} ${sources} PARENT_SCOPE)
+endfunction()
+
+# kavro_add_layer(<folder> [DEPENDS <layer>...] [LIBS <library>...])
+#
+# The folder of src/ holding the calling CMakeLists.txt becomes the static library of the layer, with
+# every source under it (new files are picked up, with no edit here), the include root src/, and
+# links to the layers it builds on (DEPENDS, by folder name) and to other libraries (LIBS). The
+# plug-in links every layer; its symbols stay hidden.
+function(kavro_add_layer folder)
+  cmake_parse_arguments(ARG "" "" "DEPENDS;LIBS" ${ARGN})
+  file(RELATIVE_PATH here ${KAVRO_SRC_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(NOT here STREQUAL folder)
+    message(FATAL_ERROR "kavro_add_layer(${folder}) called from src/${here}")
+  endif()
+  kavro_layer_target(${folder} target)
+  kavro_folder_sources(${CMAKE_CURRENT_SOURCE_DIR} sources)
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${KAVRO_SRC_DIR})
+  set(deps)
+  foreach(dep ${ARG_DEPENDS})
+    kavro_layer_target(${dep} dep_target)
+    list(APPEND deps ${dep_target})
+  endforeach()
+  target_link_libraries(${target} PUBLIC ${deps} ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  # a layer on the base alone (the slip engine) has no Qt Sql or Widgets to precompile
+  if(NOT ARG_DEPENDS STREQUAL "base")
+    kavro_use_pch(${target})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY KAVRO_LAYERS ${target})
+endfunction()
+
+# The precompiled header of the layers above the platform.
+function(kavro_use_pch target)
+  target_precompile_headers(${target} PRIVATE ${KAVRO_PCH_HEADERS})
+endfunction()
+
+# kavro_add_test(<name> SOURCES ... [LIBS ...]): one GoogleTest executable, each test a CTest entry
+# named Suite.Test (parameterised: Prefix/Suite.Test/Case), the same on every build.
 function(kavro_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE kavro_test_support ${ARG_LIBS})
-  # Qt's test module defines a per-target build folder, so each test target has its own header.
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
   target_precompile_headers(${name} PRIVATE ${KAVRO_PCH_HEADERS} <gtest/gtest.h>)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+  kavro_discover_tests(${name})
+endfunction()
+
+function(kavro_discover_tests name)
+  cmake_parse_arguments(ARG "" "TEST_PREFIX" "" ${ARGN})
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
+                       TEST_PREFIX "${ARG_TEST_PREFIX}"
                        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# kavro_add_layer_tests(<folder> [LIBS ...]) in tests/<folder>/CMakeLists.txt: one executable of
+# every .cpp under the folder (sub-folders that are layers of their own excepted), linking the
+# layer's target and the test support only.
+function(kavro_add_layer_tests folder)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  kavro_layer_target(${folder} layer)
+  kavro_folder_sources(${CMAKE_CURRENT_SOURCE_DIR} sources)
+  if(NOT sources)
+    return()
+  endif()
+  if(folder MATCHES "^platform")
+    set(main kavro_test_main_platform)
+  else()
+    set(main kavro_test_main)
+  endif()
+  kavro_add_test(${layer}_tests SOURCES ${sources} LIBS ${layer} ${main} kavro_test_support ${ARG_LIBS})
 endfunction()

@@ -1,6 +1,6 @@
 #include "framework/C_Consult_Form5.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/TitleSort.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
@@ -26,7 +26,7 @@ TF_Consult_Form5::TF_Consult_Form5(QWidget* parent) : TF_Single_Form5(parent)
                               QStringLiteral("Exibir o gráfico da consulta"));
     b_grafico->setVisible(false);
 
-    connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
+    ui::connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
 }
 
 void TF_Consult_Form5::B_LocalizaClick(QObject* /*Sender*/)
@@ -45,7 +45,7 @@ void TF_Consult_Form5::ligaCliqueTitulo(db::DatasetModel* model)
 {
     if (!model)
         return;
-    connectGuarded(model, &db::DatasetModel::titleClicked, this, [this, model](int column) {
+    ui::connectGuarded(model, &db::DatasetModel::titleClicked, this, [this, model](int column) {
         if (db::Field* f = model->fieldAt(column))
             CliqueTitulo(*f);
     });

@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Datasets.h"
 #include "framework/DireitosUsuario.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/StringTable.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "platform/core/Exceptions.h"
@@ -60,12 +60,12 @@ TF_DetailGrid2::TF_DetailGrid2(QWidget* parent) : FramedForm(FrameGeneration::Fi
     Exclui1 = itemMenuLocal(PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
                             QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
-    connectGuarded(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(B_Novo); });
-    connectGuarded(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(B_Grava); });
-    connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
-    connectGuarded(Novo1, &QAction::triggered, this, [this] { Novo1Click(Novo1); });
-    connectGuarded(Grava1, &QAction::triggered, this, [this] { Grava1Click(Grava1); });
-    connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(B_Novo); });
+    ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(B_Grava); });
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    ui::connectGuarded(Novo1, &QAction::triggered, this, [this] { Novo1Click(Novo1); });
+    ui::connectGuarded(Grava1, &QAction::triggered, this, [this] { Grava1Click(Grava1); });
+    ui::connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
 
     traduzMenus();
     connect(&LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, [this] { traduzMenus(); });
@@ -119,7 +119,7 @@ void TF_DetailGrid2::FormClose(QObject* Sender, CloseAction& action)
     // what is being typed counts as a change
     bool digitado = false;
     if (auto* editor = dynamic_cast<DataAware*>(focusWidget())) {
-        guard([&] { editor->dataLink().updateRecord(); });
+        ui::guard([&] { editor->dataLink().updateRecord(); });
         digitado = editor->dataLink().isModified();
     }
     if (!digitado && !MainTable->updatesPending() && !core::registroAlterado(MainTable))

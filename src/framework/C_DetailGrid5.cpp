@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Datasets.h"
 #include "framework/DireitosUsuario.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/StringTable.h"
 #include "framework/TitleSort.h"
 #include "framework/dbcontrols/DBEdit.h"
@@ -69,12 +69,12 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : FramedForm(FrameGeneration::Se
     Exclui1 = itemMenuLocal(PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
                             QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
-    connectGuarded(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(B_Novo); });
-    connectGuarded(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(B_Grava); });
-    connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
-    connectGuarded(Novo1, &QAction::triggered, this, [this] { Novo1Click(Novo1); });
-    connectGuarded(Grava1, &QAction::triggered, this, [this] { Grava1Click(Grava1); });
-    connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(B_Novo); });
+    ui::connectGuarded(B_Grava, &QToolButton::clicked, this, [this] { B_GravaClick(B_Grava); });
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    ui::connectGuarded(Novo1, &QAction::triggered, this, [this] { Novo1Click(Novo1); });
+    ui::connectGuarded(Grava1, &QAction::triggered, this, [this] { Grava1Click(Grava1); });
+    ui::connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
 }
 
 TF_DetailGrid5::~TF_DetailGrid5() = default;
@@ -294,7 +294,7 @@ void TF_DetailGrid5::ligaCliqueTitulo(db::DatasetModel* model)
 {
     if (!model)
         return;
-    connectGuarded(model, &db::DatasetModel::titleClicked, this, [this, model](int column) {
+    ui::connectGuarded(model, &db::DatasetModel::titleClicked, this, [this, model](int column) {
         if (db::Field* f = model->fieldAt(column))
             CliqueTitulo(*f);
     });

@@ -3,7 +3,7 @@
 #include "core/U_KAVRO_Auditoria.h"
 #include "framework/BrowseHooks.h"
 #include "framework/DireitosUsuario.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/TitleSort.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatasetModel.h"
@@ -124,19 +124,19 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FramedForm(FrameGeneration::Seco
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
     defineCamposCriterio(*Q_Criterio_Filtro2);
 
-    connectGuarded(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(B_Novo); });
-    connectGuarded(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(B_Altera); });
-    connectGuarded(B_Exclui, &QToolButton::clicked, this, [this] { B_ExcluiClick(B_Exclui); });
-    connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
-    connectGuarded(B_Filtro, &QToolButton::clicked, this, [this] { B_FiltroClick(B_Filtro); });
-    connectGuarded(B_Print, &QToolButton::clicked, this, [this] { B_PrintClick(B_Print); });
-    connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
-    connectGuarded(Novo1, &QAction::triggered, this, [this] { Novo1Click(Novo1); });
-    connectGuarded(Altera1, &QAction::triggered, this, [this] { Altera1Click(Altera1); });
-    connectGuarded(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(Exclui1); });
-    connectGuarded(Filtro1, &QAction::triggered, this, [this] { Filtro1Click(Filtro1); });
-    connectGuarded(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
-    connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(B_Novo); });
+    ui::connectGuarded(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(B_Altera); });
+    ui::connectGuarded(B_Exclui, &QToolButton::clicked, this, [this] { B_ExcluiClick(B_Exclui); });
+    ui::connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
+    ui::connectGuarded(B_Filtro, &QToolButton::clicked, this, [this] { B_FiltroClick(B_Filtro); });
+    ui::connectGuarded(B_Print, &QToolButton::clicked, this, [this] { B_PrintClick(B_Print); });
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    ui::connectGuarded(Novo1, &QAction::triggered, this, [this] { Novo1Click(Novo1); });
+    ui::connectGuarded(Altera1, &QAction::triggered, this, [this] { Altera1Click(Altera1); });
+    ui::connectGuarded(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(Exclui1); });
+    ui::connectGuarded(Filtro1, &QAction::triggered, this, [this] { Filtro1Click(Filtro1); });
+    ui::connectGuarded(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
+    ui::connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
 }
 
 TF_EntryGrid5::~TF_EntryGrid5()
@@ -263,7 +263,7 @@ void TF_EntryGrid5::ligaCliqueTitulo(db::DatasetModel* model)
 {
     if (!model)
         return;
-    connectGuarded(model, &db::DatasetModel::titleClicked, this, [this, model](int column) {
+    ui::connectGuarded(model, &db::DatasetModel::titleClicked, this, [this, model](int column) {
         if (db::Field* f = model->fieldAt(column))
             CliqueTitulo(*f);
     });

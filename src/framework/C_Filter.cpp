@@ -1,6 +1,6 @@
 #include "framework/C_Filter.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QToolButton>
 
@@ -16,8 +16,8 @@ TFilter::TFilter(QWidget* parent) : FramedForm(FrameGeneration::First, parent)
 
     B_OK = addToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
     B_Cancela = addToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(B_OK); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
+    ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(B_OK); });
+    ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
 }
 
 void TFilter::B_OKClick(QObject* /*Sender*/) { close(); }

@@ -1,6 +1,6 @@
 #include "framework/C_Filter5.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QToolButton>
 
@@ -23,8 +23,8 @@ TFilter5::TFilter5(QWidget* parent) : FramedForm(FrameGeneration::Second, parent
 
     SpeedButton2 = addToolButton(QStringLiteral("SpeedButton2"), QStringLiteral("&OK"), QString());
     SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"), QString());
-    connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(SpeedButton2); });
-    connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
+    ui::connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(SpeedButton2); });
+    ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
 }
 
 void TFilter5::SpeedButton2Click(QObject* /*Sender*/)

@@ -1,6 +1,6 @@
 #include "framework/C_FiltroGlobal.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/FilterValues.h"
 #include "platform/ui/DialogService.h"
 
@@ -74,10 +74,10 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent)
     ckDesc = ui_->ckDesc;
     resize(640, 400);
 
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(B_OK); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
-    connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
-    connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(SpeedButton2); });
+    ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(B_OK); });
+    ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
+    ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
+    ui::connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(SpeedButton2); });
     const struct {
         QToolButton* button;
         const char* op;
@@ -90,23 +90,23 @@ TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent)
     for (const auto& c : comparisons) {
         const QString op = QString::fromUtf8(c.op);
         const QString caption = QString::fromUtf8(c.caption);
-        connectGuarded(c.button, &QToolButton::clicked, this, [this, op, caption] { comparacaoClick(op, caption); });
+        ui::connectGuarded(c.button, &QToolButton::clicked, this, [this, op, caption] { comparacaoClick(op, caption); });
     }
-    connectGuarded(SpeedButton7, &QToolButton::clicked, this,
+    ui::connectGuarded(SpeedButton7, &QToolButton::clicked, this,
                    [this] { likeClick(QStringLiteral("Iniciado por"), QString(), QStringLiteral("%")); });
-    connectGuarded(SpeedButton11, &QToolButton::clicked, this,
+    ui::connectGuarded(SpeedButton11, &QToolButton::clicked, this,
                    [this] { likeClick(QStringLiteral("Contendo"), QStringLiteral("%"), QStringLiteral("%")); });
-    connectGuarded(SpeedButton10, &QToolButton::clicked, this,
+    ui::connectGuarded(SpeedButton10, &QToolButton::clicked, this,
                    [this] { likeClick(QStringLiteral("Finalizado por"), QStringLiteral("%"), QString()); });
-    connectGuarded(SpeedButton12, &QToolButton::clicked, this, [this] { periodoClick(); });
-    connectGuarded(SpeedButton9, &QToolButton::clicked, this, [this] { appendCriterio(QStringLiteral(" AND ")); });
-    connectGuarded(SpeedButton8, &QToolButton::clicked, this, [this] { appendCriterio(QStringLiteral(" OR ")); });
-    connectGuarded(SpeedButton4, &QToolButton::clicked, this, [this] { appendCriterio(QStringLiteral(" ( ")); });
-    connectGuarded(SpeedButton5, &QToolButton::clicked, this, [this] { appendCriterio(QStringLiteral(" ) ")); });
-    connectGuarded(B_adiciona, &QPushButton::clicked, this, [this] { B_adicionaClick(B_adiciona); });
-    connectGuarded(B_Remove, &QPushButton::clicked, this, [this] { B_RemoveClick(B_Remove); });
-    connectGuarded(ListFieldOrder, &QListWidget::itemDoubleClicked, this, [this] { B_adicionaClick(ListFieldOrder); });
-    connectGuarded(ListFieldOrderSelect, &QListWidget::itemDoubleClicked, this,
+    ui::connectGuarded(SpeedButton12, &QToolButton::clicked, this, [this] { periodoClick(); });
+    ui::connectGuarded(SpeedButton9, &QToolButton::clicked, this, [this] { appendCriterio(QStringLiteral(" AND ")); });
+    ui::connectGuarded(SpeedButton8, &QToolButton::clicked, this, [this] { appendCriterio(QStringLiteral(" OR ")); });
+    ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, [this] { appendCriterio(QStringLiteral(" ( ")); });
+    ui::connectGuarded(SpeedButton5, &QToolButton::clicked, this, [this] { appendCriterio(QStringLiteral(" ) ")); });
+    ui::connectGuarded(B_adiciona, &QPushButton::clicked, this, [this] { B_adicionaClick(B_adiciona); });
+    ui::connectGuarded(B_Remove, &QPushButton::clicked, this, [this] { B_RemoveClick(B_Remove); });
+    ui::connectGuarded(ListFieldOrder, &QListWidget::itemDoubleClicked, this, [this] { B_adicionaClick(ListFieldOrder); });
+    ui::connectGuarded(ListFieldOrderSelect, &QListWidget::itemDoubleClicked, this,
                    [this] { B_RemoveClick(ListFieldOrderSelect); });
 }
 

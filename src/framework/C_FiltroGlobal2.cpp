@@ -1,6 +1,6 @@
 #include "framework/C_FiltroGlobal2.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
@@ -213,10 +213,10 @@ TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
     DBCtrlGrid1->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     DBCtrlGrid1->horizontalHeader()->setSectionResizeMode(CriteriosModel::CONECTOR, QHeaderView::ResizeToContents);
 
-    connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OK1Click(B_OK); });
-    connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_Cancela1Click(B_Cancela); });
-    connectGuarded(DBNavigator1Insert, &QToolButton::clicked, this, [this] { insereCriterio(); });
-    connectGuarded(DBNavigator1Delete, &QToolButton::clicked, this, [this] { excluiCriterio(); });
+    ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OK1Click(B_OK); });
+    ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_Cancela1Click(B_Cancela); });
+    ui::connectGuarded(DBNavigator1Insert, &QToolButton::clicked, this, [this] { insereCriterio(); });
+    ui::connectGuarded(DBNavigator1Delete, &QToolButton::clicked, this, [this] { excluiCriterio(); });
 }
 
 TF_FiltroGlobal2::~TF_FiltroGlobal2() = default;

@@ -1,6 +1,6 @@
 #include "framework/C_Form.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/SingleFormSupport.h"
 
 #include <QAction>
@@ -22,8 +22,8 @@ TF_Single_Form::TF_Single_Form(QWidget* parent) : TF_Global_Form(parent)
     PopupMenu3 = sair.PopupMenu3;
     Sair1 = sair.Sair1;
 
-    connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
-    connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    ui::connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
 }
 
 void TF_Single_Form::B_SairClick(QObject* Sender)

@@ -1,6 +1,6 @@
 #include "framework/C_Form5.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/SingleFormSupport.h"
 
 #include <QAction>
@@ -21,8 +21,8 @@ TF_Single_Form5::TF_Single_Form5(QWidget* parent) : TF_Global_Form5(parent)
     PopupMenu3 = sair.PopupMenu3;
     Sair1 = sair.Sair1;
 
-    connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
-    connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    ui::connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
 }
 
 void TF_Single_Form5::B_SairClick(QObject* /*Sender*/)

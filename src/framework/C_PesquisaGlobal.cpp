@@ -1,7 +1,7 @@
 #include "framework/C_PesquisaGlobal.h"
 
 #include "framework/DBGrid.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 
@@ -63,17 +63,17 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     connect(Panel1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu2->popup(Panel1->mapToGlobal(at)); });
 
-    connectGuarded(B_OK, &QPushButton::clicked, this, [this] { B_OKClick(B_OK); });
-    connectGuarded(B_Cancela, &QPushButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
-    connectGuarded(B_Pesquisa, &QPushButton::clicked, this, [this] { B_PesquisaClick(B_Pesquisa); });
-    connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(DBGrid1); });
-    connectGuarded(gridModel_, &db::DatasetModel::titleClicked, this,
+    ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this] { B_OKClick(B_OK); });
+    ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
+    ui::connectGuarded(B_Pesquisa, &QPushButton::clicked, this, [this] { B_PesquisaClick(B_Pesquisa); });
+    ui::connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(DBGrid1); });
+    ui::connectGuarded(gridModel_, &db::DatasetModel::titleClicked, this,
                    [this](int, const QString& fieldName) { DBGrid1TitleClick(fieldName); });
-    connectGuarded(Pesquisar1, &QAction::triggered, this, [this] {
+    ui::connectGuarded(Pesquisar1, &QAction::triggered, this, [this] {
         if (Pesquisar1->isEnabled())
             B_Pesquisa->click();
     });
-    connectGuarded(OK1, &QAction::triggered, this, [this] {
+    ui::connectGuarded(OK1, &QAction::triggered, this, [this] {
         if (Word_Search->hasFocus()) {
             if (WordSearch)
                 B_Pesquisa->click();
@@ -81,8 +81,8 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
         }
         B_OK->click();
     });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
-    connectGuarded(Localizar1, &QAction::triggered, this, [this] {
+    ui::connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
+    ui::connectGuarded(Localizar1, &QAction::triggered, this, [this] {
         B_Pesquisa->click();
         if (isVisible())
             DBGrid1->setFocus();

@@ -1,7 +1,7 @@
 #include "framework/C_PesquisaGlobal5.h"
 
 #include "framework/DBGrid.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 
 #include "ui_C_PesquisaGlobal5.h"
 
@@ -16,7 +16,7 @@ TF_PesquisaGlobal5::TF_PesquisaGlobal5(QWidget* parent)
     ui_->setupUi(clientArea());
     B_Localiza = ui_->B_Localiza;
     attachWidgets(B_Localiza);
-    connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(Word_Search); });
+    ui::connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(Word_Search); });
     resize(620, 420);
 }
 

@@ -1,7 +1,7 @@
 #include "framework/C_PesquisaGlobal5Report.h"
 
 #include "framework/BrowseSqlConvention.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/SearchQuery.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -137,22 +137,22 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
                            QKeySequence(Qt::Key_Escape));
     setPopupMenu(PopupMenu1);
 
-    connectGuarded(B_Localiza, &QPushButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
-    connectGuarded(B_OK, &QPushButton::clicked, this, [this] { B_OKClick(B_OK); });
-    connectGuarded(B_Cancela, &QPushButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
-    connectGuarded(chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(chkAtivos); });
-    connectGuarded(chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(chkInativos); });
-    connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(b_SelecionarTodos); });
-    connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(b_DesmarcarTodos); });
-    connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(b_InverterSelecao); });
-    connectGuarded(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
+    ui::connectGuarded(B_Localiza, &QPushButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
+    ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this] { B_OKClick(B_OK); });
+    ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
+    ui::connectGuarded(chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(chkAtivos); });
+    ui::connectGuarded(chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(chkInativos); });
+    ui::connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(b_SelecionarTodos); });
+    ui::connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(b_DesmarcarTodos); });
+    ui::connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(b_InverterSelecao); });
+    ui::connectGuarded(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
                    [this] { cxGrid1DBTableView1DblClick(cxGrid1DBTableView1); });
-    connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(Word_Search); });
-    connectGuarded(Localizar1, &QAction::triggered, this, [this] {
+    ui::connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(Word_Search); });
+    ui::connectGuarded(Localizar1, &QAction::triggered, this, [this] {
         if (B_Localiza->isEnabled())
             B_Localiza->click();
     });
-    connectGuarded(OK1, &QAction::triggered, this, [this] {
+    ui::connectGuarded(OK1, &QAction::triggered, this, [this] {
         if (Word_Search->hasFocus()) {
             if (B_Localiza->isEnabled())
                 B_Localiza->click();
@@ -160,7 +160,7 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
         }
         B_OK->click();
     });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
+    ui::connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
 }
 
 TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;

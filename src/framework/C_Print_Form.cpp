@@ -1,7 +1,7 @@
 #include "framework/C_Print_Form.h"
 
 #include "core/U_KAVRO_Verificacoes.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
@@ -82,7 +82,7 @@ TF_Print_Form::TF_Print_Form(QWidget* parent) : TF_Global_Form(parent), printerS
     Sair1 = addMenuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::Key_Escape));
     setPopupMenu(PopupMenu1);
 
-    connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
 }
 
 TF_Print_Form::~TF_Print_Form() = default;
@@ -98,9 +98,9 @@ void TF_Print_Form::FormCreate(QObject* Sender)
         EventoVisualizaFilho = [this](QObject* s) { B_VisualizaClick(s); };
     if (!EventoImprimeFilho)
         EventoImprimeFilho = [this](QObject* s) { B_ImprimeClick(s); };
-    connectGuarded(B_Visualiza, &QToolButton::clicked, this,
+    ui::connectGuarded(B_Visualiza, &QToolButton::clicked, this,
                    [this] { executaAcaoRelatorio(this, BotaoClicado, B_Visualiza, EventoVisualizaFilho); });
-    connectGuarded(B_Imprime, &QToolButton::clicked, this,
+    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this,
                    [this] { executaAcaoRelatorio(this, BotaoClicado, B_Imprime, EventoImprimeFilho); });
 }
 

@@ -1,7 +1,7 @@
 #include "framework/C_Print_Form5.h"
 
 #include "core/U_KAVRO_Planilha.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/ModeloGrade.h"
 #include "framework/StringTable.h"
 #include "framework/U_Preview.h"
@@ -101,7 +101,7 @@ TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent), print
 
     abreArquivo = [](const QString& arquivo) { return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
 
-    connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
 }
 
 TF_Print_Form5::~TF_Print_Form5()
@@ -121,9 +121,9 @@ void TF_Print_Form5::FormCreate(QObject* Sender)
         EventoVisualizaFilho = [this](QObject* s) { B_VisualizaClick(s); };
     if (!EventoImprimeFilho)
         EventoImprimeFilho = [this](QObject* s) { B_ImprimeClick(s); };
-    connectGuarded(B_Visualiza, &QToolButton::clicked, this,
+    ui::connectGuarded(B_Visualiza, &QToolButton::clicked, this,
                    [this] { executaAcaoRelatorio(this, BotaoClicado, B_Visualiza, EventoVisualizaFilho); });
-    connectGuarded(B_Imprime, &QToolButton::clicked, this,
+    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this,
                    [this] { executaAcaoRelatorio(this, BotaoClicado, B_Imprime, EventoImprimeFilho); });
 }
 

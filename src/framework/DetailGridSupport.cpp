@@ -1,7 +1,7 @@
 #include "framework/DetailGridSupport.h"
 
 #include "framework/DBGrid.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

@@ -1,6 +1,6 @@
 #include "framework/FramedForm.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/TypedCharacter.h"
 #include "platform/ui/DialogService.h"
 
@@ -180,7 +180,7 @@ void FramedForm::ensureCreated()
     if (created_)
         return;
     created_ = true;
-    guard([&] { FormCreate(this); });
+    ui::guard([&] { FormCreate(this); });
 }
 
 int FramedForm::ShowModal()
@@ -194,7 +194,7 @@ void FramedForm::runDestroy()
         return;
     destroyed_ = true;
     if (created_)
-        guard([&] { FormDestroy(this); });
+        ui::guard([&] { FormDestroy(this); });
 }
 
 void FramedForm::Free()
@@ -237,7 +237,7 @@ void FramedForm::applyEnterRule(QChar& key, EnterVariant variant)
 bool FramedForm::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
-        guard([&] { FormActivate(this); });
+        ui::guard([&] { FormActivate(this); });
     return QDialog::event(e);
 }
 
@@ -258,13 +258,13 @@ bool FramedForm::eventFilter(QObject* watched, QEvent* e)
 bool FramedForm::previewKey(QWidget* receiver, QKeyEvent* e)
 {
     int key = e->key();
-    if (!guard([&] { FormKeyDown(receiver, key, e->modifiers()); }) || key == 0)
+    if (!ui::guard([&] { FormKeyDown(receiver, key, e->modifiers()); }) || key == 0)
         return true;
     const QChar typed = typedCharacter(*e);
     if (typed.isNull())
         return false;
     QChar c = typed;
-    if (!guard([&] { FormKeyPress(receiver, c); }) || c.isNull())
+    if (!ui::guard([&] { FormKeyPress(receiver, c); }) || c.isNull())
         return true;
     if (c == typed)
         return false;
@@ -293,16 +293,16 @@ void FramedForm::showEvent(QShowEvent* e)
         if (border_ == FormBorder::Single)
             setFixedSize(size());
     }
-    guard([&] { FormShow(this); });
+    ui::guard([&] { FormShow(this); });
 }
 
 bool FramedForm::approveClose()
 {
     bool canClose = true;
-    if (!guard([&] { FormCloseQuery(this, canClose); }) || !canClose)
+    if (!ui::guard([&] { FormCloseQuery(this, canClose); }) || !canClose)
         return false;
     CloseAction action = CloseAction::caHide;
-    if (!guard([&] { FormClose(this, action); }) || action == CloseAction::caNone)
+    if (!ui::guard([&] { FormClose(this, action); }) || action == CloseAction::caNone)
         return false;
     if (action == CloseAction::caMinimize) {
         showMinimized();

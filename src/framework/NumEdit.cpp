@@ -1,6 +1,6 @@
 #include "framework/NumEdit.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/TypedCharacter.h"
 
 #include <QApplication>
@@ -254,7 +254,7 @@ void TNumEdit::focusOutEvent(QFocusEvent* e)
         QLineEdit::focusOutEvent(e);
     }
     if (OnOutOfRange)
-        guard([&] { OnOutOfRange(*this); });
+        ui::guard([&] { OnOutOfRange(*this); });
     else
         QApplication::beep();
     g_reclaimingFocus = true;

@@ -1,7 +1,7 @@
 #include "framework/SearchDialogBase.h"
 
 #include "framework/DBGrid.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/SearchQuery.h"
 #include "platform/db/DatasetModel.h"
 
@@ -65,17 +65,17 @@ void SearchDialogBase::attachWidgets(QPushButton* searchButton)
     connect(Panel1, &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { PopupMenu2->popup(Panel1->mapToGlobal(at)); });
 
-    connectGuarded(B_OK, &QPushButton::clicked, this, [this] { B_OKClick(B_OK); });
-    connectGuarded(B_Cancela, &QPushButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
-    connectGuarded(searchButton, &QPushButton::clicked, this, [this] { Pesquisa(searchButton_); });
-    connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(DBGrid1); });
-    connectGuarded(gridModel_, &db::DatasetModel::titleClicked, this,
+    ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this] { B_OKClick(B_OK); });
+    ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
+    ui::connectGuarded(searchButton, &QPushButton::clicked, this, [this] { Pesquisa(searchButton_); });
+    ui::connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(DBGrid1); });
+    ui::connectGuarded(gridModel_, &db::DatasetModel::titleClicked, this,
                    [this](int, const QString& fieldName) { DBGrid1TitleClick(fieldName); });
-    connectGuarded(Pesquisar1, &QAction::triggered, this, [this] {
+    ui::connectGuarded(Pesquisar1, &QAction::triggered, this, [this] {
         if (Pesquisar1->isEnabled() && searchButton_->isEnabled())
             searchButton_->click();
     });
-    connectGuarded(OK1, &QAction::triggered, this, [this] {
+    ui::connectGuarded(OK1, &QAction::triggered, this, [this] {
         // Enter in the search text runs the search; anywhere else it is OK
         if (Word_Search->hasFocus()) {
             if (searchButton_->isVisible() && searchButton_->isEnabled())
@@ -84,8 +84,8 @@ void SearchDialogBase::attachWidgets(QPushButton* searchButton)
         }
         B_OK->click();
     });
-    connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
-    connectGuarded(Localizar1, &QAction::triggered, this, [this] {
+    ui::connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
+    ui::connectGuarded(Localizar1, &QAction::triggered, this, [this] {
         if (!searchButton_->isEnabled())
             return;
         searchButton_->click();

@@ -1,6 +1,6 @@
 #include "framework/U_Preview.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/NumEdit.h"
 #include "platform/report/Report.h"
 
@@ -109,20 +109,20 @@ TF_Preview::TF_Preview(QWidget* parent) : FramedForm(FrameGeneration::First, par
     Sair1 = addMenuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("Sair"), QKeySequence(Qt::Key_Escape));
     setPopupMenu(PopupMenu1);
 
-    connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
-    connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(B_Imprime); });
-    connectGuarded(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
-    connectGuarded(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(SpeedButton4); });
-    connectGuarded(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(SpeedButton5); });
-    connectGuarded(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(SpeedButton6); });
-    connectGuarded(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
-    connectGuarded(Irparapgina1, &QAction::triggered, this, [this] { Irparapgina1Click(Irparapgina1); });
-    connectGuarded(Zoom1, &QAction::triggered, this, [this] { Zoom1Click(Zoom1); });
-    connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
-    connectGuarded(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
+    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(B_Imprime); });
+    ui::connectGuarded(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(SpeedButton3); });
+    ui::connectGuarded(SpeedButton4, &QToolButton::clicked, this, [this] { SpeedButton4Click(SpeedButton4); });
+    ui::connectGuarded(SpeedButton5, &QToolButton::clicked, this, [this] { SpeedButton5Click(SpeedButton5); });
+    ui::connectGuarded(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(SpeedButton6); });
+    ui::connectGuarded(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
+    ui::connectGuarded(Irparapgina1, &QAction::triggered, this, [this] { Irparapgina1Click(Irparapgina1); });
+    ui::connectGuarded(Zoom1, &QAction::triggered, this, [this] { Zoom1Click(Zoom1); });
+    ui::connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
+    ui::connectGuarded(AdrockComboBox1, &QComboBox::currentIndexChanged, this,
                    [this] { AdrockComboBox1Change(AdrockComboBox1); });
-    connectGuarded(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
-    connectGuarded(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
+    ui::connectGuarded(ppViewer1, &ReportViewer::pageChanged, this, [this] { ppViewer1PageChange(ppViewer1); });
+    ui::connectGuarded(ppViewer1, &ReportViewer::statusChanged, this, [this] { ppViewer1StatusChange(ppViewer1); });
 
     NumEdit1->installEventFilter(this);
     L_Status->installEventFilter(this);
@@ -350,10 +350,10 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
     if (watched == NumEdit1) {
         switch (event->type()) {
         case QEvent::FocusIn:
-            guard([&] { NumEdit1Enter(NumEdit1); });
+            ui::guard([&] { NumEdit1Enter(NumEdit1); });
             break;
         case QEvent::FocusOut:
-            guard([&] { NumEdit1Exit(NumEdit1); });
+            ui::guard([&] { NumEdit1Exit(NumEdit1); });
             break;
         case QEvent::ShortcutOverride: {
             // the form's menu keys win over the field's own (Ctrl+Z is not the field's undo here)
@@ -370,7 +370,7 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
             int code = key->key();
-            guard([&] { NumEdit1KeyDown(NumEdit1, code, key->modifiers()); });
+            ui::guard([&] { NumEdit1KeyDown(NumEdit1, code, key->modifiers()); });
             if (code == 0)
                 return true;
             break;
@@ -379,7 +379,7 @@ bool TF_Preview::eventFilter(QObject* watched, QEvent* event)
             break;
         }
     } else if (watched == L_Status && event->type() == QEvent::MouseButtonRelease) {
-        guard([&] { B_ImprimeClick(L_Status); });
+        ui::guard([&] { B_ImprimeClick(L_Status); });
         return true;
     }
     return FramedForm::eventFilter(watched, event);

@@ -1,7 +1,7 @@
 #include "framework/U_RelatorioExportar.h"
 
 #include "framework/C_Print_Form5.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/DialogService.h"
 #include "ui_U_RelatorioExportar.h"
 
@@ -47,8 +47,8 @@ TF_RelatorioExportar::TF_RelatorioExportar(QWidget* parent)
     caminho = ui_->caminho;
     b_arquivo = ui_->b_arquivo;
 
-    connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
-    connectGuarded(b_arquivo, &QToolButton::clicked, this, [this] { b_arquivoClick(b_arquivo); });
+    ui::connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
+    ui::connectGuarded(b_arquivo, &QToolButton::clicked, this, [this] { b_arquivoClick(b_arquivo); });
 }
 
 TF_RelatorioExportar::~TF_RelatorioExportar()

@@ -1,5 +1,7 @@
 // Field fitter, mask formatter and check-digit routines.
 #include "TestSupport.h"
+
+#include "Fixtures.h"
 #include "banking/CheckDigits.h"
 
 #include <QLocale>
@@ -174,8 +176,7 @@ TEST(CheckDigits, PublicVectors)
 {
     const QString pasta = testes::pastaFixtures();
     const auto linhas = testes::lerCsv(pasta + QStringLiteral("/vectors/check_digits.csv"));
-    if (pasta.isEmpty() || linhas.empty())
-        GTEST_SKIP() << "fixtures not available";
+    KAVRO_REQUIRE_FIXTURE(!pasta.isEmpty() && !linhas.empty(), "vectors/check_digits.csv");
     int conferidos = 0;
     for (const auto& linha : linhas) {
         const QString algoritmo = linha.at(QStringLiteral("algorithm"));

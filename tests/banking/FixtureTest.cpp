@@ -1,5 +1,7 @@
 // Public bank-slip samples: their digitable lines, and titles rebuilt from their free fields.
 #include "TestSupport.h"
+
+#include "Fixtures.h"
 #include "banking/CheckDigits.h"
 #include "banking/gbCobranca.h"
 #include "banking/gbRegraBanco.h"
@@ -27,8 +29,7 @@ std::vector<std::map<QString, QString>> amostras()
 TEST(PublicSamples, DigitableLineOfEachBarCode)
 {
     const auto linhas = amostras();
-    if (linhas.empty())
-        GTEST_SKIP() << "fixtures not available";
+    KAVRO_REQUIRE_FIXTURE(!linhas.empty(), "vectors/barcodes.csv");
     for (const auto& linha : linhas) {
         const QString codigo = linha.at(QStringLiteral("barcode"));
         EXPECT_EQ(TgbCobCodBar(codigo).LinhaDigitavel(), linha.at(QStringLiteral("typable_line")))
@@ -159,8 +160,7 @@ std::map<QString, Decomposicao> decomposicoes()
 TEST(PublicSamples, BarCodeRebuiltFromTheFreeField)
 {
     const auto linhas = amostras();
-    if (linhas.empty())
-        GTEST_SKIP() << "fixtures not available";
+    KAVRO_REQUIRE_FIXTURE(!linhas.empty(), "vectors/barcodes.csv");
     // The sample file's notes flag this source's codes as made up: its check digits follow no bank rule.
     const QString amostraComDigitosInventados = QStringLiteral("BancoSantanderCarteira1012Tests.cs");
     const auto decompor = decomposicoes();

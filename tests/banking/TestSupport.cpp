@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "Fixtures.h"
+
 #include <QDir>
 #include <QFile>
 #include <QTextStream>
@@ -89,10 +91,8 @@ bool linhaDigitavelValida(const QString& linha)
 
 QString pastaFixtures()
 {
-    QString pasta = qEnvironmentVariable("KAVRO_FIXTURES_DIR");
-    if (pasta.isEmpty())
-        pasta = QStringLiteral(KAVRO_SOURCE_DIR "/../shared/fixtures");
-    return QDir(pasta).exists() ? QDir(pasta).absolutePath() : QString();
+    const QString pasta = kavro::test::fixturesDir();
+    return QDir(pasta).exists() ? pasta : QString();
 }
 
 namespace {

@@ -4,7 +4,7 @@
 #include "core/U_Utilitarios_Numeros.h"
 #include "core/U_Utilitarios_Texto.h"
 #include "platform/core/Exceptions.h"
-#include "TestDatabase.h"
+#include "Fixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,9 +175,8 @@ TEST(Utilitarios, CodigoBarrasAndLinhaDigitavel)
 
 TEST(Utilitarios, PublishedBankSlipsPass)
 {
-    QFile arquivo(QDir(kavro::test::fixturesDir()).filePath("vectors/barcodes.csv"));
-    if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text))
-        GTEST_SKIP() << "fixture vectors/barcodes.csv absent";
+    QFile arquivo(kavro::test::fixturePath("vectors/barcodes.csv"));
+    KAVRO_REQUIRE_FIXTURE(arquivo.open(QIODevice::ReadOnly | QIODevice::Text), "vectors/barcodes.csv");
     QTextStream entrada(&arquivo);
     int conferidos = 0;
     while (!entrada.atEnd()) {

@@ -1,7 +1,7 @@
 #include "FormTestSupport.h"
 #include "framework/C_Form.h"
 #include "framework/DBGrid.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 
 #include <QLineEdit>

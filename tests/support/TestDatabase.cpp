@@ -147,12 +147,6 @@ void withAdmin(const PgServer& s, F&& fn)
 
 bool postgresAvailable() { return !qEnvironmentVariableIsEmpty("KAVRO_TEST_DB"); }
 
-QString fixturesDir()
-{
-    const QString env = qEnvironmentVariable("KAVRO_FIXTURES_DIR");
-    return env.isEmpty() ? QString(KAVRO_SOURCE_DIR) + "/../shared/fixtures" : env;
-}
-
 TestDatabase::TestDatabase(db::Backend backend) : backend_(backend), connection_(uniqueName("test_"))
 {
     if (backend == db::Backend::SQLite) {
@@ -216,3 +210,5 @@ std::string backendParamName(const ::testing::TestParamInfo<db::Backend>& info)
 }
 
 } // namespace kavro::test
+
+void kavro::db::PrintTo(Backend backend, std::ostream* os) { *os << kavro::test::backendParamName({backend, 0}); }

@@ -10,7 +10,6 @@
 namespace kavro::test {
 
 bool postgresAvailable();
-QString fixturesDir();   // public sample documents (may be absent)
 
 class TestDatabase {
 public:
@@ -52,6 +51,11 @@ private:
 std::string backendParamName(const ::testing::TestParamInfo<db::Backend>& info);
 
 } // namespace kavro::test
+
+namespace kavro::db {
+// The backend in GoogleTest's messages: "SQLite", "PostgreSQL".
+void PrintTo(Backend backend, std::ostream* os);
+} // namespace kavro::db
 
 #define KAVRO_DB_TEST_SUITE(Suite)                                                                          \
     INSTANTIATE_TEST_SUITE_P(Db, Suite,                                                                     \

@@ -1,6 +1,6 @@
 #include "framework/dbcontrols/DBComboBox.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>

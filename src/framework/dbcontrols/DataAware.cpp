@@ -1,6 +1,6 @@
 #include "framework/dbcontrols/DataAware.h"
 
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
@@ -41,7 +41,7 @@ void registerDataAwareControlClasses()
 DataAware::DataAware(QWidget* control) : control_(control), link_(new db::FieldDataLink(control))
 {
     link_->onDataChange = [this] {
-        guard([&] {
+        ui::guard([&] {
             loading_ = true;
             struct Done {
                 bool& f;
@@ -50,8 +50,8 @@ DataAware::DataAware(QWidget* control) : control_(control), link_(new db::FieldD
             dataChange();
         });
     };
-    link_->onActiveChange = [this] { guard([&] { editingChange(); }); };
-    link_->onEditingChange = [this] { guard([&] { editingChange(); }); };
+    link_->onActiveChange = [this] { ui::guard([&] { editingChange(); }); };
+    link_->onEditingChange = [this] { ui::guard([&] { editingChange(); }); };
     link_->onUpdateData = [this] { updateData(); };
 }
 
@@ -63,7 +63,7 @@ bool DataAware::beginEdit()
         return link_->canModify();
     bool ok = false;
     const QVariant typed = controlValue();
-    guard([&] { ok = link_->edit(); });
+    ui::guard([&] { ok = link_->edit(); });
     if (!ok) {
         QApplication::beep();
         return false;
@@ -92,7 +92,7 @@ void DataAware::userChanged()
 
 bool DataAware::writeBack()
 {
-    const bool ok = guard([&] { link_->updateRecord(); });
+    const bool ok = ui::guard([&] { link_->updateRecord(); });
     if (!ok) {
         QPointer<QWidget> c(control_);
         QTimer::singleShot(0, control_, [c] {
@@ -106,19 +106,19 @@ bool DataAware::writeBack()
 void DataAware::entered()
 {
     if (OnEnter)
-        guard([&] { OnEnter(control_); });
+        ui::guard([&] { OnEnter(control_); });
 }
 
 void DataAware::exited()
 {
     if (OnExit)
-        guard([&] { OnExit(control_); });
+        ui::guard([&] { OnExit(control_); });
 }
 
 void DataAware::changed()
 {
     if (OnChange)
-        guard([&] { OnChange(control_); });
+        ui::guard([&] { OnChange(control_); });
 }
 
 bool DataAware::isExit(Qt::FocusReason reason)

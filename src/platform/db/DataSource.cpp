@@ -1,38 +1,8 @@
 #include "platform/db/DataSource.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/ui/DialogService.h"
 
 namespace kavro::db {
-namespace {
-
-std::function<void(const std::exception&)>& errorHandler()
-{
-    static std::function<void(const std::exception&)> h;
-    return h;
-}
-
-} // namespace
-
-void setDatasetErrorHandler(std::function<void(const std::exception&)> handler) { errorHandler() = std::move(handler); }
-
-void reportDatasetError(const std::exception& e)
-{
-    if (dynamic_cast<const Abort*>(&e))
-        return;
-    try {
-        if (errorHandler()) {
-            errorHandler()(e);
-            return;
-        }
-        if (const auto* k = dynamic_cast<const Error*>(&e))
-            ui::dialogs().error(k->message());
-        else
-            ui::dialogs().error(QString::fromUtf8(e.what()));
-    } catch (...) {
-        qWarning("Dataset error handler failed: %s", e.what());
-    }
-}
 
 DataSource::DataSource(QObject* owner) : QObject(owner) {}
 

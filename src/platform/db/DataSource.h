@@ -12,12 +12,6 @@
 
 namespace kavro::db {
 
-// How errors of the dataset raised by a grid or an editor outside any caller (moving to a row,
-// writing a cell) are shown. Abort is silent; the default shows the message through the dialog
-// service. The application installs its error dialog here.
-void setDatasetErrorHandler(std::function<void(const std::exception&)> handler);
-void reportDatasetError(const std::exception& e);
-
 class DataSource : public QObject {
     Q_OBJECT
 

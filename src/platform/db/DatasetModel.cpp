@@ -1,7 +1,7 @@
 #include "platform/db/DatasetModel.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/ui/DialogService.h"
+#include "platform/core/ErrorHandler.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -292,7 +292,7 @@ bool DatasetModel::guarded(const std::function<void()>& fn)
     } catch (const Abort&) {
         return false;
     } catch (const std::exception& e) {
-        reportDatasetError(e);
+        reportApplicationError(e);
         return false;
     }
 }

@@ -2,7 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
-#include "platform/report/DisplayFormat.h"
+#include "platform/format/DisplayFormat.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -313,19 +313,19 @@ QString Field::formatValue(const QVariant& v, bool forDisplay) const
     case FieldType::Integer: {
         const double d = convert::toFloat(v);
         if (!mask.isEmpty())
-            return report::formatFloat(mask, d);
+            return format::formatFloat(mask, d);
         return type_ == FieldType::Integer ? QString::number(convert::toLargeInt(v)) : plainNumber(d);
     }
     case FieldType::Date: {
         const QDate d = convert::toDate(v);
         if (forDisplay && !mask.isEmpty())
-            return report::formatDateTime(mask, d.startOfDay());
+            return format::formatDateTime(mask, d.startOfDay());
         return d.toString("dd/MM/yyyy");
     }
     case FieldType::DateTime: {
         const QDateTime dt = convert::toDateTime(v);
         if (forDisplay && !mask.isEmpty())
-            return report::formatDateTime(mask, dt);
+            return format::formatDateTime(mask, dt);
         return dt.time() == QTime(0, 0) ? dt.toString("dd/MM/yyyy") : dt.toString("dd/MM/yyyy HH:mm:ss");
     }
     case FieldType::Boolean: return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");

@@ -1,5 +1,7 @@
 #include "platform/ui/DialogService.h"
 
+#include "platform/core/ErrorHandler.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -80,6 +82,13 @@ bool nameMatches(const QString& name, const QDialog& d)
     const QString cls = className(d);
     return name == cls || name == cls.section(QStringLiteral("::"), -1) || name == d.objectName();
 }
+
+// While the library has installed no error handler of its own, an error is shown in an error box.
+const bool g_errorBoxIsTheDefault = [] {
+    setDefaultApplicationErrorHandler([](const std::exception& e) { dialogs().error(exceptionMessage(e)); });
+    return true;
+}();
+
 } // namespace
 
 QString toQtFilter(const QString& filter)

@@ -280,8 +280,9 @@ void DetailGridDb::exclusao()
         EXPECT_EQ(q().recordCount(), c.excluido ? 3 : 4);
         EXPECT_FALSE(q().updatesPending());
         EXPECT_EQ(hook.isEmpty(), c.resposta != Button::Yes || c.recusaAntes || c.noDelete);
-        if (!hook.isEmpty())
+        if (!hook.isEmpty()) {
             EXPECT_EQ(hook.first(), "OnCommit(1)@1");
+        }
         EXPECT_EQ(depth(), 0);
     }
 }
@@ -450,8 +451,9 @@ void DetailGridDb::perguntaAoFechar(const QString& pergunta)
         ASSERT_FALSE(dialogs->shown().empty());
         EXPECT_EQ(dialogs->shown().front().text, pergunta);
         EXPECT_EQ(dialogs->shown().front().buttons, (std::vector<Button>{Button::Yes, Button::No, Button::Cancel}));
-        if (c.hookFalha)
+        if (c.hookFalha) {
             EXPECT_EQ(dialogs->texts().last(), "Falha na gravação.");
+        }
         EXPECT_EQ(nomeNoBanco(id), c.gravado ? "Damasco" : "<none>");
         EXPECT_FALSE(q().editing());
         q().cancelUpdates();

@@ -1,7 +1,7 @@
 #include "../FormTestSupport.h"
 #include "framework/C_Print_Form.h"
 #include "framework/C_Print_Form5.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 

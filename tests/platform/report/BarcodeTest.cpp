@@ -96,8 +96,9 @@ TEST(ReportBarcode, SlipCodeReadsBackFromTheRenderedPage)
         const QString pdf = outputDir() + "/slip-barcode.pdf";
         ASSERT_TRUE(writePdf(doc, pdf));
         const QImage fromPdf = rasterizePdfPage(pdf, 300);
-        if (!fromPdf.isNull())
+        if (!fromPdf.isNull()) {
             EXPECT_EQ(decodeInterleaved2of5(fromPdf, y), kSlipCode) << "pdf";
+        }
         // The QR code is square and fills its square box.
         const auto* qr = std::get_if<BarsItem>(&doc.pages[0].commands.back());
         ASSERT_TRUE(qr);

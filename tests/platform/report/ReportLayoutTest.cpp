@@ -1,7 +1,7 @@
 #include "ReportTestSupport.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/report/DisplayFormat.h"
+#include "platform/format/DisplayFormat.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/Report.h"
 
@@ -127,8 +127,8 @@ TEST(ReportLayout, GroupAndPageTotalsAcrossAPageBreak)
     EXPECT_EQ(pageOf(doc, "11.710,18"), 1);
     EXPECT_EQ(pageOf(doc, "2.000,00"), 1);         // the largest value
 
-    const QString firstPageSum = formatFloat("#,##0.00", 3 * 1234.56 + bOnFirst * 100.10);
-    const QString secondPageSum = formatFloat("#,##0.00", (60 - bOnFirst) * 100.10 + 2000.5);
+    const QString firstPageSum = kavro::format::formatFloat("#,##0.00", 3 * 1234.56 + bOnFirst * 100.10);
+    const QString secondPageSum = kavro::format::formatFloat("#,##0.00", (60 - bOnFirst) * 100.10 + 2000.5);
     const TextItem* first = findText(doc.pages[0], firstPageSum);
     const TextItem* second = findText(doc.pages[1], secondPageSum);
     ASSERT_TRUE(first) << firstPageSum.toStdString();
@@ -153,7 +153,7 @@ TEST(ReportLayout, NestedGroupBreaksWhenTheOuterKeyChanges)
     cidade.footer.height = 5;
     cidade.footer.addValue({0, 0, 60, 5}, [](const Context& c) {
         return c.value("UF").toString() + "/" + c.value("CIDADE").toString() + " "
-            + formatFloat("0.00", c.aggregate("T").toDouble());
+            + kavro::format::formatFloat("0.00", c.aggregate("T").toDouble());
     });
     const QStringList texts = r.layout().pages.at(0).texts();
     EXPECT_EQ(texts, (QStringList{"SP", "SP/Campinas 3,00", "MG", "MG/Campinas 4,00"}));
@@ -204,8 +204,9 @@ TEST(ReportLayout, KeepTogetherMovesAGroupThatFitsAndSplitsOneThatCannot)
         const Document doc = r.layout();
         EXPECT_EQ(pageOf(doc, "Cliente: B"), c.expectedPageOfSecondHeader)
             << c.secondGroupRows << " " << c.keepTogether;
-        if (c.expectedPageOfSecondHeader == 1)
+        if (c.expectedPageOfSecondHeader == 1) {
             EXPECT_EQ(countStartingWith(doc.pages[1], "B-"), c.secondGroupRows);
+        }
     }
 }
 

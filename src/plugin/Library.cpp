@@ -1,12 +1,12 @@
-#include "core/Library.h"
+#include "plugin/Library.h"
 
 #include "core/U_DataModule_Library.h"
-#include "core/U_Erro.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
 #include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
+#include "framework/U_Erro.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -18,7 +18,14 @@
 #include <QApplication>
 #include <QLocale>
 
-namespace kavro::core {
+namespace kavro::plugin {
+
+using core::DataModule_Library;
+using core::TDataModule_Library;
+using core::TDatabase;
+using framework::F_Erro;
+using framework::TF_Erro;
+
 namespace {
 
 bool g_loaded = false;
@@ -74,7 +81,7 @@ QString leParametrosSessao()
 void DBSync(const QString& connectionName)
 {
     ensureLoaded();
-    instalaTratamentoErros();
+    framework::instalaTratamentoErros();
     TDatabase& database1 = DataModule_Library->Database1;
     const QStringList previous = database1.params();
     if (connectionName.isEmpty()) {
@@ -129,7 +136,7 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
         inbound::F_Nota_Entrada_Novo = nullptr;
     };
     try {
-        const QDateTime servidor = dataServidor();
+        const QDateTime servidor = core::dataServidor();
         if (!relogiosConferem(servidor, workstationNow()))
             ui::dialogs().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         else
@@ -149,4 +156,4 @@ void LibExit()
     g_loaded = false;  // a later entry point loads again instead of finding freed singletons
 }
 
-} // namespace kavro::core
+} // namespace kavro::plugin

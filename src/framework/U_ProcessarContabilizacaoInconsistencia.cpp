@@ -1,7 +1,7 @@
-#include "core/U_ProcessarContabilizacaoInconsistencia.h"
+#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Query.h"
 #include "platform/report/Renderer.h"
@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace kavro::core {
+namespace kavro::framework {
 
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
@@ -64,7 +64,7 @@ TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistenc
                             << "         i.especie";
 
     B_Imprime = addToolButton("B_Imprime", "&Imprime", "Imprimir o relatório");
-    framework::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
+    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this, [this] { B_ImprimeClick(); });
 
     model_ = new QStandardItemModel(this);
     cxGrid1DBTableView1 = new QTableView(clientArea());
@@ -89,8 +89,8 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
-    sEmpresaContabil = nomeEmpresa(empresaAtual().toDouble());
-    const QString hoje = dataServidor().date().toString("dd/MM/yyyy");
+    sEmpresaContabil = core::nomeEmpresa(core::empresaAtual().toDouble());
+    const QString hoje = core::dataServidor().date().toString("dd/MM/yyyy");
     sPeriodoContabil = hoje + " a " + hoje;
 }
 
@@ -174,8 +174,8 @@ void mostraInconsistenciasContabeis()
 {
     executaBloco("BEGIN KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
     try {
-        framework::FormPtr<TF_ProcessarContabilizacaoInconsistencia> form(
-            framework::makeForm<TF_ProcessarContabilizacaoInconsistencia>());
+        FormPtr<TF_ProcessarContabilizacaoInconsistencia> form(
+            makeForm<TF_ProcessarContabilizacaoInconsistencia>());
         form->reabre();
         if (!form->Q_Inconsistencia->isEmpty())
             form->ShowModal();
@@ -186,4 +186,4 @@ void mostraInconsistenciasContabeis()
     zeraInconsistencias();
 }
 
-} // namespace kavro::core
+} // namespace kavro::framework

@@ -14,9 +14,9 @@ namespace kavro::db {
 class Query;
 }
 
-namespace kavro::core {
+namespace kavro::framework {
 
-class TF_ProcessarContabilizacaoInconsistencia : public framework::TF_Single_Form5 {
+class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
@@ -44,4 +44,4 @@ extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoIncons
 // there are any, then clears this session's rows, also when listing them fails.
 void mostraInconsistenciasContabeis();
 
-} // namespace kavro::core
+} // namespace kavro::framework

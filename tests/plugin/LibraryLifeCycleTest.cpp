@@ -1,9 +1,9 @@
 // The library's life cycle: DBSync with the session rows, the language, the clock check, LibExit.
 #include "TestDatabase.h"
 
-#include "core/Library.h"
+#include "plugin/Library.h"
 #include "core/U_DataModule_Library.h"
-#include "core/U_Erro.h"
+#include "framework/U_Erro.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -15,7 +15,6 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
-#include <QTemporaryDir>
 
 using namespace kavro;
 using kavro::core::DataModule_Library;
@@ -28,11 +27,11 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        core::ensureLoaded();
+        plugin::ensureLoaded();
     }
     void TearDown() override
     {
-        core::LibExit();
+        plugin::LibExit();
         DbTest::TearDown();
     }
 
@@ -73,14 +72,14 @@ TEST_P(LibraryLifeCycle, SessionRowsComeInOrderAndAreConsumed)
     addSessionRow("OTHER", 5, "kept");                   // not a "*BDE*" row
     addSessionRow("*BDE*PASSWORD", 1, "secret", "ANOTHER-SESSION");
 
-    core::DBSync(database().connectionName());
+    plugin::DBSync(database().connectionName());
 
     EXPECT_EQ(DataModule_Library->Database1.params(),
               (QStringList{"USER NAME=ana", "LANGUAGE=3", "SERVER NAME=srv", "AB=x"}));
     EXPECT_EQ(DataModule_Library->activeLanguage(), 3);
     EXPECT_EQ(sessionRows(), 2) << "only this session's *BDE* rows are deleted";
 
-    core::DBSync(database().connectionName());
+    plugin::DBSync(database().connectionName());
     EXPECT_TRUE(DataModule_Library->Database1.params().isEmpty());
     EXPECT_EQ(DataModule_Library->activeLanguage(), 1);
 }
@@ -90,10 +89,10 @@ TEST_P(LibraryLifeCycle, LanguageFromTheSessionRow)
     const QList<QPair<QString, int>> cases{{"", 1}, {"x", 1}, {"2", 2}, {"3", 3}, {"9", 1}};
     for (const auto& [value, expected] : cases) {
         addSessionRow("*BDE*LANGUAGE", 1, value);
-        core::DBSync(database().connectionName());
+        plugin::DBSync(database().connectionName());
         EXPECT_EQ(DataModule_Library->activeLanguage(), expected) << qPrintable(value);
     }
-    core::DBSync(database().connectionName());  // no row at all
+    plugin::DBSync(database().connectionName());  // no row at all
     EXPECT_EQ(DataModule_Library->activeLanguage(), 1);
 }
 
@@ -102,7 +101,7 @@ TEST_P(LibraryLifeCycle, SessionRowsReadInsideTheHostsTransactionStayUncommitted
     {
         db::Transaction t(db());
         addSessionRow("*BDE*PASSWORD", 1, "secret");
-        core::DBSync(database().connectionName());
+        plugin::DBSync(database().connectionName());
         EXPECT_EQ(db().transactionDepth(), 1) << "DBSync never ends the host's transaction";
         t.rollback();
     }
@@ -112,7 +111,7 @@ TEST_P(LibraryLifeCycle, SessionRowsReadInsideTheHostsTransactionStayUncommitted
 
 TEST_P(LibraryLifeCycle, ModalWorkspaceOpensOnlyWhenTheClocksAgree)
 {
-    core::DBSync(database().connectionName());
+    plugin::DBSync(database().connectionName());
     ui::ScopedScriptedDialogs dialogs;
     int shown = 0;
     dialogs.onDialog("F_Nota_Entrada_Novo", [&](QDialog& form) {
@@ -123,7 +122,7 @@ TEST_P(LibraryLifeCycle, ModalWorkspaceOpensOnlyWhenTheClocksAgree)
 
     {
         ScopedWorkstationClock clock(serverNow().addSecs(10800 - 5));  // within three hours
-        core::Ex_F_Nota_Entrada_Novo(true);
+        plugin::Ex_F_Nota_Entrada_Novo(true);
     }
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(dialogs.shown().empty());
@@ -131,7 +130,7 @@ TEST_P(LibraryLifeCycle, ModalWorkspaceOpensOnlyWhenTheClocksAgree)
 
     {
         ScopedWorkstationClock clock(serverNow().addSecs(-(10800 + 60)));
-        core::Ex_F_Nota_Entrada_Novo(true);
+        plugin::Ex_F_Nota_Entrada_Novo(true);
     }
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(dialogs.texts(), QStringList{"Data/hora do servidor é muito diferente do computador local."});
@@ -139,7 +138,7 @@ TEST_P(LibraryLifeCycle, ModalWorkspaceOpensOnlyWhenTheClocksAgree)
 
     {
         ScopedWorkstationClock clock(serverNow().addDays(2));
-        core::Ex_F_Nota_Entrada_Novo(false);  // non-modal: opens whatever the clocks say
+        plugin::Ex_F_Nota_Entrada_Novo(false);  // non-modal: opens whatever the clocks say
     }
     ASSERT_NE(inbound::F_Nota_Entrada_Novo, nullptr);
     EXPECT_TRUE(inbound::F_Nota_Entrada_Novo->isVisible());
@@ -149,17 +148,17 @@ TEST_P(LibraryLifeCycle, ModalWorkspaceOpensOnlyWhenTheClocksAgree)
 
 TEST_P(LibraryLifeCycle, LibExitFreesTheSingletons)
 {
-    core::DBSync(database().connectionName());
+    plugin::DBSync(database().connectionName());
     ASSERT_NE(DataModule_Library, nullptr);
     ASSERT_NE(framework::F_PesquisaGlobal5Report, nullptr);
-    core::LibExit();
+    plugin::LibExit();
     EXPECT_EQ(DataModule_Library, nullptr);
-    EXPECT_EQ(core::F_Erro, nullptr);
+    EXPECT_EQ(framework::F_Erro, nullptr);
     EXPECT_EQ(framework::F_PesquisaGlobal, nullptr);
     EXPECT_EQ(framework::F_PesquisaGlobal2, nullptr);
     EXPECT_EQ(framework::F_PesquisaGlobal5, nullptr);
     EXPECT_EQ(framework::F_PesquisaGlobal5Report, nullptr);
-    EXPECT_FALSE(core::isLoaded());
+    EXPECT_FALSE(plugin::isLoaded());
 }
 
 TEST_P(LibraryLifeCycle, OwnConnectionRunsTheAfterConnectHandler)
@@ -179,7 +178,7 @@ TEST_P(LibraryLifeCycle, AttachingTheHostsConnectionRunsNoAfterConnect)
 {
     db().session().company = 5;
     addSessionRow("*BDE*DEFAULT COMPANY", 1, "7");
-    core::DBSync(database().connectionName());
+    plugin::DBSync(database().connectionName());
     EXPECT_DOUBLE_EQ(db().session().company, 5);
     DataModule_Library->SetEmpresa(9);
     EXPECT_DOUBLE_EQ(db().session().company, 9);
@@ -195,33 +194,5 @@ TEST(ClockCheck, ThreeHoursEitherWayIsTheLimit)
         bool opens;
     };
     for (const Case c : {Case{0, true}, Case{10800, true}, Case{-10800, true}, Case{10801, false}, Case{-10801, false}})
-        EXPECT_EQ(core::relogiosConferem(server, server.addSecs(c.localOffset)), c.opens) << c.localOffset;
-}
-
-TEST(TranslationFile, LanguageAtIndexOneOrTheLast)
-{
-    QTemporaryDir dir;
-    core::TDataModule_Library::setTranslationFolder(dir.path());
-    {
-        core::TDataModule_Library none;
-        EXPECT_FALSE(none.localizerActive());
-    }
-    auto write = [&](const QByteArray& text) {
-        QFile f(dir.filePath("traducaodevexpress.ini"));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(text);
-    };
-    write("[Portugues]\nsdxSearch=Procurar\n");
-    {
-        core::TDataModule_Library one;
-        EXPECT_TRUE(one.localizerActive());
-        EXPECT_EQ(one.localizerLanguage(), "Portugues");
-    }
-    write("[English]\nsdxSearch=Search\n[Portugues]\nsdxSearch=Procurar\n[Espanol]\nsdxSearch=Buscar\n");
-    {
-        core::TDataModule_Library three;
-        EXPECT_EQ(three.localizerLanguage(), "Portugues");
-        EXPECT_EQ(three.localizedText("sdxSearch", "?"), "Procurar");
-    }
-    core::TDataModule_Library::setTranslationFolder({});
+        EXPECT_EQ(plugin::relogiosConferem(server, server.addSecs(c.localOffset)), c.opens) << c.localOffset;
 }

@@ -1,10 +1,10 @@
 // The error dialog: translated text, technical detail, silent abort, and the accounting path.
 #include "TestDatabase.h"
 
-#include "core/U_Erro.h"
-#include "core/U_ProcessarContabilizacaoInconsistencia.h"
+#include "framework/U_Erro.h"
+#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/report/Renderer.h"
@@ -26,14 +26,14 @@ protected:
         if (IsSkipped())
             return;
         db::Database::setAlias("Data_Base", db());
-        core::F_Erro = new core::TF_Erro();
-        core::instalaTratamentoErros();
+        framework::F_Erro = new framework::TF_Erro();
+        framework::instalaTratamentoErros();
     }
     void TearDown() override
     {
-        framework::setApplicationErrorHandler({});
-        delete core::F_Erro;
-        core::F_Erro = nullptr;
+        kavro::setApplicationErrorHandler({});
+        delete framework::F_Erro;
+        framework::F_Erro = nullptr;
         db::Database::removeAlias("Data_Base");
         DbTest::TearDown();
     }
@@ -59,21 +59,21 @@ TEST_P(ErrorDialog, ShowsTheUserTextAndKeepsTheRawOne)
     ui::ScopedScriptedDialogs dialogs;
     QString shownText;
     dialogs.onDialog("F_Erro", [&](QDialog&) {
-        shownText = core::F_Erro->Memo1->toPlainText();
+        shownText = framework::F_Erro->Memo1->toPlainText();
         return int(QDialog::Accepted);
     });
 
-    framework::guard([&] { raiseDuplicate(); });
+    ui::guard([&] { raiseDuplicate(); });
     EXPECT_EQ(shownText, "Registro já cadastrado. Por favor verifique!");
-    EXPECT_FALSE(core::F_Erro->sMensagemTecnica.isEmpty());
-    EXPECT_NE(core::F_Erro->sMensagemTecnica, shownText);
+    EXPECT_FALSE(framework::F_Erro->sMensagemTecnica.isEmpty());
+    EXPECT_NE(framework::F_Erro->sMensagemTecnica, shownText);
 
-    framework::guard([] { throw Error("Nota sem itens."); });  // unknown to the package
+    ui::guard([] { throw Error("Nota sem itens."); });  // unknown to the package
     EXPECT_EQ(shownText, "Nota sem itens.");
-    EXPECT_EQ(core::F_Erro->informacoesTecnicas(),
+    EXPECT_EQ(framework::F_Erro->informacoesTecnicas(),
               "****** Mensagem Exibida ******\nNota sem itens.\n\n****** Mensagem Técnica ******\nNota sem itens.");
 
-    framework::guard([] { throw Abort(); });
+    ui::guard([] { throw Abort(); });
     EXPECT_EQ(dialogs.dialogsRun().size(), 2u) << "the silent abort shows nothing";
 }
 
@@ -82,11 +82,11 @@ TEST_P(ErrorDialog, FallsBackToTheRawTextWhenTheDatabaseCannotTranslate)
     ui::ScopedScriptedDialogs dialogs;
     QString shownText;
     dialogs.onDialog("F_Erro", [&](QDialog&) {
-        shownText = core::F_Erro->Memo1->toPlainText();
+        shownText = framework::F_Erro->Memo1->toPlainText();
         return int(QDialog::Accepted);
     });
     db::Database::removeAlias("Data_Base");
-    framework::guard([] { throw Error("ORA-00942: table or view does not exist"); });
+    ui::guard([] { throw Error("ORA-00942: table or view does not exist"); });
     EXPECT_EQ(shownText, "ORA-00942: table or view does not exist");
 }
 
@@ -97,7 +97,7 @@ TEST_P(ErrorDialog, AccountingErrorsListTheSessionsInconsistenciesAndClearThem)
     exec("INSERT INTO KAVRO_FIS.INCONSISTENCIA_CONTABILIZACAO (CODIGO_EMPRESA, DESCRICAO_ERRO, SESSION_ID) "
          "VALUES (1, 'outra', 'OTHER')");
 
-    framework::guard([] { throw Error("ORA-20001: CTB_ONLINE conta inexistente"); });
+    ui::guard([] { throw Error("ORA-20001: CTB_ONLINE conta inexistente"); });
     EXPECT_TRUE(dialogs.dialogsRun().empty()) << "no inconsistency: no form";
 
     dbpackages::PKG_INCONSISTENCIA_CONTABIL::registra(
@@ -105,22 +105,22 @@ TEST_P(ErrorDialog, AccountingErrorsListTheSessionsInconsistenciesAndClearThem)
     dbpackages::PKG_INCONSISTENCIA_CONTABIL::registra(db(), {1, QDate(2026, 12, 2), "NE-11", "NFE", "1235", "Centro de custo inativo"});
     int rows = -1;
     dialogs.onDialog("F_ProcessarContabilizacaoInconsistencia", [&](QDialog& d) {
-        rows = static_cast<core::TF_ProcessarContabilizacaoInconsistencia&>(d).cxGrid1DBTableView1->model()->rowCount();
+        rows = static_cast<framework::TF_ProcessarContabilizacaoInconsistencia&>(d).cxGrid1DBTableView1->model()->rowCount();
         return int(QDialog::Accepted);
     });
-    framework::guard([] { throw Error("CTB_ONLINE: falha na contabilização"); });
+    ui::guard([] { throw Error("CTB_ONLINE: falha na contabilização"); });
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(inconsistencyRows(), 1) << "only this session's rows are cleared";
     EXPECT_EQ(dbpackages::PKG_INCONSISTENCIA_CONTABIL::pendentes(db()), 0);
-    EXPECT_TRUE(core::F_Erro->sMensagemTecnica.isEmpty());
+    EXPECT_TRUE(framework::F_Erro->sMensagemTecnica.isEmpty());
 }
 
 TEST_P(ErrorDialog, InconsistencyReportCarriesTheRows)
 {
     dbpackages::PKG_INCONSISTENCIA_CONTABIL::registra(db(), {1, QDate(2026, 12, 1), "NE-10", "NFE", "1234", "Conta sem contrapartida"});
     exec("BEGIN KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
-    framework::FormPtr<core::TF_ProcessarContabilizacaoInconsistencia> form(
-        framework::makeForm<core::TF_ProcessarContabilizacaoInconsistencia>());
+    framework::FormPtr<framework::TF_ProcessarContabilizacaoInconsistencia> form(
+        framework::makeForm<framework::TF_ProcessarContabilizacaoInconsistencia>());
     form->reabre();
     QTemporaryDir dir;
     const QString pdf = dir.filePath("r.pdf");

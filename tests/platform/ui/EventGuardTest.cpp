@@ -1,11 +1,11 @@
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
 #include <gtest/gtest.h>
 
 using namespace kavro;
-using namespace kavro::framework;
+using namespace kavro::ui;
 
 namespace {
 

@@ -10,7 +10,7 @@ class QMenu;
 class QPlainTextEdit;
 class QToolButton;
 
-namespace kavro::core {
+namespace kavro::framework {
 
 class TF_Erro : public QDialog {
     Q_OBJECT
@@ -47,4 +47,4 @@ extern TF_Erro* F_Erro;
 // Installs F_Erro.Translate as the application's exception handler.
 void instalaTratamentoErros();
 
-} // namespace kavro::core
+} // namespace kavro::framework

@@ -1,13 +1,13 @@
 #pragma once
-// The library's life cycle: load, DBSync, work, LibExit. The C entry points of the plug-in call
-// these; tests call them directly.
+// The composition root: the library's life cycle (load, DBSync, work, LibExit). The C entry points of
+// the plug-in call these; tests call them directly.
 #include <QDateTime>
 #include <QString>
 #include <QWidget>
 #include <functional>
 
 
-namespace kavro::core {
+namespace kavro::plugin {
 
 // Runs the load stage once (the first call of any entry point).
 void ensureLoaded();
@@ -30,4 +30,4 @@ bool relogiosConferem(const QDateTime& servidor, const QDateTime& local);
 void LibExit();
 
 
-} // namespace kavro::core
+} // namespace kavro::plugin

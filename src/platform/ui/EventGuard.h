@@ -1,7 +1,10 @@
 #pragma once
 // Exceptions never cross the Qt event loop: every slot and event handler of the library's forms runs
-// its body through guard(). An exception goes to the application's error handler (the error dialog
-// once it is installed); the silent abort (kavro::Abort) ends the event without any message.
+// its body through guard(). An exception goes to the application's error handler
+// (platform/core/ErrorHandler.h: the error dialog once it is installed, an error box before); the
+// silent abort (kavro::Abort) ends the event without any message.
+#include "platform/core/ErrorHandler.h"
+
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -11,36 +14,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace kavro::framework {
-
-using ApplicationErrorHandler = std::function<void(const std::exception&)>;
-
-// Installs the application's error handler and returns the one it replaces. An empty handler
-// restores the default, which shows the exception's message through the dialog service.
-ApplicationErrorHandler setApplicationErrorHandler(ApplicationErrorHandler handler);
-// The handler in force (never empty).
-ApplicationErrorHandler applicationErrorHandler();
-
-// Replaces the application's error handler for the lifetime of the object, then puts the previous
-// one back.
-class ScopedApplicationErrorHandler {
-public:
-    explicit ScopedApplicationErrorHandler(ApplicationErrorHandler handler);
-    ~ScopedApplicationErrorHandler();
-    ScopedApplicationErrorHandler(const ScopedApplicationErrorHandler&) = delete;
-    ScopedApplicationErrorHandler& operator=(const ScopedApplicationErrorHandler&) = delete;
-
-private:
-    ApplicationErrorHandler previous_;
-};
-
-// The user-facing text of an exception: kavro::Error's message, otherwise what() read as UTF-8.
-QString exceptionMessage(const std::exception& e);
-
-// Hands the exception being handled to the error handler; Abort is dropped. Call only inside a
-// catch block. A handler that fails itself does not escape: the original message is shown through
-// the dialog service instead.
-void handleCurrentException() noexcept;
+namespace kavro::ui {
 
 // Runs body; true when it finished without an exception.
 template <typename Body>
@@ -110,4 +84,4 @@ QMetaObject::Connection connectGuarded(const Sender* sender, Signal signal, cons
     }
 }
 
-} // namespace kavro::framework
+} // namespace kavro::ui

@@ -1,9 +1,8 @@
-#include "core/U_Erro.h"
+#include "framework/U_Erro.h"
 
-#include "core/U_ProcessarContabilizacaoInconsistencia.h"
-#include "framework/EventGuard.h"
+#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
-#include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 
@@ -19,7 +18,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace kavro::core {
+namespace kavro::framework {
 
 TF_Erro* F_Erro = nullptr;
 
@@ -75,10 +74,10 @@ TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWi
     layout->addLayout(top, 1);
     layout->addLayout(bottom);
 
-    framework::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
-    framework::connectGuarded(copiar, &QAction::triggered, this, [this] { Copiarinformaestcnicas1Click(); });
-    framework::connectGuarded(fechar, &QAction::triggered, this, [this] { SpeedButton1Click(); });
-    framework::connectGuarded(Memo1, &QWidget::customContextMenuRequested, this,
+    ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(); });
+    ui::connectGuarded(copiar, &QAction::triggered, this, [this] { Copiarinformaestcnicas1Click(); });
+    ui::connectGuarded(fechar, &QAction::triggered, this, [this] { SpeedButton1Click(); });
+    ui::connectGuarded(Memo1, &QWidget::customContextMenuRequested, this,
                               [this](const QPoint& p) { PopupMenu1->popup(Memo1->mapToGlobal(p)); });
 }
 
@@ -111,7 +110,7 @@ QString TF_Erro::traduzMensagem(const QString& mensagem)
 
 void TF_Erro::Translate(const std::exception& e)
 {
-    const QString mensagem = framework::exceptionMessage(e);
+    const QString mensagem = exceptionMessage(e);
     if (mensagem.contains("CTB_ONLINE")) {
         processaInconsistenciaContabil();
         return;
@@ -136,14 +135,13 @@ void TF_Erro::Copiarinformaestcnicas1Click() { QApplication::clipboard()->setTex
 
 void instalaTratamentoErros()
 {
-    framework::setApplicationErrorHandler([](const std::exception& e) {
+    // One handler for the event guard, the grids and the editors.
+    setApplicationErrorHandler([](const std::exception& e) {
         if (F_Erro)
             F_Erro->Translate(e);
         else
-            ui::dialogs().error(framework::exceptionMessage(e));
+            ui::dialogs().error(exceptionMessage(e));
     });
-    // Errors of grid moves and cell writes reach the same dialog.
-    db::setDatasetErrorHandler([](const std::exception& e) { framework::applicationErrorHandler()(e); });
 }
 
-} // namespace kavro::core
+} // namespace kavro::framework

@@ -1,6 +1,6 @@
 // The dataset helpers of the global routines: re-opening in place, "has the record changed", and
 // closing a form's queries.
-#include "DatasetTestSupport.h"
+#include "platform/dataset/DatasetTestSupport.h"
 
 #include "core/U_KAVRO_Datasets.h"
 #include "platform/core/Exceptions.h"

@@ -1,6 +1,6 @@
 // The data-aware editors: they show their field, start editing when the user types, write back on
 // exit, on Enter and before a post, and refuse what the field refuses.
-#include "DatasetTestSupport.h"
+#include "platform/dataset/DatasetTestSupport.h"
 #include "framework/FormTestSupport.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"

@@ -1,0 +1,240 @@
+// Every #include "…" under src/ against the include matrix of docs/architecture.md: a file includes
+// its own folder's headers and what its folder's row lists, nothing else.
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+const QString kSource = QStringLiteral(KAVRO_SOURCE_DIR);
+
+// A row: the folder of src/ (with its sub-folders that have no row of their own) and what it may
+// include besides itself.
+using Matrix = std::map<QString, QStringList>;
+
+// The rows between "```include-matrix" and "```"; "#" starts a comment.
+Matrix readMatrix(const QString& markdown, QString* error)
+{
+    Matrix rows;
+    bool inside = false;
+    const QStringList lines = markdown.split(QLatin1Char('\n'));
+    for (int n = 0; n < lines.size(); ++n) {
+        QString line = lines[n].trimmed();
+        if (!inside) {
+            inside = line == QLatin1String("```include-matrix");
+            continue;
+        }
+        if (line.startsWith(QLatin1String("```")))
+            return rows;
+        line = line.section(QLatin1Char('#'), 0, 0).trimmed();
+        if (line.isEmpty())
+            continue;
+        const qsizetype colon = line.indexOf(QLatin1Char(':'));
+        if (colon <= 0) {
+            *error = QStringLiteral("line %1 of the matrix is not \"folder: entries\": %2").arg(n + 1).arg(lines[n]);
+            return {};
+        }
+        rows[line.left(colon).trimmed()] = line.mid(colon + 1).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    }
+    *error = inside ? QStringLiteral("the include matrix has no closing ```")
+                    : QStringLiteral("docs/architecture.md has no ```include-matrix block");
+    return {};
+}
+
+// The row of a path of src/ (a file or a folder): the longest row folder it lies in; empty for none.
+QString rowOf(const Matrix& rows, const QString& path)
+{
+    QString best;
+    for (const auto& [folder, entries] : rows) {
+        Q_UNUSED(entries);
+        if ((path == folder || path.startsWith(folder + QLatin1Char('/'))) && folder.size() > best.size())
+            best = folder;
+    }
+    return best;
+}
+
+// A pattern of the matrix as a regular expression: "**" any text, "*" any text within one folder
+// name, "[A-Z]" a class; a plain folder name stands for everything under it.
+QRegularExpression patternOf(const QString& entry)
+{
+    QString rx;
+    if (!entry.contains(QLatin1Char('*')) && !entry.contains(QLatin1Char('['))) {
+        rx = QRegularExpression::escape(entry);
+        if (!entry.endsWith(QLatin1String(".h")))
+            rx += QStringLiteral("/.+");
+    } else {
+        for (qsizetype i = 0; i < entry.size(); ++i) {
+            const QChar c = entry[i];
+            if (c == QLatin1Char('*') && i + 1 < entry.size() && entry[i + 1] == QLatin1Char('*')) {
+                rx += QStringLiteral(".*");
+                ++i;
+            } else if (c == QLatin1Char('*')) {
+                rx += QStringLiteral("[^/]*");
+            } else if (c == QLatin1Char('[')) {
+                const qsizetype end = entry.indexOf(QLatin1Char(']'), i);
+                rx += entry.mid(i, end - i + 1);
+                i = end;
+            } else {
+                rx += QRegularExpression::escape(QString(c));
+            }
+        }
+    }
+    return QRegularExpression(QRegularExpression::anchoredPattern(rx));
+}
+
+bool allowed(const QStringList& entries, const QString& included)
+{
+    for (const QString& e : entries)
+        if (patternOf(e).match(included).hasMatch())
+            return true;
+    return false;
+}
+
+struct Include {
+    QString file;   // path under src/
+    int line;
+    QString target; // as written
+};
+
+std::vector<Include> includesUnder(const QString& root)
+{
+    static const QRegularExpression directive(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    std::vector<Include> out;
+    QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+            continue;
+        QTextStream in(&f);
+        int n = 0;
+        while (!in.atEnd()) {
+            const QString line = in.readLine();
+            ++n;
+            const auto m = directive.match(line);
+            if (m.hasMatch())
+                out.push_back({QDir(root).relativeFilePath(path), n, m.captured(1)});
+        }
+    }
+    return out;
+}
+
+// What is wrong with one include, or empty. Generated headers of the folder's Designer files
+// ("ui_X.h" beside X.ui) and moc files are the only includes not rooted at src/.
+QString check(const Matrix& rows, const QString& src, const Include& inc)
+{
+    const QString folder = QFileInfo(inc.file).path();
+    const QString row = rowOf(rows, folder);
+    if (row.isEmpty())
+        return QStringLiteral("its folder %1 has no row in the include matrix (docs/architecture.md)").arg(folder);
+    if (!inc.target.contains(QLatin1Char('/'))) {
+        if (inc.target.endsWith(QLatin1String(".moc")))
+            return {};
+        if (inc.target.startsWith(QLatin1String("ui_"))
+            && QFileInfo::exists(src + QLatin1Char('/') + folder + QLatin1Char('/') + inc.target.mid(3).chopped(2) + QStringLiteral(".ui")))
+            return {};
+        return QStringLiteral("includes \"%1\": include paths are rooted at src/ (\"folder/File.h\")").arg(inc.target);
+    }
+    if (!QFileInfo::exists(src + QLatin1Char('/') + inc.target))
+        return QStringLiteral("includes \"%1\", which is no file of src/").arg(inc.target);
+    const QString targetRow = rowOf(rows, QFileInfo(inc.target).path());
+    if (targetRow == row || allowed(rows.at(row), inc.target))
+        return {};
+    return QStringLiteral("includes \"%1\", which %2 may not include (its row: %3)")
+        .arg(inc.target, row, rows.at(row).join(QLatin1Char(' ')));
+}
+
+Matrix projectMatrix()
+{
+    QFile doc(kSource + QStringLiteral("/docs/architecture.md"));
+    if (!doc.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    QString error;
+    Matrix rows = readMatrix(QString::fromUtf8(doc.readAll()), &error);
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    return rows;
+}
+
+TEST(IncludeMatrix, EveryIncludeUnderSrcIsAllowed)
+{
+    const Matrix rows = projectMatrix();
+    ASSERT_FALSE(rows.empty()) << "no include matrix in docs/architecture.md";
+    const QString src = kSource + QStringLiteral("/src");
+    const std::vector<Include> includes = includesUnder(src);
+    ASSERT_GT(includes.size(), 0u);
+    QStringList faults;
+    for (const Include& inc : includes) {
+        const QString fault = check(rows, src, inc);
+        if (!fault.isEmpty())
+            faults << QStringLiteral("src/%1:%2: %3").arg(inc.file).arg(inc.line).arg(fault);
+    }
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The checker itself, on a matrix and a tree of its own.
+TEST(IncludeMatrix, RowsPatternsAndRootedPaths)
+{
+    QString error;
+    const Matrix rows = readMatrix(QStringLiteral("text\n```include-matrix\n"
+                                                  "base:            # the bottom\n"
+                                                  "db: base\n"
+                                                  "app: db base/Clock.h edoc/I[A-Z]*.h\n"
+                                                  "app/sub: app\n"
+                                                  "edoc: base\n"
+                                                  "```\n"),
+                                   &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    ASSERT_EQ(rows.size(), 5u);
+    EXPECT_EQ(rowOf(rows, QStringLiteral("app/sub/deeper")), QStringLiteral("app/sub"));
+    EXPECT_EQ(rowOf(rows, QStringLiteral("application")), QString());
+
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    for (const char* f : {"base/Clock.h", "base/Other.h", "db/Query.h", "db/deep/Row.h", "app/Form.h", "app/Form.ui",
+                          "app/sub/Sub.h", "edoc/IEdoc.h", "edoc/Impressao.h"}) {
+        const QString path = tree.filePath(QString::fromLatin1(f));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* file;
+        const char* target;
+        bool ok;
+    } cases[] = {
+        {"app/Form.cpp", "app/Form.h", true},
+        {"app/Form.cpp", "db/deep/Row.h", true},        // a folder with its sub-folders
+        {"app/Form.cpp", "base/Clock.h", true},         // one header of a folder
+        {"app/Form.cpp", "base/Other.h", false},
+        {"app/Form.cpp", "edoc/IEdoc.h", true},         // an interface header
+        {"app/Form.cpp", "edoc/Impressao.h", false},    // a form of another subsystem
+        {"app/Form.cpp", "ui_Form.h", true},            // the Designer file beside it
+        {"app/Form.cpp", "ui_Other.h", false},
+        {"app/Form.cpp", "Form.h", false},              // not rooted at src/
+        {"app/Form.cpp", "app/Missing.h", false},
+        {"app/sub/Sub.cpp", "app/Form.h", true},
+        {"app/Form.cpp", "app/sub/Sub.h", false},       // a sub-folder with its own row is another layer
+        {"db/Query.cpp", "app/Form.h", false},          // upwards
+        {"base/Clock.cpp", "db/Query.h", false},
+        {"lib/X.cpp", "base/Clock.h", false},           // a folder without a row
+    };
+    for (const auto& c : cases) {
+        const QString fault = check(rows, tree.path(), {QString::fromLatin1(c.file), 1, QString::fromLatin1(c.target)});
+        EXPECT_EQ(fault.isEmpty(), c.ok) << c.file << " -> " << c.target << ": " << fault.toStdString();
+    }
+
+    readMatrix(QStringLiteral("```include-matrix\napp db\n```\n"), &error);
+    EXPECT_FALSE(error.isEmpty());
+    readMatrix(QStringLiteral("no matrix here"), &error);
+    EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
