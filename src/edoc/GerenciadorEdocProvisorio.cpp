@@ -1,7 +1,7 @@
 #include "edoc/GerenciadorEdocProvisorio.h"
 
 #include "dbpackages/KAVRO_NFE.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/db/Query.h"
 
 #include "ui_GerenciadorEdocProvisorio.h"
@@ -27,7 +27,7 @@ TF_GerenciadorEdocProvisorio::TF_GerenciadorEdocProvisorio(QWidget* parent)
     lblChaveAcesso = ui_->lblChaveAcesso;
     lblSituacao = ui_->lblSituacao;
     lblIdentificador = ui_->lblIdentificador;
-    framework::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { close(); });
+    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { close(); });
 }
 
 TF_GerenciadorEdocProvisorio::~TF_GerenciadorEdocProvisorio() = default;

@@ -4,6 +4,9 @@
 //
 // A caller asks the factory for the company's manager, makes its set-up calls, then one showing
 // operation (which returns when the manager closes), and releases the manager (the handle's end).
+// The plug-in installs the factory; a caller links nothing of the managers themselves.
+#include "platform/core/Exceptions.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -31,7 +34,7 @@ inline const QString kIdentificadorNotaEntrada = QStringLiteral("Ex_F_Nota_Entra
 
 class IImplementsEdoc {
 public:
-    virtual ~IImplementsEdoc();   // the release of the interface; the manager form lives on its own
+    virtual ~IImplementsEdoc() = default;   // the release of the interface; the manager form lives on its own
 
     // Set-up calls, before the one showing operation.
     virtual void parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento,
@@ -54,12 +57,24 @@ public:
 
 using GerenciadorEdoc = std::unique_ptr<IImplementsEdoc>;
 
-// The company's fiscal-document manager. `flag` has no effect (callers pass false). Until the
-// managers are installed (installFabricaGerenciadorEdoc) it gives the stand-in manager.
-GerenciadorEdoc criarGerenciadorEdoc(bool flag, double codigo_empresa);
-
 using FabricaGerenciadorEdoc = std::function<GerenciadorEdoc(bool flag, double codigoEmpresa)>;
-// Installs the factory the callers get; an empty one restores the stand-in manager.
-void instalaFabricaGerenciadorEdoc(FabricaGerenciadorEdoc fabrica);
+
+// The factory in force (the plug-in installs the managers' at load).
+inline FabricaGerenciadorEdoc& fabricaGerenciadorEdoc()
+{
+    static FabricaGerenciadorEdoc fabrica;
+    return fabrica;
+}
+
+// Installs the factory the callers get (an empty one: none).
+inline void instalaFabricaGerenciadorEdoc(FabricaGerenciadorEdoc fabrica) { fabricaGerenciadorEdoc() = std::move(fabrica); }
+
+// The company's fiscal-document manager. `flag` has no effect (callers pass false).
+inline GerenciadorEdoc criarGerenciadorEdoc(bool flag, double codigo_empresa)
+{
+    if (!fabricaGerenciadorEdoc())
+        throw Error(QStringLiteral("O gerenciador de documentos fiscais não está instalado."));
+    return fabricaGerenciadorEdoc()(flag, codigo_empresa);
+}
 
 } // namespace kavro::edoc

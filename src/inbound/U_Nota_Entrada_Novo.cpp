@@ -7,7 +7,7 @@
 #include "edoc/IImplementsEdoc.h"
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/DBGrid.h"
-#include "framework/EventGuard.h"
+#include "platform/ui/EventGuard.h"
 #include "framework/FormControlHelpers.h"
 #include "framework/ModeloGrade.h"
 #include "framework/dbcontrols/DBEdit.h"
@@ -17,7 +17,7 @@
 #include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"
-#include "xmlimport/DadosXml.h"
+#include "xmlimport/IDadosXml.h"
 
 #include "ui_U_Nota_Entrada_Novo.h"
 
@@ -104,7 +104,7 @@ public:
             const auto* m = static_cast<QMouseEvent*>(event);
             if (retanguloBotao(option.rect).contains(m->position().toPoint()) && form_->onHistoricoManifesto) {
                 const int row = index.row();
-                framework::guard([&] { form_->onHistoricoManifesto(row); });
+                ui::guard([&] { form_->onHistoricoManifesto(row); });
                 return true;
             }
         }
@@ -386,7 +386,7 @@ void TF_Nota_Entrada_Novo::criaGrades()
 
 void TF_Nota_Entrada_Novo::ligaEventos()
 {
-    using framework::connectGuarded;
+    using ui::connectGuarded;
     connectGuarded(btnLocaliza, &QToolButton::clicked, this, [this] { btnLocalizaClick(btnLocaliza); });
     connectGuarded(BtneDoc, &QToolButton::clicked, this, [this] { BtneDocClick(BtneDoc); });
     connectGuarded(eDoc1, &QAction::triggered, this, [this] { BtneDocClick(eDoc1); });

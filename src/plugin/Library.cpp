@@ -8,6 +8,7 @@
 #include "framework/StringTable.h"
 #include "framework/U_Erro.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
+#include "plugin/Fabricas.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
@@ -47,6 +48,7 @@ void ensureLoaded()
     if (g_loaded)
         return;
     dbpackages::registerStoredPackages();
+    instalaFabricas();
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // The load-time singletons, in order; the data module is created last.
