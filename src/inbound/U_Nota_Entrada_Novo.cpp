@@ -344,7 +344,7 @@ void TF_Nota_Entrada_Novo::criaGrades()
 
     view_ImportacaoXml = new db::DatasetModel(&DS_ImportaXML, this);
     view_ImportacaoXml->setObjectName(QStringLiteral("view_ImportacaoXml"));
-    db::DatasetColumn check{"check", ""};
+    db::DatasetColumn check{"check", " "};
     check.checkBox = true;
     view_ImportacaoXml->setColumns({check,
                                     {"chave", "Chave"},
