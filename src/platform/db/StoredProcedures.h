@@ -45,9 +45,11 @@ std::optional<FunctionSelect> parseFunctionSelect(const QString& sql);
 // of the caller's), so its COMMIT never commits what the caller has not committed.
 struct ProcedureCall {
     QString name;
-    QStringList arguments;          // as written: ":param", a number or a quoted text
+    QStringList arguments;          // as written: ":param", a number, a quoted text or NULL
     bool commit = false;            // the block ends with COMMIT
 };
+// Throws SqlTranslationError for an argument of any other form (of a call, or of a registered
+// function's select).
 std::optional<ProcedureCall> parseProcedureCall(const QString& sql);
 
 } // namespace kavro::db
