@@ -70,13 +70,6 @@ void preenche(const Database& db, Backend backend)
                           .arg(kNotas)
                           .arg(nota)
                           .arg(kDias));
-        db.execNative(QString("INSERT INTO %1 (CHAVE_ACESSO, EVENTO, USUARIO) SELECT CHAVE_ACESSO_NFE, '2', 'BENCH' FROM %2 "
-                              "WHERE SEQUENCIAL_NOTA_ENTRADA % 3 <> 0 ORDER BY SEQUENCIAL_NOTA_ENTRADA")
-                          .arg(hist, nota));
-        db.execNative(QString("INSERT INTO %1 (CHAVE_ACESSO, EVENTO, USUARIO) SELECT CHAVE_ACESSO_NFE, '1', 'BENCH' FROM %2 "
-                              "WHERE SEQUENCIAL_NOTA_ENTRADA % 6 = 1 ORDER BY SEQUENCIAL_NOTA_ENTRADA")
-                          .arg(hist, nota));
-        db.execNative("ANALYZE");
     } else {
         db.execNative(QString("INSERT INTO %2 (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, ESPECIE, SITUACAO, "
                               "ORIGEM, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, DATA_EMISSAO, DATA_ENTRADA, "
@@ -87,14 +80,14 @@ void preenche(const Database& db, Backend backend)
                           .arg(kNotas)
                           .arg(nota)
                           .arg(kDias));
-        db.execNative(QString("INSERT INTO %1 (CHAVE_ACESSO, EVENTO, USUARIO) SELECT CHAVE_ACESSO_NFE, '2', 'BENCH' FROM %2 "
-                              "WHERE SEQUENCIAL_NOTA_ENTRADA % 3 <> 0 ORDER BY SEQUENCIAL_NOTA_ENTRADA")
-                          .arg(hist, nota));
-        db.execNative(QString("INSERT INTO %1 (CHAVE_ACESSO, EVENTO, USUARIO) SELECT CHAVE_ACESSO_NFE, '1', 'BENCH' FROM %2 "
-                              "WHERE SEQUENCIAL_NOTA_ENTRADA % 6 = 1 ORDER BY SEQUENCIAL_NOTA_ENTRADA")
-                          .arg(hist, nota));
-        db.execNative("ANALYZE");
     }
+    db.execNative(QString("INSERT INTO %1 (CHAVE_ACESSO, EVENTO, USUARIO) SELECT CHAVE_ACESSO_NFE, '2', 'BENCH' FROM %2 "
+                          "WHERE SEQUENCIAL_NOTA_ENTRADA % 3 <> 0 ORDER BY SEQUENCIAL_NOTA_ENTRADA")
+                      .arg(hist, nota));
+    db.execNative(QString("INSERT INTO %1 (CHAVE_ACESSO, EVENTO, USUARIO) SELECT CHAVE_ACESSO_NFE, '1', 'BENCH' FROM %2 "
+                          "WHERE SEQUENCIAL_NOTA_ENTRADA % 6 = 1 ORDER BY SEQUENCIAL_NOTA_ENTRADA")
+                      .arg(hist, nota));
+    db.execNative("ANALYZE");
 }
 
 struct Ambiente {
