@@ -173,11 +173,18 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // each form is destroyed on its own database (it clears the session's flag there), under the
+    // scripted dialogs; the dialogs go last, in the reverse order of their making
     for (Ambiente& a : ambientes) {
+        if (!a.form)
+            continue;
+        Database::setAlias(QStringLiteral("Data_Base"), a.banco->db());
         a.form.reset();
-        a.dialogos.reset();
-        Database::removeAlias(QStringLiteral("Data_Base"));
-        a.banco.reset();
+    }
+    Database::removeAlias(QStringLiteral("Data_Base"));
+    for (auto a = std::rbegin(ambientes); a != std::rend(ambientes); ++a) {
+        a->dialogos.reset();
+        a->banco.reset();
     }
     return 0;
 }
