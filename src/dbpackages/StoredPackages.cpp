@@ -2,9 +2,12 @@
 
 #include "dbpackages/CUSTO_MEDIO.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
+#include "dbpackages/KAVRO_NFE.h"
+#include "dbpackages/PERMISSAO_EMPRESA.h"
 #include "dbpackages/PKG_ERRO.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "dbpackages/PKG_KAVRO.h"
+#include "dbpackages/PKG_NOTA_ENTRADA.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "dbpackages/SET_NLS_PARAMETERS.h"
@@ -57,6 +60,25 @@ void registerStoredPackages()
         return PKG_TITULO_PAGAR::LiberacaoVencimentoPagar(d, db::convert::toFloat(a.at(0)), db::convert::toFloat(a.at(1)),
                                                           db::convert::toString(a.at(2)), db::convert::toString(a.at(3)),
                                                           db::convert::toDateTime(a.at(4)));
+    });
+    db::registerFunction("KAVRO.PERMISSAO_EMPRESA", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PERMISSAO_EMPRESA(d, db::convert::toFloat(a.at(0))));
+    });
+    db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_ENTRADA::SET_NOTA_SUPRIMENTO(d, db::convert::toFloat(a.at(0)));
+    });
+    db::registerFunction("KAVRO_NFE.DESCRICAO_SITUACAO", [](const Database&, ProcedureArgs& a) {
+        return KAVRO_NFE::DESCRICAO_SITUACAO(a.at(0), db::convert::toString(a.at(1)));
+    });
+    db::registerFunction("KAVRO_NFE.DESCRICAO_FORMA_EMISSAO",
+                         [](const Database&, ProcedureArgs& a) { return KAVRO_NFE::DESCRICAO_FORMA_EMISSAO(a.at(0)); });
+    // SITUACAO in and out, COR_LABEL out
+    db::registerProcedure("KAVRO_NFE.DESCRICAO_SITUACAO_TELAS", [](const Database&, ProcedureArgs& a) {
+        const KAVRO_NFE::SituacaoTela t = KAVRO_NFE::DESCRICAO_SITUACAO_TELAS(db::convert::toString(a.at(0)));
+        if (a.params.size() > 0 && a.params[0])
+            a.params[0]->setAsString(t.situacao);
+        if (a.params.size() > 1 && a.params[1])
+            a.params[1]->setAsString(t.corLabel);
     });
 }
 

@@ -1,18 +1,243 @@
 #pragma once
-// TF_Nota_Entrada_Novo: the inbound-invoice workspace that the host opens.
-#include <QDialog>
+// TF_Nota_Entrada_Novo ("Notas Entrada"): the inbound-invoice workspace that the host opens. A
+// browse form over the inbound invoices of the companies the user may see, filtered by company,
+// situation, entry period and a typed search, with the tabs "Notas de Entrada", "Importação XML"
+// and "Multi CTe". Its main dataset Q_Nota_Entrada is the one dataset through which an invoice is
+// inserted, changed and deleted: the editor and the forms of the other subsystems work on its
+// current row through the global F_Nota_Entrada_Novo.
+#include "framework/C_EntryGrid2.h"
+#include "inbound/ListaNotasEntrada.h"
+#include "inbound/PesquisaNotas.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+
+#include <QColor>
+#include <array>
+#include <memory>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+
+namespace Ui {
+class TF_Nota_Entrada_Novo;
+}
+
+namespace kavro::db {
+class DatasetModel;
+}
+
+namespace kavro::framework {
+class TDBGrid;
+}
 
 namespace kavro::inbound {
 
-class TF_Nota_Entrada_Novo : public QDialog {
+class TF_Nota_Entrada_Detalhe_Novo;
+
+class TF_Nota_Entrada_Novo : public framework::TF_EntryGrid2 {
     Q_OBJECT
+
 public:
     explicit TF_Nota_Entrada_Novo(QWidget* parent = nullptr);
     ~TF_Nota_Entrada_Novo() override;
+
+    // Tool bar and menus
+    QToolButton* btnLocaliza = nullptr;
+    QToolButton* BtneDoc = nullptr;
+    QAction* ExecutaConsulta1 = nullptr;   // "Executa Consulta" (F9)
+    QAction* eDoc1 = nullptr;
+    QAction* ImportaXML1 = nullptr;
+    QMenu* PopupMenu3 = nullptr;
+    QAction* Sair2 = nullptr;              // "&Sair" (Esc)
+    QAction* Localizar1 = nullptr;         // "Localizar" (F3)
+
+    // Filter panel
+    QComboBox* Combo_Empresa = nullptr;
+    QComboBox* ComboCampo = nullptr;
+    QComboBox* ComboOperador = nullptr;
+    QLineEdit* Word_Search = nullptr;
+    QToolButton* btnPesquisaEmitente = nullptr;
+    QLabel* lbEmitente = nullptr;
+    QLabel* lbPeriodoEntrada = nullptr;
+    QDateEdit* DataInicialEd = nullptr;
+    QDateEdit* DataFinalEd = nullptr;
+    QLabel* lbSituacao = nullptr;
+    QCheckBox* CkbAbertas = nullptr;
+    QCheckBox* CkbAdvertencia = nullptr;
+    QCheckBox* CkbDivergentes = nullptr;
+    QCheckBox* CkbCanceladas = nullptr;
+    QCheckBox* CkbDenegadas = nullptr;
+    QCheckBox* CkbFechadas = nullptr;
+    QCheckBox* ChkAgAnalise = nullptr;
+    QCheckBox* ChkAnalisado = nullptr;
+
+    // Tabs
+    QTabWidget* pgPrincipal = nullptr;
+    QWidget* tsNotasEntrada = nullptr;
+    QWidget* tsImportacaoXML = nullptr;
+    QWidget* tsMultiCte = nullptr;
+    framework::TDBGrid* grd_NotasEntrada = nullptr;
+    QToolButton* btn_ExportaExcelNotaEntrada = nullptr;
+    QLabel* lbPeriodoEmissaoXml = nullptr;
+    QDateEdit* cxDataInicial = nullptr;
+    QDateEdit* cxDataFinal = nullptr;
+    QCheckBox* cbExibiDocumentosImportacaoXmllgnorada = nullptr;
+    QToolButton* btnIgnorarImportacao = nullptr;
+    QToolButton* btnDesfazerIgnorarImportacao = nullptr;
+    QToolButton* b_SelecionarTodos = nullptr;
+    QToolButton* b_DesmarcarTodos = nullptr;
+    QToolButton* b_InverterSelecao = nullptr;
+    framework::TDBGrid* grd_ImportacaoXml = nullptr;
+    QToolButton* btnExportaExcel = nullptr;
+    QTextEdit* redtResultado = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* lbPeriodoEmissaoMultiCte = nullptr;
+    QDateEdit* cxDataInicialMultiCTE = nullptr;
+    QDateEdit* cxDataFinalMultiCTE = nullptr;
+    QToolButton* btnPosicinarInconcistencia = nullptr;
+    framework::TDBGrid* grd_MultiCTE = nullptr;
+
+    // Datasets (on "Data_Base")
+    db::Query Q_Nota_Entrada{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_Nota_Entrada{this};
+    db::DataSource DS_Nota_Entrada{&Q_Nota_Entrada, this};
+    db::Query Q_Empresa{QStringLiteral("Data_Base"), this};
+    db::Query Q_NotaEntradaParametro{QStringLiteral("Data_Base"), this};
+    db::Query Q_ConfigKavro{QStringLiteral("Data_Base"), this};
+    db::Query qryFluxoEntrada{QStringLiteral("Data_Base"), this};
+    db::Query SP_DESCRICAO_SITUACAO_TELAS{QStringLiteral("Data_Base"), this};
+    db::Query Q_ParametrosEDoc{QStringLiteral("Data_Base"), this};
+    db::Query Q_ImportaXML{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL UpImportaXML{this};
+    db::DataSource DS_ImportaXML{&Q_ImportaXML, this};
+    db::Query Q_MultiCTE{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL UpMultiCTE{this};
+    db::DataSource DS_MultiCTE{&Q_MultiCTE, this};
+    db::Query Q_BuscaNFOrigem{QStringLiteral("Data_Base"), this};
+    db::Query Q_BoletimOcorrenciaDev{QStringLiteral("Data_Base"), this};
+    db::Query Q_TitulosAbertos{QStringLiteral("Data_Base"), this};
+    db::Query Q_ConsultaNota{QStringLiteral("Data_Base"), this};
+    db::Query Q_CNPJDestinatario{QStringLiteral("Data_Base"), this};
+
+    db::DatasetModel* view_NotasEntrada = nullptr;
+    db::DatasetModel* view_ImportacaoXml = nullptr;
+    db::DatasetModel* view_MultiCTE = nullptr;
+
+    // Public fields
+    bool vAtivaCadNotaEntrada = true;
+    bool telaChamadaNotaEntrada = false;
+    QString SQLOriginalNotaEntrada;
+    QString SQLOriginalImportaXML;
+    QString SQLOriginalMultiCTE;
+    int utiliza_nfe = 0;
+    int tipo_ambiente = 0;
+    int tipo_emissor = 0;
+    QString vCalculoFaturamento;
+    QString vFluxoEntrada;
+    bool v_AprovacaoTituloPagar = false;
+    bool vLimpaMemo = true;
+    QString v_numero_titulo;
+    QString situacao_impressao;
+    double id_propriedade = 0;
+    double id_categoria_MultiCTe = 0;
+    bool vAborta = false;
+    bool vAtivaModoDesenvolvedor = false;
+
+    // Life cycle
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, framework::CloseAction& action) override;
+    void FormDestroy(QObject* Sender) override;
+    void FormKeyDown(QObject* Sender, int& key, Qt::KeyboardModifiers shift) override;
+
+    // New, Alter, Delete
+    void B_NovoClick(QObject* Sender) override;
+    void B_AlteraClick(QObject* Sender) override;
+    void B_ExcluiClick(QObject* Sender) override;
+    void view_NotasEntradaDblClick(QObject* Sender);
+
+    // Localiza and the search controls
+    void btnLocalizaClick(QObject* Sender);
+    void ComboCampoCloseUp(QObject* Sender);
+    void ComboOperadorCloseUp(QObject* Sender);
+    void Combo_EmpresaCloseUp(QObject* Sender);
+    void Word_SearchChange(QObject* Sender);
+    void Word_SearchExit(QObject* Sender);
+    void Word_SearchKeyDown(QObject* Sender, int& key);
+    void btnPesquisaEmitenteClick(QObject* Sender);
+
+    // Dataset events
+    void Q_Nota_EntradaBeforeOpen(db::Query& DataSet);
+    void Q_Nota_EntradaAfterOpen(db::Query& DataSet);
+    void Q_Nota_EntradaAfterScroll(db::Query& DataSet);
+    void Q_ParametrosEDocBeforeOpen(db::Query& DataSet);
+
+    // Drawing: the text colour of a row of the list (its situation box's colour), and whether its
+    // "MDe" cell offers the manifestation history.
+    QColor corDaLinha(int row) const;
+    bool view_NotasEntradaULTIMO_EVENTOGetProperties(int row) const;
+
+    void pgPrincipalChange(QObject* Sender);
+    void btn_ExportaExcelNotaEntradaClick(QObject* Sender);
+    void btnExportaExcelClick(QObject* Sender);
+    void BtneDocClick(QObject* Sender);
+    void btnPosicinarInconcistenciaClick(QObject* Sender);
+
+    // Selection operations of the "Importação XML" list
+    void marcarTodosImportacao(int value);
+    void inverterSelecaoImportacao();
+    int contarMarcadosAutorizados();
+    int contarMarcados();
+    void validarEspecieMarcada(const QString& species);
+    void mensagemNotaCancelada(const QString& situation, QString& message);
+
+    // The situation box of a letter group, and the colour the database gave it.
+    QCheckBox* caixa(CaixaSituacao c) const;
+    QColor corDaCaixa(CaixaSituacao c) const { return coresCaixas_[size_t(c)]; }
+    // The company chosen in Combo_Empresa (0 for "<Todas>"), and choosing one.
+    double empresaSelecionada() const;
+    void selecionaEmpresa(double codigo);
+    // The active tab as a search tab.
+    AbaPesquisa abaAtiva() const;
+    // A hook the manifestation history uses: the "MDe" cell's button of a row.
+    std::function<void(int row)> onHistoricoManifesto;
+
+private:
+    void criaDatasets();
+    void habilitaComandosDaAba();
+    void criaGrades();
+    void ligaEventos();
+    void abreEmpresas();
+    void aplicaCondicaoPesquisa(db::Query& lista, AbaPesquisa aba);
+    void localizaNotasEntrada();
+    void localizaOutraAba(AbaPesquisa aba, QObject* Sender);
+    void recusaTodas();
+    void ajustaColunas(framework::TDBGrid* grade);
+    void mostraConsoleDivergencia(bool visivel);
+    CampoPesquisa campoAtual() const;
+    void setaNotaSuprimento(int valor);
+
+    std::unique_ptr<Ui::TF_Nota_Entrada_Novo> ui_;
+    std::array<QColor, kCaixasSituacao> coresCaixas_{};
+    TF_Nota_Entrada_Detalhe_Novo* editor_ = nullptr;
 };
 
 // The workspace's global reference: set before the form's creation handlers run, so everything
 // they call may read it.
 extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;
+
+// Set by the supplier XML import while it generates an invoice; Alter clears it.
+extern bool vNotaGeradaImportacaoXML;
 
 } // namespace kavro::inbound

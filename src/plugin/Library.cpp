@@ -12,6 +12,7 @@
 #include "inbound/SubDialogsProvisorios.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "payables/TitulosPagarProvisorio.h"
+#include "plugin/Fabricas.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
@@ -64,6 +65,8 @@ void ensureLoaded()
     inbound::registraSubDialogosProvisorios();
     payables::registraTitulosPagarProvisorios();
     xmlimport::registraImportacaoXmlProvisoria();
+    // the workspace's own: the stand-in manager and the XML source dialog
+    instalaFabricas();
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // The load-time singletons, in order; the data module is created last.
@@ -140,14 +143,19 @@ bool relogiosConferem(const QDateTime& servidor, const QDateTime& local)
 void Ex_F_Nota_Entrada_Novo(bool modal)
 {
     ensureLoaded();
-    auto* form = new inbound::TF_Nota_Entrada_Novo(nullptr);
+    // the global reference is set by the form before its creation handlers run
+    auto* form = framework::makeForm<inbound::TF_Nota_Entrada_Novo>(nullptr);
     if (!modal) {
-        form->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(form, &QDialog::finished, form, [form] {
+            if (inbound::F_Nota_Entrada_Novo == form)
+                inbound::F_Nota_Entrada_Novo = nullptr;
+            form->Release();
+        });
         form->show();
         return;
     }
     auto release = [form] {
-        delete form;
+        form->Free();
         inbound::F_Nota_Entrada_Novo = nullptr;
     };
     try {
@@ -155,7 +163,7 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
         if (!relogiosConferem(servidor, workstationNow()))
             ui::dialogs().warning(QStringLiteral("Data/hora do servidor é muito diferente do computador local."));
         else
-            ui::dialogs().exec(*form);
+            form->ShowModal();
     } catch (...) {
         release();
         throw;

@@ -5,11 +5,15 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Transaction.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/DialogService.h"
 
+#include <QAbstractItemModel>
+#include <QDialog>
 #include <QApplication>
+#include <QTableView>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -127,6 +131,37 @@ TEST_P(PluginDriven, HostDrivesTheLibraryThroughItsExports)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(topLevel("F_Nota_Entrada_Novo"), nullptr);
 
+    plugin.libExit();
+}
+
+TEST_P(PluginDriven, TheWorkspaceListsTheDemoInvoices)
+{
+    db::migrate(db(), db::embeddedMigrations(true));
+    db().session().userName = "DEMO";
+    db().session().company = 1;
+    Plugin plugin;
+    ASSERT_NE(plugin.handle, nullptr) << dlerror();
+    plugin.dbSync(nullptr, database().connectionName().toUtf8().constData(), nullptr);
+
+    ui::ScopedScriptedDialogs dialogs;
+    int linhas = -1;
+    QString titulo, primeiraColuna;
+    dialogs.answerDialog("F_Nota_Entrada_Novo", [&](QDialog& form) {
+        titulo = form.windowTitle();
+        if (auto* grade = form.findChild<QTableView*>("grd_NotasEntrada")) {
+            linhas = grade->model()->rowCount();
+            primeiraColuna = grade->model()->headerData(0, Qt::Horizontal).toString();
+        }
+        return 0;
+    });
+    plugin.exNota(nullptr, true);
+    EXPECT_EQ(titulo, "Notas Entrada");
+    EXPECT_EQ(primeiraColuna, "Emp.");
+    // company 1's invoices of the last 60 days that are open, with warnings or divergences,
+    // awaiting analysis or analysed
+    EXPECT_EQ(linhas, 13);
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << qPrintable(dialogs.texts().join('|'));
+    EXPECT_EQ(topLevel("F_Nota_Entrada_Novo"), nullptr);
     plugin.libExit();
 }
 

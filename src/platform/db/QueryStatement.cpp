@@ -8,6 +8,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/StoredProcedures.h"
+#include "platform/db/Transaction.h"
 
 #include <QSqlError>
 #include <QSqlField>
@@ -283,7 +284,13 @@ int Query::execSql()
                                 QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(call->name),
                                 parsedText_);
         ProcedureArgs args = argumentsOf(call->arguments);
-        (*proc)(database(), args);
+        if (call->commit) {
+            Transaction unit(database());
+            (*proc)(database(), args);
+            unit.commit();
+        } else {
+            (*proc)(database(), args);
+        }
         rowsAffected_ = 0;
         return 0;
     }

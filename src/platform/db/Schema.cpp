@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Sequences.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/Transaction.h"
 
@@ -546,6 +547,32 @@ QSet<QString> appliedKeys(const Database& db, int* maxSchema)
     return keys;
 }
 
+// Parameters of the demo rows: :HOJE is the day they are installed, :HOJE_MENOS_N the day N days
+// before (dates); :AGORA and :AGORA_MENOS_N the same moments with this time of day (date and time);
+// :PROXIMO__SCHEMA__SEQUENCE the next value of the sequence SCHEMA.SEQUENCE.
+void bindDemoParameters(const Database& db, Query& q)
+{
+    static const QRegularExpression datas(QStringLiteral("^(HOJE|AGORA)(?:_MENOS_(\\d+))?$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression sequencia(QStringLiteral("^PROXIMO__([A-Za-z0-9_]+?)__([A-Za-z0-9_]+)$"));
+    const QDateTime agora = QDateTime::currentDateTime();
+    for (int i = 0; i < q.paramCount(); ++i) {
+        Param& p = q.param(i);
+        if (const auto s = sequencia.match(p.name()); s.hasMatch()) {
+            p.setAsFloat(nextSequenceValue(db, s.captured(1) + QLatin1Char('.') + s.captured(2)));
+            continue;
+        }
+        const auto m = datas.match(p.name());
+        if (!m.hasMatch())
+            throw Error(QStringLiteral("Parâmetro desconhecido nos dados de demonstração: %1").arg(p.name()));
+        const int dias = m.captured(2).isEmpty() ? 0 : m.captured(2).toInt();
+        if (m.captured(1).compare(QLatin1String("HOJE"), Qt::CaseInsensitive) == 0)
+            p.setAsDate(agora.date().addDays(-dias));
+        else
+            p.setAsDateTime(agora.addDays(-dias));
+    }
+}
+
 void applyOne(const Database& db, const Migration& m)
 {
     QSet<QString> schemas;
@@ -564,6 +591,8 @@ void applyOne(const Database& db, const Migration& m)
         if (st.kind == SchemaStatement::Other) {
             Query q(db);
             q.sql() << st.text;
+            if (m.demo)
+                bindDemoParameters(db, q);
             q.execSql();
         } else {
             for (const QString& ddl : ddlFor(st, db.backend()))

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QVariantHash>
 
 namespace kavro::db {
 
@@ -14,6 +15,8 @@ struct SessionContext {
     double noInsert = 0;      // the user's rights: 1 bars the operation
     double noUpdate = 0;
     double noDelete = 0;
+    // Package variables of the session ("SCHEMA.PACKAGE.NAME"), as the stored packages keep them.
+    QVariantHash packageVariables;
 };
 
 } // namespace kavro::db

@@ -64,7 +64,7 @@ const StoredFunction* findFunction(const QString& name)
 std::optional<FunctionSelect> parseFunctionSelect(const QString& sql)
 {
     static const QRegularExpression re(
-        R"(^\s*SELECT\s+([A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*)\s*\((.*)\)\s*(?:AS\s+)?("[^"]+"|[A-Za-z_][A-Za-z0-9_]*)\s+FROM\s+(?:KAVRO\.)?DUAL\s*;?\s*$)",
+        R"(^\s*SELECT\s+([A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*(?:\.[A-Za-z_][A-Za-z0-9_$#]*)?)\s*\((.*)\)\s*(?:AS\s+)?("[^"]+"|[A-Za-z_][A-Za-z0-9_]*)\s+FROM\s+(?:KAVRO\.)?DUAL\s*;?\s*$)",
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(sql);
     if (!m.hasMatch() || !findFunction(m.captured(1)))
@@ -90,7 +90,7 @@ const Procedure* findProcedure(const QString& name)
 std::optional<ProcedureCall> parseProcedureCall(const QString& sql)
 {
     static const QRegularExpression re(
-        R"(^\s*BEGIN\s+([A-Za-z_][A-Za-z0-9_$#]*(?:\.[A-Za-z_][A-Za-z0-9_$#]*)*)\s*(?:\((.*)\))?\s*;\s*END\s*;?\s*$)",
+        R"(^\s*BEGIN\s+([A-Za-z_][A-Za-z0-9_$#]*(?:\.[A-Za-z_][A-Za-z0-9_$#]*)*)\s*(?:\((.*)\))?\s*;\s*(COMMIT\s*;\s*)?END\s*;?\s*$)",
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
     const auto m = re.match(sql);
     if (!m.hasMatch())
@@ -98,6 +98,7 @@ std::optional<ProcedureCall> parseProcedureCall(const QString& sql)
     ProcedureCall call;
     call.name = m.captured(1).toUpper();
     call.arguments = splitArguments(m.captured(2));
+    call.commit = !m.captured(3).isEmpty();
     checkArguments(call.name, call.arguments);
     return call;
 }

@@ -26,7 +26,8 @@ void registerProcedure(const QString& name, Procedure fn);
 // Registered procedure of that name (any case), or nullptr.
 const Procedure* findProcedure(const QString& name);
 
-// Stored functions, reached by "SELECT SCHEMA.PACKAGE.FUNCTION(:a) ALIAS FROM DUAL": the query answers
+// Stored functions, reached by "SELECT SCHEMA.PACKAGE.FUNCTION(:a) ALIAS FROM DUAL" (or
+// SCHEMA.FUNCTION for a function outside a package): the query answers
 // one row with one field named ALIAS holding the function's result.
 using StoredFunction = std::function<QVariant(const Database&, ProcedureArgs&)>;
 void registerFunction(const QString& name, StoredFunction fn);
@@ -39,10 +40,13 @@ struct FunctionSelect {
 };
 std::optional<FunctionSelect> parseFunctionSelect(const QString& sql);
 
-// A parsed one-call block: "BEGIN name(args); END;" (also without arguments).
+// A parsed one-call block: "BEGIN name(args); END;" (also without arguments), or with a "COMMIT;"
+// after the call: the block is then one unit of work of its own (its own transaction, or a savepoint
+// of the caller's), so its COMMIT never commits what the caller has not committed.
 struct ProcedureCall {
     QString name;
     QStringList arguments;          // as written: ":param", a number, a quoted text or NULL
+    bool commit = false;            // the block ends with COMMIT
 };
 // Throws SqlTranslationError for an argument of any other form (of a call, or of a registered
 // function's select).

@@ -1,0 +1,21 @@
+#include "plugin/Fabricas.h"
+
+#include "edoc/GerenciadorEdocProvisorio.h"
+#include "edoc/IImplementsEdoc.h"
+#include "framework/FramedForm.h"
+#include "xmlimport/IDadosXml.h"
+#include "xmlimport/U_Dados_XML_Novo.h"
+
+namespace kavro::plugin {
+
+void instalaFabricas()
+{
+    // until the fiscal-document managers come: the stand-in manager
+    edoc::instalaFabricaGerenciadorEdoc([](bool, double codigoEmpresa) -> edoc::GerenciadorEdoc {
+        return std::make_unique<edoc::GerenciadorEdocProvisorio>(codigoEmpresa);
+    });
+    xmlimport::instalaFabricaDadosXml(
+        [](QWidget* owner) -> QDialog* { return framework::makeForm<xmlimport::TF_Dados_XML_Novo>(owner); });
+}
+
+} // namespace kavro::plugin
