@@ -1,5 +1,6 @@
 #include "dbpackages/StoredPackages.h"
 
+#include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/PKG_ERRO.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "dbpackages/PKG_KAVRO.h"
@@ -37,6 +38,16 @@ void registerStoredPackages()
                              return PKG_PRODUTO_ORIGEM_COMBUSTIVEL::produto_tributacao_monofasica(
                                  d, db::convert::toFloat(a.at(0)), db::convert::toString(a.at(1)));
                          });
+    {
+        namespace F = FUNCOES_TRIBUTACAO_ENTRADA;
+        auto key = [](ProcedureArgs& a) { return db::convert::toFloat(a.at(0)); };
+        db::registerFunction("KAVRO_MAT.F_BASE_ICMS", [key](const Database& d, ProcedureArgs& a) { return QVariant(F::F_BASE_ICMS(d, key(a))); });
+        db::registerFunction("KAVRO_MAT.F_VALOR_ICMS", [key](const Database& d, ProcedureArgs& a) { return QVariant(F::F_VALOR_ICMS(d, key(a))); });
+        db::registerFunction("KAVRO_MAT.F_VALOR_IPI", [key](const Database& d, ProcedureArgs& a) { return QVariant(F::F_VALOR_IPI(d, key(a))); });
+        db::registerFunction("KAVRO_MAT.F_ALIQUOTA_ICMS", [key](const Database& d, ProcedureArgs& a) { return QVariant(F::F_ALIQUOTA_ICMS(d, key(a))); });
+        db::registerFunction("KAVRO_MAT.F_NATUREZA_OPERACAO", [key](const Database& d, ProcedureArgs& a) { return QVariant(F::F_NATUREZA_OPERACAO(d, key(a))); });
+        db::registerFunction("KAVRO_MAT.NATUREZA_DEVOLUCAO", [key](const Database& d, ProcedureArgs& a) { return F::NATUREZA_DEVOLUCAO(d, key(a)); });
+    }
     db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR", [](const Database& d, ProcedureArgs& a) {
         return PKG_TITULO_PAGAR::LiberacaoVencimentoPagar(d, db::convert::toFloat(a.at(0)), db::convert::toFloat(a.at(1)),
                                                           db::convert::toString(a.at(2)), db::convert::toString(a.at(3)),

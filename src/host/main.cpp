@@ -1,5 +1,6 @@
 // kavro-host: the stand-in for the host application. It opens the database, leaves the session
 // rows for the library, loads the plug-in and drives it through its entry points.
+#include "host/HostPrinting.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -68,8 +69,41 @@ int main(int argc, char** argv)
     const QCommandLineOption initOpt("init", "Create or migrate the database with the demo data and exit.");
     const QCommandLineOption pluginOpt("library", "Path of the plug-in library (libkavro_entrada.so).", "path");
     const QCommandLineOption nonModalOpt("non-modal", "Open the workspace without a modal loop.");
-    cli.addOptions({dbOpt, userOpt, companyOpt, languageOpt, initOpt, pluginOpt, nonModalOpt});
+    const QCommandLineOption printOpt("print", "Print invoices with this print export (ex_...) instead of opening the workspace.", "export");
+    const QCommandLineOption keyOpt("key", "Key (SEQUENCIAL_NOTA_ENTRADA) of an invoice to print; may be repeated.", "n");
+    const QCommandLineOption outputOpt("output", "Where the prints go: text:FILE, pdf:FILE, escp:FILE-OR-DEVICE or queue:NAME "
+                                                 "(default: the settings file, with the printer set-up).", "target");
+    cli.addOptions({dbOpt, userOpt, companyOpt, languageOpt, initOpt, pluginOpt, nonModalOpt, printOpt, keyOpt, outputOpt});
     cli.process(app);
+
+    kavro::host::PrintRequest printRequest;
+    if (cli.isSet(printOpt)) {
+        printRequest.exportName = cli.value(printOpt).trimmed();
+        for (const QString& k : cli.values(keyOpt)) {
+            bool ok = false;
+            const double key = k.toDouble(&ok);
+            if (!ok) {
+                say("--key takes a number.");
+                return BadArguments;
+            }
+            printRequest.keys << key;
+        }
+        if (printRequest.keys.isEmpty()) {
+            say("--print needs at least one --key.");
+            return BadArguments;
+        }
+        if (cli.isSet(outputOpt)) {
+            QString error;
+            printRequest.output = kavro::host::parseOutput(cli.value(outputOpt), error);
+            if (!printRequest.output) {
+                say(error);
+                return BadArguments;
+            }
+        }
+    } else if (cli.isSet(keyOpt) || cli.isSet(outputOpt)) {
+        say("--key and --output go with --print.");
+        return BadArguments;
+    }
 
     const bool defaultDb = !cli.isSet(dbOpt);
     const QString url = defaultDb ? defaultDatabaseUrl() : cli.value(dbOpt);
@@ -145,6 +179,11 @@ int main(int argc, char** argv)
                                   {"LANGUAGE", cli.value(languageOpt)}});
             dbSync(nullptr, kConnection, nullptr);
             t.commit();
+        }
+        if (cli.isSet(printOpt)) {
+            const int code = kavro::host::runPrints(plugin, printRequest);
+            libExit();
+            return code;
         }
         exNota(nullptr, !cli.isSet(nonModalOpt));
         if (cli.isSet(nonModalOpt))

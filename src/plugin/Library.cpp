@@ -14,6 +14,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "printing/U_VisualizacaoMatricial.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -53,6 +54,7 @@ void ensureLoaded()
     framework::criaDialogosPesquisa();
     F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library(qApp);
+    printing::instalaVisualizacaoMatricial();
     g_loaded = true;
 }
 

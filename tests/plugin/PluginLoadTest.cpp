@@ -63,12 +63,11 @@ TEST(Plugin, ExportsOnlyTheEntryPoints)
     QStringList symbols;
     for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
         symbols << line.section(' ', -1);
-    EXPECT_TRUE(symbols.contains("DBSync"));
-    EXPECT_TRUE(symbols.contains("Ex_F_Nota_Entrada_Novo"));
-    EXPECT_TRUE(symbols.contains("LibExit"));
-    for (const QString& s : symbols)
-        EXPECT_TRUE(s == "DBSync" || s == "Ex_F_Nota_Entrada_Novo" || s == "LibExit" || s.startsWith("ex_"))
-            << "unexpected export " << qPrintable(s);
+    symbols.sort();
+    // exactly the entry points and the print exports built so far
+    const QStringList expected = {"DBSync", "Ex_F_Nota_Entrada_Novo", "LibExit", "ex_ImpressaoNotaEntradaCestavio",
+                                  "ex_imprime_nota_entrada_norvesa_calmira", "ex_imprime_nota_entrada_norvesa_famelo"};
+    EXPECT_EQ(symbols, expected) << qPrintable(out);
 }
 
 class PluginDriven : public DbTest {};

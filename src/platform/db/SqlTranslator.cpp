@@ -2,12 +2,20 @@
 
 #include "platform/core/Exceptions.h"
 
+#include <QHash>
 #include <QSet>
 #include <QVarLengthArray>
 #include <QStringView>
 
 namespace kavro::db {
 namespace {
+
+// Session views by "SCHEMA.NAME": their SELECT in the system's SQL.
+QHash<QString, QString>& sessionViews()
+{
+    static QHash<QString, QString> views;
+    return views;
+}
 
 constexpr size_t npos = size_t(-1);
 
@@ -331,6 +339,14 @@ private:
             const bool call = isSymbol(nsig, u'(');
             if (parts.size() >= 3 && plain(1) && (call || text(parts[1]).startsWith(QLatin1String("PKG"), Qt::CaseInsensitive)))
                 unsupported(s_.mid(toks_[i].pos, toks_[j].pos + toks_[j].len - toks_[i].pos).toString().toUpper());
+            if (parts.size() == 2 && plain(1) && !call) {
+                const auto view = sessionViews().constFind(
+                    (text(parts[0]).toString() + u'.' + text(parts[1]).toString()).toUpper());
+                if (view != sessionViews().constEnd()) {
+                    inlineView(*view, text(parts[1]), nsig);
+                    return after;
+                }
+            }
             if (plain(1)) {
                 out_ += physicalName(text(parts[0]).toString(), text(parts[1]).toString(), backend_);
                 out_ += s_.mid(toks_[parts[1]].pos + toks_[parts[1]].len,
@@ -343,6 +359,39 @@ private:
         if (!(parts.size() == 1 && plain(0) && isNeverColumn(text(i))))
             noteName(i, j, outStart);
         return after;
+    }
+
+    // A session view: its SELECT in parentheses, with the view's name as alias unless one follows.
+    void inlineView(const QString& select, QStringView object, size_t following)
+    {
+        const TranslatedSql inner = translateSql(select, backend_, typeOf_);
+        out_ += u'(';
+        out_ += inner.text;
+        out_ += u')';
+        for (const ParameterSlot& slot : inner.bindings)
+            slots_.push_back(slot);
+        if (!aliasFollows(following)) {
+            out_ += u' ';
+            out_ += object.toString().toLower();
+        }
+        lastName_ = npos;
+    }
+
+    bool aliasFollows(size_t i) const
+    {
+        if (!valid(i))
+            return false;
+        if (toks_[i].kind == Tok::QuotedIdent)
+            return true;
+        if (toks_[i].kind != Tok::Word)
+            return false;
+        static const char* const clauses[] = {"WHERE", "ON", "JOIN", "LEFT", "RIGHT", "INNER", "OUTER", "FULL",
+                                              "CROSS", "NATURAL", "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT",
+                                              "EXCEPT", "LIMIT", "OFFSET", "USING", "WINDOW", "FOR", "RETURNING"};
+        for (const char* w : clauses)
+            if (isWord(i, QLatin1String(w)))
+                return false;
+        return true;   // the alias itself, or AS before it
     }
 
     // Consumes "()" after a session value; returns the index to go on from.
@@ -531,6 +580,11 @@ QSet<QString>& sessionTables()
 void registerSessionTable(const QString& schema, const QString& object)
 {
     sessionTables().insert((schema + "." + object).toUpper());
+}
+
+void registerSessionView(const QString& schema, const QString& object, const QString& select)
+{
+    sessionViews().insert((schema + "." + object).toUpper(), select);
 }
 
 QString physicalName(const QString& schema, const QString& object, Backend backend)

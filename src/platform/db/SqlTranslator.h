@@ -13,6 +13,9 @@
 //  - the session values KAVRO.PKG_KAVRO.GET_EMPRESA, USER, UID and kavro.pkg_kavro.get_NO_INSERT /
 //    get_NO_UPDATE / get_NO_DELETE (any case, optional "()") become hidden slots bound from the
 //    session context (cast "::numeric", USER "::text", on PostgreSQL);
+//  - a session view (a view of the schema whose SELECT reads a session value, registerSessionView)
+//    is replaced by its translated SELECT in parentheses, under the view's own name as alias when
+//    the statement gives none ("FROM KAVRO.EMPRESAS_PERMITIDAS" -> "FROM (SELECT ...) empresas_permitidas");
 //  - schema-qualified names of the system's schemas (KAVRO, KAVRO_MAT, ...) are flattened on SQLite
 //    ("KAVRO_MAT.NOTA_ENTRADA" -> "kavro_mat__nota_entrada", "SCHEMA.TABLE.COLUMN" ->
 //    "schema__table.COLUMN"); lower-cased and kept on PostgreSQL;
@@ -56,6 +59,10 @@ QString physicalName(const QString& schema, const QString& object, Backend backe
 
 // Marks a table whose rows are private to each connection (a temporary table of the connection).
 void registerSessionTable(const QString& schema, const QString& object);
+
+// Registers a view whose SELECT (the system's SQL) reads session values: statements read that SELECT
+// in place of the view's name.
+void registerSessionView(const QString& schema, const QString& object, const QString& select);
 
 // Names of the named parameters of a statement, in order of first appearance, each once
 // (compared without regard to case; the first spelling is kept).

@@ -1,0 +1,112 @@
+#include "host/HostPrinting.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/dotmatrix/DotMatrixPrinter.h"
+#include "platform/ui/DialogService.h"
+
+#include <QDialog>
+#include <QFile>
+#include <QFileInfo>
+#include <QObject>
+#include <cstdio>
+#include <dlfcn.h>
+
+namespace kavro::host {
+
+namespace {
+
+using PrintExportFn = void (*)(QObject*, dotmatrix::DotMatrixPrinter*, double);
+
+void say(const QString& text) { std::fprintf(stderr, "kavro-host: %s\n", qPrintable(text)); }
+
+// Messages go to stderr and take their first button; dialogs are cancelled. Used while printing
+// to an output given on the command line, so that a run needs nobody at the screen.
+class ConsoleDialogs : public ui::DialogService {
+public:
+    ui::Button show(const ui::Message& m) override
+    {
+        say(m.text);
+        return m.buttons.empty() ? ui::Button::Ok : m.buttons.front();
+    }
+    QStringList chooseFiles(const ui::FileChooserRequest&) override { return {}; }
+    std::optional<QString> input(const ui::InputRequest&) override { return std::nullopt; }
+    int exec(QDialog&) override { return QDialog::Rejected; }
+};
+
+void emptyFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return;   // a device
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw Error(QStringLiteral("Não foi possível gravar em \"%1\": %2").arg(path, f.errorString()));
+}
+
+} // namespace
+
+std::optional<dotmatrix::DotMatrixOutput> parseOutput(const QString& text, QString& error)
+{
+    using dotmatrix::OutputFormat;
+    const qsizetype colon = text.indexOf(u':');
+    const QString kind = colon < 0 ? QString() : text.left(colon).trimmed().toLower();
+    const QString target = colon < 0 ? QString() : text.mid(colon + 1).trimmed();
+    dotmatrix::DotMatrixOutput o;
+    if (kind == u"text")
+        o.format = OutputFormat::TextPages;
+    else if (kind == u"pdf")
+        o.format = OutputFormat::Pdf;
+    if (target.isEmpty() || (kind != u"text" && kind != u"pdf" && kind != u"escp" && kind != u"queue")) {
+        error = QStringLiteral("--output takes text:FILE, pdf:FILE, escp:FILE-OR-DEVICE or queue:NAME, not \"%1\".").arg(text);
+        return std::nullopt;
+    }
+    if (kind == u"queue")
+        o.queue = target;
+    else
+        o.path = target;
+    return o;
+}
+
+int runPrints(void* plugin, const PrintRequest& request)
+{
+    if (!request.exportName.startsWith(QLatin1String("ex_"))) {
+        say(QStringLiteral("\"%1\" is no print export (their names begin with ex_).").arg(request.exportName));
+        return 1;
+    }
+    auto print = reinterpret_cast<PrintExportFn>(dlsym(plugin, request.exportName.toUtf8().constData()));
+    if (!print) {
+        say(QStringLiteral("the plug-in has no print export %1.").arg(request.exportName));
+        return 1;
+    }
+    QObject owner;
+    owner.setObjectName(QStringLiteral("kavro_host"));
+    dotmatrix::DotMatrixPrinter printer(&owner);
+    ConsoleDialogs consoleDialogs;
+    struct Restore {
+        bool on = false;
+        ~Restore() { if (on) ui::setDialogService(nullptr); }
+    } restore;
+    try {
+        if (request.output) {
+            if (!request.output->path.isEmpty())
+                emptyFile(request.output->path);
+            printer.setOutput(*request.output);
+            printer.Tag = 1;   // the output is chosen: no set-up
+            ui::setDialogService(&consoleDialogs);
+            restore.on = true;
+        }
+        for (double key : request.keys)
+            print(&owner, &printer, key);
+    } catch (const Abort&) {
+        // ends quietly: what stopped it has been shown already
+    } catch (const Error& e) {
+        say(e.message());
+        return 5;
+    } catch (const std::exception& e) {
+        say(QString::fromLocal8Bit(e.what()));
+        return 5;
+    }
+    return 0;
+}
+
+} // namespace kavro::host

@@ -1,0 +1,38 @@
+// The print exports: each hands the host's owner, printer and invoice key to its layout unchanged
+// and returns when the layout returns; the layout's exceptions, the silent abort included, reach
+// the host.
+#include "plugin/Library.h"
+#include "platform/core/Exceptions.h"
+#include "platform/dotmatrix/DotMatrixPrinter.h"
+#include "printing/LayoutsTitulosPagar.h"
+
+#define KAVRO_EXPORT extern "C" __attribute__((visibility("default")))
+
+using kavro::dotmatrix::DotMatrixPrinter;
+
+namespace {
+
+void imprime(kavro::printing::TImpressaoNotaEntradaProc layout, QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    kavro::plugin::ensureLoaded();
+    if (!printer)
+        throw kavro::Error(QStringLiteral("Nenhuma impressora matricial recebida para a impressão da nota."));
+    layout(owner, *printer, key);
+}
+
+} // namespace
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_norvesa_famelo(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_norvesa_famelo, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_norvesa_calmira(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_norvesa_calmira, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_ImpressaoNotaEntradaCestavio(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::ImpressaoNotaEntradaCestavio, owner, printer, key);
+}

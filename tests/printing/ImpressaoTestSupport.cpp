@@ -1,0 +1,191 @@
+#include "ImpressaoTestSupport.h"
+
+#include "platform/dotmatrix/DotMatrixJob.h"
+
+#include <QDate>
+#include <QDir>
+#include <cmath>
+
+namespace kavro::test {
+
+namespace {
+
+QString sqlText(const QString& t) { return t.isNull() ? QStringLiteral("NULL") : "'" + QString(t).replace("'", "''") + "'"; }
+QString sqlNumber(double d) { return QString::number(d, 'f', 4); }
+
+} // namespace
+
+void ImpressaoDbTest::SetUp()
+{
+    DbTest::SetUp();
+    if (IsSkipped())
+        return;
+    db::Database::setAlias(QStringLiteral("Data_Base"), db());
+    db().session().userName = QStringLiteral("JOAO");
+    db().session().company = 4;
+    printing::setRelogioServidorImpressao([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 30, 5)); });
+    insereCadastros();
+}
+
+void ImpressaoDbTest::TearDown()
+{
+    printing::setRelogioServidorImpressao({});
+    db::Database::removeAlias(QStringLiteral("Data_Base"));
+    DbTest::TearDown();
+}
+
+void ImpressaoDbTest::insereCadastros()
+{
+    const QStringList sql = {
+        "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (4, 'FRIGORIFICO NORVESA FAMELO LTDA')",
+        "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (5, 'FRIGORIFICO NORVESA CALMIRA LTDA')",
+        "INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, FRETE)"
+        " VALUES (1, 'COMPRA DE GADO PARA ABATE', 0)",
+        "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ, RG_INSCRICAO, ENDERECO,"
+        " NUMERO, BAIRRO, CEP, CIDADE, UF, FONE) VALUES (10, 42, 'PECUARIA BOA VISTA LTDA', 'J', '11.222.333/0001-81',"
+        " '123456789', 'RODOVIA BR 163', 'KM 12', 'ZONA RURAL', '79000000', 'CAMPO GRANDE', 'MS', '67 3333-4444')",
+        "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ, RG_INSCRICAO, ENDERECO,"
+        " NUMERO, BAIRRO, CEP, CIDADE, UF, FONE) VALUES (11, 7, 'JOSE DA SILVA', 'F', '123.456.789-09', '4455667',"
+        " 'RUA DAS FLORES', '100', 'CENTRO', '78000000', 'CUIABA', 'MT', '65 3222-1111')",
+        "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, ID_ENTIDADE) VALUES (20, 10)",
+        "INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (30, 'JOSE DA SILVA', 11)",
+        "INSERT INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC, INSCRICAO_ESTADUAL, ENDERECO,"
+        " NUMERO, BAIRRO, CIDADE, UF, PLACA_VEICULO) VALUES (1, 'TRANSPORTES ESTRELA LTDA', '22333444000155', '2829304',"
+        " 'AV. BRASIL', '500', 'INDUSTRIAL', 'DOURADOS', 'MS', 'ABC1D23')",
+        "INSERT INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, CGC, INSCRICAO_ESTADUAL, ENDERECO,"
+        " NUMERO, BAIRRO, CIDADE, UF) VALUES (2, 'TRANSPORTES ESTRELA LTDA', '22333444000155', '2829304',"
+        " 'AV. BRASIL', '500', 'INDUSTRIAL', 'DOURADOS', 'MS')",
+        "INSERT INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL) VALUES (3, 'PROPRIO')",
+        "INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF) VALUES (1, 'TERENOS', 'MS')",
+        "INSERT INTO KAVRO_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('79190000', 1)",
+        "INSERT INTO KAVRO_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_ENTIDADE, DESCRICAO, INSCRICAO_PRODUTOR, BAIRRO, CEP)"
+        " VALUES (1, 10, 'FAZENDA SANTA RITA', '283940123', 'ZONA RURAL TERENOS', '79190000')",
+        "INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME) VALUES (1101, 'COMPRA PARA INDUSTRIALIZACAO')",
+        "INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME) VALUES (1949, 'OUTRA ENTRADA')",
+        "INSERT INTO KAVRO_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO) VALUES (1, 'TIT', 'TITULO')",
+        "INSERT INTO KAVRO_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO) VALUES (2, 'ADT', 'ADIANTAMENTO')",
+        "INSERT INTO KAVRO_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM) VALUES (1, '01022990')",
+    };
+    for (const QString& s : sql)
+        exec(s);
+    for (int i = 1; i <= 30; ++i)
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, ID_CLASSIFICACAO_FISCAL) VALUES (%1, 'MATERIAL %2', 1)")
+                 .arg(1000 + i)
+                 .arg(i, 2, 10, QChar(u'0')));
+}
+
+void ImpressaoDbTest::insereNota(const NotaTeste& n)
+{
+    double produtos = 0;
+    for (int i = 1; i <= n.itens; ++i) {
+        const double q = 10 * i + 0.5, vu = 100 + i;
+        const double total = std::round(q * vu * 100) / 100;
+        produtos += total;
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                            " QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO_ITEM, VALOR_TOTAL, CODIGO_SITUACAO_TRIBUTARIA, ICMS)"
+                            " VALUES (%1, %2, %3, %4, 'KG', %5, %6, '000', 12)")
+                 .arg(n.chave * 1000 + i)
+                 .arg(n.chave)
+                 .arg(1000 + i)
+                 .arg(sqlNumber(q), sqlNumber(vu), sqlNumber(total)));
+    }
+    const double frete = 150;
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, CODIGO_EMPRESA, ESPECIE, SERIE,"
+                        " DATA_EMISSAO, DATA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, SEQUENCIAL_CATEGORIA_ENTRADA,"
+                        " TOTAL_PRODUTOS, FRETE, DESCONTOS, DESPESAS_ACESSORIAS, VALOR_TOTAL, OBSERVACOES, ID_PROPRIEDADE_RURAL,"
+                        " SEQUENCIAL_TRANSPORTADORA, PLACA_VEICULO, PESO_BRUTO, PESO_LIQUIDO, ESPECIE_VOLUMES)"
+                        " VALUES (%1, %2, %3, 'NF', '1', '2024-03-05', '2024-03-07', 30, %4, 1, %5, %6, 0, 0, %7, %8, %9, %10,"
+                        " %11, 12500.5, 12000, 'CABECAS')")
+             .arg(n.chave)
+             .arg(n.numero)
+             .arg(n.empresa)
+             .arg(n.semCliente ? QStringLiteral("NULL") : QStringLiteral("20"))
+             .arg(sqlNumber(produtos), sqlNumber(frete), sqlNumber(produtos + frete))
+             .arg(n.observacoes.isEmpty() ? QStringLiteral("NULL") : sqlText(n.observacoes))
+             .arg(n.propriedade ? QStringLiteral("1") : QStringLiteral("NULL"))
+             .arg(n.transportadora ? QString::number(n.transportadora) : QStringLiteral("NULL"))
+             .arg(n.placaNota.isEmpty() ? QStringLiteral("NULL") : sqlText(n.placaNota)));
+    // titles written last due first, so that the print's order is the query's, not the insert's
+    for (int k = n.titulos; k >= 1; --k) {
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, NUMERO_TITULO,"
+                            " DATA_VENCIMENTO, VALOR, SEQUENCIAL_ESPECIE_TITULO, SEQUENCIAL_NOTA_ENTRADA)"
+                            " VALUES (%1, %2, '%3/%4', '%5', %6, 1, %7)")
+                 .arg(n.chave * 100 + k)
+                 .arg(n.empresa)
+                 .arg(n.numero)
+                 .arg(k)
+                 .arg(QDate(2024, 4, 5).addDays(10 * (k - 1)).toString(Qt::ISODate))
+                 .arg(sqlNumber(500.25 * k))
+                 .arg(n.chave));
+    }
+    if (n.titulos > 0)   // an advance of the invoice: another species, never printed
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, NUMERO_TITULO, DATA_VENCIMENTO, VALOR,"
+                            " SEQUENCIAL_ESPECIE_TITULO, SEQUENCIAL_NOTA_ENTRADA) VALUES (%1, 'ADIANT', '2024-03-01', 99, 2, %2)")
+                 .arg(n.chave * 100 + 99)
+                 .arg(n.chave));
+    if (n.tributos) {
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                            " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA,"
+                            " IMPOSTO_CREDITADO) VALUES (%1, %2, 1, 1, 1101, 1000, 12, 120)")
+                 .arg(n.chave * 10 + 1)
+                 .arg(n.chave));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                            " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA,"
+                            " IMPOSTO_CREDITADO) VALUES (%1, %2, 1, 1, 1949, 500, 7, 35)")
+                 .arg(n.chave * 10 + 2)
+                 .arg(n.chave));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                            " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA,"
+                            " IMPOSTO_CREDITADO) VALUES (%1, %2, 2, 1, 1101, 1000, 5, 50)")
+                 .arg(n.chave * 10 + 3)
+                 .arg(n.chave));
+    }
+}
+
+QVariant ImpressaoDbTest::valor(const QString& sql) const
+{
+    db::Query q(db());
+    q.sql() << sql;
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
+QString ImpressaoDbTest::usoInterno(double chave) const
+{
+    return valor(QStringLiteral("SELECT USO_INTERNO FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave)).toString();
+}
+
+ImpressaoDbTest::Impressora::Impressora()
+{
+    printer.Tag = 1;
+    printer.setHandOver([this](const dotmatrix::DotMatrixJob& j) { enviados.push_back(j); });
+}
+
+QStringList ImpressaoDbTest::Impressora::linhas(size_t job) const
+{
+    const dotmatrix::DotMatrixJob& j = enviados.at(job);
+    const dotmatrix::ComposedPage page(j.settings, j.pages.at(0));
+    QStringList out;
+    for (int l = 1; l <= page.lastLine(); ++l)
+        out << page.lineText(l);
+    return out;
+}
+
+QString golden(const QString& nome) { return QString::fromUtf8(goldenBytes(nome)); }
+
+QByteArray goldenBytes(const QString& nome)
+{
+    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/printing/goldens/") + nome);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void guardaSaida(const QString& nome, const QByteArray& conteudo)
+{
+    const QString dir = QStringLiteral(KAVRO_BINARY_DIR "/test-output/printing");
+    QDir().mkpath(dir);
+    QFile f(dir + u'/' + nome);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(conteudo);
+}
+
+} // namespace kavro::test
