@@ -4,12 +4,13 @@
 #include "framework/BrowseHooks.h"
 #include "framework/BrowseSqlConvention.h"
 #include "framework/DireitosUsuario.h"
-#include "platform/ui/EventGuard.h"
+#include "framework/FilterParameters.h"
 #include "framework/SearchQuery.h"
 #include "framework/TitleSort.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -173,7 +174,8 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
     pedido.oculto = oculto;
     const RespostaFiltroGlobal resposta = browseHooks().filtroGlobal(pedido);
 
-    if (resposta.sql.compare(anterior, Qt::CaseInsensitive) == 0)
+    // the same statement with the same values: the list stays as it is
+    if (resposta.sql.compare(anterior, Qt::CaseInsensitive) == 0 && filterParametersBound(query, resposta.parametros))
         return;
     ULTIMO_CRITERIO_Filtro = resposta.criterio;
     ULTIMO_ORDER_BY_Filtro = resposta.ordem;
@@ -183,13 +185,7 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
     WaitCursor wait;
     query.close();
     query.sql() = resposta.sql.split(QLatin1Char('\n'));
-    for (int i = 0; i < query.paramCount(); ++i) {
-        db::Param& p = query.param(i);
-        if (const ParametroFiltro* v = findParameter(resposta.parametros, p.name())) {
-            p.setDataType(v->type);
-            p.setValue(v->value);
-        }
-    }
+    bindFilterParameters(query, resposta.parametros);
     query.open();
 }
 
