@@ -42,9 +42,14 @@ cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 timing=$(mktemp)
-/usr/bin/time -f "%U %S %e" -o "$timing" cmake --build "$dir" -j "$jobs" >/dev/null
+log=$(mktemp)
+if ! /usr/bin/time -f "%U %S %e" -o "$timing" cmake --build "$dir" -j "$jobs" >"$log" 2>&1; then
+  grep -E "error|FAILED" "$log" | head -40 >&2
+  echo "the build failed (whole log: $log)" >&2
+  exit 1
+fi
 read -r user sys wall <"$timing"
-rm -f "$timing"
+rm -f "$timing" "$log"
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 lines=$(find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 cat | wc -l)
