@@ -1,6 +1,7 @@
 #include "core/TDatabase.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
 
 namespace kavro::core {
 
@@ -59,6 +60,8 @@ void TDatabase::connect(const QString& url)
 
 void TDatabase::close()
 {
+    // the datasets of the component's name go first, so that none keeps rows of this connection
+    db::Query::closeDatasets(databaseName_);
     if (!handle_.isValid())
         return;
     db::Database::removeAlias(databaseName_);

@@ -21,11 +21,12 @@ public:
     // Value of "KEY=value" in the parameter list; empty when absent.
     QString paramValue(const QString& key) const;
 
-    // Attaches an open connection of the host; no after-connect actions run.
+    // Attaches an open connection of the host (closing first, see close()); no after-connect actions run.
     void attachHandle(const db::Database& handle);
     void detachHandle();
-    // Opens a connection of its own from a URL, then runs the after-connect handler.
+    // Opens a connection of its own from a URL (closing first), then runs the after-connect handler.
     void connect(const QString& url);
+    // Closes the open datasets made on the component's name, then lets go of the connection.
     void close();
     bool connected() const { return handle_.isValid(); }
     bool ownsConnection() const { return own_; }

@@ -18,7 +18,15 @@ QVariant buscaCampo(db::SqlFragment tabela, db::SqlFragment campo, db::SqlFragme
 {
     db::Query q(QStringLiteral("Data_Base"));
     montaBusca(q, tabela, campo, campoChave, condicaoExtra);
-    q.paramByName("1").setAsImplicitString(db::convert::toString(chave));
+    // Numbers and dates keep their type (their text would depend on the session's formats); other
+    // keys go as text, which the database compares with the key column as it would a typed literal.
+    switch (db::convert::typeOfValue(chave)) {
+    case db::FieldType::Integer:
+    case db::FieldType::Float:
+    case db::FieldType::Date:
+    case db::FieldType::DateTime: q.paramByName("1").setValue(chave); break;
+    default: q.paramByName("1").setAsImplicitString(db::convert::toString(chave)); break;
+    }
     q.open();
     return q.isEmpty() ? QVariant() : q.field(0).value();
 }

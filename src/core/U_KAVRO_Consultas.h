@@ -11,7 +11,8 @@
 namespace kavro::core {
 
 // The first column of the first row of "SELECT campo FROM tabela WHERE campoChave = :1"
-// (plus "AND (condicaoExtra)" when given); Null when there is no row.
+// (plus "AND (condicaoExtra)" when given); Null when there is no row. A number or date key is bound
+// with its type; any other key as text (Null: an empty text, which matches no row).
 QVariant buscaCampo(db::SqlFragment tabela, db::SqlFragment campo, db::SqlFragment campoChave,
                     db::SqlFragment condicaoExtra, const QVariant& chave);
 

@@ -22,6 +22,7 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     : FramedForm(FrameGeneration::First, parent), ui_(std::make_unique<Ui::TF_PesquisaGlobal>())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal"));
+    Query.setObjectName(QStringLiteral("Query"));
     setWindowTitle(QStringLiteral("Pesquisa "));
     setCentredOnScreen(true);
     setBorderStyle(FormBorder::Sizeable);

@@ -37,7 +37,7 @@ public:
     explicit TF_PesquisaGlobal(QWidget* parent = nullptr);
     ~TF_PesquisaGlobal() override;
 
-    db::Query Query{QStringLiteral("Data_Base")};
+    db::Query Query{QStringLiteral("Data_Base"), this};   // owned by the dialog, named "Query"
     int ResultField = 1;       // 1-based column returned
     bool WordSearch = false;   // search panel shown and :WordSearch bound
 

@@ -10,7 +10,7 @@ namespace kavro::framework {
 namespace {
 
 struct Token {
-    enum Kind { End, Name, QuotedName, Param, Text, Number, Op, Open, Close } kind = End;
+    enum Kind { End, Name, QuotedName, Param, Text, Number, Sign, Op, Open, Close } kind = End;
     QString text;    // names without quotes, texts without quotes, operators as written
     qsizetype pos = 0;
 };
@@ -60,9 +60,7 @@ std::vector<Token> tokenize(const QString& s)
             if (t.text.isEmpty())
                 refuse(QStringLiteral("Parâmetro sem nome na posição %1.").arg(t.pos + 1));
             t.kind = Token::Param;
-        } else if (c.isDigit() || ((c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char(','))
-                                   && i + 1 < n && s[i + 1].isDigit()
-                                   && (out.empty() || out.back().kind == Token::Op))) {
+        } else if (c.isDigit() || ((c == QLatin1Char('.') || c == QLatin1Char(',')) && i + 1 < n && s[i + 1].isDigit())) {
             t.kind = Token::Number;
             t.text += s[i++];
             while (i < n && (s[i].isDigit() || s[i] == QLatin1Char('.') || s[i] == QLatin1Char(',')))
@@ -71,6 +69,10 @@ std::vector<Token> tokenize(const QString& s)
             t.kind = Token::Name;
             while (i < n && isNamePart(s[i]))
                 t.text += s[i++];
+        } else if (c == QLatin1Char('-') || c == QLatin1Char('+')) {
+            t.kind = Token::Sign;
+            t.text = c;
+            ++i;
         } else if (c == QLatin1Char('(') || c == QLatin1Char(')')) {
             t.kind = c == QLatin1Char('(') ? Token::Open : Token::Close;
             t.text = c;
@@ -139,8 +141,14 @@ private:
     QString factor()
     {
         if (peek().kind == Token::Open) {
+            // each level costs stack: a pasted text of thousands of parentheses is refused, not followed
+            if (++depth_ > kMaxDepth)
+                refuse(QStringLiteral("Parênteses aninhados demais (mais de %1) na posição %2.")
+                           .arg(kMaxDepth)
+                           .arg(peek().pos + 1));
             take();
             const QString inner = orExpression();
+            --depth_;
             if (peek().kind != Token::Close)
                 refuse(QStringLiteral("Parêntese sem fechamento na posição %1.").arg(peek().pos + 1));
             take();
@@ -192,10 +200,20 @@ private:
         refuse(QStringLiteral("Esperado um operador na posição %1.").arg(op.pos + 1));
     }
 
-    // A parameter of the list, or a typed text or number made into a new parameter.
+    // A parameter of the list, or a typed text or (signed) number made into a new parameter.
     QString value(const ColunaLista& c, bool like)
     {
-        const Token t = take();
+        Token t = take();
+        if (t.kind == Token::Sign) {
+            const Token number = take();
+            if (number.kind != Token::Number)
+                refuse(QStringLiteral("Esperado um número na posição %1.").arg(number.pos + 1));
+            const qsizetype at = t.pos;
+            const QString sign = t.text == QLatin1String("-") ? t.text : QString();
+            t = number;
+            t.text = sign + number.text;
+            t.pos = at;
+        }
         if (t.kind == Token::Param) {
             const ParametroFiltro* p = findParameter(params_, t.text);
             if (!p)
@@ -237,9 +255,12 @@ private:
         return QLatin1Char(':') + p.name;
     }
 
+    static constexpr int kMaxDepth = 100;
+
     QString criterion_;
     std::vector<Token> tokens_;
     size_t pos_ = 0;
+    int depth_ = 0;
     const QList<ColunaLista>& columns_;
     ListaParametros& params_;
 };

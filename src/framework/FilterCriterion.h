@@ -7,12 +7,12 @@
 //
 //   criterion  := term { OR term }
 //   term       := factor { AND factor }
-//   factor     := "(" criterion ")" | predicate
+//   factor     := "(" criterion ")" | predicate          (at most 100 parentheses deep)
 //   predicate  := column ( "=" | "<>" | "<" | "<=" | ">" | ">=" ) value
 //               | column LIKE value
 //               | column BETWEEN value AND value
 //   column     := the name of a column of the list, between double quotes or plain
-//   value      := ":" a parameter of the list | 'text' | number
+//   value      := ":" a parameter of the list | 'text' | [ "-" | "+" ] number
 //
 // A text or number typed in the criterion becomes a new bound parameter, typed by its column.
 #include "framework/BrowseSqlConvention.h"

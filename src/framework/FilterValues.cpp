@@ -48,7 +48,7 @@ QVariant comparisonValue(const QString& text, FieldType type)
     const FieldType t = comparisonType(type);
     if (t == FieldType::String)
         return text.isEmpty() ? QVariant() : QVariant(text);
-    return db::convert::fromText(text, t);
+    return db::convert::fromUserText(text, t);
 }
 
 } // namespace kavro::framework

@@ -57,7 +57,7 @@ std::optional<dotmatrix::DotMatrixOutput> parseOutput(const QString& text, QStri
     else if (kind == u"pdf")
         o.format = OutputFormat::Pdf;
     if (target.isEmpty() || (kind != u"text" && kind != u"pdf" && kind != u"escp" && kind != u"queue")) {
-        error = QStringLiteral("--output takes text:FILE, pdf:FILE, escp:FILE-OR-DEVICE or queue:NAME, not \"%1\".").arg(text);
+        error = QStringLiteral("--output espera text:ARQUIVO, pdf:ARQUIVO, escp:ARQUIVO-OU-DISPOSITIVO ou queue:NOME, não \"%1\".").arg(text);
         return std::nullopt;
     }
     if (kind == u"queue")
@@ -70,12 +70,12 @@ std::optional<dotmatrix::DotMatrixOutput> parseOutput(const QString& text, QStri
 int runPrints(void* plugin, const PrintRequest& request)
 {
     if (!request.exportName.startsWith(QLatin1String("ex_"))) {
-        say(QStringLiteral("\"%1\" is no print export (their names begin with ex_).").arg(request.exportName));
+        say(QStringLiteral("\"%1\" não é uma exportação de impressão (seus nomes começam por ex_).").arg(request.exportName));
         return 1;
     }
     auto print = reinterpret_cast<PrintExportFn>(dlsym(plugin, request.exportName.toUtf8().constData()));
     if (!print) {
-        say(QStringLiteral("the plug-in has no print export %1.").arg(request.exportName));
+        say(QStringLiteral("a biblioteca não tem a exportação de impressão %1.").arg(request.exportName));
         return 1;
     }
     QObject owner;

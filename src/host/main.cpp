@@ -1,5 +1,9 @@
 // kavro-host: the stand-in for the host application. It opens the database, leaves the session
 // rows for the library, loads the plug-in and drives it through its entry points.
+//
+// What needs no window (the help, --init, the checks of the arguments and of the database) runs
+// without a display; only the library (the workspace, the prints) needs one. The host speaks the
+// system's language.
 #include "host/HostPrinting.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
@@ -14,7 +18,9 @@
 #include <QLocale>
 #include <QStandardPaths>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
+#include <memory>
 
 namespace {
 
@@ -24,9 +30,61 @@ using LibExitFn = void (*)();
 
 constexpr const char* kConnection = "kavro_host";
 
-enum Exit { Ok = 0, BadArguments = 1, DatabaseFailed = 2, PluginFailed = 3, SchemaNewer = 4, LibraryFailed = 5 };
+enum Exit {
+    Ok = 0,
+    BadArguments = 1,
+    DatabaseFailed = 2,
+    PluginFailed = 3,
+    SchemaNewer = 4,
+    LibraryFailed = 5,
+    NoDisplay = 6
+};
 
 void say(const QString& text) { std::fprintf(stderr, "kavro-host: %s\n", qPrintable(text)); }
+
+const char* const kHelp =
+    "Uso: kavro-host [--db URL] [--user NOME] [--company N] [--language N] [--non-modal] [--library ARQUIVO]\n"
+    "     kavro-host --print EXPORTACAO --key N [--key N ...] [--output DESTINO] [--db URL] ...\n"
+    "     kavro-host --init [--db URL]\n"
+    "\n"
+    "Abre o espaço de trabalho das notas de entrada da biblioteca Kavro sobre um banco de dados.\n"
+    "\n"
+    "  --db URL          banco de dados: sqlite:ARQUIVO, sqlite::memory: ou\n"
+    "                    postgresql://usuario[:senha]@servidor[:porta]/banco\n"
+    "                    (sem --db: o banco de demonstração da pasta de dados do usuário)\n"
+    "  --user NOME       usuário da sessão, de KAVRO.USUARIO (padrão DEMO)\n"
+    "  --company N       empresa da sessão, de KAVRO_FIS.EMPRESA (padrão 1)\n"
+    "  --language N      idioma: 1 português, 2 espanhol, 3 inglês (padrão 1)\n"
+    "  --non-modal       abre o espaço de trabalho sem janela modal\n"
+    "  --library ARQUIVO a biblioteca (padrão: libkavro_entrada.so ao lado do programa)\n"
+    "  --print EXPORTACAO imprime notas com esta exportação de impressão (ex_...) em vez de abrir o\n"
+    "                    espaço de trabalho\n"
+    "  --key N           a chave (SEQUENCIAL_NOTA_ENTRADA) de uma nota a imprimir; pode repetir\n"
+    "  --output DESTINO  para onde vão as impressões: text:ARQUIVO, pdf:ARQUIVO, escp:ARQUIVO-OU-DISPOSITIVO\n"
+    "                    ou queue:NOME (padrão: o arquivo de configurações, com a configuração da impressora)\n"
+    "  --init            cria ou atualiza o banco de dados com os dados de demonstração e sai\n"
+    "  -h, --help        mostra esta ajuda\n"
+    "\n"
+    "Códigos de saída: 1 argumentos inválidos, 2 banco de dados não aberto ou não inicializado,\n"
+    "3 biblioteca não carregada, 4 esquema do banco mais novo que o programa, 5 erro da biblioteca,\n"
+    "6 sem tela para a biblioteca (o espaço de trabalho e as impressões).\n";
+
+// A display for the workspace: a platform chosen by the caller, or an X or Wayland display.
+bool hasDisplay()
+{
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+           || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+// The run will not show the workspace (help, --init): no window system is needed at all.
+bool runsWithoutWindow(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"--init", "-init", "--help", "-help", "-h", "-?", "--help-all"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
 
 QString defaultDatabaseUrl()
 {
@@ -50,46 +108,90 @@ void writeSessionRows(const kavro::db::Database& db, const QList<QPair<QString, 
     }
 }
 
+bool exists(const kavro::db::Database& db, const QString& sql, const QVariant& key)
+{
+    kavro::db::Query q(db);
+    q.sql() << sql;
+    q.param(0).setValue(key);
+    q.open();
+    return q.field(0).asInteger() > 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName("kavro-host");
-    QApplication::setApplicationDisplayName("Kavro");
+    const bool withWindow = !runsWithoutWindow(argc, argv) && hasDisplay();
+    std::unique_ptr<QCoreApplication> app;
+    if (withWindow)
+        app = std::make_unique<QApplication>(argc, argv);
+    else
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    QCoreApplication::setApplicationName("kavro-host");
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    if (withWindow)
+        QGuiApplication::setApplicationDisplayName("Kavro");
 
     QCommandLineParser cli;
-    cli.setApplicationDescription("Stand-in host of the Kavro inbound-invoice library.");
-    cli.addHelpOption();
-    const QCommandLineOption dbOpt("db", "Database URL (sqlite:FILE or postgresql://user@host:port/db).", "url");
-    const QCommandLineOption userOpt("user", "Session user.", "name", "DEMO");
-    const QCommandLineOption companyOpt("company", "Session company.", "n", "1");
-    const QCommandLineOption languageOpt("language", "Language: 1 Portuguese, 2 Spanish, 3 English.", "n", "1");
-    const QCommandLineOption initOpt("init", "Create or migrate the database with the demo data and exit.");
-    const QCommandLineOption pluginOpt("library", "Path of the plug-in library (libkavro_entrada.so).", "path");
-    const QCommandLineOption nonModalOpt("non-modal", "Open the workspace without a modal loop.");
-    const QCommandLineOption printOpt("print", "Print invoices with this print export (ex_...) instead of opening the workspace.", "export");
-    const QCommandLineOption keyOpt("key", "Key (SEQUENCIAL_NOTA_ENTRADA) of an invoice to print; may be repeated.", "n");
-    const QCommandLineOption outputOpt("output", "Where the prints go: text:FILE, pdf:FILE, escp:FILE-OR-DEVICE or queue:NAME "
-                                                 "(default: the settings file, with the printer set-up).", "target");
-    cli.addOptions({dbOpt, userOpt, companyOpt, languageOpt, initOpt, pluginOpt, nonModalOpt, printOpt, keyOpt, outputOpt});
-    cli.process(app);
+    const QCommandLineOption helpOpt({"h", "help", "?"}, "ajuda");
+    const QCommandLineOption dbOpt("db", "banco de dados", "url");
+    const QCommandLineOption userOpt("user", "usuário", "nome", "DEMO");
+    const QCommandLineOption companyOpt("company", "empresa", "n", "1");
+    const QCommandLineOption languageOpt("language", "idioma", "n", "1");
+    const QCommandLineOption initOpt("init", "inicializa");
+    const QCommandLineOption pluginOpt("library", "biblioteca", "arquivo");
+    const QCommandLineOption nonModalOpt("non-modal", "não modal");
+    const QCommandLineOption printOpt("print", "impressão", "exportacao");
+    const QCommandLineOption keyOpt("key", "chave", "n");
+    const QCommandLineOption outputOpt("output", "destino", "destino");
+    cli.addOptions({helpOpt, dbOpt, userOpt, companyOpt, languageOpt, initOpt, pluginOpt, nonModalOpt, printOpt, keyOpt,
+                    outputOpt});
+    if (!cli.parse(QCoreApplication::arguments())) {
+        if (!cli.unknownOptionNames().isEmpty())
+            say(QString("opção desconhecida: %1. Veja kavro-host --help.").arg(cli.unknownOptionNames().join(", ")));
+        else
+            say(QString("argumentos inválidos (%1). Veja kavro-host --help.").arg(cli.errorText()));
+        return BadArguments;
+    }
+    if (cli.isSet(helpOpt)) {
+        std::fputs(kHelp, stdout);
+        return Ok;
+    }
+    if (!cli.positionalArguments().isEmpty()) {
+        say(QString("argumento inesperado: %1. Veja kavro-host --help.").arg(cli.positionalArguments().join(' ')));
+        return BadArguments;
+    }
+
+    bool ok = false;
+    const int language = cli.value(languageOpt).trimmed().toInt(&ok);
+    if (!ok || language < 1 || language > 3) {
+        say(QString("--language espera 1 (português), 2 (espanhol) ou 3 (inglês), não \"%1\".").arg(cli.value(languageOpt)));
+        return BadArguments;
+    }
+    const double company = cli.value(companyOpt).trimmed().toDouble(&ok);
+    if (!ok || company != qRound64(company)) {
+        say(QString("--company espera o código de uma empresa, não \"%1\".").arg(cli.value(companyOpt)));
+        return BadArguments;
+    }
+    const QString user = cli.value(userOpt).trimmed().toUpper();
+    if (user.isEmpty()) {
+        say("--user espera o nome de um usuário.");
+        return BadArguments;
+    }
 
     kavro::host::PrintRequest printRequest;
     if (cli.isSet(printOpt)) {
         printRequest.exportName = cli.value(printOpt).trimmed();
         for (const QString& k : cli.values(keyOpt)) {
-            bool ok = false;
             const double key = k.toDouble(&ok);
             if (!ok) {
-                say("--key takes a number.");
+                say(QString("--key espera um número, não \"%1\".").arg(k));
                 return BadArguments;
             }
             printRequest.keys << key;
         }
         if (printRequest.keys.isEmpty()) {
-            say("--print needs at least one --key.");
+            say("--print precisa de ao menos uma --key.");
             return BadArguments;
         }
         if (cli.isSet(outputOpt)) {
@@ -101,17 +203,27 @@ int main(int argc, char** argv)
             }
         }
     } else if (cli.isSet(keyOpt) || cli.isSet(outputOpt)) {
-        say("--key and --output go with --print.");
+        say("--key e --output só valem com --print.");
         return BadArguments;
     }
 
     const bool defaultDb = !cli.isSet(dbOpt);
-    const QString url = defaultDb ? defaultDatabaseUrl() : cli.value(dbOpt);
-    bool companyOk = false;
-    const double company = cli.value(companyOpt).toDouble(&companyOk);
-    if (!companyOk) {
-        say("--company takes a number.");
+    const QString url = defaultDb ? defaultDatabaseUrl() : cli.value(dbOpt).trimmed();
+    kavro::db::ConnectionUrl parsed;
+    try {
+        parsed = kavro::db::ConnectionUrl::parse(url);
+    } catch (const kavro::Error& e) {
+        say(e.message());
         return BadArguments;
+    }
+    const QString shown = parsed.toDisplayString();   // never the password
+    const bool memory = parsed.backend == kavro::db::Backend::SQLite && parsed.path == ":memory:";
+    // The demo database and an in-memory one are made on the spot; any other only by --init.
+    const bool makeOnOpen = defaultDb || memory;
+    if (parsed.backend == kavro::db::Backend::SQLite && !makeOnOpen && !cli.isSet(initOpt)
+        && !QFileInfo::exists(parsed.path)) {
+        say(QString("o banco de dados %1 não existe. Crie-o com: kavro-host --init --db %1").arg(shown));
+        return DatabaseFailed;
     }
 
     kavro::db::Database db;
@@ -127,44 +239,63 @@ int main(int argc, char** argv)
         const int applied = kavro::db::appliedSchemaVersion(db);
         const int known = kavro::db::knownSchemaVersion(migrations);
         if (applied > known) {
-            say(QString("the database has schema version %1, newer than this program's %2.").arg(applied).arg(known));
+            say(QString("o banco de dados está na versão %1 do esquema, mais nova que a deste programa (%2). "
+                        "Atualize o programa.")
+                    .arg(applied)
+                    .arg(known));
             return SchemaNewer;
         }
         if (cli.isSet(initOpt)) {
             const auto r = kavro::db::migrate(db, migrations);
-            std::printf("%s: %s\n", qPrintable(kavro::db::ConnectionUrl::parse(url).toDisplayString()),
-                        r == kavro::db::MigrationResult::Applied ? "schema and demo data applied" : "up to date");
+            std::printf("%s: %s\n", qPrintable(shown),
+                        r == kavro::db::MigrationResult::Applied ? "esquema e dados de demonstração aplicados"
+                                                                 : "já está atualizado");
             return Ok;
         }
         if (applied < known) {
-            if (!defaultDb) {
-                say("the database is not initialised or is older than this program: run kavro-host --init --db URL");
+            if (!makeOnOpen) {
+                say(QString("o banco de dados %1 não foi inicializado ou é mais antigo que este programa. "
+                            "Atualize-o com: kavro-host --init --db %1")
+                        .arg(shown));
                 return DatabaseFailed;
             }
             kavro::db::migrate(db, migrations);
+        }
+        if (!exists(db, "SELECT COUNT(*) N FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :E", company)) {
+            say(QString("a empresa %1 não existe no banco de dados %2.").arg(qint64(company)).arg(shown));
+            return BadArguments;
+        }
+        if (!exists(db, "SELECT COUNT(*) N FROM KAVRO.USUARIO WHERE USERNAME = :U", user)) {
+            say(QString("o usuário %1 não existe no banco de dados %2.").arg(user, shown));
+            return BadArguments;
         }
     } catch (const kavro::Error& e) {
         say(e.message());
         return DatabaseFailed;
     }
 
+    if (!withWindow) {
+        say("não há tela para a biblioteca (DISPLAY não definido). Use xvfb-run -a kavro-host ... (para imprimir, "
+            "também QT_QPA_PLATFORM=offscreen), ou kavro-host --init para só preparar o banco de dados.");
+        return NoDisplay;
+    }
+
     const QString pluginPath = cli.isSet(pluginOpt) ? cli.value(pluginOpt)
                                                     : QCoreApplication::applicationDirPath() + "/libkavro_entrada.so";
     void* plugin = dlopen(QFile::encodeName(pluginPath).constData(), RTLD_NOW | RTLD_NODELETE);
     if (!plugin) {
-        say(QString("cannot load the plug-in %1: %2").arg(pluginPath, QString::fromLocal8Bit(dlerror())));
+        say(QString("não foi possível carregar a biblioteca %1: %2").arg(pluginPath, QString::fromLocal8Bit(dlerror())));
         return PluginFailed;
     }
     auto dbSync = reinterpret_cast<DBSyncFn>(dlsym(plugin, "DBSync"));
     auto exNota = reinterpret_cast<ExNotaEntradaFn>(dlsym(plugin, "Ex_F_Nota_Entrada_Novo"));
     auto libExit = reinterpret_cast<LibExitFn>(dlsym(plugin, "LibExit"));
     if (!dbSync || !exNota || !libExit) {
-        say(QString("the plug-in %1 lacks the library entry points.").arg(pluginPath));
+        say(QString("a biblioteca %1 não tem os pontos de entrada esperados.").arg(pluginPath));
         return PluginFailed;
     }
 
-    const kavro::db::ConnectionUrl parsed = kavro::db::ConnectionUrl::parse(url);
-    db.session().userName = cli.value(userOpt).trimmed().toUpper();
+    db.session().userName = user;
     db.session().company = company;
 
     try {
@@ -176,7 +307,7 @@ int main(int argc, char** argv)
                                   {"USER NAME", db.session().userName},
                                   {"PASSWORD", db.qt().password()},
                                   {"DEFAULT COMPANY", QString::number(company)},
-                                  {"LANGUAGE", cli.value(languageOpt)}});
+                                  {"LANGUAGE", QString::number(language)}});
             dbSync(nullptr, kConnection, nullptr);
             t.commit();
         }
@@ -187,7 +318,7 @@ int main(int argc, char** argv)
         }
         exNota(nullptr, !cli.isSet(nonModalOpt));
         if (cli.isSet(nonModalOpt))
-            app.exec();
+            app->exec();
         libExit();
     } catch (const kavro::Error& e) {
         say(e.message());

@@ -71,6 +71,37 @@ TEST_P(RotinasBancoDados, BuscaCampo)
     }
 }
 
+TEST_P(RotinasBancoDados, BuscaCampoComChaveDeData)
+{
+    db::Query ins(db());
+    ins.sql() << "INSERT INTO KAVRO_FIN.LIBERACAO_VENCIMENTO_PAGAR (ID_LIBERACAO_VENCIMENTO_PAGAR, CODIGO_EMPRESA,"
+              << " CODIGO_FORNECEDOR, NUMERO_TITULO, USUARIO_LIBERADO, DATA_VENCIMENTO)"
+              << " VALUES (:ID, 1, 10, :TITULO, 'JOAO', :VENCIMENTO)";
+    ins.paramByName("ID").setAsInteger(1);
+    ins.paramByName("TITULO").setAsString("0042");
+    ins.paramByName("VENCIMENTO").setAsDate(QDate(2026, 1, 25));
+    ins.execSql();
+    const struct {
+        const char* nome;
+        db::SqlFragment campoChave;
+        QVariant chave;
+        QVariant esperado;
+    } casos[] = {
+        {"a date key", "DATA_VENCIMENTO", QDate(2026, 1, 25), "0042"},
+        {"a date key without row", "DATA_VENCIMENTO", QDate(2026, 1, 26), QVariant()},
+        {"a number key over a number column", "CODIGO_FORNECEDOR", 10.0, "0042"},
+        {"a text key over a text column keeps its zeros", "NUMERO_TITULO", "0042", "0042"},
+        {"a text key over a number column", "CODIGO_FORNECEDOR", "10", "0042"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QVariant v;
+        ASSERT_NO_THROW(v = buscaCampo("KAVRO_FIN.LIBERACAO_VENCIMENTO_PAGAR", "NUMERO_TITULO", c.campoChave, "", c.chave));
+        EXPECT_EQ(v.isNull(), c.esperado.isNull());
+        EXPECT_EQ(v.toString(), c.esperado.toString());
+    }
+}
+
 TEST_P(RotinasBancoDados, BuscaRegistro)
 {
     empresas();

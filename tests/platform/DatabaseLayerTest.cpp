@@ -2,10 +2,14 @@
 #include "TestDatabase.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sequences.h"
+#include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
+
+#include <optional>
 
 using namespace kavro;
 using namespace kavro::db;
@@ -165,6 +169,111 @@ TEST_P(DatabaseLayer, SequencesOfTwoConnectionsGiveDistinctIncreasingValues)
     }
 }
 
+TEST_P(DatabaseLayer, ANumberTakenInsideATransactionIsNeverGivenTwice)
+{
+    if (isPostgres())
+        db().execNative("CREATE SEQUENCE kavro.sq_espera");
+    else
+        db().execNative("INSERT INTO kavro__sequences (name, value, increment) VALUES ('kavro.sq_espera', 0, 1)");
+    test::ScopedSettingsFile settings;
+    setSetting("database/sqlite_busy_timeout", 50);
+    Database other = database().openAnother("test_sequence_other");
+
+    const struct {
+        const char* what;
+        bool otherInTransaction;
+    } cases[] = {{"the other connection outside a transaction", false},
+                 {"the other connection inside its own transaction", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<double> taken;
+        {
+            Transaction mine(db());
+            taken.push_back(nextSequenceValue(db(), "KAVRO.SQ_ESPERA"));
+            std::optional<Transaction> theirs;
+            if (c.otherInTransaction)
+                theirs.emplace(other);
+            if (isPostgres()) {
+                // sequences are not transactional there: the next number at once
+                taken.push_back(nextSequenceValue(other, "KAVRO.SQ_ESPERA"));
+            } else {
+                // one writer at a time: the other waits its bounded time, then is told why
+                try {
+                    nextSequenceValue(other, "KAVRO.SQ_ESPERA");
+                    ADD_FAILURE() << "the second connection got a number while the first held the database";
+                } catch (const DatabaseError& e) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("ocupado por outra sessão"))) << e.message().toStdString();
+                    EXPECT_FALSE(e.message().contains(QStringLiteral("database is locked")));
+                }
+                // any other write of that connection is told the same
+                Query write(other);
+                write.sql() << "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (30, 'Outra')";
+                try {
+                    write.execSql();
+                    ADD_FAILURE() << "the second connection wrote while the first held the database";
+                } catch (const DatabaseError& e) {
+                    EXPECT_TRUE(e.message().contains(QStringLiteral("ocupado por outra sessão"))) << e.message().toStdString();
+                }
+            }
+            if (theirs)
+                theirs->rollback();
+            mine.commit();
+        }
+        taken.push_back(nextSequenceValue(other, "KAVRO.SQ_ESPERA"));
+        taken.push_back(nextSequenceValue(db(), "KAVRO.SQ_ESPERA"));
+        for (size_t i = 1; i < taken.size(); ++i)
+            EXPECT_GT(taken[i], taken[i - 1]);
+    }
+    other = Database();
+    Database::close("test_sequence_other");
+}
+
+TEST_P(DatabaseLayer, AHandleOfAClosedConnectionFailsEvenWhenTheNameIsReopened)
+{
+    const QString name = "test_reopened";
+    Database before = database().openAnother(name);
+    before.session().company = 1;
+    Database::close(name);
+    Database after = database().openAnother(name);
+    after.session().company = 2;
+    EXPECT_FALSE(before.isOpen());
+    EXPECT_TRUE(after.isOpen());
+
+    Transaction callers(after);
+    Query write(after);
+    write.sql() << "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (20, 'Nova')";
+    write.execSql();
+    const struct {
+        const char* what;
+        std::function<void()> use;
+    } cases[] = {
+        {"a statement", [&] {
+             Query q(before);
+             q.sql() << "SELECT KAVRO.PKG_KAVRO.GET_EMPRESA E FROM DUAL";
+             q.open();
+         }},
+        {"a unit of work", [&] { Transaction t(before); }},
+        {"a native statement", [&] { before.execNative("SELECT 1"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            c.use();
+            ADD_FAILURE() << "the closed handle reached the new connection";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("foi fechada"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(after.transactionDepth(), 1);
+    }
+    callers.rollback();
+    Query check(after);
+    check.sql() << "SELECT COUNT(*) N FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 20";
+    check.open();
+    EXPECT_EQ(check.fieldByName("N").asInteger(), 0);
+    after = Database();
+    Database::close(name);
+}
+
 TEST_P(DatabaseLayer, MigratingTwiceChangesNothingAndNewerSchemaIsRefused)
 {
     const auto ms = embeddedMigrations(false);
@@ -188,6 +297,110 @@ TEST_P(DatabaseLayer, DatabaseErrorsKeepTheServerText)
         EXPECT_FALSE(e.raw().isEmpty());
         EXPECT_EQ(e.statement(), "SELECT NOPE FROM KAVRO_FIS.EMPRESA");
     }
+}
+
+TEST_P(DatabaseLayer, TranslatedStatementsGiveTheSameAnswerOnBothBackends)
+{
+    exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, CODIGO_PAIS_EMPRESA) VALUES (1, 1058)");
+    const struct {
+        const char* what;
+        const char* sql;
+        QVariant first;       // first column of the only row; ignored when refused
+        bool refused;
+    } cases[] = {
+        {"a second statement after ';'", "SELECT 1 AS V FROM DUAL; DELETE FROM KAVRO.DUAL", {}, true},
+        {"a second statement after a comment", "SELECT 1 AS V FROM DUAL; /* x */ DELETE FROM KAVRO.DUAL", {}, true},
+        {"a ';' and a comment that end the statement", "SELECT 7 AS V FROM DUAL; -- fim", 7, false},
+        {"NVL of a number column with ''", "SELECT NVL(IMPRIME_NOTA_ENTRADA, '') V, NVL(CODIGO_PAIS_EMPRESA, '') P "
+                                           "FROM KAVRO.CONFIG_KAVRO", QVariant(), false},
+        {"an alias spelled like a schema",
+         "SELECT KAVRO.CODIGO_PAIS_EMPRESA FROM KAVRO.CONFIG_KAVRO KAVRO WHERE KAVRO.ID_CONFIG = 1", 1058, false},
+        {"blanks around the dot", "SELECT CODIGO_PAIS_EMPRESA FROM KAVRO . CONFIG_KAVRO", 1058, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Query q(db());
+        q.sql() << QString::fromUtf8(c.sql);
+        if (c.refused) {
+            EXPECT_THROW(q.open(), SqlTranslationError);
+        } else {
+            ASSERT_NO_THROW(q.open());
+            ASSERT_EQ(q.recordCount(), 1);
+            EXPECT_EQ(q.field(0).isNull(), c.first.isNull());
+            if (!c.first.isNull()) {
+                EXPECT_DOUBLE_EQ(q.field(0).asFloat(), c.first.toDouble());
+            }
+        }
+    }
+    Query dual(db());
+    dual.sql() << "SELECT COUNT(*) N FROM KAVRO.DUAL";
+    dual.open();
+    EXPECT_EQ(dual.fieldByName("N").asInteger(), 1);
+}
+
+TEST_P(DatabaseLayer, ProcedureArgumentsAreParametersTextsOrNumbers)
+{
+    QVariantList received;
+    registerProcedure("KAVRO.PKG_TESTE.GUARDA", [&](const Database&, ProcedureArgs& args) {
+        received = QVariantList(args.values.begin(), args.values.end());
+    });
+    const QVariant refused;
+    const struct {
+        const char* arguments;
+        QVariantList values;   // empty: the call is refused
+    } cases[] = {
+        {":E", {5.0}},
+        {"7, '8', ' 9.0 ', +3, -1.5e2, NULL", {7.0, "8", " 9.0 ", 3.0, -150.0, refused}},
+        {"'it''s'", {"it's"}},
+        {"1+1", {}},
+        {"SYSDATE", {}},
+        {"KAVRO.PKG_KAVRO.GET_EMPRESA", {}},
+        {"(4)", {}},
+        {"'4' || '2'", {}},
+        {"5,", {}},
+        {":E, :E + 1", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        received.clear();
+        Query q(db());
+        q.sql() << QStringLiteral("BEGIN KAVRO.PKG_TESTE.GUARDA(%1); END;").arg(QString::fromUtf8(c.arguments));
+        if (q.findParam("E"))
+            q.paramByName("E").setAsFloat(5);
+        if (c.values.isEmpty()) {
+            EXPECT_THROW(q.execSql(), SqlTranslationError);
+            EXPECT_TRUE(received.isEmpty());
+        } else {
+            q.execSql();
+            EXPECT_EQ(received, c.values);
+        }
+    }
+}
+
+TEST_P(DatabaseLayer, MigrationsSharingANumberAreRefusedBeforeAnyIsApplied)
+{
+    const int next = appliedSchemaVersion(db()) + 1;
+    auto migration = [&](const char* name, const char* script) {
+        Migration m;
+        m.version = next;
+        m.name = QString::number(next) + QString::fromUtf8(name);
+        m.script = QString::fromUtf8(script);
+        return m;
+    };
+    const std::vector<Migration> twins{migration("_a.sql", "CREATE TABLE KAVRO.GEMEA_A (ID NUMBER(5));"),
+                                       migration("_b.sql", "CREATE TABLE KAVRO.GEMEA_B (ID NUMBER(5));")};
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            migrate(db(), twins);
+            FAIL() << "expected the duplicate number to be refused";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().contains(twins[0].name) && e.message().contains(twins[1].name))
+                << e.message().toStdString();
+        }
+        EXPECT_EQ(appliedSchemaVersion(db()), next - 1);
+    }
+    EXPECT_EQ(migrate(db(), {twins[1]}), MigrationResult::Applied);
+    exec("INSERT INTO KAVRO.GEMEA_B (ID) VALUES (1)");
 }
 
 KAVRO_DB_TEST_SUITE(DatabaseLayer);

@@ -102,8 +102,8 @@ const Case cases[] = {
     {"other and quoted schemas untouched", SQ, R"(SELECT * FROM OUTRO.T, "KAVRO_MAT".T, KAVROX.T)",
      R"(SELECT * FROM OUTRO.T, "KAVRO_MAT".T, KAVROX.T)", {}, {}},
 
-    {"SYSDATE on SQLite", SQ, R"(SELECT SYSDATE "Data" FROM DUAL)", R"(SELECT datetime('now','localtime') "Data" )",
-     {}, {}},
+    {"SYSDATE on SQLite", SQ, R"(SELECT SYSDATE "Data" FROM DUAL)",
+     R"(SELECT replace(datetime('now','localtime'),' 00:00:00','') "Data" )", {}, {}},
     {"SYSDATE on PostgreSQL", PG, "UPDATE T SET D = sysdate, E = T.SYSDATE", "UPDATE T SET D = LOCALTIMESTAMP(0), E = T.SYSDATE",
      {}, {}},
     {"TRUNC(SYSDATE) on SQLite", SQ, "SELECT * FROM T WHERE D = TRUNC( SYSDATE )",
@@ -134,6 +134,32 @@ const Case cases[] = {
      R"(SELECT 'DECODE(x) ROWNUM', "ROWNUM" /* CONNECT BY (+) */ FROM T)",
      R"(SELECT 'DECODE(x) ROWNUM', "ROWNUM" /* CONNECT BY (+) */ FROM T)", {}, {}},
 
+    {"a ';' that ends the statement is dropped", SQ, "SELECT 1 AS V FROM DUAL; -- fim\n/* nada */ ",
+     "SELECT 1 AS V  -- fim\n/* nada */ ", {}, {}},
+    {"NVL with '' is NVL with NULL", PG, "SELECT NVL(VALOR, ''), NVL('', A), NVL(B, ' '), NVL(C, '''') FROM T",
+     "SELECT COALESCE(VALOR, NULL), COALESCE(NULL, A), COALESCE(B, ' '), COALESCE(C, '''') FROM T", {}, {}},
+    {"'' outside NVL stays", SQ, "SELECT NVL(A, F('')), '' FROM T WHERE B = ''",
+     "SELECT COALESCE(A, F('')), '' FROM T WHERE B = ''", {}, {}},
+    {"a table alias spelled like a schema", SQ,
+     "SELECT KAVRO.ID_CONFIG FROM KAVRO.CONFIG_KAVRO KAVRO WHERE KAVRO.ID_CONFIG = 1",
+     "SELECT KAVRO.ID_CONFIG FROM kavro__config_kavro KAVRO WHERE KAVRO.ID_CONFIG = 1", {}, {}},
+    {"an alias spelled like a schema, tables of the FROM list still named", SQ,
+     "SELECT KAVRO_MAT.X FROM KAVRO.CONFIG_KAVRO AS KAVRO_MAT, KAVRO_MAT.NOTA N JOIN KAVRO_MAT.ITEM I ON\n"
+     " I.SEQ = KAVRO_MAT.SEQ WHERE KAVRO_MAT.NOTA.SEQ = 1",
+     "SELECT KAVRO_MAT.X FROM kavro__config_kavro AS KAVRO_MAT, kavro_mat__nota N JOIN kavro_mat__item I ON\n"
+     " I.SEQ = KAVRO_MAT.SEQ WHERE kavro_mat__nota.SEQ = 1", {}, {}},
+    {"blanks around the dot of a schema", SQ,
+     "SELECT * FROM KAVRO_MAT . NOTA_ENTRADA WHERE KAVRO_MAT .NOTA_ENTRADA. SEQ = 1",
+     "SELECT * FROM kavro_mat__nota_entrada WHERE kavro_mat__nota_entrada.SEQ = 1", {}, {}},
+    {"blanks around the dot on PostgreSQL", PG, "DELETE KAVRO_MAT\n  .  NOTA_ENTRADA",
+     "DELETE FROM kavro_mat.nota_entrada", {}, {}},
+
+    {"stacked statements", PG, "SELECT 1 AS V FROM DUAL; DELETE FROM KAVRO.DUAL", {}, {},
+     refused + "mais de uma instrução no mesmo texto (';' seguido de outra instrução)"},
+    {"stacked statements after a comment", SQ, "UPDATE T SET A = 1 ; /* x */ DROP TABLE T", {}, {},
+     refused + "mais de uma instrução no mesmo texto (';' seguido de outra instrução)"},
+    {"an empty statement before another", SQ, "; SELECT 1", {}, {},
+     refused + "mais de uma instrução no mesmo texto (';' seguido de outra instrução)"},
     {"outer join", SQ, "SELECT * FROM A, B WHERE A.X = B.X (+)", {}, {}, refused + "(+)"},
     {"rownum", SQ, "SELECT * FROM T WHERE ROWNUM <= 1", {}, {}, refused + "ROWNUM"},
     {"decode", PG, "SELECT DECODE(A, 1, 'S', 'N') FROM T", {}, {}, refused + "DECODE"},
@@ -312,9 +338,11 @@ void exerciseStatements(QSqlDatabase& db, Backend backend)
     EXPECT_EQ(dated[0][0].toInt(), 1);
     const auto now = rows(run(db, backend, R"(SELECT SYSDATE "Data", TRUNC(SYSDATE) HOJE FROM DUAL)"));
     ASSERT_EQ(now.size(), 1u);
-    const QDateTime stamp = now[0][0].typeId() == QMetaType::QString
-                                ? QDateTime::fromString(now[0][0].toString(), "yyyy-MM-dd HH:mm:ss")
-                                : now[0][0].toDateTime();
+    // SQLite writes the day alone at midnight
+    const QString sysdateText = now[0][0].toString();
+    const QDateTime stamp = now[0][0].typeId() != QMetaType::QString ? now[0][0].toDateTime()
+                            : sysdateText.size() == 10 ? QDate::fromString(sysdateText, "yyyy-MM-dd").startOfDay()
+                                                       : QDateTime::fromString(sysdateText, "yyyy-MM-dd HH:mm:ss");
     const QDate today = now[0][1].typeId() == QMetaType::QString ? QDate::fromString(now[0][1].toString(), "yyyy-MM-dd")
                                                                  : now[0][1].toDate();
     EXPECT_TRUE(stamp.isValid());

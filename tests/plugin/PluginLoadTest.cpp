@@ -5,9 +5,13 @@
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/db/UpdateSQL.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -43,10 +47,12 @@ QWidget* topLevel(const QString& name)
     return nullptr;
 }
 
-QString run(const QString& program, const QStringList& args, int* exitCode)
+QString run(const QString& program, const QStringList& args, int* exitCode,
+            const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::MergedChannels);
+    p.setProcessEnvironment(env);
     p.start(program, args);
     p.waitForFinished(120000);
     *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
@@ -117,7 +123,176 @@ TEST_P(PluginDriven, AnErrorOfTheLibraryReachesTheHostAsAPlatformException)
     plugin.libExit();
 }
 
+TEST_P(PluginDriven, ASecondDBSyncTakesTheLibrarysDatasetsToTheSecondDatabase)
+{
+    Plugin plugin;
+    ASSERT_NE(plugin.handle, nullptr) << dlerror();
+    test::TestDatabase second(GetParam());
+    const db::Database& a = db();
+    const db::Database& b = second.db();
+    const struct {
+        const db::Database& db;
+        int company;
+        const char* name;
+    } plants[] = {{a, 1, "Planta A"}, {b, 2, "Planta B"}};
+    for (const auto& p : plants) {
+        db::Query ins(p.db);
+        ins.sql() << "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (:C, :N)";
+        ins.paramByName("C").setAsInteger(p.company);
+        ins.paramByName("N").setAsString(QString::fromUtf8(p.name));
+        ins.execSql();
+        p.db.session().company = p.company;
+    }
+    auto fantasia = [](const db::Database& d) {
+        db::Query q(d);
+        q.sql() << "SELECT NOME_FANTASIA FROM KAVRO_FIS.EMPRESA";
+        q.open();
+        return q.fieldByName("NOME_FANTASIA").value();
+    };
+
+    plugin.dbSync(nullptr, a.connectionName().toUtf8().constData(), nullptr);
+    QWidget* dialog = topLevel("F_PesquisaGlobal");
+    ASSERT_NE(dialog, nullptr);
+    auto* search = dialog->findChild<db::Query*>("Query");
+    ASSERT_NE(search, nullptr);
+    search->sql() << "SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA";
+    search->open();
+    ASSERT_EQ(search->recordCount(), 1);
+    EXPECT_EQ(search->field(0).asString(), "Planta A");
+
+    // a cached dataset on the library's database name, with a change still in its cache
+    db::Query cached("Data_Base");
+    db::UpdateSQL upd;
+    upd.modifySQL() << "UPDATE KAVRO_FIS.EMPRESA SET NOME_FANTASIA = :NOME_FANTASIA"
+                    << " WHERE CODIGO_EMPRESA = :OLD_CODIGO_EMPRESA";
+    cached.setCachedUpdates(true);
+    cached.setUpdateObject(&upd);
+    cached.sql() << "SELECT CODIGO_EMPRESA, NOME_FANTASIA FROM KAVRO_FIS.EMPRESA";
+    cached.open();
+    cached.edit();
+    cached.fieldByName("NOME_FANTASIA").setAsString("pendente em A");
+    cached.post();
+
+    plugin.dbSync(nullptr, b.connectionName().toUtf8().constData(), nullptr);
+    EXPECT_FALSE(search->active());
+    EXPECT_FALSE(cached.active());
+
+    search->open();
+    ASSERT_EQ(search->recordCount(), 1);
+    EXPECT_EQ(search->field(0).asString(), "Planta B");
+    cached.open();
+    ASSERT_EQ(cached.recordCount(), 1);
+    EXPECT_EQ(cached.fieldByName("CODIGO_EMPRESA").asInteger(), 2);
+    cached.edit();
+    cached.fieldByName("NOME_FANTASIA").setAsString("nova em B");
+    cached.post();
+    {
+        db::Transaction callers(b);
+        cached.applyUpdates();
+        EXPECT_EQ(fantasia(b), QVariant("nova em B"));
+        EXPECT_EQ(b.transactionDepth(), 1);
+        callers.rollback();
+    }
+    cached.commitUpdates();
+    EXPECT_TRUE(fantasia(b).isNull());
+    EXPECT_TRUE(fantasia(a).isNull());
+    EXPECT_EQ(a.transactionDepth(), 0);
+
+    search->close();
+    plugin.libExit();
+}
+
 KAVRO_DB_TEST_SUITE(PluginDriven);
+
+// The environment of a machine without a display; the user's folders and settings are the test's.
+QProcessEnvironment withoutDisplay(const QTemporaryDir& home)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(QString::fromLatin1(name));
+    env.insert("HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
+    env.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    env.insert("KAVRO_SETTINGS", home.filePath("kavro.ini"));
+    return env;
+}
+
+struct HostCase {
+    const char* what;
+    QStringList args;
+    int exitCode;
+    QString says;          // a part of what the host prints
+};
+
+void runHostCases(const std::vector<HostCase>& cases, const QProcessEnvironment& env)
+{
+    for (const HostCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        int rc = 0;
+        const QString out = run(KAVRO_HOST_PATH, c.args, &rc, env);
+        EXPECT_EQ(rc, c.exitCode) << qPrintable(out);
+        EXPECT_TRUE(out.contains(c.says)) << qPrintable(out);
+        for (const char* english : {"cannot", "Unable", "Usage", "newer", "up to date", "not initialised"})
+            EXPECT_FALSE(out.contains(QString::fromLatin1(english))) << qPrintable(out);
+    }
+}
+
+TEST(Host, WithoutADisplayEverythingButTheWorkspaceRuns)
+{
+    QTemporaryDir home;
+    const QProcessEnvironment env = withoutDisplay(home);
+    const QString made = "sqlite:" + home.filePath("feito.sqlite");
+    const QString missing = home.filePath("nao-existe.sqlite");
+    const QString empty = home.filePath("vazio.sqlite");
+    const QString text = home.filePath("texto.sqlite");
+    QFile(empty).open(QIODevice::WriteOnly);
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(4096, 'x'));
+    }
+    runHostCases(
+        {
+            {"help", {"--help"}, 0, "Uso: kavro-host"},
+            {"an unknown option", {"--nada"}, 1, "opção desconhecida"},
+            {"init", {"--init", "--db", made}, 0, "esquema e dados de demonstração aplicados"},
+            {"init again", {"--init", "--db", made}, 0, "já está atualizado"},
+            {"a file that does not exist", {"--db", "sqlite:" + missing}, 2,
+             "kavro-host --init --db sqlite:" + missing},
+            {"an empty file", {"--db", "sqlite:" + empty}, 2, "kavro-host --init --db sqlite:" + empty},
+            {"a file that is no database", {"--db", "sqlite:" + text}, 2,
+             "Não foi possível abrir o banco de dados sqlite:" + text + ": "},
+            {"a URL of no known kind", {"--db", "mysql://x/y"}, 1, "sqlite:ARQUIVO"},
+            {"in memory: made with the demo data, then only the display is missing", {"--db", "sqlite::memory:"},
+             6, "não há tela"},
+        },
+        env);
+    EXPECT_FALSE(QFile::exists(missing));
+    EXPECT_EQ(QFileInfo(empty).size(), 0);
+}
+
+class HostArguments : public DbTest {};
+
+TEST_P(HostArguments, RefusedWithAClearMessageWithoutADisplay)
+{
+    QTemporaryDir home;
+    const QProcessEnvironment env = withoutDisplay(home);
+    const QString url = database().url();
+    runHostCases(
+        {
+            {"init with the demo data", {"--init", "--db", url}, 0, "esquema e dados de demonstração aplicados"},
+            {"a company that does not exist", {"--db", url, "--company", "999"}, 1, "a empresa 999 não existe"},
+            {"a company that is no number", {"--db", url, "--company", "x"}, 1, "--company"},
+            {"a user that does not exist", {"--db", url, "--user", "nobody"}, 1, "o usuário NOBODY não existe"},
+            {"a language out of the list", {"--db", url, "--language", "9"}, 1, "--language"},
+            {"a language that is no number", {"--db", url, "--language", "pt"}, 1, "--language"},
+            {"all fine: only the display is missing", {"--db", url, "--company", "1", "--language", "3"}, 6,
+             "não há tela"},
+        },
+        env);
+}
+
+KAVRO_DB_TEST_SUITE(HostArguments);
 
 TEST(Host, InitCreatesTheDatabaseOnceAndRefusesANewerSchema)
 {
@@ -126,10 +301,10 @@ TEST(Host, InitCreatesTheDatabaseOnceAndRefusesANewerSchema)
     int rc = 0;
     QString out = run(KAVRO_HOST_PATH, {"--init", "--db", url}, &rc);
     EXPECT_EQ(rc, 0) << qPrintable(out);
-    EXPECT_TRUE(out.contains("schema and demo data applied")) << qPrintable(out);
+    EXPECT_TRUE(out.contains("esquema e dados de demonstração aplicados")) << qPrintable(out);
     out = run(KAVRO_HOST_PATH, {"--init", "--db", url}, &rc);
     EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(out.contains("up to date")) << qPrintable(out);
+    EXPECT_TRUE(out.contains("já está atualizado")) << qPrintable(out);
 
     {
         db::Database d = db::Database::open(url, "host_test_check");
@@ -145,7 +320,7 @@ TEST(Host, InitCreatesTheDatabaseOnceAndRefusesANewerSchema)
     db::Database::close("host_test_check");
     out = run(KAVRO_HOST_PATH, {"--db", url}, &rc);
     EXPECT_EQ(rc, 4) << qPrintable(out);
-    EXPECT_TRUE(out.contains("newer")) << qPrintable(out);
+    EXPECT_TRUE(out.contains("mais nova que a deste programa")) << qPrintable(out);
 }
 
 TEST(Host, ClearMessagesForWhatCannotBeOpened)
@@ -158,7 +333,7 @@ TEST(Host, ClearMessagesForWhatCannotBeOpened)
     ASSERT_EQ(rc, 0);
     out = run(KAVRO_HOST_PATH, {"--db", "sqlite:" + dir.filePath("a.sqlite"), "--library", "/nonexistent/lib.so"}, &rc);
     EXPECT_EQ(rc, 3) << qPrintable(out);
-    EXPECT_TRUE(out.contains("cannot load the plug-in")) << qPrintable(out);
+    EXPECT_TRUE(out.contains("não foi possível carregar a biblioteca")) << qPrintable(out);
 }
 
 TEST(Host, InitOnPostgreSQL)
@@ -171,5 +346,5 @@ TEST(Host, InitOnPostgreSQL)
     EXPECT_EQ(rc, 0) << qPrintable(out);
     out = run(KAVRO_HOST_PATH, {"--init", "--db", fresh.url()}, &rc);
     EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(out.contains("up to date")) << qPrintable(out);
+    EXPECT_TRUE(out.contains("já está atualizado")) << qPrintable(out);
 }

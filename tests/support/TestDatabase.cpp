@@ -17,12 +17,16 @@
 namespace kavro::test {
 namespace {
 
+// Of the scripts and of what the layer makes of them, so that a change of either makes new templates.
 QString schemaHash()
 {
     QCryptographicHash h(QCryptographicHash::Sha1);
     for (const auto& m : db::embeddedMigrations(false)) {
         h.addData(m.name.toUtf8());
         h.addData(m.script.toUtf8());
+        for (const db::SchemaStatement& st : db::parseSchemaScript(m.script))
+            for (db::Backend b : {db::Backend::SQLite, db::Backend::PostgreSQL})
+                h.addData(db::ddlFor(st, b).join('\n').toUtf8());
     }
     return QString::fromLatin1(h.result().toHex().left(12));
 }
@@ -146,6 +150,24 @@ void withAdmin(const PgServer& s, F&& fn)
 } // namespace
 
 bool postgresAvailable() { return !qEnvironmentVariableIsEmpty("KAVRO_TEST_DB"); }
+
+ScopedSettingsFile::ScopedSettingsFile()
+    : dir_(QDir::tempPath() + "/" + uniqueName("kavro-settings-")),
+      previous_(qgetenv("KAVRO_SETTINGS")),
+      hadPrevious_(qEnvironmentVariableIsSet("KAVRO_SETTINGS"))
+{
+    QDir().mkpath(dir_);
+    qputenv("KAVRO_SETTINGS", (dir_ + "/kavro.ini").toUtf8());
+}
+
+ScopedSettingsFile::~ScopedSettingsFile()
+{
+    if (hadPrevious_)
+        qputenv("KAVRO_SETTINGS", previous_);
+    else
+        qunsetenv("KAVRO_SETTINGS");
+    QDir(dir_).removeRecursively();
+}
 
 TestDatabase::TestDatabase(db::Backend backend) : backend_(backend), connection_(uniqueName("test_"))
 {

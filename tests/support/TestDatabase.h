@@ -11,6 +11,20 @@ namespace kavro::test {
 
 bool postgresAvailable();
 
+// Points the installation's settings at a file of its own while it lives (then back).
+class ScopedSettingsFile {
+public:
+    ScopedSettingsFile();
+    ~ScopedSettingsFile();
+    ScopedSettingsFile(const ScopedSettingsFile&) = delete;
+    ScopedSettingsFile& operator=(const ScopedSettingsFile&) = delete;
+
+private:
+    QString dir_;
+    QByteArray previous_;
+    bool hadPrevious_ = false;
+};
+
 class TestDatabase {
 public:
     explicit TestDatabase(db::Backend backend);

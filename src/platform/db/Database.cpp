@@ -3,6 +3,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
 #include "platform/db/DatabaseState.h"
+#include "platform/db/DriverError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqliteFunctions.h"
 
@@ -87,15 +88,18 @@ Database Database::open(const QString& url, const QString& connectionName)
             password = setting("database/password").toString();
         qdb.setPassword(password);
     }
+    auto refuse = [&](const QString& why, const QString& raw) {
+        qdb = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+        return DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
+                                 .arg(c.toDisplayString(), why.trimmed()),
+                             raw);
+    };
     if (!qdb.open()) {
         // The driver's text can quote the connection options; keep only the server's message.
         const QString why = qdb.lastError().databaseText().isEmpty() ? qdb.lastError().driverText()
                                                                      : qdb.lastError().databaseText();
-        qdb = QSqlDatabase();
-        QSqlDatabase::removeDatabase(connectionName);
-        throw DatabaseError(QStringLiteral("Não foi possível abrir o banco de dados %1: %2")
-                                .arg(c.toDisplayString(), why.trimmed()),
-                            why);
+        throw refuse(why, why);
     }
 
     auto state = std::make_shared<DatabaseState>();
@@ -104,15 +108,26 @@ Database Database::open(const QString& url, const QString& connectionName)
     state->session.sessionId = newSessionId();
     registry().insert(connectionName, state);
     Database db(state);
-    if (c.backend == Backend::SQLite) {
-        installSqliteFunctions(qdb);
-        db.execNative("PRAGMA case_sensitive_like = ON");
-        db.execNative("PRAGMA foreign_keys = ON");
-        db.execNative("PRAGMA busy_timeout = 5000");
-    } else {
-        db.execNative("SET client_min_messages = warning");
+    try {
+        if (c.backend == Backend::SQLite) {
+            installSqliteFunctions(qdb);
+            // SQLite has one writer at a time: a statement waits this long for another session's
+            // transaction before it fails (milliseconds; the setting may raise it).
+            const int wait = qMax(0, setting("database/sqlite_busy_timeout", 5000).toInt());
+            db.execNative("PRAGMA case_sensitive_like = ON");
+            db.execNative("PRAGMA foreign_keys = ON");
+            db.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait));
+        } else {
+            db.execNative("SET client_min_messages = warning");
+        }
+        createSessionTables(db);
+    } catch (const DatabaseError& e) {
+        // Not a database of ours (a file of another kind, ...): nothing of the connection is kept.
+        registry().remove(connectionName);
+        state->closed = true;
+        qdb.close();
+        throw refuse(e.message(), e.raw());
     }
-    createSessionTables(db);
     return db;
 }
 
@@ -144,6 +159,8 @@ void Database::close(const QString& connectionName)
         else
             ++it;
     }
+    if (auto it = registry().find(connectionName); it != registry().end())
+        (*it)->closed = true;   // handles kept elsewhere fail instead of reaching a new connection of that name
     registry().remove(connectionName);
     {
         QSqlDatabase qdb = QSqlDatabase::database(connectionName, false);
@@ -155,7 +172,14 @@ void Database::close(const QString& connectionName)
 
 QString Database::connectionName() const { return state_ ? state_->connectionName : QString(); }
 
-QSqlDatabase Database::qt() const { return QSqlDatabase::database(state_->connectionName, false); }
+QSqlDatabase Database::qt() const
+{
+    if (state_->closed)
+        throw Error(QStringLiteral("A conexão %1 com o banco de dados foi fechada.").arg(state_->connectionName));
+    return QSqlDatabase::database(state_->connectionName, false);
+}
+
+bool Database::isOpen() const { return state_ && !state_->closed; }
 
 Backend Database::backend() const { return state_->backend; }
 
@@ -177,7 +201,7 @@ void Database::execNative(const QString& sql) const
 {
     QSqlQuery q(qt());
     if (!q.exec(sql))
-        throw DatabaseError(q.lastError().text(), q.lastError().databaseText(), sql);
+        throw driverError(q.lastError(), backend(), sql);
 }
 
 } // namespace kavro::db

@@ -25,7 +25,7 @@ public:
     static Database open(const QString& url, const QString& connectionName);
     // The handle of a connection already opened in this process (by open()).
     static Database attach(const QString& connectionName);
-    // Closes and removes a connection opened by open().
+    // Closes and removes a connection opened by open(); handles on it stop working.
     static void close(const QString& connectionName);
     // A database name that stands for a connection ("Data_Base"); names ignore case.
     static void setAlias(const QString& alias, const Database& db);
@@ -34,13 +34,17 @@ public:
     static Database named(const QString& name);
 
     bool isValid() const { return state_ != nullptr; }
+    // False once the connection was closed: the handle then fails every statement with a message
+    // saying so, even when a connection of the same name was opened since.
+    bool isOpen() const;
     QString connectionName() const;
     QSqlDatabase qt() const;
     Backend backend() const;
     SessionContext& session() const;
     const Catalog& catalog() const;
 
-    // Transactions (see Transaction.h): depth of the open units of work, 0 when none.
+    // Transactions (see Transaction.h): depth of the open units of work of the connection (shared by
+    // every handle on it), 0 when none.
     int transactionDepth() const;
     bool inTransaction() const { return transactionDepth() > 0; }
     // Runs `fn(committed)` when the outermost transaction ends; at once (with true) when none is open.

@@ -13,7 +13,8 @@ struct DatabaseState {
     QString connectionName;
     Backend backend = Backend::SQLite;
     SessionContext session;
-    int depth = 0;                  // open units of work
+    bool closed = false;            // Database::close ran: the handle no longer reaches a connection
+    int depth = 0;                  // open units of work of this connection
     int savepointCounter = 0;
     std::vector<std::function<void(bool)>> afterOutermost;
 };

@@ -6,6 +6,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 namespace kavro::db {
@@ -45,14 +46,28 @@ double toFloat(const QVariant& v)
     return v.toDouble();
 }
 
+namespace {
+
+// To the nearest integer, halves away from zero (1.15 * 100 is 114.99999999999999: 115).
+qlonglong nearestInteger(double d)
+{
+    if (!std::isfinite(d))
+        return 0;
+    d = std::round(d);
+    constexpr double limit = 9.2e18;   // inside the range of qlonglong
+    return qlonglong(std::clamp(d, -limit, limit));
+}
+
+} // namespace
+
 qlonglong toLargeInt(const QVariant& v)
 {
     if (v.isNull())
         return 0;
-    if (v.typeId() == QMetaType::Double)
-        return qlonglong(v.toDouble());
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float)
+        return nearestInteger(v.toDouble());
     if (v.typeId() == QMetaType::QString)
-        return qlonglong(toFloat(v));
+        return nearestInteger(toFloat(v));
     return v.toLongLong();
 }
 
@@ -180,6 +195,42 @@ bool readNumber(QString s, double& out)
     return ok && std::isfinite(out);
 }
 
+// A number as a Brazilian user types it: "1.500.000", "1.234,56", "-12,5", ",5". Dots only group
+// thousands (groups of three digits after the first), the comma is the only decimal separator.
+bool readTypedNumber(const QString& text, double& out)
+{
+    QString s = text.trimmed();
+    QString sign;
+    if (s.startsWith(u'-') || s.startsWith(u'+')) {
+        if (s.startsWith(u'-'))
+            sign = QStringLiteral("-");
+        s = s.mid(1).trimmed();
+    }
+    const QStringList parts = s.split(u',');
+    if (parts.size() > 2)
+        return false;
+    const QString& whole = parts[0];
+    const QString fraction = parts.size() == 2 ? parts[1] : QString();
+    auto digitsOnly = [](const QString& d) {
+        return std::all_of(d.begin(), d.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!digitsOnly(fraction) || (whole.isEmpty() && fraction.isEmpty()))
+        return false;
+    QString plain;
+    const QStringList groups = whole.split(u'.');
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString& g = groups[i];
+        const bool sized = groups.size() == 1 || (i == 0 ? g.size() >= 1 && g.size() <= 3 : g.size() == 3);
+        if (!digitsOnly(g) || !sized)
+            return false;
+        plain += g;
+    }
+    bool ok = false;
+    out = (sign + (plain.isEmpty() ? QStringLiteral("0") : plain) + u'.' + (fraction.isEmpty() ? QStringLiteral("0") : fraction))
+              .toDouble(&ok);
+    return ok && std::isfinite(out);
+}
+
 // "31/12/2026", "1/2/2026" or "1/2/26" (two-digit years below 50 are of this century).
 QDate readDate(const QString& s)
 {
@@ -198,6 +249,24 @@ QDate readDate(const QString& s)
 }
 
 } // namespace
+
+QVariant fromUserText(const QString& text, FieldType t)
+{
+    if (t != FieldType::Float && t != FieldType::Integer)
+        return fromText(text, t);
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return QVariant();
+    double d = 0;
+    if (t == FieldType::Float) {
+        if (!readTypedNumber(s, d))
+            throw Error(QStringLiteral("'%1' não é um valor de ponto flutuante válido").arg(text));
+        return d;
+    }
+    if (!readTypedNumber(s, d) || d != std::floor(d))
+        throw Error(QStringLiteral("'%1' não é um valor inteiro válido").arg(text));
+    return qlonglong(d);
+}
 
 QVariant fromText(const QString& text, FieldType t)
 {
@@ -287,7 +356,7 @@ void Field::setText(const QString& text)
         onSetText(*this, text);
         return;
     }
-    setValue(convert::fromText(text, type_));
+    setValue(convert::fromUserText(text, type_));
 }
 
 bool Field::modified() const { return owner_->fieldAssigned(index_); }

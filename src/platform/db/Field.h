@@ -22,16 +22,22 @@ class Query;
 namespace convert {
 QString toString(const QVariant& v);
 double toFloat(const QVariant& v);
-qlonglong toLargeInt(const QVariant& v);
+qlonglong toLargeInt(const QVariant& v);   // a number to the nearest integer, halves away from zero
 QDate toDate(const QVariant& v);
 QDateTime toDateTime(const QVariant& v);
 FieldType typeOfValue(const QVariant& v);
 // The value held by a field of type `t` (numbers as double or qlonglong, dates as QDate/QDateTime,
 // texts as QString, empty text as Null). Unknown keeps the value as it is.
 QVariant toFieldValue(const QVariant& v, FieldType t);
-// Text as a user types it, read with the Brazilian separators ("1.234,56", "31/12/2026",
-// "31/12/2026 08:30"); an empty text is Null. Throws kavro::Error on a text that is not of the type.
+// Text of the program (settings, files, XML) read as a value of the type: numbers with the decimal
+// comma ("1.234,56") or, without a comma, with a decimal point ("1.5", as XML writes them); dates
+// "31/12/2026", "31/12/2026 08:30". An empty text is Null. Throws kavro::Error on a text that is
+// not of the type.
 QVariant fromText(const QString& text, FieldType t);
+// Text a user typed (an editor, a grid cell, a value asked by a filter): as fromText, except that
+// numbers are read the Brazilian way only: dots group thousands ("1.500" is 1500, "1.5" no number),
+// the comma separates the decimals.
+QVariant fromUserText(const QString& text, FieldType t);
 } // namespace convert
 
 enum class FieldKind { Data, Calculated };
@@ -54,7 +60,7 @@ public:
     bool isNull() const;
     QString asString() const { return convert::toString(value()); }
     double asFloat() const { return convert::toFloat(value()); }
-    int asInteger() const { return int(convert::toLargeInt(value())); }
+    int asInteger() const { return int(convert::toLargeInt(value())); }   // to the nearest
     qlonglong asLargeInt() const { return convert::toLargeInt(value()); }
     QDate asDate() const { return convert::toDate(value()); }
     QDateTime asDateTime() const { return convert::toDateTime(value()); }
@@ -77,7 +83,8 @@ public:
     void clear() { setValue(QVariant()); }
 
     // The text an editor shows and reads: numbers with the decimal comma (editFormat when given),
-    // dates "dd/mm/yyyy". setText reads the typed text (onSetText replaces the reading).
+    // dates "dd/mm/yyyy". setText reads the typed text as convert::fromUserText does (onSetText
+    // replaces the reading).
     QString text() const;
     void setText(const QString& text);
     // The text a grid shows: displayFormat ("#,##0.00", "dd/mm/yyyy") when given, onGetText when set.

@@ -105,8 +105,9 @@ public:
     using FilterEvent = std::function<bool(Query& dataSet)>;
 
     explicit Query(Database db, QObject* owner = nullptr);
-    // On the connection that the database name stands for ("Data_Base"), looked up when the query
-    // first needs it.
+    // On the connection that the database name stands for ("Data_Base"), looked up each time the
+    // query opens or runs a statement; the rows read, their cached updates and refresh() stay with
+    // the connection they came from.
     explicit Query(const QString& databaseName = QStringLiteral("Data_Base"), QObject* owner = nullptr);
     explicit Query(QObject* owner);
     ~Query() override;
@@ -116,6 +117,9 @@ public:
     // The connection; throws when the database name stands for none (or the query has none).
     const Database& database() const;
     bool hasDatabase() const;
+    // Closes every open dataset made on that database name, as the database component does when it
+    // is closed or attached to another connection (DBSync); the first error is raised after all.
+    static void closeDatasets(const QString& databaseName);
 
     // SQL as lines; changing them re-reads the parameter list (values of kept names stay).
     QStringList& sql() { return sql_; }
@@ -291,6 +295,7 @@ protected:
 
 private:
     void syncParams();
+    void resolveDatabase();
     ProcedureArgs argumentsOf(const QStringList& arguments);
     void runStatement(bool select);
     void fetch();

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/DriverError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/StoredProcedures.h"
@@ -12,6 +13,7 @@
 #include <QSqlField>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QRegularExpression>
 #include <QSqlResult>
 #include <sqlite3.h>
 
@@ -19,6 +21,8 @@ namespace kavro::db {
 namespace {
 
 // The value as the backend expects it for a slot of that type. Empty text is NULL, as in Oracle.
+// Dates travel as ISO text; on SQLite, where that text is what is stored and compared, a date and
+// time at midnight is written as the day alone, so that a day and the same instant read alike.
 QVariant bindable(const QVariant& v, FieldType t, Backend b)
 {
     if (v.isNull())
@@ -37,14 +41,17 @@ QVariant bindable(const QVariant& v, FieldType t, Backend b)
     }
     case FieldType::DateTime: {
         const QDateTime dt = convert::toDateTime(v);
-        return dt.isValid() ? QVariant(dt.toString("yyyy-MM-dd HH:mm:ss")) : QVariant();
+        if (!dt.isValid())
+            return QVariant();
+        if (b == Backend::SQLite && dt.time() == QTime(0, 0))
+            return QVariant(dt.toString("yyyy-MM-dd"));
+        return QVariant(dt.toString("yyyy-MM-dd HH:mm:ss"));
     }
     case FieldType::Blob: return QVariant(v.toByteArray());
     case FieldType::Unknown: break;
     }
     if (v.typeId() == QMetaType::QString && v.toString().isEmpty())
         return QVariant();
-    Q_UNUSED(b);
     return v;
 }
 
@@ -80,21 +87,73 @@ FieldType fieldTypeOfMeta(int typeId)
     }
 }
 
-// The type of a result column on SQLite: its declared type, else the catalog's, else unknown.
-FieldType sqliteColumnType(const QSqlQuery& q, int column, const QString& name, const Catalog& catalog)
+// The type of a result column on SQLite: its declared type; else, for a column that comes from a
+// table's column, the catalog's type of that column; else (an expression) unknown, to be taken
+// from the values.
+FieldType sqliteColumnType(const QSqlQuery& q, int column, const Catalog& catalog)
 {
     const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3_stmt*") == 0) {
-        auto* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
-        if (stmt) {
-            if (const char* decl = sqlite3_column_decltype(stmt, column)) {
-                const FieldType t = Catalog::fromSqliteDeclaredType(QString::fromUtf8(decl));
-                if (t != FieldType::Unknown)
-                    return t;
-            }
-        }
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return FieldType::Unknown;
+    auto* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
+    if (!stmt)
+        return FieldType::Unknown;
+    if (const char* decl = sqlite3_column_decltype(stmt, column)) {
+        const FieldType t = Catalog::fromSqliteDeclaredType(QString::fromUtf8(decl));
+        if (t != FieldType::Unknown)
+            return t;
     }
-    return catalog.columnType(name);
+    const char* table = sqlite3_column_table_name(stmt, column);
+    const char* origin = sqlite3_column_origin_name(stmt, column);
+    if (table && origin)
+        return catalog.columnType(QString::fromUtf8(table), QString::fromUtf8(origin));
+    return FieldType::Unknown;
+}
+
+// The type of an expression column on SQLite from its values: integers, numbers (integers among
+// them too), ISO dates ("yyyy-MM-dd"), ISO dates and times, texts or bytes; unknown when all are Null.
+FieldType sqliteValuesType(const std::vector<std::vector<QVariant>>& rows, size_t column)
+{
+    bool any = false, integer = true, number = true, date = true, dateTime = true, bytes = true;
+    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    static const QRegularExpression isoDateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2})?$"));
+    for (const auto& row : rows) {
+        const QVariant& v = row[column];
+        if (v.isNull())
+            continue;
+        any = true;
+        const int id = v.typeId();
+        const bool isInteger = id == QMetaType::LongLong || id == QMetaType::Int;
+        integer = integer && isInteger;
+        number = number && (isInteger || id == QMetaType::Double);
+        bytes = bytes && id == QMetaType::QByteArray;
+        const bool text = id == QMetaType::QString;
+        const bool day = text && isoDate.match(v.toString()).hasMatch() && QDate::fromString(v.toString(), Qt::ISODate).isValid();
+        date = date && day;
+        dateTime = dateTime && (day || (text && isoDateTime.match(v.toString()).hasMatch()
+                                        && convert::toDateTime(v).isValid()));
+    }
+    if (!any)
+        return FieldType::Unknown;
+    if (integer)
+        return FieldType::Integer;
+    if (number)
+        return FieldType::Float;
+    if (bytes)
+        return FieldType::Blob;
+    if (date)
+        return FieldType::Date;
+    if (dateTime)
+        return FieldType::DateTime;
+    return FieldType::String;
+}
+
+// The datasets made on a database name ("Data_Base"), for closeDatasets. Never freed: a dataset
+// may outlive the other statics of the process.
+std::vector<Query*>& namedDatasets()
+{
+    static auto* all = new std::vector<Query*>;
+    return *all;
 }
 
 } // namespace
@@ -108,11 +167,46 @@ Query::Query(Database db, QObject* owner) : QObject(owner), db_(std::move(db))
         throw Error(QStringLiteral("Consulta sem banco de dados."));
 }
 
-Query::Query(const QString& databaseName, QObject* owner) : QObject(owner), databaseName_(databaseName) {}
+Query::Query(const QString& databaseName, QObject* owner) : QObject(owner), databaseName_(databaseName)
+{
+    if (!databaseName_.isEmpty())
+        namedDatasets().push_back(this);
+}
 
 Query::Query(QObject* owner) : Query(QStringLiteral("Data_Base"), owner) {}
 
-Query::~Query() = default;
+Query::~Query()
+{
+    if (!databaseName_.isEmpty())
+        std::erase(namedDatasets(), this);
+}
+
+void Query::closeDatasets(const QString& databaseName)
+{
+    std::vector<QPointer<Query>> open;
+    for (Query* q : namedDatasets())
+        if (q->active() && q->databaseName_.compare(databaseName, Qt::CaseInsensitive) == 0)
+            open.emplace_back(q);
+    // every one is closed; the first error (a beforeClose that refuses) is raised afterwards
+    std::exception_ptr first;
+    for (const QPointer<Query>& q : open) {
+        try {
+            if (q)
+                q->close();
+        } catch (...) {
+            if (!first)
+                first = std::current_exception();
+        }
+    }
+    if (first)
+        std::rethrow_exception(first);
+}
+
+void Query::resolveDatabase()
+{
+    if (!databaseName_.isEmpty())
+        db_ = Database::named(databaseName_);
+}
 
 const Database& Query::database() const
 {
@@ -181,6 +275,7 @@ void Query::openCursor() { runStatement(true); }
 int Query::execSql()
 {
     syncParams();
+    resolveDatabase();
     if (auto call = parseProcedureCall(parsedText_)) {
         const Procedure* proc = findProcedure(call->name);
         if (!proc)
@@ -220,6 +315,7 @@ ProcedureArgs Query::argumentsOf(const QStringList& arguments)
 void Query::runStatement(bool select)
 {
     syncParams();
+    resolveDatabase();
     const Database& db = database();
     if (select) {
         if (auto fn = parseFunctionSelect(parsedText_)) {
@@ -233,10 +329,18 @@ void Query::runStatement(bool select)
         }
     }
     const Backend backend = db.backend();
-    const TranslatedSql t = translateSql(parsedText_, backend, [this](const QString& name) {
-        Param* p = findParam(name);
-        return p && !p->serverConverts() ? p->effectiveType() : FieldType::Unknown;
-    });
+    const TranslatedSql t = translateSql(
+        parsedText_, backend,
+        [this](const QString& name) {
+            Param* p = findParam(name);
+            return p && !p->serverConverts() ? p->effectiveType() : FieldType::Unknown;
+        },
+        [this](const QString& name) {
+            // a Null of no type (a Null field's value): the literal NULL, whose type each backend
+            // infers from where it stands, where a typeless slot fails on PostgreSQL
+            Param* p = findParam(name);
+            return p && p->isNull() && p->effectiveType() == FieldType::Unknown;
+        });
 
     QSqlQuery q(db.qt());
     q.setForwardOnly(true);
@@ -244,8 +348,7 @@ void Query::runStatement(bool select)
     // A statement that failed inside a PostgreSQL transaction cannot be freed on the server until the
     // transaction (or its savepoint) is rolled back: it is kept until the transaction ends.
     auto fail = [&]() -> DatabaseError {
-        DatabaseError e(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
-                        q.lastError().databaseText(), parsedText_);
+        DatabaseError e = driverError(q.lastError(), backend, parsedText_);
         if (backend == Backend::PostgreSQL && db.inTransaction()) {
             auto held = std::make_shared<QSqlQuery>(std::move(q));
             db.afterTransaction([held](bool) mutable { held.reset(); });
@@ -278,10 +381,9 @@ void Query::runStatement(bool select)
     QStringList names;
     std::vector<FieldType> types;
     for (int i = 0; i < columns; ++i) {
-        const QString name = rec.fieldName(i);
-        names << name;
+        names << rec.fieldName(i);
         if (backend == Backend::SQLite)
-            types.push_back(sqliteColumnType(q, i, name, db.catalog()));
+            types.push_back(sqliteColumnType(q, i, db.catalog()));
         else
             types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
     }
@@ -289,15 +391,23 @@ void Query::runStatement(bool select)
     while (q.next()) {
         std::vector<QVariant> row;
         row.reserve(size_t(columns));
-        for (int i = 0; i < columns; ++i) {
-            QVariant raw = q.value(i);
-            if (types[size_t(i)] == FieldType::Unknown && !raw.isNull()) {
-                // An expression column without a declared type: take the type of the first value.
-                types[size_t(i)] = fieldTypeOfMeta(raw.typeId());
-            }
-            row.push_back(std::move(raw));
-        }
+        for (int i = 0; i < columns; ++i)
+            row.push_back(q.value(i));
         rows.push_back(std::move(row));
+    }
+    for (int i = 0; i < columns; ++i) {
+        if (types[size_t(i)] != FieldType::Unknown)
+            continue;
+        // an expression column: the type its values have
+        if (backend == Backend::SQLite) {
+            types[size_t(i)] = sqliteValuesType(rows, size_t(i));
+        } else {
+            for (const auto& row : rows)
+                if (!row[size_t(i)].isNull()) {
+                    types[size_t(i)] = fieldTypeOfMeta(row[size_t(i)].typeId());
+                    break;
+                }
+        }
     }
     setFieldsFrom(names, types);
     std::vector<FieldType> finalTypes;

@@ -183,8 +183,26 @@ QString physicalRest(const ColumnDef& c, Backend b)
         r = r.simplified();
     }
     static const QRegularExpression sysdate(R"(\bDEFAULT\s+SYSDATE\b)", QRegularExpression::CaseInsensitiveOption);
-    r.replace(sysdate, b == Backend::PostgreSQL ? "DEFAULT LOCALTIMESTAMP(0)" : "DEFAULT (datetime('now','localtime'))");
+    const QString now = b == Backend::PostgreSQL ? QStringLiteral("LOCALTIMESTAMP(0)")
+                        : c.type == FieldType::Date ? QStringLiteral("date('now','localtime')")
+                                                    : sqliteSysdate();
+    r.replace(sysdate, b == Backend::PostgreSQL ? "DEFAULT " + now : "DEFAULT (" + now + ")");
     return r;
+}
+
+// On SQLite a DATE column keeps only the day of what is written into it, as PostgreSQL's date does:
+// two triggers cut the time off a value written with one (bound, SYSDATE or a literal).
+QStringList sqliteDayTriggers(const QString& table, const ColumnDef& c, bool temporary)
+{
+    if (c.type != FieldType::Date)
+        return {};
+    const QString column = c.name.toLower();
+    const QString body = QStringLiteral("FOR EACH ROW WHEN length(NEW.%2) > 10 BEGIN UPDATE %1 SET %2 = substr(NEW.%2, 1, 10) "
+                                        "WHERE rowid = NEW.rowid; END")
+                             .arg(table, column);
+    const QString create = temporary ? QStringLiteral("CREATE TEMP TRIGGER IF NOT EXISTS ") : QStringLiteral("CREATE TRIGGER ");
+    return {create + QStringLiteral("%1__%2__dia_i AFTER INSERT ON %1 ").arg(table, column) + body,
+            create + QStringLiteral("%1__%2__dia_u AFTER UPDATE OF %2 ON %1 ").arg(table, column) + body};
 }
 
 QString qualified(const QString& schema, const QString& name, Backend b) { return physicalName(schema, name, b); }
@@ -323,14 +341,23 @@ QStringList ddlFor(const SchemaStatement& st, Backend b)
         }
         for (const QString& c : st.table.constraints)
             cols << translateConstraint(c, b);
-        return {QString("CREATE TABLE %1 (\n  %2\n)").arg(qualified(st.table.schema, st.table.name, b), cols.join(",\n  "))};
+        const QString table = qualified(st.table.schema, st.table.name, b);
+        QStringList out{QString("CREATE TABLE %1 (\n  %2\n)").arg(table, cols.join(",\n  "))};
+        if (b == Backend::SQLite)
+            for (const ColumnDef& c : st.table.columns)
+                out << sqliteDayTriggers(table, c, false);
+        return out;
     }
     case SchemaStatement::AlterTableAdd: {
         const ColumnDef& c = st.table.columns.front();
         QString line = c.name.toLower() + " " + physicalType(c, b);
         if (!c.rest.isEmpty())
             line += " " + physicalRest(c, b);
-        return {QString("ALTER TABLE %1 ADD COLUMN %2").arg(qualified(st.table.schema, st.table.name, b), line)};
+        const QString table = qualified(st.table.schema, st.table.name, b);
+        QStringList out{QString("ALTER TABLE %1 ADD COLUMN %2").arg(table, line)};
+        if (b == Backend::SQLite)
+            out << sqliteDayTriggers(table, c, false);
+        return out;
     }
     case SchemaStatement::CreateSequence:
         if (b == Backend::PostgreSQL)
@@ -450,6 +477,10 @@ void createSessionTables(const Database& db)
         const QString name = db.backend() == Backend::PostgreSQL ? t.name.toLower()
                                                                  : physicalName(t.schema, t.name, Backend::SQLite);
         db.execNative(QString("CREATE TEMP TABLE IF NOT EXISTS %1 (%2)").arg(name, cols.join(", ")));
+        if (db.backend() == Backend::SQLite)
+            for (const ColumnDef& c : t.columns)
+                for (const QString& trigger : sqliteDayTriggers(name, c, true))
+                    db.execNative(trigger);
     }
 }
 
@@ -491,7 +522,7 @@ void ensureBookkeeping(const Database& db)
                       "PRIMARY KEY (kind, version))");
     } else {
         db.execNative("CREATE TABLE IF NOT EXISTS kavro__schema_migrations (kind VARCHAR(10) NOT NULL, version INTEGER NOT NULL, "
-                      "name VARCHAR(200) NOT NULL, applied_at DATETIME_TEXT NOT NULL DEFAULT (datetime('now','localtime')), "
+                      "name VARCHAR(200) NOT NULL, applied_at DATETIME_TEXT NOT NULL DEFAULT (" + sqliteSysdate() + "), "
                       "PRIMARY KEY (kind, version))");
         db.execNative("CREATE TABLE IF NOT EXISTS kavro__sequences (name VARCHAR(100) PRIMARY KEY, value INTEGER NOT NULL, "
                       "increment INTEGER NOT NULL DEFAULT 1)");
@@ -561,14 +592,43 @@ int knownSchemaVersion(const std::vector<Migration>& migrations)
 
 int appliedSchemaVersion(const Database& db)
 {
-    ensureBookkeeping(db);
+    // Read only: a database that was never migrated is left as it is.
+    Query exists(db);
+    if (db.backend() == Backend::PostgreSQL)
+        exists.sql() << "SELECT COUNT(*) N FROM pg_catalog.pg_tables WHERE schemaname = 'kavro' AND tablename = 'schema_migrations'";
+    else
+        exists.sql() << "SELECT COUNT(*) N FROM sqlite_master WHERE type = 'table' AND name = 'kavro__schema_migrations'";
+    exists.open();
+    if (exists.fieldByName("N").asInteger() == 0)
+        return 0;
     int maxSchema = 0;
     appliedKeys(db, &maxSchema);
     return maxSchema;
 }
 
+namespace {
+
+// Two files with one number would make the second look applied once the first is: refused before
+// anything is applied.
+void refuseDuplicateVersions(const std::vector<Migration>& migrations)
+{
+    QHash<QString, const Migration*> seen;
+    for (const Migration& m : migrations) {
+        const QString key = QString(m.demo ? "demo:" : "schema:") + QString::number(m.version);
+        if (const Migration* other = seen.value(key))
+            throw Error(QStringLiteral("Duas migrações %1 com o número %2: %3 e %4. Nada foi aplicado.")
+                            .arg(m.demo ? QStringLiteral("de dados de demonstração") : QStringLiteral("de esquema"))
+                            .arg(m.version)
+                            .arg(other->name, m.name));
+        seen.insert(key, &m);
+    }
+}
+
+} // namespace
+
 MigrationResult migrate(const Database& db, const std::vector<Migration>& migrations)
 {
+    refuseDuplicateVersions(migrations);
     ensureBookkeeping(db);
     int maxApplied = 0;
     const QSet<QString> applied = appliedKeys(db, &maxApplied);

@@ -104,8 +104,10 @@ std::vector<Migration> embeddedMigrations(bool includeDemo);
 enum class MigrationResult { UpToDate, Applied };
 
 // Applies, in order and once each, the migrations not yet recorded; each in a transaction of its own.
-// Throws when the database records a version newer than the program knows.
+// Throws, before applying anything, when two migrations of a kind share a number, and when the
+// database records a version newer than the program knows.
 MigrationResult migrate(const Database& db, const std::vector<Migration>& migrations);
+// The newest schema version the database records; 0 for a database never migrated (left untouched).
 int appliedSchemaVersion(const Database& db);
 // The newest schema version among the migrations (demo data left out).
 int knownSchemaVersion(const std::vector<Migration>& migrations);

@@ -1,6 +1,7 @@
 #include "platform/db/Sequences.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/DriverError.h"
 #include "platform/db/SqlTranslator.h"
 
 #include <QRegularExpression>
@@ -32,8 +33,7 @@ double nextSequenceValue(const Database& db, const QString& sequence)
         q.addBindValue(key);
     }
     if (!q.exec())
-        throw DatabaseError(q.lastError().databaseText().isEmpty() ? q.lastError().text() : q.lastError().databaseText(),
-                            q.lastError().databaseText());
+        throw driverError(q.lastError(), db.backend());
     if (!q.next() || q.value(0).isNull())
         throw SequenceNotFound(QStringLiteral("Sequence %1 não existe!").arg(name));
     return q.value(0).toDouble();

@@ -150,8 +150,9 @@ const char* postgresCast(FieldType t)
 
 class Translator {
 public:
-    Translator(QStringView sql, Backend backend, const std::function<FieldType(const QString&)>& typeOf)
-        : s_(sql), backend_(backend), typeOf_(typeOf), toks_(tokenize(sql))
+    Translator(QStringView sql, Backend backend, const std::function<FieldType(const QString&)>& typeOf,
+               const std::function<bool(const QString&)>& nullLiteral)
+        : s_(sql), backend_(backend), typeOf_(typeOf), nullParam_(nullLiteral), toks_(tokenize(sql))
     {
         const size_t n = toks_.size();
         next_.assign(n, npos);
@@ -179,6 +180,9 @@ public:
             }
         }
         closeAsText_.assign(n, false);
+        nullLiteral_.assign(n, false);
+        findTablePositions();
+        findSchemaAliases();
         out_.reserve(sql.size() + sql.size() / 8 + 16);
     }
 
@@ -189,8 +193,11 @@ public:
         while (i < n) {
             const Token& t = toks_[i];
             switch (t.kind) {
-            case Tok::Space:
             case Tok::Literal:
+                // Oracle's '' is NULL: an NVL argument '' is NULL, whatever the other argument's type.
+                out_ += nullLiteral_[i] ? QStringView(u"NULL") : text(i);
+                break;
+            case Tok::Space:
             case Tok::Number:
                 out_ += text(i);
                 break;
@@ -233,7 +240,7 @@ private:
     }
     size_t nextSig(size_t i) const { return valid(i) ? next_[i] : npos; }
     size_t prevSig(size_t i) const { return valid(i) ? prev_[i] : npos; }
-    bool immediatelyAfterDot(size_t i) const { return i > 0 && isSymbol(i - 1, u'.'); }
+    bool immediatelyAfterDot(size_t i) const { return isSymbol(prevSig(i), u'.'); }
     bool statementStart(size_t i) const
     {
         const size_t p = prevSig(i);
@@ -243,6 +250,10 @@ private:
 
     void slot(const QString& name, SessionValue session)
     {
+        if (session == SessionValue::None && nullParam_ && nullParam_(name)) {
+            out_ += QLatin1String("NULL");
+            return;
+        }
         out_ += u'?';
         if (pg()) {
             switch (session) {
@@ -295,6 +306,12 @@ private:
             out_ += QLatin1String(")::text)");
             return;
         }
+        if (c == u';') {
+            // One statement a text: a ';' may only end it (what follows is blanks and comments).
+            if (nextSig(i) != npos)
+                unsupported(QStringLiteral("mais de uma instrução no mesmo texto (';' seguido de outra instrução)"));
+            return;   // dropped: SQLite's driver refuses even a comment after it
+        }
         out_ += c;
     }
 
@@ -307,9 +324,13 @@ private:
         }
         QVarLengthArray<size_t, 4> parts{i};
         size_t j = i;
-        while (isSymbol(j + 1, u'.') && valid(j + 2)
-               && (toks_[j + 2].kind == Tok::Word || toks_[j + 2].kind == Tok::QuotedIdent)) {
-            j += 2;
+        for (;;) {
+            const size_t dot = nextSig(j);
+            const size_t name = nextSig(dot);
+            if (!isSymbol(dot, u'.') || name == npos
+                || (toks_[name].kind != Tok::Word && toks_[name].kind != Tok::QuotedIdent))
+                break;
+            j = name;
             parts.push_back(j);
         }
         const size_t after = j + 1;
@@ -327,7 +348,11 @@ private:
         }
 
         const qsizetype outStart = out_.size();
-        if (parts.size() >= 2 && plain(0) && isKnownSchema(text(parts[0]))) {
+        // "KAVRO.ID" where a table of the statement is called KAVRO is that table's column, except
+        // where a table is named (FROM, JOIN, INTO, UPDATE and the FROM list).
+        const bool alias = parts.size() == 2 && plain(0) && !tablePosition_[i]
+                           && schemaAliases_.contains(text(parts[0]).toString().toUpper());
+        if (!alias && parts.size() >= 2 && plain(0) && isKnownSchema(text(parts[0]))) {
             if (parts.size() == 3 && plain(1) && plain(2) && isWord(parts[0], QLatin1String("KAVRO"))
                 && isWord(parts[1], QLatin1String("PKG_KAVRO"))) {
                 const SessionValue sv = sessionFunction(text(parts[2]));
@@ -349,22 +374,91 @@ private:
             }
             if (plain(1)) {
                 out_ += physicalName(text(parts[0]).toString(), text(parts[1]).toString(), backend_);
-                out_ += s_.mid(toks_[parts[1]].pos + toks_[parts[1]].len,
-                               toks_[j].pos + toks_[j].len - toks_[parts[1]].pos - toks_[parts[1]].len);
+                for (qsizetype k = 2; k < parts.size(); ++k) {
+                    out_ += u'.';
+                    out_ += text(parts[k]);
+                }
                 noteName(i, j, outStart);
                 return after;
             }
         }
-        out_ += s_.mid(toks_[i].pos, toks_[j].pos + toks_[j].len - toks_[i].pos);
+        for (size_t k = i; k <= j; ++k)
+            emitVerbatimOrComment(k);
         if (!(parts.size() == 1 && plain(0) && isNeverColumn(text(i))))
             noteName(i, j, outStart);
         return after;
     }
 
+    // Marks the names that stand where a table is named: right after FROM, JOIN, INTO, UPDATE or
+    // TABLE, and after a comma of a FROM list (tracked per level of parentheses).
+    void findTablePositions()
+    {
+        const size_t n = toks_.size();
+        tablePosition_.assign(n, false);
+        std::vector<bool> inFrom{false};
+        for (size_t i = 0; i < n; ++i) {
+            if (!significant(toks_[i].kind))
+                continue;
+            if (isSymbol(i, u'(')) {
+                inFrom.push_back(false);
+                continue;
+            }
+            if (isSymbol(i, u')')) {
+                if (inFrom.size() > 1)
+                    inFrom.pop_back();
+                continue;
+            }
+            const size_t p = prev_[i];
+            if (toks_[i].kind == Tok::Word || toks_[i].kind == Tok::QuotedIdent) {
+                for (const char* w : {"FROM", "JOIN", "INTO", "UPDATE", "TABLE"})
+                    if (isWord(p, QLatin1String(w)))
+                        tablePosition_[i] = true;
+                if (isSymbol(p, u',') && inFrom.back())
+                    tablePosition_[i] = true;
+            }
+            if (toks_[i].kind != Tok::Word)
+                continue;
+            if (isWord(i, QLatin1String("FROM")) || isWord(i, QLatin1String("JOIN")))
+                inFrom.back() = true;
+            else
+                for (const char* w : {"WHERE", "ON", "USING", "GROUP", "ORDER", "HAVING", "UNION", "INTERSECT",
+                                      "EXCEPT", "SELECT", "SET", "VALUES", "LIMIT", "WINDOW"})
+                    if (isWord(i, QLatin1String(w)))
+                        inFrom.back() = false;
+        }
+    }
+
+    // Table aliases spelled like one of the system's schemas ("FROM KAVRO.CONFIG_KAVRO KAVRO").
+    void findSchemaAliases()
+    {
+        for (size_t i = 0; i < toks_.size(); ++i) {
+            if (toks_[i].kind != Tok::Word || !isKnownSchema(text(i)) || isSymbol(nextSig(i), u'.'))
+                continue;
+            const size_t p = prev_[i];
+            if (p == npos)
+                continue;
+            if (isWord(p, QLatin1String("AS")) || isSymbol(p, u')') || toks_[p].kind == Tok::QuotedIdent
+                || (toks_[p].kind == Tok::Word && !isKeyword(text(p))))
+                schemaAliases_.insert(text(i).toString().toUpper());
+        }
+    }
+
+    static bool isKeyword(QStringView w)
+    {
+        static const char* const words[] = {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "ON", "JOIN",
+                                            "BY", "IN", "IS", "LIKE", "BETWEEN", "CASE", "WHEN", "THEN",
+                                            "ELSE", "END", "SET", "INTO", "VALUES", "UPDATE", "DELETE",
+                                            "DISTINCT", "ALL", "UNION", "EXISTS", "AS", "TABLE"};
+        for (const char* k : words)
+            if (w.compare(QLatin1String(k), Qt::CaseInsensitive) == 0)
+                return true;
+        return false;
+    }
+
     // A session view: its SELECT in parentheses, with the view's name as alias unless one follows.
     void inlineView(const QString& select, QStringView object, size_t following)
     {
-        const TranslatedSql inner = translateSql(select, backend_, typeOf_);
+        const TranslatedSql inner = translateSql(select, backend_, typeOf_, nullParam_);
         out_ += u'(';
         out_ += inner.text;
         out_ += u')';
@@ -451,7 +545,7 @@ private:
         }
         if (w == QLatin1String("SYSDATE")) {
             refuseDateArithmetic(prevSig(i), nsig);
-            out_ += pg() ? QLatin1String("LOCALTIMESTAMP(0)") : QLatin1String("datetime('now','localtime')");
+            out_ += pg() ? QStringLiteral("LOCALTIMESTAMP(0)") : sqliteSysdate();
             return i + 1;
         }
         if (w == QLatin1String("TRUNC") && call) {
@@ -465,6 +559,7 @@ private:
             return close + 1;
         }
         if (w == QLatin1String("NVL") && call) {
+            markEmptyTextArguments(nsig);
             out_ += QLatin1String("COALESCE");
             return i + 1;
         }
@@ -517,6 +612,34 @@ private:
         return npos;
     }
 
+    // Each argument of the call opened at `open` that is the literal '' alone.
+    void markEmptyTextArguments(size_t open)
+    {
+        const size_t close = match_[open];
+        if (close == npos)
+            return;
+        size_t start = nextSig(open);
+        int depth = 0;
+        size_t only = npos;
+        int count = 0;
+        for (size_t k = start; k != npos && k <= close; k = nextSig(k)) {
+            const bool end = depth == 0 && (k == close || isSymbol(k, u','));
+            if (end) {
+                if (count == 1 && toks_[only].kind == Tok::Literal && toks_[only].len == 2)
+                    nullLiteral_[only] = true;
+                count = 0;
+                only = npos;
+                continue;
+            }
+            if (isSymbol(k, u'('))
+                ++depth;
+            else if (isSymbol(k, u')'))
+                --depth;
+            if (count++ == 0)
+                only = k;
+        }
+    }
+
     void emitVerbatimOrComment(size_t k)
     {
         if (toks_[k].kind == Tok::LineComment || toks_[k].kind == Tok::BlockComment)
@@ -549,9 +672,13 @@ private:
     QStringView s_;
     Backend backend_;
     const std::function<FieldType(const QString&)>& typeOf_;
+    const std::function<bool(const QString&)>& nullParam_;
     std::vector<Token> toks_;
     std::vector<size_t> next_, prev_, match_;
     std::vector<bool> closeAsText_;
+    std::vector<bool> nullLiteral_;
+    std::vector<bool> tablePosition_;
+    QSet<QString> schemaAliases_;
     QString out_;
     std::vector<ParameterSlot> slots_;
     size_t lastName_ = npos;
@@ -560,6 +687,8 @@ private:
 };
 
 } // namespace
+
+QString sqliteSysdate() { return QStringLiteral("replace(datetime('now','localtime'),' 00:00:00','')"); }
 
 const QStringList& knownSchemas()
 {
@@ -614,9 +743,10 @@ QStringList parameterNames(const QString& sql)
     return names;
 }
 
-TranslatedSql translateSql(const QString& sql, Backend backend, const std::function<FieldType(const QString&)>& typeOf)
+TranslatedSql translateSql(const QString& sql, Backend backend, const std::function<FieldType(const QString&)>& typeOf,
+                           const std::function<bool(const QString&)>& nullLiteral)
 {
-    return Translator(sql, backend, typeOf).run();
+    return Translator(sql, backend, typeOf, nullLiteral).run();
 }
 
 } // namespace kavro::db

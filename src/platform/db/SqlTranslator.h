@@ -18,9 +18,14 @@
 //    the statement gives none ("FROM KAVRO.EMPRESAS_PERMITIDAS" -> "FROM (SELECT ...) empresas_permitidas");
 //  - schema-qualified names of the system's schemas (KAVRO, KAVRO_MAT, ...) are flattened on SQLite
 //    ("KAVRO_MAT.NOTA_ENTRADA" -> "kavro_mat__nota_entrada", "SCHEMA.TABLE.COLUMN" ->
-//    "schema__table.COLUMN"); lower-cased and kept on PostgreSQL;
+//    "schema__table.COLUMN", blanks around the dots allowed); lower-cased and kept on PostgreSQL;
+//    a table alias spelled like a schema ("FROM KAVRO.CONFIG_KAVRO KAVRO") makes "KAVRO.X" that
+//    table's column wherever no table is named;
 //  - SYSDATE -> the server's local date and time, TRUNC(SYSDATE) -> its date; "FROM DUAL" dropped;
-//    NVL -> COALESCE; "DELETE table" -> "DELETE FROM table";
+//    NVL -> COALESCE, an argument '' becoming NULL (Oracle's '' is NULL); "DELETE table" ->
+//    "DELETE FROM table";
+//  - one statement a text: a ';' followed by anything but blanks and comments is refused, a final
+//    one is dropped;
 //  - on PostgreSQL, UPPER/LOWER and a LIKE whose left side is a plain column compare the text of
 //    their operand ("UPPER((x)::text)", "(col)::text LIKE"), as Oracle does for numbers and dates;
 //  - constructs only Oracle accepts and that are not rewritten here raise SqlTranslationError
@@ -51,6 +56,10 @@ struct TranslatedSql {
     std::vector<ParameterSlot> bindings;   // one per "?", in order ("slots" is a Qt keyword)
 };
 
+// SYSDATE on SQLite: the local date and time as the layer stores a date and time there (the text of
+// the day alone at midnight, "yyyy-MM-dd HH:mm:ss" otherwise; see the dataset's binding).
+QString sqliteSysdate();
+
 // The system's schemas, upper case.
 const QStringList& knownSchemas();
 
@@ -68,8 +77,10 @@ void registerSessionView(const QString& schema, const QString& object, const QSt
 // (compared without regard to case; the first spelling is kept).
 QStringList parameterNames(const QString& sql);
 
-// Translates. `typeOf` gives the bound type of a named parameter (used for PostgreSQL casts).
+// Translates. `typeOf` gives the bound type of a named parameter (used for PostgreSQL casts);
+// a parameter for which `nullLiteral` answers true is written as the literal NULL and takes no slot.
 TranslatedSql translateSql(const QString& sql, Backend backend,
-                           const std::function<FieldType(const QString&)>& typeOf = {});
+                           const std::function<FieldType(const QString&)>& typeOf = {},
+                           const std::function<bool(const QString&)>& nullLiteral = {});
 
 } // namespace kavro::db

@@ -1,5 +1,7 @@
 #include "platform/db/StoredProcedures.h"
 
+#include "platform/core/Exceptions.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -30,6 +32,20 @@ QStringList splitArguments(const QString& s)
         out << cur.trimmed();
     return out;
 }
+// An argument is a parameter, a quoted text, a number or NULL; anything else (an expression, a
+// function, SYSDATE) is refused rather than passed as NULL.
+void checkArguments(const QString& routine, const QStringList& arguments)
+{
+    static const QRegularExpression valid(
+        R"(^(?::[A-Za-z0-9_]+|'(?:[^']|'')*'|[+-]?(?:\d+(?:\.\d*)?|\.\d+)(?:[eE][+-]?\d+)?|NULL)$)",
+        QRegularExpression::CaseInsensitiveOption);
+    for (const QString& a : arguments)
+        if (!valid.match(a).hasMatch())
+            throw SqlTranslationError(
+                QStringLiteral("Argumento não suportado na chamada de %1: %2 (use um parâmetro, um texto ou um número)")
+                    .arg(routine, a.isEmpty() ? QStringLiteral("(vazio)") : a));
+}
+
 QHash<QString, StoredFunction>& functions()
 {
     static QHash<QString, StoredFunction> f;
@@ -56,6 +72,7 @@ std::optional<FunctionSelect> parseFunctionSelect(const QString& sql)
     FunctionSelect f;
     f.name = m.captured(1).toUpper();
     f.arguments = splitArguments(m.captured(2));
+    checkArguments(f.name, f.arguments);
     f.alias = m.captured(3);
     if (f.alias.startsWith('"'))
         f.alias = f.alias.mid(1, f.alias.size() - 2);
@@ -81,6 +98,7 @@ std::optional<ProcedureCall> parseProcedureCall(const QString& sql)
     ProcedureCall call;
     call.name = m.captured(1).toUpper();
     call.arguments = splitArguments(m.captured(2));
+    checkArguments(call.name, call.arguments);
     return call;
 }
 

@@ -42,8 +42,10 @@ std::optional<FunctionSelect> parseFunctionSelect(const QString& sql);
 // A parsed one-call block: "BEGIN name(args); END;" (also without arguments).
 struct ProcedureCall {
     QString name;
-    QStringList arguments;          // as written: ":param", a number or a quoted text
+    QStringList arguments;          // as written: ":param", a number, a quoted text or NULL
 };
+// Throws SqlTranslationError for an argument of any other form (of a call, or of a registered
+// function's select).
 std::optional<ProcedureCall> parseProcedureCall(const QString& sql);
 
 } // namespace kavro::db

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatabaseState.h"
+#include "platform/db/DriverError.h"
 
 #include <QSqlError>
 
@@ -12,9 +13,10 @@ Transaction::Transaction(const Database& db) : db_(db)
     DatabaseState* s = db_.state();
     if (s->depth == 0) {
         QSqlDatabase q = db_.qt();
-        if (!q.transaction())
-            throw DatabaseError(QStringLiteral("Não foi possível iniciar a transação: %1").arg(q.lastError().text()),
-                                q.lastError().databaseText());
+        if (!q.transaction()) {
+            const DatabaseError e = driverError(q.lastError(), db_.backend());
+            throw DatabaseError(QStringLiteral("Não foi possível iniciar a transação: %1").arg(e.message()), e.raw());
+        }
     } else {
         savepoint_ = QStringLiteral("kavro_sp_%1").arg(++s->savepointCounter);
         db_.execNative("SAVEPOINT " + savepoint_);
@@ -70,7 +72,7 @@ void Transaction::finish(bool commit)
     for (auto& fn : callbacks)
         fn(committed);
     if (commit && !committed)
-        throw DatabaseError(failure.text(), failure.databaseText());
+        throw driverError(failure, db_.backend());
 }
 
 } // namespace kavro::db

@@ -54,11 +54,13 @@ QStringList& UpdateSQL::sql(UpdateKind kind) { return sql_[slot(kind)]; }
 Query& UpdateSQL::query(UpdateKind kind)
 {
     auto& q = queries_[slot(kind)];
-    if (!q) {
-        if (dataSet_ && dataSet_->hasDatabase())
-            q = std::make_unique<Query>(dataSet_->database());
-        else
-            q = std::make_unique<Query>();
+    // On the connection the dataset's rows came from, which changes when it is re-opened elsewhere.
+    if (dataSet_ && dataSet_->hasDatabase()) {
+        const Database& target = dataSet_->database();
+        if (!q || !(q->database() == target))
+            q = std::make_unique<Query>(target);
+    } else if (!q) {
+        q = std::make_unique<Query>();
     }
     if (q->sql() != sql_[slot(kind)])
         q->sql() = sql_[slot(kind)];

@@ -77,6 +77,63 @@ TEST(FiltroCriterio, AnythingElseIsRefused)
     }
 }
 
+TEST(FiltroCriterio, SignedNumbersStandWhereverAValueMay)
+{
+    const struct {
+        const char* criterion;
+        const char* sql;
+        QVariantList values;
+    } cases[] = {
+        {"VALOR = -5", "\"VALOR\" = :pFiltro1", {-5.0}},
+        {"VALOR BETWEEN -5 AND 5", "\"VALOR\" BETWEEN :pFiltro1 AND :pFiltro2", {-5.0, 5.0}},
+        {"VALOR BETWEEN -10,5 AND -0.25", "\"VALOR\" BETWEEN :pFiltro1 AND :pFiltro2", {-10.5, -0.25}},
+        {"VALOR > +3", "\"VALOR\" > :pFiltro1", {3.0}},
+        {"VALOR >= - 2", "\"VALOR\" >= :pFiltro1", {-2.0}},
+        {"VALOR <> ,5", "\"VALOR\" <> :pFiltro1", {0.5}},
+        {"NOME like -5", "\"NOME\" like :pFiltro1", {QStringLiteral("-5")}},
+    };
+    for (const auto& c : cases) {
+        ListaParametros params;
+        EXPECT_EQ(compileCriterion(QString::fromUtf8(c.criterion), kColumns, params), QString::fromUtf8(c.sql))
+            << c.criterion;
+        QVariantList values;
+        for (const ParametroFiltro& p : params)
+            values << p.value;
+        EXPECT_EQ(values, c.values) << c.criterion;
+    }
+    for (const char* refused : {"VALOR = -", "VALOR = -'5'", "VALOR = - :pFiltro1", "VALOR BETWEEN 1 AND --5",
+                                "- VALOR = 1"}) {
+        ListaParametros params{{QStringLiteral("x"), QStringLiteral("pFiltro1"), db::FieldType::Float}};
+        EXPECT_THROW(compileCriterion(QString::fromUtf8(refused), kColumns, params), CriterioInvalido) << refused;
+    }
+}
+
+TEST(FiltroCriterio, NestingIsBoundedInsteadOfExhaustingTheStack)
+{
+    auto nested = [](int depth) {
+        return QString(depth, QLatin1Char('(')) + QStringLiteral("VALOR = 1") + QString(depth, QLatin1Char(')'));
+    };
+    const struct {
+        int depth;
+        bool accepted;
+    } cases[] = {{1, true}, {100, true}, {101, false}, {10000, false}, {200000, false}};
+    for (const auto& c : cases) {
+        ListaParametros params;
+        if (c.accepted) {
+            const QString sql = compileCriterion(nested(c.depth), kColumns, params);
+            EXPECT_EQ(sql.count(QLatin1Char('(')), c.depth) << c.depth;
+        } else {
+            EXPECT_THROW(compileCriterion(nested(c.depth), kColumns, params), CriterioInvalido) << c.depth;
+        }
+    }
+    // deep without being nested: a long chain of groups side by side is fine
+    QStringList groups;
+    for (int i = 0; i < 2000; ++i)
+        groups << QStringLiteral("(VALOR = 1)");
+    ListaParametros params;
+    EXPECT_NO_THROW(compileCriterion(groups.join(QStringLiteral(" OR ")), kColumns, params));
+}
+
 TEST(FiltroCriterio, NewParameterTakesTheFirstFreeNumber)
 {
     const ListaParametros params{{1, QStringLiteral("EMPRESA"), db::FieldType::Integer},

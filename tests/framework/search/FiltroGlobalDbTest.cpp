@@ -113,6 +113,9 @@ TEST_P(FiltroGlobalDb, EveryOperatorOverTextNumberAndDate)
         {"DATA like '%/2026'", {1, 2, 3}},
         {"DATA BETWEEN '01/01/2026' AND '28/02/2026'", {1, 2}},
         {"( NOME like 'G%' OR VALOR = 12 ) AND DATA > '01/01/2020'", {3, 4}},
+        {"VALOR BETWEEN -5 AND 11", {1}},
+        {"VALOR > -1 AND VALOR < +13", {1, 4}},
+        {"VALOR BETWEEN -300 AND -5", {}},
     };
     ui::ScopedScriptedDialogs dialogs;
     for (const auto& c : cases) {
@@ -248,6 +251,13 @@ TEST_P(FiltroGlobalDb, ATypedCriterionOutsideTheGrammarIsRefused)
     estado().ULTIMO_CRITERIO_Filtro = QStringLiteral("SENHA = 1");
     EXPECT_THROW(aplicaFiltro(QString()), Abort);
     EXPECT_EQ(dialogs.texts().size(), 3);
+    EXPECT_EQ(list().sqlText(), sql);
+    // a pasted criterion of thousands of parentheses: the message, not a crash
+    estado_.ULTIMO_CRITERIO_Filtro = QString(10000, QLatin1Char('(')) + QStringLiteral("NOME = 'x'")
+                                     + QString(10000, QLatin1Char(')'));
+    EXPECT_THROW(aplicaFiltro(list(), estado_, QString()), Abort);
+    ASSERT_EQ(dialogs.texts().size(), 4);
+    EXPECT_TRUE(dialogs.texts().last().startsWith(kErroFiltro));
     EXPECT_EQ(list().sqlText(), sql);
     // a condition the database refuses is refused the same way
     estado().ULTIMO_CRITERIO_Filtro.clear();

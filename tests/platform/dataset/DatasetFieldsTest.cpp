@@ -71,7 +71,6 @@ TEST(DatasetFields, TypedInputIsReadAsTheFieldsType)
     const std::vector<Case> cases{
         {FieldType::Float, 0, "1.234,56", 1234.56},
         {FieldType::Float, 0, "12,5", 12.5},
-        {FieldType::Float, 0, "12.5", 12.5},
         {FieldType::Float, 0, "abc", refused},
         {FieldType::Integer, 0, "42", qlonglong(42)},
         {FieldType::Integer, 0, "4,5", refused},
@@ -96,6 +95,51 @@ TEST(DatasetFields, TypedInputIsReadAsTheFieldsType)
         }
         o.f->setText("");   // an empty text is Null for every type
         EXPECT_TRUE(o.f->isNull()) << c.input.toStdString();
+    }
+}
+
+// What a user types is read the Brazilian way (dots group thousands); the program's own text (files,
+// XML) may also carry a decimal point.
+TEST(DatasetFields, TypedNumbersAreBrazilianProgramTextMayHaveAPoint)
+{
+    const QVariant refused;
+    const struct {
+        FieldType type;
+        const char* text;
+        QVariant typed;       // Field::setText
+        QVariant program;     // Field::setValue of the text
+    } cases[] = {
+        {FieldType::Float, "1.500", 1500.0, 1.5},
+        {FieldType::Float, "12.345", 12345.0, 12.345},
+        {FieldType::Float, "1.500.000", 1500000.0, 1500000.0},
+        {FieldType::Float, "1.234,56", 1234.56, 1234.56},
+        {FieldType::Float, "-1.500,5", -1500.5, -1500.5},
+        {FieldType::Float, ",5", 0.5, 0.5},
+        {FieldType::Float, " 7 ", 7.0, 7.0},
+        {FieldType::Float, "12.5", refused, 12.5},
+        {FieldType::Float, "1.50.000", refused, refused},
+        {FieldType::Float, "1,5,0", refused, refused},
+        {FieldType::Float, "1e3", refused, 1000.0},
+        {FieldType::Integer, "1.500", qlonglong(1500), refused},
+        {FieldType::Integer, "2.000.000", qlonglong(2000000), qlonglong(2000000)},
+        {FieldType::Integer, "1,5", refused, refused},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        OneField typed(c.type);
+        if (c.typed.isValid()) {
+            typed.f->setText(QString::fromUtf8(c.text));
+            EXPECT_EQ(typed.f->value(), c.typed);
+        } else {
+            EXPECT_THROW(typed.f->setText(QString::fromUtf8(c.text)), Error);
+        }
+        OneField program(c.type);
+        if (c.program.isValid()) {
+            program.f->setValue(QString::fromUtf8(c.text));
+            EXPECT_EQ(program.f->value(), c.program);
+        } else {
+            EXPECT_THROW(program.f->setValue(QString::fromUtf8(c.text)), Error);
+        }
     }
 }
 

@@ -1,0 +1,34 @@
+#include "platform/db/DriverError.h"
+
+namespace kavro::db {
+
+bool isSqliteBusy(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    constexpr int busy = 5, locked = 6;   // SQLITE_BUSY, SQLITE_LOCKED (and their extended codes)
+    return ok && ((code & 0xff) == busy || (code & 0xff) == locked);
+}
+
+QString driverErrorText(const QSqlError& error)
+{
+    QString server = error.databaseText().trimmed();
+    if (server.compare(QLatin1String("not an error"), Qt::CaseInsensitive) == 0)
+        server.clear();
+    if (!server.isEmpty())
+        return server;
+    const QString driver = error.driverText().trimmed();
+    return driver.isEmpty() ? error.text().trimmed() : driver;
+}
+
+DatabaseError driverError(const QSqlError& error, Backend backend, const QString& statement)
+{
+    const QString raw = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    if (backend == Backend::SQLite && isSqliteBusy(error))
+        return DatabaseError(QStringLiteral("O banco de dados está ocupado por outra sessão, que tem uma gravação em "
+                                            "andamento. Tente de novo quando ela terminar."),
+                             raw, statement);
+    return DatabaseError(driverErrorText(error), raw, statement);
+}
+
+} // namespace kavro::db
