@@ -7,6 +7,9 @@
 # -j N      parallel jobs (default: the number of cores)
 # -d DIR    build folder (default: a temporary folder, removed at the end; an existing one is emptied)
 # -t TYPE   CMAKE_BUILD_TYPE (default RelWithDebInfo)
+# The build is configured as CI builds (batched sources, line tables only); cmake options after `--`
+# come after those, e.g. `-- -DKAVRO_UNITY_BUILD=OFF -DKAVRO_LIGHT_DEBUG_INFO=OFF` for file by file
+# with full debug information.
 # Lines are those of the .cpp and .h files under src/, tests/ and bench/ (what a full build compiles).
 # CPU time is the better figure on a shared machine: the wall time also depends on the other load.
 set -euo pipefail
@@ -38,7 +41,8 @@ rm -rf "${dir:?}"/* "$dir"/.ninja* 2>/dev/null || true
 mkdir -p "$dir"
 
 export CCACHE_DISABLE=1
-cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "$@" >/dev/null
+options=(-DKAVRO_UNITY_BUILD=ON -DKAVRO_LIGHT_DEBUG_INFO=ON "$@")
+cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" "${options[@]}" >/dev/null
 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 timing=$(mktemp)
@@ -56,9 +60,10 @@ lines=$(find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs 
 units=$(grep -c "\"file\":" "$dir/compile_commands.json" || true)
 
 awk -v u="$user" -v s="$sys" -v w="$wall" -v l="$lines" -v n="$units" -v j="$jobs" -v t="$type" \
-    -v lb="$load_before" -v la="$load_after" -v c="$(nproc)" 'BEGIN {
+    -v lb="$load_before" -v la="$load_after" -v c="$(nproc)" -v o="${options[*]}" 'BEGIN {
   cpu = u + s
   printf "build type:        %s, -j%d on %d cores (load %s before, %s after)\n", t, j, c, lb, la
+  printf "options:           %s\n", o
   printf "wall time:         %.0f s\n", w
   printf "CPU time:          %.0f s (user %.0f s + system %.0f s)\n", cpu, u, s
   printf "compiled:          %d lines of C++ in src/, tests/ and bench/ (%d translation units)\n", l, n
