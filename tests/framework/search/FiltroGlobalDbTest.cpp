@@ -253,9 +253,9 @@ TEST_P(FiltroGlobalDb, ATypedCriterionOutsideTheGrammarIsRefused)
     EXPECT_EQ(dialogs.texts().size(), 3);
     EXPECT_EQ(list().sqlText(), sql);
     // a pasted criterion of thousands of parentheses: the message, not a crash
-    estado_.ULTIMO_CRITERIO_Filtro = QString(10000, QLatin1Char('(')) + QStringLiteral("NOME = 'x'")
-                                     + QString(10000, QLatin1Char(')'));
-    EXPECT_THROW(aplicaFiltro(list(), estado_, QString()), Abort);
+    estado().ULTIMO_CRITERIO_Filtro = QString(10000, QLatin1Char('(')) + QStringLiteral("NOME = 'x'")
+                                      + QString(10000, QLatin1Char(')'));
+    EXPECT_THROW(aplicaFiltro(QString()), Abort);
     ASSERT_EQ(dialogs.texts().size(), 4);
     EXPECT_TRUE(dialogs.texts().last().startsWith(kErroFiltro));
     EXPECT_EQ(list().sqlText(), sql);
