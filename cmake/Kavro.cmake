@@ -131,7 +131,10 @@ set(KAVRO_UNITY_ALONE
   src/plugin/PrintExports.cpp
   tests/banking/DataModelTest.cpp
   tests/core/ChaveAcessoTest.cpp
-  tests/core/IcmsItemEntradaTest.cpp)
+  tests/core/IcmsItemEntradaTest.cpp
+  tests/framework/forms/TitleSortTest.cpp
+  tests/framework/print/PreviewTest.cpp
+  tests/framework/search/FilterCriterionTest.cpp)
 
 # Called once every folder is added: source properties belong to the folder that made the target.
 function(kavro_apply_unity_alone)
