@@ -134,7 +134,13 @@ set(KAVRO_UNITY_ALONE
   tests/core/IcmsItemEntradaTest.cpp
   tests/framework/forms/TitleSortTest.cpp
   tests/framework/print/PreviewTest.cpp
-  tests/framework/search/FilterCriterionTest.cpp)
+  tests/framework/print/PrintFormTest.cpp
+  tests/framework/search/FilterBasesTest.cpp
+  tests/framework/search/FilterCriterionTest.cpp
+  tests/platform/report/BarcodeTest.cpp
+  tests/platform/report/DisplayFormatTest.cpp
+  tests/platform/report/ReportLayoutTest.cpp
+  tests/platform/report/ReportPdfTest.cpp)
 
 # Called once every folder is added: source properties belong to the folder that made the target.
 function(kavro_apply_unity_alone)
