@@ -87,10 +87,14 @@ function(kavro_add_test name)
 endfunction()
 
 function(kavro_discover_tests name)
-  cmake_parse_arguments(ARG "" "TEST_PREFIX" "" ${ARGN})
+  cmake_parse_arguments(ARG "" "TEST_PREFIX;TIMEOUT" "" ${ARGN})
+  set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  if(ARG_TIMEOUT) # seconds a test may take before CTest stops it as hung
+    list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 NO_PRETTY_VALUES
                        TEST_PREFIX "${ARG_TEST_PREFIX}"
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       PROPERTIES ${properties})
 endfunction()
 
 # kavro_add_layer_tests(<folder> [LIBS ...]) in tests/<folder>/CMakeLists.txt: one executable of

@@ -1,20 +1,163 @@
 #include "banking/CheckDigits.h"
 
+#include "banking/SomasDigitos.h"
+
 #include <QLocale>
 #include <QVector>
 
 #include <algorithm>
+#include <array>
 
 namespace kavro::banking {
 
 namespace {
 
-int digitoEm(const QString& valor, qsizetype i)
+[[noreturn]] void naoDigito(QChar c)
 {
-    const QChar c = valor.at(i);
-    if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-        throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(c));
-    return c.unicode() - '0';
+    throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(c));
+}
+
+// One implementation of each rule over QString and over UTF-8 bytes (SomasDigitos.h). The sums flag a
+// character that is not a digit; the text is then read again in the routine's order, so that the
+// conversion error names the character it would meet first (from the right: the last byte of a
+// character of several bytes, which ErroNaoDigito names whole).
+struct Digitos {
+    const char16_t* u16 = nullptr;
+    const char* u8 = nullptr;
+    std::size_t n = 0;
+};
+
+Digitos digitos(const QString& valor)
+{
+    return {reinterpret_cast<const char16_t*>(valor.utf16()), nullptr, static_cast<std::size_t>(valor.size())};
+}
+
+Digitos digitos(std::string_view valor)
+{
+    return {nullptr, valor.data(), valor.size()};
+}
+
+std::size_t tamanhoDe(const QString& valor)
+{
+    return static_cast<std::size_t>(valor.size());
+}
+
+std::size_t tamanhoDe(std::string_view valor)
+{
+    return valor.size();
+}
+
+bool digitoEm(const QString& valor, std::size_t i)
+{
+    return static_cast<unsigned>(somas::valor(static_cast<char16_t>(valor.at(static_cast<qsizetype>(i)).unicode()))) <= 9;
+}
+
+bool digitoEm(std::string_view valor, std::size_t i)
+{
+    return static_cast<unsigned>(somas::valor(valor[i])) <= 9;
+}
+
+[[noreturn]] void naoDigitoEm(const QString& valor, std::size_t i)
+{
+    naoDigito(valor.at(static_cast<qsizetype>(i)));
+}
+
+[[noreturn]] void naoDigitoEm(std::string_view valor, std::size_t i)
+{
+    ErroNaoDigito(valor, i);
+}
+
+template <class Texto>
+void verificarDaDireita(const Texto& valor)
+{
+    for (std::size_t i = tamanhoDe(valor); i-- > 0;) {
+        if (!digitoEm(valor, i))
+            naoDigitoEm(valor, i);
+    }
+}
+
+template <class Texto>
+void verificarDaEsquerda(const Texto& valor)
+{
+    for (std::size_t i = 0; i < tamanhoDe(valor); ++i) {
+        if (!digitoEm(valor, i))
+            naoDigitoEm(valor, i);
+    }
+}
+
+template <class Texto>
+int somaModulo10(const Texto& valor)
+{
+    const Digitos d = digitos(valor);
+    int invalidos = 0;
+    const unsigned soma = d.u16 ? somas::modulo10(d.u16, d.n, invalidos) : somas::modulo10(d.u8, d.n, invalidos);
+    if (invalidos < 0)
+        verificarDaDireita(valor);
+    return static_cast<int>(soma);
+}
+
+// Weights 2 up to base from the rightmost digit, then 2 again.
+template <class Texto>
+int somaModulo11(const Texto& valor, int base)
+{
+    const Digitos d = digitos(valor);
+    int invalidos = 0;
+    unsigned soma = 0;
+    if (base == 9) {
+        soma = d.u16 ? somas::modulo11Base9(d.u16, d.n, invalidos) : somas::modulo11Base9(d.u8, d.n, invalidos);
+    } else {
+        unsigned peso = 2;
+        for (std::size_t i = d.n; i-- > 0;) {
+            const int v = d.u16 ? somas::valor(d.u16[i]) : somas::valor(d.u8[i]);
+            soma += somas::termo11(v, peso, invalidos);
+            if (++peso > static_cast<unsigned>(base))
+                peso = 2;
+        }
+    }
+    if (invalidos < 0)
+        verificarDaDireita(valor);
+    return static_cast<int>(soma);
+}
+
+int digitoModulo10(int soma)
+{
+    return somas::digitoModulo10(static_cast<unsigned>(soma));
+}
+
+int digitoModulo11(int resto)
+{
+    return somas::digitoModulo11(static_cast<unsigned>(resto));
+}
+
+int digitoVariante(int resto)
+{
+    return resto == 0 ? 1 : resto == 1 ? 0 : 11 - resto;
+}
+
+constexpr char Pesos1973[] = "019731973197319731973";
+constexpr std::size_t TamanhoPesos1973 = sizeof(Pesos1973) - 1;
+
+QString comoTexto(const QString& valor)
+{
+    return valor;
+}
+
+QString comoTexto(std::string_view valor)
+{
+    return QString::fromUtf8(valor.data(), static_cast<qsizetype>(valor.size()));
+}
+
+template <class Texto>
+int restoPesos1973(const Texto& valor)
+{
+    if (tamanhoDe(valor) > TamanhoPesos1973)
+        throw ErroConversao(QStringLiteral("'%1' tem mais de %2 dígitos").arg(comoTexto(valor)).arg(TamanhoPesos1973));
+    verificarDaEsquerda(valor);
+    const Digitos d = digitos(valor);
+    int soma = 0;
+    for (std::size_t i = 0; i < d.n; ++i)
+        soma += (d.u16 ? somas::valor(d.u16[i]) : somas::valor(d.u8[i])) * (Pesos1973[i] - '0');
+    return soma % 10;
 }
 
 bool ehLetraOuDigitoAscii(QChar c)
@@ -53,18 +196,6 @@ QString maiusculas(const QString& texto)
     return r;
 }
 
-int somaModulo11(const QString& valor, int base)
-{
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = valor.size() - 1; i >= 0; --i) {
-        soma += digitoEm(valor, i) * peso;
-        if (++peso > base)
-            peso = 2;
-    }
-    return soma;
-}
-
 } // namespace
 
 QString Aparar(const QString& Texto)
@@ -96,6 +227,48 @@ QString FormatarCampo(const QString& Texto, int Tamanho, bool AlinharEsquerda, Q
     const QString r = AlinharEsquerda ? texto.left(Tamanho) + enchimento
                                       : enchimento + texto.right(Tamanho);
     return maiusculas(r);
+}
+
+void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, char Preenchimento, char* Destino)
+{
+    if (Tamanho <= 0)
+        return;
+    unsigned char bitsAltos = static_cast<unsigned char>(Preenchimento);
+    for (const char c : Texto)
+        bitsAltos |= static_cast<unsigned char>(c);
+    if (bitsAltos >= 0x80) {
+        const QString r = FormatarCampo(QString::fromUtf8(Texto.data(), static_cast<qsizetype>(Texto.size())), Tamanho,
+                                        AlinharEsquerda, QLatin1Char(Preenchimento));
+        for (int i = 0; i < Tamanho; ++i)
+            Destino[i] = static_cast<char>(r.at(i).unicode()); // the fitter leaves only ASCII
+        return;
+    }
+    // ASCII: upper-case, trim, clean and fit as FormatarCampo does, without leaving the bytes.
+    static constexpr auto limpo = [] {
+        std::array<char, 128> t{};
+        for (int c = 0; c < 128; ++c)
+            t[static_cast<std::size_t>(c)] = c < 0x20 || c == 0x7F || c == '?' ? ' '
+                : c >= 'a' && c <= 'z'                                       ? static_cast<char>(c - 'a' + 'A')
+                                                                             : static_cast<char>(c);
+        return t;
+    }();
+    const auto c0 = static_cast<unsigned char>(Preenchimento);
+    const bool letraOuDigito = (c0 >= '0' && c0 <= '9') || (c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z');
+    const char enchimento = letraOuDigito ? limpo[c0] : ' ';
+    std::size_t inicio = 0;
+    std::size_t fim = Texto.size();
+    while (inicio < fim && static_cast<unsigned char>(Texto[inicio]) <= 0x20)
+        ++inicio;
+    while (fim > inicio && static_cast<unsigned char>(Texto[fim - 1]) <= 0x20)
+        --fim;
+    const auto tamanho = static_cast<std::size_t>(Tamanho);
+    const std::size_t tomados = std::min(fim - inicio, tamanho);
+    const std::size_t faltam = tamanho - tomados;
+    const char* origem = Texto.data() + (AlinharEsquerda ? inicio : fim - tomados);
+    char* texto = Destino + (AlinharEsquerda ? 0 : faltam);
+    for (std::size_t i = 0; i < tomados; ++i)
+        texto[i] = limpo[static_cast<unsigned char>(origem[i])];
+    std::fill_n(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
 }
 
 QString FormatarMascara(const QString& Mascara, const QString& Texto)
@@ -192,24 +365,13 @@ QString RemoverZerosEsquerda(const QString& Texto)
 
 QString Modulo10(const QString& Valor)
 {
-    int soma = 0;
-    int peso = 2;
-    for (qsizetype i = Valor.size() - 1; i >= 0; --i) {
-        const int produto = digitoEm(Valor, i) * peso;
-        soma += produto / 10 + produto % 10;
-        peso = peso == 2 ? 1 : 2;
-    }
-    const int digito = 10 - soma % 10;
-    return QString::number(digito == 10 ? 0 : digito);
+    return QString::number(digitoModulo10(somaModulo10(Valor)));
 }
 
 QString Modulo11(const QString& Valor, int Base, bool Resto)
 {
     const int resto = somaModulo11(Valor, Base) % 11;
-    if (Resto)
-        return QString::number(resto);
-    const int digito = 11 - resto;
-    return QString::number(digito >= 10 ? 0 : digito);
+    return QString::number(Resto ? resto : digitoModulo11(resto));
 }
 
 QString Modulo11Base9(const QString& Valor)
@@ -220,30 +382,60 @@ QString Modulo11Base9(const QString& Valor)
 QString Modulo11Variante(const QString& Valor, int Base, bool Resto)
 {
     const int resto = somaModulo11(Valor, Base) % 11;
-    if (Resto)
-        return QString::number(resto);
-    if (resto == 0)
-        return QStringLiteral("1");
-    if (resto == 1)
-        return QStringLiteral("0");
-    return QString::number(11 - resto);
+    return QString::number(Resto ? resto : digitoVariante(resto));
 }
 
 QString Modulo10Pesos1973(const QString& Valor)
 {
-    static const QString pesos = QStringLiteral("019731973197319731973");
-    if (Valor.size() > pesos.size())
-        throw ErroConversao(QStringLiteral("'%1' tem mais de %2 dígitos").arg(Valor).arg(pesos.size()));
-    int soma = 0;
-    for (qsizetype i = 0; i < Valor.size(); ++i)
-        soma += digitoEm(Valor, i) * (pesos.at(i).unicode() - '0');
-    return QString::number(soma % 10);
+    return QString::number(restoPesos1973(Valor));
 }
 
 QString DigitoGeralCodigoBarra(const QString& Digitos43)
 {
-    const QString digito = Modulo11(Digitos43, 9, false);
-    return digito == QLatin1String("0") ? QStringLiteral("1") : digito;
+    return QString::number(somas::digitoGeral(static_cast<unsigned>(somaModulo11(Digitos43, 9))));
+}
+
+int Modulo10Digito(std::string_view Valor)
+{
+    return digitoModulo10(somaModulo10(Valor));
+}
+
+int Modulo11Resto(std::string_view Valor, int Base)
+{
+    return somaModulo11(Valor, Base) % 11;
+}
+
+int Modulo11Digito(std::string_view Valor, int Base)
+{
+    return digitoModulo11(Modulo11Resto(Valor, Base));
+}
+
+int Modulo11VarianteDigito(std::string_view Valor, int Base)
+{
+    return digitoVariante(Modulo11Resto(Valor, Base));
+}
+
+int Modulo10Pesos1973Resto(std::string_view Valor)
+{
+    return restoPesos1973(Valor);
+}
+
+int DigitoGeral(std::string_view Digitos43)
+{
+    return somas::digitoGeral(static_cast<unsigned>(somaModulo11(Digitos43, 9)));
+}
+
+void ErroNaoDigito(std::string_view Texto, std::size_t Posicao)
+{
+    // Back to the first byte of the character, then the character whole.
+    std::size_t inicio = Posicao;
+    while (inicio > 0 && (static_cast<unsigned char>(Texto[inicio]) & 0xC0) == 0x80)
+        --inicio;
+    std::size_t fim = inicio + 1;
+    while (fim < Texto.size() && (static_cast<unsigned char>(Texto[fim]) & 0xC0) == 0x80)
+        ++fim;
+    const QString caractere = QString::fromUtf8(Texto.data() + inicio, static_cast<qsizetype>(fim - inicio));
+    naoDigito(caractere.isEmpty() ? QChar() : caractere.at(0));
 }
 
 QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3)

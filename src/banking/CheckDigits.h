@@ -8,6 +8,9 @@
 #include <QChar>
 #include <QString>
 
+#include <cstddef>
+#include <string_view>
+
 namespace kavro::banking {
 
 // A text that is not the number a routine expected (a non-digit in a check-digit input, ...).
@@ -21,6 +24,9 @@ public:
 // characters: text on the left when AlinharEsquerda, else on the right (a long text keeps its rightmost
 // characters). A Preenchimento that is not an ASCII letter or digit fills with blanks.
 QString FormatarCampo(const QString& Texto, int Tamanho, bool AlinharEsquerda, QChar Preenchimento);
+
+// FormatarCampo of a UTF-8 text written into Destino[0 .. Tamanho): only ASCII characters come out.
+void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, char Preenchimento, char* Destino);
 
 // Texto placed into an edit mask: "#", "0", "9", "A", "a", "C", "c", "L", "l" are positions,
 // "\" makes the next character a literal, a leading "!" fills from the right, ">" / "<" / "<>" switch
@@ -64,5 +70,22 @@ QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& 
 
 // Blanks and control characters removed from both ends (every character up to U+0020).
 QString Aparar(const QString& Texto);
+
+// The same routines over UTF-8 digits in place, for the bar code, the bank rules and the files: the
+// digit (or remainder) as a number, no allocation; ErroConversao with the same message on a non-digit.
+int Modulo10Digito(std::string_view Valor);
+// Weights 2..Base from the rightmost digit: the weighted sum modulo 11.
+int Modulo11Resto(std::string_view Valor, int Base = 9);
+// 11 - Modulo11Resto, 10 and 11 giving 0.
+int Modulo11Digito(std::string_view Valor, int Base = 9);
+// Remainder 0 gives 1, 1 gives 0, any other r gives 11 - r.
+int Modulo11VarianteDigito(std::string_view Valor, int Base = 9);
+int Modulo10Pesos1973Resto(std::string_view Valor);
+// DigitoGeralCodigoBarra over the 43 other digits of a bar code: 1 to 9.
+int DigitoGeral(std::string_view Digitos43);
+
+// The platform's conversion error for the character of Texto at byte Posicao (the whole character
+// when it takes several bytes of UTF-8).
+[[noreturn]] void ErroNaoDigito(std::string_view Texto, std::size_t Posicao);
 
 } // namespace kavro::banking

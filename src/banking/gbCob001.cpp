@@ -11,12 +11,12 @@ namespace {
 // Agreements of seven characters carry a 17-digit nosso número; the others an 11-digit one.
 bool convenioSeteDigitos(const TgbTitulo& t)
 {
-    return cedente(t).CodigoConvenio.size() == 7;
+    return unidadesUtf16(cedente(t).CodigoConvenioUtf8()) == 7;
 }
 
-QString numero(const TgbTitulo& t)
+int larguraNumero(const TgbTitulo& t)
 {
-    return z(t.NossoNumero, convenioSeteDigitos(t) ? 17 : 11);
+    return convenioSeteDigitos(t) ? 17 : 11;
 }
 
 } // namespace
@@ -26,30 +26,37 @@ QString TgbBanco001::GetNomeBanco() const
     return QStringLiteral("Banco do Brasil SA");
 }
 
-QString TgbBanco001::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco001::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return Modulo11(numero(t), 9);
+    Montagem numero;
+    numero.zeros(t.NossoNumeroUtf8(), larguraNumero(t));
+    ADigito.digito(Modulo11Digito(numero.texto(), 9));
 }
 
-QString TgbBanco001::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco001::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    if (convenioSeteDigitos(t))
-        return QStringLiteral("000000") + numero(t) + z(t.Carteira, 2);
-    return numero(t) + z(conta(t).CodigoAgencia, 4) + z(cedente(t).CodigoCedente, 8) + z(t.Carteira, 2);
+    if (convenioSeteDigitos(t)) {
+        ACampo.bruto("000000").zeros(t.NossoNumeroUtf8(), 17).zeros(t.CarteiraUtf8(), 2);
+        return;
+    }
+    ACampo.zeros(t.NossoNumeroUtf8(), 11)
+        .zeros(conta(t).CodigoAgenciaUtf8(), 4)
+        .zeros(cedente(t).CodigoCedenteUtf8(), 8)
+        .zeros(t.CarteiraUtf8(), 2);
 }
 
 void TgbBanco001::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
     const TgbContaBancaria& c = conta(t);
-    AAgenciaCodigoCedente = z(c.CodigoAgencia, 4) + QLatin1Char('-') + c.DigitoAgencia + QLatin1Char('/')
-        + z(cedente(t).CodigoCedente, 8) + QLatin1Char('-') + cedente(t).DigitoCodigoCedente;
-    ANossoNumero = numero(t);
+    AAgenciaCodigoCedente = z(c.CodigoAgencia(), 4) + QLatin1Char('-') + c.DigitoAgencia() + QLatin1Char('/')
+        + z(cedente(t).CodigoCedente(), 8) + QLatin1Char('-') + cedente(t).DigitoCodigoCedente();
+    ANossoNumero = z(t.NossoNumero(), larguraNumero(t));
     if (c.ImprimirDigitoBoleto == 1)
         ANossoNumero += QLatin1Char('-') + CalcularDigitoNossoNumero(t);
-    ACarteira = z(t.Carteira, 2);
+    ACarteira = z(t.Carteira(), 2);
     AEspecieDocumento = QStringLiteral("DM");
-    AUsoBanco = Aparar(c.UsoBanco);
+    AUsoBanco = Aparar(c.UsoBanco());
 }
 
 } // namespace kavro::banking

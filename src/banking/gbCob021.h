@@ -4,12 +4,12 @@
 
 namespace kavro::banking {
 
-class TgbBanco021 final : public TgbRegraBanco {
+class TgbBanco021 final : public TgbRegraBancoMontada {
 public:
     QString Codigo() const override { return QStringLiteral("021"); }
     QString GetNomeBanco() const override;
-    QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
-    QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const override;
+    void MontarDigitoNossoNumero(const TgbTitulo& ATitulo, Montagem& ADigito) const override;
+    void MontarCampoLivre(const TgbTitulo& ATitulo, Montagem& ACampo) const override;
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
 };

@@ -9,9 +9,9 @@ using namespace regras;
 namespace {
 
 // Numbers of more than seven characters are twelve-digit numbers; the others seven-digit ones.
-QString numero(const TgbTitulo& t)
+int larguraNumero(const TgbTitulo& t)
 {
-    return z(t.NossoNumero, t.NossoNumero.size() > 7 ? 12 : 7);
+    return unidadesUtf16(t.NossoNumeroUtf8()) > 7 ? 12 : 7;
 }
 
 } // namespace
@@ -21,27 +21,33 @@ QString TgbBanco033::GetNomeBanco() const
     return QStringLiteral("Santander");
 }
 
-QString TgbBanco033::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco033::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return Modulo11(numero(t), 9);
+    Montagem numero;
+    numero.zeros(t.NossoNumeroUtf8(), larguraNumero(t));
+    ADigito.digito(Modulo11Digito(numero.texto(), 9));
 }
 
-QString TgbBanco033::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco033::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    const QString n = numero(t);
-    return QStringLiteral("9") + z(cedente(t).CodigoCedente, 7) + (n.size() == 12 ? n : QStringLiteral("00000") + n)
-        + CalcularDigitoNossoNumero(t) + QStringLiteral("0") + z(t.Carteira, 3);
+    const int largura = larguraNumero(t);
+    ACampo.bruto("9").zeros(cedente(t).CodigoCedenteUtf8(), 7);
+    if (largura == 7)
+        ACampo.bruto("00000");
+    ACampo.zeros(t.NossoNumeroUtf8(), largura);
+    MontarDigitoNossoNumero(t, ACampo);
+    ACampo.bruto("0").zeros(t.CarteiraUtf8(), 3);
 }
 
 void TgbBanco033::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
-    const QString& codigo = cedente(t).CodigoCedente;
-    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + z(codigo, codigo.size() > 7 ? 9 : 7);
-    ANossoNumero = numero(t) + QLatin1Char('-') + CalcularDigitoNossoNumero(t);
-    ACarteira = z(t.Carteira, 3);
+    const QString codigo = cedente(t).CodigoCedente();
+    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia(), 4) + QLatin1Char('/') + z(codigo, codigo.size() > 7 ? 9 : 7);
+    ANossoNumero = z(t.NossoNumero(), larguraNumero(t)) + QLatin1Char('-') + CalcularDigitoNossoNumero(t);
+    ACarteira = z(t.Carteira(), 3);
     AEspecieDocumento = QStringLiteral("DM");
-    AUsoBanco = Aparar(conta(t).UsoBanco);
+    AUsoBanco = Aparar(conta(t).UsoBanco());
 }
 
 } // namespace kavro::banking

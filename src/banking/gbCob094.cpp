@@ -12,25 +12,26 @@ QString TgbBanco094::GetNomeBanco() const
     return QStringLiteral("Banco FINAXIS");
 }
 
-QString TgbBanco094::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco094::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return DigitoBradesco(z(t.Carteira, 2) + z(t.NossoNumero, 10));
+    MontarDigitoBradescoCarteira(t, 10, ADigito);
 }
 
-QString TgbBanco094::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco094::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    return z(cedente(t).CodigoCedente, 12) + z(t.NossoNumero, 10) + z(t.Carteira, 2) + QLatin1Char('3');
+    ACampo.zeros(cedente(t).CodigoCedenteUtf8(), 12).zeros(t.NossoNumeroUtf8(), 10).zeros(t.CarteiraUtf8(), 2).bruto("3");
 }
 
 void TgbBanco094::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
     const TgbContaBancaria& c = conta(t);
-    const int largura = qMax(7, static_cast<int>(cedente(t).CodigoCedente.size()));
-    AAgenciaCodigoCedente = z(c.CodigoAgencia, 4) + QLatin1Char('-') + c.DigitoAgencia + QLatin1Char('/')
-        + z(cedente(t).CodigoCedente, largura) + QLatin1Char('-') + cedente(t).DigitoCodigoCedente;
-    ANossoNumero = z(t.NossoNumero.left(10), 10) + QLatin1Char('-') + CalcularDigitoNossoNumero(t);
-    ACarteira = z(t.Carteira, 2);
+    const QString codigo = cedente(t).CodigoCedente();
+    const int largura = qMax(7, static_cast<int>(codigo.size()));
+    AAgenciaCodigoCedente = z(c.CodigoAgencia(), 4) + QLatin1Char('-') + c.DigitoAgencia() + QLatin1Char('/')
+        + z(codigo, largura) + QLatin1Char('-') + cedente(t).DigitoCodigoCedente();
+    ANossoNumero = z(t.NossoNumero().left(10), 10) + QLatin1Char('-') + CalcularDigitoNossoNumero(t);
+    ACarteira = z(t.Carteira(), 2);
     AEspecieDocumento = QStringLiteral("DM");
     usoBancoFitado(t, 7, AUsoBanco);
 }

@@ -1,17 +1,16 @@
 #include "banking/gbCob104.h"
 
+#include "banking/ArquivoBanco.h"
+#include "banking/CnabCaixa.h"
+#include "banking/Mensagens.h"
 #include "banking/RegrasComuns.h"
+#include "platform/core/Exceptions.h"
 
 namespace kavro::banking {
 
 using namespace regras;
 
 namespace {
-
-QString numero(const TgbTitulo& t)
-{
-    return z(t.NossoNumero, 17);
-}
 
 QString especie(TEspecieDocumento especie)
 {
@@ -49,31 +48,64 @@ QString TgbBanco104::GetNomeBanco() const
     return QStringLiteral("Caixa Econ. Federal");
 }
 
-QString TgbBanco104::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco104::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return Modulo11(numero(t), 9);
+    Montagem numero;
+    numero.zeros(t.NossoNumeroUtf8(), 17);
+    ADigito.digito(Modulo11Digito(numero.texto(), 9));
 }
 
-QString TgbBanco104::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco104::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
     const TgbCedente& c = cedente(t);
-    const QString n = numero(t);
-    const QString beneficiario = c.Cedente7posicoes ? z(c.CodigoCedente, 7)
-                                                    : z(c.CodigoCedente, 6) + z(c.DigitoCodigoCedente, 1);
-    const QString campo = beneficiario + n.mid(2, 3) + n.at(0) + n.mid(5, 3) + n.at(1) + n.mid(8, 9);
-    return campo + Modulo11(campo, 9);
+    Montagem numero;
+    numero.zeros(t.NossoNumeroUtf8(), 17);
+    const std::string_view n = numero.texto();
+    const std::size_t inicio = ACampo.tamanho();
+    if (c.Cedente7posicoes)
+        ACampo.zeros(c.CodigoCedenteUtf8(), 7);
+    else
+        ACampo.zeros(c.CodigoCedenteUtf8(), 6).zeros(c.DigitoCodigoCedenteUtf8(), 1);
+    // The number spread over the field: 3-5, 1, 6-8, 2, 9-17.
+    ACampo.bruto(n.substr(2, 3)).caractere(n[0]).bruto(n.substr(5, 3)).caractere(n[1]).bruto(n.substr(8, 9));
+    ACampo.digito(Modulo11Digito(ACampo.texto().substr(inicio), 9));
 }
 
 void TgbBanco104::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
     const TgbCedente& c = cedente(t);
-    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia, 4) + QLatin1Char('/')
-        + z(c.CodigoCedente, c.Cedente7posicoes ? 7 : 6) + QLatin1Char('-') + c.DigitoCodigoCedente;
-    ANossoNumero = numero(t) + QLatin1Char('-') + CalcularDigitoNossoNumero(t);
-    ACarteira = esquerdaBrancos(t.Carteira, 2);
-    AUsoBanco = Aparar(conta(t).UsoBanco);
+    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia(), 4) + QLatin1Char('/')
+        + z(c.CodigoCedente(), c.Cedente7posicoes ? 7 : 6) + QLatin1Char('-') + c.DigitoCodigoCedente();
+    ANossoNumero = z(t.NossoNumero(), 17) + QLatin1Char('-') + CalcularDigitoNossoNumero(t);
+    ACarteira = esquerdaBrancos(t.Carteira(), 2);
+    AUsoBanco = Aparar(conta(t).UsoBanco());
     AEspecieDocumento = especie(t.EspecieDocumento);
+}
+
+bool TgbBanco104::GerarRemessa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa) const
+{
+    switch (ACobranca.LayoutArquivo) {
+    case laCNAB240: return GerarRemessaCnab240Caixa(ACobranca, ARemessa);
+    case laCNAB400: return GerarRemessaCnab400Caixa(ACobranca, ARemessa);
+    case laOutro: break;
+    }
+    return false;
+}
+
+bool TgbBanco104::LerRetorno(TgbCobranca& ACobranca, const LinhasArquivo& ARetorno) const
+{
+    const std::size_t tamanho = ARetorno.isEmpty() ? 0 : ARetorno[0].size();
+    if (tamanho == 240)
+        return LerRetornoCnab240Caixa(ACobranca, ARetorno);
+    if (tamanho == 400)
+        return LerRetornoCnab400Caixa(ACobranca, ARetorno);
+    if (ARetorno.isEmpty()) {
+        ACobranca.Titulos.Clear();
+        throw kavro::Error(mensagens::texto(mensagens::RetornoVazio));
+    }
+    ACobranca.LayoutArquivo = laOutro;
+    throw kavro::Error(mensagens::texto(mensagens::TamanhoRegistroInvalido).arg(static_cast<qsizetype>(tamanho)));
 }
 
 } // namespace kavro::banking

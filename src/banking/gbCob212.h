@@ -4,12 +4,10 @@
 
 namespace kavro::banking {
 
-class TgbBanco212 final : public TgbRegraAgenciaCarteiraConvenio {
+class TgbBanco212 final : public TgbRegraConvenioAgenciaDigito {
 public:
     QString Codigo() const override { return QStringLiteral("212"); }
-    QString GetNomeBanco() const override;
-    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
-                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    QString GetNomeBanco() const override { return QStringLiteral(" Banco Original S/A"); }
 };
 
 } // namespace kavro::banking

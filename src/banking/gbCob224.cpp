@@ -17,11 +17,11 @@ void TgbBanco224::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCede
     const TgbContaBancaria& c = conta(t);
     const TgbCedente& ced = cedente(t);
     const QString dv = CalcularDigitoNossoNumero(t);
-    AAgenciaCodigoCedente = z(c.CodigoAgencia, 4) + QLatin1Char('/') + z(ced.CodigoCedente, 9) + ced.DigitoCodigoCedente;
-    ANossoNumero = z(c.CodigoAgencia, 4) + QLatin1Char('/') + z(t.Carteira, 3) + QLatin1Char('/')
-        + z(t.NossoNumero, 10) + QLatin1Char('-') + dv;
-    AUsoBanco = c.UsoBanco;
-    ACarteira = z(t.Carteira, 3);
+    AAgenciaCodigoCedente = z(c.CodigoAgencia(), 4) + QLatin1Char('/') + z(ced.CodigoCedente(), 9) + ced.DigitoCodigoCedente();
+    ANossoNumero = z(c.CodigoAgencia(), 4) + QLatin1Char('/') + z(t.Carteira(), 3) + QLatin1Char('/')
+        + z(t.NossoNumero(), 10) + QLatin1Char('-') + dv;
+    AUsoBanco = c.UsoBanco();
+    ACarteira = z(t.Carteira(), 3);
     AEspecieDocumento = QStringLiteral("DM");
 }
 

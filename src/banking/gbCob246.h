@@ -4,12 +4,10 @@
 
 namespace kavro::banking {
 
-class TgbBanco246 final : public TgbRegraAgenciaCarteiraConvenio {
+class TgbBanco246 final : public TgbRegraConvenioAgenciaDigito {
 public:
     QString Codigo() const override { return QStringLiteral("246"); }
-    QString GetNomeBanco() const override;
-    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
-                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+    QString GetNomeBanco() const override { return QStringLiteral("ABC do Brasil"); }
 };
 
 } // namespace kavro::banking

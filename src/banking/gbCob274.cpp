@@ -12,29 +12,29 @@ QString TgbBanco274::GetNomeBanco() const
     return QStringLiteral("Banco BMP");
 }
 
-QString TgbBanco274::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco274::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return DigitoBradesco(z(t.Carteira, 2) + z(t.NossoNumero, 11));
+    MontarDigitoBradescoCarteira(t, 11, ADigito);
 }
 
-QString TgbBanco274::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco274::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    return z(conta(t).CodigoAgencia, 4) + z(t.Carteira, 2) + z(t.NossoNumero, 11) + z(conta(t).NumeroConta, 7)
-        + QLatin1Char('0');
+    MontarCampoLivreBradesco(t, ACampo);
 }
 
 void TgbBanco274::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
     const TgbContaBancaria& c = conta(t);
-    const int largura = qMax(7, static_cast<int>(cedente(t).CodigoCedente.size()));
-    AAgenciaCodigoCedente = z(c.CodigoAgencia, 4) + QLatin1Char('-') + c.DigitoAgencia + QLatin1Char('/')
-        + z(cedente(t).CodigoCedente, largura) + QLatin1Char('-') + cedente(t).DigitoCodigoCedente;
-    ANossoNumero = z(t.Carteira, 2) + QLatin1Char('/') + z(t.NossoNumero, 11) + QLatin1Char('-')
+    const QString codigo = cedente(t).CodigoCedente();
+    const int largura = qMax(7, static_cast<int>(codigo.size()));
+    AAgenciaCodigoCedente = z(c.CodigoAgencia(), 4) + QLatin1Char('-') + c.DigitoAgencia() + QLatin1Char('/')
+        + z(codigo, largura) + QLatin1Char('-') + cedente(t).DigitoCodigoCedente();
+    ANossoNumero = z(t.Carteira(), 2) + QLatin1Char('/') + z(t.NossoNumero(), 11) + QLatin1Char('-')
         + CalcularDigitoNossoNumero(t);
-    ACarteira = z(t.Carteira, 2);
+    ACarteira = z(t.Carteira(), 2);
     AEspecieDocumento = QStringLiteral("DM");
-    AUsoBanco = c.UsoBanco;
+    AUsoBanco = c.UsoBanco();
 }
 
 } // namespace kavro::banking

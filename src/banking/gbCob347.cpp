@@ -9,9 +9,11 @@ using namespace regras;
 namespace {
 
 // The digit of nosso número, agency and beneficiary code that the free field and the slip carry.
-QString digitoAgenciaCedente(const TgbTitulo& t)
+int digitoAgenciaCedente(const TgbTitulo& t)
 {
-    return Modulo10(z(t.NossoNumero, 13) + z(conta(t).CodigoAgencia, 4) + z(cedente(t).CodigoCedente, 7));
+    Montagem base;
+    base.zeros(t.NossoNumeroUtf8(), 13).zeros(conta(t).CodigoAgenciaUtf8(), 4).zeros(cedente(t).CodigoCedenteUtf8(), 7);
+    return Modulo10Digito(base.texto());
 }
 
 } // namespace
@@ -21,24 +23,28 @@ QString TgbBanco347::GetNomeBanco() const
     return QStringLiteral("SUDAMERIS");
 }
 
-QString TgbBanco347::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco347::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return Modulo11(z(t.Carteira, 2) + z(t.NossoNumero, 6), 9);
+    Montagem base;
+    base.zeros(t.CarteiraUtf8(), 2).zeros(t.NossoNumeroUtf8(), 6);
+    ADigito.digito(Modulo11Digito(base.texto(), 9));
 }
 
-QString TgbBanco347::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco347::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    return z(conta(t).CodigoAgencia, 4) + z(cedente(t).CodigoCedente, 7) + digitoAgenciaCedente(t)
-        + z(t.NossoNumero, 13);
+    ACampo.zeros(conta(t).CodigoAgenciaUtf8(), 4)
+        .zeros(cedente(t).CodigoCedenteUtf8(), 7)
+        .digito(digitoAgenciaCedente(t))
+        .zeros(t.NossoNumeroUtf8(), 13);
 }
 
 void TgbBanco347::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
-    ANossoNumero = z(t.NossoNumero, 13);
-    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia, 4) + QLatin1Char('.') + z(cedente(t).CodigoCedente, 7)
-        + QLatin1Char('.') + digitoAgenciaCedente(t);
-    ACarteira = esquerdaBrancos(t.Carteira, 2);
+    ANossoNumero = z(t.NossoNumero(), 13);
+    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia(), 4) + QLatin1Char('.') + z(cedente(t).CodigoCedente(), 7)
+        + QLatin1Char('.') + QString::number(digitoAgenciaCedente(t));
+    ACarteira = esquerdaBrancos(t.Carteira(), 2);
     switch (t.EspecieDocumento) {
     case edDuplicataMercantil:
     case edDuplicataMercantialIndicacao:
@@ -58,7 +64,7 @@ void TgbBanco347::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCede
         AEspecieDocumento.clear();
         break;
     }
-    AUsoBanco = Aparar(conta(t).UsoBanco);
+    AUsoBanco = Aparar(conta(t).UsoBanco());
 }
 
 } // namespace kavro::banking

@@ -6,35 +6,47 @@ namespace kavro::banking {
 
 using namespace regras;
 
+namespace {
+
+// Modulo10 of the number fitted to n digits followed by CodigoAgencia/4 and NumeroConta/7.
+int digitoNumeroAgenciaConta(const TgbTitulo& t, int n)
+{
+    Montagem base;
+    base.zeros(t.NossoNumeroUtf8(), n).zeros(conta(t).CodigoAgenciaUtf8(), 4).zeros(conta(t).NumeroContaUtf8(), 7);
+    return Modulo10Digito(base.texto());
+}
+
+} // namespace
+
 QString TgbBanco356::GetNomeBanco() const
 {
     return QStringLiteral("Banco Real ABN AMRO");
 }
 
-QString TgbBanco356::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco356::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return Modulo10(z(t.NossoNumero, 15) + z(conta(t).CodigoAgencia, 4) + z(conta(t).NumeroConta, 7));
+    ADigito.digito(digitoNumeroAgenciaConta(t, 15));
 }
 
-QString TgbBanco356::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco356::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
     const TgbContaBancaria& c = conta(t);
-    const QString agenciaConta = z(c.CodigoAgencia, 4) + z(c.NumeroConta, 7);
-    const QString numero = z(t.NossoNumero, 13);
-    return agenciaConta + Modulo10(numero + agenciaConta) + numero;
+    ACampo.zeros(c.CodigoAgenciaUtf8(), 4)
+        .zeros(c.NumeroContaUtf8(), 7)
+        .digito(digitoNumeroAgenciaConta(t, 13))
+        .zeros(t.NossoNumeroUtf8(), 13);
 }
 
 void TgbBanco356::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
     const TgbContaBancaria& c = conta(t);
-    const QString agenciaConta = z(c.CodigoAgencia, 4) + z(c.NumeroConta, 7);
-    AAgenciaCodigoCedente = z(c.CodigoAgencia, 4) + QLatin1Char('/') + z(c.NumeroConta, 7) + QLatin1Char('-')
-        + Modulo10(z(t.NossoNumero, 7) + agenciaConta);
-    ANossoNumero = z(t.NossoNumero, 7);
-    ACarteira = z(t.Carteira, 2);
+    AAgenciaCodigoCedente = z(c.CodigoAgencia(), 4) + QLatin1Char('/') + z(c.NumeroConta(), 7) + QLatin1Char('-')
+        + QString::number(digitoNumeroAgenciaConta(t, 7));
+    ANossoNumero = z(t.NossoNumero(), 7);
+    ACarteira = z(t.Carteira(), 2);
     AEspecieDocumento = QStringLiteral("DM");
-    AUsoBanco = Aparar(c.UsoBanco);
+    AUsoBanco = Aparar(c.UsoBanco());
 }
 
 } // namespace kavro::banking

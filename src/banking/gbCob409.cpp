@@ -2,6 +2,8 @@
 
 #include "banking/RegrasComuns.h"
 
+#include <cstdlib>
+
 namespace kavro::banking {
 
 using namespace regras;
@@ -9,9 +11,11 @@ using namespace regras;
 namespace {
 
 // The second digit of the slip: over "1", the number and its check digit.
-QString segundoDigito(const QString& numero, const QString& dv)
+int segundoDigito(std::string_view numeroDigito)
 {
-    return Modulo11(QStringLiteral("1") + numero + dv, 9);
+    Montagem base;
+    base.bruto("1").bruto(numeroDigito);
+    return Modulo11Digito(base.texto(), 9);
 }
 
 } // namespace
@@ -21,31 +25,41 @@ QString TgbBanco409::GetNomeBanco() const
     return QStringLiteral("UNIBANCO");
 }
 
-QString TgbBanco409::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco409::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return Modulo11(z(t.NossoNumero, 10), 9);
+    Montagem numero;
+    numero.zeros(t.NossoNumeroUtf8(), 10);
+    ADigito.digito(Modulo11Digito(numero.texto(), 9));
 }
 
-QString TgbBanco409::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco409::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    const QString numero = z(t.NossoNumero, 10);
-    const QString dv = CalcularDigitoNossoNumero(t);
-    return QStringLiteral("04") + t.DataVencimento.toString(QStringLiteral("yyMMdd")) + z(conta(t).CodigoAgencia, 4)
-        + z(conta(t).DigitoAgencia, 1) + numero + dv + segundoDigito(numero, dv);
+    ACampo.bruto("04");
+    const QDate vencimento = t.DataVencimento;
+    if (vencimento.isValid())
+        ACampo.numero(static_cast<std::uint64_t>(std::abs(vencimento.year()) % 100), 2)
+            .numero(static_cast<std::uint64_t>(vencimento.month()), 2)
+            .numero(static_cast<std::uint64_t>(vencimento.day()), 2);
+    ACampo.zeros(conta(t).CodigoAgenciaUtf8(), 4).zeros(conta(t).DigitoAgenciaUtf8(), 1);
+    const std::size_t inicio = ACampo.tamanho();
+    ACampo.zeros(t.NossoNumeroUtf8(), 10);
+    MontarDigitoNossoNumero(t, ACampo);
+    ACampo.digito(segundoDigito(ACampo.texto().substr(inicio)));
 }
 
 void TgbBanco409::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
     const TgbContaBancaria& c = conta(t);
-    const QString numero = z(t.NossoNumero, 10);
-    const QString dv = CalcularDigitoNossoNumero(t);
-    AAgenciaCodigoCedente = direitaBrancos(c.CodigoAgencia, 4) + QLatin1Char('-') + z(c.DigitoAgencia, 1)
-        + QLatin1Char('/') + z(cedente(t).CodigoCedente, 6) + QLatin1Char('-') + z(cedente(t).DigitoCodigoCedente, 1);
-    ANossoNumero = QStringLiteral("1/") + numero + dv + QLatin1Char('/') + segundoDigito(numero, dv);
-    ACarteira = esquerdaBrancos(t.Carteira, 3);
+    const QString numeroDigito = z(t.NossoNumero(), 10) + CalcularDigitoNossoNumero(t);
+    AAgenciaCodigoCedente = direitaBrancos(c.CodigoAgencia(), 4) + QLatin1Char('-') + z(c.DigitoAgencia(), 1)
+        + QLatin1Char('/') + z(cedente(t).CodigoCedente(), 6) + QLatin1Char('-')
+        + z(cedente(t).DigitoCodigoCedente(), 1);
+    ANossoNumero = QStringLiteral("1/") + numeroDigito + QLatin1Char('/')
+        + QString::number(segundoDigito(numeroDigito.toStdString()));
+    ACarteira = esquerdaBrancos(t.Carteira(), 3);
     AEspecieDocumento = QStringLiteral("DM");
-    AUsoBanco = Aparar(c.UsoBanco);
+    AUsoBanco = Aparar(c.UsoBanco());
 }
 
 } // namespace kavro::banking

@@ -8,10 +8,10 @@ using namespace regras;
 
 namespace {
 
-QString contrato(const TgbTitulo& t)
+Montagem& contrato(const TgbTitulo& t, Montagem& m)
 {
     const TgbContaBancaria& c = conta(t);
-    return z(c.TipoContrato, 2) + z(c.NumeroContrato, 7) + z(c.DigitoContrato, 1);
+    return m.zeros(c.TipoContratoUtf8(), 2).zeros(c.NumeroContratoUtf8(), 7).zeros(c.DigitoContratoUtf8(), 1);
 }
 
 } // namespace
@@ -21,28 +21,33 @@ QString TgbBanco453::GetNomeBanco() const
     return QStringLiteral("BANCO RURAL");
 }
 
-QString TgbBanco453::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco453::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    const int resto = Modulo10Pesos1973(z(conta(t).CodigoAgencia, 4) + contrato(t) + z(t.NossoNumero, 7)).toInt();
-    return QString::number(resto == 0 ? 0 : 10 - resto);
+    Montagem base;
+    base.zeros(conta(t).CodigoAgenciaUtf8(), 4);
+    contrato(t, base).zeros(t.NossoNumeroUtf8(), 7);
+    const int resto = Modulo10Pesos1973Resto(base.texto());
+    ADigito.digito(resto == 0 ? 0 : 10 - resto);
 }
 
-QString TgbBanco453::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco453::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    return QStringLiteral("0") + z(conta(t).CodigoAgencia, 3) + contrato(t) + z(t.NossoNumero, 7)
-        + z(CalcularDigitoNossoNumero(t), 1) + QStringLiteral("000");
+    Montagem dv;
+    MontarDigitoNossoNumero(t, dv);
+    ACampo.bruto("0").zeros(conta(t).CodigoAgenciaUtf8(), 3);
+    contrato(t, ACampo).zeros(t.NossoNumeroUtf8(), 7).zeros(dv.texto(), 1).bruto("000");
 }
 
 void TgbBanco453::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
     const TgbContaBancaria& c = conta(t);
-    AAgenciaCodigoCedente = z(c.CodigoAgencia, 4) + QLatin1Char(' ') + z(c.TipoConta, 2) + QLatin1Char('.')
-        + z(c.NumeroConta, 7) + QLatin1Char('-') + c.DigitoConta;
-    ANossoNumero = z(t.NossoNumero, 7) + QLatin1Char('-') + CalcularDigitoNossoNumero(t);
+    AAgenciaCodigoCedente = z(c.CodigoAgencia(), 4) + QLatin1Char(' ') + z(c.TipoConta(), 2) + QLatin1Char('.')
+        + z(c.NumeroConta(), 7) + QLatin1Char('-') + c.DigitoConta();
+    ANossoNumero = z(t.NossoNumero(), 7) + QLatin1Char('-') + CalcularDigitoNossoNumero(t);
     ACarteira = QStringLiteral("CV");
     AEspecieDocumento = QStringLiteral("DM");
-    AUsoBanco = z(c.UsoBanco, 10);
+    AUsoBanco = z(c.UsoBanco(), 10);
 }
 
 } // namespace kavro::banking

@@ -4,12 +4,14 @@
 
 namespace kavro::banking {
 
-class TgbBanco604 final : public TgbRegraAgenciaCarteiraConvenio {
+class TgbBanco604 final : public TgbRegraConvenioAgenciaDigito {
 public:
     QString Codigo() const override { return QStringLiteral("604"); }
     QString GetNomeBanco() const override;
-    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
-                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+
+protected:
+    // CodigoAgencia/4 + DigitoAgencia/1 + "/" + CodigoCedente/8 + DigitoCodigoCedente/1.
+    QString AgenciaCodigoCedente(const TgbTitulo& ATitulo) const override;
 };
 
 } // namespace kavro::banking

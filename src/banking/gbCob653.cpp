@@ -1,5 +1,6 @@
 #include "banking/gbCob653.h"
 
+#include "banking/Cnab400Itau.h"
 #include "banking/RegrasComuns.h"
 
 namespace kavro::banking {
@@ -11,26 +12,37 @@ QString TgbBanco653::GetNomeBanco() const
     return QStringLiteral("Banco Indusval S. A. - Voiter");
 }
 
-QString TgbBanco653::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco653::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return Modulo10(z(t.NossoNumero, 8));
+    Montagem numero;
+    numero.zeros(t.NossoNumeroUtf8(), 8);
+    ADigito.digito(Modulo10Digito(numero.texto()));
 }
 
-QString TgbBanco653::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco653::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    return QStringLiteral("30000") + z(t.NossoNumero, 8) + z(cedente(t).CodigoEmpresaBanco, 8)
-        + QStringLiteral("0000");
+    ACampo.bruto("30000").zeros(t.NossoNumeroUtf8(), 8).zeros(cedente(t).CodigoEmpresaBancoUtf8(), 8).bruto("0000");
 }
 
 void TgbBanco653::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
-    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + z(cedente(t).CodigoCedente, 9)
-        + QLatin1Char('-') + cedente(t).DigitoCodigoCedente;
-    ANossoNumero = z(t.NossoNumero, 8);
-    ACarteira = z(t.Carteira, 3);
+    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia(), 4) + QLatin1Char('/') + z(cedente(t).CodigoCedente(), 9)
+        + QLatin1Char('-') + cedente(t).DigitoCodigoCedente();
+    ANossoNumero = z(t.NossoNumero(), 8);
+    ACarteira = z(t.Carteira(), 3);
     AEspecieDocumento = QStringLiteral("DM");
-    AUsoBanco = Aparar(conta(t).UsoBanco);
+    AUsoBanco = Aparar(conta(t).UsoBanco());
+}
+
+bool TgbBanco653::GerarRemessa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa) const
+{
+    return GerarRemessaCnab400Itau(*this, ACobranca, ARemessa);
+}
+
+bool TgbBanco653::LerRetorno(TgbCobranca& ACobranca, const LinhasArquivo& ARetorno) const
+{
+    return LerRetornoCnab400Itau(*this, ACobranca, ARetorno);
 }
 
 } // namespace kavro::banking

@@ -11,8 +11,10 @@ public:
     void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                         QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
     // No file exchange with this bank: nothing is written or read.
-    bool GerarRemessa(TgbCobranca&, QStringList&) const override { return false; }
-    bool LerRetorno(TgbCobranca&, const QStringList&) const override { return false; }
+    using TgbRegraBanco::GerarRemessa;
+    using TgbRegraBanco::LerRetorno;
+    bool GerarRemessa(TgbCobranca&, LinhasArquivo&) const override { return false; }
+    bool LerRetorno(TgbCobranca&, const LinhasArquivo&) const override { return false; }
 };
 
 } // namespace kavro::banking

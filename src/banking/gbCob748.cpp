@@ -8,11 +8,15 @@ using namespace regras;
 
 namespace {
 
-// The beneficiary code, or the account number when there is none.
-QString beneficiario(const TgbTitulo& t)
+// Agency/4, post/2 and the beneficiary code/5 (the account number/5 when there is no code) appended to m.
+Montagem& agenciaPostoBeneficiario(const TgbTitulo& t, Montagem& m)
 {
-    const QString codigo = z(cedente(t).CodigoCedente, 5);
-    return codigo == QLatin1String("00000") ? z(conta(t).NumeroConta, 5) : codigo;
+    m.zeros(conta(t).CodigoAgenciaUtf8(), 4).zeros(conta(t).PostoAgenciaUtf8(), 2);
+    Montagem codigo;
+    codigo.zeros(cedente(t).CodigoCedenteUtf8(), 5);
+    if (codigo.texto() == "00000")
+        return m.zeros(conta(t).NumeroContaUtf8(), 5);
+    return m.bruto(codigo.texto());
 }
 
 } // namespace
@@ -22,29 +26,33 @@ QString TgbBanco748::GetNomeBanco() const
     return QStringLiteral("SICREDI");
 }
 
-QString TgbBanco748::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco748::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return Modulo11(z(conta(t).CodigoAgencia, 4) + z(conta(t).PostoAgencia, 2) + beneficiario(t)
-                        + z(t.NossoNumero, 8),
-                    9);
+    Montagem base;
+    agenciaPostoBeneficiario(t, base).zeros(t.NossoNumeroUtf8(), 8);
+    ADigito.digito(Modulo11Digito(base.texto(), 9));
 }
 
-QString TgbBanco748::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco748::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    const QString campo = (t.CobrancaRegistrada == 1 ? QStringLiteral("1") : QStringLiteral("3")) + z(t.Carteira, 1)
-        + z(t.NossoNumero + CalcularDigitoNossoNumero(t), 9) + z(conta(t).CodigoAgencia, 4)
-        + z(conta(t).PostoAgencia, 2) + beneficiario(t) + QStringLiteral("10");
-    return campo + Modulo11(campo, 9);
+    Montagem numeroDigito;
+    numeroDigito.bruto(t.NossoNumeroUtf8());
+    MontarDigitoNossoNumero(t, numeroDigito);
+    const std::size_t inicio = ACampo.tamanho();
+    ACampo.bruto(t.CobrancaRegistrada == 1 ? "1" : "3").zeros(t.CarteiraUtf8(), 1).zeros(numeroDigito.texto(), 9);
+    agenciaPostoBeneficiario(t, ACampo).bruto("10");
+    ACampo.digito(Modulo11Digito(ACampo.texto().substr(inicio), 9));
 }
 
 void TgbBanco748::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
-    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia, 4) + QLatin1Char('.') + conta(t).PostoAgencia
-        + QLatin1Char('.') + z(cedente(t).CodigoCedente, 5);
-    ANossoNumero = z(t.NossoNumero.left(2), 2) + QLatin1Char('/') + z(t.NossoNumero.mid(2, 6), 6) + QLatin1Char('-')
+    const QString numero = t.NossoNumero();
+    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia(), 4) + QLatin1Char('.') + conta(t).PostoAgencia()
+        + QLatin1Char('.') + z(cedente(t).CodigoCedente(), 5);
+    ANossoNumero = z(numero.left(2), 2) + QLatin1Char('/') + z(numero.mid(2, 6), 6) + QLatin1Char('-')
         + CalcularDigitoNossoNumero(t);
-    ACarteira = z(t.Carteira, 3);
+    ACarteira = z(t.Carteira(), 3);
     AEspecieDocumento = QStringLiteral("DM");
     usoBancoFitado(t, 7, AUsoBanco);
 }

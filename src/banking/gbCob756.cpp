@@ -8,26 +8,33 @@ using namespace regras;
 
 namespace {
 
-// The beneficiary code without its leading zeros, in six digits.
-QString beneficiario(const TgbTitulo& t)
+// The beneficiary code without its leading zeros (RemoverZerosEsquerda), fitted to six digits.
+Montagem& beneficiario(const TgbTitulo& t, Montagem& m)
 {
-    return z(RemoverZerosEsquerda(cedente(t).CodigoCedente), 6);
+    const std::string_view codigo = cedente(t).CodigoCedenteUtf8();
+    const std::size_t inicio = codigo.find_first_of("-123456789");
+    return m.zeros(inicio == std::string_view::npos ? std::string_view() : codigo.substr(inicio), 6);
+}
+
+int moduloSicoob(std::string_view valor)
+{
+    static const int pesos[] = {3, 1, 9, 7};
+    int soma = 0;
+    for (std::size_t i = 0; i < valor.size(); ++i) {
+        const char c = valor[i];
+        if (c < '0' || c > '9')
+            ErroNaoDigito(valor, i);
+        soma += (c - '0') * pesos[i % 4];
+    }
+    const int resto = soma % 11;
+    return resto <= 1 ? 0 : 11 - resto;
 }
 
 } // namespace
 
 QString ModuloSicoob(const QString& Valor)
 {
-    static const int pesos[] = {3, 1, 9, 7};
-    int soma = 0;
-    for (qsizetype i = 0; i < Valor.size(); ++i) {
-        const QChar c = Valor.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            throw ErroConversao(QStringLiteral("'%1' não é um valor inteiro válido").arg(c));
-        soma += (c.unicode() - '0') * pesos[i % 4];
-    }
-    const int resto = soma % 11;
-    return QString::number(resto <= 1 ? 0 : 11 - resto);
+    return QString::number(moduloSicoob(Valor.toStdString()));
 }
 
 QString TgbBanco756::GetNomeBanco() const
@@ -35,30 +42,41 @@ QString TgbBanco756::GetNomeBanco() const
     return QStringLiteral("SICOOB");
 }
 
-QString TgbBanco756::CalcularDigitoNossoNumero(const TgbTitulo& t) const
+void TgbBanco756::MontarDigitoNossoNumero(const TgbTitulo& t, Montagem& ADigito) const
 {
-    return ModuloSicoob(z(conta(t).CodigoAgencia, 4) + z(cedente(t).CodigoCedente, 9)
-                        + z(cedente(t).DigitoCodigoCedente, 1) + z(t.NossoNumero, 7));
+    Montagem base;
+    base.zeros(conta(t).CodigoAgenciaUtf8(), 4)
+        .zeros(cedente(t).CodigoCedenteUtf8(), 9)
+        .zeros(cedente(t).DigitoCodigoCedenteUtf8(), 1)
+        .zeros(t.NossoNumeroUtf8(), 7);
+    ADigito.digito(moduloSicoob(base.texto()));
 }
 
-QString TgbBanco756::GetCampoLivreCodigoBarra(const TgbTitulo& t) const
+void TgbBanco756::MontarCampoLivre(const TgbTitulo& t, Montagem& ACampo) const
 {
-    return z(t.Carteira, 1) + z(conta(t).CodigoAgencia, 4) + z(t.Carteira, 2) + beneficiario(t)
-        + z(cedente(t).DigitoCodigoCedente, 1) + z(t.NossoNumero, 7) + z(CalcularDigitoNossoNumero(t), 1)
-        + esquerdaZeros(t.Parcela, 3);
+    Montagem dv;
+    MontarDigitoNossoNumero(t, dv);
+    ACampo.zeros(t.CarteiraUtf8(), 1).zeros(conta(t).CodigoAgenciaUtf8(), 4).zeros(t.CarteiraUtf8(), 2);
+    beneficiario(t, ACampo)
+        .zeros(cedente(t).DigitoCodigoCedenteUtf8(), 1)
+        .zeros(t.NossoNumeroUtf8(), 7)
+        .zeros(dv.texto(), 1)
+        .campo(t.ParcelaUtf8(), 3, true, '0');
 }
 
 void TgbBanco756::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                  QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const
 {
-    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia, 4) + QLatin1Char('/') + beneficiario(t)
-        + cedente(t).DigitoCodigoCedente;
-    ANossoNumero = z(t.NossoNumero, 7);
+    Montagem codigo;
+    beneficiario(t, codigo);
+    AAgenciaCodigoCedente = z(conta(t).CodigoAgencia(), 4) + QLatin1Char('/') + codigo.paraQString()
+        + cedente(t).DigitoCodigoCedente();
+    ANossoNumero = z(t.NossoNumero(), 7);
     if (conta(t).ImprimirDigitoBoleto == 1)
         ANossoNumero += QLatin1Char('-') + CalcularDigitoNossoNumero(t);
-    ACarteira = z(t.Carteira, 1);
+    ACarteira = z(t.Carteira(), 1);
     AEspecieDocumento = QStringLiteral("DM");
-    AUsoBanco = Aparar(conta(t).UsoBanco);
+    AUsoBanco = Aparar(conta(t).UsoBanco());
 }
 
 } // namespace kavro::banking

@@ -5,12 +5,25 @@
 
 namespace kavro::banking {
 
-class TgbRegraAgenciaCarteiraConvenio : public TgbRegraBanco {
+class TgbRegraAgenciaCarteiraConvenio : public TgbRegraBancoMontada {
 public:
     // Modulo10 of CodigoAgencia/4 + Carteira/3 + NossoNumero/10.
-    QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
+    void MontarDigitoNossoNumero(const TgbTitulo& ATitulo, Montagem& ADigito) const override;
     // CodigoAgencia/4, Carteira/3, CodigoConvenio/7, NossoNumero/10, check digit.
-    QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const override;
+    void MontarCampoLivre(const TgbTitulo& ATitulo, Montagem& ACampo) const override;
+};
+
+// The slip boxes of banks 212, 246 and 604: nosso número as CodigoAgencia/4 + DigitoAgencia/1 + "/" +
+// Carteira/3 + "/" + NossoNumero/10 + "-" + DV, carteira Carteira/3, kind "DM", bank use trimmed.
+// The agency/beneficiary box is CodigoAgencia/5 + "/" + CodigoCedente/8 + DigitoCodigoCedente unless
+// the bank shows it otherwise.
+class TgbRegraConvenioAgenciaDigito : public TgbRegraAgenciaCarteiraConvenio {
+public:
+    void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
+                        QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const override;
+
+protected:
+    virtual QString AgenciaCodigoCedente(const TgbTitulo& ATitulo) const;
 };
 
 } // namespace kavro::banking

@@ -2,6 +2,8 @@
 
 #include "banking/CheckDigits.h"
 #include "banking/Mensagens.h"
+#include "banking/Montagem.h"
+#include "banking/SomasDigitos.h"
 #include "banking/gbRegraBanco.h"
 #include "platform/core/Exceptions.h"
 
@@ -11,44 +13,54 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace kavro::banking {
 
 namespace {
 
-QString tresDigitos(const QString& codigo)
+// The account's bank code fitted to three characters ("000" without a code).
+struct CodigoBanco {
+    char digitos[3];
+    std::string_view texto() const { return {digitos, 3}; }
+    QString paraQString() const { return QString::fromLatin1(digitos, 3); }
+};
+
+CodigoBanco tresDigitos(std::string_view codigo)
 {
-    return FormatarCampo(codigo, 3, false, QLatin1Char('0'));
+    CodigoBanco r;
+    AjustarCampo(codigo, 3, false, '0', r.digitos);
+    return r;
 }
 
 // The bank number that the title operations show in messages and write into the bar code.
-QString numeroBancoTitulo(const QString& codigo)
+CodigoBanco numeroBancoTitulo(const CodigoBanco& codigo)
 {
-    return codigo == QLatin1String("229") ? QStringLiteral("237") : codigo;
+    return codigo.texto() == "229" ? CodigoBanco{{'2', '3', '7'}} : codigo;
 }
 
-std::unique_ptr<TgbRegraBanco> regraOuErro(const QString& codigo, const QString& numero, const char* mensagem)
+const TgbRegraBanco& regraOuErro(const CodigoBanco& codigo, const CodigoBanco& numero, const char* mensagem)
 {
-    auto regra = CriarRegraBanco(codigo);
+    const TgbRegraBanco* regra = RegraBanco(codigo.texto());
     if (!regra)
-        throw kavro::Error(mensagens::texto(mensagem).arg(numero));
-    return regra;
+        throw kavro::Error(mensagens::texto(mensagem).arg(numero.paraQString()));
+    return *regra;
 }
 
 template <class F>
-auto executar(const QString& numero, F&& operacao)
+auto executar(const CodigoBanco& numero, F&& operacao)
 {
     try {
         return operacao();
     } catch (const TgbRegraBanco::OperacaoIndisponivel& e) {
-        throw kavro::Error(TgbRegraBanco::MensagemIndisponivel(e.operacao, numero));
+        throw kavro::Error(TgbRegraBanco::MensagemIndisponivel(e.operacao, numero.paraQString()));
     }
 }
 
-bool somenteDigitos(const QString& texto)
+bool somenteDigitos(std::string_view texto)
 {
-    return std::all_of(texto.cbegin(), texto.cend(),
-                       [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); });
+    return std::all_of(texto.begin(), texto.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 QString valorEmReais(const Currency& valor)
@@ -56,99 +68,324 @@ QString valorEmReais(const Currency& valor)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valor.toDouble(), 'f', 2);
 }
 
+// The fields of the account, the beneficiary and the title that Assign carries over.
+constexpr std::uint32_t bits(std::initializer_list<int> campos)
+{
+    std::uint32_t r = 0;
+    for (const int c : campos)
+        r |= 1u << c;
+    return r;
+}
+
+constexpr std::uint32_t CamposCopiadosConta = bits({
+    TgbContaBancaria::cCodigoAgencia, TgbContaBancaria::cDigitoAgencia, TgbContaBancaria::cPostoAgencia,
+    TgbContaBancaria::cNumeroConta, TgbContaBancaria::cDigitoConta, TgbContaBancaria::cNomeCliente,
+    TgbContaBancaria::cTipoConta, TgbContaBancaria::cUsoBanco, TgbContaBancaria::cTipoContrato,
+    TgbContaBancaria::cNumeroContrato, TgbContaBancaria::cDigitoContrato,
+});
+constexpr std::uint32_t CamposCopiadosPessoa = bits({
+    TgbPessoa::cNumeroCPFCGC, TgbPessoa::cNome, TgbPessoa::cRazaoSocial, TgbPessoa::cEnderecoCedente,
+});
+constexpr std::uint32_t CamposCopiadosCedente = CamposCopiadosPessoa | bits({
+    TgbPessoa::cCodigoConvenio, TgbPessoa::cCodigoCedente, TgbPessoa::cDigitoCodigoCedente,
+    TgbPessoa::cLinhaDigitavelRecibPagador,
+});
+constexpr std::uint32_t CamposCopiadosTitulo = bits({
+    TgbTitulo::cOcorrenciaOriginal, TgbTitulo::cMotivoRejeicaoComando, TgbTitulo::cLocalPagamento,
+    TgbTitulo::cSeuNumero, TgbTitulo::cNossoNumero, TgbTitulo::cNumeroDocumento, TgbTitulo::cCarteira,
+    TgbTitulo::cParcela, TgbTitulo::cInstrucoes,
+});
+
+// Instruction lines in one field: each line followed by a byte that UTF-8 never holds.
+constexpr char FimDeInstrucao = '\xFF';
+
+// The 54 characters of the digitable line of a 44-character code (ASCII or UTF-16 units); the three
+// field digits through Modulo10, which fails on a non-digit in their fields.
+template <std::size_t N>
+int modulo10Campo(const char* campo)
+{
+    int invalidos = 0;
+    const unsigned soma = somas::modulo10(campo, somas::Fixo<N>{}, invalidos);
+    if (invalidos < 0) // names the character that is not a digit
+        return Modulo10Digito(std::string_view(campo, N));
+    return somas::digitoModulo10(soma);
+}
+
+template <std::size_t N>
+int modulo10Campo(const char16_t* campo)
+{
+    return Modulo10(QString(reinterpret_cast<const QChar*>(campo), N)).toInt();
+}
+
+// The general digit over the 44 characters of a code of digits, position 5 left out.
+int digitoGeralDoCodigo(const char* codigo)
+{
+    char outros[43];
+    std::memcpy(outros, codigo, 4);
+    std::memcpy(outros + 4, codigo + 5, 39);
+    int invalidos = 0; // the caller's code is all digits
+    return somas::digitoGeral(somas::modulo11Base9(outros, somas::Fixo<43>{}, invalidos));
+}
+
+template <class Ch>
+void montarLinha(const Ch* c, Ch* linha)
+{
+    Ch campo1[10], campo2[11], campo3[11];
+    std::copy(c, c + 4, campo1);
+    std::copy(c + 19, c + 24, campo1 + 4);
+    campo1[9] = static_cast<Ch>('0' + modulo10Campo<9>(campo1));
+    std::copy(c + 24, c + 34, campo2);
+    campo2[10] = static_cast<Ch>('0' + modulo10Campo<10>(campo2));
+    std::copy(c + 34, c + 44, campo3);
+    campo3[10] = static_cast<Ch>('0' + modulo10Campo<10>(campo3));
+
+    Ch* p = linha;
+    const auto copiar = [&p](const Ch* de, int n) { p = std::copy(de, de + n, p); };
+    copiar(campo1, 5);
+    *p++ = '.';
+    copiar(campo1 + 5, 5);
+    *p++ = ' ';
+    copiar(campo2, 5);
+    *p++ = '.';
+    copiar(campo2 + 5, 6);
+    *p++ = ' ';
+    copiar(campo3, 5);
+    *p++ = '.';
+    copiar(campo3 + 5, 6);
+    *p++ = ' ';
+    *p++ = c[4];
+    *p++ = ' ';
+    copiar(c + 5, 14);
+}
+
+constexpr int TamanhoLinha = 54;
+
+// The places of the 47 digits in a line as printed ("AAAAA.AAAAA BBBBB.BBBBBB CCCCC.CCCCCC D E...").
+constexpr unsigned char PosicoesDigitosLinha[47] = {
+    0,  1,  2,  3,  4,  6,  7,  8,  9,  10, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 25, 26, 27,
+    28, 29, 31, 32, 33, 34, 35, 36, 38, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
+
+template <std::size_t... K>
+void valoresDaLinhaImpressa(const char16_t* linha, std::uint16_t* valores, std::index_sequence<K...>)
+{
+    ((valores[K] = static_cast<std::uint16_t>(linha[PosicoesDigitosLinha[K]] - '0')), ...);
+}
+
+
+// What each of the 47 digits of a line is in the checks: the field whose modulo-10 digit it enters
+// (and whether it is doubled), and its place in the bar code, whose general digit weighs it.
+struct PapelDigito {
+    int campo;         // 0, 1, 2: the fields of the three check digits; -1: none
+    bool dobra;        // weight 2 in its field
+    int posicaoCodigo; // 1..44 in the bar code; 0: a field's check digit, not in the code
+    unsigned peso11;   // weight in the general digit (0 for that digit itself)
+};
+
+constexpr PapelDigito papel(std::size_t k)
+{
+    PapelDigito p{-1, false, 0, 0};
+    if (k <= 8)
+        p = {0, (8 - k) % 2 == 0, static_cast<int>(k < 4 ? k + 1 : 20 + (k - 4)), 0};
+    else if (k >= 10 && k <= 19)
+        p = {1, (19 - k) % 2 == 0, static_cast<int>(25 + (k - 10)), 0};
+    else if (k >= 21 && k <= 30)
+        p = {2, (30 - k) % 2 == 0, static_cast<int>(35 + (k - 21)), 0};
+    else if (k == 32)
+        p = {-1, false, 5, 0};
+    else if (k >= 33 && k <= 46)
+        p = {-1, false, static_cast<int>(6 + (k - 33)), 0};
+    // The 43 digits of the general digit are the code without position 5, weighed from the right.
+    if (p.posicaoCodigo >= 6)
+        p.peso11 = somas::pesoBase9(static_cast<std::size_t>(44 - p.posicaoCodigo));
+    else if (p.posicaoCodigo >= 1 && p.posicaoCodigo <= 4)
+        p.peso11 = somas::pesoBase9(static_cast<std::size_t>(43 - p.posicaoCodigo));
+    return p;
+}
+
+// The checks of a line over its digits in lanes of 16 bits, eight at a time (the compiler's vector
+// types: SSE2 or NEON where there is one, plain code elsewhere).
+using Lanes16 = std::uint16_t __attribute__((vector_size(16)));
+constexpr int LanesPorVetor = 8;
+constexpr int DigitosEmLanes = 48; // the 47 digits and one lane of zero
+
+struct TabelasLinha {
+    std::uint16_t dobra[DigitosEmLanes];    // 0xFFFF where the digit is doubled
+    std::uint16_t campo[3][DigitosEmLanes]; // 0xFFFF where the digit is in that field
+    std::uint16_t peso11[DigitosEmLanes];
+};
+
+constexpr TabelasLinha tabelasLinha = [] {
+    TabelasLinha t{};
+    for (std::size_t k = 0; k < 47; ++k) {
+        const PapelDigito p = papel(k);
+        t.dobra[k] = p.dobra ? 0xFFFF : 0;
+        if (p.campo >= 0)
+            t.campo[p.campo][k] = 0xFFFF;
+        t.peso11[k] = static_cast<std::uint16_t>(p.peso11);
+    }
+    return t;
+}();
+
+Lanes16 carregar(const std::uint16_t* p)
+{
+    Lanes16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+unsigned somarLanes(Lanes16 v)
+{
+    unsigned soma = 0;
+    for (int i = 0; i < LanesPorVetor; ++i)
+        soma += v[i];
+    return soma;
+}
+
+// False when a lane is not a digit or a check digit does not match.
+bool conferirDigitosLinha(const std::uint16_t* valores)
+{
+    Lanes16 ruins{}, campo0{}, campo1{}, campo2{}, geral{};
+    for (int i = 0; i < DigitosEmLanes; i += LanesPorVetor) {
+        const Lanes16 v = carregar(valores + i);
+        ruins |= reinterpret_cast<Lanes16>(v > 9);
+        // The digits of a doubled digit's product: 2v, less 9 from 5 on.
+        const Lanes16 ajuste = reinterpret_cast<Lanes16>(v >= 5) & 9;
+        const Lanes16 termo = v + (carregar(tabelasLinha.dobra + i) & (v - ajuste));
+        campo0 += termo & carregar(tabelasLinha.campo[0] + i);
+        campo1 += termo & carregar(tabelasLinha.campo[1] + i);
+        campo2 += termo & carregar(tabelasLinha.campo[2] + i);
+        geral += v * carregar(tabelasLinha.peso11 + i);
+    }
+    if (somarLanes(ruins) != 0)
+        return false;
+    return somas::digitoModulo10(somarLanes(campo0)) == valores[9]
+        && somas::digitoModulo10(somarLanes(campo1)) == valores[20]
+        && somas::digitoModulo10(somarLanes(campo2)) == valores[31]
+        && somas::digitoGeral(somarLanes(geral)) == valores[32];
+}
+
+// For each place of the bar code, the digit of the line that goes there.
+constexpr auto DigitoDaLinhaNoCodigo = [] {
+    std::array<unsigned char, 44> r{};
+    for (std::size_t k = 0; k < 47; ++k) {
+        if (papel(k).posicaoCodigo > 0)
+            r[static_cast<std::size_t>(papel(k).posicaoCodigo - 1)] = static_cast<unsigned char>(k);
+    }
+    return r;
+}();
+
+template <std::size_t... P>
+void codigoDosValores(const std::uint16_t* valores, char* codigo, std::index_sequence<P...>)
+{
+    ((codigo[P] = static_cast<char>('0' + valores[DigitoDaLinhaNoCodigo[P]])), ...);
+}
+
 } // namespace
 
 // --- parties -------------------------------------------------------------------------------------
 
-void TgbEndereco::Assign(const TgbEndereco& AEndereco)
+void TgbBanco::SetCodigo(QAnyStringView Value)
 {
-    Rua = AEndereco.Rua;
-    Numero = AEndereco.Numero;
-    Complemento = AEndereco.Complemento;
-    Bairro = AEndereco.Bairro;
-    Cidade = AEndereco.Cidade;
-    Estado = AEndereco.Estado;
-    CEP = AEndereco.CEP;
-    EMail = AEndereco.EMail;
-}
-
-void TgbBanco::SetCodigo(const QString& Value)
-{
-    const QString codigo = tresDigitos(Value);
-    codigo_ = codigo == QLatin1String("000") ? QString() : codigo;
+    std::string utf8;
+    acrescentarUtf8(utf8, Value);
+    const CodigoBanco codigo = tresDigitos(utf8);
+    if (codigo.texto() == "000") {
+        tamanho_ = 0;
+        return;
+    }
+    std::memcpy(codigo_, codigo.digitos, 3);
+    tamanho_ = 3;
 }
 
 QString TgbBanco::Digito() const
 {
-    return codigo_.isEmpty() ? QString() : Modulo11(codigo_, 9, false);
+    return tamanho_ == 0 ? QString() : QString::number(Modulo11Digito(CodigoUtf8(), 9));
 }
 
 QString TgbBanco::Nome() const
 {
-    const QString codigo = tresDigitos(codigo_);
-    const auto regra = regraOuErro(codigo, codigo, mensagens::BancoIndisponivel);
-    return executar(codigo, [&] { return regra->GetNomeBanco(); });
+    const CodigoBanco codigo = tresDigitos(CodigoUtf8());
+    const TgbRegraBanco& regra = regraOuErro(codigo, codigo, mensagens::BancoIndisponivel);
+    return executar(codigo, [&] { return regra.GetNomeBanco(); });
 }
 
 void TgbContaBancaria::Assign(const TgbContaBancaria& AContaBancaria)
 {
     Banco.Assign(AContaBancaria.Banco);
-    CodigoAgencia = AContaBancaria.CodigoAgencia;
-    DigitoAgencia = AContaBancaria.DigitoAgencia;
-    PostoAgencia = AContaBancaria.PostoAgencia;
-    NumeroConta = AContaBancaria.NumeroConta;
-    DigitoConta = AContaBancaria.DigitoConta;
-    NomeCliente = AContaBancaria.NomeCliente;
-    TipoConta = AContaBancaria.TipoConta;
-    UsoBanco = AContaBancaria.UsoBanco;
-    TipoContrato = AContaBancaria.TipoContrato;
-    NumeroContrato = AContaBancaria.NumeroContrato;
-    DigitoContrato = AContaBancaria.DigitoContrato;
+    textos_.copiar(AContaBancaria.textos_, CamposCopiadosConta);
 }
 
 void TgbPessoa::Assign(const TgbPessoa& APessoa)
 {
     TipoInscricao = APessoa.TipoInscricao;
-    NumeroCPFCGC = APessoa.NumeroCPFCGC;
-    Nome = APessoa.Nome;
-    EnderecoCedente = APessoa.EnderecoCedente;
-    RazaoSocial = APessoa.RazaoSocial;
+    textos_.copiar(APessoa.textos_, CamposCopiadosPessoa);
     Endereco.Assign(APessoa.Endereco);
     ContaBancaria.Assign(APessoa.ContaBancaria);
 }
 
 void TgbCedente::Assign(const TgbCedente& ACedente)
 {
-    TgbPessoa::Assign(ACedente);
-    CodigoConvenio = ACedente.CodigoConvenio;
-    CodigoCedente = ACedente.CodigoCedente;
-    DigitoCodigoCedente = ACedente.DigitoCodigoCedente;
-    LinhaDigitavelRecibPagador = ACedente.LinhaDigitavelRecibPagador;
+    TipoInscricao = ACedente.TipoInscricao;
+    textos_.copiar(ACedente.textos_, CamposCopiadosCedente);
+    Endereco.Assign(ACedente.Endereco);
+    ContaBancaria.Assign(ACedente.ContaBancaria);
     Cedente7posicoes = ACedente.Cedente7posicoes;
 }
 
 // --- title ---------------------------------------------------------------------------------------
 
-TgbTitulo::TgbTitulo(QObject* AOwner)
-    : QObject(AOwner), LocalPagamento(QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO"))
-{
+const QString TgbTitulo::LocalPagamentoPadrao = QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO");
+
+namespace {
+const std::string LocalPagamentoPadraoUtf8 = TgbTitulo::LocalPagamentoPadrao.toStdString();
 }
 
-TgbTitulo::~TgbTitulo() = default;
+QString TgbTitulo::LocalPagamento() const
+{
+    return localPagamentoPadrao_ ? LocalPagamentoPadrao : textos_.texto(cLocalPagamento);
+}
+
+std::string_view TgbTitulo::LocalPagamentoUtf8() const noexcept
+{
+    return localPagamentoPadrao_ ? std::string_view(LocalPagamentoPadraoUtf8) : textos_.utf8(cLocalPagamento);
+}
+
+void TgbTitulo::SetLocalPagamento(QAnyStringView Valor)
+{
+    localPagamentoPadrao_ = QAnyStringView::equal(Valor, LocalPagamentoPadrao);
+    textos_.definir(cLocalPagamento, localPagamentoPadrao_ ? QAnyStringView() : Valor);
+}
+
+QStringList TgbTitulo::Instrucoes() const
+{
+    QStringList linhas;
+    std::string_view resto = textos_.utf8(cInstrucoes);
+    while (!resto.empty()) {
+        const std::size_t fim = resto.find(FimDeInstrucao);
+        linhas << QString::fromUtf8(resto.data(), static_cast<qsizetype>(std::min(fim, resto.size())));
+        resto.remove_prefix(fim == std::string_view::npos ? resto.size() : fim + 1);
+    }
+    return linhas;
+}
+
+void TgbTitulo::SetInstrucoes(const QStringList& Linhas)
+{
+    std::string texto;
+    for (const QString& linha : Linhas) {
+        acrescentarUtf8(texto, linha);
+        texto += FimDeInstrucao;
+    }
+    textos_.definirUtf8(cInstrucoes, texto);
+}
 
 void TgbTitulo::Assign(const TgbTitulo& ATitulo)
 {
-    OcorrenciaOriginal = ATitulo.OcorrenciaOriginal;
     TipoOcorrencia = ATitulo.TipoOcorrencia;
-    MotivoRejeicaoComando = ATitulo.MotivoRejeicaoComando;
+    textos_.copiar(ATitulo.textos_, CamposCopiadosTitulo);
+    localPagamentoPadrao_ = ATitulo.localPagamentoPadrao_;
     Cedente.Assign(ATitulo.Cedente);
     Sacado.Assign(ATitulo.Sacado);
     SacadoAvalista.Assign(ATitulo.SacadoAvalista);
-    LocalPagamento = ATitulo.LocalPagamento;
-    SeuNumero = ATitulo.SeuNumero;
-    NossoNumero = ATitulo.NossoNumero;
-    NumeroDocumento = ATitulo.NumeroDocumento;
-    Carteira = ATitulo.Carteira;
     AceiteDocumento = ATitulo.AceiteDocumento;
     ImprimeComprovanteEntrega = ATitulo.ImprimeComprovanteEntrega;
     ImprimeFichaRegistro = ATitulo.ImprimeFichaRegistro;
@@ -173,9 +410,7 @@ void TgbTitulo::Assign(const TgbTitulo& ATitulo)
     ValorIOF = ATitulo.ValorIOF;
     ValorOutrasDespesas = ATitulo.ValorOutrasDespesas;
     ValorOutrosCreditos = ATitulo.ValorOutrosCreditos;
-    Instrucoes = ATitulo.Instrucoes;
     EmissaoBoleto = ATitulo.EmissaoBoleto;
-    Parcela = ATitulo.Parcela;
     TipoIdentificadorBoleto = ATitulo.TipoIdentificadorBoleto;
     CobrancaRegistrada = ATitulo.CobrancaRegistrada;
     GeraObsevacaoPadraoVariaveis = ATitulo.GeraObsevacaoPadraoVariaveis;
@@ -183,38 +418,53 @@ void TgbTitulo::Assign(const TgbTitulo& ATitulo)
 
 QString TgbTitulo::CalcularDigitoNossoNumero() const
 {
-    const QString codigo = tresDigitos(Cedente.ContaBancaria.Banco.Codigo());
-    const QString numero = numeroBancoTitulo(codigo);
-    const auto regra = regraOuErro(codigo, numero, mensagens::BoletosIndisponiveis);
-    return executar(numero, [&] { return regra->CalcularDigitoNossoNumero(*this); });
+    const CodigoBanco codigo = tresDigitos(Cedente.ContaBancaria.Banco.CodigoUtf8());
+    const CodigoBanco numero = numeroBancoTitulo(codigo);
+    const TgbRegraBanco& regra = regraOuErro(codigo, numero, mensagens::BoletosIndisponiveis);
+    return executar(numero, [&] { return regra.CalcularDigitoNossoNumero(*this); });
 }
 
 TgbCobCodBar TgbTitulo::CodigoBarra()
 {
-    const QString codigo = tresDigitos(Cedente.ContaBancaria.Banco.Codigo());
-    const QString numero = numeroBancoTitulo(codigo);
-    const auto regra = regraOuErro(codigo, numero, mensagens::BoletosIndisponiveis);
+    const CodigoBanco codigo = tresDigitos(Cedente.ContaBancaria.Banco.CodigoUtf8());
+    const CodigoBanco numero = numeroBancoTitulo(codigo);
+    const TgbRegraBanco& regra = regraOuErro(codigo, numero, mensagens::BoletosIndisponiveis);
 
     // A code that a bank cannot read is refused rather than written: no due date, a factor that does
     // not fit four digits, an amount that does not fit ten.
     if (DataVencimento.isNull())
-        throw kavro::Error(mensagens::texto(mensagens::VencimentoNaoInformado).arg(numero));
-    const QString fator = FatorVencimento(DataVencimento);
-    if (fator.toInt() < 0 || fator.toInt() > 9999)
+        throw kavro::Error(mensagens::texto(mensagens::VencimentoNaoInformado).arg(numero.paraQString()));
+    const int fator = FatorVencimentoNumero(DataVencimento);
+    if (fator < 0 || fator > 9999)
         throw kavro::Error(mensagens::texto(mensagens::VencimentoForaDaFaixa)
-                               .arg(numero, DataVencimento.toString(QStringLiteral("dd/MM/yyyy")), fator));
+                               .arg(numero.paraQString(), DataVencimento.toString(QStringLiteral("dd/MM/yyyy")))
+                               .arg(fator));
     const std::int64_t centavos = ValorDocumento.roundedCents();
     if (centavos < 0 || centavos > 9999999999LL)
-        throw kavro::Error(mensagens::texto(mensagens::ValorForaDaFaixa).arg(numero, valorEmReais(ValorDocumento)));
+        throw kavro::Error(
+            mensagens::texto(mensagens::ValorForaDaFaixa).arg(numero.paraQString(), valorEmReais(ValorDocumento)));
 
-    const QString campoLivre = executar(numero, [&] { return regra->GetCampoLivreCodigoBarra(*this); });
-    if (campoLivre.size() != 25 || !somenteDigitos(campoLivre))
-        throw kavro::Error(mensagens::texto(mensagens::CampoLivreInvalido).arg(numero, campoLivre));
+    Montagem campoLivre;
+    executar(numero, [&] { regra.MontarCampoLivre(*this, campoLivre); });
+    if (campoLivre.tamanho() != 25 || !somenteDigitos(campoLivre.texto()))
+        throw kavro::Error(mensagens::texto(mensagens::CampoLivreInvalido).arg(numero.paraQString(), campoLivre.paraQString()));
 
-    const QString digitos = numero + QLatin1Char('9') + FormatarCampo(fator, 4, false, QLatin1Char('0'))
-        + QStringLiteral("%1").arg(centavos, 10, 10, QLatin1Char('0')) + campoLivre;
-    ChaveASBACE = codigo == QLatin1String("021") ? campoLivre : QString();
-    return TgbCobCodBar(digitos.left(4) + DigitoGeralCodigoBarra(digitos) + digitos.mid(4));
+    // Bank, currency, factor, amount and free field; the general digit goes in at position 5.
+    char digitos[44];
+    std::memcpy(digitos, numero.digitos, 3);
+    digitos[3] = '9';
+    for (int i = 8, f = fator; i >= 5; --i, f /= 10)
+        digitos[i] = static_cast<char>('0' + f % 10);
+    auto resto = static_cast<std::uint64_t>(centavos);
+    for (int i = 18; i >= 9; --i, resto /= 10)
+        digitos[i] = static_cast<char>('0' + resto % 10);
+    std::memcpy(digitos + 19, campoLivre.texto().data(), 25);
+    digitos[4] = static_cast<char>('0' + digitoGeralDoCodigo(digitos));
+
+    textos_.definirUtf8(cChaveASBACE, codigo.texto() == "021" ? campoLivre.texto() : std::string_view());
+    TgbCobCodBar codigoBarra;
+    codigoBarra.definirAscii(digitos, 44);
+    return codigoBarra;
 }
 
 QString TgbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const
@@ -224,32 +474,93 @@ QString TgbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, cons
 
 // --- bar code ------------------------------------------------------------------------------------
 
+TgbCobCodBar TgbCobCodBar::DeUtf8(std::string_view ACodigo)
+{
+    TgbCobCodBar r;
+    unsigned char bitsAltos = 0;
+    for (const char c : ACodigo)
+        bitsAltos |= static_cast<unsigned char>(c);
+    if (bitsAltos < 0x80 && ACodigo.size() <= NoObjeto) {
+        std::memcpy(r.ascii_, ACodigo.data(), ACodigo.size());
+        r.tamanho_ = static_cast<std::uint8_t>(ACodigo.size());
+    } else {
+        r.emTexto_ = true;
+        r.texto_ = QString::fromUtf8(ACodigo.data(), static_cast<qsizetype>(ACodigo.size()));
+    }
+    return r;
+}
+
+void TgbCobCodBar::definirAscii(const char* ACodigo, std::size_t ATamanho) noexcept
+{
+    std::memcpy(ascii_, ACodigo, ATamanho);
+    tamanho_ = static_cast<std::uint8_t>(ATamanho);
+    if (emTexto_) {
+        emTexto_ = false;
+        texto_ = QString();
+    }
+}
+
+QString TgbCobCodBar::Codigo() const
+{
+    return emTexto_ ? texto_ : QString::fromLatin1(ascii_, tamanho_);
+}
+
+void TgbCobCodBar::SetCodigo(QStringView ACodigo)
+{
+    const bool ascii = std::all_of(ACodigo.begin(), ACodigo.end(), [](QChar c) { return c.unicode() < 0x80; });
+    emTexto_ = !ascii || ACodigo.size() > NoObjeto;
+    if (emTexto_) {
+        texto_ = ACodigo.toString();
+        tamanho_ = 0;
+        return;
+    }
+    texto_.clear();
+    tamanho_ = static_cast<std::uint8_t>(ACodigo.size());
+    for (qsizetype i = 0; i < ACodigo.size(); ++i)
+        ascii_[i] = static_cast<char>(ACodigo.at(i).unicode());
+}
+
 QString TgbCobCodBar::LinhaDigitavel() const
 {
-    if (Codigo.size() != 44)
-        throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(Codigo));
-    const QString campo1 = Codigo.left(4) + Codigo.mid(19, 5);
-    const QString campo2 = Codigo.mid(24, 10);
-    const QString campo3 = Codigo.mid(34, 10);
-    const QString c1 = campo1 + Modulo10(campo1);
-    const QString c2 = campo2 + Modulo10(campo2);
-    const QString c3 = campo3 + Modulo10(campo3);
-    return c1.left(5) + QLatin1Char('.') + c1.mid(5) + QLatin1Char(' ') + c2.left(5) + QLatin1Char('.') + c2.mid(5)
-        + QLatin1Char(' ') + c3.left(5) + QLatin1Char('.') + c3.mid(5) + QLatin1Char(' ') + Codigo.mid(4, 1)
-        + QLatin1Char(' ') + Codigo.mid(5, 14);
+    if (!emTexto_) {
+        Montagem linha;
+        LinhaDigitavel(linha);
+        return QString::fromLatin1(linha.texto().data(), static_cast<qsizetype>(linha.tamanho()));
+    }
+    if (texto_.size() != 44)
+        throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(texto_));
+    char16_t linha[TamanhoLinha];
+    montarLinha(reinterpret_cast<const char16_t*>(texto_.utf16()), linha);
+    return QString(reinterpret_cast<const QChar*>(linha), TamanhoLinha);
+}
+
+void TgbCobCodBar::LinhaDigitavel(Montagem& Linha) const
+{
+    if (emTexto_) {
+        std::string utf8;
+        acrescentarUtf8(utf8, LinhaDigitavel());
+        Linha.bruto(utf8);
+        return;
+    }
+    if (tamanho_ != 44)
+        throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(Codigo()));
+    char linha[TamanhoLinha];
+    montarLinha(ascii_, linha);
+    Linha.bruto(std::string_view(linha, TamanhoLinha));
 }
 
 QString TgbCobCodBar::GetPadraoBarras() const
 {
     static const char* const padroes[] = {"00110", "10001", "01001", "11000", "00101",
                                           "10100", "01100", "00011", "10010", "01010"};
+    const QString codigo = Codigo();
     QString elementos;
-    for (QChar c : Codigo) {
+    for (QChar c : codigo) {
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return QStringLiteral("Erro");
         elementos += QLatin1String(padroes[c.unicode() - '0']);
     }
-    if (Codigo.size() % 2 != 0)
+    if (codigo.size() % 2 != 0)
         elementos.prepend(QLatin1String(padroes[0]));
 
     // Two digits at a time: the first gives the bars, the second the spaces between them.
@@ -295,17 +606,56 @@ QImage TgbCobCodBar::Imagem() const
     return imagem;
 }
 
-QString FatorVencimento(const QDate& Data)
+bool ValidarLinhaDigitavel(QStringView ALinha, TgbCobCodBar* ACodigoBarra)
 {
-    static const QDate reinicio(2025, 2, 22);
-    static const QDate base(1997, 10, 7);
-    const QDate data = Data.isNull() ? QDate(1899, 12, 30) : Data;
-    if (data >= reinicio)
-        return QString::number(1000 + reinicio.daysTo(data));
-    return QString::number(base.daysTo(data));
+    // The digits' values (a character that is not a digit gives a value above 9).
+    std::uint16_t valores[DigitosEmLanes] = {};
+    const char16_t* u16 = ALinha.utf16();
+    if (ALinha.size() == TamanhoLinha && u16[5] == '.' && u16[11] == ' ' && u16[17] == '.' && u16[24] == ' '
+        && u16[30] == '.' && u16[37] == ' ' && u16[39] == ' ') {
+        // The line as printed: the digits at their places.
+        valoresDaLinhaImpressa(u16, valores, std::make_index_sequence<47>{});
+    } else {
+        int n = 0;
+        for (qsizetype i = 0; i < ALinha.size(); ++i) {
+            const char16_t u = u16[i];
+            if (static_cast<unsigned>(u - '0') <= 9) {
+                if (n == 47)
+                    return false;
+                valores[n++] = static_cast<std::uint16_t>(u - '0');
+            } else if (u != ' ' && u != '.') {
+                return false;
+            }
+        }
+        if (n != 47)
+            return false;
+    }
+    if (!conferirDigitosLinha(valores))
+        return false;
+    if (ACodigoBarra) {
+        // Bank and currency, general digit, factor and amount, then the free field.
+        char codigo[44];
+        codigoDosValores(valores, codigo, std::make_index_sequence<44>{});
+        ACodigoBarra->definirAscii(codigo, 44);
+    }
+    return true;
 }
 
-// --- title list and collection -------------------------------------------------------------------
+int FatorVencimentoNumero(const QDate& Data)
+{
+    static const qint64 reinicio = QDate(2025, 2, 22).toJulianDay();
+    static const qint64 base = QDate(1997, 10, 7).toJulianDay();
+    static const qint64 diaZero = QDate(1899, 12, 30).toJulianDay();
+    const qint64 dia = Data.isNull() ? diaZero : Data.toJulianDay();
+    return static_cast<int>(dia >= reinicio ? 1000 + (dia - reinicio) : dia - base);
+}
+
+QString FatorVencimento(const QDate& Data)
+{
+    return QString::number(FatorVencimentoNumero(Data));
+}
+
+// --- title list ----------------------------------------------------------------------------------
 
 void TgbTituloList::verificaIndice(int Index, int limite) const
 {
@@ -315,43 +665,42 @@ void TgbTituloList::verificaIndice(int Index, int limite) const
 
 int TgbTituloList::Add(const TgbTitulo& ATitulo)
 {
-    auto copia = std::make_unique<TgbTitulo>();
-    copia->Assign(ATitulo);
-    itens_.push_back(std::move(copia));
+    itens_.emplace_back().Assign(ATitulo);
     return Count() - 1;
 }
 
-void TgbTituloList::Insert(int Index, std::unique_ptr<TgbTitulo> ATitulo)
+void TgbTituloList::Insert(int Index, TgbTitulo&& ATitulo)
 {
     verificaIndice(Index, Count());
-    if (ATitulo)
-        ATitulo->setParent(nullptr); // the list is its only owner
     itens_.insert(itens_.begin() + Index, std::move(ATitulo));
 }
 
-void TgbTituloList::SetItem(int Index, std::unique_ptr<TgbTitulo> ATitulo)
+void TgbTituloList::SetItem(int Index, TgbTitulo&& ATitulo)
 {
     verificaIndice(Index, Count() - 1);
-    if (ATitulo)
-        ATitulo->setParent(nullptr);
-    itens_[Index] = std::move(ATitulo);
+    itens_[static_cast<std::size_t>(Index)] = std::move(ATitulo);
 }
 
-TgbTitulo& TgbTituloList::GetItem(int Index) const
+TgbTitulo& TgbTituloList::GetItem(int Index)
 {
     verificaIndice(Index, Count() - 1);
-    if (!itens_[Index])
-        throw kavro::Error(QStringLiteral("O item %1 da lista não é um título").arg(Index));
-    return *itens_[Index];
+    return itens_[static_cast<std::size_t>(Index)];
+}
+
+const TgbTitulo& TgbTituloList::GetItem(int Index) const
+{
+    verificaIndice(Index, Count() - 1);
+    return itens_[static_cast<std::size_t>(Index)];
 }
 
 int TgbTituloList::IndexOf(const TgbTitulo* ATitulo) const
 {
-    for (int i = 0; i < Count(); ++i) {
-        if (itens_[i].get() == ATitulo)
-            return i;
-    }
-    return -1;
+    // Only the address of an item of this list is one of its items.
+    const auto* inicio = itens_.data();
+    if (!ATitulo || itens_.empty() || std::less<const TgbTitulo*>()(ATitulo, inicio)
+        || !std::less<const TgbTitulo*>()(ATitulo, inicio + itens_.size()))
+        return -1;
+    return static_cast<int>(ATitulo - inicio);
 }
 
 int TgbTituloList::Remove(const TgbTitulo* ATitulo)
@@ -362,21 +711,12 @@ int TgbTituloList::Remove(const TgbTitulo* ATitulo)
     return i;
 }
 
-int TgbTituloList::FindInstanceOf(const QMetaObject& AClass, bool AExact, int AStartAt) const
+int TgbTituloList::FindInstanceOf(const std::type_info& AClass, bool AExact, int AStartAt) const
 {
-    for (int i = qMax(0, AStartAt); i < Count(); ++i) {
-        const TgbTitulo* t = itens_[i].get();
-        if (!t)
-            continue;
-        const QMetaObject* classe = t->metaObject();
-        if (AExact ? classe == &AClass : classe->inherits(&AClass))
-            return i;
-    }
-    return -1;
+    Q_UNUSED(AExact); // an item is exactly a TgbTitulo, which derives from no other title class
+    if (AClass != typeid(TgbTitulo) || AStartAt >= Count())
+        return -1;
+    return qMax(0, AStartAt);
 }
-
-TgbCobranca::TgbCobranca(QObject* AOwner) : QObject(AOwner) {}
-
-TgbCobranca::~TgbCobranca() = default;
 
 } // namespace kavro::banking

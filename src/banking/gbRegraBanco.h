@@ -8,11 +8,14 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 namespace kavro::banking {
 
 class TgbTitulo;
 class TgbCobranca;
+class Montagem;
+class LinhasArquivo;
 
 class TgbRegraBanco {
 public:
@@ -26,13 +29,23 @@ public:
     virtual QString GetNomeBanco() const;
     virtual QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const;
     virtual QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const;
+    // The same two written in place, as the bar code reads them. By default through the text forms
+    // above, so that a rule class of a test or a plug-in needs only those.
+    virtual void MontarDigitoNossoNumero(const TgbTitulo& ATitulo, Montagem& ADigito) const;
+    virtual void MontarCampoLivre(const TgbTitulo& ATitulo, Montagem& ACampo) const;
     // Overwrites the display values this bank shows differently; the rest keep the caller's defaults.
     virtual void FormatarBoleto(const TgbTitulo& ATitulo, QString& AAgenciaCodigoCedente, QString& ANossoNumero,
                                 QString& ACarteira, QString& AEspecieDocumento, QString& AUsoBanco) const;
-    // Refused by default with "Geração de arquivo remessa não está disponível para o banco ...".
-    virtual bool GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const;
-    // Refused by default with "Processamento de arquivo retorno não está disponível para o banco ...".
-    virtual bool LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const;
+    // Writes the batch's remittance into Remessa; refused by default with "Geração de arquivo remessa
+    // não está disponível para o banco ...".
+    virtual bool GerarRemessa(TgbCobranca& ACobranca, LinhasArquivo& Remessa) const;
+    // Reads a return into the batch; refused by default with "Processamento de arquivo retorno não
+    // está disponível para o banco ...".
+    virtual bool LerRetorno(TgbCobranca& ACobranca, const LinhasArquivo& Retorno) const;
+    // The same over lines of text, each character one byte; a remittance that fails part way leaves
+    // its partial lines in Remessa.
+    bool GerarRemessa(TgbCobranca& ACobranca, QStringList& Remessa) const;
+    bool LerRetorno(TgbCobranca& ACobranca, const QStringList& Retorno) const;
 
     enum class Operacao { GetNomeBanco, CalcularDigitoNossoNumero, GetCampoLivreCodigoBarra, FormatarBoleto };
     struct OperacaoIndisponivel {
@@ -42,11 +55,24 @@ public:
     static QString MensagemIndisponivel(Operacao AOperacao, const QString& ABanco);
 };
 
+// The rule classes of the engine's banks: the text forms of the check digit and the free field come
+// from the in-place forms, which each bank writes.
+class TgbRegraBancoMontada : public TgbRegraBanco {
+public:
+    QString CalcularDigitoNossoNumero(const TgbTitulo& ATitulo) const override;
+    QString GetCampoLivreCodigoBarra(const TgbTitulo& ATitulo) const override;
+    void MontarDigitoNossoNumero(const TgbTitulo& ATitulo, Montagem& ADigito) const override = 0;
+    void MontarCampoLivre(const TgbTitulo& ATitulo, Montagem& ACampo) const override = 0;
+};
+
 using FabricaRegraBanco = std::function<std::unique_ptr<TgbRegraBanco>()>;
 
 // The rule class of a bank code (fitted to three digits with zeros on the left); null when the code
 // has none.
 std::unique_ptr<TgbRegraBanco> CriarRegraBanco(const QString& ACodigo);
+// The registered rule object of a bank code of three characters, shared by all callers (a rule
+// object keeps no state); null when the code has none. No allocation and no lock.
+const TgbRegraBanco* RegraBanco(std::string_view ACodigo3);
 bool RegraBancoRegistrada(const QString& ACodigo);
 // The codes that have a rule class, in ascending order.
 QStringList CodigosBancosRegistrados();
@@ -61,8 +87,9 @@ public:
     RegistroRegraBanco& operator=(const RegistroRegraBanco&) = delete;
 
 private:
+    struct Anterior;
     QString codigo_;
-    FabricaRegraBanco anterior_;
+    std::unique_ptr<Anterior> anterior_;
 };
 
 // The printed slip's display values through the bank's rule class; false (values untouched) when the

@@ -1,6 +1,7 @@
 #include "core/U_KAVRO_Pdf.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/TempFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,7 +30,10 @@ std::unique_ptr<QPDF> abrePdf(const QString& arquivo)
 
 void unePdfs(const QStringList& arquivos, const QString& nomeArquivo, QString& caminho)
 {
-    const QString destino = QDir(QDir::tempPath()).filePath(nomeArquivo);
+    const QString pasta = buscarPastaTemporaria();
+    if (pasta.isEmpty())
+        throw Error(QStringLiteral("Não foi possível criar a pasta temporária."));
+    const QString destino = pasta + nomeArquivo;
     if (QFile::exists(destino) && !QFile::remove(destino))
         throw Error(QStringLiteral("Não foi possível substituir o arquivo %1.").arg(destino));
     if (arquivos.isEmpty()) {

@@ -1,5 +1,5 @@
 #pragma once
-// Merge of PDF files into one file of the temporary folder.
+// Merge of PDF files into one file of the library's private temporary folder (buscarPastaTemporaria).
 #include <QString>
 #include <QStringList>
 

@@ -1,5 +1,6 @@
 #include "dbpackages/StoredPackages.h"
 
+#include "dbpackages/CUSTO_MEDIO.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/PKG_ERRO.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
@@ -48,6 +49,10 @@ void registerStoredPackages()
         db::registerFunction("KAVRO_MAT.F_NATUREZA_OPERACAO", [key](const Database& d, ProcedureArgs& a) { return QVariant(F::F_NATUREZA_OPERACAO(d, key(a))); });
         db::registerFunction("KAVRO_MAT.NATUREZA_DEVOLUCAO", [key](const Database& d, ProcedureArgs& a) { return F::NATUREZA_DEVOLUCAO(d, key(a)); });
     }
+    db::registerFunction("KAVRO_MAT.CUSTO_MEDIO", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(CUSTO_MEDIO(d, db::convert::toFloat(a.at(0)), db::convert::toDateTime(a.at(1)),
+                                    db::convert::toFloat(a.at(2))));
+    });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.LIBERACAOVENCIMENTOPAGAR", [](const Database& d, ProcedureArgs& a) {
         return PKG_TITULO_PAGAR::LiberacaoVencimentoPagar(d, db::convert::toFloat(a.at(0)), db::convert::toFloat(a.at(1)),
                                                           db::convert::toString(a.at(2)), db::convert::toString(a.at(3)),

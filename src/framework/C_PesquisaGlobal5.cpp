@@ -25,8 +25,14 @@ TF_PesquisaGlobal5::~TF_PesquisaGlobal5() = default;
 QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
                                   pgStyle Style, const QString& OrderField)
 {
+    return Open(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField, {});
+}
+
+QVariant TF_PesquisaGlobal5::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const QString& OrderField, const ParameterBinder& bind)
+{
     Word_SearchChange(Word_Search);
-    return openWrapped(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField);
+    return openWrapped(SQL, ResultField, DefaultField, DefaultOperator, Style, OrderField, bind);
 }
 
 void TF_PesquisaGlobal5::Word_SearchChange(QObject* /*Sender*/)

@@ -24,6 +24,9 @@ public:
     // As TF_PesquisaGlobal2::Open; OrderField, when not empty, orders the rows at once.
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
                   const QString& OrderField = QString());
+    // The same over a SELECT with parameters, which `bind` sets (the text never takes a value).
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const QString& OrderField, const ParameterBinder& bind);
 
     void B_LocalizaClick(QObject* Sender) { Pesquisa(Sender); }
     void Word_SearchChange(QObject* Sender);

@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_Verificacoes.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
+#include "platform/report/PrinterSettings.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAction>
@@ -36,8 +37,10 @@ PrinterSetup::~PrinterSetup() = default;
 
 QPrinter* PrinterSetup::printer()
 {
-    if (!printer_)
+    if (!printer_) {
         printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        report::CurrentPrinter::applyTo(*printer_);
+    }
     return printer_.get();
 }
 
@@ -53,7 +56,9 @@ QPrintDialog* PrinterSetup::dialog()
 
 void PrinterSetup::show()
 {
-    ui::dialogs().exec(*dialog());
+    // the printer chosen becomes the library's current one, as the system's did
+    if (ui::dialogs().exec(*dialog()) == QDialog::Accepted)
+        report::CurrentPrinter::setPrinterName(printer()->printerName());
 }
 
 TF_Print_Form::TF_Print_Form(QWidget* parent) : TF_Global_Form(parent), printerSetup_(this)

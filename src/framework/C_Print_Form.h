@@ -21,14 +21,15 @@ namespace kavro::framework {
 // the action runs with `busy` set, cleared again also when the action fails.
 void executaAcaoRelatorio(QWidget* form, bool& busy, QObject* sender, const std::function<void(QObject*)>& action);
 
-// The printer set-up dialog of the print forms (page numbers enabled), over a printer of its own.
+// The printer set-up dialog of the print forms (page numbers enabled), over a printer of its own
+// that starts from the library's current printer settings (platform/report/PrinterSettings.h).
 class PrinterSetup {
 public:
     explicit PrinterSetup(QWidget* parent);
     ~PrinterSetup();
     QPrinter* printer();
     QPrintDialog* dialog();
-    // Shows the dialog through the dialog service.
+    // Shows the dialog through the dialog service; the printer chosen becomes the current one.
     void show();
 
 private:

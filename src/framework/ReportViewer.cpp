@@ -1,5 +1,6 @@
 #include "framework/ReportViewer.h"
 
+#include "platform/report/PrinterSettings.h"
 #include "platform/report/Renderer.h"
 #include "platform/ui/DialogService.h"
 
@@ -189,6 +190,7 @@ void ReportViewer::Print()
     if (document_.isEmpty())
         return;
     QPrinter printer(QPrinter::HighResolution);
+    report::CurrentPrinter::applyTo(printer);
     printer.setDocName(document_.title);
     QPrintDialog dialog(&printer, window());
     dialog.setObjectName(QStringLiteral("ppPrintDialog"));
@@ -196,6 +198,7 @@ void ReportViewer::Print()
     dialog.setMinMax(1, pageCount());
     if (ui::dialogs().exec(dialog) != QDialog::Accepted)
         return;
+    report::CurrentPrinter::setPrinterName(printer.printerName());
     report::print(document_, printer);
 }
 

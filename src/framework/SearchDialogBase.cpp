@@ -143,7 +143,7 @@ void SearchDialogBase::showGridColumns()
 }
 
 QVariant SearchDialogBase::openWrapped(const QString& sql, int resultField, int defaultField, int defaultOperator,
-                                       pgStyle style, const QString& orderField)
+                                       pgStyle style, const QString& orderField, const ParameterBinder& bind)
 {
     struct CloseAfter {
         db::Query& q;
@@ -154,6 +154,8 @@ QVariant SearchDialogBase::openWrapped(const QString& sql, int resultField, int 
     style_ = style;
     Query.close();
     Query.sql() = wrapSearchSql(sql, orderField);
+    if (bind)
+        bind(Query);
     Query.open();
     showGridColumns();
 

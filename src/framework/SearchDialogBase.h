@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 
 #include <QVariant>
+#include <functional>
 
 class QAction;
 class QComboBox;
@@ -82,10 +83,13 @@ protected:
     // After the search has re-opened the query.
     virtual void afterSearch() {}
 
+    // Binds the parameters of the caller's SELECT (they keep their values through the searches).
+    using ParameterBinder = std::function<void(db::Query& query)>;
+
     // Opening: wraps and opens the SELECT, prepares the panel, shows the dialog; the value of
     // column `resultField` of the chosen row, Null on cancel. The query is closed afterwards.
     QVariant openWrapped(const QString& sql, int resultField, int defaultField, int defaultOperator, pgStyle style,
-                         const QString& orderField);
+                         const QString& orderField, const ParameterBinder& bind = {});
     pgStyle style() const { return style_; }
 
 private:

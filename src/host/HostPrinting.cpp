@@ -1,9 +1,11 @@
 #include "host/HostPrinting.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/dotmatrix/DotMatrixDialogs.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "platform/ui/DialogService.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -19,8 +21,9 @@ using PrintExportFn = void (*)(QObject*, dotmatrix::DotMatrixPrinter*, double);
 
 void say(const QString& text) { std::fprintf(stderr, "kavro-host: %s\n", qPrintable(text)); }
 
-// Messages go to stderr and take their first button; dialogs are cancelled. Used while printing
-// to an output given on the command line, so that a run needs nobody at the screen.
+// Messages go to stderr and take their first button; a preview is printed from and the printer
+// set-up keeps the output given, as the command line asked; other dialogs are cancelled. Used while printing to an output given on the command
+// line, so that a run needs nobody at the screen.
 class ConsoleDialogs : public ui::DialogService {
 public:
     ui::Button show(const ui::Message& m) override
@@ -30,7 +33,15 @@ public:
     }
     QStringList chooseFiles(const ui::FileChooserRequest&) override { return {}; }
     std::optional<QString> input(const ui::InputRequest&) override { return std::nullopt; }
-    int exec(QDialog&) override { return QDialog::Rejected; }
+    int exec(QDialog& dialog) override
+    {
+        // the previews of dot-matrix jobs print through their button of this name
+        if (auto* imprime = dialog.findChild<QAbstractButton*>(QStringLiteral("B_Imprime"))) {
+            imprime->click();
+            return QDialog::Accepted;
+        }
+        return qobject_cast<dotmatrix::DotMatrixSetupDialog*>(&dialog) ? QDialog::Accepted : QDialog::Rejected;
+    }
 };
 
 void emptyFile(const QString& path)

@@ -4,17 +4,26 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
+#include "edoc/ComponentesFiscais.h"
+#include "edoc/simulator/SimuladorSefaz.h"
 #include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
 #include "framework/U_Erro.h"
+#include "inbound/SubDialogsProvisorios.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
+#include "payables/TitulosPagarProvisorio.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
+#include "platform/core/TempFolder.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "printing/ImpressaoDocumentos.h"
+#include "printing/RelatoriosNotaEntrada.h"
 #include "printing/U_VisualizacaoMatricial.h"
+#include "xmlimport/ClienteISDM.h"
+#include "xmlimport/ImportacaoXmlProvisorio.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -48,6 +57,13 @@ void ensureLoaded()
     if (g_loaded)
         return;
     dbpackages::registerStoredPackages();
+    // The implementations behind the neighbour subsystems' factories.
+    edoc::simulador::registraSimulador();
+    edoc::instalaComponentesFiscais();
+    xmlimport::instalaClienteISDM();
+    inbound::registraSubDialogosProvisorios();
+    payables::registraTitulosPagarProvisorios();
+    xmlimport::registraImportacaoXmlProvisoria();
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     // The load-time singletons, in order; the data module is created last.
@@ -55,6 +71,8 @@ void ensureLoaded()
     F_Erro = new TF_Erro();
     DataModule_Library = new TDataModule_Library(qApp);
     printing::instalaVisualizacaoMatricial();
+    printing::instalaRelatoriosImpressao();
+    printing::registraImpressaoDocumentos();
     g_loaded = true;
 }
 
@@ -150,6 +168,7 @@ void LibExit()
     framework::liberaDialogosPesquisa();
     freeSingleton(F_Erro);
     freeSingleton(DataModule_Library);
+    liberaPastaTemporaria();
     g_loaded = false;  // a later entry point loads again instead of finding freed singletons
 }
 

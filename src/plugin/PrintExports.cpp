@@ -4,6 +4,10 @@
 #include "plugin/Library.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
+#include "printing/LayoutPulvenor.h"
+#include "printing/LayoutsLimiteItens.h"
+#include "printing/LayoutsObservacoesFixas.h"
+#include "printing/LayoutsPaginasContinuadas.h"
 #include "printing/LayoutsTitulosPagar.h"
 
 #define KAVRO_EXPORT extern "C" __attribute__((visibility("default")))
@@ -35,4 +39,54 @@ KAVRO_EXPORT void ex_imprime_nota_entrada_norvesa_calmira(QObject* owner, DotMat
 KAVRO_EXPORT void ex_ImpressaoNotaEntradaCestavio(QObject* owner, DotMatrixPrinter* printer, double key)
 {
     imprime(&kavro::printing::ImpressaoNotaEntradaCestavio, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_pulvenor(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_pulvenor, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_ImpressaoNotaEntradaZelmoCastrino(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::ImpressaoNotaEntradaZelmoCastrino, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_norvesa(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_norvesa, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_norvesa_continuo(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_norvesa_continuo, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_norvesa_bortenha(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_norvesa_bortenha, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_norvesa_serrovel(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_norvesa_serrovel, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_danovelt(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_danovelt, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_quelvaria(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_quelvaria, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_ImprimeNotaEntradaPelvin(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::ImprimeNotaEntradaPelvin, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_lumeta(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_lumeta, owner, printer, key);
 }

@@ -1,6 +1,10 @@
 #include "printing/ExportacoesImpressao.h"
 
 #include "core/U_KAVRO_Consultas.h"
+#include "printing/LayoutPulvenor.h"
+#include "printing/LayoutsLimiteItens.h"
+#include "printing/LayoutsObservacoesFixas.h"
+#include "printing/LayoutsPaginasContinuadas.h"
 #include "printing/LayoutsTitulosPagar.h"
 #include "platform/ui/DialogService.h"
 
@@ -18,6 +22,16 @@ constexpr Exportacao kExportacoes[] = {
     {"ex_imprime_nota_entrada_norvesa_famelo", &imprime_nota_entrada_norvesa_famelo},
     {"ex_imprime_nota_entrada_norvesa_calmira", &imprime_nota_entrada_norvesa_calmira},
     {"ex_ImpressaoNotaEntradaCestavio", &ImpressaoNotaEntradaCestavio},
+    {"ex_imprime_nota_entrada_pulvenor", &imprime_nota_entrada_pulvenor},
+    {"ex_ImpressaoNotaEntradaZelmoCastrino", &ImpressaoNotaEntradaZelmoCastrino},
+    {"ex_imprime_nota_entrada_norvesa", &imprime_nota_entrada_norvesa},
+    {"ex_imprime_nota_entrada_norvesa_continuo", &imprime_nota_entrada_norvesa_continuo},
+    {"ex_imprime_nota_entrada_norvesa_bortenha", &imprime_nota_entrada_norvesa_bortenha},
+    {"ex_imprime_nota_entrada_norvesa_serrovel", &imprime_nota_entrada_norvesa_serrovel},
+    {"ex_imprime_nota_entrada_danovelt", &imprime_nota_entrada_danovelt},
+    {"ex_imprime_nota_entrada_quelvaria", &imprime_nota_entrada_quelvaria},
+    {"ex_ImprimeNotaEntradaPelvin", &ImprimeNotaEntradaPelvin},
+    {"ex_imprime_nota_entrada_lumeta", &imprime_nota_entrada_lumeta},
 };
 
 } // namespace

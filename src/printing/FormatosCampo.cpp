@@ -58,7 +58,7 @@ double numeroDe(const QVariant& valor)
     return ok ? d : 0;
 }
 
-QString formata(Formato formato, const QVariant& valor, int largura)
+QString formata(Formato formato, const QVariant& valor, int largura, const QString& mascara)
 {
     switch (formato) {
     case Formato::Texto: return textoCampo(valor);
@@ -69,6 +69,11 @@ QString formata(Formato formato, const QVariant& valor, int largura)
     case Formato::R: return formataAliquota(numeroDe(valor));
     case Formato::N: return formataNumeroNota(numeroDe(valor));
     case Formato::T: return primeirosCaracteres(textoCampo(valor), largura);
+    case Formato::Mascara: {
+        const QString t = format::formatFloat(mascara, numeroDe(valor));
+        return largura > 0 ? core::alinhaDireita(t, largura) : t;
+    }
+    case Formato::Direita: return core::alinhaDireita(textoCampo(valor), largura);
     }
     return textoCampo(valor);
 }

@@ -11,12 +11,16 @@
 //   Tn   the first n characters of the text
 //   text the value as the statement gives it: texts as they are, numbers without thousands
 //        separator and without trailing zeros (20, 12,5)
+// and two for the masks of one layout:
+//   mask a number in a mask of its own ("#,##0.00", "##0.00", "#0"), right-aligned in a field
+//        of n when n is given
+//   Rn   the text right-aligned in a field of n
 #include <QString>
 #include <QVariant>
 
 namespace kavro::printing {
 
-enum class Formato { Texto, D, M, M10, Q, R, N, T };
+enum class Formato { Texto, D, M, M10, Q, R, N, T, Mascara, Direita };
 
 QString mascaraDocumento(const QString& digitos);     // D
 QString formataValor(double valor);                    // M
@@ -27,9 +31,10 @@ QString formataNumeroNota(double numero);              // N
 QString primeirosCaracteres(const QString& texto, int n);   // Tn
 QString textoCampo(const QVariant& valor);             // text
 
-// A value in a format (largura: n of Tn). Null is an empty text as text and Tn, "..-" in D and 0 in
-// the numeric formats (an empty amount box prints "0,00").
-QString formata(Formato formato, const QVariant& valor, int largura = 0);
+// A value in a format (largura: n of Tn and Rn, the field of a mask; mascara: the mask). Null is an
+// empty text as text, Tn and Rn, "..-" in D and 0 in the numeric formats (an empty amount box
+// prints "0,00").
+QString formata(Formato formato, const QVariant& valor, int largura = 0, const QString& mascara = {});
 
 // The number of a value for the "only above zero" rule and the numeric formats (Null and texts
 // that are no number count as 0).

@@ -1,7 +1,7 @@
 #include "printing/LayoutsTitulosPagar.h"
 
 #include "printing/QuadroNotaEntrada.h"
-
+#include "printing/TabelaPosicoes.h"
 
 namespace kavro::printing {
 
@@ -11,22 +11,7 @@ namespace {
 
 enum Forma { Famelo, Calmira, Cestavio };
 
-// A position of each of the three forms; {0, 0}: the form does not print the field.
-struct Posicao {
-    int linha = 0, coluna = 0;
-};
-
-struct Linha {
-    Campo campo;                  // the field, with no position
-    Posicao formas[3];
-};
-
-Campo de(const QString& nome, Formato formato = Formato::Texto, int largura = 0, TFonte estilo = {}, bool acimaDeZero = false)
-{
-    return Campo{nome, 0, 0, formato, largura, estilo, acimaDeZero, {}};
-}
-
-Campo texto(const QString& fixo) { return Campo{{}, 0, 0, Formato::Texto, 0, {}, false, fixo}; }
+using Linha = LinhaTabela<3>;
 
 // The header fields, side by side (line, column).
 const std::vector<Linha>& cabecalhos()
@@ -96,22 +81,6 @@ const std::vector<Linha>& totais()
         {de("NOTA_ENTRADA", Formato::N, 0, expandido), {{66, 118}, {64, 118}, {}}},
     };
     return t;
-}
-
-// The fields of one form from a side-by-side table.
-std::vector<Campo> daForma(const std::vector<Linha>& tabela, Forma forma)
-{
-    std::vector<Campo> out;
-    for (const Linha& l : tabela) {
-        const Posicao& p = l.formas[forma];
-        if (p.coluna == 0)
-            continue;
-        Campo c = l.campo;
-        c.linha = p.linha;
-        c.coluna = p.coluna;
-        out.push_back(c);
-    }
-    return out;
 }
 
 // What the three forms share: the client's or supplier's header, 20 cpi, the spooler.

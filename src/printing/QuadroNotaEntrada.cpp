@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Texto.h"
+#include "core/U_Utilitarios_Texto.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -64,17 +65,50 @@ Registro registroAtual(const db::Query& q)
     return r;
 }
 
-void escreve(DotMatrixPrinter& p, const Campo& c, int linha, const Registro& r)
+} // namespace
+
+Campo campo(const QString& nome, int linha, int coluna, Formato formato, int largura, dotmatrix::TFonte estilo)
 {
-    QString texto;
-    if (c.nome.isEmpty()) {
-        texto = c.fixo;
-    } else {
-        const QVariant v = r.valor(c.nome);
-        if (c.acimaDeZero && !(numeroDe(v) > 0))
-            return;
-        texto = formata(c.formato, v, c.largura);
-    }
+    Campo c;
+    c.nome = nome;
+    c.linha = linha;
+    c.coluna = coluna;
+    c.formato = formato;
+    c.largura = largura;
+    c.estilo = estilo;
+    return c;
+}
+
+Campo fixo(const QString& texto, int linha, int coluna)
+{
+    Campo c;
+    c.linha = linha;
+    c.coluna = coluna;
+    c.fixo = texto;
+    return c;
+}
+
+Campo colunaItem(const QString& nome, int coluna, Formato formato, int largura, bool acimaDeZero)
+{
+    Campo c = campo(nome, 0, coluna, formato, largura);
+    c.acimaDeZero = acimaDeZero;
+    return c;
+}
+
+QString textoDoCampo(const Campo& c, const Registro& r)
+{
+    if (c.nome.isEmpty())
+        return c.fixo;
+    const QVariant v = r.valor(c.nome);
+    if (c.acimaDeZero && !(numeroDe(v) > 0))
+        return {};
+    const QString t = formata(c.formato, v, c.largura, c.mascara);
+    return c.semAcentos ? core::removeAcentos(t) : t;
+}
+
+void escreveCampo(DotMatrixPrinter& p, const Campo& c, int linha, const Registro& r)
+{
+    const QString texto = textoDoCampo(c, r);
     if (texto.isEmpty())
         return;
     if (c.estilo == dotmatrix::TFonte())
@@ -83,36 +117,25 @@ void escreve(DotMatrixPrinter& p, const Campo& c, int linha, const Registro& r)
         p.ImpF(linha, c.coluna, texto, c.estilo);
 }
 
-// Writes the items from a line; answers the next free line.
-int escreveItens(DotMatrixPrinter& p, const std::vector<Campo>& colunas, int linha, const std::vector<Registro>& itens)
+void escreveCampos(DotMatrixPrinter& p, const std::vector<Campo>& campos, const Registro& r)
 {
-    for (const Registro& item : itens) {
-        for (const Campo& c : colunas)
-            escreve(p, c, linha, item);
-        ++linha;
-    }
-    return linha;
+    for (const Campo& c : campos)
+        escreveCampo(p, c, c.linha, r);
 }
 
-} // namespace
-
-Campo campo(const QString& nome, int linha, int coluna, Formato formato, int largura, dotmatrix::TFonte estilo)
+void escreveLinha(DotMatrixPrinter& p, const std::vector<Campo>& colunas, int linha, const Registro& r)
 {
-    return Campo{nome, linha, coluna, formato, largura, estilo, false, {}};
+    for (const Campo& c : colunas)
+        escreveCampo(p, c, linha, r);
 }
 
-Campo fixo(const QString& texto, int linha, int coluna) { return Campo{{}, linha, coluna, Formato::Texto, 0, {}, false, texto}; }
-
-Campo colunaItem(const QString& nome, int coluna, Formato formato, int largura, bool acimaDeZero)
-{
-    return Campo{nome, 0, coluna, formato, largura, {}, acimaDeZero, {}};
-}
+QString comTag(const QString& palavra, const QString& tag) { return tag.isEmpty() ? palavra + u' ' : palavra + u' ' + tag + u' '; }
 
 QStringList sqlCabecalho(const DescricaoLayout& layout)
 {
     const bool cliente = layout.variante == VarianteCabecalho::Cliente;
     QStringList s;
-    s << "SELECT " + layout.tag + " NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA,"
+    s << comTag("SELECT", layout.tag) + "NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA,"
       << "       NOTA_ENTRADA.NOTA_ENTRADA, NOTA_ENTRADA.CODIGO_FORNECEDOR, NOTA_ENTRADA.CODIGO_EMPRESA,"
       << "       NOTA_ENTRADA.ESPECIE, NOTA_ENTRADA.SERIE, NOTA_ENTRADA.DATA_EMISSAO, NOTA_ENTRADA.DATA_ENTRADA,"
       << "       NOTA_ENTRADA.TOTAL_PRODUTOS, NOTA_ENTRADA.VALOR_TOTAL, NOTA_ENTRADA.FRETE, NOTA_ENTRADA.OBSERVACOES,"
@@ -159,8 +182,8 @@ QStringList sqlCabecalho(const DescricaoLayout& layout)
 
 QStringList sqlTitulos(const DescricaoLayout& layout)
 {
-    const QString tag = layout.tagNosTitulos ? layout.tag + u' ' : QString();
-    return {"SELECT " + tag + "TITULO_PAGAR.NUMERO_TITULO, TITULO_PAGAR.DATA_VENCIMENTO, TITULO_PAGAR.VALOR",
+    return {comTag("SELECT", layout.tagNosTitulos ? layout.tag : QString())
+                + "TITULO_PAGAR.NUMERO_TITULO, TITULO_PAGAR.DATA_VENCIMENTO, TITULO_PAGAR.VALOR",
             "  FROM KAVRO_FIN.TITULO_PAGAR TITULO_PAGAR",
             "  JOIN KAVRO_MAT.NOTA_ENTRADA NOTA_ENTRADA",
             "    ON NOTA_ENTRADA.SEQUENCIAL_NOTA_ENTRADA = TITULO_PAGAR.SEQUENCIAL_NOTA_ENTRADA",
@@ -171,25 +194,85 @@ QStringList sqlTitulos(const DescricaoLayout& layout)
             " ORDER BY TITULO_PAGAR.DATA_VENCIMENTO, TITULO_PAGAR.NUMERO_TITULO"};
 }
 
-QStringList sqlItens(const DescricaoLayout& layout)
+QStringList sqlItens(const DescricaoLayout& layout, TipoItens tipo)
 {
-    return {"SELECT " + layout.tag + " I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, I.VALOR_UNITARIO_ITEM VALOR_UNITARIO,",
-            "       I.VALOR_TOTAL, I.CODIGO_MATERIAL, COALESCE(I.DETALHES, M.NOME) DESCRICAO, C.CODIGO_NCM,",
-            "       I.CODIGO_SITUACAO_TRIBUTARIA, 0 DESCONTO, I.ICMS ALIQUOTA_ICMS",
-            "  FROM KAVRO_MAT.ITEM_ENTRADA I",
-            "  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL",
-            "  LEFT JOIN KAVRO_FIS.CLASSIFICACAO_FISCAL C ON C.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL",
-            " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-            " ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA"};
+    const ColunasConsultaItens& c = layout.consultaItens;
+    const QString valorUnitario = c.valorUnitarioDoItem ? "I.VALOR_UNITARIO" : "I.VALOR_UNITARIO_ITEM";
+    const QString descricao = tipo == TipoItens::Servicos ? "M.NOME DESCRICAO" : "COALESCE(I.DETALHES, M.NOME) DESCRICAO";
+    QStringList s;
+    s << comTag("SELECT", layout.tag) + "I.QUANTIDADE_UND, I.UNIDADE_ENTRADA, " + valorUnitario + " VALOR_UNITARIO,"
+      << "       I.VALOR_TOTAL, I.CODIGO_MATERIAL, " + descricao + ", C.CODIGO_NCM,"
+      << "       I.CODIGO_SITUACAO_TRIBUTARIA, 0 DESCONTO, I.ICMS ALIQUOTA_ICMS";
+    if (c.produtosEServicos)
+        s.last() += ", M.TIPO_MATERIAL, C.CODIGO_CLASSIFICACAO";
+    else if (c.classificacao)
+        s.last() += ", C.CODIGO_CLASSIFICACAO";
+    if (c.quantidadeItens)
+        s.last() += ", COUNT(1) OVER() QTD_ITENS";
+    s << "  FROM KAVRO_MAT.ITEM_ENTRADA I"
+      << "  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL";
+    if (c.produtosEServicos)   // the classification of the material's products, one row a material
+        s << "  LEFT JOIN (SELECT P.CODIGO_MATERIAL, MIN(CF.CODIGO_NCM) CODIGO_NCM,"
+          << "                    MIN(CF.CODIGO_CLASSIFICACAO) CODIGO_CLASSIFICACAO"
+          << "               FROM KAVRO_VEN.PRODUTO P"
+          << "               JOIN KAVRO_FIS.CLASSIFICACAO_FISCAL CF ON CF.ID_CLASSIFICACAO_FISCAL = P.ID_CLASSIFICACAO_FISCAL"
+          << "              GROUP BY P.CODIGO_MATERIAL) C ON C.CODIGO_MATERIAL = M.CODIGO_MATERIAL";
+    else
+        s << "  LEFT JOIN KAVRO_FIS.CLASSIFICACAO_FISCAL C ON C.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL";
+    s << " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";
+    if (tipo == TipoItens::Mercadorias)
+        s << "   AND M.TIPO_MATERIAL               IN ('P','M')";
+    else if (tipo == TipoItens::Servicos)
+        s << "   AND M.TIPO_MATERIAL               = 'S'";
+    s << " ORDER BY M.NOME, I.SEQUENCIAL_ITEM_ENTRADA";
+    return s;
 }
 
 QStringList sqlMarcacao(const QString& tag)
 {
-    return {"UPDATE " + tag + " KAVRO_MAT.NOTA_ENTRADA ", "    SET USO_INTERNO = 'I' ",
+    return {comTag("UPDATE", tag) + "KAVRO_MAT.NOTA_ENTRADA ", "    SET USO_INTERNO = 'I' ",
             "  WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA "};
 }
 
+QStringList sqlEmpresa(const QString& tag)
+{
+    return {" " + comTag("SELECT", tag) + "codigo_empresa", "   FROM kavro_mat.nota_entrada",
+            "  WHERE sequencial_nota_entrada = :nota_entrada"};
+}
+
 void setRelogioServidorImpressao(std::function<QDateTime()> r) { relogio() = std::move(r); }
+
+namespace {
+
+std::vector<Registro> leRegistros(const db::Database& d, const QStringList& sql, double sequencialNotaEntrada)
+{
+    db::Query q(d);
+    q.sql() = sql;
+    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNotaEntrada);
+    q.open();
+    std::vector<Registro> out;
+    for (; !q.eof(); q.next())
+        out.push_back(registroAtual(q));
+    return out;
+}
+
+// The goods-and-services form's two totals of the invoice, into the header record.
+void leTotaisServico(const db::Database& d, const DescricaoLayout& layout, double sequencialNotaEntrada, Registro& cab)
+{
+    const QStringList servico = {comTag("SELECT", layout.tag) + "SUM(I.VALOR_TOTAL) TOTAL_SERVICO",
+                                 "  FROM KAVRO_MAT.ITEM_ENTRADA I, KAVRO_MAT.MATERIAL M",
+                                 " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
+                                 "   AND M.CODIGO_MATERIAL = I.CODIGO_MATERIAL", "   AND M.TIPO_MATERIAL = 'S'"};
+    const QStringList iss = {comTag("SELECT", layout.tag) + "SUM(NVL(T.IMPOSTO_CREDITADO,0)) VALOR_ISS",
+                             "  FROM KAVRO_MAT.TRIBUTACAO_ENTRADA T", " WHERE T.CODIGO_TIPO_IMPOSTO = 11",
+                             "   AND T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"};
+    const std::vector<Registro> s = leRegistros(d, servico, sequencialNotaEntrada);
+    const std::vector<Registro> i = leRegistros(d, iss, sequencialNotaEntrada);
+    cab.define("TOTAL_SERVICO", s.empty() ? QVariant() : s.front().valor("TOTAL_SERVICO"));
+    cab.define("VALOR_ISS", i.empty() ? QVariant() : i.front().valor("VALOR_ISS"));
+}
+
+} // namespace
 
 DadosNotaEntrada leNotaEntrada(const DescricaoLayout& layout, double sequencialNotaEntrada)
 {
@@ -242,25 +325,20 @@ DadosNotaEntrada leNotaEntrada(const DescricaoLayout& layout, double sequencialN
     }
     if (!dados.cabecalho)
         return dados;
-    {
-        db::Query q(d);
-        q.sql() = sqlTitulos(layout);
-        q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNotaEntrada);
-        q.open();
-        for (; !q.eof(); q.next()) {
-            Registro r = registroAtual(q);
-            r.define("DATA_VENCIMENTO", textoData(r.valor("DATA_VENCIMENTO")));
-            dados.titulos.push_back(std::move(r));
-        }
+    if (layout.leTitulos) {
+        dados.titulos = leRegistros(d, sqlTitulos(layout), sequencialNotaEntrada);
+        for (Registro& t : dados.titulos)
+            t.define("DATA_VENCIMENTO", textoData(t.valor("DATA_VENCIMENTO")));
     }
-    {
-        db::Query q(d);
-        q.sql() = sqlItens(layout);
-        q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNotaEntrada);
-        q.open();
-        for (; !q.eof(); q.next())
-            dados.itens.push_back(registroAtual(q));
+    if (layout.consultaItens.produtosEServicos) {
+        dados.itens = leRegistros(d, sqlItens(layout, TipoItens::Mercadorias), sequencialNotaEntrada);
+        dados.servicos = leRegistros(d, sqlItens(layout, TipoItens::Servicos), sequencialNotaEntrada);
+        leTotaisServico(d, layout, sequencialNotaEntrada, *dados.cabecalho);
+    } else {
+        dados.itens = leRegistros(d, sqlItens(layout), sequencialNotaEntrada);
     }
+    if (layout.complementaLeitura)
+        layout.complementaLeitura(dados);
     return dados;
 }
 
@@ -276,16 +354,23 @@ void ajustaPagina(const DescricaoLayout& layout, DotMatrixPrinter& p)
         p.OpcoesPreview.Preview = true;
 }
 
-QStringList pecasObservacao(const DescricaoLayout& layout, const QString& observacoes)
+QStringList pecasTexto(const QString& texto, int largura, int maximo)
 {
-    const QString junta = core::juntaLinhas(observacoes);
     QStringList out;
-    for (int i = 0; i < layout.pecasObservacao && layout.larguraObservacao > 0; ++i) {
-        const QString peca = junta.mid(i * layout.larguraObservacao, layout.larguraObservacao);
-        if (!peca.isEmpty())
-            out << peca;
+    if (largura <= 0)
+        return out;
+    for (int i = 0; maximo == 0 || i < maximo; ++i) {
+        const QString peca = texto.mid(qsizetype(i) * largura, largura);
+        if (peca.isEmpty())
+            break;
+        out << peca;
     }
     return out;
+}
+
+QStringList pecasObservacao(const DescricaoLayout& layout, const QString& observacoes)
+{
+    return pecasTexto(core::juntaLinhas(observacoes), layout.larguraObservacao, layout.pecasObservacao);
 }
 
 bool compoeNotaEntrada(const DescricaoLayout& layout, const DadosNotaEntrada& dados, DotMatrixPrinter& p)
@@ -293,24 +378,28 @@ bool compoeNotaEntrada(const DescricaoLayout& layout, const DadosNotaEntrada& da
     if (!dados.cabecalho)
         return true;
     const Registro& cab = *dados.cabecalho;
-    for (const Campo& c : layout.cabecalho)
-        escreve(p, c, c.linha, cab);
+    escreveCampos(p, layout.cabecalho, cab);
 
     if (!layout.gradeTitulos.empty()) {
         const size_t n = std::min(layout.gradeTitulos.size(), dados.titulos.size());
         for (size_t i = 0; i < n; ++i) {
             const PosicaoTitulo& pos = layout.gradeTitulos[i];
             const Registro& t = dados.titulos[i];
-            escreve(p, campo("NUMERO_TITULO", pos.linha, pos.numero), pos.linha, t);
-            escreve(p, campo("DATA_VENCIMENTO", pos.linha, pos.vencimento), pos.linha, t);
-            escreve(p, campo("VALOR", pos.linha, pos.valor, Formato::M10), pos.linha, t);
+            escreveCampo(p, campo("NUMERO_TITULO", pos.linha, pos.numero), pos.linha, t);
+            escreveCampo(p, campo("DATA_VENCIMENTO", pos.linha, pos.vencimento), pos.linha, t);
+            escreveCampo(p, campo("VALOR", pos.linha, pos.valor, Formato::M10), pos.linha, t);
         }
     } else if (layout.titulos && !dados.titulos.empty()) {
         layout.titulos(dados.titulos, p);
     }
+    if (layout.aposCabecalho)
+        layout.aposCabecalho(dados, p);
 
-    int linha = escreveItens(p, layout.colunasItem, layout.primeiraLinhaItem, dados.itens);
+    int linha = layout.primeiraLinhaItem;
+    for (const Registro& item : dados.itens)
+        escreveLinha(p, layout.colunasItem, linha++, item);
     int contadas = int(dados.itens.size());
+    linha += layout.linhasAntesObservacao;
     for (const QString& peca : pecasObservacao(layout, cab.valor("OBSERVACOES").toString())) {
         p.Imp(linha++, layout.colunaObservacao, peca);
         if (layout.contaObservacoes)
@@ -319,10 +408,22 @@ bool compoeNotaEntrada(const DescricaoLayout& layout, const DadosNotaEntrada& da
     if (contadas > layout.limite)
         return false;
 
-    for (const Campo& c : layout.totais)
-        escreve(p, c, c.linha, cab);
-    if (layout.primeiraLinhaRodape > 0)
-        escreveItens(p, layout.colunasRodape, layout.primeiraLinhaRodape, dados.itens);
+    if (!layout.observacoesFixas.empty()) {
+        const QString gravada = cab.valor("OBSERVACOES").toString();
+        const QString texto = layout.observacaoComoGravada ? gravada : core::juntaLinhas(gravada);
+        for (const LinhaObservacao& l : layout.observacoesFixas) {
+            const QString trecho = texto.mid(l.inicio - 1, l.tamanho);
+            p.Imp(l.linha, l.coluna, l.apara ? trecho.trimmed() : trecho);
+        }
+    }
+    escreveCampos(p, layout.totais, cab);
+    if (layout.aposTotais)
+        layout.aposTotais(dados, p);
+    if (layout.primeiraLinhaRodape > 0) {
+        int rodape = layout.primeiraLinhaRodape;
+        for (const Registro& item : dados.itens)
+            escreveLinha(p, layout.colunasRodape, rodape++, item);
+    }
     return true;
 }
 
@@ -337,22 +438,60 @@ void marcaNotaImpressa(const QString& tag, double sequencialNotaEntrada)
     unidade.commit();
 }
 
-void imprimeNotaEntrada(const DescricaoLayout& layout, QObject* /*owner*/, DotMatrixPrinter& p, double sequencialNotaEntrada)
+double leEmpresaNota(const QString& tag, double sequencialNotaEntrada)
 {
+    db::Query q(db::Database::named(kDataBase));
+    q.sql() = sqlEmpresa(tag);
+    q.paramByName("nota_entrada").setAsFloat(sequencialNotaEntrada);
+    q.open();
+    return q.isEmpty() ? 0 : numeroDe(q.field(0).value());
+}
+
+bool despachaEmpresa(const DescricaoLayout& layout, QObject* owner, DotMatrixPrinter& p, double sequencialNotaEntrada)
+{
+    if (layout.despacho.empty() && !layout.leituraEmpresaProtegida)
+        return false;
+    double empresa = 0;
+    try {
+        empresa = leEmpresaNota(layout.tagEmpresa, sequencialNotaEntrada);
+    } catch (const Error&) {
+        if (!layout.leituraEmpresaProtegida)
+            throw;
+        ui::dialogs().warning(kNotaNaoEncontrada, kAdvertencia);
+        if (!layout.despacho.empty())
+            throw Abort();   // the invoice may be another plant's: print nothing
+        return false;
+    }
+    for (const Despacho& d : layout.despacho) {
+        if (empresa == d.empresa) {
+            d.destino(owner, p, sequencialNotaEntrada);
+            return true;
+        }
+    }
+    return false;
+}
+
+void imprimeNotaEntrada(const DescricaoLayout& layout, QObject* owner, DotMatrixPrinter& p, double sequencialNotaEntrada)
+{
+    if (despachaEmpresa(layout, owner, p, sequencialNotaEntrada))
+        return;
     const DadosNotaEntrada dados = leNotaEntrada(layout, sequencialNotaEntrada);
     ajustaPagina(layout, p);
     p.Abrir();
     try {
+        if (layout.setupAoAbrir && !p.Setup())
+            throw Abort();
         if (!dados.cabecalho) {
             ui::dialogs().warning(kNotaNaoEncontrada, kAdvertencia);
             throw Abort();
         }
-        if (!compoeNotaEntrada(layout, dados, p)) {
+        const bool cabe = layout.compoe ? layout.compoe(layout, dados, p) : compoeNotaEntrada(layout, dados, p);
+        if (!cabe) {
             ui::dialogs().information(kMaisItensQuePermitido);
             throw Abort();
         }
         p.Novapagina();
-        if (p.Tag == 0) {
+        if (layout.setupUmaVez && p.Tag == 0) {
             if (!p.Setup())
                 throw Abort();
             p.Tag = 1;

@@ -91,7 +91,7 @@ TEST_F(BankRules, StandardTitleOfEveryBank)
         SCOPED_TRACE(c.banco);
         EXPECT_EQ(t.CalcularDigitoNossoNumero(), QLatin1String(c.digito));
         EXPECT_EQ(campoLivre(t), QLatin1String(c.campo));
-        EXPECT_EQ(t.CodigoBarra().Codigo.mid(19), QLatin1String(c.campo));
+        EXPECT_EQ(t.CodigoBarra().Codigo().mid(19), QLatin1String(c.campo));
         EXPECT_EQ(exibir(t), c.exibicao);
     }
 }
@@ -139,8 +139,8 @@ TEST_F(BankRules, CheckDigitOfEveryBank)
         for (const Caso& c : casos) {
             TgbTitulo t;
             testes::preencherTitulo(t, QLatin1String(banco));
-            t.Carteira = QLatin1String(c.carteira);
-            t.NossoNumero = QLatin1String(c.nossoNumero);
+            t.SetCarteira(QLatin1String(c.carteira));
+            t.SetNossoNumero(QLatin1String(c.nossoNumero));
             EXPECT_EQ(t.DigitoNossoNumero(), QLatin1String(c.digito)) << banco << " " << c.carteira << "/" << c.nossoNumero;
         }
     }
@@ -159,63 +159,63 @@ TEST_F(BankRules, VariantsOfTheRules)
     } casos[] = {
         {"237 carteira 9, number 1, standard display", "237",
          [](TgbTitulo& t) {
-             t.Carteira = QStringLiteral("9");
-             t.NossoNumero = QStringLiteral("1");
+             t.SetCarteira(QStringLiteral("9"));
+             t.SetNossoNumero(QStringLiteral("1"));
              t.Cedente.ContaBancaria.NossoNumeroRegraPadrao = 1;
-             t.Cedente.ContaBancaria.UsoBanco.clear();
+             t.Cedente.ContaBancaria.SetUsoBanco(QString());
          },
          "1", "1234090000000000100567890", {"1234-5/7654321-9", "009/0001/0000001-1", "009", "DM", "USO"}},
-        {"237 remainder 1 gives P", "237", [](TgbTitulo& t) { t.NossoNumero = QStringLiteral("2"); },
+        {"237 remainder 1 gives P", "237", [](TgbTitulo& t) { t.SetNossoNumero(QStringLiteral("2")); },
          "P", "1234090000000000200567890", {"1234-5/7654321-9", "09/00000000002-P", "09", "DM", " CIP "}},
         {"237 correspondent 320: own digit base, common free field", "237",
-         [](TgbTitulo& t) { t.Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("320"); },
+         [](TgbTitulo& t) { t.Cedente.ContaBancaria.SetBancoCorrespondente(QStringLiteral("320")); },
          "7", "1234090000123456700567890", {"1234-5/7654321-9", "09/00001234567-7", "09", "DM", " CIP "}},
         {"237 correspondent 422 in 2025", "237",
-         [](TgbTitulo& t) { t.Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("422"); },
+         [](TgbTitulo& t) { t.Cedente.ContaBancaria.SetBancoCorrespondente(QStringLiteral("422")); },
          "2", "1234092501234567900567890", {"1234-5/7654321-9", "09/25012345679-2", "09", "DM", "CIP"}},
         {"237 correspondent 422, no bank use", "237",
          [](TgbTitulo& t) {
-             t.Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("422");
-             t.Cedente.ContaBancaria.UsoBanco = QStringLiteral("  ");
+             t.Cedente.ContaBancaria.SetBancoCorrespondente(QStringLiteral("422"));
+             t.Cedente.ContaBancaria.SetUsoBanco(QStringLiteral("  "));
          },
          "2", "1234092501234567900567890", {"1234-5/7654321-9", "09/25012345679-2", "09", "DM", "CIP130"}},
         {"237 correspondent 229 carries the beneficiary code", "237",
-         [](TgbTitulo& t) { t.Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("229"); },
+         [](TgbTitulo& t) { t.Cedente.ContaBancaria.SetBancoCorrespondente(QStringLiteral("229")); },
          "7", "1234090000123456776543210", {"1234-5/7654321-9", "09/00001234567-7", "09", "DM", " CIP "}},
         {"237 correspondent 707 carries the beneficiary code", "237",
-         [](TgbTitulo& t) { t.Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("707"); },
+         [](TgbTitulo& t) { t.Cedente.ContaBancaria.SetBancoCorrespondente(QStringLiteral("707")); },
          "7", "1234090000123456776543210", {"1234-5/7654321-9", "09/00001234567-7", "09", "DM", " CIP "}},
         {"237 nine-digit beneficiary code shown whole", "237",
-         [](TgbTitulo& t) { t.Cedente.CodigoCedente = QStringLiteral("123456789"); },
+         [](TgbTitulo& t) { t.Cedente.SetCodigoCedente(QStringLiteral("123456789")); },
          "7", "1234090000123456700567890", {"1234-5/123456789-9", "09/00001234567-7", "09", "DM", " CIP "}},
         {"329 nine-digit beneficiary code", "329",
-         [](TgbTitulo& t) { t.Cedente.CodigoCedente = QStringLiteral("123456789"); },
+         [](TgbTitulo& t) { t.Cedente.SetCodigoCedente(QStringLiteral("123456789")); },
          "7", "1234090000123456700567890", {"1234/123456789-9", "00001234567-7", "009", "DM", "0000CIP"}},
         {"457 nine-digit beneficiary code", "457",
-         [](TgbTitulo& t) { t.Cedente.CodigoCedente = QStringLiteral("123456789"); },
+         [](TgbTitulo& t) { t.Cedente.SetCodigoCedente(QStringLiteral("123456789")); },
          "7", "1234090000123456700567890", {"1234-5/123456789-9", "09/00001234567-7", "09", "DM", " CIP "}},
         {"274 nine-digit beneficiary code", "274",
-         [](TgbTitulo& t) { t.Cedente.CodigoCedente = QStringLiteral("123456789"); },
+         [](TgbTitulo& t) { t.Cedente.SetCodigoCedente(QStringLiteral("123456789")); },
          "7", "1234090000123456700567890", {"1234-5/123456789-9", "09/00001234567-7", "09", "DM", " CIP "}},
         {"094 nine-digit beneficiary code", "094",
-         [](TgbTitulo& t) { t.Cedente.CodigoCedente = QStringLiteral("123456789"); },
+         [](TgbTitulo& t) { t.Cedente.SetCodigoCedente(QStringLiteral("123456789")); },
          "5", "0001234567890001234567093", {"1234-5/123456789-9", "0001234567-5", "09", "DM", "0000CIP"}},
         {"001 six-character agreement: agency and code in the field", "001",
-         [](TgbTitulo& t) { t.Cedente.CodigoConvenio = QStringLiteral("123456"); },
+         [](TgbTitulo& t) { t.Cedente.SetCodigoConvenio(QStringLiteral("123456")); },
          "9", "0000123456712340765432109", {"1234-5/07654321-9", "00001234567-9", "09", "DM", "CIP"}},
         {"001 without the digit on the slip", "001",
          [](TgbTitulo& t) { t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 0; },
          "9", "0000000000000000123456709", {"1234-5/07654321-9", "00000000001234567", "09", "DM", "CIP"}},
         {"033 eight-character number switches to twelve digits", "033",
-         [](TgbTitulo& t) { t.NossoNumero = QStringLiteral("12345678"); },
+         [](TgbTitulo& t) { t.SetNossoNumero(QStringLiteral("12345678")); },
          "9", "9765432100001234567890009", {"1234/7654321", "000012345678-9", "009", "DM", "CIP"}},
         {"033 eight-character beneficiary code shown in nine", "033",
-         [](TgbTitulo& t) { t.Cedente.CodigoCedente = QStringLiteral("12345678"); },
+         [](TgbTitulo& t) { t.Cedente.SetCodigoCedente(QStringLiteral("12345678")); },
          "9", "9234567800000123456790009", {"1234/012345678", "1234567-9", "009", "DM", "CIP"}},
-        {"021 key digit 9 raised to 0", "021", [](TgbTitulo& t) { t.NossoNumero = QStringLiteral("184"); },
+        {"021 key digit 9 raised to 0", "021", [](TgbTitulo& t) { t.SetNossoNumero(QStringLiteral("184")); },
          "81", "0000018400000567890402106", {"1234/00007654321-9", "00000184-81", "09", "DM", "CIP"}},
         {"104 seventeen-digit number spread over the field", "104",
-         [](TgbTitulo& t) { t.NossoNumero = QStringLiteral("12345678901234567"); },
+         [](TgbTitulo& t) { t.SetNossoNumero(QStringLiteral("12345678901234567")); },
          "5", "6543219345167829012345678", {"1234/654321-9", "12345678901234567-5", "09", "DM", "CIP"}},
         {"104 seven-position beneficiary, invoice", "104",
          [](TgbTitulo& t) {
@@ -228,37 +228,37 @@ TEST_F(BankRules, VariantsOfTheRules)
         {"399 unregistered with a three-character number", "399",
          [](TgbTitulo& t) {
              t.CobrancaRegistrada = 0;
-             t.NossoNumero = QStringLiteral("123");
+             t.SetNossoNumero(QStringLiteral("123"));
          },
          "6", "7654321000000000000006952", {"AG/CED", "NN-DV", "CART", "", "USO"}},
         {"399 unregistered drops the last three characters", "399",
          [](TgbTitulo& t) {
              t.CobrancaRegistrada = 0;
-             t.NossoNumero = QStringLiteral("123456789");
+             t.SetNossoNumero(QStringLiteral("123456789"));
          },
          "7", "7654321000000012345606952", {"AG/CED", "NN-DV", "CART", "", "USO"}},
         {"399 correspondent 637, one-digit account digit", "399",
-         [](TgbTitulo& t) { t.Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("637"); },
+         [](TgbTitulo& t) { t.Cedente.ContaBancaria.SetBancoCorrespondente(QStringLiteral("637")); },
          "4", "0001234567412340567890001", {"1234/056789-0", "0001234567-4", "CART", "", "CIP"}},
         {"399 correspondent 637, two-digit account digit", "399",
          [](TgbTitulo& t) {
-             t.Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("637");
-             t.Cedente.ContaBancaria.DigitoConta = QStringLiteral("12");
+             t.Cedente.ContaBancaria.SetBancoCorrespondente(QStringLiteral("637"));
+             t.Cedente.ContaBancaria.SetDigitoConta(QStringLiteral("12"));
          },
          "4", "0001234567412345678912001", {"1234/56789-12", "0001234567-4", "CART", "", "CIP"}},
         {"409 due date in the field", "409", [](TgbTitulo& t) { t.DataVencimento = QDate(2025, 3, 15); },
          "9", "0425031512345000123456792", {"1234-5/654321-9", "1/00012345679/2", "09 ", "DM", "CIP"}},
         {"748 without beneficiary code uses the account", "748",
-         [](TgbTitulo& t) { t.Cedente.CodigoCedente = QStringLiteral("0"); },
+         [](TgbTitulo& t) { t.Cedente.SetCodigoCedente(QStringLiteral("0")); },
          "9", "1901234567912340756789106", {"1234.07.00000", "12/034567-9", "009", "DM", "0000CIP"}},
         {"748 unregistered", "748", [](TgbTitulo& t) { t.CobrancaRegistrada = 0; },
          "3", "3901234567312340754321109", {"1234.07.54321", "12/034567-3", "009", "DM", "0000CIP"}},
-        {"756 instalment 1 is aligned left", "756", [](TgbTitulo& t) { t.Parcela = QStringLiteral("1"); },
+        {"756 instalment 1 is aligned left", "756", [](TgbTitulo& t) { t.SetParcela(QStringLiteral("1")); },
          "4", "9123409654321912345674100", {"1234/6543219", "1234567-4", "9", "DM", "CIP"}},
         {"756 leading zeros of the code, no digit on the slip", "756",
          [](TgbTitulo& t) {
              t.Cedente.ContaBancaria.ImprimirDigitoBoleto = 0;
-             t.Cedente.CodigoCedente = QStringLiteral("000123");
+             t.Cedente.SetCodigoCedente(QStringLiteral("000123"));
          },
          "8", "9123409000123912345678001", {"1234/0001239", "1234567", "9", "DM", "CIP"}},
         {"347 receipt", "347", [](TgbTitulo& t) { t.EspecieDocumento = edRecibo; },
@@ -278,7 +278,7 @@ TEST_F(BankRules, VariantsOfTheRules)
         EXPECT_EQ(t.CalcularDigitoNossoNumero(), QLatin1String(c.digito));
         EXPECT_EQ(campoLivre(t), QLatin1String(c.campo));
         EXPECT_EQ(exibir(t), c.exibicao);
-        EXPECT_TRUE(testes::codigoBarraValido(t.CodigoBarra().Codigo));
+        EXPECT_TRUE(testes::codigoBarraValido(t.CodigoBarra().Codigo()));
     }
 }
 
@@ -286,16 +286,16 @@ TEST(BankRulesYear, SafraCorrespondentFollowsTheCurrentYear)
 {
     TgbTitulo t;
     testes::preencherTitulo(t, QStringLiteral("237"));
-    t.Cedente.ContaBancaria.BancoCorrespondente = QStringLiteral("422");
+    t.Cedente.ContaBancaria.SetBancoCorrespondente(QStringLiteral("422"));
     QString antes, depois;
     {
         ScopedWorkstationClock relogio(QDateTime(QDate(2025, 12, 31), QTime(23, 59)));
-        antes = t.CodigoBarra().Codigo;
+        antes = t.CodigoBarra().Codigo();
         EXPECT_EQ(t.DigitoNossoNumero(), QStringLiteral("2"));
     }
     {
         ScopedWorkstationClock relogio(QDateTime(QDate(2026, 1, 1), QTime(0, 1)));
-        depois = t.CodigoBarra().Codigo;
+        depois = t.CodigoBarra().Codigo();
         EXPECT_EQ(t.DigitoNossoNumero(), QStringLiteral("8"));
         EXPECT_EQ(campoLivre(t).mid(6, 2), QStringLiteral("26"));
     }
@@ -367,9 +367,9 @@ TEST(BankRuleRoutines, NonDigitWhereADigitIsComputedFails)
     for (const QString& banco : CodigosBancosRegistrados()) {
         TgbTitulo t;
         testes::preencherTitulo(t, banco);
-        t.NossoNumero = QStringLiteral("12X45");
-        t.Carteira = QStringLiteral("X9");
-        t.Cedente.ContaBancaria.CodigoAgencia = QStringLiteral("12X4");
+        t.SetNossoNumero(QStringLiteral("12X45"));
+        t.SetCarteira(QStringLiteral("X9"));
+        t.Cedente.ContaBancaria.SetCodigoAgencia(QStringLiteral("12X4"));
         EXPECT_THROW(t.CodigoBarra(), kavro::Error) << banco.toStdString();
     }
 }

@@ -11,15 +11,7 @@
 namespace kavro::banking {
 namespace {
 
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const kavro::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
+using testes::mensagemDe;
 
 // A rule class whose free field is given by the test.
 class RegraFixa : public TgbRegraBanco {
@@ -66,7 +58,7 @@ TEST(CodigoBarra, WorkedExampleAndItsDigitableLine)
     TgbTitulo t;
     tituloPadrao(t, QStringLiteral("341"));
     const TgbCobCodBar codigo = t.CodigoBarra();
-    EXPECT_EQ(codigo.Codigo, QStringLiteral("34194101600000150001091234567812345678900000"));
+    EXPECT_EQ(codigo.Codigo(), QStringLiteral("34194101600000150001091234567812345678900000"));
     EXPECT_EQ(codigo.LinhaDigitavel(), QStringLiteral("34191.09123 34567.812341 56789.000009 4 10160000015000"));
 }
 
@@ -91,7 +83,7 @@ TEST(CodigoBarra, FieldsOfTheCode)
         tituloPadrao(t, QStringLiteral("341"));
         t.DataVencimento = c.vencimento;
         t.ValorDocumento = Currency::parse(QString::fromLatin1(c.valor));
-        const QString codigo = t.CodigoBarra().Codigo;
+        const QString codigo = t.CodigoBarra().Codigo();
         ASSERT_EQ(codigo.size(), 44);
         EXPECT_EQ(codigo.left(4), QStringLiteral("3419"));
         EXPECT_EQ(codigo.mid(5, 4), QLatin1String(c.fator)) << c.valor;
@@ -102,7 +94,7 @@ TEST(CodigoBarra, FieldsOfTheCode)
     // 3419 1016 0000015000 and 25 zeros weigh a multiple of 11: the digit 0 is written as 1.
     TgbTitulo t;
     tituloPadrao(t, QStringLiteral("341"));
-    EXPECT_EQ(t.CodigoBarra().Codigo.at(4), QLatin1Char('1'));
+    EXPECT_EQ(t.CodigoBarra().Codigo().at(4), QLatin1Char('1'));
 }
 
 TEST(CodigoBarra, RefusesCodesNoBankCouldRead)
@@ -136,9 +128,9 @@ TEST(CodigoBarra, RefusesCodesNoBankCouldRead)
         tituloPadrao(t, QStringLiteral("341"));
         t.DataVencimento = c.vencimento;
         t.ValorDocumento = Currency::parse(QString::fromLatin1(c.valor));
-        t.ChaveASBACE = QStringLiteral("antes");
+        t.SetChaveASBACE(QStringLiteral("antes"));
         EXPECT_EQ(mensagemDe([&] { t.CodigoBarra(); }), QString::fromUtf8(c.mensagem));
-        EXPECT_EQ(t.ChaveASBACE, QStringLiteral("antes"));
+        EXPECT_EQ(t.ChaveASBACE(), QStringLiteral("antes"));
     }
 }
 
@@ -152,10 +144,10 @@ TEST(CodigoBarra, UnknownAndUnavailableBanks)
     for (const auto& [banco, mensagem] : casos) {
         TgbTitulo t;
         tituloPadrao(t, QString::fromLatin1(banco));
-        t.ChaveASBACE = QStringLiteral("antes");
+        t.SetChaveASBACE(QStringLiteral("antes"));
         EXPECT_EQ(mensagemDe([&] { t.CodigoBarra(); }), QString::fromUtf8(mensagem)) << banco;
         EXPECT_EQ(mensagemDe([&] { t.CalcularDigitoNossoNumero(); }), QString::fromUtf8(mensagem)) << banco;
-        EXPECT_EQ(t.ChaveASBACE, QStringLiteral("antes"));
+        EXPECT_EQ(t.ChaveASBACE(), QStringLiteral("antes"));
     }
 
     struct SemOperacoes : TgbRegraBanco {
@@ -177,7 +169,7 @@ TEST(CodigoBarra, ErrorsOfTheBankRulePassUnchanged)
 {
     TgbTitulo t;
     testes::preencherTitulo(t, QStringLiteral("341"));
-    t.NossoNumero = QStringLiteral("12A");
+    t.SetNossoNumero(QStringLiteral("12A"));
     EXPECT_THROW(t.CodigoBarra(), ErroConversao);
     EXPECT_THROW(t.CalcularDigitoNossoNumero(), ErroConversao);
 }
@@ -186,13 +178,13 @@ TEST(CodigoBarra, AsbaceKeyOnlyForBanestes)
 {
     TgbTitulo t;
     testes::preencherTitulo(t, QStringLiteral("021"));
-    const QString codigo = t.CodigoBarra().Codigo;
-    EXPECT_EQ(t.ChaveASBACE, codigo.mid(19));
-    EXPECT_EQ(t.ChaveASBACE.size(), 25);
+    const QString codigo = t.CodigoBarra().Codigo();
+    EXPECT_EQ(t.ChaveASBACE(), codigo.mid(19));
+    EXPECT_EQ(t.ChaveASBACE().size(), 25);
 
     t.Cedente.ContaBancaria.Banco.SetCodigo(QStringLiteral("237"));
     t.CodigoBarra();
-    EXPECT_TRUE(t.ChaveASBACE.isEmpty());
+    EXPECT_TRUE(t.ChaveASBACE().isEmpty());
 }
 
 TEST(LinhaDigitavel, RefusesWhatIsNotABarCode)
@@ -299,11 +291,11 @@ TEST(CodigoBarra, EveryCodeOfEveryBankIsValid)
             TgbTitulo t;
             testes::preencherTitulo(t, banco);
             t.DataVencimento = vencimentos[i];
-            t.NossoNumero = QString::fromLatin1(numeros[i]);
+            t.SetNossoNumero(QString::fromLatin1(numeros[i]));
             t.ValorDocumento = Currency::parse(QString::fromLatin1(valores[(i + 1) % 4]));
-            t.Carteira = QString::number(1 + 3 * i);
+            t.SetCarteira(QString::number(1 + 3 * i));
             t.CobrancaRegistrada = i % 2;
-            const QString codigo = t.CodigoBarra().Codigo;
+            const QString codigo = t.CodigoBarra().Codigo();
             const QString linha = TgbCobCodBar(codigo).LinhaDigitavel();
             EXPECT_TRUE(testes::codigoBarraValido(codigo)) << banco.toStdString() << " " << codigo.toStdString();
             EXPECT_TRUE(testes::linhaDigitavelValida(linha)) << banco.toStdString() << " " << linha.toStdString();
@@ -318,6 +310,58 @@ TEST(CodigoBarra, EveryCodeOfEveryBankIsValid)
         }
     }
     EXPECT_EQ(gerados, 29 * 4);
+}
+
+
+TEST(ValidarLinhaDigitavel, ChecksTheFieldsTheCodeAndItsGeneralDigit)
+{
+    const QString linha = QStringLiteral("34191.09123 34567.812341 56789.000009 4 10160000015000");
+    const QString digitos = QString(linha).remove(QLatin1Char('.')).remove(QLatin1Char(' '));
+    const auto trocar = [&](int posicao, char c) {
+        QString r = digitos;
+        r[posicao] = QLatin1Char(c);
+        return r;
+    };
+    const struct {
+        const char* caso;
+        QString linha;
+        bool valida;
+    } casos[] = {
+        {"as printed", linha, true},
+        {"digits only", digitos, true},
+        {"other spacing", QStringLiteral("34191.09123  34567.812341 56789.000009 4 10160000015000 "), true},
+        {"field 1 digit", trocar(9, '0'), false},
+        {"field 2 digit", trocar(20, '0'), false},
+        {"field 3 digit", trocar(31, '0'), false},
+        {"general digit", trocar(32, '5'), false},
+        {"amount changed, fields intact", trocar(46, '1'), false},
+        {"one digit short", digitos.left(46), false},
+        {"one digit more", digitos + QLatin1Char('0'), false},
+        {"a letter", trocar(40, 'A'), false},
+        {"a hyphen", QString(linha).replace(5, 1, QLatin1Char('-')), false},
+        {"a letter in a printed line", QString(linha).replace(0, 1, QLatin1Char('X')), false},
+        {"empty", QString(), false},
+    };
+    for (const auto& c : casos) {
+        TgbCobCodBar codigo(QStringLiteral("intocado"));
+        EXPECT_EQ(ValidarLinhaDigitavel(c.linha, &codigo), c.valida) << c.caso;
+        EXPECT_EQ(codigo.Codigo(), c.valida ? QStringLiteral("34194101600000150001091234567812345678900000")
+                                            : QStringLiteral("intocado"))
+            << c.caso;
+    }
+}
+
+// The line of every code the engine makes validates and gives its code back.
+TEST(ValidarLinhaDigitavel, LinesOfEveryBankGiveTheirCodeBack)
+{
+    for (const QString& banco : CodigosBancosRegistrados()) {
+        TgbTitulo t;
+        testes::preencherTitulo(t, banco);
+        const TgbCobCodBar codigo = t.CodigoBarra();
+        TgbCobCodBar lido;
+        EXPECT_TRUE(ValidarLinhaDigitavel(codigo.LinhaDigitavel(), &lido)) << banco.toStdString();
+        EXPECT_EQ(lido.Codigo(), codigo.Codigo()) << banco.toStdString();
+    }
 }
 
 } // namespace

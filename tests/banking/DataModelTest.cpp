@@ -5,21 +5,14 @@
 #include "banking/gbRegraBanco.h"
 #include "platform/core/Exceptions.h"
 
-#include <QPointer>
+#include <memory>
+#include <typeinfo>
 #include <gtest/gtest.h>
 
 namespace kavro::banking {
 namespace {
 
-QString mensagemDe(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const kavro::Error& e) {
-        return e.message();
-    }
-    return QStringLiteral("<no error>");
-}
+using testes::mensagemDe;
 
 TEST(TgbBanco, CodeIsFittedToThreeDigits)
 {
@@ -94,11 +87,10 @@ TEST(TgbBanco, RuleClassWithoutNameIsReported)
 
 TEST(TgbTitulo, ConstructorDefaults)
 {
-    QObject dono;
-    auto* t = new TgbTitulo(&dono);
-    EXPECT_EQ(t->parent(), &dono);
-    EXPECT_EQ(t->LocalPagamento, QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO"));
-    EXPECT_TRUE(t->OcorrenciaOriginal.isEmpty());
+    auto titulo = std::make_unique<TgbTitulo>();
+    TgbTitulo* t = titulo.get();
+    EXPECT_EQ(t->LocalPagamento(), QStringLiteral("PAGÁVEL EM QUALQUER BANCO ATÉ O VENCIMENTO"));
+    EXPECT_TRUE(t->OcorrenciaOriginal().isEmpty());
     EXPECT_EQ(t->TipoOcorrencia, toRemessaRegistrar);
     EXPECT_EQ(t->EspecieDocumento, edRecibo);
     EXPECT_EQ(t->AceiteDocumento, adNao);
@@ -134,43 +126,43 @@ TEST(TgbTitulo, EnumerationOrdinals)
 TEST(TgbEndereco, StateAndPostalCodeAreCut)
 {
     TgbEndereco e;
-    e.Estado = QStringLiteral("SPX");
-    e.CEP = "013101009";
-    EXPECT_EQ(QString(e.Estado), QStringLiteral("SP"));
-    EXPECT_EQ(QString(e.CEP), QStringLiteral("01310100"));
+    e.SetEstado(QStringLiteral("SPX"));
+    e.SetCEP("013101009");
+    EXPECT_EQ(QString(e.Estado()), QStringLiteral("SP"));
+    EXPECT_EQ(QString(e.CEP()), QStringLiteral("01310100"));
     TgbEndereco copia;
     copia.Assign(e);
-    EXPECT_EQ(copia.Estado.texto(), QStringLiteral("SP"));
+    EXPECT_EQ(copia.Estado().texto(), QStringLiteral("SP"));
 }
 
 void preencherTudo(TgbTitulo& t)
 {
     testes::preencherTitulo(t, QStringLiteral("341"));
-    t.OcorrenciaOriginal = QStringLiteral("06");
+    t.SetOcorrenciaOriginal(QStringLiteral("06"));
     t.TipoOcorrencia = toRetornoLiquidado;
-    t.MotivoRejeicaoComando = QStringLiteral("M");
-    t.SeuNumero = QStringLiteral("S1");
-    t.NumeroDocumento = QStringLiteral("D1");
+    t.SetMotivoRejeicaoComando(QStringLiteral("M"));
+    t.SetSeuNumero(QStringLiteral("S1"));
+    t.SetNumeroDocumento(QStringLiteral("D1"));
     t.AceiteDocumento = adSim;
     t.DataDocumento = QDate(2025, 1, 2);
     t.DataBaixa = QDate(2025, 4, 1);
     t.ValorMoraJuros = Currency::fromCents(12);
     t.ValorOutrosCreditos = Currency::fromUnits(7);
-    t.Instrucoes = QStringList{QStringLiteral("linha 1"), QStringLiteral("linha 2")};
+    t.SetInstrucoes(QStringList{QStringLiteral("linha 1"), QStringLiteral("linha 2")});
     t.GeraObsevacaoPadraoVariaveis = 1;
-    t.DataJuliana = QStringLiteral("0695");
-    t.ChaveASBACE = QStringLiteral("chave");
-    t.Sacado.Nome = QStringLiteral("Pagador");
-    t.Sacado.Endereco.Cidade = QStringLiteral("Campinas");
-    t.SacadoAvalista.NumeroCPFCGC = QStringLiteral("123");
+    t.SetDataJuliana(QStringLiteral("0695"));
+    t.SetChaveASBACE(QStringLiteral("chave"));
+    t.Sacado.SetNome(QStringLiteral("Pagador"));
+    t.Sacado.Endereco.SetCidade(QStringLiteral("Campinas"));
+    t.SacadoAvalista.SetNumeroCPFCGC(QStringLiteral("123"));
     TgbCedente& c = t.Cedente;
-    c.IdentificacaoEmpresa = QStringLiteral("ID");
-    c.CodigoEmpresaBanco = QStringLiteral("EMP");
-    c.LinhaDigitavelRecibPagador = QStringLiteral("1");
+    c.SetIdentificacaoEmpresa(QStringLiteral("ID"));
+    c.SetCodigoEmpresaBanco(QStringLiteral("EMP"));
+    c.SetLinhaDigitavelRecibPagador(QStringLiteral("1"));
     c.Cedente7posicoes = true;
-    c.ContaBancaria.BancoCorrespondente = QStringLiteral("422");
-    c.ContaBancaria.CIP = QStringLiteral("130");
-    c.ContaBancaria.BoletoResponsabilidade = QStringLiteral("R");
+    c.ContaBancaria.SetBancoCorrespondente(QStringLiteral("422"));
+    c.ContaBancaria.SetCIP(QStringLiteral("130"));
+    c.ContaBancaria.SetBoletoResponsabilidade(QStringLiteral("R"));
     c.ContaBancaria.NossoNumeroRegraPadrao = 1;
 }
 
@@ -184,36 +176,36 @@ TEST(TgbTitulo, AssignCopiesOnlyTheCopiedFields)
     const TgbTitulo& copia = lista.GetItem(0);
 
     EXPECT_NE(&copia, &original);
-    EXPECT_EQ(copia.OcorrenciaOriginal, QStringLiteral("06"));
+    EXPECT_EQ(copia.OcorrenciaOriginal(), QStringLiteral("06"));
     EXPECT_EQ(copia.TipoOcorrencia, toRetornoLiquidado);
-    EXPECT_EQ(copia.NossoNumero, original.NossoNumero);
+    EXPECT_EQ(copia.NossoNumero(), original.NossoNumero());
     EXPECT_EQ(copia.DataBaixa, QDate(2025, 4, 1));
     EXPECT_EQ(copia.ValorOutrosCreditos, Currency::fromUnits(7));
-    EXPECT_EQ(copia.Instrucoes, original.Instrucoes);
+    EXPECT_EQ(copia.Instrucoes(), original.Instrucoes());
     EXPECT_EQ(copia.GeraObsevacaoPadraoVariaveis, 1);
-    EXPECT_EQ(copia.Sacado.Endereco.Cidade, QStringLiteral("Campinas"));
-    EXPECT_EQ(copia.SacadoAvalista.NumeroCPFCGC, QStringLiteral("123"));
+    EXPECT_EQ(copia.Sacado.Endereco.Cidade(), QStringLiteral("Campinas"));
+    EXPECT_EQ(copia.SacadoAvalista.NumeroCPFCGC(), QStringLiteral("123"));
     EXPECT_EQ(copia.Cedente.ContaBancaria.Banco.Codigo(), QStringLiteral("341"));
-    EXPECT_EQ(copia.Cedente.ContaBancaria.UsoBanco, original.Cedente.ContaBancaria.UsoBanco);
-    EXPECT_EQ(copia.Cedente.LinhaDigitavelRecibPagador, QStringLiteral("1"));
+    EXPECT_EQ(copia.Cedente.ContaBancaria.UsoBanco(), original.Cedente.ContaBancaria.UsoBanco());
+    EXPECT_EQ(copia.Cedente.LinhaDigitavelRecibPagador(), QStringLiteral("1"));
     EXPECT_TRUE(copia.Cedente.Cedente7posicoes);
 
     // Not copied: they keep the defaults of a new title.
-    EXPECT_TRUE(copia.DataJuliana.isEmpty());
-    EXPECT_TRUE(copia.ChaveASBACE.isEmpty());
-    EXPECT_TRUE(copia.Cedente.IdentificacaoEmpresa.isEmpty());
-    EXPECT_TRUE(copia.Cedente.CodigoEmpresaBanco.isEmpty());
-    EXPECT_TRUE(copia.Cedente.ContaBancaria.BancoCorrespondente.isEmpty());
-    EXPECT_TRUE(copia.Cedente.ContaBancaria.CIP.isEmpty());
-    EXPECT_TRUE(copia.Cedente.ContaBancaria.BoletoResponsabilidade.isEmpty());
+    EXPECT_TRUE(copia.DataJuliana().isEmpty());
+    EXPECT_TRUE(copia.ChaveASBACE().isEmpty());
+    EXPECT_TRUE(copia.Cedente.IdentificacaoEmpresa().isEmpty());
+    EXPECT_TRUE(copia.Cedente.CodigoEmpresaBanco().isEmpty());
+    EXPECT_TRUE(copia.Cedente.ContaBancaria.BancoCorrespondente().isEmpty());
+    EXPECT_TRUE(copia.Cedente.ContaBancaria.CIP().isEmpty());
+    EXPECT_TRUE(copia.Cedente.ContaBancaria.BoletoResponsabilidade().isEmpty());
     EXPECT_EQ(copia.Cedente.ContaBancaria.ImprimirDigitoBoleto, 0);
     EXPECT_EQ(copia.Cedente.ContaBancaria.NossoNumeroRegraPadrao, 0);
 
     // The list holds a copy: later changes of the original do not reach it.
-    original.NossoNumero = QStringLiteral("999");
-    original.Instrucoes << QStringLiteral("linha 3");
-    EXPECT_EQ(lista.GetItem(0).NossoNumero, QStringLiteral("1234567"));
-    EXPECT_EQ(lista.GetItem(0).Instrucoes.size(), 2);
+    original.SetNossoNumero(QStringLiteral("999"));
+    original.SetInstrucoes(original.Instrucoes() << QStringLiteral("linha 3"));
+    EXPECT_EQ(lista.GetItem(0).NossoNumero(), QStringLiteral("1234567"));
+    EXPECT_EQ(lista.GetItem(0).Instrucoes().size(), 2);
 }
 
 TEST(TgbTitulo, AssignLeavesTheTargetsUncopiedFields)
@@ -221,60 +213,60 @@ TEST(TgbTitulo, AssignLeavesTheTargetsUncopiedFields)
     TgbTitulo origem;
     preencherTudo(origem);
     TgbTitulo destino;
-    destino.DataJuliana = QStringLiteral("1111");
-    destino.ChaveASBACE = QStringLiteral("K");
+    destino.SetDataJuliana(QStringLiteral("1111"));
+    destino.SetChaveASBACE(QStringLiteral("K"));
     destino.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
-    destino.Cedente.IdentificacaoEmpresa = QStringLiteral("MINHA");
+    destino.Cedente.SetIdentificacaoEmpresa(QStringLiteral("MINHA"));
     destino.Assign(origem);
-    EXPECT_EQ(destino.DataJuliana, QStringLiteral("1111"));
-    EXPECT_EQ(destino.ChaveASBACE, QStringLiteral("K"));
+    EXPECT_EQ(destino.DataJuliana(), QStringLiteral("1111"));
+    EXPECT_EQ(destino.ChaveASBACE(), QStringLiteral("K"));
     EXPECT_EQ(destino.Cedente.ContaBancaria.ImprimirDigitoBoleto, 1);
-    EXPECT_EQ(destino.Cedente.IdentificacaoEmpresa, QStringLiteral("MINHA"));
-    EXPECT_EQ(destino.NossoNumero, origem.NossoNumero);
+    EXPECT_EQ(destino.Cedente.IdentificacaoEmpresa(), QStringLiteral("MINHA"));
+    EXPECT_EQ(destino.NossoNumero(), origem.NossoNumero());
 }
 
-class TituloEspecial : public TgbTitulo {
-    Q_OBJECT
-};
-
-TEST(TgbTituloList, OwnsTheObjectsItStores)
+TEST(TgbTituloList, OwnsTheTitlesItStores)
 {
     TgbTituloList lista;
     TgbTitulo modelo;
     lista.Add(modelo);
 
-    QObject dono;
-    auto proprio = std::make_unique<TgbTitulo>(&dono);
-    TgbTitulo* inserido = proprio.get();
+    // Insert moves the title itself in: no Assign, so the fields a copy leaves out stay.
+    TgbTitulo proprio;
+    proprio.SetNossoNumero(QStringLiteral("inserido"));
+    proprio.SetDataJuliana(QStringLiteral("0695"));
+    proprio.Cedente.ContaBancaria.ImprimirDigitoBoleto = 1;
     lista.Insert(0, std::move(proprio));
-    EXPECT_EQ(&lista.GetItem(0), inserido); // Insert stores that very object
-    EXPECT_EQ(inserido->parent(), nullptr);  // ... and the list alone owns it
+    const TgbTitulo* inserido = &lista.GetItem(0);
+    EXPECT_EQ(inserido->NossoNumero(), QStringLiteral("inserido"));
+    EXPECT_EQ(inserido->DataJuliana(), QStringLiteral("0695"));
+    EXPECT_EQ(inserido->Cedente.ContaBancaria.ImprimirDigitoBoleto, 1);
     EXPECT_EQ(lista.IndexOf(inserido), 0);
-    EXPECT_EQ(lista.IndexOf(&modelo), -1);
+    EXPECT_EQ(lista.IndexOf(&modelo), -1); // not an item of the list, though a copy of it is
 
-    auto especial = std::make_unique<TituloEspecial>();
-    QPointer<TgbTitulo> vigia(especial.get());
-    lista.Insert(2, std::move(especial));
+    TgbTitulo terceiro;
+    terceiro.SetNossoNumero(QStringLiteral("3"));
+    lista.Insert(2, std::move(terceiro));
     EXPECT_EQ(lista.Count(), 3);
 
-    EXPECT_EQ(lista.FindInstanceOf(TituloEspecial::staticMetaObject, true, 0), 2);
-    EXPECT_EQ(lista.FindInstanceOf(TgbTitulo::staticMetaObject, true, 0), 0);
-    EXPECT_EQ(lista.FindInstanceOf(TgbTitulo::staticMetaObject, true, 2), -1);
-    EXPECT_EQ(lista.FindInstanceOf(TgbTitulo::staticMetaObject, false, 2), 2);
-    EXPECT_EQ(lista.FindInstanceOf(TgbTitulo::staticMetaObject, false, lista.Count()), -1);
+    EXPECT_EQ(lista.FindInstanceOf(typeid(TgbTitulo), true, 0), 0);
+    EXPECT_EQ(lista.FindInstanceOf(typeid(TgbTitulo), true, 2), 2);
+    EXPECT_EQ(lista.FindInstanceOf(typeid(TgbTitulo), false, 2), 2);
+    EXPECT_EQ(lista.FindInstanceOf(typeid(TgbTitulo), false, lista.Count()), -1);
+    EXPECT_EQ(lista.FindInstanceOf(typeid(TgbCobranca), false, 0), -1);
 
-    EXPECT_EQ(lista.Remove(vigia.data()), 2);
-    EXPECT_TRUE(vigia.isNull()); // freed by the list
+    EXPECT_EQ(lista.Remove(&lista.GetItem(2)), 2); // the list lets it go
+    EXPECT_EQ(lista.Count(), 2);
     EXPECT_EQ(lista.Remove(&modelo), -1);
 
-    auto substituto = std::make_unique<TituloEspecial>();
-    QPointer<TgbTitulo> antigo(inserido);
+    TgbTitulo substituto;
+    substituto.SetNossoNumero(QStringLiteral("substituto"));
     lista.SetItem(0, std::move(substituto));
-    EXPECT_TRUE(antigo.isNull());
-    EXPECT_EQ(lista.FindInstanceOf(TituloEspecial::staticMetaObject, true, 0), 0);
+    EXPECT_EQ(lista.GetItem(0).NossoNumero(), QStringLiteral("substituto"));
+    EXPECT_EQ(lista.Count(), 2);
 
     EXPECT_THROW(lista.GetItem(5), kavro::Error);
-    EXPECT_THROW(lista.Insert(9, std::make_unique<TgbTitulo>()), kavro::Error);
+    EXPECT_THROW(lista.Insert(9, TgbTitulo()), kavro::Error);
 }
 
 TEST(Currency, ParsesRoundsAndFormats)
@@ -303,4 +295,3 @@ TEST(Currency, ParsesRoundsAndFormats)
 } // namespace
 } // namespace kavro::banking
 
-#include "DataModelTest.moc"

@@ -38,6 +38,32 @@ TEST(PublicSamples, DigitableLineOfEachBarCode)
     EXPECT_GT(linhas.size(), 150u);
 }
 
+// Every sample line checks out and gives its sample's bar code back; a line whose check digits the
+// sample file marks wrong does not.
+TEST(PublicSamples, TypedLinesChecked)
+{
+    const QString pasta = testes::pastaFixtures();
+    KAVRO_REQUIRE_FIXTURE(!pasta.isEmpty(), "vectors/barcodes.csv");
+    int validas = 0, recusadas = 0;
+    for (const auto& linha : testes::lerCsv(pasta + QStringLiteral("/vectors/barcodes.csv"))) {
+        const QString digitavel = linha.at(QStringLiteral("typable_line"));
+        if (linha.at(QStringLiteral("kind")) != QLatin1String("cobranca") || digitavel.isEmpty())
+            continue;
+        TgbCobCodBar codigo;
+        const bool valida = ValidarLinhaDigitavel(digitavel, &codigo);
+        if (linha.at(QStringLiteral("valid")) == QLatin1String("yes")) {
+            EXPECT_TRUE(valida) << digitavel.toStdString();
+            EXPECT_EQ(codigo.Codigo(), linha.at(QStringLiteral("barcode"))) << digitavel.toStdString();
+            ++validas;
+        } else if (linha.at(QStringLiteral("why_invalid")).contains(QLatin1String("DV"))) {
+            EXPECT_FALSE(valida) << digitavel.toStdString();
+            ++recusadas;
+        }
+    }
+    EXPECT_GT(validas, 150);
+    EXPECT_GT(recusadas, 5);
+}
+
 // Fills a title with the values that a bank's free field carries, so that the rule class must give
 // back the same field, computed digits included. False for a layout the bank's rules do not make.
 using Decomposicao = std::function<bool(const QString& campo, TgbTitulo& t)>;
@@ -47,111 +73,111 @@ std::map<QString, Decomposicao> decomposicoes()
     std::map<QString, Decomposicao> d;
     d[QStringLiteral("001")] = [](const QString& f, TgbTitulo& t) {
         if (f.startsWith(QLatin1String("000000"))) {
-            t.Cedente.CodigoConvenio = QStringLiteral("1234567");
-            t.NossoNumero = f.mid(6, 17);
+            t.Cedente.SetCodigoConvenio(QStringLiteral("1234567"));
+            t.SetNossoNumero(f.mid(6, 17));
         } else {
-            t.Cedente.CodigoConvenio = QStringLiteral("123456");
-            t.NossoNumero = f.left(11);
-            t.Cedente.ContaBancaria.CodigoAgencia = f.mid(11, 4);
-            t.Cedente.CodigoCedente = f.mid(15, 8);
+            t.Cedente.SetCodigoConvenio(QStringLiteral("123456"));
+            t.SetNossoNumero(f.left(11));
+            t.Cedente.ContaBancaria.SetCodigoAgencia(f.mid(11, 4));
+            t.Cedente.SetCodigoCedente(f.mid(15, 8));
         }
-        t.Carteira = f.mid(23, 2);
+        t.SetCarteira(f.mid(23, 2));
         return true;
     };
     d[QStringLiteral("004")] = [](const QString& f, TgbTitulo& t) {
-        t.Cedente.ContaBancaria.CodigoAgencia = f.left(4);
-        t.Cedente.ContaBancaria.NumeroConta = f.mid(4, 7);
-        t.Cedente.ContaBancaria.DigitoConta = f.mid(11, 1);
-        t.NossoNumero = f.mid(12, 7);
-        t.Carteira = f.mid(20, 2);
+        t.Cedente.ContaBancaria.SetCodigoAgencia(f.left(4));
+        t.Cedente.ContaBancaria.SetNumeroConta(f.mid(4, 7));
+        t.Cedente.ContaBancaria.SetDigitoConta(f.mid(11, 1));
+        t.SetNossoNumero(f.mid(12, 7));
+        t.SetCarteira(f.mid(20, 2));
         return f.endsWith(QLatin1String("000"));
     };
     d[QStringLiteral("021")] = [](const QString& f, TgbTitulo& t) {
-        t.NossoNumero = f.left(8);
-        t.Cedente.ContaBancaria.NumeroConta = f.mid(8, 10);
-        t.Cedente.ContaBancaria.DigitoConta = f.mid(18, 1);
+        t.SetNossoNumero(f.left(8));
+        t.Cedente.ContaBancaria.SetNumeroConta(f.mid(8, 10));
+        t.Cedente.ContaBancaria.SetDigitoConta(f.mid(18, 1));
         return f.mid(19, 4) == QLatin1String("4021");
     };
     d[QStringLiteral("033")] = [](const QString& f, TgbTitulo& t) {
-        t.Cedente.CodigoCedente = f.mid(1, 7);
-        t.NossoNumero = f.mid(8, 12);
-        t.Carteira = f.mid(22, 3);
+        t.Cedente.SetCodigoCedente(f.mid(1, 7));
+        t.SetNossoNumero(f.mid(8, 12));
+        t.SetCarteira(f.mid(22, 3));
         return f.startsWith(QLatin1Char('9')) && f.at(21) == QLatin1Char('0');
     };
     d[QStringLiteral("104")] = [](const QString& f, TgbTitulo& t) {
-        t.Cedente.CodigoCedente = f.left(6);
-        t.Cedente.DigitoCodigoCedente = f.mid(6, 1);
-        t.NossoNumero = f.mid(10, 1) + f.mid(14, 1) + f.mid(7, 3) + f.mid(11, 3) + f.mid(15, 9);
+        t.Cedente.SetCodigoCedente(f.left(6));
+        t.Cedente.SetDigitoCodigoCedente(f.mid(6, 1));
+        t.SetNossoNumero(f.mid(10, 1) + f.mid(14, 1) + f.mid(7, 3) + f.mid(11, 3) + f.mid(15, 9));
         // The rules make the layout whose number starts with its modality (1 or 2) and the issuer 4;
         // older layouts of the bank put other digits there.
-        return (t.NossoNumero.at(0) == QLatin1Char('1') || t.NossoNumero.at(0) == QLatin1Char('2'))
-            && t.NossoNumero.at(1) == QLatin1Char('4');
+        return (t.NossoNumero().at(0) == QLatin1Char('1') || t.NossoNumero().at(0) == QLatin1Char('2'))
+            && t.NossoNumero().at(1) == QLatin1Char('4');
     };
     d[QStringLiteral("237")] = [](const QString& f, TgbTitulo& t) {
-        t.Cedente.ContaBancaria.CodigoAgencia = f.left(4);
-        t.Carteira = f.mid(4, 2);
-        t.NossoNumero = f.mid(6, 11);
-        t.Cedente.ContaBancaria.NumeroConta = f.mid(17, 7);
+        t.Cedente.ContaBancaria.SetCodigoAgencia(f.left(4));
+        t.SetCarteira(f.mid(4, 2));
+        t.SetNossoNumero(f.mid(6, 11));
+        t.Cedente.ContaBancaria.SetNumeroConta(f.mid(17, 7));
         return f.endsWith(QLatin1Char('0'));
     };
     d[QStringLiteral("341")] = [](const QString& f, TgbTitulo& t) {
-        t.Carteira = f.left(3);
-        t.NossoNumero = f.mid(3, 8);
-        t.Cedente.ContaBancaria.CodigoAgencia = f.mid(12, 4);
-        t.Cedente.ContaBancaria.NumeroConta = f.mid(16, 5);
+        t.SetCarteira(f.left(3));
+        t.SetNossoNumero(f.mid(3, 8));
+        t.Cedente.ContaBancaria.SetCodigoAgencia(f.mid(12, 4));
+        t.Cedente.ContaBancaria.SetNumeroConta(f.mid(16, 5));
         // Samples with made-up accounts carry an account digit that is not the account's own.
         return f.endsWith(QLatin1String("000")) && f.mid(21, 1) == Modulo10(f.mid(12, 9));
     };
     d[QStringLiteral("399")] = [](const QString& f, TgbTitulo& t) {
         if (f.endsWith(QLatin1String("001"))) {
-            t.NossoNumero = f.left(10);
-            t.Cedente.ContaBancaria.CodigoAgencia = f.mid(11, 4);
-            t.Cedente.ContaBancaria.NumeroConta = f.mid(15, 5);
-            t.Cedente.ContaBancaria.DigitoConta = f.mid(20, 2);
+            t.SetNossoNumero(f.left(10));
+            t.Cedente.ContaBancaria.SetCodigoAgencia(f.mid(11, 4));
+            t.Cedente.ContaBancaria.SetNumeroConta(f.mid(15, 5));
+            t.Cedente.ContaBancaria.SetDigitoConta(f.mid(20, 2));
         } else {
             t.CobrancaRegistrada = 0;
-            t.Cedente.CodigoCedente = f.left(7);
-            t.NossoNumero = f.mid(7, 13) + QStringLiteral("000");
-            t.DataJuliana = f.mid(20, 4);
+            t.Cedente.SetCodigoCedente(f.left(7));
+            t.SetNossoNumero(f.mid(7, 13) + QStringLiteral("000"));
+            t.SetDataJuliana(f.mid(20, 4));
         }
         return f.endsWith(QLatin1String("001")) || f.endsWith(QLatin1Char('2'));
     };
     d[QStringLiteral("422")] = [](const QString& f, TgbTitulo& t) {
-        t.Cedente.ContaBancaria.CodigoAgencia = f.mid(1, 5);
-        t.Cedente.ContaBancaria.NumeroConta = f.mid(6, 8);
-        t.Cedente.DigitoCodigoCedente = f.mid(14, 1);
-        t.NossoNumero = f.mid(15, 8);
+        t.Cedente.ContaBancaria.SetCodigoAgencia(f.mid(1, 5));
+        t.Cedente.ContaBancaria.SetNumeroConta(f.mid(6, 8));
+        t.Cedente.SetDigitoCodigoCedente(f.mid(14, 1));
+        t.SetNossoNumero(f.mid(15, 8));
         return f.startsWith(QLatin1Char('7')) && f.endsWith(QLatin1Char('2'));
     };
     d[QStringLiteral("707")] = [](const QString& f, TgbTitulo& t) {
-        t.Cedente.ContaBancaria.CodigoAgencia = f.left(4);
-        t.Carteira = f.mid(4, 3);
-        t.Cedente.CodigoConvenio = f.mid(7, 7);
-        t.NossoNumero = f.mid(14, 10);
+        t.Cedente.ContaBancaria.SetCodigoAgencia(f.left(4));
+        t.SetCarteira(f.mid(4, 3));
+        t.Cedente.SetCodigoConvenio(f.mid(7, 7));
+        t.SetNossoNumero(f.mid(14, 10));
         return true;
     };
     d[QStringLiteral("745")] = [](const QString& f, TgbTitulo& t) {
-        t.Carteira = f.mid(1, 3);
-        t.Cedente.CodigoConvenio = f.mid(4, 9);
-        t.NossoNumero = f.mid(13, 11);
+        t.SetCarteira(f.mid(1, 3));
+        t.Cedente.SetCodigoConvenio(f.mid(4, 9));
+        t.SetNossoNumero(f.mid(13, 11));
         return f.startsWith(QLatin1Char('3'));
     };
     d[QStringLiteral("748")] = [](const QString& f, TgbTitulo& t) {
         t.CobrancaRegistrada = f.startsWith(QLatin1Char('1')) ? 1 : 0;
-        t.Carteira = f.mid(1, 1);
-        t.NossoNumero = f.mid(2, 8);
-        t.Cedente.ContaBancaria.CodigoAgencia = f.mid(11, 4);
-        t.Cedente.ContaBancaria.PostoAgencia = f.mid(15, 2);
-        t.Cedente.CodigoCedente = f.mid(17, 5);
+        t.SetCarteira(f.mid(1, 1));
+        t.SetNossoNumero(f.mid(2, 8));
+        t.Cedente.ContaBancaria.SetCodigoAgencia(f.mid(11, 4));
+        t.Cedente.ContaBancaria.SetPostoAgencia(f.mid(15, 2));
+        t.Cedente.SetCodigoCedente(f.mid(17, 5));
         return f.mid(22, 2) == QLatin1String("10");
     };
     d[QStringLiteral("756")] = [](const QString& f, TgbTitulo& t) {
-        t.Carteira = f.mid(5, 2);
-        t.Cedente.ContaBancaria.CodigoAgencia = f.mid(1, 4);
-        t.Cedente.CodigoCedente = f.mid(7, 6);
-        t.Cedente.DigitoCodigoCedente = f.mid(13, 1);
-        t.NossoNumero = f.mid(14, 7);
-        t.Parcela = f.mid(22, 3);
+        t.SetCarteira(f.mid(5, 2));
+        t.Cedente.ContaBancaria.SetCodigoAgencia(f.mid(1, 4));
+        t.Cedente.SetCodigoCedente(f.mid(7, 6));
+        t.Cedente.SetDigitoCodigoCedente(f.mid(13, 1));
+        t.SetNossoNumero(f.mid(14, 7));
+        t.SetParcela(f.mid(22, 3));
         return f.at(0) == f.at(6);
     };
     return d;
@@ -181,7 +207,7 @@ TEST(PublicSamples, BarCodeRebuiltFromTheFreeField)
         ++porBanco[banco];
         QString gerado;
         try {
-            gerado = t.CodigoBarra().Codigo;
+            gerado = t.CodigoBarra().Codigo();
         } catch (const std::exception& e) {
             gerado = QString::fromUtf8(e.what());
         }

@@ -1,5 +1,7 @@
 #include "TestSupport.h"
 
+#include "platform/core/Exceptions.h"
+
 #include "Fixtures.h"
 
 #include <QDir>
@@ -10,33 +12,43 @@
 
 namespace kavro::banking::testes {
 
+QString mensagemDe(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const kavro::Error& e) {
+        return e.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
 void preencherTitulo(TgbTitulo& t, const QString& banco)
 {
     TgbContaBancaria& c = t.Cedente.ContaBancaria;
     c.Banco.SetCodigo(banco);
-    c.CodigoAgencia = QStringLiteral("1234");
-    c.DigitoAgencia = QStringLiteral("5");
-    c.PostoAgencia = QStringLiteral("07");
-    c.NumeroConta = QStringLiteral("56789");
-    c.DigitoConta = QStringLiteral("0");
-    c.CodigoAgenciaCorrespondente = QStringLiteral("77");
-    c.TipoConta = QStringLiteral("03");
-    c.TipoContrato = QStringLiteral("12");
-    c.NumeroContrato = QStringLiteral("3456789");
-    c.DigitoContrato = QStringLiteral("1");
-    c.UsoBanco = QStringLiteral(" CIP ");
+    c.SetCodigoAgencia(QStringLiteral("1234"));
+    c.SetDigitoAgencia(QStringLiteral("5"));
+    c.SetPostoAgencia(QStringLiteral("07"));
+    c.SetNumeroConta(QStringLiteral("56789"));
+    c.SetDigitoConta(QStringLiteral("0"));
+    c.SetCodigoAgenciaCorrespondente(QStringLiteral("77"));
+    c.SetTipoConta(QStringLiteral("03"));
+    c.SetTipoContrato(QStringLiteral("12"));
+    c.SetNumeroContrato(QStringLiteral("3456789"));
+    c.SetDigitoContrato(QStringLiteral("1"));
+    c.SetUsoBanco(QStringLiteral(" CIP "));
     c.ImprimirDigitoBoleto = 1;
-    t.Cedente.CodigoCedente = QStringLiteral("7654321");
-    t.Cedente.DigitoCodigoCedente = QStringLiteral("9");
-    t.Cedente.CodigoConvenio = QStringLiteral("1234567");
-    t.Cedente.CodigoEmpresaBanco = QStringLiteral("87654321");
-    t.Carteira = QStringLiteral("09");
-    t.NossoNumero = QStringLiteral("1234567");
+    t.Cedente.SetCodigoCedente(QStringLiteral("7654321"));
+    t.Cedente.SetDigitoCodigoCedente(QStringLiteral("9"));
+    t.Cedente.SetCodigoConvenio(QStringLiteral("1234567"));
+    t.Cedente.SetCodigoEmpresaBanco(QStringLiteral("87654321"));
+    t.SetCarteira(QStringLiteral("09"));
+    t.SetNossoNumero(QStringLiteral("1234567"));
     t.EspecieDocumento = edDuplicataMercantil;
     t.DataVencimento = QDate(2025, 3, 10);
     t.ValorDocumento = Currency::fromCents(15000);
-    t.Parcela = QStringLiteral("001");
-    t.DataJuliana = QStringLiteral("0695");
+    t.SetParcela(QStringLiteral("001"));
+    t.SetDataJuliana(QStringLiteral("0695"));
     t.CobrancaRegistrada = 1;
 }
 

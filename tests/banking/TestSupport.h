@@ -6,11 +6,21 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
 #include <map>
 #include <optional>
 #include <vector>
 
+// Readable QStrings in the failures of the tests.
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << '"' << s.toStdString() << '"';
+}
+
 namespace kavro::banking::testes {
+
+// The message of the kavro::Error that f throws; "<no error>" when it throws none.
+QString mensagemDe(const std::function<void()>& f);
 
 // A title with every field the bank rules read filled with distinct values; the bank given.
 void preencherTitulo(TgbTitulo& t, const QString& banco);

@@ -2,6 +2,7 @@
 #include "core/U_KAVRO_Pdf.h"
 #include "core/U_KAVRO_Sistema.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/TempFolder.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -56,7 +57,7 @@ protected:
         criaPdf(a5_, 3, QPageSize::A5);
         nome_ = QStringLiteral("kavro-core-merge-%1.pdf").arg(QCoreApplication::applicationPid());
     }
-    void TearDown() override { QFile::remove(QDir(QDir::tempPath()).filePath(nome_)); }
+    void TearDown() override { QFile::remove(kavro::buscarPastaTemporaria() + nome_); }
 
     QTemporaryDir pasta_;
     QString a4_, a5_, nome_;
@@ -66,7 +67,9 @@ TEST_F(UnePdfs, MergesInListOrder)
 {
     QString caminho;
     unePdfs({a5_, a4_, a5_}, nome_, caminho);
-    EXPECT_EQ(caminho, QDir(QDir::tempPath()).filePath(nome_));
+    // The merged file lands in the library's private folder, never in the shared one.
+    EXPECT_EQ(caminho, kavro::buscarPastaTemporaria() + nome_);
+    EXPECT_FALSE(QFile::exists(QDir(QDir::tempPath()).filePath(nome_)));
     EXPECT_EQ(contaPaginasPdf(caminho), 8);
     EXPECT_EQ(largurasPaginas(caminho), (std::vector<int>{420, 420, 420, 595, 595, 420, 420, 420}));
 }

@@ -154,6 +154,14 @@ const Case cases[] = {
     {"blanks around the dot on PostgreSQL", PG, "DELETE KAVRO_MAT\n  .  NOTA_ENTRADA",
      "DELETE FROM kavro_mat.nota_entrada", {}, {}},
 
+    {"HEXTORAW on SQLite", SQ, "INSERT INTO T (B) VALUES (HEXTORAW('504B0a'))", "INSERT INTO T (B) VALUES (X'504B0a')",
+     {}, {}},
+    {"HEXTORAW on PostgreSQL", PG, "INSERT INTO T (B) VALUES (hextoraw ( '504B' ))",
+     "INSERT INTO T (B) VALUES (decode('504B', 'hex'))", {}, {}},
+    {"HEXTORAW of an odd count of digits", SQ, "SELECT HEXTORAW('ABC') FROM T", {}, {}, refused + "HEXTORAW"},
+    {"HEXTORAW of what is no hex", PG, "SELECT HEXTORAW('5G') FROM T", {}, {}, refused + "HEXTORAW"},
+    {"HEXTORAW of a parameter", SQ, "SELECT HEXTORAW(:B) FROM T", {}, {}, refused + "HEXTORAW"},
+
     {"stacked statements", PG, "SELECT 1 AS V FROM DUAL; DELETE FROM KAVRO.DUAL", {}, {},
      refused + "mais de uma instrução no mesmo texto (';' seguido de outra instrução)"},
     {"stacked statements after a comment", SQ, "UPDATE T SET A = 1 ; /* x */ DROP TABLE T", {}, {},

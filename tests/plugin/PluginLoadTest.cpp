@@ -71,8 +71,23 @@ TEST(Plugin, ExportsOnlyTheEntryPoints)
         symbols << line.section(' ', -1);
     symbols.sort();
     // exactly the entry points and the print exports built so far
-    const QStringList expected = {"DBSync", "Ex_F_Nota_Entrada_Novo", "LibExit", "ex_ImpressaoNotaEntradaCestavio",
-                                  "ex_imprime_nota_entrada_norvesa_calmira", "ex_imprime_nota_entrada_norvesa_famelo"};
+    QStringList expected = {"DBSync",
+                            "Ex_F_Nota_Entrada_Novo",
+                            "LibExit",
+                            "ex_ImpressaoNotaEntradaCestavio",
+                            "ex_ImpressaoNotaEntradaZelmoCastrino",
+                            "ex_ImprimeNotaEntradaPelvin",
+                            "ex_imprime_nota_entrada_danovelt",
+                            "ex_imprime_nota_entrada_lumeta",
+                            "ex_imprime_nota_entrada_norvesa",
+                            "ex_imprime_nota_entrada_norvesa_bortenha",
+                            "ex_imprime_nota_entrada_norvesa_calmira",
+                            "ex_imprime_nota_entrada_norvesa_continuo",
+                            "ex_imprime_nota_entrada_norvesa_famelo",
+                            "ex_imprime_nota_entrada_norvesa_serrovel",
+                            "ex_imprime_nota_entrada_pulvenor",
+                            "ex_imprime_nota_entrada_quelvaria"};
+    expected.sort();
     EXPECT_EQ(symbols, expected) << qPrintable(out);
 }
 

@@ -8,6 +8,8 @@
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "platform/ui/DialogService.h"
 
+#include <QAbstractButton>
+#include <QDialog>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -54,26 +56,50 @@ TEST_P(PrintExports, EachExportPrintsADemoInvoiceAndMarksIt)
         const char* exportName;
         double key;
         QString party;
+        QString also;   // a text of the target's page
     };
+    // the set-up (shown at every print by one layout) keeps the output; the preview prints
+    ui::ScopedScriptedDialogs answers;
+    answers.onDialog("DotMatrixSetupDialog", [](QDialog&) { return int(QDialog::Accepted); });
+    answers.onDialog("F_PreviewMatricial", [](QDialog& d) {
+        d.findChild<QAbstractButton*>("B_Imprime")->click();
+        return int(QDialog::Accepted);
+    });
+    const QString boaVista = "00004210 - Pecuária Boa Vista Ltda", silva = "00004211 - José Antônio da Silva";
     QTemporaryDir dir;
-    for (const Case& c : {Case{"ex_imprime_nota_entrada_norvesa_famelo", 9401, "00004210 - Pecuária Boa Vista Ltda"},
-                          Case{"ex_imprime_nota_entrada_norvesa_calmira", 9402, "00004210 - Pecuária Boa Vista Ltda"},
-                          Case{"ex_ImpressaoNotaEntradaCestavio", 9403, "00004211 - José Antônio da Silva"}}) {
+    for (const Case& c : {Case{"ex_imprime_nota_entrada_norvesa_famelo", 9401, boaVista, "job 150x96"},
+                          Case{"ex_imprime_nota_entrada_norvesa_calmira", 9402, boaVista, "job 150x96"},
+                          Case{"ex_ImpressaoNotaEntradaCestavio", 9403, silva, "job 160x66"},
+                          Case{"ex_imprime_nota_entrada_norvesa", 9501, boaVista, "CENTO E TRINTA E CINCO MIL E OITENTA REAIS E CINQUENTA CENTAVOS"},
+                          Case{"ex_imprime_nota_entrada_norvesa", 9401, boaVista, "job 150x96"},
+                          Case{"ex_imprime_nota_entrada_quelvaria", 9502, silva, "job 160x86"},
+                          Case{"ex_imprime_nota_entrada_quelvaria", 9403, silva, "NOVE MIL CENTO E VINTE E CINCO REAIS E CINQUENTA CENTAVOS"},
+                          Case{"ex_ImprimeNotaEntradaPelvin", 9502, silva, "job 160x100"},
+                          Case{"ex_imprime_nota_entrada_danovelt", 9503, silva, "001521"},
+                          Case{"ex_imprime_nota_entrada_lumeta", 9505, boaVista, "3301/1 - 03/05/2024 - 58.500,003301/2"},
+                          Case{"ex_ImpressaoNotaEntradaZelmoCastrino", 9510, boaVista, "A TRANSPORTAR....           "},
+                          Case{"ex_imprime_nota_entrada_norvesa_continuo", 9511, boaVista, "DE TRANSPORTE....           "},
+                          Case{"ex_imprime_nota_entrada_norvesa_bortenha", 9511, boaVista, "job 165x88"},
+                          Case{"ex_imprime_nota_entrada_norvesa_serrovel", 9511, boaVista, "spooler=no"},
+                          Case{"ex_imprime_nota_entrada_pulvenor", 9520, silva, "DE TRANSPORTE ..... "}}) {
         auto print = reinterpret_cast<PrintExport>(dlsym(plugin, c.exportName));
         ASSERT_NE(print, nullptr) << c.exportName;
-        const QString file = dir.filePath(QString::fromLatin1(c.exportName) + ".txt");
+        const QString file = dir.filePath(QStringLiteral("%1-%2.txt").arg(QString::fromLatin1(c.exportName)).arg(c.key));
         QObject owner;
         dotmatrix::DotMatrixPrinter printer(&owner);
         printer.setOutput({dotmatrix::OutputFormat::TextPages, {}, file, {}});
         printer.Tag = 1;
         print(&owner, &printer, c.key);
-        EXPECT_TRUE(readText(file).contains(c.party)) << c.exportName;
+        const QString pages = readText(file);
+        EXPECT_TRUE(pages.contains(c.party)) << c.exportName << " " << c.key;
+        EXPECT_TRUE(pages.contains(c.also)) << c.exportName << " " << c.key << ": " << qPrintable(c.also);
         db::Query q(db());
         q.sql() << "SELECT USO_INTERNO FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :K";
         q.paramByName("K").setAsFloat(c.key);
         q.open();
         EXPECT_EQ(q.fieldByName("USO_INTERNO").asString(), "I") << c.exportName;
     }
+    EXPECT_TRUE(answers.shown().empty()) << qPrintable(answers.texts().join(" | "));
 
     // the layout's silent abort reaches the host as the platform's exception
     ui::ScopedScriptedDialogs dialogs;
@@ -118,6 +144,15 @@ TEST(HostPrinting, PrintsDemoInvoicesToTextPagesEscPAndPdf)
     out = runHost({"--db", url, "--print", "ex_imprime_nota_entrada_norvesa_calmira", "--key", "9402", "--output", "pdf:" + pdf}, &rc);
     EXPECT_EQ(rc, 0) << qPrintable(out);
     EXPECT_TRUE(QFile(pdf).size() > 0);
+
+    // the layout that opens the preview prints to the output given, and so does the one that
+    // shows the set-up at every print
+    out = runHost({"--db", url, "--print", "ex_imprime_nota_entrada_pulvenor", "--key", "9520", "--output", "text:" + text}, &rc);
+    EXPECT_EQ(rc, 0) << qPrintable(out);
+    EXPECT_TRUE(readText(text).contains("job 166x88 Oito S12cpp")) << qPrintable(out);
+    out = runHost({"--db", url, "--print", "ex_imprime_nota_entrada_lumeta", "--key", "9505", "--output", "text:" + text}, &rc);
+    EXPECT_EQ(rc, 0) << qPrintable(out);
+    EXPECT_TRUE(readText(text).contains("job 170x72")) << qPrintable(out);
 
     // a silent abort ends quietly; an error ends with its message and code 5
     out = runHost({"--db", url, "--print", "ex_imprime_nota_entrada_norvesa_famelo", "--key", "777", "--output", "text:" + text}, &rc);

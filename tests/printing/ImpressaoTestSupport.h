@@ -11,9 +11,19 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <vector>
 
 namespace kavro::test {
+
+// An item of a test invoice: a material of the register (1001-1040 goods "MATERIAL nn", 2001-2040
+// services "SERVICO nn", 3001 a good with a name of 60 characters).
+struct ItemTeste {
+    int material = 1001;
+    double quantidade = 1, valorUnitario = 0, total = 0;
+    QString detalhes;
+    double valorUnitarioDocumento = 0;   // the item's own VALOR_UNITARIO
+};
 
 // What one test invoice holds.
 struct NotaTeste {
@@ -28,6 +38,12 @@ struct NotaTeste {
     bool propriedade = false;       // the rural property "FAZENDA SANTA RITA" with a city
     bool tributos = true;           // an ICMS and an IPI line
     bool semCliente = false;        // no client: the client variant finds no party
+    std::vector<ItemTeste> itensExplicitos;   // in place of the generated items when given
+    std::vector<ItemTeste> servicos;          // besides the items
+    std::optional<double> valorTotal;         // the invoice's total (else products and freight)
+    QString especie = QStringLiteral("NF");
+    QString serie = QStringLiteral("1");
+    QString usoInterno;
 };
 
 class ImpressaoDbTest : public DbTest {
@@ -36,9 +52,12 @@ protected:
     void TearDown() override;
 
     // Companies 4 and 5, the category, the client's and the supplier's entities, materials,
-    // natures, the title species, carriers, city, postal code and rural property.
+    // services, natures, the title species, carriers, city, postal code and rural property.
     void insereCadastros();
     void insereNota(const NotaTeste& nota);
+    void insereItem(double chave, int ordem, const ItemTeste& item);
+    // Deletes every invoice with its items, titles and tax lines.
+    void apagaNotas();
     QVariant valor(const QString& sql) const;
     QString usoInterno(double chave) const;
 
@@ -48,9 +67,22 @@ protected:
         std::vector<dotmatrix::DotMatrixJob> enviados;
         Impressora();
         QString paginas(size_t job = 0) const { return dotmatrix::toTextPages(enviados.at(job)); }
-        QStringList linhas(size_t job = 0) const;   // the cells of the first page, one string a line
+        QStringList linhas(size_t job = 0, size_t pagina = 0) const;   // the cells of a page, one string a line
+        size_t numeroPaginas(size_t job = 0) const { return enviados.at(job).pages.size(); }
     };
+
+    // Compares pages with a golden file (and keeps them beside the build's outputs).
+    static void comparaComGolden(const QString& nome, const QString& paginas);
 };
+
+// The cells of a page of a job, one string a line.
+QStringList linhasDaPagina(const dotmatrix::DotMatrixJob& job, size_t pagina);
+// The text of a line from a column (1-based) to the end of the line.
+QString desde(const QStringList& linhas, int linha, int coluna);
+// The text of a line in [coluna, coluna + largura).
+QString celulas(const QStringList& linhas, int linha, int coluna, int largura);
+// A text of the given length, "abc…z" over and over: a cut shows where it falls.
+QString alfabeto(int tamanho);
 
 // Golden text pages kept beside the tests.
 QString golden(const QString& nome);

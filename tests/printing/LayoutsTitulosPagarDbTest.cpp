@@ -20,29 +20,12 @@ using kavro::test::NotaTeste;
 namespace {
 
 using Layout = void (*)(QObject*, dotmatrix::DotMatrixPrinter&, double);
-
-// The text of a line from a column (1-based), to the end of the line.
-QString desde(const QStringList& linhas, int linha, int coluna)
-{
-    return linha <= linhas.size() ? linhas.at(linha - 1).mid(coluna - 1) : QString();
-}
-
-// The text of a line in [coluna, coluna + largura).
-QString celulas(const QStringList& linhas, int linha, int coluna, int largura)
-{
-    return desde(linhas, linha, coluna).left(largura);
-}
+using kavro::test::celulas;
+using kavro::test::desde;
 
 } // namespace
 
-class LayoutsTitulosPagar : public ImpressaoDbTest {
-protected:
-    void comparaComGolden(const QString& nome, const QString& paginas)
-    {
-        kavro::test::guardaSaida(nome, paginas.toUtf8());
-        EXPECT_EQ(paginas.toStdString(), kavro::test::golden(nome).toStdString()) << "see build/test-output/printing/" << qPrintable(nome);
-    }
-};
+class LayoutsTitulosPagar : public ImpressaoDbTest {};
 
 TEST_P(LayoutsTitulosPagar, EachLayoutPrintsItsGoldenPage)
 {

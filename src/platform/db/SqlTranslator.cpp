@@ -516,6 +516,31 @@ private:
         lastNameEnd_ = out_.size();
     }
 
+    // HEXTORAW('<hex digits>'): the bytes of a literal, as the backend writes a binary literal.
+    size_t hexToRaw(size_t open)
+    {
+        const size_t arg = nextSig(open);
+        const size_t close = nextSig(arg);
+        if (!valid(arg) || toks_[arg].kind != Tok::Literal || !isSymbol(close, u')'))
+            unsupported(QStringLiteral("HEXTORAW"));
+        const QStringView literal = text(arg);
+        const QStringView digits = literal.mid(1, literal.size() - 2);
+        if (digits.size() % 2 != 0)
+            unsupported(QStringLiteral("HEXTORAW"));
+        for (QChar c : digits)
+            if (!isDigit(c) && !((c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F')))
+                unsupported(QStringLiteral("HEXTORAW"));
+        if (pg()) {
+            out_ += QLatin1String("decode(");
+            out_ += literal;
+            out_ += QLatin1String(", 'hex')");
+        } else {
+            out_ += QLatin1Char('X');
+            out_ += literal;
+        }
+        return close + 1;
+    }
+
     // Single unquoted words; returns npos when the word is written as it stands.
     size_t word(size_t i)
     {
@@ -563,6 +588,8 @@ private:
             out_ += QLatin1String("COALESCE");
             return i + 1;
         }
+        if (w == QLatin1String("HEXTORAW") && call)
+            return hexToRaw(nsig);
         static const char* const refusedCalls[] = {"DECODE", "TO_CHAR", "TO_DATE", "TO_NUMBER", "ADD_MONTHS",
                                                    "NVL2", "MONTHS_BETWEEN", "LAST_DAY"};
         if (call)

@@ -23,7 +23,8 @@
 //    table's column wherever no table is named;
 //  - SYSDATE -> the server's local date and time, TRUNC(SYSDATE) -> its date; "FROM DUAL" dropped;
 //    NVL -> COALESCE, an argument '' becoming NULL (Oracle's '' is NULL); "DELETE table" ->
-//    "DELETE FROM table";
+//    "DELETE FROM table"; HEXTORAW('<hex>') -> the backend's binary literal of those bytes
+//    (X'...', decode(..., 'hex'));
 //  - one statement a text: a ';' followed by anything but blanks and comments is refused, a final
 //    one is dropped;
 //  - on PostgreSQL, UPPER/LOWER and a LIKE whose left side is a plain column compare the text of

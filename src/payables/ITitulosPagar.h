@@ -1,0 +1,56 @@
+#pragma once
+// The payable-title forms as the invoice editor's payable-titles tab uses them: the titles' browse
+// form (TF_Titulo_Pagar) and the detail form it opens (F_Titulo_Pagar_Detalhe), made through
+// framework::FormFactory. The composition root points the factory at the stand-in
+// (TitulosPagarProvisorio.h) until the payables build the real forms; tests install fakes. The header
+// stands alone: whoever includes it needs none of this folder's code.
+#include <QDialog>
+#include <QString>
+#include <QWidget>
+
+class QAction;
+
+namespace kavro::db {
+class Query;
+}
+
+namespace kavro::payables {
+
+// The title's detail form. Controls: B_Novo, RG_Origem; the menu item Novo1.
+class IF_Titulo_Pagar_Detalhe {
+public:
+    virtual ~IF_Titulo_Pagar_Detalhe() = default;
+    int AtivaOuDesativa = 0;
+    // 1 locks the title (a closed, cancelled or denied invoice, or automatic freight instalments).
+    int v_nota_entrada_fechado = 0;
+    virtual QDialog& form() = 0;
+    virtual QAction* Novo1() = 0;
+    QWidget* controle(const QString& nome) { return form().findChild<QWidget*>(nome); }
+    // Shows the current title of the browse form's Q_TituloPagar for the user to complete and save.
+    virtual int ShowModal() = 0;
+    // Deletes the current row of the table (the editor's Q_Titulo_Pagar) after the user's yes.
+    virtual void ExcluiRegistro(db::Query& tabela) = 0;
+};
+
+// The titles' browse form. Q_TituloPagar takes the parameters chave (a title key, or 1 for a new
+// title), empresa, Usuario, aberto, liquidado and vencido ("S"), has the optional section
+// "CRITERIO-01" and cached updates whose inserts take their key from the form's own rules.
+class ITitulo_Pagar {
+public:
+    static constexpr const char* nomeFormulario = "TF_Titulo_Pagar";
+    virtual ~ITitulo_Pagar() = default;
+    QString SQL_INICIAL_Filtro;
+    int titulo = 0;
+    QString v_origem;                 // "O": the title is handled from another origin (the invoice)
+    virtual QDialog& form() = 0;
+    virtual db::Query& Q_TituloPagar() = 0;
+    virtual db::Query& Q_Empresa() = 0;
+    // Its B_Altera: the detail form on the current title.
+    virtual void B_AlteraClick(QObject* Sender) = 0;
+    virtual IF_Titulo_Pagar_Detalhe& F_Titulo_Pagar_Detalhe() = 0;
+};
+
+// The global reference the payable-titles tab creates the browse form into, frees and clears.
+inline ITitulo_Pagar* F_Titulo_Pagar = nullptr;
+
+} // namespace kavro::payables

@@ -1,0 +1,140 @@
+#include "platform/db/ReadOnly.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/Transaction.h"
+
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace kavro::db {
+namespace {
+
+struct Token {
+    enum Kind { Word, Symbol } kind = Word;
+    QString text;   // words in upper case
+};
+
+// The words and symbols of a text outside literals, quoted names and comments. False when a
+// literal, a quoted name or a block comment is left open.
+bool tokenize(const QString& s, std::vector<Token>& out)
+{
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = s.at(i);
+        if (c.isSpace()) {
+            ++i;
+        } else if (c == u'-' && i + 1 < n && s.at(i + 1) == u'-') {
+            while (i < n && s.at(i) != u'\n')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && s.at(i + 1) == u'*') {
+            const qsizetype end = s.indexOf(QLatin1String("*/"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 2;
+        } else if (c == u'\'' || c == u'"') {
+            // a doubled quote inside is the quote itself
+            qsizetype j = i + 1;
+            for (;;) {
+                if (j >= n)
+                    return false;
+                if (s.at(j) == c) {
+                    if (j + 1 < n && s.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.push_back({Token::Symbol, c == u'\'' ? QStringLiteral("'literal'") : QStringLiteral("\"name\"")});
+            i = j + 1;
+        } else if (c.isLetter() || c == u'_') {
+            qsizetype j = i;
+            while (j < n && (s.at(j).isLetterOrNumber() || s.at(j) == u'_' || s.at(j) == u'$' || s.at(j) == u'#'))
+                ++j;
+            out.push_back({Token::Word, s.mid(i, j - i).toUpper()});
+            i = j;
+        } else {
+            out.push_back({Token::Symbol, QString(c)});
+            ++i;
+        }
+    }
+    return true;
+}
+
+const QSet<QString>& forbiddenWords()
+{
+    // writes, schema changes, transaction control, locks, session changes, procedure calls
+    static const QSet<QString> words{
+        QStringLiteral("INSERT"),  QStringLiteral("UPDATE"),   QStringLiteral("DELETE"),  QStringLiteral("MERGE"),
+        QStringLiteral("INTO"),    QStringLiteral("CREATE"),
+        QStringLiteral("DROP"),    QStringLiteral("ALTER"),    QStringLiteral("TRUNCATE"), QStringLiteral("GRANT"),
+        QStringLiteral("REVOKE"),  QStringLiteral("COMMIT"),   QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"),
+        QStringLiteral("BEGIN"),   QStringLiteral("LOCK"),     QStringLiteral("CALL"),    QStringLiteral("EXEC"),
+        QStringLiteral("EXECUTE"), QStringLiteral("PRAGMA"),   QStringLiteral("ATTACH"),  QStringLiteral("DETACH"),
+        QStringLiteral("VACUUM"),  QStringLiteral("COPY"),     QStringLiteral("SET"),     QStringLiteral("RESET"),
+        QStringLiteral("NOTIFY"),  QStringLiteral("LISTEN")};
+    return words;
+}
+
+bool readOnlySwitchOn(const Database& db)
+{
+    QSqlQuery q(db.qt());
+    if (!q.exec(QStringLiteral("PRAGMA query_only")) || !q.next())
+        throw DatabaseError(QStringLiteral("Não foi possível ler o modo somente leitura da conexão."), q.lastError().databaseText());
+    return q.value(0).toInt() != 0;
+}
+
+} // namespace
+
+bool isSingleQuery(const QString& sql)
+{
+    std::vector<Token> tokens;
+    if (!tokenize(sql, tokens))
+        return false;
+    // one ";" may end the statement
+    while (!tokens.empty() && tokens.back().kind == Token::Symbol && tokens.back().text == QLatin1String(";"))
+        tokens.pop_back();
+    size_t first = 0;
+    while (first < tokens.size() && tokens[first].kind == Token::Symbol && tokens[first].text == QLatin1String("("))
+        ++first;
+    if (first >= tokens.size() || tokens[first].kind != Token::Word
+        || (tokens[first].text != QLatin1String("SELECT") && tokens[first].text != QLatin1String("WITH")))
+        return false;
+    for (const Token& t : tokens) {
+        if (t.kind == Token::Symbol && t.text == QLatin1String(";"))
+            return false;
+        if (t.kind == Token::Word && forbiddenWords().contains(t.text))
+            return false;
+    }
+    return true;
+}
+
+ReadOnlyUnit::ReadOnlyUnit(const Database& db) : db_(db)
+{
+    if (db_.backend() == Backend::PostgreSQL) {
+        unit_ = std::make_unique<Transaction>(db_);
+        // a transaction may turn read-only at any time; leaving the unit (a rollback, to its savepoint
+        // when it is nested) turns it back
+        db_.execNative(QStringLiteral("SET LOCAL transaction_read_only = on"));
+    } else {
+        restoreWritable_ = !readOnlySwitchOn(db_);
+        db_.execNative(QStringLiteral("PRAGMA query_only = 1"));
+    }
+}
+
+ReadOnlyUnit::~ReadOnlyUnit()
+{
+    try {
+        if (unit_)
+            unit_->rollback();
+        else if (restoreWritable_)
+            db_.execNative(QStringLiteral("PRAGMA query_only = 0"));
+    } catch (...) {
+        // a destructor must not throw; the connection's error stays for the next statement
+    }
+}
+
+} // namespace kavro::db

@@ -1,0 +1,53 @@
+#pragma once
+// One HTTP call over libcurl, with TLS: the clients of the outside services build a request, send it
+// and read the reply. Transport failures (no connection, time-out, TLS) raise HttpError; any status the
+// server answers is a reply, for the caller to judge. Credentials travel only in the request and never
+// appear in an error text.
+#include "platform/core/Exceptions.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace kavro::http {
+
+using Header = QPair<QByteArray, QByteArray>;
+
+struct Request {
+    QByteArray method = "GET";
+    QString url;
+    QList<Header> headers;           // sent as given, in order
+    QByteArray body;
+    QString user;                    // Basic authentication when not empty
+    QString password;
+    bool http10 = false;             // HTTP/1.0 instead of 1.1
+    int connectTimeoutMs = 15000;
+    int timeoutMs = 120000;          // the whole call
+};
+
+struct Response {
+    int status = 0;
+    QByteArray body;
+    QList<Header> headers;
+    // The first header of that name (case-insensitive); empty when absent.
+    QByteArray header(const QByteArray& name) const;
+};
+
+// A call that never reached an answer. `code()` is libcurl's error code.
+class HttpError : public Error {
+public:
+    HttpError(const QString& message, int code);
+    ~HttpError() override;
+    int code() const noexcept { return code_; }
+
+private:
+    int code_;
+};
+
+Response send(const Request& request);
+
+// "application/x-www-form-urlencoded" body of name=value pairs.
+QByteArray formUrlEncoded(const QList<QPair<QString, QString>>& fields);
+
+} // namespace kavro::http

@@ -1,0 +1,46 @@
+#pragma once
+// The XML DOM of the system (pugixml) with the few helpers the readers of fiscal documents and service
+// replies share: parsing that raises, and element look-up by local name, so that a prefix chosen by
+// the writer ("nfe:", "NS1:", none) does not matter.
+#include "platform/core/Exceptions.h"
+
+#include <QByteArray>
+#include <QString>
+#include <pugixml.hpp>
+#include <vector>
+
+namespace kavro::xml {
+
+// A text that is not well-formed XML.
+class XmlError : public Error {
+public:
+    using Error::Error;
+    ~XmlError() override;
+};
+
+// Parses the text (white space kept); XmlError with the parser's description and position otherwise.
+void parse(pugi::xml_document& document, const QString& text);
+void parse(pugi::xml_document& document, const QByteArray& utf8);
+
+// The element's name without its prefix.
+QString localName(const pugi::xml_node& node);
+// The first child element of that local name; null when there is none.
+pugi::xml_node child(const pugi::xml_node& node, const char* localName);
+// The first child element; null when there is none.
+pugi::xml_node firstElement(const pugi::xml_node& node);
+// The child elements, in order.
+std::vector<pugi::xml_node> elements(const pugi::xml_node& node);
+// Every descendant element of that local name, in document order.
+std::vector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* localName);
+// The first descendant element of that local name (document order); null when there is none.
+pugi::xml_node descendant(const pugi::xml_node& node, const char* localName);
+// The text of an element (its character data, CDATA included).
+QString text(const pugi::xml_node& node);
+// Text of the element at a path of local names below node ("infNFe/emit/CNPJ"); empty when absent.
+QString textAt(const pugi::xml_node& node, const char* path);
+// An attribute's value by its name without prefix; empty when absent.
+QString attribute(const pugi::xml_node& node, const char* localName);
+// The element and everything in it as text, without an XML declaration.
+QString outerXml(const pugi::xml_node& node);
+
+} // namespace kavro::xml

@@ -1,0 +1,189 @@
+#include "xmlimport/ClienteISDM.h"
+
+#include "platform/core/Settings.h"
+#include "platform/http/HttpClient.h"
+#include "platform/xml/Xml.h"
+
+#include <QHash>
+
+namespace kavro::xmlimport {
+namespace {
+
+const QString kNamespaceISDM = QStringLiteral("urn:U_SDM-ISDM");
+
+QString parametro(const char* nome, const char* tipo, const QString& valor)
+{
+    return QStringLiteral("<%1 xsi:type=\"xsd:%2\">%3</%1>").arg(QLatin1String(nome), QLatin1String(tipo), valor.toHtmlEscaped());
+}
+
+QString envelope(const QString& operacao, const QString& parametros)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                          "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
+                          " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
+                          " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
+                          " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                          "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
+                          "<NS1:%1 xmlns:NS1=\"%2\">%3</NS1:%1>"
+                          "</SOAP-ENV:Body></SOAP-ENV:Envelope>")
+        .arg(operacao, kNamespaceISDM, parametros);
+}
+
+// Elements of the body carrying an id, for the references of an encoded answer.
+void indexaReferencias(const pugi::xml_node& node, QHash<QString, pugi::xml_node>& ids)
+{
+    for (const pugi::xml_node& e : xml::elements(node)) {
+        const QString id = xml::attribute(e, "id");
+        if (!id.isEmpty())
+            ids.insert(id, e);
+        indexaReferencias(e, ids);
+    }
+}
+
+pugi::xml_node resolve(const pugi::xml_node& node, const QHash<QString, pugi::xml_node>& ids)
+{
+    const QString href = xml::attribute(node, "href");
+    if (href.startsWith(QLatin1Char('#')))
+        return ids.value(href.mid(1));
+    return node;
+}
+
+NFeStruct leRegistro(const pugi::xml_node& item, const QHash<QString, pugi::xml_node>& ids)
+{
+    NFeStruct r;
+    for (const pugi::xml_node& campoRef : xml::elements(item)) {
+        const pugi::xml_node campo = resolve(campoRef, ids);
+        const QString nome = xml::localName(campoRef);
+        const QString valor = xml::text(campo);
+        if (nome == QLatin1String("chave")) r.chave = valor;
+        else if (nome == QLatin1String("situacao")) r.situacao = valor;
+        else if (nome == QLatin1String("serie")) r.serie = valor;
+        else if (nome == QLatin1String("dtautorizacao")) r.dtautorizacao = valor;
+        else if (nome == QLatin1String("dtemissao")) r.dtemissao = valor;
+        else if (nome == QLatin1String("dtcancelamento")) r.dtcancelamento = valor;
+        else if (nome == QLatin1String("docdestinatario")) r.docdestinatario = valor;
+        else if (nome == QLatin1String("nomedestinatario")) r.nomedestinatario = valor;
+        else if (nome == QLatin1String("cnpj")) r.cnpj = valor;
+        else if (nome == QLatin1String("nnf")) r.nnf = valor.trimmed().toInt();
+        else if (nome == QLatin1String("codnf")) r.codnf = valor.trimmed().toInt();
+        else if (nome == QLatin1String("xmldestinatario")) r.xmldestinatario = valor;
+        else if (nome == QLatin1String("eventos")) r.eventos = valor.trimmed().toInt();
+        else if (nome == QLatin1String("email")) r.email = valor;
+    }
+    return r;
+}
+
+// A request to the service with the caller's credentials and headers.
+http::Request pedido(const QString& endereco, const ConexaoISDM& conexao)
+{
+    http::Request req;
+    req.url = endereco;
+    req.user = conexao.usuario;
+    req.password = conexao.senha;
+    req.headers = conexao.cabecalhos;
+    req.connectTimeoutMs = conexao.tempoConexaoMs;
+    req.timeoutMs = conexao.tempoMaximoMs;
+    return req;
+}
+
+class ClienteISDM : public ISDM {
+public:
+    ClienteISDM(QString endereco, ConexaoISDM conexao) : endereco_(std::move(endereco)), conexao_(std::move(conexao)) {}
+
+    QString endereco() const override { return endereco_; }
+
+    NFeStructArray ConsultaNotasDestinadas(const QString& grupo, const QString& cnpj, const QString& datainicial,
+                                           const QString& datafinal, int limit, const QString& customwhere) override
+    {
+        const QString corpo = parametro("grupo", "string", grupo) + parametro("cnpj", "string", cnpj)
+            + parametro("datainicial", "string", datainicial) + parametro("datafinal", "string", datafinal)
+            + parametro("limit", "int", QString::number(limit)) + parametro("customwhere", "string", customwhere);
+        pugi::xml_document resposta;
+        const pugi::xml_node retorno = chama(QStringLiteral("ConsultaNotasDestinadas"), corpo, resposta);
+        QHash<QString, pugi::xml_node> ids;
+        indexaReferencias(resposta.document_element(), ids);
+        NFeStructArray out;
+        if (!retorno)
+            return out;
+        for (const pugi::xml_node& itemRef : xml::elements(resolve(retorno, ids)))
+            out.push_back(leRegistro(resolve(itemRef, ids), ids));
+        return out;
+    }
+
+private:
+    // Sends the call and answers the element that holds the operation's result (null when the answer
+    // has none).
+    pugi::xml_node chama(const QString& operacao, const QString& parametros, pugi::xml_document& resposta)
+    {
+        http::Request req = pedido(endereco_, conexao_);
+        req.method = "POST";
+        req.headers.append(http::Header("Content-Type", "text/xml; charset=utf-8"));
+        req.headers.append(http::Header("SOAPAction", QStringLiteral("\"%1#%2\"").arg(kNamespaceISDM, operacao).toUtf8()));
+        req.body = envelope(operacao, parametros).toUtf8();
+        const http::Response r = http::send(req);
+
+        try {
+            xml::parse(resposta, r.body);
+        } catch (const xml::XmlError&) {
+            throw Error(QStringLiteral("O serviço de XML respondeu sem uma mensagem SOAP (HTTP %1).").arg(r.status));
+        }
+        const pugi::xml_node body = xml::child(resposta.document_element(), "Body");
+        if (const pugi::xml_node fault = xml::child(body, "Fault"))
+            throw SoapFault(xml::textAt(fault, "faultcode"), xml::textAt(fault, "faultstring"));
+        if (r.status != 200 || !body)
+            throw Error(QStringLiteral("O serviço de XML respondeu sem uma mensagem SOAP (HTTP %1).").arg(r.status));
+        const pugi::xml_node resultado = xml::firstElement(body);
+        return xml::firstElement(resultado);
+    }
+
+    QString endereco_;
+    ConexaoISDM conexao_;
+};
+
+QString servidorConfigurado()
+{
+    QString s = setting(QStringLiteral("xmlstore/servidor")).toString().trimmed();
+    while (s.endsWith(QLatin1Char('/')))
+        s.chop(1);
+    if (s.isEmpty())
+        throw Error(QStringLiteral("O endereço do servidor de XML não está configurado (xmlstore/servidor)."));
+    return s;
+}
+
+// The SOAP address that the WSDL gives for the service and its port.
+QString enderecoDoWsdl(const QString& wsdl, const ConexaoISDM& conexao)
+{
+    const http::Response r = http::send(pedido(wsdl, conexao));
+    if (r.status != 200)
+        throw Error(QStringLiteral("Não foi possível ler a descrição do serviço de XML (HTTP %1).").arg(r.status));
+    pugi::xml_document doc;
+    xml::parse(doc, r.body);
+    for (const pugi::xml_node& servico : xml::descendants(doc.document_element(), "service")) {
+        if (xml::attribute(servico, "name") != QLatin1String("ISDMservice"))
+            continue;
+        for (const pugi::xml_node& porta : xml::elements(servico)) {
+            if (xml::localName(porta) != QLatin1String("port") || xml::attribute(porta, "name") != QLatin1String("ISDMPort"))
+                continue;
+            const QString local = xml::attribute(xml::child(porta, "address"), "location");
+            if (!local.isEmpty())
+                return local;
+        }
+    }
+    throw Error(QStringLiteral("A descrição do serviço de XML não tem o serviço ISDMservice, porta ISDMPort."));
+}
+
+} // namespace
+
+std::unique_ptr<ISDM> criaClienteISDM(bool UseWSDL, const QString& Addr, const ConexaoISDM& HTTPRIO)
+{
+    QString endereco = Addr.trimmed();
+    if (endereco.isEmpty())
+        endereco = UseWSDL ? enderecoWsdlISDM(servidorConfigurado()) : enderecoSoapISDM(servidorConfigurado());
+    if (UseWSDL)
+        endereco = enderecoDoWsdl(endereco, HTTPRIO);
+    return std::make_unique<ClienteISDM>(endereco, HTTPRIO);
+}
+
+void instalaClienteISDM() { fabricaISDM() = criaClienteISDM; }
+
+} // namespace kavro::xmlimport

@@ -1,0 +1,47 @@
+#pragma once
+// Small processed documents of our own for the simulator's tests, and the fixtures' processed ones.
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+namespace kavro::test {
+
+inline const QString kChaveNFe = QStringLiteral("35240511222333000181550010000001231000001238");
+inline const QString kChaveCTe = QStringLiteral("35240511222333000181570010000004561000004567");
+
+inline QString nfeProcessada(const QString& chave = kChaveNFe, const QString& protocolo = QStringLiteral("135240000000123"))
+{
+    return QStringLiteral(
+               "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\" versao=\"4.00\">"
+               "<ide><serie>1</serie><nNF>123</nNF><dhEmi>2024-05-02T10:00:00-03:00</dhEmi><tpNF>1</tpNF></ide>"
+               "<emit><CNPJ>11222333000181</CNPJ><xNome>Frigorífico Exemplo Ltda</xNome><IE>110042490114</IE></emit>"
+               "<dest><CNPJ>44555666000199</CNPJ><xNome>Kavro Carnes</xNome></dest>"
+               "<total><ICMSTot><vNF>1500.00</vNF></ICMSTot></total></infNFe></NFe>"
+               "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><chNFe>%1</chNFe><dhRecbto>2024-05-02T10:05:00-03:00</dhRecbto>"
+               "<nProt>%2</nProt><cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe></nfeProc>")
+        .arg(chave, protocolo);
+}
+
+inline QString cteProcessado(const QString& chave = kChaveCTe)
+{
+    return QStringLiteral(
+               "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"4.00\"><CTe><infCte Id=\"CTe%1\" versao=\"4.00\">"
+               "<ide><serie>1</serie><nCT>456</nCT><dhEmi>2024-05-03T08:00:00-03:00</dhEmi><toma3><toma>3</toma></toma3></ide>"
+               "<emit><CNPJ>99888777000166</CNPJ><xNome>Transportes Exemplo</xNome></emit>"
+               "<dest><CNPJ>44555666000199</CNPJ><xNome>Kavro Carnes</xNome></dest>"
+               "<vPrest><vTPrest>350.00</vTPrest></vPrest></infCte></CTe>"
+               "<protCTe versao=\"4.00\"><infProt><chCTe>%1</chCTe><dhRecbto>2024-05-03T08:10:00-03:00</dhRecbto>"
+               "<nProt>335240000000456</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></cteProc>")
+        .arg(chave);
+}
+
+inline QString leArquivo(const QString& caminho)
+{
+    QFile f(caminho);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(f.readAll());
+}
+
+} // namespace kavro::test

@@ -1,0 +1,339 @@
+// The tax-authority simulator and the reply readers together: each answer read back by the reader the
+// workspace uses, the docZip round trip, the repeated events, the situations, the prints and what the
+// simulator records.
+#include "EdocTestSupport.h"
+#include "ScopedSettings.h"
+#include "Fixtures.h"
+#include "core/U_KAVRO_Pdf.h"
+#include "edoc/ComponentesFiscais.h"
+#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/simulator/DocZip.h"
+#include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/core/Exceptions.h"
+#include "platform/xml/Xml.h"
+
+#include <QDirIterator>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using namespace kavro::core;
+using namespace kavro::edoc;
+using namespace kavro::edoc::simulador;
+using kavro::test::kChaveCTe;
+using kavro::test::kChaveNFe;
+
+namespace {
+
+class Simulador : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registro.limpa();
+        parametros.CNPJ = QStringLiteral("44555666000199");
+        parametros.UF = QStringLiteral("SP");
+        nfe = criaSpdNFeSimulado(parametros, registro);
+        cte = criaSpdCTeSimulado(parametros, registro);
+    }
+
+    RegistroSefaz registro;
+    ParametrosFiscaisEmpresa parametros;
+    std::unique_ptr<TspdNFe> nfe;
+    std::unique_ptr<TspdCTe> cte;
+};
+
+// The document a distribution reply carries, unpacked by the component.
+QString documentoDistribuido(TspdNFe& c, const QString& resposta) { return c.DescompactarXMLZip(extrairDocZip(resposta)); }
+
+TEST_F(Simulador, DistributionByKeyReadBackByTheConsultationReader)
+{
+    registro.adicionaXml(test::nfeProcessada());
+    registro.adicionaXml(test::nfeProcessada(QStringLiteral("35240511222333000181550010000009991000009991")))
+        .somenteResumo = true;
+    registro.adicionaXml(test::nfeProcessada(QStringLiteral("35240511222333000181550010000008881000008882")),
+                         Situacao::Cancelada);
+
+    const struct {
+        const char* caso;
+        QString chave;
+        QString cStat;           // of the reply
+        QString schema;          // of its docZip ("": none)
+        QString situacao;        // of the unpacked document
+        QString protocolo;
+    } casos[] = {
+        {"processed NF-e", kChaveNFe, "138", "procNFe_v4.00.xsd", "100", "135240000000123"},
+        {"summary only", "35240511222333000181550010000009991000009991", "138", "resNFe_v1.01.xsd", "1", ""},
+        {"cancelled: its summary says so", "35240511222333000181550010000008881000008882", "138", "resNFe_v1.01.xsd", "3", ""},
+        {"unknown key", "35240511222333000181550010000007771000007773", "137", "", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString resposta = nfe->ConsultarDistribuicaoDFeChave(QStringLiteral("35"), parametros.CNPJ, c.chave);
+        EXPECT_EQ(lerRetornoConsulta(resposta).situacao, c.cStat);
+        pugi::xml_document d;
+        xml::parse(d, resposta);
+        const pugi::xml_node docZip = xml::descendant(d.document_element(), "docZip");
+        EXPECT_EQ(xml::attribute(docZip, "schema"), c.schema);
+        if (c.schema.isEmpty()) {
+            EXPECT_TRUE(extrairDocZip(resposta).isEmpty());
+            continue;
+        }
+        const auto lido = lerRetornoConsulta(documentoDistribuido(*nfe, resposta));
+        EXPECT_EQ(lido.situacao, c.situacao);
+        if (!c.protocolo.isEmpty()) {
+            EXPECT_EQ(lido.chaveAcesso, c.chave);
+            EXPECT_EQ(lido.protocolo, c.protocolo);
+            EXPECT_EQ(lido.dataAutorizacao, QStringLiteral("02/05/2024 10:05:00"));
+        }
+    }
+}
+
+TEST_F(Simulador, DocZipRoundTripGivesTheDocumentBack)
+{
+    registro.adicionaXml(test::nfeProcessada());
+    const QString resposta = nfe->ConsultarDistribuicaoDFeChave(QStringLiteral("35"), parametros.CNPJ, kChaveNFe);
+    EXPECT_EQ(documentoDistribuido(*nfe, resposta), test::nfeProcessada());
+    // gzip and Base64, as the published layout packs it
+    EXPECT_TRUE(gunzip(QByteArray::fromBase64(extrairDocZip(resposta).toLatin1())).startsWith("<nfeProc"));
+    EXPECT_THROW(nfe->DescompactarXMLZip(QStringLiteral("não é base64!")), kavro::Error);
+    EXPECT_THROW(nfe->DescompactarXMLZip(QString::fromLatin1(QByteArray("texto puro").toBase64())), kavro::Error);
+}
+
+TEST_F(Simulador, RecipientEventsAcceptedOnceAndRepeatedWith573)
+{
+    registro.adicionaXml(test::nfeProcessada());
+    const struct {
+        const char* caso;
+        int evento;
+        QString chave;
+        QString cnpj;
+        QString cStat;
+    } casos[] = {
+        {"awareness", manCiencia, kChaveNFe, "44555666000199", "135"},
+        {"confirmation", manConfirmacao, kChaveNFe, "44555666000199", "135"},
+        {"confirmation repeated", manConfirmacao, kChaveNFe, "44555666000199", "573"},
+        {"unknown key", manConfirmacao, "35240511222333000181550010000007771000007773", "44555666000199", "217"},
+        {"no author", manDesconhecimento, kChaveNFe, "", "999"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        const QString resposta = nfe->EnviarManifestacaoDestinatario(c.evento, c.chave, c.cnpj, QString(),
+                                                                     QStringLiteral("2024-05-10T14:23:45"), 1,
+                                                                     QStringLiteral("-03:00"), QStringLiteral("91"));
+        const auto r = lerRetornoSefaz(resposta);
+        EXPECT_EQ(r.situacao, c.cStat);
+        EXPECT_FALSE(r.descricaoSituacao.isEmpty());
+        EXPECT_EQ(r.chaveAcesso, c.chave);
+        EXPECT_EQ(r.protocoloCancelamento.isEmpty(), c.cStat != QLatin1String("135")) << "a registered event has a protocol";
+    }
+}
+
+TEST_F(Simulador, CTeDisagreementAcceptedOnceThen631)
+{
+    registro.adicionaXml(test::cteProcessado());
+    const QStringList esperados = {"135", "631"};
+    for (const QString& esperado : esperados) {
+        const auto r = lerRetornoEventoCTe(cte->EnviarDesacordo(kChaveCTe, QStringLiteral("2024-05-10T14:23:45-04:00"),
+                                                                QStringLiteral("Serviço não contratado"), QStringLiteral("01")));
+        EXPECT_EQ(r.situacao, esperado);
+        EXPECT_EQ(r.chaveAcesso, kChaveCTe);
+        EXPECT_EQ(r.dataAutorizacao.isEmpty(), false);
+    }
+    EXPECT_EQ(lerRetornoEventoCTe(cte->EnviarDesacordo(QStringLiteral("35240511222333000181570010000001111000001112"),
+                                                       QStringLiteral("2024-05-10T14:23:45-03:00"), QString(),
+                                                       QStringLiteral("01")))
+                  .situacao,
+              QStringLiteral("217"));
+}
+
+TEST_F(Simulador, CTeSituationAsScripted)
+{
+    const struct {
+        Situacao situacao;
+        QString cStat;
+    } casos[] = {{Situacao::Autorizada, "100"}, {Situacao::Cancelada, "101"}, {Situacao::Denegada, "110"}};
+    for (const auto& c : casos) {
+        registro.adicionaXml(test::cteProcessado(), c.situacao);
+        const QString resposta = cte->ConsultarCT(kChaveCTe);
+        EXPECT_EQ(lerRetornoConsulta(resposta).situacao, c.cStat);
+        const auto r = lerRetornoSefaz(resposta);
+        EXPECT_EQ(r.protocolo, QStringLiteral("335240000000456"));
+        EXPECT_EQ(r.protocoloCancelamento.isEmpty(), c.situacao != Situacao::Cancelada);
+    }
+    EXPECT_EQ(lerRetornoConsulta(cte->ConsultarCT(QStringLiteral("35240511222333000181570010000001111000001112"))).situacao,
+              QStringLiteral("217"));
+}
+
+TEST_F(Simulador, CTeDistributionBySpecificNsu)
+{
+    const QString nsu = registro.adicionaXml(test::cteProcessado()).nsu;
+    const QString resposta = cte->ConsultarDistribuicaoDFe(QStringLiteral("35"), parametros.CNPJ, nkEspecifico, nsu);
+    EXPECT_EQ(lerRetornoConsulta(resposta).situacao, QStringLiteral("138"));
+    EXPECT_EQ(cte->DescompactarXMLZip(extrairDocZip(resposta)), test::cteProcessado());
+    EXPECT_EQ(lerRetornoConsulta(cte->ConsultarDistribuicaoDFe(QStringLiteral("35"), parametros.CNPJ, nkEspecifico,
+                                                               QStringLiteral("000000000000999")))
+                  .situacao,
+              QStringLiteral("137"));
+}
+
+TEST_F(Simulador, ScriptedAnswersAndFailuresReplaceTheNextCallOnly)
+{
+    registro.adicionaXml(test::nfeProcessada());
+    registro.responde(Operacao::DistribuicaoChave, QStringLiteral("656"), QStringLiteral("Rejeicao: Consumo Indevido"));
+    const auto r = lerRetornoConsulta(nfe->ConsultarDistribuicaoDFeChave(QStringLiteral("35"), parametros.CNPJ, kChaveNFe));
+    EXPECT_EQ(r.situacao, QStringLiteral("656"));
+    EXPECT_EQ(r.descricaoSituacao, QStringLiteral("Rejeicao: Consumo Indevido"));
+    registro.falha(Operacao::DistribuicaoChave, QStringLiteral("Falha de conexão com a SEFAZ"));
+    EXPECT_THROW(nfe->ConsultarDistribuicaoDFeChave(QStringLiteral("35"), parametros.CNPJ, kChaveNFe), kavro::Error);
+    EXPECT_EQ(lerRetornoConsulta(nfe->ConsultarDistribuicaoDFeChave(QStringLiteral("35"), parametros.CNPJ, kChaveNFe)).situacao,
+              QStringLiteral("138"));
+}
+
+TEST_F(Simulador, RecordsWhatItWasSent)
+{
+    registro.adicionaXml(test::nfeProcessada());
+    nfe->ConsultarDistribuicaoDFeChave(QStringLiteral("35"), QStringLiteral("11111111000191"), kChaveNFe);
+    nfe->EnviarManifestacaoDestinatario(manConfirmacao, kChaveNFe, QStringLiteral("22222222000191"),
+                                        QStringLiteral("Confirmação Manifesto"), QStringLiteral("2024-05-10T14:23:45"), 1,
+                                        QStringLiteral("-04:00"), QStringLiteral("91"));
+    cte->EnviarDesacordo(kChaveCTe, QStringLiteral("2024-05-10T14:23:45-03:00"), QStringLiteral("obs"), QStringLiteral("01"));
+
+    ASSERT_EQ(registro.envios().size(), 3u);
+    const Envio& dist = registro.envios()[0];
+    EXPECT_EQ(dist.operacao, Operacao::DistribuicaoChave);
+    EXPECT_EQ(dist.orgao, QStringLiteral("35"));
+    EXPECT_EQ(dist.cnpj, QStringLiteral("11111111000191"));
+    EXPECT_EQ(dist.cnpjComponente, parametros.CNPJ);
+    EXPECT_EQ(dist.ufComponente, QStringLiteral("SP"));
+    const Envio& man = registro.envios(Operacao::Manifestacao).at(0);
+    EXPECT_EQ(man.orgao, QStringLiteral("91"));
+    EXPECT_EQ(man.cnpj, QStringLiteral("22222222000191"));
+    EXPECT_EQ(man.tipoEvento, int(manConfirmacao));
+    EXPECT_EQ(man.justificativa, QStringLiteral("Confirmação Manifesto"));
+    EXPECT_EQ(man.dataHoraEvento, QStringLiteral("2024-05-10T14:23:45"));
+    EXPECT_EQ(man.fusoHorario, QStringLiteral("-04:00"));
+    EXPECT_EQ(man.sequenciaEvento, QStringLiteral("1"));
+    const Envio& des = registro.envios(Operacao::Desacordo).at(0);
+    EXPECT_EQ(des.dataHoraEvento, QStringLiteral("2024-05-10T14:23:45-03:00"));
+    EXPECT_EQ(des.sequenciaEvento, QStringLiteral("01"));
+}
+
+QString textoPdf(const QString& arquivo)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {arquivo, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(Simulador, DanfeAndDacteAreOnePagePdfsNamingTheDocument)
+{
+    QTemporaryDir pasta;
+    const QString danfe = pasta.filePath(kChaveNFe + QStringLiteral("-NFE.pdf"));
+    const QString dacte = pasta.filePath(kChaveCTe + QStringLiteral("-CTE.pdf"));
+    nfe->ExportarDanfe(QStringLiteral("1"), test::nfeProcessada(), QStringLiteral("Danfe/retrato.rtm"), 1, danfe, false);
+    cte->ExportarDACTEParaPDF(test::cteProcessado(), QString(), dacte, 1);
+    const struct {
+        QString arquivo, titulo, chave;
+    } casos[] = {{danfe, "DANFE", kChaveNFe}, {dacte, "DACTE", kChaveCTe}};
+    for (const auto& c : casos) {
+        EXPECT_EQ(core::contaPaginasPdf(c.arquivo), 1);
+        const QString texto = textoPdf(c.arquivo);
+        if (texto.isEmpty())
+            continue;
+        EXPECT_TRUE(texto.contains(c.titulo)) << texto.toStdString();
+        EXPECT_TRUE(texto.contains(c.chave)) << texto.toStdString();
+    }
+    EXPECT_EQ(registro.envios(Operacao::Danfe).at(0).arquivo, danfe);
+    EXPECT_EQ(registro.envios(Operacao::Danfe).at(0).modelo, QStringLiteral("Danfe/retrato.rtm"));
+    EXPECT_THROW(nfe->ExportarDanfe(QStringLiteral("1"), QStringLiteral("<a>"), QString(), 1, danfe, false), xml::XmlError);
+    EXPECT_THROW(nfe->ExportarDanfe(QStringLiteral("1"), QStringLiteral("<a/>"), QString(), 1, danfe, false), kavro::Error);
+}
+
+TEST(FiscalComponentFactories, TheSettingChoosesTheImplementation)
+{
+    test::ScopedSettings settings;
+    registraSimulador();
+    ParametrosFiscaisEmpresa p;
+    p.CNPJ = QStringLiteral("44555666000199");
+    p.UF = QStringLiteral("MT");
+    p.diretorioTemplates = QStringLiteral("/modelos/");
+    EXPECT_EQ(componentesFiscaisConfigurados(), QStringLiteral("simulador"));
+    const auto n = criarSpdNFe(p);
+    EXPECT_EQ(n->GetCNPJ(), p.CNPJ);
+    EXPECT_EQ(n->GetUF(), QStringLiteral("MT"));
+    EXPECT_EQ(n->DiretorioTemplates(), QStringLiteral("/modelos/"));
+    EXPECT_EQ(criarSpdCTe(p)->GetUF(), QStringLiteral("MT"));
+
+    settings.set(QStringLiteral("edoc/componentes_fiscais"), QStringLiteral("tecnospeed"));
+    EXPECT_THROW(criarSpdNFe(p), kavro::Error);
+    EXPECT_THROW(criarSpdCTe(p), kavro::Error);
+}
+
+struct Amostra {
+    QString texto, chave, cStat;
+};
+
+// The processed documents of the public samples, with the key and status their protocol carries.
+std::vector<Amostra> documentosProcessados(const char* raiz, const char* prot, const char* chave)
+{
+    std::vector<Amostra> out;
+    const QString pasta = test::fixturesDir();
+    if (!QDir(pasta).exists())
+        return out;
+    QDirIterator it(pasta, {QStringLiteral("*.xml")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString texto = test::leArquivo(it.next());
+        pugi::xml_document d;
+        try {
+            xml::parse(d, texto);
+        } catch (const xml::XmlError&) {
+            continue;
+        }
+        if (xml::localName(d.document_element()) != QLatin1String(raiz))
+            continue;
+        const pugi::xml_node p = xml::descendant(d.document_element(), prot);
+        const QString k = xml::textAt(p, chave);
+        if (!k.isEmpty())
+            out.push_back({texto, k, xml::textAt(p, "cStat")});
+    }
+    return out;
+}
+
+TEST(SimuladorWithPublicSamples, ServesProcessedNFeAndCTe)
+{
+    const auto nfes = documentosProcessados("nfeProc", "infProt", "chNFe");
+    const auto ctes = documentosProcessados("cteProc", "infProt", "chCTe");
+    KAVRO_REQUIRE_FIXTURE(!nfes.empty() && !ctes.empty(), "processed NF-e and CT-e samples (nfelib, sped-da, brazilfiscalreport)");
+    RegistroSefaz registro;
+    ParametrosFiscaisEmpresa p;
+    p.CNPJ = QStringLiteral("44555666000199");
+    auto nfe = criaSpdNFeSimulado(p, registro);
+    auto cte = criaSpdCTeSimulado(p, registro);
+    for (const auto& [texto, chave, cStat] : nfes) {
+        SCOPED_TRACE(chave.toStdString());
+        registro.adicionaXml(texto);
+        const QString resposta = nfe->ConsultarDistribuicaoDFeChave(QStringLiteral("91"), p.CNPJ, chave);
+        ASSERT_EQ(lerRetornoConsulta(resposta).situacao, QStringLiteral("138"));
+        const auto r = lerRetornoConsulta(nfe->DescompactarXMLZip(extrairDocZip(resposta)));
+        EXPECT_EQ(r.situacao, cStat);
+        EXPECT_EQ(r.chaveAcesso, chave);
+        EXPECT_FALSE(r.protocolo.isEmpty());
+        EXPECT_FALSE(r.dataAutorizacao.isEmpty());
+    }
+    for (const auto& [texto, chave, cStat] : ctes) {
+        SCOPED_TRACE(chave.toStdString());
+        const QString nsu = registro.adicionaXml(texto).nsu;
+        const QString resposta = cte->ConsultarDistribuicaoDFe(QStringLiteral("91"), p.CNPJ, nkEspecifico, nsu);
+        const auto r = lerRetornoSefaz(cte->DescompactarXMLZip(extrairDocZip(resposta)));
+        EXPECT_EQ(r.chaveAcesso, chave);
+        EXPECT_FALSE(r.protocolo.isEmpty());
+    }
+    EXPECT_GE(nfes.size() + ctes.size(), 2u);
+}
+
+} // namespace

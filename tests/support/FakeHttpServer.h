@@ -1,0 +1,60 @@
+#pragma once
+// A local HTTP server for the fakes of the outside services: listens on 127.0.0.1 on a free port while
+// it lives, answers each request through the route of its method and path (404 without one), records
+// every request, and gives up on a silent client after a few seconds.
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace kavro::test {
+
+struct PedidoHttp {
+    QByteArray metodo;
+    QString caminho;
+    QMap<QString, QString> consulta;            // query parameters
+    QList<QPair<QByteArray, QByteArray>> cabecalhos;
+    QByteArray corpo;
+    QString usuario;                             // Basic authentication
+    QString senha;
+
+    QByteArray cabecalho(const QByteArray& nome) const;
+    // The body read as an url-encoded form.
+    QMap<QString, QString> formulario() const;
+};
+
+struct RespostaHttp {
+    int status = 200;
+    QByteArray corpo;
+    QByteArray tipo = "text/plain; charset=utf-8";
+};
+
+class FakeHttpServer {
+public:
+    using Rota = std::function<RespostaHttp(const PedidoHttp&)>;
+
+    FakeHttpServer();
+    virtual ~FakeHttpServer();
+    FakeHttpServer(const FakeHttpServer&) = delete;
+    FakeHttpServer& operator=(const FakeHttpServer&) = delete;
+
+    // "http://127.0.0.1:<port>"
+    QString url() const;
+    int porta() const;
+    void rota(const QByteArray& metodo, const QString& caminho, Rota rota);
+    std::vector<PedidoHttp> pedidos() const;
+    void limpaPedidos();
+
+    // An address where nothing listens (a refused connection).
+    static QString enderecoSemServidor();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+} // namespace kavro::test
