@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Configures (once) and builds into build/: everything, or only the targets given
 # (scripts/run.sh builds kavro-host, which brings the plug-in and the libraries it loads).
-# A fresh build folder compiles each target's sources in batches (KAVRO_UNITY_BUILD), the cheaper
-# cold build; KAVRO_CMAKE_OPTIONS="-DKAVRO_UNITY_BUILD=OFF" compiles file by file.
+# KAVRO_CMAKE_OPTIONS="-DKAVRO_UNITY_BUILD=ON" compiles each target's sources in batches, the cheaper
+# cold build (see docs/architecture.md, "The cost of a build").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${BUILD_DIR:-build}
 if [ ! -f "$BUILD_DIR/build.ninja" ]; then
-  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKAVRO_UNITY_BUILD=ON ${KAVRO_CMAKE_OPTIONS:-}
+  cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo ${KAVRO_CMAKE_OPTIONS:-}
 fi
 targets=()
 for t in "$@"; do targets+=(--target "$t"); done
