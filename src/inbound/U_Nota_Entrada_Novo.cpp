@@ -229,6 +229,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     criaGrades();
     ligaEventos();
     criaAbaImportacaoXml();
+    criaAbaMultiCte();
 }
 
 TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()

@@ -236,6 +236,14 @@ public:
     void b_mdeClick(QObject* Sender);
     // "&Gerar Nota Entrada": the one checked authorised row through the third-generation import form.
     void b_importa_notaClick(QObject* Sender);
+
+    // ---- the "Multi CTe" tab's import (U_Nota_Entrada_Novo_MultiCte.cpp)
+    QToolButton* btnImportarMultiCTE = nullptr;    // "Importar Multi CTe"
+    QLabel* pnlGerandoNota = nullptr;              // "Aguarde, criando nota!"
+    void btnImportarMultiCTEClick(QObject* Sender);
+    // The current row's error log (by the row's own key; the protocol is not used to find it).
+    void GravaLogErroMultiCTE(int FProtocoloIntegracao, const QString& FMessage);
+    void NotificarErroMultiCTE(QObject* Sender, const std::exception& E);
     // The manifestation history of the current row of the active tab.
     void cxEditRepository1ButtonItem1PropertiesButtonClick(QObject* Sender);
 
@@ -253,6 +261,7 @@ public:
 private:
     void criaDatasets();
     void criaAbaImportacaoXml();
+    void criaAbaMultiCte();
     void marcaIgnorarImportacao(int valor, const QString& pergunta);
     void habilitaComandosDaAba();
     void criaGrades();
