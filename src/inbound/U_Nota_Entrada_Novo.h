@@ -236,6 +236,10 @@ public:
     void b_mdeClick(QObject* Sender);
     // "&Gerar Nota Entrada": the one checked authorised row through the third-generation import form.
     void b_importa_notaClick(QObject* Sender);
+    // "Download DaNFe/DaCTe" of the checked documents; the opener of the merged copy (the desktop's
+    // unless replaced).
+    void btnArquivoRTMClick(QObject* Sender);
+    std::function<bool(const QString&)> abreArquivoDanfe;
 
     // ---- the "Multi CTe" tab's import (U_Nota_Entrada_Novo_MultiCte.cpp)
     QToolButton* btnImportarMultiCTE = nullptr;    // "Importar Multi CTe"

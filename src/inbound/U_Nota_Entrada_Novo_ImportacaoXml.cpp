@@ -4,7 +4,9 @@
 #include "inbound/U_Nota_Entrada_Novo.h"
 
 #include "framework/DBGrid.h"
+#include "core/U_KAVRO_Sistema.h"
 #include "inbound/DownloadXmlForcado.h"
+#include "inbound/ExportacaoDocumentos.h"
 #include "inbound/ImportacaoManualXml.h"
 #include "inbound/ImportacaoNotaDestinada.h"
 #include "inbound/ManifestacaoDestinatario.h"
@@ -159,6 +161,8 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
 
     using ui::connectGuarded;
     connectGuarded(b_mde, &QToolButton::clicked, this, [this] { b_mdeClick(b_mde); });
+    connectGuarded(btnArquivoRTM, &QToolButton::clicked, this, [this] { btnArquivoRTMClick(btnArquivoRTM); });
+    abreArquivoDanfe = [](const QString& arquivo) { return core::abreArquivo(arquivo); };
     connectGuarded(b_importa_nota, &QToolButton::clicked, this, [this] { b_importa_notaClick(b_importa_nota); });
     b_importa_nota->setToolTip(QStringLiteral("Importar XML e Gerar Documento de Entrada"));
     connectGuarded(btnIgnorarImportacao, &QToolButton::clicked, this, [this] { btnIgnorarImportacaoClick(btnIgnorarImportacao); });
@@ -382,6 +386,29 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
         ~Volta() { v = true; }
     } volta{vLimpaMemo};
     btnLocalizaClick(Sender);
+}
+
+// ---- DANFE / DACTE ----
+
+void TF_Nota_Entrada_Novo::btnArquivoRTMClick(QObject* /*Sender*/)
+{
+    PedidoDanfe pedido;
+    pedido.autorizados = contarMarcadosAutorizados();
+    if (pedido.autorizados == 0) {
+        exibirMensagem(QStringLiteral("Nenhuma nota foi selecionada para gerar a entrada!"), CorMensagem::Vermelho);
+        throw Abort();
+    }
+    for (int r = 0; r < Q_ImportaXML.recordCount(); ++r)
+        if (db::convert::toString(Q_ImportaXML.valueAt(r, Q_ImportaXML.fieldByName(QStringLiteral("check")).index())) == QLatin1String("1"))
+            pedido.chaves << db::convert::toString(Q_ImportaXML.valueAt(r, Q_ImportaXML.fieldByName(QStringLiteral("chave")).index()));
+    pedido.pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
+    if (pedido.pasta.isEmpty())
+        return;
+    pedido.codigoEmpresa = empresaSelecionada();
+    pedido.abreArquivo = abreArquivoDanfe;
+    exportarDanfeDacte(pedido);
+    if (pedido.autorizados > 1)
+        ui::dialogs().information(QStringLiteral("Danfe/Dactes(s) exportado(s) com sucesso!"));
 }
 
 // ---- manifestation ----
