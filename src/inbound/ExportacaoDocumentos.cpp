@@ -71,7 +71,7 @@ QStringList exportarXmlNotas(db::Query& notas, const QString& base, const QStrin
         if (notas.fieldByName(QStringLiteral("CHECK")).asInteger() == 1) {
             const QString chave = notas.fieldByName(QStringLiteral("CHAVE")).asString();
             exigeChaveDeArquivo(chave);
-            const QString pasta = pastaExportacaoXml(base, cgc, notas.fieldByName(QStringLiteral("DATA_ENTRADA")).asDateTime().date());
+            const QString pasta = pastaExportacaoXml(base, cgc, notas.fieldByName(QStringLiteral("DATA_ENTRADA")).value().toDate());
             if (!QDir().mkpath(pasta))
                 throw Error(QStringLiteral("Não foi possível criar a pasta ") + QDir::toNativeSeparators(pasta));
             const QString arquivo = pasta + QStringLiteral("/NF") + chave + QStringLiteral(".xml");

@@ -239,6 +239,8 @@ public:
     // "Download DaNFe/DaCTe" of the checked documents; the opener of the merged copy (the desktop's
     // unless replaced).
     void btnArquivoRTMClick(QObject* Sender);
+    // "Exportar XML em pasta local": the export dialog of the stored XML of inbound invoices.
+    void btnExportarXMLClick(QObject* Sender);
     std::function<bool(const QString&)> abreArquivoDanfe;
 
     // ---- the "Multi CTe" tab's import (U_Nota_Entrada_Novo_MultiCte.cpp)

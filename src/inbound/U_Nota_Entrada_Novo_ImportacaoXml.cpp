@@ -10,7 +10,9 @@
 #include "inbound/ImportacaoManualXml.h"
 #include "inbound/ImportacaoNotaDestinada.h"
 #include "inbound/ManifestacaoDestinatario.h"
+#include "core/U_KAVRO_Sessao.h"
 #include "inbound/U_HistoricoManifesto.h"
+#include "inbound/U_Nota_Entrada_ExportarXml.h"
 #include "inbound/U_Notas_Destinadas_Mde.h"
 #include "framework/FramedForm.h"
 #include "framework/SearchQuery.h"
@@ -162,6 +164,7 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     using ui::connectGuarded;
     connectGuarded(b_mde, &QToolButton::clicked, this, [this] { b_mdeClick(b_mde); });
     connectGuarded(btnArquivoRTM, &QToolButton::clicked, this, [this] { btnArquivoRTMClick(btnArquivoRTM); });
+    connectGuarded(btnExportarXML, &QToolButton::clicked, this, [this] { btnExportarXMLClick(btnExportarXML); });
     abreArquivoDanfe = [](const QString& arquivo) { return core::abreArquivo(arquivo); };
     connectGuarded(b_importa_nota, &QToolButton::clicked, this, [this] { b_importa_notaClick(b_importa_nota); });
     b_importa_nota->setToolTip(QStringLiteral("Importar XML e Gerar Documento de Entrada"));
@@ -409,6 +412,21 @@ void TF_Nota_Entrada_Novo::btnArquivoRTMClick(QObject* /*Sender*/)
     exportarDanfeDacte(pedido);
     if (pedido.autorizados > 1)
         ui::dialogs().information(QStringLiteral("Danfe/Dactes(s) exportado(s) com sucesso!"));
+}
+
+void TF_Nota_Entrada_Novo::btnExportarXMLClick(QObject* /*Sender*/)
+{
+    framework::FormPtr<TF_Nota_Entrada_ExportarXml> dialogo = framework::makeOwnedForm<TF_Nota_Entrada_ExportarXml>(this);
+    F_Nota_Entrada_ExportarXml = dialogo.get();
+    struct Limpa {
+        ~Limpa() { F_Nota_Entrada_ExportarXml = nullptr; }
+    } limpa;
+    const QDate hoje = core::dataServidor().date();
+    dialogo->DataInicialEd->setDate(hoje);
+    dialogo->DataFinalEd->setDate(hoje);
+    dialogo->empresaInicial = empresaSelecionada();
+    dialogo->AtualizaDados();
+    dialogo->ShowModal();
 }
 
 // ---- manifestation ----

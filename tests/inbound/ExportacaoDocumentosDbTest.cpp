@@ -2,6 +2,7 @@
 // tax-authority simulator, on both databases.
 #include "ImportacaoXmlTestSupport.h"
 #include "inbound/ExportacaoDocumentos.h"
+#include "inbound/U_Nota_Entrada_ExportarXml.h"
 #include "platform/db/MemDataset.h"
 #include "platform/office/OdtDocument.h"
 
@@ -213,6 +214,44 @@ TEST_P(ExportacaoDb, TheButtonOnTheList)
     EXPECT_EQ(dialogs->texts().back(), "Danfe/Dactes(s) exportado(s) com sucesso!");
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files).size(), 1);
     EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).front().startsWith("ArquivosCompactados - "));
+}
+
+TEST_P(ExportacaoDb, TheExportDialog)
+{
+    QTemporaryDir base;
+    const QString comXml = chaveValida("22333444000181", 50);
+    const QString semXml = chaveValida("22333444000181", 51);
+    insereNota({.numero = 50, .diasEntrada = 0, .chave = comXml});
+    insereNota({.numero = 51, .diasEntrada = 0, .chave = semXml});
+    exec("INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, TIPO_CONSULTA, ARQUIVO_XML) VALUES (1, '" + comXml + "', 'NFE', '<nfeProc/>')");
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    QStringList listadas, mensagens;
+    bool respondido = false;
+    dialogs->answerDialog<inbound::TF_Nota_Entrada_ExportarXml>([&](inbound::TF_Nota_Entrada_ExportarXml& d) {
+        respondido = true;
+        for (int r = 0; r < d.Q_Nota_Entrada.recordCount(); ++r)
+            listadas << db::convert::toString(d.Q_Nota_Entrada.valueAt(r, d.Q_Nota_Entrada.fieldByName("CHAVE").index()));
+        // nothing checked; then no base path; then exported
+        EXPECT_THROW(d.B_GravaClick(d.B_Grava), Abort);
+        d.marcarTodosExportacao(1);
+        EXPECT_THROW(d.B_GravaClick(d.B_Grava), Abort);
+        exec("INSERT INTO KAVRO_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, CAMINHO_BASE) VALUES (1, '" + base.path() + "')");
+        d.AtualizaDados();
+        d.marcarTodosExportacao(1);
+        dialogs->answer(ui::Button::Yes);
+        d.B_GravaClick(d.B_Grava);
+        EXPECT_EQ(d.contarSelecionadosExportacao(), 0);
+        return int(QDialog::Accepted);
+    });
+    f.btnExportarXMLClick(f.btnExportarXML);
+    ASSERT_TRUE(respondido);
+    EXPECT_EQ(listadas, QStringList({comXml}));
+    const QString arquivo = base.filePath("11222333000181/" + hoje().toString("yyyy-MM") + "/NF" + comXml + ".xml");
+    EXPECT_EQ(conteudo(arquivo), "<nfeProc/>");
+    EXPECT_EQ(dialogs->texts(), (QStringList{"Não há notas fiscais selecionadas.",
+                                             "É necessário configurar o Caminho Base na aba \"Importação XML\" dos Parâmetros Fiscais.",
+                                             "Deseja exportar o arquivo XML das Notas selecionadas?",
+                                             "Arquivos exportados com sucesso no caminho \"" + base.path() + "\"!"}));
 }
 
 KAVRO_DB_TEST_SUITE(ExportacaoDb);
