@@ -65,7 +65,7 @@ void preenche(const Database& db, Backend backend)
         db.execNative(QString("INSERT INTO %1 (CHAVE_ACESSO, EVENTO, USUARIO) SELECT CHAVE, '%2', 'BENCH' FROM %3 ORDER BY 1")
                           .arg(hist, QLatin1String(evento), mde));
     db.execNative(serie + QString("INSERT INTO %1 (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, SITUACAO, ORIGEM, "
-                                  "CHAVE_ACESSO_NFE) SELECT i, 1, i, '1', 'A', 'M', CASE WHEN i % 10 = 0 THEN %2 ELSE 'X' || %2 END ")
+                                  "CHAVE_ACESSO_NFE) SELECT i, 1, i, '1', 'A', 'M', CASE WHEN i % 10 = 0 THEN %2 END ")
                               .arg(nota, chave)
                   + de);
     db.execNative("ANALYZE");
