@@ -21,11 +21,11 @@ DesenhoLinhaXml desenhoLinhaImportacaoXml(const LinhaLegendaXml& l)
     if (l.situacao.toUpper() != QLatin1String("AUTORIZADA"))
         return {true, LegendaXml::Nenhuma};
     const bool automatico = l.origem == QLatin1String("A");
-    const bool semCadastro = l.cadastrado == QLatin1String("Não");
-    const bool semXml = l.xml == QLatin1String("Não");
+    const bool semCadastro = l.cadastrado == QStringLiteral("Não");
+    const bool semXml = l.xml == QStringLiteral("Não");
     const bool ciente = l.ciencia == QLatin1String("S");
     const bool naoCiente = l.ciencia == QLatin1String("N");
-    if (l.mde == QLatin1String("Não") && semXml && semCadastro && naoCiente && automatico)
+    if (l.mde == QStringLiteral("Não") && semXml && semCadastro && naoCiente && automatico)
         return {false, LegendaXml::Pendente};
     if (l.mde == QLatin1String("Sim") && semXml && semCadastro && um(l.evento, {"2", "CC"}) && ciente && automatico)
         return {false, LegendaXml::Manifestado};

@@ -144,7 +144,8 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     Q_ImportaXML.afterOpen = [this](db::Query& q) {
         if (db::Field* check = q.findField(QStringLiteral("check"))) {
             check->onChange = [this](db::Field& f) {
-                if (f.asInteger() != 1)
+                // the selection buttons walk the list with its controls held and apply no rule
+                if (f.asInteger() != 1 || Q_ImportaXML.controlsDisabled())
                     return;
                 if (especieMisturada(Q_ImportaXML, Q_ImportaXML.fieldByName(QStringLiteral("especie")).asString())) {
                     exibirMensagem(kEspeciesMisturadas, CorMensagem::Vermelho);
@@ -341,7 +342,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
     const QString chave = Q_ImportaXML.fieldByName(QStringLiteral("chave")).asString();
     const QString especie = Q_ImportaXML.fieldByName(QStringLiteral("especie")).asString().toUpper();
     const QString evento = Q_ImportaXML.fieldByName(QStringLiteral("evento")).asString();
-    const bool semXml = Q_ImportaXML.fieldByName(QStringLiteral("XML")).asString() == QLatin1String("Não");
+    const bool semXml = Q_ImportaXML.fieldByName(QStringLiteral("XML")).asString() == QStringLiteral("Não");
     const double idMde = Q_ImportaXML.fieldByName(QStringLiteral("id_mdeconsultaretorno")).asFloat();
     const double empresa = empresaSelecionada();
     const ExibeMensagem log = logImportacao();

@@ -86,7 +86,9 @@ TEST(ConexaoXml, EachMissingParameterHasItsLineThenTheCallStops)
         EXPECT_EQ(c, CorMensagem::Vermelho);
 
     Log todos;
-    EXPECT_THROW(configurarConexaoXml(ParametrosConexaoXml{.cnpj = "1"}, todos.fn()), Error);
+    ParametrosConexaoXml vazios;
+    vazios.cnpj = "1";
+    EXPECT_THROW(configurarConexaoXml(vazios, todos.fn()), Error);
     EXPECT_EQ(todos.linhas.size(), 6);
     EXPECT_EQ(todos.linhas.front(), "Atenção! Host não configurado!");
 }

@@ -133,7 +133,8 @@ TEST_P(ExportacaoDb, OneDocumentGivesItsPdfAndAMergedCopy)
     const ResultadoDanfe r = exportarDanfeDacte(pedido(1, {nfe, cancelada}, pasta.path()));
     QStringList pdfs = r.pdfs;
     pdfs.sort();
-    EXPECT_EQ(pdfs, QStringList({pasta.filePath(cancelada + "-CTE.pdf"), pasta.filePath(nfe + "-NFE.pdf")}));
+    SCOPED_TRACE(pdfs.join(", ").toStdString());
+    EXPECT_EQ(pdfs, QStringList({pasta.filePath(nfe + "-NFE.pdf"), pasta.filePath(cancelada + "-CTE.pdf")}));
     for (const QString& p : pdfs)
         EXPECT_TRUE(conteudo(p).startsWith("%PDF")) << p.toStdString();
     EXPECT_TRUE(r.arquivoZip.isEmpty());

@@ -6,6 +6,7 @@
 #include "platform/core/ErrorHandler.h"
 #include "xmlimport/IImportacaoXml.h"
 
+#include <QDateEdit>
 #include <QToolButton>
 
 using namespace kavro;
@@ -25,6 +26,7 @@ protected:
         inicio.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = :INICIO";
         inicio.paramByName("INICIO").setAsDateTime(QDateTime(hoje().addDays(-10), QTime(0, 0)));
         inicio.execSql();
+        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO) VALUES (1, 'N')");
         exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, POSSUI_CENTRO_CUSTO) VALUES (7, 3101, 'FRETES', 1)");
         exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO) VALUES (8, 3102, 'FRETES SEM CC')");
         exec("INSERT INTO KAVRO_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO) VALUES (55, 'LOGISTICA')");
@@ -72,6 +74,7 @@ protected:
         inbound::TF_Nota_Entrada_Novo& f = formMostrado();
         const QSignalBlocker b(f.pgPrincipal);
         f.pgPrincipal->setCurrentWidget(f.tsMultiCte);
+        f.cxDataInicialMultiCTE->setDate(hoje().addDays(-30));
         f.btnLocalizaClick(f.btnLocaliza);
         return f;
     }

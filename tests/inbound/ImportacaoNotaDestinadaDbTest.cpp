@@ -175,8 +175,9 @@ TEST_P(ImportacaoNotaDb, CancelledCodesMarkTheRow)
         } catch (const Abort&) {
         }
         EXPECT_EQ(situacaoMde(chave), c.cancelada ? "CANCELADA" : "AUTORIZADA");
-        if (c.cancelada)
+        if (c.cancelada) {
             EXPECT_TRUE(f.redtResultado->toPlainText().endsWith("Essa NFe foi cancelada na SEFAZ! Chave de acesso: " + chave));
+        }
     }
 }
 
@@ -235,11 +236,9 @@ TEST_P(ImportacaoNotaDb, VersionOfEachLayout)
     EXPECT_EQ(linhas, std::vector<Linha>({{"Erro ao importar XML - Tipo GTVe!", CorMensagem::Vermelho},
                                            {"Chave de Acesso Removida da Listagem, Clique no botão Localizar para atualizar!",
                                             CorMensagem::Preto}}));
-    EXPECT_EQ(valor("SELECT SITUACAO_NFE || ARQUIVO_XML_INVALIDO || IGNORAR_IMPORTACAO FROM KAVRO_FIS.MDE_CONSULTARETORNO "
-                    "WHERE CHAVE = :chave",
-                    gtve)
-                  .toString(),
-              "GTVeS1");
+    EXPECT_EQ(valor("SELECT SITUACAO_NFE FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", gtve).toString(), "GTVe");
+    EXPECT_EQ(valor("SELECT ARQUIVO_XML_INVALIDO FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", gtve).toString(), "S");
+    EXPECT_EQ(conta("SELECT IGNORAR_IMPORTACAO FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", gtve), 1);
 }
 
 TEST_P(ImportacaoNotaDb, AnNFeOfAnOldLayoutIsRefusedBeforeAnyCheck)

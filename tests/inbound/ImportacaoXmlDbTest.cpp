@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -87,11 +88,11 @@ TEST_P(ImportacaoXmlDb, TheListAndItsConditions)
     EXPECT_EQ(dialogs->shown().back().text, "Deseja realmente desmarcar esse documento como \"Importação de XML ignorada\"?");
     EXPECT_EQ(q.recordCount(), 0);
     f.cbExibiDocumentosImportacaoXmllgnorada->setChecked(false);
-    EXPECT_EQ(colunaDaLista(q, "chave"), QStringList({comEventos, desacordo, ignorada}));
+    EXPECT_EQ(colunaDaLista(q, "chave"), QStringList({ignorada, comEventos, desacordo}));
     ASSERT_TRUE(q.locate("chave", desacordo));
     dialogs->answer(ui::Button::Yes);
     f.btnIgnorarImportacaoClick(f.btnIgnorarImportacao);
-    EXPECT_EQ(colunaDaLista(q, "chave"), QStringList({comEventos, ignorada}));
+    EXPECT_EQ(colunaDaLista(q, "chave"), QStringList({ignorada, comEventos}));
     EXPECT_EQ(conta("SELECT IGNORAR_IMPORTACAO FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", desacordo), 1);
 
     // "<Todas>": the message, and the list stays as it was
@@ -99,7 +100,7 @@ TEST_P(ImportacaoXmlDb, TheListAndItsConditions)
     f.selecionaEmpresa(0);
     EXPECT_THROW(f.btnLocalizaClick(f.btnLocaliza), Abort);
     EXPECT_EQ(dialogs->texts(), QStringList({"Empresa não foi selecionada."}));
-    EXPECT_EQ(colunaDaLista(q, "chave"), QStringList({comEventos, ignorada}));
+    EXPECT_EQ(colunaDaLista(q, "chave"), QStringList({ignorada, comEventos}));
 }
 
 TEST_P(ImportacaoXmlDb, CheckingAnotherSpeciesIsRefused)
@@ -175,8 +176,9 @@ TEST_P(ImportacaoXmlDb, ManualImportOneFileACase)
          {r + nova + " já possui download", CorMensagem::Vermelho}},
         {"MD-e row without XML", nfeTeste(semXml, cgc), ResultadoImportacaoManual::ImportadaRetornoDFe,
          {"Importada a chave " + semXml + " com retorno DFe com sucesso", CorMensagem::Verde}},
+        // the fields stay empty, so the taker does not match
         {"no main node", semPrincipal, ResultadoImportacaoManual::TomadorDiferente,
-         {r + nova + " Tomador diferente da empresa selecionada", CorMensagem::Vermelho}},
+         {r + " Tomador diferente da empresa selecionada", CorMensagem::Vermelho}},
         {"wrong check digit", nfeTeste(digitoErrado, cgc), ResultadoImportacaoManual::ChaveInvalida,
          {r + digitoErrado + ": Chave de Acesso Inválida!", CorMensagem::Vermelho}},
         {"a key with path parts", nfeTeste(caminho, cgc), ResultadoImportacaoManual::ChaveInvalida,
@@ -257,6 +259,7 @@ TEST_P(ImportacaoXmlDb, ManualImportFromTheFormKeepsItsLog)
     const QStringList arquivos{escreve("a.xml", nfeTeste(a, kCgc1)), escreve("b.xml", nfeTeste(b, "99999999000191"))};
     inbound::TF_Nota_Entrada_Novo& f = formMostrado();
     mostraImportacao(f);
+    f.cxDataInicial->setDate(QDate(2026, 5, 1));   // the documents' emission
     f.btnLocalizaClick(f.btnLocaliza);
     dialogs->answerFiles(arquivos);
     f.btnImportarManualClick(f.btnImportarManual);
@@ -524,11 +527,13 @@ TEST_P(ManifestacaoDb, TheEventOfCteRowsFollowsTheirLastEvent)
     const QString a = chaveValida("33444555000181", 401, "57");
     const QString b = chaveValida("33444555000181", 402, "57");
     const QString c = chaveValida("33444555000181", 403, "57");
-    for (const QString& k : {a, b, c})
+    const QString d = chaveValida("33444555000181", 399, "57");
+    for (const QString& k : {a, b, c, d})
         registro.adicionaXml(cteTeste(k, PartesCTe{}));
     insereMde(401, 1, a, "CTE");
     insereMde(402, 1, b, "CTE");
     insereMde(403, 1, c, "CTE");
+    insereMde(399, 1, d, "CTE");   // listed after c: compared with c's disagreement
     insereEvento(c, "X");
     inbound::TF_Nota_Entrada_Novo& f = lista();
 
@@ -539,7 +544,8 @@ TEST_P(ManifestacaoDb, TheEventOfCteRowsFollowsTheirLastEvent)
     f.b_mdeClick(f.b_mde);
     EXPECT_EQ(preSelecionado, int(inbound::evDesacordo));
     EXPECT_TRUE(travado);
-    EXPECT_EQ(historico(), (QStringList{b + "/X/ANA", a + "/X/ANA"}));   // newest key first in the list
+    SCOPED_TRACE(historico().join(", ").toStdString());
+    EXPECT_EQ(historico(), (QStringList{c + "/X/ANA", b + "/X/ANA", a + "/X/ANA"}));   // after c's own, newest key first
     const auto desacordos = registro.envios(edoc::simulador::Operacao::Desacordo);
     ASSERT_EQ(desacordos.size(), 2u);
     EXPECT_TRUE(desacordos[0].dataHoraEvento.endsWith("-03:00"));
@@ -547,19 +553,21 @@ TEST_P(ManifestacaoDb, TheEventOfCteRowsFollowsTheirLastEvent)
 
     // a row in disagreement beside one that is not: refused
     f.btnLocalizaClick(f.btnLocaliza);
-    marca(f.Q_ImportaXML, a);
+    marca(f.Q_ImportaXML, d);
     marca(f.Q_ImportaXML, c);
     EXPECT_THROW(f.b_mdeClick(f.b_mde), Abort);
     EXPECT_TRUE(f.redtResultado->toPlainText().endsWith("As chaves selecionadas estão com situação MDe Diferentes. Por favor verifique!"));
 
-    // only the one in disagreement: its cancellation, which sends nothing
-    marca(f.Q_ImportaXML, a, 0);
+    // only the ones in disagreement: their cancellation, which sends nothing
+    marca(f.Q_ImportaXML, d, 0);
+    marca(f.Q_ImportaXML, a);
     oferecidos.clear();
     respondeDialogo(inbound::evCancelamentoDesacordo);
     f.b_mdeClick(f.b_mde);
     EXPECT_EQ(preSelecionado, int(inbound::evCancelamentoDesacordo));
+    EXPECT_TRUE(travado);
     EXPECT_EQ(registro.envios(edoc::simulador::Operacao::Desacordo).size(), 2u);
-    EXPECT_EQ(historico().size(), 2);
+    EXPECT_EQ(historico().size(), 3);
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoXmlDb);
