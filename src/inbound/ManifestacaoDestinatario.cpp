@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/IFiscalComponents.h"
+#include "inbound/SelecaoImportacao.h"
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {
@@ -9,12 +10,6 @@ namespace kavro::inbound {
 namespace {
 
 const QString kDesacordo = QStringLiteral("DESACORDO");
-
-QString textoNaLinhaManifestacao(const db::Query& q, int row, const char* campo)
-{
-    const db::Field* f = q.findField(QString::fromLatin1(campo));
-    return f ? db::convert::toString(q.valueAt(row, f->index())) : QString();
-}
 
 // The NF-e component's event number and the history code of an NF-e event.
 int numeroEventoNFe(int evento)
@@ -43,16 +38,16 @@ SelecaoManifestacao selecaoManifestacao(const db::Query& lista)
         return s;
     bool temReferencia = false;
     for (int r = 0; r < lista.recordCount(); ++r) {
-        if (textoNaLinhaManifestacao(lista, r, "check") != QLatin1String("1"))
+        if (textoNaLinha(lista, r, QStringLiteral("check")) != QLatin1String("1"))
             continue;
-        const QString especie = textoNaLinhaManifestacao(lista, r, "especie").toUpper();
+        const QString especie = textoNaLinha(lista, r, QStringLiteral("especie")).toUpper();
         if (!s.especie.isEmpty() && especie != s.especie)
             s.especiesMisturadas = true;
         s.especie = especie;
-        s.chaves << textoNaLinhaManifestacao(lista, r, "chave");
+        s.chaves << textoNaLinha(lista, r, QStringLiteral("chave"));
         if (especie != QLatin1String("CTE"))
             continue;
-        const QString texto = textoNaLinhaManifestacao(lista, r, "MdeDescricao").toUpper();
+        const QString texto = textoNaLinha(lista, r, QStringLiteral("MdeDescricao")).toUpper();
         if (!temReferencia) {
             if (!texto.isEmpty()) {
                 s.referencia = texto;

@@ -75,7 +75,7 @@ public:
             const db::Field* f = m->fieldAt(index.column());
             if (f && f->fieldName().compare(QLatin1String("mdedescricao"), Qt::CaseInsensitive) == 0) {
                 const int row = index.row();
-                const QString mde = db::convert::toString(form_->Q_ImportaXML.valueAt(row, form_->Q_ImportaXML.fieldByName("MDe").index()));
+                const QString mde = textoNaLinha(form_->Q_ImportaXML, row, QStringLiteral("MDe"));
                 if (mde == QLatin1String("Sim") || mde == QLatin1String("Sim/Confirmado")) {
                     ui::guard([&] { form_->onHistoricoManifesto(row); });
                     return true;
@@ -88,14 +88,6 @@ public:
 private:
     TF_Nota_Entrada_Novo* form_;
 };
-
-QString textoNaLinha(const db::Query& q, int row, const char* campo)
-{
-    const db::Field* f = q.findField(QString::fromLatin1(campo));
-    if (!f || row < 0 || row >= q.recordCount())
-        return {};
-    return db::convert::toString(q.valueAt(row, f->index()));
-}
 
 QToolButton* botao(QWidget* pai, const char* nome, const char* texto)
 {
@@ -208,10 +200,9 @@ QString TF_Nota_Entrada_Novo::cnpjEmpresaSelecionada()
 DesenhoLinhaXml TF_Nota_Entrada_Novo::desenhoLinhaXml(int row) const
 {
     const db::Query& q = Q_ImportaXML;
-    return desenhoLinhaImportacaoXml({textoNaLinha(q, row, "MDe"), textoNaLinha(q, row, "Cadastrado"),
-                                      textoNaLinha(q, row, "XML"), textoNaLinha(q, row, "evento"),
-                                      textoNaLinha(q, row, "cienciaoperacao_confirmada"),
-                                      textoNaLinha(q, row, "origem_xml"), textoNaLinha(q, row, "situacao")});
+    auto t = [&](const char* campo) { return textoNaLinha(q, row, QString::fromLatin1(campo)); };
+    return desenhoLinhaImportacaoXml({t("MDe"), t("Cadastrado"), t("XML"), t("evento"), t("cienciaoperacao_confirmada"),
+                                      t("origem_xml"), t("situacao")});
 }
 
 // ---- ignoring a document ----
@@ -403,8 +394,8 @@ void TF_Nota_Entrada_Novo::btnArquivoRTMClick(QObject* /*Sender*/)
         throw Abort();
     }
     for (int r = 0; r < Q_ImportaXML.recordCount(); ++r)
-        if (db::convert::toString(Q_ImportaXML.valueAt(r, Q_ImportaXML.fieldByName(QStringLiteral("check")).index())) == QLatin1String("1"))
-            pedido.chaves << db::convert::toString(Q_ImportaXML.valueAt(r, Q_ImportaXML.fieldByName(QStringLiteral("chave")).index()));
+        if (textoNaLinha(Q_ImportaXML, r, QStringLiteral("check")) == QLatin1String("1"))
+            pedido.chaves << textoNaLinha(Q_ImportaXML, r, QStringLiteral("chave"));
     pedido.pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
     if (pedido.pasta.isEmpty())
         return;

@@ -5,6 +5,7 @@
 #include "inbound/DownloadXmlForcado.h"
 #include "inbound/ImportacaoManualXml.h"
 #include "inbound/ManifestacaoDestinatario.h"
+#include "inbound/U_HistoricoManifesto.h"
 #include "platform/db/MemDataset.h"
 
 #include <QCheckBox>
@@ -568,6 +569,28 @@ TEST_P(ManifestacaoDb, TheEventOfCteRowsFollowsTheirLastEvent)
     EXPECT_TRUE(travado);
     EXPECT_EQ(registro.envios(edoc::simulador::Operacao::Desacordo).size(), 2u);
     EXPECT_EQ(historico().size(), 3);
+}
+
+TEST_P(ManifestacaoDb, HistoryOfTheCurrentKey)
+{
+    const QStringList chaves = nfes(2);
+    insereEvento(chaves[0], "2");
+    insereEvento(chaves[0], "1");
+    insereEvento(chaves[1], "3");
+    inbound::TF_Nota_Entrada_Novo& f = lista();
+    ASSERT_TRUE(f.Q_ImportaXML.locate("chave", chaves[0]));
+    QStringList eventos;
+    bool sincronizaVisivel = true;
+    dialogs->answerDialog<inbound::TF_HistoricoManifesto>([&](inbound::TF_HistoricoManifesto& h) {
+        for (int r = 0; r < h.Q_Historico.recordCount(); ++r)
+            eventos << db::convert::toString(h.Q_Historico.valueAt(r, h.Q_Historico.fieldByName("descr_evento").index()));
+        sincronizaVisivel = h.B_Grava->isVisibleTo(&h);
+        return int(QDialog::Accepted);
+    });
+    f.cxEditRepository1ButtonItem1PropertiesButtonClick(nullptr);
+    EXPECT_EQ(eventos, (QStringList{"Confirmação da Operação", "Ciência da Operação"}));   // newest first
+    EXPECT_FALSE(sincronizaVisivel);   // only the invoice tab synchronises
+    EXPECT_EQ(inbound::F_HistoricoManifesto, nullptr);
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoXmlDb);
