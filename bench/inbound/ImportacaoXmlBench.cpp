@@ -17,7 +17,9 @@
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QTabWidget>
+#include <QToolButton>
 #include <benchmark/benchmark.h>
 #include <memory>
 
