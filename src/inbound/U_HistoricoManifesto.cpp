@@ -18,15 +18,15 @@ TF_HistoricoManifesto::TF_HistoricoManifesto(QWidget* parent) : framework::TF_De
     setObjectName(QStringLiteral("F_HistoricoManifesto"));
     setWindowTitle(QStringLiteral("Histórico de Manifestação do Destinatário"));
     Q_Historico.setObjectName(QStringLiteral("Q_Historico"));
-    Q_Historico.sql() << "select historico_manifesto.*,"
-                      << "       case when evento in ('1', 'CO') then 'Confirmação da Operação'"
-                      << "            when evento in ('2', 'CC') then 'Ciência da Operação'"
-                      << "            when evento in ('3', 'DO') then 'Desconhecimento'"
-                      << "            when evento in ('4', 'OR') then 'Operação não Realizada'"
-                      << "            when evento = 'X' then 'Desacordo' end descr_evento"
-                      << "  from kavro_nfe.historico_manifesto"
-                      << " where chave_acesso = :chave"
-                      << " order by data_evento desc, id_historico_manifesto desc";
+    Q_Historico.sql() << "select hm.*,"
+                      << "       case when hm.evento in ('1', 'CO') then 'Confirmação da Operação'"
+                      << "            when hm.evento in ('2', 'CC') then 'Ciência da Operação'"
+                      << "            when hm.evento in ('3', 'DO') then 'Desconhecimento'"
+                      << "            when hm.evento in ('4', 'OR') then 'Operação não Realizada'"
+                      << "            when hm.evento = 'X' then 'Desacordo' end descr_evento"
+                      << "  from kavro_nfe.historico_manifesto hm"
+                      << " where hm.chave_acesso = :chave"
+                      << " order by hm.data_evento desc, hm.id_historico_manifesto desc";
     Q_Historico.readOnly = true;
 
     auto* layout = new QVBoxLayout(clientArea());
