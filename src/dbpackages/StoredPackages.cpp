@@ -2,6 +2,7 @@
 
 #include "dbpackages/CUSTO_MEDIO.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
+#include "dbpackages/GERAR_NUMERO_NFE.h"
 #include "dbpackages/KAVRO_NFE.h"
 #include "dbpackages/PERMISSAO_EMPRESA.h"
 #include "dbpackages/PKG_ERRO.h"
@@ -9,6 +10,7 @@
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
+#include "dbpackages/PKG_RPL.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "dbpackages/SET_NLS_PARAMETERS.h"
 #include "platform/db/Field.h"
@@ -20,6 +22,15 @@ void registerStoredPackages()
 {
     using db::Database;
     using db::ProcedureArgs;
+    db::registerProcedure("KAVRO.PKG_RPL.ENABLE_REPLICATION_MODE",
+                          [](const Database& d, ProcedureArgs&) { PKG_RPL::ENABLE_REPLICATION_MODE(d); });
+    db::registerProcedure("KAVRO.PKG_RPL.DISABLE_REPLICATION_MODE",
+                          [](const Database& d, ProcedureArgs&) { PKG_RPL::DISABLE_REPLICATION_MODE(d); });
+    // a block that turns the mode on turns it off again, also when a later call of it raises
+    db::registerClosingProcedure("KAVRO.PKG_RPL.ENABLE_REPLICATION_MODE", "KAVRO.PKG_RPL.DISABLE_REPLICATION_MODE");
+    db::registerFunction("KAVRO_MAT.GERAR_NUMERO_NFE", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(GERAR_NUMERO_NFE(d, db::convert::toFloat(a.at(0)), db::convert::toString(a.at(1))));
+    });
     db::registerProcedure("KAVRO.PKG_KAVRO.SET_EMPRESA", [](const Database& d, ProcedureArgs& a) {
         PKG_KAVRO::SET_EMPRESA(d, db::convert::toFloat(a.at(0)));
     });
