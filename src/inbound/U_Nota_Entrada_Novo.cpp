@@ -862,7 +862,18 @@ RegrasNotaEntrada TF_Nota_Entrada_Novo::regrasNota()
     c.utilizaNfe = utiliza_nfe;
     c.tipoAmbiente = tipo_ambiente;
     c.buscaNFOrigem = [this](const TRetornoNFOrigemP& nf) { return BuscaNFOrigem(nf); };
-    return RegrasNotaEntrada(Q_Nota_Entrada, estadoEditor ? *estadoEditor : estadoEditorPadrao_, std::move(c));
+    return RegrasNotaEntrada(Q_Nota_Entrada, estadoEditorNota(), std::move(c));
+}
+
+IEstadoEditorNota& TF_Nota_Entrada_Novo::estadoEditorNota()
+{
+    if (estadoEditor)
+        return *estadoEditor;
+    if (!editor_)
+        return estadoEditorPadrao_;
+    if (!estadoEditorDetalhe_)
+        estadoEditorDetalhe_.emplace(editor_);
+    return *estadoEditorDetalhe_;
 }
 
 TRetornoNFOrigemP TF_Nota_Entrada_Novo::BuscaNFOrigem(TRetornoNFOrigemP NF)

@@ -8,6 +8,7 @@
 #include "framework/C_EntryGrid2.h"
 #include "inbound/ListaNotasEntrada.h"
 #include "inbound/PesquisaNotas.h"
+#include "inbound/EstadoEditorNotaDetalhe.h"
 #include "inbound/RegrasNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -16,6 +17,7 @@
 #include <QColor>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -238,9 +240,11 @@ private:
     void setaNotaSuprimento(int valor);
 
     RegrasNotaEntrada regrasNota();
+    IEstadoEditorNota& estadoEditorNota();
 
     std::unique_ptr<Ui::TF_Nota_Entrada_Novo> ui_;
     IEstadoEditorNota estadoEditorPadrao_;
+    std::optional<EstadoEditorNotaDetalhe> estadoEditorDetalhe_;
     std::array<QColor, kCaixasSituacao> coresCaixas_{};
     TF_Nota_Entrada_Detalhe_Novo* editor_ = nullptr;
 };

@@ -2,12 +2,20 @@
 #include "NotaEntradaTestSupport.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "framework/dbcontrols/DBEdit.h"
 #include "inbound/RegrasNotaEntrada.h"
+#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/db/StoredProcedures.h"
+#include "platform/db/TableLock.h"
+#include "platform/db/Transaction.h"
 
 #include <QHash>
+#include <QLabel>
+#include <QToolButton>
 #include <algorithm>
+#include <chrono>
 #include <functional>
 
 using namespace kavro;
@@ -996,6 +1004,123 @@ TEST_P(RegrasNotaEntradaDb, CancelledNfeCancelsTheInvoice)
         q.cancelUpdates();
         liberaForm();
     }
+}
+
+TEST_P(RegrasNotaEntradaDb, OwnReturnLocksTheInvoiceTablesUntilItsSaveEnds)
+{
+    categoria(16, "DEVOLUCAO = 1, IMPRIME_NOTA_DEVOLUCAO = 1");
+    categoria(17, "DEVOLUCAO = 1");
+    const QStringList tabelas{QStringLiteral("KAVRO_MAT.NOTA_SAIDA"), QStringLiteral("KAVRO_MAT.NOTA_ENTRADA")};
+    const std::chrono::milliseconds espera(200);
+    db::Database outra = database().openAnother(QStringLiteral("outra_sessao"));
+    const db::ScopeExit fecha{[] { db::Database::close(QStringLiteral("outra_sessao")); }};
+    // Whether the other session can take the lock now.
+    auto outraBloqueia = [&] {
+        db::Transaction t(outra);
+        try {
+            db::lockTablesExclusive(outra, tabelas, espera);
+        } catch (const db::TableLockTimeout&) {
+            return false;
+        }
+        t.rollback();
+        return true;
+    };
+    struct Caso {
+        const char* nome;
+        int categoria;
+        int ambiente;
+        bool bloqueia;
+    };
+    const Caso casos[] = {
+        {"own return, NF-e in production", 16, 1, true},
+        {"own return, NF-e in homologation", 16, 2, false},
+        {"return the plant does not print", 17, 1, false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        editor = EditorDeTeste();
+        editor.cliente = true;
+        inbound::TF_Nota_Entrada_Novo& f = abre();
+        f.utiliza_nfe = 1;
+        f.tipo_ambiente = c.ambiente;
+        db::Query& q = novaNota(f);
+        q.fieldByName("CODIGO_CLIENTE").setAsFloat(201);
+        q.fieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(c.categoria);
+        {
+            db::Transaction gravacao(db());
+            q.post();
+            EXPECT_EQ(outraBloqueia(), !c.bloqueia);
+            q.applyUpdates();
+            gravacao.commit();
+            q.commitUpdates();
+        }
+        EXPECT_TRUE(outraBloqueia());
+        liberaForm();
+    }
+}
+
+TEST_P(RegrasNotaEntradaDb, InvoiceThePlantPrintsTakesTheNextNumberOfItsKind)
+{
+    categoria(16, "DEVOLUCAO = 1, IMPRIME_NOTA_DEVOLUCAO = 1");
+    exec("INSERT INTO KAVRO_MAT.NUMERACAO_NFE (CODIGO_EMPRESA, TIPO_NOTA, ULTIMO_NUMERO) VALUES (1, 'NE', 100)");
+    exec("INSERT INTO KAVRO_MAT.NUMERACAO_NFE (CODIGO_EMPRESA, TIPO_NOTA, ULTIMO_NUMERO) VALUES (1, 'NEP', 200)");
+    exec("INSERT INTO KAVRO_MAT.NUMERACAO_NFE (CODIGO_EMPRESA, TIPO_NOTA, ULTIMO_NUMERO) VALUES (1, 'DS', 300)");
+    struct Caso {
+        const char* nome;
+        int categoria;
+        int produtorRural;
+        int imprime;
+        int numero;          // NOTA_ENTRADA after the post
+    };
+    const Caso casos[] = {
+        {"return", 16, 0, 1, 301},
+        {"rural producer", 9, 1, 1, 201},
+        {"inbound invoice", 9, 0, 1, 101},
+        {"second inbound invoice", 9, 0, 1, 102},
+        {"invoice the plant does not print", 1, 0, 0, 4711},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        editor = EditorDeTeste();
+        editor.cliente = c.categoria == 16;
+        editor.produtorRural = c.produtorRural;
+        dialogs->clear();
+        inbound::TF_Nota_Entrada_Novo& f = abre();
+        db::Query& q = novaNota(f);
+        q.fieldByName("CODIGO_CLIENTE").setAsFloat(201);
+        q.fieldByName("SERIE").setAsString(QStringLiteral("920"));
+        q.fieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(c.categoria);
+        q.fieldByName("IMPRIME_NOTA").setAsFloat(c.imprime);
+        q.post();
+        EXPECT_EQ(q.fieldByName("NOTA_ENTRADA").asInteger(), c.numero);
+        q.applyUpdates();
+        q.commitUpdates();
+        liberaForm();
+    }
+}
+
+TEST_P(RegrasNotaEntradaDb, TheEditorAnswersForItsControls)
+{
+    inbound::TF_Nota_Entrada_Novo& f = form();
+    abreTudo(f);
+    inbound::TF_Nota_Entrada_Detalhe_Novo* e = inbound::F_Nota_Entrada_Detalhe_Novo;
+    ASSERT_NE(e, nullptr);
+    db::Query& q = novaNota(f);
+    EXPECT_EQ(e->DBEdit1->dataField(), "CODIGO_FORNECEDOR");   // supplier mode for a new row
+    q.fieldByName("CODIGO_FORNECEDOR").clear();
+    EXPECT_THROW(q.post(), Abort);
+    ASSERT_EQ(dialogs->shown().size(), 1u);
+    EXPECT_EQ(dialogs->shown().front().text, "Informe o " + e->Label1->text() + " para prosseguir com o cadastro da Nota de Entrada");
+
+    q.fieldByName("CODIGO_FORNECEDOR").setAsFloat(101);
+    e->DBEdit28->setEnabled(true);
+    e->b_categoria->setEnabled(true);
+    e->DBEdit5->setEnabled(true);
+    e->b_empresa->setEnabled(true);
+    q.post();
+    for (QWidget* w : std::initializer_list<QWidget*>{e->DBEdit28, e->b_categoria, e->DBEdit5, e->b_empresa})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    q.cancelUpdates();
 }
 
 } // namespace
