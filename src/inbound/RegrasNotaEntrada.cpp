@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Verificacoes.h"
+#include "dbpackages/PKG_CONTA_CONTABIL.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
@@ -454,21 +455,23 @@ void RegrasNotaEntrada::verificaContaContabil()
         n.fieldByName("CODIGO_OBJETO_CUSTO").clear();
 
     if (!n.fieldByName("CODIGO_EMPENHO").isNull()) {
+        // The ledger accounts of the budget account among the company's and its head offices'.
         db::Query q(n.database());
-        q.sql() << "SELECT COUNT(*) QTDE FROM KAVRO_GER.EMPENHO E"
+        q.sql() << "SELECT C.ID_CONTA_CONTABIL FROM KAVRO_GER.EMPENHO E"
                 << "  JOIN KAVRO_FIS.CONTA_CONTABIL C ON C.CONTA = E.CODIGO_EMPENHO"
                 << " WHERE E.CODIGO_EMPENHO = :empenho"
                 << "   AND NVL(E.ATIVO, 1) = 1"
                 << "   AND E.TIPO_EMPENHO_FINANCEIRO = 1"
                 << "   AND (C.CODIGO_EMPRESA = :empresa"
                 << "        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KAVRO_FIS.FILIAL F"
-                << "                                 WHERE F.CODIGO_EMPRESA_FILIAL = :empresa))"
-                << "   AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.CONTA_CONTABIL FILHA"
-                << "                    WHERE FILHA.ID_CONTA_CONTABIL_PAI = C.ID_CONTA_CONTABIL)";
+                << "                                 WHERE F.CODIGO_EMPRESA_FILIAL = :empresa))";
         q.paramByName("empenho").setAsFloat(n.fieldByName("CODIGO_EMPENHO").asFloat());
         q.paramByName("empresa").setAsFloat(n.fieldByName("CODIGO_EMPRESA").asFloat());
         q.open();
-        if (q.fieldByName("QTDE").asInteger() == 0)
+        bool valida = false;
+        for (q.first(); !q.eof() && !valida; q.next())
+            valida = dbpackages::PKG_CONTA_CONTABIL::POSSUI_FILHOS(n.database(), q.fieldByName("ID_CONTA_CONTABIL").asFloat()) == 0;
+        if (!valida)
             recusa(QStringLiteral("Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! "
                                   "É necessário configurá-la no cadastro de Plano de Contas! "));
     }

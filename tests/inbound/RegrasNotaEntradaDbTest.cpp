@@ -329,6 +329,11 @@ TEST_P(RegrasNotaEntradaDb, PostRefusals)
     exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, POSSUI_CENTRO_CUSTO) VALUES (1, 1, 500, 1)");
     exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO (ID_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (1, 10)");
     exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO (ID_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (1, 11)");
+    // Account 502 is a summary account: it has an account below it.
+    exec("INSERT INTO KAVRO_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (502, 'SINTETICA')");
+    exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA) VALUES (2, 1, 502)");
+    exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, ID_CONTA_CONTABIL_PAI) "
+         "VALUES (3, 1, 5021, 2)");
 
     const QString modeloObrigatorio = QStringLiteral("É necessário informar o Modelo do Documento na Aba Dados! ");
     const QString existeRecepcao = QStringLiteral(
@@ -513,6 +518,14 @@ TEST_P(RegrasNotaEntradaDb, PostRefusals)
          "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário configurá-la no "
          "cadastro de Plano de Contas! ",
          {}, "objeto:-"},
+        {"budget account of a summary account",
+         [](F&, db::Query& q, EditorDeTeste& e) {
+             e.planoUnificado = 1;
+             q.fieldByName("CODIGO_EMPENHO").setAsFloat(502);
+         },
+         ui::MessageKind::Error,
+         "Conta Contábil inválida, não pertencente á empresa ou não visível no Módulo Financeiro! É necessário configurá-la no "
+         "cadastro de Plano de Contas! "},
         {"animal purchase order required",
          [](F&, db::Query& q, EditorDeTeste& e) {
              e.validaOrdensAnimais = true;
@@ -1010,6 +1023,9 @@ TEST_P(RegrasNotaEntradaDb, OwnReturnLocksTheInvoiceTablesUntilItsSaveEnds)
 {
     categoria(16, "DEVOLUCAO = 1, IMPRIME_NOTA_DEVOLUCAO = 1");
     categoria(17, "DEVOLUCAO = 1");
+    // Without the divergence console the post writes nothing else (SQLite locks the whole database
+    // for a transaction that wrote).
+    exec("UPDATE KAVRO_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 0");
     const QStringList tabelas{QStringLiteral("KAVRO_MAT.NOTA_SAIDA"), QStringLiteral("KAVRO_MAT.NOTA_ENTRADA")};
     const std::chrono::milliseconds espera(200);
     db::Database outra = database().openAnother(QStringLiteral("outra_sessao"));
