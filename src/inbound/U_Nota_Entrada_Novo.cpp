@@ -1,5 +1,7 @@
 #include "inbound/U_Nota_Entrada_Novo.h"
 
+#include "inbound/UpdNotaEntrada.h"
+
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Planilha.h"
 #include "core/U_KAVRO_Sessao.h"
@@ -228,6 +230,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     criaDatasets();
     criaGrades();
     ligaEventos();
+    criaAbaImportacaoXml();
+    criaAbaMultiCte();
 }
 
 TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
@@ -259,6 +263,10 @@ void TF_Nota_Entrada_Novo::criaDatasets()
     Q_Nota_Entrada.beforeOpen = [this](db::Query& q) { Q_Nota_EntradaBeforeOpen(q); };
     Q_Nota_Entrada.afterOpen = [this](db::Query& q) { Q_Nota_EntradaAfterOpen(q); };
     Q_Nota_Entrada.afterScroll = [this](db::Query& q) { Q_Nota_EntradaAfterScroll(q); };
+    Q_Nota_Entrada.afterInsert = [this](db::Query& q) { Q_Nota_EntradaAfterInsert(q); };
+    Q_Nota_Entrada.beforePost = [this](db::Query& q) { Q_Nota_EntradaBeforePost(q); };
+    Q_Nota_Entrada.afterPost = [this](db::Query& q) { Q_Nota_EntradaAfterPost(q); };
+    Q_Nota_Entrada.beforeDelete = [this](db::Query& q) { Q_Nota_EntradaBeforeDelete(q); };
     Q_Nota_Entrada.paramByName("SEQUENCIAL_NOTA_ENTRADA").setDataType(db::FieldType::Float);
 
     Q_Empresa.setObjectName(QStringLiteral("Q_Empresa"));
@@ -284,8 +292,11 @@ void TF_Nota_Entrada_Novo::criaDatasets()
     SP_DESCRICAO_SITUACAO_TELAS.sql() << "BEGIN KAVRO_NFE.DESCRICAO_SITUACAO_TELAS(:SITUACAO, :COR_LABEL); END;";
     Q_ParametrosEDoc.setObjectName(QStringLiteral("Q_ParametrosEDoc"));
     Q_ParametrosEDoc.sql() << "SELECT P.CODIGO_EMPRESA, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA,"
-                           << "       P.EDOC_DELIMITADOR, P.MENSAGEIRO"
+                           << "       P.EDOC_DELIMITADOR, P.MENSAGEIRO, P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_USUARIO,"
+                           << "       P.XML_SENHA, E.CGC CNPJ, E.UF, ES.FUSO_HORARIO"
                            << "  FROM KAVRO_NFE.PARAMETROS P"
+                           << "  JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
+                           << "  LEFT JOIN KAVRO_MAT.ESTADO ES ON ES.UF = E.UF"
                            << " WHERE P.CODIGO_EMPRESA = :codigo_empresa";
     Q_ParametrosEDoc.beforeOpen = [this](db::Query& q) { Q_ParametrosEDocBeforeOpen(q); };
 
@@ -299,11 +310,13 @@ void TF_Nota_Entrada_Novo::criaDatasets()
     Q_MultiCTE.setUpdateObject(&UpMultiCTE);
 
     Q_BuscaNFOrigem.setObjectName(QStringLiteral("Q_BuscaNFOrigem"));
+    Q_BuscaNFOrigem.sql() = sqlBuscaNFOrigem();
     Q_BoletimOcorrenciaDev.setObjectName(QStringLiteral("Q_BoletimOcorrenciaDev"));
     Q_TitulosAbertos.setObjectName(QStringLiteral("Q_TitulosAbertos"));
     Q_ConsultaNota.setObjectName(QStringLiteral("Q_ConsultaNota"));
     Q_CNPJDestinatario.setObjectName(QStringLiteral("Q_CNPJDestinatario"));
     Upd_Nota_Entrada.setObjectName(QStringLiteral("Upd_Nota_Entrada"));
+    montaUpdNotaEntrada(Upd_Nota_Entrada);
     DS_Nota_Entrada.setObjectName(QStringLiteral("DS_Nota_Entrada"));
 }
 
@@ -844,5 +857,44 @@ void TF_Nota_Entrada_Novo::mensagemNotaCancelada(const QString& situation, QStri
 {
     message = inbound::mensagemNotaCancelada(situation);
 }
+
+RegrasNotaEntrada TF_Nota_Entrada_Novo::regrasNota()
+{
+    ContextoNotaEntrada c;
+    c.empresaSelecionada = empresaSelecionada();
+    c.notaGeradaImportacaoXml = vNotaGeradaImportacaoXML;
+    c.fluxoEntrada = vFluxoEntrada;
+    c.utilizaNfe = utiliza_nfe;
+    c.tipoAmbiente = tipo_ambiente;
+    c.buscaNFOrigem = [this](const TRetornoNFOrigemP& nf) { return BuscaNFOrigem(nf); };
+    return RegrasNotaEntrada(Q_Nota_Entrada, estadoEditorNota(), std::move(c));
+}
+
+IEstadoEditorNota& TF_Nota_Entrada_Novo::estadoEditorNota()
+{
+    if (estadoEditor)
+        return *estadoEditor;
+    if (!editor_)
+        return estadoEditorPadrao_;
+    if (!estadoEditorDetalhe_)
+        estadoEditorDetalhe_.emplace(editor_);
+    return *estadoEditorDetalhe_;
+}
+
+TRetornoNFOrigemP TF_Nota_Entrada_Novo::BuscaNFOrigem(TRetornoNFOrigemP NF)
+{
+    return inbound::BuscaNFOrigem(Q_BuscaNFOrigem, std::move(NF));
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert(db::Query&)
+{
+    if (Combo_Empresa && Combo_Empresa->count() == 0)
+        abreEmpresas();
+    regrasNota().aposInserir();
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(db::Query&) { regrasNota().antesDeGravar(); }
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost(db::Query&) { regrasNota().aposGravar(); }
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete(db::Query&) { regrasNota().antesDeExcluir(); }
 
 } // namespace kavro::inbound

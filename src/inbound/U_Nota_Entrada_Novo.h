@@ -6,8 +6,12 @@
 // inserted, changed and deleted: the editor and the forms of the other subsystems work on its
 // current row through the global F_Nota_Entrada_Novo.
 #include "framework/C_EntryGrid2.h"
+#include "inbound/ConexaoXml.h"
+#include "inbound/LegendaImportacaoXml.h"
 #include "inbound/ListaNotasEntrada.h"
 #include "inbound/PesquisaNotas.h"
+#include "inbound/EstadoEditorNotaDetalhe.h"
+#include "inbound/RegrasNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -15,6 +19,7 @@
 #include <QColor>
 #include <array>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -182,6 +187,14 @@ public:
     void Q_Nota_EntradaAfterOpen(db::Query& DataSet);
     void Q_Nota_EntradaAfterScroll(db::Query& DataSet);
     void Q_ParametrosEDocBeforeOpen(db::Query& DataSet);
+    void Q_Nota_EntradaAfterInsert(db::Query& DataSet);
+    void Q_Nota_EntradaBeforePost(db::Query& DataSet);
+    void Q_Nota_EntradaAfterPost(db::Query& DataSet);
+    void Q_Nota_EntradaBeforeDelete(db::Query& DataSet);
+    // The first invoice of the chain of complements that NF belongs to.
+    TRetornoNFOrigemP BuscaNFOrigem(TRetornoNFOrigemP NF);
+    // The editor state the row rules read; null: an editor with its defaults.
+    IEstadoEditorNota* estadoEditor = nullptr;
 
     // Drawing: the text colour of a row of the list (its situation box's colour), and whether its
     // "MDe" cell offers the manifestation history.
@@ -202,6 +215,55 @@ public:
     void validarEspecieMarcada(const QString& species);
     void mensagemNotaCancelada(const QString& situation, QString& message);
 
+    // ---- the "Importação XML" tab's commands and result log (U_Nota_Entrada_Novo_ImportacaoXml.cpp)
+    QToolButton* btnImportarManual = nullptr;      // "Importar XML manual para base"
+    QToolButton* btnForcarDownloadXML = nullptr;   // hidden and disabled: run by the import only
+    QToolButton* b_mde = nullptr;                  // "Manifestação"
+    QToolButton* b_importa_nota = nullptr;         // "&Gerar Nota Entrada"
+    QToolButton* btnExportarXML = nullptr;         // "Exportar XML em pasta local"
+    QToolButton* btnArquivoRTM = nullptr;          // "Download DaNFe/DaCTe"
+    QString ServerURL;
+    QString e_delimitador;
+    QVariant codEmpresa;
+    ConexaoXml IdHTTP1;                            // the XML-store client as configurarConexaoXml set it
+    QString Erro, MsgErro, CNPJDestinatario;
+    // A stored row of the key being imported whose XML is empty (removed by the forced download).
+    QVariant idXmlVazioImportacao;
+
+    // One line of the result log, shown at once.
+    void exibirMensagem(const QString& texto, const QColor& cor, bool negrito = false);
+    void exibirMensagem(const QString& texto, CorMensagem cor) { exibirMensagem(texto, corDaMensagem(cor)); }
+    ExibeMensagem logImportacao();
+    // The selected company's CGC (its column CNPJ).
+    QString cnpjEmpresaSelecionada();
+    // How a row of the list is drawn.
+    DesenhoLinhaXml desenhoLinhaXml(int row) const;
+    void btnIgnorarImportacaoClick(QObject* Sender);
+    void btnDesfazerIgnorarImportacaoClick(QObject* Sender);
+    void btnImportarManualClick(QObject* Sender);
+    void btnForcarDownloadXMLClick(QObject* Sender);
+    void configurarConexaoXml();
+    // "Manifestação" and the transmission of the chosen event for each checked key.
+    void b_mdeClick(QObject* Sender);
+    // "&Gerar Nota Entrada": the one checked authorised row through the third-generation import form.
+    void b_importa_notaClick(QObject* Sender);
+    // "Download DaNFe/DaCTe" of the checked documents; the opener of the merged copy (the desktop's
+    // unless replaced).
+    void btnArquivoRTMClick(QObject* Sender);
+    // "Exportar XML em pasta local": the export dialog of the stored XML of inbound invoices.
+    void btnExportarXMLClick(QObject* Sender);
+    std::function<bool(const QString&)> abreArquivoDanfe;
+
+    // ---- the "Multi CTe" tab's import (U_Nota_Entrada_Novo_MultiCte.cpp)
+    QToolButton* btnImportarMultiCTE = nullptr;    // "Importar Multi CTe"
+    QLabel* pnlGerandoNota = nullptr;              // "Aguarde, criando nota!"
+    void btnImportarMultiCTEClick(QObject* Sender);
+    // The current row's error log (by the row's own key; the protocol is not used to find it).
+    void GravaLogErroMultiCTE(int FProtocoloIntegracao, const QString& FMessage);
+    void NotificarErroMultiCTE(QObject* Sender, const std::exception& E);
+    // The manifestation history of the current row of the active tab.
+    void cxEditRepository1ButtonItem1PropertiesButtonClick(QObject* Sender);
+
     // The situation box of a letter group, and the colour the database gave it.
     QCheckBox* caixa(CaixaSituacao c) const;
     QColor corDaCaixa(CaixaSituacao c) const { return coresCaixas_[size_t(c)]; }
@@ -215,6 +277,9 @@ public:
 
 private:
     void criaDatasets();
+    void criaAbaImportacaoXml();
+    void criaAbaMultiCte();
+    void marcaIgnorarImportacao(int valor, const QString& pergunta);
     void habilitaComandosDaAba();
     void criaGrades();
     void ligaEventos();
@@ -228,7 +293,12 @@ private:
     CampoPesquisa campoAtual() const;
     void setaNotaSuprimento(int valor);
 
+    RegrasNotaEntrada regrasNota();
+    IEstadoEditorNota& estadoEditorNota();
+
     std::unique_ptr<Ui::TF_Nota_Entrada_Novo> ui_;
+    IEstadoEditorNota estadoEditorPadrao_;
+    std::optional<EstadoEditorNotaDetalhe> estadoEditorDetalhe_;
     std::array<QColor, kCaixasSituacao> coresCaixas_{};
     TF_Nota_Entrada_Detalhe_Novo* editor_ = nullptr;
 };
