@@ -315,13 +315,18 @@ ValoresBoleto PrepararBoleto(TgbTitulo& t, TLayoutBoleto layout, const QDate& ho
     }
 
     const bool sacador = conta.BoletoResponsabilidade() == u"S";
-    if (layout == TLayoutBoleto::TBoleto104)
-        v.legendaInstrucoes = sacador ? QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista)")
-                                      : QStringLiteral("Instruções (Texto de Responsabilidade do Beneficiário)");
-    else
-        v.legendaInstrucoes = sacador
-            ? QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do Sacador/Avalista.)")
-            : QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do beneficiário.)");
+    for (AreaBoleto* a : {&v.recibo, &v.ficha, &v.compensacao}) {
+        if (layout == TLayoutBoleto::TBoleto104)
+            a->legendaInstrucoes = !sacador ? QStringLiteral("Instruções (Texto de Responsabilidade do Beneficiário)")
+                : a == &v.ficha             ? QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista.)")
+                                            : QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista)");
+        else
+            a->legendaInstrucoes = sacador
+                ? QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do Sacador/Avalista.)")
+                : QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do beneficiário.)");
+    }
+    if (semRegistro)
+        v.enderecoCedente = QStringList{t.Cedente.Endereco.Rua(), t.Cedente.Endereco.Complemento()};
 
     const TgbEndereco& e = t.Sacado.Endereco;
     v.sacadoNome = maiusculas(t.Sacado.Nome());

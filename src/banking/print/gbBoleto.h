@@ -30,6 +30,7 @@ struct AreaBoleto {
     double ptLocal = 8;
     QString beneficiario;
     QString enderecoBeneficiario;   // empty: the line is hidden and the name drops under its caption
+    QString legendaInstrucoes;
 };
 
 struct ValoresBoleto {
@@ -41,10 +42,10 @@ struct ValoresBoleto {
     QString agenciaCodigo, nossoNumero, carteira, especieDocumento, usoBanco, cip;
     QString aceite, moeda, parcela;
     QString valorDocumento, desconto, valorCobrado, outrosAcrescimos;
-    QString legendaInstrucoes;
     QStringList instrucoes;         // all lines; the cells show the first nine
     QString chaveAsbace;            // TBoleto021's line under the instructions
     QString sacadoNome, sacadoRua, sacadoCep, sacadoInscricao, codigoBaixa;
+    QStringList enderecoCedente;    // TBoletoSemRegistro's receipt: the beneficiary's street and complement
     QString legendaAvalista, avalistaNome, avalistaInscricao;
     QString linhaDigitavel;
     QString padraoBarras;           // the engine's element string ("0" narrow, "1" wide)

@@ -4,6 +4,8 @@
 #include "platform/report/Band.h"
 #include "platform/report/Elements.h"
 
+#include <QHash>
+#include <QMutex>
 #include <QPainter>
 
 namespace kavro::banking {
@@ -137,11 +139,11 @@ void grade(Band& b, const ValoresBoleto& v, const AreaBoleto& a, const Legendas&
     const bool comEndereco = !a.enderecoBeneficiario.isEmpty();
     texto(b, {0.8, y + (comEndereco ? comEnd[0] : semEnd[0]), 12, 2.6}, l.beneficiario, 6);
     if (comEndereco) {
-        texto(b, {12.7, y + comEnd[1], Direita - 13.5, 3.2}, a.beneficiario, 8).name = QStringLiteral("beneficiario");
-        texto(b, {0.8, y + comEnd[2], Direita - 1.6, 2.2}, a.enderecoBeneficiario, 5).name =
+        texto(b, {12.7, y + comEnd[1], Direita - 13.5, 3}, a.beneficiario, 8).name = QStringLiteral("beneficiario");
+        texto(b, {0.8, y + comEnd[2], Direita - 1.6, 2}, a.enderecoBeneficiario, 5).name =
             QStringLiteral("enderecoBeneficiario");
     } else {
-        texto(b, {2.1, y + semEnd[1], Direita - 3, 3.2}, a.beneficiario, 8).name = QStringLiteral("beneficiario");
+        texto(b, {2.1, y + semEnd[1], Direita - 3, 3}, a.beneficiario, 8).name = QStringLiteral("beneficiario");
     }
     celula(b, Direita, y + 15.6, LarguraDireita, 6.6, agenciaLegenda, v.agenciaCodigo, Qt::AlignRight);
     // row 4
@@ -166,7 +168,7 @@ void grade(Band& b, const ValoresBoleto& v, const AreaBoleto& a, const Legendas&
            Qt::AlignRight, 9, true);
     // row 6: instructions and the five value cells
     b.addBox({0, y + 34.9, Direita, 31.8}, Linha);
-    texto(b, {0.8, y + 35.1, Direita - 1.6, 2.6}, v.legendaInstrucoes, 6).name = QStringLiteral("legendaInstrucoes");
+    texto(b, {0.8, y + 35.1, Direita - 1.6, 2.6}, a.legendaInstrucoes, 6).name = QStringLiteral("legendaInstrucoes");
     const double altInstr = v.chaveAsbace.isEmpty() ? 28.6 : 26.2;
     texto(b, {0.8, y + 37.9, Direita - 1.6, altInstr}, v.instrucoes.mid(0, LinhasInstrucaoVisiveis).join(u'\n'),
           ptInstr)
@@ -247,7 +249,9 @@ AlturasLayout Alturas(TLayoutBoleto ALayout)
     return a;
 }
 
-QImage LogoBanco(const QString& ACodigo)
+namespace {
+
+QImage desenharLogo(const QString& codigo)
 {
     QImage img(360, 90, QImage::Format_RGB32);
     img.fill(Qt::white);
@@ -258,8 +262,22 @@ QImage LogoBanco(const QString& ACodigo)
     f.setPixelSize(56);
     f.setBold(true);
     p.setFont(f);
-    p.drawText(img.rect(), Qt::AlignCenter, ACodigo);
+    p.drawText(img.rect(), Qt::AlignCenter, codigo);
     return img;
+}
+
+} // namespace
+
+QImage LogoBanco(const QString& ACodigo)
+{
+    // One picture a bank, drawn once: every slip shares it, and the PDF writer stores it once.
+    static QMutex guarda;
+    static QHash<QString, QImage> logos;
+    const QMutexLocker trava(&guarda);
+    auto it = logos.constFind(ACodigo);
+    if (it == logos.cend())
+        it = logos.insert(ACodigo, desenharLogo(ACodigo));
+    return *it;
 }
 
 std::unique_ptr<report::Report> MontarBoleto(const ValoresBoleto& v)
@@ -283,10 +301,10 @@ std::unique_ptr<report::Report> MontarBoleto(const ValoresBoleto& v)
         texto(recibo, {140, 2, 50, 7}, QStringLiteral("Recibo do Sacado"), 12, false, Qt::AlignRight | Qt::AlignBottom);
     } else if (v.layout == TLayoutBoleto::TBoleto104) {
         texto(recibo, {140, 0, 50, 3.5}, QStringLiteral("Recibo do Pagador"), 9, false, Qt::AlignRight | Qt::AlignTop);
-        texto(recibo, {59.5, 3.5, 127.3, 6}, v.linhaDigitavel, 12, true, Qt::AlignCenter).name = QStringLiteral("linhaRecibo");
+        texto(recibo, {59.5, 3.5, 127.3, 6}, v.linhaDigitavel, 12, false, Qt::AlignCenter).name = QStringLiteral("linhaRecibo");
     } else if (v.linhaNoRecibo) {
         texto(recibo, {59.5, 0, 130.5, 4}, QStringLiteral("Recibo Pagador"), 10, false, Qt::AlignRight | Qt::AlignTop);
-        texto(recibo, {59.5, 4, 130.5, 5.5}, v.linhaDigitavel, 11, true, Qt::AlignRight | Qt::AlignBottom).name =
+        texto(recibo, {59.5, 4, 130.5, 5.5}, v.linhaDigitavel, 11, false, Qt::AlignRight | Qt::AlignBottom).name =
             QStringLiteral("linhaRecibo");
     } else {
         texto(recibo, {100, 2, 90, 7}, QStringLiteral("Recibo do Pagador"), 11, false, Qt::AlignRight | Qt::AlignBottom);
@@ -306,7 +324,15 @@ std::unique_ptr<report::Report> MontarBoleto(const ValoresBoleto& v)
         for (int i = 0; i < 3; ++i)
             texto(recibo, {0, 91 + i * 3.2, Largura, 3}, nota[i], 7, false, Qt::AlignHCenter | Qt::AlignTop);
     }
-    corte(recibo, v.layout == TLayoutBoleto::TBoleto104 ? alt.recibo - 0.6 : 90.8);
+    if (v.layout == TLayoutBoleto::TBoletoSemRegistro) {
+        texto(recibo, {Direita + 1, 86, 50, 2.6}, QStringLiteral("Para Uso do Banco"), 6);
+        for (int i = 0; i < v.enderecoCedente.size(); ++i)
+            texto(recibo, {0.8, 90.2 + i * 3.2, 120, 3}, v.enderecoCedente[i], 8).name = QStringLiteral("enderecoCedente");
+    }
+    // The cut ends the receipt; the taller receipts of 104 and of the unregistered layout keep
+    // their notes and address lines above it.
+    corte(recibo, v.layout == TLayoutBoleto::TBoleto104 ? alt.recibo - 0.6
+                  : v.layout == TLayoutBoleto::TBoletoSemRegistro ? alt.recibo - 6.3 : 90.8);
 
     Band& ficha = r->addBand(BandKind::Detail, alt.ficha);
     ficha.visible = v.ficha.visivel;
@@ -318,7 +344,7 @@ std::unique_ptr<report::Report> MontarBoleto(const ValoresBoleto& v)
 
     Band& comp = r->addBand(BandKind::Summary, alt.compensacao);
     cabecalho(comp, v.compensacao, 0, false);
-    texto(comp, {59.5, 1.5, 127.3, 8}, v.linhaDigitavel, 12, true, Qt::AlignCenter).name = QStringLiteral("linhaDigitavel");
+    texto(comp, {59.5, 1.5, 127.3, 8}, v.linhaDigitavel, 12, false, Qt::AlignCenter).name = QStringLiteral("linhaDigitavel");
     grade(comp, v, v.compensacao, l, 0, {17.2, 16.7, 20.1}, {16.1, 19.1}, comCip, ptInstr, l.agencia);
     auto barras = std::make_unique<BarrasBoleto>();
     barras->name = QStringLiteral("imgCodigoBarras3");

@@ -2,6 +2,7 @@
 #include "SlipTestSupport.h"
 
 #include "banking/CheckDigits.h"
+#include "banking/print/gbBoletoLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,7 @@ TEST(SlipFill, InstructionLines)
         bool datas;
         const char* correspondente;
         QStringList esperado;
+        int registrada = 1;
     };
     const QString l320a = QStringLiteral("Titulo cedido fiduciariamente, não pagar diretamente a Frigorífico Serra Azul Ltda");
     const QString l320b = QStringLiteral("Frigorífico Serra Azul Ltda CNPJ: 12345678000195");
@@ -188,12 +190,14 @@ TEST(SlipFill, InstructionLines)
         {"320 on TBoleto", "001", 0, true, "320", {propria, l320a, l320b, l320c}},
         {"320 on TBoleto104", "104", 0, true, "320", {propria, l320a, l320b, l320c}},
         {"320 on TBoleto021", "021", 0, true, "320", {propria}},
+        {"320 on TBoletoSemRegistro", "399", 0, true, "320", {propria, l320b, l320c}, 0},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         TgbTitulo t;
         preencherBoleto(t, QString::fromLatin1(c.banco));
         t.GeraObsevacaoPadraoVariaveis = c.gera;
+        t.CobrancaRegistrada = c.registrada;
         t.Cedente.ContaBancaria.SetBancoCorrespondente(QString::fromLatin1(c.correspondente));
         t.Cedente.Endereco.SetRua(QStringLiteral("Av. Brasil"));
         t.Cedente.Endereco.SetNumero(QStringLiteral("900"));
@@ -213,6 +217,65 @@ TEST(SlipFill, InstructionLines)
         t.SetInstrucoes({propria});
         EXPECT_EQ(preparar(t).instrucoes, c.esperado);
     }
+}
+
+TEST(SlipFill, InstructionCaptionsByLayoutAndResponsibility)
+{
+    const QString beneficiario =
+        QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do beneficiário.)");
+    const QString sacador =
+        QStringLiteral("Instruções (Todas as informações deste bloqueto são de exclusiva responsabilidade do Sacador/Avalista.)");
+    const QString caixaBenef = QStringLiteral("Instruções (Texto de Responsabilidade do Beneficiário)");
+    const QString caixaSacador = QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista)");
+    const QString caixaSacadorFicha = QStringLiteral("Instruções (Texto de Responsabilidade do Sacador/Avalista.)");
+    struct Caso {
+        const char* banco;
+        const char* responsabilidade;
+        QString recibo, ficha, compensacao;
+    };
+    const Caso casos[] = {
+        {"001", "S", sacador, sacador, sacador},
+        {"001", "N", beneficiario, beneficiario, beneficiario},
+        {"021", "", beneficiario, beneficiario, beneficiario},
+        {"104", "S", caixaSacador, caixaSacadorFicha, caixaSacador},
+        {"104", "N", caixaBenef, caixaBenef, caixaBenef},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.banco) + " " + c.responsabilidade);
+        TgbTitulo t;
+        preencherBoleto(t, QString::fromLatin1(c.banco));
+        t.Cedente.ContaBancaria.SetBoletoResponsabilidade(QString::fromLatin1(c.responsabilidade));
+        const ValoresBoleto v = preparar(t);
+        EXPECT_EQ(v.recibo.legendaInstrucoes, c.recibo);
+        EXPECT_EQ(v.ficha.legendaInstrucoes, c.ficha);
+        EXPECT_EQ(v.compensacao.legendaInstrucoes, c.compensacao);
+    }
+}
+
+// The unregistered layout's receipt carries the beneficiary's street and complement, no address line.
+TEST(SlipFill, UnregisteredReceiptAddressLines)
+{
+    TgbTitulo t;
+    preencherBoleto(t, QStringLiteral("399"));
+    t.CobrancaRegistrada = 0;
+    t.Cedente.SetEnderecoCedente(QStringLiteral("Rodovia SC 283, km 5"));
+    t.Cedente.Endereco.SetRua(QStringLiteral("Rodovia SC 283"));
+    t.Cedente.Endereco.SetComplemento(QStringLiteral("Km 5, Linha Tomazelli"));
+    const ValoresBoleto v = preparar(t);
+    EXPECT_EQ(v.enderecoCedente, (QStringList{QStringLiteral("Rodovia SC 283"), QStringLiteral("Km 5, Linha Tomazelli")}));
+    for (const AreaBoleto* a : {&v.recibo, &v.ficha, &v.compensacao})
+        EXPECT_TRUE(a->enderecoBeneficiario.isEmpty());
+    const report::Page p = MontarBoleto(v)->layout().pages.front();
+    for (const QString& linha : v.enderecoCedente) {
+        const auto* item = testes::acharTexto(p, linha);
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->font.pointSizeF(), 8);
+    }
+    EXPECT_NE(testes::acharTexto(p, QStringLiteral("Para Uso do Banco")), nullptr);
+
+    preencherBoleto(t, QStringLiteral("399"));
+    t.CobrancaRegistrada = 1;
+    EXPECT_TRUE(preparar(t).enderecoCedente.isEmpty());
 }
 
 TEST(SlipFill, PayerGuarantorAndValueCells)
