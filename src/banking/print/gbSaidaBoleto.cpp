@@ -130,16 +130,14 @@ QImage ImagemBoleto(TgbTitulo& ATitulo)
 
 QImage ImagemFichaCompensacao(TgbTitulo& ATitulo)
 {
+    // The form is on the slip's last page: the first one when the optional areas are off, the
+    // second when both are on.
     const BoletoMontado b = MontarTitulo(ATitulo, TLayoutBoleto::TBoleto);
-    if (b.documento.pages.empty())
-        return {};
-    const QImage pagina = report::renderPage(b.documento.pages.front(), DpiImagemBoleto)
-                              .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
-    report::Document primeira;
-    primeira.pages.push_back(b.documento.pages.front());
-    const QRectF mm = RetanguloCompensacao(primeira);
+    const QRectF mm = RetanguloCompensacao(b.documento);
     if (mm.isNull())
         return {};
+    const QImage pagina = report::renderPage(b.documento.pages.back(), DpiImagemBoleto)
+                              .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
     const double px = DpiImagemBoleto / 25.4;
     const QRect r(int(mm.left() * px), int(mm.top() * px), int(mm.width() * px), int(mm.height() * px));
     return pagina.copy(r.intersected(pagina.rect()));

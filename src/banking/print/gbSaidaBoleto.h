@@ -54,7 +54,8 @@ QString GerarPDF(TgbTitulo& ATitulo, const QString& AOperacao, const QString& AO
 
 // Page 1 of the slip on TBoleto, whatever the bank, at one bit per pixel.
 QImage ImagemBoleto(TgbTitulo& ATitulo);
-// The compensation form of ImagemBoleto alone.
+// The compensation form alone, cut from the page of the slip on TBoleto that holds it (page 1 of
+// ImagemBoleto unless both optional areas print).
 QImage ImagemFichaCompensacao(TgbTitulo& ATitulo);
 
 // Resolution of the slip pictures.

@@ -136,6 +136,14 @@ TEST(SlipBarcode, ReadsBackFromTheCompensationFormPicture)
     ASSERT_FALSE(ficha.isNull());
     const double px = DpiImagemBoleto / 25.4;
     EXPECT_EQ(lerFaixa(ficha, int(FaixaAbaixoDaFicha * px), int(AlturaFaixa * px)), t.CodigoBarra().Codigo());
+    // with both optional areas the form is alone on the second page, and the picture still holds it
+    TgbTitulo completo;
+    preencherBoleto(completo, QStringLiteral("237"));
+    completo.ImprimeComprovanteEntrega = aSim;
+    completo.ImprimeFichaRegistro = tSim;
+    const QImage segunda = ImagemFichaCompensacao(completo);
+    ASSERT_FALSE(segunda.isNull());
+    EXPECT_EQ(lerFaixa(segunda, int(FaixaAbaixoDaFicha * px), int(AlturaFaixa * px)), completo.CodigoBarra().Codigo());
     // nothing of the payer's receipt: its caption would be in the upper part of the page
     const QImage boleto = ImagemBoleto(t);
     EXPECT_LT(ficha.height(), int(101 * px));

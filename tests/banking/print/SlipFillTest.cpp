@@ -350,6 +350,10 @@ TEST(SlipFill, BankSpecificCells)
     const ValoresBoleto v = preparar(t);
     EXPECT_TRUE(v.semRegistro341);
     EXPECT_TRUE(v.carteira.isEmpty() && v.desconto.isEmpty() && v.valorCobrado.isEmpty() && v.outrosAcrescimos.isEmpty());
+    const QStringList textos = MontarBoleto(v)->layout().pages.front().texts();
+    EXPECT_FALSE(textos.contains(QStringLiteral("(-) Outras Deduções")));
+    EXPECT_FALSE(textos.contains(QStringLiteral("(+) Outros Acréscimos")));
+    EXPECT_TRUE(textos.contains(QStringLiteral("(-) Desconto/Abatimento")));
 
     preencherBoleto(t, QStringLiteral("021"));
     t.CobrancaRegistrada = 1;

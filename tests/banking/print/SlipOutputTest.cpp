@@ -418,6 +418,13 @@ TEST(SlipImages, BlackAndWhiteSlipAndCompensationForm)
     const QImage boleto = ImagemBoleto(t);
     ASSERT_FALSE(boleto.isNull());
     EXPECT_EQ(boleto.depth(), 1);
+    // the generic layout, whatever the bank
+    const auto pagina1 = [&](TLayoutBoleto layout) {
+        return report::renderPage(LayoutTitulo(t, layout).pages.front(), DpiImagemBoleto)
+            .convertToFormat(QImage::Format_Mono, Qt::ThresholdDither);
+    };
+    EXPECT_TRUE(boleto == pagina1(TLayoutBoleto::TBoleto));
+    EXPECT_FALSE(boleto == pagina1(TLayoutBoleto::TBoleto104));
     const QImage ficha = ImagemFichaCompensacao(t);
     ASSERT_FALSE(ficha.isNull());
     EXPECT_LT(ficha.height(), boleto.height() / 2);
