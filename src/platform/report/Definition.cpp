@@ -254,9 +254,9 @@ json elementJson(const Element& e, const QString& where)
     return j;
 }
 
-json bandJson(const Band& b, const QString& where)
+json bandJson(const Band& b, const QString& where, Report::Hooks hooks)
 {
-    if (b.beforePrint)
+    if (b.beforePrint && hooks == Report::Hooks::Refuse)
         throw Error(QStringLiteral("%1: a banda tem uma rotina de código antes da impressão e não se grava.").arg(where));
     json j;
     j["kind"] = nameOf(bandKinds(), b.kind(), where);
@@ -700,7 +700,7 @@ private:
 
 } // namespace
 
-QByteArray Report::toDefinition() const
+QByteArray Report::toDefinition(Hooks hooks) const
 {
     json j;
     j["version"] = kVersion;
@@ -738,8 +738,8 @@ QByteArray Report::toDefinition() const
         gj["repeatHeader"] = g.repeatHeader;
         gj["keepTogether"] = g.keepTogether;
         gj["newPageBefore"] = g.newPageBefore;
-        json header = bandJson(g.header, where + QStringLiteral(".header"));
-        json footer = bandJson(g.footer, where + QStringLiteral(".footer"));
+        json header = bandJson(g.header, where + QStringLiteral(".header"), hooks);
+        json footer = bandJson(g.footer, where + QStringLiteral(".footer"), hooks);
         header.erase("kind");
         footer.erase("kind");
         gj["header"] = std::move(header);
@@ -775,7 +775,7 @@ QByteArray Report::toDefinition() const
 
     json bands = json::array();
     for (size_t i = 0; i < bands_.size(); ++i)
-        bands.push_back(bandJson(*bands_[i], QStringLiteral("bands[%1]").arg(i)));
+        bands.push_back(bandJson(*bands_[i], QStringLiteral("bands[%1]").arg(i), hooks));
     j["bands"] = std::move(bands);
     return QByteArray::fromStdString(j.dump(2)) + '\n';
 }

@@ -88,7 +88,7 @@ void Report::addAggregate(const QString& name, AggregateKind kind, ValueFunction
 {
     if (aggregateIndex(name) >= 0)
         throw Error(QStringLiteral("Total \"%1\" declarado duas vezes no relatório.").arg(name));
-    aggregates_.push_back({name, kind, std::move(value), scope});
+    aggregates_.push_back({name, kind, std::move(value), scope, {}});
 }
 
 int Report::aggregateIndex(const QString& name) const

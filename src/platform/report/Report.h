@@ -88,8 +88,11 @@ public:
     // data source by name and checks its fields; null loads the layout alone. Throws kavro::Error
     // naming the place of the first fault.
     static std::unique_ptr<Report> fromDefinition(const QByteArray& json, const NamedSources* sources);
-    // Throws kavro::Error for what only code can express (hooks, computed values of code).
-    QByteArray toDefinition() const;
+    // Band hooks are code: Refuse throws for them; LeaveOut saves the report as it stands after a
+    // layout (what the hooks did to the bands is kept, the hooks are not), a plant's starting point.
+    enum class Hooks { Refuse, LeaveOut };
+    // Throws kavro::Error for what only code can express (computed values, conditions, keys).
+    QByteArray toDefinition(Hooks hooks = Hooks::Refuse) const;
 
 private:
     std::shared_ptr<const DataSource> owned_;
