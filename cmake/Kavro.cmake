@@ -114,3 +114,46 @@ function(kavro_add_layer_tests folder)
   endif()
   kavro_add_test(${layer}_tests SOURCES ${sources} LIBS ${layer} ${main} kavro_test_support ${ARG_LIBS})
 endfunction()
+
+# Batched builds (KAVRO_UNITY_BUILD): the sources of a target are compiled sixteen to a unit, so the
+# names a file keeps to itself (an anonymous namespace, `static`, a macro) must not clash with those of
+# another file of the same target. A file that clashes is best given other names; until then it is
+# listed here and compiled alone.
+set(KAVRO_UNITY_ALONE
+  src/banking/gbCob033.cpp
+  src/banking/gbCob104.cpp
+  src/banking/gbCob756.cpp
+  src/core/U_KAVRO_IcmsBancoDados.cpp
+  src/core/U_KAVRO_Sessao.cpp
+  src/core/U_KAVRO_Verificacoes.cpp
+  src/core/U_Utilitarios_Digitos.cpp
+  src/framework/C_DetailGrid5.cpp
+  src/framework/C_FiltroGlobal2.cpp
+  src/framework/FilterCriteriaRows.cpp
+  src/host/main.cpp
+  src/platform/db/SqlTranslator.cpp
+  src/plugin/PrintExports.cpp
+  tests/banking/DataModelTest.cpp
+  tests/core/ChaveAcessoTest.cpp
+  tests/core/IcmsItemEntradaTest.cpp
+  tests/framework/forms/TitleSortTest.cpp
+  tests/framework/print/PreviewTest.cpp
+  tests/framework/print/PrintFormTest.cpp
+  tests/framework/search/FilterBasesTest.cpp
+  tests/framework/search/FilterCriterionTest.cpp
+  tests/platform/report/BarcodeTest.cpp
+  tests/platform/report/DisplayFormatTest.cpp
+  tests/platform/report/ReportLayoutTest.cpp
+  tests/platform/report/ReportPdfTest.cpp)
+
+# Called once every folder is added: source properties belong to the folder that made the target.
+function(kavro_apply_unity_alone)
+  foreach(f ${KAVRO_UNITY_ALONE})
+    set(path ${CMAKE_SOURCE_DIR}/${f})
+    get_filename_component(dir ${path} DIRECTORY)
+    while(NOT EXISTS ${dir}/CMakeLists.txt)
+      get_filename_component(dir ${dir} DIRECTORY)
+    endwhile()
+    set_source_files_properties(${path} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endforeach()
+endfunction()

@@ -4,12 +4,13 @@
 #include "framework/BrowseHooks.h"
 #include "framework/BrowseSqlConvention.h"
 #include "framework/DireitosUsuario.h"
-#include "platform/ui/EventGuard.h"
+#include "framework/FilterParameters.h"
 #include "framework/SearchQuery.h"
 #include "framework/TitleSort.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -42,54 +43,6 @@ void ordenaColuna(db::Field& column, bool comDirecao, TF_EntryGrid2* form)
     if (form && form->MainTableFiltro == &query)
         form->ULTIMO_ORDER_BY_Filtro = quotedIdentifier(fieldName);
 }
-
-// The dataset's own rules do not run for a record that is only read again.
-class EventosSuspensos {
-public:
-    explicit EventosSuspensos(db::Query& q) : q_(q)
-    {
-        saved_ = {q.beforeEdit, q.afterEdit, q.beforePost, q.afterPost, q.beforeCancel, q.afterCancel};
-        q.beforeEdit = q.afterEdit = q.beforePost = q.afterPost = q.beforeCancel = q.afterCancel = nullptr;
-        for (int i = 0; i < q.fieldCount(); ++i) {
-            db::Field& f = q.field(i);
-            fields_.push_back({f.onValidate, f.onChange, f.readOnly});
-            f.onValidate = nullptr;
-            f.onChange = nullptr;
-            f.readOnly = false;
-        }
-        readOnly_ = q.readOnly;
-        q.readOnly = false;
-    }
-    ~EventosSuspensos()
-    {
-        q_.beforeEdit = saved_[0];
-        q_.afterEdit = saved_[1];
-        q_.beforePost = saved_[2];
-        q_.afterPost = saved_[3];
-        q_.beforeCancel = saved_[4];
-        q_.afterCancel = saved_[5];
-        for (int i = 0; i < q_.fieldCount() && i < int(fields_.size()); ++i) {
-            db::Field& f = q_.field(i);
-            f.onValidate = fields_[size_t(i)].onValidate;
-            f.onChange = fields_[size_t(i)].onChange;
-            f.readOnly = fields_[size_t(i)].readOnly;
-        }
-        q_.readOnly = readOnly_;
-    }
-    EventosSuspensos(const EventosSuspensos&) = delete;
-    EventosSuspensos& operator=(const EventosSuspensos&) = delete;
-
-private:
-    struct FieldEvents {
-        std::function<void(db::Field&, const QVariant&)> onValidate;
-        std::function<void(db::Field&)> onChange;
-        bool readOnly;
-    };
-    db::Query& q_;
-    std::vector<db::Query::Event> saved_;
-    std::vector<FieldEvents> fields_;
-    bool readOnly_ = false;
-};
 
 } // namespace
 
@@ -221,7 +174,8 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
     pedido.oculto = oculto;
     const RespostaFiltroGlobal resposta = browseHooks().filtroGlobal(pedido);
 
-    if (resposta.sql.compare(anterior, Qt::CaseInsensitive) == 0)
+    // the same statement with the same values: the list stays as it is
+    if (resposta.sql.compare(anterior, Qt::CaseInsensitive) == 0 && filterParametersBound(query, resposta.parametros))
         return;
     ULTIMO_CRITERIO_Filtro = resposta.criterio;
     ULTIMO_ORDER_BY_Filtro = resposta.ordem;
@@ -231,13 +185,7 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
     WaitCursor wait;
     query.close();
     query.sql() = resposta.sql.split(QLatin1Char('\n'));
-    for (int i = 0; i < query.paramCount(); ++i) {
-        db::Param& p = query.param(i);
-        if (const ParametroFiltro* v = findParameter(resposta.parametros, p.name())) {
-            p.setDataType(v->type);
-            p.setValue(v->value);
-        }
-    }
+    bindFilterParameters(query, resposta.parametros);
     query.open();
 }
 
@@ -301,36 +249,7 @@ void TF_EntryGrid2::AtualizaValueFields(const QString& pChaveUnica)
 
     // The values go into the record as read from the database: nothing is cached, applied or
     // committed, and the dataset's own rules do not run.
-    EventosSuspensos suspensos(tabela);
-    const bool cached = tabela.cachedUpdates();
-    if (!cached)
-        tabela.setCachedUpdates(true);
-    struct RestauraCache {
-        db::Query& t;
-        bool cached;
-        ~RestauraCache()
-        {
-            try {
-                if (t.editing())
-                    t.cancel();
-                t.commitUpdates();
-                if (!cached)
-                    t.setCachedUpdates(false);
-            } catch (...) {
-            }
-        }
-    } restaura{tabela, cached};
-    tabela.edit();
-    for (int i = 0; i < tabela.fieldCount(); ++i) {
-        db::Field& f = tabela.field(i);
-        if (f.isCalculated())
-            continue;
-        if (const db::Field* lido = q.findField(f.fieldName()))
-            f.setValue(lido->value());
-        else if (i < q.fieldCount())
-            f.setValue(q.field(i).value());
-    }
-    tabela.post();
+    tabela.refreshRecordFrom(q);
 }
 
 void ordenaPorTitulo(db::Field& Column) { ordenaColuna(Column, false, nullptr); }

@@ -31,34 +31,6 @@ void defineCamposCriterio(db::MemDataset& t)
     t.addField(QStringLiteral("VALOR2"), db::FieldType::String, kTamanhoValor);
 }
 
-ListaCriterios leCriterios(db::Query& t)
-{
-    ListaCriterios rows;
-    if (!t.active())
-        return rows;
-    t.first();
-    while (!t.eof()) {
-        TCriterioFiltro c;
-        c.CONECTOR = t.field(0).asString();
-        c.CAMPO = t.field(1).asString();
-        c.OPERADOR = t.field(2).asString();
-        c.VALOR1 = t.field(3).asString();
-        c.VALOR2 = t.field(4).asString();
-        rows << c;
-        t.next();
-    }
-    return rows;
-}
-
-void gravaCriterios(db::MemDataset& t, const ListaCriterios& rows)
-{
-    t.close();
-    t.open();
-    for (const TCriterioFiltro& c : rows)
-        t.appendRecord({c.CONECTOR, c.CAMPO, c.OPERADOR, c.VALOR1, c.VALOR2});
-    t.first();
-}
-
 void setEnabledVisible(QToolButton* b, bool on)
 {
     if (!b->isHidden())
@@ -213,11 +185,41 @@ void TF_EntryGrid5::B_LocalizaClick(QObject* /*Sender*/)
 
 void TF_EntryGrid5::B_FiltroClick(QObject* /*Sender*/)
 {
-    ListaCriterios criterios = leCriterios(*Q_Criterio_Filtro2);
+    ListaCriterios criterios = criteriosGuardados();
     if (!browseHooks().filtroGlobal2(this, *MainTable, criterios))
         return;
     // the dialog's rows replace the kept ones only when a filter was applied
-    gravaCriterios(*Q_Criterio_Filtro2, criterios);
+    guardaCriterios(criterios);
+}
+
+ListaCriterios TF_EntryGrid5::criteriosGuardados() const
+{
+    ListaCriterios rows;
+    db::MemDataset& t = *Q_Criterio_Filtro2;
+    if (!t.active())
+        return rows;
+    t.first();
+    while (!t.eof()) {
+        TCriterioFiltro c;
+        c.CONECTOR = t.field(0).asString();
+        c.CAMPO = t.field(1).asString();
+        c.OPERADOR = t.field(2).asString();
+        c.VALOR1 = t.field(3).asString();
+        c.VALOR2 = t.field(4).asString();
+        rows << c;
+        t.next();
+    }
+    return rows;
+}
+
+void TF_EntryGrid5::guardaCriterios(const ListaCriterios& rows)
+{
+    db::MemDataset& t = *Q_Criterio_Filtro2;
+    t.close();
+    t.open();
+    for (const TCriterioFiltro& c : rows)
+        t.appendRecord({c.CONECTOR, c.CAMPO, c.OPERADOR, c.VALOR1, c.VALOR2});
+    t.first();
 }
 
 void TF_EntryGrid5::B_PrintClick(QObject* /*Sender*/)

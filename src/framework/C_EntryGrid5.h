@@ -8,6 +8,7 @@
 // CliqueTitulo (or calls CliqueTituloCxGrid), and opens its TF_DetailGrid5 edit form from
 // B_NovoClick, B_AlteraClick and B_ExcluiClick.
 #include "framework/DBGrid.h"
+#include "framework/FilterCriteriaRows.h"
 #include "framework/FramedForm.h"
 
 #include <QString>
@@ -62,6 +63,9 @@ public:
     db::UpdateSQL* UPD_MainTable = nullptr;
     // The criteria rows kept between two filters: CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2.
     db::MemDataset* Q_Criterio_Filtro2 = nullptr;
+    // The criteria rows the filter keeps in Q_Criterio_Filtro2 (none while the form is closed).
+    ListaCriterios criteriosGuardados() const;
+    void guardaCriterios(const ListaCriterios& rows);
 
     TDBGrid* Grid = nullptr;               // lists to print from, set by the descendant
     QTableView* cxGridTV = nullptr;

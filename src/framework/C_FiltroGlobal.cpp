@@ -1,6 +1,7 @@
 #include "framework/C_FiltroGlobal.h"
 
 #include "platform/ui/EventGuard.h"
+#include "framework/FilterParameters.h"
 #include "framework/FilterValues.h"
 #include "platform/ui/DialogService.h"
 
@@ -194,13 +195,7 @@ void TF_FiltroGlobal::runOkStep()
 
         Query1.close();
         Query1.sql() = splitSqlLines(test);
-        for (int i = 0; i < Query1.paramCount(); ++i) {
-            db::Param& p = Query1.param(i);
-            if (const ParametroFiltro* v = findParameter(params, p.name())) {
-                p.setDataType(v->type);
-                p.setValue(v->value);
-            }
-        }
+        bindFilterParameters(Query1, params);
         Query1.open();
         Query1.close();
     } catch (const Abort&) {

@@ -1,7 +1,8 @@
 #include "framework/C_FiltroGlobal2.h"
 
-#include "platform/ui/EventGuard.h"
+#include "framework/FilterParameters.h"
 #include "platform/core/Exceptions.h"
+#include "platform/ui/EventGuard.h"
 #include "platform/ui/DialogService.h"
 
 #include "ui_C_FiltroGlobal2.h"
@@ -257,7 +258,7 @@ void TF_FiltroGlobal2::Filtro(db::Query& MTable)
     ParametersValues.clear();
     for (int i = 0; i < MTable.paramCount(); ++i) {
         const db::Param& p = MTable.param(i);
-        ParametersValues.push_back({p.name(), p.value(), p.effectiveType()});
+        ParametersValues << ParametroFiltro{p.value(), p.name(), p.effectiveType()};
     }
     workList_ = MTable.sql();
     if (model_->rowCount() > 0)
@@ -288,17 +289,10 @@ void TF_FiltroGlobal2::aplicaCriterios(db::Query& MTable)
         return;
     }
 
+    // the list's own parameters, then the criteria's
     auto bind = [&](db::Query& q) {
-        for (const SavedParam& s : ParametersValues)
-            if (db::Param* p = q.findParam(s.name)) {
-                p->setDataType(s.type);
-                p->setValue(s.value);
-            }
-        for (const ParametroFiltro& c : criteria.params)
-            if (db::Param* p = q.findParam(c.name)) {
-                p->setDataType(c.type);
-                p->setValue(c.value);
-            }
+        bindFilterParameters(q, ParametersValues);
+        bindFilterParameters(q, criteria.params);
     };
 
     QStringList test = parts.body + criteria.lines;

@@ -93,12 +93,7 @@ private:
     QList<ColunaLista> columns_;
     QString CampoDefault;
     QStringList workList_;
-    struct SavedParam {
-        QString name;
-        QVariant value;
-        db::FieldType type;
-    };
-    std::vector<SavedParam> ParametersValues;
+    ListaParametros ParametersValues;   // the list's parameters while the dialog is open
     db::Query QryTeste{QStringLiteral("Data_Base")};
 };
 

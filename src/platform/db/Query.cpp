@@ -761,6 +761,24 @@ void Query::removeInsertRow()
     placeCursor(view_.empty() ? -1 : back);
 }
 
+// After the current row took new values: it leaves the view when the local filter no longer accepts
+// it (the cursor stays at its place), otherwise the controls show it again.
+void Query::showOrDropFiltered(Row& r)
+{
+    if (filtering() && !accepts(r)) {
+        const int pos = cur_;
+        if (notifying())
+            emit rowAboutToBeRemoved(pos);
+        view_.erase(view_.begin() + pos);
+        if (notifying())
+            emit rowRemoved(pos);
+        placeCursor(view_.empty() ? -1 : std::min(pos, int(view_.size()) - 1));
+        notifyScrolled();
+    } else {
+        notifyRecord(nullptr);
+    }
+}
+
 void Query::post()
 {
     checkActive();
@@ -791,18 +809,7 @@ void Query::post()
     insertRow_ = rowBeforeInsert_ = nullptr;
     resetRecordFlags();
     setState(DatasetState::Browse);
-    if (filtering() && !accepts(*r)) {
-        const int pos = cur_;
-        if (notifying())
-            emit rowAboutToBeRemoved(pos);
-        view_.erase(view_.begin() + pos);
-        if (notifying())
-            emit rowRemoved(pos);
-        placeCursor(view_.empty() ? -1 : std::min(pos, int(view_.size()) - 1));
-        notifyScrolled();
-    } else {
-        notifyRecord(nullptr);
-    }
+    showOrDropFiltered(*r);
     fire(afterPost);
 }
 
@@ -887,6 +894,31 @@ void Query::insertRecord(const QVariantList& values)
         if (values[i].isValid())
             field(i).setValue(values[i]);
     post();
+}
+
+void Query::refreshRecordFrom(const Query& source)
+{
+    checkActive();
+    Row* r = currentRow();
+    if (editing() || (r && r->status != UpdateStatus::Unmodified))
+        throw Error(errorPrefix() + QStringLiteral("Não é possível atualizar o registro com alterações pendentes."));
+    if (!r)
+        return;
+    for (const auto& f : fields_) {
+        if (f->isCalculated())
+            continue;
+        const Field* read = source.findField(f->fieldName());
+        if (!read && f->index() < source.fieldCount())
+            read = &source.field(f->index());
+        if (!read)
+            continue;
+        QVariant v = convert::toFieldValue(read->value(), f->dataType());
+        if (f->dataType() == FieldType::String && f->size() > 0 && !v.isNull() && v.toString().size() > f->size())
+            v = v.toString().left(f->size());
+        r->values[size_t(f->index())] = std::move(v);
+    }
+    calculate(r->values);
+    showOrDropFiltered(*r);
 }
 
 // ---------------------------------------------------------------------------------------------

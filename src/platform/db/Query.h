@@ -37,6 +37,7 @@
 //                   removed: into the cache, or through the update object; a write error goes to
 //                   onDeleteError], state Browse, afterDelete, afterScroll
 //   refresh()       [checkBrowseMode], beforeRefresh, [rows read again, position kept], afterRefresh
+//   refreshRecordFrom()  no event: the current record takes the values read again
 //   applyUpdates()  [post when editing], the cached rows in the order they were first changed, each
 //                   through onUpdateRecord or the update object; inside a unit of work of its own
 //                   (a savepoint of the caller's transaction), so that a failure writes nothing,
@@ -187,6 +188,11 @@ public:
     // Appends (inserts) a record with the values in field order and posts it.
     void appendRecord(const QVariantList& values);
     void insertRecord(const QVariantList& values);
+    // Replaces the current record's values by those of source's current record, as read again from
+    // the database (fields by name, else by position; calculated fields are computed anew): no
+    // edit, no post, no event, nothing cached or written. Browse state only, and not on a record
+    // with cached changes. A record the local filter no longer accepts leaves the view.
+    void refreshRecordFrom(const Query& source);
 
     // Cached updates
     bool cachedUpdates() const { return cachedUpdates_; }
@@ -303,6 +309,7 @@ private:
     void writeRecord(UpdateKind kind);
     bool applyRecord(UpdateKind kind);
     void removeInsertRow();
+    void showOrDropFiltered(Row& r);
     void resetRecordFlags();
     void calculate(std::vector<QVariant>& values);
     void calculateAll();

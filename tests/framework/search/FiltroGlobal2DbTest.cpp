@@ -1,7 +1,9 @@
-// The second-generation filter on both databases: the lines it writes between the markers, each
-// operator, bound values, cleared and refused criteria, cancel.
+// The second-generation filter on both databases, as the browse form runs it: B_FiltroClick of
+// TF_EntryGrid5 through the default browse hooks and the real TF_FiltroGlobal2, answered through the
+// scripted dialog service, with the criteria rows the form keeps. The lines it writes between the
+// markers, each operator, bound values, cleared and refused criteria, cancel.
 #include "SearchTestSupport.h"
-#include "framework/BrowseFilter.h"
+#include "framework/C_EntryGrid5.h"
 #include "framework/C_FiltroGlobal2.h"
 #include "platform/ui/DialogService.h"
 
@@ -18,23 +20,38 @@ protected:
         SearchDbTest::SetUp();
         if (IsSkipped())
             return;
-        list_ = std::make_unique<db::Query>(db());
-        list_->sql() << "SELECT ID, NOME, VALOR, DATA FROM KAVRO.TESTE_P"
-                     << "/* Clausula ORDER BY */"
-                     << "ORDER BY ID";
-        list_->open();
+        form_.reset(makeForm<TF_EntryGrid5>());
+        form_->MainTable->sql() << "SELECT ID, NOME, VALOR, DATA FROM KAVRO.TESTE_P"
+                                << "/* Clausula ORDER BY */"
+                                << "ORDER BY ID";
+        form_->MainTable->beforeOpen = [this](db::Query&) { ++opened_; };
+        form_->FormShow(form_.get());
     }
     void TearDown() override
     {
-        list_.reset();
+        form_.reset();
         SearchDbTest::TearDown();
     }
 
-    db::Query& list() { return *list_; }
-    QString name(const char* upper) const { return list_->fieldByName(QString::fromLatin1(upper)).fieldName(); }
+    db::Query& list() { return *form_->MainTable; }
+    QString name(const char* upper) const { return form_->MainTable->fieldByName(QString::fromLatin1(upper)).fieldName(); }
     TCriterioFiltro row(const char* k, const char* campo, const char* op, const char* v1 = "", const char* v2 = "")
     {
         return {QString::fromUtf8(k), name(campo), QString::fromUtf8(op), QString::fromUtf8(v1), QString::fromUtf8(v2)};
+    }
+    // B_FiltroClick with `rows` as the form's kept criteria; `rows` then holds the kept criteria.
+    // True when the list was filtered anew (re-opened).
+    bool filtraLista(ListaCriterios& rows)
+    {
+        form_->guardaCriterios(rows);
+        const int before = opened_;
+        struct Read {
+            TF_EntryGrid5& form;
+            ListaCriterios& rows;
+            ~Read() { rows = form.criteriosGuardados(); }
+        } read{*form_, rows};
+        form_->B_FiltroClick(form_->B_Filtro);
+        return opened_ > before;
     }
     // Filters with the rows, the user pressing OK at once.
     bool filter(ListaCriterios& rows, ui::ScriptedDialogService& dialogs)
@@ -43,10 +60,11 @@ protected:
             f.B_OK->click();
             return f.result();
         });
-        return filtraListaCriterios(list(), rows);
+        return filtraLista(rows);
     }
 
-    std::unique_ptr<db::Query> list_;
+    FormPtr<TF_EntryGrid5> form_;
+    int opened_ = 0;
 };
 
 TEST_P(FiltroGlobal2Db, EveryOperatorOverTextNumberAndDate)
@@ -127,7 +145,7 @@ TEST_P(FiltroGlobal2Db, AnInvalidCriterionLeavesTheList)
             f.B_OK->click();
             return f.result();
         });
-        EXPECT_FALSE(filtraListaCriterios(list(), rows));
+        EXPECT_FALSE(filtraLista(rows));
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Erro no Critério de Seleção!")});
         EXPECT_EQ(list().sql(), sql);
         EXPECT_EQ(ids(list()), (QList<int>{2, 3}));
@@ -142,7 +160,7 @@ TEST_P(FiltroGlobal2Db, AnInvalidCriterionLeavesTheList)
         f.B_OK->click();
         return f.result();
     });
-    EXPECT_THROW(filtraListaCriterios(list(), rows), Abort);
+    EXPECT_THROW(filtraLista(rows), Abort);
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA")});
     EXPECT_EQ(list().sql(), sql);
     EXPECT_EQ(rows, applied);
@@ -169,7 +187,7 @@ TEST_P(FiltroGlobal2Db, CancelKeepsTheListAndTheRows)
         f.B_Cancela->click();
         return f.result();
     });
-    EXPECT_FALSE(filtraListaCriterios(list(), rows));
+    EXPECT_FALSE(filtraLista(rows));
     EXPECT_EQ(rows, applied);
     EXPECT_EQ(list().sql(), sql);
     EXPECT_EQ(list().paramByName(QStringLiteral("pCriterio1")).value(), value);

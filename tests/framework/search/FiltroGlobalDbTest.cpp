@@ -1,7 +1,9 @@
-// The first-generation filter on both databases: the SQL it gives the list, each operator over a
-// text, a number and a date column, bound values, cancel, and refused criteria.
+// The first-generation filter on both databases, as the browse form runs it: B_FiltroClick and
+// AplicaFiltro of TF_EntryGrid2 through the default browse hooks and the real TF_FiltroGlobal,
+// answered through the scripted dialog service. The SQL it gives the list, each operator over a
+// text, a number and a date column, bound values, cancel, refused criteria, the extra condition.
 #include "SearchTestSupport.h"
-#include "framework/BrowseFilter.h"
+#include "framework/C_EntryGrid2.h"
 #include "framework/C_FiltroGlobal.h"
 #include "platform/ui/DialogService.h"
 
@@ -18,6 +20,20 @@ namespace {
 
 const QString kErroFiltro = QStringLiteral("Erro no filtro!\rVerifique se o CRITÉRIO DE SELEÇÃO não possui erros.\r");
 
+// A first-generation browse form over the list.
+class Lista2 : public TF_EntryGrid2 {
+public:
+    explicit Lista2(db::Query* lista) : lista_(lista) {}
+    void FormCreate(QObject* Sender) override
+    {
+        TF_EntryGrid2::FormCreate(Sender);
+        MainTable = lista_;
+    }
+
+private:
+    db::Query* lista_;
+};
+
 class FiltroGlobalDb : public SearchDbTest {
 protected:
     void SetUp() override
@@ -27,16 +43,33 @@ protected:
             return;
         list_ = std::make_unique<db::Query>(db());
         list_->sql() << "SELECT ID, NOME, VALOR, DATA FROM KAVRO.TESTE_P";
-        list_->open();
-        estado_.SQL_INICIAL_Filtro = list_->sqlText();
+        list_->beforeOpen = [this](db::Query&) { ++opened_; };
+        form_.reset(makeForm<Lista2>(list_.get()));
+        form_->FormShow(form_.get());
     }
     void TearDown() override
     {
+        form_.reset();
         list_.reset();
         SearchDbTest::TearDown();
     }
 
     db::Query& list() { return *list_; }
+    // The browse form: its filter state (SQL_INICIAL_Filtro, ULTIMO_CRITERIO_Filtro, ...).
+    TF_EntryGrid2& estado() { return *form_; }
+    // AplicaFiltro(condicao) and B_FiltroClick; true when the list was filtered anew (re-opened).
+    bool aplicaFiltro(const QString& condicao)
+    {
+        const int before = opened_;
+        form_->AplicaFiltro(condicao);
+        return opened_ > before;
+    }
+    bool filtraLista()
+    {
+        const int before = opened_;
+        form_->B_FiltroClick(form_->B_Filtro);
+        return opened_ > before;
+    }
     // The field name of the list as the backend gives it.
     QString name(const char* upper) const { return list_->fieldByName(QString::fromLatin1(upper)).fieldName(); }
     QList<int> shown()
@@ -53,7 +86,8 @@ protected:
     }
 
     std::unique_ptr<db::Query> list_;
-    TEstadoFiltro estado_;
+    FormPtr<Lista2> form_;
+    int opened_ = 0;
 };
 
 TEST_P(FiltroGlobalDb, EveryOperatorOverTextNumberAndDate)
@@ -85,8 +119,8 @@ TEST_P(FiltroGlobalDb, EveryOperatorOverTextNumberAndDate)
     };
     ui::ScopedScriptedDialogs dialogs;
     for (const auto& c : cases) {
-        estado_.ULTIMO_CRITERIO_Filtro = QString::fromUtf8(c.criterion);
-        EXPECT_TRUE(aplicaFiltro(list(), estado_, QString())) << c.criterion;
+        estado().ULTIMO_CRITERIO_Filtro = QString::fromUtf8(c.criterion);
+        EXPECT_TRUE(aplicaFiltro(QString())) << c.criterion;
         EXPECT_EQ(shown(), c.expected) << c.criterion;
         // typed values are bound, not written
         EXPECT_FALSE(list().sqlText().contains(QStringLiteral("delta"))) << c.criterion;
@@ -120,7 +154,7 @@ TEST_P(FiltroGlobalDb, OperatorButtonsBuildTheCriterionAndTheSql)
         f.B_OK->click();
         return f.result();
     });
-    EXPECT_TRUE(filtraLista(list(), estado_));
+    EXPECT_TRUE(filtraLista());
     EXPECT_EQ(dialogs.inputRequests().size(), 3u);
     EXPECT_EQ(dialogs.inputRequests()[0].caption, QStringLiteral("Valor igual a"));
     EXPECT_EQ(dialogs.inputRequests()[1].caption, QStringLiteral("Valor Inicial"));
@@ -134,12 +168,12 @@ TEST_P(FiltroGlobalDb, OperatorButtonsBuildTheCriterionAndTheSql)
     EXPECT_EQ(ids(list()), (QList<int>{3, 2}));
     EXPECT_EQ(list().paramByName(QStringLiteral("pFiltro1")).value(), QVariant(QStringLiteral("Beta d'Água")));
     EXPECT_EQ(list().paramByName(QStringLiteral("pFiltro2")).value(), QVariant(QDate(2026, 3, 1)));
-    EXPECT_EQ(estado_.ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"%1 desc\"").arg(name("VALOR")));
-    EXPECT_TRUE(estado_.ULTIMO_CRITERIO_Filtro.contains(QStringLiteral(":pFiltro3")));
+    EXPECT_EQ(estado().ULTIMO_ORDER_BY_Filtro, QStringLiteral("\"%1 desc\"").arg(name("VALOR")));
+    EXPECT_TRUE(estado().ULTIMO_CRITERIO_Filtro.contains(QStringLiteral(":pFiltro3")));
 
     // reopened, the dialog offers what was applied and numbers new values after the old ones
     dialogs.answerDialog<TF_FiltroGlobal>([&](TF_FiltroGlobal& f) {
-        EXPECT_EQ(f.criterio(), estado_.ULTIMO_CRITERIO_Filtro);
+        EXPECT_EQ(f.criterio(), estado().ULTIMO_CRITERIO_Filtro);
         EXPECT_EQ(f.ListFieldOrderSelect->count(), 1);
         EXPECT_EQ(f.ParametersCount, 3);
         f.SpeedButton9->click();
@@ -150,7 +184,7 @@ TEST_P(FiltroGlobalDb, OperatorButtonsBuildTheCriterionAndTheSql)
         f.B_OK->click();
         return f.result();
     });
-    EXPECT_TRUE(filtraLista(list(), estado_));
+    EXPECT_TRUE(filtraLista());
     EXPECT_EQ(list().paramByName(QStringLiteral("pFiltro4")).value(), QVariant(QStringLiteral("%ALFA%")));
     // NOME = 'Beta d'Água' OR (DATA in March AND NOME contains ALFA): AND binds first
     EXPECT_EQ(ids(list()), (QList<int>{3, 2}));
@@ -160,9 +194,10 @@ TEST_P(FiltroGlobalDb, OperatorButtonsBuildTheCriterionAndTheSql)
 TEST_P(FiltroGlobalDb, CancelKeepsTheListItsParametersAndTheCriterion)
 {
     ui::ScopedScriptedDialogs dialogs;
-    estado_.ULTIMO_CRITERIO_Filtro = QStringLiteral("VALOR > 100");
-    ASSERT_TRUE(aplicaFiltro(list(), estado_, QString()));
-    const TEstadoFiltro before = estado_;
+    estado().ULTIMO_CRITERIO_Filtro = QStringLiteral("VALOR > 100");
+    ASSERT_TRUE(aplicaFiltro(QString()));
+    const QString criterioAntes = estado().ULTIMO_CRITERIO_Filtro;
+    const QString ordemAntes = estado().ULTIMO_ORDER_BY_Filtro;
     const QString sql = list().sqlText();
     const QVariant value = list().paramByName(QStringLiteral("pFiltro1")).value();
 
@@ -177,12 +212,12 @@ TEST_P(FiltroGlobalDb, CancelKeepsTheListItsParametersAndTheCriterion)
         f.B_Cancela->click();
         return f.result();
     });
-    EXPECT_FALSE(filtraLista(list(), estado_));
+    EXPECT_FALSE(filtraLista());
     EXPECT_EQ(list().sqlText(), sql);
     EXPECT_EQ(list().paramByName(QStringLiteral("pFiltro1")).value(), value);
     EXPECT_EQ(list().paramCount(), 1);
-    EXPECT_EQ(estado_.ULTIMO_CRITERIO_Filtro, before.ULTIMO_CRITERIO_Filtro);
-    EXPECT_EQ(estado_.ULTIMO_ORDER_BY_Filtro, before.ULTIMO_ORDER_BY_Filtro);
+    EXPECT_EQ(estado().ULTIMO_CRITERIO_Filtro, criterioAntes);
+    EXPECT_EQ(estado().ULTIMO_ORDER_BY_Filtro, ordemAntes);
     EXPECT_EQ(shown(), (QList<int>{2, 3}));
 }
 
@@ -203,7 +238,7 @@ TEST_P(FiltroGlobalDb, ATypedCriterionOutsideTheGrammarIsRefused)
         f.B_Cancela->click();
         return f.result();
     });
-    EXPECT_FALSE(filtraLista(list(), estado_));
+    EXPECT_FALSE(filtraLista());
     ASSERT_EQ(dialogs.texts().size(), 2);
     for (const QString& t : dialogs.texts()) {
         EXPECT_TRUE(t.startsWith(kErroFiltro)) << t.toStdString();
@@ -213,22 +248,22 @@ TEST_P(FiltroGlobalDb, ATypedCriterionOutsideTheGrammarIsRefused)
     EXPECT_EQ(list().recordCount(), 5);
 
     // without the dialog: the message and a silent abort; the list stays
-    estado_.ULTIMO_CRITERIO_Filtro = QStringLiteral("SENHA = 1");
-    EXPECT_THROW(aplicaFiltro(list(), estado_, QString()), Abort);
+    estado().ULTIMO_CRITERIO_Filtro = QStringLiteral("SENHA = 1");
+    EXPECT_THROW(aplicaFiltro(QString()), Abort);
     EXPECT_EQ(dialogs.texts().size(), 3);
     EXPECT_EQ(list().sqlText(), sql);
     // a pasted criterion of thousands of parentheses: the message, not a crash
-    estado_.ULTIMO_CRITERIO_Filtro = QString(10000, QLatin1Char('(')) + QStringLiteral("NOME = 'x'")
-                                     + QString(10000, QLatin1Char(')'));
-    EXPECT_THROW(aplicaFiltro(list(), estado_, QString()), Abort);
+    estado().ULTIMO_CRITERIO_Filtro = QString(10000, QLatin1Char('(')) + QStringLiteral("NOME = 'x'")
+                                      + QString(10000, QLatin1Char(')'));
+    EXPECT_THROW(aplicaFiltro(QString()), Abort);
     ASSERT_EQ(dialogs.texts().size(), 4);
     EXPECT_TRUE(dialogs.texts().last().startsWith(kErroFiltro));
     EXPECT_EQ(list().sqlText(), sql);
     // a condition the database refuses is refused the same way
-    estado_.ULTIMO_CRITERIO_Filtro.clear();
-    EXPECT_THROW(aplicaFiltro(list(), estado_, QStringLiteral("NAO_EXISTE = 1")), Abort);
+    estado().ULTIMO_CRITERIO_Filtro.clear();
+    EXPECT_THROW(aplicaFiltro(QStringLiteral("NAO_EXISTE = 1")), Abort);
     EXPECT_EQ(list().sqlText(), sql);
-    EXPECT_TRUE(estado_.ULTIMA_CONDICAO_EXTRA.isEmpty());
+    EXPECT_TRUE(estado().ULTIMA_CONDICAO_EXTRA.isEmpty());
 }
 
 TEST_P(FiltroGlobalDb, ValuesAskedAreCheckedByTheirColumn)
@@ -251,7 +286,7 @@ TEST_P(FiltroGlobalDb, ValuesAskedAreCheckedByTheirColumn)
         EXPECT_EQ(f.criterio(), QString());
         return int(QDialog::Rejected);
     });
-    EXPECT_FALSE(filtraLista(list(), estado_));
+    EXPECT_FALSE(filtraLista());
     ASSERT_EQ(dialogs.texts().size(), 5);
     EXPECT_EQ(dialogs.texts()[0], QStringLiteral("Selecione um campo disponível!"));
     EXPECT_EQ(dialogs.texts()[1], QStringLiteral("Nenhum campo foi selecionado !"));
@@ -264,16 +299,16 @@ TEST_P(FiltroGlobalDb, ValuesAskedAreCheckedByTheirColumn)
 TEST_P(FiltroGlobalDb, TheExtraConditionStaysInEveryLaterFilter)
 {
     ui::ScopedScriptedDialogs dialogs;
-    estado_.ULTIMO_CRITERIO_Filtro = QStringLiteral("NOME like '%A%'");
-    EXPECT_TRUE(aplicaFiltro(list(), estado_, QStringLiteral("ID > 1")));
-    EXPECT_EQ(estado_.ULTIMA_CONDICAO_EXTRA, QStringLiteral("ID > 1"));
+    estado().ULTIMO_CRITERIO_Filtro = QStringLiteral("NOME like '%A%'");
+    EXPECT_TRUE(aplicaFiltro(QStringLiteral("ID > 1")));
+    EXPECT_EQ(estado().ULTIMA_CONDICAO_EXTRA, QStringLiteral("ID > 1"));
     EXPECT_TRUE(list().sqlText().endsWith(QStringLiteral(" like :pFiltro1) AND (ID > 1)")));
     EXPECT_EQ(shown(), (QList<int>{3}));
     // the same statement with the same values does not re-open the list; another typed value does
-    estado_.ULTIMO_CRITERIO_Filtro = QStringLiteral("NOME like :pFiltro1");
-    EXPECT_FALSE(aplicaFiltro(list(), estado_, QStringLiteral("ID > 1")));
-    estado_.ULTIMO_CRITERIO_Filtro = QStringLiteral("NOME like '%a%'");
-    EXPECT_TRUE(aplicaFiltro(list(), estado_, QStringLiteral("ID > 1")));
+    estado().ULTIMO_CRITERIO_Filtro = QStringLiteral("NOME like :pFiltro1");
+    EXPECT_FALSE(aplicaFiltro(QStringLiteral("ID > 1")));
+    estado().ULTIMO_CRITERIO_Filtro = QStringLiteral("NOME like '%a%'");
+    EXPECT_TRUE(aplicaFiltro(QStringLiteral("ID > 1")));
     EXPECT_EQ(shown(), (QList<int>{2, 4}));
 
     dialogs.answerDialog<TF_FiltroGlobal>([&](TF_FiltroGlobal& f) {
@@ -281,10 +316,10 @@ TEST_P(FiltroGlobalDb, TheExtraConditionStaysInEveryLaterFilter)
         f.B_OK->click();
         return f.result();
     });
-    EXPECT_TRUE(filtraLista(list(), estado_));
+    EXPECT_TRUE(filtraLista());
     EXPECT_TRUE(list().sqlText().endsWith(QStringLiteral(") X where (ID > 1)")));
     EXPECT_EQ(shown(), (QList<int>{2, 3, 4, 5}));
-    EXPECT_TRUE(estado_.ULTIMO_CRITERIO_Filtro.isEmpty());
+    EXPECT_TRUE(estado().ULTIMO_CRITERIO_Filtro.isEmpty());
 }
 
 KAVRO_DB_TEST_SUITE(FiltroGlobalDb);
