@@ -68,6 +68,8 @@ public:
     Band& addBand(BandKind kind, double heightMm);
     Band* band(BandKind kind) const;                  // the first of the kind, or null
     std::vector<Band*> details() const;
+    // Every band of the report (not the groups'), in the order they were added.
+    const std::vector<std::unique_ptr<Band>>& bands() const { return bands_; }
 
     // Groups nest in the order they are added, the first outermost.
     Group& addGroup(const QString& name, const QString& keyField);
