@@ -170,11 +170,18 @@ BENCHMARK(BM_Famelo1000NotasSqlite)->Unit(benchmark::kMillisecond)->Iterations(1
 // The demo layout (NOTA FISCAL DEMONSTRAÇÃO) with texts added to its page header up to 200 elements,
 // over a copy of the demo invoice 9401 with 500 items: the definition loaded and bound, the invoice
 // and its items read, the pages laid out (goal: under 100 ms).
-void BM_LayoutNota200Elementos500ItensSqlite(benchmark::State& state)
-{
-    constexpr double kChave = 600000;
+// The SQLite file of the layout bench, made once: Google Benchmark runs the function several times.
+struct BaseLayoutNota {
+    static constexpr double kChave = 600000;
     QTemporaryDir dir;
-    db::Database d = db::Database::open("sqlite:" + dir.filePath("bench.sqlite"), "bench");
+    db::Database d;
+    QByteArray texto;
+    BaseLayoutNota();
+};
+
+BaseLayoutNota::BaseLayoutNota()
+{
+    d = db::Database::open("sqlite:" + dir.filePath("layout.sqlite"), "bench_layout");
     db::migrate(d, db::embeddedMigrations(true));
     {
         db::Transaction t(d);
@@ -209,12 +216,16 @@ void BM_LayoutNota200Elementos500ItensSqlite(benchmark::State& state)
     auto& cabecalho = definicao["bands"][0]["elements"];
     for (int i = 0; elementos < 200; ++i, ++elementos)
         cabecalho.push_back({{"type", "text"}, {"rect", {(i % 8) * 21.0, 43.0, 20, 1}}, {"text", "Texto " + std::to_string(i)}});
-    const QByteArray texto = QByteArray::fromStdString(definicao.dump(2));
+    texto = QByteArray::fromStdString(definicao.dump(2));
+}
+
+void BM_LayoutNota200Elementos500ItensSqlite(benchmark::State& state)
+{
+    static BaseLayoutNota base;
     for (auto _ : state) {
-        const report::Document doc = documentoLayoutNota(texto, kChave);
+        const report::Document doc = documentoLayoutNota(base.texto, BaseLayoutNota::kChave);
         state.counters["pages"] = doc.pageCount();
     }
-    db::Database::removeAlias("Data_Base");
 }
 BENCHMARK(BM_LayoutNota200Elementos500ItensSqlite)->Unit(benchmark::kMillisecond);
 

@@ -80,7 +80,7 @@ TEST_P(ImpressaoLayoutNotaDb, TheDemoLayoutPrintsTheDemoInvoiceWithItsItems)
         GTEST_SKIP() << "pdftotext is not installed";
     EXPECT_EQ(paginasPdf(arquivo), 1);
     for (const char* esperado : {"NOTA FISCAL DEMONSTRAÇÃO", "Norvesa Alimentos Ltda - Famelo", "001201", "05/03/2024",
-                                 "Pecuária Boa Vista Ltda", "Boi gordo", "01022990", "182.950,00", "Página 1 de 1"})
+                                 "Pecuária Boa Vista Ltda", "Boi gordo", "01022990", "3.850,00", "182.950,00", "Página 1 de 1"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
     EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
 }
