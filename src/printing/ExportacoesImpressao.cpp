@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "printing/LayoutPulvenor.h"
+#include "printing/LayoutsClienteChamador.h"
 #include "printing/LayoutsLimiteItens.h"
 #include "printing/LayoutsObservacoesFixas.h"
 #include "printing/LayoutsPaginasContinuadas.h"
@@ -32,6 +33,8 @@ constexpr Exportacao kExportacoes[] = {
     {"ex_imprime_nota_entrada_quelvaria", &imprime_nota_entrada_quelvaria},
     {"ex_ImprimeNotaEntradaPelvin", &ImprimeNotaEntradaPelvin},
     {"ex_imprime_nota_entrada_lumeta", &imprime_nota_entrada_lumeta},
+    {"ex_imprime_nota_entrada_brinazzo", &imprime_nota_entrada_brinazzo},
+    {"ex_imprime_nota_entrada_tarvisco", &imprime_nota_entrada_tarvisco},
 };
 
 } // namespace

@@ -81,6 +81,7 @@ TEST(Plugin, ExportsOnlyTheEntryPoints)
                             "ex_ImpressaoNotaEntradaCestavio",
                             "ex_ImpressaoNotaEntradaZelmoCastrino",
                             "ex_ImprimeNotaEntradaPelvin",
+                            "ex_imprime_nota_entrada_brinazzo",
                             "ex_imprime_nota_entrada_danovelt",
                             "ex_imprime_nota_entrada_lumeta",
                             "ex_imprime_nota_entrada_norvesa",
@@ -90,7 +91,8 @@ TEST(Plugin, ExportsOnlyTheEntryPoints)
                             "ex_imprime_nota_entrada_norvesa_famelo",
                             "ex_imprime_nota_entrada_norvesa_serrovel",
                             "ex_imprime_nota_entrada_pulvenor",
-                            "ex_imprime_nota_entrada_quelvaria"};
+                            "ex_imprime_nota_entrada_quelvaria",
+                            "ex_imprime_nota_entrada_tarvisco"};
     expected.sort();
     EXPECT_EQ(symbols, expected) << qPrintable(out);
 }
