@@ -139,11 +139,6 @@ bool compoe(const DescricaoLayout& layout, const DadosNotaEntrada& dados, DotMat
     return true;
 }
 
-QString juntaComBranco(const QVariant& a, const QVariant& b)
-{
-    return (a.isNull() ? QString() : a.toString()) + u' ' + (b.isNull() ? QString() : b.toString());
-}
-
 // A context's value as a key to bind: Null unless it is a number.
 QVariant chave(const QVariant& v)
 {
@@ -155,40 +150,10 @@ QVariant chave(const QVariant& v)
 DadosNotaEntrada le(const DescricaoLayout& layout, QObject* owner, double sequencialNotaEntrada)
 {
     const db::Database d = db::Database::named(QStringLiteral("Data_Base"));
-    const ValoresContextoNota contexto = contextoDaNota(owner, sequencialNotaEntrada);
-    const auto tributos = dbpackages::FUNCOES_TRIBUTACAO_ENTRADA::tributosNota(d, sequencialNotaEntrada);
     DadosNotaEntrada dados;
-    db::Query q(d);
-    q.sql() = sqlCabecalhoClienteChamador(layout.tag);
-    q.paramByName("CODIGO_CLIENTE").setValue(chave(contexto.codigoCliente));
-    q.paramByName("TRANSPORTADORA").setValue(chave(contexto.sequencialTransportadora));
-    q.paramByName("NATUREZA_DEVOLUCAO").setValue(chave(tributos.naturezaDevolucao));
-    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNotaEntrada);
-    q.open();
-    if (q.isEmpty())
+    dados.cabecalho = leCabecalhoClienteChamador(layout.tag, contextoDaNota(owner, sequencialNotaEntrada), sequencialNotaEntrada);
+    if (!dados.cabecalho)
         return dados;
-    Registro r = registroAtual(q);
-    auto v = [&](const char* c) { return r.valor(QString::fromLatin1(c)); };
-    r.define("DATA_EMISSAO", textoData(v("DATA_EMISSAO")));
-    r.define("DATA_ENTRADA", textoData(v("DATA_ENTRADA")));
-    const bool transportadora = !v("SEQUENCIAL_TRANSPORTADORA_LIDA").isNull();
-    if (v("RAZAO_SOCIAL_TRANSPORTADORA").isNull())
-        r.define("RAZAO_SOCIAL_TRANSPORTADORA", QStringLiteral("O Mesmo"));
-    r.define("ENDERECO_TRANSPORTADORA", transportadora ? QVariant(juntaComBranco(v("ENDERECO_TRANSP"), v("NUMERO_TRANSP"))) : QVariant());
-    r.define("ENDERECO_CLIENTE", juntaComBranco(v("ENDERECO_CL"), v("NUMERO_CL")));
-    const bool exterior = v("UF_CL").toString() == u"EX";
-    r.define("IE_CLIENTE", exterior ? QVariant() : v("IE_CL"));
-    r.define("CEP_CLIENTE", exterior ? QVariant() : v("CEP_CL"));
-    r.define("UF_CLIENTE", exterior ? QVariant() : v("UF_CL"));
-    r.define("TIPO_FRETE", QStringLiteral("2"));
-    r.define("CODIGO_NATUREZA_OPERACAO", tributos.naturezaOperacao);
-    if (v("DESCRICAO_NATUREZA_OPERACAO").isNull())
-        r.define("DESCRICAO_NATUREZA_OPERACAO", QString());
-    r.define("ALIQUOTA_ICMS", tributos.aliquotaIcms);
-    r.define("BASE_ICMS", tributos.baseIcms);
-    r.define("VALOR_ICMS", tributos.valorIcms);
-    r.define("VALOR_IPI", tributos.valorIpi);
-    dados.cabecalho = std::move(r);
 
     db::Query itens(d);
     itens.sql() = sqlItensClienteChamador(layout.tag);
@@ -225,6 +190,11 @@ DescricaoLayout descricao(Forma forma)
 
 } // namespace
 
+QString juntaComBranco(const QVariant& a, const QVariant& b)
+{
+    return (a.isNull() ? QString() : a.toString()) + u' ' + (b.isNull() ? QString() : b.toString());
+}
+
 QString alinhadoSemAparar(const QString& texto, int largura)
 {
     const qsizetype falta = largura - texto.size();
@@ -239,9 +209,48 @@ QStringList linhasObservacao(const QString& observacoes)
     return observacoes.split(quebra);
 }
 
+std::optional<Registro> leCabecalhoClienteChamador(const QString& tag, const ValoresContextoNota& contexto,
+                                                   double sequencialNotaEntrada)
+{
+    const db::Database d = db::Database::named(QStringLiteral("Data_Base"));
+    const auto tributos = dbpackages::FUNCOES_TRIBUTACAO_ENTRADA::tributosNota(d, sequencialNotaEntrada);
+    db::Query q(d);
+    q.sql() = sqlCabecalhoClienteChamador(tag);
+    q.paramByName("CODIGO_CLIENTE").setValue(chave(contexto.codigoCliente));
+    q.paramByName("TRANSPORTADORA").setValue(chave(contexto.sequencialTransportadora));
+    q.paramByName("NATUREZA_DEVOLUCAO").setValue(chave(tributos.naturezaDevolucao));
+    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNotaEntrada);
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    Registro r = registroAtual(q);
+    auto v = [&](const char* c) { return r.valor(QString::fromLatin1(c)); };
+    r.define("DATA_EMISSAO", textoData(v("DATA_EMISSAO")));
+    r.define("DATA_ENTRADA", textoData(v("DATA_ENTRADA")));
+    const bool transportadora = !v("SEQUENCIAL_TRANSPORTADORA_LIDA").isNull();
+    if (v("RAZAO_SOCIAL_TRANSPORTADORA").isNull())
+        r.define("RAZAO_SOCIAL_TRANSPORTADORA", QStringLiteral("O Mesmo"));
+    r.define("ENDERECO_TRANSPORTADORA", transportadora ? QVariant(juntaComBranco(v("ENDERECO_TRANSP"), v("NUMERO_TRANSP"))) : QVariant());
+    r.define("ENDERECO_CLIENTE", juntaComBranco(v("ENDERECO_CL"), v("NUMERO_CL")));
+    const bool exterior = v("UF_CL").toString() == u"EX";
+    r.define("IE_CLIENTE", exterior ? QVariant() : v("IE_CL"));
+    r.define("CEP_CLIENTE", exterior ? QVariant() : v("CEP_CL"));
+    r.define("UF_CLIENTE", exterior ? QVariant() : v("UF_CL"));
+    r.define("TIPO_FRETE", QStringLiteral("2"));
+    r.define("CODIGO_NATUREZA_OPERACAO", tributos.naturezaOperacao);
+    if (v("DESCRICAO_NATUREZA_OPERACAO").isNull())
+        r.define("DESCRICAO_NATUREZA_OPERACAO", QString());
+    r.define("ALIQUOTA_ICMS", tributos.aliquotaIcms);
+    r.define("BASE_ICMS", tributos.baseIcms);
+    r.define("VALOR_ICMS", tributos.valorIcms);
+    r.define("VALOR_IPI", tributos.valorIpi);
+    return r;
+}
+
 QStringList sqlCabecalhoClienteChamador(const QString& tag)
 {
-    return {"SELECT " + tag + " NE.SEQUENCIAL_NOTA_ENTRADA, NE.NOTA_ENTRADA, NE.CODIGO_FORNECEDOR, NE.CODIGO_EMPRESA,",
+    const QString select = tag.isEmpty() ? QStringLiteral("SELECT ") : "SELECT " + tag + ' ';
+    return {select + "NE.SEQUENCIAL_NOTA_ENTRADA, NE.NOTA_ENTRADA, NE.CODIGO_FORNECEDOR, NE.CODIGO_EMPRESA,",
             "       NE.ESPECIE, NE.SERIE, NE.DATA_ENTRADA, NE.DATA_EMISSAO, NE.TOTAL_PRODUTOS, NE.VALOR_TOTAL,",
             "       NE.FRETE, NE.DESPESAS_ACESSORIAS, NE.USO_INTERNO, NE.ESPECIE_VOLUMES, NE.SITUACAO,",
             "       NE.PESO_BRUTO, NE.PESO_LIQUIDO,",

@@ -84,7 +84,10 @@ TEST_P(PrintExports, EachExportPrintsADemoInvoiceAndMarksIt)
                           Case{"ex_imprime_nota_entrada_norvesa_serrovel", 9511, boaVista, "spooler=no"},
                           Case{"ex_imprime_nota_entrada_pulvenor", 9520, silva, "DE TRANSPORTE ..... "},
                           Case{"ex_imprime_nota_entrada_brinazzo", 9800, bomPreco, "job 83x72"},
-                          Case{"ex_imprime_nota_entrada_tarvisco", 9800, bomPreco, "Conferido na balança da planta."}}) {
+                          Case{"ex_imprime_nota_entrada_tarvisco", 9800, bomPreco, "Conferido na balança da planta."},
+                          Case{"ex_imprime_nota_entrada_oltrevia", 9801, "940- Pecuária Boa Vista Ltda", "3501"},
+                          Case{"ex_ImprimeNotaEntradaOltreviaNovo", 9801, "940- Pecuária Boa Vista Ltda", "3501"},
+                          Case{"ex_imprime_nota_entrada_vasquedol", 9802, "Pecuária Boa Vista Ltda", "Conferido no curral 4."}}) {
         auto print = reinterpret_cast<PrintExport>(dlsym(plugin, c.exportName));
         ASSERT_NE(print, nullptr) << c.exportName;
         const QString file = dir.filePath(QStringLiteral("%1-%2.txt").arg(QString::fromLatin1(c.exportName)).arg(c.key));
