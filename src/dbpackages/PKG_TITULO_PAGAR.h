@@ -3,6 +3,7 @@
 #include "platform/db/Database.h"
 
 #include <QDateTime>
+#include <QStringList>
 #include <QVariant>
 
 namespace kavro::dbpackages::PKG_TITULO_PAGAR {
@@ -14,5 +15,21 @@ namespace kavro::dbpackages::PKG_TITULO_PAGAR {
 QVariant LiberacaoVencimentoPagar(const db::Database& db, double codigoEmpresa, double codigoFornecedor,
                                   const QString& numeroTitulo, const QString& usuarioLiberado,
                                   const QDateTime& dataVencimento);
+
+// The payable titles of an inbound invoice, for the two routines below: those of its due dates
+// (KAVRO_MAT.VENCIMENTOS_NOTA) and those that carry its key (SEQUENCIAL_NOTA_ENTRADA), not cancelled.
+//
+// CONCATENA_ITENS_OBS_TITULO(sequencial_nota): each title's OBSERVACAO ends with a part
+// "Itens da nota: " + the names of the invoice's materials (KAVRO_MAT.MATERIAL.NOME, in item order,
+// each once, joined by ", "), on a line of its own after the title's own text; a part written
+// before is replaced, so running it twice writes it once. Cut to 4000 characters. Does not commit.
+void CONCATENA_ITENS_OBS_TITULO(const db::Database& db, double sequencialNota);
+// APAGAR_ITENS_OBS_TITULO(sequencial_nota): removes that part from each title's OBSERVACAO (an
+// observation left empty becomes Null); the title's own text stays. Does not commit.
+void APAGAR_ITENS_OBS_TITULO(const db::Database& db, double sequencialNota);
+
+// The observation without the items part, and with it.
+QString observacaoSemItens(const QString& observacao);
+QString observacaoComItens(const QString& observacao, const QStringList& itens);
 
 } // namespace kavro::dbpackages::PKG_TITULO_PAGAR

@@ -1,25 +1,104 @@
 #include "dbpackages/StoredPackages.h"
 
+#include "dbpackages/CALCULA_VALOR_UNITARIO.h"
 #include "dbpackages/CUSTO_MEDIO.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
+#include "dbpackages/GERAR_NUMERO_NFE.h"
 #include "dbpackages/KAVRO_NFE.h"
 #include "dbpackages/PERMISSAO_EMPRESA.h"
 #include "dbpackages/PKG_ERRO.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "dbpackages/PKG_KAVRO.h"
+#include "dbpackages/PKG_CONTA_CONTABIL.h"
+#include "dbpackages/PKG_CONTA_CORRENTE_ESTOQUE.h"
+#include "dbpackages/PKG_ITEM_ENTRADA.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
+#include "dbpackages/PKG_NOTA_ENTRADA_CUSTO.h"
+#include "dbpackages/PKG_NOTA_ENTRADA_OCORR_ITEM.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
+#include "dbpackages/PKG_RPL.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
+#include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/SET_NLS_PARAMETERS.h"
+#include "dbpackages/SO_NUMERO.h"
 #include "platform/db/Field.h"
 #include "platform/db/StoredProcedures.h"
 
 namespace kavro::dbpackages {
+namespace {
+double numero(const db::ProcedureArgs& a, size_t i) { return db::convert::toFloat(a.at(i)); }
 
-void registerStoredPackages()
+// The routines of the inbound invoice and its children.
+void registerInvoicePackages()
 {
     using db::Database;
     using db::ProcedureArgs;
+    db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA",
+                          [](const Database& d, ProcedureArgs& a) { PKG_NOTA_ENTRADA::VALIDAR_NOTA(d, numero(a, 0)); });
+    db::registerTableFunction("KAVRO_MAT.PKG_NOTA_ENTRADA.PPL_DIVERGENCIA_NOTA", "KAVRO_MAT.TT_PPL_DIVERGENCIA_NOTA",
+                              [](const Database& d, ProcedureArgs& a) { PKG_NOTA_ENTRADA::preenchePplDivergenciaNota(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA.VINCULAR_OCORRENCIA",
+                          [](const Database& d, ProcedureArgs& a) { PKG_NOTA_ENTRADA::VINCULAR_OCORRENCIA(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA.DESVINCULAR_OCORRENCIA",
+                          [](const Database& d, ProcedureArgs& a) { PKG_NOTA_ENTRADA::DESVINCULAR_OCORRENCIA(d, numero(a, 0)); });
+    db::registerFunction("KAVRO_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_NOTA_ENTRADA::VERIFICANOTAREFERENCIADA(d, numero(a, 0)));
+    });
+    db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA", [](const Database& d, ProcedureArgs& a) {
+        if (a.values.size() >= 3)
+            PKG_ITEM_ENTRADA::GERA_ITEM_ENTRADA(d, numero(a, 0), numero(a, 1), numero(a, 2));
+        else
+            PKG_ITEM_ENTRADA::GERA_ITEM_ENTRADA(d, numero(a, 0));
+    });
+    db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM", [](const Database& d, ProcedureArgs& a) {
+        PKG_ITEM_ENTRADA::GERA_ITEM_ENTRADA_BEM(d, numero(a, 0), numero(a, 1));
+    });
+    db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM",
+                          [](const Database& d, ProcedureArgs& a) { PKG_ITEM_ENTRADA::EXCLUIR_BEM(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC", [](const Database& d, ProcedureArgs& a) {
+        PKG_ITEM_ENTRADA::ATUALIZAR_DISTRIBUICAO_FINANC(d, numero(a, 0), numero(a, 1), numero(a, 2), numero(a, 3), numero(a, 4));
+    });
+    db::registerProcedure("KAVRO_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM",
+                          [](const Database& d, ProcedureArgs& a) { PKG_TRIBUTACAO_ENTRADA::GERA_TRIBUTACAO_ITEM(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_ENTRADA_CUSTO::GERA_CUSTO_TITULO_PAGAR(d, numero(a, 0), numero(a, 1));
+    });
+    db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE",
+                          [](const Database& d, ProcedureArgs& a) { PKG_NOTA_ENTRADA_CUSTO::GERA_CUSTO_NOTA_FRETE(d, numero(a, 0)); });
+    db::registerFunction("KAVRO_MAT.PKG_NOTA_ENTRADA_OCORR_ITEM.VERIFICA_OCORRENCIA_PENDENTE", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_NOTA_ENTRADA_OCORR_ITEM::VERIFICA_OCORRENCIA_PENDENTE(d, numero(a, 0)));
+    });
+    db::registerFunction("KAVRO_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_CONTA_CORRENTE_ESTOQUE::QUANTIDADE_CONVERTIDA(d, numero(a, 0), numero(a, 1), db::convert::toString(a.at(2))));
+    });
+    db::registerFunction("KAVRO_MAT.CALCULA_VALOR_UNITARIO", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(CALCULA_VALOR_UNITARIO(d, numero(a, 0), numero(a, 1), numero(a, 2), numero(a, 3)));
+    });
+    db::registerFunction("KAVRO_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_CONTA_CONTABIL::POSSUI_FILHOS(d, numero(a, 0)));
+    });
+    db::registerFunction("KAVRO.SO_NUMERO", [](const Database&, ProcedureArgs& a) { return SO_NUMERO(a.at(0)); });
+    db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO",
+                          [](const Database& d, ProcedureArgs& a) { PKG_TITULO_PAGAR::CONCATENA_ITENS_OBS_TITULO(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO",
+                          [](const Database& d, ProcedureArgs& a) { PKG_TITULO_PAGAR::APAGAR_ITENS_OBS_TITULO(d, numero(a, 0)); });
+}
+} // namespace
+
+void registerStoredPackages()
+{
+    registerInvoicePackages();
+    using db::Database;
+    using db::ProcedureArgs;
+    db::registerProcedure("KAVRO.PKG_RPL.ENABLE_REPLICATION_MODE",
+                          [](const Database& d, ProcedureArgs&) { PKG_RPL::ENABLE_REPLICATION_MODE(d); });
+    db::registerProcedure("KAVRO.PKG_RPL.DISABLE_REPLICATION_MODE",
+                          [](const Database& d, ProcedureArgs&) { PKG_RPL::DISABLE_REPLICATION_MODE(d); });
+    // a block that turns the mode on turns it off again, also when a later call of it raises
+    db::registerClosingProcedure("KAVRO.PKG_RPL.ENABLE_REPLICATION_MODE", "KAVRO.PKG_RPL.DISABLE_REPLICATION_MODE");
+    db::registerFunction("KAVRO_MAT.GERAR_NUMERO_NFE", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(GERAR_NUMERO_NFE(d, db::convert::toFloat(a.at(0)), db::convert::toString(a.at(1))));
+    });
     db::registerProcedure("KAVRO.PKG_KAVRO.SET_EMPRESA", [](const Database& d, ProcedureArgs& a) {
         PKG_KAVRO::SET_EMPRESA(d, db::convert::toFloat(a.at(0)));
     });

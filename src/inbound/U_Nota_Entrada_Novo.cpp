@@ -1,5 +1,7 @@
 #include "inbound/U_Nota_Entrada_Novo.h"
 
+#include "inbound/UpdNotaEntrada.h"
+
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Planilha.h"
 #include "core/U_KAVRO_Sessao.h"
@@ -263,6 +265,10 @@ void TF_Nota_Entrada_Novo::criaDatasets()
     Q_Nota_Entrada.beforeOpen = [this](db::Query& q) { Q_Nota_EntradaBeforeOpen(q); };
     Q_Nota_Entrada.afterOpen = [this](db::Query& q) { Q_Nota_EntradaAfterOpen(q); };
     Q_Nota_Entrada.afterScroll = [this](db::Query& q) { Q_Nota_EntradaAfterScroll(q); };
+    Q_Nota_Entrada.afterInsert = [this](db::Query& q) { Q_Nota_EntradaAfterInsert(q); };
+    Q_Nota_Entrada.beforePost = [this](db::Query& q) { Q_Nota_EntradaBeforePost(q); };
+    Q_Nota_Entrada.afterPost = [this](db::Query& q) { Q_Nota_EntradaAfterPost(q); };
+    Q_Nota_Entrada.beforeDelete = [this](db::Query& q) { Q_Nota_EntradaBeforeDelete(q); };
     Q_Nota_Entrada.paramByName("SEQUENCIAL_NOTA_ENTRADA").setDataType(db::FieldType::Float);
 
     Q_Empresa.setObjectName(QStringLiteral("Q_Empresa"));
@@ -303,11 +309,13 @@ void TF_Nota_Entrada_Novo::criaDatasets()
     Q_MultiCTE.setUpdateObject(&UpMultiCTE);
 
     Q_BuscaNFOrigem.setObjectName(QStringLiteral("Q_BuscaNFOrigem"));
+    Q_BuscaNFOrigem.sql() = sqlBuscaNFOrigem();
     Q_BoletimOcorrenciaDev.setObjectName(QStringLiteral("Q_BoletimOcorrenciaDev"));
     Q_TitulosAbertos.setObjectName(QStringLiteral("Q_TitulosAbertos"));
     Q_ConsultaNota.setObjectName(QStringLiteral("Q_ConsultaNota"));
     Q_CNPJDestinatario.setObjectName(QStringLiteral("Q_CNPJDestinatario"));
     Upd_Nota_Entrada.setObjectName(QStringLiteral("Upd_Nota_Entrada"));
+    montaUpdNotaEntrada(Upd_Nota_Entrada);
     DS_Nota_Entrada.setObjectName(QStringLiteral("DS_Nota_Entrada"));
 }
 
@@ -675,202 +683,6 @@ void TF_Nota_Entrada_Novo::B_ExcluiClick(QObject* Sender)
 
 void TF_Nota_Entrada_Novo::view_NotasEntradaDblClick(QObject* /*Sender*/) { B_Altera->click(); }
 
-// ---- Localiza ----
-
-AbaPesquisa TF_Nota_Entrada_Novo::abaAtiva() const
-{
-    QWidget* aba = pgPrincipal->currentWidget();
-    if (aba == tsImportacaoXML)
-        return AbaPesquisa::ImportacaoXml;
-    if (aba == tsMultiCte)
-        return AbaPesquisa::MultiCte;
-    return AbaPesquisa::NotasEntrada;
-}
-
-CampoPesquisa TF_Nota_Entrada_Novo::campoAtual() const
-{
-    return CampoPesquisa(qBound(0, ComboCampo->currentIndex(), int(CampoPesquisa::NomeEmitente)));
-}
-
-void TF_Nota_Entrada_Novo::aplicaCondicaoPesquisa(db::Query& lista, AbaPesquisa aba)
-{
-    std::optional<CondicaoPesquisa> condicao;
-    try {
-        condicao = condicaoPesquisa(aba, campoAtual(), ComboOperador->currentText(), Word_Search->text());
-    } catch (const PesquisaInvalida& e) {
-        ui::dialogs().information(e.message(), kInformacao);
-        Word_Search->setFocus();
-        throw Abort();
-    }
-    if (!condicao)
-        return;
-    core::substituiTextoSQL(lista, QStringLiteral("/*FILTRO*/"), condicao->sql);
-    db::Param& p = lista.paramByName(kParametroPesquisa);
-    p.setDataType(condicao->tipo);
-    p.setValue(condicao->valor);
-}
-
-void TF_Nota_Entrada_Novo::ajustaColunas(framework::TDBGrid* grade)
-{
-    grade->setUpdatesEnabled(false);
-    grade->resizeColumnsToContents();
-    grade->setUpdatesEnabled(true);
-}
-
-void TF_Nota_Entrada_Novo::localizaNotasEntrada()
-{
-    db::Query& q = Q_Nota_Entrada;
-    q.close();
-    q.sql() = SQLOriginalNotaEntrada.split(QLatin1Char('\n'));
-    q.paramByName("codigo_empresa").setAsFloat(empresaSelecionada());
-    aplicaCondicaoPesquisa(q, AbaPesquisa::NotasEntrada);
-    if (pesquisaPorChave(campoAtual(), Word_Search->text())) {
-        q.paramByName("eliminar_filtro_data").setAsFloat(1);
-        for (int i = 0; i < kCaixasSituacao; ++i)
-            q.paramByName(parametroDaCaixa(CaixaSituacao(i))).setAsString(QStringLiteral("S"));
-    } else {
-        q.paramByName("eliminar_filtro_data").setAsFloat(0);
-        for (int i = 0; i < kCaixasSituacao; ++i)
-            q.paramByName(parametroDaCaixa(CaixaSituacao(i)))
-                .setAsString(caixa(CaixaSituacao(i))->isChecked() ? QStringLiteral("S") : QStringLiteral("N"));
-    }
-    q.paramByName("chave").setAsFloat(0);
-    // a list left on the last imported invoice would hide every other one
-    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setDataType(db::FieldType::Float);
-    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").clear();
-    const QDate hoje = core::dataServidor().date();
-    q.paramByName("data_inicial").setAsDate(dataDoPeriodo(DataInicialEd->text(), hoje));
-    q.paramByName("data_final").setAsDate(dataDoPeriodo(DataFinalEd->text(), hoje));
-    q.open();
-    ajustaColunas(grd_NotasEntrada);
-}
-
-void TF_Nota_Entrada_Novo::localizaOutraAba(AbaPesquisa aba, QObject* Sender)
-{
-    if (empresaSelecionada() == 0)
-        recusaTodas();
-    framework::WaitCursor espera;
-    const bool xml = aba == AbaPesquisa::ImportacaoXml;
-    db::Query& q = xml ? Q_ImportaXML : Q_MultiCTE;
-    q.close();
-    if (xml) {
-        if (vLimpaMemo && Sender)
-            redtResultado->clear();
-        q.sql() = SQLOriginalImportaXML.split(QLatin1Char('\n'));
-        if (db::Param* cnpj = q.findParam(QStringLiteral("cnpj"))) {
-            Q_Empresa.open();
-            cnpj->setAsString(Q_Empresa.lookup(QStringLiteral("CODIGO_EMPRESA"), empresaSelecionada(), QStringLiteral("CNPJ"))
-                                  .toString());
-        }
-        if (db::Param* ignoradas = q.findParam(QStringLiteral("ignorar_importacao")))
-            ignoradas->setAsFloat(cbExibiDocumentosImportacaoXmllgnorada->isChecked() ? 1 : 0);
-    } else {
-        q.sql() = SQLOriginalMultiCTE.split(QLatin1Char('\n'));
-    }
-    aplicaCondicaoPesquisa(q, aba);
-    const bool porChave = pesquisaPorChave(campoAtual(), Word_Search->text());
-    const QDate hoje = core::dataServidor().date();
-    QDateEdit* inicial = xml ? cxDataInicial : cxDataInicialMultiCTE;
-    QDateEdit* final = xml ? cxDataFinal : cxDataFinalMultiCTE;
-    if (db::Param* p = q.findParam(QStringLiteral("ELIMINAR_FILTRO_DATA")))
-        p->setAsFloat(porChave ? 1 : 0);
-    if (db::Param* p = q.findParam(QStringLiteral("data_inicial")))
-        p->setAsDate(dataDoPeriodo(inicial->text(), hoje));
-    if (db::Param* p = q.findParam(QStringLiteral("data_final")))
-        p->setAsDate(dataDoPeriodo(final->text(), hoje));
-    q.open();
-    framework::TDBGrid* grade = xml ? grd_ImportacaoXml : grd_MultiCTE;
-    ajustaColunas(grade);
-    grade->setFocus();
-}
-
-void TF_Nota_Entrada_Novo::btnLocalizaClick(QObject* Sender)
-{
-    struct LimpaMemo {
-        bool& v;
-        ~LimpaMemo() { v = true; }
-    } limpa{vLimpaMemo};
-    const AbaPesquisa aba = abaAtiva();
-    if (aba == AbaPesquisa::NotasEntrada)
-        localizaNotasEntrada();
-    else
-        localizaOutraAba(aba, Sender);
-}
-
-// ---- the search controls ----
-
-void TF_Nota_Entrada_Novo::ComboCampoCloseUp(QObject* /*Sender*/)
-{
-    Word_Search->clear();
-    lbEmitente->clear();
-    const bool codigo = campoAtual() == CampoPesquisa::CodigoEmitente;
-    lbEmitente->setVisible(codigo);
-    btnPesquisaEmitente->setVisible(codigo);
-    Word_Search->setFixedWidth(codigo ? 50 : 280);
-    ComboOperador->setCurrentIndex(ComboOperador->findText(operadorInicial(campoAtual())));
-    Word_Search->setFocus();
-}
-
-void TF_Nota_Entrada_Novo::ComboOperadorCloseUp(QObject* /*Sender*/) { Word_Search->setFocus(); }
-
-void TF_Nota_Entrada_Novo::Combo_EmpresaCloseUp(QObject* Sender) { btnLocalizaClick(Sender); }
-
-void TF_Nota_Entrada_Novo::Word_SearchChange(QObject* /*Sender*/)
-{
-    const bool habilita = !pesquisaPorChave(campoAtual(), Word_Search->text());
-    for (QWidget* w : std::initializer_list<QWidget*>{CkbAbertas, CkbDivergentes, CkbFechadas, CkbAdvertencia,
-                                                      CkbCanceladas, CkbDenegadas, DataInicialEd, DataFinalEd,
-                                                      cxDataInicial, cxDataFinal, cxDataInicialMultiCTE,
-                                                      cxDataFinalMultiCTE, lbPeriodoEmissaoXml,
-                                                      lbPeriodoEmissaoMultiCte, lbSituacao, lbPeriodoEntrada})
-        w->setEnabled(habilita);
-}
-
-void TF_Nota_Entrada_Novo::Word_SearchExit(QObject* /*Sender*/)
-{
-    if (campoAtual() != CampoPesquisa::CodigoEmitente)
-        return;
-    const QString texto = Word_Search->text().trimmed();
-    bool numero = false;
-    const double codigo = texto.toDouble(&numero);
-    if (texto.isEmpty() || !numero) {
-        lbEmitente->clear();
-        return;
-    }
-    lbEmitente->setText(core::buscaCampo("KAVRO_MAT.FORNECEDOR", "RAZAO_SOCIAL", "CODIGO_FORNECEDOR", "", codigo).toString());
-}
-
-void TF_Nota_Entrada_Novo::FormKeyDown(QObject* Sender, int& key, Qt::KeyboardModifiers shift)
-{
-    TF_EntryGrid2::FormKeyDown(Sender, key, shift);
-    if (Sender == Word_Search)
-        Word_SearchKeyDown(Sender, key);
-}
-
-void TF_Nota_Entrada_Novo::Word_SearchKeyDown(QObject* /*Sender*/, int& key)
-{
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && btnLocaliza->isEnabled())
-        btnLocalizaClick(Word_Search);
-}
-
-void TF_Nota_Entrada_Novo::btnPesquisaEmitenteClick(QObject* /*Sender*/)
-{
-    Word_Search->setFocus();
-    framework::TF_PesquisaGlobal5Report* pesquisa = framework::F_PesquisaGlobal5Report;
-    if (!pesquisa)
-        return;
-    pesquisa->parametrosPesquisa.Sql = QStringLiteral(
-        "SELECT 0 SEL, CODIGO_FORNECEDOR \"Código\", RAZAO_SOCIAL \"Razão Social\", CGC \"CNPJ\" FROM KAVRO_MAT.FORNECEDOR");
-    pesquisa->parametrosPesquisa.ResultField = 1;
-    pesquisa->parametrosPesquisa.DefaultField = 2;
-    pesquisa->parametrosPesquisa.utilizaMultiplasSelecao = true;
-    const std::optional<QStringList> escolhidos = pesquisa->Open();
-    if (!escolhidos || escolhidos->isEmpty())
-        return;
-    Word_Search->setText(escolhidos->first());
-    Word_SearchExit(Word_Search);
-}
-
 // ---- dataset events ----
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen(db::Query& DataSet)
@@ -1053,5 +865,33 @@ void TF_Nota_Entrada_Novo::mensagemNotaCancelada(const QString& situation, QStri
 {
     message = inbound::mensagemNotaCancelada(situation);
 }
+
+RegrasNotaEntrada TF_Nota_Entrada_Novo::regrasNota()
+{
+    ContextoNotaEntrada c;
+    c.empresaSelecionada = empresaSelecionada();
+    c.notaGeradaImportacaoXml = vNotaGeradaImportacaoXML;
+    c.fluxoEntrada = vFluxoEntrada;
+    c.utilizaNfe = utiliza_nfe;
+    c.tipoAmbiente = tipo_ambiente;
+    c.buscaNFOrigem = [this](const TRetornoNFOrigemP& nf) { return BuscaNFOrigem(nf); };
+    return RegrasNotaEntrada(Q_Nota_Entrada, estadoEditor ? *estadoEditor : estadoEditorPadrao_, std::move(c));
+}
+
+TRetornoNFOrigemP TF_Nota_Entrada_Novo::BuscaNFOrigem(TRetornoNFOrigemP NF)
+{
+    return inbound::BuscaNFOrigem(Q_BuscaNFOrigem, std::move(NF));
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterInsert(db::Query&)
+{
+    if (Combo_Empresa && Combo_Empresa->count() == 0)
+        abreEmpresas();
+    regrasNota().aposInserir();
+}
+
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforePost(db::Query&) { regrasNota().antesDeGravar(); }
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterPost(db::Query&) { regrasNota().aposGravar(); }
+void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeDelete(db::Query&) { regrasNota().antesDeExcluir(); }
 
 } // namespace kavro::inbound

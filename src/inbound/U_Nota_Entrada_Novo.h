@@ -8,6 +8,7 @@
 #include "framework/C_EntryGrid2.h"
 #include "inbound/ListaNotasEntrada.h"
 #include "inbound/PesquisaNotas.h"
+#include "inbound/RegrasNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -187,6 +188,14 @@ public:
     void Q_Nota_EntradaAfterOpen(db::Query& DataSet);
     void Q_Nota_EntradaAfterScroll(db::Query& DataSet);
     void Q_ParametrosEDocBeforeOpen(db::Query& DataSet);
+    void Q_Nota_EntradaAfterInsert(db::Query& DataSet);
+    void Q_Nota_EntradaBeforePost(db::Query& DataSet);
+    void Q_Nota_EntradaAfterPost(db::Query& DataSet);
+    void Q_Nota_EntradaBeforeDelete(db::Query& DataSet);
+    // The first invoice of the chain of complements that NF belongs to.
+    TRetornoNFOrigemP BuscaNFOrigem(TRetornoNFOrigemP NF);
+    // The editor state the row rules read; null: an editor with its defaults.
+    IEstadoEditorNota* estadoEditor = nullptr;
 
     // Drawing: the text colour of a row of the list (its situation box's colour), and whether its
     // "MDe" cell offers the manifestation history.
@@ -236,7 +245,10 @@ private:
     CampoPesquisa campoAtual() const;
     void setaNotaSuprimento(int valor);
 
+    RegrasNotaEntrada regrasNota();
+
     std::unique_ptr<Ui::TF_Nota_Entrada_Novo> ui_;
+    IEstadoEditorNota estadoEditorPadrao_;
     std::array<QColor, kCaixasSituacao> coresCaixas_{};
     TF_Nota_Entrada_Detalhe_Novo* editor_ = nullptr;
 };

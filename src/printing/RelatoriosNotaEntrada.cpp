@@ -1,9 +1,9 @@
 #include "printing/RelatoriosNotaEntrada.h"
 
 #include "platform/report/Renderer.h"
-#include "printing/ICertificadoInspecao.h"
+#include "printing/ICertificadoSanitario.h"
 #include "printing/IRelatoriosNotaEntrada.h"
-#include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "printing/U_Rel_Nota_Avulsa_Certificado.h"
 #include "printing/U_Rel_Nota_Entrada_Unica.h"
 #include "printing/RotaImpressaoNota.h"
 #include "printing/U_Relatorio_Recibo_Nota.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The reports of an inbound invoice and the certificate print form as the other subsystems reach
-// them (IRelatoriosNotaEntrada.h, ICertificadoInspecao.h), and the installation of both at load.
+// them (IRelatoriosNotaEntrada.h, ICertificadoSanitario.h), and the installation of both at load.
 #include <QString>
 
 class QPrinter;

@@ -6,10 +6,10 @@
 
 #include "framework/NumEdit.h"
 #include "platform/ui/DialogService.h"
-#include "printing/ICertificadoInspecao.h"
+#include "printing/ICertificadoSanitario.h"
 #include "printing/IRelatoriosNotaEntrada.h"
 #include "printing/RelatoriosNotaEntrada.h"
-#include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "printing/U_Rel_Nota_Avulsa_Certificado.h"
 #include "printing/U_Rel_Nota_Entrada_Unica.h"
 #include "printing/U_Relatorio_Recibo_Nota.h"
 

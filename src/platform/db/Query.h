@@ -63,6 +63,7 @@
 namespace kavro::db {
 
 struct ProcedureArgs;
+struct Block;
 class UpdateSQL;
 class FilterExpression;
 
@@ -303,6 +304,10 @@ private:
     void syncParams();
     void resolveDatabase();
     ProcedureArgs argumentsOf(const QStringList& arguments);
+    void runBlock(const Block& block);
+    // Fills the tables of the table functions the statement reads; answers the text that reads
+    // those tables in their place.
+    QString withTableFunctions(const QString& text);
     void runStatement(bool select);
     void fetch();
 

@@ -8,6 +8,7 @@
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/StoredProcedures.h"
+#include "platform/db/TableLock.h"
 #include "platform/db/Transaction.h"
 
 #include <QSqlError>
@@ -277,25 +278,88 @@ int Query::execSql()
 {
     syncParams();
     resolveDatabase();
-    if (auto call = parseProcedureCall(parsedText_)) {
-        const Procedure* proc = findProcedure(call->name);
-        if (!proc)
-            throw DatabaseError(QStringLiteral("Procedimento %1 não existe no banco de dados.").arg(call->name),
-                                QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(call->name),
-                                parsedText_);
-        ProcedureArgs args = argumentsOf(call->arguments);
-        if (call->commit) {
-            Transaction unit(database());
-            (*proc)(database(), args);
-            unit.commit();
-        } else {
-            (*proc)(database(), args);
-        }
+    if (auto block = parseBlock(parsedText_)) {
+        runBlock(*block);
         rowsAffected_ = 0;
         return 0;
     }
     runStatement(false);
     return rowsAffected_;
+}
+
+void Query::runBlock(const Block& block)
+{
+    const Database& db = database();
+    for (const BlockStatement& st : block.statements)
+        if (st.kind == BlockStatement::Kind::Call && !findProcedure(st.call.name))
+            throw DatabaseError(QStringLiteral("Procedimento %1 não existe no banco de dados.").arg(st.call.name),
+                                QStringLiteral("PLS-00201: identifier '%1' must be declared").arg(st.call.name),
+                                parsedText_);
+    if (block.locks() && !db.inTransaction())
+        throw Error(QStringLiteral("O bloqueio de tabelas precisa de uma transação aberta: ele duraria só até o fim do bloco."));
+    // Procedures whose state a later failure of the block must undo, in the order they were opened.
+    QStringList open;
+    try {
+        Transaction unit(db);
+        for (const BlockStatement& st : block.statements) {
+            switch (st.kind) {
+            case BlockStatement::Kind::Call: {
+                ProcedureArgs args = argumentsOf(st.call.arguments);
+                (*findProcedure(st.call.name))(db, args);
+                if (const QString closing = closingProcedureOf(st.call.name); !closing.isEmpty())
+                    open.prepend(closing);
+                else
+                    open.removeAll(st.call.name);
+                break;
+            }
+            case BlockStatement::Kind::LockTables: lockTablesExclusive(db, st.tables); break;
+            case BlockStatement::Kind::Write: {
+                Query write(db);
+                write.sql() << st.sql;
+                for (int i = 0; i < write.paramCount(); ++i) {
+                    Param& p = write.param(i);
+                    p = paramByName(p.name());
+                }
+                write.execSql();
+                break;
+            }
+            case BlockStatement::Kind::Commit: break;   // the unit commits at the end of the block
+            }
+        }
+        unit.commit();
+    } catch (...) {
+        for (const QString& closing : std::as_const(open)) {
+            try {
+                ProcedureArgs none;
+                if (const Procedure* p = findProcedure(closing))
+                    (*p)(db, none);
+            } catch (...) {
+                // the block's own error is the one that passes on
+            }
+        }
+        throw;
+    }
+}
+
+QString Query::withTableFunctions(const QString& text)
+{
+    const std::vector<TableFunctionUse> uses = findTableFunctionUses(text);
+    if (uses.empty())
+        return text;
+    QString out = text;
+    QStringList filled;
+    for (auto it = uses.rbegin(); it != uses.rend(); ++it) {
+        if (filled.contains(it->name))
+            throw SqlTranslationError(QStringLiteral("A função de tabela %1 é lida mais de uma vez na mesma instrução.").arg(it->name));
+        filled << it->name;
+        Query clear(database());
+        clear.sql() << QStringLiteral("DELETE FROM %1").arg(it->table);
+        clear.execSql();
+        ProcedureArgs args = argumentsOf(it->arguments);
+        (*findTableFunction(it->name))(database(), args);
+        out.replace(it->start, it->length, it->table);
+    }
+    return out;
 }
 
 ProcedureArgs Query::argumentsOf(const QStringList& arguments)
@@ -336,8 +400,9 @@ void Query::runStatement(bool select)
         }
     }
     const Backend backend = db.backend();
+    const QString text = withTableFunctions(parsedText_);
     const TranslatedSql t = translateSql(
-        parsedText_, backend,
+        text, backend,
         [this](const QString& name) {
             Param* p = findParam(name);
             return p && !p->serverConverts() ? p->effectiveType() : FieldType::Unknown;

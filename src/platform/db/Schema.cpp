@@ -69,7 +69,10 @@ QString withoutLeadingComments(const QString& s)
     }
 }
 
-QString stripComments(const QString& s)
+QString stripComments(const QString& s) { return stripSqlComments(s); }
+} // namespace
+
+QString stripSqlComments(const QString& s)
 {
     QString out;
     bool quote = false;
@@ -93,6 +96,8 @@ QString stripComments(const QString& s)
     }
     return out;
 }
+
+namespace {
 
 ColumnDef parseColumn(const QString& def)
 {

@@ -59,6 +59,8 @@ struct SchemaStatement {
 
 // Splits a script into statements on ';' outside quotes and comments.
 QStringList splitSqlScript(const QString& script);
+// The text with its comments ("--" to the end of the line, "/* */") made blanks; quotes kept.
+QString stripSqlComments(const QString& text);
 
 // Parses one source file.
 std::vector<SchemaStatement> parseSchemaScript(const QString& script);

@@ -1,9 +1,12 @@
 #include "platform/db/StoredProcedures.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/Schema.h"
 
 #include <QHash>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace kavro::db {
 namespace {
@@ -51,7 +54,133 @@ QHash<QString, StoredFunction>& functions()
     static QHash<QString, StoredFunction> f;
     return f;
 }
+
+QHash<QString, QString>& closings()
+{
+    static QHash<QString, QString> c;
+    return c;
+}
+
+struct TableFunction {
+    QString table;
+    Procedure fill;
+};
+QHash<QString, TableFunction>& tableFunctions()
+{
+    static QHash<QString, TableFunction> t;
+    return t;
+}
+
+const QString kName = QStringLiteral(R"([A-Za-z_][A-Za-z0-9_$#]*(?:\.[A-Za-z_][A-Za-z0-9_$#]*)*)");
+
+BlockStatement blockStatement(const QString& written)
+{
+    const QString text = written.simplified();
+    static const QRegularExpression commit(QStringLiteral("^COMMIT(?:\\s+WORK)?$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression lock(QStringLiteral("^LOCK\\s+TABLE\\s+(.+?)\\s+IN\\s+(\\w+(?:\\s+\\w+)?)\\s+MODE$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression write(QStringLiteral("^(?:INSERT|UPDATE|DELETE)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression call(QStringLiteral("^(%1)\\s*(?:\\((.*)\\))?$").arg(kName),
+                                         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    BlockStatement st;
+    if (commit.match(text).hasMatch()) {
+        st.kind = BlockStatement::Kind::Commit;
+        return st;
+    }
+    if (const auto m = lock.match(text); m.hasMatch()) {
+        if (m.captured(2).compare(QLatin1String("EXCLUSIVE"), Qt::CaseInsensitive) != 0)
+            throw SqlTranslationError(QStringLiteral("Modo de bloqueio não suportado: %1").arg(m.captured(2)));
+        st.kind = BlockStatement::Kind::LockTables;
+        for (const QString& t : m.captured(1).split(','))
+            st.tables << t.trimmed().toUpper();
+        return st;
+    }
+    if (write.match(text).hasMatch()) {
+        st.kind = BlockStatement::Kind::Write;
+        st.sql = written.trimmed();
+        return st;
+    }
+    if (const auto m = call.match(text); m.hasMatch()) {
+        static const QRegularExpression keyword(QStringLiteral("^(?:BEGIN|DECLARE|EXCEPTION|IF|LOOP|FOR|WHILE|SELECT|RAISE|NULL)$"),
+                                                QRegularExpression::CaseInsensitiveOption);
+        if (!keyword.match(m.captured(1)).hasMatch()) {
+            st.kind = BlockStatement::Kind::Call;
+            st.call.name = m.captured(1).toUpper();
+            st.call.arguments = splitArguments(m.captured(2));
+            checkArguments(st.call.name, st.call.arguments);
+            return st;
+        }
+    }
+    throw SqlTranslationError(QStringLiteral("Instrução não suportada num bloco: %1").arg(text));
+}
 } // namespace
+
+bool Block::locks() const
+{
+    return std::any_of(statements.begin(), statements.end(),
+                       [](const BlockStatement& s) { return s.kind == BlockStatement::Kind::LockTables; });
+}
+
+std::optional<Block> parseBlock(const QString& sql)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*BEGIN\s(.*)\bEND\s*;?\s*$)"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const auto m = re.match(stripSqlComments(sql));
+    if (!m.hasMatch())
+        return std::nullopt;
+    Block block;
+    for (const QString& s : splitSqlScript(m.captured(1))) {
+        const QString text = s.trimmed();
+        if (text.compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+            continue;
+        block.statements.push_back(blockStatement(text));
+        if (block.statements.back().kind == BlockStatement::Kind::Commit)
+            block.commit = true;
+    }
+    return block;
+}
+
+void registerClosingProcedure(const QString& opening, const QString& closing)
+{
+    closings().insert(opening.toUpper(), closing.toUpper());
+}
+
+QString closingProcedureOf(const QString& opening) { return closings().value(opening.toUpper()); }
+
+void registerTableFunction(const QString& name, const QString& table, Procedure fill)
+{
+    tableFunctions().insert(name.toUpper(), TableFunction{table, std::move(fill)});
+}
+
+const Procedure* findTableFunction(const QString& name)
+{
+    auto it = tableFunctions().constFind(name.toUpper());
+    return it == tableFunctions().constEnd() ? nullptr : &it->fill;
+}
+
+std::vector<TableFunctionUse> findTableFunctionUses(const QString& sql)
+{
+    std::vector<TableFunctionUse> out;
+    if (tableFunctions().isEmpty())
+        return out;
+    static const QRegularExpression re(QStringLiteral(R"(\bTABLE\s*\(\s*(%1)\s*\(([^()]*)\)\s*\))").arg(kName),
+                                       QRegularExpression::CaseInsensitiveOption);
+    for (auto it = re.globalMatch(sql); it.hasNext();) {
+        const auto m = it.next();
+        auto fn = tableFunctions().constFind(m.captured(1).toUpper());
+        if (fn == tableFunctions().constEnd())
+            continue;
+        TableFunctionUse use;
+        use.start = m.capturedStart(0);
+        use.length = m.capturedLength(0);
+        use.name = m.captured(1).toUpper();
+        use.table = fn->table;
+        use.arguments = splitArguments(m.captured(2));
+        checkArguments(use.name, use.arguments);
+        out.push_back(std::move(use));
+    }
+    return out;
+}
 
 void registerFunction(const QString& name, StoredFunction fn) { functions().insert(name.toUpper(), std::move(fn)); }
 
@@ -66,7 +195,7 @@ std::optional<FunctionSelect> parseFunctionSelect(const QString& sql)
     static const QRegularExpression re(
         R"(^\s*SELECT\s+([A-Za-z_][A-Za-z0-9_$#]*\.[A-Za-z_][A-Za-z0-9_$#]*(?:\.[A-Za-z_][A-Za-z0-9_$#]*)?)\s*\((.*)\)\s*(?:AS\s+)?("[^"]+"|[A-Za-z_][A-Za-z0-9_]*)\s+FROM\s+(?:KAVRO\.)?DUAL\s*;?\s*$)",
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const auto m = re.match(sql);
+    const auto m = re.match(stripSqlComments(sql));
     if (!m.hasMatch() || !findFunction(m.captured(1)))
         return std::nullopt;
     FunctionSelect f;

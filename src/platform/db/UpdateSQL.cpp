@@ -92,7 +92,7 @@ void UpdateSQL::execSQL(UpdateKind kind)
     if (isCommentOnly(text))
         return;
     const int rows = q.execSql();
-    if (checkRowsAffected && rows != 1 && !parseProcedureCall(text))
+    if (checkRowsAffected && rows != 1 && !parseBlock(text))
         throw Error(QStringLiteral("Falha na atualização: a instrução de %1 afetou %2 registros em vez de 1.")
                         .arg(kindName(kind))
                         .arg(rows));

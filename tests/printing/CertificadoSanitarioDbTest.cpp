@@ -12,7 +12,7 @@
 #include "printing/ConsultasCertificado.h"
 #include "printing/GrupoRadio.h"
 #include "printing/RotinasCertificado.h"
-#include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "printing/U_Rel_Nota_Avulsa_Certificado.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "printing/U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "printing/U_Rel_Nota_Avulsa_Certificado.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
@@ -14,7 +14,7 @@
 #include "printing/GrupoRadio.h"
 #include "printing/RotinasCertificado.h"
 
-#include "ui_U_Rel_Nota_Avulsa_Certificado_Inspecao.h"
+#include "ui_U_Rel_Nota_Avulsa_Certificado.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -8,7 +8,7 @@
 #include "framework/C_Print_Form.h"
 #include "platform/db/Query.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
-#include "printing/ICertificadoInspecao.h"
+#include "printing/ICertificadoSanitario.h"
 #include "printing/TotaisCertificado.h"
 
 #include <memory>

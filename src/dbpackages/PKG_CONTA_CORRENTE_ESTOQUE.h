@@ -1,0 +1,16 @@
+#pragma once
+// KAVRO_MAT.PKG_CONTA_CORRENTE_ESTOQUE: quantities of the stock ledger.
+#include "platform/db/Database.h"
+
+#include <QString>
+
+namespace kavro::dbpackages::PKG_CONTA_CORRENTE_ESTOQUE {
+
+// QUANTIDADE_CONVERTIDA(material, quantidade, unidade): the quantity in the material's stock unit
+// (KAVRO_MAT.MATERIAL.CODIGO_UNIDADE_MEDIDA): the same quantity for that unit or an empty one, else
+// times the FATOR of KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO for the material and unit (units compared
+// trimmed, in upper case). Raises DatabaseError for a material that does not exist and for a unit
+// without a factor, rather than answer a quantity of another unit. Reads only.
+double QUANTIDADE_CONVERTIDA(const db::Database& db, double codigoMaterial, double quantidade, const QString& unidade);
+
+} // namespace kavro::dbpackages::PKG_CONTA_CORRENTE_ESTOQUE

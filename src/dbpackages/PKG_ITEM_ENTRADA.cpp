@@ -1,0 +1,123 @@
+#include "dbpackages/PKG_ITEM_ENTRADA.h"
+
+#include "dbpackages/Comandos.h"
+#include "platform/db/Sequences.h"
+
+#include <cmath>
+
+namespace kavro::dbpackages::PKG_ITEM_ENTRADA {
+namespace {
+double centavos(double v) { return std::round(v * 100.0) / 100.0; }
+} // namespace
+
+int GERA_ITEM_ENTRADA(const db::Database& db, double sequencialNota, std::optional<double> anoOrdem,
+                      std::optional<double> numeroOrdem)
+{
+    auto nota = consulta(db, "SELECT 1 FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA", {{"NOTA", sequencialNota}});
+    if (nota->isEmpty())
+        return 0;
+    db::Query abertos(db);
+    abertos.sql() << "SELECT C.SEQUENCIAL_ITEM_COMPRA, C.ANO_ORDEM_COMPRA, C.NUMERO_ORDEM_COMPRA, C.CODIGO_MATERIAL,"
+                  << "       C.QUANTIDADE, C.VALOR_TOTAL, M.CODIGO_UNIDADE_MEDIDA UNIDADE,"
+                  << "       (SELECT COALESCE(SUM(I.QUANTIDADE_UND), 0)"
+                  << "          FROM KAVRO_MAT.ITEM_ENTRADA I, KAVRO_MAT.NOTA_ENTRADA N"
+                  << "         WHERE I.SEQUENCIAL_ITEM_COMPRA = C.SEQUENCIAL_ITEM_COMPRA"
+                  << "           AND N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                  << "           AND COALESCE(N.SITUACAO, 'A') <> 'C') ENTREGUE"
+                  << "  FROM KAVRO_MAT.ORDEM_COMPRA_ENTREGUE E"
+                  << "  JOIN KAVRO_MAT.ITEM_COMPRA C ON C.ANO_ORDEM_COMPRA = E.ANO_ORDEM_COMPRA"
+                  << "   AND C.NUMERO_ORDEM_COMPRA = E.NUMERO_ORDEM_COMPRA"
+                  << "  LEFT JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = C.CODIGO_MATERIAL"
+                  << " WHERE E.SEQUENCIAL_NOTA_ENTRADA = :NOTA";
+    if (anoOrdem && numeroOrdem)
+        abertos.sql() << "   AND E.ANO_ORDEM_COMPRA = :ANO AND E.NUMERO_ORDEM_COMPRA = :ORDEM";
+    abertos.sql() << " ORDER BY C.ANO_ORDEM_COMPRA, C.NUMERO_ORDEM_COMPRA, C.SEQUENCIAL_ITEM_COMPRA";
+    abertos.paramByName("NOTA").setAsFloat(sequencialNota);
+    if (anoOrdem && numeroOrdem) {
+        abertos.paramByName("ANO").setAsFloat(*anoOrdem);
+        abertos.paramByName("ORDEM").setAsFloat(*numeroOrdem);
+    }
+    abertos.open();
+
+    db::Query grava(db);
+    grava.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA"
+                << " (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND, UNIDADE_ENTRADA,"
+                << "  VALOR_UNITARIO, VALOR_UNITARIO_ITEM, VALOR_TOTAL, SEQUENCIAL_ITEM_COMPRA,"
+                << "  ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA)"
+                << " VALUES (:ITEM, :NOTA, :MATERIAL, :QUANTIDADE, :UNIDADE, :PRECO, :PRECO, :TOTAL,"
+                << "  :ITEM_COMPRA, :ANO, :ORDEM)";
+    int escritos = 0;
+    for (abertos.first(); !abertos.eof(); abertos.next()) {
+        const double aberta = abertos.fieldByName("QUANTIDADE").asFloat() - abertos.fieldByName("ENTREGUE").asFloat();
+        if (aberta <= 1e-9)
+            continue;
+        const double quantidadeOrdem = abertos.fieldByName("QUANTIDADE").asFloat();
+        const double preco = quantidadeOrdem > 0 ? abertos.fieldByName("VALOR_TOTAL").asFloat() / quantidadeOrdem : 0;
+        grava.paramByName("ITEM").setAsFloat(db::nextSequenceValue(db, "KAVRO_MAT.SQ_ITEM_ENTRADA"));
+        grava.paramByName("NOTA").setAsFloat(sequencialNota);
+        grava.paramByName("MATERIAL").setValue(abertos.fieldByName("CODIGO_MATERIAL").value());
+        grava.paramByName("QUANTIDADE").setAsFloat(aberta);
+        grava.paramByName("UNIDADE").setAsString(abertos.fieldByName("UNIDADE").asString());
+        grava.paramByName("PRECO").setAsFloat(preco);
+        grava.paramByName("TOTAL").setAsFloat(centavos(aberta * preco));
+        grava.paramByName("ITEM_COMPRA").setAsFloat(abertos.fieldByName("SEQUENCIAL_ITEM_COMPRA").asFloat());
+        grava.paramByName("ANO").setAsFloat(abertos.fieldByName("ANO_ORDEM_COMPRA").asFloat());
+        grava.paramByName("ORDEM").setAsFloat(abertos.fieldByName("NUMERO_ORDEM_COMPRA").asFloat());
+        grava.execSql();
+        ++escritos;
+    }
+    return escritos;
+}
+
+void GERA_ITEM_ENTRADA_BEM(const db::Database& db, double sequencialItem, double quantidade)
+{
+    const int n = int(std::floor(quantidade + 1e-9));
+    auto item = consulta(db,
+                         "SELECT I.VALOR_TOTAL, M.NOME FROM KAVRO_MAT.ITEM_ENTRADA I"
+                         "  LEFT JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+                         " WHERE I.SEQUENCIAL_ITEM_ENTRADA = :ITEM",
+                         {{"ITEM", sequencialItem}});
+    if (item->isEmpty() || n < 1)
+        return;
+    const double valor = centavos(item->fieldByName("VALOR_TOTAL").asFloat() / n);
+    const QString descricao = item->fieldByName("NOME").asString();
+    executa(db, "DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM AND NUMERO > :N",
+            {{"ITEM", sequencialItem}, {"N", double(n)}});
+    executa(db, "UPDATE KAVRO_MAT.ITEM_ENTRADA_BEM SET VALOR = :VALOR, DESCRICAO = :DESCRICAO WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM",
+            {{"VALOR", valor}, {"DESCRICAO", descricao}, {"ITEM", sequencialItem}});
+    auto existentes = consulta(db, "SELECT COALESCE(MAX(NUMERO), 0) N FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM",
+                               {{"ITEM", sequencialItem}});
+    for (int numero = existentes->fieldByName("N").asInteger() + 1; numero <= n; ++numero)
+        executa(db,
+                "INSERT INTO KAVRO_MAT.ITEM_ENTRADA_BEM (ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA, NUMERO, DESCRICAO, VALOR)"
+                " VALUES (:ID, :ITEM, :NUMERO, :DESCRICAO, :VALOR)",
+                {{"ID", db::nextSequenceValue(db, "KAVRO_MAT.SQ_ITEM_ENTRADA_BEM")},
+                 {"ITEM", sequencialItem},
+                 {"NUMERO", double(numero)},
+                 {"DESCRICAO", descricao},
+                 {"VALOR", valor}});
+}
+
+void EXCLUIR_BEM(const db::Database& db, double sequencialItem)
+{
+    executa(db, "DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM", {{"ITEM", sequencialItem}});
+}
+
+void ATUALIZAR_DISTRIBUICAO_FINANC(const db::Database& db, double sequencialItem, double descontoAntigo,
+                                   double despesasAntigas, double descontoNovo, double despesasNovas)
+{
+    const double variacao = (despesasNovas - despesasAntigas) - (descontoNovo - descontoAntigo);
+    if (std::abs(variacao) < 0.005)
+        return;
+    auto linhas = consulta(db,
+                           "SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA, PERCENTUAL, VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+                           " WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM",
+                           {{"ITEM", sequencialItem}});
+    for (linhas->first(); !linhas->eof(); linhas->next())
+        executa(db, "UPDATE KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = :VALOR WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID",
+                {{"VALOR", centavos(linhas->fieldByName("VALOR").asFloat()
+                                    + variacao * linhas->fieldByName("PERCENTUAL").asFloat() / 100.0)},
+                 {"ID", linhas->fieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA").asFloat()}});
+}
+
+} // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

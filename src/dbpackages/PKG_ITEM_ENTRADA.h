@@ -1,0 +1,39 @@
+#pragma once
+// KAVRO_MAT.PKG_ITEM_ENTRADA: the inbound invoice's items made from purchase orders, their fixed
+// assets and their cost distribution. No routine commits (the screens' blocks end with COMMIT).
+#include "platform/db/Database.h"
+
+#include <optional>
+
+namespace kavro::dbpackages::PKG_ITEM_ENTRADA {
+
+// GERA_ITEM_ENTRADA(sequencial_nota [, ano_ordem, numero_ordem]): writes an item
+// (KAVRO_MAT.ITEM_ENTRADA, key from KAVRO_MAT.SQ_ITEM_ENTRADA) for each item of the invoice's delivered
+// orders (KAVRO_MAT.ORDEM_COMPRA_ENTREGUE; only the order given, when given) that still has an open
+// quantity: the order item's QUANTIDADE less what the items of every invoice not cancelled (this one
+// too) already deliver of it. The item takes the open quantity, the order item's material with its
+// stock unit, the order item's unit price (its VALOR_TOTAL over its QUANTIDADE), VALOR_TOTAL the
+// quantity times that price to the cent, and the link
+// (SEQUENCIAL_ITEM_COMPRA, the order's year and number). Run again, it writes nothing for what is
+// already delivered. Answers the number of items written. An invoice that does not exist: none.
+int GERA_ITEM_ENTRADA(const db::Database& db, double sequencialNota, std::optional<double> anoOrdem = std::nullopt,
+                      std::optional<double> numeroOrdem = std::nullopt);
+
+// GERA_ITEM_ENTRADA_BEM(sequencial_item, quantidade): the item's fixed assets
+// (KAVRO_MAT.ITEM_ENTRADA_BEM): one per whole unit of `quantidade`, NUMERO 1 … n, each valued at
+// the item's VALOR_TOTAL over n and described by the material's name; assets of a NUMERO above n are
+// removed, those at or below keep their CODIGO_BEM. Nothing for an item that does not exist or a
+// quantity below 1.
+void GERA_ITEM_ENTRADA_BEM(const db::Database& db, double sequencialItem, double quantidade);
+// EXCLUIR_BEM(sequencial_item): removes the item's fixed assets.
+void EXCLUIR_BEM(const db::Database& db, double sequencialItem);
+
+// ATUALIZAR_DISTRIBUICAO_FINANC(sequencial_item, old_desconto, old_despesas, new_desconto,
+// new_despesas): the item's cost distribution (KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA) follows the
+// change of the item's share of the invoice's discount and expenses: each row's VALOR moves by its
+// PERCENTUAL of (new expenses − old expenses) − (new discount − old discount), to the cent. A Null
+// value counts 0.
+void ATUALIZAR_DISTRIBUICAO_FINANC(const db::Database& db, double sequencialItem, double descontoAntigo,
+                                   double despesasAntigas, double descontoNovo, double despesasNovas);
+
+} // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

@@ -1,0 +1,113 @@
+#include "platform/db/TableLock.h"
+
+#include "platform/core/Settings.h"
+#include "platform/db/DriverError.h"
+#include "platform/db/Transaction.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <sqlite3.h>
+
+namespace kavro::db {
+
+TableLockTimeout::~TableLockTimeout() = default;
+
+namespace {
+
+QString timeoutMessage(const QStringList& tables)
+{
+    return QStringLiteral("Não foi possível bloquear %1: outra sessão está gravando nessas tabelas. "
+                          "Tente de novo quando ela terminar.")
+        .arg(tables.join(QStringLiteral(", ")));
+}
+
+sqlite3* sqliteHandle(const Database& db)
+{
+    const QVariant h = db.qt().driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(h.constData());
+}
+
+// SQLite: any write statement takes the database's write lock for the rest of the transaction;
+// this one changes nothing. The connection's busy timeout is the wait, set for this statement only.
+void lockSqlite(const Database& db, const QStringList& tables, std::chrono::milliseconds wait)
+{
+    sqlite3* handle = sqliteHandle(db);
+    const int usual = qMax(0, setting("database/sqlite_busy_timeout", 5000).toInt());
+    if (handle)
+        sqlite3_busy_timeout(handle, int(wait.count()));
+    QSqlQuery q(db.qt());
+    const bool ok = q.exec(QStringLiteral("UPDATE kavro__sequences SET value = value WHERE 0 = 1"));
+    if (handle)
+        sqlite3_busy_timeout(handle, usual);
+    if (!ok) {
+        if (isSqliteBusy(q.lastError()))
+            throw TableLockTimeout(timeoutMessage(tables), q.lastError().databaseText());
+        throw driverError(q.lastError(), db.backend());
+    }
+}
+
+// PostgreSQL: the lock is taken in a savepoint, so that a timeout leaves the caller's transaction
+// usable; released, the savepoint hands its lock to the transaction. lock_timeout is set for this
+// statement and put back.
+void lockPostgres(const Database& db, const QStringList& tables, std::chrono::milliseconds wait)
+{
+    Transaction unit(db);
+    QSqlQuery q(db.qt());
+    // LOCK cannot be a prepared statement on the server: a text without a value runs as it is
+    auto run = [&](const QString& sql, const QVariant& value = {}) {
+        if (!value.isValid())
+            return q.exec(sql);
+        q.prepare(sql);
+        q.addBindValue(value);
+        return q.exec();
+    };
+    if (!run(QStringLiteral("SELECT current_setting('lock_timeout')")) || !q.next())
+        throw driverError(q.lastError(), db.backend());
+    const QString usual = q.value(0).toString();
+    // lock_timeout 0 waits for ever: a wait of 0 is one millisecond
+    if (!run(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"),
+             QString::number(qMax<qint64>(1, wait.count())) + QStringLiteral("ms")))
+        throw driverError(q.lastError(), db.backend());
+    QStringList names;
+    for (const QString& t : tables)
+        names << t.toLower();
+    if (!run(QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE").arg(names.join(QStringLiteral(", "))))) {
+        const QSqlError e = q.lastError();
+        if (e.nativeErrorCode() == QLatin1String("55P03"))
+            throw TableLockTimeout(timeoutMessage(tables), e.databaseText());
+        throw driverError(e, db.backend());
+    }
+    if (!run(QStringLiteral("SELECT set_config('lock_timeout', ?, true)"), usual))
+        throw driverError(q.lastError(), db.backend());
+    unit.commit();
+}
+
+} // namespace
+
+std::chrono::milliseconds defaultLockWait()
+{
+    return std::chrono::milliseconds(qMax(0, setting("database/lock_timeout", 5000).toInt()));
+}
+
+void lockTablesExclusive(const Database& db, const QStringList& tables, std::optional<std::chrono::milliseconds> wait)
+{
+    static const QRegularExpression valid(R"(^[A-Za-z_][A-Za-z0-9_$#]*(\.[A-Za-z_][A-Za-z0-9_$#]*)?$)");
+    if (tables.isEmpty())
+        throw Error(QStringLiteral("Nenhuma tabela a bloquear."));
+    for (const QString& t : tables)
+        if (!valid.match(t).hasMatch())
+            throw SqlTranslationError(QStringLiteral("Nome de tabela inválido no bloqueio: %1").arg(t));
+    if (!db.inTransaction())
+        throw Error(QStringLiteral("O bloqueio de %1 precisa de uma transação aberta.").arg(tables.join(QStringLiteral(", "))));
+    const std::chrono::milliseconds w = wait.value_or(defaultLockWait());
+    if (db.backend() == Backend::SQLite)
+        lockSqlite(db, tables, w);
+    else
+        lockPostgres(db, tables, w);
+}
+
+} // namespace kavro::db

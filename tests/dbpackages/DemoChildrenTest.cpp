@@ -1,0 +1,68 @@
+// The demo invoices' children agree with the routines that keep them: validating, regenerating the
+// taxes and generating items from the delivered orders change nothing the demo did not mean.
+#include "TestDatabase.h"
+
+#include "dbpackages/GERAR_NUMERO_NFE.h"
+#include "dbpackages/PKG_ITEM_ENTRADA.h"
+#include "dbpackages/PKG_NOTA_ENTRADA.h"
+#include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+
+using namespace kavro;
+using namespace kavro::db;
+using namespace kavro::dbpackages;
+using kavro::test::DbTest;
+
+class DemoChildren : public DbTest {
+protected:
+    double invoice(int numero) const
+    {
+        Query q(db());
+        q.sql() << "SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = :N";
+        q.paramByName("N").setAsFloat(numero);
+        q.open();
+        return q.field(0).asFloat();
+    }
+    QStringList rows(const QString& sql, double nota) const
+    {
+        Query q(db());
+        q.sql() << sql;
+        q.paramByName("NOTA").setAsFloat(nota);
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                cols << q.field(i).asString();
+            out << cols.join('|');
+        }
+        return out;
+    }
+};
+
+TEST_P(DemoChildren, TheRoutinesKeepTheDemoAsItIs)
+{
+    migrate(db(), embeddedMigrations(true));
+    const double limpa = invoice(45871), divergente = invoice(45902);
+    ASSERT_GT(limpa, 0);
+    ASSERT_GT(divergente, 0);
+    const QString divergencias = "SELECT TIPO, DESCRICAO FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA"
+                                 " WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY DESCRICAO";
+    const QString impostos = "SELECT CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM"
+                             "  FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+                             " ORDER BY CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO";
+    for (double nota : {limpa, divergente}) {
+        const QStringList antes = rows(divergencias, nota), linhas = rows(impostos, nota);
+        PKG_NOTA_ENTRADA::VALIDAR_NOTA(db(), nota);
+        EXPECT_EQ(rows(divergencias, nota), antes);
+        PKG_TRIBUTACAO_ENTRADA::GERA_TRIBUTACAO_ITEM(db(), nota);
+        EXPECT_EQ(rows(impostos, nota), linhas);
+        EXPECT_EQ(PKG_ITEM_ENTRADA::GERA_ITEM_ENTRADA(db(), nota), 0);
+    }
+    EXPECT_TRUE(rows(divergencias, limpa).isEmpty());
+    EXPECT_EQ(rows(divergencias, divergente).size(), 1);
+    EXPECT_EQ(GERAR_NUMERO_NFE(db(), 1, "NE"), 1201);
+}
+
+KAVRO_DB_TEST_SUITE(DemoChildren);
