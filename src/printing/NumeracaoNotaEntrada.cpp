@@ -1,7 +1,7 @@
 #include "printing/NumeracaoNotaEntrada.h"
 
 #include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
+#include "platform/db/TableLock.h"
 #include "platform/db/Transaction.h"
 
 #include <cmath>
@@ -27,31 +27,15 @@ db::Query* datasetDaNota(const ContextoNumeracao& c)
     return q;
 }
 
-// The unit of work with the series table locked until it ends, the wait bounded.
+// The unit of work with the series table locked until it ends, the wait bounded (the database
+// layer's setting); the lock statement of the series is the layer's portable one.
 std::unique_ptr<db::Transaction> abreUnidadeTravada(const db::Database& d)
 {
     auto unidade = std::make_unique<db::Transaction>(d);
-    const int espera = qMax(1, setting(QStringLiteral("database/lock_timeout"), 10000).toInt());
     try {
-        if (d.backend() == db::Backend::PostgreSQL) {
-            d.execNative(QStringLiteral("SET LOCAL lock_timeout = %1").arg(espera));
-            d.execNative(QStringLiteral("LOCK TABLE kavro_mat.nota_saida_sequencia IN EXCLUSIVE MODE"));
-        } else {
-            // the file's write lock, taken before anything is read in the unit, waited for as long as the
-            // setting says; then the connection's usual wait again
-            const int usual = qMax(0, setting(QStringLiteral("database/sqlite_busy_timeout"), 5000).toInt());
-            d.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(espera));
-            try {
-                d.execNative(QStringLiteral("UPDATE kavro_mat__nota_saida_sequencia SET sequencia_nota = sequencia_nota WHERE 0 = 1"));
-            } catch (...) {
-                d.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(usual));
-                throw;
-            }
-            d.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(usual));
-        }
-    } catch (const DatabaseError& e) {
-        throw DatabaseError(QStringLiteral("A série de numeração de notas está em uso por outra estação. Aguarde e imprima novamente."),
-                            e.raw());
+        db::lockTablesExclusive(d, {QStringLiteral("KAVRO_MAT.NOTA_SAIDA_SEQUENCIA")});
+    } catch (const db::TableLockTimeout& e) {
+        throw db::TableLockTimeout(kSerieEmUso, e.raw());
     }
     return unidade;
 }

@@ -7,8 +7,8 @@
 //
 // - A transaction already open on the connection: refused (kNumeracaoEmTransacao); a number must be
 //   committed before its paper prints, so the numbering never joins nor ends the caller's work.
-// - The lock is waited for a bounded time (the database layer's setting), then refused with its
-//   message; nothing is numbered.
+// - The lock is waited for a bounded time (the setting "database/lock_timeout"), then refused with
+//   kSerieEmUso; nothing is numbered.
 // - A company without a series row: refused, naming the company.
 // - The caller's invoice dataset (when the context offers one and it stands on the invoice) takes
 //   the number through edit, post (its own post rules run) and, after the commit, the number alone
@@ -42,6 +42,8 @@ double proximoNumeroNota(double ultimoUsado);
 QString numeroNotaSeisDigitos(double numero);
 
 QString semSerieNotas(double empresa);
+inline const QString kSerieEmUso = QStringLiteral(
+    "A série de numeração de notas está em uso por outra estação. Aguarde e imprima novamente; a nota não foi numerada nem impressa.");
 inline const QString kNumeracaoEmTransacao = QStringLiteral(
     "Não é possível numerar a nota para impressão com uma transação em aberto. Conclua ou desfaça a operação em andamento e imprima novamente.");
 

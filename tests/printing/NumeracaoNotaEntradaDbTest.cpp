@@ -4,6 +4,7 @@
 #include "NumeracaoTestSupport.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/TableLock.h"
 #include "platform/db/Transaction.h"
 #include "printing/NumeracaoNotaEntrada.h"
 #include "ScopedSettings.h"
@@ -136,12 +137,9 @@ TEST_P(NumeracaoNotaEntradaDb, AFailureAtAnyStepLeavesEverythingAsItWas)
          [&](auto&, auto&) {
              outra = std::make_unique<db::Database>(database().openAnother("numeracao_outra"));
              travaOutra = std::make_unique<db::Transaction>(*outra);
-             if (outra->backend() == db::Backend::PostgreSQL)
-                 outra->execNative("LOCK TABLE kavro_mat.nota_saida_sequencia IN EXCLUSIVE MODE");
-             else
-                 outra->execNative("UPDATE kavro_mat__nota_saida_sequencia SET sequencia_nota = sequencia_nota");
+             db::lockTablesExclusive(*outra, {QStringLiteral("KAVRO_MAT.NOTA_SAIDA_SEQUENCIA")});
          },
-         "em uso"},
+         kSerieEmUso},
     };
     for (const Caso& caso : casos) {
         defineSerie(4, 999999);
