@@ -78,10 +78,12 @@ test::TestDatabase& benchDatabase(Backend backend)
              "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, SEQUENCIAL_CATEGORIA_ENTRADA,"
              " SITUACAO, TOTAL_PRODUTOS, VALOR_TOTAL) VALUES (:NOTA, 1, 777, '1', 1, 'A', :T, :T)",
              {{"NOTA", kNota}, {"T", total}});
+        exec(db, "INSERT INTO KAVRO_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO,"
+                 " SERIE_DOCUMENTO) VALUES (1, 1, 'N', 777, '1')");
         for (int m = 1; m <= 50; ++m)
             exec(db,
-                 "INSERT INTO KAVRO_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, NUMERO_NOTA_ENTRADA, SERIE, CODIGO_MATERIAL, QUANTIDADE, PESO)"
-                 " VALUES (:M, 777, '1', :M, 100, :P)",
+                 "INSERT INTO KAVRO_VEN.ITEM_RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, PESO)"
+                 " VALUES (1, :M, 100, :P)",
                  {{"M", m}, {"P", m % 3 == 0 ? 100 : 130}});
     });
     return *slot;

@@ -6,7 +6,7 @@ namespace kavro::dbpackages::PKG_CONTA_CONTABIL {
 
 double POSSUI_FILHOS(const db::Database& db, double codigoContaContabil)
 {
-    auto q = consulta(db, "SELECT COUNT(*) N FROM KAVRO_FIS.CONTA_CONTABIL WHERE CODIGO_CONTA_PAI = :CONTA",
+    auto q = consulta(db, "SELECT COUNT(*) N FROM KAVRO_FIS.CONTA_CONTABIL WHERE ID_CONTA_CONTABIL_PAI = :CONTA",
                       {{"CONTA", codigoContaContabil}});
     return q->field(0).asFloat() > 0 ? 1 : 0;
 }

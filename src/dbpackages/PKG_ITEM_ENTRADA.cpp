@@ -4,6 +4,7 @@
 #include "platform/db/Sequences.h"
 
 #include <cmath>
+#include <vector>
 
 namespace kavro::dbpackages::PKG_ITEM_ENTRADA {
 namespace {
@@ -106,18 +107,37 @@ void EXCLUIR_BEM(const db::Database& db, double sequencialItem)
 void ATUALIZAR_DISTRIBUICAO_FINANC(const db::Database& db, double sequencialItem, double descontoAntigo,
                                    double despesasAntigas, double descontoNovo, double despesasNovas)
 {
-    const double variacao = (despesasNovas - despesasAntigas) - (descontoNovo - descontoAntigo);
+    const double variacao = centavos((despesasNovas - despesasAntigas) - (descontoNovo - descontoAntigo));
     if (std::abs(variacao) < 0.005)
         return;
     auto linhas = consulta(db,
-                           "SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA, PERCENTUAL, VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
-                           " WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM",
+                           "SELECT ID_OBJETO_CUSTO_ITEM_ENTRADA, COALESCE(VALOR, 0) VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+                           " WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA",
                            {{"ITEM", sequencialItem}});
-    for (linhas->first(); !linhas->eof(); linhas->next())
+    struct Linha {
+        double id, valor, parte;
+    };
+    std::vector<Linha> rows;
+    double soma = 0;
+    for (linhas->first(); !linhas->eof(); linhas->next()) {
+        rows.push_back({linhas->field(0).asFloat(), linhas->field(1).asFloat(), 0});
+        soma += rows.back().valor;
+    }
+    if (rows.empty())
+        return;
+    double distribuido = 0;
+    size_t maior = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const double peso = soma > 0 ? rows[i].valor / soma : 1.0 / double(rows.size());
+        rows[i].parte = centavos(variacao * peso);
+        distribuido += rows[i].parte;
+        if (rows[i].valor > rows[maior].valor)
+            maior = i;
+    }
+    rows[maior].parte = centavos(rows[maior].parte + variacao - distribuido);
+    for (const Linha& l : rows)
         executa(db, "UPDATE KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = :VALOR WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID",
-                {{"VALOR", centavos(linhas->fieldByName("VALOR").asFloat()
-                                    + variacao * linhas->fieldByName("PERCENTUAL").asFloat() / 100.0)},
-                 {"ID", linhas->fieldByName("ID_OBJETO_CUSTO_ITEM_ENTRADA").asFloat()}});
+                {{"VALOR", centavos(l.valor + l.parte)}, {"ID", l.id}});
 }
 
 } // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

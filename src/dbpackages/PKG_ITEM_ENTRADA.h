@@ -30,9 +30,9 @@ void EXCLUIR_BEM(const db::Database& db, double sequencialItem);
 
 // ATUALIZAR_DISTRIBUICAO_FINANC(sequencial_item, old_desconto, old_despesas, new_desconto,
 // new_despesas): the item's cost distribution (KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA) follows the
-// change of the item's share of the invoice's discount and expenses: each row's VALOR moves by its
-// PERCENTUAL of (new expenses − old expenses) − (new discount − old discount), to the cent. A Null
-// value counts 0.
+// change of the item's share of the invoice's discount and expenses: (new expenses − old expenses) −
+// (new discount − old discount) is spread over the item's rows in proportion to their VALOR, to the
+// cent, the rounding left to the largest row (a single row takes it all). A Null value counts 0.
 void ATUALIZAR_DISTRIBUICAO_FINANC(const db::Database& db, double sequencialItem, double descontoAntigo,
                                    double despesasAntigas, double descontoNovo, double despesasNovas);
 

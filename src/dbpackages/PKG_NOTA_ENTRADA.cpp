@@ -73,10 +73,12 @@ std::vector<LinhaRecepcao> recepcao(const db::Database& db, double sequencialNot
                                {{"EMPRESA", c.empresa}});
     const double tol = tolerancia->isEmpty() ? 0 : tolerancia->fieldByName("TOLERANCIA_RECEPCAO_FISICA").asFloat();
     auto recebido = consulta(db,
-                             "SELECT CODIGO_MATERIAL, SUM(QUANTIDADE) QUANTIDADE, SUM(PESO) PESO"
-                             "  FROM KAVRO_VEN.RECEPCAO_PRODUTO"
-                             " WHERE NUMERO_NOTA_ENTRADA = :NUMERO AND SERIE = :SERIE"
-                             " GROUP BY CODIGO_MATERIAL",
+                             "SELECT I.CODIGO_MATERIAL, SUM(I.QUANTIDADE) QUANTIDADE, SUM(I.PESO) PESO"
+                             "  FROM KAVRO_VEN.RECEPCAO_PRODUTO R"
+                             "  JOIN KAVRO_VEN.ITEM_RECEPCAO_PRODUTO I ON I.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO"
+                             " WHERE R.NUMERO_DOCUMENTO = :NUMERO AND R.SERIE_DOCUMENTO = :SERIE"
+                             "   AND COALESCE(R.TIPO_DOCUMENTO, 'N') = 'N'"
+                             " GROUP BY I.CODIGO_MATERIAL",
                              {{"NUMERO", c.numero}, {"SERIE", c.serie}});
     if (temRecepcao)
         *temRecepcao = !recebido->isEmpty();

@@ -37,8 +37,9 @@ void VALIDAR_NOTA(const db::Database& db, double sequencialNota);
 
 // PPL_DIVERGENCIA_NOTA(sequencial_nota), a table function: one row per material of the invoice's
 // items, ordered by material. QTDE_NOTA the items' QUANTIDADE_UND; PESO_NOTA their PESO_LIQUIDO (the
-// quantity when there is none and the unit is "KG"); QTDE_RECEPCAO / PESO_RECEPCAO the physical
-// receipts (KAVRO_VEN.RECEPCAO_PRODUTO) of the invoice's number and series for the material;
+// quantity when there is none and the unit is "KG"); QTDE_RECEPCAO / PESO_RECEPCAO the items
+// (KAVRO_VEN.ITEM_RECEPCAO_PRODUTO) of the physical receptions of an invoice (KAVRO_VEN.RECEPCAO_PRODUTO,
+// TIPO_DOCUMENTO "N" or none) with the invoice's number and series, for the material;
 // DIFERENCA_QTDE / DIFERENCA_PESO received less invoiced; TOLERANCIA the company's tolerance;
 // DIFERENCA_AJUSTE_MANUAL how far the weight difference goes beyond the tolerance (0 within it);
 // DESCONSIDERAR "0"; COMO_RESOLVER a text when beyond. The re-invoice, adjustment, output,

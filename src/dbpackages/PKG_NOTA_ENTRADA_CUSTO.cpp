@@ -17,10 +17,13 @@ std::vector<Parte> rateio(const db::Database& db, double sequencialNota, double 
 {
     std::vector<Parte> partes;
     auto dist = consulta(db,
-                         "SELECT CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, SUM(VALOR) VALOR"
-                         "  FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA"
-                         " GROUP BY CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO"
-                         " ORDER BY CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO",
+                         "SELECT O.CODIGO_OBJETO_CUSTO, N.CODIGO_EMPENHO, SUM(O.VALOR) VALOR"
+                         "  FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
+                         "  JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = O.SEQUENCIAL_ITEM_ENTRADA"
+                         "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                         " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA"
+                         " GROUP BY O.CODIGO_OBJETO_CUSTO, N.CODIGO_EMPENHO"
+                         " ORDER BY O.CODIGO_OBJETO_CUSTO",
                          {{"NOTA", sequencialNota}});
     double soma = 0;
     for (dist->first(); !dist->eof(); dist->next()) {

@@ -5,9 +5,9 @@
 
 namespace kavro::dbpackages::PKG_NOTA_ENTRADA_CUSTO {
 
-// The spread (both routines): in proportion to the VALOR of the invoice's cost distribution
-// (KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA summed by cost object and budget account); without one, all
-// to the invoice's own CODIGO_OBJETO_CUSTO and CODIGO_EMPENHO. Shares to the cent, the rounding
+// The spread (both routines): in proportion to the VALOR of the cost distribution of the invoice's
+// items (KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA summed by cost object), with the invoice's
+// CODIGO_EMPENHO; without one, all to the invoice's own CODIGO_OBJETO_CUSTO and CODIGO_EMPENHO. Shares to the cent, the rounding
 // left to the largest share, so the rows add up to the amount.
 
 // GERA_CUSTO_TITULO_PAGAR(sequencial_nota, sequencial_titulo): replaces the invoice's cost rows of the

@@ -101,6 +101,26 @@ TEST_P(InvoicePackages, ItemsAreGeneratedOncePerOpenQuantityOfTheDeliveredOrders
     EXPECT_EQ(PKG_ITEM_ENTRADA::GERA_ITEM_ENTRADA(db(), 999), 0);
 }
 
+TEST_P(InvoicePackages, AssetsFollowTheItemsQuantity)
+{
+    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND,"
+         " VALOR_TOTAL) VALUES (1, 100, 10, 3, 100)");
+    auto bens = [&](double quantidade) {
+        Query q(db());
+        q.sql() << "BEGIN KAVRO_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:SEQUENCIAL_ITEM_ENTRADA, :QUANTIDADE_NEW); END;";
+        q.paramByName("SEQUENCIAL_ITEM_ENTRADA").setAsFloat(1);
+        q.paramByName("QUANTIDADE_NEW").setAsFloat(quantidade);
+        q.execSql();
+        return rows("SELECT NUMERO, VALOR, DESCRICAO, CODIGO_BEM FROM KAVRO_MAT.ITEM_ENTRADA_BEM ORDER BY NUMERO");
+    };
+    EXPECT_EQ(bens(3), QStringList({"1|33.33|CARNE BOVINA|", "2|33.33|CARNE BOVINA|", "3|33.33|CARNE BOVINA|"}));
+    exec("UPDATE KAVRO_MAT.ITEM_ENTRADA_BEM SET CODIGO_BEM = 70 + NUMERO");
+    EXPECT_EQ(bens(2), QStringList({"1|50|CARNE BOVINA|71", "2|50|CARNE BOVINA|72"}));   // the assets kept keep their code
+    EXPECT_EQ(bens(0.5), QStringList({"1|50|CARNE BOVINA|71", "2|50|CARNE BOVINA|72"})); // below one unit: nothing done
+    PKG_ITEM_ENTRADA::EXCLUIR_BEM(db(), 1);
+    EXPECT_TRUE(rows("SELECT NUMERO FROM KAVRO_MAT.ITEM_ENTRADA_BEM").isEmpty());
+}
+
 TEST_P(InvoicePackages, TaxGenerationReplacesOnlyItsOwnLinesAndGivesTheSameLinesTwice)
 {
     exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND,"
@@ -143,8 +163,9 @@ TEST_P(InvoicePackages, ValidationWritesItsDivergencesAndClearsThemOnceTheDataIs
          " VALUES (2, 100, 20, 5, 'UN', 10, 2, 2026, 1)");
     // the physical receipt weighed 6 kg against a tolerance of 10 %
     exec("INSERT INTO KAVRO_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, TOLERANCIA_RECEPCAO_FISICA) VALUES (1, 10)");
-    exec("INSERT INTO KAVRO_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, NUMERO_NOTA_ENTRADA, SERIE, CODIGO_MATERIAL, QUANTIDADE, PESO)"
-         " VALUES (1, 5100, '1', 10, 7, 6)");
+    exec("INSERT INTO KAVRO_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_DOCUMENTO, SERIE_DOCUMENTO)"
+         " VALUES (1, 1, 'N', 5100, '1')");
+    exec("INSERT INTO KAVRO_VEN.ITEM_RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, PESO) VALUES (1, 10, 7, 6)");
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA (SEQUENCIAL_NOTA_ENTRADA, DESCRICAO, TIPO, SITUACAO)"
          " VALUES (100, 'resolvida antes', 'O', 'R')");
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA (SEQUENCIAL_NOTA_ENTRADA, DESCRICAO, TIPO, SITUACAO)"
@@ -179,7 +200,7 @@ TEST_P(InvoicePackages, ValidationWritesItsDivergencesAndClearsThemOnceTheDataIs
     // the data fixed: the pending rows go, the resolved one and the one with an occurrence stay
     exec("UPDATE KAVRO_MAT.ITEM_ENTRADA SET VALOR_TOTAL = 35 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
     exec("UPDATE KAVRO_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 4 WHERE SEQUENCIAL_ITEM_ENTRADA = 2");
-    exec("UPDATE KAVRO_VEN.RECEPCAO_PRODUTO SET PESO = 6.5");
+    exec("UPDATE KAVRO_VEN.ITEM_RECEPCAO_PRODUTO SET PESO = 6.5");
     exec("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR, SITUACAO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 45, 'A', 100)");
     validate();
     EXPECT_EQ(rows(divergences), kept);
@@ -187,8 +208,8 @@ TEST_P(InvoicePackages, ValidationWritesItsDivergencesAndClearsThemOnceTheDataIs
 
 TEST_P(InvoicePackages, FunctionsReadThroughTheConnection)
 {
-    exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_CONTA_PAI) VALUES (1, NULL)");
-    exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (CODIGO_CONTA_CONTABIL, CODIGO_CONTA_PAI) VALUES (2, 1)");
+    exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, ID_CONTA_CONTABIL_PAI) VALUES (1, 1, 3, NULL)");
+    exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, ID_CONTA_CONTABIL_PAI) VALUES (2, 1, 31, 1)");
     exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (10, 'CX', 12.5)");
     exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND,"
          " VALOR_TOTAL) VALUES (1, 100, 10, 2, 30)");
@@ -265,10 +286,12 @@ TEST_P(InvoicePackages, OccurrencesTitlesObservationAndCostFollowTheInvoice)
     EXPECT_EQ(PKG_TITULO_PAGAR::observacaoSemItens("Itens da nota: X"), "");
 
     // the title's 100.00 spread over the cost distribution 1:2, to the cent and adding up
-    exec("INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR)"
-         " VALUES (1, 100, 5, 15)");
-    exec("INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR)"
-         " VALUES (2, 100, 6, 30)");
+    exec("INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR)"
+         " VALUES (1, 2, 5, 15)");
+    exec("INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR)"
+         " VALUES (2, 1, 6, 20)");
+    exec("INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, CODIGO_OBJETO_CUSTO, VALOR)"
+         " VALUES (3, 1, 6, 10)");
     for (int run = 0; run < 2; ++run) {
         Query custo(db());
         custo.sql() << "BEGIN " << "  KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR(:SEQUENCIAL_NOTA_ENTRADA,:SEQUENCIAL_TITULO_PAGAR); "
@@ -279,6 +302,21 @@ TEST_P(InvoicePackages, OccurrencesTitlesObservationAndCostFollowTheInvoice)
     }
     EXPECT_EQ(rows("SELECT CODIGO_OBJETO_CUSTO, VALOR, ORIGEM FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO ORDER BY CODIGO_OBJETO_CUSTO"),
               QStringList({"5|33.33|T", "6|66.67|T"}));
+
+    // the item's discount share grows by 3.00: its two rows (20 and 10) give 2.00 and 1.00
+    Query financ(db());
+    financ.sql() << "BEGIN"
+                 << " KAVRO_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, :OLD_DESCONTO_NOTA, "
+                    ":OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); "
+                 << " COMMIT;" << "END;";
+    for (const auto& [nome, valor] : {std::pair{"SEQUENCIAL_ITEM_ENTRADA", 1.0}, std::pair{"OLD_DESCONTO_NOTA", 0.0},
+                                      std::pair{"OLD_DESPESAS_ACESSORIAS", 0.0}, std::pair{"NEW_DESCONTO_NOTA", 3.0},
+                                      std::pair{"NEW_DESPESAS_ACESSORIAS", 0.0}})
+        financ.paramByName(nome).setAsFloat(valor);
+    financ.execSql();
+    EXPECT_EQ(rows("SELECT VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 1"
+                   " ORDER BY ID_OBJETO_CUSTO_ITEM_ENTRADA"),
+              QStringList({"18", "9"}));
 }
 
 KAVRO_DB_TEST_SUITE(InvoicePackages);
