@@ -94,4 +94,12 @@ QString mensagemNotaCancelada(const QString& situacao)
                                                             : QString();
 }
 
+QString textoNaLinha(const db::Query& lista, int row, const QString& campo)
+{
+    const db::Field* f = lista.findField(campo);
+    if (!f || row < 0 || row >= lista.recordCount())
+        return {};
+    return db::convert::toString(lista.valueAt(row, f->index()));
+}
+
 } // namespace kavro::inbound

@@ -30,6 +30,9 @@ bool especieMisturada(const db::Query& lista, const QString& especie, const Colu
 // Unchecks the current row and posts it.
 void desmarcarAtual(db::Query& lista, const ColunasSelecao& c = {});
 
+// The text of a column on a row of the list (empty for a column it lacks or a row out of range).
+QString textoNaLinha(const db::Query& lista, int row, const QString& campo);
+
 // The refusal of a mixed selection.
 inline const QString kEspeciesMisturadas = QStringLiteral("Não é permitido selecionar NF-e e CTe simultaneamente!");
 

@@ -234,6 +234,8 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     criaDatasets();
     criaGrades();
     ligaEventos();
+    criaAbaImportacaoXml();
+    criaAbaMultiCte();
 }
 
 TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
@@ -294,8 +296,11 @@ void TF_Nota_Entrada_Novo::criaDatasets()
     SP_DESCRICAO_SITUACAO_TELAS.sql() << "BEGIN KAVRO_NFE.DESCRICAO_SITUACAO_TELAS(:SITUACAO, :COR_LABEL); END;";
     Q_ParametrosEDoc.setObjectName(QStringLiteral("Q_ParametrosEDoc"));
     Q_ParametrosEDoc.sql() << "SELECT P.CODIGO_EMPRESA, P.EDOC_HOST, P.EDOC_PORTA, P.EDOC_GRUPO, P.EDOC_USUARIO, P.EDOC_SENHA,"
-                           << "       P.EDOC_DELIMITADOR, P.MENSAGEIRO"
+                           << "       P.EDOC_DELIMITADOR, P.MENSAGEIRO, P.XML_HOST, P.XML_PORTA, P.XML_GRUPO, P.XML_USUARIO,"
+                           << "       P.XML_SENHA, E.CGC CNPJ, E.UF, ES.FUSO_HORARIO"
                            << "  FROM KAVRO_NFE.PARAMETROS P"
+                           << "  JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = P.CODIGO_EMPRESA"
+                           << "  LEFT JOIN KAVRO_MAT.ESTADO ES ON ES.UF = E.UF"
                            << " WHERE P.CODIGO_EMPRESA = :codigo_empresa";
     Q_ParametrosEDoc.beforeOpen = [this](db::Query& q) { Q_ParametrosEDocBeforeOpen(q); };
 

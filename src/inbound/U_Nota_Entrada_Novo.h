@@ -6,6 +6,8 @@
 // inserted, changed and deleted: the editor and the forms of the other subsystems work on its
 // current row through the global F_Nota_Entrada_Novo.
 #include "framework/C_EntryGrid2.h"
+#include "inbound/ConexaoXml.h"
+#include "inbound/LegendaImportacaoXml.h"
 #include "inbound/ListaNotasEntrada.h"
 #include "inbound/PesquisaNotas.h"
 #include "inbound/RegrasNotaEntrada.h"
@@ -219,6 +221,55 @@ public:
     void validarEspecieMarcada(const QString& species);
     void mensagemNotaCancelada(const QString& situation, QString& message);
 
+    // ---- the "Importação XML" tab's commands and result log (U_Nota_Entrada_Novo_ImportacaoXml.cpp)
+    QToolButton* btnImportarManual = nullptr;      // "Importar XML manual para base"
+    QToolButton* btnForcarDownloadXML = nullptr;   // hidden and disabled: run by the import only
+    QToolButton* b_mde = nullptr;                  // "Manifestação"
+    QToolButton* b_importa_nota = nullptr;         // "&Gerar Nota Entrada"
+    QToolButton* btnExportarXML = nullptr;         // "Exportar XML em pasta local"
+    QToolButton* btnArquivoRTM = nullptr;          // "Download DaNFe/DaCTe"
+    QString ServerURL;
+    QString e_delimitador;
+    QVariant codEmpresa;
+    ConexaoXml IdHTTP1;                            // the XML-store client as configurarConexaoXml set it
+    QString Erro, MsgErro, CNPJDestinatario;
+    // A stored row of the key being imported whose XML is empty (removed by the forced download).
+    QVariant idXmlVazioImportacao;
+
+    // One line of the result log, shown at once.
+    void exibirMensagem(const QString& texto, const QColor& cor, bool negrito = false);
+    void exibirMensagem(const QString& texto, CorMensagem cor) { exibirMensagem(texto, corDaMensagem(cor)); }
+    ExibeMensagem logImportacao();
+    // The selected company's CGC (its column CNPJ).
+    QString cnpjEmpresaSelecionada();
+    // How a row of the list is drawn.
+    DesenhoLinhaXml desenhoLinhaXml(int row) const;
+    void btnIgnorarImportacaoClick(QObject* Sender);
+    void btnDesfazerIgnorarImportacaoClick(QObject* Sender);
+    void btnImportarManualClick(QObject* Sender);
+    void btnForcarDownloadXMLClick(QObject* Sender);
+    void configurarConexaoXml();
+    // "Manifestação" and the transmission of the chosen event for each checked key.
+    void b_mdeClick(QObject* Sender);
+    // "&Gerar Nota Entrada": the one checked authorised row through the third-generation import form.
+    void b_importa_notaClick(QObject* Sender);
+    // "Download DaNFe/DaCTe" of the checked documents; the opener of the merged copy (the desktop's
+    // unless replaced).
+    void btnArquivoRTMClick(QObject* Sender);
+    // "Exportar XML em pasta local": the export dialog of the stored XML of inbound invoices.
+    void btnExportarXMLClick(QObject* Sender);
+    std::function<bool(const QString&)> abreArquivoDanfe;
+
+    // ---- the "Multi CTe" tab's import (U_Nota_Entrada_Novo_MultiCte.cpp)
+    QToolButton* btnImportarMultiCTE = nullptr;    // "Importar Multi CTe"
+    QLabel* pnlGerandoNota = nullptr;              // "Aguarde, criando nota!"
+    void btnImportarMultiCTEClick(QObject* Sender);
+    // The current row's error log (by the row's own key; the protocol is not used to find it).
+    void GravaLogErroMultiCTE(int FProtocoloIntegracao, const QString& FMessage);
+    void NotificarErroMultiCTE(QObject* Sender, const std::exception& E);
+    // The manifestation history of the current row of the active tab.
+    void cxEditRepository1ButtonItem1PropertiesButtonClick(QObject* Sender);
+
     // The situation box of a letter group, and the colour the database gave it.
     QCheckBox* caixa(CaixaSituacao c) const;
     QColor corDaCaixa(CaixaSituacao c) const { return coresCaixas_[size_t(c)]; }
@@ -232,6 +283,9 @@ public:
 
 private:
     void criaDatasets();
+    void criaAbaImportacaoXml();
+    void criaAbaMultiCte();
+    void marcaIgnorarImportacao(int valor, const QString& pergunta);
     void habilitaComandosDaAba();
     void criaGrades();
     void ligaEventos();
