@@ -133,6 +133,8 @@ set(KAVRO_UNITY_ALONE
   src/host/main.cpp
   src/platform/db/SqlTranslator.cpp
   src/plugin/PrintExports.cpp
+  src/printing/LayoutVasquedol.cpp
+  src/printing/LayoutsOltrevia.cpp
   tests/banking/DataModelTest.cpp
   tests/core/ChaveAcessoTest.cpp
   tests/core/IcmsItemEntradaTest.cpp
@@ -144,7 +146,8 @@ set(KAVRO_UNITY_ALONE
   tests/platform/report/BarcodeTest.cpp
   tests/platform/report/DisplayFormatTest.cpp
   tests/platform/report/ReportLayoutTest.cpp
-  tests/platform/report/ReportPdfTest.cpp)
+  tests/platform/report/ReportPdfTest.cpp
+  tests/printing/LayoutsNumeracaoTest.cpp)
 
 # Called once every folder is added: source properties belong to the folder that made the target.
 function(kavro_apply_unity_alone)
