@@ -130,10 +130,12 @@ TEST(LayoutsNumeracao, OltreviaCarryLinesAndContinuedPages)
         EXPECT_EQ(pgs[1].itemNaLinha.rbegin()->second, c.ultimoItemPagina2);
         EXPECT_EQ(celulas(pgs[1].linhas, 13, 109, 9), "79000-000") << "the postal code masked on continued pages";
         EXPECT_EQ(celulas(pgs[0].linhas, 13, 109, 9).trimmed(), "79000000");
-        if (c.paginas == 3)
+        if (c.paginas == 3) {
             EXPECT_EQ(pgs[2].itemNaLinha.empty(), c.terceiraSemItens) << c.itens;
-        if (c.itens == 38)
+        }
+        if (c.itens == 38) {
             EXPECT_EQ(desde(pgs[2].linhas, 19, 32), "DE TRANSPORTE .....  370,00");
+        }
     }
 }
 
