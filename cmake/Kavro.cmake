@@ -171,16 +171,29 @@ set(KAVRO_UNITY_ALONE
   src/platform/db/ReadOnly.cpp
   src/platform/db/SqlTranslator.cpp
   src/plugin/PrintExports.cpp
+  src/printing/LayoutVasquedol.cpp
+  src/printing/LayoutsClienteChamador.cpp
   src/printing/LayoutsLimiteItens.cpp
   src/printing/LayoutsObservacoesFixas.cpp
+  src/printing/LayoutsOltrevia.cpp
   src/printing/LayoutsPaginasContinuadas.cpp
   src/printing/LayoutsTitulosPagar.cpp
   src/printing/U_Relatorio_Nota_Entrada_Unica.cpp
+  tests/banking/DataModelTest.cpp
+  tests/core/ChaveAcessoTest.cpp
+  tests/core/IcmsItemEntradaTest.cpp
   tests/framework/forms/TitleSortTest.cpp
   tests/framework/print/PreviewTest.cpp
   tests/framework/print/PrintFormTest.cpp
+  tests/framework/search/FilterBasesTest.cpp
+  tests/framework/search/FilterCriterionTest.cpp
+  tests/platform/report/BarcodeTest.cpp
+  tests/platform/report/DisplayFormatTest.cpp
   tests/platform/report/PrinterSettingsTest.cpp
+  tests/platform/report/ReportLayoutTest.cpp
+  tests/platform/report/ReportPdfTest.cpp
   tests/printing/LayoutsLimiteItensDbTest.cpp
+  tests/printing/LayoutsNumeracaoTest.cpp
   tests/printing/LayoutsObservacoesFixasDbTest.cpp
   tests/printing/LayoutsTitulosPagarDbTest.cpp
   tests/printing/PaginasContinuadasDbTest.cpp

@@ -1,5 +1,6 @@
 // The Famelo layout on 1,000 invoices of 20 items: from records in hand to ESC/P bytes and to text
-// pages; and the whole path on SQLite (reading, composing, rendering, marking).
+// pages; and the whole path on SQLite (reading, composing, rendering, marking). A stored invoice
+// layout of 200 elements over an invoice of 500 items on SQLite: loaded, read and laid out.
 #include "dbpackages/StoredPackages.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -7,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/dotmatrix/EscP.h"
 #include "platform/dotmatrix/TextPages.h"
+#include "printing/ImpressaoLayoutNota.h"
 #include "printing/LayoutsTitulosPagar.h"
 #include "printing/QuadroNotaEntrada.h"
 
@@ -14,6 +16,7 @@
 #include <QLocale>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 using namespace kavro;
 using namespace kavro::printing;
@@ -163,6 +166,68 @@ void BM_Famelo1000NotasSqlite(benchmark::State& state)
     db::Database::removeAlias("Data_Base");
 }
 BENCHMARK(BM_Famelo1000NotasSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The demo layout (NOTA FISCAL DEMONSTRAÇÃO) with texts added to its page header up to 200 elements,
+// over a copy of the demo invoice 9401 with 500 items: the definition loaded and bound, the invoice
+// and its items read, the pages laid out (goal: under 100 ms).
+// The SQLite file of the layout bench, made once: Google Benchmark runs the function several times.
+struct BaseLayoutNota {
+    static constexpr double kChave = 600000;
+    QTemporaryDir dir;
+    db::Database d;
+    QByteArray texto;
+    BaseLayoutNota();
+};
+
+BaseLayoutNota::BaseLayoutNota()
+{
+    d = db::Database::open("sqlite:" + dir.filePath("layout.sqlite"), "bench_layout");
+    db::migrate(d, db::embeddedMigrations(true));
+    {
+        db::Transaction t(d);
+        db::Query q(d);
+        q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, CODIGO_EMPRESA, ESPECIE, SERIE,"
+                << " DATA_EMISSAO, DATA_ENTRADA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, SEQUENCIAL_CATEGORIA_ENTRADA,"
+                << " TOTAL_PRODUTOS, FRETE, VALOR_TOTAL, OBSERVACOES, SEQUENCIAL_TRANSPORTADORA)"
+                << " SELECT :K, 7001, CODIGO_EMPRESA, ESPECIE, SERIE, DATA_EMISSAO, DATA_ENTRADA, CODIGO_FORNECEDOR,"
+                << " CODIGO_CLIENTE, SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, FRETE, VALOR_TOTAL, OBSERVACOES,"
+                << " SEQUENCIAL_TRANSPORTADORA FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 9401";
+        q.paramByName("K").setAsFloat(kChave);
+        q.execSql();
+        for (int i = 1; i <= 500; ++i) {
+            db::Query it(d);
+            it.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                     << " QUANTIDADE_UND, UNIDADE_ENTRADA, VALOR_UNITARIO, VALOR_TOTAL, ICMS)"
+                     << " VALUES (:I, :K, :M, :Q, 'CB', 3850, :T, 12)";
+            it.paramByName("I").setAsFloat(kChave * 1000 + i);
+            it.paramByName("K").setAsFloat(kChave);
+            it.paramByName("M").setAsFloat(94001 + i % 5);
+            it.paramByName("Q").setAsFloat(i);
+            it.paramByName("T").setAsFloat(3850.0 * i);
+            it.execSql();
+        }
+        t.commit();
+    }
+    db::Database::setAlias("Data_Base", d);
+    nlohmann::ordered_json definicao = nlohmann::ordered_json::parse(definicaoLayoutNota("NOTA FISCAL DEMONSTRAÇÃO").toStdString());
+    int elementos = 0;
+    for (const auto& band : definicao["bands"])
+        elementos += int(band["elements"].size());
+    auto& cabecalho = definicao["bands"][0]["elements"];
+    for (int i = 0; elementos < 200; ++i, ++elementos)
+        cabecalho.push_back({{"type", "text"}, {"rect", {(i % 8) * 21.0, 43.0, 20, 1}}, {"text", "Texto " + std::to_string(i)}});
+    texto = QByteArray::fromStdString(definicao.dump(2));
+}
+
+void BM_LayoutNota200Elementos500ItensSqlite(benchmark::State& state)
+{
+    static BaseLayoutNota base;
+    for (auto _ : state) {
+        const report::Document doc = documentoLayoutNota(base.texto, BaseLayoutNota::kChave);
+        state.counters["pages"] = doc.pageCount();
+    }
+}
+BENCHMARK(BM_LayoutNota200Elementos500ItensSqlite)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,4 +1,6 @@
-// A 10,000-row listing: layout alone, and layout plus PDF.
+// A 10,000-row listing: layout alone, and layout plus PDF. A stored definition of 200 elements:
+// loading it, and loading it and laying out an invoice of 500 items.
+#include "platform/report/NamedSources.h"
 #include "platform/report/Renderer.h"
 #include "platform/report/Report.h"
 
@@ -88,6 +90,73 @@ void BM_Listing10kToPdf(benchmark::State& state)
     QFile::remove(file);
 }
 BENCHMARK(BM_Listing10kToPdf)->Unit(benchmark::kMillisecond);
+
+std::shared_ptr<MemoryDataSource> invoiceItems(int rows)
+{
+    auto src = std::make_shared<MemoryDataSource>(std::vector<MemoryDataSource::Column>{
+        {"NUMERO_NOTA", FieldType::Integer}, {"CODIGO_PRODUTO", FieldType::String}, {"DESCRICAO", FieldType::String},
+        {"QUANTIDADE", FieldType::Float}, {"VALOR_UNITARIO", FieldType::Float}, {"VALOR_TOTAL", FieldType::Float}});
+    src->reserve(rows);
+    for (int i = 0; i < rows; ++i)
+        src->addRow({4711, QStringLiteral("%1").arg(10000 + i), QStringLiteral("Meia carcaça bovina resfriada %1").arg(i),
+                     100.0 + i * 0.5, 18.75, (100.0 + i * 0.5) * 18.75});
+    return src;
+}
+
+// A pre-printed invoice form: 200 elements, most of them fixed texts and boxes of the header.
+QByteArray invoiceDefinition()
+{
+    Report r;
+    r.dataSourceName = QStringLiteral("RBpp_ItemNota");
+    r.page.size = QPageSize(QSizeF(180, 180), QPageSize::Millimeter, QStringLiteral("Custom"), QPageSize::ExactMatch);
+    r.addAggregate(QStringLiteral("TOTAL"), AggregateKind::Sum, QStringLiteral("VALOR_TOTAL"));
+    Band& header = r.addBand(BandKind::PageHeader, 60);
+    for (int i = 0; i < 180; ++i) {
+        const double x = (i % 10) * 16.0;
+        const double y = (i / 10) * 3.2;
+        if (i % 3 == 0)
+            header.addBox({x, y, 15, 3}, 0.1);
+        else
+            header.addText({x, y, 15, 3}, QStringLiteral("Campo %1").arg(i)).setFont(makeFont(6));
+    }
+    header.addPageNumber({140, 57, 20, 3}, QStringLiteral("Folha %1 de %2"));
+    Band& detail = r.addBand(BandKind::Detail, 4);
+    detail.addField({0, 0, 20, 4}, QStringLiteral("CODIGO_PRODUTO"));
+    detail.addField({22, 0, 70, 4}, QStringLiteral("DESCRICAO"));
+    detail.addField({94, 0, 20, 4}, QStringLiteral("QUANTIDADE"), QStringLiteral("#,##0.000")).setAlignment(Qt::AlignRight);
+    detail.addField({116, 0, 20, 4}, QStringLiteral("VALOR_UNITARIO"), QStringLiteral("#,##0.00")).setAlignment(Qt::AlignRight);
+    detail.addField({138, 0, 22, 4}, QStringLiteral("VALOR_TOTAL"), QStringLiteral("#,##0.00")).setAlignment(Qt::AlignRight);
+    Band& footer = r.addBand(BandKind::PageFooter, 20);
+    for (int i = 0; i < 12; ++i)
+        footer.addText({(i % 6) * 26.0, (i / 6) * 5.0, 25, 4}, QStringLiteral("Rodapé %1").arg(i));
+    r.addBand(BandKind::Summary, 6).addAggregate({138, 1, 22, 4}, QStringLiteral("TOTAL"), QStringLiteral("#,##0.00"));
+    return r.toDefinition();
+}
+
+void BM_Definition200Load(benchmark::State& state)
+{
+    const QByteArray definition = invoiceDefinition();
+    NamedSources sources;
+    sources.add(QStringLiteral("RBpp_ItemNota"), invoiceItems(500));
+    for (auto _ : state) {
+        auto report = Report::fromDefinition(definition, &sources);
+        benchmark::DoNotOptimize(report.get());
+    }
+}
+BENCHMARK(BM_Definition200Load)->Unit(benchmark::kMillisecond);
+
+void BM_Definition200Invoice500Layout(benchmark::State& state)
+{
+    const QByteArray definition = invoiceDefinition();
+    NamedSources sources;
+    sources.add(QStringLiteral("RBpp_ItemNota"), invoiceItems(500));
+    for (auto _ : state) {
+        auto report = Report::fromDefinition(definition, &sources);
+        const Document doc = report->layout();
+        state.counters["pages"] = doc.pageCount();
+    }
+}
+BENCHMARK(BM_Definition200Invoice500Layout)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -24,6 +24,12 @@ QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int Defau
     return openWrapped(SQL, ResultField, DefaultField, DefaultOperator, Style, QString());
 }
 
+QVariant TF_PesquisaGlobal2::Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator,
+                                  pgStyle Style, const ParameterBinder& bind)
+{
+    return openWrapped(SQL, ResultField, DefaultField, DefaultOperator, Style, QString(), bind);
+}
+
 void TF_PesquisaGlobal2::FormShow(QObject* Sender)
 {
     SearchDialogBase::FormShow(Sender);

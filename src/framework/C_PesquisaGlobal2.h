@@ -24,6 +24,9 @@ public:
     // the 1-based column preselected for the search, DefaultOperator the 1-based operator
     // (1 = "Contendo").
     QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style);
+    // The same over a SELECT with parameters, which `bind` sets (the text never takes a value).
+    QVariant Open(const QString& SQL, int ResultField, int DefaultField, int DefaultOperator, pgStyle Style,
+                  const ParameterBinder& bind);
 
     void B_PesquisaClick(QObject* Sender) { Pesquisa(Sender); }
     void FormShow(QObject* Sender) override;

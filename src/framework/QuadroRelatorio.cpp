@@ -63,9 +63,7 @@ QuadroRelatorio::QuadroRelatorio(const Opcoes& opcoes)
     };
     QRLabel4 = texto(QStringLiteral("QRLabel4"), 0, 250, kNomeSistemaRelatorio);
     QRLabel5 = texto(QStringLiteral("QRLabel5"), 400, 50, QStringLiteral("Emissão:"));
-    QRSysData1 = &QRBand4->addValue(retanguloPx(452, 5, 130, 15),
-                                    [](const Context& c) { return QVariant(c.printedAt()); },
-                                    QStringLiteral("dd/mm/yyyy hh:nn:ss"));
+    QRSysData1 = &QRBand4->addPrintDate(retanguloPx(452, 5, 130, 15), QStringLiteral("dd/mm/yyyy hh:nn:ss"));
     QRSysData1->name = QStringLiteral("QRSysData1");
     QRSysData1->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QRLabel6 = texto(QStringLiteral("QRLabel6"), 600, 45, QStringLiteral("Página:"));

@@ -116,6 +116,13 @@ void TF_ProcessarContabilizacaoInconsistencia::reabre()
 
 report::Document TF_ProcessarContabilizacaoInconsistencia::Relatorio()
 {
+    report::Report r;
+    montaRelatorio(r);
+    return r.layout();
+}
+
+void TF_ProcessarContabilizacaoInconsistencia::montaRelatorio(report::Report& r)
+{
     auto rows = std::make_shared<report::MemoryDataSource>();
     for (const char* f : {"CODIGO_EMPRESA", "DATA", "CHAVE", "ESPECIE", "DOCUMENTO", "DESCRICAO_ERRO"})
         rows->addColumn(f, QString(f) == "DATA" ? report::FieldType::Date : report::FieldType::String);
@@ -126,7 +133,6 @@ report::Document TF_ProcessarContabilizacaoInconsistencia::Relatorio()
                       Q_Inconsistencia->fieldByName("DESCRICAO_ERRO").asString()});
     Q_Inconsistencia->first();
 
-    report::Report r;
     r.title = "Relação Inconsistências Contabilização";
     r.setDataSource(rows);
     const double w = r.page.contentWidth();
@@ -161,7 +167,6 @@ report::Document TF_ProcessarContabilizacaoInconsistencia::Relatorio()
     footer.addText({20, 1, 40, 5}, workstationToday().toString("dd/MM/yyyy"));
     footer.addText({w - 30, 1, 12, 5}, "Pag.:");
     footer.addPageNumber({w - 18, 1, 18, 5});
-    return r.layout();
 }
 
 void TF_ProcessarContabilizacaoInconsistencia::B_ImprimeClick()

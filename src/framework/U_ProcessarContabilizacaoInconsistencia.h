@@ -3,6 +3,7 @@
 // integration recorded for this session, listed and printable.
 #include "framework/C_Form5.h"
 #include "platform/report/Document.h"
+#include "platform/report/Report.h"
 
 #include <memory>
 
@@ -33,6 +34,7 @@ public:
     void reabre();                          // closes and reopens Q_Inconsistencia
     void B_ImprimeClick();
     report::Document Relatorio();           // the report "Relação Inconsistências Contabilização"
+    void montaRelatorio(report::Report& r); // the same, declared over the rows of Q_Inconsistencia
 
 private:
     QStandardItemModel* model_ = nullptr;

@@ -21,6 +21,8 @@
 #include "platform/ui/DialogService.h"
 #include "xmlimport/IDadosXml.h"
 
+#include "printing/IImpressaoNotaEntrada.h"
+
 #include "ui_U_Nota_Entrada_Novo.h"
 
 #include <QAction>
@@ -192,10 +194,11 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     grd_MultiCTE = ui_->grd_MultiCTE;
     ProgressBar1->hide();
 
-    // Tool bar: the base form's buttons by their tags, Localiza and eDoc; no print command.
+    // Tool bar: the base form's buttons by their tags, Localiza, the invoice print and eDoc.
     btnLocaliza = addToolButton(QStringLiteral("btnLocaliza"), QStringLiteral("&Localiza"),
                                 QStringLiteral("Localizar os registros de Notas Fiscais"));
     BtneDoc = addToolButton(QStringLiteral("BtneDoc"), QStringLiteral("e&Doc"), QStringLiteral("Abrir gerenciador eDoc"));
+    b_imprime_nota = addToolButton(QStringLiteral("b_imprime_nota"), QStringLiteral("Im&prime"), QStringLiteral("Imprimir a nota"));
     if (QLayout* barra = ToolBar1->layout()) {
         const int sair = barra->indexOf(B_Sair);
         if (sair >= 0)
@@ -208,6 +211,7 @@ TF_Nota_Entrada_Novo::TF_Nota_Entrada_Novo(QWidget* parent)
     framework::setTag(B_Filtro, 6);
     framework::setTag(B_Sair, 8);
     framework::setTag(BtneDoc, 10);
+    framework::setTag(b_imprime_nota, 7);
     B_Print->setText(QStringLiteral("&Imprimir"));
     B_Print->hide();
     Imprime1->setVisible(false);
@@ -402,6 +406,7 @@ void TF_Nota_Entrada_Novo::ligaEventos()
     using ui::connectGuarded;
     connectGuarded(btnLocaliza, &QToolButton::clicked, this, [this] { btnLocalizaClick(btnLocaliza); });
     connectGuarded(BtneDoc, &QToolButton::clicked, this, [this] { BtneDocClick(BtneDoc); });
+    connectGuarded(b_imprime_nota, &QToolButton::clicked, this, [this] { b_imprime_notaClick(b_imprime_nota); });
     connectGuarded(eDoc1, &QAction::triggered, this, [this] { BtneDocClick(eDoc1); });
     connectGuarded(ImportaXML1, &QAction::triggered, this, [this] { btnLocalizaClick(ImportaXML1); });
     connectGuarded(Sair2, &QAction::triggered, this, [this] { close(); });
@@ -749,7 +754,7 @@ bool TF_Nota_Entrada_Novo::view_NotasEntradaULTIMO_EVENTOGetProperties(int row) 
 void TF_Nota_Entrada_Novo::habilitaComandosDaAba()
 {
     const bool notas = abaAtiva() == AbaPesquisa::NotasEntrada;
-    for (QToolButton* b : {B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc})
+    for (QToolButton* b : {B_Novo, B_Altera, B_Exclui, B_Filtro, BtneDoc, b_imprime_nota})
         b->setEnabled(notas);
     if (notas)
         aplicaDireitos();
@@ -773,6 +778,14 @@ void TF_Nota_Entrada_Novo::btnExportaExcelClick(QObject* /*Sender*/)
 {
     if (Q_ImportaXML.active() && !Q_ImportaXML.isEmpty())
         core::exportaGrid(framework::dadosPlanilha(*view_ImportacaoXml));
+}
+
+void TF_Nota_Entrada_Novo::b_imprime_notaClick(QObject* /*Sender*/)
+{
+    if (!Q_Nota_Entrada.active() || Q_Nota_Entrada.isEmpty())
+        throw Abort();
+    printing::criaImpressaoNotaEntrada()->imprimeNotaEntrada(this, Q_Nota_Entrada, &DS_Nota_Entrada, RDprint, utiliza_nfe,
+                                                            tipo_ambiente);
 }
 
 void TF_Nota_Entrada_Novo::BtneDocClick(QObject* /*Sender*/)

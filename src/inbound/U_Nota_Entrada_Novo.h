@@ -15,6 +15,8 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/dotmatrix/DotMatrixPrinter.h"
+#include "printing/IContextoNotaImpressao.h"
 
 #include <QColor>
 #include <array>
@@ -50,7 +52,7 @@ namespace kavro::inbound {
 
 class TF_Nota_Entrada_Detalhe_Novo;
 
-class TF_Nota_Entrada_Novo : public framework::TF_EntryGrid2 {
+class TF_Nota_Entrada_Novo : public framework::TF_EntryGrid2, public printing::IContextoNotaImpressao {
     Q_OBJECT
 
 public:
@@ -60,6 +62,7 @@ public:
     // Tool bar and menus
     QToolButton* btnLocaliza = nullptr;
     QToolButton* BtneDoc = nullptr;
+    QToolButton* b_imprime_nota = nullptr;   // prints the current invoice in the configured layout
     QAction* ExecutaConsulta1 = nullptr;   // "Executa Consulta" (F9)
     QAction* eDoc1 = nullptr;
     QAction* ImportaXML1 = nullptr;
@@ -145,6 +148,8 @@ public:
     QString SQLOriginalNotaEntrada;
     QString SQLOriginalImportaXML;
     QString SQLOriginalMultiCTE;
+    // The form's own dot-matrix printer, lent to the layouts it prints (its Tag lives as long as the form).
+    dotmatrix::DotMatrixPrinter RDprint{this};
     int utiliza_nfe = 0;
     int tipo_ambiente = 0;
     int tipo_emissor = 0;
@@ -205,6 +210,9 @@ public:
     void btn_ExportaExcelNotaEntradaClick(QObject* Sender);
     void btnExportaExcelClick(QObject* Sender);
     void BtneDocClick(QObject* Sender);
+    void b_imprime_notaClick(QObject* Sender);
+    // The print context the layouts read: the invoice row shown.
+    db::Query* notaEntradaImpressao() const override { return const_cast<db::Query*>(&Q_Nota_Entrada); }
     void btnPosicinarInconcistenciaClick(QObject* Sender);
 
     // Selection operations of the "Importação XML" list

@@ -1,5 +1,7 @@
 #include "plugin/Fabricas.h"
 
+#include "plugin/SaidaBoletoPadrao.h"
+
 #include "edoc/GerenciadorEdocProvisorio.h"
 #include "edoc/IImplementsEdoc.h"
 #include "framework/FramedForm.h"
@@ -10,6 +12,8 @@ namespace kavro::plugin {
 
 void instalaFabricas()
 {
+    static SaidaBoletoPadrao saidaBoleto;
+    banking::definirSaidaBoleto(&saidaBoleto);
     // until the fiscal-document managers come: the stand-in manager
     edoc::instalaFabricaGerenciadorEdoc([](bool, double codigoEmpresa) -> edoc::GerenciadorEdoc {
         return std::make_unique<edoc::GerenciadorEdocProvisorio>(codigoEmpresa);

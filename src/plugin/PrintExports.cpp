@@ -5,8 +5,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "printing/LayoutPulvenor.h"
+#include "printing/LayoutVasquedol.h"
+#include "printing/LayoutsClienteChamador.h"
 #include "printing/LayoutsLimiteItens.h"
 #include "printing/LayoutsObservacoesFixas.h"
+#include "printing/LayoutsOltrevia.h"
 #include "printing/LayoutsPaginasContinuadas.h"
 #include "printing/LayoutsTitulosPagar.h"
 
@@ -89,4 +92,29 @@ KAVRO_EXPORT void ex_ImprimeNotaEntradaPelvin(QObject* owner, DotMatrixPrinter* 
 KAVRO_EXPORT void ex_imprime_nota_entrada_lumeta(QObject* owner, DotMatrixPrinter* printer, double key)
 {
     imprime(&kavro::printing::imprime_nota_entrada_lumeta, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_brinazzo(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_brinazzo, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_tarvisco(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_tarvisco, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_oltrevia(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_oltrevia, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_ImprimeNotaEntradaOltreviaNovo(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::ImprimeNotaEntradaOltreviaNovo, owner, printer, key);
+}
+
+KAVRO_EXPORT void ex_imprime_nota_entrada_vasquedol(QObject* owner, DotMatrixPrinter* printer, double key)
+{
+    imprime(&kavro::printing::imprime_nota_entrada_vasquedol, owner, printer, key);
 }

@@ -110,6 +110,9 @@ struct DescricaoLayout {
     bool leituraEmpresaProtegida = false;
     QString tagEmpresa;             // after SELECT in the company read
 
+    // Reads the invoice in place of the frame's header, titles and items queries (the owner is
+    // the caller's, for its invoice context).
+    std::function<DadosNotaEntrada(const DescricaoLayout&, QObject* owner, double sequencialNotaEntrada)> leitura;
     // Reads what the layout adds to the header record (after the header, titles and items).
     std::function<void(DadosNotaEntrada&)> complementaLeitura;
 

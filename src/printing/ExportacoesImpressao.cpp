@@ -2,8 +2,11 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "printing/LayoutPulvenor.h"
+#include "printing/LayoutVasquedol.h"
+#include "printing/LayoutsClienteChamador.h"
 #include "printing/LayoutsLimiteItens.h"
 #include "printing/LayoutsObservacoesFixas.h"
+#include "printing/LayoutsOltrevia.h"
 #include "printing/LayoutsPaginasContinuadas.h"
 #include "printing/LayoutsTitulosPagar.h"
 #include "platform/ui/DialogService.h"
@@ -17,7 +20,7 @@ struct Exportacao {
     TImpressaoNotaEntradaProc layout;
 };
 
-// The family's exports built so far (imprime_nota_entrada_tebrano has none).
+// The family's 18 exports (imprime_nota_entrada_tebrano has none).
 constexpr Exportacao kExportacoes[] = {
     {"ex_imprime_nota_entrada_norvesa_famelo", &imprime_nota_entrada_norvesa_famelo},
     {"ex_imprime_nota_entrada_norvesa_calmira", &imprime_nota_entrada_norvesa_calmira},
@@ -32,6 +35,11 @@ constexpr Exportacao kExportacoes[] = {
     {"ex_imprime_nota_entrada_quelvaria", &imprime_nota_entrada_quelvaria},
     {"ex_ImprimeNotaEntradaPelvin", &ImprimeNotaEntradaPelvin},
     {"ex_imprime_nota_entrada_lumeta", &imprime_nota_entrada_lumeta},
+    {"ex_imprime_nota_entrada_brinazzo", &imprime_nota_entrada_brinazzo},
+    {"ex_imprime_nota_entrada_tarvisco", &imprime_nota_entrada_tarvisco},
+    {"ex_imprime_nota_entrada_oltrevia", &imprime_nota_entrada_oltrevia},
+    {"ex_ImprimeNotaEntradaOltreviaNovo", &ImprimeNotaEntradaOltreviaNovo},
+    {"ex_imprime_nota_entrada_vasquedol", &imprime_nota_entrada_vasquedol},
 };
 
 } // namespace

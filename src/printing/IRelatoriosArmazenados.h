@@ -1,8 +1,8 @@
 #pragma once
-// Stored report definitions: the designer of an invoice print layout and the run of a document
-// model of type "R". Both read their data from named report sources (the "RBpp_..." names a
-// definition refers to). Until an implementation is registered through framework::FormFactory the
-// forms say that the feature is not available and print nothing.
+// Stored report definitions: the designer of an invoice print layout, the run of a document
+// model of type "R" and the print of an invoice through its layout. Both read their data from named report sources (the "RBpp_..." names a
+// definition refers to). The plug-in registers the implementations through framework::FormFactory
+// (registraImpressaoDocumentos); without one the forms say that the feature is not available.
 #include "platform/report/NamedSources.h"
 
 #include <QString>
@@ -33,6 +33,19 @@ public:
     virtual ~IExecutorRelatorio();
     virtual void Visualiza(const DefinicaoArmazenada& definicao, const report::NamedSources& dados) = 0;
     virtual void Imprime(const DefinicaoArmazenada& definicao, const report::NamedSources& dados) = 0;
+};
+
+// An invoice printed through a stored invoice layout, found by its description (the layout an
+// invoice category names): what the fiscal-document managers call. A layout that does not load or
+// an invoice that is not there gives its message and prints nothing (false).
+class IImpressaoLayoutNota {
+public:
+    static constexpr const char* nomeFormulario = "TF_LayoutNotaFiscal";
+    virtual ~IImpressaoLayoutNota();
+    virtual bool Visualiza(const QString& layout, double sequencialNota) = 0;
+    // On the current printer, on its paper form (the "Custom" form the managers define first).
+    virtual bool Imprime(const QString& layout, double sequencialNota) = 0;
+    virtual bool GravaPdf(const QString& layout, double sequencialNota, const QString& arquivo) = 0;
 };
 
 } // namespace kavro::printing

@@ -2,7 +2,10 @@
 
 #include "framework/FormFactory.h"
 #include "printing/IImpressaoDocumentos.h"
+#include "printing/ExecutorRelatorio.h"
 #include "printing/IRelatoriosArmazenados.h"
+#include "printing/ImpressaoLayoutNota.h"
+#include "printing/U_Designer.h"
 #include "printing/U_ImprimeDocumento.h"
 #include "printing/U_LayoutNotaFiscal.h"
 #include "printing/U_eDocImpressaoDocumentos.h"
@@ -16,6 +19,27 @@ IeDocImpressaoDocumentos::~IeDocImpressaoDocumentos() = default;
 IConsultasImpressaoNotaFiscal::~IConsultasImpressaoNotaFiscal() = default;
 IDesignerRelatorio::~IDesignerRelatorio() = default;
 IExecutorRelatorio::~IExecutorRelatorio() = default;
+IImpressaoLayoutNota::~IImpressaoLayoutNota() = default;
+
+namespace {
+
+class ImpressaoLayoutNota : public IImpressaoLayoutNota {
+public:
+    bool Visualiza(const QString& layout, double nota) override
+    {
+        return imprimeLayoutNota(layout, nota, DestinoLayoutNota::Visualizacao);
+    }
+    bool Imprime(const QString& layout, double nota) override
+    {
+        return imprimeLayoutNota(layout, nota, DestinoLayoutNota::Impressora);
+    }
+    bool GravaPdf(const QString& layout, double nota, const QString& arquivo) override
+    {
+        return imprimeLayoutNota(layout, nota, DestinoLayoutNota::Pdf, arquivo);
+    }
+};
+
+} // namespace
 
 void registraImpressaoDocumentos()
 {
@@ -32,6 +56,12 @@ void registraImpressaoDocumentos()
         F_eDocImpressaoDocumentos = form;
         return std::unique_ptr<IeDocImpressaoDocumentos>(form);
     });
+    framework::FormFactory<IDesignerRelatorio>::set(
+        [](QWidget* parent) -> std::unique_ptr<IDesignerRelatorio> { return std::make_unique<TF_Designer>(parent); });
+    framework::FormFactory<IExecutorRelatorio>::set(
+        [](QWidget*) -> std::unique_ptr<IExecutorRelatorio> { return std::make_unique<ExecutorRelatorio>(); });
+    framework::FormFactory<IImpressaoLayoutNota>::set(
+        [](QWidget*) -> std::unique_ptr<IImpressaoLayoutNota> { return std::make_unique<ImpressaoLayoutNota>(); });
 }
 
 } // namespace kavro::printing

@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/FormFactory.h"
 #include "framework/QueryReportSource.h"
+#include "printing/ConsultasImpressaoNotaFiscal.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
@@ -118,28 +119,25 @@ std::optional<DefinicaoArmazenada> leDefinicaoLayout(const QString& descricao)
 
 DadosLayoutNotaFiscal::DadosLayoutNotaFiscal(QObject* dono)
 {
-    if (framework::FormFactory<IConsultasImpressaoNotaFiscal>::isSet()) {
-        // a separate instance of the manager, released once its queries are copied
-        auto gerenciador = framework::FormFactory<IConsultasImpressaoNotaFiscal>::create();
-        Q_NotaFiscal = new db::Query(QStringLiteral("Data_Base"), dono);
-        Q_NotaFiscal->setObjectName(QStringLiteral("Q_NotaFiscal"));
-        copiaConsulta(*Q_NotaFiscal, gerenciador->Q_NotaFiscal());
-        Q_ItemNota = new db::Query(QStringLiteral("Data_Base"), dono);
-        Q_ItemNota->setObjectName(QStringLiteral("Q_ItemNota"));
-        copiaConsulta(*Q_ItemNota, gerenciador->Q_ItemNota());
-        DS_NotaFiscal = new db::DataSource(Q_NotaFiscal, dono);
-        DS_NotaFiscal->setObjectName(QStringLiteral("DS_NotaFiscal"));
-        DS_ItemNota = new db::DataSource(Q_ItemNota, dono);
-        DS_ItemNota->setObjectName(QStringLiteral("DS_ItemNota"));
-        db::Query* itens = Q_ItemNota;
-        Q_NotaFiscal->afterScroll = [itens](db::Query& nota) {
-            itens->close();
-            for (int i = 0; i < itens->paramCount(); ++i)
-                if (const db::Field* f = nota.findField(itens->param(i).name()))
-                    itens->param(i).setValue(f->value());
-            itens->open();
-        };
-    }
+    // the manager's queries (a separate instance of it, released once they are copied), else ours
+    Q_NotaFiscal = new db::Query(QStringLiteral("Data_Base"), dono);
+    Q_NotaFiscal->setObjectName(QStringLiteral("Q_NotaFiscal"));
+    copiaConsulta(*Q_NotaFiscal, consultaNotaFiscalAtual());
+    Q_ItemNota = new db::Query(QStringLiteral("Data_Base"), dono);
+    Q_ItemNota->setObjectName(QStringLiteral("Q_ItemNota"));
+    copiaConsulta(*Q_ItemNota, consultaItemNotaAtual());
+    DS_NotaFiscal = new db::DataSource(Q_NotaFiscal, dono);
+    DS_NotaFiscal->setObjectName(QStringLiteral("DS_NotaFiscal"));
+    DS_ItemNota = new db::DataSource(Q_ItemNota, dono);
+    DS_ItemNota->setObjectName(QStringLiteral("DS_ItemNota"));
+    db::Query* itens = Q_ItemNota;
+    Q_NotaFiscal->afterScroll = [itens](db::Query& nota) {
+        itens->close();
+        for (int i = 0; i < itens->paramCount(); ++i)
+            if (const db::Field* f = nota.findField(itens->param(i).name()))
+                itens->param(i).setValue(f->value());
+        itens->open();
+    };
     Q_Imprime_Comprovante_Retencao = new db::Query(QStringLiteral("Data_Base"), dono);
     Q_Imprime_Comprovante_Retencao->setObjectName(QStringLiteral("Q_Imprime_Comprovante_Retencao"));
     Q_Imprime_Comprovante_Retencao->sql() << kComprovanteRetencao;
@@ -160,12 +158,23 @@ DadosLayoutNotaFiscal::~DadosLayoutNotaFiscal()
     delete Q_Imprime_Comprovante_Retencao;
 }
 
+void DadosLayoutNotaFiscal::abreCampos()
+{
+    for (db::Query* q : {Q_NotaFiscal, Q_ItemNota, Q_Imprime_Comprovante_Retencao})
+        if (!q->active())
+            q->open();
+}
+
 report::NamedSources DadosLayoutNotaFiscal::fontes() const
 {
     report::NamedSources f;
-    if (Q_NotaFiscal) {
-        f.add(QStringLiteral("RBpp_NotaFiscal"), std::make_shared<framework::QueryReportSource>(Q_NotaFiscal));
-        f.add(QStringLiteral("RBpp_ItemNota"), std::make_shared<framework::QueryReportSource>(Q_ItemNota));
+    f.add(QStringLiteral("RBpp_NotaFiscal"), std::make_shared<framework::QueryReportSource>(Q_NotaFiscal));
+    f.add(QStringLiteral("RBpp_ItemNota"), std::make_shared<framework::QueryReportSource>(Q_ItemNota));
+    // the items read with their invoice's fields, as the print gives them (ImpressaoLayoutNota.h)
+    if (Q_ItemNota->paramCount() > 0) {
+        const QString chave = Q_ItemNota->param(0).name();
+        if (Q_NotaFiscal->findField(chave) && Q_ItemNota->findField(chave))
+            f.link(QStringLiteral("RBpp_ItemNota"), QStringLiteral("RBpp_NotaFiscal"), chave, chave);
     }
     f.add(QStringLiteral("RBpp_Imprime_Comprovante_Retencao"),
           std::make_shared<framework::QueryReportSource>(Q_Imprime_Comprovante_Retencao));

@@ -39,8 +39,8 @@ void antesGravarLayout(db::Query& q);
 // `grava` that writes a new text into LAYOUT of that row, as one unit of work. None without a row.
 std::optional<DefinicaoArmazenada> leDefinicaoLayout(const QString& descricao);
 
-// The data of a layout's designer, owned by `dono`: the queries Q_NotaFiscal, Q_ItemNota (when the
-// service manager gives its queries) and Q_Imprime_Comprovante_Retencao with their data sources
+// The data of a layout's designer, owned by `dono`: the queries Q_NotaFiscal, Q_ItemNota (the service
+// manager's when one is registered, else ConsultasImpressaoNotaFiscal.h) and Q_Imprime_Comprovante_Retencao with their data sources
 // DS_NotaFiscal, DS_ItemNota and DS_Imprime_Comprovante_Retencao. Q_ItemNota follows Q_NotaFiscal's
 // current row (its parameters take the fields of the same name).
 class DadosLayoutNotaFiscal {
@@ -50,14 +50,17 @@ public:
     DadosLayoutNotaFiscal(const DadosLayoutNotaFiscal&) = delete;
     DadosLayoutNotaFiscal& operator=(const DadosLayoutNotaFiscal&) = delete;
 
-    db::Query* Q_NotaFiscal = nullptr;          // nullptr when the manager's queries are not available
+    db::Query* Q_NotaFiscal = nullptr;
     db::Query* Q_ItemNota = nullptr;
     db::Query* Q_Imprime_Comprovante_Retencao = nullptr;
     db::DataSource* DS_NotaFiscal = nullptr;
     db::DataSource* DS_ItemNota = nullptr;
     db::DataSource* DS_Imprime_Comprovante_Retencao = nullptr;
 
-    // The named sources of the three pipelines (the invoice's two only when available).
+    // Opens the queries that are closed (without parameters: no rows), so that their fields are known.
+    void abreCampos();
+    // The named sources of the three pipelines; the items, when the invoice has their key (the items
+    // query's first parameter), with the invoice's fields as "RBpp_NotaFiscal.<field>".
     report::NamedSources fontes() const;
 };
 

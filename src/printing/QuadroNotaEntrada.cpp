@@ -32,16 +32,6 @@ QVariant primeiroPreenchido(std::initializer_list<QVariant> valores)
     return {};
 }
 
-QString textoData(const QVariant& v)
-{
-    if (vazio(v))
-        return {};
-    const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date()
-                  : v.typeId() == QMetaType::QDate     ? v.toDate()
-                                                       : QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
-}
-
 // Oracle's "a || ' ' || b" with either side empty.
 QString juntaComBranco(const QVariant& a, const QVariant& b)
 {
@@ -57,6 +47,18 @@ QString textoCodigo(const QVariant& v)
     return ok ? QString::number(qint64(d)).rightJustified(8, u'0') : v.toString();
 }
 
+} // namespace
+
+QString textoData(const QVariant& v)
+{
+    if (vazio(v))
+        return {};
+    const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date()
+                  : v.typeId() == QMetaType::QDate     ? v.toDate()
+                                                       : QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : v.toString();
+}
+
 Registro registroAtual(const db::Query& q)
 {
     Registro r;
@@ -64,8 +66,6 @@ Registro registroAtual(const db::Query& q)
         r.define(q.field(i).fieldName(), q.field(i).value());
     return r;
 }
-
-} // namespace
 
 Campo campo(const QString& nome, int linha, int coluna, Formato formato, int largura, dotmatrix::TFonte estilo)
 {
@@ -475,7 +475,8 @@ void imprimeNotaEntrada(const DescricaoLayout& layout, QObject* owner, DotMatrix
 {
     if (despachaEmpresa(layout, owner, p, sequencialNotaEntrada))
         return;
-    const DadosNotaEntrada dados = leNotaEntrada(layout, sequencialNotaEntrada);
+    const DadosNotaEntrada dados = layout.leitura ? layout.leitura(layout, owner, sequencialNotaEntrada)
+                                                  : leNotaEntrada(layout, sequencialNotaEntrada);
     ajustaPagina(layout, p);
     p.Abrir();
     try {

@@ -25,6 +25,10 @@
 #include <QDateTime>
 #include <QStringList>
 
+namespace kavro::db {
+class Query;
+}
+
 namespace kavro::printing {
 
 // The statements, with the layout's tag after their first keyword.
@@ -38,6 +42,10 @@ QStringList sqlEmpresa(const QString& tag);
 // Reads the invoice on "Data_Base". Dates come as "DD/MM/YYYY" texts, HORA_ENTRADA (client
 // variant) as the server's time "HH:MM:SS", titles in due-date and number order.
 DadosNotaEntrada leNotaEntrada(const DescricaoLayout& layout, double sequencialNotaEntrada);
+
+// The current row of a query as a record; a date column as "DD/MM/YYYY" (empty for Null).
+Registro registroAtual(const db::Query& q);
+QString textoData(const QVariant& v);
 
 // The clock HORA_ENTRADA is read from: the database server's (dataServidor) unless set.
 void setRelogioServidorImpressao(std::function<QDateTime()> relogio);

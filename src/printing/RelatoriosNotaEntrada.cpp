@@ -5,6 +5,7 @@
 #include "printing/IRelatoriosNotaEntrada.h"
 #include "printing/U_Rel_Nota_Avulsa_Certificado.h"
 #include "printing/U_Rel_Nota_Entrada_Unica.h"
+#include "printing/RotaImpressaoNota.h"
 #include "printing/U_Relatorio_Recibo_Nota.h"
 
 namespace kavro::printing {
@@ -59,6 +60,7 @@ void instalaRelatoriosImpressao()
 {
     instalaFabricaRelatoriosNotaEntrada([] { return std::make_unique<RelatoriosNotaEntrada>(); });
     instalaFabricaCertificadoInspecao([] { return std::make_unique<CertificadoInspecao>(); });
+    instalaImpressaoNotaEntrada();
 }
 
 } // namespace kavro::printing

@@ -22,7 +22,7 @@ void imprimeReciboNota(double sequencialNotaEntrada, const QString& usuarioConfi
 // The certificate print form over the invoice, shown modally and released.
 void abreCertificadoInspecao(const NotaCertificado& nota);
 
-// Installs the factories of IRelatoriosNotaEntrada and ICertificadoInspecao.
+// Installs the factories of IRelatoriosNotaEntrada, ICertificadoInspecao and IImpressaoNotaEntrada.
 void instalaRelatoriosImpressao();
 
 } // namespace kavro::printing

@@ -68,6 +68,7 @@ void TF_LayoutNotaFiscalDetalhe::btnAbrirArquivoClick(QObject* /*Sender*/)
     if (!definicao)
         throw Error(QStringLiteral("O layout \"%1\" não foi encontrado.").arg(descricao));
     DadosLayoutNotaFiscal dados(this);
+    dados.abreCampos();
     auto designer = framework::FormFactory<IDesignerRelatorio>::create(this);
     designer->Executa(*definicao, dados.fontes());
 }

@@ -101,6 +101,26 @@ TEST_P(InvoicePackages, ItemsAreGeneratedOncePerOpenQuantityOfTheDeliveredOrders
     EXPECT_EQ(PKG_ITEM_ENTRADA::GERA_ITEM_ENTRADA(db(), 999), 0);
 }
 
+TEST_P(InvoicePackages, AssetsFollowTheItemsQuantity)
+{
+    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND,"
+         " VALOR_TOTAL) VALUES (1, 100, 10, 3, 100)");
+    auto bens = [&](double quantidade) {
+        Query q(db());
+        q.sql() << "BEGIN KAVRO_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:SEQUENCIAL_ITEM_ENTRADA, :QUANTIDADE_NEW); END;";
+        q.paramByName("SEQUENCIAL_ITEM_ENTRADA").setAsFloat(1);
+        q.paramByName("QUANTIDADE_NEW").setAsFloat(quantidade);
+        q.execSql();
+        return rows("SELECT NUMERO, VALOR, DESCRICAO, CODIGO_BEM FROM KAVRO_MAT.ITEM_ENTRADA_BEM ORDER BY NUMERO");
+    };
+    EXPECT_EQ(bens(3), QStringList({"1|33.33|CARNE BOVINA|", "2|33.33|CARNE BOVINA|", "3|33.33|CARNE BOVINA|"}));
+    exec("UPDATE KAVRO_MAT.ITEM_ENTRADA_BEM SET CODIGO_BEM = 70 + NUMERO");
+    EXPECT_EQ(bens(2), QStringList({"1|50|CARNE BOVINA|71", "2|50|CARNE BOVINA|72"}));   // the assets kept keep their code
+    EXPECT_EQ(bens(0.5), QStringList({"1|50|CARNE BOVINA|71", "2|50|CARNE BOVINA|72"})); // below one unit: nothing done
+    PKG_ITEM_ENTRADA::EXCLUIR_BEM(db(), 1);
+    EXPECT_TRUE(rows("SELECT NUMERO FROM KAVRO_MAT.ITEM_ENTRADA_BEM").isEmpty());
+}
+
 TEST_P(InvoicePackages, TaxGenerationReplacesOnlyItsOwnLinesAndGivesTheSameLinesTwice)
 {
     exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND,"

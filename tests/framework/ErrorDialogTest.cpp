@@ -1,4 +1,5 @@
 // The error dialog: translated text, technical detail, silent abort, and the accounting path.
+#include "DrawingCommands.h"
 #include "TestDatabase.h"
 
 #include "framework/U_Erro.h"
@@ -133,6 +134,23 @@ TEST_P(ErrorDialog, InconsistencyReportCarriesTheRows)
     EXPECT_TRUE(text.contains("Conta sem contrapartida"));
     EXPECT_TRUE(text.contains("01/12/2026"));
     EXPECT_TRUE(text.contains("Pag.:"));
+}
+
+// Saved as a definition and loaded back over the same rows, the report lays out the same pages.
+TEST_P(ErrorDialog, InconsistencyReportSavedAsADefinitionLaysOutTheSamePages)
+{
+    dbpackages::PKG_INCONSISTENCIA_CONTABIL::registra(db(), {1, QDate(2026, 12, 1), "NE-10", "NFE", "1234", "Conta sem contrapartida"});
+    exec("BEGIN KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
+    framework::FormPtr<framework::TF_ProcessarContabilizacaoInconsistencia> form(
+        framework::makeForm<framework::TF_ProcessarContabilizacaoInconsistencia>());
+    form->reabre();
+    report::Report declarado;
+    form->montaRelatorio(declarado);
+    const QByteArray definicao = declarado.toDefinition();
+    auto carregado = report::Report::fromDefinition(definicao, nullptr);
+    carregado->setDataSource(declarado.dataSource());
+    EXPECT_EQ(carregado->toDefinition(), definicao);
+    EXPECT_EQ(kavro::test::drawingCommands(carregado->layout()), kavro::test::drawingCommands(declarado.layout()));
 }
 
 KAVRO_DB_TEST_SUITE(ErrorDialog);

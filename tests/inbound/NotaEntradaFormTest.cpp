@@ -9,6 +9,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
 #include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "printing/IImpressaoNotaEntrada.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -377,6 +378,56 @@ TEST_P(NotaEntradaForm, EdocOpensTheManagerOfTheRowsNFeAndReleasesIt)
     ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, comNf));
     EXPECT_THROW(f.BtneDocClick(f.BtneDoc), Error);
     EXPECT_TRUE(reg.liberado);
+}
+
+TEST_P(NotaEntradaForm, ThePrintButtonHandsTheRowItsPrinterAndItselfAsTheContext)
+{
+    struct Chamada {
+        QObject* dono = nullptr;
+        double chave = 0;
+        dotmatrix::DotMatrixPrinter* impressora = nullptr;
+        int utilizaNfe = -1, ambiente = -1;
+        QVariant cliente;
+        bool contextoComDataset = false;
+    };
+    struct ImpressaoFalsa : printing::IImpressaoNotaEntrada {
+        Chamada* c;
+        explicit ImpressaoFalsa(Chamada* ch) : c(ch) {}
+        void imprimeNotaEntrada(QObject* dono, db::Query& nota, db::DataSource* fonte, dotmatrix::DotMatrixPrinter& p, int u,
+                                int t) override
+        {
+            c->dono = dono;
+            c->chave = nota.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat();
+            c->impressora = &p;
+            c->utilizaNfe = u;
+            c->ambiente = t;
+            EXPECT_EQ(fonte->dataSet(), &nota);
+            if (auto* ctx = dynamic_cast<printing::IContextoNotaImpressao*>(dono)) {
+                c->cliente = ctx->codigoCliente();
+                c->contextoComDataset = ctx->notaEntradaImpressao() == &nota;
+            }
+        }
+    };
+    Chamada chamada;
+    printing::instalaFabricaImpressaoNotaEntrada([&] { return std::make_unique<ImpressaoFalsa>(&chamada); });
+    struct Restaura {
+        ~Restaura() { printing::instalaFabricaImpressaoNotaEntrada({}); }
+    } restaura;
+    const int nota = insereNota({.numero = 5});
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    f.selecionaEmpresa(0);
+    f.btnLocalizaClick(f.btnLocaliza);
+    ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, nota));
+    f.utiliza_nfe = 1;
+    f.tipo_ambiente = 2;
+    f.b_imprime_nota->click();
+    EXPECT_EQ(chamada.dono, &f);
+    EXPECT_EQ(chamada.chave, nota);
+    EXPECT_EQ(chamada.impressora, &f.RDprint);
+    EXPECT_EQ(chamada.utilizaNfe, 1);
+    EXPECT_EQ(chamada.ambiente, 2);
+    EXPECT_TRUE(chamada.contextoComDataset);
+    EXPECT_EQ(chamada.cliente, f.Q_Nota_Entrada.fieldByName("CODIGO_CLIENTE").value());
 }
 
 TEST_P(NotaEntradaForm, PositioningOnABatchCteRow)

@@ -74,13 +74,15 @@ TEST(Plugin, ExportsOnlyTheEntryPoints)
     for (const QString& line : out.split('\n', Qt::SkipEmptyParts))
         symbols << line.section(' ', -1);
     symbols.sort();
-    // exactly the entry points and the print exports built so far
+    // exactly the entry points and the 18 print exports
     QStringList expected = {"DBSync",
                             "Ex_F_Nota_Entrada_Novo",
                             "LibExit",
                             "ex_ImpressaoNotaEntradaCestavio",
                             "ex_ImpressaoNotaEntradaZelmoCastrino",
+                            "ex_ImprimeNotaEntradaOltreviaNovo",
                             "ex_ImprimeNotaEntradaPelvin",
+                            "ex_imprime_nota_entrada_brinazzo",
                             "ex_imprime_nota_entrada_danovelt",
                             "ex_imprime_nota_entrada_lumeta",
                             "ex_imprime_nota_entrada_norvesa",
@@ -89,8 +91,11 @@ TEST(Plugin, ExportsOnlyTheEntryPoints)
                             "ex_imprime_nota_entrada_norvesa_continuo",
                             "ex_imprime_nota_entrada_norvesa_famelo",
                             "ex_imprime_nota_entrada_norvesa_serrovel",
+                            "ex_imprime_nota_entrada_oltrevia",
                             "ex_imprime_nota_entrada_pulvenor",
-                            "ex_imprime_nota_entrada_quelvaria"};
+                            "ex_imprime_nota_entrada_quelvaria",
+                            "ex_imprime_nota_entrada_tarvisco",
+                            "ex_imprime_nota_entrada_vasquedol"};
     expected.sort();
     EXPECT_EQ(symbols, expected) << qPrintable(out);
 }

@@ -66,6 +66,7 @@ TEST_P(PrintExports, EachExportPrintsADemoInvoiceAndMarksIt)
         return int(QDialog::Accepted);
     });
     const QString boaVista = "00004210 - Pecuária Boa Vista Ltda", silva = "00004211 - José Antônio da Silva";
+    const QString bomPreco = "SUPERMERCADO BOM PREÇO LTDA";
     QTemporaryDir dir;
     for (const Case& c : {Case{"ex_imprime_nota_entrada_norvesa_famelo", 9401, boaVista, "job 150x96"},
                           Case{"ex_imprime_nota_entrada_norvesa_calmira", 9402, boaVista, "job 150x96"},
@@ -81,7 +82,12 @@ TEST_P(PrintExports, EachExportPrintsADemoInvoiceAndMarksIt)
                           Case{"ex_imprime_nota_entrada_norvesa_continuo", 9511, boaVista, "DE TRANSPORTE....           "},
                           Case{"ex_imprime_nota_entrada_norvesa_bortenha", 9511, boaVista, "job 165x88"},
                           Case{"ex_imprime_nota_entrada_norvesa_serrovel", 9511, boaVista, "spooler=no"},
-                          Case{"ex_imprime_nota_entrada_pulvenor", 9520, silva, "DE TRANSPORTE ..... "}}) {
+                          Case{"ex_imprime_nota_entrada_pulvenor", 9520, silva, "DE TRANSPORTE ..... "},
+                          Case{"ex_imprime_nota_entrada_brinazzo", 9800, bomPreco, "job 83x72"},
+                          Case{"ex_imprime_nota_entrada_tarvisco", 9800, bomPreco, "Conferido na balança da planta."},
+                          Case{"ex_imprime_nota_entrada_oltrevia", 9801, "940- Pecuária Boa Vista Ltda", "3501"},
+                          Case{"ex_ImprimeNotaEntradaOltreviaNovo", 9801, "940- Pecuária Boa Vista Ltda", "3501"},
+                          Case{"ex_imprime_nota_entrada_vasquedol", 9802, "Pecuária Boa Vista Ltda", "Conferido no curral 4."}}) {
         auto print = reinterpret_cast<PrintExport>(dlsym(plugin, c.exportName));
         ASSERT_NE(print, nullptr) << c.exportName;
         const QString file = dir.filePath(QStringLiteral("%1-%2.txt").arg(QString::fromLatin1(c.exportName)).arg(c.key));

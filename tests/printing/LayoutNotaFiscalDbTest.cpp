@@ -1,7 +1,8 @@
 // The invoice print layouts on both databases: rows added, changed and deleted through the list and
 // its edit form with the key from the sequence, a description that repeats refused, "A&brir Arquivo"
 // saving a new row before its definition is designed, the designer's data and template store, and the
-// custom paper form the managers set.
+// custom paper form the managers set; the report designer on a layout: its edits, undo and redo,
+// saving, the question on closing, and the caller's transaction.
 #include "ModelosTestSupport.h"
 
 #include "framework/FormFactory.h"
@@ -11,12 +12,16 @@
 #include "printing/IRelatoriosArmazenados.h"
 #include "printing/LayoutNotaFiscal.h"
 #include "printing/U_LayoutNotaFiscal.h"
+#include "printing/U_Designer.h"
 #include "printing/U_LayoutNotaFiscalDetalhe.h"
+#include "platform/db/Transaction.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/report/PrinterSettings.h"
 
+#include <QFile>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -50,6 +55,23 @@ protected:
         d.MainTable->fieldByName("DESCRICAO").setAsString(descricao);
         d.B_Grava->click();
     }
+    // The layout "NOTA A5" designed: `passo` drives the designer while it is open.
+    void desenha(const std::function<void(TF_Designer&)>& passo)
+    {
+        bool aberto = false;
+        dialogs->answerDialog<TF_Designer>([&](TF_Designer& d) {
+            aberto = true;
+            passo(d);
+            return int(d.result());
+        });
+        auto lista = abreLista();
+        naEdicao(lista->B_Novo, [&](TF_LayoutNotaFiscalDetalhe& d) {
+            d.MainTable->fieldByName("DESCRICAO").setAsString("nota a5");
+            d.btnAbrirArquivo->click();
+        });
+        EXPECT_TRUE(aberto);
+    }
+    QString layoutGravado() const { return valor("SELECT LAYOUT FROM KAVRO_FIS.LAYOUT_NOTA_FISCAL ORDER BY ID_LAYOUT_NOTA_FISCAL").toString(); }
     QStringList descricoes() const
     {
         db::Query q(db());
@@ -236,6 +258,110 @@ TEST_P(LayoutNotaFiscalDb, TheManagersCustomFormIsOneFormAndNothingWithoutAPrint
     layout->SetCustomForm("Custom", 21, 29);
     EXPECT_FALSE(report::CurrentPrinter::paper());
     EXPECT_EQ(report::paperForm("EPSON_LX300", "Custom")->sizeMm, QSizeF(180, 180)) << "no printer, no change";
+}
+
+TEST_P(LayoutNotaFiscalDb, TheDesignersEditsUndoRedoAndSaveIntoTheLayout)
+{
+    framework::ScopedFormFactory<IDesignerRelatorio> fabrica([](QWidget* p) { return std::make_unique<TF_Designer>(p); });
+    desenha([&](TF_Designer& d) {
+        EXPECT_EQ(descricoes(), QStringList{"NOTA A5"}) << "the new row is saved before the designer opens";
+        EXPECT_EQ(d.windowTitle(), "Gerador de Relatórios");
+        EXPECT_TRUE(d.windowState().testFlag(Qt::WindowMaximized));
+        SessaoDesigner& s = *d.sessao();
+        report::DefinitionEditor& ed = s.editor();
+        EXPECT_TRUE(ed.fields().contains("RBpp_NotaFiscal.NOME_ENTIDADE")) << ed.fields().join(",").toStdString();
+        const QString banda = ed.addBand("detail", 5);
+        d.seleciona(ed.addField(banda, "VALOR_TOTAL", {100, 0, 30, 5}));
+        QTest::keyClick(d.pagina, Qt::Key_Right);
+        QTest::keyClick(d.pagina, Qt::Key_Right);
+        QTest::keyClick(d.pagina, Qt::Key_Down, Qt::ShiftModifier);
+        EXPECT_EQ(ed.rect(s.selecao), QRectF(100.2, 1, 30, 5));
+        ed.set(s.selecao, "format", "#,##0.00");
+        d.atualiza();
+        for (int i = 0; i < 3; ++i)
+            d.acaoDesfazer->trigger();   // the format, the move down, the second move right
+        d.acaoRefazer->trigger();
+        d.acaoRefazer->trigger();
+        EXPECT_EQ(ed.rect(s.selecao), QRectF(100.2, 1, 30, 5));
+        EXPECT_EQ(ed.at(s.selecao)["format"], "");
+        d.salva();
+        EXPECT_TRUE(d.fecha()) << "nothing left to save: no question";
+    });
+    QFile golden(QStringLiteral(KAVRO_SOURCE_DIR "/tests/printing/goldens/designer_nota_a5.json"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly));
+    EXPECT_EQ(layoutGravado(), QString::fromUtf8(golden.readAll()));
+    EXPECT_TRUE(mensagens().isEmpty()) << mensagens().join(" | ").toStdString();
+}
+
+TEST_P(LayoutNotaFiscalDb, ClosingWithChangesAsksCancelKeepsTheDesignerAndNoLeavesTheLayout)
+{
+    framework::ScopedFormFactory<IDesignerRelatorio> fabrica([](QWidget* p) { return std::make_unique<TF_Designer>(p); });
+    desenha([&](TF_Designer& d) {
+        d.sessao()->editor().addBand("summary", 8);
+        d.salva();
+        d.sessao()->editor().addBand("title", 12);
+        dialogs->answer(ui::Button::Cancel);
+        EXPECT_FALSE(d.fecha()) << "Cancel keeps it open";
+        dialogs->answer(ui::Button::No);
+        EXPECT_TRUE(d.fecha());
+    });
+    const QString gravado = layoutGravado();
+    EXPECT_TRUE(gravado.contains("\"summary\"")) << gravado.toStdString();
+    EXPECT_FALSE(gravado.contains("\"title\": \"\"")) << "saving names the definition after the layout";
+    EXPECT_TRUE(gravado.contains("\"title\": \"NOTA A5\""));
+    EXPECT_FALSE(gravado.contains("\"kind\": \"title\"")) << "No leaves the layout as it was";
+    EXPECT_EQ(mensagens(), (QStringList{kSalvarAlteracoes, kSalvarAlteracoes}));
+
+    // Yes saves on closing
+    auto lista = abreLista();
+    naEdicao(lista->B_Altera, [&](TF_LayoutNotaFiscalDetalhe& det) {
+        dialogs->answerDialog<TF_Designer>([&](TF_Designer& d) {
+            EXPECT_FALSE(d.sessao()->editor().modified()) << "the stored definition loads as saved";
+            d.sessao()->editor().addBand("title", 12);
+            dialogs->answer(ui::Button::Yes);
+            EXPECT_TRUE(d.fecha());
+            return int(QDialog::Accepted);
+        });
+        det.btnAbrirArquivo->click();
+    });
+    EXPECT_TRUE(layoutGravado().contains("\"kind\": \"title\""));
+}
+
+TEST_P(LayoutNotaFiscalDb, TheDesignerNeverCommitsTheCallersTransaction)
+{
+    framework::ScopedFormFactory<IDesignerRelatorio> fabrica([](QWidget* p) { return std::make_unique<TF_Designer>(p); });
+    exec("INSERT INTO KAVRO_FIS.LAYOUT_NOTA_FISCAL (ID_LAYOUT_NOTA_FISCAL, DESCRICAO) VALUES (5, 'NOTA A5')");
+    {
+        db::Transaction chamador(db());
+        exec("INSERT INTO KAVRO_FIS.LAYOUT_NOTA_FISCAL (ID_LAYOUT_NOTA_FISCAL, DESCRICAO) VALUES (6, 'DO CHAMADOR')");
+        auto lista = abreLista();
+        lista->MainTable->first();
+        naEdicao(lista->B_Altera, [&](TF_LayoutNotaFiscalDetalhe& det) {
+            dialogs->answerDialog<TF_Designer>([&](TF_Designer& d) {
+                d.sessao()->editor().addBand("detail", 5);
+                d.salva();
+                EXPECT_TRUE(d.fecha());
+                return int(QDialog::Accepted);
+            });
+            det.btnAbrirArquivo->click();
+        });
+        EXPECT_TRUE(layoutGravado().contains("\"detail\""));
+        chamador.rollback();
+    }
+    EXPECT_EQ(descricoes(), QStringList{"NOTA A5"}) << "the caller's row was never committed";
+}
+
+TEST_P(LayoutNotaFiscalDb, ADefinitionThatDoesNotLoadOpensNoDesigner)
+{
+    framework::ScopedFormFactory<IDesignerRelatorio> fabrica([](QWidget* p) { return std::make_unique<TF_Designer>(p); });
+    exec("INSERT INTO KAVRO_FIS.LAYOUT_NOTA_FISCAL (ID_LAYOUT_NOTA_FISCAL, DESCRICAO, LAYOUT) VALUES (5, 'NOTA A5', "
+         "'{\"version\": 9, \"bands\": []}')");
+    auto lista = abreLista();
+    naEdicao(lista->B_Altera, [&](TF_LayoutNotaFiscalDetalhe& det) { det.btnAbrirArquivo->click(); });
+    ASSERT_EQ(mensagens().size(), 1);
+    EXPECT_TRUE(mensagens().first().contains("version: versão 9")) << mensagens().first().toStdString();
+    EXPECT_TRUE(dialogs->dialogsRun().size() == 1) << "only the edit form was shown";
+    EXPECT_EQ(layoutGravado(), "{\"version\": 9, \"bands\": []}");
 }
 
 KAVRO_DB_TEST_SUITE(LayoutNotaFiscalDb);

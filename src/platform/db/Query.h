@@ -206,6 +206,12 @@ public:
     bool updatesPending() const;
     UpdateStatus updateStatus() const;
     void revertRecord();
+    // One field of the current record (browse state), leaving its record's other cached changes
+    // alone: acceptCachedField takes the field's value as written to the database (its old value
+    // becomes it); restoreCachedField puts a value back into it, with no edit, post or event. A
+    // record whose fields then all hold their values as read leaves the cache.
+    void acceptCachedField(const QString& fieldName);
+    void restoreCachedField(const QString& fieldName, const QVariant& value);
 
     // Bookmarks and search
     Bookmark bookmark() const;
@@ -314,6 +320,7 @@ private:
     void writeRecord(UpdateKind kind);
     bool applyRecord(UpdateKind kind);
     void removeInsertRow();
+    void settleCachedField(const QString& fieldName, const QVariant* restored);
     void showOrDropFiltered(Row& r);
     void resetRecordFlags();
     void calculate(std::vector<QVariant>& values);

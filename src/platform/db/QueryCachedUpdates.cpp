@@ -211,4 +211,59 @@ void Query::revertRecord()
     }
 }
 
+namespace {
+
+bool sameValue(const QVariant& a, const QVariant& b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() && b.isNull();
+    return a == b;
+}
+
+} // namespace
+
+void Query::acceptCachedField(const QString& fieldName)
+{
+    settleCachedField(fieldName, nullptr);
+}
+
+void Query::restoreCachedField(const QString& fieldName, const QVariant& value)
+{
+    settleCachedField(fieldName, &value);
+}
+
+void Query::settleCachedField(const QString& fieldName, const QVariant* restored)
+{
+    checkActive();
+    if (editing())
+        throw Error(errorPrefix() + QStringLiteral("O registro está em edição."));
+    Row* r = currentRow();
+    Field& f = fieldByName(fieldName);
+    if (!r || f.isCalculated())
+        return;
+    const size_t i = size_t(f.index());
+    if (restored)
+        r->values[i] = convert::toFieldValue(*restored, f.dataType());
+    if (r->status != UpdateStatus::Modified || r->original.empty()) {
+        if (restored) {
+            calculate(r->values);
+            notifyRecord(nullptr);
+        }
+        return;
+    }
+    if (!restored)
+        r->original[i] = r->values[i];
+    bool changed = false;
+    for (const auto& field : fields_)
+        if (!field->isCalculated() && !sameValue(r->values[size_t(field->index())], r->original[size_t(field->index())]))
+            changed = true;
+    if (!changed) {
+        r->original.clear();
+        r->status = UpdateStatus::Unmodified;
+        r->cacheOrder = 0;
+    }
+    calculate(r->values);
+    notifyRecord(nullptr);
+}
+
 } // namespace kavro::db

@@ -30,21 +30,31 @@ TextElement& Band::addValue(const QRectF& rect, ValueFunction value, const QStri
     return add(std::move(e));
 }
 
+TextElement& Band::addExpression(const QRectF& rect, const Expression& expression, const QString& displayFormat)
+{
+    TextElement& e = addValue(rect, expression.function(), displayFormat);
+    e.expression = expression;
+    return e;
+}
+
 TextElement& Band::addAggregate(const QRectF& rect, const QString& aggregate, const QString& displayFormat)
 {
-    return addValue(rect, [aggregate](const Context& ctx) { return ctx.aggregate(aggregate); }, displayFormat);
+    return addExpression(rect, {Expression::Kind::Aggregate, aggregate}, displayFormat);
 }
 
 TextElement& Band::addPageNumber(const QRectF& rect, const QString& pattern)
 {
-    const bool wantsCount = pattern.contains(QStringLiteral("%2"));
-    return addValue(rect, [pattern, wantsCount](const Context& ctx) -> QVariant {
-        QString s = pattern;
-        s.replace(QStringLiteral("%1"), QString::number(ctx.pageNumber()));
-        if (wantsCount)
-            s.replace(QStringLiteral("%2"), QString::number(ctx.pageCount()));
-        return s;
-    });
+    return addExpression(rect, {Expression::Kind::PageNumber, pattern});
+}
+
+TextElement& Band::addPrintDate(const QRectF& rect, const QString& displayFormat)
+{
+    return addExpression(rect, {Expression::Kind::PrintDate, {}}, displayFormat);
+}
+
+TextElement& Band::addRecordNumber(const QRectF& rect, const QString& displayFormat)
+{
+    return addExpression(rect, {Expression::Kind::RecordNumber, {}}, displayFormat);
 }
 
 LineElement& Band::addLine(const QPointF& from, const QPointF& to, double widthMm)

@@ -33,6 +33,7 @@ public:
     bool printOnFirstPage = true;     // page header and footer
     bool printOnLastPage = true;      // page footer
     Condition printWhen;
+    FieldTest when;                   // and, when set, only when the row passes it
     // Runs each time just before the band prints; may change the band and its elements.
     std::function<void(Band&, const Context&)> beforePrint;
 
@@ -42,6 +43,10 @@ public:
     TextElement& addAggregate(const QRectF& rect, const QString& aggregate, const QString& displayFormat = {});
     // Page numbers: "%1" stands for the page, "%2" for the page count ("Página %1 de %2").
     TextElement& addPageNumber(const QRectF& rect, const QString& pattern = QStringLiteral("%1"));
+    // When the report was laid out, in a date mask ("'Emissão: 'dd/mm/yyyy hh:nn").
+    TextElement& addPrintDate(const QRectF& rect, const QString& displayFormat = {});
+    TextElement& addRecordNumber(const QRectF& rect, const QString& displayFormat = {});
+    TextElement& addExpression(const QRectF& rect, const Expression& expression, const QString& displayFormat = {});
     LineElement& addLine(const QPointF& from, const QPointF& to, double widthMm = 0.2);
     BoxElement& addBox(const QRectF& rect, double lineWidthMm = 0.2);
     ImageElement& addImage(const QRectF& rect, const QImage& image);
@@ -63,7 +68,10 @@ public:
     template <class T>
     T* find(const QString& name) const { return dynamic_cast<T*>(element(name)); }
 
-    bool printsFor(const Context& ctx) const { return visible && (!printWhen || printWhen(ctx)); }
+    bool printsFor(const Context& ctx) const
+    {
+        return visible && (!printWhen || printWhen(ctx)) && (!when.isSet() || when.holds(ctx));
+    }
     // The declared height, or more when a stretching text needs it.
     double heightFor(const Context& ctx) const;
 
@@ -79,6 +87,7 @@ public:
 
     QString name;
     ValueFunction key;
+    QString keyField;                 // the field the key reads, when it is one field
     Band header{BandKind::GroupHeader};
     Band footer{BandKind::GroupFooter};
     bool repeatHeader = false;        // the header again at the top of each page the group continues on

@@ -20,6 +20,61 @@ QFont defaultFont()
     return makeFont(8);
 }
 
+ValueFunction Expression::function() const
+{
+    switch (kind) {
+    case Kind::None:
+        return {};
+    case Kind::PageNumber: {
+        const QString pattern = argument;
+        const bool wantsCount = pattern.contains(QStringLiteral("%2"));
+        return [pattern, wantsCount](const Context& ctx) -> QVariant {
+            QString s = pattern;
+            s.replace(QStringLiteral("%1"), QString::number(ctx.pageNumber()));
+            if (wantsCount)
+                s.replace(QStringLiteral("%2"), QString::number(ctx.pageCount()));
+            return s;
+        };
+    }
+    case Kind::PrintDate:
+        return [](const Context& ctx) -> QVariant { return ctx.printedAt(); };
+    case Kind::RecordNumber:
+        return [](const Context& ctx) -> QVariant { return ctx.recordNumber(); };
+    case Kind::Aggregate: {
+        const QString name = argument;
+        return [name](const Context& ctx) { return ctx.aggregate(name); };
+    }
+    }
+    return {};
+}
+
+bool FieldTest::holds(const Context& ctx) const
+{
+    const QVariant v = ctx.value(field);
+    const QString text = v.isNull() ? QString() : v.toString();
+    switch (op) {
+    case Op::Equal:
+        return text == value;
+    case Op::NotEqual:
+        return text != value;
+    case Op::Empty:
+        return text.trimmed().isEmpty();
+    case Op::NotEmpty:
+        return !text.trimmed().isEmpty();
+    case Op::Greater:
+    case Op::Less: {
+        bool okField = false;
+        bool okValue = false;
+        const double a = text.toDouble(&okField);
+        const double b = value.toDouble(&okValue);
+        if (!okField || !okValue)
+            return false;
+        return op == Op::Greater ? a > b : a < b;
+    }
+    }
+    return false;
+}
+
 Element::~Element() = default;
 
 // ---- text

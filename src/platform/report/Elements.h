@@ -20,6 +20,29 @@ QFont makeFont(double pointSize, bool bold = false, bool italic = false,
                const QString& family = QStringLiteral("Arial"));
 QFont defaultFont();
 
+// A computed value a stored definition can name (the others are functions of code).
+struct Expression {
+    enum class Kind { None, PageNumber, PrintDate, RecordNumber, Aggregate };
+    Kind kind = Kind::None;
+    // PageNumber: the pattern ("Página %1 de %2"); Aggregate: the aggregate's name.
+    QString argument;
+
+    bool isSet() const { return kind != Kind::None; }
+    ValueFunction function() const;
+};
+
+// A condition on a field of the current row, the form of `printWhen` a definition can hold.
+// Equal/NotEqual compare the field's text; Greater/Less compare numbers.
+struct FieldTest {
+    enum class Op { Equal, NotEqual, Empty, NotEmpty, Greater, Less };
+    QString field;                // empty: no condition
+    Op op = Op::NotEmpty;
+    QString value;
+
+    bool isSet() const { return !field.isEmpty(); }
+    bool holds(const Context& ctx) const;
+};
+
 class Element {
 public:
     virtual ~Element();
@@ -28,8 +51,12 @@ public:
     QRectF rect;
     bool visible = true;
     Condition printWhen;          // printed only when it answers true
+    FieldTest when;               // and, when set, only when the row passes it
 
-    bool printsFor(const Context& ctx) const { return visible && (!printWhen || printWhen(ctx)); }
+    bool printsFor(const Context& ctx) const
+    {
+        return visible && (!printWhen || printWhen(ctx)) && (!when.isSet() || when.holds(ctx));
+    }
     // The element's height for the current row (stretching texts grow).
     virtual double heightFor(const Context& ctx) const { return rect.height(); }
     // Appends the element's drawing, placed at `origin` (the band's top left corner on the page).
@@ -42,6 +69,7 @@ public:
     QString text;                 // printed when neither `value` nor `field` is set
     QString field;                // value of this field of the current row
     ValueFunction value;          // computed value; takes precedence over `field`
+    Expression expression;        // what `value` computes, when it is one a definition can name
     QString displayFormat;        // see formatValue()
     QFont font = defaultFont();
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignTop;

@@ -13,6 +13,9 @@ namespace kavro::report {
 class NamedSources {
 public:
     void add(const QString& name, std::shared_ptr<const DataSource> source);
+    // The detail source becomes its rows under the master's (LinkedSource.h): each detail row with
+    // its master's fields as "<master>.<field>". kavro::Error when either name or a key is unknown.
+    void link(const QString& detail, const QString& master, const QString& masterKey, const QString& detailKey);
     // nullptr when no source has the name.
     const DataSource* find(const QString& name) const;
     QStringList names() const;

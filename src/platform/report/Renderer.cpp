@@ -11,11 +11,60 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
+#include <mutex>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 namespace kavro::report {
 
 namespace {
 
 constexpr int kPdfResolution = 1200;
+
+// Qt's PDF engine compresses every page through two buffers of ten megabytes that it takes and
+// frees again. With glibc's default thresholds each pair goes back to the system and returns as
+// fresh pages, which costs a long document more than its drawing. While documents are written the
+// heap keeps such buffers; the last writer restores glibc's initial thresholds and trims the heap.
+class PdfHeapScope {
+public:
+    PdfHeapScope()
+    {
+#if defined(__GLIBC__)
+        const std::lock_guard lock(mutex());
+        if (depth()++ == 0) {
+            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+        }
+#endif
+    }
+    ~PdfHeapScope()
+    {
+#if defined(__GLIBC__)
+        const std::lock_guard lock(mutex());
+        if (--depth() == 0) {
+            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+            malloc_trim(0);
+        }
+#endif
+    }
+    PdfHeapScope(const PdfHeapScope&) = delete;
+    PdfHeapScope& operator=(const PdfHeapScope&) = delete;
+
+private:
+    static std::mutex& mutex()
+    {
+        static std::mutex m;
+        return m;
+    }
+    static int& depth()
+    {
+        static int d = 0;
+        return d;
+    }
+};
 
 QPageLayout layoutOf(const Page& page)
 {
@@ -137,6 +186,7 @@ bool paintPdf(const Document& document, QPdfWriter& writer, const QString& targe
     writer.setTitle(document.title);
     writer.setCreator(QStringLiteral("Kavro Entrada"));
     writer.setPageLayout(layoutOf(document.pages.front()));
+    const PdfHeapScope heap;
     QPainter painter;
     if (!painter.begin(&writer))
         throw Error(QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(target));

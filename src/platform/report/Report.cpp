@@ -64,7 +64,9 @@ std::vector<Band*> Report::details() const
 
 Group& Report::addGroup(const QString& name, const QString& keyField)
 {
-    return addGroup(name, [keyField](const Context& ctx) { return ctx.value(keyField); });
+    Group& g = addGroup(name, [keyField](const Context& ctx) { return ctx.value(keyField); });
+    g.keyField = keyField;
+    return g;
 }
 
 Group& Report::addGroup(const QString& name, ValueFunction key)
@@ -79,13 +81,14 @@ void Report::addAggregate(const QString& name, AggregateKind kind, const QString
     if (!field.isEmpty())
         value = [field](const Context& ctx) { return ctx.value(field); };
     addAggregate(name, kind, std::move(value), scope);
+    aggregates_.back().field = field;
 }
 
 void Report::addAggregate(const QString& name, AggregateKind kind, ValueFunction value, AggregateScope scope)
 {
     if (aggregateIndex(name) >= 0)
         throw Error(QStringLiteral("Total \"%1\" declarado duas vezes no relatório.").arg(name));
-    aggregates_.push_back({name, kind, std::move(value), scope});
+    aggregates_.push_back({name, kind, std::move(value), scope, {}});
 }
 
 int Report::aggregateIndex(const QString& name) const

@@ -13,6 +13,8 @@
 
 namespace kavro::report {
 
+class NamedSources;
+
 struct PageSetup {
     QPageSize size{QPageSize::A4};                    // QPageSize(QSizeF(w, h), QPageSize::Millimeter) for others
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
@@ -41,6 +43,7 @@ struct Aggregate {
     AggregateKind kind = AggregateKind::Sum;
     ValueFunction value;          // null values are left out; Count without a value counts rows
     AggregateScope scope;
+    QString field;                // the field `value` reads, when it is one field
 };
 
 class Report {
@@ -51,6 +54,7 @@ public:
     Report& operator=(const Report&) = delete;
 
     QString title;                    // the document's title and print job name
+    QString dataSourceName;           // the named source a stored definition reads ("RBpp_NotaFiscal")
     PageSetup page;
     // A source without rows still prints the frame (headers, title, summary, footers); when
     // false it gives a document without pages. A report without a source prints its detail once.
@@ -64,6 +68,8 @@ public:
     Band& addBand(BandKind kind, double heightMm);
     Band* band(BandKind kind) const;                  // the first of the kind, or null
     std::vector<Band*> details() const;
+    // Every band of the report (not the groups'), in the order they were added.
+    const std::vector<std::unique_ptr<Band>>& bands() const { return bands_; }
 
     // Groups nest in the order they are added, the first outermost.
     Group& addGroup(const QString& name, const QString& keyField);
@@ -79,6 +85,16 @@ public:
 
     // Paginates the report. Band hooks run once for each band printed.
     Document layout();
+
+    // A stored definition (versioned JSON, see Definition.cpp). `sources` binds the definition's
+    // data source by name and checks its fields; null loads the layout alone. Throws kavro::Error
+    // naming the place of the first fault.
+    static std::unique_ptr<Report> fromDefinition(const QByteArray& json, const NamedSources* sources);
+    // Band hooks are code: Refuse throws for them; LeaveOut saves the report as it stands after a
+    // layout (what the hooks did to the bands is kept, the hooks are not), a plant's starting point.
+    enum class Hooks { Refuse, LeaveOut };
+    // Throws kavro::Error for what only code can express (computed values, conditions, keys).
+    QByteArray toDefinition(Hooks hooks = Hooks::Refuse) const;
 
 private:
     std::shared_ptr<const DataSource> owned_;

@@ -1,3 +1,4 @@
+#include "DrawingCommands.h"
 #include "PrintTestSupport.h"
 #include "framework/DBGrid.h"
 #include "framework/ImprimeListagem.h"
@@ -277,6 +278,39 @@ TEST_F(ListagemTest, BrowseFormListingIsTitledAndShownInThePreview)
     imprimeListagem(&vazia, QStringLiteral("Notas"));
     imprimeListagem5(nullptr, QStringLiteral("Notas"));
     EXPECT_EQ(dialogos.dialogsRun().size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A listing of either generation saved as a definition after it printed once (its logo loaded) lays
+// out the same pages when loaded back over the same rows.
+TEST_F(ListagemTest, ListingSavedAsADefinitionLaysOutTheSamePages)
+{
+    for (const bool segunda : {false, true}) {
+        std::unique_ptr<QuadroRelatorio> listagem;
+        if (segunda) {
+            auto l = std::make_unique<TF_Listagem5>();
+            l->fonteLogotipo = logotipoTeste;
+            l->CriaRelatorio(&grade);
+            listagem = std::move(l);
+        } else {
+            auto l = std::make_unique<TF_Listagem>();
+            l->fonteLogotipo = logotipoTeste;
+            l->CriaRelatorio(&grade);
+            listagem = std::move(l);
+        }
+        listagem->setTitulo(QStringLiteral("Listagem Notas de Entrada"));
+        const report::Document antes = listagem->prepara();
+        EXPECT_THROW(listagem->relatorio().toDefinition(), kavro::Error) << "its hooks are code";
+        const QByteArray definicao = listagem->relatorio().toDefinition(report::Report::Hooks::LeaveOut);
+        auto carregado = report::Report::fromDefinition(definicao, nullptr);
+        carregado->setDataSource(listagem->relatorio().dataSource());
+        EXPECT_EQ(carregado->toDefinition(), definicao);
+        EXPECT_EQ(kavro::test::drawingCommands(carregado->layout()), kavro::test::drawingCommands(antes))
+            << (segunda ? "second generation" : "first generation");
+    }
 }
 
 } // namespace

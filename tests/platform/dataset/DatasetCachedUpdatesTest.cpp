@@ -164,6 +164,51 @@ TEST_P(DatasetCachedUpdates, CancelAndRevertGiveBackWhatWasRead)
     EXPECT_EQ(tableRows(db()), "1:Um|2:Dois|3:Tres gravado");
 }
 
+TEST_P(DatasetCachedUpdates, OneFieldIsAcceptedOrRestoredWithoutTheRecordsOtherChanges)
+{
+    struct Caso {
+        const char* what;
+        bool outraAlteracao;   // the record has a change of another field too
+        bool aceita;           // accepted as written (the table took it meanwhile), else restored
+        UpdateStatus depois;
+    };
+    const Caso casos[] = {
+        {"accepted alone", false, true, UpdateStatus::Unmodified},
+        {"restored alone", false, false, UpdateStatus::Unmodified},
+        {"accepted beside another change", true, true, UpdateStatus::Modified},
+        {"restored beside another change", true, false, UpdateStatus::Modified},
+    };
+    for (const Caso& c : casos) {
+        exec("UPDATE KAVRO.TESTE_DATASET SET NOME = 'Um', VALOR = NULL WHERE ID = 1");
+        exec("UPDATE KAVRO.TESTE_DATASET SET NOME = 'Dois' WHERE ID = 2");
+        q->close();
+        q->open();
+        change(2, "Dois mudado");            // another record's change stays pending throughout
+        ASSERT_TRUE(q->locate("ID", 1));
+        q->edit();
+        if (c.outraAlteracao)
+            q->fieldByName("VALOR").setAsFloat(5);
+        q->fieldByName("NOME").setAsString("Um numerado");
+        q->post();
+        if (c.aceita) {
+            exec("UPDATE KAVRO.TESTE_DATASET SET NOME = 'Um numerado' WHERE ID = 1");
+            q->acceptCachedField("NOME");
+        } else {
+            q->restoreCachedField("NOME", "Um");
+        }
+        EXPECT_EQ(q->updateStatus(), c.depois) << c.what;
+        EXPECT_EQ(q->fieldByName("NOME").asString(), c.aceita ? "Um numerado" : "Um") << c.what;
+        EXPECT_EQ(q->fieldByName("VALOR").asFloat(), c.outraAlteracao ? 5 : 0) << c.what;
+        EXPECT_TRUE(q->updatesPending()) << c.what;
+        q->applyUpdates();
+        q->commitUpdates();
+        EXPECT_EQ(tableRows(db()), QString(c.aceita ? "1:Um numerado|2:Dois mudado|3:Tres" : "1:Um|2:Dois mudado|3:Tres")) << c.what;
+    }
+    q->edit();
+    EXPECT_THROW(q->acceptCachedField("NOME"), Error) << "not while the record is edited";
+    q->cancel();
+}
+
 TEST_P(DatasetCachedUpdates, WithoutCachedUpdatesEachPostWritesThroughTheUpdateObject)
 {
     Query live(db());
