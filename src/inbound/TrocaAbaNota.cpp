@@ -1,5 +1,7 @@
 #include "inbound/TrocaAbaNota.h"
 
+#include "platform/ui/EventGuard.h"
+
 #include <utility>
 
 namespace kavro::inbound {
@@ -40,6 +42,16 @@ GeracaoComGravacao geracaoCustoFreteNaAba(AbaNota aba, bool grupoCustoVisivel, c
     if (aba != AbaNota::Financeiro)
         return {};
     return {grupoCustoVisivel, situacao != QLatin1String("F")};
+}
+
+bool executaGeracaoNaAba(const GeracaoComGravacao& geracao, const std::function<void()>& grava,
+                         const std::function<void()>& bloco)
+{
+    if (geracao.gravaAntes && !ui::guard(grava))
+        return false;
+    if (!geracao.gera)
+        return false;
+    return ui::guard(bloco);
 }
 
 bool layoutOcorrenciaRecepcao(AbaNota aba, int solicitaBoletimOcorrencia)

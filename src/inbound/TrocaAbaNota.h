@@ -6,6 +6,7 @@
 #include "inbound/EstadoTelaNota.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace kavro::inbound {
@@ -41,6 +42,13 @@ GeracaoComGravacao geracaoItensNaAba(AbaNota aba, bool semItens, int gerarItemEn
 // Financial tab: the invoice is saved first unless it is closed; the freight cost is generated while
 // the distribution group shows.
 GeracaoComGravacao geracaoCustoFreteNaAba(AbaNota aba, bool grupoCustoVisivel, const QString& situacao);
+
+// Runs a generation block as decided: the save first when asked (a failing save generates nothing),
+// then the block. A failure of either goes to the application's error handler (the error dialog; a
+// silent abort shows nothing) and does not escape, so the tab keeps what it read and the rest of the
+// tab change runs. True when the block ran to its end.
+bool executaGeracaoNaAba(const GeracaoComGravacao& geracao, const std::function<void()>& grava,
+                         const std::function<void()>& bloco);
 
 // The physical-receipt grid takes its occurrence-report layout on the conference tab of a category
 // that asks for occurrence reports.

@@ -3,6 +3,8 @@
 #include "inbound/AplicaAcoesTela.h"
 #include "inbound/EstadoTelaNota.h"
 #include "inbound/TrocaAbaNota.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -363,4 +365,43 @@ TEST(AplicaAcoesTela, ActionsReachWidgetsAndMenuEntriesByName)
     EXPECT_FALSE(menu->isEnabled());
     EXPECT_EQ(cliques, QStringList{"b_conferir_nota-"});
     EXPECT_EQ(ausentes, QStringList{"semControle"});
+}
+
+TEST(TrocaAbaNota, SaveFirstThenTheBlockAndFailuresGoToTheErrorDialog)
+{
+    enum class Falha { Nenhuma, Erro, Silenciosa };
+    struct Caso {
+        const char* nome;
+        GeracaoComGravacao geracao;
+        Falha gravacao, bloco;
+        const char* passos;
+        const char* erros;
+        bool concluiu;
+    };
+    const Caso casos[] = {
+        {"save then generate", {true, true}, Falha::Nenhuma, Falha::Nenhuma, "grava,bloco", "", true},
+        {"closed: generate only", {true, false}, Falha::Nenhuma, Falha::Nenhuma, "bloco", "", true},
+        {"save only", {false, true}, Falha::Nenhuma, Falha::Nenhuma, "grava", "", false},
+        {"nothing", {}, Falha::Nenhuma, Falha::Nenhuma, "", "", false},
+        {"refused save generates nothing", {true, true}, Falha::Silenciosa, Falha::Nenhuma, "grava", "", false},
+        {"failed save shown, nothing generated", {true, true}, Falha::Erro, Falha::Nenhuma, "grava", "grava falhou", false},
+        {"failed block shown", {true, true}, Falha::Nenhuma, Falha::Erro, "grava,bloco", "bloco falhou", false},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        QStringList passos, erros;
+        ScopedApplicationErrorHandler dialogo([&](const std::exception& e) { erros << exceptionMessage(e); });
+        auto passo = [&](const char* nome, Falha falha) {
+            return [&passos, nome, falha] {
+                passos << QString::fromLatin1(nome);
+                if (falha == Falha::Erro)
+                    throw Error(QStringLiteral("%1 falhou").arg(QString::fromLatin1(nome)));
+                if (falha == Falha::Silenciosa)
+                    throw Abort();
+            };
+        };
+        EXPECT_EQ(executaGeracaoNaAba(c.geracao, passo("grava", c.gravacao), passo("bloco", c.bloco)), c.concluiu);
+        EXPECT_EQ(passos.join(','), QString::fromLatin1(c.passos));
+        EXPECT_EQ(erros.join(','), QString::fromLatin1(c.erros));
+    }
 }
