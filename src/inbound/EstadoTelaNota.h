@@ -46,12 +46,12 @@ std::map<QString, EstadoControleTela> estadoFinalTela(const AcoesTela& acoes);
 
 // Names of the editor's grids (the other controls go by their own names).
 namespace gradesNota {
-inline const QString Itens = QStringLiteral("grdItensEntrada");
-inline const QString Tributacao = QStringLiteral("grdTributacao");
-inline const QString OutraTributacao = QStringLiteral("grdOutraTributacao");
-inline const QString Frete = QStringLiteral("grdFreteNota");
-inline const QString DistribuicaoCusto = QStringLiteral("grdDistribuicaoCusto");
-inline const QString TituloPagar = QStringLiteral("grdTituloPagar");
+inline const QString Itens = QStringLiteral("view_ItensEntrada");
+inline const QString Tributacao = QStringLiteral("view_Tributacao");
+inline const QString OutraTributacao = QStringLiteral("view_OutraTributacao");
+inline const QString Frete = QStringLiteral("view_FreteNota");
+inline const QString DistribuicaoCusto = QStringLiteral("view_DistribuicaoCusto");
+inline const QString TituloPagar = QStringLiteral("view_Titulo_Pagar");
 } // namespace gradesNota
 
 // The situation letters that lock the editor: closed, cancelled, denied, awaiting analysis.
