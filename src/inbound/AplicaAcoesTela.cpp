@@ -55,6 +55,8 @@ QStringList aplicaAcoesTela(QObject* raiz, const AcoesTela& acoes, const LigaCli
         if (a.tipo == AcaoTela::Tipo::AcaoClique) {
             if (ligaClique)
                 ligaClique(a.controle, a.valor);
+            else
+                alvo->blockSignals(!a.valor);
         } else if (w) {
             aplicaAcaoWidget(w, a);
         } else {

@@ -365,6 +365,16 @@ TEST(AplicaAcoesTela, ActionsReachWidgetsAndMenuEntriesByName)
     EXPECT_FALSE(menu->isEnabled());
     EXPECT_EQ(cliques, QStringList{"b_conferir_nota-"});
     EXPECT_EQ(ausentes, QStringList{"semControle"});
+
+    // without a handler of its own a button loses its click action, whoever connected it
+    int acionado = 0;
+    QObject::connect(botao, &QToolButton::clicked, &form, [&] { ++acionado; });
+    aplicaAcoesTela(&form, {{AcaoTela::Tipo::AcaoClique, "b_conferir_nota", false, {}}});
+    botao->click();
+    EXPECT_EQ(acionado, 0);
+    aplicaAcoesTela(&form, {{AcaoTela::Tipo::AcaoClique, "b_conferir_nota", true, {}}});
+    botao->click();
+    EXPECT_EQ(acionado, 1);
 }
 
 TEST(TrocaAbaNota, SaveFirstThenTheBlockAndFailuresGoToTheErrorDialog)
