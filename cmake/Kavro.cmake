@@ -71,9 +71,52 @@ function(kavro_add_layer folder)
   set_property(GLOBAL APPEND PROPERTY KAVRO_LAYERS ${target})
 endfunction()
 
-# The precompiled header of the layers above the platform.
+# Two precompiled headers for the whole build, each compiled once: one for the layers, one for the
+# tests (with GoogleTest, at the tests' optimisation level). A precompiled header is some 160 MB and
+# costs as much as a dozen sources; every target reuses its kind's header. Its owner is a target of
+# its own with the consumers' flags (position-independent code, Qt's definitions): a consumer whose
+# flags make the header unusable fails the build through -Winvalid-pch and -Werror.
+function(kavro_pch_owners)
+  set(source ${CMAKE_BINARY_DIR}/kavro_pch_owner.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// compiled only to produce the precompiled headers the targets share\n")
+  endif()
+  add_library(kavro_pch_layers OBJECT ${source})
+  # default visibility, as the shared platform library needs; the layers above (hidden) may use it
+  target_link_libraries(kavro_pch_layers PRIVATE Qt6::Widgets Qt6::Sql Qt6::PrintSupport)
+  target_precompile_headers(kavro_pch_layers PRIVATE ${KAVRO_PCH_HEADERS})
+  add_library(kavro_pch_tests OBJECT ${source})
+  # not Qt Test: it defines the folder of each test target, which would make the header unusable
+  target_link_libraries(kavro_pch_tests PRIVATE Qt6::Widgets Qt6::Sql Qt6::PrintSupport GTest::gtest)
+  kavro_test_build_options(kavro_pch_tests)
+  target_precompile_headers(kavro_pch_tests PRIVATE ${KAVRO_PCH_HEADERS} <gtest/gtest.h>)
+endfunction()
+
+# The shared precompiled header of the layers (platform and above).
 function(kavro_use_pch target)
-  target_precompile_headers(${target} PRIVATE ${KAVRO_PCH_HEADERS})
+  target_precompile_headers(${target} REUSE_FROM kavro_pch_layers)
+endfunction()
+
+# Test code is compiled at a lighter optimisation level than the layers it tests (KAVRO_TEST_OPTIMIZATION,
+# -O1 by default; empty keeps the build type's): it is run a few times, not shipped. The layers keep
+# the build type's level, so the code under test is the code that ships.
+set(KAVRO_TEST_OPTIMIZATION "-O1" CACHE STRING "Optimisation flag of the test code in optimised builds")
+function(kavro_test_build_options target)
+  get_target_property(done ${target} KAVRO_TEST_BUILD_OPTIONS)
+  if(done)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES KAVRO_TEST_BUILD_OPTIONS ON)
+  if(KAVRO_TEST_OPTIMIZATION)
+    target_compile_options(${target} PRIVATE
+      "$<$<CONFIG:RelWithDebInfo,Release,MinSizeRel>:${KAVRO_TEST_OPTIMIZATION}>")
+  endif()
+endfunction()
+
+# The shared precompiled header of the tests.
+function(kavro_use_test_pch target)
+  kavro_test_build_options(${target})
+  target_precompile_headers(${target} REUSE_FROM kavro_pch_tests)
 endfunction()
 
 # kavro_add_test(<name> SOURCES ... [LIBS ...]): one GoogleTest executable, each test a CTest entry
@@ -82,12 +125,13 @@ function(kavro_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS})
-  target_precompile_headers(${name} PRIVATE ${KAVRO_PCH_HEADERS} <gtest/gtest.h>)
+  kavro_use_test_pch(${name})
   kavro_discover_tests(${name})
 endfunction()
 
 function(kavro_discover_tests name)
   cmake_parse_arguments(ARG "" "TEST_PREFIX;TIMEOUT" "" ${ARGN})
+  kavro_test_build_options(${name})
   set(properties ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
   if(ARG_TIMEOUT) # seconds a test may take before CTest stops it as hung
     list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
@@ -120,21 +164,21 @@ endfunction()
 # another file of the same target. A file that clashes is best given other names; until then it is
 # listed here and compiled alone.
 set(KAVRO_UNITY_ALONE
-  src/banking/gbCob033.cpp
-  src/banking/gbCob104.cpp
-  src/banking/gbCob756.cpp
-  src/core/U_KAVRO_IcmsBancoDados.cpp
-  src/core/U_KAVRO_Sessao.cpp
-  src/core/U_KAVRO_Verificacoes.cpp
-  src/core/U_Utilitarios_Digitos.cpp
-  src/framework/C_DetailGrid5.cpp
-  src/framework/C_FiltroGlobal2.cpp
-  src/framework/FilterCriteriaRows.cpp
-  src/host/main.cpp
+  src/inbound/SubDialogsProvisorios.cpp
+  src/inbound/U_Nota_Entrada_Novo_Pesquisa.cpp
+  src/inbound/U_RegraImpostoEntrada.cpp
+  src/inbound/ValidacoesFiscaisItem.cpp
+  src/platform/db/ReadOnly.cpp
   src/platform/db/SqlTranslator.cpp
   src/plugin/PrintExports.cpp
   src/printing/LayoutVasquedol.cpp
+  src/printing/LayoutsClienteChamador.cpp
+  src/printing/LayoutsLimiteItens.cpp
+  src/printing/LayoutsObservacoesFixas.cpp
   src/printing/LayoutsOltrevia.cpp
+  src/printing/LayoutsPaginasContinuadas.cpp
+  src/printing/LayoutsTitulosPagar.cpp
+  src/printing/U_Relatorio_Nota_Entrada_Unica.cpp
   tests/banking/DataModelTest.cpp
   tests/core/ChaveAcessoTest.cpp
   tests/core/IcmsItemEntradaTest.cpp
@@ -145,9 +189,16 @@ set(KAVRO_UNITY_ALONE
   tests/framework/search/FilterCriterionTest.cpp
   tests/platform/report/BarcodeTest.cpp
   tests/platform/report/DisplayFormatTest.cpp
+  tests/platform/report/PrinterSettingsTest.cpp
   tests/platform/report/ReportLayoutTest.cpp
   tests/platform/report/ReportPdfTest.cpp
-  tests/printing/LayoutsNumeracaoTest.cpp)
+  tests/printing/LayoutsLimiteItensDbTest.cpp
+  tests/printing/LayoutsNumeracaoTest.cpp
+  tests/printing/LayoutsObservacoesFixasDbTest.cpp
+  tests/printing/LayoutsTitulosPagarDbTest.cpp
+  tests/printing/PaginasContinuadasDbTest.cpp
+  tests/printing/TotaisCertificadoTest.cpp
+  tests/printing/TributosImpressaoDbTest.cpp)
 
 # Called once every folder is added: source properties belong to the folder that made the target.
 function(kavro_apply_unity_alone)

@@ -7,8 +7,8 @@
 # -j N      parallel jobs (default: the number of cores)
 # -d DIR    build folder (default: a temporary folder, removed at the end; an existing one is emptied)
 # -t TYPE   CMAKE_BUILD_TYPE (default RelWithDebInfo)
-# Cmake options after `--` configure the build, e.g. `-- -DKAVRO_UNITY_BUILD=ON -DKAVRO_LIGHT_DEBUG_INFO=ON`
-# for batched sources with line tables only; without them, file by file with full debug information.
+# Cmake options after `--` configure the build, e.g. `-- -DKAVRO_LIGHT_DEBUG_INFO=ON` for line tables
+# only as debug information (as CI builds), `-- -DKAVRO_UNITY_BUILD=OFF` for a build file by file.
 # Lines are those of the .cpp and .h files under src/, tests/ and bench/ (what a full build compiles).
 # CPU time is the better figure on a shared machine: the wall time also depends on the other load.
 set -euo pipefail

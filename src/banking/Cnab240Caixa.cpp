@@ -13,8 +13,8 @@ using namespace arquivos;
 
 namespace {
 
-constexpr const char* Codigo = "104";
-const QString Nome = QStringLiteral("Caixa Econ. Federal");
+constexpr const char* CodigoCaixa240 = "104";
+const QString NomeCaixa240 = QStringLiteral("Caixa Econ. Federal");
 
 const char* inscricaoCedente(TTipoInscricao tipo)
 {
@@ -55,7 +55,7 @@ const char* codigoEmissao(const TgbTitulo& t)
     throw kavro::Error(mensagens::texto(mensagens::EmissaoInvalida).arg(t.NossoNumero(), t.SeuNumero()));
 }
 
-const char* codigoEspecie(TEspecieDocumento especie)
+const char* codigoEspecie240(TEspecieDocumento especie)
 {
     switch (especie) {
     case edCheque: return "01";
@@ -84,7 +84,7 @@ const char* codigoEspecie(TEspecieDocumento especie)
     }
 }
 
-TTipoOcorrencia ocorrenciaLida(std::int64_t codigo)
+TTipoOcorrencia ocorrenciaLida240(std::int64_t codigo)
 {
     switch (codigo) {
     case 2: return toRetornoRegistroConfirmado;
@@ -146,7 +146,7 @@ void prazo(Registro& r, int de, int digitos, const TgbTitulo& t, const QDate& da
 
 void segmentoP(Registro& p, const TgbTitulo& t, int n, const char* movimento)
 {
-    p.Literal(1, Codigo).Literal(4, "0001").Literal(8, "3").N(9, 13, 2 * n + 1).Literal(14, "P").Literal(16, movimento);
+    p.Literal(1, CodigoCaixa240).Literal(4, "0001").Literal(8, "3").N(9, 13, 2 * n + 1).Literal(14, "P").Literal(16, movimento);
     contaComDigito(p, 18, t.Cedente.ContaBancaria);
     p.N(47, 57, t.NossoNumeroUtf8())
         .Literal(58, "111")
@@ -155,7 +155,7 @@ void segmentoP(Registro& p, const TgbTitulo& t, int n, const char* movimento)
         .DataDDMMAAAA(78, t.DataVencimento)
         .Valor(86, 100, t.ValorDocumento)
         .Zeros(101, 105)
-        .Literal(107, codigoEspecie(t.EspecieDocumento))
+        .Literal(107, codigoEspecie240(t.EspecieDocumento))
         .Literal(109, t.AceiteDocumento == adSim ? "A" : "N")
         .DataDDMMAAAA(110, t.DataDocumento);
     if (t.ValorMoraJuros > Currency())
@@ -174,7 +174,7 @@ void segmentoP(Registro& p, const TgbTitulo& t, int n, const char* movimento)
 
 void segmentoQ(Registro& q, const TgbTitulo& t, int n, const char* movimento)
 {
-    q.Literal(1, Codigo)
+    q.Literal(1, CodigoCaixa240)
         .Literal(4, "0001")
         .Literal(8, "3")
         .N(9, 13, 2 * n + 2)
@@ -190,7 +190,7 @@ void segmentoQ(Registro& q, const TgbTitulo& t, int n, const char* movimento)
 
 [[noreturn]] void tituloDeOutroBanco(const TgbTitulo& t)
 {
-    throw kavro::Error(mensagens::texto(mensagens::TituloNaoPertence240).arg(t.NossoNumero(), QLatin1String(Codigo), Nome));
+    throw kavro::Error(mensagens::texto(mensagens::TituloNaoPertence240).arg(t.NossoNumero(), QLatin1String(CodigoCaixa240), NomeCaixa240));
 }
 
 } // namespace
@@ -202,14 +202,14 @@ bool GerarRemessaCnab240Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
     if (titulos.Count() == 0)
         throw kavro::Error(mensagens::texto(mensagens::SemTitulosRemessa240));
     const TgbTitulo& primeiro = titulos[0];
-    if (CodigoBancoTitulo(primeiro) != Codigo)
+    if (CodigoBancoTitulo(primeiro) != CodigoCaixa240)
         tituloDeOutroBanco(primeiro);
     ARemessa.Reserve(2 * titulos.Count() + 4, 240);
     const TgbCedente& cedente = primeiro.Cedente;
     const QDateTime& data = ACobranca.DataArquivo;
 
     Registro arquivo(240);
-    arquivo.Literal(1, Codigo)
+    arquivo.Literal(1, CodigoCaixa240)
         .Literal(4, "0000")
         .Literal(8, "0")
         .Literal(18, inscricaoCedente(cedente.TipoInscricao))
@@ -229,7 +229,7 @@ bool GerarRemessaCnab240Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
     ARemessa.Adicionar(arquivo.texto());
 
     Registro lote(240);
-    lote.Literal(1, Codigo)
+    lote.Literal(1, CodigoCaixa240)
         .Literal(4, "0001")
         .Literal(8, "1")
         .Literal(9, "R")
@@ -245,7 +245,7 @@ bool GerarRemessaCnab240Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
 
     int n = 0;
     for (const TgbTitulo& t : titulos) {
-        if (CodigoBancoTitulo(t) != Codigo)
+        if (CodigoBancoTitulo(t) != CodigoCaixa240)
             tituloDeOutroBanco(t);
         ExigirDatas(t);
         const char* movimento = codigoMovimento(t);
@@ -258,7 +258,7 @@ bool GerarRemessaCnab240Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
     }
 
     Registro trailerLote(240);
-    trailerLote.Literal(1, Codigo)
+    trailerLote.Literal(1, CodigoCaixa240)
         .Literal(4, "0001")
         .Literal(8, "5")
         .N(18, 23, 2 * n + 2)
@@ -268,7 +268,7 @@ bool GerarRemessaCnab240Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
         .Zeros(76, 92);
     ARemessa.Adicionar(trailerLote.texto());
     Registro trailerArquivo(240);
-    trailerArquivo.Literal(1, Codigo).Literal(4, "9999").Literal(8, "9").Literal(18, "000001").N(24, 29, 2 * n + 4);
+    trailerArquivo.Literal(1, CodigoCaixa240).Literal(4, "9999").Literal(8, "9").Literal(18, "000001").N(24, 29, 2 * n + 4);
     ARemessa.Adicionar(trailerArquivo.texto());
     return true;
 }
@@ -288,8 +288,8 @@ bool LerRetornoCnab240Caixa(TgbCobranca& ACobranca, const LinhasArquivo& ARetorn
     const LeitorRegistro header(arquivo, 1, primeira);
     if (primeira[142] != '2')
         throw kavro::Error(mensagens::texto(mensagens::NaoERetornoCnab240).arg(arquivo));
-    if (Trecho(primeira, 0, 3) != Codigo)
-        throw kavro::Error(mensagens::texto(mensagens::RetornoDeOutroBanco).arg(QLatin1String(Codigo), Nome));
+    if (Trecho(primeira, 0, 3) != CodigoCaixa240)
+        throw kavro::Error(mensagens::texto(mensagens::RetornoDeOutroBanco).arg(QLatin1String(CodigoCaixa240), NomeCaixa240));
     if (primeira[7] != '0')
         throw kavro::Error(mensagens::texto(mensagens::HeaderInvalido240));
     if (ARetorno.Count() < 2 || Trecho(ARetorno[1], 8, 3) != "T01")
@@ -308,7 +308,7 @@ bool LerRetornoCnab240Caixa(TgbCobranca& ACobranca, const LinhasArquivo& ARetorn
     cedente.ContaBancaria.SetNumeroConta(header.Texto(59, 70, "NumeroConta"));
     cedente.ContaBancaria.SetDigitoConta(header.Texto(71, 71, "DigitoConta"));
     cedente.SetNome(header.TextoAparado(73, 102, "Nome do cedente"));
-    cedente.ContaBancaria.Banco.SetCodigo(QLatin1String(Codigo));
+    cedente.ContaBancaria.Banco.SetCodigo(QLatin1String(CodigoCaixa240));
     const QDate data = loteHeader.DataDDMMAAAA(192, "DataArquivo");
     ACobranca.DataArquivo = data.isValid() ? data.startOfDay() : QDateTime();
     ACobranca.NumeroArquivo = static_cast<int>(loteHeader.Numero(184, 191, "NumeroArquivo", true));
@@ -333,7 +333,7 @@ bool LerRetornoCnab240Caixa(TgbCobranca& ACobranca, const LinhasArquivo& ARetorn
         const std::string_view segmento = detalhe ? Trecho(linha, 13, 1) : std::string_view();
         if (segmento == "T") {
             fechar();
-            t.TipoOcorrencia = ocorrenciaLida(d.Numero(16, 17, "TipoOcorrencia"));
+            t.TipoOcorrencia = ocorrenciaLida240(d.Numero(16, 17, "TipoOcorrencia"));
             t.SetNossoNumero(d.Texto(47, 56, "NossoNumero"));
             t.SetSeuNumero(d.Texto(59, 69, "SeuNumero"));
             t.DataVencimento = d.DataDDMMAAAA(74, "DataVencimento");

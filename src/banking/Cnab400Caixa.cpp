@@ -11,10 +11,10 @@ using namespace arquivos;
 
 namespace {
 
-constexpr const char* Codigo = "104";
-const QString Nome = QStringLiteral("Caixa Econ. Federal");
+constexpr const char* CodigoCaixa400 = "104";
+const QString NomeCaixa400 = QStringLiteral("Caixa Econ. Federal");
 
-TTipoOcorrencia ocorrenciaLida(std::int64_t codigo)
+TTipoOcorrencia ocorrenciaLida400(std::int64_t codigo)
 {
     switch (codigo) {
     case 1: return toRetornoRegistroConfirmado;
@@ -68,8 +68,8 @@ bool GerarRemessaCnab400Caixa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa)
 
     int sequencia = 1;
     for (const TgbTitulo& t : titulos) {
-        if (CodigoBancoTitulo(t) != Codigo)
-            throw kavro::Error(mensagens::texto(mensagens::TituloDeOutroBanco).arg(QLatin1String(Codigo), Nome));
+        if (CodigoBancoTitulo(t) != CodigoCaixa400)
+            throw kavro::Error(mensagens::texto(mensagens::TituloDeOutroBanco).arg(QLatin1String(CodigoCaixa400), NomeCaixa400));
         ExigirDatas(t);
         const TgbContaBancaria& conta = t.Cedente.ContaBancaria;
         Registro d(400);
@@ -126,8 +126,8 @@ bool LerRetornoCnab400Caixa(TgbCobranca& ACobranca, const LinhasArquivo& ARetorn
     const LeitorRegistro header(arquivo, 1, primeira);
     if (Trecho(primeira, 0, 19) != "02RETORNO01COBRANCA")
         throw kavro::Error(mensagens::texto(mensagens::NaoERetornoCnab400).arg(arquivo));
-    if (Trecho(primeira, 76, 3) != Codigo)
-        throw kavro::Error(mensagens::texto(mensagens::RetornoDeOutroBanco).arg(QLatin1String(Codigo), Nome));
+    if (Trecho(primeira, 76, 3) != CodigoCaixa400)
+        throw kavro::Error(mensagens::texto(mensagens::RetornoDeOutroBanco).arg(QLatin1String(CodigoCaixa400), NomeCaixa400));
     const QLatin1StringView nomeCedente = header.TextoAparado(47, 76, "Nome do cedente");
     const QDate data = header.DataDDMMAA(95, "DataArquivo");
     ACobranca.DataArquivo = data.isValid() ? data.startOfDay() : QDateTime();
@@ -136,7 +136,7 @@ bool LerRetornoCnab400Caixa(TgbCobranca& ACobranca, const LinhasArquivo& ARetorn
     // One working title for every detail; each field of the layout is written for each record.
     TgbTitulo t;
     t.Cedente.SetNome(nomeCedente);
-    t.Cedente.ContaBancaria.Banco.SetCodigo(QLatin1String(Codigo));
+    t.Cedente.ContaBancaria.Banco.SetCodigo(QLatin1String(CodigoCaixa400));
     LerDetalhesCnab400(ACobranca, ARetorno, t, [](const LeitorRegistro& d, TgbTitulo& t) {
         TgbContaBancaria& conta = t.Cedente.ContaBancaria;
         const std::string_view inscricao = d.Bruto(2, 3, "TipoInscricao");
@@ -147,7 +147,7 @@ bool LerRetornoCnab400Caixa(TgbCobranca& ACobranca, const LinhasArquivo& ARetorn
         conta.SetDigitoConta(d.Texto(33, 33, "DigitoConta"));
         t.SetSeuNumero(d.Texto(38, 62, "SeuNumero"));
         t.SetNossoNumero(d.Texto(63, 72, "NossoNumero"));
-        t.TipoOcorrencia = ocorrenciaLida(d.Numero(80, 82, "TipoOcorrencia"));
+        t.TipoOcorrencia = ocorrenciaLida400(d.Numero(80, 82, "TipoOcorrencia"));
         t.SetMotivoRejeicaoComando(d.Texto(80, 82, "MotivoRejeicaoComando"));
         t.SetCarteira(d.Texto(107, 108, "Carteira"));
         LerValoresCnab400(d, t);

@@ -28,7 +28,7 @@ const char* codigoInstrucao(const TgbTitulo& t)
     }
 }
 
-const char* codigoEspecie(TEspecieDocumento especie)
+const char* codigoEspecieItau(TEspecieDocumento especie)
 {
     switch (especie) {
     case edDuplicataMercantil:
@@ -62,7 +62,7 @@ TEspecieDocumento especieLida(std::string_view codigo)
     return edOutros; // blank, 99 or any other code
 }
 
-TTipoOcorrencia ocorrenciaLida(std::int64_t codigo)
+TTipoOcorrencia ocorrenciaLidaItau(std::int64_t codigo)
 {
     switch (codigo) {
     case 2: return toRetornoRegistroConfirmado;
@@ -148,7 +148,7 @@ bool GerarRemessaCnab400Itau(const TgbRegraBanco& ABanco, TgbCobranca& ACobranca
             .Valor(127, 139, t.ValorDocumento)
             .N(140, 142, codigo)
             .Zeros(143, 147)
-            .Literal(148, codigoEspecie(t.EspecieDocumento))
+            .Literal(148, codigoEspecieItau(t.EspecieDocumento))
             .Literal(150, t.AceiteDocumento == adSim ? "A" : "N")
             .DataDDMMAA(151, t.DataDocumento)
             .Valor(161, 173, t.ValorMoraJuros)
@@ -205,7 +205,7 @@ bool LerRetornoCnab400Itau(const TgbRegraBanco& ABanco, TgbCobranca& ACobranca, 
         t.SetSeuNumero(d.Texto(38, 62, "SeuNumero"));
         t.SetNossoNumero(d.Texto(63, 70, "NossoNumero"));
         t.SetCarteira(d.Texto(83, 85, "Carteira"));
-        t.TipoOcorrencia = ocorrenciaLida(d.Numero(109, 110, "TipoOcorrencia"));
+        t.TipoOcorrencia = ocorrenciaLidaItau(d.Numero(109, 110, "TipoOcorrencia"));
         t.EspecieDocumento = especieLida(d.Bruto(174, 175, "EspecieDocumento"));
         LerValoresCnab400(d, t);
         t.DataCredito = d.DataDDMMAA(296, "DataCredito");

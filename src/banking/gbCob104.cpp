@@ -12,7 +12,7 @@ using namespace regras;
 
 namespace {
 
-QString especie(TEspecieDocumento especie)
+QString especie104(TEspecieDocumento especie)
 {
     switch (especie) {
     case edApoliceSeguro: return QStringLiteral("AP");
@@ -80,7 +80,7 @@ void TgbBanco104::FormatarBoleto(const TgbTitulo& t, QString& AAgenciaCodigoCede
     ANossoNumero = z(t.NossoNumero(), 17) + QLatin1Char('-') + CalcularDigitoNossoNumero(t);
     ACarteira = esquerdaBrancos(t.Carteira(), 2);
     AUsoBanco = Aparar(conta(t).UsoBanco());
-    AEspecieDocumento = especie(t.EspecieDocumento);
+    AEspecieDocumento = especie104(t.EspecieDocumento);
 }
 
 bool TgbBanco104::GerarRemessa(TgbCobranca& ACobranca, LinhasArquivo& ARemessa) const

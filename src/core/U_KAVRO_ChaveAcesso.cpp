@@ -8,14 +8,6 @@ namespace {
 
 const QString crlf = QStringLiteral("\r\n");
 
-bool somenteDigitos(const QString& texto)
-{
-    for (const QChar c : texto)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return false;
-    return true;
-}
-
 // Positions de..ate (1-based) of a key of digits, as a number.
 int trecho(const QString& chave, int de, int ate)
 {

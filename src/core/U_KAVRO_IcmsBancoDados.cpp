@@ -6,7 +6,7 @@
 
 namespace kavro::core {
 namespace {
-const QString kDataBase = QStringLiteral("Data_Base");
+const QString kDataBaseIcms = QStringLiteral("Data_Base");
 
 QVariant configuracaoIcms(const QString& coluna)
 {
@@ -20,7 +20,7 @@ QVariant configuracaoIcms(const QString& coluna)
 
 QVariant codigoIndiceNota(double sequencialNotaEntrada)
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseIcms);
     q.sql() << "select n.codigo_indice" << "  from kavro_mat.nota_entrada n"
             << " where n.sequencial_nota_entrada = :p_sequencial_nota_entrada";
     q.paramByName("p_sequencial_nota_entrada").setAsFloat(sequencialNotaEntrada);
@@ -30,7 +30,7 @@ QVariant codigoIndiceNota(double sequencialNotaEntrada)
 
 std::optional<TRateioOutrosItens> rateioOutrosItens(double sequencialNotaEntrada, double sequencialItemEntrada)
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseIcms);
     q.sql() << "select count(*) quantidade_itens,"
             << "       coalesce(sum(i.desconto_nota), 0) desconto_nota,"
             << "       coalesce(sum(i.despesas_acessorias), 0) despesas_acessorias"
@@ -47,7 +47,7 @@ std::optional<TRateioOutrosItens> rateioOutrosItens(double sequencialNotaEntrada
 
 QVariant itemMaiorValor(double sequencialNotaEntrada)
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseIcms);
     // An item without total counts as 0; equal totals go to the first item stored.
     q.sql() << "select i.sequencial_item_entrada" << "  from kavro_mat.item_entrada i"
             << " where i.sequencial_nota_entrada = :p_sequencial_nota_entrada"

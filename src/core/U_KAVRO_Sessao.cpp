@@ -6,12 +6,12 @@
 
 namespace kavro::core {
 namespace {
-const QString kDataBase = QStringLiteral("Data_Base");
+const QString kDataBaseSessao = QStringLiteral("Data_Base");
 }
 
 QString usuarioAtual()
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseSessao);
     q.sql() << "select user \"USER\" from dual";
     q.open();
     return q.fieldByName("USER").asString();
@@ -19,7 +19,7 @@ QString usuarioAtual()
 
 int codigoUsuarioAtual()
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseSessao);
     q.sql() << "select uid \"CODIGO_USER\" from dual";
     q.open();
     return q.fieldByName("CODIGO_USER").asInteger();
@@ -27,7 +27,7 @@ int codigoUsuarioAtual()
 
 QVariant empresaAtual()
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseSessao);
     q.sql() << "select KAVRO.PKG_KAVRO.Get_Empresa EMPRESA from dual";
     q.open();
     return q.fieldByName("EMPRESA").isNull() ? QVariant() : QVariant(q.fieldByName("EMPRESA").asInteger());
@@ -37,7 +37,7 @@ QString nomeEmpresa(double codigoEmpresa)
 {
     if (codigoEmpresa <= 0)
         return QStringLiteral("<Todas>");
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseSessao);
     q.sql() << "select RAZAO_SOCIAL NOME from KAVRO_FIS.EMPRESA WHERE Codigo_Empresa=:empresa";
     q.paramByName("empresa").setAsFloat(codigoEmpresa);
     q.open();
@@ -46,7 +46,7 @@ QString nomeEmpresa(double codigoEmpresa)
 
 QString ramoAtividadeEmpresa(double codigoEmpresa)
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseSessao);
     q.sql() << "SELECT RAMO_ATIVIDADE FROM KAVRO_FIS.EMPRESA " << " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA ";
     q.paramByName("CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
     q.open();
@@ -56,7 +56,7 @@ QString ramoAtividadeEmpresa(double codigoEmpresa)
 std::optional<QImage> logotipoEmpresa()
 {
     try {
-        db::Query q(kDataBase);
+        db::Query q(kDataBaseSessao);
         q.sql() << "SELECT LOGOTIPO FROM KAVRO_FIS.EMPRESA" << " WHERE CODIGO_EMPRESA = KAVRO.PKG_KAVRO.GET_EMPRESA";
         q.open();
         if (q.isEmpty() || q.fieldByName("LOGOTIPO").isNull())
@@ -72,7 +72,7 @@ std::optional<QImage> logotipoEmpresa()
 
 QString nomeInstalacao()
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseSessao);
     q.sql() << "select UPPER(min(name)) NAME from KAVRO.parameters";
     q.open();
     return q.fieldByName("NAME").asString();
@@ -80,7 +80,7 @@ QString nomeInstalacao()
 
 QDateTime dataServidor()
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseSessao);
     q.sql() << "SELECT SYSDATE \"Data\" FROM DUAL";
     q.open();
     return q.fieldByName("Data").asDateTime();
@@ -90,7 +90,7 @@ double proximoValorSequencia(const QString& sequencia)
 {
     const QString nome = sequencia.trimmed();
     try {
-        return db::nextSequenceValue(db::Database::named(kDataBase), nome);
+        return db::nextSequenceValue(db::Database::named(kDataBaseSessao), nome);
     } catch (const db::SequenceNotFound&) {
         throw Error(QStringLiteral("Sequence %1 não existe!").arg(nome));
     }

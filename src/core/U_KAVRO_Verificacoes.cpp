@@ -8,7 +8,7 @@
 
 namespace kavro::core {
 namespace {
-const QString kDataBase = QStringLiteral("Data_Base");
+const QString kDataBaseVerificacoes = QStringLiteral("Data_Base");
 
 // The number with the mask "00000": rounded to a whole number, at least five digits, the sign in front.
 QString cincoDigitos(double numero)
@@ -21,7 +21,7 @@ QString cincoDigitos(double numero)
 
 int entidadeAtiva(double idEntidade)
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseVerificacoes);
     q.sql() << " select ativa " << "   from kavro_ven.entidade " << "  where id_entidade = :id_entidade ";
     q.paramByName("id_entidade").setAsFloat(idEntidade);
     q.open();
@@ -30,7 +30,7 @@ int entidadeAtiva(double idEntidade)
 
 bool integracaoApiAtiva(const QString& nomeApi, const QString& nomeRecurso)
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseVerificacoes);
     q.sql() << "select 1 existe"
             << "  from kavro_mat.integracao_api a"
             << "  join kavro_mat.integracao_recurso r on r.id_integracao_api = a.id_integracao_api"
@@ -45,7 +45,7 @@ bool integracaoApiAtiva(const QString& nomeApi, const QString& nomeRecurso)
 
 void verificaPermissaoFaturarCte()
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseVerificacoes);
     q.sql() << "Select nvl(cte_permitir_faturar,1) cte_permitir_faturar" << "  from kavro_rh.funcionario"
             << " where username = TRIM(User) ";
     q.open();
@@ -60,7 +60,7 @@ void verificaPermissaoFaturarCte()
 bool verificaHomologacaoBoleto(const QString& descricaoConta, bool avisa, double sequencialContaCorrente,
                                double idEspecieCobranca)
 {
-    db::Query q(kDataBase);
+    db::Query q(kDataBaseVerificacoes);
     q.sql() << "select versao_patch, nvl(homologado, 0) homologado, chave_boleto"
             << "  from kavro_fin.homologacao_boleto"
             << " where id_especie_cobranca = :id_especie_cobranca"

@@ -5,8 +5,6 @@
 
 namespace kavro::core {
 
-namespace {
-
 bool somenteDigitos(const QString& texto)
 {
     for (const QChar c : texto)
@@ -14,8 +12,6 @@ bool somenteDigitos(const QString& texto)
             return false;
     return true;
 }
-
-} // namespace
 
 QString calculaDigitoModulo11(const QString& digitos, int pesoMaximo, bool devolveResto)
 {

@@ -5,6 +5,9 @@
 
 namespace kavro::core {
 
+// True when every character is a digit 0-9 (an empty text too).
+bool somenteDigitos(const QString& texto);
+
 // Weights 2..pesoMaximo from the rightmost digit, cycling back to 2. devolveResto: the remainder of the
 // sum by 11; otherwise 11 minus it, remainders 0 and 1 giving "0". A non-digit throws
 // kavro::banking::ErroConversao (a kavro::Error).

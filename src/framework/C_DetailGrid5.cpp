@@ -21,9 +21,9 @@ namespace kavro::framework {
 
 namespace {
 
-const QString kComponenteIdioma = QStringLiteral("siLang_F_DetailGrid5");
+const QString kComponenteIdiomaGrid5 = QStringLiteral("siLang_F_DetailGrid5");
 
-QAction* itemMenuLocal(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut)
+QAction* itemMenuGrid5(QMenu* menu, const QString& name, const QString& caption, const QKeySequence& shortcut)
 {
     auto* action = new QAction(caption, menu);
     action->setObjectName(name);
@@ -62,11 +62,11 @@ TF_DetailGrid5::TF_DetailGrid5(QWidget* parent) : FramedForm(FrameGeneration::Se
     setPopupMenu(PopupMenu1);
 
     PopupMenu2 = addMenu(QStringLiteral("PopupMenu2"));
-    Adiciona1 = itemMenuLocal(PopupMenu2, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
+    Adiciona1 = itemMenuGrid5(PopupMenu2, QStringLiteral("Adiciona1"), QStringLiteral("&Adiciona"),
                               QKeySequence(Qt::Key_Insert));
-    Modifica1 = itemMenuLocal(PopupMenu2, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
+    Modifica1 = itemMenuGrid5(PopupMenu2, QStringLiteral("Modifica1"), QStringLiteral("&Modifica"),
                               QKeySequence(Qt::Key_Return));
-    Exclui1 = itemMenuLocal(PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
+    Exclui1 = itemMenuGrid5(PopupMenu2, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
                             QKeySequence(Qt::CTRL | Qt::Key_Delete));
 
     ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(B_Novo); });
@@ -115,7 +115,7 @@ void TF_DetailGrid5::FormClose(QObject* Sender, CloseAction& action)
         ExecutaOnExit();
     if (!MainTable->cachedUpdates() || (!MainTable->updatesPending() && !core::registroAlterado(MainTable)))
         return;
-    const ui::Button resposta = ui::dialogs().confirm(translatedText(kComponenteIdioma, u"IDS_1"),
+    const ui::Button resposta = ui::dialogs().confirm(translatedText(kComponenteIdiomaGrid5, u"IDS_1"),
                                                       {ui::Button::Yes, ui::Button::No, ui::Button::Cancel});
     respondeGravarAoFechar(resposta, action, [this] { Grava(); }, [this] { Cancela(); });
 }
@@ -168,7 +168,7 @@ void TF_DetailGrid5::ExcluiRegistro(db::Query& MTable, bool Pergunta, int Retorn
 {
     int resposta = Retorno;
     if (Pergunta)
-        resposta = ui::dialogs().confirm(translatedText(kComponenteIdioma, u"IDS_0"), {ui::Button::Yes, ui::Button::No})
+        resposta = ui::dialogs().confirm(translatedText(kComponenteIdiomaGrid5, u"IDS_0"), {ui::Button::Yes, ui::Button::No})
                            == ui::Button::Yes
                        ? mrYes
                        : 0;

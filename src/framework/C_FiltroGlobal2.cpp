@@ -80,7 +80,7 @@ QString& cell(TCriterioFiltro& r, int column)
     }
 }
 
-QList<ColunaLista> columnsOf(const db::Query& q)
+QList<ColunaLista> columnsOfTable(const db::Query& q)
 {
     QList<ColunaLista> out;
     for (int i = 0; i < q.fieldCount(); ++i) {
@@ -247,7 +247,7 @@ void TF_FiltroGlobal2::B_Cancela1Click(QObject* /*Sender*/) { done(QDialog::Reje
 
 void TF_FiltroGlobal2::Filtro(db::Query& MTable)
 {
-    columns_ = Colunas.isEmpty() ? columnsOf(MTable) : Colunas;
+    columns_ = Colunas.isEmpty() ? columnsOfTable(MTable) : Colunas;
     QStringList names;
     for (const ColunaLista& c : columns_)
         names << c.nome;

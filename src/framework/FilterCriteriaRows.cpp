@@ -5,7 +5,7 @@
 namespace kavro::framework {
 namespace {
 
-const QString kDataInvalida = QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA");
+const QString kDataInvalidaCriterio = QStringLiteral("Data Inválida!\n\rFormato válido : DD/MM/AAAA");
 
 struct Operator {
     const char* name;
@@ -102,7 +102,7 @@ LinhasCriterio montaLinhasCriterio(const ListaCriterios& rows, const QList<Colun
                 p.value = comparisonValue(v, c.tipo);
             } catch (const Error& e) {
                 if (p.type == db::FieldType::Date || p.type == db::FieldType::DateTime)
-                    throw DataInvalida(kDataInvalida);
+                    throw DataInvalida(kDataInvalidaCriterio);
                 throw CriterioInvalido(e.message());
             }
         }

@@ -19,7 +19,7 @@ namespace {
 
 using PrintExportFn = void (*)(QObject*, dotmatrix::DotMatrixPrinter*, double);
 
-void say(const QString& text) { std::fprintf(stderr, "kavro-host: %s\n", qPrintable(text)); }
+void sayHost(const QString& text) { std::fprintf(stderr, "kavro-host: %s\n", qPrintable(text)); }
 
 // Messages go to stderr and take their first button; a preview is printed from and the printer
 // set-up keeps the output given, as the command line asked; other dialogs are cancelled. Used while printing to an output given on the command
@@ -28,7 +28,7 @@ class ConsoleDialogs : public ui::DialogService {
 public:
     ui::Button show(const ui::Message& m) override
     {
-        say(m.text);
+        sayHost(m.text);
         return m.buttons.empty() ? ui::Button::Ok : m.buttons.front();
     }
     QStringList chooseFiles(const ui::FileChooserRequest&) override { return {}; }
@@ -81,12 +81,12 @@ std::optional<dotmatrix::DotMatrixOutput> parseOutput(const QString& text, QStri
 int runPrints(void* plugin, const PrintRequest& request)
 {
     if (!request.exportName.startsWith(QLatin1String("ex_"))) {
-        say(QStringLiteral("\"%1\" não é uma exportação de impressão (seus nomes começam por ex_).").arg(request.exportName));
+        sayHost(QStringLiteral("\"%1\" não é uma exportação de impressão (seus nomes começam por ex_).").arg(request.exportName));
         return 1;
     }
     auto print = reinterpret_cast<PrintExportFn>(dlsym(plugin, request.exportName.toUtf8().constData()));
     if (!print) {
-        say(QStringLiteral("a biblioteca não tem a exportação de impressão %1.").arg(request.exportName));
+        sayHost(QStringLiteral("a biblioteca não tem a exportação de impressão %1.").arg(request.exportName));
         return 1;
     }
     QObject owner;
@@ -111,10 +111,10 @@ int runPrints(void* plugin, const PrintRequest& request)
     } catch (const Abort&) {
         // ends quietly: what stopped it has been shown already
     } catch (const Error& e) {
-        say(e.message());
+        sayHost(e.message());
         return 5;
     } catch (const std::exception& e) {
-        say(QString::fromLocal8Bit(e.what()));
+        sayHost(QString::fromLocal8Bit(e.what()));
         return 5;
     }
     return 0;

@@ -9,7 +9,7 @@ using namespace kavro::core;
 
 namespace {
 
-struct Caso {
+struct CasoArredondamento {
     double valor;
     int casas;
     double esperado;
@@ -17,7 +17,7 @@ struct Caso {
 
 TEST(Arredondamento, HalvesToEvenOnTheBinaryValue)
 {
-    const Caso casos[] = {
+    const CasoArredondamento casos[] = {
         {2.675, 2, 2.67},    // binary value just below 2.675
         {2.5, 0, 2}, {3.5, 0, 4}, {-2.5, 0, -2}, {-3.5, 0, -4},
         {0.125, 2, 0.12},    // exact half: to the even neighbour
@@ -39,7 +39,7 @@ TEST(Arredondamento, HalvesToEvenOnTheBinaryValue)
 
 TEST(Arredondamento, RedondaIsTheDatabasesDecimalRound)
 {
-    const Caso casos[] = {
+    const CasoArredondamento casos[] = {
         {1.005, 2, 1.01}, {2.675, 2, 2.68}, {0.125, 2, 0.13}, {0.015, 2, 0.02},
         {2.5, 0, 3}, {-2.5, 0, -3}, {0.5, 0, 1}, {0.4, 0, 0},
         {9.995, 2, 10}, {-9.995, 2, -10},

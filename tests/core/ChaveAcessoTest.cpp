@@ -15,7 +15,7 @@ const QString chaveSerie890 = QStringLiteral("3524011234567800019555890123456789
 const QString cabecalho = QStringLiteral("Divergencia entre Chave de Acesso e Informação Digitada na Nota: \r\n");
 const QString rodape = QStringLiteral("Por Favor Corrija a Informação e Tente Novamente!");
 
-struct Caso {
+struct CasoChave {
     const char* nome;
     QString chave;
     int uf;
@@ -29,7 +29,7 @@ struct Caso {
 TEST(ChaveAcesso, Table)
 {
     const QDate emissao(2017, 7, 12);
-    const Caso casos[] = {
+    const CasoChave casos[] = {
         {"agrees (document without its leading zero)", chave, 41, "6117473000150", "99999999000199", 46320, 1, 55, emissao, ""},
         {"agrees through the alternative document", chave, 41, "11111111000111", "06117473000150", 46320, 1, 55, emissao, ""},
         {"no alternative document: the document is not compared", chave, 41, "11111111000111", "", 46320, 1, 55, emissao, ""},

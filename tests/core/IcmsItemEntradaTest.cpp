@@ -36,7 +36,7 @@ struct Resultado {
     double aliquota, reducao, base, valor, descontoItem, despesasItem;
 };
 
-struct Caso {
+struct CasoIcms {
     const char* nome;
     std::function<void(TDadosCalculoIcms&, Ambiente&)> prepara;
     double aliquota, reducao, base;   // inputs
@@ -56,7 +56,7 @@ TDadosCalculoIcms dadosBase()
     return d;
 }
 
-Resultado calcula(const Caso& c)
+Resultado calcula(const CasoIcms& c)
 {
     TDadosCalculoIcms d = dadosBase();
     Ambiente amb;
@@ -71,7 +71,7 @@ Resultado calcula(const Caso& c)
 
 TEST(IcmsItemEntrada, Table)
 {
-    const Caso casos[] = {
+    const CasoIcms casos[] = {
         {"discount share of the invoice", [](auto& d, auto&) { d.descontosNota = 10; },
          18, 0, 0, {18, 0, 99, 17.82, 1.00, 0}},
         {"expense share of the invoice", [](auto& d, auto&) { d.despesasAcessoriasNota = 30; },

@@ -13,7 +13,7 @@ using namespace kavro::core;
 
 namespace {
 
-struct Caso {
+struct CasoRetorno {
     const char* nome;
     TRetornoManager (*leitor)(const QString&);
     const char* xml;
@@ -21,7 +21,7 @@ struct Caso {
     QString descricaoRetorno = {}, protocoloEncerramento = {}, dataEncerramento = {};
 };
 
-const Caso kCasos[] = {
+const CasoRetorno kCasos[] = {
     {"authorised NF-e consult", lerRetornoSefaz,
      R"(<retConsSitNFe xmlns="http://www.portalfiscal.inf.br/nfe" versao="4.00"><tpAmb>2</tpAmb><cStat>100</cStat>
         <xMotivo>Autorizado o uso da NF-e</xMotivo><protNFe versao="4.00"><infProt><chNFe>35200159594315000157550010000000012062777161</chNFe>
@@ -74,7 +74,7 @@ const Caso kCasos[] = {
 
 TEST(ReplyReaders, EachReplyKindLandsInItsFields)
 {
-    for (const Caso& c : kCasos) {
+    for (const CasoRetorno& c : kCasos) {
         SCOPED_TRACE(c.nome);
         const TRetornoManager r = c.leitor(QString::fromUtf8(c.xml));
         EXPECT_EQ(r.situacao, c.situacao);

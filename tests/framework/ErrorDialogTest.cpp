@@ -150,7 +150,7 @@ TEST_P(ErrorDialog, InconsistencyReportSavedAsADefinitionLaysOutTheSamePages)
     auto carregado = report::Report::fromDefinition(definicao, nullptr);
     carregado->setDataSource(declarado.dataSource());
     EXPECT_EQ(carregado->toDefinition(), definicao);
-    EXPECT_EQ(test::drawingCommands(carregado->layout()), test::drawingCommands(declarado.layout()));
+    EXPECT_EQ(kavro::test::drawingCommands(carregado->layout()), kavro::test::drawingCommands(declarado.layout()));
 }
 
 KAVRO_DB_TEST_SUITE(ErrorDialog);

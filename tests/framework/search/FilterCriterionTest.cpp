@@ -6,7 +6,7 @@
 namespace kavro::framework {
 namespace {
 
-const QList<ColunaLista> kColumns{
+const QList<ColunaLista> kColumnsCriterion{
     {QStringLiteral("NOME"), QStringLiteral("Nome"), db::FieldType::String},
     {QStringLiteral("VALOR"), QStringLiteral("Valor"), db::FieldType::Float},
     {QStringLiteral("DATA"), QStringLiteral("Data"), db::FieldType::Date},
@@ -31,7 +31,7 @@ TEST(FiltroCriterio, AcceptedCriteriaAreWrittenAnewWithBoundValues)
     for (const auto& c : cases) {
         ListaParametros params{{QStringLiteral("a"), QStringLiteral("pFiltro1"), db::FieldType::String},
                                {1.0, QStringLiteral("pFiltro2"), db::FieldType::Float}};
-        EXPECT_EQ(compileCriterion(QString::fromUtf8(c.criterion), kColumns, params), QString::fromUtf8(c.sql))
+        EXPECT_EQ(compileCriterion(QString::fromUtf8(c.criterion), kColumnsCriterion, params), QString::fromUtf8(c.sql))
             << c.criterion;
         EXPECT_EQ(params.size(), 2) << c.criterion;
     }
@@ -42,7 +42,7 @@ TEST(FiltroCriterio, TypedTextsAndNumbersBecomeTypedParameters)
     ListaParametros params{{QStringLiteral("x"), QStringLiteral("pFiltro1"), db::FieldType::String}};
     const QString sql = compileCriterion(
         QStringLiteral("NOME = 'd''Água' OR VALOR > 12,5 OR VALOR < 1.5 OR DATA = '31/12/2025' OR NOME like '%A%'"),
-        kColumns, params);
+        kColumnsCriterion, params);
     EXPECT_EQ(sql, QStringLiteral("\"NOME\" = :pFiltro2 OR \"VALOR\" > :pFiltro3 OR \"VALOR\" < :pFiltro4 OR "
                                   "\"DATA\" = :pFiltro5 OR \"NOME\" like :pFiltro6"));
     ASSERT_EQ(params.size(), 6);
@@ -73,7 +73,7 @@ TEST(FiltroCriterio, AnythingElseIsRefused)
     };
     for (const char* c : refused) {
         ListaParametros params{{QStringLiteral("x"), QStringLiteral("pFiltro1"), db::FieldType::String}};
-        EXPECT_THROW(compileCriterion(QString::fromUtf8(c), kColumns, params), CriterioInvalido) << c;
+        EXPECT_THROW(compileCriterion(QString::fromUtf8(c), kColumnsCriterion, params), CriterioInvalido) << c;
     }
 }
 
@@ -94,7 +94,7 @@ TEST(FiltroCriterio, SignedNumbersStandWhereverAValueMay)
     };
     for (const auto& c : cases) {
         ListaParametros params;
-        EXPECT_EQ(compileCriterion(QString::fromUtf8(c.criterion), kColumns, params), QString::fromUtf8(c.sql))
+        EXPECT_EQ(compileCriterion(QString::fromUtf8(c.criterion), kColumnsCriterion, params), QString::fromUtf8(c.sql))
             << c.criterion;
         QVariantList values;
         for (const ParametroFiltro& p : params)
@@ -104,7 +104,7 @@ TEST(FiltroCriterio, SignedNumbersStandWhereverAValueMay)
     for (const char* refused : {"VALOR = -", "VALOR = -'5'", "VALOR = - :pFiltro1", "VALOR BETWEEN 1 AND --5",
                                 "- VALOR = 1"}) {
         ListaParametros params{{QStringLiteral("x"), QStringLiteral("pFiltro1"), db::FieldType::Float}};
-        EXPECT_THROW(compileCriterion(QString::fromUtf8(refused), kColumns, params), CriterioInvalido) << refused;
+        EXPECT_THROW(compileCriterion(QString::fromUtf8(refused), kColumnsCriterion, params), CriterioInvalido) << refused;
     }
 }
 
@@ -120,10 +120,10 @@ TEST(FiltroCriterio, NestingIsBoundedInsteadOfExhaustingTheStack)
     for (const auto& c : cases) {
         ListaParametros params;
         if (c.accepted) {
-            const QString sql = compileCriterion(nested(c.depth), kColumns, params);
+            const QString sql = compileCriterion(nested(c.depth), kColumnsCriterion, params);
             EXPECT_EQ(sql.count(QLatin1Char('(')), c.depth) << c.depth;
         } else {
-            EXPECT_THROW(compileCriterion(nested(c.depth), kColumns, params), CriterioInvalido) << c.depth;
+            EXPECT_THROW(compileCriterion(nested(c.depth), kColumnsCriterion, params), CriterioInvalido) << c.depth;
         }
     }
     // deep without being nested: a long chain of groups side by side is fine
@@ -131,7 +131,7 @@ TEST(FiltroCriterio, NestingIsBoundedInsteadOfExhaustingTheStack)
     for (int i = 0; i < 2000; ++i)
         groups << QStringLiteral("(VALOR = 1)");
     ListaParametros params;
-    EXPECT_NO_THROW(compileCriterion(groups.join(QStringLiteral(" OR ")), kColumns, params));
+    EXPECT_NO_THROW(compileCriterion(groups.join(QStringLiteral(" OR ")), kColumnsCriterion, params));
 }
 
 TEST(FiltroCriterio, NewParameterTakesTheFirstFreeNumber)
@@ -153,10 +153,10 @@ TEST(FiltroCriterio, ConditionSortAndCommand)
     EXPECT_EQ(joinConditions(QStringLiteral("  "), QString()), QString());
 
     const QString sort = sortClause({QStringLiteral("nome desc"), QStringLiteral("\"VALOR\""), QStringLiteral("Razão Social")},
-                                    kColumns);
+                                    kColumnsCriterion);
     EXPECT_EQ(sort, QStringLiteral("/* Clausula ORDER BY */ order by \"NOME\" desc,\"VALOR\",\"Razão Social\""));
-    EXPECT_EQ(sortClause({}, kColumns), QString());
-    EXPECT_THROW(sortClause({QStringLiteral("1; DROP")}, kColumns), CriterioInvalido);
+    EXPECT_EQ(sortClause({}, kColumnsCriterion), QString());
+    EXPECT_THROW(sortClause({QStringLiteral("1; DROP")}, kColumnsCriterion), CriterioInvalido);
 
     const QString base = QStringLiteral("SELECT * FROM T -- all\n");
     EXPECT_EQ(filteredCommand(base, QStringLiteral("(C)"), sort, false),
