@@ -29,14 +29,14 @@ struct VerificadorRoteirizado : IVerificadorLogin {
     }
 };
 
-using R = ResultadoLogin;
+using RL = ResultadoLogin;
 
 } // namespace
 
 TEST(ConfirmacaoLogin, TriesEndAsTheServerAnswers)
 {
     struct Passo {
-        R servidor;
+        RL servidor;
         bool fecha, conectou, focaSenha;
         QString mensagem;
     };
@@ -45,20 +45,20 @@ TEST(ConfirmacaoLogin, TriesEndAsTheServerAnswers)
         std::vector<Passo> passos;
         int falhas;
     } const casos[] = {
-        {"accepted at once", {{R::Aceito, true, true, false, {}}}, 0},
+        {"accepted at once", {{RL::Aceito, true, true, false, {}}}, 0},
         {"wrong then right",
-         {{R::Recusado, false, false, true, kMensagemSenhaNaoCombina}, {R::Aceito, true, true, false, {}}},
+         {{RL::Recusado, false, false, true, kMensagemSenhaNaoCombina}, {RL::Aceito, true, true, false, {}}},
          1},
         {"three wrong tries close the dialog",
-         {{R::Recusado, false, false, true, kMensagemSenhaNaoCombina},
-          {R::Recusado, false, false, true, kMensagemSenhaNaoCombina},
-          {R::Recusado, true, false, false, kMensagemSenhaNaoCombina}},
+         {{RL::Recusado, false, false, true, kMensagemSenhaNaoCombina},
+          {RL::Recusado, false, false, true, kMensagemSenhaNaoCombina},
+          {RL::Recusado, true, false, false, kMensagemSenhaNaoCombina}},
          3},
         {"unreachable server has its own message and spends no try",
-         {{R::Recusado, false, false, true, kMensagemSenhaNaoCombina},
-          {R::Recusado, false, false, true, kMensagemSenhaNaoCombina},
-          {R::ServidorInacessivel, false, false, true, kMensagemServidorInacessivel},
-          {R::Aceito, true, true, false, {}}},
+         {{RL::Recusado, false, false, true, kMensagemSenhaNaoCombina},
+          {RL::Recusado, false, false, true, kMensagemSenhaNaoCombina},
+          {RL::ServidorInacessivel, false, false, true, kMensagemServidorInacessivel},
+          {RL::Aceito, true, true, false, {}}},
          2},
     };
     for (const auto& c : casos) {
@@ -91,7 +91,7 @@ TEST(ConfirmacaoLogin, CredentialsReachTheServerAsTheDialogKeepsThem)
     };
     for (const auto& c : casos) {
         VerificadorRoteirizado v;
-        v.roteiro = {R::Aceito};
+        v.roteiro = {RL::Aceito};
         ConfirmacaoLogin login(v);
         EXPECT_TRUE(login.confirmar(c.usuario, c.senha).conectou);
         ASSERT_EQ(v.chamadas.size(), 1u);
@@ -112,7 +112,7 @@ TEST(ConfirmacaoLogin, FailuresOutsideTheServerAnswerAreWrongCredentials)
 
     // an empty name never reaches the server
     VerificadorRoteirizado v;
-    v.roteiro = {R::Aceito};
+    v.roteiro = {RL::Aceito};
     ConfirmacaoLogin vazio(v);
     r = vazio.confirmar("   ", "x");
     EXPECT_FALSE(r.conectou);
@@ -123,7 +123,7 @@ TEST(ConfirmacaoLogin, FailuresOutsideTheServerAnswerAreWrongCredentials)
 TEST(ConfirmacaoLogin, CancelAfterConfirmingReportsNotConfirmed)
 {
     VerificadorRoteirizado v;
-    v.roteiro = {R::Aceito};
+    v.roteiro = {RL::Aceito};
     ConfirmacaoLogin login(v);
     EXPECT_FALSE(login.conectou());   // a dialog closed by its window button reports False
     login.confirmar("comprador", "x");
