@@ -224,11 +224,13 @@ AcoesTela dataEntradaNotaNova(bool temTitulos)
     return l.acoes;
 }
 
-AcoesTela habilitaTelaAnalise(bool status, const QStringList& abas, const QStringList& grupos)
+AcoesTela habilitaTelaAnalise(bool status, const QString& situacao, const QStringList& abas, const QStringList& grupos)
 {
     ListaAcoesTela l;
-    for (const char* nome : {"pnTopoEsquerdo", "B_Grava", "b_conferir_nota", "btnProtocolo"})
-        l.habilita(QString::fromLatin1(nome), status);
+    l.habilita(QStringLiteral("pnTopoEsquerdo"), status).habilita(QStringLiteral("B_Grava"), status);
+    const auto situacaoBotoes = estadoFinalTela(botoesSituacaoNota(situacao));
+    for (const char* nome : {"b_conferir_nota", "btnProtocolo"})
+        l.habilita(QString::fromLatin1(nome), status && situacaoBotoes.at(QString::fromLatin1(nome)).habilitado.value_or(true));
     static const QStringList abertasNaAnalise{QStringLiteral("TabSheetConferencia"), QStringLiteral("tbsDivergenciaCompra"),
                                               QStringLiteral("TabSheetItens")};
     for (const QString& aba : abas)

@@ -91,8 +91,9 @@ AcoesTela habilitaDesabilitaCampos(bool temItens, bool temTitulos, bool categori
 AcoesTela dataEntradaNotaNova(bool temTitulos);
 
 // The lock while the invoice waits for analysis. `abas` and `grupos` are every tab sheet and every
-// group box of the editor.
-AcoesTela habilitaTelaAnalise(bool status, const QStringList& abas, const QStringList& grupos);
+// group box of the editor. Lifting it (true) gives the close and protocol buttons back as the
+// situation has them (no protocol of an open invoice, no close of a cancelled or denied one).
+AcoesTela habilitaTelaAnalise(bool status, const QString& situacao, const QStringList& abas, const QStringList& grupos);
 
 // pnlPageControl2 shows while one of its tabs (Transporte, Contábil, Energia) is visible.
 bool exibePageControlInferior(bool transporteVisivel, bool contabilVisivel, bool energiaVisivel);

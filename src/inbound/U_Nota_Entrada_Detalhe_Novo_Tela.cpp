@@ -87,6 +87,17 @@ int consoleDivergenciaTelaNota(TF_Nota_Entrada_Novo* browse)
 
 } // namespace
 
+QStringList TF_Nota_Entrada_Detalhe_Novo::aplicaAcoesNaTela(const std::vector<AcaoTela>& acoes)
+{
+    const std::pair<QString, QWidget*> outrosNomes[] = {{QStringLiteral("DBEdit4"), DBEdit4}, {QStringLiteral("DBEdit10"), DBEdit10}};
+    AcoesTela resolvidas = acoes;
+    for (AcaoTela& a : resolvidas)
+        for (const auto& [nome, controle] : outrosNomes)
+            if (a.controle == nome && controle)
+                a.controle = controle->objectName();
+    return aplicaAcoesTela(this, resolvidas);
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
 {
     if (!MainTable)
@@ -105,7 +116,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     e.grupoOrdensAnimaisHabilitado = habilitadoTelaNota(groupOrdemCompraAnimais);
     e.regraFinanceiraVisivel = visivelTelaNota(GRB_RegraFinanceira);
     const ResultadoAtivaDesativaTela r = inbound::ativaDesativaTela(e);
-    aplicaAcoesTela(this, r.acoes);
+    aplicaAcoesNaTela(r.acoes);
     if (r.aplicaRegraFinanceira)
         cxDB_RegraFinanceira->setEnabled(!regraFinanceiraBloqueada());
 }
@@ -116,7 +127,7 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
     for (const DatasetFilhoNota& filho : datasetsFilhos())
         if ((filho.dataset == &Q_Item_Entrada || filho.dataset == &Q_Titulo_Pagar) && !filho.dataset->active())
             reabreDatasetFilho(filho, chave);
-    aplicaAcoesTela(this, inbound::habilitaDesabilitaCampos(!Q_Item_Entrada.isEmpty(), !Q_Titulo_Pagar.isEmpty(),
+    aplicaAcoesNaTela(inbound::habilitaDesabilitaCampos(!Q_Item_Entrada.isEmpty(), !Q_Titulo_Pagar.isEmpty(),
                                                             habilitadoTelaNota(DBEdit28)));
 }
 
@@ -137,7 +148,8 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaTelaAnalise(bool status)
     for (QGroupBox* g : findChildren<QGroupBox*>())
         if (g->metaObject() == &QGroupBox::staticMetaObject && !g->objectName().isEmpty())
             grupos << g->objectName();
-    aplicaAcoesTela(this, inbound::habilitaTelaAnalise(status, abas, grupos));
+    aplicaAcoesNaTela(inbound::habilitaTelaAnalise(status, MainTable ? MainTable->fieldByName("SITUACAO").asString() : QString(),
+                                                       abas, grupos));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
@@ -242,11 +254,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
     std::optional<QString> origem;
     if (Q_Grid_Tributacao.active() && !Q_Grid_Tributacao.isEmpty())
         origem = Q_Grid_Tributacao.fieldByName("ORIGEM").asString();
-    aplicaAcoesTela(this, botoesExclusaoTributacao(origem));
+    aplicaAcoesNaTela(botoesExclusaoTributacao(origem));
 
     // 10.
     if (auxT == 0)
-        aplicaAcoesTela(this, dataEntradaNotaNova(!Q_Titulo_Pagar.isEmpty()));
+        aplicaAcoesNaTela(dataEntradaNotaNova(!Q_Titulo_Pagar.isEmpty()));
 
     // 11.
     if (naAba(AbaNota::Impostos))
@@ -267,7 +279,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
         if (!Q_Parametros.active())
             reabreConsultaTelaNota(Q_Parametros, {{"CODIGO_EMPRESA", MainTable->fieldByName("CODIGO_EMPRESA").value()}});
         const bool temDocumentos = q_DocumentosRelacionados.active() && !q_DocumentosRelacionados.isEmpty();
-        aplicaAcoesTela(this, bloqueioTipoDocumentosRelacionados(temDocumentos));
+        aplicaAcoesNaTela(bloqueioTipoDocumentosRelacionados(temDocumentos));
         EntradaDocumentosRelacionados d;
         d.temDocumentos = temDocumentos;
         d.tipoSelecionado = MainTable->fieldByName("TIPO_DOCUMENTOS_RELACIONADOS").asString();
@@ -285,7 +297,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
         const QString tipo = Q_NotaEntradaAnexos.active() && !Q_NotaEntradaAnexos.isEmpty()
                                  ? Q_NotaEntradaAnexos.fieldByName("TIPO").asString()
                                  : QString();
-        aplicaAcoesTela(this, botoesAnexosNaAba(AbaNota::Anexos, MainTable->fieldByName("SITUACAO").asString(), tipo));
+        aplicaAcoesNaTela(botoesAnexosNaAba(AbaNota::Anexos, MainTable->fieldByName("SITUACAO").asString(), tipo));
     }
 
     // 16.

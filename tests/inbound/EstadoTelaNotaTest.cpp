@@ -3,10 +3,13 @@
 #include "inbound/AplicaAcoesTela.h"
 #include "inbound/EstadoTelaNota.h"
 #include "inbound/TrocaAbaNota.h"
+#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 
 #include <QAction>
+#include <QGroupBox>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QWidget>
@@ -213,14 +216,27 @@ TEST(EstadoTelaNota, AnalysisLockLeavesItemsConferenceAndOrderDivergences)
     const QStringList grupos{"GroupBox1", "GroupBox2", "groupOrdemCompraAnimais"};
     for (bool status : {false, true}) {
         SCOPED_TRACE(status);
-        const AcoesTela acoes = habilitaTelaAnalise(status, abas, grupos);
+        const AcoesTela acoes = habilitaTelaAnalise(status, "O", abas, grupos);
         for (const char* aberta : {"TabSheetItens", "TabSheetConferencia", "tbsDivergenciaCompra"})
             EXPECT_FALSE(estadoDe(acoes, aberta).habilitado.has_value()) << aberta;
         for (const char* nome : {"TabSheetImpostos", "TabSheetCusto", "tbsDivergenciaNota", "tbsTransporte", "GroupBox1",
-                                 "GroupBox2", "groupOrdemCompraAnimais", "pnTopoEsquerdo", "B_Grava", "b_conferir_nota",
-                                 "btnProtocolo"})
+                                 "GroupBox2", "groupOrdemCompraAnimais", "pnTopoEsquerdo", "B_Grava", "b_conferir_nota"})
             EXPECT_EQ(estadoDe(acoes, nome).habilitado, status) << nome;
         EXPECT_EQ(estadoDe(acoes, "b_EnviarAnalise").habilitado, true);
+    }
+    // lifting the lock leaves the close and protocol buttons as the situation has them
+    struct Caso {
+        const char* situacao;
+        bool fecha, protocolo;
+    };
+    const Caso casos[] = {{"A", true, false}, {"F", true, true}, {"C", false, false}, {"R", false, false}, {"V", true, false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.situacao);
+        const AcoesTela acoes = habilitaTelaAnalise(true, c.situacao, abas, grupos);
+        EXPECT_EQ(estadoDe(acoes, "b_conferir_nota").habilitado, c.fecha);
+        EXPECT_EQ(estadoDe(acoes, "btnProtocolo").habilitado, c.protocolo);
+        EXPECT_EQ(estadoDe(acoes, "B_Grava").habilitado, true);
+        EXPECT_EQ(estadoDe(acoes, "TabSheetImpostos").habilitado, true);
     }
 }
 
@@ -414,4 +430,37 @@ TEST(TrocaAbaNota, SaveFirstThenTheBlockAndFailuresGoToTheErrorDialog)
         EXPECT_EQ(passos.join(','), QString::fromLatin1(c.passos));
         EXPECT_EQ(erros.join(','), QString::fromLatin1(c.erros));
     }
+}
+
+TEST(AplicaAcoesTela, EveryControlTheRulesNameIsOnTheEditor)
+{
+    TF_Nota_Entrada_Detalhe_Novo editor;
+    QStringList abas, grupos;
+    for (QTabWidget* t : editor.findChildren<QTabWidget*>())
+        for (int i = 0; i < t->count(); ++i)
+            abas << t->widget(i)->objectName();
+    for (QGroupBox* g : editor.findChildren<QGroupBox*>())
+        grupos << g->objectName();
+    AcoesTela todas;
+    auto junta = [&](const AcoesTela& a) { todas.insert(todas.end(), a.begin(), a.end()); };
+    for (bool status : {true, false})
+        for (int importada : {0, 1}) {
+            EntradaAtivaDesativaTela e;
+            e.status = status;
+            e.situacao = status ? "A" : "F";
+            e.creditoIcmsAtivoPermanente = 1;
+            e.importada = importada;
+            e.origemOutraTributacao = QStringLiteral("M");
+            e.regraFinanceiraVisivel = true;
+            junta(ativaDesativaTela(e).acoes);
+        }
+    junta(habilitaDesabilitaCampos(false, false, true));
+    junta(habilitaDesabilitaCampos(true, false, true));
+    junta(habilitaTelaAnalise(false, "O", abas, grupos));
+    junta(botoesSituacaoNota("V"));
+    junta(dataEntradaNotaNova(true));
+    junta(botoesExclusaoTributacao(QStringLiteral("M")));
+    junta(bloqueioTipoDocumentosRelacionados(true));
+    junta(botoesAnexosNaAba(AbaNota::Anexos, "A", "N"));
+    EXPECT_EQ(editor.aplicaAcoesNaTela(todas), QStringList());
 }
