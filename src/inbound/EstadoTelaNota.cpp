@@ -87,12 +87,12 @@ ResultadoAtivaDesativaTela ativaDesativaTela(const EntradaAtivaDesativaTela& e)
     const QString& situacao = e.situacao;
     ListaAcoesTela l;
 
-    // 1. the close command reads as the state it leads to; an invoice awaiting analysis is closed from it
+    // the close command reads as the state it leads to; an invoice awaiting analysis is closed from it
     const bool fechar = status || situacao == QLatin1String("O");
     l.legenda(QStringLiteral("b_conferir_nota"), fechar ? QStringLiteral("&Fechar Nota") : QStringLiteral("&Reabrir Nota"))
         .legenda(QStringLiteral("FecharNota1"), fechar ? QStringLiteral("Fechar Nota") : QStringLiteral("Reabrir Nota"));
 
-    // 2. header, items, taxes, freight, distribution, titles, bottom panels
+    // header, items, taxes, freight, distribution, titles, bottom panels
     l.controles(QStringLiteral("Panel1"), status)
         .controles(QStringLiteral("Panel7"), status)
         .controles(QStringLiteral("GroupBox2"), status)
@@ -115,47 +115,47 @@ ResultadoAtivaDesativaTela ativaDesativaTela(const EntradaAtivaDesativaTela& e)
         .controles(QStringLiteral("Panel35"), status)
         .controles(QStringLiteral("Panel3"), status);
 
-    // 3. the titles of an invoice crediting ICMS on fixed assets are not typed
+    // the titles of an invoice crediting ICMS on fixed assets are not typed
     if (status && e.creditoIcmsAtivoPermanente == 1)
         for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "Adiciona2", "Modifica2", "Exclui2"})
             l.habilita(QString::fromLatin1(nome), false);
 
-    // 4. conference, equipment, invoices and the attachment buttons
+    // conference, equipment, invoices and the attachment buttons
     l.controles(QStringLiteral("TabSheetConferencia"), status)
         .controles(QStringLiteral("TabSheetEquipamento"), status)
         .controles(QStringLiteral("TabInvoice"), status)
         .controles(QStringLiteral("Panel26"), status);
 
-    // 5. related documents follow the category, not the lock
+    // related documents follow the category, not the lock
     if (situacao != QLatin1String("F"))
         l.controles(QStringLiteral("tsDocumentosRelacionados"), e.permitirDigitacaoManual == QLatin1String("1"));
 
-    // 6.
+    // the left header and the related-document buttons
     l.habilita(QStringLiteral("pnTopoEsquerdo"), status).controles(QStringLiteral("Panel22"), status);
 
-    // 7. rows of a locked invoice can still be opened
+    // rows of a locked invoice can still be opened
     if (!status)
         l.habilita(QStringLiteral("b_modifica_item"), true)
             .habilita(QStringLiteral("b_ModificaCusto"), true)
             .habilita(QStringLiteral("b_modifica_vencimento"), e.creditoIcmsAtivoPermanente == 0);
 
-    // 8. as the editor's show sets them (b_reabrir and the close button are not touched here)
+    // as the editor's show sets them (b_reabrir and the close button are not touched here)
     for (const AcaoTela& a : botoesSituacaoNota(situacao))
         if (a.controle != QLatin1String("b_reabrir") && a.controle != QLatin1String("b_conferir_nota"))
             l.acoes.push_back(a);
 
-    // 9. expense contract
+    // expense contract
     const bool abertaOuDivergente = situacaoUma(situacao, {"A", "D"});
     for (const char* nome : {"edtContrato", "btnContrato", "edtParcela", "btnParcela", "edtDataVencimento"})
         l.habilita(QString::fromLatin1(nome), abertaOuDivergente);
 
-    // 10. taxes the system generated are neither changed nor deleted by hand
+    // taxes the system generated are neither changed nor deleted by hand
     if (e.origemOutraTributacao) {
         const bool manual = *e.origemOutraTributacao != QLatin1String("A");
         l.habilita(QStringLiteral("b_modifica_tributacao"), manual).habilita(QStringLiteral("b_del_tributacao"), status && manual);
     }
 
-    // 11. a saved imported invoice keeps the document data of its XML
+    // a saved imported invoice keeps the document data of its XML
     bool grupoAnimais = e.grupoOrdensAnimaisHabilitado;
     if (e.importada != 1 || e.notaNova) {
         l.habilita(QStringLiteral("b_add_ordem"), abertaOuDivergente);
@@ -174,16 +174,16 @@ ResultadoAtivaDesativaTela ativaDesativaTela(const EntradaAtivaDesativaTela& e)
         grupoAnimais = true;
     }
 
-    // 12.
+    // the animal-order buttons follow their group
     l.habilita(QStringLiteral("btnAdicionaOc"), grupoAnimais).habilita(QStringLiteral("btnExcluiOc"), grupoAnimais);
 
-    // 13. the order buttons act again while their group is enabled
+    // the order buttons act again while their group is enabled
     if (e.grupoOrdensHabilitado)
         l.clique(QStringLiteral("b_add_ordem"), true).clique(QStringLiteral("b_exclui_ordem"), true);
     if (grupoAnimais)
         l.clique(QStringLiteral("btnAdicionaOc"), true).clique(QStringLiteral("btnExcluiOc"), true);
 
-    // 14.
+    // the financial rule of a return
     return {std::move(l.acoes), e.regraFinanceiraVisivel};
 }
 

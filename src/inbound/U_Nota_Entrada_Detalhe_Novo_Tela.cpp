@@ -174,10 +174,10 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
         MainTable->edit();
     };
 
-    // 1.
+    // the referenced notes
     reabreConsultaTelaNota(Q_VerificaNotasReferenciadas, {{"SEQUENCIAL_NOTA_ENTRADA", chaveNota}});
 
-    // 2. the taxes, generated once while the invoice has none
+    // the taxes, generated once while the invoice has none
     if (aba && atualizaTributacaoNaAba(*aba, visivelTelaNota(GrIcmsIpi))) {
         executaGeracaoNaAba({!notaTemTributacao(base, chave), false}, {}, [&] { geraTributacaoNota(base, chave); });
         Edit1->clear();
@@ -189,7 +189,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
         reabreFilho(Q_Outra_Tributacao);
     }
 
-    // 3. the items, generated from the purchase orders while the invoice has none
+    // the items, generated from the purchase orders while the invoice has none
     if (naAba(AbaNota::Itens)) {
         reabreFilho(Q_Item_Entrada);
         const GeracaoComGravacao g = geracaoItensNaAba(AbaNota::Itens, Q_Item_Entrada.isEmpty(), GERAR_ITEM_ENTRADA,
@@ -203,7 +203,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
         colunaVisivelTelaNota(view_ItensEntrada, QStringLiteral("NOTA_REMESSA"), vRealizaApontamentoRetornoNotaRemessa == 1);
     }
 
-    // 4. the product column of the physical receipt; the identifying fields
+    // the product column of the physical receipt; the identifying fields
     if (db::DatasetModel* m = modeloGradeTelaNota(view_RecepcaoFisica))
         for (int c = 0; c < m->columnCount(); ++c)
             if (m->fieldAt(c) && m->fieldAt(c)->fieldName().contains(QStringLiteral("PRODUTO"), Qt::CaseInsensitive)) {
@@ -212,11 +212,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
             }
     habilitaDesabilitaCampos();
 
-    // 5. (the layouts of the physical-receipt grid are the conference tab's)
+    // which layout the physical-receipt grid takes (its bands and columns are the conference tab's)
     const bool layoutOcorrencia = aba && layoutOcorrenciaRecepcao(*aba, solicita_boletim_ocorrencia);
     view_RecepcaoFisica->setProperty("layoutOcorrencia", layoutOcorrencia);
 
-    // 6. the conference
+    // the conference
     if (naAba(AbaNota::Conferencia)) {
         reabreConsultaTelaNota(Q_Compra, {{"SEQUENCIAL_NOTA_ENTRADA", chaveNota}});
         reabreConsultaTelaNota(Q_DivergenciaRecepcaoFisica, {{"p_sequencial_nota_entrada", chaveNota}});
@@ -233,11 +233,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
         pgcConferenciaChange(pgcConferencia);
     }
 
-    // 7.
+    // the equipment history
     if (naAba(AbaNota::Equipamento))
         reabreFilho(Q_HistoricoEquip);
 
-    // 8. the financial tab: saved first unless closed; the freight cost while the distribution shows
+    // the financial tab: saved first unless closed; the freight cost while the distribution shows
     if (naAba(AbaNota::Financeiro)) {
         const bool grupoCusto = grupoCustoVisivelNotaExistente(
             core::valorConfiguracao("DATA_SISTEMA_CUSTO_NE").toDate(), MainTable->fieldByName("DATA_ENTRADA").asDate());
@@ -250,31 +250,31 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
             reabreFilho(Q_Titulo_Compensacao);
     }
 
-    // 9.
+    // generated taxes are not deleted by hand
     std::optional<QString> origem;
     if (Q_Grid_Tributacao.active() && !Q_Grid_Tributacao.isEmpty())
         origem = Q_Grid_Tributacao.fieldByName("ORIGEM").asString();
     aplicaAcoesNaTela(botoesExclusaoTributacao(origem));
 
-    // 10.
+    // the entry date of a new invoice, once it has titles
     if (auxT == 0)
         aplicaAcoesNaTela(dataEntradaNotaNova(!Q_Titulo_Pagar.isEmpty()));
 
-    // 11.
+    // the other taxes
     if (naAba(AbaNota::Impostos))
         reabreFilho(Q_Outra_Tributacao);
 
-    // 12.
+    // the lock by situation
     ativaDesativaTela(!situacaoBloqueiaNota(MainTable->fieldByName("SITUACAO").asString()));
     Panel13->setVisible(false);
 
-    // 13.
+    // the payable titles
     if (naAba(AbaNota::Financeiro)) {
         reabreFilho(Q_Titulo_Pagar);
         controlaBotoesTitulosPagar();
     }
 
-    // 14.
+    // the related documents
     if (naAba(AbaNota::DocumentosRelacionados)) {
         if (!Q_Parametros.active())
             reabreConsultaTelaNota(Q_Parametros, {{"CODIGO_EMPRESA", MainTable->fieldByName("CODIGO_EMPRESA").value()}});
@@ -292,7 +292,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
         colunaVisivelTelaNota(view_DocRelacionados, QStringLiteral("DATA_ENTRADA"), c.dataEntrada);
     }
 
-    // 15.
+    // the attachments
     if (naAba(AbaNota::Anexos)) {
         const QString tipo = Q_NotaEntradaAnexos.active() && !Q_NotaEntradaAnexos.isEmpty()
                                  ? Q_NotaEntradaAnexos.fieldByName("TIPO").asString()
@@ -300,7 +300,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
         aplicaAcoesNaTela(botoesAnexosNaAba(AbaNota::Anexos, MainTable->fieldByName("SITUACAO").asString(), tipo));
     }
 
-    // 16.
+    // the workflow
     verificaWorkflow();
 }
 
