@@ -73,9 +73,13 @@ protected:
             e.habilitaTelaAnalise(true);
         }
     }
+    // The tab made current as a program does, then refreshed.
     void abreAba(TF_Nota_Entrada_Detalhe_Novo& e, QWidget* aba)
     {
+        const bool mostrado = e.V_Carrega_CPF_CNPJ;
+        e.V_Carrega_CPF_CNPJ = false;
         e.PageControl1->setCurrentWidget(aba);
+        e.V_Carrega_CPF_CNPJ = mostrado;
         e.PageControl1Change(e.PageControl1);
     }
     QStringList linhas(const QString& sql)
@@ -249,6 +253,17 @@ TEST_P(TelaNotaEntrada, TaxesTabGeneratesOnceWhileTheInvoiceHasNoLine)
         abreAba(e, e.TabSheetItens);
         abreAba(e, e.TabSheetImpostos);
         EXPECT_EQ(linhas(tributos), QStringList({"1102|1", "2102|1"}));
+
+        // a tab the user opens once the editor is shown is refreshed; not while it is being shown
+        exec(QString("DELETE FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave));
+        e.PageControl1->setCurrentWidget(e.TabSheetItens);
+        e.V_Carrega_CPF_CNPJ = false;
+        e.PageControl1->setCurrentWidget(e.TabSheetImpostos);
+        EXPECT_TRUE(linhas(tributos).isEmpty());
+        e.PageControl1->setCurrentWidget(e.TabSheetItens);
+        e.V_Carrega_CPF_CNPJ = true;
+        e.PageControl1->setCurrentWidget(e.TabSheetImpostos);
+        EXPECT_EQ(linhas(tributos), QStringList({"1102|40", "2102|40"}));
 
         // without the ICMS/IPI group the tab generates nothing
         exec(QString("DELETE FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave));
