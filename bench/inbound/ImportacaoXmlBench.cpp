@@ -6,9 +6,9 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_importacao_xml_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: the list under 1 s.
+#include "BrowseFormBench.h"
 #include "TestDatabase.h"
 
-#include "dbpackages/StoredPackages.h"
 #include "framework/FramedForm.h"
 #include "inbound/ImportacaoManualXml.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
@@ -16,7 +16,6 @@
 #include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -73,28 +72,11 @@ void preenche(const Database& db, Backend backend)
     db.execNative("ANALYZE");
 }
 
-struct Ambiente {
-    std::unique_ptr<test::TestDatabase> banco;
-    std::unique_ptr<ui::ScopedScriptedDialogs> dialogos;
-    framework::FormPtr<inbound::TF_Nota_Entrada_Novo> form;
-};
-Ambiente ambientes[2];
+using Ambiente = bench::AmbienteNotaEntrada;
 
 Ambiente& ambiente(Backend backend)
 {
-    Ambiente& a = ambientes[backend == Backend::SQLite ? 0 : 1];
-    if (!a.banco) {
-        a.banco = std::make_unique<test::TestDatabase>(backend);
-        preenche(a.banco->db(), backend);
-        a.banco->db().session().userName = QStringLiteral("BENCH");
-        a.banco->db().session().company = 1;
-        Database::setAlias(QStringLiteral("Data_Base"), a.banco->db());
-        a.dialogos = std::make_unique<ui::ScopedScriptedDialogs>();
-        a.form = framework::makeOwnedForm<inbound::TF_Nota_Entrada_Novo>();
-        a.form->show();
-    }
-    Database::setAlias(QStringLiteral("Data_Base"), a.banco->db());
-    return a;
+    return bench::ambienteNotaEntrada(backend, preenche);
 }
 
 void listaImportacaoXml(benchmark::State& state, Backend backend)
@@ -159,24 +141,5 @@ BENCHMARK_CAPTURE(importacaoManual, postgresql, Backend::PostgreSQL)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (Ambiente& a : ambientes) {
-        if (!a.form)
-            continue;
-        Database::setAlias(QStringLiteral("Data_Base"), a.banco->db());
-        a.form.reset();
-    }
-    Database::removeAlias(QStringLiteral("Data_Base"));
-    for (auto a = std::rbegin(ambientes); a != std::rend(ambientes); ++a) {
-        a->dialogos.reset();
-        a->banco.reset();
-    }
-    return 0;
+    return bench::executaBenchmarksNotaEntrada(argc, argv);
 }

@@ -6,16 +6,15 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_inbound_bench   SQLite and PostgreSQL
 //
 // Targets on SQLite: the key search under 50 ms, the 60-day list under 500 ms.
+#include "BrowseFormBench.h"
 #include "TestDatabase.h"
 
-#include "dbpackages/StoredPackages.h"
 #include "framework/FramedForm.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -90,28 +89,10 @@ void preenche(const Database& db, Backend backend)
     db.execNative("ANALYZE");
 }
 
-struct Ambiente {
-    std::unique_ptr<test::TestDatabase> banco;
-    std::unique_ptr<ui::ScopedScriptedDialogs> dialogos;
-    framework::FormPtr<inbound::TF_Nota_Entrada_Novo> form;
-};
-Ambiente ambientes[2];
-
 // The browse form shown on the database of the backend (made once).
 inbound::TF_Nota_Entrada_Novo& formDe(Backend backend)
 {
-    Ambiente& a = ambientes[backend == Backend::SQLite ? 0 : 1];
-    if (a.form)
-        return *a.form;
-    a.banco = std::make_unique<test::TestDatabase>(backend);
-    preenche(a.banco->db(), backend);
-    a.banco->db().session().userName = QStringLiteral("BENCH");
-    a.banco->db().session().company = 1;
-    Database::setAlias(QStringLiteral("Data_Base"), a.banco->db());
-    a.dialogos = std::make_unique<ui::ScopedScriptedDialogs>();
-    a.form = framework::makeOwnedForm<inbound::TF_Nota_Entrada_Novo>();
-    a.form->show();
-    return *a.form;
+    return *bench::ambienteNotaEntrada(backend, preenche).form;
 }
 
 void lista60Dias(benchmark::State& state, Backend backend)
@@ -121,7 +102,7 @@ void lista60Dias(benchmark::State& state, Backend backend)
         return;
     }
     inbound::TF_Nota_Entrada_Novo& f = formDe(backend);
-    Database::setAlias(QStringLiteral("Data_Base"), ambientes[backend == Backend::SQLite ? 0 : 1].banco->db());
+    Database::setAlias(QStringLiteral("Data_Base"), bench::ambientesNotaEntrada[backend == Backend::SQLite ? 0 : 1].banco->db());
     f.ComboCampo->setCurrentIndex(int(inbound::CampoPesquisa::Documento));
     f.Word_Search->clear();
     int linhas = 0;
@@ -141,7 +122,7 @@ void pesquisaPorChave(benchmark::State& state, Backend backend)
         return;
     }
     inbound::TF_Nota_Entrada_Novo& f = formDe(backend);
-    Database::setAlias(QStringLiteral("Data_Base"), ambientes[backend == Backend::SQLite ? 0 : 1].banco->db());
+    Database::setAlias(QStringLiteral("Data_Base"), bench::ambientesNotaEntrada[backend == Backend::SQLite ? 0 : 1].banco->db());
     f.ComboCampo->setCurrentIndex(int(inbound::CampoPesquisa::ChaveAcesso));
     f.ComboOperador->setCurrentIndex(f.ComboOperador->findText(QStringLiteral("=")));
     // an invoice of company 1 entered 9 months ago (outside the period), typed as the user reads it
@@ -165,26 +146,5 @@ BENCHMARK_CAPTURE(pesquisaPorChave, postgresql, Backend::PostgreSQL)->Unit(bench
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    QApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    // each form is destroyed on its own database (it clears the session's flag there), under the
-    // scripted dialogs; the dialogs go last, in the reverse order of their making
-    for (Ambiente& a : ambientes) {
-        if (!a.form)
-            continue;
-        Database::setAlias(QStringLiteral("Data_Base"), a.banco->db());
-        a.form.reset();
-    }
-    Database::removeAlias(QStringLiteral("Data_Base"));
-    for (auto a = std::rbegin(ambientes); a != std::rend(ambientes); ++a) {
-        a->dialogos.reset();
-        a->banco.reset();
-    }
-    return 0;
+    return bench::executaBenchmarksNotaEntrada(argc, argv);
 }
