@@ -161,6 +161,8 @@ TEST_P(LoginConfirmacaoDb, TheBackendsLoginConfirmsExactlyTheRightPassword)
         tenta(*d, c.usuario, c.senha);
         EXPECT_EQ(d->conectou, c.conectou);
         EXPECT_TRUE(d->Senha->text().isEmpty()) << "the password box is emptied after the check";
+        d->Senha->undo();
+        EXPECT_TRUE(d->Senha->text().isEmpty()) << "and its undo does not bring it back";
         if (c.conectou) {
             EXPECT_FALSE(d->isVisible());
             EXPECT_EQ(d->current_user, nome.toUpper());
@@ -197,6 +199,32 @@ TEST_P(LoginConfirmacaoDb, ThreeWrongTriesCloseAndARightOneBeforeThemConfirms)
     EXPECT_EQ(dialogos.texts().size(), 3);
     for (const QString& t : dialogos.texts())
         EXPECT_FALSE(t.contains(QStringLiteral("errada")));
+}
+
+TEST_P(LoginConfirmacaoDb, ACallerShowsItModallyAndReadsWhoConfirmed)
+{
+    const QString senha = QStringLiteral("Modal-42");
+    const QString nome = criaLogin(senha);
+    struct Caso {
+        const char* nome;
+        QString senha;
+        bool conectou;
+    } const casos[] = {{"right password", senha, true}, {"wrong three times", QStringLiteral("x"), false}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        framework::FormPtr<TF_Login_Confirmacao> d(framework::makeForm<TF_Login_Confirmacao>());
+        dialogos.answerDialog<TF_Login_Confirmacao>([&](TF_Login_Confirmacao& f) {
+            EXPECT_TRUE(framework::test::showActive(f));   // as a modal window becomes the active one
+            EXPECT_EQ(f.Usuario->text(), QStringLiteral("SESSAO"));
+            for (int i = 0; i < 3 && f.isVisible(); ++i)
+                tenta(f, nome, c.senha);
+            return f.result();
+        });
+        d->ShowModal();
+        EXPECT_EQ(d->conectou, c.conectou);
+        EXPECT_EQ(d->Usuario->text(), c.conectou ? nome.toUpper() : nome);
+        EXPECT_TRUE(d->Senha->text().isEmpty());
+    }
 }
 
 TEST_P(LoginConfirmacaoDb, AServerThatDoesNotAnswerIsNotAWrongPassword)
