@@ -13,9 +13,10 @@ namespace {
 
 constexpr int kSalHashSenha = 16;
 constexpr int kTamanhoHashSenha = 32;
-// Bounds of an accepted hash text: below, too weak; above, a stored text could stall the check.
-constexpr int kLnMinimoHashSenha = 10, kLnMaximoHashSenha = 20;
-constexpr int kRMaximoHashSenha = 16, kPMaximoHashSenha = 4;
+// Bounds of an accepted hash text: below, too weak; above, a stored text could stall the check
+// (scrypt takes 128 * r * N bytes: at most 128 MiB here).
+constexpr int kLnMinimoHashSenha = 10, kLnMaximoHashSenha = 17;
+constexpr int kRMaximoHashSenha = 8, kPMaximoHashSenha = 2;
 
 QByteArray bytesSenha(const QString& senha) { return senha.normalized(QString::NormalizationForm_C).toUtf8(); }
 
@@ -25,7 +26,7 @@ bool derivaHashSenha(const QString& senha, const QByteArray& sal, const CustoHas
     saida = QByteArray(kTamanhoHashSenha, '\0');
     const quint64 n = quint64(1) << c.ln;
     // scrypt needs 128 * r * N bytes, and a little more
-    const quint64 memoria = 128ull * quint64(c.r) * n * quint64(c.p) + (quint64(1) << 24);
+    const quint64 memoria = 128ull * quint64(c.r) * (n + quint64(c.p)) + (quint64(1) << 24);
     const int ok = EVP_PBE_scrypt(claro.constData(), size_t(claro.size()),
                                   reinterpret_cast<const unsigned char*>(sal.constData()), size_t(sal.size()), n,
                                   quint64(c.r), quint64(c.p), memoria,

@@ -51,6 +51,8 @@ TEST(HashSenha, AMalformedOrOverpricedHashNeverConfirms)
         QStringLiteral("abc"),
         "$pbkdf2$ln=10,r=8,p=1$" + sal + "$" + hash,
         "$scrypt$ln=30,r=8,p=1$" + sal + "$" + hash,   // a stored text must not stall the check
+        "$scrypt$ln=10,r=64,p=1$" + sal + "$" + hash,
+        "$scrypt$ln=10,r=8,p=16$" + sal + "$" + hash,
         "$scrypt$ln=4,r=8,p=1$" + sal + "$" + hash,
         "$scrypt$ln=10,r=0,p=1$" + sal + "$" + hash,
         "$scrypt$r=8,ln=10,p=1$" + sal + "$" + hash,
