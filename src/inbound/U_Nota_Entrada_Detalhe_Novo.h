@@ -54,6 +54,7 @@ class TcxDBRadioGroup;
 namespace kavro::inbound {
 
 class TF_Nota_Entrada_Novo;
+struct AcaoTela;
 
 // An editable child dataset of the invoice: read by the invoice key (parameter
 // SEQUENCIAL_NOTA_ENTRADA) and written through its update object to `tabela` by `chaves`.
@@ -482,6 +483,10 @@ public:
     void exibePageControlInferior();
     void habilitaTelaAnalise(bool status);
     void PageControl1Change(QObject* Sender);
+    // Applies screen actions (inbound/EstadoTelaNota.h) to the editor's controls, a name the rules
+    // use for a control the form shares under another one (DBEdit4, DBEdit10) resolved; answers the
+    // names that no control has.
+    QStringList aplicaAcoesNaTela(const std::vector<AcaoTela>& acoes);
 
     // ---- the save ----
     void B_GravaClick(QObject* Sender) override;
