@@ -6,6 +6,7 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/DBGrid.h"
+#include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/AplicaAcoesTela.h"
 #include "inbound/EstadoTelaNota.h"
