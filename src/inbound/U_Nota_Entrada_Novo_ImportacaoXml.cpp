@@ -18,6 +18,7 @@
 #include "framework/SearchQuery.h"
 #include "inbound/SelecaoImportacao.h"
 #include "platform/db/DatasetModel.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 #include "ui_U_Nota_Entrada_Novo.h"
@@ -321,6 +322,8 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
         ui::dialogs().warning(texto);
         throw Abort();
     }
+    // the import starts on committed data: work left open on the connection is committed first
+    db::commitOpenTransaction(Q_ImportaXML.database());
     redtResultado->clear();
     // on the checked authorised row: every step below works on the list's current row
     for (int r = 0; r < Q_ImportaXML.recordCount(); ++r) {
