@@ -2,6 +2,8 @@
 
 #include "inbound/UpdNotaEntrada.h"
 
+#include "inbound/BotaoReticenciasCelula.h"
+
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Planilha.h"
 #include "core/U_KAVRO_Sessao.h"
@@ -87,17 +89,12 @@ public:
         opt.backgroundBrush = Qt::NoBrush;
         const bool botao = ehColunaMde(index) && form_->view_NotasEntradaULTIMO_EVENTOGetProperties(index.row());
         if (botao)
-            opt.rect.setRight(opt.rect.right() - botaoLargura);
+            reservaBotaoReticencias(opt);
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
         opt.state &= ~QStyle::State_HasFocus;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        if (botao) {
-            QStyleOptionButton b;
-            b.rect = retanguloBotao(option.rect);
-            b.text = QStringLiteral("...");
-            b.state = QStyle::State_Enabled | QStyle::State_Raised;
-            style->drawControl(QStyle::CE_PushButton, &b, painter, opt.widget);
-        }
+        if (botao)
+            desenhaBotaoReticencias(painter, option.rect, style, opt.widget);
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -106,7 +103,7 @@ public:
         if (event->type() == QEvent::MouseButtonRelease && ehColunaMde(index)
             && form_->view_NotasEntradaULTIMO_EVENTOGetProperties(index.row())) {
             const auto* m = static_cast<QMouseEvent*>(event);
-            if (retanguloBotao(option.rect).contains(m->position().toPoint()) && form_->onHistoricoManifesto) {
+            if (retanguloBotaoReticencias(option.rect).contains(m->position().toPoint()) && form_->onHistoricoManifesto) {
                 const int row = index.row();
                 ui::guard([&] { form_->onHistoricoManifesto(row); });
                 return true;
@@ -116,11 +113,6 @@ public:
     }
 
 private:
-    static constexpr int botaoLargura = 22;
-    static QRect retanguloBotao(const QRect& cell)
-    {
-        return QRect(cell.right() - botaoLargura + 1, cell.top() + 1, botaoLargura - 1, cell.height() - 2);
-    }
     bool ehColunaMde(const QModelIndex& index) const
     {
         const db::Field* f = model_->fieldAt(index.column());

@@ -4,6 +4,7 @@
 #include "inbound/U_Nota_Entrada_Novo.h"
 
 #include "framework/DBGrid.h"
+#include "inbound/BotaoReticenciasCelula.h"
 #include "core/U_KAVRO_Sistema.h"
 #include "inbound/DownloadXmlForcado.h"
 #include "inbound/ExportacaoDocumentos.h"
@@ -29,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -41,12 +43,14 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace kavro::inbound {
 
 namespace {
 
-// Each row in its legend's colour (struck out when not authorised), the selected row white on navy.
+// Each row in its legend's colour (struck out when not authorised), the selected row white on navy;
+// the "MDe" cell of a manifested row with the button of the key's manifestation history.
 class DelegateImportacaoXml : public QStyledItemDelegate {
 public:
     explicit DelegateImportacaoXml(TF_Nota_Entrada_Novo* form) : QStyledItemDelegate(form), form_(form) {}
@@ -62,31 +66,55 @@ public:
         opt.palette.setColor(QPalette::Text, cor);
         opt.palette.setColor(QPalette::HighlightedText, cor);
         opt.palette.setColor(QPalette::Highlight, QColor(Qt::darkBlue));
+        const bool botao = ehColunaMde(index) && ofereceHistorico(index.row());
+        if (botao)
+            reservaBotaoReticencias(opt);
         QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
         opt.state &= ~QStyle::State_HasFocus;
         style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        if (botao)
+            desenhaBotaoReticencias(painter, option.rect, style, opt.widget);
     }
 
-    // A click on the "MDe" cell of a manifested row opens the key's history.
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
-        if (event->type() == QEvent::MouseButtonRelease && form_->onHistoricoManifesto) {
-            const auto* m = static_cast<const db::DatasetModel*>(model);
-            const db::Field* f = m->fieldAt(index.column());
-            if (f && f->fieldName().compare(QLatin1String("mdedescricao"), Qt::CaseInsensitive) == 0) {
-                const int row = index.row();
-                const QString mde = textoNaLinha(form_->Q_ImportaXML, row, QStringLiteral("MDe"));
-                if (mde == QLatin1String("Sim") || mde == QLatin1String("Sim/Confirmado")) {
-                    ui::guard([&] { form_->onHistoricoManifesto(row); });
-                    return true;
-                }
-            }
+        if (event->type() == QEvent::MouseButtonRelease && form_->onHistoricoManifesto && ehColunaMde(index)
+            && ofereceHistorico(index.row())
+            && retanguloBotaoReticencias(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            const int row = index.row();
+            ui::guard([&] { form_->onHistoricoManifesto(row); });
+            return true;
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::ToolTip && ehColunaMde(index)) {
+            const bool sobreBotao = ofereceHistorico(index.row()) && retanguloBotaoReticencias(option.rect).contains(event->pos());
+            QToolTip::showText(event->globalPos(),
+                               sobreBotao ? QStringLiteral("Histórico de Manifesto")
+                                          : QStringLiteral("Clique aqui para visualizar os Detalhes da Manifestação"),
+                               view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
 private:
+    bool ehColunaMde(const QModelIndex& index) const
+    {
+        const db::Field* f = form_->view_ImportacaoXml->fieldAt(index.column());
+        return f && f->fieldName().compare(QLatin1String("mdedescricao"), Qt::CaseInsensitive) == 0;
+    }
+    bool ofereceHistorico(int row) const
+    {
+        const QString mde = textoNaLinha(form_->Q_ImportaXML, row, QStringLiteral("MDe"));
+        return mde == QLatin1String("Sim") || mde == QLatin1String("Sim/Confirmado");
+    }
+
     TF_Nota_Entrada_Novo* form_;
 };
 
