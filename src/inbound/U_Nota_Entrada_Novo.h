@@ -280,6 +280,9 @@ public:
     void selecionaEmpresa(double codigo);
     // The active tab as a search tab.
     AbaPesquisa abaAtiva() const;
+    // The display mask of the document number for companies of country 5860 (the entry parameters'
+    // MASCARA_NUMERO_DOCUMENTO, reopened for the selected company); empty elsewhere.
+    QString mascaraNumeroDocumento();
     // A hook the manifestation history uses: the "MDe" cell's button of a row.
     std::function<void(int row)> onHistoricoManifesto;
 

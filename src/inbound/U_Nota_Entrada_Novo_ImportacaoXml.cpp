@@ -4,7 +4,7 @@
 #include "inbound/U_Nota_Entrada_Novo.h"
 
 #include "framework/DBGrid.h"
-#include "inbound/BotaoReticenciasCelula.h"
+#include "inbound/DelegateLinhaColorida.h"
 #include "core/U_KAVRO_Sistema.h"
 #include "inbound/DownloadXmlForcado.h"
 #include "inbound/ExportacaoDocumentos.h"
@@ -51,29 +51,14 @@ namespace {
 
 // Each row in its legend's colour (struck out when not authorised), the selected row white on navy;
 // the "MDe" cell of a manifested row with the button of the key's manifestation history.
-class DelegateImportacaoXml : public QStyledItemDelegate {
+class DelegateImportacaoXml : public DelegateLinhaColorida {
 public:
-    explicit DelegateImportacaoXml(TF_Nota_Entrada_Novo* form) : QStyledItemDelegate(form), form_(form) {}
+    explicit DelegateImportacaoXml(TF_Nota_Entrada_Novo* form) : DelegateLinhaColorida(form), form_(form) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    EstiloCelula estilo(const QModelIndex& index) const override
     {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const bool selecionada = opt.state & QStyle::State_Selected;
         const DesenhoLinhaXml desenho = form_->desenhoLinhaXml(index.row());
-        opt.font.setStrikeOut(desenho.riscado);
-        const QColor cor = selecionada ? QColor(Qt::white) : corDaLegenda(desenho.legenda);
-        opt.palette.setColor(QPalette::Text, cor);
-        opt.palette.setColor(QPalette::HighlightedText, cor);
-        opt.palette.setColor(QPalette::Highlight, QColor(Qt::darkBlue));
-        const bool botao = ehColunaMde(index) && ofereceHistorico(index.row());
-        if (botao)
-            reservaBotaoReticencias(opt);
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        opt.state &= ~QStyle::State_HasFocus;
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        if (botao)
-            desenhaBotaoReticencias(painter, option.rect, style, opt.widget);
+        return {corDaLegenda(desenho.legenda), desenho.riscado, ehColunaMde(index) && ofereceHistorico(index.row())};
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -449,6 +434,10 @@ void TF_Nota_Entrada_Novo::btnExportarXMLClick(QObject* /*Sender*/)
     dialogo->DataFinalEd->setDate(hoje);
     dialogo->empresaInicial = empresaSelecionada();
     dialogo->AtualizaDados();
+    for (CaixaSituacao c : {CaixaSituacao::Abertas, CaixaSituacao::Advertencia, CaixaSituacao::Divergentes,
+                            CaixaSituacao::Canceladas, CaixaSituacao::Denegadas, CaixaSituacao::Fechadas})
+        dialogo->defineCorLegenda(c, corDaCaixa(c));
+    dialogo->formataNotas(mascaraNumeroDocumento());
     dialogo->ShowModal();
 }
 
