@@ -45,6 +45,7 @@ class DatasetModel;
 }
 
 namespace kavro::framework {
+class PainelAguarde;
 class TDBGrid;
 }
 
@@ -264,7 +265,7 @@ public:
 
     // ---- the "Multi CTe" tab's import (U_Nota_Entrada_Novo_MultiCte.cpp)
     QToolButton* btnImportarMultiCTE = nullptr;    // "Importar Multi CTe"
-    QLabel* pnlGerandoNota = nullptr;              // "Aguarde, criando nota!"
+    framework::PainelAguarde* pnlGerandoNota = nullptr;   // "Aguarde, criando nota!"
     void btnImportarMultiCTEClick(QObject* Sender);
     // The current row's error log (by the row's own key; the protocol is not used to find it).
     void GravaLogErroMultiCTE(int FProtocoloIntegracao, const QString& FMessage);
