@@ -75,4 +75,43 @@ void Transaction::finish(bool commit)
         throw driverError(failure, db_.backend());
 }
 
+bool commitOpenTransaction(const Database& db)
+{
+    DatabaseState* s = db.state();
+    if (s->depth == 0)
+        return false;
+    if (s->depth > 1)
+        throw Error(QStringLiteral("Há uma unidade de trabalho em andamento na conexão: a transação não pode ser confirmada agora."));
+    QSqlDatabase q = db.qt();
+    const bool committed = q.commit();
+    QSqlError failure;
+    if (!committed) {
+        failure = q.lastError();
+        q.rollback();
+    }
+    // the waiters run as after any outermost end: outside a transaction
+    s->depth = 0;
+    auto callbacks = std::move(s->afterOutermost);
+    s->afterOutermost.clear();
+    // the owner's unit goes on in a transaction of its own again
+    auto reabre = [&] {
+        s->depth = 1;
+        return db.qt().transaction();
+    };
+    try {
+        for (auto& fn : callbacks)
+            fn(committed);
+    } catch (...) {
+        reabre();
+        throw;
+    }
+    if (!reabre()) {
+        const DatabaseError e = driverError(db.qt().lastError(), db.backend());
+        throw DatabaseError(QStringLiteral("Não foi possível iniciar a transação: %1").arg(e.message()), e.raw());
+    }
+    if (!committed)
+        throw driverError(failure, db.backend());
+    return true;
+}
+
 } // namespace kavro::db
