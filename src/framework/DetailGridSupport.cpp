@@ -45,7 +45,8 @@ void executaEmTransacao(db::Query& tabela, const std::function<void()>& escrita,
             throw;
         }
     }
-    tabela.commitUpdates();
+    // inside a caller's transaction the cache comes back if that transaction rolls back
+    tabela.commitUpdatesWithTransaction();
 }
 
 } // namespace

@@ -148,6 +148,61 @@ void Query::commitUpdates()
     }
 }
 
+void Query::commitUpdatesWithTransaction()
+{
+    if (!hasDatabase() || !database().inTransaction()) {
+        commitUpdates();
+        return;
+    }
+    struct Gravado {
+        quint64 id;
+        UpdateStatus status;
+        std::vector<QVariant> original;
+        quint64 cacheOrder;
+    };
+    auto gravados = std::make_shared<std::vector<Gravado>>();
+    auto excluidos = std::make_shared<std::vector<std::unique_ptr<Row>>>();
+    for (auto it = store_.begin(); it != store_.end();) {
+        Row& r = **it;
+        if (r.status == UpdateStatus::Deleted) {
+            excluidos->push_back(std::move(*it));
+            it = store_.erase(it);
+            continue;
+        }
+        if (r.status != UpdateStatus::Unmodified)
+            gravados->push_back({r.id, r.status, r.original, r.cacheOrder});
+        ++it;
+    }
+    commitUpdates();
+    const quint64 generation = rowsGeneration_;
+    QPointer<Query> self(this);
+    database().afterTransaction([self, gravados, excluidos, generation](bool committed) {
+        if (committed || !self || self->rowsGeneration_ != generation)
+            return;
+        Query& q = *self;
+        for (const Gravado& g : *gravados) {
+            auto it = std::find_if(q.store_.begin(), q.store_.end(), [&](const auto& r) { return r->id == g.id; });
+            if (it == q.store_.end())
+                continue;
+            Row& r = **it;
+            if (r.status == UpdateStatus::Deleted && g.status == UpdateStatus::Inserted) {
+                // inserted and deleted since: the database never had it
+                q.store_.erase(it);
+                continue;
+            }
+            if (r.status == UpdateStatus::Unmodified || r.status == UpdateStatus::Modified)
+                r.status = g.status;
+            r.original = g.status == UpdateStatus::Inserted ? std::vector<QVariant>{} : g.original;
+            r.cacheOrder = g.cacheOrder;
+        }
+        for (auto& r : *excluidos) {
+            r->status = UpdateStatus::Deleted;
+            q.store_.push_back(std::move(r));
+        }
+        excluidos->clear();
+    });
+}
+
 void Query::cancelUpdates()
 {
     if (!active())
