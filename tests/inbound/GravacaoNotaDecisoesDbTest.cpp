@@ -3,6 +3,7 @@
 #include "NotaEntradaTestSupport.h"
 
 #include "FakeReclassificacao.h"
+#include "GravacaoNotaTestSupport.h"
 #include "core/U_KAVRO_Auditoria.h"
 #include "dbpackages/PKG_RPL.h"
 #include "inbound/AvaliacaoDivergencias.h"
@@ -17,24 +18,15 @@ namespace {
 
 class GravacaoNotaDecisoesDb : public test::NotaEntradaDbTest {
 protected:
-    // A divergence row; a pending one gets an occurrence item, so that the validation keeps it.
     void insereDivergencia(int nota, const QString& tipo, const QString& situacao)
     {
-        db::Query q(db());
-        q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA (SEQUENCIAL_NOTA_ENTRADA, DESCRICAO, TIPO, SITUACAO)"
-                << " VALUES (:NOTA, :DESCRICAO, :TIPO, :SITUACAO)";
-        q.paramByName("NOTA").setAsFloat(nota);
-        q.paramByName("DESCRICAO").setAsString(QStringLiteral("divergência %1 %2 %3").arg(tipo, situacao).arg(++divergencias_));
-        q.paramByName("TIPO").setAsString(tipo);
-        q.paramByName("SITUACAO").setAsString(situacao);
-        q.execSql();
-        if (situacao == QLatin1String("R"))
-            return;
-        db::Query item(db());
-        item.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_DIVERGENCIA, SITUACAO)"
-                   << " SELECT MAX(ID_NOTA_ENTRADA_DIVERGENCIA), 'P' FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA";
-        item.execSql();
+        test::insereDivergencia(db(), nota, tipo, situacao);
     }
+    void configuraWebhook(bool comUrl = true, const QString& recurso = QStringLiteral("Reclassificacao"))
+    {
+        test::configuraWebhook(db(), comUrl, recurso);
+    }
+    void insereItemComposto(int nota, const test::Composicao& c) { test::insereItemComposto(db(), nota, c); }
     int conta(const QString& sql) const
     {
         db::Query q(db());
@@ -42,49 +34,6 @@ protected:
         q.open();
         return q.field(0).asInteger();
     }
-
-    // The webhook configured: the API, its address and the resource.
-    void configuraWebhook(bool comUrl = true, const QString& recurso = QStringLiteral("Reclassificacao"))
-    {
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL) VALUES (9670, "
-                            "'QuorvaneWebhooks Producao', %1)")
-                 .arg(comUrl ? QStringLiteral("'https://webhooks.example/api'") : QStringLiteral("NULL")));
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, "
-                            "NOME_RECURSO) VALUES (9671, 9670, '%1')")
-                 .arg(recurso));
-    }
-
-    // What a composite item in stock is made of; each part may be left out.
-    struct Composicao {
-        bool composto = true;
-        bool lancamentoEstoque = true;
-        bool tipoEfd = true;
-        bool produtoItem = true;
-        bool produtoComponente = true;
-    };
-    void insereItemComposto(int nota, const Composicao& c)
-    {
-        exec("INSERT INTO KAVRO_FIS.TIPO_ITEM_EFD (ID_TIPO_ITEM_EFD, CODIGO, DESCRICAO) VALUES (9672, '04', 'PRODUTO ACABADO')");
-        exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME) VALUES (9673, 'KIT CHURRASCO')");
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, ID_TIPO_ITEM_EFD) VALUES (9674, 'PICANHA', %1)")
-                 .arg(c.tipoEfd ? "9672" : "NULL"));
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, "
-                            "CODIGO_MATERIAL, VALOR_TOTAL) VALUES (9675, %1, 9673, 0)")
-                 .arg(nota));
-        if (c.lancamentoEstoque)
-            exec("INSERT INTO KAVRO_MAT.CONTA_CORRENTE_ESTOQUE (SEQUENCIAL_MATERIAL, CODIGO_MATERIAL, CODIGO_EMPRESA) "
-                 "VALUES (9676, 9674, 1)");
-        if (c.composto)
-            exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA_COMPOSTO (ID_ITEM_ENTRADA_COMPOSTO, SEQUENCIAL_ITEM_ENTRADA, "
-                 "CODIGO_MATERIAL, QUANTIDADE, SEQUENCIAL_ESTOQUE) VALUES (9677, 9675, 9674, 2, 9676)");
-        if (c.produtoItem)
-            exec("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (9678, 9673)");
-        if (c.produtoComponente)
-            exec("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (9679, 9674)");
-    }
-
-private:
-    int divergencias_ = 0;
 };
 
 TEST_P(GravacaoNotaDecisoesDb, DivergencesGiveTheSituation)
@@ -248,7 +197,7 @@ TEST_P(GravacaoNotaDecisoesDb, WebhookPostedOnlyWhenAllFiveConditionsHold)
         const char* recurso = "Reclassificacao";
         const char* tipo = "I";
         const char* envia = "S";
-        Composicao composicao{};
+        test::Composicao composicao{};
         bool posta = true;
     };
     std::vector<Caso> casos(14);
