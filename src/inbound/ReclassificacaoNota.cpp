@@ -101,7 +101,17 @@ void notaEntradaAposGravar(bool exclusao, EstadoWebhookNota estado, const db::Da
     }
     if (falhou)
         throw Error(QStringLiteral("Erro ao comunicar com o WebHooks ") + falha);
+    // spent now, so that a second save of the same unit does not post again; armed again when the
+    // save's transaction rolls back, since its close or reopen was then not written (the editor's
+    // fields outlive the transaction)
+    const QString tipo = estado.Tipo_Operacao, envia = estado.EnviaWebHooks;
     estado.postado();
+    db.afterTransaction([&t = estado.Tipo_Operacao, &e = estado.EnviaWebHooks, tipo, envia](bool gravada) {
+        if (!gravada) {
+            t = tipo;
+            e = envia;
+        }
+    });
 }
 
 } // namespace kavro::inbound

@@ -43,7 +43,8 @@ bool reclassificacaoConfigurada();
 // reopen is armed and the invoice has composite items in stock; then the reclassification client
 // is made, told Post_Reclassificacao(key, Tipo_Operacao, "NF", "N") and freed. An answer other than
 // "OK", or an error, raises kavro::Error "Erro ao comunicar com o WebHooks " + its text and leaves
-// the state armed; "OK" disarms it.
+// the state armed; "OK" disarms it, until the transaction of the save rolls back. The two fields must
+// outlive that transaction.
 void notaEntradaAposGravar(bool exclusao, EstadoWebhookNota estado, const db::Database& db, double sequencialNotaEntrada);
 
 } // namespace kavro::inbound

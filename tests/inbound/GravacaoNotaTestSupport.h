@@ -15,8 +15,10 @@ inline void executaGravacaoTeste(const db::Database& d, const QString& sql)
     q.execSql();
 }
 
-// A divergence row; a pending one gets an occurrence item, so that the validation keeps it.
-inline void insereDivergencia(const db::Database& d, int nota, const QString& tipo, const QString& situacao)
+// A divergence row; a pending one gets an occurrence item, so that the validation keeps it (an
+// approved one, "A", is kept also when the save unlinks the invoice from the console).
+inline void insereDivergencia(const db::Database& d, int nota, const QString& tipo, const QString& situacao,
+                              const QString& situacaoOcorrencia = QStringLiteral("P"))
 {
     static int divergencias = 0;
     db::Query q(d);
@@ -29,8 +31,11 @@ inline void insereDivergencia(const db::Database& d, int nota, const QString& ti
     q.execSql();
     if (situacao == QLatin1String("R"))
         return;
-    executaGravacaoTeste(d, QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_DIVERGENCIA, SITUACAO)"
-                                           " SELECT MAX(ID_NOTA_ENTRADA_DIVERGENCIA), 'P' FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA"));
+    db::Query item(d);
+    item.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA_OCORR_ITEM (ID_NOTA_ENTRADA_DIVERGENCIA, SITUACAO)"
+               << " SELECT MAX(ID_NOTA_ENTRADA_DIVERGENCIA), :SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA";
+    item.paramByName("SITUACAO").setAsString(situacaoOcorrencia);
+    item.execSql();
 }
 
 // The webhook configured: the API, its address and the resource.
