@@ -37,14 +37,15 @@ protected:
         return nota;
     }
 
-    // The editor over the browse form's current row, in edit state as Alter leaves it.
+    // The editor over the browse form's current row, in edit state as Alter leaves it, its show
+    // handler run.
     inbound::TF_Nota_Entrada_Detalhe_Novo& editorSobre(inbound::TF_Nota_Entrada_Novo& f, int nota)
     {
         inbound::TF_Nota_Entrada_Detalhe_Novo* e = inbound::F_Nota_Entrada_Detalhe_Novo;
         EXPECT_NE(e, nullptr);
         EXPECT_TRUE(posiciona(f.Q_Nota_Entrada, nota));
         e->MainTable = &f.Q_Nota_Entrada;
-        e->preparaGravacao();
+        e->FormShow(e);
         e->auxT = 1;
         e->numero_antigo = f.Q_Nota_Entrada.fieldByName("NOTA_ENTRADA").asFloat();
         for (const inbound::DatasetFilhoNota& filho : e->datasetsFilhos())
