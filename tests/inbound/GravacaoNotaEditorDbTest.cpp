@@ -10,6 +10,7 @@
 #include "inbound/ReclassificacaoNota.h"
 #include "platform/db/StatementFaults.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 
 using namespace kavro;
@@ -248,6 +249,45 @@ TEST_P(GravacaoNotaEditorDb, RequesterAndAuditRunOnlyForAnInvoiceLeftOpenByItsDi
         log.paramByName("T").setAsString(QStringLiteral("(Alteração) Numero Antigo da Nota: %1 - %").arg(numero));
         log.open();
         EXPECT_EQ(log.recordCount(), c.audita ? 1 : 0);
+        liberaForm();
+    }
+}
+
+TEST_P(GravacaoNotaEditorDb, NewSavesTheInvoiceAndOpensANewOneUnlockingThePartyOfAnOpenInvoice)
+{
+    struct Caso {
+        const char* nome;
+        const char* situacao;
+        bool desbloqueia;
+    };
+    const Caso casos[] = {
+        {"open", "A", true},
+        {"with warnings", "V", true},
+        {"closed", "F", false},
+        {"cancelled", "C", false},
+    };
+    int numero = 9680;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Nota n;
+        n.numero = ++numero;
+        n.situacao = QString::fromLatin1(c.situacao);
+        const int nota = insereNota(n);
+        inbound::TF_Nota_Entrada_Novo& f = abre();
+        inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);
+        e.DBEdit1->setEnabled(false);
+        e.DBEdtCNPJPessoa->setEnabled(false);
+        e.Edit1->addItem(QStringLiteral("1.102"));
+        e.Edit1->setCurrentIndex(0);
+        db::Query& q = f.Q_Nota_Entrada;
+        q.fieldByName("OBSERVACOES").setAsString(QStringLiteral("antes do novo"));
+        e.B_NovoClick(e.B_Novo);
+        EXPECT_EQ(e.DBEdit1->isEnabled(), c.desbloqueia);
+        EXPECT_EQ(e.DBEdtCNPJPessoa->isEnabled(), c.desbloqueia);
+        EXPECT_EQ(e.Edit1->currentText().isEmpty(), c.desbloqueia);
+        EXPECT_EQ(gravadoNota(nota, "OBSERVACOES").toString().toStdString(), "antes do novo");
+        EXPECT_EQ(q.state(), db::DatasetState::Insert);
+        q.cancel();
         liberaForm();
     }
 }
