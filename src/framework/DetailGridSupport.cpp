@@ -45,8 +45,7 @@ void executaEmTransacao(db::Query& tabela, const std::function<void()>& escrita,
             throw;
         }
     }
-    // inside a caller's transaction the cache comes back if that transaction rolls back
-    tabela.commitUpdatesWithTransaction();
+    tabela.commitUpdates();
 }
 
 } // namespace

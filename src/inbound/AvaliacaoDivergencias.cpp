@@ -17,7 +17,7 @@ int contaDivergenciasDoTipo(const db::Database& db, double sequencialNota, const
             << "  FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA D"
             << " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA"
             << "   AND D.TIPO = :TIPO"
-            << "   AND NVL(D.SITUACAO, ' ') <> 'R'";
+            << "   AND D.SITUACAO <> 'R'";
     q.paramByName("SEQUENCIAL_NOTA").setAsFloat(sequencialNota);
     q.paramByName("TIPO").setAsString(tipo);
     q.open();

@@ -11,6 +11,7 @@
 #include "inbound/ReclassificacaoNota.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/CacheAteCommit.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
@@ -68,6 +69,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* /*Sender*/)
         // One unit of work: a failure anywhere (the evaluation's own save, the packages, the close,
         // the save itself, the webhook) leaves the database as it was and the row in edit state with
         // what the user typed. A refusal keeps what ran before it, as each step stood alone.
+        db::KeepCacheUntilCommit cacheDaUnidade(nota);
         std::optional<db::Transaction> unidade;
         if (nota.hasDatabase())
             unidade.emplace(nota.database());

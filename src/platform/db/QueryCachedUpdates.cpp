@@ -2,6 +2,8 @@
 // cached updates: apply, commit, cancel, revert.
 #include "platform/db/Query.h"
 
+#include "platform/db/CacheAteCommit.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
@@ -12,6 +14,33 @@
 #include <utility>
 
 namespace kavro::db {
+namespace {
+
+std::vector<const Query*>& cachesAteCommit()
+{
+    static std::vector<const Query*> datasets;
+    return datasets;
+}
+
+// set while commitUpdatesWithTransaction clears the cache it has kept aside
+bool limpandoCacheMantido = false;
+
+} // namespace
+
+KeepCacheUntilCommit::KeepCacheUntilCommit(const Query& dataset) : dataset_(&dataset) { cachesAteCommit().push_back(dataset_); }
+
+KeepCacheUntilCommit::~KeepCacheUntilCommit()
+{
+    auto& v = cachesAteCommit();
+    if (auto it = std::find(v.begin(), v.end(), dataset_); it != v.end())
+        v.erase(it);
+}
+
+bool keepsCacheUntilCommit(const Query& dataset)
+{
+    const auto& v = cachesAteCommit();
+    return std::find(v.begin(), v.end(), &dataset) != v.end();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writing records through the update object
@@ -134,6 +163,10 @@ void Query::applyUpdates()
 
 void Query::commitUpdates()
 {
+    if (!limpandoCacheMantido && keepsCacheUntilCommit(*this) && hasDatabase() && database().inTransaction()) {
+        commitUpdatesWithTransaction();
+        return;
+    }
     for (auto it = store_.begin(); it != store_.end();) {
         Row& r = **it;
         if (r.status == UpdateStatus::Deleted) {
@@ -173,6 +206,8 @@ void Query::commitUpdatesWithTransaction()
             gravados->push_back({r.id, r.status, r.original, r.cacheOrder});
         ++it;
     }
+    limpandoCacheMantido = true;
+    ScopeExit fim{[] { limpandoCacheMantido = false; }};
     commitUpdates();
     const quint64 generation = rowsGeneration_;
     QPointer<Query> self(this);
