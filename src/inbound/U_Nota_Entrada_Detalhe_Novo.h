@@ -498,6 +498,11 @@ public:
     bool validar_emissao_compra();
     void verifica_conta_contabil(double codigo_empenho);
     QString retornaSituacaoNfe(double sequencialNotaEntrada);
+    // At each show: the webhook state of another invoice or an earlier showing is dropped and the
+    // commit hook installed.
+    void preparaGravacao();
+    // The company uses the divergence console (the browse form's utiliza_console_divergencia).
+    bool usaConsoleDivergencia();
 
     // ---- operations of the header and the tabs (filled by their own work) ----
     void DBEdit28Exit(QObject* Sender);             // the category rules
