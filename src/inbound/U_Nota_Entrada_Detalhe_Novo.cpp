@@ -259,6 +259,7 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
     subDialogos_.reset();
     ContextoEditorNota& contexto = contextoEditorNota();
     if (contexto.Q_Item_Entrada == &Q_Item_Entrada) {
+        contexto.Q_Nota_Entrada = nullptr;
         contexto.Q_Item_Entrada = nullptr;
         contexto.Q_Titulo_Pagar = nullptr;
         contexto.cfopSelecionado = {};
@@ -313,6 +314,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
     DBEdtCNPJPessoa->setDataSource(ds);
     DBText1->setDataSource(ds);
     HabilitaFornecedorOuCliente(0);
+    if (subDialogos_)
+        contextoEditorNota().Q_Nota_Entrada = ds ? ds->dataSet() : nullptr;
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(int Devolucao)

@@ -309,6 +309,43 @@ TEST_P(EditorNotaDetalhe, ANewInvoiceHasNoOldNumberAndEachShowStartsClean)
     EXPECT_FALSE(f.Q_Nota_Entrada.editing());
 }
 
+// An item editor whose discount check, run by the show, finds a problem when told to.
+class ItemQueAcusa : public FakeItem {
+public:
+    using FakeItem::FakeItem;
+    bool acusa = false;
+    bool configurarCampoDesconto(double item, double desconto, const QString& gravar) override
+    {
+        if (acusa)
+            inbound::F_Nota_Entrada_Detalhe_Novo->encontrouDivergencia = true;
+        return FakeItem::configurarCampoDesconto(item, desconto, gravar);
+    }
+};
+
+TEST_P(EditorNotaDetalhe, AProblemFoundDuringAShowEndsThatShowOnTheConferenceTabOnly)
+{
+    ItemQueAcusa* item = nullptr;
+    framework::ScopedFormFactory<inbound::INota_Entrada_Detalhe_Item_Novo> fabrica([&item](QWidget*) {
+        auto f = std::make_unique<ItemQueAcusa>(std::make_shared<RegistroChamadas>());
+        item = f.get();
+        return std::unique_ptr<inbound::INota_Entrada_Detalhe_Item_Novo>(std::move(f));
+    });
+    const int chave = insereNota({.numero = 65});
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    ASSERT_NE(item, nullptr);
+    item->acusa = true;
+    altera(f, chave, [](TF_Nota_Entrada_Detalhe_Novo& e) {
+        EXPECT_EQ(e.PageControl1->currentWidget(), e.TabSheetConferencia);
+        e.close();
+    });
+    item->acusa = false;
+    altera(f, chave, [](TF_Nota_Entrada_Detalhe_Novo& e) {
+        EXPECT_FALSE(e.encontrouDivergencia);
+        EXPECT_EQ(e.PageControl1->currentWidget(), e.TabSheetItens);
+        e.close();
+    });
+}
+
 TEST_P(EditorNotaDetalhe, CloseAsksAboutInvoiceExpensesThatDifferFromTheTotal)
 {
     const int chave = insereNota({.numero = 70});
