@@ -28,6 +28,9 @@ bool abaVisivel(const QTabWidget* paginas, QWidget* aba)
 
 class EditorNotaDetalhe : public NotaEntradaDbTest {
 protected:
+    // the sub-dialogs are fakes, whatever another test left installed
+    FakesFormularios subDialogos;
+
     void configura(const char* coluna, const QVariant& valor)
     {
         db::Query q(db());
