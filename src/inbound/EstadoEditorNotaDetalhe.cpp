@@ -24,6 +24,29 @@ void foca(QWidget* w)
 EstadoEditorNotaDetalhe::EstadoEditorNotaDetalhe(TF_Nota_Entrada_Detalhe_Novo* editor) : editor_(editor) {}
 EstadoEditorNotaDetalhe::~EstadoEditorNotaDetalhe() = default;
 
+QString EstadoEditorNotaDetalhe::erroChaveAcessoSefaz() const
+{
+    // "N": no situation of the key is pending
+    if (!editor_ || editor_->ErroChaveAcessoSefaz == QLatin1String("N"))
+        return {};
+    return editor_->ErroChaveAcessoSefaz;
+}
+
+int EstadoEditorNotaDetalhe::nfeProdutorRural() const { return editor_ ? editor_->vNFE_Produtor_Rural : 0; }
+int EstadoEditorNotaDetalhe::planoContasUnificado() const { return editor_ ? editor_->plano_contas_unificado : 0; }
+int EstadoEditorNotaDetalhe::contratoDespesa() const { return editor_ ? editor_->contrato_despesa : 0; }
+bool EstadoEditorNotaDetalhe::validaOrdemCompraAnimais() const { return editor_ && editor_->valida_ordem_compra_animais; }
+
+bool EstadoEditorNotaDetalhe::semOrdensCompraAnimais() const
+{
+    return !editor_ || !editor_->qryOrdCompAnimais.active() || editor_->qryOrdCompAnimais.isEmpty();
+}
+
+bool EstadoEditorNotaDetalhe::notaFechada() const
+{
+    return editor_ && editor_->b_conferir_nota && editor_->b_conferir_nota->text() == QLatin1String("&Reabrir Nota");
+}
+
 bool EstadoEditorNotaDetalhe::mostrando() const { return editor_ && editor_->isVisible(); }
 
 bool EstadoEditorNotaDetalhe::chaveAcessoHabilitada() const
@@ -77,6 +100,16 @@ void EstadoEditorNotaDetalhe::ativaAbaItens()
 {
     if (editor_ && editor_->PageControl1 && editor_->TabSheetItens)
         editor_->PageControl1->setCurrentWidget(editor_->TabSheetItens);
+}
+
+void EstadoEditorNotaDetalhe::ajustaObjetoCusto(const ControlesObjetoCusto& controles)
+{
+    if (!editor_)
+        return;
+    if (editor_->b_objeto_custo)
+        editor_->b_objeto_custo->setEnabled(controles.botaoHabilitado);
+    if (editor_->DBEdit24)
+        editor_->DBEdit24->setReadOnly(controles.somenteLeitura);
 }
 
 void EstadoEditorNotaDetalhe::bloqueiaCategoriaEmpresa(bool categoria, bool empresa)

@@ -1,7 +1,9 @@
 #pragma once
-// The invoice editor as the row rules see it: its window, the party label and edit, the model,
-// series and key edits, the items tab, and the category and company edits a post locks. What the
-// editor does not have yet answers with the defaults of IEstadoEditorNota.
+// The invoice editor as the row rules see it: its state fields (the key's situation at the tax
+// authority, the rural-producer switch, the chart of accounts, the expense contract, the animal
+// purchase orders), the close button's direction, its window, the party label and edit, the model,
+// series and key edits, the items tab, the cost object and the category and company edits a post
+// locks.
 #include "inbound/RegrasNotaEntrada.h"
 
 #include <QPointer>
@@ -15,6 +17,13 @@ public:
     explicit EstadoEditorNotaDetalhe(TF_Nota_Entrada_Detalhe_Novo* editor);
     ~EstadoEditorNotaDetalhe() override;
 
+    QString erroChaveAcessoSefaz() const override;
+    int nfeProdutorRural() const override;
+    int planoContasUnificado() const override;
+    int contratoDespesa() const override;
+    bool validaOrdemCompraAnimais() const override;
+    bool semOrdensCompraAnimais() const override;
+    bool notaFechada() const override;
     bool mostrando() const override;
     bool chaveAcessoHabilitada() const override;
     QString rotuloParte() const override;
@@ -26,6 +35,7 @@ public:
     void focaChaveAcesso() override;
     void focaFornecedor() override;
     void ativaAbaItens() override;
+    void ajustaObjetoCusto(const ControlesObjetoCusto& controles) override;
     void bloqueiaCategoriaEmpresa(bool categoria, bool empresa) override;
 
 private:

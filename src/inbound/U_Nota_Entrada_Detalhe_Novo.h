@@ -408,6 +408,7 @@ public:
     db::Query Q_Protocolo{QStringLiteral("Data_Base"), this};
     db::Query qryConsultaSituacaoChave{QStringLiteral("Data_Base"), this};
     db::Query Q_ParametrosEDoc{QStringLiteral("Data_Base"), this};
+    db::DataSource DS_CartaFrete{&Q_CartaFrete, this};
 
     // The editable child datasets in the order FormShow reopens them.
     std::vector<DatasetFilhoNota> datasetsFilhos();
@@ -526,9 +527,26 @@ public:
     bool regraFinanceiraBloqueada();                // the return's occurrence report is paid by card
     void Valor_Total(QObject* Sender);
 
+    // The configuration row as this show read it (a column the installation lacks reads as Null).
+    QVariant configuracao(const QString& coluna) const;
+
 private:
+    struct SubDialogos;
     void montaControles();
     void montaDatasets();
+    void montaConsultas();
+    void criaSubDialogos();
+    void liberaSubDialogos();
+    void leConfiguracao();
+    void leChavesCategoria();
+    void aplicaNumeros();
+    void aplicaTitulosReceber();
+    void abreCartaFrete();
+    void fechaDatasets();
+    QVariant valorNota(const QString& campo) const;
+
+    std::unique_ptr<SubDialogos> subDialogos_;
+    std::unique_ptr<db::Query> configuracao_;
 
     std::unique_ptr<Ui::TF_Nota_Entrada_Detalhe_Novo> ui_;
 };

@@ -113,6 +113,73 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasets()
         filho.dataset->setUpdateObject(filho.atualizacao);
         filho.dataset->keyFields = filho.chaves;
     }
+    montaConsultas();
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::montaConsultas()
+{
+    // the company's sales parameters; the finance ones join them with their own table
+    Q_Parametros.setObjectName(QStringLiteral("Q_Parametros"));
+    Q_Parametros.sql() = QStringList{
+        QStringLiteral("SELECT /*PRG #1754*/ V.CODIGO_EMPRESA, V.SERIE_MATERIA_PRIMA, V.ESPECIE_MATERIA_PRIMA,"),
+        QStringLiteral("       V.CONTROLA_NUMERACAO_NOTA, V.ESPECIE_DEVOLUCAO_SAIDA, V.SERIE_DEVOLUCAO_SAIDA,"),
+        QStringLiteral("       V.SERIE_NFE_ENT_PRODUTOR_RURAL, V.ESPECIE_NFE_ENT_PRODUTOR_RURAL,"),
+        QStringLiteral("       NVL(V.VERSAO_XML_NFE, '3.10') VERSAO_XML_NFE"),
+        QStringLiteral("  FROM KAVRO_VEN.PARAMETROS V"),
+        QStringLiteral(" WHERE V.CODIGO_EMPRESA = :CODIGO_EMPRESA")};
+
+    // the freight letter the invoice pays and its CT-e; the letter's number is the CT-e's series and
+    // number, padded to 13 digits
+    Q_CartaFrete.setObjectName(QStringLiteral("Q_CartaFrete"));
+    Q_CartaFrete.sql() = QStringList{
+        QStringLiteral("SELECT /*PRG #1754*/ CF.SEQUENCIAL_CARTA_FRETE, CF.VALOR_SUBCONTRATACAO VALOR_CARTA_FRETE,"),
+        QStringLiteral("       C.ID_CTE, C.CHAVE_ACESSO CHAVE_ACESSO_CTE, C.NUMERO_DOCUMENTO NUMERO_CTE, C.SERIE SERIE_CTE,"),
+        QStringLiteral("       C.VALOR_PRESTACAO_SERVICO_TOTAL VALOR_CTE, C.CODIGO_EMPRESA, E.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA"),
+        QStringLiteral("  FROM KAVRO_FIS.CTE_CARTA_FRETE CF"),
+        QStringLiteral("  JOIN KAVRO_FIS.CTE C ON C.ID_CTE = CF.ID_CTE"),
+        QStringLiteral("  LEFT JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"),
+        QStringLiteral(" WHERE CF.SEQUENCIAL_CARTA_FRETE = :SEQUENCIAL_CARTA_FRETE")};
+    Q_CartaFrete.addCalculatedField(QStringLiteral("NUMERO_CARTA_FRETE"), db::FieldType::String, 13);
+    Q_CartaFrete.onCalcFields = [](db::Query& q) {
+        const db::Field& numero = q.fieldByName(QStringLiteral("NUMERO_CTE"));
+        const QString texto = q.fieldByName(QStringLiteral("SERIE_CTE")).asString() +
+                              (numero.isNull() ? QString() : QString::number(numero.asLargeInt()));
+        q.fieldByName(QStringLiteral("NUMERO_CARTA_FRETE")).setValue(texto.rightJustified(13, QLatin1Char('0')));
+    };
+
+    Q_VerificaNotasReferenciadas.setObjectName(QStringLiteral("Q_VerificaNotasReferenciadas"));
+    Q_VerificaNotasReferenciadas.sql() = QStringList{
+        QStringLiteral("SELECT /*PRG #1754*/ KAVRO_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA(:SEQUENCIAL_NOTA) VERIFICA"),
+        QStringLiteral("  FROM DUAL")};
+
+    // the lists and look-ups the show reopens; their tabs give them their own SQL
+    qryTipoLigacao.sql() = QStringList{QStringLiteral("SELECT /*PRG #1754*/ T.CODIGO_TIPO_LIGACAO CODIGO, T.DESCRICAO"),
+                                       QStringLiteral("  FROM KAVRO_FIS.V_TIPO_LIGACAO T ORDER BY T.CODIGO_TIPO_LIGACAO")};
+    qryGrupoTensao.sql() = QStringList{QStringLiteral("SELECT /*PRG #1754*/ T.CODIGO_GRUPO_TENSAO CODIGO, T.DESCRICAO"),
+                                       QStringLiteral("  FROM KAVRO_FIS.V_GRUPO_TENSAO T ORDER BY T.CODIGO_GRUPO_TENSAO")};
+    Q_TipoDocRelacionados.sql() = QStringList{
+        QStringLiteral("SELECT 'NE' CODIGO, 'Nota Entrada' DESCRICAO FROM DUAL"),
+        QStringLiteral("UNION ALL SELECT 'NS', 'Nota Saída' FROM DUAL"),
+        QStringLiteral("UNION ALL SELECT 'RG', 'Recebimento de Gado' FROM DUAL"),
+        QStringLiteral("UNION ALL SELECT 'NP', 'Nota Fiscal Produtor' FROM DUAL"),
+        QStringLiteral("UNION ALL SELECT 'CT', 'CT-e' FROM DUAL")};
+    Q_Total_Custo.sql() = QStringList{
+        QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(C.VALOR), 0) VALOR_DISTRIBUIDO"),
+        QStringLiteral("  FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO C"),
+        QStringLiteral(" WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")};
+    Q_BO.sql() = QStringList{QStringLiteral("SELECT /*PRG #1754*/ B.*"),
+                             QStringLiteral("  FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B"),
+                             QStringLiteral(" WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
+                             QStringLiteral("   AND (B.OPERACAO IS NULL OR B.OPERACAO <> 'R')")};
+    Q_OrdemAbastecimento.sql() = QStringList{QStringLiteral("SELECT /*PRG #1754*/ A.*"),
+                                             QStringLiteral("  FROM KAVRO_FIS.CTE_VIAGEM_ABASTECIMENTO A"),
+                                             QStringLiteral(" WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")};
+    Q_EspecieSerie.sql() = QStringList{QStringLiteral("SELECT /*PRG #1754*/ M.ESPECIE_PADRAO, M.SERIE_PADRAO, M.FORMATO_SERIE"),
+                                       QStringLiteral("  FROM KAVRO_FIS.MODELO_DOCUMENTO_EFD M"),
+                                       QStringLiteral(" WHERE M.CODIGO = :CODIGO")};
+    for (db::Query* q : {&qryTipoLigacao, &qryGrupoTensao, &Q_TipoDocRelacionados, &Q_Total_Custo, &Q_BO, &Q_OrdemAbastecimento,
+                         &Q_EspecieSerie})
+        q->readOnly = true;
 }
 
 } // namespace kavro::inbound
