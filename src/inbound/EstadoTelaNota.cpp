@@ -81,6 +81,19 @@ AcoesTela botoesSituacaoNota(const QString& situacao)
     return l.acoes;
 }
 
+AcoesTela travasDaNotaTela(const QString& origem, bool notaNova)
+{
+    ListaAcoesTela l;
+    l.habilita(QStringLiteral("b_reabrir"), false);
+    if (!notaNova)
+        l.habilita(QStringLiteral("DBEdit28"), false).habilita(QStringLiteral("b_categoria"), false);
+    if (origem == QLatin1String("R"))
+        for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "Adiciona2", "Modifica2",
+                                 "Exclui2", "GroupBox1", "b_add_item", "b_exclui_item"})
+            l.habilita(QString::fromLatin1(nome), false);
+    return l.acoes;
+}
+
 ResultadoAtivaDesativaTela ativaDesativaTela(const EntradaAtivaDesativaTela& e)
 {
     const bool status = e.status;

@@ -83,6 +83,12 @@ ResultadoAtivaDesativaTela ativaDesativaTela(const EntradaAtivaDesativaTela& e);
 // or for a category that does not exist.
 QString permitirDigitacaoManualCategoria(const db::Database& db, const QVariant& categoria);
 
+// What the show locks for the invoice itself and an enabled screen keeps locked (the screen lock and
+// the analysis lock enable whole panels): reopening divergences, which a write-off or the workflow
+// gives; the category of a saved invoice; the titles, orders and items of an invoice made by a receipt
+// (origin "R").
+AcoesTela travasDaNotaTela(const QString& origem, bool notaNova);
+
 // The identifying header fields: locked once the invoice has an item or a title; otherwise editable,
 // the document number only while the category field is enabled (a new invoice).
 AcoesTela habilitaDesabilitaCampos(bool temItens, bool temTitulos, bool categoriaHabilitada);

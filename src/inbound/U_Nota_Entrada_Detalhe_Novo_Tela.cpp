@@ -120,6 +120,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ativaDesativaTela(bool status)
     aplicaAcoesNaTela(r.acoes);
     if (r.aplicaRegraFinanceira)
         cxDB_RegraFinanceira->setEnabled(!regraFinanceiraBloqueada());
+    if (status)
+        aplicaAcoesNaTela(travasDaNotaTela(valorNota(QStringLiteral("ORIGEM")).toString(), auxT == 0));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::habilitaDesabilitaCampos()
@@ -151,6 +153,8 @@ void TF_Nota_Entrada_Detalhe_Novo::habilitaTelaAnalise(bool status)
             grupos << g->objectName();
     aplicaAcoesNaTela(inbound::habilitaTelaAnalise(status, MainTable ? MainTable->fieldByName("SITUACAO").asString() : QString(),
                                                        abas, grupos));
+    if (status && MainTable)
+        aplicaAcoesNaTela(travasDaNotaTela(valorNota(QStringLiteral("ORIGEM")).toString(), auxT == 0));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)

@@ -249,7 +249,8 @@ TEST_P(EditorNotaDetalhe, WhatTheShowSetsByConfigurationSituationAndOrigin)
              EXPECT_EQ(e.numero_antigo, 52);
              EXPECT_FALSE(e.DBEdit28->isEnabled());
              EXPECT_FALSE(e.b_categoria->isEnabled());
-             EXPECT_FALSE(e.DBEdit31->isEnabled());
+             // without items or titles its currency can still be changed
+             EXPECT_TRUE(e.DBEdit31->isEnabled());
              // no cost date configured: no financial distribution
              EXPECT_FALSE(e.GrCusto->isVisibleTo(&e));
              // the company does not compensate receivables: the titles straight on the financial tab

@@ -240,6 +240,34 @@ TEST(EstadoTelaNota, AnalysisLockLeavesItemsConferenceAndOrderDivergences)
     }
 }
 
+TEST(EstadoTelaNota, AnEnabledScreenKeepsTheInvoicesOwnLocks)
+{
+    struct Caso {
+        const char* nome;
+        const char* origem;
+        bool notaNova;
+        bool categoriaTravada;
+        bool origemTravada;
+    };
+    const Caso casos[] = {
+        {"new, typed here", "M", true, false, false},
+        {"saved, typed here", "M", false, true, false},
+        {"saved, made by a receipt", "R", false, true, true},
+        {"new, made by a receipt", "R", true, false, true},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const AcoesTela acoes = travasDaNotaTela(QString::fromLatin1(c.origem), c.notaNova);
+        EXPECT_EQ(estadoDe(acoes, "b_reabrir").habilitado, std::optional<bool>(false));
+        for (const char* nome : {"DBEdit28", "b_categoria"})
+            EXPECT_EQ(estadoDe(acoes, nome).habilitado.has_value(), c.categoriaTravada) << nome;
+        for (const char* nome : {"b_add_vencimento", "Exclui2", "GroupBox1", "b_add_item", "b_exclui_item"})
+            EXPECT_EQ(estadoDe(acoes, nome).habilitado.has_value(), c.origemTravada) << nome;
+        for (const AcaoTela& a : acoes)
+            EXPECT_FALSE(a.valor) << a.controle.toStdString();  // it only locks
+    }
+}
+
 TEST(EstadoTelaNota, LowerPageControlAndCostGroup)
 {
     EXPECT_FALSE(exibePageControlInferior(false, false, false));

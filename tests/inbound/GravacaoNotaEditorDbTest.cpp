@@ -253,12 +253,12 @@ TEST_P(GravacaoNotaEditorDb, RequesterAndAuditRunOnlyForAnInvoiceLeftOpenByItsDi
     }
 }
 
-TEST_P(GravacaoNotaEditorDb, NewSavesTheInvoiceAndOpensANewOneUnlockingThePartyOfAnOpenInvoice)
+TEST_P(GravacaoNotaEditorDb, NewSavesTheInvoiceAndOpensAnEditableNewOne)
 {
     struct Caso {
         const char* nome;
         const char* situacao;
-        bool desbloqueia;
+        bool limpaNatureza; // the open invoice's own unlock clears the CFOP box
     };
     const Caso casos[] = {
         {"open", "A", true},
@@ -282,9 +282,10 @@ TEST_P(GravacaoNotaEditorDb, NewSavesTheInvoiceAndOpensANewOneUnlockingThePartyO
         db::Query& q = f.Q_Nota_Entrada;
         q.fieldByName("OBSERVACOES").setAsString(QStringLiteral("antes do novo"));
         e.B_NovoClick(e.B_Novo);
-        EXPECT_EQ(e.DBEdit1->isEnabled(), c.desbloqueia);
-        EXPECT_EQ(e.DBEdtCNPJPessoa->isEnabled(), c.desbloqueia);
-        EXPECT_EQ(e.Edit1->currentText().isEmpty(), c.desbloqueia);
+        // the new invoice's show leaves its party editable whatever the last one was
+        EXPECT_TRUE(e.DBEdit1->isEnabled());
+        EXPECT_TRUE(e.DBEdtCNPJPessoa->isEnabled());
+        EXPECT_EQ(e.Edit1->currentText().isEmpty(), c.limpaNatureza);
         EXPECT_EQ(gravadoNota(nota, "OBSERVACOES").toString().toStdString(), "antes do novo");
         EXPECT_EQ(q.state(), db::DatasetState::Insert);
         q.cancel();

@@ -497,7 +497,8 @@ TEST_P(NotaEntradaForm, AlterBindsTheClientOfAReturnAndNewUnlocksTheCompany)
         EXPECT_EQ(editor->DBEdit1->dataField(), "CODIGO_CLIENTE");
         EXPECT_EQ(editor->DBText1->text(), "CLIENTE SIMPLES");
         EXPECT_FALSE(editor->DBEdit5->isEnabled());
-        EXPECT_FALSE(editor->DBDateEdit1->isEnabled());
+        // Alter locks the entry date; the show gives it back to an invoice without items or titles
+        EXPECT_TRUE(editor->DBDateEdit1->isEnabled());
         EXPECT_EQ(editor->PageControl1->currentWidget(), editor->TabSheetItens);
         return 0;
     });
