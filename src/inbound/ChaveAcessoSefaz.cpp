@@ -18,15 +18,6 @@ const char* const kCaminhoSincronizacaoSefaz = "/ManagerAPIWeb/nfe/envia";
 const char* const kPrefixoExcecaoSefaz = "EXCEPTION,EspdAPIWebAuthenticationException,";
 constexpr int kPausaSincronizacaoMs = 300;
 
-bool ausenteSefaz(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
-QString textoParametroSefaz(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::Double)
-        return QString::number(v.toDouble(), 'f', 0);
-    return v.toString();
-}
-
 bool temControleSefaz(const QString& s)
 {
     for (const QChar c : s)
@@ -136,37 +127,19 @@ void ConsultaChaveSefaz::limpaPainel()
 void ConsultaChaveSefaz::configuraServicoXml()
 {
     lidos_ = parametros_();
-    const struct {
-        const QVariant& valor;
-        const char* mensagem;
-    } exigidos[] = {
-        {lidos_.host, "Atenção! Host não configurado!"},   {lidos_.porta, "Atenção! Porta não configurada!"},
-        {lidos_.grupo, "Atenção! Grupo não configurado!"}, {lidos_.usuario, "Atenção! Usuario não configurado!"},
-        {lidos_.senha, "Atenção! Senha não configurada!"},
-    };
-    bool completo = true;
-    for (const auto& e : exigidos) {
-        if (ausenteSefaz(e.valor)) {
-            painel.texto = QString::fromUtf8(e.mensagem);
-            painel.cor = CorRotuloSefaz::Vermelho;
-            completo = false;
-        }
-    }
-    if (ausenteSefaz(lidos_.delimitador)) {
-        painel.texto = QStringLiteral("Atenção! Delimitador não configurado!");
-        painel.cor = CorRotuloSefaz::Vermelho;
-        completo = false;
-    }
     // a complete set-up leaves the label alone: the result of a synchronisation stays on it while the
     // key is looked up again
-    if (!completo) {
+    const QStringList ausentes = parametrosXmlAusentes(lidos_);
+    if (!ausentes.isEmpty()) {
+        painel.texto = ausentes.last();
+        painel.cor = CorRotuloSefaz::Vermelho;
         painel.rotuloVisivel = true;
         throw Error(QStringLiteral("Atenção! Host não configurado para CNPJ ") + lidos_.cnpj);
     }
-    cookie_ = cookieServicoXml(lidos_.cnpj, textoParametroSefaz(lidos_.grupo), textoParametroSefaz(lidos_.usuario),
-                               textoParametroSefaz(lidos_.senha));
-    ServerURL = enderecoServidorXml(textoParametroSefaz(lidos_.host), textoParametroSefaz(lidos_.porta));
-    delimitador_ = textoParametroSefaz(lidos_.delimitador);
+    cookie_ = cookieServicoXml(lidos_.cnpj, textoParametroXml(lidos_.grupo), textoParametroXml(lidos_.usuario),
+                               textoParametroXml(lidos_.senha));
+    ServerURL = enderecoServidorXml(textoParametroXml(lidos_.host), textoParametroXml(lidos_.porta));
+    delimitador_ = textoParametroXml(lidos_.delimitador);
 }
 
 void ConsultaChaveSefaz::sincronizaSefaz(const NotaChaveSefaz& nota)
@@ -239,7 +212,7 @@ void ConsultaChaveSefaz::consultaChaveSefaz(const NotaChaveSefaz& nota)
     if (!soDigitosSefaz(chave))
         return;   // only digits go into the store's filter
     const xmlimport::NFeStructArray registros =
-        servico->ConsultaNotasDestinadas(textoParametroSefaz(lidos_.grupo), lidos_.cnpj, periodo.first, periodo.second, 50,
+        servico->ConsultaNotasDestinadas(textoParametroXml(lidos_.grupo), lidos_.cnpj, periodo.first, periodo.second, 50,
                                          QStringLiteral(" chave like '") + chave + QLatin1Char('\''));
     for (const xmlimport::NFeStruct& r : registros) {
         if (r.chave.trimmed() != chave)
