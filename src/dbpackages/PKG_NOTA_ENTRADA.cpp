@@ -76,7 +76,7 @@ std::vector<LinhaRecepcao> recepcao(const db::Database& db, double sequencialNot
                              "SELECT I.CODIGO_MATERIAL, SUM(I.QUANTIDADE) QUANTIDADE, SUM(I.PESO) PESO"
                              "  FROM KAVRO_VEN.RECEPCAO_PRODUTO R"
                              "  JOIN KAVRO_VEN.ITEM_RECEPCAO_PRODUTO I ON I.ID_RECEPCAO_PRODUTO = R.ID_RECEPCAO_PRODUTO"
-                             " WHERE R.NUMERO_DOCUMENTO = :NUMERO AND R.SERIE_DOCUMENTO = :SERIE"
+                             " WHERE R.NUMERO_NOTA_ENTRADA = :NUMERO AND R.SERIE = :SERIE"
                              "   AND COALESCE(R.TIPO_DOCUMENTO, 'N') = 'N'"
                              " GROUP BY I.CODIGO_MATERIAL",
                              {{"NUMERO", c.numero}, {"SERIE", c.serie}});

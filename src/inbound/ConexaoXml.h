@@ -7,6 +7,7 @@
 #include "platform/http/HttpClient.h"
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <QVariant>
 
@@ -33,6 +34,11 @@ struct ConexaoXml {
 // The base address for a host and port: host + ":" + port when the host names its scheme, else
 // "https://" + host + ":" + port. The host is taken trimmed and in lower case.
 QString enderecoServidorXml(const QString& host, const QString& porta);
+
+// The messages of the missing parameters, in order: host, port, group, user, password, delimiter.
+QStringList parametrosXmlAusentes(const ParametrosConexaoXml& p);
+// A parameter as text (a port read as a number is written without decimals).
+QString textoParametroXml(const QVariant& v);
 
 // One red line for each missing parameter; raises "Atenção! Host não configurado para CNPJ " + cnpj
 // when any is missing, else the black line "Conectado no e-Doc (" + address + "). CNPJ: " + cnpj.

@@ -403,8 +403,8 @@ void RegrasNotaEntrada::verificaRecepcao()
 
         db::Query r(n.database());
         r.sql() << "SELECT COUNT(*) QTDE FROM kavro_ven.recepcao_produto R"
-                << " WHERE R.numero_documento = :nota_entrada"
-                << "   AND R.serie_documento = :serie"
+                << " WHERE R.numero_nota_entrada = :nota_entrada"
+                << "   AND R.serie = :serie"
                 << "   AND R.id_entidade = (SELECT F.id_entidade FROM kavro_mat.fornecedor F"
                 << "                         WHERE F.codigo_fornecedor = :fornecedor)";
         r.paramByName("nota_entrada").setAsFloat(nf.Nota_Entrada);
@@ -618,8 +618,8 @@ void RegrasNotaEntrada::verificaDataRecepcao(int possuiRecepcaoFisica)
             << "  FROM KAVRO_VEN.RECEPCAO_PRODUTO R"
             << "  JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = R.ID_ENTIDADE"
             << " WHERE R.TIPO_DOCUMENTO = 'N'"
-            << "   AND R.NUMERO_DOCUMENTO = :nota_entrada"
-            << "   AND R.SERIE_DOCUMENTO = :serie"
+            << "   AND R.NUMERO_NOTA_ENTRADA = :nota_entrada"
+            << "   AND R.SERIE = :serie"
             << "   AND R.CODIGO_EMPRESA = :empresa"
             << "   AND E.CODIGO_ENTIDADE = :fornecedor"
             << " ORDER BY R.ID_RECEPCAO_PRODUTO";

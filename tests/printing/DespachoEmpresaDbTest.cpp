@@ -174,7 +174,8 @@ TEST_P(DespachoEmpresa, AFailingReadStopsTheGuardedDispatchersAfterTheWarning)
     n.empresa = 4;
     n.itens = 1;
     insereNota(n);
-    db().execNative(isPostgres() ? "DROP TABLE kavro_mat.nota_entrada" : "DROP TABLE kavro_mat__nota_entrada");
+    // the views over the invoices go with it
+    db().execNative(isPostgres() ? "DROP TABLE kavro_mat.nota_entrada CASCADE" : "DROP TABLE kavro_mat__nota_entrada");
     for (const Despachante& d : kNorvesa) {
         ui::ScopedScriptedDialogs dialogs;
         Impressora imp;

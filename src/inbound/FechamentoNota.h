@@ -1,0 +1,82 @@
+#pragma once
+// The one command that closes ("&Fechar Nota") or reopens ("&Reabrir Nota") an inbound invoice, in
+// its order of steps: the key's situation at the tax authority and the recipient's confirmation, the
+// divergence console, the returned goods' weight, the accounting-API and automatic-origin locks, the
+// return invoice and the return lots, finished inventories, then the divergence evaluation (close) or
+// the tax assessments, the titles' observation, the receptions and the approved titles (reopen), and
+// the save. The statements before the save run on their own and stay written when a later step
+// refuses; a failing save restores the previous situation and saves it without webhook.
+#include "platform/db/Query.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace kavro::inbound {
+
+// What the command needs of the invoice editor; the names are the editor's own.
+class IEditorFechamentoNota {
+public:
+    virtual ~IEditorFechamentoNota();
+    // The caption of b_conferir_nota: "&Fechar Nota" closes, anything else reopens.
+    virtual QString captionConferirNota() const = 0;
+    virtual void setTipo_Operacao(const QString& tipo) = 0;
+    virtual void setEnviaWebHooks(const QString& envia) = 0;
+    // vNotaGeradaImportacaoXML and the invoice key the import gives.
+    virtual bool notaGeradaImportacaoXml() const = 0;
+    virtual double SequenceNotaEntradaImportacao() const = 0;
+    // encontrouDivergencia := True (import mode records instead of stopping).
+    virtual void setEncontrouDivergencia() = 0;
+    // The browse form's utiliza_console_divergencia of the company.
+    virtual int utilizaConsoleDivergencia() const = 0;
+    // GroupBox6 "Boletim Ocorrência" is visible; Q_BO has rows; GRB_RegraFinanceira is visible; an
+    // item of cxDB_RegraFinanceira is chosen.
+    virtual bool boletimOcorrenciaVisivel() const = 0;
+    virtual bool possuiBoletinsOcorrencia() const = 0;
+    virtual bool regraFinanceiraVisivel() const = 0;
+    virtual bool regraFinanceiraEscolhida() const = 0;
+    // The item taxation generated again (b_gera_tributacao).
+    virtual void b_gera_tributacaoClick() = 0;
+    // The divergence evaluation of the save: the row becomes "D", "V" or "F" ("F" sets EnviaWebHooks "S").
+    virtual void avaliaDivergencias() = 0;
+    // The edit base form's save (the commit hook posts the webhook).
+    virtual void Grava() = 0;
+    // After the command: the physical-receipt datasets, the screen lock, the rural property check,
+    // the active page, b_baixar, the key panel and the transport panel.
+    virtual void reabreRecepcaoFisica() = 0;
+    virtual void ativaDesativaTela(bool ativa) = 0;
+    virtual void verificaPropriedadeRural() = 0;
+    virtual void atualizaPaginaAtiva() = 0;
+    virtual void habilitaBaixar(bool habilitado) = 0;
+    virtual void configuraConsultaSefaz() = 0;
+    virtual void configuraPainelTransporte() = 0;
+};
+
+class FechamentoNota {
+public:
+    // `nota` is the browse form's Q_Nota_Entrada on the invoice.
+    FechamentoNota(db::Query& nota, IEditorFechamentoNota& editor) : nota_(nota), editor_(editor) {}
+
+    // Runs the close or the reopen; a refusal shows its message and aborts (kavro::Abort), an error
+    // of a service or of the save passes on.
+    void b_conferir_notaClick();
+
+    // The financial rule of a return invoice must be chosen (import mode records the problem).
+    void verificaRegraFinanceira();
+
+    // The tax authority's situation found by the last close ("", "AUTORIZADA", "CANCELADA").
+    const QString& situacaoSefaz() const { return situacaoSefaz_; }
+
+private:
+    void verificaSituacaoSefaz(double sequencial);
+    void verificaConsoleDivergencia(double sequencial);
+    void grava();
+    QVariant valor(const char* campo) const;
+    QString texto(const char* campo) const;
+    void poeEmEdicao();
+
+    db::Query& nota_;
+    IEditorFechamentoNota& editor_;
+    QString situacaoSefaz_;
+};
+
+} // namespace kavro::inbound
