@@ -2,6 +2,7 @@
 
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_Icms.h"
+#include "inbound/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
@@ -14,17 +15,11 @@ namespace {
 
 db::Database rcBase() { return db::Database::named(QStringLiteral("Data_Base")); }
 
-double rcNumero(const db::Query& q, const char* campo)
+// Writes a header value, the row put in edit state first.
+void rcGravaNota(db::Query& nota, const char* campo, const QVariant& v)
 {
-    const db::Field* f = q.findField(QString::fromLatin1(campo));
-    return f ? f->asFloat() : 0;
-}
-void rcGrava(db::Query& q, const char* campo, const QVariant& v)
-{
-    if (!q.editing())
-        q.edit();
-    if (db::Field* f = q.findField(QString::fromLatin1(campo)))
-        f->setValue(v);
+    campos::edita(nota);
+    campos::grava(nota, campo, v);
 }
 // An amount of money: the leftovers and sums are kept to the cent.
 double rcCentavos(double v) { return core::Redonda(v, 2); }
@@ -51,18 +46,18 @@ std::vector<ItemRecalculo> rcLeItens(double nota)
     std::vector<ItemRecalculo> itens;
     for (q.first(); !q.eof(); q.next()) {
         ItemRecalculo i;
-        i.chave = rcNumero(q, "SEQUENCIAL_ITEM_ENTRADA");
-        i.despesas = rcNumero(q, "DESPESAS_ACESSORIAS");
-        i.desconto = rcNumero(q, "DESCONTO_NOTA");
-        i.icms = rcNumero(q, "ICMS");
-        i.reducao = rcNumero(q, "REDUCAO_ICMS");
-        i.base = rcNumero(q, "BASE_CALCULO_ICMS");
-        i.valorIcms = rcNumero(q, "VALOR_ICMS_NFE");
-        i.valorIpiBase = rcNumero(q, "DESTACA_IPI_BASE_CALCULO_ICMS") == 1 ? rcNumero(q, "VALOR_IPI") : 0;
-        i.naoConsideraDesconto = rcNumero(q, "NAO_CONSIDERA_DESCONTO");
-        i.tipoTributacao = rcNumero(q, "CODIGO_TIPO_TRIBUTACAO");
-        i.frete = rcNumero(q, "VALOR_FRETE");
-        i.mercadoria = rcNumero(q, "VALOR_MERCADORIA");
+        i.chave = campos::numero(q, "SEQUENCIAL_ITEM_ENTRADA");
+        i.despesas = campos::numero(q, "DESPESAS_ACESSORIAS");
+        i.desconto = campos::numero(q, "DESCONTO_NOTA");
+        i.icms = campos::numero(q, "ICMS");
+        i.reducao = campos::numero(q, "REDUCAO_ICMS");
+        i.base = campos::numero(q, "BASE_CALCULO_ICMS");
+        i.valorIcms = campos::numero(q, "VALOR_ICMS_NFE");
+        i.valorIpiBase = campos::numero(q, "DESTACA_IPI_BASE_CALCULO_ICMS") == 1 ? campos::numero(q, "VALOR_IPI") : 0;
+        i.naoConsideraDesconto = campos::numero(q, "NAO_CONSIDERA_DESCONTO");
+        i.tipoTributacao = campos::numero(q, "CODIGO_TIPO_TRIBUTACAO");
+        i.frete = campos::numero(q, "VALOR_FRETE");
+        i.mercadoria = campos::numero(q, "VALOR_MERCADORIA");
         itens.push_back(i);
     }
     return itens;
@@ -96,7 +91,7 @@ void regeraTributacaoAutomatica(double sequencialNotaEntrada)
 void RecalculoItensNota::RecalculaImpostoItens()
 {
     IEditorRecalculoItens& e = editor_;
-    const double servico = rcNumero(nota_, "VALOR_SERVICO");
+    const double servico = campos::numero(nota_, "VALOR_SERVICO");
     if (e.new_despesas_acessorias > 0 && e.new_total_produtos == 0 && servico == 0) {
         ui::dialogs().error(QStringLiteral("Para informar despesas acessórias o campo Valor Produtos deve ser maior que zero!"));
         e.focaTotalProdutos();
@@ -119,17 +114,17 @@ void RecalculoItensNota::RecalculaImpostoItens()
                  << "COUNT(tributacao_alterada_manual) qtd_itens"
                  << "  FROM KAVRO_MAT.item_entrada"
                  << " WHERE sequencial_nota_entrada = :sequencial_nota_entrada";
-    manual.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(rcNumero(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
+    manual.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(campos::numero(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
     manual.open();
-    if (rcNumero(manual, "qtd_itens") <= 0)
+    if (campos::numero(manual, "qtd_itens") <= 0)
         return;
-    if (rcNumero(manual, "tributacao_alterada_manual") == 1
+    if (campos::numero(manual, "tributacao_alterada_manual") == 1
         && !ui::dialogs().ask(QStringLiteral("Existem tributações que foram alteradas manualmente, devido a essa alteração as "
                                              "tributações serão reprocessadas e as alterações manuais serão perdidas, deseja "
                                              "continuar?"))) {
-        rcGrava(nota_, "TOTAL_PRODUTOS", e.old_total_produtos);
-        rcGrava(nota_, "DESCONTOS", e.old_descontos);
-        rcGrava(nota_, "DESPESAS_ACESSORIAS", e.old_despesas_acessorias);
+        rcGravaNota(nota_, "TOTAL_PRODUTOS", e.old_total_produtos);
+        rcGravaNota(nota_, "DESCONTOS", e.old_descontos);
+        rcGravaNota(nota_, "DESPESAS_ACESSORIAS", e.old_despesas_acessorias);
         e.new_total_produtos = e.old_total_produtos;
         e.new_descontos = e.old_descontos;
         e.new_despesas_acessorias = e.old_despesas_acessorias;
@@ -140,10 +135,10 @@ void RecalculoItensNota::RecalculaImpostoItens()
 
 void RecalculoItensNota::recalculaItens()
 {
-    const double nota = rcNumero(nota_, "SEQUENCIAL_NOTA_ENTRADA");
-    const double descontosNota = rcNumero(nota_, "DESCONTOS");
-    const double despesasNota = rcNumero(nota_, "DESPESAS_ACESSORIAS");
-    const double totalNota = rcNumero(nota_, "TOTAL_PRODUTOS") + rcNumero(nota_, "VALOR_SERVICO");
+    const double nota = campos::numero(nota_, "SEQUENCIAL_NOTA_ENTRADA");
+    const double descontosNota = campos::numero(nota_, "DESCONTOS");
+    const double despesasNota = campos::numero(nota_, "DESPESAS_ACESSORIAS");
+    const double totalNota = campos::numero(nota_, "TOTAL_PRODUTOS") + campos::numero(nota_, "VALOR_SERVICO");
 
     editor_.reabreItens();
     db::Query descontoItens(rcBase());
@@ -152,7 +147,7 @@ void RecalculoItensNota::recalculaItens()
     descontoItens.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(nota);
     descontoItens.open();
     // Items with discounts of their own: the header discount is theirs, nothing more is spread.
-    const double descontoARatear = rcNumero(descontoItens, "desc_item") == 0 ? descontosNota : 0;
+    const double descontoARatear = campos::numero(descontoItens, "desc_item") == 0 ? descontosNota : 0;
 
     for (const ItemRecalculo& i : rcLeItens(nota)) {
         double aliquota = i.icms, reducao = i.reducao, base = i.base, valorIcms = i.valorIcms;
@@ -232,11 +227,11 @@ void RecalculoItensNota::acertaDiferencaRateioNota(double descontoNota, double d
     double itemAjustado = 0;
     const bool algoARatear = descontoNota > 0 || despesasAcessoriasNota > 0;
     if (!maior.isEmpty() && algoARatear
-        && rcCentavos(rcNumero(maior, "TOTAL_PRODUTOS_NOTA")) == rcCentavos(rcNumero(maior, "TOTAL_PRODUTOS_ITEM"))) {
-        const double diferencaDesconto = rcCentavos(descontoNota - rcNumero(maior, "DESCONTO_NOTA"));
-        const double diferencaAcrescimo = rcCentavos(despesasAcessoriasNota - rcNumero(maior, "ACRESCIMO_NOTA"));
+        && rcCentavos(campos::numero(maior, "TOTAL_PRODUTOS_NOTA")) == rcCentavos(campos::numero(maior, "TOTAL_PRODUTOS_ITEM"))) {
+        const double diferencaDesconto = rcCentavos(descontoNota - campos::numero(maior, "DESCONTO_NOTA"));
+        const double diferencaAcrescimo = rcCentavos(despesasAcessoriasNota - campos::numero(maior, "ACRESCIMO_NOTA"));
         if (diferencaDesconto != 0 || diferencaAcrescimo != 0) {
-            itemAjustado = rcNumero(maior, "SEQUENCIAL_ITEM_ENTRADA");
+            itemAjustado = campos::numero(maior, "SEQUENCIAL_ITEM_ENTRADA");
             rcExecuta({QStringLiteral("BEGIN"),
                        QStringLiteral(" update kavro_mat.item_entrada"
                                       " set desconto_nota  = nvl(desconto_nota, 0) + :diferenca_desconto, "
@@ -265,16 +260,16 @@ void RecalculoItensNota::acertaDiferencaRateioNota(double descontoNota, double d
                     << " HAVING(I.VALOR_TOTAL + NVL(I.DESPESAS_ACESSORIAS, 0) - NVL(I.DESCONTO_NOTA, 0)) <> SUM(O.VALOR)";
         custo.paramByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setAsFloat(itemAjustado);
         custo.open();
-        const double diferenca = custo.isEmpty() ? 0 : rcCentavos(rcNumero(custo, "DIFERENCA"));
+        const double diferenca = custo.isEmpty() ? 0 : rcCentavos(campos::numero(custo, "DIFERENCA"));
         if (diferenca != 0)
             rcExecuta({QStringLiteral("BEGIN"),
                        QStringLiteral(" UPDATE KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET valor = valor + :diferenca "
                                       " WHERE id_objeto_custo_item_entrada = :id_objeto_custo_item_entrada;"),
                        QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
-                      {{"diferenca", diferenca}, {"id_objeto_custo_item_entrada", rcNumero(custo, "ID_OBJETO_CUSTO_ITEM_ENTRADA")}});
+                      {{"diferenca", diferenca}, {"id_objeto_custo_item_entrada", campos::numero(custo, "ID_OBJETO_CUSTO_ITEM_ENTRADA")}});
     }
 
-    const double descontos = rcNumero(nota_, "DESCONTOS");
+    const double descontos = campos::numero(nota_, "DESCONTOS");
     if (descontos <= 0)
         return;
     db::Query itens(rcBase());
@@ -286,15 +281,15 @@ void RecalculoItensNota::acertaDiferencaRateioNota(double descontoNota, double d
         db::Query valor(rcBase());
         valor.sql() << "SELECT KAVRO_MAT.CALCULA_VALOR_UNITARIO(:SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL, :DESCONTO_NOTA, :TOTAL_PRODUTOS) VALOR FROM DUAL";
         valor.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
-        valor.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(rcNumero(itens, "CODIGO_MATERIAL"));
+        valor.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(campos::numero(itens, "CODIGO_MATERIAL"));
         valor.paramByName(QStringLiteral("DESCONTO_NOTA")).setAsFloat(descontos);
-        valor.paramByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(rcNumero(nota_, "TOTAL_PRODUTOS"));
+        valor.paramByName(QStringLiteral("TOTAL_PRODUTOS")).setAsFloat(campos::numero(nota_, "TOTAL_PRODUTOS"));
         valor.open();
-        const double quantidade = rcNumero(itens, "QUANTIDADE_UND");
-        const double unitario = rcNumero(valor, "VALOR") / (quantidade == 0 ? 1 : quantidade);
+        const double quantidade = campos::numero(itens, "QUANTIDADE_UND");
+        const double unitario = campos::numero(valor, "VALOR") / (quantidade == 0 ? 1 : quantidade);
         rcExecuta({QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA "), QStringLiteral("    SET VALOR_UNITARIO = :VALOR_UNITARIO "),
                    QStringLiteral("  WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA")},
-                  {{"VALOR_UNITARIO", unitario}, {"SEQUENCIAL_ITEM_ENTRADA", rcNumero(itens, "SEQUENCIAL_ITEM_ENTRADA")}});
+                  {{"VALOR_UNITARIO", unitario}, {"SEQUENCIAL_ITEM_ENTRADA", campos::numero(itens, "SEQUENCIAL_ITEM_ENTRADA")}});
     }
 }
 
@@ -313,17 +308,17 @@ bool RecalculoItensNota::primeiroItemCreditaImpostos(const db::Query& itens) con
     };
     auto ipi = linha("SELECT CODIGO_TIPO_TRIBUTACAO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO_SITUACAO_IPI",
                      "CODIGO_SITUACAO_IPI", texto("SITUACAO_TRIBUTARIA_IPI"));
-    if (ipi->isEmpty() || rcNumero(*ipi, "CODIGO_TIPO_TRIBUTACAO") == 1)
+    if (ipi->isEmpty() || campos::numero(*ipi, "CODIGO_TIPO_TRIBUTACAO") == 1)
         return true;
     auto icms = linha("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA"
                       " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA",
                       "CODIGO_SITUACAO_TRIBUTARIA", texto("CODIGO_SITUACAO_TRIBUTARIA"));
-    if (icms->isEmpty() || rcNumero(*icms, "CODIGO_TIPO_TRIBUTACAO") == 1 || rcNumero(*icms, "SUBSTITUICAO_TRIBUTARIA") == 1)
+    if (icms->isEmpty() || campos::numero(*icms, "CODIGO_TIPO_TRIBUTACAO") == 1 || campos::numero(*icms, "SUBSTITUICAO_TRIBUTARIA") == 1)
         return true;
     auto pis = linha("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
                      " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO_SITUACAO_PIS_COFINS",
                      "CODIGO_SITUACAO_PIS_COFINS", texto("SITUACAO_TRIBUTARIA_PIS"));
-    return pis->isEmpty() || (rcNumero(*pis, "CODIGO_TIPO_TRIBUTACAO") == 1 && rcNumero(*pis, "TRIBUTADO_ALIQUOTA_ZERO") != 1);
+    return pis->isEmpty() || (campos::numero(*pis, "CODIGO_TIPO_TRIBUTACAO") == 1 && campos::numero(*pis, "TRIBUTADO_ALIQUOTA_ZERO") != 1);
 }
 
 void RecalculoItensNota::atualizaDadosCustoMedioUnitario()

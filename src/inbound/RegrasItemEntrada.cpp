@@ -2,10 +2,12 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Fiscal.h"
+#include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
+#include "inbound/CamposLinha.h"
 #include "inbound/ComparacaoCustoItem.h"
 #include "inbound/ValidacoesFiscaisItem.h"
 #include "platform/core/Exceptions.h"
@@ -22,30 +24,6 @@ namespace {
 
 db::Database riBase() { return db::Database::named(QStringLiteral("Data_Base")); }
 
-QVariant riValor(const db::Query& q, const char* campo)
-{
-    const db::Field* f = q.findField(QString::fromLatin1(campo));
-    return f ? f->value() : QVariant();
-}
-bool riNulo(const db::Query& q, const char* campo) { return riValor(q, campo).isNull(); }
-double riNumero(const db::Query& q, const char* campo) { return db::convert::toFloat(riValor(q, campo)); }
-QString riTexto(const db::Query& q, const char* campo) { return db::convert::toString(riValor(q, campo)); }
-QVariant riAntigo(const db::Query& q, const char* campo)
-{
-    const db::Field* f = q.findField(QString::fromLatin1(campo));
-    return f ? f->oldValue() : QVariant();
-}
-// Writes a column the row has (others are left alone).
-void riGrava(db::Query& q, const char* campo, const QVariant& v)
-{
-    if (db::Field* f = q.findField(QString::fromLatin1(campo)))
-        f->setValue(v);
-}
-void riEdita(db::Query& q)
-{
-    if (!q.editing())
-        q.edit();
-}
 // A dataset reopened with one parameter when it has it; one of the editor's in-memory tables is
 // read as it stands.
 void riReabre(db::Query& q, const char* parametro, const QVariant& valor)
@@ -72,7 +50,7 @@ std::unique_ptr<db::Query> riCategoria(const db::Query& nota)
     auto q = std::make_unique<db::Query>(riBase());
     q->sql() << "SELECT /*PRG #1754*/ * FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
              << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    q->paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setValue(riValor(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+    q->paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setValue(campos::valor(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
     q->open();
     return q;
 }
@@ -151,6 +129,103 @@ void IEditorItensNota::habilitaCodigoBem(bool habilita)
         b->setEnabled(habilita);
 }
 
+void IEditorItensNota::habilitaEdicaoNovoItem()
+{
+    if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
+        for (const char* nome : {"b_fornecedor", "DBEdit11", "b_almoxarifado"})
+            if (QWidget* w = editor->controle(QString::fromLatin1(nome)))
+                w->setEnabled(true);
+}
+
+void IEditorItensNota::preparaNovoItem(bool mostraIntermediador)
+{
+    INota_Entrada_Detalhe_Item_Novo* editor = itemEditor();
+    if (!editor)
+        return;
+    if (auto* material = qobject_cast<TDBEdit*>(editor->controle(QStringLiteral("DBEdit1"))))
+        material->setReadOnly(false);
+    riPinta(editor->controle(QStringLiteral("DBEdit1")), true);
+    if (QWidget* b = editor->controle(QStringLiteral("b_fornecedor")))
+        b->setEnabled(true);
+    for (const char* nome : {"lbIntermediador", "DBIntermediador", "b_Intermediador", "DBTxtIntermediador"})
+        if (QWidget* w = editor->controle(QString::fromLatin1(nome)))
+            w->setVisible(mostraIntermediador);
+}
+
+namespace {
+// 5860: the installation's country has no ICMS.
+bool riPaisSemIcms() { return db::convert::toFloat(core::valorConfiguracao(db::SqlFragment("CODIGO_PAIS_EMPRESA"))) == 5860; }
+} // namespace
+
+void RegrasItemEntrada::Q_Item_EntradaAfterInsert()
+{
+    if (db::Field* material = item_.findField(QStringLiteral("CODIGO_MATERIAL")))
+        material->readOnly = false;
+    editor_.habilitaEdicaoNovoItem();
+
+    const auto categoria = riCategoria(nota_);
+    const bool comCategoria = !categoria->isEmpty();
+    campos::grava(item_, "CREDITA_ICMS", comCategoria ? campos::valor(*categoria, "CREDITA_ICMS") : QVariant(1));
+    campos::grava(item_, "CREDITA_IPI", comCategoria ? campos::valor(*categoria, "CREDITA_IPI") : QVariant(0));
+    campos::grava(item_, "CREDITA_PIS", 0);
+    campos::grava(item_, "CREDITA_COFINS", 0);
+    campos::grava(item_, "SEQUENCIAL_NOTA_ENTRADA", campos::valor(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
+    campos::grava(item_, "SEQUENCIAL_ITEM_ENTRADA", core::proximoValorSequencia(QStringLiteral("KAVRO_MAT.SQ_ITEM_ENTRADA")));
+    for (const char* c :
+         {"valor_unitario_item", "percentual_desconto_item", "valor_desconto_item", "valor_mercadoria", "aplicacao_direta",
+          "valor_base_depreciacao_bem", "vida_util_bem", "taxa_depreciacao_bem", "valor_depreciacao_acumulada", "valor_base_ciap_bem",
+          "valor_original_ciap_bem", "gerar_ciap_bem", "CREDITA_ICMS_ST", "BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST",
+          "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "DESPESAS_ACESSORIAS", "TRIBUTACAO_ALTERADA_MANUAL", "ALIQUOTA_PERCENTUAL_PIS",
+          "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS", "VALOR_PIS_NFE", "VALOR_COFINS_NFE", "BASE_CALCULO_PIS",
+          "BASE_CALCULO_COFINS", "VALOR_ISS", "ALIQUOTA_ISS", "BASE_CALCULO_ISS", "BASE_CALCULO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO",
+          "DESPESAS_ADUANEIRAS", "IOF", "DESTACA_IPI_BASE_CALCULO_ICMS", "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_LIVROS",
+          "IMPORT_VALOR_ADICIONAL_RENOV", "NAO_CONSIDERA_DESCONTO", "LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1",
+          "LIBERADO_VALOR_PIS_NFE1", "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "LIBERA_RETENCAO_PRINCIPAL",
+          "LIBERA_RETENCAO_ADICIONAL", "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA", "ICMS_DIFERIDO", "ALIQUOTA_DESONERACAO",
+          "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1", "VALOR_ICMS_DESTACADO_NFE", "ALIQUOTA_ESTADO_ORIGEM",
+          "VALOR_DIFERENCIAL_ALIQUOTA", "QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "QBCMONORET", "ADREMICMSRET", "VICMSMONORET",
+          "PERCENTUAL_DESTINO", "PREV_POSSUI_CONTRIBUICAO"})
+        campos::grava(item_, QString::fromLatin1(c).toUpper().toLatin1().constData(), 0);
+    for (const char* c : {"CALCULAR_DEPRECIACAO", "TPVIA_TRANSPORTE_INTERMEDIARIO", "IMPORT_TIPO_INTERMEDIADOR"})
+        campos::grava(item_, c, 1);
+    campos::grava(item_, "MOTREDADREM", 9);
+    campos::grava(item_, "CREDITA_DIFERENCIAL_ALIQUOTA",
+            core::buscaCampo(db::SqlFragment("KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"), db::SqlFragment("CREDITA_DIFERENCIAL_ALIQUOTA"),
+                             db::SqlFragment("SEQUENCIAL_CATEGORIA_ENTRADA"), db::SqlFragment(""),
+                             campos::valor(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA")));
+    if (campos::numero(nota_, "CODIGO_PAIS") != 55 || riPaisSemIcms())
+        campos::grava(item_, "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003"));
+    const double importacao = nota_.findField(QStringLiteral("IMPORTACAO")) ? campos::numero(nota_, "IMPORTACAO") : campos::numero(*categoria, "IMPORTACAO");
+    if (importacao == 1)
+        campos::grava(item_, "TIPO_DI", 0);
+
+    db::Query ultimo(riBase());
+    ultimo.sql() << "SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM KAVRO_MAT.ITEM_ENTRADA"
+                 << " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+                 << " ORDER BY SEQUENCIAL_ITEM_ENTRADA DESC";
+    ultimo.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(campos::valor(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
+    ultimo.open();
+    if (!ultimo.isEmpty()) {
+        if (!ultimo.field(0).isNull()) {
+            campos::grava(item_, "CODIGO_NATUREZA_OPERACAO", ultimo.field(0).value());
+            if (INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor())
+                ie->DBEdit18Exit(nullptr);
+        }
+        if (!ultimo.field(1).isNull())
+            campos::grava(item_, "CODIGO_SITUACAO_TRIBUTARIA", ultimo.field(1).asString());
+    }
+    campos::grava(item_, "SITUACAO_TRIBUTARIA_PIS", QStringLiteral("70"));
+    campos::grava(item_, "SITUACAO_TRIBUTARIA_COFINS", QStringLiteral("70"));
+    const double intermediador = campos::numero(item_, "IMPORT_TIPO_INTERMEDIADOR");
+    editor_.preparaNovoItem(intermediador == 2 || intermediador == 3);
+}
+
+void RegrasItemEntrada::Q_Item_EntradaAfterEdit()
+{
+    if (campos::numero(nota_, "CODIGO_PAIS") != 55 && !riPaisSemIcms() && campos::nulo(item_, "SITUACAO_TRIBUTARIA_IPI"))
+        campos::grava(item_, "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003"));
+}
+
 void RegrasItemEntrada::recusa(Caixa caixa, const QString& mensagem, FocoItem foco, bool marcadaLote, const QString& titulo)
 {
     if (marcadaLote && xmlimport::vImportacaoMultiCTe)
@@ -166,47 +241,47 @@ void RegrasItemEntrada::recusa(Caixa caixa, const QString& mensagem, FocoItem fo
 
 void RegrasItemEntrada::Q_Item_EntradaBeforePost()
 {
-    if (riTexto(item_, "UTILIZACAO").isEmpty())
-        riGrava(item_, "UTILIZACAO", QStringLiteral("C"));
+    if (campos::texto(item_, "UTILIZACAO").isEmpty())
+        campos::grava(item_, "UTILIZACAO", QStringLiteral("C"));
 
     // A click on the selection box, a marking walk, or a row without material: nothing to check.
-    const QVariant selecionado = riValor(item_, "SELECIONADO");
-    if (!selecionado.isNull() && db::convert::toString(selecionado) != db::convert::toString(riAntigo(item_, "SELECIONADO")))
+    const QVariant selecionado = campos::valor(item_, "SELECIONADO");
+    if (!selecionado.isNull() && db::convert::toString(selecionado) != db::convert::toString(campos::antigo(item_, "SELECIONADO")))
         return;
-    if (editor_.vSelecao || riNulo(item_, "CODIGO_MATERIAL"))
+    if (editor_.vSelecao || campos::nulo(item_, "CODIGO_MATERIAL"))
         return;
 
     verificaQuantidadeEstoque();
-    if (riNumero(nota_, "CODIGO_PAIS") == 55 && !verificacoesFiscaisBrasil())
+    if (campos::numero(nota_, "CODIGO_PAIS") == 55 && !verificacoesFiscaisBrasil())
         throw Abort();
 
     INota_Entrada_Detalhe_Item_Novo* itemEditor = editor_.itemEditor();
     if (itemEditor && !itemEditor->validaSomaParcelaCIAPBem())
         throw Abort();
 
-    if (riTexto(item_, "UF_DESEMBARACO") == QLatin1String("EX"))
+    if (campos::texto(item_, "UF_DESEMBARACO") == QLatin1String("EX"))
         recusa(Caixa::Aviso, QStringLiteral("UF do desembaraço deve ser diferente de EX!"), FocoItem::UfDesembaraco, true);
 
     if (itemEditor) {
         itemEditor->Valor_Unitario(nullptr);
-        itemEditor->verifica_situacao(riTexto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), riTexto(item_, "SITUACAO_TRIBUTARIA_IPI"),
-                                      riTexto(item_, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false,
+        itemEditor->verifica_situacao(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"),
+                                      campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false,
                                       false, false, false, false);
     }
 
     const auto categoria = riCategoria(nota_);
-    if ((riNumero(*categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") == 1 || riNumero(item_, "APLICACAO_DIRETA") == 1)
+    if ((campos::numero(*categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") == 1 || campos::numero(item_, "APLICACAO_DIRETA") == 1)
         && !Verifica_RateioItem()) {
-        riEdita(item_);
+        campos::edita(item_);
         throw Abort();
     }
 
     verificaAgregado();
 
-    if (riNumero(*categoria, "IMPORTACAO") == 1)
+    if (campos::numero(*categoria, "IMPORTACAO") == 1)
         validaDadosImportacao();
 
-    if (riNumero(item_, "VALOR_UNITARIO") < 0)
+    if (campos::numero(item_, "VALOR_UNITARIO") < 0)
         recusa(Caixa::Aviso,
                QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de desconto do item não "
                               "está maior que o Total de Produtos/Serviços!"),
@@ -218,11 +293,11 @@ void RegrasItemEntrada::Q_Item_EntradaBeforePost()
     verificaObservacoesLivros();
     verificaCaixas();
 
-    const QString almoxarifado = ValidaAlmoxarifado(riNumero(item_, "CODIGO_ALMOXARIFADO"), riNumero(nota_, "CODIGO_EMPRESA"),
-                                                    riNumero(item_, "CODIGO_MATERIAL"));
+    const QString almoxarifado = ValidaAlmoxarifado(campos::numero(item_, "CODIGO_ALMOXARIFADO"), campos::numero(nota_, "CODIGO_EMPRESA"),
+                                                    campos::numero(item_, "CODIGO_MATERIAL"));
     if (almoxarifado.isEmpty())
         throw Abort();
-    riGrava(item_, "NOME_ALMOXARIFADO", almoxarifado);
+    campos::grava(item_, "NOME_ALMOXARIFADO", almoxarifado);
 
     verificaIntermediador();
     verificaNotaRemessa();
@@ -236,13 +311,13 @@ void RegrasItemEntrada::Q_Item_EntradaBeforePost()
 
 void RegrasItemEntrada::verificaQuantidadeEstoque()
 {
-    if (riNumero(item_, "QUANTIDADE_UND") > 0)
+    if (campos::numero(item_, "QUANTIDADE_UND") > 0)
         return;
     if (editor_.Estoque == 0 && editor_.obriga_ordem_compra == 0 && editor_.contrato_despesa == 0)
         return;
     INota_Entrada_Detalhe_Item_Novo* itemEditor = editor_.itemEditor();
-    if (itemEditor && (riNumero(itemEditor->Q_Categoria(), "NOTA_COMPLEMENTO") != 0
-                       || riNumero(itemEditor->Q_Categoria(), "NOTA_TRANSFERENCIA_ICMS") != 0))
+    if (itemEditor && (campos::numero(itemEditor->Q_Categoria(), "NOTA_COMPLEMENTO") != 0
+                       || campos::numero(itemEditor->Q_Categoria(), "NOTA_TRANSFERENCIA_ICMS") != 0))
         return;
     recusa(Caixa::Erro,
            QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
@@ -253,10 +328,10 @@ void RegrasItemEntrada::verificaQuantidadeEstoque()
 bool RegrasItemEntrada::verificacoesFiscaisBrasil()
 {
     INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
-    const double cfop = riNumero(item_, "CODIGO_NATUREZA_OPERACAO");
+    const double cfop = campos::numero(item_, "CODIGO_NATUREZA_OPERACAO");
     if (!xmlimport::vImportacaoMultiCTe && !ValidaCFOPEntrada(cfop))
         return false;
-    const double diferido = riNumero(item_, "ICMS_DIFERIDO");
+    const double diferido = campos::numero(item_, "ICMS_DIFERIDO");
     if (diferido > 100)
         recusa(Caixa::Erro, QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"),
                FocoItem::Nenhum, true, QStringLiteral("Atenção"));
@@ -264,62 +339,62 @@ bool RegrasItemEntrada::verificacoesFiscaisBrasil()
         recusa(Caixa::Erro,
                QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
                FocoItem::Nenhum, true, QStringLiteral("Atenção"));
-    if (!ValidaBaseCreditoCFOP(riControle<TDBText>(ie, "DBText14"), cfop, riNumero(item_, "CODIGO_BASE_CREDITO")))
+    if (!ValidaBaseCreditoCFOP(riControle<TDBText>(ie, "DBText14"), cfop, campos::numero(item_, "CODIGO_BASE_CREDITO")))
         return false;
-    if (!ValidaTipoCreditoCFOP(riControle<TDBText>(ie, "DBText15"), cfop, riNumero(item_, "CODIGO_TIPO_CREDITO")))
+    if (!ValidaTipoCreditoCFOP(riControle<TDBText>(ie, "DBText15"), cfop, campos::numero(item_, "CODIGO_TIPO_CREDITO")))
         return false;
-    if (!ValidaSituacaoTributariaICMS(riTexto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), true, riControle<TDBEdit>(ie, "DBEdit4"),
+    if (!ValidaSituacaoTributariaICMS(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), true, riControle<TDBEdit>(ie, "DBEdit4"),
                                       editor_.NFE_transferenciaICMS, riControle<TDBEdit>(ie, "DBEdit44"), nullptr,
-                                      riTexto(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0))
+                                      campos::texto(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0))
         return false;
-    if (!ValidaSituacaoTributariaIPI(riTexto(item_, "SITUACAO_TRIBUTARIA_IPI"), true, riControle<TDBEdit>(ie, "DBEdit5"),
+    if (!ValidaSituacaoTributariaIPI(campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"), true, riControle<TDBEdit>(ie, "DBEdit5"),
                                      riControle<TDBEdit>(ie, "DBEdit48"), nullptr))
         return false;
-    if (!ValidaSituacaoTributariaPisCofins(riTexto(item_, "SITUACAO_TRIBUTARIA_PIS"), true, riControle<TDBEdit>(ie, "DBEdit53"),
+    if (!ValidaSituacaoTributariaPisCofins(campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), true, riControle<TDBEdit>(ie, "DBEdit53"),
                                            riControle<TDBEdit>(ie, "DBEdit56"), riControle<TDBEdit>(ie, "DBEdit54"),
                                            riControle<TDBEdit>(ie, "DBEdit57"), nullptr, nullptr))
         return false;
-    return ValidaPisCofinsPessoaFisica(riTexto(item_, "SITUACAO_TRIBUTARIA_PIS"), riNumero(nota_, "CODIGO_FORNECEDOR"));
+    return ValidaPisCofinsPessoaFisica(campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), campos::numero(nota_, "CODIGO_FORNECEDOR"));
 }
 
 void RegrasItemEntrada::verificaAgregado()
 {
-    if (riNulo(item_, "CODIGO_AGREGADO")) {
-        riGrava(item_, "DESC_AGREGADO", QString());
-        riGrava(item_, "ID_AGREGADO", QVariant());
+    if (campos::nulo(item_, "CODIGO_AGREGADO")) {
+        campos::grava(item_, "DESC_AGREGADO", QString());
+        campos::grava(item_, "ID_AGREGADO", QVariant());
         return;
     }
     INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
     if (!ie)
         return;
     db::Query& bem = ie->Q_Bem();
-    riReabre(bem, "CODIGO_BEM", riValor(item_, "CODIGO_AGREGADO"));
+    riReabre(bem, "CODIGO_BEM", campos::valor(item_, "CODIGO_AGREGADO"));
     if (bem.active() && !bem.isEmpty()) {
-        riGrava(item_, "DESC_AGREGADO", riValor(bem, "DESCRICAO"));
-        riGrava(item_, "ID_AGREGADO", riValor(bem, "ID_BEM"));
+        campos::grava(item_, "DESC_AGREGADO", campos::valor(bem, "DESCRICAO"));
+        campos::grava(item_, "ID_AGREGADO", campos::valor(bem, "ID_BEM"));
     }
 }
 
 void RegrasItemEntrada::validaDadosImportacao()
 {
-    const auto vazio = [this](const char* campo) { return riTexto(item_, campo).trimmed().isEmpty(); };
+    const auto vazio = [this](const char* campo) { return campos::texto(item_, campo).trimmed().isEmpty(); };
     const struct {
         bool falta;
         const char* mensagem;
         FocoItem foco;
     } checagens[] = {
-        {riNulo(item_, "TIPO_DI"), "Para nota de importação é necessário informar o Tipo DI!", FocoItem::TipoDi},
+        {campos::nulo(item_, "TIPO_DI"), "Para nota de importação é necessário informar o Tipo DI!", FocoItem::TipoDi},
         {vazio("NUMERO_DI"), "Para nota de importação é necessário informar o Número DI!", FocoItem::NumeroDi},
         {vazio("DATA_REGISTRO_DI"), "Para nota de importação é necessário informar a Data Registro DI!", FocoItem::DataRegistroDi},
         {vazio("ID_ENTIDADE_EXPORTADOR"), "Código do exportador incorreto ou não informado!", FocoItem::Exportador},
         {vazio("UF_DESEMBARACO"), "Para nota de importação é necessário informar a UF Desembaraço!", FocoItem::UfDesembaraco},
         {vazio("LOCAL_DESEMBARACO"), "Para nota de importação é necessário informar o Local Desembaraço!", FocoItem::LocalDesembaraco},
         {vazio("DATA_DESEMBARACO"), "Para nota de importação é necessário informar a Data Desembaraco!", FocoItem::DataDesembaraco},
-        {riNumero(item_, "BASE_CALCULO_IMPORTACAO") == 0,
+        {campos::numero(item_, "BASE_CALCULO_IMPORTACAO") == 0,
          "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!", FocoItem::BaseImportacao},
-        {riNulo(item_, "DESPESAS_ADUANEIRAS"), "Para nota de importação é necessário informar o valor de despesas aduaneiras!",
+        {campos::nulo(item_, "DESPESAS_ADUANEIRAS"), "Para nota de importação é necessário informar o valor de despesas aduaneiras!",
          FocoItem::DespesasAduaneiras},
-        {riNulo(item_, "IOF"), "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!",
+        {campos::nulo(item_, "IOF"), "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!",
          FocoItem::Iof},
     };
     for (const auto& c : checagens)
@@ -333,66 +408,66 @@ void RegrasItemEntrada::BeforePostItemEntrada()
     {
         db::Query q(riBase());
         q.sql() << "SELECT /*PRG #1754*/ KAVRO_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:MATERIAL,:QUANTIDADE,:UNIDADE) QTDE FROM DUAL ";
-        q.paramByName(QStringLiteral("MATERIAL")).setAsFloat(riNumero(item_, "CODIGO_MATERIAL"));
-        q.paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(riNumero(item_, "QUANTIDADE_UND"));
-        q.paramByName(QStringLiteral("UNIDADE")).setAsString(riTexto(item_, "UNIDADE_ENTRADA"));
+        q.paramByName(QStringLiteral("MATERIAL")).setAsFloat(campos::numero(item_, "CODIGO_MATERIAL"));
+        q.paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(campos::numero(item_, "QUANTIDADE_UND"));
+        q.paramByName(QStringLiteral("UNIDADE")).setAsString(campos::texto(item_, "UNIDADE_ENTRADA"));
         q.open();
         const double qtde = q.fieldByName(QStringLiteral("QTDE")).asFloat();
-        riGrava(item_, "QUANTIDADE", qtde > 0 ? QVariant(qtde) : riValor(item_, "QUANTIDADE_CONVERSAO"));
+        campos::grava(item_, "QUANTIDADE", qtde > 0 ? QVariant(qtde) : campos::valor(item_, "QUANTIDADE_CONVERSAO"));
     }
 
     // Lots: the item's quantity against its lots' total.
     INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
-    if (ie && riTexto(item_, "UTILIZA_LOTE_VALIDADE") == QLatin1String("S") && item_.state() == db::DatasetState::Edit
+    if (ie && campos::texto(item_, "UTILIZA_LOTE_VALIDADE") == QLatin1String("S") && item_.state() == db::DatasetState::Edit
         && !ie->ClickAdiciona) {
         db::Query& lote = ie->Q_TotalLote();
-        riReabre(lote, "SEQUENCIAL_ITEM_ENTRADA", riValor(item_, "SEQUENCIAL_ITEM_ENTRADA"));
-        if (riNumero(item_, "QUANTIDADE_UND") != riNumero(lote, "QUANTIDADE")) {
+        riReabre(lote, "SEQUENCIAL_ITEM_ENTRADA", campos::valor(item_, "SEQUENCIAL_ITEM_ENTRADA"));
+        if (campos::numero(item_, "QUANTIDADE_UND") != campos::numero(lote, "QUANTIDADE")) {
             if (xmlimport::vImportacaoMultiCTe) {
                 editor_.GravaLogErroMultiCTE(QString::fromUtf8(kMultiCteInconsistente));
             } else {
                 ui::dialogs().error(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
-                riEdita(item_);
+                campos::edita(item_);
                 throw Abort();
             }
         }
     }
 
     // Brand and model of the asset; the model is looked up within the row's brand.
-    if (!riNulo(item_, "CODIGO_MARCA_BEM"))
-        riGrava(item_, "ID_MARCA_BEM",
+    if (!campos::nulo(item_, "CODIGO_MARCA_BEM"))
+        campos::grava(item_, "ID_MARCA_BEM",
                 core::buscaCampo(db::SqlFragment("KAVRO_FIS.MARCA_BEM"), db::SqlFragment("ID_MARCA_BEM"),
-                                 db::SqlFragment("CODIGO_MARCA_BEM"), db::SqlFragment(""), riValor(item_, "CODIGO_MARCA_BEM")));
-    if (!riNulo(item_, "CODIGO_MODELO_BEM")) {
+                                 db::SqlFragment("CODIGO_MARCA_BEM"), db::SqlFragment(""), campos::valor(item_, "CODIGO_MARCA_BEM")));
+    if (!campos::nulo(item_, "CODIGO_MODELO_BEM")) {
         db::Query q(riBase());
         q.sql() << "SELECT ID_MODELO_BEM FROM KAVRO_FIS.MODELO_BEM"
                 << " WHERE CODIGO_MODELO_BEM = :CODIGO_MODELO_BEM AND ID_MARCA_BEM = :ID_MARCA_BEM";
-        q.paramByName(QStringLiteral("CODIGO_MODELO_BEM")).setAsFloat(riNumero(item_, "CODIGO_MODELO_BEM"));
-        if (riNulo(item_, "ID_MARCA_BEM"))
+        q.paramByName(QStringLiteral("CODIGO_MODELO_BEM")).setAsFloat(campos::numero(item_, "CODIGO_MODELO_BEM"));
+        if (campos::nulo(item_, "ID_MARCA_BEM"))
             q.paramByName(QStringLiteral("ID_MARCA_BEM")).setValue(QVariant());
         else
-            q.paramByName(QStringLiteral("ID_MARCA_BEM")).setAsFloat(riNumero(item_, "ID_MARCA_BEM"));
+            q.paramByName(QStringLiteral("ID_MARCA_BEM")).setAsFloat(campos::numero(item_, "ID_MARCA_BEM"));
         q.open();
-        riGrava(item_, "ID_MODELO_BEM", q.isEmpty() ? QVariant() : q.field(0).value());
+        campos::grava(item_, "ID_MODELO_BEM", q.isEmpty() ? QVariant() : q.field(0).value());
     }
 
     if (ie && ie->controle_patrimonial == 1) {
-        editor_.habilitaCodigoBem(riNulo(item_, "CODIGO_BEM"));
-        if (!riNulo(item_, "ID_CATEGORIA_BEM"))
-            riGrava(item_, "CALCULAR_DEPRECIACAO",
+        editor_.habilitaCodigoBem(campos::nulo(item_, "CODIGO_BEM"));
+        if (!campos::nulo(item_, "ID_CATEGORIA_BEM"))
+            campos::grava(item_, "CALCULAR_DEPRECIACAO",
                     core::buscaCampo(db::SqlFragment("KAVRO_FIS.CATEGORIA"), db::SqlFragment("CALCULAR_DEPRECIACAO"),
-                                     db::SqlFragment("ID_CATEGORIA"), db::SqlFragment(""), riValor(item_, "ID_CATEGORIA_BEM")));
-        if (!riNulo(item_, "GERAR_CIAP_BEM") && riNumero(item_, "GERAR_CIAP_BEM") == 0)
-            riGrava(item_, "VALOR_BASE_CIAP_BEM", 0.0);
+                                     db::SqlFragment("ID_CATEGORIA"), db::SqlFragment(""), campos::valor(item_, "ID_CATEGORIA_BEM")));
+        if (!campos::nulo(item_, "GERAR_CIAP_BEM") && campos::numero(item_, "GERAR_CIAP_BEM") == 0)
+            campos::grava(item_, "VALOR_BASE_CIAP_BEM", 0.0);
     }
 
     verificaSubstituicao();
 
-    riGrava(item_, "SITUACAO_TRIBUTARIA_COFINS", riValor(item_, "SITUACAO_TRIBUTARIA_PIS"));
-    riGrava(item_, "ALIQUOTA_PIS", riValor(item_, "ALIQUOTA_PERCENTUAL_PIS"));
-    riGrava(item_, "ALIQUOTA_COFINS", riValor(item_, "ALIQUOTA_PERCENTUAL_COFINS"));
-    if (riNumero(item_, "VALOR_ICMS_DESTACADO_NFE") == 0)
-        riGrava(item_, "BASE_CALCULO_COFINS", riValor(item_, "BASE_CALCULO_PIS"));
+    campos::grava(item_, "SITUACAO_TRIBUTARIA_COFINS", campos::valor(item_, "SITUACAO_TRIBUTARIA_PIS"));
+    campos::grava(item_, "ALIQUOTA_PIS", campos::valor(item_, "ALIQUOTA_PERCENTUAL_PIS"));
+    campos::grava(item_, "ALIQUOTA_COFINS", campos::valor(item_, "ALIQUOTA_PERCENTUAL_COFINS"));
+    if (campos::numero(item_, "VALOR_ICMS_DESTACADO_NFE") == 0)
+        campos::grava(item_, "BASE_CALCULO_COFINS", campos::valor(item_, "BASE_CALCULO_PIS"));
 }
 
 void RegrasItemEntrada::verificaSubstituicao()
@@ -401,7 +476,7 @@ void RegrasItemEntrada::verificaSubstituicao()
         db::Query q(riBase());
         q.sql() << "select ressarcimento_st from kavro_mat.categoria_nota_entrada "
                 << " where sequencial_categoria_entrada = :sequencial_categoria_entrada";
-        q.paramByName(QStringLiteral("sequencial_categoria_entrada")).setValue(riValor(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+        q.paramByName(QStringLiteral("sequencial_categoria_entrada")).setValue(campos::valor(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA"));
         q.open();
         if (!q.isEmpty() && q.field(0).asFloat() != 0)
             return;
@@ -409,36 +484,36 @@ void RegrasItemEntrada::verificaSubstituicao()
     db::Query st(riBase());
     st.sql() << "SELECT SUBSTITUICAO_TRIBUTARIA FROM KAVRO_FIS.SITUACAO_TRIBUTARIA"
              << " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA";
-    st.paramByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(riTexto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
+    st.paramByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
     st.open();
     const bool comCredito = !st.isEmpty() && st.field(0).asFloat() == 1;
     const auto recusaSt = [this](const char* mensagem, FocoItem foco) { recusa(Caixa::Erro, QString::fromUtf8(mensagem), foco, false); };
     if (comCredito) {
-        if (riNumero(item_, "BASE_CALCULO_ICMS_ST") == 0)
+        if (campos::numero(item_, "BASE_CALCULO_ICMS_ST") == 0)
             recusaSt("Informe Base Calculo ICMS ST ", FocoItem::BaseIcmsSt);
-        if (riNumero(item_, "ALIQUOTA_ICMS_ST") == 0)
+        if (campos::numero(item_, "ALIQUOTA_ICMS_ST") == 0)
             recusaSt("Informe Aliquota ICMS ST ", FocoItem::AliquotaIcmsSt);
-        if (riNumero(item_, "VALOR_ICMS_ST") == 0)
+        if (campos::numero(item_, "VALOR_ICMS_ST") == 0)
             recusaSt("Informe Valor ICMS ST ", FocoItem::ValorIcmsSt);
-        riGrava(item_, "FORMATO_ICMS_ST_RETIDO", QVariant());
+        campos::grava(item_, "FORMATO_ICMS_ST_RETIDO", QVariant());
         for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
-            riGrava(item_, c, 0.0);
+            campos::grava(item_, c, 0.0);
         return;
     }
     for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"})
-        riGrava(item_, c, 0.0);
-    const double formato = riNumero(item_, "FORMATO_ICMS_ST_RETIDO");
-    if (formato == 2 || riNulo(item_, "VALOR_ICMS_ST"))
-        riGrava(item_, "VALOR_ICMS_ST", 0.0);
+        campos::grava(item_, c, 0.0);
+    const double formato = campos::numero(item_, "FORMATO_ICMS_ST_RETIDO");
+    if (formato == 2 || campos::nulo(item_, "VALOR_ICMS_ST"))
+        campos::grava(item_, "VALOR_ICMS_ST", 0.0);
     const bool comFormato = formato == 1 || formato == 2;
-    if (riNumero(item_, "VALOR_ICMS_ST") > 0 && !comFormato)
+    if (campos::numero(item_, "VALOR_ICMS_ST") > 0 && !comFormato)
         recusaSt("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é Obrigatório Informar o Formato!",
                  FocoItem::FormatoIcmsSt);
-    if (formato == 2 && (riNumero(item_, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || riNumero(item_, "ALIQUOTA_ICMS_ST_RETIDO") == 0))
+    if (formato == 2 && (campos::numero(item_, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || campos::numero(item_, "ALIQUOTA_ICMS_ST_RETIDO") == 0))
         recusaSt("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no Estabecimento, é "
                  "Obrigatório Informar Base de Calculo, Aliquota e Valor!",
                  FocoItem::FormatoIcmsSt);
-    if (comFormato && riNumero(item_, "VALOR_ICMS_ST_RETIDO") == 0)
+    if (comFormato && campos::numero(item_, "VALOR_ICMS_ST_RETIDO") == 0)
         recusaSt("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório Informar o valor de ICMS ST!",
                  FocoItem::FormatoIcmsSt);
 }
@@ -456,28 +531,28 @@ bool RegrasItemEntrada::Verifica_RateioItem()
             << " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
             << "   AND CODIGO_MATERIAL = :CODIGO_MATERIAL"
             << "   AND CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO";
-    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(riNumero(chaves, campoNota));
-    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(riNumero(chaves, daDistribuicao ? "codigo_material" : "CODIGO_MATERIAL"));
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(campos::numero(chaves, campoNota));
+    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(campos::numero(chaves, daDistribuicao ? "codigo_material" : "CODIGO_MATERIAL"));
     q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
-        .setAsFloat(riNumero(chaves, daDistribuicao ? "codigo_almoxarifado" : "CODIGO_ALMOXARIFADO"));
+        .setAsFloat(campos::numero(chaves, daDistribuicao ? "codigo_almoxarifado" : "CODIGO_ALMOXARIFADO"));
     q.open();
     const double distribuido = q.fieldByName(QStringLiteral("TOTAL")).asFloat();
     const QString textoDistribuido = textoCustoItem(distribuido);
 
-    if (riNumero(item_, "VALOR_MERCADORIA") == 0) {
+    if (campos::numero(item_, "VALOR_MERCADORIA") == 0) {
         if (distribuicao && distribuicao->active() && !distribuicao->isEmpty())
             ui::dialogs().warning(QStringLiteral("O total do rateio custo ( ") + textoDistribuido + QStringLiteral(" ) não confere com o ")
                                   + QLatin1Char('\n') + QStringLiteral("valor da nota ( 0,00 ) !"));
         return true;
     }
 
-    const double valorTotal = riNumero(item_, "VALOR_TOTAL");
-    const bool semDescontoNota = riNumero(nota_, "DESCONTOS") <= 0
-                                 || riNumero(nota_, "TOTAL_PRODUTOS") + riNumero(nota_, "VALOR_SERVICO") <= 0;
-    double esperado = semDescontoNota ? valorTotal : valorTotal - riNumero(item_, "DESCONTO_NOTA");
-    esperado += riNumero(item_, "VALOR_FRETE") + riNumero(item_, "DESPESAS_ACESSORIAS");
-    if (riNumero(item_, "VALOR_ICMS_ST") <= 0)
-        esperado += riNumero(item_, "VALOR_ICMS_ST_RETIDO");
+    const double valorTotal = campos::numero(item_, "VALOR_TOTAL");
+    const bool semDescontoNota = campos::numero(nota_, "DESCONTOS") <= 0
+                                 || campos::numero(nota_, "TOTAL_PRODUTOS") + campos::numero(nota_, "VALOR_SERVICO") <= 0;
+    double esperado = semDescontoNota ? valorTotal : valorTotal - campos::numero(item_, "DESCONTO_NOTA");
+    esperado += campos::numero(item_, "VALOR_FRETE") + campos::numero(item_, "DESPESAS_ACESSORIAS");
+    if (campos::numero(item_, "VALOR_ICMS_ST") <= 0)
+        esperado += campos::numero(item_, "VALOR_ICMS_ST_RETIDO");
     // An item without a total has no amount to compare: the distribution never agrees with it.
     const bool confere = valorTotal != 0 && custosItemConferem(esperado, distribuido);
     if (!confere) {
@@ -487,11 +562,11 @@ bool RegrasItemEntrada::Verifica_RateioItem()
         return true;
     }
     const double quantidadeOs = q.fieldByName(QStringLiteral("QUANTIDADE_OS_MANUTENCAO")).asFloat();
-    const double quantidade = riNumero(item_, "QUANTIDADE_CONVERSAO");
-    double exigeOs = riNumero(nota_, "EXIGE_OS_MNT_APLICACAO_DIRETA");
+    const double quantidade = campos::numero(item_, "QUANTIDADE_CONVERSAO");
+    double exigeOs = campos::numero(nota_, "EXIGE_OS_MNT_APLICACAO_DIRETA");
     if (!nota_.findField(QStringLiteral("EXIGE_OS_MNT_APLICACAO_DIRETA")))
-        exigeOs = riNumero(*riCategoria(nota_), "EXIGE_OS_MNT_APLICACAO_DIRETA");
-    if (quantidade != quantidadeOs && exigeOs == 1 && riTexto(nota_, "SITUACAO") != QLatin1String("F")) {
+        exigeOs = campos::numero(*riCategoria(nota_), "EXIGE_OS_MNT_APLICACAO_DIRETA");
+    if (quantidade != quantidadeOs && exigeOs == 1 && campos::texto(nota_, "SITUACAO") != QLatin1String("F")) {
         ui::dialogs().error(QStringLiteral("A quantidade ( ") + riNumeroTexto(quantidadeOs)
                             + QStringLiteral(" ) da ordem de serviço na distribuição não confere com a ") + QLatin1Char('\n')
                             + QStringLiteral("quantidade do item ( ") + riNumeroTexto(quantidade)
@@ -544,8 +619,8 @@ void RegrasItemEntrada::verificaOcorrencia()
             << " WHERE P.CODIGO_MATERIAL = :CODIGO_MATERIAL"
             << "   AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
             << " ORDER BY BI.ID_BOLETIM_OCORRENCIA_DEV_ITEM";
-    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(riNumero(item_, "CODIGO_MATERIAL"));
-    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(riNumero(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
+    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(campos::numero(item_, "CODIGO_MATERIAL"));
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(campos::numero(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
     q.open();
     if (q.isEmpty())
         recusa(Caixa::Erro, QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), FocoItem::Nenhum, true);
@@ -554,8 +629,8 @@ void RegrasItemEntrada::verificaOcorrencia()
 
 void RegrasItemEntrada::verificaCiap()
 {
-    if (riNumero(item_, "GERAR_CIAP_BEM") != 1) {
-        riGrava(item_, "VALOR_ORIGINAL_CIAP_BEM", 0.0);
+    if (campos::numero(item_, "GERAR_CIAP_BEM") != 1) {
+        campos::grava(item_, "VALOR_ORIGINAL_CIAP_BEM", 0.0);
         return;
     }
     INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
@@ -563,16 +638,16 @@ void RegrasItemEntrada::verificaCiap()
         return;
     const QString operacao = ie->vOperacaoControlePatrimonial;
     if (operacao.startsWith(QLatin1Char('A')) || operacao.startsWith(QLatin1Char('R'))) {
-        riGrava(item_, "VALOR_ORIGINAL_CIAP_BEM", riValor(item_, "VALOR_BASE_CIAP_BEM"));
+        campos::grava(item_, "VALOR_ORIGINAL_CIAP_BEM", campos::valor(item_, "VALOR_BASE_CIAP_BEM"));
         return;
     }
     if (operacao != QLatin1String("T"))
         return;
-    const double original = riNumero(item_, "VALOR_ORIGINAL_CIAP_BEM");
+    const double original = campos::numero(item_, "VALOR_ORIGINAL_CIAP_BEM");
     if (original == 0)
         recusa(Caixa::Erro, QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), FocoItem::Nenhum, true);
-    if (riNumero(item_, "NUMERO_PARCELA_CIAP_BEM") < 48 && riNumero(item_, "VALOR_BASE_CIAP_BEM") >= original) {
-        riGrava(item_, "VALOR_ORIGINAL_CIAP_BEM", 0.0);
+    if (campos::numero(item_, "NUMERO_PARCELA_CIAP_BEM") < 48 && campos::numero(item_, "VALOR_BASE_CIAP_BEM") >= original) {
+        campos::grava(item_, "VALOR_ORIGINAL_CIAP_BEM", 0.0);
         recusa(Caixa::Erro,
                QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de Parcelas é menor "
                               "que 48. Por Favor Verifique!"),
@@ -582,11 +657,11 @@ void RegrasItemEntrada::verificaCiap()
 
 void RegrasItemEntrada::verificaObservacoesLivros()
 {
-    if (riNumero(item_, "IMPRIME_OBS_LIVROS") != 1)
+    if (campos::numero(item_, "IMPRIME_OBS_LIVROS") != 1)
         return;
     for (const char* c : {"IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO",
                           "IMPRIME_OBS_BASE_CALCULO_ICMS", "IMPRIME_OBS_VALOR_ICMS"})
-        if (riTexto(item_, c).trimmed().isEmpty())
+        if (campos::texto(item_, c).trimmed().isEmpty())
             recusa(Caixa::Erro,
                    QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
                                   "ICMS da nota do fornecedor!"),
@@ -605,12 +680,12 @@ void RegrasItemEntrada::verificaCaixas()
                 << "  JOIN KAVRO_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_ITEM_PEDIDO = BI.SEQUENCIAL_ITEM_PEDIDO"
                 << " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
                 << "   AND ip.modo_embarque = 'L'";
-        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(riNumero(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(campos::numero(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
         q.open();
         if (q.isEmpty())
             return;
     }
-    if (riNumero(item_, "QUANTIDADE_CAIXA") > 0)
+    if (campos::numero(item_, "QUANTIDADE_CAIXA") > 0)
         return;
     recusa(Caixa::Erro,
            editor_.solicita_boletim_ocorrencia == 1
@@ -622,8 +697,8 @@ void RegrasItemEntrada::verificaCaixas()
 
 void RegrasItemEntrada::verificaIntermediador()
 {
-    const double tipo = riNumero(item_, "IMPORT_TIPO_INTERMEDIADOR");
-    if ((tipo == 2 || tipo == 3) && riNulo(item_, "IMPORT_ID_ENTIDADE_INTER"))
+    const double tipo = campos::numero(item_, "IMPORT_TIPO_INTERMEDIADOR");
+    if ((tipo == 2 || tipo == 3) && campos::nulo(item_, "IMPORT_ID_ENTIDADE_INTER"))
         recusa(Caixa::Aviso, QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"),
                FocoItem::Intermediador, false);
 }
@@ -631,10 +706,10 @@ void RegrasItemEntrada::verificaIntermediador()
 void RegrasItemEntrada::verificaNotaRemessa()
 {
     if (editor_.vRealizaApontamentoRetornoNotaRemessa != 1) {
-        riGrava(item_, "SEQUENCIAL_NOTA_SAIDA", QVariant());
+        campos::grava(item_, "SEQUENCIAL_NOTA_SAIDA", QVariant());
         return;
     }
-    if (riNumero(item_, "SEQUENCIAL_NOTA_SAIDA") == 0)
+    if (campos::numero(item_, "SEQUENCIAL_NOTA_SAIDA") == 0)
         recusa(Caixa::Erro,
                QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de Retorno por "
                               "Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!"),
@@ -644,29 +719,29 @@ void RegrasItemEntrada::verificaNotaRemessa()
 void RegrasItemEntrada::atualizaOperacaoStDief()
 {
     const auto numeroOuZero = [](const QVariant& v) { return db::convert::toFloat(core::valorOuPadrao(v, 0)); };
-    const bool cfopMudou = numeroOuZero(riAntigo(item_, "CODIGO_NATUREZA_OPERACAO"))
-                           != numeroOuZero(riValor(item_, "CODIGO_NATUREZA_OPERACAO"));
-    const bool operacaoMudou = db::convert::toString(core::valorOuPadrao(riAntigo(item_, "OPERACAO_ST_DIEF"), 0))
-                               != db::convert::toString(core::valorOuPadrao(riValor(item_, "OPERACAO_ST_DIEF"), 0));
+    const bool cfopMudou = numeroOuZero(campos::antigo(item_, "CODIGO_NATUREZA_OPERACAO"))
+                           != numeroOuZero(campos::valor(item_, "CODIGO_NATUREZA_OPERACAO"));
+    const bool operacaoMudou = db::convert::toString(core::valorOuPadrao(campos::antigo(item_, "OPERACAO_ST_DIEF"), 0))
+                               != db::convert::toString(core::valorOuPadrao(campos::valor(item_, "OPERACAO_ST_DIEF"), 0));
     if (!cfopMudou || operacaoMudou)
         return;
-    riGrava(item_, "OPERACAO_ST_DIEF",
-            core::buscaOperacaoStDief(db::SqlFragment("'DE','FE'"), riNumero(item_, "CODIGO_NATUREZA_OPERACAO"),
-                                      riNumero(item_, "VALOR_ICMS_ST") + riNumero(item_, "VALOR_ICMS_ST_RETIDO")));
+    campos::grava(item_, "OPERACAO_ST_DIEF",
+            core::buscaOperacaoStDief(db::SqlFragment("'DE','FE'"), campos::numero(item_, "CODIGO_NATUREZA_OPERACAO"),
+                                      campos::numero(item_, "VALOR_ICMS_ST") + campos::numero(item_, "VALOR_ICMS_ST_RETIDO")));
 }
 
 void RegrasItemEntrada::verificaSituacaoIcms()
 {
-    if (riNulo(item_, "CODIGO_SITUACAO_TRIBUTARIA"))
+    if (campos::nulo(item_, "CODIGO_SITUACAO_TRIBUTARIA"))
         return;
     db::Query q(riBase());
     q.sql() << "SELECT NVL(CODIGO_TIPO_REDUCAO, 0) CODIGO_TIPO_REDUCAO FROM KAVRO_FIS.Situacao_Tributaria"
             << " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA";
-    q.paramByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(riTexto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
+    q.paramByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
     q.open();
     if (q.isEmpty())
         recusa(Caixa::Erro, QStringLiteral("Código Situação Tributária ICMS inválido!"), FocoItem::Nenhum, true);
-    if (q.field(0).asFloat() > 0 && riNumero(item_, "REDUCAO_ICMS") == 0)
+    if (q.field(0).asFloat() > 0 && campos::numero(item_, "REDUCAO_ICMS") == 0)
         recusa(Caixa::Erro,
                QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota de "
                               "Redução."),
@@ -675,9 +750,9 @@ void RegrasItemEntrada::verificaSituacaoIcms()
 
 void RegrasItemEntrada::verificaDifal()
 {
-    if (riTexto(nota_, "FORMA_CALCULO_DIFAL") != QLatin1String("D") || riNumero(item_, "DIFERENCIAL_ALIQUOTA") <= 0)
+    if (campos::texto(nota_, "FORMA_CALCULO_DIFAL") != QLatin1String("D") || campos::numero(item_, "DIFERENCIAL_ALIQUOTA") <= 0)
         return;
-    if (riNumero(item_, "ALIQUOTA_ICMS_INTERNO") <= 0)
+    if (campos::numero(item_, "ALIQUOTA_ICMS_INTERNO") <= 0)
         recusa(Caixa::Erro,
                QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao "
                               "Diferencial de Alíquota."),

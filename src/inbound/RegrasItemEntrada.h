@@ -84,6 +84,11 @@ public:
     virtual void habilitaCodigoBem(bool habilita);
     // During a batch CT-e import: records the text on the batch row of the current integration protocol.
     virtual void GravaLogErroMultiCTE(const QString& /*mensagem*/) {}
+    // A new row: the item editor's supplier button, storeroom edit and button enabled.
+    virtual void habilitaEdicaoNovoItem();
+    // After a new row's defaults: the material edit writable, enabled and white, the supplier button
+    // enabled; the intermediary controls shown only for an import by order or by commission.
+    virtual void preparaNovoItem(bool mostraIntermediador);
 };
 
 class RegrasItemEntrada {
@@ -92,6 +97,13 @@ public:
     // Q_Nota_Entrada, with its CODIGO_PAIS and FORMA_CALCULO_DIFAL).
     RegrasItemEntrada(db::Query& item, db::Query& nota, IEditorItensNota& editor) : item_(item), nota_(nota), editor_(editor) {}
 
+    // The defaults of a new row, in order: the category's credits (1 and 0 without a category), the
+    // keys, zeros and ones, the DIFAL credit, IPI "003" abroad or in a country without ICMS, the DI type
+    // of an import, the CFOP (with the item editor's CFOP exit) and ICMS CST of the invoice's last item,
+    // PIS and COFINS 70.
+    void Q_Item_EntradaAfterInsert();
+    // A row entering edit on an invoice abroad, outside a country without ICMS: an empty IPI CST is "003".
+    void Q_Item_EntradaAfterEdit();
     // Every check of a post, in order; the asset records last.
     void Q_Item_EntradaBeforePost();
     // Quantity in the stock unit, lots, asset brand and model, ST fields, PIS/COFINS copies.

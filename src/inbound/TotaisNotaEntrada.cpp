@@ -1,5 +1,6 @@
 #include "inbound/TotaisNotaEntrada.h"
 
+#include "inbound/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
@@ -11,24 +12,6 @@ namespace {
 
 db::Database tnBase() { return db::Database::named(QStringLiteral("Data_Base")); }
 
-double tnNumero(const db::Query& q, const char* campo)
-{
-    const db::Field* f = q.findField(QString::fromLatin1(campo));
-    return f ? f->asFloat() : 0;
-}
-
-void tnEdita(db::Query& q)
-{
-    if (!q.editing())
-        q.edit();
-}
-
-void tnGrava(db::Query& q, const char* campo, const QVariant& v)
-{
-    if (db::Field* f = q.findField(QString::fromLatin1(campo)))
-        f->setValue(v);
-}
-
 } // namespace
 
 bool Valor_Total(db::Query& nota, bool v_nf_importacao_cat108)
@@ -36,12 +19,12 @@ bool Valor_Total(db::Query& nota, bool v_nf_importacao_cat108)
     if (v_nf_importacao_cat108)
         return false;
     try {
-        const double total = tnNumero(nota, "TOTAL_PRODUTOS") + tnNumero(nota, "FRETE") + tnNumero(nota, "DESPESAS_ACESSORIAS")
-                             + tnNumero(nota, "VALOR_IPI") + tnNumero(nota, "VICMSMONORETEN") + tnNumero(nota, "SUBSTITUICAO_ICMS")
-                             + tnNumero(nota, "VALOR_SERVICO") - tnNumero(nota, "DESCONTOS");
+        const double total = campos::numero(nota, "TOTAL_PRODUTOS") + campos::numero(nota, "FRETE") + campos::numero(nota, "DESPESAS_ACESSORIAS")
+                             + campos::numero(nota, "VALOR_IPI") + campos::numero(nota, "VICMSMONORETEN") + campos::numero(nota, "SUBSTITUICAO_ICMS")
+                             + campos::numero(nota, "VALOR_SERVICO") - campos::numero(nota, "DESCONTOS");
         if (!std::isfinite(total))
             throw Error(QStringLiteral("O Valor Total da nota não pôde ser calculado."));
-        tnEdita(nota);
+        campos::edita(nota);
         nota.fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(total);
         return true;
     } catch (const Abort&) {
@@ -53,6 +36,20 @@ bool Valor_Total(db::Query& nota, bool v_nf_importacao_cat108)
     }
 }
 
+void entraTotalProdutos(db::Query& nota, double& old_total_produtos, int FsolicitarBoletimOcorrencia, bool possuiBoletimVinculado)
+{
+    old_total_produtos = campos::numero(nota, "TOTAL_PRODUTOS");
+    if (FsolicitarBoletimOcorrencia != 1)
+        return;
+    if (possuiBoletimVinculado) {
+        ui::dialogs().warning(QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na "
+                                             "Nota de Entrada "));
+        throw Abort();
+    }
+    campos::edita(nota);
+    campos::grava(nota, "TOTAL_PRODUTOS", 0.0);
+}
+
 void AtualizaValorNota(db::Query& nota, const std::function<void()>& Grava)
 {
     db::Query q(tnBase());
@@ -61,17 +58,17 @@ void AtualizaValorNota(db::Query& nota, const std::function<void()>& Grava)
             << "       nvl(SUM(T.VICMSMONORETEN),0) VICMSMONORETEN"
             << "  FROM kavro_mat.item_entrada t"
             << " WHERE t.sequencial_nota_entrada = :sequencial_nota_entrada";
-    q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(tnNumero(nota, "SEQUENCIAL_NOTA_ENTRADA"));
+    q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(campos::numero(nota, "SEQUENCIAL_NOTA_ENTRADA"));
     q.open();
-    tnEdita(nota);
-    tnGrava(nota, "SUBSTITUICAO_ICMS", tnNumero(q, "valor_total_icms_st"));
-    tnGrava(nota, "FRETE", tnNumero(q, "valor_frete"));
-    tnGrava(nota, "VALOR_IMPOSTO_IMPORTACAO", tnNumero(q, "valor_imposto_importacao"));
-    tnGrava(nota, "VICMSMONORETEN", tnNumero(q, "VICMSMONORETEN"));
-    tnGrava(nota, "QBCMONORETEN", tnNumero(q, "QBCMONORETEN"));
+    campos::edita(nota);
+    campos::grava(nota, "SUBSTITUICAO_ICMS", campos::numero(q, "valor_total_icms_st"));
+    campos::grava(nota, "FRETE", campos::numero(q, "valor_frete"));
+    campos::grava(nota, "VALOR_IMPOSTO_IMPORTACAO", campos::numero(q, "valor_imposto_importacao"));
+    campos::grava(nota, "VICMSMONORETEN", campos::numero(q, "VICMSMONORETEN"));
+    campos::grava(nota, "QBCMONORETEN", campos::numero(q, "QBCMONORETEN"));
     if (Grava)
         Grava();
-    tnEdita(nota);
+    campos::edita(nota);
 }
 
 void PesoNota(db::Query& nota)
@@ -89,11 +86,11 @@ void PesoNota(db::Query& nota)
             << "  JOIN KAVRO_VEN.PRODUTO P ON P.CODIGO_MATERIAL = IE.CODIGO_MATERIAL"
             << "  LEFT JOIN KAVRO_VEN.EMBALAGEM EM ON EM.ID_EMBALAGEM = P.ID_EMBALAGEM"
             << " WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";
-    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(tnNumero(nota, "SEQUENCIAL_NOTA_ENTRADA"));
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(campos::numero(nota, "SEQUENCIAL_NOTA_ENTRADA"));
     q.open();
-    tnEdita(nota);
-    tnGrava(nota, "PESO_BRUTO", q.fieldByName(QStringLiteral("PESO_BRUTO_NOTA")).value());
-    tnGrava(nota, "PESO_LIQUIDO", q.fieldByName(QStringLiteral("PESO_LIQUIDO_NOTA")).value());
+    campos::edita(nota);
+    campos::grava(nota, "PESO_BRUTO", q.fieldByName(QStringLiteral("PESO_BRUTO_NOTA")).value());
+    campos::grava(nota, "PESO_LIQUIDO", q.fieldByName(QStringLiteral("PESO_LIQUIDO_NOTA")).value());
 }
 
 } // namespace kavro::inbound

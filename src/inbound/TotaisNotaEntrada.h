@@ -15,6 +15,11 @@ namespace kavro::inbound {
 // take the total, the error is shown and VALOR_TOTAL keeps its value. True when the total was written.
 bool Valor_Total(db::Query& nota, bool v_nf_importacao_cat108);
 
+// Entering the products value: `old_total_produtos` takes it (0 when empty). For a category that
+// requests occurrence reports the field is refused while a report is linked to the invoice (warning,
+// silent abort: the focus stays out), and cleared to 0 otherwise, to be typed anew.
+void entraTotalProdutos(db::Query& nota, double& old_total_produtos, int FsolicitarBoletimOcorrencia, bool possuiBoletimVinculado);
+
 // The items' sums into SUBSTITUICAO_ICMS, FRETE, VALOR_IMPOSTO_IMPORTACAO, QBCMONORETEN and
 // VICMSMONORETEN; then `Grava` (the editor's save) and the row back in edit state.
 void AtualizaValorNota(db::Query& nota, const std::function<void()>& Grava);

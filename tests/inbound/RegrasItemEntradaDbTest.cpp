@@ -457,6 +457,67 @@ TEST(ComparacaoCustoItem, AgreesToTheCent)
     EXPECT_EQ(inbound::textoCustoItem(1234567.891), QStringLiteral("1.234.567,89"));
 }
 
+TEST_P(RegrasItemEntradaDb, NewRowDefaults)
+{
+    exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, CREDITA_ICMS, CREDITA_IPI, "
+         "CREDITA_DIFERENCIAL_ALIQUOTA) VALUES (9702, 'Crédito de IPI', 0, 1, 1)");
+    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_NATUREZA_OPERACAO, "
+         "CODIGO_SITUACAO_TRIBUTARIA) VALUES (1, 9700, 1403, '010')");
+    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_NATUREZA_OPERACAO, "
+         "CODIGO_SITUACAO_TRIBUTARIA) VALUES (2, 9700, 1102, '020')");
+    const struct {
+        const char* caso;
+        double categoria, pais, paisEmpresa;
+        QVariant creditaIcms, creditaIpi, creditaDifal, ipi, tipoDi;
+    } casos[] = {
+        {"no category: ICMS credited, IPI not", 9799, 55, 1058, 1, 0, QVariant(), QVariant(), QVariant()},
+        {"the category's credits", 9702, 55, 1058, 0, 1, 1, QVariant(), QVariant()},
+        {"an invoice abroad: IPI 003", 9700, 1058, 1058, 1, 0, 0, QStringLiteral("003"), QVariant()},
+        {"a country without ICMS: IPI 003", 9700, 55, 5860, 1, 0, 0, QStringLiteral("003"), QVariant()},
+        {"an import: DI type 0", kCategoriaImportacao, 55, 1058, 1, 0, 0, QVariant(), 0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        novoCenario();
+        exec(QStringLiteral("UPDATE KAVRO.CONFIG_KAVRO SET CODIGO_PAIS_EMPRESA = %1").arg(c.paisEmpresa));
+        if (contagem("SELECT COUNT(*) FROM KAVRO.CONFIG_KAVRO") == 0)
+            exec(QStringLiteral("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, CODIGO_PAIS_EMPRESA) VALUES (1, %1)").arg(c.paisEmpresa));
+        defineNotaValores({{"SEQUENCIAL_CATEGORIA_ENTRADA", c.categoria}, {"CODIGO_PAIS", c.pais}});
+        db::Query estrutura(db());
+        estrutura.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA";
+        estrutura.open();
+        db::MemDataset novo;
+        novo.copyStructure(estrutura);
+        for (const char* campo : {"LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_ISS1", "LIBERA_VALOR_DESONERACAO1", "CALCULAR_DEPRECIACAO"})
+            novo.addField(QString::fromLatin1(campo), db::FieldType::Float);
+        novo.open();
+        novo.append();
+        inbound::RegrasItemEntrada(novo, *nota, *editor).Q_Item_EntradaAfterInsert();
+        const auto val = [&novo](const char* campo) { return novo.fieldByName(QString::fromLatin1(campo)).value(); };
+        const auto igual = [](const QVariant& a, const QVariant& b) {
+            return a.isNull() == b.isNull() && db::convert::toString(a) == db::convert::toString(b);
+        };
+        EXPECT_TRUE(igual(val("CREDITA_ICMS"), c.creditaIcms)) << val("CREDITA_ICMS").toString().toStdString();
+        EXPECT_TRUE(igual(val("CREDITA_IPI"), c.creditaIpi));
+        EXPECT_TRUE(igual(val("CREDITA_DIFERENCIAL_ALIQUOTA"), c.creditaDifal));
+        EXPECT_TRUE(igual(val("SITUACAO_TRIBUTARIA_IPI"), c.ipi));
+        EXPECT_TRUE(igual(val("TIPO_DI"), c.tipoDi));
+        // The invoice's last item gives its CFOP (loaded by the item editor's CFOP exit) and ICMS CST.
+        EXPECT_EQ(db::convert::toFloat(val("CODIGO_NATUREZA_OPERACAO")), 1102);
+        EXPECT_EQ(val("CODIGO_SITUACAO_TRIBUTARIA").toString(), QStringLiteral("020"));
+        EXPECT_TRUE(registro->chamadas.contains(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo.DBEdit18Exit")));
+        EXPECT_EQ(val("SITUACAO_TRIBUTARIA_PIS").toString(), QStringLiteral("70"));
+        EXPECT_EQ(val("SITUACAO_TRIBUTARIA_COFINS").toString(), QStringLiteral("70"));
+        EXPECT_EQ(db::convert::toFloat(val("SEQUENCIAL_NOTA_ENTRADA")), kNotaItens);
+        EXPECT_GT(db::convert::toFloat(val("SEQUENCIAL_ITEM_ENTRADA")), 0);
+        EXPECT_EQ(db::convert::toFloat(val("MOTREDADREM")), 9);
+        EXPECT_EQ(db::convert::toFloat(val("IMPORT_TIPO_INTERMEDIADOR")), 1);
+        EXPECT_EQ(db::convert::toFloat(val("LIBERADO_VALOR_ISS1")), 0);
+        EXPECT_EQ(db::convert::toFloat(val("VALOR_ICMS_ST")), 0);
+        EXPECT_EQ(db::convert::toFloat(val("CALCULAR_DEPRECIACAO")), 1);
+    }
+}
+
 KAVRO_DB_TEST_SUITE(RegrasItemEntradaDb);
 
 } // namespace

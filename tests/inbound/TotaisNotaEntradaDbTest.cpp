@@ -75,6 +75,38 @@ TEST(TotaisNotaEntrada, AFailingComputationKeepsTheTotalAndSaysWhy)
     EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Registro bloqueado por outro usuário.")});
 }
 
+TEST(TotaisNotaEntrada, ProductsOfAnInvoiceWithOccurrenceReports)
+{
+    const struct {
+        const char* caso;
+        int solicita;
+        bool boletim;
+        bool entra;
+        double produtosDepois;
+    } casos[] = {{"no reports requested", 0, true, true, 300}, {"a linked report locks the field", 1, true, false, 300},
+                 {"no linked report clears it", 1, false, true, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        ui::ScopedScriptedDialogs dialogos;
+        NotaTotais n;
+        n.define({{"TOTAL_PRODUTOS", 300.0}});
+        double antigo = -1;
+        bool entrou = true;
+        try {
+            inbound::entraTotalProdutos(n.nota, antigo, c.solicita, c.boletim);
+        } catch (const Abort&) {
+            entrou = false;
+        }
+        EXPECT_EQ(entrou, c.entra);
+        EXPECT_EQ(antigo, 300);
+        EXPECT_EQ(n.v("TOTAL_PRODUTOS").toDouble(), c.produtosDepois);
+        EXPECT_EQ(dialogos.texts().join('|'),
+                  c.entra ? QString()
+                          : QStringLiteral("Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na "
+                                           "Nota de Entrada "));
+    }
+}
+
 class TotaisNotaEntradaDb : public CoreDbTest {};
 
 TEST_P(TotaisNotaEntradaDb, AtualizaValorNotaCopiesTheItemsSumsAndSaves)
