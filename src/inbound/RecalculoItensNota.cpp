@@ -5,6 +5,7 @@
 #include "inbound/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
 #include <cmath>
@@ -171,32 +172,35 @@ void RecalculoItensNota::recalculaItens()
         d.descontosNota = descontoARatear;
         core::calculaIcmsItemEntrada(aliquota, reducao, base, d);
 
-        rcExecuta({QStringLiteral("BEGIN"),
-                   QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA SET despesas_acessorias = :despesas_acessorias,"
-                                  " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
-                                  " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
-                                  " tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = :desconto_nota,"
-                                  " liberado_valor_icms_nfe = 0, liberado_valor_ipi_nfe = 0, liberado_valor_pis_nfe = 0,"
-                                  " liberado_valor_cofins_nfe = 0, liberado_valor_iss = 0"
-                                  " WHERE sequencial_item_entrada = :sequencial_item_entrada;"),
-                   QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
-                  {{"despesas_acessorias", despesasItem},
-                   {"icms", aliquota},
-                   {"reducao_icms", reducao},
-                   {"base_calculo_icms", base},
-                   {"valor_icms_nfe", valorIcms},
-                   {"tributacao_alterada_manual", 0},
-                   {"desconto_nota", descontoItem},
-                   {"sequencial_item_entrada", i.chave}});
-        rcExecuta({QStringLiteral("BEGIN"),
-                   QStringLiteral(" KAVRO_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, :OLD_DESCONTO_NOTA, "
-                                  ":OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); "),
-                   QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
-                  {{"SEQUENCIAL_ITEM_ENTRADA", i.chave},
-                   {"OLD_DESCONTO_NOTA", i.desconto},
-                   {"OLD_DESPESAS_ACESSORIAS", i.despesas},
-                   {"NEW_DESCONTO_NOTA", descontoItem},
-                   {"NEW_DESPESAS_ACESSORIAS", despesasItem}});
+        // The item and its distribution are one unit, committed before the next item.
+        db::inTransaction(rcBase(), [&] {
+            rcExecuta({QStringLiteral("BEGIN"),
+                       QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA SET despesas_acessorias = :despesas_acessorias,"
+                                      " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
+                                      " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
+                                      " tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = :desconto_nota,"
+                                      " liberado_valor_icms_nfe = 0, liberado_valor_ipi_nfe = 0, liberado_valor_pis_nfe = 0,"
+                                      " liberado_valor_cofins_nfe = 0, liberado_valor_iss = 0"
+                                      " WHERE sequencial_item_entrada = :sequencial_item_entrada;"),
+                       QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
+                      {{"despesas_acessorias", despesasItem},
+                       {"icms", aliquota},
+                       {"reducao_icms", reducao},
+                       {"base_calculo_icms", base},
+                       {"valor_icms_nfe", valorIcms},
+                       {"tributacao_alterada_manual", 0},
+                       {"desconto_nota", descontoItem},
+                       {"sequencial_item_entrada", i.chave}});
+            rcExecuta({QStringLiteral("BEGIN"),
+                       QStringLiteral(" KAVRO_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, :OLD_DESCONTO_NOTA, "
+                                      ":OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); "),
+                       QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
+                      {{"SEQUENCIAL_ITEM_ENTRADA", i.chave},
+                       {"OLD_DESCONTO_NOTA", i.desconto},
+                       {"OLD_DESPESAS_ACESSORIAS", i.despesas},
+                       {"NEW_DESCONTO_NOTA", descontoItem},
+                       {"NEW_DESPESAS_ACESSORIAS", despesasItem}});
+        });
     }
 
     acertaDiferencaRateioNota(descontosNota, despesasNota, nota);
@@ -277,6 +281,8 @@ void RecalculoItensNota::acertaDiferencaRateioNota(double descontoNota, double d
                 << " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA ORDER BY SEQUENCIAL_ITEM_ENTRADA";
     itens.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNotaEntrada);
     itens.open();
+    // The unit values of every item, one unit of work.
+    db::inTransaction(rcBase(), [&] {
     for (itens.first(); !itens.eof(); itens.next()) {
         db::Query valor(rcBase());
         valor.sql() << "SELECT KAVRO_MAT.CALCULA_VALOR_UNITARIO(:SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL, :DESCONTO_NOTA, :TOTAL_PRODUTOS) VALOR FROM DUAL";
@@ -291,6 +297,7 @@ void RecalculoItensNota::acertaDiferencaRateioNota(double descontoNota, double d
                    QStringLiteral("  WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA")},
                   {{"VALOR_UNITARIO", unitario}, {"SEQUENCIAL_ITEM_ENTRADA", campos::numero(itens, "SEQUENCIAL_ITEM_ENTRADA")}});
     }
+    });
 }
 
 bool RecalculoItensNota::primeiroItemCreditaImpostos(const db::Query& itens) const
