@@ -182,6 +182,7 @@ set(KAVRO_UNITY_ALONE
   tests/banking/DataModelTest.cpp
   tests/core/ChaveAcessoTest.cpp
   tests/core/IcmsItemEntradaTest.cpp
+  tests/platform/dataset/DatasetValuesDbTest.cpp
   tests/framework/forms/TitleSortTest.cpp
   tests/framework/print/PreviewTest.cpp
   tests/framework/print/PrintFormTest.cpp

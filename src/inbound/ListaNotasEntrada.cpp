@@ -2,6 +2,7 @@
 
 #include "dbpackages/KAVRO_NFE.h"
 #include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
 #include <QHash>
 
@@ -45,6 +46,50 @@ QVariant textoCriacao(const QVariant& usuario, const QVariant& criacao)
     // the minutes, not the month, after the hour
     const QString data = quando.isValid() ? quando.toString(QStringLiteral("dd/MM/yyyy hh:mm")) : QString();
     return (quem + QLatin1Char(' ') + data).trimmed();
+}
+
+void calculaTextosListaNota(db::Query& lista)
+{
+    lista.addCalculatedField(QStringLiteral("DESC_SITUACAO"), db::FieldType::String, 255);
+    lista.addCalculatedField(QStringLiteral("DESC_FORMA_EMISSAO"), db::FieldType::String, 255);
+    lista.addCalculatedField(QStringLiteral("CRIACAO"), db::FieldType::String, 60);
+    lista.onCalcFields = [](db::Query& q) {
+        q.fieldByName("DESC_SITUACAO")
+            .setValue(descricaoSituacaoLista(q.fieldByName("SITUACAO").value(), q.fieldByName("SITUACAO_NFE").value(),
+                                             q.fieldByName("EMITENTE_NFE").value()));
+        q.fieldByName("DESC_FORMA_EMISSAO")
+            .setValue(descricaoFormaEmissaoLista(q.fieldByName("FORMA_EMISSAO_NFE").value(),
+                                                 q.fieldByName("EMITENTE_NFE").value()));
+        q.fieldByName("CRIACAO")
+            .setValue(textoCriacao(q.fieldByName("USUARIO_CRIACAO_NFE").value(), q.fieldByName("DATA_CRIACAO_NFE").value()));
+    };
+}
+
+void formataListaNota(db::Query& lista, const QString& mascaraNumero)
+{
+    if (!mascaraNumero.isEmpty())
+        if (db::Field* numero = lista.findField(QStringLiteral("NOTA_ENTRADA")))
+            numero->displayFormat = numero->editFormat = mascaraNumero;
+    for (const char* campo : {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL", "VALOR_IPI",
+                              "VALOR_SERVICO", "VALOR_TITULO"})
+        if (db::Field* f = lista.findField(QString::fromLatin1(campo)))
+            f->displayFormat = QStringLiteral("###,###,##0.00");
+    for (const char* campo : {"SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO", "QUANTIDADE_VOLUMES"})
+        if (db::Field* f = lista.findField(QString::fromLatin1(campo)))
+            f->displayFormat = QStringLiteral(",0.00");
+    if (db::Field* chave = lista.findField(QStringLiteral("CHAVE_ACESSO_NFE")))
+        chave->editFormat = QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
+}
+
+std::optional<CaixaSituacao> legendaExportacaoXml(const QString& situacao)
+{
+    static const QHash<QString, CaixaSituacao> legendas{
+        {"D", CaixaSituacao::Divergentes}, {"A", CaixaSituacao::Abertas},    {"F", CaixaSituacao::Fechadas},
+        {"V", CaixaSituacao::Advertencia}, {"C", CaixaSituacao::Canceladas}, {"R", CaixaSituacao::Denegadas}};
+    const auto it = legendas.constFind(situacao.trimmed().toUpper());
+    if (it == legendas.cend())
+        return std::nullopt;
+    return *it;
 }
 
 QString rotuloEmpresa(double codigo, const QString& nome)

@@ -6,6 +6,11 @@
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
+
+namespace kavro::db {
+class Query;
+}
 
 namespace kavro::inbound {
 
@@ -20,6 +25,15 @@ QVariant descricaoFormaEmissaoLista(const QVariant& formaEmissaoNfe, const QVari
 // either.
 QVariant textoCriacao(const QVariant& usuario, const QVariant& criacao);
 
+// The texts an invoice list calculates for each row, DESC_SITUACAO, DESC_FORMA_EMISSAO and CRIACAO
+// above, from its columns SITUACAO, SITUACAO_NFE, EMITENTE_NFE, FORMA_EMISSAO_NFE,
+// USUARIO_CRIACAO_NFE and DATA_CRIACAO_NFE: the calculated fields made and filled.
+void calculaTextosListaNota(db::Query& lista);
+// The display formats of an open invoice list's values and the access key's edit mask; the
+// document number takes `mascaraNumero` as display format and edit mask when one is given (the
+// companies of country 5860).
+void formataListaNota(db::Query& lista, const QString& mascaraNumero);
+
 // The caption of a company in the company list: "(" + the code as two digits after the sign's blank
 // + ") " + the name; "<Todas>" for the code 0.
 QString rotuloEmpresa(double codigo, const QString& nome);
@@ -33,6 +47,10 @@ QString letraDaCaixa(CaixaSituacao caixa);
 CaixaSituacao caixaDaSituacao(const QString& situacao);
 // The list parameter of a box ("ABERTA", "ADVERTENCIA", ...).
 QString parametroDaCaixa(CaixaSituacao caixa);
+
+// The legend of a row of the XML export by its situation letter: D Divergentes, A Abertas,
+// F Fechadas, V Advertências, C Canceladas, R Denegadas; none (black) for any other letter.
+std::optional<CaixaSituacao> legendaExportacaoXml(const QString& situacao);
 
 // A colour of the screens by its name ("clRed", "clWindowText", "$00FF8000"); the window text colour
 // for an unknown name.

@@ -4,9 +4,33 @@
 
 namespace kavro::inbound {
 
-QStringList sqlNotaEntrada()
+QStringList sqlUltimoEventoNota()
 {
     return {
+        "       CASE WHEN N.IMPORTADA = 1 THEN 'Sim' ELSE 'Não' END IMPORTADA_D,",
+        "       CASE WHEN HM.EVENTO IN ('CO', '1') THEN 'Sim/Confirmado'",
+        "            WHEN HM.EVENTO IS NOT NULL AND HM.EVENTO <> '' THEN 'Sim' END MDE,",
+        "       CASE WHEN HM.EVENTO IN ('1', 'CO') THEN 'Confirmação da Operação'",
+        "            WHEN HM.EVENTO IN ('2', 'CC') THEN 'Ciência da Operação'",
+        "            WHEN HM.EVENTO IN ('3', 'DO') THEN 'Desconhecimento'",
+        "            WHEN HM.EVENTO IN ('4', 'OR') THEN 'Operação não Realizada'",
+        "            WHEN HM.EVENTO = 'X' THEN 'Desacordo' END ULTIMO_EVENTO",
+    };
+}
+
+QStringList sqlJuncaoUltimoEventoNota()
+{
+    return {
+        "  LEFT JOIN KAVRO_NFE.HISTORICO_MANIFESTO HM ON HM.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE",
+        "        AND NOT EXISTS (SELECT 1 FROM KAVRO_NFE.HISTORICO_MANIFESTO HM2",
+        "                         WHERE HM2.CHAVE_ACESSO = HM.CHAVE_ACESSO",
+        "                           AND HM2.ID_HISTORICO_MANIFESTO > HM.ID_HISTORICO_MANIFESTO)",
+    };
+}
+
+QStringList sqlNotaEntrada()
+{
+    return QStringList{
         "SELECT /* PRG# 1753 */ N.*,",
         "       FU.NOME,",
         "       EM.DESCRICAO DESCRICAO_EMPENHO, OC.DESCRICAO DESCRICAO_OBJETO_CUSTO,",
@@ -56,15 +80,8 @@ QStringList sqlNotaEntrada()
         "            ELSE CASE WHEN EF.SIMPLES_NACIONAL = 1 THEN 2 ELSE 0 END END ENQUADRAMENTO,",
         "       TL.DESCRICAO DESC_TIPO_LIGACAO, GT.DESCRICAO DESC_GRUPO_TENSAO,",
         "       CID_ORIG.DESCRICAO CID_ORIG_DESC, CID_DEST.DESCRICAO CID_DEST_DESC,",
-        "       CASE WHEN N.IMPORTADA = 1 THEN 'Sim' ELSE 'Não' END IMPORTADA_D,",
-        "       CASE WHEN HM.EVENTO IN ('CO', '1') THEN 'Sim/Confirmado'",
-        "            WHEN HM.EVENTO IS NOT NULL AND HM.EVENTO <> '' THEN 'Sim' END MDE,",
-        "       CASE WHEN HM.EVENTO IN ('1', 'CO') THEN 'Confirmação da Operação'",
-        "            WHEN HM.EVENTO IN ('2', 'CC') THEN 'Ciência da Operação'",
-        "            WHEN HM.EVENTO IN ('3', 'DO') THEN 'Desconhecimento'",
-        "            WHEN HM.EVENTO IN ('4', 'OR') THEN 'Operação não Realizada'",
-        "            WHEN HM.EVENTO = 'X' THEN 'Desacordo' END ULTIMO_EVENTO,",
-        "       MR.SITUACAO_NFE SITUACAO_MDE, MR.TIPO_CONSULTA ESPECIE_MDE, MR.ARQUIVO_XML_INVALIDO ARQUIVO_XML_INVALIDO_MDE,",
+    } + sqlUltimoEventoNota() + QStringList{
+        "     , MR.SITUACAO_NFE SITUACAO_MDE, MR.TIPO_CONSULTA ESPECIE_MDE, MR.ARQUIVO_XML_INVALIDO ARQUIVO_XML_INVALIDO_MDE,",
         "       CASE WHEN EXISTS (SELECT 1 FROM KAVRO_VEN.ITEM_MULTICTE IM",
         "                          WHERE IM.CTE_CHAVE_ACESSO = N.CHAVE_ACESSO_NFE) THEN 'Sim' ELSE 'Não' END MultiCte",
         "  FROM KAVRO_MAT.NOTA_ENTRADA N",
@@ -95,10 +112,7 @@ QStringList sqlNotaEntrada()
         "  LEFT JOIN KAVRO_FIS.V_GRUPO_TENSAO GT ON GT.CODIGO_GRUPO_TENSAO = N.CODIGO_GRUPO_TENSAO",
         "  LEFT JOIN KAVRO_FIN.CIDADE CID_ORIG ON CID_ORIG.ID_CIDADE = N.ORIGEM_FRETE",
         "  LEFT JOIN KAVRO_FIN.CIDADE CID_DEST ON CID_DEST.ID_CIDADE = N.DESTINO_FRETE",
-        "  LEFT JOIN KAVRO_NFE.HISTORICO_MANIFESTO HM ON HM.CHAVE_ACESSO = N.CHAVE_ACESSO_NFE",
-        "        AND NOT EXISTS (SELECT 1 FROM KAVRO_NFE.HISTORICO_MANIFESTO HM2",
-        "                         WHERE HM2.CHAVE_ACESSO = HM.CHAVE_ACESSO",
-        "                           AND HM2.ID_HISTORICO_MANIFESTO > HM.ID_HISTORICO_MANIFESTO)",
+    } + sqlJuncaoUltimoEventoNota() + QStringList{
         "  LEFT JOIN KAVRO_FIS.MDE_CONSULTARETORNO MR ON MR.CHAVE = N.CHAVE_ACESSO_NFE",
         "        AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.MDE_CONSULTARETORNO MR2",
         "                         WHERE MR2.CHAVE = MR.CHAVE AND MR2.ID_MDECONSULTARETORNO > MR.ID_MDECONSULTARETORNO)",

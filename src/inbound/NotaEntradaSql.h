@@ -13,6 +13,13 @@ namespace kavro::inbound {
 // "CHAVE" (one invoice by key) and "DATA" (the entry period) are switched by alternaMacrosSQL.
 QStringList sqlNotaEntrada();
 
+// The columns of an invoice N that its lists show of its last manifestation: IMPORTADA_D
+// ("Sim"/"Não"), MDE ("Sim/Confirmado" for a confirmation, "Sim" for any other event, Null for
+// none) and ULTIMO_EVENTO (the event's text), read from HM; and the join of HM, the key's last
+// event (highest ID_HISTORICO_MANIFESTO).
+QStringList sqlUltimoEventoNota();
+QStringList sqlJuncaoUltimoEventoNota();
+
 // The permitted companies (CODIGO_EMPRESA, NOME_EMPRESA, CNPJ) and the row 0 of "<Todas>".
 QStringList sqlEmpresas();
 

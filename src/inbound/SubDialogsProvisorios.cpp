@@ -601,7 +601,7 @@ public:
                 visiveis = {QStringLiteral("TabNFP"), QStringLiteral("ts_nota_saida"), QStringLiteral("ts_nota_entrada"), QStringLiteral("ts_cte")};
         } else {
             const QString tipo = MainTable ? MainTable->fieldByName(QStringLiteral("TIPO")).asString() : QString();
-            if (tipo == QLatin1String("Saída"))
+            if (tipo == QStringLiteral("Saída"))
                 visiveis = {QStringLiteral("ts_nota_saida")};
             else if (tipo == QLatin1String("CT-e"))
                 visiveis = {QStringLiteral("ts_cte")};

@@ -74,6 +74,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormCreate(QObject* Sender)
 
 void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
 {
+    preparaGravacao();
     TF_DetailGrid2::FormShow(Sender);
 }
 

@@ -54,6 +54,7 @@ class TcxDBRadioGroup;
 namespace kavro::inbound {
 
 class TF_Nota_Entrada_Novo;
+struct AcaoTela;
 
 // An editable child dataset of the invoice: read by the invoice key (parameter
 // SEQUENCIAL_NOTA_ENTRADA) and written through its update object to `tabela` by `chaves`.
@@ -482,6 +483,10 @@ public:
     void exibePageControlInferior();
     void habilitaTelaAnalise(bool status);
     void PageControl1Change(QObject* Sender);
+    // Applies screen actions (inbound/EstadoTelaNota.h) to the editor's controls, a name the rules
+    // use for a control the form shares under another one (DBEdit4, DBEdit10) resolved; answers the
+    // names that no control has.
+    QStringList aplicaAcoesNaTela(const std::vector<AcaoTela>& acoes);
 
     // ---- the save ----
     void B_GravaClick(QObject* Sender) override;
@@ -493,6 +498,11 @@ public:
     bool validar_emissao_compra();
     void verifica_conta_contabil(double codigo_empenho);
     QString retornaSituacaoNfe(double sequencialNotaEntrada);
+    // At each show: the webhook state of another invoice or an earlier showing is dropped and the
+    // commit hook installed.
+    void preparaGravacao();
+    // The company uses the divergence console (the browse form's utiliza_console_divergencia).
+    bool usaConsoleDivergencia();
 
     // ---- operations of the header and the tabs (filled by their own work) ----
     void DBEdit28Exit(QObject* Sender);             // the category rules

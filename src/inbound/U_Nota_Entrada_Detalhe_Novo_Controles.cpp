@@ -10,6 +10,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
 #include "framework/dbcontrols/DBText.h"
+#include "platform/ui/EventGuard.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Novo.h"
 
@@ -445,6 +446,12 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     TimerSefaz = new QTimer(this);
     TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
     TimerSefaz->setInterval(6000);
+
+    // a tab the user opens is refreshed; while the editor is shown it places its pages itself
+    ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] {
+        if (V_Carrega_CPF_CNPJ)
+            PageControl1Change(PageControl1);
+    });
 }
 
 } // namespace kavro::inbound

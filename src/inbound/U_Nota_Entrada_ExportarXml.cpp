@@ -1,8 +1,10 @@
 #include "inbound/U_Nota_Entrada_ExportarXml.h"
 
 #include "framework/DBGrid.h"
+#include "inbound/DelegateLinhaColorida.h"
 #include "inbound/ExportacaoDocumentos.h"
 #include "inbound/ListaNotasEntrada.h"
+#include "inbound/NotaEntradaSql.h"
 #include "inbound/SelecaoImportacao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -24,6 +26,17 @@ TF_Nota_Entrada_ExportarXml* F_Nota_Entrada_ExportarXml = nullptr;
 namespace {
 
 const ColunasSelecao kSelecaoExportacao{QStringLiteral("CHECK"), QStringLiteral("SITUACAO"), QStringLiteral("ESPECIE")};
+
+// Regular text in the colour of the row's legend, the selected row white on navy.
+class DelegateExportacaoXml : public DelegateLinhaColorida {
+public:
+    explicit DelegateExportacaoXml(TF_Nota_Entrada_ExportarXml* form) : DelegateLinhaColorida(form), form_(form) {}
+
+    EstiloCelula estilo(const QModelIndex& index) const override { return {form_->corDaLinha(index.row())}; }
+
+private:
+    TF_Nota_Entrada_ExportarXml* form_;
+};
 
 } // namespace
 
@@ -51,18 +64,31 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* parent) : fram
     Q_Nota_Entrada.sql() << "SELECT 0 \"CHECK\", N.*, X.ARQUIVO_XML DOWNLOAD, X.CHAVE,"
                          << "       COALESCE(F.CODIGO_FORNECEDOR, C.CODIGO_CLIENTE) CODIGO_CLIENTE_FORNECEDOR,"
                          << "       COALESCE(F.RAZAO_SOCIAL, C.RAZAO_SOCIAL) NOME_CLIENTE_FORNECEDOR,"
-                         << "       COALESCE(F.CGC, C.CGC) CGC_FORNECEDOR"
-                         << "  FROM KAVRO_MAT.NOTA_ENTRADA N"
+                         << "       COALESCE(F.CGC, C.CGC) CGC_FORNECEDOR,"
+                         << "       CASE WHEN MD.ID_MODELO_DOCUMENTO_EFD IS NULL THEN MDC.CODIGO ELSE MD.CODIGO END CODIGO_MODELO_DOCUMENTO,"
+                         << "       CASE WHEN MD.ID_MODELO_DOCUMENTO_EFD IS NULL THEN MDC.DESCRICAO ELSE MD.DESCRICAO END DESCRICAO_MODELO_DOCUMENTO,"
+                         << "       NFE.SITUACAO SITUACAO_NFE, NFE.FORMA_EMISSAO FORMA_EMISSAO_NFE, NFE.EMITENTE EMITENTE_NFE,"
+                         << "       NFE.USUARIO_CRIACAO USUARIO_CRIACAO_NFE, NFE.DATA_CRIACAO DATA_CRIACAO_NFE,"
+                         << "       TP.VALOR VALOR_TITULO,";
+    Q_Nota_Entrada.sql() << sqlUltimoEventoNota();
+    Q_Nota_Entrada.sql() << "  FROM KAVRO_MAT.NOTA_ENTRADA N"
                          << "  JOIN KAVRO_FIS.MDE_XMLNFE X ON X.CHAVE = N.CHAVE_ACESSO_NFE"
                          << "  LEFT JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
                          << "  LEFT JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE"
-                         << " WHERE (:codigo_empresa = 0 OR N.CODIGO_EMPRESA = :codigo_empresa)"
+                         << "  LEFT JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA CAT ON CAT.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
+                         << "  LEFT JOIN KAVRO_FIS.MODELO_DOCUMENTO_EFD MD ON MD.ID_MODELO_DOCUMENTO_EFD = N.ID_MODELO_DOCUMENTO_EFD"
+                         << "  LEFT JOIN KAVRO_FIS.MODELO_DOCUMENTO_EFD MDC ON MDC.ID_MODELO_DOCUMENTO_EFD = CAT.ID_MODELO_DOCUMENTO_EFD"
+                         << "  LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFE ON NFE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+                         << "  LEFT JOIN KAVRO_FIN.TITULO_PAGAR TP ON TP.SEQUENCIAL_TITULO_PAGAR = N.SEQUENCIAL_TITULO_PAGAR";
+    Q_Nota_Entrada.sql() << sqlJuncaoUltimoEventoNota();
+    Q_Nota_Entrada.sql() << " WHERE (:codigo_empresa = 0 OR N.CODIGO_EMPRESA = :codigo_empresa)"
                          << "   AND N.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM KAVRO.EMPRESAS_PERMITIDAS EP)"
                          << "   AND N.ORIGEM IN ('M', 'D', 'R', 'A')"
                          << "   AND NOT EXISTS (SELECT 1 FROM KAVRO_VEN.DEVOLUCAO_CLIENTE D"
                          << "                    WHERE D.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
                          << "   AND N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL"
                          << " ORDER BY N.DATA_ENTRADA, N.SEQUENCIAL_NOTA_ENTRADA";
+    calculaTextosListaNota(Q_Nota_Entrada);
     Q_Nota_Entrada.setCachedUpdates(true);
 
     auto* layout = new QVBoxLayout(clientArea());
@@ -106,20 +132,45 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* parent) : fram
     check.checkBox = true;
     view_NotasEntrada->setColumns({check,
                                    {"CODIGO_EMPRESA", "Emp."},
+                                   {"CODIGO_MODELO_DOCUMENTO", "Mod."},
                                    {"ESPECIE", "Esp."},
                                    {"SERIE", "Série"},
                                    {"NOTA_ENTRADA", "Documento"},
-                                   {"SITUACAO", "Situação"},
+                                   {"DESC_SITUACAO", "Situação"},
+                                   {"DESC_FORMA_EMISSAO", "Modo"},
+                                   {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria"},
                                    {"CODIGO_CLIENTE_FORNECEDOR", "Remetente"},
                                    {"NOME_CLIENTE_FORNECEDOR", "Razão Social"},
                                    {"DATA_EMISSAO", "Emissão"},
                                    {"DATA_ENTRADA", "Entrada"},
                                    {"VALOR_TOTAL", "Valor Total"},
-                                   {"CHAVE_ACESSO_NFE", "Chave de Acesso"}});
+                                   {"CHAVE_ACESSO_NFE", "Chave de Acesso"},
+                                   {"IMPORTADA_D", "Importada"},
+                                   {"CRIACAO", "Criação"},
+                                   {"ULTIMO_EVENTO", "MDe"}});
     grdNotas->setModel(view_NotasEntrada);
     view_NotasEntrada->setSelectionModel(grdNotas->selectionModel());
     grdNotas->verticalHeader()->hide();
+    grdNotas->setItemDelegate(new DelegateExportacaoXml(this));
     layout->addWidget(grdNotas);
+    auto* legendas = new QHBoxLayout;
+    auto rotulo = [&](const char* nome, const char* texto) {
+        auto* l = new QLabel(QString::fromUtf8(texto), clientArea());
+        l->setObjectName(QString::fromLatin1(nome));
+        QFont fonte = l->font();
+        fonte.setBold(true);
+        l->setFont(fonte);
+        legendas->addWidget(l);
+        return l;
+    };
+    lbAbertas = rotulo("lbAbertas", "Abertas");
+    lbDivergentes = rotulo("lbDivergentes", "Divergentes");
+    lbCanceladas = rotulo("lbCanceladas", "Canceladas");
+    lbFechadas = rotulo("lbFechadas", "Fechadas");
+    lbAdvertencias = rotulo("lbAdvertencias", "Advertências");
+    lbDenegadas = rotulo("lbDenegadas", "Denegadas");
+    legendas->addStretch();
+    layout->addLayout(legendas);
 
     B_Grava->setText(QStringLiteral("&Exportar"));
     B_Grava->setToolTip(QStringLiteral("Exportar XML para a Caminho configurado nos Parâmetros Fiscais"));
@@ -135,6 +186,39 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* parent) : fram
     connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { marcarTodosExportacao(0); });
     connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { inverterSelecaoExportacao(); });
 }
+
+QLabel* TF_Nota_Entrada_ExportarXml::legenda(CaixaSituacao caixa) const
+{
+    switch (caixa) {
+    case CaixaSituacao::Abertas: return lbAbertas;
+    case CaixaSituacao::Divergentes: return lbDivergentes;
+    case CaixaSituacao::Canceladas: return lbCanceladas;
+    case CaixaSituacao::Fechadas: return lbFechadas;
+    case CaixaSituacao::Advertencia: return lbAdvertencias;
+    case CaixaSituacao::Denegadas: return lbDenegadas;
+    default: return nullptr;
+    }
+}
+
+void TF_Nota_Entrada_ExportarXml::defineCorLegenda(CaixaSituacao caixa, const QColor& cor)
+{
+    if (QLabel* l = legenda(caixa)) {
+        QPalette p = l->palette();
+        p.setColor(QPalette::WindowText, cor);
+        l->setPalette(p);
+    }
+}
+
+QColor TF_Nota_Entrada_ExportarXml::corDaLinha(int row) const
+{
+    const db::Field* situacao = Q_Nota_Entrada.findField(QStringLiteral("SITUACAO"));
+    if (!situacao || row < 0 || row >= Q_Nota_Entrada.recordCount())
+        return Qt::black;
+    const std::optional<CaixaSituacao> caixa = legendaExportacaoXml(db::convert::toString(Q_Nota_Entrada.valueAt(row, situacao->index())));
+    return caixa ? legenda(*caixa)->palette().color(QPalette::WindowText) : QColor(Qt::black);
+}
+
+void TF_Nota_Entrada_ExportarXml::formataNotas(const QString& mascaraNumero) { formataListaNota(Q_Nota_Entrada, mascaraNumero); }
 
 double TF_Nota_Entrada_ExportarXml::empresaAtual() const { return Combo_Empresa->currentData().toDouble(); }
 

@@ -3,6 +3,7 @@
 // whose XML is stored; "&Exportar" writes the checked ones into the company's base folder of the
 // fiscal books (ExportacaoDocumentos).
 #include "framework/C_DetailGrid5.h"
+#include "inbound/ListaNotasEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 
@@ -35,7 +36,22 @@ public:
     QToolButton* b_InverterSelecao = nullptr;
     framework::TDBGrid* grdNotas = nullptr;
     db::DatasetModel* view_NotasEntrada = nullptr;
+    // The legend under the grid; its labels take the colours of the browse form's situation boxes.
+    QLabel* lbAbertas = nullptr;
+    QLabel* lbDivergentes = nullptr;
+    QLabel* lbCanceladas = nullptr;
+    QLabel* lbFechadas = nullptr;
+    QLabel* lbAdvertencias = nullptr;
+    QLabel* lbDenegadas = nullptr;
     double empresaInicial = 0;   // the browse form's company
+
+    // The label of a legend (null for the boxes without one) and its colour.
+    QLabel* legenda(CaixaSituacao caixa) const;
+    void defineCorLegenda(CaixaSituacao caixa, const QColor& cor);
+    // The text colour of a row of the list: its legend's, black without one.
+    QColor corDaLinha(int row) const;
+    // The display formats of the list's values, the document number with the given mask when one is.
+    void formataNotas(const QString& mascaraNumero);
 
     void AtualizaDados();
     void Combo_EmpresaCloseUp(QObject* Sender);

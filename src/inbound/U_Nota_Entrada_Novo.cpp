@@ -2,6 +2,8 @@
 
 #include "inbound/UpdNotaEntrada.h"
 
+#include "inbound/DelegateLinhaColorida.h"
+
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Planilha.h"
 #include "core/U_KAVRO_Sessao.h"
@@ -67,37 +69,15 @@ QString mensagemConfiguracaoDesativada()
 
 // Each row in its situation box's colour, the selected row white on navy; the "MDe" cell with the
 // manifestation history button where the row offers it.
-class DelegateNotasEntrada : public QStyledItemDelegate {
+class DelegateNotasEntrada : public DelegateLinhaColorida {
 public:
     DelegateNotasEntrada(TF_Nota_Entrada_Novo* form, db::DatasetModel* model)
-        : QStyledItemDelegate(form), form_(form), model_(model) {}
+        : DelegateLinhaColorida(form), form_(form), model_(model) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    EstiloCelula estilo(const QModelIndex& index) const override
     {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const bool selecionada = opt.state & QStyle::State_Selected;
-        painter->fillRect(opt.rect, selecionada ? QColor(Qt::darkBlue) : opt.palette.base().color());
-        opt.font.setBold(false);
-        opt.font.setItalic(false);
-        const QColor cor = selecionada ? QColor(Qt::white) : form_->corDaLinha(index.row());
-        opt.palette.setColor(QPalette::Text, cor);
-        opt.palette.setColor(QPalette::HighlightedText, cor);
-        opt.palette.setColor(QPalette::Highlight, QColor(Qt::darkBlue));
-        opt.backgroundBrush = Qt::NoBrush;
-        const bool botao = ehColunaMde(index) && form_->view_NotasEntradaULTIMO_EVENTOGetProperties(index.row());
-        if (botao)
-            opt.rect.setRight(opt.rect.right() - botaoLargura);
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        opt.state &= ~QStyle::State_HasFocus;
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        if (botao) {
-            QStyleOptionButton b;
-            b.rect = retanguloBotao(option.rect);
-            b.text = QStringLiteral("...");
-            b.state = QStyle::State_Enabled | QStyle::State_Raised;
-            style->drawControl(QStyle::CE_PushButton, &b, painter, opt.widget);
-        }
+        return {form_->corDaLinha(index.row()), false,
+                ehColunaMde(index) && form_->view_NotasEntradaULTIMO_EVENTOGetProperties(index.row())};
     }
 
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
@@ -106,7 +86,7 @@ public:
         if (event->type() == QEvent::MouseButtonRelease && ehColunaMde(index)
             && form_->view_NotasEntradaULTIMO_EVENTOGetProperties(index.row())) {
             const auto* m = static_cast<QMouseEvent*>(event);
-            if (retanguloBotao(option.rect).contains(m->position().toPoint()) && form_->onHistoricoManifesto) {
+            if (retanguloBotaoReticencias(option.rect).contains(m->position().toPoint()) && form_->onHistoricoManifesto) {
                 const int row = index.row();
                 ui::guard([&] { form_->onHistoricoManifesto(row); });
                 return true;
@@ -116,11 +96,6 @@ public:
     }
 
 private:
-    static constexpr int botaoLargura = 22;
-    static QRect retanguloBotao(const QRect& cell)
-    {
-        return QRect(cell.right() - botaoLargura + 1, cell.top() + 1, botaoLargura - 1, cell.height() - 2);
-    }
     bool ehColunaMde(const QModelIndex& index) const
     {
         const db::Field* f = model_->fieldAt(index.column());
@@ -251,19 +226,7 @@ void TF_Nota_Entrada_Novo::criaDatasets()
     Q_Nota_Entrada.setCachedUpdates(true);
     Q_Nota_Entrada.setUpdateObject(&Upd_Nota_Entrada);
     Q_Nota_Entrada.keyFields = {QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")};
-    Q_Nota_Entrada.addCalculatedField(QStringLiteral("DESC_SITUACAO"), db::FieldType::String, 255);
-    Q_Nota_Entrada.addCalculatedField(QStringLiteral("DESC_FORMA_EMISSAO"), db::FieldType::String, 255);
-    Q_Nota_Entrada.addCalculatedField(QStringLiteral("CRIACAO"), db::FieldType::String, 60);
-    Q_Nota_Entrada.onCalcFields = [](db::Query& q) {
-        q.fieldByName("DESC_SITUACAO")
-            .setValue(descricaoSituacaoLista(q.fieldByName("SITUACAO").value(), q.fieldByName("SITUACAO_NFE").value(),
-                                             q.fieldByName("EMITENTE_NFE").value()));
-        q.fieldByName("DESC_FORMA_EMISSAO")
-            .setValue(descricaoFormaEmissaoLista(q.fieldByName("FORMA_EMISSAO_NFE").value(),
-                                                 q.fieldByName("EMITENTE_NFE").value()));
-        q.fieldByName("CRIACAO")
-            .setValue(textoCriacao(q.fieldByName("USUARIO_CRIACAO_NFE").value(), q.fieldByName("DATA_CRIACAO_NFE").value()));
-    };
+    calculaTextosListaNota(Q_Nota_Entrada);
     Q_Nota_Entrada.beforeOpen = [this](db::Query& q) { Q_Nota_EntradaBeforeOpen(q); };
     Q_Nota_Entrada.afterOpen = [this](db::Query& q) { Q_Nota_EntradaAfterOpen(q); };
     Q_Nota_Entrada.afterScroll = [this](db::Query& q) { Q_Nota_EntradaAfterScroll(q); };
@@ -701,6 +664,11 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen(db::Query& DataSet)
 {
     if (telaChamadaNotaEntrada && !Q_Empresa.active())
         abreEmpresas();
+    formataListaNota(DataSet, mascaraNumeroDocumento());
+}
+
+QString TF_Nota_Entrada_Novo::mascaraNumeroDocumento()
+{
     if (!Q_ConfigKavro.active())
         Q_ConfigKavro.open();
     double empresa = empresaSelecionada();
@@ -709,19 +677,9 @@ void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterOpen(db::Query& DataSet)
     Q_NotaEntradaParametro.close();
     Q_NotaEntradaParametro.paramByName("codigo_empresa").setAsFloat(empresa);
     Q_NotaEntradaParametro.open();
-    if (Q_ConfigKavro.fieldByName("CODIGO_PAIS_EMPRESA").asInteger() == 5860) {
-        db::Field& numero = DataSet.fieldByName("NOTA_ENTRADA");
-        numero.displayFormat = numero.editFormat = Q_NotaEntradaParametro.fieldByName("MASCARA_NUMERO_DOCUMENTO").asString();
-    }
-    for (const char* campo : {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL", "VALOR_IPI",
-                              "VALOR_SERVICO", "VALOR_TITULO"})
-        if (db::Field* f = DataSet.findField(campo))
-            f->displayFormat = QStringLiteral("###,###,##0.00");
-    for (const char* campo : {"SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO", "QUANTIDADE_VOLUMES"})
-        if (db::Field* f = DataSet.findField(campo))
-            f->displayFormat = QStringLiteral(",0.00");
-    if (db::Field* chave = DataSet.findField(QStringLiteral("CHAVE_ACESSO_NFE")))
-        chave->editFormat = QStringLiteral("99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
+    if (Q_ConfigKavro.fieldByName("CODIGO_PAIS_EMPRESA").asInteger() != 5860)
+        return {};
+    return Q_NotaEntradaParametro.fieldByName("MASCARA_NUMERO_DOCUMENTO").asString();
 }
 
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll(db::Query& DataSet)

@@ -45,6 +45,7 @@ class DatasetModel;
 }
 
 namespace kavro::framework {
+class PainelAguarde;
 class TDBGrid;
 }
 
@@ -264,7 +265,7 @@ public:
 
     // ---- the "Multi CTe" tab's import (U_Nota_Entrada_Novo_MultiCte.cpp)
     QToolButton* btnImportarMultiCTE = nullptr;    // "Importar Multi CTe"
-    QLabel* pnlGerandoNota = nullptr;              // "Aguarde, criando nota!"
+    framework::PainelAguarde* pnlGerandoNota = nullptr;   // "Aguarde, criando nota!"
     void btnImportarMultiCTEClick(QObject* Sender);
     // The current row's error log (by the row's own key; the protocol is not used to find it).
     void GravaLogErroMultiCTE(int FProtocoloIntegracao, const QString& FMessage);
@@ -280,6 +281,9 @@ public:
     void selecionaEmpresa(double codigo);
     // The active tab as a search tab.
     AbaPesquisa abaAtiva() const;
+    // The display mask of the document number for companies of country 5860 (the entry parameters'
+    // MASCARA_NUMERO_DOCUMENTO, reopened for the selected company); empty elsewhere.
+    QString mascaraNumeroDocumento();
     // A hook the manifestation history uses: the "MDe" cell's button of a row.
     std::function<void(int row)> onHistoricoManifesto;
 

@@ -4,6 +4,7 @@
 #include "inbound/U_Nota_Entrada_Novo.h"
 
 #include "framework/DBGrid.h"
+#include "inbound/DelegateLinhaColorida.h"
 #include "core/U_KAVRO_Sistema.h"
 #include "inbound/DownloadXmlForcado.h"
 #include "inbound/ExportacaoDocumentos.h"
@@ -18,6 +19,7 @@
 #include "framework/SearchQuery.h"
 #include "inbound/SelecaoImportacao.h"
 #include "platform/db/DatasetModel.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 #include "ui_U_Nota_Entrada_Novo.h"
@@ -28,6 +30,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -40,52 +43,63 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QToolButton>
+#include <QToolTip>
 
 namespace kavro::inbound {
 
 namespace {
 
-// Each row in its legend's colour (struck out when not authorised), the selected row white on navy.
-class DelegateImportacaoXml : public QStyledItemDelegate {
+// Each row in its legend's colour (struck out when not authorised), the selected row white on navy;
+// the "MDe" cell of a manifested row with the button of the key's manifestation history.
+class DelegateImportacaoXml : public DelegateLinhaColorida {
 public:
-    explicit DelegateImportacaoXml(TF_Nota_Entrada_Novo* form) : QStyledItemDelegate(form), form_(form) {}
+    explicit DelegateImportacaoXml(TF_Nota_Entrada_Novo* form) : DelegateLinhaColorida(form), form_(form) {}
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    EstiloCelula estilo(const QModelIndex& index) const override
     {
-        QStyleOptionViewItem opt(option);
-        initStyleOption(&opt, index);
-        const bool selecionada = opt.state & QStyle::State_Selected;
         const DesenhoLinhaXml desenho = form_->desenhoLinhaXml(index.row());
-        opt.font.setStrikeOut(desenho.riscado);
-        const QColor cor = selecionada ? QColor(Qt::white) : corDaLegenda(desenho.legenda);
-        opt.palette.setColor(QPalette::Text, cor);
-        opt.palette.setColor(QPalette::HighlightedText, cor);
-        opt.palette.setColor(QPalette::Highlight, QColor(Qt::darkBlue));
-        QStyle* style = opt.widget ? opt.widget->style() : QApplication::style();
-        opt.state &= ~QStyle::State_HasFocus;
-        style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
+        return {corDaLegenda(desenho.legenda), desenho.riscado, ehColunaMde(index) && ofereceHistorico(index.row())};
     }
 
-    // A click on the "MDe" cell of a manifested row opens the key's history.
     bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
                      const QModelIndex& index) override
     {
-        if (event->type() == QEvent::MouseButtonRelease && form_->onHistoricoManifesto) {
-            const auto* m = static_cast<const db::DatasetModel*>(model);
-            const db::Field* f = m->fieldAt(index.column());
-            if (f && f->fieldName().compare(QLatin1String("mdedescricao"), Qt::CaseInsensitive) == 0) {
-                const int row = index.row();
-                const QString mde = textoNaLinha(form_->Q_ImportaXML, row, QStringLiteral("MDe"));
-                if (mde == QLatin1String("Sim") || mde == QLatin1String("Sim/Confirmado")) {
-                    ui::guard([&] { form_->onHistoricoManifesto(row); });
-                    return true;
-                }
-            }
+        if (event->type() == QEvent::MouseButtonRelease && form_->onHistoricoManifesto && ehColunaMde(index)
+            && ofereceHistorico(index.row())
+            && retanguloBotaoReticencias(option.rect).contains(static_cast<QMouseEvent*>(event)->position().toPoint())) {
+            const int row = index.row();
+            ui::guard([&] { form_->onHistoricoManifesto(row); });
+            return true;
         }
         return QStyledItemDelegate::editorEvent(event, model, option, index);
     }
 
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override
+    {
+        if (event->type() == QEvent::ToolTip && ehColunaMde(index)) {
+            const bool sobreBotao = ofereceHistorico(index.row()) && retanguloBotaoReticencias(option.rect).contains(event->pos());
+            QToolTip::showText(event->globalPos(),
+                               sobreBotao ? QStringLiteral("Histórico de Manifesto")
+                                          : QStringLiteral("Clique aqui para visualizar os Detalhes da Manifestação"),
+                               view);
+            return true;
+        }
+        return QStyledItemDelegate::helpEvent(event, view, option, index);
+    }
+
 private:
+    bool ehColunaMde(const QModelIndex& index) const
+    {
+        const db::Field* f = form_->view_ImportacaoXml->fieldAt(index.column());
+        return f && f->fieldName().compare(QLatin1String("mdedescricao"), Qt::CaseInsensitive) == 0;
+    }
+    bool ofereceHistorico(int row) const
+    {
+        const QString mde = textoNaLinha(form_->Q_ImportaXML, row, QStringLiteral("MDe"));
+        return mde == QLatin1String("Sim") || mde == QLatin1String("Sim/Confirmado");
+    }
+
     TF_Nota_Entrada_Novo* form_;
 };
 
@@ -321,6 +335,8 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
         ui::dialogs().warning(texto);
         throw Abort();
     }
+    // the import starts on committed data: work left open on the connection is committed first
+    db::commitOpenTransaction(Q_ImportaXML.database());
     redtResultado->clear();
     // on the checked authorised row: every step below works on the list's current row
     for (int r = 0; r < Q_ImportaXML.recordCount(); ++r) {
@@ -418,6 +434,10 @@ void TF_Nota_Entrada_Novo::btnExportarXMLClick(QObject* /*Sender*/)
     dialogo->DataFinalEd->setDate(hoje);
     dialogo->empresaInicial = empresaSelecionada();
     dialogo->AtualizaDados();
+    for (CaixaSituacao c : {CaixaSituacao::Abertas, CaixaSituacao::Advertencia, CaixaSituacao::Divergentes,
+                            CaixaSituacao::Canceladas, CaixaSituacao::Denegadas, CaixaSituacao::Fechadas})
+        dialogo->defineCorLegenda(c, corDaCaixa(c));
+    dialogo->formataNotas(mascaraNumeroDocumento());
     dialogo->ShowModal();
 }
 

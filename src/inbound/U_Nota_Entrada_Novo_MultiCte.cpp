@@ -2,13 +2,13 @@
 // panel and the row's error log; the rule lives in ImportacaoMultiCte.
 #include "inbound/U_Nota_Entrada_Novo.h"
 
+#include "framework/PainelAguarde.h"
 #include "inbound/ImportacaoMultiCte.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/ui/EventGuard.h"
 #include "ui_U_Nota_Entrada_Novo.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QToolButton>
 
 namespace kavro::inbound {
@@ -37,12 +37,8 @@ void TF_Nota_Entrada_Novo::criaAbaMultiCte()
     btnImportarMultiCTE->setText(QStringLiteral("Importar Multi CTe"));
     btnImportarMultiCTE->setToolTip(QStringLiteral("Importar Multi CTe"));
     ui_->multiCteTopoLayout->insertWidget(ui_->multiCteTopoLayout->indexOf(btnPosicinarInconcistencia) + 1, btnImportarMultiCTE);
-    pnlGerandoNota = new QLabel(QStringLiteral("Aguarde, criando nota!"), this);
+    pnlGerandoNota = new framework::PainelAguarde(QStringLiteral("Aguarde, criando nota!"), this);
     pnlGerandoNota->setObjectName(QStringLiteral("pnlGerandoNota"));
-    pnlGerandoNota->setAlignment(Qt::AlignCenter);
-    pnlGerandoNota->setFrameShape(QFrame::Panel);
-    pnlGerandoNota->setAutoFillBackground(true);
-    pnlGerandoNota->hide();
     ui::connectGuarded(btnImportarMultiCTE, &QToolButton::clicked, this, [this] { btnImportarMultiCTEClick(btnImportarMultiCTE); });
 }
 
@@ -58,13 +54,7 @@ void TF_Nota_Entrada_Novo::btnImportarMultiCTEClick(QObject* /*Sender*/)
     c.ufEmpresa = Q_ParametrosEDoc.eof() ? QString() : Q_ParametrosEDoc.fieldByName(QStringLiteral("UF")).asString();
     c.owner = this;
     c.logAba = logImportacao();
-    c.mostraAguarde = [this] {
-        pnlGerandoNota->resize(240, 60);
-        pnlGerandoNota->move((width() - pnlGerandoNota->width()) / 2, (height() - pnlGerandoNota->height()) / 2);
-        pnlGerandoNota->show();
-        pnlGerandoNota->raise();
-        pnlGerandoNota->repaint();
-    };
+    c.mostraAguarde = [this] { pnlGerandoNota->mostra(); };
     c.escondeAguarde = [this] { pnlGerandoNota->hide(); };
     const LinhaMultiCte linha = linhaAtual(Q_MultiCTE);
     id_categoria_MultiCTe = 0;

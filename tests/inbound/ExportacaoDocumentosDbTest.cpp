@@ -3,11 +3,14 @@
 #include "ImportacaoXmlTestSupport.h"
 #include "inbound/ExportacaoDocumentos.h"
 #include "inbound/U_Nota_Entrada_ExportarXml.h"
+#include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"
 #include "platform/office/OdtDocument.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <map>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QToolButton>
@@ -253,6 +256,59 @@ TEST_P(ExportacaoDb, TheExportDialog)
                                              "É necessário configurar o Caminho Base na aba \"Importação XML\" dos Parâmetros Fiscais.",
                                              "Deseja exportar o arquivo XML das Notas selecionadas?",
                                              "Arquivos exportados com sucesso no caminho \"" + base.path() + "\"!"}));
+}
+
+// The export dialog's grid: the columns of the browse form's list, each row in the colour of its
+// situation's legend (the browse form's box colours), and the formats of a company of country 5860.
+TEST_P(ExportacaoDb, TheExportDialogsColumnsLegendsAndFormats)
+{
+    const QString divergente = chaveValida("22333444000181", 60);
+    const QString emAnalise = chaveValida("22333444000181", 61);
+    insereNota({.numero = 60, .situacao = "D", .diasEntrada = 0, .chave = divergente, .importada = 1});
+    insereNota({.numero = 61, .situacao = "O", .diasEntrada = 0, .chave = emAnalise});
+    insereEvento(divergente, "2");
+    insereEvento(divergente, "1");
+    for (const QString& k : {divergente, emAnalise})
+        exec("INSERT INTO KAVRO_FIS.MDE_XMLNFE (CHAVE, TIPO_CONSULTA, ARQUIVO_XML) VALUES ('" + k + "', 'NFE', '<nfeProc/>')");
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET CODIGO_PAIS_EMPRESA = 5860");
+    exec("UPDATE KAVRO_MAT.NOTA_ENTRADA_PARAMETROS SET MASCARA_NUMERO_DOCUMENTO = '000-000-0000000' WHERE CODIGO_EMPRESA = 1");
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    QStringList titulos;
+    std::map<QString, QString> linhaDivergente;
+    QColor corDivergente, corEmAnalise, legendaDivergentes;
+    QString formatoNumero, formatoValor, mascaraChave;
+    dialogs->answerDialog<inbound::TF_Nota_Entrada_ExportarXml>([&](inbound::TF_Nota_Entrada_ExportarXml& d) {
+        for (int c = 0; c < d.view_NotasEntrada->columnCount(); ++c)
+            titulos << d.view_NotasEntrada->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        db::Query& q = d.Q_Nota_Entrada;
+        for (int r = 0; r < q.recordCount(); ++r) {
+            const QString chave = db::convert::toString(q.valueAt(r, q.fieldByName("CHAVE").index()));
+            (chave == divergente ? corDivergente : corEmAnalise) = d.corDaLinha(r);
+        }
+        EXPECT_TRUE(q.locate("CHAVE", divergente));
+        for (const char* campo : {"DESC_SITUACAO", "IMPORTADA_D", "MDE", "ULTIMO_EVENTO", "CODIGO_MODELO_DOCUMENTO"})
+            linhaDivergente[campo] = q.fieldByName(campo).asString();
+        legendaDivergentes = d.lbDivergentes->palette().color(QPalette::WindowText);
+        formatoNumero = q.fieldByName("NOTA_ENTRADA").displayFormat;
+        formatoValor = q.fieldByName("VALOR_TOTAL").displayFormat;
+        mascaraChave = q.fieldByName("CHAVE_ACESSO_NFE").editFormat;
+        return int(QDialog::Accepted);
+    });
+    f.btnExportarXMLClick(f.btnExportarXML);
+    EXPECT_EQ(titulos, (QStringList{" ", "Emp.", "Mod.", "Esp.", "Série", "Documento", "Situação", "Modo", "Categoria", "Remetente",
+                                    "Razão Social", "Emissão", "Entrada", "Valor Total", "Chave de Acesso", "Importada", "Criação",
+                                    "MDe"}));
+    EXPECT_EQ(linhaDivergente["IMPORTADA_D"], "Sim");
+    EXPECT_EQ(linhaDivergente["MDE"], "Sim/Confirmado");
+    EXPECT_EQ(linhaDivergente["ULTIMO_EVENTO"], "Confirmação da Operação");
+    EXPECT_FALSE(linhaDivergente["DESC_SITUACAO"].isEmpty());
+    EXPECT_EQ(legendaDivergentes, f.corDaCaixa(CaixaSituacao::Divergentes));
+    EXPECT_EQ(corDivergente, legendaDivergentes);
+    EXPECT_NE(corDivergente, QColor(Qt::black)) << "the box's colour comes from the database";
+    EXPECT_EQ(corEmAnalise, QColor(Qt::black)) << "no legend for a row awaiting analysis";
+    EXPECT_EQ(formatoNumero, "000-000-0000000");
+    EXPECT_EQ(formatoValor, "###,###,##0.00");
+    EXPECT_EQ(mascaraChave, "99-9999-99.999.999/9999-99-99-999-999999999-999999999-9;0;_");
 }
 
 KAVRO_DB_TEST_SUITE(ExportacaoDb);

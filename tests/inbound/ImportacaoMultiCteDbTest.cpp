@@ -1,12 +1,14 @@
 // The batch CT-e import on both databases: the configuration messages, the rules' start day, the
 // forms driven without a screen, every failure in the row's own log and no dialog meanwhile.
 #include "FakeFormularios.h"
+#include "framework/PainelAguarde.h"
 #include "ImportacaoXmlTestSupport.h"
 #include "inbound/ImportacaoMultiCte.h"
 #include "platform/core/ErrorHandler.h"
 #include "xmlimport/IImportacaoXml.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QToolButton>
 
 using namespace kavro;
@@ -281,6 +283,44 @@ TEST_P(MultiCteDb, AFormErrorLandsInItsRowOnlyAndNoDialogMeanwhile)
     // afterwards an error reaches the application's handler again
     reportApplicationError(Error("depois"));
     EXPECT_EQ(tratados, std::vector<QString>({"depois"}));
+}
+
+// While the forms run, the waiting panel stands shown in the middle of the browse form, above the
+// grid; it is hidden afterwards, also when the form fails; a refused row never shows it.
+TEST_P(MultiCteDb, TheWaitingPanelStandsOverTheFormWhileTheFormsRun)
+{
+    const QString chave = chaveValida("33444555000181", 51, "57");
+    insereLinha(51, chave, cteTeste(chave, PartesCTe{}));
+    insereLinha(52, chave, cteTeste(chave, PartesCTe{}), 12);   // before the rules' start
+    inbound::TF_Nota_Entrada_Novo& f = abaMultiCte();
+    f.resize(1200, 800);
+    struct Visto {
+        bool visivel = false, acima = false;
+        QPoint centro;
+        QString texto;
+    } visto;
+    fakes->importacaoV3.configura = [&](FakeImportacaoV3& v3) {
+        v3.erroGravacao = erroDoFormulario;
+        framework::PainelAguarde* p = f.pnlGerandoNota;
+        visto = {p->isVisible(), f.childAt(p->geometry().center()) == p || p->isAncestorOf(f.childAt(p->geometry().center())),
+                 p->geometry().center(), p->rotulo()->text()};
+    };
+    for (const char* erro : {"", "Multi CTe importado com inconsistências."}) {
+        SCOPED_TRACE(erro);
+        erroDoFormulario = QString::fromUtf8(erro);
+        visto = {};
+        importa(f, 51);
+        EXPECT_TRUE(visto.visivel);
+        EXPECT_TRUE(visto.acima);
+        EXPECT_LE((visto.centro - f.rect().center()).manhattanLength(), 2);
+        EXPECT_EQ(visto.texto, "Aguarde, criando nota!");
+        EXPECT_FALSE(f.pnlGerandoNota->isVisible());
+        EXPECT_EQ(logDe(51), QString::fromUtf8(erro));
+    }
+    const int criados = fakes->importacaoV3.criados;
+    importa(f, 52);
+    EXPECT_EQ(fakes->importacaoV3.criados, criados);
+    EXPECT_FALSE(f.pnlGerandoNota->isVisible());
 }
 
 TEST_P(MultiCteDb, ARowOfAnotherCompanyCreatesNothing)

@@ -3,6 +3,7 @@
 #include "FakeFormularios.h"
 #include "ImportacaoXmlTestSupport.h"
 #include "inbound/ImportacaoNotaDestinada.h"
+#include "platform/db/Transaction.h"
 
 #include <QTextEdit>
 #include <QToolButton>
@@ -100,6 +101,34 @@ TEST_P(ImportacaoNotaDb, TheFormReceivesTheDocument)
     EXPECT_EQ(dialogs->dialogsRun().size(), 1u);
     EXPECT_TRUE(f.vLimpaMemo);
     EXPECT_TRUE(f.redtResultado->toPlainText().isEmpty());   // the refresh after an import clears the log
+}
+
+// Work left open on the connection is committed once the gates pass, and the unit that opened it
+// goes on: its rollback then covers only what came after.
+TEST_P(ImportacaoNotaDb, WorkLeftOpenIsCommittedOnceTheGatesPass)
+{
+    const QString chave = nfes(1).front();
+    inbound::TF_Nota_Entrada_Novo& f = lista();
+    auto escreve = [&](int codigo) {
+        exec(QString("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) VALUES (%1, 'PENDENTE', '1')").arg(codigo));
+    };
+    {
+        db::Transaction aberta(db());
+        escreve(61);
+        EXPECT_THROW(f.b_importa_notaClick(f.b_importa_nota), Abort);   // nothing checked
+        aberta.rollback();
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 61 AND CGC = :chave", "1"), 0);
+    {
+        db::Transaction aberta(db());
+        escreve(62);
+        importa(f, chave);
+        EXPECT_EQ(fakes->importacaoV3.criados, 1);
+        EXPECT_EQ(db().transactionDepth(), 1);
+        aberta.rollback();
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 62 AND CGC = :chave", "1"), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", chave), 0) << "fetched after the commit";
 }
 
 TEST_P(ImportacaoNotaDb, FieldsHandedToTheForm)

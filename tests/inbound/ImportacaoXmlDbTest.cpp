@@ -6,6 +6,7 @@
 #include "inbound/ImportacaoManualXml.h"
 #include "inbound/ManifestacaoDestinatario.h"
 #include "inbound/U_HistoricoManifesto.h"
+#include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"
 
 #include <QCheckBox>
@@ -20,6 +21,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QTest>
+#include <QTableView>
 
 using namespace kavro;
 using namespace kavro::test;
@@ -591,6 +594,44 @@ TEST_P(ManifestacaoDb, HistoryOfTheCurrentKey)
     EXPECT_EQ(eventos, (QStringList{"Confirmação da Operação", "Ciência da Operação"}));   // newest first
     EXPECT_FALSE(sincronizaVisivel);   // only the invoice tab synchronises
     EXPECT_EQ(inbound::F_HistoricoManifesto, nullptr);
+}
+
+// The "MDe" cell of a manifested row carries the history's button: a click on it opens the key's
+// history; a click on the text, or where an unmanifested row has no button, opens nothing.
+TEST_P(ManifestacaoDb, HistoryButtonOfTheMdeCell)
+{
+    const QStringList chaves = nfes(2);
+    insereEvento(chaves[0], "2");
+    inbound::TF_Nota_Entrada_Novo& f = lista();
+    f.resize(1600, 900);
+    QStringList abertos;
+    dialogs->answerDialog<inbound::TF_HistoricoManifesto>([&](inbound::TF_HistoricoManifesto& h) {
+        abertos << h.chave;
+        return int(QDialog::Accepted);
+    });
+    int coluna = -1;
+    for (int c = 0; c < f.view_ImportacaoXml->columnCount(); ++c)
+        if (f.view_ImportacaoXml->fieldAt(c) && f.view_ImportacaoXml->fieldAt(c)->fieldName().compare("mdedescricao", Qt::CaseInsensitive) == 0)
+            coluna = c;
+    ASSERT_GE(coluna, 0);
+    auto clica = [&](const QString& chave, bool noBotao) {
+        int linha = -1;
+        const int campoChave = f.Q_ImportaXML.fieldByName("chave").index();
+        for (int r = 0; r < f.Q_ImportaXML.recordCount(); ++r)
+            if (db::convert::toString(f.Q_ImportaXML.valueAt(r, campoChave)) == chave)
+                linha = r;
+        const QModelIndex i = f.view_ImportacaoXml->index(linha, coluna);
+        f.grd_ImportacaoXml->scrollTo(i);
+        const QRect celula = f.grd_ImportacaoXml->visualRect(i);
+        const QPoint ponto = noBotao ? QPoint(celula.right() - 8, celula.center().y()) : QPoint(celula.left() + 4, celula.center().y());
+        QTest::mouseClick(f.grd_ImportacaoXml->viewport(), Qt::LeftButton, {}, ponto);
+    };
+    clica(chaves[0], false);
+    EXPECT_TRUE(abertos.isEmpty()) << "the text is no button";
+    clica(chaves[1], true);
+    EXPECT_TRUE(abertos.isEmpty()) << "a key without events has no history button";
+    clica(chaves[0], true);
+    EXPECT_EQ(abertos, QStringList{chaves[0]});
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoXmlDb);

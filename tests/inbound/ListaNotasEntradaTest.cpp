@@ -41,6 +41,15 @@ TEST(ListaNotasEntrada, SituationBoxesLettersAndColours)
     };
     for (const auto& [letra, caixa] : linhas)
         EXPECT_EQ(caixaDaSituacao(letra), caixa) << letra;
+    // the XML export's legend has no colour for the analysis letters nor for unknown ones
+    const std::pair<const char*, std::optional<CaixaSituacao>> legendas[] = {
+        {"D", CaixaSituacao::Divergentes}, {"A", CaixaSituacao::Abertas}, {" f ", CaixaSituacao::Fechadas},
+        {"V", CaixaSituacao::Advertencia}, {"C", CaixaSituacao::Canceladas}, {"R", CaixaSituacao::Denegadas},
+        {"O", std::nullopt},               {"L", std::nullopt},            {"Z", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& [letra, legenda] : legendas)
+        EXPECT_EQ(legendaExportacaoXml(letra), legenda) << letra;
     // the boxes pass the screens' letters, not the invoice's
     EXPECT_EQ(letraDaCaixa(CaixaSituacao::Abertas), "D");
     EXPECT_EQ(letraDaCaixa(CaixaSituacao::Divergentes), "I");

@@ -214,6 +214,41 @@ TEST_P(SubDialogStandInsDb, AttachmentFileGoesToArquivoAnexadoAndItsNameToTheRow
     EXPECT_EQ(dialogos.fileRequests()[0].filter, QStringLiteral("*.*|*.*"));
 }
 
+// A stored related document opens on the page of its type; accented types as the database gives them.
+TEST_P(SubDialogStandInsDb, StoredRelatedDocumentOpensOnThePageOfItsType)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    contextoEditorNota() = {};
+    const auto docs = cria<INota_entrada_Detalhe_Documento_Referenciados_Novo>();
+    const struct {
+        const char* tipo;
+        const char* pagina;
+    } casos[] = {
+        {"Saída", "ts_nota_saida"},
+        {"CT-e", "ts_cte"},
+        {"Recebimento", "TabNFP"},
+        {"Nota Fiscal Produtor", "TabNFP"},
+        {"Entrada", "ts_nota_entrada"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.tipo);
+        Lista linhas({}, {QStringLiteral("TIPO"), QStringLiteral("NUMERO_DOCUMENTO")});
+        linhas.q.append();
+        linhas.q.fieldByName(QStringLiteral("TIPO")).setValue(QString::fromUtf8(c.tipo));
+        linhas.q.post();
+        QStringList visiveis;
+        dialogos.answerDialog(QStringLiteral("TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo"), [&](QDialog& d) {
+            auto* paginas = d.findChild<QTabWidget*>(QStringLiteral("pc_Notas"));
+            for (int i = 0; i < paginas->count(); ++i)
+                if (paginas->isTabVisible(i))
+                    visiveis << paginas->widget(i)->objectName();
+            return int(QDialog::Rejected);
+        });
+        docs->AlteraRegistro(linhas.q);
+        EXPECT_EQ(visiveis, QStringList{QString::fromLatin1(c.pagina)});
+    }
+}
+
 KAVRO_DB_TEST_SUITE(SubDialogStandInsDb);
 
 } // namespace

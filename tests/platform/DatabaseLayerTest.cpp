@@ -146,6 +146,36 @@ TEST_P(DatabaseLayer, AbandonedTransactionRollsBackAndTellsWaiters)
     EXPECT_EQ(endings, (std::vector<bool>{false, true}));
 }
 
+TEST_P(DatabaseLayer, OpenTransactionCommittedInPlaceLeavesItsOwnerGoing)
+{
+    EXPECT_FALSE(commitOpenTransaction(db())) << "none open";
+    // refused while a nested unit is unfinished: nothing committed
+    {
+        Transaction owner(db());
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (19, 'Aninhada')");
+        Transaction inner(db());
+        EXPECT_THROW(commitOpenTransaction(db()), Error);
+        EXPECT_EQ(db().transactionDepth(), 2);
+    }
+    EXPECT_EQ(count("WHERE CODIGO_EMPRESA = 19"), 0);
+
+    std::vector<bool> endings;
+    {
+        Transaction owner(db());
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (20, 'Antes')");
+        db().afterTransaction([&](bool committed) { endings.push_back(committed); });
+        EXPECT_TRUE(commitOpenTransaction(db()));
+        EXPECT_EQ(endings, std::vector<bool>{true});
+        EXPECT_EQ(db().transactionDepth(), 1);
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (21, 'Depois')");
+        db().afterTransaction([&](bool committed) { endings.push_back(committed); });
+        owner.rollback();   // covers only what came after
+    }
+    EXPECT_EQ(count("WHERE CODIGO_EMPRESA = 20"), 1);
+    EXPECT_EQ(count("WHERE CODIGO_EMPRESA = 21"), 0);
+    EXPECT_EQ(endings, (std::vector<bool>{true, false}));
+}
+
 TEST_P(DatabaseLayer, SequencesOfTwoConnectionsGiveDistinctIncreasingValues)
 {
     if (isPostgres())

@@ -23,33 +23,6 @@ constexpr double Linha = 0.2;
 const QString Fonte = QStringLiteral("Arial");
 const QString LegendaAutenticacaoCompensacao = QStringLiteral("Autenticação mecânica - Ficha de Compensação");
 
-// The bar code from the engine's element string, drawn as bars stretched to its frame.
-class BarrasBoleto : public report::Element {
-public:
-    QString padrao;
-
-    void draw(const report::Context&, const QPointF& origin, std::vector<report::DrawCommand>& out) const override
-    {
-        if (padrao.isEmpty() || padrao == u"Erro")
-            return;
-        double total = 0;
-        for (QChar c : padrao)
-            total += c == u'1' ? 3 : 1;
-        const double modulo = rect.width() / total;
-        report::BarsItem barras;
-        double x = origin.x() + rect.left();
-        bool barra = true;
-        for (QChar c : padrao) {
-            const double w = (c == u'1' ? 3 : 1) * modulo;
-            if (barra)
-                barras.rects.emplace_back(x, origin.y() + rect.top(), w, rect.height());
-            x += w;
-            barra = !barra;
-        }
-        out.emplace_back(std::move(barras));
-    }
-};
-
 report::TextElement& texto(Band& b, const QRectF& r, const QString& t, double pt, bool negrito = false,
                            Qt::Alignment a = Qt::AlignLeft | Qt::AlignTop)
 {
@@ -346,17 +319,11 @@ std::unique_ptr<report::Report> MontarBoleto(const ValoresBoleto& v)
     cabecalho(comp, v.compensacao, 0, false);
     texto(comp, {59.5, 1.5, 127.3, 8}, v.linhaDigitavel, 12, false, Qt::AlignCenter).name = QStringLiteral("linhaDigitavel");
     grade(comp, v, v.compensacao, l, 0, {17.2, 16.7, 20.1}, {16.1, 19.1}, comCip, ptInstr, l.agencia);
-    auto barras = std::make_unique<BarrasBoleto>();
-    barras->name = QStringLiteral("imgCodigoBarras3");
-    barras->rect = QRectF(0, 82.3 + 0.65, 109.8, 13);
-    comp.add(std::move(barras));
+    // the bar code from the engine's element string, stretched to its frame; nothing for a failed one
+    comp.addBarcode(QRectF(0, 82.3 + 0.65, 109.8, 13), report::BarcodeType::WideNarrow,
+                    v.padraoBarras == u"Erro" ? QString() : v.padraoBarras)
+        .name = QStringLiteral("imgCodigoBarras3");
     texto(comp, {136.5, 82.3, 50.3, 2.6}, LegendaAutenticacaoCompensacao, 6);
-    // bandDetalheBeforePrint: the bar code is drawn again just before the band prints.
-    const QString padrao = v.padraoBarras;
-    comp.beforePrint = [padrao](Band& b, const report::Context&) {
-        if (auto* img = b.find<BarrasBoleto>(QStringLiteral("imgCodigoBarras3")))
-            img->padrao = padrao;
-    };
     return r;
 }
 

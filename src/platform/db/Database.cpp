@@ -4,6 +4,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/DatabaseState.h"
 #include "platform/db/DriverError.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqliteFunctions.h"
 
@@ -200,6 +201,8 @@ void Database::afterTransaction(std::function<void(bool)> fn) const
 void Database::execNative(const QString& sql) const
 {
     QSqlQuery q(qt());
+    if (const auto fault = statementFault(*this))
+        throw driverError(*fault, backend(), sql);
     if (!q.exec(sql))
         throw driverError(q.lastError(), backend(), sql);
 }

@@ -17,6 +17,10 @@ struct DatabaseState {
     int depth = 0;                  // open units of work of this connection
     int savepointCounter = 0;
     std::vector<std::function<void(bool)>> afterOutermost;
+    // Fault injection (StatementFaults.h): statements left until the armed one fails, 0 when off.
+    int faultCountdown = 0;
+    int faultSent = 0;
+    bool faultFired = false;
 };
 
 } // namespace kavro::db

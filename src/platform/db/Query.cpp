@@ -409,6 +409,7 @@ void Query::loadRows(std::vector<std::vector<QVariant>> rows)
     insertRow_ = rowBeforeInsert_ = nullptr;
     store_.reserve(rows.size());
     nextRowId_ = 1;
+    ++rowsGeneration_;
     cacheCounter_ = 0;
     for (auto& values : rows) {
         auto row = std::make_unique<Row>();

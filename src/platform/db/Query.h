@@ -202,6 +202,11 @@ public:
     void setUpdateObject(UpdateSQL* updateObject);
     void applyUpdates();
     void commitUpdates();
+    // commitUpdates() for a save that ran inside a caller's transaction: the cache is cleared now,
+    // and when that transaction rolls back the rows the save wrote get their cached changes back (an
+    // insert is pending again, a change keeps its values as read), so that the next apply writes
+    // them again. Outside a transaction it is commitUpdates().
+    void commitUpdatesWithTransaction();
     void cancelUpdates();
     bool updatesPending() const;
     UpdateStatus updateStatus() const;
@@ -363,6 +368,7 @@ private:
     mutable std::vector<QVariant>* override_ = nullptr;
     mutable const Row* overrideRow_ = nullptr;
     quint64 nextRowId_ = 1;
+    quint64 rowsGeneration_ = 0;                // counts the results read (row ids restart with each)
     quint64 cacheCounter_ = 0;
 
     bool cachedUpdates_ = false;

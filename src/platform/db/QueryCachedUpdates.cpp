@@ -2,6 +2,8 @@
 // cached updates: apply, commit, cancel, revert.
 #include "platform/db/Query.h"
 
+#include "platform/db/CacheAteCommit.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
@@ -12,6 +14,33 @@
 #include <utility>
 
 namespace kavro::db {
+namespace {
+
+std::vector<const Query*>& cachesAteCommit()
+{
+    static std::vector<const Query*> datasets;
+    return datasets;
+}
+
+// set while commitUpdatesWithTransaction clears the cache it has kept aside
+bool limpandoCacheMantido = false;
+
+} // namespace
+
+KeepCacheUntilCommit::KeepCacheUntilCommit(const Query& dataset) : dataset_(&dataset) { cachesAteCommit().push_back(dataset_); }
+
+KeepCacheUntilCommit::~KeepCacheUntilCommit()
+{
+    auto& v = cachesAteCommit();
+    if (auto it = std::find(v.begin(), v.end(), dataset_); it != v.end())
+        v.erase(it);
+}
+
+bool keepsCacheUntilCommit(const Query& dataset)
+{
+    const auto& v = cachesAteCommit();
+    return std::find(v.begin(), v.end(), &dataset) != v.end();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Writing records through the update object
@@ -134,6 +163,10 @@ void Query::applyUpdates()
 
 void Query::commitUpdates()
 {
+    if (!limpandoCacheMantido && keepsCacheUntilCommit(*this) && hasDatabase() && database().inTransaction()) {
+        commitUpdatesWithTransaction();
+        return;
+    }
     for (auto it = store_.begin(); it != store_.end();) {
         Row& r = **it;
         if (r.status == UpdateStatus::Deleted) {
@@ -146,6 +179,63 @@ void Query::commitUpdates()
         r.cacheOrder = 0;
         ++it;
     }
+}
+
+void Query::commitUpdatesWithTransaction()
+{
+    if (!hasDatabase() || !database().inTransaction()) {
+        commitUpdates();
+        return;
+    }
+    struct Gravado {
+        quint64 id;
+        UpdateStatus status;
+        std::vector<QVariant> original;
+        quint64 cacheOrder;
+    };
+    auto gravados = std::make_shared<std::vector<Gravado>>();
+    auto excluidos = std::make_shared<std::vector<std::unique_ptr<Row>>>();
+    for (auto it = store_.begin(); it != store_.end();) {
+        Row& r = **it;
+        if (r.status == UpdateStatus::Deleted) {
+            excluidos->push_back(std::move(*it));
+            it = store_.erase(it);
+            continue;
+        }
+        if (r.status != UpdateStatus::Unmodified)
+            gravados->push_back({r.id, r.status, r.original, r.cacheOrder});
+        ++it;
+    }
+    limpandoCacheMantido = true;
+    ScopeExit fim{[] { limpandoCacheMantido = false; }};
+    commitUpdates();
+    const quint64 generation = rowsGeneration_;
+    QPointer<Query> self(this);
+    database().afterTransaction([self, gravados, excluidos, generation](bool committed) {
+        if (committed || !self || self->rowsGeneration_ != generation)
+            return;
+        Query& q = *self;
+        for (const Gravado& g : *gravados) {
+            auto it = std::find_if(q.store_.begin(), q.store_.end(), [&](const auto& r) { return r->id == g.id; });
+            if (it == q.store_.end())
+                continue;
+            Row& r = **it;
+            if (r.status == UpdateStatus::Deleted && g.status == UpdateStatus::Inserted) {
+                // inserted and deleted since: the database never had it
+                q.store_.erase(it);
+                continue;
+            }
+            if (r.status == UpdateStatus::Unmodified || r.status == UpdateStatus::Modified)
+                r.status = g.status;
+            r.original = g.status == UpdateStatus::Inserted ? std::vector<QVariant>{} : g.original;
+            r.cacheOrder = g.cacheOrder;
+        }
+        for (auto& r : *excluidos) {
+            r->status = UpdateStatus::Deleted;
+            q.store_.push_back(std::move(r));
+        }
+        excluidos->clear();
+    });
 }
 
 void Query::cancelUpdates()

@@ -7,6 +7,7 @@
 #include "platform/db/DriverError.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/TableLock.h"
 #include "platform/db/Transaction.h"
@@ -419,8 +420,8 @@ void Query::runStatement(bool select)
     q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
     // A statement that failed inside a PostgreSQL transaction cannot be freed on the server until the
     // transaction (or its savepoint) is rolled back: it is kept until the transaction ends.
-    auto fail = [&]() -> DatabaseError {
-        DatabaseError e = driverError(q.lastError(), backend, parsedText_);
+    auto fail = [&](const std::optional<QSqlError>& injected = std::nullopt) -> DatabaseError {
+        DatabaseError e = driverError(injected ? *injected : q.lastError(), backend, parsedText_);
         if (backend == Backend::PostgreSQL && db.inTransaction()) {
             auto held = std::make_shared<QSqlQuery>(std::move(q));
             db.afterTransaction([held](bool) mutable { held.reset(); });
@@ -439,6 +440,8 @@ void Query::runStatement(bool select)
             throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
         q.addBindValue(bindable(p->value(), p->effectiveType(), backend));
     }
+    if (const auto fault = statementFault(db))
+        throw fail(fault);
     if (!q.exec())
         throw fail();
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/DriverError.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/SqlTranslator.h"
 
 #include <QRegularExpression>
@@ -32,6 +33,8 @@ double nextSequenceValue(const Database& db, const QString& sequence)
         q.prepare("UPDATE kavro__sequences SET value = value + increment WHERE name = ? RETURNING value");
         q.addBindValue(key);
     }
+    if (const auto fault = statementFault(db))
+        throw driverError(*fault, db.backend());
     if (!q.exec())
         throw driverError(q.lastError(), db.backend());
     if (!q.next() || q.value(0).isNull())

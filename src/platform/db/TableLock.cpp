@@ -2,6 +2,7 @@
 
 #include "platform/core/Settings.h"
 #include "platform/db/DriverError.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/Transaction.h"
 
 #include <QRegularExpression>
@@ -40,6 +41,11 @@ void lockSqlite(const Database& db, const QStringList& tables, std::chrono::mill
     if (handle)
         sqlite3_busy_timeout(handle, int(wait.count()));
     QSqlQuery q(db.qt());
+    if (const auto fault = statementFault(db)) {
+        if (handle)
+            sqlite3_busy_timeout(handle, usual);
+        throw driverError(*fault, db.backend());
+    }
     const bool ok = q.exec(QStringLiteral("UPDATE kavro__sequences SET value = value WHERE 0 = 1"));
     if (handle)
         sqlite3_busy_timeout(handle, usual);
@@ -56,6 +62,8 @@ void lockSqlite(const Database& db, const QStringList& tables, std::chrono::mill
 void lockPostgres(const Database& db, const QStringList& tables, std::chrono::milliseconds wait)
 {
     Transaction unit(db);
+    if (const auto fault = statementFault(db))
+        throw driverError(*fault, db.backend());
     QSqlQuery q(db.qt());
     // LOCK cannot be a prepared statement on the server: a text without a value runs as it is
     auto run = [&](const QString& sql, const QVariant& value = {}) {

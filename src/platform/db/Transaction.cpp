@@ -3,6 +3,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatabaseState.h"
 #include "platform/db/DriverError.h"
+#include "platform/db/StatementFaults.h"
+
+#include <QSqlQuery>
 
 #include <QSqlError>
 
@@ -13,8 +16,9 @@ Transaction::Transaction(const Database& db) : db_(db)
     DatabaseState* s = db_.state();
     if (s->depth == 0) {
         QSqlDatabase q = db_.qt();
-        if (!q.transaction()) {
-            const DatabaseError e = driverError(q.lastError(), db_.backend());
+        const std::optional<QSqlError> fault = statementFault(db_);
+        if (fault || !q.transaction()) {
+            const DatabaseError e = driverError(fault ? *fault : q.lastError(), db_.backend());
             throw DatabaseError(QStringLiteral("Não foi possível iniciar a transação: %1").arg(e.message()), e.raw());
         }
     } else {
@@ -49,8 +53,12 @@ void Transaction::finish(bool commit)
         if (commit) {
             db_.execNative("RELEASE SAVEPOINT " + savepoint_);
         } else {
-            db_.execNative("ROLLBACK TO SAVEPOINT " + savepoint_);
-            db_.execNative("RELEASE SAVEPOINT " + savepoint_);
+            // a rollback is never failed by the fault hook
+            for (const QString& sql : {"ROLLBACK TO SAVEPOINT " + savepoint_, "RELEASE SAVEPOINT " + savepoint_}) {
+                QSqlQuery native(db_.qt());
+                if (!native.exec(sql))
+                    throw driverError(native.lastError(), db_.backend(), sql);
+            }
         }
         return;
     }
@@ -58,9 +66,10 @@ void Transaction::finish(bool commit)
     bool committed = false;
     QSqlError failure;
     if (commit) {
-        committed = q.commit();
+        const std::optional<QSqlError> fault = statementFault(db_);
+        committed = !fault && q.commit();
         if (!committed) {
-            failure = q.lastError();
+            failure = fault ? *fault : q.lastError();
             q.rollback();
         }
     } else {
@@ -73,6 +82,45 @@ void Transaction::finish(bool commit)
         fn(committed);
     if (commit && !committed)
         throw driverError(failure, db_.backend());
+}
+
+bool commitOpenTransaction(const Database& db)
+{
+    DatabaseState* s = db.state();
+    if (s->depth == 0)
+        return false;
+    if (s->depth > 1)
+        throw Error(QStringLiteral("Há uma unidade de trabalho em andamento na conexão: a transação não pode ser confirmada agora."));
+    QSqlDatabase q = db.qt();
+    const bool committed = q.commit();
+    QSqlError failure;
+    if (!committed) {
+        failure = q.lastError();
+        q.rollback();
+    }
+    // the waiters run as after any outermost end: outside a transaction
+    s->depth = 0;
+    auto callbacks = std::move(s->afterOutermost);
+    s->afterOutermost.clear();
+    // the owner's unit goes on in a transaction of its own again
+    auto reabre = [&] {
+        s->depth = 1;
+        return db.qt().transaction();
+    };
+    try {
+        for (auto& fn : callbacks)
+            fn(committed);
+    } catch (...) {
+        reabre();
+        throw;
+    }
+    if (!reabre()) {
+        const DatabaseError e = driverError(db.qt().lastError(), db.backend());
+        throw DatabaseError(QStringLiteral("Não foi possível iniciar a transação: %1").arg(e.message()), e.raw());
+    }
+    if (!committed)
+        throw driverError(failure, db.backend());
+    return true;
 }
 
 } // namespace kavro::db

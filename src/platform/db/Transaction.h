@@ -24,6 +24,14 @@ private:
     bool done_ = false;
 };
 
+// Commits the work of the connection's open transaction and opens the next one in its place, so
+// the unit that opened it goes on and ends as it would (its commit or rollback then covers only
+// what follows). For a step that must start on committed data. Waiters of the transaction's end
+// learn it was committed. Nothing happens when no transaction is open; while a unit nested in the
+// open one is unfinished (a savepoint) it is refused with kavro::Error and nothing is committed.
+// Returns whether a transaction was committed.
+bool commitOpenTransaction(const Database& db);
+
 // Runs `work` as one unit: committed when it returns, rolled back when it throws (and rethrown).
 template <typename F>
 auto inTransaction(const Database& db, F&& work)

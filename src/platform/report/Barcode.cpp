@@ -20,6 +20,7 @@ int symbologyOf(BarcodeType type)
     case BarcodeType::Interleaved2of5: return BARCODE_C25INTER;
     case BarcodeType::Code128: return BARCODE_CODE128;
     case BarcodeType::QrCode: return BARCODE_QRCODE;
+    case BarcodeType::WideNarrow: break;
     }
     return BARCODE_CODE128;
 }
@@ -44,10 +45,33 @@ SymbolPtr encode(BarcodeType type, const QString& data)
     return symbol;
 }
 
+// The bars of an element string, in narrow modules, one module high.
+BarcodeSymbol wideNarrow(const QString& data)
+{
+    if (data.isEmpty())
+        throw Error(QStringLiteral("Código de barras sem conteúdo."));
+    BarcodeSymbol out;
+    double x = 0;
+    bool bar = true;
+    for (QChar c : data) {
+        if (c != u'0' && c != u'1')
+            throw Error(QStringLiteral("Código de barras inválido (%1): só se aceitam os elementos 0 e 1.").arg(data));
+        const double w = c == u'1' ? 3 : 1;
+        if (bar)
+            out.rects.emplace_back(x, 0, w, 1);
+        x += w;
+        bar = !bar;
+    }
+    out.size = QSizeF(x, 1);
+    return out;
+}
+
 } // namespace
 
 BarcodeSymbol encodeBarcode(BarcodeType type, const QString& data)
 {
+    if (type == BarcodeType::WideNarrow)
+        return wideNarrow(data);
     SymbolPtr symbol = encode(type, data);
     if (ZBarcode_Buffer_Vector(symbol.get(), 0) >= ZINT_ERROR || !symbol->vector)
         throw Error(QStringLiteral("Não foi possível gerar o código de barras: %1")
@@ -64,6 +88,17 @@ BarcodeSymbol encodeBarcode(BarcodeType type, const QString& data)
 
 QImage barcodeImage(BarcodeType type, const QString& data, int modulePixels, int heightPixels)
 {
+    if (type == BarcodeType::WideNarrow) {
+        const BarcodeSymbol symbol = wideNarrow(data);
+        modulePixels = qMax(1, modulePixels);
+        QImage img(int(symbol.size.width()) * modulePixels, qMax(1, heightPixels), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        for (const QRectF& r : symbol.rects)
+            for (int x = int(r.left()) * modulePixels; x < int(r.right()) * modulePixels; ++x)
+                for (int y = 0; y < img.height(); ++y)
+                    img.setPixel(x, y, qRgb(0, 0, 0));
+        return img;
+    }
     SymbolPtr symbol = encode(type, data);
     modulePixels = qMax(1, modulePixels);
     symbol->scale = 0.5f * float(modulePixels);     // 0.5 gives one pixel a module

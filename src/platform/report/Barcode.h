@@ -12,6 +12,10 @@ enum class BarcodeType {
     Interleaved2of5,    // bank slips: digits only, an odd count gets a leading zero
     Code128,
     QrCode,             // PIX payloads and links; UTF-8
+    // An element string already encoded by its owner (the bank slip's bar code from the slip
+    // engine): "0" a narrow element, "1" a wide one of three narrow, bar and space alternating
+    // from a bar. Anything but those two digits cannot be encoded.
+    WideNarrow,
 };
 
 // The encoded symbol in module units: `size` is the whole symbol, `rects` the dark bars or

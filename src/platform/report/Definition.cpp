@@ -26,6 +26,7 @@
 #include <QBuffer>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -82,7 +83,8 @@ const Names<BarcodeType>& symbologies()
 {
     static const Names<BarcodeType> n{{BarcodeType::Interleaved2of5, "interleaved2of5"},
                                       {BarcodeType::Code128, "code128"},
-                                      {BarcodeType::QrCode, "qrcode"}};
+                                      {BarcodeType::QrCode, "qrcode"},
+                                      {BarcodeType::WideNarrow, "wideNarrow"}};
     return n;
 }
 
@@ -677,6 +679,11 @@ private:
             const BarcodeType symbology = e.named("symbology", symbologies(), BarcodeType::Code128);
             const QString field = e.text("field");
             checkField(e, "field", field);
+            if (symbology == BarcodeType::WideNarrow) {
+                const QString elements = e.text("data");
+                if (std::any_of(elements.cbegin(), elements.cend(), [](QChar c) { return c != u'0' && c != u'1'; }))
+                    e.child("data").fail(QStringLiteral("o código de barras de elementos aceita só 0 e 1."));
+            }
             BarcodeElement& bc = field.isEmpty() ? band.addBarcode(r, symbology, e.text("data"))
                                                  : band.addBarcodeField(r, symbology, field);
             bc.data = e.text("data");

@@ -113,6 +113,53 @@ TEST_P(DatasetCachedUpdates, ApplyInsideARolledBackTransactionLeavesTheDatabaseA
     EXPECT_EQ(tableRows(db()), "1:X|3:Tres|5:Cinco");
 }
 
+TEST_P(DatasetCachedUpdates, ASaveCommittedInsideARolledBackTransactionIsPendingAgain)
+{
+    struct Caso {
+        const char* nome;
+        bool mudaDepois;      // the record is changed again after the inner save, before the rollback
+        bool desfaz;          // the caller's transaction rolls back
+        const char* tabela;   // after the cache is applied once more and committed
+    };
+    const Caso casos[] = {
+        {"rolled back", false, true, "1:X|3:Tres|5:Cinco"},
+        {"rolled back after a further change", true, true, "1:Y|3:Tres|5:Cinco"},
+        {"committed", false, false, "1:X|3:Tres|5:Cinco"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM KAVRO.TESTE_DATASET");
+        exec("INSERT INTO KAVRO.TESTE_DATASET (ID, NOME) VALUES (1, 'Um')");
+        exec("INSERT INTO KAVRO.TESTE_DATASET (ID, NOME) VALUES (2, 'Dois')");
+        exec("INSERT INTO KAVRO.TESTE_DATASET (ID, NOME) VALUES (3, 'Tres')");
+        q->open();
+        change(1, "X");
+        remove(2);
+        add(5, "Cinco");
+        {
+            Transaction caller(db());
+            inTransaction(db(), [&] { q->applyUpdates(); });
+            q->commitUpdatesWithTransaction();
+            EXPECT_FALSE(q->updatesPending());
+            if (c.mudaDepois)
+                change(1, "Y");
+            if (c.desfaz)
+                caller.rollback();
+            else
+                caller.commit();
+        }
+        EXPECT_EQ(q->updatesPending(), c.desfaz || c.mudaDepois);
+        if (c.desfaz) {
+            EXPECT_EQ(tableRows(db()), kOriginal);
+        }
+        // the next save writes what is pending, once
+        inTransaction(db(), [&] { q->applyUpdates(); });
+        q->commitUpdatesWithTransaction();
+        EXPECT_FALSE(q->updatesPending());
+        EXPECT_EQ(tableRows(db()), c.tabela);
+    }
+}
+
 TEST_P(DatasetCachedUpdates, OldValuesAddressTheRowsOfModifyAndDelete)
 {
     change(1, "Dez", 10);   // the key itself changes: the modify finds the row by its old key

@@ -75,4 +75,34 @@ TEST(ReportBarcode, FieldContentAndBadContent)
     EXPECT_THROW(bad.layout(), kavro::Error);
 }
 
+// An element string encoded by its owner, as the slip engine gives its bar code: narrow "0", wide
+// "1", bars and spaces alternating; drawn as vectors or as a picture, it reads back as the code.
+TEST(ReportBarcode, ElementStringOfItsOwnerReadsBackAsItsCode)
+{
+    static const char* const pares[] = {"00110", "10001", "01001", "11000", "00101",
+                                        "10100", "01100", "00011", "10010", "01010"};
+    QString elementos = QStringLiteral("0000");
+    for (int i = 0; i < kSlipCode.size(); i += 2)
+        for (int k = 0; k < 5; ++k) {
+            elementos += QLatin1Char(pares[kSlipCode[i].digitValue()][k]);
+            elementos += QLatin1Char(pares[kSlipCode[i + 1].digitValue()][k]);
+        }
+    elementos += QStringLiteral("100");
+    for (const bool asImage : {false, true}) {
+        Report r;
+        r.page.margins = QMarginsF(10, 5, 10, 0);
+        Band& band = r.addBand(BandKind::Detail, 100);
+        band.addBarcode({0, 82.3, 109.8, 13}, BarcodeType::WideNarrow, elementos).asImage = asImage;
+        band.addBarcode({0, 20, 109.8, 13}, BarcodeType::WideNarrow, QString());   // nothing drawn
+        const Document doc = r.layout();
+        EXPECT_EQ(doc.pages[0].commands.size(), 1u);
+        const QImage page = renderPage(doc.pages[0], 300);
+        EXPECT_EQ(decodeInterleaved2of5(page, qRound((5 + 82.3 + 6.5) / 25.4 * 300)), kSlipCode) << (asImage ? "image" : "vector");
+    }
+    for (const char* ruim : {"0120", "01 0", "Erro"}) {
+        EXPECT_THROW(encodeBarcode(BarcodeType::WideNarrow, QString::fromLatin1(ruim)), kavro::Error) << ruim;
+        EXPECT_THROW(barcodeImage(BarcodeType::WideNarrow, QString::fromLatin1(ruim)), kavro::Error) << ruim;
+    }
+}
+
 } // namespace
