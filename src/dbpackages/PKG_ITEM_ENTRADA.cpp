@@ -141,3 +141,82 @@ void ATUALIZAR_DISTRIBUICAO_FINANC(const db::Database& db, double sequencialItem
 }
 
 } // namespace kavro::dbpackages::PKG_ITEM_ENTRADA
+
+namespace kavro::dbpackages::PKG_ITEM_ENTRADA {
+
+void INCLUIR_BEM(const db::Database& db, const DadosInclusaoBem& d)
+{
+    const int n = int(std::floor(d.quantidade + 1e-9));
+    auto nota = consulta(db, "SELECT CODIGO_EMPRESA FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
+                         {{"NOTA", d.sequencialNota}});
+    if (nota->isEmpty() || n < 1)
+        return;
+    const QVariant empresa = nota->field(0).value();
+    auto material = consulta(db,
+                             "SELECT M.NOME FROM KAVRO_MAT.ITEM_ENTRADA I"
+                             "  LEFT JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+                             " WHERE I.SEQUENCIAL_ITEM_ENTRADA = :ITEM",
+                             {{"ITEM", d.sequencialItem}});
+    const QString nome = material->isEmpty() ? QString() : material->field(0).asString();
+    executa(db, "DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM", {{"ITEM", d.sequencialItem}});
+    executa(db, "DELETE FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM", {{"ITEM", d.sequencialItem}});
+
+    const auto liga = [&](int numero, const QVariant& idBem, const QVariant& codigo) {
+        executa(db,
+                "INSERT INTO KAVRO_MAT.ITEM_ENTRADA_BEM (ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA, NUMERO, DESCRICAO, VALOR,"
+                " CODIGO_BEM, ID_BEM) VALUES (:ID, :ITEM, :NUMERO, :DESCRICAO, :VALOR, :CODIGO, :ID_BEM)",
+                {{"ID", db::nextSequenceValue(db, "KAVRO_MAT.SQ_ITEM_ENTRADA_BEM")},
+                 {"ITEM", d.sequencialItem},
+                 {"NUMERO", double(numero)},
+                 {"DESCRICAO", nome},
+                 {"VALOR", d.valorTotal},
+                 {"CODIGO", codigo},
+                 {"ID_BEM", idBem}});
+    };
+    if (!d.idBem.isNull() && db::convert::toFloat(d.idBem) != 0) {
+        auto existente = consulta(db, "SELECT CODIGO_BEM FROM KAVRO_FIS.BEM WHERE ID_BEM = :ID", {{"ID", d.idBem}});
+        liga(1, d.idBem, existente->isEmpty() ? QVariant() : existente->field(0).value());
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        const double id = db::nextSequenceValue(db, "KAVRO_FIS.SQ_BEM");
+        const double codigo = d.codigoBemInicial + i;
+        executa(db,
+                "INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA, DESCRICAO, COMPLEMENTO,"
+                " ID_CATEGORIA, ID_MARCA_BEM, ID_MODELO_BEM, VALOR_AQUISICAO, VALOR_BASE_DEPRECIACAO, VIDA_UTIL, TAXA_DEPRECIACAO,"
+                " VALOR_DEPRECIACAO_ACUMULADA, CODIGO_OBJETO_CUSTO, ID_LOCAL, RESPONSAVEL, OBSERVACAO_LOCAL, VALOR_BASE_CIAP,"
+                " CREDITA_PIS, ALIQUOTA_PIS, CREDITA_COFINS, ALIQUOTA_COFINS, ID_AGREGADO, NUMERO_PARCELA_CIAP, VALOR_ORIGINAL_CIAP)"
+                " VALUES (:ID, :CODIGO, :EMPRESA, :ITEM, :DESCRICAO, :COMPLEMENTO, :CATEGORIA, :MARCA, :MODELO, :AQUISICAO,"
+                " :BASE_DEPRECIACAO, :VIDA_UTIL, :TAXA, :ACUMULADA, :OBJETO_CUSTO, :LOCAL, :RESPONSAVEL, :OBSERVACAO, :BASE_CIAP,"
+                " :CREDITA_PIS, :ALIQUOTA_PIS, :CREDITA_COFINS, :ALIQUOTA_COFINS, :AGREGADO, :PARCELAS, :ORIGINAL_CIAP)",
+                {{"ID", id},
+                 {"CODIGO", codigo},
+                 {"EMPRESA", empresa},
+                 {"ITEM", d.sequencialItem},
+                 {"DESCRICAO", d.descricao},
+                 {"COMPLEMENTO", d.complemento},
+                 {"CATEGORIA", d.idCategoria},
+                 {"MARCA", d.idMarca},
+                 {"MODELO", d.idModelo},
+                 {"AQUISICAO", d.valorTotal},
+                 {"BASE_DEPRECIACAO", d.valorBaseDepreciacao},
+                 {"VIDA_UTIL", d.vidaUtil},
+                 {"TAXA", d.taxaDepreciacao},
+                 {"ACUMULADA", d.valorDepreciacaoAcumulada},
+                 {"OBJETO_CUSTO", d.codigoObjetoCusto},
+                 {"LOCAL", d.idLocal},
+                 {"RESPONSAVEL", d.responsavel},
+                 {"OBSERVACAO", d.observacaoLocal},
+                 {"BASE_CIAP", d.valorBaseCiap},
+                 {"CREDITA_PIS", d.creditaPis},
+                 {"ALIQUOTA_PIS", d.aliquotaPis},
+                 {"CREDITA_COFINS", d.creditaCofins},
+                 {"ALIQUOTA_COFINS", d.aliquotaCofins},
+                 {"AGREGADO", d.idAgregado},
+                 {"PARCELAS", d.numeroParcelaCiap},
+                 {"ORIGINAL_CIAP", d.valorOriginalCiap}});
+        liga(i + 1, id, codigo);
+    }
+}
+
+} // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

@@ -3,6 +3,7 @@
 // assets and their cost distribution. No routine commits (the screens' blocks end with COMMIT).
 #include "platform/db/Database.h"
 
+#include <QVariant>
 #include <optional>
 
 namespace kavro::dbpackages::PKG_ITEM_ENTRADA {
@@ -27,6 +28,32 @@ int GERA_ITEM_ENTRADA(const db::Database& db, double sequencialNota, std::option
 void GERA_ITEM_ENTRADA_BEM(const db::Database& db, double sequencialItem, double quantidade);
 // EXCLUIR_BEM(sequencial_item): removes the item's fixed assets.
 void EXCLUIR_BEM(const db::Database& db, double sequencialItem);
+
+// The asset data INCLUIR_BEM takes, in the order of its parameters.
+struct DadosInclusaoBem {
+    double sequencialNota = 0;
+    double quantidade = 0;
+    double sequencialItem = 0;
+    QVariant descricao, complemento, idCategoria, idMarca, idModelo;
+    double valorTotal = 0;   // the item's unit price: each asset's acquisition value
+    QVariant valorBaseDepreciacao, vidaUtil, taxaDepreciacao, valorDepreciacaoAcumulada;
+    QVariant codigoObjetoCusto, idLocal, responsavel, idBem, observacaoLocal;
+    double codigoBemInicial = 0;
+    QVariant valorBaseCiap, creditaPis, aliquotaPis, creditaCofins, aliquotaCofins, idAgregado, numeroParcelaCiap,
+        valorOriginalCiap;
+};
+// INCLUIR_BEM(sequencial_nota, quantidade, sequencial_item, descricao, complemento, id_categoria,
+// id_marca, id_modelo, valor_total, valor_base_depreciacao, vida_util, taxa_depreciacao,
+// valor_depreciacao_acumulada, codigo_objeto_custo, id_local, responsavel, id_bem, observacao_local,
+// codigo_bem_inicial, valor_base_ciap, credita_pis, aliquota_pis, credita_cofins, aliquota_cofins,
+// id_agregado, numero_parcela_ciap, valor_original_ciap): the item's fixed assets made anew. The
+// item's assets in KAVRO_FIS.BEM and its rows of KAVRO_MAT.ITEM_ENTRADA_BEM are removed; then one
+// asset per whole unit of `quantidade` (keys from KAVRO_FIS.SQ_BEM), of the invoice's company, coded
+// codigo_bem_inicial, codigo_bem_inicial + 1, …, with the data given (VALOR_AQUISICAO the
+// valor_total), each with its ITEM_ENTRADA_BEM row (NUMERO 1 … n, the material's name as DESCRICAO,
+// the asset's code). An `id_bem` given ties the item to that existing asset instead: only its
+// ITEM_ENTRADA_BEM row is made. Nothing for a quantity below 1 or an invoice that does not exist.
+void INCLUIR_BEM(const db::Database& db, const DadosInclusaoBem& dados);
 
 // ATUALIZAR_DISTRIBUICAO_FINANC(sequencial_item, old_desconto, old_despesas, new_desconto,
 // new_despesas): the item's cost distribution (KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA) follows the

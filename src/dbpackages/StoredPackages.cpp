@@ -12,6 +12,7 @@
 #include "dbpackages/PKG_CONTA_CONTABIL.h"
 #include "dbpackages/PKG_CONTA_CORRENTE_ESTOQUE.h"
 #include "dbpackages/PKG_ITEM_ENTRADA.h"
+#include "dbpackages/PKG_ITEM_ENTRADA_BEM_CIAP.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
 #include "dbpackages/PKG_NOTA_ENTRADA_CUSTO.h"
 #include "dbpackages/PKG_NOTA_ENTRADA_OCORR_ITEM.h"
@@ -55,6 +56,29 @@ void registerInvoicePackages()
     });
     db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM",
                           [](const Database& d, ProcedureArgs& a) { PKG_ITEM_ENTRADA::EXCLUIR_BEM(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM", [](const Database& d, ProcedureArgs& a) {
+        PKG_ITEM_ENTRADA::DadosInclusaoBem b;
+        b.sequencialNota = numero(a, 0);
+        b.quantidade = numero(a, 1);
+        b.sequencialItem = numero(a, 2);
+        QVariant* texto[] = {&b.descricao, &b.complemento, &b.idCategoria, &b.idMarca, &b.idModelo};
+        for (size_t i = 0; i < std::size(texto); ++i)
+            *texto[i] = a.at(3 + i);
+        b.valorTotal = numero(a, 8);
+        QVariant* resto[] = {&b.valorBaseDepreciacao, &b.vidaUtil, &b.taxaDepreciacao, &b.valorDepreciacaoAcumulada,
+                             &b.codigoObjetoCusto, &b.idLocal, &b.responsavel, &b.idBem, &b.observacaoLocal};
+        for (size_t i = 0; i < std::size(resto); ++i)
+            *resto[i] = a.at(9 + i);
+        b.codigoBemInicial = numero(a, 18);
+        QVariant* ciap[] = {&b.valorBaseCiap, &b.creditaPis, &b.aliquotaPis, &b.creditaCofins, &b.aliquotaCofins,
+                            &b.idAgregado, &b.numeroParcelaCiap, &b.valorOriginalCiap};
+        for (size_t i = 0; i < std::size(ciap); ++i)
+            *ciap[i] = a.at(19 + i);
+        PKG_ITEM_ENTRADA::INCLUIR_BEM(d, b);
+    });
+    db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA", [](const Database& d, ProcedureArgs& a) {
+        PKG_ITEM_ENTRADA_BEM_CIAP::GERAR_PARCELA_ITEM_ENTRADA(d, numero(a, 0), numero(a, 1), numero(a, 2), numero(a, 3));
+    });
     db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC", [](const Database& d, ProcedureArgs& a) {
         PKG_ITEM_ENTRADA::ATUALIZAR_DISTRIBUICAO_FINANC(d, numero(a, 0), numero(a, 1), numero(a, 2), numero(a, 3), numero(a, 4));
     });
