@@ -209,7 +209,7 @@ void InclusaoTitulosPagar::executa()
     db::Query& nota = editor_.notaEntrada();
     const double chaveNota = nota.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
     if (!Valida_GeracaoTitPagar_ImpostosRetidos(chaveNota))
-        return;
+        throw Abort();
     estado.flag = QStringLiteral("Adiciona");
     ultimaChave_ = 0;
 
