@@ -1,5 +1,6 @@
 #include "inbound/ParcelasFrete.h"
 
+#include "core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "inbound/TitulosPagarSql.h"
@@ -92,7 +93,8 @@ double geraParcelasFrete(db::Query& regra, const NotaParcelasFrete& nota)
         gera.paramByName(QStringLiteral("DATA_EMISSAO")).setAsDate(nota.dataEntrada);
         gera.paramByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).setAsDate(vencimento);
         gera.paramByName(QStringLiteral("DATA_VENCIMENTO")).setAsDate(vencimento);
-        gera.paramByName(QStringLiteral("VALOR")).setAsFloat(valores[i].valor);
+        // stored to the cent, as the two-decimal column keeps it on every backend
+        gera.paramByName(QStringLiteral("VALOR")).setAsFloat(core::arredondaBancoDados(valores[i].valor, 2));
         gera.paramByName(QStringLiteral("NUMERO_TITULO"))
             .setAsString(TitulosPagarSql::numeroTitulo(nota.sequencialNota, complemento, nota.numeroComplemento));
         gera.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(nota.empresa);

@@ -171,6 +171,11 @@ TEST_P(InclusaoTitulosDbTest, FreightInstalmentsFollowTheCarriersRule)
         EXPECT_EQ(titulosDaNota(chave), c.titulos) << c.nome;
         EXPECT_EQ(fakes->tituloPagar.criados, 0) << c.nome;
         EXPECT_EQ(editor.titulos.recordCount(), c.titulos.size()) << c.nome;
+        // each value reads back as its cents
+        for (editor.titulos.first(); !editor.titulos.eof(); editor.titulos.next()) {
+            const double v = editor.titulos.fieldByName("VALOR").asFloat();
+            EXPECT_EQ(v, std::round(v * 100) / 100) << c.nome;
+        }
     }
 }
 
