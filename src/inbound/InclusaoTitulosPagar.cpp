@@ -6,19 +6,16 @@
 #include "core/U_KAVRO_TextoSQL.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "framework/FormFactory.h"
+#include "inbound/FormularioTituloPagar.h"
 #include "inbound/ISubDialogs.h"
 #include "inbound/ParcelasFrete.h"
 #include "inbound/TitulosPagarSql.h"
 #include "payables/ITitulosPagar.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
-#include "platform/db/ScopeExit.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 
-#include <QAction>
-#include <QKeySequence>
-#include <QWidget>
 #include <cmath>
 
 namespace kavro::inbound {
@@ -406,22 +403,8 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
         }
     }
 
-    std::unique_ptr<payables::ITitulo_Pagar> form = framework::FormFactory<payables::ITitulo_Pagar>::create();
-    payables::F_Titulo_Pagar = form.get();
-    const db::ScopeExit libera{[] { payables::F_Titulo_Pagar = nullptr; }};
+    FormularioTitulo form = abreFormularioTitulo(1);
     db::Query& titulo = form->Q_TituloPagar();
-    form->SQL_INICIAL_Filtro = titulo.sqlText();
-    form->Q_Empresa().close();
-    form->Q_Empresa().open();
-    titulo.close();
-    titulo.paramByName(QStringLiteral("chave")).setAsFloat(1);
-    titulo.paramByName(QStringLiteral("empresa")).setAsFloat(0);
-    titulo.paramByName(QStringLiteral("Usuario")).setAsString(core::usuarioAtual());
-    titulo.paramByName(QStringLiteral("aberto")).setAsString(QStringLiteral("S"));
-    titulo.paramByName(QStringLiteral("liquidado")).setAsString(QStringLiteral("S"));
-    titulo.paramByName(QStringLiteral("vencido")).setAsString(QStringLiteral("S"));
-    titulo.open();
-    form->titulo = 1;
     titulo.insert();
     const double chave = titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
     ultimaChave_ = chave;
@@ -550,17 +533,7 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
 
     payables::IF_Titulo_Pagar_Detalhe& detalhe = form->F_Titulo_Pagar_Detalhe();
     detalhe.AtivaOuDesativa = 1;
-    if (QWidget* w = detalhe.controle(QStringLiteral("B_Novo")))
-        w->setVisible(false);
-    if (QAction* novo = detalhe.Novo1()) {
-        novo->setVisible(false);
-        novo->setEnabled(false);
-        novo->setShortcut(QKeySequence());
-    }
-    if (QWidget* w = detalhe.controle(QStringLiteral("RG_Origem"))) {
-        w->setProperty("readOnly", true);
-        w->setEnabled(false);
-    }
+    restringeDetalheTitulo(detalhe);
     detalhe.ShowModal();
 }
 
