@@ -3,6 +3,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
 #include "framework/dbcontrols/DBText.h"
+#include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/db/DataSource.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Novo.h"
@@ -49,6 +50,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* parent)
     TabSheetItens = ui_->TabSheetItens;
     imgChaveValidaSefaz->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16));
     imgChaveValidaSefaz->setVisible(false);
+    montaControles();
+    montaDatasets();
     resize(900, 560);
 }
 
@@ -58,10 +61,30 @@ TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()
         F_Nota_Entrada_Detalhe_Novo = nullptr;
 }
 
+TF_Nota_Entrada_Novo* TF_Nota_Entrada_Detalhe_Novo::formNotaEntrada() const
+{
+    return qobject_cast<TF_Nota_Entrada_Novo*>(parentWidget());
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
     FirstTabField = DBEdit5;
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
+{
+    TF_DetailGrid2::FormShow(Sender);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, framework::CloseAction& action)
+{
+    TF_DetailGrid2::FormClose(Sender, action);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(QObject* Sender)
+{
+    TF_DetailGrid2::FormDestroy(Sender);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)

@@ -1,13 +1,38 @@
 #pragma once
 // TF_Nota_Entrada_Detalhe_Novo ("Detalhes Nota Entrada"): the editor of one inbound invoice, shown
-// by the browse form's New, Alter and Delete over its main dataset Q_Nota_Entrada. It holds the
-// header fields those commands touch; the tabs and their rules are built on this class.
+// by the browse form's New, Alter and Delete over its main dataset Q_Nota_Entrada. One instance is
+// made with the browse form and reused for every invoice: nothing that depends on the invoice is
+// prepared at creation; FormShow reads the configuration, the category and every child dataset
+// again each time, FormClose closes them.
+//
+// The operations are spread over files by concern:
+//   U_Nota_Entrada_Detalhe_Novo.cpp            creation, show and close of the frame
+//   U_Nota_Entrada_Detalhe_Novo_Controles.cpp  the regions, tabs and controls
+//   U_Nota_Entrada_Detalhe_Novo_Datasets.cpp   the datasets and their update objects
+//   U_Nota_Entrada_Detalhe_Novo_Tela.cpp       screen state by situation and the tab change
+//   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
+//   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
 
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class QWidget;
 
@@ -15,18 +40,32 @@ namespace Ui {
 class TF_Nota_Entrada_Detalhe_Novo;
 }
 
-namespace kavro::db {
-class DataSource;
-}
-
 namespace kavro::framework {
 class TDBEdit;
 class TDBDateEdit;
 class TDBText;
 class TDBMemo;
+class TDBGrid;
+class TDBCheckBox;
+class TDBLookupComboBox;
+class TcxDBRadioGroup;
 } // namespace kavro::framework
 
 namespace kavro::inbound {
+
+class TF_Nota_Entrada_Novo;
+
+// An editable child dataset of the invoice: read by the invoice key (parameter
+// SEQUENCIAL_NOTA_ENTRADA) and written through its update object to `tabela` by `chaves`.
+struct DatasetFilhoNota {
+    QString nome;
+    db::Query* dataset = nullptr;
+    db::UpdateSQL* atualizacao = nullptr;
+    QString tabela;
+    QStringList chaves;
+    bool excluiRegistros = true;   // false: the update object has no delete
+    bool gravaRegistros = true;    // false: the update object writes nothing
+};
 
 class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2 {
     Q_OBJECT
@@ -42,6 +81,23 @@ public:
     // RAZAO_SOCIAL_CLIENTE), any other value the supplier. Only rebinds; reads and writes nothing.
     void HabilitaFornecedorOuCliente(int Devolucao);
 
+    // The browse form that made the editor (its parent), or null when made by another owner.
+    TF_Nota_Entrada_Novo* formNotaEntrada() const;
+
+    // ---- tool bar and menus ----
+    QToolButton* b_conferir_nota = nullptr;   // "&Fechar Nota" / "&Reabrir Nota"
+    QToolButton* btnProtocolo = nullptr;      // "Protocolo"
+    QToolButton* b_EnviarAnalise = nullptr;
+    QAction* FecharNota1 = nullptr;           // form menu: "Fechar Nota" / "Reabrir Nota"
+    QAction* Protocolo1 = nullptr;
+    QMenu* PopupMenuConferencia = nullptr;
+    QAction* BaixarDivergncias1 = nullptr;    // "Baixar Divergências"
+    QAction* ReabrirDivergncias1 = nullptr;   // "Reabrir Divergências"
+
+    // ---- header ----
+    QWidget* Panel1 = nullptr;                // the whole header
+    QWidget* pnTopoEsquerdo = nullptr;
+    QWidget* pnTopoDireito = nullptr;
     framework::TDBEdit* DBEdit5 = nullptr;          // company code
     QToolButton* b_empresa = nullptr;
     framework::TDBText* DBTextEmpresa = nullptr;
@@ -50,27 +106,420 @@ public:
     QLabel* Label1 = nullptr;                       // "Fornecedor" / "Cliente"
     framework::TDBEdit* DBEdit1 = nullptr;          // supplier or client code
     framework::TDBEdit* DBEdtCNPJPessoa = nullptr;  // its CNPJ
+    QLineEdit* edtCodTransparente = nullptr;        // placeholder "Código"
+    QLineEdit* edtCNPJTransparente = nullptr;       // placeholder "CNPJ"
     framework::TDBText* DBText1 = nullptr;          // its name
     QToolButton* b_fornecedor = nullptr;
     framework::TDBEdit* DBEdit28 = nullptr;         // entry category
     QToolButton* b_categoria = nullptr;
     framework::TDBText* DBTextCategoria = nullptr;
     framework::TDBEdit* DBEdtModeloDocumento = nullptr;
+    QToolButton* B_ModeloDocumento = nullptr;
     framework::TDBEdit* DBEdit2 = nullptr;          // species
     framework::TDBEdit* DBEdit3 = nullptr;          // series
-    framework::TDBEdit* DBEditNotaEntrada = nullptr;
+    framework::TDBEdit* DBEditNotaEntrada = nullptr; // NOTA_ENTRADA
+    framework::TDBEdit* DBEdit4 = nullptr;          // the same control as DBEditNotaEntrada
+    QWidget* pnNumeros = nullptr;                   // document and complement numbers, placed by position
+    framework::TDBEdit* DBEdit25 = nullptr;         // DOCUMENTO
+    QLabel* Label29 = nullptr;                      // "a"
+    framework::TDBEdit* DBEdit30 = nullptr;         // NUMERO_COMPLEMENTO
+    framework::TDBEdit* dbNFOrigem = nullptr;       // NOTA_COMPLEMENTO
+    framework::TDBEdit* dbSerieOrigem = nullptr;    // SERIE_COMPLEMENTO
+    framework::TDBEdit* DBEdit31 = nullptr;         // currency
+    QToolButton* b_moeda = nullptr;
+    QWidget* panel_propriedade = nullptr;           // rural property
+    framework::TDBEdit* DBEdit32 = nullptr;
+    QToolButton* b_propriedade = nullptr;
+    QWidget* Panel25 = nullptr;                     // access key and its check
     framework::TDBEdit* DBEdit_ChaveAcessoNFe = nullptr;
     QLabel* imgChaveValidaSefaz = nullptr;          // "Nota Importada, válida no SEFAZ"
-    framework::TDBEdit* DBEditValorTotal = nullptr;
+    QWidget* PnConsultaChaveAcesso = nullptr;
+    QToolButton* SBConsultaSEFAZ = nullptr;
+    QToolButton* SBSinconizaSEFAZ = nullptr;
+    QToolButton* SBResultadoSefazOk = nullptr;
+    QToolButton* SBResultadoSefazErro = nullptr;
+    QLabel* LblResultadoSefaz = nullptr;
+
+    // right header
     framework::TDBText* DBTextSituacao = nullptr;
     framework::TDBText* DBTextSenha = nullptr;
-    framework::TDBMemo* DBMemoObservacoes = nullptr;
-    QTabWidget* PageControl1 = nullptr;
-    QWidget* TabSheetItens = nullptr;
+    QWidget* PnRecepcao = nullptr;                  // product reception
+    QGroupBox* grbContratoDespesas = nullptr;       // expense contract
+    QLineEdit* edtContrato = nullptr;
+    QToolButton* btnContrato = nullptr;
+    QLineEdit* edtParcela = nullptr;
+    QToolButton* btnParcela = nullptr;
+    QLineEdit* edtDataVencimento = nullptr;
+    QGroupBox* PnlContaCorrente = nullptr;          // sales-commission closing
+    framework::TDBEdit* DBContaCorrente = nullptr;
+    QToolButton* SbtContaCorrente = nullptr;
+    QGroupBox* Pnl_FechamentoComissaEntidade = nullptr; // purchase-commission or freight closing
+    framework::TDBEdit* DBE_ComissaoEntidade = nullptr;
+    QToolButton* b_comissaoentidade = nullptr;
+    QGroupBox* gbCartaFrete = nullptr;              // freight letter (read only)
+    framework::TDBText* DBTextChaveCte = nullptr;
+    framework::TDBText* DBTextNumeroCte = nullptr;
+    framework::TDBText* DBTextValorCte = nullptr;
+    framework::TDBText* DBTextChaveCartaFrete = nullptr;
+    framework::TDBText* DBTextNumeroCartaFrete = nullptr;
+    framework::TDBText* DBTextValorCartaFrete = nullptr;
+    framework::TDBText* DBTextEmpresaCartaFrete = nullptr;
+    QGroupBox* GroupBox6 = nullptr;                 // occurrence reports
+    QToolButton* SpeedButton8 = nullptr;
+    QToolButton* SpeedButton9 = nullptr;
+    QGroupBox* GRB_RegraFinanceira = nullptr;       // "Regra Financeira"
+    framework::TcxDBRadioGroup* cxDB_RegraFinanceira = nullptr;
+    QGroupBox* groupOrdemCompraAnimais = nullptr;
+    framework::TDBGrid* view_OrdCompAnimais = nullptr;
+    QToolButton* btnAdicionaOc = nullptr;
+    QToolButton* btnExcluiOc = nullptr;
+    QGroupBox* GroupBox1 = nullptr;                 // "Ordem Compra"
+    framework::TDBGrid* view_OC = nullptr;
+    QToolButton* b_add_ordem = nullptr;
+    QToolButton* b_exclui_ordem = nullptr;
+    QWidget* panel_Solicitante = nullptr;
+    framework::TDBEdit* DBEdit11 = nullptr;         // requester
+    QToolButton* b_solicitante = nullptr;
+    QGroupBox* gbOrdemAbastecimento = nullptr;
+    framework::TDBGrid* view_OrdemAbastecimento = nullptr;
 
+    // lower header page control
+    QWidget* pnlPageControl2 = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QWidget* tbsTransporte = nullptr;               // "Transporte"
+    QWidget* tbsContabil = nullptr;                 // "Contábil"
+    QWidget* tbsEnergia = nullptr;                  // "Energia"
+    QWidget* PnlTransporte = nullptr;
+    framework::TDBEdit* DBEdit13 = nullptr;         // carrier
+    QToolButton* b_transportadora = nullptr;
+    framework::TDBEdit* DBEdit17 = nullptr;         // transport modality
+    QToolButton* b_modalidade = nullptr;
+    QLabel* lblPlaca = nullptr;                     // the three plate controls
+    framework::TDBEdit* DBEditPlaca = nullptr;
+    framework::TDBEdit* DBEditUFPlaca = nullptr;
+    QWidget* PnlOBjCustoEmpenho = nullptr;
+    framework::TDBEdit* DBEdit24 = nullptr;         // cost object
+    QToolButton* b_objeto_custo = nullptr;
+    QWidget* pnlNotaEnergiaEletrica = nullptr;
+    framework::TDBLookupComboBox* cmbTipoLigacao = nullptr;
+    framework::TDBLookupComboBox* cmbGrupoTensao = nullptr;
+
+    // ---- main page control ----
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheetItens = nullptr;               // "I&tens"
+    QWidget* TabSheetImpostos = nullptr;            // "Imp&ostos"
+    QWidget* TabSheetFrete = nullptr;               // "Rateio de Frete"
+    QWidget* TabSheetCusto = nullptr;               // "Fin&anceiro"
+    QWidget* TabSheetEquipamento = nullptr;         // "Histórico do Bem"
+    QWidget* TabInvoice = nullptr;                  // "Invoices"
+    QWidget* tsDocumentosRelacionados = nullptr;    // "Documentos Relacionados"
+    QWidget* tabAnexos = nullptr;                   // "Anexos"
+    QWidget* TabSheetConferencia = nullptr;         // "Conferência"
+
+    // items
+    QWidget* Panel7 = nullptr;                      // item buttons
+    QToolButton* b_add_item = nullptr;
+    QToolButton* b_modifica_item = nullptr;
+    QToolButton* b_exclui_item = nullptr;
+    QToolButton* b_Historico_OC = nullptr;
+    QToolButton* b_MarcarTodos = nullptr;
+    QToolButton* b_DesmarcarTodos = nullptr;
+    QGroupBox* GroupBox2 = nullptr;                 // " Pesquisa "
+    QComboBox* cbCampoPesq = nullptr;               // "Código", "Descrição"
+    QLineEdit* edtPesq = nullptr;
+    framework::TDBGrid* view_ItensEntrada = nullptr;
+    QMenu* PopupMenuItens = nullptr;
+
+    // taxes
+    QWidget* Panel8 = nullptr;                      // CFOP picker
+    QComboBox* Edit1 = nullptr;                     // CFOP (free text)
+    QToolButton* SpeedButton1 = nullptr;
+    QLabel* Label32 = nullptr;                      // nature name
+    QToolButton* b_gera_tributacao = nullptr;       // "Processar"
+    QGroupBox* GrIcmsIpi = nullptr;                 // "ICMS/IPI/PIS/COFINS/ISS" or "IVA"
+    framework::TDBGrid* view_Tributacao = nullptr;
+    QWidget* Panel13 = nullptr;
+    QToolButton* b_exclui_tributacao = nullptr;
+    QMenu* PopupMenuTributacao = nullptr;
+    QAction* MenuItem11 = nullptr;
+    QGroupBox* GrOutrosImpostos = nullptr;
+    framework::TDBGrid* view_OutraTributacao = nullptr;
+    QWidget* Panel12 = nullptr;
+    QToolButton* b_add_tributacao = nullptr;
+    QToolButton* b_modifica_tributacao = nullptr;
+    QToolButton* b_del_tributacao = nullptr;
+
+    // freight apportionment
+    QWidget* panelFrete = nullptr;
+    QToolButton* b_add_frete = nullptr;
+    QToolButton* b_exclui_frete = nullptr;
+    framework::TDBGrid* view_FreteNota = nullptr;
+
+    // financial
+    QGroupBox* GrCusto = nullptr;                   // financial distribution
+    QWidget* pnDistribuicaoFinanceiraTopo = nullptr;
+    QLineEdit* Edit2 = nullptr;                     // apportionment table
+    QToolButton* SpeedButton2 = nullptr;
+    QToolButton* SpeedButton3 = nullptr;
+    QLabel* Label39 = nullptr;
+    QWidget* Panel16 = nullptr;                     // distribution buttons
+    QToolButton* b_AdicionaCusto = nullptr;
+    QToolButton* b_ModificaCusto = nullptr;
+    QToolButton* b_ExcluiCusto = nullptr;
+    QMenu* PopupMenuCusto = nullptr;
+    QAction* MenuItem5 = nullptr;
+    QLabel* L_Empenho = nullptr;                    // "Empenho" / "Conta Contábil"
+    framework::TDBGrid* view_DistribuicaoCusto = nullptr;
+    QTabWidget* pgcTitulos = nullptr;
+    QWidget* tbsTituloPagar = nullptr;              // " Títulos a Pagar "
+    QWidget* tbsTituloReceber = nullptr;            // " Título a Receber Compensados "
+    QGroupBox* GrTitulo = nullptr;                  // the payable titles
+    framework::TDBGrid* view_Titulo_Pagar = nullptr;
+    QToolButton* b_add_vencimento = nullptr;
+    QToolButton* b_modifica_vencimento = nullptr;
+    QToolButton* b_exclui_vencimento = nullptr;
+    QMenu* PopupMenuTitulos = nullptr;
+    QAction* Adiciona2 = nullptr;
+    QAction* Modifica2 = nullptr;
+    QAction* Exclui2 = nullptr;
+    framework::TDBGrid* view_Titulo_Compensacao = nullptr;
+
+    // equipment, invoices, related documents, attachments
+    QToolButton* b_AdicionaHistorico = nullptr;
+    QToolButton* b_ExcluiHistorico = nullptr;
+    framework::TDBGrid* view_HistoricoEquip = nullptr;
+    framework::TDBGrid* grd_NotaEntradaInvoice = nullptr;
+    QWidget* Panel22 = nullptr;                     // related-document buttons
+    QToolButton* b_AdicionaDocumento = nullptr;
+    QToolButton* b_ModificaDocumento = nullptr;
+    QToolButton* b_ExcluiDocumento = nullptr;
+    framework::TDBLookupComboBox* dbcomboTipo = nullptr;
+    framework::TDBCheckBox* checkRateioManual = nullptr; // "Rateio Manual"
+    framework::TDBGrid* view_DocRelacionados = nullptr;
+    QWidget* Panel26 = nullptr;                     // attachment buttons
+    QToolButton* B_AdicionaAnexos = nullptr;
+    QToolButton* B_ModificaAnexos = nullptr;
+    QToolButton* B_ExcluiAnexos = nullptr;
+    framework::TDBGrid* view_Anexos = nullptr;
+
+    // conference
+    QTabWidget* pgcConferencia = nullptr;
+    QWidget* tbsDivergenciaNota = nullptr;          // "Divergências Nota"
+    QWidget* tbsDivergenciaCompra = nullptr;        // "Divergências Ordem Compra x Nota"
+    QWidget* tbsDivergenciaResolvida = nullptr;     // "Divergências Resolvidas pelo Console"
+    framework::TDBGrid* view_Conferencia = nullptr;
+    QGroupBox* grd_RecepcaoFisica = nullptr;        // physical receipt group
+    framework::TDBGrid* view_RecepcaoFisica = nullptr;
+    framework::TDBGrid* view_RecepcaoFisicaDet = nullptr;
+    QToolButton* b_baixar = nullptr;
+    QToolButton* b_reabrir = nullptr;
+
+    // ---- bottom panel ----
+    QWidget* pnBottom = nullptr;
+    QWidget* Panel35 = nullptr;                     // weights and observations
+    QWidget* PnlPeso = nullptr;
+    framework::TDBEdit* DBEditPesoBruto = nullptr;
+    framework::TDBEdit* DBEditPesoLiquido = nullptr;
+    QWidget* PnlQuantVol = nullptr;
+    framework::TDBMemo* DBMemoObservacoes = nullptr;
+    framework::TDBMemo* DBMemoInformacoesFisco = nullptr;
+    QWidget* Panel3 = nullptr;                      // header values
+    framework::TDBEdit* DBEdit7 = nullptr;          // TOTAL_PRODUTOS
+    framework::TDBEdit* DBEdit6 = nullptr;          // FRETE
+    framework::TDBEdit* DBEdit27 = nullptr;         // VALOR_IPI
+    framework::TDBEdit* DBEdit29 = nullptr;         // VALOR_SERVICO
+    framework::TDBEdit* DBEdit8 = nullptr;          // DESCONTOS
+    framework::TDBEdit* DBEdit9 = nullptr;          // DESPESAS_ACESSORIAS
+    framework::TDBEdit* DBEdit26 = nullptr;         // SUBSTITUICAO_ICMS
+    framework::TDBEdit* DBEditValorTotal = nullptr; // VALOR_TOTAL
+    framework::TDBEdit* DBEdit10 = nullptr;         // the same control as DBEditValorTotal
+
+    QTimer* TimerSefaz = nullptr;                   // disabled at creation, 6000 ms
+
+    // ---- editable child datasets (cached updates, by the invoice key) ----
+    db::Query Q_Item_Entrada{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_Item_Entrada{this};
+    db::Query Q_Grid_Tributacao{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL UpdateSQL1{this};
+    db::Query Q_Outra_Tributacao{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_Outra_Tributacao{this};
+    db::Query Q_DistribuicaoCusto{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_DistribuicaoCusto{this};
+    db::Query Q_HistoricoEquip{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_HistoricoEquip{this};
+    db::Query Q_Titulo_Pagar{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_Titulo_Pagar{this};
+    db::Query Q_Titulo_Compensacao{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Up_Titulo_Compensacao{this};
+    db::Query Q_Ordem_Compra_Entregue{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_Ordem_Compra_Entregue{this};
+    db::Query qryOrdCompAnimais{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL updOrdCompAnimais{this};
+    db::Query Q_Frete_Nota{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_Frete_Nota{this};
+    db::Query q_DocumentosRelacionados{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL UPD_DocumentosRelacionados{this};
+    db::Query Q_NotaEntradaAnexos{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL UPD_NotaEntradaAnexos{this};
+    db::Query Q_NotaEntradaInvoice{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_NotaEntradaInvoice{this};
+
+    // ---- read-only datasets ----
+    db::Query Q_Parametros{QStringLiteral("Data_Base"), this};
+    db::Query Q_UF{QStringLiteral("Data_Base"), this};
+    db::Query Q_EspecieSerie{QStringLiteral("Data_Base"), this};
+    db::Query Q_ModalidadeFrete{QStringLiteral("Data_Base"), this};
+    db::Query Q_ModalidadeTransporte{QStringLiteral("Data_Base"), this};
+    db::Query qryTipoLigacao{QStringLiteral("Data_Base"), this};
+    db::Query qryGrupoTensao{QStringLiteral("Data_Base"), this};
+    db::Query Q_TipoDocRelacionados{QStringLiteral("Data_Base"), this};
+    db::Query Q_VerificaNotasReferenciadas{QStringLiteral("Data_Base"), this};
+    db::Query Q_InsereNotasRomaneioRef{QStringLiteral("Data_Base"), this};
+    db::Query Q_CartaFrete{QStringLiteral("Data_Base"), this};
+    db::Query Q_BO{QStringLiteral("Data_Base"), this};
+    db::Query Q_ItemPedidoBO{QStringLiteral("Data_Base"), this};
+    db::Query Q_TaxaDescontoContratual{QStringLiteral("Data_Base"), this};
+    db::Query Q_Empenho{QStringLiteral("Data_Base"), this};
+    db::Query Q_OrdemAbastecimento{QStringLiteral("Data_Base"), this};
+    db::Query Q_Total_Custo{QStringLiteral("Data_Base"), this};
+    db::Query Q_validaAlteracaoDistribuicao{QStringLiteral("Data_Base"), this};
+    db::Query Q_ContaContabil{QStringLiteral("Data_Base"), this};
+    db::Query Q_ItensOrdemCompra{QStringLiteral("Data_Base"), this};
+    db::Query Q_VerificaLoteValidade{QStringLiteral("Data_Base"), this};
+    db::Query Q_ItemNota{QStringLiteral("Data_Base"), this};
+    db::Query Q_Atualiza_Item{QStringLiteral("Data_Base"), this};
+    db::Query Q_GeraTituloPagar{QStringLiteral("Data_Base"), this};
+    db::Query Q_ExcluirTitulos{QStringLiteral("Data_Base"), this};
+    db::Query Q_VerificaTransportadora{QStringLiteral("Data_Base"), this};
+    db::Query Q_ParametrosFinanceiro{QStringLiteral("Data_Base"), this};
+    db::Query SP_ComplementoTitulo{QStringLiteral("Data_Base"), this};
+    db::Query Qr_Ressarcimento{QStringLiteral("Data_Base"), this};
+    db::Query Q_Invoice{QStringLiteral("Data_Base"), this};
+    db::Query Q_Compra{QStringLiteral("Data_Base"), this};
+    db::Query Q_Divergencias{QStringLiteral("Data_Base"), this};
+    db::Query Q_DivergenciaRecepcaoFisica{QStringLiteral("Data_Base"), this};
+    db::Query Q_DivergenciaRecepcaoFisicaDet{QStringLiteral("Data_Base"), this};
+    db::Query Q_ItensOcorencias{QStringLiteral("Data_Base"), this};
+    db::Query Q_DivergenciaCompra{QStringLiteral("Data_Base"), this};
+    db::Query qryWorkflow{QStringLiteral("Data_Base"), this};
+    db::Query Q_PermissaoBaixarDivergencias{QStringLiteral("Data_Base"), this};
+    db::Query Q_NumeroNFe{QStringLiteral("Data_Base"), this};
+    db::Query Q_Protocolo{QStringLiteral("Data_Base"), this};
+    db::Query qryConsultaSituacaoChave{QStringLiteral("Data_Base"), this};
+    db::Query Q_ParametrosEDoc{QStringLiteral("Data_Base"), this};
+
+    // The editable child datasets in the order FormShow reopens them.
+    std::vector<DatasetFilhoNota> datasetsFilhos();
+    // Reopens a child dataset with the invoice key; its update object is made from the dataset's
+    // columns the first time it opens without statements of its own.
+    static void reabreDatasetFilho(const DatasetFilhoNota& filho, double sequencialNotaEntrada);
+
+    // ---- form state (reset by FormShow unless said otherwise) ----
+    int auxT = 0;                                   // 0: shown for a new invoice, 1: an existing one
+    std::uint8_t GERAR_ITEM_ENTRADA = 0;
+    int obriga_ordem_compra = 0;
+    int contrato_despesa = 0;
+    int solicita_boletim_ocorrencia = 0;
+    int exige_ordem_abastecimento = 0;
+    int utiliza_registroc100 = 0;
+    int vObrigatorioTituloPagar = 0;
+    int vRealizaApontamentoRetornoNotaRemessa = 0;
+    bool valida_comissao = false;
+    bool valida_comissao_compra = false;
+    bool valida_fechamento_frete_compra = false;
+    bool valida_ordem_compra_animais = false;
+    int utiliza_workflow = 0;
+    int plano_contas_unificado = 0;
+    double numero_antigo = 0;                       // the number when shown for an existing invoice
+    double v_codigo_cliente_old = 0;
+    double v_codigo_fornecedor_old = 0;
+    QString vCGCFornecedorold;
+    QString v_codigo_modelo_documento_old;
+    double v_sequencial_categoria_entrada_old = 0;
+    double new_total_produtos = 0;
+    double old_total_produtos = 0;
+    double new_despesas_acessorias = 0;
+    double old_despesas_acessorias = 0;
+    double new_descontos = 0;
+    double old_descontos = 0;
+    QString v_ChaveAcessoNfe;
+    QString ErroChaveAcessoSefaz = QStringLiteral("N");  // "N": no key error pending
+    int SincronizaTecnoSpeed = 0;
+    bool V_Carrega_CPF_CNPJ = false;                // False while FormShow runs
+    QString V_Ressarcimento_Automatico = QStringLiteral("N");
+    bool encontrouDivergencia = false;              // a check found a problem during this show
+    int v_larguracoluna = 193;
+    QWidget* ctrl = nullptr;                        // the supplier or CNPJ edit whose exit ran last
+    QVariant valor_total_invoice;
+    int v_credito_icms_ativo_permanente = 0;
+    bool nao_gravou_detalhe = false;
+    int quebraPeso = 0;
+    int utilizaQuantidadeCaixa = 0;
+    int vNFE_Produtor_Rural = 0;
+    int vNF_Frete = 0;
+    int NFeEstorno = 0;
+    bool v_nf_importacao_cat108 = false;
+    int FsolicitarBoletimOcorrencia = 0;
+    int tamanho_form = 0;
+    double codigo_fornecedor_pesquisa_lupa = 0;
+    bool vSelecao = false;                          // set while Q_Item_Entrada opens
+
+    // the save
+    QString Tipo_Operacao;                          // "N", "I" closed, "D" reopened; empty at first
+    QString EnviaWebHooks;                          // "S": the next commit posts to the webhook
+    QString Usuario;
+    QString Log_Kavro;
+
+    // ---- frame ----
     void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, framework::CloseAction& action) override;
+    void FormDestroy(QObject* Sender) override;
+
+    // ---- screen state and tab change ----
+    void ativaDesativaTela(bool status);
+    void habilitaDesabilitaCampos();
+    void exibePageControlInferior();
+    void habilitaTelaAnalise(bool status);
+    void PageControl1Change(QObject* Sender);
+
+    // ---- the save ----
+    void B_GravaClick(QObject* Sender) override;
+    void B_NovoClick(QObject* Sender) override;
+    void Verifica_Divergencia();
+    // The commit hook: False for a save, True for a deletion; raises to abort the commit.
+    void NotaEntradaAposGravar(bool exclusao);
+    bool existemItensCompostosEstoque(double sequencialNotaEntrada);
+    bool validar_emissao_compra();
+    void verifica_conta_contabil(double codigo_empenho);
+    QString retornaSituacaoNfe(double sequencialNotaEntrada);
+
+    // ---- operations of the header and the tabs (filled by their own work) ----
+    void DBEdit28Exit(QObject* Sender);             // the category rules
+    void Edit1Exit(QObject* Sender);                // the CFOP check
+    void alternaCamposPessoa();
+    void verificaPropriedadeRural();
+    void verificaWorkflow();
+    void configuraConsultaSefaz();
+    void configuraAbaEnergia();
+    void ExibeChaveAcesso();
+    void exibePlaca(bool visivel);
+    QString ressarcimentoAutomatico();
+    void controlaBotoesTitulosPagar();
+    void edtParcelaExit(QObject* Sender);           // the contract instalment
+    void b_conferir_notaClick(QObject* Sender);     // close or reopen
+    void pgcConferenciaChange(QObject* Sender);
+    bool existemItensCompostos();
+    void calculaRessarcimento();                    // the reimbursement step
+    void atualizaDadosCustoMedioUnitario();         // the items' average unit cost
+    void atualizaBotaoHistoricoOC();                // the purchase-order history button of the items
+    bool regraFinanceiraBloqueada();                // the return's occurrence report is paid by card
+    void Valor_Total(QObject* Sender);
 
 private:
+    void montaControles();
+    void montaDatasets();
+
     std::unique_ptr<Ui::TF_Nota_Entrada_Detalhe_Novo> ui_;
 };
 

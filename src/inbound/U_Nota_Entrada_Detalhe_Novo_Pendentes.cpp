@@ -1,0 +1,37 @@
+// Operations of the invoice editor that the header fields and the tabs own. The frame calls them
+// in their places; until each is built with its field or tab it does nothing.
+#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+
+namespace kavro::inbound {
+
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* /*Sender*/) {}
+void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject* /*Sender*/) {}
+void TF_Nota_Entrada_Detalhe_Novo::alternaCamposPessoa() {}
+void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeRural() {}
+void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {}
+void TF_Nota_Entrada_Detalhe_Novo::configuraConsultaSefaz() {}
+void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia() {}
+void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso() {}
+void TF_Nota_Entrada_Detalhe_Novo::exibePlaca(bool /*visivel*/) {}
+QString TF_Nota_Entrada_Detalhe_Novo::ressarcimentoAutomatico()
+{
+    return QStringLiteral("N");
+}
+void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar() {}
+void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(QObject* /*Sender*/) {}
+void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/) {}
+void TF_Nota_Entrada_Detalhe_Novo::pgcConferenciaChange(QObject* /*Sender*/) {}
+bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos()
+{
+    return false;
+}
+void TF_Nota_Entrada_Detalhe_Novo::calculaRessarcimento() {}
+void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario() {}
+void TF_Nota_Entrada_Detalhe_Novo::atualizaBotaoHistoricoOC() {}
+bool TF_Nota_Entrada_Detalhe_Novo::regraFinanceiraBloqueada()
+{
+    return false;
+}
+void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject* /*Sender*/) {}
+
+} // namespace kavro::inbound
