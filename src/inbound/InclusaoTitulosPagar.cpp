@@ -355,15 +355,8 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
 
     // the species: the category's, else the company's default must be the user's
     {
-        db::Query e;
-        e.sql() << "SELECT /*PRG #1754*/ CN.SEQUENCIAL_ESPECIE_TITULO"
-                << "  FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA CN, KAVRO_FIN.ESPECIE_TITULO_USUARIO E"
-                << " WHERE CN.SEQUENCIAL_ESPECIE_TITULO = E.ID_ESPECIE_TITULO AND E.USUARIO = :USUARIO"
-                << "   AND CN.SEQUENCIAL_CATEGORIA_ENTRADA = :CATEGORIA";
-        e.paramByName(QStringLiteral("USUARIO")).setAsString(usuario);
-        e.paramByName(QStringLiteral("CATEGORIA")).setAsFloat(nota.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).asFloat());
-        e.open();
-        if (e.isEmpty() || e.field(0).asFloat() == 0) {
+        const double categoria = nota.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).asFloat();
+        if (especieCategoriaUsuario(categoria, usuario) == 0) {
             db::Query d;
             d.sql() << "SELECT 1 FROM KAVRO_MAT.PARAMETRO_MATERIAIS PM, KAVRO_FIN.ESPECIE_TITULO_USUARIO E"
                     << " WHERE PM.CODIGO_EMPRESA = :CODIGO_EMPRESA AND E.ID_ESPECIE_TITULO = PM.SEQUENCIAL_ESPECIE_DEFAULT"

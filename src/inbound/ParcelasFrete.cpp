@@ -34,7 +34,7 @@ std::vector<ValorParcela> valoresParcelasFrete(const std::vector<RegraParcela>& 
     return out;
 }
 
-bool especieCategoriaPermitida(double categoria, const QString& usuario)
+double especieCategoriaUsuario(double categoria, const QString& usuario)
 {
     db::Query q;
     q.sql() << "SELECT /*PRG #1754*/ CN.SEQUENCIAL_ESPECIE_TITULO"
@@ -45,8 +45,10 @@ bool especieCategoriaPermitida(double categoria, const QString& usuario)
     q.paramByName(QStringLiteral("USUARIO")).setAsString(usuario.trimmed().toUpper());
     q.paramByName(QStringLiteral("CATEGORIA")).setAsFloat(categoria);
     q.open();
-    return !q.isEmpty();
+    return q.isEmpty() ? 0.0 : q.field(0).asFloat();
 }
+
+bool especieCategoriaPermitida(double categoria, const QString& usuario) { return especieCategoriaUsuario(categoria, usuario) != 0; }
 
 namespace {
 QVariant complementoTituloEmpresa(double empresa)

@@ -42,7 +42,8 @@ struct NotaParcelasFrete {
     double retido = 0;
 };
 
-// Whether the user (upper case, trimmed) may use the category's title species.
+// The category's title species when the user (upper case, trimmed) may use it; else 0.
+double especieCategoriaUsuario(double categoria, const QString& usuario);
 bool especieCategoriaPermitida(double categoria, const QString& usuario);
 
 // Writes one title per instalment of the open Q_VerificaTransportadora (in NUMERO order): key,

@@ -64,6 +64,20 @@ protected:
         return {};
     }
 
+    // A search that runs its SELECT, notes the offered values and answers `resposta`.
+    inbound::PesquisaContabil responde(QStringList& oferecidos, const QVariant& resposta)
+    {
+        return [this, &oferecidos, resposta](const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula) {
+            db::Query q(db());
+            q.sql() << sql;
+            vincula(q);
+            q.open();
+            for (q.first(); !q.eof(); q.next())
+                oferecidos << q.field(coluna - 1).asString();
+            return resposta;
+        };
+    }
+
     db::UpdateSQL upd;
     db::Query cabecalho{QStringLiteral("Data_Base")};
     int focos = 0;
@@ -121,15 +135,7 @@ TEST_P(ContabilNotaDbTest, UnderTheUnifiedChartTheAccountDecidesTheCostObjects)
     cabecalho.fieldByName("CODIGO_EMPENHO").setAsFloat(4104);
     QStringList oferecidos;
     inbound::b_objeto_custoClick(cabecalho, 1,
-                                 [&](const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula) {
-                                     db::Query q(db());
-                                     q.sql() << sql;
-                                     vincula(q);
-                                     q.open();
-                                     for (q.first(); !q.eof(); q.next())
-                                         oferecidos << q.field(coluna - 1).asString();
-                                     return QVariant(89.0);
-                                 },
+                                 responde(oferecidos, 89.0),
                                  {});
     oferecidos.sort();
     EXPECT_EQ(oferecidos, (QStringList{"88", "89"}));
@@ -143,15 +149,7 @@ TEST_P(ContabilNotaDbTest, TheAccountSearchOffersTheFinancialAccounts)
     for (int unificado : {0, 1}) {
         QStringList oferecidos;
         inbound::b_empenhoClick(cabecalho, unificado,
-                                [&](const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula) {
-                                    db::Query q(db());
-                                    q.sql() << sql;
-                                    vincula(q);
-                                    q.open();
-                                    for (q.first(); !q.eof(); q.next())
-                                        oferecidos << q.field(coluna - 1).asString();
-                                    return QVariant();
-                                },
+                                responde(oferecidos, QVariant()),
                                 {});
         oferecidos.sort();
         EXPECT_EQ(oferecidos, (QStringList{"4101", "4104"})) << unificado;
@@ -160,15 +158,7 @@ TEST_P(ContabilNotaDbTest, TheAccountSearchOffersTheFinancialAccounts)
     QStringList semPlano, comPlano;
     for (auto [unificado, lista] : {std::pair{0, &semPlano}, std::pair{1, &comPlano}})
         inbound::b_empenhoClick(cabecalho, unificado,
-                                [&, lista](const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula) {
-                                    db::Query q(db());
-                                    q.sql() << sql;
-                                    vincula(q);
-                                    q.open();
-                                    for (q.first(); !q.eof(); q.next())
-                                        *lista << q.field(coluna - 1).asString();
-                                    return QVariant();
-                                },
+                                responde(*lista, QVariant()),
                                 {});
     EXPECT_TRUE(semPlano.contains("4105"));
     EXPECT_FALSE(comPlano.contains("4105"));
