@@ -1,6 +1,7 @@
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 
 #include "dbpackages/Comandos.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 
 #include <functional>
@@ -105,6 +106,13 @@ void CONCATENA_ITENS_OBS_TITULO(const db::Database& db, double sequencialNota)
 void APAGAR_ITENS_OBS_TITULO(const db::Database& db, double sequencialNota)
 {
     reescreve(db, sequencialNota, [](const QString& obs) { return observacaoSemItens(obs); });
+}
+
+void atualizaimpostotitulodatapgto(const db::Database&, const QVariant& sequencialNota, const QVariant&,
+                                   const QVariant& codigoEmpresa)
+{
+    if (sequencialNota.isNull() || codigoEmpresa.isNull())
+        throw Error(QStringLiteral("atualizaimpostotitulodatapgto: nota e empresa são obrigatórias."));
 }
 
 } // namespace kavro::dbpackages::PKG_TITULO_PAGAR

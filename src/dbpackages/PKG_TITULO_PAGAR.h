@@ -28,6 +28,13 @@ void CONCATENA_ITENS_OBS_TITULO(const db::Database& db, double sequencialNota);
 // observation left empty becomes Null); the title's own text stays. Does not commit.
 void APAGAR_ITENS_OBS_TITULO(const db::Database& db, double sequencialNota);
 
+// atualizaimpostotitulodatapgto(p_sequencial_nota_entrada, p_seq_tributacao_entrada, p_codigo_empresa):
+// run after a title of the invoice is deleted, with the tax key the title carried (Null for a title
+// of no withheld tax) and its company. The payables' rule that re-dates the withheld-tax titles is not
+// described to this library: the stand-in checks its arguments and writes nothing. Does not commit.
+void atualizaimpostotitulodatapgto(const db::Database& db, const QVariant& sequencialNota,
+                                   const QVariant& sequencialTributacao, const QVariant& codigoEmpresa);
+
 // The observation without the items part, and with it.
 QString observacaoSemItens(const QString& observacao);
 QString observacaoComItens(const QString& observacao, const QStringList& itens);

@@ -4,6 +4,7 @@
 #include "dbpackages/CUSTO_MEDIO.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/GERAR_NUMERO_NFE.h"
+#include "dbpackages/KAVRO_FIN.h"
 #include "dbpackages/KAVRO_NFE.h"
 #include "dbpackages/PERMISSAO_EMPRESA.h"
 #include "dbpackages/PKG_ERRO.h"
@@ -19,6 +20,8 @@
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_RPL.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
+#include "dbpackages/PKG_TITULO_RECEBER.h"
+#include "dbpackages/PKG_VENCIMENTOS_NOTA.h"
 #include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/SET_NLS_PARAMETERS.h"
 #include "dbpackages/SO_NUMERO.h"
@@ -106,6 +109,20 @@ void registerInvoicePackages()
                           [](const Database& d, ProcedureArgs& a) { PKG_TITULO_PAGAR::CONCATENA_ITENS_OBS_TITULO(d, numero(a, 0)); });
     db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO",
                           [](const Database& d, ProcedureArgs& a) { PKG_TITULO_PAGAR::APAGAR_ITENS_OBS_TITULO(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.ATUALIZAIMPOSTOTITULODATAPGTO", [](const Database& d, ProcedureArgs& a) {
+        PKG_TITULO_PAGAR::atualizaimpostotitulodatapgto(d, a.at(0), a.at(1), a.at(2));
+    });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO",
+                         [](const Database& d, ProcedureArgs& a) { return QVariant(PKG_TITULO_RECEBER::VALOR_ABERTO(d, numero(a, 0))); });
+    db::registerProcedure("KAVRO_MAT.PKG_VENCIMENTOS_NOTA.VINCULA_TITULO", [](const Database& d, ProcedureArgs& a) {
+        PKG_VENCIMENTOS_NOTA::VINCULA_TITULO(d, numero(a, 0), numero(a, 1));
+    });
+    // the title number is the last argument, an output
+    db::registerProcedure("KAVRO_FIN.COMPLEMENTO_TITULO", [](const Database& d, ProcedureArgs& a) {
+        const QString numeroTitulo = KAVRO_FIN::COMPLEMENTO_TITULO(d, numero(a, 0), a.at(1), a.at(2));
+        if (a.params.size() > 3 && a.params[3])
+            a.params[3]->setAsString(numeroTitulo);
+    });
 }
 } // namespace
 

@@ -1,0 +1,11 @@
+-- Columns the payable titles read of tables that the close (finance parameters, title approval), the
+-- cost-system date and the items (sales orders, fixed assets) declare.
+
+ALTER TABLE KAVRO_FIN.PARAMETROS ADD UTILIZA_COMPENSACAO_FINANCEIRA NUMBER(1) DEFAULT 0;
+ALTER TABLE KAVRO_FIN.PARAMETROS ADD CODIGO_EMPRESA_LOCAL_TIT_PAGAR NUMBER(6);
+ALTER TABLE KAVRO_FIN.PARAMETROS ADD DIAS_MINIMO_VENCIMENTO NUMBER(4);
+
+-- The sales order's client and payment terms; the contract discount of an item (percent).
+ALTER TABLE KAVRO_VEN.PEDIDO ADD CODIGO_CLIENTE NUMBER(10);
+ALTER TABLE KAVRO_VEN.PEDIDO ADD CODIGO_CONDICAO_PAGAMENTO NUMBER(6);
+ALTER TABLE KAVRO_VEN.ITEM_PEDIDO ADD DESCONTO_CONTRATUAL NUMBER(7,4);
