@@ -100,9 +100,9 @@ QString produtoRecepcao(double codigoMaterial, const QString& descricao)
     return (QString::number(codigoMaterial, 'f', 0) + QStringLiteral(" - ") + descricao).left(255);
 }
 
-EstiloCelula estiloDivergencia(const QString& tipo, bool selecionada)
+EstiloCelulaConferencia estiloDivergencia(const QString& tipo, bool selecionada)
 {
-    EstiloCelula e;
+    EstiloCelulaConferencia e;
     e.cor = tipo == QLatin1String("O") ? CorCelula::Vermelho : CorCelula::Preto;
     if (selecionada) {
         e.cor = CorCelula::Branco;
@@ -111,16 +111,16 @@ EstiloCelula estiloDivergencia(const QString& tipo, bool selecionada)
     return e;
 }
 
-EstiloCelula estiloRecepcaoFisica(const QString& desconsiderar)
+EstiloCelulaConferencia estiloRecepcaoFisica(const QString& desconsiderar)
 {
-    EstiloCelula e;
+    EstiloCelulaConferencia e;
     e.riscado = desconsiderar == QLatin1String("1");
     return e;
 }
 
-EstiloCelula estiloDiferencaPeso(const QString& textoExibido, bool selecionada)
+EstiloCelulaConferencia estiloDiferencaPeso(const QString& textoExibido, bool selecionada)
 {
-    EstiloCelula e;
+    EstiloCelulaConferencia e;
     const double inteiro = std::round(core::textoParaNumero(textoExibido.trimmed(), 0));
     if (selecionada) {
         e.cor = CorCelula::Branco;

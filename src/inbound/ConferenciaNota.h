@@ -30,18 +30,18 @@ QString produtoRecepcao(double codigoMaterial, const QString& descricao);
 
 // Cell colours.
 enum class CorCelula { Preto, Vermelho, Branco };
-struct EstiloCelula {
+struct EstiloCelulaConferencia {
     CorCelula cor = CorCelula::Preto;
     bool negrito = false;
     bool riscado = false;
     bool fundoSelecao = false;   // dark blue (10, 36, 106)
 };
 // The divergence lists: red for an obligatory row ("O"); the selected row white on dark blue.
-EstiloCelula estiloDivergencia(const QString& tipo, bool selecionada);
+EstiloCelulaConferencia estiloDivergencia(const QString& tipo, bool selecionada);
 // The physical-receipt rows: a row to be disregarded ("1") is black and struck out.
-EstiloCelula estiloRecepcaoFisica(const QString& desconsiderar);
+EstiloCelulaConferencia estiloRecepcaoFisica(const QString& desconsiderar);
 // The weight difference: its shown text as a whole number (nearest); below 0 red and bold.
-EstiloCelula estiloDiferencaPeso(const QString& textoExibido, bool selecionada);
+EstiloCelulaConferencia estiloDiferencaPeso(const QString& textoExibido, bool selecionada);
 
 // The invoice has an item whose product is received by composition, or has a composition.
 bool existemItensCompostos(double sequencialNota);

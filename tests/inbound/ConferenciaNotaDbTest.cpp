@@ -99,7 +99,7 @@ TEST_P(ConferenciaNotaDb, TextsAndColoursOfTheGrids)
         {"12,0000", false, CorCelula::Preto, false}, {"-5,0000", true, CorCelula::Branco, false},
     };
     for (const Diferenca& d : diferencas) {
-        const EstiloCelula e = estiloDiferencaPeso(QString::fromLatin1(d.texto), d.selecionada);
+        const EstiloCelulaConferencia e = estiloDiferencaPeso(QString::fromLatin1(d.texto), d.selecionada);
         EXPECT_EQ(e.cor, d.cor) << d.texto;
         EXPECT_EQ(e.negrito, d.negrito) << d.texto;
         EXPECT_EQ(e.fundoSelecao, d.selecionada) << d.texto;
