@@ -1,5 +1,7 @@
 #include "inbound/ExibicaoNotaDetalhe.h"
 
+#include "inbound/EstadoTelaNota.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -27,11 +29,6 @@ NumerosNota numerosNota(int visualizaNumeroComplemento, int documentoNotaEntrada
     return n;
 }
 
-bool custoVisivelNotaExistente(const QDate& dataSistemaCusto, const QDate& dataEntrada)
-{
-    return dataSistemaCusto.isValid() && dataEntrada.isValid() && dataSistemaCusto <= dataEntrada;
-}
-
 GrupoCusto grupoCusto(bool notaNova, const QDate& dataSistemaCusto, const QDate& dataEntrada)
 {
     GrupoCusto g;
@@ -39,7 +36,7 @@ GrupoCusto grupoCusto(bool notaNova, const QDate& dataSistemaCusto, const QDate&
         g.visivel = dataSistemaCusto.isValid();
         g.bloqueiaBotoesTitulos = g.visivel;
     } else {
-        g.visivel = custoVisivelNotaExistente(dataSistemaCusto, dataEntrada);
+        g.visivel = grupoCustoVisivelNotaExistente(dataSistemaCusto, dataEntrada);
     }
     return g;
 }
@@ -58,27 +55,11 @@ LegendasPais legendasPais(double codigoPaisEmpresa)
     return {QStringLiteral("ICMS/IPI/PIS/COFINS/ISS"), QString()};
 }
 
-BotoesSituacao botoesSituacao(const QString& situacao)
-{
-    BotoesSituacao b;
-    b.baixar = situacao == QLatin1String("V");
-    b.reabrir = false;
-    b.conferir = situacao != QLatin1String("C") && situacao != QLatin1String("R");
-    b.protocolo = situacao == QLatin1String("F");
-    return b;
-}
-
 BotoesOrigem botoesOrigem(const QString& origem, int creditoIcmsAtivoPermanente)
 {
     if (origem == QLatin1String("R"))
         return {false, false};
     return {creditoIcmsAtivoPermanente == 0, true};
-}
-
-bool telaEditavel(const QString& situacao)
-{
-    static const QStringList travadas = {QStringLiteral("F"), QStringLiteral("C"), QStringLiteral("R"), QStringLiteral("O")};
-    return !travadas.contains(situacao);
 }
 
 PaineisComissao paineisComissao(bool validaComissao, bool validaComissaoCompra, bool validaFechamentoFreteCompra)

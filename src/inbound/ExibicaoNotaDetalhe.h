@@ -33,7 +33,6 @@ struct GrupoCusto {
     bool bloqueiaBotoesTitulos = false;   // new invoice: the three title buttons and their menu items
 };
 GrupoCusto grupoCusto(bool notaNova, const QDate& dataSistemaCusto, const QDate& dataEntrada);
-bool custoVisivelNotaExistente(const QDate& dataSistemaCusto, const QDate& dataEntrada);
 
 // The commitment caption and columns by plano_contas_unificado (1: the commitment is the ledger
 // account).
@@ -50,15 +49,6 @@ struct LegendasPais {
 };
 LegendasPais legendasPais(double codigoPaisEmpresa);
 
-// The situation buttons and menu items of the show, by SITUACAO.
-struct BotoesSituacao {
-    bool baixar = false;                  // b_baixar and BaixarDivergncias1
-    bool reabrir = false;                 // b_reabrir and ReabrirDivergncias1
-    bool conferir = true;                 // b_conferir_nota
-    bool protocolo = false;               // btnProtocolo and Protocolo1
-};
-BotoesSituacao botoesSituacao(const QString& situacao);
-
 // The title, order and item buttons by the invoice's origin ("R": made by a receipt, whose titles,
 // orders and items are not typed here).
 struct BotoesOrigem {
@@ -67,8 +57,6 @@ struct BotoesOrigem {
 };
 BotoesOrigem botoesOrigem(const QString& origem, int creditoIcmsAtivoPermanente);
 
-// The invoice can be edited: its situation is none of closed, cancelled, denied, awaiting analysis.
-bool telaEditavel(const QString& situacao);
 
 // The commission panels by the category's switches.
 struct PaineisComissao {

@@ -9,6 +9,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
 #include "framework/dbcontrols/DBText.h"
+#include "inbound/EstadoTelaNota.h"
 #include "inbound/ExibicaoNotaDetalhe.h"
 #include "inbound/ISubDialogs.h"
 #include "inbound/ListaNotasEntrada.h"
@@ -535,16 +536,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
         b_moeda->setEnabled(false);
     }
     // 21
-    {
-        const exibicao::BotoesSituacao b = exibicao::botoesSituacao(situacao);
-        b_baixar->setEnabled(b.baixar);
-        b_reabrir->setEnabled(b.reabrir);
-        BaixarDivergncias1->setEnabled(b.baixar);
-        ReabrirDivergncias1->setEnabled(b.reabrir);
-        b_conferir_nota->setEnabled(b.conferir);
-        btnProtocolo->setEnabled(b.protocolo);
-        Protocolo1->setEnabled(b.protocolo);
-    }
+    aplicaAcoesNaTela(botoesSituacaoNota(situacao));
     // 22: a new invoice has no number to be audited against
     numero_antigo = nota.state() == db::DatasetState::Edit ? numeroNota(valorNota(QStringLiteral("NOTA_ENTRADA"))) : 0;
     // 23
@@ -641,7 +633,7 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     verificaWorkflow();
     habilitaDesabilitaCampos();
     // 38
-    ativaDesativaTela(exibicao::telaEditavel(situacao));
+    ativaDesativaTela(!situacaoBloqueiaNota(situacao));
     // 39
     exibePageControlInferior();
     reabreNota(Q_EspecieSerie, "CODIGO", valorNota(QStringLiteral("CODIGO_MODELO_DOCUMENTO")));

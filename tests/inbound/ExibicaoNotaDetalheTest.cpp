@@ -1,9 +1,13 @@
 // The show and close decisions of the invoice editor, apart from its controls.
 #include "inbound/ExibicaoNotaDetalhe.h"
+#include "inbound/EstadoTelaNota.h"
 
 #include <gtest/gtest.h>
 
 using namespace kavro::inbound::exibicao;
+using kavro::inbound::estadoFinalTela;
+using kavro::inbound::botoesSituacaoNota;
+using kavro::inbound::situacaoBloqueiaNota;
 
 TEST(ExibicaoNotaDetalhe, NumberFieldsByConfiguration)
 {
@@ -84,12 +88,12 @@ TEST(ExibicaoNotaDetalhe, ButtonsBySituationAndOrigin)
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.situacao);
-        const BotoesSituacao b = botoesSituacao(QString::fromLatin1(c.situacao));
-        EXPECT_EQ(b.baixar, c.baixar);
-        EXPECT_FALSE(b.reabrir);
-        EXPECT_EQ(b.conferir, c.conferir);
-        EXPECT_EQ(b.protocolo, c.protocolo);
-        EXPECT_EQ(telaEditavel(QString::fromLatin1(c.situacao)), c.editavel);
+        const auto b = estadoFinalTela(botoesSituacaoNota(QString::fromLatin1(c.situacao)));
+        EXPECT_EQ(b.at(QStringLiteral("b_baixar")).habilitado, c.baixar);
+        EXPECT_EQ(b.at(QStringLiteral("b_reabrir")).habilitado, false);
+        EXPECT_EQ(b.at(QStringLiteral("b_conferir_nota")).habilitado, c.conferir);
+        EXPECT_EQ(b.at(QStringLiteral("btnProtocolo")).habilitado, c.protocolo);
+        EXPECT_EQ(situacaoBloqueiaNota(QString::fromLatin1(c.situacao)), !c.editavel);
     }
 
     EXPECT_FALSE(botoesOrigem(QStringLiteral("R"), 0).botoesTitulos);
