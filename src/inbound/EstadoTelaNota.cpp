@@ -1,5 +1,7 @@
 #include "inbound/EstadoTelaNota.h"
 
+#include "inbound/ExibicaoNotaDetalhe.h"
+
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {
@@ -81,6 +83,17 @@ AcoesTela botoesSituacaoNota(const QString& situacao)
     return l.acoes;
 }
 
+AcoesTela botoesOrigemNota(const QString& origem, int creditoIcmsAtivoPermanente)
+{
+    const exibicao::BotoesOrigem b = exibicao::botoesOrigem(origem, creditoIcmsAtivoPermanente);
+    ListaAcoesTela l;
+    for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "Adiciona2", "Modifica2", "Exclui2"})
+        l.habilita(QString::fromLatin1(nome), b.botoesTitulos);
+    for (const char* nome : {"GroupBox1", "b_add_item", "b_exclui_item"})
+        l.habilita(QString::fromLatin1(nome), b.ordensEItens);
+    return l.acoes;
+}
+
 AcoesTela travasDaNotaTela(const QString& origem, bool notaNova)
 {
     ListaAcoesTela l;
@@ -88,9 +101,8 @@ AcoesTela travasDaNotaTela(const QString& origem, bool notaNova)
     if (!notaNova)
         l.habilita(QStringLiteral("DBEdit28"), false).habilita(QStringLiteral("b_categoria"), false);
     if (origem == QLatin1String("R"))
-        for (const char* nome : {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento", "Adiciona2", "Modifica2",
-                                 "Exclui2", "GroupBox1", "b_add_item", "b_exclui_item"})
-            l.habilita(QString::fromLatin1(nome), false);
+        for (const AcaoTela& a : botoesOrigemNota(origem, 0))
+            l.acoes.push_back(a);
     return l.acoes;
 }
 

@@ -83,6 +83,10 @@ ResultadoAtivaDesativaTela ativaDesativaTela(const EntradaAtivaDesativaTela& e);
 // or for a category that does not exist.
 QString permitirDigitacaoManualCategoria(const db::Database& db, const QVariant& categoria);
 
+// The title, order and item buttons by the invoice's origin (the editor's show): an invoice made by a
+// receipt (origin "R") has none of them; an asset ICMS credit keeps the title buttons off.
+AcoesTela botoesOrigemNota(const QString& origem, int creditoIcmsAtivoPermanente);
+
 // What the show locks for the invoice itself and an enabled screen keeps locked (the screen lock and
 // the analysis lock enable whole panels): reopening divergences, which a write-off or the workflow
 // gives; the category of a saved invoice; the titles, orders and items of an invoice made by a receipt

@@ -152,4 +152,22 @@ bool ofereceHistoricoManifesto(const QString& importadaD, const QString& mde)
     return importadaD == QLatin1String("Sim") || mde == QLatin1String("Sim/Confirmado");
 }
 
+std::vector<db::DatasetColumn> colunasListaNota()
+{
+    return {{"CODIGO_EMPRESA", "Emp."},
+            {"CODIGO_MODELO_DOCUMENTO", "Mod."},
+            {"ESPECIE", "Esp."},
+            {"SERIE", "Série"},
+            {"NOTA_ENTRADA", "Documento"},
+            {"DESC_SITUACAO", "Situação"},
+            {"DESC_FORMA_EMISSAO", "Modo"},
+            {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria"},
+            {"CODIGO_CLIENTE_FORNECEDOR", "Remetente"},
+            {"NOME_CLIENTE_FORNECEDOR", "Razão Social"},
+            {"DATA_EMISSAO", "Emissão"},
+            {"DATA_ENTRADA", "Entrada"},
+            {"VALOR_TOTAL", "Valor Total"},
+            {"CHAVE_ACESSO_NFE", "Chave de Acesso"}};
+}
+
 } // namespace kavro::inbound

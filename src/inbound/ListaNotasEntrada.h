@@ -2,11 +2,14 @@
 // Rules of the inbound-invoice list that need no control: the per-row texts calculated after a row
 // is read, the situation boxes with their letters, the colour names of the screens and the company
 // list's captions.
+#include "platform/db/DatasetModel.h"
+
 #include <QColor>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace kavro::db {
 class Query;
@@ -33,6 +36,9 @@ void calculaTextosListaNota(db::Query& lista);
 // document number takes `mascaraNumero` as display format and edit mask when one is given (the
 // companies of country 5860).
 void formataListaNota(db::Query& lista, const QString& mascaraNumero);
+// The invoice columns both lists of invoices (the browse form's and the XML export's) open with, from
+// the company to the access key.
+std::vector<db::DatasetColumn> colunasListaNota();
 
 // The caption of a company in the company list: "(" + the code as two digits after the sign's blank
 // + ") " + the name; "<Todas>" for the code 0.

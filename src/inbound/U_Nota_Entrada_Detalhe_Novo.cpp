@@ -500,18 +500,8 @@ void TF_Nota_Entrada_Detalhe_Novo::FormShow(QObject* Sender)
     // 17
     abaVisivelNota(PageControl2, tbsContabil, inteiroNota(configuracao(QStringLiteral("UTILIZA_OBJETO_CUSTO_ENTRADA"))) == 1);
     // 18
-    {
-        const exibicao::BotoesOrigem b =
-            exibicao::botoesOrigem(valorNota(QStringLiteral("ORIGEM")).toString(), v_credito_icms_ativo_permanente);
-        for (QWidget* w : std::initializer_list<QWidget*>{b_add_vencimento, b_modifica_vencimento, b_exclui_vencimento})
-            w->setEnabled(b.botoesTitulos);
-        for (QAction* a : {Adiciona2, Modifica2, Exclui2})
-            a->setEnabled(b.botoesTitulos);
-        view_Titulo_Pagar->setEnabled(true);
-        GroupBox1->setEnabled(b.ordensEItens);
-        b_add_item->setEnabled(b.ordensEItens);
-        b_exclui_item->setEnabled(b.ordensEItens);
-    }
+    aplicaAcoesNaTela(botoesOrigemNota(valorNota(QStringLiteral("ORIGEM")).toString(), v_credito_icms_ativo_permanente));
+    view_Titulo_Pagar->setEnabled(true);
     // 19
     DBEdit28Exit(DBEdit28);
     // 20

@@ -130,24 +130,11 @@ TF_Nota_Entrada_ExportarXml::TF_Nota_Entrada_ExportarXml(QWidget* parent) : fram
     view_NotasEntrada->setObjectName(QStringLiteral("view_NotasEntrada"));
     db::DatasetColumn check{"CHECK", " "};
     check.checkBox = true;
-    view_NotasEntrada->setColumns({check,
-                                   {"CODIGO_EMPRESA", "Emp."},
-                                   {"CODIGO_MODELO_DOCUMENTO", "Mod."},
-                                   {"ESPECIE", "Esp."},
-                                   {"SERIE", "Série"},
-                                   {"NOTA_ENTRADA", "Documento"},
-                                   {"DESC_SITUACAO", "Situação"},
-                                   {"DESC_FORMA_EMISSAO", "Modo"},
-                                   {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria"},
-                                   {"CODIGO_CLIENTE_FORNECEDOR", "Remetente"},
-                                   {"NOME_CLIENTE_FORNECEDOR", "Razão Social"},
-                                   {"DATA_EMISSAO", "Emissão"},
-                                   {"DATA_ENTRADA", "Entrada"},
-                                   {"VALOR_TOTAL", "Valor Total"},
-                                   {"CHAVE_ACESSO_NFE", "Chave de Acesso"},
-                                   {"IMPORTADA_D", "Importada"},
-                                   {"CRIACAO", "Criação"},
-                                   {"ULTIMO_EVENTO", "MDe"}});
+    std::vector<db::DatasetColumn> colunas{check};
+    for (db::DatasetColumn& c : colunasListaNota())
+        colunas.push_back(std::move(c));
+    colunas.insert(colunas.end(), {{"IMPORTADA_D", "Importada"}, {"CRIACAO", "Criação"}, {"ULTIMO_EVENTO", "MDe"}});
+    view_NotasEntrada->setColumns(std::move(colunas));
     grdNotas->setModel(view_NotasEntrada);
     view_NotasEntrada->setSelectionModel(grdNotas->selectionModel());
     grdNotas->verticalHeader()->hide();

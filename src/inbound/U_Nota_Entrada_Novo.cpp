@@ -16,6 +16,7 @@
 #include "framework/ModeloGrade.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/SearchQuery.h"
+#include "inbound/ListaNotasEntrada.h"
 #include "inbound/NotaEntradaSql.h"
 #include "inbound/SelecaoImportacao.h"
 #include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
@@ -291,26 +292,10 @@ void TF_Nota_Entrada_Novo::criaGrades()
 {
     view_NotasEntrada = new db::DatasetModel(&DS_Nota_Entrada, this);
     view_NotasEntrada->setObjectName(QStringLiteral("view_NotasEntrada"));
-    view_NotasEntrada->setColumns({
-        {"CODIGO_EMPRESA", "Emp."},
-        {"CODIGO_MODELO_DOCUMENTO", "Mod."},
-        {"ESPECIE", "Esp."},
-        {"SERIE", "Série"},
-        {"NOTA_ENTRADA", "Documento"},
-        {"DESC_SITUACAO", "Situação"},
-        {"DESC_FORMA_EMISSAO", "Modo"},
-        {"SEQUENCIAL_CATEGORIA_ENTRADA", "Categoria"},
-        {"CODIGO_CLIENTE_FORNECEDOR", "Remetente"},
-        {"NOME_CLIENTE_FORNECEDOR", "Razão Social"},
-        {"DATA_EMISSAO", "Emissão"},
-        {"DATA_ENTRADA", "Entrada"},
-        {"VALOR_TOTAL", "Valor Total"},
-        {"CHAVE_ACESSO_NFE", "Chave de Acesso"},
-        {"CRIACAO", "Criação"},
-        {"IMPORTADA_D", "Importada"},
-        {"ULTIMO_EVENTO", "MDe"},
-        {"MultiCte", "Multi Cte"},
-    });
+    std::vector<db::DatasetColumn> colunas = colunasListaNota();
+    colunas.insert(colunas.end(),
+                   {{"CRIACAO", "Criação"}, {"IMPORTADA_D", "Importada"}, {"ULTIMO_EVENTO", "MDe"}, {"MultiCte", "Multi Cte"}});
+    view_NotasEntrada->setColumns(std::move(colunas));
     view_NotasEntrada->setReadOnly(true);
     grd_NotasEntrada->setModel(view_NotasEntrada);
     grd_NotasEntrada->setReadOnly(true);
