@@ -526,6 +526,14 @@ public:
     void atualizaBotaoHistoricoOC();                // the purchase-order history button of the items
     bool regraFinanceiraBloqueada();                // the return's occurrence report is paid by card
     void Valor_Total(QObject* Sender);
+    void configuraPainelTransporte();               // the transport tab's lock by category and model
+    void consultaChaveSefaz();                      // the key's status with the tax authority
+    void b_gera_tributacaoClick(QObject* Sender);   // deletes and regenerates the automatic tax lines
+    void atualizaGradesTributacao();                // reopens both tax grids
+    double ValorNotaTransferenciaICMS(double SequencialNotaEntrada);
+    void AtualizaValorNota();                       // the item sums into the header, then the save
+    void PesoNota();                                // gross and net weight from the items
+    void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
 
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;

@@ -33,5 +33,16 @@ bool TF_Nota_Entrada_Detalhe_Novo::regraFinanceiraBloqueada()
     return false;
 }
 void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject* /*Sender*/) {}
+void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte() {}
+void TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefaz() {}
+void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(QObject* /*Sender*/) {}
+void TF_Nota_Entrada_Detalhe_Novo::atualizaGradesTributacao() {}
+double TF_Nota_Entrada_Detalhe_Novo::ValorNotaTransferenciaICMS(double /*SequencialNotaEntrada*/)
+{
+    return 0.0;
+}
+void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {}
+void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {}
+void TF_Nota_Entrada_Detalhe_Novo::verificaDivergenciaRateioItem() {}
 
 } // namespace kavro::inbound
