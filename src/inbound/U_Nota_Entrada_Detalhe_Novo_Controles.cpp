@@ -306,6 +306,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     b_add_tributacao = botaoNota(Panel12, Panel12->layout(), "b_add_tributacao", QStringLiteral("+"));
     b_modifica_tributacao = botaoNota(Panel12, Panel12->layout(), "b_modifica_tributacao", QStringLiteral("M"));
     b_del_tributacao = botaoNota(Panel12, Panel12->layout(), "b_del_tributacao", QStringLiteral("-"));
+    montaAbaImpostos();
 
     TabSheetFrete = abaNota(PageControl1, "TabSheetFrete", QStringLiteral("Rateio de Frete"));
     panelFrete = painelNota(TabSheetFrete, TabSheetFrete->layout(), "panelFrete");

@@ -192,6 +192,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
             Label32->clear();
         reabreFilho(Q_Grid_Tributacao);
         reabreFilho(Q_Outra_Tributacao);
+        atualizaGradesTributacao();
     }
 
     // the items, generated from the purchase orders while the invoice has none
