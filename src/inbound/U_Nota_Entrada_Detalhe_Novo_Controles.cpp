@@ -306,7 +306,6 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     b_add_tributacao = botaoNota(Panel12, Panel12->layout(), "b_add_tributacao", QStringLiteral("+"));
     b_modifica_tributacao = botaoNota(Panel12, Panel12->layout(), "b_modifica_tributacao", QStringLiteral("M"));
     b_del_tributacao = botaoNota(Panel12, Panel12->layout(), "b_del_tributacao", QStringLiteral("-"));
-    montaAbaImpostos();
 
     TabSheetFrete = abaNota(PageControl1, "TabSheetFrete", QStringLiteral("Rateio de Frete"));
     panelFrete = painelNota(TabSheetFrete, TabSheetFrete->layout(), "panelFrete");
@@ -447,6 +446,8 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     TimerSefaz = new QTimer(this);
     TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
     TimerSefaz->setInterval(6000);
+
+    montaAbaImpostos();
 
     // a tab the user opens is refreshed; while the editor is shown it places its pages itself
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] {

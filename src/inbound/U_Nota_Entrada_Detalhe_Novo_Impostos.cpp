@@ -446,12 +446,13 @@ void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject* /*Sender*/)
     const auto recusa = [this](const QString& mensagem, bool ativaAbaImpostos) {
         ui::dialogs().error(mensagem);
         encontrouDivergencia = true;
-        if (!podeFocarImpostos(Edit1))
-            return false;
-        if (ativaAbaImpostos) {
+        // the CFOP of a hidden tab takes the focus once its tab is made active
+        if (ativaAbaImpostos && isVisible() && Edit1->isEnabled()) {
             const QSignalBlocker semTroca(PageControl1);
             PageControl1->setCurrentWidget(TabSheetImpostos);
         }
+        if (!podeFocarImpostos(Edit1))
+            return false;
         Edit1->setFocus();
         if (V_Carrega_CPF_CNPJ)
             throw Abort();
