@@ -9,7 +9,10 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
@@ -246,3 +249,76 @@ TEST_P(EditorImpostos, MainGridButtonsFollowTheItemsTab)
 }
 
 KAVRO_DB_TEST_SUITE(EditorImpostos);
+
+TEST_P(EditorImpostos, ItemSearchMovesTheGridByCodeAndKeepsItOnANonNumericCode)
+{
+    const int chave = notaComItem();
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (12, 'SAL GROSSO', 'KG')");
+    exec(QString("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND,"
+                 " VALOR_TOTAL) VALUES (9263, %1, 12, 1, 5)")
+             .arg(chave));
+    naTela(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_EQ(e.Q_Item_Entrada.recordCount(), 2);
+        e.Q_Item_Entrada.first();
+        ASSERT_EQ(e.Q_Item_Entrada.fieldByName("CODIGO_MATERIAL").asFloat(), 10);
+        // the field combo takes no keys
+        e.cbCampoPesq->setCurrentIndex(0);
+        QKeyEvent tecla(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QCoreApplication::sendEvent(e.cbCampoPesq, &tecla);
+        EXPECT_EQ(e.cbCampoPesq->currentText(), QStringLiteral("Código"));
+
+        e.edtPesq->setText(QStringLiteral("12"));
+        EXPECT_EQ(e.Q_Item_Entrada.fieldByName("CODIGO_MATERIAL").asFloat(), 12);
+        const size_t antes = dialogs->shown().size();
+        e.edtPesq->setText(QStringLiteral("abc"));
+        ASSERT_EQ(dialogs->shown().size(), antes + 1);
+        EXPECT_EQ(dialogs->shown().back().text, QStringLiteral("O valor inserido não é válido. Por favor, insira um número ou escolha a "
+                                                               "opção \"DESCRIÇÃO\" no campo de Pesquisa"));
+        EXPECT_EQ(e.Q_Item_Entrada.fieldByName("CODIGO_MATERIAL").asFloat(), 12);
+    });
+}
+
+TEST_P(EditorImpostos, ApportionmentTableIsRefusedBeforeTheCostDateAndAppliedAfterTheQuestion)
+{
+    const int chave = insereNota({.numero = 9264, .diasEntrada = 10});
+    exec(QString("UPDATE KAVRO_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 90 WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave));
+    exec("INSERT INTO KAVRO_GER.TABELA_RATEIO (ID_TABELA_RATEIO, DESCRICAO) VALUES (9265, 'DOIS SETORES')");
+    exec("INSERT INTO KAVRO_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO_ITEM, ID_TABELA_RATEIO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
+         " VALUES (9266, 9265, 10, 2)");
+    exec("INSERT INTO KAVRO_GER.TABELA_RATEIO_ITEM (ID_TABELA_RATEIO_ITEM, ID_TABELA_RATEIO, CODIGO_OBJETO_CUSTO, PERCENTUAL)"
+         " VALUES (9267, 9265, 20, 1)");
+    naTela(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.Edit2->setText(QStringLiteral("9265"));
+        e.Edit2Exit(e.Edit2);
+        EXPECT_EQ(e.Label39->text(), "DOIS SETORES");
+
+        // a cost-system date after the entry date: refused, nothing saved
+        db::Query custo(db());
+        custo.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET DATA_SISTEMA_CUSTO_NE = :D";
+        custo.paramByName("D").setAsDate(hoje());
+        custo.execSql();
+        e.MainTable->edit();
+        e.MainTable->fieldByName("OBSERVACOES").setAsString(QStringLiteral("DIGITADA"));
+        EXPECT_THROW(e.SpeedButton3Click(e.SpeedButton3), Abort);
+        EXPECT_EQ(dialogs->shown().back().text, "Data de Entrada menor que a Data do Sistema de Custo!!!");
+        db::Query observacao(db());
+        observacao.sql() << QString("SELECT OBSERVACOES FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave);
+        observacao.open();
+        EXPECT_TRUE(observacao.field(0).isNull());
+
+        // Yes: the invoice saved, the table's split written and the distribution read again
+        custo.paramByName("D").setAsDate(hoje().addDays(-30));
+        custo.execSql();
+        dialogs->answer(ui::Button::Yes);
+        e.SpeedButton3Click(e.SpeedButton3);
+        EXPECT_EQ(dialogs->shown().back().text, "Deseja incluir a Distribuição Financeira com base na Tabela DOIS SETORES?");
+        observacao.close();
+        observacao.open();
+        EXPECT_EQ(observacao.field(0).asString(), "DIGITADA");
+        QStringList distribuicao;
+        for (e.Q_DistribuicaoCusto.first(); !e.Q_DistribuicaoCusto.eof(); e.Q_DistribuicaoCusto.next())
+            distribuicao << e.Q_DistribuicaoCusto.fieldByName("CODIGO_OBJETO_CUSTO").asString() + "|" +
+                                e.Q_DistribuicaoCusto.fieldByName("VALOR").asString();
+        EXPECT_EQ(distribuicao, (QStringList{"10|60", "20|30"}));
+    });
+}
