@@ -287,6 +287,8 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
         {DBEdit30, "NUMERO_COMPLEMENTO"},
         {dbNFOrigem, "NOTA_COMPLEMENTO"},
         {dbSerieOrigem, "SERIE_COMPLEMENTO"},
+        {DBEdit16, "ID_RECEPCAO_PRODUTO"},
+        {cbUFDestino, "UF_DESTINO"},
         {DBEdit31, "CODIGO_INDICE"},
         {DBEdit32, "ID_PROPRIEDADE_RURAL"},
         {DBEdit_ChaveAcessoNFe, "CHAVE_ACESSO_NFE"},

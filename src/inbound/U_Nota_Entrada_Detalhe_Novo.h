@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,8 @@ namespace kavro::inbound {
 
 class TF_Nota_Entrada_Novo;
 struct AcaoTela;
+struct PedidoPesquisaNota;
+struct EfeitosCategoria;
 
 // An editable child dataset of the invoice: read by the invoice key (parameter
 // SEQUENCIAL_NOTA_ENTRADA) and written through its update object to `tabela` by `chaves`.
@@ -534,6 +537,31 @@ public:
     void AtualizaValorNota();                       // the item sums into the header, then the save
     void PesoNota();                                // gross and net weight from the items
     void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
+
+    // ---- entry category, returns and occurrence reports, reception ----
+    QGroupBox* grpInformacoesfisco = nullptr;      // "Informações Adicionais do Fisco"
+    QLabel* lblUFDestino = nullptr;                 // "UF Destino"
+    framework::TDBLookupComboBox* cbUFDestino = nullptr;  // UF_DESTINO over Q_UF
+    QLabel* lblNFOrigem = nullptr;                  // "NF Origem"
+    QLabel* lblSerieOrigem = nullptr;               // "Série NF Origem"
+    QToolButton* b_NF_Origem = nullptr;
+    framework::TDBEdit* DBEdit16 = nullptr;         // ID_RECEPCAO_PRODUTO
+    QToolButton* SpeedButton7 = nullptr;            // reception search
+    QToolButton* SpeedButton5 = nullptr;            // the same search, at the top
+    db::DataSource DS_UF{&Q_UF, this};
+    int NFE_transferenciaICMS = 0;
+    int Estoque = 0;
+    int vInformarQtdeAuxMovEstoque = 0;
+    bool v_atualiza_boletim = false;                // linking a report also sets its NOTA_ENTRADA
+    // The searches of these operations; unset: the library's search dialogs.
+    std::function<QVariant(const PedidoPesquisaNota&)> pesquisaNota;
+    void b_categoriaClick(QObject* Sender);
+    void DBEdit28KeyDown(QObject* Sender, int& key);
+    bool usaNovaDevolucaoFinanceira();
+    void montaControlesCategoria();
+    // The row's category differs from the stored one.
+    bool categoriaTrocada(const QVariant& categoria) const;
+    void aplicaEfeitosCategoria(const EfeitosCategoria& efeitos, bool categoriaExiste);
 
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;

@@ -4,7 +4,6 @@
 
 namespace kavro::inbound {
 
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::alternaCamposPessoa() {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeRural() {}
