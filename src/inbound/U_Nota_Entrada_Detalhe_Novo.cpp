@@ -289,6 +289,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
         {dbSerieOrigem, "SERIE_COMPLEMENTO"},
         {DBEdit16, "ID_RECEPCAO_PRODUTO"},
         {cbUFDestino, "UF_DESTINO"},
+        {cxDB_RegraFinanceira, "REGRA_FINANCEIRA_DEVOLUCAO"},
         {DBEdit31, "CODIGO_INDICE"},
         {DBEdit32, "ID_PROPRIEDADE_RURAL"},
         {DBEdit_ChaveAcessoNFe, "CHAVE_ACESSO_NFE"},

@@ -512,6 +512,7 @@ public:
     void DBEdit28Exit(QObject* Sender);             // the category rules
     void Edit1Exit(QObject* Sender);                // the CFOP check
     void alternaCamposPessoa();
+    void DBEdit1Exit(QObject* Sender);              // the supplier or client code
     void verificaPropriedadeRural();
     void verificaWorkflow();
     void configuraConsultaSefaz();
@@ -559,6 +560,16 @@ public:
     void DBEdit28KeyDown(QObject* Sender, int& key);
     bool usaNovaDevolucaoFinanceira();
     void montaControlesCategoria();
+    // The search dialog of these operations (the first generation's for the category).
+    QVariant abrePesquisaNota(const PedidoPesquisaNota& pedido, bool primeiraGeracao);
+    void b_NF_OrigemClick(QObject* Sender);
+    void dbNFOrigemKeyDown(QObject* Sender, int& key);
+    void PreencherDados(double BO, bool Adiciona);
+    void SpeedButton8Click(QObject* Sender);     // links an occurrence report
+    void SpeedButton9Click(QObject* Sender);     // unlinks the selected one
+    bool possuiBoletimPedidoCartao(double sequencialNotaEntrada);
+    // The value of a report; unset: from its items.
+    std::function<double(double boletim)> valorBoletimNota;
     // The row's category differs from the stored one.
     bool categoriaTrocada(const QVariant& categoria) const;
     void aplicaEfeitosCategoria(const EfeitosCategoria& efeitos, bool categoriaExiste);

@@ -44,6 +44,8 @@ public:
             const bool ok = ui::guard([&] {
                 if (watched == editor_.DBEdit28)
                     editor_.DBEdit28KeyDown(watched, key);
+                else if (watched == editor_.dbNFOrigem)
+                    editor_.dbNFOrigemKeyDown(watched, key);
             });
             if (!ok || key == 0)
                 return true;
@@ -152,9 +154,19 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControlesCategoria()
                              QStringLiteral(" ORDER BY 1")};
     Q_UF.readOnly = true;
 
+    // the return's financial rule
+    cxDB_RegraFinanceira->setItems({QStringLiteral("Reembolso"), QStringLiteral("Compensação")});
+    cxDB_RegraFinanceira->setValues({QStringLiteral("R"), QStringLiteral("C")});
+    SpeedButton8->setToolTip(QStringLiteral("Adiciona registro "));
+    SpeedButton9->setToolTip(QStringLiteral("Exclui registro "));
+
     auto* teclas = new TeclasCategoriaNota(*this);
-    DBEdit28->installEventFilter(teclas);
+    for (QWidget* w : std::initializer_list<QWidget*>{DBEdit28, dbNFOrigem})
+        w->installEventFilter(teclas);
     ui::connectGuarded(b_categoria, &QToolButton::clicked, this, [this] { b_categoriaClick(b_categoria); });
+    ui::connectGuarded(b_NF_Origem, &QToolButton::clicked, this, [this] { b_NF_OrigemClick(b_NF_Origem); });
+    ui::connectGuarded(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(SpeedButton8); });
+    ui::connectGuarded(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(SpeedButton9); });
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::usaNovaDevolucaoFinanceira()
@@ -179,16 +191,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_categoriaClick(QObject* /*Sender*/)
     PedidoPesquisaNota pedido;
     pedido.sql = sqlPesquisaCategoria();
     pedido.colunaResultado = 2;
-    QVariant escolhida;
-    if (pesquisaNota) {
-        escolhida = pesquisaNota(pedido);
-    } else if (framework::F_PesquisaGlobal) {
-        framework::TF_PesquisaGlobal& p = *framework::F_PesquisaGlobal;
-        p.Query.sql() = QStringList{pedido.sql};
-        p.ResultField = pedido.colunaResultado;
-        p.WordSearch = false;
-        escolhida = p.Open();
-    }
+    const QVariant escolhida = abrePesquisaNota(pedido, true);
     if (escolhida.isNull())
         return;
     nota.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setValue(escolhida);

@@ -6,6 +6,7 @@ namespace kavro::inbound {
 
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::alternaCamposPessoa() {}
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeRural() {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraConsultaSefaz() {}
@@ -27,10 +28,6 @@ bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos()
 void TF_Nota_Entrada_Detalhe_Novo::calculaRessarcimento() {}
 void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario() {}
 void TF_Nota_Entrada_Detalhe_Novo::atualizaBotaoHistoricoOC() {}
-bool TF_Nota_Entrada_Detalhe_Novo::regraFinanceiraBloqueada()
-{
-    return false;
-}
 void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte() {}
 void TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefaz() {}
