@@ -568,6 +568,10 @@ public:
     void SpeedButton8Click(QObject* Sender);     // links an occurrence report
     void SpeedButton9Click(QObject* Sender);     // unlinks the selected one
     bool possuiBoletimPedidoCartao(double sequencialNotaEntrada);
+    void montaControlesRecepcao();
+    void SpeedButton7Click(QObject* Sender);     // reception search (also SpeedButton5)
+    void DBEdit16Exit(QObject* Sender);          // reception check
+    void b_Historico_OCClick(QObject* Sender);   // purchase-order history of the selected item
     // The value of a report; unset: from its items.
     std::function<double(double boletim)> valorBoletimNota;
     // The row's category differs from the stored one.

@@ -167,6 +167,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControlesCategoria()
     ui::connectGuarded(b_NF_Origem, &QToolButton::clicked, this, [this] { b_NF_OrigemClick(b_NF_Origem); });
     ui::connectGuarded(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(SpeedButton8); });
     ui::connectGuarded(SpeedButton9, &QToolButton::clicked, this, [this] { SpeedButton9Click(SpeedButton9); });
+    montaControlesRecepcao();
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::usaNovaDevolucaoFinanceira()
