@@ -316,6 +316,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
     DBEdtCNPJPessoa->setDataSource(ds);
     DBText1->setDataSource(ds);
     HabilitaFornecedorOuCliente(0);
+    ligaDataSourceFinanceiro(ds);
     if (subDialogos_)
         contextoEditorNota().Q_Nota_Entrada = ds ? ds->dataSet() : nullptr;
 }

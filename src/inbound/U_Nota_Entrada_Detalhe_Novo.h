@@ -11,6 +11,8 @@
 //   U_Nota_Entrada_Detalhe_Novo_Datasets.cpp   the datasets and their update objects
 //   U_Nota_Entrada_Detalhe_Novo_Tela.cpp       screen state by situation and the tab change
 //   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
+//   U_Nota_Entrada_Detalhe_Novo_Financeiro.cpp the payable titles, the contract instalment, accounting
+//   U_Nota_Entrada_Detalhe_Novo_Distribuicao.cpp the cost distribution and the equipment history
 //   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
 #include "inbound/EditorTitulosPagar.h"
@@ -594,8 +596,7 @@ private:
     // financial, accounting and equipment tabs
     void montaControlesFinanceiro();
     void montaDatasetsFinanceiro();
-    void mostraContrato();
-    void leContrato();
+    void ligaDataSourceFinanceiro(db::DataSource* dsNotaEntrada);
 
     std::unique_ptr<SubDialogos> subDialogos_;
     std::unique_ptr<db::Query> configuracao_;

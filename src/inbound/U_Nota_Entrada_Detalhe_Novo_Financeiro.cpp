@@ -19,7 +19,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
-#include "platform/db/ScopeExit.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
@@ -163,18 +162,6 @@ void clicaFinanceiro(QObject* contexto, QToolButton* botao, QAction* item, F han
         });
 }
 
-QString textoCampoFinanceiro(const db::Query& q, const char* campo)
-{
-    const db::Field* f = q.active() ? q.findField(QString::fromLatin1(campo)) : nullptr;
-    if (!f || f->isNull())
-        return {};
-    if (f->value().typeId() == QMetaType::QDate || f->value().typeId() == QMetaType::QDateTime)
-        return f->asDate().toString(QStringLiteral("dd/MM/yyyy"));
-    if (f->value().typeId() == QMetaType::Double)
-        return QString::number(qint64(f->asFloat()));
-    return f->asString();
-}
-
 } // namespace
 
 // ---- controls and datasets ----
@@ -253,9 +240,12 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControlesFinanceiro()
     // the contract instalment
     ui::connectGuarded(btnContrato, &QToolButton::clicked, this, [this] { btnContratoClick(btnContrato); });
     ui::connectGuarded(btnParcela, &QToolButton::clicked, this, [this] { btnParcelaClick(btnParcela); });
-    ui::connectGuarded(edtContrato, &QLineEdit::editingFinished, this, [this] { edtContratoExit(edtContrato); });
-    ui::connectGuarded(edtParcela, &QLineEdit::editingFinished, this, [this] { edtParcelaExit(edtParcela); });
-    ui::connectGuarded(edtDataVencimento, &QLineEdit::editingFinished, this, [this] { edtDataVencimentoExit(edtDataVencimento); });
+    if (auto* e = dynamic_cast<framework::TDBEdit*>(edtContrato))
+        e->OnExit = [this](QObject* s) { edtContratoExit(s); };
+    if (auto* e = dynamic_cast<framework::TDBEdit*>(edtParcela))
+        e->OnExit = [this](QObject* s) { edtParcelaExit(s); };
+    if (auto* e = dynamic_cast<framework::TDBEdit*>(edtDataVencimento))
+        e->OnExit = [this](QObject* s) { edtDataVencimentoExit(s); };
     f3ClicaFinanceiro(edtContrato, btnContrato);
     f3ClicaFinanceiro(edtParcela, btnParcela);
 
@@ -456,39 +446,17 @@ void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar()
     Exclui2->setEnabled(b.exclui);
 }
 
-// ---- the contract instalment: the edits stand for the invoice row's fields ----
+// ---- the contract instalment: its edits show the invoice row's fields ----
 
-void TF_Nota_Entrada_Detalhe_Novo::leContrato()
+void TF_Nota_Entrada_Detalhe_Novo::ligaDataSourceFinanceiro(db::DataSource* ds)
 {
-    if (!MainTable || !MainTable->active())
-        return;
-    db::Query& nota = *MainTable;
-    const auto escreve = [&nota](const char* campo, const QVariant& valor) {
-        db::Field* f = nota.findField(QString::fromLatin1(campo));
-        if (!f || f->value() == valor || (f->isNull() && valor.isNull()))
-            return;
-        if (!nota.editing())
-            nota.edit();
-        nota.setFieldValue(*f, valor);
-    };
-    const auto numero = [](const QString& t) { return t.trimmed().isEmpty() ? QVariant() : QVariant(db::convert::toFloat(t.trimmed())); };
-    if (textoCampoFinanceiro(nota, "ID_CONTRATO") != edtContrato->text().trimmed())
-        escreve("ID_CONTRATO", numero(edtContrato->text()));
-    if (textoCampoFinanceiro(nota, "NUMERO_TITULO") != edtParcela->text().trimmed())
-        escreve("NUMERO_TITULO", edtParcela->text().trimmed().isEmpty() ? QVariant() : QVariant(edtParcela->text().trimmed()));
-    if (textoCampoFinanceiro(nota, "VENCIMENTO_PARCELA") != edtDataVencimento->text().trimmed()) {
-        const QDate d = QDate::fromString(edtDataVencimento->text().trimmed(), QStringLiteral("dd/MM/yyyy"));
-        escreve("VENCIMENTO_PARCELA", d.isValid() ? QVariant(d) : QVariant());
-    }
-}
-
-void TF_Nota_Entrada_Detalhe_Novo::mostraContrato()
-{
-    if (!MainTable || !MainTable->active())
-        return;
-    edtContrato->setText(textoCampoFinanceiro(*MainTable, "ID_CONTRATO"));
-    edtParcela->setText(textoCampoFinanceiro(*MainTable, "NUMERO_TITULO"));
-    edtDataVencimento->setText(textoCampoFinanceiro(*MainTable, "VENCIMENTO_PARCELA"));
+    const std::pair<QLineEdit*, const char*> contrato[] = {
+        {edtContrato, "ID_CONTRATO"}, {edtParcela, "NUMERO_TITULO"}, {edtDataVencimento, "VENCIMENTO_PARCELA"}};
+    for (const auto& [controle, campo] : contrato)
+        if (auto* edit = dynamic_cast<framework::TDBEdit*>(controle)) {
+            edit->setDataSource(ds);
+            edit->setDataField(QString::fromLatin1(campo));
+        }
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnContratoClick(QObject* /*Sender*/)
@@ -496,7 +464,6 @@ void TF_Nota_Entrada_Detalhe_Novo::btnContratoClick(QObject* /*Sender*/)
     if (!MainTable)
         return;
     edtContrato->setFocus();
-    const db::ScopeExit mostra{[this] { mostraContrato(); }};
     inbound::btnContratoClick(*MainTable, pesquisaGlobalContrato());
 }
 
@@ -504,8 +471,6 @@ void TF_Nota_Entrada_Detalhe_Novo::edtContratoExit(QObject* /*Sender*/)
 {
     if (!MainTable)
         return;
-    leContrato();
-    const db::ScopeExit mostra{[this] { mostraContrato(); }};
     inbound::edtContratoExit(*MainTable);
     if (edtParcela->isVisible() && edtParcela->isEnabled())
         edtParcela->setFocus();
@@ -515,7 +480,6 @@ void TF_Nota_Entrada_Detalhe_Novo::btnParcelaClick(QObject* /*Sender*/)
 {
     if (!MainTable)
         return;
-    const db::ScopeExit mostra{[this] { mostraContrato(); }};
     inbound::btnParcelaClick(*MainTable, pesquisaGlobalContrato());
 }
 
@@ -523,8 +487,6 @@ void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(QObject* /*Sender*/)
 {
     if (!MainTable)
         return;
-    leContrato();
-    const db::ScopeExit mostra{[this] { mostraContrato(); }};
     const QVariant valor = inbound::edtParcelaExit(*MainTable);
     if (!valor.isNull())
         txtValor->setText(format::formatFloat(QStringLiteral(",0.00"), db::convert::toFloat(valor)));
@@ -534,7 +496,6 @@ void TF_Nota_Entrada_Detalhe_Novo::edtDataVencimentoExit(QObject* /*Sender*/)
 {
     if (!MainTable)
         return;
-    leContrato();
     inbound::edtDataVencimentoExit(*MainTable, contrato_despesa);
 }
 
