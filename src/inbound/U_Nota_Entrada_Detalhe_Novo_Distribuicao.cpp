@@ -62,15 +62,18 @@ void TF_Nota_Entrada_Detalhe_Novo::b_AdicionaCustoClick(QObject* /*Sender*/)
 
 void TF_Nota_Entrada_Detalhe_Novo::b_ModificaCustoClick(QObject* /*Sender*/)
 {
-    if (!b_ModificaCusto->isEnabled() || !MainTable || !Q_DistribuicaoCusto.active() || Q_DistribuicaoCusto.isEmpty())
+    if (!MainTable || !Q_DistribuicaoCusto.active() || Q_DistribuicaoCusto.isEmpty())
+        return;
+    // a row of the items' distribution is refused whatever the button's state
+    verificaOrigemDistribuicao(Q_DistribuicaoCusto, MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat());
+    if (!b_ModificaCusto->isEnabled())
         return;
     INota_Entrada_Detalhe_Custo_Novo& dialogo = dialogoDistribuicao(F_Nota_Entrada_Detalhe_Custo_Novo);
     vNotaGeradaImportacaoXML = false;
     for (const DatasetFilhoNota& f : datasetsFilhos())
         if (f.dataset == &Q_Titulo_Pagar && !Q_Titulo_Pagar.active())
             reabreDatasetFilho(f, MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat());
-    verificaAlteracaoDistribuicao(Q_DistribuicaoCusto, Q_Titulo_Pagar,
-                                  MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat());
+    verificaPermissaoAlteracaoDistribuicao(Q_Titulo_Pagar);
     const auto altera = [&] {
         dialogo.vchecaFormShow = false;
         dialogo.AlteraRegistro(Q_DistribuicaoCusto);

@@ -195,6 +195,42 @@ TEST_P(EditorFinanceiroDbTest, ANewDistributionRowProposesWhatIsLeftAndTheGroupB
     EXPECT_GE(altura, 115);
 }
 
+TEST_P(EditorFinanceiroDbTest, TheDistributionsTotalsGateTheTitlesInsideTheCostSystemsPeriod)
+{
+    struct Caso {
+        const char* nome;
+        int inicioAntesEntrada;   // days the cost system started before the entry date
+        double distribuido;
+        bool habilitados;
+    } casos[] = {
+        {"in the period, value left", 10, 400, false},
+        {"in the period, all distributed", 10, 1000, true},
+        {"before the period the buttons stay", -1, 400, true},
+    };
+    for (const Caso& c : casos) {
+        const int chave = insereNota({.numero = 9340 + int(&c - casos)});
+        valoresNota(chave, 1000, 0);
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, VALOR, ORIGEM) "
+                            "VALUES (%1, %1, %2, 'M')").arg(chave).arg(c.distribuido));
+        db::Query config(db());
+        config.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET DATA_SISTEMA_CUSTO_NE = :D";
+        config.paramByName("D").setValue(hoje().addDays(-1 - c.inicioAntesEntrada));
+        config.execSql();
+        QList<bool> estados;
+        altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            for (QToolButton* b : {e.b_add_vencimento, e.b_modifica_vencimento, e.b_exclui_vencimento})
+                b->setEnabled(true);
+            e.Q_Total_Custo.close();
+            e.Q_Total_Custo.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(chave);
+            e.Q_Total_Custo.open();
+            estados = {e.b_add_vencimento->isEnabled(), e.b_modifica_vencimento->isEnabled(), e.b_exclui_vencimento->isEnabled(),
+                       e.Adiciona2->isEnabled()};
+            e.close();
+        });
+        EXPECT_EQ(estados, QList<bool>(4, c.habilitados)) << c.nome;
+    }
+}
+
 TEST_P(EditorFinanceiroDbTest, AnEquipmentNoteNeedsAnAssetOfThisInvoicesDistribution)
 {
     const int chave = insereNota({.numero = 9327});
