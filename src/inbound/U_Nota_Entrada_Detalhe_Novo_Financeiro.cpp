@@ -150,16 +150,44 @@ void f3ClicaFinanceiro(QWidget* edit, QToolButton* botao)
     });
 }
 
-// A click of the button, or of the menu item while the button is enabled, runs the handler.
-template <class F>
-void clicaFinanceiro(QObject* contexto, QToolButton* botao, QAction* item, F handler)
+// A grid's add, modify and delete: a click of a button, or of its menu item while the button is
+// enabled, runs its handler; a double click on the grid clicks modify when it is enabled.
+struct BotaoGradeFinanceiro {
+    QToolButton* botao;
+    QAction* item;
+    std::function<void(QObject*)> handler;
+};
+void ligaBotoesGradeFinanceiro(QObject* contexto, QAbstractItemView* grade, std::initializer_list<BotaoGradeFinanceiro> botoes)
 {
-    ui::connectGuarded(botao, &QToolButton::clicked, contexto, [handler, botao] { handler(botao); });
-    if (item)
-        ui::connectGuarded(item, &QAction::triggered, contexto, [botao] {
-            if (botao->isEnabled())
-                botao->click();
-        });
+    for (const BotaoGradeFinanceiro& b : botoes) {
+        ui::connectGuarded(b.botao, &QToolButton::clicked, contexto, [h = b.handler, botao = b.botao] { h(botao); });
+        if (b.item)
+            ui::connectGuarded(b.item, &QAction::triggered, contexto, [botao = b.botao] {
+                if (botao->isEnabled())
+                    botao->click();
+            });
+    }
+    QToolButton* modifica = botoes.begin()[1].botao;
+    ui::connectGuarded(grade, &QAbstractItemView::doubleClicked, contexto, [modifica] {
+        if (modifica->isEnabled())
+            modifica->click();
+    });
+}
+
+// The three title buttons and their menu items as the rules decide them.
+void aplicaBotoesTitulosFinanceiro(TF_Nota_Entrada_Detalhe_Novo& e, const BotoesTitulos& b)
+{
+    e.b_add_vencimento->setEnabled(b.adiciona);
+    e.Adiciona2->setEnabled(b.adiciona);
+    e.b_modifica_vencimento->setEnabled(b.modifica);
+    e.Modifica2->setEnabled(b.modifica);
+    e.b_exclui_vencimento->setEnabled(b.exclui);
+    e.Exclui2->setEnabled(b.exclui);
+}
+
+BotoesTitulos botoesTitulosFinanceiro(const TF_Nota_Entrada_Detalhe_Novo& e)
+{
+    return {e.b_add_vencimento->isEnabled(), e.b_modifica_vencimento->isEnabled(), e.b_exclui_vencimento->isEnabled()};
 }
 
 } // namespace
@@ -229,13 +257,10 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControlesFinanceiro()
         g->setReadOnly(true);
 
     // the titles
-    clicaFinanceiro(this, b_add_vencimento, Adiciona2, [this](QObject* s) { b_add_vencimentoClick(s); });
-    clicaFinanceiro(this, b_modifica_vencimento, Modifica2, [this](QObject* s) { b_modifica_vencimentoClick(s); });
-    clicaFinanceiro(this, b_exclui_vencimento, Exclui2, [this](QObject* s) { b_exclui_vencimentoClick(s); });
-    ui::connectGuarded(view_Titulo_Pagar, &QAbstractItemView::doubleClicked, this, [this] {
-        if (b_modifica_vencimento->isEnabled())
-            b_modifica_vencimento->click();
-    });
+    ligaBotoesGradeFinanceiro(this, view_Titulo_Pagar,
+                              {{b_add_vencimento, Adiciona2, [this](QObject* s) { b_add_vencimentoClick(s); }},
+                               {b_modifica_vencimento, Modifica2, [this](QObject* s) { b_modifica_vencimentoClick(s); }},
+                               {b_exclui_vencimento, Exclui2, [this](QObject* s) { b_exclui_vencimentoClick(s); }}});
 
     // the contract instalment
     ui::connectGuarded(btnContrato, &QToolButton::clicked, this, [this] { btnContratoClick(btnContrato); });
@@ -250,13 +275,10 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControlesFinanceiro()
     f3ClicaFinanceiro(edtParcela, btnParcela);
 
     // the cost distribution
-    clicaFinanceiro(this, b_AdicionaCusto, MenuItem3, [this](QObject* s) { b_AdicionaCustoClick(s); });
-    clicaFinanceiro(this, b_ModificaCusto, MenuItem4, [this](QObject* s) { b_ModificaCustoClick(s); });
-    clicaFinanceiro(this, b_ExcluiCusto, MenuItem5, [this](QObject* s) { b_ExcluiCustoClick(s); });
-    ui::connectGuarded(view_DistribuicaoCusto, &QAbstractItemView::doubleClicked, this, [this] {
-        if (b_ModificaCusto->isEnabled())
-            b_ModificaCusto->click();
-    });
+    ligaBotoesGradeFinanceiro(this, view_DistribuicaoCusto,
+                              {{b_AdicionaCusto, MenuItem3, [this](QObject* s) { b_AdicionaCustoClick(s); }},
+                               {b_ModificaCusto, MenuItem4, [this](QObject* s) { b_ModificaCustoClick(s); }},
+                               {b_ExcluiCusto, MenuItem5, [this](QObject* s) { b_ExcluiCustoClick(s); }}});
 
     // the accounting tab
     DBEdit23->OnExit = [this](QObject* s) { DBEdit23Exit(s); };
@@ -267,13 +289,10 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControlesFinanceiro()
     f3ClicaFinanceiro(DBEdit24, b_objeto_custo);
 
     // the equipment history
-    clicaFinanceiro(this, b_AdicionaHistorico, AdicionaHist1, [this](QObject* s) { b_AdicionaHistoricoClick(s); });
-    clicaFinanceiro(this, b_ModificaHist, ModificaHist1, [this](QObject* s) { b_ModificaHistClick(s); });
-    clicaFinanceiro(this, b_ExcluiHistorico, ExcluiHist1, [this](QObject* s) { b_ExcluiHistoricoClick(s); });
-    ui::connectGuarded(view_HistoricoEquip, &QAbstractItemView::doubleClicked, this, [this] {
-        if (b_ModificaHist->isEnabled())
-            b_ModificaHist->click();
-    });
+    ligaBotoesGradeFinanceiro(this, view_HistoricoEquip,
+                              {{b_AdicionaHistorico, AdicionaHist1, [this](QObject* s) { b_AdicionaHistoricoClick(s); }},
+                               {b_ModificaHist, ModificaHist1, [this](QObject* s) { b_ModificaHistClick(s); }},
+                               {b_ExcluiHistorico, ExcluiHist1, [this](QObject* s) { b_ExcluiHistoricoClick(s); }}});
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
@@ -299,14 +318,11 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
     Q_Titulo_Pagar.afterScroll = [this](db::Query& q) {
         if (!MainTable || !MainTable->active())
             return;
-        const BotoesTitulos atual{b_add_vencimento->isEnabled(), b_modifica_vencimento->isEnabled(), b_exclui_vencimento->isEnabled()};
+        const BotoesTitulos atual = botoesTitulosFinanceiro(*this);
         const db::Field* retido = q.isEmpty() ? nullptr : q.findField(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"));
         const BotoesTitulos b = botoesAposRolagem(atual, MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), !q.isEmpty(),
                                                   v_credito_icms_ativo_permanente, retido && !retido->isNull());
-        b_modifica_vencimento->setEnabled(b.modifica);
-        Modifica2->setEnabled(b.modifica);
-        b_exclui_vencimento->setEnabled(b.exclui);
-        Exclui2->setEnabled(b.exclui);
+        aplicaBotoesTitulosFinanceiro(*this, b);
     };
 
     // the cost distribution
@@ -357,18 +373,12 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
         TitulosPagarSql::formataValores(q, {QStringLiteral("VALOR_DISTRIBUIDO"), QStringLiteral("A_DISTRIBUIR")});
         if (!MainTable || !MainTable->active() || q.isEmpty())
             return;
-        const BotoesTitulos atual{b_add_vencimento->isEnabled(), b_modifica_vencimento->isEnabled(), b_exclui_vencimento->isEnabled()};
-        const BotoesTitulos b = portaoTitulosCusto(atual, core::valorConfiguracao("DATA_SISTEMA_CUSTO_NE").toDate(),
+        const BotoesTitulos b = portaoTitulosCusto(botoesTitulosFinanceiro(*this), core::valorConfiguracao("DATA_SISTEMA_CUSTO_NE").toDate(),
                                                    MainTable->fieldByName(QStringLiteral("DATA_ENTRADA")).asDate(),
                                                    q.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat(),
                                                    MainTable->fieldByName(QStringLiteral("SITUACAO")).asString(), vObrigatorioTituloPagar,
                                                    v_credito_icms_ativo_permanente);
-        b_add_vencimento->setEnabled(b.adiciona);
-        Adiciona2->setEnabled(b.adiciona);
-        b_modifica_vencimento->setEnabled(b.modifica);
-        Modifica2->setEnabled(b.modifica);
-        b_exclui_vencimento->setEnabled(b.exclui);
-        Exclui2->setEnabled(b.exclui);
+        aplicaBotoesTitulosFinanceiro(*this, b);
     };
 
     // the equipment history
@@ -435,15 +445,9 @@ void TF_Nota_Entrada_Detalhe_Novo::b_exclui_vencimentoClick(QObject* /*Sender*/)
 void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar()
 {
     const bool temTitulos = Q_Titulo_Pagar.active() && !Q_Titulo_Pagar.isEmpty();
-    const BotoesTitulos atual{b_add_vencimento->isEnabled(), b_modifica_vencimento->isEnabled(), b_exclui_vencimento->isEnabled()};
-    const BotoesTitulos b = inbound::controlaBotoesTitulosPagar(atual, vObrigatorioTituloPagar, contrato_despesa, temTitulos,
+    const BotoesTitulos b = inbound::controlaBotoesTitulosPagar(botoesTitulosFinanceiro(*this), vObrigatorioTituloPagar, contrato_despesa, temTitulos,
                                                                 v_credito_icms_ativo_permanente);
-    b_add_vencimento->setEnabled(b.adiciona);
-    Adiciona2->setEnabled(b.adiciona);
-    b_modifica_vencimento->setEnabled(b.modifica);
-    Modifica2->setEnabled(b.modifica);
-    b_exclui_vencimento->setEnabled(b.exclui);
-    Exclui2->setEnabled(b.exclui);
+    aplicaBotoesTitulosFinanceiro(*this, b);
 }
 
 // ---- the contract instalment: its edits show the invoice row's fields ----

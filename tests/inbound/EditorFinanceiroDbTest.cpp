@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QGroupBox>
+#include <QLabel>
 #include <QToolButton>
 
 using namespace kavro;
@@ -264,6 +265,46 @@ TEST_P(EditorFinanceiroDbTest, AnEquipmentNoteNeedsAnAssetOfThisInvoicesDistribu
     });
     EXPECT_EQ(mensagens, QStringList{"Bem Inválido! Não existe lançamentos para o mesmo nesta nota !"});
     EXPECT_EQ(notas, 1);
+}
+
+TEST_P(EditorFinanceiroDbTest, TheContractBoxShowsTheInvoicesInstalmentAndRefusesOneDueBeforeTheEntry)
+{
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET CONTRATO_DESPESA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    exec("INSERT INTO KAVRO_FIN.TIPO_CONTRATO (TIPO_CONTRATO, DESCRICAO) VALUES ('LO', 'LOCACAO')");
+    exec("INSERT INTO KAVRO_FIN.CONTRATO (ID_CONTRATO, DESCRICAO, CODIGO_EMPRESA, CODIGO_FORNECEDOR, TIPO_CONTRATO)"
+         " VALUES (9330, 'ALUGUEL', 1, 101, 'LO')");
+    db::Query parcela(db());
+    parcela.sql() << "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR,"
+                  << " ORIGEM, ID_CONTRATO, DATA_VENCIMENTO) VALUES (9331, 1, 101, 'P-1', 500, 'T', 9330, :VENC)";
+    parcela.paramByName("VENC").setAsDate(hoje().addDays(10));
+    parcela.execSql();
+    const int chave = insereNota({.numero = 9330});
+    QString valor, numeroMostrado, vencimentoMostrado;
+    QStringList mensagens;
+    altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        db::Query& nota = *e.MainTable;
+        if (!nota.editing())
+            nota.edit();
+        nota.fieldByName("ID_CONTRATO").setAsFloat(9330);
+        nota.fieldByName("NUMERO_TITULO").setAsString(QStringLiteral("P-1"));
+        e.edtParcelaExit(e.edtParcela);
+        valor = e.txtValor->text();
+        numeroMostrado = e.edtParcela->text();
+        vencimentoMostrado = e.edtDataVencimento->text();
+        nota.fieldByName("VENCIMENTO_PARCELA").setAsDate(hoje().addDays(-5));
+        try {
+            e.edtDataVencimentoExit(e.edtDataVencimento);
+        } catch (const Abort&) {
+        }
+        mensagens = dialogs->texts();
+        nota.cancel();
+        e.close();
+    });
+    EXPECT_TRUE(valor.startsWith(QLatin1String("500"))) << valor.toStdString();
+    EXPECT_EQ(numeroMostrado, QStringLiteral("P-1"));
+    EXPECT_FALSE(vencimentoMostrado.isEmpty());
+    EXPECT_EQ(mensagens, QStringList{"Atenção! A data de entrada da nota não pode ser maior que a data de vencimento da parcela do "
+                                     "título do contrato!"});
 }
 
 TEST_P(EditorFinanceiroDbTest, TheAccountingExitsAndTheTitleButtonsOfTheEditor)
