@@ -11,8 +11,11 @@
 //   U_Nota_Entrada_Detalhe_Novo_Datasets.cpp   the datasets and their update objects
 //   U_Nota_Entrada_Detalhe_Novo_Tela.cpp       screen state by situation and the tab change
 //   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
+//   U_Nota_Entrada_Detalhe_Novo_Financeiro.cpp the payable titles, the contract instalment, accounting
+//   U_Nota_Entrada_Detalhe_Novo_Distribuicao.cpp the cost distribution and the equipment history
 //   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
+#include "inbound/EditorTitulosPagar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -21,6 +24,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +59,8 @@ namespace kavro::inbound {
 
 class TF_Nota_Entrada_Novo;
 struct AcaoTela;
+struct PedidoPesquisaNota;
+struct EfeitosCategoria;
 
 // An editable child dataset of the invoice: read by the invoice key (parameter
 // SEQUENCIAL_NOTA_ENTRADA) and written through its update object to `tabela` by `chaves`.
@@ -516,6 +522,7 @@ public:
     void DBEdit28Exit(QObject* Sender);             // the category rules
     void Edit1Exit(QObject* Sender);                // the CFOP check
     void alternaCamposPessoa();
+    void DBEdit1Exit(QObject* Sender);              // the supplier or client code
     void verificaPropriedadeRural();
     void verificaWorkflow();
     void configuraConsultaSefaz();
@@ -559,6 +566,83 @@ public:
     void PesoNota();                                // gross and net weight from the items
     void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
 
+    // ---- entry category, returns and occurrence reports, reception ----
+    QGroupBox* grpInformacoesfisco = nullptr;      // "Informações Adicionais do Fisco"
+    QLabel* lblUFDestino = nullptr;                 // "UF Destino"
+    framework::TDBLookupComboBox* cbUFDestino = nullptr;  // UF_DESTINO over Q_UF
+    QLabel* lblNFOrigem = nullptr;                  // "NF Origem"
+    QLabel* lblSerieOrigem = nullptr;               // "Série NF Origem"
+    QToolButton* b_NF_Origem = nullptr;
+    framework::TDBEdit* DBEdit16 = nullptr;         // ID_RECEPCAO_PRODUTO
+    QToolButton* SpeedButton7 = nullptr;            // reception search
+    QToolButton* SpeedButton5 = nullptr;            // the same search, at the top
+    db::DataSource DS_UF{&Q_UF, this};
+    int NFE_transferenciaICMS = 0;
+    int Estoque = 0;
+    int vInformarQtdeAuxMovEstoque = 0;
+    bool v_atualiza_boletim = false;                // linking a report also sets its NOTA_ENTRADA
+    // The searches of these operations; unset: the library's search dialogs.
+    std::function<QVariant(const PedidoPesquisaNota&)> pesquisaNota;
+    void b_categoriaClick(QObject* Sender);
+    void DBEdit28KeyDown(QObject* Sender, int& key);
+    bool usaNovaDevolucaoFinanceira();
+    void montaControlesCategoria();
+    // The search dialog of these operations (the first generation's for the category).
+    QVariant abrePesquisaNota(const PedidoPesquisaNota& pedido, bool primeiraGeracao);
+    void b_NF_OrigemClick(QObject* Sender);
+    void dbNFOrigemKeyDown(QObject* Sender, int& key);
+    void PreencherDados(double BO, bool Adiciona);
+    void SpeedButton8Click(QObject* Sender);     // links an occurrence report
+    void SpeedButton9Click(QObject* Sender);     // unlinks the selected one
+    bool possuiBoletimPedidoCartao(double sequencialNotaEntrada);
+    void montaControlesRecepcao();
+    void SpeedButton7Click(QObject* Sender);     // reception search (also SpeedButton5)
+    void DBEdit16Exit(QObject* Sender);          // reception check
+    void b_Historico_OCClick(QObject* Sender);   // purchase-order history of the selected item
+    // The value of a report; unset: from its items.
+    std::function<double(double boletim)> valorBoletimNota;
+    // The row's category differs from the stored one.
+    bool categoriaTrocada(const QVariant& categoria) const;
+    void aplicaEfeitosCategoria(const EfeitosCategoria& efeitos, bool categoriaExiste);
+
+    // ---- financial: payable titles, cost distribution, accounting and equipment tabs ----
+    framework::TDBEdit* DBEdit23 = nullptr;         // the invoice's ledger account (CODIGO_EMPENHO)
+    QToolButton* b_empenho = nullptr;
+    QLabel* txtValor = nullptr;                     // the contract instalment's value
+    QAction* MenuItem3 = nullptr;                   // the distribution grid's "Adiciona"
+    QAction* MenuItem4 = nullptr;                   // and "Modifica"
+    QToolButton* b_ModificaHist = nullptr;
+    QMenu* PopupMenuHistorico = nullptr;
+    QAction* AdicionaHist1 = nullptr;
+    QAction* ModificaHist1 = nullptr;
+    QAction* ExcluiHist1 = nullptr;
+    db::DataSource DS_Titulo_Pagar{&Q_Titulo_Pagar, this};
+    db::DataSource DS_Titulo_Compensacao{&Q_Titulo_Compensacao, this};
+    db::DataSource DS_DistribuicaoCusto{&Q_DistribuicaoCusto, this};
+    db::DataSource DS_HistoricoEquip{&Q_HistoricoEquip, this};
+    // flag, InsereDataVencimentoTitulo and InseriuCompensacao of the titles; the category's switches
+    // are the editor's own fields, read into it for each operation
+    EstadoTitulosPagar estadoTitulos;
+    // The material codes of the items whose cost distribution differs from their value.
+    QStringList itensDivergenciaRateio();
+    void b_add_vencimentoClick(QObject* Sender);
+    void b_modifica_vencimentoClick(QObject* Sender);
+    void b_exclui_vencimentoClick(QObject* Sender);
+    void btnContratoClick(QObject* Sender);
+    void edtContratoExit(QObject* Sender);
+    void btnParcelaClick(QObject* Sender);
+    void edtDataVencimentoExit(QObject* Sender);
+    void b_AdicionaCustoClick(QObject* Sender);
+    void b_ModificaCustoClick(QObject* Sender);
+    void b_ExcluiCustoClick(QObject* Sender);
+    void DBEdit23Exit(QObject* Sender);
+    void DBEdit24Exit(QObject* Sender);
+    void b_empenhoClick(QObject* Sender);
+    void b_objeto_custoClick(QObject* Sender);
+    void b_AdicionaHistoricoClick(QObject* Sender);
+    void b_ModificaHistClick(QObject* Sender);
+    void b_ExcluiHistoricoClick(QObject* Sender);
+
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;
 
@@ -580,6 +664,10 @@ private:
     void abreCartaFrete();
     void fechaDatasets();
     QVariant valorNota(const QString& campo) const;
+    // financial, accounting and equipment tabs
+    void montaControlesFinanceiro();
+    void montaDatasetsFinanceiro();
+    void ligaDataSourceFinanceiro(db::DataSource* dsNotaEntrada);
 
     std::unique_ptr<SubDialogos> subDialogos_;
     std::unique_ptr<db::Query> configuracao_;
