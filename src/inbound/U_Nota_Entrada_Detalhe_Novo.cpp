@@ -298,6 +298,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
         {DBEdit32, "ID_PROPRIEDADE_RURAL"},
         {DBEdit_ChaveAcessoNFe, "CHAVE_ACESSO_NFE"},
         {DBEdit11, "CODIGO_FUNCIONARIO"},
+        {DBEdit23, "CODIGO_EMPENHO"},
         {DBEdit24, "CODIGO_OBJETO_CUSTO"},
         {DBEditPesoBruto, "PESO_BRUTO"},
         {DBEditPesoLiquido, "PESO_LIQUIDO"},
@@ -322,6 +323,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
     DBEdtCNPJPessoa->setDataSource(ds);
     DBText1->setDataSource(ds);
     HabilitaFornecedorOuCliente(0);
+    ligaDataSourceFinanceiro(ds);
     if (subDialogos_)
         contextoEditorNota().Q_Nota_Entrada = ds ? ds->dataSet() : nullptr;
 }

@@ -11,8 +11,11 @@
 //   U_Nota_Entrada_Detalhe_Novo_Datasets.cpp   the datasets and their update objects
 //   U_Nota_Entrada_Detalhe_Novo_Tela.cpp       screen state by situation and the tab change
 //   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
+//   U_Nota_Entrada_Detalhe_Novo_Financeiro.cpp the payable titles, the contract instalment, accounting
+//   U_Nota_Entrada_Detalhe_Novo_Distribuicao.cpp the cost distribution and the equipment history
 //   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
+#include "inbound/EditorTitulosPagar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -602,6 +605,44 @@ public:
     bool categoriaTrocada(const QVariant& categoria) const;
     void aplicaEfeitosCategoria(const EfeitosCategoria& efeitos, bool categoriaExiste);
 
+    // ---- financial: payable titles, cost distribution, accounting and equipment tabs ----
+    framework::TDBEdit* DBEdit23 = nullptr;         // the invoice's ledger account (CODIGO_EMPENHO)
+    QToolButton* b_empenho = nullptr;
+    QLabel* txtValor = nullptr;                     // the contract instalment's value
+    QAction* MenuItem3 = nullptr;                   // the distribution grid's "Adiciona"
+    QAction* MenuItem4 = nullptr;                   // and "Modifica"
+    QToolButton* b_ModificaHist = nullptr;
+    QMenu* PopupMenuHistorico = nullptr;
+    QAction* AdicionaHist1 = nullptr;
+    QAction* ModificaHist1 = nullptr;
+    QAction* ExcluiHist1 = nullptr;
+    db::DataSource DS_Titulo_Pagar{&Q_Titulo_Pagar, this};
+    db::DataSource DS_Titulo_Compensacao{&Q_Titulo_Compensacao, this};
+    db::DataSource DS_DistribuicaoCusto{&Q_DistribuicaoCusto, this};
+    db::DataSource DS_HistoricoEquip{&Q_HistoricoEquip, this};
+    // flag, InsereDataVencimentoTitulo and InseriuCompensacao of the titles; the category's switches
+    // are the editor's own fields, read into it for each operation
+    EstadoTitulosPagar estadoTitulos;
+    // The material codes of the items whose cost distribution differs from their value.
+    QStringList itensDivergenciaRateio();
+    void b_add_vencimentoClick(QObject* Sender);
+    void b_modifica_vencimentoClick(QObject* Sender);
+    void b_exclui_vencimentoClick(QObject* Sender);
+    void btnContratoClick(QObject* Sender);
+    void edtContratoExit(QObject* Sender);
+    void btnParcelaClick(QObject* Sender);
+    void edtDataVencimentoExit(QObject* Sender);
+    void b_AdicionaCustoClick(QObject* Sender);
+    void b_ModificaCustoClick(QObject* Sender);
+    void b_ExcluiCustoClick(QObject* Sender);
+    void DBEdit23Exit(QObject* Sender);
+    void DBEdit24Exit(QObject* Sender);
+    void b_empenhoClick(QObject* Sender);
+    void b_objeto_custoClick(QObject* Sender);
+    void b_AdicionaHistoricoClick(QObject* Sender);
+    void b_ModificaHistClick(QObject* Sender);
+    void b_ExcluiHistoricoClick(QObject* Sender);
+
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;
 
@@ -623,6 +664,10 @@ private:
     void abreCartaFrete();
     void fechaDatasets();
     QVariant valorNota(const QString& campo) const;
+    // financial, accounting and equipment tabs
+    void montaControlesFinanceiro();
+    void montaDatasetsFinanceiro();
+    void ligaDataSourceFinanceiro(db::DataSource* dsNotaEntrada);
 
     std::unique_ptr<SubDialogos> subDialogos_;
     std::unique_ptr<db::Query> configuracao_;

@@ -117,6 +117,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasets()
     }
     montaDatasetsImpostos();
     montaConsultas();
+    montaDatasetsFinanceiro();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::montaConsultas()

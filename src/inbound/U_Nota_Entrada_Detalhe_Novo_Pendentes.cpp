@@ -16,8 +16,6 @@ QString TF_Nota_Entrada_Detalhe_Novo::ressarcimentoAutomatico()
 {
     return QStringLiteral("N");
 }
-void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar() {}
-void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::pgcConferenciaChange(QObject* /*Sender*/) {}
 bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos()
@@ -32,6 +30,5 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte() {}
 void TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefaz() {}
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {}
 void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {}
-void TF_Nota_Entrada_Detalhe_Novo::verificaDivergenciaRateioItem() {}
 
 } // namespace kavro::inbound
