@@ -22,18 +22,18 @@ const char* const kColunasCategoria[] = {
 };
 
 // The five header values an asset ICMS credit zeroes and locks, by edit.
-const std::pair<const char*, const char*> kValoresCreditoAtivo[] = {
+const std::pair<const char*, const char*> kValoresCreditoAtivoCategoria[] = {
     {"DBEdit7", "TOTAL_PRODUTOS"}, {"DBEdit8", "DESCONTOS"},     {"DBEdit9", "DESPESAS_ACESSORIAS"},
     {"DBEdit29", "VALOR_SERVICO"}, {"DBEdit10", "VALOR_TOTAL"},
 };
-const char* const kComandosVencimento[] = {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento",
+const char* const kComandosVencimentoCategoria[] = {"b_add_vencimento", "b_modifica_vencimento", "b_exclui_vencimento",
                                            "Adiciona2",        "Modifica2",             "Exclui2"};
-const char* const kControlesTransporte[] = {"lblPlaca",         "DBEditPlaca",     "DBEditUFPlaca",
+const char* const kControlesTransporteCategoria[] = {"lblPlaca",         "DBEditPlaca",     "DBEditUFPlaca",
                                             "LabelTransportadora", "DBEdit13",     "b_transportadora",
                                             "LabelModalidade", "DBEdit17",        "b_modalidade"};
-const char* const kControlesOrigem[] = {"lblNFOrigem", "dbNFOrigem", "b_NF_Origem", "lblSerieOrigem", "dbSerieOrigem"};
+const char* const kControlesOrigemCategoria[] = {"lblNFOrigem", "dbNFOrigem", "b_NF_Origem", "lblSerieOrigem", "dbSerieOrigem"};
 // The numbering edits: species, series, number, document and complement number.
-const char* const kEditsNumeracao[] = {"DBEdit2", "DBEdit3", "DBEdit4", "DBEdit25", "DBEdit30"};
+const char* const kEditsNumeracaoCategoria[] = {"DBEdit2", "DBEdit3", "DBEdit4", "DBEdit25", "DBEdit30"};
 
 bool preenchidoCategoria(const QString& s) { return !s.trimmed().isEmpty(); }
 
@@ -231,17 +231,17 @@ EfeitosCategoria efeitosCategoria(const CategoriaEntrada& c, const EntradaCatego
 
         // the header values and the due-date commands
         if (r.creditoIcmsAtivoPermanente != 1) {
-            for (const auto& valor : kValoresCreditoAtivo)
+            for (const auto& valor : kValoresCreditoAtivoCategoria)
                 habilita(valor.first, true);
-            for (const char* comando : kComandosVencimento)
+            for (const char* comando : kComandosVencimentoCategoria)
                 habilita(comando, r.creditoIcmsAtivoPermanente == 0);
         } else {
-            for (const auto& [edit, coluna] : kValoresCreditoAtivo) {
+            for (const auto& [edit, coluna] : kValoresCreditoAtivoCategoria) {
                 campo(coluna, 0.0);
                 habilita(edit, false);
                 r.cinza.emplace_back(QString::fromLatin1(edit));
             }
-            for (const char* comando : kComandosVencimento)
+            for (const char* comando : kComandosVencimentoCategoria)
                 habilita(comando, false);
         }
         habilita("view_Titulo_Pagar", true);
@@ -297,11 +297,11 @@ EfeitosCategoria efeitosCategoria(const CategoriaEntrada& c, const EntradaCatego
         if (f("FRETE") == 1 && semTransporte) {
             visivel("PnlTransporte", true);
             r.abreModalidadesFrete = true;
-            for (const char* n : kControlesTransporte)
+            for (const char* n : kControlesTransporteCategoria)
                 visivel(n, false);
         } else if (!semTransporte) {
             r.abreModalidadesFrete = true;
-            for (const char* n : kControlesTransporte)
+            for (const char* n : kControlesTransporteCategoria)
                 visivel(n, true);
         }
 
@@ -336,7 +336,7 @@ EfeitosCategoria efeitosCategoria(const CategoriaEntrada& c, const EntradaCatego
 
         // the origin invoice
         const bool complemento = f("NOTA_COMPLEMENTO") == 1;
-        for (const char* n : kControlesOrigem)
+        for (const char* n : kControlesOrigemCategoria)
             visivel(n, complemento);
         if (!complemento) {
             campo("NOTA_COMPLEMENTO", QVariant());
@@ -358,12 +358,12 @@ EfeitosCategoria efeitosCategoria(const CategoriaEntrada& c, const EntradaCatego
                 campo("NOTA_ENTRADA", e.numeroNFe ? e.numeroNFe(tipo) : QVariant());
                 campo("ORIGEM", QStringLiteral("D"));
             }
-            for (const char* n : kEditsNumeracao)
+            for (const char* n : kEditsNumeracaoCategoria)
                 habilita(n, false);
         } else {
             if (e.notaNova)
                 campo("ORIGEM", QStringLiteral("M"));
-            for (const char* n : kEditsNumeracao)
+            for (const char* n : kEditsNumeracaoCategoria)
                 habilita(n, true);
             if (e.situacao != QLatin1String("F")) {
                 if (temModeloPadrao)
