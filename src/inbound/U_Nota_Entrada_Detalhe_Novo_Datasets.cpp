@@ -114,6 +114,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasets()
         filho.dataset->keyFields = filho.chaves;
     }
     montaConsultas();
+    montaAbaItens();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::montaConsultas()

@@ -26,13 +26,10 @@ bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos()
     return false;
 }
 void TF_Nota_Entrada_Detalhe_Novo::calculaRessarcimento() {}
-void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario() {}
-void TF_Nota_Entrada_Detalhe_Novo::atualizaBotaoHistoricoOC() {}
 bool TF_Nota_Entrada_Detalhe_Novo::regraFinanceiraBloqueada()
 {
     return false;
 }
-void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte() {}
 void TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefaz() {}
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(QObject* /*Sender*/) {}
@@ -41,8 +38,6 @@ double TF_Nota_Entrada_Detalhe_Novo::ValorNotaTransferenciaICMS(double /*Sequenc
 {
     return 0.0;
 }
-void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {}
-void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaDivergenciaRateioItem() {}
 
 } // namespace kavro::inbound
