@@ -364,6 +364,51 @@ TEST_P(ItensNotaEditor, TheLastItemTakesTheDifalTitlesOnlyWhenTheCompanyAsks)
     }
 }
 
+TEST_P(ItensNotaEditor, HeaderValueExitsRecomputeTheTotalAndTheProductsOfAReturnLock)
+{
+    const int nota = insereNota({.numero = 40});
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        db::Query& n = *e.MainTable;
+        if (!n.editing())
+            n.edit();
+        n.fieldByName("TOTAL_PRODUTOS").setValue(1000.0);
+        n.fieldByName("FRETE").setValue(50.0);
+        n.fieldByName("VALOR_IPI").setValue(10.0);
+        n.fieldByName("VALOR_IMPOSTO_IMPORTACAO").setValue(300.0);
+        e.DBEdit7Exit(e.DBEdit7);
+        EXPECT_DOUBLE_EQ(e.new_total_produtos, 1000);
+        struct Caso {
+            double desconto;
+            double total;
+            bool descontoItem;   // the item editor's own discount edits
+        };
+        for (const Caso& c : {Caso{20, 1040, false}, Caso{0, 1060, true}}) {
+            SCOPED_TRACE(c.desconto);
+            n.fieldByName("DESCONTOS").setValue(c.desconto);
+            e.DBEdit8Exit(e.DBEdit8);
+            EXPECT_DOUBLE_EQ(n.fieldByName("VALOR_TOTAL").asFloat(), c.total);
+            EXPECT_DOUBLE_EQ(e.new_descontos, c.desconto);
+            for (const char* nome : {"DBEdit12", "DBEdit17"})
+                EXPECT_EQ(fakes.item.ultimo->controle(QString::fromLatin1(nome))->isEnabled(), c.descontoItem) << nome;
+        }
+
+        // a return whose category asks for occurrence reports types its products anew, unless one is linked
+        e.FsolicitarBoletimOcorrencia = 1;
+        e.DBEdit7Enter(e.DBEdit7);
+        EXPECT_DOUBLE_EQ(n.fieldByName("TOTAL_PRODUTOS").asFloat(), 0);
+        EXPECT_DOUBLE_EQ(e.old_total_produtos, 1000);
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA, OPERACAO)"
+                            " VALUES (9315, %1, 'I')")
+                 .arg(nota));
+        n.fieldByName("TOTAL_PRODUTOS").setValue(700.0);
+        EXPECT_THROW(e.DBEdit7Enter(e.DBEdit7), Abort);
+        EXPECT_DOUBLE_EQ(n.fieldByName("TOTAL_PRODUTOS").asFloat(), 700);
+        EXPECT_TRUE(dialogs->texts().contains(QStringLiteral(
+            "Não é possível alterar o \"Valor Produtos\", pois existe Boletim de Ocorrencia vinculado na Nota de Entrada ")));
+        n.cancel();
+    });
+}
+
 } // namespace
 
 KAVRO_DB_TEST_SUITE(ItensNotaEditor);
