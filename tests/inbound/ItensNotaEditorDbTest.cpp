@@ -409,6 +409,42 @@ TEST_P(ItensNotaEditor, HeaderValueExitsRecomputeTheTotalAndTheProductsOfAReturn
     });
 }
 
+TEST_P(ItensNotaEditor, TheOrderHistoryButtonShowsOnlyForAnItemOfTheInvoicesOrders)
+{
+    exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, QUANTIDADE,"
+         " VALOR_TOTAL) VALUES (9316, 2026, 9317, 9290, 5, 50)");
+    struct Caso {
+        const char* nome;
+        bool ligada;
+        bool visivel;
+    };
+    int numero = 50;
+    for (const Caso& c : {Caso{"without orders", false, false}, Caso{"with the item's order", true, true}}) {
+        SCOPED_TRACE(c.nome);
+        const int nota = insereNota({.numero = numero++});
+        item(nota, 9318 + numero, 10);
+        if (c.ligada)
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA)"
+                                " VALUES (%1, 2026, 9317)")
+                     .arg(nota));
+        fakes.registro->chamadas.clear();
+        QVariant ordem, material;
+        naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            EXPECT_EQ(!e.b_Historico_OC->isHidden(), c.visivel);
+            dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_OC_Novo"), [&](QDialog&) {
+                db::Query& notas = fakes.historicoOrdemCompra.ultimo->notas;
+                ordem = notas.paramByName("NUMERO_ORDEM_COMPRA").value();
+                material = notas.paramByName("CODIGO_MATERIAL").value();
+                return 0;
+            });
+            e.b_Historico_OCClick(e.b_Historico_OC);
+        });
+        EXPECT_EQ(chamadasItem().contains("TF_Nota_Entrada_Detalhe_OC_Novo.ShowModal"), c.visivel);
+        EXPECT_EQ(ordem.toDouble(), c.visivel ? 9317 : 0);
+        EXPECT_EQ(material.toDouble(), c.visivel ? kMaterialAba : 0);
+    }
+}
+
 } // namespace
 
 KAVRO_DB_TEST_SUITE(ItensNotaEditor);
