@@ -235,6 +235,9 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
     contexto.Q_Titulo_Pagar = &Q_Titulo_Pagar;
     contexto.cfopSelecionado = [this] { return db::convert::toFloat(Edit1->currentText()); };
     contexto.habilitaDescontoNota = [this](bool habilita) { coloreHabilitaNota(DBEdit8, habilita); };
+    contexto.Observacao_Imposto = [this](double cfop, int tipoImposto, int tipoTributacao, double empresa) {
+        return Observacao_Imposto(cfop, tipoImposto, tipoTributacao, empresa);
+    };
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(QObject* Sender)
@@ -265,6 +268,7 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
         contexto.Q_Titulo_Pagar = nullptr;
         contexto.cfopSelecionado = {};
         contexto.habilitaDescontoNota = {};
+        contexto.Observacao_Imposto = {};
     }
 }
 

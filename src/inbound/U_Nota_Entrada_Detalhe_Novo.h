@@ -252,6 +252,13 @@ public:
     QToolButton* b_add_tributacao = nullptr;
     QToolButton* b_modifica_tributacao = nullptr;
     QToolButton* b_del_tributacao = nullptr;
+    // taxes tab (its own file): the controls the frame lacks and the grids' data sources
+    QToolButton* b_adiciona_tributacao = nullptr;
+    QAction* MenuItemAdicionaTributacao = nullptr;  // main grid: "Adiciona" (Ins)
+    QMenu* PopupMenuOutraTributacao = nullptr;
+    QAction* MenuItemAdicionaOutraTributacao = nullptr;
+    QAction* MenuItemModificaOutraTributacao = nullptr;
+    QAction* MenuItemExcluiOutraTributacao = nullptr;
 
     // freight apportionment
     QWidget* panelFrete = nullptr;
@@ -521,6 +528,23 @@ public:
     void b_gera_tributacaoClick(QObject* Sender);   // deletes and regenerates the automatic tax lines
     void atualizaGradesTributacao();                // reopens both tax grids
     double ValorNotaTransferenciaICMS(double SequencialNotaEntrada);
+    // taxes tab, CFOP picker, item search and apportionment table (U_Nota_Entrada_Detalhe_Novo_Impostos.cpp)
+    double SequenceNotaEntradaImportacao = 0;       // the invoice an XML import generated (import mode)
+    void b_adiciona_tributacaoClick(QObject* Sender);
+    void b_exclui_tributacaoClick(QObject* Sender);
+    void b_add_tributacaoClick(QObject* Sender);
+    void b_modifica_tributacaoClick(QObject* Sender);
+    void b_del_tributacaoClick(QObject* Sender);
+    void ds_grid_tributacaoDataChange();
+    void view_TributacaoCellClick();
+    QString Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
+    static double arredondaValor(int casas, double valor);
+    void SpeedButton1Click(QObject* Sender);        // the CFOP search
+    void cbCampoPesqClick(QObject* Sender);
+    void edtPesqChange(QObject* Sender);
+    void SpeedButton2Click(QObject* Sender);        // the apportionment-table search
+    void Edit2Exit(QObject* Sender);
+    void SpeedButton3Click(QObject* Sender);        // the apportionment table applied
     void AtualizaValorNota();                       // the item sums into the header, then the save
     void PesoNota();                                // gross and net weight from the items
     void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
@@ -565,6 +589,10 @@ private:
     struct SubDialogos;
     void montaControles();
     void montaDatasets();
+    void montaAbaImpostos();                        // taxes tab: controls, events, update objects
+    void montaDatasetsImpostos();
+    void reabreGridTributacao();
+    bool verificandoCfop_ = false;
     void montaConsultas();
     void montaAbaItens();                           // items tab: dataset, grid, buttons
     void montaValoresNota();                        // the header value edits' entries and exits

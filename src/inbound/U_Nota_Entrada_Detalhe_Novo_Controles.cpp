@@ -447,6 +447,8 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
     TimerSefaz->setInterval(6000);
 
+    montaAbaImpostos();
+
     // a tab the user opens is refreshed; while the editor is shown it places its pages itself
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (V_Carrega_CPF_CNPJ)

@@ -113,6 +113,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasets()
         filho.dataset->setUpdateObject(filho.atualizacao);
         filho.dataset->keyFields = filho.chaves;
     }
+    montaDatasetsImpostos();
     montaConsultas();
     montaAbaItens();
 }

@@ -5,7 +5,6 @@
 namespace kavro::inbound {
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* /*Sender*/) {}
-void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::alternaCamposPessoa() {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeRural() {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {}
@@ -32,12 +31,6 @@ bool TF_Nota_Entrada_Detalhe_Novo::regraFinanceiraBloqueada()
 }
 void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte() {}
 void TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefaz() {}
-void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(QObject* /*Sender*/) {}
-void TF_Nota_Entrada_Detalhe_Novo::atualizaGradesTributacao() {}
-double TF_Nota_Entrada_Detalhe_Novo::ValorNotaTransferenciaICMS(double /*SequencialNotaEntrada*/)
-{
-    return 0.0;
-}
 void TF_Nota_Entrada_Detalhe_Novo::verificaDivergenciaRateioItem() {}
 
 } // namespace kavro::inbound
