@@ -60,41 +60,11 @@ protected:
                  .arg(valor)
                  .arg(extras, valores));
     }
-    QStringList linhas(const QString& sql)
-    {
-        db::Query q(db());
-        q.sql() << sql;
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                c << q.field(i).asString();
-            out << c.join('|');
-        }
-        return out;
-    }
     QStringList itensGravados(int nota)
     {
         return linhas(QStringLiteral("SELECT SEQUENCIAL_ITEM_ENTRADA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"
                                      " ORDER BY SEQUENCIAL_ITEM_ENTRADA")
                           .arg(nota));
-    }
-    void naTela(int chave, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& acao)
-    {
-        TF_Nota_Entrada_Novo& f = formMostrado();
-        abreTudo(f);
-        ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, chave));
-        TF_Nota_Entrada_Detalhe_Novo* editor = F_Nota_Entrada_Detalhe_Novo;
-        ASSERT_NE(editor, nullptr);
-        bool mostrou = false;
-        dialogs->answerDialog("F_Nota_Entrada_Detalhe_Novo", [&](QDialog&) {
-            mostrou = true;
-            acao(*editor);
-            return 0;
-        });
-        f.B_AlteraClick(f.B_Altera);
-        EXPECT_TRUE(mostrou);
     }
     // A post the item editor makes, with the row's values.
     static void posta(TF_Nota_Entrada_Detalhe_Novo& e, const QMap<QString, QVariant>& valores)
@@ -233,6 +203,20 @@ TEST_P(ItensNotaEditor, APostWritesAtOnceOnlyAPricedItemAndAClickOnTheBoxNothing
         EXPECT_EQ(&regras.vSelecao, &e.vSelecao);
         EXPECT_EQ(&static_cast<IEditorRecalculoItens&>(e).new_descontos, &e.new_descontos);
 
+        // the automatic tax lines are made again after a post, those typed by hand stay
+        const auto linhaAntiga = [&] {
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                                " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, ORIGEM) VALUES (9299, %1, 1, 1, 'A')")
+                     .arg(nota));
+        };
+        const auto linhas9299e9298 = [&] {
+            return linhas("SELECT SEQUENCIAL_TRIBUTACAO_ENTRADA FROM KAVRO_MAT.TRIBUTACAO_ENTRADA"
+                          " WHERE SEQUENCIAL_TRIBUTACAO_ENTRADA IN (9298, 9299) ORDER BY 1");
+        };
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                            " CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, ORIGEM) VALUES (9298, %1, 2, 1, 'M')")
+                 .arg(nota));
+        linhaAntiga();
         fakes.registro->chamadas.clear();
         e.Q_Item_Entrada.edit();
         e.Q_Item_Entrada.fieldByName("SELECIONADO").setValue(1);
@@ -240,16 +224,20 @@ TEST_P(ItensNotaEditor, APostWritesAtOnceOnlyAPricedItemAndAClickOnTheBoxNothing
         EXPECT_TRUE(chamadasItem().isEmpty()) << chamadasItem().join('\n').toStdString();
         EXPECT_FALSE(e.Q_Item_Entrada.updatesPending());
         EXPECT_EQ(e.Q_Item_Entrada.fieldByName("SELECIONADO").asFloat(), 1);
+        EXPECT_EQ(linhas9299e9298(), (QStringList{"9298", "9299"}));   // nothing regenerated
 
         posta(e, {{"VALOR_TOTAL", 25}, {"VALOR_MERCADORIA", 25}, {"VALOR_UNITARIO_ITEM", 12.5}});
+        EXPECT_EQ(linhas9299e9298(), QStringList{"9298"});
         EXPECT_FALSE(e.Q_Item_Entrada.updatesPending());
         EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9304")),
                   QStringList{"25"});
         EXPECT_TRUE(chamadasItem().contains("TF_Nota_Entrada_Detalhe_Item_Novo.Valor_Unitario"));
 
         // without a price the row waits for the invoice's save
+        linhaAntiga();
         posta(e, {{"VALOR_TOTAL", 0}, {"VALOR_MERCADORIA", 0}, {"VALOR_UNITARIO_ITEM", 0}});
         EXPECT_TRUE(e.Q_Item_Entrada.updatesPending());
+        EXPECT_EQ(linhas9299e9298(), QStringList{"9298"});
         EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9304")),
                   QStringList{"25"});
         e.Q_Item_Entrada.cancelUpdates();
@@ -443,6 +431,33 @@ TEST_P(ItensNotaEditor, TheOrderHistoryButtonShowsOnlyForAnItemOfTheInvoicesOrde
         EXPECT_EQ(ordem.toDouble(), c.visivel ? 9317 : 0);
         EXPECT_EQ(material.toDouble(), c.visivel ? kMaterialAba : 0);
     }
+}
+
+TEST_P(ItensNotaEditor, ChangingAnItemKeepsItsMaterialAndWritesTheChange)
+{
+    const int nota = insereNota({.numero = 60});
+    item(nota, 9319, 10,
+         ", UTILIZACAO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS,"
+         " CODIGO_BASE_CREDITO, CODIGO_TIPO_CREDITO",
+         ", 'C', 1102, '090', '03', '70', 1, 1");
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        kavro::test::FakeItem& ie = *fakes.item.ultimo;
+        ie.controle("b_fornecedor")->setEnabled(true);
+        ie.controle("DBEdit11")->setEnabled(false);
+        ie.padrao.valores = {{"VALOR_TOTAL", 30}, {"VALOR_MERCADORIA", 30}, {"VALOR_UNITARIO_ITEM", 15}};
+        vNotaGeradaImportacaoXML = true;
+        e.b_modifica_item->click();
+        EXPECT_FALSE(vNotaGeradaImportacaoXML);
+        EXPECT_TRUE(e.Q_Item_Entrada.fieldByName("CODIGO_MATERIAL").readOnly);
+        // off while the item is changed, back after its post outside grade purchases
+        EXPECT_TRUE(ie.controle("b_fornecedor")->isEnabled());
+        EXPECT_TRUE(ie.controle("DBEdit11")->isEnabled());
+        EXPECT_TRUE(chamadasItem().contains("TF_Nota_Entrada_Detalhe_Item_Novo.AlteraRegistro(Q_Item_Entrada)"));
+        EXPECT_TRUE(chamadasItem().contains("TF_Nota_Entrada_Detalhe_Item_Novo.atualizaDadosBemPatrimonio"));
+        EXPECT_TRUE(dialogs->texts().isEmpty()) << dialogs->texts().join('\n').toStdString();
+    });
+    EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 9319")),
+              QStringList{"30"});
 }
 
 } // namespace
