@@ -579,6 +579,7 @@ public:
     void focaTotalProdutos() override;
     db::Query* reabreItens() override;
     void b_gera_tributacaoClick(double sequencialNotaEntrada) override;
+    void GravaLogErroMultiCTE(const QString& mensagem) override;   // on the browse form's batch row
     // The selection box's click: the row's post only records it.
     void marcaSelecaoItem();
 

@@ -126,6 +126,17 @@ void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(double /*sequencialNot
     b_gera_tributacaoClick(static_cast<QObject*>(b_gera_tributacao));
 }
 
+void TF_Nota_Entrada_Detalhe_Novo::GravaLogErroMultiCTE(const QString& mensagem)
+{
+    if (TF_Nota_Entrada_Novo* browse = formNotaEntrada()) {
+        db::Query& lote = browse->Q_MultiCTE;
+        const int protocolo = lote.active() && !lote.isEmpty() && lote.findField(QStringLiteral("PROTOCOLO_INTEGRACAO"))
+                                  ? lote.fieldByName(QStringLiteral("PROTOCOLO_INTEGRACAO")).asInteger()
+                                  : 0;
+        browse->GravaLogErroMultiCTE(protocolo, mensagem);
+    }
+}
+
 void TF_Nota_Entrada_Detalhe_Novo::focaTotalProdutos()
 {
     if (DBEdit7->isEnabled() && DBEdit7->isVisible())
