@@ -16,6 +16,8 @@
 //   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
 #include "inbound/EditorTitulosPagar.h"
+
+#include "inbound/RecalculoItensNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -74,7 +76,9 @@ struct DatasetFilhoNota {
     bool gravaRegistros = true;    // false: the update object writes nothing
 };
 
-class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2 {
+// The editor is the items' rules own view of it (IEditorRecalculoItens): the category switches, the
+// header values before and after an edit, vSelecao and quebraPeso are those members, one state.
+class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2, public IEditorRecalculoItens {
     Q_OBJECT
 
 public:
@@ -432,13 +436,9 @@ public:
     // ---- form state (reset by FormShow unless said otherwise) ----
     int auxT = 0;                                   // 0: shown for a new invoice, 1: an existing one
     std::uint8_t GERAR_ITEM_ENTRADA = 0;
-    int obriga_ordem_compra = 0;
-    int contrato_despesa = 0;
-    int solicita_boletim_ocorrencia = 0;
     int exige_ordem_abastecimento = 0;
     int utiliza_registroc100 = 0;
     int vObrigatorioTituloPagar = 0;
-    int vRealizaApontamentoRetornoNotaRemessa = 0;
     bool valida_comissao = false;
     bool valida_comissao_compra = false;
     bool valida_fechamento_frete_compra = false;
@@ -451,12 +451,6 @@ public:
     QString vCGCFornecedorold;
     QString v_codigo_modelo_documento_old;
     double v_sequencial_categoria_entrada_old = 0;
-    double new_total_produtos = 0;
-    double old_total_produtos = 0;
-    double new_despesas_acessorias = 0;
-    double old_despesas_acessorias = 0;
-    double new_descontos = 0;
-    double old_descontos = 0;
     QString v_ChaveAcessoNfe;
     QString ErroChaveAcessoSefaz = QStringLiteral("N");  // "N": no key error pending
     int SincronizaTecnoSpeed = 0;
@@ -468,8 +462,6 @@ public:
     QVariant valor_total_invoice;
     int v_credito_icms_ativo_permanente = 0;
     bool nao_gravou_detalhe = false;
-    int quebraPeso = 0;
-    int utilizaQuantidadeCaixa = 0;
     int vNFE_Produtor_Rural = 0;
     int vNF_Frete = 0;
     int NFeEstorno = 0;
@@ -477,7 +469,6 @@ public:
     int FsolicitarBoletimOcorrencia = 0;
     int tamanho_form = 0;
     double codigo_fornecedor_pesquisa_lupa = 0;
-    bool vSelecao = false;                          // set while Q_Item_Entrada opens
 
     // the save
     QString Tipo_Operacao;                          // "N", "I" closed, "D" reopened; empty at first
@@ -577,9 +568,6 @@ public:
     QToolButton* SpeedButton7 = nullptr;            // reception search
     QToolButton* SpeedButton5 = nullptr;            // the same search, at the top
     db::DataSource DS_UF{&Q_UF, this};
-    int NFE_transferenciaICMS = 0;
-    int Estoque = 0;
-    int vInformarQtdeAuxMovEstoque = 0;
     bool v_atualiza_boletim = false;                // linking a report also sets its NOTA_ENTRADA
     // The searches of these operations; unset: the library's search dialogs.
     std::function<QVariant(const PedidoPesquisaNota&)> pesquisaNota;
@@ -643,6 +631,39 @@ public:
     void b_ModificaHistClick(QObject* Sender);
     void b_ExcluiHistoricoClick(QObject* Sender);
 
+    // ---- items tab and header values (U_Nota_Entrada_Detalhe_Novo_Itens.cpp, _Totais.cpp) ----
+    void b_add_itemClick(QObject* Sender);
+    void b_modifica_itemClick(QObject* Sender);
+    void b_exclui_itemClick(QObject* Sender);
+    void b_MarcarTodosClick(QObject* Sender);
+    void b_DesmarcarTodosClick(QObject* Sender);
+    // Marks (1) or unmarks (0) every item without checking or writing any.
+    void marcaItens(int valor);
+    void Q_Item_EntradaAfterOpen();
+    void Q_Item_EntradaAfterInsert();
+    void Q_Item_EntradaAfterEdit();
+    void Q_Item_EntradaBeforePost();
+    void Q_Item_EntradaAfterPost();
+    void Q_Item_EntradaBeforeDelete();
+    void Q_Item_EntradaAfterDelete();
+    void Q_Item_EntradaAfterScroll();
+    // The header edits' exits spread the invoice's discount and expenses over the items again.
+    void RecalculaImpostoItens();
+    void DBEdit7Enter(QObject* Sender);
+    void DBEdit7Exit(QObject* Sender);
+    void DBEdit8Exit(QObject* Sender);
+    void DBEdit9Enter(QObject* Sender);
+    void DBEdit9Exit(QObject* Sender);
+    void DBEdit10Enter(QObject* Sender);
+    void valorNotaExit(QObject* Sender);            // freight, IPI, services, ICMS substitution
+    // What the items' rules ask of the editor.
+    void focaTotalProdutos() override;
+    db::Query* reabreItens() override;
+    void b_gera_tributacaoClick(double sequencialNotaEntrada) override;
+    void GravaLogErroMultiCTE(const QString& mensagem) override;   // on the browse form's batch row
+    // The selection box's click: the row's post only records it.
+    void marcaSelecaoItem();
+
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;
 
@@ -655,6 +676,8 @@ private:
     void reabreGridTributacao();
     bool verificandoCfop_ = false;
     void montaConsultas();
+    void montaAbaItens();                           // items tab: dataset, grid, buttons
+    void montaValoresNota();                        // the header value edits' entries and exits
     void criaSubDialogos();
     void liberaSubDialogos();
     void leConfiguracao();

@@ -23,12 +23,7 @@ bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos()
     return false;
 }
 void TF_Nota_Entrada_Detalhe_Novo::calculaRessarcimento() {}
-void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario() {}
-void TF_Nota_Entrada_Detalhe_Novo::atualizaBotaoHistoricoOC() {}
-void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte() {}
 void TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefaz() {}
-void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {}
-void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {}
 
 } // namespace kavro::inbound
