@@ -22,6 +22,7 @@
 #include <QVariant>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -55,6 +56,8 @@ namespace kavro::inbound {
 
 class TF_Nota_Entrada_Novo;
 struct AcaoTela;
+class ConsultaChaveSefaz;
+struct NotaChaveSefaz;
 
 // An editable child dataset of the invoice: read by the invoice key (parameter
 // SEQUENCIAL_NOTA_ENTRADA) and written through its update object to `tabela` by `chaves`.
@@ -314,6 +317,13 @@ public:
     framework::TDBGrid* view_RecepcaoFisicaDet = nullptr;
     QToolButton* b_baixar = nullptr;
     QToolButton* b_reabrir = nullptr;
+    // conference: write-off, workflow, analysis, physical receipt (U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp)
+    QWidget* Panel36 = nullptr;                     // the direct write-off's date, user and justification
+    QWidget* pnlWorkflow = nullptr;                 // the write-off requests, newest first
+    framework::TDBGrid* view_Workflow = nullptr;
+    framework::TDBGrid* cxGridDBTableView1 = nullptr;   // divergences the console has not resolved
+    framework::TDBGrid* view_ItensOcorencias = nullptr;
+    framework::TDBMemo* memoComoResolver = nullptr; // COMO_RESOLVER of the current material
 
     // ---- bottom panel ----
     QWidget* pnBottom = nullptr;
@@ -409,6 +419,13 @@ public:
     db::Query qryConsultaSituacaoChave{QStringLiteral("Data_Base"), this};
     db::Query Q_ParametrosEDoc{QStringLiteral("Data_Base"), this};
     db::DataSource DS_CartaFrete{&Q_CartaFrete, this};
+    // conference
+    db::DataSource DS_Compra{&Q_Compra, this};
+    db::DataSource DS_DivergenciaCompra{&Q_DivergenciaCompra, this};
+    db::DataSource DS_ItensOcorencias{&Q_ItensOcorencias, this};
+    db::DataSource ds_DivergenciaRecepcaoFisica{&Q_DivergenciaRecepcaoFisica, this};
+    db::DataSource ds_DivergenciaRecepcaoFisicaDet{&Q_DivergenciaRecepcaoFisicaDet, this};
+    db::DataSource dsWorkflow{&qryWorkflow, this};
 
     // The editable child datasets in the order FormShow reopens them.
     std::vector<DatasetFilhoNota> datasetsFilhos();
@@ -535,6 +552,29 @@ public:
     void PesoNota();                                // gross and net weight from the items
     void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
 
+    // ---- conference: divergences, key check, close and reopen ----
+    // Builds the conference page's panels and grids, gives its datasets their SQL and wires its buttons.
+    void montaConferencia();
+    void TabSheetConferenciaShow(QObject* Sender);
+    void b_baixarClick(QObject* Sender);            // the write-off of the divergences
+    void b_reabrirClick(QObject* Sender);           // the divergences validated again, the workflow state
+    void b_EnviarAnaliseClick(QObject* Sender);     // the hand-over to analysis and its undoing
+    void btnProtocoloClick(QObject* Sender);        // "Protocolo de Pagamento"
+    void SBConsultaSEFAZClick(QObject* Sender);
+    void SBSinconizaSEFAZClick(QObject* Sender);
+    void TimerSefazTimer(QObject* Sender);
+    // The invoice row read again by its key (the analysis hand-over writes it directly).
+    void atualizaRegistroNota();
+    // The justification dialog's text; nullopt when cancelled.
+    std::optional<QString> pedeJustificativaBaixa();
+    // The login confirmation of a write-off: the user it confirmed, nullopt when it did not.
+    std::optional<QString> confirmaLoginBaixa();
+    double SequenceNotaEntradaImportacao = 0;       // the invoice the XML import closes
+    // The physical receipt's detail shows the products under the current material; the master's
+    // layout with or without the occurrence-report bands.
+    void filtraDetalheRecepcaoFisica();
+    void aplicaLayoutRecepcaoFisica(bool layoutOcorrencia);
+
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;
 
@@ -554,6 +594,10 @@ private:
     QVariant valorNota(const QString& campo) const;
 
     std::unique_ptr<SubDialogos> subDialogos_;
+    // conference: the key check's state and panel
+    std::shared_ptr<ConsultaChaveSefaz> consultaSefaz_;   // shared: the type stays incomplete here
+    void pintaPainelSefaz();
+    NotaChaveSefaz notaChaveSefaz() const;
     std::unique_ptr<db::Query> configuracao_;
 
     std::unique_ptr<Ui::TF_Nota_Entrada_Detalhe_Novo> ui_;

@@ -8,7 +8,6 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::alternaCamposPessoa() {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeRural() {}
-void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraConsultaSefaz() {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia() {}
 void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso() {}
@@ -19,13 +18,6 @@ QString TF_Nota_Entrada_Detalhe_Novo::ressarcimentoAutomatico()
 }
 void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar() {}
 void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(QObject* /*Sender*/) {}
-void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/) {}
-void TF_Nota_Entrada_Detalhe_Novo::pgcConferenciaChange(QObject* /*Sender*/) {}
-bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos()
-{
-    return false;
-}
-void TF_Nota_Entrada_Detalhe_Novo::calculaRessarcimento() {}
 void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario() {}
 void TF_Nota_Entrada_Detalhe_Novo::atualizaBotaoHistoricoOC() {}
 bool TF_Nota_Entrada_Detalhe_Novo::regraFinanceiraBloqueada()
@@ -34,7 +26,6 @@ bool TF_Nota_Entrada_Detalhe_Novo::regraFinanceiraBloqueada()
 }
 void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte() {}
-void TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefaz() {}
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::atualizaGradesTributacao() {}
 double TF_Nota_Entrada_Detalhe_Novo::ValorNotaTransferenciaICMS(double /*SequencialNotaEntrada*/)
