@@ -5,14 +5,21 @@
 #include "GravacaoNotaTestSupport.h"
 #include "RegrasNotaEntradaTestSupport.h"
 
+#include "FakeEdocService.h"
 #include "FakeFormularios.h"
 #include "FakeReclassificacao.h"
+#include "FakeXmlStore.h"
+#include "ScopedSettings.h"
+#include "core/U_KAVRO_Sessao.h"
+#include "xmlimport/ClienteISDM.h"
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBMemo.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/db/DatasetModel.h"
 
 #include <QAction>
+#include <QLabel>
+#include <QTimer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -367,6 +374,64 @@ TEST_P(ConferenciaEditorDb, TheConferencePageFollowsTheConsoleAndTheCategorysLay
         EXPECT_EQ(oculta("TOLERANCIA_DESC"), flag == 1);
         EXPECT_TRUE(oculta("DESCONSIDERAR"));
     }
+}
+
+
+TEST_P(ConferenciaEditorDb, TheKeyCheckButtonsShowTheResultBesideTheKeyAndTheTimerClearsTheText)
+{
+    const QString chave = QStringLiteral("35260322333444000181550010000047111000047110");
+    test::ScopedSettings settings;
+    test::FakeEdocService edoc;
+    test::FakeXmlStore loja;
+    xmlimport::instalaClienteISDM();
+    settings.set(QStringLiteral("xmlstore/servidor"), loja.url());
+    db::Query parametros(db());
+    parametros.sql() << "INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, XML_HOST, XML_PORTA, XML_GRUPO, XML_USUARIO, XML_SENHA, "
+                        "EDOC_DELIMITADOR) VALUES (:EMPRESA, 'http://127.0.0.1', :PORTA, 'G1', 'fiscal', 'segredo', '|')";
+    parametros.paramByName("EMPRESA").setValue(core::empresaAtual());
+    parametros.paramByName("PORTA").setAsInteger(edoc.porta());
+    parametros.execSql();
+    Nota n;
+    n.numero = 9395;
+    n.chave = chave;
+    const int nota = insereNota(n);
+    inbound::TF_Nota_Entrada_Novo& f = abre();
+    inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);
+    e.SBConsultaSEFAZ->setEnabled(true);   // the panel's rule (document model, company switch) enables them
+    e.SBSinconizaSEFAZ->setEnabled(true);
+    struct Caso {
+        const char* nome;
+        const char* situacao;
+        const char* erro;
+        bool ok;
+    } const casos[] = {{"cancelled", "CANCELADA", "CANCELADA", false}, {"authorised", "AUTORIZADA", "N", true}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs->clear();
+        xmlimport::NFeStruct r;
+        r.chave = chave;
+        r.situacao = QString::fromLatin1(c.situacao);
+        loja.setRegistros({r});
+        e.SBSinconizaSEFAZ->click();
+        EXPECT_EQ(e.ErroChaveAcessoSefaz.toStdString(), c.erro);
+        EXPECT_EQ(!e.SBResultadoSefazOk->isHidden(), c.ok);
+        EXPECT_EQ(!e.SBResultadoSefazErro->isHidden(), !c.ok);
+        EXPECT_EQ(!e.LblResultadoSefaz->isHidden(), !c.ok);
+        EXPECT_TRUE(e.TimerSefaz->isActive());
+        EXPECT_EQ(dialogs->texts().size(), c.ok ? 0 : 1);
+    }
+    EXPECT_TRUE(edoc.envios().empty());
+
+    // the result text goes with the timer; the icons stay
+    loja.setRegistros({});
+    edoc.respondeEnvia(test::FakeEdocService::resposta(QStringLiteral("656"), QStringLiteral("Consumo indevido")));
+    e.SBConsultaSEFAZ->click();
+    EXPECT_EQ(e.LblResultadoSefaz->text().toStdString(), "Consumo indevido, tente mais tarde.");
+    EXPECT_EQ(e.ErroChaveAcessoSefaz.toStdString(), "NÃO LOCALIZADA");
+    EXPECT_EQ(e.SincronizaTecnoSpeed, 1);
+    e.TimerSefazTimer(e.TimerSefaz);
+    EXPECT_TRUE(e.LblResultadoSefaz->isHidden());
+    EXPECT_TRUE(e.LblResultadoSefaz->text().isEmpty());
 }
 
 } // namespace
