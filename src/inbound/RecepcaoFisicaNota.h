@@ -30,6 +30,14 @@ struct LayoutRecepcaoFisica {
 // (whose width goes to the product column); the normal layout the other way round.
 LayoutRecepcaoFisica layoutRecepcaoFisica(bool layoutOcorrencia, int larguraBase, int larguraTolerancia = 60);
 
+// Q_DivergenciaRecepcaoFisicaDet: the products under each material of the invoice, one row per product,
+// unit, parent material (CODIGO_MATERIAL_PAI) and material, from the physical receipts by material and
+// by product, the return reports' re-invoiced items, the return lots, the closed complement invoices,
+// the emitted return invoices and the stock adjustments of composite items; weights only in "KG";
+// rows without a parent material dropped; ordered by parent material and product. Parameter
+// :p_sequencial_nota.
+QString sqlDivergenciaRecepcaoFisicaDet();
+
 // The display formats set when the datasets open (fields the dataset lacks are skipped).
 void aplicaFormatosRecepcaoFisica(db::Query& q);
 void aplicaFormatosRecepcaoFisicaDet(db::Query& q);

@@ -201,6 +201,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
     Q_DivergenciaCompra.sql() << sqlDivergenciaCompra();
     Q_ItensOcorencias.sql() << sqlItensOcorrencias();
     Q_DivergenciaRecepcaoFisica.sql() << sqlDivergenciaRecepcaoFisica();
+    Q_DivergenciaRecepcaoFisicaDet.sql() << sqlDivergenciaRecepcaoFisicaDet();
     Q_Divergencias.sql() << sqlDivergencias();
     Q_PermissaoBaixarDivergencias.sql() << sqlPermissaoBaixarDivergencias();
     qryWorkflow.sql() << sqlWorkflow();
