@@ -86,19 +86,29 @@ LayoutRecepcaoFisica layoutRecepcaoFisica(bool layoutOcorrencia, int larguraBase
 
 namespace {
 
-// The parent material of a product (alias `prod`): the greatest material of an item of the invoice
-// whose product is that product or has it as a component.
+// The parent material of a product (alias `prod`) comes in two columns that the outer query joins,
+// the greater one counting: its own material when that is an item of the invoice (PAI_PROPRIO), and the
+// greatest material of an item of the invoice whose product has it as a component (PAI_COMPOSTO).
+QString paiProprioRecepcao(const char* prod)
+{
+    return QStringLiteral("(SELECT MAX(IP.CODIGO_MATERIAL) FROM KAVRO_MAT.ITEM_ENTRADA IP"
+                          "  WHERE IP.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND IP.CODIGO_MATERIAL = %1.CODIGO_MATERIAL)")
+        .arg(QLatin1String(prod));
+}
+
+QString paiCompostoRecepcao(const char* prod)
+{
+    return QStringLiteral("(SELECT MAX(PC.CODIGO_MATERIAL) FROM KAVRO_VEN.COMPOSICAO CP"
+                          "    JOIN KAVRO_VEN.PRODUTO PC ON PC.SEQUENCIAL_PRODUTO = CP.SEQUENCIAL_PRODUTO"
+                          "    JOIN KAVRO_MAT.ITEM_ENTRADA IC ON IC.CODIGO_MATERIAL = PC.CODIGO_MATERIAL"
+                          "     AND IC.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota"
+                          "   WHERE CP.SEQUENCIAL_PRODUTO_COMPONENTE = %1.SEQUENCIAL_PRODUTO)")
+        .arg(QLatin1String(prod));
+}
+
 QString paiRecepcao(const char* prod)
 {
-    return QStringLiteral(
-               "(SELECT MAX(PC.CODIGO_MATERIAL) FROM KAVRO_VEN.PRODUTO PC"
-               "  WHERE PC.CODIGO_MATERIAL IN (SELECT IE.CODIGO_MATERIAL FROM KAVRO_MAT.ITEM_ENTRADA IE"
-               "                                WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota)"
-               "    AND (PC.SEQUENCIAL_PRODUTO = %1.SEQUENCIAL_PRODUTO"
-               "         OR EXISTS (SELECT 1 FROM KAVRO_VEN.COMPOSICAO CP"
-               "                     WHERE CP.SEQUENCIAL_PRODUTO = PC.SEQUENCIAL_PRODUTO"
-               "                       AND CP.SEQUENCIAL_PRODUTO_COMPONENTE = %1.SEQUENCIAL_PRODUTO)))")
-        .arg(QLatin1String(prod));
+    return paiProprioRecepcao(prod) + QStringLiteral(" PAI_PROPRIO, ") + paiCompostoRecepcao(prod) + QStringLiteral(" PAI_COMPOSTO");
 }
 
 // The received quantity of a product (alias `prod`) for a row's quantity `quantidade`: its composition's
@@ -131,7 +141,7 @@ QString sqlDivergenciaRecepcaoFisicaDet()
     QStringList fontes;
     // 1. the receipts' material items
     fontes << QStringLiteral(
-                  "SELECT P.SEQUENCIAL_PRODUTO, %1 CODIGO_MATERIAL_PAI, %2 QR, I.PESO PR, 0 QF, 0 PF, 0 QAE, 0 QAS, 0 QC, 0 PC, 0 QD, 0 PD"
+                  "SELECT P.SEQUENCIAL_PRODUTO, %1, %2 QR, I.PESO PR, 0 QF, 0 PF, 0 QAE, 0 QAS, 0 QC, 0 PC, 0 QD, 0 PD"
                   "  FROM KAVRO_VEN.ITEM_RECEPCAO_PRODUTO I"
                   "  JOIN %3 PM ON PM.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
                   "  JOIN KAVRO_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = PM.SEQUENCIAL_PRODUTO"
@@ -141,7 +151,7 @@ QString sqlDivergenciaRecepcaoFisicaDet()
     fontes << QStringLiteral(
                   "SELECT P.SEQUENCIAL_PRODUTO,"
                   "       CASE WHEN I.SEQUENCIAL_PRODUTO_ORIGEM IS NULL THEN P.CODIGO_MATERIAL"
-                  "            ELSE COALESCE(%1, P.CODIGO_MATERIAL) END CODIGO_MATERIAL_PAI,"
+                  "            ELSE COALESCE(%1, P.CODIGO_MATERIAL) END PAI_PROPRIO, NULL PAI_COMPOSTO,"
                   "       CASE WHEN I.SEQUENCIAL_PRODUTO_ORIGEM IS NULL THEN %2 ELSE %3 END QR,"
                   "       I.PESO PR, 0 QF, 0 PF, 0 QAE, 0 QAS, 0 QC, 0 PC, 0 QD, 0 PD"
                   "  FROM KAVRO_VEN.ITEM_RECEPCAO_PRODUTO I"
@@ -151,10 +161,10 @@ QString sqlDivergenciaRecepcaoFisicaDet()
                   "  JOIN KAVRO_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = COALESCE(I.SEQUENCIAL_PRODUTO_ORIGEM, I.SEQUENCIAL_PRODUTO)"
                   " WHERE I.SEQUENCIAL_PRODUTO IS NOT NULL"
                   "   AND R.NUMERO_NOTA_ENTRADA = N.NOTA_ENTRADA AND R.SERIE = N.SERIE AND R.ID_ENTIDADE = F.ID_ENTIDADE")
-                  .arg(paiRecepcao("P"), quantidadeRecepcao("P", "I.QUANTIDADE"), quantidadeRecepcao("P", "I.QUANTIDADE", false));
+                  .arg(paiCompostoRecepcao("P"), quantidadeRecepcao("P", "I.QUANTIDADE"), quantidadeRecepcao("P", "I.QUANTIDADE", false));
     // 3. the return reports' order items invoiced again without a physical receipt
     fontes << QStringLiteral(
-                  "SELECT P.SEQUENCIAL_PRODUTO, %1 CODIGO_MATERIAL_PAI, 0 QR, 0 PR,"
+                  "SELECT P.SEQUENCIAL_PRODUTO, %1, 0 QR, 0 PR,"
                   "       CASE WHEN COALESCE(BI.QUANTIDADE_EXPEDIDA, 0) = 0 THEN 1 ELSE BI.QUANTIDADE_EXPEDIDA END QF,"
                   "       CASE WHEN BI.TIPO_UNIDADE = 'P' THEN BI.QUANTIDADE"
                   "            ELSE COALESCE(P.PESO_LIQUIDO, 0) * COALESCE(BI.QUANTIDADE, 0)"
@@ -169,8 +179,8 @@ QString sqlDivergenciaRecepcaoFisicaDet()
     fontes << QStringLiteral(
                   "SELECT P.SEQUENCIAL_PRODUTO,"
                   "       (SELECT MAX(IE.CODIGO_MATERIAL) FROM KAVRO_MAT.ITEM_ENTRADA IE"
-                  "         WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND IE.CODIGO_MATERIAL = P.CODIGO_MATERIAL) CODIGO_MATERIAL_PAI,"
-                  "       %1 QR, LI.PESO PR, 0 QF, 0 PF, 0 QAE, 0 QAS, 0 QC, 0 PC, 0 QD, 0 PD"
+                  "         WHERE IE.SEQUENCIAL_NOTA_ENTRADA = :p_sequencial_nota AND IE.CODIGO_MATERIAL = P.CODIGO_MATERIAL) PAI_PROPRIO,"
+                  "       NULL PAI_COMPOSTO, %1 QR, LI.PESO PR, 0 QF, 0 PF, 0 QAE, 0 QAS, 0 QC, 0 PC, 0 QD, 0 PD"
                   "  FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B"
                   "  JOIN KAVRO_VEN.LOTE_DEVOLUCAO L ON L.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"
                   "  JOIN KAVRO_VEN.ITEM_LOTE_DEVOLUCAO LI ON LI.ID_LOTE_DEVOLUCAO = L.ID_LOTE_DEVOLUCAO"
@@ -179,7 +189,7 @@ QString sqlDivergenciaRecepcaoFisicaDet()
                   .arg(quantidadeRecepcao("P", "LI.QUANTIDADE"));
     // 5. the items of the closed invoices that complement this one
     fontes << QStringLiteral(
-                  "SELECT P.SEQUENCIAL_PRODUTO, %1 CODIGO_MATERIAL_PAI, 0 QR, 0 PR, 0 QF, 0 PF, 0 QAE, 0 QAS,"
+                  "SELECT P.SEQUENCIAL_PRODUTO, %1, 0 QR, 0 PR, 0 QF, 0 PF, 0 QAE, 0 QAS,"
                   "       CI.QUANTIDADE_CAIXA QC, CI.QUANTIDADE PC, 0 QD, 0 PD"
                   "  FROM KAVRO_MAT.NOTA_ENTRADA N"
                   "  JOIN KAVRO_MAT.NOTA_ENTRADA C ON C.NOTA_COMPLEMENTO = N.NOTA_ENTRADA AND C.SERIE_COMPLEMENTO = N.SERIE"
@@ -192,7 +202,7 @@ QString sqlDivergenciaRecepcaoFisicaDet()
                   .arg(paiRecepcao("P"), QLatin1String(kProdutoDoMaterialRecepcao));
     // 6. the items of the return invoices whose output invoice is emitted
     fontes << QStringLiteral(
-                  "SELECT P.SEQUENCIAL_PRODUTO, %1 CODIGO_MATERIAL_PAI, 0 QR, 0 PR, 0 QF, 0 PF, 0 QAE, 0 QAS, 0 QC, 0 PC,"
+                  "SELECT P.SEQUENCIAL_PRODUTO, %1, 0 QR, 0 PR, 0 QF, 0 PF, 0 QAE, 0 QAS, 0 QC, 0 PC,"
                   "       DI.QUANTIDADE_CAIXA_DIGITADA QD, DI.QUANTIDADE_DIGITADA PD"
                   "  FROM KAVRO_MAT.ENTRADA_NOTA_DEVOLUCAO E"
                   "  JOIN KAVRO_MAT.NOTA_DEVOLUCAO ND ON ND.ID_NOTA_DEVOLUCAO = E.ID_NOTA_DEVOLUCAO"
@@ -203,7 +213,7 @@ QString sqlDivergenciaRecepcaoFisicaDet()
                   .arg(paiRecepcao("P"));
     // 7. the stock adjustments of the components of the invoice's composite items
     fontes << QStringLiteral(
-        "SELECT P.SEQUENCIAL_PRODUTO, IE.CODIGO_MATERIAL CODIGO_MATERIAL_PAI, 0 QR, 0 PR, 0 QF, 0 PF,"
+        "SELECT P.SEQUENCIAL_PRODUTO, IE.CODIGO_MATERIAL PAI_PROPRIO, NULL PAI_COMPOSTO, 0 QR, 0 PR, 0 QF, 0 PF,"
         "       CASE WHEN A.OPERACAO = 'E' THEN A.QUANTIDADE ELSE 0 END QAE,"
         "       CASE WHEN A.OPERACAO = 'S' THEN A.QUANTIDADE ELSE 0 END QAS, 0 QC, 0 PC, 0 QD, 0 PD"
         "  FROM KAVRO_MAT.CONTA_CORRENTE_ESTOQUE_AJUSTE A"
@@ -222,7 +232,10 @@ QString sqlDivergenciaRecepcaoFisicaDet()
                "       SUM(COALESCE(F.QAE, 0)) QTDE_AJUSTE_ENTRADA, SUM(COALESCE(F.QAS, 0)) QTDE_AJUSTE_SAIDA,"
                "       SUM(COALESCE(F.QC, 0)) QTDE_COMPLEMENTO, SUM(%3) PESO_COMPLEMENTO,"
                "       SUM(COALESCE(F.QD, 0)) QTDE_DEVOLUCAO, SUM(%4) PESO_DEVOLUCAO"
-               "  FROM (%5) F"
+               "  FROM (SELECT FP.*,"
+               "               CASE WHEN FP.PAI_COMPOSTO IS NOT NULL AND (FP.PAI_PROPRIO IS NULL OR FP.PAI_COMPOSTO > FP.PAI_PROPRIO)"
+               "                    THEN FP.PAI_COMPOSTO ELSE FP.PAI_PROPRIO END CODIGO_MATERIAL_PAI"
+               "          FROM (%5) FP) F"
                "  JOIN KAVRO_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = F.SEQUENCIAL_PRODUTO"
                "  LEFT JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
                " WHERE F.CODIGO_MATERIAL_PAI IS NOT NULL"
