@@ -6,7 +6,9 @@
 #include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/DBGrid.h"
+#include "framework/ConsultaDataSource.h"
 #include "framework/FormFactory.h"
+#include "framework/U_Preview.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
@@ -18,6 +20,7 @@
 #include "inbound/ConferenciaNota.h"
 #include "inbound/EstadoTelaNota.h"
 #include "inbound/ISubDialogs.h"
+#include "inbound/ProtocoloPagamento.h"
 #include "inbound/RecepcaoFisicaNota.h"
 #include "inbound/U_Login_Confirmacao.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
@@ -205,6 +208,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
     Q_Divergencias.sql() << sqlDivergencias();
     Q_PermissaoBaixarDivergencias.sql() << sqlPermissaoBaixarDivergencias();
     qryWorkflow.sql() << sqlWorkflow();
+    Q_Protocolo.sql() << sqlProtocolo();
     Q_Compra.beforeOpen = [this](db::Query& q) {
         q.paramByName(QStringLiteral("console")).setAsInteger(usaConsoleDivergencia() ? 1 : 0);
     };
@@ -644,14 +648,21 @@ void TF_Nota_Entrada_Detalhe_Novo::btnProtocoloClick(QObject* /*Sender*/)
 {
     if (!MainTable)
         return;
-    if (Q_Protocolo.sql().isEmpty())
-        return;
     reabreConferencia(Q_Protocolo, "SEQUENCIAL_NOTA_ENTRADA", valorNota(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")));
+    const db::ScopeExit fecha{[this] { Q_Protocolo.close(); }};
     if (Q_Protocolo.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Não existe Protocolo a ser impresso!"));
         return;
     }
-    Q_Protocolo.close();
+    QVariant pais;
+    if (TF_Nota_Entrada_Novo* browse = formNotaEntrada())
+        if (browse->Q_ConfigKavro.active() && !browse->Q_ConfigKavro.isEmpty())
+            if (const db::Field* f = browse->Q_ConfigKavro.findField(QStringLiteral("CODIGO_PAIS_EMPRESA")))
+                pais = f->isNull() ? QVariant(0) : f->value();
+    const framework::ConsultaDataSource titulos(Q_Protocolo);
+    const std::unique_ptr<report::Report> protocolo = protocoloPagamento(titulos, pais);
+    framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(this));
+    preview->Execute(*protocolo);
 }
 
 } // namespace kavro::inbound

@@ -13,7 +13,11 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "xmlimport/ClienteISDM.h"
 #include "framework/DBGrid.h"
+#include "framework/ReportViewer.h"
+#include "framework/U_Preview.h"
+#include "platform/report/Document.h"
 #include "framework/dbcontrols/DBMemo.h"
+#include "inbound/ProtocoloPagamento.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/db/DatasetModel.h"
 
@@ -432,6 +436,102 @@ TEST_P(ConferenciaEditorDb, TheKeyCheckButtonsShowTheResultBesideTheKeyAndTheTim
     e.TimerSefazTimer(e.TimerSefaz);
     EXPECT_TRUE(e.LblResultadoSefaz->isHidden());
     EXPECT_TRUE(e.LblResultadoSefaz->text().isEmpty());
+}
+
+TEST_P(ConferenciaEditorDb, ThePaymentProtocolPrintsTheInvoicesTitlesOrSaysThereAreNone)
+{
+    Nota n;
+    n.numero = 9397;
+    n.situacao = QStringLiteral("F");
+    n.chave = QStringLiteral("35260322333444000181550010000093971000093970");
+    const int nota = insereNota(n);
+    inbound::TF_Nota_Entrada_Novo& f = abre();
+    inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota, false);
+    e.btnProtocoloClick(e.btnProtocolo);
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Não existe Protocolo a ser impresso!")});
+    EXPECT_FALSE(e.Q_Protocolo.active());
+
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET NOME_VENDEDOR = 'JOAO VENDAS', BANCO = '341', AGENCIA = '1234', CONTA = '56789' "
+         "WHERE CODIGO_FORNECEDOR = 102");
+    const QString titulos[] = {
+        // by the invoice's key, no due-date row
+        "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR, "
+        "DATA_VENCIMENTO, SITUACAO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA) VALUES (9420, 1, 101, '93971', 1500.5, '2026-04-10', 'A', 'M', %1)",
+        // through a due date, paid to another supplier
+        "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR, "
+        "DATA_VENCIMENTO, SITUACAO, ORIGEM, CODIGO_FAVORECIDO) VALUES (9421, 1, 101, '93972', 200, '2026-05-10', 'A', 'M', 102)",
+        "INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR) "
+        "VALUES (9422, %1, 9421, 200)",
+        // an advance is not paid by the protocol
+        "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR, "
+        "DATA_VENCIMENTO, SITUACAO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA) VALUES (9423, 1, 101, '93973', 50, '2026-03-10', 'A', 'A', %1)",
+    };
+    for (const QString& t : titulos)
+        exec(t.contains(QLatin1String("%1")) ? t.arg(nota) : t);
+
+    struct Caso {
+        const char* nome;
+        int pais;
+        QString numeroNota, numeroTitulo;
+    } const casos[] = {
+        {"Brazil", 1058, QStringLiteral("9397"), QStringLiteral("93971")},
+        {"country without ICMS", 5860, QStringLiteral("000-000-0009397"), QStringLiteral("000-000-0009397-1")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("UPDATE KAVRO.CONFIG_KAVRO SET CODIGO_PAIS_EMPRESA = %1").arg(c.pais));
+        f.Q_ConfigKavro.close();
+        f.Q_ConfigKavro.open();
+        dialogs->clear();
+        QStringList textos;
+        int paginas = 0;
+        dialogs->answerDialog<framework::TF_Preview>([&](framework::TF_Preview& p) {
+            paginas = p.ppViewer1->pageCount();
+            for (const report::Page& pagina : p.ppViewer1->document().pages)
+                textos << pagina.texts();
+            return int(QDialog::Accepted);
+        });
+        e.btnProtocolo->setEnabled(true);
+        e.btnProtocolo->click();
+        EXPECT_TRUE(dialogs->texts().isEmpty());
+        EXPECT_EQ(paginas, 1);
+        EXPECT_EQ(textos.count(QStringLiteral("Protocolo de Pagamento")), 2);
+        EXPECT_TRUE(textos.contains(QStringLiteral("1.500,50"))) << textos.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(textos.contains(c.numeroNota)) << textos.join(QLatin1Char('|')).toStdString();
+        EXPECT_TRUE(textos.contains(c.numeroTitulo)) << textos.join(QLatin1Char('|')).toStdString();
+        EXPECT_FALSE(textos.contains(QStringLiteral("93973")));
+        // the favoured supplier's seller and bank only on the title paid to it
+        EXPECT_EQ(textos.count(QStringLiteral("Vendedor:")), 1);
+        EXPECT_EQ(textos.count(QStringLiteral("JOAO VENDAS")), 1);
+        EXPECT_EQ(textos.count(QStringLiteral("Banco:")), 1);
+        EXPECT_EQ(textos.count(QStringLiteral("341")), 1);
+        EXPECT_FALSE(e.Q_Protocolo.active());
+    }
+}
+
+TEST(ProtocoloPagamento, DocumentNumbersThroughTheCountrysMasks)
+{
+    struct Caso {
+        const char* mascara;
+        QVariant valor;
+        const char* esperado;
+    } const casos[] = {
+        {"000-###-#######;0;_", 9397, "000-000-0009397"},
+        {"000-###-#######;0;_", 0, "_"},
+        {"000-###-#######-#;0;", QStringLiteral("93971"), "000-000-0009397-1"},
+        {"000-###-#######-#;0;", QStringLiteral("123456789012345"), "1234-567-8901234-5"},   // more digits than places: in front
+        {"#;0;", QStringLiteral("00042"), "42"},
+        {"#;0;", QStringLiteral("9690/1"), "9690/1"},   // not a number: as it is
+        {"", 9397, "9397"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.mascara);
+        EXPECT_EQ(inbound::numeroProtocolo(QString::fromLatin1(c.mascara), c.valor).toStdString(), c.esperado);
+    }
+    EXPECT_TRUE(inbound::mascarasProtocolo(QVariant()).titulo.isEmpty());
+    EXPECT_EQ(inbound::mascarasProtocolo(1058).titulo.toStdString(), "#;0;");
+    EXPECT_TRUE(inbound::mascarasProtocolo(1058).notaEntrada.isEmpty());
+    EXPECT_EQ(inbound::mascarasProtocolo(5860).notaEntrada.toStdString(), "000-###-#######;0;_");
 }
 
 } // namespace
