@@ -21,6 +21,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -58,6 +59,8 @@ class TF_Nota_Entrada_Novo;
 struct AcaoTela;
 class ConsultaChaveSefaz;
 struct NotaChaveSefaz;
+struct PedidoPesquisaNota;
+struct EfeitosCategoria;
 
 // An editable child dataset of the invoice: read by the invoice key (parameter
 // SEQUENCIAL_NOTA_ENTRADA) and written through its update object to `tabela` by `chaves`.
@@ -252,6 +255,13 @@ public:
     QToolButton* b_add_tributacao = nullptr;
     QToolButton* b_modifica_tributacao = nullptr;
     QToolButton* b_del_tributacao = nullptr;
+    // taxes tab (its own file): the controls the frame lacks and the grids' data sources
+    QToolButton* b_adiciona_tributacao = nullptr;
+    QAction* MenuItemAdicionaTributacao = nullptr;  // main grid: "Adiciona" (Ins)
+    QMenu* PopupMenuOutraTributacao = nullptr;
+    QAction* MenuItemAdicionaOutraTributacao = nullptr;
+    QAction* MenuItemModificaOutraTributacao = nullptr;
+    QAction* MenuItemExcluiOutraTributacao = nullptr;
 
     // freight apportionment
     QWidget* panelFrete = nullptr;
@@ -526,6 +536,7 @@ public:
     void DBEdit28Exit(QObject* Sender);             // the category rules
     void Edit1Exit(QObject* Sender);                // the CFOP check
     void alternaCamposPessoa();
+    void DBEdit1Exit(QObject* Sender);              // the supplier or client code
     void verificaPropriedadeRural();
     void verificaWorkflow();
     void configuraConsultaSefaz();
@@ -548,6 +559,23 @@ public:
     void b_gera_tributacaoClick(QObject* Sender);   // deletes and regenerates the automatic tax lines
     void atualizaGradesTributacao();                // reopens both tax grids
     double ValorNotaTransferenciaICMS(double SequencialNotaEntrada);
+    // taxes tab, CFOP picker, item search and apportionment table (U_Nota_Entrada_Detalhe_Novo_Impostos.cpp)
+    double SequenceNotaEntradaImportacao = 0;       // the invoice an XML import generated (import mode)
+    void b_adiciona_tributacaoClick(QObject* Sender);
+    void b_exclui_tributacaoClick(QObject* Sender);
+    void b_add_tributacaoClick(QObject* Sender);
+    void b_modifica_tributacaoClick(QObject* Sender);
+    void b_del_tributacaoClick(QObject* Sender);
+    void ds_grid_tributacaoDataChange();
+    void view_TributacaoCellClick();
+    QString Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
+    static double arredondaValor(int casas, double valor);
+    void SpeedButton1Click(QObject* Sender);        // the CFOP search
+    void cbCampoPesqClick(QObject* Sender);
+    void edtPesqChange(QObject* Sender);
+    void SpeedButton2Click(QObject* Sender);        // the apportionment-table search
+    void Edit2Exit(QObject* Sender);
+    void SpeedButton3Click(QObject* Sender);        // the apportionment table applied
     void AtualizaValorNota();                       // the item sums into the header, then the save
     void PesoNota();                                // gross and net weight from the items
     void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
@@ -575,6 +603,45 @@ public:
     void filtraDetalheRecepcaoFisica();
     void aplicaLayoutRecepcaoFisica(bool layoutOcorrencia);
 
+    // ---- entry category, returns and occurrence reports, reception ----
+    QGroupBox* grpInformacoesfisco = nullptr;      // "Informações Adicionais do Fisco"
+    QLabel* lblUFDestino = nullptr;                 // "UF Destino"
+    framework::TDBLookupComboBox* cbUFDestino = nullptr;  // UF_DESTINO over Q_UF
+    QLabel* lblNFOrigem = nullptr;                  // "NF Origem"
+    QLabel* lblSerieOrigem = nullptr;               // "Série NF Origem"
+    QToolButton* b_NF_Origem = nullptr;
+    framework::TDBEdit* DBEdit16 = nullptr;         // ID_RECEPCAO_PRODUTO
+    QToolButton* SpeedButton7 = nullptr;            // reception search
+    QToolButton* SpeedButton5 = nullptr;            // the same search, at the top
+    db::DataSource DS_UF{&Q_UF, this};
+    int NFE_transferenciaICMS = 0;
+    int Estoque = 0;
+    int vInformarQtdeAuxMovEstoque = 0;
+    bool v_atualiza_boletim = false;                // linking a report also sets its NOTA_ENTRADA
+    // The searches of these operations; unset: the library's search dialogs.
+    std::function<QVariant(const PedidoPesquisaNota&)> pesquisaNota;
+    void b_categoriaClick(QObject* Sender);
+    void DBEdit28KeyDown(QObject* Sender, int& key);
+    bool usaNovaDevolucaoFinanceira();
+    void montaControlesCategoria();
+    // The search dialog of these operations (the first generation's for the category).
+    QVariant abrePesquisaNota(const PedidoPesquisaNota& pedido, bool primeiraGeracao);
+    void b_NF_OrigemClick(QObject* Sender);
+    void dbNFOrigemKeyDown(QObject* Sender, int& key);
+    void PreencherDados(double BO, bool Adiciona);
+    void SpeedButton8Click(QObject* Sender);     // links an occurrence report
+    void SpeedButton9Click(QObject* Sender);     // unlinks the selected one
+    bool possuiBoletimPedidoCartao(double sequencialNotaEntrada);
+    void montaControlesRecepcao();
+    void SpeedButton7Click(QObject* Sender);     // reception search (also SpeedButton5)
+    void DBEdit16Exit(QObject* Sender);          // reception check
+    void b_Historico_OCClick(QObject* Sender);   // purchase-order history of the selected item
+    // The value of a report; unset: from its items.
+    std::function<double(double boletim)> valorBoletimNota;
+    // The row's category differs from the stored one.
+    bool categoriaTrocada(const QVariant& categoria) const;
+    void aplicaEfeitosCategoria(const EfeitosCategoria& efeitos, bool categoriaExiste);
+
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;
 
@@ -582,6 +649,10 @@ private:
     struct SubDialogos;
     void montaControles();
     void montaDatasets();
+    void montaAbaImpostos();                        // taxes tab: controls, events, update objects
+    void montaDatasetsImpostos();
+    void reabreGridTributacao();
+    bool verificandoCfop_ = false;
     void montaConsultas();
     void criaSubDialogos();
     void liberaSubDialogos();

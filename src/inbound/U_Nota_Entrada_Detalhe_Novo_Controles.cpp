@@ -448,6 +448,9 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     TimerSefaz->setInterval(6000);
     montaConferencia();
 
+    montaControlesCategoria();
+    montaAbaImpostos();
+
     // a tab the user opens is refreshed; while the editor is shown it places its pages itself
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] {
         if (V_Carrega_CPF_CNPJ)
