@@ -11,6 +11,8 @@
 //   U_Nota_Entrada_Detalhe_Novo_Datasets.cpp   the datasets and their update objects
 //   U_Nota_Entrada_Detalhe_Novo_Tela.cpp       screen state by situation and the tab change
 //   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
+//   U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp  the conference page, write-off, workflow, analysis, key check
+//   U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp  the close and the reopen over IEditorFechamentoNota
 //   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
 #include "platform/db/DataSource.h"
@@ -597,7 +599,6 @@ public:
     std::optional<QString> pedeJustificativaBaixa();
     // The login confirmation of a write-off: the user it confirmed, nullopt when it did not.
     std::optional<QString> confirmaLoginBaixa();
-    double SequenceNotaEntradaImportacao = 0;       // the invoice the XML import closes
     // The physical receipt's detail shows the products under the current material; the master's
     // layout with or without the occurrence-report bands.
     void filtraDetalheRecepcaoFisica();

@@ -209,6 +209,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
     Q_PermissaoBaixarDivergencias.sql() << sqlPermissaoBaixarDivergencias();
     qryWorkflow.sql() << sqlWorkflow();
     Q_Protocolo.sql() << sqlProtocolo();
+    Qr_Ressarcimento.sql() << sqlRessarcimento();
     Q_Compra.beforeOpen = [this](db::Query& q) {
         q.paramByName(QStringLiteral("console")).setAsInteger(usaConsoleDivergencia() ? 1 : 0);
     };

@@ -22,6 +22,7 @@
 #include "platform/db/DatasetModel.h"
 
 #include <QAction>
+#include <optional>
 #include <QLabel>
 #include <QTimer>
 #include <QComboBox>
@@ -532,6 +533,61 @@ TEST(ProtocoloPagamento, DocumentNumbersThroughTheCountrysMasks)
     EXPECT_EQ(inbound::mascarasProtocolo(1058).titulo.toStdString(), "#;0;");
     EXPECT_TRUE(inbound::mascarasProtocolo(1058).notaEntrada.isEmpty());
     EXPECT_EQ(inbound::mascarasProtocolo(5860).notaEntrada.toStdString(), "000-###-#######;0;_");
+}
+
+TEST_P(ConferenciaEditorDb, TheReimbursementTakesTheSuppliersOpenAdvancesOfTheInvoice)
+{
+    Nota n;
+    n.numero = 9398;
+    const int nota = insereNota(n);
+    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 1000 "
+                        "WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota));
+    const QString linhas[] = {
+        // an advance of the supplier, 100 of it already taken by a due date: 200 to compensate
+        "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR, "
+        "SITUACAO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA) VALUES (9424, 1, 101, 'AD1', 300, 'A', 'A', %1)",
+        "INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR) "
+        "VALUES (9425, %1, 9424, 100)",
+        // one wholly taken, one of another supplier, an ordinary title: none counts
+        "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR, "
+        "SITUACAO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA) VALUES (9426, 1, 101, 'AD2', 50, 'A', 'T', %1)",
+        "INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR) "
+        "VALUES (9427, %1, 9426, 50)",
+        "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR, "
+        "SITUACAO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA) VALUES (9428, 1, 102, 'AD3', 70, 'A', 'A', %1)",
+        "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR, "
+        "SITUACAO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA) VALUES (9429, 1, 101, 'NF1', 1000, 'A', 'M', %1)",
+    };
+    for (const QString& l : linhas)
+        exec(l.arg(nota));
+    inbound::TF_Nota_Entrada_Novo& f = abre();
+    inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);
+    struct Caso {
+        const char* nome;
+        const char* modo;
+        std::optional<ui::Button> resposta;
+        double valor;
+    } const casos[] = {
+        {"never", "N", std::nullopt, 0},
+        {"without asking", "S", std::nullopt, 200},
+        {"asked, yes", "P", ui::Button::Yes, 200},
+        {"asked, no", "P", ui::Button::No, 0},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs->clear();
+        f.Q_Nota_Entrada.fieldByName("VALOR_RESSARCIMENTO").setAsFloat(0);
+        if (c.resposta)
+            dialogs->answer(*c.resposta);
+        e.V_Ressarcimento_Automatico = QString::fromLatin1(c.modo);
+        e.calculaRessarcimento();
+        EXPECT_DOUBLE_EQ(f.Q_Nota_Entrada.fieldByName("VALOR_RESSARCIMENTO").asFloat(), c.valor);
+        EXPECT_EQ(dialogs->texts().size(), c.resposta ? 1 : 0);
+    }
+    ASSERT_EQ(dialogs->texts().size(), 1);
+    EXPECT_EQ(dialogs->texts()[0].toStdString(),
+              "O(s) adiantamentos(s) selecionados(s) de (R$ 300,00) ultrapassam o Valor do Acerto (R$ 1.000,00), restando um Saldo "
+              "a Compensar de (R$ 200,00).  Deseja gerar um ressarcimento neste valor?");
 }
 
 } // namespace
