@@ -13,6 +13,9 @@
 //   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
 //   U_Nota_Entrada_Detalhe_Novo_Financeiro.cpp the payable titles, the contract instalment, accounting
 //   U_Nota_Entrada_Detalhe_Novo_Distribuicao.cpp the cost distribution and the equipment history
+
+//   U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp  the conference page, write-off, workflow, analysis, key check
+//   U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp  the close and the reopen over IEditorFechamentoNota
 //   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
 #include "inbound/EditorTitulosPagar.h"
@@ -28,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -61,6 +65,8 @@ namespace kavro::inbound {
 
 class TF_Nota_Entrada_Novo;
 struct AcaoTela;
+class ConsultaChaveSefaz;
+struct NotaChaveSefaz;
 struct PedidoPesquisaNota;
 struct EfeitosCategoria;
 
@@ -331,6 +337,13 @@ public:
     framework::TDBGrid* view_RecepcaoFisicaDet = nullptr;
     QToolButton* b_baixar = nullptr;
     QToolButton* b_reabrir = nullptr;
+    // conference: write-off, workflow, analysis, physical receipt (U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp)
+    QWidget* Panel36 = nullptr;                     // the direct write-off's date, user and justification
+    QWidget* pnlWorkflow = nullptr;                 // the write-off requests, newest first
+    framework::TDBGrid* view_Workflow = nullptr;
+    framework::TDBGrid* cxGridDBTableView1 = nullptr;   // divergences the console has not resolved
+    framework::TDBGrid* view_ItensOcorencias = nullptr;
+    framework::TDBMemo* memoComoResolver = nullptr; // COMO_RESOLVER of the current material
 
     // ---- bottom panel ----
     QWidget* pnBottom = nullptr;
@@ -426,6 +439,13 @@ public:
     db::Query qryConsultaSituacaoChave{QStringLiteral("Data_Base"), this};
     db::Query Q_ParametrosEDoc{QStringLiteral("Data_Base"), this};
     db::DataSource DS_CartaFrete{&Q_CartaFrete, this};
+    // conference
+    db::DataSource DS_Compra{&Q_Compra, this};
+    db::DataSource DS_DivergenciaCompra{&Q_DivergenciaCompra, this};
+    db::DataSource DS_ItensOcorencias{&Q_ItensOcorencias, this};
+    db::DataSource ds_DivergenciaRecepcaoFisica{&Q_DivergenciaRecepcaoFisica, this};
+    db::DataSource ds_DivergenciaRecepcaoFisicaDet{&Q_DivergenciaRecepcaoFisicaDet, this};
+    db::DataSource dsWorkflow{&qryWorkflow, this};
 
     // The editable child datasets in the order FormShow reopens them.
     std::vector<DatasetFilhoNota> datasetsFilhos();
@@ -556,6 +576,28 @@ public:
     void AtualizaValorNota();                       // the item sums into the header, then the save
     void PesoNota();                                // gross and net weight from the items
     void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
+
+    // ---- conference: divergences, key check, close and reopen ----
+    // Builds the conference page's panels and grids, gives its datasets their SQL and wires its buttons.
+    void montaConferencia();
+    void TabSheetConferenciaShow(QObject* Sender);
+    void b_baixarClick(QObject* Sender);            // the write-off of the divergences
+    void b_reabrirClick(QObject* Sender);           // the divergences validated again, the workflow state
+    void b_EnviarAnaliseClick(QObject* Sender);     // the hand-over to analysis and its undoing
+    void btnProtocoloClick(QObject* Sender);        // "Protocolo de Pagamento"
+    void SBConsultaSEFAZClick(QObject* Sender);
+    void SBSinconizaSEFAZClick(QObject* Sender);
+    void TimerSefazTimer(QObject* Sender);
+    // The invoice row read again by its key (the analysis hand-over writes it directly).
+    void atualizaRegistroNota();
+    // The justification dialog's text; nullopt when cancelled.
+    std::optional<QString> pedeJustificativaBaixa();
+    // The login confirmation of a write-off: the user it confirmed, nullopt when it did not.
+    std::optional<QString> confirmaLoginBaixa();
+    // The physical receipt's detail shows the products under the current material; the master's
+    // layout with or without the occurrence-report bands.
+    void filtraDetalheRecepcaoFisica();
+    void aplicaLayoutRecepcaoFisica(bool layoutOcorrencia);
 
     // ---- entry category, returns and occurrence reports, reception ----
     QGroupBox* grpInformacoesfisco = nullptr;      // "Informações Adicionais do Fisco"
@@ -693,6 +735,10 @@ private:
     void ligaDataSourceFinanceiro(db::DataSource* dsNotaEntrada);
 
     std::unique_ptr<SubDialogos> subDialogos_;
+    // conference: the key check's state and panel
+    std::shared_ptr<ConsultaChaveSefaz> consultaSefaz_;   // shared: the type stays incomplete here
+    void pintaPainelSefaz();
+    NotaChaveSefaz notaChaveSefaz() const;
     std::unique_ptr<db::Query> configuracao_;
 
     std::unique_ptr<Ui::TF_Nota_Entrada_Detalhe_Novo> ui_;
