@@ -115,7 +115,8 @@ void gravaDespesaInvoice(db::Query& despesas, double valorTotalNota, QVariant& v
     despesas.applyUpdates();
     despesas.commitUpdates();
     const double soma = somaDespesasInvoice(despesas);
-    valorTotalInvoice = soma;
+    // an empty grid has no footer sum
+    valorTotalInvoice = despesas.isEmpty() ? QVariant() : QVariant(soma);
     if (despesasUltrapassamNota(soma, valorTotalNota)) {
         ui::dialogs().error(kMsgTetoDespesasInvoice);
         if (focaGrade)

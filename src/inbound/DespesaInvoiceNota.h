@@ -37,7 +37,7 @@ void escolheInvoice(db::Query& despesas, const QVariant& idInvoice);
 double somaDespesasInvoice(db::Query& despesas);
 // The ceiling: a positive sum above the invoice's total, compared to the cent.
 bool despesasUltrapassamNota(double soma, double valorTotalNota);
-// After a post or delete: the row written at once, the sum into `valorTotalInvoice` and, when it
+// After a post or delete: the row written at once, the sum into `valorTotalInvoice` (Null for no rows) and, when it
 // passes the ceiling, the error once (then `focaGrade`).
 void gravaDespesaInvoice(db::Query& despesas, double valorTotalNota, QVariant& valorTotalInvoice, const std::function<void()>& focaGrade);
 

@@ -44,5 +44,7 @@ double TF_Nota_Entrada_Detalhe_Novo::ValorNotaTransferenciaICMS(double /*Sequenc
 void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {}
 void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaDivergenciaRateioItem() {}
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit7Exit(QObject* /*Sender*/) {}
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit29Exit(QObject* /*Sender*/) {}
 
 } // namespace kavro::inbound
