@@ -20,6 +20,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
+#include <QAction>
 #include <QLayout>
 #include <QShortcut>
 #include <QTabWidget>
@@ -28,6 +29,20 @@
 namespace kavro::inbound {
 
 namespace {
+
+// A grid's popup menu item with its shortcut, running `acao`.
+QAction* itemMenuVinculos(QWidget* grade, const char* nome, const QString& texto, const QKeySequence& atalho, QObject* contexto,
+                          std::function<void()> acao)
+{
+    auto* item = new QAction(texto, grade);
+    item->setObjectName(QLatin1String(nome));
+    item->setShortcut(atalho);
+    item->setShortcutContext(Qt::WidgetShortcut);
+    grade->addAction(item);
+    grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui::connectGuarded(item, &QAction::triggered, contexto, std::move(acao));
+    return item;
+}
 
 QToolButton* botaoVinculos(QWidget* pai, const char* nome, const QString& texto, const QString& dica)
 {
@@ -165,6 +180,15 @@ void TF_Nota_Entrada_Detalhe_Novo::montaVinculos()
     }
     if (checkRateioManual)
         ui::connectGuarded(checkRateioManual, &QCheckBox::clicked, this, [this] { checkRateioManualClick(checkRateioManual); });
+    if (view_DocRelacionados) {
+        // "Modifica" changes the current row, as the change button does
+        itemMenuVinculos(view_DocRelacionados, "AdicionaDocumento1", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), this,
+                         [this] { b_addDocumentosRelacionadosClick(b_AdicionaDocumento); });
+        itemMenuVinculos(view_DocRelacionados, "ModificaDocumento1", QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return),
+                         this, [this] { B_modificaRefClick(b_ModificaDocumento); });
+        itemMenuVinculos(view_DocRelacionados, "ExcluiDocumento1", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), this,
+                         [this] { b_delDocumentosRelacionadosClick(b_ExcluiDocumento); });
+    }
     ui::connectGuarded(b_AdicionaDocumento, &QToolButton::clicked, this, [this] { b_addDocumentosRelacionadosClick(b_AdicionaDocumento); });
     ui::connectGuarded(b_ModificaDocumento, &QToolButton::clicked, this, [this] { B_modificaRefClick(b_ModificaDocumento); });
     ui::connectGuarded(b_ExcluiDocumento, &QToolButton::clicked, this, [this] { b_delDocumentosRelacionadosClick(b_ExcluiDocumento); });
@@ -199,6 +223,12 @@ void TF_Nota_Entrada_Detalhe_Novo::montaVinculos()
     ui::connectGuarded(B_ModificaAnexos, &QToolButton::clicked, this, [this] { B_ModificaAnexosClick(B_ModificaAnexos); });
     ui::connectGuarded(B_ExcluiAnexos, &QToolButton::clicked, this, [this] { B_ExcluiAnexosClick(B_ExcluiAnexos); });
     if (view_Anexos) {
+        itemMenuVinculos(view_Anexos, "AdicionaAnexo1", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), this,
+                         [this] { B_AdicionaAnexosClick(B_AdicionaAnexos); });
+        itemMenuVinculos(view_Anexos, "ModificaAnexo1", QStringLiteral("Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), this,
+                         [this] { B_ModificaAnexosClick(B_ModificaAnexos); });
+        itemMenuVinculos(view_Anexos, "ExcluiAnexo1", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), this,
+                         [this] { B_ExcluiAnexosClick(B_ExcluiAnexos); });
         ui::connectGuarded(view_Anexos, &QAbstractItemView::doubleClicked, this, [this] { B_ModificaAnexosClick(view_Anexos); });
         ui::connectGuarded(view_Anexos, &QAbstractItemView::clicked, this, [this](const QModelIndex& i) {
             if (i.column() == 2)
