@@ -177,6 +177,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* parent)
     imgChaveValidaSefaz->setVisible(false);
     montaControles();
     montaDatasets();
+    montaVinculos();
     const std::pair<framework::TDBText*, const char*> cartaFrete[] = {
         {DBTextChaveCte, "CHAVE_ACESSO_CTE"},           {DBTextNumeroCte, "NUMERO_CTE"},
         {DBTextValorCte, "VALOR_CTE"},                  {DBTextChaveCartaFrete, "SEQUENCIAL_CARTA_FRETE"},

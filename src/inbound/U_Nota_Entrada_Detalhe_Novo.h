@@ -64,6 +64,7 @@ class TcxDBRadioGroup;
 namespace kavro::inbound {
 
 class TF_Nota_Entrada_Novo;
+class INota_entrada_Detalhe_Documento_Referenciados_Novo;
 struct AcaoTela;
 class ConsultaChaveSefaz;
 struct NotaChaveSefaz;
@@ -705,6 +706,49 @@ public:
     void GravaLogErroMultiCTE(const QString& mensagem) override;   // on the browse form's batch row
     // The selection box's click: the row's post only records it.
     void marcaSelecaoItem();
+
+    // ---- links (vinculos): orders, related documents, attachments, invoice expenses ----
+    // U_Nota_Entrada_Detalhe_Novo_Vinculos.cpp (orders, expenses), _Documentos.cpp, _Anexos.cpp; the
+    // rules in OrdemCompraNota, DocumentosRelacionados, AnexosNota and DespesaInvoiceNota.
+    QToolButton* btnAdicionaOrdemAbastecimento = nullptr;
+    QToolButton* btnExcluiOrdemAbastecimento = nullptr;
+    QToolButton* SpeedButton4 = nullptr;            // invoices: "Adiciona registro "
+    QToolButton* SpeedButton6 = nullptr;            // invoices: "Exclui registro "
+    QToolButton* btnPesquisaInvoice = nullptr;      // the "Número Invoice" search (F3)
+    db::DataSource DS_Ordem_Compra_Entregue{&Q_Ordem_Compra_Entregue, this};
+    db::DataSource DS_OrdCompAnimais{&qryOrdCompAnimais, this};
+    db::DataSource DS_OrdemAbastecimento{&Q_OrdemAbastecimento, this};
+    db::DataSource DS_DocumentosRelacionados{&q_DocumentosRelacionados, this};
+    db::DataSource DS_NotaEntradaAnexos{&Q_NotaEntradaAnexos, this};
+    db::DataSource DS_NotaEntradaInvoice{&Q_NotaEntradaInvoice, this};
+    // The search dialog the link operations open (the library's TF_PesquisaGlobal5; tests replace it):
+    // the value of the chosen row's column, Null when none was chosen.
+    std::function<QVariant(const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula)> pesquisaVinculos;
+    // The desktop's opener of an attachment's copy (core::abreArquivo; tests replace it).
+    std::function<bool(const QString& caminho)> abridorAnexos;
+    // The related-documents dialog while an add or change runs.
+    INota_entrada_Detalhe_Documento_Referenciados_Novo* dialogoDocumentos = nullptr;
+    void montaVinculos();
+    void gravaNotaVinculos();                       // edit state, the save, edit state again
+    void b_add_ordemClick(QObject* Sender);
+    void b_exclui_ordemClick(QObject* Sender);
+    void btnAdicionaOcClick(QObject* Sender);
+    void btnExcluiOcClick(QObject* Sender);
+    void btnAdicionaOrdemAbastecimentoClick(QObject* Sender);
+    void btnExcluiOrdemAbastecimentoClick(QObject* Sender);
+    void b_addDocumentosRelacionadosClick(QObject* Sender);
+    void B_modificaRefClick(QObject* Sender);
+    void b_delDocumentosRelacionadosClick(QObject* Sender);
+    void dbcomboTipoCloseUp(QObject* Sender);
+    void checkRateioManualClick(QObject* Sender);
+    void B_AdicionaAnexosClick(QObject* Sender);
+    void B_ModificaAnexosClick(QObject* Sender);
+    void B_ExcluiAnexosClick(QObject* Sender);
+    void cxGridAnexosDBTVNOME_ARQUIVOPropertiesStartClick(QObject* Sender);
+    void SpeedButton4Click(QObject* Sender);
+    void SpeedButton6Click(QObject* Sender);
+    void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(QObject* Sender);
+    // the items' value exits of the total-products and service-value fields (their owner fills them)
 
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;

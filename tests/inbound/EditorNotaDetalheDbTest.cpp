@@ -153,6 +153,7 @@ TEST_P(EditorNotaDetalhe, TheChildsUpdateObjectWritesItsTableByItsKey)
         db::Query& anexos = e.Q_NotaEntradaAnexos;
         anexos.edit();
         anexos.fieldByName("NOME_ARQUIVO").setAsString(QStringLiteral("depois.pdf"));
+        anexos.fieldByName("DESCRICAO").setAsString(QStringLiteral("NOTA DIGITALIZADA"));   // an attachment needs one
         anexos.post();
         anexos.applyUpdates();
         anexos.commitUpdates();
