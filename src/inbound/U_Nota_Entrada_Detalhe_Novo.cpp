@@ -177,6 +177,7 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* parent)
     imgChaveValidaSefaz->setVisible(false);
     montaControles();
     montaDatasets();
+    montaCabecalho();
     const std::pair<framework::TDBText*, const char*> cartaFrete[] = {
         {DBTextChaveCte, "CHAVE_ACESSO_CTE"},           {DBTextNumeroCte, "NUMERO_CTE"},
         {DBTextValorCte, "VALOR_CTE"},                  {DBTextChaveCartaFrete, "SEQUENCIAL_CARTA_FRETE"},
@@ -314,6 +315,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
     DBEdit1->setDataSource(ds);
     DBEdtCNPJPessoa->setDataSource(ds);
     DBText1->setDataSource(ds);
+    ligaDataSourceCabecalho(ds);
     HabilitaFornecedorOuCliente(0);
     if (subDialogos_)
         contextoEditorNota().Q_Nota_Entrada = ds ? ds->dataSet() : nullptr;

@@ -11,6 +11,8 @@
 //   U_Nota_Entrada_Detalhe_Novo_Datasets.cpp   the datasets and their update objects
 //   U_Nota_Entrada_Detalhe_Novo_Tela.cpp       screen state by situation and the tab change
 //   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
+//   U_Nota_Entrada_Detalhe_Novo_Cabecalho.cpp  the header: counterpart, look-ups, model, key and series
+//   U_Nota_Entrada_Detalhe_Novo_Frete.cpp      the freight rows and the transport tab's lock
 //   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
 #include "platform/db/DataSource.h"
@@ -535,6 +537,81 @@ public:
     void PesoNota();                                // gross and net weight from the items
     void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
 
+    // ---- header: counterpart, look-ups, document model, access key, series and freight ----
+    // (U_Nota_Entrada_Detalhe_Novo_Cabecalho.cpp, U_Nota_Entrada_Detalhe_Novo_Frete.cpp)
+    QString vCNPJPessoaOld;                         // the CNPJ when the code or CNPJ field was entered
+    QWidget* Pn_ModalidadeFrete = nullptr;          // transport tab: freight modality
+    QLabel* Label17 = nullptr;                      // "Modalidade Frete"
+    framework::TDBLookupComboBox* DBLookupComboBox2 = nullptr; // TIPO_FRETE
+    QWidget* Pn_ModalidadeTransporte = nullptr;
+    QLabel* Label20 = nullptr;                      // "Modalidade Transporte"
+    framework::TDBText* DBTextModalidade = nullptr; // DESCRICAO_MODALIDADE_TRANSP
+    framework::TDBText* DBTextTransportadora = nullptr; // RAZAO_SOCIAL
+    QWidget* Panel4 = nullptr;                      // freight cities and volumes
+    framework::TDBEdit* DBEdit19 = nullptr;         // ORIGEM_FRETE
+    QToolButton* btnCidadeOrigem = nullptr;
+    framework::TDBText* DBTextCidadeOrigem = nullptr;
+    framework::TDBEdit* DBEdit22 = nullptr;         // DESTINO_FRETE
+    QToolButton* btnCidadeDestino = nullptr;
+    framework::TDBText* DBTextCidadeDestino = nullptr;
+    framework::TDBEdit* DBEditQuantidadeVolumes = nullptr;
+    framework::TDBEdit* DBEditEspecieVolumes = nullptr;
+    db::DataSource DS_ModalidadeFrete{&Q_ModalidadeFrete, this};
+
+    void b_fornecedorClick(QObject* Sender);
+    void DBEdit1Enter(QObject* Sender);             // also the CNPJ edit's
+    void DBEdit1Exit(QObject* Sender);
+    void DBEdtCNPJPessoaExit(QObject* Sender);
+    void DBEdit1Change(QObject* Sender);            // also the CNPJ edit's
+    void edtCodTransparenteEnter(QObject* Sender);
+    void edtCNPJTransparenteEnter(QObject* Sender);
+    void edtCodTransparenteExit(QObject* Sender);   // both placeholders
+    void carregaFornecedor();
+    void carregaCliente();
+    // The supplier chosen among those of one CNPJ: code, state and name (all Null when none).
+    struct FornecedorEscolhido {
+        QVariant codigo, uf, razaoSocial;
+    };
+    FornecedorEscolhido escolheFornecedorCnpj(const QString& cnpj);
+    void verificaPropriedadeFornecedor();
+    void verificaPropriedadeCliente();
+    void exibePropriedadeRural(bool visivel);
+    void b_propriedadeClick(QObject* Sender);
+    void DBEdit32Exit(QObject* Sender);
+
+    void b_empresaClick(QObject* Sender);
+    void DBEdit5Exit(QObject* Sender);
+    void b_moedaClick(QObject* Sender);
+    void DBEdit31Exit(QObject* Sender);
+    void b_solicitanteClick(QObject* Sender);
+    void DBEdit11Exit(QObject* Sender);
+    void b_transportadoraClick(QObject* Sender);
+    void DBEdit13Exit(QObject* Sender);
+    void b_modalidadeClick(QObject* Sender);
+    void DBEdit17Exit(QObject* Sender);
+    void btnCidadeOrigemClick(QObject* Sender);
+    void btnCidadeDestinoClick(QObject* Sender);
+    void DBEdit19Exit(QObject* Sender);
+    void DBEdit22Exit(QObject* Sender);
+    void SbtContaCorrenteClick(QObject* Sender);
+    void DBContaCorrenteExit(QObject* Sender);
+    void b_comissaoentidadeClick(QObject* Sender);
+    void DBE_ComissaoEntidadeExit(QObject* Sender);
+    void DBDateEdit1Enter(QObject* Sender);
+    void DBDateEdit1Exit(QObject* Sender);
+    void dbDataEmissaoEnter(QObject* Sender);
+    void sugereTransportadora();
+
+    void B_ModeloDocumentoClick(QObject* Sender);
+    void DBEdtModeloDocumentoExit(QObject* Sender);
+    void DBEdit_ChaveAcessoNFeExit(QObject* Sender);
+    void DBEdit3Exit(QObject* Sender);
+    bool consultaChaveSefazAtiva();
+
+    void B_Adiciona_NotaClick(QObject* Sender);     // b_add_frete
+    void B_Exclui_NotaClick(QObject* Sender);       // b_exclui_frete
+    void Q_Frete_NotaBeforePost(db::Query& q);
+
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;
 
@@ -550,6 +627,13 @@ private:
     void aplicaNumeros();
     void aplicaTitulosReceber();
     void abreCartaFrete();
+    // header: the transport tab's controls, the handlers, the freight rows and the binding
+    void montaCabecalho();
+    void ligaDataSourceCabecalho(db::DataSource* ds);
+    void travaPainelTransporte(bool trava);
+    void montaFreteNota();
+    // Whether the invoice row is in edit or insert state.
+    bool notaEditando() const;
     void fechaDatasets();
     QVariant valorNota(const QString& campo) const;
 

@@ -6,17 +6,7 @@ namespace kavro::inbound {
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::Edit1Exit(QObject* /*Sender*/) {}
-void TF_Nota_Entrada_Detalhe_Novo::alternaCamposPessoa() {}
-void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeRural() {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {}
-void TF_Nota_Entrada_Detalhe_Novo::configuraConsultaSefaz() {}
-void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia() {}
-void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso() {}
-void TF_Nota_Entrada_Detalhe_Novo::exibePlaca(bool /*visivel*/) {}
-QString TF_Nota_Entrada_Detalhe_Novo::ressarcimentoAutomatico()
-{
-    return QStringLiteral("N");
-}
 void TF_Nota_Entrada_Detalhe_Novo::controlaBotoesTitulosPagar() {}
 void TF_Nota_Entrada_Detalhe_Novo::edtParcelaExit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/) {}
@@ -33,7 +23,6 @@ bool TF_Nota_Entrada_Detalhe_Novo::regraFinanceiraBloqueada()
     return false;
 }
 void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject* /*Sender*/) {}
-void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte() {}
 void TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefaz() {}
 void TF_Nota_Entrada_Detalhe_Novo::b_gera_tributacaoClick(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::atualizaGradesTributacao() {}
