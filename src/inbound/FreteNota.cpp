@@ -2,6 +2,7 @@
 
 #include "inbound/ModeloDocumentoNota.h"
 #include "platform/db/Query.h"
+#include "platform/db/Sequences.h"
 
 namespace kavro::inbound {
 
@@ -21,10 +22,7 @@ QStringList sqlFreteNota()
 
 double proximaChaveFreteNota()
 {
-    db::Query q(QStringLiteral("Data_Base"));
-    q.sql() << QStringLiteral("SELECT /*PRG #1754*/ KAVRO_MAT.SQ_FRETE_NOTA_ENTRADA.NEXTVAL SEQUENCIAL FROM DUAL ");
-    q.open();
-    return q.fieldByName(QStringLiteral("SEQUENCIAL")).asFloat();
+    return db::nextSequenceValue(db::Database::named(QStringLiteral("Data_Base")), QStringLiteral("KAVRO_MAT.SQ_FRETE_NOTA_ENTRADA"));
 }
 
 NotaCarregada leNotaCarregada(const QVariant& sequencialNotaEntrada)
