@@ -64,7 +64,7 @@ const char* const kFechamentoEntidadeLookup =
 QString sqlPesquisaEmpresa()
 {
     // the companies the session user may use
-    return QStringLiteral("select /*PRG #1754*/ codigo_empresa \"Código Empresa\", razao_social \"Razão Social\" from kavro_fis.empresa "
+    return QStringLiteral("select /*PRG #1754*/ codigo_empresa \"Código Empresa\", razao_social \"Razão Social\" from kavro_fis.empresa empresa "
                           " where empresa.codigo_empresa in (select ep.codigo_empresa from kavro.empresas_permitidas ep) ");
 }
 

@@ -11,6 +11,8 @@
 #include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/db/Field.h"
 
+#include <QToolButton>
+
 #include <functional>
 
 namespace kavro::test {
