@@ -5,8 +5,11 @@
 #include "CabecalhoNotaTestSupport.h"
 
 #include "framework/dbcontrols/DBEdit.h"
+#include "inbound/LookupsCabecalhoNota.h"
 #include "platform/core/Exceptions.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
@@ -387,6 +390,94 @@ TEST_P(ContraparteNota, TheDatesLockWithOccurrenceReportsOnAnInvoiceThePlantPrin
             EXPECT_EQ(e.dbDataEmissao->isReadOnly(), c.trava) << c.solicita << c.imprime;
             EXPECT_EQ(mensagens().size(), c.trava ? 2 : 0) << c.solicita << c.imprime;
         }
+        e.close();
+    });
+}
+
+TEST_P(ContraparteNota, AnEntityClosingOfTheKindAndOfTheSupplierIsAcceptedOtherwiseTheWarningOfItsKind)
+{
+    {
+        db::Query q(db());
+        q.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET INI_FECHAMENTO_COMISSAO_COMPRA = :INICIO";
+        q.paramByName("INICIO").setAsDateTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
+        q.execSql();
+    }
+    exec("INSERT INTO KAVRO_FIN.ESPECIE_COMISSAO (ID_ESPECIE_COMISSAO, DESCRICAO, GERAR_TITULO) VALUES (9226, 'COMPRA', 0)");
+    const struct {
+        int id, entidade;
+        const char* tipo;
+    } fechamentos[] = {{9226, 1001, "CG"}, {9227, 9200, "CG"}, {9228, 1001, "FG"}};
+    for (const auto& f : fechamentos) {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_VEN.CONTA_CORRENTE_ENTIDADE (ID_CONTA_CORRENTE_ENTIDADE, ID_ENTIDADE, ID_ESPECIE_COMISSAO, TIPO,"
+                << " VALOR, DATA_CRIACAO, ORIGEM) VALUES (:ID, :ENTIDADE, 9226, :TIPO, 10, :CRIACAO, 'E')";
+        q.paramByName("ID").setAsFloat(f.id);
+        q.paramByName("ENTIDADE").setAsFloat(f.entidade);
+        q.paramByName("TIPO").setAsString(f.tipo);
+        q.paramByName("CRIACAO").setAsDateTime(QDateTime(QDate(2026, 3, 5), QTime(9, 0)));
+        q.execSql();
+    }
+    const int chave = insereNota({.numero = 9222});   // supplier 101, entity 1001
+    altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        const QString outroFornecedor =
+            QString::fromUtf8("Fornecedor informado na nota diferente da entidade informada no fechamento da comissão!");
+        const struct {
+            bool comissao, frete;
+            int id;
+            QString aviso;
+        } casos[] = {
+            {true, false, 9226, {}},
+            {true, false, 9227, outroFornecedor},
+            {true, false, 9228, avisoFechamentoEntidadeNaoLocalizado(false)},
+            {false, true, 9228, {}},
+            {false, true, 9226, avisoFechamentoEntidadeNaoLocalizado(true)},
+        };
+        for (const auto& c : casos) {
+            dialogs->clear();
+            e.valida_comissao_compra = c.comissao;
+            e.valida_fechamento_frete_compra = c.frete;
+            campo(e, "ID_CONTA_CORRENTE_ENTIDADE").setValue(c.id);
+            e.DBE_ComissaoEntidadeExit(e.DBE_ComissaoEntidade);
+            EXPECT_EQ(campo(e, "ID_CONTA_CORRENTE_ENTIDADE").isNull(), !c.aviso.isEmpty()) << c.id;
+            EXPECT_EQ(mensagens(), c.aviso.isEmpty() ? QStringList{} : QStringList{c.aviso}) << c.id;
+        }
+        QStringList oferecidos;
+        e.valida_comissao_compra = true;
+        e.valida_fechamento_frete_compra = false;
+        responde5("Código Fechamento Comissão", QVariant(), &oferecidos);
+        e.b_comissaoentidadeClick(e.b_comissaoentidade);
+        EXPECT_EQ(oferecidos, QStringList{"9226"});
+        e.close();
+    });
+}
+
+TEST_P(ContraparteNota, F3SearchesWhileTheButtonIsEnabledAndTheClosingsSearchAlways)
+{
+    const int chave = insereNota({.numero = 9223, .fornecedor = 0});
+    altera(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        const auto f3 = [](QWidget* w) {
+            QKeyEvent tecla(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+            QCoreApplication::sendEvent(w, &tecla);
+        };
+        const auto pesquisas = [&] {
+            int n = 0;
+            for (const auto& r : dialogs->dialogsRun())
+                n += r.className.startsWith("kavro::framework::TF_PesquisaGlobal");
+            return n;
+        };
+        e.b_empresa->setEnabled(true);
+        responde1("Código Empresa", QVariant());
+        f3(e.DBEdit5);
+        EXPECT_EQ(pesquisas(), 1);
+        e.b_empresa->setEnabled(false);
+        f3(e.DBEdit5);
+        EXPECT_EQ(pesquisas(), 1);
+
+        // without a supplier the closing's search asks for one, even with its button disabled
+        e.SbtContaCorrente->setEnabled(false);
+        dialogs->clear();
+        f3(e.DBContaCorrente);
+        EXPECT_EQ(mensagens(), QStringList{"Informe o Fornecedor!"});
         e.close();
     });
 }
