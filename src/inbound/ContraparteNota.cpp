@@ -1,15 +1,11 @@
 #include "inbound/ContraparteNota.h"
+#include "inbound/NumeroCampo.h"
 
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {
 
 namespace {
-
-double numeroContraparte(const QVariant& v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty() ? 0.0 : db::convert::toFloat(v);
-}
 
 std::vector<ContraparteEncontrada> buscaContrapartes(db::Query& q, const char* parametroCodigo, const char* parametroCnpj,
                                                      const BuscaContraparte& busca)
@@ -22,7 +18,7 @@ std::vector<ContraparteEncontrada> buscaContrapartes(db::Query& q, const char* p
         codigo.setValue(0.0);
         cnpj.setValue(busca.cnpj);
     } else {
-        codigo.setValue(numeroContraparte(busca.codigo));
+        codigo.setValue(numeroOuZero(busca.codigo));
         // an empty text is Null: a code never matches a counterpart without a CNPJ
         cnpj.setValue(QString());
     }
@@ -42,7 +38,7 @@ bool buscaFornecedorNecessaria(const QString& codigoAoEntrar, const QVariant& co
     const QString atual = codigoAtual.isNull() ? QString() : db::convert::toString(codigoAtual);
     if (cnpjRedigitado)
         return true;
-    return !(codigoAoEntrar == atual && numeroContraparte(codigoAtual) != 0);
+    return !(codigoAoEntrar == atual && numeroOuZero(codigoAtual) != 0);
 }
 
 std::vector<ContraparteEncontrada> buscaFornecedores(const BuscaContraparte& busca)
@@ -75,7 +71,7 @@ ContraparteEncontrada leFornecedor(const QVariant& codigo)
 {
     db::Query q(QStringLiteral("Data_Base"));
     q.sql() << QStringLiteral("SELECT /*PRG #1754*/ razao_social, uf FROM KAVRO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :CODIGO");
-    q.paramByName(QStringLiteral("CODIGO")).setAsFloat(numeroContraparte(codigo));
+    q.paramByName(QStringLiteral("CODIGO")).setAsFloat(numeroOuZero(codigo));
     q.open();
     if (q.isEmpty())
         return {codigo, {}, {}, {}, {}};
@@ -103,7 +99,7 @@ EntidadeFornecedor leEntidadeFornecedor(const QVariant& codigoFornecedor)
             << QStringLiteral("  LEFT JOIN KAVRO_FIS.PAIS P ON P.ID_PAIS = E.ID_PAIS")
             << QStringLiteral(" WHERE F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR")
             << QStringLiteral(" GROUP BY P.CODIGO_PAIS, E.TIPO_ENTIDADE");
-    q.paramByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(numeroContraparte(codigoFornecedor));
+    q.paramByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(numeroOuZero(codigoFornecedor));
     q.open();
     if (q.isEmpty())
         return {};
@@ -117,7 +113,7 @@ bool clienteTemPropriedadeRural(const QVariant& codigoCliente)
             << QStringLiteral("  FROM kavro_ven.v_propriedade_rural p, kavro_fin.cliente c")
             << QStringLiteral(" WHERE p.id_entidade = c.id_entidade")
             << QStringLiteral("   AND c.codigo_cliente = :codigo_cliente");
-    q.paramByName(QStringLiteral("codigo_cliente")).setAsFloat(numeroContraparte(codigoCliente));
+    q.paramByName(QStringLiteral("codigo_cliente")).setAsFloat(numeroOuZero(codigoCliente));
     q.open();
     return !q.isEmpty();
 }
@@ -130,7 +126,7 @@ PropriedadeRural lePropriedadeRural(const QVariant& idPropriedade)
             << QStringLiteral("  LEFT JOIN kavro_fin.cep cep ON cep.cep = p.cep")
             << QStringLiteral("  LEFT JOIN kavro_fin.cidade c ON c.id_cidade = cep.codigo_cidade")
             << QStringLiteral(" WHERE p.id_propriedade_rural = :id_propriedade_rural");
-    q.paramByName(QStringLiteral("id_propriedade_rural")).setAsFloat(numeroContraparte(idPropriedade));
+    q.paramByName(QStringLiteral("id_propriedade_rural")).setAsFloat(numeroOuZero(idPropriedade));
     q.open();
     if (q.isEmpty())
         return {};

@@ -1,4 +1,5 @@
 #include "inbound/LookupsCabecalhoNota.h"
+#include "inbound/NumeroCampo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/db/Query.h"
@@ -8,11 +9,6 @@
 namespace kavro::inbound {
 
 namespace {
-
-double numeroLookup(const QVariant& v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty() ? 0.0 : db::convert::toFloat(v);
-}
 
 void ligaNumeroLookup(db::Query& q, const char* nome, const QVariant& v)
 {
@@ -149,7 +145,7 @@ ModalidadeTransporteNota leModalidadeTransporte(const QVariant& codigo)
 QVariant codigoModalidadeTransporte(const QVariant& id)
 {
     return core::buscaCampo("KAVRO_MAT.MODALIDADE_TRANSPORTE", "CODIGO_MODALIDADE_TRANSPORTE", "ID_MODALIDADE_TRANSPORTE", "",
-                            QVariant(numeroLookup(id)));
+                            QVariant(numeroOuZero(id)));
 }
 
 PropostaTransportadora propoeTransportadora(const EntradaPropostaTransportadora& e)
@@ -157,8 +153,8 @@ PropostaTransportadora propoeTransportadora(const EntradaPropostaTransportadora&
     using A = PropostaTransportadora::Acao;
     if (e.modelo.trimmed() != QLatin1String("57") || !e.abaTransporteVisivel || !e.contraparteMudou)
         return {};
-    const double numero = numeroLookup(e.codigoContraparte);
-    const bool temTransportadora = numeroLookup(e.transportadoraAtual) != 0;
+    const double numero = numeroOuZero(e.codigoContraparte);
+    const bool temTransportadora = numeroOuZero(e.transportadoraAtual) != 0;
     if (numero <= 0) {
         if (e.notaNova && temTransportadora)
             return {A::Limpa, {}, false};
@@ -179,7 +175,7 @@ PropostaTransportadora propoeTransportadora(const EntradaPropostaTransportadora&
     if (q.isEmpty())
         return {A::Limpa, {}, true};
     const QVariant encontrada = q.field(0).value();
-    const bool diferente = !temTransportadora || numeroLookup(encontrada) != numeroLookup(e.transportadoraAtual);
+    const bool diferente = !temTransportadora || numeroOuZero(encontrada) != numeroOuZero(e.transportadoraAtual);
     if (!diferente)
         return {A::Nada, encontrada, true};
     if (!e.notaNova && temTransportadora)
@@ -257,7 +253,7 @@ std::optional<bool> dataBloqueadaPorBoletim(int solicitarBoletim, bool temBoleti
 {
     if (solicitarBoletim != 1)
         return std::nullopt;
-    return temBoletins && numeroLookup(imprimeNota) == 1;
+    return temBoletins && numeroOuZero(imprimeNota) == 1;
 }
 
 QString avisoDataComBoletim(bool dataEntrada)

@@ -1,18 +1,10 @@
 #include "inbound/ModeloDocumentoNota.h"
+#include "inbound/NumeroCampo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {
-
-namespace {
-
-double numeroModeloNota(const QVariant& v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty() ? 0.0 : db::convert::toFloat(v);
-}
-
-} // namespace
 
 bool modeloTransporte(const QString& codigo)
 {
@@ -48,7 +40,7 @@ TrocaModeloTransporte trocaModeloTransporte(const QString& novo, const QString& 
 bool chaveAcessoEditavel(const QVariant& idModelo, const QVariant& imprimeNota)
 {
     const QVariant eletronico = core::buscaCampo("KAVRO_FIS.MODELO_DOCUMENTO_EFD", "ELETRONICO", "ID_MODELO_DOCUMENTO_EFD", "", idModelo);
-    return numeroModeloNota(imprimeNota) == 0 && numeroModeloNota(eletronico) == 1;
+    return numeroOuZero(imprimeNota) == 0 && numeroOuZero(eletronico) == 1;
 }
 
 bool consultaChaveSefazAtiva(const QString& modelo, const QVariant& empresa)
@@ -59,14 +51,14 @@ bool consultaChaveSefazAtiva(const QString& modelo, const QVariant& empresa)
     q.sql() << QStringLiteral("select nvl(consulta_chave_acesso_sefaz,0)consulta_chave_acesso_sefaz ")
             << QStringLiteral("  from kavro_mat.nota_entrada_parametros")
             << QStringLiteral(" where codigo_empresa = :codigo_empresa");
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(numeroModeloNota(empresa));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(numeroOuZero(empresa));
     q.open();
     return !q.isEmpty() && q.field(0).asFloat() > 0;
 }
 
 bool painelConsultaSefazVisivel(bool consultaAtiva, bool chaveHabilitada, int auxT, const QVariant& importada)
 {
-    return consultaAtiva && chaveHabilitada && auxT == 0 && numeroModeloNota(importada) == 0;
+    return consultaAtiva && chaveHabilitada && auxT == 0 && numeroOuZero(importada) == 0;
 }
 
 PadroesEnergiaNota padroesEnergia(const QVariant& empresa)
@@ -75,7 +67,7 @@ PadroesEnergiaNota padroesEnergia(const QVariant& empresa)
     q.sql() << QStringLiteral("SELECT /*PRG #1754*/ CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO")
             << QStringLiteral("  FROM KAVRO_MAT.PARAMETRO_MATERIAIS")
             << QStringLiteral(" WHERE CODIGO_EMPRESA =:codigo_empresa");
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(numeroModeloNota(empresa));
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(numeroOuZero(empresa));
     q.open();
     if (q.isEmpty())
         return {};
@@ -84,7 +76,7 @@ PadroesEnergiaNota padroesEnergia(const QVariant& empresa)
 
 QVariant valorEnergia(const QVariant& atual, const QVariant& padrao)
 {
-    if (numeroModeloNota(atual) == 0 && numeroModeloNota(padrao) > 0)
+    if (numeroOuZero(atual) == 0 && numeroOuZero(padrao) > 0)
         return padrao;
     return atual;
 }

@@ -21,6 +21,7 @@
 #include "inbound/LookupsCabecalhoNota.h"
 #include "inbound/ModeloDocumentoNota.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/NumeroCampo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
@@ -94,11 +95,6 @@ private:
     std::function<void()> entra_, sai_;
 };
 
-double numeroCabecalho(const QVariant& v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty() ? 0.0 : db::convert::toFloat(v);
-}
-
 QString textoCabecalho(const QVariant& v)
 {
     return v.isNull() ? QString() : db::convert::toString(v);
@@ -148,6 +144,49 @@ QVariant pesquisaGlobal5Cabecalho(const QString& sql, int coluna, int campoPadra
     if (vincula)
         return framework::F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, framework::pgWordSearch, QString(), vincula);
     return framework::F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, framework::pgWordSearch);
+}
+
+// A value chosen in a search goes to the field (a cancel changes nothing); true when one was chosen.
+bool gravaEscolhaCabecalho(db::Query& nota, const char* campo, const QVariant& escolhido)
+{
+    if (escolhido.isNull())
+        return false;
+    if (!nota.editing())
+        nota.edit();
+    nota.fieldByName(QString::fromLatin1(campo)).setValue(escolhido);
+    return true;
+}
+
+// A refusal of an exit: the message, the focus back on the edit, the silent abort.
+[[noreturn]] void recusaCabecalho(QWidget* foco, bool erro, const QString& texto)
+{
+    if (erro)
+        ui::dialogs().error(texto);
+    else
+        ui::dialogs().warning(texto);
+    if (foco)
+        foco->setFocus();
+    throw Abort();
+}
+
+// A closing the exit does not accept: the warning, the closing cleared, the focus kept.
+void descartaFechamentoCabecalho(db::Query& nota, const char* campo, QWidget* foco, const QString& aviso)
+{
+    if (aviso.isEmpty())
+        return;
+    ui::dialogs().warning(aviso);
+    nota.fieldByName(QString::fromLatin1(campo)).setValue(QVariant());
+    foco->setFocus();
+}
+
+// The lock of a date edit by the occurrence reports (nothing changes without the category's flag).
+void travaDataCabecalho(QLineEdit* data, bool dataEntrada, const std::optional<bool>& trava)
+{
+    if (!trava)
+        return;
+    if (*trava)
+        ui::dialogs().warning(avisoDataComBoletim(dataEntrada));
+    data->setReadOnly(*trava);
 }
 
 bool vazioCabecalho(const QVariant& v)
@@ -378,7 +417,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick(QObject* /*Sender*/)
     const bool cliente = DBEdit1->dataField().toUpper() == QLatin1String("CODIGO_CLIENTE");
     const QVariant escolhido = pesquisaGlobal5Cabecalho(sqlPesquisaContraparte(cliente), 2, 1, 1);
     if (!escolhido.isNull()) {
-        codigo_fornecedor_pesquisa_lupa = numeroCabecalho(escolhido);
+        codigo_fornecedor_pesquisa_lupa = numeroOuZero(escolhido);
         db::Query& nota = *MainTable;
         if (!nota.editing())
             nota.edit();
@@ -441,8 +480,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit(QObject* Sender)
             if (p.encontrada)
                 nota.fieldByName(QStringLiteral("UF_CLIENTE_FORNECEDOR")).setValue(p.uf);
         }
-        const double cliente = numeroCabecalho(valorNota(QStringLiteral("CODIGO_CLIENTE")));
-        const double fornecedor = numeroCabecalho(valorNota(QStringLiteral("CODIGO_FORNECEDOR")));
+        const double cliente = numeroOuZero(valorNota(QStringLiteral("CODIGO_CLIENTE")));
+        const double fornecedor = numeroOuZero(valorNota(QStringLiteral("CODIGO_FORNECEDOR")));
         if (cliente != v_codigo_cliente_old || fornecedor != v_codigo_fornecedor_old)
             sugereTransportadora();
         v_codigo_cliente_old = cliente;
@@ -511,7 +550,7 @@ void TF_Nota_Entrada_Detalhe_Novo::carregaFornecedor()
     };
     if (linhas.size() == 1) {
         const ContraparteEncontrada& f = linhas.front();
-        if (core::entidadeAtiva(numeroCabecalho(f.idEntidade)) == 0) {
+        if (core::entidadeAtiva(numeroOuZero(f.idEntidade)) == 0) {
             ui::dialogs().error(
                 QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
             throw Abort();
@@ -526,7 +565,7 @@ void TF_Nota_Entrada_Detalhe_Novo::carregaFornecedor()
     }
     const EntidadeFornecedor entidade = leEntidadeFornecedor(valorNota(QStringLiteral("CODIGO_FORNECEDOR")));
     exibePropriedadeRural(entidade.encontrado && !entidade.propriedadeRural.isNull());
-    DBEditPlaca->setInputMask(entidade.encontrado && numeroCabecalho(entidade.codigoPais) == 55 ? QStringLiteral("LLL 0A00") : QString());
+    DBEditPlaca->setInputMask(entidade.encontrado && numeroOuZero(entidade.codigoPais) == 55 ? QStringLiteral("LLL 0A00") : QString());
     if (db::Field* numero = nota.findField(QStringLiteral("NOTA_ENTRADA"))) {
         QString mascara;
         TF_Nota_Entrada_Novo* browse = formNotaEntrada();
@@ -570,7 +609,7 @@ void TF_Nota_Entrada_Detalhe_Novo::carregaCliente()
                "CGC_CLIENTE"});
     } else {
         const ContraparteEncontrada& c = linhas.front();
-        if (core::entidadeAtiva(numeroCabecalho(c.idEntidade)) == 0) {
+        if (core::entidadeAtiva(numeroOuZero(c.idEntidade)) == 0) {
             limpa({"CODIGO_CLIENTE", "RAZAO_SOCIAL_CLIENTE", "CGC_CLIENTE"});
             ui::dialogs().error(
                 QStringLiteral("Atenção! Esse Cliente encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
@@ -663,7 +702,7 @@ void TF_Nota_Entrada_Detalhe_Novo::b_propriedadeClick(QObject* /*Sender*/)
     const bool cliente = DBEdit1->dataField().toUpper() == QLatin1String("CODIGO_CLIENTE");
     const QVariant dono = valorNota(cliente ? QStringLiteral("CODIGO_CLIENTE") : QStringLiteral("CODIGO_FORNECEDOR"));
     const QVariant escolhida = pesquisaGlobal5Cabecalho(sqlPesquisaPropriedades(cliente), 1, 4, 1, [&](db::Query& q) {
-        q.paramByName(QStringLiteral("CODIGO")).setAsFloat(numeroCabecalho(dono));
+        q.paramByName(QStringLiteral("CODIGO")).setAsFloat(numeroOuZero(dono));
     });
     if (escolhida.isNull())
         return;
@@ -695,13 +734,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit32Exit(QObject* /*Sender*/)
 void TF_Nota_Entrada_Detalhe_Novo::b_empresaClick(QObject* /*Sender*/)
 {
     DBEdit5->setFocus();
-    const QVariant escolhida = pesquisaGlobalCabecalho(sqlPesquisaEmpresa(), 1, false);
-    if (escolhida.isNull())
-        return;
-    if (!MainTable->editing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(escolhida);
-    DBEdit5Exit(DBEdit5);
+    if (gravaEscolhaCabecalho(*MainTable, "CODIGO_EMPRESA", pesquisaGlobalCabecalho(sqlPesquisaEmpresa(), 1, false)))
+        DBEdit5Exit(DBEdit5);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit(QObject* /*Sender*/)
@@ -731,13 +765,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit5Exit(QObject* /*Sender*/)
 void TF_Nota_Entrada_Detalhe_Novo::b_moedaClick(QObject* /*Sender*/)
 {
     DBEdit31->setFocus();
-    const QVariant escolhido = pesquisaGlobalCabecalho(sqlPesquisaIndice(), 2, false);
-    if (escolhido.isNull())
-        return;
-    if (!MainTable->editing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_INDICE")).setValue(escolhido);
-    DBEdit31Exit(DBEdit31);
+    if (gravaEscolhaCabecalho(*MainTable, "CODIGO_INDICE", pesquisaGlobalCabecalho(sqlPesquisaIndice(), 2, false)))
+        DBEdit31Exit(DBEdit31);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit31Exit(QObject* /*Sender*/)
@@ -751,13 +780,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit31Exit(QObject* /*Sender*/)
 void TF_Nota_Entrada_Detalhe_Novo::b_solicitanteClick(QObject* /*Sender*/)
 {
     DBEdit11->setFocus();
-    const QVariant escolhido = pesquisaGlobalCabecalho(sqlPesquisaSolicitante(), 2, true);
-    if (escolhido.isNull())
-        return;
-    if (!MainTable->editing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_FUNCIONARIO")).setValue(escolhido);
-    DBEdit11Exit(DBEdit11);
+    if (gravaEscolhaCabecalho(*MainTable, "CODIGO_FUNCIONARIO", pesquisaGlobalCabecalho(sqlPesquisaSolicitante(), 2, true)))
+        DBEdit11Exit(DBEdit11);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit(QObject* /*Sender*/)
@@ -766,11 +790,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit(QObject* /*Sender*/)
         return;
     const SolicitanteNota s = leSolicitante(valorNota(QStringLiteral("CODIGO_FUNCIONARIO")));
     MainTable->fieldByName(QStringLiteral("NOME")).setValue(s.nome);
-    if (!s.nome.isNull() && core::entidadeAtiva(numeroCabecalho(s.idEntidade)) == 0) {
-        ui::dialogs().error(
-            QStringLiteral("Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
-        DBEdit11->setFocus();
-        throw Abort();
+    if (!s.nome.isNull() && core::entidadeAtiva(numeroOuZero(s.idEntidade)) == 0) {
+        recusaCabecalho(DBEdit11, true, QStringLiteral("Atenção! Esse Solicitante encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
     }
 }
 
@@ -779,13 +800,8 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit11Exit(QObject* /*Sender*/)
 void TF_Nota_Entrada_Detalhe_Novo::b_transportadoraClick(QObject* /*Sender*/)
 {
     DBEdit13->setFocus();
-    const QVariant escolhida = pesquisaGlobalCabecalho(sqlPesquisaTransportadora(), 2, true);
-    if (escolhida.isNull())
-        return;
-    if (!MainTable->editing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("SEQUENCIAL_TRANSPORTADORA")).setValue(escolhida);
-    DBEdit13Exit(DBEdit13);
+    if (gravaEscolhaCabecalho(*MainTable, "SEQUENCIAL_TRANSPORTADORA", pesquisaGlobalCabecalho(sqlPesquisaTransportadora(), 2, true)))
+        DBEdit13Exit(DBEdit13);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(QObject* /*Sender*/)
@@ -794,37 +810,27 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit13Exit(QObject* /*Sender*/)
         return;
     db::Query& nota = *MainTable;
     const QVariant codigo = valorNota(QStringLiteral("SEQUENCIAL_TRANSPORTADORA"));
-    if (numeroCabecalho(codigo) <= 0) {
+    if (numeroOuZero(codigo) <= 0) {
         nota.fieldByName(QStringLiteral("RAZAO_SOCIAL")).setValue(QVariant());
         return;
     }
     const TransportadoraNota t = leTransportadora(codigo);
     if (!t.encontrada) {
-        ui::dialogs().warning(QStringLiteral("Tranportadora não encontrada ou não cadastrada!"));
-        DBEdit13->setFocus();
-        throw Abort();
+        recusaCabecalho(DBEdit13, false, QStringLiteral("Tranportadora não encontrada ou não cadastrada!"));
     }
     nota.fieldByName(QStringLiteral("PLACA_VEICULO")).setValue(t.placa);
     nota.fieldByName(QStringLiteral("UF_PLACA")).setValue(t.ufPlaca);
     nota.fieldByName(QStringLiteral("RAZAO_SOCIAL")).setValue(t.razaoSocial);
-    if (core::entidadeAtiva(numeroCabecalho(t.idEntidade)) == 0) {
-        ui::dialogs().error(
-            QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "));
-        DBEdit13->setFocus();
-        throw Abort();
+    if (core::entidadeAtiva(numeroOuZero(t.idEntidade)) == 0) {
+        recusaCabecalho(DBEdit13, true, QStringLiteral("Atenção! Essa Transportadora encontra-se inativada no Sistema. Verificar o Cadastro de Entidades! "));
     }
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_modalidadeClick(QObject* /*Sender*/)
 {
     DBEdit17->setFocus();
-    const QVariant escolhida = pesquisaGlobalCabecalho(sqlPesquisaModalidadeTransporte(), 1, true);
-    if (escolhida.isNull())
-        return;
-    if (!MainTable->editing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("CODIGO_MODALIDADE_TRANSPORTE")).setValue(escolhida);
-    DBEdit17Exit(DBEdit17);
+    if (gravaEscolhaCabecalho(*MainTable, "CODIGO_MODALIDADE_TRANSPORTE", pesquisaGlobalCabecalho(sqlPesquisaModalidadeTransporte(), 1, true)))
+        DBEdit17Exit(DBEdit17);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(QObject* /*Sender*/)
@@ -841,14 +847,12 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit17Exit(QObject* /*Sender*/)
     }
     const ModalidadeTransporteNota m = leModalidadeTransporte(codigo);
     if (!m.encontrada) {
-        ui::dialogs().warning(QStringLiteral("Modalidade de Transporte não encontrada!"));
-        DBEdit17->setFocus();
-        throw Abort();
+        recusaCabecalho(DBEdit17, false, QStringLiteral("Modalidade de Transporte não encontrada!"));
     }
     nota.fieldByName(QStringLiteral("ID_MODALIDADE_TRANSPORTE")).setValue(m.id);
     nota.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE_TRANSP")).setValue(m.descricao);
     nota.fieldByName(QStringLiteral("UTILIZA_PLACA")).setValue(m.utilizaPlaca);
-    exibePlaca(numeroCabecalho(m.utilizaPlaca) == 1);
+    exibePlaca(numeroOuZero(m.utilizaPlaca) == 1);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::exibePlaca(bool visivel)
@@ -861,25 +865,15 @@ void TF_Nota_Entrada_Detalhe_Novo::exibePlaca(bool visivel)
 void TF_Nota_Entrada_Detalhe_Novo::btnCidadeOrigemClick(QObject* /*Sender*/)
 {
     DBEdit19->setFocus();
-    const QVariant escolhida = pesquisaGlobal5Cabecalho(sqlPesquisaCidade(), 1, 2, 1);
-    if (escolhida.isNull())
-        return;
-    if (!MainTable->editing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("ORIGEM_FRETE")).setValue(escolhida);
-    DBEdit19Exit(DBEdit19);
+    if (gravaEscolhaCabecalho(*MainTable, "ORIGEM_FRETE", pesquisaGlobal5Cabecalho(sqlPesquisaCidade(), 1, 2, 1)))
+        DBEdit19Exit(DBEdit19);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::btnCidadeDestinoClick(QObject* /*Sender*/)
 {
     DBEdit22->setFocus();
-    const QVariant escolhida = pesquisaGlobal5Cabecalho(sqlPesquisaCidade(), 1, 2, 1);
-    if (escolhida.isNull())
-        return;
-    if (!MainTable->editing())
-        MainTable->edit();
-    MainTable->fieldByName(QStringLiteral("DESTINO_FRETE")).setValue(escolhida);
-    DBEdit22Exit(DBEdit22);
+    if (gravaEscolhaCabecalho(*MainTable, "DESTINO_FRETE", pesquisaGlobal5Cabecalho(sqlPesquisaCidade(), 1, 2, 1)))
+        DBEdit22Exit(DBEdit22);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit19Exit(QObject* /*Sender*/)
@@ -904,8 +898,8 @@ void TF_Nota_Entrada_Detalhe_Novo::sugereTransportadora()
     EntradaPropostaTransportadora e;
     e.modelo = textoCabecalho(valorNota(QStringLiteral("CODIGO_MODELO_DOCUMENTO")));
     e.abaTransporteVisivel = abaEstaVisivelCabecalho(PageControl2, tbsTransporte);
-    e.contraparteMudou = numeroCabecalho(valorNota(QStringLiteral("CODIGO_FORNECEDOR"))) != v_codigo_fornecedor_old ||
-                         numeroCabecalho(valorNota(QStringLiteral("CODIGO_CLIENTE"))) != v_codigo_cliente_old;
+    e.contraparteMudou = numeroOuZero(valorNota(QStringLiteral("CODIGO_FORNECEDOR"))) != v_codigo_fornecedor_old ||
+                         numeroOuZero(valorNota(QStringLiteral("CODIGO_CLIENTE"))) != v_codigo_cliente_old;
     e.cliente = !vazioCabecalho(valorNota(QStringLiteral("CODIGO_CLIENTE")));
     e.codigoContraparte = e.cliente ? valorNota(QStringLiteral("CODIGO_CLIENTE")) : valorNota(QStringLiteral("CODIGO_FORNECEDOR"));
     e.notaNova = nota.state() == db::DatasetState::Insert;
@@ -966,13 +960,9 @@ void TF_Nota_Entrada_Detalhe_Novo::DBContaCorrenteExit(QObject* /*Sender*/)
     QString aviso;
     if (!f.encontrado)
         aviso = QStringLiteral("Comissão de Fechamento inválida ou não foi fechada a comissão!");
-    else if (numeroCabecalho(f.codigoFornecedor) != numeroCabecalho(valorNota(QStringLiteral("CODIGO_FORNECEDOR"))))
+    else if (numeroOuZero(f.codigoFornecedor) != numeroOuZero(valorNota(QStringLiteral("CODIGO_FORNECEDOR"))))
         aviso = QStringLiteral("Fornecedor informado na nota diferente do representante informado no fechamento da comissão!");
-    if (aviso.isEmpty())
-        return;
-    ui::dialogs().warning(aviso);
-    MainTable->fieldByName(QStringLiteral("ID_CONTA_CORRENTE_AGENTE")).setValue(QVariant());
-    DBContaCorrente->setFocus();
+    descartaFechamentoCabecalho(*MainTable, "ID_CONTA_CORRENTE_AGENTE", DBContaCorrente, aviso);
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::b_comissaoentidadeClick(QObject* /*Sender*/)
@@ -1009,37 +999,25 @@ void TF_Nota_Entrada_Detalhe_Novo::DBE_ComissaoEntidadeExit(QObject* /*Sender*/)
     QString aviso;
     if (!f.encontrado)
         aviso = avisoFechamentoEntidadeNaoLocalizado(frete);
-    else if (numeroCabecalho(f.codigoFornecedor) != numeroCabecalho(valorNota(QStringLiteral("CODIGO_FORNECEDOR"))))
+    else if (numeroOuZero(f.codigoFornecedor) != numeroOuZero(valorNota(QStringLiteral("CODIGO_FORNECEDOR"))))
         aviso = QStringLiteral("Fornecedor informado na nota diferente da entidade informada no fechamento da comissão!");
-    if (aviso.isEmpty())
-        return;
-    ui::dialogs().warning(aviso);
-    MainTable->fieldByName(QStringLiteral("ID_CONTA_CORRENTE_ENTIDADE")).setValue(QVariant());
-    DBE_ComissaoEntidade->setFocus();
+    descartaFechamentoCabecalho(*MainTable, "ID_CONTA_CORRENTE_ENTIDADE", DBE_ComissaoEntidade, aviso);
 }
 
 // ---- dates ----
 
 void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Enter(QObject* /*Sender*/)
 {
-    const std::optional<bool> trava =
-        dataBloqueadaPorBoletim(FsolicitarBoletimOcorrencia, Q_BO.active() && !Q_BO.isEmpty(), valorNota(QStringLiteral("IMPRIME_NOTA")));
-    if (!trava)
-        return;
-    if (*trava)
-        ui::dialogs().warning(avisoDataComBoletim(true));
-    DBDateEdit1->setReadOnly(*trava);
+    travaDataCabecalho(DBDateEdit1, true,
+                       dataBloqueadaPorBoletim(FsolicitarBoletimOcorrencia, Q_BO.active() && !Q_BO.isEmpty(),
+                                               valorNota(QStringLiteral("IMPRIME_NOTA"))));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::dbDataEmissaoEnter(QObject* /*Sender*/)
 {
-    const std::optional<bool> trava =
-        dataBloqueadaPorBoletim(FsolicitarBoletimOcorrencia, Q_BO.active() && !Q_BO.isEmpty(), valorNota(QStringLiteral("IMPRIME_NOTA")));
-    if (!trava)
-        return;
-    if (*trava)
-        ui::dialogs().warning(avisoDataComBoletim(false));
-    dbDataEmissao->setReadOnly(*trava);
+    travaDataCabecalho(dbDataEmissao, false,
+                       dataBloqueadaPorBoletim(FsolicitarBoletimOcorrencia, Q_BO.active() && !Q_BO.isEmpty(),
+                                               valorNota(QStringLiteral("IMPRIME_NOTA"))));
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::DBDateEdit1Exit(QObject* /*Sender*/)
@@ -1151,7 +1129,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraConsultaSefaz()
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit_ChaveAcessoNFeExit(QObject* /*Sender*/)
 {
     const QString chave = textoCabecalho(valorNota(QStringLiteral("CHAVE_ACESSO_NFE"))).trimmed();
-    if (chave.isEmpty() || numeroCabecalho(valorNota(QStringLiteral("IMPORTADA"))) != 0) {
+    if (chave.isEmpty() || numeroOuZero(valorNota(QStringLiteral("IMPORTADA"))) != 0) {
         ErroChaveAcessoSefaz = QStringLiteral("N");
         return;
     }
@@ -1194,7 +1172,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia()
     if (!energia) {
         if (notaEditando()) {
             for (const char* c : {"CODIGO_TIPO_LIGACAO", "CODIGO_GRUPO_TENSAO"})
-                if (db::Field* f = MainTable->findField(QString::fromLatin1(c)); f && numeroCabecalho(f->value()) != 0)
+                if (db::Field* f = MainTable->findField(QString::fromLatin1(c)); f && numeroOuZero(f->value()) != 0)
                     f->setValue(0);
         }
         abaVisivelCabecalho(PageControl2, tbsEnergia, false);

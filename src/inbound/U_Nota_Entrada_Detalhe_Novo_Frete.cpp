@@ -12,6 +12,7 @@
 #include "inbound/ListaNotasEntrada.h"
 #include "inbound/LookupsCabecalhoNota.h"
 #include "inbound/ModeloDocumentoNota.h"
+#include "inbound/NumeroCampo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/ScopeExit.h"
@@ -28,11 +29,6 @@ namespace {
 QString corFrete(bool janela)
 {
     return janela ? QString() : QStringLiteral("background-color: %1;").arg(corDaTela(QStringLiteral("clMenu")).name());
-}
-
-double numeroNotaFrete(const QVariant& v)
-{
-    return v.isNull() || v.toString().trimmed().isEmpty() ? 0.0 : db::convert::toFloat(v);
 }
 
 bool abaTransporteVisivelFrete(const QTabWidget* paginas, QWidget* aba)
@@ -93,7 +89,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_Adiciona_NotaClick(QObject* /*Sender*/)
         MainTable->edit();
     TF_DetailGrid2::Grava();
     MainTable->edit();
-    const double chave = numeroNotaFrete(valorNota(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")));
+    const double chave = numeroOuZero(valorNota(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")));
     Q_Frete_Nota.close();
     Q_Frete_Nota.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(chave);
     Q_Frete_Nota.open();
@@ -157,7 +153,7 @@ void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte()
     e.modelo = db::convert::toString(valorNota(QStringLiteral("CODIGO_MODELO_DOCUMENTO")));
     e.editando = notaEditando();
     e.situacao = valorNota(QStringLiteral("SITUACAO")).toString();
-    e.mudou = numeroNotaFrete(valorNota(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))) != v_sequencial_categoria_entrada_old ||
+    e.mudou = numeroOuZero(valorNota(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"))) != v_sequencial_categoria_entrada_old ||
               e.modelo != v_codigo_modelo_documento_old;
     // the category is read between the lock and the rest of the rule
     if (e.abaVisivel && e.editando && modeloTransporte(e.modelo)) {

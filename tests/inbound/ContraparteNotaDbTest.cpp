@@ -59,6 +59,13 @@ protected:
         return true;
     }
     static QString texto(TF_Nota_Entrada_Detalhe_Novo& e, const char* nome) { return campo(e, nome).asString(); }
+    void inicioFechamento(const char* coluna, const QDateTime& inicio)
+    {
+        db::Query q(db());
+        q.sql() << QStringLiteral("UPDATE KAVRO.CONFIG_KAVRO SET %1 = :INICIO").arg(QLatin1String(coluna));
+        q.paramByName("INICIO").setAsDateTime(inicio);
+        q.execSql();
+    }
     void renomeiaFornecedor(int codigo, const char* nome)
     {
         exec(QString("UPDATE KAVRO_MAT.FORNECEDOR SET RAZAO_SOCIAL = '%1' WHERE CODIGO_FORNECEDOR = %2").arg(nome).arg(codigo));
@@ -315,12 +322,7 @@ TEST_P(ContraparteNota, TheModalitysPlateSwitchAndItsRefusal)
 
 TEST_P(ContraparteNota, AClosingOfAnotherInvoiceIsNeitherListedNorAcceptedThisInvoicesIs)
 {
-    {
-        db::Query q(db());
-        q.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET INICIO_FECHAMENTO_COMISSAO = :INICIO";
-        q.paramByName("INICIO").setAsDateTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
-        q.execSql();
-    }
+    inicioFechamento("INICIO_FECHAMENTO_COMISSAO", QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
     exec("INSERT INTO KAVRO_FIN.REPRESENTANTE (CODIGO_REPRESENTANTE, NOME_FANTASIA, ID_ENTIDADE) VALUES (9220, 'REPR MS', 1001)");
     const struct {
         int id;
@@ -396,12 +398,7 @@ TEST_P(ContraparteNota, TheDatesLockWithOccurrenceReportsOnAnInvoiceThePlantPrin
 
 TEST_P(ContraparteNota, AnEntityClosingOfTheKindAndOfTheSupplierIsAcceptedOtherwiseTheWarningOfItsKind)
 {
-    {
-        db::Query q(db());
-        q.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET INI_FECHAMENTO_COMISSAO_COMPRA = :INICIO";
-        q.paramByName("INICIO").setAsDateTime(QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
-        q.execSql();
-    }
+    inicioFechamento("INI_FECHAMENTO_COMISSAO_COMPRA", QDateTime(QDate(2026, 3, 2), QTime(10, 0)));
     exec("INSERT INTO KAVRO_FIN.ESPECIE_COMISSAO (ID_ESPECIE_COMISSAO, DESCRICAO, GERAR_TITULO) VALUES (9226, 'COMPRA', 0)");
     const struct {
         int id, entidade;
