@@ -22,6 +22,7 @@
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "dbpackages/PKG_TITULO_RECEBER.h"
 #include "dbpackages/PKG_VENCIMENTOS_NOTA.h"
+#include "dbpackages/PKG_TABELA_RATEIO_ITEM.h"
 #include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/SET_NLS_PARAMETERS.h"
 #include "dbpackages/SO_NUMERO.h"
@@ -87,6 +88,9 @@ void registerInvoicePackages()
     });
     db::registerProcedure("KAVRO_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM",
                           [](const Database& d, ProcedureArgs& a) { PKG_TRIBUTACAO_ENTRADA::GERA_TRIBUTACAO_ITEM(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_NOTA_ENTRADA_CUSTO", [](const Database& d, ProcedureArgs& a) {
+        PKG_TABELA_RATEIO_ITEM::INCLUIR_NOTA_ENTRADA_CUSTO(d, numero(a, 0), numero(a, 1));
+    });
     db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_ENTRADA_CUSTO::GERA_CUSTO_TITULO_PAGAR(d, numero(a, 0), numero(a, 1));
     });

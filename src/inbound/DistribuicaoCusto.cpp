@@ -158,7 +158,7 @@ void verificaInclusaoDistribuicao(const QDate& inicioSistemaCusto, const QDate& 
     }
 }
 
-void verificaAlteracaoDistribuicao(db::Query& distribuicao, db::Query& titulos, double sequencialNota)
+void verificaOrigemDistribuicao(db::Query& distribuicao, double sequencialNota)
 {
     db::Query valida;
     valida.setObjectName(QStringLiteral("Q_validaAlteracaoDistribuicao"));
@@ -172,10 +172,20 @@ void verificaAlteracaoDistribuicao(db::Query& distribuicao, db::Query& titulos, 
     if (distribuicao.fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A"))
         recusaCusto(QStringLiteral("Não é permitido alterar esta Distribuição Financeira pois ela é proveniente da distribuição do item.\r"
                                    "Caso deseje alterá-lo, verifique as configurações de Conta Contábil e Objeto de Custo do Material!"));
+}
+
+void verificaPermissaoAlteracaoDistribuicao(db::Query& titulos)
+{
     if (db::convert::toFloat(permissaoFuncionario("PERMITE_EXCLUIR_DISTRIB_FIN")) == 0)
         recusaCusto(QStringLiteral("Usuário não possui permissão para alterar a Distribuição Financeira !"));
     if (titulosBloqueiamCusto(titulos))
         recusaCusto(QStringLiteral("Usuário não possui permissão para alterar a Distribuição Financeira de Títulos Aprovados ou Vistados !"));
+}
+
+void verificaAlteracaoDistribuicao(db::Query& distribuicao, db::Query& titulos, double sequencialNota)
+{
+    verificaOrigemDistribuicao(distribuicao, sequencialNota);
+    verificaPermissaoAlteracaoDistribuicao(titulos);
 }
 
 void verificaExclusaoDistribuicao(db::Query& distribuicao, db::Query& titulos)

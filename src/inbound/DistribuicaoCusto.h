@@ -45,6 +45,10 @@ void verificaInclusaoDistribuicao(const QDate& inicioSistemaCusto, const QDate& 
 // origin "A", the user's right, and the approved or vouched titles of the invoice (every title, origin
 // "P" never blocks) under payment approval.
 void verificaAlteracaoDistribuicao(db::Query& distribuicao, db::Query& titulos, double sequencialNota);
+// The same in two steps, as the editor runs them around its button's state: the row's origin (the
+// items' distribution), then the user's rights.
+void verificaOrigemDistribuicao(db::Query& distribuicao, double sequencialNota);
+void verificaPermissaoAlteracaoDistribuicao(db::Query& titulos);
 // Q_DistribuicaoCustoAfterScroll on an invoice that is not closed: b_ExcluiCusto and the menu's
 // "Exclui" only for a row that does not come from the items.
 bool excluiHabilitadoCusto(const QString& origem);

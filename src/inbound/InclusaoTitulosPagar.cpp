@@ -9,6 +9,7 @@
 #include "inbound/FormularioTituloPagar.h"
 #include "inbound/ISubDialogs.h"
 #include "inbound/ParcelasFrete.h"
+#include "inbound/RateioCustoItens.h"
 #include "inbound/TitulosPagarSql.h"
 #include "payables/ITitulosPagar.h"
 #include "platform/core/Exceptions.h"
@@ -197,8 +198,7 @@ void InclusaoTitulosPagar::executa()
     EstadoTitulosPagar& estado = editor_.estado();
     const QStringList divergentes = editor_.itensDivergenciaRateio();
     if (!divergentes.isEmpty()) {
-        ui::dialogs().information(QStringLiteral("Existem os itens (") + divergentes.join(QStringLiteral(",")) +
-                                  QStringLiteral(") com divergência de rateio de custo. Necessário ajustar antes de adicionar os títulos a pagar!"));
+        ui::dialogs().information(mensagemDivergenciaRateio(divergentes));
         throw Abort();
     }
     if (!editor_.adicionaHabilitado())

@@ -3,6 +3,7 @@
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_Icms.h"
 #include "inbound/CamposLinha.h"
+#include "inbound/TributacaoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
@@ -79,15 +80,7 @@ IEditorRecalculoItens::~IEditorRecalculoItens() = default;
 
 void IEditorRecalculoItens::b_gera_tributacaoClick(double sequencialNotaEntrada) { regeraTributacaoAutomatica(sequencialNotaEntrada); }
 
-void regeraTributacaoAutomatica(double sequencialNotaEntrada)
-{
-    rcExecuta({QStringLiteral("delete /*PRG# 4488*/ kavro_mat.tributacao_entrada where SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-               QStringLiteral("  and nvl(origem,'A') = 'A' ")},
-              {{"SEQUENCIAL_NOTA_ENTRADA", sequencialNotaEntrada}});
-    rcExecuta({QStringLiteral("BEGIN"), QStringLiteral(" kavro_mat.pkg_tributacao_entrada.gera_tributacao_item(:sequencial_nota);"),
-               QStringLiteral("  COMMIT; "), QStringLiteral("END;")},
-              {{"sequencial_nota", sequencialNotaEntrada}});
-}
+void regeraTributacaoAutomatica(double sequencialNotaEntrada) { regeraTributacaoNota(rcBase(), sequencialNotaEntrada); }
 
 void RecalculoItensNota::RecalculaImpostoItens()
 {

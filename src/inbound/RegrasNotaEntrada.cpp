@@ -1,5 +1,7 @@
 #include "inbound/RegrasNotaEntrada.h"
 
+#include "inbound/CategoriaEntrada.h"
+
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Verificacoes.h"
@@ -170,6 +172,7 @@ void RegrasNotaEntrada::antesDeGravar()
     bloqueiaNumeracaoDevolucao();
     verificaNfeCancelada();
     numeraNotaPropria();
+    renumeraDevolucaoDaEmpresa();
     verificaOrdensCompraAnimais();
 
     if (n.fieldByName("VALOR_TOTAL").asFloat() < 0)
@@ -505,10 +508,43 @@ void RegrasNotaEntrada::verificaComplementoDevolucao()
                           + QLatin1Char('-') + texto(n, "SERIE_COMPLEMENTO") + QStringLiteral(") não existe."));
 }
 
+bool RegrasNotaEntrada::devolucaoNumeradaPelaEmpresa()
+{
+    db::Query& n = nota_;
+    if (!inserindo())
+        return false;
+    db::Query c(n.database());
+    c.sql() << "SELECT C.DEVOLUCAO, C.IMPRIME_NOTA_DEVOLUCAO, P.CONTROLA_NUMERACAO_NOTA"
+            << "  FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C, KAVRO_VEN.PARAMETROS P"
+            << " WHERE C.SEQUENCIAL_CATEGORIA_ENTRADA = :categoria AND P.CODIGO_EMPRESA = :empresa";
+    c.paramByName("categoria").setAsFloat(n.fieldByName("SEQUENCIAL_CATEGORIA_ENTRADA").asFloat());
+    c.paramByName("empresa").setAsFloat(n.fieldByName("CODIGO_EMPRESA").asFloat());
+    c.open();
+    return !c.isEmpty() && c.fieldByName("DEVOLUCAO").asInteger() == 1 && c.fieldByName("IMPRIME_NOTA_DEVOLUCAO").asInteger() == 1
+           && c.fieldByName("CONTROLA_NUMERACAO_NOTA").asInteger() == 1;
+}
+
+void RegrasNotaEntrada::renumeraDevolucaoDaEmpresa()
+{
+    // The number the editor proposed was read without a lock: taken again here, under the lock, and
+    // moved to the next free one when another invoice has it by now.
+    db::Query& n = nota_;
+    if (!devolucaoNumeradaPelaEmpresa())
+        return;
+    const double empresa = n.fieldByName("CODIGO_EMPRESA").asFloat();
+    const QString especie = texto(n, "ESPECIE");
+    const QString serie = texto(n, "SERIE");
+    const double chave = n.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat();
+    if (n.fieldByName("NOTA_ENTRADA").isNull()
+        || numeroDevolucaoUsado(n.database(), empresa, especie, serie, n.fieldByName("NOTA_ENTRADA").asFloat(), chave))
+        n.fieldByName("NOTA_ENTRADA").setAsFloat(proximoNumeroDevolucao(n.database(), empresa, especie, serie, chave));
+}
+
 void RegrasNotaEntrada::bloqueiaNumeracaoDevolucao()
 {
-    if (contexto_.utilizaNfe != 1 || contexto_.tipoAmbiente != 1 || texto(nota_, "ORIGEM") != QStringLiteral("D")
-        || !inserindo())
+    const bool notaPropria = contexto_.utilizaNfe == 1 && contexto_.tipoAmbiente == 1
+                             && texto(nota_, "ORIGEM") == QStringLiteral("D") && inserindo();
+    if (!notaPropria && !devolucaoNumeradaPelaEmpresa())
         return;
     db::Query q(nota_.database());
     q.sql() = sqlBloqueioNotaDevolucao();

@@ -103,6 +103,9 @@ private:
     void verificaContaContabil();
     void verificaComplementoDevolucao();
     void bloqueiaNumeracaoDevolucao();
+    // A new return that the plant prints and numbers itself (the company's CONTROLA_NUMERACAO_NOTA).
+    bool devolucaoNumeradaPelaEmpresa();
+    void renumeraDevolucaoDaEmpresa();
     void verificaNfeCancelada();
     void numeraNotaPropria();
     void verificaOrdensCompraAnimais();

@@ -236,6 +236,9 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
     contexto.Q_Titulo_Pagar = &Q_Titulo_Pagar;
     contexto.cfopSelecionado = [this] { return db::convert::toFloat(Edit1->currentText()); };
     contexto.habilitaDescontoNota = [this](bool habilita) { coloreHabilitaNota(DBEdit8, habilita); };
+    contexto.Observacao_Imposto = [this](double cfop, int tipoImposto, int tipoTributacao, double empresa) {
+        return Observacao_Imposto(cfop, tipoImposto, tipoTributacao, empresa);
+    };
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(QObject* Sender)
@@ -266,6 +269,7 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
         contexto.Q_Titulo_Pagar = nullptr;
         contexto.cfopSelecionado = {};
         contexto.habilitaDescontoNota = {};
+        contexto.Observacao_Imposto = {};
     }
 }
 
@@ -288,10 +292,14 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
         {DBEdit30, "NUMERO_COMPLEMENTO"},
         {dbNFOrigem, "NOTA_COMPLEMENTO"},
         {dbSerieOrigem, "SERIE_COMPLEMENTO"},
+        {DBEdit16, "ID_RECEPCAO_PRODUTO"},
+        {cbUFDestino, "UF_DESTINO"},
+        {cxDB_RegraFinanceira, "REGRA_FINANCEIRA_DEVOLUCAO"},
         {DBEdit31, "CODIGO_INDICE"},
         {DBEdit32, "ID_PROPRIEDADE_RURAL"},
         {DBEdit_ChaveAcessoNFe, "CHAVE_ACESSO_NFE"},
         {DBEdit11, "CODIGO_FUNCIONARIO"},
+        {DBEdit23, "CODIGO_EMPENHO"},
         {DBEdit24, "CODIGO_OBJETO_CUSTO"},
         {DBEditPesoBruto, "PESO_BRUTO"},
         {DBEditPesoLiquido, "PESO_LIQUIDO"},
@@ -317,6 +325,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
     DBText1->setDataSource(ds);
     ligaDataSourceCabecalho(ds);
     HabilitaFornecedorOuCliente(0);
+    ligaDataSourceFinanceiro(ds);
     if (subDialogos_)
         contextoEditorNota().Q_Nota_Entrada = ds ? ds->dataSet() : nullptr;
 }

@@ -13,8 +13,11 @@
 //   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
 //   U_Nota_Entrada_Detalhe_Novo_Cabecalho.cpp  the header: counterpart, look-ups, model, key and series
 //   U_Nota_Entrada_Detalhe_Novo_Frete.cpp      the freight rows and the transport tab's lock
+//   U_Nota_Entrada_Detalhe_Novo_Financeiro.cpp the payable titles, the contract instalment, accounting
+//   U_Nota_Entrada_Detalhe_Novo_Distribuicao.cpp the cost distribution and the equipment history
 //   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
+#include "inbound/EditorTitulosPagar.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -23,6 +26,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +61,8 @@ namespace kavro::inbound {
 
 class TF_Nota_Entrada_Novo;
 struct AcaoTela;
+struct PedidoPesquisaNota;
+struct EfeitosCategoria;
 
 // An editable child dataset of the invoice: read by the invoice key (parameter
 // SEQUENCIAL_NOTA_ENTRADA) and written through its update object to `tabela` by `chaves`.
@@ -251,6 +257,13 @@ public:
     QToolButton* b_add_tributacao = nullptr;
     QToolButton* b_modifica_tributacao = nullptr;
     QToolButton* b_del_tributacao = nullptr;
+    // taxes tab (its own file): the controls the frame lacks and the grids' data sources
+    QToolButton* b_adiciona_tributacao = nullptr;
+    QAction* MenuItemAdicionaTributacao = nullptr;  // main grid: "Adiciona" (Ins)
+    QMenu* PopupMenuOutraTributacao = nullptr;
+    QAction* MenuItemAdicionaOutraTributacao = nullptr;
+    QAction* MenuItemModificaOutraTributacao = nullptr;
+    QAction* MenuItemExcluiOutraTributacao = nullptr;
 
     // freight apportionment
     QWidget* panelFrete = nullptr;
@@ -511,6 +524,7 @@ public:
     void DBEdit28Exit(QObject* Sender);             // the category rules
     void Edit1Exit(QObject* Sender);                // the CFOP check
     void alternaCamposPessoa();
+    void DBEdit1Exit(QObject* Sender);              // the supplier or client code
     void verificaPropriedadeRural();
     void verificaWorkflow();
     void configuraConsultaSefaz();
@@ -533,6 +547,23 @@ public:
     void b_gera_tributacaoClick(QObject* Sender);   // deletes and regenerates the automatic tax lines
     void atualizaGradesTributacao();                // reopens both tax grids
     double ValorNotaTransferenciaICMS(double SequencialNotaEntrada);
+    // taxes tab, CFOP picker, item search and apportionment table (U_Nota_Entrada_Detalhe_Novo_Impostos.cpp)
+    double SequenceNotaEntradaImportacao = 0;       // the invoice an XML import generated (import mode)
+    void b_adiciona_tributacaoClick(QObject* Sender);
+    void b_exclui_tributacaoClick(QObject* Sender);
+    void b_add_tributacaoClick(QObject* Sender);
+    void b_modifica_tributacaoClick(QObject* Sender);
+    void b_del_tributacaoClick(QObject* Sender);
+    void ds_grid_tributacaoDataChange();
+    void view_TributacaoCellClick();
+    QString Observacao_Imposto(double CFOP, double Tipo_Imposto, double Tipo_Tributacao, double Codigo_empresa);
+    static double arredondaValor(int casas, double valor);
+    void SpeedButton1Click(QObject* Sender);        // the CFOP search
+    void cbCampoPesqClick(QObject* Sender);
+    void edtPesqChange(QObject* Sender);
+    void SpeedButton2Click(QObject* Sender);        // the apportionment-table search
+    void Edit2Exit(QObject* Sender);
+    void SpeedButton3Click(QObject* Sender);        // the apportionment table applied
     void AtualizaValorNota();                       // the item sums into the header, then the save
     void PesoNota();                                // gross and net weight from the items
     void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
@@ -560,7 +591,6 @@ public:
 
     void b_fornecedorClick(QObject* Sender);
     void DBEdit1Enter(QObject* Sender);             // also the CNPJ edit's
-    void DBEdit1Exit(QObject* Sender);
     void DBEdtCNPJPessoaExit(QObject* Sender);
     void DBEdit1Change(QObject* Sender);            // also the CNPJ edit's
     void edtCodTransparenteEnter(QObject* Sender);
@@ -611,6 +641,82 @@ public:
     void B_Adiciona_NotaClick(QObject* Sender);     // b_add_frete
     void B_Exclui_NotaClick(QObject* Sender);       // b_exclui_frete
     void Q_Frete_NotaBeforePost(db::Query& q);
+    // ---- entry category, returns and occurrence reports, reception ----
+    QGroupBox* grpInformacoesfisco = nullptr;      // "Informações Adicionais do Fisco"
+    QLabel* lblUFDestino = nullptr;                 // "UF Destino"
+    framework::TDBLookupComboBox* cbUFDestino = nullptr;  // UF_DESTINO over Q_UF
+    QLabel* lblNFOrigem = nullptr;                  // "NF Origem"
+    QLabel* lblSerieOrigem = nullptr;               // "Série NF Origem"
+    QToolButton* b_NF_Origem = nullptr;
+    framework::TDBEdit* DBEdit16 = nullptr;         // ID_RECEPCAO_PRODUTO
+    QToolButton* SpeedButton7 = nullptr;            // reception search
+    QToolButton* SpeedButton5 = nullptr;            // the same search, at the top
+    db::DataSource DS_UF{&Q_UF, this};
+    int NFE_transferenciaICMS = 0;
+    int Estoque = 0;
+    int vInformarQtdeAuxMovEstoque = 0;
+    bool v_atualiza_boletim = false;                // linking a report also sets its NOTA_ENTRADA
+    // The searches of these operations; unset: the library's search dialogs.
+    std::function<QVariant(const PedidoPesquisaNota&)> pesquisaNota;
+    void b_categoriaClick(QObject* Sender);
+    void DBEdit28KeyDown(QObject* Sender, int& key);
+    bool usaNovaDevolucaoFinanceira();
+    void montaControlesCategoria();
+    // The search dialog of these operations (the first generation's for the category).
+    QVariant abrePesquisaNota(const PedidoPesquisaNota& pedido, bool primeiraGeracao);
+    void b_NF_OrigemClick(QObject* Sender);
+    void dbNFOrigemKeyDown(QObject* Sender, int& key);
+    void PreencherDados(double BO, bool Adiciona);
+    void SpeedButton8Click(QObject* Sender);     // links an occurrence report
+    void SpeedButton9Click(QObject* Sender);     // unlinks the selected one
+    bool possuiBoletimPedidoCartao(double sequencialNotaEntrada);
+    void montaControlesRecepcao();
+    void SpeedButton7Click(QObject* Sender);     // reception search (also SpeedButton5)
+    void DBEdit16Exit(QObject* Sender);          // reception check
+    void b_Historico_OCClick(QObject* Sender);   // purchase-order history of the selected item
+    // The value of a report; unset: from its items.
+    std::function<double(double boletim)> valorBoletimNota;
+    // The row's category differs from the stored one.
+    bool categoriaTrocada(const QVariant& categoria) const;
+    void aplicaEfeitosCategoria(const EfeitosCategoria& efeitos, bool categoriaExiste);
+
+    // ---- financial: payable titles, cost distribution, accounting and equipment tabs ----
+    framework::TDBEdit* DBEdit23 = nullptr;         // the invoice's ledger account (CODIGO_EMPENHO)
+    QToolButton* b_empenho = nullptr;
+    QLabel* txtValor = nullptr;                     // the contract instalment's value
+    QAction* MenuItem3 = nullptr;                   // the distribution grid's "Adiciona"
+    QAction* MenuItem4 = nullptr;                   // and "Modifica"
+    QToolButton* b_ModificaHist = nullptr;
+    QMenu* PopupMenuHistorico = nullptr;
+    QAction* AdicionaHist1 = nullptr;
+    QAction* ModificaHist1 = nullptr;
+    QAction* ExcluiHist1 = nullptr;
+    db::DataSource DS_Titulo_Pagar{&Q_Titulo_Pagar, this};
+    db::DataSource DS_Titulo_Compensacao{&Q_Titulo_Compensacao, this};
+    db::DataSource DS_DistribuicaoCusto{&Q_DistribuicaoCusto, this};
+    db::DataSource DS_HistoricoEquip{&Q_HistoricoEquip, this};
+    // flag, InsereDataVencimentoTitulo and InseriuCompensacao of the titles; the category's switches
+    // are the editor's own fields, read into it for each operation
+    EstadoTitulosPagar estadoTitulos;
+    // The material codes of the items whose cost distribution differs from their value.
+    QStringList itensDivergenciaRateio();
+    void b_add_vencimentoClick(QObject* Sender);
+    void b_modifica_vencimentoClick(QObject* Sender);
+    void b_exclui_vencimentoClick(QObject* Sender);
+    void btnContratoClick(QObject* Sender);
+    void edtContratoExit(QObject* Sender);
+    void btnParcelaClick(QObject* Sender);
+    void edtDataVencimentoExit(QObject* Sender);
+    void b_AdicionaCustoClick(QObject* Sender);
+    void b_ModificaCustoClick(QObject* Sender);
+    void b_ExcluiCustoClick(QObject* Sender);
+    void DBEdit23Exit(QObject* Sender);
+    void DBEdit24Exit(QObject* Sender);
+    void b_empenhoClick(QObject* Sender);
+    void b_objeto_custoClick(QObject* Sender);
+    void b_AdicionaHistoricoClick(QObject* Sender);
+    void b_ModificaHistClick(QObject* Sender);
+    void b_ExcluiHistoricoClick(QObject* Sender);
 
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;
@@ -619,6 +725,10 @@ private:
     struct SubDialogos;
     void montaControles();
     void montaDatasets();
+    void montaAbaImpostos();                        // taxes tab: controls, events, update objects
+    void montaDatasetsImpostos();
+    void reabreGridTributacao();
+    bool verificandoCfop_ = false;
     void montaConsultas();
     void criaSubDialogos();
     void liberaSubDialogos();
@@ -636,6 +746,10 @@ private:
     bool notaEditando() const;
     void fechaDatasets();
     QVariant valorNota(const QString& campo) const;
+    // financial, accounting and equipment tabs
+    void montaControlesFinanceiro();
+    void montaDatasetsFinanceiro();
+    void ligaDataSourceFinanceiro(db::DataSource* dsNotaEntrada);
 
     std::unique_ptr<SubDialogos> subDialogos_;
     std::unique_ptr<db::Query> configuracao_;

@@ -308,9 +308,6 @@ void TF_Nota_Entrada_Detalhe_Novo::montaCabecalho()
         p.setDataType(db::FieldType::Float);
         p.setValue(valorNota(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")));
     };
-    Q_EspecieSerie.beforeOpen = [this](db::Query& q) {
-        q.paramByName(QStringLiteral("CODIGO")).setAsString(textoCabecalho(valorNota(QStringLiteral("CODIGO_MODELO_DOCUMENTO"))));
-    };
     montaFreteNota();
 
     // ---- handlers ----

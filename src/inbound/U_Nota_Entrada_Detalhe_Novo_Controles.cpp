@@ -190,11 +190,11 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     PnRecepcao = painelNota(pnTopoDireito, direita, "PnRecepcao");
     rotuloNota(PnRecepcao, PnRecepcao->layout(), "LabelRecepcao", QStringLiteral("Recepção"));
     grbContratoDespesas = grupoNota(pnTopoDireito, direita, "grbContratoDespesas", QStringLiteral("Contrato"), true);
-    edtContrato = controleNota<QLineEdit>(grbContratoDespesas, grbContratoDespesas->layout(), "edtContrato");
+    edtContrato = controleNota<framework::TDBEdit>(grbContratoDespesas, grbContratoDespesas->layout(), "edtContrato");
     btnContrato = botaoNota(grbContratoDespesas, grbContratoDespesas->layout(), "btnContrato", QStringLiteral("..."));
-    edtParcela = controleNota<QLineEdit>(grbContratoDespesas, grbContratoDespesas->layout(), "edtParcela");
+    edtParcela = controleNota<framework::TDBEdit>(grbContratoDespesas, grbContratoDespesas->layout(), "edtParcela");
     btnParcela = botaoNota(grbContratoDespesas, grbContratoDespesas->layout(), "btnParcela", QStringLiteral("..."));
-    edtDataVencimento = controleNota<QLineEdit>(grbContratoDespesas, grbContratoDespesas->layout(), "edtDataVencimento");
+    edtDataVencimento = controleNota<framework::TDBEdit>(grbContratoDespesas, grbContratoDespesas->layout(), "edtDataVencimento");
     PnlContaCorrente = grupoNota(pnTopoDireito, direita, "PnlContaCorrente", QStringLiteral("Fechamento Comissão"), true);
     DBContaCorrente = editNota(PnlContaCorrente, PnlContaCorrente->layout(), "DBContaCorrente", 90);
     SbtContaCorrente = botaoNota(PnlContaCorrente, PnlContaCorrente->layout(), "SbtContaCorrente", QStringLiteral("..."));
@@ -446,6 +446,11 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     TimerSefaz = new QTimer(this);
     TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
     TimerSefaz->setInterval(6000);
+
+    montaControlesCategoria();
+
+    montaControlesFinanceiro();
+    montaAbaImpostos();
 
     // a tab the user opens is refreshed; while the editor is shown it places its pages itself
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] {

@@ -3,6 +3,8 @@
 // table by the invoice key; its tab gives it its own SQL and events.
 #include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "inbound/BoletimOcorrencia.h"
+
 #include "platform/db/Field.h"
 
 namespace kavro::inbound {
@@ -113,7 +115,9 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasets()
         filho.dataset->setUpdateObject(filho.atualizacao);
         filho.dataset->keyFields = filho.chaves;
     }
+    montaDatasetsImpostos();
     montaConsultas();
+    montaDatasetsFinanceiro();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::montaConsultas()
@@ -167,10 +171,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConsultas()
         QStringLiteral("SELECT /*PRG #1754*/ NVL(SUM(C.VALOR), 0) VALOR_DISTRIBUIDO"),
         QStringLiteral("  FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO C"),
         QStringLiteral(" WHERE C.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")};
-    Q_BO.sql() = QStringList{QStringLiteral("SELECT /*PRG #1754*/ B.*"),
-                             QStringLiteral("  FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B"),
-                             QStringLiteral(" WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"),
-                             QStringLiteral("   AND (B.OPERACAO IS NULL OR B.OPERACAO <> 'R')")};
+    Q_BO.sql() = sqlListaBoletins();
     Q_OrdemAbastecimento.sql() = QStringList{QStringLiteral("SELECT /*PRG #1754*/ A.*"),
                                              QStringLiteral("  FROM KAVRO_FIS.CTE_VIAGEM_ABASTECIMENTO A"),
                                              QStringLiteral(" WHERE A.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")};

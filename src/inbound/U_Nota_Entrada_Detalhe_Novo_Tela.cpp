@@ -13,6 +13,7 @@
 #include "inbound/GeracoesNotaEntrada.h"
 #include "inbound/TrocaAbaNota.h"
 #include "inbound/U_Nota_Entrada_Novo.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 
 #include <QBoxLayout>
@@ -192,6 +193,11 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
             Label32->clear();
         reabreFilho(Q_Grid_Tributacao);
         reabreFilho(Q_Outra_Tributacao);
+        // a refused CFOP keeps its focus; the rest of the tab is refreshed all the same
+        try {
+            atualizaGradesTributacao();
+        } catch (const Abort&) {
+        }
     }
 
     // the items, generated from the purchase orders while the invoice has none

@@ -308,9 +308,9 @@ TEST_P(ContraparteNota, TheModalitysPlateSwitchAndItsRefusal)
         for (const auto& c : casos) {
             campo(e, "CODIGO_MODALIDADE_TRANSPORTE").setValue(QString::fromLatin1(c.codigo));
             e.DBEdit17Exit(e.DBEdit17);
-            EXPECT_EQ(e.lblPlaca->isVisibleTo(&e), c.placa) << c.codigo;
-            EXPECT_EQ(e.DBEditPlaca->isVisibleTo(&e), c.placa) << c.codigo;
-            EXPECT_EQ(e.DBEditUFPlaca->isVisibleTo(&e), c.placa) << c.codigo;
+            EXPECT_EQ(e.lblPlaca->isVisibleTo(e.tbsTransporte), c.placa) << c.codigo;
+            EXPECT_EQ(e.DBEditPlaca->isVisibleTo(e.tbsTransporte), c.placa) << c.codigo;
+            EXPECT_EQ(e.DBEditUFPlaca->isVisibleTo(e.tbsTransporte), c.placa) << c.codigo;
         }
         EXPECT_EQ(campo(e, "ID_MODALIDADE_TRANSPORTE").asInteger(), 9218);
         campo(e, "CODIGO_MODALIDADE_TRANSPORTE").setValue("77");

@@ -354,6 +354,8 @@ TEST_P(EditorNotaDetalhe, CloseAsksAboutInvoiceExpensesThatDifferFromTheTotal)
 {
     const int chave = insereNota({.numero = 70});
     exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 100.01 WHERE NOTA_ENTRADA = 70"));
+    // the invoices tab exists for a category that uses invoices
+    exec(QStringLiteral("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET UTILIZA_INVOICE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1"));
     TF_Nota_Entrada_Novo& f = formMostrado();
     altera(f, chave, [this](TF_Nota_Entrada_Detalhe_Novo& e) {
         const QString pergunta = "A soma das despesas por Invoices deverá ser igual ao Valor total da Nota! Deseja continuar?";

@@ -1,0 +1,77 @@
+#include "dbpackages/PKG_TABELA_RATEIO_ITEM.h"
+
+#include "dbpackages/Comandos.h"
+#include "platform/db/Sequences.h"
+
+#include <cmath>
+#include <vector>
+
+namespace kavro::dbpackages::PKG_TABELA_RATEIO_ITEM {
+
+namespace {
+struct ParteRateio {
+    QVariant objetoCusto;
+    QVariant empenho;
+    double percentual = 0;
+    qlonglong centavos = 0;
+};
+} // namespace
+
+void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, double sequencialNota)
+{
+    auto nota = consulta(db, QStringLiteral("SELECT NVL(N.VALOR_TOTAL, 0) VALOR FROM KAVRO_MAT.NOTA_ENTRADA N"
+                                            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                         {{"NOTA", sequencialNota}});
+    if (nota->isEmpty())
+        return;
+    const qlonglong total = std::llround(nota->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0);
+    if (total == 0)
+        return;
+    auto itens = consulta(db, QStringLiteral("SELECT I.CODIGO_OBJETO_CUSTO, I.CODIGO_EMPENHO, NVL(I.PERCENTUAL, 0) PERCENTUAL"
+                                             "  FROM KAVRO_GER.TABELA_RATEIO_ITEM I"
+                                             " WHERE I.ID_TABELA_RATEIO = :TABELA"
+                                             " ORDER BY I.ID_TABELA_RATEIO_ITEM"),
+                          {{"TABELA", idTabelaRateio}});
+    std::vector<ParteRateio> partes;
+    double soma = 0;
+    for (itens->first(); !itens->eof(); itens->next()) {
+        const double p = itens->fieldByName(QStringLiteral("PERCENTUAL")).asFloat();
+        if (p <= 0)
+            continue;
+        partes.push_back({itens->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value(),
+                          itens->fieldByName(QStringLiteral("CODIGO_EMPENHO")).value(), p, 0});
+        soma += p;
+    }
+    if (partes.empty() || soma <= 0)
+        return;
+    qlonglong distribuido = 0;
+    size_t maior = 0;
+    for (size_t i = 0; i < partes.size(); ++i) {
+        partes[i].centavos = std::llround(double(total) * partes[i].percentual / soma);
+        distribuido += partes[i].centavos;
+        if (std::llabs(partes[i].centavos) > std::llabs(partes[maior].centavos))
+            maior = i;
+    }
+    partes[maior].centavos += total - distribuido;
+
+    db::Query grava(db);
+    grava.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO"
+                << " (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, ORIGEM, VALOR)"
+                << " VALUES (:ID, :NOTA, :OBJETO, :EMPENHO, 'M', :VALOR)";
+    for (const ParteRateio& p : partes) {
+        grava.paramByName(QStringLiteral("ID")).setAsFloat(db::nextSequenceValue(db, QStringLiteral("KAVRO_MAT.SQ_NOTA_ENTRADA_CUSTO")));
+        grava.paramByName(QStringLiteral("NOTA")).setAsFloat(sequencialNota);
+        for (const auto& [nome, valor] : {std::pair{"OBJETO", p.objetoCusto}, std::pair{"EMPENHO", p.empenho}}) {
+            db::Param& param = grava.paramByName(QString::fromLatin1(nome));
+            param.setDataType(db::FieldType::Float);
+            if (valor.isNull())
+                param.clear();
+            else
+                param.setAsFloat(valor.toDouble());
+        }
+        grava.paramByName(QStringLiteral("VALOR")).setAsFloat(double(p.centavos) / 100.0);
+        grava.execSql();
+    }
+}
+
+} // namespace kavro::dbpackages::PKG_TABELA_RATEIO_ITEM
