@@ -178,6 +178,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* parent)
     montaControles();
     montaDatasets();
     montaVinculos();
+
+    montaCabecalho();
     const std::pair<framework::TDBText*, const char*> cartaFrete[] = {
         {DBTextChaveCte, "CHAVE_ACESSO_CTE"},           {DBTextNumeroCte, "NUMERO_CTE"},
         {DBTextValorCte, "VALOR_CTE"},                  {DBTextChaveCartaFrete, "SEQUENCIAL_CARTA_FRETE"},
@@ -323,6 +325,7 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
     DBEdit1->setDataSource(ds);
     DBEdtCNPJPessoa->setDataSource(ds);
     DBText1->setDataSource(ds);
+    ligaDataSourceCabecalho(ds);
     HabilitaFornecedorOuCliente(0);
     ligaDataSourceFinanceiro(ds);
     if (subDialogos_)

@@ -6,20 +6,28 @@
 // again each time, FormClose closes them.
 //
 // The operations are spread over files by concern:
-//   U_Nota_Entrada_Detalhe_Novo.cpp            creation, show and close of the frame
-//   U_Nota_Entrada_Detalhe_Novo_Controles.cpp  the regions, tabs and controls
-//   U_Nota_Entrada_Detalhe_Novo_Datasets.cpp   the datasets and their update objects
-//   U_Nota_Entrada_Detalhe_Novo_Tela.cpp       screen state by situation and the tab change
-//   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
-//   U_Nota_Entrada_Detalhe_Novo_Financeiro.cpp the payable titles, the contract instalment, accounting
-//   U_Nota_Entrada_Detalhe_Novo_Distribuicao.cpp the cost distribution and the equipment history
-
-//   U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp  the conference page, write-off, workflow, analysis, key check
-//   U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp  the close and the reopen over IEditorFechamentoNota
-//   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
+//   U_Nota_Entrada_Detalhe_Novo.cpp               creation, show and close of the frame
+//   U_Nota_Entrada_Detalhe_Novo_Controles.cpp     the regions, tabs and controls
+//   U_Nota_Entrada_Detalhe_Novo_Datasets.cpp      the datasets and their update objects
+//   U_Nota_Entrada_Detalhe_Novo_Tela.cpp          screen state by situation and the tab change
+//   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp      the save, the divergence evaluation, the commit hook
+//   U_Nota_Entrada_Detalhe_Novo_Cabecalho.cpp     the header: counterpart, look-ups, model, key and series
+//   U_Nota_Entrada_Detalhe_Novo_Frete.cpp         the freight rows and the transport tab's lock
+//   U_Nota_Entrada_Detalhe_Novo_Categoria.cpp     the entry category and what it switches
+//   U_Nota_Entrada_Detalhe_Novo_Devolucao.cpp     the origin invoice and the occurrence reports
+//   U_Nota_Entrada_Detalhe_Novo_Recepcao.cpp      the physical reception and the purchase-order history
+//   U_Nota_Entrada_Detalhe_Novo_Impostos.cpp      the taxes tab, the CFOP picker, the item search, the apportionment table
+//   U_Nota_Entrada_Detalhe_Novo_Itens.cpp         the items tab
+//   U_Nota_Entrada_Detalhe_Novo_Totais.cpp        the header values, the totals and the recalculation of the items
+//   U_Nota_Entrada_Detalhe_Novo_Financeiro.cpp    the payable titles, the contract instalment, accounting
+//   U_Nota_Entrada_Detalhe_Novo_Distribuicao.cpp  the cost distribution and the equipment history
+//   U_Nota_Entrada_Detalhe_Novo_Vinculos.cpp      purchase, cattle and fuelling orders, invoice expenses
+//   U_Nota_Entrada_Detalhe_Novo_Documentos.cpp    the related documents
+//   U_Nota_Entrada_Detalhe_Novo_Anexos.cpp        the attachments
+//   U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp   the conference page, write-off, workflow, analysis, key check
+//   U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp    the close and the reopen over IEditorFechamentoNota
 #include "framework/C_DetailGrid2.h"
 #include "inbound/EditorTitulosPagar.h"
-
 #include "inbound/RecalculoItensNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
@@ -600,6 +608,79 @@ public:
     void filtraDetalheRecepcaoFisica();
     void aplicaLayoutRecepcaoFisica(bool layoutOcorrencia);
 
+    // ---- header: counterpart, look-ups, document model, access key, series and freight ----
+    // (U_Nota_Entrada_Detalhe_Novo_Cabecalho.cpp, U_Nota_Entrada_Detalhe_Novo_Frete.cpp)
+    QString vCNPJPessoaOld;                         // the CNPJ when the code or CNPJ field was entered
+    QWidget* Pn_ModalidadeFrete = nullptr;          // transport tab: freight modality
+    QLabel* Label17 = nullptr;                      // "Modalidade Frete"
+    framework::TDBLookupComboBox* DBLookupComboBox2 = nullptr; // TIPO_FRETE
+    QWidget* Pn_ModalidadeTransporte = nullptr;
+    QLabel* Label20 = nullptr;                      // "Modalidade Transporte"
+    framework::TDBText* DBTextModalidade = nullptr; // DESCRICAO_MODALIDADE_TRANSP
+    framework::TDBText* DBTextTransportadora = nullptr; // RAZAO_SOCIAL
+    QWidget* Panel4 = nullptr;                      // freight cities and volumes
+    framework::TDBEdit* DBEdit19 = nullptr;         // ORIGEM_FRETE
+    QToolButton* btnCidadeOrigem = nullptr;
+    framework::TDBText* DBTextCidadeOrigem = nullptr;
+    framework::TDBEdit* DBEdit22 = nullptr;         // DESTINO_FRETE
+    QToolButton* btnCidadeDestino = nullptr;
+    framework::TDBText* DBTextCidadeDestino = nullptr;
+    framework::TDBEdit* DBEditQuantidadeVolumes = nullptr;
+    framework::TDBEdit* DBEditEspecieVolumes = nullptr;
+    db::DataSource DS_ModalidadeFrete{&Q_ModalidadeFrete, this};
+
+    void b_fornecedorClick(QObject* Sender);
+    void DBEdit1Enter(QObject* Sender);             // also the CNPJ edit's
+    void DBEdtCNPJPessoaExit(QObject* Sender);
+    void DBEdit1Change(QObject* Sender);            // also the CNPJ edit's
+    void edtCodTransparenteEnter(QObject* Sender);
+    void edtCNPJTransparenteEnter(QObject* Sender);
+    void edtCodTransparenteExit(QObject* Sender);   // both placeholders
+    void carregaFornecedor();
+    void carregaCliente();
+    // The supplier chosen among those of one CNPJ: code, state and name (all Null when none).
+    struct FornecedorEscolhido {
+        QVariant codigo, uf, razaoSocial;
+    };
+    FornecedorEscolhido escolheFornecedorCnpj(const QString& cnpj);
+    void verificaPropriedadeFornecedor();
+    void verificaPropriedadeCliente();
+    void exibePropriedadeRural(bool visivel);
+    void b_propriedadeClick(QObject* Sender);
+    void DBEdit32Exit(QObject* Sender);
+
+    void b_empresaClick(QObject* Sender);
+    void DBEdit5Exit(QObject* Sender);
+    void b_moedaClick(QObject* Sender);
+    void DBEdit31Exit(QObject* Sender);
+    void b_solicitanteClick(QObject* Sender);
+    void DBEdit11Exit(QObject* Sender);
+    void b_transportadoraClick(QObject* Sender);
+    void DBEdit13Exit(QObject* Sender);
+    void b_modalidadeClick(QObject* Sender);
+    void DBEdit17Exit(QObject* Sender);
+    void btnCidadeOrigemClick(QObject* Sender);
+    void btnCidadeDestinoClick(QObject* Sender);
+    void DBEdit19Exit(QObject* Sender);
+    void DBEdit22Exit(QObject* Sender);
+    void SbtContaCorrenteClick(QObject* Sender);
+    void DBContaCorrenteExit(QObject* Sender);
+    void b_comissaoentidadeClick(QObject* Sender);
+    void DBE_ComissaoEntidadeExit(QObject* Sender);
+    void DBDateEdit1Enter(QObject* Sender);
+    void DBDateEdit1Exit(QObject* Sender);
+    void dbDataEmissaoEnter(QObject* Sender);
+    void sugereTransportadora();
+
+    void B_ModeloDocumentoClick(QObject* Sender);
+    void DBEdtModeloDocumentoExit(QObject* Sender);
+    void DBEdit_ChaveAcessoNFeExit(QObject* Sender);
+    void DBEdit3Exit(QObject* Sender);
+    bool consultaChaveSefazAtiva();
+
+    void B_Adiciona_NotaClick(QObject* Sender);     // b_add_frete
+    void B_Exclui_NotaClick(QObject* Sender);       // b_exclui_frete
+    void Q_Frete_NotaBeforePost(db::Query& q);
     // ---- entry category, returns and occurrence reports, reception ----
     QGroupBox* grpInformacoesfisco = nullptr;      // "Informações Adicionais do Fisco"
     QLabel* lblUFDestino = nullptr;                 // "UF Destino"
@@ -771,6 +852,13 @@ private:
     void aplicaNumeros();
     void aplicaTitulosReceber();
     void abreCartaFrete();
+    // header: the transport tab's controls, the handlers, the freight rows and the binding
+    void montaCabecalho();
+    void ligaDataSourceCabecalho(db::DataSource* ds);
+    void travaPainelTransporte(bool trava);
+    void montaFreteNota();
+    // Whether the invoice row is in edit or insert state.
+    bool notaEditando() const;
     void fechaDatasets();
     QVariant valorNota(const QString& campo) const;
     // financial, accounting and equipment tabs
