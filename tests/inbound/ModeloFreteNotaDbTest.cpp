@@ -3,6 +3,10 @@
 // freight rows through the freight dialog with the date question, the transport tab's lock by the
 // category and the modality list by NF-e layout.
 #include "CabecalhoNotaTestSupport.h"
+#include "FakeEdocService.h"
+#include "FakeXmlStore.h"
+#include "ScopedSettings.h"
+#include "xmlimport/ClienteISDM.h"
 
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
@@ -112,6 +116,21 @@ TEST_P(ModeloFreteNota, TheKeyPanelOnlyForANewHandTypedModel55AndTheSameKeyIsChe
 {
     consultaChaveDaEmpresa(1);
     const QString chaveNfe = QStringLiteral("35260311222333000181550010000092011000092019");
+    // the key's status service, answering that the key is authorised
+    test::ScopedSettings settings;
+    test::FakeEdocService edoc;
+    test::FakeXmlStore loja;
+    xmlimport::instalaClienteISDM();
+    settings.set(QStringLiteral("xmlstore/servidor"), loja.url());
+    db::Query parametros(db());
+    parametros.sql() << "INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, XML_HOST, XML_PORTA, XML_GRUPO, XML_USUARIO, XML_SENHA, "
+                        "EDOC_DELIMITADOR) VALUES (1, 'http://127.0.0.1', :PORTA, 'G1', 'fiscal', 'segredo', '|')";
+    parametros.paramByName("PORTA").setAsInteger(edoc.porta());
+    parametros.execSql();
+    xmlimport::NFeStruct autorizada;
+    autorizada.chave = chaveNfe;
+    autorizada.situacao = QStringLiteral("AUTORIZADA");
+    loja.setRegistros({autorizada});
     nova([&](TF_Nota_Entrada_Detalhe_Novo& e) {
         campo(e, "CODIGO_EMPRESA").setValue(1);
         EXPECT_FALSE(trocaModelo(e, "55"));
