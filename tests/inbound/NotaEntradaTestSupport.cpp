@@ -195,20 +195,6 @@ bool NotaEntradaDbTest::posiciona(db::Query& lista, int chave)
     return lista.locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave));
 }
 
-QStringList NotaEntradaDbTest::linhas(const QString& sql)
-{
-    db::Query q(db());
-    q.sql() << sql;
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next()) {
-        QStringList c;
-        for (int i = 0; i < q.fieldCount(); ++i)
-            c << q.field(i).asString();
-        out << c.join('|');
-    }
-    return out;
-}
 
 void NotaEntradaDbTest::naTela(int chave, const std::function<void(inbound::TF_Nota_Entrada_Detalhe_Novo&)>& acao)
 {

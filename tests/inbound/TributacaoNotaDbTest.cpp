@@ -108,20 +108,6 @@ protected:
                  .arg(valor)
                  .arg(origem ? QString("'%1'").arg(QString::fromLatin1(origem)) : QStringLiteral("NULL")));
     }
-    QStringList linhas(const QString& sql)
-    {
-        db::Query q(db());
-        q.sql() << sql;
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                c << q.field(i).asString();
-            out << c.join('|');
-        }
-        return out;
-    }
     // The invoice's lines without their keys, in a stable order.
     QStringList linhasNota(int nota)
     {

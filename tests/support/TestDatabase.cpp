@@ -226,6 +226,21 @@ void DbTest::exec(const QString& sql) const
     q.execSql();
 }
 
+QStringList DbTest::linhas(const QString& sql) const
+{
+    db::Query q(db());
+    q.sql() << sql;
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) {
+        QStringList c;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            c << q.field(i).asString();
+        out << c.join('|');
+    }
+    return out;
+}
+
 std::string backendParamName(const ::testing::TestParamInfo<db::Backend>& info)
 {
     return info.param == db::Backend::SQLite ? "SQLite" : "PostgreSQL";

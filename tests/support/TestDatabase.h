@@ -5,6 +5,7 @@
 #include "platform/db/Database.h"
 
 #include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -57,6 +58,8 @@ protected:
     bool isPostgres() const { return GetParam() == db::Backend::PostgreSQL; }
     // Runs a statement of the system's SQL with no parameters.
     void exec(const QString& sql) const;
+    // The rows a query of the system's SQL returns, each as its columns' texts joined by "|".
+    QStringList linhas(const QString& sql) const;
 
 private:
     std::unique_ptr<TestDatabase> database_;
