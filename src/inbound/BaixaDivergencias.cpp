@@ -129,4 +129,24 @@ double calculaRessarcimento(db::Query& nota, const QString& modo, const std::opt
     return valor;
 }
 
+QString sqlRessarcimento()
+{
+    return QStringLiteral(
+        "SELECT A.SEQUENCIAL_TITULO_PAGAR, A.NUMERO_TITULO, A.SALDO_ADIANTAMENTO, A.SALDO_COMPENSAR,"
+        "       SUM(A.SALDO_COMPENSAR) OVER () TOTAL_SALDO_COMPENSAR"
+        "  FROM (SELECT T.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, T.VALOR SALDO_ADIANTAMENTO,"
+        "               T.VALOR - COALESCE((SELECT SUM(V.VALOR) FROM KAVRO_MAT.VENCIMENTOS_NOTA V"
+        "                                    WHERE V.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR), 0) SALDO_COMPENSAR"
+        "          FROM KAVRO_FIN.TITULO_PAGAR T"
+        "          JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+        "          JOIN KAVRO_FIS.EMPRESA ET ON ET.CODIGO_EMPRESA = T.CODIGO_EMPRESA"
+        "          JOIN KAVRO_FIS.EMPRESA EN ON EN.CODIGO_EMPRESA = :CODIGO_EMPRESA"
+        "         WHERE T.ORIGEM IN ('A', 'T')"
+        "           AND T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+        "           AND SUBSTR(F.CGC, 1, 8) = SUBSTR(:CGC_FORNECEDOR, 1, 8)"
+        "           AND SUBSTR(ET.CGC, 1, 8) = SUBSTR(EN.CGC, 1, 8)) A"
+        " WHERE A.SALDO_COMPENSAR > 0"
+        " ORDER BY A.SEQUENCIAL_TITULO_PAGAR");
+}
+
 } // namespace kavro::inbound

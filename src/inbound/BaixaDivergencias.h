@@ -51,4 +51,11 @@ struct SaldoRessarcimento {
 // (No gives 0); any other mode the amount to compensate; no advances give 0. Writes VALOR_RESSARCIMENTO of the row and answers it.
 double calculaRessarcimento(db::Query& nota, const QString& modo, const std::optional<SaldoRessarcimento>& saldo);
 
+// Qr_Ressarcimento: the supplier's advance titles (origin "A" or "T") that carry the invoice's key, of
+// the suppliers of the same CNPJ root (head office and branches) in the companies of the invoice
+// company's CNPJ root, with SALDO_ADIANTAMENTO (the title's value), SALDO_COMPENSAR (its value less
+// what the invoices' due dates took of it) and TOTAL_SALDO_COMPENSAR (the sum over the rows); only rows
+// with something to compensate. Parameters :CGC_FORNECEDOR, :CODIGO_EMPRESA, :SEQUENCIAL_NOTA_ENTRADA.
+QString sqlRessarcimento();
+
 } // namespace kavro::inbound

@@ -13,9 +13,14 @@
 //   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp   the save, the divergence evaluation, the commit hook
 //   U_Nota_Entrada_Detalhe_Novo_Financeiro.cpp the payable titles, the contract instalment, accounting
 //   U_Nota_Entrada_Detalhe_Novo_Distribuicao.cpp the cost distribution and the equipment history
+
+//   U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp  the conference page, write-off, workflow, analysis, key check
+//   U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp  the close and the reopen over IEditorFechamentoNota
 //   U_Nota_Entrada_Detalhe_Novo_Pendentes.cpp  operations of the header and the tabs not built yet
 #include "framework/C_DetailGrid2.h"
 #include "inbound/EditorTitulosPagar.h"
+
+#include "inbound/RecalculoItensNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -26,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -59,6 +65,8 @@ namespace kavro::inbound {
 
 class TF_Nota_Entrada_Novo;
 struct AcaoTela;
+class ConsultaChaveSefaz;
+struct NotaChaveSefaz;
 struct PedidoPesquisaNota;
 struct EfeitosCategoria;
 
@@ -74,7 +82,9 @@ struct DatasetFilhoNota {
     bool gravaRegistros = true;    // false: the update object writes nothing
 };
 
-class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2 {
+// The editor is the items' rules own view of it (IEditorRecalculoItens): the category switches, the
+// header values before and after an edit, vSelecao and quebraPeso are those members, one state.
+class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2, public IEditorRecalculoItens {
     Q_OBJECT
 
 public:
@@ -327,6 +337,13 @@ public:
     framework::TDBGrid* view_RecepcaoFisicaDet = nullptr;
     QToolButton* b_baixar = nullptr;
     QToolButton* b_reabrir = nullptr;
+    // conference: write-off, workflow, analysis, physical receipt (U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp)
+    QWidget* Panel36 = nullptr;                     // the direct write-off's date, user and justification
+    QWidget* pnlWorkflow = nullptr;                 // the write-off requests, newest first
+    framework::TDBGrid* view_Workflow = nullptr;
+    framework::TDBGrid* cxGridDBTableView1 = nullptr;   // divergences the console has not resolved
+    framework::TDBGrid* view_ItensOcorencias = nullptr;
+    framework::TDBMemo* memoComoResolver = nullptr; // COMO_RESOLVER of the current material
 
     // ---- bottom panel ----
     QWidget* pnBottom = nullptr;
@@ -422,6 +439,13 @@ public:
     db::Query qryConsultaSituacaoChave{QStringLiteral("Data_Base"), this};
     db::Query Q_ParametrosEDoc{QStringLiteral("Data_Base"), this};
     db::DataSource DS_CartaFrete{&Q_CartaFrete, this};
+    // conference
+    db::DataSource DS_Compra{&Q_Compra, this};
+    db::DataSource DS_DivergenciaCompra{&Q_DivergenciaCompra, this};
+    db::DataSource DS_ItensOcorencias{&Q_ItensOcorencias, this};
+    db::DataSource ds_DivergenciaRecepcaoFisica{&Q_DivergenciaRecepcaoFisica, this};
+    db::DataSource ds_DivergenciaRecepcaoFisicaDet{&Q_DivergenciaRecepcaoFisicaDet, this};
+    db::DataSource dsWorkflow{&qryWorkflow, this};
 
     // The editable child datasets in the order FormShow reopens them.
     std::vector<DatasetFilhoNota> datasetsFilhos();
@@ -432,13 +456,9 @@ public:
     // ---- form state (reset by FormShow unless said otherwise) ----
     int auxT = 0;                                   // 0: shown for a new invoice, 1: an existing one
     std::uint8_t GERAR_ITEM_ENTRADA = 0;
-    int obriga_ordem_compra = 0;
-    int contrato_despesa = 0;
-    int solicita_boletim_ocorrencia = 0;
     int exige_ordem_abastecimento = 0;
     int utiliza_registroc100 = 0;
     int vObrigatorioTituloPagar = 0;
-    int vRealizaApontamentoRetornoNotaRemessa = 0;
     bool valida_comissao = false;
     bool valida_comissao_compra = false;
     bool valida_fechamento_frete_compra = false;
@@ -451,12 +471,6 @@ public:
     QString vCGCFornecedorold;
     QString v_codigo_modelo_documento_old;
     double v_sequencial_categoria_entrada_old = 0;
-    double new_total_produtos = 0;
-    double old_total_produtos = 0;
-    double new_despesas_acessorias = 0;
-    double old_despesas_acessorias = 0;
-    double new_descontos = 0;
-    double old_descontos = 0;
     QString v_ChaveAcessoNfe;
     QString ErroChaveAcessoSefaz = QStringLiteral("N");  // "N": no key error pending
     int SincronizaTecnoSpeed = 0;
@@ -468,8 +482,6 @@ public:
     QVariant valor_total_invoice;
     int v_credito_icms_ativo_permanente = 0;
     bool nao_gravou_detalhe = false;
-    int quebraPeso = 0;
-    int utilizaQuantidadeCaixa = 0;
     int vNFE_Produtor_Rural = 0;
     int vNF_Frete = 0;
     int NFeEstorno = 0;
@@ -477,7 +489,6 @@ public:
     int FsolicitarBoletimOcorrencia = 0;
     int tamanho_form = 0;
     double codigo_fornecedor_pesquisa_lupa = 0;
-    bool vSelecao = false;                          // set while Q_Item_Entrada opens
 
     // the save
     QString Tipo_Operacao;                          // "N", "I" closed, "D" reopened; empty at first
@@ -566,6 +577,28 @@ public:
     void PesoNota();                                // gross and net weight from the items
     void verificaDivergenciaRateioItem();           // raises when an item's distribution differs
 
+    // ---- conference: divergences, key check, close and reopen ----
+    // Builds the conference page's panels and grids, gives its datasets their SQL and wires its buttons.
+    void montaConferencia();
+    void TabSheetConferenciaShow(QObject* Sender);
+    void b_baixarClick(QObject* Sender);            // the write-off of the divergences
+    void b_reabrirClick(QObject* Sender);           // the divergences validated again, the workflow state
+    void b_EnviarAnaliseClick(QObject* Sender);     // the hand-over to analysis and its undoing
+    void btnProtocoloClick(QObject* Sender);        // "Protocolo de Pagamento"
+    void SBConsultaSEFAZClick(QObject* Sender);
+    void SBSinconizaSEFAZClick(QObject* Sender);
+    void TimerSefazTimer(QObject* Sender);
+    // The invoice row read again by its key (the analysis hand-over writes it directly).
+    void atualizaRegistroNota();
+    // The justification dialog's text; nullopt when cancelled.
+    std::optional<QString> pedeJustificativaBaixa();
+    // The login confirmation of a write-off: the user it confirmed, nullopt when it did not.
+    std::optional<QString> confirmaLoginBaixa();
+    // The physical receipt's detail shows the products under the current material; the master's
+    // layout with or without the occurrence-report bands.
+    void filtraDetalheRecepcaoFisica();
+    void aplicaLayoutRecepcaoFisica(bool layoutOcorrencia);
+
     // ---- entry category, returns and occurrence reports, reception ----
     QGroupBox* grpInformacoesfisco = nullptr;      // "Informações Adicionais do Fisco"
     QLabel* lblUFDestino = nullptr;                 // "UF Destino"
@@ -577,9 +610,6 @@ public:
     QToolButton* SpeedButton7 = nullptr;            // reception search
     QToolButton* SpeedButton5 = nullptr;            // the same search, at the top
     db::DataSource DS_UF{&Q_UF, this};
-    int NFE_transferenciaICMS = 0;
-    int Estoque = 0;
-    int vInformarQtdeAuxMovEstoque = 0;
     bool v_atualiza_boletim = false;                // linking a report also sets its NOTA_ENTRADA
     // The searches of these operations; unset: the library's search dialogs.
     std::function<QVariant(const PedidoPesquisaNota&)> pesquisaNota;
@@ -643,6 +673,39 @@ public:
     void b_ModificaHistClick(QObject* Sender);
     void b_ExcluiHistoricoClick(QObject* Sender);
 
+    // ---- items tab and header values (U_Nota_Entrada_Detalhe_Novo_Itens.cpp, _Totais.cpp) ----
+    void b_add_itemClick(QObject* Sender);
+    void b_modifica_itemClick(QObject* Sender);
+    void b_exclui_itemClick(QObject* Sender);
+    void b_MarcarTodosClick(QObject* Sender);
+    void b_DesmarcarTodosClick(QObject* Sender);
+    // Marks (1) or unmarks (0) every item without checking or writing any.
+    void marcaItens(int valor);
+    void Q_Item_EntradaAfterOpen();
+    void Q_Item_EntradaAfterInsert();
+    void Q_Item_EntradaAfterEdit();
+    void Q_Item_EntradaBeforePost();
+    void Q_Item_EntradaAfterPost();
+    void Q_Item_EntradaBeforeDelete();
+    void Q_Item_EntradaAfterDelete();
+    void Q_Item_EntradaAfterScroll();
+    // The header edits' exits spread the invoice's discount and expenses over the items again.
+    void RecalculaImpostoItens();
+    void DBEdit7Enter(QObject* Sender);
+    void DBEdit7Exit(QObject* Sender);
+    void DBEdit8Exit(QObject* Sender);
+    void DBEdit9Enter(QObject* Sender);
+    void DBEdit9Exit(QObject* Sender);
+    void DBEdit10Enter(QObject* Sender);
+    void valorNotaExit(QObject* Sender);            // freight, IPI, services, ICMS substitution
+    // What the items' rules ask of the editor.
+    void focaTotalProdutos() override;
+    db::Query* reabreItens() override;
+    void b_gera_tributacaoClick(double sequencialNotaEntrada) override;
+    void GravaLogErroMultiCTE(const QString& mensagem) override;   // on the browse form's batch row
+    // The selection box's click: the row's post only records it.
+    void marcaSelecaoItem();
+
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;
 
@@ -655,6 +718,8 @@ private:
     void reabreGridTributacao();
     bool verificandoCfop_ = false;
     void montaConsultas();
+    void montaAbaItens();                           // items tab: dataset, grid, buttons
+    void montaValoresNota();                        // the header value edits' entries and exits
     void criaSubDialogos();
     void liberaSubDialogos();
     void leConfiguracao();
@@ -670,6 +735,10 @@ private:
     void ligaDataSourceFinanceiro(db::DataSource* dsNotaEntrada);
 
     std::unique_ptr<SubDialogos> subDialogos_;
+    // conference: the key check's state and panel
+    std::shared_ptr<ConsultaChaveSefaz> consultaSefaz_;   // shared: the type stays incomplete here
+    void pintaPainelSefaz();
+    NotaChaveSefaz notaChaveSefaz() const;
     std::unique_ptr<db::Query> configuracao_;
 
     std::unique_ptr<Ui::TF_Nota_Entrada_Detalhe_Novo> ui_;

@@ -446,6 +446,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     TimerSefaz = new QTimer(this);
     TimerSefaz->setObjectName(QStringLiteral("TimerSefaz"));
     TimerSefaz->setInterval(6000);
+    montaConferencia();
 
     montaControlesCategoria();
 

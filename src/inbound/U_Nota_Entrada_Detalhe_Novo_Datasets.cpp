@@ -118,6 +118,8 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasets()
     montaDatasetsImpostos();
     montaConsultas();
     montaDatasetsFinanceiro();
+
+    montaAbaItens();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::montaConsultas()

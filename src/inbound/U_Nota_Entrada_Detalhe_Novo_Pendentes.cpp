@@ -7,7 +7,6 @@ namespace kavro::inbound {
 void TF_Nota_Entrada_Detalhe_Novo::alternaCamposPessoa() {}
 void TF_Nota_Entrada_Detalhe_Novo::DBEdit1Exit(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::verificaPropriedadeRural() {}
-void TF_Nota_Entrada_Detalhe_Novo::verificaWorkflow() {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraConsultaSefaz() {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraAbaEnergia() {}
 void TF_Nota_Entrada_Detalhe_Novo::ExibeChaveAcesso() {}
@@ -16,19 +15,6 @@ QString TF_Nota_Entrada_Detalhe_Novo::ressarcimentoAutomatico()
 {
     return QStringLiteral("N");
 }
-void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/) {}
-void TF_Nota_Entrada_Detalhe_Novo::pgcConferenciaChange(QObject* /*Sender*/) {}
-bool TF_Nota_Entrada_Detalhe_Novo::existemItensCompostos()
-{
-    return false;
-}
-void TF_Nota_Entrada_Detalhe_Novo::calculaRessarcimento() {}
-void TF_Nota_Entrada_Detalhe_Novo::atualizaDadosCustoMedioUnitario() {}
-void TF_Nota_Entrada_Detalhe_Novo::atualizaBotaoHistoricoOC() {}
-void TF_Nota_Entrada_Detalhe_Novo::Valor_Total(QObject* /*Sender*/) {}
 void TF_Nota_Entrada_Detalhe_Novo::configuraPainelTransporte() {}
-void TF_Nota_Entrada_Detalhe_Novo::consultaChaveSefaz() {}
-void TF_Nota_Entrada_Detalhe_Novo::AtualizaValorNota() {}
-void TF_Nota_Entrada_Detalhe_Novo::PesoNota() {}
 
 } // namespace kavro::inbound

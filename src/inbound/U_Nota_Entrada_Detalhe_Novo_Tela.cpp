@@ -225,7 +225,7 @@ void TF_Nota_Entrada_Detalhe_Novo::PageControl1Change(QObject* /*Sender*/)
 
     // which layout the physical-receipt grid takes (its bands and columns are the conference tab's)
     const bool layoutOcorrencia = aba && layoutOcorrenciaRecepcao(*aba, solicita_boletim_ocorrencia);
-    view_RecepcaoFisica->setProperty("layoutOcorrencia", layoutOcorrencia);
+    aplicaLayoutRecepcaoFisica(layoutOcorrencia);
 
     // the conference
     if (naAba(AbaNota::Conferencia)) {

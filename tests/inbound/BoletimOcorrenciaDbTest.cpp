@@ -302,10 +302,12 @@ TEST_P(BoletimOcorrenciaDb, AFirstLinkWhoseSaveIsRefusedReleasesTheReport)
     TF_Nota_Entrada_Detalhe_Novo& e = novaDevolucao(9257);
     e.MainTable->fieldByName("IMPORTACAO_QUORVANE_API").setAsFloat(1);
     escolha = 9250;
-    e.SpeedButton8Click(e.SpeedButton8);
-    ASSERT_EQ(dialogs->texts().size(), 2);
-    EXPECT_TRUE(dialogs->texts().front().startsWith("Esse Documento foi importado pela API Contábil"));
-    EXPECT_EQ(dialogs->texts().back().toStdString(), "Problemas ao adicionar o B.O.! ");
+    // The invoice value's recomputation after the link saves again, and is refused again.
+    EXPECT_THROW(e.SpeedButton8Click(e.SpeedButton8), Abort);
+    ASSERT_EQ(dialogs->texts().size(), 3);
+    EXPECT_TRUE(dialogs->texts().at(0).startsWith("Esse Documento foi importado pela API Contábil"));
+    EXPECT_EQ(dialogs->texts().at(1).toStdString(), "Problemas ao adicionar o B.O.! ");
+    EXPECT_TRUE(dialogs->texts().at(2).startsWith("Esse Documento foi importado pela API Contábil"));
     EXPECT_TRUE(boletim(9250, "SEQUENCIAL_NOTA_ENTRADA").isNull());
     EXPECT_EQ(boletim(9250, "NOTA_ENTRADA").toInt(), 0);
     e.MainTable->cancel();

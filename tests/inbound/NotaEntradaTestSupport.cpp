@@ -1,6 +1,10 @@
 #include "NotaEntradaTestSupport.h"
 
+#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/db/Sequences.h"
+
+#include <QToolButton>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 
@@ -189,6 +193,39 @@ QList<int> NotaEntradaDbTest::chaves(db::Query& lista)
 bool NotaEntradaDbTest::posiciona(db::Query& lista, int chave)
 {
     return lista.locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), double(chave));
+}
+
+QStringList NotaEntradaDbTest::linhas(const QString& sql)
+{
+    db::Query q(db());
+    q.sql() << sql;
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next()) {
+        QStringList c;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            c << q.field(i).asString();
+        out << c.join('|');
+    }
+    return out;
+}
+
+void NotaEntradaDbTest::naTela(int chave, const std::function<void(inbound::TF_Nota_Entrada_Detalhe_Novo&)>& acao)
+{
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    abreTudo(f);
+    ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, chave));
+    inbound::TF_Nota_Entrada_Detalhe_Novo* editor = inbound::F_Nota_Entrada_Detalhe_Novo;
+    ASSERT_NE(editor, nullptr);
+    bool mostrou = false;
+    dialogs->answerDialog("F_Nota_Entrada_Detalhe_Novo", [&](QDialog&) {
+        mostrou = true;
+        editor->auxT = 1;
+        acao(*editor);
+        return 0;
+    });
+    f.B_AlteraClick(f.B_Altera);
+    EXPECT_TRUE(mostrou);
 }
 
 } // namespace kavro::test

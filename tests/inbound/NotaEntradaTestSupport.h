@@ -12,7 +12,12 @@
 
 #include <QDate>
 #include <QStringList>
+#include <functional>
 #include <memory>
+
+namespace kavro::inbound {
+class TF_Nota_Entrada_Detalhe_Novo;
+}
 
 namespace kavro::test {
 
@@ -61,6 +66,10 @@ protected:
     static bool posiciona(db::Query& lista, int chave);
 
     static QDate hoje();
+    // The rows of a statement, each its columns' texts joined by '|'.
+    QStringList linhas(const QString& sql);
+    // Opens the editor on the invoice through the browse form's Alter and runs `acao` while it shows.
+    void naTela(int chave, const std::function<void(inbound::TF_Nota_Entrada_Detalhe_Novo&)>& acao);
     std::unique_ptr<ui::ScopedScriptedDialogs> dialogs;
 
 private:

@@ -42,24 +42,6 @@ bool bloqueadoTelaTeste(const QWidget* w)
 
 class TelaNotaEntrada : public kavro::test::NotaEntradaDbTest {
 protected:
-    // Opens the editor on the invoice through the browse form's Alter and runs `naTela` while it shows.
-    void naTela(int chave, const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& acao)
-    {
-        TF_Nota_Entrada_Novo& f = formMostrado();
-        abreTudo(f);
-        ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, chave));
-        TF_Nota_Entrada_Detalhe_Novo* editor = F_Nota_Entrada_Detalhe_Novo;
-        ASSERT_NE(editor, nullptr);
-        bool mostrou = false;
-        dialogs->answerDialog("F_Nota_Entrada_Detalhe_Novo", [&](QDialog&) {
-            mostrou = true;
-            editor->auxT = 1;
-            acao(*editor);
-            return 0;
-        });
-        f.B_AlteraClick(f.B_Altera);
-        EXPECT_TRUE(mostrou);
-    }
     // The editor's show in its order for the screen state: identifying fields, the lock, the analysis.
     static void estadoDaTela(TF_Nota_Entrada_Detalhe_Novo& e)
     {
@@ -81,20 +63,6 @@ protected:
         e.PageControl1->setCurrentWidget(aba);
         e.V_Carrega_CPF_CNPJ = mostrado;
         e.PageControl1Change(e.PageControl1);
-    }
-    QStringList linhas(const QString& sql)
-    {
-        db::Query q(db());
-        q.sql() << sql;
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                c << q.field(i).asString();
-            out << c.join('|');
-        }
-        return out;
     }
     QString observacaoGravada(int chave)
     {
