@@ -401,7 +401,7 @@ double proximoNumeroDevolucao(const db::Database& db, double empresa, const QStr
     db::Query q(db);
     q.sql() << "SELECT /*PRG #1754*/ MAX(NUMERO) NUMERO FROM ("
             << "  SELECT S.NOTA_SAIDA NUMERO FROM KAVRO_MAT.NOTA_SAIDA S"
-            << "   WHERE S.CODIGO_EMPRESA = :EMPRESA AND S.SERIE = :SERIE"
+            << "   WHERE S.CODIGO_EMPRESA = :EMPRESA AND S.ESPECIE = :ESPECIE AND S.SERIE = :SERIE"
             << "  UNION ALL"
             << "  SELECT E.NOTA_ENTRADA NUMERO FROM KAVRO_MAT.NOTA_ENTRADA E"
             << "   WHERE E.CODIGO_EMPRESA = :EMPRESA AND E.ESPECIE = :ESPECIE AND E.SERIE = :SERIE"
@@ -421,7 +421,7 @@ bool numeroDevolucaoUsado(const db::Database& db, double empresa, const QString&
     db::Query q(db);
     q.sql() << "SELECT /*PRG #1754*/ COUNT(*) QTDE FROM ("
             << "  SELECT S.NOTA_SAIDA NUMERO FROM KAVRO_MAT.NOTA_SAIDA S"
-            << "   WHERE S.CODIGO_EMPRESA = :EMPRESA AND S.SERIE = :SERIE AND S.NOTA_SAIDA = :NUMERO"
+            << "   WHERE S.CODIGO_EMPRESA = :EMPRESA AND S.ESPECIE = :ESPECIE AND S.SERIE = :SERIE AND S.NOTA_SAIDA = :NUMERO"
             << "  UNION ALL"
             << "  SELECT E.NOTA_ENTRADA NUMERO FROM KAVRO_MAT.NOTA_ENTRADA E"
             << "   WHERE E.CODIGO_EMPRESA = :EMPRESA AND E.ESPECIE = :ESPECIE AND E.SERIE = :SERIE"

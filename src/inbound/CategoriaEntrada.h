@@ -146,12 +146,12 @@ struct EfeitosCategoria {
 // follow whether it exists or not (obriga_ordem_compra, the panels, the buttons, the model "55").
 EfeitosCategoria efeitosCategoria(const CategoriaEntrada& c, const EntradaCategoria& e);
 
-// One more than the highest number that the company's outbound invoices of the series and its
-// inbound invoices of origin "D" of the species and series use, 1 when there is none; the invoice
+// One more than the highest number that the company's outbound invoices and its inbound invoices
+// of origin "D" of the species and series use, 1 when there is none; the invoice
 // `excluida` itself is left out.
 double proximoNumeroDevolucao(const db::Database& db, double empresa, const QString& especie, const QString& serie,
                               double excluida = 0);
-// Whether another invoice (outbound of the series, or inbound of origin "D", species and series)
+// Whether another invoice (outbound of the species and series, or inbound of origin "D" of them)
 // already has the number.
 bool numeroDevolucaoUsado(const db::Database& db, double empresa, const QString& especie, const QString& serie, double numero,
                           double excluida);

@@ -48,19 +48,17 @@ void formataHistoricoOC(db::Query& q, std::initializer_list<const char*> campos,
 
 void TF_Nota_Entrada_Detalhe_Novo::montaControlesRecepcao()
 {
-    // the purchase-order items of a material delivered with the invoice; the order item's received
-    // quantity, unit price, freight, taxes, discount and surcharge are not recorded by the purchase
-    // orders' tables yet and read as Null
+    // the purchase-order items of a material delivered with the invoice, with what each received and cost
     Q_ItensOrdemCompra.setObjectName(QStringLiteral("Q_ItensOrdemCompra"));
     Q_ItensOrdemCompra.sql() = QStringList{
         QStringLiteral("SELECT /*PRG #1754*/ I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA, I.SEQUENCIAL_ITEM_COMPRA ID_ITEM_COMPRA,"),
         QStringLiteral("       I.CODIGO_MATERIAL, M.NOME DESCR_MATERIAL, I.QUANTIDADE,"),
-        QStringLiteral("       CAST(NULL AS NUMERIC) QUANTIDADE_RECEBIDA, M.CODIGO_UNIDADE_MEDIDA,"),
-        QStringLiteral("       CAST(NULL AS NUMERIC) VALOR_UNITARIO, CAST(NULL AS NUMERIC) FRETE, CAST(NULL AS NUMERIC) VALOR_IMPOSTOS,"),
-        QStringLiteral("       CAST(NULL AS NUMERIC) DESCONTO_VALOR, CAST(NULL AS NUMERIC) ACRESCIMO_VALOR, I.VALOR_TOTAL,"),
+        QStringLiteral("       I.QUANTIDADE_RECEBIDA, M.CODIGO_UNIDADE_MEDIDA,"),
+        QStringLiteral("       I.VALOR_UNITARIO, I.FRETE, NVL(I.VALOR_ICMS_ST, 0) + NVL(I.VALOR_IPI, 0) VALOR_IMPOSTOS,"),
+        QStringLiteral("       I.DESCONTO_VALOR, I.ACRESCIMO_VALOR, I.VALOR_TOTAL,"),
         QStringLiteral("       CAST(CAST(I.ANO_ORDEM_COMPRA AS INTEGER) AS VARCHAR(4)) || '/' ||"),
         QStringLiteral("       CAST(CAST(I.NUMERO_ORDEM_COMPRA AS INTEGER) AS VARCHAR(20)) ANO_NUMERO_ORDEM_COMPRA,"),
-        QStringLiteral("       NVL(I.QUANTIDADE, 0) QUANTIDADE_SALDO,"),
+        QStringLiteral("       NVL(I.QUANTIDADE, 0) - NVL(I.QUANTIDADE_RECEBIDA, 0) QUANTIDADE_SALDO,"),
         QStringLiteral("       CAST(CAST(I.CODIGO_MATERIAL AS INTEGER) AS VARCHAR(20)) || ' - ' || M.NOME CODIGO_DESCRICAO_MATERIAL"),
         QStringLiteral("  FROM KAVRO_MAT.ITEM_COMPRA I"),
         QStringLiteral("  JOIN KAVRO_MAT.ORDEM_COMPRA_ENTREGUE O ON O.ANO_ORDEM_COMPRA = I.ANO_ORDEM_COMPRA"),

@@ -191,6 +191,52 @@ TEST_P(BoletimOcorrenciaDb, TwoLinksAddBothValuesAndUnlinkingOneSubtractsItsOwn)
     q.cancel();
 }
 
+// The value each link brings is read from the report's own items.
+TEST_P(BoletimOcorrenciaDb, LinksReadTheValueOfTheReportsItems)
+{
+    for (int b : {9443, 9444})
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, CODIGO_CLIENTE, "
+                            "CODIGO_EMPRESA, OPERACAO, NOTA_ENTRADA) VALUES (%1, 201, 1, 'I', 0)")
+                 .arg(b));
+    // item, report, product, unit price, weight, quantity, unit
+    const char* itens[] = {
+        "(9445, 9443, 1, 10.5, 2, 99, 'KG')",     // weight: 21.00
+        "(9446, 9443, 2, 3.333, 3, 0, NULL)",     // weight: 9.999 -> 10.00
+        "(9447, 9444, 1, 7.25, 100, 4, 'UN')",    // quantity: 29.00
+        "(9448, 9444, 3, 1.005, 50, 2, 'CX')",    // quantity: 2.01
+    };
+    for (const char* i : itens)
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, "
+                            "ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO, VALOR_UNITARIO, PESO, QUANTIDADE, "
+                            "CODIGO_UNIDADE_MEDIDA) VALUES %1")
+                 .arg(QLatin1String(i)));
+    TF_Nota_Entrada_Detalhe_Novo& e = novaDevolucao(9257);
+    e.valorBoletimNota = nullptr;
+    db::Query& q = *e.MainTable;
+
+    escolha = 9443;
+    e.SpeedButton8Click(e.SpeedButton8);
+    EXPECT_EQ(dialogs->texts(), QStringList());
+    EXPECT_NEAR(total("TOTAL_PRODUTOS"), 31.00, 1e-9);
+    escolha = 9444;
+    e.SpeedButton8Click(e.SpeedButton8);
+    EXPECT_EQ(dialogs->texts(), QStringList());
+    EXPECT_NEAR(total("TOTAL_PRODUTOS"), 62.01, 1e-9);
+    EXPECT_NEAR(total("VALOR_TOTAL"), 62.01, 1e-9);
+    ASSERT_EQ(e.Q_BO.recordCount(), 2);
+
+    e.Q_BO.first();
+    ASSERT_EQ(e.Q_BO.fieldByName("ID_BOLETIM_OCORRENCIA_DEV").asInteger(), 9443);
+    e.SpeedButton9->setEnabled(true);
+    dialogs->answer(ui::Button::Yes);
+    e.SpeedButton9Click(e.SpeedButton9);
+    EXPECT_NEAR(total("TOTAL_PRODUTOS"), 31.01, 1e-9);
+    EXPECT_NEAR(total("VALOR_TOTAL"), 31.01, 1e-9);
+    EXPECT_TRUE(boletim(9443, "SEQUENCIAL_NOTA_ENTRADA").isNull());
+    EXPECT_EQ(boletim(9444, "SEQUENCIAL_NOTA_ENTRADA").toDouble(), q.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat());
+    q.cancel();
+}
+
 TEST_P(BoletimOcorrenciaDb, ACategoryThatPrintsTheReturnLeavesTheReportOffered)
 {
     TF_Nota_Entrada_Detalhe_Novo& e = novaDevolucao(9258);

@@ -446,15 +446,21 @@ TEST_P(CategoriaEntradaDb, TwoReturnsProposedTheSameNumberAreStoredWithTwo)
     categoria(9253, "DEVOLUCAO = 1, IMPRIME_NOTA_DEVOLUCAO = 1");
     exec("UPDATE KAVRO_VEN.PARAMETROS SET CONTROLA_NUMERACAO_NOTA = 1, UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1");
     exec("UPDATE KAVRO_MAT.NOTA_ENTRADA_PARAMETROS SET UTILIZA_CONSOLE_DIVERGENCIA = 0");
-    // outbound invoices of the series; the own counter has not reached them
-    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA) VALUES (9254, 1, '7', 1)");
-    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA) VALUES (9255, 2, '7', 1)");
-    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA) VALUES (9256, 10, '7', 1)");
+    // outbound invoices of the species and series; the own counter has not reached them. Those of
+    // another species or series, or of another company, number apart.
+    const char* saidas[] = {"(9254, 1, 'NFMP', '7', 1)", "(9255, 2, 'NFMP', '7', 1)", "(9256, 10, 'NFMP', '7', 1)",
+                            "(9440, 50, 'NFe', '7', 1)", "(9441, 60, 'NFMP', '8', 1)", "(9442, 70, 'NFMP', '7', 2)"};
+    for (const char* s : saidas)
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ESPECIE, SERIE, CODIGO_EMPRESA) "
+                            "VALUES %1")
+                 .arg(QLatin1String(s)));
     db::Database outra = database().openAnother(QStringLiteral("outra_devolucao"));
     const db::ScopeExit fecha{[] { db::Database::close(QStringLiteral("outra_devolucao")); }};
     // the other user's proposal, read before this one saves
     const double propostaOutra = inbound::proximoNumeroDevolucao(outra, 1, QStringLiteral("NFMP"), QStringLiteral("7"));
     EXPECT_EQ(propostaOutra, 11);
+    EXPECT_TRUE(inbound::numeroDevolucaoUsado(db(), 1, QStringLiteral("NFMP"), QStringLiteral("7"), 10, 0));
+    EXPECT_FALSE(inbound::numeroDevolucaoUsado(db(), 1, QStringLiteral("NFMP"), QStringLiteral("7"), 50, 0));
 
     QList<int> gravados;
     for (int usuario = 0; usuario < 2; ++usuario) {

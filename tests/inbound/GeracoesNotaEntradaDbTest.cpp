@@ -7,6 +7,7 @@
 #include "inbound/EstadoTelaNota.h"
 #include "inbound/GeracoesNotaEntrada.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"
 
@@ -175,7 +176,9 @@ TEST_P(GeracoesNotaEntrada, EachBlockCommitsAsAUnitAndLeavesTheCallersTransactio
         // alone: committed, seen by another session
         b.gera(db());
         EXPECT_EQ(db().transactionDepth(), 0);
-        const Database outra = database().openAnother(QStringLiteral("geracoes_%1").arg(QString::fromLatin1(b.nome).replace(' ', '_')));
+        const QString conexao = QStringLiteral("geracoes_%1").arg(QString::fromLatin1(b.nome).replace(' ', '_'));
+        const Database outra = database().openAnother(conexao);
+        const ScopeExit fecha{[&conexao] { Database::close(conexao); }};
         EXPECT_EQ(rows(outra, linhas), b.esperadas);
     }
 }

@@ -168,6 +168,42 @@ TEST_P(RecepcaoProdutoDb, ASavedInvoiceKeepsItsOwnReceptionOnARecheck)
     outra.MainTable->cancel();
 }
 
+// The dialog reads the editor's purchase-order item: what the order item received and cost.
+TEST_P(RecepcaoProdutoDb, TheHistoryDialogSeesWhatTheOrderItemReceivedAndCost)
+{
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (9440, 'CAIXA', 'UN')");
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL) "
+                        "VALUES (9440, %1, 9440)").arg(propria));
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) "
+                        "VALUES (%1, 2026, 9441)").arg(propria));
+    exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+         "QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, FRETE, VALOR_ICMS_ST, VALOR_IPI, DESCONTO_VALOR, ACRESCIMO_VALOR, "
+         "VALOR_TOTAL) VALUES (9442, 2026, 9441, 9440, 100, 37.5, 12.3456, 15.5, 4.25, 3.1, 2.2, 1.1, 1234.56)");
+    TF_Nota_Entrada_Detalhe_Novo& e = altera(propria);
+    ASSERT_FALSE(e.Q_Item_Entrada.isEmpty());
+    struct Esperado {
+        const char* campo;
+        double valor;
+    };
+    const Esperado esperados[] = {
+        {"QUANTIDADE", 100},      {"QUANTIDADE_RECEBIDA", 37.5}, {"QUANTIDADE_SALDO", 62.5},
+        {"VALOR_UNITARIO", 12.3456}, {"FRETE", 15.5},            {"VALOR_IMPOSTOS", 7.35},
+        {"DESCONTO_VALOR", 2.2},  {"ACRESCIMO_VALOR", 1.1},      {"VALOR_TOTAL", 1234.56},
+    };
+    bool mostrado = false;
+    dialogs->answerDialog([&](QDialog&) {
+        mostrado = true;
+        EXPECT_EQ(subDialogos.historicoOrdemCompra.ultimo->notas.paramByName("NUMERO_ORDEM_COMPRA").value().toInt(), 9441);
+        for (const Esperado& x : esperados)
+            EXPECT_NEAR(e.Q_ItensOrdemCompra.fieldByName(QString::fromLatin1(x.campo)).asFloat(), x.valor, 1e-9) << x.campo;
+        EXPECT_EQ(e.Q_ItensOrdemCompra.fieldByName("CODIGO_UNIDADE_MEDIDA").asString().toStdString(), "UN");
+        return 0;
+    });
+    e.b_Historico_OCClick(e.b_Historico_OC);
+    EXPECT_TRUE(mostrado);
+    e.MainTable->cancel();
+}
+
 TEST_P(RecepcaoProdutoDb, TheHistoryShowsTheOrderItemOfTheSelectedMaterialWithItsFormats)
 {
     exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (9250, 'SAL GROSSO', 'KG')");
