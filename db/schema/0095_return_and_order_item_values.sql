@@ -1,7 +1,8 @@
 -- The values an occurrence report's items bring to a return invoice (unit price, weight and unit:
 -- weight times price for kilograms or no unit, else quantity times price), what a purchase-order
 -- item received and cost (received quantity, unit price, freight, ICMS-ST and IPI, discount and
--- surcharge), and the species of an outbound invoice, by which a return's own number is proposed.
+-- surcharge). The species of an outbound invoice, by which a return's own number is proposed, comes
+-- with the invoice links' columns.
 ALTER TABLE KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM ADD VALOR_UNITARIO NUMBER(15,4);
 ALTER TABLE KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM ADD PESO NUMBER(15,4);
 ALTER TABLE KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM ADD CODIGO_UNIDADE_MEDIDA VARCHAR2(6);
@@ -12,4 +13,3 @@ ALTER TABLE KAVRO_MAT.ITEM_COMPRA ADD VALOR_ICMS_ST NUMBER(15,2);
 ALTER TABLE KAVRO_MAT.ITEM_COMPRA ADD VALOR_IPI NUMBER(15,2);
 ALTER TABLE KAVRO_MAT.ITEM_COMPRA ADD DESCONTO_VALOR NUMBER(15,2);
 ALTER TABLE KAVRO_MAT.ITEM_COMPRA ADD ACRESCIMO_VALOR NUMBER(15,2);
-ALTER TABLE KAVRO_MAT.NOTA_SAIDA ADD ESPECIE VARCHAR2(5);
