@@ -11,7 +11,9 @@
 //   U_Nota_Entrada_Detalhe_Novo_Datasets.cpp      the datasets and their update objects
 //   U_Nota_Entrada_Detalhe_Novo_Tela.cpp          screen state by situation and the tab change
 //   U_Nota_Entrada_Detalhe_Novo_Gravacao.cpp      the save, the divergence evaluation, the commit hook
-//   U_Nota_Entrada_Detalhe_Novo_Cabecalho.cpp     the header: counterpart, look-ups, model, key and series
+//   U_Nota_Entrada_Detalhe_Novo_Cabecalho.cpp     the header's controls and the counterpart
+//   U_Nota_Entrada_Detalhe_Novo_Pesquisas.cpp     the header's coded look-ups, closings and date locks
+//   U_Nota_Entrada_Detalhe_Novo_Modelo.cpp        the document model, access key and series
 //   U_Nota_Entrada_Detalhe_Novo_Frete.cpp         the freight rows and the transport tab's lock
 //   U_Nota_Entrada_Detalhe_Novo_Categoria.cpp     the entry category and what it switches
 //   U_Nota_Entrada_Detalhe_Novo_Devolucao.cpp     the origin invoice and the occurrence reports
