@@ -81,7 +81,11 @@ public:
     // marked used; with the divergence console, an invoice without a full origin reference is
     // unlinked from its occurrences.
     void aposGravar();
-    // A delete is refused while delivered purchase orders name the invoice.
+    // A delete is refused for a closed invoice and while rows depend on it that must stay
+    // (delivered purchase orders, paid or approved titles, compensations, documents that name it,
+    // assets); otherwise its children go in the delete's unit of work: items with theirs, tax
+    // lines, costs, freight, documents, attachments, divergences, its own titles with their cost
+    // shares; advance and contract titles are unlinked.
     void antesDeExcluir();
 
 private:
@@ -91,6 +95,10 @@ private:
     [[noreturn]] void recusaAviso(const QString& mensagem) const;
     [[noreturn]] void recusaAdvertencia(const QString& mensagem) const;
 
+    // The emission date neither after the entry date nor after the server's date.
+    void verificaDatasEmissao();
+    // An exact duplicate (counterpart, number, series, model and access key) is refused; one that
+    // differs only in the case of ESPECIE is asked about.
     void verificaDuplicidade();
     void verificaEntidadesInativas();
     void verificaCategoriaFornecedor();
