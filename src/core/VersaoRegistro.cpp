@@ -41,7 +41,9 @@ void confereVersaoRegistro(db::Query& registro, TabelaVersionada tabela, const Q
                    .arg(QLatin1String(t.tabela), QLatin1String(t.chave));
     q.paramByName(QStringLiteral("CHAVE")).setValue(chave->oldValue());
     q.open();
-    if (q.isEmpty() || versaoLida(q.field(0).value()) != versaoLida(versao->oldValue())) {
+    // versions only grow: one above the version read is another session's change; one below it is
+    // this session's own write that was rolled back
+    if (q.isEmpty() || versaoLida(q.field(0).value()) > versaoLida(versao->oldValue())) {
         ui::dialogs().error(mensagem);
         throw Abort();
     }
@@ -50,6 +52,9 @@ void confereVersaoRegistro(db::Query& registro, TabelaVersionada tabela, const Q
 
 QString versaoRegistroSet() { return QStringLiteral("VERSAO_REGISTRO = NVL(VERSAO_REGISTRO, 0) + 1"); }
 
-QString versaoRegistroWhere() { return QStringLiteral("AND NVL(VERSAO_REGISTRO, 0) = NVL(:OLD_VERSAO_REGISTRO, 0)"); }
+QString versaoRegistroWhere()
+{
+    return QStringLiteral("AND (NVL(:OLD_VERSAO_REGISTRO, -1) = -1 OR NVL(VERSAO_REGISTRO, 0) <= NVL(:OLD_VERSAO_REGISTRO, 0))");
+}
 
 } // namespace kavro::core

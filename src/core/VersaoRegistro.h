@@ -15,14 +15,16 @@ namespace kavro::core {
 enum class TabelaVersionada { NotaEntrada, ItemEntrada, TituloPagar };
 
 // Before a modify of the dataset's current record: when the stored VERSAO_REGISTRO of the row (Null
-// as 0) differs from the one read, or the row is gone, shows `mensagem` (error) and aborts (kavro::Abort),
+// as 0) is above the one read (versions only grow; one below is this session's own write rolled
+// back), or the row is gone, shows `mensagem` (error) and aborts (kavro::Abort),
 // leaving the record in edit state with what was typed; otherwise the record's VERSAO_REGISTRO
 // becomes the stored one plus 1, as the modify writes it. Inserts are not checked.
 void confereVersaoRegistro(db::Query& registro, TabelaVersionada tabela, const QString& mensagem);
 
 // "VERSAO_REGISTRO = NVL(VERSAO_REGISTRO, 0) + 1"
 QString versaoRegistroSet();
-// "AND NVL(VERSAO_REGISTRO, 0) = NVL(:OLD_VERSAO_REGISTRO, 0)"
+// The row as it was read: its VERSAO_REGISTRO not above the one read (a dataset that does not read
+// the column, :OLD_VERSAO_REGISTRO Null, is not guarded).
 QString versaoRegistroWhere();
 
 } // namespace kavro::core

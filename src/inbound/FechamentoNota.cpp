@@ -171,14 +171,27 @@ void FechamentoNota::verificaConsoleDivergencia(double sequencial)
 
 void FechamentoNota::b_conferir_notaClick()
 {
-    // One unit of work: every step the close or the reopen writes, the save among them, commits
-    // together; a refusal or a failure anywhere leaves the database as it was (inside a caller's
-    // unit, as it was when the command began) and the screen with what was typed.
+    // One unit of work (the tax authority's answers aside): every step the close or the reopen writes, the save among them, commits
+    // together; a refusal or a failure anywhere leaves the database as it was and the screen with
+    // what was typed. Run from inside a save, the command is part of the save's unit, which decides.
     std::optional<RecusaFechamento> recusa;
-    {
+    // 1, 2: the tax authority's answers (the confirmation sent, a cancelled key marked) record what
+    // happened outside: written before the unit, they stay whatever the command does next
+    editor_.setTipo_Operacao(QStringLiteral("N"));
+    editor_.setEnviaWebHooks(QStringLiteral("N"));
+    situacaoSefaz_.clear();
+    if (editor_.captionConferirNota() == QLatin1String(kCaptionFecharNota)) {
+        try {
+            verificaSituacaoSefaz(editor_.notaGeradaImportacaoXml() ? editor_.SequenceNotaEntradaImportacao()
+                                                                    : valor("SEQUENCIAL_NOTA_ENTRADA").toDouble());
+        } catch (const RecusaFechamento& r) {
+            recusa = r;
+        }
+    }
+    if (!recusa) {
         std::optional<db::KeepCacheUntilCommit> cache;
         std::optional<db::Transaction> unidade;
-        if (nota_.hasDatabase()) {
+        if (nota_.hasDatabase() && !nota_.database().inTransaction()) {
             cache.emplace(nota_);
             unidade.emplace(nota_.database());
         }
@@ -215,16 +228,11 @@ void FechamentoNota::b_conferir_notaClick()
 
 void FechamentoNota::executaComando()
 {
-    // 1. start
-    editor_.setTipo_Operacao(QStringLiteral("N"));
-    editor_.setEnviaWebHooks(QStringLiteral("N"));
-    situacaoSefaz_.clear();
     const bool importacao = editor_.notaGeradaImportacaoXml();
     const double sequencial = importacao ? editor_.SequenceNotaEntradaImportacao() : valor("SEQUENCIAL_NOTA_ENTRADA").toDouble();
     const bool fechar = editor_.captionConferirNota() == QLatin1String(kCaptionFecharNota);
 
     if (fechar) {
-        verificaSituacaoSefaz(sequencial);                       // 2
         if (editor_.utilizaConsoleDivergencia() == 1)            // 3
             verificaConsoleDivergencia(sequencial);
         // 4. weight loss of returned goods

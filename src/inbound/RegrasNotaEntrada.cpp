@@ -766,33 +766,38 @@ void RegrasNotaEntrada::verificaDatasEmissao()
         recusa(QStringLiteral("A data de emissão não pode ser posterior à data de hoje! Por favor verifique!"));
 }
 
+void RegrasNotaEntrada::verificaDuplicidadeExata()
+{
+    db::Query& n = nota_;
+    const QString chave = texto(n, "CHAVE_ACESSO_NFE").trimmed();
+    if (chave.isEmpty())
+        return;
+    // the same document of the same counterpart, key and all: never twice
+    db::Query d(n.database());
+    d.sql() << QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_MAT.NOTA_ENTRADA")
+            << QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA")
+            << QStringLiteral("   AND CODIGO_EMPRESA = :CODIGO_EMPRESA")
+            << QStringLiteral("   AND NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE) = :PARTE")
+            << QStringLiteral("   AND NOTA_ENTRADA = :NOTA_ENTRADA AND NVL(SERIE, ' ') = NVL(:SERIE, ' ')")
+            << QStringLiteral("   AND NVL(ID_MODELO_DOCUMENTO_EFD, 0) = NVL(:MODELO, 0)")
+            << QStringLiteral("   AND TRIM(CHAVE_ACESSO_NFE) = :CHAVE");
+    d.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(n.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat());
+    d.paramByName("CODIGO_EMPRESA").setAsFloat(n.fieldByName("CODIGO_EMPRESA").asFloat());
+    d.paramByName("PARTE").setAsFloat(
+        n.fieldByName(n.fieldByName("CODIGO_FORNECEDOR").isNull() ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR").asFloat());
+    d.paramByName("NOTA_ENTRADA").setAsFloat(n.fieldByName("NOTA_ENTRADA").asFloat());
+    d.paramByName("SERIE").setAsString(texto(n, "SERIE"));
+    d.paramByName("MODELO").setAsFloat(n.fieldByName("ID_MODELO_DOCUMENTO_EFD").asFloat());
+    d.paramByName("CHAVE").setAsString(chave);
+    d.open();
+    if (d.fieldByName("QTDE").asInteger() > 0)
+        recusa(QStringLiteral("Já existe uma Nota Fiscal lançada com o mesmo fornecedor, número, série, modelo e chave de "
+                              "acesso! Por favor verifique!"));
+}
+
 void RegrasNotaEntrada::verificaDuplicidade()
 {
     db::Query& n = nota_;
-    {
-        // the same document of the same counterpart, key and all: never twice
-        db::Query d(n.database());
-        d.sql() << QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_MAT.NOTA_ENTRADA")
-                << QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA")
-                << QStringLiteral("   AND CODIGO_EMPRESA = :CODIGO_EMPRESA")
-                << QStringLiteral("   AND NVL(CODIGO_FORNECEDOR, CODIGO_CLIENTE) = :PARTE")
-                << QStringLiteral("   AND NOTA_ENTRADA = :NOTA_ENTRADA AND NVL(SERIE, ' ') = NVL(:SERIE, ' ')")
-                << QStringLiteral("   AND NVL(ID_MODELO_DOCUMENTO_EFD, 0) = NVL(:MODELO, 0)")
-                << QStringLiteral("   AND NVL(TRIM(CHAVE_ACESSO_NFE), ' ') = NVL(:CHAVE, ' ')");
-        d.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(n.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat());
-        d.paramByName("CODIGO_EMPRESA").setAsFloat(n.fieldByName("CODIGO_EMPRESA").asFloat());
-        d.paramByName("PARTE").setAsFloat(
-            n.fieldByName(n.fieldByName("CODIGO_FORNECEDOR").isNull() ? "CODIGO_CLIENTE" : "CODIGO_FORNECEDOR").asFloat());
-        d.paramByName("NOTA_ENTRADA").setAsFloat(n.fieldByName("NOTA_ENTRADA").asFloat());
-        d.paramByName("SERIE").setAsString(texto(n, "SERIE"));
-        d.paramByName("MODELO").setAsFloat(n.fieldByName("ID_MODELO_DOCUMENTO_EFD").asFloat());
-        const QString chave = texto(n, "CHAVE_ACESSO_NFE").trimmed();
-        d.paramByName("CHAVE").setAsString(chave.isEmpty() ? QStringLiteral(" ") : chave);
-        d.open();
-        if (d.fieldByName("QTDE").asInteger() > 0)
-            recusa(QStringLiteral("Já existe uma Nota Fiscal lançada com o mesmo fornecedor, número, série, modelo e chave de "
-                                  "acesso! Por favor verifique!"));
-    }
     db::Query q(n.database());
     q.sql() << QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_MAT.NOTA_ENTRADA")
             << QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA <> :SEQUENCIAL_NOTA_ENTRADA")
@@ -817,6 +822,7 @@ void RegrasNotaEntrada::verificaDuplicidade()
     if (temPropriedade)
         q.paramByName("ID_PROPRIEDADE_RURAL").setAsFloat(n.fieldByName("ID_PROPRIEDADE_RURAL").asFloat());
     q.open();
+    verificaDuplicidadeExata();
     if (q.fieldByName("QTDE").asInteger() > 0
         && ui::dialogs().confirm(QStringLiteral("Já existe uma Nota Fiscal lançada com os dados informados, divergindo apenas "
                                                 "caracteres em maiúsculo ou minúsculo no campo ")

@@ -97,9 +97,12 @@ private:
 
     // The emission date neither after the entry date nor after the server's date.
     void verificaDatasEmissao();
-    // An exact duplicate (counterpart, number, series, model and access key) is refused; one that
-    // differs only in the case of ESPECIE is asked about.
+    // An exact duplicate is refused (verificaDuplicidadeExata); one that differs only in the case of
+    // ESPECIE is asked about.
     void verificaDuplicidade();
+    // The same counterpart, number, series, model (ID_MODELO_DOCUMENTO_EFD) and access key as another
+    // invoice: refused (an invoice without a key is not checked here).
+    void verificaDuplicidadeExata();
     void verificaEntidadesInativas();
     void verificaCategoriaFornecedor();
     void verificaChaveAcesso();

@@ -207,8 +207,12 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
 {
     if (!MainTable)
         return;
-    core::confereVersaoRegistro(Q_Item_Entrada, core::TabelaVersionada::ItemEntrada,
-                                QStringLiteral("O item foi alterado por outra sessão; reabra a nota para ver as alterações e grave de novo."));
+    // a click on the selection box writes nothing: its post is no save of the item
+    const db::Field* selecao = Q_Item_Entrada.findField(QStringLiteral("SELECIONADO"));
+    const bool soSelecao = vSelecao || (selecao && !selecao->isNull() && selecao->asString() != db::convert::toString(selecao->oldValue()));
+    if (!soSelecao)
+        core::confereVersaoRegistro(Q_Item_Entrada, core::TabelaVersionada::ItemEntrada,
+                                    QStringLiteral("O item foi alterado por outra sessão; reabra a nota para ver as alterações e grave de novo."));
     RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Q_Item_EntradaBeforePost();
 }
 

@@ -257,8 +257,9 @@ TEST_P(InvoicePackages, ValidationRefusesTitlesOffTheTotalWhateverTheCategoryAnd
     exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET VALOR = 15 WHERE SEQUENCIAL_TITULO_PAGAR = 2");
     EXPECT_EQ(validate(100), QStringList());
     // an invoice with neither items nor value
-    exec("UPDATE KAVRO_MAT.NOTA_ENTRADA SET VALOR_TOTAL = 0, TOTAL_PRODUTOS = 0 WHERE SEQUENCIAL_NOTA_ENTRADA = 200");
-    EXPECT_EQ(validate(200), QStringList({"O|Nota sem itens e sem valor total: informe os itens antes de fechar a nota|0|0"}));
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE,"
+         " SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_TOTAL) VALUES (300, 1, 5300, '1', 1, 'A', 0, 0)");
+    EXPECT_EQ(validate(300), QStringList({"O|Nota sem itens e sem valor total: informe os itens antes de fechar a nota|0|0"}));
 }
 
 TEST_P(InvoicePackages, FunctionsReadThroughTheConnection)

@@ -257,6 +257,7 @@ TEST_P(GravacaoNotaEditorDb, StaleWebhookStateNeverPosts)
     e.Tipo_Operacao = QStringLiteral("I");
     e.EnviaWebHooks = QStringLiteral("S");
     ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, segunda));
+    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(segunda));   // a closed one refuses
     dialogs->answer(ui::Button::Yes);
     e.ExcluiRegistro(f.Q_Nota_Entrada);
     EXPECT_TRUE(webhook.posts().empty());
