@@ -1,4 +1,4 @@
-#include "inbound/AplicaAcoesTela.h"
+#include "inbound/editor/AplicaAcoesTela.h"
 
 #include "framework/FormControlHelpers.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Applies a list of screen actions (inbound/EstadoTelaNota.h) to the controls of a form, found by
 // their objectName among its children (widgets and menu actions).
-#include "inbound/EstadoTelaNota.h"
+#include "inbound/rules/EstadoTelaNota.h"
 
 #include <functional>
 

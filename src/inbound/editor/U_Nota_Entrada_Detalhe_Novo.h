@@ -29,8 +29,9 @@
 //   U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp   the conference page, write-off, workflow, analysis, key check
 //   U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp    the close and the reopen over IEditorFechamentoNota
 #include "framework/C_DetailGrid2.h"
-#include "inbound/EditorTitulosPagar.h"
-#include "inbound/RecalculoItensNota.h"
+#include "inbound/editor/IEditorNotaEntrada.h"
+#include "inbound/rules/EditorTitulosPagar.h"
+#include "inbound/rules/RecalculoItensNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -73,6 +74,7 @@ class TcxDBRadioGroup;
 
 namespace kavro::inbound {
 
+class EstadoEditorNotaDetalhe;
 class TF_Nota_Entrada_Novo;
 class INota_entrada_Detalhe_Documento_Referenciados_Novo;
 struct AcaoTela;
@@ -95,7 +97,8 @@ struct DatasetFilhoNota {
 
 // The editor is the items' rules own view of it (IEditorRecalculoItens): the category switches, the
 // header values before and after an edit, vSelecao and quebraPeso are those members, one state.
-class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2, public IEditorRecalculoItens {
+class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2, public IEditorRecalculoItens,
+                                     public IEditorNotaEntrada {
     Q_OBJECT
 
 public:
@@ -103,14 +106,22 @@ public:
     ~TF_Nota_Entrada_Detalhe_Novo() override;
 
     // Binds every header control to the browse form's data source of the invoice.
-    void ligaDataSource(db::DataSource* dsNotaEntrada);
+    void ligaDataSource(db::DataSource* dsNotaEntrada) override;
 
     // Switches the supplier-or-client pair: 1 the client (CODIGO_CLIENTE, CGC_CLIENTE,
     // RAZAO_SOCIAL_CLIENTE), any other value the supplier. Only rebinds; reads and writes nothing.
-    void HabilitaFornecedorOuCliente(int Devolucao);
+    void HabilitaFornecedorOuCliente(int Devolucao) override;
 
     // The browse form that made the editor (its parent), or null when made by another owner.
     TF_Nota_Entrada_Novo* formNotaEntrada() const;
+
+    // ---- what the browse form asks of it (U_Nota_Entrada_Detalhe_Novo_Lista.cpp) ----
+    framework::TF_DetailGrid2& formEditor() override { return *this; }
+    void liberaCabecalhoInclusao() override;
+    void travaCabecalhoAlteracao() override;
+    void exibeChaveValidaSefaz(bool visivel) override;
+    IEstadoEditorNota& estadoEditorNota() override;
+    void libera() override;
 
     // ---- tool bar and menus ----
     QToolButton* b_conferir_nota = nullptr;   // "&Fechar Nota" / "&Reabrir Nota"
@@ -876,9 +887,13 @@ private:
     std::unique_ptr<db::Query> configuracao_;
 
     std::unique_ptr<Ui::TF_Nota_Entrada_Detalhe_Novo> ui_;
+    std::shared_ptr<EstadoEditorNotaDetalhe> estadoEditorNota_;
 };
 
 // The editor's global reference: set while the browse form that created it lives.
 extern TF_Nota_Entrada_Detalhe_Novo* F_Nota_Entrada_Detalhe_Novo;
+
+// Fills the browse form's factory of the editor (IEditorNotaEntrada.h) with this editor.
+void instalaEditorNotaEntrada();
 
 } // namespace kavro::inbound

@@ -1,9 +1,9 @@
 // The attachments tab of the editor: add, change and delete through the attachment dialog after
 // the invoice's save, and opening an attachment. The rules are in AnexosNota.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "inbound/AnexosNota.h"
-#include "inbound/ISubDialogs.h"
+#include "inbound/rules/AnexosNota.h"
+#include "inbound/standins/ISubDialogs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 

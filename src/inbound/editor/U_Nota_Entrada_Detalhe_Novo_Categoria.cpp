@@ -1,19 +1,19 @@
 // The entry category of the invoice editor: its search button, F3 in its edit and the exit that
 // applies it. The rules are the plain unit CategoriaEntrada; this file reads the row and the
 // editor, calls it and applies the result to the controls and the row.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
-#include "inbound/CategoriaEntrada.h"
-#include "inbound/ExibicaoNotaDetalhe.h"
-#include "inbound/ListaNotasEntrada.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/rules/CategoriaEntrada.h"
+#include "inbound/rules/ExibicaoNotaDetalhe.h"
+#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
-#include "inbound/RegrasNotaEntrada.h"
+#include "inbound/rules/RegrasNotaEntrada.h"
 #include "platform/db/Field.h"
 #include "platform/ui/EventGuard.h"
 

@@ -2,7 +2,7 @@
 // tool-bar buttons, the rest of the header, the lower page control, the nine tabs of PageControl1
 // with their grids and buttons, and the bottom panel. Each control is named as its member, so the
 // locks and the tests find it by name.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBCheckBox.h"

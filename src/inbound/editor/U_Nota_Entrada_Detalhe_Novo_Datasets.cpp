@@ -1,9 +1,9 @@
 // The datasets of the invoice editor: the editable children of the invoice, each in cached updates
 // with its update object, and the read-only queries. A child whose tab is not built yet reads its
 // table by the invoice key; its tab gives it its own SQL and events.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "inbound/BoletimOcorrencia.h"
+#include "inbound/rules/BoletimOcorrencia.h"
 
 #include "platform/db/Field.h"
 

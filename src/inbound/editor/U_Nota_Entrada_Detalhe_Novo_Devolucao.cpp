@@ -1,15 +1,15 @@
 // The origin invoice and the occurrence reports of the invoice editor: the origin search, linking
 // and unlinking a report (written at once, outside the editor's save), the totals a report brings
 // and the financial rule of a card-paid order. The rules are the plain unit BoletimOcorrencia.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/BoletimOcorrencia.h"
-#include "inbound/CategoriaEntrada.h"
+#include "inbound/rules/BoletimOcorrencia.h"
+#include "inbound/rules/CategoriaEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

@@ -1,12 +1,12 @@
 // The cost distribution of the invoice editor's financial tab and the equipment history tab: the
 // buttons over their dialogs (inbound/ISubDialogs.h), with the checks of inbound/DistribuicaoCusto.h
 // and inbound/HistoricoEquipamento.h.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "inbound/DistribuicaoCusto.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/rules/DistribuicaoCusto.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

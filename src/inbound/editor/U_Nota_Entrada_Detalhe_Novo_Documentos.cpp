@@ -1,14 +1,14 @@
 // The related-documents tab of the editor: add and change through the related-documents dialog
 // made for each use, delete committed at once, the kind of the documents and the manual
 // apportionment. The rules are in DocumentosRelacionados.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/DBGrid.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
-#include "inbound/DocumentosRelacionados.h"
-#include "inbound/ISubDialogs.h"
+#include "inbound/rules/DocumentosRelacionados.h"
+#include "inbound/standins/ISubDialogs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

@@ -1,10 +1,10 @@
 // The invoice editor's close and reopen ("&Fechar Nota" / "&Reabrir Nota"): the command's steps are
 // FechamentoNota's; the editor answers what the command asks of it through IEditorFechamentoNota.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/dbcontrols/DBCheckBox.h"
-#include "inbound/FechamentoNota.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/rules/FechamentoNota.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include <QGroupBox>
 #include <QTabWidget>

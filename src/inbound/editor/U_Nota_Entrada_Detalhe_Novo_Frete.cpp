@@ -1,18 +1,18 @@
 // Freight of the invoice in the editor: the invoices whose freight this one apportions (Q_Frete_Nota,
 // added and removed through the freight dialog) and the lock of the transport tab by the category
 // and the model. The rules are in FreteNota.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/FreteNota.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/ListaNotasEntrada.h"
-#include "inbound/LookupsCabecalhoNota.h"
-#include "inbound/ModeloDocumentoNota.h"
-#include "inbound/NumeroCampo.h"
+#include "inbound/rules/FreteNota.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/rules/LookupsCabecalhoNota.h"
+#include "inbound/rules/ModeloDocumentoNota.h"
+#include "inbound/rules/NumeroCampo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/ScopeExit.h"

@@ -2,14 +2,14 @@
 // the invoice's situation, the commit hook to the reclassification webhook, and the helpers the row
 // rules call while the invoice is posted. The decisions are the plain units of
 // AvaliacaoDivergencias and ReclassificacaoNota; this file reads the controls and applies them.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/AvaliacaoDivergencias.h"
-#include "inbound/ConsultasGravacaoNota.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/ReclassificacaoNota.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/rules/AvaliacaoDivergencias.h"
+#include "inbound/rules/ConsultasGravacaoNota.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/rules/ReclassificacaoNota.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"
 #include "platform/db/Transaction.h"

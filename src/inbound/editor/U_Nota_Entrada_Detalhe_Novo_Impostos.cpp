@@ -2,18 +2,18 @@
 // the item search above the items grid and the apportionment-table panel of the financial tab. The
 // rules are TributacaoNota, CfopNota, PesquisaItensNota and TabelaRateioNota; here the controls are
 // read, the rules asked and their answers shown.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/CfopNota.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/PesquisaItensNota.h"
-#include "inbound/TabelaRateioNota.h"
-#include "inbound/TributacaoNota.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/rules/CfopNota.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/rules/PesquisaItensNota.h"
+#include "inbound/rules/TabelaRateioNota.h"
+#include "inbound/rules/TributacaoNota.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

@@ -2,16 +2,16 @@
 // changed through the item editor, checked before each post (RegrasItemEntrada), written at once
 // after it with the invoice's taxes regenerated and its totals refreshed, deleted by marks with
 // their dependent rows, and the purchase-order history of the current item.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/DBGrid.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/CamposLinha.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/ItensNotaEntrada.h"
-#include "inbound/RegrasItemEntrada.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/rules/CamposLinha.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/rules/ItensNotaEntrada.h"
+#include "inbound/rules/RegrasItemEntrada.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

@@ -1,13 +1,13 @@
 // The physical reception and the purchase-order history of the invoice editor: the reception's
 // search and check, and the history dialog of the selected item. The rules are the plain unit
 // RecepcaoProduto; this file reads the row, calls it and shows the result.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/CategoriaEntrada.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/RecepcaoProduto.h"
+#include "inbound/rules/CategoriaEntrada.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/rules/RecepcaoProduto.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

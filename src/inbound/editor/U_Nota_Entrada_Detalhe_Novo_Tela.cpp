@@ -2,17 +2,17 @@
 // invoice, the lock of an invoice waiting for analysis, and the refresh of a tab when it is opened.
 // The form reads its controls and datasets, asks the rules (EstadoTelaNota, TrocaAbaNota) and
 // applies what they answer; the generation blocks are GeracoesNotaEntrada's.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/AplicaAcoesTela.h"
-#include "inbound/EstadoTelaNota.h"
-#include "inbound/GeracoesNotaEntrada.h"
-#include "inbound/TrocaAbaNota.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/editor/AplicaAcoesTela.h"
+#include "inbound/rules/EstadoTelaNota.h"
+#include "inbound/rules/GeracoesNotaEntrada.h"
+#include "inbound/rules/TrocaAbaNota.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 

@@ -2,12 +2,12 @@
 // the header, the weights, the spreading of the discount and expenses over the items when the
 // products, discount or expenses edit is left, and the lock of the products value of a return with
 // occurrence reports.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/CamposLinha.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/TotaisNotaEntrada.h"
+#include "inbound/rules/CamposLinha.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/rules/TotaisNotaEntrada.h"
 #include "platform/db/Field.h"
 
 namespace kavro::inbound {

@@ -1,19 +1,19 @@
 // The editor's links to other records: the datasets of the orders, related documents, attachments
 // and invoice expenses with their own SQL and events, the grids and buttons, and the handlers of
 // the orders and the expenses. The rules are in OrdemCompraNota and DespesaInvoiceNota.
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Sistema.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
-#include "inbound/AnexosNota.h"
-#include "inbound/DespesaInvoiceNota.h"
-#include "inbound/DocumentosRelacionados.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/OrdemCompraNota.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/rules/AnexosNota.h"
+#include "inbound/rules/DespesaInvoiceNota.h"
+#include "inbound/rules/DocumentosRelacionados.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/rules/OrdemCompraNota.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

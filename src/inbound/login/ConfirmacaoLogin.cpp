@@ -1,4 +1,4 @@
-#include "inbound/ConfirmacaoLogin.h"
+#include "inbound/login/ConfirmacaoLogin.h"
 
 namespace kavro::inbound {
 

@@ -1,4 +1,4 @@
-#include "inbound/HashSenha.h"
+#include "inbound/login/HashSenha.h"
 
 #include "platform/core/Exceptions.h"
 

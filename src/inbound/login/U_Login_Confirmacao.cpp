@@ -1,7 +1,7 @@
-#include "inbound/U_Login_Confirmacao.h"
+#include "inbound/login/U_Login_Confirmacao.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "inbound/VerificadoresLogin.h"
+#include "inbound/login/VerificadoresLogin.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 

@@ -6,7 +6,7 @@
 // given); the tries and answers are ConfirmacaoLogin's. The typed password lives in the password
 // box until the check has run, and no longer.
 #include "framework/C_Filter.h"
-#include "inbound/ConfirmacaoLogin.h"
+#include "inbound/login/ConfirmacaoLogin.h"
 #include "platform/db/Query.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "inbound/VerificadoresLogin.h"
+#include "inbound/login/VerificadoresLogin.h"
 
-#include "inbound/HashSenha.h"
+#include "inbound/login/HashSenha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Query.h"

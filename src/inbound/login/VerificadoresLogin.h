@@ -5,7 +5,7 @@
 //   and password, closed at once. A server that does not answer is told apart from a refusal.
 // - SQLite has no logins: the check reads the user's salted hash from KAVRO.CREDENCIAL_USUARIO.
 // No implementation logs, shows or keeps the password; none puts it in an error text.
-#include "inbound/ConfirmacaoLogin.h"
+#include "inbound/login/ConfirmacaoLogin.h"
 #include "platform/db/Database.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
-#include "inbound/AlteracaoTitulosPagar.h"
+#include "inbound/rules/AlteracaoTitulosPagar.h"
 
-#include "inbound/FormularioTituloPagar.h"
-#include "inbound/TitulosPagarSql.h"
+#include "inbound/rules/FormularioTituloPagar.h"
+#include "inbound/rules/TitulosPagarSql.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"

@@ -1,4 +1,4 @@
-#include "inbound/AnexosNota.h"
+#include "inbound/rules/AnexosNota.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"

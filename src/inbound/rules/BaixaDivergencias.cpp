@@ -1,8 +1,8 @@
-#include "inbound/BaixaDivergencias.h"
+#include "inbound/rules/BaixaDivergencias.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "inbound/ConferenciaNota.h"
-#include "inbound/WorkflowDivergencias.h"
+#include "inbound/rules/ConferenciaNota.h"
+#include "inbound/rules/WorkflowDivergencias.h"
 #include "platform/core/Exceptions.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"

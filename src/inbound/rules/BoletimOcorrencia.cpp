@@ -1,4 +1,4 @@
-#include "inbound/BoletimOcorrencia.h"
+#include "inbound/rules/BoletimOcorrencia.h"
 
 #include "core/Arredondamento.h"
 #include "platform/db/Field.h"

@@ -1,4 +1,4 @@
-#include "inbound/BuscaNFOrigem.h"
+#include "inbound/rules/BuscaNFOrigem.h"
 
 #include <QSet>
 

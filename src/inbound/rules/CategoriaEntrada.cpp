@@ -1,4 +1,4 @@
-#include "inbound/CategoriaEntrada.h"
+#include "inbound/rules/CategoriaEntrada.h"
 
 #include "platform/db/Field.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/CfopNota.h"
+#include "inbound/rules/CfopNota.h"
 
 #include "platform/db/Query.h"
 

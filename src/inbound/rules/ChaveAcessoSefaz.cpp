@@ -1,4 +1,4 @@
-#include "inbound/ChaveAcessoSefaz.h"
+#include "inbound/rules/ChaveAcessoSefaz.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Clock.h"

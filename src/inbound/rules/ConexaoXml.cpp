@@ -1,4 +1,4 @@
-#include "inbound/ConexaoXml.h"
+#include "inbound/rules/ConexaoXml.h"
 
 #include "platform/core/Exceptions.h"
 

@@ -3,7 +3,7 @@
 // the manifestation). A host without a scheme is reached over https with certificate verification;
 // a host written with "http://" keeps plain HTTP for a service that speaks only that. The store's
 // Basic credentials go to the client and nowhere else: no log line or error text carries them.
-#include "inbound/ResultadoImportacao.h"
+#include "inbound/rules/ResultadoImportacao.h"
 #include "platform/http/HttpClient.h"
 
 #include <QList>

@@ -1,4 +1,4 @@
-#include "inbound/ConferenciaNota.h"
+#include "inbound/rules/ConferenciaNota.h"
 
 #include "core/U_Utilitarios_Numeros.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "inbound/ConsultasGravacaoNota.h"
+#include "inbound/rules/ConsultasGravacaoNota.h"
 
 namespace kavro::inbound {
 

@@ -1,5 +1,5 @@
-#include "inbound/ContraparteNota.h"
-#include "inbound/NumeroCampo.h"
+#include "inbound/rules/ContraparteNota.h"
+#include "inbound/rules/NumeroCampo.h"
 
 #include "platform/db/Query.h"
 

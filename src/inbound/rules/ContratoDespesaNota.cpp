@@ -1,4 +1,4 @@
-#include "inbound/ContratoDespesaNota.h"
+#include "inbound/rules/ContratoDespesaNota.h"
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/Exceptions.h"

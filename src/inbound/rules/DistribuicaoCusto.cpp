@@ -1,8 +1,8 @@
-#include "inbound/DistribuicaoCusto.h"
+#include "inbound/rules/DistribuicaoCusto.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "inbound/ISubDialogs.h"
+#include "inbound/standins/ISubDialogs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

@@ -1,6 +1,6 @@
-#include "inbound/EstadoTelaNota.h"
+#include "inbound/rules/EstadoTelaNota.h"
 
-#include "inbound/ExibicaoNotaDetalhe.h"
+#include "inbound/rules/ExibicaoNotaDetalhe.h"
 
 #include "platform/db/Query.h"
 

@@ -1,6 +1,4 @@
-#include "inbound/ExibicaoNotaDetalhe.h"
-
-#include "inbound/EstadoTelaNota.h"
+#include "inbound/rules/ExibicaoNotaDetalhe.h"
 
 #include <QStringList>
 #include <cmath>

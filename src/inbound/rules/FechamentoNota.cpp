@@ -1,7 +1,7 @@
-#include "inbound/FechamentoNota.h"
+#include "inbound/rules/FechamentoNota.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "inbound/VerificacoesFechamento.h"
+#include "inbound/rules/VerificacoesFechamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"

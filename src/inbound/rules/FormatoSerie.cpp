@@ -1,4 +1,4 @@
-#include "inbound/FormatoSerie.h"
+#include "inbound/rules/FormatoSerie.h"
 
 #include <QRegularExpression>
 

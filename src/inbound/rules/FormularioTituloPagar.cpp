@@ -1,4 +1,4 @@
-#include "inbound/FormularioTituloPagar.h"
+#include "inbound/rules/FormularioTituloPagar.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/FormFactory.h"

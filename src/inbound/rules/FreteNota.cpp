@@ -1,6 +1,6 @@
-#include "inbound/FreteNota.h"
+#include "inbound/rules/FreteNota.h"
 
-#include "inbound/ModeloDocumentoNota.h"
+#include "inbound/rules/ModeloDocumentoNota.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/GeracoesNotaEntrada.h"
+#include "inbound/rules/GeracoesNotaEntrada.h"
 
 #include "platform/db/Query.h"
 

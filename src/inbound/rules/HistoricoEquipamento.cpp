@@ -1,4 +1,4 @@
-#include "inbound/HistoricoEquipamento.h"
+#include "inbound/rules/HistoricoEquipamento.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"

@@ -1,5 +1,5 @@
-#include "inbound/LookupsCabecalhoNota.h"
-#include "inbound/NumeroCampo.h"
+#include "inbound/rules/LookupsCabecalhoNota.h"
+#include "inbound/rules/NumeroCampo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/db/Query.h"

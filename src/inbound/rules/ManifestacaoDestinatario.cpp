@@ -1,8 +1,8 @@
-#include "inbound/ManifestacaoDestinatario.h"
+#include "inbound/rules/ManifestacaoDestinatario.h"
 
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/IFiscalComponents.h"
-#include "inbound/SelecaoImportacao.h"
+#include "inbound/rules/SelecaoImportacao.h"
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {

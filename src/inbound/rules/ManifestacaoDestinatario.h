@@ -3,7 +3,7 @@
 // unawareness, operation not carried out) and the CT-e taker's disagreement, sent key by key through
 // the fiscal components and recorded in kavro_nfe.historico_manifesto when the tax authority accepts
 // them. The selection of the "Importação XML" list decides which events the dialog offers.
-#include "inbound/ResultadoImportacao.h"
+#include "inbound/rules/ResultadoImportacao.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "inbound/ModeloDocumentoNota.h"
-#include "inbound/NumeroCampo.h"
+#include "inbound/rules/ModeloDocumentoNota.h"
+#include "inbound/rules/NumeroCampo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/db/Query.h"

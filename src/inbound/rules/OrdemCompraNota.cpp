@@ -1,7 +1,7 @@
-#include "inbound/OrdemCompraNota.h"
+#include "inbound/rules/OrdemCompraNota.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "inbound/ISubDialogs.h"
+#include "inbound/standins/ISubDialogs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

@@ -1,9 +1,9 @@
-#include "inbound/ParcelasFrete.h"
+#include "inbound/rules/ParcelasFrete.h"
 
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Numeros.h"
-#include "inbound/TitulosPagarSql.h"
+#include "inbound/rules/TitulosPagarSql.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

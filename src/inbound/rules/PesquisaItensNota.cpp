@@ -1,4 +1,4 @@
-#include "inbound/PesquisaItensNota.h"
+#include "inbound/rules/PesquisaItensNota.h"
 
 #include "platform/core/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/ProtocoloPagamento.h"
+#include "inbound/rules/ProtocoloPagamento.h"
 
 #include "platform/report/Context.h"
 

@@ -1,6 +1,6 @@
-#include "inbound/RateioCustoItens.h"
+#include "inbound/rules/RateioCustoItens.h"
 
-#include "inbound/ComparacaoCustoItem.h"
+#include "inbound/rules/ComparacaoCustoItem.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 

@@ -1,9 +1,9 @@
-#include "inbound/RecalculoItensNota.h"
+#include "inbound/rules/RecalculoItensNota.h"
 
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_Icms.h"
-#include "inbound/CamposLinha.h"
-#include "inbound/TributacaoNota.h"
+#include "inbound/rules/CamposLinha.h"
+#include "inbound/rules/TributacaoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"

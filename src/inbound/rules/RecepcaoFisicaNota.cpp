@@ -1,4 +1,4 @@
-#include "inbound/RecepcaoFisicaNota.h"
+#include "inbound/rules/RecepcaoFisicaNota.h"
 
 #include <QStringList>
 

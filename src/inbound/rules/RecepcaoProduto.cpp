@@ -1,4 +1,4 @@
-#include "inbound/RecepcaoProduto.h"
+#include "inbound/rules/RecepcaoProduto.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

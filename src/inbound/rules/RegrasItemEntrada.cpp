@@ -1,4 +1,4 @@
-#include "inbound/RegrasItemEntrada.h"
+#include "inbound/rules/RegrasItemEntrada.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Fiscal.h"
@@ -7,9 +7,9 @@
 #include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/CamposLinha.h"
-#include "inbound/ComparacaoCustoItem.h"
-#include "inbound/ValidacoesFiscaisItem.h"
+#include "inbound/rules/CamposLinha.h"
+#include "inbound/rules/ComparacaoCustoItem.h"
+#include "inbound/rules/ValidacoesFiscaisItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

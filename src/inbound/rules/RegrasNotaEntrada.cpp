@@ -1,6 +1,6 @@
-#include "inbound/RegrasNotaEntrada.h"
+#include "inbound/rules/RegrasNotaEntrada.h"
 
-#include "inbound/CategoriaEntrada.h"
+#include "inbound/rules/CategoriaEntrada.h"
 
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "core/U_KAVRO_Sessao.h"

@@ -1,4 +1,4 @@
-#include "inbound/ResultadoImportacao.h"
+#include "inbound/rules/ResultadoImportacao.h"
 
 namespace kavro::inbound {
 

@@ -1,4 +1,4 @@
-#include "inbound/SelecaoImportacao.h"
+#include "inbound/rules/SelecaoImportacao.h"
 
 #include "platform/db/Query.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/TabelaRateioNota.h"
+#include "inbound/rules/TabelaRateioNota.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/core/Exceptions.h"

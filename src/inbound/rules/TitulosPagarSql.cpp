@@ -1,4 +1,4 @@
-#include "inbound/TitulosPagarSql.h"
+#include "inbound/rules/TitulosPagarSql.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

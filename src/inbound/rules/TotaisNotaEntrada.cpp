@@ -1,6 +1,6 @@
-#include "inbound/TotaisNotaEntrada.h"
+#include "inbound/rules/TotaisNotaEntrada.h"
 
-#include "inbound/CamposLinha.h"
+#include "inbound/rules/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

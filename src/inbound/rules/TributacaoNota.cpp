@@ -1,7 +1,7 @@
-#include "inbound/TributacaoNota.h"
+#include "inbound/rules/TributacaoNota.h"
 
 #include "core/Arredondamento.h"
-#include "inbound/GeracoesNotaEntrada.h"
+#include "inbound/rules/GeracoesNotaEntrada.h"
 #include "platform/db/Field.h"
 #include "platform/db/Sequences.h"
 

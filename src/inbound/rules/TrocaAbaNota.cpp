@@ -1,4 +1,4 @@
-#include "inbound/TrocaAbaNota.h"
+#include "inbound/rules/TrocaAbaNota.h"
 
 #include "platform/ui/EventGuard.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/U_RegraImpostoEntrada.h"
+#include "inbound/rules/U_RegraImpostoEntrada.h"
 
 #include "platform/db/Query.h"
 

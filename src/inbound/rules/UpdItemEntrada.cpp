@@ -1,4 +1,4 @@
-#include "inbound/UpdItemEntrada.h"
+#include "inbound/rules/UpdItemEntrada.h"
 
 #include <QString>
 #include <vector>

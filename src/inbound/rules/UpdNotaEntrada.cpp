@@ -1,4 +1,4 @@
-#include "inbound/UpdNotaEntrada.h"
+#include "inbound/rules/UpdNotaEntrada.h"
 
 #include <QString>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "inbound/ValidacoesFiscaisItem.h"
+#include "inbound/rules/ValidacoesFiscaisItem.h"
 
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"

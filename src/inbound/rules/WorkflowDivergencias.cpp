@@ -1,4 +1,4 @@
-#include "inbound/WorkflowDivergencias.h"
+#include "inbound/rules/WorkflowDivergencias.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"

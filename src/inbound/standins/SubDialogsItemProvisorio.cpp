@@ -1,6 +1,6 @@
 // The item editor's stand-in: a small form with the item's main fields and, beside them, every control
 // the invoice editor reaches (the rest of the real editor comes with its subsystem).
-#include "inbound/SubDialogsProvisorios.h"
+#include "inbound/standins/SubDialogsProvisorios.h"
 
 #include "framework/DialogoEdicaoSimples.h"
 #include "framework/dbcontrols/DBCheckBox.h"

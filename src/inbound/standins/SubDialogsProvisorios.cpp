@@ -1,4 +1,4 @@
-#include "inbound/SubDialogsProvisorios.h"
+#include "inbound/standins/SubDialogsProvisorios.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "framework/C_Filter.h"

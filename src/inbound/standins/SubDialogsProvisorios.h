@@ -3,7 +3,7 @@
 // subsystem builds the real forms: each keeps the caption, the base form, the edit protocol, the members
 // and controls of its interface (ISubDialogs.h) and does the least its callers rely on. Creating any of
 // them needs no invoice.
-#include "inbound/ISubDialogs.h"
+#include "inbound/standins/ISubDialogs.h"
 
 #include <memory>
 #include <vector>

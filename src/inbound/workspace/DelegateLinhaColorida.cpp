@@ -1,4 +1,4 @@
-#include "inbound/DelegateLinhaColorida.h"
+#include "inbound/workspace/DelegateLinhaColorida.h"
 
 #include <QApplication>
 #include <QPainter>

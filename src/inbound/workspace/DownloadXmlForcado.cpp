@@ -1,4 +1,4 @@
-#include "inbound/DownloadXmlForcado.h"
+#include "inbound/workspace/DownloadXmlForcado.h"
 
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/IFiscalComponents.h"

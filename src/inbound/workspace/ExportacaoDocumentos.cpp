@@ -1,4 +1,4 @@
-#include "inbound/ExportacaoDocumentos.h"
+#include "inbound/workspace/ExportacaoDocumentos.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Pdf.h"

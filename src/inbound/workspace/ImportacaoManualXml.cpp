@@ -1,4 +1,4 @@
-#include "inbound/ImportacaoManualXml.h"
+#include "inbound/workspace/ImportacaoManualXml.h"
 
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "platform/core/Exceptions.h"

@@ -1,9 +1,9 @@
-#include "inbound/ImportacaoNotaDestinada.h"
+#include "inbound/workspace/ImportacaoNotaDestinada.h"
 
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/IFiscalComponents.h"
 #include "framework/FormFactory.h"
-#include "inbound/DownloadXmlForcado.h"
+#include "inbound/workspace/DownloadXmlForcado.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/xml/Xml.h"

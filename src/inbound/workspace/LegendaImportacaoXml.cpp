@@ -1,4 +1,4 @@
-#include "inbound/LegendaImportacaoXml.h"
+#include "inbound/workspace/LegendaImportacaoXml.h"
 
 #include <initializer_list>
 

@@ -1,4 +1,4 @@
-#include "inbound/NotaEntradaSql.h"
+#include "inbound/workspace/NotaEntradaSql.h"
 
 #include "core/U_KAVRO_TextoSQL.h"
 

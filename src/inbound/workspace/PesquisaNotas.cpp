@@ -1,4 +1,4 @@
-#include "inbound/PesquisaNotas.h"
+#include "inbound/workspace/PesquisaNotas.h"
 
 #include "platform/db/Field.h"
 

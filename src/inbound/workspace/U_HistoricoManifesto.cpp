@@ -1,4 +1,4 @@
-#include "inbound/U_HistoricoManifesto.h"
+#include "inbound/workspace/U_HistoricoManifesto.h"
 
 #include "framework/DBGrid.h"
 #include "platform/db/DatasetModel.h"

@@ -1,14 +1,15 @@
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "inbound/UpdNotaEntrada.h"
+#include "inbound/rules/UpdNotaEntrada.h"
 
-#include "inbound/DelegateLinhaColorida.h"
+#include "inbound/workspace/DelegateLinhaColorida.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Planilha.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_TextoSQL.h"
 #include "edoc/IImplementsEdoc.h"
+#include "framework/C_DetailGrid2.h"
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/DBGrid.h"
 #include "platform/ui/EventGuard.h"
@@ -16,10 +17,9 @@
 #include "framework/ModeloGrade.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/SearchQuery.h"
-#include "inbound/ListaNotasEntrada.h"
-#include "inbound/NotaEntradaSql.h"
-#include "inbound/SelecaoImportacao.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/workspace/NotaEntradaSql.h"
+#include "inbound/rules/SelecaoImportacao.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/IDadosXml.h"
@@ -467,8 +467,7 @@ void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
         SQLOriginalMultiCTE = Q_MultiCTE.sqlText();
         telaChamadaNotaEntrada = false;
         MainTable = &Q_Nota_Entrada;
-        editor_ = framework::makeForm<TF_Nota_Entrada_Detalhe_Novo>(this);
-        F_Nota_Entrada_Detalhe_Novo = editor_;
+        editor_ = criaEditorNotaEntrada(this);
         editor_->ligaDataSource(&DS_Nota_Entrada);
         xmlimport::criaDadosXml(this);
     }
@@ -575,12 +574,8 @@ void TF_Nota_Entrada_Novo::FormDestroy(QObject* Sender)
         return;
     TF_EntryGrid2::FormDestroy(Sender);
     setaNotaSuprimento(0);
-    if (editor_) {
-        if (F_Nota_Entrada_Detalhe_Novo == editor_)
-            F_Nota_Entrada_Detalhe_Novo = nullptr;
-        TF_Nota_Entrada_Detalhe_Novo* editor = std::exchange(editor_, nullptr);
-        editor->Free();
-    }
+    if (editor_)
+        std::exchange(editor_, nullptr)->libera();
     xmlimport::liberaDadosXml();
 }
 
@@ -607,31 +602,23 @@ void TF_Nota_Entrada_Novo::B_NovoClick(QObject* Sender)
     TF_EntryGrid2::B_NovoClick(Sender);
     if (empresaSelecionada() == 0)
         recusaTodas();
-    editor_->DBEdit5->setEnabled(true);
-    editor_->DBEdit5->setStyleSheet(QString());
-    editor_->b_empresa->setEnabled(true);
-    editor_->DBDateEdit1->setEnabled(true);
-    editor_->dbDataEmissao->setEnabled(true);
-    editor_->NovoRegistro(Q_Nota_Entrada);
+    editor_->liberaCabecalhoInclusao();
+    editor_->formEditor().NovoRegistro(Q_Nota_Entrada);
 }
 
 void TF_Nota_Entrada_Novo::B_AlteraClick(QObject* Sender)
 {
     TF_EntryGrid2::B_AlteraClick(Sender);
-    editor_->DBEdit5->setEnabled(false);
-    editor_->DBEdit5->setStyleSheet(QStringLiteral("background-color: %1;").arg(corDaTela(QStringLiteral("clMenu")).name()));
-    editor_->b_empresa->setEnabled(false);
-    editor_->DBDateEdit1->setEnabled(false);
-    editor_->PageControl1->setCurrentWidget(editor_->TabSheetItens);
+    editor_->travaCabecalhoAlteracao();
     vNotaGeradaImportacaoXML = false;
     editor_->HabilitaFornecedorOuCliente(Q_Nota_Entrada.active() && Q_Nota_Entrada.fieldByName("DEVOLUCAO").asInteger() == 1 ? 1 : 0);
-    editor_->AlteraRegistro(Q_Nota_Entrada);
+    editor_->formEditor().AlteraRegistro(Q_Nota_Entrada);
 }
 
 void TF_Nota_Entrada_Novo::B_ExcluiClick(QObject* Sender)
 {
     TF_EntryGrid2::B_ExcluiClick(Sender);
-    editor_->ExcluiRegistro(Q_Nota_Entrada);
+    editor_->formEditor().ExcluiRegistro(Q_Nota_Entrada);
 }
 
 void TF_Nota_Entrada_Novo::view_NotasEntradaDblClick(QObject* /*Sender*/) { B_Altera->click(); }
@@ -670,7 +657,7 @@ QString TF_Nota_Entrada_Novo::mascaraNumeroDocumento()
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaAfterScroll(db::Query& DataSet)
 {
     if (editor_)
-        editor_->imgChaveValidaSefaz->setVisible(!DataSet.isEmpty() && DataSet.fieldByName("IMPORTADA").asInteger() == 1);
+        editor_->exibeChaveValidaSefaz(!DataSet.isEmpty() && DataSet.fieldByName("IMPORTADA").asInteger() == 1);
 }
 
 void TF_Nota_Entrada_Novo::Q_ParametrosEDocBeforeOpen(db::Query& DataSet)
@@ -832,9 +819,7 @@ IEstadoEditorNota& TF_Nota_Entrada_Novo::estadoEditorNota()
         return *estadoEditor;
     if (!editor_)
         return estadoEditorPadrao_;
-    if (!estadoEditorDetalhe_)
-        estadoEditorDetalhe_.emplace(editor_);
-    return *estadoEditorDetalhe_;
+    return editor_->estadoEditorNota();
 }
 
 TRetornoNFOrigemP TF_Nota_Entrada_Novo::BuscaNFOrigem(TRetornoNFOrigemP NF)

@@ -6,12 +6,12 @@
 // inserted, changed and deleted: the editor and the forms of the other subsystems work on its
 // current row through the global F_Nota_Entrada_Novo.
 #include "framework/C_EntryGrid2.h"
-#include "inbound/ConexaoXml.h"
-#include "inbound/LegendaImportacaoXml.h"
-#include "inbound/ListaNotasEntrada.h"
-#include "inbound/PesquisaNotas.h"
-#include "inbound/EstadoEditorNotaDetalhe.h"
-#include "inbound/RegrasNotaEntrada.h"
+#include "inbound/rules/ConexaoXml.h"
+#include "inbound/workspace/LegendaImportacaoXml.h"
+#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/workspace/PesquisaNotas.h"
+#include "inbound/editor/IEditorNotaEntrada.h"
+#include "inbound/rules/RegrasNotaEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -50,8 +50,6 @@ class TDBGrid;
 }
 
 namespace kavro::inbound {
-
-class TF_Nota_Entrada_Detalhe_Novo;
 
 class TF_Nota_Entrada_Novo : public framework::TF_EntryGrid2, public printing::IContextoNotaImpressao {
     Q_OBJECT
@@ -310,9 +308,8 @@ private:
 
     std::unique_ptr<Ui::TF_Nota_Entrada_Novo> ui_;
     IEstadoEditorNota estadoEditorPadrao_;
-    std::optional<EstadoEditorNotaDetalhe> estadoEditorDetalhe_;
     std::array<QColor, kCaixasSituacao> coresCaixas_{};
-    TF_Nota_Entrada_Detalhe_Novo* editor_ = nullptr;
+    IEditorNotaEntrada* editor_ = nullptr;   // made through criaEditorNotaEntrada
 };
 
 // The workspace's global reference: set before the form's creation handlers run, so everything

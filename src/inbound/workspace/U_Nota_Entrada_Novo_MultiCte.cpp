@@ -1,9 +1,9 @@
 // The batch CT-e import of the "Multi CTe" tab of TF_Nota_Entrada_Novo: the button, the waiting
 // panel and the row's error log; the rule lives in ImportacaoMultiCte.
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "framework/PainelAguarde.h"
-#include "inbound/ImportacaoMultiCte.h"
+#include "inbound/workspace/ImportacaoMultiCte.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/ui/EventGuard.h"
 #include "ui_U_Nota_Entrada_Novo.h"

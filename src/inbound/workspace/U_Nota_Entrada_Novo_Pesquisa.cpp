@@ -1,5 +1,5 @@
 // The browse form's search: Localiza on each tab and the search controls.
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Planilha.h"
@@ -13,9 +13,8 @@
 #include "framework/ModeloGrade.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/SearchQuery.h"
-#include "inbound/NotaEntradaSql.h"
-#include "inbound/SelecaoImportacao.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/workspace/NotaEntradaSql.h"
+#include "inbound/rules/SelecaoImportacao.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/IDadosXml.h"

@@ -1,6 +1,6 @@
-#include "inbound/U_Notas_Destinadas_Mde.h"
+#include "inbound/workspace/U_Notas_Destinadas_Mde.h"
 
-#include "inbound/ManifestacaoDestinatario.h"
+#include "inbound/rules/ManifestacaoDestinatario.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -5,8 +5,8 @@
 #include "RegrasNotaEntradaTestSupport.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/BoletimOcorrencia.h"
-#include "inbound/CategoriaEntrada.h"
+#include "inbound/rules/BoletimOcorrencia.h"
+#include "inbound/rules/CategoriaEntrada.h"
 #include "platform/db/StatementFaults.h"
 
 #include <QGroupBox>

@@ -17,8 +17,8 @@
 #include "framework/U_Preview.h"
 #include "platform/report/Document.h"
 #include "framework/dbcontrols/DBMemo.h"
-#include "inbound/ProtocoloPagamento.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/rules/ProtocoloPagamento.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/db/DatasetModel.h"
 
 #include <QAction>

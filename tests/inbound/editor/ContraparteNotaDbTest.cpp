@@ -5,7 +5,7 @@
 #include "CabecalhoNotaTestSupport.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/LookupsCabecalhoNota.h"
+#include "inbound/rules/LookupsCabecalhoNota.h"
 #include "platform/core/Exceptions.h"
 
 #include <QCoreApplication>

@@ -2,10 +2,11 @@
 // accounting and equipment tabs reaching their rules through their buttons and datasets.
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/RateioCustoItens.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/rules/RateioCustoItens.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exceptions.h"
 
 #include <QAction>

@@ -2,8 +2,9 @@
 // lines, the CFOP exit with its refusals, the add and delete of the main-tax grid and its buttons.
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 

@@ -3,10 +3,11 @@
 // questions of the close.
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -7,7 +7,7 @@
 #include "FakeReclassificacao.h"
 #include "InstantaneoBanco.h"
 #include "core/U_KAVRO_Auditoria.h"
-#include "inbound/ReclassificacaoNota.h"
+#include "inbound/rules/ReclassificacaoNota.h"
 #include "platform/db/StatementFaults.h"
 
 #include <QComboBox>

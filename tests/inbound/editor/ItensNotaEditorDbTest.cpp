@@ -3,10 +3,11 @@
 // rows and questions, the marking of every row and the header values the tab refreshes.
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/ItensNotaEntrada.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/rules/ItensNotaEntrada.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 

@@ -4,8 +4,8 @@
 #include "RegrasNotaEntradaTestSupport.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/CategoriaEntrada.h"
-#include "inbound/RecepcaoProduto.h"
+#include "inbound/rules/CategoriaEntrada.h"
+#include "inbound/rules/RecepcaoProduto.h"
 
 #include <QDialog>
 

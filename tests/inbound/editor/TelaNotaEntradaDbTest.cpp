@@ -1,11 +1,12 @@
 // The invoice editor on screen: which controls its situation, an import, its items and titles and the
 // analysis lock leave editable, and what opening a tab reads, saves and generates.
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
-#include "inbound/EstadoTelaNota.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/rules/EstadoTelaNota.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/db/Sequences.h"
 
 #include <QComboBox>

@@ -2,9 +2,10 @@
 // the invoice expenses, through the faked sub-dialogs.
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "framework/DBGrid.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include <QAction>
 #include <QToolButton>

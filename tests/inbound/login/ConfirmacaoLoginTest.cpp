@@ -1,5 +1,5 @@
 // The login confirmation's rule: tries, the user-name form and what the dialog does after "&OK".
-#include "inbound/ConfirmacaoLogin.h"
+#include "inbound/login/ConfirmacaoLogin.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The salted hash of the embedded database's logins: what confirms, what never does.
-#include "inbound/HashSenha.h"
+#include "inbound/login/HashSenha.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // The login confirmation dialog, headless through the dialog service: against the real check of each
 // backend (a role the test makes on PostgreSQL, the credential store on SQLite), and with a scripted
 // check for the keys, the session's user and the unreachable server.
-#include "../framework/FormTestSupport.h"
+#include "../../framework/FormTestSupport.h"
 #include "TestDatabase.h"
 
-#include "inbound/HashSenha.h"
-#include "inbound/U_Login_Confirmacao.h"
-#include "inbound/VerificadoresLogin.h"
+#include "inbound/login/HashSenha.h"
+#include "inbound/login/U_Login_Confirmacao.h"
+#include "inbound/login/VerificadoresLogin.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"

@@ -1,6 +1,6 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/AlteracaoTitulosPagar.h"
-#include "inbound/InclusaoTitulosPagar.h"
+#include "inbound/rules/AlteracaoTitulosPagar.h"
+#include "inbound/rules/InclusaoTitulosPagar.h"
 
 namespace kavro::test {
 namespace {

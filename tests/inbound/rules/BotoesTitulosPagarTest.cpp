@@ -1,4 +1,4 @@
-#include "inbound/AlteracaoTitulosPagar.h"
+#include "inbound/rules/AlteracaoTitulosPagar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The header's plain rules without a database: the series in the model's number format, what a model
 // change does to the Transporte tab, when the key-check panel is offered, the lock steps of the
 // transport tab, the modality list by layout and the fixed texts of the warnings.
-#include "inbound/FormatoSerie.h"
-#include "inbound/FreteNota.h"
-#include "inbound/LookupsCabecalhoNota.h"
-#include "inbound/ModeloDocumentoNota.h"
+#include "inbound/rules/FormatoSerie.h"
+#include "inbound/rules/FreteNota.h"
+#include "inbound/rules/LookupsCabecalhoNota.h"
+#include "inbound/rules/ModeloDocumentoNota.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "FechamentoTestSupport.h"
 #include "FakeXmlStore.h"
 #include "ScopedSettings.h"
-#include "inbound/ChaveAcessoSefaz.h"
+#include "inbound/rules/ChaveAcessoSefaz.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"

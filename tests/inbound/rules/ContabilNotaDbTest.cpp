@@ -1,5 +1,5 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/ContabilNota.h"
+#include "inbound/rules/ContabilNota.h"
 
 namespace kavro::test {
 namespace {

@@ -1,5 +1,5 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/ContratoDespesaNota.h"
+#include "inbound/rules/ContratoDespesaNota.h"
 
 namespace kavro::test {
 namespace {

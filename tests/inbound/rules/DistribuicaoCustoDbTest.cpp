@@ -1,6 +1,6 @@
 #include "TitulosPagarTestSupport.h"
 #include "framework/FormFactory.h"
-#include "inbound/DistribuicaoCusto.h"
+#include "inbound/rules/DistribuicaoCusto.h"
 
 namespace kavro::test {
 namespace {

@@ -1,6 +1,6 @@
 // The show and close decisions of the invoice editor, apart from its controls.
-#include "inbound/ExibicaoNotaDetalhe.h"
-#include "inbound/EstadoTelaNota.h"
+#include "inbound/rules/ExibicaoNotaDetalhe.h"
+#include "inbound/rules/EstadoTelaNota.h"
 
 #include <gtest/gtest.h>
 

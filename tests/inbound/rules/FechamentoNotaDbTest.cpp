@@ -2,7 +2,7 @@
 // tax-authority steps, import mode, what stays written after a later refusal, and a failing save.
 #include "FechamentoTestSupport.h"
 #include "NotaEntradaTestSupport.h"
-#include "inbound/FechamentoNota.h"
+#include "inbound/rules/FechamentoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

@@ -4,8 +4,8 @@
 // whole when it fails.
 #include "TestDatabase.h"
 
-#include "inbound/EstadoTelaNota.h"
-#include "inbound/GeracoesNotaEntrada.h"
+#include "inbound/rules/EstadoTelaNota.h"
+#include "inbound/rules/GeracoesNotaEntrada.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/Sequences.h"

@@ -1,5 +1,5 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/HistoricoEquipamento.h"
+#include "inbound/rules/HistoricoEquipamento.h"
 
 namespace kavro::test {
 namespace {

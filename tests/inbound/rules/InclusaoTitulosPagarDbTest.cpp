@@ -1,6 +1,6 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/InclusaoTitulosPagar.h"
-#include "inbound/ParcelasFrete.h"
+#include "inbound/rules/InclusaoTitulosPagar.h"
+#include "inbound/rules/ParcelasFrete.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/ParcelasFrete.h"
+#include "inbound/rules/ParcelasFrete.h"
 
 #include <QString>
 #include <QStringList>

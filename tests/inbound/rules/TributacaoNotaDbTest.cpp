@@ -3,10 +3,10 @@
 // credited transfer ICMS, the CFOP look-up and search, and the apportionment table.
 #include "TestDatabase.h"
 
-#include "inbound/CfopNota.h"
-#include "inbound/RecalculoItensNota.h"
-#include "inbound/TabelaRateioNota.h"
-#include "inbound/TributacaoNota.h"
+#include "inbound/rules/CfopNota.h"
+#include "inbound/rules/RecalculoItensNota.h"
+#include "inbound/rules/TabelaRateioNota.h"
+#include "inbound/rules/TributacaoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"

@@ -2,8 +2,8 @@
 // compensation under key 3, the freight row's carried invoice; on both databases.
 #include "core/CoreDbTest.h"
 #include "framework/FormFactory.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/SubDialogsProvisorios.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/standins/SubDialogsProvisorios.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"

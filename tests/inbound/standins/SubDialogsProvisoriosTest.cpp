@@ -4,8 +4,8 @@
 #include "core/CoreDbTest.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBCheckBox.h"
-#include "inbound/ISubDialogs.h"
-#include "inbound/SubDialogsProvisorios.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/standins/SubDialogsProvisorios.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 

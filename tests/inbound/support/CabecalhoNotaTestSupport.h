@@ -4,11 +4,12 @@
 // dialog's fake saving its row as the real dialog's save does.
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/SearchDialogs.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/db/Field.h"
 
 #include <QToolButton>

@@ -4,7 +4,7 @@
 
 #include "core/CoreDbTest.h"
 #include "FakeFormularios.h"
-#include "inbound/RegrasItemEntrada.h"
+#include "inbound/rules/RegrasItemEntrada.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 

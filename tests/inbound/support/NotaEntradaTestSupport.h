@@ -6,7 +6,6 @@
 #include "TestDatabase.h"
 
 #include "framework/FramedForm.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 
@@ -17,6 +16,7 @@
 
 namespace kavro::inbound {
 class TF_Nota_Entrada_Detalhe_Novo;
+class TF_Nota_Entrada_Novo;
 }
 
 namespace kavro::test {
@@ -52,7 +52,8 @@ protected:
                          const QDateTime& criacao = QDateTime(QDate(2026, 3, 4), QTime(9, 47, 12)));
     void insereEvento(const QString& chave, const QString& evento);
 
-    // The browse form created (FormCreate run); freed by the test's end.
+    // The browse form created (FormCreate run); freed by the test's end. The form's part of the
+    // fixture (support/forms) is linked by the tests of the workspace and the editor only.
     inbound::TF_Nota_Entrada_Novo& form();
     // The form created and shown (FormShow run as the window shows).
     inbound::TF_Nota_Entrada_Novo& formMostrado();
@@ -71,7 +72,7 @@ protected:
     std::unique_ptr<ui::ScopedScriptedDialogs> dialogs;
 
 private:
-    framework::FormPtr<inbound::TF_Nota_Entrada_Novo> form_;
+    framework::FormPtr<framework::FramedForm> form_;
 };
 
 } // namespace kavro::test

@@ -3,11 +3,12 @@
 #pragma once
 
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/RegrasNotaEntrada.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/rules/RegrasNotaEntrada.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/StoredProcedures.h"

@@ -3,8 +3,8 @@
 #pragma once
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
-#include "inbound/EditorTitulosPagar.h"
-#include "inbound/TitulosPagarSql.h"
+#include "inbound/rules/EditorTitulosPagar.h"
+#include "inbound/rules/TitulosPagarSql.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"

@@ -1,8 +1,8 @@
 // The exports of the "Importação XML" tab: the XML folder tree and the DANFE/DACTE through the
 // tax-authority simulator, on both databases.
 #include "ImportacaoXmlTestSupport.h"
-#include "inbound/ExportacaoDocumentos.h"
-#include "inbound/U_Nota_Entrada_ExportarXml.h"
+#include "inbound/workspace/ExportacaoDocumentos.h"
+#include "inbound/workspace/U_Nota_Entrada_ExportarXml.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"
 #include "platform/office/OdtDocument.h"

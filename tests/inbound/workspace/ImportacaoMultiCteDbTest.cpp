@@ -3,7 +3,7 @@
 #include "FakeFormularios.h"
 #include "framework/PainelAguarde.h"
 #include "ImportacaoXmlTestSupport.h"
-#include "inbound/ImportacaoMultiCte.h"
+#include "inbound/workspace/ImportacaoMultiCte.h"
 #include "platform/core/ErrorHandler.h"
 #include "xmlimport/IImportacaoXml.h"
 

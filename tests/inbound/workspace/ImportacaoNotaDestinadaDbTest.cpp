@@ -2,7 +2,7 @@
 // cancelled mark, the version check and what the third-generation import form receives.
 #include "FakeFormularios.h"
 #include "ImportacaoXmlTestSupport.h"
-#include "inbound/ImportacaoNotaDestinada.h"
+#include "inbound/workspace/ImportacaoNotaDestinada.h"
 #include "platform/db/Transaction.h"
 
 #include <QTextEdit>

@@ -2,10 +2,10 @@
 // import of files and the forced download from the tax-authority simulator.
 #include "Fixtures.h"
 #include "ImportacaoXmlTestSupport.h"
-#include "inbound/DownloadXmlForcado.h"
-#include "inbound/ImportacaoManualXml.h"
-#include "inbound/ManifestacaoDestinatario.h"
-#include "inbound/U_HistoricoManifesto.h"
+#include "inbound/workspace/DownloadXmlForcado.h"
+#include "inbound/workspace/ImportacaoManualXml.h"
+#include "inbound/rules/ManifestacaoDestinatario.h"
+#include "inbound/workspace/U_HistoricoManifesto.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"
 

@@ -1,5 +1,5 @@
 // The drawing of a row of the "Importação XML" list: the row's values → its legend.
-#include "inbound/LegendaImportacaoXml.h"
+#include "inbound/workspace/LegendaImportacaoXml.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // The inbound-invoice browse form on both databases: showing, the typed search on the three tabs,
 // "<Todas>", the tab change, the eDoc command and the positioning on a batch CT-e row.
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
@@ -8,7 +9,7 @@
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "printing/IImpressaoNotaEntrada.h"
 
 #include <QCheckBox>

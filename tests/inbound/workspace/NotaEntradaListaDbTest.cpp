@@ -1,6 +1,7 @@
 // The invoice list of the browse form on both databases: its derived columns row by row and the
 // conditions that decide which invoices it lists.
 #include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 using namespace kavro;
 using namespace kavro::test;
