@@ -15,18 +15,22 @@ namespace {
 
 class ConcorrenciaNotaDb : public test::RegrasNotaEntradaDbTest {
 protected:
-    // The invoice as another workstation saves it: read, one column changed, written by the
-    // invoice's modify statement in a unit of its own.
-    static void gravaNaOutraSessao(const db::Database& outra, int chave, const char* coluna, const QVariant& valor)
+    // The invoice as another workstation reads it, with the invoice's statements.
+    static void abreNaOutraSessao(db::Query& q, db::UpdateSQL& upd, int chave)
     {
-        db::UpdateSQL upd;
         inbound::montaUpdNotaEntrada(upd);
-        db::Query q(outra);
         q.sql() << "SELECT N.* FROM KAVRO_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :CHAVE";
         q.paramByName("CHAVE").setAsFloat(chave);
         q.setCachedUpdates(true);
         q.setUpdateObject(&upd);
         q.open();
+    }
+    // ... and saves it: one column changed, written by the modify statement in a unit of its own.
+    static void gravaNaOutraSessao(const db::Database& outra, int chave, const char* coluna, const QVariant& valor)
+    {
+        db::UpdateSQL upd;
+        db::Query q(outra);
+        abreNaOutraSessao(q, upd, chave);
         q.edit();
         q.fieldByName(QString::fromLatin1(coluna)).setValue(valor);
         q.post();
@@ -66,13 +70,8 @@ TEST_P(ConcorrenciaNotaDb, TheSecondSaveOfAChangedInvoiceIsRefusedAndTheFirstOne
     // A reads the row again; B, reopened, saves over A's change; A's save of the row it read
     // then writes nothing, even by the bare statement without the check before the post
     db::UpdateSQL upd;
-    inbound::montaUpdNotaEntrada(upd);
     db::Query lidaPorA(outra);
-    lidaPorA.sql() << "SELECT N.* FROM KAVRO_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :CHAVE";
-    lidaPorA.paramByName("CHAVE").setAsFloat(chave);
-    lidaPorA.setCachedUpdates(true);
-    lidaPorA.setUpdateObject(&upd);
-    lidaPorA.open();
+    abreNaOutraSessao(lidaPorA, upd, chave);
     inbound::TF_Nota_Entrada_Novo& g = abre();
     db::Query& r = g.Q_Nota_Entrada;
     ASSERT_TRUE(posiciona(r, chave));
