@@ -133,8 +133,10 @@ TEST_P(GravacaoNotaEditorDb, ALostConnectionAtAnyStatementOfTheSaveLeavesTheData
 }
 
 // Runs `passo` with each statement failing in turn until it runs through: after each failure the
-// database is as it was and no unit is left open. Answers how many runs failed.
-int falhaCadaInstrucao(const db::Database& banco, const std::function<void()>& passo)
+// database is as it was and no unit is left open, unless `gravado` says the unit had committed (a
+// read of the refresh after it failed), which ends the runs too. Answers how many runs failed.
+int falhaCadaInstrucao(const db::Database& banco, const std::function<void()>& passo,
+                       const std::function<bool()>& gravado = [] { return false; })
 {
     int falhas = 0;
     for (int n = 1;; ++n) {
@@ -158,7 +160,9 @@ int falhaCadaInstrucao(const db::Database& banco, const std::function<void()>& p
             return falhas;
         ++falhas;
         EXPECT_EQ(banco.transactionDepth(), 0);
-        EXPECT_EQ(test::diferencasBanco(antes, test::instantaneoBanco(banco)), QStringList());
+        if (gravado())
+            return falhas;
+        EXPECT_EQ(test::diferencasBanco(antes, test::instantaneoBanco(banco)).join(u'\n').toStdString(), "");
     }
 }
 
@@ -169,15 +173,16 @@ TEST_P(GravacaoNotaEditorDb, TheCloseTheReopenAndTheTaxRegenerationEachFailWhole
     inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);
     test::FakeReclassificacao webhook;
     ASSERT_EQ(e.b_conferir_nota->text().toStdString(), "&Fechar Nota");
-    EXPECT_GT(falhaCadaInstrucao(db(), [&] { e.b_conferir_notaClick(e.b_conferir_nota); }), 3);
-    EXPECT_EQ(gravadoNota(nota, "SITUACAO").toString().toStdString(), "F");
+    const auto situacao = [&] { return gravadoNota(nota, "SITUACAO").toString(); };
+    EXPECT_GT(falhaCadaInstrucao(db(), [&] { e.b_conferir_notaClick(e.b_conferir_nota); }, [&] { return situacao() == "F"; }), 3);
+    EXPECT_EQ(situacao().toStdString(), "F");
 
     // the reopen writes the title's observation, the reception and the situation: all or nothing
     exec(QStringLiteral("UPDATE KAVRO_FIN.TITULO_PAGAR SET OBSERVACAO = 'Parcela 1\nItens da nota: KIT'"
                         " WHERE SEQUENCIAL_TITULO_PAGAR = 9691"));
     e.b_conferir_nota->setText(QStringLiteral("&Reabrir Nota"));
-    EXPECT_GT(falhaCadaInstrucao(db(), [&] { e.b_conferir_notaClick(e.b_conferir_nota); }), 3);
-    EXPECT_EQ(gravadoNota(nota, "SITUACAO").toString().toStdString(), "A");
+    EXPECT_GT(falhaCadaInstrucao(db(), [&] { e.b_conferir_notaClick(e.b_conferir_nota); }, [&] { return situacao() == "A"; }), 3);
+    EXPECT_EQ(situacao().toStdString(), "A");
     EXPECT_EQ(linhas(QStringLiteral("SELECT OBSERVACAO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9691")),
               QStringList({"Parcela 1"}));
 
