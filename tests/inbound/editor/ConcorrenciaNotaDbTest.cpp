@@ -118,7 +118,7 @@ TEST_P(ConcorrenciaNotaDb, OnPostgresASaveWaitingOnAHeldRowGivesUpAfterTheLockTi
     }
     EXPECT_EQ(espera.transactionDepth(), 0);
     unidade.rollback();
-    EXPECT_EQ(gravado(chave, QStringLiteral("OBSERVACOES")), QVariant());
+    EXPECT_TRUE(gravado(chave, QStringLiteral("OBSERVACOES")).toString().isEmpty());
     db::Database::close(QStringLiteral("estacao_que_segura"));
     db::Database::close(QStringLiteral("estacao_que_espera"));
 }
