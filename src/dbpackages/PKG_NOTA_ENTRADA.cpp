@@ -221,15 +221,34 @@ void VALIDAR_NOTA(const db::Database& db, double sequencialNota)
     if (!itens->isEmpty() && std::abs(somaItens - c.totalProdutos) > 0.01)
         achadas.push_back({"O", QStringLiteral("Soma dos itens difere do total dos produtos da nota"), c.totalProdutos, somaItens});
 
-    if (c.exigeTitulos == 1) {
-        auto titulos = consulta(db,
-                                "SELECT COALESCE(SUM(VALOR), 0) TOTAL FROM KAVRO_FIN.TITULO_PAGAR"
-                                " WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND COALESCE(SITUACAO, 'A') <> 'C'",
-                                {{"NOTA", sequencialNota}});
-        const double soma = titulos->fieldByName("TOTAL").asFloat();
-        if (std::abs(soma - c.valorTotal) > 0.01)
-            achadas.push_back({"A", QStringLiteral("Soma dos títulos a pagar difere do valor total da nota"), c.valorTotal, soma});
-    }
+    // an empty invoice closes nothing
+    if (itens->isEmpty() && c.valorTotal < 0.005)
+        achadas.push_back({"O", QStringLiteral("Nota sem itens e sem valor total: informe os itens antes de fechar a nota"), 0, 0});
+
+    // the titles that pay the invoice: its own (withheld-tax titles among them), the parts of advance
+    // and contract titles it consumes, and the withheld taxes that generate no title
+    auto titulos = consulta(db,
+                            "SELECT COUNT(*) QUANTIDADE, COALESCE(SUM(T.VALOR), 0) TOTAL FROM KAVRO_FIN.TITULO_PAGAR T"
+                            " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND COALESCE(T.SITUACAO, 'A') <> 'C'"
+                            "   AND NOT EXISTS (SELECT 1 FROM KAVRO_MAT.VENCIMENTOS_NOTA VN"
+                            "                    WHERE VN.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
+                            "                      AND VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)",
+                            {{"NOTA", sequencialNota}});
+    auto partes = consulta(db,
+                           "SELECT COUNT(*) QUANTIDADE, COALESCE(SUM(VN.VALOR_PAGO), 0) TOTAL FROM KAVRO_MAT.VENCIMENTOS_NOTA VN"
+                           " WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :NOTA",
+                           {{"NOTA", sequencialNota}});
+    auto retidos = consulta(db,
+                            "SELECT COALESCE(SUM(T.IMPOSTO_CREDITADO), 0) TOTAL"
+                            "  FROM KAVRO_MAT.TRIBUTACAO_ENTRADA T, KAVRO_FIS.TIPO_IMPOSTO I"
+                            " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND I.CODIGO_TIPO_IMPOSTO = T.CODIGO_TIPO_IMPOSTO"
+                            "   AND I.RETENCAO_FONTE = 1 AND COALESCE(I.GERA_TITULO_PAGAR, 0) = 0",
+                            {{"NOTA", sequencialNota}});
+    const bool temTitulos = titulos->fieldByName("QUANTIDADE").asInteger() + partes->fieldByName("QUANTIDADE").asInteger() > 0;
+    const double soma = titulos->fieldByName("TOTAL").asFloat() + partes->fieldByName("TOTAL").asFloat() +
+                        (temTitulos ? retidos->fieldByName("TOTAL").asFloat() : 0.0);
+    if ((c.exigeTitulos == 1 || temTitulos) && std::abs(soma - c.valorTotal) > 0.01)
+        achadas.push_back({"O", QStringLiteral("Soma dos títulos a pagar difere do valor total da nota"), c.valorTotal, soma});
 
     bool temRecepcao = false;
     const std::vector<LinhaRecepcao> linhas = recepcao(db, sequencialNota, c, &temRecepcao);

@@ -27,8 +27,12 @@ double GET_NOTA_SUPRIMENTO(const db::Database& db);
 //       items only);
 //   "A" an item beyond its order item's open quantity (the order item's QUANTIDADE less what the
 //       items of other invoices, not cancelled, delivered of it);
-//   "A" payable titles (KAVRO_FIN.TITULO_PAGAR of the invoice, not cancelled) not adding up to
-//       VALOR_TOTAL when the category's OBRIGATORIO_TITULO_PAGAR is 1;
+//   "O" an invoice without items whose VALOR_TOTAL is 0;
+//   "O" payable titles not adding up to VALOR_TOTAL (more than a cent apart), when the invoice has
+//       titles or its category's OBRIGATORIO_TITULO_PAGAR is 1: its own titles (KAVRO_FIN.TITULO_PAGAR
+//       of the invoice, not cancelled, without a KAVRO_MAT.VENCIMENTOS_NOTA row), the VALOR_PAGO of its
+//       VENCIMENTOS_NOTA rows (advances, contracts) and, with titles, the withheld taxes whose type
+//       generates no title (KAVRO_FIS.TIPO_IMPOSTO RETENCAO_FONTE 1, GERA_TITULO_PAGAR 0);
 //   "RF" a material whose received weight (PPL_DIVERGENCIA_NOTA) differs from the invoiced weight by
 //       more than the company's TOLERANCIA_RECEPCAO_FISICA (percent of the invoiced weight); only for
 //       an invoice with physical receipts.

@@ -1,6 +1,7 @@
 #include "payables/TitulosPagarProvisorio.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "core/VersaoRegistro.h"
 #include "framework/C_Form.h"
 #include "framework/DialogoEdicaoSimples.h"
 #include "platform/ui/EventGuard.h"
@@ -10,12 +11,17 @@
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DialogService.h"
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLocale>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace kavro::payables {
 
@@ -23,6 +29,43 @@ namespace {
 
 using framework::CampoSimples;
 using Tipo = CampoSimples::Tipo;
+
+// A title of an invoice's own (not an advance or contract title, not a withheld tax's) may not take
+// the invoice's titles past its total: the other own titles, the advance and contract parts the
+// invoice consumes and this one. An invoice of total 0 (an ICMS transfer) is not bounded here.
+void limitaTituloAoTotalNota(db::Query& titulo)
+{
+    const db::Field& nota = titulo.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"));
+    const QString origem = titulo.fieldByName(QStringLiteral("ORIGEM")).asString();
+    const db::Field* tributo = titulo.findField(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"));
+    if (nota.isNull() || origem == QLatin1String("A") || origem == QLatin1String("T") || (tributo && !tributo->isNull()))
+        return;
+    db::Query q(titulo.database());
+    q.sql() << "SELECT N.VALOR_TOTAL,"
+            << "       (SELECT NVL(SUM(T.VALOR), 0) FROM KAVRO_FIN.TITULO_PAGAR T"
+            << "         WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T.SEQUENCIAL_TITULO_PAGAR <> :TITULO"
+            << "           AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL AND NVL(T.SITUACAO, 'A') <> 'C'"
+            << "           AND NOT EXISTS (SELECT 1 FROM KAVRO_MAT.VENCIMENTOS_NOTA VN"
+            << "                            WHERE VN.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
+            << "                              AND VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)) PROPRIOS,"
+            << "       (SELECT NVL(SUM(VN.VALOR_PAGO), 0) FROM KAVRO_MAT.VENCIMENTOS_NOTA VN"
+            << "         WHERE VN.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) PARTES"
+            << "  FROM KAVRO_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA";
+    q.paramByName(QStringLiteral("TITULO")).setAsFloat(titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat());
+    q.paramByName(QStringLiteral("NOTA")).setAsFloat(nota.asFloat());
+    q.open();
+    if (q.isEmpty())
+        return;
+    const double total = q.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
+    const double soma = q.fieldByName(QStringLiteral("PROPRIOS")).asFloat() + q.fieldByName(QStringLiteral("PARTES")).asFloat() +
+                        titulo.fieldByName(QStringLiteral("VALOR")).asFloat();
+    if (total > 0.005 && std::llround(soma * 100) > std::llround(total * 100)) {
+        const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        ui::dialogs().error(QStringLiteral("A soma dos títulos a pagar (%1) ultrapassa o valor total da nota (%2). Por favor verifique!")
+                                .arg(br.toString(soma, 'f', 2), br.toString(total, 'f', 2)));
+        throw Abort();
+    }
+}
 
 // The edit protocol the detail form's interface does not carry.
 class ProtocoloEdicao {
@@ -112,12 +155,19 @@ public:
         }
         upd_.insertSQL() << QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (%1)").arg(nomes.join(QStringLiteral(", ")))
                          << QStringLiteral(" VALUES (%1)").arg(valores.join(QStringLiteral(", ")));
+        // a title another session changed since it was read is not written over
+        atribuicoes << core::versaoRegistroSet();
         upd_.modifySQL() << QStringLiteral("UPDATE KAVRO_FIN.TITULO_PAGAR SET %1").arg(atribuicoes.join(QStringLiteral(", ")))
-                         << " WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR";
+                         << " WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR" << core::versaoRegistroWhere();
         upd_.deleteSQL() << "DELETE FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :OLD_SEQUENCIAL_TITULO_PAGAR";
         titulos_.setCachedUpdates(true);
         titulos_.setUpdateObject(&upd_);
         // A new title's key and the defaults of the title rules.
+        titulos_.beforePost = [](db::Query& q) {
+            core::confereVersaoRegistro(q, core::TabelaVersionada::TituloPagar,
+                                        QStringLiteral("O título foi alterado por outra sessão; reabra-o para ver as alterações e grave de novo."));
+            limitaTituloAoTotalNota(q);
+        };
         titulos_.onNewRecord = [](db::Query& q) {
             q.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"))
                 .setAsFloat(db::nextSequenceValue(q.database(), QStringLiteral("KAVRO_FIN.SQ_TITULO_PAGAR")));

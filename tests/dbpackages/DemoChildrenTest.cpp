@@ -8,6 +8,9 @@
 #include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
+#include "platform/db/Sequences.h"
+
+#include <QHash>
 
 using namespace kavro;
 using namespace kavro::db;
@@ -63,6 +66,48 @@ TEST_P(DemoChildren, TheRoutinesKeepTheDemoAsItIs)
     EXPECT_TRUE(rows(divergencias, limpa).isEmpty());
     EXPECT_EQ(rows(divergencias, divergente).size(), 1);
     EXPECT_EQ(GERAR_NUMERO_NFE(db(), 1, "NE"), 1201);
+}
+
+// A sequence SQ_NAME of a schema gives the keys of its table NAME (the table's first column, its
+// primary key): on the demo database its next value lies above every demo row's key.
+TEST_P(DemoChildren, NoDemoRowHoldsAKeyItsSequenceWillGiveAgain)
+{
+    const std::vector<Migration> migracoes = embeddedMigrations(true);
+    migrate(db(), migracoes);
+    QHash<QString, QString> chaves;
+    QStringList sequencias;
+    for (const Migration& m : migracoes) {
+        if (m.demo)
+            continue;
+        for (const SchemaStatement& st : parseSchemaScript(m.script)) {
+            if (st.kind == SchemaStatement::CreateSequence)
+                sequencias << st.schema + u'.' + st.name;
+            else if (st.kind == SchemaStatement::CreateTable && !st.table.sessionScoped && !st.table.columns.empty()
+                     && st.table.columns.front().rest.contains(QLatin1String("PRIMARY KEY"), Qt::CaseInsensitive))
+                chaves.insert(st.table.schema + u'.' + st.table.name, st.table.columns.front().name);
+        }
+    }
+    QStringList acima;
+    int conferidas = 0;
+    for (const QString& sequencia : sequencias) {
+        const int ponto = sequencia.indexOf(u'.');
+        const QString nome = sequencia.mid(ponto + 1);
+        if (!nome.startsWith(QLatin1String("SQ_")))
+            continue;
+        const QString tabela = sequencia.left(ponto + 1) + nome.mid(3);
+        if (!chaves.contains(tabela))
+            continue;
+        Query q(db());
+        q.sql() << QStringLiteral("SELECT NVL(MAX(%1), 0) FROM %2").arg(chaves.value(tabela), tabela);
+        q.open();
+        const double maior = q.field(0).asFloat();
+        const double proximo = nextSequenceValue(db(), sequencia);
+        ++conferidas;
+        if (maior >= proximo)
+            acima << QStringLiteral("%1: chave %2 >= %3").arg(tabela).arg(maior).arg(proximo);
+    }
+    EXPECT_GT(conferidas, 10);
+    EXPECT_TRUE(acima.isEmpty()) << acima.join(u'\n').toStdString();
 }
 
 KAVRO_DB_TEST_SUITE(DemoChildren);

@@ -140,17 +140,43 @@ TEST_P(InvoicePackages, TaxGenerationReplacesOnlyItsOwnLinesAndGivesTheSameLines
                           " IMPOSTO_CREDITADO, ORIGEM FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 100"
                           " ORDER BY ORIGEM, CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO";
     const QStringList expected{
-        "1|1|1102|150|14|21|A",   // rates differ: the credited value over the base
+        "1|1|1102|100|12|12|A",   // one line per rate
+        "1|1|1102|50|18|9|A",
         "1|3|2102|30|0|0|A",      // a base without tax: other
-        "2|1|1102|100|5|5|A",     // the item without IPI adds nothing but its zero
-        "11|||10|2|0.2|M",
+        "2|1|1102|100|5|5|A",     // the item without IPI adds nothing
+        "11||1933|10|2|0.2|M",    // the manual line has no taxation type
     };
     for (int run = 0; run < 2; ++run) {
         block({"BEGIN", " KAVRO_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQUENCIAL_NOTA);", " COMMIT;", "END;"}, 100);
-        QStringList got = rows(lines);
-        // the manual line has no taxation type
-        EXPECT_EQ(got, QStringList({expected[0], expected[1], expected[2], "11||1933|10|2|0.2|M"})) << "run " << run;
+        QStringList got = rows(lines + ", ALIQUOTA");
+        EXPECT_EQ(got, expected) << "run " << run;
     }
+}
+
+TEST_P(InvoicePackages, TaxLinesCarryTheItemEditorsValuesOneLinePerTaxTypeCfopAndRate)
+{
+    // the item editor writes the credited ICMS, PIS and COFINS in the _NFE columns; the CST gives the type
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('040', 2)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, CODIGO_TIPO_TRIBUTACAO) VALUES ('00', 1)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, CODIGO_TIPO_TRIBUTACAO)"
+         " VALUES ('50', 1)");
+    const QString item = "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                         " QUANTIDADE_UND, VALOR_TOTAL, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS,"
+                         " ICMS, VALOR_ICMS_NFE, SITUACAO_TRIBUTARIA_IPI, BASE_CALCULO_IPI, IPI, VALOR_IPI,"
+                         " SITUACAO_TRIBUTARIA_PIS, SITUACAO_TRIBUTARIA_COFINS, BASE_CALCULO_PIS, ALIQUOTA_PERCENTUAL_PIS,"
+                         " VALOR_PIS_NFE, BASE_CALCULO_COFINS, ALIQUOTA_PERCENTUAL_COFINS, VALOR_COFINS_NFE) VALUES ";
+    exec(item + "(1, 100, 10, 1, 1000, 1101, '000', 1000, 12, 120, '00', 1000, 5, 50, '50', '50', 1000, 1.65, 16.5, 1000, 7.6, 76)");
+    exec(item + "(2, 100, 10, 1, 1000, 1101, '000', 1000, 12, 120, '00', 1000, 10, 100, '50', '50', 1000, 1.65, 16.5, 1000, 7.6, 76)");
+    exec(item + "(3, 100, 20, 1, 500, 1101, '040', 500, 0, 0, NULL, 0, 0, 0, '50', '50', 500, 1.65, 8.25, 500, 7.6, 38)");
+    exec(item + "(4, 100, 20, 1, 200, 2101, '000', 200, 12, 24, NULL, 0, 0, 0, NULL, NULL, 0, 0, 0, 0, 0, 0)");
+    block({"BEGIN", " KAVRO_MAT.PKG_TRIBUTACAO_ENTRADA.GERA_TRIBUTACAO_ITEM(:SEQUENCIAL_NOTA);", " COMMIT;", "END;"}, 100);
+    EXPECT_EQ(rows("SELECT CODIGO_TIPO_IMPOSTO, CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA,"
+                   " IMPOSTO_CREDITADO FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 100"
+                   " ORDER BY CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, CODIGO_TIPO_TRIBUTACAO, ALIQUOTA"),
+              QStringList({"1|1|1101|2000|12|240", "1|2|1101|500|0|0", "1|1|2101|200|12|24",
+                           "2|1|1101|1000|5|50", "2|1|1101|1000|10|100",
+                           "3|1|1101|2500|1.65|41.25", "4|1|1101|2500|7.6|190"}));
 }
 
 TEST_P(InvoicePackages, ValidationWritesItsDivergencesAndClearsThemOnceTheDataIsFixed)
@@ -183,10 +209,10 @@ TEST_P(InvoicePackages, ValidationWritesItsDivergencesAndClearsThemOnceTheDataIs
 
     validate();
     EXPECT_EQ(rows(divergences),
-              QStringList({"A|P|Material 20: quantidade acima do saldo da ordem de compra 2026/1|5|4",
-                           "A|P|Soma dos títulos a pagar difere do valor total da nota|45|0", kept[0],
+              QStringList({"A|P|Material 20: quantidade acima do saldo da ordem de compra 2026/1|5|4", kept[0],
                            "O|P|Material 10: valor unitário acima da ordem de compra 2026/1|5.5|5",
-                           "O|P|Soma dos itens difere do total dos produtos da nota|45|48.5", kept[1],
+                           "O|P|Soma dos itens difere do total dos produtos da nota|45|48.5",
+                           "O|P|Soma dos títulos a pagar difere do valor total da nota|45|0", kept[1],
                            "RF|P|Material 10: peso recebido fora da tolerância da recepção física|7|6"}));
 
     Query ppl(db());
@@ -206,6 +232,34 @@ TEST_P(InvoicePackages, ValidationWritesItsDivergencesAndClearsThemOnceTheDataIs
     exec("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR, SITUACAO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 45, 'A', 100)");
     validate();
     EXPECT_EQ(rows(divergences), kept);
+}
+
+TEST_P(InvoicePackages, ValidationRefusesTitlesOffTheTotalWhateverTheCategoryAndAnEmptyInvoice)
+{
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_TITULO_PAGAR = 0");
+    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND,"
+         " VALOR_TOTAL) VALUES (1, 100, 10, 9, 45)");
+    const QString divergences = "SELECT TIPO, DESCRICAO, VALOR_A, VALOR_B FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA"
+                                " WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY TIPO, DESCRICAO";
+    auto validate = [&](double nota) {
+        block({"BEGIN", " KAVRO_MAT.PKG_NOTA_ENTRADA.VALIDAR_NOTA(:SEQUENCIAL_NOTA);", "END;"}, nota);
+        return rows(divergences.arg(nota));
+    };
+    // titles optional: none at all is fine
+    EXPECT_EQ(validate(100), QStringList());
+    // an advance of 30 it consumes and a title of 40 of its own: 70 against 45
+    exec("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR, SITUACAO, ORIGEM) VALUES (1, 500, 'A', 'A')");
+    exec("INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO)"
+         " VALUES (1, 100, 1, 30)");
+    exec("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR, SITUACAO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA)"
+         " VALUES (2, 40, 'A', 'M', 100)");
+    EXPECT_EQ(validate(100), QStringList({"O|Soma dos títulos a pagar difere do valor total da nota|45|70"}));
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET VALOR = 15 WHERE SEQUENCIAL_TITULO_PAGAR = 2");
+    EXPECT_EQ(validate(100), QStringList());
+    // an invoice with neither items nor value
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE,"
+         " SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_TOTAL) VALUES (300, 1, 5300, '1', 1, 'A', 0, 0)");
+    EXPECT_EQ(validate(300), QStringList({"O|Nota sem itens e sem valor total: informe os itens antes de fechar a nota|0|0"}));
 }
 
 TEST_P(InvoicePackages, FunctionsReadThroughTheConnection)

@@ -28,6 +28,14 @@ bool TDBEdit::isEditingKey(const QKeyEvent* e)
     return !t.isEmpty() && t[0].isPrint() && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
 }
 
+bool TDBEdit::acceptsCharacter(QChar c) const
+{
+    const db::Field* f = field();
+    if (!f || !inputMask().isEmpty() || (f->dataType() != db::FieldType::Integer && f->dataType() != db::FieldType::Float))
+        return true;
+    return c.isDigit() || c == ',' || c == '.' || c == '-' || c == '+' || c == ' ';
+}
+
 void TDBEdit::keyPressEvent(QKeyEvent* e)
 {
     if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {

@@ -31,7 +31,8 @@ protected:
     // The text shown for the field with and without the focus.
     virtual QString fieldText(const db::Field& f, bool focused) const;
     // Whether a typed character may enter the text.
-    virtual bool acceptsCharacter(QChar c) const { return true; }
+    // A field of numbers takes digits, signs and separators only; any other field any character.
+    virtual bool acceptsCharacter(QChar c) const;
     static bool isEditingKey(const QKeyEvent* event);
 };
 

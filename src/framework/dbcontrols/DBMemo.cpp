@@ -2,9 +2,13 @@
 
 #include "framework/dbcontrols/DBEdit.h"
 
+#include "platform/db/Field.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QSignalBlocker>
 #include <QTextCursor>
+#include <algorithm>
 
 namespace kavro::framework {
 
@@ -13,6 +17,17 @@ TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent), DataAware(this)
     registerDataAwareControlClasses();
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!loading_) {
+            // the text holds no more than its column: what is typed or pasted beyond it is dropped
+            const db::Field* f = field();
+            const int limite = f && !f->isBlob() && f->dataType() == db::FieldType::String ? f->size() : 0;
+            if (limite > 0 && toPlainText().size() > limite) {
+                const int pos = std::min(textCursor().position(), limite);
+                QSignalBlocker bloqueio(this);
+                setPlainText(toPlainText().left(limite));
+                QTextCursor c = textCursor();
+                c.setPosition(pos);
+                setTextCursor(c);
+            }
             userChanged();
         }
         changed();

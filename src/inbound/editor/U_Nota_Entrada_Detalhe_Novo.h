@@ -499,6 +499,7 @@ public:
     bool V_Carrega_CPF_CNPJ = false;                // False while FormShow runs
     QString V_Ressarcimento_Automatico = QStringLiteral("N");
     bool encontrouDivergencia = false;              // a check found a problem during this show
+    double detalheDivergenciaPendente = 0;          // invoice whose divergence detail waits for the commit
     int v_larguracoluna = 193;
     QWidget* ctrl = nullptr;                        // the supplier or CNPJ edit whose exit ran last
     QVariant valor_total_invoice;
@@ -539,6 +540,9 @@ public:
     void B_GravaClick(QObject* Sender) override;
     void B_NovoClick(QObject* Sender) override;
     void Verifica_Divergencia();
+    // The divergence detail the evaluation found while a unit of work was open, shown once it has
+    // ended (no dialog waits on the user while the invoice's row is held).
+    void mostraDetalheDivergenciaPendente();
     // The commit hook: False for a save, True for a deletion; raises to abort the commit.
     void NotaEntradaAposGravar(bool exclusao);
     bool existemItensCompostosEstoque(double sequencialNotaEntrada);

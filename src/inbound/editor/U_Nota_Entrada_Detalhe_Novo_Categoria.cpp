@@ -32,7 +32,7 @@ namespace kavro::inbound {
 
 namespace {
 
-// F3 and the exits of the category, origin and reception edits.
+// F3 of the category and origin edits.
 class TeclasCategoriaNota : public QObject {
 public:
     explicit TeclasCategoriaNota(TF_Nota_Entrada_Detalhe_Novo& editor) : QObject(&editor), editor_(editor) {}
@@ -49,8 +49,6 @@ public:
             });
             if (!ok || key == 0)
                 return true;
-        } else if (event->type() == QEvent::FocusOut && watched == editor_.DBEdit28) {
-            ui::guard([&] { editor_.DBEdit28Exit(watched); });
         }
         return false;
     }
@@ -58,11 +56,6 @@ public:
 private:
     TF_Nota_Entrada_Detalhe_Novo& editor_;
 };
-
-bool podeFocarCategoria(const QWidget* w)
-{
-    return w && w->isVisible() && w->isEnabled();
-}
 
 int inteiroCategoria(const QVariant& v)
 {
@@ -163,6 +156,20 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControlesCategoria()
     auto* teclas = new TeclasCategoriaNota(*this);
     for (QWidget* w : std::initializer_list<QWidget*>{DBEdit28, dbNFOrigem})
         w->installEventFilter(teclas);
+    // the exit runs once the edit has written the value typed back into the row
+    DBEdit28->OnExit = [this](QObject* sender) { DBEdit28Exit(sender); };
+    // the header in the order of the screen
+    {
+        QWidget* anterior = nullptr;
+        for (QWidget* w : std::initializer_list<QWidget*>{DBEdit5, DBEdit1, DBEdtCNPJPessoa, DBEdit28, DBEdtModeloDocumento, DBEdit2,
+                                                          DBEdit3, DBEdit4, DBEdit_ChaveAcessoNFe, dbDataEmissao, DBDateEdit1}) {
+            if (!w)
+                continue;
+            if (anterior)
+                QWidget::setTabOrder(anterior, w);
+            anterior = w;
+        }
+    }
     ui::connectGuarded(b_categoria, &QToolButton::clicked, this, [this] { b_categoriaClick(b_categoria); });
     ui::connectGuarded(b_NF_Origem, &QToolButton::clicked, this, [this] { b_NF_OrigemClick(b_NF_Origem); });
     ui::connectGuarded(SpeedButton8, &QToolButton::clicked, this, [this] { SpeedButton8Click(SpeedButton8); });
@@ -207,7 +214,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28KeyDown(QObject* /*Sender*/, int& key
     }
 }
 
-void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
+void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* /*Sender*/)
 {
     if (!MainTable || !MainTable->active())
         return;
@@ -301,13 +308,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* Sender)
     SpeedButton8->setEnabled(boletins);
     SpeedButton9->setEnabled(boletins);
 
-    // 13, 14
-    if (Sender == DBEdit28)
-        for (QWidget* w : std::initializer_list<QWidget*>{DBEdtCNPJPessoa, DBEdit4, DBEdit25, DBEdit30, dbNFOrigem, dbSerieOrigem})
-            if (podeFocarCategoria(w)) {
-                w->setFocus();
-                break;
-            }
+    // 13, 14: the focus goes where the user sent it (the tab order follows the screen)
     configuraAbaEnergia();
     exibePageControlInferior();
     configuraPainelTransporte();

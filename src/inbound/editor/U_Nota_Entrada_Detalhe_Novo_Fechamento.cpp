@@ -84,7 +84,16 @@ void TF_Nota_Entrada_Detalhe_Novo::b_conferir_notaClick(QObject* /*Sender*/)
     if (!MainTable)
         return;
     EditorFechamentoNotaDetalhe editor(*this);
-    FechamentoNota(*MainTable, editor).b_conferir_notaClick();
+    try {
+        FechamentoNota(*MainTable, editor).b_conferir_notaClick();
+    } catch (...) {
+        // a refused or failed command rolled back what the evaluation found
+        if (!MainTable->database().inTransaction())
+            detalheDivergenciaPendente = 0;
+        throw;
+    }
+    if (!MainTable->database().inTransaction())
+        mostraDetalheDivergenciaPendente();
 }
 
 } // namespace kavro::inbound

@@ -103,8 +103,10 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* /*Sender*/)
         } catch (const Abort&) {
             if (unidade)
                 unidade->commit();
+            mostraDetalheDivergenciaPendente();
             throw;
         } catch (...) {
+            detalheDivergenciaPendente = 0;
             if (unidade) {
                 try {
                     unidade->rollback();
@@ -120,6 +122,7 @@ void TF_Nota_Entrada_Detalhe_Novo::B_GravaClick(QObject* /*Sender*/)
             throw;
         }
     }
+    mostraDetalheDivergenciaPendente();
     // the audit names a change that was written
     gravaAuditoriaNumero(auditoria);
     close();
@@ -198,13 +201,9 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
         calculaRessarcimento();
     if (!a.armaWebHooks) {
         if (a.mostraDetalhe && F_Consulta_Divergencia_Detalhe_Novo) {
-            db::Query& detalhe = F_Consulta_Divergencia_Detalhe_Novo->Q_Compra();
-            detalhe.close();
-            if (db::Param* p = detalhe.findParam(QStringLiteral("sequencial_nota_entrada")))
-                p->setAsFloat(chave);
-            detalhe.open();
-            if (!detalhe.isEmpty())
-                F_Consulta_Divergencia_Detalhe_Novo->ShowModal();
+            detalheDivergenciaPendente = chave;
+            if (!nota.database().inTransaction())
+                mostraDetalheDivergenciaPendente();
         }
         reabreDivergencias();
     }
@@ -213,6 +212,21 @@ void TF_Nota_Entrada_Detalhe_Novo::Verifica_Divergencia()
     b_reabrir->setEnabled(false);
     BaixarDivergncias1->setEnabled(advertencias);
     ReabrirDivergncias1->setEnabled(false);
+}
+
+void TF_Nota_Entrada_Detalhe_Novo::mostraDetalheDivergenciaPendente()
+{
+    const double chave = detalheDivergenciaPendente;
+    detalheDivergenciaPendente = 0;
+    if (chave == 0 || !F_Consulta_Divergencia_Detalhe_Novo)
+        return;
+    db::Query& detalhe = F_Consulta_Divergencia_Detalhe_Novo->Q_Compra();
+    detalhe.close();
+    if (db::Param* p = detalhe.findParam(QStringLiteral("sequencial_nota_entrada")))
+        p->setAsFloat(chave);
+    detalhe.open();
+    if (!detalhe.isEmpty())
+        F_Consulta_Divergencia_Detalhe_Novo->ShowModal();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::NotaEntradaAposGravar(bool exclusao)

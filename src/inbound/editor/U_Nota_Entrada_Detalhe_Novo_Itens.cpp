@@ -4,6 +4,8 @@
 // their dependent rows, and the purchase-order history of the current item.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "core/VersaoRegistro.h"
+
 #include "framework/DBGrid.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBEdit.h"
@@ -203,8 +205,15 @@ void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterEdit()
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaBeforePost()
 {
-    if (MainTable)
-        RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Q_Item_EntradaBeforePost();
+    if (!MainTable)
+        return;
+    // a click on the selection box writes nothing: its post is no save of the item
+    const db::Field* selecao = Q_Item_Entrada.findField(QStringLiteral("SELECIONADO"));
+    const bool soSelecao = vSelecao || (selecao && !selecao->isNull() && selecao->asString() != db::convert::toString(selecao->oldValue()));
+    if (!soSelecao)
+        core::confereVersaoRegistro(Q_Item_Entrada, core::TabelaVersionada::ItemEntrada,
+                                    QStringLiteral("O item foi alterado por outra sessão; reabra a nota para ver as alterações e grave de novo."));
+    RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Q_Item_EntradaBeforePost();
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::Q_Item_EntradaAfterPost()

@@ -3,10 +3,12 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "inbound/rules/VerificacoesFechamento.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/CacheAteCommit.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
 #include <exception>
+#include <optional>
 
 namespace kavro::inbound {
 
@@ -19,14 +21,13 @@ const char* const kBaseComando = "Data_Base";
 const char* const kColunasLembradas[] = {"SITUACAO", "DESCRICAO_SITUACAO", "USUARIO_BAIXA_DIVERGENCIA",
                                          "DATA_BAIXA_DIVERGENCIA", "JUSTIFICATIVA_BAIXA_DIVERGEN"};
 
-[[noreturn]] void recusaComando(ui::MessageKind tipo, const QString& mensagem)
-{
-    if (tipo == ui::MessageKind::Warning)
-        ui::dialogs().warning(mensagem);
-    else
-        ui::dialogs().error(mensagem);
-    throw Abort();
-}
+// A refusal of the command: its message is shown once the unit of work has been rolled back.
+struct RecusaFechamento {
+    ui::MessageKind tipo;
+    QString mensagem;
+};
+
+[[noreturn]] void recusaComando(ui::MessageKind tipo, const QString& mensagem) { throw RecusaFechamento{tipo, mensagem}; }
 
 void executaBlocoComando(const char* sql, const char* parametro, double valor)
 {
@@ -170,16 +171,68 @@ void FechamentoNota::verificaConsoleDivergencia(double sequencial)
 
 void FechamentoNota::b_conferir_notaClick()
 {
-    // 1. start
+    // One unit of work (the tax authority's answers aside): every step the close or the reopen writes, the save among them, commits
+    // together; a refusal or a failure anywhere leaves the database as it was and the screen with
+    // what was typed. Run from inside a save, the command is part of the save's unit, which decides.
+    std::optional<RecusaFechamento> recusa;
+    // 1, 2: the tax authority's answers (the confirmation sent, a cancelled key marked) record what
+    // happened outside: written before the unit, they stay whatever the command does next
     editor_.setTipo_Operacao(QStringLiteral("N"));
     editor_.setEnviaWebHooks(QStringLiteral("N"));
     situacaoSefaz_.clear();
+    if (editor_.captionConferirNota() == QLatin1String(kCaptionFecharNota)) {
+        try {
+            verificaSituacaoSefaz(editor_.notaGeradaImportacaoXml() ? editor_.SequenceNotaEntradaImportacao()
+                                                                    : valor("SEQUENCIAL_NOTA_ENTRADA").toDouble());
+        } catch (const RecusaFechamento& r) {
+            recusa = r;
+        }
+    }
+    if (!recusa) {
+        std::optional<db::KeepCacheUntilCommit> cache;
+        std::optional<db::Transaction> unidade;
+        if (nota_.hasDatabase() && !nota_.database().inTransaction()) {
+            cache.emplace(nota_);
+            unidade.emplace(nota_.database());
+        }
+        const auto desfaz = [&] {
+            if (!unidade)
+                return;
+            try {
+                unidade->rollback();
+            } catch (...) {
+                // a commit that failed has rolled back already
+            }
+        };
+        try {
+            executaComando();
+            if (unidade)
+                unidade->commit();
+        } catch (const RecusaFechamento& r) {
+            desfaz();
+            recusa = r;
+        } catch (...) {
+            desfaz();
+            throw;
+        }
+    }
+    if (recusa) {
+        if (recusa->tipo == ui::MessageKind::Warning)
+            ui::dialogs().warning(recusa->mensagem);
+        else
+            ui::dialogs().error(recusa->mensagem);
+        throw Abort();
+    }
+    atualizaTela();
+}
+
+void FechamentoNota::executaComando()
+{
     const bool importacao = editor_.notaGeradaImportacaoXml();
     const double sequencial = importacao ? editor_.SequenceNotaEntradaImportacao() : valor("SEQUENCIAL_NOTA_ENTRADA").toDouble();
     const bool fechar = editor_.captionConferirNota() == QLatin1String(kCaptionFecharNota);
 
     if (fechar) {
-        verificaSituacaoSefaz(sequencial);                       // 2
         if (editor_.utilizaConsoleDivergencia() == 1)            // 3
             verificaConsoleDivergencia(sequencial);
         // 4. weight loss of returned goods
@@ -262,12 +315,12 @@ void FechamentoNota::b_conferir_notaClick()
         editor_.setEnviaWebHooks(QStringLiteral("S"));
     }
 
-    // 21. save; a failure saves the previous situation without webhook and passes the error on
+    // 21. save; on a failure the unit rolls back, the screen gets the previous situation again and
+    // the error passes on
     try {
         editor_.Grava();
         poeEmEdicao();
     } catch (...) {
-        const std::exception_ptr primeiro = std::current_exception();
         poeEmEdicao();
         if (importacao)
             editor_.setEncontrouDivergencia();
@@ -276,12 +329,13 @@ void FechamentoNota::b_conferir_notaClick()
                 if (db::Field* f = nota_.findField(QString::fromLatin1(kColunasLembradas[i])))
                     f->setValue(lembradas[i]);
         editor_.setEnviaWebHooks(QStringLiteral("N"));
-        editor_.Grava();
-        poeEmEdicao();
-        std::rethrow_exception(primeiro);
+        throw;
     }
+}
 
-    // 22-24. refresh
+void FechamentoNota::atualizaTela()
+{
+    // 22-24. refresh, once the unit has committed
     editor_.reabreRecepcaoFisica();
     const QString situacao = texto("SITUACAO");
     const bool trava = situacao == QLatin1String("F") || situacao == QLatin1String("C") || situacao == QLatin1String("R") ||

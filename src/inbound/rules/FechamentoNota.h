@@ -56,8 +56,9 @@ public:
     // `nota` is the browse form's Q_Nota_Entrada on the invoice.
     FechamentoNota(db::Query& nota, IEditorFechamentoNota& editor) : nota_(nota), editor_(editor) {}
 
-    // Runs the close or the reopen; a refusal shows its message and aborts (kavro::Abort), an error
-    // of a service or of the save passes on.
+    // Runs the close or the reopen as one unit of work (inside a caller's unit, as part of it); a
+    // refusal rolls it back, then shows its message and aborts (kavro::Abort); an error of a
+    // service or of the save rolls it back and passes on.
     void b_conferir_notaClick();
 
     // The financial rule of a return invoice must be chosen (import mode records the problem).
@@ -67,6 +68,8 @@ public:
     const QString& situacaoSefaz() const { return situacaoSefaz_; }
 
 private:
+    void executaComando();
+    void atualizaTela();
     void verificaSituacaoSefaz(double sequencial);
     void verificaConsoleDivergencia(double sequencial);
     void grava();

@@ -81,7 +81,11 @@ public:
     // marked used; with the divergence console, an invoice without a full origin reference is
     // unlinked from its occurrences.
     void aposGravar();
-    // A delete is refused while delivered purchase orders name the invoice.
+    // A delete is refused for a closed invoice and while rows depend on it that must stay
+    // (delivered purchase orders, paid or approved titles, compensations, documents that name it,
+    // assets); otherwise its children go in the delete's unit of work: items with theirs, tax
+    // lines, costs, freight, documents, attachments, divergences, its own titles with their cost
+    // shares; advance and contract titles are unlinked.
     void antesDeExcluir();
 
 private:
@@ -91,7 +95,14 @@ private:
     [[noreturn]] void recusaAviso(const QString& mensagem) const;
     [[noreturn]] void recusaAdvertencia(const QString& mensagem) const;
 
+    // The emission date neither after the entry date nor after the server's date.
+    void verificaDatasEmissao();
+    // An exact duplicate is refused (verificaDuplicidadeExata); one that differs only in the case of
+    // ESPECIE is asked about.
     void verificaDuplicidade();
+    // The same counterpart, number, series, model (ID_MODELO_DOCUMENTO_EFD) and access key as another
+    // invoice: refused (an invoice without a key is not checked here).
+    void verificaDuplicidadeExata();
     void verificaEntidadesInativas();
     void verificaCategoriaFornecedor();
     void verificaChaveAcesso();

@@ -4,6 +4,7 @@
 #include "inbound/rules/GeracoesNotaEntrada.h"
 #include "platform/db/Field.h"
 #include "platform/db/Sequences.h"
+#include "platform/db/Transaction.h"
 
 #include <QLocale>
 
@@ -69,11 +70,14 @@ QStringList sqlExclusaoTributacaoAutomatica()
 
 void regeraTributacaoNota(const db::Database& db, double sequencialNota)
 {
-    db::Query exclusao(db);
-    exclusao.sql() = sqlExclusaoTributacaoAutomatica();
-    exclusao.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNota);
-    exclusao.execSql();
-    geraTributacaoNota(db, sequencialNota);
+    // one unit: a failed generation leaves the automatic lines the invoice had
+    db::inTransaction(db, [&] {
+        db::Query exclusao(db);
+        exclusao.sql() = sqlExclusaoTributacaoAutomatica();
+        exclusao.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNota);
+        exclusao.execSql();
+        geraTributacaoNota(db, sequencialNota);
+    });
 }
 
 QStringList sqlGridTributacao()

@@ -25,9 +25,9 @@ double arredondaValor(int casas, double valor);
 // The statement that deletes the invoice's automatic lines (parameter SEQUENCIAL_NOTA_ENTRADA).
 QStringList sqlExclusaoTributacaoAutomatica();
 // The automatic lines of the invoice deleted, then generated again from its items by the block of
-// kavro_mat.pkg_tributacao_entrada.gera_tributacao_item (its own unit of work). The delete is a
-// statement of its own before the block: a failing block leaves the automatic lines deleted until
-// the next generation; the lines typed by hand stay. Every caller regenerates through this routine.
+// kavro_mat.pkg_tributacao_entrada.gera_tributacao_item, both in one unit of work: a failure of
+// either leaves the lines the invoice had; the lines typed by hand stay. Every caller regenerates
+// through this routine.
 void regeraTributacaoNota(const db::Database& db, double sequencialNota);
 
 // ---- the grids ----

@@ -1,5 +1,7 @@
 #include "inbound/rules/UpdItemEntrada.h"
 
+#include "core/VersaoRegistro.h"
+
 #include <QString>
 #include <vector>
 
@@ -229,8 +231,10 @@ QStringList sqlAlteraItemEntrada()
     for (const ColunaItem& c : colunasItem())
         if (c.altera)
             sets << QString::fromLatin1(c.nome) + QStringLiteral(" = ") + QString::fromLatin1(c.altera);
+    // a row another session changed since it was read is not written over
+    sets << core::versaoRegistroSet();
     return {QStringLiteral("UPDATE /*PRG #1754*/ KAVRO_MAT.ITEM_ENTRADA SET"), QStringLiteral("  ") + sets.join(QStringLiteral(",\n  ")),
-            QStringLiteral("WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA")};
+            QStringLiteral("WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"), core::versaoRegistroWhere()};
 }
 
 QStringList sqlExcluiItemEntrada()

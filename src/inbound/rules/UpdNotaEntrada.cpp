@@ -1,5 +1,7 @@
 #include "inbound/rules/UpdNotaEntrada.h"
 
+#include "core/VersaoRegistro.h"
+
 #include <QString>
 #include <utility>
 #include <vector>
@@ -144,9 +146,11 @@ QStringList sqlAlteraNotaEntrada()
     // The key of an invoice the plant prints, or of an imported one, is the stored one for good.
     sets << QStringLiteral("CHAVE_ACESSO_NFE = CASE WHEN NVL(:IMPRIME_NOTA, 0) = 0 AND NVL(IMPORTADA, 0) <> 1"
                            " THEN :CHAVE_ACESSO_NFE ELSE CHAVE_ACESSO_NFE END");
+    // a row another session changed since it was read is not written over
+    sets << core::versaoRegistroSet();
     return {QStringLiteral("UPDATE /*PRG #1753*/ KAVRO_MAT.NOTA_ENTRADA SET"),
             QStringLiteral("  ") + sets.join(QStringLiteral(",\n  ")),
-            QStringLiteral("WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA")};
+            QStringLiteral("WHERE SEQUENCIAL_NOTA_ENTRADA = :OLD_SEQUENCIAL_NOTA_ENTRADA"), core::versaoRegistroWhere()};
 }
 
 QStringList sqlExcluiNotaEntrada()

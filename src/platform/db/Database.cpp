@@ -120,6 +120,10 @@ Database Database::open(const QString& url, const QString& connectionName)
             db.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait));
         } else {
             db.execNative("SET client_min_messages = warning");
+            // a statement waits this long for a row or table another session holds, then fails
+            // (milliseconds from "database/lock_timeout"; 0 would wait for ever)
+            const int lockWait = qMax(1, setting("database/lock_timeout", 5000).toInt());
+            db.execNative(QStringLiteral("SET lock_timeout = %1").arg(lockWait));
         }
         createSessionTables(db);
     } catch (const DatabaseError& e) {

@@ -28,6 +28,10 @@ DatabaseError driverError(const QSqlError& error, Backend backend, const QString
         return DatabaseError(QStringLiteral("O banco de dados está ocupado por outra sessão, que tem uma gravação em "
                                             "andamento. Tente de novo quando ela terminar."),
                              raw, statement);
+    if (backend == Backend::PostgreSQL && error.nativeErrorCode() == QLatin1String("55P03"))
+        return DatabaseError(QStringLiteral("Outra sessão está gravando este registro e não o liberou a tempo. "
+                                            "Tente de novo quando ela terminar."),
+                             raw, statement);
     return DatabaseError(driverErrorText(error), raw, statement);
 }
 

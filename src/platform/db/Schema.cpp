@@ -279,6 +279,9 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
                                                     | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression createSeq(R"(^CREATE\s+SEQUENCE\s+([A-Za-z0-9_.]+)(?:\s+START\s+WITH\s+(\d+))?\s*$)",
                                               QRegularExpression::CaseInsensitiveOption);
+    // raises a sequence so that its next value is at least the one given (never lowers it)
+    static const QRegularExpression raiseSeq(R"(^ALTER\s+SEQUENCE\s+([A-Za-z0-9_.]+)\s+RESTART\s+WITH\s+(\d+)\s*$)",
+                                             QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression alterAdd(R"(^ALTER\s+TABLE\s+([A-Za-z0-9_.]+)\s+ADD\s+(.*)$)",
                                              QRegularExpression::CaseInsensitiveOption
                                                  | QRegularExpression::DotMatchesEverythingOption);
@@ -310,6 +313,10 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
             st.kind = SchemaStatement::AlterTableAdd;
             std::tie(st.table.schema, st.table.name) = splitName(ma.captured(1));
             st.table.columns.push_back(parseColumn(ma.captured(2)));
+        } else if (auto mr = raiseSeq.match(text); mr.hasMatch()) {
+            st.kind = SchemaStatement::RaiseSequence;
+            std::tie(st.schema, st.name) = splitName(mr.captured(1));
+            st.start = mr.captured(2).toLongLong();
         } else if (auto m2 = createSeq.match(text); m2.hasMatch()) {
             st.kind = SchemaStatement::CreateSequence;
             std::tie(st.schema, st.name) = splitName(m2.captured(1));
@@ -371,6 +378,12 @@ QStringList ddlFor(const SchemaStatement& st, Backend b)
         return {QString("INSERT INTO kavro__sequences (name, value, increment) VALUES ('%1', %2, 1)")
                     .arg(qualified(st.schema, st.name, Backend::PostgreSQL))
                     .arg(st.start - 1)};
+    case SchemaStatement::RaiseSequence: {
+        const QString name = qualified(st.schema, st.name, Backend::PostgreSQL);
+        if (b == Backend::PostgreSQL)
+            return {QString("SELECT setval('%1', GREATEST(%2, last_value)) FROM %1").arg(name).arg(st.start - 1)};
+        return {QString("UPDATE kavro__sequences SET value = MAX(value, %2) WHERE name = '%1'").arg(name).arg(st.start - 1)};
+    }
     case SchemaStatement::CreateIndex: {
         QString t = st.text;
         t.replace("%TABLE%", qualified(st.schema, st.name, b));

@@ -9,6 +9,9 @@
 //                                   table made when the connection opens)
 //   ALTER TABLE SCHEMA.NAME ADD COLUMN TYPE [DEFAULT value] [NOT NULL];
 //   CREATE SEQUENCE SCHEMA.NAME [START WITH n];
+//   ALTER SEQUENCE SCHEMA.NAME RESTART WITH n;   the sequence's next value at least n (a sequence
+//                                   already past it is left as it is): keys above rows written
+//                                   with keys of their own
 //   CREATE VIEW SCHEMA.NAME AS SELECT ...;   the SELECT in the system's SQL, translated per backend. A
 //                                   view whose SELECT reads a session value (USER, the company) is
 //                                   not made in the database: a statement that names it reads the
@@ -49,12 +52,12 @@ struct TableDef {
 };
 
 struct SchemaStatement {
-    enum Kind { CreateTable, AlterTableAdd, CreateIndex, CreateSequence, CreateView, Other } kind = Other;
+    enum Kind { CreateTable, AlterTableAdd, CreateIndex, CreateSequence, RaiseSequence, CreateView, Other } kind = Other;
     QString text;          // as written
     TableDef table;        // CreateTable; AlterTableAdd (one column)
-    QString schema, name;  // CreateSequence / CreateIndex target; CreateView
+    QString schema, name;  // CreateSequence / RaiseSequence / CreateIndex target; CreateView
     QString query;         // CreateView: its SELECT, in the system's SQL
-    qint64 start = 1;
+    qint64 start = 1;      // CreateSequence: the first value; RaiseSequence: the least next value
 };
 
 // Splits a script into statements on ';' outside quotes and comments.

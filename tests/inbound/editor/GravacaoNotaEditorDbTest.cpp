@@ -8,10 +8,13 @@
 #include "InstantaneoBanco.h"
 #include "core/U_KAVRO_Auditoria.h"
 #include "inbound/rules/ReclassificacaoNota.h"
+#include "inbound/rules/TributacaoNota.h"
 #include "platform/db/StatementFaults.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QToolButton>
+#include <functional>
 
 using namespace kavro;
 using kavro::test::Nota;
@@ -129,6 +132,75 @@ TEST_P(GravacaoNotaEditorDb, ALostConnectionAtAnyStatementOfTheSaveLeavesTheData
     EXPECT_FALSE(q.updatesPending());
 }
 
+// Runs `passo` with each statement failing in turn until it runs through: after each failure the
+// database is as it was and no unit is left open, unless `gravado` says the unit had committed (a
+// read of the refresh after it failed), which ends the runs too. Answers how many runs failed.
+int falhaCadaInstrucao(const db::Database& banco, const std::function<void()>& passo,
+                       const std::function<bool()>& gravado = [] { return false; })
+{
+    int falhas = 0;
+    for (int n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        if (n >= 400) {
+            ADD_FAILURE() << "the step never succeeded";
+            return falhas;
+        }
+        const test::InstantaneoBanco antes = test::instantaneoBanco(banco);
+        bool falhou = false;
+        {
+            db::ScopedStatementFault falha(banco, n);
+            try {
+                passo();
+            } catch (const Error&) {
+                falhou = true;
+                EXPECT_TRUE(falha.fired());
+            }
+        }
+        if (!falhou)
+            return falhas;
+        ++falhas;
+        EXPECT_EQ(banco.transactionDepth(), 0);
+        if (gravado())
+            return falhas;
+        EXPECT_EQ(test::diferencasBanco(antes, test::instantaneoBanco(banco)).join(u'\n').toStdString(), "");
+    }
+}
+
+TEST_P(GravacaoNotaEditorDb, TheCloseTheReopenAndTheTaxRegenerationEachFailWholeAtAnyStatement)
+{
+    const int nota = notaDemo();
+    inbound::TF_Nota_Entrada_Novo& f = abre();
+    inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);
+    test::FakeReclassificacao webhook;
+    ASSERT_EQ(e.b_conferir_nota->text().toStdString(), "&Fechar Nota");
+    const auto situacao = [&] { return gravadoNota(nota, "SITUACAO").toString(); };
+    EXPECT_GT(falhaCadaInstrucao(db(), [&] { e.b_conferir_notaClick(e.b_conferir_nota); }, [&] { return situacao() == "F"; }), 3);
+    EXPECT_EQ(situacao().toStdString(), "F");
+
+    // the reopen writes the title's observation, the reception and the situation: all or nothing
+    exec(QStringLiteral("UPDATE KAVRO_FIN.TITULO_PAGAR SET OBSERVACAO = 'Parcela 1\nItens da nota: KIT'"
+                        " WHERE SEQUENCIAL_TITULO_PAGAR = 9691"));
+    e.b_conferir_nota->setText(QStringLiteral("&Reabrir Nota"));
+    EXPECT_GT(falhaCadaInstrucao(db(), [&] { e.b_conferir_notaClick(e.b_conferir_nota); }, [&] { return situacao() == "A"; }), 3);
+    EXPECT_EQ(situacao().toStdString(), "A");
+    EXPECT_EQ(linhas(QStringLiteral("SELECT OBSERVACAO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 9691")),
+              QStringList({"Parcela 1"}));
+
+    // the automatic lines go and come back in one unit
+    exec(QStringLiteral("UPDATE KAVRO_MAT.ITEM_ENTRADA SET CODIGO_NATUREZA_OPERACAO = 1102, BASE_CALCULO_ICMS = 40, ICMS = 12,"
+                        " VALOR_ICMS_NFE = 4.8 WHERE SEQUENCIAL_ITEM_ENTRADA = 9675"));
+    inbound::regeraTributacaoNota(db(), nota);
+    const QStringList linhasGeradas = linhas(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, BASE_CALCULO, IMPOSTO_CREDITADO"
+                                                            " FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                                                 .arg(nota));
+    EXPECT_EQ(linhasGeradas, QStringList({"1|40|4.8"}));
+    EXPECT_GT(falhaCadaInstrucao(db(), [&] { inbound::regeraTributacaoNota(db(), nota); }), 1);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, BASE_CALCULO, IMPOSTO_CREDITADO"
+                                    " FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                         .arg(nota)),
+              linhasGeradas);
+}
+
 TEST_P(GravacaoNotaEditorDb, AWebhookThatDoesNotAnswerOkCommitsNothing)
 {
     const int nota = notaDemo();
@@ -190,6 +262,7 @@ TEST_P(GravacaoNotaEditorDb, StaleWebhookStateNeverPosts)
     e.Tipo_Operacao = QStringLiteral("I");
     e.EnviaWebHooks = QStringLiteral("S");
     ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, segunda));
+    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET SITUACAO = 'A' WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(segunda));   // a closed one refuses
     dialogs->answer(ui::Button::Yes);
     e.ExcluiRegistro(f.Q_Nota_Entrada);
     EXPECT_TRUE(webhook.posts().empty());

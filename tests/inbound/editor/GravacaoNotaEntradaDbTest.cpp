@@ -2,6 +2,8 @@
 // table lock of an own return and the own numbering.
 #include "RegrasNotaEntradaTestSupport.h"
 
+#include "platform/db/Transaction.h"
+
 using namespace kavro;
 using kavro::test::EditorDeTeste;
 using kavro::test::Nota;
@@ -34,6 +36,102 @@ TEST_P(GravacaoNotaEntradaDb, DeleteRefusedWhileDeliveredOrdersExist)
     r.paramByName("K").setAsFloat(chave);
     r.open();
     EXPECT_EQ(r.fieldByName("N").asInteger(), 0);
+}
+
+TEST_P(GravacaoNotaEntradaDb, DeleteTakesTheChildrenAlongOrRefusesLeavingEverything)
+{
+    struct Caso {
+        const char* nome;
+        QString preparo;   // %1 the invoice key
+        QString mensagem;  // empty: the delete goes through
+    };
+    const Caso casos[] = {
+        {"a draft with open titles", QString(), QString()},
+        {"closed", "UPDATE KAVRO_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = %1",
+         "Não é possível excluir uma nota fechada. Reabra a nota antes de excluí-la."},
+        {"a paid title", "UPDATE KAVRO_FIN.TITULO_PAGAR SET DATA_BAIXA = CURRENT_DATE, VALOR_PAGO = 100 WHERE SEQUENCIAL_TITULO_PAGAR = %1 * 10",
+         "Não foi possível excluir a nota porque possui títulos a pagar pagos ou aprovados para pagamento."},
+        {"named by another invoice",
+         "INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA)"
+         " VALUES (%1 * 10 + 1, 1, %1)",
+         "Não foi possível excluir a nota porque ela está relacionada em outra nota de entrada."},
+    };
+    // every child of the invoice in the tables the delete clears or unlinks
+    const auto filhosNota = [this](int chave) {
+        QStringList r;
+        for (const char* tabela : {"KAVRO_MAT.ITEM_ENTRADA", "KAVRO_MAT.TRIBUTACAO_ENTRADA", "KAVRO_MAT.NOTA_ENTRADA_CUSTO",
+                                   "KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS", "KAVRO_MAT.VENCIMENTOS_NOTA", "KAVRO_FIN.TITULO_PAGAR"})
+            r << QString::fromLatin1(tabela) + QStringLiteral(":") +
+                     linhas(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2").arg(QLatin1String(tabela)).arg(chave))
+                         .join(QString());
+        r << QStringLiteral("KAVRO_MAT.ITEM_ENTRADA_BEM:") +
+                 linhas(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = %1").arg(chave * 10))
+                     .join(QString());
+        r << QStringLiteral("KAVRO_FIN.CUSTO_TITULO_PAGAR:") +
+                 linhas(QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = %1").arg(chave * 10))
+                     .join(QString());
+        return r;
+    };
+    int numero = 500;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        Nota n;
+        n.numero = ++numero;
+        const int chave = insereNota(n);
+        const int filho = chave * 10;
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, VALOR_TOTAL) VALUES (%1, %2, 100)")
+                 .arg(filho).arg(chave));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA_BEM (ID_ITEM_ENTRADA_BEM, SEQUENCIAL_ITEM_ENTRADA, NUMERO) VALUES (%1, %1, 1)")
+                 .arg(filho));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.TRIBUTACAO_ENTRADA (SEQUENCIAL_TRIBUTACAO_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
+                            " CODIGO_TIPO_IMPOSTO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO, ORIGEM) VALUES (%1, %2, 1, 100, 12, 12, 'A')")
+                 .arg(filho).arg(chave));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (%1, %2)")
+                 .arg(filho).arg(chave));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, CHAVE_ACESSO)"
+                            " VALUES (%1, %2, 'X')").arg(filho).arg(chave));
+        // its own title, and an advance it consumes
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR, SITUACAO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA)"
+                            " VALUES (%1, 100, 'A', 'M', %2)").arg(filho).arg(chave));
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, VALOR) VALUES (%1, %1, 100)")
+                 .arg(filho));
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, VALOR, SITUACAO, ORIGEM, SEQUENCIAL_NOTA_ENTRADA)"
+                            " VALUES (%1 + 1, 30, 'A', 'A', %2)").arg(filho).arg(chave));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA,"
+                            " SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (%2, %1, %2 + 1, 30)").arg(chave).arg(filho));
+        if (!c.preparo.isEmpty())
+            exec(c.preparo.arg(chave));
+        const QStringList antes = filhosNota(chave);
+        dialogs->clear();
+        inbound::TF_Nota_Entrada_Novo& f = abre();
+        db::Query& q = f.Q_Nota_Entrada;
+        ASSERT_TRUE(posiciona(q, chave));
+        const auto exclui = [&] {
+            db::Transaction t(db());
+            q.deleteRecord();
+            q.applyUpdates();
+            t.commit();
+        };
+        if (c.mensagem.isEmpty()) {
+            exclui();
+            EXPECT_TRUE(linhas(QStringLiteral("SELECT 1 FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave)).isEmpty());
+            for (const QString& l : filhosNota(chave))
+                EXPECT_TRUE(l.endsWith(QStringLiteral(":0"))) << l.toStdString();
+            // the advance stays, free for another invoice
+            EXPECT_EQ(linhas(QStringLiteral("SELECT VALOR, SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = %1")
+                                 .arg(filho + 1)),
+                      QStringList({"30|"}));
+        } else {
+            EXPECT_THROW(exclui(), Abort);
+            ASSERT_FALSE(dialogs->shown().empty());
+            EXPECT_EQ(dialogs->shown().back().text, c.mensagem);
+            q.cancelUpdates();
+            EXPECT_EQ(filhosNota(chave), antes);
+            EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave)),
+                      QStringList({"1"}));
+        }
+        liberaForm();
+    }
 }
 
 TEST_P(GravacaoNotaEntradaDb, ClosedInvoiceMarksItsOccurrenceReportUsed)

@@ -499,6 +499,60 @@ TEST_P(RegrasNotaEntradaDb, PossibleDuplicateAsks)
     }
 }
 
+TEST_P(RegrasNotaEntradaDb, HeaderInputChecksRefuseWithTheirMessageAndWriteNothing)
+{
+    const QString chave = QStringLiteral("50260322333444000181550010000047111000047110");
+    Nota outra;
+    outra.numero = 4711;
+    outra.chave = chave;
+    const int existente = insereNota(outra);   // species "NFE", series "1", supplier 101, company 1
+    exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET ID_MODELO_DOCUMENTO_EFD = 3 WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(existente));
+    struct Caso {
+        const char* nome;
+        std::function<void(db::Query&)> digita;
+        QString mensagem;
+    };
+    const Caso casos[] = {
+        {"emission after entry",
+         [&](db::Query& q) {
+             q.fieldByName("NOTA_ENTRADA").setAsFloat(4712);
+             q.fieldByName("DATA_ENTRADA").setAsDate(hoje().addDays(-2));
+             q.fieldByName("DATA_EMISSAO").setAsDate(hoje().addDays(-1));
+         },
+         QStringLiteral("A data de emissão não pode ser posterior à data de entrada! Por favor verifique!")},
+        {"emission in the future",
+         [&](db::Query& q) {
+             q.fieldByName("NOTA_ENTRADA").setAsFloat(4712);
+             q.fieldByName("DATA_ENTRADA").setAsDate(hoje().addDays(1));
+             q.fieldByName("DATA_EMISSAO").setAsDate(hoje().addDays(1));
+         },
+         QStringLiteral("A data de emissão não pode ser posterior à data de hoje! Por favor verifique!")},
+        {"the same document, key and all, differing in the case of the species",
+         [&](db::Query& q) {
+             q.fieldByName("ESPECIE").setAsString(QStringLiteral("nfe"));
+             q.fieldByName("CHAVE_ACESSO_NFE").setAsString(chave);
+         },
+         QStringLiteral("Já existe uma Nota Fiscal lançada com o mesmo fornecedor, número, série, modelo e chave de acesso! "
+                        "Por favor verifique!")},
+    };
+    const QStringList antes = linhas(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA ORDER BY 1"));
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogs->clear();
+        inbound::TF_Nota_Entrada_Novo& f = abre();
+        db::Query& q = novaNota(f);
+        c.digita(q);
+        EXPECT_THROW(q.post(), Abort);
+        ASSERT_EQ(dialogs->shown().size(), 1u) << dialogs->texts().join(u'\n').toStdString();
+        EXPECT_EQ(dialogs->shown().front().text, c.mensagem);
+        EXPECT_TRUE(q.editing());
+        q.cancel();
+        q.cancelUpdates();
+        EXPECT_EQ(linhas(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA ORDER BY 1")), antes);
+        liberaForm();
+    }
+}
+
 TEST_P(RegrasNotaEntradaDb, ChecksOfTheCloseRunOnlyWhenThePostClosesTheInvoice)
 {
     categoria(13, "NOTA_COMPLEMENTO = 1, DEVOLUCAO = 1");

@@ -1,5 +1,5 @@
 // The close/reopen command over a recording editor: its refusals in order with their texts, the
-// tax-authority steps, import mode, what stays written after a later refusal, and a failing save.
+// tax-authority steps, import mode, a later refusal that undoes the earlier steps, and a failing save.
 #include "FechamentoTestSupport.h"
 #include "NotaEntradaTestSupport.h"
 #include "inbound/rules/FechamentoNota.h"
@@ -314,7 +314,7 @@ TEST_P(FechamentoNotaDb, ImportModeRecordsInsteadOfStopping)
     }
 }
 
-TEST_P(FechamentoNotaDb, AReopenRefusedByApprovedTitlesLeavesTheEarlierStatementsWritten)
+TEST_P(FechamentoNotaDb, AReopenRefusedByApprovedTitlesLeavesEveryEarlierStepUndone)
 {
     nota(QStringLiteral("F"));
     exec("UPDATE KAVRO.CONFIG_KAVRO SET APROVACAO_PAGAMENTO = 1");
@@ -339,10 +339,12 @@ TEST_P(FechamentoNotaDb, AReopenRefusedByApprovedTitlesLeavesTheEarlierStatement
         q.open();
         return q.field(0).isNull() ? QStringLiteral("NULL") : q.field(0).asString();
     };
-    EXPECT_EQ(valor("SELECT USUARIO_FIM_PROCESSO FROM KAVRO_VEN.LOTE_DEVOLUCAO WHERE ID_LOTE_DEVOLUCAO = 72"), QStringLiteral("NULL"));
-    EXPECT_EQ(valor("SELECT DATA_FIM_PROCESSO FROM KAVRO_VEN.LOTE_DEVOLUCAO WHERE ID_LOTE_DEVOLUCAO = 72"), QStringLiteral("NULL"));
-    EXPECT_EQ(valor("SELECT USUARIO_FIM_PROCESSO FROM KAVRO_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 1"), QStringLiteral("NULL"));
-    EXPECT_EQ(valor("SELECT OBSERVACAO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900"), QStringLiteral("Parcela 1"));
+    // one unit of work: the lots, the reception and the title's observation as they were
+    EXPECT_EQ(valor("SELECT USUARIO_FIM_PROCESSO FROM KAVRO_VEN.LOTE_DEVOLUCAO WHERE ID_LOTE_DEVOLUCAO = 72"), QStringLiteral("BETO"));
+    EXPECT_NE(valor("SELECT DATA_FIM_PROCESSO FROM KAVRO_VEN.LOTE_DEVOLUCAO WHERE ID_LOTE_DEVOLUCAO = 72"), QStringLiteral("NULL"));
+    EXPECT_EQ(valor("SELECT USUARIO_FIM_PROCESSO FROM KAVRO_VEN.RECEPCAO_PRODUTO WHERE ID_RECEPCAO_PRODUTO = 1"), QStringLiteral("BETO"));
+    EXPECT_EQ(valor("SELECT OBSERVACAO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 900"),
+              QStringLiteral("Parcela 1\nItens da nota: SAL"));
     EXPECT_EQ(situacaoGravada(), QStringLiteral("F"));
     EXPECT_TRUE(editor->gravacoes.isEmpty());
 }
@@ -372,7 +374,7 @@ TEST_P(FechamentoNotaDb, AReopenOpensTheInvoiceAndACancelledReturnInvoiceAllowsI
     EXPECT_EQ(editor->baixar, 0);
 }
 
-TEST_P(FechamentoNotaDb, TheCloseEndsAsTheEvaluationSaysAndAFailedSaveKeepsThePreviousSituation)
+TEST_P(FechamentoNotaDb, TheCloseEndsAsTheEvaluationSaysAndAFailedSaveWritesNothing)
 {
     struct Caso {
         const char* nome;
@@ -386,7 +388,8 @@ TEST_P(FechamentoNotaDb, TheCloseEndsAsTheEvaluationSaysAndAFailedSaveKeepsThePr
         {"closed", QStringLiteral("F"), 0, QStringLiteral("F"), {QStringLiteral("F/S")}, 0, 0},
         {"divergences", QStringLiteral("D"), 0, QStringLiteral("D"), {QStringLiteral("D/N")}, 1, 1},
         {"warnings", QStringLiteral("V"), 0, QStringLiteral("V"), {QStringLiteral("V/N")}, 1, 1},
-        {"the save fails", QStringLiteral("F"), 1, QStringLiteral("A"), {QStringLiteral("F/S"), QStringLiteral("A/N")}, -1, -1},
+        // the unit rolls back: nothing is saved again
+        {"the save fails", QStringLiteral("F"), 1, QStringLiteral("A"), {QStringLiteral("F/S")}, -1, -1},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);

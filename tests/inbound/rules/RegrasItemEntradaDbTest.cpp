@@ -126,6 +126,10 @@ TEST_P(RegrasItemEntradaDb, RefusalsInTheirOrderWithMessageAndFocus)
         FocoItem foco;
     };
     const Caso casos[] = {
+        {"quantity zero, no stock moved", [&] { define({{"QUANTIDADE_UND", 0}, {"QUANTIDADE_CONVERSAO", 0}}); }, MessageKind::Error,
+         "A quantidade do item deve ser maior que zero! Por favor verifique!", FocoItem::QuantidadeCompra},
+        {"quantity below zero", [&] { define({{"QUANTIDADE_UND", -5}, {"QUANTIDADE_CONVERSAO", -5}}); }, MessageKind::Error,
+         "A quantidade do item deve ser maior que zero! Por favor verifique!", FocoItem::QuantidadeCompra},
         {"stock quantity", [&] { define({{"QUANTIDADE_UND", 0}}); editor->Estoque = 1; }, MessageKind::Error,
          "Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de conversão(Cadastro do "
          "Material) da unidade de medida informada!",
