@@ -118,6 +118,15 @@ Database Database::open(const QString& url, const QString& connectionName)
             db.execNative("PRAGMA case_sensitive_like = ON");
             db.execNative("PRAGMA foreign_keys = ON");
             db.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait));
+            // Write-ahead log: a commit appends its pages to the "-wal" file beside the database and
+            // syncs it once (FULL keeps a committed transaction through a power loss, as the rollback
+            // journal did); readers see the last commit while a writer works. The log is folded into
+            // the database as it grows and when the last connection closes.
+            db.execNative("PRAGMA journal_mode = WAL");
+            db.execNative("PRAGMA synchronous = FULL");
+            // pages kept in memory (KiB; the default 2 MiB rereads a list of some thousand invoices
+            // from the file at every opening)
+            db.execNative("PRAGMA cache_size = -65536");
         } else {
             db.execNative("SET client_min_messages = warning");
         }
@@ -125,6 +134,7 @@ Database Database::open(const QString& url, const QString& connectionName)
     } catch (const DatabaseError& e) {
         // Not a database of ours (a file of another kind, ...): nothing of the connection is kept.
         registry().remove(connectionName);
+        state->statements.clear();
         state->closed = true;
         qdb.close();
         throw refuse(e.message(), e.raw());
@@ -160,8 +170,10 @@ void Database::close(const QString& connectionName)
         else
             ++it;
     }
-    if (auto it = registry().find(connectionName); it != registry().end())
-        (*it)->closed = true;   // handles kept elsewhere fail instead of reaching a new connection of that name
+    if (auto it = registry().find(connectionName); it != registry().end()) {
+        (*it)->statements.clear();   // before the driver closes: each holds a compiled statement
+        (*it)->closed = true;
+    }   // handles kept elsewhere fail instead of reaching a new connection of that name
     registry().remove(connectionName);
     {
         QSqlDatabase qdb = QSqlDatabase::database(connectionName, false);
@@ -200,11 +212,40 @@ void Database::afterTransaction(std::function<void(bool)> fn) const
 
 void Database::execNative(const QString& sql) const
 {
+    const bool schemaChange = changesSchema(sql);
+    // PostgreSQL prepares only queries and writes (no SAVEPOINT, SET, LOCK): there a native text
+    // runs as it is, which costs the server one parse either way
+    if (backend() == Backend::SQLite && !schemaChange) {
+        StatementCache& cache = state_->statements;
+        std::unique_ptr<QSqlQuery> q = cache.take(sql);
+        if (!q) {
+            q = std::make_unique<QSqlQuery>(qt());
+            cache.countPrepared();
+            if (!q->prepare(sql))
+                throw driverError(q->lastError(), backend(), sql);
+        }
+        if (const auto fault = statementFault(*this))
+            throw driverError(*fault, backend(), sql);
+        if (!q->exec())
+            throw driverError(q->lastError(), backend(), sql);
+        cache.giveBack(sql, std::move(q));
+        return;
+    }
     QSqlQuery q(qt());
     if (const auto fault = statementFault(*this))
         throw driverError(*fault, backend(), sql);
     if (!q.exec(sql))
         throw driverError(q.lastError(), backend(), sql);
+    if (schemaChange)
+        releaseStatements();
 }
+
+void Database::releaseStatements() const
+{
+    if (state_)
+        state_->statements.clear();
+}
+
+StatementCacheStats Database::statementCacheStats() const { return state_ ? state_->statements.stats() : StatementCacheStats{}; }
 
 } // namespace kavro::db
