@@ -146,8 +146,9 @@ TEST_P(StatementCacheDb, AColumnAddedByAnotherSessionIsRead)
     EXPECT_EQ(nomeDe(q, 2), "dois");
     ASSERT_EQ(q.fieldCount(), 3);
     EXPECT_TRUE(q.fieldByName("EXTRA").isNull());
-    if (isPostgres())
+    if (isPostgres()) {
         EXPECT_EQ(db().statementCacheStats().prepared, prepared + 1);
+    }
 }
 
 TEST_P(StatementCacheDb, TheCacheIsEmptiedWhenTheConnectionCloses)
