@@ -114,13 +114,33 @@ FieldType sqliteColumnType(const QSqlQuery& q, int column, const Catalog& catalo
     return FieldType::Unknown;
 }
 
+// "yyyy-MM-dd" and "yyyy-MM-dd HH:mm[:ss]" (or with "T"), by their characters: a column of a list
+// has thousands of values to look at.
+bool sqliteIsoDigits(QStringView s, std::initializer_list<int> at)
+{
+    for (int i : at)
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
+    return true;
+}
+bool sqliteIsoDay(QStringView s)
+{
+    return s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && sqliteIsoDigits(s, {0, 1, 2, 3, 5, 6, 8, 9});
+}
+bool sqliteIsoDayText(QStringView s) { return s.size() == 10 && sqliteIsoDay(s); }
+bool sqliteIsoDateTimeText(QStringView s)
+{
+    if ((s.size() != 16 && s.size() != 19) || !sqliteIsoDay(s) || (s[10] != u' ' && s[10] != u'T') || s[13] != u':'
+        || !sqliteIsoDigits(s, {11, 12, 14, 15}))
+        return false;
+    return s.size() == 16 || (s[16] == u':' && sqliteIsoDigits(s, {17, 18}));
+}
+
 // The type of an expression column on SQLite from its values: integers, numbers (integers among
 // them too), ISO dates ("yyyy-MM-dd"), ISO dates and times, texts or bytes; unknown when all are Null.
 FieldType sqliteValuesType(const std::vector<std::vector<QVariant>>& rows, size_t column)
 {
     bool any = false, integer = true, number = true, date = true, dateTime = true, bytes = true;
-    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    static const QRegularExpression isoDateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2})?$"));
     for (const auto& row : rows) {
         const QVariant& v = row[column];
         if (v.isNull())
@@ -131,11 +151,15 @@ FieldType sqliteValuesType(const std::vector<std::vector<QVariant>>& rows, size_
         integer = integer && isInteger;
         number = number && (isInteger || id == QMetaType::Double);
         bytes = bytes && id == QMetaType::QByteArray;
-        const bool text = id == QMetaType::QString;
-        const bool day = text && isoDate.match(v.toString()).hasMatch() && QDate::fromString(v.toString(), Qt::ISODate).isValid();
-        date = date && day;
-        dateTime = dateTime && (day || (text && isoDateTime.match(v.toString()).hasMatch()
-                                        && convert::toDateTime(v).isValid()));
+        if (date || dateTime) {
+            const bool text = id == QMetaType::QString;
+            const QString* t = text ? static_cast<const QString*>(v.constData()) : nullptr;
+            const bool day = t && sqliteIsoDayText(*t) && QDate::fromString(*t, Qt::ISODate).isValid();
+            date = date && day;
+            dateTime = dateTime && (day || (t && sqliteIsoDateTimeText(*t) && convert::toDateTime(v).isValid()));
+        }
+        if (!integer && !number && !bytes && !date && !dateTime)
+            break;   // a text
     }
     if (!any)
         return FieldType::Unknown;
