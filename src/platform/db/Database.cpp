@@ -118,11 +118,7 @@ Database Database::open(const QString& url, const QString& connectionName)
             db.execNative("PRAGMA case_sensitive_like = ON");
             db.execNative("PRAGMA foreign_keys = ON");
             db.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait));
-            // Write-ahead log: a commit appends its pages to the "-wal" file beside the database and
-            // syncs it once (FULL keeps a committed transaction through a power loss, as the rollback
-            // journal did); readers see the last commit while a writer works. The log is folded into
-            // the database as it grows and when the last connection closes.
-            db.execNative("PRAGMA journal_mode = WAL");
+            useWriteAheadLog(db);
             db.execNative("PRAGMA synchronous = FULL");
             // pages kept in memory (KiB; the default 2 MiB rereads a list of some thousand invoices
             // from the file at every opening)
@@ -140,6 +136,24 @@ Database Database::open(const QString& url, const QString& connectionName)
         throw refuse(e.message(), e.raw());
     }
     return db;
+}
+
+void useWriteAheadLog(const Database& db)
+{
+    if (db.backend() != Backend::SQLite || db.inTransaction())
+        return;
+    // An empty file is no database yet: it stays untouched until migrations make it one.
+    QSqlQuery pages(db.qt());
+    if (!pages.exec(QStringLiteral("PRAGMA page_count")))
+        throw driverError(pages.lastError(), db.backend(), QStringLiteral("PRAGMA page_count"));
+    if (!pages.next() || pages.value(0).toLongLong() == 0)
+        return;
+    pages.finish();
+    // Write-ahead log: a commit appends its pages to the "-wal" file beside the database and syncs it
+    // once (with synchronous FULL a committed transaction survives a power loss, as with the rollback
+    // journal); readers see the last commit while a writer works. The log is folded into the database
+    // as it grows and when the last connection closes. The mode is kept in the file.
+    db.execNative("PRAGMA journal_mode = WAL");
 }
 
 Database Database::attach(const QString& connectionName)

@@ -24,4 +24,10 @@ struct DatabaseState {
     bool faultFired = false;
 };
 
+class Database;
+
+// SQLite: the connection's database in WAL mode, unless it is an empty file (nothing is written to a
+// file that is no database yet; migrations call this again once they made it one).
+void useWriteAheadLog(const Database& db);
+
 } // namespace kavro::db
