@@ -1,5 +1,7 @@
 // The dataset's heavy paths on each backend: opening and scrolling a browse query of 100,000 rows,
-// and applying 1,000 cached edits through an update object.
+// applying 1,000 cached edits through an update object, and a keyed one-row select run 10,000 times
+// through one dataset (on SQLite side by side with the same statement stepped through the C API:
+// target, at most 3 times its CPU time).
 //
 //   kavro_dataset_bench                      SQLite
 //   KAVRO_TEST_DB=postgresql://... kavro_dataset_bench   SQLite and PostgreSQL
@@ -12,8 +14,11 @@
 #include "platform/db/UpdateSQL.h"
 
 #include <QCoreApplication>
+#include <QSqlDriver>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
+#include <sqlite3.h>
 
 using namespace kavro;
 using namespace kavro::db;
@@ -22,6 +27,7 @@ namespace {
 
 constexpr int kRows = 100000;
 constexpr int kEdits = 1000;
+constexpr int kKeyed = 10000;
 
 std::unique_ptr<test::TestDatabase> databases[2];
 
@@ -96,6 +102,82 @@ void applyCachedEdits(benchmark::State& state, Backend backend)
     state.SetItemsProcessed(state.iterations() * kEdits);
 }
 
+// CPU seconds of this thread: the machine may be shared, and a ratio of wall times then says little.
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The key of the nth select: spread over the table, so that each reads another page.
+int keyOf(int n) { return 1 + int((qint64(n) * 7919) % kRows); }
+
+// Opens the dataset again for each key and reads its row; answers the seconds taken.
+double keyedSelectsThroughDataset(const Database& db)
+{
+    Query q(db);
+    q.sql() << "SELECT ID, NOME, VALOR, DATA FROM KAVRO.TESTE_BENCH WHERE ID = :ID";
+    double sum = 0;
+    const double start = threadSeconds();
+    for (int n = 0; n < kKeyed; ++n) {
+        q.close();
+        q.paramByName("ID").setAsFloat(keyOf(n));
+        q.open();
+        sum += q.fieldByName("VALOR").asFloat() + double(q.fieldByName("NOME").asString().size());
+    }
+    const double took = threadSeconds() - start;
+    benchmark::DoNotOptimize(sum);
+    return took;
+}
+
+// The same statement prepared once on the connection's handle and stepped through the C API, its
+// values read as the dataset reads them (the text as UTF-8 into a QString).
+double keyedSelectsThroughCApi(const Database& db)
+{
+    const QVariant h = db.qt().driver()->handle();
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    sqlite3_stmt* stmt = nullptr;
+    const QByteArray sql = "SELECT ID, NOME, VALOR, DATA FROM " + physicalName("KAVRO", "TESTE_BENCH", Backend::SQLite).toUtf8()
+                           + " WHERE ID = ?";
+    if (sqlite3_prepare_v2(handle, sql.constData(), int(sql.size()), &stmt, nullptr) != SQLITE_OK)
+        return 0;
+    double sum = 0;
+    const double start = threadSeconds();
+    for (int n = 0; n < kKeyed; ++n) {
+        sqlite3_bind_double(stmt, 1, keyOf(n));
+        if (sqlite3_step(stmt) == SQLITE_ROW) {
+            const QString nome = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)),
+                                                   sqlite3_column_bytes(stmt, 1));
+            sum += sqlite3_column_double(stmt, 2) + double(nome.size());
+        }
+        sqlite3_reset(stmt);
+    }
+    const double took = threadSeconds() - start;
+    sqlite3_finalize(stmt);
+    benchmark::DoNotOptimize(sum);
+    return took;
+}
+
+void keyedSelect(benchmark::State& state, Backend backend)
+{
+    const Database& db = benchDatabase(backend).db();
+    double dataset = 0, capi = 0;
+    for (auto _ : state) {
+        if (backend == Backend::SQLite)
+            capi += keyedSelectsThroughCApi(db);
+        dataset += keyedSelectsThroughDataset(db);
+    }
+    const double runs = double(state.iterations());
+    state.counters["dataset_cpu_ms"] = 1000 * dataset / runs;
+    if (backend == Backend::SQLite) {
+        state.counters["capi_cpu_ms"] = 1000 * capi / runs;
+        state.counters["ratio"] = capi > 0 ? dataset / capi : 0;
+        state.counters["ratio_target"] = 3;
+    }
+    state.SetItemsProcessed(state.iterations() * kKeyed);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -112,6 +194,9 @@ int main(int argc, char** argv)
                                      backend)
             ->Unit(benchmark::kMillisecond)
             ->MinTime(2.0);
+        benchmark::RegisterBenchmark((std::string("Dataset/KeyedSelect10k/") + name).c_str(), keyedSelect, backend)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

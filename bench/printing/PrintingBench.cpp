@@ -13,6 +13,7 @@
 #include "printing/QuadroNotaEntrada.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QLocale>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -117,7 +118,20 @@ void BM_Famelo1000NotasPaginasTexto(benchmark::State& state)
 }
 BENCHMARK(BM_Famelo1000NotasPaginasTexto)->Unit(benchmark::kMillisecond);
 
-// The whole path on a SQLite file: read each invoice, compose, render ESC/P, mark it printed.
+// Write calls (write, pwrite, ...) the process made so far, from /proc/self/io; -1 where unknown.
+qint64 writeCalls()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("syscw:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// The whole path on a SQLite file: read each invoice, compose, render ESC/P, mark it printed
+// (target: under 1.5 s, at most 10 writes a printed invoice).
 void BM_Famelo1000NotasSqlite(benchmark::State& state)
 {
     QTemporaryDir dir;
@@ -155,6 +169,7 @@ void BM_Famelo1000NotasSqlite(benchmark::State& state)
     db::Database::setAlias("Data_Base", d);
     printing::setRelogioServidorImpressao([] { return QDateTime(QDate(2024, 3, 7), QTime(14, 30, 5)); });
     qint64 bytes = 0;
+    const qint64 writesBefore = writeCalls();
     for (auto _ : state) {
         dotmatrix::DotMatrixPrinter printer;
         printer.Tag = 1;
@@ -163,6 +178,9 @@ void BM_Famelo1000NotasSqlite(benchmark::State& state)
             imprime_nota_entrada_norvesa_famelo(nullptr, printer, 500000 + n);
     }
     state.counters["bytes"] = double(bytes) / double(state.iterations());
+    // the jobs go to memory: what the process writes while printing is the database's (target: 10
+    // a printed invoice)
+    state.counters["writes_per_nota"] = double(writeCalls() - writesBefore) / double(state.iterations() * kNotas);
     db::Database::removeAlias("Data_Base");
 }
 BENCHMARK(BM_Famelo1000NotasSqlite)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -32,6 +32,31 @@ struct ItemRecalculo {
     double naoConsideraDesconto = 0, tipoTributacao = 0, frete = 0, mercadoria = 0;
 };
 
+// Runs the items' units (each its own unit of work, "committed before the next item") inside one
+// transaction when none is open, so that they take one commit, one sync of the disk, instead of one
+// each. On a failure what the finished units wrote is committed before the error passes on, as their
+// own commits would have left it; the failed unit has undone itself.
+template <typename F>
+void rcUnidadesDosItens(const db::Database& d, F&& trabalho)
+{
+    if (d.inTransaction()) {
+        trabalho();
+        return;
+    }
+    db::Transaction todas(d);
+    try {
+        trabalho();
+    } catch (...) {
+        try {
+            todas.commit();
+        } catch (...) {
+            // the work's own error is the one that passes on
+        }
+        throw;
+    }
+    todas.commit();
+}
+
 std::vector<ItemRecalculo> rcLeItens(double nota)
 {
     db::Query q(rcBase());
@@ -143,60 +168,62 @@ void RecalculoItensNota::recalculaItens()
     // Items with discounts of their own: the header discount is theirs, nothing more is spread.
     const double descontoARatear = campos::numero(descontoItens, "desc_item") == 0 ? descontosNota : 0;
 
-    for (const ItemRecalculo& i : rcLeItens(nota)) {
-        double aliquota = i.icms, reducao = i.reducao, base = i.base, valorIcms = i.valorIcms;
-        double despesasItem = 0, descontoItem = 0;
-        core::TDadosCalculoIcms d;
-        d.naoConsideraDesconto = i.naoConsideraDesconto;
-        d.sequencialItemEntrada = i.chave;
-        d.sequencialNotaEntrada = nota;
-        d.calculaValorIcms = 1;
-        d.atualizaBase = 1;
-        d.valorIcms = &valorIcms;
-        d.despesasAcessoriasItem = &despesasItem;
-        d.descontoNotaItem = &descontoItem;
-        d.ajustaRateio = 0;
-        d.codigoTipoTributacao = i.tipoTributacao;
-        d.valorIpiBase = i.valorIpiBase;
-        d.valorFrete = i.frete;
-        d.despesasAcessoriasNota = despesasNota;
-        d.totalNota = totalNota;
-        d.valorMercadoria = i.mercadoria;
-        d.descontosNota = descontoARatear;
-        core::calculaIcmsItemEntrada(aliquota, reducao, base, d);
+    rcUnidadesDosItens(rcBase(), [&] {
+        for (const ItemRecalculo& i : rcLeItens(nota)) {
+            double aliquota = i.icms, reducao = i.reducao, base = i.base, valorIcms = i.valorIcms;
+            double despesasItem = 0, descontoItem = 0;
+            core::TDadosCalculoIcms d;
+            d.naoConsideraDesconto = i.naoConsideraDesconto;
+            d.sequencialItemEntrada = i.chave;
+            d.sequencialNotaEntrada = nota;
+            d.calculaValorIcms = 1;
+            d.atualizaBase = 1;
+            d.valorIcms = &valorIcms;
+            d.despesasAcessoriasItem = &despesasItem;
+            d.descontoNotaItem = &descontoItem;
+            d.ajustaRateio = 0;
+            d.codigoTipoTributacao = i.tipoTributacao;
+            d.valorIpiBase = i.valorIpiBase;
+            d.valorFrete = i.frete;
+            d.despesasAcessoriasNota = despesasNota;
+            d.totalNota = totalNota;
+            d.valorMercadoria = i.mercadoria;
+            d.descontosNota = descontoARatear;
+            core::calculaIcmsItemEntrada(aliquota, reducao, base, d);
 
-        // The item and its distribution are one unit, committed before the next item.
-        db::inTransaction(rcBase(), [&] {
-            rcExecuta({QStringLiteral("BEGIN"),
-                       QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA SET despesas_acessorias = :despesas_acessorias,"
-                                      " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
-                                      " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
-                                      " tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = :desconto_nota,"
-                                      " liberado_valor_icms_nfe = 0, liberado_valor_ipi_nfe = 0, liberado_valor_pis_nfe = 0,"
-                                      " liberado_valor_cofins_nfe = 0, liberado_valor_iss = 0"
-                                      " WHERE sequencial_item_entrada = :sequencial_item_entrada;"),
-                       QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
-                      {{"despesas_acessorias", despesasItem},
-                       {"icms", aliquota},
-                       {"reducao_icms", reducao},
-                       {"base_calculo_icms", base},
-                       {"valor_icms_nfe", valorIcms},
-                       {"tributacao_alterada_manual", 0},
-                       {"desconto_nota", descontoItem},
-                       {"sequencial_item_entrada", i.chave}});
-            rcExecuta({QStringLiteral("BEGIN"),
-                       QStringLiteral(" KAVRO_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, :OLD_DESCONTO_NOTA, "
-                                      ":OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); "),
-                       QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
-                      {{"SEQUENCIAL_ITEM_ENTRADA", i.chave},
-                       {"OLD_DESCONTO_NOTA", i.desconto},
-                       {"OLD_DESPESAS_ACESSORIAS", i.despesas},
-                       {"NEW_DESCONTO_NOTA", descontoItem},
-                       {"NEW_DESPESAS_ACESSORIAS", despesasItem}});
-        });
-    }
+            // The item and its distribution are one unit, committed before the next item.
+            db::inTransaction(rcBase(), [&] {
+                rcExecuta({QStringLiteral("BEGIN"),
+                           QStringLiteral(" UPDATE KAVRO_MAT.ITEM_ENTRADA SET despesas_acessorias = :despesas_acessorias,"
+                                          " acrescimo_nota = :despesas_acessorias, icms = :icms, reducao_icms = :reducao_icms,"
+                                          " base_calculo_icms = :base_calculo_icms, valor_icms_nfe = :valor_icms_nfe,"
+                                          " tributacao_alterada_manual = :tributacao_alterada_manual, desconto_nota = :desconto_nota,"
+                                          " liberado_valor_icms_nfe = 0, liberado_valor_ipi_nfe = 0, liberado_valor_pis_nfe = 0,"
+                                          " liberado_valor_cofins_nfe = 0, liberado_valor_iss = 0"
+                                          " WHERE sequencial_item_entrada = :sequencial_item_entrada;"),
+                           QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
+                          {{"despesas_acessorias", despesasItem},
+                           {"icms", aliquota},
+                           {"reducao_icms", reducao},
+                           {"base_calculo_icms", base},
+                           {"valor_icms_nfe", valorIcms},
+                           {"tributacao_alterada_manual", 0},
+                           {"desconto_nota", descontoItem},
+                           {"sequencial_item_entrada", i.chave}});
+                rcExecuta({QStringLiteral("BEGIN"),
+                           QStringLiteral(" KAVRO_MAT.PKG_ITEM_ENTRADA.atualizar_distribuicao_financ(:SEQUENCIAL_ITEM_ENTRADA, :OLD_DESCONTO_NOTA, "
+                                          ":OLD_DESPESAS_ACESSORIAS, :NEW_DESCONTO_NOTA, :NEW_DESPESAS_ACESSORIAS); "),
+                           QStringLiteral(" COMMIT;"), QStringLiteral("END;")},
+                          {{"SEQUENCIAL_ITEM_ENTRADA", i.chave},
+                           {"OLD_DESCONTO_NOTA", i.desconto},
+                           {"OLD_DESPESAS_ACESSORIAS", i.despesas},
+                           {"NEW_DESCONTO_NOTA", descontoItem},
+                           {"NEW_DESPESAS_ACESSORIAS", despesasItem}});
+            });
+        }
 
-    acertaDiferencaRateioNota(descontosNota, despesasNota, nota);
+        acertaDiferencaRateioNota(descontosNota, despesasNota, nota);
+    });
     editor_.reabreItens();
     editor_.b_gera_tributacaoClick(nota);
     editor_.old_total_produtos = editor_.new_total_produtos;

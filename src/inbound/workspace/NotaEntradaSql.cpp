@@ -138,6 +138,9 @@ QStringList sqlNotaEntrada()
         "/*FILTRO*/",
         "/*CHAVE(R) AND (::CHAVE = 0 OR N.SEQUENCIAL_NOTA_ENTRADA = ::CHAVE) CHAVE(R)*/",
         "/*DATA(I)*/ AND (:ELIMINAR_FILTRO_DATA = 1 OR N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL) /*DATA(F)*/",
+        // the period again, in a form an index of the entry date serves (the condition above, whose
+        // first term is a parameter, makes the database read every invoice)
+        "/*PERIODO(I)*/ AND N.DATA_ENTRADA BETWEEN :DATA_INICIAL AND :DATA_FINAL /*PERIODO(F)*/",
     };
 }
 
@@ -225,13 +228,16 @@ QStringList sqlMultiCte()
     return sql;
 }
 
-void alternaSecoesNotaEntrada(QStringList& sql, double chave)
+void alternaSecoesNotaEntrada(QStringList& sql, double chave, bool semPeriodo)
 {
-    core::alternaMacrosSQL(sql, {QStringLiteral("DATA")}, false);
-    if (chave == 0)
+    core::alternaMacrosSQL(sql, {QStringLiteral("DATA"), QStringLiteral("PERIODO")}, false);
+    if (chave == 0) {
         core::alternaMacrosSQL(sql, {QStringLiteral("DATA")}, true);
-    else
+        if (!semPeriodo)
+            core::alternaMacrosSQL(sql, {QStringLiteral("PERIODO")}, true);
+    } else {
         core::alternaMacrosSQL(sql, {QStringLiteral("CHAVE")}, true);
+    }
 }
 
 } // namespace kavro::inbound

@@ -10,7 +10,8 @@ namespace kavro::inbound {
 // situation flags ABERTA, DIVERGENTE, ADVERTENCIA, CANCELADA, DENEGADA, AG_ANALISE, ANALISADO,
 // FECHADA ("S" or "N"), SEQUENCIAL_NOTA_ENTRADA (Null: any), CHAVE, DATA_INICIAL, DATA_FINAL,
 // ELIMINAR_FILTRO_DATA. The typed search goes in place of the marker "/*FILTRO*/"; the sections
-// "CHAVE" (one invoice by key) and "DATA" (the entry period) are switched by alternaMacrosSQL.
+// "CHAVE" (one invoice by key), "DATA" and "PERIODO" (the entry period) are switched by
+// alternaSecoesNotaEntrada.
 QStringList sqlNotaEntrada();
 
 // The columns of an invoice N that its lists show of its last manifestation: IMPORTADA_D
@@ -30,7 +31,9 @@ QStringList sqlImportaXml();
 QStringList sqlMultiCte();
 
 // The sections of the invoice list for the key parameter CHAVE: the period section is on unless
-// the list is asked for one invoice (CHAVE not 0), which switches the key section on.
-void alternaSecoesNotaEntrada(QStringList& sql, double chave);
+// the list is asked for one invoice (CHAVE not 0), which switches the key section on. The section
+// "PERIODO" repeats the period as a plain range, on only while the period applies (`semPeriodo`:
+// ELIMINAR_FILTRO_DATA is 1), so that the entry-date index serves the list.
+void alternaSecoesNotaEntrada(QStringList& sql, double chave, bool semPeriodo = false);
 
 } // namespace kavro::inbound

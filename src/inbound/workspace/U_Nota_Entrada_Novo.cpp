@@ -628,7 +628,9 @@ void TF_Nota_Entrada_Novo::view_NotasEntradaDblClick(QObject* /*Sender*/) { B_Al
 void TF_Nota_Entrada_Novo::Q_Nota_EntradaBeforeOpen(db::Query& DataSet)
 {
     const db::Param* chave = DataSet.findParam(QStringLiteral("CHAVE"));
-    alternaSecoesNotaEntrada(DataSet.sql(), chave ? db::convert::toFloat(chave->value()) : 0);
+    const db::Param* semPeriodo = DataSet.findParam(QStringLiteral("ELIMINAR_FILTRO_DATA"));
+    alternaSecoesNotaEntrada(DataSet.sql(), chave ? db::convert::toFloat(chave->value()) : 0,
+                             semPeriodo && !semPeriodo->isNull() && db::convert::toFloat(semPeriodo->value()) == 1);
     DataSet.paramByName("SEQUENCIAL_NOTA_ENTRADA").setDataType(db::FieldType::Float);
 }
 

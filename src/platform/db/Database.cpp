@@ -118,6 +118,11 @@ Database Database::open(const QString& url, const QString& connectionName)
             db.execNative("PRAGMA case_sensitive_like = ON");
             db.execNative("PRAGMA foreign_keys = ON");
             db.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait));
+            useWriteAheadLog(db);
+            db.execNative("PRAGMA synchronous = FULL");
+            // pages kept in memory (KiB; the default 2 MiB rereads a list of some thousand invoices
+            // from the file at every opening)
+            db.execNative("PRAGMA cache_size = -65536");
         } else {
             db.execNative("SET client_min_messages = warning");
             // a statement waits this long for a row or table another session holds, then fails
@@ -129,11 +134,30 @@ Database Database::open(const QString& url, const QString& connectionName)
     } catch (const DatabaseError& e) {
         // Not a database of ours (a file of another kind, ...): nothing of the connection is kept.
         registry().remove(connectionName);
+        state->statements.clear();
         state->closed = true;
         qdb.close();
         throw refuse(e.message(), e.raw());
     }
     return db;
+}
+
+void useWriteAheadLog(const Database& db)
+{
+    if (db.backend() != Backend::SQLite || db.inTransaction())
+        return;
+    // An empty file is no database yet: it stays untouched until migrations make it one.
+    QSqlQuery pages(db.qt());
+    if (!pages.exec(QStringLiteral("PRAGMA page_count")))
+        throw driverError(pages.lastError(), db.backend(), QStringLiteral("PRAGMA page_count"));
+    if (!pages.next() || pages.value(0).toLongLong() == 0)
+        return;
+    pages.finish();
+    // Write-ahead log: a commit appends its pages to the "-wal" file beside the database and syncs it
+    // once (with synchronous FULL a committed transaction survives a power loss, as with the rollback
+    // journal); readers see the last commit while a writer works. The log is folded into the database
+    // as it grows and when the last connection closes. The mode is kept in the file.
+    db.execNative("PRAGMA journal_mode = WAL");
 }
 
 Database Database::attach(const QString& connectionName)
@@ -164,8 +188,10 @@ void Database::close(const QString& connectionName)
         else
             ++it;
     }
-    if (auto it = registry().find(connectionName); it != registry().end())
-        (*it)->closed = true;   // handles kept elsewhere fail instead of reaching a new connection of that name
+    if (auto it = registry().find(connectionName); it != registry().end()) {
+        (*it)->statements.clear();   // before the driver closes: each holds a compiled statement
+        (*it)->closed = true;
+    }   // handles kept elsewhere fail instead of reaching a new connection of that name
     registry().remove(connectionName);
     {
         QSqlDatabase qdb = QSqlDatabase::database(connectionName, false);
@@ -204,11 +230,40 @@ void Database::afterTransaction(std::function<void(bool)> fn) const
 
 void Database::execNative(const QString& sql) const
 {
+    const bool schemaChange = changesSchema(sql);
+    // PostgreSQL prepares only queries and writes (no SAVEPOINT, SET, LOCK): there a native text
+    // runs as it is, which costs the server one parse either way
+    if (backend() == Backend::SQLite && !schemaChange) {
+        StatementCache& cache = state_->statements;
+        std::unique_ptr<QSqlQuery> q = cache.take(sql);
+        if (!q) {
+            q = std::make_unique<QSqlQuery>(qt());
+            cache.countPrepared();
+            if (!q->prepare(sql))
+                throw driverError(q->lastError(), backend(), sql);
+        }
+        if (const auto fault = statementFault(*this))
+            throw driverError(*fault, backend(), sql);
+        if (!q->exec())
+            throw driverError(q->lastError(), backend(), sql);
+        cache.giveBack(sql, std::move(q));
+        return;
+    }
     QSqlQuery q(qt());
     if (const auto fault = statementFault(*this))
         throw driverError(*fault, backend(), sql);
     if (!q.exec(sql))
         throw driverError(q.lastError(), backend(), sql);
+    if (schemaChange)
+        releaseStatements();
 }
+
+void Database::releaseStatements() const
+{
+    if (state_)
+        state_->statements.clear();
+}
+
+StatementCacheStats Database::statementCacheStats() const { return state_ ? state_->statements.stats() : StatementCacheStats{}; }
 
 } // namespace kavro::db

@@ -14,6 +14,7 @@ namespace kavro::db {
 
 class Catalog;
 struct DatabaseState;
+struct StatementCacheStats;
 
 class Database {
 public:
@@ -52,6 +53,11 @@ public:
 
     // Runs a statement without parameters that is already in the backend's own dialect.
     void execNative(const QString& sql) const;
+
+    // The prepared statements kept on the connection (StatementCache.h): freed all at once (the
+    // datasets of a database name moving to another connection do it), and what the cache did.
+    void releaseStatements() const;
+    StatementCacheStats statementCacheStats() const;
 
     DatabaseState* state() const { return state_.get(); }
     bool operator==(const Database& o) const { return state_ == o.state_; }

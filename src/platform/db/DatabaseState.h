@@ -2,6 +2,7 @@
 // Internal state behind a Database handle.
 #include "platform/db/Backend.h"
 #include "platform/db/SessionContext.h"
+#include "platform/db/StatementCache.h"
 
 #include <QString>
 #include <functional>
@@ -15,12 +16,18 @@ struct DatabaseState {
     SessionContext session;
     bool closed = false;            // Database::close ran: the handle no longer reaches a connection
     int depth = 0;                  // open units of work of this connection
-    int savepointCounter = 0;
     std::vector<std::function<void(bool)>> afterOutermost;
+    StatementCache statements;      // prepared statements kept for reuse (StatementCache.h)
     // Fault injection (StatementFaults.h): statements left until the armed one fails, 0 when off.
     int faultCountdown = 0;
     int faultSent = 0;
     bool faultFired = false;
 };
+
+class Database;
+
+// SQLite: the connection's database in WAL mode, unless it is an empty file (nothing is written to a
+// file that is no database yet; migrations call this again once they made it one).
+void useWriteAheadLog(const Database& db);
 
 } // namespace kavro::db

@@ -18,9 +18,14 @@ namespace kavro::db {
 
 Field* Query::findField(const QString& name)
 {
+    // names are looked up in the spelling callers write, again and again (each row of a list)
+    if (const auto it = fieldsByName_.constFind(name); it != fieldsByName_.cend())
+        return *it;
     for (auto& f : fields_)
-        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0)
+        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
+            fieldsByName_.insert(name, f.get());
             return f.get();
+        }
     return nullptr;
 }
 
@@ -52,6 +57,7 @@ Field& Query::addField(const QString& name, FieldType type, int size)
     f->persistent_ = true;
     Field& ref = *f;
     fields_.insert(fields_.begin() + at, std::move(f));
+    fieldsByName_.clear();
     for (size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->index_ = int(i);
     return ref;
@@ -66,6 +72,7 @@ Field& Query::addCalculatedField(const QString& name, FieldType type, int size)
     f->persistent_ = true;
     Field& ref = *f;
     fields_.push_back(std::move(f));
+    fieldsByName_.clear();
     return ref;
 }
 
@@ -110,6 +117,7 @@ void Query::setFieldsFrom(const QStringList& names, const std::vector<FieldType>
         }
     }
     fields_ = std::move(next);
+    fieldsByName_.clear();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -52,6 +52,7 @@
 #include "platform/db/Field.h"
 
 #include <QFlags>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -64,6 +65,7 @@ namespace kavro::db {
 
 struct ProcedureArgs;
 struct Block;
+struct TranslatedSql;
 class UpdateSQL;
 class FilterExpression;
 
@@ -295,7 +297,11 @@ protected:
     // Replaces the rows: values in data-field order (calculated values are computed).
     void loadRows(std::vector<std::vector<QVariant>> rows);
     void setFieldsFrom(const QStringList& names, const std::vector<FieldType>& types);
-    std::vector<std::unique_ptr<Field>>& fieldList() { return fields_; }
+    std::vector<std::unique_ptr<Field>>& fieldList()
+    {
+        fieldsByName_.clear();
+        return fields_;
+    }
     void checkInactive() const;
     void checkActive() const;
     QString errorPrefix() const;
@@ -314,6 +320,8 @@ private:
     // those tables in their place.
     QString withTableFunctions(const QString& text);
     void runStatement(bool select);
+    // The text sent for `text` and its slots, kept on the connection by text and parameter types.
+    TranslatedSql translation(const Database& db, const QString& text);
     void fetch();
 
     void fire(const Event& e) { if (e) e(*this); }
@@ -348,9 +356,12 @@ private:
     mutable Database db_;
     QString databaseName_;
     QStringList sql_;
+    QStringList parsedLines_;                   // the lines parsedText_ was made from
+    bool parsed_ = false;
     QString parsedText_;
     std::vector<std::unique_ptr<Param>> params_;
     std::vector<std::unique_ptr<Field>> fields_;
+    mutable QHash<QString, Field*> fieldsByName_;   // names as looked up → their field
     std::vector<std::unique_ptr<Row>> store_;   // every row in order, cached deletions included
     std::vector<Row*> view_;                    // the rows the dataset shows
     DatasetState state_ = DatasetState::Inactive;

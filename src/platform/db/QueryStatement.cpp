@@ -5,6 +5,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/DriverError.h"
+#include "platform/db/DatabaseState.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/StatementFaults.h"
@@ -113,13 +114,33 @@ FieldType sqliteColumnType(const QSqlQuery& q, int column, const Catalog& catalo
     return FieldType::Unknown;
 }
 
+// "yyyy-MM-dd" and "yyyy-MM-dd HH:mm[:ss]" (or with "T"), by their characters: a column of a list
+// has thousands of values to look at.
+bool sqliteIsoDigits(QStringView s, std::initializer_list<int> at)
+{
+    for (int i : at)
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
+    return true;
+}
+bool sqliteIsoDay(QStringView s)
+{
+    return s.size() >= 10 && s[4] == u'-' && s[7] == u'-' && sqliteIsoDigits(s, {0, 1, 2, 3, 5, 6, 8, 9});
+}
+bool sqliteIsoDayText(QStringView s) { return s.size() == 10 && sqliteIsoDay(s); }
+bool sqliteIsoDateTimeText(QStringView s)
+{
+    if ((s.size() != 16 && s.size() != 19) || !sqliteIsoDay(s) || (s[10] != u' ' && s[10] != u'T') || s[13] != u':'
+        || !sqliteIsoDigits(s, {11, 12, 14, 15}))
+        return false;
+    return s.size() == 16 || (s[16] == u':' && sqliteIsoDigits(s, {17, 18}));
+}
+
 // The type of an expression column on SQLite from its values: integers, numbers (integers among
 // them too), ISO dates ("yyyy-MM-dd"), ISO dates and times, texts or bytes; unknown when all are Null.
 FieldType sqliteValuesType(const std::vector<std::vector<QVariant>>& rows, size_t column)
 {
     bool any = false, integer = true, number = true, date = true, dateTime = true, bytes = true;
-    static const QRegularExpression isoDate(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-    static const QRegularExpression isoDateTime(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}[ T]\\d{2}:\\d{2}(:\\d{2})?$"));
     for (const auto& row : rows) {
         const QVariant& v = row[column];
         if (v.isNull())
@@ -130,11 +151,15 @@ FieldType sqliteValuesType(const std::vector<std::vector<QVariant>>& rows, size_
         integer = integer && isInteger;
         number = number && (isInteger || id == QMetaType::Double);
         bytes = bytes && id == QMetaType::QByteArray;
-        const bool text = id == QMetaType::QString;
-        const bool day = text && isoDate.match(v.toString()).hasMatch() && QDate::fromString(v.toString(), Qt::ISODate).isValid();
-        date = date && day;
-        dateTime = dateTime && (day || (text && isoDateTime.match(v.toString()).hasMatch()
-                                        && convert::toDateTime(v).isValid()));
+        if (date || dateTime) {
+            const bool text = id == QMetaType::QString;
+            const QString* t = text ? static_cast<const QString*>(v.constData()) : nullptr;
+            const bool day = t && sqliteIsoDayText(*t) && QDate::fromString(*t, Qt::ISODate).isValid();
+            date = date && day;
+            dateTime = dateTime && (day || (t && sqliteIsoDateTimeText(*t) && convert::toDateTime(v).isValid()));
+        }
+        if (!integer && !number && !bytes && !date && !dateTime)
+            break;   // a text
     }
     if (!any)
         return FieldType::Unknown;
@@ -149,6 +174,17 @@ FieldType sqliteValuesType(const std::vector<std::vector<QVariant>>& rows, size_
     if (dateTime)
         return FieldType::DateTime;
     return FieldType::String;
+}
+
+// A statement kept from before a change of the schema that the driver could not follow: SQLite's
+// SQLITE_SCHEMA, PostgreSQL's "cached plan must not change result type". On PostgreSQL the failure
+// has aborted an open transaction, so the statement is prepared again only outside one.
+bool staleStatement(const QSqlError& e, Backend backend, bool inTransaction)
+{
+    if (backend == Backend::SQLite)
+        return e.nativeErrorCode() == QLatin1String("17");
+    return !inTransaction && e.nativeErrorCode() == QLatin1String("0A000")
+           && e.databaseText().contains(QLatin1String("cached plan must not change result type"));
 }
 
 // The datasets made on a database name ("Data_Base"), for closeDatasets. Never freed: a dataset
@@ -201,6 +237,12 @@ void Query::closeDatasets(const QString& databaseName)
                 first = std::current_exception();
         }
     }
+    // the statements kept on the connection the name stood for go with its datasets
+    try {
+        Database::named(databaseName).releaseStatements();
+    } catch (const Error&) {
+        // the name stands for no connection (yet)
+    }
     if (first)
         std::rethrow_exception(first);
 }
@@ -225,6 +267,11 @@ bool Query::hasDatabase() const { return db_.isValid() || !databaseName_.isEmpty
 
 void Query::syncParams()
 {
+    // the lines as last read: an unchanged list shares its data with that copy
+    if (parsed_ && sql_ == parsedLines_)
+        return;
+    parsedLines_ = sql_;
+    parsed_ = true;
     const QString text = sqlText();
     if (text == parsedText_)
         return;
@@ -384,6 +431,36 @@ ProcedureArgs Query::argumentsOf(const QStringList& arguments)
     return args;
 }
 
+TranslatedSql Query::translation(const Database& db, const QString& text)
+{
+    // a text translates alike while its parameters keep their types and their Null literals
+    auto typeOf = [this](const QString& name) {
+        Param* p = findParam(name);
+        return p && !p->serverConverts() ? p->effectiveType() : FieldType::Unknown;
+    };
+    // a Null of no type (a Null field's value): the literal NULL, whose type each backend infers
+    // from where it stands, where a typeless slot fails on PostgreSQL
+    auto nullLiteral = [this](const QString& name) {
+        Param* p = findParam(name);
+        return p && p->isNull() && p->effectiveType() == FieldType::Unknown;
+    };
+    QString key;
+    key.reserve(text.size() + 1 + qsizetype(params_.size()));
+    key += text;
+    key += QChar(0x1f);
+    for (const auto& p : params_) {
+        const FieldType type = p->serverConverts() ? FieldType::Unknown : p->effectiveType();
+        const bool null = p->isNull() && p->effectiveType() == FieldType::Unknown;
+        key += QChar(u'A' + int(type) * 2 + (null ? 1 : 0));
+    }
+    StatementCache& cache = db.state()->statements;
+    if (const TranslatedSql* kept = cache.translation(key))
+        return *kept;
+    TranslatedSql t = translateSql(text, db.backend(), typeOf, nullLiteral);
+    cache.keepTranslation(key, t);
+    return t;
+}
+
 void Query::runStatement(bool select)
 {
     syncParams();
@@ -402,52 +479,72 @@ void Query::runStatement(bool select)
     }
     const Backend backend = db.backend();
     const QString text = withTableFunctions(parsedText_);
-    const TranslatedSql t = translateSql(
-        text, backend,
-        [this](const QString& name) {
-            Param* p = findParam(name);
-            return p && !p->serverConverts() ? p->effectiveType() : FieldType::Unknown;
-        },
-        [this](const QString& name) {
-            // a Null of no type (a Null field's value): the literal NULL, whose type each backend
-            // infers from where it stands, where a typeless slot fails on PostgreSQL
-            Param* p = findParam(name);
-            return p && p->isNull() && p->effectiveType() == FieldType::Unknown;
-        });
+    const TranslatedSql t = translation(db, text);
+    StatementCache& cache = db.state()->statements;
+    const bool schemaChange = changesSchema(t.text);
 
-    QSqlQuery q(db.qt());
-    q.setForwardOnly(true);
-    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    std::unique_ptr<QSqlQuery> statement = schemaChange ? nullptr : cache.take(t.text);
+    bool reused = statement != nullptr;
     // A statement that failed inside a PostgreSQL transaction cannot be freed on the server until the
     // transaction (or its savepoint) is rolled back: it is kept until the transaction ends.
     auto fail = [&](const std::optional<QSqlError>& injected = std::nullopt) -> DatabaseError {
-        DatabaseError e = driverError(injected ? *injected : q.lastError(), backend, parsedText_);
+        DatabaseError e = driverError(injected ? *injected : statement->lastError(), backend, parsedText_);
         if (backend == Backend::PostgreSQL && db.inTransaction()) {
-            auto held = std::make_shared<QSqlQuery>(std::move(q));
+            std::shared_ptr<QSqlQuery> held(std::move(statement));
             db.afterTransaction([held](bool) mutable { held.reset(); });
         }
         return e;
     };
-    if (!q.prepare(t.text))
-        throw fail();
-    for (const ParameterSlot& slot : t.bindings) {
-        if (slot.session != SessionValue::None) {
-            q.addBindValue(sessionValue(db.session(), slot.session));
-            continue;
+    auto prepare = [&] {
+        statement = std::make_unique<QSqlQuery>(db.qt());
+        statement->setForwardOnly(true);
+        statement->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+        cache.countPrepared();
+        if (!statement->prepare(t.text))
+            throw fail();
+    };
+    auto bind = [&] {
+        int position = 0;
+        for (const ParameterSlot& slot : t.bindings) {
+            if (slot.session != SessionValue::None) {
+                statement->bindValue(position++, sessionValue(db.session(), slot.session));
+                continue;
+            }
+            Param* p = findParam(slot.name);
+            if (!p)
+                throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
+            statement->bindValue(position++, bindable(p->value(), p->effectiveType(), backend));
         }
-        Param* p = findParam(slot.name);
-        if (!p)
-            throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
-        q.addBindValue(bindable(p->value(), p->effectiveType(), backend));
-    }
+    };
+    if (!statement)
+        prepare();
+    bind();
     if (const auto fault = statementFault(db))
         throw fail(fault);
-    if (!q.exec())
+    bool ran = statement->exec();
+    if (!ran && reused && staleStatement(statement->lastError(), backend, db.inTransaction())) {
+        // compiled before a change of the schema the driver could not follow: prepared again, once
+        prepare();
+        bind();
+        reused = false;
+        ran = statement->exec();
+    }
+    if (!ran)
         throw fail();
+    QSqlQuery& q = *statement;
 
     rowsAffected_ = q.isSelect() ? 0 : q.numRowsAffected();
-    if (!select)
+    // the statement back to the cache once its rows are read; a change of the schema frees the others
+    auto keep = [&] {
+        if (schemaChange)
+            db.releaseStatements();
+        else
+            cache.giveBack(t.text, std::move(statement));
+    };
+    if (!select) {
+        keep();
         return;
+    }
     if (!q.isSelect())
         throw Error(QStringLiteral("A instrução não devolve registros."));
 
@@ -492,6 +589,7 @@ void Query::runStatement(bool select)
         for (int i = 0; i < columns; ++i)
             if (!row[size_t(i)].isNull())
                 row[size_t(i)] = convert::toFieldValue(row[size_t(i)], finalTypes[size_t(i)]);
+    keep();
     loadRows(std::move(rows));
 }
 

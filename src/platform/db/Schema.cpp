@@ -1,6 +1,7 @@
 #include "platform/db/Schema.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/DatabaseState.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/SqlTranslator.h"
@@ -677,6 +678,7 @@ MigrationResult migrate(const Database& db, const std::vector<Migration>& migrat
 {
     refuseDuplicateVersions(migrations);
     ensureBookkeeping(db);
+    useWriteAheadLog(db);   // a database made here starts on the log
     int maxApplied = 0;
     const QSet<QString> applied = appliedKeys(db, &maxApplied);
     const int maxKnown = knownSchemaVersion(migrations);

@@ -1,6 +1,7 @@
 #include "platform/db/Sequences.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/DatabaseState.h"
 #include "platform/db/DriverError.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/db/SqlTranslator.h"
@@ -24,22 +25,28 @@ double nextSequenceValue(const Database& db, const QString& sequence)
     const QString object = dot < 0 ? name : name.mid(dot + 1);
     const QString key = (schema + "." + object).toLower();
 
-    QSqlQuery q(db.qt());
-    if (db.backend() == Backend::PostgreSQL) {
-        // The name is checked above and bound, never spliced; a missing sequence gives NULL.
-        q.prepare("SELECT nextval(to_regclass(?::text))");
-        q.addBindValue(key);
-    } else {
-        q.prepare("UPDATE kavro__sequences SET value = value + increment WHERE name = ? RETURNING value");
-        q.addBindValue(key);
+    // The name is checked above and bound, never spliced; on PostgreSQL a missing sequence gives NULL.
+    const QString sql = db.backend() == Backend::PostgreSQL
+                            ? QStringLiteral("SELECT nextval(to_regclass(?::text))")
+                            : QStringLiteral("UPDATE kavro__sequences SET value = value + increment WHERE name = ? RETURNING value");
+    StatementCache& cache = db.state()->statements;
+    std::unique_ptr<QSqlQuery> q = cache.take(sql);
+    if (!q) {
+        q = std::make_unique<QSqlQuery>(db.qt());
+        cache.countPrepared();
+        if (!q->prepare(sql))
+            throw driverError(q->lastError(), db.backend());
     }
+    q->bindValue(0, key);
     if (const auto fault = statementFault(db))
         throw driverError(*fault, db.backend());
-    if (!q.exec())
-        throw driverError(q.lastError(), db.backend());
-    if (!q.next() || q.value(0).isNull())
+    if (!q->exec())
+        throw driverError(q->lastError(), db.backend());
+    if (!q->next() || q->value(0).isNull())
         throw SequenceNotFound(QStringLiteral("Sequence %1 não existe!").arg(name));
-    return q.value(0).toDouble();
+    const double value = q->value(0).toDouble();
+    cache.giveBack(sql, std::move(q));
+    return value;
 }
 
 } // namespace kavro::db

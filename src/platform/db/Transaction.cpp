@@ -22,7 +22,9 @@ Transaction::Transaction(const Database& db) : db_(db)
             throw DatabaseError(QStringLiteral("Não foi possível iniciar a transação: %1").arg(e.message()), e.raw());
         }
     } else {
-        savepoint_ = QStringLiteral("kavro_sp_%1").arg(++s->savepointCounter);
+        // named by depth: one open at each depth, and the same few texts again and again (the
+        // connection keeps them prepared)
+        savepoint_ = QStringLiteral("kavro_sp_%1").arg(s->depth);
         db_.execNative("SAVEPOINT " + savepoint_);
     }
     ++s->depth;

@@ -4,7 +4,9 @@
 #include "ItensNotaTestSupport.h"
 #include "inbound/rules/RecalculoItensNota.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/StatementFaults.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -125,6 +127,45 @@ TEST_P(RecalculoItensNotaDb, HeaderDiscountOverThreeEqualItems)
     }
     // Unit values net of the discount: the material's 300 less its share of the discount, per unit.
     EXPECT_NEAR(coluna(9701, "VALOR_UNITARIO"), (300.0 - 100.0 * 300 / 400) / 10, 1e-9);
+}
+
+TEST_P(RecalculoItensNotaDb, AFailureLeavesTheItemsDoneWritten)
+{
+    // The connection fails at each statement of the recalculation in turn: the items spread before
+    // the failure keep their share, the others keep what they had, and none is half written.
+    bool terminou = false;
+    for (int n = 1; n < 400 && !terminou; ++n) {
+        SCOPED_TRACE(n);
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        notaCom(300, 100, 0);
+        recalculo->old_descontos = 0;
+        for (double k : {9701, 9702, 9703})
+            item(k, 100);
+        {
+            db::ScopedStatementFault falha(db(), n);
+            try {
+                recalcula();
+            } catch (const Error&) {
+            }
+            terminou = !falha.fired();
+        }
+        const std::vector<double> d = descontos();
+        if (terminou) {
+            EXPECT_NEAR(d[0] + d[1] + d[2], 100, 1e-9);
+            break;
+        }
+        // a prefix of the items spread: a share of 33.33 or 33.34, then the old zeros
+        bool antigos = false;
+        for (size_t i = 0; i < d.size(); ++i) {
+            if (d[i] == 0)
+                antigos = true;
+            else
+                EXPECT_FALSE(antigos) << "item " << i << " spread after an item left as it was";
+            EXPECT_TRUE(d[i] == 0 || std::abs(d[i] - 33.33) < 0.015) << i << ": " << d[i];
+        }
+    }
+    EXPECT_TRUE(terminou);
 }
 
 TEST_P(RecalculoItensNotaDb, ExpensesFollowTheItemsAndTheirCostDistribution)

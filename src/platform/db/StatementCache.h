@@ -1,0 +1,117 @@
+#pragma once
+// The prepared statements of one connection, kept for reuse: a statement run again on the
+// connection is bound anew instead of being compiled again (SQLite's parser and code generator,
+// PostgreSQL's PREPARE round trip and planning).
+//
+// - Keyed by the text sent to the driver (the translated text). Only idle statements are kept: a
+//   statement is taken out while it runs and given back when its rows are read, so two datasets
+//   running one text at the same time each have their own.
+// - Bounded: the least recently used goes when the cache is full.
+// - Emptied when the connection closes, when the datasets of a database name move to another
+//   connection (DBSync), and when a statement of the layer changes the schema; a statement that the
+//   driver reports as stale is prepared again once (see QueryStatement.cpp).
+// - The translations of the system's SQL (logical text and the types of its parameters → the text
+//   sent and its slots) are kept beside them, so a dataset opened again translates nothing.
+#include "platform/db/SqlTranslator.h"
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+#include <list>
+#include <memory>
+#include <utility>
+
+namespace kavro::db {
+
+// A map of bounded size that forgets its least recently used entry first.
+template <typename V>
+class LruCache {
+public:
+    explicit LruCache(size_t capacity) : capacity_(capacity) {}
+
+    // The value of the key, now the most recent; null when absent.
+    V* find(const QString& key)
+    {
+        const auto it = index_.constFind(key);
+        if (it == index_.cend())
+            return nullptr;
+        entries_.splice(entries_.begin(), entries_, *it);
+        return &(*it)->second;
+    }
+    // Removes the key's value and answers it; a default value when absent.
+    V take(const QString& key)
+    {
+        const auto it = index_.find(key);
+        if (it == index_.end())
+            return V{};
+        V v = std::move((*it)->second);
+        entries_.erase(*it);
+        index_.erase(it);
+        return v;
+    }
+    // Stores the value under the key (replacing one there), the oldest going when full.
+    void put(const QString& key, V value)
+    {
+        take(key);
+        entries_.emplace_front(key, std::move(value));
+        index_.insert(key, entries_.begin());
+        while (entries_.size() > capacity_) {
+            index_.remove(entries_.back().first);
+            entries_.pop_back();
+        }
+    }
+    void clear()
+    {
+        index_.clear();
+        entries_.clear();
+    }
+    size_t size() const { return entries_.size(); }
+
+private:
+    using Entry = std::pair<QString, V>;
+    size_t capacity_;
+    std::list<Entry> entries_;   // most recent first
+    QHash<QString, typename std::list<Entry>::iterator> index_;
+};
+
+// What the cache did since the connection opened (tests and benchmarks read it).
+struct StatementCacheStats {
+    int prepared = 0;     // statements compiled by the driver
+    int reused = 0;       // runs of a statement already prepared
+    int cleared = 0;      // times the cache was emptied
+    size_t idle = 0;      // statements kept now
+};
+
+class StatementCache {
+public:
+    static constexpr size_t kStatements = 128;
+    static constexpr size_t kTranslations = 256;
+
+    StatementCache() : statements_(kStatements), translations_(kTranslations) {}
+
+    // An idle statement prepared with this text, taken out of the cache; null when there is none.
+    std::unique_ptr<QSqlQuery> take(const QString& text);
+    // A statement whose run ended (its rows read): kept for the next run of its text.
+    void giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement);
+    // Counts a statement compiled by the driver.
+    void countPrepared() { ++stats_.prepared; }
+
+    // The translation kept under `key` (the logical text and the signature of its parameters).
+    const TranslatedSql* translation(const QString& key) { return translations_.find(key); }
+    void keepTranslation(const QString& key, TranslatedSql t) { translations_.put(key, std::move(t)); }
+
+    // Frees every statement kept (the translations stay: they depend on no connection).
+    void clear();
+    StatementCacheStats stats() const;
+
+private:
+    LruCache<std::unique_ptr<QSqlQuery>> statements_;
+    LruCache<TranslatedSql> translations_;
+    StatementCacheStats stats_;
+};
+
+// Whether a statement changes the schema (CREATE, ALTER, DROP, ...): it is not kept, and the
+// statements kept on its connection are freed after it runs.
+bool changesSchema(const QString& sql);
+
+} // namespace kavro::db
