@@ -53,7 +53,6 @@
 namespace kavro::inbound {
 
 TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
-bool vNotaGeradaImportacaoXML = false;
 
 namespace {
 
@@ -218,6 +217,17 @@ TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
 {
     if (F_Nota_Entrada_Novo == this)
         F_Nota_Entrada_Novo = nullptr;
+    if (areaTrabalhoNota() == this)
+        areaTrabalhoNota() = nullptr;
+}
+
+QDialog* TF_Nota_Entrada_Novo::dadosXml() { return xmlimport::F_Dados_XML_Novo().data(); }
+
+IEditorNotaImportacao& TF_Nota_Entrada_Novo::editorNota()
+{
+    if (!editor_)
+        throw Error(QStringLiteral("O editor da nota de entrada não foi criado."));
+    return *editor_;
 }
 
 void TF_Nota_Entrada_Novo::criaDatasets()
@@ -469,6 +479,7 @@ void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
         MainTable = &Q_Nota_Entrada;
         editor_ = framework::makeForm<TF_Nota_Entrada_Detalhe_Novo>(this);
         F_Nota_Entrada_Detalhe_Novo = editor_;
+        areaTrabalhoNota() = this;
         editor_->ligaDataSource(&DS_Nota_Entrada);
         xmlimport::criaDadosXml(this);
     }

@@ -8,6 +8,7 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "platform/xml/Xml.h"
+#include "xmlimport/DocumentoXml.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -23,12 +24,12 @@ namespace {
 
 db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
 
-double numero(const pugi::xml_node& inf, const char* caminho) { return xml::textAt(inf, caminho).trimmed().toDouble(); }
+double numero(const pugi::xml_node& inf, const char* caminho) { return decimalXml(textoEm(inf, caminho)); }
 
 QString documentoDe(const pugi::xml_node& parte)
 {
-    const QString cnpj = xml::textAt(parte, "CNPJ");
-    return cnpj.isEmpty() ? xml::textAt(parte, "CPF") : cnpj;
+    const QString cnpj = textoEm(parte, "CNPJ");
+    return cnpj.isEmpty() ? textoEm(parte, "CPF") : cnpj;
 }
 
 // The stand-in's screen: the document's text, the two dates, the entry category and the save.
@@ -204,26 +205,24 @@ double fornecedorPorCnpj(const QString& cnpj)
 
 DadosDocumentoXml leDocumentoXml(const QString& texto, const QString& especie)
 {
-    pugi::xml_document doc;
-    xml::parse(doc, texto);
+    const DocumentoXml doc = leDocumento(texto, especie);
     DadosDocumentoXml d;
-    d.cte = especie.trimmed().toUpper() != QLatin1String("NFE");
-    const pugi::xml_node raiz = doc.document_element();
-    const pugi::xml_node inf = xml::descendant(raiz, d.cte ? "infCte" : "infNFe");
+    d.cte = doc.cte;
+    const pugi::xml_node inf = doc.inf;
     if (!inf)
         throw Error(d.cte ? QStringLiteral("O XML informado não é de um CT-e.") : QStringLiteral("O XML informado não é de uma NF-e."));
-    d.chave = xml::textAt(xml::descendant(raiz, "infProt"), d.cte ? "chCTe" : "chNFe");
+    d.chave = textoEm(doc.protocolo, d.cte ? "chCTe" : "chNFe");
     if (d.chave.isEmpty())
         d.chave = xml::attribute(inf, "Id").remove(QRegularExpression(QStringLiteral("^\\D+")));
-    d.modelo = xml::textAt(inf, "ide/mod");
-    d.numero = xml::textAt(inf, d.cte ? "ide/nCT" : "ide/nNF");
-    d.serie = xml::textAt(inf, "ide/serie");
-    QString emissao = xml::textAt(inf, "ide/dhEmi");
+    d.modelo = textoEm(inf, "ide/mod");
+    d.numero = textoEm(inf, d.cte ? "ide/nCT" : "ide/nNF");
+    d.serie = textoEm(inf, "ide/serie");
+    QString emissao = textoEm(inf, "ide/dhEmi");
     if (emissao.isEmpty())
-        emissao = xml::textAt(inf, "ide/dEmi");
+        emissao = textoEm(inf, "ide/dEmi");
     d.dataEmissao = QDate::fromString(emissao.left(10), Qt::ISODate);
-    d.cnpjEmitente = documentoDe(xml::child(inf, "emit"));
-    d.cnpjDestinatario = documentoDe(xml::child(inf, "dest"));
+    d.cnpjEmitente = documentoDe(noEm(inf, "emit"));
+    d.cnpjDestinatario = documentoDe(noEm(inf, "dest"));
     if (d.cte) {
         d.valorTotal = numero(inf, "vPrest/vTPrest");
     } else {
