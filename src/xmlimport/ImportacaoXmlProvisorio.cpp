@@ -120,7 +120,7 @@ public:
 
     void B_GravaClick(QObject* Sender) override
     {
-        try {
+        gravaImportacaoMinima([&] {
             ExecutaWS(this->nEspecie);
             edt_CategoriaEntradaExit(Sender);
             NotaImportada nota;
@@ -131,13 +131,8 @@ public:
             DadosDocumentoXml d = documento_;
             if (dataEmissaoInformada_)
                 d.dataEmissao = form_->edt_DataEmi->date();
-            criaNotaEntradaMinima(d, nota);
-        } catch (const Error& e) {
-            if (vImportacaoMultiCTe)
-                throw;
-            ui::dialogs().error(e.message());
-            throw Abort();
-        }
+            return std::make_pair(d, nota);
+        });
         if (!vImportacaoMultiCTe)
             form_->done(QDialog::Accepted);
     }
@@ -310,6 +305,19 @@ double criaNotaEntradaMinima(const DadosDocumentoXml& documento, const NotaImpor
     ins.execSql();
     t.commit();
     return chave;
+}
+
+void gravaImportacaoMinima(const std::function<std::pair<DadosDocumentoXml, NotaImportada>()>& prepara)
+{
+    try {
+        const auto [documento, nota] = prepara();
+        criaNotaEntradaMinima(documento, nota);
+    } catch (const Error& e) {
+        if (vImportacaoMultiCTe)
+            throw;
+        ui::dialogs().error(e.message());
+        throw Abort();
+    }
 }
 
 std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> criaImportacaoV3Provisoria(QWidget* parent)

@@ -14,8 +14,6 @@ struct GrupoIcms {
     const char* celulas[8];
 };
 
-enum SituacaoIcms { OrigemMaisCst, Csosn, CstSozinho };
-
 const GrupoIcms kGruposIcmsNFe[] = {
     {"ICMS00", "CST", {"pICMS", "vBC", "vICMS", nullptr, nullptr, nullptr, nullptr, nullptr}},
     {"ICMS10", "CST", {"pICMS", "vBC", "vICMS", nullptr, "pICMSST", "vBCST", "vICMSST", "pRedBCST"}},

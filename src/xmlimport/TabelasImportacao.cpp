@@ -16,10 +16,10 @@ struct CampoTabela {
     const char* formato;
 };
 
-constexpr FieldType T = FieldType::String;
-constexpr FieldType F = FieldType::Float;
-constexpr FieldType I = FieldType::Integer;
-constexpr FieldType D = FieldType::Date;
+constexpr FieldType kTexto = FieldType::String;
+constexpr FieldType kReal = FieldType::Float;
+constexpr FieldType kInteiro = FieldType::Integer;
+constexpr FieldType kData = FieldType::Date;
 
 const char* const kValorFmt = "###,###,###,##0.00";
 
@@ -30,99 +30,99 @@ struct CampoItem {
 };
 
 const CampoItem kCamposItem[] = {
-    {{"ProdutoDe", T, 20, nullptr}, false},
-    {{"ProdutoPara", T, 20, nullptr}, false},
-    {{"ProdutoDescricao", T, 40, nullptr}, false},
-    {{"ProdutoQtde", F, 0, "#,###,##0.00"}, false},
-    {{"ProdutoUnitario", F, 0, kValorFmt}, false},
-    {{"ProdutoValor", F, 0, kValorFmt}, false},
-    {{"ProdutoValorLiquido", F, 0, kValorFmt}, false},
-    {{"CfopDe", T, 20, nullptr}, false},
-    {{"CfopPara", T, 20, nullptr}, false},
-    {{"IcmsDe", T, 20, nullptr}, false},
-    {{"IcmsPara", T, 20, nullptr}, false},
-    {{"IpiDe", T, 20, nullptr}, false},
-    {{"IpiPara", T, 20, nullptr}, false},
-    {{"CofinsDe", T, 20, nullptr}, false},
-    {{"CofinsPara", T, 20, nullptr}, false},
-    {{"AgruparMaterial", T, 20, nullptr}, true},
-    {{"AliquotaIcms", F, 0, nullptr}, false},
-    {{"ReducaoIcms", F, 0, nullptr}, false},
-    {{"AliquotaIcmsST", F, 0, nullptr}, false},
-    {{"AliquotaIPI", F, 0, nullptr}, false},
-    {{"AliquotaPis", F, 0, nullptr}, false},
-    {{"AliquotaCofins", F, 0, nullptr}, false},
-    {{"BaseCalculoIcms", F, 0, nullptr}, false},
-    {{"BaseCalculoIcmsST", F, 0, nullptr}, false},
-    {{"BaseCalculoIPI", F, 0, nullptr}, false},
-    {{"BaseCalculoPIS", F, 0, nullptr}, false},
-    {{"BaseCalculoCofins", F, 0, nullptr}, false},
-    {{"ValorIcms", F, 0, nullptr}, false},
-    {{"ValorIcmsST", F, 0, nullptr}, false},
-    {{"ValorIPI", F, 0, nullptr}, false},
-    {{"ValorPIS", F, 0, nullptr}, false},
-    {{"ValorCofins", F, 0, nullptr}, false},
-    {{"DescontoItem", F, 0, nullptr}, false},
-    {{"ValorFrete", F, 0, nullptr}, false},
-    {{"DespesasAcessorias", F, 0, nullptr}, false},
-    {{"UnidadeMedida", T, 20, nullptr}, false},
-    {{"DescricaoProdutoPara", T, 60, nullptr}, false},
-    {{"UnidadeMaterial", T, 20, nullptr}, false},
-    {{"FatorConversao", F, 0, nullptr}, false},
-    {{"QuantidadeConvertida", F, 0, "#,0.000"}, false},
-    {{"QuantidadeCompra", F, 0, "#,0.000"}, false},
-    {{"UnidadeEstoque", T, 20, nullptr}, false},
-    {{"CodigoAlmoxarifado", F, 0, nullptr}, false},
-    {{"AplicacaoDireta", I, 0, nullptr}, false},
-    {{"id_item", I, 0, nullptr}, false},
-    {{"NotaRemessa", I, 0, nullptr}, true},
-    {{"SequencialNotaSaida", I, 0, nullptr}, false},
-    {{"QtdeCxPc", I, 0, nullptr}, false},
-    {{"PctReducaoAliq", I, 0, nullptr}, false},
-    {{"id_parametro_imp_ent_ICMS", F, 0, nullptr}, false},
-    {{"id_parametro_imp_ent_IPI", F, 0, nullptr}, false},
-    {{"id_parametro_imp_ent_PISCOFINS", F, 0, nullptr}, false},
-    {{"FORMATO_ICMS_ST_RETIDO", F, 0, nullptr}, false},
-    {{"ALIQUOTA_ICMS_ST_RETIDO", F, 0, nullptr}, false},
-    {{"BASE_CALCULO_ICMS_ST_RETIDO", F, 0, nullptr}, false},
-    {{"ALIQUOTA_RED_ICMS_ST_RETIDO", F, 0, nullptr}, false},
-    {{"VALOR_ICMS_ST_RETIDO", F, 0, nullptr}, false},
+    {{"ProdutoDe", kTexto, 20, nullptr}, false},
+    {{"ProdutoPara", kTexto, 20, nullptr}, false},
+    {{"ProdutoDescricao", kTexto, 40, nullptr}, false},
+    {{"ProdutoQtde", kReal, 0, "#,###,##0.00"}, false},
+    {{"ProdutoUnitario", kReal, 0, kValorFmt}, false},
+    {{"ProdutoValor", kReal, 0, kValorFmt}, false},
+    {{"ProdutoValorLiquido", kReal, 0, kValorFmt}, false},
+    {{"CfopDe", kTexto, 20, nullptr}, false},
+    {{"CfopPara", kTexto, 20, nullptr}, false},
+    {{"IcmsDe", kTexto, 20, nullptr}, false},
+    {{"IcmsPara", kTexto, 20, nullptr}, false},
+    {{"IpiDe", kTexto, 20, nullptr}, false},
+    {{"IpiPara", kTexto, 20, nullptr}, false},
+    {{"CofinsDe", kTexto, 20, nullptr}, false},
+    {{"CofinsPara", kTexto, 20, nullptr}, false},
+    {{"AgruparMaterial", kTexto, 20, nullptr}, true},
+    {{"AliquotaIcms", kReal, 0, nullptr}, false},
+    {{"ReducaoIcms", kReal, 0, nullptr}, false},
+    {{"AliquotaIcmsST", kReal, 0, nullptr}, false},
+    {{"AliquotaIPI", kReal, 0, nullptr}, false},
+    {{"AliquotaPis", kReal, 0, nullptr}, false},
+    {{"AliquotaCofins", kReal, 0, nullptr}, false},
+    {{"BaseCalculoIcms", kReal, 0, nullptr}, false},
+    {{"BaseCalculoIcmsST", kReal, 0, nullptr}, false},
+    {{"BaseCalculoIPI", kReal, 0, nullptr}, false},
+    {{"BaseCalculoPIS", kReal, 0, nullptr}, false},
+    {{"BaseCalculoCofins", kReal, 0, nullptr}, false},
+    {{"ValorIcms", kReal, 0, nullptr}, false},
+    {{"ValorIcmsST", kReal, 0, nullptr}, false},
+    {{"ValorIPI", kReal, 0, nullptr}, false},
+    {{"ValorPIS", kReal, 0, nullptr}, false},
+    {{"ValorCofins", kReal, 0, nullptr}, false},
+    {{"DescontoItem", kReal, 0, nullptr}, false},
+    {{"ValorFrete", kReal, 0, nullptr}, false},
+    {{"DespesasAcessorias", kReal, 0, nullptr}, false},
+    {{"UnidadeMedida", kTexto, 20, nullptr}, false},
+    {{"DescricaoProdutoPara", kTexto, 60, nullptr}, false},
+    {{"UnidadeMaterial", kTexto, 20, nullptr}, false},
+    {{"FatorConversao", kReal, 0, nullptr}, false},
+    {{"QuantidadeConvertida", kReal, 0, "#,0.000"}, false},
+    {{"QuantidadeCompra", kReal, 0, "#,0.000"}, false},
+    {{"UnidadeEstoque", kTexto, 20, nullptr}, false},
+    {{"CodigoAlmoxarifado", kReal, 0, nullptr}, false},
+    {{"AplicacaoDireta", kInteiro, 0, nullptr}, false},
+    {{"id_item", kInteiro, 0, nullptr}, false},
+    {{"NotaRemessa", kInteiro, 0, nullptr}, true},
+    {{"SequencialNotaSaida", kInteiro, 0, nullptr}, false},
+    {{"QtdeCxPc", kInteiro, 0, nullptr}, false},
+    {{"PctReducaoAliq", kInteiro, 0, nullptr}, false},
+    {{"id_parametro_imp_ent_ICMS", kReal, 0, nullptr}, false},
+    {{"id_parametro_imp_ent_IPI", kReal, 0, nullptr}, false},
+    {{"id_parametro_imp_ent_PISCOFINS", kReal, 0, nullptr}, false},
+    {{"FORMATO_ICMS_ST_RETIDO", kReal, 0, nullptr}, false},
+    {{"ALIQUOTA_ICMS_ST_RETIDO", kReal, 0, nullptr}, false},
+    {{"BASE_CALCULO_ICMS_ST_RETIDO", kReal, 0, nullptr}, false},
+    {{"ALIQUOTA_RED_ICMS_ST_RETIDO", kReal, 0, nullptr}, false},
+    {{"VALOR_ICMS_ST_RETIDO", kReal, 0, nullptr}, false},
 };
 
 const CampoTabela kCamposTitulos[] = {
-    {"Fornecedor", F, 0, nullptr},     {"RazaoSocial", T, 100, nullptr}, {"NumeroDuplicata", T, 7, nullptr},
-    {"DataVencimento", D, 0, nullptr}, {"Valor", F, 0, kValorFmt},       {"Sequencial", I, 0, nullptr},
-    {"Aprovado", I, 0, nullptr},       {"Adiantamento", I, 0, nullptr},  {"SequencialTitulo", F, 0, nullptr},
+    {"Fornecedor", kReal, 0, nullptr},     {"RazaoSocial", kTexto, 100, nullptr}, {"NumeroDuplicata", kTexto, 7, nullptr},
+    {"DataVencimento", kData, 0, nullptr}, {"Valor", kReal, 0, kValorFmt},       {"Sequencial", kInteiro, 0, nullptr},
+    {"Aprovado", kInteiro, 0, nullptr},       {"Adiantamento", kInteiro, 0, nullptr},  {"SequencialTitulo", kReal, 0, nullptr},
 };
 
 const CampoTabela kCamposDocRelacionados[] = {
-    {"Nota", F, 0, nullptr},           {"DataEmissao", T, 100, nullptr},      {"especie", T, 7, nullptr},
-    {"serie", T, 19, nullptr},         {"chaveacesso", T, 44, nullptr},       {"Mod", T, 20, nullptr},
-    {"Valor", T, 20, nullptr},         {"NotaNaoEncontrada", I, 0, nullptr},  {"sequencial_nota", F, 0, nullptr},
-    {"tipo_doc", T, 10, nullptr},      {"situacao", T, 30, nullptr},
+    {"Nota", kReal, 0, nullptr},           {"DataEmissao", kTexto, 100, nullptr},      {"especie", kTexto, 7, nullptr},
+    {"serie", kTexto, 19, nullptr},         {"chaveacesso", kTexto, 44, nullptr},       {"Mod", kTexto, 20, nullptr},
+    {"Valor", kTexto, 20, nullptr},         {"NotaNaoEncontrada", kInteiro, 0, nullptr},  {"sequencial_nota", kReal, 0, nullptr},
+    {"tipo_doc", kTexto, 10, nullptr},      {"situacao", kTexto, 30, nullptr},
 };
 
 const CampoTabela kCamposDistribuicao[] = {
-    {"CodigoContaContabil", F, 0, nullptr}, {"ContaContabil", T, 100, nullptr}, {"CodigoObjetoCusto", T, 7, nullptr},
-    {"ObjetoCusto", T, 19, nullptr},        {"Valor", F, 0, nullptr},           {"ProdutoPara", T, 20, nullptr},
-    {"CodigoAlmoxarifado", F, 0, nullptr},  {"id_item", I, 0, nullptr},
+    {"CodigoContaContabil", kReal, 0, nullptr}, {"ContaContabil", kTexto, 100, nullptr}, {"CodigoObjetoCusto", kTexto, 7, nullptr},
+    {"ObjetoCusto", kTexto, 19, nullptr},        {"Valor", kReal, 0, nullptr},           {"ProdutoPara", kTexto, 20, nullptr},
+    {"CodigoAlmoxarifado", kReal, 0, nullptr},  {"id_item", kInteiro, 0, nullptr},
 };
 
 const CampoTabela kCamposOrdemCompra[] = {
-    {"NUMERO_ORDEM_COMPRA", T, 15, nullptr}, {"ANO_ORDEM_COMPRA", F, 0, nullptr},
-    {"CODIGO_EMPENHO", F, 0, nullptr},       {"PRAZO_PAGAMENTO", T, 40, nullptr},
+    {"NUMERO_ORDEM_COMPRA", kTexto, 15, nullptr}, {"ANO_ORDEM_COMPRA", kReal, 0, nullptr},
+    {"CODIGO_EMPENHO", kReal, 0, nullptr},       {"PRAZO_PAGAMENTO", kTexto, 40, nullptr},
 };
 
 const CampoTabela kCamposBO[] = {
-    {"ID_BOLETIM_OCORRENCIA_DEV", F, 0, nullptr}, {"DATA", FieldType::DateTime, 0, nullptr},
-    {"SEQUENCIAL_PEDIDO", F, 0, nullptr},         {"DESC_RECEPCAO_FISICA", T, 3, nullptr},
-    {"NF", F, 0, nullptr},                        {"TIPO_DEVOLUCAO", T, 8, nullptr},
+    {"ID_BOLETIM_OCORRENCIA_DEV", kReal, 0, nullptr}, {"DATA", FieldType::DateTime, 0, nullptr},
+    {"SEQUENCIAL_PEDIDO", kReal, 0, nullptr},         {"DESC_RECEPCAO_FISICA", kTexto, 3, nullptr},
+    {"NF", kReal, 0, nullptr},                        {"TIPO_DEVOLUCAO", kTexto, 8, nullptr},
 };
 
 const CampoTabela kCamposOcAnimais[] = {
-    {"ID_NOTA_ENTRADA_ORD_COMP_GADO", F, 0, nullptr}, {"SEQUENCIAL_NOTA_ENTRADA", F, 0, nullptr},
-    {"ID_ORDEM_COMPRA_GADO", F, 0, nullptr},          {"PECUARISTA", T, 100, nullptr},
-    {"PROPRIEDADE", T, 40, nullptr},                  {"VALOR_TOTAL", F, 0, nullptr},
+    {"ID_NOTA_ENTRADA_ORD_COMP_GADO", kReal, 0, nullptr}, {"SEQUENCIAL_NOTA_ENTRADA", kReal, 0, nullptr},
+    {"ID_ORDEM_COMPRA_GADO", kReal, 0, nullptr},          {"PECUARISTA", kTexto, 100, nullptr},
+    {"PROPRIEDADE", kTexto, 40, nullptr},                  {"VALOR_TOTAL", kReal, 0, nullptr},
 };
 
 void declara(db::MemDataset& t, const CampoTabela& c)
@@ -169,7 +169,7 @@ TabelasImportacao::TabelasImportacao()
         }
     }
     declaraTodos(RxMTitulos, QStringLiteral("RxMTitulos"), kCamposTitulos);
-    RxMTitulos.addCalculatedField(QStringLiteral("AdiantamentoDescricao"), T, 40);
+    RxMTitulos.addCalculatedField(QStringLiteral("AdiantamentoDescricao"), kTexto, 40);
     RxMTitulos.onCalcFields = [](db::Query& t) {
         t.fieldByName(QStringLiteral("AdiantamentoDescricao"))
             .setAsString(t.fieldByName(QStringLiteral("Adiantamento")).asInteger() == 1 ? QStringLiteral("Adiantamento") : QString());
@@ -187,7 +187,7 @@ TabelasImportacao::TabelasImportacao()
     declaraTodos(RxMemoryOcAnimais, QStringLiteral("RxMemoryOcAnimais"), kCamposOcAnimais);
     Q_FormatoST.setObjectName(QStringLiteral("Q_FormatoST"));
     Q_FormatoST.addField(QStringLiteral("CODIGO"), FieldType::Integer);
-    Q_FormatoST.addField(QStringLiteral("DESCRICAO"), T, 60);
+    Q_FormatoST.addField(QStringLiteral("DESCRICAO"), kTexto, 60);
 }
 
 std::vector<db::MemDataset*> TabelasImportacao::todas()

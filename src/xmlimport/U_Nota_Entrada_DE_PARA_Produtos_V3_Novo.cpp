@@ -237,7 +237,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit(QObject*
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
 {
     // Until the import's own save: the invoice header through the stand-in's minimal save.
-    try {
+    gravaImportacaoMinima([&] {
         contextoParaMotor();
         edt_CategoriaEntradaExit(Sender);
         DadosDocumentoXml d = leDocumentoXml(motor_.xml, nEspecie);
@@ -248,13 +248,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
         nota.codigoFornecedor = codigo_fornecedor;
         nota.categoria = motor_.SeqCategoriaEntrada.toDouble();
         nota.dataEntrada = motor_.tela.dataEntrada;
-        criaNotaEntradaMinima(d, nota);
-    } catch (const Error& e) {
-        if (vImportacaoMultiCTe)
-            throw;
-        ui::dialogs().error(e.message());
-        throw Abort();
-    }
+        return std::make_pair(d, nota);
+    });
     if (!vImportacaoMultiCTe)
         done(QDialog::Accepted);
 }
@@ -275,6 +270,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow(QObject* Sender)
         motor_.FormShow();
     } catch (const Abort&) {
         // "Entidade não cadastrada": the form goes on with its header alone.
+        contextoDoMotor();
+        return;
     } catch (const Error& e) {
         // A document that cannot become an invoice: the message, and no form.
         contextoDoMotor();

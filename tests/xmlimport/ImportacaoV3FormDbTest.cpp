@@ -176,6 +176,25 @@ TEST_P(ImportacaoV3FormDb, ADocumentOfAnotherKeyShowsItsMessageAndNoForm)
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA"), 0);
 }
 
+TEST_P(ImportacaoV3FormDb, TheSaveCreatesTheInvoiceHeaderUntilTheImportsOwnSave)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
+    f->codigo_fornecedor = 10;
+    f->setDataEntrada(QDate(2024, 3, 6));
+    f->setCategoriaEntrada(QStringLiteral("4"));
+    f->B_GravaClick(nullptr);
+    EXPECT_EQ(linhas("SELECT NOTA_ENTRADA, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA"),
+              QStringList{QStringLiteral("123|10|4|") + kChaveNFeTeste});
+    // Again: refused with its message, then the silent abort.
+    auto outra = formulario(nfeTeste(), QStringLiteral("NFE"));
+    outra->setDataEntrada(QDate(2024, 3, 6));
+    outra->setCategoriaEntrada(QStringLiteral("4"));
+    EXPECT_THROW(outra->B_GravaClick(nullptr), Abort);
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_TRUE(dialogos.shown()[0].text.startsWith(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe")));
+}
+
 TEST_P(ImportacaoV3FormDb, TheCreationResetsTheBatchFlag)
 {
     vImportacaoMultiCTe = true;
