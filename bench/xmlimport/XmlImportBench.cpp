@@ -6,7 +6,11 @@
 //   kavro_xmlimport_bench [--benchmark_filter=...]
 //   KAVRO_FIXTURES_DIR=/path/to/fixtures kavro_xmlimport_bench
 //
-// Target: BM_LeituraNFe500 under 20 ms and within 3 times BM_PugixmlParse.
+// Target: BM_LeituraNFe500 under 20 ms and within 3 times BM_PugixmlParse. Each iteration parses into
+// fresh memory; on a virtual machine whose page faults are slow, glibc's default of giving large blocks
+// back to the system makes every run fault them in again, which swamps the figures:
+//   GLIBC_TUNABLES=glibc.malloc.mmap_threshold=67108864:glibc.malloc.trim_threshold=268435456
+// keeps the blocks and compares the reading itself.
 #include "xmlimport/DocumentoXml.h"
 #include "xmlimport/GeracaoImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
@@ -115,6 +119,22 @@ void BM_QXmlStreamReaderWalk(benchmark::State& state)
     }
 }
 BENCHMARK(BM_QXmlStreamReaderWalk)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+
+namespace {
+
+// The parse alone, into the import's document (the text converted to UTF-8 and parsed).
+void BM_DocumentoSemLeitura(benchmark::State& state)
+{
+    const QString texto = QString::fromUtf8(documento500());
+    for (auto _ : state) {
+        const DocumentoXml d = leDocumento(texto, QStringLiteral("NFE"));
+        benchmark::DoNotOptimize(d.inf);
+    }
+}
+BENCHMARK(BM_DocumentoSemLeitura)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QLocale>
+#include <algorithm>
 #include <cstring>
 
 namespace kavro::xmlimport {
@@ -17,12 +18,24 @@ const char* semPrefixoDoc(const char* nome)
     return doisPontos ? doisPontos + 1 : nome;
 }
 
+// The element's name without its prefix equals localName (tamanho characters). A text node's name is
+// empty, so it never matches.
 bool nomeLocalIgual(const pugi::xml_node& n, const char* localName, size_t tamanho)
 {
-    if (n.type() != pugi::node_element)
+    const char* nome = n.name();
+    size_t i = 0;
+    while (i < tamanho && nome[i] == localName[i])
+        ++i;
+    if (i == tamanho && nome[i] == '\0')
+        return true;
+    // A prefixed name: compare what follows the colon.
+    const char* p = nome + i;
+    while (*p && *p != ':')
+        ++p;
+    if (*p != ':')
         return false;
-    const char* nome = semPrefixoDoc(n.name());
-    return std::strlen(nome) == tamanho && std::memcmp(nome, localName, tamanho) == 0;
+    ++p;
+    return std::strncmp(p, localName, tamanho) == 0 && p[tamanho] == '\0';
 }
 
 pugi::xml_node filhoDe(const pugi::xml_node& node, const char* localName, size_t tamanho)
@@ -59,6 +72,8 @@ bool trazCancelamento(const pugi::xml_node& raiz)
 
 } // namespace
 
+QString textoDoElemento(const pugi::xml_node& n);
+
 pugi::xml_node noEm(const pugi::xml_node& node, const char* caminho)
 {
     pugi::xml_node n = node;
@@ -75,8 +90,43 @@ pugi::xml_node noEm(const pugi::xml_node& node, const char* caminho)
 QString textoEm(const pugi::xml_node& node, const char* caminho)
 {
     const pugi::xml_node n = noEm(node, caminho);
-    return n ? xml::text(n) : QString();
+    return n ? textoDoElemento(n) : QString();
 }
+
+QString textoDoElemento(const pugi::xml_node& n)
+{
+    const pugi::xml_node c = n.first_child();
+    if (!c)
+        return {};
+    if (!c.next_sibling() && c.type() == pugi::node_pcdata)
+        return QString::fromUtf8(c.value());
+    return xml::text(n);
+}
+
+void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t quantos)
+{
+    constexpr size_t kMaximo = 32;
+    size_t tamanhos[kMaximo];
+    bool lidos[kMaximo] = {};
+    const size_t n = std::min(quantos, kMaximo);
+    for (size_t i = 0; i < n; ++i)
+        tamanhos[i] = std::strlen(campos[i].localName);
+    size_t faltam = n;
+    for (pugi::xml_node c = node.first_child(); c && faltam > 0; c = c.next_sibling()) {
+        for (size_t i = 0; i < n; ++i) {
+            if (lidos[i] || !nomeLocalIgual(c, campos[i].localName, tamanhos[i]))
+                continue;
+            *campos[i].saida = textoDoElemento(c);
+            lidos[i] = true;
+            --faltam;
+            // one name may feed several outputs
+        }
+    }
+}
+
+void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilho> campos) { textosFilhos(node, campos.begin(), campos.size()); }
+
+bool ehElemento(const pugi::xml_node& node, const char* localName) { return nomeLocalIgual(node, localName, std::strlen(localName)); }
 
 std::vector<pugi::xml_node> filhos(const pugi::xml_node& node, const char* localName)
 {

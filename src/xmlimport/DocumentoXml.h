@@ -5,8 +5,10 @@
 // CT-e 3.00 and 4.00 are read through the same paths. Every walk is a loop, never a recursion.
 #include "platform/xml/Xml.h"
 
+#include <QDate>
 #include <QString>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 namespace kavro::xmlimport {
@@ -15,6 +17,17 @@ namespace kavro::xmlimport {
 pugi::xml_node noEm(const pugi::xml_node& node, const char* caminho);
 // Text of the element at that path; empty when absent.
 QString textoEm(const pugi::xml_node& node, const char* caminho);
+// One pass over the node's children: the text of the first child of each local name asked for is
+// written to its output (an absent child leaves its output as it was).
+struct CampoFilho {
+    const char* localName;
+    QString* saida;
+};
+void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilho> campos);
+void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t quantos);
+
+// The node is an element of that local name.
+bool ehElemento(const pugi::xml_node& node, const char* localName);
 // Element children of that local name, in order.
 std::vector<pugi::xml_node> filhos(const pugi::xml_node& node, const char* localName);
 // Visits the elements below node in document order (node itself excluded) without recursion; the

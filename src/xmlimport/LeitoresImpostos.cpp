@@ -56,43 +56,50 @@ IcmsLido leGrupos(const pugi::xml_node& pai, const GrupoIcms (&grupos)[N], bool 
         const pugi::xml_node grupo = noEm(pai, g.grupo);
         if (g.testado && textoEm(grupo, g.testado).isEmpty())
             continue;
+        // The group's cells and its code in one pass over its children.
+        CampoFilho campos[11];
+        size_t quantos = 0;
         for (int i = 0; i < 8; ++i) {
             const char* celula = g.celulas[i];
             if (!celula)
                 continue;
-            *saida(r, i) = celula[0] == '=' ? QString::fromLatin1(celula + 1) : textoEm(grupo, celula);
+            if (celula[0] == '=')
+                *saida(r, i) = QString::fromLatin1(celula + 1);
+            else
+                campos[quantos++] = {celula, saida(r, i)};
         }
+        QString origem, cst, csosn;
+        campos[quantos++] = {"orig", &origem};
+        campos[quantos++] = {"CST", &cst};
+        campos[quantos++] = {"CSOSN", &csosn};
+        textosFilhos(grupo, campos, quantos);
         if (cte)
-            r.situacao = textoEm(grupo, "CST");
+            r.situacao = cst;
         else if (g.testado && QLatin1String(g.testado) == QLatin1String("CST"))
-            r.situacao = textoEm(grupo, "orig") + textoEm(grupo, "CST");
+            r.situacao = origem + cst;
         else
-            r.situacao = textoEm(grupo, "CSOSN");
+            r.situacao = csosn;
         return r;
     }
     return r;
 }
 
-// One group of PIS or COFINS: its name's suffix and whether it carries rate and base.
+// One group of PIS or COFINS: its name and whether it carries rate and base, and value.
 struct GrupoTributo {
-    const char* sufixo;
+    const char* nome;
     bool aliquotaEBase;
     bool valor;
 };
 
-const GrupoTributo kGruposPisCofins[] = {
-    {"Aliq", true, true},
-    {"NT", false, false},
-    {"Outr", true, true},
-    {"Qtde", false, true},
-};
+const GrupoTributo kGruposPis[] = {{"PISAliq", true, true}, {"PISNT", false, false}, {"PISOutr", true, true}, {"PISQtde", false, true}};
+const GrupoTributo kGruposCofins[] = {
+    {"COFINSAliq", true, true}, {"COFINSNT", false, false}, {"COFINSOutr", true, true}, {"COFINSQtde", false, true}};
 
-TributoLido lePisCofins(const pugi::xml_node& no, const char* tributo, const char* aliquota, const char* valor)
+TributoLido lePisCofins(const pugi::xml_node& no, const GrupoTributo (&grupos)[4], const char* aliquota, const char* valor)
 {
     TributoLido r;
-    for (const GrupoTributo& g : kGruposPisCofins) {
-        const QByteArray nome = QByteArray(tributo) + g.sufixo;
-        const pugi::xml_node grupo = noEm(no, nome.constData());
+    for (const GrupoTributo& g : grupos) {
+        const pugi::xml_node grupo = noEm(no, g.nome);
         if (textoEm(grupo, "CST").isEmpty())
             continue;
         r.situacao = textoEm(grupo, "CST");
@@ -131,8 +138,8 @@ TributoLido lerIPINFe(const pugi::xml_node& ipi)
     return r;
 }
 
-TributoLido lerCOFINSNFe(const pugi::xml_node& cofins) { return lePisCofins(cofins, "COFINS", "pCOFINS", "vCOFINS"); }
+TributoLido lerCOFINSNFe(const pugi::xml_node& cofins) { return lePisCofins(cofins, kGruposCofins, "pCOFINS", "vCOFINS"); }
 
-TributoLido lerPISNFe(const pugi::xml_node& pis) { return lePisCofins(pis, "PIS", "pPIS", "vPIS"); }
+TributoLido lerPISNFe(const pugi::xml_node& pis) { return lePisCofins(pis, kGruposPis, "pPIS", "vPIS"); }
 
 } // namespace kavro::xmlimport

@@ -463,21 +463,13 @@ std::vector<ItemDocumento> leItensNFe(const DocumentoXml& d, const GeracaoImport
 {
     std::vector<ItemDocumento> itens;
     for (pugi::xml_node det = d.inf.first_child(); det; det = det.next_sibling()) {
-        if (det.type() != pugi::node_element || xml::localName(det) != QLatin1String("det"))
+        if (!ehElemento(det, "det"))
             continue;
         ItemDocumento item;
         item.nItem = xml::attribute(det, "nItem");
-        const pugi::xml_node prod = noEm(det, "prod");
-        item.cProd = textoEm(prod, "cProd");
-        item.xProd = textoEm(prod, "xProd");
-        item.CFOP = textoEm(prod, "CFOP");
-        item.uCom = textoEm(prod, "uCom");
-        item.qCom = textoEm(prod, "qCom");
-        item.vUnCom = textoEm(prod, "vUnCom");
-        item.vProd = textoEm(prod, "vProd");
-        item.vDesc = textoEm(prod, "vDesc");
-        item.vFrete = textoEm(prod, "vFrete");
-        item.vOutro = textoEm(prod, "vOutro");
+        textosFilhos(noEm(det, "prod"), {{"cProd", &item.cProd}, {"xProd", &item.xProd}, {"CFOP", &item.CFOP}, {"uCom", &item.uCom},
+                                         {"qCom", &item.qCom}, {"vUnCom", &item.vUnCom}, {"vProd", &item.vProd}, {"vDesc", &item.vDesc},
+                                         {"vFrete", &item.vFrete}, {"vOutro", &item.vOutro}});
         const pugi::xml_node imposto = noEm(det, "imposto");
         item.icms = geracao.leIcmsItem(noEm(imposto, "ICMS"));
         item.ipi = lerIPINFe(noEm(imposto, "IPI"));
