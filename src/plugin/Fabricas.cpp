@@ -5,8 +5,8 @@
 #include "edoc/GerenciadorEdocProvisorio.h"
 #include "edoc/IImplementsEdoc.h"
 #include "framework/FramedForm.h"
-#include "inbound/IRegrasImpostoEntrada.h"
-#include "inbound/U_RegraImpostoEntrada.h"
+#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/rules/U_RegraImpostoEntrada.h"
 #include "xmlimport/IDadosXml.h"
 #include "xmlimport/U_Dados_XML_Novo.h"
 

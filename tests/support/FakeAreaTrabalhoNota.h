@@ -2,7 +2,7 @@
 // A workspace for the import's tests: its datasets on "Data_Base", a scripted reply of the XML
 // service, and a record of what the import called on the browse form and on the editor. Installed as
 // the workspace in force for its lifetime.
-#include "inbound/IAreaTrabalhoNota.h"
+#include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/db/Query.h"
 
 #include <QStringList>

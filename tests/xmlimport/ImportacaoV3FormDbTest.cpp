@@ -3,7 +3,7 @@
 // message and no form.
 #include "DocumentosTeste.h"
 #include "core/CoreDbTest.h"
-#include "inbound/IRegrasImpostoEntrada.h"
+#include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 

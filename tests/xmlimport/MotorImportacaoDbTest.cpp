@@ -4,7 +4,7 @@
 #include "DocumentosTeste.h"
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
-#include "inbound/IRegrasImpostoEntrada.h"
+#include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/xml/Xml.h"
