@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/xml/Xml.h"
 #include "xmlimport/DocumentoXml.h"
+#include "xmlimport/MotorImportacaoXml.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -23,8 +24,6 @@ namespace kavro::xmlimport {
 namespace {
 
 db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
-
-double numero(const pugi::xml_node& inf, const char* caminho) { return decimalXml(textoEm(inf, caminho)); }
 
 QString documentoDe(const pugi::xml_node& parte)
 {
@@ -209,26 +208,25 @@ DadosDocumentoXml leDocumentoXml(const QString& texto, const QString& especie)
     d.chave = textoEm(doc.protocolo, d.cte ? "chCTe" : "chNFe");
     if (d.chave.isEmpty())
         d.chave = xml::attribute(inf, "Id").remove(QRegularExpression(QStringLiteral("^\\D+")));
+    // The header as the import engine reads it.
+    EstadoImportacao cabecalho;
+    leCabecalhoDocumento(doc, terceiraGeracao(), cabecalho);
     d.modelo = textoEm(inf, "ide/mod");
-    d.numero = textoEm(inf, d.cte ? "ide/nCT" : "ide/nNF");
-    d.serie = textoEm(inf, "ide/serie");
+    d.numero = cabecalho.NumeroNota;
+    d.serie = cabecalho.Serie;
     QString emissao = textoEm(inf, "ide/dhEmi");
     if (emissao.isEmpty())
         emissao = textoEm(inf, "ide/dEmi");
     d.dataEmissao = QDate::fromString(emissao.left(10), Qt::ISODate);
     d.cnpjEmitente = documentoDe(noEm(inf, "emit"));
     d.cnpjDestinatario = documentoDe(noEm(inf, "dest"));
-    if (d.cte) {
-        d.valorTotal = numero(inf, "vPrest/vTPrest");
-    } else {
-        d.valorTotal = numero(inf, "total/ICMSTot/vNF");
-        d.totalProdutos = numero(inf, "total/ICMSTot/vProd");
-        d.descontos = numero(inf, "total/ICMSTot/vDesc");
-        d.despesasAcessorias = numero(inf, "total/ICMSTot/vOutro");
-        d.frete = numero(inf, "total/ICMSTot/vFrete");
-        d.valorIpi = numero(inf, "total/ICMSTot/vIPI");
-        d.substituicaoIcms = numero(inf, "total/ICMSTot/vST");
-    }
+    d.valorTotal = decimalXml(cabecalho.ValorTotal);
+    d.totalProdutos = decimalXml(cabecalho.TotalProdutos);
+    d.descontos = decimalXml(cabecalho.Descontos);
+    d.despesasAcessorias = decimalXml(cabecalho.DespesasAcessorias);
+    d.frete = decimalXml(cabecalho.ValorFrete);
+    d.valorIpi = decimalXml(cabecalho.ValorIPINota);
+    d.substituicaoIcms = decimalXml(cabecalho.SubstituicaoICMS);
     return d;
 }
 
