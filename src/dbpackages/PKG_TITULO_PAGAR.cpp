@@ -115,4 +115,13 @@ void atualizaimpostotitulodatapgto(const db::Database&, const QVariant& sequenci
         throw Error(QStringLiteral("atualizaimpostotitulodatapgto: nota e empresa são obrigatórias."));
 }
 
+QVariant ValorCompensacaoAdiantamento(const db::Database& db, double sequencialTituloPagar)
+{
+    auto q = consulta(db,
+                      "SELECT SUM(P.VALOR_PAGO) FROM KAVRO_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO P"
+                      " WHERE P.SEQUENCIAL_TITULO_ADIANTAMENTO = :TITULO",
+                      {{"TITULO", sequencialTituloPagar}});
+    return q->isEmpty() || q->field(0).isNull() ? QVariant() : QVariant(q->field(0).asFloat());
+}
+
 } // namespace kavro::dbpackages::PKG_TITULO_PAGAR

@@ -35,6 +35,11 @@ void APAGAR_ITENS_OBS_TITULO(const db::Database& db, double sequencialNota);
 void atualizaimpostotitulodatapgto(const db::Database& db, const QVariant& sequencialNota,
                                    const QVariant& sequencialTributacao, const QVariant& codigoEmpresa);
 
+// ValorCompensacaoAdiantamento(sequencial_titulo_pagar): what the advance title has paid of other
+// titles (KAVRO_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO.VALOR_PAGO with the title as the advance, summed);
+// Null when it paid none. Reads only.
+QVariant ValorCompensacaoAdiantamento(const db::Database& db, double sequencialTituloPagar);
+
 // The observation without the items part, and with it.
 QString observacaoSemItens(const QString& observacao);
 QString observacaoComItens(const QString& observacao, const QStringList& itens);

@@ -19,6 +19,7 @@
 #include "dbpackages/PKG_NOTA_ENTRADA_OCORR_ITEM.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_RPL.h"
+#include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "dbpackages/PKG_TITULO_RECEBER.h"
 #include "dbpackages/PKG_VENCIMENTOS_NOTA.h"
@@ -115,6 +116,12 @@ void registerInvoicePackages()
                           [](const Database& d, ProcedureArgs& a) { PKG_TITULO_PAGAR::APAGAR_ITENS_OBS_TITULO(d, numero(a, 0)); });
     db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.ATUALIZAIMPOSTOTITULODATAPGTO", [](const Database& d, ProcedureArgs& a) {
         PKG_TITULO_PAGAR::atualizaimpostotitulodatapgto(d, a.at(0), a.at(1), a.at(2));
+    });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.VALORCOMPENSACAOADIANTAMENTO", [](const Database& d, ProcedureArgs& a) {
+        return PKG_TITULO_PAGAR::ValorCompensacaoAdiantamento(d, numero(a, 0));
+    });
+    db::registerFunction("KAVRO_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_ADIANTAMENTO_FORNECEDOR::VALOR_RESSARCIMENTO(d, numero(a, 0)));
     });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO",
                          [](const Database& d, ProcedureArgs& a) { return QVariant(PKG_TITULO_RECEBER::VALOR_ABERTO(d, numero(a, 0))); });

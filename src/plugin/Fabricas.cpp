@@ -5,13 +5,28 @@
 #include "edoc/GerenciadorEdocProvisorio.h"
 #include "edoc/IImplementsEdoc.h"
 #include "framework/FramedForm.h"
+#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/rules/U_RegraImpostoEntrada.h"
 #include "xmlimport/IDadosXml.h"
 #include "xmlimport/U_Dados_XML_Novo.h"
 
 namespace kavro::plugin {
 
+namespace {
+
+// The entry tax rules as the import reaches them: the switch of the inbound rules; the look-ups answer
+// no rule until the inbound rules have them.
+class RegrasImpostoEntradaInbound : public inbound::RegrasImpostoEntradaAusentes {
+public:
+    bool ImpostoEntradaAutomaticoAtivo() override { return inbound::ImpostoEntradaAutomaticoAtivo(); }
+    QVariant InicioImpostoEntradaAutomatico() override { return inbound::InicioImpostoEntradaAutomatico(); }
+};
+
+} // namespace
+
 void instalaFabricas()
 {
+    inbound::instalaRegrasImpostoEntrada(std::make_shared<RegrasImpostoEntradaInbound>());
     static SaidaBoletoPadrao saidaBoleto;
     banking::definirSaidaBoleto(&saidaBoleto);
     // until the fiscal-document managers come: the stand-in manager

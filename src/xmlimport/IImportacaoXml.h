@@ -14,6 +14,15 @@ namespace kavro::xmlimport {
 // generation's creation resets it.
 inline bool vImportacaoMultiCTe = false;
 
+// True while the invoice in the workspace's editor was just created by an import: the editor's save,
+// close and divergence routines run without prompts. Set by the import save before it opens the new
+// invoice; cleared by the workspace when the user edits an invoice.
+inline bool vNotaGeradaImportacaoXML = false;
+
+// True when closing the invoice an import had just created raised. Cleared by the save before it
+// closes the new invoice.
+inline bool vImportadoComInconsistencia = false;
+
 // What the two generations share.
 class IImportacaoXml {
 public:

@@ -8,6 +8,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "platform/xml/Xml.h"
+#include "xmlimport/DocumentoXml.h"
+#include "xmlimport/MotorImportacaoXml.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -23,12 +25,10 @@ namespace {
 
 db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
 
-double numero(const pugi::xml_node& inf, const char* caminho) { return xml::textAt(inf, caminho).trimmed().toDouble(); }
-
 QString documentoDe(const pugi::xml_node& parte)
 {
-    const QString cnpj = xml::textAt(parte, "CNPJ");
-    return cnpj.isEmpty() ? xml::textAt(parte, "CPF") : cnpj;
+    const QString cnpj = textoEm(parte, "CNPJ");
+    return cnpj.isEmpty() ? textoEm(parte, "CPF") : cnpj;
 }
 
 // The stand-in's screen: the document's text, the two dates, the entry category and the save.
@@ -119,7 +119,7 @@ public:
 
     void B_GravaClick(QObject* Sender) override
     {
-        try {
+        gravaImportacaoMinima([&] {
             ExecutaWS(this->nEspecie);
             edt_CategoriaEntradaExit(Sender);
             NotaImportada nota;
@@ -130,13 +130,8 @@ public:
             DadosDocumentoXml d = documento_;
             if (dataEmissaoInformada_)
                 d.dataEmissao = form_->edt_DataEmi->date();
-            criaNotaEntradaMinima(d, nota);
-        } catch (const Error& e) {
-            if (vImportacaoMultiCTe)
-                throw;
-            ui::dialogs().error(e.message());
-            throw Abort();
-        }
+            return std::make_pair(d, nota);
+        });
         if (!vImportacaoMultiCTe)
             form_->done(QDialog::Accepted);
     }
@@ -204,37 +199,34 @@ double fornecedorPorCnpj(const QString& cnpj)
 
 DadosDocumentoXml leDocumentoXml(const QString& texto, const QString& especie)
 {
-    pugi::xml_document doc;
-    xml::parse(doc, texto);
+    const DocumentoXml doc = leDocumento(texto, especie);
     DadosDocumentoXml d;
-    d.cte = especie.trimmed().toUpper() != QLatin1String("NFE");
-    const pugi::xml_node raiz = doc.document_element();
-    const pugi::xml_node inf = xml::descendant(raiz, d.cte ? "infCte" : "infNFe");
+    d.cte = doc.cte;
+    const pugi::xml_node inf = doc.inf;
     if (!inf)
         throw Error(d.cte ? QStringLiteral("O XML informado não é de um CT-e.") : QStringLiteral("O XML informado não é de uma NF-e."));
-    d.chave = xml::textAt(xml::descendant(raiz, "infProt"), d.cte ? "chCTe" : "chNFe");
+    d.chave = textoEm(doc.protocolo, d.cte ? "chCTe" : "chNFe");
     if (d.chave.isEmpty())
         d.chave = xml::attribute(inf, "Id").remove(QRegularExpression(QStringLiteral("^\\D+")));
-    d.modelo = xml::textAt(inf, "ide/mod");
-    d.numero = xml::textAt(inf, d.cte ? "ide/nCT" : "ide/nNF");
-    d.serie = xml::textAt(inf, "ide/serie");
-    QString emissao = xml::textAt(inf, "ide/dhEmi");
+    // The header as the import engine reads it.
+    EstadoImportacao cabecalho;
+    leCabecalhoDocumento(doc, terceiraGeracao(), cabecalho);
+    d.modelo = textoEm(inf, "ide/mod");
+    d.numero = cabecalho.NumeroNota;
+    d.serie = cabecalho.Serie;
+    QString emissao = textoEm(inf, "ide/dhEmi");
     if (emissao.isEmpty())
-        emissao = xml::textAt(inf, "ide/dEmi");
+        emissao = textoEm(inf, "ide/dEmi");
     d.dataEmissao = QDate::fromString(emissao.left(10), Qt::ISODate);
-    d.cnpjEmitente = documentoDe(xml::child(inf, "emit"));
-    d.cnpjDestinatario = documentoDe(xml::child(inf, "dest"));
-    if (d.cte) {
-        d.valorTotal = numero(inf, "vPrest/vTPrest");
-    } else {
-        d.valorTotal = numero(inf, "total/ICMSTot/vNF");
-        d.totalProdutos = numero(inf, "total/ICMSTot/vProd");
-        d.descontos = numero(inf, "total/ICMSTot/vDesc");
-        d.despesasAcessorias = numero(inf, "total/ICMSTot/vOutro");
-        d.frete = numero(inf, "total/ICMSTot/vFrete");
-        d.valorIpi = numero(inf, "total/ICMSTot/vIPI");
-        d.substituicaoIcms = numero(inf, "total/ICMSTot/vST");
-    }
+    d.cnpjEmitente = documentoDe(noEm(inf, "emit"));
+    d.cnpjDestinatario = documentoDe(noEm(inf, "dest"));
+    d.valorTotal = decimalXml(cabecalho.ValorTotal);
+    d.totalProdutos = decimalXml(cabecalho.TotalProdutos);
+    d.descontos = decimalXml(cabecalho.Descontos);
+    d.despesasAcessorias = decimalXml(cabecalho.DespesasAcessorias);
+    d.frete = decimalXml(cabecalho.ValorFrete);
+    d.valorIpi = decimalXml(cabecalho.ValorIPINota);
+    d.substituicaoIcms = decimalXml(cabecalho.SubstituicaoICMS);
     return d;
 }
 
@@ -311,6 +303,19 @@ double criaNotaEntradaMinima(const DadosDocumentoXml& documento, const NotaImpor
     ins.execSql();
     t.commit();
     return chave;
+}
+
+void gravaImportacaoMinima(const std::function<std::pair<DadosDocumentoXml, NotaImportada>()>& prepara)
+{
+    try {
+        const auto [documento, nota] = prepara();
+        criaNotaEntradaMinima(documento, nota);
+    } catch (const Error& e) {
+        if (vImportacaoMultiCTe)
+            throw;
+        ui::dialogs().error(e.message());
+        throw Abort();
+    }
 }
 
 std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> criaImportacaoV3Provisoria(QWidget* parent)

@@ -7,7 +7,9 @@
 
 #include <QDate>
 #include <QString>
+#include <functional>
 #include <memory>
+#include <utility>
 
 class QWidget;
 
@@ -46,6 +48,11 @@ struct NotaImportada {
 // Creates the invoice header in one transaction and answers its key. Refusals raise kavro::Error with
 // the message: the category, the supplier not registered, the key already imported for the company.
 double criaNotaEntradaMinima(const DadosDocumentoXml& documento, const NotaImportada& nota);
+
+// The save of an import form until the import's own: criaNotaEntradaMinima, its refusal raised while
+// vImportacaoMultiCTe is set, otherwise shown and followed by the silent abort. `prepara` reads the
+// form (its failures are handled the same way).
+void gravaImportacaoMinima(const std::function<std::pair<DadosDocumentoXml, NotaImportada>()>& prepara);
 
 std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> criaImportacaoV3Provisoria(QWidget* parent);
 std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V2_Novo> criaImportacaoV2Provisoria(QWidget* parent);

@@ -32,6 +32,7 @@
 #include "inbound/editor/IEditorNotaEntrada.h"
 #include "inbound/rules/EditorTitulosPagar.h"
 #include "inbound/rules/RecalculoItensNota.h"
+#include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -98,7 +99,7 @@ struct DatasetFilhoNota {
 // The editor is the items' rules own view of it (IEditorRecalculoItens): the category switches, the
 // header values before and after an edit, vSelecao and quebraPeso are those members, one state.
 class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2, public IEditorRecalculoItens,
-                                     public IEditorNotaEntrada {
+                                     public IEditorNotaEntrada, public IEditorNotaImportacao {
     Q_OBJECT
 
 public:
@@ -111,6 +112,13 @@ public:
     // Switches the supplier-or-client pair: 1 the client (CODIGO_CLIENTE, CGC_CLIENTE,
     // RAZAO_SOCIAL_CLIENTE), any other value the supplier. Only rebinds; reads and writes nothing.
     void HabilitaFornecedorOuCliente(int Devolucao) override;
+
+    // IEditorNotaImportacao: the editor as the supplier XML import reaches it.
+    db::Query& itensNotaEntrada() override { return Q_Item_Entrada; }
+    db::Query* tabelaPrincipal() override { return MainTable; }
+    void defineSolicitaBoletimOcorrencia(int valor) override { solicita_boletim_ocorrencia = valor; }
+    void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
+    void AlteraRegistro(db::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }
 
     // The browse form that made the editor (its parent), or null when made by another owner.
     TF_Nota_Entrada_Novo* formNotaEntrada() const;
@@ -569,7 +577,7 @@ public:
     QString ressarcimentoAutomatico();
     void controlaBotoesTitulosPagar();
     void edtParcelaExit(QObject* Sender);           // the contract instalment
-    void b_conferir_notaClick(QObject* Sender);     // close or reopen
+    void b_conferir_notaClick(QObject* Sender) override;     // close or reopen
     void pgcConferenciaChange(QObject* Sender);
     bool existemItensCompostos();
     void calculaRessarcimento();                    // the reimbursement step

@@ -53,7 +53,6 @@
 namespace kavro::inbound {
 
 TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo = nullptr;
-bool vNotaGeradaImportacaoXML = false;
 
 namespace {
 
@@ -218,6 +217,19 @@ TF_Nota_Entrada_Novo::~TF_Nota_Entrada_Novo()
 {
     if (F_Nota_Entrada_Novo == this)
         F_Nota_Entrada_Novo = nullptr;
+    if (areaTrabalhoNota() == this)
+        areaTrabalhoNota() = nullptr;
+}
+
+QDialog* TF_Nota_Entrada_Novo::dadosXml() { return xmlimport::F_Dados_XML_Novo().data(); }
+
+IEditorNotaImportacao& TF_Nota_Entrada_Novo::editorNota()
+{
+    // The editor offers the import's view of it beside the browse form's.
+    auto* editor = dynamic_cast<IEditorNotaImportacao*>(editor_);
+    if (!editor)
+        throw Error(QStringLiteral("O editor da nota de entrada não foi criado."));
+    return *editor;
 }
 
 void TF_Nota_Entrada_Novo::criaDatasets()
@@ -468,6 +480,7 @@ void TF_Nota_Entrada_Novo::FormCreate(QObject* Sender)
         telaChamadaNotaEntrada = false;
         MainTable = &Q_Nota_Entrada;
         editor_ = criaEditorNotaEntrada(this);
+        areaTrabalhoNota() = this;
         editor_->ligaDataSource(&DS_Nota_Entrada);
         xmlimport::criaDadosXml(this);
     }

@@ -12,9 +12,11 @@
 #include "inbound/workspace/PesquisaNotas.h"
 #include "inbound/editor/IEditorNotaEntrada.h"
 #include "inbound/rules/RegrasNotaEntrada.h"
+#include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "xmlimport/IImportacaoXml.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "printing/IContextoNotaImpressao.h"
 
@@ -51,7 +53,7 @@ class TDBGrid;
 
 namespace kavro::inbound {
 
-class TF_Nota_Entrada_Novo : public framework::TF_EntryGrid2, public printing::IContextoNotaImpressao {
+class TF_Nota_Entrada_Novo : public framework::TF_EntryGrid2, public printing::IContextoNotaImpressao, public IAreaTrabalhoNota {
     Q_OBJECT
 
 public:
@@ -212,6 +214,18 @@ public:
     void b_imprime_notaClick(QObject* Sender);
     // The print context the layouts read: the invoice row shown.
     db::Query* notaEntradaImpressao() const override { return const_cast<db::Query*>(&Q_Nota_Entrada); }
+
+    // IAreaTrabalhoNota: the workspace as the supplier XML import reaches it.
+    db::Query& notasEntrada() override { return Q_Nota_Entrada; }
+    db::Query& empresas() override { return Q_Empresa; }
+    db::Query& parametrosEDoc() override { return Q_ParametrosEDoc; }
+    QString enderecoServidor() const override { return ServerURL; }
+    QString obtemDoServidor(const QString& url) override;
+    bool chamadaComoAreaTrabalho() const override { return telaChamadaNotaEntrada; }
+    void defineNumeroTitulo(const QString& numero) override { v_numero_titulo = numero; }
+    QString numeroTitulo() const override { return v_numero_titulo; }
+    QDialog* dadosXml() override;
+    IEditorNotaImportacao& editorNota() override;
     void btnPosicinarInconcistenciaClick(QObject* Sender);
 
     // Selection operations of the "Importação XML" list
@@ -316,7 +330,8 @@ private:
 // they call may read it.
 extern TF_Nota_Entrada_Novo* F_Nota_Entrada_Novo;
 
-// Set by the supplier XML import while it generates an invoice; Alter clears it.
-extern bool vNotaGeradaImportacaoXML;
+// Set by the supplier XML import while it generates an invoice; Alter clears it (the flag lives
+// beside the import forms).
+using xmlimport::vNotaGeradaImportacaoXML;
 
 } // namespace kavro::inbound

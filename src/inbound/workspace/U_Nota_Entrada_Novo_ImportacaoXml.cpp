@@ -2,6 +2,7 @@
 // of the check column, ignoring, the manual import, the forced download, the XML-store client and
 // the result log. The rules live in their own units; this file wires them to the tab.
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "platform/core/Exceptions.h"
 
 #include "framework/DBGrid.h"
 #include "inbound/workspace/DelegateLinhaColorida.h"
@@ -507,6 +508,18 @@ void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick(QOb
     historico->chave = chave;
     historico->abreHistorico(chave);
     historico->ShowModal();
+}
+
+QString TF_Nota_Entrada_Novo::obtemDoServidor(const QString& url)
+{
+    http::Request pedido = IdHTTP1.requisicao(QString());
+    pedido.url = url;
+    const http::Response resposta = http::send(pedido);
+    if (resposta.status == 401 || resposta.status == 403)
+        throw Error(QStringLiteral("O serviço de documentos fiscais recusou a autenticação (HTTP %1).").arg(resposta.status));
+    if (resposta.status >= 400)
+        throw Error(QStringLiteral("O serviço de documentos fiscais respondeu HTTP %1.").arg(resposta.status));
+    return QString::fromUtf8(resposta.body);
 }
 
 } // namespace kavro::inbound

@@ -1,0 +1,62 @@
+#pragma once
+// The entry tax rules as the supplier XML import reaches them: the automatic entry-tax switch and the
+// three rule look-ups. The composition root installs the inbound implementation; until then (and in
+// tests that install none) the switch is off and every look-up answers [0]. The header stands alone.
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace kavro::inbound {
+
+// The columns of the rule row chosen, in the order of the look-up's select list; the single element
+// 0 when no rule applies.
+using TRetornaRegra = std::vector<QVariant>;
+
+inline TRetornaRegra semRegra() { return {QVariant(0)}; }
+
+class IRegrasImpostoEntrada {
+public:
+    virtual ~IRegrasImpostoEntrada() = default;
+    // True when the configuration's inicio_imposto_entrada_auto is set.
+    virtual bool ImpostoEntradaAutomaticoAtivo() = 0;
+    // The configured start date; Null when the configuration has no row.
+    virtual QVariant InicioImpostoEntradaAutomatico() = 0;
+    // The look-ups raise for a failing statement.
+    virtual TRetornaRegra BuscaRegraICMSEntrada(int sequencialCategoriaEntrada, const QString& ufOrigem, const QString& ufDestino,
+                                                const QDate& dataEntrada, int idClassificacaoFiscal, int enquadramento, int natureza) = 0;
+    virtual TRetornaRegra BuscaRegraIPIEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int idEntidade,
+                                               const QDate& dataEntrada) = 0;
+    virtual TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int enquadramento,
+                                                     const QDate& dataEntrada, int idEntidade) = 0;
+};
+
+// Until the inbound rules are installed: the switch off, no rule.
+class RegrasImpostoEntradaAusentes : public IRegrasImpostoEntrada {
+public:
+    bool ImpostoEntradaAutomaticoAtivo() override { return false; }
+    QVariant InicioImpostoEntradaAutomatico() override { return {}; }
+    TRetornaRegra BuscaRegraICMSEntrada(int, const QString&, const QString&, const QDate&, int, int, int) override { return semRegra(); }
+    TRetornaRegra BuscaRegraIPIEntrada(int, int, int, const QDate&) override { return semRegra(); }
+    TRetornaRegra BuscaRegraPisCofinsEntrada(int, int, int, const QDate&, int) override { return semRegra(); }
+};
+
+inline std::shared_ptr<IRegrasImpostoEntrada>& regrasImpostoEntradaInstaladas()
+{
+    static std::shared_ptr<IRegrasImpostoEntrada> regras;
+    return regras;
+}
+
+// The rules in force.
+inline IRegrasImpostoEntrada& regrasImpostoEntrada()
+{
+    static RegrasImpostoEntradaAusentes ausentes;
+    auto& r = regrasImpostoEntradaInstaladas();
+    return r ? *r : ausentes;
+}
+
+// Installs the rules (nullptr: none).
+inline void instalaRegrasImpostoEntrada(std::shared_ptr<IRegrasImpostoEntrada> regras) { regrasImpostoEntradaInstaladas() = std::move(regras); }
+
+} // namespace kavro::inbound

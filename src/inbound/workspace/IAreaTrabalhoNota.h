@@ -1,0 +1,65 @@
+#pragma once
+// The inbound-invoice workspace as the supplier XML import reaches it: what the import reads of, and
+// does to, the browse form (IAreaTrabalhoNota) and its invoice editor (IEditorNotaImportacao). Both
+// forms implement it; the browse form registers itself as the workspace in force while it lives. Tests
+// install a fake. The header stands alone.
+#include <QDialog>
+#include <QString>
+
+class QObject;
+
+namespace kavro::db {
+class Query;
+}
+
+namespace kavro::inbound {
+
+// The invoice editor TF_Nota_Entrada_Detalhe_Novo.
+class IEditorNotaImportacao {
+public:
+    virtual ~IEditorNotaImportacao() = default;
+    // The editor's item query (parameter sequencial_nota_entrada; its after-post applies and commits).
+    virtual db::Query& itensNotaEntrada() = 0;                            // Q_Item_Entrada
+    // The main dataset the item routines read as the invoice header.
+    virtual db::Query* tabelaPrincipal() = 0;                             // MainTable
+    virtual void defineSolicitaBoletimOcorrencia(int valor) = 0;          // solicita_boletim_ocorrencia
+    // The key of the invoice an import has just created.
+    virtual void defineSequenceNotaEntradaImportacao(double chave) = 0;   // SequenceNotaEntradaImportacao
+    virtual void HabilitaFornecedorOuCliente(int Devolucao) = 0;
+    // Closes the invoice of MainTable; raises when the closing is refused.
+    virtual void b_conferir_notaClick(QObject* Sender) = 0;
+    // Shows the editor modally on MTable's current row.
+    virtual void AlteraRegistro(db::Query& MTable) = 0;
+};
+
+// The browse form TF_Nota_Entrada_Novo.
+class IAreaTrabalhoNota {
+public:
+    virtual ~IAreaTrabalhoNota() = default;
+    // The invoice list with its parameters (eliminar_filtro_data, the situations, codigo_empresa,
+    // sequencial_nota_entrada).
+    virtual db::Query& notasEntrada() = 0;                                // Q_Nota_Entrada
+    virtual db::Query& empresas() = 0;                                    // Q_Empresa
+    virtual db::Query& parametrosEDoc() = 0;                              // Q_ParametrosEDoc
+    // The company's service address; empty until the service connection ran.
+    virtual QString enderecoServidor() const = 0;                         // ServerURL
+    // A GET of the configured XML-service client: the reply body; raises on a failed call.
+    virtual QString obtemDoServidor(const QString& url) = 0;              // IdHTTP1.Get
+    virtual bool chamadaComoAreaTrabalho() const = 0;                     // telaChamadaNotaEntrada
+    virtual void defineNumeroTitulo(const QString& numero) = 0;           // v_numero_titulo
+    virtual QString numeroTitulo() const = 0;
+    virtual void FormShow(QObject* Sender) = 0;
+    virtual void B_AlteraClick(QObject* Sender) = 0;
+    // The hidden XML source dialog the browse form created (null when none).
+    virtual QDialog* dadosXml() = 0;                                      // F_Dados_XML_Novo
+    virtual IEditorNotaImportacao& editorNota() = 0;                      // F_Nota_Entrada_Detalhe_Novo
+};
+
+// The workspace in force: the live browse form, or the one a test installed; null when none.
+inline IAreaTrabalhoNota*& areaTrabalhoNota()
+{
+    static IAreaTrabalhoNota* area = nullptr;
+    return area;
+}
+
+} // namespace kavro::inbound

@@ -1,0 +1,260 @@
+#include "xmlimport/DocumentoXml.h"
+
+#include "core/U_KAVRO_ChaveAcesso.h"
+#include "platform/core/Exceptions.h"
+
+#include <QDate>
+#include <QLocale>
+#include <algorithm>
+#include <cstring>
+
+namespace kavro::xmlimport {
+
+namespace {
+
+const char* semPrefixoDoc(const char* nome)
+{
+    const char* doisPontos = std::strchr(nome, ':');
+    return doisPontos ? doisPontos + 1 : nome;
+}
+
+// The element's name without its prefix equals localName (tamanho characters). A text node's name is
+// empty, so it never matches.
+bool nomeLocalIgual(const pugi::xml_node& n, const char* localName, size_t tamanho)
+{
+    const char* nome = n.name();
+    size_t i = 0;
+    while (i < tamanho && nome[i] == localName[i])
+        ++i;
+    if (i == tamanho && nome[i] == '\0')
+        return true;
+    // A prefixed name: compare what follows the colon.
+    const char* p = nome + i;
+    while (*p && *p != ':')
+        ++p;
+    if (*p != ':')
+        return false;
+    ++p;
+    return std::strncmp(p, localName, tamanho) == 0 && p[tamanho] == '\0';
+}
+
+pugi::xml_node filhoDe(const pugi::xml_node& node, const char* localName, size_t tamanho)
+{
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (nomeLocalIgual(c, localName, tamanho))
+            return c;
+    return {};
+}
+
+const QString kPrefixoChave = QStringLiteral("Chave de Acesso: ");
+
+QString comChave(const QString& texto, const QString& chave) { return texto + QStringLiteral(" ") + kPrefixoChave + chave; }
+
+// The status codes of an authorised use (100) and of one authorised late (150).
+bool situacaoAutorizada(const QString& cStat) { return cStat == QLatin1String("100") || cStat == QLatin1String("150"); }
+
+// A cancellation event (110111) carried with the document: its reply (the cStat beside tpEvento in
+// retEvento/infEvento) registered by the authority (135, or 155 out of time), or the event itself,
+// which is taken as registered.
+bool trazCancelamento(const pugi::xml_node& raiz)
+{
+    bool cancelado = false;
+    percorreElementos(raiz, [&](const pugi::xml_node& n) {
+        if (std::strcmp(semPrefixoDoc(n.name()), "tpEvento") != 0 || xml::text(n).trimmed() != QLatin1String("110111"))
+            return true;
+        const pugi::xml_node cStat = xml::child(n.parent(), "cStat");
+        const QString situacao = cStat ? xml::text(cStat).trimmed() : QString();
+        cancelado = !cStat || situacao == QLatin1String("135") || situacao == QLatin1String("155");
+        return !cancelado;
+    });
+    return cancelado;
+}
+
+} // namespace
+
+QString textoDoElemento(const pugi::xml_node& n);
+
+pugi::xml_node noEm(const pugi::xml_node& node, const char* caminho)
+{
+    pugi::xml_node n = node;
+    const char* p = caminho;
+    while (n && *p) {
+        const char* fim = std::strchr(p, '/');
+        const size_t tamanho = fim ? size_t(fim - p) : std::strlen(p);
+        n = filhoDe(n, p, tamanho);
+        p = fim ? fim + 1 : p + tamanho;
+    }
+    return n;
+}
+
+QString textoEm(const pugi::xml_node& node, const char* caminho)
+{
+    const pugi::xml_node n = noEm(node, caminho);
+    return n ? textoDoElemento(n) : QString();
+}
+
+QString textoDoElemento(const pugi::xml_node& n)
+{
+    const pugi::xml_node c = n.first_child();
+    if (!c)
+        return {};
+    if (!c.next_sibling() && c.type() == pugi::node_pcdata)
+        return QString::fromUtf8(c.value());
+    return xml::text(n);
+}
+
+void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t quantos)
+{
+    constexpr size_t kMaximo = 32;
+    size_t tamanhos[kMaximo];
+    bool lidos[kMaximo] = {};
+    const size_t n = std::min(quantos, kMaximo);
+    for (size_t i = 0; i < n; ++i)
+        tamanhos[i] = std::strlen(campos[i].localName);
+    size_t faltam = n;
+    for (pugi::xml_node c = node.first_child(); c && faltam > 0; c = c.next_sibling()) {
+        for (size_t i = 0; i < n; ++i) {
+            if (lidos[i] || !nomeLocalIgual(c, campos[i].localName, tamanhos[i]))
+                continue;
+            *campos[i].saida = textoDoElemento(c);
+            lidos[i] = true;
+            --faltam;
+            // one name may feed several outputs
+        }
+    }
+}
+
+void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilho> campos) { textosFilhos(node, campos.begin(), campos.size()); }
+
+bool ehElemento(const pugi::xml_node& node, const char* localName) { return nomeLocalIgual(node, localName, std::strlen(localName)); }
+
+std::vector<pugi::xml_node> filhos(const pugi::xml_node& node, const char* localName)
+{
+    std::vector<pugi::xml_node> out;
+    const size_t tamanho = std::strlen(localName);
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (nomeLocalIgual(c, localName, tamanho))
+            out.push_back(c);
+    return out;
+}
+
+void percorreElementos(const pugi::xml_node& node, const std::function<bool(const pugi::xml_node&)>& visita)
+{
+    pugi::xml_node n = node.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element) {
+            if (!visita(n))
+                return;
+            if (pugi::xml_node f = n.first_child()) {
+                n = f;
+                continue;
+            }
+        }
+        while (n && n != node && !n.next_sibling())
+            n = n.parent();
+        if (!n || n == node)
+            return;
+        n = n.next_sibling();
+    }
+}
+
+double decimalXml(const QString& texto, bool* ok)
+{
+    bool convertido = false;
+    const double v = QLocale::c().toDouble(texto.trimmed(), &convertido);
+    if (ok)
+        *ok = convertido;
+    return convertido ? v : 0.0;
+}
+
+QString dataXml(const QString& texto)
+{
+    const QString d = texto.left(10);
+    return d.mid(8, 2) + QLatin1Char('/') + d.mid(5, 2) + QLatin1Char('/') + d.left(4);
+}
+
+QDate dataDeTexto(const QString& ddmmaaaa) { return QDate::fromString(ddmmaaaa, QStringLiteral("dd/MM/yyyy")); }
+
+QString DocumentoXml::chave() const
+{
+    const QString id = xml::attribute(inf, "Id");
+    if (id.startsWith(QLatin1String("NFe")) || id.startsWith(QLatin1String("CTe")))
+        return id.mid(3);
+    return id;
+}
+
+DocumentoXml leDocumento(const QString& texto, const QString& especie)
+{
+    DocumentoXml d;
+    d.texto = texto;
+    d.dom = std::make_shared<pugi::xml_document>();
+    xml::parse(*d.dom, texto);
+    d.cte = especie.trimmed().toUpper() != QLatin1String("NFE");
+    d.raiz = d.dom->document_element();
+    const char* nomeDocumento = d.cte ? "CTe" : "NFe";
+    const char* nomeInf = d.cte ? "infCte" : "infNFe";
+    const QString raiz = xml::localName(d.raiz);
+    d.documento = raiz == QLatin1String(nomeDocumento) ? d.raiz : xml::child(d.raiz, nomeDocumento);
+    d.inf = d.documento ? xml::child(d.documento, nomeInf) : pugi::xml_node();
+    d.protocolo = noEm(d.raiz, d.cte ? "protCTe/infProt" : "protNFe/infProt");
+    return d;
+}
+
+void verificaDocumento(const DocumentoXml& d, const QString& chaveEsperada)
+{
+    const QString raiz = xml::localName(d.raiz);
+    const QString raizEsperada = d.cte ? QStringLiteral("cteProc") : QStringLiteral("nfeProc");
+    const QString chave = d.inf ? d.chave() : QString();
+    if (raiz != raizEsperada) {
+        if (raiz == QLatin1String(d.cte ? "CTe" : "NFe"))
+            throw Error(comChave(QStringLiteral("Documento não autorizado na SEFAZ: o XML não traz um protocolo de autorização válido."), chave));
+        throw Error(QStringLiteral("O XML informado não é %1: o elemento raiz é \"%2\", e não \"%3\".")
+                        .arg(d.cte ? QStringLiteral("um CT-e autorizado") : QStringLiteral("uma NF-e autorizada"), raiz, raizEsperada));
+    }
+    if (!d.inf)
+        throw Error(QStringLiteral("XML incompleto: falta o elemento \"%1\".").arg(d.cte ? QStringLiteral("CTe/infCte") : QStringLiteral("NFe/infNFe")));
+    if (!d.protocolo)
+        throw Error(comChave(QStringLiteral("Documento não autorizado na SEFAZ: o XML não traz um protocolo de autorização válido."), chave));
+    const QString situacao = textoEm(d.protocolo, "cStat").trimmed();
+    if (!situacaoAutorizada(situacao))
+        throw Error(comChave(QStringLiteral("Documento não autorizado na SEFAZ: o protocolo traz a situação %1 (%2), e não uma autorização de uso.")
+                                 .arg(situacao.isEmpty() ? QStringLiteral("vazia") : situacao, textoEm(d.protocolo, "xMotivo").trimmed()),
+                             chave));
+    const QString chaveProtocolo = textoEm(d.protocolo, d.cte ? "chCTe" : "chNFe").trimmed();
+    if (chaveProtocolo != chave)
+        throw Error(comChave(QStringLiteral("Documento não autorizado na SEFAZ: o protocolo de autorização é de outra chave (%1).").arg(chaveProtocolo),
+                             chave));
+    if (trazCancelamento(d.raiz))
+        throw Error(comChave(QStringLiteral("Documento cancelado na SEFAZ: o XML traz o evento de cancelamento."), chave));
+    const QString mensagemChave = core::validaChaveAcesso(chave, 0, QString(), QString(), 0, 0, 0, QDate()).trimmed();
+    if (!mensagemChave.isEmpty())
+        throw Error(comChave(QStringLiteral("Chave de acesso do XML inválida: %1").arg(mensagemChave), chave));
+    if (!chaveEsperada.trimmed().isEmpty() && chaveEsperada.trimmed() != chave)
+        throw Error(QStringLiteral("O XML é de outro documento: a chave de acesso do XML (%1) não é a do documento escolhido (%2).")
+                        .arg(chave, chaveEsperada.trimmed()));
+
+    struct Obrigatorio {
+        const char* caminho;
+        const char* alternativo;
+    };
+    static const Obrigatorio nfe[] = {{"ide/nNF", nullptr}, {"emit/CNPJ", "emit/CPF"}, {"total/ICMSTot/vNF", nullptr}, {"det", nullptr}};
+    static const Obrigatorio cte[] = {{"ide/nCT", nullptr}, {"emit/CNPJ", "emit/CPF"}, {"vPrest/vTPrest", nullptr}};
+    auto confere = [&](const Obrigatorio& o) {
+        const pugi::xml_node n = noEm(d.inf, o.caminho);
+        const bool presente = n && (std::strcmp(o.caminho, "det") == 0 || !xml::text(n).trimmed().isEmpty());
+        const bool alternativo = o.alternativo && !textoEm(d.inf, o.alternativo).trimmed().isEmpty();
+        if (!presente && !alternativo)
+            throw Error(comChave(QStringLiteral("XML incompleto: falta o elemento \"%1%2\".")
+                                     .arg(QLatin1String(o.caminho),
+                                          o.alternativo ? QStringLiteral("\" ou \"") + QLatin1String(o.alternativo) : QString()),
+                                 chave));
+    };
+    if (d.cte)
+        for (const auto& o : cte)
+            confere(o);
+    else
+        for (const auto& o : nfe)
+            confere(o);
+}
+
+} // namespace kavro::xmlimport

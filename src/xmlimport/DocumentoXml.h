@@ -1,0 +1,69 @@
+#pragma once
+// The supplier's authorised document (nfeProc or cteProc) as the import reads it: a parsed copy of the
+// text received, read by paths of local names (the writer's prefixes do not matter); an absent element
+// reads as empty text and is never added, so the text the import keeps is the supplier's signed one.
+// CT-e 3.00 and 4.00 are read through the same paths. Every walk is a loop, never a recursion.
+#include "platform/xml/Xml.h"
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+namespace kavro::xmlimport {
+
+// The element at a path of local names below node ("ide/nNF"); null when any step is absent.
+pugi::xml_node noEm(const pugi::xml_node& node, const char* caminho);
+// Text of the element at that path; empty when absent.
+QString textoEm(const pugi::xml_node& node, const char* caminho);
+// One pass over the node's children: the text of the first child of each local name asked for is
+// written to its output (an absent child leaves its output as it was).
+struct CampoFilho {
+    const char* localName;
+    QString* saida;
+};
+void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilho> campos);
+void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t quantos);
+
+// The node is an element of that local name.
+bool ehElemento(const pugi::xml_node& node, const char* localName);
+// Element children of that local name, in order.
+std::vector<pugi::xml_node> filhos(const pugi::xml_node& node, const char* localName);
+// Visits the elements below node in document order (node itself excluded) without recursion; the
+// visit answers false to stop.
+void percorreElementos(const pugi::xml_node& node, const std::function<bool(const pugi::xml_node&)>& visita);
+
+// A decimal of the XML ("1234.56"), always read with the point whatever the workstation's locale; ok
+// false (and 0) for an empty or malformed text.
+double decimalXml(const QString& texto, bool* ok = nullptr);
+// The first ten characters of an XML date (YYYY-MM-DD...) as DD/MM/YYYY; "//" for an absent date.
+QString dataXml(const QString& texto);
+// DD/MM/YYYY as a date; invalid for "//" or any text of another shape.
+QDate dataDeTexto(const QString& ddmmaaaa);
+
+struct DocumentoXml {
+    QString texto;                        // the text as received
+    std::shared_ptr<pugi::xml_document> dom;
+    bool cte = false;
+    pugi::xml_node raiz;                  // the document element
+    pugi::xml_node documento;             // NFe or CTe
+    pugi::xml_node inf;                   // infNFe or infCte; null when absent
+    pugi::xml_node protocolo;             // protNFe/infProt or protCTe/infProt; null when absent
+
+    // The key of the Id attribute without its "NFe"/"CTe" prefix.
+    QString chave() const;
+};
+
+// Parses the text as a document of that species ("NFE": NF-e, any other: CT-e), processed (nfeProc,
+// cteProc) or bare (NFe, CTe). kavro::xml::XmlError with the parser's position for a text that does
+// not parse. Makes no check of authorisation (verificaDocumento does).
+DocumentoXml leDocumento(const QString& texto, const QString& especie);
+
+// Refuses, with the message to show, a document that cannot become a sound invoice: a root other than
+// nfeProc/cteProc, no protocol, a status other than 100 or 150, a protocol of another key, a
+// cancellation event, a key of a wrong shape or check digit, a key other than the caller's
+// (chaveEsperada, when given) or a missing element the import cannot do without. Raises kavro::Error.
+void verificaDocumento(const DocumentoXml& documento, const QString& chaveEsperada);
+
+} // namespace kavro::xmlimport

@@ -1,0 +1,40 @@
+#pragma once
+// What differs between the generations of the import form, asked by the one import engine: captions,
+// paths, steps and readers. The engine never asks which generation it runs.
+#include "xmlimport/LeitoresImpostos.h"
+
+#include <QString>
+
+namespace kavro::xmlimport {
+
+class GeracaoImportacao {
+public:
+    virtual ~GeracaoImportacao() = default;
+
+    virtual QString nomeFormulario() const = 0;
+    virtual QString titulo() const = 0;
+    // Put before the category's refusal ("" or " - ").
+    virtual QString prefixoMensagemCategoria() const = 0;
+    // The creation resets vImportacaoMultiCTe.
+    virtual bool criacaoDesligaLoteCTe() const = 0;
+    // Height of the item grid after the loading.
+    virtual int alturaGradeItens(bool cte) const = 0;
+    // The loader reads the company's state (UfDestinatario).
+    virtual bool leEstadoEmpresa() const = 0;
+    // The loader reads a CT-e's UFIni and UFFim.
+    virtual bool leUfInicioFim() const = 0;
+    // The loader offers the supplier's open advances and subtracts them from the document's titles.
+    virtual bool ofereceAdiantamentos() const = 0;
+    // A CT-e invoice group without vOrig falls back to the first component's value.
+    virtual bool faturaCTeUsaComponente() const = 0;
+    // The switch refreshes the tax columns' focus, and a new entry date runs the switch again.
+    virtual bool chaveImpostoAtualizaColunas() const = 0;
+    virtual bool dataEntradaReavaliaChave() const = 0;
+    // The ICMS reader of an NF-e item.
+    virtual IcmsLido leIcmsItem(const pugi::xml_node& icms) const = 0;
+};
+
+// The third generation: NF-e 4.00, CT-e 3.00 and 4.00.
+const GeracaoImportacao& terceiraGeracao();
+
+} // namespace kavro::xmlimport

@@ -1,0 +1,85 @@
+#pragma once
+// TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo ("Importação de XML CTe 3.00 e NFe 4.00"): the third
+// generation's import form, a view over the import engine (MotorImportacaoXml) with the third
+// generation's policy. The screen applies the engine's state; the rules live in the engine.
+#include "framework/C_DetailGrid5.h"
+#include "xmlimport/IImportacaoXml.h"
+#include "xmlimport/MotorImportacaoXml.h"
+
+#include <memory>
+
+class QDateEdit;
+class QLabel;
+class QTableView;
+
+namespace Ui {
+class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+}
+
+namespace kavro::db {
+class DatasetModel;
+}
+
+namespace kavro::xmlimport {
+
+namespace U_Nota_Entrada_DE_PARA_Produtos_V3_Novo {
+// "NFe" or "CTe": the kind of the document this generation imports; set by the loading.
+inline QString vTipoDocumentoXML;
+} // namespace U_Nota_Entrada_DE_PARA_Produtos_V3_Novo
+
+class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public framework::TF_DetailGrid5, public INota_Entrada_DE_PARA_Produtos_V3_Novo {
+    Q_OBJECT
+
+public:
+    explicit TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* parent = nullptr);
+    ~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo() override;
+
+    MotorImportacaoXml& motor() { return motor_; }
+    Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& ui() { return *ui_; }
+
+    // IImportacaoXml
+    void setXml(const QString& texto) override;
+    QString xml() const override;
+    void setDataEmissao(const QDate& data) override;
+    void setDataEntrada(const QDate& data) override;
+    void setCategoriaEntrada(const QString& codigo) override;
+    QDialog& form() override { return *this; }
+    void ExecutaWS(const QString& sEspecie) override;
+    void edt_CategoriaEntradaExit(QObject* Sender) override;
+    void B_GravaClick(QObject* Sender) override;
+    int ShowModal() override;
+    void HabilitaDesabilitaImpostoEntradaAutomatico() override;
+    void CarregaDadosNotaFiscal() override;
+
+    void HabilitaDesabilitaColunasImpostoAuto();
+    void edt_DataPropertiesChange(QObject* Sender);
+    void edt_DataPropertiesEditValueChanged(QObject* Sender);
+
+protected:
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, framework::CloseAction& action) override;
+
+private:
+    // The interface's public fields to the engine's context and back.
+    void contextoParaMotor();
+    void contextoDoMotor();
+    // The engine's screen state onto the controls, and the controls' values into it.
+    void aplicaTela();
+    void leTela();
+    template <class F>
+    void executa(F&& f);
+
+    MotorImportacaoXml motor_;
+    std::unique_ptr<Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> ui_;
+    db::DatasetModel* modeloItens_ = nullptr;
+    db::DatasetModel* modeloTitulos_ = nullptr;
+    db::DatasetModel* modeloDistribuicao_ = nullptr;
+    db::DatasetModel* modeloDocumentos_ = nullptr;
+    bool aplicando_ = false;
+};
+
+// The third generation's form as the workspace makes it.
+std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> criaImportacaoV3(QWidget* parent);
+
+} // namespace kavro::xmlimport

@@ -1,0 +1,185 @@
+// The supplier's document: paths of local names, decimals with the point whatever the locale, the
+// dates rebuilt, a text kept as received, and the refusals of a document that cannot become an
+// invoice, over documents of our own and public samples.
+#include "DocumentosTeste.h"
+#include "Fixtures.h"
+#include "platform/core/Exceptions.h"
+#include "xmlimport/DocumentoXml.h"
+
+#include <QFile>
+#include <QLocale>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using namespace kavro::xmlimport;
+
+QString recusa(const QString& texto, const QString& especie, const QString& chaveEsperada = {})
+{
+    try {
+        verificaDocumento(leDocumento(texto, especie), chaveEsperada);
+    } catch (const Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+QString amostra(const QString& relativo, bool* achou)
+{
+    QFile f(fixturePath(relativo));
+    *achou = f.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(f.readAll());
+}
+
+TEST(DocumentoXml, PathsOfLocalNamesAndAbsentElements)
+{
+    const QString texto = QStringLiteral("<a:raiz xmlns:a=\"urn:x\"><a:ide><a:nNF>7</a:nNF></a:ide><b>texto</b><b>segundo</b></a:raiz>");
+    const DocumentoXml d = leDocumento(texto, QStringLiteral("NFE"));
+    EXPECT_EQ(textoEm(d.raiz, "ide/nNF"), QStringLiteral("7"));
+    EXPECT_EQ(textoEm(d.raiz, "ide/serie"), QString());
+    EXPECT_EQ(textoEm(d.raiz, "nada/mais/fundo"), QString());
+    EXPECT_EQ(filhos(d.raiz, "b").size(), 2u);
+    // Reading never adds what it asked for.
+    EXPECT_EQ(xml::outerXml(d.raiz), texto);
+}
+
+TEST(DocumentoXml, DecimalsAndDates)
+{
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    bool ok = false;
+    EXPECT_DOUBLE_EQ(decimalXml(QStringLiteral("2257.92"), &ok), 2257.92);
+    EXPECT_TRUE(ok);
+    EXPECT_DOUBLE_EQ(decimalXml(QStringLiteral("2,5"), &ok), 0.0);
+    EXPECT_FALSE(ok);
+    EXPECT_DOUBLE_EQ(decimalXml(QString(), &ok), 0.0);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(dataXml(QStringLiteral("2024-03-05T10:00:00-03:00")), QStringLiteral("05/03/2024"));
+    EXPECT_EQ(dataXml(QStringLiteral("2024-12-31")), QStringLiteral("31/12/2024"));
+    EXPECT_EQ(dataXml(QString()), QStringLiteral("//"));
+    EXPECT_EQ(dataDeTexto(QStringLiteral("05/03/2024")), QDate(2024, 3, 5));
+    EXPECT_FALSE(dataDeTexto(QStringLiteral("//")).isValid());
+    QLocale::setDefault(QLocale::c());
+}
+
+TEST(DocumentoXml, AnAuthorisedDocumentPasses)
+{
+    EXPECT_EQ(recusa(nfeTeste(), QStringLiteral("NFE"), kChaveNFeTeste), QString());
+    EXPECT_EQ(recusa(cteTeste(), QStringLiteral("CTE"), kChaveCTeTeste), QString());
+    PartesCTe tardio;
+    tardio.cStat = QStringLiteral("150");
+    EXPECT_EQ(recusa(cteTeste(tardio), QStringLiteral("CTE")), QString());
+    bool achou = false;
+    const QString cte = amostra(QStringLiteral("sped-da/examples/cte/fixtures/cte_hom_com_prot.xml"), &achou);
+    KAVRO_REQUIRE_FIXTURE(achou, "cte_hom_com_prot.xml");
+    EXPECT_EQ(recusa(cte, QStringLiteral("CTE")), QString());
+}
+
+TEST(DocumentoXml, RefusalsOfDocumentsOfOurOwn)
+{
+    const QString naoAutorizado = QStringLiteral("Documento não autorizado na SEFAZ: o XML não traz um protocolo de autorização válido. Chave de Acesso: ");
+    PartesNFe semProtocolo;
+    semProtocolo.protocolo.clear();
+    PartesNFe outroProtocolo;
+    outroProtocolo.protocolo = QStringLiteral("<protNFe><infProt><chNFe>35240311222333000181550010000009991000009991</chNFe><cStat>100</cStat></infProt></protNFe>");
+    PartesNFe cancelada;
+    cancelada.extra = QStringLiteral("<procEventoNFe><evento><infEvento><tpEvento>110111</tpEvento></infEvento></evento>"
+                                     "<retEvento><infEvento><cStat>135</cStat><tpEvento>110111</tpEvento></infEvento></retEvento></procEventoNFe>");
+    PartesNFe cartaCorrecao;
+    cartaCorrecao.extra = QStringLiteral("<retEvento><infEvento><cStat>135</cStat><tpEvento>110110</tpEvento></infEvento></retEvento>");
+    PartesNFe digito;
+    digito.chave = QStringLiteral("35240311222333000181550010000001231000001236");
+    PartesNFe curta;
+    curta.chave = QStringLiteral("3524031122233300018155001");
+    PartesNFe semEmitente;
+    semEmitente.emitente.clear();
+    PartesNFe semTotal;
+    semTotal.vNF.clear();
+    PartesCTe denegado;
+    denegado.cStat = QStringLiteral("110");
+    QString semDet = nfeTeste();
+    semDet.remove(QRegularExpression(QStringLiteral("<det .*</det>")));
+    QString semNumero = cteTeste();
+    semNumero.replace(QStringLiteral("<nCT>45</nCT>"), QString());
+    const QString nfe = nfeTeste();
+    const qsizetype inicioNFe = nfe.indexOf(QStringLiteral("<NFe>"));
+    const QString nfeSemProc = QStringLiteral("<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\">")
+                               + nfe.mid(inicioNFe + 5, nfe.indexOf(QStringLiteral("</NFe>")) + 6 - inicioNFe - 5);
+
+    const struct {
+        const char* caso;
+        QString texto;
+        const char* especie;
+        QString chaveEsperada;
+        QString mensagem;
+    } casos[] = {
+        {"no protocol", nfeTeste(semProtocolo), "NFE", {}, naoAutorizado + kChaveNFeTeste},
+        {"a bare NFe root", nfeSemProc, "NFE", {}, naoAutorizado + kChaveNFeTeste},
+        {"another root", QStringLiteral("<retConsSitNFe><cStat>100</cStat></retConsSitNFe>"), "NFE", {},
+         QStringLiteral("O XML informado não é uma NF-e autorizada: o elemento raiz é \"retConsSitNFe\", e não \"nfeProc\".")},
+        {"an NF-e as a CT-e", nfe, "CTE", {}, QStringLiteral("O XML informado não é um CT-e autorizado: o elemento raiz é \"nfeProc\", e não \"cteProc\".")},
+        {"status 110", cteTeste(denegado), "CTE", {},
+         QStringLiteral("Documento não autorizado na SEFAZ: o protocolo traz a situação 110 (Autorizado o uso do CT-e), e não uma autorização de uso. Chave de Acesso: ") + kChaveCTeTeste},
+        {"a protocol of another key", nfeTeste(outroProtocolo), "NFE", {},
+         QStringLiteral("Documento não autorizado na SEFAZ: o protocolo de autorização é de outra chave (35240311222333000181550010000009991000009991). Chave de Acesso: ") + kChaveNFeTeste},
+        {"a cancellation event", nfeTeste(cancelada), "NFE", {},
+         QStringLiteral("Documento cancelado na SEFAZ: o XML traz o evento de cancelamento. Chave de Acesso: ") + kChaveNFeTeste},
+        {"a wrong check digit", nfeTeste(digito), "NFE", {},
+         QStringLiteral("Chave de acesso do XML inválida: Chave de Acesso Inválida! Chave de Acesso: 35240311222333000181550010000001231000001236")},
+        {"a short key", nfeTeste(curta), "NFE", {},
+         QStringLiteral("Chave de acesso do XML inválida: Chave de Acesso deve possuir 44 dígitos Chave de Acesso: 3524031122233300018155001")},
+        {"another caller's key", nfe, "NFE", QStringLiteral("35240311222333000181550010000009991000009991"),
+         QStringLiteral("O XML é de outro documento: a chave de acesso do XML (%1) não é a do documento escolhido (35240311222333000181550010000009991000009991).").arg(kChaveNFeTeste)},
+        {"no emitter", nfeTeste(semEmitente), "NFE", {},
+         QStringLiteral("XML incompleto: falta o elemento \"emit/CNPJ\" ou \"emit/CPF\". Chave de Acesso: ") + kChaveNFeTeste},
+        {"no total", nfeTeste(semTotal), "NFE", {}, QStringLiteral("XML incompleto: falta o elemento \"total/ICMSTot/vNF\". Chave de Acesso: ") + kChaveNFeTeste},
+        {"no item", semDet, "NFE", {}, QStringLiteral("XML incompleto: falta o elemento \"det\". Chave de Acesso: ") + kChaveNFeTeste},
+        {"no number", semNumero, "CTE", {}, QStringLiteral("XML incompleto: falta o elemento \"ide/nCT\". Chave de Acesso: ") + kChaveCTeTeste},
+        {"no infNFe", QStringLiteral("<nfeProc><NFe/><protNFe/></nfeProc>"), "NFE", {}, QStringLiteral("XML incompleto: falta o elemento \"NFe/infNFe\".")},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(recusa(c.texto, QString::fromLatin1(c.especie), c.chaveEsperada), c.mensagem) << c.caso;
+    // A correction letter is no cancellation.
+    EXPECT_EQ(recusa(nfeTeste(cartaCorrecao), QStringLiteral("NFE")), QString());
+}
+
+TEST(DocumentoXml, ATruncatedTextFailsWithTheParsersPosition)
+{
+    const QString texto = nfeTeste().left(700);
+    try {
+        leDocumento(texto, QStringLiteral("NFE"));
+        FAIL() << "a truncated document parsed";
+    } catch (const xml::XmlError& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("XML inválido: "))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("(posição "))) << e.message().toStdString();
+    }
+}
+
+TEST(DocumentoXml, RefusalsOfThePublicSamples)
+{
+    const struct {
+        const char* amostra;
+        const char* especie;
+        const char* inicio;
+    } casos[] = {
+        {"nfelib/nfelib/nfe/samples/v4_0/leiauteNFe/NFe35200159594315000157550010000000012062777161.xml", "NFE",
+         "Documento não autorizado na SEFAZ: o XML não traz um protocolo de autorização válido. Chave de Acesso: 35200159594315000157550010000000012062777161"},
+        {"sped-da/examples/cte/fixtures/24210231626841000132570010000007811746401259.xml", "CTE",
+         "Documento não autorizado na SEFAZ: o protocolo traz a situação 101 ("},
+        {"sped-da/examples/cte/fixtures/cte_hom_sem_prot.xml", "CTE",
+         "Documento não autorizado na SEFAZ: o XML não traz um protocolo de autorização válido. Chave de Acesso: 41191022545265000108570260000000091993403666"},
+        {"sped-da/examples/nfe/fixtures/cancelada_55_new.xml", "NFE",
+         "Documento cancelado na SEFAZ: o XML traz o evento de cancelamento. Chave de Acesso: 35210258716523000119550000000573661346317847"},
+    };
+    for (const auto& c : casos) {
+        bool achou = false;
+        const QString texto = amostra(QString::fromLatin1(c.amostra), &achou);
+        KAVRO_REQUIRE_FIXTURE(achou, c.amostra);
+        const QString mensagem = recusa(texto, QString::fromLatin1(c.especie));
+        EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8(c.inicio))) << c.amostra << ": " << mensagem.toStdString();
+    }
+}
+
+} // namespace
+} // namespace kavro::test

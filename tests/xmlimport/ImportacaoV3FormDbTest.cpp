@@ -1,0 +1,208 @@
+// The third generation's form offscreen: the panels an NF-e and a CT-e show, the filling warning and
+// the automatic entry-tax switch as the entry date changes, and a refused document that shows its
+// message and no form.
+#include "DocumentosTeste.h"
+#include "core/CoreDbTest.h"
+#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "platform/ui/DialogService.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include <QCoreApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <stdexcept>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using namespace kavro::xmlimport;
+using Form = TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo;
+
+// A named control of the form; the test fails when there is none.
+template <class T = QWidget>
+T* controle(QObject& form, const char* nome)
+{
+    T* c = form.findChild<T*>(QString::fromLatin1(nome));
+    if (!c)
+        throw std::runtime_error(std::string("no control ") + nome);
+    return c;
+}
+
+class RegrasComInicio : public inbound::RegrasImpostoEntradaAusentes {
+public:
+    bool ImpostoEntradaAutomaticoAtivo() override { return true; }
+    QVariant InicioImpostoEntradaAutomatico() override { return QDateTime(QDate(2024, 3, 10), QTime(0, 0)); }
+};
+
+class ImportacaoV3FormDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44555666000199', 'MT')");
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (5, 'Frigorífico Exemplo', 'J', '11222333000181')");
+        exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (10, 'Frigorífico Exemplo', 5)");
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (6, 'Transportes Rodomar', 'J', '33444555000181')");
+        exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (20, 'Transportes Rodomar', 6)");
+        exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (4, 'Compra de insumos')");
+    }
+    void TearDown() override
+    {
+        inbound::instalaRegrasImpostoEntrada(nullptr);
+        CoreDbTest::TearDown();
+    }
+
+    std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> formulario(const QString& xml, const QString& especie)
+    {
+        auto f = criaImportacaoV3(nullptr);
+        f->CodigoEmpresa = 1;
+        f->setXml(xml);
+        f->ExecutaWS(especie);
+        f->nEspecie = especie;
+        return f;
+    }
+};
+
+TEST_P(ImportacaoV3FormDb, AnNfeShowsTheDanfeButton)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
+    auto& form = dynamic_cast<Form&>(f->form());
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Importação de XML CTe 3.00 e NFe 4.00"));
+    EXPECT_EQ(form.objectName(), QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"));
+    EXPECT_EQ(form.B_Grava->text(), QStringLiteral("&Importar"));
+    bool visto = false;
+    dialogos.answerDialog([&](QDialog&) {
+        visto = true;
+        EXPECT_FALSE(controle<QPushButton>(form, "btnPreview")->isHidden());
+        EXPECT_EQ(controle<QPushButton>(form, "btnPreview")->text(), QStringLiteral("&DANFE"));
+        EXPECT_TRUE(controle<QWidget>(form, "grpDocReferenciados")->isHidden());
+        EXPECT_TRUE(controle<QWidget>(form, "pTituloPagar")->isHidden());
+        EXPECT_EQ(controle<QLabel>(form, "L_Documento")->text(), QStringLiteral("123"));
+        EXPECT_EQ(controle<QLabel>(form, "L_Remetente")->text(), QStringLiteral("Frigorífico Exemplo"));
+        EXPECT_EQ(controle<QLabel>(form, "L_Valor")->text(), QStringLiteral("1000.00"));
+        EXPECT_EQ(controle<QDateEdit>(form, "edt_DataEmi")->date(), QDate(2024, 3, 5));
+        EXPECT_FALSE(controle<QDateEdit>(form, "edt_DataEmi")->isEnabled());
+        EXPECT_FALSE(controle<QWidget>(form, "lbPreenchimento")->isHidden());
+        return int(QDialog::Rejected);
+    });
+    f->ShowModal();
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(f->codigo_fornecedor, 10);
+    EXPECT_EQ(U_Nota_Entrada_DE_PARA_Produtos_V3_Novo::vTipoDocumentoXML, QStringLiteral("NFe"));
+    EXPECT_TRUE(dialogos.shown().empty());
+}
+
+TEST_P(ImportacaoV3FormDb, ACteShowsItsReferences)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    PartesCTe p;
+    p.infDoc = QStringLiteral("<infNFe><chave>35240399888777000166550020000088881000088882</chave></infNFe>");
+    auto f = formulario(cteTeste(p), QStringLiteral("CTE"));
+    auto& form = dynamic_cast<Form&>(f->form());
+    dialogos.answerDialog([&](QDialog&) {
+        EXPECT_TRUE(controle<QPushButton>(form, "btnPreview")->isHidden());
+        EXPECT_FALSE(controle<QWidget>(form, "grpDocReferenciados")->isHidden());
+        EXPECT_FALSE(controle<QWidget>(form, "pTituloPagar")->isHidden());
+        EXPECT_EQ(controle<QTableView>(form, "dbgDocReferenciados")->model()->rowCount(), 1);
+        EXPECT_TRUE(controle<QWidget>(form, "pnlDocRefNaoEncontrado")->isHidden());
+        return int(QDialog::Rejected);
+    });
+    f->ShowModal();
+    EXPECT_EQ(U_Nota_Entrada_DE_PARA_Produtos_V3_Novo::vTipoDocumentoXML, QStringLiteral("CTe"));
+}
+
+TEST_P(ImportacaoV3FormDb, TheWarningAndTheSwitchFollowTheEntryDate)
+{
+    inbound::instalaRegrasImpostoEntrada(std::make_shared<RegrasComInicio>());
+    ui::ScopedScriptedDialogs dialogos;
+    auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
+    auto& form = dynamic_cast<Form&>(f->form());
+    dialogos.answerDialog([&](QDialog&) {
+        EXPECT_FALSE(controle<QWidget>(form, "lbPreenchimento")->isHidden());
+        EXPECT_TRUE(controle<QWidget>(form, "btnVisualizaRegrasImpostos")->isHidden());
+        controle<QLineEdit>(form, "edt_CategoriaEntrada")->setText(QStringLiteral("4"));
+        form.edt_CategoriaEntradaExit(nullptr);
+        EXPECT_EQ(controle<QLabel>(form, "lblCategoria")->text(), QStringLiteral("Compra de insumos"));
+        // Before the start date: the switch stays off; the warning goes once both are given.
+        controle<QDateEdit>(form, "edt_Data")->setDate(QDate(2024, 3, 9));
+        EXPECT_TRUE(controle<QWidget>(form, "lbPreenchimento")->isHidden());
+        EXPECT_TRUE(controle<QWidget>(form, "btnVisualizaRegrasImpostos")->isHidden());
+        EXPECT_FALSE(form.motor().estado.vImpostoEntradaAutomatico);
+        // On the start date: on, the rules' button shown, no tax column focused.
+        controle<QDateEdit>(form, "edt_Data")->setDate(QDate(2024, 3, 10));
+        EXPECT_FALSE(controle<QWidget>(form, "btnVisualizaRegrasImpostos")->isHidden());
+        EXPECT_TRUE(form.motor().estado.vImpostoEntradaAutomatico);
+        EXPECT_FALSE(controle<QTableView>(form, "cxGrid1")->currentIndex().isValid());
+        return int(QDialog::Rejected);
+    });
+    f->ShowModal();
+    EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(ImportacaoV3FormDb, AnUnknownCategoryIsRefused)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
+    f->setCategoriaEntrada(QStringLiteral("99"));
+    try {
+        f->edt_CategoriaEntradaExit(nullptr);
+        FAIL() << "an unknown category was taken";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Categoria de entrada não cadastrada"));
+    }
+}
+
+TEST_P(ImportacaoV3FormDb, ADocumentOfAnotherKeyShowsItsMessageAndNoForm)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
+    f->nChaveAcesso = kChaveCTeTeste;
+    dialogos.answerDialog([&](QDialog& d) {
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(d.isVisible());
+        return d.result();
+    });
+    EXPECT_EQ(f->ShowModal(), int(QDialog::Rejected));
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_TRUE(dialogos.shown()[0].text.startsWith(QStringLiteral("O XML é de outro documento"))) << dialogos.shown()[0].text.toStdString();
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA"), 0);
+}
+
+TEST_P(ImportacaoV3FormDb, TheSaveCreatesTheInvoiceHeaderUntilTheImportsOwnSave)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
+    f->codigo_fornecedor = 10;
+    f->setDataEntrada(QDate(2024, 3, 6));
+    f->setCategoriaEntrada(QStringLiteral("4"));
+    f->B_GravaClick(nullptr);
+    EXPECT_EQ(linhas("SELECT NOTA_ENTRADA, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA"),
+              QStringList{QStringLiteral("123|10|4|") + kChaveNFeTeste});
+    // Again: refused with its message, then the silent abort.
+    auto outra = formulario(nfeTeste(), QStringLiteral("NFE"));
+    outra->setDataEntrada(QDate(2024, 3, 6));
+    outra->setCategoriaEntrada(QStringLiteral("4"));
+    EXPECT_THROW(outra->B_GravaClick(nullptr), Abort);
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_TRUE(dialogos.shown()[0].text.startsWith(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe")));
+}
+
+TEST_P(ImportacaoV3FormDb, TheCreationResetsTheBatchFlag)
+{
+    vImportacaoMultiCTe = true;
+    auto f = criaImportacaoV3(nullptr);
+    EXPECT_FALSE(vImportacaoMultiCTe);
+}
+
+KAVRO_DB_TEST_SUITE(ImportacaoV3FormDb);
+
+} // namespace
+} // namespace kavro::test
