@@ -5,6 +5,8 @@
 #include "edoc/GerenciadorEdocProvisorio.h"
 #include "edoc/IImplementsEdoc.h"
 #include "framework/FramedForm.h"
+#include "integrations/IReclassificacao.h"
+#include "integrations/Webhooks.API.Reclassificacao.h"
 #include "xmlimport/IDadosXml.h"
 #include "xmlimport/U_Dados_XML_Novo.h"
 
@@ -18,6 +20,9 @@ void instalaFabricas()
     edoc::instalaFabricaGerenciadorEdoc([](bool, double codigoEmpresa) -> edoc::GerenciadorEdoc {
         return std::make_unique<edoc::GerenciadorEdocProvisorio>(codigoEmpresa);
     });
+    // the reclassification webhook: one client a post, on its own database session
+    integrations::instalaReclassificacao(
+        []() -> std::unique_ptr<integrations::IReclassificacao> { return std::make_unique<integrations::TReclassificacao>(); });
     xmlimport::instalaFabricaDadosXml(
         [](QWidget* owner) -> QDialog* { return framework::makeForm<xmlimport::TF_Dados_XML_Novo>(owner); });
 }

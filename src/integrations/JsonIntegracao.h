@@ -1,0 +1,29 @@
+#pragma once
+// The JSON of the integration clients: objects keep their members in the order written, the error
+// reply object is made here, and dataset rows become objects here.
+#include <QString>
+#include <nlohmann/json.hpp>
+
+namespace kavro::db {
+class Query;
+}
+
+namespace kavro::integrations {
+
+using Json = nlohmann::ordered_json;
+
+// {"errorCode":"404","status":"Erro","message":<mensagem>} as text.
+QString RetornaJsonErro(const QString& mensagem);
+
+// A number written from a text ("123" → 123, "1,5" and "1.5" → 1.5); 0 when the text is no number.
+Json numeroJson(const QString& texto);
+
+// The current row of a dataset as an object: one member a column, named in lower case, in column
+// order; numbers as numbers (empty → 0), texts as strings (empty → ""), dates as
+// "yyyy-mm-dd hh:mm:ss".
+Json linhaParaObjeto(const db::Query& q);
+
+QString textoJson(const Json& j);
+Json jsonDeTexto(const QString& texto);   // throws nlohmann::json::parse_error
+
+} // namespace kavro::integrations
