@@ -6,7 +6,9 @@
 #include "platform/db/Transaction.h"
 
 #include <QUrl>
+#include <QStringList>
 #include <atomic>
+#include <vector>
 
 namespace kavro::integrations {
 
@@ -66,8 +68,36 @@ std::shared_ptr<SessaoIntegracao> SessaoIntegracao::doHost()
 {
     if (!core::DataModule_Library)
         throw Error(QStringLiteral("Não foi possível conectar ao banco de dados: o módulo de dados da biblioteca não existe."));
-    return std::make_shared<SessaoIntegracao>(core::DataModule_Library->Database1);
+    return para(core::DataModule_Library->Database1);
 }
+
+namespace {
+struct SessaoGuardada {
+    db::Database host;
+    QStringList parametros;
+    std::shared_ptr<SessaoIntegracao> sessao;
+};
+std::vector<SessaoGuardada>& sessoesGuardadas()
+{
+    static std::vector<SessaoGuardada> s;
+    return s;
+}
+} // namespace
+
+std::shared_ptr<SessaoIntegracao> SessaoIntegracao::para(const core::TDatabase& host)
+{
+    auto& guardadas = sessoesGuardadas();
+    // a session whose host connection was closed, or whose own connection is gone, is let go
+    std::erase_if(guardadas, [](const SessaoGuardada& g) { return !g.host.isOpen() || !g.sessao->db().isOpen(); });
+    for (const SessaoGuardada& g : guardadas)
+        if (g.host == host.handle() && g.parametros == host.params())
+            return g.sessao;
+    auto nova = std::make_shared<SessaoIntegracao>(host);
+    guardadas.push_back({host.handle(), host.params(), nova});
+    return nova;
+}
+
+void SessaoIntegracao::fechaSessoes() { sessoesGuardadas().clear(); }
 
 const db::Database& SessaoIntegracao::db() const { return conexao_->banco->handle(); }
 

@@ -27,6 +27,11 @@ public:
 
     // The session of the library's database component (Database1).
     static std::shared_ptr<SessaoIntegracao> doHost();
+    // The session kept for a host component: opened at the first call and reused while the host's
+    // connection and parameters stay the same (a new connection to a large schema costs more than
+    // a call). fechaSessoes() closes every kept session (the library's exit; tests).
+    static std::shared_ptr<SessaoIntegracao> para(const core::TDatabase& host);
+    static void fechaSessoes();
 
     const db::Database& db() const;
     const db::Database& host() const { return host_; }

@@ -11,7 +11,7 @@ namespace kavro::integrations {
 
 TConexao::TConexao() : sessao_(SessaoIntegracao::doHost()) {}
 
-TConexao::TConexao(const core::TDatabase& host) : sessao_(std::make_shared<SessaoIntegracao>(host)) {}
+TConexao::TConexao(const core::TDatabase& host) : sessao_(SessaoIntegracao::para(host)) {}
 
 TConexao::~TConexao() = default;
 

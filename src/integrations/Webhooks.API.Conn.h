@@ -18,8 +18,9 @@ class SessaoIntegracao;
 
 class TConexao {
 public:
-    // DataModuleCreate: the own session from the library's database component; a failed connect
-    // raises the database's message.
+    // DataModuleCreate: the own session from the library's database component (kept for the next
+    // connection of the same host, see SessaoIntegracao::para); a failed connect raises the
+    // database's message.
     TConexao();
     explicit TConexao(const core::TDatabase& host);
     ~TConexao();

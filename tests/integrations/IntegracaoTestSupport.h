@@ -7,6 +7,7 @@
 #include "ScopedSettings.h"
 #include "TestDatabase.h"
 #include "core/TDatabase.h"
+#include "integrations/SessaoIntegracao.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Query.h"
 
@@ -35,6 +36,7 @@ protected:
     }
     void TearDown() override
     {
+        integrations::SessaoIntegracao::fechaSessoes();
         servidor_.reset();
         host_.reset();
         configuracoes_.reset();
