@@ -94,6 +94,22 @@ QString retornaNomeServico(const db::Database& d, const QString& nomeApi, const 
     return q.isEmpty() ? nomeRecurso : q.fieldByName("stored_procedure").asString();
 }
 
+QString retornaNomeServicoPorId(const db::Database& d, double idIntegracaoApi, const QString& nomeRecurso)
+{
+    db::Query q(d);
+    q.sql() << "select r.stored_procedure"
+            << "  from kavro_mat.integracao_api a"
+            << "  join kavro_mat.integracao_recurso r on r.id_integracao_api = a.id_integracao_api"
+            << " where upper(r.nome_recurso) = upper(:NomeRecurso)"
+            << "   and a.id_integracao_api = :id_integracao_api"
+            << "   and a.url is not null"
+            << " order by r.id_integracao_recurso";
+    q.paramByName("NomeRecurso").setAsString(nomeRecurso);
+    q.paramByName("id_integracao_api").setAsFloat(idIntegracaoApi);
+    q.open();
+    return q.isEmpty() ? nomeRecurso : q.fieldByName("stored_procedure").asString();
+}
+
 QString retornaNomeRecurso(const db::Database& d, const QString& nomeApi, const QString& servico)
 {
     db::Query q(d);

@@ -37,6 +37,8 @@ bool recursoHabilitadoPorId(const db::Database& d, double idIntegracaoApi, const
 // STORED_PROCEDURE of the first resource found as the enabled-resource check finds it (service by
 // name, contains); the resource name when none.
 QString retornaNomeServico(const db::Database& d, const QString& nomeApi, const QString& nomeRecurso);
+// The same with the service chosen by id.
+QString retornaNomeServicoPorId(const db::Database& d, double idIntegracaoApi, const QString& nomeRecurso);
 // NOME_RECURSO of the first resource of a service chosen by name (contains) with an address whose
 // STORED_PROCEDURE equals the path without regard to case; the path when none.
 QString retornaNomeRecurso(const db::Database& d, const QString& nomeApi, const QString& servico);

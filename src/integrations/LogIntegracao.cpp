@@ -10,6 +10,17 @@ namespace kavro::integrations {
 
 OpcoesLog OpcoesLog::webhook() { return OpcoesLog{}; }
 
+OpcoesLog OpcoesLog::checkout()
+{
+    OpcoesLog o;
+    o.recurso = Recurso::PorNomeEServico;
+    o.resolveAnteriores = false;
+    o.textosGrandesDepois = true;
+    o.movimento = Movimento::Sempre;
+    o.engoleFalhas = true;
+    return o;
+}
+
 namespace {
 
 struct LinhaLog {

@@ -25,6 +25,7 @@ struct OpcoesLog {
     int corteTextos = 0;                // reply and message cut to this many characters; 0 keeps them
 
     static OpcoesLog webhook();
+    static OpcoesLog checkout();
 };
 
 struct ChamadaLog {

@@ -101,11 +101,12 @@ Response sendOnce(const Request& request)
         curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
 
     const QByteArray method = request.method.toUpper();
-    if (method == "GET") {
+    if (method == "GET" && request.body.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else if (method == "POST") {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
     } else {
+        // a GET with a body too: the body would otherwise make libcurl send a POST
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.constData());
     }
     if (method != "GET" || !request.body.isEmpty()) {
