@@ -64,6 +64,52 @@ Json linhaParaObjeto(const db::Query& q)
     return j;
 }
 
+namespace {
+struct CampoJsonInvalido {};
+
+QString textoDoValor(const Json& v)
+{
+    if (v.is_string())
+        return QString::fromStdString(v.get<std::string>());
+    if (v.is_null())
+        return {};
+    return QString::fromStdString(v.dump());
+}
+
+QString buscaCampoJson(const Json& objeto, const QString& nome)
+{
+    for (auto it = objeto.begin(); it != objeto.end(); ++it) {
+        const Json& v = it.value();
+        if (v.is_object() || v.is_array()) {
+            if (v.is_array() && (v.empty() || !v.front().is_object()))
+                throw CampoJsonInvalido{};
+            const QString achado = buscaCampoJson(v.is_array() ? v.front() : v, nome);
+            if (!achado.isEmpty())
+                return achado;
+        } else if (QString::fromStdString(it.key()).trimmed().compare(nome, Qt::CaseInsensitive) == 0) {
+            return textoDoValor(v);
+        }
+    }
+    return {};
+}
+} // namespace
+
+QString getCamposJsonString(const QString& json, const QString& nome)
+{
+    std::string ascii;
+    ascii.reserve(size_t(json.size()));
+    for (const QChar c : json)
+        ascii.push_back(c.unicode() < 128 ? char(c.unicode()) : '?');
+    const Json j = Json::parse(ascii, nullptr, false);
+    if (!j.is_object())
+        return {};
+    try {
+        return buscaCampoJson(j, nome.trimmed());
+    } catch (const CampoJsonInvalido&) {
+        return {};
+    }
+}
+
 QString textoJson(const Json& j) { return QString::fromStdString(j.dump()); }
 
 Json jsonDeTexto(const QString& texto) { return Json::parse(texto.toStdString()); }

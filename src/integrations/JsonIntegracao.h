@@ -23,6 +23,14 @@ Json numeroJson(const QString& texto);
 // "yyyy-mm-dd hh:mm:ss".
 Json linhaParaObjeto(const db::Query& q);
 
+// The value, as text, of the first member named `nome` (trimmed, without regard to case) met by a
+// depth-first walk of the JSON object text: members in order, objects entered, of an array only its
+// first element (which must be an object). A match with an empty value ends the walk of its object
+// and the search goes on in the enclosing one. The text is read as ASCII (others become "?"). Empty
+// when nothing is found, the text is not a JSON object, or an array before the match is empty or
+// does not begin with an object.
+QString getCamposJsonString(const QString& json, const QString& nome);
+
 QString textoJson(const Json& j);
 Json jsonDeTexto(const QString& texto);   // throws nlohmann::json::parse_error
 

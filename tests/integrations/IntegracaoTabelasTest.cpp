@@ -78,6 +78,28 @@ TEST(IntegracaoTabelas, NumbersFromTexts)
     EXPECT_EQ(numeroJson(QString()).dump(), "0");
 }
 
+TEST(IntegracaoTabelas, FieldSearchOfAJsonText)
+{
+    const struct {
+        const char* json;
+        const char* nome;
+        const char* valor;
+    } casos[] = {
+        {R"({"a":{"id":5},"id":9})", "id", "5"},
+        {R"({"a":[],"id":9})", "id", ""},                       // an empty array before the member
+        {R"([{"id":5}])", "id", ""},                            // not an object
+        {R"({"a":[{"b":1},{"id":7}],"id":9})", "id", "9"},      // only an array's first element
+        {R"({"a":[{"id":7}],"id":9})", " ID ", "7"},
+        {R"({"a":{"id":"","x":1},"id":9})", "id", "9"},         // an empty match goes on outside
+        {R"({"access_token":"abc","expires_in":3600})", "expires_in", "3600"},
+        {R"({"nome":"São Paulo"})", "nome", "S?o Paulo"},
+        {"não é json", "id", ""},
+        {R"({"a":[1],"id":9})", "id", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(getCamposJsonString(QString::fromUtf8(c.json), QString::fromUtf8(c.nome)), QString::fromUtf8(c.valor)) << c.json;
+}
+
 TEST(IntegracaoTabelas, SecretsAreMaskedInEveryForm)
 {
     const CredenciaisServico c{Autenticacao::Basic, QStringLiteral("quorvane"), QStringLiteral("S3nh@-Webhook-9f2"), QStringLiteral("tok-abcdef")};
