@@ -94,7 +94,9 @@ void TDataModule_Library::DataModuleCreate()
     localizerActive_ = true;
 }
 
-void TDataModule_Library::Database1AfterConnect(TDatabase& sender)
+void TDataModule_Library::Database1AfterConnect(TDatabase& sender) { preparaSessao(sender); }
+
+void TDataModule_Library::preparaSessao(TDatabase& sender)
 {
     const db::Database& d = sender.handle();
     // The database role: on PostgreSQL a role switch when the role exists; the role's password is a

@@ -31,6 +31,10 @@ public:
 
     void DataModuleCreate();
     void Database1AfterConnect(TDatabase& sender);
+    // What Database1AfterConnect does to a session: the database role, the national-language block
+    // and the company of "DEFAULT COMPANY" (1 when absent). Connections of the library's own that
+    // reach the host's database are prepared the same way.
+    static void preparaSessao(TDatabase& sender);
     void SetEmpresa(double codigo_empresa);
 
     // Folder searched for the translation file (the host's executable folder by default).

@@ -7,6 +7,8 @@
 #include "framework/FramedForm.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
+#include "integrations/IReclassificacao.h"
+#include "integrations/Webhooks.API.Reclassificacao.h"
 #include "xmlimport/IDadosXml.h"
 #include "xmlimport/U_Dados_XML_Novo.h"
 
@@ -33,6 +35,9 @@ void instalaFabricas()
     edoc::instalaFabricaGerenciadorEdoc([](bool, double codigoEmpresa) -> edoc::GerenciadorEdoc {
         return std::make_unique<edoc::GerenciadorEdocProvisorio>(codigoEmpresa);
     });
+    // the reclassification webhook: one client a post, on its own database session
+    integrations::instalaReclassificacao(
+        []() -> std::unique_ptr<integrations::IReclassificacao> { return std::make_unique<integrations::TReclassificacao>(); });
     xmlimport::instalaFabricaDadosXml(
         [](QWidget* owner) -> QDialog* { return framework::makeForm<xmlimport::TF_Dados_XML_Novo>(owner); });
 }

@@ -6,6 +6,7 @@
 #include "dbpackages/StoredPackages.h"
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/simulator/SimuladorSefaz.h"
+#include "integrations/SessaoIntegracao.h"
 #include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
 #include "framework/U_Erro.h"
@@ -176,6 +177,7 @@ void Ex_F_Nota_Entrada_Novo(bool modal)
 void LibExit()
 {
     framework::liberaDialogosPesquisa();
+    integrations::SessaoIntegracao::fechaSessoes();
     freeSingleton(F_Erro);
     freeSingleton(DataModule_Library);
     liberaPastaTemporaria();

@@ -4,6 +4,8 @@
 #include "platform/http/HttpClient.h"
 
 #include <gtest/gtest.h>
+#include <chrono>
+#include <thread>
 
 using namespace kavro;
 
@@ -60,3 +62,103 @@ TEST(HttpClient, AStatusIsAReplyAndARefusedConnectionAnError)
 }
 
 } // namespace
+
+namespace {
+
+test::RespostaHttp redireciona(const QString& para)
+{
+    test::RespostaHttp r;
+    r.status = 302;
+    r.cabecalhos = {{"Location", para.toUtf8()}};
+    return r;
+}
+
+test::RespostaHttp respondeOk(const test::PedidoHttp&)
+{
+    test::RespostaHttp r;
+    r.corpo = "ok";
+    return r;
+}
+
+} // namespace
+
+TEST(HttpClient, ASelfSignedServerIsRefusedUntilItsAuthorityIsNamed)
+{
+    test::FakeHttpServer servidor(test::FakeHttpServer::Tls::Sim);
+    servidor.rota("GET", QStringLiteral("/seguro"), respondeOk);
+    http::Request req;
+    req.url = servidor.url() + QStringLiteral("/seguro");
+    try {
+        http::send(req);
+        FAIL() << "a self-signed certificate was accepted";
+    } catch (const http::HttpError& e) {
+        EXPECT_EQ(e.kind(), http::HttpError::Kind::Tls) << e.message().toStdString();
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Falha na comunicação com https://127.0.0.1:"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(servidor.pedidos().empty());
+
+    req.caFile = servidor.arquivoCertificado();
+    const http::Response r = http::send(req);
+    EXPECT_EQ(r.status, 200);
+    EXPECT_EQ(r.body, QByteArray("ok"));
+}
+
+TEST(HttpClient, TransportFailuresSayTheirKind)
+{
+    http::Request req;
+    req.url = test::FakeHttpServer::enderecoSemServidor();
+    try {
+        http::send(req);
+        FAIL() << "no error";
+    } catch (const http::HttpError& e) {
+        EXPECT_EQ(e.kind(), http::HttpError::Kind::Refused);
+    }
+
+    test::FakeHttpServer lento;
+    lento.rota("GET", QStringLiteral("/lento"), [](const test::PedidoHttp& p) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        return respondeOk(p);
+    });
+    req.url = lento.url() + QStringLiteral("/lento");
+    req.timeoutMs = 300;
+    try {
+        http::send(req);
+        FAIL() << "no error";
+    } catch (const http::HttpError& e) {
+        EXPECT_EQ(e.kind(), http::HttpError::Kind::Timeout);
+    }
+}
+
+TEST(HttpClient, RedirectsAreFollowedOnRequestAndCredentialsStayWithTheirOrigin)
+{
+    test::FakeHttpServer origem, outro;
+    origem.rota("POST", QStringLiteral("/a"), [&](const test::PedidoHttp&) { return redireciona(QStringLiteral("/b")); });
+    origem.rota("GET", QStringLiteral("/b"), respondeOk);
+    origem.rota("POST", QStringLiteral("/fora"), [&](const test::PedidoHttp&) { return redireciona(outro.url() + "/c"); });
+    outro.rota("GET", QStringLiteral("/c"), respondeOk);
+
+    http::Request req;
+    req.method = "POST";
+    req.url = origem.url() + QStringLiteral("/a");
+    req.user = QStringLiteral("u");
+    req.password = QStringLiteral("segredo");
+    req.headers = {{"Authorization", "Bearer tok"}, {"X-Outro", "1"}};
+    EXPECT_EQ(http::send(req).status, 302);   // not followed unless asked
+
+    req.followRedirects = true;
+    origem.limpaPedidos();
+    EXPECT_EQ(http::send(req).body, QByteArray("ok"));
+    auto pedidos = origem.pedidos();
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos[1].metodo, QByteArray("GET"));
+    EXPECT_EQ(pedidos[1].cabecalho("Authorization"), QByteArray("Bearer tok"));   // same origin
+
+    req.url = origem.url() + QStringLiteral("/fora");
+    req.headers = {{"X-Outro", "1"}};
+    EXPECT_EQ(http::send(req).body, QByteArray("ok"));
+    const auto fora = outro.pedidos();
+    ASSERT_EQ(fora.size(), 1u);
+    EXPECT_TRUE(fora[0].cabecalho("Authorization").isEmpty());
+    EXPECT_TRUE(fora[0].senha.isEmpty());
+    EXPECT_EQ(fora[0].cabecalho("X-Outro"), QByteArray("1"));
+}

@@ -1,19 +1,91 @@
 #include "FakeHttpServer.h"
 
+#include <QDir>
+#include <QFile>
 #include <QUrl>
 #include <QUrlQuery>
 #include <httplib.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+#include <openssl/x509v3.h>
 #include <arpa/inet.h>
+#include <QCoreApplication>
+#include <atomic>
 #include <mutex>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <chrono>
 #include <thread>
 
 namespace kavro::test {
 
+namespace {
+
+// A self-signed certificate for 127.0.0.1 (an authority of its own) and its key.
+struct CertificadoTeste {
+    EVP_PKEY* chave = nullptr;
+    X509* certificado = nullptr;
+
+    CertificadoTeste()
+    {
+        chave = EVP_EC_gen("P-256");
+        certificado = X509_new();
+        if (!chave || !certificado)
+            throw std::runtime_error("the fake server could not make its certificate");
+        ASN1_INTEGER_set(X509_get_serialNumber(certificado), 1);
+        X509_gmtime_adj(X509_getm_notBefore(certificado), -3600);
+        X509_gmtime_adj(X509_getm_notAfter(certificado), 86400);
+        X509_set_pubkey(certificado, chave);
+        X509_NAME* nome = X509_get_subject_name(certificado);
+        X509_NAME_add_entry_by_txt(nome, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+        X509_set_issuer_name(certificado, nome);
+        X509V3_CTX ctx;
+        X509V3_set_ctx_nodb(&ctx);
+        X509V3_set_ctx(&ctx, certificado, certificado, nullptr, nullptr, 0);
+        for (const auto& [nid, valor] : {std::pair{NID_subject_alt_name, "IP:127.0.0.1"}, std::pair{NID_basic_constraints, "critical,CA:TRUE"}}) {
+            X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, valor);
+            X509_add_ext(certificado, ext, -1);
+            X509_EXTENSION_free(ext);
+        }
+        X509_sign(certificado, chave, EVP_sha256());
+    }
+    ~CertificadoTeste()
+    {
+        X509_free(certificado);
+        EVP_PKEY_free(chave);
+    }
+    void grava(const QString& arquivo) const
+    {
+        BIO* bio = BIO_new_file(QFile::encodeName(arquivo).constData(), "w");
+        PEM_write_bio_X509(bio, certificado);
+        BIO_free(bio);
+    }
+};
+
+} // namespace
+
 struct FakeHttpServer::Impl {
-    httplib::Server servidor;
+    QString arquivoCertificado;      // before the server, which writes it
+    bool tls = false;
+    std::unique_ptr<httplib::Server> servidorProprio;
+    httplib::Server& servidor;
+
+    explicit Impl(FakeHttpServer::Tls modo)
+        : tls(modo == FakeHttpServer::Tls::Sim), servidorProprio(criaServidor(modo, arquivoCertificado)), servidor(*servidorProprio)
+    {
+    }
+    static std::unique_ptr<httplib::Server> criaServidor(FakeHttpServer::Tls modo, QString& arquivo)
+    {
+        if (modo == FakeHttpServer::Tls::Nao)
+            return std::make_unique<httplib::Server>();
+        static std::atomic<int> contador{0};
+        arquivo = QDir::tempPath() + QStringLiteral("/kavro-fake-ca-%1-%2.pem").arg(QCoreApplication::applicationPid()).arg(++contador);
+        const CertificadoTeste c;
+        c.grava(arquivo);
+        return std::make_unique<httplib::SSLServer>(c.certificado, c.chave);
+    }
     std::thread linha;
     int porta = 0;
     mutable std::mutex mutex;
@@ -52,6 +124,8 @@ struct FakeHttpServer::Impl {
         }
         const RespostaHttp r = rota(p);
         res.status = r.status;
+        for (const auto& [k, v] : r.cabecalhos)
+            res.set_header(k.toStdString(), v.toStdString());
         res.set_content(r.corpo.toStdString(), r.tipo.toStdString());
     }
 };
@@ -77,7 +151,7 @@ QMap<QString, QString> PedidoHttp::formulario() const
     return out;
 }
 
-FakeHttpServer::FakeHttpServer() : d_(std::make_unique<Impl>())
+FakeHttpServer::FakeHttpServer(Tls tls) : d_(std::make_unique<Impl>(tls))
 {
     d_->servidor.set_read_timeout(5, 0);
     d_->servidor.set_write_timeout(5, 0);
@@ -85,11 +159,17 @@ FakeHttpServer::FakeHttpServer() : d_(std::make_unique<Impl>())
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->atende(req, res); };
     d_->servidor.Get(".*", handler);
     d_->servidor.Post(".*", handler);
+    d_->servidor.Put(".*", handler);
+    d_->servidor.Delete(".*", handler);
+    d_->servidor.Patch(".*", handler);
     d_->porta = d_->servidor.bind_to_any_port("127.0.0.1");
     if (d_->porta <= 0)
         throw std::runtime_error("the fake server could not bind to 127.0.0.1");
     // The socket listens from here on; connections made before the thread accepts them wait.
     d_->linha = std::thread([this] { d_->servidor.listen_after_bind(); });
+    // until the loop runs, stop() would find nothing to stop and the destructor would wait forever
+    for (int i = 0; i < 5000 && !d_->servidor.is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeHttpServer::~FakeHttpServer()
@@ -97,9 +177,16 @@ FakeHttpServer::~FakeHttpServer()
     d_->servidor.stop();
     if (d_->linha.joinable())
         d_->linha.join();
+    if (!d_->arquivoCertificado.isEmpty())
+        QFile::remove(d_->arquivoCertificado);
 }
 
-QString FakeHttpServer::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(d_->porta); }
+QString FakeHttpServer::url() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(d_->tls ? QStringLiteral("https") : QStringLiteral("http")).arg(d_->porta);
+}
+
+QString FakeHttpServer::arquivoCertificado() const { return d_->arquivoCertificado; }
 int FakeHttpServer::porta() const { return d_->porta; }
 
 void FakeHttpServer::rota(const QByteArray& metodo, const QString& caminho, Rota rota)

@@ -1,7 +1,8 @@
 #pragma once
 // A local HTTP server for the fakes of the outside services: listens on 127.0.0.1 on a free port while
 // it lives, answers each request through the route of its method and path (404 without one), records
-// every request, and gives up on a silent client after a few seconds.
+// every request, and gives up on a silent client after a few seconds. Made with Tls::Sim it speaks
+// HTTPS with a self-signed certificate for 127.0.0.1 made at start (its PEM in arquivoCertificado()).
 #include <QByteArray>
 #include <QList>
 #include <QMap>
@@ -31,19 +32,23 @@ struct RespostaHttp {
     int status = 200;
     QByteArray corpo;
     QByteArray tipo = "text/plain; charset=utf-8";
+    QList<QPair<QByteArray, QByteArray>> cabecalhos;   // extra headers (Location, ...)
 };
 
 class FakeHttpServer {
 public:
     using Rota = std::function<RespostaHttp(const PedidoHttp&)>;
 
-    FakeHttpServer();
+    enum class Tls { Nao, Sim };
+    explicit FakeHttpServer(Tls tls = Tls::Nao);
     virtual ~FakeHttpServer();
     FakeHttpServer(const FakeHttpServer&) = delete;
     FakeHttpServer& operator=(const FakeHttpServer&) = delete;
 
-    // "http://127.0.0.1:<port>"
+    // "http://127.0.0.1:<port>" ("https://" with Tls::Sim)
     QString url() const;
+    // The PEM file of the self-signed certificate (Tls::Sim); empty otherwise.
+    QString arquivoCertificado() const;
     int porta() const;
     void rota(const QByteArray& metodo, const QString& caminho, Rota rota);
     std::vector<PedidoHttp> pedidos() const;

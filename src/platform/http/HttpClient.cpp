@@ -62,7 +62,22 @@ QByteArray Response::header(const QByteArray& name) const
 HttpError::HttpError(const QString& message, int code) : Error(message), code_(code) {}
 HttpError::~HttpError() = default;
 
-Response send(const Request& request)
+namespace {
+
+bool mesmaOrigem(const QUrl& a, const QUrl& b)
+{
+    return a.scheme().compare(b.scheme(), Qt::CaseInsensitive) == 0
+        && a.host().compare(b.host(), Qt::CaseInsensitive) == 0
+        && a.port(a.scheme() == QLatin1String("https") ? 443 : 80) == b.port(b.scheme() == QLatin1String("https") ? 443 : 80);
+}
+
+bool cabecalhoDeCredencial(const QByteArray& name)
+{
+    return name.compare("Authorization", Qt::CaseInsensitive) == 0 || name.compare("Cookie", Qt::CaseInsensitive) == 0
+        || name.compare("Proxy-Authorization", Qt::CaseInsensitive) == 0;
+}
+
+Response sendOnce(const Request& request)
 {
     iniciaCurl();
     std::unique_ptr<CURL, CurlDeleter> curl(curl_easy_init());
@@ -77,13 +92,21 @@ Response send(const Request& request)
     curl_easy_setopt(c, CURLOPT_HTTP_VERSION, request.http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
+    // redirects are followed here, not by libcurl, so that credentials stay with their origin
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, request.verifyPeer ? 1L : 0L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, request.verifyPeer ? 2L : 0L);
+    const QByteArray caFile = request.caFile.toLocal8Bit();
+    if (!request.caFile.isEmpty())
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile.constData());
 
     const QByteArray method = request.method.toUpper();
-    if (method == "GET") {
+    if (method == "GET" && request.body.isEmpty()) {
         curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
     } else if (method == "POST") {
         curl_easy_setopt(c, CURLOPT_POST, 1L);
     } else {
+        // a GET with a body too: the body would otherwise make libcurl send a POST
         curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.constData());
     }
     if (method != "GET" || !request.body.isEmpty()) {
@@ -128,6 +151,71 @@ Response send(const Request& request)
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     response.status = int(status);
     return response;
+}
+
+} // namespace
+
+HttpError::Kind HttpError::kind() const noexcept
+{
+    switch (code_) {
+    case CURLE_COULDNT_CONNECT:
+        return Kind::Refused;
+    case CURLE_OPERATION_TIMEDOUT:
+        return Kind::Timeout;
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_SHUTDOWN_FAILED:
+    case CURLE_USE_SSL_FAILED:
+        return Kind::Tls;
+    default:
+        return Kind::Other;
+    }
+}
+
+Response send(const Request& request)
+{
+    Response response = sendOnce(request);
+    if (!request.followRedirects)
+        return response;
+    const QUrl origem(request.url);
+    Request atual = request;
+    for (int saltos = 0;; ++saltos) {
+        const int s = response.status;
+        const QByteArray location = response.header("Location");
+        if ((s != 301 && s != 302 && s != 303 && s != 307 && s != 308) || location.isEmpty())
+            return response;
+        if (saltos >= request.maxRedirects)
+            throw HttpError(QStringLiteral("Falha na comunicação com %1: redirecionamentos demais.")
+                                .arg(enderecoSemCredenciais(request.url)),
+                            CURLE_TOO_MANY_REDIRECTS);
+        const QUrl destino = QUrl(atual.url).resolved(QUrl::fromEncoded(location));
+        if (destino.scheme() != QLatin1String("http") && destino.scheme() != QLatin1String("https"))
+            throw HttpError(QStringLiteral("Falha na comunicação com %1: redirecionamento para um endereço não permitido.")
+                                .arg(enderecoSemCredenciais(request.url)),
+                            CURLE_UNSUPPORTED_PROTOCOL);
+        atual.url = destino.toString(QUrl::FullyEncoded);
+        // 303, and 301/302 after a POST, go on as a GET without a body (as browsers do)
+        if (s == 303 || ((s == 301 || s == 302) && atual.method.toUpper() == "POST")) {
+            atual.method = "GET";
+            atual.body.clear();
+        }
+        if (!mesmaOrigem(origem, destino)) {
+            atual.user.clear();
+            atual.password.clear();
+            atual.headers.removeIf([](const Header& h) { return cabecalhoDeCredencial(h.first); });
+        }
+        response = sendOnce(atual);
+    }
 }
 
 QByteArray formUrlEncoded(const QList<QPair<QString, QString>>& fields)

@@ -2,7 +2,9 @@
 // One HTTP call over libcurl, with TLS: the clients of the outside services build a request, send it
 // and read the reply. Transport failures (no connection, time-out, TLS) raise HttpError; any status the
 // server answers is a reply, for the caller to judge. Credentials travel only in the request and never
-// appear in an error text.
+// appear in an error text. The server's certificate and host name are verified unless a call turns it
+// off; redirects are followed only when asked, and credentials (Basic user, Authorization and Cookie
+// headers) never follow a redirect to another scheme, host or port.
 #include "platform/core/Exceptions.h"
 
 #include <QByteArray>
@@ -24,6 +26,10 @@ struct Request {
     bool http10 = false;             // HTTP/1.0 instead of 1.1
     int connectTimeoutMs = 15000;
     int timeoutMs = 120000;          // the whole call
+    bool verifyPeer = true;          // certificate chain and host name of an https server
+    QString caFile;                  // PEM file of the authorities trusted for this call (system's when empty)
+    bool followRedirects = false;
+    int maxRedirects = 10;
 };
 
 struct Response {
@@ -34,12 +40,15 @@ struct Response {
     QByteArray header(const QByteArray& name) const;
 };
 
-// A call that never reached an answer. `code()` is libcurl's error code.
+// A call that never reached an answer. `code()` is libcurl's error code; `kind()` groups it.
 class HttpError : public Error {
 public:
+    enum class Kind { Refused, Timeout, Tls, Other };
+
     HttpError(const QString& message, int code);
     ~HttpError() override;
     int code() const noexcept { return code_; }
+    Kind kind() const noexcept;
 
 private:
     int code_;

@@ -4,11 +4,16 @@
 #include "GravacaoNotaTestSupport.h"
 #include "RegrasNotaEntradaTestSupport.h"
 
+#include "FakeHttpServer.h"
 #include "FakeReclassificacao.h"
 #include "InstantaneoBanco.h"
+#include "core/TDatabase.h"
 #include "core/U_KAVRO_Auditoria.h"
 #include "inbound/rules/ReclassificacaoNota.h"
 #include "inbound/rules/TributacaoNota.h"
+#include "integrations/SessaoIntegracao.h"
+#include "integrations/Webhooks.API.Conn.h"
+#include "integrations/Webhooks.API.Reclassificacao.h"
 #include "platform/db/StatementFaults.h"
 
 #include <QComboBox>
@@ -232,6 +237,77 @@ TEST_P(GravacaoNotaEditorDb, AWebhookThatDoesNotAnswerOkCommitsNothing)
     EXPECT_EQ(gravadoNota(nota, "OBSERVACOES").toString().toStdString(), "Conferida");
     EXPECT_EQ(e.Tipo_Operacao.toStdString(), "N");
     EXPECT_FALSE((inbound::EstadoWebhookNota{e.Tipo_Operacao, e.EnviaWebHooks}.armado()));
+}
+
+TEST_P(GravacaoNotaEditorDb, TheSavePostsToTheWebhookServiceOnceAndARefusedPostRollsItBack)
+{
+    const int nota = notaDemo();
+    // the webhook service on 127.0.0.1, and the reception that makes the invoice a reclassification
+    // (its component received under the invoice's number, series and supplier)
+    test::FakeHttpServer servico;
+    servico.rota("POST", QStringLiteral("/webhooks/reclassificacao"), [](const test::PedidoHttp&) {
+        test::RespostaHttp r;
+        r.corpo = R"({"status":"OK","message":"recebido"})";
+        return r;
+    });
+    exec("UPDATE KAVRO_MAT.INTEGRACAO_API SET NOME = 'QuorvaneWebhooks', URL = '" + servico.url()
+         + "', USUARIO = 'quorvane', SENHA = 'Senha-do-Webhook-71' WHERE ID_INTEGRACAO_API = 9670");
+    exec("UPDATE KAVRO_MAT.INTEGRACAO_RECURSO SET STORED_PROCEDURE = 'webhooks/reclassificacao' WHERE ID_INTEGRACAO_RECURSO = 9671");
+    exec("INSERT INTO KAVRO_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_COMPONENTE, QUANTIDADE) VALUES (9678, 9679, 2)");
+    exec("INSERT INTO KAVRO_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, ID_ENTIDADE, NUMERO_NOTA_ENTRADA, SERIE) VALUES (9695, 1001, 9690, '1')");
+    exec("INSERT INTO KAVRO_VEN.ITEM_RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO, CODIGO_ALMOXARIFADO) "
+         "VALUES (9695, 9679, 1, 8, 1)");
+    core::TDatabase host(QStringLiteral("Host_Webhook"));
+    host.attachHandle(db());
+    const db::ConnectionUrl u = db::ConnectionUrl::parse(database().url());
+    host.params() = {"SERVER NAME=" + (u.backend == db::Backend::SQLite ? u.path : u.host), "USER NAME=" + u.user,
+                     "PASSWORD=" + u.password, QStringLiteral("DEFAULT COMPANY=1")};
+    integrations::ReclassificacaoInstalada cliente([&host]() -> std::unique_ptr<integrations::IReclassificacao> {
+        return std::make_unique<integrations::TReclassificacao>([&host] { return std::make_unique<integrations::TConexao>(host); });
+    });
+
+    inbound::TF_Nota_Entrada_Novo& f = abre();
+    inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);
+    f.Q_Nota_Entrada.fieldByName("OBSERVACOES").setAsString(QStringLiteral("Conferida"));
+    e.Tipo_Operacao = QStringLiteral("I");
+    e.EnviaWebHooks = QStringLiteral("S");
+    e.B_GravaClick(e.B_Grava);
+    EXPECT_EQ(gravadoNota(nota, "OBSERVACOES").toString().toStdString(), "Conferida");
+    const auto pedidos = servico.pedidos();
+    ASSERT_EQ(pedidos.size(), 1u);
+    EXPECT_EQ(pedidos[0].senha, QStringLiteral("Senha-do-Webhook-71"));
+    const QString corpo = QString::fromUtf8(pedidos[0].corpo);
+    EXPECT_TRUE(corpo.startsWith(QStringLiteral("{\"documento\":\"Reclassificacao\",\"operacao\":\"insert\",\"id_integracao\":%1,"
+                                                "\"dados\":{\"codigo_empresa\":1,").arg(nota)))
+        << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains(QStringLiteral("\"documento\":\"NE%1\"").arg(nota))) << corpo.toStdString();
+    EXPECT_TRUE(corpo.contains(QStringLiteral("\"codigo_produto_origem\":\"9673\"")) && corpo.contains(QStringLiteral("\"codigo_produto_destino\":\"9674\"")))
+        << corpo.toStdString();
+    EXPECT_EQ(linhas("SELECT IDENTIFICADOR, SITUACAO FROM KAVRO_MAT.INTEGRACAO_LOG"),
+              QStringList{QStringLiteral("INCLUSÃO|Integração Concluida")});
+    EXPECT_FALSE((inbound::EstadoWebhookNota{e.Tipo_Operacao, e.EnviaWebHooks}.armado()));
+
+    // a reopen told to a service that refuses the connection: the save rolls back, the log row stays
+    exec("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = '" + test::FakeHttpServer::enderecoSemServidor() + "' WHERE ID_INTEGRACAO_API = 9670");
+    editorSobre(f, nota);
+    f.Q_Nota_Entrada.fieldByName("OBSERVACOES").setAsString(QStringLiteral("Reaberta"));
+    e.Tipo_Operacao = QStringLiteral("D");
+    e.EnviaWebHooks = QStringLiteral("S");
+    try {
+        e.B_GravaClick(e.B_Grava);
+        ADD_FAILURE() << "saved";
+    } catch (const Error& erro) {
+        EXPECT_TRUE(erro.message().startsWith(QStringLiteral("Erro ao comunicar com o WebHooks Falha na comunicação com http://127.0.0.1:")))
+            << erro.message().toStdString();
+        EXPECT_FALSE(erro.message().contains(QStringLiteral("Senha-do-Webhook-71")));
+    }
+    EXPECT_EQ(gravadoNota(nota, "OBSERVACOES").toString().toStdString(), "Conferida");
+    EXPECT_EQ(e.Tipo_Operacao.toStdString(), "D");
+    EXPECT_EQ(linhas("SELECT IDENTIFICADOR, SITUACAO FROM KAVRO_MAT.INTEGRACAO_LOG ORDER BY ID_INTEGRACAO_LOG"),
+              (QStringList{QStringLiteral("INCLUSÃO|Integração Concluida"),
+                           QStringLiteral("EXCLUSÃO|Conexão Recusada (Servidor não está online)")}));
+    EXPECT_EQ(servico.pedidos().size(), 1u);
+    integrations::SessaoIntegracao::fechaSessoes();
 }
 
 TEST_P(GravacaoNotaEditorDb, StaleWebhookStateNeverPosts)

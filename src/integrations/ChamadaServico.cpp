@@ -1,0 +1,68 @@
+#include "integrations/ChamadaServico.h"
+
+#include "platform/core/Settings.h"
+
+#include <QRegularExpression>
+
+namespace kavro::integrations {
+
+MascaraSegredos::MascaraSegredos(const CredenciaisServico& c)
+{
+    adiciona(c.senha);
+    adiciona(c.token);
+    if (!c.usuario.isEmpty() || !c.senha.isEmpty())
+        adiciona(QString::fromLatin1((c.usuario + ':' + c.senha).toUtf8().toBase64()));
+}
+
+void MascaraSegredos::adiciona(const QString& segredo)
+{
+    // a secret of one or two characters would mask ordinary text; such a secret is no secret
+    if (segredo.trimmed().size() >= 3 && !segredos_.contains(segredo))
+        segredos_ << segredo;
+}
+
+QString MascaraSegredos::aplica(QString texto) const
+{
+    for (const QString& s : segredos_)
+        texto.replace(s, QStringLiteral("****"));
+    // an Authorization header echoed in a reply or a message
+    static const QRegularExpression autorizacao(QStringLiteral("(Authorization\"?\\s*[:=]\\s*\"?)(Basic|Bearer)\\s+[^\\s\",}]+"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    texto.replace(autorizacao, QStringLiteral("\\1\\2 ****"));
+    return texto;
+}
+
+int tempoLimiteChamadaMs()
+{
+    bool ok = false;
+    const double segundos = setting(QStringLiteral("integracoes/tempo_limite_s"), 30).toDouble(&ok);
+    return ok && segundos > 0 ? int(segundos * 1000) : 30000;
+}
+
+QString arquivoCaChamadas() { return setting(QStringLiteral("integracoes/arquivo_ca")).toString().trimmed(); }
+
+http::Response executaChamada(const ChamadaServico& chamada)
+{
+    http::Request r;
+    r.method = chamada.metodo;
+    r.url = chamada.url;
+    r.headers = chamada.cabecalhos;
+    r.body = chamada.corpo;
+    const CredenciaisServico& c = chamada.credenciais;
+    if (c.tipo == Autenticacao::Basic)
+        r.headers.append({"Authorization", "Basic " + (c.usuario + ':' + c.senha).toUtf8().toBase64()});
+    else if (c.tipo == Autenticacao::Bearer)
+        r.headers.append({"Authorization", "Bearer " + c.token.toUtf8()});
+    r.timeoutMs = tempoLimiteChamadaMs();
+    r.connectTimeoutMs = qMin(r.timeoutMs, 15000);
+    r.verifyPeer = true;
+    r.caFile = arquivoCaChamadas();
+    r.followRedirects = chamada.seguirRedirecionamentos;
+    try {
+        return http::send(r);
+    } catch (const http::HttpError& e) {
+        throw http::HttpError(MascaraSegredos(c).aplica(e.message()), e.code());
+    }
+}
+
+} // namespace kavro::integrations
