@@ -2,6 +2,7 @@
 
 #include "dbpackages/CALCULA_VALOR_UNITARIO.h"
 #include "dbpackages/CUSTO_MEDIO.h"
+#include "dbpackages/FORMATA_CNPJ.h"
 #include "dbpackages/FUNCOES_NFE_ENTRADA.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/GERAR_NUMERO_NFE.h"
@@ -186,6 +187,7 @@ void registerStoredPackages()
         db::registerFunction("KAVRO.CODIGO_UF_IBGE", [](const Database& d, ProcedureArgs& a) { return N::CODIGO_UF_IBGE(d, a.at(0)); });
         db::registerFunction("KAVRO_MAT.CONCATENA_CFOP_ENTRADA",
                              [key](const Database& d, ProcedureArgs& a) { return N::CONCATENA_CFOP_ENTRADA(d, key(a)); });
+        db::registerFunction("KAVRO.FORMATA_CNPJ", [](const Database&, ProcedureArgs& a) { return FORMATA_CNPJ(a.at(0)); });
         db::registerFunction("KAVRO.COMPLETAR_IE",
                              [](const Database&, ProcedureArgs& a) { return N::COMPLETAR_IE(a.at(0), a.at(1), a.at(2)); });
         db::registerFunction("KAVRO_FIS.BASE_ICMS_SUBSTITUICAO_ENTR", [key](const Database& d, ProcedureArgs& a) {

@@ -157,8 +157,12 @@ QString textoNotaNFe(db::Query& Q_NF, db::Query& Q_NFItem)
     t.registro(QStringLiteral("E05"), camposNFe(q, {"xLgrdest", "nrodest", "xCpldest", "xBairrodest", "cMundest", "xMundest",
                                                      "UFdest", "CEPdest", "cPaisdest", "xPaisdest", "fonedest"}));
 
-    defineNotaConsultaItensNFe(Q_NFItem, Q_NF);
-    Q_NFItem.open();
+    try {
+        defineNotaConsultaItensNFe(Q_NFItem, Q_NF);
+        Q_NFItem.open();
+    } catch (const Error& e) {
+        throw ErroConsultaItensNFe(e.message());
+    }
     int nItem = 0;
     for (; !Q_NFItem.eof(); Q_NFItem.next())
         registrosItem(t, Q_NFItem, ++nItem);

@@ -5,6 +5,7 @@
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
 #include "edoc/ComponentesFiscais.h"
+#include "edoc/GeracaoNFeNotaEntrada.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
@@ -61,6 +62,7 @@ void ensureLoaded()
     // The implementations behind the neighbour subsystems' factories.
     edoc::simulador::registraSimulador();
     edoc::instalaComponentesFiscais();
+    edoc::instalaGeracaoNFeNotaEntrada();
     xmlimport::instalaClienteISDM();
     inbound::registraSubDialogosProvisorios();
     payables::registraTitulosPagarProvisorios();
