@@ -1,6 +1,7 @@
 #include "edoc/RelatorioConferenciaNFe.h"
 
 #include "dbpackages/FORMATA_CNPJ.h"
+#include "framework/QueryReportSource.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Report.h"
 
@@ -221,20 +222,6 @@ std::unique_ptr<report::Report> relatorioConferencia(const std::optional<QImage>
     return r;
 }
 
-report::FieldType tipoRelatorio(db::FieldType t)
-{
-    switch (t) {
-    case db::FieldType::String: return report::FieldType::String;
-    case db::FieldType::Integer: return report::FieldType::Integer;
-    case db::FieldType::Float: return report::FieldType::Float;
-    case db::FieldType::Date: return report::FieldType::Date;
-    case db::FieldType::DateTime: return report::FieldType::DateTime;
-    case db::FieldType::Boolean: return report::FieldType::Boolean;
-    case db::FieldType::Blob: return report::FieldType::Blob;
-    default: return report::FieldType::Unknown;
-    }
-}
-
 } // namespace
 
 QStringList sqlRelatorioConferenciaNFe()
@@ -307,8 +294,9 @@ ConferenciaNFe documentoConferenciaNFe(const db::Database& db, const std::option
     // note's columns, the item's under "ITEM_" and the instalments as lines.
     auto fonte = std::make_shared<report::MemoryDataSource>();
     const QStringList principais = Q_Relatorio.fieldNames();
+    const framework::QueryReportSource tipos(&Q_Relatorio);
     for (const QString& nome : principais)
-        fonte->addColumn(nome, tipoRelatorio(Q_Relatorio.fieldByName(nome).dataType()));
+        fonte->addColumn(nome, tipos.fieldType(nome));
     QStringList itens;
     for (const char* nome : {"CODIGO_PRODUTO", "DESCRICAO", "NCM", "CST_ICMS", "CFOP", "UNIDADE_MEDIDA", "QUANTIDADE",
                              "VALOR_UNITARIO_NUMERICO", "TOTAL_ITEM", "BASE_CALCULO_ICMS", "VALOR_ICMS", "VALOR_IPI",

@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QScreen>
 
 namespace kavro::edoc {
 
@@ -43,6 +44,13 @@ TF_NFe::TF_NFe(QWidget* parent)
 }
 
 TF_NFe::~TF_NFe() = default;
+
+void TF_NFe::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
+}
 
 void TF_NFe::destaca(QLabel* label, bool negrito)
 {

@@ -46,6 +46,9 @@ public:
     };
     const Resultado& resultado() const { return resultado_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void destaca(QLabel* label, bool negrito);
     void repinta();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QTableWidget>
 
@@ -73,6 +74,8 @@ void TF_NFe_Msg::showEvent(QShowEvent* event)
     setFixedHeight(kAlturaFechada);
     B_Dica->setText(QStringLiteral("Dica >>"));
     B_Dica->setFocus();
+    if (QScreen* tela = screen())
+        move(tela->availableGeometry().center() - rect().center());
 }
 
 } // namespace kavro::edoc

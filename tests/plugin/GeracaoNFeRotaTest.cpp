@@ -38,6 +38,10 @@ protected:
 
 TEST_P(GeracaoNFeRota, ThePrintButtonHandsTheDemoInvoiceToTheGenerator)
 {
+    // The print dialog checks no client under this billing method.
+    db::Query metodo(db());
+    metodo.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET CALCULO_FATURAMENTO = 'METODO_C'";
+    metodo.execSql();
     db().session().userName = QStringLiteral("DEMO");
     db().session().company = 1;
     plugin::DBSync(database().connectionName());
