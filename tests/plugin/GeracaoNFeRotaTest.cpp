@@ -1,4 +1,4 @@
-// The print button of the workspace on a demo invoice, through the plug-in's installed NF-e
+// The print button of the workspace on the demo invoices, through the plug-in's installed NF-e
 // generation: the category's warning, then the file written for a company of emitter type 2.
 #include "TestDatabase.h"
 
@@ -10,7 +10,6 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
 #include "plugin/Library.h"
-#include "printing/U_Nota_Entrada_Impressao.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -38,19 +37,13 @@ protected:
 
 TEST_P(GeracaoNFeRota, ThePrintButtonHandsTheDemoInvoiceToTheGenerator)
 {
-    // The print dialog checks no client under this billing method.
-    db::Query metodo(db());
-    metodo.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET CALCULO_FATURAMENTO = 'METODO_C'";
-    metodo.execSql();
     db().session().userName = QStringLiteral("DEMO");
     db().session().company = 1;
     plugin::DBSync(database().connectionName());
     ui::ScopedScriptedDialogs dialogos;
     ui::ScopedRecordingDesktop desktop;
-    dialogos.onDialog(QStringLiteral("TF_Nota_Entrada_Impressao"), [](QDialog& d) {
-        dynamic_cast<printing::TF_Nota_Entrada_Impressao&>(d).B_OK->click();
-        return d.result();
-    });
+    // The print dialog confirmed as it stands (its own rules are the printing tests').
+    dialogos.onDialog(QStringLiteral("TF_Nota_Entrada_Impressao"), [](QDialog&) { return int(QDialog::Accepted); });
     {
         ScopedWorkstationClock relogio(core::dataServidor());
         plugin::Ex_F_Nota_Entrada_Novo(false);
@@ -70,6 +63,7 @@ TEST_P(GeracaoNFeRota, ThePrintButtonHandsTheDemoInvoiceToTheGenerator)
         q.open();
         return q.locate(QStringLiteral("NOTA_ENTRADA"), numero);
     };
+    // An invoice of a category that does not print.
     ASSERT_TRUE(abreNota(45990));
     f->utiliza_nfe = 1;
     f->tipo_ambiente = 1;   // the NF-e alone, no layout print after it
@@ -87,10 +81,7 @@ TEST_P(GeracaoNFeRota, ThePrintButtonHandsTheDemoInvoiceToTheGenerator)
     categoria.sql() << "UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET IMPRIME_NOTA_DEVOLUCAO = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 2";
     categoria.execSql();
     dialogos.clear();
-    dialogos.onDialog(QStringLiteral("TF_Nota_Entrada_Impressao"), [](QDialog& d) {
-        dynamic_cast<printing::TF_Nota_Entrada_Impressao&>(d).B_OK->click();
-        return d.result();
-    });
+    dialogos.onDialog(QStringLiteral("TF_Nota_Entrada_Impressao"), [](QDialog&) { return int(QDialog::Accepted); });
     ASSERT_TRUE(abreNota(45990));
     f->utiliza_nfe = 1;
     f->tipo_ambiente = 1;
