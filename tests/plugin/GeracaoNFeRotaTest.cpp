@@ -3,7 +3,7 @@
 #include "TestDatabase.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
