@@ -1,6 +1,7 @@
 #include "core/U_KAVRO_Sistema.h"
 
-#include <QDesktopServices>
+#include "platform/ui/Desktop.h"
+
 #include <QFileInfo>
 #include <QLibrary>
 #include <QProcess>
@@ -13,7 +14,7 @@ bool abreArquivo(const QString& arquivo)
 {
     if (!QFileInfo::exists(arquivo))
         return false;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()));
+    ui::desktop().openUrl(QUrl::fromLocalFile(QFileInfo(arquivo).absoluteFilePath()));
     return true;
 }
 
@@ -21,7 +22,7 @@ bool imprimeArquivo(const QString& arquivo)
 {
     if (!QFileInfo::exists(arquivo))
         return false;
-    QProcess::startDetached(QStringLiteral("lp"), {QFileInfo(arquivo).absoluteFilePath()});
+    ui::desktop().printFile(QFileInfo(arquivo).absoluteFilePath());
     return true;
 }
 

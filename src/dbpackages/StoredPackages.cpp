@@ -2,6 +2,8 @@
 
 #include "dbpackages/CALCULA_VALOR_UNITARIO.h"
 #include "dbpackages/CUSTO_MEDIO.h"
+#include "dbpackages/FORMATA_CNPJ.h"
+#include "dbpackages/FUNCOES_NFE_ENTRADA.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/GERAR_NUMERO_NFE.h"
 #include "dbpackages/KAVRO_FIN.h"
@@ -182,6 +184,25 @@ void registerStoredPackages()
         db::registerFunction("KAVRO_MAT.F_ALIQUOTA_ICMS", [key](const Database& d, ProcedureArgs& a) { return QVariant(F::F_ALIQUOTA_ICMS(d, key(a))); });
         db::registerFunction("KAVRO_MAT.F_NATUREZA_OPERACAO", [key](const Database& d, ProcedureArgs& a) { return QVariant(F::F_NATUREZA_OPERACAO(d, key(a))); });
         db::registerFunction("KAVRO_MAT.NATUREZA_DEVOLUCAO", [key](const Database& d, ProcedureArgs& a) { return F::NATUREZA_DEVOLUCAO(d, key(a)); });
+    }
+    {
+        namespace N = FUNCOES_NFE_ENTRADA;
+        auto key = [](ProcedureArgs& a) { return db::convert::toFloat(a.at(0)); };
+        db::registerFunction("KAVRO_MAT.CHAVE_ACESSO_NFE", [key](const Database& d, ProcedureArgs& a) {
+            return N::CHAVE_ACESSO_NFE(d, key(a), db::convert::toString(a.at(1)));
+        });
+        db::registerFunction("KAVRO.CODIGO_UF_IBGE", [](const Database& d, ProcedureArgs& a) { return N::CODIGO_UF_IBGE(d, a.at(0)); });
+        db::registerFunction("KAVRO_MAT.CONCATENA_CFOP_ENTRADA",
+                             [key](const Database& d, ProcedureArgs& a) { return N::CONCATENA_CFOP_ENTRADA(d, key(a)); });
+        db::registerFunction("KAVRO.FORMATA_CNPJ", [](const Database&, ProcedureArgs& a) { return FORMATA_CNPJ(a.at(0)); });
+        db::registerFunction("KAVRO.COMPLETAR_IE",
+                             [](const Database&, ProcedureArgs& a) { return N::COMPLETAR_IE(a.at(0), a.at(1), a.at(2)); });
+        db::registerFunction("KAVRO_FIS.BASE_ICMS_SUBSTITUICAO_ENTR", [key](const Database& d, ProcedureArgs& a) {
+            return QVariant(N::BASE_ICMS_SUBSTITUICAO_ENTR(d, key(a)));
+        });
+        db::registerFunction("KAVRO_FIS.VALOR_ICMS_SUBSTITUICAO_ENTR", [key](const Database& d, ProcedureArgs& a) {
+            return QVariant(N::VALOR_ICMS_SUBSTITUICAO_ENTR(d, key(a)));
+        });
     }
     db::registerFunction("KAVRO_MAT.CUSTO_MEDIO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(CUSTO_MEDIO(d, db::convert::toFloat(a.at(0)), db::convert::toDateTime(a.at(1)),

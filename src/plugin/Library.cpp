@@ -5,6 +5,7 @@
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
 #include "edoc/ComponentesFiscais.h"
+#include "edoc/GeracaoNFeNotaEntrada.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "integrations/SessaoIntegracao.h"
 #include "framework/SearchDialogs.h"
@@ -63,6 +64,7 @@ void ensureLoaded()
     // The implementations behind the neighbour subsystems' factories.
     edoc::simulador::registraSimulador();
     edoc::instalaComponentesFiscais();
+    edoc::instalaGeracaoNFeNotaEntrada();
     xmlimport::instalaClienteISDM();
     inbound::registraSubDialogosProvisorios();
     inbound::instalaEditorNotaEntrada();

@@ -1,0 +1,48 @@
+#pragma once
+// The desktop's shell: addresses and files opened with their associated program, files printed on the
+// default printer. One service in force, so that tests record what would have been opened.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <vector>
+
+namespace kavro::ui {
+
+class DesktopService {
+public:
+    virtual ~DesktopService();
+    // Opens an address (a web page, a local file) with the program the desktop associates with it.
+    virtual bool openUrl(const QUrl& url) = 0;
+    // Prints a local file on the default printer.
+    virtual bool printFile(const QString& path) = 0;
+};
+
+// The service in force: the desktop's own unless another one is installed.
+DesktopService& desktop();
+// Installs a service (not owned); nullptr restores the desktop's own.
+void setDesktopService(DesktopService* service);
+
+// QDesktopServices for addresses, the print spooler's "lp" for files.
+class SystemDesktopService : public DesktopService {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool printFile(const QString& path) override;
+};
+
+// Test double: records what would be opened and printed, and opens nothing.
+class RecordingDesktopService : public DesktopService {
+public:
+    bool openUrl(const QUrl& url) override;
+    bool printFile(const QString& path) override;
+    std::vector<QUrl> opened;
+    QStringList printed;
+};
+
+// Installs a recording service for the lifetime of the object.
+class ScopedRecordingDesktop : public RecordingDesktopService {
+public:
+    ScopedRecordingDesktop();
+    ~ScopedRecordingDesktop() override;
+};
+
+} // namespace kavro::ui
