@@ -7,14 +7,12 @@
 #include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
-#include "platform/xml/Xml.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QToolButton>
 
 namespace kavro::xmlimport {
@@ -22,14 +20,6 @@ namespace kavro::xmlimport {
 namespace {
 
 db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
-
-double numero(const pugi::xml_node& inf, const char* caminho) { return xml::textAt(inf, caminho).trimmed().toDouble(); }
-
-QString documentoDe(const pugi::xml_node& parte)
-{
-    const QString cnpj = xml::textAt(parte, "CNPJ");
-    return cnpj.isEmpty() ? xml::textAt(parte, "CPF") : cnpj;
-}
 
 // The stand-in's screen: the document's text, the two dates, the entry category and the save.
 class FormImportacaoProvisoria : public framework::TF_Single_Form5 {
@@ -201,42 +191,6 @@ double fornecedorPorCnpj(const QString& cnpj)
 }
 
 } // namespace
-
-DadosDocumentoXml leDocumentoXml(const QString& texto, const QString& especie)
-{
-    pugi::xml_document doc;
-    xml::parse(doc, texto);
-    DadosDocumentoXml d;
-    d.cte = especie.trimmed().toUpper() != QLatin1String("NFE");
-    const pugi::xml_node raiz = doc.document_element();
-    const pugi::xml_node inf = xml::descendant(raiz, d.cte ? "infCte" : "infNFe");
-    if (!inf)
-        throw Error(d.cte ? QStringLiteral("O XML informado não é de um CT-e.") : QStringLiteral("O XML informado não é de uma NF-e."));
-    d.chave = xml::textAt(xml::descendant(raiz, "infProt"), d.cte ? "chCTe" : "chNFe");
-    if (d.chave.isEmpty())
-        d.chave = xml::attribute(inf, "Id").remove(QRegularExpression(QStringLiteral("^\\D+")));
-    d.modelo = xml::textAt(inf, "ide/mod");
-    d.numero = xml::textAt(inf, d.cte ? "ide/nCT" : "ide/nNF");
-    d.serie = xml::textAt(inf, "ide/serie");
-    QString emissao = xml::textAt(inf, "ide/dhEmi");
-    if (emissao.isEmpty())
-        emissao = xml::textAt(inf, "ide/dEmi");
-    d.dataEmissao = QDate::fromString(emissao.left(10), Qt::ISODate);
-    d.cnpjEmitente = documentoDe(xml::child(inf, "emit"));
-    d.cnpjDestinatario = documentoDe(xml::child(inf, "dest"));
-    if (d.cte) {
-        d.valorTotal = numero(inf, "vPrest/vTPrest");
-    } else {
-        d.valorTotal = numero(inf, "total/ICMSTot/vNF");
-        d.totalProdutos = numero(inf, "total/ICMSTot/vProd");
-        d.descontos = numero(inf, "total/ICMSTot/vDesc");
-        d.despesasAcessorias = numero(inf, "total/ICMSTot/vOutro");
-        d.frete = numero(inf, "total/ICMSTot/vFrete");
-        d.valorIpi = numero(inf, "total/ICMSTot/vIPI");
-        d.substituicaoIcms = numero(inf, "total/ICMSTot/vST");
-    }
-    return d;
-}
 
 double criaNotaEntradaMinima(const DadosDocumentoXml& documento, const NotaImportada& nota)
 {
