@@ -200,6 +200,7 @@ TEST_P(ImportacaoNotaDb, AStoredDocumentNestedBeyondTheLimitIsRefusedWithTheLimi
     grava.paramByName("CHAVE").setAsString(chave);
     grava.paramByName("XML").setAsString(profundo);
     grava.execSql();
+    exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S' WHERE ID_MDECONSULTARETORNO = 100");
     fakes->importacaoV3.configura = [](FakeImportacaoV3& f) {
         f.cnpjEmitente = QStringLiteral("22333444000181");
         f.leXml = [](const QString& texto) {
