@@ -164,10 +164,10 @@ endfunction()
 # another file of the same target. A file that clashes is best given other names; until then it is
 # listed here and compiled alone.
 set(KAVRO_UNITY_ALONE
-  src/inbound/SubDialogsProvisorios.cpp
-  src/inbound/U_Nota_Entrada_Novo_Pesquisa.cpp
-  src/inbound/U_RegraImpostoEntrada.cpp
-  src/inbound/ValidacoesFiscaisItem.cpp
+  src/inbound/standins/SubDialogsProvisorios.cpp
+  src/inbound/workspace/U_Nota_Entrada_Novo_Pesquisa.cpp
+  src/inbound/rules/U_RegraImpostoEntrada.cpp
+  src/inbound/rules/ValidacoesFiscaisItem.cpp
   src/platform/db/ReadOnly.cpp
   src/platform/db/SqlTranslator.cpp
   src/plugin/PrintExports.cpp

@@ -6,7 +6,8 @@
 
 #include "dbpackages/StoredPackages.h"
 #include "framework/FramedForm.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/ui/DialogService.h"
 
 #include <QApplication>
@@ -38,6 +39,7 @@ inline AmbienteNotaEntrada& ambienteNotaEntrada(db::Backend backend,
         a.banco->db().session().company = 1;
         db::Database::setAlias(QStringLiteral("Data_Base"), a.banco->db());
         a.dialogos = std::make_unique<ui::ScopedScriptedDialogs>();
+        inbound::instalaEditorNotaEntrada();
         a.form = framework::makeOwnedForm<inbound::TF_Nota_Entrada_Novo>();
         a.form->show();
     }

@@ -10,8 +10,8 @@
 #include "TestDatabase.h"
 
 #include "framework/FramedForm.h"
-#include "inbound/ImportacaoManualXml.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/workspace/ImportacaoManualXml.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"

@@ -9,8 +9,8 @@
 #include "BrowseFormBench.h"
 #include "TestDatabase.h"
 
-#include "inbound/U_Nota_Entrada_Detalhe_Novo.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

@@ -9,7 +9,7 @@
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
-#include "inbound/RecepcaoFisicaNota.h"
+#include "inbound/rules/RecepcaoFisicaNota.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

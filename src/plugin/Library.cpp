@@ -9,8 +9,9 @@
 #include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
 #include "framework/U_Erro.h"
-#include "inbound/SubDialogsProvisorios.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/standins/SubDialogsProvisorios.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "payables/TitulosPagarProvisorio.h"
 #include "plugin/Fabricas.h"
 #include "platform/core/Clock.h"
@@ -63,6 +64,7 @@ void ensureLoaded()
     edoc::instalaComponentesFiscais();
     xmlimport::instalaClienteISDM();
     inbound::registraSubDialogosProvisorios();
+    inbound::instalaEditorNotaEntrada();
     payables::registraTitulosPagarProvisorios();
     xmlimport::registraImportacaoXmlProvisoria();
     // the workspace's own: the stand-in manager and the XML source dialog

@@ -10,6 +10,7 @@
 #include <QTextStream>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -177,6 +178,69 @@ TEST(IncludeMatrix, EveryIncludeUnderSrcIsAllowed)
             faults << QStringLiteral("src/%1:%2: %3").arg(inc.file).arg(inc.line).arg(fault);
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// The first chain of includes under src/ that comes back to where it started ("a.h -> b.h -> a.h"),
+// or empty: a header never reaches itself through the headers it includes.
+QString includeCycle(const QString& src, const std::vector<Include>& includes)
+{
+    std::map<QString, QStringList> edges;
+    for (const Include& inc : includes)
+        if (inc.target.contains(QLatin1Char('/')) && QFileInfo::exists(src + QLatin1Char('/') + inc.target))
+            edges[inc.file] << inc.target;
+    enum class Mark { None, Open, Done };
+    std::map<QString, Mark> marks;
+    QStringList path;
+    std::function<QString(const QString&)> visit = [&](const QString& file) -> QString {
+        marks[file] = Mark::Open;
+        path << file;
+        for (const QString& next : edges[file]) {
+            if (marks[next] == Mark::Open)
+                return (path.mid(path.indexOf(next)) << next).join(QStringLiteral(" -> "));
+            if (marks[next] == Mark::None) {
+                const QString cycle = visit(next);
+                if (!cycle.isEmpty())
+                    return cycle;
+            }
+        }
+        path.removeLast();
+        marks[file] = Mark::Done;
+        return {};
+    };
+    for (const auto& [file, targets] : edges) {
+        Q_UNUSED(targets);
+        if (marks[file] == Mark::None) {
+            const QString cycle = visit(file);
+            if (!cycle.isEmpty())
+                return cycle;
+        }
+    }
+    return {};
+}
+
+TEST(IncludeMatrix, NoIncludeCycleUnderSrc)
+{
+    const QString src = kSource + QStringLiteral("/src");
+    const QString cycle = includeCycle(src, includesUnder(src));
+    EXPECT_TRUE(cycle.isEmpty()) << cycle.toStdString();
+}
+
+TEST(IncludeMatrix, CycleFoundOnATreeOfItsOwn)
+{
+    QTemporaryDir tree;
+    ASSERT_TRUE(tree.isValid());
+    for (const char* f : {"a/A.h", "a/B.h", "a/C.h"}) {
+        const QString path = tree.filePath(QString::fromLatin1(f));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    std::vector<Include> includes{{QStringLiteral("a/A.h"), 1, QStringLiteral("a/B.h")},
+                                  {QStringLiteral("a/B.h"), 1, QStringLiteral("a/C.h")},
+                                  {QStringLiteral("a/A.cpp"), 1, QStringLiteral("a/A.h")}};
+    EXPECT_EQ(includeCycle(tree.path(), includes), QString());
+    includes.push_back({QStringLiteral("a/C.h"), 1, QStringLiteral("a/A.h")});
+    EXPECT_EQ(includeCycle(tree.path(), includes), QStringLiteral("a/A.h -> a/B.h -> a/C.h -> a/A.h"));
 }
 
 // The checker itself, on a matrix and a tree of its own.

@@ -8,7 +8,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/C_PesquisaGlobal5Report.h"
-#include "inbound/U_Nota_Entrada_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -5,7 +5,7 @@
 // dialog service (so the scripted dialog double sees them). FakesFormularios installs them in every
 // factory for the lifetime of the object.
 #include "framework/FormFactory.h"
-#include "inbound/ISubDialogs.h"
+#include "inbound/standins/ISubDialogs.h"
 #include "payables/ITitulosPagar.h"
 #include "platform/db/MemDataset.h"
 #include "platform/core/Exceptions.h"

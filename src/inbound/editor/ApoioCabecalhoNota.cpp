@@ -1,0 +1,130 @@
+#include "inbound/editor/ApoioCabecalhoNota.h"
+
+#include "core/U_KAVRO_Consultas.h"
+#include "core/U_KAVRO_Verificacoes.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/FormControlHelpers.h"
+#include "framework/dbcontrols/DBComboBox.h"
+#include "framework/dbcontrols/DBEdit.h"
+#include "framework/dbcontrols/DBText.h"
+#include "inbound/rules/ContraparteNota.h"
+#include "inbound/rules/EstadoTelaNota.h"
+#include "inbound/rules/FormatoSerie.h"
+#include "inbound/rules/FreteNota.h"
+#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/rules/LookupsCabecalhoNota.h"
+#include "inbound/rules/ModeloDocumentoNota.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "inbound/rules/NumeroCampo.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+
+namespace kavro::inbound {
+
+QString textoCabecalho(const QVariant& v)
+{
+    return v.isNull() ? QString() : db::convert::toString(v);
+}
+
+void coloreCabecalho(QWidget* w, bool habilita)
+{
+    if (!w)
+        return;
+    w->setEnabled(habilita);
+    w->setStyleSheet(habilita ? QString()
+                              : QStringLiteral("background-color: %1;").arg(corDaTela(QStringLiteral("clMenu")).name()));
+}
+
+void abaVisivelCabecalho(QTabWidget* paginas, QWidget* aba, bool visivel)
+{
+    const int i = paginas->indexOf(aba);
+    if (i >= 0)
+        paginas->setTabVisible(i, visivel);
+}
+
+bool abaEstaVisivelCabecalho(const QTabWidget* paginas, QWidget* aba)
+{
+    const int i = paginas->indexOf(aba);
+    return i >= 0 && paginas->isTabVisible(i);
+}
+
+QVariant pesquisaGlobalCabecalho(const QString& sql, int coluna, bool wordSearch)
+{
+    if (!framework::F_PesquisaGlobal)
+        throw Error(QStringLiteral("A pesquisa não está disponível."));
+    framework::TF_PesquisaGlobal& f = *framework::F_PesquisaGlobal;
+    f.Query.close();
+    f.Query.sql() = QStringList{sql};
+    f.ResultField = coluna;
+    f.WordSearch = wordSearch;
+    return f.Open();
+}
+
+QVariant pesquisaGlobal5Cabecalho(const QString& sql, int coluna, int campoPadrao, int operadorPadrao,
+                                  const std::function<void(db::Query&)>& vincula)
+{
+    if (!framework::F_PesquisaGlobal5)
+        throw Error(QStringLiteral("A pesquisa não está disponível."));
+    if (vincula)
+        return framework::F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, framework::pgWordSearch, QString(), vincula);
+    return framework::F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, framework::pgWordSearch);
+}
+
+bool gravaEscolhaCabecalho(db::Query& nota, const char* campo, const QVariant& escolhido)
+{
+    if (escolhido.isNull())
+        return false;
+    if (!nota.editing())
+        nota.edit();
+    nota.fieldByName(QString::fromLatin1(campo)).setValue(escolhido);
+    return true;
+}
+
+[[noreturn]] void recusaCabecalho(QWidget* foco, bool erro, const QString& texto)
+{
+    if (erro)
+        ui::dialogs().error(texto);
+    else
+        ui::dialogs().warning(texto);
+    if (foco)
+        foco->setFocus();
+    throw Abort();
+}
+
+void descartaFechamentoCabecalho(db::Query& nota, const char* campo, QWidget* foco, const QString& aviso)
+{
+    if (aviso.isEmpty())
+        return;
+    ui::dialogs().warning(aviso);
+    nota.fieldByName(QString::fromLatin1(campo)).setValue(QVariant());
+    foco->setFocus();
+}
+
+void travaDataCabecalho(QLineEdit* data, bool dataEntrada, const std::optional<bool>& trava)
+{
+    if (!trava)
+        return;
+    if (*trava)
+        ui::dialogs().warning(avisoDataComBoletim(dataEntrada));
+    data->setReadOnly(*trava);
+}
+
+bool vazioCabecalho(const QVariant& v)
+{
+    return v.isNull() || v.toString().trimmed().isEmpty();
+}
+
+} // namespace kavro::inbound

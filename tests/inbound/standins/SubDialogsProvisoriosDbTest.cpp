@@ -1,0 +1,237 @@
+// The stand-ins that write: the advance titles tied to the invoice, the receivables recorded for
+// compensation under key 3, the freight row's carried invoice; on both databases.
+#include "core/CoreDbTest.h"
+#include "framework/FormFactory.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "inbound/standins/SubDialogsProvisorios.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/MemDataset.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using namespace kavro::inbound;
+
+class SubDialogosDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        registraSubDialogosProvisorios();
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) VALUES (1, 'Matriz', '44555666000199')");
+        exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC) VALUES (10, 'Frigorífico', '11222333000181')");
+        exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC) VALUES (20, 'Outro', '99888777000166')");
+        nota.addField(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), db::FieldType::Float);
+        nota.addField(QStringLiteral("CODIGO_EMPRESA"), db::FieldType::Float);
+        nota.open();
+        nota.append();
+        nota.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(500);
+        nota.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(1);
+        nota.post();
+        contextoEditorNota() = {};
+        contextoEditorNota().Q_Nota_Entrada = &nota;
+    }
+    void TearDown() override
+    {
+        contextoEditorNota() = {};
+        CoreDbTest::TearDown();
+    }
+
+    void titulo(int chave, const char* origem, const char* numero, const char* baixa, int fornecedor = 10)
+    {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO,"
+                << " VALOR, ORIGEM, DATA_BAIXA) VALUES (:c, 1, :f, :n, 100, :o, :b)";
+        q.paramByName("c").setAsFloat(chave);
+        q.paramByName("f").setAsFloat(fornecedor);
+        q.paramByName("n").setAsString(QString::fromLatin1(numero));
+        q.paramByName("o").setAsString(QString::fromLatin1(origem));
+        q.paramByName("b").setValue(baixa ? QVariant(QDate::fromString(QString::fromLatin1(baixa), Qt::ISODate)) : QVariant());
+        q.execSql();
+    }
+    QVariant notaDoTitulo(int chave) { return valor(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = %1").arg(chave)); }
+
+    db::MemDataset nota;
+    ui::ScopedScriptedDialogs dialogos;
+};
+
+TEST_P(SubDialogosDb, AdvancesAreTiedAtOnceUntilOneThatIsNotSettled)
+{
+    titulo(1, "A", "ADT-1", "2024-04-01");
+    titulo(2, "A", "ADT-2", nullptr);
+    titulo(3, "T", "ADT-3", "2024-04-03");
+    titulo(4, "M", "MAT-4", "2024-04-03");       // not an advance
+    titulo(5, "A", "ADT-5", "2024-04-03", 20);   // another supplier
+    const auto dialogo = framework::FormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento>::create();
+    db::Query& lista = dialogo->Q_Titulo_Adiantamento();
+    lista.paramByName("CGC_FORNECEDOR").setAsString(QStringLiteral("11222333000181"));
+    lista.paramByName("CODIGO_EMPRESA").setAsFloat(1);
+    lista.open();
+    ASSERT_EQ(lista.recordCount(), 3);
+
+    EXPECT_THROW(adicionaAdiantamentosNoVencimento(lista, {}, 500), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("ATENÇÃO: É necessário selecionar o(s) Titulo(s) !")});
+
+    dialogos.clear();
+    // Rows 0 (settled) and 1 (not settled) and 2: the first is tied, the second stops the run.
+    EXPECT_THROW(adicionaAdiantamentosNoVencimento(lista, {2, 1, 0}, 500), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("O adiantamento não está liquidado! Efetue a liquidação deste título "
+                                                           "(ADT-2) para poder inclui-lo nos Vencimentos desta Nota!")});
+    EXPECT_EQ(dialogos.shown().at(0).kind, ui::MessageKind::Error);
+    EXPECT_EQ(notaDoTitulo(1).toInt(), 500);
+    EXPECT_TRUE(notaDoTitulo(2).isNull());
+    EXPECT_TRUE(notaDoTitulo(3).isNull());
+    EXPECT_EQ(lista.recordCount(), 2) << "the tied advance left the list";
+
+    dialogos.clear();
+    lista.locate(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"), 3);
+    adicionaAdiantamentosNoVencimento(lista, {lista.recNo() - 1}, 500);
+    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_EQ(notaDoTitulo(3).toInt(), 500);
+}
+
+TEST_P(SubDialogosDb, ChosenReceivablesAreRecordedUnderKey3WithKeysFromTheDatabase)
+{
+    exec("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL) VALUES (7, 'Cliente')");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR) VALUES (31, 1, 7, '2024-06-30', 50)");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR) VALUES (32, 1, 7, '2024-05-31', 60)");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR) VALUES (33, 1, 7, '2024-07-31', 70)");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_CLIENTE, DATA_VENCIMENTO, VALOR, DATA_BAIXA) VALUES (34, 1, 7, '2024-07-31', 70, '2024-07-01')");
+    const auto dialogo = framework::FormFactory<INota_Entrada_Detalhe_Titulos_Compensacao>::create();
+    dialogo->vSequencialNotaEntrada = 500;
+    db::Query& lista = dialogo->Q_Titulo_Compensacao();
+    lista.paramByName("CODIGO_CLIENTE").setAsFloat(7);
+    lista.paramByName("CODIGO_EMPRESA").setAsFloat(0);
+    lista.paramByName("MOEDA").setAsFloat(0);
+    lista.open();
+    ASSERT_EQ(lista.recordCount(), 3) << "open receivables of every company and currency";
+
+    EXPECT_THROW(registraTitulosCompensacao(lista, 500), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Não há Títulos selecionados!")});
+    EXPECT_EQ(dialogos.shown().at(0).kind, ui::MessageKind::Warning);
+
+    for (int chave : {31, 32}) {
+        ASSERT_TRUE(lista.locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), chave));
+        lista.edit();
+        lista.fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
+        lista.post();
+    }
+    exec("INSERT INTO KAVRO.CLAUSULA_IN (CHAVE, NUMERO) VALUES (3, 99)");   // left by an earlier run
+    EXPECT_TRUE(registraTitulosCompensacao(lista, 500));
+    EXPECT_EQ(contagem(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 3")), 2);
+    EXPECT_EQ(contagem(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 3 AND NUMERO IN (31, 32)")), 2);
+
+    db::Query rows(db());
+    rows.sql() << "SELECT ID_NOTA_ENTRADA_COMPENSACAO, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_TITULO_PAGAR"
+               << "  FROM KAVRO_MAT.NOTA_ENTRADA_COMPENSACAO ORDER BY ID_NOTA_ENTRADA_COMPENSACAO";
+    rows.open();
+    ASSERT_EQ(rows.recordCount(), 2);
+    QList<int> recebiveis;
+    for (; !rows.eof(); rows.next()) {
+        EXPECT_FALSE(rows.fieldByName(QStringLiteral("ID_NOTA_ENTRADA_COMPENSACAO")).isNull());
+        EXPECT_EQ(rows.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asInteger(), 500);
+        EXPECT_TRUE(rows.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).isNull());
+        recebiveis << rows.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).asInteger();
+    }
+    EXPECT_EQ(recebiveis, (QList<int>{32, 31})) << "by due date";
+
+    // The recorded receivables are no longer offered for this invoice.
+    lista.close();
+    lista.open();
+    EXPECT_EQ(lista.recordCount(), 1);
+}
+
+TEST_P(SubDialogosDb, FreightRowTakesTheCarriedInvoiceOfItsNumberAndSupplier)
+{
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CODIGO_FORNECEDOR) VALUES (601, 1, 123, 10)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CODIGO_FORNECEDOR) VALUES (602, 1, 124, 10)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CODIGO_FORNECEDOR) VALUES (603, 1, 124, 10)");
+    const auto frete = framework::FormFactory<INota_Entrada_Frete_Novo>::create();
+    db::MemDataset linhas;
+    linhas.addField(QStringLiteral("CODIGO_FORNECEDOR"), db::FieldType::Float);
+    linhas.addField(QStringLiteral("NOTA_ENTRADA"), db::FieldType::String, 20);
+    linhas.addField(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), db::FieldType::Float);
+    linhas.addField(QStringLiteral("RAZAO_SOCIAL"), db::FieldType::String, 150);
+    linhas.open();
+    const struct {
+        const char* numero;
+        QVariant chave;
+        int mensagens;
+    } casos[] = {{"123", 601, 0}, {"124", QVariant(), 1}, {"999", QVariant(), 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.numero);
+        dialogos.clear();
+        dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_Frete_Novo"), [&](QDialog& d) {
+            linhas.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(10);
+            linhas.fieldByName(QStringLiteral("NOTA_ENTRADA")).setValue(QString::fromLatin1(c.numero));
+            d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
+            return int(QDialog::Accepted);
+        });
+        frete->NovoRegistro(linhas);
+        EXPECT_EQ(int(dialogos.shown().size()), c.mensagens);
+        EXPECT_EQ(linhas.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value().toInt(), c.chave.toInt());
+    }
+    ASSERT_EQ(linhas.recordCount(), 3);
+}
+
+TEST_P(SubDialogosDb, ItemAssetsAreMadeFromTheRowAndTheInitialCodeAssetFollowsIt)
+{
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA) VALUES (500, 1)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (9730, 'Empilhadeira', 'UN')");
+    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, VALOR_TOTAL, QUANTIDADE_UND) "
+         "VALUES (9731, 500, 9730, 9000, 2)");
+    // Code 40 already belongs to an asset of another item: the item's assets start after the greatest code.
+    exec("INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA) VALUES (9740, 40, 2, 9999)");
+    exec("INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA) VALUES (9741, 45, 2, 9999)");
+    const auto item = framework::FormFactory<INota_Entrada_Detalhe_Item_Novo>::create();
+    db::MemDataset linha;
+    for (const char* c : {"SEQUENCIAL_ITEM_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM", "CODIGO_BEM_INICIAL",
+                          "GERAR_CIAP_BEM", "VALOR_BASE_CIAP_BEM", "CODIGO_EMPRESA"})
+        linha.addField(QString::fromLatin1(c), db::FieldType::Float);
+    linha.addField(QStringLiteral("DESCRICAO_BEM"), db::FieldType::String, 200);
+    linha.open();
+    linha.append();
+    const std::pair<const char*, QVariant> valores[] = {{"SEQUENCIAL_ITEM_ENTRADA", 9731}, {"SEQUENCIAL_NOTA_ENTRADA", 500},
+                                                        {"QUANTIDADE_UND", 2},           {"VALOR_UNITARIO_ITEM", 4500.0},
+                                                        {"CODIGO_BEM_INICIAL", 40},      {"DESCRICAO_BEM", QStringLiteral("Empilhadeira")},
+                                                        {"CODIGO_EMPRESA", 1}};
+    for (const auto& [c, v] : valores)
+        linha.fieldByName(QString::fromLatin1(c)).setValue(v);
+    item->setMainTable(&linha);
+
+    // Without asset control nothing is made.
+    EXPECT_TRUE(item->GerarBem());
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 9731"), 0);
+
+    item->controle_patrimonial = 1;
+    item->vOperacaoControlePatrimonial = QStringLiteral("A");
+    EXPECT_TRUE(item->GerarBem());
+    EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_BEM_INICIAL")).asFloat(), 46);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 9731 AND CODIGO_EMPRESA = 1 "
+                       "AND CODIGO_BEM IN (46, 47) AND VALOR_AQUISICAO = 4500"),
+              2);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 9731 AND ID_BEM IS NOT NULL"), 2);
+
+    linha.fieldByName(QStringLiteral("DESCRICAO_BEM")).setValue(QStringLiteral("Empilhadeira elétrica"));
+    item->atualizaDadosBemPatrimonio();
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = 46").toString(), QStringLiteral("Empilhadeira elétrica"));
+    EXPECT_EQ(valor("SELECT DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = 47").toString(), QStringLiteral("Empilhadeira"));
+
+    exec("BEGIN KAVRO_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA(9731, 3, 100, 0); END;");
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 9731"), 3);
+    EXPECT_NEAR(db::convert::toFloat(valor("SELECT SUM(VALOR) FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP")), 100, 1e-9);
+    item->excluirCiapItem(9731);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP"), 0);
+}
+
+KAVRO_DB_TEST_SUITE(SubDialogosDb);
+
+} // namespace
+} // namespace kavro::test

@@ -1,0 +1,200 @@
+#pragma once
+// The world of the "Importação XML" tests: the workspace's companies and parties, the state of SP,
+// the tax-authority simulator installed as the fiscal components, the result log collected, MD-e rows
+// and the store's parameters of company 1.
+#include "DocumentosMdeTeste.h"
+#include "NotaEntradaTestSupport.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "edoc/IFiscalComponents.h"
+#include "edoc/simulator/SimuladorSefaz.h"
+#include "inbound/rules/ResultadoImportacao.h"
+#include "inbound/workspace/U_Notas_Destinadas_Mde.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QToolButton>
+#include <ostream>
+
+namespace kavro::test {
+
+using inbound::CorMensagem;
+using inbound::ExibeMensagem;
+
+inline const QString kCgc1 = QStringLiteral("11222333000181");
+
+struct Linha {
+    QString texto;
+    CorMensagem cor;
+    bool operator==(const Linha&) const = default;
+};
+
+inline void PrintTo(const Linha& l, std::ostream* os) { *os << l.texto.toStdString() << " (" << int(l.cor) << ")"; }
+
+class ImportacaoXmlDb : public NotaEntradaDbTest {
+protected:
+    void SetUp() override
+    {
+        NotaEntradaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, CODIGO_ORGAO_SEFAZ, FUSO_HORARIO) VALUES ('SP', 35, '-03:00')");
+        anteriores_ = edoc::fabricasComponentesFiscais();
+        edoc::fabricasComponentesFiscais().nfe = [this](int empresa) {
+            return edoc::simulador::criaSpdNFeSimulado(parametros(empresa), registro);
+        };
+        edoc::fabricasComponentesFiscais().cte = [this](int empresa) {
+            return edoc::simulador::criaSpdCTeSimulado(parametros(empresa), registro);
+        };
+    }
+    void TearDown() override
+    {
+        edoc::fabricasComponentesFiscais() = anteriores_;
+        NotaEntradaDbTest::TearDown();
+    }
+    static edoc::ParametrosFiscaisEmpresa parametros(int empresa)
+    {
+        edoc::ParametrosFiscaisEmpresa p;
+        p.codigoEmpresa = empresa;
+        p.CNPJ = kCgc1;
+        p.UF = QStringLiteral("SP");
+        return p;
+    }
+
+    ExibeMensagem log()
+    {
+        return [this](const QString& t, CorMensagem c) { linhas.push_back({t, c}); };
+    }
+
+    void insereMde(int id, int empresa, const QString& chave, const QString& especie = QStringLiteral("NFE"),
+                   int diasEmissao = 0, int ignorar = 0, const QString& origem = QStringLiteral("A"), const QString& nsu = QStringLiteral("0"))
+    {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, NSU, CHAVE, DHEMI,"
+                << "  TIPO_CONSULTA, NNF, SITUACAO_NFE, CNPJ_EMITENTE, NOME_EMITENTE, IGNORAR_IMPORTACAO, ORIGEM_XML,"
+                << "  CIENCIAOPERACAO_CONFIRMADA, XML_DOWNLOAD)"
+                << " VALUES (:ID, :EMPRESA, :NSU, :CHAVE, :DHEMI, :ESPECIE, :NNF, 'AUTORIZADA', '22333444000181', NULL,"
+                << "  :IGNORAR, :ORIGEM, 'N', 'N')";
+        q.paramByName("ID").setAsFloat(id);
+        q.paramByName("EMPRESA").setAsFloat(empresa);
+        q.paramByName("NSU").setAsFloat(nsu.toDouble());
+        q.paramByName("CHAVE").setAsString(chave);
+        q.paramByName("DHEMI").setAsDateTime(QDateTime(hoje().addDays(-diasEmissao), QTime(9, 30)));
+        q.paramByName("ESPECIE").setAsString(especie);
+        q.paramByName("NNF").setAsFloat(id);
+        q.paramByName("IGNORAR").setAsFloat(ignorar);
+        q.paramByName("ORIGEM").setAsString(origem);
+        q.execSql();
+    }
+
+    QVariant valor(const QString& sql, const QString& chave)
+    {
+        db::Query q(db());
+        q.sql() << sql;
+        q.paramByName("chave").setAsString(chave);
+        q.open();
+        return q.eof() ? QVariant() : q.field(0).value();
+    }
+    int conta(const QString& sql, const QString& chave) { return valor(sql, chave).toInt(); }
+
+    std::vector<Linha> linhas;
+    edoc::simulador::RegistroSefaz registro;
+
+private:
+    edoc::FabricasComponentesFiscais anteriores_;
+};
+
+inline QStringList colunaDaLista(db::Query& q, const char* campo)
+{
+    QStringList out;
+    if (!q.active())
+        return out;
+    for (int r = 0; r < q.recordCount(); ++r)
+        out << db::convert::toString(q.valueAt(r, q.fieldByName(campo).index()));
+    out.sort();
+    return out;
+}
+
+inline QString leTexto(const QString& caminho)
+{
+    QFile f(caminho);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+inline void mostraImportacao(inbound::TF_Nota_Entrada_Novo& f)
+{
+    const QSignalBlocker b(f.pgPrincipal);
+    f.pgPrincipal->setCurrentWidget(f.tsImportacaoXML);
+}
+
+class ManifestacaoDb : public ImportacaoXmlDb {
+protected:
+    void SetUp() override
+    {
+        ImportacaoXmlDb::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, XML_HOST, XML_PORTA, XML_GRUPO, XML_USUARIO, XML_SENHA, "
+             "EDOC_DELIMITADOR) VALUES (1, 'xml.planta.local', 8443, 'PLANTAS', 'integra', 'segredo', '|')");
+        exec("UPDATE KAVRO_FIS.EMPRESA SET UF = 'SP' WHERE CODIGO_EMPRESA = 1");
+    }
+    // n NF-e rows (ids from `primeiro`) known to the simulator, listed on the form's tab.
+    QStringList nfes(int n, int primeiro = 100)
+    {
+        QStringList chaves;
+        for (int i = 0; i < n; ++i) {
+            const QString k = chaveValida("22333444000181", primeiro + i);
+            registro.adicionaXml(nfeTeste(k, kCgc1));
+            insereMde(primeiro + i, 1, k);
+            chaves << k;
+        }
+        return chaves;
+    }
+    inbound::TF_Nota_Entrada_Novo& lista()
+    {
+        inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+        mostraImportacao(f);
+        f.btnLocalizaClick(f.btnLocaliza);
+        return f;
+    }
+    static void marca(db::Query& q, const QString& chave, int valor = 1)
+    {
+        ASSERT_TRUE(q.locate("chave", chave));
+        q.edit();
+        q.fieldByName("check").setValue(valor);
+        q.post();
+    }
+    // The dialog answered with the event at `indice`; records what it offered.
+    void respondeDialogo(int indice, const QString& justificativa = {})
+    {
+        dialogs->answerDialog<inbound::TF_Notas_Destinadas_Mde>([=, this](inbound::TF_Notas_Destinadas_Mde& d) {
+            for (int i = 0; i < d.ComboBox1->count(); ++i)
+                oferecidos << d.ComboBox1->itemText(i);
+            preSelecionado = d.ComboBox1->currentIndex();
+            travado = !d.ComboBox1->isEnabled();
+            fuso = d.edFuso->text();
+            d.ComboBox1->setCurrentIndex(indice);
+            d.Memo2->setPlainText(justificativa);
+            return int(QDialog::Accepted);
+        });
+    }
+    QStringList historico()
+    {
+        db::Query q(db());
+        q.sql() << "SELECT CHAVE_ACESSO, EVENTO, USUARIO FROM KAVRO_NFE.HISTORICO_MANIFESTO ORDER BY ID_HISTORICO_MANIFESTO";
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next())
+            out << q.fieldByName("CHAVE_ACESSO").asString() + "/" + q.fieldByName("EVENTO").asString() + "/"
+                       + q.fieldByName("USUARIO").asString();
+        return out;
+    }
+    QStringList oferecidos;
+    int preSelecionado = -1;
+    bool travado = false;
+    QString fuso;
+};
+
+} // namespace kavro::test
