@@ -8,6 +8,7 @@ PACKAGES=(
   libsqlite3-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev libzint-dev libqpdf-dev
   libxlsxwriter-dev libzip-dev zlib1g-dev libcpp-httplib-dev libssl-dev libpq-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  clang libclang-rt-dev
   unzip fonts-liberation2 xvfb xauth poppler-utils postgresql
 )
 

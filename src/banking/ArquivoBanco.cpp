@@ -263,16 +263,18 @@ std::int64_t LeitorRegistro::Numero(int De, int Ate, const char* Campo, bool Apa
     }
     if (p == fim || fim - p > 18)
         FalharNumero(De, Ate, Campo);
-    std::int64_t n = 0;
+    // unsigned: a character that is no digit is only seen after the loop, and what it added to the
+    // sum may not overflow meanwhile (18 digits always fit)
+    std::uint64_t n = 0;
     unsigned invalidos = 0;
     for (; p < fim; ++p) {
         const unsigned d = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
         invalidos |= d > 9 ? 1u : 0u;
-        n = n * 10 + static_cast<std::int64_t>(d);
+        n = n * 10 + d;
     }
     if (invalidos)
         FalharNumero(De, Ate, Campo);
-    return n;
+    return static_cast<std::int64_t>(n);
 }
 
 Currency LeitorRegistro::Centavos(int De, int Ate, const char* Campo, bool Aparar) const

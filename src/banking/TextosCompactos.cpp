@@ -73,6 +73,14 @@ namespace {
                            .arg(TextosCompactos::TamanhoMaximo));
 }
 
+// Copies a field's bytes; an empty one may have no storage at all (a null view), which memcpy may
+// not be handed.
+void copiaTextoCompacto(char* destino, std::string_view v)
+{
+    if (!v.empty())
+        std::memcpy(destino, v.data(), v.size());
+}
+
 // Writes the fields of a new block: value(i) for i < campos.
 template <class Valor>
 TextosCompactos::Bloco* montarBloco(int campos, std::size_t total, Valor&& valor)
@@ -83,7 +91,7 @@ TextosCompactos::Bloco* montarBloco(int campos, std::size_t total, Valor&& valor
     std::size_t pos = 0;
     for (int i = 0; i < campos; ++i) {
         const std::string_view v = valor(i);
-        std::memcpy(b->texto() + pos, v.data(), v.size());
+        copiaTextoCompacto(b->texto() + pos, v);
         pos += v.size();
         b->fins()[i] = static_cast<std::uint16_t>(pos);
     }
@@ -268,7 +276,7 @@ void TextosCompactos::definirUtf8(int campo, std::string_view valor)
         const std::size_t inicio = static_cast<std::size_t>(atual.data() - b->texto());
         const std::size_t fimAntigo = inicio + atual.size();
         std::memmove(b->texto() + inicio + valor.size(), b->texto() + fimAntigo, usados - fimAntigo);
-        std::memcpy(b->texto() + inicio, valor.data(), valor.size());
+        copiaTextoCompacto(b->texto() + inicio, valor);
         const int delta = static_cast<int>(valor.size()) - static_cast<int>(atual.size());
         for (int i = campo; i < campos; ++i)
             b->fins()[i] = static_cast<std::uint16_t>(b->fins()[i] + delta);

@@ -5,6 +5,7 @@
 #include "platform/xml/Xml.h"
 
 #include <QHash>
+#include <QUrl>
 
 namespace kavro::xmlimport {
 namespace {
@@ -32,12 +33,11 @@ QString envelope(const QString& operacao, const QString& parametros)
 // Elements of the body carrying an id, for the references of an encoded answer.
 void indexaReferencias(const pugi::xml_node& node, QHash<QString, pugi::xml_node>& ids)
 {
-    for (const pugi::xml_node& e : xml::elements(node)) {
+    xml::forEachElement(node, [&ids](const pugi::xml_node& e) {
         const QString id = xml::attribute(e, "id");
         if (!id.isEmpty())
             ids.insert(id, e);
-        indexaReferencias(e, ids);
-    }
+    });
 }
 
 pugi::xml_node resolve(const pugi::xml_node& node, const QHash<QString, pugi::xml_node>& ids)
@@ -124,6 +124,8 @@ private:
 
         try {
             xml::parse(resposta, r.body);
+        } catch (const xml::XmlDepthError&) {
+            throw;   // its own message names the limit
         } catch (const xml::XmlError&) {
             throw Error(QStringLiteral("O serviço de XML respondeu sem uma mensagem SOAP (HTTP %1).").arg(r.status));
         }
@@ -150,6 +152,28 @@ QString servidorConfigurado()
     return s;
 }
 
+// Scheme, host and port of an address (the scheme's own port when none is written).
+QString origem(const QUrl& u)
+{
+    const QString esquema = u.scheme().toLower();
+    return esquema + QStringLiteral("://") + u.host().toLower() + QLatin1Char(':')
+        + QString::number(u.port(esquema == QLatin1String("https") ? 443 : 80));
+}
+
+// The credentials go only where the caller configured: a SOAP address of the WSDL on another scheme,
+// host or port is refused (no request is sent there).
+QString enderecoNaOrigem(const QString& wsdl, const QString& local)
+{
+    const QUrl base(wsdl);
+    const QUrl endereco = base.resolved(QUrl(local));
+    if (!endereco.isValid() || origem(endereco) != origem(base))
+        throw Error(QStringLiteral("A descrição do serviço de XML indica o endereço %1, fora do servidor configurado (%2): "
+                                   "o serviço não foi chamado.")
+                        .arg(endereco.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment),
+                             base.toDisplayString(QUrl::RemoveUserInfo | QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)));
+    return endereco.toString();
+}
+
 // The SOAP address that the WSDL gives for the service and its port.
 QString enderecoDoWsdl(const QString& wsdl, const ConexaoISDM& conexao)
 {
@@ -166,7 +190,7 @@ QString enderecoDoWsdl(const QString& wsdl, const ConexaoISDM& conexao)
                 continue;
             const QString local = xml::attribute(xml::child(porta, "address"), "location");
             if (!local.isEmpty())
-                return local;
+                return enderecoNaOrigem(wsdl, local);
         }
     }
     throw Error(QStringLiteral("A descrição do serviço de XML não tem o serviço ISDMservice, porta ISDMPort."));

@@ -7,16 +7,12 @@
 #include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
-#include "platform/xml/Xml.h"
-#include "xmlimport/DocumentoXml.h"
-#include "xmlimport/MotorImportacaoXml.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QRegularExpression>
 #include <QToolButton>
 
 namespace kavro::xmlimport {
@@ -24,12 +20,6 @@ namespace kavro::xmlimport {
 namespace {
 
 db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
-
-QString documentoDe(const pugi::xml_node& parte)
-{
-    const QString cnpj = textoEm(parte, "CNPJ");
-    return cnpj.isEmpty() ? textoEm(parte, "CPF") : cnpj;
-}
 
 // The stand-in's screen: the document's text, the two dates, the entry category and the save.
 class FormImportacaoProvisoria : public framework::TF_Single_Form5 {
@@ -196,39 +186,6 @@ double fornecedorPorCnpj(const QString& cnpj)
 }
 
 } // namespace
-
-DadosDocumentoXml leDocumentoXml(const QString& texto, const QString& especie)
-{
-    const DocumentoXml doc = leDocumento(texto, especie);
-    DadosDocumentoXml d;
-    d.cte = doc.cte;
-    const pugi::xml_node inf = doc.inf;
-    if (!inf)
-        throw Error(d.cte ? QStringLiteral("O XML informado não é de um CT-e.") : QStringLiteral("O XML informado não é de uma NF-e."));
-    d.chave = textoEm(doc.protocolo, d.cte ? "chCTe" : "chNFe");
-    if (d.chave.isEmpty())
-        d.chave = xml::attribute(inf, "Id").remove(QRegularExpression(QStringLiteral("^\\D+")));
-    // The header as the import engine reads it.
-    EstadoImportacao cabecalho;
-    leCabecalhoDocumento(doc, terceiraGeracao(), cabecalho);
-    d.modelo = textoEm(inf, "ide/mod");
-    d.numero = cabecalho.NumeroNota;
-    d.serie = cabecalho.Serie;
-    QString emissao = textoEm(inf, "ide/dhEmi");
-    if (emissao.isEmpty())
-        emissao = textoEm(inf, "ide/dEmi");
-    d.dataEmissao = QDate::fromString(emissao.left(10), Qt::ISODate);
-    d.cnpjEmitente = documentoDe(noEm(inf, "emit"));
-    d.cnpjDestinatario = documentoDe(noEm(inf, "dest"));
-    d.valorTotal = decimalXml(cabecalho.ValorTotal);
-    d.totalProdutos = decimalXml(cabecalho.TotalProdutos);
-    d.descontos = decimalXml(cabecalho.Descontos);
-    d.despesasAcessorias = decimalXml(cabecalho.DespesasAcessorias);
-    d.frete = decimalXml(cabecalho.ValorFrete);
-    d.valorIpi = decimalXml(cabecalho.ValorIPINota);
-    d.substituicaoIcms = decimalXml(cabecalho.SubstituicaoICMS);
-    return d;
-}
 
 double criaNotaEntradaMinima(const DadosDocumentoXml& documento, const NotaImportada& nota)
 {

@@ -4,6 +4,7 @@
 // no items, taxes, titles or mapping) from the XML in one transaction. While vImportacaoMultiCTe is set
 // its refusals are raised, never shown.
 #include "xmlimport/IImportacaoXml.h"
+#include "xmlimport/LeituraDocumentoXml.h"
 
 #include <QDate>
 #include <QString>
@@ -14,29 +15,6 @@
 class QWidget;
 
 namespace kavro::xmlimport {
-
-// What the stand-in reads of a supplier's NF-e or CT-e (processed or bare document).
-struct DadosDocumentoXml {
-    bool cte = false;
-    QString chave;                 // 44 digits
-    QString modelo;                // ide/mod
-    QString numero;
-    QString serie;
-    QDate dataEmissao;
-    QString cnpjEmitente;          // CNPJ, else CPF
-    QString cnpjDestinatario;
-    double valorTotal = 0;
-    double totalProdutos = 0;
-    double descontos = 0;
-    double despesasAcessorias = 0;
-    double frete = 0;
-    double valorIpi = 0;
-    double substituicaoIcms = 0;
-};
-
-// Reads the document; an NF-e for "NFE", a CT-e for any other species. kavro::xml::XmlError for a text
-// that does not parse, kavro::Error when the document is not of that species.
-DadosDocumentoXml leDocumentoXml(const QString& xml, const QString& especie);
 
 struct NotaImportada {
     double codigoEmpresa = 0;

@@ -65,6 +65,24 @@ TEST(TextosCompactos, EveryStringComesBackAsItWent)
     EXPECT_EQ(t.texto(0), QStringLiteral("JOSÉ AÇO"));
 }
 
+// A blank field of a return file is read as a view without storage (null data, no bytes): written
+// into a new block or in place, it copies nothing and leaves the others as they were.
+TEST(TextosCompactos, AnEmptyViewWithoutStorageIsWrittenAsAnEmptyField)
+{
+    TextosCompactos novo;
+    novo.definir(1, QStringLiteral("depois"));
+    novo.definir(0, QLatin1StringView());
+    EXPECT_TRUE(novo.vazio(0));
+    EXPECT_EQ(novo.texto(1), QStringLiteral("depois"));
+
+    TextosCompactos noLugar;
+    noLugar.definir(0, QStringLiteral("nome"));
+    noLugar.definir(1, QStringLiteral("conta"));
+    noLugar.definirUtf8(0, std::string_view());
+    EXPECT_TRUE(noLugar.vazio(0));
+    EXPECT_EQ(noLugar.texto(1), QStringLiteral("conta"));
+}
+
 TEST(TextosCompactos, TooMuchTextIsRefusedAndTheOldValueStays)
 {
     TextosCompactos t;

@@ -595,5 +595,16 @@ TEST(Return, DamagedFilesFailCleanly)
     EXPECT_GT(erros, 100); // the damage is seen
 }
 
+// A numeric field of 18 characters that are no digits (bytes above '9'): refused as a number, the
+// sum of the bytes never overflowing on the way.
+TEST(Return, ANumberFieldOfHighBytesIsRefused)
+{
+    const std::string linha = std::string(2, '0') + std::string(18, '\xff') + std::string(18, 'z') + "000000000000000123";
+    const LeitorRegistro r(QStringLiteral("retorno.ret"), 2, linha);
+    EXPECT_THROW(r.Numero(3, 20, "Valor"), kavro::Error);
+    EXPECT_THROW(r.Numero(21, 38, "Valor"), kavro::Error);
+    EXPECT_EQ(r.Numero(39, 56, "Valor"), 123);
+}
+
 } // namespace
 } // namespace kavro::banking

@@ -4,6 +4,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Query.h"
+#include "platform/db/ReadOnly.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/StoredProcedures.h"
@@ -434,3 +435,89 @@ TEST_P(DatabaseLayer, MigrationsSharingANumberAreRefusedBeforeAnyIsApplied)
 }
 
 KAVRO_DB_TEST_SUITE(DatabaseLayer);
+
+// What a dataset's open() accepts, and the arithmetic the system's SQL expects: a statement that
+// answers no rows is refused before it runs; division is exact, as in Oracle.
+class QueryOpen : public DbTest {
+protected:
+    int empresas() const
+    {
+        Query q(db());
+        q.sql() << "SELECT COUNT(*) N FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 71";
+        q.open();
+        return q.fieldByName("N").asInteger();
+    }
+};
+
+TEST_P(QueryOpen, AStatementThatAnswersNoRowsIsRefusedBeforeItRuns)
+{
+    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (71, 'Antes')");
+    const char* const escritas[] = {
+        "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (72, 'Nova')",
+        "/*PRG #1*/ UPDATE KAVRO_FIS.EMPRESA SET RAZAO_SOCIAL = 'Mudou' WHERE CODIGO_EMPRESA = 71",
+        "-- comentário\nDELETE FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 71",
+        "WITH X AS (SELECT 73 C FROM DUAL) INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) SELECT C, 'W' FROM X",
+    };
+    for (const char* sql : escritas) {
+        SCOPED_TRACE(sql);
+        Query q(db());
+        q.sql() << QString::fromUtf8(sql);
+        try {
+            q.open();
+            FAIL() << "opened";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QStringLiteral("A instrução não devolve registros."));
+        }
+        EXPECT_FALSE(q.active());
+    }
+    Query todas(db());
+    todas.sql() << "SELECT RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA BETWEEN 71 AND 73";
+    todas.open();
+    ASSERT_EQ(todas.recordCount(), 1) << "nothing ran";
+    EXPECT_EQ(todas.fieldByName("RAZAO_SOCIAL").asString(), QStringLiteral("Antes"));
+    EXPECT_EQ(empresas(), 1);
+}
+
+TEST(QueryOpenRule, WhatAnswersRows)
+{
+    struct Caso {
+        const char* sql;
+        bool responde;
+    } const casos[] = {
+        {"SELECT 1 FROM DUAL", true},
+        {"  ( SELECT A FROM T ) UNION (SELECT B FROM U)", true},
+        {"/* INSERT */ select * from t where x = 'DELETE'", true},
+        {"WITH X AS (SELECT 1 A FROM DUAL) SELECT * FROM X", true},
+        {"WITH X AS (SELECT A FROM T FOR UPDATE) SELECT * FROM X", true},
+        {"SELECT * FROM T WHERE \"UPDATE\" = 1", true},
+        {"VALUES (1)", true},
+        {"INSERT INTO T VALUES (1)", false},
+        {"update t set a = 1", false},
+        {"DELETE T", false},
+        {"WITH X AS (DELETE FROM T RETURNING *) SELECT * FROM X", false},
+        {"WITH X AS (SELECT 1 FROM DUAL) UPDATE T SET A = 1", false},
+        {"CREATE TABLE T (A INT)", false},
+        {"LOCK TABLE T IN EXCLUSIVE MODE", false},
+        {"", false},
+    };
+    for (const Caso& c : casos)
+        EXPECT_EQ(answersRows(QString::fromUtf8(c.sql)), c.responde) << c.sql;
+}
+
+TEST_P(QueryOpen, DivisionIsExactAsInTheSystemsDialect)
+{
+    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (71, 'Antes')");
+    Query q(db());
+    q.sql() << "SELECT 7 / 2 A, 7 / 2 * 2 B, 1 + 9 / 4 / 2 C, (2 + 4) / 4 D, -7 / 2 E, CODIGO_EMPRESA / :DOIS F, 6 / 3 H"
+            << "  FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 71";
+    q.paramByName("DOIS").setAsInteger(2);
+    q.open();
+    struct Caso {
+        const char* campo;
+        double valor;
+    } const casos[] = {{"A", 3.5}, {"B", 7}, {"C", 2.125}, {"D", 1.5}, {"E", -3.5}, {"F", 35.5}, {"H", 2}};
+    for (const Caso& c : casos)
+        EXPECT_DOUBLE_EQ(q.fieldByName(c.campo).asFloat(), c.valor) << c.campo;
+}
+
+KAVRO_DB_TEST_SUITE(QueryOpen);

@@ -6,6 +6,8 @@
 #include "platform/db/TableLock.h"
 #include "platform/db/Transaction.h"
 
+#include <QSqlQuery>
+
 using namespace kavro;
 using namespace kavro::db;
 using namespace std::chrono_literals;
@@ -58,6 +60,45 @@ TEST_P(TableLock, HeldUntilTheTransactionEndsAndWaitedForABoundedTime)
     n.open();
     EXPECT_EQ(n.fieldByName("N").asInteger(), 2);
     Database::close("outra_sessao");
+}
+
+namespace {
+
+QStringList avisosLock;
+void guardaAvisoLock(QtMsgType, const QMessageLogContext&, const QString& m) { avisosLock << m; }
+
+int preparadasNoServidor(const Database& d)
+{
+    QSqlQuery q(d.qt());
+    // a plain text, not prepared: it adds none of its own
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")) || !q.next())
+        return -1;
+    return q.value(0).toInt();
+}
+
+} // namespace
+
+TEST_P(TableLock, ATimeoutFreesItsStatementOnTheServer)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "statements prepared on the server are PostgreSQL's";
+    const Database other = database().openAnother("outra_sessao_preparadas");
+    {
+        Transaction save(db());
+        lockBlock(db());
+        Transaction second(other);
+        const int antes = preparadasNoServidor(other);
+        avisosLock.clear();
+        const QtMessageHandler anterior = qInstallMessageHandler(guardaAvisoLock);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_THROW(lockTablesExclusive(other, {"KAVRO_MAT.NOTA_ENTRADA"}, 50ms), TableLockTimeout);
+        qInstallMessageHandler(anterior);
+        EXPECT_EQ(preparadasNoServidor(other), antes);
+        EXPECT_TRUE(avisosLock.isEmpty()) << qPrintable(avisosLock.join(QStringLiteral(" | ")));
+        second.rollback();
+        save.rollback();
+    }
+    Database::close("outra_sessao_preparadas");
 }
 
 TEST_P(TableLock, RefusedWithoutATransactionOrWithANameOfAnotherForm)

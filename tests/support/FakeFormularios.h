@@ -258,6 +258,8 @@ public:
     void ExecutaWS(const QString& especie) override
     {
         registra(QStringLiteral("ExecutaWS(%1)").arg(especie));
+        if (leXml)
+            leXml(xml_);
         this->CNPJEmitente = cnpjEmitente;
         this->CNPJDestinatario = cnpjDestinatario;
     }
@@ -280,6 +282,7 @@ public:
 
     QString cnpjEmitente, cnpjDestinatario;
     QString erroGravacao;                 // empty: the save succeeds
+    std::function<void(const QString&)> leXml;   // the form's reading of the document, run by ExecutaWS
 
 protected:
     void registra(const QString& c) { registro_->registra(QLatin1String(Interface::nomeFormulario), c); }

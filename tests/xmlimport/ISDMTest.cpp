@@ -4,6 +4,7 @@
 #include "FakeXmlStore.h"
 #include "ScopedSettings.h"
 #include "platform/http/HttpClient.h"
+#include "platform/xml/Xml.h"
 #include "xmlimport/ClienteISDM.h"
 
 #include <gtest/gtest.h>
@@ -152,6 +153,78 @@ TEST(XmlStoreClient, AddressFromTheWsdlOrFromTheInstallationsServer)
     settings.set(QStringLiteral("xmlstore/servidor"), loja.url() + QStringLiteral("/"));
     EXPECT_EQ(GetISDM(false, QString(), conexao())->endereco(), loja.enderecoSoap());
     EXPECT_EQ(GetISDM(true, QString(), conexao())->endereco(), loja.enderecoSoap());
+}
+
+// A WSDL that names another port, another host or a weaker scheme: the client refuses it, and the
+// credentials reach no server but the configured one.
+TEST(XmlStoreClient, AWsdlNamingAnotherOriginIsRefusedAndTheOtherServerReceivesNothing)
+{
+    test::FakeXmlStore outraPorta;   // would answer the calls
+    test::FakeHttpServer descricao;
+    QString local;
+    descricao.rota("GET", QStringLiteral("/XmlDbWS.dll/wsdl/ISDM"), [&local](const test::PedidoHttp&) {
+        test::RespostaHttp r;
+        r.tipo = "text/xml; charset=utf-8";
+        r.corpo = QStringLiteral("<definitions xmlns=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+                                 "<service name=\"ISDMservice\"><port name=\"ISDMPort\"><soap:address location=\"%1\"/></port>"
+                                 "</service></definitions>")
+                      .arg(local.toHtmlEscaped())
+                      .toUtf8();
+        return r;
+    });
+    const QString wsdl = xmlimport::enderecoWsdlISDM(descricao.url());
+    const QString porta = QString::number(descricao.porta());
+    const QString outros[] = {
+        outraPorta.enderecoSoap(),                                                   // another port
+        QStringLiteral("http://localhost:%1/XmlDbWS.dll/soap/ISDM").arg(porta),        // another host name
+        QStringLiteral("https://127.0.0.1:%1/XmlDbWS.dll/soap/ISDM").arg(porta),       // another scheme
+        QStringLiteral("//127.0.0.2:%1/XmlDbWS.dll/soap/ISDM").arg(outraPorta.porta()),
+    };
+    for (const QString& o : outros) {
+        SCOPED_TRACE(o.toStdString());
+        local = o;
+        try {
+            GetISDM(true, wsdl, conexao())->ConsultaNotasDestinadas(QStringLiteral("G1"), QStringLiteral("1"), QString(), QString(), 1, QString());
+            FAIL() << "the address was taken";
+        } catch (const kavro::Error& e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("A descrição do serviço de XML indica o endereço"))) << qPrintable(e.message());
+            EXPECT_FALSE(e.message().contains(QStringLiteral("senha-secreta")));
+        }
+    }
+    EXPECT_TRUE(outraPorta.pedidos().empty());
+    EXPECT_TRUE(outraPorta.chamadas().empty());
+
+    // the same origin, written out or as a path: taken
+    local = QStringLiteral("/XmlDbWS.dll/soap/ISDM");
+    EXPECT_EQ(GetISDM(true, wsdl, conexao())->endereco(), xmlimport::enderecoSoapISDM(descricao.url()));
+    local = xmlimport::enderecoSoapISDM(descricao.url());
+    EXPECT_EQ(GetISDM(true, wsdl, conexao())->endereco(), local);
+}
+
+// A reply nested a million levels deep is refused with the limit's message; the client goes on.
+TEST(XmlStoreClient, AReplyNestedBeyondTheLimitIsRefused)
+{
+    test::FakeHttpServer profundo;
+    profundo.rota("POST", QStringLiteral("/XmlDbWS.dll/soap/ISDM"), [](const test::PedidoHttp&) {
+        test::RespostaHttp r;
+        r.tipo = "text/xml; charset=utf-8";
+        r.corpo = "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\"><SOAP-ENV:Body>"
+                  "<NS1:ConsultaNotasDestinadasResponse><return>";
+        r.corpo.reserve(8 * 1000000);
+        for (int i = 0; i < 1000000; ++i)
+            r.corpo += "<a>";
+        for (int i = 0; i < 1000000; ++i)
+            r.corpo += "</a>";
+        r.corpo += "</return></NS1:ConsultaNotasDestinadasResponse></SOAP-ENV:Body></SOAP-ENV:Envelope>";
+        return r;
+    });
+    auto isdm = GetISDM(false, xmlimport::enderecoSoapISDM(profundo.url()), conexao());
+    try {
+        isdm->ConsultaNotasDestinadas(QStringLiteral("G1"), QStringLiteral("1"), QString(), QString(), 1, QString());
+        FAIL() << "read";
+    } catch (const xml::XmlError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("256"))) << qPrintable(e.message());
+    }
 }
 
 } // namespace

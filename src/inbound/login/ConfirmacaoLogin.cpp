@@ -33,9 +33,12 @@ RespostaConfirmacao ConfirmacaoLogin::confirmar(const QString& usuario, const QS
     }
     conectou_ = false;
     currentUser_.clear();
-    r.mensagem = resultado == ResultadoLogin::ServidorInacessivel ? kMensagemServidorInacessivel
-                                                                  : kMensagemSenhaNaoCombina;
-    // An unreachable server is not a wrong guess: it spends no try.
+    switch (resultado) {
+    case ResultadoLogin::ServidorInacessivel: r.mensagem = kMensagemServidorInacessivel; break;
+    case ResultadoLogin::SenhaNaoConferida: r.mensagem = kMensagemSenhaNaoConferida; break;
+    default: r.mensagem = kMensagemSenhaNaoCombina; break;
+    }
+    // An unreachable server or one that checks no password is not a wrong guess: it spends no try.
     if (resultado == ResultadoLogin::Recusado)
         ++falhas_;
     r.fecha = falhas_ >= maximo_;

@@ -10,6 +10,8 @@ enum class ResultadoLogin {
     Aceito,               // the server accepted the typed user and password
     Recusado,             // wrong user or password, locked account
     ServidorInacessivel,  // the server could not be reached: says nothing about the credentials
+    SenhaNaoConferida,    // the server let the user in without checking the password (trust, peer,
+                          // ident): proves nothing, so it confirms no one
 };
 
 class IVerificadorLogin {
@@ -22,6 +24,11 @@ public:
 inline const QString kMensagemSenhaNaoCombina = QStringLiteral("Senha e usuário não combinam !");
 inline const QString kMensagemServidorInacessivel =
     QStringLiteral("Não foi possível conectar ao servidor do banco de dados para confirmar o login.");
+
+inline const QString kMensagemSenhaNaoConferida =
+    QStringLiteral("O servidor do banco de dados aceitou o usuário sem conferir a senha, e o login não pode ser "
+                   "confirmado. O administrador do banco de dados deve exigir senha (scram-sha-256) para os usuários "
+                   "do sistema.");
 
 // What the dialog does after one press of "&OK".
 struct RespostaConfirmacao {

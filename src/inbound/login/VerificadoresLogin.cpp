@@ -77,11 +77,12 @@ ResultadoLogin VerificadorLoginPostgres::verificar(const QString& usuario, const
     PGconn* conexao = PQconnectdbParams(chaves, valores, 0);
     apagaBytes(claro);
     const bool aceito = conexao && PQstatus(conexao) == CONNECTION_OK;
-    // the server asked for the password: it was reached, and refused it
+    // the server asked for the password: it was reached, and accepted or refused it
     const bool pediuSenha = conexao && PQconnectionUsedPassword(conexao);
     PQfinish(conexao);
+    // a server that lets the role in without asking (trust, peer, ident) proved nothing
     if (aceito)
-        return ResultadoLogin::Aceito;
+        return pediuSenha ? ResultadoLogin::Aceito : ResultadoLogin::SenhaNaoConferida;
     if (pediuSenha)
         return ResultadoLogin::Recusado;
     // Refused before any password (no such entry for the user, ...) or never reached: the ping says

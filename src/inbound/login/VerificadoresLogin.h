@@ -2,7 +2,8 @@
 // The checks behind the login confirmation, one a backend of the shared connection:
 // - PostgreSQL: each user of the system is a database role; the check is a second connection to the
 //   shared connection's server and database with the typed user (as the role is named on the server)
-//   and password, closed at once. A server that does not answer is told apart from a refusal.
+//   and password, closed at once. A server that does not answer is told apart from a refusal, and
+//   one that let the role in without asking for the password confirms no one.
 // - SQLite has no logins: the check reads the user's salted hash from KAVRO.CREDENCIAL_USUARIO.
 // No implementation logs, shows or keeps the password; none puts it in an error text.
 #include "inbound/login/ConfirmacaoLogin.h"

@@ -124,17 +124,46 @@ QString nomeSeguroAnexo(const QString& nomeArquivo)
     return nome;
 }
 
+namespace {
+
+// The name as the desktop and the Windows file systems take it: trailing dots and blanks dropped.
+QString nomeSemPontosFinais(const QString& nome)
+{
+    qsizetype fim = nome.size();
+    while (fim > 0 && (nome[fim - 1] == QLatin1Char('.') || nome[fim - 1].isSpace()))
+        --fim;
+    return nome.left(fim);
+}
+
+// A desktop launcher or an Internet shortcut: its group header after blank and comment lines.
+bool conteudoLancador(const QByteArray& conteudo)
+{
+    for (const QByteArray& linha : conteudo.left(4096).split('\n')) {
+        const QByteArray l = linha.trimmed();
+        if (l.isEmpty() || l.startsWith('#'))
+            continue;
+        return l.startsWith("[Desktop Entry]") || l.startsWith("[InternetShortcut]");
+    }
+    return false;
+}
+
+} // namespace
+
 bool anexoExecutavel(const QString& nome, const QByteArray& conteudo)
 {
     static const QStringList extensoes = {
         "desktop", "sh",   "bash", "csh", "ksh", "zsh",  "fish", "py",  "pyw", "pl",  "rb",  "php", "jar",
         "exe",     "com",  "bat",  "cmd", "msi", "scr",  "pif",  "lnk", "vbs", "vbe", "js",  "jse", "wsf",
-        "wsh",     "ps1",  "psm1", "hta", "cpl", "run",  "bin",  "appimage", "elf", "so", "command", "deb", "rpm", "x86_64"};
-    const QString sufixo = QFileInfo(nome).suffix().toLower();
+        "wsh",     "ps1",  "psm1", "hta", "cpl", "run",  "bin",  "appimage", "elf", "so", "command", "deb", "rpm", "x86_64",
+        "url"};
+    const QString sufixo = QFileInfo(nomeSemPontosFinais(nome)).suffix().toLower();
     if (extensoes.contains(sufixo))
         return true;
-    // scripts, ELF and Windows programs by their first bytes
-    return conteudo.startsWith("#!") || conteudo.startsWith("\x7f" "ELF") || conteudo.startsWith("MZ");
+    // whatever the name: scripts, ELF and Windows programs, launchers and shortcuts by their first bytes
+    const QByteArray inicio = conteudo.startsWith("\xef\xbb\xbf") ? conteudo.mid(3) : conteudo;
+    static const QByteArray atalhoWindows("\x4c\x00\x00\x00\x01\x14\x02\x00\x00\x00\x00\x00\xc0\x00\x00\x00\x00\x00\x00\x46", 20);
+    return inicio.startsWith("#!") || inicio.startsWith("\x7f" "ELF") || inicio.startsWith("MZ") || inicio.startsWith(atalhoWindows)
+        || conteudoLancador(inicio);
 }
 
 AnexoAberto abreAnexoNota(const QString& tipo, double idAnexo, const std::function<bool(const QString&)>& abre)

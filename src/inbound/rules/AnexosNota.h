@@ -42,8 +42,9 @@ struct AnexoAberto {
 // The name a stored file name gets in the temporary folder: its last component ("/" and "\" both
 // separate), a fixed name for an empty one, "." or "..".
 QString nomeSeguroAnexo(const QString& nomeArquivo);
-// Whether the file would run a program when opened (a desktop launcher, a script, an executable),
-// by its name or its first bytes.
+// Whether the file would run a program when opened: by its suffix (judged without trailing dots and
+// blanks), or, whatever the name, by its first bytes (a script's "#!", an ELF or PE executable, a
+// Windows shortcut, a desktop launcher or Internet shortcut after blank and comment lines).
 bool anexoExecutavel(const QString& nome, const QByteArray& conteudo);
 // Opens the attachment `idAnexo` of its table (TIPO "N" the invoice's, otherwise a title's): the
 // copy, readable and writable by its owner only, replaces an earlier one; a program is written but

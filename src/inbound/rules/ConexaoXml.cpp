@@ -41,7 +41,8 @@ http::Request ConexaoXml::requisicao(const QString& caminho) const
 QString enderecoServidorXml(const QString& host, const QString& porta)
 {
     const QString h = host.trimmed().toLower();
-    if (h.left(4) == QLatin1String("http"))
+    // only a scheme written out names one: "httpxml.interno" is a host that starts with those letters
+    if (h.startsWith(QLatin1String("https://")) || h.startsWith(QLatin1String("http://")))
         return h + QLatin1Char(':') + porta;
     return QStringLiteral("https://") + h + QLatin1Char(':') + porta;
 }

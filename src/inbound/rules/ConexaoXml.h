@@ -31,8 +31,9 @@ struct ConexaoXml {
     http::Request requisicao(const QString& caminho) const;
 };
 
-// The base address for a host and port: host + ":" + port when the host names its scheme, else
-// "https://" + host + ":" + port. The host is taken trimmed and in lower case.
+// The base address for a host and port: host + ":" + port when the host begins with "http://" or
+// "https://", else "https://" + host + ":" + port (a host that merely starts with "http" names no
+// scheme). The host is taken trimmed and in lower case.
 QString enderecoServidorXml(const QString& host, const QString& porta);
 
 // The messages of the missing parameters, in order: host, port, group, user, password, delimiter.

@@ -133,7 +133,8 @@ DadosXmlManual lerDadosXmlManual(const QString& texto)
         return r;
     }
     r.estruturaEncontrada = true;
-    r.chave = xml::textAt(raiz, cte ? "protCTe/infProt/chCTe" : "protNFe/infProt/chNFe");
+    // the key as the authority wrote it, without the blanks an editor may leave around it
+    r.chave = xml::textAt(raiz, cte ? "protCTe/infProt/chCTe" : "protNFe/infProt/chNFe").trimmed();
     r.emissao = QDateTime::fromString(xml::textAt(inf, "ide/dhEmi").left(19), Qt::ISODate);
     r.serie = xml::textAt(inf, "ide/serie");
     r.numero = xml::textAt(inf, cte ? "ide/nCT" : "ide/nNF");

@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DriverError.h"
 #include "platform/db/DatabaseState.h"
+#include "platform/db/ReadOnly.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/StatementFaults.h"
@@ -477,6 +478,9 @@ void Query::runStatement(bool select)
             return;
         }
     }
+    // refused before anything runs (a table function's filling included): the statement would write
+    if (select && !answersRows(parsedText_))
+        throw Error(QStringLiteral("A instrução não devolve registros."));
     const Backend backend = db.backend();
     const QString text = withTableFunctions(parsedText_);
     const TranslatedSql t = translation(db, text);

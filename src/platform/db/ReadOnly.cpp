@@ -112,6 +112,36 @@ bool isSingleQuery(const QString& sql)
     return true;
 }
 
+bool answersRows(const QString& sql)
+{
+    std::vector<Token> tokens;
+    // an unterminated quote: the server's own error says what is wrong
+    if (!tokenize(sql, tokens))
+        return true;
+    size_t first = 0;
+    while (first < tokens.size() && tokens[first].kind == Token::Symbol && tokens[first].text == QLatin1String("("))
+        ++first;
+    if (first >= tokens.size() || tokens[first].kind != Token::Word)
+        return false;
+    const QString& verb = tokens[first].text;
+    if (verb == QLatin1String("SELECT") || verb == QLatin1String("VALUES"))
+        return true;
+    if (verb != QLatin1String("WITH"))
+        return false;
+    // a WITH whose statements write ("WITH x AS (...) INSERT ...", "... AS (DELETE ... RETURNING ...)")
+    for (size_t i = first + 1; i < tokens.size(); ++i) {
+        const Token& t = tokens[i];
+        if (t.kind != Token::Word)
+            continue;
+        if (t.text == QLatin1String("INSERT") || t.text == QLatin1String("DELETE") || t.text == QLatin1String("MERGE"))
+            return false;
+        // "FOR UPDATE" locks the rows it reads
+        if (t.text == QLatin1String("UPDATE") && !(i > 0 && tokens[i - 1].kind == Token::Word && tokens[i - 1].text == QLatin1String("FOR")))
+            return false;
+    }
+    return true;
+}
+
 ReadOnlyUnit::ReadOnlyUnit(const Database& db) : db_(db)
 {
     if (db_.backend() == Backend::PostgreSQL) {

@@ -19,6 +19,11 @@ class Transaction;
 // read as such: a word inside a literal, a quoted name or a comment counts for nothing.
 bool isSingleQuery(const QString& sql);
 
+// A statement that answers rows and writes nothing by itself: SELECT or VALUES (optionally in
+// parentheses), or a WITH whose statements are no INSERT, UPDATE, DELETE or MERGE ("FOR UPDATE"
+// allowed). What a dataset's open() accepts before it runs anything.
+bool answersRows(const QString& sql);
+
 class ReadOnlyUnit {
 public:
     explicit ReadOnlyUnit(const Database& db);

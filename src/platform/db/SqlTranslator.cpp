@@ -312,6 +312,12 @@ private:
                 unsupported(QStringLiteral("mais de uma instrução no mesmo texto (';' seguido de outra instrução)"));
             return;   // dropped: SQLite's driver refuses even a comment after it
         }
+        if (c == u'/') {
+            // Oracle divides exactly (7 / 2 is 3.5) where both backends would truncate two integers:
+            // the left operand is made a decimal, at the same precedence, so the grouping stays
+            out_ += QLatin1String("* 1.0 /");
+            return;
+        }
         out_ += c;
     }
 

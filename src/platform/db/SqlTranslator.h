@@ -25,6 +25,8 @@
 //    NVL -> COALESCE, an argument '' becoming NULL (Oracle's '' is NULL); "DELETE table" ->
 //    "DELETE FROM table"; HEXTORAW('<hex>') -> the backend's binary literal of those bytes
 //    (X'...', decode(..., 'hex'));
+//  - "/" divides as Oracle does, exactly: "a / b" -> "a * 1.0 / b" (7 / 2 is 3.5 where both backends
+//    would truncate two integers to 3);
 //  - one statement a text: a ';' followed by anything but blanks and comments is refused, a final
 //    one is dropped;
 //  - on PostgreSQL, UPPER/LOWER and a LIKE whose left side is a plain column compare the text of

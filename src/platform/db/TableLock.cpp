@@ -61,10 +61,12 @@ void lockSqlite(const Database& db, const QStringList& tables, std::chrono::mill
 // statement and put back.
 void lockPostgres(const Database& db, const QStringList& tables, std::chrono::milliseconds wait)
 {
+    // The statement outlives the savepoint: after a failure the rollback comes first, and only then
+    // can the server free the prepared statement.
+    QSqlQuery q(db.qt());
     Transaction unit(db);
     if (const auto fault = statementFault(db))
         throw driverError(*fault, db.backend());
-    QSqlQuery q(db.qt());
     // LOCK cannot be a prepared statement on the server: a text without a value runs as it is
     auto run = [&](const QString& sql, const QVariant& value = {}) {
         if (!value.isValid())

@@ -1,10 +1,21 @@
 #include "platform/xml/Xml.h"
 
+#include <QByteArrayList>
+
+#include <algorithm>
 #include <cstring>
 #include <sstream>
 
 namespace kavro::xml {
 namespace {
+
+pugi::xml_node firstElementOf(const pugi::xml_node& node)
+{
+    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
+        if (c.type() == pugi::node_element)
+            return c;
+    return {};
+}
 
 const char* semPrefixo(const char* name)
 {
@@ -17,20 +28,47 @@ bool mesmoNome(const pugi::xml_node& node, const char* localName)
     return node.type() == pugi::node_element && std::strcmp(semPrefixo(node.name()), localName) == 0;
 }
 
-void coletaDescendentes(const pugi::xml_node& node, const char* localName, std::vector<pugi::xml_node>& out)
+// The next element of a walk in document order below `raiz` (depth first, without recursion); null
+// after the last.
+pugi::xml_node proximoElemento(const pugi::xml_node& atual, const pugi::xml_node& raiz)
 {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
+    if (pugi::xml_node c = firstElementOf(atual))
+        return c;
+    for (pugi::xml_node n = atual; n && n != raiz; n = n.parent())
+        for (pugi::xml_node s = n.next_sibling(); s; s = s.next_sibling())
+            if (s.type() == pugi::node_element)
+                return s;
+    return {};
+}
+
+// The deepest nesting of elements, stopping as soon as it passes `limite`.
+int profundidadeAte(const pugi::xml_node& raiz, int limite)
+{
+    int nivel = 0, maior = 0;
+    pugi::xml_node n = raiz.first_child();
+    while (n) {
+        if (n.type() == pugi::node_element)
+            maior = std::max(maior, nivel + 1);
+        if (maior > limite)
+            return maior;
+        if (n.first_child()) {
+            n = n.first_child();
+            ++nivel;
             continue;
-        if (mesmoNome(c, localName))
-            out.push_back(c);
-        coletaDescendentes(c, localName, out);
+        }
+        while (n && n != raiz && !n.next_sibling()) {
+            n = n.parent();
+            --nivel;
+        }
+        n = n && n != raiz ? n.next_sibling() : pugi::xml_node();
     }
+    return maior;
 }
 
 } // namespace
 
 XmlError::~XmlError() = default;
+XmlDepthError::~XmlDepthError() = default;
 
 void parse(pugi::xml_document& document, const QByteArray& utf8)
 {
@@ -41,6 +79,10 @@ void parse(pugi::xml_document& document, const QByteArray& utf8)
         throw XmlError(QStringLiteral("XML inválido: %1 (posição %2).").arg(QString::fromUtf8(r.description())).arg(r.offset));
     if (!document.document_element())
         throw XmlError(QStringLiteral("XML inválido: documento sem elemento raiz."));
+    if (profundidadeAte(document, kProfundidadeMaxima) > kProfundidadeMaxima) {
+        document.reset();
+        throw XmlDepthError(QStringLiteral("XML recusado: os elementos passam de %1 níveis de aninhamento.").arg(kProfundidadeMaxima));
+    }
 }
 
 void parse(pugi::xml_document& document, const QString& text)
@@ -62,13 +104,7 @@ pugi::xml_node child(const pugi::xml_node& node, const char* localName)
     return {};
 }
 
-pugi::xml_node firstElement(const pugi::xml_node& node)
-{
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element)
-            return c;
-    return {};
-}
+pugi::xml_node firstElement(const pugi::xml_node& node) { return firstElementOf(node); }
 
 std::vector<pugi::xml_node> elements(const pugi::xml_node& node)
 {
@@ -82,21 +118,24 @@ std::vector<pugi::xml_node> elements(const pugi::xml_node& node)
 std::vector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* localName)
 {
     std::vector<pugi::xml_node> out;
-    coletaDescendentes(node, localName, out);
+    for (pugi::xml_node n = firstElementOf(node); n; n = proximoElemento(n, node))
+        if (mesmoNome(n, localName))
+            out.push_back(n);
     return out;
 }
 
 pugi::xml_node descendant(const pugi::xml_node& node, const char* localName)
 {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() != pugi::node_element)
-            continue;
-        if (mesmoNome(c, localName))
-            return c;
-        if (pugi::xml_node d = descendant(c, localName))
-            return d;
-    }
+    for (pugi::xml_node n = firstElementOf(node); n; n = proximoElemento(n, node))
+        if (mesmoNome(n, localName))
+            return n;
     return {};
+}
+
+void forEachElement(const pugi::xml_node& node, const std::function<void(const pugi::xml_node&)>& visit)
+{
+    for (pugi::xml_node n = firstElementOf(node); n; n = proximoElemento(n, node))
+        visit(n);
 }
 
 QString text(const pugi::xml_node& node)

@@ -1,11 +1,14 @@
 #pragma once
 // The XML DOM of the system (pugixml) with the few helpers the readers of fiscal documents and service
 // replies share: parsing that raises, and element look-up by local name, so that a prefix chosen by
-// the writer ("nfe:", "NS1:", none) does not matter.
+// the writer ("nfe:", "NS1:", none) does not matter. A document nested deeper than
+// kProfundidadeMaxima is refused at parse, and no walk here recurses, so that no reader can exhaust
+// the stack whatever document reached it.
 #include "platform/core/Exceptions.h"
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 #include <pugixml.hpp>
 #include <vector>
 
@@ -18,7 +21,18 @@ public:
     ~XmlError() override;
 };
 
-// Parses the text (white space kept); XmlError with the parser's description and position otherwise.
+// A document nested deeper than kProfundidadeMaxima.
+class XmlDepthError : public XmlError {
+public:
+    using XmlError::XmlError;
+    ~XmlDepthError() override;
+};
+
+// The deepest nesting of elements a document may have (the fiscal layouts need far fewer).
+inline constexpr int kProfundidadeMaxima = 256;
+
+// Parses the text (white space kept); XmlError with the parser's description and position otherwise,
+// and for a document whose elements nest deeper than kProfundidadeMaxima (the message names it).
 void parse(pugi::xml_document& document, const QString& text);
 void parse(pugi::xml_document& document, const QByteArray& utf8);
 
@@ -34,6 +48,8 @@ std::vector<pugi::xml_node> elements(const pugi::xml_node& node);
 std::vector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* localName);
 // The first descendant element of that local name (document order); null when there is none.
 pugi::xml_node descendant(const pugi::xml_node& node, const char* localName);
+// Visits every descendant element in document order (depth first, without recursion).
+void forEachElement(const pugi::xml_node& node, const std::function<void(const pugi::xml_node&)>& visit);
 // The text of an element (its character data, CDATA included).
 QString text(const pugi::xml_node& node);
 // Text of the element at a path of local names below node ("infNFe/emit/CNPJ"); empty when absent.

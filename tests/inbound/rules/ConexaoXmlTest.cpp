@@ -3,6 +3,7 @@
 #include "inbound/rules/ConexaoXml.h"
 
 #include "platform/core/Exceptions.h"
+#include "FakeHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ TEST(ConexaoXml, AddressOfEachHostForm)
         {"https://xml.planta.local", "https://xml.planta.local:8443"},
         {"http://legado.planta.local", "http://legado.planta.local:8443"},   // written plain: kept
         {"HTTP://Legado", "http://legado:8443"},
+        {"httpxml.interno", "https://httpxml.interno:8443"},   // a host that starts with the letters
+        {"https.planta", "https://https.planta:8443"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.host);
@@ -91,4 +94,27 @@ TEST(ConexaoXml, EachMissingParameterHasItsLineThenTheCallStops)
     EXPECT_THROW(configurarConexaoXml(vazios, todos.fn()), Error);
     EXPECT_EQ(todos.linhas.size(), 6);
     EXPECT_EQ(todos.linhas.front(), "Atenção! Host não configurado!");
+}
+
+// A plain server behind a host whose name starts with "http": the client speaks TLS to it, so the
+// credentials never cross in clear (the server reads no request).
+TEST(ConexaoXml, AHostNamedHttpSomethingGetsNoCredentialsInClear)
+{
+    test::FakeHttpServer simples;
+    simples.rota("GET", QStringLiteral("/consulta"), [](const test::PedidoHttp&) { return test::RespostaHttp{}; });
+    ParametrosConexaoXml p = completos(QStringLiteral("httpxml.localhost"));
+    p.porta = double(simples.porta());
+    Log log;
+    const ConexaoXml x = configurarConexaoXml(p, log.fn());
+    EXPECT_TRUE(x.ServerURL.startsWith(QStringLiteral("https://"))) << qPrintable(x.ServerURL);
+    http::Request r = x.requisicao(QStringLiteral("/consulta"));
+    r.connectTimeoutMs = 3000;
+    r.timeoutMs = 5000;
+    try {
+        http::send(r);
+        FAIL() << "a plain server answered over TLS";
+    } catch (const http::HttpError& e) {
+        EXPECT_FALSE(QString::fromUtf8(e.what()).contains(QStringLiteral("s3gr3d0")));
+    }
+    EXPECT_TRUE(simples.pedidos().empty());
 }

@@ -4,6 +4,7 @@
 #include "ImportacaoXmlTestSupport.h"
 #include "inbound/workspace/ImportacaoNotaDestinada.h"
 #include "platform/db/Transaction.h"
+#include "platform/xml/Xml.h"
 
 #include <QTextEdit>
 #include <QToolButton>
@@ -183,6 +184,37 @@ TEST_P(ImportacaoNotaDb, RefusalsOfTheDocument)
     EXPECT_TRUE(f.redtResultado->toPlainText().contains("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema"));
     EXPECT_TRUE(f.redtResultado->toPlainText().contains("Documento: 777"));
     EXPECT_TRUE(dialogs->dialogsRun().empty());
+}
+
+// A stored NF-e nested 200,000 levels before <NFe> (as an import of old could store one): the form's
+// reading refuses it with the limit, the log says so with the key, and the import stops.
+TEST_P(ImportacaoNotaDb, AStoredDocumentNestedBeyondTheLimitIsRefusedWithTheLimit)
+{
+    const QString chave = nfes(1).front();
+    QString profundo = nfeTeste(chave, kCgc1);
+    const QString abertura = QStringLiteral("versao=\"4.00\">");
+    profundo.insert(profundo.indexOf(abertura) + abertura.size(), QStringLiteral("<x>").repeated(200000) + QStringLiteral("</x>").repeated(200000));
+    db::Query grava(db());
+    grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
+                << " VALUES (950, :CHAVE, 100, 'NFE', :XML)";
+    grava.paramByName("CHAVE").setAsString(chave);
+    grava.paramByName("XML").setAsString(profundo);
+    grava.execSql();
+    exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S' WHERE ID_MDECONSULTARETORNO = 100");
+    fakes->importacaoV3.configura = [](FakeImportacaoV3& f) {
+        f.cnpjEmitente = QStringLiteral("22333444000181");
+        f.leXml = [](const QString& texto) {
+            pugi::xml_document d;
+            xml::parse(d, texto);
+        };
+    };
+    inbound::TF_Nota_Entrada_Novo& f = lista();
+    EXPECT_THROW(importa(f, chave), Abort);
+    const QString log = f.redtResultado->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("256 níveis"))) << qPrintable(log.right(300));
+    EXPECT_TRUE(log.contains(chave));
+    EXPECT_TRUE(dialogs->dialogsRun().empty()) << "the form is never shown";
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", chave), 0);
 }
 
 TEST_P(ImportacaoNotaDb, CancelledCodesMarkTheRow)

@@ -8,6 +8,7 @@
 #include "inbound/workspace/U_HistoricoManifesto.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"
+#include "platform/xml/Xml.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,6 +230,34 @@ TEST_P(ImportacaoXmlDb, ManualImportOneFileACase)
     // the refused files wrote nothing
     for (const QString& k : {cteOutro, comNota, digitoErrado, caminho})
         EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", k), 0) << k.toStdString();
+}
+
+// The manual import refuses a file nested beyond the limit before it stores anything, and takes a key
+// written with blanks around it as the key.
+TEST_P(ImportacaoXmlDb, ManualImportRefusesADeepFileAndTrimsTheKey)
+{
+    const QString cgc = QStringLiteral("55666777000181");
+    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, ID_PAIS) VALUES (5, 'FILIAL A', '55666777000181', 'SP', 1)");
+    const QString profunda = chaveValida("22333444000181", 40);
+    QString texto = nfeTeste(profunda, cgc);
+    const QString abertura = QStringLiteral("versao=\"4.00\">");
+    texto.insert(texto.indexOf(abertura) + abertura.size(), QStringLiteral("<x>").repeated(200000) + QStringLiteral("</x>").repeated(200000));
+    try {
+        importarXmlManual(texto, cgc, log());
+        FAIL() << "imported";
+    } catch (const xml::XmlError& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("256"))) << qPrintable(e.message());
+    }
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", profunda), 0);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", profunda), 0);
+
+    const QString comBrancos = chaveValida("22333444000181", 41);
+    QString espacada = nfeTeste(comBrancos, cgc);
+    espacada.replace("<chNFe>" + comBrancos + "</chNFe>", "<chNFe>\n  " + comBrancos + " \t</chNFe>");
+    linhas.clear();
+    EXPECT_EQ(importarXmlManual(espacada, cgc, log()), ResultadoImportacaoManual::Importada);
+    EXPECT_EQ(linhas, std::vector<Linha>({{"Importada a chave " + comBrancos + " com sucesso", CorMensagem::Verde}}));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", comBrancos), 1);
 }
 
 TEST(ImportacaoManualXml, TakerOfEachToma)

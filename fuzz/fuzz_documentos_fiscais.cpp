@@ -1,0 +1,34 @@
+// The readers of NF-e and CT-e documents and of the tax authority's replies: any bytes, read by each.
+// Only kavro::Error (XmlError among them) may come out.
+#include "core/U_KAVRO_RetornoSefaz.h"
+#include "platform/core/Exceptions.h"
+#include "xmlimport/LeituraDocumentoXml.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+
+namespace {
+
+void semErroInesperado(const std::function<void()>& leitura)
+{
+    try {
+        leitura();
+    } catch (const kavro::Error&) {
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
+    semErroInesperado([&] { kavro::xmlimport::leDocumentoXml(texto, QStringLiteral("NFE")); });
+    semErroInesperado([&] { kavro::xmlimport::leDocumentoXml(texto, QStringLiteral("CTE")); });
+    semErroInesperado([&] { kavro::core::lerRetornoSefaz(texto); });
+    semErroInesperado([&] { kavro::core::lerRetornoEventoCTe(texto); });
+    semErroInesperado([&] { kavro::core::lerRetornoConsulta(texto); });
+    semErroInesperado([&] { kavro::core::extrairDocZip(texto); });
+    semErroInesperado([&] { kavro::core::formatarDataHoraSefaz(texto.left(64)); });
+    return 0;
+}
