@@ -57,7 +57,8 @@ for target in fuzz_xml fuzz_documentos_fiscais fuzz_retorno_banco fuzz_criterio 
   mkdir -p "$corpus" "$work/artifacts-$target"
   log="$work/$target.log"
   set +e
-  "$BUILD_DIR/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+  # a fixed seed (KAVRO_FUZZ_SEED to change it), so a run on the same tree tries the same inputs
+  "$BUILD_DIR/$target" -seed="${KAVRO_FUZZ_SEED:-1}" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
     -print_final_stats=1 -artifact_prefix="$work/artifacts-$target/" "$corpus" "${seed_dirs[$target]}" >"$log" 2>&1
   rc=$?
   set -e

@@ -178,12 +178,15 @@ TEST(DatasetControls, PostWritesWhatIsBeingTyped)
 TEST(DatasetControls, RefusedInputKeepsTheTextAndTheFocus)
 {
     Form f;
+    // Letters never reach a number field: the editor keeps the value it was editing.
     f.type(f.valor, "abc");
+    EXPECT_EQ(f.valor->text(), "1000");
+    f.type(f.valor, "1-2");
     f.leave();
     QCoreApplication::processEvents();
-    ASSERT_EQ(f.dialogs.texts(), QStringList{"'abc' não é um valor de ponto flutuante válido"});
+    ASSERT_EQ(f.dialogs.texts(), QStringList{"'1-2' não é um valor de ponto flutuante válido"});
     EXPECT_DOUBLE_EQ(f.t.fieldByName("VALOR").asFloat(), 1000);
-    EXPECT_EQ(f.valor->text(), "abc");
+    EXPECT_EQ(f.valor->text(), "1-2");
     EXPECT_TRUE(f.valor->hasFocus());
     EXPECT_TRUE(f.exits.isEmpty());
 

@@ -8,6 +8,8 @@
 #include "platform/db/StatementCache.h"
 #include "platform/db/Transaction.h"
 
+#include <QSqlQuery>
+
 namespace kavro::db {
 namespace {
 
@@ -203,14 +205,13 @@ KAVRO_DB_TEST_SUITE(StatementCacheDb);
 TEST(StatementCacheSqlite, ANewDatabaseRunsOnTheWriteAheadLog)
 {
     test::TestDatabase t(Backend::SQLite);
-    Query mode(t.db());
-    mode.sql() << "PRAGMA journal_mode";
-    mode.open();
-    EXPECT_EQ(mode.field(0).asString().toLower(), "wal");
-    Query sync(t.db());
-    sync.sql() << "PRAGMA synchronous";
-    sync.open();
-    EXPECT_EQ(sync.field(0).asInteger(), 2);   // FULL
+    // read natively: a dataset opens only statements that answer rows by their verb
+    QSqlQuery mode(t.db().qt());
+    ASSERT_TRUE(mode.exec(QStringLiteral("PRAGMA journal_mode")) && mode.next());
+    EXPECT_EQ(mode.value(0).toString().toLower(), "wal");
+    QSqlQuery sync(t.db().qt());
+    ASSERT_TRUE(sync.exec(QStringLiteral("PRAGMA synchronous")) && sync.next());
+    EXPECT_EQ(sync.value(0).toInt(), 2);   // FULL
 }
 
 TEST(StatementCacheUnit, TheLeastRecentlyUsedGoesFirst)
