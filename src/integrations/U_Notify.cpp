@@ -6,6 +6,7 @@
 #include "integrations/FilaNotificacao.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatasetModel.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 #include "ui_U_Notify.h"
@@ -196,6 +197,7 @@ void TF_Notify::alimentarGridDestinatario(const TListaEntidades& ListaEntidade)
 {
     const QString tipoAutomatico = idProcesso == 1 || idProcesso == 2 ? tipoEmailProcesso(idProcesso) : QString();
     qryDestinatario.disableControls();
+    const db::ScopeExit reativa{[this] { qryDestinatario.enableControls(); }};
     for (const auto& entidade : ListaEntidade) {
         if (!entidade)
             continue;
@@ -222,12 +224,12 @@ void TF_Notify::alimentarGridDestinatario(const TListaEntidades& ListaEntidade)
         qryDestinatario.post();
     }
     qryDestinatario.first();
-    qryDestinatario.enableControls();
 }
 
 void TF_Notify::alimentarListaNotificacoes()
 {
     qryDestinatario.disableControls();
+    const db::ScopeExit reativa{[this] { qryDestinatario.enableControls(); }};
     for (qryDestinatario.first(); !qryDestinatario.eof(); qryDestinatario.next()) {
         if (qryDestinatario.fieldByName(QStringLiteral("SELECIONADO")).asInteger() != 1)
             continue;
@@ -252,7 +254,6 @@ void TF_Notify::alimentarListaNotificacoes()
         listaNotificacoes.push_back(std::move(n));
     }
     qryDestinatario.first();
-    qryDestinatario.enableControls();
 }
 
 bool TF_Notify::adicionarAnexo(const TAnexo& anexo, double idEntidade)
@@ -286,10 +287,10 @@ bool TF_Notify::existeDestinatarioSelecionado()
 {
     bool existe = false;
     qryDestinatario.disableControls();
+    const db::ScopeExit reativa{[this] { qryDestinatario.enableControls(); }};
     for (qryDestinatario.first(); !qryDestinatario.eof() && !existe; qryDestinatario.next())
         existe = qryDestinatario.fieldByName(QStringLiteral("SELECIONADO")).asInteger() == 1;
     qryDestinatario.first();
-    qryDestinatario.enableControls();
     return existe;
 }
 
@@ -415,6 +416,7 @@ void TF_Notify::marcaDestinatarios(int (*novo)(int atual))
 {
     postaDestinatario();
     qryDestinatario.disableControls();
+    const db::ScopeExit reativa{[this] { qryDestinatario.enableControls(); }};
     for (qryDestinatario.first(); !qryDestinatario.eof(); qryDestinatario.next()) {
         db::Field& marca = qryDestinatario.fieldByName(QStringLiteral("SELECIONADO"));
         const int atual = marca.asInteger();
@@ -426,7 +428,6 @@ void TF_Notify::marcaDestinatarios(int (*novo)(int atual))
         qryDestinatario.post();
     }
     qryDestinatario.first();
-    qryDestinatario.enableControls();
 }
 
 void TF_Notify::b_SelecionarTodosClick()
