@@ -2,6 +2,7 @@
 // address checks and their messages; the size texts at the thresholds; a failure that leaves nothing
 // of its notification; the result of a batch; the saving of new recipient addresses; the installed
 // composer and its default.
+#include "FakeNotificacao.h"
 #include "IntegracaoTestSupport.h"
 #include "integrations/FilaNotificacao.h"
 #include "platform/db/Transaction.h"
@@ -297,6 +298,29 @@ TEST(Notificacao, SizeTexts)
     for (const auto& c : casos)
         EXPECT_EQ(formatarTamanhoArquivo(c.bytes), QString::fromUtf8(c.texto)) << c.bytes;
     EXPECT_EQ(TamanhoArquivoBytes(QStringLiteral("/nao/existe/arquivo.pdf")), -1);
+}
+
+TEST(Notificacao, TheFakeRecordsWhatIsQueuedAndPutsTheDefaultBack)
+{
+    {
+        test::FakeNotificacao fake;
+        auto composer = criaNotificacao();
+        TListaNotificacoes lista;
+        lista.push_back(std::make_unique<TNotificacoes>());
+        lista[0]->destinatario = QStringLiteral("a@b.com.br");
+        EXPECT_TRUE(composer->notificar(lista));
+        LinhaNotificacao linha;
+        linha.tabela = QStringLiteral("KAVRO_VEN.ROMANEIO");
+        EXPECT_EQ(composer->gravaNotificacao(linha), 1);
+        fake.falhaGravacao(QStringLiteral("fora do ar"));
+        EXPECT_THROW(composer->gravaNotificacao(linha), Error);
+        ASSERT_EQ(fake.linhas().size(), 2u);
+        EXPECT_EQ(fake.linhas()[0].destinatario, QStringLiteral("a@b.com.br"));
+        EXPECT_EQ(fake.linhas()[1].tabela, QStringLiteral("KAVRO_VEN.ROMANEIO"));
+        EXPECT_EQ(fake.vivos(), 1);
+    }
+    EXPECT_FALSE(criaNotificacao()->notificar(TListaNotificacoes{}));
+    EXPECT_THROW(criaNotificacao()->gravaNotificacao(LinhaNotificacao{}), Error);
 }
 
 TEST(Notificacao, TagsAreReplacedWithoutRegardToCaseInListOrder)
