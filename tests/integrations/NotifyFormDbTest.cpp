@@ -6,6 +6,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/SearchDialogs.h"
 #include "integrations/U_Notify.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
@@ -195,7 +196,14 @@ TEST_P(NotifyFormDb, AttachmentsAndTheDuplicateWarning)
     EXPECT_EQ(f->lvAnexos->topLevelItemCount(), 1);
     EXPECT_EQ(f->listaAnexos.size(), 1u);
     EXPECT_EQ(dialogs.texts(), QStringList{"ATENÇÃO: O Arquivo \" BOLETO.PDF\" já foi anexado. Por favor verifique."});
+    // the double click opens the file with its program; with no item chosen, nothing
+    ui::ScopedRecordingDesktop desktop;
+    f->lvAnexosDblClick();
+    EXPECT_TRUE(desktop.opened.empty());
     f->lvAnexos->setCurrentItem(f->lvAnexos->topLevelItem(0));
+    f->lvAnexosDblClick();
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0].toLocalFile(), caminho);
     f->btnRemoverAnexoClick();
     EXPECT_EQ(f->lvAnexos->topLevelItemCount(), 0);
     EXPECT_TRUE(f->listaAnexos.empty());
