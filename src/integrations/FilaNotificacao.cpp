@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 namespace kavro::integrations {
 
@@ -18,7 +19,7 @@ namespace {
 const QString kBaseFila = QStringLiteral("Data_Base");
 const QString kTagListaAnexo = QStringLiteral("<LISTA_ANEXO>");
 
-QString textoDe(const QVariant& v)
+QString textoFila(const QVariant& v)
 {
     if (!v.isValid() || v.isNull())
         return {};
@@ -30,7 +31,7 @@ QString textoDe(const QVariant& v)
     return v.toString();
 }
 
-double numeroDe(const QVariant& v) { return (!v.isValid() || v.isNull()) ? 0 : v.toDouble(); }
+double numeroFila(const QVariant& v) { return (!v.isValid() || v.isNull()) ? 0 : v.toDouble(); }
 
 QByteArray conteudoAnexoFila(const QString& caminho)
 {
@@ -99,12 +100,12 @@ double gravaLinhaNotificacao(const LinhaNotificacao& linha)
 LinhaNotificacao linhaDaNotificacao(const TNotificacoes& n)
 {
     LinhaNotificacao linha;
-    linha.idProcesso = numeroDe(n.idProcesso);
+    linha.idProcesso = numeroFila(n.idProcesso);
     linha.remetente = n.remetente;
     linha.destinatario = n.destinatario;
     linha.tabela = n.tabela;
-    linha.chave = textoDe(n.chave);
-    linha.codigoEmpresa = numeroDe(n.codigoEmpresa);
+    linha.chave = textoFila(n.chave);
+    linha.codigoEmpresa = numeroFila(n.codigoEmpresa);
 
     const QVariant entidade = n.Entidade ? n.Entidade->idEntidade : QVariant();
     QStringList nomes;
@@ -117,7 +118,7 @@ LinhaNotificacao linhaDaNotificacao(const TNotificacoes& n)
     // The caller's entity is left as it is: the list text goes into a copy of its tags.
     std::vector<TTag> tags = n.Entidade ? n.Entidade->ListaTags : std::vector<TTag>();
     for (TTag& t : tags)
-        if (textoDe(t.variavel).compare(kTagListaAnexo, Qt::CaseInsensitive) == 0) {
+        if (textoFila(t.variavel).compare(kTagListaAnexo, Qt::CaseInsensitive) == 0) {
             t.valor = nomes.join(QStringLiteral("; "));
             break;
         }
@@ -150,9 +151,9 @@ QString SubstituiVariavelMensagem(const std::vector<TTag>& ListaTags, const QStr
 {
     QString texto = mensagemOriginal;
     for (const TTag& t : ListaTags) {
-        const QString variavel = textoDe(t.variavel);
+        const QString variavel = textoFila(t.variavel);
         if (!variavel.isEmpty())
-            texto.replace(variavel, textoDe(t.valor), Qt::CaseInsensitive);
+            texto.replace(variavel, textoFila(t.valor), Qt::CaseInsensitive);
     }
     return texto;
 }
@@ -180,7 +181,7 @@ bool validarListaDeEmail(const TListaNotificacoes& notificacoes)
     for (const auto& n : notificacoes) {
         if (!n)
             continue;
-        const QString sufixo = textoDe(n->chave) + QStringLiteral(" - ") + n->nome + QStringLiteral("!");
+        const QString sufixo = textoFila(n->chave) + QStringLiteral(" - ") + n->nome + QStringLiteral("!");
         const auto falha = [&](const char* texto) {
             ui::dialogs().warning(QString::fromUtf8(texto) + sufixo);
             return false;
@@ -264,7 +265,7 @@ void salvarEmailsDestinatarios(const TListaNotificacoes& notificacoes, double id
                 db::Query q(base);
                 q.sql() << "SELECT COUNT(*) QTDE FROM KAVRO_VEN.ENTIDADE_EMAIL"
                         << " WHERE ID_ENTIDADE = :ID_ENTIDADE AND TIPO_MAIL = :TIPO_MAIL AND LOWER(EMAIL) = :EMAIL";
-                q.paramByName("ID_ENTIDADE").setAsFloat(numeroDe(n->chave));
+                q.paramByName("ID_ENTIDADE").setAsFloat(numeroFila(n->chave));
                 q.paramByName("TIPO_MAIL").setAsString(tipo);
                 q.paramByName("EMAIL").setAsString(endereco);
                 q.open();
@@ -275,7 +276,7 @@ void salvarEmailsDestinatarios(const TListaNotificacoes& notificacoes, double id
                     i.sql() << "INSERT INTO KAVRO_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL)"
                             << "VALUES (:ID_ENTIDADE_EMAIL, :ID_ENTIDADE, :TIPO_MAIL, :EMAIL)";
                     i.paramByName("ID_ENTIDADE_EMAIL").setAsFloat(core::proximoValorSequencia(QStringLiteral("KAVRO_VEN.SQ_ENTIDADE_EMAIL")));
-                    i.paramByName("ID_ENTIDADE").setAsFloat(numeroDe(n->chave));
+                    i.paramByName("ID_ENTIDADE").setAsFloat(numeroFila(n->chave));
                     i.paramByName("TIPO_MAIL").setAsString(tipo);
                     i.paramByName("EMAIL").setAsString(endereco);
                     i.execSql();
