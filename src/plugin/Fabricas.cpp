@@ -7,6 +7,7 @@
 #include "framework/FramedForm.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
+#include "integrations/FilaNotificacao.h"
 #include "integrations/IReclassificacao.h"
 #include "integrations/Webhooks.API.Reclassificacao.h"
 #include "xmlimport/IDadosXml.h"
@@ -38,6 +39,8 @@ void instalaFabricas()
     // the reclassification webhook: one client a post, on its own database session
     integrations::instalaReclassificacao(
         []() -> std::unique_ptr<integrations::IReclassificacao> { return std::make_unique<integrations::TReclassificacao>(); });
+    // the e-mail composer: the queue's one row writer behind INotificacao
+    integrations::instalaComposicaoNotificacao();
     xmlimport::instalaFabricaDadosXml(
         [](QWidget* owner) -> QDialog* { return framework::makeForm<xmlimport::TF_Dados_XML_Novo>(owner); });
 }
