@@ -12,14 +12,14 @@ namespace {
 const QString kTextoDataCriacaoEPEC = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
 // The first 100 characters, as the list's columns hold them.
-QVariant cem(const QVariant& v) { return v.isNull() ? v : QVariant(v.toString().left(100)); }
+QVariant cemCaracteresEPEC(const QVariant& v) { return v.isNull() ? v : QVariant(v.toString().left(100)); }
 
 void calculaNotaEPEC(db::Query& q)
 {
     q.fieldByName(QStringLiteral("Situacao_nota"))
-        .setValue(cem(dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(q.fieldByName(QStringLiteral("situacao")).value())));
+        .setValue(cemCaracteresEPEC(dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(q.fieldByName(QStringLiteral("situacao")).value())));
     q.fieldByName(QStringLiteral("Modo"))
-        .setValue(cem(dbpackages::KAVRO_NFE::DESCRICAO_FORMA_EMISSAO(q.fieldByName(QStringLiteral("forma_emissao")).value())));
+        .setValue(cemCaracteresEPEC(dbpackages::KAVRO_NFE::DESCRICAO_FORMA_EMISSAO(q.fieldByName(QStringLiteral("forma_emissao")).value())));
     const db::Field& data = q.fieldByName(QStringLiteral("data_criacao"));
     const QString quando = data.isNull() ? QString() : data.asDateTime().toString(kTextoDataCriacaoEPEC);
     q.fieldByName(QStringLiteral("criacao"))
