@@ -276,6 +276,31 @@ TEST_P(ContingenciaEPECDb, ARunHandsOnlyTheSelectedNotesToTheManager)
     EXPECT_EQ(chave(2), (QStringList{"101", "102", "107", "108"}));
 }
 
+// The native manager's resolve reads the receipt number and the state of each row it is given.
+struct GerenciadorNativoFalso : edoc::IGerenciadorEPEC {
+    QStringList lidas;
+    double empresaGerenciador() const override { return 4; }
+    void reabrirNFeSelecionada() override {}
+    void resolverNFeFacade(db::Query& Q_Notas) override
+    {
+        for (; !Q_Notas.eof(); Q_Notas.next())
+            lidas << Q_Notas.fieldByName(QStringLiteral("numero_recibo")).asString() + QLatin1Char('|')
+                         + Q_Notas.fieldByName(QStringLiteral("situacao")).asString();
+    }
+    edoc::LogGerenciadorEPEC logGerenciador() const override { return {QStringLiteral("Lote processado"), Qt::black, false}; }
+};
+
+TEST_P(ContingenciaEPECDb, TheNativeManagerResolvesThroughTheSameInterface)
+{
+    notasPadrao();
+    GerenciadorNativoFalso nativo;
+    auto f = framework::makeOwnedForm<TF_eDocContingenciaEPEC>(nativo);
+    f->show();
+    f->B_Grava->click();
+    EXPECT_EQ(nativo.lidas, (QStringList{"R101|P", "R102|R"}));
+    EXPECT_EQ(f->RichProgresso->toPlainText(), "Lote processado\nProcesso Concluído");
+}
+
 TEST_P(ContingenciaEPECDb, NothingSelectedResolvesNothing)
 {
     notasPadrao();
