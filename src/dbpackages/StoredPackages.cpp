@@ -16,9 +16,11 @@
 #include "dbpackages/PKG_CONTA_CORRENTE_ESTOQUE.h"
 #include "dbpackages/PKG_ITEM_ENTRADA.h"
 #include "dbpackages/PKG_ITEM_ENTRADA_BEM_CIAP.h"
+#include "dbpackages/PKG_ITEM_NOTA.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
 #include "dbpackages/PKG_NOTA_ENTRADA_CUSTO.h"
 #include "dbpackages/PKG_NOTA_ENTRADA_OCORR_ITEM.h"
+#include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_RPL.h"
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
@@ -221,6 +223,12 @@ void registerStoredPackages()
     });
     db::registerFunction("KAVRO_NFE.DESCRICAO_SITUACAO", [](const Database&, ProcedureArgs& a) {
         return KAVRO_NFE::DESCRICAO_SITUACAO(a.at(0), db::convert::toString(a.at(1)));
+    });
+    db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_FISCAL::GERAR_NFE(d, a.at(0), a.at(1), a.at(2));
+    });
+    db::registerProcedure("KAVRO_NFE.PKG_ITEM_NOTA.GERAR_ITEM_NFE", [](const Database& d, ProcedureArgs& a) {
+        PKG_ITEM_NOTA::GERAR_ITEM_NFE(d, a.at(0), a.at(1), a.at(2));
     });
     db::registerFunction("KAVRO_NFE.DESCRICAO_FORMA_EMISSAO",
                          [](const Database&, ProcedureArgs& a) { return KAVRO_NFE::DESCRICAO_FORMA_EMISSAO(a.at(0)); });

@@ -64,6 +64,23 @@ TEST_P(DatabaseLayer, ValuesRoundTripWithTheirTypes)
     EXPECT_DOUBLE_EQ(q.fieldByName("QUARTO").asFloat(), 308.64195);
 }
 
+TEST_P(DatabaseLayer, AWidenedTextColumnTakesLongerValuesAndKeepsItsRows)
+{
+    const auto aplica = [this](const char* script) {
+        for (const SchemaStatement& st : parseSchemaScript(QString::fromLatin1(script)))
+            for (const QString& ddl : ddlFor(st, GetParam()))
+                db().execNative(ddl);
+    };
+    aplica("CREATE TABLE KAVRO.TESTE_LARGURA (ID NUMBER(10) NOT NULL PRIMARY KEY, ORIGEM VARCHAR2(1));");
+    exec("INSERT INTO KAVRO.TESTE_LARGURA (ID, ORIGEM) VALUES (1, 'F')");
+    const std::vector<SchemaStatement> modifica = parseSchemaScript("ALTER TABLE KAVRO.TESTE_LARGURA MODIFY ORIGEM VARCHAR2(3);");
+    ASSERT_EQ(modifica.size(), 1u);
+    EXPECT_EQ(modifica.front().kind, SchemaStatement::AlterTableModify);
+    aplica("ALTER TABLE KAVRO.TESTE_LARGURA MODIFY ORIGEM VARCHAR2(3);");
+    exec("INSERT INTO KAVRO.TESTE_LARGURA (ID, ORIGEM) VALUES (2, 'FEA')");
+    EXPECT_EQ(linhas("SELECT ID, ORIGEM FROM KAVRO.TESTE_LARGURA ORDER BY ID"), (QStringList{"1|F", "2|FEA"}));
+}
+
 TEST_P(DatabaseLayer, EmptyTextBindsAsNullAndNamesIgnoreCase)
 {
     Query q(db());

@@ -286,6 +286,10 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
     static const QRegularExpression alterAdd(R"(^ALTER\s+TABLE\s+([A-Za-z0-9_.]+)\s+ADD\s+(.*)$)",
                                              QRegularExpression::CaseInsensitiveOption
                                                  | QRegularExpression::DotMatchesEverythingOption);
+    // widens a column's type ("ALTER TABLE T MODIFY C VARCHAR2(3)"); nothing else about the column changes
+    static const QRegularExpression alterModify(R"(^ALTER\s+TABLE\s+([A-Za-z0-9_.]+)\s+MODIFY\s+(.*)$)",
+                                                QRegularExpression::CaseInsensitiveOption
+                                                    | QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression createView(
         R"(^CREATE\s+(?:OR\s+REPLACE\s+)?VIEW\s+([A-Za-z0-9_.]+)\s+AS\s+(SELECT\b.*)$)",
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -314,6 +318,10 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
             st.kind = SchemaStatement::AlterTableAdd;
             std::tie(st.table.schema, st.table.name) = splitName(ma.captured(1));
             st.table.columns.push_back(parseColumn(ma.captured(2)));
+        } else if (auto mm = alterModify.match(text); mm.hasMatch()) {
+            st.kind = SchemaStatement::AlterTableModify;
+            std::tie(st.table.schema, st.table.name) = splitName(mm.captured(1));
+            st.table.columns.push_back(parseColumn(mm.captured(2)));
         } else if (auto mr = raiseSeq.match(text); mr.hasMatch()) {
             st.kind = SchemaStatement::RaiseSequence;
             std::tie(st.schema, st.name) = splitName(mr.captured(1));
@@ -372,6 +380,14 @@ QStringList ddlFor(const SchemaStatement& st, Backend b)
         if (b == Backend::SQLite)
             out << sqliteDayTriggers(table, c, false);
         return out;
+    }
+    case SchemaStatement::AlterTableModify: {
+        // SQLite does not bound a text by its declared length: only PostgreSQL has a type to change
+        if (b != Backend::PostgreSQL)
+            return {};
+        const ColumnDef& c = st.table.columns.front();
+        return {QString("ALTER TABLE %1 ALTER COLUMN %2 TYPE %3")
+                    .arg(qualified(st.table.schema, st.table.name, b), c.name.toLower(), physicalType(c, b))};
     }
     case SchemaStatement::CreateSequence:
         if (b == Backend::PostgreSQL)
@@ -598,7 +614,8 @@ void applyOne(const Database& db, const Migration& m)
     Transaction t(db);
     for (const SchemaStatement& st : parseSchemaScript(m.script)) {
         if (db.backend() == Backend::PostgreSQL) {
-            const bool onTable = st.kind == SchemaStatement::CreateTable || st.kind == SchemaStatement::AlterTableAdd;
+            const bool onTable = st.kind == SchemaStatement::CreateTable || st.kind == SchemaStatement::AlterTableAdd
+                                 || st.kind == SchemaStatement::AlterTableModify;
             if (st.kind == SchemaStatement::CreateView && isSessionView(st.query))
                 continue;   // nothing is made in the database
             const QString schema = onTable ? st.table.schema : st.schema;

@@ -52,9 +52,9 @@ struct TableDef {
 };
 
 struct SchemaStatement {
-    enum Kind { CreateTable, AlterTableAdd, CreateIndex, CreateSequence, RaiseSequence, CreateView, Other } kind = Other;
+    enum Kind { CreateTable, AlterTableAdd, AlterTableModify, CreateIndex, CreateSequence, RaiseSequence, CreateView, Other } kind = Other;
     QString text;          // as written
-    TableDef table;        // CreateTable; AlterTableAdd (one column)
+    TableDef table;        // CreateTable; AlterTableAdd and AlterTableModify (one column)
     QString schema, name;  // CreateSequence / RaiseSequence / CreateIndex target; CreateView
     QString query;         // CreateView: its SELECT, in the system's SQL
     qint64 start = 1;      // CreateSequence: the first value; RaiseSequence: the least next value

@@ -1,0 +1,47 @@
+#include "dbpackages/PKG_NOTA_FISCAL.h"
+
+#include "dbpackages/PKG_RPL.h"
+
+namespace kavro::dbpackages::PKG_NOTA_FISCAL {
+namespace {
+const QString kChamadasGeracaoNFe = QStringLiteral("KAVRO_NFE.GERACAO_NFE.CHAMADAS");
+
+QString textoArgumentoGeracao(const QVariant& v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    bool numero = false;
+    const double d = v.toDouble(&numero);
+    if (numero && v.typeId() != QMetaType::QString)
+        return QString::number(d, 'g', 15);
+    return v.toString();
+}
+} // namespace
+
+void registraChamadaGeracao(const db::Database& db, const QString& rotina, const QVariantList& argumentos)
+{
+    QStringList args;
+    for (const QVariant& a : argumentos)
+        args << textoArgumentoGeracao(a);
+    QString linha = rotina + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
+    if (PKG_RPL::emModoReplicacao(db))
+        linha += QStringLiteral(" [RPL]");
+    QVariantHash& variaveis = db.session().packageVariables;
+    QStringList chamadas = variaveis.value(kChamadasGeracaoNFe).toStringList();
+    chamadas << linha;
+    variaveis.insert(kChamadasGeracaoNFe, chamadas);
+}
+
+QStringList chamadasGeracao(const db::Database& db)
+{
+    return db.session().packageVariables.value(kChamadasGeracaoNFe).toStringList();
+}
+
+void limpaChamadasGeracao(const db::Database& db) { db.session().packageVariables.remove(kChamadasGeracaoNFe); }
+
+void GERAR_NFE(const db::Database& db, const QVariant& sequencialNota, const QVariant& origem, const QVariant& regerar)
+{
+    registraChamadaGeracao(db, QStringLiteral("GERAR_NFE"), {sequencialNota, origem, regerar});
+}
+
+} // namespace kavro::dbpackages::PKG_NOTA_FISCAL

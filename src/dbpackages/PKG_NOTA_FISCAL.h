@@ -1,0 +1,26 @@
+#pragma once
+// KAVRO_NFE.PKG_NOTA_FISCAL: the NF-e package, as far as the library calls it. The generation of an
+// NF-e from its source invoice belongs to the database: what it writes is not kept here, so the
+// stand-in only records each call on the connection's session (with whether the session was in
+// replication mode at the time) and touches no row.
+#include "platform/db/Database.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace kavro::dbpackages::PKG_NOTA_FISCAL {
+
+// GERAR_NFE(sequencial_nota, origem, regerar): (re)generates the NF-e rows of a source invoice of
+// the origin ("F", "A", "ES", "FEA", "FEM", "FE", "DS", "DE"). Records
+// "GERAR_NFE(<sequencial>, <origem>, <regerar>)" and touches no row.
+void GERAR_NFE(const db::Database& db, const QVariant& sequencialNota, const QVariant& origem, const QVariant& regerar);
+
+// The calls the NF-e generation stand-ins (this package and KAVRO_NFE.PKG_ITEM_NOTA) recorded on the
+// session, in order; each ends in " [RPL]" when the session was in replication mode.
+QStringList chamadasGeracao(const db::Database& db);
+void limpaChamadasGeracao(const db::Database& db);
+// Records one call (for the generation stand-ins).
+void registraChamadaGeracao(const db::Database& db, const QString& rotina, const QVariantList& argumentos);
+
+} // namespace kavro::dbpackages::PKG_NOTA_FISCAL
