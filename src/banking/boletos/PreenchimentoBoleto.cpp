@@ -238,10 +238,7 @@ QStringList linhasInstrucaoBoleto(const QString& observacaoSubstituida, const QS
 
 QString formatarCpfCnpjAvalista(const QString& documento)
 {
-    QString digitos;
-    for (QChar c : documento)
-        if (c.isDigit())
-            digitos += c;
+    const QString digitos = core::somenteNumeros(documento);
     if (digitos.isEmpty())
         return QStringLiteral("000000000000000");
     return digitos.rightJustified(14, QLatin1Char('0'));
@@ -263,7 +260,7 @@ QString codigoCedenteBoleto(const QString& codigo, int casas)
     return t.isEmpty() ? QString(casas, QLatin1Char('0')) : t.rightJustified(casas, QLatin1Char('0'));
 }
 
-bool metodoUm(const QString& metodo, std::initializer_list<const char*> metodos)
+bool metodoEntreBoleto(const QString& metodo, std::initializer_list<const char*> metodos)
 {
     for (const char* m : metodos)
         if (metodo == QLatin1String(m))
@@ -418,7 +415,7 @@ ResultadoBoleto preencheBoleto(TgbTitulo& gbBoleto, const EntradaBoleto& e)
     gbBoleto.ValorDocumento = moedaBoleto(valor);
     // 19., 20.
     if (e.opcaoValor != 2) {
-        if (metodoUm(metodo, {"METODO_C", "METODO_H", "METODO_E"})) {
+        if (metodoEntreBoleto(metodo, {"METODO_C", "METODO_H", "METODO_E"})) {
             gbBoleto.ValorAbatimento = moedaBoleto(t.numero(c("VALOR_DESCONTO")));
             if (metodo == QLatin1String("METODO_E"))
                 gbBoleto.DataAbatimento = t.data(c("DATA_DESCONTO"));

@@ -4,6 +4,7 @@
 #include "banking/boletos/ConsultasFormularioBoleto.h"
 #include "banking/boletos/RelatorioDuplicata.h"
 #include "core/U_KAVRO_Consultas.h"
+#include "edoc/IGerenciadorAberto.h"
 #include "framework/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -91,6 +92,14 @@ void TF_eDocImpressaoBoleto::reportarErro(const QString& texto) const
         throw Error(texto);
     ui::dialogs().error(texto);
     throw Abort();
+}
+
+const QString& TF_eDocImpressaoBoleto::sqlVarianteBoleto() const
+{
+    const edoc::IGerenciadorAberto* gerenciador = edoc::gerenciadorAbertoVisivel();
+    if (gerenciador && (gerenciador->TabSheetNFeVisible() || gerenciador->TabSheetNFSeVisible()))
+        return sql_boleto_avulso;
+    return sql_boleto_laser;
 }
 
 void TF_eDocImpressaoBoleto::abreParametrosBoleto()

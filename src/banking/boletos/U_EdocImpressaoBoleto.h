@@ -54,6 +54,10 @@ public:
     // A failed validation in the form's mode (never returns).
     [[noreturn]] void reportarErro(const QString& texto) const;
 
+    // The slip query's text for a run: sql_boleto_avulso when the first manager showing (the service
+    // back-end's before the native one) has its NF-e or NFS-e tab visible, else sql_boleto_laser.
+    const QString& sqlVarianteBoleto() const;
+
     // For a run: Q_ParametrosFinanceiro and Q_Parametros of the company, Q_DadosCedente of the local
     // company, from the slip query's current row.
     void abreParametrosBoleto();

@@ -223,7 +223,7 @@ TEST(SlipFill, DiscountAndInterestByBillingMethodAndValueOption)
     }
 }
 
-ObservacaoBanco obs(const QString& texto, int gerar = 0) { return {texto, gerar}; }
+ObservacaoBanco observacaoTeste(const QString& texto, int gerar = 0) { return {texto, gerar}; }
 
 TEST(SlipFill, ObservationMarkersEachReplacedEverywhere)
 {
@@ -249,7 +249,7 @@ TEST(SlipFill, ObservationMarkersEachReplacedEverywhere)
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.modelo);
         Preenchimento p(237);
-        p.fontes.porBanco[237] = obs(QString::fromUtf8(c.modelo), c.gerar);
+        p.fontes.porBanco[237] = observacaoTeste(QString::fromUtf8(c.modelo), c.gerar);
         TgbTitulo t;
         const ResultadoBoleto r = p.preencher(t);
         EXPECT_EQ(r.observacaoSubstituida, QString::fromUtf8(c.esperado));
@@ -265,25 +265,25 @@ TEST(SlipFill, MarkersWithoutAmountsAndFailingLookUps)
     p.titulo.definir("DIAS_PROTESTO", 0.0);
     p.titulo.definir("DATA_PROTESTO", QVariant());
     p.titulo.definir("DATA_DESCONTO", QVariant());
-    p.fontes.porBanco[237] = obs("[<dias protesto>][<data protesto>][<data desconto>]", 1);
+    p.fontes.porBanco[237] = observacaoTeste("[<dias protesto>][<data protesto>][<data desconto>]", 1);
     TgbTitulo t;
     EXPECT_EQ(p.preencher(t).observacaoSubstituida, "[][][]");
 
     // abatement when the option is not 0: empty
     p.opcaoValor = 1;
-    p.fontes.porBanco[237] = obs("[<valor abatimento>]", 1);
+    p.fontes.porBanco[237] = observacaoTeste("[<valor abatimento>]", 1);
     EXPECT_EQ(p.preencher(t).observacaoSubstituida, "[]");
 
     // a look-up that raises leaves its marker, the others go on
     p.opcaoValor = 0;
     p.fontes.falhar = true;
-    p.fontes.porBanco[237] = obs("NF <numero nota> PED <numero pedido> CLI <codigo cliente> MULTA <valor_multa>.");
+    p.fontes.porBanco[237] = observacaoTeste("NF <numero nota> PED <numero pedido> CLI <codigo cliente> MULTA <valor_multa>.");
     EXPECT_EQ(p.preencher(t).observacaoSubstituida, "NF <numero nota> PED <numero pedido> CLI <codigo cliente> MULTA 3,00.");
 
     // markers that do not occur are not looked up
     p.fontes.falhar = false;
     p.fontes.consultas = 0;
-    p.fontes.porBanco[237] = obs("Sem marcadores.");
+    p.fontes.porBanco[237] = observacaoTeste("Sem marcadores.");
     p.preencher(t);
     EXPECT_EQ(p.fontes.consultas, 0);
 }
@@ -297,7 +297,7 @@ TEST(SlipFill, AbatementMarkerZeroesTheAbatementEvenWhenTheCompanyGrantsIt)
     EXPECT_EQ(t.DescontoAbatimento, Currency::fromCents(1250));
     EXPECT_EQ(r.observacaoValorAbatimento, 0);
 
-    p.fontes.porBanco[237] = obs("Abatimento <valor abatimento>.");
+    p.fontes.porBanco[237] = observacaoTeste("Abatimento <valor abatimento>.");
     r = p.preencher(t);
     EXPECT_EQ(r.observacaoValorAbatimento, 1);
     EXPECT_EQ(t.DescontoAbatimento, Currency());
@@ -326,7 +326,7 @@ TEST(SlipFill, FixedInstructionsOfTheBillingMethods)
         Preenchimento p(237);
         p.metodo = "METODO_B";
         p.titulo.definir("VALOR", 300.0);
-        p.fontes.porBanco[237] = obs("Obs.");
+        p.fontes.porBanco[237] = observacaoTeste("Obs.");
         TgbTitulo t;
         p.preencher(t);
         EXPECT_EQ(t.Instrucoes(), (QStringList{"  ", "Obs.", "  ", "PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO", "  ",
@@ -377,7 +377,7 @@ TEST(SlipFill, ProtestMarkerSuppressesTheThreeDaysLine)
     Preenchimento p(237);
     p.metodo = "METODO_E";
     // with an observation METODO_E adds nothing; the flag is what the observation set
-    p.fontes.porBanco[237] = obs("Protesto em <dias protesto> dias.");
+    p.fontes.porBanco[237] = observacaoTeste("Protesto em <dias protesto> dias.");
     TgbTitulo t;
     const ResultadoBoleto r = p.preencher(t);
     EXPECT_EQ(r.observacaoDiasProtesto, 1);
@@ -403,7 +403,7 @@ TEST(SlipFill, TitleWithoutObservationAfterOneWithIt)
     TgbTitulo t;
     Preenchimento com(237);
     com.metodo = "METODO_E";
-    com.fontes.porBanco[237] = obs("Linha um. <valor abatimento> <dias protesto>.");
+    com.fontes.porBanco[237] = observacaoTeste("Linha um. <valor abatimento> <dias protesto>.");
     ResultadoBoleto r = com.preencher(t);
     EXPECT_EQ(r.linhasInstrucao.value(0), "Linha um.");
 
@@ -433,7 +433,7 @@ TEST(SlipFill, EveryTitleStartsFromTheDesignedState)
 
     Preenchimento sem(237);
     sem.titulo.definir("ESPECIE_BOLETO", QVariant());
-    sem.fontes.porBanco[237] = obs("Com observação.");
+    sem.fontes.porBanco[237] = observacaoTeste("Com observação.");
     sem.metodo = "METODO_A";
     sem.preencher(t);
     EXPECT_TRUE(t.SacadoAvalista.Nome().isEmpty());

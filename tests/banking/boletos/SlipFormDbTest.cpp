@@ -6,6 +6,7 @@
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "banking/boletos/RelatorioDuplicata.h"
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
+#include "edoc/IGerenciadorAberto.h"
 #include "framework/FramedForm.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -127,6 +128,38 @@ TEST_P(SlipForm, FillsTheTitlesOfARunEachFromTheDesignedState)
     EXPECT_EQ(t.Sacado.TipoInscricao, tiPessoaFisica);
 }
 
+// A manager as the slip form sees it.
+struct GerenciadorTeste : edoc::IGerenciadorAberto {
+    bool mostrando = true, nfe = false, nfse = false;
+    QStringList log;
+    bool Showing() const override { return mostrando; }
+    bool TabSheetNFeVisible() const override { return nfe; }
+    bool TabSheetNFSeVisible() const override { return nfse; }
+    void exibirLog(const QString& texto, const QColor&) override { log << texto; }
+};
+
+TEST_P(SlipForm, QueryVariantFollowsTheManagerShowing)
+{
+    EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_laser);
+    GerenciadorTeste servico, nativo;
+    nativo.nfse = true;
+    {
+        edoc::RegistroGerenciadorAberto r(edoc::gerenciadorNativoAberto(), &nativo);
+        EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_avulso);
+        // the service back-end's manager is asked first
+        edoc::RegistroGerenciadorAberto s(edoc::gerenciadorServicoAberto(), &servico);
+        EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_laser);
+        servico.nfe = true;
+        EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_avulso);
+        servico.mostrando = false;
+        servico.nfe = false;
+        nativo.nfse = false;
+        EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_laser);
+    }
+    EXPECT_EQ(edoc::gerenciadorServicoAberto(), nullptr);
+    EXPECT_EQ(edoc::gerenciadorNativoAberto(), nullptr);
+}
+
 TEST_P(SlipForm, ManagersMakeTheFormThroughItsFactory)
 {
     instalaImpressaoBoletoFormulario();
@@ -168,7 +201,7 @@ TEST_P(SlipForm, DuplicataRowsOfThePermittedCompaniesInOrder)
               "FRIGORIFICO MODELO SA., ou à sua ordem na praça e vencimento acima indicados.");
 }
 
-QString textoPdf(const QString& pdf)
+QString textoPdfDuplicata(const QString& pdf)
 {
     QProcess p;
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -201,7 +234,7 @@ TEST_P(SlipForm, DuplicataReportHasTwoCopiesAPage)
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("duplicata.pdf"));
     ASSERT_TRUE(report::writePdf(doc, pdf));
-    const QString texto = textoPdf(pdf);
+    const QString texto = textoPdfDuplicata(pdf);
     EXPECT_EQ(texto.count("1ª Via"), 4);
     EXPECT_EQ(texto.count("2ª Via"), 4);
     EXPECT_TRUE(texto.contains("**mil reais**"));
