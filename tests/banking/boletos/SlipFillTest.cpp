@@ -28,7 +28,9 @@ TEST(SlipFill, EveryBankGivesADigitableLineWhoseBarCodePassesTheChecks)
         const QString codigo = boleto.CodigoBarra().Codigo();
         EXPECT_TRUE(codigoBarraValido(codigo)) << codigo.toStdString();
         EXPECT_TRUE(linhaDigitavelValida(r.linhaDigitavel)) << r.linhaDigitavel.toStdString();
-        EXPECT_EQ(r.linhaDigitavel, boleto.CodigoBarra().LinhaDigitavel());
+        TgbCobCodBar lido;
+        EXPECT_TRUE(ValidarLinhaDigitavel(r.linhaDigitavel, &lido));
+        EXPECT_EQ(lido.Codigo(), codigo);
         EXPECT_EQ(r.linhasInstrucao.size(), 8);
     }
 }

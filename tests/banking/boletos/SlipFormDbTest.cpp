@@ -8,6 +8,7 @@
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "framework/FramedForm.h"
+#include "framework/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/report/Renderer.h"
@@ -199,6 +200,20 @@ TEST_P(SlipForm, DuplicataRowsOfThePermittedCompaniesInOrder)
     EXPECT_EQ(d.fieldByName("Mensagem").asString(),
               "Reconheço (cemos) a exatidão desta DUPLICATA DE VENDA MERCANTIL, na importância acima que pagarei à "
               "FRIGORIFICO MODELO SA., ou à sua ordem na praça e vencimento acima indicados.");
+}
+
+TEST_P(SlipForm, DuplicataIsShownInThePreview)
+{
+    chave(8, {8101});
+    bool mostrado = false;
+    dialogos->answerDialog<framework::TF_Preview>([&](framework::TF_Preview&) {
+        mostrado = true;
+        return 0;
+    });
+    form_->mostraDuplicata();
+    EXPECT_TRUE(mostrado);
+    ASSERT_EQ(dialogos->dialogsRun().size(), 1u);
+    EXPECT_EQ(dialogos->dialogsRun().front().className, "kavro::framework::TF_Preview");
 }
 
 QString textoPdfDuplicata(const QString& pdf)
