@@ -15,7 +15,8 @@
 
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QDir>
+#include <QFile>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -246,8 +247,11 @@ TEST_P(SlipForm, DuplicataReportHasTwoCopiesAPage)
 
     if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "pdftotext is not installed";
-    QTemporaryDir pasta;
-    const QString pdf = pasta.filePath(QStringLiteral("duplicata.pdf"));
+    // kept in the tests' output folder for a look
+    const QString pasta = QStringLiteral(KAVRO_BINARY_DIR "/test-output/boletos");
+    QDir().mkpath(pasta);
+    const QString pdf = pasta + (isPostgres() ? QStringLiteral("/duplicata-pg.pdf") : QStringLiteral("/duplicata.pdf"));
+    QFile::remove(pdf);
     ASSERT_TRUE(report::writePdf(doc, pdf));
     const QString texto = textoPdfDuplicata(pdf);
     EXPECT_EQ(texto.count("1ª Via"), 4);
