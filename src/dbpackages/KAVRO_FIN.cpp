@@ -37,4 +37,9 @@ QString COMPLEMENTO_TITULO(const db::Database& db, double sequencialNota, const 
     return base + QStringLiteral("/") + QString::number(qint64(proprios->field(0).asFloat()) + 1);
 }
 
+QString PARCELA(double)
+{
+    return QStringLiteral("001");
+}
+
 } // namespace kavro::dbpackages::KAVRO_FIN

@@ -16,4 +16,9 @@ namespace kavro::dbpackages::KAVRO_FIN {
 QString COMPLEMENTO_TITULO(const db::Database& db, double sequencialNota, const QVariant& complementoTitulo,
                            const QVariant& numeroComplemento);
 
+// PARCELA(sequencial_titulo_receber): the instalment of a receivable title as the slips print it.
+// How the database numbers a title's instalments is not part of this library: the stand-in
+// answers "001" for every title. Touches no rows.
+QString PARCELA(double sequencialTituloReceber);
+
 } // namespace kavro::dbpackages::KAVRO_FIN

@@ -13,4 +13,14 @@ double VALOR_ABERTO(const db::Database& db, double sequencialTituloReceber)
     return q->isEmpty() ? 0.0 : q->field(0).asFloat();
 }
 
+double VALOR_ABERTO(const db::Database& db, double sequencialTituloReceber, const QDate&)
+{
+    return VALOR_ABERTO(db, sequencialTituloReceber);
+}
+
+double VALOR_ATUALIZADO(const db::Database& db, double sequencialTituloReceber, const QDate&)
+{
+    return VALOR_ABERTO(db, sequencialTituloReceber);
+}
+
 } // namespace kavro::dbpackages::PKG_TITULO_RECEBER

@@ -22,6 +22,7 @@
 #include "dbpackages/PKG_NOTA_ENTRADA_OCORR_ITEM.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
+#include "dbpackages/PKG_REMESSA.h"
 #include "dbpackages/PKG_RPL.h"
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
@@ -129,6 +130,12 @@ void registerInvoicePackages()
     });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO",
                          [](const Database& d, ProcedureArgs& a) { return QVariant(PKG_TITULO_RECEBER::VALOR_ABERTO(d, numero(a, 0))); });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_TITULO_RECEBER::VALOR_ATUALIZADO(d, numero(a, 0), a.at(1).toDate()));
+    });
+    db::registerFunction("KAVRO_FIN.PARCELA", [](const Database&, ProcedureArgs& a) { return QVariant(KAVRO_FIN::PARCELA(numero(a, 0))); });
+    db::registerFunction("KAVRO_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE",
+                         [](const Database&, ProcedureArgs& a) { return QVariant(PKG_REMESSA::FORMATA_CODIGO_CEDENTE(a.at(0), a.at(1))); });
     db::registerProcedure("KAVRO_MAT.PKG_VENCIMENTOS_NOTA.VINCULA_TITULO", [](const Database& d, ProcedureArgs& a) {
         PKG_VENCIMENTOS_NOTA::VINCULA_TITULO(d, numero(a, 0), numero(a, 1));
     });

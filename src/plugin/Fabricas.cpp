@@ -2,6 +2,7 @@
 
 #include "plugin/SaidaBoletoPadrao.h"
 
+#include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "edoc/GerenciadorEdocProvisorio.h"
 #include "edoc/IImplementsEdoc.h"
 #include "framework/FramedForm.h"
@@ -32,6 +33,8 @@ void instalaFabricas()
     inbound::instalaRegrasImpostoEntrada(std::make_shared<RegrasImpostoEntradaInbound>());
     static SaidaBoletoPadrao saidaBoleto;
     banking::definirSaidaBoleto(&saidaBoleto);
+    // the slip form of invoiced documents, as the fiscal-document managers make it
+    banking::boletos::instalaImpressaoBoletoFormulario();
     // until the fiscal-document managers come: the stand-in manager
     edoc::instalaFabricaGerenciadorEdoc([](bool, double codigoEmpresa) -> edoc::GerenciadorEdoc {
         return std::make_unique<edoc::GerenciadorEdocProvisorio>(codigoEmpresa);
