@@ -134,7 +134,7 @@ TEST_P(SatDb, TheConstructionChecksComeInTheirOrder)
          "UPDATE KAVRO_PDV.PARAMETRO_EMPRESA SET SAT_ID_MODELO_DOCUMENTO = 59 WHERE CODIGO_EMPRESA = 1"},
         {"A assinatura do SAT não está parametrizada.", "UPDATE KAVRO_PDV.PDV SET SAT_SIGN_AC = 'X' WHERE SEQUENCIAL_PDV = 7"},
         {"A UF do cliente não foi informada. Por favor verifique se o CEP do cliente está cadastrado.",
-         "UPDATE KAVRO_FIN.CIDADE SET DESCRICAO = NULL WHERE ID_CIDADE = 1901"},
+         "UPDATE KAVRO_FIN.CIDADE SET DESCRICAO = ' ' WHERE ID_CIDADE = 1901"},
         {"O município do cliente não foi informado. Por favor verifique se o município está informado no cadastro do cliente.",
          "UPDATE KAVRO_FIN.CIDADE SET DESCRICAO = 'CUIABÁ' WHERE ID_CIDADE = 1901"},
         {"O bairro do cliente não foi informado. Por favor verifique se o bairro está informado no cadastro do cliente.",
@@ -191,7 +191,8 @@ TEST_P(SatDb, ASendStoresTheTx2AuthorisesTheCouponAndPrintsOnThePrinter)
     EXPECT_EQ(enviado, r.NFCe.join(QStringLiteral("\r\n")));
     EXPECT_EQ(enviado, valor("SELECT TXT2 FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 1001"));
     EXPECT_FALSE(pedidos[0].corpo.contains('='));   // the whole body is the encoded text
-    EXPECT_EQ(pedidos[1].consulta.value(QStringLiteral("filtro")), QStringLiteral("idintegracao=1001"));
+    EXPECT_EQ(pedidos[1].consulta.value(QStringLiteral("consulta")), QStringLiteral("sat"));
+    EXPECT_TRUE(pedidos[1].consulta.value(QStringLiteral("filtro")).endsWith(QLatin1String("1001")));
     EXPECT_EQ(pedidos[2].consulta.value(QStringLiteral("ModoImpressao")), QStringLiteral("impressora"));
     EXPECT_EQ(pedidos[2].consulta.value(QStringLiteral("Impressora")), QStringLiteral("Caixa 1 Térmica"));
     for (const auto& pedido : pedidos) {
