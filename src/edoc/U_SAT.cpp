@@ -2,6 +2,7 @@
 #include "edoc/U_SAT.h"
 
 #include "core/U_KAVRO_Sistema.h"
+#include "edoc/RegistrosNFeTexto.h"
 #include "platform/core/TempFolder.h"
 
 #include <QDateTime>
@@ -149,32 +150,24 @@ void TSAT::GerarTX2Sat(int, TNFCe& rCFe, const db::Query& q_Parametros, QObject*
         if (!tags.isEmpty())
             TF_SAT::GerarTags(tx2, tags);
 
+        // the items and the payments: each row of tags framed by its opening and closing lines
         const double idCupom = FIdCupom.toDouble();
-        db::Query& itens = sat_->Q_TagsSatItem;
-        itens.close();
-        itens.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-        itens.open();
-        db::MemDataset tagsItens;
-        tagsItensSat(itens, tagsItens);
-        itens.close();
-        for (tagsItens.first(); !tagsItens.eof(); tagsItens.next()) {
-            tx2 << QStringLiteral("INCLUIRITEM");
-            TF_SAT::GerarTags(tx2, tagsItens);
-            tx2 << QStringLiteral("SALVARITEM");
-        }
-
-        db::Query& recebimentos = sat_->Q_TagsRecebCupom;
-        recebimentos.close();
-        recebimentos.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-        recebimentos.open();
-        db::MemDataset tagsPagamentos;
-        tagsPagamentosSat(recebimentos, tagsPagamentos);
-        recebimentos.close();
-        for (tagsPagamentos.first(); !tagsPagamentos.eof(); tagsPagamentos.next()) {
-            tx2 << QStringLiteral("INCLUIRPARTE=PAGAMENTO");
-            TF_SAT::GerarTags(tx2, tagsPagamentos);
-            tx2 << QStringLiteral("SALVARPARTE=PAGAMENTO");
-        }
+        const auto partes = [&tx2, idCupom](db::Query& q, void (*montaTags)(db::Query&, db::MemDataset&), const QString& abre,
+                                            const QString& fecha) {
+            q.close();
+            q.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+            q.open();
+            db::MemDataset linhas;
+            montaTags(q, linhas);
+            q.close();
+            for (linhas.first(); !linhas.eof(); linhas.next()) {
+                tx2 << abre;
+                TF_SAT::GerarTags(tx2, linhas);
+                tx2 << fecha;
+            }
+        };
+        partes(sat_->Q_TagsSatItem, tagsItensSat, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM"));
+        partes(sat_->Q_TagsRecebCupom, tagsPagamentosSat, QStringLiteral("INCLUIRPARTE=PAGAMENTO"), QStringLiteral("SALVARPARTE=PAGAMENTO"));
 
         const QString impressora = campoSat(q_Parametros, "NFCE_IMPRESSORA");
         if (campoSat(q_Parametros, "FORMA_IMPRESSAO") == QLatin1String("E") && !impressora.isEmpty())
@@ -383,10 +376,7 @@ QString TSAT::imprimePdf(const QString& chaveAcesso, const QString& resposta)
     const QString pasta = buscarPastaTemporaria();
     if (pasta.isEmpty())
         throw Error(QStringLiteral("A pasta temporária não pôde ser criada: o cupom não foi impresso."));
-    QString chave;
-    for (const QChar c : chaveAcesso)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9') && chave.size() < 44)
-            chave += c;
+    QString chave = soDigitos(chaveAcesso).left(44);
     if (chave.isEmpty())
         chave = QStringLiteral("cupom");
     QTemporaryFile arquivo(QDir(pasta).filePath(chave + QStringLiteral("_XXXXXX.pdf")));

@@ -3,6 +3,7 @@
 
 #include "core/U_KAVRO_Texto.h"
 #include "dbpackages/FORMAT_VALOR_NFCE.h"
+#include "edoc/RegistrosNFeTexto.h"
 #include "platform/core/Settings.h"
 #include "platform/http/ServicoManager.h"
 
@@ -58,32 +59,6 @@ void declaraTagsSat(db::MemDataset& tags, const char* const (&nomes)[N])
         tags.addField(kFimTagsSat, db::FieldType::String);
     }
     tags.open();
-}
-
-QString digitosSat(const QString& s)
-{
-    QString d;
-    for (const QChar c : s)
-        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            d += c;
-    return d;
-}
-
-// Initial capitals, word by word (INITCAP): a letter after anything but a letter or digit is upper case.
-QString iniciaisMaiusculasSat(const QString& s)
-{
-    QString out = s.toLower();
-    bool inicio = true;
-    for (QChar& c : out) {
-        if (c.isLetterOrNumber()) {
-            if (inicio)
-                c = c.toUpper();
-            inicio = false;
-        } else {
-            inicio = true;
-        }
-    }
-    return out;
 }
 
 QString texto(const db::Query& q, const char* campo)
@@ -196,7 +171,7 @@ void tagsCabecalhoSat(db::Query& c, db::MemDataset& tags)
     const QString uf = texto(c, "CLI_UF");
     const bool naoIdentificado = cpf == QLatin1String("00000000000");
     const bool estrangeiro = uf == QLatin1String("EX");
-    const QString cnpjPropriedade = digitosSat(texto(c, "CNPJ_PROPRIEDADE"));
+    const QString cnpjPropriedade = soDigitos(texto(c, "CNPJ_PROPRIEDADE"));
 
     QVariant cnpjE02, cpfE03;
     if (!cnpjPropriedade.isEmpty()) {
@@ -213,14 +188,14 @@ void tagsCabecalhoSat(db::Query& c, db::MemDataset& tags)
         const QString n = texto(c, "CLI_NUMERO").trimmed();
         nro = n.isEmpty() ? QStringLiteral("S/N") : n;
         bairro = texto(c, "CLI_BAIRRO").trimmed();
-        mun = iniciaisMaiusculasSat(texto(c, "CLI_MUNI"));
+        mun = iniciaisMaiusculas(texto(c, "CLI_MUNI"));
         ufTag = uf;
     }
     const double aproximado = numero(c, "VALOR_APROXIMADO_TRIBUTOS");
     const QVariant tributos = aproximado > 0 ? QVariant(dbpackages::formatValorNfce(aproximado, 2))
                                              : valorSat(c, "VALOR_TOTAL_TRIBUTOS", 2);
-    const QString cnpjEmpresa = digitosSat(texto(c, "CGC")).rightJustified(14, QLatin1Char('0'));
-    const QString ie = digitosSat(texto(c, "INSCRICAO_ESTADUAL"));
+    const QString cnpjEmpresa = soDigitos(texto(c, "CGC")).rightJustified(14, QLatin1Char('0'));
+    const QString ie = soDigitos(texto(c, "INSCRICAO_ESTADUAL"));
 
     tags.appendRecord({
         texto(c, "SAT_VERSAO").trimmed(),

@@ -160,6 +160,24 @@ TEST_P(SatDb, TheConstructionChecksComeInTheirOrder)
     EXPECT_NO_THROW({ TSAT s(test::kCupomPropriedade, TTipoConexao::tcDBE, db()); });
 }
 
+TEST_P(SatDb, ByPointOfSaleItReadsTheDeviceAndItsPrinter)
+{
+    TSAT s(7.0);
+    EXPECT_EQ(s.NomeImpressora(), QStringLiteral("Caixa 1 Térmica"));
+    EXPECT_EQ(s.Serie(), QStringLiteral("900004019"));
+    EXPECT_EQ(s.ImprimirCFE(test::kChaveCupomSat), QStringLiteral("OK"));
+    ASSERT_EQ(sat.pedidos().size(), 1u);
+    EXPECT_EQ(sat.pedidos()[0].consulta.value(QStringLiteral("ChaveNota")), test::kChaveCupomSat);
+
+    exec("UPDATE KAVRO_PDV.PDV SET SAT_IP = NULL WHERE SEQUENCIAL_PDV = 12");
+    try {
+        TSAT semEndereco(12.0, db());
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Os parâmetros de comunicação do SAT não estão informados na Tela Parametros de PDV, aba SAT."));
+    }
+}
+
 TEST_P(SatDb, ASendStoresTheTx2AuthorisesTheCouponAndPrintsOnThePrinter)
 {
     TSAT s(test::kCupomPropriedade, TTipoConexao::tcDBE, db());
