@@ -2,6 +2,7 @@
 // request the insurer receives, its replies, and the faults and transport errors, against a fake
 // insurer on 127.0.0.1.
 #include "FakeHttpServer.h"
+#include "DataBaseDbTest.h"
 #include "ScopedSettings.h"
 #include "TestDatabase.h"
 
@@ -70,14 +71,13 @@ private:
     int status = 200;
 };
 
-class AverbacaoDb : public test::DbTest {
+class AverbacaoDb : public test::DataBaseDbTest {
 protected:
     void SetUp() override
     {
-        test::DbTest::SetUp();
+        test::DataBaseDbTest::SetUp();
         if (IsSkipped())
             return;
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
         configuracao.set(QStringLiteral("averbacao/endereco"), seguradora.url() + QStringLiteral("/"));
         exec("INSERT INTO KAVRO_FIS.SEGURADORA (ID_SEGURADORA, NOME, UTILIZA_WEB_SERVICE, CODIGO_ATM, USUARIO_WEB_SERVICE,"
              " SENHA_WEB_SERVICE) VALUES (1, 'ATM', 1, '00150', 'transp', '" + kSenhaSeguradora + "')");
@@ -98,12 +98,6 @@ protected:
                                 " SITUACAO_AVERBACAO) VALUES ")
                  + QLatin1String(s));
     }
-    void TearDown() override
-    {
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        test::DbTest::TearDown();
-    }
-
     test::ScopedSettings configuracao;
     FakeSeguradora seguradora;
 };

@@ -2,6 +2,7 @@
 // of the construction in their order, and the send, consult, cancel and print against a fake SAT
 // manager on 127.0.0.1.
 #include "SatTestSupport.h"
+#include "DataBaseDbTest.h"
 #include "ScopedSettings.h"
 
 #include "edoc/U_SAT.h"
@@ -41,26 +42,19 @@ void gravaGoldenSat(const QString& nome, const QByteArray& conteudo)
         f.write(conteudo);
 }
 
-class SatDb : public test::DbTest {
+class SatDb : public test::DataBaseDbTest {
 protected:
     void SetUp() override
     {
-        test::DbTest::SetUp();
+        test::DataBaseDbTest::SetUp();
         if (IsSkipped())
             return;
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
         configuracao.set(QStringLiteral("sat/cnpj"), QStringLiteral("11222333000181"));
         configuracao.set(QStringLiteral("sat/grupo"), QStringLiteral("PDV"));
         configuracao.set(QStringLiteral("sat/usuario"), QStringLiteral("caixa"));
         configuracao.set(QStringLiteral("sat/senha"), QStringLiteral("S3gr3d0-SAT"));
         test::criaMundoSat(db(), sat.porta());
     }
-    void TearDown() override
-    {
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        test::DbTest::TearDown();
-    }
-
     QString tx2(double cupom, const QString& forma, const QString& impressora)
     {
         TSAT s(cupom, TTipoConexao::tcBDE);
