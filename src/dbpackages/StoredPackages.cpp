@@ -3,6 +3,7 @@
 #include "dbpackages/CALCULA_VALOR_UNITARIO.h"
 #include "dbpackages/CUSTO_MEDIO.h"
 #include "dbpackages/FORMATA_CNPJ.h"
+#include "dbpackages/FORMAT_VALOR_NFCE.h"
 #include "dbpackages/FUNCOES_NFE_ENTRADA.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/GERAR_NUMERO_NFE.h"
@@ -115,6 +116,9 @@ void registerInvoicePackages()
         return QVariant(PKG_CONTA_CONTABIL::POSSUI_FILHOS(d, numero(a, 0)));
     });
     db::registerFunction("KAVRO.SO_NUMERO", [](const Database&, ProcedureArgs& a) { return SO_NUMERO(a.at(0)); });
+    db::registerFunction("KAVRO_PDV.FORMAT_VALOR_NFCE", [](const Database&, ProcedureArgs& a) {
+        return FORMAT_VALOR_NFCE(a.at(0), int(db::convert::toFloat(a.at(1))));
+    });
     db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO",
                           [](const Database& d, ProcedureArgs& a) { PKG_TITULO_PAGAR::CONCATENA_ITENS_OBS_TITULO(d, numero(a, 0)); });
     db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO",

@@ -29,6 +29,21 @@ struct TNFe {
     QString descricao_situacao;
 };
 
+// The connection a coupon operation reads and writes on: tcBDE the shared connection "Data_Base",
+// tcDBE the coupon connection of the point-of-sale caller (which owns it and uses it on its thread).
+enum class TTipoConexao { tcBDE, tcDBE };
+
+// What a coupon is sent as.
+enum class TTipoEnvioNFCe { teNFCE, TeNFE, TeCFE };
+
+// One coupon send: the coupon key, the TX2 lines its builder writes, the access key, the kind.
+struct TNFCe {
+    double id_NFCe = 0;               // ID_CUPOM
+    QStringList NFCe;                 // the TX2 lines of the coupon
+    QString chave_acesso;
+    TTipoEnvioNFCe TipoEnvio = TTipoEnvioNFCe::teNFCE;
+};
+
 // The caller identifier of the inbound-invoice workspace: the manager offers only what it may do.
 inline const QString kIdentificadorNotaEntrada = QStringLiteral("Ex_F_Nota_Entrada_Novo");
 

@@ -162,3 +162,21 @@ TEST(HttpClient, RedirectsAreFollowedOnRequestAndCredentialsStayWithTheirOrigin)
     EXPECT_TRUE(fora[0].senha.isEmpty());
     EXPECT_EQ(fora[0].cabecalho("X-Outro"), QByteArray("1"));
 }
+
+TEST(HttpClient, UrlEncodedTextKeepsTheUnreservedSetAndEncodesUtf8BytesInUpperCase)
+{
+    const struct {
+        const char* texto;
+        const char* codificado;
+    } casos[] = {
+        {"a=b", "a%3Db"},
+        {"linha1\r\nlinha2", "linha1%0D%0Alinha2"},
+        {"dois termos", "dois+termos"},
+        {"café", "caf%C3%A9"},
+        {"AZaz09!$'()*-.@_", "AZaz09!$'()*-.@_"},
+        {"&%+/:;?#~", "%26%25%2B%2F%3A%3B%3F%23%7E"},
+        {"", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(http::urlEncodedText(QString::fromUtf8(c.texto)), QByteArray(c.codificado)) << c.texto;
+}

@@ -18,14 +18,6 @@ const char* const kCaminhoSincronizacaoSefaz = "/ManagerAPIWeb/nfe/envia";
 const char* const kPrefixoExcecaoSefaz = "EXCEPTION,EspdAPIWebAuthenticationException,";
 constexpr int kPausaSincronizacaoMs = 300;
 
-bool temControleSefaz(const QString& s)
-{
-    for (const QChar c : s)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-            return true;
-    return false;
-}
-
 bool soDigitosSefaz(const QString& s)
 {
     if (s.isEmpty())
@@ -65,29 +57,6 @@ ParametrosConexaoXml leParametrosServicoXml()
         if (c.isDigit())
             p.cnpj += c;
     return p;
-}
-
-QByteArray cookieServicoXml(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha)
-{
-    const struct {
-        const char* nome;
-        const QString& valor;
-    } partes[] = {{"cnpj", cnpj}, {"grupo", grupo}, {"usuario", usuario}, {"senha", senha}};
-    QByteArray cookie("ManagerAPIWeb=");
-    bool primeiro = true;
-    for (const auto& p : partes) {
-        if (temControleSefaz(p.valor))
-            throw Error(QStringLiteral("Atenção! O parâmetro %1 do serviço de XML contém caracteres inválidos!")
-                            .arg(QString::fromLatin1(p.nome)));
-        if (!primeiro)
-            cookie += '&';
-        primeiro = false;
-        cookie += p.nome;
-        cookie += '=';
-        cookie += QUrl::toPercentEncoding(p.valor);
-    }
-    cookie += ';';
-    return cookie;
 }
 
 QPair<QString, QString> periodoConsultaChave(const QDate& dataEntrada, const QDate& dataEmissao)

@@ -10,6 +10,7 @@
 // host without a scheme is reached over https.
 #include "inbound/rules/ConexaoXml.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/ServicoManager.h"
 
 #include <QDate>
 #include <QString>
@@ -38,9 +39,8 @@ struct NotaChaveSefaz {
 // The service parameters of the session's company (KAVRO_NFE.PARAMETROS, the company's CNPJ digits).
 ParametrosConexaoXml leParametrosServicoXml();
 
-// The cookie the fiscal-document service reads: "ManagerAPIWeb=cnpj=…&grupo=…&usuario=…&senha=…;" with
-// each value percent-encoded. Raises, naming the parameter only, when a value holds a control character.
-QByteArray cookieServicoXml(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha);
+// The service's cookie (platform/http).
+using http::cookieServicoXml;
 
 // The period asked of the store, "dd/mm/yyyy": emission to entry, or the 15 days before the entry when
 // either date is missing.

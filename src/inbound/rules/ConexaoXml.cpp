@@ -38,15 +38,6 @@ http::Request ConexaoXml::requisicao(const QString& caminho) const
     return r;
 }
 
-QString enderecoServidorXml(const QString& host, const QString& porta)
-{
-    const QString h = host.trimmed().toLower();
-    // only a scheme written out names one: "httpxml.interno" is a host that starts with those letters
-    if (h.startsWith(QLatin1String("https://")) || h.startsWith(QLatin1String("http://")))
-        return h + QLatin1Char(':') + porta;
-    return QStringLiteral("https://") + h + QLatin1Char(':') + porta;
-}
-
 ConexaoXml configurarConexaoXml(const ParametrosConexaoXml& p, const ExibeMensagem& log)
 {
     const QStringList ausentes = parametrosXmlAusentes(p);

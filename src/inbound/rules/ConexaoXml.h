@@ -5,6 +5,7 @@
 // Basic credentials go to the client and nowhere else: no log line or error text carries them.
 #include "inbound/rules/ResultadoImportacao.h"
 #include "platform/http/HttpClient.h"
+#include "platform/http/ServicoManager.h"
 
 #include <QList>
 #include <QStringList>
@@ -31,10 +32,8 @@ struct ConexaoXml {
     http::Request requisicao(const QString& caminho) const;
 };
 
-// The base address for a host and port: host + ":" + port when the host begins with "http://" or
-// "https://", else "https://" + host + ":" + port (a host that merely starts with "http" names no
-// scheme). The host is taken trimmed and in lower case.
-QString enderecoServidorXml(const QString& host, const QString& porta);
+// The base address of a host and port (platform/http).
+using http::enderecoServidorXml;
 
 // The messages of the missing parameters, in order: host, port, group, user, password, delimiter.
 QStringList parametrosXmlAusentes(const ParametrosConexaoXml& p);

@@ -59,4 +59,9 @@ Response send(const Request& request);
 // "application/x-www-form-urlencoded" body of name=value pairs.
 QByteArray formUrlEncoded(const QList<QPair<QString, QString>>& fields);
 
+// A text as the fiscal-document service and the SAT manager read it in a body or a query: letters,
+// digits and ! $ ' ( ) * - . @ _ unchanged, a blank as "+", every other character as "%" and two
+// upper-case hexadecimal digits per byte of its UTF-8 form ("=" is %3D, CR LF %0D%0A).
+QByteArray urlEncodedText(const QString& text);
+
 } // namespace kavro::http

@@ -1,0 +1,52 @@
+#include "platform/http/ServicoManager.h"
+
+#include "platform/core/Exceptions.h"
+
+#include <QUrl>
+
+namespace kavro::http {
+namespace {
+
+bool temControleManager(const QString& s)
+{
+    for (const QChar c : s)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return true;
+    return false;
+}
+
+} // namespace
+
+QString enderecoServidorXml(const QString& host, const QString& porta)
+{
+    const QString h = host.trimmed().toLower();
+    // only a scheme written out names one: "httpxml.interno" is a host that starts with those letters
+    if (h.startsWith(QLatin1String("https://")) || h.startsWith(QLatin1String("http://")))
+        return h + QLatin1Char(':') + porta;
+    return QStringLiteral("https://") + h + QLatin1Char(':') + porta;
+}
+
+QByteArray cookieServicoXml(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha)
+{
+    const struct {
+        const char* nome;
+        const QString& valor;
+    } partes[] = {{"cnpj", cnpj}, {"grupo", grupo}, {"usuario", usuario}, {"senha", senha}};
+    QByteArray cookie("ManagerAPIWeb=");
+    bool primeiro = true;
+    for (const auto& p : partes) {
+        if (temControleManager(p.valor))
+            throw Error(QStringLiteral("Atenção! O parâmetro %1 do serviço de XML contém caracteres inválidos!")
+                            .arg(QString::fromLatin1(p.nome)));
+        if (!primeiro)
+            cookie += '&';
+        primeiro = false;
+        cookie += p.nome;
+        cookie += '=';
+        cookie += QUrl::toPercentEncoding(p.valor);
+    }
+    cookie += ';';
+    return cookie;
+}
+
+} // namespace kavro::http
