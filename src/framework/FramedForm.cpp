@@ -1,5 +1,7 @@
 #include "framework/FramedForm.h"
 
+#include "framework/ContentScrollArea.h"
+
 #include "platform/ui/EventGuard.h"
 #include "framework/TypedCharacter.h"
 #include "platform/ui/DialogService.h"
@@ -62,9 +64,13 @@ FramedForm::FramedForm(FrameGeneration generation, QWidget* parent)
 
     outer->addWidget(Panel_ToolBar);
 
-    clientArea_ = new QWidget(this);
+    // The client area scrolls when the screen is smaller than the form.
+    clientScroll_ = new ContentScrollArea(this);
+    clientScroll_->setObjectName(QStringLiteral("ClientScroll"));
+    clientArea_ = new QWidget;
     clientArea_->setObjectName(QStringLiteral("ClientArea"));
-    outer->addWidget(clientArea_, 1);
+    clientScroll_->setWidget(clientArea_);
+    outer->addWidget(clientScroll_, 1);
 
     if (generation_ == FrameGeneration::Second) {
         Panel_Separator_1 = new QFrame(ToolBar1);
@@ -283,6 +289,11 @@ void FramedForm::showEvent(QShowEvent* e)
     ensureCreated();
     if (!shownOnce_) {
         shownOnce_ = true;
+        // as large as the content needs where the screen allows, never past the screen
+        const QSize conteudo = clientArea_->minimumSizeHint();
+        if (conteudo.isValid())
+            resize(size().expandedTo(QSize(conteudo.width(), conteudo.height() + Panel_ToolBar->sizeHint().height())));
+        ajustaJanelaNaTela(this);
         if (centred_) {
             if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
                 QRect frame = frameGeometry();

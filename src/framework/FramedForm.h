@@ -22,6 +22,7 @@ class QAction;
 class QFrame;
 class QHBoxLayout;
 class QMenu;
+class QScrollArea;
 class QToolButton;
 
 namespace kavro::framework {
@@ -48,8 +49,10 @@ public:
     QWidget* ToolBar1 = nullptr;
     QFrame* Panel_Separator_1 = nullptr;   // second generation only
 
-    // The area below the tool bar for the descendant's controls.
+    // The area below the tool bar for the descendant's controls, inside a scroll area that scrolls
+    // only when the screen cannot hold the form.
     QWidget* clientArea() const { return clientArea_; }
+    QScrollArea* clientScroll() const { return clientScroll_; }
 
     // Tool-bar slots: a flat button (or any widget) at the descendant's place of the tool bar, after
     // the ones added before.
@@ -122,6 +125,7 @@ private:
 
     FrameGeneration generation_;
     QWidget* clientArea_ = nullptr;
+    QScrollArea* clientScroll_ = nullptr;
     QHBoxLayout* toolBarLayout_ = nullptr;
     int toolSlot_ = 0;
     QMenu* popupMenu_ = nullptr;

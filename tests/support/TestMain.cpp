@@ -5,15 +5,36 @@
 #endif
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLocale>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform gets one screen of 1366 x 768, the smallest screen of the plant's
+    // workstations, so the forms are laid out as a clerk sees them.
+    QString telaOffscreen;
+    const QByteArray plataforma = qgetenv("QT_QPA_PLATFORM");
+    if (plataforma.isEmpty() || plataforma == "offscreen") {
+        telaOffscreen = QDir::temp().filePath(QStringLiteral("kavro-tela-%1.json").arg(QCoreApplication::applicationPid()));
+        QFile arquivo(telaOffscreen);
+        if (arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            arquivo.write(R"({"screens":[{"name":"kavro","x":0,"y":0,"width":1366,"height":768,"logicalDpi":96}]})");
+            arquivo.close();
+            qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(telaOffscreen));
+        } else {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+    }
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
     QApplication app(argc, argv);
+    if (!telaOffscreen.isEmpty()) {
+        // programs the tests start read the platform from the environment, not the removed file
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QFile::remove(telaOffscreen);
+    }
 #if KAVRO_TEST_STORED_PACKAGES
     kavro::dbpackages::registerStoredPackages();
 #endif

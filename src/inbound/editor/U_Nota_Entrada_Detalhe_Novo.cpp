@@ -190,7 +190,8 @@ TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* parent)
         controle->setDataSource(&DS_CartaFrete);
         controle->setDataField(QString::fromLatin1(campo));
     }
-    resize(900, 560);
+    // as large as its content asks; the first show fits it to the screen
+    resize(sizeHint());
 }
 
 TF_Nota_Entrada_Detalhe_Novo::~TF_Nota_Entrada_Detalhe_Novo()

@@ -4,6 +4,7 @@
 // locks and the tests find it by name.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "framework/ContentScrollArea.h"
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
@@ -452,6 +453,21 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
 
     montaControlesFinanceiro();
     montaAbaImpostos();
+
+    // On a small screen the header and the tabs scroll; the values panel stays in sight below them.
+    auto* rolagem = new framework::ContentScrollArea(clientArea());
+    rolagem->setObjectName(QStringLiteral("ScrollCabecalhoAbas"));
+    auto* superior = new QWidget;
+    superior->setObjectName(QStringLiteral("pnSuperior"));
+    auto* empilhados = new QVBoxLayout(superior);
+    empilhados->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* w : {ui_->Panel1, pnlPageControl2, static_cast<QWidget*>(ui_->PageControl1)}) {
+        ui_->verticalLayout->removeWidget(w);
+        empilhados->addWidget(w, w == ui_->PageControl1 ? 1 : 0);
+    }
+    rolagem->setWidget(superior);
+    ui_->verticalLayout->insertWidget(0, rolagem, 1);
+    pnBottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 
     // a tab the user opens is refreshed; while the editor is shown it places its pages itself
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this] {

@@ -131,7 +131,14 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     for (QToolButton* b : {b_mde, b_importa_nota, btnImportarManual, btnExportarXML, btnArquivoRTM, btnForcarDownloadXML})
         comandos->addWidget(b);
     comandos->addStretch();
-    // the legends under the grid, bold in their colours
+    // the selection buttons close the command row, so the period row fits a small screen
+    for (QToolButton* b : {ui_->b_SelecionarTodos, ui_->b_DesmarcarTodos, ui_->b_InverterSelecao, ui_->btnExportaExcel}) {
+        ui_->importacaoTopoLayout->removeWidget(b);
+        comandos->addWidget(b);
+    }
+    // the legends on a row of their own, bold in their colours, so the tab fits a small screen
+    auto* legendas = new QHBoxLayout;
+    legendas->setObjectName(QStringLiteral("importacaoLegendasLayout"));
     for (LegendaXml l : {LegendaXml::Pendente, LegendaXml::Manifestado, LegendaXml::ManifestadoConfirmado,
                          LegendaXml::ManifestadoDesconhecimento, LegendaXml::XmlBaixadoAutomatico,
                          LegendaXml::XmlBaixadoManual}) {
@@ -142,9 +149,11 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
         QPalette p = rotulo->palette();
         p.setColor(QPalette::WindowText, corDaLegenda(l));
         rotulo->setPalette(p);
-        comandos->addWidget(rotulo);
+        legendas->addWidget(rotulo);
     }
+    legendas->addStretch();
     ui_->importacaoLayout->insertLayout(1, comandos);
+    ui_->importacaoLayout->insertLayout(2, legendas);
 
     grd_ImportacaoXml->setItemDelegate(new DelegateImportacaoXml(this));
     // the species rule of a row's check, kept in the field's change event (fields live across opens)

@@ -10,6 +10,13 @@
 #include "platform/db/Sequences.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSet>
 #include <QGroupBox>
 #include <QTabWidget>
 #include <QToolButton>
@@ -351,6 +358,64 @@ TEST_P(TelaNotaEntrada, AFailingGenerationIsShownAndTheTabKeepsWhatItRead)
     EXPECT_EQ(dialogs->shown().size(), 1u);
     EXPECT_EQ(observacaoGravada(chave), "digitada antes da aba");   // the save before it stays
     EXPECT_TRUE(linhas(QString("SELECT 1 FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chave)).isEmpty());
+}
+
+
+namespace {
+
+// The window's frame inside the available part of its screen.
+void dentroDaTelaTeste(const QWidget& janela)
+{
+    const QRect area = janela.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(janela.frameGeometry()))
+        << janela.objectName().toStdString() << ": " << janela.frameGeometry().width() << "x"
+        << janela.frameGeometry().height() << "+" << janela.frameGeometry().x() << "+" << janela.frameGeometry().y()
+        << " on " << area.width() << "x" << area.height();
+}
+
+// A picture of the window as it is drawn: its size, and more than one colour on it.
+void fotografiaTeste(QWidget& janela)
+{
+    const QImage foto = janela.grab().toImage();
+    ASSERT_EQ(foto.size(), janela.size() * janela.devicePixelRatio());
+    QSet<QRgb> cores;
+    for (int y = 0; y < foto.height() && cores.size() < 3; y += 7)
+        for (int x = 0; x < foto.width() && cores.size() < 3; x += 7)
+            cores.insert(foto.pixel(x, y));
+    EXPECT_GE(cores.size(), 3) << janela.objectName().toStdString();
+    const QString pasta = qEnvironmentVariable("KAVRO_SCREENSHOTS_DIR");
+    if (!pasta.isEmpty())
+        foto.save(QDir(pasta).filePath(janela.objectName() + QStringLiteral(".png")));
+}
+
+} // namespace
+
+TEST_P(TelaNotaEntrada, TheBrowseFormAndTheEditorFitTheSmallestWorkstationScreenWithTheTotalInSight)
+{
+    const int chave = insereNota({.numero = 77});
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    ASSERT_EQ(f.screen()->geometry().size(), QSize(1366, 768));
+    dentroDaTelaTeste(f);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.clientScroll()->horizontalScrollBar()->isVisible());   // every tab within the width
+    fotografiaTeste(f);
+    naTela(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        QCoreApplication::processEvents();   // the layouts the show asked for, as the event loop runs them
+        dentroDaTelaTeste(e);
+        // the values panel is never scrolled away: the whole total edit is drawn
+        QWidget* total = e.DBEditValorTotal;
+        ASSERT_TRUE(total->isVisible());
+        EXPECT_EQ(total->visibleRegion().boundingRect(), total->rect());
+        const QRect noEditor(total->mapTo(&e, QPoint(0, 0)), total->size());
+        EXPECT_TRUE(e.rect().contains(noEditor));
+        // the header and the tabs scroll instead of pushing the window off the screen
+        EXPECT_LE(e.minimumSizeHint().height(), e.screen()->availableGeometry().height());
+        e.PageControl1->setCurrentWidget(e.TabSheetConferencia);
+        QCoreApplication::processEvents();
+        dentroDaTelaTeste(e);
+        EXPECT_EQ(total->visibleRegion().boundingRect(), total->rect());
+        fotografiaTeste(e);
+    });
 }
 
 KAVRO_DB_TEST_SUITE(TelaNotaEntrada);
