@@ -29,8 +29,10 @@ bool TeclaPesquisa::eventFilter(QObject* o, QEvent* e)
             if (sempre_ || botao_->isEnabled()) {
                 if (pesquisa)
                     ui::guard([&] { pesquisa(); });
-                else
+                else if (botao_->isEnabled())
                     botao_->click();
+                else
+                    emit botao_->clicked(false);   // a disabled button ignores click()
             }
             return true;
         }

@@ -5,6 +5,7 @@
 #include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Frete_Novo.h"
 #include "inbound/rules/PesquisaOrdemCompra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"
@@ -43,20 +44,8 @@ TF_Nota_Entrada_Detalhe_Ordem_Novo::TF_Nota_Entrada_Detalhe_Ordem_Novo(QWidget* 
                            parent)
 {
     DBEdit1 = findChild<framework::TDBEdit*>(QStringLiteral("DBEdit1"));
-    // the search button beside the number
+    b_pesquisa = botaoAoLado(0, QStringLiteral("b_pesquisa"));
     QFormLayout* campos = layoutCampos();
-    const int linha = 0;
-    QLayoutItem* item = campos->itemAt(linha, QFormLayout::FieldRole);
-    campos->removeItem(item);
-    delete item;
-    auto* caixa = new QHBoxLayout;
-    caixa->addWidget(DBEdit1);
-    b_pesquisa = new QToolButton(clientArea());
-    b_pesquisa->setObjectName(QStringLiteral("b_pesquisa"));
-    b_pesquisa->setText(QStringLiteral("..."));
-    b_pesquisa->setFocusPolicy(Qt::NoFocus);
-    caixa->addWidget(b_pesquisa);
-    campos->setLayout(linha, QFormLayout::FieldRole, caixa);
     const auto rotulo = [&](const char* nome, const QString& titulo) {
         auto* l = new QLabel(clientArea());
         l->setObjectName(QLatin1String(nome));
@@ -187,18 +176,19 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::GeraItemEntrada()
     if (!MainTable || !geraItens())
         return;
     gravaComItens();
-    if (MainTable->active() && !MainTable->editing() && !MainTable->isEmpty())
-        MainTable->edit();
     const ContextoEditorNota& c = contextoEditorNota();
     if (c.reabreItens)
         c.reabreItens(MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat());
     atualizaDados();
+    if (MainTable->active() && !MainTable->editing() && !MainTable->isEmpty())
+        MainTable->edit();
 }
 
 void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_GravaClick(QObject*)
 {
     limpaRotulos();
-    ExecutaOnExit();
+    // what is typed counts; its look-up runs with the save
+    DBEdit1->dataLink().updateRecord();
     if (!MainTable || MainTable->fieldByName(QStringLiteral("NUMERO_ORDEM")).isNull()) {
         ui::dialogs().information(kMsgOrdemInvalida);
         return;
@@ -215,7 +205,6 @@ void TF_Nota_Entrada_Detalhe_Ordem_Novo::B_NovoClick(QObject* Sender)
     db::Query& t = *MainTable;
     const double sequencialNota = t.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat();
     if (geraItens()) {
-        ExecutaOnExit();
         gravaComItens();
         if (const auto& reabre = contextoEditorNota().reabreItens)
             reabre(sequencialNota);
@@ -248,6 +237,7 @@ void instalaSubDialogosEditor()
 {
     framework::FormFactory<INota_Entrada_Detalhe_Ordem_Novo>::set(criaNota_Entrada_Detalhe_Ordem_Novo);
     framework::FormFactory<INota_Entrada_Detalhe_Tributacao_Novo>::set(criaNota_Entrada_Detalhe_Tributacao_Novo);
+    framework::FormFactory<INota_Entrada_Frete_Novo>::set(criaNota_Entrada_Frete_Novo);
 }
 
 } // namespace kavro::inbound

@@ -197,7 +197,8 @@ TotaisOrdensCompra totaisOrdensCompra(db::Query& ordens)
     if (!ordens.active())
         return t;
     db::Query q(ordens.database());
-    // a material without a kind counts as goods
+    // a material without a kind counts as goods; a company without materials parameters counts no
+    // discount
     q.sql() << "SELECT /*PRG #1754*/"
             << "       CASE WHEN P.CONSIDERA_DESC_OC_NE = 1 THEN COALESCE(N.VALOR_DESCONTOS, 0) ELSE 0 END DESCONTO,"
             << "       COALESCE(N.IPI, 0) VALOR_IPI, COALESCE(N.VALOR_ACRESCIMOS, 0) ACRESCIMO,"
@@ -210,7 +211,7 @@ TotaisOrdensCompra totaisOrdensCompra(db::Query& ordens)
             << "                  WHERE I.ANO_ORDEM_COMPRA = N.ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = N.NUMERO_ORDEM_COMPRA"
             << "                    AND M.TIPO_MATERIAL = 'S'), 0) VALOR_SERVICO"
             << "  FROM KAVRO_MAT.ORDEM_COMPRA N"
-            << "  JOIN KAVRO_MAT.PARAMETRO_MATERIAIS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+            << "  LEFT JOIN KAVRO_MAT.PARAMETRO_MATERIAIS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
             << " WHERE N.NUMERO_ORDEM_COMPRA = :ordem AND N.ANO_ORDEM_COMPRA = :ano";
     for (ordens.first(); !ordens.eof(); ordens.next()) {
         q.close();

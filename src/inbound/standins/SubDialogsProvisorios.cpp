@@ -70,53 +70,6 @@ QTableView* novaGrade(QWidget* parent, const QString& nome, db::Query& q)
     return grade;
 }
 
-// ---------------------------------------------------------------- freight
-class FreteProvisorio : public DialogoEdicaoSimples<TF_DetailGrid2, INota_Entrada_Frete_Novo> {
-public:
-    explicit FreteProvisorio(QWidget* parent)
-        : DialogoEdicaoSimples(QLatin1String(nomeFormulario), QStringLiteral("Rateio de Frete"),
-                               {{QStringLiteral("DBEdit1"), QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"), Tipo::Numero},
-                                {QStringLiteral("DBEdit2"), QStringLiteral("NOTA_ENTRADA"), QStringLiteral("Nota Entrada"), Tipo::Texto}},
-                               parent)
-    {
-        auto* nome = new framework::TDBText;
-        nome->setObjectName(QStringLiteral("DBText1"));
-        nome->setDataSource(&fonte());
-        nome->setDataField(QStringLiteral("RAZAO_SOCIAL"));
-        layoutCampos()->addRow(QString(), nome);
-    }
-
-    void Grava() override
-    {
-        ObtemSequencialNota();
-        TF_DetailGrid2::Grava();
-    }
-
-    // The carried invoice's key from its number, the row's supplier and the invoice's company.
-    void ObtemSequencialNota()
-    {
-        if (!MainTable)
-            return;
-        const QString numero = MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString().trimmed();
-        db::Query q(baseDados());
-        q.sql() << "select sequencial_nota_entrada from KAVRO_MAT.Nota_Entrada"
-                << " where nota_entrada = :nota_entrada and codigo_fornecedor = :codigo_fornecedor"
-                << "   and codigo_empresa = :codigo_empresa";
-        q.paramByName("nota_entrada").setAsInteger(numero.toLongLong());
-        q.paramByName("codigo_fornecedor").setAsInteger(MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asLargeInt());
-        q.paramByName("codigo_empresa").setAsInteger(campoNota("CODIGO_EMPRESA").toLongLong());
-        q.open();
-        if (q.recordCount() == 1) {
-            MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(q.fieldByName("sequencial_nota_entrada").value());
-        } else if (q.recordCount() > 1) {
-            // The choice among them belongs to the real form; the key stays as it was.
-            ui::dialogs().warning(QStringLiteral("Existe  mais de uma Nota de Entrada com o Número ") + numero
-                                      + QStringLiteral(" cadastrada para este Fornecedor\rPor favor clique em OK e selecione a Nota desejada"),
-                                  QStringLiteral("Atenção"));
-        }
-    }
-};
-
 // ---------------------------------------------------------------- other tax line
 class OutraTributacaoProvisoria : public DialogoEdicaoSimples<TF_DetailGrid2, INota_Entrada_Detalhe_Outra_Tributacao_Novo> {
 public:
@@ -630,7 +583,6 @@ bool registraTitulosCompensacao(db::Query& lista, double sequencialNotaEntrada)
     return true;
 }
 
-std::unique_ptr<INota_Entrada_Frete_Novo> criaFreteProvisorio(QWidget* p) { return std::make_unique<FreteProvisorio>(p); }
 std::unique_ptr<INota_Entrada_Detalhe_Outra_Tributacao_Novo> criaOutraTributacaoProvisoria(QWidget* p)
 {
     return std::make_unique<OutraTributacaoProvisoria>(p);
@@ -666,7 +618,6 @@ std::unique_ptr<INota_entrada_Detalhe_Documento_Referenciados_Novo> criaDocument
 void registraSubDialogosProvisorios()
 {
     using framework::FormFactory;
-    FormFactory<INota_Entrada_Frete_Novo>::set(criaFreteProvisorio);
     FormFactory<INota_Entrada_Detalhe_Item_Novo>::set(criaItemProvisorio);
     FormFactory<INota_Entrada_Detalhe_Outra_Tributacao_Novo>::set(criaOutraTributacaoProvisoria);
     FormFactory<IConsulta_Divergencia_Detalhe_Novo>::set(criaDivergenciaDetalheProvisoria);

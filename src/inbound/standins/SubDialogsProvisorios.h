@@ -16,7 +16,6 @@ class Query;
 
 namespace kavro::inbound {
 
-std::unique_ptr<INota_Entrada_Frete_Novo> criaFreteProvisorio(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_Item_Novo> criaItemProvisorio(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_Outra_Tributacao_Novo> criaOutraTributacaoProvisoria(QWidget* parent);
 std::unique_ptr<IConsulta_Divergencia_Detalhe_Novo> criaDivergenciaDetalheProvisoria(QWidget* parent);
@@ -30,7 +29,7 @@ std::unique_ptr<INota_Entrada_Detalhe_Titulos_Compensacao> criaTitulosCompensaca
 std::unique_ptr<INota_entrada_Detalhe_Documento_Referenciados_Novo> criaDocumentosReferenciadosProvisorio(QWidget* parent);
 
 // Points every factory of ISubDialogs.h at its stand-in, but for the forms built for real (the
-// purchase-order link and the tax line: the invoice editor's installer).
+// purchase-order link, the tax line and the freight apportionment: the invoice editor's installer).
 void registraSubDialogosProvisorios();
 
 // The rules of the advance and compensation dialogs, apart from their grids.

@@ -179,13 +179,21 @@ TEST_P(OrdemCompraDialogo, AStatementFailingAnywhereInTheUnitWritesNeitherLinkNo
             }
             if (!falhou)
                 break;
-            ++falhas;
-            EXPECT_EQ(vinculos(), 0) << n;
-            EXPECT_EQ(itens(), 0) << n;
             EXPECT_EQ(db().transactionDepth(), 0) << n;
+            // a failure after the unit committed (the item list, the totals) finds both written
+            if (vinculos() == 1) {
+                EXPECT_EQ(itens(), 2) << n;
+                break;
+            }
+            ++falhas;
+            EXPECT_EQ(itens(), 0) << n;
             EXPECT_EQ(d.MainTable->fieldByName(QStringLiteral("NUMERO_ORDEM")).asString().trimmed(), QStringLiteral("OC-9500")) << n;
         }
         EXPECT_GT(falhas, 2);
+        if (d.isVisible()) {
+            d.MainTable->cancel();
+            d.close();
+        }
     });
     EXPECT_EQ(vinculos(), 1);
     EXPECT_EQ(itens(), 2);

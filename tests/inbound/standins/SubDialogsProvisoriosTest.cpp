@@ -46,7 +46,6 @@ void confere(const Esperado& e)
 TEST(SubDialogStandIns, MadeWithoutAnInvoiceWithCaptionsAndTheControlsTheEditorReaches)
 {
     contextoEditorNota() = {};
-    confere<INota_Entrada_Frete_Novo>({"TF_Nota_Entrada_Frete_Novo", "Rateio de Frete", {"DBEdit1", "DBEdit2"}});
     confere<INota_Entrada_Detalhe_Item_Novo>(
         {"TF_Nota_Entrada_Detalhe_Item_Novo", "Detalhes Item Entrada", INota_Entrada_Detalhe_Item_Novo::controles()});
     confere<INota_Entrada_Detalhe_Outra_Tributacao_Novo>(
