@@ -22,6 +22,7 @@
 #include "dbpackages/PKG_NOTA_ENTRADA_CUSTO.h"
 #include "dbpackages/PKG_NOTA_ENTRADA_OCORR_ITEM.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
+#include "dbpackages/PKG_ORDEM_COMPRA.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_REMESSA.h"
 #include "dbpackages/PKG_RPL.h"
@@ -108,6 +109,9 @@ void registerInvoicePackages()
     });
     db::registerFunction("KAVRO_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_CONTA_CORRENTE_ESTOQUE::QUANTIDADE_CONVERTIDA(d, numero(a, 0), numero(a, 1), db::convert::toString(a.at(2))));
+    });
+    db::registerFunction("KAVRO_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_ORDEM_COMPRA::CONCATENA_FORMA_PAGAMENTO(d, numero(a, 0), numero(a, 1)));
     });
     db::registerFunction("KAVRO_MAT.CALCULA_VALOR_UNITARIO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(CALCULA_VALOR_UNITARIO(d, numero(a, 0), numero(a, 1), numero(a, 2), numero(a, 3)));

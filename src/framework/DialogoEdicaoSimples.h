@@ -9,6 +9,8 @@
 #include "platform/db/DataSource.h"
 
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QToolButton>
 #include <QString>
 #include <vector>
 
@@ -66,6 +68,25 @@ public:
 
     db::DataSource& fonte() { return fonte_; }
     QFormLayout* layoutCampos() const { return layout_; }
+
+    // A small search button ("...") beside the edit of the row `linha`, out of the tab order.
+    QToolButton* botaoAoLado(int linha, const QString& nome)
+    {
+        QLayoutItem* item = layout_->itemAt(linha, QFormLayout::FieldRole);
+        QWidget* edit = item ? item->widget() : nullptr;
+        layout_->removeItem(item);
+        delete item;
+        auto* caixa = new QHBoxLayout;
+        if (edit)
+            caixa->addWidget(edit);
+        auto* botao = new QToolButton(this->clientArea());
+        botao->setObjectName(nome);
+        botao->setText(QStringLiteral("..."));
+        botao->setFocusPolicy(Qt::NoFocus);
+        caixa->addWidget(botao);
+        layout_->setLayout(linha, QFormLayout::FieldRole, caixa);
+        return botao;
+    }
 
 private:
     db::DataSource fonte_;

@@ -12,6 +12,7 @@
 #include "framework/StringTable.h"
 #include "framework/U_Erro.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 #include "inbound/standins/SubDialogsProvisorios.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "payables/TitulosPagarProvisorio.h"
@@ -67,6 +68,7 @@ void ensureLoaded()
     edoc::instalaGeracaoNFeNotaEntrada();
     xmlimport::instalaClienteISDM();
     inbound::registraSubDialogosProvisorios();
+    inbound::instalaSubDialogosEditor();
     inbound::instalaEditorNotaEntrada();
     payables::registraTitulosPagarProvisorios();
     xmlimport::registraImportacaoXmlProvisoria();

@@ -5,6 +5,7 @@
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/FormControlHelpers.h"
+#include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
@@ -63,24 +64,24 @@ bool abaEstaVisivelCabecalho(const QTabWidget* paginas, QWidget* aba)
 
 QVariant pesquisaGlobalCabecalho(const QString& sql, int coluna, bool wordSearch)
 {
-    if (!framework::F_PesquisaGlobal)
-        throw Error(QStringLiteral("A pesquisa não está disponível."));
-    framework::TF_PesquisaGlobal& f = *framework::F_PesquisaGlobal;
-    f.Query.close();
-    f.Query.sql() = QStringList{sql};
-    f.ResultField = coluna;
-    f.WordSearch = wordSearch;
-    return f.Open();
+    framework::PesquisaCampo p;
+    p.sql = sql;
+    p.colunaResultado = coluna;
+    p.wordSearch = wordSearch;
+    return framework::abrePesquisa(p);
 }
 
 QVariant pesquisaGlobal5Cabecalho(const QString& sql, int coluna, int campoPadrao, int operadorPadrao,
                                   const std::function<void(db::Query&)>& vincula)
 {
-    if (!framework::F_PesquisaGlobal5)
-        throw Error(QStringLiteral("A pesquisa não está disponível."));
-    if (vincula)
-        return framework::F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, framework::pgWordSearch, QString(), vincula);
-    return framework::F_PesquisaGlobal5->Open(sql, coluna, campoPadrao, operadorPadrao, framework::pgWordSearch);
+    framework::PesquisaCampo p;
+    p.dialogo = framework::PesquisaCampo::Dialogo::Global5;
+    p.sql = sql;
+    p.colunaResultado = coluna;
+    p.campoPadrao = campoPadrao;
+    p.operadorPadrao = operadorPadrao;
+    p.vincula = vincula;
+    return framework::abrePesquisa(p);
 }
 
 bool gravaEscolhaCabecalho(db::Query& nota, const char* campo, const QVariant& escolhido)

@@ -242,6 +242,15 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
     contexto.Observacao_Imposto = [this](double cfop, int tipoImposto, int tipoTributacao, double empresa) {
         return Observacao_Imposto(cfop, tipoImposto, tipoTributacao, empresa);
     };
+    contexto.GERAR_ITEM_ENTRADA = [this] { return int(GERAR_ITEM_ENTRADA); };
+    contexto.itensVisiveis = [this] { return PageControl1 && PageControl1->isTabVisible(PageControl1->indexOf(TabSheetItens)); };
+    contexto.DBEdit8Exit = [this] { DBEdit8Exit(DBEdit8); };
+    contexto.DBEdit9Exit = [this] { DBEdit9Exit(DBEdit9); };
+    contexto.reabreItens = [this](double sequencialNota) {
+        Q_Item_Entrada.close();
+        Q_Item_Entrada.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNota);
+        Q_Item_Entrada.open();
+    };
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(QObject* Sender)
@@ -273,6 +282,11 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
         contexto.cfopSelecionado = {};
         contexto.habilitaDescontoNota = {};
         contexto.Observacao_Imposto = {};
+        contexto.GERAR_ITEM_ENTRADA = {};
+        contexto.itensVisiveis = {};
+        contexto.DBEdit8Exit = {};
+        contexto.DBEdit9Exit = {};
+        contexto.reabreItens = {};
     }
 }
 

@@ -10,6 +10,7 @@
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/FormControlHelpers.h"
+#include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
@@ -40,37 +41,6 @@
 namespace kavro::inbound {
 
 namespace {
-
-// F3 in an edit clicks its search button (only while the button is enabled, unless told otherwise).
-class TeclaPesquisaCabecalho : public QObject {
-public:
-    TeclaPesquisaCabecalho(QWidget* edit, QToolButton* botao, bool semprePesquisa)
-        : QObject(edit), botao_(botao), sempre_(semprePesquisa)
-    {
-        edit->installEventFilter(this);
-    }
-    std::function<void()> pesquisa;
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3 &&
-            static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
-            if (sempre_ || botao_->isEnabled()) {
-                if (pesquisa)
-                    ui::guard([&] { pesquisa(); });
-                else
-                    botao_->click();
-            }
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    QToolButton* botao_;
-    bool sempre_;
-};
 
 // Entering and leaving a placeholder edit.
 class FocoMarcadorCabecalho : public QObject {
@@ -218,7 +188,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaCabecalho()
     const auto saida = [this](framework::TDBEdit* e, void (TF_Nota_Entrada_Detalhe_Novo::*h)(QObject*)) {
         e->OnExit = [this, h](QObject* s) { (this->*h)(s); };
     };
-    const auto f3 = [](QWidget* e, QToolButton* b, bool sempre = false) { return new TeclaPesquisaCabecalho(e, b, sempre); };
+    const auto f3 = [](QWidget* e, QToolButton* b, bool sempre = false) { return new framework::TeclaPesquisa(e, b, sempre); };
 
     clique(b_fornecedor, &TF_Nota_Entrada_Detalhe_Novo::b_fornecedorClick);
     for (framework::TDBEdit* e : {DBEdit1, DBEdtCNPJPessoa}) {

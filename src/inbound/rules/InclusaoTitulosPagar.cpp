@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
+#include "core/U_KAVRO_OrdemCompra.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_TextoSQL.h"
 #include "core/U_Utilitarios_Numeros.h"
@@ -513,13 +514,13 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
                 db::Query custo;
                 custo.sql() << "INSERT INTO KAVRO_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
                             << "SELECT /*+RULE*/ /*PRG #1754*/ T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_OBJETO_CUSTO, OC.CODIGO_EMPENHO,"
-                            << "       ROUND(((OC.VALOR_TOTAL * COALESCE(NULLIF(VI.VALOR, 0), 1)) / :valor_total) * T.VALOR, 2)"
+                            << "       ROUND(((OC.VALOR_TOTAL * " + core::sqlFatorIndice("VI") + ") / :valor_total) * T.VALOR, 2)"
                             << "  FROM KAVRO_MAT.ORDEM_COMPRA_ENTREGUE OE"
                             << "  JOIN KAVRO_MAT.ORDEM_COMPRA OC ON OC.ANO_ORDEM_COMPRA = OE.ANO_ORDEM_COMPRA"
                             << "                               AND OC.NUMERO_ORDEM_COMPRA = OE.NUMERO_ORDEM_COMPRA"
                             << "  JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = OC.CODIGO_EMPRESA"
                             << "  JOIN KAVRO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR"
-                            << "  LEFT JOIN KAVRO_FIN.VALOR_INDICE VI ON VI.CODIGO_INDICE = OC.CODIGO_INDICE AND VI.DATA = :DATA_EMISSAO"
+                            << "  " + core::sqlJoinValorIndice("OC", "VI", "DATA_EMISSAO")
                             << " WHERE OE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
                             << "   AND E.CODIGO_OBJETO_CUSTO IS NOT NULL AND OC.CODIGO_EMPENHO IS NOT NULL"
                             << " ORDER BY OE.ANO_ORDEM_COMPRA, OE.NUMERO_ORDEM_COMPRA"

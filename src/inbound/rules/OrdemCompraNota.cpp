@@ -1,5 +1,6 @@
 #include "inbound/rules/OrdemCompraNota.h"
 
+#include "core/U_KAVRO_OrdemCompra.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "inbound/standins/ISubDialogs.h"
 #include "platform/core/Exceptions.h"
@@ -130,10 +131,7 @@ void verificaOrdemCompraEntregue(db::Query& lista, const NotaDaOrdemCompra& nota
                 << "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = OC.CODIGO_FORNECEDOR";
     ordem.sql() << joinsCondicaoOrdemCompra();
     ordem.sql() << " WHERE RTRIM(LTRIM(OC.NUMERO_ORDEM)) = :NUMERO_ORDEM"
-                << "   AND (F.CGC = :DOCUMENTO"
-                << "        OR F.CGC_MATRIZ IN (SELECT M.CGC_MATRIZ FROM KAVRO_MAT.FORNECEDOR M WHERE M.CGC = :DOCUMENTO)"
-                << "        OR F.CGC IN (SELECT M.CGC_MATRIZ FROM KAVRO_MAT.FORNECEDOR M WHERE M.CGC = :DOCUMENTO)"
-                << "        OR F.CGC_MATRIZ = :DOCUMENTO)"
+                << "   AND " + core::sqlGrupoFornecedor("F", "DOCUMENTO")
                 << " ORDER BY OC.ANO_ORDEM_COMPRA, OC.NUMERO_ORDEM_COMPRA";
     ordem.paramByName(QStringLiteral("NUMERO_ORDEM")).setAsString(numero);
     ordem.paramByName(QStringLiteral("DOCUMENTO")).setAsString(documento);

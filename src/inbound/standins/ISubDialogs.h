@@ -35,6 +35,16 @@ struct ContextoEditorNota {
     std::function<double()> cfopSelecionado;
     // Enables (white) or disables (menu colour) the editor's header discount edit.
     std::function<void(bool habilita)> habilitaDescontoNota;
+    // The editor's GERAR_ITEM_ENTRADA (the configuration's switch, read when it is shown) and whether
+    // its items tab (TabSheetItens) is shown.
+    std::function<int()> GERAR_ITEM_ENTRADA;
+    std::function<bool()> itensVisiveis;
+    // The exit handlers of the editor's discount (DBEdit8, DESCONTOS) and expenses (DBEdit9,
+    // DESPESAS_ACESSORIAS) fields.
+    std::function<void()> DBEdit8Exit;
+    std::function<void()> DBEdit9Exit;
+    // Closes the editor's item list and reopens it for the invoice.
+    std::function<void(double sequencialNota)> reabreItens;
 };
 inline ContextoEditorNota& contextoEditorNota()
 {

@@ -1,6 +1,7 @@
 #include "inbound/standins/SubDialogsProvisorios.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "core/U_KAVRO_OrdemCompra.h"
 #include "framework/C_Filter.h"
 #include "framework/C_Form.h"
 #include "framework/DialogoEdicaoSimples.h"
@@ -68,64 +69,6 @@ QTableView* novaGrade(QWidget* parent, const QString& nome, db::Query& q)
     grade->horizontalHeader()->setStretchLastSection(true);
     return grade;
 }
-
-// ---------------------------------------------------------------- freight
-class FreteProvisorio : public DialogoEdicaoSimples<TF_DetailGrid2, INota_Entrada_Frete_Novo> {
-public:
-    explicit FreteProvisorio(QWidget* parent)
-        : DialogoEdicaoSimples(QLatin1String(nomeFormulario), QStringLiteral("Rateio de Frete"),
-                               {{QStringLiteral("DBEdit1"), QStringLiteral("CODIGO_FORNECEDOR"), QStringLiteral("Fornecedor"), Tipo::Numero},
-                                {QStringLiteral("DBEdit2"), QStringLiteral("NOTA_ENTRADA"), QStringLiteral("Nota Entrada"), Tipo::Texto}},
-                               parent)
-    {
-        auto* nome = new framework::TDBText;
-        nome->setObjectName(QStringLiteral("DBText1"));
-        nome->setDataSource(&fonte());
-        nome->setDataField(QStringLiteral("RAZAO_SOCIAL"));
-        layoutCampos()->addRow(QString(), nome);
-    }
-
-    void Grava() override
-    {
-        ObtemSequencialNota();
-        TF_DetailGrid2::Grava();
-    }
-
-    // The carried invoice's key from its number, the row's supplier and the invoice's company.
-    void ObtemSequencialNota()
-    {
-        if (!MainTable)
-            return;
-        const QString numero = MainTable->fieldByName(QStringLiteral("NOTA_ENTRADA")).asString().trimmed();
-        db::Query q(baseDados());
-        q.sql() << "select sequencial_nota_entrada from KAVRO_MAT.Nota_Entrada"
-                << " where nota_entrada = :nota_entrada and codigo_fornecedor = :codigo_fornecedor"
-                << "   and codigo_empresa = :codigo_empresa";
-        q.paramByName("nota_entrada").setAsInteger(numero.toLongLong());
-        q.paramByName("codigo_fornecedor").setAsInteger(MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asLargeInt());
-        q.paramByName("codigo_empresa").setAsInteger(campoNota("CODIGO_EMPRESA").toLongLong());
-        q.open();
-        if (q.recordCount() == 1) {
-            MainTable->fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(q.fieldByName("sequencial_nota_entrada").value());
-        } else if (q.recordCount() > 1) {
-            // The choice among them belongs to the real form; the key stays as it was.
-            ui::dialogs().warning(QStringLiteral("Existe  mais de uma Nota de Entrada com o Número ") + numero
-                                      + QStringLiteral(" cadastrada para este Fornecedor\rPor favor clique em OK e selecione a Nota desejada"),
-                                  QStringLiteral("Atenção"));
-        }
-    }
-};
-
-// ---------------------------------------------------------------- purchase-order link
-class OrdemProvisoria : public DialogoEdicaoSimples<TF_DetailGrid2, INota_Entrada_Detalhe_Ordem_Novo> {
-public:
-    explicit OrdemProvisoria(QWidget* parent)
-        : DialogoEdicaoSimples(QLatin1String(nomeFormulario), QStringLiteral("Detalhes Ordem Compra"),
-                               {{QStringLiteral("DBEdit1"), QStringLiteral("NUMERO_ORDEM"), QStringLiteral("Ordem Compra"), Tipo::Numero}},
-                               parent)
-    {
-    }
-};
 
 // ---------------------------------------------------------------- other tax line
 class OutraTributacaoProvisoria : public DialogoEdicaoSimples<TF_DetailGrid2, INota_Entrada_Detalhe_Outra_Tributacao_Novo> {
@@ -234,75 +177,6 @@ public:
                                parent)
     {
     }
-};
-
-// ---------------------------------------------------------------- tax line
-framework::TDBRadioGroup* novoGrupo(const QString& nome, const QString& campo, const QStringList& itens, const QStringList& valores,
-                                    db::DataSource* fonte)
-{
-    auto* g = new framework::TDBRadioGroup;
-    g->setObjectName(nome);
-    g->setItems(itens);
-    g->setValues(valores);
-    g->setDataSource(fonte);
-    g->setDataField(campo);
-    return g;
-}
-
-int valorSelecionado(const framework::TDBRadioGroup* g)
-{
-    const int i = g->itemIndex();
-    return i >= 0 && i < g->values().size() ? g->values().at(i).toInt() : 0;
-}
-
-class TributacaoProvisoria : public DialogoEdicaoSimples<TF_DetailGrid2, INota_Entrada_Detalhe_Tributacao_Novo> {
-public:
-    explicit TributacaoProvisoria(QWidget* parent)
-        : DialogoEdicaoSimples(QLatin1String(nomeFormulario), QStringLiteral("Nota Entrada Tributação Detalhe "),
-                               {{QStringLiteral("DBEdit1"), QStringLiteral("BASE_CALCULO"), QStringLiteral("Base Cálculo"), Tipo::Numero},
-                                {QStringLiteral("DBEdit2"), QStringLiteral("ALIQUOTA"), QStringLiteral("Alíquota"), Tipo::Numero},
-                                {QStringLiteral("DBEdit3"), QStringLiteral("IMPOSTO_CREDITADO"), QStringLiteral("Valor Imposto"), Tipo::Numero},
-                                {QStringLiteral("DBEdit4"), QStringLiteral("ALIQUOTA_ICMS_CORRESP"), QStringLiteral("Alíquota Correspondente"), Tipo::Numero},
-                                {QStringLiteral("DBEdit5"), QStringLiteral("OBSERVACOES"), QStringLiteral("Observações"), Tipo::Texto}},
-                               parent)
-    {
-        auto* painel = new QFrame;
-        painel->setObjectName(QStringLiteral("PnlTributacao"));
-        auto* l = new QVBoxLayout(painel);
-        rtipoimposto_ = novoGrupo(QStringLiteral("rtipoimposto"), QStringLiteral("CODIGO_TIPO_IMPOSTO"),
-                                  {QStringLiteral("ICMS"), QStringLiteral("IPI")}, {QStringLiteral("1"), QStringLiteral("2")}, &fonte());
-        rtipoimposto_->setTitle(QStringLiteral("Tipo Imposto"));
-        cx_ = novoGrupo(QStringLiteral("cx"), QStringLiteral("CODIGO_TIPO_TRIBUTACAO"),
-                        {QStringLiteral("Tributado"), QStringLiteral("Isentas"), QStringLiteral("Outras"), QStringLiteral("Diferença"),
-                         QStringLiteral("Substituição Tributária")},
-                        {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}, &fonte());
-        cx_->setTitle(QStringLiteral("Tipo"));
-        l->addWidget(rtipoimposto_);
-        l->addWidget(cx_);
-        layoutCampos()->insertRow(0, painel);
-        rtipoimposto_->setEnabled(false);
-        painel->setVisible(false);
-        rtipoimposto_->OnExit = [this](QObject* s) { rtipoimpostoExit(s); };
-        cx_->OnExit = [this](QObject* s) { rtipoimpostoExit(s); };
-    }
-
-    int tipoImpostoSelecionado() override { return valorSelecionado(rtipoimposto_); }
-    int tipoTributacaoSelecionado() override { return valorSelecionado(cx_); }
-
-    // Exit of either group: the observation of the line being inserted, from the invoice editor.
-    void rtipoimpostoExit(QObject*)
-    {
-        const ContextoEditorNota& c = contextoEditorNota();
-        if (!MainTable || MainTable->state() != db::DatasetState::Insert || !c.Observacao_Imposto)
-            return;
-        const double cfop = c.cfopSelecionado ? c.cfopSelecionado() : 0;
-        escreve(*MainTable, "OBSERVACOES",
-                c.Observacao_Imposto(cfop, tipoImpostoSelecionado(), tipoTributacaoSelecionado(), campoNota("CODIGO_EMPRESA").toDouble()));
-    }
-
-private:
-    framework::TDBRadioGroup* rtipoimposto_;
-    framework::TDBRadioGroup* cx_;
 };
 
 // ---------------------------------------------------------------- attachments
@@ -462,7 +336,7 @@ public:
                      << "  FROM KAVRO_FIN.TITULO_PAGAR T"
                      << "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
                      << " WHERE T.ORIGEM IN ('A', 'T')"
-                     << "   AND (F.CGC = :CGC_FORNECEDOR OR F.CGC_MATRIZ = :CGC_FORNECEDOR)"
+                     << "   AND " + core::sqlGrupoFornecedor("F", "CGC_FORNECEDOR")
                      << "   AND T.SEQUENCIAL_NOTA_ENTRADA IS NULL"
                      << "   AND (T.CODIGO_EMPRESA = :CODIGO_EMPRESA"
                      << "        OR T.CODIGO_EMPRESA IN (SELECT CODIGO_EMPRESA_FILIAL FROM KAVRO_FIS.FILIAL WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA))"
@@ -709,8 +583,6 @@ bool registraTitulosCompensacao(db::Query& lista, double sequencialNotaEntrada)
     return true;
 }
 
-std::unique_ptr<INota_Entrada_Frete_Novo> criaFreteProvisorio(QWidget* p) { return std::make_unique<FreteProvisorio>(p); }
-std::unique_ptr<INota_Entrada_Detalhe_Ordem_Novo> criaOrdemProvisoria(QWidget* p) { return std::make_unique<OrdemProvisoria>(p); }
 std::unique_ptr<INota_Entrada_Detalhe_Outra_Tributacao_Novo> criaOutraTributacaoProvisoria(QWidget* p)
 {
     return std::make_unique<OutraTributacaoProvisoria>(p);
@@ -723,10 +595,6 @@ std::unique_ptr<INota_Entrada_Detalhe_Custo_Novo> criaCustoProvisorio(QWidget* p
 std::unique_ptr<INota_Entrada_Detalhe_Historico_Equipamento_Novo> criaHistoricoEquipamentoProvisorio(QWidget* p)
 {
     return std::make_unique<HistoricoEquipamentoProvisorio>(p);
-}
-std::unique_ptr<INota_Entrada_Detalhe_Tributacao_Novo> criaTributacaoProvisoria(QWidget* p)
-{
-    return std::make_unique<TributacaoProvisoria>(p);
 }
 std::unique_ptr<INota_Entrada_Detalhe_Anexos_Novo> criaAnexosProvisorio(QWidget* p) { return std::make_unique<AnexosProvisorio>(p); }
 std::unique_ptr<IConsulta_Divergencia_Baixar> criaJustificativaBaixa(QWidget* p) { return std::make_unique<JustificativaBaixa>(p); }
@@ -750,14 +618,11 @@ std::unique_ptr<INota_entrada_Detalhe_Documento_Referenciados_Novo> criaDocument
 void registraSubDialogosProvisorios()
 {
     using framework::FormFactory;
-    FormFactory<INota_Entrada_Frete_Novo>::set(criaFreteProvisorio);
-    FormFactory<INota_Entrada_Detalhe_Ordem_Novo>::set(criaOrdemProvisoria);
     FormFactory<INota_Entrada_Detalhe_Item_Novo>::set(criaItemProvisorio);
     FormFactory<INota_Entrada_Detalhe_Outra_Tributacao_Novo>::set(criaOutraTributacaoProvisoria);
     FormFactory<IConsulta_Divergencia_Detalhe_Novo>::set(criaDivergenciaDetalheProvisoria);
     FormFactory<INota_Entrada_Detalhe_Custo_Novo>::set(criaCustoProvisorio);
     FormFactory<INota_Entrada_Detalhe_Historico_Equipamento_Novo>::set(criaHistoricoEquipamentoProvisorio);
-    FormFactory<INota_Entrada_Detalhe_Tributacao_Novo>::set(criaTributacaoProvisoria);
     FormFactory<INota_Entrada_Detalhe_Anexos_Novo>::set(criaAnexosProvisorio);
     FormFactory<IConsulta_Divergencia_Baixar>::set(criaJustificativaBaixa);
     FormFactory<INota_Entrada_Detalhe_OC_Novo>::set(criaHistoricoOrdemCompraProvisorio);

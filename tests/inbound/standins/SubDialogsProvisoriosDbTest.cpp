@@ -1,5 +1,5 @@
 // The stand-ins that write: the advance titles tied to the invoice, the receivables recorded for
-// compensation under key 3, the freight row's carried invoice; on both databases.
+// compensation under key 3; on both databases.
 #include "core/CoreDbTest.h"
 #include "framework/FormFactory.h"
 #include "inbound/standins/ISubDialogs.h"
@@ -146,39 +146,6 @@ TEST_P(SubDialogosDb, ChosenReceivablesAreRecordedUnderKey3WithKeysFromTheDataba
     lista.close();
     lista.open();
     EXPECT_EQ(lista.recordCount(), 1);
-}
-
-TEST_P(SubDialogosDb, FreightRowTakesTheCarriedInvoiceOfItsNumberAndSupplier)
-{
-    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CODIGO_FORNECEDOR) VALUES (601, 1, 123, 10)");
-    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CODIGO_FORNECEDOR) VALUES (602, 1, 124, 10)");
-    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CODIGO_FORNECEDOR) VALUES (603, 1, 124, 10)");
-    const auto frete = framework::FormFactory<INota_Entrada_Frete_Novo>::create();
-    db::MemDataset linhas;
-    linhas.addField(QStringLiteral("CODIGO_FORNECEDOR"), db::FieldType::Float);
-    linhas.addField(QStringLiteral("NOTA_ENTRADA"), db::FieldType::String, 20);
-    linhas.addField(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), db::FieldType::Float);
-    linhas.addField(QStringLiteral("RAZAO_SOCIAL"), db::FieldType::String, 150);
-    linhas.open();
-    const struct {
-        const char* numero;
-        QVariant chave;
-        int mensagens;
-    } casos[] = {{"123", 601, 0}, {"124", QVariant(), 1}, {"999", QVariant(), 0}};
-    for (const auto& c : casos) {
-        SCOPED_TRACE(c.numero);
-        dialogos.clear();
-        dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_Frete_Novo"), [&](QDialog& d) {
-            linhas.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(10);
-            linhas.fieldByName(QStringLiteral("NOTA_ENTRADA")).setValue(QString::fromLatin1(c.numero));
-            d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
-            return int(QDialog::Accepted);
-        });
-        frete->NovoRegistro(linhas);
-        EXPECT_EQ(int(dialogos.shown().size()), c.mensagens);
-        EXPECT_EQ(linhas.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).value().toInt(), c.chave.toInt());
-    }
-    ASSERT_EQ(linhas.recordCount(), 3);
 }
 
 TEST_P(SubDialogosDb, ItemAssetsAreMadeFromTheRowAndTheInitialCodeAssetFollowsIt)

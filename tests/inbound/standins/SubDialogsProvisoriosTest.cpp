@@ -1,6 +1,6 @@
 // The stand-ins of the item editor and sub-dialogs: made without any invoice, with their captions and
-// the controls the invoice editor reaches; the justification dialog's refusals and limit; the tax line's
-// observation; the attachment's file.
+// the controls the invoice editor reaches; the justification dialog's refusals and limit; the
+// attachment's file.
 #include "core/CoreDbTest.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBCheckBox.h"
@@ -46,8 +46,6 @@ void confere(const Esperado& e)
 TEST(SubDialogStandIns, MadeWithoutAnInvoiceWithCaptionsAndTheControlsTheEditorReaches)
 {
     contextoEditorNota() = {};
-    confere<INota_Entrada_Frete_Novo>({"TF_Nota_Entrada_Frete_Novo", "Rateio de Frete", {"DBEdit1", "DBEdit2"}});
-    confere<INota_Entrada_Detalhe_Ordem_Novo>({"TF_Nota_Entrada_Detalhe_Ordem_Novo", "Detalhes Ordem Compra", {"DBEdit1"}});
     confere<INota_Entrada_Detalhe_Item_Novo>(
         {"TF_Nota_Entrada_Detalhe_Item_Novo", "Detalhes Item Entrada", INota_Entrada_Detalhe_Item_Novo::controles()});
     confere<INota_Entrada_Detalhe_Outra_Tributacao_Novo>(
@@ -57,8 +55,6 @@ TEST(SubDialogStandIns, MadeWithoutAnInvoiceWithCaptionsAndTheControlsTheEditorR
         {"TF_Nota_Entrada_Detalhe_Custo_Novo", "Detalhes Distribuição Financeira", {"DBEdit1", "DBEdit3"}});
     confere<INota_Entrada_Detalhe_Historico_Equipamento_Novo>(
         {"TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", "Detalhes Histórico do Equipamento", {"DBEdit4"}});
-    confere<INota_Entrada_Detalhe_Tributacao_Novo>(
-        {"TF_Nota_Entrada_Detalhe_Tributacao_Novo", "Nota Entrada Tributação Detalhe ", {"rtipoimposto", "cx", "PnlTributacao"}});
     confere<INota_Entrada_Detalhe_Anexos_Novo>({"TF_Nota_Entrada_Detalhe_Anexos_Novo", "Detalhes Anexos", {"edtArquivo", "edtDescricao"}});
     confere<IConsulta_Divergencia_Baixar>({"TF_Consulta_Divergencia_Baixar", "Informe uma Justificativa...", {"Memo1", "B_OK", "B_Cancela"}});
     confere<INota_Entrada_Detalhe_OC_Novo>(
@@ -149,51 +145,6 @@ struct Lista {
 
 // The edit protocol reads the user's rights from the database.
 class SubDialogStandInsDb : public kavro::test::CoreDbTest {};
-
-TEST_P(SubDialogStandInsDb, TaxLineObservationFromTheEditorWhileInserting)
-{
-    ui::ScopedScriptedDialogs dialogos;
-    Lista nota({QStringLiteral("CODIGO_EMPRESA")});
-    nota.q.append();
-    nota.q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(3);
-    nota.q.post();
-    QStringList pedidos;
-    contextoEditorNota() = {};
-    contextoEditorNota().Q_Nota_Entrada = &nota.q;
-    contextoEditorNota().cfopSelecionado = [] { return 1102.0; };
-    contextoEditorNota().Observacao_Imposto = [&](double cfop, int imposto, int tributacao, double empresa) {
-        pedidos << QStringLiteral("%1/%2/%3/%4").arg(cfop).arg(imposto).arg(tributacao).arg(empresa);
-        return QStringLiteral("Obs %1").arg(imposto);
-    };
-    const auto trib = cria<INota_Entrada_Detalhe_Tributacao_Novo>();
-    Lista linhas({QStringLiteral("CODIGO_TIPO_IMPOSTO"), QStringLiteral("CODIGO_TIPO_TRIBUTACAO"), QStringLiteral("BASE_CALCULO")},
-                 {QStringLiteral("OBSERVACOES")});
-
-    dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Tributacao_Novo"), [&](QDialog& d) {
-        linhas.q.fieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).setValue(2);
-        linhas.q.fieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).setValue(3);
-        EXPECT_EQ(trib->tipoImpostoSelecionado(), 2);
-        EXPECT_EQ(trib->tipoTributacaoSelecionado(), 3);
-        auto* grupo = d.findChild<framework::TDBRadioGroup*>(QStringLiteral("cx"));
-        grupo->OnExit(grupo);   // the user leaves the group
-        return int(QDialog::Rejected);
-    });
-    trib->NovoRegistro(linhas.q);
-    EXPECT_EQ(pedidos, QStringList{QStringLiteral("1102/2/3/3")});
-
-    // The same exit on a line being changed writes nothing.
-    linhas.q.append();
-    linhas.q.fieldByName(QStringLiteral("OBSERVACOES")).setValue(QStringLiteral("antes"));
-    linhas.q.post();
-    dialogos.answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Tributacao_Novo"), [&](QDialog& d) {
-        auto* grupo = d.findChild<framework::TDBRadioGroup*>(QStringLiteral("cx"));
-        grupo->OnExit(grupo);   // the user leaves the group
-        return int(QDialog::Rejected);
-    });
-    trib->AlteraRegistro(linhas.q);
-    EXPECT_EQ(pedidos.size(), 1);
-    contextoEditorNota() = {};
-}
 
 TEST_P(SubDialogStandInsDb, AttachmentFileGoesToArquivoAnexadoAndItsNameToTheRow)
 {
