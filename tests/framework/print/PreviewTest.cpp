@@ -152,6 +152,8 @@ TEST_F(PreviewTest, KeysOfThePageFieldScrollAndTurnPages)
     }
 
     // Left and Right move one step sideways once the page is wider than the view
+    preview->resize(800, 600);
+    QCoreApplication::processEvents();
     preview->AdrockComboBox1->setCurrentText(QStringLiteral("150%"));
     ASSERT_GT(horizontal()->maximum(), 2 * horizontal()->singleStep());
     horizontal()->setValue(0);
