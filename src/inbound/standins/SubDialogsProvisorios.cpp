@@ -1,5 +1,7 @@
 #include "inbound/standins/SubDialogsProvisorios.h"
 
+#include "inbound/item/FabricaItemNota.h"
+
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "framework/C_Filter.h"
 #include "framework/C_Form.h"
@@ -752,7 +754,7 @@ void registraSubDialogosProvisorios()
     using framework::FormFactory;
     FormFactory<INota_Entrada_Frete_Novo>::set(criaFreteProvisorio);
     FormFactory<INota_Entrada_Detalhe_Ordem_Novo>::set(criaOrdemProvisoria);
-    FormFactory<INota_Entrada_Detalhe_Item_Novo>::set(criaItemProvisorio);
+    FormFactory<INota_Entrada_Detalhe_Item_Novo>::set(criaItemNota);
     FormFactory<INota_Entrada_Detalhe_Outra_Tributacao_Novo>::set(criaOutraTributacaoProvisoria);
     FormFactory<IConsulta_Divergencia_Detalhe_Novo>::set(criaDivergenciaDetalheProvisoria);
     FormFactory<INota_Entrada_Detalhe_Custo_Novo>::set(criaCustoProvisorio);
