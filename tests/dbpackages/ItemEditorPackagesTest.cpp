@@ -34,11 +34,11 @@ TEST_P(ItemEditorPackages, DifalOfACteByTheStatesOfCompanyAndIssuer)
         exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR) VALUES (%1, 1, %1)")
                  .arg(c.fornecedor));
         EXPECT_EQ(db::convert::toFloat(seleciona(
-                      QStringLiteral("SELECT KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULA_DIFAL_CTE(%1) FROM KAVRO.DUAL").arg(c.fornecedor))),
+                      QStringLiteral("SELECT KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULA_DIFAL_CTE(%1) DIFAL FROM KAVRO.DUAL").arg(c.fornecedor))),
                   c.esperado)
             << c.fornecedor;
     }
-    EXPECT_EQ(db::convert::toFloat(seleciona(QStringLiteral("SELECT KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULA_DIFAL_CTE(999) FROM KAVRO.DUAL"))), 0)
+    EXPECT_EQ(db::convert::toFloat(seleciona(QStringLiteral("SELECT KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULA_DIFAL_CTE(999) DIFAL FROM KAVRO.DUAL"))), 0)
         << "an invoice that does not exist";
 }
 
@@ -46,12 +46,12 @@ TEST_P(ItemEditorPackages, PurchaseUnitFromTheLinkedOrderElseTheMaterial)
 {
     exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (10, 'Carne', 'KG')");
     exec("INSERT INTO KAVRO_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (100, 2026, 7)");
-    const QString sql = QStringLiteral("SELECT KAVRO_MAT.F_UNIDADE_COMPRA(100, 10) FROM KAVRO.DUAL");
+    const QString sql = QStringLiteral("SELECT KAVRO_MAT.F_UNIDADE_COMPRA(100, 10) UNIDADE FROM KAVRO.DUAL");
     EXPECT_EQ(seleciona(sql).toString(), QStringLiteral("KG"));
     exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
          " CODIGO_UNIDADE_MEDIDA) VALUES (1, 2026, 7, 10, 'CX')");
     EXPECT_EQ(seleciona(sql).toString(), QStringLiteral("CX"));
-    EXPECT_EQ(seleciona(QStringLiteral("SELECT KAVRO_MAT.F_UNIDADE_COMPRA(100, 11) FROM KAVRO.DUAL")).toString(), QString());
+    EXPECT_EQ(seleciona(QStringLiteral("SELECT KAVRO_MAT.F_UNIDADE_COMPRA(100, 11) UNIDADE FROM KAVRO.DUAL")).toString(), QString());
 }
 
 KAVRO_DB_TEST_SUITE(ItemEditorPackages);

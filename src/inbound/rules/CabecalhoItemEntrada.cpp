@@ -108,7 +108,11 @@ QString situacaoMaterial(const db::Database& db, const QString& codigoMaterial)
 {
     db::Query q(db);
     q.sql() << "SELECT SITUACAO FROM KAVRO_MAT.MATERIAL WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL";
-    q.paramByName("CODIGO_MATERIAL").setAsString(codigoMaterial);
+    bool numerico = false;
+    const double codigo = codigoMaterial.trimmed().toDouble(&numerico);
+    if (!numerico)
+        return QString();
+    q.paramByName("CODIGO_MATERIAL").setAsFloat(codigo);
     q.open();
     return q.isEmpty() ? QString() : q.field(0).asString();
 }
@@ -165,7 +169,12 @@ std::optional<double> sequencialNotaRemessa(const db::Database& db, const QStrin
             << "    AND NS.NOTA_SAIDA = :NOTA_SAIDA";
     q.paramByName("CODIGO_FORNECEDOR").setAsFloat(fornecedor);
     q.paramByName("CODIGO_MATERIAL").setAsFloat(material);
-    q.paramByName("NOTA_SAIDA").setAsString(numero);
+    // the note's number is numeric: a typed text that is no number matches no note
+    bool numerico = false;
+    const double nota = numero.trimmed().toDouble(&numerico);
+    if (!numerico)
+        return std::nullopt;
+    q.paramByName("NOTA_SAIDA").setAsFloat(nota);
     q.open();
     const db::Field& f = q.field(0);
     if (f.isNull())

@@ -24,7 +24,7 @@ QString sqlUnidadesMaterialItem();
 // CODIGO_FORNECEDOR, CODIGO_MATERIAL), result column 1 ("Nota Saída").
 QString sqlPesquisaNotaRemessaItem();
 
-// SITUACAO of the material ('D' unblocked, 'B' blocked); empty when it does not exist.
+// SITUACAO of the material ('D' unblocked, 'B' blocked) by its code as typed; empty when it does not exist.
 QString situacaoMaterial(const db::Database& db, const QString& codigoMaterial);
 // An approved item of the material on a purchase order delivered with the invoice.
 bool possuiOrdemCompraAprovada(const db::Database& db, double codigo_material, double sequencial_nota_entrada);

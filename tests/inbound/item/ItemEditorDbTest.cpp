@@ -124,7 +124,7 @@ protected:
         for (const char* c : {"SEQUENCIAL_ITEM_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA", "CODIGO_MATERIAL", "CODIGO_ALMOXARIFADO", "CODIGO_EMPRESA",
                               "CODIGO_NATUREZA_OPERACAO", "CODIGO_BASE_CREDITO", "CODIGO_TIPO_CREDITO", "APLICACAO_DIRETA",
                               "SEQUENCIAL_NOTA_SAIDA", "VALOR_UNITARIO", "VALOR_TOTAL", "QUANTIDADE", "CODIGO_TIPO_TRIBUTACAO",
-                              "QUANTIDADE_CONVERSAO", "VALOR_MERCADORIA"})
+                              "QUANTIDADE_CONVERSAO", "VALOR_MERCADORIA", "CODIGO_TIPO_IMPOSTO", "CODIGO_TIPO_SERVICO"})
             itemRow.addField(QString::fromLatin1(c), db::FieldType::Float);
         for (const char* c : {"NOME_MATERIAL", "NOME_ALMOXARIFADO", "DESCRICAO_BASE_CREDITO", "DESCRICAO_TIPO_CREDITO",
                               "DESCRICAO_NATUREZA_OPERACAO", "UNIDADE_ENTRADA", "DESC_UNIDADE_ENTRADA", "CODIGO_MATERIAL_FORNECEDOR",
@@ -543,6 +543,49 @@ TEST_P(ItemEditorDb, ShowLaysOutByCountryInvoiceCategoryAndFlags)
     nota("SITUACAO", QStringLiteral("F"));
     form->FormShow(nullptr);
     form->B_SairClick(nullptr);
+    EXPECT_FALSE(itemRow.editing());
+}
+
+TEST_P(ItemEditorDb, SaveNeedsTheRetentionTypesAndTheCloseAsksYesNoCancel)
+{
+    // the retention box without tax and service type: the warning, and the form stays
+    for (const char* c : {"CODIGO_TIPO_IMPOSTO", "CODIGO_TIPO_SERVICO"})
+        if (!itemRow.findField(QString::fromLatin1(c)))
+            GTEST_SKIP();
+    form->findChild<QCheckBox*>(QStringLiteral("chkPossuiRetencao"))->setChecked(true);
+    EXPECT_TRUE(aborta([&] { form->B_GravaClick(nullptr); }));
+    EXPECT_EQ(dialogs->texts(),
+              QStringList{"Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de Entrada!"});
+    EXPECT_TRUE(itemRow.editing());
+    form->findChild<QCheckBox*>(QStringLiteral("chkPossuiRetencao"))->setChecked(false);
+
+    framework::CloseAction acao = framework::CloseAction::caHide;
+    // Cancel: the form stays open
+    dialogs->clear();
+    dialogs->answer(ui::Button::Cancel);
+    form->FormClose(nullptr, acao);
+    EXPECT_EQ(acao, framework::CloseAction::caNone);
+    EXPECT_EQ(dialogs->texts(), QStringList{"Dados alterados. Deseja gravar o registro?"});
+
+    // No on a changed item whose cost distribution does not match: refused, the item in edit
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET OBJETO_CUSTO_ITEM_NOTA_ENTRADA = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1");
+    bool rateioConfere = false;
+    contextoEditorNota().Verifica_RateioItem = [&rateioConfere] { return rateioConfere; };
+    poe("CODIGO_MATERIAL", 9800);
+    itemRow.post();
+    itemRow.edit();
+    acao = framework::CloseAction::caHide;
+    dialogs->answer(ui::Button::No);
+    form->FormClose(nullptr, acao);
+    EXPECT_EQ(acao, framework::CloseAction::caNone);
+    EXPECT_TRUE(itemRow.editing());
+
+    // ... and once it matches, No drops what was typed
+    rateioConfere = true;
+    acao = framework::CloseAction::caHide;
+    dialogs->answer(ui::Button::No);
+    form->FormClose(nullptr, acao);
+    EXPECT_EQ(acao, framework::CloseAction::caHide);
     EXPECT_FALSE(itemRow.editing());
 }
 

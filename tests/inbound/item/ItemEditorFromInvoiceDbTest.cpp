@@ -12,6 +12,7 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/db/Field.h"
+#include "platform/db/StatementFaults.h"
 
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -141,6 +142,38 @@ TEST_P(ItemEditorFromInvoice, AClerkAddsAnItemChangesItAndDropsANewOneWithNo)
                   QStringList{"1"});
         EXPECT_EQ(e.Q_Item_Entrada.recordCount(), 1);
     });
+}
+
+TEST_P(ItemEditorFromInvoice, ASaveWhoseStatementFailsRollsBackAndKeepsWhatWasTyped)
+{
+    const int nota = insereNota({.numero = 4802});
+    const QString gravados = QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota);
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+            f.pesquisaItem = escolhe;
+            f.b_fornecedor->click();
+            f.b_almoxarifado->click();
+            f.b_cfop->click();
+            digita(f, {{"QUANTIDADE_CONVERSAO", 2}, {"QUANTIDADE", 2}, {"QUANTIDADE_UND", 2}, {"VALOR_UNITARIO_ITEM", 30},
+                       {"VALOR_MERCADORIA", 60}, {"VALOR_TOTAL", 60}, {"CODIGO_SITUACAO_TRIBUTARIA", "090"},
+                       {"SITUACAO_TRIBUTARIA_IPI", "03"}});
+            {
+                db::ScopedStatementFault falha(db(), 1);
+                f.B_Grava->click();
+                EXPECT_TRUE(falha.fired());
+            }
+            EXPECT_EQ(linhas(gravados), QStringList{"0"}) << "rolled back";
+            EXPECT_TRUE(f.MainTable->editing()) << "the item back in edit";
+            EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("VALOR_MERCADORIA")).asFloat(), 60) << "with what was typed";
+            f.B_Grava->click();
+            EXPECT_EQ(linhas(gravados), QStringList{"1"});
+            return 1;
+        });
+        e.b_add_item->setEnabled(true);
+        e.b_add_itemClick(e.b_add_item);
+    });
+    EXPECT_EQ(linhas(gravados), QStringList{"1"});
 }
 
 KAVRO_DB_TEST_SUITE(ItemEditorFromInvoice);
