@@ -34,7 +34,8 @@ using framework::TDBCheckBox;
 using framework::TDBEdit;
 using framework::TDBText;
 
-// F3 (key 114) in a code edit clicks its search button while the button is enabled (or always).
+// F3 (key 114) in a code edit clicks its search button while the button is enabled (or always): the
+// invoice editor's header rule, until the framework's search routine serves both.
 class TeclaPesquisaItem : public QObject {
 public:
     TeclaPesquisaItem(QWidget* edit, QToolButton* botao, bool sempre) : QObject(edit), botao_(botao), sempre_(sempre)
@@ -57,6 +58,26 @@ protected:
 private:
     QToolButton* botao_;
     bool sempre_;
+};
+
+// A key released in the unit list runs the quantity's exit (the list's KeyUp).
+class SoltaTeclaUnidadeItem : public QObject {
+public:
+    SoltaTeclaUnidadeItem(QWidget* lista, std::function<void()> saida) : QObject(lista), saida_(std::move(saida))
+    {
+        lista->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyRelease)
+            ui::guard([this] { saida_(); });
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> saida_;
 };
 
 // The building of named controls into a grid, row by row.
@@ -527,6 +548,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos()
     ui::connectGuarded(cbTipoAplicacao, &QCheckBox::clicked, this, [this] { cbTipoAplicacaoClick(cbTipoAplicacao); });
     ui::connectGuarded(DBLookupComboBox1, QOverload<int>::of(&QComboBox::activated), this,
                        [this] { DBLookupComboBox1Click(DBLookupComboBox1); });
+    new SoltaTeclaUnidadeItem(DBLookupComboBox1, [this] { DBEdit13Exit(DBLookupComboBox1); });
     ui::connectGuarded(PageControl4, &QTabWidget::currentChanged, this, [this] { PageControl4Change(PageControl4); });
     if (auto* retencao = findChild<QCheckBox*>(QStringLiteral("chkPossuiRetencao")))
         ui::connectGuarded(retencao, &QCheckBox::clicked, this, [this, retencao] { chkPossuiRetencaoClick(retencao); });
