@@ -1,6 +1,7 @@
 #include "dbpackages/PKG_ITEM_ENTRADA.h"
 
 #include "dbpackages/Comandos.h"
+#include "platform/db/Query.h"
 #include "platform/db/Sequences.h"
 
 #include <cmath>
@@ -217,6 +218,25 @@ void INCLUIR_BEM(const db::Database& db, const DadosInclusaoBem& d)
                  {"ORIGINAL_CIAP", d.valorOriginalCiap}});
         liga(i + 1, id, codigo);
     }
+}
+
+int CALCULA_DIFAL_CTE(const db::Database& db, double sequencialNota)
+{
+    db::Query q(db);
+    q.sql() << "SELECT E.UF UF_EMPRESA, F.UF UF_EMITENTE"
+            << "  FROM KAVRO_MAT.NOTA_ENTRADA N"
+            << "  LEFT JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+            << "  LEFT JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+            << " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";
+    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNota);
+    q.open();
+    if (q.isEmpty())
+        return 0;
+    const QString empresa = q.fieldByName("UF_EMPRESA").asString().trimmed().toUpper();
+    const QString emitente = q.fieldByName("UF_EMITENTE").asString().trimmed().toUpper();
+    if (empresa.isEmpty() || emitente.isEmpty() || empresa == QLatin1String("EX") || emitente == QLatin1String("EX"))
+        return 0;
+    return empresa != emitente ? 1 : 0;
 }
 
 } // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

@@ -63,4 +63,9 @@ void INCLUIR_BEM(const db::Database& db, const DadosInclusaoBem& dados);
 void ATUALIZAR_DISTRIBUICAO_FINANC(const db::Database& db, double sequencialItem, double descontoAntigo,
                                    double despesasAntigas, double descontoNovo, double despesasNovas);
 
+// CALCULA_DIFAL_CTE(sequencial_nota): 1 when the state of the invoice's issuer (the supplier's UF of
+// KAVRO_MAT.FORNECEDOR) differs from the company's (KAVRO_FIS.EMPRESA) and neither is "EX"; 0
+// otherwise, also for an invoice that does not exist or a state left empty. Reads only.
+int CALCULA_DIFAL_CTE(const db::Database& db, double sequencialNota);
+
 } // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

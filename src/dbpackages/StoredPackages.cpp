@@ -2,6 +2,7 @@
 
 #include "dbpackages/CALCULA_VALOR_UNITARIO.h"
 #include "dbpackages/CUSTO_MEDIO.h"
+#include "dbpackages/F_UNIDADE_COMPRA.h"
 #include "dbpackages/FORMATA_CNPJ.h"
 #include "dbpackages/FORMAT_VALOR_NFCE.h"
 #include "dbpackages/FUNCOES_NFE_ENTRADA.h"
@@ -221,6 +222,12 @@ void registerStoredPackages()
             return QVariant(N::VALOR_ICMS_SUBSTITUICAO_ENTR(d, key(a)));
         });
     }
+    db::registerFunction("KAVRO_MAT.F_UNIDADE_COMPRA", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(F_UNIDADE_COMPRA(d, db::convert::toFloat(a.at(0)), db::convert::toFloat(a.at(1))));
+    });
+    db::registerFunction("KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULA_DIFAL_CTE", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_ITEM_ENTRADA::CALCULA_DIFAL_CTE(d, db::convert::toFloat(a.at(0))));
+    });
     db::registerFunction("KAVRO_MAT.CUSTO_MEDIO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(CUSTO_MEDIO(d, db::convert::toFloat(a.at(0)), db::convert::toDateTime(a.at(1)),
                                     db::convert::toFloat(a.at(2))));

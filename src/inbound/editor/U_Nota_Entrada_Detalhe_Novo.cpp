@@ -1,5 +1,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "inbound/rules/RegrasItemEntrada.h"
+
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/DBGrid.h"
 #include "framework/FormControlHelpers.h"
@@ -250,6 +252,24 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
         Q_Item_Entrada.close();
         Q_Item_Entrada.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNota);
         Q_Item_Entrada.open();
+    contexto.Estoque = [this] { return Estoque; };
+    contexto.solicita_boletim_ocorrencia = [this] { return solicita_boletim_ocorrencia; };
+    contexto.vInformarQtdeAuxMovEstoque = [this] { return vInformarQtdeAuxMovEstoque; };
+    contexto.vRealizaApontamentoRetornoNotaRemessa = [this] { return vRealizaApontamentoRetornoNotaRemessa; };
+    contexto.FsolicitarBoletimOcorrencia = [this] { return FsolicitarBoletimOcorrencia; };
+    contexto.Q_Ordem_Compra_Entregue = &Q_Ordem_Compra_Entregue;
+    contexto.Q_BO = &Q_BO;
+    contexto.Q_ItemPedidoBO = &Q_ItemPedidoBO;
+    contexto.Q_Total_Custo = &Q_Total_Custo;
+    contexto.Q_ConfigKavro = formNotaEntrada() ? &formNotaEntrada()->Q_ConfigKavro : nullptr;
+    contexto.descontoNotaHabilitado = [this] { return DBEdit8->isEnabled(); };
+    contexto.descontoNota = [this] { return MainTable ? db::convert::toFloat(valorNota(QStringLiteral("DESCONTOS"))) : 0.0; };
+    contexto.ValidaAlmoxarifado = [this](double almoxarifado, double empresa, double material) {
+        return MainTable ? RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).ValidaAlmoxarifado(almoxarifado, empresa, material)
+                         : QString();
+    };
+    contexto.Verifica_RateioItem = [this] {
+        return !MainTable || RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Verifica_RateioItem();
     };
 }
 
@@ -287,6 +307,20 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
         contexto.DBEdit8Exit = {};
         contexto.DBEdit9Exit = {};
         contexto.reabreItens = {};
+        contexto.Estoque = {};
+        contexto.solicita_boletim_ocorrencia = {};
+        contexto.vInformarQtdeAuxMovEstoque = {};
+        contexto.vRealizaApontamentoRetornoNotaRemessa = {};
+        contexto.FsolicitarBoletimOcorrencia = {};
+        contexto.Q_Ordem_Compra_Entregue = nullptr;
+        contexto.Q_BO = nullptr;
+        contexto.Q_ItemPedidoBO = nullptr;
+        contexto.Q_Total_Custo = nullptr;
+        contexto.Q_ConfigKavro = nullptr;
+        contexto.descontoNotaHabilitado = {};
+        contexto.descontoNota = {};
+        contexto.ValidaAlmoxarifado = {};
+        contexto.Verifica_RateioItem = {};
     }
 }
 
@@ -343,8 +377,11 @@ void TF_Nota_Entrada_Detalhe_Novo::ligaDataSource(db::DataSource* ds)
     ligaDataSourceCabecalho(ds);
     HabilitaFornecedorOuCliente(0);
     ligaDataSourceFinanceiro(ds);
-    if (subDialogos_)
+    if (subDialogos_) {
         contextoEditorNota().Q_Nota_Entrada = ds ? ds->dataSet() : nullptr;
+        if (formNotaEntrada())
+            contextoEditorNota().Q_ConfigKavro = &formNotaEntrada()->Q_ConfigKavro;
+    }
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::HabilitaFornecedorOuCliente(int Devolucao)

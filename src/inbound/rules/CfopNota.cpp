@@ -41,17 +41,25 @@ std::optional<NaturezaCfop> leNaturezaCfop(const db::Database& db, double cfop)
     return NaturezaCfop{q.fieldByName(QStringLiteral("TIPO_NATUREZA")).asString(), q.fieldByName(QStringLiteral("NOME")).asString()};
 }
 
-std::optional<RecusaCfop> verificaNaturezaCfop(const EntradaCfop& nota, const NaturezaCfop& natureza)
+const TextosRecusaCfop& textosRecusaCfopNota()
+{
+    static const TextosRecusaCfop t{QStringLiteral("Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"),
+                                    QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !"),
+                                    QStringLiteral("Não pode utilizar esta CFOP, pois não é Fora do Estado!")};
+    return t;
+}
+
+std::optional<RecusaCfop> verificaNaturezaCfop(const EntradaCfop& nota, const NaturezaCfop& natureza, const TextosRecusaCfop& textos)
 {
     if (nota.ehFrete != 0 || nota.codigoPais == 5860)
         return std::nullopt;
     const QString& tipo = natureza.tipoNatureza;
     if (nota.ufEmpresa == nota.ufContraparte && tipo != QLatin1String("DE"))
-        return RecusaCfop{QStringLiteral("Não pode utilizar esta CFOP, pois não é de Dentro do Estado!"), false};
+        return RecusaCfop{textos.dentroEstado, false};
     if (nota.ufContraparte == QLatin1String("EX") && tipo != QLatin1String("EI"))
-        return RecusaCfop{QStringLiteral("Não pode utilizar esta CFOP, pois não é Exportação/Importação !"), false};
+        return RecusaCfop{textos.exportacaoImportacao, false};
     if (nota.ufEmpresa != nota.ufContraparte && tipo != QLatin1String("FE") && nota.ufContraparte != QLatin1String("EX"))
-        return RecusaCfop{QStringLiteral("Não pode utilizar esta CFOP, pois não é Fora do Estado!"), true};
+        return RecusaCfop{textos.foraEstado, true};
     return std::nullopt;
 }
 

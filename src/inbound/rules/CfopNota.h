@@ -43,9 +43,18 @@ struct RecusaCfop {
     bool ativaAbaImpostos = false;
     bool operator==(const RecusaCfop&) const = default;
 };
+// The texts of the three refusals, each caller's own.
+struct TextosRecusaCfop {
+    QString dentroEstado;
+    QString exportacaoImportacao;
+    QString foraEstado;
+};
+// The invoice editor's ("esta" in each).
+const TextosRecusaCfop& textosRecusaCfopNota();
 // The check of Edit1Exit for a found nature: a freight invoice and country 5860 accept any; else, in
 // order, the same state needs "DE", a foreign counterpart "EI", another state "FE".
-std::optional<RecusaCfop> verificaNaturezaCfop(const EntradaCfop& nota, const NaturezaCfop& natureza);
+std::optional<RecusaCfop> verificaNaturezaCfop(const EntradaCfop& nota, const NaturezaCfop& natureza,
+                                               const TextosRecusaCfop& textos = textosRecusaCfopNota());
 // The message of a code that is not registered.
 QString mensagemCfopInexistente();
 

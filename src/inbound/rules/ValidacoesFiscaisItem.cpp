@@ -139,6 +139,10 @@ void aplicaEstadoCampo(QWidget* campo, EstadoCampo estado)
         campo->setEnabled(false);
         p.setColor(QPalette::Base, QApplication::palette("QMenu").color(QPalette::Window));
         break;
+    case EstadoCampo::Inativo:
+        campo->setEnabled(false);
+        p.setColor(QPalette::Base, QColor(0xf4, 0xf7, 0xfc));   // clInactiveBorder
+        break;
     }
     campo->setPalette(p);
 }

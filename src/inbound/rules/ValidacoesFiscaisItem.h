@@ -29,6 +29,7 @@ enum class EstadoCampo {
     Retido,     // read-only, button face, grey text
     Aberto,     // enabled, window colour
     Bloqueado,  // disabled, menu colour
+    Inativo,    // disabled, the inactive border's colour
 };
 void aplicaEstadoCampo(QWidget* campo, EstadoCampo estado);
 

@@ -45,6 +45,28 @@ struct ContextoEditorNota {
     std::function<void()> DBEdit9Exit;
     // Closes the editor's item list and reopens it for the invoice.
     std::function<void(double sequencialNota)> reabreItens;
+
+    // What the item editor reads of the invoice editor, live (a category change alters the flags):
+    // its Estoque, solicita_boletim_ocorrencia, vInformarQtdeAuxMovEstoque,
+    // vRealizaApontamentoRetornoNotaRemessa and FsolicitarBoletimOcorrencia (0 while unset).
+    std::function<int()> Estoque;
+    std::function<int()> solicita_boletim_ocorrencia;
+    std::function<int()> vInformarQtdeAuxMovEstoque;
+    std::function<int()> vRealizaApontamentoRetornoNotaRemessa;
+    std::function<int()> FsolicitarBoletimOcorrencia;
+    // Its datasets, and the browse form's configuration row (CODIGO_PAIS_EMPRESA, CALCULO_FATURAMENTO).
+    db::Query* Q_Ordem_Compra_Entregue = nullptr;
+    db::Query* Q_BO = nullptr;
+    db::Query* Q_ItemPedidoBO = nullptr;
+    db::Query* Q_Total_Custo = nullptr;
+    db::Query* Q_ConfigKavro = nullptr;
+    // The header discount edit DBEdit8: whether it is enabled, and its field's value.
+    std::function<bool()> descontoNotaHabilitado;
+    std::function<double()> descontoNota;
+    // The item rules' storeroom check (the name; empty after its message) and the cost
+    // distribution's check of the item (False refuses).
+    std::function<QString(double almoxarifado, double empresa, double material)> ValidaAlmoxarifado;
+    std::function<bool()> Verifica_RateioItem;
 };
 inline ContextoEditorNota& contextoEditorNota()
 {

@@ -1,5 +1,7 @@
 #include "inbound/standins/SubDialogsProvisorios.h"
 
+#include "inbound/item/FabricaItemNota.h"
+
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_OrdemCompra.h"
 #include "framework/C_Filter.h"
@@ -618,7 +620,7 @@ std::unique_ptr<INota_entrada_Detalhe_Documento_Referenciados_Novo> criaDocument
 void registraSubDialogosProvisorios()
 {
     using framework::FormFactory;
-    FormFactory<INota_Entrada_Detalhe_Item_Novo>::set(criaItemProvisorio);
+    FormFactory<INota_Entrada_Detalhe_Item_Novo>::set(criaItemNota);
     FormFactory<INota_Entrada_Detalhe_Outra_Tributacao_Novo>::set(criaOutraTributacaoProvisoria);
     FormFactory<IConsulta_Divergencia_Detalhe_Novo>::set(criaDivergenciaDetalheProvisoria);
     FormFactory<INota_Entrada_Detalhe_Custo_Novo>::set(criaCustoProvisorio);

@@ -1,5 +1,5 @@
 #pragma once
-// Stand-ins of the inbound-invoice item editor and sub-dialogs for the running program, until their
+// Stand-ins of the inbound-invoice sub-dialogs for the running program, until their
 // subsystem builds the real forms: each keeps the caption, the base form, the edit protocol, the members
 // and controls of its interface (ISubDialogs.h) and does the least its callers rely on. Creating any of
 // them needs no invoice.
@@ -16,7 +16,6 @@ class Query;
 
 namespace kavro::inbound {
 
-std::unique_ptr<INota_Entrada_Detalhe_Item_Novo> criaItemProvisorio(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_Outra_Tributacao_Novo> criaOutraTributacaoProvisoria(QWidget* parent);
 std::unique_ptr<IConsulta_Divergencia_Detalhe_Novo> criaDivergenciaDetalheProvisoria(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_Custo_Novo> criaCustoProvisorio(QWidget* parent);
@@ -28,8 +27,9 @@ std::unique_ptr<INota_Entrada_Detalhe_Titulo_Adiantamento> criaTituloAdiantament
 std::unique_ptr<INota_Entrada_Detalhe_Titulos_Compensacao> criaTitulosCompensacaoProvisorio(QWidget* parent);
 std::unique_ptr<INota_entrada_Detalhe_Documento_Referenciados_Novo> criaDocumentosReferenciadosProvisorio(QWidget* parent);
 
-// Points every factory of ISubDialogs.h at its stand-in, but for the forms built for real (the
-// purchase-order link, the tax line and the freight apportionment: the invoice editor's installer).
+// Points every factory of ISubDialogs.h at its stand-in (the item editor's at the real form), but for the
+// forms built for real (the purchase-order link, the tax line and the freight apportionment: the invoice
+// editor's installer).
 void registraSubDialogosProvisorios();
 
 // The rules of the advance and compensation dialogs, apart from their grids.

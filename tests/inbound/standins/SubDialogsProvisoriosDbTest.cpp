@@ -148,54 +148,6 @@ TEST_P(SubDialogosDb, ChosenReceivablesAreRecordedUnderKey3WithKeysFromTheDataba
     EXPECT_EQ(lista.recordCount(), 1);
 }
 
-TEST_P(SubDialogosDb, ItemAssetsAreMadeFromTheRowAndTheInitialCodeAssetFollowsIt)
-{
-    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA) VALUES (500, 1)");
-    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (9730, 'Empilhadeira', 'UN')");
-    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, VALOR_TOTAL, QUANTIDADE_UND) "
-         "VALUES (9731, 500, 9730, 9000, 2)");
-    // Code 40 already belongs to an asset of another item: the item's assets start after the greatest code.
-    exec("INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA) VALUES (9740, 40, 2, 9999)");
-    exec("INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA) VALUES (9741, 45, 2, 9999)");
-    const auto item = framework::FormFactory<INota_Entrada_Detalhe_Item_Novo>::create();
-    db::MemDataset linha;
-    for (const char* c : {"SEQUENCIAL_ITEM_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA", "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM", "CODIGO_BEM_INICIAL",
-                          "GERAR_CIAP_BEM", "VALOR_BASE_CIAP_BEM", "CODIGO_EMPRESA"})
-        linha.addField(QString::fromLatin1(c), db::FieldType::Float);
-    linha.addField(QStringLiteral("DESCRICAO_BEM"), db::FieldType::String, 200);
-    linha.open();
-    linha.append();
-    const std::pair<const char*, QVariant> valores[] = {{"SEQUENCIAL_ITEM_ENTRADA", 9731}, {"SEQUENCIAL_NOTA_ENTRADA", 500},
-                                                        {"QUANTIDADE_UND", 2},           {"VALOR_UNITARIO_ITEM", 4500.0},
-                                                        {"CODIGO_BEM_INICIAL", 40},      {"DESCRICAO_BEM", QStringLiteral("Empilhadeira")},
-                                                        {"CODIGO_EMPRESA", 1}};
-    for (const auto& [c, v] : valores)
-        linha.fieldByName(QString::fromLatin1(c)).setValue(v);
-    item->setMainTable(&linha);
-
-    // Without asset control nothing is made.
-    EXPECT_TRUE(item->GerarBem());
-    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 9731"), 0);
-
-    item->controle_patrimonial = 1;
-    item->vOperacaoControlePatrimonial = QStringLiteral("A");
-    EXPECT_TRUE(item->GerarBem());
-    EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_BEM_INICIAL")).asFloat(), 46);
-    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 9731 AND CODIGO_EMPRESA = 1 "
-                       "AND CODIGO_BEM IN (46, 47) AND VALOR_AQUISICAO = 4500"),
-              2);
-    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 9731 AND ID_BEM IS NOT NULL"), 2);
-
-    linha.fieldByName(QStringLiteral("DESCRICAO_BEM")).setValue(QStringLiteral("Empilhadeira elétrica"));
-    item->atualizaDadosBemPatrimonio();
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = 46").toString(), QStringLiteral("Empilhadeira elétrica"));
-    EXPECT_EQ(valor("SELECT DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = 47").toString(), QStringLiteral("Empilhadeira"));
-
-    exec("BEGIN KAVRO_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA(9731, 3, 100, 0); END;");
-    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = 9731"), 3);
-    EXPECT_NEAR(db::convert::toFloat(valor("SELECT SUM(VALOR) FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP")), 100, 1e-9);
-    item->excluirCiapItem(9731);
-    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP"), 0);
 }
 
 KAVRO_DB_TEST_SUITE(SubDialogosDb);

@@ -1,0 +1,303 @@
+#pragma once
+// TF_Nota_Entrada_Detalhe_Item_Novo ("Detalhes Item Entrada"): the modal form in which one item of
+// an inbound invoice is made or changed, on the invoice editor's Q_Item_Entrada (its MainTable). The
+// editor creates it once through the factory of ISubDialogs.h and opens it with NovoRegistro and
+// AlteraRegistro; the row's key, defaults, save checks and update object stay the editor's.
+//
+// One file a region: this one (creation, datasets, the interface), _Controles (the widgets),
+// _Exibicao (the show), _Gravacao (save, new, leave, close, position), _Cabecalho (the header's
+// searches and exits) and _Bens (the asset routines the editor's rules call).
+#include "framework/C_DetailGrid2.h"
+#include "inbound/rules/ParesComparacaoItem.h"
+#include "inbound/rules/ValidacoesFiscaisItem.h"
+#include "inbound/standins/ISubDialogs.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+
+#include <QDate>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTabWidget;
+class QToolButton;
+
+namespace kavro::framework {
+class TDBEdit;
+class TDBText;
+class TDBMemo;
+class TDBCheckBox;
+class TDBLookupComboBox;
+class TcxDBRadioGroup;
+class TF_PesquisaGlobal2;
+} // namespace kavro::framework
+
+namespace kavro::inbound {
+
+// The dialogs the item editor owns (their forms come with their tabs); each is its named,
+// captioned class until then.
+class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo;
+class TF_NotaEntradaDetalheItemAdicao_Novo;
+class TF_Nota_Entrada_Detalhe_Item_RegrasImposto;
+
+// The searches of the header: SQL, result column, parameters; the caller's search dialog answers
+// the chosen value (Null: nothing chosen). Unset: the library's search dialogs.
+struct PedidoPesquisaItem {
+    enum class Dialogo { Global, Global2 };
+    Dialogo dialogo = Dialogo::Global2;
+    QString sql;
+    int coluna = 1;
+    std::function<void(db::Query&)> vincula;
+    bool corBloqueados = false;   // the material search paints blocked rows red
+};
+
+class TF_Nota_Entrada_Detalhe_Item_Novo : public framework::TF_DetailGrid2, public INota_Entrada_Detalhe_Item_Novo {
+    Q_OBJECT
+
+public:
+    explicit TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* parent = nullptr);
+    ~TF_Nota_Entrada_Detalhe_Item_Novo() override;
+
+    // ---- the interface the invoice editor reaches ----
+    void NovoRegistro(db::Query& tabela) override;
+    void AlteraRegistro(db::Query& tabela) override;
+    void ExcluiRegistro(db::Query& tabela) override;
+    QDialog& form() override { return *this; }
+    db::Query* getMainTable() override { return MainTable; }
+    void setMainTable(db::Query* tabela) override;
+    db::Query& Q_Categoria() override { return Q_Categoria_; }
+    db::Query& Q_Bem() override { return Q_Bem_; }
+    db::Query& Q_TotalLote() override { return Q_TotalLote_; }
+    db::Query& Q_Objeto_Custo_Empenho() override { return Q_Objeto_Custo_Empenho_; }
+    db::Query& Q_SeriePlaca() override { return Q_SeriePlaca_; }
+    void DBEdit18Exit(QObject* Sender) override;
+    void Valor_Unitario(QObject* Sender) override;
+    void verifica_situacao(const QString& situacao_icms, const QString& situacao_ipi, const QString& situacao_pis_cofins,
+                           bool pergunta, bool atualiza_base, bool atualiza_valor_imposto, bool atualiza_base_ipi,
+                           bool atualiza_valor_ipi, bool atualiza_base_pis_cofins, bool atualiza_base_iss,
+                           bool atualiza_valor_pis, bool atualiza_valor_cofins, bool atualiza_valor_iss,
+                           bool atualiza_valor_desoneracao) override;
+    bool validaSomaParcelaCIAPBem() override;
+    bool GerarBem() override;
+    void atualizaDadosBemPatrimonio() override;
+    void excluirCiapItem(double sequencialItemEntrada) override;
+    bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor) override;
+
+    // ---- datasets (on "Data_Base") ----
+    db::Query Q_Categoria_{QStringLiteral("Data_Base"), this};
+    db::Query Q_Unidade{QStringLiteral("Data_Base"), this};
+    db::Query Q_BaseCreditoCFOP{QStringLiteral("Data_Base"), this};
+    db::Query Q_Objeto_Custo_Empenho_{QStringLiteral("Data_Base"), this};
+    db::Query Q_Viagem_Despesa{QStringLiteral("Data_Base"), this};
+    db::Query Q_LoteValidade{QStringLiteral("Data_Base"), this};
+    db::Query Q_TotalLote_{QStringLiteral("Data_Base"), this};
+    db::Query Q_NF_Complementar{QStringLiteral("Data_Base"), this};
+    db::Query Q_NF_Origem{QStringLiteral("Data_Base"), this};
+    db::Query Q_NF_Item{QStringLiteral("Data_Base"), this};
+    db::Query Q_Bem_{QStringLiteral("Data_Base"), this};
+    db::Query Q_Bens{QStringLiteral("Data_Base"), this};
+    db::Query Q_Localizacao_Bem{QStringLiteral("Data_Base"), this};
+    db::Query Q_SeriePlaca_{QStringLiteral("Data_Base"), this};
+    db::Query Q_CiapBem{QStringLiteral("Data_Base"), this};
+    db::Query Q_Adicao{QStringLiteral("Data_Base"), this};
+    db::MemDataset Q_FormatoICMSSTRetido{this};
+    db::Query Q_VerificaOrdemServicoIndustrial{QStringLiteral("Data_Base"), this};
+    db::Query Q_ValidaNotaAlmoxarifado{QStringLiteral("Data_Base"), this};
+    db::DataSource DS_Item{this};
+    db::DataSource DS_Unidade{&Q_Unidade, this};
+
+    // ---- state shared by the tabs ----
+    bool Novo = false;
+    double ValorUnitarioAntigo = 0;
+    QVariant qtde_objeto;
+    int plano_contas_unificado_ = 0;
+    bool vImpostoEntradaAutomatico = false;
+    QDate vDataImpostoEntradaAutomatico;
+    bool executaVerificaSituacao = false;
+    bool vCalculaQtdeEstoque = true;
+    bool validaBaseCiap = false;
+    int V_CodigoTipoTributacao = 0;
+    int V_Codigo_TipoTributacao = 0;
+    int V_Diferimento = 0;
+    int V_CodigoTipoReducao = 0;
+    QString V_CodigoSituacaoTributaria;
+    double V_Valor_ICMS = 0;
+    double V_Valor_Desonerado = 0;
+    bool V_TributacaoMonofasica = false;
+    bool V_SituacaoTributariaIcmsOrigemMonofasica = false;
+    double v_aliquota_adrem_icms = 0;
+    double v_indice_mistura = 0;
+    bool V_CteDifal = false;
+    int V_Categoria_CreditaICMS = 0;
+    int V_Categoria_CreditaIPI = 0;
+    bool vHabilitaCheck = false;
+    std::function<void()> eventoBefore;
+    std::function<void()> eventoAfter;
+    // The comparison pairs ("valor_total", "Cfop", ...).
+    ParesComparacaoItem pares;
+
+    // The searches; unset: the library's dialogs (tests answer them here).
+    std::function<QVariant(const PedidoPesquisaItem&)> pesquisaItem;
+
+    // ---- the owned dialogs ----
+    TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo* F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo = nullptr;
+    TF_NotaEntradaDetalheItemAdicao_Novo* F_NotaEntradaDetalheItemAdicao_Novo = nullptr;
+    TF_Nota_Entrada_Detalhe_Item_RegrasImposto* F_Nota_Entrada_Detalhe_Item_RegrasImposto = nullptr;
+
+    // ---- controls (built in _Controles; the rest by name through controle()) ----
+    QFrame* Panel1 = nullptr;
+    QFrame* pnlCodigo = nullptr;
+    QFrame* pnlCodigoProduto = nullptr;
+    QFrame* pnlNotaSaida = nullptr;
+    QFrame* pnlFabricante = nullptr;
+    QFrame* pnlAplicacaoDireta = nullptr;
+    QFrame* pnlValores = nullptr;
+    framework::TDBEdit* DBEdit1 = nullptr;        // CODIGO_MATERIAL
+    QToolButton* b_fornecedor = nullptr;
+    QLineEdit* edtNotaRemessa = nullptr;          // NOTA_REMESSA
+    QToolButton* btnNotaRemessa = nullptr;
+    QLineEdit* Edit1 = nullptr;                   // the supplier's material code
+    framework::TDBCheckBox* cbTipoAplicacao = nullptr;
+    framework::TDBText* DBText1 = nullptr;
+    framework::TDBMemo* DBMemo1 = nullptr;
+    framework::TDBEdit* DBEdit11 = nullptr;       // CODIGO_ALMOXARIFADO
+    QToolButton* b_almoxarifado = nullptr;
+    framework::TDBText* DBText3 = nullptr;
+    framework::TDBLookupComboBox* DBLookupComboBox1 = nullptr;
+    QLabel* Label23 = nullptr;
+    framework::TDBEdit* DBEdit19 = nullptr;       // QUANTIDADE_CAIXA
+    framework::TDBEdit* DBEdit13 = nullptr;       // QUANTIDADE_CONVERSAO
+    framework::TDBEdit* DBEdit3 = nullptr;        // VALOR_UNITARIO_ITEM
+    framework::TDBEdit* DBEdit14 = nullptr;       // VALOR_MERCADORIA
+    framework::TDBEdit* DBEdit15 = nullptr;       // VALOR_IPI
+    framework::TDBEdit* DBEdit12 = nullptr;       // PERCENTUAL_DESCONTO_ITEM
+    framework::TDBEdit* DBEdit17 = nullptr;       // VALOR_DESCONTO_ITEM
+    framework::TDBEdit* DBEdit16 = nullptr;       // REDUCAO_ICMS (ICMS tab)
+    framework::TDBEdit* DBTxtQdtEstoque = nullptr;
+    framework::TDBText* DBTxtDescUnidadeEntrada = nullptr;
+    QGroupBox* GroupBox2 = nullptr;
+    QLabel* Label10 = nullptr;
+    framework::TDBEdit* DBEdit10 = nullptr;       // VALOR_UNITARIO
+    QGroupBox* GroupBox1 = nullptr;
+    framework::TDBEdit* DBEdit18 = nullptr;       // CODIGO_NATUREZA_OPERACAO
+    QToolButton* b_cfop = nullptr;
+    framework::TDBText* DBText5 = nullptr;
+    framework::TDBText* DBText14 = nullptr;       // DESCRICAO_BASE_CREDITO
+    framework::TDBText* DBText15 = nullptr;       // DESCRICAO_TIPO_CREDITO
+    QTabWidget* PageControl4 = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* pcPatrimonio = nullptr;
+    QTabWidget* PageControl3 = nullptr;
+    QTabWidget* PageControl2 = nullptr;
+    QAction* MenuItem1 = nullptr;
+    QAction* MenuItem2 = nullptr;
+
+    // ---- the show, save and close ----
+    void FormCreate(QObject* Sender) override;
+    void FormDestroy(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, framework::CloseAction& action) override;
+    void B_GravaClick(QObject* Sender) override;
+    void B_NovoClick(QObject* Sender) override;
+    void B_SairClick(QObject* Sender) override;
+    void PageControl4Change(QObject* Sender);
+    // Height by the lower tabs shown and position on the screen's available area.
+    void AjustaForm();
+
+    // ---- service routines ----
+    void creditosCategoria();
+    void configuraIcmsDestacado(int codigoTipoTributacao);
+    void habilitaObsIcms(bool habilita);
+    void posicionaPaineisCabecalho();
+    void validaAplicacaoDireta();
+    void configuraAbaDifal();
+    void marcaCreditoDifal();
+    void atualizaDiferencialAliquota();
+    // The control states a rule answers, applied by name.
+    void aplicaEstados(const std::vector<std::pair<QString, EstadoCampo>>& estados);
+
+    // ---- the header (Part of the header fields) ----
+    void b_fornecedorClick(QObject* Sender);
+    void Edit1Exit(QObject* Sender);
+    void b_almoxarifadoClick(QObject* Sender);
+    void DBEdit11Exit(QObject* Sender);
+    void DBLookupComboBox1Click(QObject* Sender);
+    void cbTipoAplicacaoClick(QObject* Sender);
+    void b_cfopClick(QObject* Sender);
+    void DBEdit18Enter(QObject* Sender);
+    void btnNotaRemessaClick(QObject* Sender);
+    void edtNotaRemessaExit(QObject* Sender);
+    void verificaBoletimNotaEntrada();
+    int Verifica_Insercao_Automatica();
+
+    // ---- operations of the tabs, called by the show, save and close (their tabs fill them) ----
+    void DBEdit1Exit(QObject* /*Sender*/) {}               // the material exit with the entry tax rules
+    void DBEdit13Exit(QObject* /*Sender*/) {}              // the quantity exit
+    void Valor_Total(QObject* /*Sender*/) {}
+    void ckImprimeObsLivrosClick(QObject* /*Sender*/) {}
+    void configuraAbaMonofasica(bool /*produtoMonofasico*/) {}
+    void aplicaLiberaCampos() {}                       // the "libera" boxes' click handlers, in order
+    void saidasSituacoes() {}                          // DBEdit20Exit, DBEdit38Exit, DBEdit51Exit
+    void totalizaRetencaoPrevidencia() {}
+    void configuraImpostoEntradaAutomatico() {}
+    void atualizaIcmsDestacado() {}
+    void chkPossuiRetencaoClick(QObject* Sender);
+    void configuraDesoneracao(int /*regimeEspecial*/) {}
+    void distribuiBensLocalizacao() {}                 // close step 2: assets to their cost objects
+    void verificaLotesFechamento() {}                  // close step 3: the batches against the item
+    void mostraDistribuicaoFinanceira() {}             // OnShow of "Distribuição Financeira"
+
+    // The invoice row and the item row (nullptr / empty reads without them).
+    db::Query* nota() const { return contextoEditorNota().Q_Nota_Entrada; }
+    QVariant valorNota(const char* campo) const;
+    QVariant valorItem(const char* campo) const;
+    bool itemEditando() const;
+    QString situacaoNota() const;   // first letter of SITUACAO
+    double codigoPaisEmpresa() const;
+    QVariant configuracao(const char* coluna) const;
+
+protected:
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    void montaControles();
+    void montaDatasets();
+    void ligaEventos();
+    QVariant pesquisa(const PedidoPesquisaItem& pedido);
+    QWidget* tab(const char* nome) const;
+    void mostraAba(QTabWidget* paginas, const char* nome, bool visivel);
+    bool abaVisivel(QTabWidget* paginas, const char* nome) const;
+    void reabre(db::Query& q, const char* parametro, const QVariant& valor);
+    void layoutPatrimonio();
+
+    bool ajustandoPosicao_ = false;
+    bool mostrando_ = false;
+};
+
+// The owned dialogs, empty until their tabs land.
+class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(QWidget* parent = nullptr);
+};
+class TF_NotaEntradaDetalheItemAdicao_Novo : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_NotaEntradaDetalheItemAdicao_Novo(QWidget* parent = nullptr);
+};
+class TF_Nota_Entrada_Detalhe_Item_RegrasImposto : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+public:
+    explicit TF_Nota_Entrada_Detalhe_Item_RegrasImposto(QWidget* parent = nullptr);
+};
+
+} // namespace kavro::inbound

@@ -1,0 +1,136 @@
+// The asset routines the invoice editor's item rules call (the asset tab's own handlers come with
+// it): the item's fixed assets made from the row, the initial code's asset kept up to date, the
+// CIAP instalments removed with the item.
+#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+
+#include "inbound/rules/CamposLinha.h"
+#include "platform/db/Field.h"
+
+namespace kavro::inbound {
+namespace {
+
+db::Database baseBensItem() { return db::Database::named(QStringLiteral("Data_Base")); }
+
+// A block of the system's SQL with its numbers bound by name.
+void executaBlocoBensItem(std::initializer_list<const char*> linhas, std::initializer_list<std::pair<const char*, double>> valores)
+{
+    db::Query q(baseBensItem());
+    for (const char* l : linhas)
+        q.sql() << QString::fromUtf8(l);
+    for (const auto& [nome, v] : valores)
+        q.paramByName(QString::fromLatin1(nome)).setAsFloat(v);
+    q.execSql();
+}
+
+} // namespace
+
+// The CIAP instalments of an item come with the asset tab: until then no item of this form has any to
+// check, whatever the asset operation. (Refusing here would stop every save of an item of an
+// asset-controlled category without a word.)
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem() { return true; }
+// The item's fixed assets when the category controls them and makes new ones ("A" or "T"): the
+// package's assets renewed from the row, coded from CODIGO_BEM_INICIAL (the next free code when
+// another item's asset holds it, written back into the row).
+bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem()
+{
+    db::Query* item = MainTable;
+    const bool operacaoNova = vOperacaoControlePatrimonial == QLatin1String("A") || vOperacaoControlePatrimonial == QLatin1String("T");
+    if (!item || controle_patrimonial != 1 || !operacaoNova)
+        return true;
+    const auto vazio = [item](const char* campo) {
+        const db::Field* f = item->findField(QString::fromLatin1(campo));
+        return !f || f->asString().trimmed().isEmpty();
+    };
+    if (vazio("DESCRICAO_BEM") && vazio("ID_CATEGORIA_BEM") && vazio("ID_MARCA_BEM") && vazio("ID_MODELO_BEM")
+        && campos::numero(*item, "GERAR_CIAP_BEM") != 1)
+        return true;
+    const double chave = campos::numero(*item, "SEQUENCIAL_ITEM_ENTRADA");
+    executaBlocoBensItem({"BEGIN", " KAVRO_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:SEQUENCIAL_ITEM_ENTRADA, :QUANTIDADE_NEW);", "END;"},
+                 {{"SEQUENCIAL_ITEM_ENTRADA", chave}, {"QUANTIDADE_NEW", campos::numero(*item, "QUANTIDADE_UND")}});
+    executaBlocoBensItem({"BEGIN", " KAVRO_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(:SEQUENCIAL_ITEM_ENTRADA);", "END;"},
+                 {{"SEQUENCIAL_ITEM_ENTRADA", chave}});
+    double codigo = campos::numero(*item, "CODIGO_BEM_INICIAL");
+    db::Query usado(baseBensItem());
+    usado.sql() << "SELECT 1 FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :ITEM";
+    usado.paramByName(QStringLiteral("CODIGO_BEM")).setAsFloat(codigo);
+    usado.paramByName(QStringLiteral("ITEM")).setAsFloat(chave);
+    usado.open();
+    if (!usado.isEmpty()) {
+        db::Query maior(baseBensItem());
+        maior.sql() << "SELECT NVL(MAX(CODIGO_BEM), 0) + 1 PROXIMO FROM KAVRO_FIS.BEM";
+        maior.open();
+        codigo = maior.field(0).asFloat();
+    }
+    db::Query inclui(baseBensItem());
+    inclui.sql() << "BEGIN"
+                 << " KAVRO_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM(:SEQUENCIAL_NOTA_ENTRADA, :QUANTIDADE, :SEQUENCIAL_ITEM_ENTRADA,"
+                    " :DESCRICAO_BEM, :COMPLEMENTO_BEM, :ID_CATEGORIA_BEM, :ID_MARCA_BEM, :ID_MODELO_BEM, :VALOR_TOTAL,"
+                    " :VALOR_BASE_DEPRECIACAO_BEM, :VIDA_UTIL_BEM, :TAXA_DEPRECIACAO_BEM, :VALOR_DEPRECIACAO_ACUMULADA,"
+                    " :CODIGO_OBJETO_CUSTO_BEM, :ID_LOCAL_BEM, :RESPONSAVEL_BEM, :ID_BEM, :OBSERVACAO_LOCAL_BEM,"
+                    " :CODIGO_BEM_INICIAL, :VALOR_BASE_CIAP, :CREDITA_PIS, :ALIQUOTA_PIS, :CREDITA_COFINS, :ALIQUOTA_COFINS,"
+                    " :ID_AGREGADO, :NUMERO_PARCELA_CIAP_BEM, :VALOR_ORIGINAL_CIAP_BEM);"
+                 << "END;";
+    const std::pair<const char*, const char*> campos[] = {
+        {"SEQUENCIAL_NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA"}, {"QUANTIDADE", "QUANTIDADE_UND"},
+        {"SEQUENCIAL_ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA"}, {"DESCRICAO_BEM", "DESCRICAO_BEM"},
+        {"COMPLEMENTO_BEM", "COMPLEMENTO_BEM"}, {"ID_CATEGORIA_BEM", "ID_CATEGORIA_BEM"}, {"ID_MARCA_BEM", "ID_MARCA_BEM"},
+        {"ID_MODELO_BEM", "ID_MODELO_BEM"}, {"VALOR_TOTAL", "VALOR_UNITARIO_ITEM"},
+        {"VALOR_BASE_DEPRECIACAO_BEM", "VALOR_BASE_DEPRECIACAO_BEM"}, {"VIDA_UTIL_BEM", "VIDA_UTIL_BEM"},
+        {"TAXA_DEPRECIACAO_BEM", "TAXA_DEPRECIACAO_BEM"}, {"VALOR_DEPRECIACAO_ACUMULADA", "VALOR_DEPRECIACAO_ACUMULADA"},
+        {"CODIGO_OBJETO_CUSTO_BEM", "CODIGO_OBJETO_CUSTO_BEM"}, {"ID_LOCAL_BEM", "ID_LOCAL_BEM"},
+        {"RESPONSAVEL_BEM", "RESPONSAVEL_BEM"}, {"ID_BEM", "ID_BEM"}, {"OBSERVACAO_LOCAL_BEM", "OBSERVACAO_LOCAL_BEM"},
+        {"VALOR_BASE_CIAP", "VALOR_BASE_CIAP_BEM"}, {"CREDITA_PIS", "CREDITA_PIS"}, {"ALIQUOTA_PIS", "ALIQUOTA_PIS"},
+        {"CREDITA_COFINS", "CREDITA_COFINS"}, {"ALIQUOTA_COFINS", "ALIQUOTA_COFINS"}, {"ID_AGREGADO", "ID_AGREGADO"},
+        {"NUMERO_PARCELA_CIAP_BEM", "NUMERO_PARCELA_CIAP_BEM"}, {"VALOR_ORIGINAL_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM"}};
+    for (const auto& [parametro, campo] : campos) {
+        const db::Field* f = item->findField(QString::fromLatin1(campo));
+        inclui.paramByName(QString::fromLatin1(parametro)).setValue(f ? f->value() : QVariant());
+    }
+    inclui.paramByName(QStringLiteral("CODIGO_BEM_INICIAL")).setAsFloat(codigo);
+    inclui.execSql();
+    if (db::Field* f = item->findField(QStringLiteral("CODIGO_BEM_INICIAL")); f && item->editing())
+        f->setValue(codigo);
+    return true;
+}
+
+// The asset of the item's initial code (of the invoice's company) takes the row's asset data;
+// the item's other assets keep theirs.
+void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDadosBemPatrimonio()
+{
+    db::Query* item = MainTable;
+    if (!item)
+        return;
+    db::Query q(baseBensItem());
+    q.sql() << "UPDATE kavro_fis.bem SET descricao = :DESCRICAO_BEM, complemento = :COMPLEMENTO_BEM, id_categoria = :ID_CATEGORIA_BEM,"
+            << " id_marca_bem = :ID_MARCA_BEM, id_modelo_bem = :ID_MODELO_BEM, valor_aquisicao = :VALOR_UNITARIO_ITEM,"
+            << " valor_base_depreciacao = :VALOR_BASE_DEPRECIACAO_BEM, valor_depreciacao_acumulada = :VALOR_DEPRECIACAO_ACUMULADA,"
+            << " vida_util = :VIDA_UTIL_BEM, taxa_depreciacao = :TAXA_DEPRECIACAO_BEM, codigo_objeto_custo = :CODIGO_OBJETO_CUSTO_BEM,"
+            << " id_local = :ID_LOCAL_BEM, responsavel = :RESPONSAVEL_BEM, observacao_local = :OBSERVACAO_LOCAL_BEM,"
+            << " valor_base_ciap = :VALOR_BASE_CIAP_BEM, credita_pis = :CREDITA_PIS, aliquota_pis = :ALIQUOTA_PIS,"
+            << " credita_cofins = :CREDITA_COFINS, aliquota_cofins = :ALIQUOTA_COFINS,"
+            << " numero_parcela_ciap = :NUMERO_PARCELA_CIAP_BEM, valor_original_ciap = :VALOR_ORIGINAL_CIAP_BEM"
+            << " WHERE id_bem = (SELECT MAX(B.ID_BEM) FROM KAVRO_FIS.BEM B"
+            << "                  WHERE B.CODIGO_EMPRESA = :CODIGO_EMPRESA AND B.CODIGO_BEM = :CODIGO_BEM_INICIAL)";
+    for (const char* campo :
+         {"DESCRICAO_BEM", "COMPLEMENTO_BEM", "ID_CATEGORIA_BEM", "ID_MARCA_BEM", "ID_MODELO_BEM", "VALOR_UNITARIO_ITEM",
+          "VALOR_BASE_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA", "VIDA_UTIL_BEM", "TAXA_DEPRECIACAO_BEM",
+          "CODIGO_OBJETO_CUSTO_BEM", "ID_LOCAL_BEM", "RESPONSAVEL_BEM", "OBSERVACAO_LOCAL_BEM", "VALOR_BASE_CIAP_BEM",
+          "CREDITA_PIS", "ALIQUOTA_PIS", "CREDITA_COFINS", "ALIQUOTA_COFINS", "NUMERO_PARCELA_CIAP_BEM",
+          "VALOR_ORIGINAL_CIAP_BEM"}) {
+        const db::Field* f = item->findField(QString::fromLatin1(campo));
+        q.paramByName(QString::fromLatin1(campo)).setValue(f ? f->value() : QVariant());
+    }
+    const db::Field* empresa = item->findField(QStringLiteral("CODIGO_EMPRESA"));
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa ? empresa->asFloat() : db::convert::toFloat(valorNota("CODIGO_EMPRESA")));
+    q.paramByName(QStringLiteral("CODIGO_BEM_INICIAL")).setAsFloat(campos::numero(*item, "CODIGO_BEM_INICIAL"));
+    q.execSql();
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::excluirCiapItem(double sequencialItemEntrada)
+{
+    executaBlocoBensItem({"BEGIN", " DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA;",
+                  " COMMIT;", "END;"},
+                 {{"SEQUENCIAL_ITEM_ENTRADA", sequencialItemEntrada}});
+}
+
+} // namespace kavro::inbound

@@ -1,0 +1,181 @@
+// The item editor opened from the invoice editor through its real factory, headless through the
+// dialog service, on both databases: a clerk adds an item (material, warehouse, CFOP, quantity and
+// price) and saves it; changes it; drops a new one with "No"; and three items shown in a row keep
+// nothing of each other.
+#include "FakeFormularios.h"
+#include "NotaEntradaTestSupport.h"
+
+#include "framework/FormFactory.h"
+#include "framework/dbcontrols/DBEdit.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/item/FabricaItemNota.h"
+#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "platform/db/Field.h"
+#include "platform/db/StatementFaults.h"
+
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using namespace kavro::inbound;
+using kavro::test::Nota;
+
+namespace {
+
+class ItemEditorFromInvoice : public kavro::test::NotaEntradaDbTest {
+protected:
+    kavro::test::FakesFormularios fakes;
+    std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
+
+    void SetUp() override
+    {
+        NotaEntradaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
+        const char* const linhas[] = {
+            "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, TIPO_MATERIAL) VALUES (9290, 'Parafuso', 'UN', 'M')",
+            "INSERT INTO KAVRO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (9291, 'Central', 1)",
+            "INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, ATIVO) VALUES (9290, 9291, 1)",
+            "INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) VALUES (2102, 'Compra fora', 'E', 'FE')",
+            "INSERT INTO KAVRO_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'Revenda')",
+            "INSERT INTO KAVRO_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'Básica')",
+            "INSERT INTO KAVRO_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (1, 2102)",
+            "INSERT INTO KAVRO_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (1, 2102)",
+            "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO, "
+            "SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO) VALUES ('090', 3, 0, 0, 0)",
+            "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO)"
+            " VALUES ('03', 'E', 2, 0)",
+            "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO, "
+            "TRIBUTADO_ALIQUOTA_ZERO) VALUES ('70', 'E', 2, 0)",
+            "UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
+        };
+        for (const char* l : linhas)
+            exec(QString::fromUtf8(l));
+    }
+    void TearDown() override
+    {
+        itemReal.reset();
+        NotaEntradaDbTest::TearDown();
+    }
+    // The scripted search: the material, warehouse and CFOP a clerk picks.
+    static QVariant escolhe(const PedidoPesquisaItem& p)
+    {
+        if (p.sql.contains(QStringLiteral("V_ALMOXARIFADO")))
+            return 9291;
+        if (p.sql.contains(QStringLiteral("NATUREZA_OPERACAO")))
+            return 2102;
+        return 9290;
+    }
+    static TF_Nota_Entrada_Detalhe_Item_Novo& item(QDialog& d) { return dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(d); }
+    static void digita(TF_Nota_Entrada_Detalhe_Item_Novo& f, const QMap<QString, QVariant>& valores)
+    {
+        for (auto it = valores.cbegin(); it != valores.cend(); ++it)
+            f.MainTable->fieldByName(it.key()).setValue(it.value());
+    }
+};
+
+TEST_P(ItemEditorFromInvoice, AClerkAddsAnItemChangesItAndDropsANewOneWithNo)
+{
+    const int nota = insereNota({.numero = 4801});
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        // "Adiciona registro ": material, warehouse, CFOP by search, then quantity and price typed
+        bool mostrou = false;
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            mostrou = true;
+            TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+            EXPECT_EQ(f.MainTable, &e.Q_Item_Entrada);
+            EXPECT_EQ(f.MainTable->state(), db::DatasetState::Insert);
+            f.pesquisaItem = escolhe;
+            f.b_fornecedor->click();
+            f.b_almoxarifado->click();
+            f.b_cfop->click();
+            EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("NOME_ALMOXARIFADO")).asString(), QStringLiteral("Central"));
+            EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("CODIGO_BASE_CREDITO")).asFloat(), 1);
+            digita(f, {{"QUANTIDADE_CONVERSAO", 4}, {"QUANTIDADE", 4}, {"QUANTIDADE_UND", 4}, {"VALOR_UNITARIO_ITEM", 25},
+                       {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100}, {"CODIGO_SITUACAO_TRIBUTARIA", "090"},
+                       {"SITUACAO_TRIBUTARIA_IPI", "03"}, {"BASE_CALCULO_ICMS", 100}, {"ICMS", 12}, {"VALOR_ICMS", 12}});
+            f.B_Grava->click();
+            EXPECT_FALSE(f.isVisible());
+            return 1;
+        });
+        e.b_add_item->setEnabled(true);
+        e.b_add_itemClick(e.b_add_item);
+        EXPECT_TRUE(mostrou);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_NATUREZA_OPERACAO, VALOR_MERCADORIA"
+                                        "  FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                             .arg(nota)),
+                  QStringList{"9290|9291|2102|100"});
+        EXPECT_EQ(e.Q_Item_Entrada.recordCount(), 1);
+        // the invoice's tax lines regenerated from the saved item
+        EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, ORIGEM FROM KAVRO_MAT.TRIBUTACAO_ENTRADA"
+                                        " WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY CODIGO_TIPO_IMPOSTO")
+                             .arg(nota)),
+                  QStringList{"1|2102|A"});
+
+        // "Modifica registro ": the saved item in edit, its material locked
+        mostrou = false;
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            mostrou = true;
+            TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+            EXPECT_EQ(f.MainTable->state(), db::DatasetState::Edit);
+            EXPECT_FALSE(f.b_fornecedor->isEnabled());
+            EXPECT_TRUE(f.pares.contem(QStringLiteral("valor_total")));
+            EXPECT_EQ(f.pares.antigo(QStringLiteral("valor_total")).toDouble(), 100);
+            f.B_Sair->click();   // nothing typed: "No" keeps the row as it is
+            return 0;
+        });
+        dialogs->answer(ui::Button::No);
+        e.b_modifica_item->setEnabled(true);
+        e.b_modifica_itemClick(e.b_modifica_item);
+        EXPECT_TRUE(mostrou);
+
+        // a new item closed with "No" before a material: dropped
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            item(d).B_Sair->click();
+            return 0;
+        });
+        dialogs->answer(ui::Button::No);
+        e.b_add_itemClick(e.b_add_item);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota)),
+                  QStringList{"1"});
+        EXPECT_EQ(e.Q_Item_Entrada.recordCount(), 1);
+    });
+}
+
+TEST_P(ItemEditorFromInvoice, ASaveWhoseStatementFailsRollsBackAndKeepsWhatWasTyped)
+{
+    const int nota = insereNota({.numero = 4802});
+    const QString gravados = QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(nota);
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+            f.pesquisaItem = escolhe;
+            f.b_fornecedor->click();
+            f.b_almoxarifado->click();
+            f.b_cfop->click();
+            digita(f, {{"QUANTIDADE_CONVERSAO", 2}, {"QUANTIDADE", 2}, {"QUANTIDADE_UND", 2}, {"VALOR_UNITARIO_ITEM", 30},
+                       {"VALOR_MERCADORIA", 60}, {"VALOR_TOTAL", 60}, {"CODIGO_SITUACAO_TRIBUTARIA", "090"},
+                       {"SITUACAO_TRIBUTARIA_IPI", "03"}});
+            {
+                db::ScopedStatementFault falha(db(), 1);
+                f.B_Grava->click();
+                EXPECT_TRUE(falha.fired());
+            }
+            EXPECT_EQ(linhas(gravados), QStringList{"0"}) << "rolled back";
+            EXPECT_TRUE(f.MainTable->editing()) << "the item back in edit";
+            EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("VALOR_MERCADORIA")).asFloat(), 60) << "with what was typed";
+            f.B_Grava->click();
+            EXPECT_EQ(linhas(gravados), QStringList{"1"});
+            return 1;
+        });
+        e.b_add_item->setEnabled(true);
+        e.b_add_itemClick(e.b_add_item);
+    });
+    EXPECT_EQ(linhas(gravados), QStringList{"1"});
+}
+
+KAVRO_DB_TEST_SUITE(ItemEditorFromInvoice);
+
+} // namespace
