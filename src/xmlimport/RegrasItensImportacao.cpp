@@ -54,6 +54,25 @@ const QString kFimCfop = QStringLiteral(" está inválido para esta operação! 
 
 } // namespace
 
+DesenhoDocumentoReferenciado desenhoDocumentoReferenciado(int notaNaoEncontrada, const QString& tipo_doc, const QString& situacao)
+{
+    const QString naoFechada = QStringLiteral("Documento referenciado não encontrado em Notas Entrada ou a Nota de Entrada não está fechada");
+    DesenhoDocumentoReferenciado d;
+    if (notaNaoEncontrada == 1) {
+        d.cor = DesenhoDocumentoReferenciado::Vermelho;
+        d.mostraNaoEncontrado = true;
+        d.textoNaoEncontrado = tipo_doc == QStringLiteral("Não Encon.") ? QStringLiteral("Documento Referenciado não encontrado") : naoFechada;
+    } else if (tipo_doc.startsWith(QLatin1Char('E')) && situacao != QLatin1String("F")) {
+        d.cor = DesenhoDocumentoReferenciado::Vermelho;
+        d.mostraNaoEncontrado = true;
+        d.textoNaoEncontrado = naoFechada;
+    } else if (tipo_doc.startsWith(QLatin1Char('S')) && situacao != QLatin1String("I")) {
+        d.cor = DesenhoDocumentoReferenciado::Azul;
+        d.mostraSaida = true;
+    }
+    return d;
+}
+
 RegrasItensImportacao::RegrasItensImportacao(MotorImportacaoXml& motor) : motor_(motor) { instalaEventos(); }
 
 db::Query& RegrasItensImportacao::itens() { return motor_.tabelas.RxMemoryData; }

@@ -24,6 +24,16 @@ namespace kavro::xmlimport {
 
 class MotorImportacaoXml;
 
+// How a cell of the referenced-documents grid of a CT-e is drawn: its font colour and the panel it
+// shows with its text (an NF-e's grid draws itself).
+struct DesenhoDocumentoReferenciado {
+    enum Cor { Padrao, Vermelho, Azul } cor = Padrao;
+    bool mostraNaoEncontrado = false;   // pnlDocRefNaoEncontrado, with `textoNaoEncontrado`
+    QString textoNaoEncontrado;
+    bool mostraSaida = false;           // pnlDocRefNaoEncontradoSaida
+};
+DesenhoDocumentoReferenciado desenhoDocumentoReferenciado(int notaNaoEncontrada, const QString& tipo_doc, const QString& situacao);
+
 // The search kinds of the form's buttons.
 enum TipoPesquisa {
     PesquisaMaterial = 0, PesquisaCfop = 1, PesquisaIcms = 2, PesquisaIpi = 3, PesquisaPisCofins = 4,
