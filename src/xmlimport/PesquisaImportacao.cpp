@@ -27,7 +27,30 @@ QVariant abrePesquisaDialogoGlobal(const PedidoPesquisaImportacao& pedido)
         p.WordSearch = pedido.pesquisaPalavra;
         if (pedido.largura > 0)
             p.resize(pedido.largura, p.height());
-        return p.Open();
+        if (!pedido.aposAbrir)
+            return p.Open();
+        // The dialog is shared: its query gets back its own handler, and its fields their own texts.
+        auto anterior = p.Query.afterOpen;
+        p.Query.afterOpen = [anterior, &pedido](db::Query& q) {
+            if (anterior)
+                anterior(q);
+            pedido.aposAbrir(q);
+        };
+        auto restaura = [&p, anterior] {
+            p.Query.afterOpen = anterior;
+            for (int i = 0; i < p.Query.fieldCount(); ++i) {
+                p.Query.field(i).onGetText = nullptr;
+                p.Query.field(i).displayFormat.clear();
+            }
+        };
+        try {
+            const QVariant v = p.Open();
+            restaura();
+            return v;
+        } catch (...) {
+            restaura();
+            throw;
+        }
     }
     if (!framework::F_PesquisaGlobal5)
         throw Error(QStringLiteral("A pesquisa não está disponível."));

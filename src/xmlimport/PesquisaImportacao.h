@@ -25,6 +25,8 @@ struct PedidoPesquisaImportacao {
     int largura = 0;
     int colunaResultado = 1;
     bool pesquisaPalavra = true;
+    // Run after the dialog opened the rows: the fields' texts the program formats itself.
+    std::function<void(db::Query&)> aposAbrir;
 };
 
 // Opens the dialog: the result column's value of the chosen row, Null when cancelled.

@@ -100,7 +100,14 @@ public:
     void visualizaRegrasImpostos();
 
     // The linked purchase orders.
+    void b_add_ordemClick();
     void b_exclui_ordemClick();
+    // The open orders of the emitter's supplier group in the company (the add button's search).
+    PedidoPesquisaImportacao pedidoPesquisaOrdens();
+    // Reads the picked order ("year/number") and appends it; false when no order has that key.
+    bool adicionaOrdem(const QString& chave);
+    // The payment terms of an order without a quotation (number, year); empty until installed.
+    std::function<QString(double numero, double ano)> concatenaFormaPagamento;
     void atualizaMemoOrdemCompra();
     void verificaOrdemCompraDireta();
     static bool categoriaExigeOrdemCompra(double categoria);

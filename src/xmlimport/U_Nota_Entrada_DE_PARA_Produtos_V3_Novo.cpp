@@ -13,6 +13,8 @@
 
 #include <QDateEdit>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QStyledItemDelegate>
 #include <QHeaderView>
@@ -122,6 +124,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     modeloDistribuicao_ = grade(ui_->dbgDistribuicao, motor_.tabelas.RxMDistribuicaoCusto);
     modeloDocumentos_ = grade(ui_->dbgDocReferenciados, motor_.tabelas.RxMemoryDocRelacionados);
     preparaDocumentosReferenciados();
+    preparaOrdensCompra();
     connect(ui_->btnVisualizaRegrasImpostos, &QToolButton::clicked, this,
             [this] { executa([this] { btnVisualizaRegrasImpostosClick(ui_->btnVisualizaRegrasImpostos); }); });
     connect(ui_->edt_Data, &QDateEdit::dateChanged, this, [this] {
@@ -189,6 +192,44 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaDocumentosReferenciados()
     desenho->tabela = &motor_.tabelas.RxMemoryDocRelacionados;
     desenho->ativo = [this] { return U_Nota_Entrada_DE_PARA_Produtos_V3_Novo::vTipoDocumentoXML == QLatin1String("CTe"); };
     ui_->dbgDocReferenciados->setItemDelegate(desenho);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaOrdensCompra()
+{
+    // The linked orders' grid, read-only, with its two buttons.
+    auto* layout = new QHBoxLayout(ui_->grpOrdemCompra);
+    auto* view_OC = new QTableView(ui_->grpOrdemCompra);
+    view_OC->setObjectName(QStringLiteral("view_OC"));
+    auto* modelo = new db::DatasetModel(&motor_.tabelas.RxMemoryOrdemCompra, view_OC);
+    modelo->setColumns({{QStringLiteral("ANO_ORDEM_COMPRA"), QStringLiteral("Ano")},
+                        {QStringLiteral("NUMERO_ORDEM_COMPRA"), QStringLiteral("Número")},
+                        {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Conta Contábil")},
+                        {QStringLiteral("PRAZO_PAGAMENTO"), QStringLiteral("Prazo Pagamento")}});
+    modelo->setReadOnly(true);
+    view_OC->setModel(modelo);
+    modelo->setSelectionModel(view_OC->selectionModel());
+    layout->addWidget(view_OC);
+    auto* botoes = new QVBoxLayout;
+    auto* adiciona = new QToolButton(ui_->grpOrdemCompra);
+    adiciona->setObjectName(QStringLiteral("b_add_ordem"));
+    adiciona->setToolTip(QStringLiteral("Adiciona registro "));
+    adiciona->setText(QStringLiteral("+"));
+    auto* exclui = new QToolButton(ui_->grpOrdemCompra);
+    exclui->setObjectName(QStringLiteral("b_exclui_ordem"));
+    exclui->setToolTip(QStringLiteral("Exclui registro "));
+    exclui->setText(QStringLiteral("-"));
+    botoes->addWidget(adiciona);
+    botoes->addWidget(exclui);
+    botoes->addStretch();
+    layout->addLayout(botoes);
+    connect(adiciona, &QToolButton::clicked, this, [this] {
+        executa([this] {
+            leTela();
+            motor_.itens().b_add_ordemClick();
+            aplicaColunasItens();
+        });
+    });
+    connect(exclui, &QToolButton::clicked, this, [this] { executa([this] { motor_.itens().b_exclui_ordemClick(); }); });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaColunasItens()

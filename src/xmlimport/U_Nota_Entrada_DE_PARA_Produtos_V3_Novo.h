@@ -79,6 +79,7 @@ private:
     void aplicaColunasItens();
     void preparaGradeItens();
     void preparaDocumentosReferenciados();
+    void preparaOrdensCompra();
     template <class F>
     void executa(F&& f);
 

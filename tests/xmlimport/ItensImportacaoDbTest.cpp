@@ -636,6 +636,69 @@ TEST_P(ItensImportacaoDb, TheOrderMemoFollowsTheTableAndTheFirstOrderDecidesDire
     EXPECT_FALSE(RegrasItensImportacao::categoriaExigeOrdemCompra(99));
 }
 
+TEST_P(ItensImportacaoDb, TheOrderSearchListsTheGroupsOpenOrdersAndAPickAddsOne)
+{
+    exec("INSERT INTO KAVRO_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, DESCRICAO) VALUES (1, 1, 'Insumos')");
+    exec("UPDATE KAVRO_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 1");
+    // The emitter's head office and a branch of it; a supplier of no group.
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET CGC_MATRIZ = '11222333000100' WHERE CODIGO_FORNECEDOR = 10");
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, CGC_MATRIZ) VALUES (12, 'Filial', '11222333000262', '11222333000100')");
+    exec("INSERT INTO KAVRO_MAT.CONDICAO_PAGAMENTO_COMPRA (CODIGO_CONDICAO_PAGAMENTO, DESCRICAO) VALUES (1, '30/60/90 DIAS')");
+    exec("INSERT INTO KAVRO_MAT.COTACAO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2024, 7)");
+    exec("INSERT INTO KAVRO_MAT.COTACAO_COMPRA_FORNECEDOR (ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_FORNECEDOR, CODIGO_CONDICAO_PAGAMENTO) VALUES (2024, 7, 10, 1)");
+    exec("INSERT INTO KAVRO_FIN.INDICE (CODIGO_INDICE, DESCRICAO) VALUES (2, 'Dólar')");
+    exec("INSERT INTO KAVRO_FIN.VALOR_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, '2024-03-10', 5)");
+    exec("UPDATE KAVRO_MAT.ORDEM_COMPRA SET ENVIADA = 1, APROVADO = 'S', VALOR_TOTAL = 100");
+    exec("UPDATE KAVRO_MAT.ORDEM_COMPRA SET CODIGO_INDICE = 2 WHERE NUMERO_ORDEM_COMPRA = 2");
+    exec("UPDATE KAVRO_MAT.ITEM_COMPRA SET APROVADO = 1, QUANTIDADE_RECEBIDA = 4, VALOR_UNITARIO = 2");
+    struct Ordem {
+        int numero, fornecedor, empresa, enviada;
+        const char* aprovado;
+        const char* baixa;
+        double recebida;
+    };
+    for (const Ordem& o : {Ordem{3, 12, 1, 1, "S", nullptr, 0}, Ordem{4, 10, 1, 1, "S", nullptr, 10}, Ordem{5, 10, 1, 0, "S", nullptr, 0},
+                           Ordem{6, 10, 1, 1, "N", nullptr, 0}, Ordem{7, 10, 1, 1, "S", "2024-03-01", 0}, Ordem{8, 10, 2, 1, "S", nullptr, 0},
+                           Ordem{9, 11, 1, 1, "S", nullptr, 0}}) {
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                            " ENVIADA, APROVADO, DATA_BAIXA, VALOR_TOTAL) VALUES (2024, %1, '2024/%1', %2, %3, %4, '%5', %6, 50)")
+                 .arg(o.numero)
+                 .arg(o.empresa)
+                 .arg(o.fornecedor)
+                 .arg(o.enviada)
+                 .arg(QLatin1String(o.aprovado), o.baixa ? QStringLiteral("'%1'").arg(QLatin1String(o.baixa)) : QStringLiteral("NULL")));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
+                            " QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, APROVADO) VALUES (%1, %1, 2024, %2, 100, 10, %3, 5, 1)")
+                 .arg(o.numero * 10)
+                 .arg(o.numero)
+                 .arg(o.recebida));
+    }
+    motor_->tela.dataEntrada = QDate(2024, 3, 10);
+    const PedidoPesquisaImportacao p = regras().pedidoPesquisaOrdens();
+    EXPECT_EQ(p.largura, 750);
+    EXPECT_EQ(p.colunaResultado, 2);
+    EXPECT_FALSE(p.pesquisaPalavra);
+    EXPECT_EQ(colunas(p), (QStringList{"Ordem Compra", "Documento", "Data", "Processo Compra", "Previsão Entrega", "Atraso", "Valor",
+                                      "Vr.Pendente", "Índice", "Valor Índice"}));
+    QStringList documentos;
+    for (const QString& l : linhas(p))
+        documentos << l.section(QLatin1Char('|'), 1, 1) + QLatin1Char('=') + l.section(QLatin1Char('|'), 6, 7);
+    // The index factor multiplies the value and what is pending.
+    EXPECT_EQ(documentos, (QStringList{"2024/1=100|24", "2024/2=500|60", "2024/3=50|50"}));
+    // Two picks give two memo lines; the items are checked again.
+    resposta_ = QStringLiteral("2024/2");
+    regras().b_add_ordemClick();
+    resposta_ = QStringLiteral("2024/3");
+    regras().b_add_ordemClick();
+    EXPECT_EQ(regras().Memo_OrdemCompra, (QStringList{"2024/2", "2024/3"}));
+    db::MemDataset& oc = motor_->tabelas.RxMemoryOrdemCompra;
+    oc.first();
+    EXPECT_EQ(oc.fieldByName(QStringLiteral("PRAZO_PAGAMENTO")).asString(), QStringLiteral("30/60/90 DIAS"));
+    resposta_ = QStringLiteral("2024/99");
+    regras().b_add_ordemClick();
+    EXPECT_EQ(oc.recordCount(), 2);
+}
+
 KAVRO_DB_TEST_SUITE(ItensImportacaoDb);
 
 } // namespace
