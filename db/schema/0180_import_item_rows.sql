@@ -63,6 +63,14 @@ CREATE TABLE KAVRO_MAT.GRUPO (
   PRIMARY KEY (CODIGO_FAMILIA, CODIGO_GRUPO)
 );
 
+-- The consumption accounts a material group allows when it names none of its own.
+CREATE TABLE KAVRO_MAT.GRUPO_OBJETO_EMPENHO (
+  CODIGO_FAMILIA NUMBER(10) NOT NULL,
+  CODIGO_GRUPO NUMBER(10) NOT NULL,
+  CODIGO_EMPENHO NUMBER(10) NOT NULL,
+  PRIMARY KEY (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPENHO)
+);
+
 -- A row exempts the company's state, for that entry category, from the inside/outside restriction of
 -- the CFOP.
 CREATE TABLE KAVRO_MAT.CATEGORIA_EXCECAO_UF_CFOP (

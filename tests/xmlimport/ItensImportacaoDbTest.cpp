@@ -211,6 +211,22 @@ TEST_P(ItensImportacaoDb, TheWarehouseUnitAndCostObjectSearchesAreLimited)
     EXPECT_EQ(linhas(*regras().pedidoPesquisa(PesquisaObjetoCusto)), todos);
     exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO (ID_CONTA_CONTABIL, CODIGO_OBJETO_CUSTO) VALUES (8, 33)");
     EXPECT_EQ(linhas(*regras().pedidoPesquisa(PesquisaObjetoCusto)), (QStringList{"31|Objeto 31", "33|Objeto 33"}));
+    // Kind 8: the group's own account, the accounts listed for the group, or every account.
+    exec("INSERT INTO KAVRO_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (1, 'Despesas', 'D')");
+    exec("INSERT INTO KAVRO_GER.GRUPO_EMPENHO (CODIGO_GRUPO_EMPENHO, DESCRICAO, TIPO) VALUES (2, 'Receitas', 'R')");
+    for (auto [conta, grupo, ativo] : {std::tuple{4100, 1, 1}, {4200, 1, 1}, {4300, 1, 0}, {4400, 2, 1}})
+        exec(QStringLiteral("INSERT INTO KAVRO_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO, CODIGO_GRUPO_EMPENHO, ATIVO) VALUES (%1, 'Conta %1', %2, %3)")
+                 .arg(conta)
+                 .arg(grupo)
+                 .arg(ativo));
+    exec("UPDATE KAVRO_MAT.MATERIAL SET CODIGO_FAMILIA = 1, CODIGO_GRUPO = 1 WHERE CODIGO_MATERIAL = 100");
+    exec("INSERT INTO KAVRO_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, PERMITE_TODAS_CONTAS_CONSUMO, CODIGO_EMPENHO) VALUES (1, 1, 0, 4200)");
+    EXPECT_EQ(linhas(*regras().pedidoPesquisa(PesquisaConta)), (QStringList{"4200|Conta 4200"}));
+    exec("UPDATE KAVRO_MAT.GRUPO SET CODIGO_EMPENHO = NULL");
+    exec("INSERT INTO KAVRO_MAT.GRUPO_OBJETO_EMPENHO (CODIGO_FAMILIA, CODIGO_GRUPO, CODIGO_EMPENHO) VALUES (1, 1, 4100)");
+    EXPECT_EQ(linhas(*regras().pedidoPesquisa(PesquisaConta)), (QStringList{"4100|Conta 4100"}));
+    exec("UPDATE KAVRO_MAT.GRUPO SET PERMITE_TODAS_CONTAS_CONSUMO = 1");
+    EXPECT_EQ(linhas(*regras().pedidoPesquisa(PesquisaConta)), (QStringList{"4100|Conta 4100", "4200|Conta 4200"}));
     // A kind outside 0 to 10 opens nothing.
     EXPECT_FALSE(regras().pedidoPesquisa(11));
     EXPECT_EQ(regras().pesquisaCodigo(11), QString());
