@@ -52,7 +52,8 @@ double valorTotalDocumento(const QString& valorTotal)
     return ok ? v : 0;
 }
 
-MotorImportacaoXml::MotorImportacaoXml(const GeracaoImportacao& geracao) : geracao_(geracao)
+MotorImportacaoXml::MotorImportacaoXml(const GeracaoImportacao& geracao)
+    : geracao_(geracao), itens_(std::make_unique<RegrasItensImportacao>(*this))
 {
     Q_Titulo_Adiantamento.setObjectName(QStringLiteral("Q_Titulo_Adiantamento"));
     using db::FieldType;
@@ -601,6 +602,7 @@ void MotorImportacaoXml::CarregaDadosNotaFiscal()
     for (db::MemDataset* t : {&tabelas.RxMemoryData, &tabelas.RxMDistribuicaoCusto, &tabelas.RxMemoryOrdemCompra, &tabelas.RxMemoryBO,
                               &tabelas.RxMemoryOcAnimais})
         t->emptyTable();
+    itens_->Memo_OrdemCompra.clear();
     // 5
     leCabecalho();
     // 6

@@ -6,6 +6,7 @@
 #include "platform/db/MemDataset.h"
 #include "xmlimport/DocumentoXml.h"
 #include "xmlimport/GeracaoImportacao.h"
+#include "xmlimport/RegrasItensImportacao.h"
 #include "xmlimport/TabelasImportacao.h"
 #include "xmlimport/TitulosDocumento.h"
 
@@ -14,6 +15,7 @@
 #include <QVariant>
 #include <array>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace kavro::xmlimport {
@@ -113,6 +115,8 @@ public:
     EstadoImportacao estado;
     TelaImportacao tela;
     TabelasImportacao tabelas;
+    // The rules of the item rows and the linked orders, installed on the tables.
+    RegrasItensImportacao& itens() { return *itens_; }
     db::MemDataset Q_Titulo_Adiantamento;   // the supplier's open advances, VALOR_ABERTO computed
     // The kind of the document, "NFe" or "CTe" (the generation's unit-level text).
     QString* tipoDocumentoXML = nullptr;
@@ -165,6 +169,7 @@ private:
     void mostraAvisoPreenchimento();
 
     const GeracaoImportacao& geracao_;
+    std::unique_ptr<RegrasItensImportacao> itens_;
     std::optional<DocumentoXml> documento_;
     int sequencialTitulo_ = 1;
 };

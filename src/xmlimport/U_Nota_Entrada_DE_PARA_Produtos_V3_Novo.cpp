@@ -2,6 +2,9 @@
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "framework/FormFactory.h"
+#include "framework/GradeBandas.h"
+#include "inbound/standins/IRegrasImpostoItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
@@ -9,6 +12,11 @@
 #include "xmlimport/ImportacaoXmlProvisorio.h"
 
 #include <QDateEdit>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QPainter>
+#include <QStyledItemDelegate>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -33,6 +41,64 @@ void preparaData(QDateEdit& e)
     e.setDate(e.minimumDate());
 }
 
+// The item grid: its bands and columns, the search buttons on the material, unit, warehouse,
+// remittance note and the four PARA codes.
+std::vector<framework::ColunaBanda> colunasItensV3()
+{
+    auto c = [](const char* banda, const char* titulo, const char* campo, bool botao = false, bool leitura = false) {
+        return framework::ColunaBanda{QString::fromUtf8(banda), QString::fromUtf8(titulo), QString::fromLatin1(campo), botao, leitura, 0};
+    };
+    return {
+        c("Itens", "Código", "ProdutoDe", false, true),        c("Itens", "Descrição", "ProdutoDescricao", false, true),
+        c("Itens", "Qtde", "ProdutoQtde", false, true),        c("Itens", "Und", "UnidadeMedida", false, true),
+        c("Itens", "Unitário", "ProdutoUnitario", false, true), c("Itens", "Valor", "ProdutoValor", false, true),
+        c("Itens", "Valor Líquido", "ProdutoValorLiquido", false, true), c("Itens", "Agrupar Qtde*", "AgruparMaterial"),
+        c("Material", "Código", "ProdutoPara", true),          c("Material", "Descrição", "DescricaoProdutoPara", false, true),
+        c("Material", "Und", "UnidadeMaterial", true),         c("Material", "Fator", "FatorConversao"),
+        c("Material", "Qtde Compra", "QuantidadeCompra", false, true), c("Material", "Qtde Estoque", "QuantidadeConvertida", false, true),
+        c("Material", "Und Estoque", "UnidadeEstoque", false, true), c("Material", "Aplicação Direta", "AplicacaoDireta"),
+        c("Material", "Almox", "CodigoAlmoxarifado", true),    c("Material", "Qtde Cx/Pç", "QtdeCxPc"),
+        c("Material", "Nota Remessa", "NotaRemessa", true),
+        c("CFOP", "DE", "CfopDe", false, true),                c("CFOP", "PARA", "CfopPara", true),
+        c("ICMS", "DE", "IcmsDe", false, true),                c("ICMS", "PARA", "IcmsPara", true),
+        c("ICMS", "Alíq.", "AliquotaIcms"),                    c("ICMS", "% Redução", "ReducaoIcms"),
+        c("IPI", "DE", "IpiDe", false, true),                  c("IPI", "PARA", "IpiPara", true),
+        c("IPI", "Alíq.", "AliquotaIPI"),
+        c("PIS/COFINS", "DE", "CofinsDe", false, true),        c("PIS/COFINS", "PARA", "CofinsPara", true),
+        c("PIS/COFINS", "Alíq.PIS", "AliquotaPis"),            c("PIS/COFINS", "Alíq.COF", "AliquotaCofins"),
+    };
+}
+
+// The cells of the referenced-documents grid of a CT-e: the font colour of the row and the panels.
+class DesenhoDocumentosV3 : public QStyledItemDelegate {
+public:
+    DesenhoDocumentosV3(QObject* parent, std::function<void(const DesenhoDocumentoReferenciado&)> painel)
+        : QStyledItemDelegate(parent), painel_(std::move(painel))
+    {
+    }
+    std::function<bool()> ativo;
+    db::Query* tabela = nullptr;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!ativo || !ativo() || !tabela)
+            return;
+        const auto valor = [&](const char* campo) { return tabela->valueAt(index.row(), tabela->fieldByName(QLatin1String(campo)).index()); };
+        const DesenhoDocumentoReferenciado d = desenhoDocumentoReferenciado(db::convert::toFloat(valor("NotaNaoEncontrada")) == 1 ? 1 : 0,
+                                                                            db::convert::toString(valor("tipo_doc")),
+                                                                            db::convert::toString(valor("situacao")));
+        if (d.cor != DesenhoDocumentoReferenciado::Padrao)
+            option->palette.setColor(QPalette::Text, d.cor == DesenhoDocumentoReferenciado::Vermelho ? Qt::red : Qt::blue);
+        if (painel_)
+            painel_(d);
+    }
+
+private:
+    std::function<void(const DesenhoDocumentoReferenciado&)> painel_;
+};
+
 } // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* parent)
@@ -53,10 +119,14 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
         return modelo;
     };
     motor_.tabelas.abreTodas();
-    modeloItens_ = grade(ui_->cxGrid1, motor_.tabelas.RxMemoryData);
+    preparaGradeItens();
     modeloTitulos_ = grade(ui_->dbgTitulos, motor_.tabelas.RxMTitulos);
     modeloDistribuicao_ = grade(ui_->dbgDistribuicao, motor_.tabelas.RxMDistribuicaoCusto);
     modeloDocumentos_ = grade(ui_->dbgDocReferenciados, motor_.tabelas.RxMemoryDocRelacionados);
+    preparaDocumentosReferenciados();
+    preparaOrdensCompra();
+    connect(ui_->btnVisualizaRegrasImpostos, &QToolButton::clicked, this,
+            [this] { executa([this] { btnVisualizaRegrasImpostosClick(ui_->btnVisualizaRegrasImpostos); }); });
     connect(ui_->edt_Data, &QDateEdit::dateChanged, this, [this] {
         if (!aplicando_)
             executa([this] {
@@ -72,6 +142,138 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo() = default;
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaGradeItens()
+{
+    framework::TcxGradeBandas& g = *ui_->cxGrid1;
+    g.setColunas(motor_.tabelas.RxMemoryData, colunasItensV3());
+    modeloItens_ = g.modelo();
+    g.onBotao = [this](const QString& campo) { executa([&] { botaoPesquisaItens(campo); }); };
+    g.onTecla = [this](const QString& campo, int tecla) {
+        bool tomada = false;
+        executa([&] { tomada = teclaItens(campo, tecla); });
+        return tomada;
+    };
+    // The material cell checks the stored materials before the typed code reaches the field; the
+    // reduction cell wants an ICMS of reduced base.
+    g.onValidaEdicao = [this](const QString& campo, const QString& texto) {
+        if (campo == QLatin1String("ProdutoPara"))
+            motor_.itens().materialDigitado(texto);
+        else if (campo == QLatin1String("ReducaoIcms")) {
+            try {
+                motor_.itens().validaReducaoIcms(texto);
+            } catch (...) {
+                aplicaColunasItens();
+                throw;
+            }
+        }
+    };
+    motor_.itens().mostraRegrasImpostos = [this](double icms, double ipi, double pisCofins) {
+        if (!regrasImposto_)
+            regrasImposto_ = framework::FormFactory<inbound::INota_Entrada_Detalhe_Item_RegrasImposto>::create(nullptr);
+        regrasImposto_->ChamaTela(icms, ipi, pisCofins);
+    };
+    connect(modeloItens_, &QAbstractItemModel::dataChanged, this, [this] { aplicaColunasItens(); });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaDocumentosReferenciados()
+{
+    auto* desenho = new DesenhoDocumentosV3(ui_->dbgDocReferenciados, [this](const DesenhoDocumentoReferenciado& d) {
+        if (d.mostraNaoEncontrado) {
+            ui_->pnlDocRefNaoEncontrado->setText(d.textoNaoEncontrado);
+            ui_->pnlDocRefNaoEncontrado->setVisible(true);
+            motor_.tela.pnlDocRefNaoEncontradoVisivel = true;
+        }
+        if (d.mostraSaida) {
+            ui_->pnlDocRefNaoEncontradoSaida->setVisible(true);
+            motor_.tela.pnlDocRefNaoEncontradoSaidaVisivel = true;
+        }
+    });
+    desenho->tabela = &motor_.tabelas.RxMemoryDocRelacionados;
+    desenho->ativo = [this] { return U_Nota_Entrada_DE_PARA_Produtos_V3_Novo::vTipoDocumentoXML == QLatin1String("CTe"); };
+    ui_->dbgDocReferenciados->setItemDelegate(desenho);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaOrdensCompra()
+{
+    // The linked orders' grid, read-only, with its two buttons.
+    auto* layout = new QHBoxLayout(ui_->grpOrdemCompra);
+    auto* view_OC = new QTableView(ui_->grpOrdemCompra);
+    view_OC->setObjectName(QStringLiteral("view_OC"));
+    auto* modelo = new db::DatasetModel(&motor_.tabelas.RxMemoryOrdemCompra, view_OC);
+    modelo->setColumns({{QStringLiteral("ANO_ORDEM_COMPRA"), QStringLiteral("Ano")},
+                        {QStringLiteral("NUMERO_ORDEM_COMPRA"), QStringLiteral("Número")},
+                        {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Conta Contábil")},
+                        {QStringLiteral("PRAZO_PAGAMENTO"), QStringLiteral("Prazo Pagamento")}});
+    modelo->setReadOnly(true);
+    view_OC->setModel(modelo);
+    modelo->setSelectionModel(view_OC->selectionModel());
+    layout->addWidget(view_OC);
+    auto* botoes = new QVBoxLayout;
+    auto* adiciona = new QToolButton(ui_->grpOrdemCompra);
+    adiciona->setObjectName(QStringLiteral("b_add_ordem"));
+    adiciona->setToolTip(QStringLiteral("Adiciona registro "));
+    adiciona->setText(QStringLiteral("+"));
+    auto* exclui = new QToolButton(ui_->grpOrdemCompra);
+    exclui->setObjectName(QStringLiteral("b_exclui_ordem"));
+    exclui->setToolTip(QStringLiteral("Exclui registro "));
+    exclui->setText(QStringLiteral("-"));
+    botoes->addWidget(adiciona);
+    botoes->addWidget(exclui);
+    botoes->addStretch();
+    layout->addLayout(botoes);
+    connect(adiciona, &QToolButton::clicked, this, [this] {
+        executa([this] {
+            leTela();
+            motor_.itens().b_add_ordemClick();
+            aplicaColunasItens();
+        });
+    });
+    connect(exclui, &QToolButton::clicked, this, [this] { executa([this] { motor_.itens().b_exclui_ordemClick(); }); });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaColunasItens()
+{
+    framework::TcxGradeBandas& g = *ui_->cxGrid1;
+    RegrasItensImportacao& r = motor_.itens();
+    for (const QString& campo : {QStringLiteral("AplicacaoDireta"), QStringLiteral("AliquotaIcms"), QStringLiteral("AliquotaIPI"),
+                                 QStringLiteral("AliquotaPis"), QStringLiteral("AliquotaCofins")})
+        if (r.colunaSomenteLeitura.contains(campo))
+            g.setSomenteLeitura(campo, r.somenteLeitura(campo));
+    if (!r.colunaFocada.isEmpty()) {
+        g.focaCampo(r.colunaFocada);
+        r.colunaFocada.clear();
+    }
+    ui_->GBDistribuicao->setVisible(r.GBDistribuicaoVisivel);
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::botaoPesquisaItens(const QString& campo)
+{
+    try {
+        motor_.itens().botaoPesquisa(campo);
+    } catch (...) {
+        aplicaColunasItens();
+        throw;
+    }
+    aplicaColunasItens();
+}
+
+bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::teclaItens(const QString& campo, int tecla)
+{
+    if (tecla != Qt::Key_F3)
+        return false;
+    bool tomada = false;
+    try {
+        tomada = motor_.itens().teclaF3(campo);
+    } catch (...) {
+        aplicaColunasItens();
+        throw;
+    }
+    aplicaColunasItens();
+    return tomada;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick(QObject*) { motor_.itens().visualizaRegrasImpostos(); }
 
 template <class F>
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::executa(F&& f)
@@ -141,8 +343,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaTela()
     u.cxGrid1->setFixedHeight(t.alturaGradeItens);
     // The item grid's focused column: the tax column the engine focused, none otherwise.
     if (t.colunaFocada >= 0) {
-        const int coluna = motor_.tabelas.RxMemoryData.fieldByName(QLatin1String(kCamposColunasImposto[t.colunaFocada])).index();
-        u.cxGrid1->setCurrentIndex(u.cxGrid1->model()->index(qMax(0, u.cxGrid1->currentIndex().row()), coluna));
+        u.cxGrid1->focaCampo(QLatin1String(kCamposColunasImposto[t.colunaFocada]));
     } else if (u.cxGrid1->currentIndex().isValid()) {
         u.cxGrid1->setCurrentIndex({});
     }

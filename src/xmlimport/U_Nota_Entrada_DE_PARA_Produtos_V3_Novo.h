@@ -20,6 +20,10 @@ namespace kavro::db {
 class DatasetModel;
 }
 
+namespace kavro::inbound {
+class INota_Entrada_Detalhe_Item_RegrasImposto;
+}
+
 namespace kavro::xmlimport {
 
 namespace U_Nota_Entrada_DE_PARA_Produtos_V3_Novo {
@@ -52,6 +56,10 @@ public:
     void CarregaDadosNotaFiscal() override;
 
     void HabilitaDesabilitaColunasImpostoAuto();
+    // The item grid's search buttons, F3 and the tax-rule viewer button.
+    void botaoPesquisaItens(const QString& campo);
+    bool teclaItens(const QString& campo, int tecla);
+    void btnVisualizaRegrasImpostosClick(QObject* Sender);
     void edt_DataPropertiesChange(QObject* Sender);
     void edt_DataPropertiesEditValueChanged(QObject* Sender);
 
@@ -67,6 +75,11 @@ private:
     // The engine's screen state onto the controls, and the controls' values into it.
     void aplicaTela();
     void leTela();
+    // The item rules' column states, focus and the cost-distribution panel onto the grid.
+    void aplicaColunasItens();
+    void preparaGradeItens();
+    void preparaDocumentosReferenciados();
+    void preparaOrdensCompra();
     template <class F>
     void executa(F&& f);
 
@@ -77,6 +90,8 @@ private:
     db::DatasetModel* modeloDistribuicao_ = nullptr;
     db::DatasetModel* modeloDocumentos_ = nullptr;
     bool aplicando_ = false;
+    // The entry tax-rule viewer this form made (none while the viewer is not installed).
+    std::unique_ptr<inbound::INota_Entrada_Detalhe_Item_RegrasImposto> regrasImposto_;
 };
 
 // The third generation's form as the workspace makes it.
