@@ -35,11 +35,6 @@ CREATE SEQUENCE KAVRO_FIS.SQ_MDFE;
 -- The items an NF-e is generated from, by the note's origin: products of an outbound invoice (F),
 -- cattle species (FEA) and descriptions (FEM) of a producer's entry, a customer's returned items (DS)
 -- and the items of a return to a supplier (DE).
-CREATE TABLE KAVRO_VEN.ITEM_SAIDA_PRODUTO (
-  ID_ITEM_SAIDA_PRODUTO NUMBER(15) NOT NULL PRIMARY KEY,
-  SEQUENCIAL_NOTA_SAIDA NUMBER(15) NOT NULL
-);
-CREATE INDEX IX_ITEM_SAIDA_PRODUTO_NOTA ON KAVRO_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_NOTA_SAIDA);
 CREATE TABLE KAVRO_PEC.ITEM_ESPECIE_NOTA (
   ID_ITEM_ESPECIE_NOTA NUMBER(15) NOT NULL PRIMARY KEY,
   SEQUENCIAL_NOTA_ENTRADA NUMBER(15) NOT NULL

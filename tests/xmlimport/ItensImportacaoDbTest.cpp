@@ -384,7 +384,7 @@ TEST_P(ItensImportacaoDb, TheUnitAndRemittanceChecks)
     for (auto [seq, nota, cliente] : {std::tuple{500, 77, 40}, {501, 78, 41}}) {
         exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_CLIENTE, SITUACAO, SEQUENCIAL_CATEGORIA_PEDIDO, DATA_SAIDA)"
                             " VALUES (%1, %2, %3, 'I', 3, '2024-03-01')").arg(seq).arg(nota).arg(cliente));
-        exec(QStringLiteral("INSERT INTO KAVRO_VEN.ITEM_SAIDA_PRODUTO (SEQUENCIAL_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO) VALUES (%1, %1, 71)").arg(seq));
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO) VALUES (%1, %1, 71)").arg(seq));
     }
     ui::ScopedScriptedDialogs dialogos;
     item("SC", 1);
