@@ -252,6 +252,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
         Q_Item_Entrada.close();
         Q_Item_Entrada.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNota);
         Q_Item_Entrada.open();
+    };
     contexto.Estoque = [this] { return Estoque; };
     contexto.solicita_boletim_ocorrencia = [this] { return solicita_boletim_ocorrencia; };
     contexto.vInformarQtdeAuxMovEstoque = [this] { return vInformarQtdeAuxMovEstoque; };
