@@ -14,7 +14,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/standins/SubDialogsProvisorios.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
-#include "payables/TitulosPagarProvisorio.h"
+#include "payables/U_Titulo_Pagar.h"
 #include "plugin/Fabricas.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -68,7 +68,7 @@ void ensureLoaded()
     xmlimport::instalaClienteISDM();
     inbound::registraSubDialogosProvisorios();
     inbound::instalaEditorNotaEntrada();
-    payables::registraTitulosPagarProvisorios();
+    payables::registraTitulosPagar();
     xmlimport::registraImportacaoXmlProvisoria();
     // the workspace's own: the stand-in manager and the XML source dialog
     instalaFabricas();
