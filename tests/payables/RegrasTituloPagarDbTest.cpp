@@ -2,6 +2,7 @@
 // update object as written, the delete rules, the edit lock and the audit texts.
 #include "TitulosPagarTeste.h"
 
+#include "core/U_KAVRO_Auditoria.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Transaction.h"
@@ -432,6 +433,11 @@ TEST_P(RegrasTituloPagarDb, AuditTextsAndTheirRow)
     Registra_Log_Kavro(log, QStringLiteral("Alteração"), QStringLiteral("F_Titulo_Pagar"));
     EXPECT_EQ(log, QStringLiteral("texto")) << "ativa_log_auditoria 0 keeps the text";
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO.LOG_KAVRO"), 0);
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET ATIVA_LOG_AUDITORIA = 1");
+    core::marcaFormBaseCriado();
+    Registra_Log_Kavro(log, QStringLiteral("Alteração"), QStringLiteral("F_Titulo_Pagar"));
+    EXPECT_TRUE(log.isEmpty()) << "1 writes the row and clears the text";
+    EXPECT_EQ(valor("SELECT OBSERVACAO FROM KAVRO.LOG_KAVRO WHERE FORM = 'F_Titulo_Pagar'").toString(), QStringLiteral("texto"));
 }
 
 KAVRO_DB_TEST_SUITE(RegrasTituloPagarDb);
