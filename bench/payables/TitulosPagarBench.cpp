@@ -10,6 +10,7 @@
 #include "payables/RegrasTituloPagar.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/db/UpdateSQL.h"
 
 #include <QApplication>
