@@ -43,3 +43,31 @@ QString PARCELA(double)
 }
 
 } // namespace kavro::dbpackages::KAVRO_FIN
+
+namespace kavro::dbpackages::KAVRO_FIN {
+
+double VALOR_INDICE(const db::Database& db, const QVariant& codigoIndice, const QVariant& data)
+{
+    auto q = consulta(db,
+                      QStringLiteral("SELECT %1 VALOR FROM KAVRO_FIN.VALOR_INDICE VI WHERE VI.CODIGO_INDICE = :INDICE AND VI.DATA = :DATA")
+                          .arg(QLatin1String(sqlValorIndice)),
+                      {{"INDICE", db::convert::toFloat(codigoIndice)}, {"DATA", db::convert::toDate(data)}});
+    return q->isEmpty() ? 1.0 : q->field(0).asFloat();
+}
+
+QVariant DESCRICAO_TITULO(const db::Database& db, double sequencialTituloPagar)
+{
+    auto q = consulta(db,
+                      "SELECT CASE WHEN T.CODIGO_FAVORECIDO > 0 THEN FV.RAZAO_SOCIAL"
+                      "            WHEN F.CODIGO_FORNECEDOR IS NOT NULL THEN F.RAZAO_SOCIAL"
+                      "            ELSE C.RAZAO_SOCIAL END NOME"
+                      "  FROM KAVRO_FIN.TITULO_PAGAR T"
+                      "  LEFT JOIN KAVRO_MAT.FORNECEDOR FV ON FV.CODIGO_FORNECEDOR = T.CODIGO_FAVORECIDO"
+                      "  LEFT JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+                      "  LEFT JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE"
+                      " WHERE T.SEQUENCIAL_TITULO_PAGAR = :TITULO",
+                      {{"TITULO", sequencialTituloPagar}});
+    return q->isEmpty() || q->field(0).isNull() ? QVariant() : q->field(0).value();
+}
+
+} // namespace kavro::dbpackages::KAVRO_FIN

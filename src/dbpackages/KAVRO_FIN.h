@@ -21,4 +21,15 @@ QString COMPLEMENTO_TITULO(const db::Database& db, double sequencialNota, const 
 // answers "001" for every title. Touches no rows.
 QString PARCELA(double sequencialTituloReceber);
 
+// VALOR_INDICE(codigo_indice, data): the index's value on the day (KAVRO_FIN.VALOR_INDICE); a day
+// without a row, or with 0, counts 1. Statements join the table by this same rule (sqlValorIndice).
+double VALOR_INDICE(const db::Database& db, const QVariant& codigoIndice, const QVariant& data);
+// The day's index value of the table row aliased `VI`, for statements that join KAVRO_FIN.VALOR_INDICE.
+inline constexpr const char* sqlValorIndice = "COALESCE(NULLIF(VI.VALOR, 0), 1)";
+
+// DESCRICAO_TITULO(sequencial_titulo_pagar): the name a payable title is paid to: the favoured
+// supplier's (CODIGO_FAVORECIDO above 0), else the supplier's, else the client's RAZAO_SOCIAL; Null
+// when the title is not stored or names none. Reads only.
+QVariant DESCRICAO_TITULO(const db::Database& db, double sequencialTituloPagar);
+
 } // namespace kavro::dbpackages::KAVRO_FIN

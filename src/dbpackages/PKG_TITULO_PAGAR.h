@@ -2,7 +2,10 @@
 // kavro_fin.pkg_titulo_pagar: rules of payable titles kept in the database.
 #include "platform/db/Database.h"
 
+#include <QDate>
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QStringList>
 #include <QVariant>
 
@@ -39,6 +42,56 @@ void atualizaimpostotitulodatapgto(const db::Database& db, const QVariant& seque
 // titles (KAVRO_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO.VALOR_PAGO with the title as the advance, summed);
 // Null when it paid none. Reads only.
 QVariant ValorCompensacaoAdiantamento(const db::Database& db, double sequencialTituloPagar);
+
+// ---- The values of a title ----
+// A payment of a title (KAVRO_FIN.PAGAMENTO_TITULO) counts while it is not reversed (no row of
+// KAVRO_FIN.ESTORNO_PAGAMENTO_TITULO for it). Its VALOR_LIQUIDO is in the payment's currency
+// (CODIGO_INDICE; Null: the title's). A value moves to another currency through the national one
+// (CONFIG_KAVRO.MOEDA_NACIONAL, 1 when Null): a foreign amount times its quote gives the national
+// amount, the national amount divided by the target's quote gives the target's. The quote of a
+// foreign currency on the payment day is the payment's COTACAO when above 0, else
+// KAVRO_FIN.VALOR_INDICE of that currency and day (no row or 0 counts 1).
+//
+// VALOR_PAGO(titulo): the net values of the payments that count, as recorded; 0 without any.
+// VALOR_LIQUIDADO(titulo, data, indice): the same up to the day given (Null: every payment), each in
+//   the currency `indice` (Null or 0: the title's).
+// VALOR_ABERTO(titulo[, data]): 0 once the title is settled (DATA_BAIXA); else VALOR less a positive
+//   ABATIMENTO less VALOR_LIQUIDADO(titulo, data, its index), not below 0. The day is today's when Null.
+// VALOR_LIQUIDO(titulo, data): the net value of the title on that day (valorLiquido).
+// VALOR_ATUALIZADO(titulo, data): VALOR_LIQUIDO less VALOR_LIQUIDADO(titulo, data, its index), not
+//   below 0.
+// Each answers Null for a title that is not stored. Read only; nothing is rounded.
+QVariant VALOR_PAGO(const db::Database& db, double titulo);
+QVariant VALOR_LIQUIDADO(const db::Database& db, double titulo, const QVariant& data, const QVariant& indice);
+QVariant VALOR_ABERTO(const db::Database& db, double titulo, const QVariant& data = {});
+QVariant VALOR_LIQUIDO(const db::Database& db, double titulo, const QVariant& data);
+QVariant VALOR_ATUALIZADO(const db::Database& db, double titulo, const QVariant& data);
+
+// What the net value reads of a title.
+struct DadosValorLiquido {
+    double valor = 0, abatimento = 0, multa = 0, moraDiaria = 0, valorJuros = 0;
+    double desconto = 0, descontoDiario = 0, taxaBoleto = 0;
+    QString descTipoDesconto;   // "%": the discount is a percentage of VALOR; otherwise an amount
+    QDate dataBaixa, dataVencimentoOriginal, dataDesconto;
+};
+// The net value on the day `hoje`: 0 once settled; else the value less a positive abatement, plus
+// the fine and the daily interest when the due date (a Saturday or Sunday due date moves to a Monday
+// `hoje`) has passed, plus the interest value, less the discount (until its date) and the daily
+// discount (for the days left to the original due date; not with an abatement and a discount),
+// plus the slip fee. Nothing is rounded.
+double valorLiquido(const DadosValorLiquido& t, const QDate& hoje);
+
+// The values of many titles at once, as a list reads them for a whole result.
+struct ValoresTitulo {
+    double pago = 0;          // VALOR_PAGO
+    double liquidado = 0;     // VALOR_LIQUIDADO in the title's index, up to the day
+    double aberto = 0;        // VALOR_ABERTO
+    double liquido = 0;       // VALOR_LIQUIDO
+    double atualizado = 0;    // VALOR_ATUALIZADO
+};
+// By title key; titles not stored are left out. Reads the titles and their payments a thousand keys
+// a statement.
+QHash<qint64, ValoresTitulo> valoresTitulos(const db::Database& db, const QList<qint64>& titulos, const QDate& dia);
 
 // The observation without the items part, and with it.
 QString observacaoSemItens(const QString& observacao);

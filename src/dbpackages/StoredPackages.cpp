@@ -134,6 +134,22 @@ void registerInvoicePackages()
     db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.VALORCOMPENSACAOADIANTAMENTO", [](const Database& d, ProcedureArgs& a) {
         return PKG_TITULO_PAGAR::ValorCompensacaoAdiantamento(d, numero(a, 0));
     });
+    // the values of a payable title
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.VALOR_PAGO",
+                         [](const Database& d, ProcedureArgs& a) { return PKG_TITULO_PAGAR::VALOR_PAGO(d, numero(a, 0)); });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDADO", [](const Database& d, ProcedureArgs& a) {
+        return PKG_TITULO_PAGAR::VALOR_LIQUIDADO(d, numero(a, 0), a.at(1), a.at(2));
+    });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.VALOR_ABERTO",
+                         [](const Database& d, ProcedureArgs& a) { return PKG_TITULO_PAGAR::VALOR_ABERTO(d, numero(a, 0), a.at(1)); });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.VALOR_LIQUIDO",
+                         [](const Database& d, ProcedureArgs& a) { return PKG_TITULO_PAGAR::VALOR_LIQUIDO(d, numero(a, 0), a.at(1)); });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO",
+                         [](const Database& d, ProcedureArgs& a) { return PKG_TITULO_PAGAR::VALOR_ATUALIZADO(d, numero(a, 0), a.at(1)); });
+    db::registerFunction("KAVRO_FIN.VALOR_INDICE",
+                         [](const Database& d, ProcedureArgs& a) { return QVariant(KAVRO_FIN::VALOR_INDICE(d, a.at(0), a.at(1))); });
+    db::registerFunction("KAVRO_FIN.DESCRICAO_TITULO",
+                         [](const Database& d, ProcedureArgs& a) { return KAVRO_FIN::DESCRICAO_TITULO(d, numero(a, 0)); });
     db::registerFunction("KAVRO_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_ADIANTAMENTO_FORNECEDOR::VALOR_RESSARCIMENTO(d, numero(a, 0)));
     });

@@ -1,11 +1,12 @@
 #pragma once
 // The payable-title forms as the invoice editor's payable-titles tab uses them: the titles' browse
 // form (TF_Titulo_Pagar) and the detail form it opens (F_Titulo_Pagar_Detalhe), made through
-// framework::FormFactory. The composition root points the factory at the stand-in
-// (TitulosPagarProvisorio.h) until the payables build the real forms; tests install fakes. The header
+// framework::FormFactory. The composition root points the factory at the real forms
+// (payables/U_Titulo_Pagar.h); tests install fakes. The header
 // stands alone: whoever includes it needs none of this folder's code.
 #include <QDialog>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 class QAction;
@@ -32,6 +33,17 @@ public:
     virtual void ExcluiRegistro(db::Query& tabela) = 0;
 };
 
+// The invoice open in the invoice editor, as the title forms read it (the editor's current invoice;
+// `aberta` false when no editor hands one over). `flag` ("Adiciona", "AdicionaImpostoRetido") and
+// `InsereDataVencimentoTitulo` ("S": the due date came from the payment terms) are the editor's.
+struct ContextoNotaEntrada {
+    bool aberta = false;
+    QVariant SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, CODIGO_CLIENTE, DATA_ENTRADA, VALOR_TOTAL,
+        NOTA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, ESPECIE;
+    QString flag;
+    QString InsereDataVencimentoTitulo;
+};
+
 // The titles' browse form. Q_TituloPagar takes the parameters chave (a title key, or 1 for a new
 // title), empresa, Usuario, aberto, liquidado and vencido ("S"), has the optional section
 // "CRITERIO-01" and cached updates whose inserts take their key from the form's own rules.
@@ -42,6 +54,7 @@ public:
     QString SQL_INICIAL_Filtro;
     int titulo = 0;
     QString v_origem;                 // "O": the title is handled from another origin (the invoice)
+    ContextoNotaEntrada contextoNota; // set by the invoice editor before it inserts or changes a title
     virtual QDialog& form() = 0;
     virtual db::Query& Q_TituloPagar() = 0;
     virtual db::Query& Q_Empresa() = 0;

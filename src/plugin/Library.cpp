@@ -15,7 +15,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 #include "inbound/standins/SubDialogsProvisorios.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
-#include "payables/TitulosPagarProvisorio.h"
+#include "payables/U_Titulo_Pagar.h"
 #include "plugin/Fabricas.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -70,7 +70,7 @@ void ensureLoaded()
     inbound::registraSubDialogosProvisorios();
     inbound::instalaSubDialogosEditor();
     inbound::instalaEditorNotaEntrada();
-    payables::registraTitulosPagarProvisorios();
+    payables::registraTitulosPagar();
     xmlimport::registraImportacaoXmlProvisoria();
     // the workspace's own: the stand-in manager and the XML source dialog
     instalaFabricas();

@@ -149,7 +149,7 @@ FakeTituloPagar::FakeTituloPagar(std::shared_ptr<RegistroChamadas> r)
     : titulos(QStringLiteral("Data_Base")), empresas(QStringLiteral("Data_Base")), detalhe(r, titulos), registro_(std::move(r)), form_(nomeFormulario)
 {
     titulos.setObjectName(QStringLiteral("Q_TituloPagar"));
-    titulos.sql() << "SELECT T.* FROM KAVRO_FIN.TITULO_PAGAR T"
+    titulos.sql() << "SELECT T.*, CASE T.TIPO_DESCONTO WHEN 'V' THEN '$' ELSE '%' END DESC_TIPO_DESCONTO FROM KAVRO_FIN.TITULO_PAGAR T"
                   << " WHERE T.SEQUENCIAL_TITULO_PAGAR = :CHAVE AND (:EMPRESA = 0 OR T.CODIGO_EMPRESA = :EMPRESA)"
                   << "   AND :USUARIO IS NOT NULL AND :ABERTO IS NOT NULL AND :LIQUIDADO IS NOT NULL AND :VENCIDO IS NOT NULL";
     empresas.sql() << "SELECT CODIGO_EMPRESA, RAZAO_SOCIAL FROM KAVRO_FIS.EMPRESA";

@@ -45,7 +45,7 @@ void modificaTituloPagar(IEditorTitulosPagar& editor)
     estado.flag = QStringLiteral("Modifica");
     estado.vNotaGeradaImportacaoXML = false;
     {
-        FormularioTitulo form = abreFormularioTitulo(titulos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat());
+        FormularioTitulo form = abreFormularioTitulo(titulos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat(), editor);
         if (!form->Q_TituloPagar().isEmpty()) {
             payables::IF_Titulo_Pagar_Detalhe& detalhe = form->F_Titulo_Pagar_Detalhe();
             restringeDetalheTitulo(detalhe);
@@ -88,7 +88,7 @@ void excluiTituloPagar(IEditorTitulosPagar& editor)
             const QVariant tributacao = titulos.fieldByName(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA")).value();
             const QVariant empresa = titulos.fieldByName(QStringLiteral("CODIGO_EMPRESA")).value();
             {
-                FormularioTitulo form = abreFormularioTitulo(titulo);
+                FormularioTitulo form = abreFormularioTitulo(titulo, editor);
                 if (!form->Q_TituloPagar().isEmpty()) {
                     form->v_origem = QStringLiteral("O");
                     form->F_Titulo_Pagar_Detalhe().ExcluiRegistro(titulos);

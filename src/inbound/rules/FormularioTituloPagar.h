@@ -1,6 +1,7 @@
 #pragma once
 // The payable-title forms as the invoice editor opens them: the browse form on one title (or on a new
 // one) and its detail form restricted to the invoice's title.
+#include "inbound/rules/EditorTitulosPagar.h"
 #include "payables/ITitulosPagar.h"
 
 #include <memory>
@@ -17,7 +18,11 @@ struct FormularioTitulo {
     ~FormularioTitulo();
     payables::ITitulo_Pagar* operator->() const { return form.get(); }
 };
-FormularioTitulo abreFormularioTitulo(double chave);
+// The editor's invoice is handed to the form as its invoice context before the list opens.
+FormularioTitulo abreFormularioTitulo(double chave, IEditorTitulosPagar& editor);
+
+// The invoice context of the editor: its invoice's nine columns, flag and InsereDataVencimentoTitulo.
+payables::ContextoNotaEntrada contextoNotaEditor(IEditorTitulosPagar& editor);
 
 // B_Novo hidden; Novo1 hidden, disabled and without shortcut; RG_Origem read-only and disabled.
 void restringeDetalheTitulo(payables::IF_Titulo_Pagar_Detalhe& detalhe);

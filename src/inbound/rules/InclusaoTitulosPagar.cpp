@@ -406,7 +406,7 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
         }
     }
 
-    FormularioTitulo form = abreFormularioTitulo(1);
+    FormularioTitulo form = abreFormularioTitulo(1, editor_);
     db::Query& titulo = form->Q_TituloPagar();
     titulo.insert();
     const double chave = titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat();
@@ -534,6 +534,7 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
         }
     }
 
+    form->contextoNota = contextoNotaEditor(editor_);
     payables::IF_Titulo_Pagar_Detalhe& detalhe = form->F_Titulo_Pagar_Detalhe();
     detalhe.AtivaOuDesativa = 1;
     restringeDetalheTitulo(detalhe);

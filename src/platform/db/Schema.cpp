@@ -293,6 +293,10 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
     static const QRegularExpression createView(
         R"(^CREATE\s+(?:OR\s+REPLACE\s+)?VIEW\s+([A-Za-z0-9_.]+)\s+AS\s+(SELECT\b.*)$)",
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    // a view remade over changed columns, a column whose values moved to another
+    static const QRegularExpression dropView(R"(^DROP\s+VIEW\s+([A-Za-z0-9_.]+)\s*$)", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alterDrop(R"(^ALTER\s+TABLE\s+([A-Za-z0-9_.]+)\s+DROP\s+COLUMN\s+([A-Za-z0-9_]+)\s*$)",
+                                              QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression createIdx(
         R"(^CREATE\s+(UNIQUE\s+)?INDEX\s+([A-Za-z0-9_]+)\s+ON\s+([A-Za-z0-9_.]+)\s*\((.*)\)\s*$)",
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
@@ -314,6 +318,13 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
                 else
                     st.table.columns.push_back(parseColumn(part));
             }
+        } else if (auto md = dropView.match(text); md.hasMatch()) {
+            st.kind = SchemaStatement::DropView;
+            std::tie(st.schema, st.name) = splitName(md.captured(1));
+        } else if (auto mc = alterDrop.match(text); mc.hasMatch()) {
+            st.kind = SchemaStatement::AlterTableDrop;
+            std::tie(st.schema, st.name) = splitName(mc.captured(1));
+            st.query = mc.captured(2).toLower();
         } else if (auto ma = alterAdd.match(text); ma.hasMatch()) {
             st.kind = SchemaStatement::AlterTableAdd;
             std::tie(st.table.schema, st.table.name) = splitName(ma.captured(1));
@@ -414,6 +425,9 @@ QStringList ddlFor(const SchemaStatement& st, Backend b)
         const TranslatedSql t = translateSql(st.query, b);
         return {QString("CREATE VIEW %1 AS\n%2").arg(qualified(st.schema, st.name, b), t.text)};
     }
+    case SchemaStatement::DropView: return {QString("DROP VIEW %1").arg(qualified(st.schema, st.name, b))};
+    case SchemaStatement::AlterTableDrop:
+        return {QString("ALTER TABLE %1 DROP COLUMN %2").arg(qualified(st.schema, st.name, b), st.query)};
     case SchemaStatement::Other: break;
     }
     return {};

@@ -52,11 +52,11 @@ struct TableDef {
 };
 
 struct SchemaStatement {
-    enum Kind { CreateTable, AlterTableAdd, AlterTableModify, CreateIndex, CreateSequence, RaiseSequence, CreateView, Other } kind = Other;
+    enum Kind { CreateTable, AlterTableAdd, AlterTableModify, CreateIndex, CreateSequence, RaiseSequence, CreateView, DropView, AlterTableDrop, Other } kind = Other;
     QString text;          // as written
     TableDef table;        // CreateTable; AlterTableAdd and AlterTableModify (one column)
-    QString schema, name;  // CreateSequence / RaiseSequence / CreateIndex target; CreateView
-    QString query;         // CreateView: its SELECT, in the system's SQL
+    QString schema, name;  // CreateSequence / RaiseSequence / CreateIndex target; CreateView; DropView; AlterTableDrop
+    QString query;         // CreateView: its SELECT, in the system's SQL; AlterTableDrop: the column
     qint64 start = 1;      // CreateSequence: the first value; RaiseSequence: the least next value
 };
 

@@ -452,7 +452,7 @@ TEST_P(ConferenciaEditorDb, ThePaymentProtocolPrintsTheInvoicesTitlesOrSaysThere
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Não existe Protocolo a ser impresso!")});
     EXPECT_FALSE(e.Q_Protocolo.active());
 
-    exec("UPDATE KAVRO_MAT.FORNECEDOR SET NOME_VENDEDOR = 'JOAO VENDAS', BANCO = '341', AGENCIA = '1234', CONTA = '56789' "
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET NOME_VENDEDOR = 'JOAO VENDAS', CODIGO_BANCO = 341, CODIGO_AGENCIA = '1234', CONTA_CORRENTE_FORNECEDOR = '56789' "
          "WHERE CODIGO_FORNECEDOR = 102");
     const QString titulos[] = {
         // by the invoice's key, no due-date row
