@@ -148,8 +148,6 @@ TEST_P(SubDialogosDb, ChosenReceivablesAreRecordedUnderKey3WithKeysFromTheDataba
     EXPECT_EQ(lista.recordCount(), 1);
 }
 
-}
-
 KAVRO_DB_TEST_SUITE(SubDialogosDb);
 
 } // namespace
