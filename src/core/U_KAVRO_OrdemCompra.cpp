@@ -1,5 +1,7 @@
 #include "core/U_KAVRO_OrdemCompra.h"
 
+#include "dbpackages/KAVRO_FIN.h"
+
 namespace kavro::core {
 
 QString sqlGrupoFornecedor(db::SqlFragment fornecedor, db::SqlFragment parametro)
@@ -15,7 +17,7 @@ QString sqlGrupoFornecedor(db::SqlFragment fornecedor, db::SqlFragment parametro
 
 QString sqlFatorIndice(db::SqlFragment valorIndice)
 {
-    return QStringLiteral("COALESCE(NULLIF(%1.VALOR, 0), 1)").arg(valorIndice.toString());
+    return dbpackages::KAVRO_FIN::sqlValorIndice(valorIndice.toString());
 }
 
 QString sqlJoinValorIndice(db::SqlFragment ordem, db::SqlFragment valorIndice, db::SqlFragment parametroData)

@@ -50,7 +50,7 @@ double VALOR_INDICE(const db::Database& db, const QVariant& codigoIndice, const 
 {
     auto q = consulta(db,
                       QStringLiteral("SELECT %1 VALOR FROM KAVRO_FIN.VALOR_INDICE VI WHERE VI.CODIGO_INDICE = :INDICE AND VI.DATA = :DATA")
-                          .arg(QLatin1String(sqlValorIndice)),
+                          .arg(sqlValorIndice()),
                       {{"INDICE", db::convert::toFloat(codigoIndice)}, {"DATA", db::convert::toDate(data)}});
     return q->isEmpty() ? 1.0 : q->field(0).asFloat();
 }

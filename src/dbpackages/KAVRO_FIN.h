@@ -24,8 +24,11 @@ QString PARCELA(double sequencialTituloReceber);
 // VALOR_INDICE(codigo_indice, data): the index's value on the day (KAVRO_FIN.VALOR_INDICE); a day
 // without a row, or with 0, counts 1. Statements join the table by this same rule (sqlValorIndice).
 double VALOR_INDICE(const db::Database& db, const QVariant& codigoIndice, const QVariant& data);
-// The day's index value of the table row aliased `VI`, for statements that join KAVRO_FIN.VALOR_INDICE.
-inline constexpr const char* sqlValorIndice = "COALESCE(NULLIF(VI.VALOR, 0), 1)";
+// The same rule over the table's row aliased `valorIndice`, for statements that join KAVRO_FIN.VALOR_INDICE.
+inline QString sqlValorIndice(const QString& valorIndice = QStringLiteral("VI"))
+{
+    return QStringLiteral("COALESCE(NULLIF(%1.VALOR, 0), 1)").arg(valorIndice);
+}
 
 // DESCRICAO_TITULO(sequencial_titulo_pagar): the name a payable title is paid to: the favoured
 // supplier's (CODIGO_FAVORECIDO above 0), else the supplier's, else the client's RAZAO_SOCIAL; Null

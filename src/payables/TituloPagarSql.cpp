@@ -95,7 +95,7 @@ QStringList sqlListaTitulosPagar()
         << "       T.DATA_BAIXA_PAGFOR, T.CODIGO_CLIENTE, T.VERSAO_REGISTRO,"
         << "       CASE WHEN T.CODIGO_INDICE <> NVL(CK.MOEDA_NACIONAL, 1)"
         << "            THEN T.VALOR * CASE WHEN T.ORIGEM = 'T' AND CC.VALOR_CAMBIO IS NOT NULL THEN CC.VALOR_CAMBIO"
-        << QStringLiteral("                                ELSE %1 END").arg(QLatin1String(dbpackages::KAVRO_FIN::sqlValorIndice))
+        << QStringLiteral("                                ELSE %1 END").arg(dbpackages::KAVRO_FIN::sqlValorIndice())
         << "            ELSE T.VALOR END VALOR_TITULO,"
         << "       ET.CODIGO_ESPECIE, ET.DESCRICAO DESCRICAO_ESPECIE_TITULO, F.RAZAO_SOCIAL FAVORECIDO,"
         << "       I.MASCARA, I.CIFRA, I.DESCRICAO DESCRICAO_INDICE, NVL(CK.MOEDA_NACIONAL, 1) MOEDA_NACIONAL,"
@@ -124,8 +124,8 @@ QStringList sqlListaTitulosPagar()
         << "       PG.CONTA CONTA_PAGAMENTO, PG.QTD_DOCUMENTOS, PG.ESPECIE ESPECIE_PAGAMENTO, PG.DOCUMENTO DOCUMENTO_MOVIMENTO,"
         << "       (SELECT COUNT(*) FROM KAVRO_FIN.CONTRATO_CAMBIO C2 WHERE C2.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) CONTRATO_CAMBIO,"
         << "       CASE WHEN T.ORIGEM = 'T' AND CC.VALOR_CAMBIO IS NOT NULL THEN CC.VALOR_CAMBIO"
-        << QStringLiteral("            ELSE %1 END VALOR_CAMBIO,").arg(QLatin1String(dbpackages::KAVRO_FIN::sqlValorIndice))
-        << QStringLiteral("       %1 COTACAO_HOJE, T.VALOR VALOR_TOTAL,").arg(QLatin1String(dbpackages::KAVRO_FIN::sqlValorIndice))
+        << QStringLiteral("            ELSE %1 END VALOR_CAMBIO,").arg(dbpackages::KAVRO_FIN::sqlValorIndice())
+        << QStringLiteral("       %1 COTACAO_HOJE, T.VALOR VALOR_TOTAL,").arg(dbpackages::KAVRO_FIN::sqlValorIndice())
         << "       NVL(CCE.CNPJ_CPF, FV.CGC) CGC_FAVORECIDO, NVL(CCE.CODIGO_BANCO, FV.CODIGO_BANCO) BANCO_FAV,"
         << "       NVL(BCE.NOME, BFV.NOME) NOME_BANCO_FAV, NVL(CCE.AGENCIA, FV.CODIGO_AGENCIA) CODIGO_AGENCIA_FAV,"
         << "       NVL(CCE.DIGITO_AGENCIA, FV.DIGITO_AGENCIA) DIGITO_AGENCIA_CCE,"
