@@ -1,6 +1,7 @@
 #include "xmlimport/RegrasItensImportacao.h"
 
 #include "core/Arredondamento.h"
+#include "dbpackages/PKG_ORDEM_COMPRA.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
@@ -74,7 +75,13 @@ DesenhoDocumentoReferenciado desenhoDocumentoReferenciado(int notaNaoEncontrada,
     return d;
 }
 
-RegrasItensImportacao::RegrasItensImportacao(MotorImportacaoXml& motor) : motor_(motor) { instalaEventos(); }
+RegrasItensImportacao::RegrasItensImportacao(MotorImportacaoXml& motor) : motor_(motor)
+{
+    concatenaFormaPagamento = [](double numero, double ano) {
+        return dbpackages::PKG_ORDEM_COMPRA::CONCATENA_FORMA_PAGAMENTO(baseItens(), numero, ano);
+    };
+    instalaEventos();
+}
 
 db::Query& RegrasItensImportacao::itens() { return motor_.tabelas.RxMemoryData; }
 bool RegrasItensImportacao::multiCte() const { return vImportacaoMultiCTe; }

@@ -106,7 +106,8 @@ public:
     PedidoPesquisaImportacao pedidoPesquisaOrdens();
     // Reads the picked order ("year/number") and appends it; false when no order has that key.
     bool adicionaOrdem(const QString& chave);
-    // The payment terms of an order without a quotation (number, year); empty until installed.
+    // The payment terms of an order without a quotation (number, year): the payment forms of its
+    // purchase process, through the order package.
     std::function<QString(double numero, double ano)> concatenaFormaPagamento;
     void atualizaMemoOrdemCompra();
     void verificaOrdemCompraDireta();

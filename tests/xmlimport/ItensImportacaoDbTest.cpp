@@ -689,6 +689,13 @@ TEST_P(ItensImportacaoDb, TheOrderSearchListsTheGroupsOpenOrdersAndAPickAddsOne)
                  .arg(o.numero)
                  .arg(o.recebida));
     }
+    exec("UPDATE KAVRO_MAT.ORDEM_COMPRA SET ANO_PROCESSO = 2024, NUMERO_PROCESSO = 8 WHERE NUMERO_ORDEM_COMPRA = 3");
+    exec("INSERT INTO KAVRO_MAT.FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO, DESCRICAO) VALUES (1, '30 DIAS')");
+    exec("INSERT INTO KAVRO_MAT.FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO, DESCRICAO) VALUES (2, 'A VISTA')");
+    exec("INSERT INTO KAVRO_MAT.PAGAMENTO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_FORNECEDOR, CODIGO_FORMA_PAGAMENTO, DATA_VENCIMENTO)"
+         " VALUES (2024, 8, 12, 1, '2024-04-10')");
+    exec("INSERT INTO KAVRO_MAT.PAGAMENTO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_FORNECEDOR, CODIGO_FORMA_PAGAMENTO, DATA_VENCIMENTO)"
+         " VALUES (2024, 8, 12, 2, '2024-03-10')");
     motor_->tela.dataEntrada = QDate(2024, 3, 10);
     const PedidoPesquisaImportacao p = regras().pedidoPesquisaOrdens();
     EXPECT_EQ(p.largura, 750);
@@ -710,6 +717,9 @@ TEST_P(ItensImportacaoDb, TheOrderSearchListsTheGroupsOpenOrdersAndAPickAddsOne)
     db::MemDataset& oc = motor_->tabelas.RxMemoryOrdemCompra;
     oc.first();
     EXPECT_EQ(oc.fieldByName(QStringLiteral("PRAZO_PAGAMENTO")).asString(), QStringLiteral("30/60/90 DIAS"));
+    // Without a quotation the payment forms of the order's process, by due date.
+    oc.next();
+    EXPECT_EQ(oc.fieldByName(QStringLiteral("PRAZO_PAGAMENTO")).asString(), QStringLiteral("A VISTA / 30 DIAS"));
     resposta_ = QStringLiteral("2024/99");
     regras().b_add_ordemClick();
     EXPECT_EQ(oc.recordCount(), 2);
