@@ -2,6 +2,7 @@
 // the lower tabs, each control under its name and bound to its field. The whole sits in a scroll
 // area, so the form fits a small screen's available height.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "framework/PesquisaCampo.h"
 
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
@@ -33,32 +34,6 @@ using framework::TcxDBCalcEdit;
 using framework::TDBCheckBox;
 using framework::TDBEdit;
 using framework::TDBText;
-
-// F3 (key 114) in a code edit clicks its search button while the button is enabled (or always): the
-// invoice editor's header rule, until the framework's search routine serves both.
-class TeclaPesquisaItem : public QObject {
-public:
-    TeclaPesquisaItem(QWidget* edit, QToolButton* botao, bool sempre) : QObject(edit), botao_(botao), sempre_(sempre)
-    {
-        edit->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override
-    {
-        if (e->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(e)->key() == Qt::Key_F3
-            && static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
-            if (sempre_ || botao_->isEnabled())
-                botao_->click();
-            return true;
-        }
-        return QObject::eventFilter(o, e);
-    }
-
-private:
-    QToolButton* botao_;
-    bool sempre_;
-};
 
 // A key released in the unit list runs the quantity's exit (the list's KeyUp).
 class SoltaTeclaUnidadeItem : public QObject {
@@ -519,10 +494,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     MenuItem2->setObjectName(QStringLiteral("MenuItem2"));
 
     // search buttons and F3
-    new TeclaPesquisaItem(DBEdit1, b_fornecedor, false);
-    new TeclaPesquisaItem(DBEdit11, b_almoxarifado, false);
-    new TeclaPesquisaItem(DBEdit18, b_cfop, false);
-    new TeclaPesquisaItem(edtNotaRemessa, btnNotaRemessa, true);
+    new framework::TeclaPesquisa(DBEdit1, b_fornecedor, false);
+    new framework::TeclaPesquisa(DBEdit11, b_almoxarifado, false);
+    new framework::TeclaPesquisa(DBEdit18, b_cfop, false);
+    new framework::TeclaPesquisa(edtNotaRemessa, btnNotaRemessa, true);
     FirstTabField = DBEdit1;
     resize(1000, 515);
 }
