@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -143,15 +142,8 @@ QWidget* TF_Nota_Entrada_Detalhe_Item_Novo::tab(const char* nome) const { return
 void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
 {
     MontaItem m{&DS_Item};
-    auto* rolagem = new QScrollArea(clientArea());
-    rolagem->setObjectName(QStringLiteral("ScrollBoxItem"));
-    rolagem->setWidgetResizable(true);
-    rolagem->setFrameShape(QFrame::NoFrame);
-    auto* conteudo = new QWidget;
-    rolagem->setWidget(conteudo);
-    auto* externo = new QVBoxLayout(clientArea());
-    externo->setContentsMargins(0, 0, 0, 0);
-    externo->addWidget(rolagem);
+    // the frame's client area scrolls what the screen cannot show
+    QWidget* conteudo = clientArea();
     auto* corpo = new QVBoxLayout(conteudo);
 
     // ---- Panel1: the header ----

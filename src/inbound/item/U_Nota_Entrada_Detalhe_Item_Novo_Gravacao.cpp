@@ -136,7 +136,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
         abaInferior = abaInferior || abaVisivel(PageControl1, aba);
     const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect disponivel = tela ? tela->availableGeometry() : QRect(0, 0, 1366, 768);
-    // the scroll area takes what the screen cannot show
+    // the frame's client area scrolls what the screen cannot show
     const int altura = std::min(alturaFormItem(abaInferior), disponivel.height());
     resize(std::min(width(), disponivel.width()), altura);
     const QPoint p = inbound::AjustaForm(disponivel, frameGeometry(), 30);
