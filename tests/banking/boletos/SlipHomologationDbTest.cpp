@@ -18,7 +18,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -242,14 +241,6 @@ TEST_P(SlipHomologation, EachSessionKeepsAndReadsItsOwnDivergences)
     EXPECT_EQ(linhas("SELECT COUNT(*) FROM KAVRO_FIN.DIVERGENCIA_HOMOLOGACAO_BOLETO"), QStringList{"1"});
 }
 
-QString textoPdfHomologacao(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_P(SlipHomologation, TheDivergenceReport)
 {
     exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (7, 'EMPRESA SETE')");
@@ -294,7 +285,7 @@ TEST_P(SlipHomologation, TheDivergenceReport)
     const QString pdf = pasta + (isPostgres() ? QStringLiteral("/divergencias-pg.pdf") : QStringLiteral("/divergencias.pdf"));
     QFile::remove(pdf);
     ASSERT_TRUE(report::writePdf(doc, pdf));
-    const QString texto = textoPdfHomologacao(pdf);
+    const QString texto = textoPdfBoleto(pdf);
     EXPECT_TRUE(texto.contains("(07)EMPRESA SETE"));
     EXPECT_TRUE(texto.contains("QUORVANE Software"));
     EXPECT_TRUE(texto.contains("Divergências Homologação Boleto"));

@@ -18,7 +18,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 
@@ -167,10 +166,7 @@ TEST_P(StoredSlips, TheMergedSlipsAreShownOrPrintedByTheUsersModeAndImprimir)
 
     // the merge keeps the list's order
     if (!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty()) {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"), {"-f", "1", "-l", "1", unido, "-"});
-        p.waitForFinished(30000);
-        const QString primeiraPagina = QString::fromUtf8(p.readAllStandardOutput());
+        const QString primeiraPagina = textoPdfBoleto(unido, {"-f", "1", "-l", "1"});
         EXPECT_TRUE(primeiraPagina.contains("PRIMEIRO BOLETO"));
         EXPECT_FALSE(primeiraPagina.contains("SEGUNDO BOLETO"));
     }
