@@ -187,6 +187,24 @@ TEST_P(SlipHomologation, AKeyOfAnotherLengthGivesTheQuantityRow)
     EXPECT_EQ(divergencias().value(0).section('|', 0, 2), QStringLiteral("ALTERAÇÃO NA QUANTIDADE DE REGISTRO QUE COMPÕEM A CHAVE|-1|57"));
 }
 
+TEST_P(SlipHomologation, AKeyLayoutOtherThanTheFirstStoresAndComparesNothing)
+{
+    titulo(8101);
+    exec("UPDATE KAVRO_FIN.HOMOLOGACAO_BOLETO SET VERSAO_CHAVE_BOLETO = 2, CHAVE_BOLETO = 'antiga'");
+    validarHomologacaoBoleto(*form_);
+    EXPECT_EQ(linhas("SELECT COALESCE(CHAVE_BOLETO, 'nula'), VERSAO_CHAVE_BOLETO, HOMOLOGADO FROM KAVRO_FIN.HOMOLOGACAO_BOLETO"),
+              QStringList{"nula|2|0"});
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM KAVRO_FIN.HISTORICO_HOMOLOGACAO"), QStringList{"1"});
+    ASSERT_EQ(dialogos->shown().size(), 1u);
+    EXPECT_EQ(dialogos->shown().front().text, kAviso);
+
+    dialogos->clear();
+    exec("UPDATE KAVRO_FIN.HOMOLOGACAO_BOLETO SET HOMOLOGADO = 1, CHAVE_BOLETO = 'nao e uma chave'");
+    validarHomologacaoBoleto(*form_);
+    EXPECT_TRUE(divergencias().isEmpty());
+    EXPECT_TRUE(dialogos->shown().empty());
+}
+
 TEST_P(SlipHomologation, ACorrespondentAccountIsCheckedUnderItsOwnRow)
 {
     exec("INSERT INTO KAVRO_FIN.HOMOLOGACAO_BOLETO (ID_HOMOLOGACAO_BOLETO, ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO)"

@@ -84,6 +84,9 @@ TEST_P(SlipRange, WarningsOfTheRangeAsATable)
 
 TEST_P(SlipRange, AnAccountOfAnotherBankOrAFailingQueryGivesNothing)
 {
+    const QString sql = sqlFaixaNossoNumero().join('\n');
+    EXPECT_TRUE(sql.startsWith("SELECT /*PRG# 4405*/"));
+    EXPECT_TRUE(sql.contains(":CODIGO_BANCO") && sql.contains(":SEQ_NUMERO_CONTA"));
     registraAvisos();
     exec("UPDATE KAVRO_FIN.CONTA_CORRENTE SET NOSSO_NUMERO_FIM = 1");
     EXPECT_FALSE(verificarFaixaNossoNumero(341, 8101));   // the account is of bank 237
