@@ -8,6 +8,7 @@
 // folder's code.
 #include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
@@ -55,6 +56,12 @@ public:
     // companies), and the report shown on screen in the report viewer.
     virtual db::Query& Q_Duplicata() = 0;
     virtual void mostraDuplicata() = 0;
+
+    // The stored slips: the path of a title's current slip written to a file (empty when none),
+    // that slip opened (Visualizar) or printed, and the listed slips merged and opened or printed.
+    virtual QString carregarBoleto(double SequencialTitulo) = 0;
+    virtual bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar) = 0;
+    virtual bool ImprimeBoletosGerados(const QStringList& Boletos) = 0;
 
 protected:
     int FEnviaBoletoApenasSeNaoExistir = 0;

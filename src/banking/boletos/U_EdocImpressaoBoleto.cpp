@@ -1,5 +1,6 @@
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 
+#include "banking/boletos/BoletosArmazenados.h"
 #include "banking/boletos/ConsultaBoleto.h"
 #include "banking/boletos/ConsultasFormularioBoleto.h"
 #include "banking/boletos/RelatorioDuplicata.h"
@@ -172,6 +173,21 @@ void TF_eDocImpressaoBoleto::mostraDuplicata()
     RelatorioDuplicata relatorio(Q_Duplicata_);
     framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>());
     preview->Execute(relatorio.ppRpDuplicata());
+}
+
+QString TF_eDocImpressaoBoleto::carregarBoleto(double SequencialTitulo)
+{
+    return boletos::carregarBoleto(SequencialTitulo);
+}
+
+bool TF_eDocImpressaoBoleto::ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar)
+{
+    return boletos::ImprimeBoletoGerado(SequencialTitulo, Visualizar);
+}
+
+bool TF_eDocImpressaoBoleto::ImprimeBoletosGerados(const QStringList& Boletos)
+{
+    return boletos::ImprimeBoletosGerados(Boletos, ImpressaoBoletoPelaTelaTituloReceber, Imprimir);
 }
 
 void instalaImpressaoBoletoFormulario()

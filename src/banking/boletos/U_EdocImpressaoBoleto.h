@@ -47,6 +47,11 @@ public:
     db::Query& Q_Duplicata() override { return Q_Duplicata_; }
     void mostraDuplicata() override;
 
+    QString carregarBoleto(double SequencialTitulo) override;
+    bool ImprimeBoletoGerado(double SequencialTitulo, bool Visualizar) override;
+    // In the form's error mode, printing unless Imprimir is 0 or the user's mode shows.
+    bool ImprimeBoletosGerados(const QStringList& Boletos) override;
+
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
     void b_SairClick(QObject* Sender);

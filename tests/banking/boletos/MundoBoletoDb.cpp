@@ -3,6 +3,8 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "platform/db/Database.h"
 
+#include <QProcess>
+
 namespace kavro::banking::boletos::testes {
 
 void MundoBoletoDb::SetUp()
@@ -130,6 +132,14 @@ void MundoBoletoDb::chave(int chave, const QList<double>& numeros) const
     core::limpaClausulaIn(chave);
     for (double n : numeros)
         core::insereClausulaIn(chave, n);
+}
+
+QString textoPdfBoleto(const QString& pdf, const QStringList& opcoes)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), QStringList(opcoes) << pdf << QStringLiteral("-"));
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace kavro::banking::boletos::testes

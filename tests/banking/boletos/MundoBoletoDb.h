@@ -22,4 +22,7 @@ protected:
     std::unique_ptr<ui::ScopedScriptedDialogs> dialogos;
 };
 
+// The text of a PDF file through pdftotext, the options given before the file.
+QString textoPdfBoleto(const QString& pdf, const QStringList& opcoes = {QStringLiteral("-layout")});
+
 } // namespace kavro::banking::boletos::testes

@@ -13,7 +13,6 @@
 #include "platform/db/Field.h"
 #include "platform/report/Renderer.h"
 
-#include <QProcess>
 #include <QStandardPaths>
 #include <QDir>
 #include <QFile>
@@ -217,14 +216,6 @@ TEST_P(SlipForm, DuplicataIsShownInThePreview)
     EXPECT_EQ(dialogos->dialogsRun().front().className, "kavro::framework::TF_Preview");
 }
 
-QString textoPdfDuplicata(const QString& pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    p.waitForFinished(30000);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 TEST_P(SlipForm, DuplicataReportHasTwoCopiesAPage)
 {
     chave(8, {8101});
@@ -253,7 +244,7 @@ TEST_P(SlipForm, DuplicataReportHasTwoCopiesAPage)
     const QString pdf = pasta + (isPostgres() ? QStringLiteral("/duplicata-pg.pdf") : QStringLiteral("/duplicata.pdf"));
     QFile::remove(pdf);
     ASSERT_TRUE(report::writePdf(doc, pdf));
-    const QString texto = textoPdfDuplicata(pdf);
+    const QString texto = textoPdfBoleto(pdf);
     EXPECT_EQ(texto.count("1ª Via"), 4);
     EXPECT_EQ(texto.count("2ª Via"), 4);
     EXPECT_TRUE(texto.contains("**mil reais**"));
