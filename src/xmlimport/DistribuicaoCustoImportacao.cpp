@@ -268,22 +268,12 @@ void DistribuicaoCustoImportacao::BExcluirDistribuicaoClick()
 
 void DistribuicaoCustoImportacao::escolheConta()
 {
-    const QString codigo = motor_.itens().pesquisaCodigo(PesquisaConta);
-    if (codigo.isEmpty())
-        return;
-    db::Query& d = tabela();
-    d.edit();
-    d.fieldByName(QStringLiteral("CodigoContaContabil")).setAsString(codigo);
+    motor_.itens().escolheCodigoEm(PesquisaConta, tabela(), QStringLiteral("CodigoContaContabil"));
 }
 
 void DistribuicaoCustoImportacao::escolheObjetoCusto()
 {
-    const QString codigo = motor_.itens().pesquisaCodigo(PesquisaObjetoCusto);
-    if (codigo.isEmpty())
-        return;
-    db::Query& d = tabela();
-    d.edit();
-    d.fieldByName(QStringLiteral("CodigoObjetoCusto")).setAsString(codigo);
+    motor_.itens().escolheCodigoEm(PesquisaObjetoCusto, tabela(), QStringLiteral("CodigoObjetoCusto"));
 }
 
 void DistribuicaoCustoImportacao::geraRateioItensAplicacaoDireta()

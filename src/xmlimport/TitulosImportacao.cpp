@@ -74,13 +74,7 @@ void RegrasTitulosImportacao::sbExcluirTituloClick()
 
 void RegrasTitulosImportacao::escolheFornecedor()
 {
-    const QString codigo = motor_.itens().pesquisaCodigo(PesquisaFornecedor);
-    if (codigo.isEmpty())
-        return;
-    db::Query& t = tabela();
-    if (!t.editing())
-        t.edit();
-    t.fieldByName(QStringLiteral("Fornecedor")).setAsString(codigo);
+    motor_.itens().escolheCodigoEm(PesquisaFornecedor, tabela(), QStringLiteral("Fornecedor"));
 }
 
 bool RegrasTitulosImportacao::iniciaEdicao()

@@ -1,5 +1,6 @@
 // The advance-title picker offscreen: opened by the loading of an NF-e with two open advances, two
 // rows ticked and copied into the import's titles, the list read again without them.
+#include "CadastrosImportacaoTeste.h"
 #include "DocumentosTeste.h"
 #include "core/CoreDbTest.h"
 #include "platform/ui/DialogService.h"
@@ -25,20 +26,8 @@ protected:
         if (IsSkipped())
             return;
         vImportacaoMultiCTe = false;
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44555666000199', 'MT')");
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (5, 'Frigorífico Exemplo', 'J', '11222333000181')");
-        exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (10, 'Frigorífico Exemplo', '11222333000181', 5)");
-        for (auto [chave, valor] : {std::pair{501, 600}, {502, 300}}) {
-            exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR,"
-                                " DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, SITUACAO, ORIGEM, SITUACAO_APROVACAO) VALUES (%1, 1, 10, 'AD-%1', %2,"
-                                " '2024-02-01', '2024-02-20', '2024-02-02', 'A', 'A', 'A')")
-                     .arg(chave)
-                     .arg(valor));
-            exec(QStringLiteral("INSERT INTO KAVRO_FIN.ADIANTAMENTO_FORNECEDOR (SEQUENCIAL_TITULO_PAGAR, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
-                                " VALOR_ADIANTAMENTO) VALUES (%1, 2024, %1, %2)")
-                     .arg(chave)
-                     .arg(valor));
-        }
+        for (const QString& sql : cadastrosImportacaoTeste() + adiantamentoTeste(501, 600, 2024, 501) + adiantamentoTeste(502, 300, 2024, 502))
+            exec(sql);
     }
 };
 

@@ -1,6 +1,7 @@
 // The import's cost distribution over the database: the split of a material's cost from the linked
 // orders, the rows by hand with their checks and look-ups, and the builders the save runs (the
 // direct-application items, the batch CT-e's row, the freight), which a save run again builds anew.
+#include "CadastrosImportacaoTeste.h"
 #include "core/CoreDbTest.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
@@ -32,7 +33,7 @@ protected:
         if (IsSkipped())
             return;
         vImportacaoMultiCTe = false;
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44555666000199', 'MT')");
+        exec(cadastrosImportacaoTeste().first());
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Filial', '44555666000270', 'SP')");
         exec("INSERT INTO KAVRO_FIS.FILIAL (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL) VALUES (1, 2)");
         exec("INSERT INTO KAVRO_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (3205, 'Embalagens')");

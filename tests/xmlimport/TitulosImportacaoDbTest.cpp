@@ -1,6 +1,7 @@
 // The import's payable titles over the database: the regeneration of a CT-e's titles when a
 // category is confirmed (the carrier's instalment rules, the billing group), the manual rows and the
 // edit lock of the advance rows, the supplier of a row, and the advance-title picker's rules.
+#include "CadastrosImportacaoTeste.h"
 #include "DocumentosTeste.h"
 #include "core/CoreDbTest.h"
 #include "platform/core/Exceptions.h"
@@ -26,9 +27,8 @@ protected:
             return;
         vImportacaoMultiCTe = false;
         exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, UTILIZA_FECHAMENTO_FIN_FRETE) VALUES (1, 1)");
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44555666000199', 'MT')");
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (5, 'Frigorífico Exemplo', 'J', '11222333000181')");
-        exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (10, 'Frigorífico Exemplo', '11222333000181', 5)");
+        for (const QString& sql : cadastrosImportacaoTeste())
+            exec(sql);
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (6, 'Transportes Rodomar', 'J', '33444555000181')");
         exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (20, 'Rodomar (fornecedor)', '33444555000181', 6)");
         exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, FRETE) VALUES (4, 'Frete', 1)");
@@ -59,18 +59,8 @@ protected:
 
     void adiantamento(int chave, double valor, int ano, int numero, bool liquidado = true)
     {
-        exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR,"
-                            " DATA_EMISSAO, DATA_VENCIMENTO, DATA_BAIXA, SITUACAO, ORIGEM, SITUACAO_APROVACAO) VALUES (%1, 1, 10, 'AD-%1', %2,"
-                            " '2024-02-01', '2024-02-20', %3, 'A', 'A', 'A')")
-                 .arg(chave)
-                 .arg(valor, 0, 'f', 2)
-                 .arg(liquidado ? QStringLiteral("'2024-02-02'") : QStringLiteral("NULL")));
-        exec(QStringLiteral("INSERT INTO KAVRO_FIN.ADIANTAMENTO_FORNECEDOR (SEQUENCIAL_TITULO_PAGAR, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, VALOR_ADIANTAMENTO)"
-                            " VALUES (%1, %2, %3, %4)")
-                 .arg(chave)
-                 .arg(ano)
-                 .arg(numero)
-                 .arg(valor, 0, 'f', 2));
+        for (const QString& sql : adiantamentoTeste(chave, valor, ano, numero, liquidado))
+            exec(sql);
     }
 
     std::unique_ptr<MotorImportacaoXml> carrega(const QString& xml, const QString& especie)
@@ -347,8 +337,11 @@ TEST_P(SeletorAdiantamentosDb, TheTickedAdvancesAreCopiedOnceAndLeaveTheList)
     EXPECT_EQ(lista(), (QStringList{QStringLiteral("501"), QStringLiteral("502")}));
     EXPECT_EQ(chave1(db()), QStringList{QStringLiteral("503")});
     // Key 1 belongs to this session.
-    const db::Database outra = database().openAnother(QStringLiteral("outra_sessao_titulos"));
-    EXPECT_TRUE(chave1(outra).isEmpty());
+    {
+        const db::Database outra = database().openAnother(QStringLiteral("outra_sessao_titulos"));
+        EXPECT_TRUE(chave1(outra).isEmpty());
+    }
+    db::Database::close(QStringLiteral("outra_sessao_titulos"));
     // The next use keeps only its own keys: 503 is listed again, and copied once when chosen again.
     marca({502});
     seletor_->btnAdicionaVencimentoClick();
