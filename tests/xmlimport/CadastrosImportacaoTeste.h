@@ -1,8 +1,11 @@
 #pragma once
-// The rows the import's database tests share: the company, the emitter of the test NF-e as an
-// entity and a supplier, and a supplier's advance title with its advance.
+// What the import's database tests share: the company, the emitter of the test NF-e as an entity and
+// a supplier, a supplier's advance title with its advance, and an engine bound to a document.
+#include "xmlimport/MotorImportacaoXml.h"
+
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace kavro::test {
 
@@ -28,6 +31,19 @@ inline QStringList adiantamentoTeste(int chave, double valor, int ano, int numer
                 .arg(ano)
                 .arg(numero)
                 .arg(valor, 0, 'f', 2)};
+}
+
+// The third generation's engine for company 1 with the document bound (ExecutaWS), not loaded.
+inline std::unique_ptr<xmlimport::MotorImportacaoXml> motorTeste(const QString& xml, const QString& especie, QString& tipoDocumento)
+{
+    auto m = std::make_unique<xmlimport::MotorImportacaoXml>(xmlimport::terceiraGeracao());
+    m->tipoDocumentoXML = &tipoDocumento;
+    m->FormCreate();
+    m->contexto.CodigoEmpresa = 1;
+    m->contexto.nEspecie = especie;
+    m->xml = xml;
+    m->ExecutaWS(especie);
+    return m;
 }
 
 } // namespace kavro::test

@@ -65,13 +65,7 @@ protected:
 
     std::unique_ptr<MotorImportacaoXml> carrega(const QString& xml, const QString& especie)
     {
-        auto m = std::make_unique<MotorImportacaoXml>(terceiraGeracao());
-        m->tipoDocumentoXML = &tipo_;
-        m->FormCreate();
-        m->contexto.CodigoEmpresa = 1;
-        m->contexto.nEspecie = especie;
-        m->xml = xml;
-        m->ExecutaWS(especie);
+        auto m = motorTeste(xml, especie, tipo_);
         m->CarregaDadosNotaFiscal();
         return m;
     }
