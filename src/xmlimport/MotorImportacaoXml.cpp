@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/DistribuicaoCustoImportacao.h"
 #include "xmlimport/IImportacaoXml.h"
 
 #include <QHash>
@@ -53,7 +54,8 @@ double valorTotalDocumento(const QString& valorTotal)
 }
 
 MotorImportacaoXml::MotorImportacaoXml(const GeracaoImportacao& geracao)
-    : geracao_(geracao), itens_(std::make_unique<RegrasItensImportacao>(*this))
+    : geracao_(geracao), itens_(std::make_unique<RegrasItensImportacao>(*this)),
+      titulos_(std::make_unique<RegrasTitulosImportacao>(*this)), distribuicao_(std::make_unique<DistribuicaoCustoImportacao>(*this))
 {
     Q_Titulo_Adiantamento.setObjectName(QStringLiteral("Q_Titulo_Adiantamento"));
     using db::FieldType;
@@ -287,6 +289,11 @@ void MotorImportacaoXml::leEstadoEmpresa()
 void MotorImportacaoXml::abreTitulosAdiantamento()
 {
     core::limpaClausulaIn(1);
+    leTitulosAdiantamento();
+}
+
+void MotorImportacaoXml::leTitulosAdiantamento()
+{
     const db::Database base = baseImportacao();
     db::Query q(base);
     q.sql() << "SELECT T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, T.DATA_EMISSAO, T.NUMERO_TITULO, T.DATA_VENCIMENTO,"
@@ -396,9 +403,9 @@ std::optional<RegraParcelasTransportadora> MotorImportacaoXml::regraTransportado
             << "       (SELECT MAX(U.NUMERO) FROM KAVRO_VEN.TRANSP_PARAMETROS_PARCELAS U"
             << "         WHERE U.ID_TRANSP_PARAMETROS_REGRAS = R.ID_TRANSP_PARAMETROS_REGRAS) ULTIMA_PARCELA"
             << "  FROM KAVRO_MAT.FORNECEDOR F"
-            << "  JOIN KAVRO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = F.ID_ENTIDADE"
-            << "  JOIN KAVRO_VEN.TRANSP_PARAMETROS_REGRAS R ON R.ID_TRANSP_PARAMETROS_REGRAS = T.ID_TRANSP_PARAMETROS_REGRAS"
-            << "  JOIN KAVRO_VEN.TRANSP_PARAMETROS_PARCELAS P ON P.ID_TRANSP_PARAMETROS_REGRAS = R.ID_TRANSP_PARAMETROS_REGRAS"
+            << "  LEFT JOIN KAVRO_VEN.TRANSPORTADORA T ON T.ID_ENTIDADE = F.ID_ENTIDADE"
+            << "  LEFT JOIN KAVRO_VEN.TRANSP_PARAMETROS_REGRAS R ON R.ID_TRANSP_PARAMETROS_REGRAS = T.ID_TRANSP_PARAMETROS_REGRAS"
+            << "  LEFT JOIN KAVRO_VEN.TRANSP_PARAMETROS_PARCELAS P ON P.ID_TRANSP_PARAMETROS_REGRAS = R.ID_TRANSP_PARAMETROS_REGRAS"
             << "  JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"
             << " WHERE F.CODIGO_FORNECEDOR = :CODIGO_FORNECEDOR"
             << " ORDER BY P.NUMERO";
@@ -410,13 +417,15 @@ std::optional<RegraParcelasTransportadora> MotorImportacaoXml::regraTransportado
     if (razaoSocial)
         *razaoSocial = q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString();
     const bool freteFechamento = core::valorConfiguracao("UTILIZA_FECHAMENTO_FIN_FRETE").toInt() == 1;
-    if (q.fieldByName(QStringLiteral("FRETE")).asInteger() != 1 || !freteFechamento)
+    // The carrier's record or its rule may be missing: its name is then all the query gives.
+    if (q.fieldByName(QStringLiteral("FRETE")).asInteger() != 1 || !freteFechamento || q.fieldByName(QStringLiteral("NUMERO")).isNull())
         return std::nullopt;
     RegraParcelasTransportadora regra;
     regra.criterioAprovacao = q.fieldByName(QStringLiteral("CRITERIO_APROVACAO_PARCELAS")).asString();
     regra.ultimaParcela = q.fieldByName(QStringLiteral("ULTIMA_PARCELA")).asInteger();
     for (; !q.eof(); q.next())
-        regra.parcelas.push_back({q.fieldByName(QStringLiteral("NUMERO")).asInteger(), q.fieldByName(QStringLiteral("PERCENTUAL")).asFloat(),
+        if (!q.fieldByName(QStringLiteral("NUMERO")).isNull())
+            regra.parcelas.push_back({q.fieldByName(QStringLiteral("NUMERO")).asInteger(), q.fieldByName(QStringLiteral("PERCENTUAL")).asFloat(),
                                   q.fieldByName(QStringLiteral("DIAS_VENCIMENTO")).asInteger()});
     return regra;
 }
@@ -441,7 +450,7 @@ std::vector<TituloDocumento> MotorImportacaoXml::titulosDocumento(double adianta
     return titulosDoDocumento(*documento_, dados);
 }
 
-void MotorImportacaoXml::adicionaTitulos(const std::vector<TituloDocumento>& titulos)
+void MotorImportacaoXml::insereTitulos(const std::vector<TituloDocumento>& titulos, const QString& razaoSocial, int& sequencial)
 {
     db::MemDataset& t = tabelas.RxMTitulos;
     for (const TituloDocumento& titulo : titulos) {
@@ -453,8 +462,8 @@ void MotorImportacaoXml::adicionaTitulos(const std::vector<TituloDocumento>& tit
         if (vencimento.isValid())
             t.fieldByName(QStringLiteral("DataVencimento")).setAsDate(vencimento);
         t.fieldByName(QStringLiteral("Fornecedor")).setAsFloat(estado.codFornec);
-        t.fieldByName(QStringLiteral("RazaoSocial")).setAsString(estado.NomeEntidade);
-        t.fieldByName(QStringLiteral("Sequencial")).setAsInteger(sequencialTitulo_++);
+        t.fieldByName(QStringLiteral("RazaoSocial")).setAsString(razaoSocial);
+        t.fieldByName(QStringLiteral("Sequencial")).setAsInteger(sequencial++);
         t.fieldByName(QStringLiteral("Aprovado")).setAsInteger(titulo.aprovado);
         t.post();
     }
@@ -643,7 +652,7 @@ void MotorImportacaoXml::CarregaDadosNotaFiscal()
     }
     // 14
     if (!(estado.nValotTotalNF != 0 && adiantamentos >= estado.nValotTotalNF))
-        adicionaTitulos(titulosDocumento(adiantamentos));
+        insereTitulos(titulosDocumento(adiantamentos), estado.NomeEntidade, sequencialTitulo_);
     // 15
     if (documento_->cte)
         leDocumentosReferenciados();

@@ -9,6 +9,7 @@
 #include "xmlimport/RegrasItensImportacao.h"
 #include "xmlimport/TabelasImportacao.h"
 #include "xmlimport/TitulosDocumento.h"
+#include "xmlimport/TitulosImportacao.h"
 
 #include <QDate>
 #include <QString>
@@ -19,6 +20,8 @@
 #include <optional>
 
 namespace kavro::xmlimport {
+
+class DistribuicaoCustoImportacao;
 
 // What the caller sets before the document is loaded, and the two CNPJs ExecutaWS reads.
 struct ContextoImportacao {
@@ -117,6 +120,9 @@ public:
     TabelasImportacao tabelas;
     // The rules of the item rows and the linked orders, installed on the tables.
     RegrasItensImportacao& itens() { return *itens_; }
+    // The rules of the titles table and of the cost distribution.
+    RegrasTitulosImportacao& titulos() { return *titulos_; }
+    DistribuicaoCustoImportacao& distribuicao() { return *distribuicao_; }
     db::MemDataset Q_Titulo_Adiantamento;   // the supplier's open advances, VALOR_ABERTO computed
     // The kind of the document, "NFe" or "CTe" (the generation's unit-level text).
     QString* tipoDocumentoXML = nullptr;
@@ -156,6 +162,11 @@ public:
     // The carrier's instalment rule for the supplier and the category; none when the titles come from
     // the document.
     std::optional<RegraParcelasTransportadora> regraTransportadora(QString* razaoSocial = nullptr);
+    // Title rows of the document: the supplier `codFornec` with the name given, numbered from
+    // `sequencial` on.
+    void insereTitulos(const std::vector<TituloDocumento>& titulos, const QString& razaoSocial, int& sequencial);
+    // Reads the supplier's open advances again (the titles under key 1 of the IN list left out).
+    void leTitulosAdiantamento();
 
 private:
     bool cte() const;
@@ -164,12 +175,13 @@ private:
     void leEstadoEmpresa();
     void abreTitulosAdiantamento();
     void ofereceAdiantamentos();
-    void adicionaTitulos(const std::vector<TituloDocumento>& titulos);
     void leDocumentosReferenciados();
     void mostraAvisoPreenchimento();
 
     const GeracaoImportacao& geracao_;
     std::unique_ptr<RegrasItensImportacao> itens_;
+    std::unique_ptr<RegrasTitulosImportacao> titulos_;
+    std::unique_ptr<DistribuicaoCustoImportacao> distribuicao_;
     std::optional<DocumentoXml> documento_;
     int sequencialTitulo_ = 1;
 };

@@ -226,6 +226,16 @@ QString RegrasItensImportacao::abrePesquisa(const PedidoPesquisaImportacao& pedi
     return v.isNull() ? QString() : db::convert::toString(v);
 }
 
+void RegrasItensImportacao::escolheCodigoEm(int tipo, db::Query& tabela, const QString& campo)
+{
+    const QString codigo = pesquisaCodigo(tipo);
+    if (codigo.isEmpty())
+        return;
+    if (!tabela.editing())
+        tabela.edit();
+    tabela.fieldByName(campo).setAsString(codigo);
+}
+
 QString RegrasItensImportacao::pesquisaCodigo(int tipo)
 {
     const std::optional<PedidoPesquisaImportacao> p = pedidoPesquisa(tipo);

@@ -68,6 +68,9 @@ public:
     // Opens the kind's search; the chosen code as text, '' when nothing was chosen.
     QString pesquisaCodigo(int tipo);
     QString abrePesquisa(const PedidoPesquisaImportacao& pedido);
+    // Opens the kind's search and writes the chosen code into a field of another table's current
+    // row (put in edit); nothing when the search is cancelled.
+    void escolheCodigoEm(int tipo, db::Query& tabela, const QString& campo);
 
     // Search buttons of the item grid by the field of their column (the warehouse, unit, material,
     // remittance note and the four PARA codes); false for a column without one.

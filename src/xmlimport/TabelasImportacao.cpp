@@ -106,6 +106,7 @@ const CampoTabela kCamposDistribuicao[] = {
     {"CodigoContaContabil", kReal, 0, nullptr}, {"ContaContabil", kTexto, 100, nullptr}, {"CodigoObjetoCusto", kTexto, 7, nullptr},
     {"ObjetoCusto", kTexto, 19, nullptr},        {"Valor", kReal, 0, nullptr},           {"ProdutoPara", kTexto, 20, nullptr},
     {"CodigoAlmoxarifado", kReal, 0, nullptr},  {"id_item", kInteiro, 0, nullptr},
+    {"GeradoGravacao", kInteiro, 0, nullptr},   // 1: built by the save, dropped when it runs again
 };
 
 const CampoTabela kCamposOrdemCompra[] = {

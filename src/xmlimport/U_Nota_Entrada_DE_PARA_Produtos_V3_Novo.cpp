@@ -125,6 +125,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     modeloDocumentos_ = grade(ui_->dbgDocReferenciados, motor_.tabelas.RxMemoryDocRelacionados);
     preparaDocumentosReferenciados();
     preparaOrdensCompra();
+    preparaTitulos();
+    preparaDistribuicao();
     connect(ui_->btnVisualizaRegrasImpostos, &QToolButton::clicked, this,
             [this] { executa([this] { btnVisualizaRegrasImpostosClick(ui_->btnVisualizaRegrasImpostos); }); });
     connect(ui_->edt_Data, &QDateEdit::dateChanged, this, [this] {
@@ -141,7 +143,15 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     connect(B_Grava, &QToolButton::clicked, this, [this] { executa([this] { B_GravaClick(B_Grava); }); });
 }
 
-TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo() = default;
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo()
+{
+    // The tables go before the grids: their footers follow them no longer.
+    for (db::DatasetModel* m : {modeloTitulos_, modeloDistribuicao_})
+        if (m)
+            m->disconnect(this);
+    rodapeTitulos_ = nullptr;
+    rodapeDistribuicao_ = nullptr;
+}
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaGradeItens()
 {
@@ -245,6 +255,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaColunasItens()
         r.colunaFocada.clear();
     }
     ui_->GBDistribuicao->setVisible(r.GBDistribuicaoVisivel);
+    aplicaFinanceiro();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::botaoPesquisaItens(const QString& campo)
@@ -275,8 +286,7 @@ bool TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::teclaItens(const QString& campo, 
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnVisualizaRegrasImpostosClick(QObject*) { motor_.itens().visualizaRegrasImpostos(); }
 
-template <class F>
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::executa(F&& f)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::executa(const std::function<void()>& f)
 {
     try {
         f();
@@ -337,6 +347,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaTela()
     u.pTituloPagar->setVisible(t.pTituloPagarVisivel);
     u.sbInserirTitulo->setEnabled(t.sbInserirTituloHabilitado);
     u.sbExcluirTitulo->setEnabled(t.sbExcluirTituloHabilitado);
+    aplicaFinanceiro();
     u.btnVisualizaRegrasImpostos->setVisible(t.btnVisualizaRegrasImpostosVisivel);
     u.pnlDocRefNaoEncontrado->setVisible(t.pnlDocRefNaoEncontradoVisivel);
     u.pnlDocRefNaoEncontradoSaida->setVisible(t.pnlDocRefNaoEncontradoSaidaVisivel);

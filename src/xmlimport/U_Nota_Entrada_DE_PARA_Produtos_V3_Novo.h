@@ -6,6 +6,7 @@
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
+#include <functional>
 #include <memory>
 
 class QDateEdit;
@@ -63,6 +64,15 @@ public:
     void edt_DataPropertiesChange(QObject* Sender);
     void edt_DataPropertiesEditValueChanged(QObject* Sender);
 
+    // The titles table and the cost distribution on the form.
+    void geraTitulosAutomaticos();
+    void sbInserirTituloClick(QObject* Sender);
+    void sbExcluirTituloClick(QObject* Sender);
+    void BIncluirDistribuicaoClick(QObject* Sender);
+    void BExcluirDistribuicaoClick(QObject* Sender);
+    // The advance-title picker the loading opens with the document total.
+    void abreSeletorAdiantamentos(double rVALOR_TOTAL);
+
 protected:
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
@@ -80,8 +90,11 @@ private:
     void preparaGradeItens();
     void preparaDocumentosReferenciados();
     void preparaOrdensCompra();
-    template <class F>
-    void executa(F&& f);
+    void preparaTitulos();
+    void preparaDistribuicao();
+    void aplicaFinanceiro();
+    // Runs a handler: a silent abort ends it, an error shows its message.
+    void executa(const std::function<void()>& f);
 
     MotorImportacaoXml motor_;
     std::unique_ptr<Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> ui_;
@@ -89,6 +102,9 @@ private:
     db::DatasetModel* modeloTitulos_ = nullptr;
     db::DatasetModel* modeloDistribuicao_ = nullptr;
     db::DatasetModel* modeloDocumentos_ = nullptr;
+    QLabel* rodapeTitulos_ = nullptr;
+    QLabel* rodapeDistribuicao_ = nullptr;
+    bool aplicandoFinanceiro_ = false;
     bool aplicando_ = false;
     // The entry tax-rule viewer this form made (none while the viewer is not installed).
     std::unique_ptr<inbound::INota_Entrada_Detalhe_Item_RegrasImposto> regrasImposto_;

@@ -204,6 +204,7 @@ TEST_P(ItensImportacaoDb, TheWarehouseUnitAndCostObjectSearchesAreLimited)
     db::MemDataset& d = motor_->tabelas.RxMDistribuicaoCusto;
     d.append();
     d.fieldByName(QStringLiteral("CodigoContaContabil")).setAsFloat(4100);
+    d.fieldByName(QStringLiteral("Valor")).setAsFloat(1);
     d.post();
     const QStringList todos{"31|Objeto 31", "32|Objeto 32", "33|Objeto 33"};
     EXPECT_EQ(linhas(*regras().pedidoPesquisa(PesquisaObjetoCusto)), todos);

@@ -1,6 +1,7 @@
 // The import engine over the database: the loading of an NF-e and a CT-e (header, entity, company
 // state, advances and the document's titles, references), the automatic entry-tax switch and the
 // refusal of a document before anything is written.
+#include "CadastrosImportacaoTeste.h"
 #include "DocumentosTeste.h"
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
@@ -71,14 +72,7 @@ protected:
 
     std::unique_ptr<MotorImportacaoXml> motor(const QString& xml, const QString& especie)
     {
-        auto m = std::make_unique<MotorImportacaoXml>(terceiraGeracao());
-        m->tipoDocumentoXML = &tipo_;
-        m->FormCreate();
-        m->contexto.CodigoEmpresa = 1;
-        m->contexto.nEspecie = especie;
-        m->xml = xml;
-        m->ExecutaWS(especie);
-        return m;
+        return motorTeste(xml, especie, tipo_);
     }
 
     // The title rows as "Valor|NumeroDuplicata|Adiantamento|Sequencial|Aprovado|Fornecedor|RazaoSocial".
