@@ -1,8 +1,51 @@
 #include "framework/DBGrid.h"
 
+#include <QAbstractItemDelegate>
+#include <algorithm>
+#include <vector>
+
 namespace kavro::framework {
 
+namespace {
+
+// Rows a column's width is fitted on (Qt's default precision) and of them the longest texts measured.
+constexpr int kLinhasAjusteColuna = 1000;
+constexpr size_t kTextosMedidosColuna = 8;
+
+} // namespace
+
 TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), editableTriggers_(editTriggers()) {}
+
+int TDBGrid::sizeHintForColumn(int column) const
+{
+    const QAbstractItemModel* m = model();
+    if (!m || column < 0 || column >= m->columnCount(rootIndex()) || isColumnHidden(column))
+        return -1;
+    const int linhas = std::min(m->rowCount(rootIndex()), kLinhasAjusteColuna);
+    std::vector<std::pair<qsizetype, int>> maiores; // (length, row), the longest first
+    maiores.reserve(kTextosMedidosColuna + 1);
+    for (int r = 0; r < linhas; ++r) {
+        if (isRowHidden(r))
+            continue;
+        const qsizetype n = m->index(r, column, rootIndex()).data(Qt::DisplayRole).toString().size();
+        if (maiores.size() == kTextosMedidosColuna && n <= maiores.back().first)
+            continue;
+        const auto pos = std::find_if(maiores.begin(), maiores.end(), [n](const auto& e) { return e.first < n; });
+        maiores.insert(pos, {n, r});
+        if (maiores.size() > kTextosMedidosColuna)
+            maiores.pop_back();
+    }
+    if (maiores.empty())
+        return -1;
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int largura = 0;
+    for (const auto& [n, r] : maiores) {
+        const QModelIndex index = m->index(r, column, rootIndex());
+        largura = std::max(largura, itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    return largura + (showGrid() ? 1 : 0);
+}
 
 void TDBGrid::setReadOnly(bool readOnly)
 {

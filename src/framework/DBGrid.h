@@ -21,6 +21,11 @@ public:
     int SelectedIndex() const;
     void setSelectedIndex(int column);
 
+protected:
+    // The width a column's contents ask for: measured on the longest texts of its first rows only,
+    // so fitting the columns of a list of thousands of rows does not lay out every cell.
+    int sizeHintForColumn(int column) const override;
+
 private:
     bool readOnly_ = false;
     EditTriggers editableTriggers_;

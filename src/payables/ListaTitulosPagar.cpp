@@ -246,9 +246,9 @@ void ValoresListaTitulos::calcula(db::Query& lista)
     const auto lidos = dbpackages::PKG_TITULO_PAGAR::valoresTitulos(lista.database(), chaves, hoje.isValid() ? hoje : QDate::currentDate());
     for (auto it = lidos.cbegin(); it != lidos.cend(); ++it)
         valores_.insert(it.key(), {it->pago, it->liquidado, it->aberto, it->liquido, it->atualizado});
-    // the rows read again, their calculated columns now over the values read
+    // the calculated columns now over the values read
     if (!valores_.isEmpty())
-        lista.refresh();
+        lista.recalculateFields();
 }
 
 void ValoresListaTitulos::calculaLinha(db::Query& q)

@@ -4,6 +4,7 @@
 #include "platform/db/Query.h"
 #include "platform/format/DisplayFormat.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
@@ -86,14 +87,12 @@ QDate toDate(const QVariant& v)
     return d;
 }
 
-QDateTime toDateTime(const QVariant& v)
+namespace {
+
+// A text read from the database as a local date and time (mktime is dear: a list reads the same
+// few dates over and over).
+QDateTime parseFieldDateTime(const QVariant& v)
 {
-    if (v.isNull())
-        return {};
-    if (v.typeId() == QMetaType::QDateTime)
-        return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().startOfDay();
     QString s = v.toString().trimmed();
     if (s.size() == 10) {
         const QDate d = toDate(s);
@@ -104,6 +103,28 @@ QDateTime toDateTime(const QVariant& v)
     if (!dt.isValid())
         dt = QDateTime::fromString(v.toString(), "dd/MM/yyyy HH:mm:ss");
     return dt;
+}
+
+} // namespace
+
+QDateTime toDateTime(const QVariant& v)
+{
+    if (v.isNull())
+        return {};
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime();
+    if (v.typeId() == QMetaType::QDate)
+        return v.toDate().startOfDay();
+    if (v.typeId() != QMetaType::QString)
+        return parseFieldDateTime(v);
+    thread_local QHash<QString, QDateTime> lidas;
+    const QString texto = v.toString();
+    const auto it = lidas.constFind(texto);
+    if (it != lidas.cend())
+        return *it;
+    if (lidas.size() >= 4096)
+        lidas.clear();
+    return *lidas.insert(texto, parseFieldDateTime(v));
 }
 
 FieldType typeOfValue(const QVariant& v)

@@ -468,6 +468,22 @@ void Query::refresh()
     fire(afterRefresh);
 }
 
+void Query::recalculateFields()
+{
+    checkActive();
+    checkBrowseMode();
+    const Row* current = currentRow();
+    notifyReset(true);
+    {
+        ScopeExit done{[&] { notifyReset(false); }};
+        calculateAll();
+        rebuildView();
+        const int target = indexOfRow(current);
+        placeCursor(target >= 0 ? target : (view_.empty() ? -1 : 0));
+    }
+    notifyScrolled();
+}
+
 // ---------------------------------------------------------------------------------------------
 // States
 

@@ -146,6 +146,9 @@ public:
     int rowsAffected() const { return rowsAffected_; }
     // Reads the rows again, keeping the current record (by keyFields when set, else by position).
     void refresh();
+    // Computes the calculated columns of every row again over the values already read (no statement
+    // runs), keeping the current record.
+    void recalculateFields();
     QStringList keyFields;
 
     // Fields. Fields keep their objects (and presentation) across re-opening by name.

@@ -20,6 +20,7 @@
 #include <QSqlRecord>
 #include <QRegularExpression>
 #include <QSqlResult>
+#include <algorithm>
 #include <sqlite3.h>
 
 namespace kavro::db {
@@ -563,10 +564,12 @@ void Query::runStatement(bool select)
         else
             types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
     }
+    // each row with room for the calculated columns, which follow the columns read
+    const size_t calculated = size_t(std::count_if(fields_.begin(), fields_.end(), [](const auto& f) { return f->isCalculated(); }));
     std::vector<std::vector<QVariant>> rows;
     while (q.next()) {
         std::vector<QVariant> row;
-        row.reserve(size_t(columns));
+        row.reserve(size_t(columns) + calculated);
         for (int i = 0; i < columns; ++i)
             row.push_back(q.value(i));
         rows.push_back(std::move(row));

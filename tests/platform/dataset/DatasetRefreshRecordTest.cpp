@@ -1,5 +1,5 @@
 // Re-reading the current record in place (refreshRecordFrom): the values the database holds now,
-// with no event, no cache entry and nothing written.
+// with no event, no cache entry and nothing written; the calculated columns computed again alone.
 #include "DatasetTestSupport.h"
 
 #include "platform/core/Exceptions.h"
@@ -120,6 +120,34 @@ TEST_P(DatasetRefreshRecord, ARecordTheFilterNoLongerAcceptsLeavesTheView)
     exec("UPDATE KAVRO.TESTE_DATASET SET VALOR = 99 WHERE ID = 1");
     q.refreshRecordFrom(*readAgain(1));
     EXPECT_EQ(kavro::test::datasetRows(q), "2:Dois");
+    EXPECT_EQ(q.fieldByName("ID").asInteger(), 2);
+}
+
+// The calculated columns computed again over the rows already read: the database's newer values are
+// not read, the current record stays, a filter on a calculated column is applied again.
+TEST_P(DatasetRefreshRecord, RecalculatedFieldsUseTheRowsReadAndKeepTheRecord)
+{
+    Query& q = *query_;
+    double fator = 2;
+    q.onCalcFields = [&fator](Query& d) { d.fieldByName("DOBRO").setAsFloat(d.fieldByName("VALOR").asFloat() * fator); };
+    q.open();
+    ASSERT_TRUE(q.locate("ID", 3));
+    exec("UPDATE KAVRO.TESTE_DATASET SET VALOR = 99 WHERE ID = 3");
+    int resets = 0;
+    QObject::connect(&q, &Query::reset, [&] { ++resets; });
+    fator = 10;
+    q.recalculateFields();
+    EXPECT_EQ(q.fieldByName("ID").asInteger(), 3);
+    EXPECT_EQ(q.fieldByName("VALOR").asFloat(), 30.0);
+    EXPECT_EQ(q.fieldByName("DOBRO").asFloat(), 300.0);
+    EXPECT_EQ(resets, 1);
+    q.setFilter("DOBRO < 250");
+    q.setFiltered(true);
+    ASSERT_EQ(kavro::test::datasetRows(q), "1:Um|2:Dois");
+    fator = 1;
+    q.last();
+    q.recalculateFields();
+    EXPECT_EQ(kavro::test::datasetRows(q), "1:Um|2:Dois|3:Tres");
     EXPECT_EQ(q.fieldByName("ID").asInteger(), 2);
 }
 
