@@ -18,6 +18,8 @@ namespace kavro::inbound {
 
 namespace {
 
+QStringList filtroTitulosAdiantamento();
+
 // What the packages say of the titles of one opening of the list.
 struct ValoresAdiantamentos {
     QHash<qint64, double> ressarcimento;
@@ -26,9 +28,12 @@ struct ValoresAdiantamentos {
 
 ValoresAdiantamentos leValoresAdiantamentos(db::Query& lista)
 {
-    // The same statement with the same parameters, for its keys only.
+    // The keys the list reads, by the same conditions.
     db::Query chaves(lista.database());
-    chaves.sql() = lista.sql();
+    chaves.sql() << "SELECT DISTINCT T.SEQUENCIAL_TITULO_PAGAR"
+                 << "  FROM KAVRO_FIN.TITULO_PAGAR T"
+                 << "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR";
+    chaves.sql() << filtroTitulosAdiantamento();
     for (const char* p : {"CGC_FORNECEDOR", "CODIGO_EMPRESA"})
         chaves.paramByName(QString::fromLatin1(p)).setValue(lista.paramByName(QString::fromLatin1(p)).value());
     chaves.open();
@@ -45,7 +50,7 @@ ValoresAdiantamentos leValoresAdiantamentos(db::Query& lista)
     return v;
 }
 
-void reabreListas(db::Query& lista)
+void reabreListasAdiantamento(db::Query& lista)
 {
     lista.close();
     lista.open();
@@ -57,39 +62,50 @@ void reabreListas(db::Query& lista)
 
 } // namespace
 
-QStringList sqlTituloAdiantamento()
+namespace {
+
+// The advances of the supplier's group and of the company, its branches and its parent's branches.
+QStringList filtroTitulosAdiantamento()
 {
-    return {"/*PRG 1766*/",
-            "SELECT T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, T.DATA_EMISSAO, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR,",
-            "       T.SEQUENCIAL_NOTA_ENTRADA, T.DATA_BAIXA, T.ORIGEM,",
-            "       SUM(COALESCE(VN.VALOR_PAGO, 0)) VALOR_PAGO_VENCIMENTOS, COUNT(VN.SEQUENCIAL_VENCIMENTO_NOTA) QTDE_VENCIMENTOS,",
-            "       COALESCE((SELECT SUM(A.VALOR_ABERTO)",
-            "                   FROM KAVRO_FIN.ADIANTAMENTO_RESARCIMENTO AR",
-            "                   JOIN KAVRO_FIN.V_TITULO_RECEBER_ABERTO A ON A.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER",
-            "                  WHERE AR.ID_ADIANTAMENTO_FORNECEDOR = AF.ID_ADIANTAMENTO_FORNECEDOR), 0) RESSARCIMENTO_ABERTO,",
-            "       CASE T.ORIGEM WHEN 'M' THEN 'Materiais' WHEN 'T' THEN 'Contratos' WHEN 'A' THEN 'Adiantamento'",
-            "                     WHEN 'D' THEN 'Diversos' WHEN 'P' THEN 'Previsões' ELSE '' END DESCRICAO_ORIGEM,",
-            "       F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR,",
-            "       CASE WHEN COALESCE(AF.ANO_ORDEM_COMPRA, 0) <> 0 AND COALESCE(AF.NUMERO_ORDEM_COMPRA, 0) <> 0",
-            "            THEN CAST(CAST(AF.ANO_ORDEM_COMPRA AS INTEGER) AS VARCHAR(4)) || '/'",
-            "                 || CAST(CAST(AF.NUMERO_ORDEM_COMPRA AS INTEGER) AS VARCHAR(10)) END OC,",
-            "       AF.ID_ADIANTAMENTO_FORNECEDOR, AF.ANO_ORDEM_COMPRA, AF.NUMERO_ORDEM_COMPRA",
-            "  FROM KAVRO_FIN.TITULO_PAGAR T",
-            "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR",
-            "  LEFT JOIN KAVRO_FIN.ADIANTAMENTO_FORNECEDOR AF ON AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR",
-            "  LEFT JOIN KAVRO_MAT.VENCIMENTOS_NOTA VN ON VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR",
-            " WHERE T.ORIGEM IN ('A', 'T')",
+    return {" WHERE T.ORIGEM IN ('A', 'T')",
             "   AND " + core::sqlGrupoFornecedor("F", "CGC_FORNECEDOR"),
             "   AND (T.CODIGO_EMPRESA = :CODIGO_EMPRESA",
             "        OR T.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA_FILIAL FROM KAVRO_FIS.FILIAL FI",
             "                                 WHERE FI.CODIGO_EMPRESA = :CODIGO_EMPRESA)",
             "        OR T.CODIGO_EMPRESA IN (SELECT IR.CODIGO_EMPRESA_FILIAL FROM KAVRO_FIS.FILIAL PA",
             "                                  JOIN KAVRO_FIS.FILIAL IR ON IR.CODIGO_EMPRESA = PA.CODIGO_EMPRESA",
-            "                                 WHERE PA.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))",
-            " GROUP BY T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, T.DATA_EMISSAO, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR,",
-            "          T.SEQUENCIAL_NOTA_ENTRADA, T.DATA_BAIXA, T.ORIGEM, F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL,",
-            "          AF.ID_ADIANTAMENTO_FORNECEDOR, AF.ANO_ORDEM_COMPRA, AF.NUMERO_ORDEM_COMPRA",
-            " ORDER BY AF.ANO_ORDEM_COMPRA, AF.NUMERO_ORDEM_COMPRA, T.SEQUENCIAL_TITULO_PAGAR"};
+            "                                 WHERE PA.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))"};
+}
+
+} // namespace
+
+QStringList sqlTituloAdiantamento()
+{
+    QStringList sql{"/*PRG 1766*/",
+                    "SELECT T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, T.DATA_EMISSAO, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR,",
+                    "       T.SEQUENCIAL_NOTA_ENTRADA, T.DATA_BAIXA, T.ORIGEM,",
+                    "       SUM(COALESCE(VN.VALOR_PAGO, 0)) VALOR_PAGO_VENCIMENTOS, COUNT(VN.SEQUENCIAL_VENCIMENTO_NOTA) QTDE_VENCIMENTOS,",
+                    "       COALESCE((SELECT SUM(A.VALOR_ABERTO)",
+                    "                   FROM KAVRO_FIN.ADIANTAMENTO_RESARCIMENTO AR",
+                    "                   JOIN KAVRO_FIN.V_TITULO_RECEBER_ABERTO A ON A.SEQUENCIAL_TITULO_RECEBER = AR.SEQUENCIAL_TITULO_RECEBER",
+                    "                  WHERE AR.ID_ADIANTAMENTO_FORNECEDOR = AF.ID_ADIANTAMENTO_FORNECEDOR), 0) RESSARCIMENTO_ABERTO,",
+                    "       CASE T.ORIGEM WHEN 'M' THEN 'Materiais' WHEN 'T' THEN 'Contratos' WHEN 'A' THEN 'Adiantamento'",
+                    "                     WHEN 'D' THEN 'Diversos' WHEN 'P' THEN 'Previsões' ELSE '' END DESCRICAO_ORIGEM,",
+                    "       F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL RAZAO_SOCIAL_FORNECEDOR,",
+                    "       CASE WHEN COALESCE(AF.ANO_ORDEM_COMPRA, 0) <> 0 AND COALESCE(AF.NUMERO_ORDEM_COMPRA, 0) <> 0",
+                    "            THEN CAST(CAST(AF.ANO_ORDEM_COMPRA AS INTEGER) AS VARCHAR(4)) || '/'",
+                    "                 || CAST(CAST(AF.NUMERO_ORDEM_COMPRA AS INTEGER) AS VARCHAR(10)) END OC,",
+                    "       AF.ID_ADIANTAMENTO_FORNECEDOR, AF.ANO_ORDEM_COMPRA, AF.NUMERO_ORDEM_COMPRA",
+                    "  FROM KAVRO_FIN.TITULO_PAGAR T",
+                    "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR",
+                    "  LEFT JOIN KAVRO_FIN.ADIANTAMENTO_FORNECEDOR AF ON AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR",
+                    "  LEFT JOIN KAVRO_MAT.VENCIMENTOS_NOTA VN ON VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"};
+    sql << filtroTitulosAdiantamento();
+    sql << " GROUP BY T.CODIGO_EMPRESA, T.SEQUENCIAL_TITULO_PAGAR, T.DATA_EMISSAO, T.NUMERO_TITULO, T.DATA_VENCIMENTO, T.VALOR,"
+        << "          T.SEQUENCIAL_NOTA_ENTRADA, T.DATA_BAIXA, T.ORIGEM, F.CODIGO_FORNECEDOR, F.RAZAO_SOCIAL,"
+        << "          AF.ID_ADIANTAMENTO_FORNECEDOR, AF.ANO_ORDEM_COMPRA, AF.NUMERO_ORDEM_COMPRA"
+        << " ORDER BY AF.ANO_ORDEM_COMPRA, AF.NUMERO_ORDEM_COMPRA, T.SEQUENCIAL_TITULO_PAGAR";
+    return sql;
 }
 
 void preparaListaAdiantamentos(db::Query& lista)
@@ -109,10 +125,13 @@ void preparaListaAdiantamentos(db::Query& lista)
         q.fieldByName(QStringLiteral("VALOR_ABERTO")).setValue(valor - (pago + compensado + ressarcido(q)));
     };
     lista.onFilterRecord = [ressarcido](db::Query& q) {
-        const bool livre = q.fieldByName(QStringLiteral("QTDE_VENCIMENTOS")).asFloat() == 0
-                           && q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull();
-        const bool excede = q.fieldByName(QStringLiteral("VALOR")).asFloat()
-                            > q.fieldByName(QStringLiteral("VALOR_PAGO_VENCIMENTOS")).asFloat() + ressarcido(q);
+        // A title of no due date counts only while no invoice holds it; one in due dates, while its
+        // value exceeds what they paid and the refund.
+        const bool emVencimentos = q.fieldByName(QStringLiteral("QTDE_VENCIMENTOS")).asFloat() > 0;
+        const bool livre = !emVencimentos && q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).isNull();
+        const bool excede = emVencimentos
+                            && q.fieldByName(QStringLiteral("VALOR")).asFloat()
+                                   > q.fieldByName(QStringLiteral("VALOR_PAGO_VENCIMENTOS")).asFloat() + ressarcido(q);
         return (livre || excede) && q.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat() > 0;
     };
     lista.setFiltered(true);
@@ -153,7 +172,7 @@ void adicionaAdiantamentosNoVencimento(db::Query& lista, const std::vector<int>&
             u.execSql();
         }
     });
-    reabreListas(lista);
+    reabreListasAdiantamento(lista);
 }
 
 } // namespace kavro::inbound

@@ -19,7 +19,7 @@ QStringList sqlTituloAdiantamento();
 
 // Readies a query over that list: the calculated VALOR_ABERTO (value less the paid due dates, the
 // payments the advance made and its refund), and the rows kept: those in no due date and of no
-// invoice, or whose value exceeds the paid due dates plus the refund, and then only with an open
+// invoice, or in due dates whose value exceeds what they paid plus the refund, and then only with an open
 // value above 0. The amounts the database keeps in its packages are read once for the whole result
 // when the list opens. Display formats ",0.00".
 void preparaListaAdiantamentos(db::Query& lista);

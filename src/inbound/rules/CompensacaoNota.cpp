@@ -23,7 +23,7 @@ void percorreTitulosCompensacao(db::Query& lista, const std::function<void()>& l
     if (!lista.active())
         return;
     lista.checkBrowseMode();
-    const db::Bookmark atual = lista.bookmark();
+    const QVariant atual = lista.isEmpty() ? QVariant() : lista.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).value();
     lista.disableControls();
     try {
         for (lista.first(); !lista.eof(); lista.next())
@@ -32,9 +32,9 @@ void percorreTitulosCompensacao(db::Query& lista, const std::function<void()>& l
         lista.enableControls();
         throw;
     }
-    if (lista.bookmarkValid(atual))
-        lista.gotoBookmark(atual);
     lista.enableControls();
+    if (!atual.isNull())
+        lista.locate(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), atual);
 }
 
 void marcaCompensacao(db::Query& lista, int valor)

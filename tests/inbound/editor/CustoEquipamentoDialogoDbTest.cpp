@@ -130,8 +130,9 @@ TEST_P(CustoEquipamentoDb, TheAccountFillsClearsOrFreesTheLinesCostObjectAsTheLi
         EXPECT_EQ(d->Q_ContaContabil().active(), true);
         EXPECT_DOUBLE_EQ(linha.fieldByName(QStringLiteral("CONTA")).asFloat(), c.conta);
         EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value().isNull(), c.objeto.isNull());
-        if (!c.objeto.isNull())
+        if (!c.objeto.isNull()) {
             EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asInteger(), c.objeto.toInt());
+        }
         EXPECT_EQ(d->DBEdit1->isReadOnly(), c.travado);
         EXPECT_EQ(d->b_ObjetoCusto->isEnabled(), !c.travado);
     }
@@ -159,7 +160,8 @@ TEST_P(CustoEquipamentoDb, TheShowFollowsTheChartAndTheInvoicesSituation)
     for (const Caso& c : {Caso{"A", 1, true, true}, Caso{"F", 0, false, false}, Caso{"C", 1, false, true}, Caso{"R", 0, false, true}}) {
         SCOPED_TRACE(c.situacao);
         situacao(c.situacao);
-        exec(QStringLiteral("UPDATE KAVRO.CONFIG_KAVRO SET PLANO_CONTAS_UNIFICADO = %1").arg(c.unificado));
+        exec("DELETE FROM KAVRO.CONFIG_KAVRO");
+        exec(QStringLiteral("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, PLANO_CONTAS_UNIFICADO) VALUES (1, %1)").arg(c.unificado));
         TF_Nota_Entrada_Detalhe_Custo_Novo d;
         d.vchecaFormShow = false;
         d.DBEdit2->setEnabled(false);   // as left by a closed invoice
@@ -268,6 +270,7 @@ TEST_P(CustoEquipamentoDb, EquipmentIsOneOfTheInvoicesItemCostRowsAndItsNoteIsKe
     historico.append();
     TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo d;
     d.MainTable = &historico;
+    d.fonte().setDataSet(&historico);
 
     historico.fieldByName(QStringLiteral("CODIGO_BEM")).setValue(1002);   // another invoice's
     EXPECT_THROW(d.DBEdit4Exit(d.DBEdit4), Abort);

@@ -288,7 +288,7 @@ TEST_P(TitulosFinanceirosDb, ReceivablesListTheClientsOpenTitlesOfTheCurrencyAnd
     db::Query& lista = d->Q_Titulo_Compensacao();
     ASSERT_EQ(chaves(lista, "SEQUENCIAL_TITULO_RECEBER"), (QList<int>{31}));
     lista.first();
-    EXPECT_EQ(lista.fieldByName(QStringLiteral("FAVORECIDO")).asString(), QStringLiteral("Cliente com um nome bem comprido de mais "));
+    EXPECT_EQ(lista.fieldByName(QStringLiteral("FAVORECIDO")).asString(), QStringLiteral("Cliente com um nome bem comprido de mais"));
     EXPECT_EQ(lista.fieldByName(QStringLiteral("CIFRA")).asString(), QStringLiteral("R$"));
     EXPECT_DOUBLE_EQ(lista.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat(), 50);
 }
@@ -333,8 +333,8 @@ TEST_P(TitulosFinanceirosDb, BulkMarksWalkTheRowsShownAndOkRecordsThemForThisSes
     lista.fieldByName(QStringLiteral("SELECIONADO")).setValue(1);
     lista.post();
     f.b_InverterSelecaoClick(&f);
-    EXPECT_EQ(marcados(), (QList<int>{31, 33}));
     EXPECT_EQ(lista.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).asInteger(), 32) << "the current row is kept";
+    EXPECT_EQ(marcados(), (QList<int>{31, 33}));
     f.b_InverterSelecaoClick(&f);
     EXPECT_EQ(marcados(), (QList<int>{32}));
 
