@@ -354,8 +354,11 @@ TEST_P(TitulosFinanceirosDb, BulkMarksWalkTheRowsShownAndOkRecordsThemForThisSes
     EXPECT_TRUE(f.InseriuCompensacao);
     EXPECT_EQ(contagem(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 3")), 2);
     EXPECT_EQ(contagem(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 3 AND NUMERO IN (32, 33)")), 2);
-    const db::Database outra = database().openAnother(QStringLiteral("compensacao_outra_sessao"));
-    EXPECT_EQ(contagem(outra, QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 3")), 0);
+    {
+        const db::Database outra = database().openAnother(QStringLiteral("compensacao_outra_sessao"));
+        EXPECT_EQ(contagem(outra, QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 3")), 0);
+    }
+    db::Database::close(QStringLiteral("compensacao_outra_sessao"));
 
     db::Query rows(db());
     rows.sql() << "SELECT ID_NOTA_ENTRADA_COMPENSACAO, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_TITULO_PAGAR"
