@@ -1,5 +1,8 @@
 #include "dbpackages/Comandos.h"
 
+#include <QStringList>
+#include <algorithm>
+
 namespace kavro::dbpackages {
 namespace {
 void vincula(db::Query& q, Valores valores)
@@ -31,6 +34,21 @@ std::unique_ptr<db::Query> consulta(const db::Database& db, const QString& sql, 
     vincula(*q, valores);
     q->open();
     return q;
+}
+
+QHash<qint64, double> somaPorChave(const db::Database& db, const QString& sql, const QList<qint64>& chaves)
+{
+    QHash<qint64, double> out;
+    constexpr qsizetype lote = 1000;
+    for (qsizetype de = 0; de < chaves.size(); de += lote) {
+        QStringList lista;
+        for (qsizetype i = de; i < std::min(chaves.size(), de + lote); ++i)
+            lista << QString::number(chaves.at(i));
+        auto q = consulta(db, sql.arg(lista.join(QLatin1Char(','))));
+        for (q->first(); !q->eof(); q->next())
+            out[qint64(q->field(0).asFloat())] += q->field(1).asFloat();
+    }
+    return out;
 }
 
 } // namespace kavro::dbpackages

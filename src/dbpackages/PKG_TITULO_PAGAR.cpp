@@ -128,6 +128,16 @@ QVariant ValorCompensacaoAdiantamento(const db::Database& db, double sequencialT
     return q->isEmpty() || q->field(0).isNull() ? QVariant() : QVariant(q->field(0).asFloat());
 }
 
+QHash<qint64, double> ValorCompensacaoAdiantamento(const db::Database& db, const QList<qint64>& titulos)
+{
+    return somaPorChave(db,
+                        QStringLiteral("SELECT P.SEQUENCIAL_TITULO_ADIANTAMENTO, SUM(P.VALOR_PAGO)"
+                                       "  FROM KAVRO_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO P"
+                                       " WHERE P.SEQUENCIAL_TITULO_ADIANTAMENTO IN (%1)"
+                                       " GROUP BY P.SEQUENCIAL_TITULO_ADIANTAMENTO"),
+                        titulos);
+}
+
 } // namespace kavro::dbpackages::PKG_TITULO_PAGAR
 
 namespace kavro::dbpackages::PKG_TITULO_PAGAR {

@@ -42,6 +42,9 @@ void atualizaimpostotitulodatapgto(const db::Database& db, const QVariant& seque
 // titles (KAVRO_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO.VALOR_PAGO with the title as the advance, summed);
 // Null when it paid none. Reads only.
 QVariant ValorCompensacaoAdiantamento(const db::Database& db, double sequencialTituloPagar);
+// The same for many advance titles at once: by key, only those that paid some title. Reads a
+// thousand keys a statement.
+QHash<qint64, double> ValorCompensacaoAdiantamento(const db::Database& db, const QList<qint64>& titulos);
 
 // ---- The values of a title ----
 // A payment of a title (KAVRO_FIN.PAGAMENTO_TITULO) counts while it is not reversed (no row of

@@ -4,6 +4,12 @@
 #include "framework/FormFactory.h"
 #include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "inbound/editor/U_Consulta_Divergencia_Baixar.h"
+#include "inbound/editor/U_Consulta_Divergencia_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Titulos_Compensacao.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Frete_Novo.h"
 #include "inbound/rules/PesquisaOrdemCompra.h"
@@ -238,6 +244,12 @@ void instalaSubDialogosEditor()
     framework::FormFactory<INota_Entrada_Detalhe_Ordem_Novo>::set(criaNota_Entrada_Detalhe_Ordem_Novo);
     framework::FormFactory<INota_Entrada_Detalhe_Tributacao_Novo>::set(criaNota_Entrada_Detalhe_Tributacao_Novo);
     framework::FormFactory<INota_Entrada_Frete_Novo>::set(criaNota_Entrada_Frete_Novo);
+    framework::FormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento>::set(criaNota_Entrada_Detalhe_Titulo_Adiantamento);
+    framework::FormFactory<INota_Entrada_Detalhe_Titulos_Compensacao>::set(criaNota_Entrada_Detalhe_Titulos_Compensacao);
+    framework::FormFactory<IConsulta_Divergencia_Detalhe_Novo>::set(criaConsulta_Divergencia_Detalhe_Novo);
+    framework::FormFactory<IConsulta_Divergencia_Baixar>::set(criaConsulta_Divergencia_Baixar);
+    framework::FormFactory<INota_Entrada_Detalhe_Custo_Novo>::set(criaNota_Entrada_Detalhe_Custo_Novo);
+    framework::FormFactory<INota_Entrada_Detalhe_Historico_Equipamento_Novo>::set(criaNota_Entrada_Detalhe_Historico_Equipamento_Novo);
 }
 
 } // namespace kavro::inbound

@@ -32,56 +32,72 @@ ContaContabilNota leContaContabil(const db::Database& db, double codigoEmpenho, 
 {
     ContaContabilNota c;
     db::Query q(db);
-    q.sql() << "SELECT C.ID_CONTA_CONTABIL, NVL(C.POSSUI_CENTRO_CUSTO, 0) POSSUI_CENTRO_CUSTO,"
-            << "       (SELECT COUNT(*) FROM KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO X"
-            << "         WHERE X.ID_CONTA_CONTABIL = C.ID_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO,"
-            << "       (SELECT MIN(X.CODIGO_OBJETO_CUSTO) FROM KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO X"
-            << "         WHERE X.ID_CONTA_CONTABIL = C.ID_CONTA_CONTABIL) PRIMEIRO_OBJETO_CUSTO"
-            << "  FROM KAVRO_GER.EMPENHO E"
-            << "  JOIN KAVRO_FIS.CONTA_CONTABIL C ON E.CODIGO_EMPENHO = C.CONTA"
-            << " WHERE E.CODIGO_EMPENHO = :codigo_empenho"
-            << "   AND (C.CODIGO_EMPRESA = :codigo_empresa"
-            << "        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KAVRO_FIS.FILIAL F"
-            << "                                 WHERE F.CODIGO_EMPRESA_FILIAL = :codigo_empresa))"
-            << " ORDER BY C.ID_CONTA_CONTABIL";
+    q.sql() = sqlContaContabil();
     q.paramByName("codigo_empenho").setAsFloat(codigoEmpenho);
     q.paramByName("codigo_empresa").setAsFloat(codigoEmpresa);
     q.open();
     if (q.isEmpty())
         return c;
     c.encontrada = true;
-    c.idContaContabil = q.fieldByName("ID_CONTA_CONTABIL").asFloat();
+    c.idContaContabil = q.fieldByName("CODIGO_CONTA_CONTABIL").asFloat();
     c.possui_centro_custo = q.fieldByName("POSSUI_CENTRO_CUSTO").asInteger();
     c.possui_objeto_custo = q.fieldByName("POSSUI_OBJETO_CUSTO").asInteger();
     if (c.possui_objeto_custo == 1) {
-        c.codigo_objeto_custo = q.fieldByName("PRIMEIRO_OBJETO_CUSTO").value();
-        db::Query d(db);
-        d.sql() << "SELECT DESCRICAO FROM KAVRO_GER.OBJETO_CUSTO WHERE CODIGO_OBJETO_CUSTO = :codigo";
-        d.paramByName("codigo").setAsFloat(q.fieldByName("PRIMEIRO_OBJETO_CUSTO").asFloat());
-        d.open();
-        c.descricao = d.fieldByName("DESCRICAO").asString();
+        c.codigo_objeto_custo = q.fieldByName("CODIGO_OBJETO_CUSTO").value();
+        c.descricao = q.fieldByName("DESCRICAO").asString();
     }
     return c;
 }
 
 } // namespace
 
+QStringList sqlContaContabil()
+{
+    return {"SELECT /*PRG# 7093*/ E.CODIGO_EMPENHO, C.ID_CONTA_CONTABIL CODIGO_CONTA_CONTABIL, C.CONTA,",
+            "       NVL(C.POSSUI_CENTRO_CUSTO, 0) POSSUI_CENTRO_CUSTO,",
+            "       (SELECT COUNT(*) FROM KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO X",
+            "         WHERE X.ID_CONTA_CONTABIL = C.ID_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO,",
+            "       U.CODIGO_OBJETO_CUSTO, O.DESCRICAO",
+            "  FROM KAVRO_GER.EMPENHO E",
+            "  JOIN KAVRO_FIS.CONTA_CONTABIL C ON E.CODIGO_EMPENHO = C.CONTA",
+            "  LEFT JOIN (SELECT X.ID_CONTA_CONTABIL, MIN(X.CODIGO_OBJETO_CUSTO) CODIGO_OBJETO_CUSTO",
+            "               FROM KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO X",
+            "              GROUP BY X.ID_CONTA_CONTABIL HAVING COUNT(*) = 1) U ON U.ID_CONTA_CONTABIL = C.ID_CONTA_CONTABIL",
+            "  LEFT JOIN KAVRO_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = U.CODIGO_OBJETO_CUSTO",
+            " WHERE E.CODIGO_EMPENHO = :codigo_empenho",
+            "   AND (C.CODIGO_EMPRESA = :codigo_empresa",
+            "        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KAVRO_FIS.FILIAL F",
+            "                                 WHERE F.CODIGO_EMPRESA_FILIAL = :codigo_empresa))",
+            " ORDER BY C.ID_CONTA_CONTABIL"};
+}
+
+EstadoObjetoCusto estadoObjetoCusto(int possui_centro_custo, int possui_objeto_custo)
+{
+    if (possui_centro_custo == 1 && possui_objeto_custo == 1)
+        return EstadoObjetoCusto::PreencheTrava;
+    return possui_centro_custo != 0 ? EstadoObjetoCusto::Libera : EstadoObjetoCusto::LimpaTrava;
+}
+
 ContaContabilNota verifica_conta_contabil(db::Query& nota, double codigo_empenho)
 {
     ContaContabilNota c = leContaContabil(nota.database(), codigo_empenho, nota.fieldByName("CODIGO_EMPRESA").asFloat());
     if (!nota.editing())
         nota.edit();
-    if (c.possui_centro_custo == 1 && c.possui_objeto_custo == 1) {
+    switch (estadoObjetoCusto(c.possui_centro_custo, c.possui_objeto_custo)) {
+    case EstadoObjetoCusto::PreencheTrava:
         nota.fieldByName("CODIGO_OBJETO_CUSTO").setValue(c.codigo_objeto_custo);
         nota.fieldByName("DESCRICAO_OBJETO_CUSTO").setAsString(c.descricao);
         c.controles = ControlesObjetoCusto{false, true};
-    } else if (c.possui_centro_custo != 0) {
+        break;
+    case EstadoObjetoCusto::Libera:
         if (nota.fieldByName("SITUACAO").asString() != QStringLiteral("F"))
             c.controles = ControlesObjetoCusto{true, false};
-    } else {
+        break;
+    case EstadoObjetoCusto::LimpaTrava:
         nota.fieldByName("CODIGO_OBJETO_CUSTO").clear();
         nota.fieldByName("DESCRICAO_OBJETO_CUSTO").clear();
         c.controles = ControlesObjetoCusto{false, true};
+        break;
     }
     return c;
 }

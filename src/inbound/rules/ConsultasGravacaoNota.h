@@ -6,6 +6,7 @@
 #include "platform/db/Query.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 
@@ -34,6 +35,20 @@ struct ContaContabilNota {
     // Unset: the controls stay as they are.
     std::optional<ControlesObjetoCusto> controles;
 };
+
+// The account of a ledger account code (the editor's and the cost line's Q_ContaContabil, parameters
+// codigo_empenho and codigo_empresa): among the accounts of the company and of the companies it is a
+// branch of, CODIGO_EMPENHO, CODIGO_CONTA_CONTABIL, CONTA, POSSUI_CENTRO_CUSTO, POSSUI_OBJETO_CUSTO (the
+// account's cost objects) and, when it has exactly one, CODIGO_OBJETO_CUSTO and its DESCRICAO.
+QStringList sqlContaContabil();
+
+// What an account's cost centre and cost objects make of a line's cost object.
+enum class EstadoObjetoCusto {
+    PreencheTrava,   // the account's one cost object, locked
+    Libera,          // the user picks one
+    LimpaTrava,      // none, locked
+};
+EstadoObjetoCusto estadoObjetoCusto(int possui_centro_custo, int possui_objeto_custo);
 
 // Reads the account of `codigo_empenho` among the accounts of the row's company and of the
 // companies it is a branch of, puts the row in edit state and, from the account: fixes the one

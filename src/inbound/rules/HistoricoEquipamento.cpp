@@ -57,4 +57,34 @@ void verificaHistoricoEquip(db::Query& historico, double sequencialNota, const s
         grade->setValue(historico.fieldByName(QStringLiteral("OBSERVACOES")).asString().left(40));
 }
 
+namespace {
+
+// The assets charged by the invoice's item cost rows.
+const char* const kBensDaNotaHistorico = "  FROM KAVRO_FIS.BEM B"
+                                         " WHERE B.ID_BEM IN (SELECT O.ID_BEM FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
+                                         "                      JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.SEQUENCIAL_ITEM_ENTRADA = O.SEQUENCIAL_ITEM_ENTRADA"
+                                         "                     WHERE I.SEQUENCIAL_NOTA_ENTRADA = :sequencial_nota_entrada)";
+
+} // namespace
+
+QString sqlPesquisaBemNota()
+{
+    return QStringLiteral("SELECT B.CODIGO_BEM \"Código\", B.DESCRICAO \"Descrição\", B.ID_BEM \"Código Identificador\"")
+           + QLatin1String(kBensDaNotaHistorico) + QStringLiteral(" AND B.DESCRICAO LIKE :wordsearch ORDER BY B.DESCRICAO");
+}
+
+QVariantList leBemNota(double sequencialNota, const QVariant& codigoBem)
+{
+    db::Query q;
+    q.sql() << QStringLiteral("SELECT B.DESCRICAO, B.CODIGO_BEM, B.ID_BEM") + QLatin1String(kBensDaNotaHistorico)
+                   + QStringLiteral(" AND B.CODIGO_BEM = :codigo_bem");
+    q.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(sequencialNota);
+    q.paramByName(QStringLiteral("codigo_bem")).setValue(codigoBem);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    return {q.fieldByName(QStringLiteral("CODIGO_BEM")).value(), q.fieldByName(QStringLiteral("ID_BEM")).value(),
+            q.fieldByName(QStringLiteral("DESCRICAO")).value()};
+}
+
 } // namespace kavro::inbound

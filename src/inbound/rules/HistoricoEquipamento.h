@@ -2,6 +2,7 @@
 // The equipment history tab of the invoice editor: notes on the fixed assets the invoice's item
 // costs were charged to (KAVRO_MAT.HISTORICO_NOTA_EQUIPAMENTO).
 #include <QStringList>
+#include <QVariantList>
 #include <functional>
 
 namespace kavro::db {
@@ -21,5 +22,12 @@ void novoHistoricoEquip(db::Query& historico, double sequencialNota);
 // else "Bem Inválido! Não existe lançamentos para o mesmo nesta nota !", the asset edit focused and a
 // silent abort. An accepted row's OBSERVACAO shows the note's first 40 characters.
 void verificaHistoricoEquip(db::Query& historico, double sequencialNota, const std::function<void()>& focaBem);
+
+// The equipment dialog's search: "Código", "Descrição", "Código Identificador" of the assets charged
+// by the invoice's item cost rows, the description like :wordsearch (the invoice :sequencial_nota_entrada).
+QString sqlPesquisaBemNota();
+// The asset of that code among the invoice's item cost rows: its CODIGO_BEM, ID_BEM and DESCRICAO;
+// empty when it is none of them.
+QVariantList leBemNota(double sequencialNota, const QVariant& codigoBem);
 
 } // namespace kavro::inbound

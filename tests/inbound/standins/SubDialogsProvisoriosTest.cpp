@@ -1,5 +1,5 @@
 // The stand-ins of the sub-dialogs: made without any invoice, with their captions and the controls the
-// invoice editor reaches; the justification dialog's refusals and limit; the attachment's file.
+// invoice editor reaches; the attachment's file.
 #include "core/CoreDbTest.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBCheckBox.h"
@@ -47,62 +47,12 @@ TEST(SubDialogStandIns, MadeWithoutAnInvoiceWithCaptionsAndTheControlsTheEditorR
     contextoEditorNota() = {};
     confere<INota_Entrada_Detalhe_Outra_Tributacao_Novo>(
         {"TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "Detalhes Imposto", {"DBEdit4", "DBEdit1", "PanelCodigoRetencao"}});
-    confere<IConsulta_Divergencia_Detalhe_Novo>({"TF_Consulta_Divergencia_Detalhe_Novo", "Detalhes Divergências", {"grdDivergencias"}});
-    confere<INota_Entrada_Detalhe_Custo_Novo>(
-        {"TF_Nota_Entrada_Detalhe_Custo_Novo", "Detalhes Distribuição Financeira", {"DBEdit1", "DBEdit3"}});
-    confere<INota_Entrada_Detalhe_Historico_Equipamento_Novo>(
-        {"TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo", "Detalhes Histórico do Equipamento", {"DBEdit4"}});
     confere<INota_Entrada_Detalhe_Anexos_Novo>({"TF_Nota_Entrada_Detalhe_Anexos_Novo", "Detalhes Anexos", {"edtArquivo", "edtDescricao"}});
-    confere<IConsulta_Divergencia_Baixar>({"TF_Consulta_Divergencia_Baixar", "Informe uma Justificativa...", {"Memo1", "B_OK", "B_Cancela"}});
     confere<INota_Entrada_Detalhe_OC_Novo>(
         {"TF_Nota_Entrada_Detalhe_OC_Novo", "Notas de Entrada vinculadas ao Item da Ordem de Compra", {"DBText3"}});
-    confere<INota_Entrada_Detalhe_Titulo_Adiantamento>(
-        {"TF_Nota_Entrada_Detalhe_Titulo_Adiantamento", "Titulo Adiantamento", {"DBGrid1", "SpeedButton1"}});
-    confere<INota_Entrada_Detalhe_Titulos_Compensacao>(
-        {"TF_Nota_Entrada_Detalhe_Titulos_Compensacao", "Adicionar Títulos a Receber", {"btnAdiciona", "B_Sair"}});
     confere<INota_entrada_Detalhe_Documento_Referenciados_Novo>(
         {"TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo", "Detalhes Documentos Relacionados",
          {"pc_Notas", "TabNFP", "ts_nota_saida", "ts_nota_entrada", "TabNP", "ts_cte"}});
-}
-
-TEST(JustificationDialog, RefusesAnEmptyTextKeepsAtMost250CharactersAndAnswersOkOrCancel)
-{
-    ui::ScopedScriptedDialogs dialogos;
-    const auto j = cria<IConsulta_Divergencia_Baixar>();
-    auto* memo = j->form().findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-    auto* ok = j->form().findChild<QToolButton*>(QStringLiteral("B_OK"));
-    auto* cancela = j->form().findChild<QToolButton*>(QStringLiteral("B_Cancela"));
-    ASSERT_TRUE(memo && ok && cancela);
-
-    dialogos.answerDialog(QStringLiteral("TF_Consulta_Divergencia_Baixar"), [&](QDialog& d) {
-        memo->clear();
-        ok->click();
-        EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
-        EXPECT_EQ(d.focusWidget(), memo);
-        memo->setPlainText(QString(300, QLatin1Char('x')));
-        EXPECT_EQ(memo->toPlainText().size(), 250);
-        ok->click();
-        return d.result();
-    });
-    EXPECT_EQ(j->ShowModal(), int(QDialog::Accepted));
-    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Justificativa inválida !")});
-    EXPECT_EQ(dialogos.shown().at(0).kind, ui::MessageKind::Error);
-    EXPECT_EQ(j->justificativa(), QString(250, QLatin1Char('x')));
-
-    dialogos.answerDialog(QStringLiteral("TF_Consulta_Divergencia_Baixar"), [&](QDialog& d) {
-        memo->setPlainText(QStringLiteral("   "));
-        cancela->click();
-        return d.result();
-    });
-    EXPECT_EQ(j->ShowModal(), int(QDialog::Rejected));
-
-    dialogos.answerDialog(QStringLiteral("TF_Consulta_Divergencia_Baixar"), [&](QDialog& d) {
-        memo->setPlainText(QStringLiteral("   "));   // blanks are a justification
-        ok->click();
-        return d.result();
-    });
-    EXPECT_EQ(j->ShowModal(), int(QDialog::Accepted));
-    EXPECT_EQ(dialogos.shown().size(), 1u);
 }
 
 // A cached dataset of our own standing for one of the editor's lists.
