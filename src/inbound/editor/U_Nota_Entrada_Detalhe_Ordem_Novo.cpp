@@ -4,8 +4,10 @@
 #include "framework/FormFactory.h"
 #include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Frete_Novo.h"
+#include "inbound/editor/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 #include "inbound/rules/PesquisaOrdemCompra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"
@@ -238,6 +240,8 @@ void instalaSubDialogosEditor()
     framework::FormFactory<INota_Entrada_Detalhe_Ordem_Novo>::set(criaNota_Entrada_Detalhe_Ordem_Novo);
     framework::FormFactory<INota_Entrada_Detalhe_Tributacao_Novo>::set(criaNota_Entrada_Detalhe_Tributacao_Novo);
     framework::FormFactory<INota_Entrada_Frete_Novo>::set(criaNota_Entrada_Frete_Novo);
+    framework::FormFactory<INota_entrada_Detalhe_Documento_Referenciados_Novo>::set(criaNota_entrada_Detalhe_Documento_Referenciados_Novo);
+    framework::FormFactory<INota_Entrada_Detalhe_Anexos_Novo>::set(criaNota_Entrada_Detalhe_Anexos_Novo);
 }
 
 } // namespace kavro::inbound

@@ -20,16 +20,14 @@ std::unique_ptr<INota_Entrada_Detalhe_Outra_Tributacao_Novo> criaOutraTributacao
 std::unique_ptr<IConsulta_Divergencia_Detalhe_Novo> criaDivergenciaDetalheProvisoria(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_Custo_Novo> criaCustoProvisorio(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_Historico_Equipamento_Novo> criaHistoricoEquipamentoProvisorio(QWidget* parent);
-std::unique_ptr<INota_Entrada_Detalhe_Anexos_Novo> criaAnexosProvisorio(QWidget* parent);
 std::unique_ptr<IConsulta_Divergencia_Baixar> criaJustificativaBaixa(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_OC_Novo> criaHistoricoOrdemCompraProvisorio(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_Titulo_Adiantamento> criaTituloAdiantamentoProvisorio(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_Titulos_Compensacao> criaTitulosCompensacaoProvisorio(QWidget* parent);
-std::unique_ptr<INota_entrada_Detalhe_Documento_Referenciados_Novo> criaDocumentosReferenciadosProvisorio(QWidget* parent);
 
 // Points every factory of ISubDialogs.h at its stand-in (the item editor's at the real form), but for the
-// forms built for real (the purchase-order link, the tax line and the freight apportionment: the invoice
-// editor's installer).
+// forms built for real (the purchase-order link, the tax line, the freight apportionment, the related
+// documents and the attachments: the invoice editor's installer).
 void registraSubDialogosProvisorios();
 
 // The rules of the advance and compensation dialogs, apart from their grids.
