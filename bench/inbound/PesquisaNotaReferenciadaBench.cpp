@@ -95,6 +95,20 @@ void abrePesquisaNotaReferenciada(benchmark::State& state, Backend backend, bool
     state.counters["linhas"] = q.recordCount();
 }
 
+// The same statement counted by the database alone: what the opening spends outside the dataset.
+void contaPesquisaNotaReferenciada(benchmark::State& state, Backend backend)
+{
+    const Database& db = bancoNotaReferenciada(backend).db();
+    Query q(db);
+    q.sql() = QStringList{QStringLiteral("SELECT COUNT(*) FROM (") + inbound::sqlPesquisaNotaEntradaNE(false) + QStringLiteral(") CONTAGEM")};
+    for (auto _ : state) {
+        q.close();
+        inbound::vinculaPesquisaNotaEntradaNE(q, kNotaEditada, QString());
+        q.open();
+        benchmark::DoNotOptimize(q.field(0).asInteger());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -111,6 +125,9 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark((std::string("PesquisaNotaReferenciada100000/UmCnpj/") + name).c_str(), abrePesquisaNotaReferenciada,
                                      backend, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("PesquisaNotaReferenciada100000/SoContagem/") + name).c_str(),
+                                     contaPesquisaNotaReferenciada, backend)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);

@@ -52,7 +52,7 @@ QString ramoNotaEntradaNE(const char* tabela, const char* codigo, bool comCnpj, 
 QString uniaoNotaEntradaNE(bool comCnpj, bool comNumero, bool colunas)
 {
     return QStringLiteral("SELECT /*PRG #1754*/ * FROM (") + ramoNotaEntradaNE("KAVRO_FIN.CLIENTE", "CODIGO_CLIENTE", comCnpj, comNumero, colunas) +
-           QStringLiteral(" UNION ") + ramoNotaEntradaNE("KAVRO_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", comCnpj, comNumero, colunas) +
+           QStringLiteral(" UNION ALL ") + ramoNotaEntradaNE("KAVRO_MAT.FORNECEDOR", "CODIGO_FORNECEDOR", comCnpj, comNumero, colunas) +
            QStringLiteral(") NOTAS_NE");
 }
 
