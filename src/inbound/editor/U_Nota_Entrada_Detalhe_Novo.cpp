@@ -1,5 +1,6 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Documentos_Novo.h"
 #include "inbound/rules/RegrasItemEntrada.h"
 
 #include "core/U_KAVRO_Consultas.h"
@@ -50,6 +51,7 @@ struct TF_Nota_Entrada_Detalhe_Novo::SubDialogos {
     std::unique_ptr<INota_Entrada_Detalhe_Historico_Equipamento_Novo> historicoEquipamento;
     std::unique_ptr<INota_Entrada_Detalhe_Tributacao_Novo> tributacao;
     std::unique_ptr<INota_Entrada_Detalhe_Anexos_Novo> anexos;
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Documentos_Novo> documentosAntigo;
 };
 
 namespace {
@@ -235,6 +237,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
     s.historicoEquipamento = criaSubDialogoNota(F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo);
     s.tributacao = criaSubDialogoNota(F_Nota_Entrada_Detalhe_Tributacao_Novo);
     s.anexos = criaSubDialogoNota(F_Nota_Entrada_Detalhe_Anexos_Novo);
+    s.documentosAntigo = std::make_unique<TF_Nota_Entrada_Detalhe_Documentos_Novo>();
 
     ContextoEditorNota& contexto = contextoEditorNota();
     contexto.Q_Item_Entrada = &Q_Item_Entrada;
@@ -294,6 +297,7 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
     liberaSubDialogoNota(s.historicoEquipamento, F_Nota_Entrada_Detalhe_Historico_Equipamento_Novo);
     liberaSubDialogoNota(s.tributacao, F_Nota_Entrada_Detalhe_Tributacao_Novo);
     liberaSubDialogoNota(s.anexos, F_Nota_Entrada_Detalhe_Anexos_Novo);
+    s.documentosAntigo.reset();
     subDialogos_.reset();
     ContextoEditorNota& contexto = contextoEditorNota();
     if (contexto.Q_Item_Entrada == &Q_Item_Entrada) {

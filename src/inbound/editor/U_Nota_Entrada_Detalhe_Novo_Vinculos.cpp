@@ -153,7 +153,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaVinculos()
         if (dialogoDocumentos) {
             if (auto* paginas = qobject_cast<QTabWidget*>(dialogoDocumentos->controle(QStringLiteral("pc_Notas"))))
                 if (QWidget* pagina = paginas->currentWidget())
-                    dialogo.pagina = pagina->objectName() == QLatin1String("ts_cte") ? QStringLiteral("TabCTe") : pagina->objectName();
+                    dialogo.pagina = pagina->objectName();
             dialogo.nota_entrada_relacionada = dialogoDocumentos->nota_entrada_relacionada;
             dialogo.nota_saida_relacionada = dialogoDocumentos->nota_saida_relacionada;
             dialogo.sair = [this] {

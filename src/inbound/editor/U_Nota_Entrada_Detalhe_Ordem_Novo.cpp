@@ -4,6 +4,7 @@
 #include "framework/FormFactory.h"
 #include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
 #include "inbound/editor/U_Consulta_Divergencia_Baixar.h"
 #include "inbound/editor/U_Consulta_Divergencia_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
@@ -12,6 +13,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulos_Compensacao.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Frete_Novo.h"
+#include "inbound/editor/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 #include "inbound/rules/PesquisaOrdemCompra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"
@@ -250,6 +252,8 @@ void instalaSubDialogosEditor()
     framework::FormFactory<IConsulta_Divergencia_Baixar>::set(criaConsulta_Divergencia_Baixar);
     framework::FormFactory<INota_Entrada_Detalhe_Custo_Novo>::set(criaNota_Entrada_Detalhe_Custo_Novo);
     framework::FormFactory<INota_Entrada_Detalhe_Historico_Equipamento_Novo>::set(criaNota_Entrada_Detalhe_Historico_Equipamento_Novo);
+    framework::FormFactory<INota_entrada_Detalhe_Documento_Referenciados_Novo>::set(criaNota_entrada_Detalhe_Documento_Referenciados_Novo);
+    framework::FormFactory<INota_Entrada_Detalhe_Anexos_Novo>::set(criaNota_Entrada_Detalhe_Anexos_Novo);
 }
 
 } // namespace kavro::inbound

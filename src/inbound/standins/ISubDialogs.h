@@ -211,7 +211,8 @@ public:
 };
 
 // "Detalhes Documentos Relacionados" on q_DocumentosRelacionados, made for each add or change.
-// Controls: pc_Notas with the pages TabNFP, ts_nota_saida, ts_nota_entrada, TabNP, ts_cte; B_Sair.
+// Controls: pc_Notas with the pages TabNFP, ts_nota_saida, ts_nota_entrada, TabNP, TabCTe; B_Sair
+// (clicked while the save runs, it closes the dialog once that save has succeeded).
 class INota_entrada_Detalhe_Documento_Referenciados_Novo : public IDialogoEdicao {
 public:
     static constexpr const char* nomeFormulario = "TF_Nota_entrada_Detalhe_Documento_Referenciados_Novo";

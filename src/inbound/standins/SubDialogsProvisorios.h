@@ -17,14 +17,12 @@ class Query;
 namespace kavro::inbound {
 
 std::unique_ptr<INota_Entrada_Detalhe_Outra_Tributacao_Novo> criaOutraTributacaoProvisoria(QWidget* parent);
-std::unique_ptr<INota_Entrada_Detalhe_Anexos_Novo> criaAnexosProvisorio(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_OC_Novo> criaHistoricoOrdemCompraProvisorio(QWidget* parent);
-std::unique_ptr<INota_entrada_Detalhe_Documento_Referenciados_Novo> criaDocumentosReferenciadosProvisorio(QWidget* parent);
 
 // Points every factory of ISubDialogs.h at its stand-in (the item editor's at the real form), but for the
 // forms built for real (the purchase-order link, the tax line, the freight apportionment, the advance
-// and compensation titles, the divergence dialogs, the financial cost line and the equipment history:
-// the invoice editor's installer).
+// and compensation titles, the divergence dialogs, the financial cost line, the equipment history, the
+// related documents and the attachments: the invoice editor's installer).
 void registraSubDialogosProvisorios();
 
 } // namespace kavro::inbound

@@ -24,7 +24,7 @@ TEST(NeighbourFormFakes, EditFakesPostTheGivenRowsOnTheChosenPageAndRecordTheCal
     test::FakesFormularios fakes;
     fakes.documentosReferenciados.configura = [](auto& f) {
         f.roteiros.push_back({{{QStringLiteral("CODIGO"), 1}, {QStringLiteral("DESCRICAO"), QStringLiteral("NF 123")}}, QStringLiteral("ts_nota_entrada"), true});
-        f.roteiros.push_back({{{QStringLiteral("DESCRICAO"), QStringLiteral("não gravado")}}, QStringLiteral("ts_cte"), false});
+        f.roteiros.push_back({{{QStringLiteral("DESCRICAO"), QStringLiteral("não gravado")}}, QStringLiteral("TabCTe"), false});
     };
     db::MemDataset q;
     lista(q, QStringLiteral("q_DocumentosRelacionados"));
@@ -32,7 +32,7 @@ TEST(NeighbourFormFakes, EditFakesPostTheGivenRowsOnTheChosenPageAndRecordTheCal
     docs->NovoRegistro(q);
     EXPECT_EQ(fakes.documentosReferenciados.ultimo->paginaAtiva, QStringLiteral("ts_nota_entrada"));
     docs->AlteraRegistro(q);
-    EXPECT_EQ(fakes.documentosReferenciados.ultimo->paginaAtiva, QStringLiteral("ts_cte"));
+    EXPECT_EQ(fakes.documentosReferenciados.ultimo->paginaAtiva, QStringLiteral("TabCTe"));
     ASSERT_EQ(q.recordCount(), 1);
     EXPECT_EQ(q.fieldByName(QStringLiteral("DESCRICAO")).asString(), QStringLiteral("NF 123")) << "the cancelled change is gone";
     docs->ExcluiRegistro(q);
