@@ -85,17 +85,17 @@ DecimalSoap decimalMonitoramento(const db::Field& f) { return DecimalSoap::deNum
 // A sum held as a floating-point value, with one decimal and a point ("0.0").
 DecimalSoap somaMonitoramento(double soma) { return DecimalSoap::deTexto(QString::number(soma, 'f', 1)); }
 
-QString inteiroComoTexto(const db::Field& f) { return f.isNull() ? QString() : QString::number(qint64(f.asFloat())); }
+QString inteiroComoTextoMonitoramento(const db::Field& f) { return f.isNull() ? QString() : QString::number(qint64(f.asFloat())); }
 
-QString campoTexto(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
-qint64 campoInteiro(db::Query& q, const char* nome)
+QString campoTextoMonitoramento(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+qint64 campoInteiroMonitoramento(db::Query& q, const char* nome)
 {
     const db::Field& f = q.fieldByName(QLatin1String(nome));
     return f.isNull() ? 0 : qint64(f.asFloat());
 }
 
 // Text joined by a blank, as the system's SQL concatenation does with nulls as empty texts.
-QString juntaComEspaco(const QString& a, const QString& b) { return a + QLatin1Char(' ') + b; }
+QString juntaComEspacoMonitoramento(const QString& a, const QString& b) { return a + QLatin1Char(' ') + b; }
 
 // The shipment set: the shipment itself unless it has transhipments, and the shipments carried
 // over into it.
@@ -104,13 +104,13 @@ const char* const kConjuntoRomaneios =
     "  WHERE (RS.SEQUENCIAL_ROMANEIO = :sequencial_romaneio AND NVL(RS.POSSUI_ROMANEIO_TRANSBORDO, 0) = 0)"
     "     OR (RS.SEQUENCIAL_ROMANEIO_MESTRE = :sequencial_romaneio AND RS.TRANSBORDO_CARGA = 1))";
 
-struct ContextoViagem {
+struct ContextoViagemMonitoramento {
     double sequencialRomaneio = 0;
     QDateTime agora;              // the server's date and time, for the days of validity
     double valorViagem = 0;
 };
 
-void gerarItensNota(RegistroSoap& nota, double sequencialNotaSaida, const ContextoViagem& ctx)
+void gerarItensNota(RegistroSoap& nota, double sequencialNotaSaida, const ContextoViagemMonitoramento& ctx)
 {
     db::Query q(kBaseMonitoramento);
     q.sql() << "SELECT COUNT(*) OVER () QTDE_REG, P.CODIGO_PRODUTO, P.DESCRICAO, U.DESCRICAO UNIDADE, I.QUANTIDADE,"
@@ -147,15 +147,15 @@ void gerarItensNota(RegistroSoap& nota, double sequencialNotaSaida, const Contex
             << " ORDER BY I.ID_ITEM_SAIDA_PRODUTO";
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).setAsFloat(sequencialNotaSaida);
     q.open();
-    std::vector<RegistroSoap>& itens = nota.defineLista("Itens", q.isEmpty() ? 0 : int(campoInteiro(q, "QTDE_REG")));
+    std::vector<RegistroSoap>& itens = nota.defineLista("Itens", q.isEmpty() ? 0 : int(campoInteiroMonitoramento(q, "QTDE_REG")));
     int linha = 0;
     for (; !q.eof(); q.next()) {
         itens.emplace_back(kTipoItem);
         RegistroSoap& item = itens.back();
         item.defineInteiro("Sequencia", ++linha);
-        item.defineTexto("Codigo", campoTexto(q, "CODIGO_PRODUTO"));
-        item.defineTexto("Descricao", campoTexto(q, "DESCRICAO"));
-        item.defineTexto("Unidade", campoTexto(q, "UNIDADE"));
+        item.defineTexto("Codigo", campoTextoMonitoramento(q, "CODIGO_PRODUTO"));
+        item.defineTexto("Descricao", campoTextoMonitoramento(q, "DESCRICAO"));
+        item.defineTexto("Unidade", campoTextoMonitoramento(q, "UNIDADE"));
         item.defineDecimal("Quantidade", decimalMonitoramento(q.fieldByName(QStringLiteral("QUANTIDADE"))));
         item.defineDecimal("ValorUnitario", decimalMonitoramento(q.fieldByName(QStringLiteral("VALOR_UNITARIO"))));
         const DecimalSoap peso = decimalMonitoramento(q.fieldByName(QStringLiteral("PESO")));
@@ -191,7 +191,7 @@ void gerarItensNota(RegistroSoap& nota, double sequencialNotaSaida, const Contex
     }
 }
 
-struct LinhaNota {
+struct LinhaNotaMonitoramento {
     double sequencialNotaSaida = 0;
     qint64 sequencia = 0;
     QString numero, serie, referencia, observacoes, codigoVendedor, nomeVendedor, foneVendedor, emailVendedor;
@@ -202,7 +202,7 @@ struct LinhaNota {
 
 // The invoices of one delivery: those of its place's orders, or, for a client's delivery, those of
 // the client's orders without a place. An invoice belongs to one delivery only.
-void gerarNotasEntrega(RegistroSoap& entrega, double sequencialLocalEntrega, double codigoCliente, ContextoViagem& ctx)
+void gerarNotasEntrega(RegistroSoap& entrega, double sequencialLocalEntrega, double codigoCliente, ContextoViagemMonitoramento& ctx)
 {
     db::Query q(kBaseMonitoramento);
     q.sql() << "SELECT COUNT(*) OVER () QTDE_REG, N.SEQUENCIAL_NOTA_SAIDA, P.ORDEM_CARREGAMENTO, N.NOTA_SAIDA, N.SERIE,"
@@ -223,16 +223,16 @@ void gerarNotasEntrega(RegistroSoap& entrega, double sequencialLocalEntrega, dou
     q.paramByName(QStringLiteral("codigo_cliente")).setAsFloat(codigoCliente);
     q.open();
 
-    std::vector<LinhaNota> linhas;
-    linhas.reserve(q.isEmpty() ? 0 : size_t(campoInteiro(q, "QTDE_REG")));
+    std::vector<LinhaNotaMonitoramento> linhas;
+    linhas.reserve(q.isEmpty() ? 0 : size_t(campoInteiroMonitoramento(q, "QTDE_REG")));
     QDateTime ultima;
     for (; !q.eof(); q.next()) {
-        LinhaNota l;
+        LinhaNotaMonitoramento l;
         l.sequencialNotaSaida = q.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_SAIDA")).asFloat();
-        l.sequencia = campoInteiro(q, "ORDEM_CARREGAMENTO");
-        l.numero = inteiroComoTexto(q.fieldByName(QStringLiteral("NOTA_SAIDA")));
-        l.serie = campoTexto(q, "SERIE");
-        l.referencia = campoTexto(q, "RAZAO_SOCIAL");
+        l.sequencia = campoInteiroMonitoramento(q, "ORDEM_CARREGAMENTO");
+        l.numero = inteiroComoTextoMonitoramento(q.fieldByName(QStringLiteral("NOTA_SAIDA")));
+        l.serie = campoTextoMonitoramento(q, "SERIE");
+        l.referencia = campoTextoMonitoramento(q, "RAZAO_SOCIAL");
         l.estimativa = dataHoraMonitoramento(q.fieldByName(QStringLiteral("DATA_ESTIMATIVA")));
         if (!ultima.isValid() || l.estimativa > ultima)
             ultima = l.estimativa;
@@ -243,11 +243,11 @@ void gerarNotasEntrega(RegistroSoap& entrega, double sequencialLocalEntrega, dou
         l.peso = decimalMonitoramento(pesoBruto);
         l.pesoLiquido = decimalMonitoramento(q.fieldByName(QStringLiteral("PESO_LIQUIDO")));
         l.valorTotal = decimalMonitoramento(valor);
-        l.observacoes = juntaComEspaco(campoTexto(q, "OBSERVACOES_CORPO"), campoTexto(q, "OBSERVACOES_ADICIONAIS"));
-        l.codigoVendedor = inteiroComoTexto(q.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")));
-        l.nomeVendedor = campoTexto(q, "NOME_REPRESENTANTE");
-        l.foneVendedor = campoTexto(q, "FONE_REPRESENTANTE");
-        l.emailVendedor = campoTexto(q, "EMAIL_REPRESENTANTE");
+        l.observacoes = juntaComEspacoMonitoramento(campoTextoMonitoramento(q, "OBSERVACOES_CORPO"), campoTextoMonitoramento(q, "OBSERVACOES_ADICIONAIS"));
+        l.codigoVendedor = inteiroComoTextoMonitoramento(q.fieldByName(QStringLiteral("CODIGO_REPRESENTANTE")));
+        l.nomeVendedor = campoTextoMonitoramento(q, "NOME_REPRESENTANTE");
+        l.foneVendedor = campoTextoMonitoramento(q, "FONE_REPRESENTANTE");
+        l.emailVendedor = campoTextoMonitoramento(q, "EMAIL_REPRESENTANTE");
         linhas.push_back(std::move(l));
     }
     q.close();
@@ -255,7 +255,7 @@ void gerarNotasEntrega(RegistroSoap& entrega, double sequencialLocalEntrega, dou
     std::vector<RegistroSoap>& notas = entrega.defineLista("NotasFiscais", int(linhas.size()));
     double somaPeso = 0, somaValor = 0;
     const QString branco = QStringLiteral(" ");
-    for (const LinhaNota& l : linhas) {
+    for (const LinhaNotaMonitoramento& l : linhas) {
         notas.emplace_back(kTipoNotaFiscal);
         RegistroSoap& nota = notas.back();
         nota.defineInteiro("Sequencia", l.sequencia);
@@ -289,7 +289,7 @@ void gerarNotasEntrega(RegistroSoap& entrega, double sequencialLocalEntrega, dou
     entrega.defineDecimal("Peso", somaMonitoramento(somaPeso));
 }
 
-struct LinhaEntrega {
+struct LinhaEntregaMonitoramento {
     qint64 sequencia = 0;
     QString codigo, referencia, endereco, bairro, cidade;
     DecimalSoap latitude, longitude;
@@ -297,7 +297,7 @@ struct LinhaEntrega {
     double codigoCliente = 0, sequencialLocalEntrega = 0;
 };
 
-void gerarEntregas(RegistroSoap& viagem, ContextoViagem& ctx)
+void gerarEntregas(RegistroSoap& viagem, ContextoViagemMonitoramento& ctx)
 {
     db::Query q(kBaseMonitoramento);
     q.sql() << "SELECT COUNT(*) OVER () QTDE_REG, X.AGRUPAMENTO, MAX(X.SEQUENCIA) SEQUENCIA, MAX(X.CODIGO) CODIGO,"
@@ -334,22 +334,22 @@ void gerarEntregas(RegistroSoap& viagem, ContextoViagem& ctx)
     q.paramByName(QStringLiteral("sequencial_romaneio")).setAsFloat(ctx.sequencialRomaneio);
     q.open();
 
-    std::vector<LinhaEntrega> linhas;
-    linhas.reserve(q.isEmpty() ? 0 : size_t(campoInteiro(q, "QTDE_REG")));
+    std::vector<LinhaEntregaMonitoramento> linhas;
+    linhas.reserve(q.isEmpty() ? 0 : size_t(campoInteiroMonitoramento(q, "QTDE_REG")));
     QDateTime ultima;
     for (; !q.eof(); q.next()) {
-        LinhaEntrega l;
-        l.sequencia = campoInteiro(q, "SEQUENCIA");
-        l.codigo = campoTexto(q, "CODIGO");
-        l.referencia = campoTexto(q, "REFERENCIA");
+        LinhaEntregaMonitoramento l;
+        l.sequencia = campoInteiroMonitoramento(q, "SEQUENCIA");
+        l.codigo = campoTextoMonitoramento(q, "CODIGO");
+        l.referencia = campoTextoMonitoramento(q, "REFERENCIA");
         l.latitude = decimalMonitoramento(q.fieldByName(QStringLiteral("LATITUDE")));
         l.longitude = decimalMonitoramento(q.fieldByName(QStringLiteral("LONGITUDE")));
         l.estimativa = dataHoraMonitoramento(q.fieldByName(QStringLiteral("DATA_ESTIMATIVA")));
         if (!ultima.isValid() || l.estimativa > ultima)
             ultima = l.estimativa;
-        l.endereco = juntaComEspaco(campoTexto(q, "ENDERECO"), campoTexto(q, "NUMERO"));
-        l.bairro = campoTexto(q, "BAIRRO");
-        l.cidade = campoTexto(q, "CIDADE");
+        l.endereco = juntaComEspacoMonitoramento(campoTextoMonitoramento(q, "ENDERECO"), campoTextoMonitoramento(q, "NUMERO"));
+        l.bairro = campoTextoMonitoramento(q, "BAIRRO");
+        l.cidade = campoTextoMonitoramento(q, "CIDADE");
         l.codigoCliente = q.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat();
         l.sequencialLocalEntrega = q.fieldByName(QStringLiteral("SEQUENCIAL_LOCAL_ENTREGA")).asFloat();
         linhas.push_back(std::move(l));
@@ -357,7 +357,7 @@ void gerarEntregas(RegistroSoap& viagem, ContextoViagem& ctx)
     q.close();
 
     std::vector<RegistroSoap>& entregas = viagem.defineLista("Entregas", int(linhas.size()));
-    for (const LinhaEntrega& l : linhas) {
+    for (const LinhaEntregaMonitoramento& l : linhas) {
         entregas.emplace_back(kTipoEntrega);
         RegistroSoap& e = entregas.back();
         e.defineInteiro("Sequencia", l.sequencia);
@@ -377,7 +377,7 @@ void gerarEntregas(RegistroSoap& viagem, ContextoViagem& ctx)
 
 // ---- the text copies
 
-QString valorCopia(const ElementoSoap& el, const RegistroSoap::Valor& v)
+QString valorCopiaMonitoramento(const ElementoSoap& el, const RegistroSoap::Valor& v)
 {
     switch (el.tipo) {
     case TipoElementoSoap::Texto: return v.texto;
@@ -409,7 +409,7 @@ QString nomeServico(TServico servico)
 
 void gerarViagemRomaneio(RegistroSoap& Viagem, double SequencialRomaneio)
 {
-    ContextoViagem ctx;
+    ContextoViagemMonitoramento ctx;
     ctx.sequencialRomaneio = SequencialRomaneio;
 
     db::Query q(kBaseMonitoramento);
@@ -432,23 +432,23 @@ void gerarViagemRomaneio(RegistroSoap& Viagem, double SequencialRomaneio)
         return;
 
     const QString branco = QStringLiteral(" ");
-    Viagem.defineTexto("Identificador", inteiroComoTexto(q.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))));
+    Viagem.defineTexto("Identificador", inteiroComoTextoMonitoramento(q.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO"))));
     for (const char* campo : {"IdCliente", "IdEmbarcador", "IdUnidade", "IdCooperativa"})
         Viagem.defineInteiro(campo, 0);
-    Viagem.defineTexto("CNPJUnidade", campoTexto(q, "CGC"));
-    Viagem.defineInteiro("IdTransportadora", campoInteiro(q, "SEQUENCIAL_TRANSPORTADORA"));
-    Viagem.defineTexto("CodigoOrigem", inteiroComoTexto(q.fieldByName(QStringLiteral("CODIGO_MUNICIPIO_IBGE"))));
+    Viagem.defineTexto("CNPJUnidade", campoTextoMonitoramento(q, "CGC"));
+    Viagem.defineInteiro("IdTransportadora", campoInteiroMonitoramento(q, "SEQUENCIAL_TRANSPORTADORA"));
+    Viagem.defineTexto("CodigoOrigem", inteiroComoTextoMonitoramento(q.fieldByName(QStringLiteral("CODIGO_MUNICIPIO_IBGE"))));
     Viagem.defineTexto("Origem", branco);
-    Viagem.defineTexto("CodigoDestino", inteiroComoTexto(q.fieldByName(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"))));
-    Viagem.defineTexto("Destino", campoTexto(q, "NOME_REGIAO"));
-    Viagem.defineInteiro("TemperaturaMinima", campoInteiro(q, "TEMPERATURA_MINIMA"));
-    Viagem.defineInteiro("TemperaturaMaxima", campoInteiro(q, "TEMPERATURA_MAXIMA"));
+    Viagem.defineTexto("CodigoDestino", inteiroComoTextoMonitoramento(q.fieldByName(QStringLiteral("SEQUENCIAL_REGIAO_VENDA"))));
+    Viagem.defineTexto("Destino", campoTextoMonitoramento(q, "NOME_REGIAO"));
+    Viagem.defineInteiro("TemperaturaMinima", campoInteiroMonitoramento(q, "TEMPERATURA_MINIMA"));
+    Viagem.defineInteiro("TemperaturaMaxima", campoInteiroMonitoramento(q, "TEMPERATURA_MAXIMA"));
     Viagem.defineTexto("Produto", branco);
     Viagem.defineTexto("Observacoes", branco);
-    Viagem.defineTexto("Motorista", campoTexto(q, "NOME_MOTORISTA"));
-    Viagem.defineTexto("Placa", campoTexto(q, "PLACA_VEICULO"));
-    Viagem.defineTexto("FoneMotorista", campoTexto(q, "FONE_MOTORISTA"));
-    Viagem.defineTexto("Tipo", campoTexto(q, "TIPO_MONITORAMENTO"));
+    Viagem.defineTexto("Motorista", campoTextoMonitoramento(q, "NOME_MOTORISTA"));
+    Viagem.defineTexto("Placa", campoTextoMonitoramento(q, "PLACA_VEICULO"));
+    Viagem.defineTexto("FoneMotorista", campoTextoMonitoramento(q, "FONE_MOTORISTA"));
+    Viagem.defineTexto("Tipo", campoTextoMonitoramento(q, "TIPO_MONITORAMENTO"));
     Viagem.defineDecimal("Peso", decimalMonitoramento(q.fieldByName(QStringLiteral("PESO_BRUTO"))));
     Viagem.defineDecimal("Cubagem", DecimalSoap::deNumero(0));
     Viagem.defineInteiro("ViagemPrioritaria", 0);
@@ -488,7 +488,7 @@ void serializarObjetoXML(pugi::xml_node Pai, const RegistroSoap& Objeto, TServic
                         serializarObjetoXML(filho, entrada, Servico, false);
                 continue;
             }
-            const QString texto = valorCopia(el, v);
+            const QString texto = valorCopiaMonitoramento(el, v);
             if (!texto.isEmpty())
                 filho.text().set(texto.toUtf8().constData());
         } catch (const std::exception&) {
