@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& texto, std::ostream* os) { *os << '"' << texto.toStdString() << '"'; }
 
 using namespace kavro;
 using namespace kavro::integrations;
@@ -130,14 +129,15 @@ protected:
                             " NOTA_SAIDA, SERIE, VALOR_TOTAL, PESO_BRUTO, PESO_LIQUIDO, OBSERVACOES_CORPO, OBSERVACOES_ADICIONAIS, DATA_SAIDA)"
                             " VALUES (%1, %2, %3, '%4', %5, '1', %6, %7, %8, 'FRAGIL', 'REFRIGERAR', %9)")
                  .arg(seq).arg(pedido).arg(romaneio).arg(QLatin1String(situacao)).arg(numero)
-                 .arg(QString::number(valor), QString::number(peso), QString::number(peso - 1), QLatin1String(saida)));
+                 .arg(QString::number(valor, 'g', 15), QString::number(peso, 'g', 15), QString::number(peso - 1, 'g', 15),
+                      QLatin1String(saida)));
     }
     void item(int id, int nota, int produto, const char* unidade, double qtd, double valor, double peso)
     {
         exec(QStringLiteral("INSERT INTO KAVRO_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO,"
                             " CODIGO_UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, PESO) VALUES (%1, %2, %3, %4, %5, %6, %7)")
-                 .arg(id).arg(nota).arg(produto).arg(QLatin1String(unidade), QString::number(qtd), QString::number(valor),
-                                                     QString::number(peso)));
+                 .arg(id).arg(nota).arg(produto).arg(QLatin1String(unidade), QString::number(qtd, 'g', 15), QString::number(valor, 'g', 15),
+                                                     QString::number(peso, 'g', 15)));
     }
 
     struct Envio {
@@ -186,7 +186,7 @@ TEST_P(IntegracaoMonitoramentoDb, TheTripRequestElementByElement)
 
     const auto pedidos = servico_->pedidos();
     ASSERT_EQ(pedidos.size(), 1u);
-    const QString ns = servico_->endereco().section(QLatin1Char('/'), 0, 2) + QStringLiteral("/sivirafull/Service.asmx");
+    const QString ns = QStringLiteral("http://127.0.0.1/sivirafull/Service.asmx");
     EXPECT_EQ(pedidos[0].acao, ('"' + ns + QStringLiteral("/ImportarViagem\"")).toUtf8());
     pugi::xml_document doc;
     const pugi::xml_node op = ultimaOperacao(doc);
@@ -466,7 +466,7 @@ TEST_P(IntegracaoMonitoramentoDb, FailuresOfTheServiceLeaveTheRowUntouched)
     test::ScopedSettings configuracoes;
     configuracoes.set(QStringLiteral("ravex_soap/tempo_maximo_ms"), 400);
     const QString antes = situacao(700);
-    const QString ns = servico_->endereco().section(QLatin1Char('/'), 0, 2) + QStringLiteral("/sivirafull/Service.asmx");
+    const QString ns = QStringLiteral("http://127.0.0.1/sivirafull/Service.asmx");
     const QString prefixo = QStringLiteral("Falha no envio do XML. Erro: ");
 
     servico_->respondeFalha(QStringLiteral("Servidor indisponível"));

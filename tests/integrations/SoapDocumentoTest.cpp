@@ -42,13 +42,13 @@ TEST(SoapDocumento, PresenceRulesOrderAndLists)
     RegistroSoap r(kTipoPaiTeste);
     EXPECT_EQ(escritoSoapTeste(r, PresencaSoap::TextosEListasQuandoAtribuidos),
               QStringLiteral("<Pai><Curto>0</Curto><Ativo>false</Ativo><Valor>0</Valor></Pai>"));
-    EXPECT_EQ(escritoSoapTeste(r, PresencaSoap::QuandoAtribuidos), QStringLiteral("<Pai />"));
+    EXPECT_EQ(escritoSoapTeste(r, PresencaSoap::QuandoAtribuidos), QStringLiteral("<Pai/>"));
 
     r.defineTexto("Vazio", QString());
     r.defineLista("Linhas");
     r.defineInteiro("Curto", 70000);   // 16 bits
     EXPECT_EQ(escritoSoapTeste(r, PresencaSoap::TextosEListasQuandoAtribuidos),
-              QStringLiteral("<Pai><Curto>4464</Curto><Ativo>false</Ativo><Valor>0</Valor><Linhas /><Vazio /></Pai>"));
+              QStringLiteral("<Pai><Curto>4464</Curto><Ativo>false</Ativo><Valor>0</Valor><Linhas/><Vazio/></Pai>"));
 
     r.defineTexto("Codigo", QStringLiteral("A&B <1>"));
     r.defineFlag("Ativo", true);
@@ -59,7 +59,7 @@ TEST(SoapDocumento, PresenceRulesOrderAndLists)
     EXPECT_EQ(escritoSoapTeste(r, PresencaSoap::QuandoAtribuidos),
               QStringLiteral("<Pai><Codigo>A&amp;B &lt;1&gt;</Codigo><Curto>4464</Curto><Ativo>true</Ativo><Valor>123456789012.345</Valor>"
                              "<Quando>1899-12-30T00:00:00.000Z</Quando><Linhas><Linha><Ordem>0</Ordem></Linha><Linha><Nome> </Nome></Linha>"
-                             "</Linhas><Vazio /></Pai>"));
+                             "</Linhas><Vazio/></Pai>"));
     EXPECT_THROW(r.defineTexto("NaoExiste", QString()), Error);
     EXPECT_THROW(r.defineTexto("Ativo", QString()), Error);
 }
@@ -90,7 +90,7 @@ TEST(SoapDocumento, RequestBodyActionAndReplyByLocalName)
                                  {ParteSoap::deTexto(QStringLiteral("Login"), QStringLiteral("ana")),
                                   ParteSoap::deTexto(QStringLiteral("Senha"), QString()),
                                   ParteSoap::deInteiro(QStringLiteral("Id"), -5), ParteSoap::deRegistro(QStringLiteral("Linha"), r)}),
-              QStringLiteral("<Op xmlns=\"http://ws.example/svc.asmx\"><Login>ana</Login><Senha /><Id>-5</Id>"
+              QStringLiteral("<Op xmlns=\"http://ws.example/svc.asmx\"><Login>ana</Login><Senha/><Id>-5</Id>"
                              "<Linha><Ordem>7</Ordem></Linha></Op>"));
 
     pugi::xml_document doc;
