@@ -574,29 +574,50 @@ void atualizarCancelamentoMonitoramento(int Codigo, double SequencialRomaneio)
     q.execSql();
 }
 
+namespace {
+
+// Steps 1 to 3 of both routines: the parameters (an error reading them reaches the caller), Codigo −1,
+// and whether the service is to be called.
+bool preparaMonitoramento(double CodigoEmpresa, ParametrosMonitoramento& p, int& Codigo, QString& Mensagem)
+{
+    p = parametrosMonitoramento(CodigoEmpresa);
+    Codigo = -1;
+    return parametrosValidos(p, Mensagem);
+}
+
+// The reply: its copy, its Id as the result code and the message "<Id> - <Mensagem>".
+void leRetornoMonitoramento(const RegistroSoap& retorno, const ParametrosMonitoramento& p, TServico servico, QString& XMLRetorno,
+                            int& Codigo, QString& Mensagem)
+{
+    gerarXMLEnvelope(retorno, p.usuario, servico, true, p.url, XMLRetorno);
+    Codigo = int(retorno.inteiro("Id"));
+    Mensagem = QString::number(Codigo) + QStringLiteral(" - ") + retorno.texto("Mensagem");
+}
+
+QString falhaEnvioMonitoramento(const std::exception& e) { return QStringLiteral("Falha no envio do XML. Erro: ") + textoErroMonitoramento(e); }
+
+} // namespace
+
 void TIntegracaoMonitoramento::enviarViagemMonitoramento(QString& XMLEnvio, QString& XMLRetorno, int& Codigo, double CodigoEmpresa,
                                                          double SequencialRomaneio, bool Atualizar, QString& Mensagem)
 {
     XMLEnvio.clear();
     XMLRetorno.clear();
     Mensagem.clear();
-    const ParametrosMonitoramento p = parametrosMonitoramento(CodigoEmpresa);
-    Codigo = -1;
-    if (!parametrosValidos(p, Mensagem))
+    ParametrosMonitoramento p;
+    if (!preparaMonitoramento(CodigoEmpresa, p, Codigo, Mensagem))
         return;
     try {
         const auto cliente = obterServicoViagem(p.url);
         RegistroSoap viagem(kTipoViagem);
         gerarViagemRomaneio(viagem, SequencialRomaneio);
         gerarXMLEnvelope(viagem, p.usuario, TServico::ImportarViagem, false, p.url, XMLEnvio);
-        const RegistroSoap retorno = cliente->ImportarViagem(p.usuario, p.senha, viagem);
-        gerarXMLEnvelope(retorno, p.usuario, TServico::ImportarViagem, true, p.url, XMLRetorno);
-        Codigo = int(retorno.inteiro("Id"));
-        Mensagem = QString::number(Codigo) + QStringLiteral(" - ") + retorno.texto("Mensagem");
+        leRetornoMonitoramento(cliente->ImportarViagem(p.usuario, p.senha, viagem), p, TServico::ImportarViagem, XMLRetorno, Codigo,
+                               Mensagem);
         if (Atualizar)
             atualizarEnvioMonitoramento(XMLEnvio, XMLRetorno, Codigo, SequencialRomaneio);
     } catch (const std::exception& e) {
-        Mensagem = QStringLiteral("Falha no envio do XML. Erro: ") + textoErroMonitoramento(e);
+        Mensagem = falhaEnvioMonitoramento(e);
     }
 }
 
@@ -606,16 +627,13 @@ void TIntegracaoMonitoramento::cancelarViagemMonitoramento(int IdViagem, const Q
 {
     Mensagem.clear();
     XMLRetorno.clear();
-    const ParametrosMonitoramento p = parametrosMonitoramento(CodigoEmpresa);
-    Codigo = -1;
-    if (!parametrosValidos(p, Mensagem))
+    ParametrosMonitoramento p;
+    if (!preparaMonitoramento(CodigoEmpresa, p, Codigo, Mensagem))
         return;
     try {
         const auto cliente = obterServicoViagem(p.url);
-        const RegistroSoap retorno = cliente->CancelarViagem(p.usuario, p.senha, IdViagem, Identificador, Cnpj, p.codigoCancelamento);
-        gerarXMLEnvelope(retorno, p.usuario, TServico::CancelarViagem, true, p.url, XMLRetorno);
-        Codigo = int(retorno.inteiro("Id"));
-        Mensagem = QString::number(Codigo) + QStringLiteral(" - ") + retorno.texto("Mensagem");
+        leRetornoMonitoramento(cliente->CancelarViagem(p.usuario, p.senha, IdViagem, Identificador, Cnpj, p.codigoCancelamento), p,
+                               TServico::CancelarViagem, XMLRetorno, Codigo, Mensagem);
         if (Atualizar) {
             bool ok = false;
             const double romaneio = QLocale::system().toDouble(Identificador.trimmed(), &ok);
@@ -624,7 +642,7 @@ void TIntegracaoMonitoramento::cancelarViagemMonitoramento(int IdViagem, const Q
             atualizarCancelamentoMonitoramento(Codigo, romaneio);
         }
     } catch (const std::exception& e) {
-        Mensagem = QStringLiteral("Falha no envio do XML. Erro: ") + textoErroMonitoramento(e);
+        Mensagem = falhaEnvioMonitoramento(e);
     }
 }
 

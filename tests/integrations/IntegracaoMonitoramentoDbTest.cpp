@@ -526,4 +526,30 @@ TEST_P(IntegracaoMonitoramentoDb, TheNamespaceHostFromTheSettings)
 
 KAVRO_DB_TEST_SUITE(IntegracaoMonitoramentoDb);
 
+TEST(IntegracaoMonitoramento, TheDefaultRaisesAndTheFakeRecords)
+{
+    QString envio, retorno, mensagem;
+    int codigo = 5;
+    {
+        test::FakeIntegracaoMonitoramento fake;
+        fake.responde(0, QStringLiteral("0 - recusada"));
+        criaIntegracaoMonitoramento()->enviarViagemMonitoramento(envio, retorno, codigo, 41, 700, true, mensagem);
+        EXPECT_EQ(codigo, 0);
+        EXPECT_EQ(mensagem, QStringLiteral("0 - recusada"));
+        criaIntegracaoMonitoramento()->cancelarViagemMonitoramento(4321, QStringLiteral("700"), QString(), 41, retorno, codigo, true, mensagem);
+        ASSERT_EQ(fake.chamadas().size(), 2u);
+        EXPECT_FALSE(fake.chamadas()[0].cancelamento);
+        EXPECT_EQ(fake.chamadas()[0].sequencialRomaneio, 700);
+        EXPECT_TRUE(fake.chamadas()[1].cancelamento);
+        EXPECT_EQ(fake.chamadas()[1].idViagem, 4321);
+    }
+    try {
+        criaIntegracaoMonitoramento()->enviarViagemMonitoramento(envio, retorno, codigo, 41, 700, true, mensagem);
+        FAIL() << "nothing is installed: the default must raise";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), IntegracaoMonitoramentoIndisponivel::mensagem());
+        EXPECT_EQ(codigo, -1);
+    }
+}
+
 } // namespace

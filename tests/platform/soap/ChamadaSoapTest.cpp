@@ -58,9 +58,9 @@ TEST(ChamadaSoap, EnvelopesInTheFormsTheCallersAsk)
 
 TEST(ChamadaSoap, PostsTheEnvelopeWithItsHeadersAndAnswersTheBody)
 {
-    test::FakeHttpServer servidor;
-    servidor.rota("POST", QStringLiteral("/soap"), [](const test::PedidoHttp&) {
-        test::RespostaHttp r;
+    kavro::test::FakeHttpServer servidor;
+    servidor.rota("POST", QStringLiteral("/soap"), [](const kavro::test::PedidoHttp&) {
+        kavro::test::RespostaHttp r;
         r.tipo = "text/xml; charset=utf-8";
         r.corpo = kRespostaSoapOk;
         return r;
@@ -85,22 +85,22 @@ TEST(ChamadaSoap, PostsTheEnvelopeWithItsHeadersAndAnswersTheBody)
 
 TEST(ChamadaSoap, FaultHttpErrorNonSoapReplyAndRefusedConnection)
 {
-    test::FakeHttpServer servidor;
-    servidor.rota("POST", QStringLiteral("/falha"), [](const test::PedidoHttp&) {
-        test::RespostaHttp r;
+    kavro::test::FakeHttpServer servidor;
+    servidor.rota("POST", QStringLiteral("/falha"), [](const kavro::test::PedidoHttp&) {
+        kavro::test::RespostaHttp r;
         r.status = 500;
         r.corpo = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
                   "<faultcode>soap:Client</faultcode><faultstring>Login inválido</faultstring></soap:Fault></soap:Body></soap:Envelope>";
         return r;
     });
-    servidor.rota("POST", QStringLiteral("/erro"), [](const test::PedidoHttp&) {
-        test::RespostaHttp r;
+    servidor.rota("POST", QStringLiteral("/erro"), [](const kavro::test::PedidoHttp&) {
+        kavro::test::RespostaHttp r;
         r.status = 500;
         r.corpo = "Internal Server Error";
         return r;
     });
-    servidor.rota("POST", QStringLiteral("/texto"), [](const test::PedidoHttp&) {
-        test::RespostaHttp r;
+    servidor.rota("POST", QStringLiteral("/texto"), [](const kavro::test::PedidoHttp&) {
+        kavro::test::RespostaHttp r;
         r.corpo = "isto não é XML";
         return r;
     });
@@ -126,7 +126,7 @@ TEST(ChamadaSoap, FaultHttpErrorNonSoapReplyAndRefusedConnection)
     } catch (const Error& e) {
         EXPECT_EQ(e.message(), QStringLiteral("O serviço de teste respondeu sem uma mensagem SOAP (HTTP 200)."));
     }
-    soap::ChamadaSoap semServidor = chamadaRpc(test::FakeHttpServer::enderecoSemServidor());
+    soap::ChamadaSoap semServidor = chamadaRpc(kavro::test::FakeHttpServer::enderecoSemServidor());
     semServidor.senha = QStringLiteral("s3nha-secreta");
     try {
         soap::chama(semServidor, resposta);
