@@ -522,7 +522,7 @@ void gerarXMLEnvelope(const RegistroSoap& Objeto, const QString& Login, TServico
     }
     serializarObjetoXML(op, Objeto, Servico, Resposta);
     std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
     XML = QString::fromStdString(out.str());
 }
 

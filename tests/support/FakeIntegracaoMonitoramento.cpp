@@ -100,7 +100,7 @@ struct FakeServicoViagemSoap::Impl {
         case Modo::Retorno:
             break;
         }
-        const QByteArray op = p.corpo.contains("<CancelarViagem") ? "CancelarViagem" : "ImportarViagem";
+        const QByteArray op = p.corpo.left(4096).contains("<CancelarViagem") ? "CancelarViagem" : "ImportarViagem";
         const QByteArray ns = servidor.url().toUtf8() + "/sivirafull/Service.asmx";
         r.corpo = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\""
                   " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><soap:Body><"
