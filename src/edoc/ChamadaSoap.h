@@ -1,27 +1,17 @@
 #pragma once
-// One rpc/encoded SOAP call over platform/http and pugixml: the envelope of an operation of a
-// namespace with its string parameters, declared and encoded in ISO-8859-1 (a character beyond it as a
-// character reference), the SOAPAction "<namespace>#<operation>", and the answer's result text or
-// its fault raised as FalhaSoap. Transport failures raise http::HttpError with their own text.
-#include "platform/core/Exceptions.h"
+// The rpc/encoded call of the insurer's SOAP interface, on platform/soap: the operation of a namespace
+// with its string parameters, declared and encoded in ISO-8859-1 (a character beyond it as a character
+// reference), the SOAPAction "<namespace>#<operation>", and the reply's result text; its fault raises
+// FalhaSoap. Transport failures and HTTP errors raise http::HttpError with their own text.
+#include "platform/soap/ChamadaSoap.h"
 
-#include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 namespace kavro::edoc {
 
-// The fault a SOAP service answered: the fault string (the code when it has none).
-class FalhaSoap : public Error {
-public:
-    FalhaSoap(const QString& faultcode, const QString& faultstring);
-    ~FalhaSoap() override;
-    const QString& faultcode() const noexcept { return faultcode_; }
-
-private:
-    QString faultcode_;
-};
+using FalhaSoap = soap::SoapFault;
 
 // What the transport of a call takes from its caller.
 struct TransporteSoap {
@@ -31,12 +21,6 @@ struct TransporteSoap {
 };
 
 using ParametrosSoap = QList<QPair<QString, QString>>;
-
-// The request body of the call.
-QByteArray envelopeSoapLatin1(const QString& espacoNomes, const QString& operacao, const ParametrosSoap& parametros);
-
-// The text in ISO-8859-1 bytes: markup characters escaped, a character outside Latin-1 as "&#N;".
-QByteArray textoXmlLatin1(const QString& texto);
 
 // Posts the call to the address and answers the text of the operation's result (empty when the
 // answer has none).

@@ -10,6 +10,7 @@
 #include "inbound/rules/U_RegraImpostoEntrada.h"
 #include "integrations/FilaNotificacao.h"
 #include "integrations/IReclassificacao.h"
+#include "integrations/U_IntegracaoMonitoramento.h"
 #include "integrations/Webhooks.API.Reclassificacao.h"
 #include "xmlimport/IDadosXml.h"
 #include "xmlimport/U_Dados_XML_Novo.h"
@@ -44,6 +45,7 @@ void instalaFabricas()
         []() -> std::unique_ptr<integrations::IReclassificacao> { return std::make_unique<integrations::TReclassificacao>(); });
     // the e-mail composer: the queue's one row writer behind INotificacao
     integrations::instalaComposicaoNotificacao();
+    integrations::instalaIntegracaoMonitoramentoSoap();
     xmlimport::instalaFabricaDadosXml(
         [](QWidget* owner) -> QDialog* { return framework::makeForm<xmlimport::TF_Dados_XML_Novo>(owner); });
 }

@@ -17,19 +17,6 @@ QString parametro(const char* nome, const char* tipo, const QString& valor)
     return QStringLiteral("<%1 xsi:type=\"xsd:%2\">%3</%1>").arg(QLatin1String(nome), QLatin1String(tipo), valor.toHtmlEscaped());
 }
 
-QString envelope(const QString& operacao, const QString& parametros)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
-                          "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\""
-                          " xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""
-                          " xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""
-                          " xmlns:SOAP-ENC=\"http://schemas.xmlsoap.org/soap/encoding/\">"
-                          "<SOAP-ENV:Body SOAP-ENV:encodingStyle=\"http://schemas.xmlsoap.org/soap/encoding/\">"
-                          "<NS1:%1 xmlns:NS1=\"%2\">%3</NS1:%1>"
-                          "</SOAP-ENV:Body></SOAP-ENV:Envelope>")
-        .arg(operacao, kNamespaceISDM, parametros);
-}
-
 // Elements of the body carrying an id, for the references of an encoded answer.
 void indexaReferencias(const pugi::xml_node& node, QHash<QString, pugi::xml_node>& ids)
 {
@@ -115,27 +102,20 @@ private:
     // has none).
     pugi::xml_node chama(const QString& operacao, const QString& parametros, pugi::xml_document& resposta)
     {
-        http::Request req = pedido(endereco_, conexao_);
-        req.method = "POST";
-        req.headers.append(http::Header("Content-Type", "text/xml; charset=utf-8"));
-        req.headers.append(http::Header("SOAPAction", QStringLiteral("\"%1#%2\"").arg(kNamespaceISDM, operacao).toUtf8()));
-        req.body = envelope(operacao, parametros).toUtf8();
-        const http::Response r = http::send(req);
-
-        try {
-            xml::parse(resposta, r.body);
-        } catch (const xml::XmlDepthError&) {
-            throw;   // its own message names the limit
-        } catch (const xml::XmlError&) {
-            throw Error(QStringLiteral("O serviço de XML respondeu sem uma mensagem SOAP (HTTP %1).").arg(r.status));
-        }
-        const pugi::xml_node body = xml::child(resposta.document_element(), "Body");
-        if (const pugi::xml_node fault = xml::child(body, "Fault"))
-            throw SoapFault(xml::textAt(fault, "faultcode"), xml::textAt(fault, "faultstring"));
-        if (r.status != 200 || !body)
-            throw Error(QStringLiteral("O serviço de XML respondeu sem uma mensagem SOAP (HTTP %1).").arg(r.status));
-        const pugi::xml_node resultado = xml::firstElement(body);
-        return xml::firstElement(resultado);
+        soap::ChamadaSoap c;
+        c.endereco = endereco_;
+        c.acao = kNamespaceISDM + QLatin1Char('#') + operacao;
+        c.forma.estiloCodificacao = QString::fromLatin1(soap::kCodificacaoSoap11);
+        c.forma.prefixos = soap::prefixosRpcEncoded();
+        c.corpo = QStringLiteral("<NS1:%1 xmlns:NS1=\"%2\">%3</NS1:%1>").arg(operacao, kNamespaceISDM, parametros);
+        c.servico = QStringLiteral("de XML");
+        c.usuario = conexao_.usuario;
+        c.senha = conexao_.senha;
+        c.cabecalhos = conexao_.cabecalhos;
+        c.tempoConexaoMs = conexao_.tempoConexaoMs;
+        c.tempoMaximoMs = conexao_.tempoMaximoMs;
+        const pugi::xml_node body = soap::chama(c, resposta);
+        return xml::firstElement(xml::firstElement(body));
     }
 
     QString endereco_;

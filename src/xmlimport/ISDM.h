@@ -2,10 +2,11 @@
 // Client of the XML store service (SOAP, interface ISDM of namespace "urn:U_SDM-ISDM"): which documents
 // addressed to a company the store holds, and in which situation. The caller gives the service address
 // and the credentials (Basic authentication and request headers); they travel only in the request.
-// Transport failures raise kavro::http::HttpError, a SOAP fault raises SoapFault, any other reply that
-// is not a SOAP answer raises kavro::Error. The client itself (ClienteISDM.h) is installed behind GetISDM
+// Transport failures and HTTP errors raise kavro::http::HttpError, a SOAP fault raises SoapFault
+// (platform/soap), any other reply that is not a SOAP answer raises kavro::Error. The client itself (ClienteISDM.h) is installed behind GetISDM
 // by the plug-in's composition root; the header stands alone.
 #include "platform/core/Exceptions.h"
+#include "platform/soap/ChamadaSoap.h"
 
 #include <QByteArray>
 #include <QList>
@@ -37,17 +38,7 @@ struct NFeStruct {
 using NFeStructArray = std::vector<NFeStruct>;
 
 // The fault a SOAP service answered.
-class SoapFault : public Error {
-public:
-    SoapFault(const QString& faultcode, const QString& faultstring)
-        : Error(faultstring.isEmpty() ? faultcode : faultstring), faultcode_(faultcode)
-    {
-    }
-    const QString& faultcode() const noexcept { return faultcode_; }
-
-private:
-    QString faultcode_;
-};
+using soap::SoapFault;
 
 // How the client reaches the service (the caller's SOAP caller object).
 struct ConexaoISDM {
