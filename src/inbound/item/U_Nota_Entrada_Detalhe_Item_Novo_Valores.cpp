@@ -90,17 +90,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario_Item(QObject*)
         inbound::Valor_Unitario_Item(*MainTable);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit(QObject* Sender)
+// Also the unit combo's close-up, exit and key release: the quantity edit's exit.
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit13Exit(QObject*)
 {
-    if (!MainTable)
-        return;
-    if (vCalculaQtdeEstoque && !campos::nulo(*MainTable, "CODIGO_MATERIAL")) {
-        Qtde_Conv = quantidadeEstoqueItem(db::Database::named(QStringLiteral("Data_Base")), *MainTable);
-        campos::edita(*MainTable);
-        campos::grava(*MainTable, "QUANTIDADE_UND", Qtde_Conv);
-    }
-    if (Sender != DBEdit13)
-        return;   // the unit combo and the key release convert; the edit's own exit goes on
     saidaValor(DBEdit13);
 }
 
@@ -156,6 +148,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::saidaValor(QObject* Sender)
         Valor_Unitario(edit);
         break;
     case RecalculoValor::Quantidade:
+        if (vCalculaQtdeEstoque && !campos::nulo(item, "CODIGO_MATERIAL")) {
+            Qtde_Conv = quantidadeEstoqueItem(db::Database::named(QStringLiteral("Data_Base")), item);
+            campos::edita(item);
+            campos::grava(item, "QUANTIDADE_UND", Qtde_Conv);
+        }
         Valor_Total_Item(edit);
         Valor_Unitario(edit);
         Valor_Total(edit);
@@ -231,12 +228,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosValores()
                 verificaBoletimNotaEntrada();
             entradaValor(par);
         };
-        e->OnExit = [this, e](QObject*) {
-            if (e == DBEdit13)
-                DBEdit13Exit(e);
-            else
-                saidaValor(e);
-        };
+        e->OnExit = [this, e](QObject*) { saidaValor(e); };
     }
     for (const char* nome : {"cbIcms", "cbIpi", "cbPis", "cbCofins", "CBICMSST", "cbxDifAliquota"})
         if (auto* c = findChild<QCheckBox*>(QString::fromLatin1(nome)))

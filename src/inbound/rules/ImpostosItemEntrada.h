@@ -66,7 +66,7 @@ public:
 // Every read afresh on a database.
 class FonteImpostosItemBanco : public IFonteImpostosItem {
 public:
-    explicit FonteImpostosItemBanco(const db::Database& base) : base_(base) {}
+    explicit FonteImpostosItemBanco(db::Database base) : base_(std::move(base)) {}
     CategoriaImpostosItem categoria(double sequencialCategoria) override;
     SituacoesItem situacoes(const QString& icms, const QString& ipi, const QString& pisCofins) override;
     QString tipoNatureza(double cfop) override;
@@ -76,7 +76,7 @@ public:
     const core::FonteCalculoIcms& fonteIcms() override { return core::fonteCalculoIcms(); }
 
 private:
-    const db::Database& base_;
+    db::Database base_;
 };
 
 // The rows that do not change while a whole invoice is walked (configuration, category, company,

@@ -8,6 +8,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace kavro::test {
 namespace {
@@ -40,7 +41,10 @@ protected:
             nota.addField(QString::fromLatin1(c), db::FieldType::Float);
         nota.open();
         nota.append();
-        montaConsultasCustoItem(complementar, origem, itemNota);
+        complementar_ = std::make_unique<db::Query>(db());
+        origem_ = std::make_unique<db::Query>(db());
+        itemNota_ = std::make_unique<db::Query>(db());
+        montaConsultasCustoItem(*complementar_, *origem_, *itemNota_);
     }
     void s(std::initializer_list<std::pair<const char*, double>> valores)
     {
@@ -54,7 +58,7 @@ protected:
     }
     double custo()
     {
-        FonteCustoItemBanco fonte(complementar, origem, itemNota);
+        FonteCustoItemBanco fonte(*complementar_, *origem_, *itemNota_);
         return Valor_Unitario(fonte, nota, item).novo;
     }
     // An invoice of supplier 10 numbered `numero`, complementing `complementa` (0: none), with one
@@ -85,9 +89,10 @@ protected:
 
     db::MemDataset item;
     db::MemDataset nota;
-    db::Query complementar{db()};
-    db::Query origem{db()};
-    db::Query itemNota{db()};
+    // the editor's three queries, made once the database is up
+    std::unique_ptr<db::Query> complementar_;
+    std::unique_ptr<db::Query> origem_;
+    std::unique_ptr<db::Query> itemNota_;
 };
 
 TEST_P(CustoItemDb, OneRowsCostWithItsCreditsAndShares)
@@ -122,7 +127,7 @@ TEST_P(CustoItemDb, OneRowsCostWithItsCreditsAndShares)
 TEST_P(CustoItemDb, NothingOutsideEditAndTheOldCostKept)
 {
     item.post();
-    FonteCustoItemBanco fonte(complementar, origem, itemNota);
+    FonteCustoItemBanco fonte(*complementar_, *origem_, *itemNota_);
     EXPECT_FALSE(Valor_Unitario(fonte, nota, item).calculou);
     item.edit();
     s({{"VALOR_MERCADORIA", 10}, {"VALOR_UNITARIO", 3}, {"QUANTIDADE_UND", 1}});
