@@ -304,6 +304,8 @@ public:
     void desmarcaLibera(const char* caixa);
     bool liberado(const char* caixa) const;
     void b_cst_obsicmsClick(QObject* Sender);
+    // The ICMS situation search: the edit takes the focus, a chosen code goes to the field (True).
+    bool pesquisaSituacaoIcms(const char* edit, const char* campo);
     void DBEditCSTOBSExit(QObject* Sender);
 
     // ---- the value panel and the unit cost (_Valores) ----

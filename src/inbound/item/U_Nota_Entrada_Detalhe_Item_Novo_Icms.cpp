@@ -295,9 +295,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit(QObject*)
         calculaDesoneracaoIcms();
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick(QObject*)
+bool TF_Nota_Entrada_Detalhe_Item_Novo::pesquisaSituacaoIcms(const char* edit, const char* campo)
 {
-    if (QWidget* e = controle(QStringLiteral("DBEdit20")))
+    if (QWidget* e = controle(QString::fromLatin1(edit)))
         e->setFocus();
     PedidoPesquisaItem pedido;
     pedido.sql = QStringLiteral("/*PRG #1757*/ SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
@@ -305,10 +305,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick(QObject*)
     pedido.coluna = 2;
     const QVariant escolhida = pesquisa(pedido);
     if (escolhida.isNull() || !MainTable)
-        return;
+        return false;
     campos::edita(*MainTable);
-    campos::grava(*MainTable, "CODIGO_SITUACAO_TRIBUTARIA", escolhida);
-    DBEdit20Exit(this);
+    campos::grava(*MainTable, campo, escolhida);
+    return true;
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::b_STributariaClick(QObject*)
+{
+    if (pesquisaSituacaoIcms("DBEdit20", "CODIGO_SITUACAO_TRIBUTARIA"))
+        DBEdit20Exit(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit4Enter(QObject*)
@@ -430,18 +436,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_ValorIcmsDestacadoNfeExit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_cst_obsicmsClick(QObject*)
 {
-    if (QWidget* e = controle(QStringLiteral("IMPRIME_OBS_CST_ICMS_NOTA")))
-        e->setFocus();
-    PedidoPesquisaItem pedido;
-    pedido.sql = QStringLiteral("/*PRG #1757*/ SELECT DESCRICAO \"Descrição\", CODIGO_SITUACAO_TRIBUTARIA \"Código\""
-                                " FROM KAVRO_FIS.SITUACAO_TRIBUTARIA ORDER BY DESCRICAO");
-    pedido.coluna = 2;
-    const QVariant escolhida = pesquisa(pedido);
-    if (escolhida.isNull() || !MainTable)
-        return;
-    campos::edita(*MainTable);
-    campos::grava(*MainTable, "IMPRIME_OBS_CST_ICMS_NOTA", escolhida);
-    DBEditCSTOBSExit(this);
+    if (pesquisaSituacaoIcms("IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_CST_ICMS_NOTA"))
+        DBEditCSTOBSExit(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditCSTOBSExit(QObject*)

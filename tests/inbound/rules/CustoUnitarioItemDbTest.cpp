@@ -116,7 +116,7 @@ TEST_P(CustoItemDb, OneRowsCostWithItsCreditsAndShares)
     s({{"CREDITA_ICMS", 0}, {"CREDITA_ICMS_ST", 1}, {"VALOR_ICMS_ST", 0}, {"VALOR_ICMS_ST_RETIDO", 12.34}});
     EXPECT_DOUBLE_EQ(custo(), 1012.34);
     s({{"CREDITA_ICMS_ST", 0}, {"VALOR_DIFERENCIAL_ALIQUOTA", 5}});
-    EXPECT_DOUBLE_EQ(custo(), 1017.34) << "the DIFAL is added whatever \"DIF (+)\" says";
+    EXPECT_DOUBLE_EQ(custo(), 1005) << "the DIFAL is added whatever \"DIF (+)\" says; the retained ST only with \"ICMS ST (+)\"";
 
     // the share of an invoice discount rounds by the text rule: 0.125 gives 0.13
     n({{"TOTAL_PRODUTOS", 200}, {"DESCONTOS", 0.25}});
