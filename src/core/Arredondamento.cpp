@@ -1,6 +1,7 @@
 #include "core/Arredondamento.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <system_error>
@@ -76,6 +77,34 @@ double Redonda(double VR, int casasDecimais)
 double RedondaValores(double Vr, unsigned char Casas)
 {
     return arredondaMeioPar(Vr, Casas);
+}
+
+double R2(double valor)
+{
+    if (!std::isfinite(valor))
+        return valor;
+    // 60 places hold the expansion far enough: a double that is not a tie lies further than 1e-60
+    // from one at every magnitude that can round to a cent.
+    char texto[420];
+    std::snprintf(texto, sizeof texto, "%.60f", std::fabs(valor));
+    std::string numero(texto);
+    const auto ponto = numero.find_first_of(".,");   // the C library follows the locale
+    std::string digitos = numero.substr(0, ponto) + numero.substr(ponto + 1, 2);
+    if (numero[ponto + 3] >= '5') {
+        int i = static_cast<int>(digitos.size()) - 1;
+        while (i >= 0 && digitos[static_cast<std::size_t>(i)] == '9')
+            digitos[static_cast<std::size_t>(i--)] = '0';
+        if (i >= 0)
+            ++digitos[static_cast<std::size_t>(i)];
+        else
+            digitos.insert(digitos.begin(), '1');
+    }
+    digitos += "e-2";
+    double absoluto = 0.0;
+    std::from_chars(digitos.data(), digitos.data() + digitos.size(), absoluto);
+    if (absoluto == 0.0)
+        return 0.0;
+    return valor < 0 ? -absoluto : absoluto;
 }
 
 } // namespace kavro::core

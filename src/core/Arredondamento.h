@@ -7,6 +7,8 @@
 //  - Redonda: the database's ROUND on a NUMBER: the decimal value of the number (the shortest decimal
 //    text that reads back as the same double, i.e. what the user typed) rounded with halves away from
 //    zero (so 1.005 gives 1.01 and -2.5 gives -3). casasDecimais may be negative (tens, hundreds...).
+//  - R2: the value formatted with the pattern "0.00" and read back: the exact decimal expansion of the
+//    double rounded to 2 places with halves away from zero (so 2.675 gives 2.67 and 0.125 gives 0.13).
 
 namespace kavro::core {
 
@@ -20,5 +22,7 @@ double arredondaBancoDados(double valor, int casasDecimais);
 double Redonda(double VR, int casasDecimais);
 // RedondaValores (Vr, Casas): halves to even.
 double RedondaValores(double Vr, unsigned char Casas);
+// The two-place text rounding of the unit cost.
+double R2(double valor);
 
 } // namespace kavro::core

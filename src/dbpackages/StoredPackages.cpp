@@ -2,6 +2,7 @@
 
 #include "dbpackages/CALCULA_VALOR_UNITARIO.h"
 #include "dbpackages/CUSTO_MEDIO.h"
+#include "dbpackages/F_FATOR_CONVERSAO_COMPRA.h"
 #include "dbpackages/F_UNIDADE_COMPRA.h"
 #include "dbpackages/FORMATA_CNPJ.h"
 #include "dbpackages/FORMAT_VALOR_NFCE.h"
@@ -240,6 +241,9 @@ void registerStoredPackages()
     }
     db::registerFunction("KAVRO_MAT.F_UNIDADE_COMPRA", [](const Database& d, ProcedureArgs& a) {
         return QVariant(F_UNIDADE_COMPRA(d, db::convert::toFloat(a.at(0)), db::convert::toFloat(a.at(1))));
+    });
+    db::registerFunction("KAVRO_MAT.F_FATOR_CONVERSAO_COMPRA", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(F_FATOR_CONVERSAO_COMPRA(d, db::convert::toFloat(a.at(0)), db::convert::toString(a.at(1))));
     });
     db::registerFunction("KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULA_DIFAL_CTE", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_ITEM_ENTRADA::CALCULA_DIFAL_CTE(d, db::convert::toFloat(a.at(0))));

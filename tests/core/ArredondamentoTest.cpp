@@ -55,4 +55,30 @@ TEST(Arredondamento, RedondaIsTheDatabasesDecimalRound)
     EXPECT_TRUE(std::isnan(Redonda(std::nan(""), 2)));
 }
 
+// The three rules side by side: the unit cost's text rounding, the database's and halves to even.
+TEST(Arredondamento, R2RoundsTheExactExpansionAwayFromZero)
+{
+    struct Caso {
+        double valor, r2, redonda, redondaValores;
+    };
+    const Caso casos[] = {
+        {0.125, 0.13, 0.13, 0.12},
+        {2.675, 2.67, 2.68, 2.67},
+        {1.005, 1.00, 1.01, 1.00},
+        {-0.125, -0.13, -0.13, -0.12},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(R2(c.valor), c.r2) << c.valor;
+        EXPECT_EQ(Redonda(c.valor, 2), c.redonda) << c.valor;
+        EXPECT_EQ(RedondaValores(c.valor, 2), c.redondaValores) << c.valor;
+    }
+    const double outros[][2] = {{9.995, 9.99}, {0.995, 0.99}, {99.999, 100}, {0.004, 0}, {0.005, 0.01},
+                                {778.5, 778.5}, {123456789.125, 123456789.13}, {1e17, 1e17}};
+    for (const auto& o : outros)
+        EXPECT_EQ(R2(o[0]), o[1]) << o[0];
+    EXPECT_FALSE(std::signbit(R2(-0.001)));
+    EXPECT_TRUE(std::isnan(R2(std::nan(""))));
+}
+
 } // namespace
+

@@ -3,6 +3,7 @@
 // material from the invoice's linked order or the material itself.
 #include "TestDatabase.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 
 using namespace kavro;
@@ -52,6 +53,25 @@ TEST_P(ItemEditorPackages, PurchaseUnitFromTheLinkedOrderElseTheMaterial)
          " CODIGO_UNIDADE_MEDIDA) VALUES (1, 2026, 7, 10, 'CX')");
     EXPECT_EQ(seleciona(sql).toString(), QStringLiteral("CX"));
     EXPECT_EQ(seleciona(QStringLiteral("SELECT KAVRO_MAT.F_UNIDADE_COMPRA(100, 11) UNIDADE FROM KAVRO.DUAL")).toString(), QString());
+}
+
+// The stock quantity's factor: 1 for the material's own unit, the conversion factor of another, an
+// error for a unit without one; the ledger's converted quantity follows the same factor.
+TEST_P(ItemEditorPackages, PurchaseFactorOfTheUnitAndTheLedgersConvertedQuantity)
+{
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (10, 'Carne', 'KG')");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (10, 'CX', 12)");
+    const auto fator = [this](const char* unidade) {
+        return db::convert::toFloat(seleciona(
+            QStringLiteral("SELECT KAVRO_MAT.F_FATOR_CONVERSAO_COMPRA(10, '%1') FATOR_CONVERSAO FROM KAVRO.DUAL").arg(QLatin1String(unidade))));
+    };
+    EXPECT_EQ(fator("KG"), 1);
+    EXPECT_EQ(fator("CX"), 12);
+    EXPECT_EQ(fator(" cx "), 12);
+    EXPECT_THROW(fator("PC"), DatabaseError);
+    EXPECT_EQ(db::convert::toFloat(seleciona(QStringLiteral(
+                  "SELECT KAVRO_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(10, 3, 'CX') Q FROM KAVRO.DUAL"))),
+              36);
 }
 
 KAVRO_DB_TEST_SUITE(ItemEditorPackages);

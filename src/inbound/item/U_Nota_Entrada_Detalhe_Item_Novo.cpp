@@ -9,6 +9,7 @@
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/rules/CabecalhoItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
+#include "inbound/rules/CustoUnitarioItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
@@ -83,6 +84,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* pa
     montaDatasets();
     montaControles();
     ligaEventos();
+    ligaEventosImpostos();
+    ligaEventosValores();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
@@ -136,9 +139,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
                        << " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
     Q_Bem_.sql() << "SELECT ID_BEM, DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM";
     Q_Bens.sql() << "SELECT ID_BEM FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY ID_BEM";
-    Q_NF_Complementar.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
-    Q_NF_Origem.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
-    Q_NF_Item.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
+    montaConsultasCustoItem(Q_NF_Complementar, Q_NF_Origem, Q_NF_Item);
     Q_VerificaOrdemServicoIndustrial.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
     Q_ValidaNotaAlmoxarifado.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
     // the ST format list: its blank row until the view of the formats comes
@@ -251,30 +252,7 @@ QVariant TF_Nota_Entrada_Detalhe_Item_Novo::pesquisa(const PedidoPesquisaItem& p
     return f.Open(pedido.sql, pedido.coluna, 1, 1, framework::pgWordSearch, vincula);
 }
 
-// ---- the interface's routines of other tabs, as the invoice editor relies on them until then ----
-
-void TF_Nota_Entrada_Detalhe_Item_Novo::verifica_situacao(const QString&, const QString&, const QString&, bool, bool, bool, bool,
-                                                          bool, bool, bool, bool, bool, bool, bool)
-{
-    // With every switch off (as the invoice editor calls it) nothing is asked or recalculated.
-}
-
-// The unit cost: the item's share of the invoice's products carries its part of the discounts,
-// accessory expenses and freight (the credited taxes come with the item's tax engine).
-void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject* /*Sender*/)
-{
-    db::Query* item = MainTable;
-    if (!item || !item->findField(QStringLiteral("VALOR_UNITARIO")))
-        return;
-    const double total = campos::numero(*item, "VALOR_TOTAL");
-    const double quantidade = campos::numero(*item, "QUANTIDADE");
-    const double produtos = db::convert::toFloat(valorNota("TOTAL_PRODUTOS"));
-    const double parte = produtos > 0 ? total / produtos : 0;
-    const double custo = total - parte * db::convert::toFloat(valorNota("DESCONTOS"))
-                         + parte * (db::convert::toFloat(valorNota("DESPESAS_ACESSORIAS")) + db::convert::toFloat(valorNota("FRETE")));
-    campos::edita(*item);
-    item->fieldByName(QStringLiteral("VALOR_UNITARIO")).setValue(quantidade > 0 ? custo / quantidade : 0);
-}
+// ---- the header discount ----
 
 bool TF_Nota_Entrada_Detalhe_Item_Novo::configurarCampoDesconto(double sequencial_item_entrada, double desconto_item,
                                                                 const QString& gravar_valor)

@@ -6,8 +6,10 @@
 //
 // One file a region: this one (creation, datasets, the interface), _Controles (the widgets),
 // _Exibicao (the show), _Gravacao (save, new, leave, close, position), _Cabecalho (the header's
-// searches and exits) and _Bens (the asset routines the editor's rules call).
+// searches and exits), _Bens (the asset routines the editor's rules call), _Icms (the tax engine, the
+// ICMS tab and the release boxes) and _Valores (the value panel and the unit cost).
 #include "framework/C_DetailGrid2.h"
+#include "inbound/rules/ImpostosItemEntrada.h"
 #include "inbound/rules/ParesComparacaoItem.h"
 #include "inbound/rules/ValidacoesFiscaisItem.h"
 #include "inbound/standins/ISubDialogs.h"
@@ -145,6 +147,16 @@ public:
     // The comparison pairs ("valor_total", "Cfop", ...).
     ParesComparacaoItem pares;
 
+    // The unit cost before and after its last computation; the stock quantity last computed.
+    double Custo_medio_unit_old = 0;
+    double Custo_medio_unit_new = 0;
+    double Qtde_Conv = 0;
+    // What the tax engine reads besides the rows; unset: the database, read afresh. A caller walking a
+    // whole invoice installs a FonteImpostosItemMemoria here for the walk.
+    IFonteImpostosItem* fonteImpostos = nullptr;
+    // How many times the tax engine ran (each call of verifica_situacao that got past its first step).
+    int verificacoesSituacao = 0;
+
     // The searches; unset: the library's dialogs (tests answer them here).
     std::function<QVariant(const PedidoPesquisaItem&)> pesquisaItem;
 
@@ -241,17 +253,68 @@ public:
 
     // ---- operations of the tabs, called by the show, save and close (their tabs fill them) ----
     void DBEdit1Exit(QObject* /*Sender*/) {}               // the material exit with the entry tax rules
-    void DBEdit13Exit(QObject* /*Sender*/) {}              // the quantity exit
-    void Valor_Total(QObject* /*Sender*/) {}
+    void DBEdit13Exit(QObject* Sender);                  // the quantity exit
+    void Valor_Total(QObject* Sender);
     void ckImprimeObsLivrosClick(QObject* /*Sender*/) {}
     void configuraAbaMonofasica(bool /*produtoMonofasico*/) {}
     void aplicaLiberaCampos() {}                       // the "libera" boxes' click handlers, in order
-    void saidasSituacoes() {}                          // DBEdit20Exit, DBEdit38Exit, DBEdit51Exit
+    void saidasSituacoes();                            // DBEdit20Exit, DBEdit38Exit, DBEdit51Exit
     void totalizaRetencaoPrevidencia() {}
     void configuraImpostoEntradaAutomatico() {}
-    void atualizaIcmsDestacado() {}
+    void atualizaIcmsDestacado();
     void chkPossuiRetencaoClick(QObject* Sender);
     void configuraDesoneracao(int /*regimeEspecial*/) {}
+    void calculaDesoneracaoIcms() {}                   // the exoneration tab's calculation
+    void calculaDifalItem() {}                         // the DIFAL tab's calculation
+    void recalculaDifalItem() {}                       // the DIFAL follow-up of the ICMS calculation
+    void configuraSubstituicao(int /*substituicao*/) {}  // the ST controls of the situation
+    void calculaIcmsMonofasico() {}                    // the single-phase calculation
+    void carregaTributacaoMonofasica() {}
+    void DBEdit38Exit(QObject* /*Sender*/) {}          // the IPI situation exit
+    void DBEdit51Exit(QObject* /*Sender*/) {}          // the PIS/COFINS situation exit
+    void Base_Depreciacao_Bem() {}                     // the asset depreciation base of the unit cost
+
+    // ---- the tax engine and the ICMS tab (_Icms) ----
+    void verificaSituacao(const FlagsVerificaSituacao& flags);   // with the item's three situations
+    void verificaSituacao(const QString& situacao_icms, const QString& situacao_ipi, const QString& situacao_pis_cofins,
+                          const FlagsVerificaSituacao& flags);
+    bool BuscaBaseICMS();
+    int liminarExcluiIcmsBasePis(double codigo_fornecedor);
+    void deduzIcmsBasePisCofins(double valor_mercadoria, double despesas, double desconto, double frete);
+    void marcaCreditosSituacao(int tipo_icms, int substituicao, int incide_custo_medio, int tipo_pis_cofins, int tipo_ipi);
+    void DBEdit44Change();
+    void DBEdit20Enter(QObject* Sender);
+    void DBEdit20Exit(QObject* Sender);
+    void b_STributariaClick(QObject* Sender);
+    void DBEdit4Enter(QObject* Sender);
+    void DBEdit4Exit(QObject* Sender);
+    void DBEdit16Enter(QObject* Sender);
+    void DBEdit16Exit(QObject* Sender);
+    void DBEdit43Enter(QObject* Sender);
+    void DBEdit43Exit(QObject* Sender);
+    void DBEdit44Enter(QObject* Sender);
+    void DBEdit44Exit(QObject* Sender);
+    void edtIcmsDiferidoExit(QObject* Sender);
+    void Edt_ValorIcmsDestacadoNfeEnter(QObject* Sender);
+    void Edt_ValorIcmsDestacadoNfeExit(QObject* Sender);
+    // The release boxes' shared handler: `clicado` when the user clicked the box (only then is a
+    // value recomputed); from code the flag and the look are stored.
+    void chkLiberadoICMSClick(QCheckBox* caixa, bool clicado);
+    // A box of a reset list: unchecked, or its handler run when it already is.
+    void desmarcaLibera(const char* caixa);
+    bool liberado(const char* caixa) const;
+    void b_cst_obsicmsClick(QObject* Sender);
+    // The ICMS situation search: the edit takes the focus, a chosen code goes to the field (True).
+    bool pesquisaSituacaoIcms(const char* edit, const char* campo);
+    void DBEditCSTOBSExit(QObject* Sender);
+
+    // ---- the value panel and the unit cost (_Valores) ----
+    void Valor_Total_Item(QObject* Sender);
+    void Valor_Unitario_Item(QObject* Sender);
+    void entradaValor(const char* par);
+    void saidaValor(QObject* Sender);
+    void creditoClick(QCheckBox* caixa);
+    void cbNaoConsideraDescontoClick(QObject* Sender);
     void distribuiBensLocalizacao() {}                 // close step 2: assets to their cost objects
     void verificaLotesFechamento() {}                  // close step 3: the batches against the item
     void mostraDistribuicaoFinanceira() {}             // OnShow of "Distribuição Financeira"
@@ -270,6 +333,9 @@ protected:
 
 private:
     void montaControles();
+    void ligaEventosImpostos();
+    void ligaEventosValores();
+    ContextoImpostosItem contextoImpostos();
     void montaDatasets();
     void ligaEventos();
     QVariant pesquisa(const PedidoPesquisaItem& pedido);

@@ -1,5 +1,6 @@
 #include "inbound/rules/DifalItem.h"
 
+#include "core/Arredondamento.h"
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {
@@ -12,6 +13,13 @@ double CalculaDiferencialAliquota(const db::Database& db, double aliquota_icms, 
     q.paramByName("ALIQUOTA_ICMS_ORIGEM").setAsFloat(aliquota_icms_origem);
     q.open();
     return q.fieldByName("DIFERENCIAL_ALIQUOTA").asFloat();
+}
+
+void CalculaIcmsComReducao(double& valor_icms, double& valor_desonerado, double base, double aliquota, double aliquota_reducao)
+{
+    const long double cobrado = (static_cast<long double>(base) - static_cast<long double>(base) * aliquota_reducao / 100) * aliquota / 100;
+    valor_icms = core::arredondaMeioParEstendido(cobrado, 2);
+    valor_desonerado = core::arredondaMeioParEstendido(static_cast<long double>(base) * aliquota / 100 - cobrado, 2);
 }
 
 bool marcaAutoDifalEmpresa(const db::Database& db, double empresa)

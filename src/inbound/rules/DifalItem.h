@@ -9,6 +9,11 @@ namespace kavro::inbound {
 // a Null rate counting 0 (selected from KAVRO.DUAL as DIFERENCIAL_ALIQUOTA).
 double CalculaDiferencialAliquota(const db::Database& db, double aliquota_icms, double aliquota_icms_origem);
 
+// The ICMS charged and exonerated under a reduction: charged := (base - base x aliquota_reducao / 100)
+// x aliquota / 100; valor_icms := charged and valor_desonerado := base x aliquota / 100 - charged (the
+// unrounded charged), each rounded to 2 places with halves to even in extended precision.
+void CalculaIcmsComReducao(double& valor_icms, double& valor_desonerado, double base, double aliquota, double aliquota_reducao);
+
 // The company marks "DIF (+)" by itself: MARCAR_AUTO_NOTA_ENTRADA_DIFAL (0 when Null) of its
 // KAVRO_MAT.PARAMETRO_MATERIAIS row is greater than 0.
 bool marcaAutoDifalEmpresa(const db::Database& db, double empresa);

@@ -25,6 +25,9 @@ public:
     // On exit: the new value; true when it differs from the old.
     bool mudou(const QString& par, const db::Query& item, const char* campo = nullptr);
 
+    // The old value takes the new one (a difference is consumed once).
+    void iguala(const QString& par) { pares_[par].antigo = pares_.value(par).novo; }
+
     QVariant antigo(const QString& par) const { return pares_.value(par).antigo; }
     QVariant novo(const QString& par) const { return pares_.value(par).novo; }
     bool contem(const QString& par) const { return pares_.contains(par); }

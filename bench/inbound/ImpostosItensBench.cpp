@@ -1,0 +1,143 @@
+// 500 items of one invoice, each through the item's tax engine (every switch on) and its unit cost,
+// with no window: the rows that do not change during the walk (configuration, category, company,
+// supplier, situations) served once.
+//
+//   kavro_impostos_itens_bench                                  SQLite
+//   KAVRO_TEST_DB=postgresql://... kavro_impostos_itens_bench   SQLite and PostgreSQL
+//
+// Target on SQLite: under 500 ms a walk.
+#include "TestDatabase.h"
+
+#include "dbpackages/StoredPackages.h"
+#include "inbound/rules/CustoUnitarioItem.h"
+#include "inbound/rules/ImpostosItemEntrada.h"
+#include "platform/db/MemDataset.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace kavro;
+using namespace kavro::db;
+
+namespace {
+
+constexpr int kItensImpostos = 500;
+constexpr double kNotaImpostos = 1;
+
+std::unique_ptr<test::TestDatabase> bancosImpostos[2];
+
+void executaImpostos(const Database& db, const QString& sql, std::initializer_list<std::pair<const char*, double>> values = {})
+{
+    Query q(db);
+    q.sql() << sql;
+    for (const auto& [name, value] : values)
+        q.paramByName(name).setAsFloat(value);
+    q.execSql();
+}
+
+test::TestDatabase& bancoImpostos(Backend backend)
+{
+    auto& slot = bancosImpostos[backend == Backend::SQLite ? 0 : 1];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<test::TestDatabase>(backend);
+    const Database& db = slot->db();
+    inTransaction(db, [&] {
+        executaImpostos(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
+        executaImpostos(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('00', 'E', 1)");
+        executaImpostos(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+                            " INCIDE_CUSTO_MEDIO) VALUES ('50', 'E', 1, 1)");
+        executaImpostos(db, "INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (1, 'Compra')");
+        double total = 0;
+        for (int i = 1; i <= kItensImpostos; ++i) {
+            const double valor = 100 + i % 13;
+            total += valor;
+            executaImpostos(db,
+                            "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                            " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_SITUACAO_TRIBUTARIA,"
+                            " SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, ICMS, IPI, ALIQUOTA_PERCENTUAL_PIS, ALIQUOTA_PERCENTUAL_COFINS,"
+                            " CREDITA_ICMS, CREDITA_PIS, CREDITA_COFINS, DESCONTO_NOTA, DESPESAS_ACESSORIAS)"
+                            " VALUES (:I, :NOTA, :M, 10, 10, :V, :V, '000', '00', '50', 12, 5, 1.65, 7.6, 1, 1, 1, 0, 0)",
+                            {{"I", i}, {"NOTA", kNotaImpostos}, {"M", 1 + i % 20}, {"V", valor}});
+        }
+        executaImpostos(db,
+                        "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                        " SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, VALOR_SERVICO) VALUES (:NOTA, 1, 1, 1, :T, 0)",
+                        {{"NOTA", kNotaImpostos}, {"T", total}});
+    });
+    return *slot;
+}
+
+void percorreItens(benchmark::State& state, Backend backend)
+{
+    const Database& db = bancoImpostos(backend).db();
+    Database::setAlias(QStringLiteral("Data_Base"), db);
+    MemDataset nota;
+    for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "CODIGO_FORNECEDOR", "SEQUENCIAL_CATEGORIA_ENTRADA", "TOTAL_PRODUTOS",
+                          "DESCONTOS", "DESPESAS_ACESSORIAS", "VALOR_SERVICO", "FRETE"})
+        nota.addField(QString::fromLatin1(c), FieldType::Float);
+    nota.open();
+    nota.append();
+    Query total(db);
+    total.sql() << "SELECT TOTAL_PRODUTOS FROM KAVRO_MAT.NOTA_ENTRADA";
+    total.open();
+    for (const auto& [c, v] : std::initializer_list<std::pair<const char*, double>>{
+             {"SEQUENCIAL_NOTA_ENTRADA", kNotaImpostos}, {"CODIGO_EMPRESA", 1}, {"CODIGO_FORNECEDOR", 1},
+             {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"TOTAL_PRODUTOS", total.field(0).asFloat()}})
+        nota.fieldByName(QString::fromLatin1(c)).setValue(v);
+    Query itens(db);
+    itens.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA ORDER BY SEQUENCIAL_ITEM_ENTRADA";
+    itens.paramByName("NOTA").setAsFloat(kNotaImpostos);
+    itens.setCachedUpdates(true);
+    Query complementar(db);
+    Query origem(db);
+    Query item(db);
+    inbound::montaConsultasCustoItem(complementar, origem, item);
+    for (auto _ : state) {
+        itens.close();
+        itens.open();
+        inbound::FonteImpostosItemBanco banco(db);
+        inbound::FonteImpostosItemMemoria fonte(banco);
+        inbound::FonteCustoItemBanco custo(complementar, origem, item);
+        inbound::EstadoImpostosItem estado;
+        inbound::ParesComparacaoItem pares;
+        inbound::ImpostosItemEntrada motor(fonte, estado, pares);
+        inbound::ContextoImpostosItem ctx;
+        ctx.item = &itens;
+        ctx.nota = &nota;
+        for (itens.first(); !itens.eof(); itens.next()) {
+            itens.edit();
+            motor.verifica_situacao(ctx, QStringLiteral("000"), QStringLiteral("00"), QStringLiteral("50"),
+                                    inbound::FlagsVerificaSituacao::todas(true));
+            inbound::Valor_Unitario(custo, nota, itens);
+            itens.post();
+        }
+    }
+    Database::removeAlias(QStringLiteral("Data_Base"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    dbpackages::registerStoredPackages();
+    std::vector<std::pair<const char*, Backend>> backends{{"SQLite", Backend::SQLite}};
+    if (test::postgresAvailable())
+        backends.push_back({"PostgreSQL", Backend::PostgreSQL});
+    for (const auto& [name, backend] : backends)
+        benchmark::RegisterBenchmark((std::string("Nota500Itens/VerificaSituacaoValorUnitario/") + name).c_str(), percorreItens, backend)
+            ->Unit(benchmark::kMillisecond);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto& d : bancosImpostos)
+        d.reset();
+    return 0;
+}
