@@ -19,6 +19,7 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -202,7 +203,9 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* parent) : framework::TF_Detail
     edtFaixaInicial = editor("edtFaixaInicial", QStringLiteral("Faixa Inicial"), "NUMERO_INICIAL", 2, 2);
     edtFaixaFinal = editor("edtFaixaFinal", QStringLiteral("Faixa Final"), "NUMERO_FINAL", 3, 2);
     edtMotivo = editor("edtMotivo", QStringLiteral("Motivo"), "MOTIVO", 4, 0);
-    edtMotivo->setMaxLength(60);
+    // the reason holds at most 60 characters (the field's own length would set the edit's)
+    edtMotivo->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("^.{0,60}$"), QRegularExpression::DotMatchesEverythingOption), edtMotivo));
     campos->removeWidget(edtMotivo);
     campos->addWidget(edtMotivo, 4, 1, 1, 4);
     layout->addLayout(campos);
