@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Texto.h"
 #include "edoc/RegrasInutilizacao.h"
+#include "edoc/TelaInutilizacao.h"
 #include "framework/DBGrid.h"
 #include "framework/DetailGridSupport.h"
 #include "framework/NumEdit.h"
@@ -10,14 +11,12 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
-#include "platform/core/ErrorHandler.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
@@ -159,12 +158,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* parent) : framework::TF_Detail
                      << " WHERE E.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM KAVRO.EMPRESAS_PERMITIDAS EP)";
     Q_Empresas.readOnly = true;
 
-    B_Novo->hide();
-    B_Grava->hide();
-    NO_Delete = true;
-    b_Inutilizar = addToolButton(QStringLiteral("b_Inutilizar"), QStringLiteral("&Inutilizar"),
-                                 QStringLiteral("Inutiliza faixa de numeração"));
-    ui::connectGuarded(b_Inutilizar, &QToolButton::clicked, this, [this] { b_InutilizarClick(b_Inutilizar); });
+    b_Inutilizar = botaoInutilizar(*this, [this] { inutiliza(); });
 
     auto* layout = new QVBoxLayout(clientArea());
     auto* campos = new QGridLayout;
@@ -191,13 +185,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* parent) : framework::TF_Detail
     new framework::TeclaPesquisa(edtEmitente, btnEmitente, true);
 
     auto editor = [this, campos](const char* nome, const QString& rotulo, const char* campo, int linha, int coluna) {
-        campos->addWidget(new QLabel(rotulo, clientArea()), linha, coluna);
-        auto* e = new framework::TDBEdit(clientArea());
-        e->setObjectName(QLatin1String(nome));
-        e->setDataSource(&DS_Inutilizacao);
-        e->setDataField(QLatin1String(campo));
-        campos->addWidget(e, linha, coluna + 1);
-        return e;
+        return campoInutilizacao(clientArea(), campos, &DS_Inutilizacao, nome, rotulo, campo, linha, coluna);
     };
     edtSerie = editor("edtSerie", QStringLiteral("Série"), "SERIE", 2, 0);
     edtFaixaInicial = editor("edtFaixaInicial", QStringLiteral("Faixa Inicial"), "NUMERO_INICIAL", 2, 2);
@@ -214,16 +202,7 @@ TF_Inutilizacao_CTe::TF_Inutilizacao_CTe(QWidget* parent) : framework::TF_Detail
     gridInutilizacoes = new framework::TDBGrid(clientArea());
     gridInutilizacoes->setObjectName(QStringLiteral("gridInutilizacoes"));
     gridInutilizacoesDados = new db::DatasetModel(&DS_Inutilizacoes, this);
-    gridInutilizacoesDados->setColumns({{"SERIE", "Série"},
-                                        {"NUMERO_INICIAL", "Faixa Inicial"},
-                                        {"NUMERO_FINAL", "Faixa Final"},
-                                        {"MOTIVO", "Motivo"},
-                                        {"DATA_CRIACAO", "Data"},
-                                        {"NUMERO_PROTOCOLO", "Protocolo"},
-                                        {"USUARIO_CRIACAO", "Usuário"}});
-    gridInutilizacoesDados->setReadOnly(true);
-    gridInutilizacoes->setModel(gridInutilizacoesDados);
-    gridInutilizacoes->verticalHeader()->hide();
+    montaListaInutilizacoes(gridInutilizacoes, gridInutilizacoesDados, false);
     layout->addWidget(gridInutilizacoes, 1);
 }
 
@@ -333,11 +312,7 @@ void TF_Inutilizacao_CTe::atualizaGrid()
     Q_Inutilizacoes.open();
 }
 
-void TF_Inutilizacao_CTe::b_InutilizarClick(QObject* /*Sender*/)
-{
-    if (ui::dialogs().ask(QStringLiteral("Deseja realmente Inutilizar essa faixa de numeração?")))
-        inutiliza();
-}
+void TF_Inutilizacao_CTe::b_InutilizarClick(QObject* /*Sender*/) { b_Inutilizar->click(); }
 
 void TF_Inutilizacao_CTe::inutiliza()
 {
@@ -349,19 +324,13 @@ void TF_Inutilizacao_CTe::inutiliza()
                                       Q_Inutilizacao.fieldByName("MOTIVO").asString(),
                                       true,
                                       !Q_Inutilizacao.fieldByName("ID_ENTIDADE_EMIT").isNull()};
-        if (const auto recusa = verificaFaixaInutilizacao(faixa)) {
-            if (recusa->aviso)
-                ui::dialogs().warning(recusa->texto);
-            else
-                ui::dialogs().error(recusa->texto);
-            throw Abort();
-        }
+        verificaFaixaOuAborta(faixa);
         Q_Inutilizacao.edit();
         Q_Inutilizacao.fieldByName("CODIGO_EMPRESA").setAsFloat(empresaSelecionada());
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(QStringLiteral("Problemas ao Inutilizar numeração!\r") + exceptionMessage(e));
+        relancaErroInutilizacao(e);
     }
     enviarInutilizacaoCTe(textoNumeroCTe(Q_Inutilizacao.fieldByName("NUMERO_INICIAL")),
                           textoNumeroCTe(Q_Inutilizacao.fieldByName("NUMERO_FINAL")), empresaSelecionada(),
@@ -399,8 +368,7 @@ void TF_Inutilizacao_CTe::enviarInutilizacaoCTe(const QString& numeroInicial, co
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        ui::dialogs().error(QStringLiteral("Problemas ao inutilizar faixa de numeração!\r") + exceptionMessage(e));
-        throw Abort();
+        falhaEnvioInutilizacao(e);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "edoc/IFiscalComponents.h"
 #include "edoc/InutilizacaoNFe.h"
 #include "edoc/RegrasInutilizacao.h"
+#include "edoc/TelaInutilizacao.h"
 #include "framework/DBGrid.h"
 #include "framework/DetailGridSupport.h"
 #include "framework/dbcontrols/DBEdit.h"
@@ -11,11 +12,9 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/EventGuard.h"
 
 #include <QComboBox>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -79,23 +78,12 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(QWidget* parent) : framework::TF_Deta
         q.fieldByName("INDICADOR_OPERACAO").setAsInteger(cbOperacao->currentIndex());
     };
 
-    B_Novo->hide();
-    B_Grava->hide();
-    NO_Delete = true;
-    b_Inutilizar = addToolButton(QStringLiteral("b_Inutilizar"), QStringLiteral("&Inutilizar"),
-                                 QStringLiteral("Inutiliza faixa de numeração"));
-    ui::connectGuarded(b_Inutilizar, &QToolButton::clicked, this, [this] { b_InutilizarClick(b_Inutilizar); });
+    b_Inutilizar = botaoInutilizar(*this, [this] { inutiliza(); });
 
     auto* layout = new QVBoxLayout(clientArea());
     auto* campos = new QGridLayout;
     auto editor = [this, campos](const char* nome, const QString& rotulo, const char* campo, int linha, int coluna) {
-        campos->addWidget(new QLabel(rotulo, clientArea()), linha, coluna);
-        auto* e = new framework::TDBEdit(clientArea());
-        e->setObjectName(QLatin1String(nome));
-        e->setDataSource(&DS_inutilizacaoEdoc);
-        e->setDataField(QLatin1String(campo));
-        campos->addWidget(e, linha, coluna + 1);
-        return e;
+        return campoInutilizacao(clientArea(), campos, &DS_inutilizacaoEdoc, nome, rotulo, campo, linha, coluna);
     };
     edtSerie = editor("edtSerie", QStringLiteral("Série"), "SERIE", 0, 0);
     edtFaixaInicial = editor("edtFaixaInicial", QStringLiteral("Faixa Inicial"), "NUMERO_INICIAL", 0, 2);
@@ -116,17 +104,7 @@ TF_Inutilizacao_eDoc::TF_Inutilizacao_eDoc(QWidget* parent) : framework::TF_Deta
     gridInutilizacoes = new framework::TDBGrid(clientArea());
     gridInutilizacoes->setObjectName(QStringLiteral("gridInutilizacoes"));
     gridInutilizacoesDados = new db::DatasetModel(&DS_Inutilizacoes, this);
-    gridInutilizacoesDados->setColumns({{"SERIE", "Série"},
-                                        {"NUMERO_INICIAL", "Faixa Inicial"},
-                                        {"NUMERO_FINAL", "Faixa Final"},
-                                        {"MOTIVO", "Motivo"},
-                                        {"DATA_CRIACAO", "Data"},
-                                        {"NUMERO_PROTOCOLO", "Protocolo"},
-                                        {"USUARIO_CRIACAO", "Usuário"},
-                                        {"OPERACAO", "Operação"}});
-    gridInutilizacoesDados->setReadOnly(true);
-    gridInutilizacoes->setModel(gridInutilizacoesDados);
-    gridInutilizacoes->verticalHeader()->hide();
+    montaListaInutilizacoes(gridInutilizacoes, gridInutilizacoesDados, true);
     layout->addWidget(gridInutilizacoes, 1);
 }
 
@@ -155,11 +133,7 @@ void TF_Inutilizacao_eDoc::abreEntrada()
     Q_inutilizacaoEdoc.open();
 }
 
-void TF_Inutilizacao_eDoc::b_InutilizarClick(QObject* /*Sender*/)
-{
-    if (ui::dialogs().ask(QStringLiteral("Deseja realmente Inutilizar essa faixa de numeração?")))
-        inutiliza();
-}
+void TF_Inutilizacao_eDoc::b_InutilizarClick(QObject* /*Sender*/) { b_Inutilizar->click(); }
 
 void TF_Inutilizacao_eDoc::inutiliza()
 {
@@ -169,13 +143,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
                                       Q_inutilizacaoEdoc.fieldByName("NUMERO_FINAL").value(),
                                       Q_inutilizacaoEdoc.fieldByName("SERIE").asString(),
                                       Q_inutilizacaoEdoc.fieldByName("MOTIVO").asString()};
-        if (const auto recusa = verificaFaixaInutilizacao(faixa)) {
-            if (recusa->aviso)
-                ui::dialogs().warning(recusa->texto);
-            else
-                ui::dialogs().error(recusa->texto);
-            throw Abort();
-        }
+        verificaFaixaOuAborta(faixa);
         Q_inutilizacaoEdoc.edit();
         Q_inutilizacaoEdoc.fieldByName("CODIGO_EMPRESA").setAsFloat(core::empresaAtual().toDouble());
         enviarInutilizacaoEdoc(textoNumeroEdoc(Q_inutilizacaoEdoc.fieldByName("NUMERO_INICIAL")),
@@ -185,7 +153,7 @@ void TF_Inutilizacao_eDoc::inutiliza()
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(QStringLiteral("Problemas ao Inutilizar numeração!\r") + exceptionMessage(e));
+        relancaErroInutilizacao(e);
     }
 }
 
@@ -224,8 +192,7 @@ void TF_Inutilizacao_eDoc::enviarInutilizacaoEdoc(const QString& numeroInicial, 
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        ui::dialogs().error(QStringLiteral("Problemas ao inutilizar faixa de numeração!\r") + exceptionMessage(e));
-        throw Abort();
+        falhaEnvioInutilizacao(e);
     }
 }
 

@@ -37,11 +37,11 @@ using edoc::TF_Inutilizacao_eDoc;
 using edoc::simulador::Operacao;
 using edoc::simulador::RegistroSefaz;
 
-const QString kCaminhoCTe = QStringLiteral("/ManagerAPIWeb/cte/inutiliza");
-const QString kCaminhoNFe = QStringLiteral("/ManagerAPIWeb/nfe/inutiliza");
-const QString kCaminhoNFSe = QStringLiteral("/ManagerAPIWeb/nfse/inutiliza");
-const QString kSenha = QStringLiteral("S3cr3t!");
-const QString kMotivo = QStringLiteral("Numeracao pulada por falha no sistema");
+const QString kCaminhoInutilizaCTe = QStringLiteral("/ManagerAPIWeb/cte/inutiliza");
+const QString kCaminhoInutilizaNFe = QStringLiteral("/ManagerAPIWeb/nfe/inutiliza");
+const QString kCaminhoInutilizaNFSe = QStringLiteral("/ManagerAPIWeb/nfse/inutiliza");
+const QString kSenhaInutilizacao = QStringLiteral("S3cr3t!");
+const QString kMotivoInutilizacao = QStringLiteral("Numeracao pulada por falha no sistema");
 
 // Every log line written while a test runs.
 QStringList& linhasLogInutilizacao()
@@ -50,10 +50,10 @@ QStringList& linhasLogInutilizacao()
     return l;
 }
 
-void registraLinhaLog(QtMsgType, const QMessageLogContext&, const QString& texto) { linhasLogInutilizacao() << texto; }
+void registraLinhaLogInutilizacao(QtMsgType, const QMessageLogContext&, const QString& texto) { linhasLogInutilizacao() << texto; }
 
 // The names of an url-encoded body, in order.
-QStringList nomesCampos(const QByteArray& corpo)
+QStringList nomesCamposInutilizacao(const QByteArray& corpo)
 {
     QStringList nomes;
     for (const QByteArray& par : corpo.split('&'))
@@ -61,7 +61,7 @@ QStringList nomesCampos(const QByteArray& corpo)
     return nomes;
 }
 
-QString decodificaArquivo(QString texto) { return QUrl::fromPercentEncoding(texto.replace(QLatin1Char('+'), QLatin1Char(' ')).toLatin1()); }
+QString decodificaArquivoInutilizacao(QString texto) { return QUrl::fromPercentEncoding(texto.replace(QLatin1Char('+'), QLatin1Char(' ')).toLatin1()); }
 
 class InutilizacaoDb : public CoreDbTest {
 protected:
@@ -76,7 +76,7 @@ protected:
         edoc::instalaComponentesFiscais();
         RegistroSefaz::global().limpa();
         linhasLogInutilizacao().clear();
-        manipuladorAnterior = qInstallMessageHandler(registraLinhaLog);
+        manipuladorAnterior = qInstallMessageHandler(registraLinhaLogInutilizacao);
         const QString porta = QString::number(servico.porta());
         const QString linhas[] = {
             // 1 the service and a carrier of its own; 2 its own NF-e component, no carrier; 3 the service,
@@ -90,11 +90,11 @@ protected:
             "INSERT INTO KAVRO.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('JOAO', 3)",
             "INSERT INTO KAVRO.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('JOAO', 4)",
             QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,"
-                           " EDOC_SENHA) VALUES (1, 'M', 'http://127.0.0.1', %1, 'GRP', 'usr', '%2')").arg(porta, kSenha),
+                           " EDOC_SENHA) VALUES (1, 'M', 'http://127.0.0.1', %1, 'GRP', 'usr', '%2')").arg(porta, kSenhaInutilizacao),
             QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,"
-                           " EDOC_SENHA) VALUES (2, 'N', 'http://127.0.0.1', %1, 'GRP2', 'usr2', '%2')").arg(porta, kSenha),
+                           " EDOC_SENHA) VALUES (2, 'N', 'http://127.0.0.1', %1, 'GRP2', 'usr2', '%2')").arg(porta, kSenhaInutilizacao),
             QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,"
-                           " EDOC_SENHA) VALUES (3, 'M', 'http://127.0.0.1', %1, 'GRP3', 'usr3', '%2')").arg(porta, kSenha),
+                           " EDOC_SENHA) VALUES (3, 'M', 'http://127.0.0.1', %1, 'GRP3', 'usr3', '%2')").arg(porta, kSenhaInutilizacao),
             "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, SERIE_NFSE) VALUES (2, '900')",
             "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (501, 77, 'PLANTA UM TRANSPORTES', 'J', '44.555.666/0001-99')",
             "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (502, 88, 'TRANSPORTES BETA', 'J', '99.888.777/0001-66')",
@@ -164,7 +164,7 @@ protected:
     void semSegredos() const
     {
         for (const QString& t : dialogs->texts() + linhasLogInutilizacao()) {
-            EXPECT_FALSE(t.contains(kSenha)) << t.toStdString();
+            EXPECT_FALSE(t.contains(kSenhaInutilizacao)) << t.toStdString();
             EXPECT_FALSE(t.contains(QLatin1String("S3cr3t"))) << t.toStdString();
             EXPECT_FALSE(t.contains(QLatin1String("ManagerAPIWeb="))) << t.toStdString();
             EXPECT_FALSE(t.contains(QLatin1String("Cookie"), Qt::CaseInsensitive)) << t.toStdString();
@@ -195,14 +195,14 @@ TEST_P(InutilizacaoDb, CteChecksInOrderEachStoppingWithItsMessage)
         const char* mensagem;   // nullptr: accepted and sent
         bool aviso;
     } casos[] = {
-        {"no first number", QVariant(), 5, "1", kMotivo, 0, "O Campo faixa inicial deve ser preenchido!", false},
-        {"no last number", 5, QVariant(), "1", kMotivo, 0, "O Campo faixa final deve ser preenchido!", false},
-        {"no series", 5, 6, "", kMotivo, 0, "O Campo Série deve ser preenchido!", false},
-        {"no emitter (a code that is no carrier)", 5, 6, "1", kMotivo, 99, "O Emitente deve ser preenchido!", false},
-        {"last below first", 7, 6, "1", kMotivo, 0, "O campo faixa inicial não pode ser maior que o campo faixa final!", true},
+        {"no first number", QVariant(), 5, "1", kMotivoInutilizacao, 0, "O Campo faixa inicial deve ser preenchido!", false},
+        {"no last number", 5, QVariant(), "1", kMotivoInutilizacao, 0, "O Campo faixa final deve ser preenchido!", false},
+        {"no series", 5, 6, "", kMotivoInutilizacao, 0, "O Campo Série deve ser preenchido!", false},
+        {"no emitter (a code that is no carrier)", 5, 6, "1", kMotivoInutilizacao, 99, "O Emitente deve ser preenchido!", false},
+        {"last below first", 7, 6, "1", kMotivoInutilizacao, 0, "O campo faixa inicial não pode ser maior que o campo faixa final!", true},
         {"a reason of 14", 5, 6, "1", quatorze, 0, "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!", false},
         {"a reason of 15", 5, 6, "1", quinze, 0, nullptr, false},
-        {"equal numbers", 8, 8, "1", kMotivo, 0, nullptr, false},
+        {"equal numbers", 8, 8, "1", kMotivoInutilizacao, 0, nullptr, false},
     };
     size_t enviados = 0;
     for (const auto& c : casos) {
@@ -216,12 +216,12 @@ TEST_P(InutilizacaoDb, CteChecksInOrderEachStoppingWithItsMessage)
             EXPECT_EQ(ultimaMensagem(), QString::fromUtf8(c.mensagem));
             EXPECT_EQ(ultimoTipo(), c.aviso ? ui::MessageKind::Warning : ui::MessageKind::Error);
         } else {
-            servico.respondeInutiliza(kCaminhoCTe, QStringLiteral("135000000000%1|102|Inutilizacao de numero homologado").arg(enviados));
+            servico.respondeInutiliza(kCaminhoInutilizaCTe, QStringLiteral("135000000000%1|102|Inutilizacao de numero homologado").arg(enviados));
             f->inutiliza();
             ++enviados;
             EXPECT_EQ(ultimaMensagem(), "Inutilizacao de numero homologado");
         }
-        EXPECT_EQ(servico.inutilizacoes(kCaminhoCTe).size(), enviados) << "only an accepted range is sent";
+        EXPECT_EQ(servico.inutilizacoes(kCaminhoInutilizaCTe).size(), enviados) << "only an accepted range is sent";
     }
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.CTE_INUTILIZACAO"), 2);
     EXPECT_EQ(linhas("SELECT NUMERO_INICIAL, NUMERO_FINAL FROM KAVRO_FIS.CTE_INUTILIZACAO ORDER BY NUMERO_INICIAL"),
@@ -231,12 +231,12 @@ TEST_P(InutilizacaoDb, CteChecksInOrderEachStoppingWithItsMessage)
 TEST_P(InutilizacaoDb, CteButtonAsksFirst)
 {
     auto f = dialogoCTe();
-    digitaCTe(*f, 5, 6, "1", kMotivo);
+    digitaCTe(*f, 5, 6, "1", kMotivoInutilizacao);
     dialogs->answer(ui::Button::No);
     f->b_Inutilizar->click();
     ASSERT_EQ(dialogs->shown().size(), 1u);
     EXPECT_EQ(ultimaMensagem(), "Deseja realmente Inutilizar essa faixa de numeração?");
-    EXPECT_TRUE(servico.inutilizacoes(kCaminhoCTe).empty());
+    EXPECT_TRUE(servico.inutilizacoes(kCaminhoInutilizaCTe).empty());
     EXPECT_EQ(f->b_Inutilizar->text(), "&Inutilizar");
     EXPECT_EQ(f->b_Inutilizar->toolTip(), "Inutiliza faixa de numeração");
     EXPECT_EQ(f->windowTitle(), "Inutilização CTe");
@@ -244,10 +244,10 @@ TEST_P(InutilizacaoDb, CteButtonAsksFirst)
     QTest::keyClicks(f->edtMotivo, QString(70, QLatin1Char('x')));
     EXPECT_EQ(f->edtMotivo->text().size(), 60) << "the reason holds at most 60 characters";
 
-    servico.respondeInutiliza(kCaminhoCTe, QStringLiteral("135000000000001|102|Homologado"));
+    servico.respondeInutiliza(kCaminhoInutilizaCTe, QStringLiteral("135000000000001|102|Homologado"));
     dialogs->answer(ui::Button::Yes);
     f->b_Inutilizar->click();
-    EXPECT_EQ(servico.inutilizacoes(kCaminhoCTe).size(), 1u);
+    EXPECT_EQ(servico.inutilizacoes(kCaminhoInutilizaCTe).size(), 1u);
 }
 
 TEST_P(InutilizacaoDb, CteOutsideTheServiceGetsTheNoticeAndNoParametersItsMessage)
@@ -256,7 +256,7 @@ TEST_P(InutilizacaoDb, CteOutsideTheServiceGetsTheNoticeAndNoParametersItsMessag
     for (const auto& [inicial, final] : {std::pair{1, 1}, std::pair{10, 500}}) {
         dialogs->clear();
         auto f = dialogoCTe(2, 88);
-        digitaCTe(*f, inicial, final, "1", kMotivo);
+        digitaCTe(*f, inicial, final, "1", kMotivoInutilizacao);
         EXPECT_THROW(f->inutiliza(), Abort);
         ASSERT_EQ(dialogs->shown().size(), 1u);
         EXPECT_EQ(ultimaMensagem(),
@@ -266,10 +266,10 @@ TEST_P(InutilizacaoDb, CteOutsideTheServiceGetsTheNoticeAndNoParametersItsMessag
     }
     dialogs->clear();
     auto f = dialogoCTe(4, 88);
-    digitaCTe(*f, 1, 2, "1", kMotivo);
+    digitaCTe(*f, 1, 2, "1", kMotivoInutilizacao);
     EXPECT_THROW(f->inutiliza(), Abort);
     EXPECT_EQ(ultimaMensagem(), "Parâmetros não cadastrados para empresa 4! Por Favor verifique!");
-    EXPECT_TRUE(servico.inutilizacoes(kCaminhoCTe).empty());
+    EXPECT_TRUE(servico.inutilizacoes(kCaminhoInutilizaCTe).empty());
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.CTE_INUTILIZACAO"), 0);
 }
 
@@ -289,23 +289,23 @@ TEST_P(InutilizacaoDb, CteRequestCarriesTheFieldsInOrderAndTheCookie)
     EXPECT_EQ(f->Q_Inutilizacoes.recordCount(), 1);
     const double idAntes = f->Q_Inutilizacao.fieldByName("ID_CTE_INUTILIZACAO").asFloat();
     EXPECT_GT(idAntes, 0) << "the id is taken when the row starts";
-    digitaCTe(*f, 10, 12, "3", kMotivo);
-    servico.respondeInutiliza(kCaminhoCTe, QStringLiteral("135230000000001|102|Inutilizacao de numero homologado"));
+    digitaCTe(*f, 10, 12, "3", kMotivoInutilizacao);
+    servico.respondeInutiliza(kCaminhoInutilizaCTe, QStringLiteral("135230000000001|102|Inutilizacao de numero homologado"));
     f->inutiliza();
 
-    const auto envios = servico.inutilizacoes(kCaminhoCTe);
+    const auto envios = servico.inutilizacoes(kCaminhoInutilizaCTe);
     ASSERT_EQ(envios.size(), 1u);
     const FakeEdocService::Envio& e = envios.front();
-    EXPECT_EQ(nomesCampos(e.pedido.corpo), QStringList({"Ano", "cnpj", "Serie", "CTIni", "CTFin", "Justificativa", "arquivo"}));
+    EXPECT_EQ(nomesCamposInutilizacao(e.pedido.corpo), QStringList({"Ano", "cnpj", "Serie", "CTIni", "CTFin", "Justificativa", "arquivo"}));
     EXPECT_EQ(e.formulario.value("Ano"), QString::number(ano));
     EXPECT_FALSE(e.formulario.value("Ano").startsWith(QLatin1Char('0')));
     EXPECT_EQ(e.formulario.value("cnpj"), "99888777000166");
     EXPECT_EQ(e.formulario.value("Serie"), "3");
     EXPECT_EQ(e.formulario.value("CTIni"), "10");
     EXPECT_EQ(e.formulario.value("CTFin"), "12");
-    EXPECT_EQ(e.formulario.value("Justificativa"), kMotivo);
-    EXPECT_EQ(decodificaArquivo(e.formulario.value("arquivo")),
-              QStringLiteral("Ano=%1\r\ncnpj=99888777000166\r\nSerie=3\r\nCTIni=10\r\nCTFin=12\r\nJustificativa=%2").arg(ano).arg(kMotivo));
+    EXPECT_EQ(e.formulario.value("Justificativa"), kMotivoInutilizacao);
+    EXPECT_EQ(decodificaArquivoInutilizacao(e.formulario.value("arquivo")),
+              QStringLiteral("Ano=%1\r\ncnpj=99888777000166\r\nSerie=3\r\nCTIni=10\r\nCTFin=12\r\nJustificativa=%2").arg(ano).arg(kMotivoInutilizacao));
     EXPECT_EQ(e.cookie.toStdString(), "ManagerAPIWeb=cnpj=99888777000166&grupo=GRP&usuario=usr&senha=S3cr3t!;");
     EXPECT_EQ(e.pedido.cabecalho("Content-Type"), "application/x-www-form-urlencoded");
 
@@ -314,7 +314,7 @@ TEST_P(InutilizacaoDb, CteRequestCarriesTheFieldsInOrderAndTheCookie)
                      " USUARIO_CRIACAO FROM KAVRO_FIS.CTE_INUTILIZACAO WHERE ID_CTE_INUTILIZACAO < 9000")
                   .join(QLatin1Char(';'))
                   .toStdString(),
-              QStringLiteral("3|10|12|%1|1|135230000000001|502|JOAO").arg(kMotivo).toStdString());
+              QStringLiteral("3|10|12|%1|1|135230000000001|502|JOAO").arg(kMotivoInutilizacao).toStdString());
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.CTE_INUTILIZACAO WHERE DATA_CRIACAO IS NOT NULL AND ID_CTE_INUTILIZACAO < 9000"), 1);
     EXPECT_EQ(ultimaMensagem(), "Inutilizacao de numero homologado");
     EXPECT_EQ(ultimoTipo(), ui::MessageKind::Information);
@@ -350,13 +350,13 @@ TEST_P(InutilizacaoDb, CteRefusalsStoreNothingAndKeepTheRange)
     for (const auto& c : casos) {
         SCOPED_TRACE(c.nome);
         dialogs->clear();
-        digitaCTe(*f, 10, 12, "3", kMotivo);
-        servico.respondeInutiliza(kCaminhoCTe, c.resposta, c.status);
+        digitaCTe(*f, 10, 12, "3", kMotivoInutilizacao);
+        servico.respondeInutiliza(kCaminhoInutilizaCTe, c.resposta, c.status);
         EXPECT_THROW(f->inutiliza(), Abort);
         EXPECT_EQ(ultimaMensagem(), QStringLiteral("Problemas ao inutilizar faixa de numeração!\r") + c.texto);
         EXPECT_EQ(ultimoTipo(), ui::MessageKind::Error);
         EXPECT_EQ(f->Q_Inutilizacao.fieldByName("NUMERO_INICIAL").asInteger(), 10) << "the typed range stays";
-        EXPECT_EQ(f->Q_Inutilizacao.fieldByName("MOTIVO").asString(), kMotivo);
+        EXPECT_EQ(f->Q_Inutilizacao.fieldByName("MOTIVO").asString(), kMotivoInutilizacao);
     }
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.CTE_INUTILIZACAO"), 0);
 
@@ -399,10 +399,10 @@ TEST_P(InutilizacaoDb, CteOwnCarrierPresetAndACompanyWithoutOne)
     EXPECT_EQ(oferecidos, QStringList({"77 PLANTA UM TRANSPORTES", "88 TRANSPORTES BETA"})) << "carriers by name";
     EXPECT_EQ(f->edtEmitente->Value(), 88);
     EXPECT_EQ(f->Q_Inutilizacao.fieldByName("ID_ENTIDADE_EMIT").asInteger(), 502);
-    digitaCTe(*f, 20, 21, "2", kMotivo);
-    servico.respondeInutiliza(kCaminhoCTe, QStringLiteral("135230000000009|102|Homologado"));
+    digitaCTe(*f, 20, 21, "2", kMotivoInutilizacao);
+    servico.respondeInutiliza(kCaminhoInutilizaCTe, QStringLiteral("135230000000009|102|Homologado"));
     f->inutiliza();
-    EXPECT_EQ(servico.inutilizacoes(kCaminhoCTe).front().cookie.toStdString(), "ManagerAPIWeb=cnpj=99888777000166&grupo=GRP3&usuario=usr3&senha=S3cr3t!;");
+    EXPECT_EQ(servico.inutilizacoes(kCaminhoInutilizaCTe).front().cookie.toStdString(), "ManagerAPIWeb=cnpj=99888777000166&grupo=GRP3&usuario=usr3&senha=S3cr3t!;");
     EXPECT_EQ(linhas("SELECT COALESCE(CODIGO_EMPRESA, -1), NUMERO_PROTOCOLO FROM KAVRO_FIS.CTE_INUTILIZACAO"),
               QStringList({"-1|135230000000009"}));
 }
@@ -415,16 +415,16 @@ TEST_P(InutilizacaoDb, NfeFirstRangeThroughTheServiceKeepsTheOperationTakenAtThe
     EXPECT_EQ(f->cbOperacao->currentText(), "1 - Saída");
     EXPECT_EQ(f->cbOperacao->focusPolicy(), Qt::NoFocus);
     EXPECT_TRUE(f->Q_inutilizacaoEdoc.isEmpty()) << "the entry opens empty";
-    digitaEdoc(*f, "5", "5", "1", kMotivo);
+    digitaEdoc(*f, "5", "5", "1", kMotivoInutilizacao);
     EXPECT_EQ(f->Q_inutilizacaoEdoc.state(), db::DatasetState::Insert);
     f->cbOperacao->setCurrentIndex(0);   // after the first key: the row keeps its indicator
-    servico.respondeInutiliza(kCaminhoNFe, QStringLiteral("123456|102|Inutilizacao homologada"));
+    servico.respondeInutiliza(kCaminhoInutilizaNFe, QStringLiteral("123456|102|Inutilizacao homologada"));
     f->inutiliza();
 
-    const auto envios = servico.inutilizacoes(kCaminhoNFe);
+    const auto envios = servico.inutilizacoes(kCaminhoInutilizaNFe);
     ASSERT_EQ(envios.size(), 1u);
     const FakeEdocService::Envio& e = envios.front();
-    EXPECT_EQ(nomesCampos(e.pedido.corpo), QStringList({"Grupo", "CNPJ", "Ano", "Serie", "NFIni", "NFFin", "Justificativa"}));
+    EXPECT_EQ(nomesCamposInutilizacao(e.pedido.corpo), QStringList({"Grupo", "CNPJ", "Ano", "Serie", "NFIni", "NFFin", "Justificativa"}));
     EXPECT_EQ(e.formulario.value("Grupo"), "GRP");
     EXPECT_EQ(e.formulario.value("CNPJ"), "44555666000199");
     EXPECT_EQ(e.formulario.value("Ano"), QString::number(ano));
@@ -432,7 +432,7 @@ TEST_P(InutilizacaoDb, NfeFirstRangeThroughTheServiceKeepsTheOperationTakenAtThe
     EXPECT_EQ(e.formulario.value("NFFin"), "5");
     EXPECT_EQ(e.cookie.toStdString(), "ManagerAPIWeb=cnpj=44555666000199&grupo=GRP&usuario=usr&senha=S3cr3t!;");
     EXPECT_EQ(e.pedido.cabecalho("Content-Type"), "application/x-www-form-urlencoded");
-    EXPECT_TRUE(servico.inutilizacoes(kCaminhoNFSe).empty());
+    EXPECT_TRUE(servico.inutilizacoes(kCaminhoInutilizaNFSe).empty());
     EXPECT_TRUE(RegistroSefaz::global().envios(Operacao::Inutilizacao).empty());
 
     EXPECT_EQ(linhas("SELECT SERIE, NUMERO_INICIAL, NUMERO_FINAL, CODIGO_EMPRESA, NUMERO_PROTOCOLO, INDICADOR_OPERACAO, USUARIO_CRIACAO"
@@ -462,12 +462,12 @@ TEST_P(InutilizacaoDb, NfseAlwaysGoesToTheServiceAndListsItsSeries)
         lista << f->Q_Inutilizacoes.fieldByName("NUMERO_PROTOCOLO").asString();
     EXPECT_EQ(lista, QStringList({"P-NFSE-1"}));
 
-    digitaEdoc(*f, "10", "20", "900", kMotivo);
-    servico.respondeInutiliza(kCaminhoNFSe, QStringLiteral("777|102|NFS-e inutilizada, faixa 10 a 20"));
+    digitaEdoc(*f, "10", "20", "900", kMotivoInutilizacao);
+    servico.respondeInutiliza(kCaminhoInutilizaNFSe, QStringLiteral("777|102|NFS-e inutilizada, faixa 10 a 20"));
     f->inutiliza();
-    ASSERT_EQ(servico.inutilizacoes(kCaminhoNFSe).size(), 1u);
-    EXPECT_EQ(servico.inutilizacoes(kCaminhoNFSe).front().cookie.toStdString(), "ManagerAPIWeb=cnpj=11222333000181&grupo=GRP2&usuario=usr2&senha=S3cr3t!;");
-    EXPECT_TRUE(servico.inutilizacoes(kCaminhoNFe).empty());
+    ASSERT_EQ(servico.inutilizacoes(kCaminhoInutilizaNFSe).size(), 1u);
+    EXPECT_EQ(servico.inutilizacoes(kCaminhoInutilizaNFSe).front().cookie.toStdString(), "ManagerAPIWeb=cnpj=11222333000181&grupo=GRP2&usuario=usr2&senha=S3cr3t!;");
+    EXPECT_TRUE(servico.inutilizacoes(kCaminhoInutilizaNFe).empty());
     EXPECT_TRUE(RegistroSefaz::global().envios(Operacao::Inutilizacao).empty());
     EXPECT_EQ(ultimaMensagem(), "faixa 10 a 20") << "the message after its first comma";
     EXPECT_EQ(f->Q_Inutilizacoes.recordCount(), 2);
@@ -477,7 +477,7 @@ TEST_P(InutilizacaoDb, NfseAlwaysGoesToTheServiceAndListsItsSeries)
 TEST_P(InutilizacaoDb, NfeThroughTheCompanysComponentStoresProtocolAndReply)
 {
     auto f = dialogoEdoc(2, 0);
-    digitaEdoc(*f, "30", "35", "2", kMotivo);
+    digitaEdoc(*f, "30", "35", "2", kMotivoInutilizacao);
     f->inutiliza();
     const auto envios = RegistroSefaz::global().envios(Operacao::Inutilizacao);
     ASSERT_EQ(envios.size(), 1u);
@@ -490,8 +490,8 @@ TEST_P(InutilizacaoDb, NfeThroughTheCompanysComponentStoresProtocolAndReply)
     EXPECT_EQ(e.serie, "2");
     EXPECT_EQ(e.numeroInicial, "30");
     EXPECT_EQ(e.numeroFinal, "35");
-    EXPECT_EQ(e.justificativa, kMotivo);
-    EXPECT_TRUE(servico.inutilizacoes(kCaminhoNFe).empty());
+    EXPECT_EQ(e.justificativa, kMotivoInutilizacao);
+    EXPECT_TRUE(servico.inutilizacoes(kCaminhoInutilizaNFe).empty());
     EXPECT_EQ(ultimaMensagem(), "102 - Inutilizacao de numero homologado");
     const QStringList linha = linhas("SELECT NUMERO_PROTOCOLO, SERIE, CODIGO_EMPRESA FROM KAVRO_MAT.INUTILIZACAO_NFE");
     ASSERT_EQ(linha.size(), 1);
@@ -506,7 +506,7 @@ TEST_P(InutilizacaoDb, NfeThroughTheCompanysComponentStoresProtocolAndReply)
     // a rejection: its code and text, nothing stored, the range kept
     dialogs->clear();
     RegistroSefaz::global().responde(Operacao::Inutilizacao, "241", "Rejeicao: Um numero da faixa ja foi utilizado");
-    digitaEdoc(*f, "36", "36", "2", kMotivo);
+    digitaEdoc(*f, "36", "36", "2", kMotivoInutilizacao);
     f->inutiliza();
     EXPECT_EQ(ultimaMensagem(), "241 - Rejeicao: Um numero da faixa ja foi utilizado");
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.INUTILIZACAO_NFE"), 1);
@@ -525,12 +525,12 @@ TEST_P(InutilizacaoDb, NfeChecksOfTheEntry)
     auto f = dialogoEdoc(1, 0);
     EXPECT_THROW(f->inutiliza(), Abort);
     EXPECT_EQ(ultimaMensagem(), "O Campo faixa inicial deve ser preenchido!");
-    digitaEdoc(*f, "9", "8", "1", kMotivo);
+    digitaEdoc(*f, "9", "8", "1", kMotivoInutilizacao);
     dialogs->clear();
     EXPECT_THROW(f->inutiliza(), Abort);
     EXPECT_EQ(ultimaMensagem(), "O campo faixa inicial não pode ser maior que o campo faixa final!");
     EXPECT_EQ(ultimoTipo(), ui::MessageKind::Warning);
-    EXPECT_TRUE(servico.inutilizacoes(kCaminhoNFe).empty());
+    EXPECT_TRUE(servico.inutilizacoes(kCaminhoInutilizaNFe).empty());
 }
 
 TEST_P(InutilizacaoDb, PublicVoidingReplyThroughTheSimulator)
@@ -538,7 +538,7 @@ TEST_P(InutilizacaoDb, PublicVoidingReplyThroughTheSimulator)
     const QString caminho = fixturePath(QStringLiteral("sped-nfe/tests/fixtures/xml/res_inut.xml"));
     KAVRO_REQUIRE_FIXTURE(QFile::exists(caminho), caminho.toStdString());
     RegistroSefaz::global().respondeXml(Operacao::Inutilizacao, leArquivo(caminho));
-    const core::TRetornoManager r = edoc::InutilizarNFe(2, "17", "58716523000119", "55", "2", "234", "235", kMotivo);
+    const core::TRetornoManager r = edoc::InutilizarNFe(2, "17", "58716523000119", "55", "2", "234", "235", kMotivoInutilizacao);
     EXPECT_EQ(r.codigoRetorno, "102");
     EXPECT_EQ(r.protocolo, "135130006498891");
     EXPECT_EQ(r.descricaoRetorno, QStringLiteral("Inutilização de número homologado"));
