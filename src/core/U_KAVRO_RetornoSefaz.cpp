@@ -190,6 +190,21 @@ TRetornoManager lerRetornoConsulta(const QString& xmlTexto)
     return r;
 }
 
+TRetornoManager lerRetornoInutilizacao(const QString& xmlTexto)
+{
+    TRetornoManager r;
+    pugi::xml_document doc;
+    const pugi::xml_node raiz = abre(doc, xmlTexto, r);
+    for (const pugi::xml_node& inf : filhosNomeados(raiz, "infInut"))
+        copiaFilhos(inf,
+                    {{"cStat", &TRetornoManager::codigoRetorno},
+                     {"dhRecbto", &TRetornoManager::dataAutorizacao, true},
+                     {"xMotivo", &TRetornoManager::descricaoRetorno},
+                     {"nProt", &TRetornoManager::protocolo}},
+                    r);
+    return r;
+}
+
 QString extrairDocZip(const QString& xmlTexto)
 {
     pugi::xml_document doc;

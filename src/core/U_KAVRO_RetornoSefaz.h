@@ -25,6 +25,10 @@ TRetornoManager lerRetornoEventoCTe(const QString& xml);
 // protNFe and resNFe. `situacao` is the value of the last of them in the text.
 TRetornoManager lerRetornoConsulta(const QString& xml);
 
+// A voiding reply (retInutNFe): infInut's cStat into `codigoRetorno`, xMotivo into `descricaoRetorno`,
+// nProt into `protocolo` and dhRecbto into `dataAutorizacao`.
+TRetornoManager lerRetornoInutilizacao(const QString& xml);
+
 // The Base64 text of the docZip that opens loteDistDFeInt in a distribution reply; empty when the batch
 // does not start with one. Only the first document of the batch is returned.
 QString extrairDocZip(const QString& xml);

@@ -60,6 +60,15 @@ public:
     // Writes the DANFE of a processed NF-e to aArquivo (aFormato 1: PDF).
     virtual void ExportarDanfe(const QString& aLote, const QString& aXML, const QString& aModelo, int aFormato,
                                const QString& aArquivo, bool aCNPJOutraEmpresa) = 0;
+    // Voids the numbers aNFIni to aNFFin of a series at the tax authority; the reply (retInutNFe). aAno
+    // is the two-digit year, aModelo "55"; aNotaID is empty for a range. A component that cannot void
+    // raises.
+    virtual QString InutilizarNF(const QString& /*aNotaID*/, const QString& /*aAno*/, const QString& /*aCNPJCPF*/,
+                                 const QString& /*aModelo*/, const QString& /*aSerie*/, const QString& /*aNFIni*/,
+                                 const QString& /*aNFFin*/, const QString& /*aJustificativa*/)
+    {
+        throw Error(QStringLiteral("Os componentes fiscais desta instalação não inutilizam numeração de NF-e."));
+    }
 };
 
 class TspdCTe {
@@ -117,6 +126,17 @@ inline QString buscarFusoHorario(const QString& uf)
     q.paramByName("pUF").setAsString(uf);
     q.open();
     return q.eof() ? QString() : q.fieldByName(QStringLiteral("fuso_horario")).asString();
+}
+
+// How the company reaches the tax authority (MENSAGEIRO of its fiscal parameters): "M" through the
+// fiscal-document service, any other value through its own components; empty without a row.
+inline QString buscarMensageiro(double codigo_empresa)
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    q.sql() << "select mensageiro from kavro_nfe.parametros where codigo_empresa = :pEmpresa";
+    q.paramByName("pEmpresa").setAsFloat(codigo_empresa);
+    q.open();
+    return q.eof() ? QString() : q.fieldByName(QStringLiteral("mensageiro")).asString();
 }
 
 } // namespace kavro::edoc

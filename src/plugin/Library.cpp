@@ -6,6 +6,7 @@
 #include "dbpackages/StoredPackages.h"
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/GeracaoNFeNotaEntrada.h"
+#include "edoc/U_Inutilizacao_CTe.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "integrations/SessaoIntegracao.h"
 #include "framework/SearchDialogs.h"
@@ -182,6 +183,7 @@ void LibExit()
 {
     framework::liberaDialogosPesquisa();
     integrations::SessaoIntegracao::fechaSessoes();
+    edoc::limpaUltimaInutilizacaoCTe();
     freeSingleton(F_Erro);
     freeSingleton(DataModule_Library);
     liberaPastaTemporaria();

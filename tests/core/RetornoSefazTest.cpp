@@ -171,3 +171,28 @@ TEST(ReplyReadersWithPublicSamples, SituationConsultsAndEventReplies)
 }
 
 } // namespace
+
+TEST(ReplyReaders, VoidingReplyFillsCodeReasonAndProtocol)
+{
+    const QString granted = QStringLiteral(
+        "<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb><cStat>102</cStat>"
+        "<xMotivo>Inutilizacao de numero homologado</xMotivo><ano>24</ano><serie>1</serie><nNFIni>10</nNFIni><nNFFin>12</nNFFin>"
+        "<dhRecbto>2024-05-10T14:23:45-03:00</dhRecbto><nProt>135240000000777</nProt></infInut></retInutNFe>");
+    const TRetornoManager r = lerRetornoInutilizacao(granted);
+    EXPECT_EQ(r.codigoRetorno, "102");
+    EXPECT_EQ(r.descricaoRetorno, "Inutilizacao de numero homologado");
+    EXPECT_EQ(r.protocolo, "135240000000777");
+    EXPECT_EQ(r.dataAutorizacao, "10/05/2024 14:23:45");
+    EXPECT_TRUE(r.situacao.isEmpty()) << "the status goes to the code only";
+    EXPECT_EQ(r.XML.join(QLatin1Char('\n')), granted);
+
+    // a rejection has no protocol; an infInut below the root's children is not read
+    const TRetornoManager rejeitada = lerRetornoInutilizacao(QStringLiteral(
+        "<retInutNFe><infInut><cStat>241</cStat><xMotivo>Rejeicao: Um numero da faixa ja foi utilizado</xMotivo></infInut></retInutNFe>"));
+    EXPECT_EQ(rejeitada.codigoRetorno, "241");
+    EXPECT_TRUE(rejeitada.protocolo.isEmpty());
+    const TRetornoManager profunda =
+        lerRetornoInutilizacao(QStringLiteral("<Envelope><Body><retInutNFe><infInut><cStat>102</cStat></infInut></retInutNFe></Body></Envelope>"));
+    EXPECT_TRUE(profunda.codigoRetorno.isEmpty());
+    EXPECT_THROW(lerRetornoInutilizacao(QStringLiteral("<retInutNFe>")), kavro::xml::XmlError);
+}

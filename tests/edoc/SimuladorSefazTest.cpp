@@ -337,3 +337,36 @@ TEST(SimuladorWithPublicSamples, ServesProcessedNFeAndCTe)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Simulador, VoidingAnswersAProtocolARejectionOrAScriptedReply)
+{
+    const TRetornoManager r = lerRetornoInutilizacao(nfe->InutilizarNF({}, "24", "44555666000199", "55", "1", "10", "12", "motivo"));
+    EXPECT_EQ(r.codigoRetorno, "102");
+    EXPECT_FALSE(r.protocolo.isEmpty());
+    const TRetornoManager invertida = lerRetornoInutilizacao(nfe->InutilizarNF({}, "24", "44555666000199", "55", "1", "12", "10", "motivo"));
+    EXPECT_EQ(invertida.codigoRetorno, "243");
+    EXPECT_TRUE(invertida.protocolo.isEmpty());
+    registro.responde(Operacao::Inutilizacao, "241", "Rejeicao: Um numero da faixa ja foi utilizado");
+    EXPECT_EQ(lerRetornoInutilizacao(nfe->InutilizarNF({}, "24", "1", "55", "1", "1", "1", "m")).descricaoRetorno,
+              "Rejeicao: Um numero da faixa ja foi utilizado");
+    // a reply in its SOAP envelope is answered by the message of its body
+    registro.respondeXml(Operacao::Inutilizacao,
+                         "<soap:Envelope xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                         "<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"><infInut><cStat>102</cStat><nProt>1351</nProt>"
+                         "</infInut></retInutNFe></soap:Body></soap:Envelope>");
+    const QString corpo = nfe->InutilizarNF({}, "24", "1", "55", "1", "1", "1", "m");
+    EXPECT_TRUE(corpo.startsWith(QLatin1String("<retInutNFe"))) << corpo.toStdString();
+    EXPECT_EQ(lerRetornoInutilizacao(corpo).protocolo, "1351");
+    registro.falha(Operacao::Inutilizacao, "Certificado vencido");
+    EXPECT_THROW(nfe->InutilizarNF({}, "24", "1", "55", "1", "1", "1", "m"), Error);
+    ASSERT_EQ(registro.envios(Operacao::Inutilizacao).size(), 5u);
+    const Envio& e = registro.envios(Operacao::Inutilizacao).front();
+    EXPECT_EQ(e.ano, "24");
+    EXPECT_EQ(e.numeroInicial, "10");
+    EXPECT_EQ(e.numeroFinal, "12");
+    EXPECT_EQ(e.justificativa, "motivo");
+}
+
+} // namespace

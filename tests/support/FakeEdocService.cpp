@@ -21,6 +21,33 @@ FakeEdocService::FakeEdocService()
         r.corpo = xmls_.value(p.consulta.value(QStringLiteral("ChaveNota"))).toUtf8();
         return r;
     });
+    for (const char* tipo : {"cte", "nfe", "nfse"}) {
+        const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/inutiliza").arg(QLatin1String(tipo));
+        rota("POST", caminho, [this, caminho](const PedidoHttp& p) {
+            std::lock_guard lock(mutex_);
+            inutilizacoes_[caminho].push_back(Envio{QString::fromUtf8(p.cabecalho("Cookie")), p.formulario(), p});
+            RespostaHttp r;
+            auto& fila = respostasInutiliza_[caminho];
+            if (!fila.empty()) {
+                r.corpo = fila.front().first.toUtf8();
+                r.status = fila.front().second;
+                fila.pop_front();
+            }
+            return r;
+        });
+    }
+}
+
+void FakeEdocService::respondeInutiliza(const QString& caminho, const QString& texto, int status)
+{
+    std::lock_guard lock(mutex_);
+    respostasInutiliza_[caminho].emplace_back(texto, status);
+}
+
+std::vector<FakeEdocService::Envio> FakeEdocService::inutilizacoes(const QString& caminho) const
+{
+    std::lock_guard lock(mutex_);
+    return inutilizacoes_.value(caminho);
 }
 
 QString FakeEdocService::resposta(const QString& codigo, const QString& texto, const QString& delimitador)

@@ -2,8 +2,9 @@
 // Fake of the fiscal-document service ("Manager eDoc") on 127.0.0.1: the synchronisation request
 // POST "/ManagerAPIWeb/nfe/envia" answers the scripted texts in order (a status code followed by the
 // delimiter, the authentication exception, anything the test writes), the document download
-// GET "/ManagerAPIWeb/nfe/xml" answers the text scripted for its key; every request is recorded with the
-// cookie and form it carried.
+// GET "/ManagerAPIWeb/nfe/xml" answers the text scripted for its key, and the three voidings POST
+// "/ManagerAPIWeb/cte/inutiliza", ".../nfe/inutiliza" and ".../nfse/inutiliza" answer the texts scripted
+// for their path, in order; every request is recorded with the cookie and form it carried.
 #include "FakeHttpServer.h"
 
 #include <deque>
@@ -32,11 +33,19 @@ public:
 
     std::vector<Envio> envios() const;
 
+    // The next POSTs to path ("/ManagerAPIWeb/cte/inutiliza", ...) answer these texts, in order; then an
+    // empty text.
+    void respondeInutiliza(const QString& caminho, const QString& texto, int status = 200);
+    // The voidings received on that path.
+    std::vector<Envio> inutilizacoes(const QString& caminho) const;
+
 private:
     mutable std::mutex mutex_;
     std::deque<std::pair<QString, int>> respostasEnvia_;
     QMap<QString, QString> xmls_;
     std::vector<Envio> envios_;
+    QMap<QString, std::deque<std::pair<QString, int>>> respostasInutiliza_;
+    QMap<QString, std::vector<Envio>> inutilizacoes_;
 };
 
 } // namespace kavro::test

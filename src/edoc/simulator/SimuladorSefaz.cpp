@@ -228,6 +228,40 @@ public:
         escreveDocumentoAuxiliar(aXML, aArquivo);
     }
 
+    QString InutilizarNF(const QString& aNotaID, const QString& aAno, const QString& aCNPJCPF, const QString& aModelo,
+                         const QString& aSerie, const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa) override
+    {
+        Envio e = envio(Operacao::Inutilizacao);
+        e.chave = aNotaID;
+        e.ano = aAno;
+        e.cnpj = aCNPJCPF;
+        e.modelo = aModelo;
+        e.serie = aSerie;
+        e.numeroInicial = aNFIni;
+        e.numeroFinal = aNFFin;
+        e.justificativa = aJustificativa;
+        r_.registra(e);
+        const auto roteiro = r_.proximoRoteiro(Operacao::Inutilizacao);
+        aplicaFalha(roteiro);
+        if (roteiro && !roteiro->xml.isEmpty())
+            return roteiro->xml;
+        QString cStat = QStringLiteral("102"), xMotivo = QStringLiteral("Inutilizacao de numero homologado"), nProt;
+        if (roteiro) {
+            cStat = roteiro->cStat;
+            xMotivo = roteiro->xMotivo;
+        } else if (aNFIni.toLongLong() > aNFFin.toLongLong()) {
+            cStat = QStringLiteral("243");
+            xMotivo = QStringLiteral("Rejeicao: Faixa de numeracao invalida");
+        }
+        if (cStat == QLatin1String("102"))
+            nProt = r_.proximoProtocolo();
+        return QStringLiteral("<retInutNFe xmlns=\"%1\" versao=\"4.00\"><infInut>").arg(kNsNFe) + tag("tpAmb", QStringLiteral("2"))
+            + tag("verAplic", kVerAplic) + tag("cStat", cStat) + tag("xMotivo", xMotivo) + tag("cUF", p_.UF)
+            + tag("ano", aAno) + tag("CNPJ", aCNPJCPF) + tag("mod", aModelo) + tag("serie", aSerie) + tag("nNFIni", aNFIni)
+            + tag("nNFFin", aNFFin) + tag("dhRecbto", agora({})) + (nProt.isEmpty() ? QString() : tag("nProt", nProt))
+            + QStringLiteral("</infInut></retInutNFe>");
+    }
+
 private:
     Envio envio(Operacao op) const { return novoEnvio(op, p_); }
 
@@ -446,12 +480,26 @@ std::vector<const DocumentoSefaz*> RegistroSefaz::documentosCTeApos(const QStrin
 
 void RegistroSefaz::responde(Operacao operacao, const QString& cStat, const QString& xMotivo)
 {
-    roteiros_[operacao].push_back(Roteiro{false, cStat, xMotivo, {}});
+    roteiros_[operacao].push_back(Roteiro{false, cStat, xMotivo, {}, {}});
 }
 
 void RegistroSefaz::falha(Operacao operacao, const QString& mensagem)
 {
-    roteiros_[operacao].push_back(Roteiro{true, {}, {}, mensagem});
+    roteiros_[operacao].push_back(Roteiro{true, {}, {}, mensagem, {}});
+}
+
+void RegistroSefaz::respondeXml(Operacao operacao, const QString& xmlResposta)
+{
+    pugi::xml_document doc;
+    xml::parse(doc, xmlResposta);
+    QString texto = xmlResposta;
+    const pugi::xml_node raiz = doc.document_element();
+    if (xml::localName(raiz) == QLatin1String("Envelope")) {
+        const pugi::xml_node mensagem = xml::firstElement(xml::child(raiz, "Body"));
+        if (mensagem)
+            texto = xml::outerXml(mensagem);
+    }
+    roteiros_[operacao].push_back(Roteiro{false, {}, {}, {}, texto});
 }
 
 std::optional<RegistroSefaz::Roteiro> RegistroSefaz::proximoRoteiro(Operacao operacao)

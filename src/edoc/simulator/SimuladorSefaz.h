@@ -17,7 +17,9 @@
 // - CT-e consultation: 100 authorised, 101 cancelled (with the cancellation event), 110 denied, 217
 //   unknown.
 // - DANFE and DACTE: a one-page PDF of the report layer naming the document.
-// A scripted answer (`responde`) or failure (`falha`) replaces the next answer of an operation.
+// - NF-e number-range voiding: 102 with a protocol (a first number above the last gives 243).
+// A scripted answer (`responde`), whole reply (`respondeXml`) or failure (`falha`) replaces the next
+// answer of an operation.
 #include "edoc/ComponentesFiscais.h"
 
 #include <QString>
@@ -59,6 +61,7 @@ enum class Operacao {
     Danfe,                 // TspdNFe::ExportarDanfe
     Dacte,                 // TspdCTe::ExportarDACTEParaPDF
     Descompactacao,        // DescompactarXMLZip
+    Inutilizacao,          // TspdNFe::InutilizarNF
 };
 
 // One request as the simulator received it.
@@ -80,6 +83,10 @@ struct Envio {
     QString modelo;
     int formato = 0;
     QString lote;
+    QString ano;                 // voiding: two-digit year, series and range
+    QString serie;
+    QString numeroInicial;
+    QString numeroFinal;
 };
 
 class RegistroSefaz {
@@ -98,6 +105,10 @@ public:
     void responde(Operacao operacao, const QString& cStat, const QString& xMotivo = {});
     // The next call of the operation raises kavro::Error with this message (no answer).
     void falha(Operacao operacao, const QString& mensagem);
+    // The next call of the operation answers this reply text; a reply in its SOAP envelope is answered
+    // by the message of its body, as the components return it. kavro::xml::XmlError when it does not
+    // parse.
+    void respondeXml(Operacao operacao, const QString& xml);
 
     const std::vector<Envio>& envios() const { return envios_; }
     std::vector<Envio> envios(Operacao operacao) const;
@@ -109,6 +120,7 @@ public:
     struct Roteiro {
         bool falha = false;
         QString cStat, xMotivo, mensagem;
+        QString xml;             // the whole reply, when scripted so
     };
     std::optional<Roteiro> proximoRoteiro(Operacao operacao);
     void registra(const Envio& envio) { envios_.push_back(envio); }

@@ -1,0 +1,18 @@
+#include "edoc/InutilizacaoNFe.h"
+
+#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/IFiscalComponents.h"
+
+namespace kavro::edoc {
+
+core::TRetornoManager InutilizarNFe(int codigo_empresa, const QString& aAno, const QString& aCNPJCPF, const QString& aModelo,
+                                    const QString& aSerie, const QString& aNFIni, const QString& aNFFin,
+                                    const QString& aJustificativa)
+{
+    const std::unique_ptr<TspdNFe> spdNFe = criarSpdNFe(codigo_empresa);
+    const QString resposta =
+        spdNFe->InutilizarNF(QString(), aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin, aJustificativa);
+    return core::lerRetornoInutilizacao(resposta);
+}
+
+} // namespace kavro::edoc
