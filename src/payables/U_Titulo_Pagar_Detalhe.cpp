@@ -1,6 +1,7 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "core/U_KAVRO_Consultas.h"
+#include "payables/VinculosTituloPagar.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "platform/db/Field.h"
@@ -8,6 +9,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QButtonGroup>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -57,18 +59,12 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     RG_Origem = new framework::TDBRadioGroup;
     RG_Origem->setObjectName(QStringLiteral("RG_Origem"));
     RG_Origem->setTitle(QStringLiteral("Origem"));
-    const bool academico = db::convert::toFloat(core::valorConfiguracao("utiliza_academico")) == 1;
-    QStringList itens = {QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),
-                         QStringLiteral("Outras Despesas"), QStringLiteral("Previsões")};
-    QStringList valores = {QStringLiteral("M"), QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("P")};
-    if (academico) {
-        itens << QStringLiteral("Acadêmico");
-        valores << QStringLiteral("C");
-    }
-    itens << QStringLiteral("Conversão") << QStringLiteral("Folha Pagamento");
-    valores << QStringLiteral("O") << QStringLiteral("L");
-    RG_Origem->setItems(itens);
-    RG_Origem->setValues(valores);
+    const ItensOrigem origens = itensOrigem(db::convert::toFloat(core::valorConfiguracao("utiliza_academico")) == 1);
+    RG_Origem->setItems(origens.itens);
+    RG_Origem->setValues(origens.valores);
+    // after the group has written the chosen value into the title
+    if (auto* grupo = RG_Origem->findChild<QButtonGroup*>())
+        connect(grupo, &QButtonGroup::idClicked, this, [this](int i) { RG_OrigemClick(i); });
     RG_Origem->setDataSource(titulos);
     RG_Origem->setDataField(QStringLiteral("ORIGEM"));
     principal->addWidget(RG_Origem);
@@ -82,6 +78,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     Q_Custo_Titulo_Pagar.setObjectName(QStringLiteral("Q_Custo_Titulo_Pagar"));
     Q_Custo_Titulo_Pagar.sql() << "SELECT /*PRG #4044*/ C.* FROM KAVRO_FIN.CUSTO_TITULO_PAGAR C"
                                << " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY C.ID_CUSTO_TITULO_PAGAR";
+    Q_NotaEntrada.setObjectName(QStringLiteral("Q_NotaEntrada"));
+    montaNotasTitulo(Q_NotaEntrada);
     FirstTabField = DBEditEmpresa;
     resize(620, 560);
 }
@@ -107,10 +105,54 @@ int TF_Titulo_Pagar_Detalhe::ShowModal()
         ConsultaRegistro(*t);
         return result();
     }
+    origem.descarta();
+    reabreNotaEntrada();
+    origem.enter(RG_Origem->itemIndex());
     const int r = FramedForm::ShowModal();
+    // a removal the save did not carry out is dropped with the edit
+    origem.descarta();
     if (t && t->editing())
         t->cancel();
     return r;
+}
+
+void TF_Titulo_Pagar_Detalhe::FormCreate(QObject* Sender)
+{
+    TF_DetailGrid2::FormCreate(Sender);
+    OnCommit = [this](bool exclusao) { origem.aoGravar(exclusao); };
+}
+
+void TF_Titulo_Pagar_Detalhe::Grava()
+{
+    TF_DetailGrid2::Grava();
+    origem.concluiGravacao();
+}
+
+void TF_Titulo_Pagar_Detalhe::reabreNotaEntrada()
+{
+    db::Query* t = titulos_->dataSet();
+    Q_NotaEntrada.close();
+    const double chave = t && t->active() ? t->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat() : 0;
+    Q_NotaEntrada.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(origem.remocaoPendente() ? 0 : chave);
+    Q_NotaEntrada.open();
+}
+
+void TF_Titulo_Pagar_Detalhe::RG_OrigemClick(int indice)
+{
+    db::Query* t = titulos_->dataSet();
+    if (!t || !t->active())
+        return;
+    const int notas = Q_NotaEntrada.active() ? Q_NotaEntrada.recordCount() : 0;
+    if (const std::optional<int> volta = origem.click(*t, tela_, indice, notas)) {
+        RG_Origem->setItemIndex(*volta);
+        if (t->editing() && *volta >= 0 && *volta < RG_Origem->values().size())
+            t->fieldByName(QStringLiteral("ORIGEM")).setAsString(RG_Origem->values().at(*volta));
+        RG_Origem->update();
+        return;
+    }
+    if (origem.remocaoPendente())
+        reabreNotaEntrada();
+    origem.enter(indice);
 }
 
 void TF_Titulo_Pagar_Detalhe::ExcluiRegistro(db::Query& tabela) { TF_DetailGrid2::ExcluiRegistro(tabela); }
