@@ -2,8 +2,9 @@
 // TF_Titulo_Pagar_Detalhe ("Título Pagar Detalhe"): the detail form of a payable title over the list
 // form's DS_TituloPagar. It has no title dataset of its own: it edits the list's current record and
 // saves it through the list's cached updates in one unit of work. This shell holds the header
-// editors the rules focus, the origin choice, the instalment button and the title's cost rows; the
-// tabs of values, costs, modalities, occurrences and attachments come with their own forms.
+// editors (named as the field rules address them, with their exits and searches), the origin choice,
+// the instalment button and the title's cost rows; the tabs of values, costs, modalities,
+// occurrences and attachments come with their own forms.
 #include "framework/C_DetailGrid2.h"
 #include "payables/ITitulosPagar.h"
 #include "payables/OrigemTituloPagar.h"
