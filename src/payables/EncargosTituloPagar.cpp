@@ -316,4 +316,15 @@ void indiceExit(db::Query& titulo, ITelaTituloDetalhe& tela, const QString& text
         tela.legenda(QStringLiteral("pnlMoedaEstrangeira"), cifraIndice(indice));
 }
 
+void historicoPagamentoTabChange(db::Query& titulo, ITelaTituloDetalhe& tela)
+{
+    const QVariant indice = campoEncargo(titulo, "CODIGO_INDICE").value();
+    const bool estrangeira = db::convert::toFloat(indice) != moedaNacional();
+    posicionaPaineisMoeda(tela, estrangeira);
+    if (estrangeira)
+        tela.legenda(QStringLiteral("pnlMoedaEstrangeira"), cifraIndice(indice));
+    if (valorEncargo(titulo, "VALOR_ABERTO") == 0 && titulo.editing())
+        campoEncargo(titulo, "COTACAO_HOJE").setAsFloat(0);
+}
+
 } // namespace kavro::payables

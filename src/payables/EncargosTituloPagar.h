@@ -69,5 +69,8 @@ bool mostraCotacaoDia(const QVariant& codigoIndice);
 // DBEdit4Exit: the index's description ("Moeda Inválida" for an empty field, the exit going on),
 // the day quote "dd/mm/yyyy - 9,999", the exchange-closing panel and the currency panels.
 void indiceExit(db::Query& titulo, ITelaTituloDetalhe& tela, const QString& texto);
+// The tab change to "Histórico Pagamento": the currency panels as for the index exit, the foreign
+// heading, and today's quote zeroed for a title with nothing open.
+void historicoPagamentoTabChange(db::Query& titulo, ITelaTituloDetalhe& tela);
 
 } // namespace kavro::payables

@@ -236,6 +236,14 @@ TEST_P(EncargosTituloPagarDb, TheCurrencyExit)
     EXPECT_FALSE(tela.visivel(QStringLiteral("pnlCotacao")));
     EXPECT_TRUE(tela.visivel(QStringLiteral("pnlMoedaNacional")));
     EXPECT_DOUBLE_EQ(f("VALOR_FECHAMENTO_CAMBIO").asFloat(), 0);
+    f("CODIGO_INDICE").setAsFloat(2);
+    f("VALOR_ABERTO").setAsFloat(0);
+    f("COTACAO_HOJE").setAsFloat(5.2);
+    TelaTituloFalsa aba;
+    historicoPagamentoTabChange(lista_.q, aba);
+    EXPECT_TRUE(aba.visivel(QStringLiteral("pnlCotacao")));
+    EXPECT_EQ(aba.legendas.value(QStringLiteral("pnlMoedaEstrangeira")), QStringLiteral("US$"));
+    EXPECT_DOUBLE_EQ(f("COTACAO_HOJE").asFloat(), 0) << "nothing open: no quote of today";
     EXPECT_DOUBLE_EQ(cotacaoIndice(2), 5.2);
     EXPECT_DOUBLE_EQ(cotacaoIndice(1), 1) << "a day without a quote";
     EXPECT_EQ(cifraIndice(1), QStringLiteral("R$"));
