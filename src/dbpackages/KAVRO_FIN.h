@@ -27,7 +27,7 @@ double VALOR_INDICE(const db::Database& db, const QVariant& codigoIndice, const 
 // The same rule over the table's row aliased `valorIndice`, for statements that join KAVRO_FIN.VALOR_INDICE.
 inline QString sqlValorIndice(const QString& valorIndice = QStringLiteral("VI"))
 {
-    return QStringLiteral("COALESCE(NULLIF(%1.VALOR, 0), 1)").arg(valorIndice);
+    return QStringLiteral("COALESCE(NULLIF(%1.VALOR, 0), 1.0)").arg(valorIndice);
 }
 
 // DESCRICAO_TITULO(sequencial_titulo_pagar): the name a payable title is paid to: the favoured

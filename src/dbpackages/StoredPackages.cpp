@@ -25,6 +25,7 @@
 #include "dbpackages/PKG_NOTA_ENTRADA_OCORR_ITEM.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
+#include "dbpackages/PKG_ORDEM_COMPRA_ENTREGUE.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_REMESSA.h"
 #include "dbpackages/PKG_RPL.h"
@@ -35,6 +36,7 @@
 #include "dbpackages/PKG_TABELA_RATEIO_ITEM.h"
 #include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/SET_NLS_PARAMETERS.h"
+#include "dbpackages/SITUACAO_FORNECEDOR.h"
 #include "dbpackages/SO_NUMERO.h"
 #include "platform/db/Field.h"
 #include "platform/db/StoredProcedures.h"
@@ -120,6 +122,11 @@ void registerInvoicePackages()
     });
     db::registerFunction("KAVRO_FIS.PKG_CONTA_CONTABIL.POSSUI_FILHOS", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_CONTA_CONTABIL::POSSUI_FILHOS(d, numero(a, 0)));
+    });
+    db::registerFunction("KAVRO_MAT.SITUACAO_FORNECEDOR",
+                         [](const Database& d, ProcedureArgs& a) { return QVariant(SITUACAO_FORNECEDOR(d, numero(a, 0))); });
+    db::registerFunction("KAVRO_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_ORDEM_COMPRA_ENTREGUE::CONCATENA_ORDEM_COMPRA(d, numero(a, 0)));
     });
     db::registerFunction("KAVRO.SO_NUMERO", [](const Database&, ProcedureArgs& a) { return SO_NUMERO(a.at(0)); });
     db::registerFunction("KAVRO_PDV.FORMAT_VALOR_NFCE", [](const Database&, ProcedureArgs& a) {

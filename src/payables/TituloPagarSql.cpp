@@ -22,6 +22,9 @@ bool nuloComoZero(const QString& c, bool insercao)
 
 QString valorColuna(const QString& c, bool insercao)
 {
+    // the fine and the daily interest come from percents: stored in cents, as the columns hold them
+    if (c == QLatin1String("MULTA") || c == QLatin1String("MORA_DIARIA"))
+        return QStringLiteral("ROUND(CAST(NVL(:%1, 0) AS NUMERIC), 2)").arg(c);
     if (nuloComoZero(c, insercao))
         return QStringLiteral("NVL(:%1, 0)").arg(c);
     if (c == QLatin1String("NUMERO_TITULO_BANCO"))

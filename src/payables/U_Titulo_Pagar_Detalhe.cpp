@@ -1,6 +1,10 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "core/U_KAVRO_Consultas.h"
+#include "framework/PesquisaCampo.h"
+#include "payables/CabecalhoTituloPagar.h"
+#include "payables/EncargosTituloPagar.h"
+#include "payables/VinculosTituloPagar.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "platform/db/Field.h"
@@ -8,8 +12,10 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QButtonGroup>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 namespace kavro::payables {
 
@@ -25,6 +31,22 @@ framework::TDBEdit* editorTitulo(QFormLayout* l, db::DataSource* fonte, const ch
     return e;
 }
 
+// The search button of a code edit, beside it in its row.
+QToolButton* botaoPesquisa(framework::TDBEdit* edit, const char* nome)
+{
+    auto* b = new QToolButton(edit);
+    b->setObjectName(QLatin1String(nome));
+    b->setText(QStringLiteral("..."));
+    b->setCursor(Qt::ArrowCursor);
+    b->setFocusPolicy(Qt::NoFocus);
+    edit->setTextMargins(0, 0, 24, 0);
+    auto* l = new QHBoxLayout(edit);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addStretch();
+    l->addWidget(b);
+    return b;
+}
+
 } // namespace
 
 TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidget* parent)
@@ -38,37 +60,58 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     auto* campos = new QFormLayout;
     principal->addLayout(campos);
     editorTitulo(campos, titulos, "DBEditChave", "SEQUENCIAL_TITULO_PAGAR", QStringLiteral("Chave"))->setReadOnly(true);
-    DBEditEmpresa = editorTitulo(campos, titulos, "DBEditEmpresa", "CODIGO_EMPRESA", QStringLiteral("Empresa"));
-    b_empresa = addToolButton(QStringLiteral("b_empresa"), QStringLiteral("..."), QStringLiteral("Pesquisar a empresa"));
-    b_empresa->hide();
-    editorTitulo(campos, titulos, "DBEditLocal", "CODIGO_EMPRESA_LOCAL", QStringLiteral("Local de Cobrança"));
-    DBEditCodigoEspecie = editorTitulo(campos, titulos, "DBEditCodigoEspecie", "CODIGO_ESPECIE", QStringLiteral("Espécie"));
-    editorTitulo(campos, titulos, "DBEditNumero", "NUMERO_TITULO", QStringLiteral("Número"));
-    editorTitulo(campos, titulos, "DBEditFornecedor", "CODIGO_FORNECEDOR", QStringLiteral("Fornecedor"));
+    DBEditEmpresa = editorTitulo(campos, titulos, "DBEdit20", "CODIGO_EMPRESA", QStringLiteral("Empresa"));
+    b_empresa = botaoPesquisa(DBEditEmpresa, "b_Empresa");
+    auto* local = editorTitulo(campos, titulos, "DBEdit13", "CODIGO_EMPRESA_LOCAL", QStringLiteral("Local de Cobrança"));
+    auto* bLocal = botaoPesquisa(local, "B_Local");
+    DBEditCodigoEspecie = editorTitulo(campos, titulos, "DBEdit15", "CODIGO_ESPECIE", QStringLiteral("Espécie"));
+    auto* bEspecie = botaoPesquisa(DBEditCodigoEspecie, "B_Especie");
+    auto* numero = editorTitulo(campos, titulos, "DBEdit1", "NUMERO_TITULO", QStringLiteral("Número"));
+    auto* fornecedor = editorTitulo(campos, titulos, "DBEdit2", "CODIGO_FORNECEDOR", QStringLiteral("Fornecedor"));
+    auto* bFornecedor = botaoPesquisa(fornecedor, "b_Fornecedor");
     editorTitulo(campos, titulos, "DBEditRazaoSocial", "RAZAO_SOCIAL_FORNECEDOR", QStringLiteral("Razão Social"))->setReadOnly(true);
-    DBDateEmissao = editorTitulo(campos, titulos, "DBDateEmissao", "DATA_EMISSAO", QStringLiteral("Emissão"));
-    editorTitulo(campos, titulos, "DBDateVencimentoOriginal", "DATA_VENCIMENTO_ORIGINAL", QStringLiteral("Vencimento Original"));
-    editorTitulo(campos, titulos, "DBDateVencimento", "DATA_VENCIMENTO", QStringLiteral("Vencimento"));
-    editorTitulo(campos, titulos, "DBEditValor", "VALOR", QStringLiteral("Valor"));
-    editorTitulo(campos, titulos, "DBEditDesconto", "DESCONTO", QStringLiteral("Desconto"));
-    DBDateDesconto = editorTitulo(campos, titulos, "DBDateDesconto", "DATA_DESCONTO", QStringLiteral("Data Limite Desconto"));
-    editorTitulo(campos, titulos, "DBEditObservacao", "OBSERVACAO", QStringLiteral("Observação"));
+    DBDateEmissao = editorTitulo(campos, titulos, "DBDateEdit1", "DATA_EMISSAO", QStringLiteral("Emissão"));
+    auto* vencimentoOriginal = editorTitulo(campos, titulos, "DBDateEdit2", "DATA_VENCIMENTO_ORIGINAL", QStringLiteral("Vencimento Original"));
+    auto* vencimento = editorTitulo(campos, titulos, "DBDateEdit3", "DATA_VENCIMENTO", QStringLiteral("Vencimento"));
+    auto* valor = editorTitulo(campos, titulos, "DBEdit7", "VALOR", QStringLiteral("Valor"));
+    auto* desconto = editorTitulo(campos, titulos, "AdrockDBCalcEdit4", "DESCONTO", QStringLiteral("Desconto"));
+    DBDateDesconto = editorTitulo(campos, titulos, "DBDateEdit4", "DATA_DESCONTO", QStringLiteral("Data Limite Desconto"));
+    editorTitulo(campos, titulos, "edmObservacao", "OBSERVACAO", QStringLiteral("Observação"));
+
+    // the exits of the header and the values, each over the list's current title
+    const auto saida = [this](framework::TDBEdit* e, std::function<void(db::Query&, const QString&)> regra) {
+        e->OnExit = [this, e, regra](QObject*) {
+            if (db::Query* t = titulos_->dataSet(); t && t->active())
+                regra(*t, e->text());
+        };
+    };
+    saida(DBEditEmpresa, [this](db::Query& t, const QString& x) { empresaExit(t, tela_, x); });
+    saida(local, [this](db::Query& t, const QString& x) { localExit(t, tela_, x); });
+    saida(DBEditCodigoEspecie, [this](db::Query& t, const QString& x) { especieExit(t, tela_, x); });
+    saida(numero, [](db::Query& t, const QString& x) { numeroTituloExit(t, x); });
+    saida(fornecedor, [this](db::Query& t, const QString& x) { fornecedorExit(t, tela_, x); });
+    saida(vencimentoOriginal, [this](db::Query& t, const QString&) { vencimentoOriginalExit(t, tela_); });
+    saida(vencimento, [this](db::Query& t, const QString&) { vencimentoExit(t, tela_); });
+    saida(valor, [this](db::Query& t, const QString&) {
+        const int i = RG_Origem->itemIndex();
+        valorExit(t, i >= 0 && i < RG_Origem->values().size() ? RG_Origem->values().at(i) : QString(), [this] { GeraCustoTituloPagar(); });
+    });
+    saida(desconto, [this](db::Query& t, const QString&) { descontoExit(t, tela_); });
+    saida(DBDateDesconto, [this](db::Query& t, const QString&) { dataDescontoExit(t, tela_); });
+    framework::ligaPesquisaCampo(DBEditEmpresa, b_empresa, [] { return pesquisaEmpresa(); });
+    framework::ligaPesquisaCampo(local, bLocal, [] { return pesquisaEmpresa(); });
+    framework::ligaPesquisaCampo(DBEditCodigoEspecie, bEspecie, [] { return pesquisaEspecie(); });
+    framework::ligaPesquisaCampo(fornecedor, bFornecedor, [] { return pesquisaFornecedor(); });
 
     RG_Origem = new framework::TDBRadioGroup;
     RG_Origem->setObjectName(QStringLiteral("RG_Origem"));
     RG_Origem->setTitle(QStringLiteral("Origem"));
-    const bool academico = db::convert::toFloat(core::valorConfiguracao("utiliza_academico")) == 1;
-    QStringList itens = {QStringLiteral("Notas de Entradas"), QStringLiteral("Contratos"), QStringLiteral("Adiantamento"),
-                         QStringLiteral("Outras Despesas"), QStringLiteral("Previsões")};
-    QStringList valores = {QStringLiteral("M"), QStringLiteral("T"), QStringLiteral("A"), QStringLiteral("D"), QStringLiteral("P")};
-    if (academico) {
-        itens << QStringLiteral("Acadêmico");
-        valores << QStringLiteral("C");
-    }
-    itens << QStringLiteral("Conversão") << QStringLiteral("Folha Pagamento");
-    valores << QStringLiteral("O") << QStringLiteral("L");
-    RG_Origem->setItems(itens);
-    RG_Origem->setValues(valores);
+    const ItensOrigem origens = itensOrigem(db::convert::toFloat(core::valorConfiguracao("utiliza_academico")) == 1);
+    RG_Origem->setItems(origens.itens);
+    RG_Origem->setValues(origens.valores);
+    // after the group has written the chosen value into the title
+    if (auto* grupo = RG_Origem->findChild<QButtonGroup*>())
+        connect(grupo, &QButtonGroup::idClicked, this, [this](int i) { RG_OrigemClick(i); });
     RG_Origem->setDataSource(titulos);
     RG_Origem->setDataField(QStringLiteral("ORIGEM"));
     principal->addWidget(RG_Origem);
@@ -82,6 +125,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     Q_Custo_Titulo_Pagar.setObjectName(QStringLiteral("Q_Custo_Titulo_Pagar"));
     Q_Custo_Titulo_Pagar.sql() << "SELECT /*PRG #4044*/ C.* FROM KAVRO_FIN.CUSTO_TITULO_PAGAR C"
                                << " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY C.ID_CUSTO_TITULO_PAGAR";
+    Q_NotaEntrada.setObjectName(QStringLiteral("Q_NotaEntrada"));
+    montaNotasTitulo(Q_NotaEntrada);
     FirstTabField = DBEditEmpresa;
     resize(620, 560);
 }
@@ -107,10 +152,54 @@ int TF_Titulo_Pagar_Detalhe::ShowModal()
         ConsultaRegistro(*t);
         return result();
     }
+    origem.descarta();
+    reabreNotaEntrada();
+    origem.enter(RG_Origem->itemIndex());
     const int r = FramedForm::ShowModal();
+    // a removal the save did not carry out is dropped with the edit
+    origem.descarta();
     if (t && t->editing())
         t->cancel();
     return r;
+}
+
+void TF_Titulo_Pagar_Detalhe::FormCreate(QObject* Sender)
+{
+    TF_DetailGrid2::FormCreate(Sender);
+    OnCommit = [this](bool exclusao) { origem.aoGravar(exclusao); };
+}
+
+void TF_Titulo_Pagar_Detalhe::Grava()
+{
+    TF_DetailGrid2::Grava();
+    origem.concluiGravacao();
+}
+
+void TF_Titulo_Pagar_Detalhe::reabreNotaEntrada()
+{
+    db::Query* t = titulos_->dataSet();
+    Q_NotaEntrada.close();
+    const double chave = t && t->active() ? t->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat() : 0;
+    Q_NotaEntrada.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(origem.remocaoPendente() ? 0 : chave);
+    Q_NotaEntrada.open();
+}
+
+void TF_Titulo_Pagar_Detalhe::RG_OrigemClick(int indice)
+{
+    db::Query* t = titulos_->dataSet();
+    if (!t || !t->active())
+        return;
+    const int notas = Q_NotaEntrada.active() ? Q_NotaEntrada.recordCount() : 0;
+    if (const std::optional<int> volta = origem.click(*t, tela_, indice, notas)) {
+        RG_Origem->setItemIndex(*volta);
+        if (t->editing() && *volta >= 0 && *volta < RG_Origem->values().size())
+            t->fieldByName(QStringLiteral("ORIGEM")).setAsString(RG_Origem->values().at(*volta));
+        RG_Origem->update();
+        return;
+    }
+    if (origem.remocaoPendente())
+        reabreNotaEntrada();
+    origem.enter(indice);
 }
 
 void TF_Titulo_Pagar_Detalhe::ExcluiRegistro(db::Query& tabela) { TF_DetailGrid2::ExcluiRegistro(tabela); }
