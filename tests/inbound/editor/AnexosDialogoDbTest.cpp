@@ -2,6 +2,7 @@
 // bytes stored after the save, the description changed alone, cancel and the size limit, and the
 // attachment opened again as a private copy.
 #include "CabecalhoNotaTestSupport.h"
+#include "ScopedSettings.h"
 
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBEdit.h"
@@ -127,7 +128,8 @@ TEST_P(AnexosDialogo, AFileChosenTwiceStoresTheSecondAndADescriptionChangeKeepsI
 
 TEST_P(AnexosDialogo, AFileAboveTheLimitIsRefusedAndNothingChanges)
 {
-    setSetting(QStringLiteral("anexos/tamanho_maximo_mb"), 1);
+    test::ScopedSettings ajustes;   // a settings file of this test's own
+    ajustes.set(QStringLiteral("anexos/tamanho_maximo_mb"), 1);
     EXPECT_EQ(inbound::tamanhoMaximoAnexoMb(), 1);
     const QString grande = arquivo(QStringLiteral("grande.iso"), QByteArray(1024 * 1024 + 1, 'x'));
     const QString limite = arquivo(QStringLiteral("limite.bin"), QByteArray(1024 * 1024, 'y'));
@@ -144,7 +146,7 @@ TEST_P(AnexosDialogo, AFileAboveTheLimitIsRefusedAndNothingChanges)
         d.MainTable->cancel();
     });
     EXPECT_TRUE(armazenado().isEmpty());
-    setSetting(QStringLiteral("anexos/tamanho_maximo_mb"), QStringLiteral("muito"));
+    ajustes.set(QStringLiteral("anexos/tamanho_maximo_mb"), QStringLiteral("muito"));
     EXPECT_EQ(inbound::tamanhoMaximoAnexoMb(), 50);
 }
 
