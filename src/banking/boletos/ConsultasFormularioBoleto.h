@@ -1,6 +1,7 @@
 #pragma once
 // The slip form's other queries: the company's parameters, the assignor company, the agencies of the
-// title's accounts, the observation template, and the look-ups of the observation markers.
+// title's accounts, the observation template, the look-ups of the observation markers, and the data of
+// the slip e-mail.
 #include "banking/boletos/PreenchimentoBoleto.h"
 #include "platform/db/Database.h"
 
@@ -22,6 +23,12 @@ QStringList sqlAgenciaBoleto();
 // Q_Observacao_Banco: the observation of account :SEQUENCIAL_CONTA_CORRENTE when it uses its own,
 // else that of bank :BANCO.
 QStringList sqlObservacaoBanco();
+// qryDadosEmail: the e-mail data of title :SEQUENCIAL_TITULO_RECEBER when its company sends slips by
+// e-mail (ENVIAR_EMAIL_BOLETO 1): the stored text with its notification process, the client and the
+// company; one row per related note, a row with a note first, the lowest number first.
+QStringList sqlDadosEmailBoleto();
+// qryEntidade: entity :id_entidade with its financial ("FI") e-mail addresses, in the order entered.
+QStringList sqlEntidadeEmailBoleto();
 
 // The look-ups of the fill on the database; the observation of an account and bank is read once a run.
 class FontesBoletoBanco : public FontesBoleto {

@@ -39,7 +39,9 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* parent)
         {&Q_DadosCedente, "Q_DadosCedente"},
         {&Q_AgenciaBoleto, "Q_AgenciaBoleto"},
         {&Q_Observacao_Banco, "Q_Observacao_Banco"},
-        {&Q_Duplicata_, "Q_Duplicata"}};
+        {&Q_Duplicata_, "Q_Duplicata"},
+        {&qryDadosEmail, "qryDadosEmail"},
+        {&qryEntidade, "qryEntidade"}};
     for (const auto& [consulta, nome] : consultas)
         consulta->setObjectName(QLatin1String(nome));
     Q_Impressao_Boleto_Laser.sql() = sqlBoletoLaser();
@@ -52,6 +54,8 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* parent)
     Q_Observacao_Banco.sql() = sqlObservacaoBanco();
     Q_Duplicata_.sql() = sqlDuplicata();
     preparaConsultaDuplicata(Q_Duplicata_);
+    qryDadosEmail.sql() = sqlDadosEmailBoleto();
+    qryEntidade.sql() = sqlEntidadeEmailBoleto();
 }
 
 TF_eDocImpressaoBoleto::~TF_eDocImpressaoBoleto()
@@ -166,6 +170,27 @@ ResultadoBoleto TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor)
     ObservacaoValorAbatimento = r.observacaoValorAbatimento;
     ObservacaoDiasProtesto = r.observacaoDiasProtesto;
     return r;
+}
+
+void TF_eDocImpressaoBoleto::abreDadosEmail(double SequencialTitulo)
+{
+    qryDadosEmail.close();
+    qryDadosEmail.paramByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).setAsFloat(SequencialTitulo);
+    qryDadosEmail.open();
+}
+
+QString TF_eDocImpressaoBoleto::emailsFinanceirosEntidade(const QVariant& idEntidade)
+{
+    qryEntidade.close();
+    if (idEntidade.isNull())
+        qryEntidade.paramByName(QStringLiteral("id_entidade")).setValue(QVariant());
+    else
+        qryEntidade.paramByName(QStringLiteral("id_entidade")).setAsFloat(db::convert::toFloat(idEntidade));
+    qryEntidade.open();
+    QStringList emails;
+    for (qryEntidade.first(); !qryEntidade.eof(); qryEntidade.next())
+        emails << qryEntidade.fieldByName(QStringLiteral("EMAIL")).asString();
+    return emails.join(QLatin1Char(';'));
 }
 
 void TF_eDocImpressaoBoleto::mostraDuplicata()

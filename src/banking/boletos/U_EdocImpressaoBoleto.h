@@ -41,6 +41,8 @@ public:
     db::Query Q_AgenciaBoleto;
     db::Query Q_Observacao_Banco;
     db::Query Q_Duplicata_;
+    db::Query qryDadosEmail;
+    db::Query qryEntidade;
     QToolButton* b_Sair = nullptr;
     QToolButton* B_ImpressaoLaser = nullptr;
 
@@ -73,6 +75,12 @@ public:
     // V_PostoAgencia, V_DadosAgenciaBoleto, V_ObservacaoBoleto and observation flags follow the
     // title. Answers the texts to store. Closes Q_AgenciaBoleto.
     ResultadoBoleto PreencherBoleto(int OpcaoValor = 0);
+
+    // Opens qryDadosEmail for a title: no row when its company does not send slips by e-mail.
+    void abreDadosEmail(double SequencialTitulo);
+    // The entity's financial e-mail addresses (qryEntidade) joined with ";" in their order; empty
+    // when it has none.
+    QString emailsFinanceirosEntidade(const QVariant& idEntidade);
 
     // Working fields, as read at creation and per title.
     const QString& MetodoFaturamento() const { return Metodo_Faturamento; }

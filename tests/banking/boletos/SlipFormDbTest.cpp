@@ -1,8 +1,10 @@
 // The slip form: its values after creation, the two error modes, the fill of a title read by the
-// slip query, the factory the managers use, and the duplicata report (its rows and its pages).
+// slip query with the markers' look-ups on the database, the factory the managers use, and the
+// duplicata report (its rows and its pages).
 #include "MundoBoletoDb.h"
 
 #include "banking/boletos/ConsultaBoleto.h"
+#include "banking/boletos/ConsultasFormularioBoleto.h"
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "banking/boletos/RelatorioDuplicata.h"
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
@@ -11,6 +13,7 @@
 #include "framework/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/report/Renderer.h"
 
 #include <QStandardPaths>
@@ -127,6 +130,46 @@ TEST_P(SlipForm, FillsTheTitlesOfARunEachFromTheDesignedState)
     EXPECT_EQ(t.SacadoAvalista.Nome(), "AVALISTA");
     EXPECT_EQ(t.Cedente.ContaBancaria.Banco.Codigo(), "341");
     EXPECT_EQ(t.Sacado.TipoInscricao, tiPessoaFisica);
+}
+
+// Makes the look-ups that read a column fail: the column takes another name.
+void renomeiaColunaBoleto(const db::Database& banco, const char* esquema, const char* tabela, const char* coluna)
+{
+    banco.execNative(QStringLiteral("ALTER TABLE %1 RENAME COLUMN %2 TO %2_ANTIGA")
+                         .arg(db::physicalName(QLatin1String(esquema), QLatin1String(tabela), banco.backend()), QLatin1String(coluna)));
+}
+
+TEST_P(SlipForm, MarkerLookUpsOnTheDatabase)
+{
+    FontesBoletoBanco fontes(db());
+    CamposValores semNota;
+    semNota.definir("SEQUENCIAL_TITULO_RECEBER", 8107.0);
+    CamposValores comNota;
+    comNota.definir("SEQUENCIAL_TITULO_RECEBER", 8101.0);
+    const QString observacao = QStringLiteral("NF <numero nota> PED <numero pedido> CLI <codigo cliente>.");
+    // a relation without a note: the note's marker goes empty
+    EXPECT_EQ(MarcadoresBoleto(semNota, fontes, 0, 0).substituir(observacao), "NF  PED 9001 CLI 8101.");
+    EXPECT_EQ(MarcadoresBoleto(comNota, fontes, 0, 0).substituir(observacao), "NF 501 PED 9001 CLI 8101.");
+
+    // the order's look-up fails: its marker stays, the others are replaced
+    renomeiaColunaBoleto(db(), "KAVRO_VEN", "PEDIDO", "NUMERO_PEDIDO");
+    EXPECT_EQ(MarcadoresBoleto(comNota, fontes, 0, 0).substituir(observacao), "NF 501 PED <numero pedido> CLI 8101.");
+}
+
+TEST_P(SlipForm, AFailingMarkerLookUpLeavesTheSlipObservationAsItStood)
+{
+    chave(9, {8101});
+    abreConsultaBoleto(form_->Q_Impressao_Boleto_Laser, form_->sql_boleto_laser.split('\n'), "A", 0, QDate(2025, 3, 1));
+    form_->abreParametrosBoleto();
+    db::Query& q = form_->Q_Impressao_Boleto_Laser;
+    ASSERT_EQ(q.fieldByName("SEQUENCIAL_TITULO_RECEBER").asInteger(), 8101);
+    form_->PrepararTitulo(q.fieldByName("NUMERO_TITULO_BANCO").asString());
+    renomeiaColunaBoleto(db(), "KAVRO_MAT", "NOTA_SAIDA", "NOTA_SAIDA");
+    const ResultadoBoleto r = form_->PreencherBoleto();
+    EXPECT_EQ(form_->V_ObservacaoBoleto, "Obs do banco <numero nota>.");
+    EXPECT_EQ(r.observacaoSubstituida, "Obs do banco <numero nota>.");
+    EXPECT_EQ(r.linhasInstrucao.value(0), "Obs do banco <numero nota>.");
+    EXPECT_FALSE(r.linhaDigitavel.isEmpty());
 }
 
 // A manager as the slip form sees it.
