@@ -231,6 +231,14 @@ TEST_P(OutraTributacaoDialogoDb, ALineOfAClosedInvoiceIsShownOnlyAndAChangedLine
         d.MainTable->cancel();
     });
 
+    // a line whose type no longer serves the invoice's category: the warning as it opens
+    const int fora = insereNota({.numero = 9315});
+    linhaManual(fora, 93150, 23);
+    comDialogo(fora, false, [&](TF_Nota_Entrada_Detalhe_Novo&, TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo& d) {
+        EXPECT_TRUE(dialogs->texts().contains(inbound::msgTipoImpostoForaCategoria()));
+        d.MainTable->cancel();
+    });
+
     for (const char* situacao : {"F", "C"}) {
         SCOPED_TRACE(situacao);
         const int chave = insereNota({.numero = situacao[0] == 'F' ? 9313 : 9314, .situacao = QLatin1String(situacao)});
