@@ -9,6 +9,7 @@
 #include "inbound/editor/U_Consulta_Divergencia_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulos_Compensacao.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
@@ -245,6 +246,7 @@ void instalaSubDialogosEditor()
 {
     framework::FormFactory<INota_Entrada_Detalhe_Ordem_Novo>::set(criaNota_Entrada_Detalhe_Ordem_Novo);
     framework::FormFactory<INota_Entrada_Detalhe_Tributacao_Novo>::set(criaNota_Entrada_Detalhe_Tributacao_Novo);
+    framework::FormFactory<INota_Entrada_Detalhe_Outra_Tributacao_Novo>::set(criaNota_Entrada_Detalhe_Outra_Tributacao_Novo);
     framework::FormFactory<INota_Entrada_Frete_Novo>::set(criaNota_Entrada_Frete_Novo);
     framework::FormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento>::set(criaNota_Entrada_Detalhe_Titulo_Adiantamento);
     framework::FormFactory<INota_Entrada_Detalhe_Titulos_Compensacao>::set(criaNota_Entrada_Detalhe_Titulos_Compensacao);

@@ -63,7 +63,7 @@ private:
 
 std::unique_ptr<INota_Entrada_Detalhe_Ordem_Novo> criaNota_Entrada_Detalhe_Ordem_Novo(QWidget* parent);
 // Points the factories of the editor's sub-dialogs built for real at them (after the stand-ins'): the
-// purchase-order link, the tax line, the freight apportionment, the related documents, the attachments.
+// purchase-order link, the tax line, the other-tax line, the freight apportionment, the related documents, the attachments.
 void instalaSubDialogosEditor();
 
 } // namespace kavro::inbound

@@ -2,6 +2,7 @@
 
 #include "core/Arredondamento.h"
 #include "inbound/rules/GeracoesNotaEntrada.h"
+#include "inbound/rules/OutraTributacaoNota.h"
 #include "platform/db/Field.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"
@@ -284,10 +285,7 @@ std::optional<RecusaTributacao> verificaOutraTributacao(const db::Database& db, 
         retencao.paramByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).setAsFloat(tipo);
         retencao.open();
         if (retencao.isEmpty())
-            return RecusaTributacao{
-                Caixa::Aviso,
-                QStringLiteral("Atenção! Este tipo de retenção não é permitido para este imposto! Verifique o cadastro de Tipo Imposto!"),
-                {}};
+            return RecusaTributacao{Caixa::Aviso, msgCodigoRetencaoNaoPermitido(), {}};
         gravaCampoTributacao(linha, "ID_TIPO_RETENCAO_IRRF", retencao.fieldByName(QStringLiteral("ID_TIPO_RETENCAO_IRRF")).value());
     }
 

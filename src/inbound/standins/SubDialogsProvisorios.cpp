@@ -2,15 +2,14 @@
 
 #include "inbound/item/FabricaItemNota.h"
 
+#include "framework/C_DetailGrid5.h"
 #include "framework/C_Form.h"
-#include "framework/DialogoEdicaoSimples.h"
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 
-#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -19,11 +18,7 @@
 namespace kavro::inbound {
 namespace {
 
-using framework::CampoSimples;
-using framework::DialogoEdicaoSimples;
-using framework::TF_DetailGrid2;
 using framework::TF_DetailGrid5;
-using Tipo = CampoSimples::Tipo;
 
 QTableView* novaGrade(QWidget* parent, const QString& nome, db::Query& q)
 {
@@ -34,35 +29,6 @@ QTableView* novaGrade(QWidget* parent, const QString& nome, db::Query& q)
     grade->horizontalHeader()->setStretchLastSection(true);
     return grade;
 }
-
-// ---------------------------------------------------------------- other tax line
-class OutraTributacaoProvisoria : public DialogoEdicaoSimples<TF_DetailGrid2, INota_Entrada_Detalhe_Outra_Tributacao_Novo> {
-public:
-    explicit OutraTributacaoProvisoria(QWidget* parent)
-        : DialogoEdicaoSimples(QLatin1String(nomeFormulario), QStringLiteral("Detalhes Imposto"),
-                               {{QStringLiteral("DBEdit4"), QStringLiteral("CODIGO_TIPO_IMPOSTO"), QStringLiteral("Imposto"), Tipo::Numero},
-                                {QStringLiteral("DBEdit1"), QStringLiteral("BASE_CALCULO"), QStringLiteral("Base Cálculo"), Tipo::Numero},
-                                {QStringLiteral("DBEdit2"), QStringLiteral("ALIQUOTA"), QStringLiteral("Alíquota"), Tipo::Numero},
-                                {QStringLiteral("DBEdit3"), QStringLiteral("IMPOSTO_CREDITADO"), QStringLiteral("Valor"), Tipo::Numero}},
-                               parent)
-    {
-        painel_ = new QFrame;
-        painel_->setObjectName(QStringLiteral("PanelCodigoRetencao"));
-        auto* l = new QVBoxLayout(painel_);
-        auto* codigo = new framework::TcxDBCalcEdit;
-        codigo->setObjectName(QStringLiteral("DBEdit5"));
-        codigo->setDataSource(&fonte());
-        codigo->setDataField(QStringLiteral("CODIGO_RETENCAO"));
-        l->addWidget(new QLabel(QStringLiteral("Código Retenção")));
-        l->addWidget(codigo);
-        layoutCampos()->addRow(painel_);
-        painel_->setVisible(false);
-    }
-    bool codigoRetencaoVisivel() override { return !painel_->isHidden(); }
-
-private:
-    QFrame* painel_;
-};
 
 // ---------------------------------------------------------------- purchase-order history
 class HistoricoOrdemCompraProvisorio : public TF_DetailGrid5, public INota_Entrada_Detalhe_OC_Novo {
@@ -93,10 +59,6 @@ private:
 
 } // namespace
 
-std::unique_ptr<INota_Entrada_Detalhe_Outra_Tributacao_Novo> criaOutraTributacaoProvisoria(QWidget* p)
-{
-    return std::make_unique<OutraTributacaoProvisoria>(p);
-}
 std::unique_ptr<INota_Entrada_Detalhe_OC_Novo> criaHistoricoOrdemCompraProvisorio(QWidget* p)
 {
     return std::make_unique<HistoricoOrdemCompraProvisorio>(p);
@@ -106,7 +68,6 @@ void registraSubDialogosProvisorios()
 {
     using framework::FormFactory;
     FormFactory<INota_Entrada_Detalhe_Item_Novo>::set(criaItemNota);
-    FormFactory<INota_Entrada_Detalhe_Outra_Tributacao_Novo>::set(criaOutraTributacaoProvisoria);
     FormFactory<INota_Entrada_Detalhe_OC_Novo>::set(criaHistoricoOrdemCompraProvisorio);
 }
 

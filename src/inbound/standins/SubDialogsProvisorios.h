@@ -16,11 +16,10 @@ class Query;
 
 namespace kavro::inbound {
 
-std::unique_ptr<INota_Entrada_Detalhe_Outra_Tributacao_Novo> criaOutraTributacaoProvisoria(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_OC_Novo> criaHistoricoOrdemCompraProvisorio(QWidget* parent);
 
 // Points every factory of ISubDialogs.h at its stand-in (the item editor's at the real form), but for the
-// forms built for real (the purchase-order link, the tax line, the freight apportionment, the advance
+// forms built for real (the purchase-order link, the tax line, the other-tax line, the freight apportionment, the advance
 // and compensation titles, the divergence dialogs, the financial cost line, the equipment history, the
 // related documents and the attachments: the invoice editor's installer).
 void registraSubDialogosProvisorios();

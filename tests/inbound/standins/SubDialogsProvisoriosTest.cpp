@@ -35,11 +35,9 @@ void confere(const Esperado& e)
         EXPECT_NE(f->form().template findChild<QWidget*>(c), nullptr) << c.toStdString();
 }
 
-TEST(SubDialogStandIns, MadeWithoutAnInvoiceWithCaptionsAndTheControlsTheEditorReaches)
+TEST(SubDialogStandIns, MadeWithoutAnInvoiceWithItsCaptionAndTheControlsTheEditorReaches)
 {
     contextoEditorNota() = {};
-    confere<INota_Entrada_Detalhe_Outra_Tributacao_Novo>(
-        {"TF_Nota_Entrada_Detalhe_Outra_Tributacao_Novo", "Detalhes Imposto", {"DBEdit4", "DBEdit1", "PanelCodigoRetencao"}});
     confere<INota_Entrada_Detalhe_OC_Novo>(
         {"TF_Nota_Entrada_Detalhe_OC_Novo", "Notas de Entrada vinculadas ao Item da Ordem de Compra", {"DBText3"}});
 }
