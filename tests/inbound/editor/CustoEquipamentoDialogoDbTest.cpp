@@ -456,6 +456,44 @@ TEST_P(CustoEquipamentoDb, SearchesOfferWhatTheExitsAcceptAndTheClassicChartFind
     EXPECT_EQ(v.valores, QStringList{"200"});
 }
 
+TEST_P(CustoEquipamentoDb, AnInvoiceOthersNameTakesItsItemsStockExpenseAccounts)
+{
+    // another invoice names this one; its diesel's group expense account is 300 for the company and
+    // 100 for the company it is a branch of
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA) VALUES (1, 900, 500)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_GRUPO, CODIGO_FAMILIA) VALUES (77, 'DIESEL', 3, 4)");
+    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL) VALUES (71, 500, 77)");
+    exec("INSERT INTO KAVRO_FIS.FILIAL (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL) VALUES (9, 1)");
+    exec("INSERT INTO KAVRO_MAT.GRUPO_CONTA_CONTABIL (CODIGO_EMPRESA, CODIGO_FAMILIA, CODIGO_GRUPO, CONTA_DESPESA_ESTOQUE) VALUES (1, 4, 3, 300)");
+    exec("INSERT INTO KAVRO_MAT.GRUPO_CONTA_CONTABIL (CODIGO_EMPRESA, CODIGO_FAMILIA, CODIGO_GRUPO, CONTA_DESPESA_ESTOQUE) VALUES (9, 4, 3, 100)");
+    EXPECT_DOUBLE_EQ(notaReferenciadaCusto(500), 2);
+
+    TF_Nota_Entrada_Detalhe_Custo_Novo d;
+    d.MainTable = &linha;
+    d.fonte().setDataSet(&linha);
+    d.vchecaFormShow = true;
+    linha.append();
+    PesquisaCustoVista v;
+    // the ledger accounts by the company's group account only; the accounting accounts by its parent's too
+    d.plano_contas_unificado = 1;
+    v = {{}, QStringLiteral("Conta Contábil"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_empenhoClick(d.b_empenho);
+    EXPECT_EQ(v.valores, QStringList{"300"});
+    v = {{}, QStringLiteral("Conta"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_ContaContabilClick(d.b_ContaContabil);
+    v.valores.sort();
+    EXPECT_EQ(v.valores, (QStringList{"100", "300"}));
+    // the editor's reference state, when it gives one, is the one used
+    contextoEditorNota().notaReferenciada = [] { return 0.0; };
+    v = {{}, QStringLiteral("Conta Contábil"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_empenhoClick(d.b_empenho);
+    v.valores.sort();
+    EXPECT_EQ(v.valores, (QStringList{"100", "200", "300", "501"}));
+}
+
 KAVRO_DB_TEST_SUITE(CustoEquipamentoDb);
 
 } // namespace
