@@ -40,19 +40,6 @@ double numeroCusto(const db::Query& t, const char* campo)
     return f && !f->isNull() ? f->asFloat() : 0;
 }
 
-// The field-and-operator search, "Contendo" preselected.
-framework::PesquisaCampo pesquisaCusto(const QString& sql, int resultado, int padrao, std::function<void(db::Query&)> vincula)
-{
-    framework::PesquisaCampo p;
-    p.dialogo = framework::PesquisaCampo::Dialogo::Global2;
-    p.sql = sql;
-    p.colunaResultado = resultado;
-    p.campoPadrao = padrao;
-    p.operadorPadrao = 1;
-    p.vincula = std::move(vincula);
-    return p;
-}
-
 void vinculaParametroCusto(db::Query& q, const char* nome, const QVariant& valor)
 {
     if (db::Param* p = q.findParam(QString::fromLatin1(nome)))
@@ -245,7 +232,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick(QObject*)
 {
     const bool unificado = plano_contas_unificado == 1;
     const double referenciada = unificado ? referenciadaCusto() : 0;
-    framework::pesquisaCampo(DBEdit2, pesquisaCusto(sqlPesquisaEmpenhoCusto(unificado, referenciada), 2, 1, [](db::Query& q) {
+    framework::pesquisaCampo(DBEdit2, framework::pesquisaContendo(sqlPesquisaEmpenhoCusto(unificado, referenciada), 2, 1, [](db::Query& q) {
         vinculaParametroCusto(q, "CODIGO_EMPRESA", campoNotaCusto("CODIGO_EMPRESA"));
         vinculaParametroCusto(q, "SEQUENCIAL_NOTA_ENTRADA", campoNotaCusto("SEQUENCIAL_NOTA_ENTRADA"));
     }));
@@ -261,7 +248,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick(QObject*)
         verifica_conta_contabil(empenho);
     const int objetos = unificado ? int(numeroCusto(contaContabil_, "POSSUI_OBJETO_CUSTO")) : 0;
     const double conta = numeroCusto(contaContabil_, "CODIGO_CONTA_CONTABIL");
-    framework::pesquisaCampo(DBEdit1, pesquisaCusto(sqlPesquisaObjetoCustoLinha(unificado, objetos), 2, 1, [empenho, conta](db::Query& q) {
+    framework::pesquisaCampo(DBEdit1, framework::pesquisaContendo(sqlPesquisaObjetoCustoLinha(unificado, objetos), 2, 1, [empenho, conta](db::Query& q) {
         vinculaParametroCusto(q, "Codigo_Empenho", empenho);
         vinculaParametroCusto(q, "codigo_empresa", campoNotaCusto("CODIGO_EMPRESA"));
         vinculaParametroCusto(q, "codigo_conta", conta);
@@ -270,7 +257,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick(QObject*)
 {
-    framework::pesquisaCampo(DBEdit3, pesquisaCusto(sqlPesquisaContaContabilCusto(referenciadaCusto()), 1, 3, [](db::Query& q) {
+    framework::pesquisaCampo(DBEdit3, framework::pesquisaContendo(sqlPesquisaContaContabilCusto(referenciadaCusto()), 1, 3, [](db::Query& q) {
         vinculaParametroCusto(q, "CODIGO_EMPRESA", campoNotaCusto("CODIGO_EMPRESA"));
         vinculaParametroCusto(q, "SEQUENCIAL_NOTA_ENTRADA", campoNotaCusto("SEQUENCIAL_NOTA_ENTRADA"));
     }));

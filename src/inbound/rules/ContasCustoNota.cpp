@@ -46,6 +46,19 @@ const char* const kEmpresaOuMatrizCusto =
     "CC.CODIGO_EMPRESA = :CODIGO_EMPRESA"
     " OR CC.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KAVRO_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA)";
 
+// The account of the first row of an opened look-up (CODIGO_CONTA_CONTABIL, CONTA, DESCRICAO).
+ContaContabilCusto contaLidaCusto(db::Query& q)
+{
+    ContaContabilCusto c;
+    if (q.isEmpty())
+        return c;
+    c.encontrado = true;
+    c.codigoContaContabil = q.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).value();
+    c.conta = q.fieldByName(QStringLiteral("CONTA")).value();
+    c.descricao = q.fieldByName(QStringLiteral("DESCRICAO")).asString();
+    return c;
+}
+
 } // namespace
 
 double notaReferenciadaCusto(double sequencialNota)
@@ -178,14 +191,7 @@ ContaContabilCusto leContaContabilCusto(double conta, double empresa)
     q.paramByName(QStringLiteral("CONTA")).setAsFloat(conta);
     vinculaNotaCusto(q, empresa, 0);
     q.open();
-    ContaContabilCusto c;
-    if (q.isEmpty())
-        return c;
-    c.encontrado = true;
-    c.codigoContaContabil = q.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).value();
-    c.conta = q.fieldByName(QStringLiteral("CONTA")).value();
-    c.descricao = q.fieldByName(QStringLiteral("DESCRICAO")).asString();
-    return c;
+    return contaLidaCusto(q);
 }
 
 QStringList sqlConsultaContaCusto(bool comReferencia, double referenciada)
@@ -216,14 +222,7 @@ ContaContabilCusto consultaContaCusto(double empenho, double empresa, const QVar
     q.paramByName(QStringLiteral("codigo_objeto_custo")).setValue(objeto);
     vinculaNotaCusto(q, empresa, sequencialNota);
     q.open();
-    ContaContabilCusto c;
-    if (q.isEmpty())
-        return c;
-    c.encontrado = true;
-    c.codigoContaContabil = q.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).value();
-    c.conta = q.fieldByName(QStringLiteral("CONTA")).value();
-    c.descricao = q.fieldByName(QStringLiteral("DESCRICAO")).asString();
-    return c;
+    return contaLidaCusto(q);
 }
 
 } // namespace kavro::inbound

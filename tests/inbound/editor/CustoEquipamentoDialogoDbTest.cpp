@@ -9,6 +9,7 @@
 #include "framework/dbcontrols/DBMemo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
+#include "inbound/rules/ContasCustoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
@@ -79,6 +80,14 @@ protected:
         if (!IsSkipped())
             framework::liberaDialogosPesquisa();
         CoreDbTest::TearDown();
+    }
+    // The dialog on a new line, past its show.
+    void abreLinhaNova(TF_Nota_Entrada_Detalhe_Custo_Novo& d)
+    {
+        d.MainTable = &linha;
+        d.fonte().setDataSet(&linha);
+        d.vchecaFormShow = true;
+        linha.append();
     }
     void situacao(const char* s)
     {
@@ -330,10 +339,7 @@ TEST_P(CustoEquipamentoDb, SearchesOfferWhatTheExitsAcceptAndTheClassicChartFind
     exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA, CLASSIFICACAO) VALUES (8000, 2, 800, 'Alheia', 1, '3.0.02')");
 
     TF_Nota_Entrada_Detalhe_Custo_Novo d;
-    d.MainTable = &linha;
-    d.fonte().setDataSet(&linha);
-    d.vchecaFormShow = true;
-    linha.append();
+    abreLinhaNova(d);
     PesquisaCustoVista v;
 
     // The ledger accounts: unified, the last-level accounts of a financial expense group; classic, the user's.
@@ -469,10 +475,7 @@ TEST_P(CustoEquipamentoDb, AnInvoiceOthersNameTakesItsItemsStockExpenseAccounts)
     EXPECT_DOUBLE_EQ(notaReferenciadaCusto(500), 2);
 
     TF_Nota_Entrada_Detalhe_Custo_Novo d;
-    d.MainTable = &linha;
-    d.fonte().setDataSet(&linha);
-    d.vchecaFormShow = true;
-    linha.append();
+    abreLinhaNova(d);
     PesquisaCustoVista v;
     // the ledger accounts by the company's group account only; the accounting accounts by its parent's too
     d.plano_contas_unificado = 1;
