@@ -71,6 +71,18 @@ QVariant abrePesquisaGlobalCampo(const PesquisaCampo& p)
 
 } // namespace
 
+PesquisaCampo pesquisaContendo(const QString& sql, int resultado, int padrao, std::function<void(db::Query&)> vincula)
+{
+    PesquisaCampo p;
+    p.dialogo = PesquisaCampo::Dialogo::Global2;
+    p.sql = sql;
+    p.colunaResultado = resultado;
+    p.campoPadrao = padrao;
+    p.operadorPadrao = 1;
+    p.vincula = std::move(vincula);
+    return p;
+}
+
 QVariant abrePesquisa(const PesquisaCampo& p)
 {
     const pgStyle estilo = p.palavra ? pgWordSearch : pgSingle;

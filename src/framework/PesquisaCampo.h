@@ -53,6 +53,9 @@ struct PesquisaCampo {
     std::function<void(db::Query&)> vincula;
 };
 
+// The field-and-operator search (F_PesquisaGlobal2) with its word search and "Contendo" preselected.
+PesquisaCampo pesquisaContendo(const QString& sql, int resultado, int padrao, std::function<void(db::Query&)> vincula = {});
+
 // Opens the search: the value of the result column of the chosen row, Null when cancelled.
 QVariant abrePesquisa(const PesquisaCampo& pesquisa);
 

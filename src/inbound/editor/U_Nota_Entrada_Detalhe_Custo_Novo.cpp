@@ -1,12 +1,14 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
+#include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/rules/ConsultasGravacaoNota.h"
 #include "inbound/rules/ContasCustoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QFormLayout>
 #include <QLabel>
@@ -38,6 +40,19 @@ double numeroCusto(const db::Query& t, const char* campo)
     return f && !f->isNull() ? f->asFloat() : 0;
 }
 
+void vinculaParametroCusto(db::Query& q, const char* nome, const QVariant& valor)
+{
+    if (db::Param* p = q.findParam(QString::fromLatin1(nome)))
+        p->setValue(valor);
+}
+
+void escreveCampoCusto(db::Query& t, const char* campo, const QVariant& valor)
+{
+    if (!t.editing())
+        t.edit();
+    t.fieldByName(QString::fromLatin1(campo)).setValue(valor);
+}
+
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* parent)
@@ -63,6 +78,21 @@ TF_Nota_Entrada_Detalhe_Custo_Novo::TF_Nota_Entrada_Detalhe_Custo_Novo(QWidget* 
     DBEdit2->OnEnter = [this](QObject* s) { DBEdit2Enter(s); };
     DBEdit2->OnExit = [this](QObject* s) { DBEdit2Exit(s); };
     DBEdit1->OnExit = [this](QObject* s) { DBEdit1Exit(s); };
+    DBEdit3->OnExit = [this](QObject* s) { DBEdit3Exit(s); };
+    ui::connectGuarded(b_empenho, &QToolButton::clicked, this, [this] { b_empenhoClick(b_empenho); });
+    ui::connectGuarded(b_ObjetoCusto, &QToolButton::clicked, this, [this] { b_ObjetoCustoClick(b_ObjetoCusto); });
+    ui::connectGuarded(b_ContaContabil, &QToolButton::clicked, this, [this] { b_ContaContabilClick(b_ContaContabil); });
+    // F3 opens each search while its button is enabled
+    new framework::TeclaPesquisa(DBEdit2, b_empenho);
+    new framework::TeclaPesquisa(DBEdit1, b_ObjetoCusto);
+    new framework::TeclaPesquisa(DBEdit3, b_ContaContabil);
+}
+
+double TF_Nota_Entrada_Detalhe_Custo_Novo::referenciadaCusto() const
+{
+    if (contextoEditorNota().notaReferenciada)
+        return contextoEditorNota().notaReferenciada();
+    return notaReferenciadaCusto(campoNotaCusto("SEQUENCIAL_NOTA_ENTRADA").toDouble());
 }
 
 bool TF_Nota_Entrada_Detalhe_Custo_Novo::contaContabilVisivel() const { return layoutCampos()->isRowVisible(2); }
@@ -160,7 +190,10 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(QObject*)
     const bool unificado = plano_contas_unificado == 1;
     if (unificado)
         verifica_conta_contabil(new_conta);
-    const EmpenhoCusto e = leEmpenhoCusto(unificado, new_conta, campoNotaCusto("CODIGO_EMPRESA").toDouble());
+    else
+        consultaConta();
+    const EmpenhoCusto e = leEmpenhoCusto(unificado, new_conta, campoNotaCusto("CODIGO_EMPRESA").toDouble(),
+                                          unificado ? referenciadaCusto() : 0, campoNotaCusto("SEQUENCIAL_NOTA_ENTRADA").toDouble());
     if (!e.encontrado) {
         ui::dialogs().warning(unificado ? QStringLiteral("Esta conta contábil pode não estar cadastrada, pode não estar ativa ou não estar marcada "
                                                          "como visível para o módulo financeiro! Verifique o cadastro de Conta Contábil!")
@@ -169,9 +202,7 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit2Exit(QObject*)
         DBEdit2->setFocus();
         throw Abort();
     }
-    if (!t.editing())
-        t.edit();
-    t.fieldByName(QStringLiteral("DESCRICAO_EMPENHO")).setValue(e.descricao);
+    escreveCampoCusto(t, "DESCRICAO_EMPENHO", e.descricao);
 }
 
 void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit(QObject*)
@@ -192,9 +223,77 @@ void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit1Exit(QObject*)
         DBEdit1->setFocus();
         throw Abort();
     }
-    if (!t.editing())
-        t.edit();
-    t.fieldByName(QStringLiteral("DESCRICAO_OBJETO_CUSTO")).setValue(o.descricao);
+    escreveCampoCusto(t, "DESCRICAO_OBJETO_CUSTO", o.descricao);
+    if (!unificado)
+        consultaConta();
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::b_empenhoClick(QObject*)
+{
+    const bool unificado = plano_contas_unificado == 1;
+    const double referenciada = unificado ? referenciadaCusto() : 0;
+    framework::pesquisaCampo(DBEdit2, framework::pesquisaContendo(sqlPesquisaEmpenhoCusto(unificado, referenciada), 2, 1, [](db::Query& q) {
+        vinculaParametroCusto(q, "CODIGO_EMPRESA", campoNotaCusto("CODIGO_EMPRESA"));
+        vinculaParametroCusto(q, "SEQUENCIAL_NOTA_ENTRADA", campoNotaCusto("SEQUENCIAL_NOTA_ENTRADA"));
+    }));
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ObjetoCustoClick(QObject*)
+{
+    if (!MainTable)
+        return;
+    const bool unificado = plano_contas_unificado == 1;
+    const double empenho = numeroCusto(*MainTable, "CODIGO_EMPENHO");
+    if (unificado)
+        verifica_conta_contabil(empenho);
+    const int objetos = unificado ? int(numeroCusto(contaContabil_, "POSSUI_OBJETO_CUSTO")) : 0;
+    const double conta = numeroCusto(contaContabil_, "CODIGO_CONTA_CONTABIL");
+    framework::pesquisaCampo(DBEdit1, framework::pesquisaContendo(sqlPesquisaObjetoCustoLinha(unificado, objetos), 2, 1, [empenho, conta](db::Query& q) {
+        vinculaParametroCusto(q, "Codigo_Empenho", empenho);
+        vinculaParametroCusto(q, "codigo_empresa", campoNotaCusto("CODIGO_EMPRESA"));
+        vinculaParametroCusto(q, "codigo_conta", conta);
+    }));
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::b_ContaContabilClick(QObject*)
+{
+    framework::pesquisaCampo(DBEdit3, framework::pesquisaContendo(sqlPesquisaContaContabilCusto(referenciadaCusto()), 1, 3, [](db::Query& q) {
+        vinculaParametroCusto(q, "CODIGO_EMPRESA", campoNotaCusto("CODIGO_EMPRESA"));
+        vinculaParametroCusto(q, "SEQUENCIAL_NOTA_ENTRADA", campoNotaCusto("SEQUENCIAL_NOTA_ENTRADA"));
+    }));
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::consultaConta()
+{
+    db::Query& t = *MainTable;
+    // the related invoices' accounts when the editor's related-documents tab shows rows
+    const bool referenciada = contextoEditorNota().documentosRelacionadosComLinhas && contextoEditorNota().documentosRelacionadosComLinhas();
+    const ContaContabilCusto c =
+        consultaContaCusto(numeroCusto(t, "CODIGO_EMPENHO"), campoNotaCusto("CODIGO_EMPRESA").toDouble(),
+                           t.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value(), referenciada,
+                           referenciada ? referenciadaCusto() : 0, campoNotaCusto("SEQUENCIAL_NOTA_ENTRADA").toDouble());
+    if (!c.encontrado)
+        return;
+    escreveCampoCusto(t, "CONTA", c.conta);
+    DBEdit3Exit(DBEdit3);
+}
+
+void TF_Nota_Entrada_Detalhe_Custo_Novo::DBEdit3Exit(QObject*)
+{
+    if (!vchecaFormShow || !MainTable)
+        return;
+    db::Query& t = *MainTable;
+    const db::Field& conta = t.fieldByName(QStringLiteral("CONTA"));
+    if (conta.isNull())
+        return;
+    const ContaContabilCusto c = leContaContabilCusto(conta.asFloat(), campoNotaCusto("CODIGO_EMPRESA").toDouble());
+    if (!c.encontrado) {
+        ui::dialogs().warning(QStringLiteral("Conta contábil não cadastrada ou inativa!"));
+        DBEdit3->setFocus();
+        throw Abort();
+    }
+    escreveCampoCusto(t, "CODIGO_CONTA_CONTABIL", c.codigoContaContabil);
+    escreveCampoCusto(t, "DESCRICAO_CONTA_CONTABIL", c.descricao);
 }
 
 std::unique_ptr<INota_Entrada_Detalhe_Custo_Novo> criaNota_Entrada_Detalhe_Custo_Novo(QWidget* parent)

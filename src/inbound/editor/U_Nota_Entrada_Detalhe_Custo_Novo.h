@@ -40,13 +40,22 @@ public:
     void verifica_conta_contabil(double codigo_empenho) override;
 
     void FormShow(QObject* Sender) override;
+    void b_empenhoClick(QObject* Sender);
     void DBEdit2Enter(QObject* Sender);
     void DBEdit2Exit(QObject* Sender);
+    void b_ObjetoCustoClick(QObject* Sender);
     void DBEdit1Exit(QObject* Sender);
+    void b_ContaContabilClick(QObject* Sender);
+    void DBEdit3Exit(QObject* Sender);
     // The accounting account's row (DBEdit3 and its button) is shown in the classic chart only.
     bool contaContabilVisivel() const;
 
 private:
+    // The classic chart's account of the row's ledger account and cost object: its first row sets
+    // CONTA and the accounting account's exit runs.
+    void consultaConta();
+    // The invoice's reference state, read at each search and look-up.
+    double referenciadaCusto() const;
     void travaObjetoCusto(bool trava);
     void habilitaEntradas(bool habilita);
 

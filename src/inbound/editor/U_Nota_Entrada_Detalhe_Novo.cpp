@@ -275,6 +275,14 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
     contexto.Verifica_RateioItem = [this] {
         return !MainTable || RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Verifica_RateioItem();
     };
+    contexto.notaReferenciada = [this] {
+        const db::Field* f = Q_VerificaNotasReferenciadas.active() ? Q_VerificaNotasReferenciadas.findField(QStringLiteral("VERIFICA")) : nullptr;
+        return f ? f->asFloat() : 0.0;
+    };
+    contexto.documentosRelacionadosComLinhas = [this] {
+        return abaEstaVisivelNota(PageControl1, tsDocumentosRelacionados) && q_DocumentosRelacionados.active()
+               && !q_DocumentosRelacionados.isEmpty();
+    };
 }
 
 void TF_Nota_Entrada_Detalhe_Novo::FormDestroy(QObject* Sender)
@@ -326,6 +334,8 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
         contexto.descontoNota = {};
         contexto.ValidaAlmoxarifado = {};
         contexto.Verifica_RateioItem = {};
+        contexto.notaReferenciada = {};
+        contexto.documentosRelacionadosComLinhas = {};
     }
 }
 

@@ -27,19 +27,6 @@ double empresaDoFrete()
     return f ? f->asFloat() : 0;
 }
 
-// The field-and-operator search with its word search, "Contendo".
-framework::PesquisaCampo pesquisaFrete(const QString& sql, int resultado, int padrao, std::function<void(db::Query&)> vincula = {})
-{
-    framework::PesquisaCampo p;
-    p.dialogo = framework::PesquisaCampo::Dialogo::Global2;
-    p.sql = sql;
-    p.colunaResultado = resultado;
-    p.campoPadrao = padrao;
-    p.operadorPadrao = 1;
-    p.vincula = std::move(vincula);
-    return p;
-}
-
 } // namespace
 
 TF_Nota_Entrada_Frete_Novo::TF_Nota_Entrada_Frete_Novo(QWidget* parent)
@@ -73,7 +60,7 @@ void TF_Nota_Entrada_Frete_Novo::FormShow(QObject* Sender)
 
 void TF_Nota_Entrada_Frete_Novo::b_fornecedorClick(QObject*)
 {
-    framework::pesquisaCampo(DBEdit1, pesquisaFrete(sqlPesquisaFornecedorFrete(), 2, 1));
+    framework::pesquisaCampo(DBEdit1, framework::pesquisaContendo(sqlPesquisaFornecedorFrete(), 2, 1));
 }
 
 void TF_Nota_Entrada_Frete_Novo::DBEdit1Exit(QObject*)
@@ -97,7 +84,7 @@ void TF_Nota_Entrada_Frete_Novo::b_NotaClick(QObject*)
     DBEdit2->setFocus();
     const double fornecedor = MainTable->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
     const double empresa = empresaDoFrete();
-    const QVariant escolhido = framework::abrePesquisa(pesquisaFrete(sqlPesquisaNotaFrete(), 1, 2, [fornecedor, empresa](db::Query& q) {
+    const QVariant escolhido = framework::abrePesquisa(framework::pesquisaContendo(sqlPesquisaNotaFrete(), 1, 2, [fornecedor, empresa](db::Query& q) {
         q.paramByName(QStringLiteral("codigo_fornecedor")).setAsFloat(fornecedor);
         q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
     }));
@@ -129,7 +116,7 @@ void TF_Nota_Entrada_Frete_Novo::ObtemSequencialNota()
     } else if (chaves.size() > 1) {
         ui::dialogs().warning(msgVariasNotasFrete(texto), QStringLiteral("Atenção"));
         const qlonglong n = *numero;
-        chave = framework::abrePesquisa(pesquisaFrete(sqlEscolhaNotaFrete(), 6, 2, [fornecedor, empresa, n](db::Query& q) {
+        chave = framework::abrePesquisa(framework::pesquisaContendo(sqlEscolhaNotaFrete(), 6, 2, [fornecedor, empresa, n](db::Query& q) {
             q.paramByName(QStringLiteral("codigo_fornecedor")).setAsFloat(fornecedor);
             q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(empresa);
             q.paramByName(QStringLiteral("nota_entrada")).setAsInteger(n);

@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "inbound/rules/ContasCustoNota.h"
 #include "inbound/standins/ISubDialogs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -200,36 +201,6 @@ void verificaExclusaoDistribuicao(db::Query& distribuicao, db::Query& titulos)
 }
 
 namespace {
-
-// Accounts of the company or of the companies it is a branch of, of the last level; the invoice's
-// reference state narrows them (2: a stock-expense account of its materials; 1: an account of a
-// related invoice's distribution).
-QStringList contasPermitidasCusto(double referenciada)
-{
-    QStringList s{"   AND (CC.CODIGO_EMPRESA = :CODIGO_EMPRESA",
-                  "        OR CC.CODIGO_EMPRESA IN (SELECT FI.CODIGO_EMPRESA FROM KAVRO_FIS.FILIAL FI WHERE FI.CODIGO_EMPRESA_FILIAL = :CODIGO_EMPRESA))",
-                  "   AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.CONTA_CONTABIL FH WHERE FH.ID_CONTA_CONTABIL_PAI = CC.ID_CONTA_CONTABIL)"};
-    if (referenciada == 2)
-        s << "   AND CC.CONTA IN (SELECT G.CONTA_DESPESA_ESTOQUE FROM KAVRO_MAT.GRUPO_CONTA_CONTABIL G"
-          << "                     JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_FAMILIA = G.CODIGO_FAMILIA AND M.CODIGO_GRUPO = G.CODIGO_GRUPO"
-          << "                     JOIN KAVRO_MAT.ITEM_ENTRADA I ON I.CODIGO_MATERIAL = M.CODIGO_MATERIAL"
-          << "                    WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND G.CODIGO_EMPRESA = :CODIGO_EMPRESA)";
-    else if (referenciada == 1)
-        s << "   AND CC.CONTA IN (SELECT NC.CODIGO_EMPENHO FROM KAVRO_MAT.NOTA_ENTRADA_CUSTO NC"
-          << "                     JOIN KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D ON D.NOTA_ENTRADA_RELACIONADA = NC.SEQUENCIAL_NOTA_ENTRADA"
-          << "                    WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA)";
-    return s;
-}
-
-double notaReferenciadaCusto(double sequencialNota)
-{
-    db::Query q;
-    q.setObjectName(QStringLiteral("Q_VerificaNotasReferenciadas"));
-    q.sql() << "SELECT KAVRO_MAT.PKG_NOTA_ENTRADA.VERIFICANOTAREFERENCIADA(:SEQUENCIAL_NOTA_ENTRADA) REFERENCIADA FROM DUAL";
-    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(sequencialNota);
-    q.open();
-    return q.field(0).asFloat();
-}
 
 void vinculaCusto(db::Query& q, const LinhaCusto& c)
 {

@@ -67,6 +67,10 @@ struct ContextoEditorNota {
     // distribution's check of the item (False refuses).
     std::function<QString(double almoxarifado, double empresa, double material)> ValidaAlmoxarifado;
     std::function<bool()> Verifica_RateioItem;
+    // The cost line's account rules: the editor's Q_VerificaNotasReferenciadas (the invoice's
+    // reference state) and whether its related-documents tab is shown with rows.
+    std::function<double()> notaReferenciada;
+    std::function<bool()> documentosRelacionadosComLinhas;
 };
 inline ContextoEditorNota& contextoEditorNota()
 {

@@ -2,16 +2,20 @@
 // object by state and account, the show by the invoice's situation, the exits' refusals; the asset
 // looked up among the invoice's item cost rows and its note kept whole; on both databases.
 #include "core/CoreDbTest.h"
+#include "framework/C_PesquisaGlobal2.h"
 #include "framework/FormFactory.h"
+#include "framework/SearchDialogs.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
+#include "inbound/rules/ContasCustoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -62,16 +66,28 @@ protected:
         nota.post();
         for (const char* c : {"CODIGO_EMPENHO", "CODIGO_OBJETO_CUSTO", "CONTA", "VALOR"})
             linha.addField(QString::fromLatin1(c), db::FieldType::Float);
-        for (const char* c : {"DESCRICAO_EMPENHO", "DESCRICAO_OBJETO_CUSTO"})
+        linha.addField(QStringLiteral("CODIGO_CONTA_CONTABIL"), db::FieldType::Float);
+        for (const char* c : {"DESCRICAO_EMPENHO", "DESCRICAO_OBJETO_CUSTO", "DESCRICAO_CONTA_CONTABIL"})
             linha.addField(QString::fromLatin1(c), db::FieldType::String, 150);
         linha.open();
         contextoEditorNota() = {};
         contextoEditorNota().Q_Nota_Entrada = &nota;
+        framework::criaDialogosPesquisa();
     }
     void TearDown() override
     {
         contextoEditorNota() = {};
+        if (!IsSkipped())
+            framework::liberaDialogosPesquisa();
         CoreDbTest::TearDown();
+    }
+    // The dialog on a new line, past its show.
+    void abreLinhaNova(TF_Nota_Entrada_Detalhe_Custo_Novo& d)
+    {
+        d.MainTable = &linha;
+        d.fonte().setDataSet(&linha);
+        d.vchecaFormShow = true;
+        linha.append();
     }
     void situacao(const char* s)
     {
@@ -286,6 +302,199 @@ TEST_P(CustoEquipamentoDb, EquipmentIsOneOfTheInvoicesItemCostRowsAndItsNoteIsKe
 
     d.DBMemo1->setPlainText(QString(600, QLatin1Char('n')));
     EXPECT_EQ(d.DBMemo1->toPlainText().size(), TF_Nota_Entrada_Detalhe_Historico_Equipamento_Novo::kLimiteObservacoes);
+}
+
+// The values of one column of the search the dialog opens; picks the row holding `escolhe`, or
+// cancels when it is Null.
+struct PesquisaCustoVista {
+    QStringList valores;
+    QString coluna;
+    QVariant escolhe;
+};
+
+void respondePesquisaCusto(ui::ScopedScriptedDialogs& dialogos, PesquisaCustoVista& v)
+{
+    dialogos.answerDialog<framework::TF_PesquisaGlobal2>([&v](framework::TF_PesquisaGlobal2& f) {
+        v.valores.clear();
+        for (f.Query.first(); !f.Query.eof(); f.Query.next())
+            v.valores << f.Query.fieldByName(v.coluna).asString();
+        if (v.escolhe.isNull())
+            return int(QDialog::Rejected);
+        for (f.Query.first(); !f.Query.eof(); f.Query.next())
+            if (f.Query.fieldByName(v.coluna).asString() == v.escolhe.toString())
+                break;
+        f.B_OK->click();
+        return int(QDialog::Accepted);
+    });
+}
+
+TEST_P(CustoEquipamentoDb, SearchesOfferWhatTheExitsAcceptAndTheClassicChartFindsTheAccount)
+{
+    for (const char* c : {"1000, '3.1.01'", "2000, '3.1.02'", "3000, '3.2.01'", "5000, '3.9'", "5010, '3.9.01'", "6000, '4.1.01'"}) {
+        const QStringList v = QString::fromLatin1(c).split(QStringLiteral(", "));
+        exec(QStringLiteral("UPDATE KAVRO_FIS.CONTA_CONTABIL SET CLASSIFICACAO = %1 WHERE ID_CONTA_CONTABIL = %2").arg(v[1], v[0]));
+    }
+    // 700 inactive, 800 another company's
+    exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA, CLASSIFICACAO) VALUES (7000, 1, 700, 'Antiga', 0, '3.0.01')");
+    exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, ATIVA, CLASSIFICACAO) VALUES (8000, 2, 800, 'Alheia', 1, '3.0.02')");
+
+    TF_Nota_Entrada_Detalhe_Custo_Novo d;
+    abreLinhaNova(d);
+    PesquisaCustoVista v;
+
+    // The ledger accounts: unified, the last-level accounts of a financial expense group; classic, the user's.
+    d.plano_contas_unificado = 1;
+    v = {{}, QStringLiteral("Conta Contábil"), 100};
+    respondePesquisaCusto(dialogos, v);
+    d.b_empenhoClick(d.b_empenho);
+    v.valores.sort();
+    EXPECT_EQ(v.valores, (QStringList{"100", "200", "300", "501"}));
+    EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asInteger(), 100);
+    EXPECT_TRUE(linha.fieldByName(QStringLiteral("DESCRICAO_EMPENHO")).asString().startsWith(QStringLiteral("Manuten")));
+    EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).asInteger(), 7);
+    // a cancelled search changes nothing
+    v = {{}, QStringLiteral("Conta Contábil"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_empenhoClick(d.b_empenho);
+    EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_EMPENHO")).asInteger(), 100);
+
+    d.plano_contas_unificado = 0;
+    v = {{}, QStringLiteral("Código Empenho"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_empenhoClick(d.b_empenho);
+    EXPECT_EQ(v.valores, QStringList{"300"});
+
+    // The cost objects: the user's active ones, of the ledger account (classic) or of an account with several (unified).
+    struct Objetos {
+        int unificado;
+        int empenho;
+        QStringList lista;
+    };
+    for (const Objetos& o : {Objetos{0, 300, {"7"}}, Objetos{1, 200, {"7", "8"}}, Objetos{1, 100, {"7", "8"}}}) {
+        SCOPED_TRACE(std::to_string(o.unificado) + " " + std::to_string(o.empenho));
+        d.plano_contas_unificado = o.unificado;
+        linha.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(o.empenho);
+        v = {{}, QStringLiteral("Código"), QVariant()};
+        respondePesquisaCusto(dialogos, v);
+        d.b_ObjetoCustoClick(d.b_ObjetoCusto);
+        v.valores.sort();
+        EXPECT_EQ(v.valores, o.lista);
+    }
+    exec("INSERT INTO KAVRO_GER.OBJETO_CUSTO_FUNCIONARIO (CODIGO_OBJETO_CUSTO, CODIGO_FUNCIONARIO) VALUES (11, 1)");
+    linha.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(200);
+    v = {{}, QStringLiteral("Código"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_ObjetoCustoClick(d.b_ObjetoCusto);
+    v.valores.sort();
+    EXPECT_EQ(v.valores, (QStringList{"7", "8"}));   // the account's two, not the user's third
+    exec("DELETE FROM KAVRO_GER.OBJETO_CUSTO_FUNCIONARIO WHERE CODIGO_OBJETO_CUSTO = 11 AND CODIGO_FUNCIONARIO = 1");
+
+    // The accounting accounts: active, last level, of the company, by classification; the exit the same.
+    d.plano_contas_unificado = 0;
+    linha.fieldByName(QStringLiteral("CONTA")).clear();
+    v = {{}, QStringLiteral("Conta"), 300};
+    respondePesquisaCusto(dialogos, v);
+    d.b_ContaContabilClick(d.b_ContaContabil);
+    EXPECT_EQ(v.valores, (QStringList{"100", "200", "300", "501", "600"}));
+    EXPECT_EQ(linha.fieldByName(QStringLiteral("CONTA")).asInteger(), 300);
+    EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).asInteger(), 3000);
+    EXPECT_EQ(linha.fieldByName(QStringLiteral("DESCRICAO_CONTA_CONTABIL")).asString(), QStringLiteral("Fretes"));
+    for (int conta : {700, 800, 500, 999}) {
+        SCOPED_TRACE(conta);
+        dialogos.clear();
+        linha.fieldByName(QStringLiteral("CONTA")).setValue(conta);
+        EXPECT_THROW(d.DBEdit3Exit(d.DBEdit3), Abort);
+        EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Conta contábil não cadastrada ou inativa!")});
+        EXPECT_EQ(dialogos.shown().at(0).kind, ui::MessageKind::Warning);
+        EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).asInteger(), 3000);
+    }
+
+    // The classic chart's account of the ledger account: tied directly, else of the company and cost
+    // object, else the account of the same number; set by both exits.
+    struct Ligacao {
+        const char* empenho;   // EMPENHO.CODIGO_CONTA_CONTABIL
+        const char* objeto;    // EMPENHO_CONTA.CODIGO_CONTA_CONTABIL for (300, 1, 7)
+        int conta, chave;
+    };
+    dialogos.clear();
+    for (const Ligacao& l : {Ligacao{"NULL", "6000", 600, 6000}, Ligacao{"NULL", "NULL", 300, 3000}, Ligacao{"2000", "6000", 200, 2000}}) {
+        SCOPED_TRACE(std::string(l.empenho) + " " + l.objeto);
+        exec(QStringLiteral("UPDATE KAVRO_GER.EMPENHO SET CODIGO_CONTA_CONTABIL = %1 WHERE CODIGO_EMPENHO = 300").arg(QLatin1String(l.empenho)));
+        exec(QStringLiteral("UPDATE KAVRO_GER.EMPENHO_CONTA SET CODIGO_CONTA_CONTABIL = %1 WHERE CODIGO_EMPENHO = 300 AND CODIGO_OBJETO_CUSTO = 7")
+                 .arg(QLatin1String(l.objeto)));
+        for (int saida = 0; saida < 2; ++saida) {
+            linha.fieldByName(QStringLiteral("CONTA")).clear();
+            linha.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).clear();
+            linha.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(300);
+            linha.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(7);
+            d.DBEdit1->setEnabled(true);
+            d.DBEdit2->setText(QStringLiteral("300"));
+            d.DBEdit1->setText(QStringLiteral("7"));
+            if (saida == 0)
+                d.DBEdit2Exit(d.DBEdit2);
+            else
+                d.DBEdit1Exit(d.DBEdit1);
+            EXPECT_EQ(linha.fieldByName(QStringLiteral("CONTA")).asInteger(), l.conta) << saida;
+            EXPECT_EQ(linha.fieldByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).asInteger(), l.chave) << saida;
+        }
+    }
+    EXPECT_TRUE(dialogos.shown().empty());
+    exec("UPDATE KAVRO_GER.EMPENHO SET CODIGO_CONTA_CONTABIL = NULL");
+
+    // A related invoice narrows the unified chart to the accounts of its distribution, search and exit alike.
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA) VALUES (1, 500, 600)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, VALOR) VALUES (1, 600, 200, 10)");
+    d.plano_contas_unificado = 1;
+    v = {{}, QStringLiteral("Conta Contábil"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_empenhoClick(d.b_empenho);
+    EXPECT_EQ(v.valores, QStringList{"200"});
+    dialogos.clear();
+    linha.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setValue(100);
+    d.DBEdit1->setEnabled(true);
+    d.DBEdit2->setText(QStringLiteral("100"));
+    EXPECT_THROW(d.DBEdit2Exit(d.DBEdit2), Abort);
+    EXPECT_EQ(dialogos.texts().size(), 1);
+    d.plano_contas_unificado = 0;
+    v = {{}, QStringLiteral("Conta"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_ContaContabilClick(d.b_ContaContabil);
+    EXPECT_EQ(v.valores, QStringList{"200"});
+}
+
+TEST_P(CustoEquipamentoDb, AnInvoiceOthersNameTakesItsItemsStockExpenseAccounts)
+{
+    // another invoice names this one; its diesel's group expense account is 300 for the company and
+    // 100 for the company it is a branch of
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA) VALUES (1, 900, 500)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_GRUPO, CODIGO_FAMILIA) VALUES (77, 'DIESEL', 3, 4)");
+    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL) VALUES (71, 500, 77)");
+    exec("INSERT INTO KAVRO_FIS.FILIAL (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL) VALUES (9, 1)");
+    exec("INSERT INTO KAVRO_MAT.GRUPO_CONTA_CONTABIL (CODIGO_EMPRESA, CODIGO_FAMILIA, CODIGO_GRUPO, CONTA_DESPESA_ESTOQUE) VALUES (1, 4, 3, 300)");
+    exec("INSERT INTO KAVRO_MAT.GRUPO_CONTA_CONTABIL (CODIGO_EMPRESA, CODIGO_FAMILIA, CODIGO_GRUPO, CONTA_DESPESA_ESTOQUE) VALUES (9, 4, 3, 100)");
+    EXPECT_DOUBLE_EQ(notaReferenciadaCusto(500), 2);
+
+    TF_Nota_Entrada_Detalhe_Custo_Novo d;
+    abreLinhaNova(d);
+    PesquisaCustoVista v;
+    // the ledger accounts by the company's group account only; the accounting accounts by its parent's too
+    d.plano_contas_unificado = 1;
+    v = {{}, QStringLiteral("Conta Contábil"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_empenhoClick(d.b_empenho);
+    EXPECT_EQ(v.valores, QStringList{"300"});
+    v = {{}, QStringLiteral("Conta"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_ContaContabilClick(d.b_ContaContabil);
+    v.valores.sort();
+    EXPECT_EQ(v.valores, (QStringList{"100", "300"}));
+    // the editor's reference state, when it gives one, is the one used
+    contextoEditorNota().notaReferenciada = [] { return 0.0; };
+    v = {{}, QStringLiteral("Conta Contábil"), QVariant()};
+    respondePesquisaCusto(dialogos, v);
+    d.b_empenhoClick(d.b_empenho);
+    v.valores.sort();
+    EXPECT_EQ(v.valores, (QStringList{"100", "200", "300", "501"}));
 }
 
 KAVRO_DB_TEST_SUITE(CustoEquipamentoDb);
