@@ -6,6 +6,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_impostos_itens_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: under 500 ms a walk.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -31,15 +32,6 @@ constexpr double kNotaImpostos = 1;
 
 std::unique_ptr<test::TestDatabase> bancosImpostos[2];
 
-void executaImpostos(const Database& db, const QString& sql, std::initializer_list<std::pair<const char*, double>> values = {})
-{
-    Query q(db);
-    q.sql() << sql;
-    for (const auto& [name, value] : values)
-        q.paramByName(name).setAsFloat(value);
-    q.execSql();
-}
-
 test::TestDatabase& bancoImpostos(Backend backend)
 {
     auto& slot = bancosImpostos[backend == Backend::SQLite ? 0 : 1];
@@ -48,16 +40,16 @@ test::TestDatabase& bancoImpostos(Backend backend)
     slot = std::make_unique<test::TestDatabase>(backend);
     const Database& db = slot->db();
     inTransaction(db, [&] {
-        executaImpostos(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
-        executaImpostos(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('00', 'E', 1)");
-        executaImpostos(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('00', 'E', 1)");
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
                             " INCIDE_CUSTO_MEDIO) VALUES ('50', 'E', 1, 1)");
-        executaImpostos(db, "INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (1, 'Compra')");
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (1, 'Compra')");
         double total = 0;
         for (int i = 1; i <= kItensImpostos; ++i) {
             const double valor = 100 + i % 13;
             total += valor;
-            executaImpostos(db,
+            bench::executaSqlBench(db,
                             "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                             " QUANTIDADE_UND, QUANTIDADE_CONVERSAO, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_SITUACAO_TRIBUTARIA,"
                             " SITUACAO_TRIBUTARIA_IPI, SITUACAO_TRIBUTARIA_PIS, ICMS, IPI, ALIQUOTA_PERCENTUAL_PIS, ALIQUOTA_PERCENTUAL_COFINS,"
@@ -65,7 +57,7 @@ test::TestDatabase& bancoImpostos(Backend backend)
                             " VALUES (:I, :NOTA, :M, 10, 10, :V, :V, '000', '00', '50', 12, 5, 1.65, 7.6, 1, 1, 1, 0, 0)",
                             {{"I", i}, {"NOTA", kNotaImpostos}, {"M", 1 + i % 20}, {"V", valor}});
         }
-        executaImpostos(db,
+        bench::executaSqlBench(db,
                         "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
                         " SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, VALOR_SERVICO) VALUES (:NOTA, 1, 1, 1, :T, 0)",
                         {{"NOTA", kNotaImpostos}, {"T", total}});
@@ -125,19 +117,14 @@ void percorreItens(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    std::vector<std::pair<const char*, Backend>> backends{{"SQLite", Backend::SQLite}};
-    if (test::postgresAvailable())
-        backends.push_back({"PostgreSQL", Backend::PostgreSQL});
-    for (const auto& [name, backend] : backends)
-        benchmark::RegisterBenchmark((std::string("Nota500Itens/VerificaSituacaoValorUnitario/") + name).c_str(), percorreItens, backend)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& d : bancosImpostos)
-        d.reset();
-    return 0;
+    return bench::executaBenchmarksPorBanco(
+        argc, argv,
+        [](const std::string& name, Backend backend) {
+            benchmark::RegisterBenchmark((std::string("Nota500Itens/VerificaSituacaoValorUnitario/") + name).c_str(), percorreItens, backend)
+                ->Unit(benchmark::kMillisecond);
+        },
+        [] {
+            for (auto& d : bancosImpostos)
+                d.reset();
+        });
 }

@@ -6,6 +6,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_pesquisa_nota_referenciada_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: an opening without a CNPJ under 500 ms.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -113,27 +114,21 @@ void contaPesquisaNotaReferenciada(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    std::vector<std::pair<const char*, Backend>> backends{{"SQLite", Backend::SQLite}};
-    if (test::postgresAvailable())
-        backends.push_back({"PostgreSQL", Backend::PostgreSQL});
-    for (const auto& [name, backend] : backends) {
-        benchmark::RegisterBenchmark((std::string("PesquisaNotaReferenciada100000/Todas/") + name).c_str(), abrePesquisaNotaReferenciada,
-                                     backend, false)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("PesquisaNotaReferenciada100000/UmCnpj/") + name).c_str(), abrePesquisaNotaReferenciada,
-                                     backend, true)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("PesquisaNotaReferenciada100000/SoContagem/") + name).c_str(),
-                                     contaPesquisaNotaReferenciada, backend)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& d : bancosNotaReferenciada)
-        d.reset();
-    return 0;
+    return bench::executaBenchmarksPorBanco(
+        argc, argv,
+        [](const std::string& name, Backend backend) {
+            benchmark::RegisterBenchmark((std::string("PesquisaNotaReferenciada100000/Todas/") + name).c_str(), abrePesquisaNotaReferenciada,
+                                         backend, false)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("PesquisaNotaReferenciada100000/UmCnpj/") + name).c_str(), abrePesquisaNotaReferenciada,
+                                         backend, true)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("PesquisaNotaReferenciada100000/SoContagem/") + name).c_str(),
+                                         contaPesquisaNotaReferenciada, backend)
+                ->Unit(benchmark::kMillisecond);
+        },
+        [] {
+            for (auto& d : bancosNotaReferenciada)
+                d.reset();
+        });
 }

@@ -6,6 +6,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_pesquisa_ordem_compra_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: an opening under 1 s.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -29,15 +30,6 @@ constexpr int kItensPorOrdem = 5;
 
 std::unique_ptr<test::TestDatabase> bancosPesquisaOrdem[2];
 
-void executaPesquisaOrdem(const Database& db, const char* sql, std::initializer_list<std::pair<const char*, double>> values = {})
-{
-    Query q(db);
-    q.sql() << sql;
-    for (const auto& [name, value] : values)
-        q.paramByName(name).setAsFloat(value);
-    q.execSql();
-}
-
 test::TestDatabase& bancoPesquisaOrdem(Backend backend)
 {
     auto& slot = bancosPesquisaOrdem[backend == Backend::SQLite ? 0 : 1];
@@ -53,23 +45,23 @@ test::TestDatabase& bancoPesquisaOrdem(Backend backend)
                               "INSERT INTO KAVRO_MAT.GRUPO (CODIGO_FAMILIA, CODIGO_GRUPO, DESCRICAO) VALUES (1, 1, 'GERAL')",
                               "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_FAMILIA, CODIGO_GRUPO) VALUES (1, 'PARAFUSO', 1, 1)",
                               "INSERT INTO KAVRO_MAT.FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO, DESCRICAO) VALUES (1, '30 DIAS')"})
-            executaPesquisaOrdem(db, s);
+            bench::executaSqlBench(db, s);
         for (int o = 1; o <= kOrdensPesquisa; ++o) {
             const bool processo = o % 2 == 0;
-            executaPesquisaOrdem(db,
+            bench::executaSqlBench(db,
                                  "INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, CODIGO_EMPRESA,"
                                  " CODIGO_FORNECEDOR, DATA_EMISSAO, VALOR_TOTAL, CODIGO_INDICE, ENVIADA, APROVADO, ANO_PROCESSO, NUMERO_PROCESSO)"
                                  " VALUES (2026, :N, 'OC', 1, :F, SYSDATE, 500, 1, 1, 'S', :ANO, :PROC)",
                                  {{"N", o}, {"F", 1 + o % 3}, {"ANO", processo ? 2026 : 0}, {"PROC", processo ? o : 0}});
             if (processo) {
-                executaPesquisaOrdem(db, "INSERT INTO KAVRO_MAT.PROCESSO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2026, :P)", {{"P", o}});
-                executaPesquisaOrdem(db,
+                bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.PROCESSO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2026, :P)", {{"P", o}});
+                bench::executaSqlBench(db,
                                      "INSERT INTO KAVRO_MAT.PAGAMENTO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_FORNECEDOR,"
                                      " CODIGO_FORMA_PAGAMENTO, DATA_VENCIMENTO) VALUES (2026, :P, :F, 1, SYSDATE)",
                                      {{"P", o}, {"F", 1 + o % 3}});
             }
             for (int i = 1; i <= kItensPorOrdem; ++i)
-                executaPesquisaOrdem(db,
+                bench::executaSqlBench(db,
                                      "INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
                                      " CODIGO_MATERIAL, QUANTIDADE, QUANTIDADE_RECEBIDA, VALOR_UNITARIO, VALOR_TOTAL, APROVADO)"
                                      " VALUES (:S, 2026, :N, 1, 10, 0, 10, 100, 1)",
@@ -101,19 +93,14 @@ void abrePesquisa(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    std::vector<std::pair<const char*, Backend>> backends{{"SQLite", Backend::SQLite}};
-    if (test::postgresAvailable())
-        backends.push_back({"PostgreSQL", Backend::PostgreSQL});
-    for (const auto& [name, backend] : backends)
-        benchmark::RegisterBenchmark((std::string("PesquisaOrdemCompra10000/Abre/") + name).c_str(), abrePesquisa, backend)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& d : bancosPesquisaOrdem)
-        d.reset();
-    return 0;
+    return bench::executaBenchmarksPorBanco(
+        argc, argv,
+        [](const std::string& name, Backend backend) {
+            benchmark::RegisterBenchmark((std::string("PesquisaOrdemCompra10000/Abre/") + name).c_str(), abrePesquisa, backend)
+                ->Unit(benchmark::kMillisecond);
+        },
+        [] {
+            for (auto& d : bancosPesquisaOrdem)
+                d.reset();
+        });
 }

@@ -5,6 +5,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_recalculo_itens_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: under 3 s a recalculation.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -30,15 +31,6 @@ constexpr double kNotaRecalculo = 1;
 
 std::unique_ptr<test::TestDatabase> bancosRecalculo[2];
 
-void executaRecalculo(const Database& db, const QString& sql, std::initializer_list<std::pair<const char*, double>> values = {})
-{
-    Query q(db);
-    q.sql() << sql;
-    for (const auto& [name, value] : values)
-        q.paramByName(name).setAsFloat(value);
-    q.execSql();
-}
-
 // 200 items of 20 materials, each with two cost-distribution rows; the products total their sum.
 test::TestDatabase& bancoRecalculo(Backend backend)
 {
@@ -48,27 +40,27 @@ test::TestDatabase& bancoRecalculo(Backend backend)
     slot = std::make_unique<test::TestDatabase>(backend);
     const Database& db = slot->db();
     inTransaction(db, [&] {
-        executaRecalculo(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 1)");
         for (int m = 1; m <= 20; ++m)
-            executaRecalculo(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (:M, 'MATERIAL', 'KG')",
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (:M, 'MATERIAL', 'KG')",
                              {{"M", m}});
         double total = 0;
         for (int i = 1; i <= kItensRecalculo; ++i) {
             const double valor = 100 + i % 13;
             total += valor;
-            executaRecalculo(db,
+            bench::executaSqlBench(db,
                              "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                              " CODIGO_ALMOXARIFADO, QUANTIDADE_UND, VALOR_TOTAL, VALOR_MERCADORIA, CODIGO_SITUACAO_TRIBUTARIA, ICMS,"
                              " CODIGO_NATUREZA_OPERACAO, TRIBUTACAO_ALTERADA_MANUAL, DESCONTO_NOTA, DESPESAS_ACESSORIAS, ACRESCIMO_NOTA)"
                              " VALUES (:I, :NOTA, :M, 1, 10, :V, :V, '000', 12, 1102, 0, 0, 0, 0)",
                              {{"I", i}, {"NOTA", kNotaRecalculo}, {"M", 1 + i % 20}, {"V", valor}});
             for (int o = 0; o < 2; ++o)
-                executaRecalculo(db,
+                bench::executaSqlBench(db,
                                  "INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA,"
                                  " VALOR, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA) VALUES (:ID, :I, :V, :M, 1, :NOTA)",
                                  {{"ID", i * 2 + o}, {"I", i}, {"V", valor / 2}, {"M", 1 + i % 20}, {"NOTA", kNotaRecalculo}});
         }
-        executaRecalculo(db,
+        bench::executaSqlBench(db,
                          "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, TOTAL_PRODUTOS, VALOR_SERVICO)"
                          " VALUES (:NOTA, 1, :T, 0)",
                          {{"NOTA", kNotaRecalculo}, {"T", total}});
@@ -107,19 +99,14 @@ void recalculaDesconto(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    std::vector<std::pair<const char*, Backend>> backends{{"SQLite", Backend::SQLite}};
-    if (test::postgresAvailable())
-        backends.push_back({"PostgreSQL", Backend::PostgreSQL});
-    for (const auto& [name, backend] : backends)
-        benchmark::RegisterBenchmark((std::string("Nota200Itens/RecalculaDesconto/") + name).c_str(), recalculaDesconto, backend)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& d : bancosRecalculo)
-        d.reset();
-    return 0;
+    return bench::executaBenchmarksPorBanco(
+        argc, argv,
+        [](const std::string& name, Backend backend) {
+            benchmark::RegisterBenchmark((std::string("Nota200Itens/RecalculaDesconto/") + name).c_str(), recalculaDesconto, backend)
+                ->Unit(benchmark::kMillisecond);
+        },
+        [] {
+            for (auto& d : bancosRecalculo)
+                d.reset();
+        });
 }

@@ -6,6 +6,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_recepcao_fisica_bench   SQLite and PostgreSQL
 //
 // Target: under 300 ms an opening on each backend.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -30,15 +31,6 @@ constexpr double kComplementoRecepcao = 2;
 
 std::unique_ptr<test::TestDatabase> bancosRecepcao[2];
 
-void executaRecepcao(const Database& db, const char* sql, std::initializer_list<std::pair<const char*, double>> values = {})
-{
-    Query q(db);
-    q.sql() << sql;
-    for (const auto& [name, value] : values)
-        q.paramByName(name).setAsFloat(value);
-    q.execSql();
-}
-
 // Item i is material i with product i; the even ones are kits of two components (products 1000 + i
 // and 2000 + i); every item has a receipt by material and one by product, the odd ones a return lot
 // item and a re-invoiced return item, and a closed complement invoice repeats every fourth.
@@ -50,67 +42,67 @@ test::TestDatabase& bancoRecepcao(Backend backend)
     slot = std::make_unique<test::TestDatabase>(backend);
     const Database& db = slot->db();
     inTransaction(db, [&] {
-        executaRecepcao(db, "INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (1, 'FORNECEDOR', 1)");
-        executaRecepcao(db,
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (1, 'FORNECEDOR', 1)");
+        bench::executaSqlBench(db,
                         "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR,"
                         " SITUACAO) VALUES (:N, 1, 500, '1', 1, 'D')",
                         {{"N", kNotaRecepcao}});
-        executaRecepcao(db,
+        bench::executaSqlBench(db,
                         "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR,"
                         " SITUACAO, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO) VALUES (:N, 1, 501, '1', 1, 'F', 500, '1')",
                         {{"N", kComplementoRecepcao}});
-        executaRecepcao(db,
+        bench::executaSqlBench(db,
                         "INSERT INTO KAVRO_VEN.RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_EMPRESA, TIPO_DOCUMENTO, NUMERO_NOTA_ENTRADA,"
                         " SERIE, ID_ENTIDADE) VALUES (1, 1, 'N', 500, '1', 1)");
-        executaRecepcao(db, "INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, :N)",
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, :N)",
                         {{"N", kNotaRecepcao}});
-        executaRecepcao(db, "INSERT INTO KAVRO_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV) VALUES (1, 1)");
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_VEN.LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, ID_BOLETIM_OCORRENCIA_DEV) VALUES (1, 1)");
         for (int i = 1; i <= kItensRecepcao; ++i) {
             const bool kit = i % 2 == 0;
-            executaRecepcao(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME) VALUES (:M, 'MATERIAL')", {{"M", i}});
-            executaRecepcao(db,
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME) VALUES (:M, 'MATERIAL')", {{"M", i}});
+            bench::executaSqlBench(db,
                             "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA, ROMANEIO_COMPOSICAO,"
                             " APURACAO_QUANTIDADE_EXPEDIDA) VALUES (:P, :M, 'KG', :K, 1)",
                             {{"P", i}, {"M", i}, {"K", kit ? 1 : 0}});
-            executaRecepcao(db,
+            bench::executaSqlBench(db,
                             "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, VALOR_TOTAL)"
                             " VALUES (:I, :N, :M, 10)",
                             {{"I", i}, {"N", kNotaRecepcao}, {"M", i}});
-            executaRecepcao(db,
+            bench::executaSqlBench(db,
                             "INSERT INTO KAVRO_VEN.ITEM_RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, CODIGO_MATERIAL, QUANTIDADE, PESO)"
                             " VALUES (1, :M, 3, 30)",
                             {{"M", i}});
             if (kit) {
                 for (int c : {1000, 2000}) {
-                    executaRecepcao(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME) VALUES (:M, 'COMPONENTE')", {{"M", c + i}});
-                    executaRecepcao(db,
+                    bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME) VALUES (:M, 'COMPONENTE')", {{"M", c + i}});
+                    bench::executaSqlBench(db,
                                     "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, CODIGO_UNIDADE_MEDIDA) VALUES (:P, :P, 'KG')",
                                     {{"P", c + i}});
-                    executaRecepcao(db,
+                    bench::executaSqlBench(db,
                                     "INSERT INTO KAVRO_VEN.COMPOSICAO (SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_COMPONENTE, QUANTIDADE)"
                                     " VALUES (:K, :P, 2)",
                                     {{"K", i}, {"P", c + i}});
-                    executaRecepcao(db,
+                    bench::executaSqlBench(db,
                                     "INSERT INTO KAVRO_VEN.ITEM_RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, SEQUENCIAL_PRODUTO_ORIGEM,"
                                     " QUANTIDADE, PESO) VALUES (1, :P, :P, 1, 12)",
                                     {{"P", c + i}});
                 }
             } else {
-                executaRecepcao(db,
+                bench::executaSqlBench(db,
                                 "INSERT INTO KAVRO_VEN.ITEM_RECEPCAO_PRODUTO (ID_RECEPCAO_PRODUTO, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO)"
                                 " VALUES (1, :P, 2, 20)",
                                 {{"P", i}});
-                executaRecepcao(db,
+                bench::executaSqlBench(db,
                                 "INSERT INTO KAVRO_VEN.ITEM_LOTE_DEVOLUCAO (ID_LOTE_DEVOLUCAO, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO)"
                                 " VALUES (1, :P, 1, 4)",
                                 {{"P", i}});
-                executaRecepcao(db,
+                bench::executaSqlBench(db,
                                 "INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_PEDIDO (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO, QUANTIDADE,"
                                 " REFATURAMENTO, RECEPCAO_FISICA, TIPO_UNIDADE, QUANTIDADE_EXPEDIDA) VALUES (1, :P, 5, 1, 0, 'P', 1)",
                                 {{"P", i}});
             }
             if (i % 4 == 0)
-                executaRecepcao(db,
+                bench::executaSqlBench(db,
                                 "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
                                 " VALOR_TOTAL, QUANTIDADE, QUANTIDADE_CAIXA) VALUES (:I, :N, :M, 1, 2, 1)",
                                 {{"I", 10000 + i}, {"N", kComplementoRecepcao}, {"M", i}});
@@ -141,19 +133,14 @@ void abreDetalhe(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    std::vector<std::pair<const char*, Backend>> backends{{"SQLite", Backend::SQLite}};
-    if (test::postgresAvailable())
-        backends.push_back({"PostgreSQL", Backend::PostgreSQL});
-    for (const auto& [name, backend] : backends)
-        benchmark::RegisterBenchmark((std::string("RecepcaoFisica200Itens/AbreDetalhe/") + name).c_str(), abreDetalhe, backend)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& d : bancosRecepcao)
-        d.reset();
-    return 0;
+    return bench::executaBenchmarksPorBanco(
+        argc, argv,
+        [](const std::string& name, Backend backend) {
+            benchmark::RegisterBenchmark((std::string("RecepcaoFisica200Itens/AbreDetalhe/") + name).c_str(), abreDetalhe, backend)
+                ->Unit(benchmark::kMillisecond);
+        },
+        [] {
+            for (auto& d : bancosRecepcao)
+                d.reset();
+        });
 }

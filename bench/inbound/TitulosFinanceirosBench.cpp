@@ -7,6 +7,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_titulos_financeiros_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: each opening under 1 s.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -30,15 +31,6 @@ constexpr int kTitulosFinanceiros = 10000;
 
 std::unique_ptr<test::TestDatabase> bancosTitulosFinanceiros[2];
 
-void executaTitulosFinanceiros(const Database& db, const char* sql, std::initializer_list<std::pair<const char*, double>> values = {})
-{
-    Query q(db);
-    q.sql() << sql;
-    for (const auto& [name, value] : values)
-        q.paramByName(name).setAsFloat(value);
-    q.execSql();
-}
-
 test::TestDatabase& bancoTitulosFinanceiros(Backend backend)
 {
     auto& slot = bancosTitulosFinanceiros[backend == Backend::SQLite ? 0 : 1];
@@ -54,27 +46,27 @@ test::TestDatabase& bancoTitulosFinanceiros(Backend backend)
                               "INSERT INTO KAVRO_FIN.ESPECIE_TITULO (SEQUENCIAL_ESPECIE_TITULO, CODIGO_ESPECIE, DESCRICAO) VALUES (1, 'DM', 'DUPLICATA')",
                               "INSERT INTO KAVRO_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (300, 'CLIENTES')",
                               "INSERT INTO KAVRO_FIN.INDICE (CODIGO_INDICE, DESCRICAO, CIFRA) VALUES (1, 'REAL', 'R$')"})
-            executaTitulosFinanceiros(db, s);
+            bench::executaSqlBench(db, s);
         for (int t = 1; t <= kTitulosFinanceiros; ++t) {
-            executaTitulosFinanceiros(db,
+            bench::executaSqlBench(db,
                                       "INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
                                       " NUMERO_TITULO, VALOR, ORIGEM, DATA_BAIXA) VALUES (:T, 1, :F, 'ADT', 1000, 'A', SYSDATE)",
                                       {{"T", t}, {"F", 1 + t % 3}});
-            executaTitulosFinanceiros(db,
+            bench::executaSqlBench(db,
                                       "INSERT INTO KAVRO_FIN.ADIANTAMENTO_FORNECEDOR (ID_ADIANTAMENTO_FORNECEDOR, SEQUENCIAL_TITULO_PAGAR,"
                                       " ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) VALUES (:T, :T, 2026, :T)",
                                       {{"T", t}});
             if (t % 2 == 0)
-                executaTitulosFinanceiros(db,
+                bench::executaSqlBench(db,
                                           "INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA,"
                                           " SEQUENCIAL_TITULO_PAGAR, VALOR, VALOR_PAGO) VALUES (:T, 1, :T, 100, 100)",
                                           {{"T", t}});
             if (t % 10 == 0)
-                executaTitulosFinanceiros(db,
+                bench::executaSqlBench(db,
                                           "INSERT INTO KAVRO_FIN.ADIANTAMENTO_RESARCIMENTO (ID_ADIANTAMENTO_FORNECEDOR, SEQUENCIAL_TITULO_RECEBER)"
                                           " VALUES (:T, :T)",
                                           {{"T", t}});
-            executaTitulosFinanceiros(db,
+            bench::executaSqlBench(db,
                                       "INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_CLIENTE,"
                                       " CODIGO_ESPECIE, NUMERO_TITULO, DATA_VENCIMENTO, VALOR, CODIGO_INDICE, CODIGO_EMPENHO)"
                                       " VALUES (:T, 1, 7, 'DM', 'REC', SYSDATE, 50, 1, 300)",
@@ -122,22 +114,16 @@ void abreRecebiveis(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    std::vector<std::pair<const char*, Backend>> backends{{"SQLite", Backend::SQLite}};
-    if (test::postgresAvailable())
-        backends.push_back({"PostgreSQL", Backend::PostgreSQL});
-    for (const auto& [name, backend] : backends) {
-        benchmark::RegisterBenchmark((std::string("TitulosAdiantamento10000/Abre/") + name).c_str(), abreAdiantamentos, backend)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("TitulosCompensacao10000/Abre/") + name).c_str(), abreRecebiveis, backend)
-            ->Unit(benchmark::kMillisecond);
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& d : bancosTitulosFinanceiros)
-        d.reset();
-    return 0;
+    return bench::executaBenchmarksPorBanco(
+        argc, argv,
+        [](const std::string& name, Backend backend) {
+            benchmark::RegisterBenchmark((std::string("TitulosAdiantamento10000/Abre/") + name).c_str(), abreAdiantamentos, backend)
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark((std::string("TitulosCompensacao10000/Abre/") + name).c_str(), abreRecebiveis, backend)
+                ->Unit(benchmark::kMillisecond);
+        },
+        [] {
+            for (auto& d : bancosTitulosFinanceiros)
+                d.reset();
+        });
 }

@@ -6,6 +6,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_valida_materiais_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: under 300 ms a walk.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
@@ -30,15 +31,6 @@ constexpr int kMateriaisValida = 50;
 
 std::unique_ptr<test::TestDatabase> bancosValida[2];
 
-void executaValida(const Database& db, const QString& sql, std::initializer_list<std::pair<const char*, double>> values = {})
-{
-    Query q(db);
-    q.sql() << sql;
-    for (const auto& [name, value] : values)
-        q.paramByName(name).setAsFloat(value);
-    q.execSql();
-}
-
 test::TestDatabase& bancoValida(Backend backend)
 {
     auto& slot = bancosValida[backend == Backend::SQLite ? 0 : 1];
@@ -47,21 +39,21 @@ test::TestDatabase& bancoValida(Backend backend)
     slot = std::make_unique<test::TestDatabase>(backend);
     const Database& db = slot->db();
     inTransaction(db, [&] {
-        executaValida(db, "INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('KG', 'Quilo')");
-        executaValida(db, "INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('CX', 'Caixa')");
-        executaValida(db, "INSERT INTO KAVRO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'Central', 1)");
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('KG', 'Quilo')");
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('CX', 'Caixa')");
+        bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'Central', 1)");
         for (int o = 1; o <= 2; ++o)
-            executaValida(db, "INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, DIRETA)"
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, DIRETA)"
                               " VALUES (2024, :O, 1, 10, 0)",
                           {{"O", o}});
         for (int m = 1; m <= kMateriaisValida; ++m) {
-            executaValida(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, APLICACAO_DIRETA, CODIGO_ALMOXARIFADO)"
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, APLICACAO_DIRETA, CODIGO_ALMOXARIFADO)"
                               " VALUES (:M, 'MATERIAL', 'KG', 'D', 0, 1)",
                           {{"M", m}});
-            executaValida(db, "INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (:M, 'KG', 1)", {{"M", m}});
-            executaValida(db, "INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (:M, 'CX', 12)", {{"M", m}});
-            executaValida(db, "INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (:M, 1)", {{"M", m}});
-            executaValida(db, "INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (:M, 'KG', 1)", {{"M", m}});
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (:M, 'CX', 12)", {{"M", m}});
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (:M, 1)", {{"M", m}});
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
                               " CODIGO_MATERIAL, QUANTIDADE) VALUES (:M, :M, 2024, :O, :M, 10)",
                           {{"M", m}, {"O", 1 + m % 2}});
         }
@@ -105,17 +97,10 @@ void validaMateriais500(benchmark::State& state, Backend backend)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    std::vector<std::pair<const char*, Backend>> backends{{"SQLite", Backend::SQLite}};
-    if (test::postgresAvailable())
-        backends.push_back({"PostgreSQL", Backend::PostgreSQL});
-    for (const auto& [name, backend] : backends)
-        benchmark::RegisterBenchmark((std::string("Importacao500Itens/ValidaMateriais/") + name).c_str(), validaMateriais500, backend)
-            ->Unit(benchmark::kMillisecond);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::executaBenchmarksPorBanco(
+        argc, argv,
+        [](const std::string& name, Backend backend) {
+            benchmark::RegisterBenchmark((std::string("Importacao500Itens/ValidaMateriais/") + name).c_str(), validaMateriais500, backend)
+                ->Unit(benchmark::kMillisecond);
+        });
 }
