@@ -7,7 +7,6 @@
 #include <QLocale>
 #include <QTimeZone>
 #include <algorithm>
-#include <sstream>
 
 namespace kavro::integrations {
 
@@ -521,9 +520,7 @@ void gerarXMLEnvelope(const RegistroSoap& Objeto, const QString& Login, TServico
         op.append_child("Senha");   // the password is never written into a copy
     }
     serializarObjetoXML(op, Objeto, Servico, Resposta);
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
-    XML = QString::fromStdString(out.str());
+    XML = xml::documentXml(doc);
 }
 
 void atualizarEnvioMonitoramento(const QString& XMLEnvio, const QString& XMLRetorno, int Codigo, double SequencialRomaneio)

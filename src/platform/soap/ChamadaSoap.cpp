@@ -44,7 +44,11 @@ QByteArray envelopeSoap(const FormaEnvelope& forma, const QString& corpo)
     s += QStringLiteral("><%1:Body").arg(p);
     if (!forma.estiloCodificacao.isEmpty())
         s += QStringLiteral(" %1:encodingStyle=\"%2\"").arg(p, forma.estiloCodificacao.toHtmlEscaped());
-    s += QLatin1Char('>') + corpo + QStringLiteral("</%1:Body></%1:Envelope>").arg(p);
+    const QString fim = QStringLiteral("</%1:Body></%1:Envelope>").arg(p);
+    s.reserve(s.size() + 1 + corpo.size() + fim.size());
+    s += QLatin1Char('>');
+    s += corpo;
+    s += fim;
     return codificaXml(s, forma.codificacao);
 }
 

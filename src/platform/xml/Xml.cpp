@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <sstream>
 
 namespace kavro::xml {
 namespace {
@@ -167,11 +166,28 @@ QString attribute(const pugi::xml_node& node, const char* localName)
     return {};
 }
 
+namespace {
+
+// pugixml's output gathered in one buffer, without a stream's copies.
+struct StringXmlWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+} // namespace
+
 QString outerXml(const pugi::xml_node& node)
 {
-    std::ostringstream out;
+    StringXmlWriter out;
     node.print(out, "", pugi::format_raw);
-    return QString::fromStdString(out.str());
+    return QString::fromUtf8(out.text.data(), qsizetype(out.text.size()));
+}
+
+QString documentXml(const pugi::xml_document& doc)
+{
+    StringXmlWriter out;
+    doc.save(out, "", pugi::format_raw, pugi::encoding_utf8);
+    return QString::fromUtf8(out.text.data(), qsizetype(out.text.size()));
 }
 
 } // namespace kavro::xml

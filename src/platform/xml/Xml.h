@@ -58,5 +58,7 @@ QString textAt(const pugi::xml_node& node, const char* path);
 QString attribute(const pugi::xml_node& node, const char* localName);
 // The element and everything in it as text, without an XML declaration.
 QString outerXml(const pugi::xml_node& node);
+// The whole document, its declaration included, without indentation.
+QString documentXml(const pugi::xml_document& doc);
 
 } // namespace kavro::xml
