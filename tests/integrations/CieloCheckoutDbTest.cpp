@@ -4,7 +4,9 @@
 // caller's transaction.
 #include "IntegracaoTestSupport.h"
 #include "integrations/Cielo.API.Checkout.h"
+#include "integrations/CieloPedido.h"
 #include "platform/core/Clock.h"
+#include "platform/db/Schema.h"
 #include "platform/db/Transaction.h"
 
 #include <functional>
@@ -396,6 +398,23 @@ TEST_P(CieloCheckoutDb, AnOrderThatDoesNotExistOrNoDatabase)
     EXPECT_TRUE(r.isEmpty());
     host().params().clear();
     EXPECT_EQ(cliente.CapturarTransacao(QStringLiteral("8101"), r), QStringLiteral("Não foi possível conectar ao banco de dados."));
+    EXPECT_TRUE(servidor().pedidos().empty());
+}
+
+TEST_P(CieloCheckoutDb, TheDemoOrderIsReadAsTheLinkWouldCarryItAndNothingIsSent)
+{
+    db::migrate(db(), db::embeddedMigrations(true));
+    const std::optional<TPedido> p = abrePedidoCheckout(db(), 4101);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->TIPO_INTEGRACAO_API, 1);
+    EXPECT_EQ(p->ID_INTEGRACAO_API, QStringLiteral("410"));
+    EXPECT_EQ(QStringList({p->VALOR_TOTAL, p->VALOR_ENVIADO, p->VALOR_TOTAL_NOTA, p->PESO}),
+              QStringList({"135762", "0", "0", "60000"}));
+    EXPECT_EQ(p->DESCRICAO_PRODUTOS,
+              QStringLiteral("PICANHA BOVINA RESFR - 10,000(KG) - R$ 699,00|CAIXA DE COSTELA     - 50,000(KG) - R$ 535,20|"));
+    TCieloCheckout cliente(host());
+    QString retorno;
+    EXPECT_EQ(cliente.CriarLinkPagamento(QStringLiteral("4101"), retorno), QStringLiteral("Retorno da API vazio. Por favor verifique."));
     EXPECT_TRUE(servidor().pedidos().empty());
 }
 

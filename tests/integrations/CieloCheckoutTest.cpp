@@ -1,5 +1,6 @@
 // The plain rules of the card checkout: amounts and weights as digit texts, the item weights, values
 // and descriptions of a payment link, the service's status words and its dates.
+#include "FakeCieloCheckout.h"
 #include "integrations/CieloPedido.h"
 #include "integrations/CieloRetornos.h"
 #include "platform/core/Exceptions.h"
@@ -112,6 +113,37 @@ TEST(CieloCheckoutRegras, DatesAreReadInUtc)
     EXPECT_EQ(leDataIsoUtc(QStringLiteral("2026-04-14T21:30:00-03:00")), QDateTime(QDate(2026, 4, 15), QTime(0, 30)));
     EXPECT_EQ(leDataIsoUtc(QStringLiteral("2026-04-14T09:05:07")), QDateTime(QDate(2026, 4, 14), QTime(9, 5, 7)));
     EXPECT_THROW(leDataIsoUtc(QStringLiteral("14/04/2026")), Error);
+}
+
+TEST(CieloCheckoutInterface, TheDefaultNeverAnswersOkAndTheFakeAnswersItsScript)
+{
+    using Op = QString (ICieloCheckout::*)(const QString&, QString&);
+    const Op operacoes[] = {&ICieloCheckout::CriarLinkPagamento,       &ICieloCheckout::AtualizarLinkPagamento,
+                            &ICieloCheckout::ConsultarLinkPagamento,   &ICieloCheckout::ExcluirLinkPagamento,
+                            &ICieloCheckout::ConsultarPagamentoIDLink, &ICieloCheckout::ConsultarPagamentoCheckoutOrderNumber,
+                            &ICieloCheckout::CapturarTransacao,        &ICieloCheckout::CancelarTransacao};
+    {
+        const auto padrao = criaCieloCheckout();
+        for (Op op : operacoes) {
+            QString retorno = QStringLiteral("antes");
+            EXPECT_EQ(((*padrao).*op)(QStringLiteral("1"), retorno), CieloCheckoutIndisponivel::mensagem());
+            EXPECT_TRUE(retorno.isEmpty());
+        }
+    }
+    {
+        test::FakeCieloCheckout falso;
+        falso.responde(QStringLiteral("Falha"), QStringLiteral("{}"));
+        const auto cliente = criaCieloCheckout();
+        QString retorno;
+        EXPECT_EQ(cliente->CapturarTransacao(QStringLiteral("77"), retorno), QStringLiteral("Falha"));
+        EXPECT_EQ(retorno, QStringLiteral("{}"));
+        EXPECT_EQ(cliente->ConsultarPagamentoCheckoutOrderNumber(QStringLiteral("78"), retorno), QStringLiteral("OK"));
+        ASSERT_EQ(falso.chamadas().size(), 2u);
+        EXPECT_EQ(falso.chamadas()[1].operacao, QStringLiteral("ConsultarPagamentoCheckoutOrderNumber"));
+        EXPECT_EQ(falso.chamadas()[1].idPedido, QStringLiteral("78"));
+    }
+    QString retorno;
+    EXPECT_EQ(criaCieloCheckout()->CriarLinkPagamento(QStringLiteral("1"), retorno), CieloCheckoutIndisponivel::mensagem());
 }
 
 } // namespace
