@@ -234,11 +234,9 @@ void ValidaToken(TQuorvaneCheckoutConn& conexao, const core::TDatabase& host, co
         const Json r = jsonDeTexto(retorno);
         const QString token = QString::fromStdString(r.at("access_token").get<std::string>()).trimmed();
         const QDateTime momento = workstationNow();
-        const Json& expira = r.at("expires_in");
         bool ok = false;
-        const qint64 segundos = expira.is_number_integer() ? expira.get<qint64>()
-                                                           : QString::fromStdString(expira.get<std::string>()).trimmed().toLongLong(&ok);
-        if (!expira.is_number_integer() && !ok)
+        const qint64 segundos = textoValorJson(r.at("expires_in")).trimmed().toLongLong(&ok);
+        if (!ok)
             throw Error(falha);
         const QDateTime validade = momento.addSecs(segundos);
         const bool gravado = conexao.sessao().grava(

@@ -51,18 +51,9 @@ const Json* membroOpcional(const Json& objeto, const char* nome)
     return it == objeto.end() ? nullptr : &*it;
 }
 
-QString textoDe(const Json& v)
-{
-    if (v.is_string())
-        return QString::fromStdString(v.get<std::string>());
-    if (v.is_null())
-        return {};
-    return QString::fromStdString(v.dump());
-}
-
 qint64 inteiroDe(const Json& v, const char* nome)
 {
-    const QString texto = textoDe(v);
+    const QString texto = textoValorJson(v);
     bool ok = false;
     const qint64 n = texto.trimmed().toLongLong(&ok);
     if (!ok)
@@ -74,7 +65,7 @@ int statusDe(const Json& v)
 {
     if (v.is_number_integer() || v.is_number_unsigned())
         return v.get<int>();
-    const QString texto = textoDe(v).trimmed();
+    const QString texto = textoValorJson(v).trimmed();
     bool ok = false;
     const int n = texto.toInt(&ok);
     return ok ? n : RetornaStatusTransacao(texto);
@@ -217,11 +208,11 @@ void GravaRetornoLinkPagamento(SessaoIntegracao& sessao, double pedido, const QS
         return;
     }
     const Json r = leRetorno(json);
-    const QString idLink = textoDe(membro(r, "id"));
-    const QString url = textoDe(membro(r, "shortUrl"));
+    const QString idLink = textoValorJson(membro(r, "id"));
+    const QString url = textoValorJson(membro(r, "shortUrl"));
     const qint64 preco = inteiroDe(membro(r, "price"), "price");
     const Json* expiracao = membroOpcional(r, "expirationDate");
-    const QDateTime vigencia = expiracao ? leDataIsoUtc(textoDe(*expiracao)) : agora().addSecs(kHorasValidade * 3600);
+    const QDateTime vigencia = expiracao ? leDataIsoUtc(textoValorJson(*expiracao)) : agora().addSecs(kHorasValidade * 3600);
     grava(sessao, [=](const db::Database& d) {
         db::Query q(d);
         q.sql() << "UPDATE KAVRO_VEN.PEDIDO SET ID_LINK = :ID_LINK, URL_LINK = :URL_LINK, SITUACAO = 'E', CARTAO_SITUACAO = 'P'"
@@ -257,14 +248,14 @@ void GravaRetornoPagamentoOrderNumber(SessaoIntegracao& sessao, double pedido, c
         return;
     Historico h;
     h.operacao = desfecho->operacao;
-    h.dataEvento = leDataIsoUtc(textoDe(membro(pagamento, "createdDate")));
-    h.vigencia = leDataIsoUtc(textoDe(membro(pagamento, "finishedDate"))).addSecs(kHorasValidade * 3600);
+    h.dataEvento = leDataIsoUtc(textoValorJson(membro(pagamento, "createdDate")));
+    h.vigencia = leDataIsoUtc(textoValorJson(membro(pagamento, "finishedDate"))).addSecs(kHorasValidade * 3600);
     h.valor = double(preco) / 100;
     h.status = status;
     if (const Json* codigo = membroOpcional(pagamento, "authorizationCode"))
-        h.codigoAutorizacao = textoDe(*codigo);
+        h.codigoAutorizacao = textoValorJson(*codigo);
     if (const Json* bandeira = membroOpcional(pagamento, "brand"))
-        h.bandeira = textoDe(*bandeira);
+        h.bandeira = textoValorJson(*bandeira);
     const QString cartao = desfecho->cartao;
     grava(sessao, [=](const db::Database& d) {
         situacaoCartao(d, pedido, cartao);
@@ -279,9 +270,9 @@ void GravaRetornoPagamentoIDLink(SessaoIntegracao& sessao, double pedido, const 
     if (!pedidos.is_array() || pedidos.empty())
         return;
     const Json& primeiro = pedidos.front();
-    const QString orderNumber = textoDe(membro(primeiro, "orderNumber"));
+    const QString orderNumber = textoValorJson(membro(primeiro, "orderNumber"));
     const Json& pagamento = membro(primeiro, "payment");
-    const QDateTime evento = leDataIsoUtc(textoDe(membro(pagamento, "createdDate")));
+    const QDateTime evento = leDataIsoUtc(textoValorJson(membro(pagamento, "createdDate")));
     const int status = statusDe(membro(pagamento, "status"));
     const qint64 preco = inteiroDe(membro(pagamento, "price"), "price");
     const std::optional<Desfecho> desfecho = desfechoPagamento(status, QStringLiteral("P"));
@@ -340,11 +331,7 @@ void GravaRetornoTransacao(SessaoIntegracao& sessao, double pedido, const QStrin
     h.status = status;
     const QString cartao = captura ? QStringLiteral("A") : QStringLiteral("C");
     grava(sessao, [=](const db::Database& d) {
-        db::Query q(d);
-        q.sql() << "UPDATE KAVRO_VEN.PEDIDO SET CARTAO_SITUACAO = :CARTAO_SITUACAO WHERE SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO";
-        q.paramByName(QStringLiteral("CARTAO_SITUACAO")).setAsString(cartao);
-        q.paramByName(QStringLiteral("SEQUENCIAL_PEDIDO")).setAsFloat(pedido);
-        q.execSql();
+        situacaoCartao(d, pedido, cartao);
         insereHistorico(d, pedido, h);
     });
 }
