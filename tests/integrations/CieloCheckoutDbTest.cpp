@@ -7,6 +7,7 @@
 #include "integrations/CieloPedido.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Schema.h"
+#include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"
 
 #include <functional>
@@ -372,6 +373,22 @@ TEST_P(CieloCheckoutDb, ARepliesThatCannotBeReadWriteNothing)
         EXPECT_EQ(pedido(), QStringLiteral("||ORD-9|D|"));
         EXPECT_TRUE(historico().isEmpty());
     }
+}
+
+TEST_P(CieloCheckoutDb, AHistoryRowTheDatabaseRefusesLeavesTheOrderAsItWas)
+{
+    // the key the client will draw is taken already
+    const double proxima = db::nextSequenceValue(db(), QStringLiteral("KAVRO_VEN.SQ_HISTORICO_TRANSACAO_CARTAO")) + 1;
+    exec(QStringLiteral("INSERT INTO KAVRO_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, OPERACAO)"
+                        " VALUES (%1, 8199, 'X')")
+             .arg(proxima, 0, 'f', 0));
+    responde("GET", kRotaLinks + "LNK-1/payments", 200,
+             R"({"orders":[{"orderNumber":"ORD-10","payment":{"createdDate":"2026-04-14T08:00:00Z","status":"Paid","price":"1"}}]})");
+    const QString resultado = chama(&TCieloCheckout::ConsultarPagamentoIDLink);
+    EXPECT_NE(resultado, QStringLiteral("OK"));
+    EXPECT_FALSE(resultado.isEmpty());
+    EXPECT_EQ(pedido(), QStringLiteral("LNK-1||ORD-9|D|"));
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM KAVRO_VEN.HISTORICO_TRANSACAO_CARTAO WHERE SEQUENCIAL_PEDIDO = 8101"), QStringList{"0"});
 }
 
 TEST_P(CieloCheckoutDb, TheClientsWritesStayWhenTheCallersTransactionRollsBack)
