@@ -349,7 +349,24 @@ TEST_P(CieloCheckoutDb, AnExpiredTokenIsRenewedFirstAndLeavesNoTraceInTheLog)
     }
 }
 
-TEST_P(CieloCheckoutDb, ARepliesThatCannotBeReadWriteNothing)
+TEST_P(CieloCheckoutDb, ATokenRenewedInsideTheCallersTransactionIsTheOneSent)
+{
+    exec("UPDATE KAVRO_MAT.INTEGRACAO_API SET VALIDADE_TOKEN = NULL");
+    responde("POST", QStringLiteral("/api/public/v2/token"), 200, R"({"access_token":"tok-na-transacao","expires_in":60})");
+    responde("GET", kRotaLinks + "LNK-1", 200, R"({"id":"LNK-1","shortUrl":"u1","price":"150000"})");
+    {
+        db::Transaction t(db());
+        exec("INSERT INTO KAVRO_VEN.CONDICAO_PAGAMENTO (CODIGO_CONDICAO_PAGAMENTO, DESCRICAO) VALUES (8198, 'do chamador')");
+        EXPECT_EQ(chama(&TCieloCheckout::ConsultarLinkPagamento), QStringLiteral("OK"));
+        t.rollback();
+    }
+    const auto pedidos = servidor().pedidos();
+    ASSERT_EQ(pedidos.size(), 2u);
+    EXPECT_EQ(pedidos[1].cabecalho("Authorization"), QByteArray("Bearer tok-na-transacao"));
+    EXPECT_EQ(linhas("SELECT TOKEN FROM KAVRO_MAT.INTEGRACAO_API"), QStringList{"tok-na-transacao"});
+}
+
+TEST_P(CieloCheckoutDb, RepliesThatCannotBeReadWriteNothing)
 {
     exec("UPDATE KAVRO_VEN.PEDIDO SET ID_LINK = NULL");
     const struct {
