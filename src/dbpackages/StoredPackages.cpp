@@ -26,6 +26,7 @@
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
 #include "dbpackages/PKG_ORDEM_COMPRA_ENTREGUE.h"
+#include "dbpackages/PKG_PEDIDO.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_REMESSA.h"
 #include "dbpackages/PKG_RPL.h"
@@ -161,6 +162,13 @@ void registerInvoicePackages()
     db::registerFunction("KAVRO_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_ADIANTAMENTO_FORNECEDOR::VALOR_RESSARCIMENTO(d, numero(a, 0)));
     });
+    db::registerFunction("KAVRO_VEN.PKG_PEDIDO.BUSCA_VALOR_PRE_AUTORIZACAO", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_PEDIDO::BUSCA_VALOR_PRE_AUTORIZACAO(d, numero(a, 0)));
+    });
+    db::registerProcedure("KAVRO_VEN.PKG_PEDIDO.ATUALIZA_PERC_PRE_AUTORIZACAO",
+                          [](const Database& d, ProcedureArgs& a) { PKG_PEDIDO::ATUALIZA_PERC_PRE_AUTORIZACAO(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO",
+                          [](const Database& d, ProcedureArgs& a) { PKG_PEDIDO::INSERIR_NOTIFICACAO_LINK_PGTO(d, numero(a, 0)); });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO",
                          [](const Database& d, ProcedureArgs& a) { return QVariant(PKG_TITULO_RECEBER::VALOR_ABERTO(d, numero(a, 0))); });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO", [](const Database& d, ProcedureArgs& a) {

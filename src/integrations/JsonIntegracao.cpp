@@ -64,10 +64,7 @@ Json linhaParaObjeto(const db::Query& q)
     return j;
 }
 
-namespace {
-struct CampoJsonInvalido {};
-
-QString textoDoValor(const Json& v)
+QString textoValorJson(const Json& v)
 {
     if (v.is_string())
         return QString::fromStdString(v.get<std::string>());
@@ -75,6 +72,10 @@ QString textoDoValor(const Json& v)
         return {};
     return QString::fromStdString(v.dump());
 }
+
+namespace {
+struct CampoJsonInvalido {};
+
 
 QString buscaCampoJson(const Json& objeto, const QString& nome)
 {
@@ -87,7 +88,7 @@ QString buscaCampoJson(const Json& objeto, const QString& nome)
             if (!achado.isEmpty())
                 return achado;
         } else if (QString::fromStdString(it.key()).trimmed().compare(nome, Qt::CaseInsensitive) == 0) {
-            return textoDoValor(v);
+            return textoValorJson(v);
         }
     }
     return {};

@@ -32,6 +32,8 @@ Json linhaParaObjeto(const db::Query& q);
 QString getCamposJsonString(const QString& json, const QString& nome);
 
 QString textoJson(const Json& j);
+// A member's value as text: a string as it is, null as empty, any other value as JSON text.
+QString textoValorJson(const Json& v);
 Json jsonDeTexto(const QString& texto);   // throws nlohmann::json::parse_error
 
 } // namespace kavro::integrations

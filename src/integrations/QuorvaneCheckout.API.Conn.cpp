@@ -6,6 +6,7 @@
 #include "integrations/IntegracaoTabelas.h"
 #include "integrations/LogIntegracao.h"
 #include "integrations/SessaoIntegracao.h"
+#include "integrations/Webhooks.API.Conn.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 
@@ -46,6 +47,13 @@ bool TQuorvaneCheckoutConn::RecursoHabilitado(const QString& AIdAPI, const QStri
 QString TQuorvaneCheckoutConn::RetornaNomeServico(const QString& AIdAPI, const QString& ANomeRecurso) const
 {
     return retornaNomeServicoPorId(sessao_->db(), idServico(AIdAPI), ANomeRecurso);
+}
+
+QString TQuorvaneCheckoutConn::RetornaOperacao(const QString& AOperacao) { return TConexao::RetornaOperacao(AOperacao); }
+
+Json TQuorvaneCheckoutConn::RetornaHeadJson(const QString& ADocumento, const QString& AOperacao, const QString& Aid_integracao)
+{
+    return TConexao::RetornaHeadJson(ADocumento, AOperacao, Aid_integracao);
 }
 
 Json TQuorvaneCheckoutConn::RetornaJsonExpirado()
@@ -105,7 +113,7 @@ QString TQuorvaneCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
         if (AAutenticacao == TAutenticacao::BASIC)
             credenciais = {Autenticacao::Basic, servico->usuario, servico->senha, {}};
         else
-            credenciais = {Autenticacao::Bearer, {}, {}, servico->token};
+            credenciais = {Autenticacao::Bearer, {}, {}, token_.isEmpty() ? servico->token : token_};
         mascara = MascaraSegredos(credenciais);
         ChamadaServico chamada;
         chamada.metodo = metodoOperacao(metodo);

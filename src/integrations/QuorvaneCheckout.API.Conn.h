@@ -45,10 +45,19 @@ public:
     //  "payment":{"$id":"3","price":"0","numberOfPayments":"1","createdDate":now,"status":"EXPIRED"}}]}
     static Json RetornaJsonExpirado();
 
+    // As the webhook connection's: "delete", "insert" or "update"; {"documento","operacao","id_integracao"}.
+    static QString RetornaOperacao(const QString& AOperacao);
+    static Json RetornaHeadJson(const QString& ADocumento, const QString& AOperacao, const QString& Aid_integracao);
+
+    // The bearer token to send in place of the service row's: a renewal whose write waits for the
+    // host's transaction to end.
+    void usaToken(const QString& token) { token_ = token; }
+
     SessaoIntegracao& sessao() const { return *sessao_; }
 
 private:
     std::shared_ptr<SessaoIntegracao> sessao_;
+    QString token_;
 };
 
 } // namespace kavro::integrations

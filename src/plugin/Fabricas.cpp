@@ -8,6 +8,7 @@
 #include "framework/FramedForm.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
+#include "integrations/Cielo.API.Checkout.h"
 #include "integrations/FilaNotificacao.h"
 #include "integrations/IReclassificacao.h"
 #include "integrations/U_IntegracaoMonitoramento.h"
@@ -43,6 +44,9 @@ void instalaFabricas()
     // the reclassification webhook: one client a post, on its own database session
     integrations::instalaReclassificacao(
         []() -> std::unique_ptr<integrations::IReclassificacao> { return std::make_unique<integrations::TReclassificacao>(); });
+    // the card checkout: one client a batch of orders, a checkout connection an operation
+    integrations::instalaCieloCheckout(
+        []() -> std::unique_ptr<integrations::ICieloCheckout> { return std::make_unique<integrations::TCieloCheckout>(); });
     // the e-mail composer: the queue's one row writer behind INotificacao
     integrations::instalaComposicaoNotificacao();
     integrations::instalaIntegracaoMonitoramentoSoap();

@@ -150,6 +150,29 @@ TEST_P(CheckoutConexaoDb, MethodsAndCredentialsAsTheServiceReceivesThem)
     EXPECT_EQ(linhas("SELECT ULTIMA_MENSAGEM FROM KAVRO_MAT.INTEGRACAO_RECURSO"), QStringList{QStringLiteral("Integração OK")});
 }
 
+TEST_P(CheckoutConexaoDb, ARedirectIsFollowedAndTheCredentialsStayWithTheirOrigin)
+{
+    configuraCheckout(servidor().url());
+    test::FakeHttpServer outro;
+    outro.rota("GET", QStringLiteral("/novo"), [](const test::PedidoHttp&) {
+        test::RespostaHttp r;
+        r.corpo = R"({"id":"L1"})";
+        return r;
+    });
+    servidor().rota("GET", QStringLiteral("/api/public/v1/products/L1/payments"), [&](const test::PedidoHttp&) {
+        test::RespostaHttp r;
+        r.status = 302;
+        r.cabecalhos = {{"Location", (outro.url() + "/novo").toUtf8()}};
+        return r;
+    });
+    const Resultado r = chama();
+    EXPECT_EQ(r.resposta, QStringLiteral("OK"));
+    EXPECT_EQ(r.retorno, QStringLiteral(R"({"id":"L1"})"));
+    ASSERT_EQ(outro.pedidos().size(), 1u);
+    EXPECT_TRUE(outro.pedidos()[0].cabecalho("Authorization").isEmpty());
+    EXPECT_EQ(servidor().pedidos().at(0).cabecalho("Authorization"), "Bearer " + kToken.toUtf8());
+}
+
 TEST_P(CheckoutConexaoDb, WithoutHostParametersThereIsNoConnection)
 {
     host().params().clear();
