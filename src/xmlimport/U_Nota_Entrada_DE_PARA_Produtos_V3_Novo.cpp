@@ -9,6 +9,7 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/ImportacaoXmlProvisorio.h"
 
 #include <QDateEdit>
@@ -127,6 +128,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     preparaOrdensCompra();
     preparaTitulos();
     preparaDistribuicao();
+    preparaPaineis();
     connect(ui_->btnVisualizaRegrasImpostos, &QToolButton::clicked, this,
             [this] { executa([this] { btnVisualizaRegrasImpostosClick(ui_->btnVisualizaRegrasImpostos); }); });
     connect(ui_->edt_Data, &QDateEdit::dateChanged, this, [this] {
@@ -428,22 +430,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataPropertiesEditValueChange
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit(QObject*)
 {
-    // The category's description and key; its switches, panels and the mapping come with the
-    // category step.
-    leTela();
-    db::Query q(db::Database::named(QStringLiteral("Data_Base")));
-    q.sql() << "SELECT DESCRICAO FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    bool ok = false;
-    const double codigo = motor_.tela.categoriaEntrada.trimmed().toDouble(&ok);
-    q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(ok ? codigo : -1);
-    q.open();
-    if (q.eof())
-        throw Error(motor_.geracao().prefixoMensagemCategoria() + QStringLiteral("Categoria de entrada não cadastrada"));
-    ui_->lblCategoria->setText(q.fieldByName(QStringLiteral("DESCRICAO")).asString());
-    motor_.SetSeqCategoriaEntrada(codigo);
-    motor_.estado.old_Categoria = codigo;
-    motor_.edt_DataPropertiesChange();
-    aplicaTela();
+    contextoParaMotor();
+    leContrato();
+    try {
+        motor_.categoria().edt_CategoriaEntradaExit();
+    } catch (...) {
+        contextoDoMotor();
+        aplicaCategoria();
+        throw;
+    }
+    contextoDoMotor();
+    aplicaCategoria();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
