@@ -81,7 +81,9 @@ void MapeamentoDePara::buscaDeParaCategoria()
 {
     if (core::textoParaNumero(motor_.tela.categoriaEntrada, 0) <= 0)
         return;
-    const std::vector<LinhaMapeada> linhas = mapeiaDocumento();
+    if (!motor_.documento())
+        return;
+    const std::vector<LinhaMapeada> linhas = mapeiaDocumento(*motor_.documento());
     escreveLinhas(linhas);
     // The rules' button when the lines came from the automatic rules.
     if (!linhas.empty())
@@ -89,22 +91,21 @@ void MapeamentoDePara::buscaDeParaCategoria()
     motor_.estado.old_Categoria = core::textoParaNumero(motor_.tela.categoriaEntrada, 0);
 }
 
-std::vector<LinhaMapeada> MapeamentoDePara::mapeiaDocumento()
+std::vector<LinhaMapeada> MapeamentoDePara::mapeiaDocumento(const DocumentoXml& documento)
 {
     cacheCfop_.clear();
     cacheIcms_.clear();
     cacheIpi_.clear();
     cachePisCofins_.clear();
     std::vector<LinhaMapeada> linhas;
-    if (!motor_.documento())
-        return linhas;
-    if (motor_.tipoDocumentoXML && *motor_.tipoDocumentoXML == QLatin1String("NFe")) {
-        const std::vector<ItemDocumento> itens = leItensNFe(*motor_.documento(), motor_.geracao());
+    const bool nfe = motor_.tipoDocumentoXML ? *motor_.tipoDocumentoXML == QLatin1String("NFe") : !documento.cte;
+    if (nfe) {
+        const std::vector<ItemDocumento> itens = leItensNFe(documento, motor_.geracao());
         linhas.reserve(itens.size());
         for (const ItemDocumento& item : itens)
             linhas.push_back(mapeiaItemNFe(item));
     } else {
-        linhas.push_back(mapeiaCTe());
+        linhas.push_back(mapeiaCTe(documento));
     }
     return linhas;
 }
@@ -518,11 +519,11 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
     return l;
 }
 
-LinhaMapeada MapeamentoDePara::mapeiaCTe()
+LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento)
 {
     EstadoImportacao& e = motor_.estado;
     const bool automatico = e.vImpostoEntradaAutomatico;
-    const pugi::xml_node inf = motor_.documento()->inf;
+    const pugi::xml_node inf = documento.inf;
     item_ = QStringLiteral("1");
     LinhaMapeada l;
     // 1, 2

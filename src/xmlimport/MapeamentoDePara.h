@@ -14,6 +14,7 @@
 namespace kavro::xmlimport {
 
 class MotorImportacaoXml;
+struct DocumentoXml;
 struct ItemDocumento;
 
 // One line as the mapping assigns it: the item table's fields in the order of assignment (the grid's
@@ -35,8 +36,10 @@ public:
 
     // The mapping; nothing when the category edit holds no positive number.
     void buscaDeParaCategoria();
-    // The lines of the bound document under the category, without touching the item table.
-    std::vector<LinhaMapeada> mapeiaDocumento();
+    // The lines of a document under the category, without touching the item table.
+    std::vector<LinhaMapeada> mapeiaDocumento(const DocumentoXml& documento);
+    // The lines into the item table, in order, with the grid's rules; a rule's refusal empties it.
+    void escreveLinhas(const std::vector<LinhaMapeada>& linhas);
 
 private:
     struct ParaPisCofins {
@@ -45,8 +48,7 @@ private:
         double aliqCofins = 0;
     };
     LinhaMapeada mapeiaItemNFe(const ItemDocumento& item);
-    LinhaMapeada mapeiaCTe();
-    void escreveLinhas(const std::vector<LinhaMapeada>& linhas);
+    LinhaMapeada mapeiaCTe(const DocumentoXml& documento);
     std::optional<QString> deParaCfop(const QString& cfop);
     std::optional<QString> deParaIcms(const QString& cst);
     std::optional<QString> deParaIpi(const QString& chave);
