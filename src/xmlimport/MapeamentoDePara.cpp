@@ -142,60 +142,44 @@ void MapeamentoDePara::escreveLinhas(const std::vector<LinhaMapeada>& linhas)
 // ---------------------------------------------------------------------------------------------
 // Look-ups
 
-std::optional<QString> MapeamentoDePara::deParaCfop(const QString& cfop)
+namespace {
+
+// One of the three DE_PARA tables of a single code: the table, its PARA and DE columns and the name of
+// the category's parameter (identifiers of this fixed list only).
+struct TabelaDePara {
+    const char* tabela;
+    const char* para;
+    const char* de;
+    const char* parametroCategoria;
+};
+const TabelaDePara kCfop{"KAVRO_MAT.DEPARA_NATUREZA_OPERACAO", "CODIGO_NATUREZA_OPERACAO_PARA", "CODIGO_NATUREZA_OPERACAO_DE",
+                         "SEQUENCIAL_CATEGORIA_ENTRADA"};
+const TabelaDePara kIcms{"KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA", "CODIGO_ST_PARA", "CODIGO_ST_DE", "SEQUENCIAL_CATEGORIA_ENTRADA"};
+const TabelaDePara kIpi{"KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI_PARA", "CODIGO_SITUACAO_IPI_DE", "CODIGO_CATEGORIA_ENTRADA"};
+
+std::optional<QString> leDePara(QHash<QString, std::optional<QString>>& cache, const TabelaDePara& t, const QString& de, int categoria)
 {
-    auto it = cacheCfop_.find(cfop);
-    if (it != cacheCfop_.end())
+    auto it = cache.find(de);
+    if (it != cache.end())
         return *it;
     db::Query q(baseMapeamento());
-    q.sql() << "SELECT CODIGO_NATUREZA_OPERACAO_PARA FROM KAVRO_MAT.DEPARA_NATUREZA_OPERACAO"
-            << " WHERE CODIGO_NATUREZA_OPERACAO_DE = :CODIGO_NATUREZA_OPERACAO_DE"
-            << "   AND SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    q.paramByName("CODIGO_NATUREZA_OPERACAO_DE").setAsString(cfop);
-    q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(categoria());
+    q.sql() << QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :%3 AND SEQUENCIAL_CATEGORIA_ENTRADA = :%4")
+                   .arg(QLatin1String(t.para), QLatin1String(t.tabela), QLatin1String(t.de), QLatin1String(t.parametroCategoria));
+    q.paramByName(QLatin1String(t.de)).setAsString(de);
+    q.paramByName(QLatin1String(t.parametroCategoria)).setAsFloat(categoria);
     q.open();
     std::optional<QString> r;
     if (!q.eof())
-        r = q.fieldByName(QStringLiteral("CODIGO_NATUREZA_OPERACAO_PARA")).asString();
-    cacheCfop_.insert(cfop, r);
+        r = q.fieldByName(QLatin1String(t.para)).asString();
+    cache.insert(de, r);
     return r;
 }
 
-std::optional<QString> MapeamentoDePara::deParaIcms(const QString& cst)
-{
-    auto it = cacheIcms_.find(cst);
-    if (it != cacheIcms_.end())
-        return *it;
-    db::Query q(baseMapeamento());
-    q.sql() << "SELECT CODIGO_ST_PARA FROM KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA"
-            << " WHERE CODIGO_ST_DE = :CODIGO_ST_DE AND SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    q.paramByName("CODIGO_ST_DE").setAsString(cst);
-    q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(categoria());
-    q.open();
-    std::optional<QString> r;
-    if (!q.eof())
-        r = q.fieldByName(QStringLiteral("CODIGO_ST_PARA")).asString();
-    cacheIcms_.insert(cst, r);
-    return r;
-}
+} // namespace
 
-std::optional<QString> MapeamentoDePara::deParaIpi(const QString& chave)
-{
-    auto it = cacheIpi_.find(chave);
-    if (it != cacheIpi_.end())
-        return *it;
-    db::Query q(baseMapeamento());
-    q.sql() << "SELECT CODIGO_SITUACAO_IPI_PARA FROM KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI"
-            << " WHERE CODIGO_SITUACAO_IPI_DE = :CODIGO_SITUACAO_IPI_DE AND SEQUENCIAL_CATEGORIA_ENTRADA = :CODIGO_CATEGORIA_ENTRADA";
-    q.paramByName("CODIGO_SITUACAO_IPI_DE").setAsString(chave);
-    q.paramByName("CODIGO_CATEGORIA_ENTRADA").setAsFloat(categoria());
-    q.open();
-    std::optional<QString> r;
-    if (!q.eof())
-        r = q.fieldByName(QStringLiteral("CODIGO_SITUACAO_IPI_PARA")).asString();
-    cacheIpi_.insert(chave, r);
-    return r;
-}
+std::optional<QString> MapeamentoDePara::deParaCfop(const QString& cfop) { return leDePara(cacheCfop_, kCfop, cfop, categoria()); }
+std::optional<QString> MapeamentoDePara::deParaIcms(const QString& cst) { return leDePara(cacheIcms_, kIcms, cst, categoria()); }
+std::optional<QString> MapeamentoDePara::deParaIpi(const QString& chave) { return leDePara(cacheIpi_, kIpi, chave, categoria()); }
 
 std::optional<MapeamentoDePara::ParaPisCofins> MapeamentoDePara::deParaPisCofins(const QString& cst)
 {

@@ -10,6 +10,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
+#include "xmlimport/GradeComBotoes.h"
 #include "xmlimport/ImportacaoXmlProvisorio.h"
 
 #include <QDateEdit>
@@ -209,31 +210,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaDocumentosReferenciados()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaOrdensCompra()
 {
     // The linked orders' grid, read-only, with its two buttons.
-    auto* layout = new QHBoxLayout(ui_->grpOrdemCompra);
-    auto* view_OC = new QTableView(ui_->grpOrdemCompra);
-    view_OC->setObjectName(QStringLiteral("view_OC"));
-    auto* modelo = new db::DatasetModel(&motor_.tabelas.RxMemoryOrdemCompra, view_OC);
-    modelo->setColumns({{QStringLiteral("ANO_ORDEM_COMPRA"), QStringLiteral("Ano")},
-                        {QStringLiteral("NUMERO_ORDEM_COMPRA"), QStringLiteral("Número")},
-                        {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Conta Contábil")},
-                        {QStringLiteral("PRAZO_PAGAMENTO"), QStringLiteral("Prazo Pagamento")}});
-    modelo->setReadOnly(true);
-    view_OC->setModel(modelo);
-    modelo->setSelectionModel(view_OC->selectionModel());
-    layout->addWidget(view_OC);
-    auto* botoes = new QVBoxLayout;
-    auto* adiciona = new QToolButton(ui_->grpOrdemCompra);
+    QToolButton *adiciona = nullptr, *exclui = nullptr;
+    gradeComBotoes(ui_->grpOrdemCompra, motor_.tabelas.RxMemoryOrdemCompra, QStringLiteral("view_OC"),
+                   {{QStringLiteral("ANO_ORDEM_COMPRA"), QStringLiteral("Ano")},
+                    {QStringLiteral("NUMERO_ORDEM_COMPRA"), QStringLiteral("Número")},
+                    {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Conta Contábil")},
+                    {QStringLiteral("PRAZO_PAGAMENTO"), QStringLiteral("Prazo Pagamento")}},
+                   adiciona, exclui);
     adiciona->setObjectName(QStringLiteral("b_add_ordem"));
-    adiciona->setToolTip(QStringLiteral("Adiciona registro "));
-    adiciona->setText(QStringLiteral("+"));
-    auto* exclui = new QToolButton(ui_->grpOrdemCompra);
     exclui->setObjectName(QStringLiteral("b_exclui_ordem"));
-    exclui->setToolTip(QStringLiteral("Exclui registro "));
-    exclui->setText(QStringLiteral("-"));
-    botoes->addWidget(adiciona);
-    botoes->addWidget(exclui);
-    botoes->addStretch();
-    layout->addLayout(botoes);
     connect(adiciona, &QToolButton::clicked, this, [this] {
         executa([this] {
             leTela();

@@ -5,6 +5,7 @@
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "framework/GradeBandas.h"
+#include "xmlimport/GradeComBotoes.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"
 #include "xmlimport/CategoriaImportacao.h"
@@ -24,11 +25,8 @@
 
 namespace kavro::xmlimport {
 
-namespace {
-
-// A read-only grid of a memory table with its add and remove buttons, inside a group box.
 QTableView* gradeComBotoes(QGroupBox* grupo, db::Query& tabela, const QString& nome, std::vector<db::DatasetColumn> colunas,
-                           QToolButton*& adiciona, QToolButton*& exclui, QBoxLayout* destino = nullptr)
+                           QToolButton*& adiciona, QToolButton*& exclui, QBoxLayout* destino)
 {
     auto* linha = new QHBoxLayout;
     auto* view = new QTableView(grupo);
@@ -56,6 +54,8 @@ QTableView* gradeComBotoes(QGroupBox* grupo, db::Query& tabela, const QString& n
         (new QVBoxLayout(grupo))->addLayout(linha);
     return view;
 }
+
+namespace {
 
 // F3 in an edit runs the handler.
 class TeclaF3 : public QObject {
