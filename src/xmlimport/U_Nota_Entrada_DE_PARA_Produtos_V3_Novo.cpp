@@ -2,6 +2,7 @@
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "core/U_Utilitarios_Numeros.h"
 #include "framework/FormFactory.h"
 #include "framework/GradeBandas.h"
 #include "inbound/standins/IRegrasImpostoItem.h"
@@ -433,7 +434,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
     // Until the import's own save: the invoice header through the stand-in's minimal save.
     gravaImportacaoMinima([&] {
         contextoParaMotor();
-        edt_CategoriaEntradaExit(Sender);
+        // The category's exit again only when the edit holds another category than the one in force.
+        const double categoria = core::textoParaNumero(motor_.tela.categoriaEntrada, 0);
+        if (!motor_.SeqCategoriaEntrada.isValid() || motor_.SeqCategoriaEntrada.toDouble() != categoria)
+            edt_CategoriaEntradaExit(Sender);
         DadosDocumentoXml d = leDocumentoXml(motor_.xml, nEspecie);
         if (motor_.tela.dataEmissao.isValid())
             d.dataEmissao = motor_.tela.dataEmissao;
