@@ -8,8 +8,10 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/DistribuicaoCustoImportacao.h"
 #include "xmlimport/IImportacaoXml.h"
+#include "xmlimport/MapeamentoDePara.h"
 
 #include <QHash>
 #include <QLocale>
@@ -55,7 +57,9 @@ double valorTotalDocumento(const QString& valorTotal)
 
 MotorImportacaoXml::MotorImportacaoXml(const GeracaoImportacao& geracao)
     : geracao_(geracao), itens_(std::make_unique<RegrasItensImportacao>(*this)),
-      titulos_(std::make_unique<RegrasTitulosImportacao>(*this)), distribuicao_(std::make_unique<DistribuicaoCustoImportacao>(*this))
+      titulos_(std::make_unique<RegrasTitulosImportacao>(*this)), distribuicao_(std::make_unique<DistribuicaoCustoImportacao>(*this)),
+      categoria_(std::make_unique<RegrasCategoriaImportacao>(*this)), mapeamento_(std::make_unique<MapeamentoDePara>(*this)),
+      paineis_(std::make_unique<PaineisCategoria>(*this))
 {
     Q_Titulo_Adiantamento.setObjectName(QStringLiteral("Q_Titulo_Adiantamento"));
     using db::FieldType;

@@ -6,12 +6,14 @@
 #include "platform/db/MemDataset.h"
 #include "xmlimport/DocumentoXml.h"
 #include "xmlimport/GeracaoImportacao.h"
+#include "xmlimport/PaineisCategoria.h"
 #include "xmlimport/RegrasItensImportacao.h"
 #include "xmlimport/TabelasImportacao.h"
 #include "xmlimport/TitulosDocumento.h"
 #include "xmlimport/TitulosImportacao.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -22,6 +24,8 @@
 namespace kavro::xmlimport {
 
 class DistribuicaoCustoImportacao;
+class MapeamentoDePara;
+class RegrasCategoriaImportacao;
 
 // What the caller sets before the document is loaded, and the two CNPJs ExecutaWS reads.
 struct ContextoImportacao {
@@ -105,6 +109,14 @@ struct TelaImportacao {
     int alturaGradeItens = 262;
     std::array<bool, kColunasImposto> colunaFocavel{};   // the focused state of each tax column
     int colunaFocada = -1;                                // -1: no column focused
+    // The category step: its description, the focus back to the edit after a refusal, the item
+    // columns it shows ("QtdeCxPc", "NotaRemessa", "ReducaoIcms"; absent: as designed), the stock and
+    // purchase quantities editable, and the category's panels.
+    QString lblCategoria;
+    bool focoCategoria = false;
+    QHash<QString, bool> colunaVisivel;
+    bool quantidadesEditaveis = false;
+    PaineisVisiveis paineis;
 };
 
 class MotorImportacaoXml {
@@ -123,6 +135,10 @@ public:
     // The rules of the titles table and of the cost distribution.
     RegrasTitulosImportacao& titulos() { return *titulos_; }
     DistribuicaoCustoImportacao& distribuicao() { return *distribuicao_; }
+    // The entry category's exit, the DE_PARA mapping and the category's panels.
+    RegrasCategoriaImportacao& categoria() { return *categoria_; }
+    MapeamentoDePara& mapeamento() { return *mapeamento_; }
+    PaineisCategoria& paineis() { return *paineis_; }
     db::MemDataset Q_Titulo_Adiantamento;   // the supplier's open advances, VALOR_ABERTO computed
     // The kind of the document, "NFe" or "CTe" (the generation's unit-level text).
     QString* tipoDocumentoXML = nullptr;
@@ -182,6 +198,9 @@ private:
     std::unique_ptr<RegrasItensImportacao> itens_;
     std::unique_ptr<RegrasTitulosImportacao> titulos_;
     std::unique_ptr<DistribuicaoCustoImportacao> distribuicao_;
+    std::unique_ptr<RegrasCategoriaImportacao> categoria_;
+    std::unique_ptr<MapeamentoDePara> mapeamento_;
+    std::unique_ptr<PaineisCategoria> paineis_;
     std::optional<DocumentoXml> documento_;
     int sequencialTitulo_ = 1;
 };

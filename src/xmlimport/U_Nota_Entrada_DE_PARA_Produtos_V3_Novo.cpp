@@ -2,6 +2,7 @@
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "core/U_Utilitarios_Numeros.h"
 #include "framework/FormFactory.h"
 #include "framework/GradeBandas.h"
 #include "inbound/standins/IRegrasImpostoItem.h"
@@ -9,6 +10,8 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/CategoriaImportacao.h"
+#include "xmlimport/GradeComBotoes.h"
 #include "xmlimport/ImportacaoXmlProvisorio.h"
 
 #include <QDateEdit>
@@ -127,6 +130,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     preparaOrdensCompra();
     preparaTitulos();
     preparaDistribuicao();
+    preparaPaineis();
     connect(ui_->btnVisualizaRegrasImpostos, &QToolButton::clicked, this,
             [this] { executa([this] { btnVisualizaRegrasImpostosClick(ui_->btnVisualizaRegrasImpostos); }); });
     connect(ui_->edt_Data, &QDateEdit::dateChanged, this, [this] {
@@ -207,31 +211,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaDocumentosReferenciados()
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaOrdensCompra()
 {
     // The linked orders' grid, read-only, with its two buttons.
-    auto* layout = new QHBoxLayout(ui_->grpOrdemCompra);
-    auto* view_OC = new QTableView(ui_->grpOrdemCompra);
-    view_OC->setObjectName(QStringLiteral("view_OC"));
-    auto* modelo = new db::DatasetModel(&motor_.tabelas.RxMemoryOrdemCompra, view_OC);
-    modelo->setColumns({{QStringLiteral("ANO_ORDEM_COMPRA"), QStringLiteral("Ano")},
-                        {QStringLiteral("NUMERO_ORDEM_COMPRA"), QStringLiteral("Número")},
-                        {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Conta Contábil")},
-                        {QStringLiteral("PRAZO_PAGAMENTO"), QStringLiteral("Prazo Pagamento")}});
-    modelo->setReadOnly(true);
-    view_OC->setModel(modelo);
-    modelo->setSelectionModel(view_OC->selectionModel());
-    layout->addWidget(view_OC);
-    auto* botoes = new QVBoxLayout;
-    auto* adiciona = new QToolButton(ui_->grpOrdemCompra);
+    QToolButton *adiciona = nullptr, *exclui = nullptr;
+    gradeComBotoes(ui_->grpOrdemCompra, motor_.tabelas.RxMemoryOrdemCompra, QStringLiteral("view_OC"),
+                   {{QStringLiteral("ANO_ORDEM_COMPRA"), QStringLiteral("Ano")},
+                    {QStringLiteral("NUMERO_ORDEM_COMPRA"), QStringLiteral("Número")},
+                    {QStringLiteral("CODIGO_EMPENHO"), QStringLiteral("Conta Contábil")},
+                    {QStringLiteral("PRAZO_PAGAMENTO"), QStringLiteral("Prazo Pagamento")}},
+                   adiciona, exclui);
     adiciona->setObjectName(QStringLiteral("b_add_ordem"));
-    adiciona->setToolTip(QStringLiteral("Adiciona registro "));
-    adiciona->setText(QStringLiteral("+"));
-    auto* exclui = new QToolButton(ui_->grpOrdemCompra);
     exclui->setObjectName(QStringLiteral("b_exclui_ordem"));
-    exclui->setToolTip(QStringLiteral("Exclui registro "));
-    exclui->setText(QStringLiteral("-"));
-    botoes->addWidget(adiciona);
-    botoes->addWidget(exclui);
-    botoes->addStretch();
-    layout->addLayout(botoes);
     connect(adiciona, &QToolButton::clicked, this, [this] {
         executa([this] {
             leTela();
@@ -428,22 +416,17 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_DataPropertiesEditValueChange
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit(QObject*)
 {
-    // The category's description and key; its switches, panels and the mapping come with the
-    // category step.
-    leTela();
-    db::Query q(db::Database::named(QStringLiteral("Data_Base")));
-    q.sql() << "SELECT DESCRICAO FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    bool ok = false;
-    const double codigo = motor_.tela.categoriaEntrada.trimmed().toDouble(&ok);
-    q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(ok ? codigo : -1);
-    q.open();
-    if (q.eof())
-        throw Error(motor_.geracao().prefixoMensagemCategoria() + QStringLiteral("Categoria de entrada não cadastrada"));
-    ui_->lblCategoria->setText(q.fieldByName(QStringLiteral("DESCRICAO")).asString());
-    motor_.SetSeqCategoriaEntrada(codigo);
-    motor_.estado.old_Categoria = codigo;
-    motor_.edt_DataPropertiesChange();
-    aplicaTela();
+    contextoParaMotor();
+    leContrato();
+    try {
+        motor_.categoria().edt_CategoriaEntradaExit();
+    } catch (...) {
+        contextoDoMotor();
+        aplicaCategoria();
+        throw;
+    }
+    contextoDoMotor();
+    aplicaCategoria();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
@@ -451,7 +434,10 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
     // Until the import's own save: the invoice header through the stand-in's minimal save.
     gravaImportacaoMinima([&] {
         contextoParaMotor();
-        edt_CategoriaEntradaExit(Sender);
+        // The category's exit again only when the edit holds another category than the one in force.
+        const double categoria = core::textoParaNumero(motor_.tela.categoriaEntrada, 0);
+        if (!motor_.SeqCategoriaEntrada.isValid() || motor_.SeqCategoriaEntrada.toDouble() != categoria)
+            edt_CategoriaEntradaExit(Sender);
         DadosDocumentoXml d = leDocumentoXml(motor_.xml, nEspecie);
         if (motor_.tela.dataEmissao.isValid())
             d.dataEmissao = motor_.tela.dataEmissao;

@@ -11,6 +11,7 @@
 
 class QDateEdit;
 class QLabel;
+class QLineEdit;
 class QTableView;
 
 namespace Ui {
@@ -70,6 +71,20 @@ public:
     void sbExcluirTituloClick(QObject* Sender);
     void BIncluirDistribuicaoClick(QObject* Sender);
     void BExcluirDistribuicaoClick(QObject* Sender);
+    // The category search and the category edit's keys and text.
+    void b_PesquisaClick(QObject* Sender);
+    void edt_CategoriaEntradaChange(QObject* Sender);
+    bool edt_CategoriaEntradaKeyDown(int Key);
+    // The category's panels: return reports, animal purchase orders and the expense contract.
+    void btnAdicionaBOClick(QObject* Sender);
+    void btnExcluiBOClick(QObject* Sender);
+    void btnAdicionaOcAnimaisClick(QObject* Sender);
+    void btnExcluiOcAnimaisClick(QObject* Sender);
+    void btnContratoClick(QObject* Sender);
+    void edtContratoExit(QObject* Sender);
+    void btnParcelaClick(QObject* Sender);
+    void edtParcelaExit(QObject* Sender);
+    bool edtDataVencimentoExit(QObject* Sender);
     // The advance-title picker the loading opens with the document total.
     void abreSeletorAdiantamentos(double rVALOR_TOTAL);
 
@@ -93,6 +108,10 @@ private:
     void preparaTitulos();
     void preparaDistribuicao();
     void aplicaFinanceiro();
+    // The category's column states, panels and contract fields onto the form, and back.
+    void preparaPaineis();
+    void aplicaCategoria();
+    void leContrato();
     // Runs a handler: a silent abort ends it, an error shows its message.
     void executa(const std::function<void()>& f);
 
@@ -105,6 +124,11 @@ private:
     QLabel* rodapeTitulos_ = nullptr;
     QLabel* rodapeDistribuicao_ = nullptr;
     bool aplicandoFinanceiro_ = false;
+    QLineEdit* edtContrato_ = nullptr;
+    QLineEdit* edtParcela_ = nullptr;
+    QLabel* txtContrato_ = nullptr;
+    QLabel* txtValor_ = nullptr;
+    QDateEdit* edtDataVencimento_ = nullptr;
     bool aplicando_ = false;
     // The entry tax-rule viewer this form made (none while the viewer is not installed).
     std::unique_ptr<inbound::INota_Entrada_Detalhe_Item_RegrasImposto> regrasImposto_;

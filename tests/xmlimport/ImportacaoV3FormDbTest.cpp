@@ -147,6 +147,33 @@ TEST_P(ImportacaoV3FormDb, TheWarningAndTheSwitchFollowTheEntryDate)
     EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_P(ImportacaoV3FormDb, TheCategoryMapsTheItemsAndShowsItsPanel)
+{
+    exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, CONTRATO_DESPESA) VALUES (17, 'Despesas de contrato', 1)");
+    ui::ScopedScriptedDialogs dialogos;
+    auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
+    auto& form = dynamic_cast<Form&>(f->form());
+    dialogos.answerDialog([&](QDialog&) {
+        controle<QDateEdit>(form, "edt_Data")->setDate(QDate(2024, 3, 12));
+        controle<QLineEdit>(form, "edt_CategoriaEntrada")->setText(QStringLiteral("4"));
+        form.edt_CategoriaEntradaExit(nullptr);
+        EXPECT_EQ(controle<QTableView>(form, "cxGrid1")->model()->rowCount(), 1);
+        EXPECT_FALSE(controle<QWidget>(form, "grpOrdemCompra")->isHidden());
+        EXPECT_TRUE(controle<QWidget>(form, "grpContratoDespesas")->isHidden());
+        // Another category switches the panel and keeps the items.
+        controle<QLineEdit>(form, "edt_CategoriaEntrada")->setText(QStringLiteral("17"));
+        form.edt_CategoriaEntradaExit(nullptr);
+        EXPECT_EQ(controle<QLabel>(form, "lblCategoria")->text(), QStringLiteral("Despesas de contrato"));
+        EXPECT_TRUE(controle<QWidget>(form, "grpOrdemCompra")->isHidden());
+        EXPECT_FALSE(controle<QWidget>(form, "grpContratoDespesas")->isHidden());
+        EXPECT_NE(controle<QLineEdit>(form, "edtContrato"), nullptr);
+        EXPECT_EQ(controle<QTableView>(form, "cxGrid1")->model()->rowCount(), 1);
+        return int(QDialog::Rejected);
+    });
+    f->ShowModal();
+    EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_P(ImportacaoV3FormDb, AnUnknownCategoryIsRefused)
 {
     ui::ScopedScriptedDialogs dialogos;

@@ -1,0 +1,146 @@
+// The category exit of an import that maps an NF-e of 500 items: every item's supplier code has its
+// material, and the category has DE_PARA rows for the document's CFOP and situation codes (the
+// mapping's look-ups, the material rule and the code checks of every line, the order-list merge and
+// the panels). The counter "instrucoes_por_item" is the statements the exit sends per item.
+//
+//   kavro_mapeamento_depara_bench                                  SQLite
+//   KAVRO_TEST_DB=postgresql://... kavro_mapeamento_depara_bench   SQLite and PostgreSQL
+//
+// Target on SQLite: under 1 s an exit.
+#include "BancosBench.h"
+#include "TestDatabase.h"
+
+#include "platform/db/StatementCache.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/DialogService.h"
+#include "xmlimport/CategoriaImportacao.h"
+#include "xmlimport/MotorImportacaoXml.h"
+
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <string>
+
+using namespace kavro;
+using namespace kavro::db;
+
+namespace {
+
+constexpr int kItensMapeamento = 500;
+const char* const kChaveMapeamento = "35240311222333000181550010000001231000001235";
+
+QString nfeMapeamento500()
+{
+    QString dets;
+    for (int i = 1; i <= kItensMapeamento; ++i)
+        dets += QStringLiteral(
+                    "<det nItem=\"%1\"><prod><cProd>P%1</cProd><xProd>PRODUTO %1</xProd><CFOP>5101</CFOP><uCom>KG</uCom><qCom>10.0000</qCom>"
+                    "<vUnCom>25.50</vUnCom><vProd>255.00</vProd><vDesc>5.00</vDesc></prod><imposto><ICMS><ICMS20><orig>0</orig><CST>20</CST>"
+                    "<pRedBC>33.33</pRedBC><vBC>170.00</vBC><pICMS>12.00</pICMS><vICMS>20.40</vICMS></ICMS20></ICMS><IPI><IPINT><CST>53</CST>"
+                    "</IPINT></IPI><PIS><PISAliq><CST>01</CST><vBC>250.00</vBC><pPIS>1.65</pPIS><vPIS>4.13</vPIS></PISAliq></PIS><COFINS>"
+                    "<COFINSAliq><CST>01</CST><vBC>250.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>19.00</vCOFINS></COFINSAliq></COFINS></imposto></det>")
+                    .arg(i);
+    return QStringLiteral("<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\" versao=\"4.00\">"
+                          "<ide><cUF>35</cUF><mod>55</mod><serie>1</serie><nNF>123</nNF><dhEmi>2024-03-05T10:00:00-03:00</dhEmi></ide>"
+                          "<emit><CNPJ>11222333000181</CNPJ><xNome>EMITENTE</xNome></emit><dest><CNPJ>44555666000199</CNPJ></dest>%2"
+                          "<total><ICMSTot><vProd>127500.00</vProd><vNF>127500.00</vNF></ICMSTot></total><transp><modFrete>0</modFrete></transp>"
+                          "</infNFe></NFe><protNFe versao=\"4.00\"><infProt><chNFe>%1</chNFe><nProt>135240000000123</nProt><cStat>100</cStat>"
+                          "</infProt></protNFe></nfeProc>")
+        .arg(QLatin1String(kChaveMapeamento), dets);
+}
+
+std::unique_ptr<test::TestDatabase> bancosMapeamento[2];
+
+test::TestDatabase& bancoMapeamento(Backend backend)
+{
+    auto& slot = bancosMapeamento[backend == Backend::SQLite ? 0 : 1];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<test::TestDatabase>(backend);
+    const Database& db = slot->db();
+    inTransaction(db, [&] {
+        for (const char* s : {
+                 "INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG) VALUES (1)",
+                 "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44555666000199', 'SP')",
+                 "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (5, 'Emitente', 'J', '11222333000181')",
+                 "INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, UF, ID_ENTIDADE) VALUES (10, 'Emitente', '11222333000181', 'SP', 5)",
+                 "INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (12, 'Compra de insumos')",
+                 "INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('KG', 'Quilo')",
+                 "INSERT INTO KAVRO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'Central', 1)",
+                 "INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) VALUES (1101, 'Compra', 'E', 'DE')",
+                 "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, CODIGO_TIPO_REDUCAO) VALUES ('020', 1, 1)",
+                 "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('03', 'E', 3)",
+                 "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('50', 'E', 1)",
+                 "INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
+                 " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 12, '5101', '1101')",
+                 "INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (1, 12, '020', '020')",
+                 "INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_ST_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE,"
+                 " CODIGO_SITUACAO_IPI_PARA) VALUES (1, 12, '053', '03')",
+                 "INSERT INTO KAVRO_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE,"
+                 " CODIGO_ST_PIS_COFINS_PARA) VALUES (1, 12, '01', '50')"})
+            bench::executaSqlBench(db, QString::fromUtf8(s));
+        for (int m = 1; m <= kItensMapeamento; ++m) {
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, APLICACAO_DIRETA,"
+                                       " CODIGO_ALMOXARIFADO, ID_CLASSIFICACAO_FISCAL) VALUES (:M, 'MATERIAL', 'KG', 'D', 0, 1, 3)",
+                                   {{"M", m}});
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (:M, 'KG', 1)", {{"M", m}});
+            bench::executaSqlBench(db, "INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (:M, 1)", {{"M", m}});
+            Query q(db);
+            q.sql() << "INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES (:M, 10, :C)";
+            q.paramByName("M").setAsFloat(m);
+            q.paramByName("C").setAsString(QStringLiteral("P%1").arg(m));
+            q.execSql();
+        }
+    });
+    return *slot;
+}
+
+void saidaCategoria500(benchmark::State& state, Backend backend)
+{
+    const Database& db = bancoMapeamento(backend).db();
+    Database::setAlias(QStringLiteral("Data_Base"), db);
+    ui::ScopedScriptedDialogs dialogos;
+    const QString xml = nfeMapeamento500();
+    QString tipo;
+    double instrucoes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        xmlimport::MotorImportacaoXml motor(xmlimport::terceiraGeracao());
+        motor.tipoDocumentoXML = &tipo;
+        motor.FormCreate();
+        motor.contexto.CodigoEmpresa = 1;
+        motor.contexto.nEspecie = QStringLiteral("NFE");
+        motor.xml = xml;
+        motor.ExecutaWS(QStringLiteral("NFE"));
+        motor.CarregaDadosNotaFiscal();
+        motor.tela.dataEntrada = QDate(2024, 3, 12);
+        motor.tela.categoriaEntrada = QStringLiteral("12");
+        const StatementCacheStats antes = db.statementCacheStats();
+        state.ResumeTiming();
+        motor.categoria().edt_CategoriaEntradaExit();
+        state.PauseTiming();
+        const StatementCacheStats depois = db.statementCacheStats();
+        instrucoes = double((depois.prepared + depois.reused) - (antes.prepared + antes.reused)) / kItensMapeamento;
+        if (motor.tabelas.RxMemoryData.recordCount() != kItensMapeamento)
+            state.SkipWithError("the exit did not map every item");
+        state.ResumeTiming();
+    }
+    state.counters["instrucoes_por_item"] = instrucoes;
+    Database::removeAlias(QStringLiteral("Data_Base"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::executaBenchmarksPorBanco(
+        argc, argv,
+        [](const std::string& name, Backend backend) {
+            benchmark::RegisterBenchmark((std::string("Importacao500Itens/SaidaCategoria/") + name).c_str(), saidaCategoria500, backend)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        },
+        [] {
+            for (auto& b : bancosMapeamento)
+                b.reset();
+        });
+}

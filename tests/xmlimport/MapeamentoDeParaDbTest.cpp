@@ -1,0 +1,429 @@
+// The DE_PARA mapping over small documents of our own: the values of a line, the DE keys of the
+// codes, the default PIS/COFINS rates, the automatic rules and their missing-rule text, a CT-e with
+// and without its parameter, a failing mapping that leaves nothing, and the public samples.
+#include "CadastrosImportacaoTeste.h"
+#include "DocumentosTeste.h"
+#include "Fixtures.h"
+#include "core/CoreDbTest.h"
+#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/MemDataset.h"
+#include "platform/ui/DialogService.h"
+#include "xmlimport/CategoriaImportacao.h"
+#include "xmlimport/IImportacaoXml.h"
+#include "xmlimport/MapeamentoDePara.h"
+#include "xmlimport/MotorImportacaoXml.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using namespace kavro::xmlimport;
+
+// Automatic entry taxes on from 2024-03-01; each look-up answers the row set for it ([0] when none).
+class RegrasMapeamentoFalsas : public inbound::IRegrasImpostoEntrada {
+public:
+    bool ImpostoEntradaAutomaticoAtivo() override { return true; }
+    QVariant InicioImpostoEntradaAutomatico() override { return QDateTime(QDate(2024, 3, 1), QTime(0, 0)); }
+    inbound::TRetornaRegra BuscaRegraICMSEntrada(int, const QString&, const QString&, const QDate&, int, int, int) override
+    {
+        ++chamadasIcms;
+        return icms;
+    }
+    inbound::TRetornaRegra BuscaRegraIPIEntrada(int, int, int, const QDate&) override { return ipi; }
+    inbound::TRetornaRegra BuscaRegraPisCofinsEntrada(int, int, int, const QDate&, int) override { return pisCofins; }
+    inbound::TRetornaRegra icms = inbound::semRegra(), ipi = inbound::semRegra(), pisCofins = inbound::semRegra();
+    int chamadasIcms = 0;
+};
+
+inbound::TRetornaRegra regraMapeamento(size_t tamanho, std::initializer_list<std::pair<size_t, QVariant>> valores)
+{
+    inbound::TRetornaRegra r(tamanho);
+    for (const auto& [i, v] : valores)
+        r[i] = v;
+    return r;
+}
+
+// An item of an NF-e: its product extras and its tax groups.
+struct ItemMapeamento {
+    QString nItem = QStringLiteral("1");
+    QString cProd = QStringLiteral("A1");
+    QString xProd = QStringLiteral("Sal grosso");
+    QString qCom = QStringLiteral("10");
+    QString vProd = QStringLiteral("100.00");
+    QString extras;   // vFrete, vDesc, vOutro
+    QString icms = QStringLiteral("<ICMS00><orig>0</orig><CST>00</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS></ICMS00>");
+    QString ipi;
+    QString pis = QStringLiteral("<PISAliq><CST>01</CST><vBC>100.00</vBC><pPIS>1.65</pPIS><vPIS>1.65</vPIS></PISAliq>");
+    QString cofins = QStringLiteral("<COFINSAliq><CST>01</CST><vBC>100.00</vBC><pCOFINS>7.60</pCOFINS><vCOFINS>7.60</vCOFINS></COFINSAliq>");
+};
+
+QString detMapeamento(const ItemMapeamento& i)
+{
+    return QStringLiteral("<det nItem=\"%1\"><prod><cProd>%2</cProd><xProd>%3</xProd><CFOP>5102</CFOP><uCom>KG</uCom><qCom>%4</qCom>"
+                          "<vUnCom>10.00</vUnCom><vProd>%5</vProd>%6</prod><imposto><ICMS>%7</ICMS>%8<PIS>%9</PIS><COFINS>%10</COFINS></imposto></det>")
+        .arg(i.nItem, i.cProd, i.xProd, i.qCom, i.vProd, i.extras, i.icms, i.ipi.isEmpty() ? QString() : QStringLiteral("<IPI>%1</IPI>").arg(i.ipi), i.pis)
+        .arg(i.cofins);
+}
+
+QString nfeMapeamento(const std::vector<ItemMapeamento>& itens)
+{
+    QString dets;
+    for (const ItemMapeamento& i : itens)
+        dets += detMapeamento(i);
+    static const QRegularExpression detOriginal(QStringLiteral("<det nItem=\"1\">.*</det>"));
+    return nfeTeste().replace(detOriginal, dets);
+}
+
+class MapeamentoDeParaDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        vImportacaoMultiCTe = false;
+        for (const QString& s : cadastrosImportacaoTeste())
+            exec(s);
+        exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG) VALUES (1)");
+        exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (12, 'Compra de insumos')");
+        exec("INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('KG', 'Quilo')");
+        exec("INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('UN', 'Unidade')");
+        exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, ID_CLASSIFICACAO_FISCAL) VALUES (100, 'Sal grosso', 'KG', 'D', 7)");
+        exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES (300, 'Frete sobre compras', 'UN', 'D')");
+        exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (100, 'KG', 1)");
+        exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (300, 'UN', 1)");
+        exec("INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES (100, 10, 'A1')");
+        for (const char* c : {"000", "060"})
+            exec(QStringLiteral("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO) VALUES ('%1', 1)").arg(QLatin1String(c)));
+        for (const char* c : {"00", "49"})
+            exec(QStringLiteral("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('%1', 'E', 1)")
+                     .arg(QLatin1String(c)));
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+             " ALIQ_PIS_NAO_CUMULATIVO, ALIQ_COFINS_NAO_CUMULATIVO) VALUES ('50', 'E', 1, 1.65, 7.6)");
+        exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (1, 12, '060', '060')");
+        exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_ST_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE,"
+             " CODIGO_SITUACAO_IPI_PARA) VALUES (1, 12, '050', '00')");
+        exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_ST_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE,"
+             " CODIGO_SITUACAO_IPI_PARA) VALUES (2, 12, '049', '49')");
+        exec("INSERT INTO KAVRO_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE,"
+             " CODIGO_ST_PIS_COFINS_PARA) VALUES (1, 12, '06', '50')");
+    }
+    void TearDown() override
+    {
+        inbound::instalaRegrasImpostoEntrada(nullptr);
+        motor_.reset();
+        CoreDbTest::TearDown();
+    }
+    // The engine loaded with the document, its entry date set; the category exit not run.
+    MotorImportacaoXml& carrega(const QString& xml, const QString& especie = QStringLiteral("NFE"))
+    {
+        motor_ = motorTeste(xml, especie, tipo_);
+        motor_->CarregaDadosNotaFiscal();
+        motor_->tela.dataEntrada = QDate(2024, 3, 12);
+        motor_->HabilitaDesabilitaImpostoEntradaAutomatico();
+        return *motor_;
+    }
+    void sai(const QString& categoria = QStringLiteral("12"))
+    {
+        motor_->tela.categoriaEntrada = categoria;
+        try {
+            motor_->categoria().edt_CategoriaEntradaExit();
+        } catch (const Abort&) {
+            // A grid rule refused a mapped value: its message tells which.
+            if (auto* d = dynamic_cast<ui::ScriptedDialogService*>(&ui::dialogs()))
+                ADD_FAILURE() << d->texts().join(QStringLiteral(" | ")).toStdString();
+            throw;
+        }
+    }
+    db::MemDataset& itens() { return motor_->tabelas.RxMemoryData; }
+    QVariant campo(const char* nome) { return itens().fieldByName(QLatin1String(nome)).value(); }
+    double numero(const char* nome) { return itens().fieldByName(QLatin1String(nome)).asFloat(); }
+    QString texto(const char* nome) { return itens().fieldByName(QLatin1String(nome)).asString(); }
+
+    QString tipo_;
+    std::unique_ptr<MotorImportacaoXml> motor_;
+};
+
+TEST_P(MapeamentoDeParaDb, valoresDaLinhaDoDocumentoSemImpostoAutomatico)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    struct Caso {
+        const char* nome;
+        QString extras, ipi;
+        double liquido, basePis, baseCofins;
+    };
+    const QString ipi10 = QStringLiteral("<IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>10.00</pIPI><vIPI>10.00</vIPI></IPITrib>");
+    const QString descontos = QStringLiteral("<vDesc>5.00</vDesc><vOutro>2.00</vOutro>");
+    for (const Caso& c : {Caso{"descontos e outras", descontos, {}, 97, 100, 100}, Caso{"com IPI", descontos, ipi10, 107, 110, 100},
+                          Caso{"sem descontos", {}, ipi10, 110, 110, 100}}) {
+        ItemMapeamento i;
+        i.extras = c.extras;
+        i.ipi = c.ipi;
+        carrega(nfeMapeamento({i}));
+        sai();
+        ASSERT_EQ(itens().recordCount(), 1) << c.nome;
+        EXPECT_DOUBLE_EQ(numero("ProdutoValorLiquido"), c.liquido) << c.nome;
+        EXPECT_DOUBLE_EQ(numero("BaseCalculoPIS"), c.basePis) << c.nome;
+        EXPECT_DOUBLE_EQ(numero("BaseCalculoCofins"), c.baseCofins) << c.nome;
+        EXPECT_EQ(texto("ProdutoPara"), QStringLiteral("100")) << c.nome;
+        EXPECT_EQ(texto("DescricaoProdutoPara"), QStringLiteral("Sal grosso")) << c.nome;
+        EXPECT_EQ(motor_->estado.IdClassificacaoFiscal, 7) << c.nome;
+        EXPECT_DOUBLE_EQ(numero("AliquotaIcms"), 12) << c.nome;
+        EXPECT_FALSE(motor_->tela.btnVisualizaRegrasImpostosVisivel) << c.nome;
+    }
+}
+
+TEST_P(MapeamentoDeParaDb, chavesDeDasSituacoes)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    ItemMapeamento i;
+    i.icms = QStringLiteral("<ICMS60><orig>0</orig><CST>60</CST></ICMS60>");
+    i.ipi = QStringLiteral("<IPITrib><CST>50</CST><vBC>100.00</vBC><pIPI>0.00</pIPI><vIPI>0.00</vIPI></IPITrib>");
+    i.pis = QStringLiteral("<PISAliq><CST>02</CST><vBC>100.00</vBC><pPIS>1.65</pPIS><vPIS>1.65</vPIS></PISAliq>");
+    exec("INSERT INTO KAVRO_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE,"
+         " CODIGO_ST_PIS_COFINS_PARA) VALUES (2, 12, '01', '50')");
+    carrega(nfeMapeamento({i}));
+    sai();
+    EXPECT_EQ(texto("IcmsDe"), QStringLiteral("060"));
+    EXPECT_EQ(texto("IcmsPara"), QStringLiteral("060"));
+    EXPECT_EQ(texto("IpiDe"), QStringLiteral("50"));
+    EXPECT_EQ(texto("IpiPara"), QStringLiteral("00"));
+    // COFINS 01 with PIS 02: the COFINS code is kept and looked up.
+    EXPECT_EQ(texto("CofinsDe"), QStringLiteral("01"));
+    EXPECT_EQ(texto("CofinsPara"), QStringLiteral("50"));
+    EXPECT_EQ(motor_->estado.CstPIS, QStringLiteral("02"));
+    EXPECT_EQ(chaveIpiDe(QStringLiteral("50")), QStringLiteral("050"));
+    EXPECT_EQ(chaveIpiDe(QStringLiteral("5.0")), QStringLiteral("050"));
+    EXPECT_EQ(chaveIpiDe(QString()), QStringLiteral("049"));
+    EXPECT_EQ(chaveIpiDe(QStringLiteral("00")), QStringLiteral("000"));
+}
+
+TEST_P(MapeamentoDeParaDb, semIpiNoDocumentoOCodigoVazioEAUltimaEntrada)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    // The empty code is looked up as 049.
+    carrega(nfeMapeamento({ItemMapeamento{}}));
+    sai();
+    EXPECT_EQ(texto("IpiDe"), QString());
+    EXPECT_EQ(texto("IpiPara"), QStringLiteral("49"));
+    // Without that row: the supplier's latest entry of the material under the operation.
+    exec("DELETE FROM KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI_DE = '049'");
+    exec("INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
+         " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 12, '5102', '1102')");
+    exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (1102, 'Compra para comercialização', 'E')");
+    for (auto [nota, data, ipi] : {std::tuple{1, "2024-01-10", "00"}, std::tuple{2, "2024-02-20", "49"}, std::tuple{3, "2023-12-01", "00"}}) {
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, DATA_ENTRADA) VALUES (%1, 1, 10, '%2')")
+                 .arg(nota)
+                 .arg(QLatin1String(data)));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL, CODIGO_NATUREZA_OPERACAO,"
+                            " SITUACAO_TRIBUTARIA_IPI) VALUES (%1, %1, 100, 1102, '%2')")
+                 .arg(nota)
+                 .arg(QLatin1String(ipi)));
+    }
+    carrega(nfeMapeamento({ItemMapeamento{}}));
+    sai();
+    EXPECT_EQ(texto("IpiPara"), QStringLiteral("49"));
+}
+
+TEST_P(MapeamentoDeParaDb, aliquotasPadraoDoCodigoParaComRegimeDaEmpresa)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    ItemMapeamento i;
+    i.vProd = QStringLiteral("1000.00");
+    i.pis = QStringLiteral("<PISNT><CST>06</CST></PISNT>");
+    i.cofins = QStringLiteral("<COFINSNT><CST>06</CST></COFINSNT>");
+    carrega(nfeMapeamento({i}));
+    sai();
+    EXPECT_EQ(texto("CofinsPara"), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(numero("AliquotaPis"), 1.65);
+    EXPECT_DOUBLE_EQ(numero("BaseCalculoPIS"), 1000);
+    EXPECT_DOUBLE_EQ(numero("ValorPIS"), 16.50);
+    EXPECT_DOUBLE_EQ(numero("AliquotaCofins"), 7.60);
+    EXPECT_DOUBLE_EQ(numero("ValorCofins"), 76.00);
+    EXPECT_TRUE(motor_->estado.permiteAlterarAliqPISCOFINS);
+    EXPECT_FALSE(motor_->itens().somenteLeitura(QStringLiteral("AliquotaPis")));
+}
+
+TEST_P(MapeamentoDeParaDb, regrasAutomaticasPreenchemACodificacaoEFaltaDeRegraComposta)
+{
+    auto regras = std::make_shared<RegrasMapeamentoFalsas>();
+    inbound::instalaRegrasImpostoEntrada(regras);
+    ui::ScopedScriptedDialogs dialogos;
+    carrega(nfeMapeamento({ItemMapeamento{}}));
+    motor_->estado.UF = QStringLiteral("SP");
+    motor_->contexto.UfEmpresa = QStringLiteral("MT");
+    try {
+        sai();
+        FAIL() << "the mapping went on without an ICMS rule";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: \r"
+                                              "Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: \r"
+                                              " Produto: 100 - Sal grosso\r Categoria: 12 - Compra de insumos\r UF Origem: SP\r UF Destino: MT\r"
+                                              " Natureza: 0\r Enquadramento: Nulo\r Data Entrada: 12/03/2024"));
+    }
+    EXPECT_EQ(itens().recordCount(), 0);
+    EXPECT_EQ(motor_->estado.old_Categoria, 0);
+    // With the three rules the line carries their codes and rates, not the document's values.
+    regras->icms = regraMapeamento(32, {{0, 71}, {8, 1102}, {9, QStringLiteral("000")}, {10, 17.0}, {11, 0.0}, {25, 1}});
+    regras->ipi = regraMapeamento(14, {{0, 72}, {5, QStringLiteral("49")}, {6, 0.0}});
+    regras->pisCofins = regraMapeamento(19, {{0, 73}, {8, QStringLiteral("50")}, {9, 1.65}, {10, 7.6}});
+    exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (1102, 'Compra para comercialização', 'E')");
+    sai();
+    ASSERT_EQ(itens().recordCount(), 1);
+    EXPECT_EQ(texto("CfopPara"), QStringLiteral("1102"));
+    EXPECT_EQ(texto("IcmsPara"), QStringLiteral("000"));
+    EXPECT_DOUBLE_EQ(numero("AliquotaIcms"), 17);
+    EXPECT_EQ(texto("IpiPara"), QStringLiteral("49"));
+    EXPECT_EQ(texto("CofinsPara"), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(numero("id_parametro_imp_ent_ICMS"), 71);
+    EXPECT_DOUBLE_EQ(numero("id_parametro_imp_ent_IPI"), 72);
+    EXPECT_DOUBLE_EQ(numero("id_parametro_imp_ent_PISCOFINS"), 73);
+    EXPECT_TRUE(campo("BaseCalculoIcms").isNull());
+    EXPECT_TRUE(motor_->tela.btnVisualizaRegrasImpostosVisivel);
+}
+
+TEST_P(MapeamentoDeParaDb, mapeamentoQueFalhaNaoDeixaLinhasEASaidaSeguinteMapeiaTudo)
+{
+    auto regras = std::make_shared<RegrasMapeamentoFalsas>();
+    regras->icms = regraMapeamento(32, {{0, 71}, {9, QStringLiteral("000")}, {10, 17.0}});
+    regras->ipi = regraMapeamento(14, {{0, 72}, {5, QStringLiteral("49")}});
+    inbound::instalaRegrasImpostoEntrada(regras);
+    ui::ScopedScriptedDialogs dialogos;
+    ItemMapeamento a, b, c;
+    b.nItem = QStringLiteral("2");
+    c.nItem = QStringLiteral("3");
+    carrega(nfeMapeamento({a, b, c}));
+    // No PIS/COFINS rule: the first item fails.
+    EXPECT_THROW(sai(), Error);
+    EXPECT_EQ(itens().recordCount(), 0);
+    EXPECT_EQ(motor_->estado.old_Categoria, 0);
+    regras->pisCofins = regraMapeamento(19, {{0, 73}, {8, QStringLiteral("50")}});
+    sai();
+    EXPECT_EQ(itens().recordCount(), 3);
+    EXPECT_EQ(motor_->estado.old_Categoria, 12);
+    // A later exit does not map again.
+    const int chamadas = regras->chamadasIcms;
+    sai();
+    EXPECT_EQ(regras->chamadasIcms, chamadas);
+    EXPECT_EQ(itens().recordCount(), 3);
+}
+
+TEST_P(MapeamentoDeParaDb, valorQueNaoENumeroNomeiaOItemEOElemento)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    ItemMapeamento a, b, c;
+    b.nItem = QStringLiteral("2");
+    c.nItem = QStringLiteral("3");
+    c.qCom.clear();
+    carrega(nfeMapeamento({a, b, c}));
+    try {
+        sai();
+        FAIL() << "an empty quantity was mapped";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Item 3: o valor de qCom não é um número (\"\")."));
+    }
+    EXPECT_EQ(itens().recordCount(), 0);
+    EXPECT_EQ(motor_->estado.old_Categoria, 0);
+}
+
+TEST_P(MapeamentoDeParaDb, descricaoLongaCortadaNoTamanhoDoCampo)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    ItemMapeamento i;
+    i.xProd = QString(45, QLatin1Char('X'));
+    carrega(nfeMapeamento({i}));
+    sai();
+    EXPECT_EQ(texto("ProdutoDescricao"), QString(40, QLatin1Char('X')));
+}
+
+TEST_P(MapeamentoDeParaDb, freteDoCteComESemParametro)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (6, 'Transportes Rodomar', 'J', '33444555000181')");
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (20, 'Transportes Rodomar', '33444555000181', 6)");
+    // Without a parameter: no material, IPI 053 in the working field, no PIS/COFINS.
+    carrega(cteTeste(), QStringLiteral("CTE"));
+    sai();
+    ASSERT_EQ(itens().recordCount(), 1);
+    EXPECT_EQ(texto("ProdutoDescricao"), QStringLiteral("FRETE"));
+    EXPECT_DOUBLE_EQ(numero("ProdutoQtde"), 1);
+    EXPECT_DOUBLE_EQ(numero("ProdutoValorLiquido"), 100.01);
+    EXPECT_TRUE(texto("ProdutoPara").isEmpty());
+    EXPECT_EQ(motor_->estado.CstIPI, QStringLiteral("053"));
+    EXPECT_EQ(numero("ValorPIS") + numero("ValorCofins") + numero("AliquotaPis") + numero("AliquotaCofins"), 0);
+    EXPECT_TRUE(texto("CofinsDe").isEmpty());
+    EXPECT_EQ(texto("IcmsDe"), QStringLiteral("00"));
+    EXPECT_DOUBLE_EQ(numero("ValorIcms"), 12);
+    // With a "FRETE" parameter of the category: its material, quantity 1, its codes.
+    exec("INSERT INTO KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA, MATERIAL_DESCRICAO_DE, CODIGO_MATERIAL,"
+         " UNIDADE_MEDIDA, CST_ICMS, ALIQUOTA_ICMS, CST_IPI, ALIQUOTA_IPI, CST_PIS_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS)"
+         " VALUES (1, 12, 'Frete', 300, 'UN', '000', 12, '49', 0, '50', 1.65, 7.6)");
+    carrega(cteTeste(), QStringLiteral("CTE"));
+    sai();
+    ASSERT_EQ(itens().recordCount(), 1);
+    EXPECT_EQ(texto("ProdutoPara"), QStringLiteral("300"));
+    EXPECT_EQ(texto("DescricaoProdutoPara"), QStringLiteral("Frete"));
+    EXPECT_DOUBLE_EQ(numero("ProdutoQtde"), 1);
+    EXPECT_EQ(texto("UnidadeMedida"), QStringLiteral("UN"));
+    EXPECT_EQ(texto("IcmsPara"), QStringLiteral("000"));
+    EXPECT_EQ(texto("IpiPara"), QStringLiteral("49"));
+    EXPECT_EQ(texto("CofinsPara"), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(numero("AliquotaCofins"), 7.6);
+    // Posted by the mapping: the table is in browse.
+    EXPECT_FALSE(itens().editing());
+}
+
+TEST_P(MapeamentoDeParaDb, nfePublicaDe41ItensComAsLinhasDaCategoria)
+{
+    QFile f(fixturePath(QStringLiteral("sped-da/tests/fixtures/xml/nfe.xml")));
+    KAVRO_REQUIRE_FIXTURE(f.open(QIODevice::ReadOnly), "sped-da nfe.xml");
+    const DocumentoXml d = leDocumento(QString::fromUtf8(f.readAll()), QStringLiteral("NFE"));
+    ui::ScopedScriptedDialogs dialogos;
+    exec("INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
+         " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 12, '6101', '2101')");
+    exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (2, 12, '000', '000')");
+    carrega(nfeTeste());
+    motor_->tela.categoriaEntrada = QStringLiteral("12");
+    motor_->estado.Confere = false;   // the sample's codes: no grid check of the plant's register
+    const std::vector<LinhaMapeada> linhas = motor_->mapeamento().mapeiaDocumento(d);
+    ASSERT_EQ(linhas.size(), 41u);
+    const std::vector<ItemDocumento> doc = leItensNFe(d, motor_->geracao());
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const LinhaMapeada& l = linhas[i];
+        EXPECT_EQ(db::convert::toString(l.valor(QStringLiteral("ProdutoDe"))), doc[i].cProd);
+        EXPECT_EQ(db::convert::toString(l.valor(QStringLiteral("CfopDe"))), QStringLiteral("6101"));
+        EXPECT_EQ(db::convert::toString(l.valor(QStringLiteral("CfopPara"))), QStringLiteral("2101"));
+        EXPECT_EQ(db::convert::toString(l.valor(QStringLiteral("IcmsDe"))), doc[i].icms.situacao);
+    }
+    EXPECT_EQ(db::convert::toString(linhas[0].valor(QStringLiteral("IcmsPara"))), QStringLiteral("000"));
+    motor_->mapeamento().escreveLinhas(linhas);
+    EXPECT_EQ(itens().recordCount(), 41);
+}
+
+TEST_P(MapeamentoDeParaDb, ctePublicoDeIcmsSt)
+{
+    QFile f(fixturePath(QStringLiteral("brazilfiscalreport/tests/fixtures/dacte/dacte_icms_st.xml")));
+    KAVRO_REQUIRE_FIXTURE(f.open(QIODevice::ReadOnly), "dacte_icms_st.xml");
+    const DocumentoXml d = leDocumento(QString::fromUtf8(f.readAll()), QStringLiteral("CTE"));
+    ui::ScopedScriptedDialogs dialogos;
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (6, 'Transportes Rodomar', 'J', '33444555000181')");
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (20, 'Transportes Rodomar', '33444555000181', 6)");
+    carrega(cteTeste(), QStringLiteral("CTE"));
+    motor_->tela.categoriaEntrada = QStringLiteral("12");
+    const std::vector<LinhaMapeada> linhas = motor_->mapeamento().mapeiaDocumento(d);
+    ASSERT_EQ(linhas.size(), 1u);
+    const LinhaMapeada& l = linhas[0];
+    EXPECT_DOUBLE_EQ(l.numero(QStringLiteral("ProdutoValor")), 221.19);
+    EXPECT_EQ(db::convert::toString(l.valor(QStringLiteral("IcmsDe"))), QStringLiteral("60"));
+    for (const char* c : {"ValorIcms", "BaseCalculoIcms", "AliquotaIcms"})
+        EXPECT_FALSE(l.valor(QLatin1String(c)).isValid()) << c;
+}
+
+KAVRO_DB_TEST_SUITE(MapeamentoDeParaDb);
+
+} // namespace
+} // namespace kavro::test
