@@ -144,7 +144,7 @@ void TF_eDocImpressaoBoleto::PrepararTitulo(const QString& nossoNumero)
     NumeroBoletoTitulo = nossoNumero;
 }
 
-ResultadoBoleto TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor)
+ResultadoBoleto TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool impressaoDireta)
 {
     if (!fontes_)
         fontes_ = std::make_unique<FontesBoletoBanco>(Q_Impressao_Boleto_Laser.database());
@@ -162,11 +162,14 @@ ResultadoBoleto TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor)
             Q_ParametrosFinanceiro.fieldByName(QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")).asInteger();
     entrada.nossoNumero = NumeroBoletoTitulo;
     entrada.agora = QDateTime::currentDateTime();
+    entrada.impressaoDireta = impressaoDireta;
     ResultadoBoleto r = preencheBoleto(gbBoleto, entrada);
     Q_AgenciaBoleto.close();
-    V_PostoAgencia = r.postoAgencia;
-    V_DadosAgenciaBoleto = r.dadosAgencia;
-    V_ObservacaoBoleto = r.observacaoBoleto;
+    if (!impressaoDireta) {
+        V_PostoAgencia = r.postoAgencia;
+        V_DadosAgenciaBoleto = r.dadosAgencia;
+        V_ObservacaoBoleto = r.observacaoBoleto;
+    }
     ObservacaoValorAbatimento = r.observacaoValorAbatimento;
     ObservacaoDiasProtesto = r.observacaoDiasProtesto;
     return r;
