@@ -30,6 +30,7 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* parent)
     B_ImpressaoLaser = addToolButton(QStringLiteral("B_ImpressaoLaser"), QStringLiteral("&Impressão"), QString());
     B_ImpressaoLaser->setVisible(false);
     ui::connectGuarded(b_Sair, &QToolButton::clicked, this, [this] { b_SairClick(b_Sair); });
+    ui::connectGuarded(B_ImpressaoLaser, &QToolButton::clicked, this, [this] { B_ImpressaoLaserClick(B_ImpressaoLaser); });
 
     const std::pair<db::Query*, const char*> consultas[] = {
         {&Q_Impressao_Boleto_Laser, "Q_Impressao_Boleto_Laser"},
