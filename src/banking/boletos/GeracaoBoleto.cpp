@@ -13,6 +13,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/Renderer.h"
 #include "platform/ui/DialogService.h"
 
 namespace kavro::banking::boletos {
@@ -125,6 +126,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
 {
     bool resultado = true;
     QStringList impressao;
+    const report::PdfBatchScope escritaPdf;
     db::Query& q = Q_Impressao_Boleto_Laser;
     q.close();
     VDivergenciaHomologacao = false;
