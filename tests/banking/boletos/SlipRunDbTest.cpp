@@ -81,6 +81,20 @@ TEST_P(SlipRun, NewSlipsAreNumberedRenderedStoredAndMerged)
     EXPECT_TRUE(textos().isEmpty()) << textos().join('\n').toStdString();
 }
 
+TEST_P(SlipRun, TheNfseTabRunsOverTheTitlesAndMailsTheNewFile)
+{
+    chave(10, {8101});
+    GerenciadorGravado servico;
+    servico.nfse = true;
+    edoc::RegistroGerenciadorAberto s(edoc::gerenciadorServicoAberto(), &servico);
+    EXPECT_TRUE(form_->GerenciarGeracaoBoleto(opVisualizar, true, false));
+    EXPECT_EQ(boletos(), QStringList{"8101|M|Tit"});
+    ASSERT_EQ(notificacao->notificacoes().size(), 1u);
+    ASSERT_EQ(notificacao->notificacoes().front().ListaAnexos.size(), 1u);
+    EXPECT_TRUE(notificacao->notificacoes().front().ListaAnexos.front().nomeArquivo.startsWith("Tit"));
+    EXPECT_EQ(paginasImpressas(), 1);
+}
+
 TEST_P(SlipRun, StoredRowsHoldEveryColumnAndTheTitlesDigitableLine)
 {
     chave(9, {8101});
