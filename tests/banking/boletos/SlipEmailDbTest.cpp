@@ -162,12 +162,7 @@ TEST_P(SlipEmail, AMissingSenderOrRecipientFailsEachTitleAndIsToldOnce)
     // both missing: both lines
     form_.reset(framework::makeForm<TF_eDocImpressaoBoleto>());
     form_->ImpressaoBoletoPelaTelaTituloReceber = true;
-    try {
-        form_->GerarNotificacaoEnvioBoleto(8102, true);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), "É necessário informar o email do remetente(Processo Notificação 1) para a NFe 1502 série 2\n" + semDestinatario);
-    }
+    EXPECT_EQ(erroLevantado([&] { form_->GerarNotificacaoEnvioBoleto(8102, true); }), "É necessário informar o email do remetente(Processo Notificação 1) para a NFe 1502 série 2\n" + semDestinatario);
     EXPECT_EQ(notificacao->notificacoes().size(), 1u);
 }
 

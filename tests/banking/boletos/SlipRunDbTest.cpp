@@ -267,12 +267,7 @@ TEST_P(SlipRun, NoRowsAndTheFirstRowsChecks)
             dialogos->clear();
             form_->ImpressaoBoletoPelaTelaTituloReceber = levanta;
             if (levanta) {
-                try {
-                    gera();
-                    ADD_FAILURE() << "no error";
-                } catch (const Error& e) {
-                    EXPECT_EQ(e.message(), QString::fromUtf8(c.texto));
-                }
+                EXPECT_EQ(erroLevantado([&] { gera(); }), QString::fromUtf8(c.texto));
                 EXPECT_TRUE(dialogos->shown().empty());
             } else {
                 EXPECT_THROW(gera(), Abort);
@@ -399,12 +394,7 @@ TEST_P(SlipRun, AnAccountOfTheOutsideSlipPrinterIsReportedAndTheOthersStored)
     exec("DELETE FROM KAVRO_FIN.TITULO_RECEBER_BOLETO");
     dialogos->clear();
     form_->ImpressaoBoletoPelaTelaTituloReceber = true;
-    try {
-        gera();
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), aviso);
-    }
+    EXPECT_EQ(erroLevantado([&] { gera(); }), aviso);
     EXPECT_TRUE(boletos().isEmpty());
 }
 
@@ -430,12 +420,7 @@ TEST_P(SlipRun, AHomologationDivergenceLeavesTheTitleWithoutASlip)
     desktop.printed.clear();
     dialogos->clear();
     form_->ImpressaoBoletoPelaTelaTituloReceber = true;
-    try {
-        gera();
-        ADD_FAILURE() << "no error";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), mensagemChaveHomologacaoInvalida());
-    }
+    EXPECT_EQ(erroLevantado([&] { gera(); }), mensagemChaveHomologacaoInvalida());
     EXPECT_TRUE(boletos().isEmpty());
     EXPECT_TRUE(desktop.printed.isEmpty());
 }
