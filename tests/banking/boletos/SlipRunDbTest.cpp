@@ -328,6 +328,20 @@ TEST_P(SlipRun, NumbersFollowTheBanksOrTheAccountsCounter)
     }
 }
 
+TEST_P(SlipRun, AnEndedNumberRangeWarnsAndTheSlipIsStillMade)
+{
+    chave(9, {8101});
+    exec("UPDATE KAVRO_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = NULL WHERE SEQUENCIAL_TITULO_RECEBER = 8101");
+    exec("UPDATE KAVRO_FIN.CONTA_CORRENTE SET NUMERO_BOLETO = 41, NOSSO_NUMERO_INI = 1, NOSSO_NUMERO_FIM = 42"
+         " WHERE SEQUENCIAL_CONTA_CORRENTE = 8101");
+    EXPECT_TRUE(gera());
+    ASSERT_EQ(dialogos->dialogsRun().size(), 1u);
+    EXPECT_EQ(dialogos->dialogsRun().front().className, "kavro::banking::boletos::TF_MensagemNossoNumero");
+    EXPECT_EQ(boletos(), QStringList{"8101|A|Tit"});
+    EXPECT_EQ(linhas("SELECT NUMERO_TITULO_BANCO FROM KAVRO_FIN.TITULO_RECEBER WHERE SEQUENCIAL_TITULO_RECEBER = 8101"),
+              QStringList{"42"});
+}
+
 TEST_P(SlipRun, ACallersOpenTransactionIsNeitherCommittedNorEnded)
 {
     chave(9, {8101});
