@@ -17,5 +17,14 @@ double VALOR_ABERTO(const db::Database& db, double sequencialTituloReceber, cons
 // base date with interest, fine and deductions. The database's updating rule is not part of this
 // library; the stand-in answers the open value (VALOR_ABERTO). Reads only.
 double VALOR_ATUALIZADO(const db::Database& db, double sequencialTituloReceber, const QDate& dataBase);
+// GERANOSSONUMERO(p_sequencial_titulo_receber): draws the title's nosso número. A title that already
+// has one (NUMERO_TITULO_BANCO not blank and not ".") keeps it: a slip printed with it stays valid.
+// Otherwise the last number used advances by one and is written, plain digits, as the title's
+// NUMERO_TITULO_BANCO. The counter is the one the slip-number range check watches: of the
+// correspondent bank and account when the title's account has a correspondent, else of the title's
+// bank and account (its own, else the bank's default); KAVRO_FIN.BANCO.NUMERO_BOLETO for numbering
+// kind "B" (also when null), KAVRO_FIN.CONTA_CORRENTE.NUMERO_BOLETO for "C". Writes the counter and
+// the title in the caller's unit of work; raises when the title, its bank or its account is missing.
+void GERANOSSONUMERO(const db::Database& db, double sequencialTituloReceber);
 
 } // namespace kavro::dbpackages::PKG_TITULO_RECEBER

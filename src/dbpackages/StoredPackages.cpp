@@ -174,6 +174,8 @@ void registerInvoicePackages()
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_TITULO_RECEBER::VALOR_ATUALIZADO(d, numero(a, 0), a.at(1).toDate()));
     });
+    db::registerProcedure("KAVRO_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO",
+                          [](const Database& d, ProcedureArgs& a) { PKG_TITULO_RECEBER::GERANOSSONUMERO(d, numero(a, 0)); });
     db::registerFunction("KAVRO_FIN.PARCELA", [](const Database&, ProcedureArgs& a) { return QVariant(KAVRO_FIN::PARCELA(numero(a, 0))); });
     db::registerFunction("KAVRO_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE",
                          [](const Database&, ProcedureArgs& a) { return QVariant(PKG_REMESSA::FORMATA_CODIGO_CEDENTE(a.at(0), a.at(1))); });

@@ -25,6 +25,7 @@ public:
             for (const auto& a : n->ListaAnexos)
                 l.anexos.push_back({a.nomeArquivo, a.caminhoArquivo});
             estado_->linhas.push_back(l);
+            estado_->notificacoes.push_back(*n);
         }
         return estado_->resposta && !notificacoes.empty();
     }

@@ -14,6 +14,7 @@ class FakeNotificacao {
 public:
     struct Estado {
         std::vector<integrations::LinhaNotificacao> linhas;   // in the order queued
+        std::vector<integrations::TNotificacoes> notificacoes; // what notificar was handed, with tags
         bool resposta = true;                                // what notificar answers
         QString falha;                                       // when set, gravaNotificacao raises it
         double proximoId = 1;
@@ -28,6 +29,7 @@ public:
     void responde(bool resposta) { estado_->resposta = resposta; }
     void falhaGravacao(const QString& mensagem) { estado_->falha = mensagem; }
     const std::vector<integrations::LinhaNotificacao>& linhas() const { return estado_->linhas; }
+    const std::vector<integrations::TNotificacoes>& notificacoes() const { return estado_->notificacoes; }
     int vivos() const { return estado_->vivos; }
 
 private:

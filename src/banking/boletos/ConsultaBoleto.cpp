@@ -321,7 +321,7 @@ void preparaConsultaBoleto(db::Query& q)
 }
 
 void abreConsultaBoleto(db::Query& q, const QStringList& sqlVariante, const QString& origem, int opcaoValor,
-                        const QDate& dataBase)
+                        const QDate& dataBase, const QString& ordem)
 {
     q.close();
     q.sql() = sqlVariante;
@@ -329,8 +329,11 @@ void abreConsultaBoleto(db::Query& q, const QStringList& sqlVariante, const QStr
     core::alternaMacrosSQL(q, secoes, false);
     const bool porNotas = origem == QLatin1String("A");
     core::alternaMacrosSQL(q, {porNotas ? QLatin1String(kCriterioNotas) : QLatin1String(kCriterioTitulos)}, true);
-    q.sql() << (porNotas ? QStringLiteral(" ORDER BY t.nota_saida, t.sequencial_titulo_receber ")
-                         : QStringLiteral(" ORDER BY t.sequencial_titulo_receber "));
+    if (!ordem.isEmpty())
+        q.sql() << ordem;
+    else
+        q.sql() << (porNotas ? QStringLiteral(" ORDER BY t.nota_saida, t.sequencial_titulo_receber ")
+                             : QStringLiteral(" ORDER BY t.sequencial_titulo_receber "));
     q.paramByName(QStringLiteral("DATA_BASE")).setAsDate(dataBase);
     q.paramByName(QStringLiteral("OPCAO_VALOR")).setAsInteger(opcaoValor);
     q.open();

@@ -46,8 +46,9 @@ namespace kavro::banking::boletos {
 
 // Opens the slip query on a variant's text for a run: both sections off, then "CRITERIO-01" on for
 // origin "A" (the notes under key 9), else "CRITERIO-00" (the titles under key 10); ordered by note
-// and title for "A", by title otherwise; :DATA_BASE and :OPCAO_VALOR bound.
+// and title for "A", by title otherwise (or by the ORDER BY line given); :DATA_BASE and :OPCAO_VALOR
+// bound.
 void abreConsultaBoleto(db::Query& Q_Impressao_Boleto_Laser, const QStringList& sqlVariante, const QString& origem,
-                        int opcaoValor, const QDate& dataBase);
+                        int opcaoValor, const QDate& dataBase, const QString& ordem = QString());
 
 } // namespace kavro::banking::boletos

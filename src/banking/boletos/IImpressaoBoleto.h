@@ -52,6 +52,11 @@ public:
     int EnviaBoletoApenasSeNaoExistir() const { return FEnviaBoletoApenasSeNaoExistir; }
     void SetEnviaBoletoApenasSeNaoExistir(int valor) { FEnviaBoletoApenasSeNaoExistir = valor; }
 
+    // The slip generation run of the managers' Documents button and of invoicing: per title under
+    // the IN list the stored slip or a new one (numbered, rendered, stored and e-mailed), then the
+    // merged print. False when a title's e-mail could not be queued or the print failed.
+    virtual bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel) = 0;
+
     // The duplicata report: the titles of the notes under key 8 (of the session's permitted
     // companies), and the report shown on screen in the report viewer.
     virtual db::Query& Q_Duplicata() = 0;

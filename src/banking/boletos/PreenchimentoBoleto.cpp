@@ -305,7 +305,7 @@ ResultadoBoleto preencheBoleto(TgbTitulo& gbBoleto, const EntradaBoleto& e)
     // 5.
     const QString nomeCedente = t.texto(c("NOME_CEDENTE"));
     cedente.SetNome(nomeCedente.isEmpty() ? e.dadosCedente.texto(c("CEDENTE")) : nomeCedente);
-    if (banco == 604)
+    if (banco == 604 && !e.impressaoDireta)
         cedente.SetNome(t.texto(c("NOME_BENEFICIARIO")));
     // 6.
     if (t.inteiro(c("IMPRIME_ENDERECO_CEDENTE")) == 1)
@@ -315,7 +315,11 @@ ResultadoBoleto preencheBoleto(TgbTitulo& gbBoleto, const EntradaBoleto& e)
     cedente.SetCodigoEmpresaBanco(t.texto(c("CODIGO_EMPRESA_BANCO")));
     // 8.
     const QString codigoCedente = t.texto(c("CODIGO_CEDENTE"));
-    if (banco == 707) {
+    if (e.impressaoDireta) {
+        cedente.SetCodigoCedente(codigoCedenteBoleto(codigoCedente, 9));
+        cedente.SetDigitoCodigoCedente(t.texto(c("DIGITO_CEDENTE")));
+        cedente.SetCodigoConvenio(t.texto(c("CODIGO_EMPRESA_BANCO")));
+    } else if (banco == 707) {
         cedente.SetCodigoCedente(codigoCedenteBoleto(t.texto(c("CODIGO_CEDENTE_DAYCOVAL")), 9));
         cedente.SetDigitoCodigoCedente(t.texto(c("DIGITO_CEDENTE_DAYCOVAL")));
         cedente.SetCodigoConvenio(t.texto(c("OPERACAO_DAYCOVAL")));
@@ -329,7 +333,8 @@ ResultadoBoleto preencheBoleto(TgbTitulo& gbBoleto, const EntradaBoleto& e)
         cedente.SetCodigoConvenio(t.texto(c("CODIGO_EMPRESA_BANCO")));
     }
     // 9.
-    cedente.Cedente7posicoes = banco == 104 && codigoCedente.size() == 7;
+    if (!e.impressaoDireta)
+        cedente.Cedente7posicoes = banco == 104 && codigoCedente.size() == 7;
     // 10.
     const QString bancoCorrespondente = t.texto(c("BANCO_CORRESPONDENTE"));
     conta.SetNumeroConta(t.texto(c("CONTA_CORRENTE_DEFAULT")));
@@ -455,11 +460,12 @@ ResultadoBoleto preencheBoleto(TgbTitulo& gbBoleto, const EntradaBoleto& e)
     // 24.
     const QString multa = format::formatFloat(QString(), t.numero(c("MULTA")));
     if (metodo == QLatin1String("METODO_B") && t.inteiro(c("EMPRESA_LOCAL")) == 1) {
-        instrucoes << QStringLiteral("  ")
-                   << (valor > 300 ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
-                                   : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"))
-                   << QStringLiteral("  ") << QStringLiteral("C.N.P.J./CEDENTE - ") + e.dadosCedente.texto(c("CGC"))
-                   << QStringLiteral("  ");
+        instrucoes << QStringLiteral("  ");
+        if (!e.impressaoDireta)
+            instrucoes << (valor > 300 ? QStringLiteral("PROTESTAR APOS 05 DIAS CORRIDOS DO VENCIMENTO")
+                                       : QStringLiteral("PROTESTAR APOS 20 DIAS CORRIDOS DO VENCIMENTO"))
+                       << QStringLiteral("  ");
+        instrucoes << QStringLiteral("C.N.P.J./CEDENTE - ") + e.dadosCedente.texto(c("CGC")) << QStringLiteral("  ");
         if (!temObservacao)
             instrucoes << QStringLiteral("  ") << QStringLiteral("  ");
         instrucoes << QStringLiteral("(") + t.texto(c("CODIGO_CLIENTE_REPRESENTANTE")) + QStringLiteral(") (NF: ")
@@ -470,6 +476,12 @@ ResultadoBoleto preencheBoleto(TgbTitulo& gbBoleto, const EntradaBoleto& e)
             if (e.opcaoValor != 2)
                 instrucoes << QStringLiteral("Apos o vencimento cobrar ") + multa + QStringLiteral("%");
             instrucoes << QStringLiteral("Sujeito a protesto apos 05 dias do vencimento");
+        } else if (bancoCorrespondente != QLatin1String("320") && e.impressaoDireta) {
+            gbBoleto.EspecieDocumento = edFatura;
+            instrucoes << QStringLiteral("Apos o vencimento cobrar ") + multa + QStringLiteral("%");
+            if (r.observacaoDiasProtesto == 0)
+                instrucoes << QStringLiteral("Sujeito a protesto apos 03 dias do vencimento");
+            instrucoes << QStringLiteral("***Ordem de pagamento nao quita o boleto***");
         } else if (bancoCorrespondente != QLatin1String("320")) {
             gbBoleto.EspecieDocumento = edFatura;
             if (banco != 1) {
@@ -520,6 +532,8 @@ ResultadoBoleto preencheBoleto(TgbTitulo& gbBoleto, const EntradaBoleto& e)
     if (e.imprimeComprovanteEntrega)
         gbBoleto.ImprimeComprovanteEntrega = *e.imprimeComprovanteEntrega == 1 ? aSim : aNao;
     // 29.
+    if (e.impressaoDireta)
+        return r;
     r.linhaDigitavel = gbBoleto.CodigoBarra().LinhaDigitavel();
     r.localPagamento = gbBoleto.LocalPagamento().left(70);
     r.linhasInstrucao = linhasInstrucaoBoleto(r.observacaoSubstituida, instrucoes);

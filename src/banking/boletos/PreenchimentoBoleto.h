@@ -95,6 +95,10 @@ struct EntradaBoleto {
     std::optional<int> imprimeComprovanteEntrega; // of Q_ParametrosFinanceiro, when it has a row
     QString nossoNumero;                   // NumeroBoletoTitulo
     QDateTime agora;                       // DataProcessamento
+    // The fill of the direct print button: no bank 604 rule, one assignor-code rule for every bank,
+    // Cedente7posicoes left alone, the "METODO_B" block without its protest line, the "METODO_E"
+    // block in its own order, and no texts for storage (value option 0 is the caller's).
+    bool impressaoDireta = false;
 };
 
 struct ResultadoBoleto {

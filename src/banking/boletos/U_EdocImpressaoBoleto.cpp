@@ -30,6 +30,7 @@ TF_eDocImpressaoBoleto::TF_eDocImpressaoBoleto(QWidget* parent)
     B_ImpressaoLaser = addToolButton(QStringLiteral("B_ImpressaoLaser"), QStringLiteral("&Impressão"), QString());
     B_ImpressaoLaser->setVisible(false);
     ui::connectGuarded(b_Sair, &QToolButton::clicked, this, [this] { b_SairClick(b_Sair); });
+    ui::connectGuarded(B_ImpressaoLaser, &QToolButton::clicked, this, [this] { B_ImpressaoLaserClick(B_ImpressaoLaser); });
 
     const std::pair<db::Query*, const char*> consultas[] = {
         {&Q_Impressao_Boleto_Laser, "Q_Impressao_Boleto_Laser"},
@@ -144,7 +145,7 @@ void TF_eDocImpressaoBoleto::PrepararTitulo(const QString& nossoNumero)
     NumeroBoletoTitulo = nossoNumero;
 }
 
-ResultadoBoleto TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor)
+ResultadoBoleto TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor, bool impressaoDireta)
 {
     if (!fontes_)
         fontes_ = std::make_unique<FontesBoletoBanco>(Q_Impressao_Boleto_Laser.database());
@@ -162,11 +163,14 @@ ResultadoBoleto TF_eDocImpressaoBoleto::PreencherBoleto(int OpcaoValor)
             Q_ParametrosFinanceiro.fieldByName(QStringLiteral("IMPRIME_COMPROVANTE_ENTREGA")).asInteger();
     entrada.nossoNumero = NumeroBoletoTitulo;
     entrada.agora = QDateTime::currentDateTime();
+    entrada.impressaoDireta = impressaoDireta;
     ResultadoBoleto r = preencheBoleto(gbBoleto, entrada);
     Q_AgenciaBoleto.close();
-    V_PostoAgencia = r.postoAgencia;
-    V_DadosAgenciaBoleto = r.dadosAgencia;
-    V_ObservacaoBoleto = r.observacaoBoleto;
+    if (!impressaoDireta) {
+        V_PostoAgencia = r.postoAgencia;
+        V_DadosAgenciaBoleto = r.dadosAgencia;
+        V_ObservacaoBoleto = r.observacaoBoleto;
+    }
     ObservacaoValorAbatimento = r.observacaoValorAbatimento;
     ObservacaoDiasProtesto = r.observacaoDiasProtesto;
     return r;

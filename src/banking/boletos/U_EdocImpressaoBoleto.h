@@ -54,6 +54,24 @@ public:
     // In the form's error mode, printing unless Imprimir is 0 or the user's mode shows.
     bool ImprimeBoletosGerados(const QStringList& Boletos) override;
 
+    // The generation run: the origin and operation letters from the managers' state, value option 0,
+    // today, no justification, no forced regeneration.
+    bool GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel) override;
+    // Origem "A" the titles of the notes under key 9, else the titles under key 10; Operacao "N" sends
+    // the e-mail of a stored slip again. Each new slip (number, stored row, digitable line) is one
+    // unit of work; earlier titles stay stored when a later one fails.
+    bool GerarBoleto(const QString& Origem, const QString& Operacao, int OpcaoValor, const QDate& DataBase,
+                     const QString& Justificativa, bool regerar, bool Enviar, bool SomenteLinhaDigitavel);
+
+    // Queues the slip e-mail of a title with the PDF Caminho, or its stored slip when Caminho is
+    // empty. True: queued or nothing to do; False: not queued, or the sender or recipient is missing.
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar);
+    bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar);
+
+    // The "&Impressão" button: the titles of the notes under key 9 printed (or shown, Imprimir 0)
+    // one by one through the slip engine; nothing stored, no e-mail.
+    void B_ImpressaoLaserClick(QObject* Sender);
+
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
     void b_SairClick(QObject* Sender);
@@ -74,7 +92,7 @@ public:
     // Fills gbBoleto from the current row (from its designed initial state); the form's
     // V_PostoAgencia, V_DadosAgenciaBoleto, V_ObservacaoBoleto and observation flags follow the
     // title. Answers the texts to store. Closes Q_AgenciaBoleto.
-    ResultadoBoleto PreencherBoleto(int OpcaoValor = 0);
+    ResultadoBoleto PreencherBoleto(int OpcaoValor = 0, bool impressaoDireta = false);
 
     // Opens qryDadosEmail for a title: no row when its company does not send slips by e-mail.
     void abreDadosEmail(double SequencialTitulo);
@@ -90,6 +108,19 @@ public:
     int observacaoDiasProtesto() const { return ObservacaoDiasProtesto; }
 
 private:
+    // The first row's checks: the title's bank and account (skipped with a supplier authorisation
+    // code unless sempre).
+    void verificaPrimeiroTitulo(bool sempre) const;
+    // A title whose account prints through the outside slip component: reported in the form's mode.
+    void reportaCobreBemX() const;
+    // The current row's number and range check, as the run and the print button do them.
+    void numeraTitulo();
+    // Steps 6 to 11 of the run for the current row as one unit of work: the PDF's path, or empty
+    // when a homologation divergence leaves the title without one.
+    QString geraBoletoTitulo(const QString& Origem, int OpcaoValor, const QString& Justificativa);
+    // The homologation check and its reaction; false when the title may not get a PDF.
+    bool passaHomologacao();
+
     QString Calculo_Mora;
     QString Calculo_Multa;
     QString Metodo_Faturamento;

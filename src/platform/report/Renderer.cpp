@@ -27,44 +27,55 @@ constexpr int kPdfResolution = 1200;
 // frees again. With glibc's default thresholds each pair goes back to the system and returns as
 // fresh pages, which costs a long document more than its drawing. While documents are written the
 // heap keeps such buffers; the last writer restores glibc's initial thresholds and trims the heap.
+std::mutex& pdfHeapMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+int& pdfHeapDepth()
+{
+    static int d = 0;
+    return d;
+}
+
+void enterPdfHeap()
+{
+#if defined(__GLIBC__)
+    const std::lock_guard lock(pdfHeapMutex());
+    if (pdfHeapDepth()++ == 0) {
+        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
+    }
+#endif
+}
+
+void leavePdfHeap()
+{
+#if defined(__GLIBC__)
+    const std::lock_guard lock(pdfHeapMutex());
+    if (--pdfHeapDepth() == 0) {
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
+        malloc_trim(0);
+    }
+#endif
+}
+
 class PdfHeapScope {
 public:
-    PdfHeapScope()
-    {
-#if defined(__GLIBC__)
-        const std::lock_guard lock(mutex());
-        if (depth()++ == 0) {
-            mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-            mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-        }
-#endif
-    }
-    ~PdfHeapScope()
-    {
-#if defined(__GLIBC__)
-        const std::lock_guard lock(mutex());
-        if (--depth() == 0) {
-            mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-            mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-            malloc_trim(0);
-        }
-#endif
-    }
+    PdfHeapScope() { enterPdfHeap(); }
+    ~PdfHeapScope() { leavePdfHeap(); }
     PdfHeapScope(const PdfHeapScope&) = delete;
     PdfHeapScope& operator=(const PdfHeapScope&) = delete;
-
-private:
-    static std::mutex& mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
-    static int& depth()
-    {
-        static int d = 0;
-        return d;
-    }
 };
+
+} // namespace
+
+PdfBatchScope::PdfBatchScope() { enterPdfHeap(); }
+PdfBatchScope::~PdfBatchScope() { leavePdfHeap(); }
+
+namespace {
 
 QPageLayout layoutOf(const Page& page)
 {

@@ -25,6 +25,16 @@ bool writePdf(const Document& document, const QString& fileName);
 bool writePdf(const Document& document, QIODevice& device);
 QByteArray toPdf(const Document& document);      // empty for a document without pages
 
+// While one lives, the heap keeps the PDF engine's page buffers from one document to the next (a run
+// that writes many small PDFs); the last one to end gives them back.
+class PdfBatchScope {
+public:
+    PdfBatchScope();
+    ~PdfBatchScope();
+    PdfBatchScope(const PdfBatchScope&) = delete;
+    PdfBatchScope& operator=(const PdfBatchScope&) = delete;
+};
+
 // Prints on a configured printer (its page range and copies honoured). Throws kavro::Error when
 // the printer cannot start.
 void print(const Document& document, QPrinter& printer);

@@ -114,6 +114,7 @@ ResultadoBoleto Preenchimento::preencher(TgbTitulo& boleto)
     e.descontoAbatimentoBoleto = descontoAbatimentoBoleto;
     e.imprimeComprovanteEntrega = comprovante;
     e.nossoNumero = nossoNumero;
+    e.impressaoDireta = impressaoDireta;
     e.agora = QDateTime(QDate(2025, 2, 20), QTime(9, 30));
     return preencheBoleto(boleto, e);
 }

@@ -53,6 +53,7 @@ struct Preenchimento {
     int descontoAbatimentoBoleto = 0;
     std::optional<int> comprovante;
     QString nossoNumero = QStringLiteral("1234567");
+    bool impressaoDireta = false;
 
     explicit Preenchimento(int banco) : titulo(linhaTitulo(banco)) {}
     ResultadoBoleto preencher(TgbTitulo& boleto);

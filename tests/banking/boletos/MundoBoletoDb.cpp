@@ -1,9 +1,11 @@
 #include "MundoBoletoDb.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
 
 #include <QProcess>
+#include <gtest/gtest.h>
 
 namespace kavro::banking::boletos::testes {
 
@@ -125,6 +127,39 @@ void MundoBoletoDb::TearDown()
     dialogos.reset();
     db::Database::removeAlias(QStringLiteral("Data_Base"));
     DbTest::TearDown();
+}
+
+void MundoBoletoDb::dadosEmailBoleto() const
+{
+    const char* const linhas[] = {
+        "INSERT INTO KAVRO.PROCESSO_NOTIFICACAO (ID_PROCESSO_NOTIFICACAO, DESCRICAO, REMETENTE_DEFAULT)"
+        " VALUES (8101, 'BOLETOS', 'cobranca@frigorifico.com.br')",
+        "INSERT INTO KAVRO.AUTO_TEXTO (ID_AUTO_TEXTO, ID_PROCESSO_NOTIFICACAO, ASSUNTO, MENSAGEM)"
+        " VALUES (8101, 8101, 'Boleto <TITULO_NUMERO_NOTA>', 'Segue o boleto de <CLIENTE_RAZAO_SOCIAL>.')",
+        "UPDATE KAVRO_FIN.PARAMETROS SET ENVIAR_EMAIL_BOLETO = 1, ID_AUTO_TEXTO = 8101 WHERE CODIGO_EMPRESA = 81",
+        "INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA, ENVIAR_EMAIL_BOLETO, ID_AUTO_TEXTO) VALUES (83, 0, 8101)",
+        "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) VALUES (8101, 18101, 'CLIENTE COBRANCA')",
+        "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, CODIGO_ENTIDADE, NOME) VALUES (8102, 18102, 'ANA CLIENTE')",
+        "UPDATE KAVRO_FIN.CLIENTE SET ID_ENTIDADE = CODIGO_CLIENTE",
+        "INSERT INTO KAVRO_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (8101, 8101, 'FI', 'fin1@cliente.com.br')",
+        "INSERT INTO KAVRO_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (8102, 8101, 'FA', 'fat@cliente.com.br')",
+        "INSERT INTO KAVRO_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (8104, 8101, 'FI', 'fin3@cliente.com.br')",
+        "INSERT INTO KAVRO_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (8103, 8101, 'FI', 'fin2@cliente.com.br')",
+        "INSERT INTO KAVRO_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (8105, 8102, 'CO', 'ana@cliente.com.br')",
+    };
+    for (const char* linha : linhas)
+        exec(QString::fromUtf8(linha));
+}
+
+QString MundoBoletoDb::erroLevantado(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.message();
+    }
+    ADD_FAILURE() << "no error raised";
+    return {};
 }
 
 void MundoBoletoDb::chave(int chave, const QList<double>& numeros) const

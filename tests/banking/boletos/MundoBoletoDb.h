@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 namespace kavro::banking::boletos::testes {
@@ -17,6 +18,12 @@ class MundoBoletoDb : public kavro::test::DbTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The slip e-mail of company 81: the notification process with its sender, the stored text, the
+    // switch (company 83 without it), the clients' entities, three financial addresses of the first
+    // client and none of the second.
+    void dadosEmailBoleto() const;
+    // The message of the kavro::Error that `f` raises; empty (and a failure) when it raises none.
+    static QString erroLevantado(const std::function<void()>& f);
     // The IN-list key's numbers (the key emptied first).
     void chave(int chave, const QList<double>& numeros) const;
     std::unique_ptr<ui::ScopedScriptedDialogs> dialogos;

@@ -1,0 +1,153 @@
+// The slip generation run: 1,000 new slips (numbered, rendered, stored and merged into one print),
+// and a run over 10,000 titles whose slips are stored (operation "I", while invoicing: nothing
+// merged), each stored slip written back to a file.
+//
+//   kavro_geracao_boletos_bench                                  SQLite
+//   KAVRO_TEST_DB=postgresql://... kavro_geracao_boletos_bench   SQLite and PostgreSQL
+//
+// Targets on SQLite: the 1,000 new slips under 30 s; the 10,000 stored ones under 10 s.
+#include "BancosBench.h"
+
+#include "banking/boletos/U_EdocImpressaoBoleto.h"
+#include "core/U_KAVRO_ClausulaIn.h"
+#include "framework/FramedForm.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/DialogService.h"
+
+#include <memory>
+
+using namespace kavro;
+using namespace kavro::db;
+
+namespace {
+
+constexpr int kTitulosGeracao = 10000;
+constexpr int kNovosGeracao = 1000;
+
+std::unique_ptr<test::TestDatabase> bancosGeracao[2];
+
+test::TestDatabase& bancoGeracao(Backend backend)
+{
+    auto& slot = bancosGeracao[backend == Backend::SQLite ? 0 : 1];
+    if (slot)
+        return *slot;
+    slot = std::make_unique<test::TestDatabase>(backend);
+    const Database& db = slot->db();
+    Database::setAlias(QStringLiteral("Data_Base"), db);
+    using bench::executaSqlBench;
+    inTransaction(db, [&] {
+        executaSqlBench(db, "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP)"
+                            " VALUES (1, 'FRIGORIFICO', '12345678000195', 'RUA A', '10', 'CENTRO', 'GOIANIA', 'GO', '74000000')");
+        executaSqlBench(db, "INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME, TIPO_NUMERACAO_BOLETO, NUMERO_DOCUMENTO_BOLETO, LOCAL_PAGAMENTO,"
+                            " SEQUENCIAL_CONTA_CORRENTE, OBSERVACAO_BOLETO) VALUES (237, 'BRADESCO', 'C', 'N', 'PAGAVEL', 1,"
+                            " 'NF <numero nota>. Multa de <valor_multa> apos o vencimento.')");
+        executaSqlBench(db, "INSERT INTO KAVRO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CODIGO_AGENCIA, DIGITO_AGENCIA) VALUES (1, 237, '1234', '5')");
+        executaSqlBench(db, "INSERT INTO KAVRO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA, DIGITO_CONTA, NOME,"
+                            " CODIGO_CEDENTE, DIGITO_CEDENTE, NUMERO_BOLETO) VALUES (1, 1, '11111', '1', 'CONTA 237', '7654321', '9', 0)");
+        executaSqlBench(db, "INSERT INTO KAVRO_FIN.CARTEIRA (ID_CARTEIRA, CARTEIRA, DIAS_PROTESTO) VALUES (1, '09', 5)");
+        executaSqlBench(db, "INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, TIPO, ID_CARTEIRA, PERCENTUAL_MORA_DIARIA, MULTA)"
+                            " VALUES (1, 'CO', 1, 3, 2)");
+        executaSqlBench(db, "INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, TIPO_PESSOA, ENDERECO, NUMERO, BAIRRO, CEP, CIDADE, UF)"
+                            " VALUES (1, 'CLIENTE', '12.345.678/0001-95', 'J', 'RUA C', '1', 'B', '01000000', 'SAO PAULO', 'SP')");
+        executaSqlBench(db, "INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA, IMPRIME_COMPROVANTE_ENTREGA) VALUES (1, 0)");
+        for (int n = 1; n <= kTitulosGeracao; ++n) {
+            executaSqlBench(db, "INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA) VALUES (:N, :N, 1)", {{"N", n}});
+            executaSqlBench(db, "INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_EMPRESA_LOCAL,"
+                                " CODIGO_CLIENTE, NUMERO_TITULO, DATA_EMISSAO, DATA_VENCIMENTO, VALOR, MULTA, MORA_DIARIA, CODIGO_BANCO,"
+                                " ID_ESPECIE_COBRANCA) VALUES (:N, 1, 1, 1, 'T', '2025-02-10', '2025-03-10', :V, 2, 0.5, 237, 1)",
+                            {{"N", n}, {"V", 100 + n % 900}});
+            executaSqlBench(db, "INSERT INTO KAVRO_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_REC, SEQUENCIAL_TITULO_RECEBER,"
+                                " SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (:N, :N, 0, :N)", {{"N", n}});
+        }
+    });
+    Database::removeAlias(QStringLiteral("Data_Base"));
+    return *slot;
+}
+
+// The notes of the first `titulos` titles under key 9.
+void notasGeracao(const Database& db, int titulos)
+{
+    inTransaction(db, [&] {
+        core::limpaClausulaIn(9);
+        for (int n = 1; n <= titulos; ++n)
+            core::insereClausulaIn(9, double(n));
+    });
+}
+
+void geraNovos(benchmark::State& state, Backend backend)
+{
+    const Database& db = bancoGeracao(backend).db();
+    Database::setAlias(QStringLiteral("Data_Base"), db);
+    ui::ScopedScriptedDialogs dialogos;
+    ui::ScopedRecordingDesktop desktop;
+    notasGeracao(db, kNovosGeracao);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::executaSqlBench(db, "DELETE FROM KAVRO_FIN.TITULO_RECEBER_BOLETO");
+        bench::executaSqlBench(db, "UPDATE KAVRO_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = NULL");
+        framework::FormPtr<banking::boletos::TF_eDocImpressaoBoleto> form(
+            framework::makeForm<banking::boletos::TF_eDocImpressaoBoleto>());
+        state.ResumeTiming();
+        if (!form->GerarBoleto("A", "I", 0, QDate(2025, 3, 1), QString(), false, false, false))
+            state.SkipWithError("the run failed");
+    }
+    if (desktop.printed.size() != qsizetype(state.iterations()))
+        state.SkipWithError("no merged print");
+    state.counters["titles"] = kNovosGeracao;
+    Database::removeAlias(QStringLiteral("Data_Base"));
+}
+
+void armazenados(benchmark::State& state, Backend backend)
+{
+    const Database& db = bancoGeracao(backend).db();
+    Database::setAlias(QStringLiteral("Data_Base"), db);
+    ui::ScopedScriptedDialogs dialogos;
+    ui::ScopedRecordingDesktop desktop;
+    notasGeracao(db, kTitulosGeracao);
+    inTransaction(db, [&] {
+        bench::executaSqlBench(db, "DELETE FROM KAVRO_FIN.TITULO_RECEBER_BOLETO");
+        const QByteArray pdf(20000, 'x');
+        for (int n = 1; n <= kTitulosGeracao; ++n) {
+            Query q(db);
+            q.sql() << "INSERT INTO KAVRO_FIN.TITULO_RECEBER_BOLETO (ID_TITULO_RECEBER_BOLETO, SEQUENCIAL_TITULO_RECEBER, NOME_ARQUIVO,"
+                    << " BOLETO_IMPRESSO, DATA_CRIACAO, ORIGEM) VALUES (:N, :N, :NOME, :PDF, :DATA, 'A')";
+            q.paramByName("N").setAsFloat(n);
+            q.paramByName("NOME").setAsString(QStringLiteral("Tit%1.pdf").arg(n));
+            q.paramByName("PDF").setAsBlob(pdf);
+            q.paramByName("DATA").setAsDateTime(QDateTime(QDate(2025, 3, 1), QTime(8, 0)));
+            q.execSql();
+        }
+    });
+    for (auto _ : state) {
+        state.PauseTiming();
+        framework::FormPtr<banking::boletos::TF_eDocImpressaoBoleto> form(
+            framework::makeForm<banking::boletos::TF_eDocImpressaoBoleto>());
+        form->Faturamento = 1;
+        state.ResumeTiming();
+        if (!form->GerarBoleto("A", "I", 0, QDate(2025, 3, 1), QString(), false, false, false))
+            state.SkipWithError("the run failed");
+    }
+    if (!desktop.printed.isEmpty())
+        state.SkipWithError("merged while invoicing");
+    state.counters["titles"] = kTitulosGeracao;
+    Database::removeAlias(QStringLiteral("Data_Base"));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::executaBenchmarksPorBanco(
+        argc, argv,
+        [](const std::string& nome, Backend banco) {
+            benchmark::RegisterBenchmark(("geraNovos1000/" + nome).c_str(), geraNovos, banco)
+                ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+            benchmark::RegisterBenchmark(("armazenados10000/" + nome).c_str(), armazenados, banco)
+                ->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
+        },
+        [] {
+            for (auto& b : bancosGeracao)
+                b.reset();
+        });
+}
