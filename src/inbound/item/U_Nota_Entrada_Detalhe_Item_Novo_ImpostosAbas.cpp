@@ -72,6 +72,15 @@ struct LinhasAbaImposto {
     }
 };
 
+// A refused situation: its tab the active page, the focus back on its edit.
+void voltaSituacaoAba(QTabWidget* paginas, QWidget* aba, QWidget* edit)
+{
+    if (aba && paginas)
+        paginas->setCurrentWidget(aba);
+    if (edit && edit->isEnabled())
+        edit->setFocus();
+}
+
 struct CreditoCfopItem {
     const char* edit;
     const char* campo;
@@ -245,10 +254,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit38Exit(QObject*)
     // a refused situation goes on for the IVA layout's country
     if (!ValidaSituacaoTributariaIPI(situacao, false, edit("DBEdit5"), edit("DBEdit48"), findChild<QCheckBox*>(QStringLiteral("chkLiberadoIPI")))
         && codigoPaisEmpresa() != 5860) {
-        if (QWidget* aba = tab("TabSheet12"); aba && PageControl4)
-            PageControl4->setCurrentWidget(aba);
-        if (QWidget* e = controle(QStringLiteral("DBEdit38")); e && e->isEnabled())
-            e->setFocus();
+        voltaSituacaoAba(PageControl4, tab("TabSheet12"), controle(QStringLiteral("DBEdit38")));
         return;
     }
     campos::grava(item, "DESCRICAO_SITUACAO_IPI",
@@ -305,10 +311,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit51Exit(QObject*)
                                            findChild<QCheckBox*>(QStringLiteral("chkLiberadoPIS")),
                                            findChild<QCheckBox*>(QStringLiteral("chkLiberadoCOFINS")))
         && codigoPaisEmpresa() != 5860) {
-        if (QWidget* aba = tab("TabSheet13"); aba && PageControl4)
-            PageControl4->setCurrentWidget(aba);
-        if (QWidget* e = controle(QStringLiteral("DBEdit51")); e && e->isEnabled())
-            e->setFocus();
+        voltaSituacaoAba(PageControl4, tab("TabSheet13"), controle(QStringLiteral("DBEdit51")));
         return;
     }
     campos::grava(item, "DESCRICAO_SITUACAO_PIS_COFINS",
