@@ -81,6 +81,12 @@ bool FakeItem::configurarCampoDesconto(double item, double desconto, const QStri
     return respostaDesconto;
 }
 
+double FakeItem::BuscaAliquotaPisCofins(db::Query&, int imposto)
+{
+    registra(QStringLiteral("BuscaAliquotaPisCofins(%1)").arg(imposto));
+    return aliquotaPisCofins;
+}
+
 FakeDivergenciaDetalhe::FakeDivergenciaDetalhe(std::shared_ptr<RegistroChamadas> r) : FakeDialogoModal(std::move(r)), compra(QStringLiteral("Data_Base"))
 {
     compra.sql() << "SELECT D.DESCRICAO OCORRENCIA, D.VALOR_A, D.VALOR_B, D.TIPO FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA D"

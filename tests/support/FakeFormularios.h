@@ -156,6 +156,7 @@ public:
     void atualizaDadosBemPatrimonio() override { registra(QStringLiteral("atualizaDadosBemPatrimonio")); }
     void excluirCiapItem(double item) override { registra(QStringLiteral("excluirCiapItem(%1)").arg(item, 0, 'f', 0)); }
     bool configurarCampoDesconto(double item, double desconto, const QString& gravar) override;
+    double BuscaAliquotaPisCofins(db::Query&, int imposto) override;
 
     db::Query* mainTable = nullptr;
     db::MemDataset categoria, bem, totalLote, objetoCusto, seriePlaca;
@@ -163,6 +164,7 @@ public:
     bool respostaCiap = true;
     bool respostaGerarBem = true;
     bool respostaDesconto = false;
+    double aliquotaPisCofins = 0;         // what BuscaAliquotaPisCofins answers
 };
 
 class FakeDivergenciaDetalhe : public FakeDialogoModal<inbound::IConsulta_Divergencia_Detalhe_Novo> {

@@ -86,6 +86,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* pa
     ligaEventos();
     ligaEventosImpostos();
     ligaEventosValores();
+    montaAbasImpostos();
+    ligaEventosAbasImpostos();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
@@ -249,7 +251,7 @@ QVariant TF_Nota_Entrada_Detalhe_Item_Novo::pesquisa(const PedidoPesquisaItem& p
         }
     } restaura{f, anterior, pedido.corBloqueados};
     const std::function<void(db::Query&)> vincula = pedido.vincula ? pedido.vincula : [](db::Query&) {};
-    return f.Open(pedido.sql, pedido.coluna, 1, 1, framework::pgWordSearch, vincula);
+    return f.Open(pedido.sql, pedido.coluna, pedido.campoPadrao, 1, framework::pgWordSearch, vincula);
 }
 
 // ---- the header discount ----

@@ -60,6 +60,7 @@ struct PedidoPesquisaItem {
     int coluna = 1;
     std::function<void(db::Query&)> vincula;
     bool corBloqueados = false;   // the material search paints blocked rows red
+    int campoPadrao = 1;          // the column the search starts on
 };
 
 class TF_Nota_Entrada_Detalhe_Item_Novo : public framework::TF_DetailGrid2, public INota_Entrada_Detalhe_Item_Novo {
@@ -263,15 +264,11 @@ public:
     void configuraImpostoEntradaAutomatico() {}
     void atualizaIcmsDestacado();
     void chkPossuiRetencaoClick(QObject* Sender);
-    void configuraDesoneracao(int /*regimeEspecial*/) {}
-    void calculaDesoneracaoIcms() {}                   // the exoneration tab's calculation
     void calculaDifalItem() {}                         // the DIFAL tab's calculation
     void recalculaDifalItem() {}                       // the DIFAL follow-up of the ICMS calculation
     void configuraSubstituicao(int /*substituicao*/) {}  // the ST controls of the situation
     void calculaIcmsMonofasico() {}                    // the single-phase calculation
     void carregaTributacaoMonofasica() {}
-    void DBEdit38Exit(QObject* /*Sender*/) {}          // the IPI situation exit
-    void DBEdit51Exit(QObject* /*Sender*/) {}          // the PIS/COFINS situation exit
     void Base_Depreciacao_Bem() {}                     // the asset depreciation base of the unit cost
 
     // ---- the tax engine and the ICMS tab (_Icms) ----
@@ -307,6 +304,34 @@ public:
     // The ICMS situation search: the edit takes the focus, a chosen code goes to the field (True).
     bool pesquisaSituacaoIcms(const char* edit, const char* campo);
     void DBEditCSTOBSExit(QObject* Sender);
+
+    // ---- the ICMS exoneration (_Desoneracao) and the IPI, PIS/COFINS and ISS tabs (_ImpostosAbas) ----
+    void configuraDesoneracao(int regimeEspecial);   // the three exoneration controls of the ICMS tab
+    void calculaDesoneracaoIcms();                   // value, reason and code by the configured method
+    void Edt_AliquotaDesoneracaoEnter(QObject* Sender);
+    void Edt_AliquotaDesoneracaoExit(QObject* Sender);
+    void SpeedButton11Click(QObject* Sender);        // the IPI situation: search and exit
+    void DBEdit38Enter(QObject* Sender);
+    void DBEdit38Exit(QObject* Sender);
+    void b_sit_pis_cofinsClick(QObject* Sender);     // the PIS/COFINS situation: search and exit
+    void DBEdit51Enter(QObject* Sender);
+    void DBEdit51Exit(QObject* Sender);
+    void b_base_creditoClick(QObject* Sender);       // the credit base and type: search and exit
+    void DBEdit49Exit(QObject* Sender);
+    void b_tipo_creditoClick(QObject* Sender);
+    void DBEdit50Exit(QObject* Sender);
+    void pesquisaCreditoCfop(int credito);           // 0 the credit base, 1 the credit type
+    void saidaCreditoCfop(int credito);
+    // The rate and base edits of the three tabs, by the edit's name (DBEdit5, DBEdit47, DBEdit52,
+    // Edt_BaseCalculoCofins, DBEdit53, DBEdit54, DBEdit58, DBEdit59).
+    void entradaValorImposto(const QString& edit);
+    void saidaValorImposto(const QString& edit);
+    double BuscaAliquotaPisCofins(db::Query& QueryItem, int Imposto) override;
+    // What these tabs' exits handed the engine last, and how many unit costs they ran.
+    FlagsVerificaSituacao flagsUltimaSaidaImposto;
+    int valoresUnitariosSaidaImposto = 0;
+    void montaAbasImpostos();
+    void ligaEventosAbasImpostos();
 
     // ---- the value panel and the unit cost (_Valores) ----
     void Valor_Total_Item(QObject* Sender);

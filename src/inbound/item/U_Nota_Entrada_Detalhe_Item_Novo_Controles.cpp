@@ -347,7 +347,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     gp->addWidget(m.caixa(pis, "chkLiberadoPIS", "Libera", "LIBERADO_VALOR_PIS_NFE"), 5, 1);
     gp->addWidget(m.caixa(pis, "chkLiberadoCOFINS", "Libera", "LIBERADO_VALOR_COFINS_NFE"), 6, 1);
     QWidget* iss = MontaItem::pagina(PageControl4, "TabSheet14", "ISS");
-    m.campos(iss, {{"Base ISS", "DBEdit58", "BASE_CALCULO_ISS"}, {"Alíquota ISS", "DBEditAliquotaISS", "ALIQUOTA_ISS"}});
+    m.campos(iss, {{"Base ISS", "DBEdit58", "BASE_CALCULO_ISS"}, {"Alíquota ISS", "DBEdit59", "ALIQUOTA_ISS"}});
     qobject_cast<QGridLayout*>(iss->layout())->addWidget(m.caixa(iss, "chkLiberadoISS", "Libera", "LIBERADO_VALOR_ISS"), 2, 1);
     QWidget* iva = MontaItem::pagina(PageControl4, "TabIVA", "IVA");
     m.campos(iva, {{"Rubro", "DBEditRubro", "IVA_INCISO"}, {"Caixa", "DBEditCaixaIVA", "IVA_CAIXA"}});

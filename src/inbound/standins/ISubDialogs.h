@@ -283,6 +283,9 @@ public:
     // Sum of the other items' discounts plus desconto_item: the editor's discount edit is enabled
     // only when it is 0; with gravar_valor "S" it is written into the invoice's DESCONTOS.
     virtual bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor) = 0;
+    // The PIS (Imposto 3) or COFINS (4) rate of an item dataset's row as a fraction: the CFOP's
+    // observation rate, times the material's presumed credit when it has one.
+    virtual double BuscaAliquotaPisCofins(db::Query& QueryItem, int Imposto) = 0;
 };
 
 // The global references the editor creates its sub-dialogs into (and frees them from).

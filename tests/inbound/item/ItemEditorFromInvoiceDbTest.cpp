@@ -49,6 +49,8 @@ protected:
             " VALUES ('03', 'E', 2, 0)",
             "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO, "
             "TRIBUTADO_ALIQUOTA_ZERO) VALUES ('70', 'E', 2, 0)",
+            "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO,"
+            " TRIBUTADO_ALIQUOTA_ZERO) VALUES ('00', 'Entrada com crédito', 'E', 1, 0)",
             "UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET ESTOQUE = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 1",
         };
         for (const char* l : linhas)
@@ -64,6 +66,8 @@ protected:
     {
         if (p.sql.contains(QStringLiteral("V_ALMOXARIFADO")))
             return 9291;
+        if (p.sql.contains(QStringLiteral("SITUACAO_TRIBUTARIA_IPI")))
+            return QStringLiteral("00");
         if (p.sql.contains(QStringLiteral("NATUREZA_OPERACAO")))
             return 2102;
         return 9290;
@@ -174,6 +178,47 @@ TEST_P(ItemEditorFromInvoice, ASaveWhoseStatementFailsRollsBackAndKeepsWhatWasTy
         e.b_add_itemClick(e.b_add_item);
     });
     EXPECT_EQ(linhas(gravados), QStringList{"1"});
+}
+
+TEST_P(ItemEditorFromInvoice, IpiTypedOnItsTabAtTwoRatesReachesTheItemsAndTheTaxLines)
+{
+    const int nota = insereNota({.numero = 4803});
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        // goods 100 at IPI 5 %, goods 200 at IPI 10 %: the situation by its search, the rate typed
+        for (const auto& [mercadoria, aliquota] : {std::pair{100.0, 5.0}, std::pair{200.0, 10.0}}) {
+            dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&, m = mercadoria, a = aliquota](QDialog& d) {
+                TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+                f.pesquisaItem = escolhe;
+                f.b_fornecedor->click();
+                f.b_almoxarifado->click();
+                f.b_cfop->click();
+                digita(f, {{"QUANTIDADE_CONVERSAO", 1}, {"QUANTIDADE", 1}, {"QUANTIDADE_UND", 1}, {"VALOR_UNITARIO_ITEM", m},
+                           {"VALOR_MERCADORIA", m}, {"VALOR_TOTAL", m}, {"CODIGO_SITUACAO_TRIBUTARIA", "090"}});
+                f.DBEdit38Enter(nullptr);
+                f.findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->click();
+                EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("BASE_CALCULO_IPI")).asFloat(), m) << "the new situation's base";
+                f.entradaValorImposto(QStringLiteral("DBEdit5"));
+                f.MainTable->fieldByName(QStringLiteral("IPI")).setValue(a);
+                f.saidaValorImposto(QStringLiteral("DBEdit5"));
+                EXPECT_DOUBLE_EQ(f.MainTable->fieldByName(QStringLiteral("VALOR_IPI_NFE")).asFloat(), m * a / 100);
+                f.B_Grava->click();
+                EXPECT_FALSE(f.isVisible());
+                return 1;
+            });
+            e.b_add_item->setEnabled(true);
+            e.b_add_itemClick(e.b_add_item);
+        }
+        EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO_TRIBUTARIA_IPI, IPI, BASE_CALCULO_IPI, VALOR_IPI_NFE FROM KAVRO_MAT.ITEM_ENTRADA"
+                                        " WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY SEQUENCIAL_ITEM_ENTRADA")
+                             .arg(nota)),
+                  (QStringList{"00|5|100|5", "00|10|200|20"}));
+        EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, CODIGO_NATUREZA_OPERACAO, ALIQUOTA, BASE_CALCULO, IMPOSTO_CREDITADO"
+                                        "  FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 AND CODIGO_TIPO_IMPOSTO = 2"
+                                        " ORDER BY ALIQUOTA")
+                             .arg(nota)),
+                  (QStringList{"1|2102|5|100|5", "1|2102|10|200|20"}))
+            << "one IPI line a rate, with the tab's value";
+    });
 }
 
 KAVRO_DB_TEST_SUITE(ItemEditorFromInvoice);
