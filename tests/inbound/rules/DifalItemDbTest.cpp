@@ -104,6 +104,9 @@ TEST_P(DifalItemDb, TheRateDifferenceAndThePackagesBaseAndValue)
         EXPECT_DOUBLE_EQ(valor, c.valor) << c.forma << " released " << c.libera;
     }
     double valor = 0, base = 0;
+    CalculaDifal(db(), QStringLiteral("U"), valor, base, 2.675, 10, 12, 22, 0, 0);
+    EXPECT_DOUBLE_EQ(base, 2.68) << "the database's ROUND: halves away from zero on the decimal value";
+    EXPECT_DOUBLE_EQ(valor, 0.27);
     EXPECT_ANY_THROW(CalculaDifal(db(), QStringLiteral("D"), valor, base, 1000, 88, 12, 100, 0, 0))
         << "the double base cannot divide by zero";
 }
