@@ -4,12 +4,34 @@
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"
 
+#include "platform/core/Exceptions.h"
+
+#include <charconv>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace kavro::dbpackages::PKG_ITEM_ENTRADA {
 namespace {
 double centavos(double v) { return std::round(v * 100.0) / 100.0; }
+
+// ROUND(v, 2) of a NUMBER: the shortest decimal text of the double rounded at the cent, halves away
+// from zero (1.005 gives 1.01).
+double arredondaCentavos(double v)
+{
+    if (!std::isfinite(v) || v == 0.0)
+        return v;
+    char texto[400];
+    const auto fim = std::to_chars(texto, texto + sizeof texto, std::fabs(v), std::chars_format::fixed).ptr;
+    std::string numero(texto, fim);
+    const auto ponto = numero.find('.');
+    if (ponto == std::string::npos || numero.size() - ponto - 1 <= 2)
+        return v;
+    const bool sobe = numero[ponto + 3] >= '5';
+    const double truncado = std::stod(numero.substr(0, ponto + 3));
+    const double r = sobe ? (std::llround(truncado * 100.0) + 1) / 100.0 : truncado;
+    return v < 0 ? -r : r;
+}
 } // namespace
 
 int GERA_ITEM_ENTRADA(const db::Database& db, double sequencialNota, std::optional<double> anoOrdem,
@@ -237,6 +259,27 @@ int CALCULA_DIFAL_CTE(const db::Database& db, double sequencialNota)
     if (empresa.isEmpty() || emitente.isEmpty() || empresa == QLatin1String("EX") || emitente == QLatin1String("EX"))
         return 0;
     return empresa != emitente ? 1 : 0;
+}
+
+double CALCULA_BASE_DIF_ALIQUOTA(const QString& formaCalculoDifal, double valorMercadoria, double, double aliquotaEstadoOrigem,
+                                 double aliquotaIcmsInterno, double liberaBaseDifAliquota, double baseDiferencialAliquota)
+{
+    if (liberaBaseDifAliquota == 1)
+        return arredondaCentavos(baseDiferencialAliquota);
+    if (formaCalculoDifal == QLatin1String("U"))
+        return arredondaCentavos(valorMercadoria);
+    if (aliquotaIcmsInterno >= 100)
+        throw Error(QStringLiteral("A alíquota interna de ICMS (%1) não permite calcular a base dupla do diferencial de alíquota.")
+                        .arg(aliquotaIcmsInterno));
+    return arredondaCentavos((valorMercadoria - valorMercadoria * aliquotaEstadoOrigem / 100) / (1 - aliquotaIcmsInterno / 100));
+}
+
+double CALCULA_VALOR_DIF_ALIQUOTA(const QString& formaCalculoDifal, double valorMercadoria, double baseDiferencialAliquota,
+                                  double diferencialAliquota, double aliquotaIcmsInterno, double aliquotaEstadoOrigem)
+{
+    if (formaCalculoDifal == QLatin1String("U"))
+        return arredondaCentavos(baseDiferencialAliquota * diferencialAliquota / 100);
+    return arredondaCentavos(baseDiferencialAliquota * aliquotaIcmsInterno / 100 - valorMercadoria * aliquotaEstadoOrigem / 100);
 }
 
 } // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

@@ -3,6 +3,7 @@
 // assets and their cost distribution. No routine commits (the screens' blocks end with COMMIT).
 #include "platform/db/Database.h"
 
+#include <QString>
 #include <QVariant>
 #include <optional>
 
@@ -67,5 +68,22 @@ void ATUALIZAR_DISTRIBUICAO_FINANC(const db::Database& db, double sequencialItem
 // KAVRO_MAT.FORNECEDOR) differs from the company's (KAVRO_FIS.EMPRESA) and neither is "EX"; 0
 // otherwise, also for an invoice that does not exist or a state left empty. Reads only.
 int CALCULA_DIFAL_CTE(const db::Database& db, double sequencialNota);
+
+// CALCULA_BASE_DIF_ALIQUOTA(p_forma_calculo_difal, p_valor_mercadoria, p_diferencial_aliquota,
+// p_aliquota_estado_origem, p_aliquota_icms_interno, p_libera_base_dif_aliquota,
+// p_base_diferencial_aliquota): the DIFAL base. The typed base when it is released (flag 1); else
+// form "U" (one base) takes the goods value, any other form (double base) (goods - goods x origin /
+// 100) / (1 - internal / 100). Rounded to 2 places as ROUND does (halves away from zero on the
+// decimal value). An internal rate of 100 or more with the double base raises kavro::Error. Reads
+// nothing.
+double CALCULA_BASE_DIF_ALIQUOTA(const QString& formaCalculoDifal, double valorMercadoria, double diferencialAliquota,
+                                 double aliquotaEstadoOrigem, double aliquotaIcmsInterno, double liberaBaseDifAliquota,
+                                 double baseDiferencialAliquota);
+// CALCULA_VALOR_DIF_ALIQUOTA(p_forma_calculo_difal, p_valor_mercadoria, p_base_diferencial_aliquota,
+// p_diferencial_aliquota, p_aliquota_icms_interno, p_aliquota_estado_origem): the DIFAL value. Form
+// "U": base x difference / 100; any other: base x internal / 100 - goods x origin / 100. Rounded to 2
+// places as ROUND does. Reads nothing.
+double CALCULA_VALOR_DIF_ALIQUOTA(const QString& formaCalculoDifal, double valorMercadoria, double baseDiferencialAliquota,
+                                  double diferencialAliquota, double aliquotaIcmsInterno, double aliquotaEstadoOrigem);
 
 } // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

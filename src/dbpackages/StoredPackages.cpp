@@ -265,6 +265,14 @@ void registerStoredPackages()
     db::registerFunction("KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULA_DIFAL_CTE", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_ITEM_ENTRADA::CALCULA_DIFAL_CTE(d, db::convert::toFloat(a.at(0))));
     });
+    db::registerFunction("KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULA_BASE_DIF_ALIQUOTA", [](const Database&, ProcedureArgs& a) {
+        return QVariant(PKG_ITEM_ENTRADA::CALCULA_BASE_DIF_ALIQUOTA(db::convert::toString(a.at(0)), numero(a, 1), numero(a, 2),
+                                                                    numero(a, 3), numero(a, 4), numero(a, 5), numero(a, 6)));
+    });
+    db::registerFunction("KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULA_VALOR_DIF_ALIQUOTA", [](const Database&, ProcedureArgs& a) {
+        return QVariant(PKG_ITEM_ENTRADA::CALCULA_VALOR_DIF_ALIQUOTA(db::convert::toString(a.at(0)), numero(a, 1), numero(a, 2),
+                                                                     numero(a, 3), numero(a, 4), numero(a, 5)));
+    });
     db::registerFunction("KAVRO_MAT.CUSTO_MEDIO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(CUSTO_MEDIO(d, db::convert::toFloat(a.at(0)), db::convert::toDateTime(a.at(1)),
                                     db::convert::toFloat(a.at(2))));

@@ -88,6 +88,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* pa
     ligaEventosValores();
     montaAbasImpostos();
     ligaEventosAbasImpostos();
+    ligaEventosSt();
+    ligaEventosDifal();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
@@ -144,8 +146,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
     montaConsultasCustoItem(Q_NF_Complementar, Q_NF_Origem, Q_NF_Item);
     Q_VerificaOrdemServicoIndustrial.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
     Q_ValidaNotaAlmoxarifado.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
-    // the ST format list: its blank row until the view of the formats comes
-    Q_FormatoICMSSTRetido.addField(QStringLiteral("ID_FORMATO"), db::FieldType::Float);
+    // the ST format list: a blank row, then the view of the formats
+    Q_FormatoICMSSTRetido.addField(QStringLiteral("CODIGO"), db::FieldType::Float);
     Q_FormatoICMSSTRetido.addField(QStringLiteral("DESCRICAO"), db::FieldType::String, 100);
 }
 

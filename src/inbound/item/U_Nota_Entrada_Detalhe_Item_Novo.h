@@ -8,6 +8,7 @@
 // _Exibicao (the show), _Gravacao (save, new, leave, close, position), _Cabecalho (the header's
 // searches and exits), _Bens (the asset routines the editor's rules call), _Icms (the tax engine, the
 // ICMS tab and the release boxes) and _Valores (the value panel and the unit cost).
+// _St (the tabs "ICMS ST" and "Tributação Monofásica") and _Difal (the DIFAL group and tab).
 #include "framework/C_DetailGrid2.h"
 #include "inbound/rules/ImpostosItemEntrada.h"
 #include "inbound/rules/ParesComparacaoItem.h"
@@ -257,18 +258,18 @@ public:
     void DBEdit13Exit(QObject* Sender);                  // the quantity exit
     void Valor_Total(QObject* Sender);
     void ckImprimeObsLivrosClick(QObject* /*Sender*/) {}
-    void configuraAbaMonofasica(bool /*produtoMonofasico*/) {}
+    void configuraAbaMonofasica(bool produtoMonofasico);
     void aplicaLiberaCampos() {}                       // the "libera" boxes' click handlers, in order
     void saidasSituacoes();                            // DBEdit20Exit, DBEdit38Exit, DBEdit51Exit
     void totalizaRetencaoPrevidencia() {}
     void configuraImpostoEntradaAutomatico() {}
     void atualizaIcmsDestacado();
     void chkPossuiRetencaoClick(QObject* Sender);
-    void calculaDifalItem() {}                         // the DIFAL tab's calculation
-    void recalculaDifalItem() {}                       // the DIFAL follow-up of the ICMS calculation
-    void configuraSubstituicao(int /*substituicao*/) {}  // the ST controls of the situation
-    void calculaIcmsMonofasico() {}                    // the single-phase calculation
-    void carregaTributacaoMonofasica() {}
+    void calculaDifalItem();                           // the item's DIFAL base and value
+    void recalculaDifalItem();                         // the DIFAL follow-up of the ICMS calculation
+    void configuraSubstituicao(int substituicao);      // the ST controls of the situation
+    void calculaIcmsMonofasico();                      // the single-phase calculation
+    void carregaTributacaoMonofasica();
     void Base_Depreciacao_Bem() {}                     // the asset depreciation base of the unit cost
 
     // ---- the tax engine and the ICMS tab (_Icms) ----
@@ -332,6 +333,39 @@ public:
     int valoresUnitariosSaidaImposto = 0;
     void montaAbasImpostos();
     void ligaEventosAbasImpostos();
+
+    // ---- ICMS-ST, single-phase fuel and DIFAL (_St: the tabs "ICMS ST" and "Tributação Monofásica";
+    // _Difal: the group "Diferencial de Alíquota" and the tab "DIFAL") ----
+    void montaControlesSt();
+    void montaControlesDifal();
+    void ligaEventosSt();
+    void ligaEventosDifal();
+    void abreFormatosIcmsSt();                          // Q_FormatoICMSSTRetido: a blank row, then the view
+    bool boletimOcorrenciaItem() const;                 // the invoice editor's solicita_boletim_ocorrencia is 1
+    bool itemInserindo() const;
+    double sequencialProduto(double codigo_material);
+    bool produtoMonofasico();                           // the material's product is a single-phase fuel
+    double quantidadeUnidadeTributavel(double codigo_material);
+    void rotulosMonofasico(bool monofasico);
+    void habilitaCamposMonofasico(const QString& sufixo);
+    void validaTrocaSituacaoMonofasica();               // may abort
+    void DbEdtValorSAproveitamentoICMSSTExit(QObject* Sender);
+    void DBLCBFormatoICMSSTCloseUp(QObject* Sender);
+    // The four single-phase release boxes; `clicado` when the user clicked the box.
+    void CkB_Libera_qBCMonoRetenClick(QCheckBox* caixa, bool clicado);
+    void saidaMonofasico(const char* par, bool recalcula, bool recarrega);
+    void configuraGrupoDifal(const QString& tipoNatureza);
+    void Edt_AliquotaEstadoOrigemEnter(QObject* Sender);
+    void Edt_AliquotaEstadoOrigemExit(QObject* Sender);
+    void DBEdit37Enter(QObject* Sender);
+    void DBEdit37Exit(QObject* Sender);
+    void DBEditBASEDIFERENCIALExit(QObject* Sender);
+    void DBEdit45Exit(QObject* Sender);
+    void CKLIBERABASEDIFClick(bool clicado);
+    void tbDifalShow();
+    void btnCalculoDifalClick(QObject* Sender);
+    void edtDifaValorCombatePobrezaExit(QObject* Sender);
+    void verificaPisCofinsPobreza();                    // the conditional engine run after "Calcular"
 
     // ---- the value panel and the unit cost (_Valores) ----
     void Valor_Total_Item(QObject* Sender);

@@ -324,16 +324,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
         framework::TDBEdit* e = m.edit(icms, obs, obs);
         gi->addWidget(e, li++, 1);
     }
-    MontaItem::pagina(PageControl4, "TbS_TributacaoMonofasica", "Tributação Monofásica");
-    QWidget* st = MontaItem::pagina(PageControl4, "TSICMSST", "ICMS ST");
-    m.campos(st, {{"Base ICMS ST", "DbEdtBaseCalculoAproveitamentoICMSST", "BASE_CALCULO_ICMS_ST"},
-                  {"Alíquota ICMS ST", "DbEdtAliquotaAproveitamentoICMSST", "ALIQUOTA_ICMS_ST"},
-                  {"Valor ICMS ST", "DbEdtValorAproveitamentoICMSST", "VALOR_ICMS_ST"}});
-    auto* formato = new framework::TDBLookupComboBox(st);
-    formato->setObjectName(QStringLiteral("DBLCBFormatoICMSST"));
-    formato->setDataSource(&DS_Item);
-    formato->setDataField(QStringLiteral("FORMATO_ICMS_ST_RETIDO"));
-    qobject_cast<QGridLayout*>(st->layout())->addWidget(formato, 3, 1);
+    montaControlesSt();
     QWidget* ipi = MontaItem::pagina(PageControl4, "TabSheet12", "IPI");
     m.campos(ipi, {{"Situação IPI", "DBEdit38", "SITUACAO_TRIBUTARIA_IPI"}, {"Alíquota IPI", "DBEdit5", "IPI"}, {"Valor IPI", "DBEdit48", "VALOR_IPI_NFE"}});
     qobject_cast<QGridLayout*>(ipi->layout())->addWidget(m.caixa(ipi, "chkLiberadoIPI", "Libera", "LIBERADO_VALOR_IPI_NFE"), 3, 1);
@@ -351,12 +342,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     qobject_cast<QGridLayout*>(iss->layout())->addWidget(m.caixa(iss, "chkLiberadoISS", "Libera", "LIBERADO_VALOR_ISS"), 2, 1);
     QWidget* iva = MontaItem::pagina(PageControl4, "TabIVA", "IVA");
     m.campos(iva, {{"Rubro", "DBEditRubro", "IVA_INCISO"}, {"Caixa", "DBEditCaixaIVA", "IVA_CAIXA"}});
-    QWidget* difal = MontaItem::pagina(PageControl4, "tbDifal", "DIFAL");
-    m.campos(difal, {{"Alíquota Estado Origem", "DBEditAliquotaOrigem", "ALIQUOTA_ESTADO_ORIGEM"},
-                     {"Alíquota ICMS Interno", "DBEdit37", "ALIQUOTA_ICMS_INTERNO"},
-                     {"Dif. Alíquota", "DBEditDiferencialAliquota", "DIFERENCIAL_ALIQUOTA"},
-                     {"Valor Dif. Alíquota", "DBEditValorDifAliquota", "VALOR_DIFERENCIAL_ALIQUOTA"}});
-    qobject_cast<QGridLayout*>(difal->layout())->addWidget(m.caixa(difal, "CKLIBERABASEDIF", "Libera", "LIBERA_BASE_DIF_ALIQUOTA"), 4, 1);
+    montaControlesDifal();
     QWidget* prev = MontaItem::pagina(PageControl4, "tbPrevidencia", "Previdência");
     auto* gpr = new QGridLayout(prev);
     gpr->addWidget(m.caixa(prev, "chkPossuiRetencao", "Possui Retenção da Contribuição Previdenciária", "PREV_POSSUI_CONTRIBUICAO"), 0, 0, 1, 2);

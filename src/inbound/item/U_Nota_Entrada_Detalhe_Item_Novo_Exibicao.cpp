@@ -84,10 +84,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
 
     // 1, 2
     ValorUnitarioAntigo = campos::numero(item, "VALOR_UNITARIO");
-    Q_FormatoICMSSTRetido.close();
-    Q_FormatoICMSSTRetido.open();
-    Q_FormatoICMSSTRetido.append();
-    Q_FormatoICMSSTRetido.post();
+    abreFormatosIcmsSt();
     executaVerificaSituacao = false;
     vCalculaQtdeEstoque = true;
     V_CodigoTipoTributacao = 0;
@@ -177,7 +174,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     V_TributacaoMonofasica = cst == QLatin1String("002") || cst == QLatin1String("015") || cst == QLatin1String("053")
                              || cst == QLatin1String("061");
     V_SituacaoTributariaIcmsOrigemMonofasica = V_TributacaoMonofasica;
-    configuraAbaMonofasica(false);
+    configuraAbaMonofasica(produtoMonofasico());
 
     // 14
     if (QWidget* p5 = controle(QStringLiteral("Panel5")))
@@ -415,7 +412,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
 
     // 51, 52, 53
     configuraDesoneracao(inteiroExibicao(campos::valor(Q_Categoria_, "POSSUI_REGIME_ESPECIAL")));
-    aplicaEstados({{QStringLiteral("DBEditValorDifAliquota"), EstadoCampo::Inativo}});
+    aplicaEstados({{QStringLiteral("Edt_ValorDiferencialAliquota"), EstadoCampo::Inativo}});
     atualizaDiferencialAliquota();
     marcaCreditoDifal();
     for (const char* pauta : {"ckbBaseICMSPauta", "ckbBaseICMSSTPauta"})

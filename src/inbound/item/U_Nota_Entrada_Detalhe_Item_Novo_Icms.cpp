@@ -71,6 +71,7 @@ ContextoImpostosItem TF_Nota_Entrada_Detalhe_Item_Novo::contextoImpostos()
     const auto& habilitado = contextoEditorNota().descontoNotaHabilitado;
     c.descontoNotaHabilitado = habilitado ? habilitado() : true;
     c.Valor_Unitario = [this] { Valor_Unitario(this); };
+    c.configuraDifal = [this](const QString& tipoNatureza) { configuraGrupoDifal(tipoNatureza); };
     c.configuraSubstituicao = [this](int substituicao) { configuraSubstituicao(substituicao); };
     c.recalculaDifalItem = [this] { recalculaDifalItem(); };
     c.calculaIcmsMonofasico = [this] { calculaIcmsMonofasico(); };
@@ -222,7 +223,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit(QObject*)
         campos::grava(item, "DESCRICAO_SITUACAO_TRIBUTARIA", QString());
         return;
     }
-    // the single-phase change check comes with the single-phase tab
+    validaTrocaSituacaoMonofasica();
     const bool mudou = pares.mudou(QStringLiteral("sit_trib"), item);
     V_TributacaoMonofasica = situacaoMonofasica(situacao);
     if (mudou)
@@ -276,6 +277,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit(QObject*)
                                   "VICMSMONOOP", "VICMSMONODIF"})
                 campos::grava(item, c, 0);
             campos::grava(item, "MOTREDADREM", 9);
+            rotulosMonofasico(false);
         }
     }
     FlagsVerificaSituacao f;

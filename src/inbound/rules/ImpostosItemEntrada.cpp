@@ -216,6 +216,8 @@ ResultadoVerificaSituacao ImpostosItemEntrada::verifica_situacao(const ContextoI
 
     if (!campos::nulo(item, "CODIGO_NATUREZA_OPERACAO"))
         r.tipoNatureza = fonte_.tipoNatureza(v("CODIGO_NATUREZA_OPERACAO"));
+    if (ctx.configuraDifal)
+        ctx.configuraDifal(r.tipoNatureza);
 
     // reduction
     if (!estado_.vImpostoEntradaAutomatico) {

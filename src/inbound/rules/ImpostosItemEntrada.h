@@ -152,6 +152,7 @@ struct ContextoImpostosItem {
     db::Query* nota = nullptr;
     bool descontoNotaHabilitado = true;          // the invoice editor's header discount edit
     std::function<void()> Valor_Unitario;        // after each credit box
+    std::function<void(const QString& tipoNatureza)> configuraDifal;   // the DIFAL group by the CFOP's kind
     std::function<void(int substituicao)> configuraSubstituicao;   // the ST controls
     std::function<void()> recalculaDifalItem;    // after the ICMS calculation
     std::function<void()> calculaIcmsMonofasico; // single-phase items, at the end

@@ -148,6 +148,44 @@ TEST_P(ItemEditorFromInvoice, AClerkAddsAnItemChangesItAndDropsANewOneWithNo)
     });
 }
 
+TEST_P(ItemEditorFromInvoice, AnInterstateItemIsSavedWithItsDifalAndItsSplit)
+{
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET FORMA_CALCULO_DIFAL = 'D' WHERE CODIGO_FORNECEDOR = 101");
+    const int nota = insereNota({.numero = 4802});
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+            f.pesquisaItem = escolhe;
+            f.b_fornecedor->click();
+            f.b_almoxarifado->click();
+            f.b_cfop->click();
+            digita(f, {{"QUANTIDADE_CONVERSAO", 10}, {"QUANTIDADE", 10}, {"QUANTIDADE_UND", 10}, {"VALOR_UNITARIO_ITEM", 100},
+                       {"VALOR_MERCADORIA", 1000}, {"VALOR_TOTAL", 1000}, {"CODIGO_SITUACAO_TRIBUTARIA", "090"},
+                       {"SITUACAO_TRIBUTARIA_IPI", "03"}, {"BASE_CALCULO_ICMS", 1000}, {"ID_CLASSIFICACAO_FISCAL", 3},
+                       {"DIFAL_ALIQUOTA_ICMS_DESTINO", 18}, {"DIFAL_ALIQUOTA_INTERESTADUAL", 12}, {"DIFAL_PERCENTUAL_PARTILHA", 40},
+                       {"DIFAL_PERCENTUAL_POBREZA", 2}});
+            // the clerk types the two rates of the item's difference, then splits it on the tab "DIFAL"
+            f.Edt_AliquotaEstadoOrigemEnter(nullptr);
+            f.MainTable->fieldByName(QStringLiteral("ALIQUOTA_ESTADO_ORIGEM")).setValue(12);
+            f.Edt_AliquotaEstadoOrigemExit(nullptr);
+            f.DBEdit37Enter(nullptr);
+            f.MainTable->fieldByName(QStringLiteral("ALIQUOTA_ICMS_INTERNO")).setValue(18);
+            f.DBEdit37Exit(nullptr);
+            f.btnCalculoDifalClick(nullptr);
+            f.B_Grava->click();
+            return 1;
+        });
+        e.b_add_item->setEnabled(true);
+        e.b_add_itemClick(e.b_add_item);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT DIFERENCIAL_ALIQUOTA, BASE_DIFERENCIAL_ALIQUOTA, VALOR_DIFERENCIAL_ALIQUOTA, FORMA_CALCULO_DIFAL,"
+                                        "       DIFAL_BASE_ICMS_DESTINO, DIFAL_VALOR_ICMS_DESTINO, DIFAL_VALOR_ICMS_INICIO,"
+                                        "       DIFAL_VALOR_COMBATE_POBREZA"
+                                        "  FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                             .arg(nota)),
+                  QStringList{"6|1073.17|73.17|D|1100|32|48|20"});
+    });
+}
+
 TEST_P(ItemEditorFromInvoice, ASaveWhoseStatementFailsRollsBackAndKeepsWhatWasTyped)
 {
     const int nota = insereNota({.numero = 4802});
