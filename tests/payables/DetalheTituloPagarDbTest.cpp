@@ -1,6 +1,7 @@
 // The payable-title detail form through its widgets: the show (datasets per title, tabs, the cheque
 // warning, the control rules bound), the save and its refusals, "new", the close as a table, the
 // invoice's due dates and the printed history.
+#include "InstantaneoBanco.h"
 #include "TitulosPagarTeste.h"
 
 #include "framework/FormFactory.h"
@@ -9,11 +10,14 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 #include "platform/core/Exceptions.h"
+#include "framework/dbcontrols/DBCheckBox.h"
 #include "platform/db/Field.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/report/DataSource.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAction>
+#include <QRadioButton>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -200,6 +204,67 @@ TEST_P(DetalheTituloPagarDb, SaveClosesTheFormAndAFailureRollsBackKeepingTheEdit
         EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), QStringLiteral("X-2")) << "with the typed value";
     });
     EXPECT_EQ(valor("SELECT NUMERO_TITULO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 1").toString(), QStringLiteral("X-1"));
+}
+
+// Each statement of the save failing in turn: the database holds what it held before, the row stays
+// in edit with what was typed, the invoice links' removal still waits; then the save goes through.
+TEST_P(DetalheTituloPagarDb, SaveUnderInjectedFaultsLeavesTheDatabaseAsItWas)
+{
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA, VALOR_TOTAL) VALUES (60, 6001, 700)");
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 60, ORIGEM = 'M' WHERE SEQUENCIAL_TITULO_PAGAR = 1");
+    exec("INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR,"
+         " DATA_VENCIMENTO, VALOR) VALUES (1, 60, 1, '2026-06-10', 100)");
+    int falhas = 0;
+    mostra(1, true, [&] {
+        db::Query& q = lista->Q_TituloPagarLista;
+        q.fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("F-1"));
+        dialogos.answer(ui::Button::Yes);
+        detalhe->RG_Origem->button(3)->click();
+        ASSERT_TRUE(detalhe->origem.remocaoPendente().has_value());
+        for (int n = 1;; ++n) {
+            SCOPED_TRACE(n);
+            ASSERT_LT(n, 200) << "the save never succeeded";
+            const InstantaneoBanco antes = instantaneoBanco(db());
+            bool falhou = false;
+            {
+                db::ScopedStatementFault falha(db(), n);
+                try {
+                    detalhe->B_GravaClick(detalhe->B_Grava);
+                } catch (const DatabaseError&) {
+                    falhou = true;
+                    EXPECT_TRUE(falha.fired());
+                }
+            }
+            if (!falhou)
+                break;
+            ++falhas;
+            EXPECT_EQ(db().transactionDepth(), 0);
+            EXPECT_EQ(diferencasBanco(antes, instantaneoBanco(db())), QStringList());
+            EXPECT_TRUE(q.editing());
+            EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), QStringLiteral("F-1"));
+            EXPECT_TRUE(detalhe->origem.remocaoPendente().has_value());
+        }
+    });
+    EXPECT_GT(falhas, 1);
+    EXPECT_EQ(valor("SELECT NUMERO_TITULO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 1").toString(), QStringLiteral("F-1"));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KAVRO_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_TITULO_PAGAR = 1").toInt(), 0);
+}
+
+TEST_P(DetalheTituloPagarDb, NewSavesInsertsAndShowsAgain)
+{
+    mostra(1, true, [&] {
+        db::Query& q = lista->Q_TituloPagarLista;
+        q.fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("A-1"));
+        detalhe->b_parcela->setEnabled(false);
+        detalhe->B_NovoClick(detalhe->B_Novo);
+        EXPECT_EQ(q.state(), db::DatasetState::Insert) << "a new row";
+        EXPECT_TRUE(detalhe->b_parcela->isEnabled());
+        EXPECT_TRUE(w("DBEdit20")->isEnabled());
+        EXPECT_TRUE(w("b_Empresa")->isEnabled());
+        for (const char* c : {"AdrockDBCalcEdit4", "DBDateEdit4", "edmObservacao", "edmObservacaoPagEletronico"})
+            EXPECT_TRUE(w(c)->isEnabled()) << c;
+    });
+    EXPECT_EQ(valor("SELECT NUMERO_TITULO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 1").toString(), QStringLiteral("A-1"));
 }
 
 TEST_P(DetalheTituloPagarDb, ClosingAsATable)
