@@ -12,11 +12,15 @@
 #include "platform/core/Exceptions.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "platform/db/Field.h"
+#include "platform/db/Schema.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/report/DataSource.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAction>
+#include <QDir>
+#include <QImage>
+#include <QSet>
 #include <QRadioButton>
 #include <QLabel>
 #include <QTabWidget>
@@ -384,6 +388,31 @@ TEST_P(DetalheTituloPagarDb, AddingFromAnInvoiceClearsTheDueDatesWithoutPaymentT
     lista->ITitulo_Pagar::contextoNota.InsereDataVencimentoTitulo = QStringLiteral("S");
     mostra(1, true, [&] { EXPECT_FALSE(lista->Q_TituloPagarLista.fieldByName(QStringLiteral("DATA_VENCIMENTO")).isNull()); });
     lista->ITitulo_Pagar::contextoNota = {};
+}
+
+// A picture of the form on a title that fills every tab: not blank, the form's size, the header's
+// controls and the thirteen tab captions on it.
+TEST_P(DetalheTituloPagarDb, ScreenshotOfADemoTitle)
+{
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET ORIGEM = 'M' WHERE SEQUENCIAL_TITULO_PAGAR = 1");
+    exec("INSERT INTO KAVRO_FIN.HISTORICO_CANCELAMENTO_PAGFOR (ID_HISTORICO_CANCELAMENTO_PAGFOR, SEQUENCIAL_TITULO_PAGAR, RETORNO)"
+         " VALUES (1, 1, 'R')");
+    exec("UPDATE KAVRO_FIN.PARAMETROS SET QTDE_APROVACAO_FINANCEIRA = 2 WHERE CODIGO_EMPRESA = 1");
+    mostra(1, true, [&] {
+        const QImage foto = detalhe->grab().toImage();
+        ASSERT_EQ(foto.size(), detalhe->size() * detalhe->devicePixelRatio());
+        QSet<QRgb> cores;
+        for (int y = 0; y < foto.height() && cores.size() < 3; y += 7)
+            for (int x = 0; x < foto.width() && cores.size() < 3; x += 7)
+                cores.insert(foto.pixel(x, y));
+        EXPECT_GE(cores.size(), 3) << "not blank";
+        for (const char* c : {"DBEdit20", "DBEdit13", "DBEdit15", "DBEdit1", "DBEdit2", "DBEdit18", "dbdtDocumento", "RG_Origem"})
+            EXPECT_TRUE(w(c)->isVisibleTo(detalhe)) << c;
+        EXPECT_EQ(abasVisiveis().size(), 13);
+        const QString pasta = QStringLiteral(KAVRO_BINARY_DIR "/test-output/payables");
+        QDir().mkpath(pasta);
+        EXPECT_TRUE(foto.save(QStringLiteral("%1/F_Titulo_Pagar_Detalhe-%2.png").arg(pasta, db::backendName(GetParam()))));
+    });
 }
 
 TEST(ResumoHistoricoPagamento, TheThreePanelCases)
