@@ -1,9 +1,7 @@
 #include "payables/RelatorioHistoricoPagamento.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/FramedForm.h"
 #include "framework/QueryReportSource.h"
-#include "framework/U_Preview.h"
 #include "payables/RelatorioTitulosPagar.h"
 #include "platform/db/Query.h"
 
@@ -113,13 +111,7 @@ void imprimeHistoricoPagamento(db::Query& historico, const CabecalhoHistorico& c
 {
     framework::QueryReportSource fonte(&historico);
     std::unique_ptr<report::Report> r = relatorioHistoricoPagamento(fonte, c, resumo);
-    historico.disableControls();
-    struct Religa {
-        db::Query& q;
-        ~Religa() { q.enableControls(); }
-    } religa{historico};
-    framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(dono));
-    preview->Execute(*r);
+    previewSobreConsulta(historico, *r, dono);
 }
 
 } // namespace kavro::payables
