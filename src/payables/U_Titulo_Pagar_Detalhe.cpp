@@ -235,7 +235,11 @@ int TF_Titulo_Pagar_Detalhe::ShowModal()
 void TF_Titulo_Pagar_Detalhe::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
+    nao_gravou = false;
     OnCommit = [this](bool exclusao) { origem.aoGravar(exclusao); };
+    // the advance origin only where an opener allows it
+    if (QRadioButton* adiantamento = RG_Origem->button(2))
+        adiantamento->setEnabled(AdiantamentoFornecedorDetalhe);
 }
 
 void TF_Titulo_Pagar_Detalhe::Grava()
