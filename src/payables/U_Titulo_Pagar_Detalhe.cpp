@@ -195,6 +195,10 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     montaParametrosAprovacao(Q_Parametros);
     montaHistoricoAprovacao(Q_HistoricoAprovacao);
     montaMascaraEntidade(Q_Aux);
+    montaTitulosPagosAdiantamento(Q_TipoBaixa);
+    montaTitulosAdiantamento(Q_TitulosAdiantamento);
+    montaConversaoOrigem(Q_ConversaoOrigem);
+    montaConversaoDestino(Q_ConversaoDestino);
     sql_baixa = Q_Baixa.sqlText();
     FirstTabField = DBEditEmpresa;
     resize(760, 720);

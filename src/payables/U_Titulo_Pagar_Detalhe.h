@@ -44,6 +44,13 @@ public:
     db::Query Q_Parametros{QStringLiteral("Data_Base"), this};
     db::Query Q_HistoricoAprovacao{QStringLiteral("Data_Base"), this};
     db::Query Q_Aux{QStringLiteral("Data_Base"), this};
+    db::Query Q_TipoBaixa{QStringLiteral("Data_Base"), this};
+    db::Query Q_TitulosAdiantamento{QStringLiteral("Data_Base"), this};
+    db::Query Q_ConversaoOrigem{QStringLiteral("Data_Base"), this};
+    db::Query Q_ConversaoDestino{QStringLiteral("Data_Base"), this};
+    db::DataSource DS_TitulosAdiantamento{&Q_TitulosAdiantamento, this};
+    db::DataSource DS_ConversaoOrigem{&Q_ConversaoOrigem, this};
+    db::DataSource DS_ConversaoDestino{&Q_ConversaoDestino, this};
     db::DataSource DS_Baixa{&Q_Baixa, this};
     db::DataSource DS_HistoricoCancelamentoPagFor{&Q_HistoricoCancelamentoPagFor, this};
     db::DataSource DS_HistoricoCancelamento{&Q_HistoricoCancelamento, this};

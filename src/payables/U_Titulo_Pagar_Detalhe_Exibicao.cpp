@@ -145,6 +145,9 @@ void TF_Titulo_Pagar_Detalhe::montaAbas()
     botaoAba(nota, "btnAnexos", " &Anexos");
     nota->addStretch();
     gradeAba(aba("TabSheet7"), "DBGrid6", &DS_HistoricoCancelamentoPagFor);
+    gradeAba(aba("tbs_Conversao"), "DBGridConversaoOrigem", &DS_ConversaoOrigem);
+    gradeAba(aba("tbs_Conversao"), "DBGridConversaoDestino", &DS_ConversaoDestino);
+    gradeAba(aba("tabTitulosAdiantamento"), "DBGridTitulosAdiantamento", &DS_TitulosAdiantamento);
     gradeAba(aba("tbHistoricoCancelamentoBaixa"), "DBGridHistoricoCancelamento", &DS_HistoricoCancelamento);
     gradeAba(aba("tbsHistoricoAprovacao"), "DBGridHistoricoAprovacao", &DS_HistoricoAprovacao);
 
@@ -230,6 +233,7 @@ void TF_Titulo_Pagar_Detalhe::abreDatasetsTitulo(double chave)
     tela_.mostra(QStringLiteral("tbsHistoricoAprovacao"),
                  Q_Parametros.fieldByName(QStringLiteral("QTDE_APROVACAO_FINANCEIRA")).asFloat() > 1);
     reabreNotaEntrada();
+    reabre(Q_TipoBaixa, QStringLiteral("CHAVE"), chave);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
@@ -321,6 +325,13 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     etapa(regrasOrigem(e));
     exibeFechamentoCambio(*t, tela_);
     etapa(regrasBloqueio(e));
+    // 17. the conversion the title takes part in, the advances that paid it
+    const double conversao = conversaoDoTitulo(chave);
+    reabre(Q_ConversaoOrigem, QStringLiteral("SEQUENCIAL_CONVERSAO"), conversao);
+    reabre(Q_ConversaoDestino, QStringLiteral("SEQUENCIAL_CONVERSAO"), conversao);
+    tela_.mostra(QStringLiteral("tbs_Conversao"), conversao != 0);
+    reabre(Q_TitulosAdiantamento, QStringLiteral("CHAVE"), chave);
+    tela_.mostra(QStringLiteral("tabTitulosAdiantamento"), !Q_TitulosAdiantamento.isEmpty());
     // 18-19
     etapa(regrasFinais(e, feitos.acoes));
     if (!TF_DetailGrid2::Novo1->isVisible())

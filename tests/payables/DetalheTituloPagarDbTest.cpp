@@ -121,6 +121,8 @@ TEST_P(DetalheTituloPagarDb, TabsInOrderAndByTheirData)
     EXPECT_EQ(legendas, todas);
     exec("INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA) VALUES (2)");
     mostra(1, true, [&] {
+        EXPECT_FALSE(abasVisiveis().contains(QStringLiteral("Conversão"))) << "no conversion";
+        EXPECT_FALSE(abasVisiveis().contains(QStringLiteral("Títulos de Adiantamento"))) << "paid by no advance";
         EXPECT_FALSE(abasVisiveis().contains(QStringLiteral("Histórico Cancelamento PagFor"))) << "no cancelled electronic payment";
         EXPECT_FALSE(abasVisiveis().contains(QStringLiteral("Histórico Aprovação"))) << "every parameters row 1 or Null";
         EXPECT_EQ(detalhe->PageControl1->currentIndex(), 0);
@@ -398,6 +400,12 @@ TEST_P(DetalheTituloPagarDb, ScreenshotOfADemoTitle)
     exec("INSERT INTO KAVRO_FIN.HISTORICO_CANCELAMENTO_PAGFOR (ID_HISTORICO_CANCELAMENTO_PAGFOR, SEQUENCIAL_TITULO_PAGAR, RETORNO)"
          " VALUES (1, 1, 'R')");
     exec("UPDATE KAVRO_FIN.PARAMETROS SET QTDE_APROVACAO_FINANCEIRA = 2 WHERE CODIGO_EMPRESA = 1");
+    // paid in part by the advance 2, and converted into title 3
+    exec("INSERT INTO KAVRO_FIN.PAGAMENTO_TIT_COM_ADIANTAMENTO (ID_PAGAMENTO_TIT_COM_ADIANT, SEQUENCIAL_TITULO_PAGAR,"
+         " SEQUENCIAL_TITULO_ADIANTAMENTO, CODIGO_FORNECEDOR, VALOR_PAGO) VALUES (1, 1, 2, 10, 50)");
+    exec("INSERT INTO KAVRO_FIN.CONVERSAO_TITULO_PAGAR (SEQUENCIAL_CONVERSAO, CODIGO_EMPRESA, DATA, VALOR) VALUES (7, 1, '2026-05-05', 100)");
+    exec("INSERT INTO KAVRO_FIN.ITEM_CONVERSAO_PAGAR (ID_ITEM_CONVERSAO_PAGAR, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM,"
+         " SEQUENCIAL_TITULO_DESTINO, VALOR) VALUES (1, 7, 1, 3, 100)");
     mostra(1, true, [&] {
         const QImage foto = detalhe->grab().toImage();
         ASSERT_EQ(foto.size(), detalhe->size() * detalhe->devicePixelRatio());
