@@ -108,13 +108,18 @@ void imprimeRelatorioTitulos(db::Query& lista, EstadoRelatorioTitulos estado, QW
         estado.usuario = core::usuarioAtual();
     framework::QueryReportSource fonte(&lista);
     std::unique_ptr<report::Report> r = relatorioTitulosPagar(fonte, estado);
-    lista.disableControls();
+    previewSobreConsulta(lista, *r, dono);
+}
+
+void previewSobreConsulta(db::Query& consulta, report::Report& relatorio, QWidget* dono)
+{
+    consulta.disableControls();
     struct Religa {
         db::Query& q;
         ~Religa() { q.enableControls(); }
-    } religa{lista};
+    } religa{consulta};
     framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(dono));
-    preview->Execute(*r);
+    preview->Execute(relatorio);
 }
 
 } // namespace kavro::payables

@@ -28,6 +28,8 @@ inline constexpr const char* kNomeSistemaRelatorio = "Kavro";
 // The report over the list's titles (`titulos` must outlive it).
 std::unique_ptr<report::Report> relatorioTitulosPagar(const report::DataSource& titulos, const EstadoRelatorioTitulos& estado);
 
+// Previews a report over a dataset in TF_Preview, the dataset's controls detached meanwhile.
+void previewSobreConsulta(db::Query& consulta, report::Report& relatorio, QWidget* dono);
 // Previews the listing of the list in TF_Preview, the list's controls detached meanwhile.
 void imprimeRelatorioTitulos(db::Query& lista, EstadoRelatorioTitulos estado, QWidget* dono);
 

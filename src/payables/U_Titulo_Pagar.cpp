@@ -201,6 +201,7 @@ void TF_Titulo_Pagar::FormCreate(QObject* Sender)
     framework::TF_EntryGrid2::FormCreate(Sender);
     MainTable = &Q_TituloPagarLista;
     detalhe_.reset(framework::makeForm<TF_Titulo_Pagar_Detalhe>(&DS_TituloPagar, this));
+    detalhe_->lista = this;
     v_origem = QStringLiteral("O");
     vCapitalGiro = false;
     sql_titulo_pagar = Q_TituloPagarLista.sqlText();

@@ -3,16 +3,24 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/PesquisaCampo.h"
 #include "payables/CabecalhoTituloPagar.h"
+#include "payables/DadosDetalheTitulo.h"
+#include "payables/HistoricoPagamentoTitulo.h"
 #include "payables/EncargosTituloPagar.h"
 #include "payables/VinculosTituloPagar.h"
 #include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "framework/dbcontrols/DBMemo.h"
 #include "platform/db/Field.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QButtonGroup>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <tuple>
+#include <vector>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -57,8 +65,10 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     MainTable = titulos->dataSet();
 
     auto* principal = new QVBoxLayout(clientArea());
-    auto* campos = new QFormLayout;
-    principal->addLayout(campos);
+    pnlCabecalho = new QWidget;
+    pnlCabecalho->setObjectName(kPainelCabecalho);
+    auto* campos = new QFormLayout(pnlCabecalho);
+    principal->addWidget(pnlCabecalho);
     editorTitulo(campos, titulos, "DBEditChave", "SEQUENCIAL_TITULO_PAGAR", QStringLiteral("Chave"))->setReadOnly(true);
     DBEditEmpresa = editorTitulo(campos, titulos, "DBEdit20", "CODIGO_EMPRESA", QStringLiteral("Empresa"));
     b_empresa = botaoPesquisa(DBEditEmpresa, "b_Empresa");
@@ -70,13 +80,58 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     auto* fornecedor = editorTitulo(campos, titulos, "DBEdit2", "CODIGO_FORNECEDOR", QStringLiteral("Fornecedor"));
     auto* bFornecedor = botaoPesquisa(fornecedor, "b_Fornecedor");
     editorTitulo(campos, titulos, "DBEditRazaoSocial", "RAZAO_SOCIAL_FORNECEDOR", QStringLiteral("Razão Social"))->setReadOnly(true);
-    DBDateEmissao = editorTitulo(campos, titulos, "DBDateEdit1", "DATA_EMISSAO", QStringLiteral("Emissão"));
-    auto* vencimentoOriginal = editorTitulo(campos, titulos, "DBDateEdit2", "DATA_VENCIMENTO_ORIGINAL", QStringLiteral("Vencimento Original"));
-    auto* vencimento = editorTitulo(campos, titulos, "DBDateEdit3", "DATA_VENCIMENTO", QStringLiteral("Vencimento"));
-    auto* valor = editorTitulo(campos, titulos, "DBEdit7", "VALOR", QStringLiteral("Valor"));
-    auto* desconto = editorTitulo(campos, titulos, "AdrockDBCalcEdit4", "DESCONTO", QStringLiteral("Desconto"));
-    DBDateDesconto = editorTitulo(campos, titulos, "DBDateEdit4", "DATA_DESCONTO", QStringLiteral("Data Limite Desconto"));
-    editorTitulo(campos, titulos, "edmObservacao", "OBSERVACAO", QStringLiteral("Observação"));
+    auto* contrato = editorTitulo(campos, titulos, "DBEdit18", "ID_CONTRATO", QStringLiteral("Contrato"));
+    botaoPesquisa(contrato, "B_Contrato");
+    auto* documento = editorTitulo(campos, titulos, "dbdtDocumento", "DOCUMENTO", QStringLiteral("Documento"));
+    botaoPesquisa(documento, "b_Matricula");
+
+    PageControl1 = new QTabWidget;
+    PageControl1->setObjectName(kPaginas);
+    principal->addWidget(PageControl1, 1);
+    montaAbas();
+    auto* documentoAba = PageControl1->widget(0);
+    auto* valores = new QFormLayout;
+    static_cast<QVBoxLayout*>(documentoAba->layout())->insertLayout(0, valores);
+    DBDateEmissao = editorTitulo(valores, titulos, "DBDateEdit1", "DATA_EMISSAO", QStringLiteral("Emissão"));
+    Label6 = qobject_cast<QLabel*>(valores->labelForField(DBDateEmissao));
+    if (Label6)
+        Label6->setObjectName(QStringLiteral("Label6"));
+    auto* vencimentoOriginal = editorTitulo(valores, titulos, "DBDateEdit2", "DATA_VENCIMENTO_ORIGINAL", QStringLiteral("Vencimento Original"));
+    auto* vencimento = editorTitulo(valores, titulos, "DBDateEdit3", "DATA_VENCIMENTO", QStringLiteral("Vencimento"));
+    auto* valor = editorTitulo(valores, titulos, "DBEdit7", "VALOR", QStringLiteral("Valor"));
+    auto* indice = editorTitulo(valores, titulos, "DBEdit4", "CODIGO_INDICE", QStringLiteral("Moeda"));
+    auto* bIndice = botaoPesquisa(indice, "b_indice");
+    for (const auto& [nome, campo, rotulo] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"dbMultaPerc", "JUROS_MULTA", "% Multa"}, {"dbMoraPerc", "JUROS_MORA", "% Mora"}, {"DBEdit12", "VALOR_JUROS", "Juros"},
+             {"DBEdit8", "MULTA", "Multa"}, {"DBEdit9", "MORA_DIARIA", "Mora Diária"}, {"DBEdit16", "DESCONTO_DIARIO", "Desconto Diário"},
+             {"DBEdit14", "DESPESAS", "Despesas"}, {"dbEdtTaxaBoleto", "TAXA_BOLETO", "Taxa Boleto"}})
+        editorTitulo(valores, titulos, nome, campo, QString::fromUtf8(rotulo));
+    auto* desconto = editorTitulo(valores, titulos, "AdrockDBCalcEdit4", "DESCONTO", QStringLiteral("Desconto"));
+    auto* tipoDesconto = new framework::TDBComboBox;
+    tipoDesconto->setObjectName(QStringLiteral("DBComboBox1"));
+    tipoDesconto->addItems({QStringLiteral("%"), QStringLiteral("$")});
+    tipoDesconto->setDataSource(titulos);
+    tipoDesconto->setDataField(QStringLiteral("DESC_TIPO_DESCONTO"));
+    valores->addRow(QStringLiteral("Tipo Desconto"), tipoDesconto);
+    DBDateDesconto = editorTitulo(valores, titulos, "DBDateEdit4", "DATA_DESCONTO", QStringLiteral("Data Limite Desconto"));
+    auto* banco = editorTitulo(valores, titulos, "DBEdit10", "CODIGO_BANCO", QStringLiteral("Banco"));
+    auto* bBanco = botaoPesquisa(banco, "b_Banco");
+    editorTitulo(valores, titulos, "DBEdit11", "NUMERO_TITULO_BANCO", QStringLiteral("Nº Título Banco"));
+    pgcObservacao = new QTabWidget;
+    pgcObservacao->setObjectName(QStringLiteral("pgcObservacao"));
+    for (const auto& [nome, campo, rotulo, tamanho] : std::vector<std::tuple<const char*, const char*, const char*, int>>{
+             {"edmObservacao", "OBSERVACAO", "Observação", 1024},
+             {"edmObservacaoPagEletronico", "OBSERVACAO_PAGFOR", "Observação Pagamento Eletrônico", 40}}) {
+        auto* m = new framework::TDBMemo;
+        m->setObjectName(QLatin1String(nome));
+        m->setDataSource(titulos);
+        m->setDataField(QLatin1String(campo));
+        m->setProperty("maxLength", tamanho);
+        pgcObservacao->addTab(m, QString::fromUtf8(rotulo));
+    }
+    static_cast<QVBoxLayout*>(documentoAba->layout())->insertWidget(1, pgcObservacao);
+    framework::ligaPesquisaCampo(indice, bIndice, [] { return pesquisaIndice(); });
+    framework::ligaPesquisaCampo(banco, bBanco, [] { return pesquisaBanco(); });
 
     // the exits of the header and the values, each over the list's current title
     const auto saida = [this](framework::TDBEdit* e, std::function<void(db::Query&, const QString&)> regra) {
@@ -114,21 +169,39 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
         connect(grupo, &QButtonGroup::idClicked, this, [this](int i) { RG_OrigemClick(i); });
     RG_Origem->setDataSource(titulos);
     RG_Origem->setDataField(QStringLiteral("ORIGEM"));
-    principal->addWidget(RG_Origem);
+    for (int i = 0; i < origens.itens.size(); ++i)
+        if (QRadioButton* b = RG_Origem->button(i))
+            b->setObjectName(botaoOrigem(i));
+    campos->addRow(RG_Origem);
+    auto* label32 = new QLabel(QStringLiteral("Emissão"));
+    label32->setObjectName(QStringLiteral("Label32"));
+    campos->addRow(label32);
 
     lbOrdemVenda = new QLabel;
     lbOrdemVenda->setObjectName(QStringLiteral("lbOrdemVenda"));
-    principal->addWidget(lbOrdemVenda);
+    campos->addRow(lbOrdemVenda);
 
-    b_parcela = addToolButton(QStringLiteral("b_parcela"), QStringLiteral("&Parcelas"), QStringLiteral("Gerar as parcelas do título"));
+    b_parcela = addToolButton(QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"), QStringLiteral("Gera as parcelas do Título"));
 
     Q_Custo_Titulo_Pagar.setObjectName(QStringLiteral("Q_Custo_Titulo_Pagar"));
     Q_Custo_Titulo_Pagar.sql() << "SELECT /*PRG #4044*/ C.* FROM KAVRO_FIN.CUSTO_TITULO_PAGAR C"
                                << " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY C.ID_CUSTO_TITULO_PAGAR";
     Q_NotaEntrada.setObjectName(QStringLiteral("Q_NotaEntrada"));
     montaNotasTitulo(Q_NotaEntrada);
+    montaHistoricoPagamento(Q_Baixa);
+    Q_Baixa.setObjectName(QStringLiteral("Q_Baixa"));
+    montaHistoricoCancelamentoPagFor(Q_HistoricoCancelamentoPagFor);
+    montaHistoricoCancelamento(Q_HistoricoCancelamento);
+    montaParametrosAprovacao(Q_Parametros);
+    montaHistoricoAprovacao(Q_HistoricoAprovacao);
+    montaMascaraEntidade(Q_Aux);
+    montaTitulosPagosAdiantamento(Q_TipoBaixa);
+    montaTitulosAdiantamento(Q_TitulosAdiantamento);
+    montaConversaoOrigem(Q_ConversaoOrigem);
+    montaConversaoDestino(Q_ConversaoDestino);
+    sql_baixa = Q_Baixa.sqlText();
     FirstTabField = DBEditEmpresa;
-    resize(620, 560);
+    resize(760, 720);
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() = default;
@@ -166,7 +239,11 @@ int TF_Titulo_Pagar_Detalhe::ShowModal()
 void TF_Titulo_Pagar_Detalhe::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
+    nao_gravou = false;
     OnCommit = [this](bool exclusao) { origem.aoGravar(exclusao); };
+    // the advance origin only where an opener allows it
+    if (QRadioButton* adiantamento = RG_Origem->button(2))
+        adiantamento->setEnabled(AdiantamentoFornecedorDetalhe);
 }
 
 void TF_Titulo_Pagar_Detalhe::Grava()

@@ -1,18 +1,21 @@
 #pragma once
 // TF_Titulo_Pagar_Detalhe ("Título Pagar Detalhe"): the detail form of a payable title over the list
 // form's DS_TituloPagar. It has no title dataset of its own: it edits the list's current record and
-// saves it through the list's cached updates in one unit of work. This shell holds the header
-// editors (named as the field rules address them, with their exits and searches), the origin choice,
-// the instalment button and the title's cost rows; the tabs of values, costs, modalities,
-// occurrences and attachments come with their own forms.
+// saves it through the list's cached updates in one unit of work. The header panel and the thirteen
+// tabs of PageControl1 hold the editors named as the field rules address them; every show reopens
+// the form's datasets for the title and applies the control rules (ControlesTituloPagar) in order.
+// The cost-share, modality, instalment, occurrence and attachment dialogs come with their own forms.
 #include "framework/C_DetailGrid2.h"
+#include "payables/ControlesTituloPagar.h"
 #include "payables/ITitulosPagar.h"
 #include "payables/OrigemTituloPagar.h"
+#include "payables/RelatorioHistoricoPagamento.h"
 #include "payables/TelaTituloDetalheWidgets.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 
 class QLabel;
+class QTabWidget;
 class QToolButton;
 
 namespace kavro::framework {
@@ -21,6 +24,8 @@ class TDBRadioGroup;
 } // namespace kavro::framework
 
 namespace kavro::payables {
+
+class TF_Titulo_Pagar;
 
 class TF_Titulo_Pagar_Detalhe : public framework::TF_DetailGrid2, public IF_Titulo_Pagar_Detalhe {
     Q_OBJECT
@@ -33,8 +38,47 @@ public:
     db::Query Q_Custo_Titulo_Pagar{QStringLiteral("Data_Base"), this};
     // The invoices of the title (none while their removal waits for the save).
     db::Query Q_NotaEntrada{QStringLiteral("Data_Base"), this};
+    db::Query Q_Baixa{QStringLiteral("Data_Base"), this};
+    db::Query Q_HistoricoCancelamentoPagFor{QStringLiteral("Data_Base"), this};
+    db::Query Q_HistoricoCancelamento{QStringLiteral("Data_Base"), this};
+    db::Query Q_Parametros{QStringLiteral("Data_Base"), this};
+    db::Query Q_HistoricoAprovacao{QStringLiteral("Data_Base"), this};
+    db::Query Q_Aux{QStringLiteral("Data_Base"), this};
+    db::Query Q_TipoBaixa{QStringLiteral("Data_Base"), this};
+    db::Query Q_TitulosAdiantamento{QStringLiteral("Data_Base"), this};
+    db::Query Q_ConversaoOrigem{QStringLiteral("Data_Base"), this};
+    db::Query Q_ConversaoDestino{QStringLiteral("Data_Base"), this};
+    db::DataSource DS_TitulosAdiantamento{&Q_TitulosAdiantamento, this};
+    db::DataSource DS_ConversaoOrigem{&Q_ConversaoOrigem, this};
+    db::DataSource DS_ConversaoDestino{&Q_ConversaoDestino, this};
+    db::DataSource DS_Baixa{&Q_Baixa, this};
+    db::DataSource DS_HistoricoCancelamentoPagFor{&Q_HistoricoCancelamentoPagFor, this};
+    db::DataSource DS_HistoricoCancelamento{&Q_HistoricoCancelamento, this};
+    db::DataSource DS_HistoricoAprovacao{&Q_HistoricoAprovacao, this};
+    db::DataSource DS_NotaEntrada{&Q_NotaEntrada, this};
+    db::DataSource DS_Custo{&Q_Custo_Titulo_Pagar, this};
     // The origin's rules and the invoice links' removal the save carries out.
     OrigemTituloPagar origem;
+
+    // The list form that made this form (its modes, its invoice context, whether it is on screen).
+    TF_Titulo_Pagar* lista = nullptr;
+    bool aprovacao = false;
+    bool altera_distribuicao = false;
+    int plano_contas_unificado = 0;
+    int gerou_parcela = 0;
+    bool nao_gravou = false;          // the user refused to save on close
+    QString sql_baixa;
+    QString numero;                   // searched for in the list after instalments
+    QString tela_aprovacao_titulo_chamou;
+
+    QWidget* pnlCabecalho = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QTabWidget* pgcObservacao = nullptr;
+    QToolButton* SpeedButton6 = nullptr;      // "&Vencimentos"
+    QToolButton* b_imprimir = nullptr;        // "Im&prime"
+    QAction* Vencimentos1 = nullptr;
+    QAction* MenuItem6 = nullptr;
+    QLabel* Label6 = nullptr;                 // the issue date's caption
 
     bool AdiantamentoFornecedorDetalhe = false;   // the advance origin may be chosen
     framework::TDBRadioGroup* RG_Origem = nullptr;
@@ -51,22 +95,42 @@ public:
     int ShowModal() override;
     void ExcluiRegistro(db::Query& tabela) override;
 
-    // The cost shares of an invoice title, the lock of a hand-typed origin and the totals: nothing
-    // yet, until the cost distribution and the values tab come.
+    // The cost shares of an invoice title and their check: nothing yet, until the cost
+    // distribution comes.
     void GeraCustoTituloPagar() {}
-    void desabilita_origem_avulso() {}
-    void reabreTotais(double /*chave*/) {}
+    void Verifica_Rateio() {}
+    void desabilita_origem_avulso();
+    void reabreTotais(double chave);
     // The cost rows of the current title.
     int linhasCusto();
     // The save: the title's unit of work, the invoice links' removal inside it.
     void Grava() override;
+    // Posts the dataset, applies and commits its cached updates in a unit of work and puts it back in
+    // edit; on a failure it is put back in edit and the error passes on.
+    void Gravar(db::Query& tabela);
     void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, framework::CloseAction& action) override;
+    void FormDestroy(QObject* Sender) override;
+    void B_GravaClick(QObject* Sender) override;
+    void B_NovoClick(QObject* Sender) override;
+    void PageControl1Change(int indice);
+    void SpeedButton6Click(QObject* Sender);
+    void b_imprimirClick(QObject* Sender);
+    // What the control rules read of the form, the list and the title now.
+    EntradaControlesTitulo entradaControles();
+    // The printed history's summary as the screen's panels stand.
+    ResumoHistorico resumoHistorico();
+    // Applies the actions to the form's controls.
+    void aplica(const AcoesTela& acoes);
     // RG_OrigemClick on the item index the user chose.
     void RG_OrigemClick(int indice);
     void reabreNotaEntrada();
     ITelaTituloDetalhe& tela() { return tela_; }
 
 private:
+    void montaAbas();
+    void abreDatasetsTitulo(double chave);
     db::DataSource* titulos_;
     TelaTituloDetalheWidgets tela_{this};
 };

@@ -71,6 +71,7 @@ class TDBGrid;
 class TDBCheckBox;
 class TDBLookupComboBox;
 class TcxDBRadioGroup;
+struct AcaoTela;
 } // namespace kavro::framework
 
 namespace kavro::inbound {
@@ -78,7 +79,7 @@ namespace kavro::inbound {
 class EstadoEditorNotaDetalhe;
 class TF_Nota_Entrada_Novo;
 class INota_entrada_Detalhe_Documento_Referenciados_Novo;
-struct AcaoTela;
+using framework::AcaoTela;
 class ConsultaChaveSefaz;
 struct NotaChaveSefaz;
 struct PedidoPesquisaNota;

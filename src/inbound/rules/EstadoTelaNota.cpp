@@ -46,23 +46,6 @@ bool situacaoUma(const QString& situacao, std::initializer_list<const char*> let
 
 } // namespace
 
-std::map<QString, EstadoControleTela> estadoFinalTela(const AcoesTela& acoes)
-{
-    std::map<QString, EstadoControleTela> estado;
-    for (const AcaoTela& a : acoes) {
-        EstadoControleTela& c = estado[a.controle];
-        switch (a.tipo) {
-        case Tipo::HabilitaControles: c.controles = a.valor; break;
-        case Tipo::Habilita: c.habilitado = a.valor; break;
-        case Tipo::SomenteLeitura: c.somenteLeitura = a.valor; break;
-        case Tipo::Visivel: c.visivel = a.valor; break;
-        case Tipo::Legenda: c.legenda = a.texto; break;
-        case Tipo::AcaoClique: c.clique = a.valor; break;
-        }
-    }
-    return estado;
-}
-
 bool situacaoBloqueiaNota(const QString& situacao)
 {
     return situacaoUma(situacao, {"F", "C", "R", "O"});

@@ -3,6 +3,7 @@
 // an import and the analysis workflow demand. Each rule answers a list of actions on controls named
 // as in the editor (objectName); the editor reads its state, calls the rule and applies the list in
 // order (aplicaAcoesTela). Nothing here touches a widget.
+#include "framework/AcoesTela.h"
 #include "platform/db/Database.h"
 
 #include <QDate>
@@ -15,34 +16,11 @@
 
 namespace kavro::inbound {
 
-struct AcaoTela {
-    enum class Tipo {
-        HabilitaControles,  // the recursive enable of a container's input controls
-        Habilita,           // enabled
-        SomenteLeitura,     // read-only
-        Visivel,
-        Legenda,            // caption of a button or a menu entry
-        AcaoClique,         // the click handler connected (true) or taken away (false)
-    };
-    Tipo tipo = Tipo::Habilita;
-    QString controle;
-    bool valor = false;
-    QString texto;          // Legenda
-
-    bool operator==(const AcaoTela&) const = default;
-};
-using AcoesTela = std::vector<AcaoTela>;
-
-// What a list leaves on each control: the last value of each kind of action.
-struct EstadoControleTela {
-    std::optional<bool> controles;       // HabilitaControles
-    std::optional<bool> habilitado;
-    std::optional<bool> somenteLeitura;
-    std::optional<bool> visivel;
-    std::optional<QString> legenda;
-    std::optional<bool> clique;
-};
-std::map<QString, EstadoControleTela> estadoFinalTela(const AcoesTela& acoes);
+// The action list and its final state are the framework's (framework/AcoesTela.h).
+using framework::AcaoTela;
+using framework::AcoesTela;
+using framework::EstadoControleTela;
+using framework::estadoFinalTela;
 
 // Names of the editor's grids (the other controls go by their own names).
 namespace gradesNota {

@@ -115,38 +115,6 @@ bool validaCreditoCfop(TDBText* descricao, double cfop, double credito, const QS
 
 } // namespace
 
-void aplicaEstadoCampo(QWidget* campo, EstadoCampo estado)
-{
-    if (!campo)
-        return;
-    QPalette p = campo->palette();
-    switch (estado) {
-    case EstadoCampo::Liberado:
-        campo->setProperty("readOnly", false);
-        p.setColor(QPalette::Base, QColor(255, 255, 174));
-        p.setColor(QPalette::Text, Qt::black);
-        break;
-    case EstadoCampo::Retido:
-        campo->setProperty("readOnly", true);
-        p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Button));
-        p.setColor(QPalette::Text, QColor(128, 128, 128));
-        break;
-    case EstadoCampo::Aberto:
-        campo->setEnabled(true);
-        p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
-        break;
-    case EstadoCampo::Bloqueado:
-        campo->setEnabled(false);
-        p.setColor(QPalette::Base, QApplication::palette("QMenu").color(QPalette::Window));
-        break;
-    case EstadoCampo::Inativo:
-        campo->setEnabled(false);
-        p.setColor(QPalette::Base, QColor(0xf4, 0xf7, 0xfc));   // clInactiveBorder
-        break;
-    }
-    campo->setPalette(p);
-}
-
 bool LiberaEdicaoCampo(TDBEdit* campo, QCheckBox* libera)
 {
     if (libera)

@@ -8,6 +8,8 @@
 //
 // `valida` True is the save of an item (value checks on, no boxes); False the editing of a field.
 // A check box may be absent (nullptr); edits are the item editor's data-aware edits.
+#include "framework/AcoesTela.h"
+
 #include <QString>
 
 class QCheckBox;
@@ -23,15 +25,9 @@ namespace kavro::inbound {
 using framework::TDBEdit;
 using framework::TDBText;
 
-// Control states the checks set.
-enum class EstadoCampo {
-    Liberado,   // writable, light yellow, black text
-    Retido,     // read-only, button face, grey text
-    Aberto,     // enabled, window colour
-    Bloqueado,  // disabled, menu colour
-    Inativo,    // disabled, the inactive border's colour
-};
-void aplicaEstadoCampo(QWidget* campo, EstadoCampo estado);
+// Control states the checks set (framework/AcoesTela.h).
+using framework::EstadoCampo;
+using framework::aplicaEstadoCampo;
 
 // With a box: the edit released when the box is checked, held when not. Always True.
 bool LiberaEdicaoCampo(TDBEdit* campo, QCheckBox* libera);

@@ -1,0 +1,139 @@
+#include "framework/AcoesTela.h"
+
+#include "framework/FormControlHelpers.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QPalette>
+#include <QWidget>
+
+namespace kavro::framework {
+
+namespace {
+
+QColor corMenu() { return QApplication::palette("QMenu").color(QPalette::Window); }
+QColor corFaceBotao() { return QApplication::palette().color(QPalette::Button); }
+
+void aplicaAcaoWidget(QWidget* w, const AcaoTela& a)
+{
+    switch (a.tipo) {
+    case AcaoTela::Tipo::HabilitaControles: habilitaControles(w, a.valor); break;
+    case AcaoTela::Tipo::Habilita: w->setEnabled(a.valor); break;
+    case AcaoTela::Tipo::SomenteLeitura: w->setProperty("readOnly", a.valor); break;
+    case AcaoTela::Tipo::Visivel: w->setVisible(a.valor); break;
+    case AcaoTela::Tipo::Legenda:
+        if (auto* b = qobject_cast<QAbstractButton*>(w))
+            b->setText(a.texto);
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            g->setTitle(a.texto);
+        break;
+    case AcaoTela::Tipo::AcaoClique: break;
+    case AcaoTela::Tipo::Estado: aplicaEstadoCampo(w, a.estado); break;
+    case AcaoTela::Tipo::EdicaoControles: habilitaEdicaoControles(w, a.valor ? 1 : 0); break;
+    case AcaoTela::Tipo::EdicaoControle: configuraEdicaoControle(w, a.valor ? 1 : 0); break;
+    }
+}
+
+void aplicaAcaoMenu(QAction* m, const AcaoTela& a)
+{
+    switch (a.tipo) {
+    case AcaoTela::Tipo::Habilita: m->setEnabled(a.valor); break;
+    case AcaoTela::Tipo::Visivel: m->setVisible(a.valor); break;
+    case AcaoTela::Tipo::Legenda: m->setText(a.texto); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void aplicaEstadoCampo(QWidget* campo, EstadoCampo estado)
+{
+    if (!campo)
+        return;
+    QPalette p = campo->palette();
+    switch (estado) {
+    case EstadoCampo::Liberado:
+        campo->setProperty("readOnly", false);
+        p.setColor(QPalette::Base, QColor(255, 255, 174));
+        p.setColor(QPalette::Text, Qt::black);
+        break;
+    case EstadoCampo::Retido:
+        campo->setProperty("readOnly", true);
+        p.setColor(QPalette::Base, corFaceBotao());
+        p.setColor(QPalette::Text, QColor(128, 128, 128));
+        break;
+    case EstadoCampo::Aberto:
+        campo->setEnabled(true);
+        p.setColor(QPalette::Base, QApplication::palette().color(QPalette::Base));
+        break;
+    case EstadoCampo::Bloqueado:
+        campo->setEnabled(false);
+        p.setColor(QPalette::Base, corMenu());
+        break;
+    case EstadoCampo::Inativo:
+        campo->setEnabled(false);
+        p.setColor(QPalette::Base, QColor(0xf4, 0xf7, 0xfc));   // clInactiveBorder
+        break;
+    case EstadoCampo::DesabilitadoFaceBotao:
+        campo->setEnabled(false);
+        p.setColor(QPalette::Base, corFaceBotao());
+        break;
+    case EstadoCampo::SomenteLeituraMenu:
+        campo->setEnabled(true);
+        campo->setProperty("readOnly", true);
+        p.setColor(QPalette::Base, corMenu());
+        break;
+    }
+    campo->setPalette(p);
+}
+
+std::map<QString, EstadoControleTela> estadoFinalTela(const AcoesTela& acoes)
+{
+    using Tipo = AcaoTela::Tipo;
+    std::map<QString, EstadoControleTela> estado;
+    for (const AcaoTela& a : acoes) {
+        EstadoControleTela& c = estado[a.controle];
+        switch (a.tipo) {
+        case Tipo::HabilitaControles: c.controles = a.valor; break;
+        case Tipo::Habilita: c.habilitado = a.valor; break;
+        case Tipo::SomenteLeitura: c.somenteLeitura = a.valor; break;
+        case Tipo::Visivel: c.visivel = a.valor; break;
+        case Tipo::Legenda: c.legenda = a.texto; break;
+        case Tipo::AcaoClique: c.clique = a.valor; break;
+        case Tipo::Estado: c.estado = a.estado; break;
+        case Tipo::EdicaoControles:
+        case Tipo::EdicaoControle: c.edicao = a.valor; break;
+        }
+    }
+    return estado;
+}
+
+QStringList aplicaAcoesTela(QObject* raiz, const AcoesTela& acoes, const LigaCliqueTela& ligaClique)
+{
+    QStringList ausentes;
+    for (const AcaoTela& a : acoes) {
+        QObject* alvo = raiz->objectName() == a.controle ? raiz : raiz->findChild<QObject*>(a.controle);
+        auto* w = qobject_cast<QWidget*>(alvo);
+        auto* m = qobject_cast<QAction*>(alvo);
+        if (!w && !m) {
+            if (!ausentes.contains(a.controle))
+                ausentes << a.controle;
+            continue;
+        }
+        if (a.tipo == AcaoTela::Tipo::AcaoClique) {
+            if (ligaClique)
+                ligaClique(a.controle, a.valor);
+            else
+                alvo->blockSignals(!a.valor);
+        } else if (w) {
+            aplicaAcaoWidget(w, a);
+        } else {
+            aplicaAcaoMenu(m, a);
+        }
+    }
+    return ausentes;
+}
+
+} // namespace kavro::framework

@@ -1,0 +1,364 @@
+// The detail form's tabs and its show: the datasets reopened for the title, the control rules in
+// order with the field rules they run between, the invoice context's due dates.
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+
+#include "core/U_KAVRO_Consultas.h"
+#include "core/U_KAVRO_Sessao.h"
+#include "framework/DBGrid.h"
+#include "framework/dbcontrols/DBEdit.h"
+#include "framework/dbcontrols/DBCheckBox.h"
+#include "payables/CabecalhoTituloPagar.h"
+#include "payables/DadosDetalheTitulo.h"
+#include "payables/EncargosTituloPagar.h"
+#include "payables/HistoricoPagamentoTitulo.h"
+#include "payables/RegrasTituloPagar.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/VinculosTituloPagar.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <tuple>
+
+namespace kavro::payables {
+
+namespace {
+
+const QString kAbaNota = QStringLiteral("TabSheetNotaEntrada");
+
+QToolButton* botaoAba(QBoxLayout* l, const char* nome, const char* texto)
+{
+    auto* b = new QToolButton;
+    b->setObjectName(QLatin1String(nome));
+    b->setText(QString::fromUtf8(texto));
+    l->addWidget(b);
+    return b;
+}
+
+framework::TDBGrid* gradeAba(QWidget* aba, const char* nome, db::DataSource* fonte)
+{
+    auto* g = new framework::TDBGrid;
+    g->setObjectName(QLatin1String(nome));
+    auto* m = new db::DatasetModel(fonte, g);
+    m->setReadOnly(true);
+    g->setModel(m);
+    g->setReadOnly(true);
+    aba->layout()->addWidget(g);
+    return g;
+}
+
+QString textoDetalhe(db::Query& t, const char* campo)
+{
+    const db::Field* f = t.findField(QLatin1String(campo));
+    return f ? f->asString() : QString();
+}
+
+double numeroDetalhe(db::Query& t, const char* campo)
+{
+    const db::Field* f = t.findField(QLatin1String(campo));
+    return f ? f->asFloat() : 0;
+}
+
+
+} // namespace
+
+void TF_Titulo_Pagar_Detalhe::montaAbas()
+{
+    struct Aba {
+        const char* nome;
+        const char* legenda;
+    };
+    for (const Aba& a : {Aba{"TabSheet1", "Documento"}, Aba{"TabSheet2", "Distribuição Financeira"}, Aba{"tbFavorecido", "Favorecido"},
+                         Aba{"TabSheet4", "Modalidade Pagamento"}, Aba{"TabSheet3", "Histórico Pagamento"},
+                         Aba{"TabSheet5", "Ocorrências"}, Aba{"tabAnexos", "Anexos"}, Aba{"TabSheetNotaEntrada", "Nota Entrada"},
+                         Aba{"TabSheet7", "Histórico Cancelamento PagFor"}, Aba{"tbs_Conversao", "Conversão"},
+                         Aba{"tabTitulosAdiantamento", "Títulos de Adiantamento"},
+                         Aba{"tbHistoricoCancelamentoBaixa", "Hist. Cancelamento Baixa"},
+                         Aba{"tbsHistoricoAprovacao", "Histórico Aprovação"}}) {
+        auto* w = new QWidget;
+        w->setObjectName(QLatin1String(a.nome));
+        new QVBoxLayout(w);
+        PageControl1->addTab(w, QString::fromUtf8(a.legenda));
+    }
+    const auto aba = [this](const char* nome) { return PageControl1->findChild<QWidget*>(QLatin1String(nome)); };
+    const auto linha = [](QWidget* w) {
+        auto* l = new QHBoxLayout;
+        static_cast<QVBoxLayout*>(w->layout())->addLayout(l);
+        return l;
+    };
+    QHBoxLayout* custo = linha(aba("TabSheet2"));
+    botaoAba(custo, "b_adiciona", "&Adiciona");
+    botaoAba(custo, "b_modifica", "&Modifica");
+    botaoAba(custo, "b_exclui", "&Exclui");
+    custo->addStretch();
+    gradeAba(aba("TabSheet2"), "DBGridCusto", &DS_Custo);
+    auto* favorecido = aba("tbFavorecido");
+    auto* lbl = new QLabel(QStringLiteral("CNPJ"));
+    lbl->setObjectName(QStringLiteral("lblCGCFavorecido"));
+    favorecido->layout()->addWidget(lbl);
+    auto* cgc = new framework::TDBEdit;
+    cgc->setObjectName(QStringLiteral("edtCGCFavorecido"));
+    cgc->setDataSource(titulos_);
+    cgc->setDataField(QStringLiteral("CNPJ_CPF_FAVORECIDO"));
+    favorecido->layout()->addWidget(cgc);
+    QHBoxLayout* modalidade = linha(aba("TabSheet4"));
+    botaoAba(modalidade, "SpeedButton1", "&Adiciona");
+    botaoAba(modalidade, "SpeedButton2", "&Modifica");
+    botaoAba(modalidade, "SpeedButton3", "&Exclui");
+    modalidade->addStretch();
+    gradeAba(aba("TabSheet3"), "DBGridBaixa", &DS_Baixa);
+    QHBoxLayout* historico = linha(aba("TabSheet3"));
+    // the settled amounts' panels, national and first foreign currency
+    for (const auto& [painel, rotulo, texto] : {std::tuple{"pnlMoedaNacional", "LbNacional", "Liquidado"},
+                                                std::tuple{"pnlMoedaEstrangeira", "LbEstrangeira1", "Liquidado"}}) {
+        auto* p = new QWidget;
+        p->setObjectName(QLatin1String(painel));
+        auto* l = new QHBoxLayout(p);
+        auto* r = new QLabel(QLatin1String(texto));
+        r->setObjectName(QLatin1String(rotulo));
+        l->addWidget(r);
+        historico->addWidget(p);
+    }
+    auto* moedaNacional = new QLabel(QStringLiteral("Moeda Nacional"));
+    moedaNacional->setObjectName(QStringLiteral("lbMoedaNacional"));
+    historico->addWidget(moedaNacional);
+    b_imprimir = botaoAba(historico, "b_imprimir", "Im&prime");
+    b_imprimir->setToolTip(QStringLiteral("Imprime Histórico Pagamento"));
+    historico->addStretch();
+    QHBoxLayout* ocorrencia = linha(aba("TabSheet5"));
+    botaoAba(ocorrencia, "b_add_ocorrencia", "&Adiciona");
+    botaoAba(ocorrencia, "b_del_ocorrencia", "&Exclui");
+    ocorrencia->addStretch();
+    auto* anexos = new framework::TDBGrid;
+    anexos->setObjectName(QStringLiteral("DBGridAnexos"));
+    aba("tabAnexos")->layout()->addWidget(anexos);
+    gradeAba(aba("TabSheetNotaEntrada"), "DBGridNotaEntrada", &DS_NotaEntrada);
+    QHBoxLayout* nota = linha(aba("TabSheetNotaEntrada"));
+    SpeedButton6 = botaoAba(nota, "SpeedButton6", "&Vencimentos");
+    botaoAba(nota, "btnAnexos", " &Anexos");
+    nota->addStretch();
+    gradeAba(aba("TabSheet7"), "DBGrid6", &DS_HistoricoCancelamentoPagFor);
+    gradeAba(aba("tbs_Conversao"), "DBGridConversaoOrigem", &DS_ConversaoOrigem);
+    gradeAba(aba("tbs_Conversao"), "DBGridConversaoDestino", &DS_ConversaoDestino);
+    gradeAba(aba("tabTitulosAdiantamento"), "DBGridTitulosAdiantamento", &DS_TitulosAdiantamento);
+    gradeAba(aba("tbHistoricoCancelamentoBaixa"), "DBGridHistoricoCancelamento", &DS_HistoricoCancelamento);
+    gradeAba(aba("tbsHistoricoAprovacao"), "DBGridHistoricoAprovacao", &DS_HistoricoAprovacao);
+
+    Vencimentos1 = addMenuItem(PopupMenu1, QStringLiteral("Vencimentos1"), QStringLiteral("&Vencimentos"), QKeySequence());
+    MenuItem6 = addMenuItem(PopupMenu1, QStringLiteral("MenuItem6"), QStringLiteral("Im&prime"), QKeySequence());
+    ui::connectGuarded(SpeedButton6, &QToolButton::clicked, this, [this] { SpeedButton6Click(SpeedButton6); });
+    ui::connectGuarded(b_imprimir, &QToolButton::clicked, this, [this] { b_imprimirClick(b_imprimir); });
+    // the menu twins act only while their button does
+    ui::connectGuarded(Vencimentos1, &QAction::triggered, this, [this] {
+        if (SpeedButton6->isEnabled())
+            SpeedButton6Click(Vencimentos1);
+    });
+    ui::connectGuarded(MenuItem6, &QAction::triggered, this, [this] {
+        if (b_imprimir->isEnabled())
+            b_imprimirClick(MenuItem6);
+    });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { ui::guard([&] { PageControl1Change(i); }); });
+}
+
+void TF_Titulo_Pagar_Detalhe::aplica(const AcoesTela& acoes) { framework::aplicaAcoesTela(this, acoes); }
+
+EntradaControlesTitulo TF_Titulo_Pagar_Detalhe::entradaControles()
+{
+    EntradaControlesTitulo e;
+    db::Query* t = titulos_->dataSet();
+    if (!t || !t->active())
+        return e;
+    e.estado = t->state() == db::DatasetState::Insert ? EntradaControlesTitulo::Estado::Insercao
+               : t->state() == db::DatasetState::Edit ? EntradaControlesTitulo::Estado::Edicao
+                                                      : EntradaControlesTitulo::Estado::Consulta;
+    e.origem = textoDetalhe(*t, "ORIGEM");
+    e.situacaoAprovacao = textoDetalhe(*t, "SITUACAO_APROVACAO");
+    e.aprovacaoPagamento = int(db::convert::toFloat(core::valorConfiguracao("APROVACAO_PAGAMENTO")));
+    e.replicacaoDados = int(db::convert::toFloat(core::valorConfiguracao("UTILIZA_REPLICACAO_DADOS")));
+    e.metodoC = core::valorConfiguracao("CALCULO_FATURAMENTO").toString() == QLatin1String("METODO_C");
+    e.academico = db::convert::toFloat(core::valorConfiguracao("UTILIZA_ACADEMICO")) == 1;
+    if (lista) {
+        e.contextoNota = lista->ITitulo_Pagar::contextoNota.aberta;
+        e.cadastroContrato = lista->v_CadastroContrato;
+        e.capitalGiro = lista->vCapitalGiro;
+        e.tituloLista = lista->titulo;
+        e.listaVisivel = lista->isVisible();
+    }
+    e.ativaOuDesativa = AtivaOuDesativa != 0;
+    e.notaEntradaFechada = v_nota_entrada_fechado != 0;
+    e.tributacaoEntrada = numeroDetalhe(*t, "SEQUENCIAL_TRIBUTACAO_ENTRADA") > 0;
+    e.adiantamentoFornecedor = AdiantamentoFornecedorDetalhe;
+    e.alteraTituloPagar = 0;
+    {
+        db::Query p;
+        p.sql() << "SELECT /*PRG #4044*/ ALTERA_TITULO_PAGAR FROM KAVRO_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :empresa";
+        p.paramByName(QStringLiteral("empresa")).setAsFloat(numeroDetalhe(*t, "CODIGO_EMPRESA"));
+        p.open();
+        if (!p.isEmpty())
+            e.alteraTituloPagar = p.fieldByName(QStringLiteral("ALTERA_TITULO_PAGAR")).asFloat();
+    }
+    if (e.aprovacaoPagamento == 1 && (e.situacaoAprovacao == QLatin1String("A") || e.situacaoAprovacao == QLatin1String("V")))
+        e.alterarDistribuicao = alterarDistribuicaoUsuario(core::usuarioAtual());
+    e.alteraDistribuicao = altera_distribuicao;
+    const db::Field* integracao = t->findField(QStringLiteral("DATA_INTEGRACAO"));
+    e.integrado = integracao && !integracao->isNull() && numeroDetalhe(*t, "NUMERO_RECNO_DATAFLEX") != 0;
+    e.historicoComBaixas = Q_Baixa.active() && !Q_Baixa.isEmpty();
+    e.dataEmissaoEditavel = habilitarDataEmissao(*t);
+    if (e.metodoC) {
+        const db::Field* vencimento = t->findField(QStringLiteral("DATA_VENCIMENTO_ORIGINAL"));
+        const TituloGravadoMetodoC g = tituloGravadoMetodoC(numeroDetalhe(*t, "SEQUENCIAL_TITULO_PAGAR"),
+                                                            vencimento ? vencimento->asDate() : QDate(), core::dataServidor().date());
+        e.recnoDataflexGravado = g.recnoDataflex;
+        e.diasAteVencimentoOriginal = g.diasAteVencimentoOriginal;
+        e.situacaoAprovacaoGravada = g.situacaoAprovacao;
+    }
+    return e;
+}
+
+void TF_Titulo_Pagar_Detalhe::abreDatasetsTitulo(double chave)
+{
+    linhasCusto();
+    reabre(Q_HistoricoCancelamentoPagFor, QStringLiteral("sequencial_titulo_pagar"), chave);
+    tela_.mostra(QStringLiteral("TabSheet7"), !Q_HistoricoCancelamentoPagFor.isEmpty());
+    db::Query* t = titulos_->dataSet();
+    abreParametrosAprovacao(Q_Parametros, t && t->active() ? t->fieldByName(QStringLiteral("CODIGO_EMPRESA")).value() : QVariant());
+    reabre(Q_HistoricoAprovacao, QStringLiteral("sequencial_titulo_pagar"), chave);
+    tela_.mostra(QStringLiteral("tbsHistoricoAprovacao"),
+                 Q_Parametros.fieldByName(QStringLiteral("QTDE_APROVACAO_FINANCEIRA")).asFloat() > 1);
+    reabreNotaEntrada();
+    reabre(Q_TipoBaixa, QStringLiteral("CHAVE"), chave);
+}
+
+void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
+{
+    db::Query* t = titulos_->dataSet();
+    MainTable = t;
+    const bool ativo = t && t->active();
+    const double chave = ativo ? t->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat() : 0;
+    // 1-3
+    pgcObservacao->setCurrentIndex(0);
+    if (ativo)
+        layoutNotaEntrada(tela_, textoDetalhe(*t, "ORIGEM"));
+    aprovacao = false;
+    sql_baixa = Q_Baixa.sqlText();
+    if (Label6)
+        Label6->setText(core::valorConfiguracao("CALCULO_FATURAMENTO").toString() == QLatin1String("METODO_C") ? QStringLiteral("Movimento")
+                                                                                                         : QStringLiteral("Emissão"));
+    // 4. the first control to focus
+    QWidget* local = findChild<QWidget*>(QStringLiteral("DBEdit13"));
+    FirstTabField = RG_Origem->isEnabled() ? static_cast<QWidget*>(RG_Origem)
+                    : local && local->isEnabled() ? local
+                    : DBEditEmpresa->isEnabled() ? static_cast<QWidget*>(DBEditEmpresa)
+                                                 : static_cast<QWidget*>(DBEditCodigoEspecie);
+    TF_DetailGrid2::FormShow(Sender);
+    // 5-6
+    plano_contas_unificado = int(db::convert::toFloat(core::valorConfiguracao("PLANO_CONTAS_UNIFICADO")));
+    PageControl1->setCurrentIndex(0);
+    if (!ativo)
+        return;
+    const QString formato = t->fieldByName(QStringLiteral("VALOR")).displayFormat;
+    for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO", "DESCONTO_DIARIO"})
+        if (db::Field* f = t->findField(QLatin1String(c)))
+            f->displayFormat = formato;
+    // 8-9
+    abreHistoricoPagamento(Q_Baixa, chave, core::dataServidor().date());
+    b_imprimir->setEnabled(!Q_Baixa.isEmpty());
+    abreDatasetsTitulo(chave);
+    // 10
+    if (t->editing() && textoDetalhe(*t, "ORIGEM").isEmpty())
+        t->fieldByName(QStringLiteral("ORIGEM")).setAsString(QStringLiteral("M"));
+    // 11
+    if (pedidoChequeTitulo(chave))
+        ui::dialogs().information(QStringLiteral("ATENÇÃO: Já foi efetuado um pedido de cheque para este título !"));
+    // 12
+    const EntradaControlesTitulo e = entradaControles();
+    ControlesTitulo feitos = regrasInsercaoAprovacao(e);
+    altera_distribuicao = feitos.alteraDistribuicao;
+    aplica(feitos.acoes);
+    const auto etapa = [&](const AcoesTela& acoes) {
+        aplica(acoes);
+        feitos.acoes.insert(feitos.acoes.end(), acoes.begin(), acoes.end());
+    };
+    // 13
+    gerou_parcela = 0;
+    if (lista && lista->ITitulo_Pagar::contextoNota.aberta) {
+        const ContextoNotaEntrada& nota = lista->ITitulo_Pagar::contextoNota;
+        const bool adiciona = nota.flag == QLatin1String("Adiciona");
+        if (adiciona && nota.InsereDataVencimentoTitulo.isEmpty() && t->editing()) {
+            t->fieldByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).clear();
+            t->fieldByName(QStringLiteral("DATA_VENCIMENTO")).clear();
+        }
+        if ((adiciona || nota.flag == QLatin1String("AdicionaImpostoRetido")) && t->editing()) {
+            if (auto* l = qobject_cast<framework::TDBEdit*>(local))
+                localExit(*t, tela_, l->text());
+            empresaExit(*t, tela_, DBEditEmpresa->text());
+            tela_.foca(QStringLiteral("DBDateEdit2"));
+        }
+    }
+    // 14
+    etapa(regrasAtivacao(e, altera_distribuicao, feitos.acoes));
+    // 15. return-invoice mode
+    if (lista && lista->utiliza_devolucao == 1 && t->editing()) {
+        t->fieldByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(lista->v_EmpresaDevolucao);
+        t->fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(lista->v_ClienteDevolucao);
+        db::Query f;
+        f.sql() << "SELECT /*PRG #4044*/ RAZAO_SOCIAL FROM KAVRO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = :fornecedor";
+        f.paramByName(QStringLiteral("fornecedor")).setAsFloat(lista->v_ClienteDevolucao);
+        f.open();
+        t->fieldByName(QStringLiteral("RAZAO_SOCIAL_FORNECEDOR")).setAsString(f.isEmpty() ? QString() : f.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
+        t->fieldByName(QStringLiteral("VALOR")).setAsFloat(lista->v_ValorDevolucao);
+        t->fieldByName(QStringLiteral("DATA_EMISSAO")).setAsDateTime(core::dataServidor());
+        B_Novo->setEnabled(false);
+        TF_DetailGrid2::Novo1->setEnabled(false);
+        tela_.foca(QStringLiteral("DBEdit1"));
+    }
+    // 16
+    if (e.origem == QLatin1String("M"))
+        aplicaLocalCobranca(*t, tela_);
+    etapa(regrasOrigem(e));
+    exibeFechamentoCambio(*t, tela_);
+    etapa(regrasBloqueio(e));
+    // 17. the conversion the title takes part in, the advances that paid it
+    const double conversao = conversaoDoTitulo(chave);
+    reabre(Q_ConversaoOrigem, QStringLiteral("SEQUENCIAL_CONVERSAO"), conversao);
+    reabre(Q_ConversaoDestino, QStringLiteral("SEQUENCIAL_CONVERSAO"), conversao);
+    tela_.mostra(QStringLiteral("tbs_Conversao"), conversao != 0);
+    reabre(Q_TitulosAdiantamento, QStringLiteral("CHAVE"), chave);
+    tela_.mostra(QStringLiteral("tabTitulosAdiantamento"), !Q_TitulosAdiantamento.isEmpty());
+    // 18-19
+    etapa(regrasFinais(e, feitos.acoes));
+    if (!TF_DetailGrid2::Novo1->isVisible())
+        TF_DetailGrid2::Novo1->setShortcut(QKeySequence());
+    // 20
+    reabre(Q_HistoricoCancelamento, QStringLiteral("sequencial_titulo"), chave);
+    exibeOrdemVendaCompensacao(tela_, chave);
+}
+
+void TF_Titulo_Pagar_Detalhe::desabilita_origem_avulso() { aplica(payables::desabilita_origem_avulso(entradaControles())); }
+
+void TF_Titulo_Pagar_Detalhe::reabreTotais(double /*chave*/) {}
+
+void TF_Titulo_Pagar_Detalhe::PageControl1Change(int indice)
+{
+    QWidget* aba = PageControl1->widget(indice);
+    if (!aba)
+        return;
+    const QString nome = aba->objectName();
+    db::Query* t = titulos_->dataSet();
+    if (nome == QLatin1String("TabSheet2"))
+        GeraCustoTituloPagar();
+    desabilita_origem_avulso();
+    if (nome == QLatin1String("TabSheet3") && t && t->active())
+        historicoPagamentoTabChange(*t, tela_);
+    if (nome == QLatin1String("tbFavorecido") && t && t->active())
+        documentoFavorecido(tela_, textoDetalhe(*t, "TIPO_PESSOA_FAVORECIDO"));
+}
+
+} // namespace kavro::payables
