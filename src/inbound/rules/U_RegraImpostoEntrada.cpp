@@ -17,7 +17,7 @@ QStringList nivelRegra(const char* tabela, int nivel, const char* comentario, co
 {
     QStringList l;
     if (nivel > 1)
-        l << QStringLiteral("union ");
+        l << QStringLiteral("union all ");
     l << QStringLiteral("select p.*, %1 prioridade ").arg(nivel)
       << QStringLiteral("  from kavro_fis.%1 p ").arg(QLatin1String(tabela))
       << QStringLiteral(" where p.sequencial_categoria_entrada = :sequencial_categoria_entrada ");
