@@ -156,7 +156,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit(QObject* Sender)
     const double sequencialNota = campos::numero(item, "SEQUENCIAL_NOTA_ENTRADA");
     const bool inserindo = item.state() == db::DatasetState::Insert;
 
-    // A. the material's data, only after a change
+    // the material's data, only after a change
     if (!codigo.isEmpty() && core::registroAlterado(&item)) {
         if (!materialCadastrado(base, codigo))
             recusa(QStringLiteral("Código Informado não é um material cadastrado!"));
@@ -235,7 +235,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit(QObject* Sender)
                                                         db::convert::toFloat(valorNota("CODIGO_CLIENTE")));
     }
 
-    // B. the automatic rules
+    // the automatic rules
     if (item.editing() && DBEdit1 && !DBEdit1->text().isEmpty()) {
         configuraImpostoEntradaAutomatico();
         if (vImpostoEntradaAutomatico) {
@@ -272,7 +272,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit(QObject* Sender)
         }
     }
 
-    // C.
+    // what every exit that went through ends with
     validaAplicacaoDireta();
     AjustaForm();
     if (inserindo && abaVisivel(PageControl1, "TabSheet2")) {

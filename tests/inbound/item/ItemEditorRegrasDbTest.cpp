@@ -288,7 +288,7 @@ TEST_P(ItemEditorRegrasDb, TheRulesAppliedThroughTheExitsAndLocked)
     EXPECT_FALSE(controle("cbIcms")->isEnabled());
     EXPECT_TRUE(controle("btnVisualizaRegrasImpostos")->isVisibleTo(form.get()));
 
-    // an existing item left unchanged: part A skipped, the rules fetched again
+    // an existing item left unchanged: the material data not read again, the rules fetched again
     itens.post();
     itens.edit();
     exec("UPDATE KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS SET ALIQUOTA = 7");
