@@ -18,21 +18,9 @@
 
 namespace kavro::plugin {
 
-namespace {
-
-// The entry tax rules as the import reaches them: the switch of the inbound rules; the look-ups answer
-// no rule until the inbound rules have them.
-class RegrasImpostoEntradaInbound : public inbound::RegrasImpostoEntradaAusentes {
-public:
-    bool ImpostoEntradaAutomaticoAtivo() override { return inbound::ImpostoEntradaAutomaticoAtivo(); }
-    QVariant InicioImpostoEntradaAutomatico() override { return inbound::InicioImpostoEntradaAutomatico(); }
-};
-
-} // namespace
-
 void instalaFabricas()
 {
-    inbound::instalaRegrasImpostoEntrada(std::make_shared<RegrasImpostoEntradaInbound>());
+    inbound::instalaRegrasImpostoEntrada(std::make_shared<inbound::RegrasImpostoEntradaBanco>());
     static SaidaBoletoPadrao saidaBoleto;
     banking::definirSaidaBoleto(&saidaBoleto);
     // the slip form of invoiced documents, as the fiscal-document managers make it

@@ -1,5 +1,7 @@
 #pragma once
-// The item editor for the factory of ISubDialogs.h (registraSubDialogosProvisorios points it here).
+// The item editor for the factory of ISubDialogs.h and the entry tax-rule viewer for that of
+// IRegrasImpostoItem.h (registraSubDialogosProvisorios points them here).
+#include "inbound/standins/IRegrasImpostoItem.h"
 #include "inbound/standins/ISubDialogs.h"
 
 #include <memory>
@@ -9,5 +11,6 @@ class QWidget;
 namespace kavro::inbound {
 
 std::unique_ptr<INota_Entrada_Detalhe_Item_Novo> criaItemNota(QWidget* parent);
+std::unique_ptr<INota_Entrada_Detalhe_Item_RegrasImposto> criaRegrasImpostoItem(QWidget* parent);
 
 } // namespace kavro::inbound

@@ -7,6 +7,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/DBGrid.h"
 #include "inbound/item/FabricaItemNota.h"
+#include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "inbound/rules/CabecalhoItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/rules/CustoUnitarioItem.h"
@@ -71,12 +72,6 @@ TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(QWidg
     setWindowTitle(QStringLiteral("Adição"));
 }
 
-TF_Nota_Entrada_Detalhe_Item_RegrasImposto::TF_Nota_Entrada_Detalhe_Item_RegrasImposto(QWidget* parent) : TF_DetailGrid2(parent)
-{
-    setObjectName(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_RegrasImposto"));
-    setWindowTitle(QStringLiteral("Regras de Impostos de Entrada"));
-}
-
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* parent) : TF_DetailGrid2(parent)
 {
     setObjectName(QLatin1String(nomeFormulario));
@@ -90,6 +85,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* pa
     ligaEventosAbasImpostos();
     ligaEventosSt();
     ligaEventosDifal();
+    ligaEventosRegras();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()

@@ -10,6 +10,7 @@
 // ICMS tab and the release boxes) and _Valores (the value panel and the unit cost).
 // _St (the tabs "ICMS ST" and "Tributação Monofásica") and _Difal (the DIFAL group and tab).
 #include "framework/C_DetailGrid2.h"
+#include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/ImpostosItemEntrada.h"
 #include "inbound/rules/ParesComparacaoItem.h"
 #include "inbound/rules/ValidacoesFiscaisItem.h"
@@ -26,6 +27,7 @@
 #include <vector>
 
 class QAction;
+class QColor;
 class QCheckBox;
 class QFrame;
 class QGroupBox;
@@ -254,7 +256,6 @@ public:
     int Verifica_Insercao_Automatica();
 
     // ---- operations of the tabs, called by the show, save and close (their tabs fill them) ----
-    void DBEdit1Exit(QObject* /*Sender*/) {}               // the material exit with the entry tax rules
     void DBEdit13Exit(QObject* Sender);                  // the quantity exit
     void Valor_Total(QObject* Sender);
     void ckImprimeObsLivrosClick(QObject* /*Sender*/) {}
@@ -262,7 +263,6 @@ public:
     void aplicaLiberaCampos() {}                       // the "libera" boxes' click handlers, in order
     void saidasSituacoes();                            // DBEdit20Exit, DBEdit38Exit, DBEdit51Exit
     void totalizaRetencaoPrevidencia() {}
-    void configuraImpostoEntradaAutomatico() {}
     void atualizaIcmsDestacado();
     void chkPossuiRetencaoClick(QObject* Sender);
     void calculaDifalItem();                           // the item's DIFAL base and value
@@ -378,6 +378,20 @@ public:
     void verificaLotesFechamento() {}                  // close step 3: the batches against the item
     void mostraDistribuicaoFinanceira() {}             // OnShow of "Distribuição Financeira"
 
+    // ---- the material exit and the automatic entry taxes (_Regras) ----
+    void DBEdit1Exit(QObject* Sender);
+    void configuraImpostoEntradaAutomatico();
+    void bloqueiaTributacaoAutomatica();
+    void limpaTributacaoAutomatica();
+    void corCamposRegra(const QColor& cor);
+    void btnVisualizaRegrasImpostosClick(QObject* Sender);
+    // The entry tax rules the switch and the material exit read; unset: the database's.
+    IRegrasImpostoEntrada* regrasImposto = nullptr;
+    // Shows the missing-rule dialog; unset: TF_MsgRegraNaoLocalizada, modal.
+    std::function<void(bool icms, bool ipi, bool pisCofins)> mostraRegraNaoLocalizada;
+    // The counterpart's entity of the last material exit.
+    int idEntidadeContraparte = 0;
+
     // The invoice row and the item row (nullptr / empty reads without them).
     db::Query* nota() const { return contextoEditorNota().Q_Nota_Entrada; }
     QVariant valorNota(const char* campo) const;
@@ -394,6 +408,7 @@ private:
     void montaControles();
     void ligaEventosImpostos();
     void ligaEventosValores();
+    void ligaEventosRegras();
     ContextoImpostosItem contextoImpostos();
     void montaDatasets();
     void ligaEventos();
@@ -418,11 +433,6 @@ class TF_NotaEntradaDetalheItemAdicao_Novo : public framework::TF_DetailGrid2 {
     Q_OBJECT
 public:
     explicit TF_NotaEntradaDetalheItemAdicao_Novo(QWidget* parent = nullptr);
-};
-class TF_Nota_Entrada_Detalhe_Item_RegrasImposto : public framework::TF_DetailGrid2 {
-    Q_OBJECT
-public:
-    explicit TF_Nota_Entrada_Detalhe_Item_RegrasImposto(QWidget* parent = nullptr);
 };
 
 } // namespace kavro::inbound

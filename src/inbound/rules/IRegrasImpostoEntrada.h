@@ -1,7 +1,9 @@
 #pragma once
 // The entry tax rules as the supplier XML import reaches them: the automatic entry-tax switch and the
-// three rule look-ups. The composition root installs the inbound implementation; until then (and in
-// tests that install none) the switch is off and every look-up answers [0]. The header stands alone.
+// three rule look-ups. The composition root installs the inbound implementation (U_RegraImpostoEntrada);
+// with none installed (tests that install no fake) the switch is off and every look-up answers [0].
+// Callers' contract: [0] means no rule applies (test regra[0] > 0); a look-up whose statement fails
+// raises with the database's message, never answers [0]. The header stands alone.
 #include <QDate>
 #include <QString>
 #include <QVariant>

@@ -1,6 +1,14 @@
 #pragma once
-// The switch of the automatic entry taxes: whether they are on and from which day (the single row of
-// KAVRO.CONFIG_KAVRO). Database errors reach the caller.
+// The automatic entry taxes: the switch (whether they are on and from which day, the single row of
+// KAVRO.CONFIG_KAVRO) and the three rule look-ups, each one statement on "Data_Base" that picks the
+// row of the best level of its ladder (the lowest level, then the lowest rule id). A look-up answers
+// every column of the rule row in the order of its select list, or [0] when no rule applies; database
+// errors reach the caller, also from the look-ups, so that a failing database is never taken for a
+// missing rule.
+#include "inbound/rules/IRegrasImpostoEntrada.h"
+
+#include <QDate>
+#include <QString>
 #include <QVariant>
 
 namespace kavro::inbound {
@@ -11,5 +19,34 @@ bool ImpostoEntradaAutomaticoAtivo();
 // The date inicio_imposto_entrada_auto (a QDateTime); Null when the configuration table has no row;
 // the date 0 (30/12/1899) when the row has none.
 QVariant InicioImpostoEntradaAutomatico();
+
+// How many elements each look-up answers for a rule.
+constexpr int kElementosRegraIcms = 32;
+constexpr int kElementosRegraIpi = 14;
+constexpr int kElementosRegraPisCofins = 19;
+
+// A value not informed is passed as 0; only the day of dataEntrada counts.
+TRetornaRegra BuscaRegraICMSEntrada(int sequencialCategoriaEntrada, const QString& ufOrigem, const QString& ufDestino,
+                                    int naturezaEstabelecimento, int enquadramentoEstabelecimento, int idClassificacaoFiscal,
+                                    const QDate& dataEntrada);
+TRetornaRegra BuscaRegraIPIEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int idEntidade, const QDate& dataEntrada);
+TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int enquadramentoEstabelecimento,
+                                         int idEntidade, const QDate& dataEntrada);
+
+// A rule was found: its first element is a rule id greater than 0.
+bool regraEncontrada(const TRetornaRegra& regra);
+
+// The routines above behind the interface the import and the item editor reach them by.
+class RegrasImpostoEntradaBanco : public IRegrasImpostoEntrada {
+public:
+    bool ImpostoEntradaAutomaticoAtivo() override;
+    QVariant InicioImpostoEntradaAutomatico() override;
+    TRetornaRegra BuscaRegraICMSEntrada(int sequencialCategoriaEntrada, const QString& ufOrigem, const QString& ufDestino,
+                                        const QDate& dataEntrada, int idClassificacaoFiscal, int enquadramento, int natureza) override;
+    TRetornaRegra BuscaRegraIPIEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int idEntidade,
+                                       const QDate& dataEntrada) override;
+    TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int enquadramento,
+                                             const QDate& dataEntrada, int idEntidade) override;
+};
 
 } // namespace kavro::inbound

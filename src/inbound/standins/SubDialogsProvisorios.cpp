@@ -68,6 +68,7 @@ void registraSubDialogosProvisorios()
 {
     using framework::FormFactory;
     FormFactory<INota_Entrada_Detalhe_Item_Novo>::set(criaItemNota);
+    FormFactory<INota_Entrada_Detalhe_Item_RegrasImposto>::set(criaRegrasImpostoItem);
     FormFactory<INota_Entrada_Detalhe_OC_Novo>::set(criaHistoricoOrdemCompraProvisorio);
 }
 

@@ -186,6 +186,53 @@ TEST_P(ItemEditorFromInvoice, AnInterstateItemIsSavedWithItsDifalAndItsSplit)
     });
 }
 
+TEST_P(ItemEditorFromInvoice, WithAutomaticEntryTaxesTheMaterialBringsItsRulesIntoTheSavedItem)
+{
+    exec(QStringLiteral("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = '%1'").arg(hoje().addDays(-30).toString(Qt::ISODate)));
+    exec("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO,"
+         " CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, CREDITA_ICMS)"
+         " SELECT 41, 1, F.UF, E.UF, 2102, '000', 12, 1 FROM KAVRO_MAT.FORNECEDOR F, KAVRO_FIS.EMPRESA E"
+         " WHERE F.CODIGO_FORNECEDOR = 101 AND E.CODIGO_EMPRESA = 1");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, DIFERIMENTO, SUBSTITUICAO_TRIBUTARIA,"
+         " CODIGO_TIPO_REDUCAO) VALUES ('000', 1, 0, 0, 0)");
+    exec("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_IPI (ID_PARAMETRO_IMP_ENT_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_TRIBUTARIA)"
+         " VALUES (42, 1, '03')");
+    exec("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_PISCOFINS (ID_PARAMETRO_IMP_ENT_PISCOFINS, SEQUENCIAL_CATEGORIA_ENTRADA,"
+         " CODIGO_SITUACAO_TRIBUTARIA) VALUES (43, 1, '70')");
+    const int nota = insereNota({.numero = 4803});
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        bool mostrou = false;
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            mostrou = true;
+            TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+            f.pesquisaItem = escolhe;
+            EXPECT_TRUE(f.vImpostoEntradaAutomatico) << "on from the show";
+            EXPECT_FALSE(f.b_cfop->isEnabled());
+            f.b_fornecedor->click();
+            EXPECT_EQ(dialogs->texts().join(QLatin1Char('|')).toStdString(), "");
+            EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("CODIGO_ALMOXARIFADO")).asFloat(), 9291) << "the stock row's warehouse";
+            EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("CODIGO_BASE_CREDITO")).asFloat(), 1) << "the rule's CFOP ran its exit";
+            EXPECT_FALSE(f.b_cfop->isEnabled()) << "a rule's CFOP is locked";
+            digita(f, {{"QUANTIDADE_CONVERSAO", 4}, {"QUANTIDADE", 4}, {"QUANTIDADE_UND", 4}, {"VALOR_UNITARIO_ITEM", 25},
+                       {"VALOR_MERCADORIA", 100}, {"VALOR_TOTAL", 100}, {"BASE_CALCULO_ICMS", 100}, {"VALOR_ICMS", 12}});
+            f.B_Grava->click();
+            EXPECT_FALSE(f.isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            return 1;
+        });
+        e.b_add_item->setEnabled(true);
+        e.b_add_itemClick(e.b_add_item);
+        EXPECT_TRUE(mostrou);
+        EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ICMS, SITUACAO_TRIBUTARIA_IPI,"
+                                        " SITUACAO_TRIBUTARIA_PIS, ID_PARAMETRO_IMP_ENT_ICMS, ID_PARAMETRO_IMP_ENT_IPI,"
+                                        " ID_PARAMETRO_IMP_ENT_PISCOFINS, CREDITA_ICMS"
+                                        "  FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+                             .arg(nota))
+                      .join(QLatin1Char(';'))
+                      .toStdString(),
+                  "2102|000|12|03|70|41|42|43|1");
+    });
+}
+
 TEST_P(ItemEditorFromInvoice, ASaveWhoseStatementFailsRollsBackAndKeepsWhatWasTyped)
 {
     const int nota = insereNota({.numero = 4802});
