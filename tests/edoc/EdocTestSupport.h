@@ -1,9 +1,12 @@
 #pragma once
 // Small processed documents of our own for the simulator's tests, and the fixtures' processed ones.
+#include "ScopedSettings.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace kavro::test {
 
@@ -35,6 +38,29 @@ inline QString cteProcessado(const QString& chave = kChaveCTe)
                "<nProt>335240000000456</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></cteProc>")
         .arg(chave);
 }
+
+// The fiscal components' configuration folder of a test: the setting points at a folder of its own
+// while the object lives, holding the four kinds' files with `conteudo`.
+class PastaConfiguracaoFiscal {
+public:
+    explicit PastaConfiguracaoFiscal(ScopedSettings& settings, const QString& conteudo = QStringLiteral("[Componente]\nAmbiente=Homologacao\n"))
+    {
+        settings.set(QStringLiteral("edoc/pasta_configuracao_fiscal"), dir_.path());
+        for (const char* nome : {"nfeConfig.ini", "cteConfig.ini", "mdfeConfig.ini", "nfceConfig.ini"})
+            escreve(QLatin1String(nome), conteudo);
+    }
+    void escreve(const QString& arquivo, const QString& conteudo) const
+    {
+        QFile f(dir_.filePath(arquivo));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(conteudo.toUtf8());
+    }
+    void remove(const QString& arquivo) const { QFile::remove(dir_.filePath(arquivo)); }
+    QString caminho(const QString& arquivo = {}) const { return arquivo.isEmpty() ? dir_.path() : dir_.filePath(arquivo); }
+
+private:
+    QTemporaryDir dir_;
+};
 
 inline QString leArquivo(const QString& caminho)
 {

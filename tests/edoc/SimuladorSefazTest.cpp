@@ -257,11 +257,12 @@ TEST_F(Simulador, DanfeAndDacteAreOnePagePdfsNamingTheDocument)
 TEST(FiscalComponentFactories, TheSettingChoosesTheImplementation)
 {
     test::ScopedSettings settings;
+    const test::PastaConfiguracaoFiscal pasta(settings, QStringLiteral("[Componente]\nDiretorioTemplates=/modelos/\n"));
     registraSimulador();
     ParametrosFiscaisEmpresa p;
     p.CNPJ = QStringLiteral("44555666000199");
     p.UF = QStringLiteral("MT");
-    p.diretorioTemplates = QStringLiteral("/modelos/");
+    p.diretorioTemplates = QStringLiteral("/outros/");
     EXPECT_EQ(componentesFiscaisConfigurados(), QStringLiteral("simulador"));
     const auto n = criarSpdNFe(p);
     EXPECT_EQ(n->GetCNPJ(), p.CNPJ);
