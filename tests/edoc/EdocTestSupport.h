@@ -1,6 +1,8 @@
 #pragma once
 // Small processed documents of our own for the simulator's tests, and the fixtures' processed ones.
+#include "FakeEdocService.h"
 #include "ScopedSettings.h"
+#include "edoc/simulator/SimuladorSefaz.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,6 +63,21 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+// The service's face answers from the simulator's registry: the situations of the normal and the
+// contingency servers (the modes moNormal and moSVCAN) and the company's certificate expiry.
+inline void ligaAoSimulador(FakeEdocService& s, edoc::simulador::RegistroSefaz& r)
+{
+    FakeEdocService::Sefaz sefaz;
+    sefaz.situacao = [&r](const QString&, bool contingencia) {
+        const auto st = r.statusDoModo(contingencia ? edoc::moSVCAN : edoc::moNormal);
+        if (!st)
+            return QStringLiteral("107|Servico em Operacao");
+        return st->falha ? QStringLiteral("999|") + st->mensagem : st->cStat + QLatin1Char('|') + st->xMotivo;
+    };
+    sefaz.vencimentoCertificado = [&r](const QString& cnpj) { return r.vencimentoCertificado(cnpj); };
+    s.ligaSefaz(sefaz);
+}
 
 inline QString leArquivo(const QString& caminho)
 {

@@ -1,6 +1,7 @@
 // The fiscal-document service's fake: the synchronisation request answers the scripted texts in order
 // and keeps the cookie and the form the client sent; as the simulator's face, the status text, the
 // configuration replies, the mode changes and the authentication exception.
+#include "EdocTestSupport.h"
 #include "FakeEdocService.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/http/HttpClient.h"
@@ -60,21 +61,6 @@ TEST(FakeEdocService, ServesTheXmlOfAKey)
 
 namespace {
 
-// The face answers from the simulator's registry: the situations of the normal and the contingency
-// servers, the company's certificate.
-void ligaAoSimulador(test::FakeEdocService& s, edoc::simulador::RegistroSefaz& r)
-{
-    test::FakeEdocService::Sefaz sefaz;
-    sefaz.situacao = [&r](const QString&, bool contingencia) {
-        const auto st = r.statusDoModo(contingencia ? edoc::moSVCAN : edoc::moNormal);
-        if (!st)
-            return QStringLiteral("107|Servico em Operacao");
-        return st->falha ? QStringLiteral("999|") + st->mensagem : st->cStat + QLatin1Char('|') + st->xMotivo;
-    };
-    sefaz.vencimentoCertificado = [&r](const QString& cnpj) { return r.vencimentoCertificado(cnpj); };
-    s.ligaSefaz(sefaz);
-}
-
 QString pede(const test::FakeEdocService& s, const QString& caminho, const QByteArray& cookie)
 {
     http::Request req;
@@ -90,7 +76,7 @@ TEST(FakeEdocServiceFace, StatusTextFromTheSimulator)
 {
     edoc::simulador::RegistroSefaz registro;
     test::FakeEdocService servico;
-    ligaAoSimulador(servico, registro);
+    test::ligaAoSimulador(servico, registro);
     registro.defineStatus(edoc::moSVCAN, QStringLiteral("108"), QStringLiteral("Servico Paralisado Momentaneamente"));
     for (const char* tipo : {"nfe", "nfce"}) {
         const QString texto = pede(servico, QStringLiteral("/ManagerAPIWeb/%1/status").arg(QLatin1String(tipo)), kCookie);
