@@ -2,9 +2,11 @@
 // signed and sent, each key meeting its scripted fate; receipts, consults, events, voiding, status per
 // mode, prints and e-mails.
 #include "EdocTestSupport.h"
+#include "Fixtures.h"
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Exceptions.h"
+#include "platform/xml/Xml.h"
 
 #include <QDir>
 #include <QFile>
@@ -375,6 +377,88 @@ TEST_F(Emissao, PrintsExportsAndMail)
     mdfe->EnviaEmailXMLMDFe(xmlArquivo, damdfe, QStringLiteral("transportadora@exemplo.com"));
     EXPECT_EQ(registro.emails().size(), 2u) << "the failures sent nothing";
     EXPECT_EQ(registro.emails().back().destinatario, "transportadora@exemplo.com");
+}
+
+// The fields of a record the reader filled.
+QStringList preenchidos(const TRetornoManager& r)
+{
+    QStringList out;
+    const std::pair<const char*, const QString*> campos[] = {
+        {"recibo", &r.recibo}, {"protocolo", &r.protocolo}, {"chaveAcesso", &r.chaveAcesso}, {"codigoRetorno", &r.codigoRetorno},
+        {"descricaoRetorno", &r.descricaoRetorno}, {"situacao", &r.situacao}, {"descricaoSituacao", &r.descricaoSituacao},
+        {"dataCancelamento", &r.dataCancelamento}, {"dataAutorizacao", &r.dataAutorizacao},
+        {"protocoloCancelamento", &r.protocoloCancelamento}, {"dataEncerramento", &r.dataEncerramento},
+        {"protocoloEncerramento", &r.protocoloEncerramento},
+    };
+    for (const auto& [nome, valor] : campos)
+        if (!valor->isEmpty())
+            out << QLatin1String(nome);
+    return out;
+}
+
+QStringList preenchidos(const TRetornoRecibo& r)
+{
+    QStringList out;
+    for (const auto& [nome, valor] : {std::pair{"nRec", &r.nRec}, std::pair{"cStat", &r.cStat}, std::pair{"xMotivo", &r.xMotivo},
+                                      std::pair{"dhRecbto", &r.dhRecbto}})
+        if (!valor->isEmpty())
+            out << QLatin1String(nome);
+    for (const TRetornoManager& e : r.protNFe)
+        for (const QString& c : preenchidos(e))
+            out << QStringLiteral("protNFe.") + c;
+    return out;
+}
+
+QString respostaDaAmostra(const QString& arquivo, const char* elemento)
+{
+    const QString texto = test::leArquivo(arquivo);
+    if (texto.isEmpty())
+        return {};
+    pugi::xml_document d;
+    xml::parse(d, texto);
+    return xml::outerXml(xml::descendant(d.document_element(), elemento));
+}
+
+TEST_F(Emissao, TheSimulatorsRepliesFillWhatThePublicSamplesFill)
+{
+    const QString pasta = test::fixturePath(QStringLiteral("oca-l10n-brazil/l10n_br_nfe/tests/mocks/"));
+    KAVRO_REQUIRE_FIXTURE(QDir(pasta).exists(), "oca-l10n-brazil/l10n_br_nfe/tests/mocks");
+    const QString k = chave(100), cancelada = chave(101);
+    const QString envio = enviaNFe(tx2NFe(k, 100) + tx2NFe(cancelada, 101));
+    const QString recibo = nfe->ConsultarRecibo(lerRetornoEnvio(envio).recibo);
+    const QString cancelamento = nfe->CancelarNFeEvento(cancelada, {}, QStringLiteral("Pedido cancelado pelo cliente"), {}, 1, {}, {});
+    const struct {
+        const char* amostra;
+        const char* elemento;
+        QString simulada;
+        TRetornoManager (*leitor)(const QString&);
+    } casos[] = {
+        {"retEnviNFe/lote_recebido.xml", "retEnviNFe", envio, lerRetornoEnvio},
+        {"retConsSitNFe/autorizado.xml", "retConsSitNFe", nfe->ConsultarNF(k), lerRetornoSefaz},
+        {"retConsSitNFe/cancelado.xml", "retConsSitNFe", nfe->ConsultarNF(cancelada), lerRetornoSefaz},
+        {"retConsSitNFe/nao_consta_na_base.xml", "retConsSitNFe", nfe->ConsultarNF(chave(199)), lerRetornoSefaz},
+        {"retConsStatServ/em_operacao.xml", "retConsStatServ", nfe->StatusDoServico(), lerRetornoStatus},
+        {"retEnvEvento/nfe_cancelamento.xml", "retEnvEvento", cancelamento, lerRetornoEvento},
+        {"retInutNFe/nfe_inutilizacao.xml", "retInutNFe",
+         nfe->InutilizarNF({}, QStringLiteral("24"), kCnpj, QStringLiteral("55"), QStringLiteral("1"), QStringLiteral("3"),
+                           QStringLiteral("4"), QStringLiteral("Numeracao pulada pelo sistema")),
+         lerRetornoInutilizacao},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.amostra);
+        const QString amostra = respostaDaAmostra(pasta + QLatin1String(c.amostra), c.elemento);
+        ASSERT_FALSE(amostra.isEmpty());
+        const TRetornoManager publica = c.leitor(amostra), nossa = c.leitor(c.simulada);
+        EXPECT_EQ(nossa.situacao.isEmpty() ? QString() : converterCStatSituacao(nossa.situacao.toInt()),
+                  publica.situacao.isEmpty() ? QString() : converterCStatSituacao(publica.situacao.toInt()));
+        for (const QString& campo : preenchidos(publica))
+            EXPECT_TRUE(preenchidos(nossa).contains(campo)) << campo.toStdString();
+    }
+    const QString amostraRecibo = respostaDaAmostra(pasta + QStringLiteral("retConsReciNFe/autorizada.xml"), "retConsReciNFe");
+    ASSERT_FALSE(amostraRecibo.isEmpty());
+    const QStringList nossos = preenchidos(lerRetornoRecibo(recibo, 1));
+    for (const QString& campo : preenchidos(lerRetornoRecibo(amostraRecibo, 1)))
+        EXPECT_TRUE(nossos.contains(campo)) << campo.toStdString();
 }
 
 TEST_F(Emissao, TheKitRefusesABadBatch)
