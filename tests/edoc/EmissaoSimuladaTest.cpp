@@ -94,6 +94,15 @@ TEST_F(Emissao, ABatchOfThreeNFeToItsReceipt)
     }
     EXPECT_EQ(registro.tx2(k[1]), tx2NFe(k[1], 2).trimmed().split(QLatin1Char('\n')));
     EXPECT_EQ(lerRetornoSefaz(nfe->ConsultarNF(k[2])).situacao, "100");
+
+    // a synchronous send answers the protocols at once
+    const QString k4 = chave(4);
+    const QString sincrono = nfe->EnviarNF(QStringLiteral("1"), nfe->AssinarNota(nfe->ConverterLoteParaXml(tx2NFe(k4, 4), lkTXTDataSet, {})), true);
+    const TRetornoRecibo s = lerRetornoRecibo(sincrono, 1);
+    EXPECT_EQ(s.cStat, "104");
+    EXPECT_EQ(s.protNFe.at(0).chaveAcesso, k4);
+    EXPECT_TRUE(temXml(k4));
+    EXPECT_EQ(registro.envios(Operacao::ConsultaRecibo).size(), 1u) << "only the batch's own consult";
 }
 
 TEST_F(Emissao, EachFateOfAnNFe)

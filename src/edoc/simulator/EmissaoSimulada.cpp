@@ -219,6 +219,19 @@ QString consultaDocumento(RegistroSefaz& r, const TspdComponente& c, const TipoS
     return {};
 }
 
+// The protocols of a processed batch, in its order; the component takes the processed XML of each.
+QString protocolosDoLote(RegistroSefaz& r, const TspdComponente& c, const LoteRecebido& lote)
+{
+    QString protocolos;
+    for (const EntradaLote& entrada : lote.entradas) {
+        if (const DocumentoSefaz* d = r.documento(entrada.chave))
+            entregaXml(c, tipoNFe(), *d);
+        if (!entrada.semProtocolo)
+            protocolos += xmlProtocolo(tipoNFe(), tpAmb(c), entrada.chave, entrada.dhRecbto, entrada.nProt, entrada.cStat, entrada.xMotivo);
+    }
+    return protocolos;
+}
+
 } // namespace
 
 Envio novoEnvio(Operacao op, const TspdComponente& c)
@@ -353,10 +366,8 @@ QString enviaLoteNFe(RegistroSefaz& r, const TspdComponente& c, const QString& n
     }
     if (perdida)
         falhaTransporte();
-    if (sincrono) {
-        lote.consultasPendentes = 0;
-        return consultaRecibo(r, c, lote.recibo).replace(QStringLiteral("retConsReciNFe"), QStringLiteral("retEnviNFe"));
-    }
+    if (sincrono)
+        return resposta(QStringLiteral("104"), QStringLiteral("Lote processado"), protocolosDoLote(r, c, lote));
     return resposta(QStringLiteral("103"), QStringLiteral("Lote recebido com sucesso"),
                     QStringLiteral("<infRec>") + tagXml("nRec", lote.recibo) + tagXml("tMed", QStringLiteral("1")) + QStringLiteral("</infRec>"));
 }
@@ -385,14 +396,7 @@ QString consultaRecibo(RegistroSefaz& r, const TspdComponente& c, const QString&
             --lote->consultasPendentes;
         return resposta(QStringLiteral("105"), QStringLiteral("Lote em processamento"), {});
     }
-    QString protocolos;
-    for (const EntradaLote& entrada : lote->entradas) {
-        if (const DocumentoSefaz* d = r.documento(entrada.chave))
-            entregaXml(c, tipoNFe(), *d);
-        if (!entrada.semProtocolo)
-            protocolos += xmlProtocolo(tipoNFe(), tpAmb(c), entrada.chave, entrada.dhRecbto, entrada.nProt, entrada.cStat, entrada.xMotivo);
-    }
-    return resposta(QStringLiteral("104"), QStringLiteral("Lote processado"), protocolos);
+    return resposta(QStringLiteral("104"), QStringLiteral("Lote processado"), protocolosDoLote(r, c, *lote));
 }
 
 QString consultaSituacao(RegistroSefaz& r, const TspdComponente& c, const TipoSimulado& tipo, const QString& chave)
