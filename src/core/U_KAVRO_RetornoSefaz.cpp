@@ -3,6 +3,7 @@
 #include "platform/xml/Xml.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <initializer_list>
 
 namespace kavro::core {
@@ -72,6 +73,161 @@ QString formatarDataHoraSefaz(const QString& texto)
 {
     const QString t = texto.left(19).replace(QLatin1Char('T'), QLatin1Char(' '));
     return t.mid(8, 2) + QLatin1Char('/') + t.mid(5, 2) + QLatin1Char('/') + t.mid(0, 4) + QLatin1Char(' ') + t.mid(11, 8);
+}
+
+QString converterCStatSituacao(int cStat)
+{
+    switch (cStat) {
+    case 1: case 100: case 138: return QStringLiteral("A");
+    case 3: case 101: case 135: case 151: return QStringLiteral("C");
+    case 103: case 104: case 105: case 204: case 501: return QStringLiteral("P");
+    case 110: return QStringLiteral("G");
+    case 132: return QStringLiteral("E");
+    case 656: return QStringLiteral("X");
+    default: return QStringLiteral("D");
+    }
+}
+
+QString formatarDataHoraFuso(const QDateTime& momento, const QString& zona)
+{
+    return momento.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + momento.toString(QStringLiteral("HH:mm:ss")) + zona;
+}
+
+QString extrairTextoEntreMarcas(const QString& texto, const QString& inicio, const QString& fim)
+{
+    const qsizetype p = texto.indexOf(inicio);
+    if (p < 0)
+        return {};
+    const qsizetype de = p + inicio.size() + 1;
+    const qsizetype q = texto.indexOf(fim);
+    return q <= de ? QString() : texto.mid(de, q - de);
+}
+
+TRetornoManager lerRetornoStatus(const QString& xmlTexto)
+{
+    TRetornoManager r;
+    pugi::xml_document doc;
+    copiaFilhos(abre(doc, xmlTexto, r), {{"cStat", &TRetornoManager::situacao}, {"xMotivo", &TRetornoManager::descricaoRetorno}}, r);
+    return r;
+}
+
+TRetornoManager lerRetornoEnvio(const QString& xmlTexto)
+{
+    TRetornoManager r;
+    pugi::xml_document doc;
+    const pugi::xml_node raiz = abre(doc, xmlTexto, r);
+    for (const pugi::xml_node& filho : elements(raiz)) {
+        if (const pugi::xml_node motivo = xml::child(raiz, "xMotivo"))
+            r.descricaoSituacao = text(motivo);
+        if (const pugi::xml_node cStat = xml::child(raiz, "cStat"))
+            r.situacao = text(cStat);
+        const QString nome = localName(filho);
+        if (nome == QLatin1String("infRec")) {
+            if (const pugi::xml_node nRec = xml::child(filho, "nRec"))
+                r.recibo = text(nRec);
+        } else if (nome == QLatin1String("protMDFe") || nome == QLatin1String("protCTe")) {
+            copiaFilhos(firstElement(filho),
+                        {{"chMDFe", &TRetornoManager::chaveAcesso},
+                         {"chCTe", &TRetornoManager::chaveAcesso},
+                         {"nProt", &TRetornoManager::protocolo},
+                         {"dhRecbto", &TRetornoManager::dataAutorizacao, true}},
+                        r);
+        }
+    }
+    return r;
+}
+
+TRetornoRecibo lerRetornoRecibo(const QString& xmlTexto, int quantidadeNFe)
+{
+    TRetornoRecibo recibo;
+    recibo.protNFe.resize(std::size_t(std::max(quantidadeNFe, 0)));
+    TRetornoManager geral;
+    pugi::xml_document doc;
+    const pugi::xml_node raiz = abre(doc, xmlTexto, geral);
+    std::size_t proximo = 0;
+    for (const pugi::xml_node& filho : elements(raiz)) {
+        const QString nome = localName(filho);
+        if (nome == QLatin1String("nRec"))
+            recibo.nRec = text(filho);
+        else if (nome == QLatin1String("cStat"))
+            recibo.cStat = text(filho);
+        else if (nome == QLatin1String("dhRecbto"))
+            recibo.dhRecbto = formatarDataHoraSefaz(text(filho));
+        else if (nome == QLatin1String("xMotivo"))
+            recibo.xMotivo = text(filho);
+        else if (nome == QLatin1String("protNFe")) {
+            if (proximo == recibo.protNFe.size())
+                recibo.protNFe.emplace_back();
+            TRetornoManager& entrada = recibo.protNFe[proximo++];
+            copiaFilhos(firstElement(filho),
+                        {{"chNFe", &TRetornoManager::chaveAcesso},
+                         {"cStat", &TRetornoManager::situacao},
+                         {"nProt", &TRetornoManager::protocolo},
+                         {"dhRecbto", &TRetornoManager::dataAutorizacao, true},
+                         {"xMotivo", &TRetornoManager::descricaoSituacao}},
+                        entrada);
+            entrada.XML = geral.XML;
+        }
+    }
+    return recibo;
+}
+
+TRetornoManager lerRetornoEvento(const QString& xmlTexto)
+{
+    TRetornoManager r;
+    pugi::xml_document doc;
+    const pugi::xml_node raiz = abre(doc, xmlTexto, r);
+    // xEvento follows the reason already read into `base`.
+    const auto acrescentaEvento = [](const pugi::xml_node& inf, QString TRetornoManager::*base, TRetornoManager& r) {
+        for (const pugi::xml_node& c : elements(inf))
+            if (localName(c) == QLatin1String("xEvento"))
+                r.descricaoRetorno = r.*base + QStringLiteral(". ") + text(c);
+    };
+    for (const pugi::xml_node& filho : elements(raiz)) {
+        const QString nome = localName(filho);
+        if (nome == QLatin1String("retEvento")) {
+            const pugi::xml_node inf = firstElement(filho);
+            for (const pugi::xml_node& c : elements(inf)) {
+                const QString n = localName(c);
+                if (n == QLatin1String("chNFe"))
+                    r.chaveAcesso = text(c);
+                else if (n == QLatin1String("cStat"))
+                    r.situacao = text(c);
+                else if (n == QLatin1String("nProt"))
+                    r.protocoloCancelamento = text(c);
+                else if (n == QLatin1String("dhRegEvento"))
+                    r.dataCancelamento = formatarDataHoraSefaz(text(c));
+                else if (n == QLatin1String("xMotivo"))
+                    r.descricaoSituacao = text(c);
+                else if (n == QLatin1String("xEvento"))
+                    r.descricaoRetorno = r.descricaoSituacao + QStringLiteral(". ") + text(c);
+            }
+            if (!r.descricaoSituacao.trimmed().isEmpty() && r.descricaoRetorno.trimmed().isEmpty())
+                r.descricaoRetorno = r.descricaoSituacao;
+        } else if (nome == QLatin1String("infEvento")) {
+            copiaFilhos(filho,
+                        {{"chCTe", &TRetornoManager::chaveAcesso},
+                         {"chMDFe", &TRetornoManager::chaveAcesso},
+                         {"nProt", &TRetornoManager::protocoloCancelamento},
+                         {"cStat", &TRetornoManager::situacao},
+                         {"dhRegEvento", &TRetornoManager::dataCancelamento, true},
+                         {"xMotivo", &TRetornoManager::descricaoSituacao}},
+                        r);
+        } else if (nome == QLatin1String("retEnvEvento")) {
+            for (const pugi::xml_node& ret : filhosNomeados(filho, "retEvento")) {
+                const pugi::xml_node inf = firstElement(ret);
+                copiaFilhos(inf,
+                            {{"chNFe", &TRetornoManager::chaveAcesso},
+                             {"cStat", &TRetornoManager::codigoRetorno},
+                             {"nProt", &TRetornoManager::protocoloCancelamento},
+                             {"dhRegEvento", &TRetornoManager::dataCancelamento, true},
+                             {"xMotivo", &TRetornoManager::descricaoRetorno}},
+                            r);
+                acrescentaEvento(inf, &TRetornoManager::descricaoRetorno, r);
+            }
+        }
+    }
+    return r;
 }
 
 TRetornoManager lerRetornoSefaz(const QString& xmlTexto)

@@ -1,9 +1,14 @@
 #pragma once
 // Small processed documents of our own for the simulator's tests, and the fixtures' processed ones.
+#include "FakeEdocService.h"
+#include "ScopedSettings.h"
+#include "edoc/simulator/SimuladorSefaz.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 namespace kavro::test {
 
@@ -34,6 +39,44 @@ inline QString cteProcessado(const QString& chave = kChaveCTe)
                "<protCTe versao=\"4.00\"><infProt><chCTe>%1</chCTe><dhRecbto>2024-05-03T08:10:00-03:00</dhRecbto>"
                "<nProt>335240000000456</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></cteProc>")
         .arg(chave);
+}
+
+// The fiscal components' configuration folder of a test: the setting points at a folder of its own
+// while the object lives, holding the four kinds' files with `conteudo`.
+class PastaConfiguracaoFiscal {
+public:
+    explicit PastaConfiguracaoFiscal(ScopedSettings& settings, const QString& conteudo = QStringLiteral("[Componente]\nAmbiente=Homologacao\n"))
+    {
+        settings.set(QStringLiteral("edoc/pasta_configuracao_fiscal"), dir_.path());
+        for (const char* nome : {"nfeConfig.ini", "cteConfig.ini", "mdfeConfig.ini", "nfceConfig.ini"})
+            escreve(QLatin1String(nome), conteudo);
+    }
+    void escreve(const QString& arquivo, const QString& conteudo) const
+    {
+        QFile f(dir_.filePath(arquivo));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write(conteudo.toUtf8());
+    }
+    void remove(const QString& arquivo) const { QFile::remove(dir_.filePath(arquivo)); }
+    QString caminho(const QString& arquivo = {}) const { return arquivo.isEmpty() ? dir_.path() : dir_.filePath(arquivo); }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// The service's face answers from the simulator's registry: the situations of the normal and the
+// contingency servers (the modes moNormal and moSVCAN) and the company's certificate expiry.
+inline void ligaAoSimulador(FakeEdocService& s, edoc::simulador::RegistroSefaz& r)
+{
+    FakeEdocService::Sefaz sefaz;
+    sefaz.situacao = [&r](const QString&, bool contingencia) {
+        const auto st = r.statusDoModo(contingencia ? edoc::moSVCAN : edoc::moNormal);
+        if (!st)
+            return QStringLiteral("107|Servico em Operacao");
+        return st->falha ? QStringLiteral("999|") + st->mensagem : st->cStat + QLatin1Char('|') + st->xMotivo;
+    };
+    sefaz.vencimentoCertificado = [&r](const QString& cnpj) { return r.vencimentoCertificado(cnpj); };
+    s.ligaSefaz(sefaz);
 }
 
 inline QString leArquivo(const QString& caminho)

@@ -175,6 +175,7 @@ protected:
 
     FakeEdocService servico;
     ScopedSettings settings;
+    PastaConfiguracaoFiscal pastaFiscal{settings};
     std::unique_ptr<ui::ScopedScriptedDialogs> dialogs;
     QtMessageHandler manipuladorAnterior = nullptr;
     int ano = 0;

@@ -257,11 +257,12 @@ TEST_F(Simulador, DanfeAndDacteAreOnePagePdfsNamingTheDocument)
 TEST(FiscalComponentFactories, TheSettingChoosesTheImplementation)
 {
     test::ScopedSettings settings;
+    const test::PastaConfiguracaoFiscal pasta(settings, QStringLiteral("[Componente]\nDiretorioTemplates=/modelos/\n"));
     registraSimulador();
     ParametrosFiscaisEmpresa p;
     p.CNPJ = QStringLiteral("44555666000199");
     p.UF = QStringLiteral("MT");
-    p.diretorioTemplates = QStringLiteral("/modelos/");
+    p.diretorioTemplates = QStringLiteral("/outros/");
     EXPECT_EQ(componentesFiscaisConfigurados(), QStringLiteral("simulador"));
     const auto n = criarSpdNFe(p);
     EXPECT_EQ(n->GetCNPJ(), p.CNPJ);
@@ -370,3 +371,22 @@ TEST_F(Simulador, VoidingAnswersAProtocolARejectionOrAScriptedReply)
 }
 
 } // namespace
+
+TEST(FiscalComponentFactories, TheKitFilesShippedBesideTheHostAreRead)
+{
+    test::ScopedSettings settings;
+    settings.set(QStringLiteral("edoc/pasta_configuracao_fiscal"), QStringLiteral(KAVRO_SOURCE_DIR "/src/edoc/kit"));
+    registraSimulador();
+    ParametrosFiscaisEmpresa p;
+    p.CNPJ = QStringLiteral("44555666000199");
+    p.UF = QStringLiteral("MT");
+    p.caminhoCertificado = QStringLiteral("/cert/empresa.pfx");
+    const std::unique_ptr<TspdComponente> componentes[] = {criarSpdNFe(p), criarSpdCTe(p), criarSpdMDFe(p), criarSpdNFCe(p)};
+    for (const auto& c : componentes) {
+        EXPECT_FALSE(c->configuracao().ArquivoConfiguracao.isEmpty());
+        EXPECT_EQ(c->GetCNPJ(), p.CNPJ);
+        EXPECT_EQ(c->GetUF(), QStringLiteral("MT"));
+        EXPECT_EQ(c->Ambiente(), akHomologacao);
+        EXPECT_EQ(c->ModoOperacao(), moNormal);
+    }
+}

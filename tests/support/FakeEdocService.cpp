@@ -1,11 +1,69 @@
 #include "FakeEdocService.h"
 
+#include <QRegularExpression>
+
 namespace kavro::test {
+namespace {
+
+// The value of a query parameter whatever its letter case; nullopt when absent.
+std::optional<QString> parametro(const PedidoHttp& p, const QString& nome)
+{
+    for (auto it = p.consulta.begin(); it != p.consulta.end(); ++it)
+        if (it.key().compare(nome, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return std::nullopt;
+}
+
+// The cnpj of a "ManagerAPIWeb=cnpj=...&..." cookie.
+QString cnpjDoCookie(const QString& cookie)
+{
+    const qsizetype i = cookie.indexOf(QLatin1String("cnpj="));
+    if (i < 0)
+        return {};
+    const QString resto = cookie.mid(i + 5);
+    const qsizetype fim = resto.indexOf(QRegularExpression(QStringLiteral("[&;]")));
+    return fim < 0 ? resto : resto.left(fim);
+}
+
+} // namespace
 
 FakeEdocService::FakeEdocService()
 {
+    for (const char* tipo : {"nfe", "nfce"}) {
+        const QString t = QLatin1String(tipo);
+        rota("GET", QStringLiteral("/ManagerAPIWeb/%1/status").arg(t), [this, t](const PedidoHttp& p) {
+            std::lock_guard lock(mutex_);
+            if (auto recusa = recusaCookie(p))
+                return *recusa;
+            RespostaHttp r;
+            r.corpo = textoStatus(t, cnpjDoCookie(QString::fromUtf8(p.cabecalho("Cookie")))).toUtf8();
+            return r;
+        });
+    }
+    for (const char* tipo : {"nfe", "nfce", "cte", "mdfe"}) {
+        const QString t = QLatin1String(tipo);
+        rota("GET", QStringLiteral("/ManagerAPIWeb/%1/modo").arg(t), [this, t](const PedidoHttp& p) {
+            std::lock_guard lock(mutex_);
+            if (auto recusa = recusaCookie(p))
+                return *recusa;
+            RespostaHttp r;
+            if (parametro(p, QStringLiteral("getconfig"))) {
+                r.corpo = (QStringLiteral("NumeroAutomatico=") + numeroAutomatico_.value(t, QStringLiteral("0")) + QStringLiteral("\r\n")
+                           + QStringLiteral("ModoOperacao=") + modo(t) + QStringLiteral("\r\n"))
+                              .toUtf8();
+            } else if (const auto novo = parametro(p, QStringLiteral("modo"))) {
+                modos_[t] = *novo;
+                r.corpo = linha({QStringLiteral("OK"), QStringLiteral("Modo de emissão alterado para ") + *novo}).toUtf8();
+            } else {
+                r.corpo = excecao(QStringLiteral("EspdManParametroInvalidoException"), QStringLiteral("Informe o modo ou GetConfig.")).toUtf8();
+            }
+            return r;
+        });
+    }
     rota("POST", QStringLiteral("/ManagerAPIWeb/nfe/envia"), [this](const PedidoHttp& p) {
         std::lock_guard lock(mutex_);
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
         envios_.push_back(Envio{QString::fromUtf8(p.cabecalho("Cookie")), p.formulario(), p});
         RespostaHttp r;
         if (!respostasEnvia_.empty()) {
@@ -17,6 +75,8 @@ FakeEdocService::FakeEdocService()
     });
     rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/xml"), [this](const PedidoHttp& p) {
         std::lock_guard lock(mutex_);
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
         RespostaHttp r;
         r.corpo = xmls_.value(p.consulta.value(QStringLiteral("ChaveNota"))).toUtf8();
         return r;
@@ -25,6 +85,8 @@ FakeEdocService::FakeEdocService()
         const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/inutiliza").arg(QLatin1String(tipo));
         rota("POST", caminho, [this, caminho](const PedidoHttp& p) {
             std::lock_guard lock(mutex_);
+            if (auto recusa = recusaCookie(p))
+                return *recusa;
             inutilizacoes_[caminho].push_back(Envio{QString::fromUtf8(p.cabecalho("Cookie")), p.formulario(), p});
             RespostaHttp r;
             auto& fila = respostasInutiliza_[caminho];
@@ -76,6 +138,81 @@ std::vector<FakeEdocService::Envio> FakeEdocService::envios() const
 {
     std::lock_guard lock(mutex_);
     return envios_;
+}
+
+void FakeEdocService::ligaSefaz(Sefaz sefaz)
+{
+    std::lock_guard lock(mutex_);
+    sefaz_ = std::move(sefaz);
+}
+
+void FakeEdocService::defineCredenciais(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha)
+{
+    std::lock_guard lock(mutex_);
+    cookieEsperado_ = QStringLiteral("ManagerAPIWeb=cnpj=%1&grupo=%2&usuario=%3&senha=%4;").arg(cnpj, grupo, usuario, senha);
+}
+
+void FakeEdocService::defineDelimitador(const QString& delimitador)
+{
+    std::lock_guard lock(mutex_);
+    delimitador_ = delimitador;
+}
+
+QString FakeEdocService::delimitador() const { return delimitador_; }
+
+QString FakeEdocService::excecao(const QString& codigo, const QString& texto) const
+{
+    return QStringLiteral("EXCEPTION") + delimitador_ + codigo + delimitador_ + texto;
+}
+
+QString FakeEdocService::linha(const QStringList& campos) const { return campos.join(delimitador_); }
+
+void FakeEdocService::defineModo(const QString& tipo, const QString& modo)
+{
+    std::lock_guard lock(mutex_);
+    modos_[tipo] = modo;
+}
+
+QString FakeEdocService::modo(const QString& tipo) const
+{
+    return modos_.value(tipo, tipo == QLatin1String("mdfe") ? QStringLiteral("NORMAL") : QStringLiteral("Normal"));
+}
+
+void FakeEdocService::defineNumeroAutomatico(const QString& tipo, const QString& valor)
+{
+    std::lock_guard lock(mutex_);
+    numeroAutomatico_[tipo] = valor;
+}
+
+void FakeEdocService::defineAmbiente(const QString& ambiente)
+{
+    std::lock_guard lock(mutex_);
+    ambiente_ = ambiente;
+}
+
+QString FakeEdocService::textoStatus(const QString& tipo, const QString& cnpj) const
+{
+    const auto situacao = [&](bool contingencia) {
+        QString s = sefaz_.situacao ? sefaz_.situacao(tipo, contingencia) : QStringLiteral("107|Servico em Operacao");
+        return s.replace(QLatin1Char(' '), QLatin1Char('|'));
+    };
+    QString texto;
+    if (sefaz_.vencimentoCertificado) {
+        const QDate vencimento = sefaz_.vencimentoCertificado(cnpj);
+        if (vencimento.isValid() && vencimento < QDate::currentDate())
+            texto += QStringLiteral("CERTIFICADO VENCIDO EM ") + vencimento.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("\r\n");
+    }
+    return texto + QStringLiteral("AMBIENTE=") + ambiente_ + QStringLiteral("\r\nMODOATUAL=") + modo(tipo) + QStringLiteral("\r\nSCAN=")
+        + situacao(true) + QStringLiteral("\r\nNORMAL=") + situacao(false) + QStringLiteral("\r\n[Estatística]\r\nDocumentos=0\r\n");
+}
+
+std::optional<RespostaHttp> FakeEdocService::recusaCookie(const PedidoHttp& p) const
+{
+    if (cookieEsperado_.isEmpty() || QString::fromUtf8(p.cabecalho("Cookie")) == cookieEsperado_)
+        return std::nullopt;
+    RespostaHttp r;
+    r.corpo = excecao(QStringLiteral("EspdAPIWebAuthenticationException"), QStringLiteral("Usuário ou senha inválidos.")).toUtf8();
+    return r;
 }
 
 } // namespace kavro::test

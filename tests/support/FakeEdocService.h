@@ -5,10 +5,20 @@
 // GET "/ManagerAPIWeb/nfe/xml" answers the text scripted for its key, and the three voidings POST
 // "/ManagerAPIWeb/cte/inutiliza", ".../nfe/inutiliza" and ".../nfse/inutiliza" answer the texts scripted
 // for their path, in order; every request is recorded with the cookie and form it carried.
+//
+// It is also the tax-authority simulator's face: the service's conventions (reply lines and fields
+// separated by the company's delimiter, the exception reply "EXCEPTION" + delimiter + code + delimiter +
+// text, the authentication exception for a Cookie other than the credentials given), the status text
+// of "/ManagerAPIWeb/nfe/status" and ".../nfce/status" (the situations and the certificate expiry read
+// from the simulator through `ligaSefaz`), the configuration replies of ".../<kind>/modo?GetConfig=1"
+// and ".../modo?getconfig" (NumeroAutomatico, ModoOperacao) and the mode changes ".../<kind>/modo?Modo=".
 #include "FakeHttpServer.h"
 
+#include <QDate>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <optional>
 
 namespace kavro::test {
 
@@ -39,13 +49,45 @@ public:
     // The voidings received on that path.
     std::vector<Envio> inutilizacoes(const QString& caminho) const;
 
+    // What the face reads of the tax authority: a server's situation ("107|Servico em Operacao") of a
+    // kind ("nfe", "nfce"), normal or contingency, and a company's certificate expiry.
+    struct Sefaz {
+        std::function<QString(const QString& tipo, bool contingencia)> situacao;
+        std::function<QDate(const QString& cnpj)> vencimentoCertificado;
+    };
+    void ligaSefaz(Sefaz sefaz);
+    // Requests must carry "Cookie: ManagerAPIWeb=cnpj=...&grupo=...&usuario=...&senha=...;" from now on.
+    void defineCredenciais(const QString& cnpj, const QString& grupo, const QString& usuario, const QString& senha);
+    void defineDelimitador(const QString& delimitador);
+    QString delimitador() const;
+    // "EXCEPTION", the code and the text separated by the delimiter.
+    QString excecao(const QString& codigo, const QString& texto) const;
+    // The fields of one reply line separated by the delimiter.
+    QString linha(const QStringList& campos) const;
+    // The emission mode of a kind ("nfe", "nfce", "cte", "mdfe"): "Normal" (MDF-e "NORMAL") by default.
+    void defineModo(const QString& tipo, const QString& modo);
+    QString modo(const QString& tipo) const;
+    void defineNumeroAutomatico(const QString& tipo, const QString& valor);
+    void defineAmbiente(const QString& ambiente);
+    // The status text of a kind as the service writes it.
+    QString textoStatus(const QString& tipo, const QString& cnpj) const;
+
 private:
+    // The authentication exception when the request's cookie is not the credentials'; empty otherwise.
+    std::optional<RespostaHttp> recusaCookie(const PedidoHttp& p) const;
+
     mutable std::mutex mutex_;
     std::deque<std::pair<QString, int>> respostasEnvia_;
     QMap<QString, QString> xmls_;
     std::vector<Envio> envios_;
     QMap<QString, std::deque<std::pair<QString, int>>> respostasInutiliza_;
     QMap<QString, std::vector<Envio>> inutilizacoes_;
+    Sefaz sefaz_;
+    QString cookieEsperado_;
+    QString delimitador_ = QStringLiteral("|");
+    QMap<QString, QString> modos_;
+    QMap<QString, QString> numeroAutomatico_;
+    QString ambiente_ = QStringLiteral("Homologacao");
 };
 
 } // namespace kavro::test

@@ -18,17 +18,25 @@ void escreveDocumentoAuxiliar(const QString& xmlTexto, const QString& arquivo)
     const pugi::xml_node raiz = doc.document_element();
     const pugi::xml_node infNFe = xml::descendant(raiz, "infNFe");
     const pugi::xml_node infCte = xml::descendant(raiz, "infCte");
-    if (!infNFe && !infCte)
-        throw Error(QStringLiteral("O XML informado não é de uma NF-e nem de um CT-e."));
-    const bool cte = !infNFe;
-    const pugi::xml_node inf = cte ? infCte : infNFe;
-    QString chave = xml::textAt(xml::descendant(raiz, "infProt"), cte ? "chCTe" : "chNFe");
+    const pugi::xml_node infMDFe = xml::descendant(raiz, "infMDFe");
+    if (!infNFe && !infCte && !infMDFe)
+        throw Error(QStringLiteral("O XML informado não é de uma NF-e, NFC-e, CT-e nem MDF-e."));
+    const bool cte = !infNFe && infCte;
+    const bool mdfe = !infNFe && !infCte;
+    const pugi::xml_node inf = infNFe ? infNFe : cte ? infCte : infMDFe;
+    QString chave = xml::textAt(xml::descendant(raiz, "infProt"), cte ? "chCTe" : mdfe ? "chMDFe" : "chNFe");
     if (chave.isEmpty())
         chave = xml::attribute(inf, "Id").remove(QRegularExpression(QStringLiteral("^\\D+")));
+    const bool nfce = infNFe && (xml::textAt(inf, "ide/mod") == QLatin1String("65") || chave.mid(20, 2) == QLatin1String("65"));
+    const QString nome = cte ? QStringLiteral("DACTE") : mdfe ? QStringLiteral("DAMDFE") : nfce ? QStringLiteral("DANFCE") : QStringLiteral("DANFE");
+    const QString descricao = cte ? QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico")
+                              : mdfe ? QStringLiteral("Documento Auxiliar do Manifesto Eletrônico de Documentos Fiscais")
+                              : nfce ? QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica")
+                                     : QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica");
 
     const std::vector<std::pair<QString, QString>> linhas = {
         {QStringLiteral("Chave de acesso"), chave},
-        {QStringLiteral("Número"), xml::textAt(inf, cte ? "ide/nCT" : "ide/nNF")},
+        {QStringLiteral("Número"), xml::textAt(inf, cte ? "ide/nCT" : mdfe ? "ide/nMDF" : "ide/nNF")},
         {QStringLiteral("Série"), xml::textAt(inf, "ide/serie")},
         {QStringLiteral("Emissão"), xml::textAt(inf, "ide/dhEmi")},
         {QStringLiteral("Emitente"), xml::textAt(inf, "emit/xNome")},
@@ -39,13 +47,10 @@ void escreveDocumentoAuxiliar(const QString& xmlTexto, const QString& arquivo)
     };
 
     report::Report r;
-    r.title = (cte ? QStringLiteral("DACTE ") : QStringLiteral("DANFE ")) + chave;
+    r.title = nome + QLatin1Char(' ') + chave;
     report::Band& b = r.addBand(report::BandKind::Detail, 20 + 9 * double(linhas.size()));
-    b.addText({0, 0, 190, 10}, cte ? QStringLiteral("DACTE") : QStringLiteral("DANFE")).setFont(report::makeFont(18, true));
-    b.addText({0, 10, 190, 7},
-              cte ? QStringLiteral("Documento Auxiliar do Conhecimento de Transporte Eletrônico")
-                  : QStringLiteral("Documento Auxiliar da Nota Fiscal Eletrônica"))
-        .setFont(report::makeFont(10));
+    b.addText({0, 0, 190, 10}, nome).setFont(report::makeFont(18, true));
+    b.addText({0, 10, 190, 7}, descricao).setFont(report::makeFont(10));
     double y = 20;
     for (const auto& [rotulo, valor] : linhas) {
         b.addText({0, y, 50, 8}, rotulo + QLatin1Char(':')).setFont(report::makeFont(9, true));

@@ -2,6 +2,7 @@
 
 #include "edoc/simulator/DocZip.h"
 #include "edoc/simulator/DocumentoAuxiliar.h"
+#include "edoc/simulator/EmissaoSimulada.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/xml/Xml.h"
@@ -14,7 +15,6 @@ namespace {
 
 const QString kNsNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 const QString kNsCTe = QStringLiteral("http://www.portalfiscal.inf.br/cte");
-const QString kVerAplic = QStringLiteral("KAVRO-SIMULADOR");
 
 QString tag(const char* nome, const QString& valor)
 {
@@ -32,6 +32,7 @@ QString cSitNFe(Situacao s)
     case Situacao::Autorizada: return QStringLiteral("1");
     case Situacao::Denegada: return QStringLiteral("2");
     case Situacao::Cancelada: return QStringLiteral("3");
+    case Situacao::Encerrada: return QStringLiteral("1");
     }
     return QStringLiteral("1");
 }
@@ -41,7 +42,7 @@ QString retornoDistribuicao(const QString& ns, const QString& cStat, const QStri
                             const QString& ultNSU)
 {
     QString s = QStringLiteral("<retDistDFeInt xmlns=\"%1\" versao=\"1.01\">").arg(ns) + tag("tpAmb", QStringLiteral("2"))
-        + tag("verAplic", kVerAplic) + tag("cStat", cStat) + tag("xMotivo", xMotivo) + tag("dhResp", agora({}))
+        + tag("verAplic", verAplicSimulador()) + tag("cStat", cStat) + tag("xMotivo", xMotivo) + tag("dhResp", agora({}))
         + tag("ultNSU", ultNSU) + tag("maxNSU", ultNSU);
     if (!lote.isEmpty())
         s += QStringLiteral("<loteDistDFeInt>") + lote + QStringLiteral("</loteDistDFeInt>");
@@ -140,22 +141,58 @@ RespostaEvento respondeEvento(RegistroSefaz& r, const std::optional<RegistroSefa
             r.proximoProtocolo()};
 }
 
-Envio novoEnvio(Operacao op, const ParametrosFiscaisEmpresa& p)
+
+// The parameters set directly on a component (no configuration file).
+void aplicaParametros(TspdComponente& c, const ParametrosFiscaisEmpresa& p)
 {
-    Envio e;
-    e.operacao = op;
-    e.cnpjComponente = p.CNPJ;
-    e.ufComponente = p.UF;
-    return e;
+    c.configuracao().CNPJ = p.CNPJ;
+    c.configuracao().UF = p.UF;
+    c.configuracao().CaminhoCertificado = p.caminhoCertificado;
+    c.configuracao().SenhaCertificado = p.senhaCertificado;
+    c.configuracao().DiretorioTemplates = p.diretorioTemplates;
+    if (!p.arquivoLogo.isEmpty())
+        c.configuracao().LogotipoEmitente = p.arquivoLogo;
+}
+
+// The batch's text as a list of files ("a;b").
+QStringList arquivos(std::initializer_list<QString> principais, const QString& outros)
+{
+    QStringList out(principais);
+    out << outros.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    return out;
 }
 
 class SpdNFeSimulado : public TspdNFe {
 public:
-    SpdNFeSimulado(const ParametrosFiscaisEmpresa& p, RegistroSefaz& r) : p_(p), r_(r) {}
+    explicit SpdNFeSimulado(RegistroSefaz& r) : r_(r) {}
 
-    QString CNPJ() const override { return p_.CNPJ; }
-    QString UF() const override { return p_.UF; }
-    QString DiretorioTemplates() const override { return p_.diretorioTemplates; }
+    QDate GetVencimentoCertificado() override { return vencimentoCertificado(r_, *this); }
+    QString StatusDoServico() override { return statusServico(r_, *this, tipoNFe()); }
+    QString ConverterLoteParaXml(const QString& aLote, TTipoLote, const QString&) override
+    {
+        return converteLote(r_, *this, tipoNFe(), QStringLiteral("55"), aLote);
+    }
+    QString AssinarNota(const QString& aXML) override { return assinaLote(r_, *this, tipoNFe(), aXML); }
+    QString EnviarNF(const QString& aNumLote, const QString& aXML, bool aSincrono) override
+    {
+        return enviaLoteNFe(r_, *this, aNumLote, aXML, aSincrono);
+    }
+    QString ConsultarRecibo(const QString& aRecibo) override { return consultaRecibo(r_, *this, aRecibo); }
+    QString ConsultarNF(const QString& aNotaID) override { return consultaSituacao(r_, *this, tipoNFe(), aNotaID); }
+    QString CancelarNFeEvento(const QString& aNotaID, const QString& aNumProtocolo, const QString& aJustificativa,
+                              const QString& aDataHoraEvento, int aSequenciaEvento, const QString& aFusoHorario,
+                              const QString& aIdLote) override
+    {
+        return cancelaNFe(r_, *this, aNotaID, aNumProtocolo, aJustificativa, aDataHoraEvento, aSequenciaEvento, aFusoHorario, aIdLote);
+    }
+    void ImprimirDanfe(const QString&, const QString& aLoteNotas, const QString& aArquivoModelo, const QString& aImpressora) override
+    {
+        registraImpressao(r_, *this, QStringLiteral("NFe"), aImpressora, aArquivoModelo, aLoteNotas);
+    }
+    void EnviarNotaDestinatarioAnexos(const QString& aArquivoPDF, const QString& aArquivoXML, const QString& aOutros) override
+    {
+        enviaEmail(r_, *this, QStringLiteral("NFe"), arquivos({aArquivoPDF, aArquivoXML}, aOutros));
+    }
 
     QString ConsultarDistribuicaoDFeChave(const QString& aCodigoUF, const QString& aCNPJCPF, const QString& aChave) override
     {
@@ -202,7 +239,7 @@ public:
             ? RespostaEvento{QStringLiteral("999"), QStringLiteral("Rejeicao: CNPJ do autor do evento nao informado"), {}}
             : respondeEvento(r_, roteiro, aNotaID, tipo, false, QStringLiteral("573"));
         const QString &cStat = evento.cStat, &xMotivo = evento.xMotivo, &nProt = evento.nProt;
-        const QString infEvento = QStringLiteral("<infEvento>") + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", kVerAplic)
+        const QString infEvento = QStringLiteral("<infEvento>") + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", verAplicSimulador())
             + tag("cOrgao", aCOrgao) + tag("cStat", cStat) + tag("xMotivo", xMotivo) + tag("chNFe", aNotaID)
             + tag("tpEvento", tipo) + tag("xEvento", descricaoEventoManifestacao(aTpEvento))
             + tag("nSeqEvento", QString::number(aSequenciaEvento)) + tag("CNPJDest", aCNPJCPF)
@@ -210,7 +247,7 @@ public:
             + QStringLiteral("</infEvento>");
         return QStringLiteral("<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/NFeRecepcaoEvento4\">")
             + QStringLiteral("<retEnvEvento xmlns=\"%1\" versao=\"1.00\">").arg(kNsNFe) + tag("idLote", QStringLiteral("1"))
-            + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", kVerAplic) + tag("cOrgao", aCOrgao)
+            + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", verAplicSimulador()) + tag("cOrgao", aCOrgao)
             + tag("cStat", QStringLiteral("128")) + tag("xMotivo", QStringLiteral("Lote de Evento Processado"))
             + QStringLiteral("<retEvento versao=\"1.00\">") + infEvento + QStringLiteral("</retEvento></retEnvEvento></nfeResultMsg>");
     }
@@ -256,25 +293,41 @@ public:
         if (cStat == QLatin1String("102"))
             nProt = r_.proximoProtocolo();
         return QStringLiteral("<retInutNFe xmlns=\"%1\" versao=\"4.00\"><infInut>").arg(kNsNFe) + tag("tpAmb", QStringLiteral("2"))
-            + tag("verAplic", kVerAplic) + tag("cStat", cStat) + tag("xMotivo", xMotivo) + tag("cUF", p_.UF)
+            + tag("verAplic", verAplicSimulador()) + tag("cStat", cStat) + tag("xMotivo", xMotivo) + tag("cUF", UF())
             + tag("ano", aAno) + tag("CNPJ", aCNPJCPF) + tag("mod", aModelo) + tag("serie", aSerie) + tag("nNFIni", aNFIni)
             + tag("nNFFin", aNFFin) + tag("dhRecbto", agora({})) + (nProt.isEmpty() ? QString() : tag("nProt", nProt))
             + QStringLiteral("</infInut></retInutNFe>");
     }
 
 private:
-    Envio envio(Operacao op) const { return novoEnvio(op, p_); }
+    Envio envio(Operacao op) const { return novoEnvio(op, *this); }
 
-    ParametrosFiscaisEmpresa p_;
     RegistroSefaz& r_;
 };
 
 class SpdCTeSimulado : public TspdCTe {
 public:
-    SpdCTeSimulado(const ParametrosFiscaisEmpresa& p, RegistroSefaz& r) : p_(p), r_(r) {}
+    explicit SpdCTeSimulado(RegistroSefaz& r) : r_(r) {}
 
-    QString CNPJ() const override { return p_.CNPJ; }
-    QString UF() const override { return p_.UF; }
+    QDate GetVencimentoCertificado() override { return vencimentoCertificado(r_, *this); }
+    QString StatusDoServico() override { return statusServico(r_, *this, tipoCTe()); }
+    QString GerarXMLporTX2(const QString& aTx2) override { return converteLote(r_, *this, tipoCTe(), QStringLiteral("57"), aTx2); }
+    QString AssinarCT(const QString& aXML) override { return assinaLote(r_, *this, tipoCTe(), aXML); }
+    QString EnviarCTSincrono(const QString& aXML) override { return enviaSincrono(r_, *this, tipoCTe(), aXML); }
+    QString CancelarCTEvento(const QString& aChave, const QString& aProtocolo, const QString& aJustificativa,
+                             const QString& aDataHoraEvento, const QString& aSequenciaEvento) override
+    {
+        return eventoDocumento(r_, *this, tipoCTe(), Operacao::Cancelamento, aChave, aProtocolo, aJustificativa, aDataHoraEvento,
+                               aSequenciaEvento);
+    }
+    void ImprimirDACTE(const QString& aXML, const QString& aArquivoRtm, const QString& aImpressora) override
+    {
+        registraImpressao(r_, *this, QStringLiteral("CTe"), aImpressora, aArquivoRtm, aXML);
+    }
+    void EnviarConhecimentoTomadorAnexos(const QString& aCaminhoXML, const QString& aCaminhoPDF, const QString& aAnexos) override
+    {
+        enviaEmail(r_, *this, QStringLiteral("CTe"), arquivos({aCaminhoXML, aCaminhoPDF}, aAnexos));
+    }
 
     QString ConsultarCT(const QString& aChave) override
     {
@@ -284,14 +337,19 @@ public:
         const auto roteiro = r_.proximoRoteiro(Operacao::ConsultaCTe);
         aplicaFalha(roteiro);
         const QString inicio = QStringLiteral("<retConsSitCTe xmlns=\"%1\" versao=\"4.00\">").arg(kNsCTe)
-            + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", kVerAplic);
+            + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", verAplicSimulador());
         const QString fim = QStringLiteral("</retConsSitCTe>");
         if (roteiro)
             return inicio + tag("cStat", roteiro->cStat) + tag("xMotivo", roteiro->xMotivo) + fim;
-        const DocumentoSefaz* d = r_.documento(aChave.trimmed());
+        DocumentoSefaz* d = r_.documento(aChave.trimmed());
         if (!d || !d->cte())
             return inicio + tag("cStat", QStringLiteral("217"))
                 + tag("xMotivo", QStringLiteral("Rejeicao: CT-e nao consta na base de dados da SEFAZ")) + fim;
+        if (d->consultasPendentes != 0) {
+            if (d->consultasPendentes > 0)
+                --d->consultasPendentes;
+            return inicio + tag("cStat", QStringLiteral("105")) + tag("xMotivo", QStringLiteral("Lote em processamento")) + fim;
+        }
         QString cStat, xMotivo;
         switch (d->situacao) {
         case Situacao::Autorizada:
@@ -303,12 +361,17 @@ public:
             xMotivo = QStringLiteral("Cancelamento de CT-e homologado");
             break;
         case Situacao::Denegada:
-            cStat = QStringLiteral("110");
+        case Situacao::Encerrada:
+            cStat = d->cStat.isEmpty() ? QStringLiteral("110") : d->cStat;
             xMotivo = QStringLiteral("Uso Denegado");
             break;
         }
+        if (d->situacao == Situacao::Cancelada && d->protocoloCancelamento.isEmpty()) {
+            d->protocoloCancelamento = r_.proximoProtocolo();
+            d->dataCancelamento = agora({});
+        }
         const QString prot = QStringLiteral("<protCTe versao=\"4.00\"><infProt>") + tag("tpAmb", QStringLiteral("2"))
-            + tag("verAplic", kVerAplic) + tag("chCTe", d->chave) + tag("dhRecbto", d->dataAutorizacao)
+            + tag("verAplic", verAplicSimulador()) + tag("chCTe", d->chave) + tag("dhRecbto", d->dataAutorizacao)
             + tag("nProt", d->protocolo) + tag("cStat", QStringLiteral("100"))
             + tag("xMotivo", QStringLiteral("Autorizado o uso do CT-e")) + QStringLiteral("</infProt></protCTe>");
         QString evento;
@@ -316,8 +379,8 @@ public:
             evento = QStringLiteral("<procEventoCTe versao=\"4.00\"><retEventoCTe versao=\"4.00\"><infEvento>")
                 + tag("tpAmb", QStringLiteral("2")) + tag("cStat", QStringLiteral("135"))
                 + tag("xMotivo", QStringLiteral("Evento registrado e vinculado a CT-e")) + tag("chCTe", d->chave)
-                + tag("tpEvento", QStringLiteral("110111")) + tag("dhRegEvento", agora({}))
-                + tag("nProt", r_.proximoProtocolo()) + QStringLiteral("</infEvento></retEventoCTe></procEventoCTe>");
+                + tag("tpEvento", QStringLiteral("110111")) + tag("dhRegEvento", d->dataCancelamento)
+                + tag("nProt", d->protocoloCancelamento) + QStringLiteral("</infEvento></retEventoCTe></procEventoCTe>");
         return inicio + tag("cStat", cStat) + tag("xMotivo", xMotivo) + prot + evento + fim;
     }
 
@@ -370,7 +433,7 @@ public:
         const QString &cStat = evento.cStat, &xMotivo = evento.xMotivo, &nProt = evento.nProt;
         const QString zona = aDataHoraEvento.size() > 19 ? aDataHoraEvento.mid(19) : QString();
         return QStringLiteral("<retEventoCTe xmlns=\"%1\" versao=\"4.00\"><infEvento>").arg(kNsCTe)
-            + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", kVerAplic) + tag("cOrgao", ufOrgao())
+            + tag("tpAmb", QStringLiteral("2")) + tag("verAplic", verAplicSimulador()) + tag("cOrgao", ufOrgao())
             + tag("cStat", cStat) + tag("xMotivo", xMotivo) + tag("chCTe", aChave) + tag("tpEvento", tipo)
             + tag("xEvento", QStringLiteral("Prestacao do Servico em Desacordo")) + tag("nSeqEvento", aSequenciaEvento)
             + tag("dhRegEvento", agora(zona)) + (nProt.isEmpty() ? QString() : tag("nProt", nProt))
@@ -389,11 +452,86 @@ public:
     }
 
 private:
-    QString ufOrgao() const { return p_.UF; }
+    QString ufOrgao() const { return UF(); }
 
-    Envio envio(Operacao op) const { return novoEnvio(op, p_); }
+    Envio envio(Operacao op) const { return novoEnvio(op, *this); }
 
-    ParametrosFiscaisEmpresa p_;
+    RegistroSefaz& r_;
+};
+
+class SpdMDFeSimulado : public TspdMDFe {
+public:
+    explicit SpdMDFeSimulado(RegistroSefaz& r) : r_(r) {}
+
+    QDate GetVencimentoCertificado() override { return vencimentoCertificado(r_, *this); }
+    QString StatusDoServico() override { return statusServico(r_, *this, tipoMDFe()); }
+    QString ConverterTx2ParaXml(const QString& aTx2) override { return converteLote(r_, *this, tipoMDFe(), QStringLiteral("58"), aTx2); }
+    QString AssinarMDFe(const QString& aXML) override { return assinaLote(r_, *this, tipoMDFe(), aXML); }
+    QString EnviarMDFeSincrono(const QString& aXML) override { return enviaSincrono(r_, *this, tipoMDFe(), aXML); }
+    QString ConsultarMDFe(const QString& aChave) override { return consultaSituacao(r_, *this, tipoMDFe(), aChave); }
+    QString CancelarMDFe(const QString& aChave, const QString& aProtocolo, const QString& aJustificativa, const QString& aDataHoraEvento,
+                         const QString& aSequenciaEvento, const QString& aFusoHorario) override
+    {
+        return eventoDocumento(r_, *this, tipoMDFe(), Operacao::Cancelamento, aChave, aProtocolo, aJustificativa, aDataHoraEvento,
+                               aSequenciaEvento, {{}, {}, {}, aFusoHorario});
+    }
+    QString EncerrarMDFe(const QString& aChave, const QString& aProtocolo, const QString& aDataHoraEvento, const QString& aSequenciaEvento,
+                         const QString& aDataEncerramento, const QString& aCodigoUF, const QString& aCodigoMunicipio,
+                         const QString& aFusoHorario, const QString&) override
+    {
+        return eventoDocumento(r_, *this, tipoMDFe(), Operacao::Encerramento, aChave, aProtocolo, QString(), aDataHoraEvento,
+                               aSequenciaEvento, {aDataEncerramento, aCodigoUF, aCodigoMunicipio, aFusoHorario});
+    }
+    void ExportarMDFe(const QString& aXML, const QString& aModelo, const QString& aArquivo, int aFormato) override
+    {
+        exportaDocumento(r_, *this, aXML, aModelo, aArquivo, aFormato);
+    }
+    void ImprimirMDFe(const QString& aXMLDestinatario, const QString& aArquivoRtm, const QString& aImpressora) override
+    {
+        registraImpressao(r_, *this, QStringLiteral("MDFe"), aImpressora, aArquivoRtm, aXMLDestinatario);
+    }
+    void EnviaEmailXMLMDFe(const QString& aArquivoXML, const QString& aArquivoPDF, const QString& aDestinatario) override
+    {
+        enviaEmail(r_, *this, QStringLiteral("MDFe"), {aArquivoXML, aArquivoPDF}, aDestinatario);
+    }
+
+private:
+    RegistroSefaz& r_;
+};
+
+class SpdNFCeSimulado : public TspdNFCe {
+public:
+    explicit SpdNFCeSimulado(RegistroSefaz& r) : r_(r) {}
+
+    QDate GetVencimentoCertificado() override { return vencimentoCertificado(r_, *this); }
+    QString StatusDoServico() override { return statusServico(r_, *this, tipoNFe()); }
+    QString ConverterLoteParaXml(const QString& aLote, TTipoLote, const QString&) override
+    {
+        return converteLote(r_, *this, tipoNFe(), QStringLiteral("65"), aLote);
+    }
+    QString AssinarNota(const QString& aXML) override { return assinaLote(r_, *this, tipoNFe(), aXML); }
+    QString EnviarNF(const QString& aNumLote, const QString& aXML, bool aSincrono) override
+    {
+        return enviaLoteNFe(r_, *this, aNumLote, aXML, aSincrono);
+    }
+    QString ConsultarRecibo(const QString& aRecibo) override { return consultaRecibo(r_, *this, aRecibo); }
+    QString ConsultarNF(const QString& aNotaID) override { return consultaSituacao(r_, *this, tipoNFe(), aNotaID); }
+    QString CancelarNF(const QString& aNotaID, const QString& aNumProtocolo, const QString& aJustificativa,
+                       const QString& aDataHoraEvento, int aSequenciaEvento, const QString& aFusoHorario, const QString& aIdLote) override
+    {
+        return cancelaNFe(r_, *this, aNotaID, aNumProtocolo, aJustificativa, aDataHoraEvento, aSequenciaEvento, aFusoHorario, aIdLote);
+    }
+    void ExportarDanfce(const QString&, const QString& aLoteNotas, const QString& aArquivoModelo, int aFormato,
+                        const QString& aExportarParaArquivo) override
+    {
+        exportaDocumento(r_, *this, aLoteNotas, aArquivoModelo, aExportarParaArquivo, aFormato);
+    }
+    void ImprimirDanfce(const QString&, const QString& aLoteNotas, const QString& aArquivoModelo, const QString& aImpressora) override
+    {
+        registraImpressao(r_, *this, QStringLiteral("NFCe"), aImpressora, aArquivoModelo, aLoteNotas);
+    }
+
+private:
     RegistroSefaz& r_;
 };
 
@@ -538,23 +676,105 @@ void RegistroSefaz::limpa()
     envios_.clear();
     protocolo_ = 0;
     nsu_ = 0;
+    destinos_.clear();
+    tx2_.clear();
+    lotes_.clear();
+    recibo_ = 0;
+    status_.clear();
+    vencimentos_.clear();
+    impressoes_.clear();
+    emails_.clear();
+}
+
+void RegistroSefaz::defineDestino(const QString& chave, const Destino& destino) { destinos_[chave] = destino; }
+
+Destino RegistroSefaz::tomaDestino(const QString& chave)
+{
+    const auto it = destinos_.find(chave);
+    if (it == destinos_.end())
+        return Destino::autorizar();
+    Destino d = it->second;
+    destinos_.erase(it);
+    return d;
+}
+
+void RegistroSefaz::defineStatus(TModoOperacao modo, const QString& cStat, const QString& xMotivo)
+{
+    status_[modo] = Roteiro{false, cStat, xMotivo, {}, {}};
+}
+
+void RegistroSefaz::defineFalhaStatus(TModoOperacao modo, const QString& mensagem) { status_[modo] = Roteiro{true, {}, {}, mensagem, {}}; }
+
+std::optional<RegistroSefaz::Roteiro> RegistroSefaz::statusDoModo(TModoOperacao modo) const
+{
+    const auto it = status_.find(modo);
+    return it == status_.end() ? std::nullopt : std::optional<Roteiro>(it->second);
+}
+
+void RegistroSefaz::defineVencimentoCertificado(const QString& cnpj, const QDate& vencimento) { vencimentos_[cnpj] = vencimento; }
+
+QDate RegistroSefaz::vencimentoCertificado(const QString& cnpj) const
+{
+    const auto it = vencimentos_.find(cnpj);
+    return it == vencimentos_.end() ? workstationNow().date().addYears(1) : it->second;
+}
+
+QStringList RegistroSefaz::tx2(const QString& chave) const
+{
+    const auto it = tx2_.find(chave);
+    return it == tx2_.end() ? QStringList() : it->second;
+}
+
+LoteRecebido& RegistroSefaz::novoLote()
+{
+    const QString recibo = QStringLiteral("35%1").arg(++recibo_, 13, 10, QLatin1Char('0'));
+    LoteRecebido& l = lotes_[recibo];
+    l.recibo = recibo;
+    return l;
+}
+
+LoteRecebido* RegistroSefaz::lote(const QString& recibo)
+{
+    const auto it = lotes_.find(recibo);
+    return it == lotes_.end() ? nullptr : &it->second;
 }
 
 std::unique_ptr<TspdNFe> criaSpdNFeSimulado(const ParametrosFiscaisEmpresa& parametros, RegistroSefaz& registro)
 {
-    return std::make_unique<SpdNFeSimulado>(parametros, registro);
+    auto c = std::make_unique<SpdNFeSimulado>(registro);
+    aplicaParametros(*c, parametros);
+    return c;
 }
 
 std::unique_ptr<TspdCTe> criaSpdCTeSimulado(const ParametrosFiscaisEmpresa& parametros, RegistroSefaz& registro)
 {
-    return std::make_unique<SpdCTeSimulado>(parametros, registro);
+    auto c = std::make_unique<SpdCTeSimulado>(registro);
+    aplicaParametros(*c, parametros);
+    return c;
+}
+
+std::unique_ptr<TspdMDFe> criaSpdMDFeSimulado(const ParametrosFiscaisEmpresa& parametros, RegistroSefaz& registro)
+{
+    auto c = std::make_unique<SpdMDFeSimulado>(registro);
+    aplicaParametros(*c, parametros);
+    return c;
+}
+
+std::unique_ptr<TspdNFCe> criaSpdNFCeSimulado(const ParametrosFiscaisEmpresa& parametros, RegistroSefaz& registro)
+{
+    auto c = std::make_unique<SpdNFCeSimulado>(registro);
+    aplicaParametros(*c, parametros);
+    return c;
 }
 
 void registraSimulador()
 {
-    registraComponentesFiscais(
-        QStringLiteral("simulador"), [](const ParametrosFiscaisEmpresa& p) { return criaSpdNFeSimulado(p); },
-        [](const ParametrosFiscaisEmpresa& p) { return criaSpdCTeSimulado(p); });
+    ImplementacaoComponentesFiscais i;
+    i.nfe = [] { return std::unique_ptr<TspdNFe>(new SpdNFeSimulado(RegistroSefaz::global())); };
+    i.cte = [] { return std::unique_ptr<TspdCTe>(new SpdCTeSimulado(RegistroSefaz::global())); };
+    i.mdfe = [] { return std::unique_ptr<TspdMDFe>(new SpdMDFeSimulado(RegistroSefaz::global())); };
+    i.nfce = [] { return std::unique_ptr<TspdNFCe>(new SpdNFCeSimulado(RegistroSefaz::global())); };
+    registraComponentesFiscais(QStringLiteral("simulador"), std::move(i));
 }
 
 } // namespace kavro::edoc::simulador
