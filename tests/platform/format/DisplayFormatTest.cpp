@@ -49,6 +49,11 @@ INSTANTIATE_TEST_SUITE_P(Masks, NumberFormat, ::testing::Values(
     NumberCase{"0.00 %", 12.345, "12,35 %"},
     NumberCase{"#,##0.00;(#,##0.00);'zero'", -5, "(5,00)"},
     NumberCase{"#,##0.00;(#,##0.00);'zero'", 0.001, "zero"},
+    NumberCase{",00.00", 5, "05,00"},                       // the import grid's rates: two integer digits at least
+    NumberCase{",00.00", 0, "00,00"},
+    NumberCase{",00.00", 1234.5, "1.234,50"},
+    NumberCase{",00.0000", 1.65, "01,6500"},
+    NumberCase{",00.0000", 7.6, "07,6000"},
     NumberCase{"", 1234.5, "1234,5"}));
 
 TEST(DateFormat, DelphiStyleMasks)
