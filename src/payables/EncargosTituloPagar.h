@@ -53,6 +53,9 @@ struct CotacaoTitulo {
     double cotacaoHoje = 0;
 };
 CotacaoTitulo Q_Cotacao(db::Query& titulo, const QString& origem);
+// The form's Q_Cotacao dataset: built once, opened for the title (",0.00").
+void montaCotacao(db::Query& q);
+CotacaoTitulo abreCotacao(db::Query& q, db::Query& titulo, const QString& origem);
 
 // DBEdit7Exit: the cost shares of an invoice title (geraCusto), the fine and interest percents;
 // then, while inserting, the title's value in both currencies by its index's quote, the national
