@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 
@@ -234,6 +235,9 @@ CotacaoTitulo abreCotacao(db::Query& q, db::Query& titulo, const QString& origem
     q.paramByName(QStringLiteral("VALOR")).setAsFloat(valorEncargo(titulo, "VALOR_CAMBIO"));
     q.paramByName(QStringLiteral("CODIGO_INDICE")).setAsFloat(valorEncargo(titulo, "CODIGO_INDICE"));
     q.paramByName(QStringLiteral("HOJE")).setAsDate(campoEncargo(titulo, "DATA_EMISSAO").asDate());
+    // the controls read the values once their format is set
+    q.disableControls();
+    const db::ScopeExit mostra{[&q] { q.enableControls(); }};
     q.open();
     for (const char* c : {"VALOR_CAMBIO", "COTACAO_HOJE"})
         q.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00");

@@ -3,6 +3,7 @@
 #include "payables/EncargosTituloPagar.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 
 namespace kavro::payables {
 
@@ -103,6 +104,8 @@ void abreResumo(db::Query& q, double sequencialTitulo, const MoedasResumo& m)
         if (moeda.isNull())
             p.clear();
     }
+    q.disableControls();
+    const db::ScopeExit mostra{[&q] { q.enableControls(); }};
     q.open();
     for (const char* c : {"VALOR_LIQUIDADO_N", "VALOR_LIQUIDADO1_E", "VALOR_LIQUIDADO2_E"})
         q.fieldByName(QLatin1String(c)).displayFormat = QLatin1String(kFormatoResumo);

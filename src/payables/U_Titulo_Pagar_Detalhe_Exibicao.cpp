@@ -18,6 +18,7 @@
 #include "payables/VinculosTituloPagar.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
@@ -433,6 +434,8 @@ void TF_Titulo_Pagar_Detalhe::desabilita_origem_avulso() { aplica(payables::desa
 
 void TF_Titulo_Pagar_Detalhe::reabreTotais(double chave)
 {
+    Q_Total.disableControls();
+    const db::ScopeExit mostra{[this] { Q_Total.enableControls(); }};
     reabre(Q_Total, QStringLiteral("CHAVE"), chave);
     for (const char* c : {"VALOR_ADIANTAMENTO", "T_COMPENSADO", "T_RESARCIDO", "SALDO"})
         if (db::Field* f = Q_Total.findField(QLatin1String(c)))
