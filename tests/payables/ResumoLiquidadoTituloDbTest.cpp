@@ -1,6 +1,7 @@
 // The settled-amounts summary of a payable title: the payment currencies in bank-movement order, the
 // settled sums per currency by conta_moeda_internacional, invoice payments in the national column
 // unless the title is in foreign currency 1, and the captions from the currencies' symbols.
+#include "TelaTituloFalsa.h"
 #include "TitulosPagarTeste.h"
 
 #include "payables/ResumoLiquidadoTitulo.h"
@@ -121,6 +122,31 @@ TEST_P(ResumoLiquidadoTituloDb, CaptionsFromTheCurrenciesSymbols)
     EXPECT_TRUE(semPagamentos.estrangeira1Visivel);
     EXPECT_EQ(semPagamentos.estrangeira1, QStringLiteral("Liquidado (US$) "));
     EXPECT_FALSE(semPagamentos.estrangeira2Visivel);
+}
+
+TEST_P(ResumoLiquidadoTituloDb, TheShowCaptionsOnTheScreen)
+{
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET MOEDA_ESTRANGEIRA1 = 2, CONTA_MOEDA_INTERNACIONAL = 1");
+    db::Query config(QStringLiteral("Data_Base"));
+    const MoedasResumo m = abreConfigKavro(config, 1);
+    TelaTituloFalsa dolar;
+    aplicaLegendasResumo(dolar, legendasMoedas(m), m.comLinha, 2.0);
+    EXPECT_TRUE(dolar.visivel("pnlMoedaEstrangeira"));
+    EXPECT_TRUE(dolar.visivel("pnlCotacao"));
+    EXPECT_EQ(dolar.legendas.value("pnlMoedaEstrangeira"), QStringLiteral("US$ (€) ")) << "by payment currency";
+    EXPECT_TRUE(dolar.visivel("LbEstrangeira1") && dolar.visivel("DBTextLiquidado1E"));
+    EXPECT_TRUE(dolar.visivel("LbEstrangeira2") && dolar.visivel("DBTextLiquidado2E"));
+    EXPECT_FALSE(dolar.visivel("lblCotacaoDia")) << "foreign currency 1 has no day quote";
+    TelaTituloFalsa real;
+    aplicaLegendasResumo(real, legendasMoedas(m), m.comLinha, 1.0);
+    EXPECT_FALSE(real.visivel("pnlMoedaEstrangeira"));
+    EXPECT_FALSE(real.visivel("pnlCotacao"));
+    EXPECT_FALSE(real.visivel("lblCotacaoDia"));
+    TelaTituloFalsa semLinha;
+    aplicaLegendasResumo(semLinha, legendasMoedas(MoedasResumo{}), false, 3.0);
+    EXPECT_FALSE(semLinha.visivel("LbEstrangeira1"));
+    EXPECT_FALSE(semLinha.legendas.contains(QStringLiteral("lbMoedaNacional")));
+    EXPECT_TRUE(semLinha.visivel("lblCotacaoDia")) << "the euro: neither national nor foreign currency 1";
 }
 
 KAVRO_DB_TEST_SUITE(ResumoLiquidadoTituloDb);
