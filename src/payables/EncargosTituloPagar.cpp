@@ -255,7 +255,7 @@ CotacaoTitulo Q_Cotacao(db::Query& titulo, const QString& origem)
     return abreCotacao(q, titulo, origem);
 }
 
-void valorExit(db::Query& titulo, const QString& origem, const std::function<void()>& geraCusto)
+void valorExit(db::Query& titulo, const QString& origem, const std::function<void()>& geraCusto, db::Query* dadosCotacao)
 {
     if (geraCusto)
         geraCusto();
@@ -263,7 +263,7 @@ void valorExit(db::Query& titulo, const QString& origem, const std::function<voi
     moraPercExit(titulo);
     if (titulo.state() != db::DatasetState::Insert)
         return;
-    const CotacaoTitulo cotacao = Q_Cotacao(titulo, origem);
+    const CotacaoTitulo cotacao = dadosCotacao ? abreCotacao(*dadosCotacao, titulo, origem) : Q_Cotacao(titulo, origem);
     const double q = cotacaoIndice(campoEncargo(titulo, "CODIGO_INDICE").value());
     const double valor = valorEncargo(titulo, "VALOR");
     // the national currency is the configuration's, whatever its index code

@@ -150,7 +150,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     saida(vencimento, [this](db::Query& t, const QString&) { vencimentoExit(t, tela_); });
     saida(valor, [this](db::Query& t, const QString&) {
         const int i = RG_Origem->itemIndex();
-        valorExit(t, i >= 0 && i < RG_Origem->values().size() ? RG_Origem->values().at(i) : QString(), [this] { GeraCustoTituloPagar(); });
+        const QString origemTitulo = i >= 0 && i < RG_Origem->values().size() ? RG_Origem->values().at(i) : QString();
+        valorExit(t, origemTitulo, [this] { GeraCustoTituloPagar(); }, &Q_Cotacao);
     });
     saida(desconto, [this](db::Query& t, const QString&) { descontoExit(t, tela_); });
     saida(DBDateDesconto, [this](db::Query& t, const QString&) { dataDescontoExit(t, tela_); });
