@@ -2,11 +2,13 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "dbpackages/KAVRO_FIN.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 
@@ -213,20 +215,47 @@ void vencimentoExit(db::Query& titulo, ITelaTituloDetalhe& tela)
         recusaDataDesconto(titulo, tela);
 }
 
-CotacaoTitulo Q_Cotacao(db::Query& titulo, const QString& origem)
+void montaCotacao(db::Query& q)
 {
-    db::Query q(QStringLiteral("Data_Base"));
-    q.sql() << "SELECT /*PRG #4044*/ KAVRO_FIN.VALOR_INDICE(:CODIGO_INDICE, :HOJE) VALOR FROM DUAL";
+    q.close();
+    q.sql().clear();
+    const QString cotacao = dbpackages::KAVRO_FIN::sqlValorIndice();
+    q.sql() << QStringLiteral("SELECT /*PRG #4044*/ CASE WHEN :ORIGEM = 'T' THEN :VALOR ELSE %1 END VALOR_CAMBIO, %1 COTACAO_HOJE").arg(cotacao)
+            << "  FROM KAVRO_FIN.INDICE I"
+            << "  LEFT JOIN KAVRO_FIN.VALOR_INDICE VI ON VI.CODIGO_INDICE = I.CODIGO_INDICE AND VI.DATA = :HOJE"
+            << " WHERE I.CODIGO_INDICE = :CODIGO_INDICE";
+}
+
+CotacaoTitulo abreCotacao(db::Query& q, db::Query& titulo, const QString& origem)
+{
+    if (q.sql().isEmpty())
+        montaCotacao(q);
+    q.close();
+    q.paramByName(QStringLiteral("ORIGEM")).setAsString(origem);
+    q.paramByName(QStringLiteral("VALOR")).setAsFloat(valorEncargo(titulo, "VALOR_CAMBIO"));
     q.paramByName(QStringLiteral("CODIGO_INDICE")).setAsFloat(valorEncargo(titulo, "CODIGO_INDICE"));
     q.paramByName(QStringLiteral("HOJE")).setAsDate(campoEncargo(titulo, "DATA_EMISSAO").asDate());
+    // the controls read the values once their format is set
+    q.disableControls();
+    const db::ScopeExit mostra{[&q] { q.enableControls(); }};
     q.open();
+    for (const char* c : {"VALOR_CAMBIO", "COTACAO_HOJE"})
+        q.fieldByName(QLatin1String(c)).displayFormat = QStringLiteral(",0.00");
+    // an index not registered has no quote: 1, as for a day without one
     CotacaoTitulo c;
-    c.cotacaoHoje = q.isEmpty() ? 1 : q.field(0).asFloat();
-    c.valorCambio = origem == QLatin1String("T") ? valorEncargo(titulo, "VALOR_CAMBIO") : c.cotacaoHoje;
+    c.cotacaoHoje = q.isEmpty() ? 1 : q.fieldByName(QStringLiteral("COTACAO_HOJE")).asFloat();
+    c.valorCambio = q.isEmpty() ? (origem == QLatin1String("T") ? valorEncargo(titulo, "VALOR_CAMBIO") : 1)
+                                : q.fieldByName(QStringLiteral("VALOR_CAMBIO")).asFloat();
     return c;
 }
 
-void valorExit(db::Query& titulo, const QString& origem, const std::function<void()>& geraCusto)
+CotacaoTitulo Q_Cotacao(db::Query& titulo, const QString& origem)
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    return abreCotacao(q, titulo, origem);
+}
+
+void valorExit(db::Query& titulo, const QString& origem, const std::function<void()>& geraCusto, db::Query* dadosCotacao)
 {
     if (geraCusto)
         geraCusto();
@@ -234,7 +263,7 @@ void valorExit(db::Query& titulo, const QString& origem, const std::function<voi
     moraPercExit(titulo);
     if (titulo.state() != db::DatasetState::Insert)
         return;
-    const CotacaoTitulo cotacao = Q_Cotacao(titulo, origem);
+    const CotacaoTitulo cotacao = dadosCotacao ? abreCotacao(*dadosCotacao, titulo, origem) : Q_Cotacao(titulo, origem);
     const double q = cotacaoIndice(campoEncargo(titulo, "CODIGO_INDICE").value());
     const double valor = valorEncargo(titulo, "VALOR");
     // the national currency is the configuration's, whatever its index code

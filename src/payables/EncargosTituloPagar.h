@@ -53,11 +53,15 @@ struct CotacaoTitulo {
     double cotacaoHoje = 0;
 };
 CotacaoTitulo Q_Cotacao(db::Query& titulo, const QString& origem);
+// The form's Q_Cotacao dataset: built once, opened for the title (",0.00").
+void montaCotacao(db::Query& q);
+CotacaoTitulo abreCotacao(db::Query& q, db::Query& titulo, const QString& origem);
 
 // DBEdit7Exit: the cost shares of an invoice title (geraCusto), the fine and interest percents;
 // then, while inserting, the title's value in both currencies by its index's quote, the national
-// currency being MOEDA_NACIONAL.
-void valorExit(db::Query& titulo, const QString& origem, const std::function<void()>& geraCusto);
+// currency being MOEDA_NACIONAL. The quote is read into `dadosCotacao` when given (the form's Q_Cotacao).
+void valorExit(db::Query& titulo, const QString& origem, const std::function<void()>& geraCusto,
+               db::Query* dadosCotacao = nullptr);
 
 // The exchange-closing panel ("Fechamento Câmbio") shows for an index other than the national one;
 // hidden (also when the configuration cannot be read) it clears the closing date and value.

@@ -6,6 +6,7 @@
 #include "payables/DadosDetalheTitulo.h"
 #include "payables/HistoricoPagamentoTitulo.h"
 #include "payables/EncargosTituloPagar.h"
+#include "payables/ResumoLiquidadoTitulo.h"
 #include "payables/VinculosTituloPagar.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
@@ -149,7 +150,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     saida(vencimento, [this](db::Query& t, const QString&) { vencimentoExit(t, tela_); });
     saida(valor, [this](db::Query& t, const QString&) {
         const int i = RG_Origem->itemIndex();
-        valorExit(t, i >= 0 && i < RG_Origem->values().size() ? RG_Origem->values().at(i) : QString(), [this] { GeraCustoTituloPagar(); });
+        const QString origemTitulo = i >= 0 && i < RG_Origem->values().size() ? RG_Origem->values().at(i) : QString();
+        valorExit(t, origemTitulo, [this] { GeraCustoTituloPagar(); }, &Q_Cotacao);
     });
     saida(desconto, [this](db::Query& t, const QString&) { descontoExit(t, tela_); });
     saida(DBDateDesconto, [this](db::Query& t, const QString&) { dataDescontoExit(t, tela_); });
@@ -199,6 +201,13 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     montaTitulosAdiantamento(Q_TitulosAdiantamento);
     montaConversaoOrigem(Q_ConversaoOrigem);
     montaConversaoDestino(Q_ConversaoDestino);
+    montaTotalAdiantamento(Q_Total);
+    montaConfigKavro(Q_ConfigKavro);
+    montaResumo(Q_Resumo);
+    montaCotacao(Q_Cotacao);
+    for (auto [q, nome] : {std::pair{&Q_Total, "Q_Total"}, std::pair{&Q_ConfigKavro, "Q_ConfigKavro"}, std::pair{&Q_Resumo, "Q_Resumo"},
+                           std::pair{&Q_Cotacao, "Q_Cotacao"}})
+        q->setObjectName(QLatin1String(nome));
     sql_baixa = Q_Baixa.sqlText();
     FirstTabField = DBEditEmpresa;
     resize(760, 720);

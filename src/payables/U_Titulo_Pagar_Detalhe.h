@@ -48,6 +48,14 @@ public:
     db::Query Q_TitulosAdiantamento{QStringLiteral("Data_Base"), this};
     db::Query Q_ConversaoOrigem{QStringLiteral("Data_Base"), this};
     db::Query Q_ConversaoDestino{QStringLiteral("Data_Base"), this};
+    // The advance totals, the configuration's currencies, the settled amounts per currency, the quote.
+    db::Query Q_Total{QStringLiteral("Data_Base"), this};
+    db::Query Q_ConfigKavro{QStringLiteral("Data_Base"), this};
+    db::Query Q_Resumo{QStringLiteral("Data_Base"), this};
+    db::Query Q_Cotacao{QStringLiteral("Data_Base"), this};
+    db::DataSource DS_Total{&Q_Total, this};
+    db::DataSource DS_Resumo{&Q_Resumo, this};
+    db::DataSource DS_Cotacao{&Q_Cotacao, this};
     db::DataSource DS_TitulosAdiantamento{&Q_TitulosAdiantamento, this};
     db::DataSource DS_ConversaoOrigem{&Q_ConversaoOrigem, this};
     db::DataSource DS_ConversaoDestino{&Q_ConversaoDestino, this};
@@ -130,6 +138,10 @@ public:
 
 private:
     void montaAbas();
+    void montaResumoHistorico(QWidget* aba);
+    // The show's currency captions and the settled amounts (steps 7 and 9).
+    void legendasMoedasTitulo(double chave);
+    void abreResumoTitulo(double chave);
     void abreDatasetsTitulo(double chave);
     db::DataSource* titulos_;
     TelaTituloDetalheWidgets tela_{this};

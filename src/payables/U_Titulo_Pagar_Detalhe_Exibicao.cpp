@@ -7,25 +7,30 @@
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/dbcontrols/DBText.h"
 #include "payables/CabecalhoTituloPagar.h"
 #include "payables/DadosDetalheTitulo.h"
 #include "payables/EncargosTituloPagar.h"
 #include "payables/HistoricoPagamentoTitulo.h"
 #include "payables/RegrasTituloPagar.h"
+#include "payables/ResumoLiquidadoTitulo.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/VinculosTituloPagar.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
+#include "platform/db/ScopeExit.h"
+#include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QAction>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <tuple>
 
 namespace kavro::payables {
 
@@ -67,7 +72,83 @@ double numeroDetalhe(db::Query& t, const char* campo)
 }
 
 
+framework::TDBText* textoDados(const QString& nome, db::DataSource* fonte, const char* campo)
+{
+    auto* t = new framework::TDBText;
+    t->setObjectName(nome);
+    t->setDataSource(fonte);
+    t->setDataField(QLatin1String(campo));
+    t->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return t;
+}
+
+QLabel* rotulo(const char* nome, const char* texto)
+{
+    auto* l = new QLabel(QString::fromUtf8(texto));
+    l->setObjectName(QLatin1String(nome));
+    return l;
+}
+
 } // namespace
+
+// The summary of "Histórico Pagamento": the legend, the national panel (original, updated, settled
+// per currency, open), the quote and the foreign panel headed by the currency's symbol. A hidden row
+// leaves no gap.
+void TF_Titulo_Pagar_Detalhe::montaResumoHistorico(QWidget* aba)
+{
+    auto* paineis = new QHBoxLayout;
+    static_cast<QVBoxLayout*>(aba->layout())->addLayout(paineis);
+    auto* legenda = new QGroupBox(QStringLiteral("Legenda"));
+    legenda->setObjectName(QStringLiteral("pnlLegenda"));
+    auto* ll = new QVBoxLayout(legenda);
+    ll->addWidget(rotulo("lblLiquidacao", "Liquidação"));
+    auto* estorno = rotulo("lblEstorno", "Estorno");
+    estorno->setStyleSheet(QStringLiteral("color: red"));
+    ll->addWidget(estorno);
+    paineis->addWidget(legenda);
+
+    auto* nacional = new QWidget;
+    nacional->setObjectName(QStringLiteral("pnlMoedaNacional"));
+    auto* ln = new QGridLayout(nacional);
+    ln->addWidget(rotulo("lbMoedaNacional", "Moeda Nacional"), 0, 0, 1, 2);
+    struct Linha {
+        const char* rotulo;
+        const char* texto;
+        const char* valor;
+        db::DataSource* fonte;
+        const char* campo;
+    };
+    const Linha linhas[] = {{"lblOriginal", "Original", "DBTextOriginal", titulos_, "VALOR_TITULO"},
+                            {"lblAtualizado", "Atualizado", "DBTextAtualizado", titulos_, "VALOR_ATUALIZADO"},
+                            {"LbNacional", "Liquidado", "DBTextLiquidadoN", &DS_Resumo, "VALOR_LIQUIDADO_N"},
+                            {"LbEstrangeira1", "Liquidado", "DBTextLiquidado1E", &DS_Resumo, "VALOR_LIQUIDADO1_E"},
+                            {"LbEstrangeira2", "Liquidado", "DBTextLiquidado2E", &DS_Resumo, "VALOR_LIQUIDADO2_E"}};
+    int i = 1;
+    for (const Linha& l : linhas) {
+        ln->addWidget(rotulo(l.rotulo, l.texto), i, 0);
+        ln->addWidget(textoDados(QLatin1String(l.valor), l.fonte, l.campo), i++, 1);
+    }
+    ln->addWidget(rotulo("lblEmAberto", "Em Aberto"), i, 0);
+    auto* aberto = rotulo("DBTextEmAberto", "");
+    aberto->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    ln->addWidget(aberto, i, 1);
+    paineis->addWidget(nacional);
+
+    auto* cotacao = new QGroupBox(QStringLiteral("Cotação"));
+    cotacao->setObjectName(QStringLiteral("pnlCotacao"));
+    auto* lc = new QVBoxLayout(cotacao);
+    lc->addWidget(textoDados(QStringLiteral("DBTextValorCambio"), &DS_Cotacao, "VALOR_CAMBIO"));
+    lc->addWidget(textoDados(QStringLiteral("DBTextCotacaoHoje"), &DS_Cotacao, "COTACAO_HOJE"));
+    paineis->addWidget(cotacao);
+
+    auto* estrangeira = new QGroupBox;
+    estrangeira->setObjectName(QStringLiteral("pnlMoedaEstrangeira"));
+    auto* le = new QVBoxLayout(estrangeira);
+    for (const char* campo : {"VALOR_TOTAL", "VALOR_ATUALIZADO_DOLAR", "VALOR_LIQUIDO_DOLAR"})
+        le->addWidget(textoDados(QStringLiteral("DBText") + QLatin1String(campo), titulos_, campo));
+    paineis->addWidget(estrangeira);
+    paineis->addStretch();
+}
 
 void TF_Titulo_Pagar_Detalhe::montaAbas()
 {
@@ -114,21 +195,8 @@ void TF_Titulo_Pagar_Detalhe::montaAbas()
     botaoAba(modalidade, "SpeedButton3", "&Exclui");
     modalidade->addStretch();
     gradeAba(aba("TabSheet3"), "DBGridBaixa", &DS_Baixa);
+    montaResumoHistorico(aba("TabSheet3"));
     QHBoxLayout* historico = linha(aba("TabSheet3"));
-    // the settled amounts' panels, national and first foreign currency
-    for (const auto& [painel, rotulo, texto] : {std::tuple{"pnlMoedaNacional", "LbNacional", "Liquidado"},
-                                                std::tuple{"pnlMoedaEstrangeira", "LbEstrangeira1", "Liquidado"}}) {
-        auto* p = new QWidget;
-        p->setObjectName(QLatin1String(painel));
-        auto* l = new QHBoxLayout(p);
-        auto* r = new QLabel(QLatin1String(texto));
-        r->setObjectName(QLatin1String(rotulo));
-        l->addWidget(r);
-        historico->addWidget(p);
-    }
-    auto* moedaNacional = new QLabel(QStringLiteral("Moeda Nacional"));
-    moedaNacional->setObjectName(QStringLiteral("lbMoedaNacional"));
-    historico->addWidget(moedaNacional);
     b_imprimir = botaoAba(historico, "b_imprimir", "Im&prime");
     b_imprimir->setToolTip(QStringLiteral("Imprime Histórico Pagamento"));
     historico->addStretch();
@@ -139,6 +207,19 @@ void TF_Titulo_Pagar_Detalhe::montaAbas()
     auto* anexos = new framework::TDBGrid;
     anexos->setObjectName(QStringLiteral("DBGridAnexos"));
     aba("tabAnexos")->layout()->addWidget(anexos);
+    {
+        // the advance totals of "Compensação"
+        auto* total = new QWidget;
+        total->setObjectName(QStringLiteral("p_Total"));
+        auto* l = new QHBoxLayout(total);
+        for (const auto& [campo, texto] : {std::pair{"VALOR_ADIANTAMENTO", "Valor Título"}, std::pair{"T_COMPENSADO", "Compensado"},
+                                           std::pair{"T_RESARCIDO", "Ressarcido"}, std::pair{"SALDO", "Saldo"}}) {
+            l->addWidget(new QLabel(QString::fromUtf8(texto)));
+            l->addWidget(textoDados(QStringLiteral("DBText") + QLatin1String(campo), &DS_Total, campo));
+        }
+        l->addStretch();
+        aba("TabSheetNotaEntrada")->layout()->addWidget(total);
+    }
     gradeAba(aba("TabSheetNotaEntrada"), "DBGridNotaEntrada", &DS_NotaEntrada);
     QHBoxLayout* nota = linha(aba("TabSheetNotaEntrada"));
     SpeedButton6 = botaoAba(nota, "SpeedButton6", "&Vencimentos");
@@ -244,8 +325,10 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     const double chave = ativo ? t->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat() : 0;
     // 1-3
     pgcObservacao->setCurrentIndex(0);
-    if (ativo)
+    if (ativo) {
+        reabreTotais(chave);
         layoutNotaEntrada(tela_, textoDetalhe(*t, "ORIGEM"));
+    }
     aprovacao = false;
     sql_baixa = Q_Baixa.sqlText();
     if (Label6)
@@ -267,9 +350,15 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     for (const char* c : {"MULTA", "MORA_DIARIA", "DESPESAS", "ABATIMENTO", "VALOR_PAGO", "VALOR_LIQUIDO", "DESCONTO", "DESCONTO_DIARIO"})
         if (db::Field* f = t->findField(QLatin1String(c)))
             f->displayFormat = formato;
+    // 7
+    legendasMoedasTitulo(chave);
     // 8-9
     abreHistoricoPagamento(Q_Baixa, chave, core::dataServidor().date());
     b_imprimir->setEnabled(!Q_Baixa.isEmpty());
+    if (auto* aberto = findChild<QLabel*>(QStringLiteral("DBTextEmAberto")))
+        aberto->setText(format::formatFloat(QStringLiteral("##,###,##0.00"), emAbertoHistorico(Q_Baixa, numeroDetalhe(*t, "VALOR_ATUALIZADO"))));
+    abreResumoTitulo(chave);
+    abreCotacao(Q_Cotacao, *t, textoDetalhe(*t, "ORIGEM"));
     abreDatasetsTitulo(chave);
     // 10
     if (t->editing() && textoDetalhe(*t, "ORIGEM").isEmpty())
@@ -343,7 +432,24 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
 
 void TF_Titulo_Pagar_Detalhe::desabilita_origem_avulso() { aplica(payables::desabilita_origem_avulso(entradaControles())); }
 
-void TF_Titulo_Pagar_Detalhe::reabreTotais(double /*chave*/) {}
+void TF_Titulo_Pagar_Detalhe::reabreTotais(double chave)
+{
+    Q_Total.disableControls();
+    const db::ScopeExit mostra{[this] { Q_Total.enableControls(); }};
+    reabre(Q_Total, QStringLiteral("CHAVE"), chave);
+    for (const char* c : {"VALOR_ADIANTAMENTO", "T_COMPENSADO", "T_RESARCIDO", "SALDO"})
+        if (db::Field* f = Q_Total.findField(QLatin1String(c)))
+            f->displayFormat = QStringLiteral("##,###,##0.00");
+}
+
+void TF_Titulo_Pagar_Detalhe::legendasMoedasTitulo(double chave)
+{
+    const MoedasResumo m = abreConfigKavro(Q_ConfigKavro, chave);
+    db::Query* t = titulos_->dataSet();
+    aplicaLegendasResumo(tela_, legendasMoedas(m), m.comLinha, t->fieldByName(QStringLiteral("CODIGO_INDICE")).value());
+}
+
+void TF_Titulo_Pagar_Detalhe::abreResumoTitulo(double chave) { abreResumo(Q_Resumo, chave, abreConfigKavro(Q_ConfigKavro, chave)); }
 
 void TF_Titulo_Pagar_Detalhe::PageControl1Change(int indice)
 {

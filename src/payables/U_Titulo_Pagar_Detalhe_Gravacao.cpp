@@ -181,16 +181,19 @@ ResumoHistorico TF_Titulo_Pagar_Detalhe::resumoHistorico()
         if (const db::Field* f = t->findField(QStringLiteral("VALOR_LIQUIDO")))
             r.atualizado = f->asFloat();
     }
-    if (Q_Baixa.active() && !Q_Baixa.isEmpty()) {
+    if (Q_Baixa.active() && !Q_Baixa.isEmpty())
         r.emAberto = Q_Baixa.fieldByName(QStringLiteral("VALOR_ABERTO")).asFloat();
-        r.liquidadoNacional = Q_Baixa.fieldByName(QStringLiteral("VALOR_LIQUIDADO")).asFloat();
+    if (Q_Resumo.active() && !Q_Resumo.isEmpty()) {
+        r.liquidadoNacional = Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO_N")).asFloat();
+        r.liquidadoEstrangeiro = Q_Resumo.fieldByName(QStringLiteral("VALOR_LIQUIDADO1_E")).asFloat();
     }
-    const auto painel = [this](const char* nome) {
+    const auto visivel = [this](const char* nome) {
         const QWidget* w = findChild<QWidget*>(QLatin1String(nome));
         return !w || !w->isHidden();
     };
-    r.nacionalVisivel = painel("pnlMoedaNacional") && painel("LbNacional");
-    r.estrangeiraVisivel = painel("pnlMoedaEstrangeira") && painel("LbEstrangeira1");
+    // each settled row: its label and its value
+    r.nacionalVisivel = visivel("LbNacional") && visivel("DBTextLiquidadoN");
+    r.estrangeiraVisivel = visivel("LbEstrangeira1") && visivel("DBTextLiquidado1E");
     if (const auto* l = findChild<QLabel*>(QStringLiteral("LbNacional")))
         r.legendaNacional = l->text();
     if (const auto* l = findChild<QLabel*>(QStringLiteral("LbEstrangeira1")))

@@ -22,6 +22,7 @@
 #include <QImage>
 #include <QSet>
 #include <QRadioButton>
+#include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -360,6 +361,61 @@ TEST_P(DetalheTituloPagarDb, PrintingWithoutPaymentsPrintsNothing)
     EXPECT_TRUE(dialogos.texts().contains(QStringLiteral("Não há Dados para Imprimir! ")));
     for (const auto& r : dialogos.dialogsRun())
         EXPECT_NE(r.className, QStringLiteral("kavro::framework::TF_Preview"));
+}
+
+TEST_P(DetalheTituloPagarDb, TheSummaryShowsTheSettledAmountsPerCurrency)
+{
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET MOEDA_ESTRANGEIRA1 = 2, CONTA_MOEDA_INTERNACIONAL = 0");
+    exec("INSERT INTO KAVRO_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, ID_MOVIMENTO_BANCARIO, DATA_PAGAMENTO,"
+         " DATA_CRIACAO, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (1, 1, 1, '2026-05-02', '2026-05-02 10:00:00', 60, 60)");
+    exec("INSERT INTO KAVRO_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, ID_MOVIMENTO_BANCARIO, CODIGO_INDICE,"
+         " DATA_PAGAMENTO, DATA_CRIACAO, VALOR_BRUTO, VALOR_LIQUIDO) VALUES (2, 1, 2, 2, '2026-05-03', '2026-05-03 10:00:00', 40, 40)");
+    const auto texto = [this](const char* nome) {
+        auto* l = detalhe->findChild<QLabel*>(QLatin1String(nome));
+        return l ? l->text() : QStringLiteral("<none>");
+    };
+    mostra(1, false, [&] {
+        EXPECT_EQ(texto("lbMoedaNacional"), QStringLiteral("Moeda Nacional (R$) "));
+        EXPECT_EQ(texto("LbEstrangeira1"), QStringLiteral("Liquidado (US$) ")) << "the dollar payment";
+        EXPECT_FALSE(w("LbEstrangeira1")->isHidden());
+        EXPECT_TRUE(w("LbEstrangeira2")->isHidden());
+        EXPECT_TRUE(w("pnlMoedaEstrangeira")->isHidden()) << "a title in reais";
+        EXPECT_EQ(texto("DBTextLiquidadoN"), QStringLiteral("60,00"));
+        EXPECT_EQ(texto("DBTextLiquidado1E"), QStringLiteral("40,00"));
+        EXPECT_TRUE(detalhe->Q_Total.active());
+        EXPECT_TRUE(detalhe->Q_Cotacao.active());
+        const ResumoHistorico r = detalhe->resumoHistorico();
+        EXPECT_DOUBLE_EQ(r.liquidadoNacional, 60);
+        EXPECT_DOUBLE_EQ(r.liquidadoEstrangeiro, 40);
+        const std::vector<LinhaResumo> linhas = linhasResumoHistorico(r);
+        ASSERT_EQ(linhas.size(), 5u);
+        EXPECT_EQ(linhas[2], (LinhaResumo{QStringLiteral("Liquidado"), 60}));
+        EXPECT_EQ(linhas[3], (LinhaResumo{QStringLiteral("Liquidado"), 40}));
+    });
+    // a title in dollars: the quote and the foreign panel headed by its symbol and the payment currency's
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET CODIGO_INDICE = 2 WHERE SEQUENCIAL_TITULO_PAGAR = 2");
+    exec("UPDATE KAVRO_FIN.PAGAMENTO_TITULO SET SEQUENCIAL_TITULO_PAGAR = 2 WHERE ID_PAGAMENTO_TITULO = 2");
+    exec("INSERT INTO KAVRO_FIN.VALOR_INDICE (CODIGO_INDICE, DATA, VALOR) VALUES (2, '2026-01-01', 5.2)");
+    mostra(2, false, [&] {
+        EXPECT_FALSE(w("pnlMoedaEstrangeira")->isHidden());
+        EXPECT_FALSE(w("pnlCotacao")->isHidden());
+        EXPECT_EQ(detalhe->findChild<QGroupBox*>(QStringLiteral("pnlMoedaEstrangeira"))->title(), QStringLiteral("US$ (US$) "));
+        EXPECT_DOUBLE_EQ(detalhe->Q_Cotacao.fieldByName("COTACAO_HOJE").asFloat(), 5.2) << "the quote on the issue day";
+        EXPECT_EQ(texto("DBTextCotacaoHoje"), QStringLiteral("5,20"));
+        EXPECT_DOUBLE_EQ(detalhe->resumoHistorico().liquidadoEstrangeiro, 40);
+    });
+    exec("UPDATE KAVRO_FIN.PAGAMENTO_TITULO SET SEQUENCIAL_TITULO_PAGAR = 1 WHERE ID_PAGAMENTO_TITULO = 2");
+    // no foreign currency configured nor paid in: the foreign rows hide, the printed line with them
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET MOEDA_ESTRANGEIRA1 = NULL");
+    exec("DELETE FROM KAVRO_FIN.PAGAMENTO_TITULO WHERE ID_PAGAMENTO_TITULO = 2");
+    mostra(1, false, [&] {
+        EXPECT_TRUE(w("LbEstrangeira1")->isHidden());
+        EXPECT_TRUE(w("DBTextLiquidado1E")->isHidden());
+        const std::vector<LinhaResumo> linhas = linhasResumoHistorico(detalhe->resumoHistorico());
+        ASSERT_EQ(linhas.size(), 4u);
+        EXPECT_EQ(linhas[2], (LinhaResumo{QStringLiteral("Liquidado"), 60}));
+        EXPECT_EQ(linhas[3].legenda, QStringLiteral("Em Aberto"));
+    });
 }
 
 TEST_P(DetalheTituloPagarDb, ReturnModeFillsTheTitle)
