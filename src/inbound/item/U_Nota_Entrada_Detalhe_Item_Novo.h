@@ -160,6 +160,11 @@ public:
     IFonteImpostosItem* fonteImpostos = nullptr;
     // How many times the tax engine ran (each call of verifica_situacao that got past its first step).
     int verificacoesSituacao = 0;
+    // The ICMS value's change event: a change while the engine runs waits for its end; a change while
+    // the follow-up itself runs ends the chain.
+    int profundidadeVerificacao = 0;
+    bool valorIcmsAlteradoNaVerificacao = false;
+    bool emAtualizaIcmsDestacado = false;
 
     // The searches; unset: the library's dialogs (tests answer them here).
     std::function<QVariant(const PedidoPesquisaItem&)> pesquisaItem;
@@ -258,9 +263,9 @@ public:
     // ---- operations of the tabs, called by the show, save and close (their tabs fill them) ----
     void DBEdit13Exit(QObject* Sender);                  // the quantity exit
     void Valor_Total(QObject* Sender);
-    void ckImprimeObsLivrosClick(QObject* /*Sender*/) {}
+    void ckImprimeObsLivrosClick(QObject* Sender);
     void configuraAbaMonofasica(bool produtoMonofasico);
-    void aplicaLiberaCampos() {}                       // the "libera" boxes' click handlers, in order
+    void aplicaLiberaCampos();                         // the "libera" boxes' click handlers, in order
     void saidasSituacoes();                            // DBEdit20Exit, DBEdit38Exit, DBEdit51Exit
     void totalizaRetencaoPrevidencia() {}
     void atualizaIcmsDestacado();

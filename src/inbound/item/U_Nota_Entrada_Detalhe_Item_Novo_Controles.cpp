@@ -314,7 +314,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     for (const auto& [nome, titulo, campo] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
              {"ckImprimeObsLivros", "Imprime na OBS. dos Livros", "IMPRIME_OBS_LIVROS"},
              {"ckbBaseICMSPauta", "Base ICMS Calculada com Pauta", nullptr},
-             {"ckbBaseICMSSTPauta", "Base ICMS ST Calculada com Pauta", nullptr},
              {"chkLiberadaBaseICMS", "Libera", nullptr},
              {"chkLiberadoICMS", "Libera", "LIBERADO_VALOR_ICMS_NFE"},
              {"chkLiberadaValorDesoneracao", "Libera", "LIBERA_VALOR_DESONERACAO"}})

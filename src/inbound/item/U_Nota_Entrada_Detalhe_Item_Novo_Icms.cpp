@@ -6,15 +6,18 @@
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/rules/CamposLinha.h"
+#include "inbound/rules/ObservacaoLivrosItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTabWidget>
 #include <QToolButton>
+#include <utility>
 
 namespace kavro::inbound {
 namespace {
@@ -103,42 +106,51 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::verificaSituacao(const QString& situacao
 {
     if (!MainTable)
         return;
-    EstadoImpostosItem e;
-    e.executaVerificaSituacao = executaVerificaSituacao;
-    e.vImpostoEntradaAutomatico = vImpostoEntradaAutomatico;
-    e.V_Categoria_CreditaICMS = V_Categoria_CreditaICMS;
-    e.V_Categoria_CreditaIPI = V_Categoria_CreditaIPI;
-    e.V_Codigo_TipoTributacao = V_Codigo_TipoTributacao;
-    e.V_Diferimento = V_Diferimento;
-    e.V_CodigoTipoReducao = V_CodigoTipoReducao;
-    e.V_CodigoSituacaoTributaria = V_CodigoSituacaoTributaria;
-    e.V_TributacaoMonofasica = V_TributacaoMonofasica;
-    e.V_Valor_ICMS = V_Valor_ICMS;
-    e.V_Valor_Desonerado = V_Valor_Desonerado;
-    FonteImpostosItemBanco banco(baseImpostosItem());
-    ImpostosItemEntrada motor(fonteImpostos ? *fonteImpostos : banco, e, pares);
-    const QVariant valorAntes = valorItem("VALOR_ICMS_NFE");
-    const ResultadoVerificaSituacao r = motor.verifica_situacao(contextoImpostos(), situacao_icms, situacao_ipi, situacao_pis_cofins, flags);
-    V_Codigo_TipoTributacao = e.V_Codigo_TipoTributacao;
-    V_Diferimento = e.V_Diferimento;
-    V_CodigoTipoReducao = e.V_CodigoTipoReducao;
-    V_CodigoSituacaoTributaria = e.V_CodigoSituacaoTributaria;
-    V_TributacaoMonofasica = e.V_TributacaoMonofasica;
-    V_Valor_ICMS = e.V_Valor_ICMS;
-    V_Valor_Desonerado = e.V_Valor_Desonerado;
-    if (!r.executou)
-        return;
-    ++verificacoesSituacao;
-    aplicaEstados(r.estados);
-    if (r.creditos) {
-        const std::pair<const char*, bool> caixas[] = {{"cbIcms", r.creditos->icms}, {"CBICMSST", r.creditos->icmsSt},
-                                                       {"cbIpi", r.creditos->ipi}, {"cbPis", r.creditos->pis},
-                                                       {"cbCofins", r.creditos->cofins}};
-        for (const auto& [nome, marcada] : caixas)
-            marcaCaixaItem(qobject_cast<QCheckBox*>(controle(QString::fromLatin1(nome))), marcada, MainTable);
+    // a change of the ICMS value while the engine runs raises its change event once, at the end
+    const auto executa = [&] {
+        EstadoImpostosItem e;
+        e.executaVerificaSituacao = executaVerificaSituacao;
+        e.vImpostoEntradaAutomatico = vImpostoEntradaAutomatico;
+        e.V_Categoria_CreditaICMS = V_Categoria_CreditaICMS;
+        e.V_Categoria_CreditaIPI = V_Categoria_CreditaIPI;
+        e.V_Codigo_TipoTributacao = V_Codigo_TipoTributacao;
+        e.V_Diferimento = V_Diferimento;
+        e.V_CodigoTipoReducao = V_CodigoTipoReducao;
+        e.V_CodigoSituacaoTributaria = V_CodigoSituacaoTributaria;
+        e.V_TributacaoMonofasica = V_TributacaoMonofasica;
+        e.V_Valor_ICMS = V_Valor_ICMS;
+        e.V_Valor_Desonerado = V_Valor_Desonerado;
+        FonteImpostosItemBanco banco(baseImpostosItem());
+        ImpostosItemEntrada motor(fonteImpostos ? *fonteImpostos : banco, e, pares);
+        const ResultadoVerificaSituacao r = motor.verifica_situacao(contextoImpostos(), situacao_icms, situacao_ipi, situacao_pis_cofins, flags);
+        V_Codigo_TipoTributacao = e.V_Codigo_TipoTributacao;
+        V_Diferimento = e.V_Diferimento;
+        V_CodigoTipoReducao = e.V_CodigoTipoReducao;
+        V_CodigoSituacaoTributaria = e.V_CodigoSituacaoTributaria;
+        V_TributacaoMonofasica = e.V_TributacaoMonofasica;
+        V_Valor_ICMS = e.V_Valor_ICMS;
+        V_Valor_Desonerado = e.V_Valor_Desonerado;
+        if (!r.executou)
+            return;
+        ++verificacoesSituacao;
+        aplicaEstados(r.estados);
+        if (r.creditos) {
+            const std::pair<const char*, bool> caixas[] = {{"cbIcms", r.creditos->icms}, {"CBICMSST", r.creditos->icmsSt},
+                                                           {"cbIpi", r.creditos->ipi}, {"cbPis", r.creditos->pis},
+                                                           {"cbCofins", r.creditos->cofins}};
+            for (const auto& [nome, marcada] : caixas)
+                marcaCaixaItem(qobject_cast<QCheckBox*>(controle(QString::fromLatin1(nome))), marcada, MainTable);
+        }
+    };
+    ++profundidadeVerificacao;
+    try {
+        executa();
+    } catch (...) {
+        if (--profundidadeVerificacao == 0)
+            valorIcmsAlteradoNaVerificacao = false;
+        throw;
     }
-    // the value edit's change event
-    if (valorItem("VALOR_ICMS_NFE") != valorAntes)
+    if (--profundidadeVerificacao == 0 && std::exchange(valorIcmsAlteradoNaVerificacao, false))
         DBEdit44Change();
 }
 
@@ -182,13 +194,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::marcaCreditosSituacao(int tipo_icms, int
 
 // ---- the highlighted ICMS ----
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit44Change() { atualizaIcmsDestacado(); }
+// Every change of the value's text, by the user or by code (the engine's writes included).
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit44Change()
+{
+    if (emAtualizaIcmsDestacado)
+        return;   // the follow-up's own run ends the chain
+    if (profundidadeVerificacao > 0) {
+        valorIcmsAlteradoNaVerificacao = true;
+        return;
+    }
+    atualizaIcmsDestacado();
+}
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaIcmsDestacado()
 {
     db::Query* itens = contextoEditorNota().Q_Item_Entrada;
-    if (!MainTable || !(itens ? itens->editing() : MainTable->editing()))
+    if (!MainTable || !(itens ? itens->editing() : MainTable->editing()) || emAtualizaIcmsDestacado)
         return;
+    const QScopedValueRollback<bool> emCurso(emAtualizaIcmsDestacado, true);
     if (V_CodigoTipoTributacao == 1 && !V_TributacaoMonofasica)
         campos::grava(*MainTable, "VALOR_ICMS_DESTACADO_NFE", valorItem("VALOR_ICMS_NFE"));
     FlagsVerificaSituacao f;
@@ -263,8 +286,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit(QObject*)
     V_CodigoTipoTributacao = st.isEmpty() ? 0 : int(campos::numero(st, "CODIGO_TIPO_TRIBUTACAO"));
 
     // book observation
-    if (QWidget* obs = controle(QStringLiteral("ckImprimeObsLivros")))
-        obs->setEnabled(situacaoNota() != QLatin1String("F") && !vHabilitaCheck);
+    const auto tipoTributacao = [](const QString& codigo) {
+        db::Query t(baseImpostosItem());
+        t.sql() << "SELECT CODIGO_TIPO_TRIBUTACAO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO";
+        t.paramByName("CODIGO").setAsString(codigo);
+        t.open();
+        return t.isEmpty() ? QString() : campos::texto(t, "CODIGO_TIPO_TRIBUTACAO");
+    };
+    const DecisaoObservacaoLivros obsLivros = decideObservacaoLivros(
+        {situacaoNota(), vHabilitaCheck, mudou, db::convert::toString(pares.antigo(QStringLiteral("sit_trib"))).trimmed(), situacao,
+         V_TributacaoMonofasica},
+        tipoTributacao);
+    if (auto* obs = qobject_cast<QCheckBox*>(controle(QStringLiteral("ckImprimeObsLivros")))) {
+        obs->setEnabled(obsLivros.habilitada);
+        if (obsLivros.acao == AcaoObservacaoLivros::Marca || obsLivros.acao == AcaoObservacaoLivros::Desmarca)
+            marcaCaixaItem(obs, obsLivros.acao == AcaoObservacaoLivros::Marca, &item);
+        if (obsLivros.acao != AcaoObservacaoLivros::Nenhuma)
+            ckImprimeObsLivrosClick(obs);
+    }
 
     if (mudou) {
         campos::grava(item, "VALOR_ICMS_DESTACADO_NFE", 0.0);
@@ -435,6 +474,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Edt_ValorIcmsDestacadoNfeExit(QObject*)
 }
 
 // ---- the book observation ----
+
+// Shared by the book observation's box and the two guideline boxes: the observation's edits follow
+// the book observation's box, whichever was clicked.
+void TF_Nota_Entrada_Detalhe_Item_Novo::ckImprimeObsLivrosClick(QObject*)
+{
+    if (!isVisible())
+        return;
+    const auto* obs = findChild<QCheckBox*>(QStringLiteral("ckImprimeObsLivros"));
+    habilitaObsIcms(obs && obs->isChecked());
+}
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_cst_obsicmsClick(QObject*)
 {
@@ -614,6 +663,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::chkLiberadoICMSClick(QCheckBox* caixa, b
     configuraImpostoEntradaAutomatico();
 }
 
+// The show applies each box's field through its handler, as from code: nothing is recomputed.
+void TF_Nota_Entrada_Detalhe_Item_Novo::aplicaLiberaCampos()
+{
+    for (const char* nome : {"chkLiberadaBaseICMS", "chkLiberadoICMS", "chkLiberadoIPI", "chkLiberadoPIS", "chkLiberadoCOFINS",
+                             "chkLiberadoISS"})
+        chkLiberadoICMSClick(findChild<QCheckBox*>(QString::fromLatin1(nome)), false);
+    CKLIBERABASEDIFClick(false);
+    chkLiberadoICMSClick(findChild<QCheckBox*>(QStringLiteral("chkLiberadaValorDesoneracao")), false);
+}
+
 // ---- wiring ----
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosImpostos()
@@ -641,6 +700,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosImpostos()
                 w->OnEnter = [this, h = e.entrada](QObject* s) { (this->*h)(s); };
             w->OnExit = [this, h = e.saida](QObject* s) { (this->*h)(s); };
         }
+    if (framework::TDBEdit* valor = edit("DBEdit44"))
+        valor->OnChange = [this](QObject*) { DBEdit44Change(); };
     if (framework::TDBEdit* situacao = edit("DBEdit20")) {
         situacao->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), situacao));
         if (auto* grade = qobject_cast<QGridLayout*>(situacao->parentWidget()->layout())) {
@@ -661,6 +722,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosImpostos()
     for (const CaixaLiberaItem& c : kCaixasLiberaItem)
         if (auto* caixa = findChild<QCheckBox*>(QString::fromLatin1(c.caixa)))
             ui::connectGuarded(caixa, &QCheckBox::clicked, this, [this, caixa] { chkLiberadoICMSClick(caixa, true); });
+    for (const char* nome : {"ckImprimeObsLivros", "ckbBaseICMSPauta", "ckbBaseICMSSTPauta"})
+        if (auto* caixa = findChild<QCheckBox*>(QString::fromLatin1(nome)))
+            ui::connectGuarded(caixa, &QCheckBox::clicked, this, [this, caixa] { ckImprimeObsLivrosClick(caixa); });
 }
 
 } // namespace kavro::inbound

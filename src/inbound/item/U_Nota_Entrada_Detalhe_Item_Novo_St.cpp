@@ -131,6 +131,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControlesSt()
     m.edit(com, 1, 0, "Alíquota %", "DbEdtAliquotaAproveitamentoICMSST", "ALIQUOTA_ICMS_ST");
     m.edit(com, 2, 0, "Alíquota Redução %", "DbEdtAliquotaRedAproveitamentoICMSST", "ALIQUOTA_REDUCAO_ICMS_ST");
     m.edit(com, 3, 0, "Valor", "DbEdtValorAproveitamentoICMSST", "VALOR_ICMS_ST");
+    framework::TDBCheckBox* pauta = m.caixa(gs, 2, 0, "ckbBaseICMSSTPauta", "MODALIDADE_ICMS_ST", "");
+    pauta->setText(QStringLiteral("Base ICMS ST Calculada com Pauta"));
 
     // the ICMS tab's labels the single-phase items rename, and its base edit
     QWidget* icms = tab("TabSheet10");

@@ -9,6 +9,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <gtest/gtest.h>
 
 using namespace kavro;
@@ -21,7 +22,8 @@ const char* const kCamposItemEditor[] = {
     "QUANTIDADE_UND", "VALOR_UNITARIO_ITEM", "VALOR_DESCONTO_ITEM", "PERCENTUAL_DESCONTO_ITEM", "VALOR_IPI", "VALOR_TOTAL", "VALOR_UNITARIO",
     "ICMS", "REDUCAO_ICMS", "BASE_CALCULO_ICMS", "VALOR_ICMS_NFE", "CODIGO_TIPO_TRIBUTACAO", "VALOR_ICMS_DESTACADO_NFE", "IPI",
     "BASE_CALCULO_IPI", "VALOR_IPI_NFE", "BASE_CALCULO_PIS", "BASE_CALCULO_COFINS", "VALOR_PIS_NFE", "VALOR_COFINS_NFE",
-    "LIBERADO_VALOR_ICMS_NFE", "TRIBUTACAO_ALTERADA_MANUAL", "CREDITA_ICMS"};
+    "LIBERADO_VALOR_ICMS_NFE", "TRIBUTACAO_ALTERADA_MANUAL", "CREDITA_ICMS", "IMPRIME_OBS_LIVROS", "LIBERADO_VALOR_ICMS_NFE1",
+    "LIBERADO_VALOR_IPI_NFE", "LIBERADO_VALOR_IPI_NFE1", "MODALIDADE_ICMS_ST"};
 
 class ItemEditorTaxesDb : public kavro::test::NotaEntradaDbTest {
 protected:
@@ -41,6 +43,8 @@ protected:
              " VALUES ('000', 1, 0, 'Tributada')");
         exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, CODIGO_TIPO_REDUCAO, DESCRICAO)"
              " VALUES ('020', 1, 1, 'Com redução')");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, CODIGO_TIPO_REDUCAO, DESCRICAO)"
+             " VALUES ('040', 2, 0, 'Isenta')");
         exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, LIMINAR_EXCLUIR_ICMS_BASE_PIS) VALUES (902, 'Liminar', 1)");
         for (const char* c : {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "CODIGO_FORNECEDOR", "SEQUENCIAL_CATEGORIA_ENTRADA", "TOTAL_PRODUTOS",
                               "DESCONTOS", "DESPESAS_ACESSORIAS", "FRETE"})
@@ -81,6 +85,13 @@ protected:
     void poe(const char* campo, const QVariant& v) { itemRow.fieldByName(QString::fromLatin1(campo)).setValue(v); }
     double item(const char* campo) { return itemRow.fieldByName(QString::fromLatin1(campo)).asFloat(); }
     QCheckBox* caixa(const char* nome) { return form->findChild<QCheckBox*>(QString::fromLatin1(nome)); }
+    // Leaves the ICMS situation changed from the one it holds to another.
+    void trocaSituacao(const char* nova)
+    {
+        form->DBEdit20Enter(nullptr);
+        poe("CODIGO_SITUACAO_TRIBUTARIA", nova);
+        form->DBEdit20Exit(nullptr);
+    }
     // Leaves the ICMS situation changed from "020" to "000"; answers how many times the engine ran.
     int saiSituacao()
     {
@@ -195,6 +206,86 @@ TEST_P(ItemEditorTaxesDb, EachRowAWalkGivesGetsItsOwnUnitCost)
         custos << itens.fieldByName(QStringLiteral("VALOR_UNITARIO")).asFloat();
     EXPECT_EQ(custos, (QList<double>{50, 100, 150})) << "each row its own goods over its own quantity";
     EXPECT_FALSE(form->isVisible());
+}
+
+TEST_P(ItemEditorTaxesDb, EveryChangeOfTheIcmsValueRunsItsFollowUpOnce)
+{
+    form->V_CodigoTipoTributacao = 1;
+    form->verificacoesSituacao = 0;
+    poe("VALOR_ICMS_NFE", 77);
+    EXPECT_EQ(form->verificacoesSituacao, 1) << "a write by code outside the engine: the follow-up's run and no other";
+    EXPECT_DOUBLE_EQ(item("VALOR_ICMS_DESTACADO_NFE"), 77);
+    EXPECT_DOUBLE_EQ(item("VALOR_ICMS_NFE"), 77) << "the follow-up leaves the value";
+
+    auto* valor = form->findChild<QLineEdit*>(QStringLiteral("DBEdit44"));
+    ASSERT_NE(valor, nullptr);
+    valor->setText(QStringLiteral("90"));
+    EXPECT_EQ(form->verificacoesSituacao, 2) << "each change of the text";
+    EXPECT_DOUBLE_EQ(item("VALOR_ICMS_DESTACADO_NFE"), 77) << "the field keeps its value until the exit writes it";
+
+    db::MemDataset itensNota;
+    itensNota.addField(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), db::FieldType::Float);
+    itensNota.open();
+    contextoEditorNota().Q_Item_Entrada = &itensNota;
+    poe("VALOR_ICMS_NFE", 60);
+    EXPECT_EQ(form->verificacoesSituacao, 2) << "nothing while the invoice's items are not being edited";
+    contextoEditorNota().Q_Item_Entrada = nullptr;
+}
+
+TEST_P(ItemEditorTaxesDb, TheBookObservationFollowsTheTaxationTypes)
+{
+    QCheckBox* obs = caixa("ckImprimeObsLivros");
+    ASSERT_NE(obs, nullptr);
+    poe("CODIGO_SITUACAO_TRIBUTARIA", "040");
+    form->pares.iniciaDoItem(itemRow);
+    trocaSituacao("000");
+    EXPECT_TRUE(obs->isEnabled());
+    EXPECT_TRUE(obs->isChecked()) << "untaxed to taxed with the rate edit locked";
+    EXPECT_EQ(item("IMPRIME_OBS_LIVROS"), 1);
+
+    trocaSituacao("020");
+    EXPECT_TRUE(obs->isChecked()) << "taxed to taxed leaves it";
+    trocaSituacao("040");
+    EXPECT_TRUE(obs->isChecked()) << "away from taxed only runs the click, which acts while the editor shows";
+
+    form->vHabilitaCheck = true;
+    trocaSituacao("000");
+    EXPECT_FALSE(obs->isEnabled());
+    EXPECT_FALSE(obs->isChecked()) << "with the rate edit open";
+    EXPECT_EQ(item("IMPRIME_OBS_LIVROS"), 0);
+
+    form->vHabilitaCheck = false;
+    notaRow.fieldByName(QStringLiteral("SITUACAO")).setValue(QStringLiteral("F"));
+    trocaSituacao("040");
+    trocaSituacao("000");
+    EXPECT_FALSE(obs->isEnabled()) << "an invoice in \"F\" disables it";
+    EXPECT_FALSE(obs->isChecked()) << "and changes nothing";
+}
+
+TEST_P(ItemEditorTaxesDb, TheShowAppliesTheReleaseBoxesWithoutRecomputing)
+{
+    poe("CODIGO_SITUACAO_TRIBUTARIA", "000");
+    poe("VALOR_ICMS_NFE", 50);
+    poe("LIBERADO_VALOR_ICMS_NFE", 1);
+    poe("LIBERADO_VALOR_IPI_NFE", 1);
+    ASSERT_TRUE(caixa("chkLiberadoICMS")->isChecked());
+    ASSERT_TRUE(caixa("chkLiberadoIPI")->isChecked());
+    form->verificacoesSituacao = 0;
+    form->aplicaLiberaCampos();
+    EXPECT_EQ(form->verificacoesSituacao, 0);
+    EXPECT_DOUBLE_EQ(item("VALOR_ICMS_NFE"), 50) << "the released value stays";
+    EXPECT_TRUE(caixa("chkLiberadoICMS")->isChecked());
+    EXPECT_EQ(item("LIBERADO_VALOR_ICMS_NFE1"), 1);
+    EXPECT_FALSE(form->findChild<QLineEdit*>(QStringLiteral("DBEdit44"))->isReadOnly());
+    EXPECT_FALSE(caixa("chkLiberadoIPI")->isChecked()) << "no IPI situation: the box cannot stay checked";
+    EXPECT_EQ(item("LIBERADO_VALOR_IPI_NFE1"), 0);
+    EXPECT_TRUE(form->findChild<QLineEdit*>(QStringLiteral("DBEdit5"))->isReadOnly());
+
+    auto* pauta = caixa("ckbBaseICMSSTPauta");
+    ASSERT_NE(pauta, nullptr);
+    EXPECT_EQ(pauta->parentWidget()->objectName(), QStringLiteral("TSICMSST")) << "on the tab \"ICMS ST\"";
+    poe("MODALIDADE_ICMS_ST", 1);
+    EXPECT_TRUE(pauta->isChecked());
 }
 
 KAVRO_DB_TEST_SUITE(ItemEditorTaxesDb);
