@@ -98,7 +98,9 @@ std::vector<LinhaMapeada> MapeamentoDePara::mapeiaDocumento(const DocumentoXml& 
     cacheIpi_.clear();
     cachePisCofins_.clear();
     std::vector<LinhaMapeada> linhas;
-    const bool nfe = motor_.tipoDocumentoXML ? *motor_.tipoDocumentoXML == QLatin1String("NFe") : !documento.cte;
+    // the kind the workspace named for the import; the document's own while none is named
+    const QString* tipo = motor_.tipoDocumentoXML;
+    const bool nfe = tipo && !tipo->isEmpty() ? *tipo == QLatin1String("NFe") : !documento.cte;
     if (nfe) {
         const std::vector<ItemDocumento> itens = leItensNFe(documento, motor_.geracao());
         linhas.reserve(itens.size());
