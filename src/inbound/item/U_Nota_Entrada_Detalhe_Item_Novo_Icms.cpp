@@ -284,9 +284,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit20Exit(QObject*)
     st.open();
     campos::grava(item, "DESCRICAO_SITUACAO_TRIBUTARIA", st.isEmpty() ? QString() : campos::texto(st, "DESCRICAO"));
     V_CodigoTipoTributacao = st.isEmpty() ? 0 : int(campos::numero(st, "CODIGO_TIPO_TRIBUTACAO"));
+    const QString tipoNovo = st.isEmpty() ? QString() : campos::texto(st, "CODIGO_TIPO_TRIBUTACAO");
 
-    // book observation
-    const auto tipoTributacao = [](const QString& codigo) {
+    // book observation: the new situation's type was just read; only the earlier one is looked up
+    const auto tipoTributacao = [&situacao, &tipoNovo](const QString& codigo) {
+        if (codigo == situacao)
+            return tipoNovo;
         db::Query t(baseImpostosItem());
         t.sql() << "SELECT CODIGO_TIPO_TRIBUTACAO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO";
         t.paramByName("CODIGO").setAsString(codigo);

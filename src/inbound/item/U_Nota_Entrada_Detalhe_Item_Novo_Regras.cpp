@@ -14,6 +14,7 @@
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/rules/EntradaMaterialItem.h"
 #include "inbound/rules/RegrasImpostoAutomaticoItem.h"
+#include "inbound/rules/TributacaoMonofasicaItem.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
@@ -215,7 +216,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit(QObject* Sender)
             campos::grava(item, "CODIGO_ALMOXARIFADO", *almoxarifado);
             DBEdit11Exit(DBEdit11);
         }
-        configuraAbaMonofasica(core::produtoTributacaoMonofasica(QStringLiteral("P"), sequencialProdutoMaterial(base, material)) == 1);
+        configuraAbaMonofasica(core::produtoTributacaoMonofasica(QStringLiteral("P"), inbound::sequencialProduto(base, material)) == 1);
         if (V_TributacaoMonofasica)
             core::dadosCombustivelAnp(v_aliquota_adrem_icms, v_indice_mistura, material, db::convert::toDateTime(valorNota("DATA_ENTRADA")).date());
         if (inserindo)

@@ -164,13 +164,4 @@ std::optional<LoteAplicacaoMaterial> loteAplicacaoMaterial(const db::Database& d
     return LoteAplicacaoMaterial{q.field(0).asString(), q.field(1).asString(), q.field(2).value()};
 }
 
-double sequencialProdutoMaterial(const db::Database& db, double codigoMaterial)
-{
-    db::Query q(db);
-    q.sql() << "SELECT MIN(SEQUENCIAL_PRODUTO) FROM KAVRO_VEN.PRODUTO WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL";
-    q.paramByName("CODIGO_MATERIAL").setAsFloat(codigoMaterial);
-    q.open();
-    return q.isEmpty() ? 0 : q.field(0).asFloat();
-}
-
 } // namespace kavro::inbound

@@ -58,7 +58,4 @@ struct LoteAplicacaoMaterial {
 };
 std::optional<LoteAplicacaoMaterial> loteAplicacaoMaterial(const db::Database& db, double codigoMaterial);
 
-// The material's first product (by key); 0 without.
-double sequencialProdutoMaterial(const db::Database& db, double codigoMaterial);
-
 } // namespace kavro::inbound
