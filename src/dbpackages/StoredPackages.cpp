@@ -13,6 +13,7 @@
 #include "dbpackages/KAVRO_NFE.h"
 #include "dbpackages/PERMISSAO_EMPRESA.h"
 #include "dbpackages/PKG_ERRO.h"
+#include "dbpackages/PKG_HISTORICO_PLUGBOLETO.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/PKG_CONTA_CONTABIL.h"
@@ -176,6 +177,9 @@ void registerInvoicePackages()
     });
     db::registerProcedure("KAVRO_FIN.PKG_TITULO_RECEBER.GERANOSSONUMERO",
                           [](const Database& d, ProcedureArgs& a) { PKG_TITULO_RECEBER::GERANOSSONUMERO(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_FIN.PKG_HISTORICO_PLUGBOLETO.INSERIR_LOG", [](const Database& d, ProcedureArgs& a) {
+        PKG_HISTORICO_PLUGBOLETO::INSERIR_LOG(d, a.at(0), a.at(1), a.at(2), a.at(3), a.at(4));
+    });
     db::registerFunction("KAVRO_FIN.PARCELA", [](const Database&, ProcedureArgs& a) { return QVariant(KAVRO_FIN::PARCELA(numero(a, 0))); });
     db::registerFunction("KAVRO_FIN.PKG_REMESSA.FORMATA_CODIGO_CEDENTE",
                          [](const Database&, ProcedureArgs& a) { return QVariant(PKG_REMESSA::FORMATA_CODIGO_CEDENTE(a.at(0), a.at(1))); });

@@ -31,12 +31,6 @@ QString erroCarregadorSafeTrace()
     return erro ? QString::fromLocal8Bit(erro) : QStringLiteral("erro desconhecido");
 }
 
-// 0x80 to 0x9F of Windows-1252; 0 where the code page has no character.
-constexpr char16_t kFaixa80SafeTrace[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
 } // namespace
 
 QString pastaDLLSafeTrace()
@@ -48,19 +42,7 @@ void definePastaDLLSafeTrace(const QString& pasta) { pastaDefinidaSafeTrace() = 
 
 QByteArray paraWindows1252(const QString& texto) { return dotmatrix::CodePage(QStringLiteral("CP1252")).encode(texto); }
 
-QString deWindows1252(const QByteArray& bytes)
-{
-    QString texto;
-    texto.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto c = static_cast<unsigned char>(b);
-        if (c >= 0x80 && c <= 0x9F)
-            texto += kFaixa80SafeTrace[c - 0x80] ? QChar(kFaixa80SafeTrace[c - 0x80]) : QChar(u'?');
-        else
-            texto += QChar(char16_t(c));
-    }
-    return texto;
-}
+QString deWindows1252(const QByteArray& bytes) { return dotmatrix::fromWindows1252(bytes); }
 
 QString chamarDLLSafeTrace(const QString& endereco, const QString& documento, const QString& usuario, const QString& senha)
 {

@@ -141,7 +141,7 @@ QVariant FontesBoletoBanco::numeroNota(double sequencialTitulo)
 QVariant FontesBoletoBanco::numeroPedido(double sequencialTitulo)
 {
     return primeiroValorBoleto(db_,
-                               {"SELECT MIN(P.NUMERO_PEDIDO) NUMERO_PEDIDO FROM KAVRO_FIN.RELACIONAMENTO_TITULO_RECEBER R",
+                               {"SELECT /*PRG# 9070*/ MIN(P.NUMERO_PEDIDO) NUMERO_PEDIDO FROM KAVRO_FIN.RELACIONAMENTO_TITULO_RECEBER R",
                                 "  JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = R.SEQUENCIAL_PEDIDO",
                                 " WHERE R.SEQUENCIAL_TITULO_RECEBER = :sequencial_titulo_receber"},
                                sequencialTitulo);

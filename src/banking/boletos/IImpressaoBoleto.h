@@ -6,12 +6,16 @@
 // duplicatas, 9 the notes whose titles get slips, 10 receivable titles). The plug-in installs the
 // factory; tests install fakes. The header stands alone: whoever includes it needs none of this
 // folder's code.
+#include "platform/core/Exceptions.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <memory>
+
+class QTextEdit;
 
 namespace kavro::db {
 class Query;
@@ -89,6 +93,34 @@ inline void instalaImpressaoBoleto(FabricaImpressaoBoleto fabrica) { fabricaImpr
 inline std::unique_ptr<IF_eDocImpressaoBoleto> criaImpressaoBoleto(QWidget* owner = nullptr)
 {
     return fabricaImpressaoBoleto() ? fabricaImpressaoBoleto()(owner) : nullptr;
+}
+
+// The slip registration at the PlugBoleto service after invoicing (banking/boletos/BoletosPlugBoleto.h):
+// the managers register their titles query's slips (with their bank-observation query and progress
+// log, or none: then message boxes and one raised error), then fetch and store the registered titles'
+// PDFs (module "GESTAO_VENDAS", origin "E-DOC").
+class IRotinasPlugBoleto {
+public:
+    virtual ~IRotinasPlugBoleto() = default;
+    virtual void incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, QTextEdit* log) = 0;
+    virtual void consultarBoletosPlugBoleto(db::Query& titulos, const QString& modulo, const QString& origem,
+                                            const QString& justificativa, QTextEdit* log) = 0;
+};
+
+inline IRotinasPlugBoleto*& rotinasPlugBoletoInstaladas()
+{
+    static IRotinasPlugBoleto* rotinas = nullptr;
+    return rotinas;
+}
+
+inline void instalaRotinasPlugBoleto(IRotinasPlugBoleto* rotinas) { rotinasPlugBoletoInstaladas() = rotinas; }
+
+// The installed routines; raises when there are none.
+inline IRotinasPlugBoleto& rotinasPlugBoleto()
+{
+    if (!rotinasPlugBoletoInstaladas())
+        throw Error(QStringLiteral("A integração com o PlugBoleto não está disponível."));
+    return *rotinasPlugBoletoInstaladas();
 }
 
 } // namespace kavro::banking::boletos

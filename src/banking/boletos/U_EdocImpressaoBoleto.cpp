@@ -1,6 +1,7 @@
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 
 #include "banking/boletos/BoletosArmazenados.h"
+#include "banking/boletos/BoletosPlugBoleto.h"
 #include "banking/boletos/ConsultaBoleto.h"
 #include "banking/boletos/ConsultasFormularioBoleto.h"
 #include "banking/boletos/RelatorioDuplicata.h"
@@ -224,6 +225,7 @@ void instalaImpressaoBoletoFormulario()
     instalaImpressaoBoleto([](QWidget* owner) -> std::unique_ptr<IF_eDocImpressaoBoleto> {
         return std::unique_ptr<IF_eDocImpressaoBoleto>(framework::makeForm<TF_eDocImpressaoBoleto>(owner));
     });
+    instalaRotinasPlugBoletoBanco();
 }
 
 } // namespace kavro::banking::boletos
