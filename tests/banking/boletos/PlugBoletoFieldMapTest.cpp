@@ -243,6 +243,27 @@ TEST(PlugBoletoFieldMap, ThePrintBodyWritesTheIdsThroughTheWriter)
               QStringLiteral(R"({"TipoImpressao":2,"Boletos":["PB-9"]})"));
 }
 
+TEST(PlugBoletoFieldMap, TheTypesNotInTheServicesMapsFollowTheirRulesInBothBodies)
+{
+    const LocaleC c;
+    const TMapaCampos mapa{{"D", "Data", tpDate},          {"DH", "DataHora", tpDateTime}, {"F", "Numero", tpNumeric},
+                           {"I", "Inteiro", tpNumeric},    {"V", "Vazia", tpDate},          {"S", "Texto", tpString},
+                           {"", "SemData", tpDateTime},     {"", "SemNumero", tpNumeric},    {"F", "Dinheiro", tpMoney}};
+    TitulosMemoria t({{"D", FieldType::Date, QDate(2025, 3, 9)},
+                      {"DH", FieldType::DateTime, QDateTime(QDate(2025, 3, 9), QTime(14, 5, 7, 42))},
+                      {"F", FieldType::Float, 1234.5},
+                      {"I", FieldType::Integer, 7},
+                      {"V", FieldType::Date, QVariant()},
+                      {"S", FieldType::String, "ÁGUA"}});
+    const Json boleto = Json::parse(montarJsonBoletos(&t.titulos, mapa, t.observacoes, t.fontes).toStdString()).at(0);
+    EXPECT_EQ(boleto.dump(), R"({"Data":"09-03-2025","DataHora":"09-03-2025T14:05:07.042","Numero":"1234,5","Inteiro":7,)"
+                             R"("Vazia":null,"Texto":"AGUA","SemData":null,"SemNumero":0,"Dinheiro":"1.234,50"})");
+    // the print body: a colon before the milliseconds, numbers as numbers, no money, texts untouched
+    const Json impressao = Json::parse(montarJsonImpressao(t.titulos, mapa, {}).toStdString());
+    EXPECT_EQ(impressao.dump(), R"({"Data":"09-03-2025","DataHora":"09-03-2025T14:05:07:042","Numero":1234.5,"Inteiro":7,)"
+                                R"("Vazia":null,"Texto":"ÁGUA","SemData":null,"SemNumero":0,"Boletos":[]})");
+}
+
 TEST(PlugBoletoFieldMap, TheMapsHaveTheirSizesAndTheLowerCaseProtestKey)
 {
     ASSERT_EQ(mapaCamposBoleto().size(), 59u);

@@ -155,6 +155,16 @@ TEST_P(PlugBoletoQuery, TitlesWithoutAnIdAreSkippedAndAnEmptySituationAsksForNoP
     EXPECT_TRUE(boletos().isEmpty());
 }
 
+TEST_P(PlugBoletoQuery, TheTokenEchoedByTheServiceReachesNoLogLineAndNoHistoryRow)
+{
+    defineId(8101, QStringLiteral("PB-1"));
+    fake->consulta = [](const PedidoHttp& p) { return FakePlugBoleto::json("token recusado: " + p.cabecalho("token-sh"), 401); };
+    consultarBoletosPlugBoleto(registrados({8101}), "GESTAO_VENDAS", "E-DOC", QString(), log.get());
+    EXPECT_EQ(linhasLog(), QStringList{"R:O PlugBoleto respondeu com o status 401: token recusado: ********"});
+    EXPECT_FALSE(textosHistorico().contains(QLatin1String(FakePlugBoleto::kToken)));
+    EXPECT_TRUE(textosHistorico().contains(QLatin1String("token recusado: ********")));
+}
+
 KAVRO_DB_TEST_SUITE(PlugBoletoQuery);
 
 } // namespace
