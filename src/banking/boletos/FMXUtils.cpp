@@ -111,6 +111,14 @@ QString TFMXUtils::ReplaceCommaText(const QString& ALista)
     return r.remove(u'"');
 }
 
-QString TFMXUtils::RemoveAcento(const QString& AInputString) { return dotmatrix::semAcentos(AInputString); }
+QString TFMXUtils::RemoveAcento(const QString& AInputString)
+{
+    // a character beyond U+FFFF (a surrogate pair) is one character: one "?"
+    QString s = AInputString;
+    for (qsizetype i = 0; i + 1 < s.size(); ++i)
+        if (s.at(i).isHighSurrogate() && s.at(i + 1).isLowSurrogate())
+            s.replace(i, 2, QStringLiteral("?"));
+    return dotmatrix::semAcentos(s);
+}
 
 } // namespace kavro::banking::boletos

@@ -16,7 +16,7 @@ namespace {
 
 using test::FakePlugBoleto;
 
-db::MemDataset& umTitulo(db::MemDataset& d, const QVariantList& cnpjs, const QString& homologada = QString())
+db::MemDataset& tituloClientePlugBoleto(db::MemDataset& d, const QVariantList& cnpjs, const QString& homologada = QString())
 {
     d.addField(QStringLiteral("SEQUENCIAL_TITULO_RECEBER"), db::FieldType::Float);
     if (!cnpjs.isEmpty())
@@ -99,10 +99,10 @@ TEST(PlugBoletoClient, TheEnvironmentComesFromTheAccountsHomologationColumn)
 {
     TServicosPlugBoleto servicos;
     db::MemDataset homologada;
-    definirAmbientePlugBoleto(umTitulo(homologada, {}, QStringLiteral("1")), servicos);
+    definirAmbientePlugBoleto(tituloClientePlugBoleto(homologada, {}, QStringLiteral("1")), servicos);
     EXPECT_EQ(servicos.Producao(), QStringLiteral("1"));
     db::MemDataset sem;
-    definirAmbientePlugBoleto(umTitulo(sem, {}), servicos);
+    definirAmbientePlugBoleto(tituloClientePlugBoleto(sem, {}), servicos);
     EXPECT_EQ(servicos.Producao(), QStringLiteral("0"));
 }
 
@@ -134,13 +134,13 @@ TEST(PlugBoletoClient, EveryRequestCarriesTheJsonTypeTheTokenAndTheAssignorsTaxI
     fake.configura(s);
     TServicosPlugBoleto servicos;
     db::MemDataset dois;
-    umTitulo(dois, {QStringLiteral("11111111000111"), QStringLiteral("22222222000122")});
+    tituloClientePlugBoleto(dois, {QStringLiteral("11111111000111"), QStringLiteral("22222222000122")});
     dois.next();
     const auto cliente = criarClienteHttpPlugBoleto(dois);
     cliente->Get(servicos.ConsultaBoleto() + QStringLiteral("?IdIntegracao=X"));
     cliente->Post(servicos.SolicitandoPDF(), QStringLiteral("{}"));
     db::MemDataset semCnpj;
-    criarClienteHttpPlugBoleto(umTitulo(semCnpj, {}))->Get(servicos.ConsultaBoleto());
+    criarClienteHttpPlugBoleto(tituloClientePlugBoleto(semCnpj, {}))->Get(servicos.ConsultaBoleto());
     const auto pedidos = fake.pedidos();
     ASSERT_EQ(pedidos.size(), 3u);
     for (const auto& p : pedidos) {

@@ -19,14 +19,14 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 // The machine's locale set to C while it lives.
-class LocaleC {
+class LocaleCPlugBoleto {
 public:
-    LocaleC() : anterior_(QLocale())
+    LocaleCPlugBoleto() : anterior_(QLocale())
     {
         std::setlocale(LC_ALL, "C");
         QLocale::setDefault(QLocale::c());
     }
-    ~LocaleC() { QLocale::setDefault(anterior_); }
+    ~LocaleCPlugBoleto() { QLocale::setDefault(anterior_); }
 
 private:
     QLocale anterior_;
@@ -34,13 +34,13 @@ private:
 
 // A titles dataset of one row: the columns given (name, type, value), plus the four the message
 // lines need unless given.
-struct TitulosMemoria {
+struct TitulosMemoriaPlugBoleto {
     db::MemDataset titulos;
     db::MemDataset observacoes;
     FontesGravadas fontes;
     QString observacao;
 
-    explicit TitulosMemoria(std::vector<std::tuple<QString, db::FieldType, QVariant>> colunas)
+    explicit TitulosMemoriaPlugBoleto(std::vector<std::tuple<QString, db::FieldType, QVariant>> colunas)
     {
         for (const char* obrigatoria : {"SEQUENCIAL_TITULO_RECEBER", "DESCONTO_ABATIMENTO", "VALOR_MULTA", "DIAS_PROTESTO"}) {
             bool tem = false;
@@ -86,8 +86,8 @@ const char* const kChavesBoleto[] = {
 
 TEST(PlugBoletoFieldMap, TheSlipBodyHasTheFiftyNineKeysInOrderWithTheirTypesThenTheMessageLines)
 {
-    const LocaleC c;
-    TitulosMemoria t({{"LOCAL_PAGAMENTO", FieldType::String, "PAGÁVEL EM QUALQUER BANCO"},
+    const LocaleCPlugBoleto c;
+    TitulosMemoriaPlugBoleto t({{"LOCAL_PAGAMENTO", FieldType::String, "PAGÁVEL EM QUALQUER BANCO"},
                       {"CONTA_CORRENTE_DEFAULT", FieldType::String, "11111"},
                       {"CODIGO_BANCO", FieldType::Float, 237},
                       {"NOME_CLIENTE", FieldType::String, "JOSÉ ÁVILA"},
@@ -125,7 +125,7 @@ TEST(PlugBoletoFieldMap, TheSlipBodyHasTheFiftyNineKeysInOrderWithTheirTypesThen
 
 TEST(PlugBoletoFieldMap, ValuesAndDefaultsPerTypeUnderTheCLocale)
 {
-    const LocaleC c;
+    const LocaleCPlugBoleto c;
     struct Caso {
         const char* nome;
         std::vector<std::tuple<QString, FieldType, QVariant>> colunas;
@@ -146,7 +146,7 @@ TEST(PlugBoletoFieldMap, ValuesAndDefaultsPerTypeUnderTheCLocale)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        TitulosMemoria t(caso.colunas);
+        TitulosMemoriaPlugBoleto t(caso.colunas);
         const Json s = t.slip();
         if (caso.esperado.is_null()) {
             EXPECT_FALSE(s.contains(caso.chave));
@@ -180,7 +180,7 @@ TEST(PlugBoletoFieldMap, TheMessageLinesAreCutAtThePeriods)
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        TitulosMemoria t({});
+        TitulosMemoriaPlugBoleto t({});
         t.observacao = caso.observacao;
         const Json s = t.slip();
         for (int i = 1; i <= 8; ++i) {
@@ -196,7 +196,7 @@ TEST(PlugBoletoFieldMap, TheMessageLinesAreCutAtThePeriods)
 
 TEST(PlugBoletoFieldMap, AFailingLookUpLeavesItsTagAndTheAbatementAndFineTagsFollowTheTitle)
 {
-    TitulosMemoria t({{"DESCONTO_ABATIMENTO", FieldType::Float, 12.5}, {"VALOR_MULTA", FieldType::Float, 3}});
+    TitulosMemoriaPlugBoleto t({{"DESCONTO_ABATIMENTO", FieldType::Float, 12.5}, {"VALOR_MULTA", FieldType::Float, 3}});
     t.fontes.falhar = true;
     t.observacao = QStringLiteral("Nota <numero nota>.<valor abatimento>. Multa <valor_multa>.");
     const Json s = t.slip();
@@ -245,11 +245,11 @@ TEST(PlugBoletoFieldMap, ThePrintBodyWritesTheIdsThroughTheWriter)
 
 TEST(PlugBoletoFieldMap, TheTypesNotInTheServicesMapsFollowTheirRulesInBothBodies)
 {
-    const LocaleC c;
+    const LocaleCPlugBoleto c;
     const TMapaCampos mapa{{"D", "Data", tpDate},          {"DH", "DataHora", tpDateTime}, {"F", "Numero", tpNumeric},
                            {"I", "Inteiro", tpNumeric},    {"V", "Vazia", tpDate},          {"S", "Texto", tpString},
                            {"", "SemData", tpDateTime},     {"", "SemNumero", tpNumeric},    {"F", "Dinheiro", tpMoney}};
-    TitulosMemoria t({{"D", FieldType::Date, QDate(2025, 3, 9)},
+    TitulosMemoriaPlugBoleto t({{"D", FieldType::Date, QDate(2025, 3, 9)},
                       {"DH", FieldType::DateTime, QDateTime(QDate(2025, 3, 9), QTime(14, 5, 7, 42))},
                       {"F", FieldType::Float, 1234.5},
                       {"I", FieldType::Integer, 7},
@@ -305,6 +305,7 @@ TEST(PlugBoletoFmxUtils, HexTextsQuotesAndAccents)
     EXPECT_EQ(TFMXUtils::HexToString(QStringLiteral("00") + QString(210, u'4')).size(), 100);
     EXPECT_EQ(TFMXUtils::ReplaceCommaText(QStringLiteral(R"("a","b")")), QStringLiteral("a,b"));
     EXPECT_EQ(TFMXUtils::RemoveAcento(QStringLiteral("Ação Çé ñ ü € ß")), QStringLiteral("Acao Ce n u ? ?"));
+    EXPECT_EQ(TFMXUtils::RemoveAcento(QString::fromUtf8("ok \xF0\x9F\x98\x80.")), QStringLiteral("ok ?."));
 }
 
 } // namespace
