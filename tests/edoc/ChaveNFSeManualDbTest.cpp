@@ -39,17 +39,7 @@ protected:
     }
     QStringList linhasServico() const
     {
-        db::Query q(servico_->db());
-        q.sql() << "SELECT nrps, nnota, nprotocolo, codverificacao, situacao FROM \"TspdNFSe\" ORDER BY nrps";
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                c << q.field(i).asString();
-            out << c.join('|');
-        }
-        return out;
+        return linhas(servico_->db(), "SELECT nrps, nnota, nprotocolo, codverificacao, situacao FROM \"TspdNFSe\" ORDER BY nrps");
     }
     // OK pressed as the user does: a refusal leaves the dialog open.
     bool confirma(TF_eDocSetaChaveNFSe& f, const QString& chave)

@@ -123,20 +123,6 @@ protected:
         q.paramByName("DATA").setAsDate(QDate(2026, 12, 1));
         q.execSql();
     }
-    static QStringList linhasEm(const db::Database& d, const QString& sql)
-    {
-        db::Query q(d);
-        q.sql() << sql;
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next()) {
-            QStringList c;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                c << q.field(i).asString();
-            out << c.join('|');
-        }
-        return out;
-    }
     // The boxes of the database as "number|item", by number.
     static QStringList caixas(const db::Database& d)
     {
@@ -359,7 +345,7 @@ TEST_P(TransferenciaEtiquetasDbTest, ABoxGoesToTheMasterUnderANewKeyAndComesBack
     EXPECT_EQ(caixas(db()), QStringList({"CX-0002|1001", "CX-0003|1002"}));
     EXPECT_EQ(caixas(mestre()), QStringList({"CX-0001|3001"}));
     // the copy mapping: kept, cleared and fixed columns
-    EXPECT_EQ(linhasEm(mestre(), "SELECT ID_LOTE, PESO, DATA_PRODUCAO, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO_EMBALAGEM, DISTRIBUIDO,"
+    EXPECT_EQ(linhas(mestre(), "SELECT ID_LOTE, PESO, DATA_PRODUCAO, SEQUENCIAL_PRODUTO, QUANTIDADE, PESO_EMBALAGEM, DISTRIBUIDO,"
                                " CODIGO_ALMOXARIFADO, SEQUENCIAL_CONTA_CORRENTE, LIBERADO, USUARIO_CRIACAO"
                                "  FROM KAVRO_VEN.ITEM_PEDIDO_LOTE"),
               QStringList({"77|20.5|01/12/2026|11|1|0.3|1|5||1|JOAO"}));
