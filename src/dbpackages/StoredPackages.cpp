@@ -28,6 +28,8 @@
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
 #include "dbpackages/PKG_ORDEM_COMPRA_ENTREGUE.h"
 #include "dbpackages/PKG_PEDIDO.h"
+#include "dbpackages/PKG_ITEM_PEDIDO_LOTE.h"
+#include "dbpackages/COMPOSICAO_VIRTUAL.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_REMESSA.h"
 #include "dbpackages/PKG_RPL.h"
@@ -168,6 +170,13 @@ void registerInvoicePackages()
     });
     db::registerProcedure("KAVRO_VEN.PKG_PEDIDO.ATUALIZA_PERC_PRE_AUTORIZACAO",
                           [](const Database& d, ProcedureArgs& a) { PKG_PEDIDO::ATUALIZA_PERC_PRE_AUTORIZACAO(d, numero(a, 0)); });
+    db::registerProcedure("KAVRO_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_CONSIST_ITEM_RECEPCAO", [](const Database& d, ProcedureArgs& a) {
+        PKG_ITEM_PEDIDO_LOTE::atualiza_consist_item_recepcao(d, numero(a, 0));
+    });
+    db::registerProcedure("KAVRO_VEN.PKG_ITEM_PEDIDO_LOTE.ATUALIZA_ITEM_PEDIDO",
+                          [](const Database& d, ProcedureArgs& a) { PKG_ITEM_PEDIDO_LOTE::atualiza_item_pedido(d, numero(a, 0)); });
+    db::registerFunction("KAVRO_MAT.COMPOSICAO_VIRTUAL",
+                         [](const Database& d, ProcedureArgs& a) { return QVariant(COMPOSICAO_VIRTUAL(d, numero(a, 0))); });
     db::registerProcedure("KAVRO_VEN.PKG_PEDIDO.INSERIR_NOTIFICACAO_LINK_PGTO",
                           [](const Database& d, ProcedureArgs& a) { PKG_PEDIDO::INSERIR_NOTIFICACAO_LINK_PGTO(d, numero(a, 0)); });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO",

@@ -1,6 +1,7 @@
 #include "plugin/Library.h"
 
 #include "core/U_DataModule_Library.h"
+#include "core/U_KAVRO_ConexoesAjuste.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/StoredPackages.h"
@@ -183,6 +184,7 @@ void LibExit()
 {
     framework::liberaDialogosPesquisa();
     integrations::SessaoIntegracao::fechaSessoes();
+    core::fechaConexoesDosAjustes();
     edoc::limpaUltimaInutilizacaoCTe();
     freeSingleton(F_Erro);
     freeSingleton(DataModule_Library);

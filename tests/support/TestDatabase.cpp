@@ -226,9 +226,9 @@ void DbTest::exec(const QString& sql) const
     q.execSql();
 }
 
-QStringList DbTest::linhas(const QString& sql) const
+QStringList DbTest::linhas(const db::Database& d, const QString& sql)
 {
-    db::Query q(db());
+    db::Query q(d);
     q.sql() << sql;
     q.open();
     QStringList out;

@@ -59,7 +59,9 @@ protected:
     // Runs a statement of the system's SQL with no parameters.
     void exec(const QString& sql) const;
     // The rows a query of the system's SQL returns, each as its columns' texts joined by "|".
-    QStringList linhas(const QString& sql) const;
+    QStringList linhas(const QString& sql) const { return linhas(db(), sql); }
+    // The same on another connection.
+    static QStringList linhas(const db::Database& d, const QString& sql);
 
 private:
     std::unique_ptr<TestDatabase> database_;

@@ -119,6 +119,8 @@ public:
 
     // The connection; throws when the database name stands for none (or the query has none).
     const Database& database() const;
+    // Puts a closed dataset on a connection of its own (in place of a database name).
+    void setDatabase(Database db);
     bool hasDatabase() const;
     // Closes every open dataset made on that database name, as the database component does when it
     // is closed or attached to another connection (DBSync); the first error is raised after all.

@@ -265,6 +265,17 @@ const Database& Query::database() const
     return db_;
 }
 
+void Query::setDatabase(Database db)
+{
+    checkInactive();
+    if (!db.isValid())
+        throw Error(QStringLiteral("Consulta sem banco de dados."));
+    if (!databaseName_.isEmpty())
+        std::erase(namedDatasets(), this);
+    databaseName_.clear();
+    db_ = std::move(db);
+}
+
 bool Query::hasDatabase() const { return db_.isValid() || !databaseName_.isEmpty(); }
 
 void Query::syncParams()
