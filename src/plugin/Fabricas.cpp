@@ -9,6 +9,7 @@
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
 #include "integrations/Cielo.API.Checkout.h"
+#include "integrations/ConstrutorSafeTrace.h"
 #include "integrations/FilaNotificacao.h"
 #include "integrations/IReclassificacao.h"
 #include "integrations/U_IntegracaoMonitoramento.h"
@@ -38,6 +39,7 @@ void instalaFabricas()
     // the e-mail composer: the queue's one row writer behind INotificacao
     integrations::instalaComposicaoNotificacao();
     integrations::instalaIntegracaoMonitoramentoSoap();
+    integrations::instalaIntegracaoSafeTraceBanco();
     xmlimport::instalaFabricaDadosXml(
         [](QWidget* owner) -> QDialog* { return framework::makeForm<xmlimport::TF_Dados_XML_Novo>(owner); });
 }
