@@ -12,6 +12,7 @@
 #include "integrations/FilaNotificacao.h"
 #include "integrations/IReclassificacao.h"
 #include "integrations/U_IntegracaoMonitoramento.h"
+#include "integrations/U_IntegracaoMonitoramentoViagens.h"
 #include "integrations/Webhooks.API.Reclassificacao.h"
 #include "xmlimport/IDadosXml.h"
 #include "xmlimport/U_Dados_XML_Novo.h"
@@ -38,6 +39,8 @@ void instalaFabricas()
     // the e-mail composer: the queue's one row writer behind INotificacao
     integrations::instalaComposicaoNotificacao();
     integrations::instalaIntegracaoMonitoramentoSoap();
+    // the trip-monitoring form of the REST providers and the SMP service, one a shipment
+    integrations::instalaMonitoramentoViagensFormulario();
     xmlimport::instalaFabricaDadosXml(
         [](QWidget* owner) -> QDialog* { return framework::makeForm<xmlimport::TF_Dados_XML_Novo>(owner); });
 }
