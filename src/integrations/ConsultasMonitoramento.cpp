@@ -160,13 +160,11 @@ void preparaConsultaAjudanteRomaneio(db::Query& q)
     };
 }
 
-void preparaConsultaParametrosIntegracao(db::Query& q)
+namespace {
+// The resource of an API whose name matches without regard to case; the first one.
+QStringList recursoDaApiMonitoramento()
 {
-    q.sql() = QStringList{
-        "SELECT a.id_integracao_api, a.nome integracao, TRIM(a.dominio) operador, TRIM(a.usuario) usuario,",
-        "       TRIM(a.senha) senha, TRIM(a.token) token, UPPER(r.nome_recurso) nome_recurso,",
-        "       COALESCE(a.url, '') || COALESCE(r.stored_procedure, '') recurso, r.id_integracao_recurso,",
-        "       r.ponteiro_integracao dataInicial, r.frequencia",
+    return {
         "  FROM kavro_mat.integracao_api a",
         "  JOIN kavro_mat.integracao_recurso r ON r.id_integracao_api = a.id_integracao_api",
         " WHERE a.id_integracao_api = :id_integracao_api",
@@ -174,18 +172,26 @@ void preparaConsultaParametrosIntegracao(db::Query& q)
         " ORDER BY r.id_integracao_recurso",
     };
 }
+} // namespace
+
+void preparaConsultaParametrosIntegracao(db::Query& q)
+{
+    q.sql() = QStringList{
+        "SELECT a.id_integracao_api, a.nome integracao, TRIM(a.dominio) operador, TRIM(a.usuario) usuario,",
+        "       TRIM(a.senha) senha, TRIM(a.token) token, UPPER(r.nome_recurso) nome_recurso,",
+        "       COALESCE(a.url, '') || COALESCE(r.stored_procedure, '') recurso, r.id_integracao_recurso,",
+        "       r.ponteiro_integracao dataInicial, r.frequencia",
+    };
+    q.sql() << recursoDaApiMonitoramento();
+}
 
 void preparaConsultaValidaToken(db::Query& q)
 {
     q.sql() = QStringList{
         "SELECT a.nome integracao, UPPER(r.nome_recurso) nome_recurso, TRIM(a.token) token,",
         "       r.ponteiro_integracao ponteiro, r.frequencia",
-        "  FROM kavro_mat.integracao_api a",
-        "  JOIN kavro_mat.integracao_recurso r ON r.id_integracao_api = a.id_integracao_api",
-        " WHERE a.id_integracao_api = :id_integracao_api",
-        "   AND UPPER(r.nome_recurso) = UPPER(:nome_recurso)",
-        " ORDER BY r.id_integracao_recurso",
     };
+    q.sql() << recursoDaApiMonitoramento();
 }
 
 void preparaConsultaPedidoIntegracao(db::Query& q)

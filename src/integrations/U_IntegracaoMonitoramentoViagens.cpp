@@ -322,14 +322,21 @@ void TF_IntegracaoMonitoramentoViagens::gravaFalhaAcao(const std::exception& e, 
 
 // ---- dispatchers
 
+bool TF_IntegracaoMonitoramentoViagens::validaEAutentica(double AIdAPI, const QString& AIntegracao)
+{
+    // layout "A" is not validated here and logs in with its resource "SMP"
+    const bool apisul = AIntegracao == QLatin1String("A");
+    if (!apisul && !ValidaParametrizacao(AIdAPI, AIntegracao))
+        return false;
+    return Autenticacao(AIdAPI, apisul ? QStringLiteral("SMP") : QStringLiteral("Authenticate"));
+}
+
 void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QString& AIntegracao)
 {
     vViagemFaturada = false;
     vErro = false;
     const bool apisul = AIntegracao == QLatin1String("A");
-    if (!apisul && !ValidaParametrizacao(AIdAPI, AIntegracao))
-        return;
-    if (!Autenticacao(AIdAPI, apisul ? QStringLiteral("SMP") : QStringLiteral("Authenticate")))
+    if (!validaEAutentica(AIdAPI, AIntegracao))
         return;
     if (AIntegracao == QLatin1String("P")) {
         exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), corPretaMonitoramento());
@@ -359,9 +366,7 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QStri
 void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QString& AIntegracao)
 {
     const bool apisul = AIntegracao == QLatin1String("A");
-    if (!apisul && !ValidaParametrizacao(AIdAPI, AIntegracao))
-        return;
-    if (!Autenticacao(AIdAPI, apisul ? QStringLiteral("SMP") : QStringLiteral("Authenticate")))
+    if (!validaEAutentica(AIdAPI, AIntegracao))
         return;
     // the status read before the action: a release sent now is queried by a later Resolve
     const int status = statusRomaneio();
@@ -381,9 +386,7 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoResolve(double AIdAPI, const QSt
 void TF_IntegracaoMonitoramentoViagens::OperacaoCancela(double AIdAPI, const QString& AIntegracao)
 {
     const bool apisul = AIntegracao == QLatin1String("A");
-    if (!apisul && !ValidaParametrizacao(AIdAPI, AIntegracao))
-        return;
-    if (!Autenticacao(AIdAPI, apisul ? QStringLiteral("SMP") : QStringLiteral("Authenticate")))
+    if (!validaEAutentica(AIdAPI, AIntegracao))
         return;
     const int status = statusRomaneio();
     if (AIntegracao == QLatin1String("P"))

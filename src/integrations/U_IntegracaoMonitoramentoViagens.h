@@ -255,6 +255,8 @@ protected:
 private:
     // Fills the failure record of a configuration failure (999) and shows its red line.
     void falhaConfiguracao(const QString& recurso, const QString& identificador, const QString& mensagem);
+    // The validation (not for "A") and the login every send, resolve and cancel starts with.
+    bool validaEAutentica(double AIdAPI, const QString& AIntegracao);
     bool falhaVerificacoesRecurso(double AIdAPI, const QString& nomeFalha, const QString& ARecurso, bool interrompe);
     void preencheCabecalho();
     // Reopens a provider query when it has SQL, binding the parameters it names.
