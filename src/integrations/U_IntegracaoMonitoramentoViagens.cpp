@@ -97,6 +97,10 @@ TF_IntegracaoMonitoramentoViagens::TF_IntegracaoMonitoramentoViagens(QWidget* pa
     preparaConsultaParametrosIntegracao(Q_ParametrosIntegracao);
     preparaConsultaValidaToken(Q_ValidaToken);
     preparaConsultaPedidoIntegracao(Q_PedidoIntegracao);
+    preparaConsultasPathFind();
+    preparaConsultasTrafegus();
+    preparaConsultasRavex();
+    preparaConsultasApisul();
 }
 
 TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens()

@@ -225,6 +225,11 @@ public:
     virtual bool enviarProdutos(double AIdAPI, const QString& ARecurso);
     virtual bool enviarPedido(double AIdAPI, const QString& ARecurso);
     virtual bool enviarItensPedido(double AIdAPI, const QString& ARecurso);
+    // The SQL of each provider's queries, given when the form is made (one in each provider's file).
+    void preparaConsultasPathFind();
+    void preparaConsultasTrafegus();
+    void preparaConsultasRavex();
+    void preparaConsultasApisul();
     // ApisulLog (the hidden buttons' handlers)
     virtual void btnApisulEnviaClick(QObject* Sender);
     virtual void btnApisulBuscaClick(QObject* Sender);

@@ -4,6 +4,8 @@
 
 namespace kavro::integrations {
 
+void TF_IntegracaoMonitoramentoViagens::preparaConsultasApisul() {}
+
 void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick(QObject*) {}
 void TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick(QObject*) {}
 void TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick(QObject*) {}

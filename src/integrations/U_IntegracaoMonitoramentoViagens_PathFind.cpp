@@ -5,6 +5,8 @@
 
 namespace kavro::integrations {
 
+void TF_IntegracaoMonitoramentoViagens::preparaConsultasPathFind() {}
+
 bool TF_IntegracaoMonitoramentoViagens::ConfirmarCarregamento(double, const QString&) { return true; }
 bool TF_IntegracaoMonitoramentoViagens::LiberarViagem(double, const QString&) { return true; }
 bool TF_IntegracaoMonitoramentoViagens::ConsultarLiberacaoViagem(double, const QString&) { return true; }

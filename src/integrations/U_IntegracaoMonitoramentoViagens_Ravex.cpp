@@ -5,6 +5,8 @@
 
 namespace kavro::integrations {
 
+void TF_IntegracaoMonitoramentoViagens::preparaConsultasRavex() {}
+
 bool TF_IntegracaoMonitoramentoViagens::localizarViagemFaturadaIdentificador(double, const QString&) { return true; }
 bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(double, const QString&) { return true; }
 bool TF_IntegracaoMonitoramentoViagens::localizarEntrega(double, const QString&) { return true; }

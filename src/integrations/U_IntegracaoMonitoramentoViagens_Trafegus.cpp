@@ -5,6 +5,8 @@
 
 namespace kavro::integrations {
 
+void TF_IntegracaoMonitoramentoViagens::preparaConsultasTrafegus() {}
+
 bool TF_IntegracaoMonitoramentoViagens::BuscarVeiculoTrafegus(double, const QString&) { return true; }
 bool TF_IntegracaoMonitoramentoViagens::BuscarMotorista(double, const QString&) { return true; }
 bool TF_IntegracaoMonitoramentoViagens::BuscarAjudante(double, const QString&) { return true; }

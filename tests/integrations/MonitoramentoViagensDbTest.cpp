@@ -492,6 +492,14 @@ TEST_P(MonitoramentoViagensDb, MissingResourcesStopBeforeAnyRequest)
     EXPECT_EQ(g->vIdentificador, QStringLiteral("Autenticação Pendente"));
     EXPECT_EQ(g->vRecurso, QStringLiteral("naoConfigurado"));
     EXPECT_EQ(servidor().pedidos().size(), 1u);   // the login only
+
+    // a layout letter of none of the providers: API 0, and "Envia" ends at the login with both lines
+    auto z = formulario(65);
+    z->btn_EnviaClick(nullptr);
+    EXPECT_EQ(z->linhas(), (QStringList{"Executando Autenticação", "Atenção, recurso login não parametrizado no Console de Integração",
+                                        "Atenção, recurso Authenticate não parametrizado na API 0, verifique no console de Integração.",
+                                        ""}));
+    EXPECT_EQ(servidor().pedidos().size(), 1u);
 }
 
 TEST_P(MonitoramentoViagensDb, FrameReplacesPathParametersAndCutsTheReply)
