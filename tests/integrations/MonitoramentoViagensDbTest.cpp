@@ -4,6 +4,7 @@
 // the cut reply, a silent provider) and the failure record; the dispatch order of every action,
 // recorded by a form whose provider operations are replaced; the route planner's vehicle and order
 // checks; and the managers' drive with and without the service manager's log.
+#include "FakeMonitoramentoViagens.h"
 #include "IntegracaoTestSupport.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
@@ -582,6 +583,26 @@ TEST_P(MonitoramentoViagensDb, FailedOperationsEndInTheFailureRecordOfEnvia)
     EXPECT_EQ(rowsLog().last(), QStringLiteral("Confirmação Pendente INCLUSÃO|ERRO DESCONHECIDO|9061"));
 }
 
+TEST_P(MonitoramentoViagensDb, OtherButtonsLogTheirFailureUnderTheResourceLookedUpLast)
+{
+    respondeLogin(QStringLiteral("/login"), 200, "{\"token\":\"t\"}");
+    status(61, QStringLiteral("1"));
+    auto f = formulario(61);
+    f->ganchos["LiberarViagem"] = [&f](const QString&) {
+        OperacaoRest op = operacaoTeste(QStringLiteral("liberarViagem"));
+        op.parametrosCaminho = {{QStringLiteral(":idRoute"), QStringLiteral("1")}, {QStringLiteral(":id"), QStringLiteral("2")}};
+        return f->executaOperacaoRest(op);
+    };
+    f->btnCorrigeClick(nullptr);
+    // the abort's message unchanged, in black, and the row under the upper-cased resource name
+    EXPECT_EQ(f->linhas().last(), QStringLiteral("Operation aborted"));
+    EXPECT_EQ(f->vJsonRetorno, QStringLiteral("Operation aborted"));
+    EXPECT_EQ(linhas("SELECT L.IDENTIFICADOR, L.SITUACAO, R.NOME_RECURSO, L.JSON_RETORNO FROM KAVRO_MAT.INTEGRACAO_LOG L"
+                     "  JOIN KAVRO_MAT.INTEGRACAO_RECURSO R ON R.ID_INTEGRACAO_RECURSO = L.ID_INTEGRACAO_RECURSO"
+                     " WHERE L.ID_INTEGRACAO_LOG = (SELECT MAX(ID_INTEGRACAO_LOG) FROM KAVRO_MAT.INTEGRACAO_LOG)"),
+              QStringList{"Confirmação Pendente INCLUSÃO|Integração Pendente (Cliente)|liberarViagem|Operation aborted"});
+}
+
 TEST_P(MonitoramentoViagensDb, DispatchOrderOfEachLayoutAndAction)
 {
     respondeLogin(QStringLiteral("/login"), 200, "{\"token\":\"t\"}");
@@ -799,5 +820,27 @@ TEST_P(MonitoramentoViagensDb, TheManagersDriveTheFormUnseen)
 }
 
 KAVRO_DB_TEST_SUITE(MonitoramentoViagensDb);
+
+// What a manager's test sees of the fake: one form a shipment, its calls, the answer it was given.
+TEST(MonitoramentoViagensFalso, RecordsEachShipmentAndAnswersTheGivenResult)
+{
+    EXPECT_EQ(criaMonitoramentoViagens(), nullptr);
+    test::FakeMonitoramentoViagens falso;
+    falso.responde(QStringLiteral("Viagem enviada"), true);
+    for (double romaneio : {10.0, 11.0}) {
+        auto f = criaMonitoramentoViagens();
+        ASSERT_TRUE(f);
+        f->vCodigoEmpresa = 3;
+        f->vSequencialRomaneio = romaneio;
+        f->FormShow(nullptr);
+        f->btn_EnviaClick(nullptr);
+        EXPECT_TRUE(f->vViagemFaturada);
+        EXPECT_EQ(f->textoRetorno(), QStringLiteral("Viagem enviada"));
+    }
+    ASSERT_EQ(falso.formularios().size(), 2u);
+    EXPECT_EQ(falso.formularios().back().sequencialRomaneio, 11.0);
+    EXPECT_EQ(falso.formularios().back().chamadas, (QStringList{"FormShow", "btn_EnviaClick"}));
+    EXPECT_EQ(F_IntegracaoMonitoramentoViagens, nullptr);
+}
 
 } // namespace
