@@ -40,7 +40,7 @@ QString campoQuadro(const db::Query& q, const char* nome)
     return f ? f->asString() : QString();
 }
 
-QString mensagemRecursoAusente(const QString& recurso, double idApi)
+QString mensagemRecursoAusenteQuadro(const QString& recurso, double idApi)
 {
     return QStringLiteral("Atenção, recurso ") + recurso + QStringLiteral(" não parametrizado na API ") + numeroSimples(idApi)
          + QStringLiteral(", verifique no console de Integração.");
@@ -48,7 +48,7 @@ QString mensagemRecursoAusente(const QString& recurso, double idApi)
 
 // The address with each path parameter (":name") replaced, every occurrence, by its value
 // percent-encoded; longer names first, so ":idRoute" is not taken for ":id".
-QString enderecoComParametros(QString endereco, QList<QPair<QString, QString>> parametros)
+QString enderecoComParametrosQuadro(QString endereco, QList<QPair<QString, QString>> parametros)
 {
     std::sort(parametros.begin(), parametros.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
     for (const auto& [nome, valor] : parametros) {
@@ -95,7 +95,7 @@ bool TF_IntegracaoMonitoramentoViagens::falhaVerificacoesRecurso(double AIdAPI, 
         falhou = true;
     }
     if (!achou || campoQuadro(Q_ParametrosIntegracao, "nome_recurso") != ARecurso.toUpper()) {
-        falhaConfiguracao(nomeFalha, QStringLiteral("Recurso Pendente"), mensagemRecursoAusente(ARecurso, AIdAPI));
+        falhaConfiguracao(nomeFalha, QStringLiteral("Recurso Pendente"), mensagemRecursoAusenteQuadro(ARecurso, AIdAPI));
         if (interrompe)
             throw Abort();
         falhou = true;
@@ -216,7 +216,7 @@ bool TF_IntegracaoMonitoramentoViagens::executaOperacaoRest(const OperacaoRest& 
     if (!op.linha.isEmpty())
         exibirLog(op.linha, corPretaMonitoramento());
     falhaVerificacoesRecurso(op.idApi, op.nomeFalha, op.recurso, true);
-    const QString endereco = enderecoComParametros(campoQuadro(Q_ParametrosIntegracao, "recurso"), op.parametrosCaminho);
+    const QString endereco = enderecoComParametrosQuadro(campoQuadro(Q_ParametrosIntegracao, "recurso"), op.parametrosCaminho);
     if (op.limpaMsgRetorno)
         vMsgRetorno.clear();
     ChamadaServico c = chamadaMonitoramento(endereco, op.metodo);

@@ -33,7 +33,7 @@ const QString kTokenRavex = QStringLiteral("rx-token-0001");
 
 // The form with its provider operations recorded: each answers true unless told otherwise, or runs
 // the hook a test gives it.
-class FormularioGravado : public TF_IntegracaoMonitoramentoViagens {
+class FormularioMonitoramentoGravado : public TF_IntegracaoMonitoramentoViagens {
 public:
     QStringList passos;
     std::map<QString, bool> respostas;
@@ -102,7 +102,7 @@ test::RespostaHttp respostaMonitoramento(int status, const QByteArray& corpo)
 }
 
 // The service manager's log while it is showing.
-class GerenciadorServicoGravado : public edoc::IGerenciadorAberto {
+class GerenciadorServicoMonitoramento : public edoc::IGerenciadorAberto {
 public:
     QStringList log;
     bool Showing() const override { return true; }
@@ -224,9 +224,9 @@ protected:
                  .arg(valor.isEmpty() ? QStringLiteral("NULL") : "'" + valor + "'")
                  .arg(9000 + empresa));
     }
-    std::unique_ptr<FormularioGravado> formulario(int empresa)
+    std::unique_ptr<FormularioMonitoramentoGravado> formulario(int empresa)
     {
-        auto f = std::make_unique<FormularioGravado>();
+        auto f = std::make_unique<FormularioMonitoramentoGravado>();
         f->vCodigoEmpresa = empresa;
         f->vSequencialRomaneio = 9000 + empresa;
         f->FormShow(nullptr);
@@ -608,9 +608,9 @@ TEST_P(MonitoramentoViagensDb, DispatchOrderOfEachLayoutAndAction)
     respondeLogin(QStringLiteral("/login"), 200, "{\"token\":\"t\"}");
     respondeLogin(QStringLiteral("/token"), 200, "{\"access_token\":\"r\"}");
     exec("UPDATE KAVRO_VEN.ROMANEIO SET CODIGO_ENTREGADOR = 12 WHERE SEQUENCIAL_ROMANEIO = 9062");
-    using Botao = void (FormularioGravado::*)(QObject*);
-    const Botao envia = &FormularioGravado::btn_EnviaClick, resolve = &FormularioGravado::btnCorrigeClick,
-                cancela = &FormularioGravado::btnCancelaClick;
+    using Botao = void (FormularioMonitoramentoGravado::*)(QObject*);
+    const Botao envia = &FormularioMonitoramentoGravado::btn_EnviaClick, resolve = &FormularioMonitoramentoGravado::btnCorrigeClick,
+                cancela = &FormularioMonitoramentoGravado::btnCancelaClick;
     const struct {
         int empresa;
         const char* status;
@@ -811,7 +811,7 @@ TEST_P(MonitoramentoViagensDb, TheManagersDriveTheFormUnseen)
     EXPECT_FALSE(aceita);
     EXPECT_EQ(F_IntegracaoMonitoramentoViagens, nullptr);
 
-    GerenciadorServicoGravado gerenciador;
+    GerenciadorServicoMonitoramento gerenciador;
     edoc::RegistroGerenciadorAberto registro(edoc::gerenciadorServicoAberto(), &gerenciador);
     const auto [vazio, aceita2] = envia(61);
     EXPECT_TRUE(vazio.isEmpty());
