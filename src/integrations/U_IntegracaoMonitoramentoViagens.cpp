@@ -112,7 +112,7 @@ TF_IntegracaoMonitoramentoViagens::~TF_IntegracaoMonitoramentoViagens()
 void TF_IntegracaoMonitoramentoViagens::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    FormShow(this);
+    ui::guard([this] { FormShow(this); });
 }
 
 QString TF_IntegracaoMonitoramentoViagens::textoRetorno() const { return memoRetorno->toPlainText(); }
