@@ -21,10 +21,25 @@ void MascaraSegredos::adiciona(const QString& segredo)
         segredos_ << segredo;
 }
 
+void MascaraSegredos::adicionaCampo(const QString& nome)
+{
+    if (!nome.isEmpty() && !campos_.contains(nome))
+        campos_ << nome;
+}
+
 QString MascaraSegredos::aplica(QString texto) const
 {
     for (const QString& s : segredos_)
         texto.replace(s, QStringLiteral("****"));
+    for (const QString& c : campos_) {
+        const QString nome = QRegularExpression::escape(c);
+        // a JSON string value (escaped quotes included) or any other JSON value
+        const QRegularExpression json(QStringLiteral("(\"%1\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^\\s,}\\]]+)").arg(nome),
+                                      QRegularExpression::CaseInsensitiveOption);
+        texto.replace(json, QStringLiteral("\\1\"****\""));
+        const QRegularExpression formulario(QStringLiteral("((?:^|&)%1=)[^&\\s]*").arg(nome), QRegularExpression::CaseInsensitiveOption);
+        texto.replace(formulario, QStringLiteral("\\1****"));
+    }
     // an Authorization header echoed in a reply or a message
     static const QRegularExpression autorizacao(QStringLiteral("(Authorization\"?\\s*[:=]\\s*\"?)(Basic|Bearer)\\s+[^\\s\",}]+"),
                                                 QRegularExpression::CaseInsensitiveOption);

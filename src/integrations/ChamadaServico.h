@@ -26,10 +26,14 @@ public:
     MascaraSegredos() = default;
     explicit MascaraSegredos(const CredenciaisServico& c);
     void adiciona(const QString& segredo);
+    // The value of every member or form field of that name ("uuid", "password", "access_token") is
+    // masked in JSON texts ("name": "value") and url-encoded forms (name=value).
+    void adicionaCampo(const QString& nome);
     QString aplica(QString texto) const;
 
 private:
     QStringList segredos_;
+    QStringList campos_;
 };
 
 struct ChamadaServico {

@@ -43,15 +43,18 @@ QByteArray metodoOperacao(int indice)
     return metodos[(indice >= 0 && indice <= 4) ? indice : 4];
 }
 
-SituacaoStatus situacaoDoStatus(int status)
+SituacaoStatus situacaoDoStatus(int status, TabelaStatus tabela)
 {
+    const bool monitoramento = tabela == TabelaStatus::Monitoramento;
+    if (monitoramento && status == kStatusFalhaMonitoramento)
+        return {QStringLiteral("Integração Pendente (Falha)"), QStringLiteral("Integração com pendências"), 1};
     if (status >= 200 && status <= 299)
         return {QStringLiteral("Integração Concluida"), QStringLiteral("Integração OK"), 0};
     if (status >= 300 && status <= 414)
         return {QStringLiteral("Integração Pendente (Cliente)"), QStringLiteral("Integração com pendências"), 1};
     if (status >= 500 && status <= 511)
         return {QStringLiteral("Integração Pendente (Servidor)"), QStringLiteral("Integração com pendências"), 1};
-    if (status == kStatusConexaoRecusada)
+    if (status == kStatusConexaoRecusada && !monitoramento)
         return {QStringLiteral("Conexão Recusada (Servidor não está online)"), QStringLiteral("Não Houve Integração"), 1};
     return {QStringLiteral("ERRO DESCONHECIDO"), QStringLiteral("Integração com pendências"), 1};
 }

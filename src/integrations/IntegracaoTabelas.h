@@ -23,10 +23,15 @@ struct SituacaoStatus {
     QString resumo;          // ULTIMA_MENSAGEM of the resource
     int resolve = 1;         // RESOLVE_INTEGRACAO: 1 pending
 };
-SituacaoStatus situacaoDoStatus(int status);
+// The status rules of the services' clients, or of the trip-monitoring form (which knows the status
+// 999 of a configuration or login failure and no refused connection).
+enum class TabelaStatus { Servicos, Monitoramento };
+SituacaoStatus situacaoDoStatus(int status, TabelaStatus tabela = TabelaStatus::Servicos);
 
 // The status of a refused connection in the log.
 constexpr int kStatusConexaoRecusada = 10061;
+// The status of a failure before any call (the trip-monitoring form).
+constexpr int kStatusFalhaMonitoramento = 999;
 
 // "dd/mm/yyyy hh:mm:ss"; agoraIntegracao() from the workstation clock.
 QString textoDataHoraIntegracao(const QDateTime& momento);

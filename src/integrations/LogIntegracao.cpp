@@ -4,6 +4,7 @@
 #include "integrations/SessaoIntegracao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
 namespace kavro::integrations {
@@ -18,6 +19,17 @@ OpcoesLog OpcoesLog::checkout()
     o.textosGrandesDepois = true;
     o.movimento = Movimento::Sempre;
     o.engoleFalhas = true;
+    return o;
+}
+
+OpcoesLog OpcoesLog::monitoramento()
+{
+    OpcoesLog o;
+    o.recurso = Recurso::PorNomeEServico;
+    o.resolveAnteriores = false;
+    o.movimento = Movimento::SoPonteiro;
+    o.corteTextos = 2000;
+    o.tabela = TabelaStatus::Monitoramento;
     return o;
 }
 
@@ -102,6 +114,8 @@ void escreveLinha(const db::Database& d, const OpcoesLog& o, const ChamadaLog& c
         u.execSql();
     }
 
+    if (o.movimento == OpcoesLog::Movimento::Nunca)
+        return;
     const bool move = o.movimento == OpcoesLog::Movimento::Sempre || o.movimento == OpcoesLog::Movimento::SoPonteiro
                    || (o.movimento == OpcoesLog::Movimento::QuandoNadaResolvido && resolvidas == 0);
     if (!move)
@@ -120,15 +134,12 @@ void escreveLinha(const db::Database& d, const OpcoesLog& o, const ChamadaLog& c
     m.execSql();
 }
 
-} // namespace
-
-void GravaLogIntegracao(SessaoIntegracao& sessao, const OpcoesLog& opcoes, const ChamadaLog& chamada,
-                        const MascaraSegredos& mascara)
+LinhaLog linhaDoLog(const OpcoesLog& opcoes, const ChamadaLog& chamada, const MascaraSegredos& mascara)
 {
     LinhaLog l;
     const QString palavra = palavraOperacao(chamada.operacao);
     l.identificador = chamada.identificador.isEmpty() ? palavra : chamada.identificador + ' ' + palavra;
-    const SituacaoStatus s = situacaoDoStatus(chamada.status);
+    const SituacaoStatus s = situacaoDoStatus(chamada.status, opcoes.tabela);
     l.situacao = s.situacao;
     l.resumo = s.resumo;
     l.resolve = s.resolve;
@@ -137,11 +148,30 @@ void GravaLogIntegracao(SessaoIntegracao& sessao, const OpcoesLog& opcoes, const
     l.envio = mascara.aplica(chamada.envio);
     l.retorno = corta(mascara.aplica(chamada.retorno));
     l.mensagem = corta(mascara.aplica(chamada.mensagem ? *chamada.mensagem : chamada.retorno));
+    return l;
+}
 
+QString nomeRecursoDoLog(const db::Database& host, const OpcoesLog& opcoes, const ChamadaLog& chamada)
+{
+    return opcoes.recurso == OpcoesLog::Recurso::PorCaminho ? retornaNomeRecurso(host, chamada.nomeApi, chamada.servico)
+                                                            : chamada.nomeRecurso;
+}
+
+} // namespace
+
+void GravaLogIntegracao(const db::Database& d, const OpcoesLog& opcoes, const ChamadaLog& chamada,
+                        const MascaraSegredos& mascara)
+{
+    const LinhaLog l = linhaDoLog(opcoes, chamada, mascara);
+    db::inTransaction(d, [&] { escreveLinha(d, opcoes, chamada, nomeRecursoDoLog(d, opcoes, chamada), l); });
+}
+
+void GravaLogIntegracao(SessaoIntegracao& sessao, const OpcoesLog& opcoes, const ChamadaLog& chamada,
+                        const MascaraSegredos& mascara)
+{
+    const LinhaLog l = linhaDoLog(opcoes, chamada, mascara);
     try {
-        const QString nomeRecurso = opcoes.recurso == OpcoesLog::Recurso::PorCaminho
-                                      ? retornaNomeRecurso(sessao.host(), chamada.nomeApi, chamada.servico)
-                                      : chamada.nomeRecurso;
+        const QString nomeRecurso = nomeRecursoDoLog(sessao.host(), opcoes, chamada);
         sessao.grava(
             [opcoes, chamada, nomeRecurso, l](const db::Database& d) { escreveLinha(d, opcoes, chamada, nomeRecurso, l); },
             [engole = opcoes.engoleFalhas](const QString& mensagem) {

@@ -2,6 +2,7 @@
 // The log writer of the integration clients (GravaLogIntegracao): one row of KAVRO_MAT.INTEGRACAO_LOG
 // a call, written on the client's own session, with the variants of each client as options.
 #include "integrations/ChamadaServico.h"
+#include "integrations/IntegracaoTabelas.h"
 
 #include <QString>
 #include <optional>
@@ -15,7 +16,7 @@ struct OpcoesLog {
         PorCaminho,          // the resource name found for the service path under the service name
         PorNomeEServico,     // the resource name and the service id
     };
-    enum class Movimento { QuandoNadaResolvido, Sempre, SoPonteiro };
+    enum class Movimento { QuandoNadaResolvido, Sempre, SoPonteiro, Nunca };
 
     Recurso recurso = Recurso::PorCaminho;
     bool resolveAnteriores = true;      // earlier open rows of the resource, identifier and key
@@ -23,9 +24,13 @@ struct OpcoesLog {
     Movimento movimento = Movimento::QuandoNadaResolvido;
     bool engoleFalhas = false;          // otherwise a failure reaches the caller
     int corteTextos = 0;                // reply and message cut to this many characters; 0 keeps them
+    TabelaStatus tabela = TabelaStatus::Servicos;
 
     static OpcoesLog webhook();
     static OpcoesLog checkout();
+    // The trip-monitoring form: resource by name and service id, no resolution, its status table,
+    // reply and message cut at 2,000 characters, only the resource's pointer moved.
+    static OpcoesLog monitoramento();
 };
 
 struct ChamadaLog {
@@ -46,6 +51,11 @@ struct ChamadaLog {
 // the own session in one transaction (held until the host's transaction ends where it must wait;
 // a failure of a held write is shown). Secrets are masked out of the texts.
 void GravaLogIntegracao(SessaoIntegracao& sessao, const OpcoesLog& opcoes, const ChamadaLog& chamada,
+                        const MascaraSegredos& mascara);
+// The same on a connection the caller names (the shared one for a client without a session of its
+// own), as one unit of work there (a savepoint inside the caller's transaction); a failure reaches
+// the caller.
+void GravaLogIntegracao(const db::Database& d, const OpcoesLog& opcoes, const ChamadaLog& chamada,
                         const MascaraSegredos& mascara);
 
 } // namespace kavro::integrations

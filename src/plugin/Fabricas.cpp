@@ -13,6 +13,7 @@
 #include "integrations/FilaNotificacao.h"
 #include "integrations/IReclassificacao.h"
 #include "integrations/U_IntegracaoMonitoramento.h"
+#include "integrations/U_IntegracaoMonitoramentoViagens.h"
 #include "integrations/Webhooks.API.Reclassificacao.h"
 #include "xmlimport/IDadosXml.h"
 #include "xmlimport/U_Dados_XML_Novo.h"
@@ -40,6 +41,8 @@ void instalaFabricas()
     integrations::instalaComposicaoNotificacao();
     integrations::instalaIntegracaoMonitoramentoSoap();
     integrations::instalaIntegracaoSafeTraceBanco();
+    // the trip-monitoring form of the REST providers and the SMP service, one a shipment
+    integrations::instalaMonitoramentoViagensFormulario();
     xmlimport::instalaFabricaDadosXml(
         [](QWidget* owner) -> QDialog* { return framework::makeForm<xmlimport::TF_Dados_XML_Novo>(owner); });
 }

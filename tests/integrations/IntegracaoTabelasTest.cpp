@@ -117,3 +117,41 @@ TEST(IntegracaoTabelas, SecretsAreMaskedInEveryForm)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IntegracaoTabelas, TripMonitoringStatusTableKnows999AndNoRefusedConnection)
+{
+    const struct {
+        int status;
+        const char* situacao;
+    } casos[] = {
+        {999, "Integração Pendente (Falha)"}, {10061, "ERRO DESCONHECIDO"}, {0, "ERRO DESCONHECIDO"},
+        {414, "Integração Pendente (Cliente)"}, {415, "ERRO DESCONHECIDO"}, {200, "Integração Concluida"},
+        {511, "Integração Pendente (Servidor)"}, {998, "ERRO DESCONHECIDO"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(situacaoDoStatus(c.status, TabelaStatus::Monitoramento).situacao, QString::fromUtf8(c.situacao)) << c.status;
+    EXPECT_EQ(situacaoDoStatus(999).situacao, QStringLiteral("ERRO DESCONHECIDO"));
+}
+
+TEST(IntegracaoTabelas, NamedFieldsAreMaskedInJsonAndForms)
+{
+    MascaraSegredos m;
+    for (const char* campo : {"uuid", "password", "token", "access_token"})
+        m.adicionaCampo(QLatin1String(campo));
+    const struct {
+        const char* texto;
+        const char* mascarado;
+    } casos[] = {
+        {R"({"operationCode":"op","userCode":"u","uuid":"s3gr\"edo"})", R"({"operationCode":"op","userCode":"u","uuid":"****"})"},
+        {R"({"access_token" : "abc.def", "token_type":"bearer"})", R"({"access_token" : "****", "token_type":"bearer"})"},
+        {R"({"token":12345,"x":1})", R"({"token":"****","x":1})"},
+        {"password=p%40ss&username=frigo&grant_type=password", "password=****&username=frigo&grant_type=password"},
+        {R"({"mytoken":"fica"})", R"({"mytoken":"fica"})"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(m.aplica(QString::fromUtf8(c.texto)), QString::fromUtf8(c.mascarado)) << c.texto;
+}
+
+} // namespace
