@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "integrations/WSIntegracaoRavex.h"
 #include "platform/db/Query.h"
+#include "platform/xml/Xml.h"
 
 #include <QLocale>
 #include <QTimeZone>
