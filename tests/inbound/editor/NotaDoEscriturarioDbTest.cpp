@@ -80,8 +80,11 @@ protected:
     void adicionaItem(TF_Nota_Entrada_Detalhe_Novo& e, const ItemDigitado& i)
     {
         bool mostrou = false;
+        const size_t mensagensAntes = dialogs->shown().size();
         dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
             mostrou = true;
+            // a new item opens without a message (its PIS/COFINS situation 70 is known)
+            EXPECT_EQ(dialogs->shown().size(), mensagensAntes) << dialogs->texts().join(QLatin1Char('|')).toStdString();
             TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
             f.pesquisaItem = [&i](const PedidoPesquisaItem& p) -> QVariant {
                 if (p.sql.contains(QStringLiteral("V_ALMOXARIFADO")))
