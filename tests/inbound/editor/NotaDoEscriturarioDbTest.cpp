@@ -226,10 +226,13 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
         inbound::TF_Nota_Entrada_Novo& f = form();
         abreTudo(f);
         ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, rascunho));
-        db::Transaction t(db());
-        f.Q_Nota_Entrada.deleteRecord();
-        f.Q_Nota_Entrada.applyUpdates();
-        t.commit();
+        // the workspace's delete button, its question answered Yes
+        dialogs->clear();
+        dialogs->setDefaultAnswer(ui::Button::Yes);
+        f.B_Exclui->setEnabled(true);
+        f.B_Exclui->click();
+        dialogs->setDefaultAnswer(ui::Button::None);
+        EXPECT_FALSE(dialogs->shown().empty()) << "the delete asks first";
     }
     for (const char* filho : {"KAVRO_MAT.NOTA_ENTRADA", "KAVRO_MAT.ITEM_ENTRADA", "KAVRO_MAT.TRIBUTACAO_ENTRADA", "KAVRO_FIN.TITULO_PAGAR",
                               "KAVRO_MAT.NOTA_ENTRADA_CUSTO", "KAVRO_MAT.VENCIMENTOS_NOTA"})
