@@ -38,10 +38,10 @@ public:
     throw Abort();
 }
 
-QString textoCampo(db::Query& t, const char* campo) { return t.fieldByName(QLatin1String(campo)).asString(); }
+QString textoCampoGravacao(db::Query& t, const char* campo) { return t.fieldByName(QLatin1String(campo)).asString(); }
 
 // The default number text of a value (up to 15 significant digits, no rounding to cents).
-QString numeroPadrao(double v) { return QString::number(v, 'g', 15); }
+QString numeroPadraoGravacao(double v) { return QString::number(v, 'g', 15); }
 
 } // namespace
 
@@ -278,7 +278,7 @@ void GravacaoImportacao::verificaItens()
         for (itens.first(); !itens.eof(); itens.next()) {
             if (!itemAgrupado(itens)) {
                 for (const auto& o : obrigatorios)
-                    if (textoCampo(itens, o.campo).trimmed().isEmpty()) {
+                    if (textoCampoGravacao(itens, o.campo).trimmed().isEmpty()) {
                         habilita();
                         paraComMensagem(QString::fromUtf8(o.texto));
                     }
@@ -328,7 +328,7 @@ void GravacaoImportacao::verificaAplicacaoDireta()
     QStringList materiais;
     for (int r = 0; r < itens.recordCount(); ++r)
         if (db::convert::toFloat(itens.valueAt(r, fAplicacao)) == 1) {
-            const QString m = numeroPadrao(db::convert::toFloat(itens.valueAt(r, fPara)));
+            const QString m = numeroPadraoGravacao(db::convert::toFloat(itens.valueAt(r, fPara)));
             if (!materiais.contains(m))
                 materiais << m;
         }
@@ -338,14 +338,14 @@ void GravacaoImportacao::verificaAplicacaoDireta()
     for (const QString& m : materiais) {
         double totalItens = 0, totalDistribuicao = 0;
         for (int r = 0; r < itens.recordCount(); ++r)
-            if (numeroPadrao(db::convert::toFloat(itens.valueAt(r, fPara))) == m)
+            if (numeroPadraoGravacao(db::convert::toFloat(itens.valueAt(r, fPara))) == m)
                 totalItens += db::convert::toFloat(itens.valueAt(r, fLiquido)) + db::convert::toFloat(itens.valueAt(r, fSt));
         for (int r = 0; r < distribuicao.recordCount(); ++r)
-            if (numeroPadrao(db::convert::toFloat(distribuicao.valueAt(r, dPara))) == m)
+            if (numeroPadraoGravacao(db::convert::toFloat(distribuicao.valueAt(r, dPara))) == m)
                 totalDistribuicao += db::convert::toFloat(distribuicao.valueAt(r, dValor));
-        if (numeroPadrao(totalItens) != numeroPadrao(totalDistribuicao))
-            throw Error(QStringLiteral(" - Valor da Distribuição Financeira ") + numeroPadrao(totalDistribuicao)
-                        + QStringLiteral(" não confere com os itens da nota. Item:") + m + QStringLiteral(" = ") + numeroPadrao(totalItens));
+        if (numeroPadraoGravacao(totalItens) != numeroPadraoGravacao(totalDistribuicao))
+            throw Error(QStringLiteral(" - Valor da Distribuição Financeira ") + numeroPadraoGravacao(totalDistribuicao)
+                        + QStringLiteral(" não confere com os itens da nota. Item:") + m + QStringLiteral(" = ") + numeroPadraoGravacao(totalItens));
     }
 }
 

@@ -315,9 +315,9 @@ void GravacaoImportacao::gravaItem(int numero)
     const bool automatico = e.vImpostoEntradaAutomatico;
     const double chaveItem = core::proximoValorSequencia(QStringLiteral("KAVRO_MAT.SQ_ITEM_ENTRADA"));
     const double material = apoioitens::numeroItem(textoGravacao(a, "ProdutoPara"));
+    // A refusal has shown its message: the wrapped error repeats it.
     if (!motor_.itens().validaAlmoxarifado(material, numeroGravacao(a, "CodigoAlmoxarifado")))
-        throw Error(QStringLiteral("ATENÇÃO: O almoxarifado ") + apoioitens::numeroCurtoItem(numeroGravacao(a, "CodigoAlmoxarifado"))
-                    + QStringLiteral(" não está permitido para o material/produto ") + apoioitens::numeroCurtoItem(material) + QStringLiteral("!"));
+        throw Error(RegrasItensImportacao::textoAlmoxarifadoNaoPermitido(material, numeroGravacao(a, "CodigoAlmoxarifado")));
     RegrasItensImportacao::validaUnidadeMedida(textoGravacao(a, "UnidadeMaterial"));
     itemDoMaterial_.insert(material, {chaveItem, numeroGravacao(a, "CodigoAlmoxarifado")});
 

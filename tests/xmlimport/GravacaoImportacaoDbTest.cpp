@@ -628,6 +628,35 @@ TEST_P(GravacaoImportacaoDb, theItemsTaxes)
     EXPECT_EQ(item("VALOR_TOTAL", QStringLiteral("CODIGO_MATERIAL = 101")).toDouble(), 207.5);
 }
 
+TEST_P(GravacaoImportacaoDb, automaticTaxesComputeEachItemsIcmsAndKeepTheFirstRowsRules)
+{
+    for (const bool automatico : {true, false}) {
+        SCOPED_TRACE(automatico);
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        MotorImportacaoXml& m = prepara();
+        linhas({{{"ProdutoValor", 100.0}, {"AliquotaIcms", 12}, {"id_parametro_imp_ent_ICMS", 77}, {"FORMATO_ICMS_ST_RETIDO", 2}},
+                {{"ProdutoValor", 100.0}, {"AliquotaIcms", 12}, {"id_parametro_imp_ent_ICMS", 78}, {"FORMATO_ICMS_ST_RETIDO", 3}}});
+        m.estado.vImpostoEntradaAutomatico = automatico;
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava(), QString());
+        ASSERT_EQ(itensGravados(), 1);
+        if (automatico) {
+            EXPECT_DOUBLE_EQ(item("BASE_CALCULO_ICMS").toDouble(), 200);
+            EXPECT_DOUBLE_EQ(item("VALOR_ICMS_NFE").toDouble(), 24);
+            EXPECT_EQ(item("ID_PARAMETRO_IMP_ENT_ICMS").toDouble(), 77);
+            EXPECT_EQ(item("FORMATO_ICMS_ST_RETIDO").toDouble(), 2);
+            EXPECT_EQ(item("LIBERADO_VALOR_ICMS_NFE").toDouble(), 0);
+        } else {
+            // The document's own values: its base 0 gives the computed one.
+            EXPECT_DOUBLE_EQ(item("BASE_CALCULO_ICMS").toDouble(), 200);
+            EXPECT_TRUE(item("ID_PARAMETRO_IMP_ENT_ICMS").isNull());
+            EXPECT_TRUE(item("FORMATO_ICMS_ST_RETIDO").isNull());
+            EXPECT_EQ(item("LIBERADO_VALOR_ICMS_NFE").toDouble(), 1);
+        }
+    }
+}
+
 TEST_P(GravacaoImportacaoDb, aCostRowWithoutWarehouseTakesItsMaterialsItem)
 {
     exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (1, 3101, 'Insumos', 1)");
