@@ -390,22 +390,27 @@ void GravacaoImportacao::verificaEntidade()
         throw Error(QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades!"));
 }
 
-void GravacaoImportacao::verificaChaveRepetida()
+void recusaChaveJaImportada(double codigoEmpresa, const QString& chave)
 {
-    // A second invoice of the same key would be booked twice (the form stays open after a failed
-    // completion): refused inside the unit, whoever made the first one.
-    QString chave = motor_.estado.ChaveAcessoNFe;
-    chave.remove(QStringLiteral("NFe"));
     db::Query q(baseGravacao());
     q.sql() << "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"
             << " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO";
-    q.paramByName("CODIGO_EMPRESA").setAsFloat(motor_.contexto.CodigoEmpresa);
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
     q.paramByName("CHAVE_ACESSO").setAsString(chave);
     q.open();
     if (!q.eof())
         throw Error(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\r\n\r\nDocumento: ")
                     + q.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString() + QStringLiteral("\r\nData de Entrada: ")
                     + q.fieldByName(QStringLiteral("DATA_ENTRADA")).asDate().toString(QStringLiteral("dd/MM/yyyy")));
+}
+
+void GravacaoImportacao::verificaChaveRepetida()
+{
+    // A second invoice of the same key would be booked twice (the form stays open after a failed
+    // completion): refused inside the unit, whoever made the first one.
+    QString chave = motor_.estado.ChaveAcessoNFe;
+    chave.remove(QStringLiteral("NFe"));
+    recusaChaveJaImportada(motor_.contexto.CodigoEmpresa, chave);
 }
 
 // ---------------------------------------------------------------------------------------------

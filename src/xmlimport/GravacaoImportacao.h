@@ -22,6 +22,11 @@ class Query;
 namespace kavro::xmlimport {
 
 class MotorImportacaoXml;
+// Refuses, with kavro::Error, a key the company already has on an inbound invoice (whoever made it):
+// "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema", the document and
+// its entry date.
+void recusaChaveJaImportada(double codigoEmpresa, const QString& chave);
+
 // "Agrupar Qtde*" ticked on the item table's current row.
 bool itemAgrupado(kavro::db::Query& itens);
 

@@ -195,7 +195,7 @@ void GravacaoImportacao::gravaBoletins()
         db::Query q(baseCabecalho());
         q.sql() << (marcaNota ? "UPDATE KAVRO_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA = :NOTA_ENTRADA"
                               : "UPDATE KAVRO_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA")
-                << " WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV AND COALESCE(OPERACAO, ' ') <> 'R'";
+                << " WHERE ID_BOLETIM_OCORRENCIA_DEV = :ID_BOLETIM_OCORRENCIA_DEV AND OPERACAO <> 'R'";
         if (liga)
             q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(novaChave);
         else

@@ -276,7 +276,9 @@ void GravacaoImportacao::gravaConversoesDePara()
                             << " WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND UNIDADE = :UNIDADE AND COALESCE(UNIDADE_DEFAULT, 0) <> 1";
             grava.paramByName("CODIGO_MATERIAL").setAsFloat(material);
             grava.paramByName("UNIDADE").setAsString(unidade);
-            grava.paramByName("FATOR").setAsFloat(numeroGravacao(itens, "FatorConversao"));
+            db::Param& fator = grava.paramByName("FATOR");
+            fator.setDataType(db::FieldType::Float);
+            fator.setValue(valorGravacao(itens, "FatorConversao"));
             grava.execSql();
         }
         if (itemAgrupado(itens))
