@@ -429,11 +429,15 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit(QObject*
     aplicaCategoria();
 }
 
-void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject*)
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
 {
     contextoParaMotor();
     leContrato();
     try {
+        // A category typed but not left yet (the toolbar takes no focus): its exit first.
+        const double categoria = core::textoParaNumero(motor_.tela.categoriaEntrada, 0);
+        if (categoria > 0 && (!motor_.SeqCategoriaEntrada.isValid() || motor_.SeqCategoriaEntrada.toDouble() != categoria))
+            motor_.categoria().edt_CategoriaEntradaExit();
         motor_.gravacao().grava();
     } catch (...) {
         aplicaGravacao();
