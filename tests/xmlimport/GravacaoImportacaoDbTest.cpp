@@ -657,6 +657,24 @@ TEST_P(GravacaoImportacaoDb, automaticTaxesComputeEachItemsIcmsAndKeepTheFirstRo
     }
 }
 
+TEST_P(GravacaoImportacaoDb, aRefusedWarehouseStopsWithItsMessageShownOrRaised)
+{
+    const QString texto = QStringLiteral("ATENÇÃO: O almoxarifado 3 não está permitido para o material/produto 100!\r\n"
+                                         "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.");
+    for (const bool lote : {false, true}) {
+        SCOPED_TRACE(lote);
+        prepara();
+        linhas({{{"CodigoAlmoxarifado", 3}}});
+        vImportacaoMultiCTe = lote;
+        ui::ScopedScriptedDialogs dialogos;
+        EXPECT_EQ(grava(), QStringLiteral("Erro ao importar nota 123 - ") + texto);
+        vImportacaoMultiCTe = false;
+        // Interactive: the check's own box first; the batch sees only the error.
+        EXPECT_EQ(dialogos.shown().size(), lote ? 0u : 1u);
+        EXPECT_EQ(notas(), 0);
+    }
+}
+
 TEST_P(GravacaoImportacaoDb, aCostRowWithoutWarehouseTakesItsMaterialsItem)
 {
     exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (1, 3101, 'Insumos', 1)");
