@@ -83,7 +83,7 @@ protected:
     }
 
     // The item table's rows, written without the grid's rules.
-    void linhas(const std::vector<Linha>& rows)
+    void escreveItens(const std::vector<Linha>& rows)
     {
         db::MemDataset& t = motor_->tabelas.RxMemoryData;
         db::MemDataset copia;
@@ -192,7 +192,7 @@ TEST_P(GravacaoImportacaoDb, thePreChecksStopWithTheirTextAndFocusBeforeAnything
         exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
         exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET OBRIGATORIO_ORDEM_COMPRA = 0");
         MotorImportacaoXml& m = prepara();
-        linhas({{}});
+        escreveItens({{}});
         c.altera(m);
         ui::ScopedScriptedDialogs dialogos;
         bool abortou = false;
@@ -219,7 +219,7 @@ TEST_P(GravacaoImportacaoDb, aTitleOfAnotherSupplierOnAnyRowAsksFirst)
 {
     for (const ui::Button resposta : {ui::Button::No, ui::Button::Yes}) {
         MotorImportacaoXml& m = prepara();
-        linhas({{}});
+        escreveItens({{}});
         db::MemDataset& t = m.tabelas.RxMTitulos;
         t.emptyTable();
         for (double fornecedor : {10.0, 20.0}) {
@@ -280,7 +280,7 @@ TEST_P(GravacaoImportacaoDb, aCtesReferencesMustBeBookedClosedOrIssued)
         SCOPED_TRACE(c.chave.toStdString());
         MotorImportacaoXml& m = prepara();
         tipo_ = QStringLiteral("CTe");
-        linhas({{}});
+        escreveItens({{}});
         db::MemDataset& docs = m.tabelas.RxMemoryDocRelacionados;
         docs.emptyTable();
         docs.append();
@@ -308,7 +308,7 @@ TEST_P(GravacaoImportacaoDb, theTitlesTotalIsComparedAtCents)
         PartesNFe p;
         p.vNF = QStringLiteral("100.00");
         MotorImportacaoXml& m = prepara(nfeTeste(p));
-        linhas({{}});
+        escreveItens({{}});
         db::MemDataset& t = m.tabelas.RxMTitulos;
         t.emptyTable();
         t.append();
@@ -331,7 +331,7 @@ TEST_P(GravacaoImportacaoDb, theTitlesTotalIsComparedAtCents)
 TEST_P(GravacaoImportacaoDb, aDistributionBelowTheItemsStopsWithTheDistributionError)
 {
     MotorImportacaoXml& m = prepara();
-    linhas({{{"ProdutoValor", 100.0}, {"ProdutoValorLiquido", 100.0}, {"AplicacaoDireta", 1}}});
+    escreveItens({{{"ProdutoValor", 100.0}, {"ProdutoValorLiquido", 100.0}, {"AplicacaoDireta", 1}}});
     db::MemDataset& d = m.tabelas.RxMDistribuicaoCusto;
     d.emptyTable();
     d.append();
@@ -347,7 +347,7 @@ TEST_P(GravacaoImportacaoDb, theEntityMustBeAClientOfAReturnAndActive)
 {
     {
         MotorImportacaoXml& m = prepara(nfeTeste(), QStringLiteral("NFE"), 6);
-        linhas({{}});
+        escreveItens({{}});
         (void)m;
         ui::ScopedScriptedDialogs dialogos;
         EXPECT_EQ(grava(), QStringLiteral("Erro ao importar nota 123 -  - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
@@ -355,7 +355,7 @@ TEST_P(GravacaoImportacaoDb, theEntityMustBeAClientOfAReturnAndActive)
     }
     exec("UPDATE KAVRO_VEN.ENTIDADE SET ATIVA = 0 WHERE ID_ENTIDADE = 5");
     prepara();
-    linhas({{}});
+    escreveItens({{}});
     ui::ScopedScriptedDialogs dialogos;
     EXPECT_EQ(grava(), QStringLiteral("Erro ao importar nota 123 -  - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de "
                                       "Entidades!"));
@@ -374,7 +374,7 @@ TEST_P(GravacaoImportacaoDb, theFreightTypeFollowsModFrete)
         PartesNFe p;
         p.transp = QStringLiteral("<transp><modFrete>%1</modFrete></transp>").arg(QLatin1String(modFrete));
         prepara(nfeTeste(p));
-        linhas({{}});
+        escreveItens({{}});
         ui::ScopedScriptedDialogs dialogos;
         ASSERT_EQ(grava(), QString());
         EXPECT_EQ(cabecalho("TIPO_FRETE").toString(), QLatin1String(tipo));
@@ -385,7 +385,7 @@ TEST_P(GravacaoImportacaoDb, theHeaderColumns)
 {
     exec("INSERT INTO KAVRO_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO) VALUES (3, '55', 'NF-e')");
     MotorImportacaoXml& m = prepara();
-    linhas({{}});
+    escreveItens({{}});
     m.estado.ChaveAcessoNFe = QStringLiteral("NFe") + kChaveNFeTeste;
     m.estado.Descontos.clear();
     m.estado.ValorFrete.clear();
@@ -426,7 +426,7 @@ TEST_P(GravacaoImportacaoDb, aServiceCategoryAndTheUtilityBillsModels)
     exec("INSERT INTO KAVRO_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO, DESCRICAO) VALUES (8, '06', 'Energia')");
     exec("INSERT INTO KAVRO_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, CODIGO_TIPO_LIGACAO, CODIGO_GRUPO_TENSAO) VALUES (1, 2, 3)");
     MotorImportacaoXml& m = prepara(nfeTeste(), QStringLiteral("NFE"), 7);
-    linhas({{}});
+    escreveItens({{}});
     m.estado.Especie = QStringLiteral("06");
     ui::ScopedScriptedDialogs dialogos;
     ASSERT_EQ(grava(), QString());
@@ -442,7 +442,7 @@ TEST_P(GravacaoImportacaoDb, aCteOfAServiceCategoryWritesItsServiceValue)
     exec("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, CODIGO_MUNICIPIO_IBGE) VALUES (40, 'São Paulo', 3550308)");
     MotorImportacaoXml& m = prepara(cteTeste(), QStringLiteral("CTE"), 7);
     ASSERT_EQ(tipo_, QStringLiteral("CTe"));
-    linhas({{{"ProdutoValor", 100.01}, {"ProdutoValorLiquido", 100.01}, {"CfopDe", "5353"}, {"CfopPara", "2353"}}});
+    escreveItens({{{"ProdutoValor", 100.01}, {"ProdutoValorLiquido", 100.01}, {"CfopDe", "5353"}, {"CfopPara", "2353"}}});
     ui::ScopedScriptedDialogs dialogos;
     const QString erro = grava();
     ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
@@ -471,7 +471,7 @@ TEST_P(GravacaoImportacaoDb, returnReportsAndTheFinancialRule)
         exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
         exec("UPDATE KAVRO_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_NOTA_ENTRADA = NULL, NOTA_ENTRADA = 0");
         MotorImportacaoXml& m = prepara();
-        linhas({{}});
+        escreveItens({{}});
         m.estado.solicita_boletim_ocorrencia = 1;
         m.tela.paineis.GRB_RegraFinanceira = visivel;
         db::MemDataset& bo = m.tabelas.RxMemoryBO;
@@ -501,7 +501,7 @@ TEST_P(GravacaoImportacaoDb, aFailingLinkRollsEverythingBack)
 {
     exec("INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, OPERACAO) VALUES (1, 'D')");
     MotorImportacaoXml& m = prepara();
-    linhas({{}});
+    escreveItens({{}});
     m.estado.solicita_boletim_ocorrencia = 1;
     db::MemDataset& bo = m.tabelas.RxMemoryBO;
     bo.append();
@@ -550,7 +550,7 @@ TEST_P(GravacaoImportacaoDb, rowsOfOneMaterialBecomeOneItem)
         exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
         exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
         prepara();
-        linhas(c.linhas);
+        escreveItens(c.linhas);
         ui::ScopedScriptedDialogs dialogos;
         ASSERT_EQ(grava(), QString());
         EXPECT_EQ(itensGravados(), c.itens);
@@ -563,7 +563,7 @@ TEST_P(GravacaoImportacaoDb, rowsOfOneMaterialBecomeOneItem)
 TEST_P(GravacaoImportacaoDb, twoRemittanceNotesGiveTwoItems)
 {
     MotorImportacaoXml& m = prepara();
-    linhas({{{"SequencialNotaSaida", 71}, {"ProdutoValor", 40.0}}, {{"SequencialNotaSaida", 72}, {"ProdutoValor", 60.0}}});
+    escreveItens({{{"SequencialNotaSaida", 71}, {"ProdutoValor", 40.0}}, {{"SequencialNotaSaida", 72}, {"ProdutoValor", 60.0}}});
     m.estado.vRealizaApontamentoRetornoNotaRemessa = 1;
     ui::ScopedScriptedDialogs dialogos;
     ASSERT_EQ(grava(), QString());
@@ -577,7 +577,7 @@ TEST_P(GravacaoImportacaoDb, theMappingMemories)
     exec("INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
          " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 4, '5102', '1101')");
     prepara();
-    linhas({{{"ProdutoDe", "ABC"}, {"IcmsDe", ""}, {"IpiDe", "2"}, {"IpiPara", "2"}, {"CofinsDe", ""}},
+    escreveItens({{{"ProdutoDe", "ABC"}, {"IcmsDe", ""}, {"IpiDe", "2"}, {"IpiPara", "2"}, {"CofinsDe", ""}},
             {{"ProdutoDe", "X-77"}, {"ProdutoPara", "101"}, {"UnidadeMedida", "sc"}, {"FatorConversao", 50}, {"IpiDe", ""}, {"CfopDe", "5101"}}});
     ui::ScopedScriptedDialogs dialogos;
     ASSERT_EQ(grava(), QString());
@@ -606,7 +606,7 @@ TEST_P(GravacaoImportacaoDb, theItemsTaxes)
     exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO)"
          " VALUES ('73', 'Alíquota zero', 1, 1)");
     prepara();
-    linhas({{{"ProdutoPara", "100"}, {"ProdutoValor", 100.0}, {"ValorFrete", 10.0}, {"IpiPara", "50"}, {"AliquotaIPI", 10}, {"BaseCalculoIPI", 0}},
+    escreveItens({{{"ProdutoPara", "100"}, {"ProdutoValor", 100.0}, {"ValorFrete", 10.0}, {"IpiPara", "50"}, {"AliquotaIPI", 10}, {"BaseCalculoIPI", 0}},
             {{"ProdutoPara", "101"}, {"ProdutoValor", 200.0}, {"IpiPara", "53"}, {"AliquotaIPI", 5}, {"ValorIPI", 7.5}, {"BaseCalculoIPI", 150},
              {"CofinsPara", "73"}, {"AliquotaPis", 1.65}, {"AliquotaCofins", 7.6}, {"ValorPIS", 3.3}}});
     ui::ScopedScriptedDialogs dialogos;
@@ -635,7 +635,7 @@ TEST_P(GravacaoImportacaoDb, automaticTaxesComputeEachItemsIcmsAndKeepTheFirstRo
         exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
         exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
         MotorImportacaoXml& m = prepara();
-        linhas({{{"ProdutoValor", 100.0}, {"AliquotaIcms", 12}, {"id_parametro_imp_ent_ICMS", 77}, {"FORMATO_ICMS_ST_RETIDO", 2}},
+        escreveItens({{{"ProdutoValor", 100.0}, {"AliquotaIcms", 12}, {"id_parametro_imp_ent_ICMS", 77}, {"FORMATO_ICMS_ST_RETIDO", 2}},
                 {{"ProdutoValor", 100.0}, {"AliquotaIcms", 12}, {"id_parametro_imp_ent_ICMS", 78}, {"FORMATO_ICMS_ST_RETIDO", 3}}});
         m.estado.vImpostoEntradaAutomatico = automatico;
         ui::ScopedScriptedDialogs dialogos;
@@ -664,7 +664,7 @@ TEST_P(GravacaoImportacaoDb, aRefusedWarehouseStopsWithItsMessageShownOrRaised)
     for (const bool lote : {false, true}) {
         SCOPED_TRACE(lote);
         prepara();
-        linhas({{{"CodigoAlmoxarifado", 3}}});
+        escreveItens({{{"CodigoAlmoxarifado", 3}}});
         vImportacaoMultiCTe = lote;
         ui::ScopedScriptedDialogs dialogos;
         EXPECT_EQ(grava(), QStringLiteral("Erro ao importar nota 123 - ") + texto);
@@ -679,7 +679,7 @@ TEST_P(GravacaoImportacaoDb, aCostRowWithoutWarehouseTakesItsMaterialsItem)
 {
     exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CONTA, DESCRICAO, CODIGO_EMPRESA) VALUES (1, 3101, 'Insumos', 1)");
     MotorImportacaoXml& m = prepara();
-    linhas({{{"ProdutoPara", "100"}, {"CodigoAlmoxarifado", 1}, {"AplicacaoDireta", 1}, {"ProdutoValorLiquido", 1000.0}},
+    escreveItens({{{"ProdutoPara", "100"}, {"CodigoAlmoxarifado", 1}, {"AplicacaoDireta", 1}, {"ProdutoValorLiquido", 1000.0}},
             {{"ProdutoPara", "101"}, {"CodigoAlmoxarifado", 2}}});
     db::MemDataset& d = m.tabelas.RxMDistribuicaoCusto;
     d.emptyTable();
@@ -703,7 +703,7 @@ TEST_P(GravacaoImportacaoDb, theDeliveredOrdersOfTheMemo)
 {
     exec("INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, CODIGO_EMPRESA, CODIGO_FORNECEDOR) VALUES (2024, 5, '2024/5', 1, 10)");
     MotorImportacaoXml& m = prepara();
-    linhas({{}});
+    escreveItens({{}});
     m.itens().Memo_OrdemCompra = {QStringLiteral("2024/5"), QStringLiteral("2024/6")};
     ui::ScopedScriptedDialogs dialogos;
     ASSERT_EQ(grava(), QString());
@@ -717,7 +717,7 @@ TEST_P(GravacaoImportacaoDb, theDeliveredOrdersOfTheMemo)
 TEST_P(GravacaoImportacaoDb, theThirdItemFailingLeavesNothingAndASecondSaveWritesTheSame)
 {
     MotorImportacaoXml& m = prepara();
-    linhas({{{"ProdutoPara", "100"}}, {{"ProdutoPara", "101"}}, {{"ProdutoPara", "102"}}});
+    escreveItens({{{"ProdutoPara", "100"}}, {{"ProdutoPara", "101"}}, {{"ProdutoPara", "102"}}});
     const int antes = m.tabelas.RxMemoryData.recordCount();
     const db::Database d = db::Database::named(QStringLiteral("Data_Base"));
     m.gravacao().observa = [&](const QString& passo, int n) {
@@ -738,18 +738,36 @@ TEST_P(GravacaoImportacaoDb, theThirdItemFailingLeavesNothingAndASecondSaveWrite
     ASSERT_EQ(grava(), QString());
     EXPECT_EQ(notas(), 1);
     EXPECT_EQ(itensGravados(), 3);
-    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE VALOR_MERCADORIA = 1000 AND QUANTIDADE = 10"), 3);
     // The same key cannot be imported twice.
     const QString repetida = grava();
     EXPECT_TRUE(repetida.startsWith(QStringLiteral("Erro ao importar nota 123 - Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema")))
         << repetida.toStdString();
     EXPECT_EQ(notas(), 1);
+
+    // What the second save wrote is what a clean first save writes.
+    const QString colunasNota = QStringLiteral("SELECT NOTA_ENTRADA, CODIGO_FORNECEDOR, VALOR_TOTAL, TOTAL_PRODUTOS, TIPO_FRETE, DATA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA");
+    const QString colunasItens = QStringLiteral(
+        "SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, QUANTIDADE, VALOR_MERCADORIA, VALOR_TOTAL, VALOR_UNITARIO, BASE_CALCULO_ICMS, BASE_CALCULO_IPI,"
+        " VALOR_IPI_NFE, BASE_CALCULO_PIS, CODIGO_NATUREZA_OPERACAO, SITUACAO_TRIBUTARIA_IPI FROM KAVRO_MAT.ITEM_ENTRADA ORDER BY CODIGO_MATERIAL");
+    const QStringList nota = linhas(colunasNota), itensDepois = linhas(colunasItens);
+    const QStringList memorias = linhas(QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO_DE, CODIGO_NATUREZA_OPERACAO_PARA FROM KAVRO_MAT.DEPARA_NATUREZA_OPERACAO"));
+    for (const char* t : {"KAVRO_MAT.ITEM_ENTRADA", "KAVRO_MAT.NOTA_ENTRADA", "KAVRO_MAT.DEPARA_NATUREZA_OPERACAO", "KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA",
+                          "KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "KAVRO_MAT.DEPARA_ST_PIS_COFINS", "KAVRO_MAT.MATERIAL_FORNECEDOR",
+                          "KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO"})
+        exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+    prepara();
+    escreveItens({{{"ProdutoPara", "100"}}, {{"ProdutoPara", "101"}}, {{"ProdutoPara", "102"}}});
+    ASSERT_EQ(grava(), QString());
+    EXPECT_EQ(linhas(colunasNota), nota);
+    EXPECT_EQ(linhas(colunasItens), itensDepois);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT CODIGO_NATUREZA_OPERACAO_DE, CODIGO_NATUREZA_OPERACAO_PARA FROM KAVRO_MAT.DEPARA_NATUREZA_OPERACAO")), memorias);
+    EXPECT_EQ(itensDepois.size(), 3);
 }
 
 TEST_P(GravacaoImportacaoDb, insideACallersTransactionTheCallersWorkStaysOpen)
 {
     prepara();
-    linhas({{}});
+    escreveItens({{}});
     const db::Database d = db::Database::named(QStringLiteral("Data_Base"));
     ui::ScopedScriptedDialogs dialogos;
     {
@@ -779,7 +797,7 @@ TEST_P(GravacaoImportacaoDb, aKeyTheWorkspaceBookedIsRefused)
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CHAVE_ACESSO_NFE, DATA_ENTRADA, SITUACAO)"
          " VALUES (500, 1, 123, '" + kChaveNFeTeste + "', '2024-03-08', 'F')");
     prepara();
-    linhas({{}});
+    escreveItens({{}});
     ui::ScopedScriptedDialogs dialogos;
     EXPECT_EQ(grava(), QStringLiteral("Erro ao importar nota 123 - Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\r\n\r\n"
                                       "Documento: 123\r\nData de Entrada: 08/03/2024"));
@@ -832,7 +850,7 @@ TEST_P(GravacaoImportacaoDb, thePublicNfeOf41ItemsMappedAndSaved)
         v[QStringLiteral("CodigoAlmoxarifado")] = 1;
         rows.push_back(v);
     }
-    linhas(rows);
+    escreveItens(rows);
     m.tela.dataEmissao = QDate(2024, 3, 5);
     ui::ScopedScriptedDialogs dialogos;
     const QString erro = grava();
