@@ -187,11 +187,11 @@ void GravacaoImportacao::grava()
     try {
         db::Transaction unidade(baseGravacao());
         passos();
-        // 34
-        vImportadoComInconsistencia = false;
-        vNotaGeradaImportacaoXML = true;
+        // 34: the flags the workspace's editor reads, once the invoice is there.
         unidade.commit();
         confirmada = true;
+        vImportadoComInconsistencia = false;
+        vNotaGeradaImportacaoXML = true;
         conclui();
     } catch (...) {
         QString mensagem;
@@ -203,6 +203,8 @@ void GravacaoImportacao::grava()
             mensagem = QStringLiteral("Operation aborted");
         } catch (const std::exception& erro) {
             mensagem = QString::fromUtf8(erro.what());
+        } catch (...) {
+            mensagem = QStringLiteral("Erro desconhecido");
         }
         if (!confirmada) {
             copia.restaura();
