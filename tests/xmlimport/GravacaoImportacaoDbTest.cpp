@@ -497,6 +497,26 @@ TEST_P(GravacaoImportacaoDb, returnReportsAndTheFinancialRule)
     }
 }
 
+TEST_P(GravacaoImportacaoDb, theAnimalOrdersAreLinkedToTheInvoice)
+{
+    MotorImportacaoXml& m = prepara();
+    escreveItens({{}});
+    m.estado.ordem_compra_animais = 1;
+    db::MemDataset& ordens = m.tabelas.RxMemoryOcAnimais;
+    for (double id : {31.0, 32.0}) {
+        ordens.append();
+        ordens.fieldByName(QStringLiteral("ID_ORDEM_COMPRA_GADO")).setAsFloat(id);
+        ordens.post();
+    }
+    ui::ScopedScriptedDialogs dialogos;
+    ASSERT_EQ(grava(), QString());
+    const double nota = cabecalho("SEQUENCIAL_NOTA_ENTRADA").toDouble();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_ORDEM_COMPRA_GADO FROM KAVRO_MAT.NOTA_ENTRADA_ORDEM_COMPRA_GADO WHERE SEQUENCIAL_NOTA_ENTRADA = %1"
+                                    " ORDER BY ID_ORDEM_COMPRA_GADO")
+                         .arg(nota, 0, 'f', 0)),
+              (QStringList{QStringLiteral("31"), QStringLiteral("32")}));
+}
+
 TEST_P(GravacaoImportacaoDb, aFailingLinkRollsEverythingBack)
 {
     exec("INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, OPERACAO) VALUES (1, 'D')");
