@@ -351,4 +351,10 @@ double VERIFICANOTAREFERENCIADA(const db::Database& db, double sequencialNota)
     return 0;
 }
 
+void AtualizaOrdemCompra(const db::Database& db, double sequencialNota)
+{
+    Q_UNUSED(db);
+    Q_UNUSED(sequencialNota);
+}
+
 } // namespace kavro::dbpackages::PKG_NOTA_ENTRADA

@@ -71,4 +71,11 @@ void DESVINCULAR_OCORRENCIA(const db::Database& db, double sequencialNota);
 // there; else 0. Reads only.
 double VERIFICANOTAREFERENCIADA(const db::Database& db, double sequencialNota);
 
+// AtualizaOrdemCompra(sequencial_nota): brings the purchase orders the invoice delivered
+// (KAVRO_MAT.ORDEM_COMPRA_ENTREGUE of the invoice) up to date after an import. The orders' own
+// bookkeeping belongs to purchasing, which is not built here: the stand-in touches no rows. Whatever it
+// grows into, it leaves the invoice, its items, cost objects and delivered-order rows in place, and it
+// runs inside the caller's unit of work (no commit).
+void AtualizaOrdemCompra(const db::Database& db, double sequencialNota);
+
 } // namespace kavro::dbpackages::PKG_NOTA_ENTRADA

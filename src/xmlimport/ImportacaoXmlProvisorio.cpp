@@ -7,6 +7,7 @@
 #include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/GravacaoImportacao.h"
 
 #include <QDateEdit>
 #include <QFormLayout>
@@ -204,18 +205,7 @@ double criaNotaEntradaMinima(const DadosDocumentoXml& documento, const NotaImpor
     const double fornecedor = nota.codigoFornecedor > 0 ? nota.codigoFornecedor : fornecedorPorCnpj(documento.cnpjEmitente);
     if (fornecedor <= 0)
         throw Error(QStringLiteral("Fornecedor não cadastrado"));
-    {
-        db::Query q(d);
-        q.sql() << "SELECT NOTA_ENTRADA, DATA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"
-                << " WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CHAVE_ACESSO_NFE = :CHAVE_ACESSO";
-        q.paramByName("CODIGO_EMPRESA").setAsFloat(nota.codigoEmpresa);
-        q.paramByName("CHAVE_ACESSO").setAsString(documento.chave);
-        q.open();
-        if (!q.eof())
-            throw Error(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema\r\n\r\nDocumento: ")
-                        + q.fieldByName("NOTA_ENTRADA").asString() + QStringLiteral("\r\nData de Entrada: ")
-                        + q.fieldByName("DATA_ENTRADA").asDate().toString(QStringLiteral("dd/MM/yyyy")));
-    }
+    recusaChaveJaImportada(nota.codigoEmpresa, documento.chave);
 
     db::Transaction t(d);
     const double chave = db::nextSequenceValue(d, QStringLiteral("KAVRO_MAT.SQ_NOTA_ENTRADA"));

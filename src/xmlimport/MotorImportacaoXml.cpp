@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/DistribuicaoCustoImportacao.h"
+#include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MapeamentoDePara.h"
 
@@ -59,7 +60,7 @@ MotorImportacaoXml::MotorImportacaoXml(const GeracaoImportacao& geracao)
     : geracao_(geracao), itens_(std::make_unique<RegrasItensImportacao>(*this)),
       titulos_(std::make_unique<RegrasTitulosImportacao>(*this)), distribuicao_(std::make_unique<DistribuicaoCustoImportacao>(*this)),
       categoria_(std::make_unique<RegrasCategoriaImportacao>(*this)), mapeamento_(std::make_unique<MapeamentoDePara>(*this)),
-      paineis_(std::make_unique<PaineisCategoria>(*this))
+      paineis_(std::make_unique<PaineisCategoria>(*this)), gravacao_(std::make_unique<GravacaoImportacao>(*this))
 {
     Q_Titulo_Adiantamento.setObjectName(QStringLiteral("Q_Titulo_Adiantamento"));
     using db::FieldType;

@@ -24,6 +24,7 @@
 namespace kavro::xmlimport {
 
 class DistribuicaoCustoImportacao;
+class GravacaoImportacao;
 class MapeamentoDePara;
 class RegrasCategoriaImportacao;
 
@@ -139,6 +140,8 @@ public:
     RegrasCategoriaImportacao& categoria() { return *categoria_; }
     MapeamentoDePara& mapeamento() { return *mapeamento_; }
     PaineisCategoria& paineis() { return *paineis_; }
+    // The save of the import.
+    GravacaoImportacao& gravacao() { return *gravacao_; }
     db::MemDataset Q_Titulo_Adiantamento;   // the supplier's open advances, VALOR_ABERTO computed
     // The kind of the document, "NFe" or "CTe" (the generation's unit-level text).
     QString* tipoDocumentoXML = nullptr;
@@ -201,6 +204,7 @@ private:
     std::unique_ptr<RegrasCategoriaImportacao> categoria_;
     std::unique_ptr<MapeamentoDePara> mapeamento_;
     std::unique_ptr<PaineisCategoria> paineis_;
+    std::unique_ptr<GravacaoImportacao> gravacao_;
     std::optional<DocumentoXml> documento_;
     int sequencialTitulo_ = 1;
 };

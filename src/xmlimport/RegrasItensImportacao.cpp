@@ -587,14 +587,19 @@ void RegrasItensImportacao::escolheAlmoxarifado()
     campoItem(itens(), "CodigoAlmoxarifado").setAsFloat(numeroItem(codigo));
 }
 
+QString RegrasItensImportacao::textoAlmoxarifadoNaoPermitido(double material, double almoxarifado)
+{
+    return QStringLiteral("ATENÇÃO: O almoxarifado ") + numeroCurtoItem(almoxarifado) + QStringLiteral(" não está permitido para o material/produto ")
+         + numeroCurtoItem(material) + QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.");
+}
+
 bool RegrasItensImportacao::validaAlmoxarifado(double material, double almoxarifado)
 {
     ConsultaItens c(QStringLiteral("SELECT 1 UM FROM KAVRO_MAT.ESTOQUE WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL AND CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO"),
                     {{QStringLiteral("CODIGO_MATERIAL"), material}, {QStringLiteral("CODIGO_ALMOXARIFADO"), almoxarifado}});
     if (!c.vazia())
         return true;
-    const QString texto = QStringLiteral("ATENÇÃO: O almoxarifado ") + numeroCurtoItem(almoxarifado) + QStringLiteral(" não está permitido para o material/produto ")
-                          + numeroCurtoItem(material) + QStringLiteral("!\r\nVerifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos.");
+    const QString texto = textoAlmoxarifadoNaoPermitido(material, almoxarifado);
     if (multiCte())
         throw Error(texto);
     ui::dialogs().information(texto);

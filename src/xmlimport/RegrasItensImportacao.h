@@ -92,6 +92,7 @@ public:
     // Warehouse and remittance note.
     void escolheAlmoxarifado();
     bool validaAlmoxarifado(double material, double almoxarifado);
+    static QString textoAlmoxarifadoNaoPermitido(double material, double almoxarifado);
     void escolheNotaRemessa();
 
     // The mapped fiscal codes.

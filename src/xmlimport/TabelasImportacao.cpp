@@ -211,4 +211,57 @@ void TabelasImportacao::fechaTodas()
     Q_FormatoST.close();
 }
 
+CopiaTabelasImportacao::CopiaTabelasImportacao(TabelasImportacao& tabelas)
+{
+    for (db::MemDataset* t : tabelas.todas()) {
+        Copia c;
+        c.tabela = t;
+        c.ativa = t->active();
+        if (c.ativa) {
+            if (t->editing())
+                t->post();
+            c.filtrada = t->filtered();
+            c.filtro = t->filter();
+            c.registro = t->recNo();
+            t->disableControls();
+            if (c.filtrada)
+                t->setFiltered(false);
+            c.linhas = std::make_unique<db::MemDataset>();
+            c.linhas->copyStructure(*t);
+            c.linhas->open();
+            c.linhas->loadFromDataSet(*t);
+            if (c.filtrada)
+                t->setFiltered(true);
+            t->enableControls();
+        }
+        copias_.push_back(std::move(c));
+    }
+}
+
+CopiaTabelasImportacao::~CopiaTabelasImportacao() = default;
+
+void CopiaTabelasImportacao::restaura()
+{
+    for (Copia& c : copias_) {
+        db::MemDataset& t = *c.tabela;
+        if (!c.ativa) {
+            t.close();
+            continue;
+        }
+        if (!t.active())
+            t.open();
+        if (t.editing())
+            t.cancel();
+        t.disableControls();
+        t.setFiltered(false);
+        t.emptyTable();
+        t.loadFromDataSet(*c.linhas);
+        t.setFilter(c.filtro);
+        t.setFiltered(c.filtrada);
+        if (c.registro > 0)
+            t.setRecNo(c.registro);
+        t.enableControls();
+    }
+}
+
 } // namespace kavro::xmlimport

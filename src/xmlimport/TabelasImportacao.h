@@ -6,6 +6,9 @@
 // installed here.
 #include "platform/db/MemDataset.h"
 
+#include <memory>
+#include <vector>
+
 namespace kavro::xmlimport {
 
 struct TabelasImportacao {
@@ -27,6 +30,25 @@ struct TabelasImportacao {
     // Opens every table empty.
     void abreTodas();
     void fechaTodas();
+};
+
+// A copy of every working table (its rows in their order, its filter and current row), put back by
+// restaura(): what a failed save changed of them is undone, without the tables' events.
+class CopiaTabelasImportacao {
+public:
+    explicit CopiaTabelasImportacao(TabelasImportacao& tabelas);
+    ~CopiaTabelasImportacao();
+    void restaura();
+
+private:
+    struct Copia {
+        db::MemDataset* tabela = nullptr;
+        std::unique_ptr<db::MemDataset> linhas;
+        bool ativa = false, filtrada = false;
+        QString filtro;
+        int registro = 0;
+    };
+    std::vector<Copia> copias_;
 };
 
 // The supplier's name of a title row ("Fornecedor não existe!" for a code that is not a supplier).

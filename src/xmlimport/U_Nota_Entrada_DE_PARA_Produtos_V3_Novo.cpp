@@ -12,7 +12,7 @@
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/GradeComBotoes.h"
-#include "xmlimport/ImportacaoXmlProvisorio.h"
+#include "xmlimport/GravacaoImportacao.h"
 
 #include <QDateEdit>
 #include <QGroupBox>
@@ -431,25 +431,35 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::edt_CategoriaEntradaExit(QObject*
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_GravaClick(QObject* Sender)
 {
-    // Until the import's own save: the invoice header through the stand-in's minimal save.
-    gravaImportacaoMinima([&] {
-        contextoParaMotor();
-        // The category's exit again only when the edit holds another category than the one in force.
+    contextoParaMotor();
+    leContrato();
+    try {
+        // A category typed but not left yet (the toolbar takes no focus): its exit first.
         const double categoria = core::textoParaNumero(motor_.tela.categoriaEntrada, 0);
-        if (!motor_.SeqCategoriaEntrada.isValid() || motor_.SeqCategoriaEntrada.toDouble() != categoria)
-            edt_CategoriaEntradaExit(Sender);
-        DadosDocumentoXml d = leDocumentoXml(motor_.xml, nEspecie);
-        if (motor_.tela.dataEmissao.isValid())
-            d.dataEmissao = motor_.tela.dataEmissao;
-        NotaImportada nota;
-        nota.codigoEmpresa = CodigoEmpresa;
-        nota.codigoFornecedor = codigo_fornecedor;
-        nota.categoria = motor_.SeqCategoriaEntrada.toDouble();
-        nota.dataEntrada = motor_.tela.dataEntrada;
-        return std::make_pair(d, nota);
-    });
-    if (!vImportacaoMultiCTe)
-        done(QDialog::Accepted);
+        if (categoria > 0 && (!motor_.SeqCategoriaEntrada.isValid() || motor_.SeqCategoriaEntrada.toDouble() != categoria))
+            motor_.categoria().edt_CategoriaEntradaExit();
+        motor_.gravacao().grava();
+    } catch (...) {
+        aplicaGravacao();
+        throw;
+    }
+    aplicaGravacao();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaGravacao()
+{
+    contextoDoMotor();
+    aplicaCategoria();
+    GravacaoImportacao& g = motor_.gravacao();
+    ui_->rgRegraFinanceira->setEnabled(g.regraFinanceiraHabilitada);
+    if (!g.regraFinanceiraHabilitada && motor_.paineis().contrato.regraFinanceira == QLatin1String("R"))
+        ui_->rbReembolso->setChecked(true);
+    if (!g.controleFocado.isEmpty()) {
+        if (QWidget* w = findChild<QWidget*>(g.controleFocado))
+            w->setFocus();
+        focoGravacao_ = g.controleFocado;
+        g.controleFocado.clear();
+    }
 }
 
 int TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::ShowModal() { return TF_DetailGrid5::ShowModal(); }

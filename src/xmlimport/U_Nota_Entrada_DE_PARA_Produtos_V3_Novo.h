@@ -85,6 +85,8 @@ public:
     void btnParcelaClick(QObject* Sender);
     void edtParcelaExit(QObject* Sender);
     bool edtDataVencimentoExit(QObject* Sender);
+    // The control the last refused check of the save focused (its object name), empty when none.
+    const QString& focoGravacao() const { return focoGravacao_; }
     // The advance-title picker the loading opens with the document total.
     void abreSeletorAdiantamentos(double rVALOR_TOTAL);
 
@@ -112,6 +114,8 @@ private:
     void preparaPaineis();
     void aplicaCategoria();
     void leContrato();
+    // The save's focus and the financial rule's lock onto the form.
+    void aplicaGravacao();
     // Runs a handler: a silent abort ends it, an error shows its message.
     void executa(const std::function<void()>& f);
 
@@ -130,6 +134,7 @@ private:
     QLabel* txtValor_ = nullptr;
     QDateEdit* edtDataVencimento_ = nullptr;
     bool aplicando_ = false;
+    QString focoGravacao_;
     // The entry tax-rule viewer this form made (none while the viewer is not installed).
     std::unique_ptr<inbound::INota_Entrada_Detalhe_Item_RegrasImposto> regrasImposto_;
 };

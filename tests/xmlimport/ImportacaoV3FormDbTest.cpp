@@ -4,6 +4,9 @@
 #include "DocumentosTeste.h"
 #include "core/CoreDbTest.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "platform/core/Clock.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
@@ -203,23 +206,74 @@ TEST_P(ImportacaoV3FormDb, ADocumentOfAnotherKeyShowsItsMessageAndNoForm)
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA"), 0);
 }
 
-TEST_P(ImportacaoV3FormDb, TheSaveCreatesTheInvoiceHeaderUntilTheImportsOwnSave)
+TEST_P(ImportacaoV3FormDb, TheSaveWritesTheMappedInvoiceOnceAndFocusesARefusedDate)
 {
+    setWorkstationClock([] { return QDateTime(QDate(2024, 3, 10), QTime(9, 0)); });
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET CGC = '11222333000181' WHERE CODIGO_FORNECEDOR = 10");
+    exec("INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('KG', 'Quilo')");
+    exec("INSERT INTO KAVRO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'Central', 1)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, APLICACAO_DIRETA, CODIGO_ALMOXARIFADO)"
+         " VALUES (100, 'Sal grosso', 'KG', 'D', 0, 1)");
+    exec("INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (100, 1)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (100, 'KG', 1)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES (100, 10, 'A1')");
+    exec("INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
+         " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 4, '5102', '1102')");
+    exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES (1102, 'Compra', 'FE', 'E')");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('000', 'Tributada', 1)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, OPERACAO) VALUES ('049', 'Outras', 3, 'E')");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, OPERACAO)"
+         " VALUES ('98', 'Outras', 3, 'E')");
+    exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (1, 4, '000', '000')");
+    exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_ST_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA)"
+         " VALUES (1, 4, '049', '049')");
     ui::ScopedScriptedDialogs dialogos;
     auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
+    auto& form = dynamic_cast<Form&>(f->form());
     f->codigo_fornecedor = 10;
-    f->setDataEntrada(QDate(2024, 3, 6));
+    f->CarregaDadosNotaFiscal();
+    // Tomorrow's entry date: refused with the focus on the date, nothing written.
+    f->setDataEntrada(QDate(2024, 3, 11));
     f->setCategoriaEntrada(QStringLiteral("4"));
-    f->B_GravaClick(nullptr);
+    EXPECT_THROW(f->B_GravaClick(nullptr), Abort);
+    EXPECT_EQ(form.focoGravacao(), QStringLiteral("edt_Data"));
+    ASSERT_FALSE(dialogos.shown().empty());
+    EXPECT_EQ(dialogos.shown().back().text, QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."));
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA").toInt(), 0);
+
+    f->setDataEntrada(QDate(2024, 3, 10));
+    dialogos.clear();
+    try {
+        f->edt_CategoriaEntradaExit(nullptr);
+    } catch (const Abort&) {
+        FAIL() << "exit: " << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+    }
+    db::MemDataset& itens = form.motor().tabelas.RxMemoryData;
+    ASSERT_EQ(itens.recordCount(), 1);
+    EXPECT_EQ(itens.fieldByName(QStringLiteral("ProdutoPara")).asString(), QStringLiteral("100"));
+    // The PIS/COFINS code the document lacks, typed into the row.
+    itens.edit();
+    itens.fieldByName(QStringLiteral("CofinsPara")).setAsString(QStringLiteral("98"));
+    itens.post();
+    dialogos.clear();
+    try {
+        f->B_GravaClick(nullptr);
+    } catch (const Abort&) {
+        FAIL() << "save: " << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+    }
+    EXPECT_TRUE(dialogos.shown().empty());
     EXPECT_EQ(linhas("SELECT NOTA_ENTRADA, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA"),
               QStringList{QStringLiteral("123|10|4|") + kChaveNFeTeste});
-    // Again: refused with its message, then the silent abort.
-    auto outra = formulario(nfeTeste(), QStringLiteral("NFE"));
-    outra->setDataEntrada(QDate(2024, 3, 6));
-    outra->setCategoriaEntrada(QStringLiteral("4"));
-    EXPECT_THROW(outra->B_GravaClick(nullptr), Abort);
-    ASSERT_EQ(dialogos.shown().size(), 1u);
-    EXPECT_TRUE(dialogos.shown()[0].text.startsWith(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe")));
+    EXPECT_EQ(linhas("SELECT CODIGO_MATERIAL, QUANTIDADE, VALOR_MERCADORIA FROM KAVRO_MAT.ITEM_ENTRADA"), QStringList{QStringLiteral("100|10|1000")});
+    // "Importar" again: the key is refused inside the unit, nothing more is written.
+    try {
+        f->B_GravaClick(nullptr);
+        ADD_FAILURE() << "the second save went through";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Erro ao importar nota 123 - Uma nota de entrada com esta chave de acesso já existe")));
+    }
+    EXPECT_EQ(valor("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA").toInt(), 1);
+    setWorkstationClock({});
 }
 
 TEST_P(ImportacaoV3FormDb, TheCreationResetsTheBatchFlag)

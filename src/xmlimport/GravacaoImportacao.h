@@ -1,0 +1,111 @@
+#pragma once
+// The save of the third generation's import ("&Importar"): the checks before anything is written, then
+// one unit of work that writes the inbound invoice from the mapped document: the header with its
+// animal-order and return-report links, the supplier-code, unit and DE_PARA memories, the aggregated
+// items with their taxes, the cost objects and the delivered purchase orders, the titles, the
+// referenced documents and the transfer orders' boxes; then the completion after the commit.
+//
+// The unit is the connection's own transaction when none is open, a savepoint of the caller's when
+// one is: the caller's work is never committed or rolled back here. Any failure inside it rolls the
+// whole unit back, puts the working tables back as they were before the run and raises
+// "Erro ao importar nota " + number + " - " + the failure's message.
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace kavro::db {
+class Query;
+}
+
+namespace kavro::xmlimport {
+
+class MotorImportacaoXml;
+// Refuses, with kavro::Error, a key the company already has on an inbound invoice (whoever made it):
+// "Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema", the document and
+// its entry date.
+void recusaChaveJaImportada(double codigoEmpresa, const QString& chave);
+
+// "Agrupar Qtde*" ticked on the item table's current row.
+bool itemAgrupado(kavro::db::Query& itens);
+
+class GravacaoImportacao {
+public:
+    explicit GravacaoImportacao(MotorImportacaoXml& motor) : motor_(motor) {}
+
+    // The control a refused check moved the focus to ("edt_Data", "edt_DataEmi",
+    // "edt_CategoriaEntrada"); empty when none. The form applies and clears it.
+    QString controleFocado;
+    // cxDB_RegraFinanceira enabled; the return-report step locks it on a card-paid report.
+    bool regraFinanceiraHabilitada = true;
+    // The new invoice's key, 0 until the header is drawn.
+    double novaChave = 0;
+    // Called before each step of the unit with its name ("cabecalho", "boletins", "itens", ...) and 0,
+    // and before each item's insert with "item" and its number from 1 (an observation point).
+    std::function<void(const QString& passo, int item)> observa;
+
+    // B_GravaClick: the checks, then the unit of work. A refused check shows its message and aborts
+    // silently; a failure inside the unit raises kavro::Error with the wrapped message.
+    void grava();
+    // Checks 1 to 11, before anything is written.
+    void verificacoesPrevias();
+
+    // The computed base of an aggregated item: c(value) - c(discount) + c(expenses) + c(freight),
+    // c bringing each to cents with halves to even.
+    static double baseCalculada(double valor, double desconto, double despesas, double frete);
+    // A header text of the XML as a number: every "." as the decimal comma; empty or not a number: 0.
+    static double numeroTextoXml(const QString& texto);
+    // A code left-padded with "0" to three characters (a longer one as it is).
+    static QString tresDigitos(const QString& codigo);
+
+private:
+    // Inside the unit, in order.
+    void passos();
+    void postaPendentes();                  // 14
+    void verificaItens();                   // 15
+    void completaDistribuicao();            // 16, 17
+    void verificaAplicacaoDireta();         // 18
+    void verificaTotalTitulos();            // 19
+    void verificaEntidade();                // 20
+    void verificaChaveRepetida();
+    void gravaCabecalho();                  // 21
+    void verificaOrdemCompraDireta();       // 22
+    void gravaOrdensAnimais();              // 23
+    void gravaBoletins();                   // 24
+    void gravaMaterialFornecedor();         // 25
+    void agregaItens();                     // 26
+    void gravaConversoesDePara();           // 27
+    void gravaItens();                      // 28
+    void gravaObjetosCusto();               // 29
+    void gravaOrdensEntregues();            // 30
+    void gravaTitulos();                    // 31
+    void gravaDocumentosReferenciados();    // 32
+    void atualizaCaixasTransferencia();     // 33
+    void conclui();                         // 35
+    void gravaParametrosCte();              // after each item of a CT-e
+
+    void executaPasso(const char* nome, void (GravacaoImportacao::*passo)());
+    void gravaItem(int numero);
+    void gravaDePara(const char* tabela, const char* sequencia, const char* chave, const char* de, const char* para,
+                     const QString& codigoDe, const QString& codigoPara);
+    // An information box (".:: Informação ::.") and the stop inside the unit, whose wrapped error
+    // repeats the text.
+    [[noreturn]] void paraComMensagem(const QString& texto);
+    bool cte() const;
+    double categoria() const;
+    int devolucao() const;
+
+    MotorImportacaoXml& motor_;
+    double codigoCliente_ = 0;
+    double almoxarifadoLembrado_ = 0;
+    double valorTotalCabecalho_ = 0;        // the header's VALOR_TOTAL as bound
+    // The item written for each material: its key and warehouse (the cost objects' link).
+    struct ItemGravado {
+        double chave = 0;
+        double almoxarifado = 0;
+    };
+    QHash<double, ItemGravado> itemDoMaterial_;
+};
+
+} // namespace kavro::xmlimport
