@@ -48,16 +48,6 @@ std::vector<Parte> rateio(const db::Database& db, double sequencialNota, double 
     return partes;
 }
 
-void numeroNotaCusto(db::Query& q, const char* nome, const QVariant& valor)
-{
-    db::Param& param = q.paramByName(QString::fromLatin1(nome));
-    param.setDataType(db::FieldType::Float);
-    if (valor.isNull())
-        param.clear();
-    else
-        param.setAsFloat(valor.toDouble());
-}
-
 void grava(const db::Database& db, const std::vector<Parte>& partes, double sequencialNota, const QVariant& titulo, const QString& origem)
 {
     for (const Parte& p : partes) {
@@ -68,7 +58,7 @@ void grava(const db::Database& db, const std::vector<Parte>& partes, double sequ
         q.paramByName("ID").setAsFloat(db::nextSequenceValue(db, "KAVRO_MAT.SQ_NOTA_ENTRADA_CUSTO"));
         q.paramByName("NOTA").setAsFloat(sequencialNota);
         for (const auto& [nome, valor] : {std::pair{"TITULO", titulo}, std::pair{"OBJETO", p.objetoCusto}, std::pair{"EMPENHO", p.empenho}})
-            numeroNotaCusto(q, nome, valor);
+            vinculaNumeroOuNulo(q, QString::fromLatin1(nome), valor);
         q.paramByName("ORIGEM").setAsString(origem);
         q.paramByName("VALOR").setAsFloat(p.valor);
         q.execSql();
@@ -97,8 +87,8 @@ void GERA_CUSTO_TITULO_PAGAR(const db::Database& db, double sequencialNota, doub
     for (const Parte& p : partes) {
         q.paramByName("ID").setAsFloat(db::nextSequenceValue(db, "KAVRO_FIN.SQ_CUSTO_TITULO_PAGAR"));
         q.paramByName("TITULO").setAsFloat(sequencialTitulo);
-        numeroNotaCusto(q, "OBJETO", p.objetoCusto);
-        numeroNotaCusto(q, "EMPENHO", p.empenho);
+        vinculaNumeroOuNulo(q, "OBJETO", p.objetoCusto);
+        vinculaNumeroOuNulo(q, "EMPENHO", p.empenho);
         q.paramByName("VALOR").setAsFloat(p.valor);
         q.execSql();
     }

@@ -44,15 +44,6 @@ std::vector<ParteTabelaRateio> partesTabela(const db::Database& db, double idTab
     return partes;
 }
 
-void numeroOuNulo(db::Query& q, const char* nome, const QVariant& valor)
-{
-    db::Param& param = q.paramByName(QString::fromLatin1(nome));
-    param.setDataType(db::FieldType::Float);
-    if (valor.isNull())
-        param.clear();
-    else
-        param.setAsFloat(valor.toDouble());
-}
 } // namespace
 
 void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, double sequencialNota)
@@ -69,8 +60,8 @@ void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, d
     for (const ParteTabelaRateio& p : partesTabela(db, idTabelaRateio, nota->fieldByName(QStringLiteral("VALOR")).asFloat())) {
         grava.paramByName(QStringLiteral("ID")).setAsFloat(db::nextSequenceValue(db, QStringLiteral("KAVRO_MAT.SQ_NOTA_ENTRADA_CUSTO")));
         grava.paramByName(QStringLiteral("NOTA")).setAsFloat(sequencialNota);
-        numeroOuNulo(grava, "OBJETO", p.objetoCusto);
-        numeroOuNulo(grava, "EMPENHO", p.empenho);
+        vinculaNumeroOuNulo(grava, QStringLiteral("OBJETO"), p.objetoCusto);
+        vinculaNumeroOuNulo(grava, QStringLiteral("EMPENHO"), p.empenho);
         grava.paramByName(QStringLiteral("VALOR")).setAsFloat(p.valor);
         grava.execSql();
     }
@@ -95,8 +86,8 @@ void INCLUIR_CUSTO_TITULO_PAGAR(const db::Database& db, double idTabelaRateio, d
     for (const ParteTabelaRateio& p : partes) {
         grava.paramByName(QStringLiteral("ID")).setAsFloat(db::nextSequenceValue(db, QStringLiteral("KAVRO_FIN.SQ_CUSTO_TITULO_PAGAR")));
         grava.paramByName(QStringLiteral("TITULO")).setAsFloat(sequencialTitulo);
-        numeroOuNulo(grava, "OBJETO", p.objetoCusto);
-        numeroOuNulo(grava, "EMPENHO", p.empenho);
+        vinculaNumeroOuNulo(grava, QStringLiteral("OBJETO"), p.objetoCusto);
+        vinculaNumeroOuNulo(grava, QStringLiteral("EMPENHO"), p.empenho);
         grava.paramByName(QStringLiteral("VALOR")).setAsFloat(p.valor);
         grava.execSql();
     }

@@ -2,6 +2,7 @@
 
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "dbpackages/Comandos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -199,13 +200,7 @@ void copiaCustoTitulo(double novoTitulo, double tituloOrigem, double total)
         grava.paramByName(QStringLiteral("titulo")).setAsFloat(novoTitulo);
         for (const auto& [parametro, campo] : {std::pair{"objeto", "CODIGO_OBJETO_CUSTO"}, std::pair{"empenho", "CODIGO_EMPENHO"},
                                                std::pair{"historico", "ID_HISTORICO"}}) {
-            db::Param& p = grava.paramByName(QLatin1String(parametro));
-            p.setDataType(db::FieldType::Float);
-            const db::Field& f = origem.fieldByName(QLatin1String(campo));
-            if (f.isNull())
-                p.clear();
-            else
-                p.setAsFloat(f.asFloat());
+            dbpackages::vinculaNumeroOuNulo(grava, QLatin1String(parametro), origem.fieldByName(QLatin1String(campo)).value());
         }
         grava.paramByName(QStringLiteral("origem")).setAsString(origem.fieldByName(QStringLiteral("ORIGEM")).asString());
         grava.paramByName(QStringLiteral("valor")).setAsFloat(novos[i]);
