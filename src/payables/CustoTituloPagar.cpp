@@ -172,13 +172,14 @@ void montaCustoTituloPagar(db::Query& q, db::UpdateSQL& upd)
 {
     q.setObjectName(QStringLiteral("Q_Custo_Titulo_Pagar"));
     q.sql().clear();
-    q.sql() << "SELECT /*PRG #4044*/ C.ID_CUSTO_TITULO_PAGAR, C.SEQUENCIAL_TITULO_PAGAR, C.CODIGO_OBJETO_CUSTO, C.CODIGO_EMPENHO,"
-            << "       C.VALOR, C.ORIGEM, C.OBSERVACAO, C.ID_HISTORICO,"
+    q.sql() << "SELECT /*PRG #4044*/ C.CODIGO_OBJETO_CUSTO,"
             << "       CASE WHEN O.CODIGO_OBJETO_CUSTO IS NULL THEN NULL"
             << "            ELSE '(' || CAST(CAST(O.CODIGO_OBJETO_CUSTO AS INTEGER) AS VARCHAR(20)) || ') ' || TRIM(COALESCE(O.DESCRICAO, '')) END"
             << "         DESCRICAO_OBJETO_CUSTO,"
+            << "       C.CODIGO_EMPENHO,"
             << "       '(' || CAST(CAST(E.CODIGO_EMPENHO AS INTEGER) AS VARCHAR(20)) || ') ' || TRIM(COALESCE(E.DESCRICAO, '')) DESCRICAO_EMPENHO,"
-            << "       H.CODIGO_HISTORICO, H.DESCRICAO DESCRICAO_HISTORICO"
+            << "       C.VALOR, H.CODIGO_HISTORICO, H.DESCRICAO DESCRICAO_HISTORICO, C.OBSERVACAO,"
+            << "       C.ID_CUSTO_TITULO_PAGAR, C.SEQUENCIAL_TITULO_PAGAR, C.ORIGEM, C.ID_HISTORICO"
             << "  FROM KAVRO_FIN.CUSTO_TITULO_PAGAR C"
             << "  JOIN KAVRO_GER.EMPENHO E ON E.CODIGO_EMPENHO = C.CODIGO_EMPENHO"
             << "  LEFT JOIN KAVRO_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = C.CODIGO_OBJETO_CUSTO"
@@ -221,10 +222,23 @@ void abreTotalCusto(db::Query& q, double titulo, const QString& mascara)
             f->displayFormat = mascara;
 }
 
-void formataCustoTitulo(db::Query& q)
+void formataCustoTitulo(db::Query& q, int planoContasUnificado)
 {
     if (db::Field* f = q.findField(QStringLiteral("VALOR")))
         f->displayFormat = kMascaraCusto;
+    struct Coluna {
+        const char* campo;
+        const char* legenda;
+    };
+    for (const Coluna& c : {Coluna{"CODIGO_OBJETO_CUSTO", "Cód."}, Coluna{"DESCRICAO_OBJETO_CUSTO", "Objeto Custo"},
+                            Coluna{"CODIGO_EMPENHO", planoContasUnificado == 1 ? "Conta Contábil" : "Empenho"},
+                            Coluna{"DESCRICAO_EMPENHO", "Descrição"}, Coluna{"VALOR", "Valor"}, Coluna{"CODIGO_HISTORICO", "Histórico"},
+                            Coluna{"DESCRICAO_HISTORICO", "Descrição Histórico"}, Coluna{"OBSERVACAO", "Observação"}})
+        if (db::Field* f = q.findField(QLatin1String(c.campo)))
+            f->displayLabel = QString::fromUtf8(c.legenda);
+    for (const char* c : {"ID_CUSTO_TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR", "ORIGEM", "ID_HISTORICO"})
+        if (db::Field* f = q.findField(QLatin1String(c)))
+            f->visible = false;
 }
 
 void novoCustoTitulo(db::Query& custo, db::Query& totais, double titulo, double valorTitulo, const QString& mascara)

@@ -25,8 +25,9 @@ void montaCustoTituloPagar(db::Query& q, db::UpdateSQL& upd);
 void montaTotalCusto(db::Query& q);
 // Reopens Q_Total_Custo for the title; both columns take the currency index's mask.
 void abreTotalCusto(db::Query& q, double titulo, const QString& mascara);
-// AfterOpen of the shares: VALOR shown "##,###,##0.00".
-void formataCustoTitulo(db::Query& q);
+// AfterOpen of the shares: VALOR shown "##,###,##0.00"; the grid's columns, the third (the empenho)
+// titled "Conta Contábil" under the unified chart, else "Empenho"; the keys hidden.
+void formataCustoTitulo(db::Query& q, int planoContasUnificado);
 
 // AfterInsert of a share: key from KAVRO_FIN.SQ_CUSTO_TITULO_PAGAR, the title, and VALOR proposing
 // A_DISTRIBUIR of the (reopened) totals, or the title's VALOR when it has no share.

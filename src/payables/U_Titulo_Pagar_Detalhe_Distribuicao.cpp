@@ -61,7 +61,7 @@ void TF_Titulo_Pagar_Detalhe::montaDistribuicao()
 {
     montaCustoTituloPagar(Q_Custo_Titulo_Pagar, Upd_Custo_Titulo_Pagar);
     montaTotalCusto(Q_Total_Custo);
-    Q_Custo_Titulo_Pagar.afterOpen = [](db::Query& q) { formataCustoTitulo(q); };
+    Q_Custo_Titulo_Pagar.afterOpen = [this](db::Query& q) { formataCustoTitulo(q, plano_contas_unificado); };
     Q_Custo_Titulo_Pagar.afterInsert = [this](db::Query& q) {
         db::Query* t = titulos_->dataSet();
         novoCustoTitulo(q, Q_Total_Custo, chaveDistribuicao(), t ? t->fieldByName(QStringLiteral("VALOR")).asFloat() : 0, mascaraDistribuicao());
@@ -189,8 +189,11 @@ void TF_Titulo_Pagar_Detalhe::montaAbaDistribuicao(QWidget* aba)
 void TF_Titulo_Pagar_Detalhe::layoutDistribuicao()
 {
     Panel12->setVisible(plano_contas_unificado == 1);
-    if (DBGrid2->model() && DBGrid2->model()->columnCount() > 2)
-        DBGrid2->model()->setHeaderData(2, Qt::Horizontal, plano_contas_unificado == 1 ? QStringLiteral("Conta Contábil") : QStringLiteral("Empenho"));
+    if (Q_Custo_Titulo_Pagar.active()) {
+        formataCustoTitulo(Q_Custo_Titulo_Pagar, plano_contas_unificado);
+        if (QAbstractItemModel* m = DBGrid2->model(); m && m->columnCount() > 0)
+            emit m->headerDataChanged(Qt::Horizontal, 0, m->columnCount() - 1);
+    }
 }
 
 double TF_Titulo_Pagar_Detalhe::chaveDistribuicao() const

@@ -160,6 +160,8 @@ TEST_P(DistribuicaoDetalheTituloDb, TheShareDialogAddsAShareAndTheDeleteWarns)
             EXPECT_EQ(detalhe->Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("VALOR")).asFloat(), 100) << "the title's VALOR";
             EXPECT_FALSE(c.Panelhistorico->isVisibleTo(&c)) << "no accounting parameter";
             EXPECT_EQ(c.Label3->text(), QStringLiteral("Empenho"));
+            EXPECT_EQ(detalhe->DBGrid2->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Empenho"));
+            EXPECT_TRUE(detalhe->Panel12->isHidden());
             // an empty empenho keeps the dialog open
             c.B_Grava->click();
             EXPECT_TRUE(dialogos.texts().contains(QStringLiteral("Cadastre um empenho válido!")));
@@ -191,6 +193,7 @@ TEST_P(DistribuicaoDetalheTituloDb, TheUnifiedAccountFixesTheObjectAndOriginALoc
          " VALUES (1, 1, 3101, 10, 100, 'A')");
     mostra(1, [&] {
         EXPECT_FALSE(detalhe->Panel12->isHidden()) << "the apportionment table under the unified chart";
+        EXPECT_EQ(detalhe->DBGrid2->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Conta Contábil"));
         abaDistribuicao();
         dialogos.answerDialog(QStringLiteral("F_Titulo_Pagar_Detalhe_Custo"), [&](QDialog& d) {
             auto& c = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(d);
@@ -206,6 +209,16 @@ TEST_P(DistribuicaoDetalheTituloDb, TheUnifiedAccountFixesTheObjectAndOriginALoc
             return QDialog::Rejected;
         });
         detalhe->b_modifica->click();
+    });
+}
+
+TEST_P(DistribuicaoDetalheTituloDb, NewSavesTheTitleWithItsRegeneratedShares)
+{
+    mostra(1, [&] {
+        titulo1().fieldByName(QStringLiteral("VALOR")).setAsFloat(120);
+        detalhe->B_Novo->click();
+        EXPECT_EQ(custos(), QStringList{"3101|10|120"});
+        EXPECT_EQ(titulo1().state(), db::DatasetState::Insert) << "the new title";
     });
 }
 
