@@ -212,6 +212,33 @@ TEST_P(DistribuicaoDetalheTituloDb, TheUnifiedAccountFixesTheObjectAndOriginALoc
     });
 }
 
+TEST_P(DistribuicaoDetalheTituloDb, InReturnModeTheTabWritesTheSharesItself)
+{
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = NULL");
+    lista->utiliza_devolucao = 1;
+    lista->v_EmpresaDevolucao = 1;
+    lista->v_ClienteDevolucao = 10;
+    lista->v_ValorDevolucao = 100;
+    mostra(1, [&] {
+        abaDistribuicao();
+        dialogos.answerDialog(QStringLiteral("F_Titulo_Pagar_Detalhe_Custo"), [&](QDialog& d) {
+            auto& c = dynamic_cast<TF_Titulo_Pagar_Detalhe_Custo&>(d);
+            EXPECT_FALSE(c.B_Novo->isEnabled()) << "no new share in return mode";
+            EXPECT_EQ(detalhe->Q_Custo_Titulo_Pagar.state(), db::DatasetState::Insert);
+            detalhe->Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("CODIGO_EMPENHO")).setAsFloat(3101);
+            detalhe->Q_Custo_Titulo_Pagar.fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(11);
+            c.B_Grava->click();
+            return c.result();
+        });
+        detalhe->b_adiciona->click();
+        EXPECT_EQ(custos(), QStringList{"3101|11|100"});
+        detalhe->b_exclui->click();
+        EXPECT_EQ(custos(), QStringList());
+        EXPECT_EQ(dialogos.texts().last(), QStringLiteral("Atenção! Faltam 100 a serem distribuídos na apuração dos custos!!!"));
+    });
+    lista->utiliza_devolucao = 0;
+}
+
 TEST_P(DistribuicaoDetalheTituloDb, NewSavesTheTitleWithItsRegeneratedShares)
 {
     mostra(1, [&] {
