@@ -1,5 +1,7 @@
 #include "dbpackages/Comandos.h"
 
+#include "platform/db/Field.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -49,6 +51,16 @@ QHash<qint64, double> somaPorChave(const db::Database& db, const QString& sql, c
             out[qint64(q->field(0).asFloat())] += q->field(1).asFloat();
     }
     return out;
+}
+
+void vinculaNumeroOuNulo(db::Query& q, const QString& parametro, const QVariant& valor)
+{
+    db::Param& p = q.paramByName(parametro);
+    p.setDataType(db::FieldType::Float);
+    if (valor.isNull())
+        p.clear();
+    else
+        p.setAsFloat(db::convert::toFloat(valor));
 }
 
 } // namespace kavro::dbpackages

@@ -20,6 +20,9 @@ int executa(const db::Database& db, const QString& sql, Valores valores = {});
 // Opens a query; its rows are read whole.
 std::unique_ptr<db::Query> consulta(const db::Database& db, const QString& sql, Valores valores = {});
 
+// Binds a number, or a Null of the number type for a Null value (a key or code that may be empty).
+void vinculaNumeroOuNulo(db::Query& q, const QString& parametro, const QVariant& valor);
+
 // A sum by key over many keys: `sql` answers rows of (key, amount) and holds "%1" where the keys go,
 // a thousand a statement (numbers of our own, spliced as a list of literals). Keys without a row
 // are left out; rows of one key are added up.

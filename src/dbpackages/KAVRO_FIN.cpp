@@ -70,4 +70,20 @@ QVariant DESCRICAO_TITULO(const db::Database& db, double sequencialTituloPagar)
     return q->isEmpty() || q->field(0).isNull() ? QVariant() : q->field(0).value();
 }
 
+QVariant PROCURA_CONTA_EMPENHO(const db::Database& db, double codigoEmpenho, double codigoEmpresa, double codigoObjetoCusto)
+{
+    auto q = consulta(db,
+                      "SELECT CC.CONTA FROM KAVRO_GER.EMPENHO_CONTA EC"
+                      "  JOIN KAVRO_FIS.CONTA_CONTABIL CC ON CC.ID_CONTA_CONTABIL = EC.CODIGO_CONTA_CONTABIL"
+                      " WHERE EC.CODIGO_EMPENHO = :EMPENHO AND EC.CODIGO_EMPRESA = :EMPRESA AND EC.CODIGO_OBJETO_CUSTO = :OBJETO"
+                      " UNION ALL"
+                      " SELECT CC.CONTA FROM KAVRO_GER.EMPENHO E"
+                      "  JOIN KAVRO_FIS.CONTA_CONTABIL CC ON CC.ID_CONTA_CONTABIL = E.CODIGO_CONTA_CONTABIL"
+                      " WHERE E.CODIGO_EMPENHO = :EMPENHO",
+                      {{"EMPENHO", codigoEmpenho}, {"EMPRESA", codigoEmpresa}, {"OBJETO", codigoObjetoCusto}});
+    if (q->isEmpty())
+        return {};
+    return q->fieldByName("CONTA").value();
+}
+
 } // namespace kavro::dbpackages::KAVRO_FIN

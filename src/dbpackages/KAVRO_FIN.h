@@ -35,4 +35,11 @@ inline QString sqlValorIndice(const QString& valorIndice = QStringLiteral("VI"))
 // when the title is not stored or names none. Reads only.
 QVariant DESCRICAO_TITULO(const db::Database& db, double sequencialTituloPagar);
 
+// PROCURA_CONTA_EMPENHO(codigo_empenho, codigo_empresa, codigo_objeto_custo): the ledger account
+// (KAVRO_FIS.CONTA_CONTABIL.CONTA) a share of the empenho is booked to: the account whose
+// ID_CONTA_CONTABIL the KAVRO_GER.EMPENHO_CONTA row of the empenho, the company and the cost object
+// names (object 0 for a share without one), else the one KAVRO_GER.EMPENHO itself names; Null when
+// neither names a stored account. Reads only.
+QVariant PROCURA_CONTA_EMPENHO(const db::Database& db, double codigoEmpenho, double codigoEmpresa, double codigoObjetoCusto);
+
 } // namespace kavro::dbpackages::KAVRO_FIN

@@ -1,6 +1,7 @@
 #include "dbpackages/PKG_NOTA_ENTRADA_CUSTO.h"
 
 #include "dbpackages/Comandos.h"
+#include "dbpackages/RateioCentavos.h"
 #include "platform/db/Sequences.h"
 
 #include <cmath>
@@ -25,13 +26,11 @@ std::vector<Parte> rateio(const db::Database& db, double sequencialNota, double 
                          " GROUP BY O.CODIGO_OBJETO_CUSTO, N.CODIGO_EMPENHO"
                          " ORDER BY O.CODIGO_OBJETO_CUSTO",
                          {{"NOTA", sequencialNota}});
-    double soma = 0;
     for (dist->first(); !dist->eof(); dist->next()) {
         const double v = dist->fieldByName("VALOR").asFloat();
         if (v <= 0)
             continue;
         partes.push_back({dist->fieldByName("CODIGO_OBJETO_CUSTO").value(), dist->fieldByName("CODIGO_EMPENHO").value(), v, 0});
-        soma += v;
     }
     if (partes.empty()) {
         auto nota = consulta(db, "SELECT CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA",
@@ -39,37 +38,27 @@ std::vector<Parte> rateio(const db::Database& db, double sequencialNota, double 
         if (nota->isEmpty())
             return partes;
         partes.push_back({nota->fieldByName("CODIGO_OBJETO_CUSTO").value(), nota->fieldByName("CODIGO_EMPENHO").value(), 1, 0});
-        soma = 1;
     }
-    double distribuido = 0;
-    size_t maior = 0;
-    for (size_t i = 0; i < partes.size(); ++i) {
-        partes[i].valor = std::round(total * partes[i].peso / soma * 100.0) / 100.0;
-        distribuido += partes[i].valor;
-        if (partes[i].peso > partes[maior].peso)
-            maior = i;
-    }
-    partes[maior].valor = std::round((partes[maior].valor + total - distribuido) * 100.0) / 100.0;
+    std::vector<double> pesos;
+    for (const Parte& p : partes)
+        pesos.push_back(p.peso);
+    const std::vector<double> valores = rateiaCentavos(pesos, total);
+    for (size_t i = 0; i < partes.size() && i < valores.size(); ++i)
+        partes[i].valor = valores[i];
     return partes;
 }
 
-void grava(const db::Database& db, double sequencialNota, const QVariant& titulo, const QString& origem, double total)
+void grava(const db::Database& db, const std::vector<Parte>& partes, double sequencialNota, const QVariant& titulo, const QString& origem)
 {
-    for (const Parte& p : rateio(db, sequencialNota, total)) {
+    for (const Parte& p : partes) {
         db::Query q(db);
         q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO"
                 << " (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, ORIGEM, VALOR)"
                 << " VALUES (:ID, :NOTA, :TITULO, :OBJETO, :EMPENHO, :ORIGEM, :VALOR)";
         q.paramByName("ID").setAsFloat(db::nextSequenceValue(db, "KAVRO_MAT.SQ_NOTA_ENTRADA_CUSTO"));
         q.paramByName("NOTA").setAsFloat(sequencialNota);
-        for (const auto& [nome, valor] : {std::pair{"TITULO", titulo}, std::pair{"OBJETO", p.objetoCusto}, std::pair{"EMPENHO", p.empenho}}) {
-            db::Param& param = q.paramByName(QString::fromLatin1(nome));
-            param.setDataType(db::FieldType::Float);
-            if (valor.isNull())
-                param.clear();
-            else
-                param.setAsFloat(valor.toDouble());
-        }
+        for (const auto& [nome, valor] : {std::pair{"TITULO", titulo}, std::pair{"OBJETO", p.objetoCusto}, std::pair{"EMPENHO", p.empenho}})
+            vinculaNumeroOuNulo(q, QString::fromLatin1(nome), valor);
         q.paramByName("ORIGEM").setAsString(origem);
         q.paramByName("VALOR").setAsFloat(p.valor);
         q.execSql();
@@ -87,7 +76,22 @@ void GERA_CUSTO_TITULO_PAGAR(const db::Database& db, double sequencialNota, doub
                            {{"TITULO", sequencialTitulo}});
     if (titulo->isEmpty())
         return;
-    grava(db, sequencialNota, sequencialTitulo, QStringLiteral("T"), titulo->fieldByName("VALOR").asFloat());
+    const std::vector<Parte> partes = rateio(db, sequencialNota, titulo->fieldByName("VALOR").asFloat());
+    grava(db, partes, sequencialNota, sequencialTitulo, QStringLiteral("T"));
+    if (partes.empty())
+        return;
+    executa(db, "DELETE FROM KAVRO_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO", {{"TITULO", sequencialTitulo}});
+    db::Query q(db);
+    q.sql() << "INSERT INTO KAVRO_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
+            << " VALUES (:ID, :TITULO, :OBJETO, :EMPENHO, :VALOR)";
+    for (const Parte& p : partes) {
+        q.paramByName("ID").setAsFloat(db::nextSequenceValue(db, "KAVRO_FIN.SQ_CUSTO_TITULO_PAGAR"));
+        q.paramByName("TITULO").setAsFloat(sequencialTitulo);
+        vinculaNumeroOuNulo(q, "OBJETO", p.objetoCusto);
+        vinculaNumeroOuNulo(q, "EMPENHO", p.empenho);
+        q.paramByName("VALOR").setAsFloat(p.valor);
+        q.execSql();
+    }
 }
 
 void GERA_CUSTO_NOTA_FRETE(const db::Database& db, double sequencialNota)
@@ -99,7 +103,7 @@ void GERA_CUSTO_NOTA_FRETE(const db::Database& db, double sequencialNota)
     const double total = frete->fieldByName("TOTAL").asFloat();
     if (std::abs(total) < 0.005)
         return;
-    grava(db, sequencialNota, QVariant(), QStringLiteral("F"), total);
+    grava(db, rateio(db, sequencialNota, total), sequencialNota, QVariant(), QStringLiteral("F"));
 }
 
 } // namespace kavro::dbpackages::PKG_NOTA_ENTRADA_CUSTO

@@ -1,6 +1,7 @@
 #include "dbpackages/PKG_TABELA_RATEIO_ITEM.h"
 
 #include "dbpackages/Comandos.h"
+#include "dbpackages/RateioCentavos.h"
 #include "platform/db/Sequences.h"
 
 #include <cmath>
@@ -9,12 +10,40 @@
 namespace kavro::dbpackages::PKG_TABELA_RATEIO_ITEM {
 
 namespace {
-struct ParteRateio {
+struct ParteTabelaRateio {
     QVariant objetoCusto;
     QVariant empenho;
-    double percentual = 0;
-    qlonglong centavos = 0;
+    double valor = 0;
 };
+
+// The table's items with their share of `total`.
+std::vector<ParteTabelaRateio> partesTabela(const db::Database& db, double idTabelaRateio, double total)
+{
+    auto itens = consulta(db, QStringLiteral("SELECT I.CODIGO_OBJETO_CUSTO, I.CODIGO_EMPENHO, NVL(I.PERCENTUAL, 0) PERCENTUAL"
+                                             "  FROM KAVRO_GER.TABELA_RATEIO_ITEM I"
+                                             " WHERE I.ID_TABELA_RATEIO = :TABELA"
+                                             " ORDER BY I.ID_TABELA_RATEIO_ITEM"),
+                          {{"TABELA", idTabelaRateio}});
+    std::vector<ParteTabelaRateio> partes;
+    std::vector<double> pesos;
+    for (itens->first(); !itens->eof(); itens->next()) {
+        const double p = itens->fieldByName(QStringLiteral("PERCENTUAL")).asFloat();
+        if (p <= 0)
+            continue;
+        partes.push_back({itens->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value(),
+                          itens->fieldByName(QStringLiteral("CODIGO_EMPENHO")).value(), 0});
+        pesos.push_back(p);
+    }
+    if (std::llround(total * 100.0) == 0)
+        return {};
+    const std::vector<double> valores = rateiaCentavos(pesos, total);
+    if (valores.size() != partes.size())
+        return {};
+    for (size_t i = 0; i < partes.size(); ++i)
+        partes[i].valor = valores[i];
+    return partes;
+}
+
 } // namespace
 
 void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, double sequencialNota)
@@ -24,52 +53,42 @@ void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, d
                          {{"NOTA", sequencialNota}});
     if (nota->isEmpty())
         return;
-    const qlonglong total = std::llround(nota->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0);
-    if (total == 0)
-        return;
-    auto itens = consulta(db, QStringLiteral("SELECT I.CODIGO_OBJETO_CUSTO, I.CODIGO_EMPENHO, NVL(I.PERCENTUAL, 0) PERCENTUAL"
-                                             "  FROM KAVRO_GER.TABELA_RATEIO_ITEM I"
-                                             " WHERE I.ID_TABELA_RATEIO = :TABELA"
-                                             " ORDER BY I.ID_TABELA_RATEIO_ITEM"),
-                          {{"TABELA", idTabelaRateio}});
-    std::vector<ParteRateio> partes;
-    double soma = 0;
-    for (itens->first(); !itens->eof(); itens->next()) {
-        const double p = itens->fieldByName(QStringLiteral("PERCENTUAL")).asFloat();
-        if (p <= 0)
-            continue;
-        partes.push_back({itens->fieldByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).value(),
-                          itens->fieldByName(QStringLiteral("CODIGO_EMPENHO")).value(), p, 0});
-        soma += p;
-    }
-    if (partes.empty() || soma <= 0)
-        return;
-    qlonglong distribuido = 0;
-    size_t maior = 0;
-    for (size_t i = 0; i < partes.size(); ++i) {
-        partes[i].centavos = std::llround(double(total) * partes[i].percentual / soma);
-        distribuido += partes[i].centavos;
-        if (std::llabs(partes[i].centavos) > std::llabs(partes[maior].centavos))
-            maior = i;
-    }
-    partes[maior].centavos += total - distribuido;
-
     db::Query grava(db);
     grava.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO"
                 << " (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, ORIGEM, VALOR)"
                 << " VALUES (:ID, :NOTA, :OBJETO, :EMPENHO, 'M', :VALOR)";
-    for (const ParteRateio& p : partes) {
+    for (const ParteTabelaRateio& p : partesTabela(db, idTabelaRateio, nota->fieldByName(QStringLiteral("VALOR")).asFloat())) {
         grava.paramByName(QStringLiteral("ID")).setAsFloat(db::nextSequenceValue(db, QStringLiteral("KAVRO_MAT.SQ_NOTA_ENTRADA_CUSTO")));
         grava.paramByName(QStringLiteral("NOTA")).setAsFloat(sequencialNota);
-        for (const auto& [nome, valor] : {std::pair{"OBJETO", p.objetoCusto}, std::pair{"EMPENHO", p.empenho}}) {
-            db::Param& param = grava.paramByName(QString::fromLatin1(nome));
-            param.setDataType(db::FieldType::Float);
-            if (valor.isNull())
-                param.clear();
-            else
-                param.setAsFloat(valor.toDouble());
-        }
-        grava.paramByName(QStringLiteral("VALOR")).setAsFloat(double(p.centavos) / 100.0);
+        vinculaNumeroOuNulo(grava, QStringLiteral("OBJETO"), p.objetoCusto);
+        vinculaNumeroOuNulo(grava, QStringLiteral("EMPENHO"), p.empenho);
+        grava.paramByName(QStringLiteral("VALOR")).setAsFloat(p.valor);
+        grava.execSql();
+    }
+}
+
+void INCLUIR_CUSTO_TITULO_PAGAR(const db::Database& db, double idTabelaRateio, double sequencialTitulo)
+{
+    auto titulo = consulta(db, QStringLiteral("SELECT NVL(T.VALOR, 0) VALOR FROM KAVRO_FIN.TITULO_PAGAR T"
+                                              " WHERE T.SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+                           {{"TITULO", sequencialTitulo}});
+    if (titulo->isEmpty())
+        return;
+    const std::vector<ParteTabelaRateio> partes = partesTabela(db, idTabelaRateio, titulo->fieldByName(QStringLiteral("VALOR")).asFloat());
+    if (partes.empty())
+        return;
+    executa(db, QStringLiteral("DELETE FROM KAVRO_FIN.CUSTO_TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :TITULO"),
+            {{"TITULO", sequencialTitulo}});
+    db::Query grava(db);
+    grava.sql() << "INSERT INTO KAVRO_FIN.CUSTO_TITULO_PAGAR"
+                << " (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
+                << " VALUES (:ID, :TITULO, :OBJETO, :EMPENHO, :VALOR)";
+    for (const ParteTabelaRateio& p : partes) {
+        grava.paramByName(QStringLiteral("ID")).setAsFloat(db::nextSequenceValue(db, QStringLiteral("KAVRO_FIN.SQ_CUSTO_TITULO_PAGAR")));
+        grava.paramByName(QStringLiteral("TITULO")).setAsFloat(sequencialTitulo);
+        vinculaNumeroOuNulo(grava, QStringLiteral("OBJETO"), p.objetoCusto);
+        vinculaNumeroOuNulo(grava, QStringLiteral("EMPENHO"), p.empenho);
+        grava.paramByName(QStringLiteral("VALOR")).setAsFloat(p.valor);
         grava.execSql();
     }
 }

@@ -1,17 +1,24 @@
 #pragma once
-// KAVRO_GER.PKG_TABELA_RATEIO_ITEM: the financial distribution of an inbound invoice from an
-// apportionment table.
+// KAVRO_GER.PKG_TABELA_RATEIO_ITEM: the financial distribution of an inbound invoice or of a payable
+// title from an apportionment table.
 #include "platform/db/Database.h"
 
 namespace kavro::dbpackages::PKG_TABELA_RATEIO_ITEM {
 
+// The spread of both routines: one row per item of the table (KAVRO_GER.TABELA_RATEIO_ITEM with a
+// PERCENTUAL above 0: cost object and commitment) with the item's share of the value: value x
+// PERCENTUAL / the sum of the table's PERCENTUAL, to the cent, the cents left over on the largest
+// share (rateiaCentavos), so the rows add up to the value to the cent. A table without items or
+// percentages, a value of 0 or a row that does not exist writes nothing. Neither commits.
+
 // INCLUIR_NOTA_ENTRADA_CUSTO(p_id_tabela_rateio, p_sequencial_nota_entrada): adds to the invoice's
 // distribution (KAVRO_MAT.NOTA_ENTRADA_CUSTO, ORIGEM "M", keys from KAVRO_MAT.SQ_NOTA_ENTRADA_CUSTO)
-// one row per item of the table (KAVRO_GER.TABELA_RATEIO_ITEM: cost object and commitment) with the
-// item's share of the invoice's VALOR_TOTAL: value x PERCENTUAL / the sum of the table's PERCENTUAL,
-// to the cent, the cents left over on the largest share, so the rows add up to the value to the
-// cent. A table without items, without percentages or an invoice without value adds nothing; an
-// invoice that does not exist adds nothing. Does not commit.
+// the spread of the invoice's VALOR_TOTAL.
 void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, double sequencialNota);
+
+// INCLUIR_CUSTO_TITULO_PAGAR(p_id_tabela_rateio, p_sequencial_titulo_pagar): replaces the title's
+// shares (KAVRO_FIN.CUSTO_TITULO_PAGAR, keys from KAVRO_FIN.SQ_CUSTO_TITULO_PAGAR) by the spread of
+// the title's VALOR. A table that spreads nothing leaves the title's shares as they are.
+void INCLUIR_CUSTO_TITULO_PAGAR(const db::Database& db, double idTabelaRateio, double sequencialTitulo);
 
 } // namespace kavro::dbpackages::PKG_TABELA_RATEIO_ITEM

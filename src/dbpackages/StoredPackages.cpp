@@ -107,6 +107,10 @@ void registerInvoicePackages()
     db::registerProcedure("KAVRO_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_NOTA_ENTRADA_CUSTO", [](const Database& d, ProcedureArgs& a) {
         PKG_TABELA_RATEIO_ITEM::INCLUIR_NOTA_ENTRADA_CUSTO(d, numero(a, 0), numero(a, 1));
     });
+    db::registerProcedure("KAVRO_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR", [](const Database& d, ProcedureArgs& a) {
+        PKG_TABELA_RATEIO_ITEM::INCLUIR_CUSTO_TITULO_PAGAR(d, numero(a, 0), numero(a, 1));
+    });
+    // the third argument, the due date, is accepted and read by nothing
     db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_ENTRADA_CUSTO::GERA_CUSTO_TITULO_PAGAR(d, numero(a, 0), numero(a, 1));
     });
@@ -160,6 +164,9 @@ void registerInvoicePackages()
                          [](const Database& d, ProcedureArgs& a) { return PKG_TITULO_PAGAR::VALOR_ATUALIZADO(d, numero(a, 0), a.at(1)); });
     db::registerFunction("KAVRO_FIN.VALOR_INDICE",
                          [](const Database& d, ProcedureArgs& a) { return QVariant(KAVRO_FIN::VALOR_INDICE(d, a.at(0), a.at(1))); });
+    db::registerFunction("KAVRO_FIN.PROCURA_CONTA_EMPENHO", [](const Database& d, ProcedureArgs& a) {
+        return KAVRO_FIN::PROCURA_CONTA_EMPENHO(d, numero(a, 0), numero(a, 1), numero(a, 2));
+    });
     db::registerFunction("KAVRO_FIN.DESCRICAO_TITULO",
                          [](const Database& d, ProcedureArgs& a) { return KAVRO_FIN::DESCRICAO_TITULO(d, numero(a, 0)); });
     db::registerFunction("KAVRO_FIN.PKG_ADIANTAMENTO_FORNECEDOR.VALOR_RESSARCIMENTO", [](const Database& d, ProcedureArgs& a) {

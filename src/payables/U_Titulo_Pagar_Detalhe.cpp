@@ -4,6 +4,8 @@
 #include "framework/PesquisaCampo.h"
 #include "payables/CabecalhoTituloPagar.h"
 #include "payables/DadosDetalheTitulo.h"
+#include "payables/U_GerarParcelasContasPagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "payables/HistoricoPagamentoTitulo.h"
 #include "payables/EncargosTituloPagar.h"
 #include "payables/ResumoLiquidadoTitulo.h"
@@ -185,9 +187,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
 
     b_parcela = addToolButton(QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"), QStringLiteral("Gera as parcelas do Título"));
 
-    Q_Custo_Titulo_Pagar.setObjectName(QStringLiteral("Q_Custo_Titulo_Pagar"));
-    Q_Custo_Titulo_Pagar.sql() << "SELECT /*PRG #4044*/ C.* FROM KAVRO_FIN.CUSTO_TITULO_PAGAR C"
-                               << " WHERE C.SEQUENCIAL_TITULO_PAGAR = :SEQUENCIAL_TITULO_PAGAR ORDER BY C.ID_CUSTO_TITULO_PAGAR";
+    montaDistribuicao();
     Q_NotaEntrada.setObjectName(QStringLiteral("Q_NotaEntrada"));
     montaNotasTitulo(Q_NotaEntrada);
     montaHistoricoPagamento(Q_Baixa);
@@ -249,7 +249,11 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
     nao_gravou = false;
-    OnCommit = [this](bool exclusao) { origem.aoGravar(exclusao); };
+    OnCommit = [this](bool exclusao) {
+        origem.aoGravar(exclusao);
+        custoAoGravar(exclusao);
+    };
+    criaDialogosDistribuicao();
     // the advance origin only where an opener allows it
     if (QRadioButton* adiantamento = RG_Origem->button(2))
         adiantamento->setEnabled(AdiantamentoFornecedorDetalhe);
@@ -259,6 +263,7 @@ void TF_Titulo_Pagar_Detalhe::Grava()
 {
     TF_DetailGrid2::Grava();
     origem.concluiGravacao();
+    concluiCustoGravado();
 }
 
 void TF_Titulo_Pagar_Detalhe::reabreNotaEntrada()

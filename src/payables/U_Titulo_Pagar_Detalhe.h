@@ -7,25 +7,32 @@
 // The cost-share, modality, instalment, occurrence and attachment dialogs come with their own forms.
 #include "framework/C_DetailGrid2.h"
 #include "payables/ControlesTituloPagar.h"
+#include "payables/CustoTituloPagar.h"
 #include "payables/ITitulosPagar.h"
 #include "payables/OrigemTituloPagar.h"
 #include "payables/RelatorioHistoricoPagamento.h"
 #include "payables/TelaTituloDetalheWidgets.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
 
 class QLabel;
+class QLineEdit;
 class QTabWidget;
 class QToolButton;
 
 namespace kavro::framework {
 class TDBEdit;
+class TDBGrid;
 class TDBRadioGroup;
+class TDBText;
 } // namespace kavro::framework
 
 namespace kavro::payables {
 
 class TF_Titulo_Pagar;
+class TF_Titulo_Pagar_Detalhe_Custo;
+class TF_GerarParcelasContasPagar;
 
 class TF_Titulo_Pagar_Detalhe : public framework::TF_DetailGrid2, public IF_Titulo_Pagar_Detalhe {
     Q_OBJECT
@@ -103,10 +110,38 @@ public:
     int ShowModal() override;
     void ExcluiRegistro(db::Query& tabela) override;
 
-    // The cost shares of an invoice title and their check: nothing yet, until the cost
-    // distribution comes.
-    void GeraCustoTituloPagar() {}
-    void Verifica_Rateio() {}
+    // The cost distribution ("Distribuição Financeira", U_Titulo_Pagar_Detalhe_Distribuicao.cpp):
+    // the shares' update object and totals, the share dialog and the instalment generator, the tab.
+    db::UpdateSQL Upd_Custo_Titulo_Pagar{this};
+    db::Query Q_Total_Custo{QStringLiteral("Data_Base"), this};
+    db::DataSource DS_Total_Custo{&Q_Total_Custo, this};
+    framework::FormPtr<TF_Titulo_Pagar_Detalhe_Custo> F_Titulo_Pagar_Detalhe_Custo;
+    framework::FormPtr<TF_GerarParcelasContasPagar> F_GerarParcelasContasPagar;
+    QToolButton* b_adiciona = nullptr;
+    QToolButton* b_modifica = nullptr;
+    QToolButton* b_exclui = nullptr;
+    QWidget* Panel12 = nullptr;               // the apportionment table, under the unified chart
+    QLineEdit* Edit2 = nullptr;
+    QToolButton* SpeedButton4 = nullptr;
+    QToolButton* SpeedButton5 = nullptr;
+    QLabel* Label44 = nullptr;                // the chosen table's description
+    framework::TDBGrid* DBGrid2 = nullptr;
+    framework::TDBText* DBTextADistribuir = nullptr;
+    // Regenerates the shares of an invoice title from the invoice (after the title's checks and its
+    // row are written, in that save's unit of work).
+    void GeraCustoTituloPagar();
+    // The total check; aborts with its error when the stored shares miss the title's value.
+    void Verifica_Rateio();
+    // 0 add, 1 alter, 2 delete: true or an abort.
+    bool verificaPermissaoDistribuicao(int acao);
+    void b_adicionaClick(QObject* Sender);
+    void b_modificaClick(QObject* Sender);
+    void b_excluiClick(QObject* Sender);
+    void SpeedButton4Click(QObject* Sender);
+    void SpeedButton5Click(QObject* Sender);
+    void b_parcelaClick(QObject* Sender);
+    void reabreTotalCusto();
+    void reabreCustos();
     void desabilita_origem_avulso();
     void reabreTotais(double chave);
     // The cost rows of the current title.
@@ -137,6 +172,17 @@ public:
     ITelaTituloDetalhe& tela() { return tela_; }
 
 private:
+    void montaDistribuicao();
+    void criaDialogosDistribuicao();
+    void montaAbaDistribuicao(QWidget* aba);
+    void layoutDistribuicao();
+    double chaveDistribuicao() const;
+    QString mascaraDistribuicao() const;
+    void ligaTotaisDistribuicao();
+    bool regeneraCustoPendente();
+    void custoAoGravar(bool exclusao);
+    void concluiCustoGravado();
+    bool custosRegerados_ = false;
     void montaAbas();
     void montaResumoHistorico(QWidget* aba);
     // The show's currency captions and the settled amounts (steps 7 and 9).

@@ -174,12 +174,7 @@ void TF_Titulo_Pagar_Detalhe::montaAbas()
         static_cast<QVBoxLayout*>(w->layout())->addLayout(l);
         return l;
     };
-    QHBoxLayout* custo = linha(aba("TabSheet2"));
-    botaoAba(custo, "b_adiciona", "&Adiciona");
-    botaoAba(custo, "b_modifica", "&Modifica");
-    botaoAba(custo, "b_exclui", "&Exclui");
-    custo->addStretch();
-    gradeAba(aba("TabSheet2"), "DBGridCusto", &DS_Custo);
+    montaAbaDistribuicao(aba("TabSheet2"));
     auto* favorecido = aba("tbFavorecido");
     auto* lbl = new QLabel(QStringLiteral("CNPJ"));
     lbl->setObjectName(QStringLiteral("lblCGCFavorecido"));
@@ -305,7 +300,7 @@ EntradaControlesTitulo TF_Titulo_Pagar_Detalhe::entradaControles()
 
 void TF_Titulo_Pagar_Detalhe::abreDatasetsTitulo(double chave)
 {
-    linhasCusto();
+    reabreCustos();
     reabre(Q_HistoricoCancelamentoPagFor, QStringLiteral("sequencial_titulo_pagar"), chave);
     tela_.mostra(QStringLiteral("TabSheet7"), !Q_HistoricoCancelamentoPagFor.isEmpty());
     db::Query* t = titulos_->dataSet();
@@ -413,6 +408,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
         aplicaLocalCobranca(*t, tela_);
     etapa(regrasOrigem(e));
     exibeFechamentoCambio(*t, tela_);
+    layoutDistribuicao();
     etapa(regrasBloqueio(e));
     // 17. the conversion the title takes part in, the advances that paid it
     const double conversao = conversaoDoTitulo(chave);

@@ -8,6 +8,8 @@
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "payables/DadosDetalheTitulo.h"
+#include "payables/U_GerarParcelasContasPagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
 #include "payables/HistoricoPagamentoTitulo.h"
 #include "payables/RelatorioHistoricoPagamento.h"
 #include "payables/U_Titulo_Pagar.h"
@@ -38,6 +40,7 @@ void TF_Titulo_Pagar_Detalhe::Gravar(db::Query& tabela)
 {
     framework::gravaEmTransacao(tabela, OnCommit, [&tabela] { tabela.edit(); });
     origem.concluiGravacao();
+    concluiCustoGravado();
     tabela.edit();
 }
 
@@ -158,7 +161,12 @@ void TF_Titulo_Pagar_Detalhe::FormClose(QObject* Sender, framework::CloseAction&
         t->cancel();
 }
 
-void TF_Titulo_Pagar_Detalhe::FormDestroy(QObject* Sender) { TF_DetailGrid2::FormDestroy(Sender); }
+void TF_Titulo_Pagar_Detalhe::FormDestroy(QObject* Sender)
+{
+    F_Titulo_Pagar_Detalhe_Custo.reset();
+    F_GerarParcelasContasPagar.reset();
+    TF_DetailGrid2::FormDestroy(Sender);
+}
 
 void TF_Titulo_Pagar_Detalhe::SpeedButton6Click(QObject* /*Sender*/)
 {

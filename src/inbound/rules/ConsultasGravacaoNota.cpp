@@ -51,33 +51,6 @@ ContaContabilNota leContaContabil(const db::Database& db, double codigoEmpenho, 
 
 } // namespace
 
-QStringList sqlContaContabil()
-{
-    return {"SELECT /*PRG# 7093*/ E.CODIGO_EMPENHO, C.ID_CONTA_CONTABIL CODIGO_CONTA_CONTABIL, C.CONTA,",
-            "       NVL(C.POSSUI_CENTRO_CUSTO, 0) POSSUI_CENTRO_CUSTO,",
-            "       (SELECT COUNT(*) FROM KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO X",
-            "         WHERE X.ID_CONTA_CONTABIL = C.ID_CONTA_CONTABIL) POSSUI_OBJETO_CUSTO,",
-            "       U.CODIGO_OBJETO_CUSTO, O.DESCRICAO",
-            "  FROM KAVRO_GER.EMPENHO E",
-            "  JOIN KAVRO_FIS.CONTA_CONTABIL C ON E.CODIGO_EMPENHO = C.CONTA",
-            "  LEFT JOIN (SELECT X.ID_CONTA_CONTABIL, MIN(X.CODIGO_OBJETO_CUSTO) CODIGO_OBJETO_CUSTO",
-            "               FROM KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO X",
-            "              GROUP BY X.ID_CONTA_CONTABIL HAVING COUNT(*) = 1) U ON U.ID_CONTA_CONTABIL = C.ID_CONTA_CONTABIL",
-            "  LEFT JOIN KAVRO_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = U.CODIGO_OBJETO_CUSTO",
-            " WHERE E.CODIGO_EMPENHO = :codigo_empenho",
-            "   AND (C.CODIGO_EMPRESA = :codigo_empresa",
-            "        OR C.CODIGO_EMPRESA IN (SELECT F.CODIGO_EMPRESA FROM KAVRO_FIS.FILIAL F",
-            "                                 WHERE F.CODIGO_EMPRESA_FILIAL = :codigo_empresa))",
-            " ORDER BY C.ID_CONTA_CONTABIL"};
-}
-
-EstadoObjetoCusto estadoObjetoCusto(int possui_centro_custo, int possui_objeto_custo)
-{
-    if (possui_centro_custo == 1 && possui_objeto_custo == 1)
-        return EstadoObjetoCusto::PreencheTrava;
-    return possui_centro_custo != 0 ? EstadoObjetoCusto::Libera : EstadoObjetoCusto::LimpaTrava;
-}
-
 ContaContabilNota verifica_conta_contabil(db::Query& nota, double codigo_empenho)
 {
     ContaContabilNota c = leContaContabil(nota.database(), codigo_empenho, nota.fieldByName("CODIGO_EMPRESA").asFloat());

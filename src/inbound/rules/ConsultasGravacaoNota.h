@@ -2,6 +2,7 @@
 // Look-ups of the invoice editor that the rules of a post call: whether the category checks the
 // purchase orders' issue dates, the situation of the linked NF-e, and the cost object that the
 // budget account dictates.
+#include "core/U_KAVRO_DistribuicaoCusto.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
@@ -36,19 +37,11 @@ struct ContaContabilNota {
     std::optional<ControlesObjetoCusto> controles;
 };
 
-// The account of a ledger account code (the editor's and the cost line's Q_ContaContabil, parameters
-// codigo_empenho and codigo_empresa): among the accounts of the company and of the companies it is a
-// branch of, CODIGO_EMPENHO, CODIGO_CONTA_CONTABIL, CONTA, POSSUI_CENTRO_CUSTO, POSSUI_OBJETO_CUSTO (the
-// account's cost objects) and, when it has exactly one, CODIGO_OBJETO_CUSTO and its DESCRICAO.
-QStringList sqlContaContabil();
-
-// What an account's cost centre and cost objects make of a line's cost object.
-enum class EstadoObjetoCusto {
-    PreencheTrava,   // the account's one cost object, locked
-    Libera,          // the user picks one
-    LimpaTrava,      // none, locked
-};
-EstadoObjetoCusto estadoObjetoCusto(int possui_centro_custo, int possui_objeto_custo);
+// The account of a ledger account code and what it makes of a line's cost object: the core's,
+// shared with the payable titles' distribution.
+using core::EstadoObjetoCusto;
+using core::estadoObjetoCusto;
+using core::sqlContaContabil;
 
 // Reads the account of `codigo_empenho` among the accounts of the row's company and of the
 // companies it is a branch of, puts the row in edit state and, from the account: fixes the one

@@ -109,21 +109,6 @@ bool titulosBloqueiamCusto(db::Query& titulos)
 
 } // namespace
 
-QVariant permissaoFuncionario(const char* coluna)
-{
-    db::Query q;
-    if (QLatin1String(coluna) == QLatin1String("PERMITE_EXCLUIR_DISTRIB_FIN"))
-        q.sql() << "SELECT /*PRG #4050*/ PERMITE_EXCLUIR_DISTRIB_FIN FROM KAVRO_RH.FUNCIONARIO" << " WHERE USERNAME = USER";
-    else if (QLatin1String(coluna) == QLatin1String("ALTERAR_DISTRIBUICAO"))
-        q.sql() << "SELECT /*PRG #4044*/ ALTERAR_DISTRIBUICAO FROM KAVRO_RH.FUNCIONARIO" << "WHERE USERNAME = USER";
-    else
-        throw Error(QStringLiteral("Permissão desconhecida: %1").arg(QLatin1String(coluna)));
-    q.open();
-    if (q.isEmpty())
-        return {};
-    return q.field(0).isNull() ? QVariant(0.0) : q.field(0).value();
-}
-
 bool excluiHabilitadoCusto(const QString& origem) { return origem != QLatin1String("A"); }
 
 TotalCusto totalCusto(double sequencialNota)
@@ -264,18 +249,9 @@ void verificaLinhaDistribuicao(db::Query& linha, const LinhaCusto& contexto, INo
         }
     }
 
-    if (!empenho.isNull()) {
-        db::Query g;
-        g.sql() << "SELECT G.TIPO FROM KAVRO_GER.EMPENHO E"
-                << "  LEFT JOIN KAVRO_GER.GRUPO_EMPENHO G ON G.CODIGO_GRUPO_EMPENHO = E.CODIGO_GRUPO_EMPENHO"
-                << " WHERE E.CODIGO_EMPENHO = :CODIGO_EMPENHO";
-        g.paramByName(QStringLiteral("CODIGO_EMPENHO")).setAsFloat(empenho.asFloat());
-        g.open();
-        const QString tipo = g.isEmpty() ? QString() : g.field(0).asString();
-        if (tipo != QLatin1String("D") && tipo != QLatin1String("I"))
-            recusaLinhaCusto(true, QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"),
-                             foca, std::nullopt);
-    }
+    if (!empenho.isNull() && !core::empenhoGrupoDespesa(empenho.asFloat()))
+        recusaLinhaCusto(true, QStringLiteral("O empenho deve pertencer a um grupo de empenho do tipo 'Despesas' ou 'Não Operacionais' !"),
+                         foca, std::nullopt);
 
     if (db::Field* conta = linha.findField(QStringLiteral("CONTA")); conta && !conta->isNull()) {
         db::Query c;
@@ -303,19 +279,9 @@ void verificaLinhaDistribuicao(db::Query& linha, const LinhaCusto& contexto, INo
             const db::Field* f = cc.active() && !cc.isEmpty() ? cc.findField(QLatin1String(nome)) : nullptr;
             return f ? f->asFloat() : 0.0;
         };
-        if (valor("possui_objeto_custo") >= 1) {
-            db::Query o;
-            o.sql() << "SELECT 1 FROM KAVRO_GER.OBJETO_CUSTO O"
-                    << "  JOIN KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO CO ON CO.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
-                    << " WHERE O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND O.ATIVO = 1"
-                    << "   AND CO.ID_CONTA_CONTABIL = :CODIGO_CONTA_CONTABIL";
-            o.paramByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setAsFloat(objeto.asFloat());
-            o.paramByName(QStringLiteral("CODIGO_CONTA_CONTABIL")).setAsFloat(valor("codigo_conta_contabil"));
-            o.open();
-            if (o.isEmpty())
-                recusaLinhaCusto(true, QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "),
-                                 foca, std::nullopt);
-        }
+        if (valor("possui_objeto_custo") >= 1 && !core::objetoCustoDaConta(objeto.asFloat(), valor("codigo_conta_contabil")))
+            recusaLinhaCusto(true, QStringLiteral("Objeto de Custo não permitido para esta Conta Contábil! Verificar Tabela de Rateio! "), foca,
+                             std::nullopt);
         if (valor("possui_centro_custo") == 0 && !objeto.isNull())
             recusaLinhaCusto(true,
                              QStringLiteral("Objeto de Custo não Permitido! A Conta Contábil ") + empenho.asString() +

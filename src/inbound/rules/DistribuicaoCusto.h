@@ -2,6 +2,8 @@
 // The cost distribution of the invoice (upper half of the editor's financial tab): its lists, the
 // amount still to distribute, the checks before adding, changing and deleting a row, and the checks
 // of a row's post in both chart modes.
+#include "core/U_KAVRO_DistribuicaoCusto.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -74,6 +76,6 @@ void verificaLinhaDistribuicao(db::Query& linha, const LinhaCusto& contexto, INo
 int alturaGrupoCusto(int alturaAba, int linhas, int alturaCabecalho, int alturaPaineis, int alturaGrupo, int alturaLinha);
 
 // The user's employee flags (KAVRO_RH.FUNCIONARIO by USERNAME = USER); Null without a row.
-QVariant permissaoFuncionario(const char* coluna);
+using core::permissaoFuncionario;
 
 } // namespace kavro::inbound

@@ -512,8 +512,8 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
             const QVariant inicioCusto = core::valorConfiguracao("Data_Sistema_Custo_NE");
             if (!inicioCusto.isNull() && entrada.isValid() && db::convert::toDate(inicioCusto) <= entrada && total > 0) {
                 db::Query custo;
-                custo.sql() << "INSERT INTO KAVRO_FIN.CUSTO_TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
-                            << "SELECT /*+RULE*/ /*PRG #1754*/ T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_OBJETO_CUSTO, OC.CODIGO_EMPENHO,"
+                custo.sql() << "INSERT INTO KAVRO_FIN.CUSTO_TITULO_PAGAR (ID_CUSTO_TITULO_PAGAR, SEQUENCIAL_TITULO_PAGAR, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
+                            << "SELECT /*+RULE*/ /*PRG #1754*/ :ID_CUSTO_TITULO_PAGAR, T.SEQUENCIAL_TITULO_PAGAR, E.CODIGO_OBJETO_CUSTO, OC.CODIGO_EMPENHO,"
                             << "       ROUND(((OC.VALOR_TOTAL * " + core::sqlFatorIndice("VI") + ") / :valor_total) * T.VALOR, 2)"
                             << "  FROM KAVRO_MAT.ORDEM_COMPRA_ENTREGUE OE"
                             << "  JOIN KAVRO_MAT.ORDEM_COMPRA OC ON OC.ANO_ORDEM_COMPRA = OE.ANO_ORDEM_COMPRA"
@@ -525,6 +525,8 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
                             << "   AND E.CODIGO_OBJETO_CUSTO IS NOT NULL AND OC.CODIGO_EMPENHO IS NOT NULL"
                             << " ORDER BY OE.ANO_ORDEM_COMPRA, OE.NUMERO_ORDEM_COMPRA"
                             << " LIMIT 1";
+                custo.paramByName(QStringLiteral("ID_CUSTO_TITULO_PAGAR"))
+                    .setAsFloat(core::proximoValorSequencia(QStringLiteral("KAVRO_FIN.SQ_CUSTO_TITULO_PAGAR")));
                 custo.paramByName(QStringLiteral("valor_total")).setAsFloat(total);
                 custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave);
                 custo.paramByName(QStringLiteral("DATA_EMISSAO")).setAsDate(emissao);

@@ -283,6 +283,10 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
     // raises a sequence so that its next value is at least the one given (never lowers it)
     static const QRegularExpression raiseSeq(R"(^ALTER\s+SEQUENCE\s+([A-Za-z0-9_.]+)\s+RESTART\s+WITH\s+(\d+)\s*$)",
                                              QRegularExpression::CaseInsensitiveOption);
+    // raises a sequence above the greatest key a table holds
+    static const QRegularExpression raiseAbove(
+        R"(^ALTER\s+SEQUENCE\s+([A-Za-z0-9_.]+)\s+RESTART\s+ABOVE\s+([A-Za-z0-9_.]+)\s*\(\s*([A-Za-z0-9_]+)\s*\)\s*$)",
+        QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression alterAdd(R"(^ALTER\s+TABLE\s+([A-Za-z0-9_.]+)\s+ADD\s+(.*)$)",
                                              QRegularExpression::CaseInsensitiveOption
                                                  | QRegularExpression::DotMatchesEverythingOption);
@@ -333,6 +337,11 @@ std::vector<SchemaStatement> parseSchemaScript(const QString& script)
             st.kind = SchemaStatement::AlterTableModify;
             std::tie(st.table.schema, st.table.name) = splitName(mm.captured(1));
             st.table.columns.push_back(parseColumn(mm.captured(2)));
+        } else if (auto ra = raiseAbove.match(text); ra.hasMatch()) {
+            st.kind = SchemaStatement::RaiseSequence;
+            std::tie(st.schema, st.name) = splitName(ra.captured(1));
+            std::tie(st.table.schema, st.table.name) = splitName(ra.captured(2));
+            st.query = ra.captured(3).toLower();
         } else if (auto mr = raiseSeq.match(text); mr.hasMatch()) {
             st.kind = SchemaStatement::RaiseSequence;
             std::tie(st.schema, st.name) = splitName(mr.captured(1));
@@ -408,6 +417,12 @@ QStringList ddlFor(const SchemaStatement& st, Backend b)
                     .arg(st.start - 1)};
     case SchemaStatement::RaiseSequence: {
         const QString name = qualified(st.schema, st.name, Backend::PostgreSQL);
+        if (!st.query.isEmpty()) {
+            const QString maior = QString("(SELECT COALESCE(MAX(%1), 0) FROM %2)").arg(st.query, qualified(st.table.schema, st.table.name, b));
+            if (b == Backend::PostgreSQL)
+                return {QString("SELECT setval('%1', GREATEST(%2, last_value)) FROM %1").arg(name, maior)};
+            return {QString("UPDATE kavro__sequences SET value = MAX(value, %2) WHERE name = '%1'").arg(name, maior)};
+        }
         if (b == Backend::PostgreSQL)
             return {QString("SELECT setval('%1', GREATEST(%2, last_value)) FROM %1").arg(name).arg(st.start - 1)};
         return {QString("UPDATE kavro__sequences SET value = MAX(value, %2) WHERE name = '%1'").arg(name).arg(st.start - 1)};

@@ -56,7 +56,8 @@ struct SchemaStatement {
     QString text;          // as written
     TableDef table;        // CreateTable; AlterTableAdd and AlterTableModify (one column)
     QString schema, name;  // CreateSequence / RaiseSequence / CreateIndex target; CreateView; DropView; AlterTableDrop
-    QString query;         // CreateView: its SELECT, in the system's SQL; AlterTableDrop: the column
+    QString query;         // CreateView: its SELECT, in the system's SQL; AlterTableDrop: the column;
+                           // RaiseSequence above a table's keys: the key column (the table in `table`)
     qint64 start = 1;      // CreateSequence: the first value; RaiseSequence: the least next value
 };
 

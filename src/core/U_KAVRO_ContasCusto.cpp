@@ -1,10 +1,10 @@
-#include "inbound/rules/ContasCustoNota.h"
+#include "core/U_KAVRO_ContasCusto.h"
 
 #include "dbpackages/PKG_CONTA_CONTABIL.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
-namespace kavro::inbound {
+namespace kavro::core {
 
 namespace {
 
@@ -225,4 +225,4 @@ ContaContabilCusto consultaContaCusto(double empenho, double empresa, const QVar
     return contaLidaCusto(q);
 }
 
-} // namespace kavro::inbound
+} // namespace kavro::core
