@@ -13,6 +13,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QTabWidget>
 #include <QToolButton>
@@ -363,6 +364,73 @@ TEST_P(ModalidadeFormDb, ATitleOnlyLookedAtIsNotWritten)
     detalhe->reabreModalidades();
     EXPECT_DOUBLE_EQ(carteira().toDouble(), 1000);
     EXPECT_TRUE(t.editing());
+}
+
+TEST_P(ModalidadeFormDb, TheTabsButtonsInAndOutOfReturnMode)
+{
+    abre();
+    auto* adiciona = detalhe->findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+    auto* modifica = detalhe->findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
+    auto* exclui = detalhe->findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
+    ASSERT_TRUE(adiciona && modifica && exclui);
+    EXPECT_EQ(adiciona->text(), QStringLiteral("Ad&iciona"));
+    EXPECT_EQ(exclui->text(), QStringLiteral("Excl&ui"));
+    EXPECT_NE(detalhe->findChild<QAction*>(QStringLiteral("MenuItem3")), nullptr);
+    const auto grava = [this](std::function<void()> antes) {
+        dialogos.answerDialog(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [this, antes](QDialog& d) {
+            EXPECT_TRUE(m().editing());
+            antes();
+            f->B_GravaClick(nullptr);
+            return d.result();
+        });
+    };
+    const auto guardado = [this](const char* c) {
+        return valor(QStringLiteral("SELECT %1 FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE").arg(QLatin1String(c)));
+    };
+    grava([this] {
+        EXPECT_EQ(m().state(), db::DatasetState::Insert);
+        campo("CODIGO_BANCO_MODALIDADE").setAsFloat(341);
+        campo("VALOR").setAsFloat(300);
+    });
+    adiciona->click();
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 1);
+    EXPECT_EQ(m().recordCount(), 1);
+    EXPECT_TRUE(lista->Q_TituloPagarLista.editing());
+    grava([this] {
+        EXPECT_EQ(m().state(), db::DatasetState::Edit);
+        campo("VALOR").setAsFloat(250);
+    });
+    modifica->click();
+    EXPECT_DOUBLE_EQ(guardado("VALOR").toDouble(), 250);
+    dialogos.answer(ui::Button::Yes);
+    exclui->click();
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 0);
+    EXPECT_TRUE(m().isEmpty());
+
+    // return mode: the form shown over a row the detail form inserted; the delete asks nothing
+    lista->utiliza_devolucao = 1;
+    grava([this] { campo("CODIGO_BANCO_MODALIDADE").setAsFloat(237); });
+    adiciona->click();
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 1);
+    dialogos.clear();
+    exclui->click();
+    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 0);
+    lista->utiliza_devolucao = 0;
+
+    // a row that covers the title leaves nothing to add
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "341, '01'");
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 1000");
+    detalhe->reabreModalidades();
+    EXPECT_FALSE(adiciona->isEnabled());
+    // a title not being edited adds nothing
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 10");
+    lista->Q_TituloPagarLista.cancel();
+    detalhe->reabreModalidades();
+    EXPECT_TRUE(adiciona->isEnabled());
+    const auto antes = dialogos.dialogsRun().size();
+    adiciona->click();
+    EXPECT_EQ(dialogos.dialogsRun().size(), antes);
 }
 
 KAVRO_DB_TEST_SUITE(ModalidadeFormDb);
