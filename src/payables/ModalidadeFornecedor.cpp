@@ -9,16 +9,10 @@ namespace kavro::payables {
 
 namespace {
 
-QString textoFornecedorModalidade(db::Query& q, const char* nome)
-{
-    const db::Field* f = q.findField(QLatin1String(nome));
-    return f ? f->asString() : QString();
-}
-
 // A number the supplier's record takes: the row's text, digits only.
 qlonglong numeroContaFornecedor(db::Query& q, const char* nome)
 {
-    const QString t = textoFornecedorModalidade(q, nome).trimmed();
+    const QString t = textoModalidade(q, nome).trimmed();
     if (t.isEmpty() || !core::somenteDigitos(t) || t.size() > 18)
         throw Error(QStringLiteral("%1 sem um número válido: \"%2\".").arg(QLatin1String(nome), t));
     return t.toLongLong();
@@ -35,15 +29,15 @@ ResultadoModalidade regrasGravacaoBanrisul(db::Query& linha)
     const db::Field* banco = linha.findField(QStringLiteral("CODIGO_BANCO_MODALIDADE"));
     if (!banco || banco->isNull() || banco->asFloat() != 41)
         return std::nullopt;
-    const QString modalidade = textoFornecedorModalidade(linha, "MODALIDADE_PAGAMENTO");
-    const QString tipoChave = textoFornecedorModalidade(linha, "TIPO_CHAVE");
+    const QString modalidade = textoModalidade(linha, "MODALIDADE_PAGAMENTO");
+    const QString tipoChave = textoModalidade(linha, "TIPO_CHAVE");
     const auto recusaBanrisul = [](const QString& texto) { return RecusaModalidade{ui::MessageKind::Information, texto, {}}; };
-    if (textoFornecedorModalidade(linha, "CODIGO_COMPENSACAO") == QLatin1String("009") && modalidade != QLatin1String("45"))
+    if (textoModalidade(linha, "CODIGO_COMPENSACAO") == QLatin1String("009") && modalidade != QLatin1String("45"))
         return recusaBanrisul(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = ") + viaPix());
     if (modalidade == QLatin1String("45") && tipoChave.isEmpty())
         return recusaBanrisul(QStringLiteral("Atenção: para Forma de Lançamento = ") + viaPix()
                               + QStringLiteral(" é obrigatório o campo \"Tipo PIX\" prenchido! Por favor verifique"));
-    if (modalidade == QLatin1String("45") && tipoChave != QLatin1String("05") && textoFornecedorModalidade(linha, "CHAVE_PIX").trimmed().isEmpty())
+    if (modalidade == QLatin1String("45") && tipoChave != QLatin1String("05") && textoModalidade(linha, "CHAVE_PIX").trimmed().isEmpty())
         return recusaBanrisul(QStringLiteral("Atenção: para Forma de Lançamento = ") + viaPix()
                               + QStringLiteral(" é obrigatório o campo \"CHAVE PIX\" prenchido! Por favor verifique"));
     return std::nullopt;
@@ -53,14 +47,14 @@ bool atualizaChavePixFornecedor(db::Query& linha)
 {
     const db::Field* banco = linha.findField(QStringLiteral("CODIGO_BANCO_MODALIDADE"));
     const int b = banco ? banco->asInteger() : 0;
-    const QString modalidade = textoFornecedorModalidade(linha, "MODALIDADE_PAGAMENTO");
+    const QString modalidade = textoModalidade(linha, "MODALIDADE_PAGAMENTO");
     return (b == 341 || b == 237 || b == 41 || b == 637) && (modalidade == QLatin1String("45") || modalidade == QLatin1String("47"));
 }
 
 void gravaChavePixFornecedor(db::Query& linha, const QVariant& codigoFornecedor)
 {
-    const QString tipo = textoFornecedorModalidade(linha, "TIPO_CHAVE");
-    const QString chave = textoFornecedorModalidade(linha, "CHAVE_PIX");
+    const QString tipo = textoModalidade(linha, "TIPO_CHAVE");
+    const QString chave = textoModalidade(linha, "CHAVE_PIX");
     if (tipo.isEmpty() || chave.trimmed().isEmpty())
         throw Error(QStringLiteral("A modalidade não tem tipo de chave e chave PIX."));
     db::Query q;
@@ -85,8 +79,8 @@ void gravaContaFornecedor(db::Query& linha, const QVariant& codigoFornecedor)
     q.paramByName(QStringLiteral("banco")).setAsInteger(banco);
     q.paramByName(QStringLiteral("agencia")).setAsInteger(agencia);
     q.paramByName(QStringLiteral("conta")).setAsInteger(conta);
-    q.paramByName(QStringLiteral("digito_agencia")).setAsString(textoFornecedorModalidade(linha, "DIGITO_AGENCIA_FORNECEDOR"));
-    q.paramByName(QStringLiteral("digito_conta")).setAsString(textoFornecedorModalidade(linha, "DIGITO_CONTA_FORNECEDOR"));
+    q.paramByName(QStringLiteral("digito_agencia")).setAsString(textoModalidade(linha, "DIGITO_AGENCIA_FORNECEDOR"));
+    q.paramByName(QStringLiteral("digito_conta")).setAsString(textoModalidade(linha, "DIGITO_CONTA_FORNECEDOR"));
     q.paramByName(QStringLiteral("fornecedor")).setAsFloat(db::convert::toFloat(codigoFornecedor));
     q.execSql();
 }

@@ -18,12 +18,6 @@ using ui::MessageKind;
 
 db::Field* campoModalidade(db::Query& q, const char* nome) { return q.findField(QLatin1String(nome)); }
 
-QString textoModalidade(db::Query& q, const char* nome)
-{
-    const db::Field* f = campoModalidade(q, nome);
-    return f ? f->asString() : QString();
-}
-
 bool nuloModalidade(db::Query& q, const char* nome)
 {
     const db::Field* f = campoModalidade(q, nome);
@@ -198,6 +192,12 @@ ResultadoModalidade regrasBanco(db::Query& q, int banco)
 QString centavosModalidade(double v) { return QString::number(arredondaValorCentavos(2, v), 'f', 2); }
 
 } // namespace
+
+QString textoModalidade(db::Query& linha, const char* coluna)
+{
+    const db::Field* f = campoModalidade(linha, coluna);
+    return f ? f->asString() : QString();
+}
 
 const QStringList& colunasModalidade()
 {

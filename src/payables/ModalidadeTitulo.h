@@ -19,6 +19,9 @@ class UpdateSQL;
 
 namespace kavro::payables {
 
+// A column of the row as text (empty when the dataset has no such field or it is null).
+QString textoModalidade(db::Query& linha, const char* coluna);
+
 // The 73 columns of a modality row in the order the update object writes them.
 const QStringList& colunasModalidade();
 

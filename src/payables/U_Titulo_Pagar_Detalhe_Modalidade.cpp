@@ -25,12 +25,6 @@ namespace kavro::payables {
 
 namespace {
 
-QString textoLinhaModalidade(db::Query& q, const char* nome)
-{
-    const db::Field* f = q.findField(QLatin1String(nome));
-    return f ? f->asString() : QString();
-}
-
 // The GPS payment codes with the kind of identifier each takes. The four descriptions below are the
 // guide's; for the other codes the code stands as its description and the kind is left empty.
 struct CodigoGps {
@@ -178,16 +172,16 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(QObject* Sender)
     B_Novo->setEnabled(!devolucao);
     // 2
     if (m.state() == db::DatasetState::Edit)
-        leiaute_pagfor = textoLinhaModalidade(m, "LEIAUTE_PAGFOR");
+        leiaute_pagfor = textoModalidade(m, "LEIAUTE_PAGFOR");
     // 3
     escondePainelPagadorItau();
     MostraTabBanco();
     TF_DetailGrid2::FormShow(Sender);
     Q_Grid.close();
     // 4
-    const QString modalidade = textoLinhaModalidade(m, "MODALIDADE_PAGAMENTO");
+    const QString modalidade = textoModalidade(m, "MODALIDADE_PAGAMENTO");
     const bool pix = modalidade == QLatin1String("45") || modalidade == QLatin1String("47");
-    if (!pix && !textoLinhaModalidade(m, "CODIGO_BANCO_FORNECEDOR").isEmpty())
+    if (!pix && !textoModalidade(m, "CODIGO_BANCO_FORNECEDOR").isEmpty())
         DBEdit19Exit(nullptr);
     // 5, 6
     limpaEntradasCodigoBarra();
@@ -214,8 +208,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(QObject* Sender)
         preenche("digito_agencia_fornecedor", "digito_agencia");
     }
     // 8: a PIX row pays to its key; bank 41's "Dados Bancários" key pays to the account itself
-    const bool contaDoPix = textoLinhaModalidade(m, "CODIGO_BANCO_MODALIDADE") == QLatin1String("41")
-        && textoLinhaModalidade(m, "TIPO_CHAVE") == QLatin1String("05");
+    const bool contaDoPix = textoModalidade(m, "CODIGO_BANCO_MODALIDADE") == QLatin1String("41")
+        && textoModalidade(m, "TIPO_CHAVE") == QLatin1String("05");
     if (m.editing() && (modalidade == QLatin1String("45") || (modalidade == QLatin1String("47") && m.state() == db::DatasetState::Edit))) {
         if (!contaDoPix)
             for (const char* c : {"CODIGO_BANCO_FORNECEDOR", "BANCO_CREDITO", "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR",
@@ -296,7 +290,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 void TF_Titulo_Pagar_Detalhe_Modalidade::B_GravaClick(QObject* Sender)
 {
     db::Query& m = modalidades();
-    if (textoLinhaModalidade(m, "MODALIDADE_PAGAMENTO") == QLatin1String("45"))
+    if (textoModalidade(m, "MODALIDADE_PAGAMENTO") == QLatin1String("45"))
         DBM_chave_pixExit(nullptr);
     if (detalhe_->lista && detalhe_->lista->utiliza_devolucao == 1) {
         DBM_chave_pixExit(nullptr);
