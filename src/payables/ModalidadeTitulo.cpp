@@ -4,6 +4,7 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Digitos.h"
+#include "core/VersaoRegistro.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -274,9 +275,10 @@ void montaUpdateModalidade(db::UpdateSQL& upd)
     upd.insertSQL() = QStringList{
         QStringLiteral("INSERT /*PRG #4044*/ INTO KAVRO_FIN.TITULO_PAGAR_MODALIDADE (%1)").arg(colunasModalidade().join(QStringLiteral(", "))),
         QStringLiteral(" VALUES (%1)").arg(valores.join(QStringLiteral(", ")))};
+    atribuicoes << core::versaoRegistroSet();
     upd.modifySQL() = QStringList{
         QStringLiteral("UPDATE /*PRG #4044*/ KAVRO_FIN.TITULO_PAGAR_MODALIDADE SET %1").arg(atribuicoes.join(QStringLiteral(", "))),
-        QStringLiteral(" WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE")};
+        QStringLiteral(" WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE"), core::versaoRegistroWhere()};
     upd.deleteSQL() = QStringList{QStringLiteral(
         "DELETE /*PRG #4044*/ FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = :OLD_ID_TITULO_PAGAR_MODALIDADE")};
 }
@@ -443,6 +445,10 @@ ResultadoModalidade regrasAntesGravarModalidade(db::Query& q, const TituloDaModa
             for (const char* c : {"NUMERO_REFERENCIA_TRIBUTO", "CODIGO_PARAMETRO_PAG_INSS", "DESCRICAO_PARAMETRO_PAG_INSS", "ID_PARAMETRO_PAGAMENTO_INSS"})
                 escreveModalidade(q, c, QVariant());
     }
+    // a row another session changed since it was read is not written over
+    if (q.state() == db::DatasetState::Edit && q.updateStatus() != db::UpdateStatus::Inserted && q.findField(QStringLiteral("VERSAO_REGISTRO")))
+        core::confereVersaoRegistro(q, core::TabelaVersionada::TituloPagarModalidade,
+                                    QStringLiteral("A modalidade foi alterada por outra sessão; reabra o título para ver as alterações e grave de novo."));
     return std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/ui/DialogService.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -449,6 +450,33 @@ TEST_P(ModalidadeTituloDb, TheValueLimitOfAnEditedRowUsesItsNewValue)
     ASSERT_TRUE(r.has_value());
     EXPECT_EQ(r->texto, QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"));
     q.cancel();
+}
+
+TEST_P(ModalidadeTituloDb, ARowAnotherSessionChangedIsNotWrittenOver)
+{
+    linha(30, 3, 300, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "341, '01'");
+    abre(3);
+    ContextoGravacaoModalidade contexto;
+    contexto.reabreTotais = [] { return TotaisModalidade{}; };
+    const TituloDaModalidade titulo{3, 10, 1000, 1000, 1000, 1000};
+    q.edit();
+    q.fieldByName(QStringLiteral("VALOR")).setAsFloat(200);
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 250, VERSAO_REGISTRO = 1 WHERE ID_TITULO_PAGAR_MODALIDADE = 30");
+    ui::ScopedScriptedDialogs dialogos;
+    EXPECT_THROW(regrasAntesGravarModalidade(q, titulo, contexto), Abort);
+    EXPECT_EQ(dialogos.texts(),
+              QStringList{QStringLiteral("A modalidade foi alterada por outra sessão; reabra o título para ver as alterações e grave de novo.")});
+    EXPECT_TRUE(q.editing());
+    q.cancel();
+    // read again, it is saved and its version grows
+    abre(3);
+    q.edit();
+    q.fieldByName(QStringLiteral("VALOR")).setAsFloat(200);
+    q.post();
+    q.applyUpdates();
+    q.commitUpdates();
+    EXPECT_EQ(valor("SELECT VERSAO_REGISTRO FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = 30").toDouble(), 2);
+    EXPECT_EQ(valor("SELECT VALOR FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE WHERE ID_TITULO_PAGAR_MODALIDADE = 30").toDouble(), 200);
 }
 
 TEST_P(ModalidadeTituloDb, TheBanrisulChecksOfTheSave)
