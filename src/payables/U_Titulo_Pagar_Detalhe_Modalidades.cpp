@@ -69,6 +69,11 @@ void TF_Titulo_Pagar_Detalhe::montaModalidades()
                 (this->*clique)(b);
         });
         b->addAction(item);
+        // the grid's pop-up menu holds the same items
+        if (auto* grade = findChild<framework::TDBGrid*>(QStringLiteral("DBGrid3"))) {
+            grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+            grade->addAction(item);
+        }
     };
     liga("SpeedButton1", &TF_Titulo_Pagar_Detalhe::SpeedButton1Click);
     liga("SpeedButton2", &TF_Titulo_Pagar_Detalhe::SpeedButton2Click);
