@@ -18,7 +18,7 @@ qlonglong numeroContaFornecedor(db::Query& q, const char* nome)
     return t.toLongLong();
 }
 
-QString viaPix() { return QStringLiteral("\"Transferências via PIX\""); }
+QString viaPixBanrisul() { return QStringLiteral("\"Transferências via PIX\""); }
 
 } // namespace
 
@@ -33,12 +33,12 @@ ResultadoModalidade regrasGravacaoBanrisul(db::Query& linha)
     const QString tipoChave = textoModalidade(linha, "TIPO_CHAVE");
     const auto recusaBanrisul = [](const QString& texto) { return RecusaModalidade{ui::MessageKind::Information, texto, {}}; };
     if (textoModalidade(linha, "CODIGO_COMPENSACAO") == QLatin1String("009") && modalidade != QLatin1String("45"))
-        return recusaBanrisul(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = ") + viaPix());
+        return recusaBanrisul(QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = ") + viaPixBanrisul());
     if (modalidade == QLatin1String("45") && tipoChave.isEmpty())
-        return recusaBanrisul(QStringLiteral("Atenção: para Forma de Lançamento = ") + viaPix()
+        return recusaBanrisul(QStringLiteral("Atenção: para Forma de Lançamento = ") + viaPixBanrisul()
                               + QStringLiteral(" é obrigatório o campo \"Tipo PIX\" prenchido! Por favor verifique"));
     if (modalidade == QLatin1String("45") && tipoChave != QLatin1String("05") && textoModalidade(linha, "CHAVE_PIX").trimmed().isEmpty())
-        return recusaBanrisul(QStringLiteral("Atenção: para Forma de Lançamento = ") + viaPix()
+        return recusaBanrisul(QStringLiteral("Atenção: para Forma de Lançamento = ") + viaPixBanrisul()
                               + QStringLiteral(" é obrigatório o campo \"CHAVE PIX\" prenchido! Por favor verifique"));
     return std::nullopt;
 }

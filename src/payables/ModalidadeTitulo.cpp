@@ -48,7 +48,7 @@ double valorModalidade(db::Query& q, const char* nome)
     return f ? f->asFloat() : 0;
 }
 
-RecusaModalidade recusa(MessageKind tipo, const QString& texto, const QString& campo = {}) { return {tipo, texto, campo}; }
+RecusaModalidade recusaLinhaModalidade(MessageKind tipo, const QString& texto, const QString& campo = {}) { return {tipo, texto, campo}; }
 
 // A slip date that is not set: null, or the day 0 of the date system.
 bool dataNaoInformada(db::Query& q, const char* nome)
@@ -60,11 +60,11 @@ bool dataNaoInformada(db::Query& q, const char* nome)
 ResultadoModalidade verificaBoletoObrigatorio(db::Query& q)
 {
     if (vazioModalidade(q, "CODIGO_BARRA_BOLETO"))
-        return recusa(MessageKind::Error, QStringLiteral("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique."));
+        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("Atenção! É obrigatório o preenchimento do código de barras. Por favor verique."));
     if (dataNaoInformada(q, "DATA_VENCIMENTO_BOLETO"))
-        return recusa(MessageKind::Error, QStringLiteral("Atenção! É obrigatório o preenchimento da data vencimento Por favor verique."));
+        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("Atenção! É obrigatório o preenchimento da data vencimento Por favor verique."));
     if (dataNaoInformada(q, "DATA_PAGAMENTO_BOLETO"))
-        return recusa(MessageKind::Error, QStringLiteral("Atenção! É obrigatório o preenchimento da data pagamento Por favor verique."));
+        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("Atenção! É obrigatório o preenchimento da data pagamento Por favor verique."));
     return std::nullopt;
 }
 
@@ -80,14 +80,14 @@ void contaComDoisDigitos(db::Query& q)
 ResultadoModalidade verificaChaveTipo(db::Query& q)
 {
     if (!nuloModalidade(q, "TIPO_CHAVE") && vazioModalidade(q, "CHAVE_PIX"))
-        return recusa(MessageKind::Warning, QStringLiteral("O tipo de chave está marcado, necessário informar a chave pix."));
+        return recusaLinhaModalidade(MessageKind::Warning, QStringLiteral("O tipo de chave está marcado, necessário informar a chave pix."));
     return std::nullopt;
 }
 
 ResultadoModalidade verificaChaveEmail(db::Query& q)
 {
     if (textoModalidade(q, "TIPO_CHAVE") == QLatin1String("02") && !textoModalidade(q, "CHAVE_PIX").contains(QLatin1Char('@')))
-        return recusa(MessageKind::Error, QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar."));
+        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar."));
     return std::nullopt;
 }
 
@@ -97,46 +97,46 @@ ResultadoModalidade verificaChaveCpfCnpj(db::Query& q)
         return std::nullopt;
     const QString digitos = core::limpaCpfCnpj(textoModalidade(q, "CHAVE_PIX"));
     if (digitos.size() != 11 && digitos.size() != 14)
-        return recusa(MessageKind::Error, QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar."));
+        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar."));
     if (!core::validaCpfCnpj(digitos))
-        return recusa(MessageKind::Error, QStringLiteral("Chave PIX CPF/CNPJ inválida!\r\nFavor verificar."));
+        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("Chave PIX CPF/CNPJ inválida!\r\nFavor verificar."));
     if (digitos != textoModalidade(q, "CHAVE_PIX"))
         escreveModalidade(q, "CHAVE_PIX", digitos);
     return std::nullopt;
 }
 
 // Every field the release form's message names must hold a value.
-ResultadoModalidade exigeCampos(db::Query& q, std::initializer_list<const char*> campos, const QString& texto)
+ResultadoModalidade exigeCamposModalidade(db::Query& q, std::initializer_list<const char*> campos, const QString& texto)
 {
     for (const char* c : campos)
         if (vazioModalidade(q, c))
-            return recusa(MessageKind::Warning, texto);
+            return recusaLinhaModalidade(MessageKind::Warning, texto);
     return std::nullopt;
 }
 
 template <typename... Regras>
-ResultadoModalidade primeiraRecusa(Regras&&... regras)
+ResultadoModalidade primeiraRecusaModalidade(Regras&&... regras)
 {
     ResultadoModalidade r;
     ((r = r ? r : regras()), ...);
     return r;
 }
 
-ResultadoModalidade regrasBradesco(db::Query& q)
+ResultadoModalidade regrasBradescoModalidade(db::Query& q)
 {
     const int modalidade = numeroModalidade(q, "MODALIDADE_PAGAMENTO");
     if (modalidade == 45) {
-        if (ResultadoModalidade r = primeiraRecusa([&] { return verificaChaveTipo(q); }, [&] { return verificaChaveEmail(q); },
+        if (ResultadoModalidade r = primeiraRecusaModalidade([&] { return verificaChaveTipo(q); }, [&] { return verificaChaveEmail(q); },
                                                    [&] { return verificaChaveCpfCnpj(q); }))
             return r;
         contaComDoisDigitos(q);
-        if (ResultadoModalidade r = exigeCampos(q, {"TIPO_CHAVE", "CHAVE_PIX", "TIPO_CONTA", "FINALIDADE_DOC"},
+        if (ResultadoModalidade r = exigeCamposModalidade(q, {"TIPO_CHAVE", "CHAVE_PIX", "TIPO_CONTA", "FINALIDADE_DOC"},
                                                 QStringLiteral("Os Campos: Tipo de Chave, Chave Pix, Tipo de Conta e Tipo de serviço são "
                                                                "obrigatórios para a modalidade 45.\r\nFavor Verificar!")))
             return r;
     } else if (modalidade == 47) {
         contaComDoisDigitos(q);
-        if (ResultadoModalidade r = exigeCampos(q, {"PIX_QRCODE", "TIPO_CONTA", "FINALIDADE_DOC"},
+        if (ResultadoModalidade r = exigeCamposModalidade(q, {"PIX_QRCODE", "TIPO_CONTA", "FINALIDADE_DOC"},
                                                 QStringLiteral("Os Campos: Pix QR-CODE, Tipo de Conta e Tipo de serviço são obrigatórios "
                                                                "para a modalidade 47.\r\nFavor Verificar!")))
             return r;
@@ -144,7 +144,7 @@ ResultadoModalidade regrasBradesco(db::Query& q)
     return validaDocumentoFavorecido(q);
 }
 
-ResultadoModalidade regrasItau(db::Query& q)
+ResultadoModalidade regrasItauModalidade(db::Query& q)
 {
     const int modalidade = numeroModalidade(q, "MODALIDADE_PAGAMENTO");
     if (!(modalidade >= 16 && modalidade <= 19) && modalidade != 22 && modalidade != 25 && modalidade != 27 && modalidade != 28)
@@ -154,15 +154,15 @@ ResultadoModalidade regrasItau(db::Query& q)
         if (ResultadoModalidade r = verificaChaveTipo(q))
             return r;
         contaComDoisDigitos(q);
-        if (ResultadoModalidade r = primeiraRecusa([&] { return verificaChaveEmail(q); }, [&] { return verificaChaveCpfCnpj(q); }))
+        if (ResultadoModalidade r = primeiraRecusaModalidade([&] { return verificaChaveEmail(q); }, [&] { return verificaChaveCpfCnpj(q); }))
             return r;
-        return exigeCampos(q, {"TIPO_CHAVE", "CHAVE_PIX", "FINALIDADE_DOC"},
+        return exigeCamposModalidade(q, {"TIPO_CHAVE", "CHAVE_PIX", "FINALIDADE_DOC"},
                            QStringLiteral("Os Campos: Tipo de Chave, Chave Pix e Tipo de serviço são obrigatórios para a modalidade "
                                           "45.\r\nFavor Verificar!"));
     }
     if (modalidade == 47) {
         contaComDoisDigitos(q);
-        return exigeCampos(q, {"PIX_QRCODE", "FINALIDADE_DOC"},
+        return exigeCamposModalidade(q, {"PIX_QRCODE", "FINALIDADE_DOC"},
                            QStringLiteral("Os Campos: Pix QR-CODE e Tipo de serviço são obrigatórios para a modalidade 47.\r\nFavor "
                                           "Verificar!"));
     }
@@ -170,12 +170,12 @@ ResultadoModalidade regrasItau(db::Query& q)
 }
 
 // Step 1: the checks of the paying bank.
-ResultadoModalidade regrasBanco(db::Query& q, int banco)
+ResultadoModalidade regrasBancoModalidade(db::Query& q, int banco)
 {
     const int modalidade = numeroModalidade(q, "MODALIDADE_PAGAMENTO");
     const auto entre = [modalidade](int de, int ate) { return modalidade >= de && modalidade <= ate; };
     switch (banco) {
-    case 237: return regrasBradesco(q);
+    case 237: return regrasBradescoModalidade(q);
     case 399:
         return numeroModalidade(q, "FINALIDADE_DOC") != 22 ? validaDocumentoFavorecido(q) : std::nullopt;
     case 1:
@@ -184,7 +184,7 @@ ResultadoModalidade regrasBanco(db::Query& q, int banco)
         return entre(16, 18) || entre(22, 27) ? std::nullopt : validaDocumentoFavorecido(q);
     case 409:
         return entre(5, 7) ? std::nullopt : validaDocumentoFavorecido(q);
-    case 341: return regrasItau(q);
+    case 341: return regrasItauModalidade(q);
     default: return std::nullopt;
     }
 }
@@ -357,7 +357,7 @@ ResultadoModalidade validaDocumentoFavorecido(db::Query& linha)
     const bool juridica = textoModalidade(linha, "TIPO_PESSOA_FAVORECIDO") == QLatin1String("J");
     const QString digitos = core::limpaCpfCnpj(documento);
     if (!core::validaCpfCnpj(digitos, juridica ? core::TipoCpfCnpj::Cnpj : core::TipoCpfCnpj::Cpf))
-        return recusa(MessageKind::Error, juridica ? QStringLiteral("CNPJ do Favorecido inválido !") : QStringLiteral("CPF do Favorecido inválido !"));
+        return recusaLinhaModalidade(MessageKind::Error, juridica ? QStringLiteral("CNPJ do Favorecido inválido !") : QStringLiteral("CPF do Favorecido inválido !"));
     if (digitos != documento)
         escreveModalidade(linha, "CNPJ_CPF_FAVORECIDO", digitos);
     return std::nullopt;
@@ -368,7 +368,7 @@ ResultadoModalidade regrasAntesGravarModalidade(db::Query& q, const TituloDaModa
     const int banco = int(valorModalidade(q, "CODIGO_BANCO_MODALIDADE"));
     const QString modalidade = textoModalidade(q, "MODALIDADE_PAGAMENTO");
     // 1. the paying bank's checks
-    if (ResultadoModalidade r = regrasBanco(q, banco))
+    if (ResultadoModalidade r = regrasBancoModalidade(q, banco))
         return r;
     // 2. the bar-code grid into the row
     if (contexto.copiaGradeBoleto)
@@ -381,13 +381,13 @@ ResultadoModalidade regrasAntesGravarModalidade(db::Query& q, const TituloDaModa
         ? emAberto - db::convert::toFloat(q.fieldByName(QStringLiteral("VALOR")).oldValue()) + valor
         : valor + emAberto;
     if (arredondaValorCentavos(2, titulo.VALOR_LIQUIDO) < arredondaValorCentavos(2, total))
-        return recusa(MessageKind::Warning, QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"), QStringLiteral("VALOR"));
+        return recusaLinhaModalidade(MessageKind::Warning, QStringLiteral("O valor a pagar não pode ser maior que o valor do título!"), QStringLiteral("VALOR"));
     // 4. the slip's amount is one of the title's
     const double documento = valorModalidade(q, "VALOR_DOCUMENTO");
     if (int(valorModalidade(q, "CODIGO_BANCO_FORNECEDOR")) != 33 && documento > 0) {
         const QString d = centavosModalidade(documento);
         if (d != centavosModalidade(titulo.VALOR) && d != centavosModalidade(titulo.VALOR_ABERTO) && d != centavosModalidade(titulo.VALOR_ATUALIZADO))
-            return recusa(MessageKind::Warning,
+            return recusaLinhaModalidade(MessageKind::Warning,
                           QStringLiteral("Atenção! O valor aberto do título é diferente do valor contido na linha digitável do Boleto. Verifique!"),
                           QStringLiteral("DESCRICAO_MODALIDADE"));
     }
@@ -395,14 +395,14 @@ ResultadoModalidade regrasAntesGravarModalidade(db::Query& q, const TituloDaModa
     if (int(valorModalidade(q, "CODIGO_BANCO_FORNECEDOR")) == 237 && modalidade == QLatin1String("31")) {
         const QString conta = textoModalidade(q, "CONTA_CORRENTE_FORNECEDOR");
         if (conta.contains(QLatin1Char('.')) || conta.contains(QLatin1Char('-')))
-            return recusa(MessageKind::Warning, QStringLiteral("Atenção! A Conta Corrente informada(") + conta
+            return recusaLinhaModalidade(MessageKind::Warning, QStringLiteral("Atenção! A Conta Corrente informada(") + conta
                                                     + QStringLiteral(") possui caracteres especiais. Verifique o cadastro de Entidades!"));
         escreveModalidade(q, "DIGITO_AGENCIA_FORNECEDOR", core::calculaDigitoAgenciaConta(textoModalidade(q, "CODIGO_AGENCIA_FORNECEDOR")));
         escreveModalidade(q, "DIGITO_CONTA_FORNECEDOR", core::calculaDigitoAgenciaConta(conta));
     }
     // 6. the paying bank is required
     if (nuloModalidade(q, "CODIGO_BANCO_MODALIDADE"))
-        return recusa(MessageKind::Error, QStringLiteral("É necessário informar o Banco! "));
+        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("É necessário informar o Banco! "));
     // 7. same bank or different banks
     const double bancoFornecedor = valorModalidade(q, "CODIGO_BANCO_FORNECEDOR");
     const auto umaDe = [&modalidade](std::initializer_list<const char*> lista) {
@@ -413,13 +413,13 @@ ResultadoModalidade regrasAntesGravarModalidade(db::Query& q, const TituloDaModa
     };
     if (banco == 399) {
         if (umaDe({"01", "02", "05", "07", "34", "30"}) && bancoFornecedor != banco)
-            return recusa(MessageKind::Warning, QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas do mesmo banco"));
+            return recusaLinhaModalidade(MessageKind::Warning, QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas do mesmo banco"));
         if (umaDe({"03", "31"}) && bancoFornecedor == banco)
-            return recusa(MessageKind::Warning,
+            return recusaLinhaModalidade(MessageKind::Warning,
                           QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas de bancos diferentes"));
     }
     if (banco == 409 && umaDe({"02", "03", "04"}) && bancoFornecedor != 409)
-        return recusa(MessageKind::Warning,
+        return recusaLinhaModalidade(MessageKind::Warning,
                       QStringLiteral("Atenção! Esta modalidade de pagamento só é permitida entre contas do banco 409-Unibanco!."));
     // 8. bank 33 keeps a bar code only for its slip forms
     if (banco == 33 && !umaDe({"11", "30", "31"}))
