@@ -31,8 +31,7 @@ protected:
         TitulosPagarTeste::SetUp();
         if (IsSkipped())
             return;
-        registraTitulosPagar();
-        exec("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, VISUALIZAR_TITULO_PAGAR) VALUES (1, 'João', 'JOAO', 1)");
+        formulariosTitulos();
         exec("INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA, ALTERA_TITULO_PAGAR) VALUES (1, 1)");
         for (const char* b : {"(41, 'Banrisul', 'CNAB 240')", "(237, 'Bradesco', 'CNAB 240')", "(341, 'Itaú', 'CNAB 240')"})
             exec(QStringLiteral("INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR) VALUES %1").arg(QLatin1String(b)));
