@@ -6,6 +6,7 @@
 #include "payables/ModalidadeTitulo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/db/StatementFaults.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/DialogService.h"
 
@@ -559,8 +560,11 @@ TEST_P(ModalidadeTituloDb, DefaultBarCodeTypeOfABank)
     EXPECT_EQ(tipoCodBarPadraoBanco(341), 6);
     EXPECT_EQ(tipoCodBarPadraoBanco(QStringLiteral("341")), 6);
     EXPECT_EQ(tipoCodBarPadraoBanco(237), 0);
+    // an empty bank is answered without a statement
+    db::ScopedStatementFault falha(db(), 1);
     EXPECT_EQ(tipoCodBarPadraoBanco(QVariant()), 0);
     EXPECT_EQ(tipoCodBarPadraoBanco(QString()), 0);
+    EXPECT_FALSE(falha.fired());
 }
 
 KAVRO_DB_TEST_SUITE(ModalidadeTituloDb);
