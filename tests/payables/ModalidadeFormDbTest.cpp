@@ -5,6 +5,7 @@
 #include "TitulosPagarTeste.h"
 
 #include "framework/FormFactory.h"
+#include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
@@ -430,6 +431,39 @@ TEST_P(ModalidadeFormDb, TheTabsButtonsInAndOutOfReturnMode)
     const auto antes = dialogos.dialogsRun().size();
     adiciona->click();
     EXPECT_EQ(dialogos.dialogsRun().size(), antes);
+}
+
+TEST_P(ModalidadeFormDb, PagesShownResetTheirGroupsFonts)
+{
+    const auto grupo = [](QWidget* pagina, const char* coluna) {
+        auto* g = new framework::TDBRadioGroup(pagina);
+        g->setDataField(QLatin1String(coluna));
+        QFont fonte = g->font();
+        fonte.setBold(true);
+        g->setFont(fonte);
+        return g;
+    };
+    auto* brasil = new QWidget;
+    brasil->setObjectName(QStringLiteral("TabBrasil"));
+    auto* real = new QWidget;
+    real->setObjectName(QStringLiteral("TabReal"));
+    f->PageControl1->addTab(brasil, QStringLiteral("Brasil"));
+    f->PageControl1->addTab(real, QStringLiteral("Real"));
+    auto* pessoaBrasil = grupo(brasil, "TIPO_PESSOA_FAVORECIDO");
+    auto* pessoaReal = grupo(real, "TIPO_PESSOA_FAVORECIDO");
+    auto* camara = grupo(real, "CODIGO_COMPENSACAO");
+    auto* servico = grupo(real, "FINALIDADE_DOC");
+    f->TabBrasilShow(nullptr);
+    EXPECT_FALSE(pessoaBrasil->font().bold());
+    EXPECT_TRUE(pessoaReal->font().bold());
+    f->TabCreditoCCBBShow(nullptr);
+    EXPECT_FALSE(camara->font().bold());
+    EXPECT_FALSE(servico->font().bold());
+    EXPECT_TRUE(pessoaReal->font().bold());
+    f->TabRealShow(nullptr);
+    EXPECT_FALSE(pessoaReal->font().bold());
+    delete brasil;
+    delete real;
 }
 
 KAVRO_DB_TEST_SUITE(ModalidadeFormDb);
