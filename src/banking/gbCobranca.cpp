@@ -641,6 +641,16 @@ bool ValidarLinhaDigitavel(QStringView ALinha, TgbCobCodBar* ACodigoBarra)
     return true;
 }
 
+QString CodigoBarraDaLinhaDigitavel(QStringView ALinha)
+{
+    QString codigo;
+    codigo.reserve(44);
+    for (const unsigned char k : DigitoDaLinhaNoCodigo)
+        if (k < ALinha.size())
+            codigo += ALinha.at(k);
+    return codigo;
+}
+
 int FatorVencimentoNumero(const QDate& Data)
 {
     static const qint64 reinicio = QDate(2025, 2, 22).toJulianDay();

@@ -434,6 +434,12 @@ public:
 // to ACodigoBarra when the line is valid. Any other character makes the line invalid.
 bool ValidarLinhaDigitavel(QStringView ALinha, TgbCobCodBar* ACodigoBarra = nullptr);
 
+// The bar code rearranged from a 47-character digitable line, as ValidarLinhaDigitavel rebuilds it:
+// positions 1-4 (bank and currency), 33 (general digit), 34-47 (factor and amount), then the free
+// field 5-9, 11-20 and 22-31; the field digits 10, 21 and 32 are dropped. Nothing is checked; a
+// position beyond the end of a shorter line is left out.
+QString CodigoBarraDaLinhaDigitavel(QStringView ALinha);
+
 // Due-date factor as decimal text: 1000 + days from 2025-02-22 for due dates from that day on,
 // else days from 1997-10-07 (negative before it). A null date counts as 1899-12-30.
 QString FatorVencimento(const QDate& Data);

@@ -52,4 +52,46 @@ QString calculaDigitoAgenciaConta(const QString& numero)
     return banking::Modulo11(zerosEsquerda(numero, 7), 7, false);
 }
 
+QString limpaCpfCnpj(const QString& documento)
+{
+    QString r;
+    r.reserve(documento.size());
+    for (const QChar c : documento)
+        if (c != QLatin1Char('.') && c != QLatin1Char('-') && c != QLatin1Char('/') && !c.isSpace())
+            r += c;
+    return r;
+}
+
+namespace {
+
+// The check digit of the first n digits: weights 2 upwards from the right, back to 2 after pesoMaximo.
+int digitoCpfCnpj(const QString& digitos, int n, int pesoMaximo)
+{
+    int soma = 0;
+    int peso = 2;
+    for (int i = n - 1; i >= 0; --i) {
+        soma += (digitos.at(i).unicode() - u'0') * peso;
+        peso = peso == pesoMaximo ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return resto < 2 ? 0 : 11 - resto;
+}
+
+} // namespace
+
+bool validaCpfCnpj(const QString& documento, TipoCpfCnpj tipo)
+{
+    const QString d = limpaCpfCnpj(documento);
+    const bool cpf = d.size() == 11 && tipo != TipoCpfCnpj::Cnpj;
+    const bool cnpj = d.size() == 14 && tipo != TipoCpfCnpj::Cpf;
+    if ((!cpf && !cnpj) || !somenteDigitos(d))
+        return false;
+    if (d.count(d.at(0)) == d.size())
+        return false;
+    const int pesoMaximo = cpf ? 11 : 9;
+    const int n = int(d.size());
+    return digitoCpfCnpj(d, n - 2, pesoMaximo) == d.at(n - 2).unicode() - u'0'
+        && digitoCpfCnpj(d, n - 1, pesoMaximo) == d.at(n - 1).unicode() - u'0';
+}
+
 } // namespace kavro::core

@@ -29,4 +29,16 @@ bool validaLinhaDigitavel(const QString& linha);
 // "0" for remainders 0 and 1, else 11 - remainder.
 QString calculaDigitoAgenciaConta(const QString& numero);
 
+// A CPF or CNPJ as the user typed it, with ".", "-", "/" and blanks dropped (other characters kept,
+// so that they fail the check below).
+QString limpaCpfCnpj(const QString& documento);
+
+// Which numbers validaCpfCnpj accepts: a CPF (11 digits), a CNPJ (14 digits), or either.
+enum class TipoCpfCnpj { Cpf, Cnpj, Qualquer };
+
+// True when the number, after limpaCpfCnpj, is all digits of the kind's length with both modulus-11
+// check digits right (CPF weights 2..11, CNPJ weights 2..9 cycling, from the right; remainders 0 and
+// 1 give 0). One digit repeated throughout (00000000000, 11111111111111) is refused.
+bool validaCpfCnpj(const QString& documento, TipoCpfCnpj tipo = TipoCpfCnpj::Qualquer);
+
 } // namespace kavro::core

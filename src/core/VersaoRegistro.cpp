@@ -19,6 +19,7 @@ TabelaVersao tabelaVersao(TabelaVersionada t)
     case TabelaVersionada::NotaEntrada: return {"KAVRO_MAT.NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA"};
     case TabelaVersionada::ItemEntrada: return {"KAVRO_MAT.ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA"};
     case TabelaVersionada::TituloPagar: return {"KAVRO_FIN.TITULO_PAGAR", "SEQUENCIAL_TITULO_PAGAR"};
+    case TabelaVersionada::TituloPagarModalidade: return {"KAVRO_FIN.TITULO_PAGAR_MODALIDADE", "ID_TITULO_PAGAR_MODALIDADE"};
     }
     return {"", ""};
 }

@@ -12,7 +12,7 @@
 namespace kavro::core {
 
 // Tables with a row version and their keys (the only identifiers the check splices).
-enum class TabelaVersionada { NotaEntrada, ItemEntrada, TituloPagar };
+enum class TabelaVersionada { NotaEntrada, ItemEntrada, TituloPagar, TituloPagarModalidade };
 
 // Before a modify of the dataset's current record: when the stored VERSAO_REGISTRO of the row (Null
 // as 0) is above the one read (versions only grow; one below is this session's own write rolled

@@ -46,6 +46,8 @@ public:
     double v_ValorContrato = 0;
     bool vCapitalGiro = false;
     int utiliza_devolucao = 0;
+    // 1 while the opening of a title's modalities saves the title with its uncovered amount.
+    int v_atualiza_modalidade = 0;
     double v_EmpresaDevolucao = 0, v_ClienteDevolucao = 0, v_ValorDevolucao = 0;
 
     QComboBox* Combo_Empresa = nullptr;

@@ -9,6 +9,7 @@
 #include "payables/HistoricoPagamentoTitulo.h"
 #include "payables/EncargosTituloPagar.h"
 #include "payables/ResumoLiquidadoTitulo.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 #include "payables/VinculosTituloPagar.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
@@ -17,6 +18,7 @@
 #include "platform/db/Field.h"
 
 #include <QFormLayout>
+#include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QButtonGroup>
@@ -209,6 +211,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
                            std::pair{&Q_Cotacao, "Q_Cotacao"}})
         q->setObjectName(QLatin1String(nome));
     sql_baixa = Q_Baixa.sqlText();
+    montaModalidades();
     FirstTabField = DBEditEmpresa;
     resize(760, 720);
 }
@@ -231,6 +234,8 @@ int TF_Titulo_Pagar_Detalhe::ShowModal()
     db::Query* t = titulos_->dataSet();
     MainTable = t;
     if (t && !t->editing() && (v_nota_entrada_fechado == 1 || AtivaOuDesativa == 0)) {
+        somenteConsulta_ = true;
+        const auto consultado = qScopeGuard([this] { somenteConsulta_ = false; });
         ConsultaRegistro(*t);
         return result();
     }

@@ -33,6 +33,7 @@ namespace kavro::payables {
 class TF_Titulo_Pagar;
 class TF_Titulo_Pagar_Detalhe_Custo;
 class TF_GerarParcelasContasPagar;
+class TF_Titulo_Pagar_Detalhe_Modalidade;
 
 class TF_Titulo_Pagar_Detalhe : public framework::TF_DetailGrid2, public IF_Titulo_Pagar_Detalhe {
     Q_OBJECT
@@ -72,6 +73,20 @@ public:
     db::DataSource DS_HistoricoAprovacao{&Q_HistoricoAprovacao, this};
     db::DataSource DS_NotaEntrada{&Q_NotaEntrada, this};
     db::DataSource DS_Custo{&Q_Custo_Titulo_Pagar, this};
+    // The payment modalities of the title (ModalidadeTitulo; U_Titulo_Pagar_Detalhe_Modalidades.cpp)
+    // and the form that edits one, made and freed with this form.
+    db::Query Q_Titulo_Modalidade{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_Titulo_Modalidade{this};
+    db::Query Q_Total_Modalidade{QStringLiteral("Data_Base"), this};
+    db::DataSource DS_Titulo_Modalidade{&Q_Titulo_Modalidade, this};
+    TF_Titulo_Pagar_Detalhe_Modalidade* modalidade() const { return modalidade_.get(); }
+    void reabreModalidades();
+    void Q_Titulo_ModalidadeAfterOpen(db::Query& dataSet);
+    void Q_Titulo_ModalidadeAfterInsert(db::Query& dataSet);
+    void Q_Titulo_ModalidadeBeforePost(db::Query& dataSet);
+    void SpeedButton1Click(QObject* Sender);   // "Ad&iciona"
+    void SpeedButton2Click(QObject* Sender);   // "&Modifica"
+    void SpeedButton3Click(QObject* Sender);   // "Excl&ui"
     // The origin's rules and the invoice links' removal the save carries out.
     OrigemTituloPagar origem;
 
@@ -183,6 +198,7 @@ private:
     void custoAoGravar(bool exclusao);
     void concluiCustoGravado();
     bool custosRegerados_ = false;
+    void montaModalidades();
     void montaAbas();
     void montaResumoHistorico(QWidget* aba);
     // The show's currency captions and the settled amounts (steps 7 and 9).
@@ -191,6 +207,8 @@ private:
     void abreDatasetsTitulo(double chave);
     db::DataSource* titulos_;
     TelaTituloDetalheWidgets tela_{this};
+    framework::FormPtr<TF_Titulo_Pagar_Detalhe_Modalidade> modalidade_;
+    bool somenteConsulta_ = false;      // the title is shown for viewing only
 };
 
 } // namespace kavro::payables

@@ -185,10 +185,11 @@ void TF_Titulo_Pagar_Detalhe::montaAbas()
     cgc->setDataField(QStringLiteral("CNPJ_CPF_FAVORECIDO"));
     favorecido->layout()->addWidget(cgc);
     QHBoxLayout* modalidade = linha(aba("TabSheet4"));
-    botaoAba(modalidade, "SpeedButton1", "&Adiciona");
+    botaoAba(modalidade, "SpeedButton1", "Ad&iciona");
     botaoAba(modalidade, "SpeedButton2", "&Modifica");
-    botaoAba(modalidade, "SpeedButton3", "&Exclui");
+    botaoAba(modalidade, "SpeedButton3", "Excl&ui");
     modalidade->addStretch();
+    gradeAba(aba("TabSheet4"), "DBGrid3", &DS_Titulo_Modalidade);
     gradeAba(aba("TabSheet3"), "DBGridBaixa", &DS_Baixa);
     montaResumoHistorico(aba("TabSheet3"));
     QHBoxLayout* historico = linha(aba("TabSheet3"));
@@ -310,6 +311,7 @@ void TF_Titulo_Pagar_Detalhe::abreDatasetsTitulo(double chave)
                  Q_Parametros.fieldByName(QStringLiteral("QTDE_APROVACAO_FINANCEIRA")).asFloat() > 1);
     reabreNotaEntrada();
     reabre(Q_TipoBaixa, QStringLiteral("CHAVE"), chave);
+    reabreModalidades();
 }
 
 void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
@@ -454,6 +456,8 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(int indice)
         return;
     const QString nome = aba->objectName();
     db::Query* t = titulos_->dataSet();
+    if (nome == QLatin1String("TabSheet4"))
+        reabreModalidades();
     if (nome == QLatin1String("TabSheet2"))
         GeraCustoTituloPagar();
     desabilita_origem_avulso();

@@ -3,6 +3,8 @@
 #include "plugin/SaidaBoletoPadrao.h"
 
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
+#include "banking/register/ICadastroBancos.h"
+#include "banking/register/U_Banco.h"
 #include "edoc/GerenciadorEdocProvisorio.h"
 #include "edoc/IImplementsEdoc.h"
 #include "framework/FramedForm.h"
@@ -27,6 +29,8 @@ void instalaFabricas()
     banking::definirSaidaBoleto(&saidaBoleto);
     // the slip form of invoiced documents, as the fiscal-document managers make it
     banking::boletos::instalaImpressaoBoletoFormulario();
+    // the bank register the payment-modality form's "Cadastrar Bancos" opens
+    banking::cadastro::instalaCadastroBancos([](QWidget* parent) { banking::cadastro::cadastrarBancos(parent); });
     // until the fiscal-document managers come: the stand-in manager
     edoc::instalaFabricaGerenciadorEdoc([](bool, double codigoEmpresa) -> edoc::GerenciadorEdoc {
         return std::make_unique<edoc::GerenciadorEdocProvisorio>(codigoEmpresa);

@@ -1,4 +1,5 @@
 // Bar code, due-date factor, digitable line and bar-code picture.
+#include "Fixtures.h"
 #include "TestSupport.h"
 #include "banking/CheckDigits.h"
 #include "banking/gbCobranca.h"
@@ -362,6 +363,43 @@ TEST(ValidarLinhaDigitavel, LinesOfEveryBankGiveTheirCodeBack)
         EXPECT_TRUE(ValidarLinhaDigitavel(codigo.LinhaDigitavel(), &lido)) << banco.toStdString();
         EXPECT_EQ(lido.Codigo(), codigo.Codigo()) << banco.toStdString();
     }
+}
+
+} // namespace
+} // namespace kavro::banking
+
+namespace kavro::banking {
+namespace {
+
+TEST(LinhaDigitavel, RearrangedIntoTheBarCode)
+{
+    EXPECT_EQ(CodigoBarraDaLinhaDigitavel(u"23794042013007777001168006190000137700000013500"),
+              QStringLiteral("23791377000000135004042030077770016800619000"));
+    // a shorter line leaves out what it lacks
+    EXPECT_EQ(CodigoBarraDaLinhaDigitavel(u"2379404201"), QStringLiteral("237940420"));
+    EXPECT_TRUE(CodigoBarraDaLinhaDigitavel(u"").isEmpty());
+}
+
+TEST(LinhaDigitavel, PublishedSlipsGiveTheirBarCodes)
+{
+    const QString pasta = testes::pastaFixtures();
+    KAVRO_REQUIRE_FIXTURE(!pasta.isEmpty(), "vectors/barcodes.csv");
+    int conferidos = 0;
+    for (const auto& linha : testes::lerCsv(pasta + QStringLiteral("/vectors/barcodes.csv"))) {
+        if (linha.at(QStringLiteral("kind")) != QLatin1String("cobranca") || linha.at(QStringLiteral("valid")) != QLatin1String("yes"))
+            continue;
+        QString digitos;
+        for (const QChar c : linha.at(QStringLiteral("typable_line")))
+            if (c.isDigit())
+                digitos += c;
+        ASSERT_EQ(digitos.size(), 47) << linha.at(QStringLiteral("typable_line")).toStdString();
+        EXPECT_EQ(CodigoBarraDaLinhaDigitavel(digitos), linha.at(QStringLiteral("barcode"))) << digitos.toStdString();
+        TgbCobCodBar reconstruido;
+        ASSERT_TRUE(ValidarLinhaDigitavel(digitos, &reconstruido));
+        EXPECT_EQ(reconstruido.Codigo(), linha.at(QStringLiteral("barcode")));
+        ++conferidos;
+    }
+    EXPECT_GT(conferidos, 100);
 }
 
 } // namespace

@@ -220,3 +220,47 @@ TEST(Utilitarios, Sha1AndTheProgramsBase64)
 }
 
 } // namespace
+
+namespace {
+
+// Rows of the published CPF/CNPJ cases whose number is digits once the mask is dropped (the
+// alphanumeric CNPJ rows are of another rule and are left out).
+TEST(Utilitarios, PublishedCpfCnpjCases)
+{
+    QFile arquivo(kavro::test::fixturePath("vectors/cpf_cnpj_cases.csv"));
+    KAVRO_REQUIRE_FIXTURE(arquivo.open(QIODevice::ReadOnly | QIODevice::Text), "vectors/cpf_cnpj_cases.csv");
+    QTextStream entrada(&arquivo);
+    entrada.readLine();
+    int conferidos = 0;
+    while (!entrada.atEnd()) {
+        const QStringList campos = entrada.readLine().split(QLatin1Char(','));
+        if (campos.size() < 3)
+            continue;
+        const QString numero = campos.at(1);
+        bool letras = false;
+        for (const QChar c : limpaCpfCnpj(numero))
+            letras = letras || c.isLetter();
+        if (letras)
+            continue;
+        const bool valido = campos.at(2) == QLatin1String("valid");
+        const TipoCpfCnpj tipo = campos.at(0) == QLatin1String("cpf") ? TipoCpfCnpj::Cpf : TipoCpfCnpj::Cnpj;
+        EXPECT_EQ(validaCpfCnpj(numero, tipo), valido) << numero.toStdString();
+        ++conferidos;
+    }
+    EXPECT_GE(conferidos, 20);
+}
+
+TEST(Utilitarios, CpfAndCnpjCheckDigits)
+{
+    EXPECT_EQ(limpaCpfCnpj(QStringLiteral(" 01.838.723/0001-27 ")), QStringLiteral("01838723000127"));
+    EXPECT_TRUE(validaCpfCnpj(QStringLiteral("111.444.777-35")));
+    EXPECT_TRUE(validaCpfCnpj(QStringLiteral("01838723000127")));
+    // the kind asked for decides the length
+    EXPECT_FALSE(validaCpfCnpj(QStringLiteral("11144477735"), TipoCpfCnpj::Cnpj));
+    EXPECT_FALSE(validaCpfCnpj(QStringLiteral("01838723000127"), TipoCpfCnpj::Cpf));
+    // one wrong digit, one digit throughout, another length, a letter
+    for (const char* n : {"11144477736", "01838723000128", "22222222222", "99999999999999", "1114447773", "", "1114447773X"})
+        EXPECT_FALSE(validaCpfCnpj(QLatin1String(n))) << n;
+}
+
+} // namespace

@@ -101,8 +101,9 @@ TEST_P(TitulosPagarDb, NewTitleSavedFoundByItsKeyAndCompletedInTheDetailForm)
     detalhe.ShowModal();
     EXPECT_EQ(valor(QStringLiteral("SELECT NUMERO_TITULO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = %1").arg(chave)).toString(),
               QStringLiteral("123/1"));
+    // two saves: the opening of its modalities stores the uncovered amount, then the user's
     EXPECT_EQ(valor(QStringLiteral("SELECT VERSAO_REGISTRO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = %1").arg(chave)).toDouble(),
-              1);
+              2);
 }
 
 TEST_P(TitulosPagarDb, ATitleTheUserMayNotSeeIsNotFound)

@@ -5,6 +5,7 @@
 #include "core/CoreDbTest.h"
 #include "payables/ListaTitulosPagar.h"
 #include "payables/RegrasTituloPagar.h"
+#include "payables/U_Titulo_Pagar.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
@@ -62,6 +63,13 @@ protected:
         exec("INSERT INTO KAVRO_FIN.ESPECIE_TITULO_USUARIO (ID_ESPECIE_TITULO, USUARIO) VALUES (1, 'JOAO')");
         exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, SITUACAO) VALUES (10, 'Frigorífico', 'A')");
         exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, SITUACAO) VALUES (11, 'Curtume', 'A')");
+    }
+
+    // The real list and detail forms behind the payables' factory, for user JOAO, who may see titles.
+    void formulariosTitulos()
+    {
+        payables::registraTitulosPagar();
+        exec("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, VISUALIZAR_TITULO_PAGAR) VALUES (1, 'João', 'JOAO', 1)");
     }
 
     // A stored title of company 1 (also its collection place), supplier 10, species DUP, in reais.

@@ -1,0 +1,104 @@
+#pragma once
+// TF_Titulo_Pagar_Detalhe_Modalidade ("Modalidade de Pagamento"): edits the current payment-modality
+// row of the detail form's Q_Titulo_Modalidade (ModalidadeTitulo). Made and freed with the detail
+// form; each show binds it anew to that dataset, whose row is in insert or edit state. It holds the
+// paying-bank edit DBEdit2, the bank pages of PageControl1 (one a paying bank), the bar-code field
+// grid Q_Grid and Q_EmpresaLocal. The bank pages, bar-code entries, release forms and look-ups are
+// operations of their own (U_Titulo_Pagar_Detalhe_Modalidade_Paginas.cpp) that the show and the save
+// call in their order.
+#include "framework/C_DetailGrid2.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+
+class QTabWidget;
+
+namespace kavro::framework {
+class TDBEdit;
+}
+
+namespace kavro::payables {
+
+class TF_Titulo_Pagar_Detalhe;
+
+class TF_Titulo_Pagar_Detalhe_Modalidade : public framework::TF_DetailGrid2 {
+    Q_OBJECT
+
+public:
+    explicit TF_Titulo_Pagar_Detalhe_Modalidade(TF_Titulo_Pagar_Detalhe* detalhe);
+    ~TF_Titulo_Pagar_Detalhe_Modalidade() override;
+
+    // "CNAB 240" selects the CNAB 240 pages of bank 237; also set by the paying bank's exit.
+    QString leiaute_pagfor;
+    // The supplier's bank when the form was shown.
+    double NovoCodBanco = 0;
+
+    framework::TDBEdit* DBEdit2 = nullptr;       // CODIGO_BANCO_MODALIDADE
+    QTabWidget* PageControl1 = nullptr;          // one page a paying bank
+    QToolButton* B_AtualizaCadForn = nullptr;    // "&Atualizar Fornecedor"
+
+    db::Query Q_EmpresaLocal{QStringLiteral("Data_Base"), this};
+    // The bar-code field grid: one line a field of the row's bar-code type.
+    db::Query Q_Grid{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_Grid{this};
+    db::DataSource DS_Grid{&Q_Grid, this};
+
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void Grava() override;
+    void B_GravaClick(QObject* Sender) override;
+    void B_AtualizaCadFornClick(QObject* Sender);
+    void atualizaContaFornecedor();
+    void cadBancoClick(QObject* Sender);
+    void TabBrasilShow(QObject* Sender);
+    void TabRealShow(QObject* Sender);
+    void TabCreditoCCBBShow(QObject* Sender);
+    void PageControl1Change(int indice);
+    double tipoCodBarPadrao(const QVariant& codigoBanco);
+    void linhaDigitavelParaCodigoBarra(const QString& linha, QString& codigoBarra);
+
+    // The bank pages and their entries (filled by the pages' own units).
+    void MostraTabBanco();
+    void configuraAbasBanco();
+    void SetaValorCampoBoleto(bool todosCampos);
+    void aplicaFormaLancamentoBrasil();
+    void abreLeitorCodBar();
+    void DBM_chave_pixExit(QObject* Sender);
+    // The supplier-bank exit of bank 237's Pagfor page.
+    void DBEdit19Exit(QObject* Sender);
+    // Show steps 3, 5 and 6: the Itaú payer panel hidden; the bar-code entries cleared and the layout
+    // groups on their first item; the inner pages of 237 Pagfor and 399, CNAB 240's PIX page hidden.
+    void escondePainelPagadorItau();
+    void limpaEntradasCodigoBarra();
+    void escolhePaginasInternas();
+
+    // The statements the look-ups and the bar-code grid open.
+    const QString& sqlTipoDocUnb() const { return SQL_TipoDocUnb; }
+    const QString& sqlFilialCitiBank() const { return SQL_FilialCitiBank; }
+    const QString& sqlBoleto() const { return SQL_Boleto; }
+
+    // The rows' owner.
+    TF_Titulo_Pagar_Detalhe& detalhe() const { return *detalhe_; }
+    // The list form's current title.
+    db::Query* titulo() const;
+    // The detail form's Q_Titulo_Modalidade.
+    db::Query& modalidades() const;
+
+private:
+    void montaTela();
+    // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.
+    void bloqueiaNotaFechada();
+    void bloqueiaFavorecido();
+
+    TF_Titulo_Pagar_Detalhe* detalhe_;
+    QString SQL_TipoDocUnb;
+    QString SQL_FilialCitiBank;
+    QString SQL_Boleto;
+    QString V_ModalidadePagamento;
+
+};
+
+// The form variable: the modality form of the detail form that lives, or nullptr.
+inline TF_Titulo_Pagar_Detalhe_Modalidade* F_Titulo_Pagar_Detalhe_Modalidade = nullptr;
+
+} // namespace kavro::payables

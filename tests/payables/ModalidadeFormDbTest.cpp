@@ -1,0 +1,472 @@
+// The payment-modality form over the detail form's Q_Titulo_Modalidade: its statements, the show's
+// steps that act now, the save with the Banrisul boxes and the return-mode save, the supplier update,
+// and the row's events as the detail form runs them (a refused post, a missing sequence, a title only
+// looked at and not written).
+#include "TitulosPagarTeste.h"
+
+#include "framework/FormFactory.h"
+#include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/dbcontrols/DBEdit.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DialogService.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QTabWidget>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using namespace kavro::payables;
+
+class ModalidadeFormDb : public TitulosPagarTeste {
+protected:
+    void SetUp() override
+    {
+        TitulosPagarTeste::SetUp();
+        if (IsSkipped())
+            return;
+        formulariosTitulos();
+        exec("INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA, ALTERA_TITULO_PAGAR) VALUES (1, 1)");
+        for (const char* b : {"(41, 'Banrisul', 'CNAB 240')", "(237, 'Bradesco', 'CNAB 240')", "(341, 'Itaú', 'CNAB 240')"})
+            exec(QStringLiteral("INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR) VALUES %1").arg(QLatin1String(b)));
+        exec("UPDATE KAVRO_MAT.FORNECEDOR SET CODIGO_BANCO = 237, CODIGO_AGENCIA = '1234', DIGITO_AGENCIA = '3',"
+             " CONTA_CORRENTE_FORNECEDOR = '123456', DIGITO_CONTA_CORRENTE = '0', TIPO_PESSOA = 'J', TIPO_CONTA = '2'"
+             " WHERE CODIGO_FORNECEDOR = 10");
+        titulo(1, 1000, "2026-06-10");
+        titulos = framework::FormFactory<ITitulo_Pagar>::create();
+        lista = dynamic_cast<TF_Titulo_Pagar*>(titulos.get());
+        detalhe = &lista->detalhe();
+        f = detalhe->modalidade();
+    }
+
+    // The list on title 1, in edit or not, and its modalities opened as the detail form's show does.
+    void abre(bool edita = true)
+    {
+        db::Query& q = lista->Q_TituloPagarLista;
+        q.close();
+        q.paramByName("chave").setAsFloat(1);
+        q.paramByName("empresa").setAsFloat(0);
+        q.paramByName("Usuario").setAsString(QStringLiteral("JOAO"));
+        for (const char* s : {"aberto", "liquidado", "vencido"})
+            q.paramByName(QString::fromLatin1(s)).setAsString(QStringLiteral("S"));
+        q.open();
+        ASSERT_EQ(q.recordCount(), 1);
+        detalhe->MainTable = &q;
+        if (edita)
+            q.edit();
+        detalhe->reabreModalidades();
+    }
+    void linha(int id, const QString& colunas, const QString& valores)
+    {
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, %1)"
+                            " VALUES (%2, 1, 100, %3)")
+                 .arg(colunas)
+                 .arg(id)
+                 .arg(valores));
+    }
+    db::Query& m() { return detalhe->Q_Titulo_Modalidade; }
+    db::Field& campo(const char* c) { return m().fieldByName(QLatin1String(c)); }
+    void edita(int id)
+    {
+        ASSERT_TRUE(m().locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), id));
+        m().edit();
+    }
+    QVariant fornecedor(const char* c)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM KAVRO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 10").arg(QLatin1String(c)));
+    }
+
+    ui::ScopedScriptedDialogs dialogos;
+    std::unique_ptr<ITitulo_Pagar> titulos;
+    TF_Titulo_Pagar* lista = nullptr;
+    TF_Titulo_Pagar_Detalhe* detalhe = nullptr;
+    TF_Titulo_Pagar_Detalhe_Modalidade* f = nullptr;
+};
+
+TEST_P(ModalidadeFormDb, TheStatementsOfItsCreation)
+{
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->windowTitle(), QStringLiteral("Modalidade de Pagamento"));
+    EXPECT_EQ(F_Titulo_Pagar_Detalhe_Modalidade, f);
+    EXPECT_EQ(f->PageControl1->count(), 0);
+    db::Query gps;
+    gps.sql() << f->sqlTipoDocUnb();
+    gps.open();
+    ASSERT_EQ(gps.recordCount(), 76);
+    ASSERT_TRUE(gps.locate(QStringLiteral("Código"), QStringLiteral("2100")));
+    EXPECT_EQ(gps.fieldByName(QStringLiteral("Descrição")).asString(), QStringLiteral("Empresas em Geral CNPJ"));
+    EXPECT_EQ(gps.fieldByName(QStringLiteral("Tipo documento")).asString(), QStringLiteral("3"));
+    ASSERT_TRUE(gps.locate(QStringLiteral("Código"), QStringLiteral("6009")));
+    EXPECT_EQ(gps.fieldByName(QStringLiteral("Descrição")).asString(),
+              QStringLiteral("Pagamento de Dívida Ativa Débito - Referência (Preenchimento exclusivo pelo INSS)"));
+    ASSERT_TRUE(gps.locate(QStringLiteral("Código"), QStringLiteral("1104")));
+    EXPECT_EQ(gps.fieldByName(QStringLiteral("Descrição")).asString(), QStringLiteral("1104"));
+    db::Query filiais;
+    filiais.sql() << f->sqlFilialCitiBank();
+    filiais.open();
+    ASSERT_EQ(filiais.recordCount(), 11);
+    ASSERT_TRUE(filiais.locate(QStringLiteral("Código"), QStringLiteral("010")));
+    EXPECT_EQ(filiais.fieldByName(QStringLiteral("Filial")).asString(), QStringLiteral("CURITUBA"));
+    db::Query boleto;
+    boleto.sql() << f->sqlBoleto();
+    boleto.open();
+    EXPECT_EQ(boleto.fieldNames().join(QLatin1Char(',')).toUpper(), QStringLiteral("DESCRICAO_CAMPO,VALOR_CAMPO,NOME_CAMPO"));
+    QString codigo;
+    f->linhaDigitavelParaCodigoBarra(QStringLiteral("23794042013007777001168006190000137700000013500"), codigo);
+    EXPECT_EQ(codigo, QStringLiteral("23791377000000135004042030077770016800619000"));
+    exec("INSERT INTO KAVRO_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES (9, 341, 'Padrão', 1)");
+    EXPECT_EQ(f->tipoCodBarPadrao(341), 9);
+    EXPECT_EQ(f->tipoCodBarPadrao(QVariant()), 0);
+}
+
+TEST_P(ModalidadeFormDb, ShowReadsTheLayoutInEditAndFillsTheSuppliersAccountOnInsert)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "237, '01'");
+    abre();
+    edita(10);
+    f->FormShow(nullptr);
+    EXPECT_EQ(f->leiaute_pagfor, QStringLiteral("CNAB 240"));
+    EXPECT_EQ(f->MainTable, &m());
+    EXPECT_TRUE(f->B_Novo->isEnabled());
+    EXPECT_EQ(f->NovoCodBanco, 237);
+    m().cancel();
+    f->leiaute_pagfor = QStringLiteral("CNAB 400");
+    m().insert();
+    EXPECT_TRUE(campo("CODIGO_BANCO_FORNECEDOR").isNull());
+    f->FormShow(nullptr);
+    EXPECT_EQ(f->leiaute_pagfor, QStringLiteral("CNAB 400")) << "a new row keeps the last layout";
+    EXPECT_EQ(campo("CODIGO_BANCO_FORNECEDOR").asFloat(), 237);
+    EXPECT_EQ(campo("CODIGO_AGENCIA_FORNECEDOR").asString(), QStringLiteral("1234"));
+    EXPECT_EQ(campo("CONTA_CORRENTE_FORNECEDOR").asString(), QStringLiteral("123456"));
+    EXPECT_EQ(campo("DIGITO_CONTA_FORNECEDOR").asString(), QStringLiteral("0"));
+    EXPECT_EQ(campo("DIGITO_AGENCIA_FORNECEDOR").asString(), QStringLiteral("3"));
+    m().cancel();
+    lista->utiliza_devolucao = 1;
+    edita(10);
+    f->FormShow(nullptr);
+    EXPECT_FALSE(f->B_Novo->isEnabled()) << "return mode";
+    m().cancel();
+    lista->utiliza_devolucao = 0;
+}
+
+TEST_P(ModalidadeFormDb, ShowClearsTheAccountOfAPixRowButKeepsBanrisulsBankDataKey)
+{
+    const QString conta = QStringLiteral("CODIGO_BANCO_FORNECEDOR, CODIGO_AGENCIA_FORNECEDOR, DIGITO_AGENCIA_FORNECEDOR, "
+                                         "CONTA_CORRENTE_FORNECEDOR, DIGITO_CONTA_FORNECEDOR, TIPO_CHAVE, CHAVE_PIX, PIX_QRCODE, "
+                                         "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO");
+    linha(10, conta, "1, 55, '5', '999', '9', '04', 'k', 'qr', 237, '45'");
+    linha(11, conta, "1, 55, '5', '999', '9', '04', 'k', 'qr', 237, '47'");
+    linha(12, conta, "41, 55, '5', '999', '9', '05', NULL, 'qr', 41, '45'");
+    abre();
+    struct Caso {
+        int id;
+        bool contaLimpa;
+        bool qrLimpo;
+        bool chaveLimpa;
+    };
+    for (const Caso& c : {Caso{10, true, true, false}, Caso{11, true, false, true}, Caso{12, false, true, false}}) {
+        SCOPED_TRACE(c.id);
+        edita(c.id);
+        f->FormShow(nullptr);
+        for (const char* col : {"CODIGO_BANCO_FORNECEDOR", "CODIGO_AGENCIA_FORNECEDOR", "DIGITO_AGENCIA_FORNECEDOR", "CONTA_CORRENTE_FORNECEDOR",
+                                "DIGITO_CONTA_FORNECEDOR"})
+            EXPECT_EQ(campo(col).isNull(), c.contaLimpa) << col;
+        EXPECT_EQ(campo("PIX_QRCODE").isNull(), c.qrLimpo);
+        EXPECT_EQ(campo("TIPO_CHAVE").isNull(), c.chaveLimpa);
+        m().cancel();
+    }
+    // a 47 row being inserted keeps what it has
+    m().insert();
+    campo("MODALIDADE_PAGAMENTO").setAsString(QStringLiteral("47"));
+    campo("TIPO_CHAVE").setAsString(QStringLiteral("04"));
+    campo("CHAVE_PIX").setAsString(QStringLiteral("k"));
+    f->FormShow(nullptr);
+    EXPECT_EQ(campo("CHAVE_PIX").asString(), QStringLiteral("k"));
+    EXPECT_EQ(campo("CODIGO_BANCO_FORNECEDOR").asFloat(), 237);
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, AFavouredPartyOfItsOwnMakesTheBoundControlsReadOnly)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "237, '01'");
+    abre();
+    auto* pagina = new QWidget;
+    pagina->setObjectName(QStringLiteral("TabBradesco"));
+    auto* conta = new framework::TDBEdit(pagina);
+    conta->setDataSource(&detalhe->DS_Titulo_Modalidade);
+    conta->setDataField(QStringLiteral("CONTA_CORRENTE_FORNECEDOR"));
+    auto* valorEdit = new framework::TDBEdit(pagina);
+    valorEdit->setDataSource(&detalhe->DS_Titulo_Modalidade);
+    valorEdit->setDataField(QStringLiteral("VALOR"));
+    f->PageControl1->addTab(pagina, QStringLiteral("Bradesco"));
+    edita(10);
+    f->FormShow(nullptr);
+    EXPECT_FALSE(conta->isReadOnly());
+    EXPECT_TRUE(f->B_AtualizaCadForn->isEnabled());
+    m().cancel();
+    lista->Q_TituloPagarLista.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).setAsFloat(11);
+    edita(10);
+    f->FormShow(nullptr);
+    EXPECT_TRUE(conta->isReadOnly());
+    EXPECT_EQ(conta->palette().color(QPalette::Base), QApplication::palette().color(QPalette::Button));
+    EXPECT_FALSE(valorEdit->isReadOnly());
+    EXPECT_FALSE(f->B_AtualizaCadForn->isEnabled());
+    m().cancel();
+    // a closed invoice
+    detalhe->v_nota_entrada_fechado = 1;
+    edita(10);
+    f->FormShow(nullptr);
+    EXPECT_FALSE(f->DBEdit2->isEnabled());
+    EXPECT_FALSE(f->B_Grava->isEnabled());
+    EXPECT_FALSE(f->B_Novo->isEnabled());
+    EXPECT_TRUE(valorEdit->isReadOnly());
+    m().cancel();
+    detalhe->v_nota_entrada_fechado = 0;
+    delete pagina;
+}
+
+TEST_P(ModalidadeFormDb, BanrisulBoxesStopTheSave)
+{
+    abre();
+    m().insert();
+    campo("CODIGO_BANCO_MODALIDADE").setAsFloat(41);
+    campo("MODALIDADE_PAGAMENTO").setAsString(QStringLiteral("03"));
+    campo("CODIGO_COMPENSACAO").setAsString(QStringLiteral("009"));
+    f->MainTable = &m();
+    EXPECT_THROW(f->Grava(), Abort);
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Information);
+    EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral(".:: Opção Não Disponível ::."));
+    EXPECT_EQ(dialogos.shown()[0].text,
+              QStringLiteral("Atenção: Somente é permitido PIX para Forma de Lançamento = \"Transferências via PIX\""));
+    EXPECT_EQ(m().state(), db::DatasetState::Insert);
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, ReturnModeSaveFailingAtApplyLeavesTheRowInEdit)
+{
+    abre();
+    lista->utiliza_devolucao = 1;
+    m().insert();
+    campo("CODIGO_BANCO_MODALIDADE").setAsFloat(341);
+    campo("VALOR").setAsFloat(10);
+    campo("SEQUENCIAL_TITULO_PAGAR").clear();   // the insert fails at the database
+    f->MainTable = &m();
+    EXPECT_ANY_THROW(f->B_GravaClick(nullptr));
+    EXPECT_TRUE(m().editing());
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 0);
+    // the same row, mended, is stored
+    campo("SEQUENCIAL_TITULO_PAGAR").setAsFloat(1);
+    f->B_GravaClick(nullptr);
+    EXPECT_FALSE(m().editing());
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 1);
+    lista->utiliza_devolucao = 0;
+}
+
+TEST_P(ModalidadeFormDb, SupplierUpdateWritesTheKeyOrTheAccountTheRowHolds)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, TIPO_CHAVE, CHAVE_PIX", "41, '45', '02', 'pix@forn.com'");
+    linha(11, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CODIGO_BANCO_FORNECEDOR, CODIGO_AGENCIA_FORNECEDOR, CONTA_CORRENTE_FORNECEDOR,"
+              " DIGITO_CONTA_FORNECEDOR, DIGITO_AGENCIA_FORNECEDOR",
+          "41, '01', 41, 432, '7788', '1', '2'");
+    linha(12, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CONTA_CORRENTE_FORNECEDOR", "41, '01', '12-3'");
+    linha(13, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, TIPO_CHAVE", "41, '47', '04'");
+    abre();
+    const QString pergunta = QStringLiteral("Confirma a atualização dos dados referente \r a banco, agência e conta-corrente no cadastro do fornecedor?");
+    const QString falha = QStringLiteral("Não foi possível atualizar os dados no cad. do forncedor!");
+    // No changes nothing
+    ASSERT_TRUE(m().locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), 10));
+    dialogos.answer(ui::Button::No);
+    f->B_AtualizaCadFornClick(nullptr);
+    EXPECT_TRUE(fornecedor("CHAVE_PIX").isNull());
+    // bank 41 by PIX: the key type and key only
+    dialogos.clear();
+    dialogos.answer(ui::Button::Yes);
+    f->B_AtualizaCadFornClick(nullptr);
+    EXPECT_EQ(fornecedor("TIPO_CHAVE").toString(), "02");
+    EXPECT_EQ(fornecedor("CHAVE_PIX").toString(), "pix@forn.com");
+    EXPECT_EQ(fornecedor("CONTA_CORRENTE_FORNECEDOR").toString(), "123456");
+    ASSERT_EQ(dialogos.texts(), QStringList{pergunta});
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Information);
+    // bank 41 to an account: the account, and the message
+    ASSERT_TRUE(m().locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), 11));
+    dialogos.clear();
+    dialogos.answer(ui::Button::Yes);
+    f->B_AtualizaCadFornClick(nullptr);
+    EXPECT_EQ(fornecedor("CODIGO_BANCO").toDouble(), 41);
+    EXPECT_EQ(fornecedor("CODIGO_AGENCIA").toString(), "432");
+    EXPECT_EQ(fornecedor("CONTA_CORRENTE_FORNECEDOR").toString(), "7788");
+    EXPECT_EQ(fornecedor("DIGITO_CONTA_CORRENTE").toString(), "1");
+    EXPECT_EQ(dialogos.texts(), (QStringList{pergunta, QStringLiteral("Dados atualizados!")}));
+    // a non-numeric account and a 47 row without key change nothing
+    for (const int id : {12, 13}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(m().locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), id));
+        dialogos.clear();
+        dialogos.answer(ui::Button::Yes);
+        EXPECT_THROW(f->B_AtualizaCadFornClick(nullptr), Abort);
+        EXPECT_EQ(dialogos.texts(), (QStringList{pergunta, falha}));
+        EXPECT_EQ(fornecedor("CONTA_CORRENTE_FORNECEDOR").toString(), "7788");
+        EXPECT_EQ(fornecedor("CHAVE_PIX").toString(), "pix@forn.com");
+    }
+}
+
+TEST_P(ModalidadeFormDb, TheRowsEventsOnTheDetailForm)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "341, '01'");
+    abre();
+    const int linhas = m().recordCount();
+    m().insert();
+    EXPECT_DOUBLE_EQ(campo("VALOR").asFloat(), 900);
+    EXPECT_EQ(campo("TIPO_CONTA").asString(), QStringLiteral("2"));
+    // a refused post shows its box and keeps the row in insert
+    EXPECT_THROW(m().post(), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("É necessário informar o Banco! ")});
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(m().state(), db::DatasetState::Insert);
+    m().cancel();
+    // no sequence: the core's message and no row
+    if (isPostgres())
+        db().execNative("DROP SEQUENCE kavro_fin.sq_titulo_pagar_modalidade");
+    else
+        db().execNative("DELETE FROM kavro__sequences WHERE name = 'kavro_fin.sq_titulo_pagar_modalidade'");
+    try {
+        m().insert();
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Sequence KAVRO_FIN.SQ_TITULO_PAGAR_MODALIDADE não existe!"));
+    }
+    EXPECT_FALSE(m().editing());
+    EXPECT_EQ(m().recordCount(), linhas);
+}
+
+TEST_P(ModalidadeFormDb, ATitleOnlyLookedAtIsNotWritten)
+{
+    const auto carteira = [this] { return valor("SELECT VALOR_CARTEIRA FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 1"); };
+    const QVariant versao = valor("SELECT VERSAO_REGISTRO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 1");
+    const double antes = carteira().toDouble();
+    ASSERT_NE(antes, 1000);
+    abre(false);
+    db::Query& t = lista->Q_TituloPagarLista;
+    EXPECT_DOUBLE_EQ(t.fieldByName(QStringLiteral("VALOR_CARTEIRA")).asFloat(), 1000);
+    EXPECT_FALSE(t.updatesPending());
+    EXPECT_EQ(carteira().toDouble(), antes);
+    EXPECT_EQ(valor("SELECT VERSAO_REGISTRO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 1"), versao);
+    // a title in edit stores its uncovered amount
+    t.edit();
+    detalhe->reabreModalidades();
+    EXPECT_DOUBLE_EQ(carteira().toDouble(), 1000);
+    EXPECT_TRUE(t.editing());
+}
+
+TEST_P(ModalidadeFormDb, TheTabsButtonsInAndOutOfReturnMode)
+{
+    abre();
+    auto* adiciona = detalhe->findChild<QToolButton*>(QStringLiteral("SpeedButton1"));
+    auto* modifica = detalhe->findChild<QToolButton*>(QStringLiteral("SpeedButton2"));
+    auto* exclui = detalhe->findChild<QToolButton*>(QStringLiteral("SpeedButton3"));
+    ASSERT_TRUE(adiciona && modifica && exclui);
+    EXPECT_EQ(adiciona->text(), QStringLiteral("Ad&iciona"));
+    EXPECT_EQ(exclui->text(), QStringLiteral("Excl&ui"));
+    EXPECT_NE(detalhe->findChild<QAction*>(QStringLiteral("MenuItem3")), nullptr);
+    const auto grava = [this](std::function<void()> antes) {
+        dialogos.answerDialog(QStringLiteral("F_Titulo_Pagar_Detalhe_Modalidade"), [this, antes](QDialog& d) {
+            EXPECT_TRUE(m().editing());
+            antes();
+            f->B_GravaClick(nullptr);
+            return d.result();
+        });
+    };
+    const auto guardado = [this](const char* c) {
+        return valor(QStringLiteral("SELECT %1 FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE").arg(QLatin1String(c)));
+    };
+    grava([this] {
+        EXPECT_EQ(m().state(), db::DatasetState::Insert);
+        campo("CODIGO_BANCO_MODALIDADE").setAsFloat(341);
+        campo("VALOR").setAsFloat(300);
+    });
+    adiciona->click();
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 1);
+    EXPECT_EQ(m().recordCount(), 1);
+    EXPECT_TRUE(lista->Q_TituloPagarLista.editing());
+    grava([this] {
+        EXPECT_EQ(m().state(), db::DatasetState::Edit);
+        campo("VALOR").setAsFloat(250);
+    });
+    modifica->click();
+    EXPECT_DOUBLE_EQ(guardado("VALOR").toDouble(), 250);
+    dialogos.answer(ui::Button::Yes);
+    exclui->click();
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 0);
+    EXPECT_TRUE(m().isEmpty());
+
+    // return mode: the form shown over a row the detail form inserted; the delete asks nothing
+    lista->utiliza_devolucao = 1;
+    grava([this] { campo("CODIGO_BANCO_MODALIDADE").setAsFloat(237); });
+    adiciona->click();
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 1);
+    dialogos.clear();
+    exclui->click();
+    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE"), 0);
+    lista->utiliza_devolucao = 0;
+
+    // a row that covers the title leaves nothing to add
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "341, '01'");
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 1000");
+    detalhe->reabreModalidades();
+    EXPECT_FALSE(adiciona->isEnabled());
+    // a title not being edited adds nothing
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR_MODALIDADE SET VALOR = 10");
+    lista->Q_TituloPagarLista.cancel();
+    detalhe->reabreModalidades();
+    EXPECT_TRUE(adiciona->isEnabled());
+    const auto antes = dialogos.dialogsRun().size();
+    adiciona->click();
+    EXPECT_EQ(dialogos.dialogsRun().size(), antes);
+}
+
+TEST_P(ModalidadeFormDb, PagesShownResetTheirGroupsFonts)
+{
+    const auto grupo = [](QWidget* pagina, const char* coluna) {
+        auto* g = new framework::TDBRadioGroup(pagina);
+        g->setDataField(QLatin1String(coluna));
+        QFont fonte = g->font();
+        fonte.setBold(true);
+        g->setFont(fonte);
+        return g;
+    };
+    auto* brasil = new QWidget;
+    brasil->setObjectName(QStringLiteral("TabBrasil"));
+    auto* real = new QWidget;
+    real->setObjectName(QStringLiteral("TabReal"));
+    f->PageControl1->addTab(brasil, QStringLiteral("Brasil"));
+    f->PageControl1->addTab(real, QStringLiteral("Real"));
+    auto* pessoaBrasil = grupo(brasil, "TIPO_PESSOA_FAVORECIDO");
+    auto* pessoaReal = grupo(real, "TIPO_PESSOA_FAVORECIDO");
+    auto* camara = grupo(real, "CODIGO_COMPENSACAO");
+    auto* servico = grupo(real, "FINALIDADE_DOC");
+    f->TabBrasilShow(nullptr);
+    EXPECT_FALSE(pessoaBrasil->font().bold());
+    EXPECT_TRUE(pessoaReal->font().bold());
+    f->TabCreditoCCBBShow(nullptr);
+    EXPECT_FALSE(camara->font().bold());
+    EXPECT_FALSE(servico->font().bold());
+    EXPECT_TRUE(pessoaReal->font().bold());
+    f->TabRealShow(nullptr);
+    EXPECT_FALSE(pessoaReal->font().bold());
+    delete brasil;
+    delete real;
+}
+
+KAVRO_DB_TEST_SUITE(ModalidadeFormDb);
+
+} // namespace
+} // namespace kavro::test
