@@ -315,6 +315,8 @@ void TF_Titulo_Pagar_Detalhe::abreDatasetsTitulo(double chave)
                  Q_Parametros.fieldByName(QStringLiteral("QTDE_APROVACAO_FINANCEIRA")).asFloat() > 1);
     reabreNotaEntrada();
     reabre(Q_TipoBaixa, QStringLiteral("CHAVE"), chave);
+    reabreOcorrencias(chave);
+    reabreAnexos(chave);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
