@@ -9,6 +9,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
 
 #include <QLineEdit>
@@ -323,6 +324,57 @@ TEST_P(OcorrenciasDetalheDb, AVOccurrenceStoresADotWithoutAsking)
     EXPECT_FALSE(dialogos.texts().contains(QStringLiteral("Por Favor informe o Complemento!")));
 }
 
+// The demo database as `--init` leaves it: the demo title's history, its rules and its file.
+class OcorrenciasDemoDb : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::migrate(db(), db::embeddedMigrations(true));
+        db::Database::setAlias(QStringLiteral("Data_Base"), db());
+        db().session().userName = QStringLiteral("DEMO");
+        db().session().company = 1;
+    }
+    void TearDown() override
+    {
+        db::Database::removeAlias(QStringLiteral("Data_Base"));
+        DbTest::TearDown();
+    }
+    ui::ScopedScriptedDialogs dialogos;
+};
+
+TEST_P(OcorrenciasDemoDb, TheDemoTitlesHistoryKeepsItsLogisticsAndAutomaticRows)
+{
+    db::Query h{QStringLiteral("Data_Base")};
+    db::UpdateSQL upd;
+    montaHistoricoOcorrencia(h, upd, [] { return 120001.0; });
+    h.paramByName(QStringLiteral("sequencial_titulo_pagar")).setAsFloat(120001);
+    h.open();
+    ASSERT_EQ(h.recordCount(), 3);
+    QStringList descricoes;
+    for (h.first(); !h.eof(); h.next())
+        descricoes << h.fieldByName(QStringLiteral("DESCRICAO_OCORRENCIA")).asString();
+    EXPECT_EQ(descricoes, (QStringList{QStringLiteral("Alteração do número do título"), QStringLiteral("Entrega pela logística"),
+                                       QStringLiteral("Vencimento em dia fixo")}));
+    h.moveTo(1);
+    EXPECT_NO_THROW(confereDireitoExclusaoOcorrencia(h)) << "DEMO may delete occurrences";
+    EXPECT_THROW(confereOcorrenciaLogistica(h), Abort);
+    h.last();
+    EXPECT_THROW(h.deleteRecord(), Abort) << "(CVF)";
+    const auto permissao = [&](int id) {
+        db::Query p{QStringLiteral("Data_Base")};
+        p.sql() << QStringLiteral("SELECT KAVRO_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO(%1) P FROM DUAL").arg(id);
+        p.open();
+        return p.field(0).asFloat();
+    };
+    EXPECT_EQ(permissao(45002), 1);
+    db().session().userName = QStringLiteral("OUTRO");
+    EXPECT_EQ(permissao(45002), 0);
+}
+
+KAVRO_DB_TEST_SUITE(OcorrenciasDemoDb);
 KAVRO_DB_TEST_SUITE(OcorrenciasTituloDb);
 KAVRO_DB_TEST_SUITE(OcorrenciasDetalheDb);
 
