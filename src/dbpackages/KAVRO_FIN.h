@@ -35,4 +35,10 @@ inline QString sqlValorIndice(const QString& valorIndice = QStringLiteral("VI"))
 // when the title is not stored or names none. Reads only.
 QVariant DESCRICAO_TITULO(const db::Database& db, double sequencialTituloPagar);
 
+// VALOR_LIQUIDO_PAGAR(sequencial_titulo_pagar, data): what the payable title is worth on a receipt:
+// once settled (DATA_BAIXA) what its payments paid (PKG_TITULO_PAGAR.VALOR_PAGO), else its updated
+// value on the day (PKG_TITULO_PAGAR.VALOR_ATUALIZADO; today when Null). 0 for a title not stored.
+// Reads only; nothing is rounded.
+double VALOR_LIQUIDO_PAGAR(const db::Database& db, double titulo, const QVariant& data = {});
+
 } // namespace kavro::dbpackages::KAVRO_FIN
