@@ -9,7 +9,9 @@
 #include "payables/U_Titulo_Pagar_DataPagamento.h"
 #include "framework/DBGrid.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Clock.h"
 #include "platform/db/Field.h"
+#include "platform/db/Schema.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -227,6 +229,47 @@ TEST_P(RecibosTituloDb, TheButtonRefusesNoSelectionAndAskesTheLatestPaymentDate)
     EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Informe uma data válida !")});
 }
 
+// The demo database: the title paid on two dates with a reversed payment, in the dated layout.
+class RecibosDemoDb : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::migrate(db(), db::embeddedMigrations(true));
+        db::Database::setAlias(QStringLiteral("Data_Base"), db());
+        db().session().userName = QStringLiteral("DEMO");
+        db().session().company = 1;
+    }
+    void TearDown() override
+    {
+        db::Database::removeAlias(QStringLiteral("Data_Base"));
+        DbTest::TearDown();
+    }
+    ui::ScopedScriptedDialogs dialogos;
+};
+
+TEST_P(RecibosDemoDb, TheDemoTitlePaidOnTwoDates)
+{
+    core::limpaClausulaIn(0);
+    core::insereClausulaIn(0, 120450.0);
+    const QDate hoje = workstationToday();
+    EXPECT_EQ(ultimoPagamentoTitulo(120450), hoje.addDays(-3));
+    EXPECT_EQ(valorPagoRecibo({120450}), 4000) << "the reversed payment does not count";
+    const EmpresaRecibo empresa = leEmpresaRecibo(1);
+    std::vector<ReciboImpressao> r = recibosImpressao(LayoutRecibo::C, empresa, hoje.addDays(-10), QStringLiteral("EMB-881"), hoje);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].referencia, QStringLiteral("referente ao pagamento parcial do(s):"));
+    ASSERT_EQ(r[0].pagamentos.size(), 1u);
+    EXPECT_TRUE(r[0].pagamentos[0].descricao.startsWith(QStringLiteral("Débito em conta do Banco "))) << "type 29 names no document";
+    r = recibosImpressao(LayoutRecibo::C, empresa, hoje.addDays(-3), QStringLiteral("EMB-881"), hoje);
+    EXPECT_EQ(r[0].referencia, QStringLiteral("referente ao pagamento final do(s):"));
+    EXPECT_EQ(r[0].valorPago, 2500);
+    EXPECT_TRUE(r[0].pagamentos[0].descricao.startsWith(QStringLiteral("Pagamento bancário Nº 98050 do Banco ")));
+}
+
+KAVRO_DB_TEST_SUITE(RecibosDemoDb);
 KAVRO_DB_TEST_SUITE(RecibosTituloDb);
 
 } // namespace
