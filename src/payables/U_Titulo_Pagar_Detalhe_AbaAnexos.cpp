@@ -13,9 +13,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/EventGuard.h"
 
-#include <QAction>
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -88,28 +86,12 @@ void TF_Titulo_Pagar_Detalhe::montaAnexos()
         if (auto* g = PageControl1->findChild<QAbstractItemView*>(QLatin1String(nome)))
             ui::connectGuarded(g, &QAbstractItemView::doubleClicked, this, [this, g] { cxGridAnexosDblClick(g); });
 
-    auto* menu = new QMenu(grade);
-    menu->setObjectName(QStringLiteral("PopupMenuAnexos"));
-    const auto item = [&](const char* nome, const QString& texto, const QKeySequence& atalho, QToolButton* botao,
-                          void (TF_Titulo_Pagar_Detalhe::*acao)(QObject*)) {
-        auto* a = new QAction(texto, grade);
-        a->setObjectName(QLatin1String(nome));
-        a->setShortcut(atalho);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        menu->addAction(a);
-        grade->addAction(a);
-        // each acts only while its button is enabled
-        ui::connectGuarded(a, &QAction::triggered, this, [this, a, botao, acao] {
-            if (botao->isEnabled())
-                (this->*acao)(a);
-        });
-    };
-    item("MenuItem4", QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert), B_AdicionaAnexos, &TF_Titulo_Pagar_Detalhe::B_AdicionaAnexosClick);
-    item("MenuItem5", QStringLiteral("&Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), B_ModificaAnexos,
-         &TF_Titulo_Pagar_Detalhe::B_ModificaAnexosClick);
-    item("MenuItem7", QStringLiteral("&Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), B_ExcluiAnexos, &TF_Titulo_Pagar_Detalhe::B_ExcluiAnexosClick);
-    grade->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grade, &QWidget::customContextMenuRequested, menu, [menu, grade](const QPoint& p) { menu->popup(grade->mapToGlobal(p)); });
+    itemMenuDoBotao(grade, "MenuItem4", QStringLiteral("&Adiciona"), QKeySequence(Qt::Key_Insert), B_AdicionaAnexos,
+                    [this](QObject* s) { B_AdicionaAnexosClick(s); });
+    itemMenuDoBotao(grade, "MenuItem5", QStringLiteral("&Modifica"), QKeySequence(Qt::ALT | Qt::Key_Return), B_ModificaAnexos,
+                    [this](QObject* s) { B_ModificaAnexosClick(s); });
+    itemMenuDoBotao(grade, "MenuItem7", QStringLiteral("&Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), B_ExcluiAnexos,
+                    [this](QObject* s) { B_ExcluiAnexosClick(s); });
 
     if (auto* nota = PageControl1->findChild<QToolButton*>(QStringLiteral("btnAnexos")))
         ui::connectGuarded(nota, &QToolButton::clicked, this, [this, nota] { B_AnexosNotaEntradaClick(nota); });

@@ -12,8 +12,6 @@
 #include "platform/db/Field.h"
 #include "platform/ui/EventGuard.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QToolButton>
 
 namespace kavro::payables {
@@ -77,25 +75,10 @@ void TF_Titulo_Pagar_Detalhe::montaOcorrencias()
         exclui->setText(QStringLiteral("Exclui"));
     ui::connectGuarded(adiciona, &QToolButton::clicked, this, [this, adiciona] { b_add_ocorrenciaClick(adiciona); });
     ui::connectGuarded(exclui, &QToolButton::clicked, this, [this, exclui] { b_del_ocorrenciaClick(exclui); });
-    auto* menu = new QMenu(grade);
-    menu->setObjectName(QStringLiteral("PopupMenuOcorrencias"));
-    const auto item = [&](const char* nome, const QString& texto, const QKeySequence& atalho, QToolButton* botao,
-                          void (TF_Titulo_Pagar_Detalhe::*acao)(QObject*)) {
-        auto* a = new QAction(texto, grade);
-        a->setObjectName(QLatin1String(nome));
-        a->setShortcut(atalho);
-        a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        menu->addAction(a);
-        grade->addAction(a);
-        ui::connectGuarded(a, &QAction::triggered, this, [this, a, botao, acao] {
-            if (botao && botao->isEnabled())
-                (this->*acao)(a);
-        });
-    };
-    item("Adiciona2", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), adiciona, &TF_Titulo_Pagar_Detalhe::b_add_ocorrenciaClick);
-    item("Exclui2", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), exclui, &TF_Titulo_Pagar_Detalhe::b_del_ocorrenciaClick);
-    grade->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(grade, &QWidget::customContextMenuRequested, menu, [menu, grade](const QPoint& p) { menu->popup(grade->mapToGlobal(p)); });
+    itemMenuDoBotao(grade, "Adiciona2", QStringLiteral("Adiciona"), QKeySequence(Qt::Key_Insert), adiciona,
+                    [this](QObject* s) { b_add_ocorrenciaClick(s); });
+    itemMenuDoBotao(grade, "Exclui2", QStringLiteral("Exclui"), QKeySequence(Qt::CTRL | Qt::Key_Delete), exclui,
+                    [this](QObject* s) { b_del_ocorrenciaClick(s); });
 }
 
 void TF_Titulo_Pagar_Detalhe::reabreOcorrencias(double chave)

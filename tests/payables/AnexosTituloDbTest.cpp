@@ -12,6 +12,7 @@
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,6 +169,9 @@ TEST_P(AnexosTituloDb, FromTheApprovalScreenTheButtonsAreOffAndADoubleClickOpens
         EXPECT_FALSE(detalhe->B_AdicionaAnexos->isEnabled());
         EXPECT_FALSE(detalhe->B_ModificaAnexos->isEnabled());
         EXPECT_FALSE(detalhe->B_ExcluiAnexos->isEnabled());
+        // the menu twins act only while their buttons do
+        for (const char* item : {"MenuItem4", "MenuItem5", "MenuItem7"})
+            detalhe->findChild<QAction*>(QLatin1String(item))->trigger();
         detalhe->cxGridAnexosDblClick(nullptr);
         EXPECT_EQ(abertos.size(), 1);
     });

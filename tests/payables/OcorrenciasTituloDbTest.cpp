@@ -1,6 +1,7 @@
 // The occurrences of a payable title: the grants of an occurrence kind, the exit by complement type,
 // the save and deletion rules with their messages, the delete button's rights, and through the
 // detail form an occurrence that changes the title's number, reloaded with nothing pending.
+#include "BancoDemoTeste.h"
 #include "DetalheTituloTeste.h"
 #include "TelaTituloFalsa.h"
 
@@ -9,7 +10,6 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
-#include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
 
 #include <QLineEdit>
@@ -325,25 +325,7 @@ TEST_P(OcorrenciasDetalheDb, AVOccurrenceStoresADotWithoutAsking)
 }
 
 // The demo database as `--init` leaves it: the demo title's history, its rules and its file.
-class OcorrenciasDemoDb : public DbTest {
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 1;
-    }
-    void TearDown() override
-    {
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        DbTest::TearDown();
-    }
-    ui::ScopedScriptedDialogs dialogos;
-};
+class OcorrenciasDemoDb : public BancoDemoTeste {};
 
 TEST_P(OcorrenciasDemoDb, TheDemoTitlesHistoryKeepsItsLogisticsAndAutomaticRows)
 {

@@ -2,6 +2,7 @@
 // default layout; the closing sentence of layout F; the dated layouts' latest payment date, their
 // refusal and reference sentences; the payment date's range; the selection checks; each layout's
 // printed texts.
+#include "BancoDemoTeste.h"
 #include "DetalheTituloTeste.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -11,7 +12,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Field.h"
-#include "platform/db/Schema.h"
 
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -230,25 +230,7 @@ TEST_P(RecibosTituloDb, TheButtonRefusesNoSelectionAndAskesTheLatestPaymentDate)
 }
 
 // The demo database: the title paid on two dates with a reversed payment, in the dated layout.
-class RecibosDemoDb : public DbTest {
-protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 1;
-    }
-    void TearDown() override
-    {
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        DbTest::TearDown();
-    }
-    ui::ScopedScriptedDialogs dialogos;
-};
+class RecibosDemoDb : public BancoDemoTeste {};
 
 TEST_P(RecibosDemoDb, TheDemoTitlePaidOnTwoDates)
 {
