@@ -178,19 +178,22 @@ EmpresaRecibo leEmpresaRecibo(double codigoEmpresa)
     return e;
 }
 
-EncargosRecibo encargosTituloRecibo(const TituloRecibo& t, const QDate& hoje)
+EncargosRecibo encargosTituloRecibo(const TituloRecibo& t, const QDate& hoje, bool porTitulo)
 {
     EncargosRecibo e;
     e.juros = t.juros;
     e.abatimento = t.abatimento;
     if (t.vencimentoOriginal.isValid() && t.vencimentoOriginal < hoje) {
         e.diasAtraso = int(t.vencimentoOriginal.daysTo(hoje));
-        e.multa = t.multa;
+        e.multa = porTitulo ? 0 : t.multa;
         e.mora = e.diasAtraso * t.moraDiaria;
     }
     if (t.liquido != t.valor && t.vencimento.isValid()) {
         const QDate ate = t.baixa.isValid() ? t.baixa : hoje;
-        e.desconto = double(t.vencimento.daysTo(ate)) * t.desconto;
+        const double dias = double(t.vencimento.daysTo(ate));
+        e.desconto = dias * t.desconto;
+        if (porTitulo)
+            e.multa = dias * t.multa;
     }
     if (t.vencimentoOriginal.isValid() && t.vencimentoOriginal > hoje)
         e.descontoDiario = double(hoje.daysTo(t.vencimentoOriginal)) * t.descontoDiario;

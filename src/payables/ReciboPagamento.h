@@ -44,14 +44,16 @@ struct TituloRecibo {
 // The charges of a title on the day `hoje`: the fine once the original due date has passed; the
 // days since the original due date times the daily late charge; the interest; while the net value
 // differs from the value, the days from the due date to the settlement (or to `hoje`) times the
-// discount; while the original due date lies ahead, the days left times the daily discount.
+// discount; while the original due date lies ahead, the days left times the daily discount. The
+// per-title receipt (`porTitulo`) counts the fine as the discount: the days late, to the settlement
+// or to `hoje`, times the fine, while the net value differs from the value.
 struct EncargosRecibo {
     double multa = 0, mora = 0, juros = 0, desconto = 0, descontoDiario = 0, abatimento = 0;
     int diasAtraso = 0;
     double acrescimos() const { return multa + mora + juros; }
     double descontos() const { return desconto + abatimento + descontoDiario; }
 };
-EncargosRecibo encargosTituloRecibo(const TituloRecibo& t, const QDate& hoje);
+EncargosRecibo encargosTituloRecibo(const TituloRecibo& t, const QDate& hoje, bool porTitulo = false);
 
 // The selected titles of companies the user may use; for a dated layout only those with a title
 // payment on `data` (a QDate, or Null for none).

@@ -288,7 +288,7 @@ std::vector<ReciboImpressao> recibosImpressao(LayoutRecibo layout, const Empresa
             ReciboImpressao i;
             i.empresa = empresa;
             i.titulo = t;
-            i.encargos = encargosTituloRecibo(t, hoje);
+            i.encargos = encargosTituloRecibo(t, hoje, true);
             i.valorPago = t.valor;
             i.valorPorExtenso = t.valor;
             i.dataVencimentoDesc = empresa.cidade.toUpper() + QStringLiteral(", ") + dataPorExtensoRecibo(t.vencimento);

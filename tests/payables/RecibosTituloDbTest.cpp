@@ -165,6 +165,33 @@ TEST_P(RecibosTituloDb, TheDatedLayoutsReferenceTheirDaysPayments)
     EXPECT_EQ(dialogos.texts().last(), QStringLiteral("Não existe pagamento para o título N1!"));
 }
 
+TEST(EncargosRecibo, TheChargesOfATitleAreNotRounded)
+{
+    TituloRecibo t;
+    t.valor = 1000;
+    t.liquido = 1010;
+    t.vencimento = t.vencimentoOriginal = QDate(2026, 5, 10);
+    t.multa = 20;
+    t.moraDiaria = 1.333;
+    t.juros = 5;
+    t.desconto = 0.5;
+    t.abatimento = 3;
+    t.descontoDiario = 0.25;
+    const QDate hoje(2026, 5, 13);
+    const EncargosRecibo e = encargosTituloRecibo(t, hoje);
+    EXPECT_EQ(e.diasAtraso, 3);
+    EXPECT_DOUBLE_EQ(e.acrescimos(), 20 + 3 * 1.333 + 5);
+    EXPECT_DOUBLE_EQ(e.descontos(), 3 * 0.5 + 3) << "no daily discount once due";
+    const EncargosRecibo a = encargosTituloRecibo(t, hoje, true);
+    EXPECT_DOUBLE_EQ(a.multa, 3 * 20.0) << "the per-title receipt: days late times the fine";
+    t.vencimento = t.vencimentoOriginal = QDate(2026, 5, 17);
+    t.liquido = t.valor;
+    const EncargosRecibo antes = encargosTituloRecibo(t, hoje);
+    EXPECT_DOUBLE_EQ(antes.acrescimos(), 5) << "nothing late yet";
+    EXPECT_DOUBLE_EQ(antes.descontoDiario, 4 * 0.25);
+    EXPECT_DOUBLE_EQ(antes.desconto, 0) << "the net value is the value";
+}
+
 TEST_P(RecibosTituloDb, APaymentDateOutsideItsRangeIsEmpty)
 {
     EXPECT_EQ(dataParametroRecibo(QDate(2026, 5, 1), kHoje).toDate(), QDate(2026, 5, 1));
