@@ -237,7 +237,7 @@ QString complementoDaMascara(const QString& texto, const QString& mascara)
     return r.trimmed();
 }
 
-void recarregaTituloDataset(db::Query& titulo)
+void recarregaTituloDataset(db::Query& titulo, const std::function<void()>& calculados)
 {
     if (!titulo.active() || titulo.isEmpty())
         return;
@@ -259,6 +259,8 @@ void recarregaTituloDataset(db::Query& titulo)
     if (emEdicao)
         titulo.cancel();
     titulo.refreshRecordFrom(lido);
+    if (calculados)
+        calculados();
     if (emEdicao)
         titulo.edit();
 }

@@ -65,8 +65,9 @@ QString complementoDaMascara(const QString& texto, const QString& mascara);
 
 // Reads the stored title again through the title dataset's own statement and copies it into the
 // current record, which is left with nothing pending: a record in edit leaves it (its values
-// unchanged since its save) and goes back into edit. No row read leaves the record as it was.
-void recarregaTituloDataset(db::Query& titulo);
+// unchanged since its save) and goes back into edit. `calculados`, when given, computes the record's
+// calculated values anew before it goes back into edit. No row read leaves the record as it was.
+void recarregaTituloDataset(db::Query& titulo, const std::function<void()>& calculados = {});
 
 // Q_HistoricoCancelamento's amount display format.
 void formataHistoricoCancelamento(db::Query& q);

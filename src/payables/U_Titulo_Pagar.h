@@ -66,6 +66,8 @@ public:
     // The payment-date dialog of the receipts, made with the list.
     framework::FormPtr<TF_Titulo_Pagar_DataPagamento> F_Titulo_Pagar_DataPagamento;
     void B_ReciboClick(QObject* Sender);
+    // The current title's calculated values read anew (after the detail form reloaded it).
+    void releValoresTitulo() { valores_.releTitulo(Q_TituloPagarLista); }
 
     // ITitulo_Pagar
     QDialog& form() override { return *this; }

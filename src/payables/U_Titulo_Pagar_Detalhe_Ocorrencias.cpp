@@ -157,7 +157,10 @@ void TF_Titulo_Pagar_Detalhe::recarregaTitulo()
         tela_.mostra(QStringLiteral("TabSheetNotaEntrada"), comNota);
     };
     try {
-        recarregaTituloDataset(*t);
+        recarregaTituloDataset(*t, [this] {
+            if (lista)
+                lista->releValoresTitulo();
+        });
     } catch (...) {
         depois();
         throw;

@@ -276,8 +276,13 @@ TEST_P(OcorrenciasDetalheDb, ANumberChangeIsReloadedWithNothingPending)
 {
     mostra(1, [&] {
         db::Query& t = formLista->Q_TituloPagarLista;
+        EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_LIQUIDO")).asFloat(), 100);
+        // paid in part meanwhile: the reload reads the title's values anew too
+        exec("INSERT INTO KAVRO_FIN.PAGAMENTO_TITULO (ID_PAGAMENTO_TITULO, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, VALOR_LIQUIDO)"
+             " VALUES (1, 1, '2026-05-01', 40)");
         registraNoDialogo(1, QStringLiteral("NOVO-77"));
         detalhe->b_add_ocorrenciaClick(nullptr);
+        EXPECT_EQ(t.fieldByName(QStringLiteral("VALOR_LIQUIDO")).asFloat(), 60);
         EXPECT_EQ(t.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), QStringLiteral("NOVO-77"));
         EXPECT_EQ(detalhe->findChild<framework::TDBEdit*>(QStringLiteral("DBEdit1"))->text(), QStringLiteral("NOVO-77"));
         EXPECT_TRUE(t.editing()) << "back in edit";
