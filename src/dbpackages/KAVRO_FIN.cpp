@@ -1,6 +1,7 @@
 #include "dbpackages/KAVRO_FIN.h"
 
 #include "dbpackages/Comandos.h"
+#include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "platform/db/Field.h"
 
 namespace kavro::dbpackages::KAVRO_FIN {
@@ -84,6 +85,15 @@ QVariant PROCURA_CONTA_EMPENHO(const db::Database& db, double codigoEmpenho, dou
     if (q->isEmpty())
         return {};
     return q->fieldByName("CONTA").value();
+}
+
+double VALOR_LIQUIDO_PAGAR(const db::Database& db, double titulo, const QVariant& data)
+{
+    auto q = consulta(db, "SELECT DATA_BAIXA FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = :T", {{"T", titulo}});
+    if (q->isEmpty())
+        return 0;
+    const QVariant v = q->field(0).isNull() ? PKG_TITULO_PAGAR::VALOR_ATUALIZADO(db, titulo, data) : PKG_TITULO_PAGAR::VALOR_PAGO(db, titulo);
+    return db::convert::toFloat(v);
 }
 
 } // namespace kavro::dbpackages::KAVRO_FIN

@@ -42,4 +42,10 @@ QVariant DESCRICAO_TITULO(const db::Database& db, double sequencialTituloPagar);
 // neither names a stored account. Reads only.
 QVariant PROCURA_CONTA_EMPENHO(const db::Database& db, double codigoEmpenho, double codigoEmpresa, double codigoObjetoCusto);
 
+// VALOR_LIQUIDO_PAGAR(sequencial_titulo_pagar, data): what the payable title is worth on a receipt:
+// once settled (DATA_BAIXA) what its payments paid (PKG_TITULO_PAGAR.VALOR_PAGO), else its updated
+// value on the day (PKG_TITULO_PAGAR.VALOR_ATUALIZADO; today when Null). 0 for a title not stored.
+// Reads only; nothing is rounded.
+double VALOR_LIQUIDO_PAGAR(const db::Database& db, double titulo, const QVariant& data = {});
+
 } // namespace kavro::dbpackages::KAVRO_FIN

@@ -368,4 +368,57 @@ QVariant VALOR_ATUALIZADO(const db::Database& db, double titulo, const QVariant&
     return v ? QVariant(v->atualizado) : QVariant();
 }
 
+namespace {
+
+// One column of the party's selected titles, as texts, in the receipt's order.
+QStringList colunaTitulosParte(const db::Database& db, const char* coluna, bool data, double codigoParte, const QVariant& dataPagamento)
+{
+    const QDate dia = db::convert::toDate(dataPagamento);
+    auto q = consulta(db,
+                      QStringLiteral("SELECT T.%1 FROM KAVRO_FIN.TITULO_PAGAR T"
+                                     " WHERE T.SEQUENCIAL_TITULO_PAGAR IN (SELECT CI.NUMERO FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = 0)"
+                                     "   AND COALESCE(NULLIF(T.CODIGO_CLIENTE, 0), T.CODIGO_FORNECEDOR) = :PARTE"
+                                     "   AND (:TODAS = 1 OR EXISTS (SELECT 1 FROM KAVRO_FIN.PAGAMENTO_TITULO P"
+                                     "        WHERE P.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+                                     "          AND P.DATA_PAGAMENTO >= :DIA AND P.DATA_PAGAMENTO < :DIA_SEGUINTE))"
+                                     " ORDER BY T.DATA_VENCIMENTO, T.NUMERO_TITULO, T.SEQUENCIAL_TITULO_PAGAR")
+                          .arg(QLatin1String(coluna)),
+                      {{"PARTE", codigoParte},
+                       {"TODAS", dia.isValid() ? 0 : 1},
+                       {"DIA", dia.isValid() ? QVariant(dia) : QVariant(QDate(1900, 1, 1))},
+                       {"DIA_SEGUINTE", dia.isValid() ? QVariant(dia.addDays(1)) : QVariant(QDate(1900, 1, 2))}});
+    QStringList r;
+    for (q->first(); !q->eof(); q->next()) {
+        const db::Field& f = q->field(0);
+        if (f.isNull())
+            continue;
+        const QString texto = data ? f.asDate().toString(QStringLiteral("dd/MM/yyyy")) : f.asString().trimmed();
+        if (!texto.isEmpty())
+            r << texto;
+    }
+    return r;
+}
+
+} // namespace
+
+QString concatena_numero_titulo(const db::Database& db, double codigoParte, const QVariant& dataPagamento)
+{
+    return colunaTitulosParte(db, "NUMERO_TITULO", false, codigoParte, dataPagamento).join(QStringLiteral(", "));
+}
+
+QString concatena_data_emissao(const db::Database& db, double codigoParte, const QVariant& dataPagamento)
+{
+    return colunaTitulosParte(db, "DATA_EMISSAO", true, codigoParte, dataPagamento).join(QStringLiteral(", "));
+}
+
+QString concatena_data_vencimento(const db::Database& db, double codigoParte, const QVariant& dataPagamento)
+{
+    return colunaTitulosParte(db, "DATA_VENCIMENTO", true, codigoParte, dataPagamento).join(QStringLiteral(", "));
+}
+
+QString CONCATENA_OBS_TITULO_RECIBO(const db::Database& db, double codigoParte, const QVariant& dataPagamento)
+{
+    return colunaTitulosParte(db, "OBSERVACAO", false, codigoParte, dataPagamento).join(QStringLiteral(", "));
+}
+
 } // namespace kavro::dbpackages::PKG_TITULO_PAGAR

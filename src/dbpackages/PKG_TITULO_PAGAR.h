@@ -100,4 +100,18 @@ QHash<qint64, ValoresTitulo> valoresTitulos(const db::Database& db, const QList<
 QString observacaoSemItens(const QString& observacao);
 QString observacaoComItens(const QString& observacao, const QStringList& itens);
 
+// ---- The texts of a payment receipt ----
+// The titles of a receipt's party: those listed under key 0 of KAVRO.CLAUSULA_IN whose party is
+// `codigoParte` (CODIGO_CLIENTE when the title has a client, else CODIGO_FORNECEDOR); with a
+// payment date, only those with a title payment (KAVRO_FIN.PAGAMENTO_TITULO) on that day. In due
+// date order, then by number; each text joined with ", ". Read only.
+// concatena_numero_titulo: the titles' NUMERO_TITULO.
+// concatena_data_emissao / concatena_data_vencimento: their DATA_EMISSAO / DATA_VENCIMENTO as
+//   dd/mm/yyyy (a title without the date is left out).
+// CONCATENA_OBS_TITULO_RECIBO: their non-blank OBSERVACAO, trimmed.
+QString concatena_numero_titulo(const db::Database& db, double codigoParte, const QVariant& dataPagamento);
+QString concatena_data_emissao(const db::Database& db, double codigoParte, const QVariant& dataPagamento);
+QString concatena_data_vencimento(const db::Database& db, double codigoParte, const QVariant& dataPagamento);
+QString CONCATENA_OBS_TITULO_RECIBO(const db::Database& db, double codigoParte, const QVariant& dataPagamento);
+
 } // namespace kavro::dbpackages::PKG_TITULO_PAGAR

@@ -25,6 +25,7 @@
 #include "dbpackages/PKG_NOTA_ENTRADA_CUSTO.h"
 #include "dbpackages/PKG_NOTA_ENTRADA_OCORR_ITEM.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
+#include "dbpackages/PKG_OCORRENCIA_PAGAR.h"
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
 #include "dbpackages/PKG_ORDEM_COMPRA_ENTREGUE.h"
 #include "dbpackages/PKG_PEDIDO.h"
@@ -302,6 +303,11 @@ void registerStoredPackages()
                                                           db::convert::toString(a.at(2)), db::convert::toString(a.at(3)),
                                                           db::convert::toDateTime(a.at(4)));
     });
+    db::registerFunction("KAVRO_FIN.PKG_OCORRENCIA_PAGAR.PERMISSAO_USUARIO", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_OCORRENCIA_PAGAR::PERMISSAO_USUARIO(d, numero(a, 0)));
+    });
+    db::registerProcedure("KAVRO_FIN.PKG_OCORRENCIA_PAGAR.ATUALIZA_TITULO",
+                          [](const Database& d, ProcedureArgs& a) { PKG_OCORRENCIA_PAGAR::ATUALIZA_TITULO(d, numero(a, 0)); });
     db::registerFunction("KAVRO.PERMISSAO_EMPRESA", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PERMISSAO_EMPRESA(d, db::convert::toFloat(a.at(0))));
     });

@@ -251,6 +251,19 @@ void ValoresListaTitulos::calcula(db::Query& lista)
         lista.recalculateFields();
 }
 
+void ValoresListaTitulos::releTitulo(db::Query& lista)
+{
+    if (!lista.active() || lista.isEmpty())
+        return;
+    const qint64 chave = qint64(lista.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat());
+    const QDate hoje = db::convert::toDate(lista.paramByName(QStringLiteral("HOJE")).value());
+    const auto lidos = dbpackages::PKG_TITULO_PAGAR::valoresTitulos(lista.database(), {chave}, hoje.isValid() ? hoje : QDate::currentDate());
+    valores_.remove(chave);
+    for (auto it = lidos.cbegin(); it != lidos.cend(); ++it)
+        valores_.insert(it.key(), {it->pago, it->liquidado, it->aberto, it->liquido, it->atualizado});
+    lista.recalculateFields();
+}
+
 void ValoresListaTitulos::calculaLinha(db::Query& q)
 {
     const auto f = [&q](const char* nome) -> db::Field& { return q.fieldByName(QLatin1String(nome)); };

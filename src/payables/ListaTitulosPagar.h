@@ -52,6 +52,8 @@ public:
     void declara(db::Query& lista);
     // After open: reads the values of the result's titles and computes the columns.
     void calcula(db::Query& lista);
+    // After the current title was read again: its values read anew and the columns computed.
+    void releTitulo(db::Query& lista);
 
 private:
     void calculaLinha(db::Query& lista);

@@ -1,6 +1,10 @@
 #include "payables/TelaTituloDetalheWidgets.h"
 
+#include "platform/ui/EventGuard.h"
+
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAction>
 #include <QApplication>
 #include <QGroupBox>
 #include <QLabel>
@@ -107,6 +111,22 @@ void TelaTituloDetalheWidgets::mascara(const QString& controle, const QString& m
     // the configuration keeps the mask as "99.999.999/9999-99;0;_": the mask and its blank
     if (auto* e = qobject_cast<QLineEdit*>(busca(controle)))
         e->setInputMask(mascara.isEmpty() ? QString() : mascara.section(QLatin1Char(';'), 0, 0) + QStringLiteral(";_"));
+}
+
+QAction* itemMenuDoBotao(QAbstractItemView* grade, const char* nome, const QString& texto, const QKeySequence& atalho,
+                         QAbstractButton* botao, std::function<void(QObject*)> acao)
+{
+    auto* a = new QAction(texto, grade);
+    a->setObjectName(QLatin1String(nome));
+    a->setShortcut(atalho);
+    a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    grade->addAction(a);
+    grade->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui::connectGuarded(a, &QAction::triggered, grade, [a, botao, acao = std::move(acao)] {
+        if (botao && botao->isEnabled())
+            acao(a);
+    });
+    return a;
 }
 
 } // namespace kavro::payables

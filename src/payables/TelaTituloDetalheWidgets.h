@@ -3,6 +3,12 @@
 // name the form does not hold is ignored (a tab or panel another form's part builds).
 #include "payables/TelaTituloDetalhe.h"
 
+#include <QKeySequence>
+#include <functional>
+
+class QAbstractButton;
+class QAbstractItemView;
+class QAction;
 class QWidget;
 
 namespace kavro::payables {
@@ -25,5 +31,10 @@ private:
     QWidget* busca(const QString& controle) const;
     QWidget* raiz_;
 };
+
+// A context-menu item of a grid (its shortcut while the grid has the focus) that runs `acao` only
+// while `botao` is enabled, as the tabs' menu twins of their buttons do.
+QAction* itemMenuDoBotao(QAbstractItemView* grade, const char* nome, const QString& texto, const QKeySequence& atalho,
+                         QAbstractButton* botao, std::function<void(QObject*)> acao);
 
 } // namespace kavro::payables

@@ -8,6 +8,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "payables/RelatorioTitulosPagar.h"
 #include "payables/TituloPagarSql.h"
+#include "payables/U_Titulo_Pagar_DataPagamento.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -184,6 +185,8 @@ void TF_Titulo_Pagar::montaTela()
 
     B_Recibo = addToolButton(QStringLiteral("B_Recibo"), QStringLiteral("&Recibo"), QStringLiteral("Recibo do título"));
     B_Recibo->setVisible(false);
+    F_Titulo_Pagar_DataPagamento.reset(framework::makeForm<TF_Titulo_Pagar_DataPagamento>(this));
+    ui::connectGuarded(B_Recibo, &QToolButton::clicked, this, [this] { B_ReciboClick(B_Recibo); });
 
     ui::connectGuarded(B_Pesquisa, &QToolButton::clicked, this, [this] { B_PesquisaClick(B_Pesquisa); });
     auto* f9 = new QShortcut(QKeySequence(Qt::Key_F9), this);
@@ -195,6 +198,8 @@ void TF_Titulo_Pagar::montaTela()
     ui::connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { B_AlteraClick(DBGrid1); });
     resize(900, 560);
 }
+
+void TF_Titulo_Pagar::B_ReciboClick(QObject*) { imprimeRecibosTitulos(Q_TituloPagarLista, *DBGrid1, *F_Titulo_Pagar_DataPagamento, this); }
 
 void TF_Titulo_Pagar::FormCreate(QObject* Sender)
 {

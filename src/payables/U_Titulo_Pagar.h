@@ -27,6 +27,7 @@ class TDBGrid;
 namespace kavro::payables {
 
 class TF_Titulo_Pagar_Detalhe;
+class TF_Titulo_Pagar_DataPagamento;
 
 class TF_Titulo_Pagar : public framework::TF_EntryGrid2, public ITitulo_Pagar, private IEstadoTituloPagar {
     Q_OBJECT
@@ -64,6 +65,11 @@ public:
     QCheckBox* CB_PagFor = nullptr;
     framework::TDBGrid* DBGrid1 = nullptr;
     QToolButton* B_Recibo = nullptr;
+    // The payment-date dialog of the receipts, made with the list.
+    framework::FormPtr<TF_Titulo_Pagar_DataPagamento> F_Titulo_Pagar_DataPagamento;
+    void B_ReciboClick(QObject* Sender);
+    // The current title's calculated values read anew (after the detail form reloaded it).
+    void releValoresTitulo() { valores_.releTitulo(Q_TituloPagarLista); }
 
     // ITitulo_Pagar
     QDialog& form() override { return *this; }

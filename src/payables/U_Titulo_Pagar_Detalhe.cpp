@@ -94,6 +94,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     PageControl1->setObjectName(kPaginas);
     principal->addWidget(PageControl1, 1);
     montaAbas();
+    montaOcorrencias();
+    montaAnexos();
     auto* documentoAba = PageControl1->widget(0);
     auto* valores = new QFormLayout;
     static_cast<QVBoxLayout*>(documentoAba->layout())->insertLayout(0, valores);

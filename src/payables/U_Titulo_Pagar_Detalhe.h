@@ -16,6 +16,9 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
+#include <functional>
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 class QTabWidget;
@@ -34,6 +37,8 @@ class TF_Titulo_Pagar;
 class TF_Titulo_Pagar_Detalhe_Custo;
 class TF_GerarParcelasContasPagar;
 class TF_Titulo_Pagar_Detalhe_Modalidade;
+class TF_Titulo_Pagar_Detalhe_Ocorrencia;
+class TF_Titulo_Pagar_Detalhe_Anexos;
 
 class TF_Titulo_Pagar_Detalhe : public framework::TF_DetailGrid2, public IF_Titulo_Pagar_Detalhe {
     Q_OBJECT
@@ -186,6 +191,43 @@ public:
     void reabreNotaEntrada();
     ITelaTituloDetalhe& tela() { return tela_; }
 
+    // ---- The occurrences of the title (U_Titulo_Pagar_Detalhe_Ocorrencias.cpp) ----
+    db::Query Q_HistoricoOcorrencia{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL Upd_HistoricoOcorrencia{this};
+    db::DataSource DS_HistoricoOcorrencia{&Q_HistoricoOcorrencia, this};
+    std::unique_ptr<TF_Titulo_Pagar_Detalhe_Ocorrencia> F_Titulo_Pagar_Detalhe_Ocorrencia;
+    void b_add_ocorrenciaClick(QObject* Sender);
+    void b_del_ocorrenciaClick(QObject* Sender);
+    // A click on a cell of DBGrid4 (0-based column).
+    void DBGrid4CellClick(int coluna);
+    // The stored title copied into the list's current record, nothing left pending; the cost
+    // shares reopened and, without an invoice context, the header's rules applied again (also when
+    // the reading fails).
+    void recarregaTitulo();
+
+    // ---- The files kept with the title (U_Titulo_Pagar_Detalhe_AbaAnexos.cpp) ----
+    db::Query Q_TituloPagarAnexos{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL UPD_TituloPagarAnexos{this};
+    db::DataSource DS_TituloPagarAnexos{&Q_TituloPagarAnexos, this};
+    std::unique_ptr<TF_Titulo_Pagar_Detalhe_Anexos> F_Titulo_Pagar_Detalhe_Anexos;
+    QToolButton* B_AdicionaAnexos = nullptr;
+    QToolButton* B_ModificaAnexos = nullptr;
+    QToolButton* B_ExcluiAnexos = nullptr;
+    // The desktop's opener of an attachment's copy (core::abreArquivo; tests replace it).
+    std::function<bool(const QString&)> abridorAnexos;
+    void B_AdicionaAnexosClick(QObject* Sender);
+    void B_ModificaAnexosClick(QObject* Sender);
+    void B_ExcluiAnexosClick(QObject* Sender);
+    // The grid's double click (also of the invoice tab's grids): from the approval screen it opens
+    // the file, otherwise it modifies the row.
+    void cxGridAnexosDblClick(QObject* Sender);
+    // The file-name link of the current row.
+    void abreAnexoTituloAtual();
+    // Showing tabAnexos: the buttons and menu items by the approval screen and the rows.
+    void tabAnexosShow();
+    // " &Anexos" of the invoice tab: the attachments of the invoice of Q_NotaEntrada's current row.
+    void B_AnexosNotaEntradaClick(QObject* Sender);
+
 private:
     void montaDistribuicao();
     void criaDialogosDistribuicao();
@@ -199,6 +241,10 @@ private:
     void concluiCustoGravado();
     bool custosRegerados_ = false;
     void montaModalidades();
+    void montaOcorrencias();
+    void montaAnexos();
+    void reabreAnexos(double chave);
+    void reabreOcorrencias(double chave);
     void montaAbas();
     void montaResumoHistorico(QWidget* aba);
     // The show's currency captions and the settled amounts (steps 7 and 9).

@@ -312,6 +312,8 @@ void TF_Titulo_Pagar_Detalhe::abreDatasetsTitulo(double chave)
     reabreNotaEntrada();
     reabre(Q_TipoBaixa, QStringLiteral("CHAVE"), chave);
     reabreModalidades();
+    reabreOcorrencias(chave);
+    reabreAnexos(chave);
 }
 
 void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)

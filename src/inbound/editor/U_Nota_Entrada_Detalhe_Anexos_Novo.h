@@ -4,6 +4,7 @@
 // The file's path is kept in memory (arquivoAnexado) until the editor's after-post stores its bytes;
 // the row keeps only the file's name. Made once by the editor.
 #include "framework/C_DetailGrid5.h"
+#include "framework/DialogoAnexo.h"
 #include "framework/DialogoEdicaoSimples.h"
 #include "inbound/standins/ISubDialogs.h"
 
@@ -18,11 +19,9 @@ class TDBMemo;
 
 namespace kavro::inbound {
 
-// The largest file the dialog takes, in megabytes: the setting "anexos/tamanho_maximo_mb", 50 unless
-// set (a value that is no positive number counts as unset).
-qint64 tamanhoMaximoAnexoMb();
-// The refusal of a file above that limit.
-QString msgAnexoGrandeDemais(const QString& arquivo, qint64 limiteMb);
+// The size limit of an attachment lives with the attachment dialogs' controls.
+using framework::msgAnexoGrandeDemais;
+using framework::tamanhoMaximoAnexoMb;
 
 class TF_Nota_Entrada_Detalhe_Anexos_Novo
     : public framework::DialogoEdicaoSimples<framework::TF_DetailGrid5, INota_Entrada_Detalhe_Anexos_Novo> {
@@ -40,6 +39,9 @@ public:
     // otherwise its full path into arquivoAnexado, its name into NOME_ARQUIVO, the focus on the
     // description.
     void B_AnexoClick(QObject* Sender);
+
+private:
+    framework::ControlesAnexo controles_;
 };
 
 std::unique_ptr<INota_Entrada_Detalhe_Anexos_Novo> criaNota_Entrada_Detalhe_Anexos_Novo(QWidget* parent);
