@@ -3,8 +3,7 @@
 #include "plugin/SaidaBoletoPadrao.h"
 
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
-#include "edoc/GerenciadorEdocProvisorio.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/U_ControleTipoDocumento.h"
 #include "framework/FramedForm.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
@@ -25,10 +24,8 @@ void instalaFabricas()
     banking::definirSaidaBoleto(&saidaBoleto);
     // the slip form of invoiced documents, as the fiscal-document managers make it
     banking::boletos::instalaImpressaoBoletoFormulario();
-    // until the fiscal-document managers come: the stand-in manager
-    edoc::instalaFabricaGerenciadorEdoc([](bool, double codigoEmpresa) -> edoc::GerenciadorEdoc {
-        return std::make_unique<edoc::GerenciadorEdocProvisorio>(codigoEmpresa);
-    });
+    // the fiscal-document managers: the native one, or the service back-end's for MENSAGEIRO "M"
+    edoc::instalaGerenciadoresEdoc();
     // the reclassification webhook: one client a post, on its own database session
     integrations::instalaReclassificacao(
         []() -> std::unique_ptr<integrations::IReclassificacao> { return std::make_unique<integrations::TReclassificacao>(); });
