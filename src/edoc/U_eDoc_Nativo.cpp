@@ -20,7 +20,6 @@
 #include "ui_U_eDoc_Nativo.h"
 
 #include <QApplication>
-#include <QClipboard>
 #include <QComboBox>
 #include <QCursor>
 #include <QGroupBox>
@@ -45,7 +44,6 @@ TF_eDoc_Nativo* F_eDoc_Nativo = nullptr;
 namespace {
 
 const QString kBaseEdocNativo = QStringLiteral("Data_Base");
-const int kRomaneioMaximoSelecaoNativo = 50;
 
 // A click on a label (the access key's) reported with the mouse position.
 class CliqueRotuloNativo : public QObject {
@@ -430,6 +428,18 @@ void TF_eDoc_Nativo::reabreParametrosEmpresa(double codigo_empresa)
 
 void TF_eDoc_Nativo::abrirParametros() { reabreParametrosEmpresa(empresaAtual()); }
 
+void TF_eDoc_Nativo::reabreParametrosVendas()
+{
+    Q_ParametrosVendas->close();
+    Q_ParametrosVendas->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresaAtual());
+    Q_ParametrosVendas->open();
+    const auto ligado = [this](const char* campo) {
+        return temLinhasNativo(Q_ParametrosVendas.get()) && Q_ParametrosVendas->fieldByName(QLatin1String(campo)).asInteger() == 1;
+    };
+    utilizaSistemaMonitoramento = ligado("UTILIZA_MONITORAMENTO_VIAGEM");
+    utilizaIntegracaoSafeTrace = ligado("INTEGRA_SAFE_TRACE");
+}
+
 bool TF_eDoc_Nativo::utilizaNFe() const
 {
     return temLinhasNativo(Q_ParametrosVendas.get()) && Q_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1;
@@ -498,13 +508,7 @@ TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
         spdNFCe = criarSpdNFCe(Q_NFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
 
     reabreParametrosEmpresa(empresaAtual());
-    Q_ParametrosVendas->close();
-    Q_ParametrosVendas->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresaAtual());
-    Q_ParametrosVendas->open();
-    utilizaSistemaMonitoramento = temLinhasNativo(Q_ParametrosVendas.get())
-                                  && Q_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1;
-    utilizaIntegracaoSafeTrace = temLinhasNativo(Q_ParametrosVendas.get())
-                                 && Q_ParametrosVendas->fieldByName(QStringLiteral("INTEGRA_SAFE_TRACE")).asInteger() == 1;
+    reabreParametrosVendas();
 
     const auto montaResultado = [&] {
         resultado.id_nota = Q_NFe->isEmpty() ? 0 : Q_NFe->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger();
@@ -649,13 +653,7 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
     Q_Romaneio->close();
     Q_Romaneio->open();
     reabreParametrosEmpresa(empresaAtual());
-    Q_ParametrosVendas->close();
-    Q_ParametrosVendas->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresaAtual());
-    Q_ParametrosVendas->open();
-    utilizaSistemaMonitoramento = temLinhasNativo(Q_ParametrosVendas.get())
-                                  && Q_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_MONITORAMENTO_VIAGEM")).asInteger() == 1;
-    utilizaIntegracaoSafeTrace = temLinhasNativo(Q_ParametrosVendas.get())
-                                 && Q_ParametrosVendas->fieldByName(QStringLiteral("INTEGRA_SAFE_TRACE")).asInteger() == 1;
+    reabreParametrosVendas();
 
     if (Q_Romaneio->isEmpty())
         return;
@@ -707,169 +705,6 @@ void TF_eDoc_Nativo::validaException(const QString& retorno) const { edoc::valid
 bool TF_eDoc_Nativo::validaExceptionSemRetornarExcecao(const QString& retorno) const
 {
     return edoc::validaExceptionSemRetornarExcecao(retorno);
-}
-
-// --- Row selection
-
-void TF_eDoc_Nativo::marcaLinhasGrade(db::Query& lista, QTableView* grade, const QString& tituloChave, const QString& campoChave,
-                                      const std::function<QVariant(const QVariant&)>& novoValor, bool reabrir)
-{
-    if (reabrir) {
-        lista.close();
-        lista.open();
-    }
-    if (!lista.active() || lista.isEmpty())
-        return;
-    lista.first();
-    QAbstractItemModel* modelo = grade->model();
-    int coluna = -1;
-    for (int c = 0; c < modelo->columnCount(); ++c)
-        if (modelo->headerData(c, Qt::Horizontal).toString() == tituloChave)
-            coluna = c;
-    if (coluna < 0)
-        return;
-    QVariantList chaves;
-    for (int r = 0; r < modelo->rowCount(); ++r) {
-        const QString texto = modelo->index(r, coluna).data(Qt::EditRole).toString();
-        bool numero = false;
-        const double valor = texto.toDouble(&numero);
-        chaves << (numero ? QVariant(valor) : QVariant(texto));
-    }
-    for (const QVariant& chave : chaves) {
-        if (!lista.locate(campoChave, chave))
-            continue;
-        db::Field& sel = lista.fieldByName(QStringLiteral("SEL"));
-        const QVariant valor = novoValor(sel.value());
-        lista.edit();
-        sel.setValue(valor);
-        lista.post();
-    }
-}
-
-void TF_eDoc_Nativo::marcarOrdemCompra(int valor)
-{
-    marcaLinhasGrade(*Q_OrdemCompra, cxGridOrdemCompra, QStringLiteral("Documento"), QStringLiteral("NUMERO_DOCUMENTO"),
-                     [valor](const QVariant&) { return QVariant(valor); }, true);
-}
-
-void TF_eDoc_Nativo::marcarRomaneio(int valor)
-{
-    Q_Romaneio->close();
-    Q_Romaneio->open();
-    if (Q_Romaneio->isEmpty())
-        return;
-    int limite = -1;
-    if (valor == 1 && cxGridRomaneio->model()->rowCount() > kRomaneioMaximoSelecaoNativo
-        && ui::dialogs().confirm(QStringLiteral("Deseja selecionar apenas as 50 primeiras NFe´s ?"), {ui::Button::Yes, ui::Button::No},
-                                 QStringLiteral("Atenção"))
-               == ui::Button::Yes)
-        limite = kRomaneioMaximoSelecaoNativo;
-    Q_Romaneio->disableControls();
-    struct ReativaRomaneio {
-        db::Query& q;
-        ~ReativaRomaneio() { q.enableControls(); }
-    } reativa{*Q_Romaneio};
-    if (limite > 0) {
-        for (Q_Romaneio->first(); !Q_Romaneio->eof(); Q_Romaneio->next()) {
-            Q_Romaneio->edit();
-            Q_Romaneio->fieldByName(QStringLiteral("SEL")).setValue(0);
-            Q_Romaneio->post();
-        }
-    }
-    int marcadas = 0;
-    marcaLinhasGrade(*Q_Romaneio, cxGridRomaneio, QStringLiteral("ID"), QStringLiteral("ID_NOTA_FISCAL"),
-                     [&](const QVariant& atual) {
-                         if (limite > 0 && marcadas >= limite)
-                             return atual;
-                         ++marcadas;
-                         return QVariant(valor);
-                     },
-                     false);
-}
-
-void TF_eDoc_Nativo::marcarCTe(int valor)
-{
-    // The CT-e list comes with its tab.
-    Q_UNUSED(valor);
-}
-
-void TF_eDoc_Nativo::marcarViagem(int valor)
-{
-    // The trip list comes with its tab.
-    Q_UNUSED(valor);
-}
-
-namespace {
-QVariant invertidoNativo(const QVariant& atual) { return QVariant(atual.toInt() == 1 ? 0 : 1); }
-} // namespace
-
-void TF_eDoc_Nativo::inverterOrdemCompra()
-{
-    marcaLinhasGrade(*Q_OrdemCompra, cxGridOrdemCompra, QStringLiteral("Documento"), QStringLiteral("NUMERO_DOCUMENTO"), invertidoNativo, false);
-}
-
-void TF_eDoc_Nativo::inverterRomaneio()
-{
-    Q_Romaneio->disableControls();
-    marcaLinhasGrade(*Q_Romaneio, cxGridRomaneio, QStringLiteral("ID"), QStringLiteral("ID_NOTA_FISCAL"), invertidoNativo, false);
-    Q_Romaneio->enableControls();
-}
-
-void TF_eDoc_Nativo::inverterCTe() {}
-
-void TF_eDoc_Nativo::inverterViagem() {}
-
-void TF_eDoc_Nativo::b_SelecionarTodosClick()
-{
-    QWidget* ativa = PageControl1->currentWidget();
-    if (ativa == TabSheetOrdemCompra)
-        marcarOrdemCompra(1);
-    else if (ativa == TabSheetRomaneio)
-        marcarRomaneio(1);
-    else if (ativa == TabSheetViagem)
-        marcarViagem(1);
-    else if (ativa == TabSheetCTe)
-        marcarCTe(1);
-}
-
-void TF_eDoc_Nativo::b_DesmarcarTodosClick()
-{
-    QWidget* ativa = PageControl1->currentWidget();
-    if (ativa == TabSheetOrdemCompra)
-        marcarOrdemCompra(0);
-    else if (ativa == TabSheetRomaneio)
-        marcarRomaneio(0);
-    else if (ativa == TabSheetViagem)
-        marcarViagem(0);
-    else if (ativa == TabSheetCTe)
-        marcarCTe(0);
-}
-
-void TF_eDoc_Nativo::b_InverterSelecaoClick()
-{
-    QWidget* ativa = PageControl1->currentWidget();
-    if (ativa == TabSheetOrdemCompra)
-        inverterOrdemCompra();
-    else if (ativa == TabSheetRomaneio)
-        inverterRomaneio();
-    else if (ativa == TabSheetViagem)
-        inverterViagem();
-    else if (ativa == TabSheetCTe)
-        inverterCTe();
-}
-
-// --- The access key's pop-up
-
-void TF_eDoc_Nativo::DBText4Click(QLabel* origem, const QPoint& posicao)
-{
-    chaveClicada_ = origem;
-    ppChaveAcesso->popup(posicao);
-}
-
-void TF_eDoc_Nativo::CopiarChaveAcesso1Click()
-{
-    QLabel* chave = chaveClicada_ ? chaveClicada_ : DBText4;
-    QGuiApplication::clipboard()->setText(chave->text());
 }
 
 // --- The interface

@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -238,6 +239,9 @@ private:
     void preparaCaixaStatusNFe();
     void preparaCaixaStatusNFCe();
     void reabreParametrosEmpresa(double codigo_empresa);
+    void reabreParametrosVendas();
+    void selecaoDaPagina(const std::function<void()>& ordemCompra, const std::function<void()>& romaneio,
+                         const std::function<void()>& viagem, const std::function<void()>& cte);
     void layoutFormularioPreImpresso();
     bool utilizaNFe() const;
     void exibeModal();

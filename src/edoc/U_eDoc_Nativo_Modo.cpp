@@ -125,32 +125,23 @@ void TF_eDoc_Nativo::alterarModoNFe(const QString& modo)
 
 // --- Status consults
 
-void TF_eDoc_Nativo::consultarStatusServicoNFe()
+namespace {
+template <class Componente>
+void mostraSituacoesModo(Componente* componente, SituacaoServidores (*consulta)(Componente&), QLabel* sefaz, QLabel* scan)
 {
-    if (!spdNFe)
+    if (!componente)
         return;
-    const SituacaoServidores s = edoc::consultarStatusServicoNFe(*spdNFe);
-    lblSefaz->setText(s.sefaz);
-    lblScan->setText(s.scan);
+    const SituacaoServidores s = consulta(*componente);
+    sefaz->setText(s.sefaz);
+    scan->setText(s.scan);
 }
+} // namespace
 
-void TF_eDoc_Nativo::consultarStatusServicoCTe()
-{
-    if (!spdCTe)
-        return;
-    const SituacaoServidores s = edoc::consultarStatusServicoCTe(*spdCTe);
-    lblSefaz->setText(s.sefaz);
-    lblScan->setText(s.scan);
-}
+void TF_eDoc_Nativo::consultarStatusServicoNFe() { mostraSituacoesModo(spdNFe.get(), &edoc::consultarStatusServicoNFe, lblSefaz, lblScan); }
 
-void TF_eDoc_Nativo::consultarStatusServicoMDFe()
-{
-    if (!spdMDFe)
-        return;
-    const SituacaoServidores s = edoc::consultarStatusServicoMDFe(*spdMDFe);
-    lblSefaz->setText(s.sefaz);
-    lblScan->setText(s.scan);
-}
+void TF_eDoc_Nativo::consultarStatusServicoCTe() { mostraSituacoesModo(spdCTe.get(), &edoc::consultarStatusServicoCTe, lblSefaz, lblScan); }
+
+void TF_eDoc_Nativo::consultarStatusServicoMDFe() { mostraSituacoesModo(spdMDFe.get(), &edoc::consultarStatusServicoMDFe, lblSefaz, lblScan); }
 
 void TF_eDoc_Nativo::exibirStatusNFCe()
 {
