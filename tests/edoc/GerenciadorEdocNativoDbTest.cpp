@@ -23,6 +23,8 @@
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
@@ -248,6 +250,7 @@ TEST_P(GerenciadorEdocNativoDb, TheEntryForOneNFeByItsKind)
         bool grupoMotivo = true, cancelamento = false, painel1 = false, impressao = false, guia = false, certificado = false;
         int altura = 0;
         QStringList motivos;
+        bool desenhoFSDA = false;
     };
     const auto abre = [&](int id, double empresa, Visto& v) {
         ui::ScopedScriptedDialogs dialogs;
@@ -269,6 +272,7 @@ TEST_P(GerenciadorEdocNativoDb, TheEntryForOneNFeByItsKind)
             v.altura = f.height();
             for (int i = 0; i < f.ComboBoxMotivoContingencia->count(); ++i)
                 v.motivos << f.ComboBoxMotivoContingencia->itemText(i);
+            v.desenhoFSDA = dynamic_cast<edoc::DesenhoModoEdoc*>(f.comboModo->itemDelegate()) != nullptr;
             return 0;
         });
         auto* form = g->form();
@@ -290,6 +294,7 @@ TEST_P(GerenciadorEdocNativoDb, TheEntryForOneNFeByItsKind)
     EXPECT_TRUE(nfe.certificado);
     EXPECT_GE(nfe.altura, 605) << "605, or what the content needs";
     EXPECT_EQ(nfe.motivos, (QStringList{"Falta de energia", "SEFAZ fora do ar"}));
+    EXPECT_TRUE(nfe.desenhoFSDA) << "FS-DA not allowed: the owner-drawn box";
 
     Visto nfce;
     abre(11, 1, nfce);
@@ -311,6 +316,34 @@ TEST_P(GerenciadorEdocNativoDb, TheEntryForOneNFeByItsKind)
     EXPECT_TRUE(formulario.impressao);
     EXPECT_FALSE(formulario.certificado);
     EXPECT_LT(formulario.altura, nfe.altura) << "607 less the operations panel";
+}
+
+TEST_P(GerenciadorEdocNativoDb, TheAccessKeysMenuCopiesTheKey)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    auto g = nativo();
+    QString copiada, menu;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<TF_eDoc_Nativo&>(d);
+        f.DBText4Click(f.DBText4, QPoint(10, 10));
+        menu = f.ppChaveAcesso->actions().front()->text();
+        f.ppChaveAcesso->actions().front()->trigger();
+        f.ppChaveAcesso->hide();
+        copiada = QGuiApplication::clipboard()->text();
+        return 0;
+    });
+    g->gerenciarNFe(10);
+    EXPECT_EQ(menu, QStringLiteral("Copiar Chave Acesso"));
+    EXPECT_EQ(copiada, QStringLiteral("23261211222333000181550010000001011000001015"));
+}
+
+TEST(DesenhoModoEdoc, TheFSDAEntryIsGrey)
+{
+    EXPECT_EQ(edoc::DesenhoModoEdoc::cores(1, QStringLiteral("FS-DA (Desabilitado)"), false).first, QColor(Qt::gray));
+    EXPECT_EQ(edoc::DesenhoModoEdoc::cores(1, QStringLiteral("FS-DA"), true), std::make_pair(QColor(Qt::gray), QColor(Qt::white)));
+    EXPECT_EQ(edoc::DesenhoModoEdoc::cores(0, QStringLiteral("Normal"), false).first, QColor(Qt::black));
+    EXPECT_EQ(edoc::DesenhoModoEdoc::cores(2, QStringLiteral("SVC-SP"), true).first, QColor(Qt::white));
+    EXPECT_EQ(edoc::DesenhoModoEdoc::cores(1, QStringLiteral("SVC-AN"), false).first, QColor(Qt::black)) << "the second entry of an NF-e list";
 }
 
 TEST_P(GerenciadorEdocNativoDb, TheCattleGuideFlagLivesOnlyWhileShown)
