@@ -337,6 +337,39 @@ TEST_P(GerenciadorEdocNativoDb, TheAccessKeysMenuCopiesTheKey)
     EXPECT_EQ(copiada, QStringLiteral("23261211222333000181550010000001011000001015"));
 }
 
+TEST_P(GerenciadorEdocNativoDb, TheUsersPrintingPreferencesAreOpenedForEditing)
+{
+    exec("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ID_ENTIDADE) VALUES (900, 'João', 'joao', 55)");
+    auto g = nativo();
+    TF_eDoc_Nativo* f = g->form();
+    f->abrirPreferenciasUsuario();
+    db::Query& p = *f->Q_UsuarioPreferencias;
+    ASSERT_EQ(p.state(), db::DatasetState::Insert) << "a user without a row gets a new one";
+    EXPECT_GT(p.fieldByName(QStringLiteral("id_usuario_preferencias")).asFloat(), 0);
+    EXPECT_EQ(p.fieldByName(QStringLiteral("id_entidade")).asInteger(), 55);
+    p.fieldByName(QStringLiteral("impressora")).setAsString(QStringLiteral("Laser Faturamento"));
+    p.fieldByName(QStringLiteral("utiliza_impressao_edoc")).setAsInteger(1);
+    p.post();
+    db::Query gravada(db());
+    gravada.sql() << "SELECT IMPRESSORA, UTILIZA_IMPRESSAO_EDOC FROM KAVRO.USUARIO_PREFERENCIAS WHERE ID_ENTIDADE = 55";
+    gravada.open();
+    ASSERT_EQ(gravada.recordCount(), 1) << "the post applies and commits the row";
+    EXPECT_EQ(gravada.fieldByName(QStringLiteral("IMPRESSORA")).asString(), QStringLiteral("Laser Faturamento"));
+    f->abrirPreferenciasUsuario();
+    EXPECT_EQ(p.state(), db::DatasetState::Edit);
+    EXPECT_EQ(p.fieldByName(QStringLiteral("impressora")).asString(), QStringLiteral("Laser Faturamento"));
+
+    // the certificate announced expired by a status reply shows on the communication-failure panel
+    EXPECT_TRUE(f->verificaCertificadoVencido(QStringLiteral("AMBIENTE=Producao CERTIFICADO VENCIDO EM 01/12/2026")));
+    EXPECT_TRUE(f->pnlStatusComunicacaoManager->isVisibleTo(f));
+    EXPECT_FALSE(f->btnEnvia->isEnabled());
+    EXPECT_TRUE(f->btnDocumentos->isEnabled());
+    EXPECT_TRUE(f->MemoMensagemFalhaComunicacao->toPlainText().contains(QStringLiteral("Atenção! CERTIFICADO VENCIDO EM 01/12/2026")));
+    EXPECT_FALSE(f->verificaCertificadoVencido(QStringLiteral("AMBIENTE=Producao MODOATUAL=Normal")));
+    EXPECT_FALSE(f->pnlStatusComunicacaoManager->isVisibleTo(f));
+    EXPECT_TRUE(f->btnEnvia->isEnabled());
+}
+
 TEST(DesenhoModoEdoc, TheFSDAEntryIsGrey)
 {
     EXPECT_EQ(edoc::DesenhoModoEdoc::cores(1, QStringLiteral("FS-DA (Desabilitado)"), false).first, QColor(Qt::gray));
