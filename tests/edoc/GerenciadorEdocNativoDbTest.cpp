@@ -663,6 +663,37 @@ TEST_P(GerenciadorEdocNativoDb, TheServerConsultsRestoreTheComponentsMode)
     EXPECT_EQ(f->spdNFe->ModoOperacao(), edoc::moEPEC);
 }
 
+TEST_P(GerenciadorEdocNativoDb, TheConsultsOfTheOtherKinds)
+{
+    auto& sefaz = edoc::simulador::RegistroSefaz::global();
+    sefaz.defineStatus(edoc::moNormal, QStringLiteral("107"), QStringLiteral("Servico em Operacao"));
+    sefaz.defineStatus(edoc::moSVCSP, QStringLiteral("108"), QStringLiteral("Servico Paralisado"));
+    sefaz.defineFalhaStatus(edoc::moContingencia, QStringLiteral("sem rede"));
+    auto g = nativo();
+    TF_eDoc_Nativo* f = g->form();
+
+    f->spdCTe->configuracao().UF = QStringLiteral("SP");
+    f->spdCTe->SetModoOperacao(edoc::moFSDA);
+    f->consultarStatusServicoCTe();
+    EXPECT_EQ(f->lblSefaz->text(), QStringLiteral("Serviço em operação"));
+    EXPECT_EQ(f->lblScan->text(), QStringLiteral("Servico Paralisado")) << "SP's SVC-SP server, consulted always";
+    EXPECT_EQ(f->spdCTe->ModoOperacao(), edoc::moFSDA);
+    f->spdCTe->configuracao().UF = QStringLiteral("EX");
+    f->consultarStatusServicoCTe();
+    EXPECT_EQ(f->lblScan->text(), QStringLiteral("UF não possui servidor de SCAN"));
+
+    f->consultarStatusServicoMDFe();
+    EXPECT_EQ(f->lblSefaz->text(), QStringLiteral("Serviço em operação"));
+    EXPECT_EQ(f->lblScan->text(), QStringLiteral("Não foi possível verificar o status do serviço"));
+    EXPECT_EQ(f->spdMDFe->ModoOperacao(), edoc::moNormal);
+
+    f->spdNFCe = edoc::criarSpdNFCe(1);
+    f->lblScan->setText(QStringLiteral("antes"));
+    f->exibirStatusNFCe();
+    EXPECT_EQ(f->lblSefaz->text(), QStringLiteral("Serviço em operação"));
+    EXPECT_EQ(f->lblScan->text(), QStringLiteral("antes")) << "the NFC-e has its normal server only";
+}
+
 TEST_P(GerenciadorEdocNativoDb, AnExpiredCertificateKeepsTheRefreshDisabled)
 {
     ui::ScopedScriptedDialogs dialogs;
