@@ -274,7 +274,7 @@ void TF_eDoc_Nativo::ligaControles()
     });
     ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnAtualizaStatus, &QPushButton::clicked, this, [this] { btnAtualizaStatusClick(); });
-    ui::connectGuarded(btnInutiliza, &QPushButton::clicked, this, [this] { RichProgresso->clear(); });
+    ui::connectGuarded(btnInutiliza, &QPushButton::clicked, this, [this] { limparLog(); });
     ui::connectGuarded(TimerAtualizaStatus, &QTimer::timeout, this, [this] { TimerAtualizaStatusTimer(); });
     ui::connectGuarded(TimerStandBy, &QTimer::timeout, this, [this] { TimerStandByTimer(); });
     for (QLabel* chave : {DBText4, DBTextDFe4})
@@ -366,7 +366,7 @@ void TF_eDoc_Nativo::FormClose(QObject* Sender, framework::CloseAction& action)
 
 void TF_eDoc_Nativo::encerraExibicao()
 {
-    RichProgresso->clear();
+    limparLog();
     presenca_.reset();
     if (F_eDoc_Nativo == this)
         F_eDoc_Nativo = nullptr;
@@ -685,12 +685,10 @@ void TF_eDoc_Nativo::exibirLog(const QString& texto, const QColor& cor)
     formato.setFontWeight(cor == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
     QTextCursor cursor(RichProgresso->document());
     cursor.movePosition(QTextCursor::End);
-    const bool vazio = RichProgresso->document()->isEmpty() && !RichProgresso->property("temLinhas").toBool();
-    if (!vazio)
+    if (linhasLog_++ > 0)
         cursor.insertBlock();
     cursor.setCharFormat(formato);
     cursor.insertText(texto, formato);
-    RichProgresso->setProperty("temLinhas", true);
     RichProgresso->setTextCursor(cursor);
     if (RichProgresso->isVisible())
         RichProgresso->setFocus();
@@ -698,6 +696,12 @@ void TF_eDoc_Nativo::exibirLog(const QString& texto, const QColor& cor)
     if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860 && !texto.isEmpty())
         ui::dialogs().warning(QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.")
                               + QStringLiteral("\r") + texto);
+}
+
+void TF_eDoc_Nativo::limparLog()
+{
+    RichProgresso->clear();
+    linhasLog_ = 0;
 }
 
 void TF_eDoc_Nativo::validaException(const QString& retorno) const { edoc::validaException(retorno, delimitador()); }

@@ -169,6 +169,8 @@ public:
     // Appends a line to the progress log in the colour, bold unless black; with the country code 5860
     // a non-empty line also opens the warning box.
     void exibirLog(const QString& texto, const QColor& cor) override;
+    // Clears the progress log (the next line is its first).
+    void limparLog();
     void validaException(const QString& retorno) const;
     bool validaExceptionSemRetornarExcecao(const QString& retorno) const;
     // Reopens Q_Parametros for the company of datasetAtual and sets the service connection from it.
@@ -259,6 +261,7 @@ private:
     QSortFilterProxyModel* gradeOrdemCompra_ = nullptr;
     std::optional<RegistroGerenciadorAberto> presenca_;
     bool emExibicao_ = false;
+    int linhasLog_ = 0;
     QLabel* chaveClicada_ = nullptr;
 };
 

@@ -179,8 +179,7 @@ void TF_eDoc_Nativo::atualizarStatusNFe()
                 TimerAtualizaStatus->stop();
             else
                 TimerAtualizaStatus->start();
-            RichProgresso->clear();
-            RichProgresso->setProperty("temLinhas", false);
+            limparLog();
         }
     } catch (const std::exception& e) {
         throw Error(exceptionMessage(e));

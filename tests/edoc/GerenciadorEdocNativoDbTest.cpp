@@ -233,9 +233,13 @@ TEST_P(GerenciadorEdocNativoDb, WithTheCountryCode5860EveryLogLineAlsoOpensTheWa
     ui::ScopedScriptedDialogs dialogs;
     auto g = nativo();
     TF_eDoc_Nativo* f = g->form();
-    f->exibirLog(QStringLiteral("Falha no envio"), Qt::red);
     f->exibirLog(QString(), Qt::black);
-    ASSERT_EQ(dialogs.shown().size(), 1u);
+    f->exibirLog(QStringLiteral("Falha no envio"), Qt::red);
+    EXPECT_EQ(f->RichProgresso->toPlainText(), QStringLiteral("\nFalha no envio")) << "a separator first is a line too";
+    f->limparLog();
+    f->exibirLog(QStringLiteral("Nova"), Qt::black);
+    EXPECT_EQ(f->RichProgresso->toPlainText(), QStringLiteral("Nova"));
+    ASSERT_EQ(dialogs.shown().size(), 2u);
     EXPECT_EQ(dialogs.shown().front().kind, ui::MessageKind::Warning);
     EXPECT_EQ(dialogs.shown().front().text,
               QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.\rFalha no envio"));
