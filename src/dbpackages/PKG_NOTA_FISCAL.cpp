@@ -1,5 +1,6 @@
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 
+#include "dbpackages/Comandos.h"
 #include "dbpackages/PKG_RPL.h"
 
 namespace kavro::dbpackages::PKG_NOTA_FISCAL {
@@ -42,6 +43,14 @@ void limpaChamadasGeracao(const db::Database& db) { db.session().packageVariable
 void GERAR_NFE(const db::Database& db, const QVariant& sequencialNota, const QVariant& origem, const QVariant& regerar)
 {
     registraChamadaGeracao(db, QStringLiteral("GERAR_NFE"), {sequencialNota, origem, regerar});
+}
+
+void SETARFORMAEMISSAO(const db::Database& db, const QVariant& idNota, const QVariant& formaEmissao, const QVariant& justificativa)
+{
+    executa(db,
+            QStringLiteral("UPDATE KAVRO_NFE.NOTA_FISCAL SET FORMA_EMISSAO = :FORMA, JUSTIFICATIVA_CONTINGENCIA = :JUSTIFICATIVA"
+                           " WHERE ID_NOTA_FISCAL = :ID"),
+            {{"FORMA", formaEmissao}, {"JUSTIFICATIVA", justificativa}, {"ID", idNota}});
 }
 
 } // namespace kavro::dbpackages::PKG_NOTA_FISCAL

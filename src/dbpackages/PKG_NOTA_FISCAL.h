@@ -16,6 +16,11 @@ namespace kavro::dbpackages::PKG_NOTA_FISCAL {
 // "GERAR_NFE(<sequencial>, <origem>, <regerar>)" and touches no row.
 void GERAR_NFE(const db::Database& db, const QVariant& sequencialNota, const QVariant& origem, const QVariant& regerar);
 
+// SETARFORMAEMISSAO(p_id_nota, p_forma_emissao, p_justificativa): writes the emission form and the
+// contingency reason (empty: none) of one NF-e of KAVRO_NFE.NOTA_FISCAL; an id without a row touches
+// nothing.
+void SETARFORMAEMISSAO(const db::Database& db, const QVariant& idNota, const QVariant& formaEmissao, const QVariant& justificativa);
+
 // The calls the NF-e generation stand-ins (this package and KAVRO_NFE.PKG_ITEM_NOTA) recorded on the
 // session, in order; each ends in " [RPL]" when the session was in replication mode.
 QStringList chamadasGeracao(const db::Database& db);

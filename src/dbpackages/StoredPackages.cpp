@@ -317,6 +317,9 @@ void registerStoredPackages()
     db::registerFunction("KAVRO_NFE.DESCRICAO_SITUACAO", [](const Database&, ProcedureArgs& a) {
         return KAVRO_NFE::DESCRICAO_SITUACAO(a.at(0), db::convert::toString(a.at(1)));
     });
+    db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_FISCAL::SETARFORMAEMISSAO(d, a.at(0), a.at(1), a.at(2));
+    });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::GERAR_NFE(d, a.at(0), a.at(1), a.at(2));
     });

@@ -41,7 +41,44 @@ struct TNFCe {
     double id_NFCe = 0;               // ID_CUPOM
     QStringList NFCe;                 // the TX2 lines of the coupon
     QString chave_acesso;
+    QString situacao;
+    QString descricao_situacao;
     TTipoEnvioNFCe TipoEnvio = TTipoEnvioNFCe::teNFCE;
+};
+
+// The state of one CT-e and of one MDF-e after an operation.
+struct TCTe {
+    int id_cte = 0;
+    QStringList CTe;                  // the TX2 lines of the CT-e
+    QString chave_acesso;
+    QString descricaoFormaEmissao;
+    QString situacao;
+    QString descricao_situacao;
+};
+
+struct TMDFe {
+    int id_mdfe = 0;
+    QStringList MDFe;                 // the TX2 lines of the MDF-e
+    QString chave_acesso;
+    QString descricaoFormaEmissao;
+    QString situacao;
+    QString descricao_situacao;
+    QString retorno_completo;         // the whole reply text
+};
+
+// The point-of-sale service's status: environment, contingency and normal servers, mode.
+struct TStatusNFCe {
+    QString Ambiente;
+    QString SitScan;
+    QString SitSefaz;
+    int Modo = 0;
+};
+
+// An emission form: its published code (1 normal), its name and the reason of a contingency.
+struct TFormaEmissao {
+    qint16 codigo = 1;
+    QString descricao;
+    QString MotivoContingencia;
 };
 
 // The caller identifier of the inbound-invoice workspace: the manager offers only what it may do.

@@ -5,8 +5,7 @@
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "banking/register/ICadastroBancos.h"
 #include "banking/register/U_Banco.h"
-#include "edoc/GerenciadorEdocProvisorio.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/U_ControleTipoDocumento.h"
 #include "framework/FramedForm.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
@@ -31,10 +30,8 @@ void instalaFabricas()
     banking::boletos::instalaImpressaoBoletoFormulario();
     // the bank register the payment-modality form's "Cadastrar Bancos" opens
     banking::cadastro::instalaCadastroBancos([](QWidget* parent) { banking::cadastro::cadastrarBancos(parent); });
-    // until the fiscal-document managers come: the stand-in manager
-    edoc::instalaFabricaGerenciadorEdoc([](bool, double codigoEmpresa) -> edoc::GerenciadorEdoc {
-        return std::make_unique<edoc::GerenciadorEdocProvisorio>(codigoEmpresa);
-    });
+    // the fiscal-document managers: the native one, or the service back-end's for MENSAGEIRO "M"
+    edoc::instalaGerenciadoresEdoc();
     // the reclassification webhook: one client a post, on its own database session
     integrations::instalaReclassificacao(
         []() -> std::unique_ptr<integrations::IReclassificacao> { return std::make_unique<integrations::TReclassificacao>(); });

@@ -143,7 +143,7 @@ TEST_P(ConstrutorSafeTraceDb, TheOrdersDocumentWithItsBoxesAndTheCarcassesOfTheT
 {
     // each element named here so that an order change of the document shows at once
     const QString entradaLocal = QStringLiteral(
-        "<entrada><codigoArquivo>1</codigoArquivo><numeroPedido>900</numeroPedido><dataAbate>2026-12-01 06:30:00 UTC</dataAbate>"
+        "<entrada><codigoArquivo>1</codigoArquivo><numeroPedido>900</numeroPedido><dataAbate>2026-12-01 00:00:00 UTC</dataAbate>"
         "<loteAbate>7</loteAbate><sequencialAbateLote>33</sequencialAbateLote><sexo>M</sexo><idBanda>1</idBanda>"
         "<qtdeDentes>0</qtdeDentes><acabamento>MEDIANA</acabamento><pesoCarcacaQuente>140.250</pesoCarcacaQuente>"
         "<dataDesossa>2026-12-02 08:00:00 UTC</dataDesossa><loteDesossa>100</loteDesossa><nomeQuarto>TRASEIRO</nomeQuarto>"

@@ -1,0 +1,83 @@
+#include "edoc/ConexaoServicoEdoc.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/http/HttpClient.h"
+#include "platform/http/ServicoManager.h"
+
+namespace kavro::edoc {
+
+void ConexaoServicoEdoc::configura(const ParametrosServicoEdoc& p, const QString& cnpjEmitente)
+{
+    cookie_ = http::cookieServicoXml(cnpjEmitente.isEmpty() ? p.cnpj : cnpjEmitente, p.grupo, p.usuario, p.senha);
+    ServerURL = http::enderecoServidorXml(p.host, p.porta);
+    delimitador = p.delimitador;
+}
+
+QString ConexaoServicoEdoc::get(const QString& caminho) const { return envia("GET", caminho, {}); }
+
+QString ConexaoServicoEdoc::post(const QString& caminho, const QStringList& linhas) const
+{
+    return envia("POST", caminho, corpoLinhasServico(linhas));
+}
+
+QString ConexaoServicoEdoc::envia(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo) const
+{
+    if (!configurada())
+        throw Error(QStringLiteral("Parâmetros do Manager eDoc não carregados para a empresa."));
+    http::Request r;
+    r.method = metodo;
+    r.url = ServerURL + caminho;
+    r.headers = {{"Cookie", cookie_}, {"Accept", "*/*"}, {"Content-Language", "pt-br"}};
+    if (metodo == "POST") {
+        r.headers.append(http::Header("Content-Type", "application/x-www-form-urlencoded"));
+        r.body = corpo;
+    }
+    r.connectTimeoutMs = connectTimeoutMs;
+    r.timeoutMs = timeoutMs;
+    const http::Response resposta = http::send(r);
+    const QString texto = QString::fromUtf8(resposta.body);
+    if (resposta.status >= 400)
+        throw Error(texto.trimmed().isEmpty() ? QStringLiteral("HTTP %1").arg(resposta.status) : texto);
+    return texto;
+}
+
+QByteArray corpoLinhasServico(const QStringList& linhas) { return linhas.join(QLatin1Char('&')).toUtf8(); }
+
+QString codificaValorServico(const QString& texto) { return QString::fromLatin1(http::urlEncodedText(texto)); }
+
+QStringList linhasRespostaServico(const QString& resposta)
+{
+    QString t = resposta;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList linhas = t.split(QLatin1Char('\n'));
+    while (!linhas.isEmpty() && linhas.last().isEmpty())
+        linhas.removeLast();
+    return linhas;
+}
+
+QStringList camposLinhaServico(const QString& linha, const QString& delimitador)
+{
+    if (delimitador.isEmpty())
+        return {linha};
+    return linha.split(delimitador);
+}
+
+bool validaExceptionSemRetornarExcecao(const QString& retorno) { return retorno.toUpper().contains(QLatin1String("EXCEPTION")); }
+
+void validaException(const QString& retorno, const QString& delimitador)
+{
+    if (!validaExceptionSemRetornarExcecao(retorno))
+        return;
+    QString resto = retorno;
+    QString codigo;
+    if (!delimitador.isEmpty()) {
+        const qsizetype p = resto.indexOf(delimitador);
+        resto = p < 0 ? QString() : resto.mid(p + delimitador.size());
+        const qsizetype q = resto.indexOf(delimitador);
+        codigo = q < 0 ? resto : resto.left(q);
+        resto = q < 0 ? QString() : resto.mid(q + delimitador.size());
+    }
+    throw Error(codigo + QLatin1Char(' ') + resto);
+}
+
+} // namespace kavro::edoc

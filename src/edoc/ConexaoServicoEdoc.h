@@ -1,0 +1,66 @@
+#pragma once
+// The service connection of a fiscal-document manager form: the base address, the Cookie header with
+// the company's credentials, the delimiter of the replies, bodies of lines joined by "&", and replies
+// read as lines and fields. One per form, set from the company's parameter row each time the form reads
+// one. The password lives only in the header; no log line, box or error text carries it.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace kavro::edoc {
+
+// The service columns of the company's parameter row (Q_Parametros).
+struct ParametrosServicoEdoc {
+    QString host;          // edoc_host
+    QString porta;         // edoc_porta
+    QString grupo;         // edoc_grupo
+    QString usuario;       // edoc_usuario
+    QString senha;         // edoc_senha: a per-company secret
+    QString delimitador;   // edoc_delimitador
+    QString cnpj;          // the company's digits
+};
+
+class ConexaoServicoEdoc {
+public:
+    // Takes the company's row: ServerURL by the one address rule (https unless the host names
+    // "http://"), the Cookie header text from the one cookie rule, the delimiter. An issuer CNPJ given
+    // replaces the company's in the header (the CT-e and MDF-e rows of other issuers).
+    void configura(const ParametrosServicoEdoc& parametros, const QString& cnpjEmitente = {});
+    bool configurada() const { return !ServerURL.isEmpty(); }
+
+    QString ServerURL;
+    QString delimitador;
+
+    // GET of ServerURL + caminho ("/ManagerAPIWeb/nfe/status"); the reply's text. Transport failures
+    // raise kavro::http::HttpError; an HTTP error status raises kavro::Error with the reply's text.
+    QString get(const QString& caminho) const;
+    // POST of the lines joined by "&" as "application/x-www-form-urlencoded".
+    QString post(const QString& caminho, const QStringList& linhas) const;
+
+    // The header as sent (for the tests of what the service receives).
+    const QByteArray& cookie() const { return cookie_; }
+
+    int connectTimeoutMs = 15000;
+    int timeoutMs = 120000;
+
+private:
+    QString envia(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo) const;
+    QByteArray cookie_;
+};
+
+// The body of field lines: joined with "&" exactly as they stand; nothing is encoded here.
+QByteArray corpoLinhasServico(const QStringList& linhas);
+// A value as the service reads it in a body or a query (the one URL-encoding rule).
+QString codificaValorServico(const QString& texto);
+// The lines of a reply (CR LF, CR or LF), and the fields of one line by the delimiter.
+QStringList linhasRespostaServico(const QString& resposta);
+QStringList camposLinhaServico(const QString& linha, const QString& delimitador);
+
+// validaExceptionSemRetornarExcecao: the reply is an exception reply ("EXCEPTION" in its upper-cased
+// text).
+bool validaExceptionSemRetornarExcecao(const QString& retorno);
+// validaException: nothing for another reply; for an exception reply, kavro::Error with the code, a
+// blank and the rest of the reply after the code's delimiter.
+void validaException(const QString& retorno, const QString& delimitador);
+
+} // namespace kavro::edoc

@@ -1,0 +1,37 @@
+#pragma once
+// The SQL of the fiscal-document managers' lists and parameter queries, shared by both back-ends, and
+// the calculated columns that stand for the database functions of their select lists (the state's and
+// the emission form's names, the protocol texts). The lists of the tabs that later operations fill
+// (CT-e, trips, NFS-e, MDF-e) are not here yet.
+#include <QStringList>
+
+namespace kavro::db {
+class Query;
+}
+
+namespace kavro::edoc {
+
+// Q_NFe: one NF-e by :id_nota_fiscal, in two halves by the country code of the configuration row.
+QStringList sqlGerenciadorNFe();
+// Q_Parametros: the company's e-document parameters by :codigo_empresa, with svc and the defaults.
+QStringList sqlGerenciadorParametros();
+// Q_ParametrosVendas: the sales parameters by :CODIGO_EMPRESA.
+QStringList sqlGerenciadorParametrosVendas();
+// Q_NotasDestinadas: the inbound invoice that points at :id_nota_fiscal, of the user's companies.
+QStringList sqlGerenciadorNotasDestinadas();
+// Q_OrdemCompra: the NF-e of the cattle purchase order :id_ordem_compra_gado, eight branches.
+QStringList sqlGerenciadorOrdemCompra();
+// Q_Romaneio: the NF-e of the outbound invoices of the load lists under IN-list key 14.
+QStringList sqlGerenciadorRomaneio();
+// Q_UsuarioPreferencias: the preference row of :id_entidade.
+QStringList sqlGerenciadorUsuarioPreferencias();
+
+// Adds the calculated cnpj (the digits of the company's e.cgc) to Q_Parametros.
+void preparaParametrosGerenciador(db::Query& parametros);
+
+// Adds the calculated Situacao_nota and Modo (the first 100 characters of the names of situacao and
+// forma_emissao) to a list that selects those two columns, and, with `protocolos`, protocolo and
+// protocolo_cancelamento (number + " - " + date "dd/mm/yyyy hh:mm:ss").
+void preparaCamposGerenciador(db::Query& lista, bool protocolos);
+
+} // namespace kavro::edoc

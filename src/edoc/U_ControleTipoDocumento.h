@@ -1,0 +1,30 @@
+#pragma once
+// The factory of the fiscal-document managers: a company whose fiscal parameter MENSAGEIRO is exactly
+// "M" gets the service back-end's manager (made by the maker that back-end installs; the stand-in
+// until then), any other company, one without a parameters row included, a new native manager with
+// its NF-e, CT-e and MDF-e components configured. instalaGerenciadoresEdoc puts it behind
+// criarGerenciadorEdoc (edoc/IImplementsEdoc.h).
+#include "edoc/IImplementsEdoc.h"
+
+#include <QPointer>
+#include <functional>
+
+class QWidget;
+
+namespace kavro::edoc {
+
+// The service back-end's maker: its manager for the company.
+using FabricaGerenciadorServico = std::function<GerenciadorEdoc(double codigo_empresa)>;
+void instalaFabricaGerenciadorServico(FabricaGerenciadorServico fabrica);
+
+// F_eDoc: the service back-end's manager form while it is shown (its maker sets and clears it).
+extern QPointer<QWidget> F_eDoc;
+
+// criarGerenciadorEdoc of the managers. `flag` has no effect. A database error reading the company's
+// parameters passes to the caller and no manager is made.
+GerenciadorEdoc criarGerenciadorEdocEmpresa(bool flag, double codigo_empresa);
+
+// Installs criarGerenciadorEdocEmpresa as the factory of criarGerenciadorEdoc.
+void instalaGerenciadoresEdoc();
+
+} // namespace kavro::edoc

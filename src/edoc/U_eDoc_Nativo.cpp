@@ -1,0 +1,789 @@
+#include "edoc/U_eDoc_Nativo.h"
+
+#include "core/U_KAVRO_ClausulaIn.h"
+#include "core/U_KAVRO_Consultas.h"
+#include "core/U_KAVRO_Sessao.h"
+#include "edoc/ConfiguracaoGerenciadorEdoc.h"
+#include "edoc/ConsultasGerenciadorEdoc.h"
+#include "edoc/CaixaModoEdoc.h"
+#include "edoc/SqlGerenciadorEdoc.h"
+#include "framework/dbcontrols/DBText.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/DataSource.h"
+#include "platform/db/DatasetModel.h"
+#include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
+#include "platform/report/PrinterSettings.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
+
+#include "ui_U_eDoc_Nativo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace kavro::edoc {
+
+TF_eDoc_Nativo* F_eDoc_Nativo = nullptr;
+
+namespace {
+
+const QString kBaseEdocNativo = QStringLiteral("Data_Base");
+
+// A click on a label (the access key's) reported with the mouse position.
+class CliqueRotuloNativo : public QObject {
+public:
+    CliqueRotuloNativo(QLabel* rotulo, std::function<void(QLabel*, const QPoint&)> acao)
+        : QObject(rotulo), rotulo_(rotulo), acao_(std::move(acao))
+    {
+        rotulo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == rotulo_ && event->type() == QEvent::MouseButtonRelease) {
+            const QPoint posicao = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+            ui::guard([&] { acao_(rotulo_, posicao); });
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLabel* rotulo_;
+    std::function<void(QLabel*, const QPoint&)> acao_;
+};
+
+void mostraAbaNativo(QTabWidget* paginas, QWidget* aba, bool visivel)
+{
+    const int i = paginas->indexOf(aba);
+    if (i >= 0)
+        paginas->setTabVisible(i, visivel);
+}
+
+bool temLinhasNativo(const db::Query* q) { return q && q->active() && !q->isEmpty(); }
+
+void ligaRotulosNativo(QWidget* aba, db::DataSource* fonte)
+{
+    for (auto* rotulo : aba->findChildren<framework::TDBText*>())
+        rotulo->setDataSource(fonte);
+}
+
+int alturaPainelNativo(QWidget* painel) { return painel->height() > 0 ? painel->height() : painel->sizeHint().height(); }
+
+} // namespace
+
+TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
+    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_eDoc_Nativo>())
+{
+    setObjectName(QStringLiteral("F_eDoc_Nativo"));
+    setWindowTitle(QStringLiteral("Gerenciador e-Doc"));
+    ui_->setupUi(clientArea());
+    // the entry operations set the form's height; the client area scrolls when it cannot hold it
+    if (layout())
+        layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    resize(880, 605);
+
+    pnlAlerta = ui_->pnlAlerta;
+    lblTextoDocumentosPendentes = ui_->lblTextoDocumentosPendentes;
+    pnlVerificaCertificado = ui_->pnlVerificaCertificado;
+    lblInfoCertificado = ui_->lblInfoCertificado;
+    lblInfoDataCertificado = ui_->lblInfoDataCertificado;
+    pnlStatusComunicacaoManager = ui_->pnlStatusComunicacaoManager;
+    MemoMensagemFalhaComunicacao = ui_->MemoMensagemFalhaComunicacao;
+    PageControl1 = ui_->PageControl1;
+    TabSheetNFe = ui_->TabSheetNFe;
+    TabSheetCTe = ui_->TabSheetCTe;
+    TabSheetNFSe = ui_->TabSheetNFSe;
+    TabSheetRomaneio = ui_->TabSheetRomaneio;
+    TabSheetOrdemCompra = ui_->TabSheetOrdemCompra;
+    TabSheetViagem = ui_->TabSheetViagem;
+    TabSheetMDFe = ui_->TabSheetMDFe;
+    TabSheetDFe = ui_->TabSheetDFe;
+    GroupCancelamento = ui_->GroupCancelamento;
+    DBText4 = ui_->DBText4;
+    DBTextDFe4 = ui_->DBTextDFe4;
+    cxGridRomaneio = ui_->cxGridRomaneio;
+    cxGridOrdemCompra = ui_->cxGridOrdemCompra;
+    Panel4 = ui_->Panel4;
+    b_InverterSelecao = ui_->b_InverterSelecao;
+    b_DesmarcarTodos = ui_->b_DesmarcarTodos;
+    b_SelecionarTodos = ui_->b_SelecionarTodos;
+    btnExportaRomaneioExcel = ui_->btnExportaRomaneioExcel;
+    Panel1 = ui_->Panel1;
+    LabelOperacoes = ui_->LabelOperacoes;
+    LblDanfeDacte = ui_->LblDanfeDacte;
+    LabelExtras = ui_->LabelExtras;
+    btnEnvia = ui_->btnEnvia;
+    btnResolve = ui_->btnResolve;
+    btnCancela = ui_->btnCancela;
+    btnImprime = ui_->btnImprime;
+    btnPreview = ui_->btnPreview;
+    btnReenviaEmail = ui_->btnReenviaEmail;
+    btnExportaXML = ui_->btnExportaXML;
+    btnInutiliza = ui_->btnInutiliza;
+    btnEncerra = ui_->btnEncerra;
+    btnDocumentos = ui_->btnDocumentos;
+    btnCertificados = ui_->btnCertificados;
+    btnComprovante = ui_->btnComprovante;
+    BtnMonitoramento = ui_->BtnMonitoramento;
+    btnTermoCompromisso = ui_->btnTermoCompromisso;
+    btnObservacoesRomaneio = ui_->btnObservacoesRomaneio;
+    btnObservacoesOrdemCompra = ui_->btnObservacoesOrdemCompra;
+    GroupProgresso = ui_->GroupProgresso;
+    RichProgresso = ui_->RichProgresso;
+    GroupBoxEdoc = ui_->GroupBoxEdoc;
+    lblAmbiente = ui_->lblAmbiente;
+    comboModo = ui_->comboModo;
+    lblSefaz = ui_->lblSefaz;
+    Label22 = ui_->Label22;
+    lblScan = ui_->lblScan;
+    cmbImpressoras = ui_->cmbImpressoras;
+    btnAtualizaStatus = ui_->btnAtualizaStatus;
+    GroupBoxMotivoContingencia = ui_->GroupBoxMotivoContingencia;
+    ComboBoxMotivoContingencia = ui_->ComboBoxMotivoContingencia;
+    Pnl_Impressao = ui_->Pnl_Impressao;
+    BtnImprimeFormulario = ui_->BtnImprimeFormulario;
+    BtnCancelaFormulario = ui_->BtnCancelaFormulario;
+
+    ppChaveAcesso = new QMenu(this);
+    ppChaveAcesso->setObjectName(QStringLiteral("ppChaveAcesso"));
+    QAction* copiar = ppChaveAcesso->addAction(QStringLiteral("Copiar Chave Acesso"));
+    copiar->setObjectName(QStringLiteral("CopiarChaveAcesso1"));
+    ui::connectGuarded(copiar, &QAction::triggered, this, [this] { CopiarChaveAcesso1Click(); });
+
+    TimerAtualizaStatus = new QTimer(this);
+    TimerAtualizaStatus->setObjectName(QStringLiteral("TimerAtualizaStatus"));
+    TimerAtualizaStatus->setInterval(180000);
+    TimerStandBy = new QTimer(this);
+    TimerStandBy->setObjectName(QStringLiteral("TimerStandBy"));
+    TimerStandBy->setInterval(60000);
+
+    ligaListas();
+    ligaControles();
+}
+
+TF_eDoc_Nativo::~TF_eDoc_Nativo()
+{
+    presenca_.reset();
+    if (F_eDoc_Nativo == this)
+        F_eDoc_Nativo = nullptr;
+}
+
+void TF_eDoc_Nativo::ligaListas()
+{
+    const auto nova = [](const QStringList& sql) {
+        auto q = std::make_unique<db::Query>(kBaseEdocNativo);
+        q->sql() << sql;
+        return q;
+    };
+    Q_NFe = nova(sqlGerenciadorNFe());
+    Q_NFe->setCachedUpdates(true);
+    preparaCamposGerenciador(*Q_NFe, true);
+    Q_Parametros = nova(sqlGerenciadorParametros());
+    preparaParametrosGerenciador(*Q_Parametros);
+    Q_ParametrosVendas = nova(sqlGerenciadorParametrosVendas());
+    Q_NotasDestinadas = nova(sqlGerenciadorNotasDestinadas());
+    Q_OrdemCompra = nova(sqlGerenciadorOrdemCompra());
+    Q_OrdemCompra->setCachedUpdates(true);
+    preparaCamposGerenciador(*Q_OrdemCompra, false);
+    Q_Romaneio = nova(sqlGerenciadorRomaneio());
+    Q_Romaneio->setCachedUpdates(true);
+    preparaCamposGerenciador(*Q_Romaneio, false);
+    // The lists of the CT-e, trip, NFS-e and MDF-e tabs: empty until their operations are built.
+    Q_Cte = std::make_unique<db::Query>(kBaseEdocNativo);
+    Q_Viagem = std::make_unique<db::Query>(kBaseEdocNativo);
+    Q_NFSe = std::make_unique<db::Query>(kBaseEdocNativo);
+    Q_MDFe = std::make_unique<db::Query>(kBaseEdocNativo);
+
+    // Q_NFeAfterOpen, also Q_OrdemCompra's
+    const auto formatoValor = [](db::Query& q) { q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00"); };
+    Q_NFe->afterOpen = formatoValor;
+    Q_OrdemCompra->afterOpen = formatoValor;
+
+    Q_UsuarioPreferencias = nova(sqlGerenciadorUsuarioPreferencias());
+    Q_UsuarioPreferencias->setCachedUpdates(true);
+    UPD_UsuarioPreferencias = std::make_unique<db::UpdateSQL>();
+    UPD_UsuarioPreferencias->insertSQL()
+        << "INSERT INTO KAVRO.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE)"
+        << "VALUES (:ID_USUARIO_PREFERENCIAS, :UTILIZA_IMPRESSAO_EDOC, :IMPRESSORA, :ID_ENTIDADE)";
+    UPD_UsuarioPreferencias->modifySQL() << "UPDATE KAVRO.USUARIO_PREFERENCIAS"
+                                         << "   SET utiliza_impressao_edoc = :utiliza_impressao_edoc, impressora = :impressora"
+                                         << " WHERE id_usuario_preferencias = :OLD_id_usuario_preferencias";
+    Q_UsuarioPreferencias->setUpdateObject(UPD_UsuarioPreferencias.get());
+    // Q_UsuarioPreferenciasAfterInsert, Q_UsuarioPreferenciasAfterPost
+    Q_UsuarioPreferencias->afterInsert = [this](db::Query& q) {
+        q.fieldByName(QStringLiteral("id_usuario_preferencias")).setAsFloat(core::proximoValorSequencia(QStringLiteral("KAVRO.SQ_USUARIO_PREFERENCIAS")));
+        q.fieldByName(QStringLiteral("id_entidade")).setAsFloat(idEntidadePreferencias);
+    };
+    Q_UsuarioPreferencias->afterPost = [](db::Query& q) {
+        q.applyUpdates();
+        q.commitUpdates();
+    };
+
+    auto* fonteNFe = new db::DataSource(Q_NFe.get(), this);
+    ligaRotulosNativo(TabSheetNFe, fonteNFe);
+    ligaRotulosNativo(TabSheetDFe, new db::DataSource(Q_NotasDestinadas.get(), this));
+
+    const auto grade = [this](QTableView* view, db::Query* lista, db::DatasetModel*& modelo, QSortFilterProxyModel*& proxy,
+                              std::vector<db::DatasetColumn> colunas) {
+        modelo = new db::DatasetModel(lista, this);
+        modelo->setColumns(std::move(colunas));
+        proxy = new QSortFilterProxyModel(this);
+        proxy->setSourceModel(modelo);
+        proxy->setSortRole(Qt::EditRole);
+        view->setModel(proxy);
+        view->setSortingEnabled(true);
+    };
+    db::DatasetColumn sel(QStringLiteral("SEL"), QStringLiteral(" "), 24);
+    sel.checkBox = true;
+    grade(cxGridRomaneio, Q_Romaneio.get(), modeloRomaneio_, gradeRomaneio_,
+          {sel, {"ID_NOTA_FISCAL", "ID"}, {"NUMERO_DOCUMENTO", "Documento"}, {"SERIE", "Série"}, {"NOME_DEST", "Razão Social"},
+           {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"},
+           {"CHAVE_ACESSO", "Chave de Acesso"}});
+    grade(cxGridOrdemCompra, Q_OrdemCompra.get(), modeloOrdemCompra_, gradeOrdemCompra_,
+          {sel, {"TIPO", "Tipo"}, {"MODELO", "Modelo"}, {"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"},
+           {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CATEGORIA", "Categoria"}, {"NOME_DEST", "Razão Social"},
+           {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"CRIACAO", "Criação"}, {"ID_NOTA_FISCAL", "ID"}});
+}
+
+void TF_eDoc_Nativo::ligaControles()
+{
+    ui::connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
+    ui::connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
+    ui::connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(); });
+    ui::connectGuarded(comboModo, &QComboBox::activated, this, [this] {
+        comboModoChange();
+        comboModoCloseUp();
+    });
+    ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
+    ui::connectGuarded(btnAtualizaStatus, &QPushButton::clicked, this, [this] { btnAtualizaStatusClick(); });
+    ui::connectGuarded(btnInutiliza, &QPushButton::clicked, this, [this] { limparLog(); });
+    ui::connectGuarded(TimerAtualizaStatus, &QTimer::timeout, this, [this] { TimerAtualizaStatusTimer(); });
+    ui::connectGuarded(TimerStandBy, &QTimer::timeout, this, [this] { TimerStandByTimer(); });
+    for (QLabel* chave : {DBText4, DBTextDFe4})
+        new CliqueRotuloNativo(chave, [this](QLabel* origem, const QPoint& p) { DBText4Click(origem, p); });
+}
+
+// --- Creation, show, close
+
+void TF_eDoc_Nativo::FormCreate(QObject* Sender)
+{
+    TF_Single_Form5::FormCreate(Sender);
+    // The slip-registration parameter query comes with the follow-ups after authorisation.
+    FSQLPlugBoleto.clear();
+    FSemControle = false;
+    vParametroDataFaturamento = 0;
+    vDataFaturamento.clear();
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
+    mostraAbaNativo(PageControl1, TabSheetDFe, false);
+    TimerAtualizaStatus->start();
+
+    const QStringList impressoras = report::printerCatalog().printerNames();
+    cmbImpressoras->clear();
+    cmbImpressoras->addItems(impressoras);
+    if (!impressoras.isEmpty())
+        cmbImpressoras->addItem(QString());
+    cmbImpressoras->setCurrentIndex(-1);
+
+    const ConfiguracaoConsultaNFe consulta = lerConfiguracaoConsultaNFe();
+    FIntervaloConsultaSefaz = consulta.intervaloConsulta;
+    FNumeroTentativas = consulta.numeroTentativas;
+
+    FNomeImpressora = impressoraLembrada();
+    cmbImpressoras->setCurrentIndex(-1);
+    for (int i = 0; i < cmbImpressoras->count(); ++i)
+        if (cmbImpressoras->itemText(i) == FNomeImpressora)
+            cmbImpressoras->setCurrentIndex(i);
+}
+
+void TF_eDoc_Nativo::FormShow(QObject* Sender)
+{
+    TF_Single_Form5::FormShow(Sender);
+    emExibicao_ = true;
+    presenca_.emplace(gerenciadorNativoAberto(), this);
+    pnlAlerta->setVisible(false);
+    pnlAlerta->setEnabled(false);
+
+    const bool importada = vIdentificador == kIdentificadorNotaEntrada && temLinhasNativo(Q_NotasDestinadas.get())
+                           && Q_NotasDestinadas->fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1;
+    abrirPreferenciasUsuario();
+    if (importada) {
+        GroupBoxEdoc->setVisible(false);
+        return;
+    }
+
+    QWidget* ativa = PageControl1->currentWidget();
+    if (ativa == TabSheetNFe)
+        btnCertificados->setVisible(temLinhasNativo(Q_NFe.get()) && Q_NFe->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("A")
+                                    && Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("A"));
+    else
+        btnCertificados->setVisible(false);
+    btnDocumentos->setVisible(ativa == TabSheetNFe || ativa == TabSheetRomaneio || ativa == TabSheetViagem || ativa == TabSheetCTe
+                              || ativa == TabSheetNFSe);
+    btnTermoCompromisso->setVisible(ativa == TabSheetRomaneio);
+    abrirPreferenciasUsuario();
+    BtnImprimeFormulario->setEnabled(true);
+    BtnMonitoramento->setVisible(utilizaSistemaMonitoramento);
+    try {
+        HabilitarControleContingenciaEPEC(true);
+    } catch (const Abort&) {
+        // the warning was shown; the manager opens with the control's timer off
+    }
+    TFormaEmissao forma;
+    formaEmissaoNFe(forma);
+    TrataIndicadoresContingencia(forma);
+    vPermiteContigenciaFSDA = permiteContingenciaFSDA(empresaAtual());
+    if (vPermiteContigenciaFSDA)
+        comboModo->setItemDelegate(new QStyledItemDelegate(comboModo));
+    else
+        comboModo->setItemDelegate(new DesenhoModoEdoc(comboModo));
+}
+
+void TF_eDoc_Nativo::FormClose(QObject* Sender, framework::CloseAction& action)
+{
+    TF_Single_Form5::FormClose(Sender, action);
+    encerraExibicao();
+    action = framework::CloseAction::caHide;
+}
+
+void TF_eDoc_Nativo::encerraExibicao()
+{
+    limparLog();
+    presenca_.reset();
+    if (F_eDoc_Nativo == this)
+        F_eDoc_Nativo = nullptr;
+    emExibicao_ = false;
+}
+
+void TF_eDoc_Nativo::exibeModal()
+{
+    ShowModal();
+    if (isVisible())
+        close();
+    encerraExibicao();
+}
+
+void TF_eDoc_Nativo::parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa)
+{
+    vParametroDataFaturamento = pParametroDataFaturamento;
+    vDataFaturamento = pDataFaturamento;
+    vCodigoEmpresa = pCodigoEmpresa;
+}
+
+bool TF_eDoc_Nativo::Showing() const { return emExibicao_ && isVisible(); }
+
+bool TF_eDoc_Nativo::TabSheetNFeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFe)); }
+
+bool TF_eDoc_Nativo::TabSheetNFSeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFSe)); }
+
+// --- Lists and parameters
+
+db::Query* TF_eDoc_Nativo::datasetAtual() const
+{
+    for (db::Query* q : {Q_NFe.get(), Q_Romaneio.get(), Q_OrdemCompra.get(), Q_Cte.get(), Q_Viagem.get(), Q_NFSe.get(), Q_MDFe.get()})
+        if (temLinhasNativo(q))
+            return q;
+    if (temLinhasNativo(Q_NotasDestinadas.get()) && vIdentificador == kIdentificadorNotaEntrada)
+        return Q_NotasDestinadas.get();
+    return nullptr;
+}
+
+double TF_eDoc_Nativo::empresaAtual() const
+{
+    db::Query* atual = datasetAtual();
+    return atual ? atual->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0;
+}
+
+void TF_eDoc_Nativo::reabreParametrosEmpresa(double codigo_empresa)
+{
+    Q_Parametros->close();
+    Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigo_empresa);
+    Q_Parametros->open();
+    ParametrosServicoEdoc p;
+    if (!Q_Parametros->isEmpty()) {
+        const auto texto = [this](const char* campo) { return Q_Parametros->fieldByName(QLatin1String(campo)).asString(); };
+        p = {texto("edoc_host"), texto("edoc_porta"), texto("edoc_grupo"), texto("edoc_usuario"),
+             texto("edoc_senha"), texto("edoc_delimitador"), texto("cnpj")};
+    }
+    servico.configura(p);
+}
+
+void TF_eDoc_Nativo::abrirParametros() { reabreParametrosEmpresa(empresaAtual()); }
+
+void TF_eDoc_Nativo::reabreParametrosVendas()
+{
+    Q_ParametrosVendas->close();
+    Q_ParametrosVendas->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresaAtual());
+    Q_ParametrosVendas->open();
+    const auto ligado = [this](const char* campo) {
+        return temLinhasNativo(Q_ParametrosVendas.get()) && Q_ParametrosVendas->fieldByName(QLatin1String(campo)).asInteger() == 1;
+    };
+    utilizaSistemaMonitoramento = ligado("UTILIZA_MONITORAMENTO_VIAGEM");
+    utilizaIntegracaoSafeTrace = ligado("INTEGRA_SAFE_TRACE");
+}
+
+bool TF_eDoc_Nativo::utilizaNFe() const
+{
+    return temLinhasNativo(Q_ParametrosVendas.get()) && Q_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1;
+}
+
+void TF_eDoc_Nativo::layoutFormularioPreImpresso()
+{
+    const int alturaPainel = alturaPainelNativo(Panel1);
+    Panel1->setVisible(false);
+    pnlVerificaCertificado->setVisible(false);
+    Pnl_Impressao->setVisible(true);
+    resize(width(), 607 - alturaPainel);
+    BtnCancelaFormulario->setEnabled(false);
+}
+
+void TF_eDoc_Nativo::preparaCaixaStatusNFe()
+{
+    carregarModosNFe();
+    comboModo->setCurrentIndex(0);
+    consultarStatusServicoNFe();
+    GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
+    lblAmbiente->setText(spdNFe && spdNFe->Ambiente() == akProducao ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
+}
+
+void TF_eDoc_Nativo::preparaCaixaStatusNFCe()
+{
+    carregarModosNFCe();
+    comboModo->setCurrentIndex(0);
+    exibirStatusNFCe();
+    GroupBoxMotivoContingencia->setVisible(false);
+    lblAmbiente->setText(spdNFCe && spdNFCe->Ambiente() == akProducao ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
+}
+
+// --- Entry operations
+
+TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
+{
+    TNFe resultado;
+    for (QWidget* aba : {TabSheetDFe, TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetViagem, TabSheetRomaneio})
+        mostraAbaNativo(PageControl1, aba, false);
+    btnExportaRomaneioExcel->setVisible(false);
+    mostraAbaNativo(PageControl1, TabSheetNFe, true);
+    PageControl1->setCurrentWidget(TabSheetNFe);
+    Panel4->setVisible(false);
+    btnComprovante->setVisible(true);
+
+    Q_NFe->close();
+    Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
+    Q_NFe->open();
+    Q_NFe->first();   // the data-aware labels show the row
+    const bool daNotaEntrada = vIdentificador == kIdentificadorNotaEntrada;
+    if (daNotaEntrada) {
+        Q_NotasDestinadas->close();
+        Q_NotasDestinadas->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
+        Q_NotasDestinadas->open();
+        Q_NotasDestinadas->first();
+    }
+    // Called from elsewhere the inbound list was never opened: it counts as empty.
+    const bool importada = daNotaEntrada && temLinhasNativo(Q_NotasDestinadas.get())
+                           && Q_NotasDestinadas->fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1;
+    if (Q_NFe->isEmpty() && !importada)
+        ui::dialogs().warning(QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado"));
+
+    FIs_NFCe = temLinhasNativo(Q_NFe.get()) && Q_NFe->fieldByName(QStringLiteral("IS_NFCE")).asInteger() == 1;
+    if (FIs_NFCe)
+        spdNFCe = criarSpdNFCe(Q_NFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+
+    reabreParametrosEmpresa(empresaAtual());
+    reabreParametrosVendas();
+
+    const auto montaResultado = [&] {
+        resultado.id_nota = Q_NFe->isEmpty() ? 0 : Q_NFe->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger();
+        resultado.situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString();
+        resultado.descricao_situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO_NOTA")).asString();
+    };
+
+    if (importada) {
+        mostraAbaNativo(PageControl1, TabSheetNFe, false);
+        mostraAbaNativo(PageControl1, TabSheetDFe, true);
+        PageControl1->setCurrentWidget(TabSheetDFe);
+        comboModo->setEnabled(false);
+        Panel1->setVisible(true);
+        for (QWidget* w : std::initializer_list<QWidget*>{pnlVerificaCertificado, Pnl_Impressao, GroupCancelamento, GroupBoxEdoc, LabelOperacoes,
+                                                          LabelExtras, btnEnvia, btnResolve, btnComprovante, btnDocumentos, btnTermoCompromisso,
+                                                          btnEncerra, btnInutiliza, btnCertificados, btnCancela, btnReenviaEmail, BtnMonitoramento})
+            w->setVisible(false);
+        for (QWidget* w : {btnPreview, btnImprime, btnExportaXML})
+            w->setVisible(true);
+        const QString especie = Q_NotasDestinadas->fieldByName(QStringLiteral("ESPECIE")).asString().toUpper();
+        const int aba = PageControl1->indexOf(TabSheetDFe);
+        if (especie == QLatin1String("NFE")) {
+            LblDanfeDacte->setText(QStringLiteral("DANFE"));
+            PageControl1->setTabText(aba, QStringLiteral(" NFe "));
+        } else if (especie == QLatin1String("CTE")) {
+            LblDanfeDacte->setText(QStringLiteral("DACTE"));
+            PageControl1->setTabText(aba, QStringLiteral(" CTe "));
+        }
+        LblDanfeDacte->move(14, LblDanfeDacte->y());
+        btnImprime->move(11, btnImprime->y());
+        btnPreview->move(90, btnPreview->y());
+        btnExportaXML->setGeometry(169, btnExportaXML->y(), 75, btnExportaXML->height());
+        if (utilizaNFe()) {
+            abrirParametros();
+            VerificaVencimentoCertificado(QStringLiteral("nfe"));
+            pnlVerificaCertificado->setVisible(true);
+            Pnl_Impressao->setVisible(false);
+            resize(width(), 531);
+        }
+        GroupBoxEdoc->setVisible(false);
+        preparaCaixaStatusNFe();
+        exibeModal();
+        montaResultado();
+        V_ExistGuiaRecolhimento = false;
+        return resultado;
+    }
+
+    if (Q_NFe->isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
+        V_ExistGuiaRecolhimento = false;
+        return resultado;
+    }
+    GroupCancelamento->setVisible(Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
+    if (!utilizaNFe()) {
+        layoutFormularioPreImpresso();
+    } else {
+        abrirParametros();
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        pnlVerificaCertificado->setVisible(true);
+        carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
+        Panel1->setVisible(true);
+        Pnl_Impressao->setVisible(false);
+        resize(width(), 605);
+    }
+    V_ExistGuiaRecolhimento = false;
+    if (Q_NFe->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("FE")) {
+        if (const auto ordem = ordemCompraGadoDaNotaEntrada(Q_NFe->fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).asFloat()))
+            V_ExistGuiaRecolhimento = verificaGuiaRecolhimentoOrdemCompra(*ordem, Q_NFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    }
+    if (FIs_NFCe)
+        preparaCaixaStatusNFCe();
+    else
+        preparaCaixaStatusNFe();
+    exibeModal();
+    montaResultado();
+    V_ExistGuiaRecolhimento = false;
+    return resultado;
+}
+
+void TF_eDoc_Nativo::gerenciarOrdemCompra(int id_ordem_compra)
+{
+    for (QWidget* aba : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetRomaneio, TabSheetViagem, TabSheetNFe})
+        mostraAbaNativo(PageControl1, aba, false);
+    btnExportaRomaneioExcel->setVisible(false);
+    mostraAbaNativo(PageControl1, TabSheetOrdemCompra, true);
+    PageControl1->setCurrentWidget(TabSheetOrdemCompra);
+    btnComprovante->setVisible(false);
+    const int colunaId = modeloOrdemCompra_->columnOfField(QStringLiteral("ID_NOTA_FISCAL"));
+    if (colunaId >= 0)
+        cxGridOrdemCompra->setColumnHidden(colunaId, true);
+
+    Q_OrdemCompra->close();
+    Q_OrdemCompra->paramByName(QStringLiteral("id_ordem_compra_gado")).setAsInteger(id_ordem_compra);
+    Q_OrdemCompra->open();
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
+    Panel4->setVisible(true);
+
+    if (!Q_OrdemCompra->isEmpty()) {
+        abrirParametros();
+        preparaCaixaStatusNFe();
+        carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
+        GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        V_ValidaSigSifApuracaoFechamentoAbate = loteAbateApuracaoFechada(id_ordem_compra);
+        Q_OrdemCompra->first();
+        V_ExistGuiaRecolhimento = verificaGuiaRecolhimentoOrdemCompra(id_ordem_compra, Q_OrdemCompra->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+        exibeModal();
+        if (Q_OrdemCompra->active() && !Q_OrdemCompra->isEmpty())
+            Q_OrdemCompra->edit();
+        carregarModosNFe();
+    } else {
+        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
+    }
+    V_ValidaSigSifApuracaoFechamentoAbate = false;
+    V_ExistGuiaRecolhimento = false;
+}
+
+void TF_eDoc_Nativo::gerenciarRomaneio()
+{
+    struct LimpaChaveRomaneio {
+        ~LimpaChaveRomaneio()
+        {
+            try {
+                core::limpaClausulaIn(14);
+            } catch (...) {
+                handleCurrentException();
+            }
+        }
+    } limpaAoFim;
+
+    for (QWidget* aba : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra})
+        mostraAbaNativo(PageControl1, aba, false);
+    mostraAbaNativo(PageControl1, TabSheetRomaneio, true);
+    PageControl1->setCurrentWidget(TabSheetRomaneio);
+    mostraAbaNativo(PageControl1, TabSheetViagem, false);
+    mostraAbaNativo(PageControl1, TabSheetNFe, false);
+    btnExportaRomaneioExcel->setVisible(true);
+    btnComprovante->setVisible(true);
+    Panel4->setVisible(true);
+
+    Q_Romaneio->close();
+    Q_Romaneio->open();
+    reabreParametrosEmpresa(empresaAtual());
+    reabreParametrosVendas();
+
+    if (Q_Romaneio->isEmpty())
+        return;
+    if (!utilizaNFe()) {
+        layoutFormularioPreImpresso();
+    } else {
+        pnlVerificaCertificado->setVisible(true);
+        abrirParametros();
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
+        preparaCaixaStatusNFe();
+        Panel1->setVisible(true);
+        Pnl_Impressao->setVisible(false);
+        resize(width(), 600);
+    }
+    // The trip view of the load list's CT-e and its MDF-e tab come with their operations.
+    exibeModal();
+    if (Q_Romaneio->active() && !Q_Romaneio->isEmpty())
+        Q_Romaneio->edit();
+    carregarModosNFe();
+}
+
+// --- Progress log and the service's exception replies
+
+void TF_eDoc_Nativo::exibirLog(const QString& texto, const QColor& cor)
+{
+    QTextCharFormat formato;
+    formato.setForeground(cor);
+    formato.setFontWeight(cor == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
+    QTextCursor cursor(RichProgresso->document());
+    cursor.movePosition(QTextCursor::End);
+    if (linhasLog_++ > 0)
+        cursor.insertBlock();
+    cursor.setCharFormat(formato);
+    cursor.insertText(texto, formato);
+    RichProgresso->setTextCursor(cursor);
+    if (RichProgresso->isVisible())
+        RichProgresso->setFocus();
+    QCoreApplication::processEvents();
+    if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860 && !texto.isEmpty())
+        ui::dialogs().warning(QStringLiteral("Ocorreu um erro ao tentar executar o processo solicitado. Segue abaixo o erro retornado.")
+                              + QStringLiteral("\r") + texto);
+}
+
+void TF_eDoc_Nativo::limparLog()
+{
+    RichProgresso->clear();
+    linhasLog_ = 0;
+}
+
+void TF_eDoc_Nativo::validaException(const QString& retorno) const { edoc::validaException(retorno, delimitador()); }
+
+bool TF_eDoc_Nativo::validaExceptionSemRetornarExcecao(const QString& retorno) const
+{
+    return edoc::validaExceptionSemRetornarExcecao(retorno);
+}
+
+// --- The interface
+
+GerenciadorEdocNativo::~GerenciadorEdocNativo()
+{
+    if (form_ && !form_->isVisible())
+        form_->Release();
+}
+
+TF_eDoc_Nativo& GerenciadorEdocNativo::formulario() const
+{
+    if (!form_)
+        throw Error(QStringLiteral("O gerenciador e-Doc já foi fechado."));
+    return *form_;
+}
+
+void GerenciadorEdocNativo::parametroControleDataFaturamento(int p, const QString& d, int e)
+{
+    formulario().parametroControleDataFaturamento(p, d, e);
+}
+
+namespace {
+// The form frees itself once its entry operation returns, whatever way it returns.
+struct LiberaAoFimNativo {
+    QPointer<TF_eDoc_Nativo>& form;
+    ~LiberaAoFimNativo()
+    {
+        if (F_eDoc_Nativo == form.data())
+            F_eDoc_Nativo = nullptr;
+        if (form)
+            form->Release();
+        form.clear();
+    }
+};
+} // namespace
+
+void GerenciadorEdocNativo::gerenciarRomaneio()
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.gerenciarRomaneio();
+}
+
+namespace {
+[[noreturn]] void abaIndisponivelNativo(const char* aba)
+{
+    throw Error(QStringLiteral("O gerenciamento de %1 ainda não está disponível no gerenciador e-Doc.").arg(QLatin1String(aba)));
+}
+} // namespace
+
+void GerenciadorEdocNativo::gerenciarCTe() { abaIndisponivelNativo("CT-e"); }
+void GerenciadorEdocNativo::gerenciarMDFe() { abaIndisponivelNativo("MDF-e"); }
+void GerenciadorEdocNativo::gerenciarViagem() { abaIndisponivelNativo("viagens"); }
+void GerenciadorEdocNativo::gerenciarNFSe(int) { abaIndisponivelNativo("NFS-e"); }
+
+void GerenciadorEdocNativo::gerenciarOrdemCompra(int id_ordem_compra)
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.gerenciarOrdemCompra(id_ordem_compra);
+}
+
+TNFe GerenciadorEdocNativo::gerenciarNFe(int id_nota_fiscal)
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    return f.gerenciarNFe(id_nota_fiscal);
+}
+
+void GerenciadorEdocNativo::fncSetIdentificador(const QString& pIdentificador) { formulario().fncSetIdentificador(pIdentificador); }
+
+void GerenciadorEdocNativo::fncSetEmitenteCTe(double pEmitente) { formulario().fncSetEmitenteCTe(pEmitente); }
+
+db::Query* GerenciadorEdocNativo::selecionarNFe() { abaIndisponivelNativo("seleção de NF-e"); }
+db::Query* GerenciadorEdocNativo::selecionarCTe() { abaIndisponivelNativo("seleção de CT-e"); }
+
+} // namespace kavro::edoc

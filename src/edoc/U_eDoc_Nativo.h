@@ -1,0 +1,298 @@
+#pragma once
+// TF_eDoc_Nativo: the fiscal-document manager of the native back-end ("Gerenciador e-Doc"). One form
+// for every kind of document: an entry operation chooses the tab, loads its documents, prepares the
+// emission-mode and status box and shows the form modally; the form frees itself once the entry
+// operation returns. While it is shown it is F_eDoc_Nativo and the managers' presence
+// (IGerenciadorAberto) names it.
+//
+// The rules without a control live beside it (ModoEmissaoEdoc, StatusServicoEdoc, ConsultasGerenciadorEdoc,
+// ConexaoServicoEdoc, ConfiguracaoGerenciadorEdoc, SqlGerenciadorEdoc, CaixaModoEdoc); the form reads
+// its controls, calls them and shows the result. The operations behind the action buttons come with
+// their own units.
+#include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/IFiscalComponents.h"
+#include "edoc/IGerenciadorAberto.h"
+#include "edoc/IImplementsEdoc.h"
+#include "framework/C_Form5.h"
+
+#include <QColor>
+#include <QPointer>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QAbstractItemModel;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+
+namespace Ui {
+class TF_eDoc_Nativo;
+}
+
+namespace kavro::db {
+class DatasetModel;
+class Query;
+class UpdateSQL;
+}
+
+namespace kavro::edoc {
+
+class TF_eDoc_Nativo : public framework::TF_Single_Form5, public IGerenciadorAberto {
+    Q_OBJECT
+
+public:
+    explicit TF_eDoc_Nativo(QWidget* parent = nullptr);
+    ~TF_eDoc_Nativo() override;
+
+    // --- Controls (the Designer file)
+    QFrame* pnlAlerta = nullptr;
+    QLabel* lblTextoDocumentosPendentes = nullptr;
+    QFrame* pnlVerificaCertificado = nullptr;
+    QLabel* lblInfoCertificado = nullptr;
+    QLabel* lblInfoDataCertificado = nullptr;
+    QFrame* pnlStatusComunicacaoManager = nullptr;
+    QTextEdit* MemoMensagemFalhaComunicacao = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheetNFe = nullptr;
+    QWidget* TabSheetCTe = nullptr;
+    QWidget* TabSheetNFSe = nullptr;
+    QWidget* TabSheetRomaneio = nullptr;
+    QWidget* TabSheetOrdemCompra = nullptr;
+    QWidget* TabSheetViagem = nullptr;
+    QWidget* TabSheetMDFe = nullptr;
+    QWidget* TabSheetDFe = nullptr;
+    QGroupBox* GroupCancelamento = nullptr;
+    QLabel* DBText4 = nullptr;             // the NF-e's access key
+    QLabel* DBTextDFe4 = nullptr;          // the imported document's access key
+    QTableView* cxGridRomaneio = nullptr;
+    QTableView* cxGridOrdemCompra = nullptr;
+    QFrame* Panel4 = nullptr;
+    QToolButton* b_InverterSelecao = nullptr;
+    QToolButton* b_DesmarcarTodos = nullptr;
+    QToolButton* b_SelecionarTodos = nullptr;
+    QToolButton* btnExportaRomaneioExcel = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* LabelOperacoes = nullptr;
+    QLabel* LblDanfeDacte = nullptr;
+    QLabel* LabelExtras = nullptr;
+    QPushButton* btnEnvia = nullptr;
+    QPushButton* btnResolve = nullptr;
+    QPushButton* btnCancela = nullptr;
+    QPushButton* btnImprime = nullptr;
+    QPushButton* btnPreview = nullptr;
+    QPushButton* btnReenviaEmail = nullptr;
+    QPushButton* btnExportaXML = nullptr;
+    QPushButton* btnInutiliza = nullptr;
+    QPushButton* btnEncerra = nullptr;
+    QPushButton* btnDocumentos = nullptr;
+    QPushButton* btnCertificados = nullptr;
+    QPushButton* btnComprovante = nullptr;
+    QPushButton* BtnMonitoramento = nullptr;
+    QPushButton* btnTermoCompromisso = nullptr;
+    QPushButton* btnObservacoesRomaneio = nullptr;
+    QPushButton* btnObservacoesOrdemCompra = nullptr;
+    QGroupBox* GroupProgresso = nullptr;
+    QTextEdit* RichProgresso = nullptr;
+    QGroupBox* GroupBoxEdoc = nullptr;
+    QLabel* lblAmbiente = nullptr;
+    QComboBox* comboModo = nullptr;
+    QLabel* lblSefaz = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* lblScan = nullptr;
+    QComboBox* cmbImpressoras = nullptr;
+    QPushButton* btnAtualizaStatus = nullptr;
+    QGroupBox* GroupBoxMotivoContingencia = nullptr;
+    QComboBox* ComboBoxMotivoContingencia = nullptr;
+    QFrame* Pnl_Impressao = nullptr;
+    QPushButton* BtnImprimeFormulario = nullptr;
+    QPushButton* BtnCancelaFormulario = nullptr;
+    QMenu* ppChaveAcesso = nullptr;
+    QTimer* TimerAtualizaStatus = nullptr;
+    QTimer* TimerStandBy = nullptr;
+
+    // --- Form state
+    QString vIdentificador;
+    bool FIs_NFCe = false;
+    bool FSemControle = false;
+    int vParametroDataFaturamento = 0;
+    QString vDataFaturamento;
+    int vCodigoEmpresa = 0;
+    double FEmitente_CTe = 0;
+    int FIntervaloConsultaSefaz = 5000;
+    int FNumeroTentativas = 2;
+    QString FNomeImpressora;
+    bool utilizaSistemaMonitoramento = false;
+    bool utilizaIntegracaoSafeTrace = false;
+    bool V_ValidaSigSifApuracaoFechamentoAbate = false;
+    bool V_ExistGuiaRecolhimento = false;
+    bool vPermiteContigenciaFSDA = true;
+    QString FSQLPlugBoleto;
+    double idEntidadePreferencias = 0;    // the staff entity of the preference row
+
+    // The service connection (ServerURL, delimitador, the Cookie header), set by abrirParametros.
+    ConexaoServicoEdoc servico;
+    const QString& delimitador() const { return servico.delimitador; }
+
+    // The fiscal components: NF-e, CT-e and MDF-e from the factory, NFC-e for a model-65 NF-e.
+    std::unique_ptr<TspdNFe> spdNFe;
+    std::unique_ptr<TspdCTe> spdCTe;
+    std::unique_ptr<TspdMDFe> spdMDFe;
+    std::unique_ptr<TspdNFCe> spdNFCe;
+
+    // The lists and parameter queries. Q_Cte, Q_Viagem, Q_NFSe and Q_MDFe stay empty until their tabs
+    // are built.
+    std::unique_ptr<db::Query> Q_NFe, Q_Parametros, Q_ParametrosVendas, Q_NotasDestinadas, Q_OrdemCompra, Q_Romaneio;
+    std::unique_ptr<db::Query> Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe, Q_UsuarioPreferencias;
+
+    // --- Entry operations (IImplementsEdoc through GerenciadorEdocNativo)
+    TNFe gerenciarNFe(int id_nota_fiscal);
+    void gerenciarOrdemCompra(int id_ordem_compra);
+    void gerenciarRomaneio();
+    void fncSetIdentificador(const QString& pIdentificador) { vIdentificador = pIdentificador; }
+    void fncSetEmitenteCTe(double pEmitente) { FEmitente_CTe = pEmitente; }
+    void parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa);
+
+    // --- The frame
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, framework::CloseAction& action) override;
+    // Appends a line to the progress log in the colour, bold unless black; with the country code 5860
+    // a non-empty line also opens the warning box.
+    void exibirLog(const QString& texto, const QColor& cor) override;
+    // Clears the progress log (the next line is its first).
+    void limparLog();
+    void validaException(const QString& retorno) const;
+    bool validaExceptionSemRetornarExcecao(const QString& retorno) const;
+    // Reopens Q_Parametros for the company of datasetAtual and sets the service connection from it.
+    void abrirParametros();
+    db::Query* datasetAtual() const;
+    double empresaAtual() const;
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void marcarOrdemCompra(int valor);
+    void marcarRomaneio(int valor);
+    void marcarCTe(int valor);
+    void marcarViagem(int valor);
+    void inverterOrdemCompra();
+    void inverterRomaneio();
+    void inverterCTe();
+    void inverterViagem();
+    void DBText4Click(QLabel* origem, const QPoint& posicao);
+    void CopiarChaveAcesso1Click();
+
+    // IGerenciadorAberto
+    bool Showing() const override;
+    bool TabSheetNFeVisible() const override;
+    bool TabSheetNFSeVisible() const override;
+
+    // --- Status box and emission mode
+    void carregarModosNFe();
+    void carregarModosCTe();
+    void carregarModosNFCe();
+    void formaEmissaoNFe(TFormaEmissao& forma) const;
+    void formaEmissaoCTe(TFormaEmissao& forma) const;
+    QString textoMotivoContingencia() const;
+    void comboModoChange();
+    void comboModoCloseUp();
+    void alterarModoFacade();
+    void alterarModoNFe(const QString& modo);
+    void consultarStatusServicoNFe();
+    void consultarStatusServicoCTe();
+    void consultarStatusServicoMDFe();
+    void exibirStatusNFCe();
+    void atualizarStatusFacade();
+    void atualizarStatusNFe();
+    void btnAtualizaStatusClick();
+    void TimerAtualizaStatusTimer();
+    void TimerStandByTimer();
+    QString validarStatus(const QString& retorno);
+    void validarModo(const QString& retorno);
+    void carregarMotivosContingencia(const QString& motivos);
+    void setarFormaEmissaoNFe(int id_nota, int forma_emissao);
+    void TrataIndicadoresContingencia(const TFormaEmissao& forma);
+    void habilitarBotoes(bool habilitar, bool extras);
+    bool abaCTeVisivel() const;
+    QString modeloDocumentoNFe(double id_nota) const;
+    double tipoDocumentoNFe(double id_nota) const;
+
+    // --- Contingency control, certificate and communication panels, printer and preferences
+    void HabilitarControleContingenciaEPEC(bool Habilitar);
+    void desabilitarItemModo(QComboBox* combo, int indice, bool desabilitar);
+    void VerificaVencimentoCertificado(const QString& tipo);
+    bool verificaCertificadoVencido(const QString& retorno);
+    void exibirFalhaComunicacao(bool mostrar, const QString& texto);
+    void cmbImpressorasCloseUp();
+    void abrirPreferenciasUsuario();
+
+private:
+    void ligaControles();
+    void ligaListas();
+    void preparaCaixaStatusNFe();
+    void preparaCaixaStatusNFCe();
+    void reabreParametrosEmpresa(double codigo_empresa);
+    void reabreParametrosVendas();
+    void selecaoDaPagina(const std::function<void()>& ordemCompra, const std::function<void()>& romaneio,
+                         const std::function<void()>& viagem, const std::function<void()>& cte);
+    void layoutFormularioPreImpresso();
+    bool utilizaNFe() const;
+    void exibeModal();
+    // What closing does, once: the log cleared, the presence and the global released.
+    void encerraExibicao();
+    void marcaLinhasGrade(db::Query& lista, QTableView* grade, const QString& tituloChave, const QString& campoChave,
+                          const std::function<QVariant(const QVariant&)>& novoValor, bool reabrir);
+    QComboBox* caixaModo() const { return comboModo; }
+
+    std::unique_ptr<Ui::TF_eDoc_Nativo> ui_;
+    std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;
+    db::DatasetModel* modeloRomaneio_ = nullptr;
+    db::DatasetModel* modeloOrdemCompra_ = nullptr;
+    QSortFilterProxyModel* gradeRomaneio_ = nullptr;
+    QSortFilterProxyModel* gradeOrdemCompra_ = nullptr;
+    std::optional<RegistroGerenciadorAberto> presenca_;
+    bool emExibicao_ = false;
+    int linhasLog_ = 0;
+    QLabel* chaveClicada_ = nullptr;
+};
+
+// The native manager while it is shown; nullptr otherwise.
+extern TF_eDoc_Nativo* F_eDoc_Nativo;
+
+// IImplementsEdoc over a native manager form. Releasing it frees a form that was never shown; a form
+// that was shown has freed itself when its entry operation returned.
+class GerenciadorEdocNativo : public IImplementsEdoc {
+public:
+    explicit GerenciadorEdocNativo(TF_eDoc_Nativo* form) : form_(form) {}
+    ~GerenciadorEdocNativo() override;
+
+    TF_eDoc_Nativo* form() const { return form_; }
+
+    void parametroControleDataFaturamento(int p, const QString& d, int e) override;
+    void gerenciarRomaneio() override;
+    void gerenciarCTe() override;
+    void gerenciarMDFe() override;
+    void gerenciarViagem() override;
+    void gerenciarNFSe(int id_nota_fiscal) override;
+    void gerenciarOrdemCompra(int id_ordem_compra) override;
+    TNFe gerenciarNFe(int id_nota_fiscal) override;
+    void fncSetIdentificador(const QString& pIdentificador) override;
+    void fncSetEmitenteCTe(double pEmitente) override;
+    db::Query* selecionarNFe() override;
+    db::Query* selecionarCTe() override;
+
+private:
+    TF_eDoc_Nativo& formulario() const;
+    QPointer<TF_eDoc_Nativo> form_;
+};
+
+} // namespace kavro::edoc
