@@ -15,18 +15,11 @@ struct ParteRateio {
     double percentual = 0;
     qlonglong centavos = 0;
 };
-} // namespace
 
-void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, double sequencialNota)
+// The table's shares of `total` cents, each to the cent, the leftover on the largest share; empty
+// when the table has no positive percentage.
+std::vector<ParteRateio> partesTabelaRateio(const db::Database& db, double idTabelaRateio, qlonglong total)
 {
-    auto nota = consulta(db, QStringLiteral("SELECT NVL(N.VALOR_TOTAL, 0) VALOR FROM KAVRO_MAT.NOTA_ENTRADA N"
-                                            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
-                         {{"NOTA", sequencialNota}});
-    if (nota->isEmpty())
-        return;
-    const qlonglong total = std::llround(nota->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0);
-    if (total == 0)
-        return;
     auto itens = consulta(db, QStringLiteral("SELECT I.CODIGO_OBJETO_CUSTO, I.CODIGO_EMPENHO, NVL(I.PERCENTUAL, 0) PERCENTUAL"
                                              "  FROM KAVRO_GER.TABELA_RATEIO_ITEM I"
                                              " WHERE I.ID_TABELA_RATEIO = :TABELA"
@@ -43,7 +36,7 @@ void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, d
         soma += p;
     }
     if (partes.empty() || soma <= 0)
-        return;
+        return {};
     qlonglong distribuido = 0;
     size_t maior = 0;
     for (size_t i = 0; i < partes.size(); ++i) {
@@ -53,22 +46,82 @@ void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, d
             maior = i;
     }
     partes[maior].centavos += total - distribuido;
+    return partes;
+}
 
+void vinculaNumeroRateio(db::Query& q, const char* nome, const QVariant& valor)
+{
+    db::Param& param = q.paramByName(QString::fromLatin1(nome));
+    param.setDataType(db::FieldType::Float);
+    if (valor.isNull())
+        param.clear();
+    else
+        param.setAsFloat(valor.toDouble());
+}
+} // namespace
+
+void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, double sequencialNota)
+{
+    auto nota = consulta(db, QStringLiteral("SELECT NVL(N.VALOR_TOTAL, 0) VALOR FROM KAVRO_MAT.NOTA_ENTRADA N"
+                                            " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA"),
+                         {{"NOTA", sequencialNota}});
+    if (nota->isEmpty())
+        return;
+    const qlonglong total = std::llround(nota->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0);
+    if (total == 0)
+        return;
     db::Query grava(db);
     grava.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO"
                 << " (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, ORIGEM, VALOR)"
                 << " VALUES (:ID, :NOTA, :OBJETO, :EMPENHO, 'M', :VALOR)";
-    for (const ParteRateio& p : partes) {
+    for (const ParteRateio& p : partesTabelaRateio(db, idTabelaRateio, total)) {
         grava.paramByName(QStringLiteral("ID")).setAsFloat(db::nextSequenceValue(db, QStringLiteral("KAVRO_MAT.SQ_NOTA_ENTRADA_CUSTO")));
         grava.paramByName(QStringLiteral("NOTA")).setAsFloat(sequencialNota);
-        for (const auto& [nome, valor] : {std::pair{"OBJETO", p.objetoCusto}, std::pair{"EMPENHO", p.empenho}}) {
-            db::Param& param = grava.paramByName(QString::fromLatin1(nome));
-            param.setDataType(db::FieldType::Float);
-            if (valor.isNull())
-                param.clear();
-            else
-                param.setAsFloat(valor.toDouble());
-        }
+        vinculaNumeroRateio(grava, "OBJETO", p.objetoCusto);
+        vinculaNumeroRateio(grava, "EMPENHO", p.empenho);
+        grava.paramByName(QStringLiteral("VALOR")).setAsFloat(double(p.centavos) / 100.0);
+        grava.execSql();
+    }
+}
+
+void INCLUIR_DISTRIBUICAO_ENTRADA(const db::Database& db, double idTabelaRateio, double codigoAlmoxarifado,
+                                  double codigoMaterial, double sequencialNota)
+{
+    auto item = consulta(db,
+                         QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA,"
+                                        "       NVL(I.VALOR_TOTAL, 0) + NVL(I.DESPESAS_ACESSORIAS, 0) + NVL(I.VALOR_FRETE, 0)"
+                                        "       - NVL(I.DESCONTO_NOTA, 0) VALOR"
+                                        "  FROM KAVRO_MAT.ITEM_ENTRADA I"
+                                        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND I.CODIGO_MATERIAL = :MATERIAL"
+                                        "   AND I.CODIGO_ALMOXARIFADO = :ALMOXARIFADO"
+                                        " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"),
+                         {{"NOTA", sequencialNota}, {"MATERIAL", codigoMaterial}, {"ALMOXARIFADO", codigoAlmoxarifado}});
+    if (item->isEmpty())
+        return;
+    auto feito = consulta(db,
+                          QStringLiteral("SELECT NVL(SUM(O.VALOR), 0) VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
+                                         " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND O.CODIGO_MATERIAL = :MATERIAL"
+                                         "   AND O.CODIGO_ALMOXARIFADO = :ALMOXARIFADO"),
+                          {{"NOTA", sequencialNota}, {"MATERIAL", codigoMaterial}, {"ALMOXARIFADO", codigoAlmoxarifado}});
+    const qlonglong total = std::llround(item->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0)
+                            - std::llround(feito->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0);
+    if (total <= 0)
+        return;
+    const double sequencialItem = item->fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asFloat();
+    db::Query grava(db);
+    grava.sql() << "INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+                << " (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                << "  CODIGO_ALMOXARIFADO, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
+                << " VALUES (:ID, :ITEM, :NOTA, :MATERIAL, :ALMOXARIFADO, :OBJETO, :EMPENHO, :VALOR)";
+    for (const ParteRateio& p : partesTabelaRateio(db, idTabelaRateio, total)) {
+        grava.paramByName(QStringLiteral("ID"))
+            .setAsFloat(db::nextSequenceValue(db, QStringLiteral("KAVRO_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA")));
+        grava.paramByName(QStringLiteral("ITEM")).setAsFloat(sequencialItem);
+        grava.paramByName(QStringLiteral("NOTA")).setAsFloat(sequencialNota);
+        grava.paramByName(QStringLiteral("MATERIAL")).setAsFloat(codigoMaterial);
+        grava.paramByName(QStringLiteral("ALMOXARIFADO")).setAsFloat(codigoAlmoxarifado);
+        vinculaNumeroRateio(grava, "OBJETO", p.objetoCusto);
+        vinculaNumeroRateio(grava, "EMPENHO", p.empenho);
         grava.paramByName(QStringLiteral("VALOR")).setAsFloat(double(p.centavos) / 100.0);
         grava.execSql();
     }
