@@ -40,16 +40,6 @@ constexpr ColunaDespesaViagem kColunasDespesaViagem[] = {
     {"Valor Despesa", "DESPESA_VALOR", ""},
 };
 
-// The SQL column behind a grid field (the list's aliases read from their tables).
-QString colunaSqlDespesaViagem(const QString& campo)
-{
-    static const QHash<QString, QString> colunas{{"ID_CTE_VIAGEM", "d.id_cte_viagem"},     {"ID_BEM", "d.id_bem"},
-                                                 {"DESCRICAO_BEM", "b.descricao"},         {"CONTA_CONTABIL", "c.conta"},
-                                                 {"DESCRICAO_CONTA", "c.descricao"},       {"CODIGO_OBJETO_CUSTO", "d.codigo_objeto_custo"},
-                                                 {"DESCRICAO_OBJ_CUSTO", "o.descricao"},   {"DESPESA_VALOR", "d.despesa_valor"}};
-    return colunas.value(campo.toUpper());
-}
-
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_Novo(QWidget* parent) : TF_EntryGrid2(parent)
@@ -126,11 +116,16 @@ TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::TF_Nota_Entrada_Detalhe_Item_Despesa_
     ui::connectGuarded(btnMarcarTodosImportar, &QToolButton::clicked, this, [this] { btnMarcarTodosImportarClick(this); });
     ui::connectGuarded(btnDesmarcarTodosImportar, &QToolButton::clicked, this, [this] { btnDesmarcarTodosImportarClick(this); });
     ui::connectGuarded(btnInverterTodosImportar, &QToolButton::clicked, this, [this] { btnInverterTodosImportarClick(this); });
-    // a tick is posted at once
-    ui::connectGuarded(modeloDespesas, &QAbstractItemModel::dataChanged, this, [this] {
-        if (Q_ViagemDespesa.editing())
-            Q_ViagemDespesa.post();
-    });
+    // a tick is posted at once, once the grid has written it
+    connect(
+        modeloDespesas, &QAbstractItemModel::dataChanged, this,
+        [this] {
+            ui::guard([this] {
+                if (Q_ViagemDespesa.editing())
+                    Q_ViagemDespesa.post();
+            });
+        },
+        Qt::QueuedConnection);
     Q_ViagemDespesa.afterOpen = [this](db::Query&) { Q_ViagemDespesaAfterOpen(); };
     Q_ViagemDespesa.afterPost = [this](db::Query&) { ds_ViagemDespesaUpdateData(); };
 }
@@ -180,8 +175,8 @@ void TF_Nota_Entrada_Detalhe_Item_Despesa_Novo::btnLocalizarClick(QObject* /*Sen
     framework::WaitCursor espera;
     const db::Field* f = Q_ViagemDespesa.findField(campo);
     const bool texto = f && f->dataType() == db::FieldType::String;
-    const QString coluna = colunaSqlDespesaViagem(campo);
-    const PesquisaDespesa p = coluna.isEmpty() ? PesquisaDespesa{} : pesquisaDespesa(coluna, texto, ComboBox2->currentText(), edPesquisa->text());
+    // the filter wraps the list, so the condition names the list's columns
+    const PesquisaDespesa p = pesquisaDespesa(campo.toLower(), texto, ComboBox2->currentText(), edPesquisa->text());
     if (p.condicao.isEmpty()) {
         AplicaFiltro(QString());
         return;

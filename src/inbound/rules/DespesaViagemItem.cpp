@@ -120,7 +120,9 @@ void marcaDespesas(db::Query& despesas, const QList<double>& chaves, MarcaDespes
             continue;
         despesas.edit();
         despesas.fieldByName(QStringLiteral("SELECIONADO")).setValue(novo ? 1 : 0);
-        despesas.post();
+        // a grid over the list may have posted the tick already
+        if (despesas.editing())
+            despesas.post();
     }
 }
 
@@ -166,7 +168,8 @@ int gravaDespesasDistribuicao(db::Query& despesas, const db::Query& item)
             insere.execSql();
             despesas.edit();
             despesas.fieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).setAsFloat(chave);
-            despesas.post();
+            if (despesas.editing())
+                despesas.post();
             marcadas << despesas.recNo() - 1;
             ++gravadas;
         }
@@ -178,7 +181,8 @@ int gravaDespesasDistribuicao(db::Query& despesas, const db::Query& item)
             despesas.moveTo(r);
             despesas.edit();
             despesas.fieldByName(QStringLiteral("ID_OBJETO_CUSTO_ITEM_ENTRADA")).clear();
-            despesas.post();
+            if (despesas.editing())
+                despesas.post();
         }
         throw;
     }
