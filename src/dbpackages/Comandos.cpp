@@ -1,5 +1,7 @@
 #include "dbpackages/Comandos.h"
 
+#include "platform/db/Field.h"
+
 #include <QStringList>
 #include <algorithm>
 
@@ -49,6 +51,16 @@ QHash<qint64, double> somaPorChave(const db::Database& db, const QString& sql, c
             out[qint64(q->field(0).asFloat())] += q->field(1).asFloat();
     }
     return out;
+}
+
+void vinculaNumeroOuNulo(db::Query& q, const QString& nome, const QVariant& valor)
+{
+    db::Param& param = q.paramByName(nome);
+    param.setDataType(db::FieldType::Float);
+    if (valor.isNull())
+        param.clear();
+    else
+        param.setAsFloat(db::convert::toFloat(valor));
 }
 
 } // namespace kavro::dbpackages

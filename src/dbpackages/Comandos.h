@@ -17,6 +17,8 @@ using Valores = std::initializer_list<std::pair<const char*, QVariant>>;
 
 // Runs a write; answers the rows it touched.
 int executa(const db::Database& db, const QString& sql, Valores valores = {});
+// Binds a number parameter, Null when the value is Null (the parameter keeps the number type).
+void vinculaNumeroOuNulo(db::Query& q, const QString& nome, const QVariant& valor);
 // Opens a query; its rows are read whole.
 std::unique_ptr<db::Query> consulta(const db::Database& db, const QString& sql, Valores valores = {});
 

@@ -62,14 +62,8 @@ void grava(const db::Database& db, double sequencialNota, const QVariant& titulo
                 << " VALUES (:ID, :NOTA, :TITULO, :OBJETO, :EMPENHO, :ORIGEM, :VALOR)";
         q.paramByName("ID").setAsFloat(db::nextSequenceValue(db, "KAVRO_MAT.SQ_NOTA_ENTRADA_CUSTO"));
         q.paramByName("NOTA").setAsFloat(sequencialNota);
-        for (const auto& [nome, valor] : {std::pair{"TITULO", titulo}, std::pair{"OBJETO", p.objetoCusto}, std::pair{"EMPENHO", p.empenho}}) {
-            db::Param& param = q.paramByName(QString::fromLatin1(nome));
-            param.setDataType(db::FieldType::Float);
-            if (valor.isNull())
-                param.clear();
-            else
-                param.setAsFloat(valor.toDouble());
-        }
+        for (const auto& [nome, valor] : {std::pair{"TITULO", titulo}, std::pair{"OBJETO", p.objetoCusto}, std::pair{"EMPENHO", p.empenho}})
+            vinculaNumeroOuNulo(q, QString::fromLatin1(nome), valor);
         q.paramByName("ORIGEM").setAsString(origem);
         q.paramByName("VALOR").setAsFloat(p.valor);
         q.execSql();

@@ -49,15 +49,6 @@ std::vector<ParteRateio> partesTabelaRateio(const db::Database& db, double idTab
     return partes;
 }
 
-void vinculaNumeroRateio(db::Query& q, const char* nome, const QVariant& valor)
-{
-    db::Param& param = q.paramByName(QString::fromLatin1(nome));
-    param.setDataType(db::FieldType::Float);
-    if (valor.isNull())
-        param.clear();
-    else
-        param.setAsFloat(valor.toDouble());
-}
 } // namespace
 
 void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, double sequencialNota)
@@ -77,8 +68,8 @@ void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, d
     for (const ParteRateio& p : partesTabelaRateio(db, idTabelaRateio, total)) {
         grava.paramByName(QStringLiteral("ID")).setAsFloat(db::nextSequenceValue(db, QStringLiteral("KAVRO_MAT.SQ_NOTA_ENTRADA_CUSTO")));
         grava.paramByName(QStringLiteral("NOTA")).setAsFloat(sequencialNota);
-        vinculaNumeroRateio(grava, "OBJETO", p.objetoCusto);
-        vinculaNumeroRateio(grava, "EMPENHO", p.empenho);
+        vinculaNumeroOuNulo(grava, QStringLiteral("OBJETO"), p.objetoCusto);
+        vinculaNumeroOuNulo(grava, QStringLiteral("EMPENHO"), p.empenho);
         grava.paramByName(QStringLiteral("VALOR")).setAsFloat(double(p.centavos) / 100.0);
         grava.execSql();
     }
@@ -120,8 +111,8 @@ void INCLUIR_DISTRIBUICAO_ENTRADA(const db::Database& db, double idTabelaRateio,
         grava.paramByName(QStringLiteral("NOTA")).setAsFloat(sequencialNota);
         grava.paramByName(QStringLiteral("MATERIAL")).setAsFloat(codigoMaterial);
         grava.paramByName(QStringLiteral("ALMOXARIFADO")).setAsFloat(codigoAlmoxarifado);
-        vinculaNumeroRateio(grava, "OBJETO", p.objetoCusto);
-        vinculaNumeroRateio(grava, "EMPENHO", p.empenho);
+        vinculaNumeroOuNulo(grava, QStringLiteral("OBJETO"), p.objetoCusto);
+        vinculaNumeroOuNulo(grava, QStringLiteral("EMPENHO"), p.empenho);
         grava.paramByName(QStringLiteral("VALOR")).setAsFloat(double(p.centavos) / 100.0);
         grava.execSql();
     }

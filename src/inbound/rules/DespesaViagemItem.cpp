@@ -1,6 +1,7 @@
 #include "inbound/rules/DespesaViagemItem.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "dbpackages/Comandos.h"
 #include "inbound/rules/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -140,12 +141,7 @@ int gravaDespesasDistribuicao(db::Query& despesas, const db::Query& item)
                  << "   (SELECT MIN(E.CODIGO_EMPENHO) FROM KAVRO_GER.EMPENHO E WHERE E.CODIGO_CONTA_CONTABIL = :CONTA),"
                  << "   :VALOR, :BEM, :MATERIAL, :ALMOXARIFADO, :QUANTIDADE)";
     const auto vincula = [&insere](const char* nome, const QVariant& valor) {
-        db::Param& p = insere.paramByName(QString::fromLatin1(nome));
-        p.setDataType(db::FieldType::Float);
-        if (valor.isNull())
-            p.clear();
-        else
-            p.setAsFloat(db::convert::toFloat(valor));
+        dbpackages::vinculaNumeroOuNulo(insere, QString::fromLatin1(nome), valor);
     };
     int gravadas = 0;
     QList<int> marcadas;

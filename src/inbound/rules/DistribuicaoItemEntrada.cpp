@@ -3,6 +3,7 @@
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "dbpackages/Comandos.h"
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/rules/ContasCustoNota.h"
 #include "platform/core/Exceptions.h"
@@ -270,8 +271,7 @@ void RegrasDistribuicaoItem::verificaConta(IDialogoDistribuicaoItem& dialogo, do
         q.sql() << "SELECT 1 FROM KAVRO_GER.OBJETO_CUSTO O"
                 << "  JOIN KAVRO_FIS.CONTA_CONTABIL_OBJETO_CUSTO X ON X.CODIGO_OBJETO_CUSTO = O.CODIGO_OBJETO_CUSTO"
                 << " WHERE O.ATIVO = 1 AND O.CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO AND X.ID_CONTA_CONTABIL = :CONTA";
-        q.paramByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(campos::valor(linha_, "CODIGO_OBJETO_CUSTO"));
-        q.paramByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setDataType(db::FieldType::Float);
+        dbpackages::vinculaNumeroOuNulo(q, QStringLiteral("CODIGO_OBJETO_CUSTO"), campos::valor(linha_, "CODIGO_OBJETO_CUSTO"));
         q.paramByName(QStringLiteral("CONTA")).setAsFloat(campos::numero(conta, "CODIGO_CONTA_CONTABIL"));
         q.open();
         if (q.isEmpty())
@@ -320,11 +320,7 @@ void RegrasDistribuicaoItem::antesDeExcluir(const db::Query& viagemDespesa)
             << "  UPDATE kavro_fis.cte_viagem_despesa SET id_objeto_custo_item_entrada = NULL"
             << "   WHERE id_cte_viagem_despesa = :id_cte_viagem_despesa;"
             << "END;";
-    q.paramByName(QStringLiteral("id_cte_viagem_despesa")).setDataType(db::FieldType::Float);
-    if (despesa.isNull())
-        q.paramByName(QStringLiteral("id_cte_viagem_despesa")).clear();
-    else
-        q.paramByName(QStringLiteral("id_cte_viagem_despesa")).setAsFloat(db::convert::toFloat(despesa));
+    dbpackages::vinculaNumeroOuNulo(q, QStringLiteral("id_cte_viagem_despesa"), despesa);
     q.execSql();
 }
 
