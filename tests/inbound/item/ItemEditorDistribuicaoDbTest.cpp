@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 using namespace kavro;
@@ -237,6 +238,14 @@ TEST_P(ItemEditorDistribuicaoDb, TripExpensesTickedOnTheFormBecomeTheItemsRows)
     EXPECT_EQ(form->Q_Objeto_Custo_Empenho_.recordCount(), 2);
     EXPECT_EQ(linhas("SELECT COUNT(*) FROM KAVRO_FIS.CTE_VIAGEM_DESPESA WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA IS NOT NULL"), QStringList{"2"});
     EXPECT_EQ(regrasItem, 1);
+    // a row made from an expense keeps its destination and amount in the detail dialog
+    bool travada = false;
+    dialogs->answerDialog<TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo>([&travada](TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo& d) {
+        travada = !d.DBEdit2->isEnabled() && !d.DBEdit3->isEnabled() && !d.b_empenho->isEnabled() && !d.DBEdit1->isEnabled();
+        return 0;
+    });
+    form->b_modify_obj_custo_empenhoClick(nullptr);
+    EXPECT_TRUE(travada);
 }
 
 TEST_P(ItemEditorDistribuicaoDb, DetailDialogTypedAccountOfDirectApplicationAndAClosedOrder)

@@ -639,6 +639,17 @@ TEST_P(DistribuicaoItemDb, TheThreeAccountModesOverOneChart)
     EXPECT_TRUE(leContaItem(ModoContaItem::Unificado, 4204, 1, 9501, 2, nota).encontrada);
     EXPECT_FALSE(leContaItem(ModoContaItem::Unificado, 4202, 1, 9501, 2, nota).encontrada);
     EXPECT_TRUE(oferece(ModoContaItem::Unificado, 1).isEmpty());
+    // kind 1: the accounts of a related invoice's cost lines
+    const int relacionada = insereNota({});
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_CUSTO (ID_NOTA_ENTRADA_CUSTO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPENHO, VALOR)"
+                        " VALUES (9901, %1, 4202, 10)").arg(relacionada));
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, NOTA_ENTRADA_RELACIONADA)"
+                        " VALUES (9902, %1, %2)").arg(nota).arg(relacionada));
+    EXPECT_EQ(oferece(ModoContaItem::Unificado, 1), QStringList{"4202"});
+    EXPECT_TRUE(leContaItem(ModoContaItem::Unificado, 4202, 1, 9501, 1, nota).encontrada);
+    EXPECT_FALSE(leContaItem(ModoContaItem::Unificado, 4204, 1, 9501, 1, nota).encontrada);
+    // any other kind restricts nothing; the per-user mode never
+    EXPECT_EQ(oferece(ModoContaItem::Unificado, 3), (QStringList{"4202", "4204"}));
     EXPECT_EQ(mensagemContaItem(ModoContaItem::PorUsuario),
               QStringLiteral("Este empenho pode não estar cadastrado ou então não permitido para o usuário, pode não estar ativo ou não ser um "
                              "empenho financeiro! Verifique no cadastro de empenho!"));
