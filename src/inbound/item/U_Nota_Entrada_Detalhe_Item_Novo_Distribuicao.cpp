@@ -421,11 +421,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton2Click(QObject* /*Sender*/)
         != ui::Button::Yes)
         return;
     db::Query bloco(QStringLiteral("Data_Base"));
-    bloco.sql() << "BEGIN /*PRG #1757*/"
-                << "  kavro_ger.pkg_tabela_rateio_item.incluir_distribuicao_entrada(:p_id_tabela_rateio, :p_codigo_almoxarifado,"
-                << "                                                                :p_codigo_material, :p_sequencial_nota_entrada);"
-                << "  COMMIT;"
-                << "END;";
+    bloco.sql() = DistribuicaoItemSql::incluirDistribuicaoEntrada();
     bloco.paramByName(QStringLiteral("p_id_tabela_rateio")).setAsFloat(edit2->text().trimmed().toDouble());
     bloco.paramByName(QStringLiteral("p_codigo_almoxarifado")).setAsFloat(campos::numero(*MainTable, "CODIGO_ALMOXARIFADO"));
     bloco.paramByName(QStringLiteral("p_codigo_material")).setAsFloat(campos::numero(*MainTable, "CODIGO_MATERIAL"));

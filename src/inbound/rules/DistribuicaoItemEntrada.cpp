@@ -115,6 +115,15 @@ QStringList verificaOrdemServicoIndustrial()
             " ORDER BY S.SEQUENCIAL_ORDEM_SERVICO"};
 }
 
+QStringList incluirDistribuicaoEntrada()
+{
+    return {"BEGIN /*PRG #1757*/",
+            "  kavro_ger.pkg_tabela_rateio_item.incluir_distribuicao_entrada(:p_id_tabela_rateio, :p_codigo_almoxarifado,",
+            "                                                                :p_codigo_material, :p_sequencial_nota_entrada);",
+            "  COMMIT;",
+            "END;"};
+}
+
 } // namespace DistribuicaoItemSql
 
 namespace {

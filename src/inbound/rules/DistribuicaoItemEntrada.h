@@ -40,6 +40,9 @@ QStringList validaNotaAlmoxarifado();
 // Q_VerificaOrdemServicoIndustrial (SEQUENCIAL_NOTA_ENTRADA, sequencial_ordem_servico; 0 all): the
 // work orders of the purchase requests behind the invoice's purchase orders, by number.
 QStringList verificaOrdemServicoIndustrial();
+// The allocation table's block, a unit of work of its own (p_id_tabela_rateio, p_codigo_almoxarifado,
+// p_codigo_material, p_sequencial_nota_entrada).
+QStringList incluirDistribuicaoEntrada();
 } // namespace DistribuicaoItemSql
 
 // Q_Total_Custo's SQL, its calculated VALOR_TOTAL, PERC_DESCONTO, DESCONTO_NOTA, A_DISTRIBUIR and the

@@ -419,11 +419,7 @@ TEST_P(DistribuicaoItemDb, AllocationTableWritesTheBalanceToTheCentAndCommitsNot
     linha(61, 601, 9501, 0.01);
     const auto aplica = [&] {
         db::Query bloco(QStringLiteral("Data_Base"));
-        bloco.sql() << "BEGIN /*PRG #1757*/"
-                    << "  kavro_ger.pkg_tabela_rateio_item.incluir_distribuicao_entrada(:p_id_tabela_rateio, :p_codigo_almoxarifado,"
-                    << "    :p_codigo_material, :p_sequencial_nota_entrada);"
-                    << "  COMMIT;"
-                    << "END;";
+        bloco.sql() = DistribuicaoItemSql::incluirDistribuicaoEntrada();
         bloco.paramByName("p_id_tabela_rateio").setAsFloat(31);
         bloco.paramByName("p_codigo_almoxarifado").setAsFloat(5);
         bloco.paramByName("p_codigo_material").setAsFloat(9501);
