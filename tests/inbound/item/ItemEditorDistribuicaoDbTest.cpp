@@ -80,6 +80,9 @@ protected:
         item.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 801";
         updItem.modifySQL() = QStringList{"UPDATE KAVRO_MAT.ITEM_ENTRADA SET VALOR_MERCADORIA = :VALOR_MERCADORIA, VALOR_TOTAL = :VALOR_TOTAL,",
                                           " APLICACAO_DIRETA = :APLICACAO_DIRETA WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"};
+        updItem.insertSQL() = QStringList{"INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,",
+                                          " CODIGO_ALMOXARIFADO, VALOR_MERCADORIA, VALOR_TOTAL) VALUES (:SEQUENCIAL_ITEM_ENTRADA,",
+                                          " :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL, :CODIGO_ALMOXARIFADO, :VALOR_MERCADORIA, :VALOR_TOTAL)"};
         item.setCachedUpdates(true);
         item.setUpdateObject(&updItem);
         item.open();
@@ -273,6 +276,26 @@ TEST_P(ItemEditorDistribuicaoDb, DetailDialogTypedAccountOfDirectApplicationAndA
     });
     form->b_add_obj_custo_empenhoClick(nullptr);
     EXPECT_EQ(dialogs->dialogsRun().size(), 1u);
+}
+
+TEST_P(ItemEditorDistribuicaoDb, ChangingTheLowerPageStoresAnItemBeingInserted)
+{
+    item.cancel();
+    item.append();
+    for (const auto& [c, v] : {std::pair{"SEQUENCIAL_ITEM_ENTRADA", 802.0}, std::pair{"SEQUENCIAL_NOTA_ENTRADA", double(chaveNota)},
+                               std::pair{"CODIGO_MATERIAL", 9501.0}, std::pair{"CODIGO_ALMOXARIFADO", 5.0}, std::pair{"VALOR_MERCADORIA", 30.0},
+                               std::pair{"VALOR_TOTAL", 30.0}})
+        item.fieldByName(QString::fromLatin1(c)).setAsFloat(v);
+    form->PageControl1Change(nullptr);
+    EXPECT_EQ(linhas("SELECT VALOR_TOTAL FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 802").value(0).toDouble(), 30);
+    EXPECT_EQ(item.state(), db::DatasetState::Edit);
+    EXPECT_EQ(form->Q_LoteValidade.property("Tag").toInt(), 1);
+    // the item's own save rules ran: this is the item's save, not the pre-save
+    EXPECT_EQ(antesDeGravarItem, 1);
+    EXPECT_EQ(regrasItem, 0);
+    // an item already stored is not saved again
+    form->PageControl1Change(nullptr);
+    EXPECT_EQ(antesDeGravarItem, 1);
 }
 
 KAVRO_DB_TEST_SUITE(ItemEditorDistribuicaoDb);
