@@ -17,11 +17,10 @@ using Valores = std::initializer_list<std::pair<const char*, QVariant>>;
 
 // Runs a write; answers the rows it touched.
 int executa(const db::Database& db, const QString& sql, Valores valores = {});
+// Binds a number parameter, Null when the value is Null (the parameter keeps the number type).
+void vinculaNumeroOuNulo(db::Query& q, const QString& nome, const QVariant& valor);
 // Opens a query; its rows are read whole.
 std::unique_ptr<db::Query> consulta(const db::Database& db, const QString& sql, Valores valores = {});
-
-// Binds a number, or a Null of the number type for a Null value (a key or code that may be empty).
-void vinculaNumeroOuNulo(db::Query& q, const QString& parametro, const QVariant& valor);
 
 // A sum by key over many keys: `sql` answers rows of (key, amount) and holds "%1" where the keys go,
 // a thousand a statement (numbers of our own, spliced as a list of literals). Keys without a row

@@ -93,4 +93,47 @@ void INCLUIR_CUSTO_TITULO_PAGAR(const db::Database& db, double idTabelaRateio, d
     }
 }
 
+void INCLUIR_DISTRIBUICAO_ENTRADA(const db::Database& db, double idTabelaRateio, double codigoAlmoxarifado,
+                                  double codigoMaterial, double sequencialNota)
+{
+    auto item = consulta(db,
+                         QStringLiteral("SELECT I.SEQUENCIAL_ITEM_ENTRADA,"
+                                        "       NVL(I.VALOR_TOTAL, 0) + NVL(I.DESPESAS_ACESSORIAS, 0) + NVL(I.VALOR_FRETE, 0)"
+                                        "       - NVL(I.DESCONTO_NOTA, 0) VALOR"
+                                        "  FROM KAVRO_MAT.ITEM_ENTRADA I"
+                                        " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND I.CODIGO_MATERIAL = :MATERIAL"
+                                        "   AND I.CODIGO_ALMOXARIFADO = :ALMOXARIFADO"
+                                        " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA"),
+                         {{"NOTA", sequencialNota}, {"MATERIAL", codigoMaterial}, {"ALMOXARIFADO", codigoAlmoxarifado}});
+    if (item->isEmpty())
+        return;
+    auto feito = consulta(db,
+                          QStringLiteral("SELECT NVL(SUM(O.VALOR), 0) VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA O"
+                                         " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND O.CODIGO_MATERIAL = :MATERIAL"
+                                         "   AND O.CODIGO_ALMOXARIFADO = :ALMOXARIFADO"),
+                          {{"NOTA", sequencialNota}, {"MATERIAL", codigoMaterial}, {"ALMOXARIFADO", codigoAlmoxarifado}});
+    const qlonglong total = std::llround(item->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0)
+                            - std::llround(feito->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0);
+    if (total <= 0)
+        return;
+    const double sequencialItem = item->fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asFloat();
+    db::Query grava(db);
+    grava.sql() << "INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA"
+                << " (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                << "  CODIGO_ALMOXARIFADO, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
+                << " VALUES (:ID, :ITEM, :NOTA, :MATERIAL, :ALMOXARIFADO, :OBJETO, :EMPENHO, :VALOR)";
+    for (const ParteTabelaRateio& p : partesTabela(db, idTabelaRateio, double(total) / 100.0)) {
+        grava.paramByName(QStringLiteral("ID"))
+            .setAsFloat(db::nextSequenceValue(db, QStringLiteral("KAVRO_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA")));
+        grava.paramByName(QStringLiteral("ITEM")).setAsFloat(sequencialItem);
+        grava.paramByName(QStringLiteral("NOTA")).setAsFloat(sequencialNota);
+        grava.paramByName(QStringLiteral("MATERIAL")).setAsFloat(codigoMaterial);
+        grava.paramByName(QStringLiteral("ALMOXARIFADO")).setAsFloat(codigoAlmoxarifado);
+        vinculaNumeroOuNulo(grava, QStringLiteral("OBJETO"), p.objetoCusto);
+        vinculaNumeroOuNulo(grava, QStringLiteral("EMPENHO"), p.empenho);
+        grava.paramByName(QStringLiteral("VALOR")).setAsFloat(p.valor);
+        grava.execSql();
+    }
+}
+
 } // namespace kavro::dbpackages::PKG_TABELA_RATEIO_ITEM

@@ -1,6 +1,6 @@
 #pragma once
 // KAVRO_GER.PKG_TABELA_RATEIO_ITEM: the financial distribution of an inbound invoice or of a payable
-// title from an apportionment table.
+// title, or of one of the invoice's items, from an apportionment table.
 #include "platform/db/Database.h"
 
 namespace kavro::dbpackages::PKG_TABELA_RATEIO_ITEM {
@@ -20,5 +20,15 @@ void INCLUIR_NOTA_ENTRADA_CUSTO(const db::Database& db, double idTabelaRateio, d
 // shares (KAVRO_FIN.CUSTO_TITULO_PAGAR, keys from KAVRO_FIN.SQ_CUSTO_TITULO_PAGAR) by the spread of
 // the title's VALOR. A table that spreads nothing leaves the title's shares as they are.
 void INCLUIR_CUSTO_TITULO_PAGAR(const db::Database& db, double idTabelaRateio, double sequencialTitulo);
+
+// INCLUIR_DISTRIBUICAO_ENTRADA(p_id_tabela_rateio, p_codigo_almoxarifado, p_codigo_material,
+// p_sequencial_nota_entrada): adds to the financial distribution of the invoice's item of that
+// material and warehouse (KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA, keys from
+// KAVRO_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA; the first such item by key gives SEQUENCIAL_ITEM_ENTRADA)
+// the spread of the item's balance: VALOR_TOTAL + DESPESAS_ACESSORIAS + VALOR_FRETE - DESCONTO_NOTA
+// (Null counts 0) less what the rows of that invoice, material and warehouse already hold. No item or
+// no balance above 0 adds nothing.
+void INCLUIR_DISTRIBUICAO_ENTRADA(const db::Database& db, double idTabelaRateio, double codigoAlmoxarifado,
+                                  double codigoMaterial, double sequencialNota);
 
 } // namespace kavro::dbpackages::PKG_TABELA_RATEIO_ITEM

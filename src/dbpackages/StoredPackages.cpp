@@ -108,6 +108,9 @@ void registerInvoicePackages()
     db::registerProcedure("KAVRO_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_NOTA_ENTRADA_CUSTO", [](const Database& d, ProcedureArgs& a) {
         PKG_TABELA_RATEIO_ITEM::INCLUIR_NOTA_ENTRADA_CUSTO(d, numero(a, 0), numero(a, 1));
     });
+    db::registerProcedure("KAVRO_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_DISTRIBUICAO_ENTRADA", [](const Database& d, ProcedureArgs& a) {
+        PKG_TABELA_RATEIO_ITEM::INCLUIR_DISTRIBUICAO_ENTRADA(d, numero(a, 0), numero(a, 1), numero(a, 2), numero(a, 3));
+    });
     db::registerProcedure("KAVRO_GER.PKG_TABELA_RATEIO_ITEM.INCLUIR_CUSTO_TITULO_PAGAR", [](const Database& d, ProcedureArgs& a) {
         PKG_TABELA_RATEIO_ITEM::INCLUIR_CUSTO_TITULO_PAGAR(d, numero(a, 0), numero(a, 1));
     });

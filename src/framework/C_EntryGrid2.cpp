@@ -155,7 +155,9 @@ void TF_EntryGrid2::B_FiltroClick(QObject* /*Sender*/) { filtra(ULTIMA_CONDICAO_
 
 void TF_EntryGrid2::AplicaFiltro(const QString& Condicao) { filtra(Condicao, true); }
 
-void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
+void TF_EntryGrid2::AplicaFiltro(const QString& Condicao, const ListaParametros& valores) { filtra(Condicao, true, valores); }
+
+void TF_EntryGrid2::filtra(const QString& condicao, bool oculto, const ListaParametros& valores)
 {
     if (!MainTableFiltro)
         MainTableFiltro = MainTable;
@@ -172,7 +174,8 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto)
     pedido.condicaoExtra = condicao;
     pedido.ordem = ULTIMO_ORDER_BY_Filtro;
     pedido.oculto = oculto;
-    const RespostaFiltroGlobal resposta = browseHooks().filtroGlobal(pedido);
+    RespostaFiltroGlobal resposta = browseHooks().filtroGlobal(pedido);
+    resposta.parametros += valores;
 
     // the same statement with the same values: the list stays as it is
     if (resposta.sql.compare(anterior, Qt::CaseInsensitive) == 0 && filterParametersBound(query, resposta.parametros))

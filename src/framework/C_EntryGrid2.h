@@ -9,6 +9,7 @@
 // another query, SetMaintableFiltro), creates its edit form, and sets Grid, cxGridTV or cxGridBandTV
 // where it prints; it binds its grid's title clicks to OnCliqueTitulo (ligaCliqueTitulo).
 #include "framework/DBGrid.h"
+#include "framework/FilterCriterion.h"
 #include "framework/FramedForm.h"
 
 #include <QString>
@@ -86,6 +87,9 @@ public:
     // Filters with an extra condition of the program's own, without showing the dialog; the
     // condition stays in force in every later filter.
     void AplicaFiltro(const QString& Condicao);
+    // The same with values the condition names as parameters (":nome"), bound by name with the
+    // filter's own.
+    void AplicaFiltro(const QString& Condicao, const ListaParametros& valores);
 
     // Sorts the column's query by it, toggling the direction at each click.
     void OnCliqueTitulo(db::Field& Column);
@@ -105,7 +109,7 @@ public:
     void aplicaDireitos();
 
 private:
-    void filtra(const QString& condicao, bool oculto);
+    void filtra(const QString& condicao, bool oculto, const ListaParametros& valores = {});
 };
 
 // Sorts the query of a grid's column by that column, ascending, without a direction marker; a

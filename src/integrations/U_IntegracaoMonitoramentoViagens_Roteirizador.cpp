@@ -154,7 +154,7 @@ double TF_IntegracaoMonitoramentoViagens::BuscaVeiculoPlaca(const QString& APlac
             << "  LEFT JOIN kavro_fis.bem b ON b.id_bem = e.id_bem"
             << "  LEFT JOIN kavro_fro.modelo m ON m.id_modelo = e.id_modelo"
             << " WHERE e.ativo_inativo = 'A'"
-            << "   AND REPLACE(TRIM(REPLACE(e.placa, '-', ' ')), ' ', '') = REPLACE(TRIM(REPLACE(:placa, '-', ' ')), ' ', '')"
+            << "   AND REPLACE(TRIM(REPLACE(e.numero_placa, '-', ' ')), ' ', '') = REPLACE(TRIM(REPLACE(:placa, '-', ' ')), ' ', '')"
             << " ORDER BY e.codigo_equipamento";
     q.paramByName(QStringLiteral("placa")).setAsString(APlaca);
     q.open();

@@ -275,6 +275,10 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
     contexto.Verifica_RateioItem = [this] {
         return !MainTable || RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).Verifica_RateioItem();
     };
+    contexto.BeforePostItemEntrada = [this] {
+        if (MainTable)
+            RegrasItemEntrada(Q_Item_Entrada, *MainTable, *this).BeforePostItemEntrada();
+    };
     contexto.notaReferenciada = [this] {
         const db::Field* f = Q_VerificaNotasReferenciadas.active() ? Q_VerificaNotasReferenciadas.findField(QStringLiteral("VERIFICA")) : nullptr;
         return f ? f->asFloat() : 0.0;
@@ -334,6 +338,7 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
         contexto.descontoNota = {};
         contexto.ValidaAlmoxarifado = {};
         contexto.Verifica_RateioItem = {};
+        contexto.BeforePostItemEntrada = {};
         contexto.notaReferenciada = {};
         contexto.documentosRelacionadosComLinhas = {};
     }

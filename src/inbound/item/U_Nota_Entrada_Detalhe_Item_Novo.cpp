@@ -7,10 +7,12 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/DBGrid.h"
 #include "inbound/item/FabricaItemNota.h"
+#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "inbound/rules/CabecalhoItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/rules/CustoUnitarioItem.h"
+#include "inbound/rules/DistribuicaoItemEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
@@ -59,13 +61,6 @@ std::unique_ptr<INota_Entrada_Detalhe_Item_Novo> criaItemNota(QWidget* parent)
     return std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(parent);
 }
 
-TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(QWidget* parent)
-    : TF_DetailGrid2(parent)
-{
-    setObjectName(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo"));
-    setWindowTitle(QStringLiteral("Detalhes da Distribuição Financeira"));
-}
-
 TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(QWidget* parent) : TF_DetailGrid2(parent)
 {
     setObjectName(QStringLiteral("TF_NotaEntradaDetalheItemAdicao_Novo"));
@@ -86,6 +81,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* pa
     ligaEventosSt();
     ligaEventosDifal();
     ligaEventosRegras();
+    ligaEventosDistribuicao();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
@@ -100,6 +96,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormCreate(QObject* Sender)
 {
     TF_DetailGrid2::FormCreate(Sender);
     F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo = new TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(nullptr);
+    F_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo->setEditor(this);
     F_NotaEntradaDetalheItemAdicao_Novo = new TF_NotaEntradaDetalheItemAdicao_Novo(nullptr);
     F_Nota_Entrada_Detalhe_Item_RegrasImposto = new TF_Nota_Entrada_Detalhe_Item_RegrasImposto(nullptr);
 }
@@ -127,21 +124,24 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
         q.sql() << QStringLiteral("SELECT * FROM %1 WHERE %2 = :SEQUENCIAL_ITEM_ENTRADA ORDER BY %3")
                        .arg(QLatin1String(tabela), QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), QLatin1String(chave));
     };
-    porItem(Q_Objeto_Custo_Empenho_, "KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA");
     porItem(Q_LoteValidade, "KAVRO_MAT.LOTE_VALIDADE", "ID_LOTE_VALIDADE");
     porItem(Q_SeriePlaca_, "KAVRO_FIS.BEM", "ID_BEM");
     porItem(Q_CiapBem, "KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP", "SEQUENCIAL_ITEM_ENTRADA");
     porItem(Q_Adicao, "KAVRO_MAT.ITEM_ENTRADA_ADICAO", "SEQUENCIAL_ITEM_ENTRADA");
     porItem(Q_Localizacao_Bem, "KAVRO_FIS.LOCALIZACAO_BEM", "SEQUENCIAL_ITEM_ENTRADA");
-    Q_Viagem_Despesa.sql() << "SELECT * FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA"
-                           << " AND 1 = 0";
+    Q_Objeto_Custo_Empenho_.sql() = DistribuicaoItemSql::objetoCustoEmpenho();
+    Q_Objeto_Custo_Empenho_.setCachedUpdates(true);
+    DistribuicaoItemSql::montaUpdObjetoCustoEmpenho(UPD_Objeto_Custo_Empenho);
+    Q_Objeto_Custo_Empenho_.setUpdateObject(&UPD_Objeto_Custo_Empenho);
+    Q_Viagem_Despesa.sql() = DistribuicaoItemSql::viagemDespesa();
+    montaTotalCusto(Q_Total_Custo);
     Q_TotalLote_.sql() << "SELECT COALESCE(SUM(QUANTIDADE), 0) QUANTIDADE FROM KAVRO_MAT.LOTE_VALIDADE"
                        << " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
     Q_Bem_.sql() << "SELECT ID_BEM, DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM";
     Q_Bens.sql() << "SELECT ID_BEM FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY ID_BEM";
     montaConsultasCustoItem(Q_NF_Complementar, Q_NF_Origem, Q_NF_Item);
-    Q_VerificaOrdemServicoIndustrial.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
-    Q_ValidaNotaAlmoxarifado.sql() << "SELECT * FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
+    Q_VerificaOrdemServicoIndustrial.sql() = DistribuicaoItemSql::verificaOrdemServicoIndustrial();
+    Q_ValidaNotaAlmoxarifado.sql() = DistribuicaoItemSql::validaNotaAlmoxarifado();
     // the ST format list: a blank row, then the view of the formats
     Q_FormatoICMSSTRetido.addField(QStringLiteral("CODIGO"), db::FieldType::Float);
     Q_FormatoICMSSTRetido.addField(QStringLiteral("DESCRICAO"), db::FieldType::String, 100);

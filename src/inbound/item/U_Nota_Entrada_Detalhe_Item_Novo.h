@@ -9,6 +9,7 @@
 // searches and exits), _Bens (the asset routines the editor's rules call), _Icms (the tax engine, the
 // ICMS tab and the release boxes) and _Valores (the value panel and the unit cost).
 // _St (the tabs "ICMS ST" and "Tributação Monofásica") and _Difal (the DIFAL group and tab).
+// _Distribuicao (the tab "Distribuição Financeira", the item pre-save and the lower page change).
 #include "framework/C_DetailGrid2.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/ImpostosItemEntrada.h"
@@ -18,6 +19,7 @@
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/db/UpdateSQL.h"
 
 #include <QDate>
 #include <QPointer>
@@ -118,6 +120,11 @@ public:
     db::MemDataset Q_FormatoICMSSTRetido{this};
     db::Query Q_VerificaOrdemServicoIndustrial{QStringLiteral("Data_Base"), this};
     db::Query Q_ValidaNotaAlmoxarifado{QStringLiteral("Data_Base"), this};
+    // The totals of the item's distribution (VALOR_DISTRIBUIDO, A_DISTRIBUIR) and its update object.
+    db::Query Q_Total_Custo{QStringLiteral("Data_Base"), this};
+    db::UpdateSQL UPD_Objeto_Custo_Empenho{this};
+    db::DataSource DS_Objeto_Custo_Empenho{&Q_Objeto_Custo_Empenho_, this};
+    db::DataSource DS_Total_Custo{&Q_Total_Custo, this};
     db::DataSource DS_Item{this};
     db::DataSource DS_Unidade{&Q_Unidade, this};
 
@@ -146,8 +153,9 @@ public:
     int V_Categoria_CreditaICMS = 0;
     int V_Categoria_CreditaIPI = 0;
     bool vHabilitaCheck = false;
-    std::function<void()> eventoBefore;
-    std::function<void()> eventoAfter;
+    // MainTable's before-post and after-post handlers while the item pre-save runs.
+    db::Query::Event eventoBefore;
+    db::Query::Event eventoAfter;
     // The comparison pairs ("valor_total", "Cfop", ...).
     ParesComparacaoItem pares;
 
@@ -381,7 +389,34 @@ public:
     void cbNaoConsideraDescontoClick(QObject* Sender);
     void distribuiBensLocalizacao() {}                 // close step 2: assets to their cost objects
     void verificaLotesFechamento() {}                  // close step 3: the batches against the item
-    void mostraDistribuicaoFinanceira() {}             // OnShow of "Distribuição Financeira"
+
+    // ---- the item pre-save, the tab "Distribuição Financeira" and the lower page change (_Distribuicao) ----
+    // Stores the item before a child that needs it (distribution rows, trip expenses, allocation
+    // table, assets and CIAP, import additions, suspension processes) is worked on: the item into edit
+    // when `editaAntes` and it is neither in edit nor insert; MainTable's before-post handler (with
+    // `semAfterPost` also its after-post) kept in eventoBefore / eventoAfter and cleared; the invoice
+    // editor's BeforePostItemEntrada; Grava. Always: the handlers back and the item in edit. A
+    // failure (a refusal's Abort included) goes on to the caller, which ends its action with it.
+    void preGravaItem(bool editaAntes = true, bool semAfterPost = false);
+    void b_add_obj_custo_empenhoClick(QObject* Sender);
+    void b_modify_obj_custo_empenhoClick(QObject* Sender);
+    void b_exc_obj_custo_empenhoClick(QObject* Sender);
+    void btnDespesaClick(QObject* Sender);
+    void TabSheet2Show();                              // OnShow of "Distribuição Financeira"
+    void mostraDistribuicaoFinanceira() { TabSheet2Show(); }
+    bool MaterialFamiliaCombustivel();
+    bool ValidaNotaAlmoxarifado();
+    void SpeedButton1Click(QObject* Sender);           // the allocation table: search, exit, apply
+    void Edit2Exit(QObject* Sender);
+    void SpeedButton2Click(QObject* Sender);
+    void PageControl1Change(QObject* Sender);
+    // Q_Objeto_Custo_Empenho and Q_Viagem_Despesa reopened for the item; Q_Total_Custo for the item.
+    void reabreDistribuicao();
+    void reabreTotalCusto();
+    // DBEdit1 and b_fornecedor enabled only while the item has no distribution row.
+    void travaMaterialDistribuicao();
+    // The trip-expense form, made for each use; unset: TF_Nota_Entrada_Detalhe_Item_Despesa_Novo.
+    std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo& editor)> mostraDespesas;
 
     // ---- the material exit and the automatic entry taxes (_Regras) ----
     void DBEdit1Exit(QObject* Sender);
@@ -411,6 +446,8 @@ protected:
 
 private:
     void montaControles();
+    void montaAbaDistribuicao(QWidget* pagina);
+    void ligaEventosDistribuicao();
     void ligaEventosImpostos();
     void ligaEventosValores();
     void ligaEventosRegras();
@@ -429,11 +466,6 @@ private:
 };
 
 // The owned dialogs, empty until their tabs land.
-class TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo : public framework::TF_DetailGrid2 {
-    Q_OBJECT
-public:
-    explicit TF_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo(QWidget* parent = nullptr);
-};
 class TF_NotaEntradaDetalheItemAdicao_Novo : public framework::TF_DetailGrid2 {
     Q_OBJECT
 public:

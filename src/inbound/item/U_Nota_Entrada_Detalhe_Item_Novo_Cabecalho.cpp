@@ -197,7 +197,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::cbTipoAplicacaoClick(QObject* /*Sender*/
         aplicaEstados({{QStringLiteral("DBMemo1"), EstadoCampo::Bloqueado}});
         excluiDistribuicaoAplicacaoDireta(baseCabecalhoItem(), campos::numero(item, "SEQUENCIAL_NOTA_ENTRADA"),
                                           campos::numero(item, "CODIGO_MATERIAL"), campos::numero(item, "CODIGO_ALMOXARIFADO"));
-        reabre(Q_Objeto_Custo_Empenho_, "SEQUENCIAL_ITEM_ENTRADA", campos::valor(item, "SEQUENCIAL_ITEM_ENTRADA"));
+        reabreDistribuicao();
     }
     AjustaForm();
 }

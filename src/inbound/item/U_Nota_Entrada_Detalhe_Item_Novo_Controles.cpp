@@ -359,15 +359,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     PageControl1 = new QTabWidget(conteudo);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     corpo->addWidget(PageControl1, 1);
-    QWidget* custo = MontaItem::pagina(PageControl1, "TabSheet2", "Distribuição Financeira");
-    auto* gc = new QGridLayout(custo);
-    gc->addWidget(MontaItem::painel(custo, "Panel5"), 0, 0);
-    auto* excluiCusto = new QPushButton(QStringLiteral("Exclui"), custo);
-    excluiCusto->setObjectName(QStringLiteral("b_exc_obj_custo_empenho"));
-    auto* despesa = new QPushButton(QStringLiteral("Despesa"), custo);
-    despesa->setObjectName(QStringLiteral("btnDespesa"));
-    gc->addWidget(excluiCusto, 0, 1);
-    gc->addWidget(despesa, 0, 2);
+    montaAbaDistribuicao(MontaItem::pagina(PageControl1, "TabSheet2", "Distribuição Financeira"));
     MontaItem::pagina(PageControl1, "TabLoteValidade", "Lote Validade");
     QWidget* patrimonio = MontaItem::pagina(PageControl1, "TabSheet1", "Patrimônio");
     auto* lpat = new QVBoxLayout(patrimonio);

@@ -257,17 +257,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     reabre(Q_Adicao, "SEQUENCIAL_ITEM_ENTRADA", chave);
     reabre(Q_Unidade, "MATERIAL", qint64(campos::numero(item, "CODIGO_MATERIAL")));
     pares.iniciaQuantidadeUnidade(item);
-    reabre(Q_Objeto_Custo_Empenho_, "SEQUENCIAL_ITEM_ENTRADA", chave);
-    reabre(Q_Viagem_Despesa, "SEQUENCIAL_ITEM_ENTRADA", chave);
-    if (db::Query* total = contexto.Q_Total_Custo) {
-        total->close();
-        if (db::Param* p = total->findParam(QStringLiteral("sequencial_nota_entrada")))
-            p->setValue(valorNota("SEQUENCIAL_NOTA_ENTRADA"));
-        if (db::Param* p = total->findParam(QStringLiteral("codigo_material")))
-            p->setValue(campos::valor(item, "CODIGO_MATERIAL"));
-        if (!total->sql().isEmpty())
-            total->open();
-    }
+    reabreDistribuicao();
+    reabreTotalCusto();
     Novo = false;
 
     // 25, 26, 27, 28

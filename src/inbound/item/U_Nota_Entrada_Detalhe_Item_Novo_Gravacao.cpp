@@ -121,7 +121,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(QObject* /*Sender*/, framework
     for (db::Query* q : {&Q_Adicao, &Q_BaseCreditoCFOP, &Q_Bens, &Q_Categoria_, &Q_CiapBem, static_cast<db::Query*>(&Q_FormatoICMSSTRetido),
                          &Q_Localizacao_Bem, &Q_LoteValidade, &Q_NF_Complementar, &Q_NF_Item, &Q_NF_Origem, &Q_Objeto_Custo_Empenho_,
                          &Q_SeriePlaca_, &Q_Unidade, &Q_TotalLote_, &Q_ValidaNotaAlmoxarifado, &Q_Viagem_Despesa,
-                         &Q_VerificaOrdemServicoIndustrial})
+                         &Q_VerificaOrdemServicoIndustrial, &Q_Total_Custo})
         q->close();
     if (db::Query* total = contextoEditorNota().Q_Total_Custo)
         total->close();

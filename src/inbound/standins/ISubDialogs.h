@@ -67,6 +67,9 @@ struct ContextoEditorNota {
     // distribution's check of the item (False refuses).
     std::function<QString(double almoxarifado, double empresa, double material)> ValidaAlmoxarifado;
     std::function<bool()> Verifica_RateioItem;
+    // The item row's save rules (RegrasItemEntrada::BeforePostItemEntrada), which the item editor's
+    // pre-save runs before it stores the item for a child; a refusal aborts.
+    std::function<void()> BeforePostItemEntrada;
     // The cost line's account rules: the editor's Q_VerificaNotasReferenciadas (the invoice's
     // reference state) and whether its related-documents tab is shown with rows.
     std::function<double()> notaReferenciada;

@@ -319,8 +319,9 @@ TEST_P(ItemEditorDb, DirectApplicationRefusedForAProductAndWhileDistributionsExi
 
 TEST_P(ItemEditorDb, UntickingDirectApplicationDeletesTheDistributionInsideTheCallersTransaction)
 {
+    exec("INSERT INTO KAVRO_GER.EMPENHO (CODIGO_EMPENHO, DESCRICAO) VALUES (9861, 'MANUTENCAO')");
     exec("INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA,"
-         " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR) VALUES (9860, 701, 700, 9800, 9810, 50)");
+         " CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, VALOR, CODIGO_EMPENHO) VALUES (9860, 701, 700, 9800, 9810, 50, 9861)");
     const QString conta = QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = 700");
     {
         db::Transaction t(db());
@@ -331,9 +332,11 @@ TEST_P(ItemEditorDb, UntickingDirectApplicationDeletesTheDistributionInsideTheCa
     EXPECT_EQ(linhas(conta), QStringList{"1"}) << "the block's COMMIT is the caller's unit: the rollback brings the rows back";
 
     // with distributions on the form, unticking is refused and the box ticked again
+    // the item's rows by its invoice, material and warehouse
     poe("CODIGO_MATERIAL", 9800);
-    form->Q_Objeto_Custo_Empenho().paramByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setAsFloat(701);
-    form->Q_Objeto_Custo_Empenho().open();
+    poe("CODIGO_ALMOXARIFADO", 9810);
+    form->reabreDistribuicao();
+    ASSERT_EQ(form->Q_Objeto_Custo_Empenho().recordCount(), 1);
     form->show();
     form->cbTipoAplicacao->setChecked(false);
     dialogs->clear();
