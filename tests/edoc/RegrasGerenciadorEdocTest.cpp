@@ -3,6 +3,7 @@
 // contingency reasons, the EPEC control's timer, the certificate notice, the exception replies and
 // the workstation files.
 #include "ScopedSettings.h"
+#include "platform/core/ErrorHandler.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/ConfiguracaoGerenciadorEdoc.h"
 #include "edoc/ConsultasGerenciadorEdoc.h"
