@@ -1,0 +1,20 @@
+-- The Trafegus trip monitoring: the service's code of each vehicle, the vehicle register's plate as
+-- written and its state, the outbound invoices' states (a trip within one state or between states),
+-- the order's shipping client, and the state, postal code and city of a delivery place and of a client
+-- (the city gives the place's IBGE code).
+ALTER TABLE KAVRO_FRO.EQUIPAMENTO ADD ID_INTEGRACAO_TRAFEGUS NUMBER(15);
+ALTER TABLE KAVRO_FRO.EQUIPAMENTO ADD NUMERO_PLACA VARCHAR2(10);
+ALTER TABLE KAVRO_FRO.EQUIPAMENTO ADD UF_PLACA VARCHAR2(2);
+
+ALTER TABLE KAVRO_MAT.NOTA_SAIDA ADD UF VARCHAR2(2);
+ALTER TABLE KAVRO_MAT.NOTA_SAIDA ADD UF_DEST VARCHAR2(2);
+
+ALTER TABLE KAVRO_VEN.PEDIDO ADD CODIGO_CLIENTE_REMESSA NUMBER(10);
+
+ALTER TABLE KAVRO_FIN.LOCAL_ENTREGA ADD UF VARCHAR2(2);
+ALTER TABLE KAVRO_FIN.LOCAL_ENTREGA ADD CEP VARCHAR2(9);
+ALTER TABLE KAVRO_FIN.LOCAL_ENTREGA ADD ID_CIDADE NUMBER(10);
+ALTER TABLE KAVRO_FIN.CLIENTE ADD ID_CIDADE NUMBER(10);
+
+-- The shipment's situation ('C' cancelled).
+ALTER TABLE KAVRO_VEN.ROMANEIO ADD SITUACAO VARCHAR2(1);
