@@ -94,7 +94,7 @@ protected:
         cliente(804, "EMPÓRIO SEM CTE", "'Rua das Flores'", "NULL", "SP", 2, "-23.1", "-46.2", "NULL");
         exec("INSERT INTO KAVRO_FIN.LOCAL_ENTREGA (SEQUENCIAL_LOCAL_ENTREGA, CODIGO_CLIENTE, ENDERECO, NUMERO, BAIRRO, CIDADE, UF, CEP,"
              " LATITUDE, LONGITUDE, ID_CIDADE) VALUES (7001, 801, 'Rua da Conceição', '250', 'Centro', 'BELO HORIZONTE', 'MG',"
-             " '30.110-000', -19.9191, -43.9386, 1)");
+             " '30110-000', -19.9191, -43.9386, 1)");
         pedido(96201, 801, 1, "7001");
         pedido(96202, 802, 2, "NULL");
         pedido(96203, 803, 3, "NULL");
@@ -120,7 +120,7 @@ protected:
         db::Query q(db());
         q.sql() << QStringLiteral("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, NOME_FANTAZIA, ENDERECO, NUMERO, BAIRRO, CEP, UF,"
                                   " ID_CIDADE, LATITUDE, LONGITUDE, CGC) VALUES (%1, :NOME, %2, %3, 'Bairro Longo de Nome Muito Extenso', "
-                                  "'01.310-100', '%4', %5, %6, %7, %8)")
+                                  "'01310-100', '%4', %5, %6, %7, %8)")
                        .arg(codigo)
                        .arg(QLatin1String(rua), QLatin1String(numero), QLatin1String(uf))
                        .arg(cidade)
