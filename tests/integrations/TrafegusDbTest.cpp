@@ -351,6 +351,10 @@ TEST_P(TrafegusDb, LookUpsAndSendsByReply)
         EXPECT_EQ(linhas("SELECT ID_MOTORISTA_TRAFEGUS FROM KAVRO_RH.FUNCIONARIO WHERE ID_ENTIDADE = 900").value(0), QLatin1String(c.codigo))
             << c.caso;
         EXPECT_EQ(trocas().size(), c.envio.isEmpty() ? 1 : 2) << c.caso;
+        if (!c.envio.isEmpty()) {
+            EXPECT_EQ(trocas().value(1), "POST /motoristas|{\"motorista\":[{\"cpf_motorista\":\"12345678909\",\"nome\":\"JOSE MOTORISTA\"}]}")
+                << c.caso;
+        }
         if (c.erro) {
             EXPECT_EQ(rowsLog(), QStringList{"EnviarMotorista Romaneio: 9062 INCLUSÃO|Integração Pendente (Falha)|900|Falha"}) << c.caso;
         }
@@ -365,6 +369,7 @@ TEST_P(TrafegusDb, LookUpsAndSendsByReply)
 
     // a vehicle type outside the table is sent empty; the vehicle send's failure names the look-up
     exec("UPDATE KAVRO_FRO.EQUIPAMENTO SET ID_MODELO = 2");
+    exec("DELETE FROM KAVRO_MAT.INTEGRACAO_LOG");
     servidor().limpaPedidos();
     responde("GET", "/veiculos/ABC1D23", 200, "{}");
     responde("POST", "/veiculos", 200, "{\"error\":\"placa\"}");
@@ -373,6 +378,7 @@ TEST_P(TrafegusDb, LookUpsAndSendsByReply)
     EXPECT_EQ(trocas().value(1), "POST /veiculos|{\"veiculo\":[{\"placa\":\"ABC1D23\",\"tipo_veiculo\":\"\"}]}");
     EXPECT_EQ(v->linhas().last(), QStringLiteral("Falha! \"placa\""));
     EXPECT_TRUE(v->vErro);
+    EXPECT_EQ(rowsLog().join('\n').toStdString(), "EnviarVeiculo Placa: ABC1D23 INCLUSÃO|Integração Pendente (Falha)|9062|Falha");
 
     // the assistant: found, with its identifier without a blank; a reply whose code is nested only fails
     servidor().limpaPedidos();
