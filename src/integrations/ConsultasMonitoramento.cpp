@@ -153,8 +153,11 @@ void preparaConsultaAjudanteRomaneio(db::Query& q)
 {
     q.sql() = QStringList{
         "SELECT r.codigo_entregador, r.codigo_entregador2,",
-        "       CASE WHEN r.codigo_entregador IS NULL AND r.codigo_entregador2 IS NULL THEN 0 ELSE 1 END possui_entregador",
+        "       CASE WHEN r.codigo_entregador IS NULL AND r.codigo_entregador2 IS NULL THEN 0 ELSE 1 END possui_entregador,",
+        "       fe.id_entidade id_entidade_entregador, ee.cpf_cnpj cpf_cnpj_entregador, fe.nome entregador_nome",
         "  FROM kavro_ven.romaneio r",
+        "  LEFT JOIN kavro_rh.funcionario fe ON fe.codigo_funcionario = r.codigo_entregador",
+        "  LEFT JOIN kavro_ven.entidade ee ON ee.id_entidade = fe.id_entidade",
         " WHERE r.codigo_empresa = :codigo_empresa",
         "   AND r.sequencial_romaneio = :sequencial_romaneio",
     };

@@ -40,8 +40,8 @@ void preparaConsultaRotaIdRomaneio(db::Query& q);
 // Q_ValidaRotaMonitoramentoPOI: the distinct (rota_monitoramento_poi, rota_monitoramento_id) of the
 // shipment's orders with a point of interest.
 void preparaConsultaRotaPoiRomaneio(db::Query& q);
-// Q_BuscaAjudanteRomaneio (codigo_empresa, sequencial_romaneio): the delivery assistants and
-// possui_entregador.
+// Q_BuscaAjudanteRomaneio (codigo_empresa, sequencial_romaneio): the delivery assistants,
+// possui_entregador and the first assistant's entity, CPF and name.
 void preparaConsultaAjudanteRomaneio(db::Query& q);
 // Q_ParametrosIntegracao and Q_ValidaToken (id_integracao_api, nome_recurso).
 void preparaConsultaParametrosIntegracao(db::Query& q);

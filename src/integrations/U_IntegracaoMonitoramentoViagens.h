@@ -85,6 +85,13 @@ struct OperacaoRest {
     std::function<void(const RespostaRest&)> aplica;             // the database update of a success
 };
 
+// The report of a resource not configured for the API.
+QString mensagemRecursoAusenteMonitoramento(const QString& recurso, double idApi);
+
+struct BuscaTrafegus;
+struct EnvioTrafegus;
+struct AtualizacaoTrafegus;
+
 class TF_IntegracaoMonitoramentoViagens : public QDialog, public IF_IntegracaoMonitoramentoViagens {
     Q_OBJECT
 
@@ -136,6 +143,12 @@ public:
         Q_BuscaAjudanteRomaneio, Q_ParametrosIntegracao, Q_ValidaToken, Q_PedidoIntegracao;
     db::Query Q_ViagemFaturada, Q_Entregas, Q_NotasFiscais, Q_ItensNotasFiscais, Q_Pedido, Q_ValidaClienteRavex,
         Q_ItemPedido, Q_TipoVeiculo, Q_Veiculo, Q_InserirViagemTrafegus;
+    // The Trafegus trip document's other queries (ViagemTrafegus.h).
+    db::Query Q_VeiculoTrafegus{QStringLiteral("Data_Base"), this}, Q_MotoristaTrafegus{QStringLiteral("Data_Base"), this},
+        Q_OrigemEmpresaTrafegus{QStringLiteral("Data_Base"), this}, Q_LocalEntregaTrafegus{QStringLiteral("Data_Base"), this},
+        Q_ConhecimentosTrafegus{QStringLiteral("Data_Base"), this}, Q_NFeConhecimentosTrafegus{QStringLiteral("Data_Base"), this},
+        Q_ClienteUltimaEntregaTrafegus{QStringLiteral("Data_Base"), this},
+        Q_ConhecimentoUltimaEntregaTrafegus{QStringLiteral("Data_Base"), this};
 
     // IF_IntegracaoMonitoramentoViagens
     void FormShow(QObject* Sender) override;
@@ -197,11 +210,18 @@ public:
     virtual bool LiberarViagem(double AIdAPI, const QString& ARecurso);
     virtual bool ConsultarLiberacaoViagem(double AIdAPI, const QString& ARecurso);
     virtual bool ReverterLiberacaoViagem(double AIdAPI, const QString& ARecurso);
-    // Trafegus
+    // Trafegus: each look-up sends its register when the service knows no code; no caller updates.
     virtual bool BuscarVeiculoTrafegus(double AIdAPI, const QString& ARecurso);
     virtual bool BuscarMotorista(double AIdAPI, const QString& ARecurso);
     virtual bool BuscarAjudante(double AIdAPI, const QString& ARecurso);
     virtual bool BuscarTransportador(double AIdAPI, const QString& ARecurso);
+    virtual bool EnviarVeiculoTrafegus(double AIdAPI, const QString& ARecurso);
+    virtual bool EnviarMotorista(double AIdAPI, const QString& ARecurso);
+    virtual bool EnviarAjudante(double AIdAPI, const QString& ARecurso);
+    virtual bool EnviarTransportador(double AIdAPI, const QString& ARecurso);
+    virtual bool AtualizarVeiculo(double AIdAPI, const QString& ARecurso);
+    virtual bool AtualizarMotorista(double AIdAPI, const QString& ARecurso);
+    virtual bool AtualizarAjudante(double AIdAPI, const QString& ARecurso);
     virtual bool InserirViagem(double AIdAPI, const QString& ARecurso);
     virtual bool AtualizarViagem(double AIdAPI, const QString& ARecurso);
     virtual bool CancelarViagem(double AIdAPI, const QString& ARecurso);
@@ -267,6 +287,14 @@ private:
     // Reopens a provider query when it has SQL, binding the parameters it names.
     void reabre(db::Query& q, std::initializer_list<std::pair<const char*, QVariant>> parametros);
     bool OperacaoEnviaRavex(double AIdAPI);
+    // Trafegus (_Trafegus.cpp): the frame's checks and the application id, giving the resource
+    // address; one request, the reply filled in as it arrives; the register operations' common steps.
+    QString enderecoTrafegus(double AIdAPI, const QString& ARecurso, const QString& operacao, bool lancaSemRecurso = false);
+    void executaTrafegus(const QString& endereco, const QByteArray& metodo, const QString& corpo, RespostaRest& r);
+    bool buscaTrafegus(const BuscaTrafegus& b, double AIdAPI, const QString& ARecurso);
+    bool enviaTrafegus(const EnvioTrafegus& e, double AIdAPI, const QString& ARecurso);
+    bool atualizaTrafegus(const AtualizacaoTrafegus& a, double AIdAPI, const QString& ARecurso);
+    bool statusViagemTrafegus(bool cancela, double AIdAPI, const QString& ARecurso);
 
     std::unique_ptr<Ui::TF_IntegracaoMonitoramentoViagens> ui_;
     CredenciaisServico credenciais_;      // the authenticator attached by the login

@@ -40,11 +40,6 @@ QString campoQuadro(const db::Query& q, const char* nome)
     return f ? f->asString() : QString();
 }
 
-QString mensagemRecursoAusenteQuadro(const QString& recurso, double idApi)
-{
-    return QStringLiteral("Atenção, recurso ") + recurso + QStringLiteral(" não parametrizado na API ") + numeroSimples(idApi)
-         + QStringLiteral(", verifique no console de Integração.");
-}
 
 // The address with each path parameter (":name") replaced, every occurrence, by its value
 // percent-encoded; longer names first, so ":idRoute" is not taken for ":id".
@@ -59,6 +54,12 @@ QString enderecoComParametrosQuadro(QString endereco, QList<QPair<QString, QStri
 }
 
 } // namespace
+
+QString mensagemRecursoAusenteMonitoramento(const QString& recurso, double idApi)
+{
+    return QStringLiteral("Atenção, recurso ") + recurso + QStringLiteral(" não parametrizado na API ") + numeroSimples(idApi)
+         + QStringLiteral(", verifique no console de Integração.");
+}
 
 bool TF_IntegracaoMonitoramentoViagens::consultaRecurso(double AIdAPI, const QString& ARecurso)
 {
@@ -95,7 +96,7 @@ bool TF_IntegracaoMonitoramentoViagens::falhaVerificacoesRecurso(double AIdAPI, 
         falhou = true;
     }
     if (!achou || campoQuadro(Q_ParametrosIntegracao, "nome_recurso") != ARecurso.toUpper()) {
-        falhaConfiguracao(nomeFalha, QStringLiteral("Recurso Pendente"), mensagemRecursoAusenteQuadro(ARecurso, AIdAPI));
+        falhaConfiguracao(nomeFalha, QStringLiteral("Recurso Pendente"), mensagemRecursoAusenteMonitoramento(ARecurso, AIdAPI));
         if (interrompe)
             throw Abort();
         falhou = true;
