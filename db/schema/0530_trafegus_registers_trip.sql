@@ -3,7 +3,6 @@
 -- the order's shipping client, and the state, postal code and city of a delivery place and of a client
 -- (the city gives the place's IBGE code).
 ALTER TABLE KAVRO_FRO.EQUIPAMENTO ADD ID_INTEGRACAO_TRAFEGUS NUMBER(15);
-ALTER TABLE KAVRO_FRO.EQUIPAMENTO ADD NUMERO_PLACA VARCHAR2(10);
 ALTER TABLE KAVRO_FRO.EQUIPAMENTO ADD UF_PLACA VARCHAR2(2);
 
 ALTER TABLE KAVRO_MAT.NOTA_SAIDA ADD UF VARCHAR2(2);
