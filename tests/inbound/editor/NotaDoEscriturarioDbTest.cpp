@@ -5,6 +5,7 @@
 #include "FakeFormularios.h"
 #include "FakeReclassificacao.h"
 #include "NotaEntradaTestSupport.h"
+#include "core/U_Utilitarios_Digitos.h"
 
 #include "framework/FormFactory.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
@@ -21,6 +22,7 @@
 #include "printing/ExportacoesImpressao.h"
 
 #include <QToolButton>
+
 #include <gtest/gtest.h>
 
 using namespace kavro;
@@ -127,6 +129,53 @@ protected:
         EXPECT_TRUE(mostrou);
     }
 
+    // "Novo" on the workspace: the header typed in the editor (company, category, supplier, the NF-e's
+    // number, series, dates and its access key of the supplier's CNPJ) and "Grava". Answers the key.
+    int digitaCabecalho(int numero)
+    {
+        inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+        abreTudo(f);
+        const QDate hoje = QDate::currentDate();
+        QString chave = QStringLiteral("50") + hoje.toString(QStringLiteral("yyMM")) + QStringLiteral("22333444000181") + QStringLiteral("55001")
+                        + QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')) + QStringLiteral("112345678");
+        chave += QString::number(core::calculaDigitoModulo(chave, 11));
+        bool mostrou = false;
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [&](QDialog& d) {
+            mostrou = true;
+            auto& e = dynamic_cast<TF_Nota_Entrada_Detalhe_Novo&>(d);
+            db::Query& n = *e.MainTable;
+            EXPECT_EQ(n.state(), db::DatasetState::Insert);
+            const size_t antes = dialogs->shown().size();
+            n.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(1);
+            e.DBEdit5Exit(nullptr);
+            n.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setValue(2);
+            e.DBEdit28Exit(nullptr);
+            n.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(101);
+            e.DBEdit1Exit(nullptr);
+            n.fieldByName(QStringLiteral("ESPECIE")).setValue(QStringLiteral("NFE"));
+            n.fieldByName(QStringLiteral("SERIE")).setValue(QStringLiteral("1"));
+            n.fieldByName(QStringLiteral("NOTA_ENTRADA")).setValue(numero);
+            n.fieldByName(QStringLiteral("DATA_EMISSAO")).setValue(hoje);
+            n.fieldByName(QStringLiteral("DATA_ENTRADA")).setValue(hoje);
+            n.fieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).setValue(chave);
+            e.DBEdit_ChaveAcessoNFeExit(nullptr);
+            EXPECT_EQ(dialogs->shown().size(), antes) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            e.B_GravaClick(e.B_Grava);
+            EXPECT_EQ(n.state(), db::DatasetState::Browse) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            return 1;
+        });
+        f.B_Novo->setEnabled(true);
+        f.B_NovoClick(f.B_Novo);
+        EXPECT_TRUE(mostrou);
+        liberaForm();
+        const QStringList chaves = linhas(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"
+                                                         " WHERE NOTA_ENTRADA = %1 AND CODIGO_FORNECEDOR = 101 AND CHAVE_ACESSO_NFE = '%2'")
+                                              .arg(numero)
+                                              .arg(chave));
+        EXPECT_EQ(chaves.size(), 1) << "the header saved once";
+        return chaves.value(0).toInt();
+    }
+
     // A payable title of the invoice as the title form posts it, its value the balance "+" proposes.
     void tituloPagar(int nota, int numero, int parcela, double valor)
     {
@@ -145,7 +194,8 @@ protected:
 TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopenedClosedPrintedAndAnotherDraftDeleted)
 {
     test::FakeReclassificacao webhook;
-    const int nota = insereNota({.empresa = 1, .numero = 7301, .fornecedor = 101, .categoria = 2});
+    const int nota = digitaCabecalho(7301);
+    ASSERT_NE(nota, 0);
     const QString itens = QStringLiteral(
         "SELECT CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, CODIGO_NATUREZA_OPERACAO, QUANTIDADE_UND, VALOR_MERCADORIA,"
         " CODIGO_SITUACAO_TRIBUTARIA, BASE_CALCULO_ICMS, ICMS, VALOR_ICMS_NFE, SITUACAO_TRIBUTARIA_IPI, BASE_CALCULO_IPI, IPI, VALOR_IPI_NFE"
@@ -218,7 +268,8 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
                                  "100,00", "200,00", "300,00", "26,00", "25,00", "325,00"})
         EXPECT_TRUE(impresso.contains(QString::fromUtf8(esperado))) << esperado << "\n" << impresso.toStdString();
     // another draft with an item, its tax lines and a title: the delete takes them all
-    const int rascunho = insereNota({.empresa = 1, .numero = 7302, .fornecedor = 101, .categoria = 2});
+    const int rascunho = digitaCabecalho(7302);
+    ASSERT_NE(rascunho, 0);
     naTela(rascunho, [&](TF_Nota_Entrada_Detalhe_Novo& e) { adicionaItem(e, kItens[0]); });
     tituloPagar(rascunho, 7302, 1, 105);
     ASSERT_EQ(tabela(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), rascunho), "2");
