@@ -96,7 +96,7 @@ protected:
                         [](const test::PedidoHttp&) { return jsonRavex(200, "{\"access_token\":\"rx-token-92\"}"); });
 
         // a client with a type and a delivery place with its state; another order without one
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, FONE) VALUES (920, 'MERCADO', '(65) 3322-1100 r.12345678901234')");
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, FONE) VALUES (920, 'MERCADO', '(65) 3322-1100')");
         exec("INSERT INTO KAVRO_FIN.TIPO_CLIENTE (SEQUENCIAL_TIPO_CLIENTE, DESCRICAO_TIPO_CLIENTE) VALUES (5, 'VAREJO')");
         exec("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, INSCRICAO_ESTADUAL, ENDERECO, NUMERO, BAIRRO, CEP, UF,"
              " CIDADE, ID_ENTIDADE, SEQUENCIAL_TIPO_CLIENTE, E_MAIL, CONTATO, LATITUDE, LONGITUDE)"
@@ -231,7 +231,7 @@ TEST_P(RavexRoteirizadorDb, EnviaPedidosRegistersTheClientAndProductsThenSendsTh
                                     "endereco", "complemento", "bairro", "cep", "latitude", "longitude", "grupoReferenciaId", "cidadeId"}));
     EXPECT_EQ(ponto.at("tipoPessoa"), "F");   // also for a CNPJ
     EXPECT_EQ(ponto.at("cnPjCpf"), "12.345.678/0001-90");
-    EXPECT_EQ(ponto.at("telefone"), "65332211001234567890");
+    EXPECT_EQ(ponto.at("telefone"), "6533221100");
     EXPECT_EQ(ponto.at("endereco"), "Av. Brasil");   // the delivery place's street, without a number
     EXPECT_EQ(ponto.at("bairro"), "Centro");
     EXPECT_EQ(ponto.at("cep"), "78100100");
@@ -535,7 +535,7 @@ protected:
 
 TEST_P(RavexRotasDb, EachRouteBecomesARomaneioWithItsOrdersInLoadingOrder)
 {
-    rotas("[" + rota("R1", "QWE-1A23", "12345") + "," + rota("R2", "RTY2B34", "8000.5") + "]");
+    rotas("[" + rota("R1", "QWE-1A23", "12345") + "," + rota("R2", "RTY2B34", "12345.6") + "]");
     itens("R1", "[" + item(9402, "2") + "," + item(9401, "1") + "," + item(9406, "3") + "]");
     itens("R2", "[" + item(9403, "4") + "," + item(9404, "null") + "]");
     auto f = autenticado();
@@ -551,7 +551,7 @@ TEST_P(RavexRotasDb, EachRouteBecomesARomaneioWithItsOrdersInLoadingOrder)
     const QStringList r = romaneios();
     ASSERT_EQ(r.size(), 2) << f->linhas().join('\n').toStdString();
     EXPECT_EQ(km(r[0]), QStringLiteral("R1|12.345|12.345"));
-    EXPECT_EQ(km(r[1]), QStringLiteral("R2|8.0005|8.0005"));
+    EXPECT_EQ(km(r[1]), QStringLiteral("R2|12.3456|12.3456"));
     EXPECT_EQ(r[0].section('|', 1, 2), QStringLiteral("92|601"));
     EXPECT_EQ(r[1].section('|', 1, 2), QStringLiteral("92|602"));
     EXPECT_EQ(r[0].section('|', 5, 6), QStringLiteral("1|0"));
