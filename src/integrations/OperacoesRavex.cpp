@@ -1,6 +1,7 @@
 #include "integrations/OperacoesRavex.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
 
 #include <cmath>
 
@@ -120,6 +121,40 @@ double numeroJsonRavex(const Json& objeto, const char* membro)
         return ok ? d : 0;
     }
     return 0;
+}
+
+PassoRavex passoRavex(double idApi, const char* operacao, const QString& recurso, EstiloFalhaRavex estilo, const QString& nomeFalha,
+                      const QString& pendente, const QString& prefixoFalha, const QString& sufixoFalha)
+{
+    PassoRavex p;
+    p.idApi = idApi;
+    p.operacao = QLatin1String(operacao);
+    p.recurso = recurso;
+    p.estilo = estilo;
+    p.nomeFalha = nomeFalha;
+    p.pendente = pendente;
+    p.prefixoFalha = prefixoFalha;
+    p.sufixoFalha = sufixoFalha;
+    return p;
+}
+
+QString sufixoConsoleRavex() { return QStringLiteral(", verifique no console de integração"); }
+
+QString textoCampoRavex(const db::Query& q, const char* campo)
+{
+    const db::Field* f = q.active() && !q.isEmpty() ? q.findField(QLatin1String(campo)) : nullptr;
+    return f && !f->isNull() ? f->asString() : QString();
+}
+
+// One UPDATE of a record's Ravex column by its key; the table and the columns are our own names.
+void gravaIdRavex(const char* tabela, const char* coluna, const char* chave, const QVariant& valorChave, const QString& id)
+{
+    db::Query u(QStringLiteral("Data_Base"));
+    u.sql() << QStringLiteral("UPDATE %1 SET %2 = :id WHERE %3 = :chave")
+                   .arg(QLatin1String(tabela), QLatin1String(coluna), QLatin1String(chave));
+    u.paramByName(QStringLiteral("id")).setAsString(id);
+    u.paramByName(QStringLiteral("chave")).setValue(valorChave);
+    u.execSql();
 }
 
 } // namespace kavro::integrations

@@ -9,8 +9,13 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QVariant>
 #include <functional>
 #include <vector>
+
+namespace kavro::db {
+class Query;
+}
 
 namespace kavro::integrations {
 
@@ -99,7 +104,18 @@ struct PassoRavex {
     std::function<void()> naoEncontrado;
 };
 
-struct PassoRavex;
+// The suffix of most failure lines.
+QString sufixoConsoleRavex();
+// A step with its operation, resource, style and failure texts; the rest is filled by the operation.
+PassoRavex passoRavex(double idApi, const char* operacao, const QString& recurso, EstiloFalhaRavex estilo, const QString& nomeFalha,
+                      const QString& pendente, const QString& prefixoFalha, const QString& sufixoFalha = sufixoConsoleRavex());
+// A column's text of a dataset's current row; empty for a null, a missing column or no row.
+QString textoCampoRavex(const db::Query& q, const char* campo);
+
+// One UPDATE of a record's Ravex column by its key on "Data_Base"; table, column and key are names of
+// our own, the values bound.
+void gravaIdRavex(const char* tabela, const char* coluna, const char* chave, const QVariant& valorChave, const QString& id);
+
 // The frame's description of a Ravex step: the table's method and address (a followed value
 // percent-encoded), the body ({} without members), the failure texts and whether a failure aborts.
 OperacaoRest operacaoRestRavex(const PassoRavex& passo);

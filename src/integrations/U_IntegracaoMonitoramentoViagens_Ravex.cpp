@@ -16,15 +16,6 @@ namespace kavro::integrations {
 
 namespace {
 
-const QString kBaseRavex = QStringLiteral("Data_Base");
-const QString kSufixoConsoleRavex = QStringLiteral(", verifique no console de integração");
-
-// A column's text of the current row; empty for a null or a dataset without rows.
-QString textoRavex(const db::Query& q, const char* campo)
-{
-    const db::Field* f = q.active() && !q.isEmpty() ? q.findField(QLatin1String(campo)) : nullptr;
-    return f && !f->isNull() ? f->asString() : QString();
-}
 
 QString numeroRavex(const db::Query& q, const char* campo) { return numeroSimples(numeroMonitoramento(q, QLatin1String(campo))); }
 
@@ -43,32 +34,15 @@ void calculaPedidoRavex(db::Query& q)
     q.fieldByName(QStringLiteral("TELEFONE")).setAsString(dbpackages::SO_NUMERO(fone).toString().left(20));
 }
 
-// A step of the registers: its operation, resource, style and failure texts.
-PassoRavex passoRegistroRavex(double idApi, const char* operacao, const QString& recurso, EstiloFalhaRavex estilo,
-                              const QString& nomeFalha, const QString& pendente, const QString& prefixo,
-                              const QString& sufixo = kSufixoConsoleRavex)
+// The vehicle's send and update: the returned id on the vehicle, its line, its equipment code as the key.
+void gravaVeiculoRavex(PassoRavex& p, const db::Query& veiculo)
 {
-    PassoRavex p;
-    p.idApi = idApi;
-    p.operacao = QLatin1String(operacao);
-    p.recurso = recurso;
-    p.estilo = estilo;
-    p.nomeFalha = nomeFalha;
-    p.pendente = pendente;
-    p.prefixoFalha = prefixo;
-    p.sufixoFalha = sufixo;
-    return p;
-}
-
-// One UPDATE of a record's Ravex column by its key; the table and the columns are our own names.
-void gravaIdRavex(const char* tabela, const char* coluna, const char* chave, const QVariant& valorChave, const QString& id)
-{
-    db::Query u(kBaseRavex);
-    u.sql() << QStringLiteral("UPDATE %1 SET %2 = :id WHERE %3 = :chave")
-                   .arg(QLatin1String(tabela), QLatin1String(coluna), QLatin1String(chave));
-    u.paramByName(QStringLiteral("id")).setAsString(id);
-    u.paramByName(QStringLiteral("chave")).setValue(valorChave);
-    u.execSql();
+    const double equipamento = numeroMonitoramento(veiculo, QStringLiteral("codigo_equipamento"));
+    p.grava = [equipamento](const QString& id) {
+        gravaIdRavex("kavro_fro.equipamento", "id_integracao_ravex", "codigo_equipamento", equipamento, id);
+    };
+    p.linhaSucesso = QStringLiteral("Veículo enviado com sucesso...");
+    p.chaveLog = numeroSimples(equipamento);
 }
 
 } // namespace
@@ -208,19 +182,19 @@ void TF_IntegracaoMonitoramentoViagens::preparaConsultasRavex()
 
 bool TF_IntegracaoMonitoramentoViagens::enviarGrupoReferencia(double AIdAPI, const QString& ARecurso)
 {
-    PassoRavex p = passoRegistroRavex(AIdAPI, "enviarGrupoReferencia", ARecurso, EstiloFalhaRavex::Levanta,
+    PassoRavex p = passoRavex(AIdAPI, "enviarGrupoReferencia", ARecurso, EstiloFalhaRavex::Levanta,
                                       QStringLiteral("enviarGrupoReferencia"), QStringLiteral("Envio de Grupo de Referência Pendente"),
                                       QStringLiteral("Atenção! Falha no Envio do Grupo de Referência - "));
     p.linha = QStringLiteral("Enviando Tipo de Cliente...");
     // the route-planning screen's description of the client type, else the type's own
-    const QString descricao = vDescricaoTipoClienteRoteirizador.isEmpty() ? textoRavex(Q_ValidaClienteRavex, "descricao_tipo_cliente")
+    const QString descricao = vDescricaoTipoClienteRoteirizador.isEmpty() ? textoCampoRavex(Q_ValidaClienteRavex, "descricao_tipo_cliente")
                                                                           : vDescricaoTipoClienteRoteirizador;
     p.corpo = CorpoRavex().texto("nome", descricao).json();
     const double tipo = vSequencialTipoCliente;
     p.grava = [tipo](const QString& id) { gravaIdRavex("kavro_fin.tipo_cliente", "id_integracao_ravex", "sequencial_tipo_cliente", tipo, id); };
     p.linhaSucesso = QStringLiteral("Tipo de Cliente enviado com sucesso...");
     p.textoLog = QStringLiteral("Confirmação de Envio do Grupo de Referência Concluído");
-    p.chaveLog = textoRavex(Q_ValidaClienteRavex, "tipo_cliente_integracao_ravex");
+    p.chaveLog = textoCampoRavex(Q_ValidaClienteRavex, "tipo_cliente_integracao_ravex");
     return executaRavex(p);
 }
 
@@ -230,21 +204,21 @@ namespace {
 CorpoRavex corpoPontoReferenciaRavex(const db::Query& q)
 {
     CorpoRavex c;
-    c.texto("codigo", textoRavex(q, "codigo_cliente"))
+    c.texto("codigo", textoCampoRavex(q, "codigo_cliente"))
         .texto("tipoPessoa", QStringLiteral("F"))
-        .texto("cnPjCpf", textoRavex(q, "cgc"))
-        .texto("numeroIdentificacao", textoRavex(q, "inscricao_estadual"))
-        .texto("nome", textoRavex(q, "razao_social"))
-        .texto("telefone", textoRavex(q, "TELEFONE"))
-        .texto("email", textoRavex(q, "e_mail"))
-        .texto("contato", textoRavex(q, "contato"))
-        .texto("endereco", textoRavex(q, "ENDERECO"))
+        .texto("cnPjCpf", textoCampoRavex(q, "cgc"))
+        .texto("numeroIdentificacao", textoCampoRavex(q, "inscricao_estadual"))
+        .texto("nome", textoCampoRavex(q, "razao_social"))
+        .texto("telefone", textoCampoRavex(q, "TELEFONE"))
+        .texto("email", textoCampoRavex(q, "e_mail"))
+        .texto("contato", textoCampoRavex(q, "contato"))
+        .texto("endereco", textoCampoRavex(q, "ENDERECO"))
         .texto("complemento", QString())
-        .texto("bairro", textoRavex(q, "BAIRRO"))
-        .texto("cep", textoRavex(q, "CEP"))
-        .texto("latitude", textoRavex(q, "latitude"))
-        .texto("longitude", textoRavex(q, "longitude"))
-        .texto("grupoReferenciaId", textoRavex(q, "grupoReferenciaId"));
+        .texto("bairro", textoCampoRavex(q, "BAIRRO"))
+        .texto("cep", textoCampoRavex(q, "CEP"))
+        .texto("latitude", textoCampoRavex(q, "latitude"))
+        .texto("longitude", textoCampoRavex(q, "longitude"))
+        .texto("grupoReferenciaId", textoCampoRavex(q, "grupoReferenciaId"));
     return c;
 }
 
@@ -252,14 +226,14 @@ CorpoRavex corpoPontoReferenciaRavex(const db::Query& q)
 
 bool TF_IntegracaoMonitoramentoViagens::enviarPontoReferencia(double AIdAPI, const QString& ARecurso)
 {
-    const QString cidade = textoRavex(Q_Pedido, "id_cidade_Ravex");
+    const QString cidade = textoCampoRavex(Q_Pedido, "id_cidade_Ravex");
     if (cidade.isEmpty()) {
         exibirLog(QStringLiteral("cidadeId não encontrada, verifique se a cidade informada do cliente possui cadastro na plataforma "
                                  "Ravex e envie novamente."),
                   corVermelhaMonitoramento());
         throw Abort();
     }
-    PassoRavex p = passoRegistroRavex(AIdAPI, "enviarPontoReferencia", ARecurso, EstiloFalhaRavex::Levanta,
+    PassoRavex p = passoRavex(AIdAPI, "enviarPontoReferencia", ARecurso, EstiloFalhaRavex::Levanta,
                                       QStringLiteral("enviarPontoReferencia"), QStringLiteral("Envio de Ponto de Referência Pendente"),
                                       QStringLiteral("Atenção! Falha no Envio do Ponto de Referência - "));
     p.linha = QStringLiteral("Enviando Ponto de Referencia...");
@@ -274,11 +248,11 @@ bool TF_IntegracaoMonitoramentoViagens::enviarPontoReferencia(double AIdAPI, con
 
 bool TF_IntegracaoMonitoramentoViagens::alterarPontoReferencia(double AIdAPI, const QString& ARecurso)
 {
-    PassoRavex p = passoRegistroRavex(AIdAPI, "alterarPontoReferencia", ARecurso, EstiloFalhaRavex::Levanta,
+    PassoRavex p = passoRavex(AIdAPI, "alterarPontoReferencia", ARecurso, EstiloFalhaRavex::Levanta,
                                       QStringLiteral("AlterarPontoReferencia"), numeroSimples(vSequencialRomaneio),
                                       QStringLiteral("Atenção! Falha na Alteração do Ponto de Referência - "), QString());
     p.linha = QStringLiteral("Alterando Ponto de Referência...");
-    p.seguidoPor = textoRavex(Q_Pedido, "pontoReferenciaId");
+    p.seguidoPor = textoCampoRavex(Q_Pedido, "pontoReferenciaId");
     p.corpo = corpoPontoReferenciaRavex(Q_Pedido).json();
     const double cliente = vCodigoCliente;
     p.membroId = QStringLiteral("id");
@@ -293,7 +267,7 @@ bool TF_IntegracaoMonitoramentoViagens::alterarPontoReferencia(double AIdAPI, co
 static void gravaLocalidadeRavex(const db::Query& pedido, const char* coluna, const QString& id)
 {
     const db::Field* local = pedido.findField(QStringLiteral("sequencial_local_entrega"));
-    if (textoRavex(pedido, "identificaUF") == QLatin1String("localEntrega") && local && !local->isNull())
+    if (textoCampoRavex(pedido, "identificaUF") == QLatin1String("localEntrega") && local && !local->isNull())
         gravaIdRavex("kavro_fin.local_entrega", coluna, "sequencial_local_entrega", local->asFloat(), id);
     else
         gravaIdRavex("kavro_fin.cliente", coluna, "codigo_cliente", numeroMonitoramento(pedido, QStringLiteral("codigo_cliente")), id);
@@ -303,10 +277,10 @@ bool TF_IntegracaoMonitoramentoViagens::ObterEstado(double AIdAPI, const QString
 {
     if (vErro)
         return false;
-    PassoRavex p = passoRegistroRavex(AIdAPI, "ObterEstado", ARecurso, EstiloFalhaRavex::Sinaliza, QStringLiteral("ObterEstado"),
+    PassoRavex p = passoRavex(AIdAPI, "ObterEstado", ARecurso, EstiloFalhaRavex::Sinaliza, QStringLiteral("ObterEstado"),
                                       QStringLiteral("Localiza ObterEstado Pendente"), QStringLiteral("Atenção! Falha no ObterEstado - "));
     p.linha = QStringLiteral("Buscando Estado...");
-    p.parametros = {{QStringLiteral(":sigla"), textoRavex(Q_Pedido, "uf")}, {QStringLiteral(":pais"), QStringLiteral("Brasil")}};
+    p.parametros = {{QStringLiteral(":sigla"), textoCampoRavex(Q_Pedido, "uf")}, {QStringLiteral(":pais"), QStringLiteral("Brasil")}};
     p.membroId = QStringLiteral("id");
     p.grava = [this](const QString& id) {
         gravaLocalidadeRavex(Q_Pedido, "id_uf_ravex", id);
@@ -324,10 +298,10 @@ bool TF_IntegracaoMonitoramentoViagens::ObterCidade(double AIdAPI, const QString
 {
     if (vErro)
         return false;
-    PassoRavex p = passoRegistroRavex(AIdAPI, "ObterCidade", ARecurso, EstiloFalhaRavex::Sinaliza, QStringLiteral("obterCidade"),
+    PassoRavex p = passoRavex(AIdAPI, "ObterCidade", ARecurso, EstiloFalhaRavex::Sinaliza, QStringLiteral("obterCidade"),
                                       QStringLiteral("Localiza ObterCidade Pendente"), QStringLiteral("Atenção! Falha no ObterCidade - "));
     p.linha = QStringLiteral("Buscando Cidade...");
-    p.parametros = {{QStringLiteral(":estadoId"), textoRavex(Q_Pedido, "id_uf_ravex")}, {QStringLiteral(":nome"), textoRavex(Q_Pedido, "cidade")}};
+    p.parametros = {{QStringLiteral(":estadoId"), textoCampoRavex(Q_Pedido, "id_uf_ravex")}, {QStringLiteral(":nome"), textoCampoRavex(Q_Pedido, "cidade")}};
     p.membroId = QStringLiteral("id");
     p.grava = [this](const QString& id) { gravaLocalidadeRavex(Q_Pedido, "id_cidade_ravex", id); };
     p.linhaSucesso = QStringLiteral("Cidade encontrado com sucesso...");
@@ -340,15 +314,15 @@ bool TF_IntegracaoMonitoramentoViagens::ObterCidade(double AIdAPI, const QString
 bool TF_IntegracaoMonitoramentoViagens::enviarProdutos(double AIdAPI, const QString& ARecurso)
 {
     const QString produto = numeroSimples(vSequencialProduto);
-    PassoRavex p = passoRegistroRavex(AIdAPI, "enviarProdutos", ARecurso, EstiloFalhaRavex::Retorna, QStringLiteral("enviarProdutos"),
+    PassoRavex p = passoRavex(AIdAPI, "enviarProdutos", ARecurso, EstiloFalhaRavex::Retorna, QStringLiteral("enviarProdutos"),
                                       QStringLiteral("Envio de Produto Pendente"), QStringLiteral("Atenção! Falha no Envio do Produto - "));
     p.linha = QStringLiteral("Enviando Produto: ") + produto;
     p.corpo = CorpoRavex()
-                  .texto("codigo", textoRavex(Q_ItemPedido, "codigo_produto"))
-                  .texto("descricao", textoRavex(Q_ItemPedido, "descricao"))
-                  .texto("unidade", textoRavex(Q_ItemPedido, "unidade_medida_indea"))
-                  .texto("pesoLiquido", textoRavex(Q_ItemPedido, "peso_liquido"))
-                  .texto("pesoBruto", textoRavex(Q_ItemPedido, "peso_bruto"))
+                  .texto("codigo", textoCampoRavex(Q_ItemPedido, "codigo_produto"))
+                  .texto("descricao", textoCampoRavex(Q_ItemPedido, "descricao"))
+                  .texto("unidade", textoCampoRavex(Q_ItemPedido, "unidade_medida_indea"))
+                  .texto("pesoLiquido", textoCampoRavex(Q_ItemPedido, "peso_liquido"))
+                  .texto("pesoBruto", textoCampoRavex(Q_ItemPedido, "peso_bruto"))
                   .json();
     const double sequencial = vSequencialProduto;
     p.grava = [sequencial](const QString& id) { gravaIdRavex("kavro_ven.produto", "id_integracao_ravex", "sequencial_produto", sequencial, id); };
@@ -360,14 +334,14 @@ bool TF_IntegracaoMonitoramentoViagens::enviarProdutos(double AIdAPI, const QStr
 
 bool TF_IntegracaoMonitoramentoViagens::enviarTipoVeiculo(double AIdAPI, const QString& ARecurso)
 {
-    PassoRavex p = passoRegistroRavex(AIdAPI, "enviarTipoVeiculo", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("enviarTipoVeiculo"),
+    PassoRavex p = passoRavex(AIdAPI, "enviarTipoVeiculo", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("enviarTipoVeiculo"),
                                       QStringLiteral("Envio de Tipo Veículo Pendente"), QStringLiteral("Atenção! Falha no Envio do Tipo Veículo - "));
     p.linha = QStringLiteral("Enviando Tipo Veículo...");
     p.corpo = CorpoRavex()
-                  .texto("nome", textoRavex(Q_TipoVeiculo, "nome"))
-                  .texto("peso", textoRavex(Q_TipoVeiculo, "peso"))
-                  .texto("cubagem", textoRavex(Q_TipoVeiculo, "cubagem"))
-                  .texto("tara", textoRavex(Q_TipoVeiculo, "tara"))
+                  .texto("nome", textoCampoRavex(Q_TipoVeiculo, "nome"))
+                  .texto("peso", textoCampoRavex(Q_TipoVeiculo, "peso"))
+                  .texto("cubagem", textoCampoRavex(Q_TipoVeiculo, "cubagem"))
+                  .texto("tara", textoCampoRavex(Q_TipoVeiculo, "tara"))
                   .texto("descricao", QString())
                   .logico("ehCavalo", false)
                   .json();
@@ -381,11 +355,11 @@ bool TF_IntegracaoMonitoramentoViagens::enviarTipoVeiculo(double AIdAPI, const Q
 
 bool TF_IntegracaoMonitoramentoViagens::localizarTransportadora(double AIdAPI, const QString& ARecurso)
 {
-    PassoRavex p = passoRegistroRavex(AIdAPI, "localizarTransportadora", ARecurso, EstiloFalhaRavex::Levanta,
+    PassoRavex p = passoRavex(AIdAPI, "localizarTransportadora", ARecurso, EstiloFalhaRavex::Levanta,
                                       QStringLiteral("localizarTransportadora"), QStringLiteral("Consulta de Transportadora Pendente"),
                                       QStringLiteral("Atenção! Falha na Consulta da Transportadora - "));
     p.linha = QStringLiteral("Localizando Transportadora...");
-    p.seguidoPor = textoRavex(Q_TipoVeiculo, "cnpj_cpf");
+    p.seguidoPor = textoCampoRavex(Q_TipoVeiculo, "cnpj_cpf");
     p.membroId = QStringLiteral("id");
     const double proprietario = numeroMonitoramento(Q_Veiculo, QStringLiteral("codigo_proprietario"));
     p.grava = [this, proprietario](const QString& id) {
@@ -400,51 +374,41 @@ bool TF_IntegracaoMonitoramentoViagens::localizarTransportadora(double AIdAPI, c
 
 bool TF_IntegracaoMonitoramentoViagens::enviarVeiculoRavex(double AIdAPI, const QString& ARecurso)
 {
-    PassoRavex p = passoRegistroRavex(AIdAPI, "enviarVeiculoRavex", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("enviarVeiculo"),
+    PassoRavex p = passoRavex(AIdAPI, "enviarVeiculoRavex", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("enviarVeiculo"),
                                       QStringLiteral("Envio de Veículo Pendente"), QStringLiteral("Atenção! Falha no Envio do Veículo - "));
     p.linha = QStringLiteral("Enviando Veículo");
     p.corpo = CorpoRavex()
-                  .texto("transportadoraId", textoRavex(Q_Veiculo, "transportadorid"))
-                  .texto("tipoVeiculoId", textoRavex(Q_Veiculo, "tipoVeiculoId"))
-                  .texto("frota", textoRavex(Q_Veiculo, "frota"))
-                  .texto("placa", textoRavex(Q_Veiculo, "placa"))
-                  .decimal("peso", textoRavex(Q_Veiculo, "peso"))
-                  .texto("cubagem", textoRavex(Q_Veiculo, "cubagem"))
-                  .decimal("tara", textoRavex(Q_Veiculo, "tara"))
-                  .texto("eixos", textoRavex(Q_Veiculo, "tipo_rodado"))
+                  .texto("transportadoraId", textoCampoRavex(Q_Veiculo, "transportadorid"))
+                  .texto("tipoVeiculoId", textoCampoRavex(Q_Veiculo, "tipoVeiculoId"))
+                  .texto("frota", textoCampoRavex(Q_Veiculo, "frota"))
+                  .texto("placa", textoCampoRavex(Q_Veiculo, "placa"))
+                  .decimal("peso", textoCampoRavex(Q_Veiculo, "peso"))
+                  .texto("cubagem", textoCampoRavex(Q_Veiculo, "cubagem"))
+                  .decimal("tara", textoCampoRavex(Q_Veiculo, "tara"))
+                  .texto("eixos", textoCampoRavex(Q_Veiculo, "tipo_rodado"))
                   .logico("spot", false)
                   .logico("estrangeiro", false)
                   .json();
-    const double equipamento = numeroMonitoramento(Q_Veiculo, QStringLiteral("codigo_equipamento"));
-    p.grava = [equipamento](const QString& id) {
-        gravaIdRavex("kavro_fro.equipamento", "id_integracao_ravex", "codigo_equipamento", equipamento, id);
-    };
-    p.linhaSucesso = QStringLiteral("Veículo enviado com sucesso...");
-    p.chaveLog = numeroSimples(equipamento);
+    gravaVeiculoRavex(p, Q_Veiculo);
     return executaRavex(p);
 }
 
 bool TF_IntegracaoMonitoramentoViagens::alterarVeiculoRavex(double AIdAPI, const QString& ARecurso)
 {
-    PassoRavex p = passoRegistroRavex(AIdAPI, "alterarVeiculoRavex", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("alterarVeiculo"),
+    PassoRavex p = passoRavex(AIdAPI, "alterarVeiculoRavex", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("alterarVeiculo"),
                                       QStringLiteral("Atualização de Veículo Pendente"), QStringLiteral("Atenção! Falha na Atualização do Veículo - "));
     p.linha = QStringLiteral("Enviando Atualização Veículo...");
     // the vehicle's own Ravex id
-    p.seguidoPor = textoRavex(Q_Veiculo, "equipamentoId");
+    p.seguidoPor = textoCampoRavex(Q_Veiculo, "equipamentoId");
     p.corpo = CorpoRavex()
-                  .texto("tipoVeiculoId", textoRavex(Q_Veiculo, "tipoVeiculoId"))
-                  .texto("frota", textoRavex(Q_Veiculo, "frota"))
-                  .texto("peso", textoRavex(Q_Veiculo, "peso"))
-                  .texto("cubagem", textoRavex(Q_Veiculo, "cubagem"))
-                  .texto("tara", textoRavex(Q_Veiculo, "tara"))
+                  .texto("tipoVeiculoId", textoCampoRavex(Q_Veiculo, "tipoVeiculoId"))
+                  .texto("frota", textoCampoRavex(Q_Veiculo, "frota"))
+                  .texto("peso", textoCampoRavex(Q_Veiculo, "peso"))
+                  .texto("cubagem", textoCampoRavex(Q_Veiculo, "cubagem"))
+                  .texto("tara", textoCampoRavex(Q_Veiculo, "tara"))
                   .logico("spot", true)
                   .json();
-    const double equipamento = numeroMonitoramento(Q_Veiculo, QStringLiteral("codigo_equipamento"));
-    p.grava = [equipamento](const QString& id) {
-        gravaIdRavex("kavro_fro.equipamento", "id_integracao_ravex", "codigo_equipamento", equipamento, id);
-    };
-    p.linhaSucesso = QStringLiteral("Veículo enviado com sucesso...");
-    p.chaveLog = numeroSimples(equipamento);
+    gravaVeiculoRavex(p, Q_Veiculo);
     return executaRavex(p);
 }
 

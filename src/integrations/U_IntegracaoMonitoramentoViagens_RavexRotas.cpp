@@ -17,13 +17,6 @@ namespace kavro::integrations {
 namespace {
 
 const QString kBaseRotasRavex = QStringLiteral("Data_Base");
-const QString kSufixoRotasRavex = QStringLiteral(", verifique no console de integração");
-
-QString textoRotasRavex(const db::Query& q, const char* campo)
-{
-    const db::Field* f = q.active() && !q.isEmpty() ? q.findField(QLatin1String(campo)) : nullptr;
-    return f && !f->isNull() ? f->asString() : QString();
-}
 
 QDateTime dataRotasRavex(const db::Query& q, const char* campo)
 {
@@ -58,21 +51,6 @@ QString pesoPedidoRavex(double codigoEmpresa, double sequencialPedido)
     return QString::number(total, 'f', 2);
 }
 
-PassoRavex passoRotasRavex(double idApi, const char* operacao, const QString& recurso, EstiloFalhaRavex estilo,
-                           const QString& nomeFalha, const QString& pendente, const QString& prefixo, const QString& sufixo)
-{
-    PassoRavex p;
-    p.idApi = idApi;
-    p.operacao = QLatin1String(operacao);
-    p.recurso = recurso;
-    p.estilo = estilo;
-    p.nomeFalha = nomeFalha;
-    p.pendente = pendente;
-    p.prefixoFalha = prefixo;
-    p.sufixoFalha = sufixo;
-    return p;
-}
-
 // A member as text: strings as they are, numbers in plain form, null and a missing member empty.
 QString membroRotasRavex(const Json& objeto, const char* nome)
 {
@@ -95,30 +73,24 @@ double romaneioDaRotaRavex(double codigoEmpresa, const QString& idRota)
 
 bool TF_IntegracaoMonitoramentoViagens::enviarPedido(double AIdAPI, const QString& ARecurso)
 {
-    PassoRavex p = passoRotasRavex(AIdAPI, "enviarPedido", ARecurso, EstiloFalhaRavex::Retorna, QStringLiteral("enviarPedido"),
+    PassoRavex p = passoRavex(AIdAPI, "enviarPedido", ARecurso, EstiloFalhaRavex::Retorna, QStringLiteral("enviarPedido"),
                                    QStringLiteral("Envio de Pedido Pendente"), QStringLiteral("Atenção! Falha no Envio do Pedido - "),
                                    QStringLiteral(", verique no console de integração"));
     p.linha = QStringLiteral("Enviando Pedido");
     const QString peso = pesoPedidoRavex(vCodigoEmpresa, vSequencialPedido);
     p.corpo = CorpoRavex()
-                  .texto("numero", textoRotasRavex(Q_Pedido, "sequencial_pedido"))
+                  .texto("numero", textoCampoRavex(Q_Pedido, "sequencial_pedido"))
                   .texto("estimativaEntrega", dataIsoRavex(dataRotasRavex(Q_Pedido, "data_entrega")))
                   .texto("dataPedido", dataIsoRavex(dataRotasRavex(Q_Pedido, "data_emissao")))
                   .decimal("pesoBruto", peso)
                   .decimal("pesoLiquido", peso)
-                  .decimal("valorPedido", textoRotasRavex(Q_Pedido, "valor"))
-                  .texto("observacoes", textoRotasRavex(Q_Pedido, "observacao"))
-                  .texto("unidadeId", textoRotasRavex(Q_Parametros, "id_empresa_ravex"))
-                  .texto("pontoReferenciaId", textoRotasRavex(Q_Pedido, "pontoReferenciaId"))
+                  .decimal("valorPedido", textoCampoRavex(Q_Pedido, "valor"))
+                  .texto("observacoes", textoCampoRavex(Q_Pedido, "observacao"))
+                  .texto("unidadeId", textoCampoRavex(Q_Parametros, "id_empresa_ravex"))
+                  .texto("pontoReferenciaId", textoCampoRavex(Q_Pedido, "pontoReferenciaId"))
                   .json();
     const double pedido = vSequencialPedido;
-    p.grava = [pedido](const QString& id) {
-        db::Query u(kBaseRotasRavex);
-        u.sql() << "UPDATE kavro_ven.pedido SET id_integracao_ravex = :id WHERE sequencial_pedido = :sequencial_pedido";
-        u.paramByName(QStringLiteral("id")).setAsString(id);
-        u.paramByName(QStringLiteral("sequencial_pedido")).setAsFloat(pedido);
-        u.execSql();
-    };
+    p.grava = [pedido](const QString& id) { gravaIdRavex("kavro_ven.pedido", "id_integracao_ravex", "sequencial_pedido", pedido, id); };
     p.textoLog = QStringLiteral("Confirmação de Envio do Pedido Concluído");
     p.chaveEhId = true;
     return executaRavex(p);
@@ -128,23 +100,19 @@ bool TF_IntegracaoMonitoramentoViagens::enviarItensPedido(double AIdAPI, const Q
 {
     const QString item = numeroSimples(vSequencialItemPedido);
     // a refused item is shown and recorded as a failed one: the action stops with its reason
-    PassoRavex p = passoRotasRavex(AIdAPI, "enviarItensPedido", ARecurso, EstiloFalhaRavex::Retorna, QStringLiteral("enviarItensPedido"),
+    PassoRavex p = passoRavex(AIdAPI, "enviarItensPedido", ARecurso, EstiloFalhaRavex::Retorna, QStringLiteral("enviarItensPedido"),
                                    QStringLiteral("Envio de Itens do Pedido Pendente"),
-                                   QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - "), kSufixoRotasRavex);
+                                   QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - "), sufixoConsoleRavex());
     p.linha = QStringLiteral("Enviando Item: ") + item;
-    p.parametros = {{QStringLiteral(":id_pedido"), textoRotasRavex(Q_ItemPedido, "ped_integracao_ravex")}};
+    p.parametros = {{QStringLiteral(":id_pedido"), textoCampoRavex(Q_ItemPedido, "ped_integracao_ravex")}};
     p.corpo = CorpoRavex()
-                  .texto("quantidade", textoRotasRavex(Q_ItemPedido, "quantidade"))
-                  .decimal("valorUnitario", textoRotasRavex(Q_ItemPedido, "valor_unitario"))
-                  .texto("produtoId", textoRotasRavex(Q_ItemPedido, "prod_integracao_ravex"))
+                  .texto("quantidade", textoCampoRavex(Q_ItemPedido, "quantidade"))
+                  .decimal("valorUnitario", textoCampoRavex(Q_ItemPedido, "valor_unitario"))
+                  .texto("produtoId", textoCampoRavex(Q_ItemPedido, "prod_integracao_ravex"))
                   .json();
     const double sequencial = vSequencialItemPedido;
     p.grava = [sequencial](const QString& id) {
-        db::Query u(kBaseRotasRavex);
-        u.sql() << "UPDATE kavro_ven.item_pedido SET id_integracao_ravex = :id WHERE sequencial_item_pedido = :sequencial_item_pedido";
-        u.paramByName(QStringLiteral("id")).setAsString(id);
-        u.paramByName(QStringLiteral("sequencial_item_pedido")).setAsFloat(sequencial);
-        u.execSql();
+        gravaIdRavex("kavro_ven.item_pedido", "id_integracao_ravex", "sequencial_item_pedido", sequencial, id);
     };
     p.linhaSucesso = QStringLiteral("Itens do Pedido: ") + item + QStringLiteral(" enviado com sucesso...");
     p.textoLog = QStringLiteral("Confirmação de Envio de Itens do Pedido Concluído");
@@ -173,11 +141,11 @@ bool TF_IntegracaoMonitoramentoViagens::obterRotas(double AIdAPI, const QString&
     consultaRecurso(AIdAPI, ARecurso);
     const double idRecurso = numeroMonitoramento(Q_ParametrosIntegracao, QStringLiteral("id_integracao_recurso"));
     const QDateTime inicio =
-        QDateTime::fromString(textoRotasRavex(Q_ParametrosIntegracao, "dataInicial").trimmed(), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
+        QDateTime::fromString(textoCampoRavex(Q_ParametrosIntegracao, "dataInicial").trimmed(), QStringLiteral("dd/MM/yyyy hh:mm:ss"));
     const QString de = dataIsoRavex(inicio);
     const QString ate = dataIsoRavex(inicio.isValid() ? inicio.addDays(1) : QDateTime(QDate(1899, 12, 31), QTime(0, 0)));
 
-    PassoRavex p = passoRotasRavex(AIdAPI, "obterRotas", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("obterRotas"), pendente,
+    PassoRavex p = passoRavex(AIdAPI, "obterRotas", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("obterRotas"), pendente,
                                    linhaFalha, QString());
     p.linha = QStringLiteral("Localizando Rotas");
     OperacaoRest op = operacaoRestRavex(p);
@@ -303,8 +271,8 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(double AIdAPI, const QStr
                                                         double idRetornoRoterizador)
 {
     const QString pendente = QStringLiteral("Atualização de Ítens Rotas Pendente");
-    PassoRavex p = passoRotasRavex(AIdAPI, "obterItensRota", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("obterItensRotas"),
-                                   pendente, QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - "), kSufixoRotasRavex);
+    PassoRavex p = passoRavex(AIdAPI, "obterItensRota", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("obterItensRotas"),
+                                   pendente, QStringLiteral("Atenção! Falha na Atualização de Ítens Rotas - "), sufixoConsoleRavex());
     p.linha = QStringLiteral("Localizando Ítens Rotas...");
     p.parametros = {{QStringLiteral(":id_rota"), vIdRota}};
     OperacaoRest op = operacaoRestRavex(p);
@@ -385,27 +353,27 @@ bool TF_IntegracaoMonitoramentoViagens::obterItensRota(double AIdAPI, const QStr
 
 bool TF_IntegracaoMonitoramentoViagens::cancelarRota(double AIdAPI, const QString& ARecurso)
 {
-    PassoRavex p = passoRotasRavex(AIdAPI, "cancelarRota", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("cancelarRota"),
+    PassoRavex p = passoRavex(AIdAPI, "cancelarRota", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("cancelarRota"),
                                    QStringLiteral("Cancelamento da Roteirização Pendente"),
-                                   QStringLiteral("Atenção! Falha no Cancelamento da Roteirização - "), kSufixoRotasRavex);
+                                   QStringLiteral("Atenção! Falha no Cancelamento da Roteirização - "), sufixoConsoleRavex());
     p.linha = QStringLiteral("Cancelando Rota...");
     p.parametros = {{QStringLiteral(":roteiro_integracao_ravex"), numeroSimples(vidRetornoRoteirizador)}};
     // the orders go after the route; the route's row is written once they are cancelled too
     p.grava = [this, AIdAPI](const QString&) { cancelarPedido(AIdAPI, QStringLiteral("cancelarPedido")); };
-    p.chaveLog = Q_Veiculo.active() && !Q_Veiculo.isEmpty() ? textoRotasRavex(Q_Veiculo, "codigo_equipamento")
+    p.chaveLog = Q_Veiculo.active() && !Q_Veiculo.isEmpty() ? textoCampoRavex(Q_Veiculo, "codigo_equipamento")
                                                             : numeroSimples(vidRetornoRoteirizador);
     return executaRavex(p);
 }
 
 bool TF_IntegracaoMonitoramentoViagens::cancelarPedido(double AIdAPI, const QString& ARecurso)
 {
-    PassoRavex p = passoRotasRavex(AIdAPI, "cancelarPedido", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("cancelarPedido"),
+    PassoRavex p = passoRavex(AIdAPI, "cancelarPedido", ARecurso, EstiloFalhaRavex::Levanta, QStringLiteral("cancelarPedido"),
                                    QStringLiteral("Cancelamento da Roteirização Pendente"),
-                                   QStringLiteral("Atenção! Falha no Cancelamento dos Pedidos da Roteirização - "), kSufixoRotasRavex);
+                                   QStringLiteral("Atenção! Falha no Cancelamento dos Pedidos da Roteirização - "), sufixoConsoleRavex());
     p.linha = QStringLiteral("Cancelando Pedidos...");
     p.parametros = {{QStringLiteral(":roteiro_integracao_ravex"), numeroSimples(vidRetornoRoteirizador)}};
     p.linhaSucesso = QStringLiteral("Roteirização Cancelada com sucesso...");
-    p.chaveLog = Q_Veiculo.active() && !Q_Veiculo.isEmpty() ? textoRotasRavex(Q_Veiculo, "codigo_equipamento")
+    p.chaveLog = Q_Veiculo.active() && !Q_Veiculo.isEmpty() ? textoCampoRavex(Q_Veiculo, "codigo_equipamento")
                                                             : numeroSimples(vidRetornoRoteirizador);
     return executaRavex(p);
 }
