@@ -70,6 +70,7 @@ protected:
             {"Authenticate", "/token"},
             {"enviarGrupoReferencia", "/grupos"},
             {"enviarPontoReferencia", "/pontos"},
+            {"alterarPontoReferencia", "/pontos/"},
             {"obterEstado", "/estados/:sigla/:pais"},
             {"obterCidade", "/estados/:estadoId/cidades/:nome"},
             {"enviarProdutos", "/produtos"},
@@ -285,6 +286,31 @@ TEST_P(RavexRoteirizadorDb, EnviaPedidosRegistersTheClientAndProductsThenSendsTh
     EXPECT_TRUE(l.contains("Produto: 81 enviado com sucesso!"));
     EXPECT_TRUE(l.contains("Itens do Pedido: 93012 enviado com sucesso..."));
     EXPECT_TRUE(l.contains("Pedido 9301 integrado com sucesso..."));
+
+    // the reference point's update goes to the client's Ravex id, without "cidadeId"
+    responde("PUT", QStringLiteral("/pontos/PR-921"), 200, R"({"success":true,"id":"PR-921"})");
+    auto g = autenticado();
+    g->vSequencialPedido = 9301;
+    g->openQuerys(QStringLiteral("EnviaPedidoRavex"));
+    EXPECT_TRUE(g->alterarPontoReferencia(92, QStringLiteral("alterarPontoReferencia")));
+    const Json alteracao = corpoEm("/pontos/PR-921");
+    EXPECT_EQ(alteracao.size(), 15u);
+    EXPECT_FALSE(alteracao.contains("cidadeId"));
+    EXPECT_EQ(logDe("alterarPontoReferencia"), QStringList{"Update de Ponto de Referência Concluído INCLUSÃO|PR-921|Integração Concluida"});
+
+    // a refused item is told and recorded, not dropped in silence
+    responde("POST", QStringLiteral("/pedidos/PED-9301/itens"), 200, R"({"success":false,"message":"produto inativo"})");
+    g->Q_ItemPedido.close();
+    g->Q_ItemPedido.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(92);
+    g->Q_ItemPedido.paramByName(QStringLiteral("sequencial_pedido")).setAsFloat(9301);
+    g->Q_ItemPedido.open();
+    g->vSequencialItemPedido = 93011;
+    EXPECT_FALSE(g->enviarItensPedido(92, QStringLiteral("enviarItensPedido")));
+    EXPECT_EQ(g->vRecurso, QStringLiteral("enviarItensPedido"));
+    EXPECT_EQ(g->vIdentificador, QStringLiteral("Envio de Itens do Pedido Pendente"));
+    EXPECT_EQ(g->vStatusCode, 200);
+    EXPECT_EQ(g->linhas().last(), QStringLiteral("Atenção! Falha no Envio de Itens do Pedido - {\"success\":false,\"message\":\"produto inativo\"}, "
+                                                 "verifique no console de integração"));
 }
 
 TEST_P(RavexRoteirizadorDb, AnOrderWithoutARavexCityIdSendsNothingAndTheLookUpsNotFoundGoOn)
