@@ -42,6 +42,7 @@
 #include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/SET_NLS_PARAMETERS.h"
 #include "dbpackages/SITUACAO_FORNECEDOR.h"
+#include "dbpackages/PKG_ENTIDADE.h"
 #include "dbpackages/SO_NUMERO.h"
 #include "platform/db/Field.h"
 #include "platform/db/StoredProcedures.h"
@@ -139,6 +140,9 @@ void registerInvoicePackages()
                          [](const Database& d, ProcedureArgs& a) { return QVariant(SITUACAO_FORNECEDOR(d, numero(a, 0))); });
     db::registerFunction("KAVRO_MAT.PKG_ORDEM_COMPRA_ENTREGUE.CONCATENA_ORDEM_COMPRA", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_ORDEM_COMPRA_ENTREGUE::CONCATENA_ORDEM_COMPRA(d, numero(a, 0)));
+    });
+    db::registerFunction("KAVRO_VEN.PKG_ENTIDADE.TELEFONE_ENTIDADE", [](const Database& d, ProcedureArgs& a) {
+        return PKG_ENTIDADE::TELEFONE_ENTIDADE(d, numero(a, 0));
     });
     db::registerFunction("KAVRO.SO_NUMERO", [](const Database&, ProcedureArgs& a) { return SO_NUMERO(a.at(0)); });
     db::registerFunction("KAVRO_PDV.FORMAT_VALOR_NFCE", [](const Database&, ProcedureArgs& a) {

@@ -16,6 +16,7 @@
 #include "integrations/ChamadaServico.h"
 #include "integrations/IMonitoramentoViagens.h"
 #include "integrations/JsonIntegracao.h"
+#include "integrations/OperacoesRavex.h"
 #include "platform/db/Query.h"
 
 #include <QColor>
@@ -71,6 +72,7 @@ struct OperacaoRest {
     QByteArray metodo = "POST";
     QString corpo;                       // JSON text sent as the body; empty sends none
     QList<QPair<QString, QString>> parametrosCaminho;   // ":name" in the address → value (percent-encoded)
+    QString sufixoEndereco;              // appended to the address as it stands (already encoded)
     bool envioEhEndereco = false;        // the request text is the address, not the body
     QString prefixoEnvioFalha;           // before the request text in vJsonEnvio ("Apenas url: ")
     QString identificadorPendente;       // vIdentificador of a failure
@@ -204,6 +206,9 @@ public:
     void abreTransacaoRotas();
     void confirmaTransacaoRotas();
     void desfazTransacaoRotas();
+    // Stores the import's work up to here: a commit of its own transaction, or inside a caller's
+    // the savepoint released and the next one opened.
+    void gravaParcialRotas();
 
     // PathFind (their operations come with the provider)
     virtual bool ConfirmarCarregamento(double AIdAPI, const QString& ARecurso);
@@ -245,6 +250,13 @@ public:
     virtual bool enviarProdutos(double AIdAPI, const QString& ARecurso);
     virtual bool enviarPedido(double AIdAPI, const QString& ARecurso);
     virtual bool enviarItensPedido(double AIdAPI, const QString& ARecurso);
+    virtual bool alterarPontoReferencia(double AIdAPI, const QString& ARecurso);
+    virtual bool alterarVeiculoRavex(double AIdAPI, const QString& ARecurso);
+    virtual bool obterItensRota(double AIdAPI, const QString& ARecurso, const QString& APlaca, double idRetornoRoterizador);
+    virtual bool cancelarPedido(double AIdAPI, const QString& ARecurso);
+    // The Ravex operation pattern: the table's method and address, the typed body, the success test,
+    // the stored id, the green line, the log row and the failure style.
+    bool executaRavex(const PassoRavex& passo, RespostaRest* resposta = nullptr);
     // The SQL of each provider's queries, given when the form is made (one in each provider's file).
     void preparaConsultasPathFind();
     void preparaConsultasTrafegus();

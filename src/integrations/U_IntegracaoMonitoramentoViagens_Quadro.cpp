@@ -217,7 +217,8 @@ bool TF_IntegracaoMonitoramentoViagens::executaOperacaoRest(const OperacaoRest& 
     if (!op.linha.isEmpty())
         exibirLog(op.linha, corPretaMonitoramento());
     falhaVerificacoesRecurso(op.idApi, op.nomeFalha, op.recurso, true);
-    const QString endereco = enderecoComParametrosQuadro(campoQuadro(Q_ParametrosIntegracao, "recurso"), op.parametrosCaminho);
+    const QString endereco =
+        enderecoComParametrosQuadro(campoQuadro(Q_ParametrosIntegracao, "recurso"), op.parametrosCaminho) + op.sufixoEndereco;
     if (op.limpaMsgRetorno)
         vMsgRetorno.clear();
     ChamadaServico c = chamadaMonitoramento(endereco, op.metodo);

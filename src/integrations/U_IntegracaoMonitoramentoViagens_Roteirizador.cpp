@@ -125,11 +125,24 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnviaPedido(double AIdAPI, const
 
 // ---- the route import's checks
 
+// Inside a caller's transaction the import works in a savepoint of it: it never commits the caller's work.
 void TF_IntegracaoMonitoramentoViagens::abreTransacaoRotas()
 {
+    if (!transacaoRotas_)
+        transacaoRotas_ = std::make_unique<db::Transaction>(db::Database::named(kBaseRoteirizador));
+}
+
+void TF_IntegracaoMonitoramentoViagens::gravaParcialRotas()
+{
+    if (!transacaoRotas_)
+        return;
     const db::Database d = db::Database::named(kBaseRoteirizador);
-    if (!transacaoRotas_ && !d.inTransaction())
-        transacaoRotas_ = std::make_unique<db::Transaction>(d);
+    if (transacaoRotas_->isOutermost()) {
+        db::commitOpenTransaction(d);
+        return;
+    }
+    transacaoRotas_->commit();
+    transacaoRotas_ = std::make_unique<db::Transaction>(d);
 }
 
 void TF_IntegracaoMonitoramentoViagens::confirmaTransacaoRotas()
