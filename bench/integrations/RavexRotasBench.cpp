@@ -51,7 +51,7 @@ void preparaRavexBench(const db::Database& banco, test::FakeHttpServer& servidor
     insereRavexBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)"
                             " VALUES (3, 92, 'obterItensRota', '/rotas/:id_rota/itens')");
     insereRavexBench(banco, "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) VALUES (92, 'X', 92)");
-    insereRavexBench(banco, "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, PLACA, ATIVO_INATIVO) VALUES (601, 92, 'QWE1A23', 'A')");
+    insereRavexBench(banco, "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, ATIVO_INATIVO) VALUES (601, 92, 'QWE1A23', 'A')");
     QByteArray rotas = "{\"success\":true,\"id\":\"IMP\",\"data\":[";
     for (int r = 1; r <= kRotas; ++r) {
         rotas += (r > 1 ? "," : "") + QByteArray("{\"id\":\"R") + QByteArray::number(r)

@@ -106,9 +106,18 @@ QString pgTemplate(QSqlDatabase& admin, const PgServer& s)
             adminExec(admin, "DROP DATABASE IF EXISTS " + building);
             adminExec(admin, "CREATE DATABASE " + building);
             {
+                // a migration that fails lets go of its session, so the next process can drop the
+                // half-built database and show its own error
                 const QString name = uniqueName("tpl_");
                 db::Database d = db::Database::open(pgUrl(s, building), name);
-                db::migrate(d, db::embeddedMigrations(false));
+                try {
+                    db::migrate(d, db::embeddedMigrations(false));
+                } catch (...) {
+                    d = db::Database();
+                    db::Database::close(name);
+                    throw;
+                }
+                d = db::Database();
                 db::Database::close(name);
             }
             adminExec(admin, "ALTER DATABASE " + building + " RENAME TO " + tpl);
