@@ -1,7 +1,9 @@
-// A clerk's whole purchase invoice on a fresh demo database, on both backends: two items through the
-// real item editor (two CFOPs, ICMS and IPI typed on their tabs at two rates each), the tax lines
-// regenerated, two payable titles bounded by the total, save, close, reopen, close, the plant's print,
-// and the delete of another draft with nothing of it left behind.
+// A clerk's whole purchase invoice on a fresh demo database, on both backends, on the real forms of
+// every room: the header typed after the workspace's "Novo", two items through the item editor (two
+// CFOPs, ICMS and IPI typed on their tabs at two rates each), the tax lines regenerated, two payable
+// titles through the title forms with the balance proposed each time, save, close, reopen, close, the
+// plant's print, and the delete of another draft through the workspace's button with nothing of it
+// left behind.
 #include "FakeFormularios.h"
 #include "FakeReclassificacao.h"
 #include "NotaEntradaTestSupport.h"
@@ -19,8 +21,11 @@
 #include "platform/db/Transaction.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "platform/dotmatrix/TextPages.h"
+#include "payables/ITitulosPagar.h"
+#include "payables/U_Titulo_Pagar.h"
 #include "printing/ExportacoesImpressao.h"
 
+#include <QAbstractButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -48,6 +53,7 @@ class NotaDoEscriturario : public kavro::test::NotaEntradaDbTest {
 protected:
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
+    std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;
 
     // The demo database as `--init` leaves it, the demo user signed in on the demo plant.
     void SetUp() override
@@ -63,9 +69,11 @@ protected:
         // the plant types its taxes on the item's tabs: the demo's automatic entry taxes are off
         exec("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
         itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
+        tituloReal = std::make_unique<framework::ScopedFormFactory<payables::ITitulo_Pagar>>(payables::criaTituloPagar);
     }
     void TearDown() override
     {
+        tituloReal.reset();
         itemReal.reset();
         NotaEntradaDbTest::TearDown();
     }
@@ -176,18 +184,21 @@ protected:
         return chaves.value(0).toInt();
     }
 
-    // A payable title of the invoice as the title form posts it, its value the balance "+" proposes.
-    void tituloPagar(int nota, int numero, int parcela, double valor)
+    // "+" on the editor's titles tab, on the real payable-title forms: the detail shows the balance the
+    // invoice still has, takes `valor` and is saved. Answers the balance proposed.
+    double adicionaTitulo(TF_Nota_Entrada_Detalhe_Novo& e, double valor)
     {
-        exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO,"
-                            " DATA_EMISSAO, DATA_VENCIMENTO, VALOR, SITUACAO, SEQUENCIAL_ESPECIE_TITULO, SEQUENCIAL_NOTA_ENTRADA)"
-                            " SELECT %1, CODIGO_EMPRESA, CODIGO_FORNECEDOR, '%5/%3', DATA_EMISSAO, DATA_ENTRADA, %4, 'A', 940,"
-                            " SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %2")
-                 .arg(int(db::nextSequenceValue(db(), QStringLiteral("KAVRO_FIN.SQ_TITULO_PAGAR"))))
-                 .arg(nota)
-                 .arg(parcela)
-                 .arg(valor)
-                 .arg(numero));
+        double proposto = -1;
+        dialogs->answerDialog(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](QDialog& d) {
+            db::Query& t = payables::F_Titulo_Pagar->Q_TituloPagar();
+            proposto = t.fieldByName(QStringLiteral("VALOR")).asFloat();
+            t.fieldByName(QStringLiteral("VALOR")).setValue(valor);
+            d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
+            return d.result();
+        });
+        e.b_add_vencimento->setEnabled(true);
+        e.b_add_vencimento->click();
+        return proposto;
     }
 };
 
@@ -220,16 +231,14 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
         EXPECT_EQ(e.Q_Item_Entrada.recordCount(), 2);
 
 
-        // two titles: "+" proposes the balance each time, nothing past the total
-        EXPECT_DOUBLE_EQ(valorUsadoNota(nota), 0);
-        tituloPagar(nota, 7301, 1, 125);
-        EXPECT_DOUBLE_EQ(total - valorUsadoNota(nota), 200) << "the second title's proposal";
-        tituloPagar(nota, 7301, 2, 200);
-        EXPECT_DOUBLE_EQ(valorUsadoNota(nota), total);
-
-        // the document's totals typed in the header; "Grava" without a divergence closes the invoice
+        // the document's totals typed in the header
         for (const auto& [campo, valor] : {std::pair{"TOTAL_PRODUTOS", 300.0}, std::pair{"VALOR_IPI", 25.0}, std::pair{"VALOR_TOTAL", total}})
             e.MainTable->fieldByName(QString::fromLatin1(campo)).setValue(valor);
+        // two titles on the title forms: "+" proposes the balance each time
+        EXPECT_DOUBLE_EQ(adicionaTitulo(e, 125), total) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_DOUBLE_EQ(adicionaTitulo(e, 200), 200) << "the second title's proposal";
+        EXPECT_DOUBLE_EQ(valorUsadoNota(nota), total);
+        // "Grava" without a divergence closes the invoice
         e.B_GravaClick(e.B_Grava);
         EXPECT_EQ(tabela(QStringLiteral("SELECT TOTAL_PRODUTOS, VALOR_IPI, VALOR_TOTAL, SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA"
                                         " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
@@ -239,7 +248,7 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
             << dialogs->texts().join(QLatin1Char('|')).toStdString()
             << tabela(QStringLiteral("SELECT TIPO, DESCRICAO FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota).toStdString();
     });
-    EXPECT_EQ(tabela(titulos, nota).toStdString(), "7301/1|125|A;7301/2|200|A");
+    EXPECT_EQ(tabela(titulos, nota).toStdString(), "7301|125|;7301|200|");
 
     // reopen and close again through the editor's button
     naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
@@ -252,7 +261,7 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
     });
     EXPECT_EQ(tabela(itens, nota).toStdString(), itensEsperados.toStdString());
     EXPECT_EQ(tabela(tributos, nota).toStdString(), tributosEsperados.toStdString());
-    EXPECT_EQ(tabela(titulos, nota).toStdString(), "7301/1|125|A;7301/2|200|A");
+    EXPECT_EQ(tabela(titulos, nota).toStdString(), "7301|125|;7301|200|");
     // the print through a plant's export, to a text target
     std::vector<dotmatrix::DotMatrixJob> enviados;
     dotmatrix::DotMatrixPrinter impressora;
@@ -271,7 +280,10 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
     const int rascunho = digitaCabecalho(7302);
     ASSERT_NE(rascunho, 0);
     naTela(rascunho, [&](TF_Nota_Entrada_Detalhe_Novo& e) { adicionaItem(e, kItens[0]); });
-    tituloPagar(rascunho, 7302, 1, 105);
+    naTela(rascunho, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.MainTable->fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(105.0);
+        adicionaTitulo(e, 105);
+    });
     ASSERT_EQ(tabela(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), rascunho), "2");
     {
         inbound::TF_Nota_Entrada_Novo& f = form();
@@ -293,7 +305,7 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
     // the closed invoice untouched
     EXPECT_EQ(situacao(nota).toStdString(), "F");
     EXPECT_EQ(tabela(itens, nota).toStdString(), itensEsperados.toStdString());
-    EXPECT_EQ(tabela(titulos, nota).toStdString(), "7301/1|125|A;7301/2|200|A");
+    EXPECT_EQ(tabela(titulos, nota).toStdString(), "7301|125|;7301|200|");
 }
 
 KAVRO_DB_TEST_SUITE(NotaDoEscriturario);
