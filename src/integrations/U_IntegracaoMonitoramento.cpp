@@ -390,7 +390,8 @@ QString valorCopiaMonitoramento(const ElementoSoap& el, const RegistroSoap::Valo
         if (!v.atribuido || !v.dataHora.isValid())
             return {};
         return QDateTime(v.dataHora.date(), v.dataHora.time(), QTimeZone::utc()).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case TipoElementoSoap::Lista: return {};
+    case TipoElementoSoap::Lista:
+    case TipoElementoSoap::Registro: return {};
     }
     return {};
 }

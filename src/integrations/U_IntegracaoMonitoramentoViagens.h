@@ -13,6 +13,7 @@
 // _Roteirizador.cpp (the route-planner actions, orders sent to Ravex, the vehicle by plate and the
 // order checks). The providers' operations are virtual methods, one file per provider
 // (_PathFind.cpp, _Trafegus.cpp, _Ravex.cpp, _Apisul.cpp); each runs through OperacaoRest.
+#include "integrations/ApisulLogProd.h"
 #include "integrations/ChamadaServico.h"
 #include "integrations/IMonitoramentoViagens.h"
 #include "integrations/JsonIntegracao.h"
@@ -136,6 +137,10 @@ public:
         Q_BuscaAjudanteRomaneio, Q_ParametrosIntegracao, Q_ValidaToken, Q_PedidoIntegracao;
     db::Query Q_ViagemFaturada, Q_Entregas, Q_NotasFiscais, Q_ItensNotasFiscais, Q_Pedido, Q_ValidaClienteRavex,
         Q_ItemPedido, Q_TipoVeiculo, Q_Veiculo, Q_InserirViagemTrafegus;
+    // ApisulLog's send (on "Data_Base")
+    db::Query Q_RomaneioApisul, Q_TipoOPeracaoApisul, Q_VeiculoApisul, Q_MotoristaApisul, Q_LocalEntregaApisul;
+    // The SOAP client component of the send: its requests reach mmRequest through HTTPRIOBeforeExecute.
+    ComponenteSoap HTTPRIO;
 
     // IF_IntegracaoMonitoramentoViagens
     void FormShow(QObject* Sender) override;
@@ -267,6 +272,15 @@ private:
     // Reopens a provider query when it has SQL, binding the parameters it names.
     void reabre(db::Query& q, std::initializer_list<std::pair<const char*, QVariant>> parametros);
     bool OperacaoEnviaRavex(double AIdAPI);
+    // ApisulLog: the settings' check (a red line when one is missing), the token, a log row, a
+    // failure's red line and row, a refusal's red lines and row, the shipment freed of its SMP, the SMP of the send.
+    bool configuracaoApisulPronta();
+    void tokenApisul();
+    void gravaLogApisul(int status, const QString& identificador, const QString& envio, const QString& retorno);
+    void falhaApisul(const std::exception& e, int status, const QString& identificador, const QString& envio);
+    bool recusaApisul(const RegistroSoap& retorno, const QString& identificador, const QString& envio);
+    void liberaRomaneioApisul();
+    RegistroSoap montaSmpApisul();
 
     std::unique_ptr<Ui::TF_IntegracaoMonitoramentoViagens> ui_;
     CredenciaisServico credenciais_;      // the authenticator attached by the login
