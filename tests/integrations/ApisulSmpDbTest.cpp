@@ -201,7 +201,8 @@ protected:
     {
         QStringList out;
         for (QTextBlock b = f.memoRetorno->document()->begin(); b.isValid(); b = b.next()) {
-            const QColor c = b.begin().fragment().charFormat().foreground().color();
+            // an empty line has no fragment, and so no colour
+            const QColor c = b.begin().atEnd() ? corPretaMonitoramento() : b.begin().fragment().charFormat().foreground().color();
             const char* nome = c == corVermelhaMonitoramento() ? "vermelho"
                              : c == corVerdeMonitoramento()    ? "verde"
                              : c == corAzulMonitoramento()     ? "azul"
@@ -510,7 +511,6 @@ TEST_P(ApisulSmpDb, EdgeCasesOfTheShipment)
         respondeSmp(acao("BuscaSMP"), 200, respostaSmp("BuscaSMP", "<TransacaoOk>true</TransacaoOk>" + smp));
         auto f = formulario();
         f->btnCorrigeClick(nullptr);
-        // an empty line keeps no colour
         EXPECT_EQ(txt(linhasCor(*f).value(2)), txt((p.status.isEmpty() ? "preto|" : "verde|") + p.status));
         EXPECT_EQ(txt(smpRomaneio()), txt(p.libera ? QStringLiteral("0|") : QStringLiteral("7|4567/2026")));
     }
