@@ -280,6 +280,12 @@ private:
     void falhaApisul(const std::exception& e, int status, const QString& identificador, const QString& envio);
     bool recusaApisul(const RegistroSoap& retorno, const QString& identificador, const QString& envio);
     void liberaRomaneioApisul();
+    // true when the shipment has an SMP number, else the blue line; the request of its number and year
+    bool romaneioComSmpApisul();
+    RegistroSoap numeroAnoApisul(const TipoRegistroSoap& tipo);
+    // The service call: on a failure its red line and row (the request text when asked), then the silent abort.
+    RegistroSoap chamaApisul(const std::function<RegistroSoap()>& chamada, int statusFalha, const QString& identificador,
+                             bool comPedido);
     RegistroSoap montaSmpApisul();
 
     std::unique_ptr<Ui::TF_IntegracaoMonitoramentoViagens> ui_;

@@ -230,6 +230,34 @@ void TF_IntegracaoMonitoramentoViagens::liberaRomaneioApisul()
     u.execSql();
 }
 
+bool TF_IntegracaoMonitoramentoViagens::romaneioComSmpApisul()
+{
+    reabre(Q_ValidaStatusRomaneio, {{"codigo_empresa", vCodigoEmpresa}, {"sequencial_romaneio", vSequencialRomaneio}});
+    if (!Q_ValidaStatusRomaneio.fieldByName(QStringLiteral("NumeroSMP")).isNull())
+        return true;
+    exibirLog(QStringLiteral("Romaneio não possui SMP, necessita ser enviado"), corAzulMonitoramento());
+    return false;
+}
+
+RegistroSoap TF_IntegracaoMonitoramentoViagens::numeroAnoApisul(const TipoRegistroSoap& tipo)
+{
+    RegistroSoap r(tipo);
+    r.defineInteiro("NumeroSMP", inteiroApisul(textoApisul(Q_ValidaStatusRomaneio, "NumeroSMP")));
+    r.defineInteiro("AnoSMP", inteiroApisul(textoApisul(Q_ValidaStatusRomaneio, "AnoSMP")));
+    return r;
+}
+
+RegistroSoap TF_IntegracaoMonitoramentoViagens::chamaApisul(const std::function<RegistroSoap()>& chamada, int statusFalha,
+                                                            const QString& identificador, bool comPedido)
+{
+    try {
+        return chamada();
+    } catch (const std::exception& e) {
+        falhaApisul(e, statusFalha, identificador, comPedido ? pedidoMascaradoApisul(mmRequest->toPlainText()) : QString());
+        throw Abort();
+    }
+}
+
 RegistroSoap TF_IntegracaoMonitoramentoViagens::montaSmpApisul()
 {
     reabre(Q_RomaneioApisul, {{"codigo_empresa", vCodigoEmpresa}, {"sequencial_romaneio", vSequencialRomaneio}});
@@ -331,19 +359,14 @@ void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick(QObject*)
         tokenApisul();
         const RegistroSoap smp = montaSmpApisul();
 
-        std::optional<RegistroSoap> retorno;
-        try {
-            retorno.emplace(ObterClienteSMP(false, {}, &HTTPRIO)->InsereSMP(token, smp));
-        } catch (const std::exception& e) {
-            falhaApisul(e, 500, identificador, pedidoMascaradoApisul(mmRequest->toPlainText()));
-            throw Abort();
-        }
+        const RegistroSoap retorno =
+            chamaApisul([&] { return ObterClienteSMP(false, {}, &HTTPRIO)->InsereSMP(token, smp); }, 500, identificador, true);
 
-        if (recusaApisul(*retorno, identificador, pedidoMascaradoApisul(mmRequest->toPlainText())))
+        if (recusaApisul(retorno, identificador, pedidoMascaradoApisul(mmRequest->toPlainText())))
             return;
-        const QString numero = QString::number(retorno->inteiro("NumeroSMP"));
-        const QString ano = QString::number(retorno->inteiro("AnoSMP"));
-        for (const QString& linha : mensagensApisul(*retorno, "MensagensSucesso", QStringLiteral(" - ")))
+        const QString numero = QString::number(retorno.inteiro("NumeroSMP"));
+        const QString ano = QString::number(retorno.inteiro("AnoSMP"));
+        for (const QString& linha : mensagensApisul(retorno, "MensagensSucesso", QStringLiteral(" - ")))
             exibirLog(linha, corVerdeMonitoramento());
         // an accepted SMP marks the shipment even without a success message: a later send would register another
         db::Query u(QStringLiteral("Data_Base"));
@@ -352,7 +375,7 @@ void TF_IntegracaoMonitoramentoViagens::btnApisulEnviaClick(QObject*)
         u.paramByName(QStringLiteral("id_integracao_apisul")).setAsString(numero + QLatin1Char('/') + ano);
         u.paramByName(QStringLiteral("sequencial_romaneio")).setAsFloat(vSequencialRomaneio);
         u.execSql();
-        for (const QString& linha : mensagensApisul(*retorno, "MensagensAviso", QStringLiteral(" - ")))
+        for (const QString& linha : mensagensApisul(retorno, "MensagensAviso", QStringLiteral(" - ")))
             exibirLog(linha, corAzulMonitoramento());
         exibirLog(QStringLiteral("SMP Inserido"), corVerdeMonitoramento());
         vViagemFaturada = true;
@@ -368,28 +391,18 @@ void TF_IntegracaoMonitoramentoViagens::btnApisulBuscaClick(QObject*)
 {
     if (!configuracaoApisulPronta())
         return;
-    reabre(Q_ValidaStatusRomaneio, {{"codigo_empresa", vCodigoEmpresa}, {"sequencial_romaneio", vSequencialRomaneio}});
-    if (Q_ValidaStatusRomaneio.fieldByName(QStringLiteral("NumeroSMP")).isNull()) {
-        exibirLog(QStringLiteral("Romaneio não possui SMP, necessita ser enviado"), corAzulMonitoramento());
+    if (!romaneioComSmpApisul())
         return;
-    }
     const QString identificador = QStringLiteral("BuscaSMP");
     exibirLog(QStringLiteral("Iniciando Busca Romaneio:") + numeroRomaneio(), corPretaMonitoramento());
     tokenApisul();
-    RegistroSoap busca(kTipoBuscaSMPModeloIntegracao);
-    busca.defineInteiro("NumeroSMP", inteiroApisul(textoApisul(Q_ValidaStatusRomaneio, "NumeroSMP")));
-    busca.defineInteiro("AnoSMP", inteiroApisul(textoApisul(Q_ValidaStatusRomaneio, "AnoSMP")));
-    std::optional<RegistroSoap> retorno;
-    try {
-        retorno.emplace(ObterClienteSMP()->BuscaSMP(token, busca));
-    } catch (const std::exception& e) {
-        falhaApisul(e, 500, identificador, {});
-        throw Abort();
-    }
-    if (recusaApisul(*retorno, identificador, {}))
+    const RegistroSoap busca = numeroAnoApisul(kTipoBuscaSMPModeloIntegracao);
+    const RegistroSoap retorno =
+        chamaApisul([&] { return ObterClienteSMP()->BuscaSMP(token, busca); }, 500, identificador, false);
+    if (recusaApisul(retorno, identificador, {}))
         return;
     // an accepted reply without its SMP reads as an empty status, which frees nothing
-    const RegistroSoap* smp = retorno->registro("SMP");
+    const RegistroSoap* smp = retorno.registro("SMP");
     const QString status = smp ? smp->texto("Status") : QString();
     exibirLog(status, corVerdeMonitoramento());
     if (status == QLatin1String("Cancelada") || status == QStringLiteral("Não aprovada") || status == QLatin1String("Recusada")) {
@@ -405,24 +418,14 @@ void TF_IntegracaoMonitoramentoViagens::btnApisulCancelaClick(QObject*)
     if (!configuracaoApisulPronta())
         return;
     tokenApisul();
-    reabre(Q_ValidaStatusRomaneio, {{"codigo_empresa", vCodigoEmpresa}, {"sequencial_romaneio", vSequencialRomaneio}});
-    if (Q_ValidaStatusRomaneio.fieldByName(QStringLiteral("NumeroSMP")).isNull()) {
-        exibirLog(QStringLiteral("Romaneio não possui SMP, necessita ser enviado"), corAzulMonitoramento());
+    if (!romaneioComSmpApisul())
         return;
-    }
     const QString identificador = QStringLiteral("CancelamentoSMP");
     exibirLog(QStringLiteral("Cancelando Romaneio:") + numeroRomaneio(), corPretaMonitoramento());
-    RegistroSoap cancela(kTipoCancelaSMPModeloIntegracao);
-    cancela.defineInteiro("NumeroSMP", inteiroApisul(textoApisul(Q_ValidaStatusRomaneio, "NumeroSMP")));
-    cancela.defineInteiro("AnoSMP", inteiroApisul(textoApisul(Q_ValidaStatusRomaneio, "AnoSMP")));
-    std::optional<RegistroSoap> retorno;
-    try {
-        retorno.emplace(ObterClienteSMP()->CancelaSMP(token, cancela));
-    } catch (const std::exception& e) {
-        falhaApisul(e, 400, identificador, {});
-        throw Abort();
-    }
-    if (recusaApisul(*retorno, identificador, {}) || !retorno->flag("SMPCancelada"))
+    const RegistroSoap cancela = numeroAnoApisul(kTipoCancelaSMPModeloIntegracao);
+    const RegistroSoap retorno =
+        chamaApisul([&] { return ObterClienteSMP()->CancelaSMP(token, cancela); }, 400, identificador, false);
+    if (recusaApisul(retorno, identificador, {}) || !retorno.flag("SMPCancelada"))
         return;
     liberaRomaneioApisul();
     gravaLogApisul(200, identificador, {}, memoRetorno->toPlainText());

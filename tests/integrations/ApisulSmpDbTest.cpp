@@ -581,3 +581,52 @@ TEST(ApisulLogProd, OperationsAndNamedTypes)
 }
 
 } // namespace
+
+namespace {
+
+// With the flag the client reads the endpoint from the service description, and refuses one on
+// another server; the component records where it bound and sees the request.
+TEST(ApisulLogProd, BindsThroughTheServiceDescription)
+{
+    test::ScopedSettings configuracoes;
+    QString local;
+    test::FakeHttpServer servidor;
+    setSetting(QStringLiteral("apisul/endereco"), servidor.url() + kCaminhoSmp);
+    setSetting(QStringLiteral("apisul/espaco_nomes"), kEspacoSmp);
+    setSetting(QStringLiteral("apisul/raiz_contratos"), kRaizSmp);
+    local = servidor.url() + QStringLiteral("/porta.svc");
+    servidor.rota("GET", kCaminhoSmp, [&local](const test::PedidoHttp& p) {
+        test::RespostaHttp r;
+        r.status = p.consulta.contains(QStringLiteral("singleWsdl")) ? 200 : 404;
+        r.corpo = QStringLiteral("<wsdl:definitions xmlns:wsdl=\"http://schemas.xmlsoap.org/wsdl/\" xmlns:soap=\"http://schemas.xmlsoap.org/wsdl/soap/\">"
+                                 "<wsdl:service name=\"SMP\"><wsdl:port name=\"Outra\" binding=\"b\"><soap:address location=\"http://127.0.0.1:1/x\"/></wsdl:port>"
+                                 "<wsdl:port name=\"BasicHttpBinding_ISMP\" binding=\"b\"><soap:address location=\"%1\"/></wsdl:port>"
+                                 "</wsdl:service></wsdl:definitions>")
+                      .arg(local)
+                      .toUtf8();
+        return r;
+    });
+    servidor.rota("POST", QStringLiteral("/porta.svc"), [](const test::PedidoHttp&) {
+        test::RespostaHttp r;
+        r.corpo = respostaSmp("CancelaSMP", "<TransacaoOk>true</TransacaoOk><a:SMPCancelada>true</a:SMPCancelada>");
+        return r;
+    });
+    ComponenteSoap componente;
+    QStringList vistos;
+    componente.OnBeforeExecute = [&vistos](const QString& metodo, const QByteArray& pedido) {
+        vistos << metodo + ':' + QString::number(pedido.contains("<token>5</token>"));
+    };
+    RegistroSoap cancela(kTipoCancelaSMPModeloIntegracao);
+    cancela.defineInteiro("NumeroSMP", 1);
+    const RegistroSoap r = ObterClienteSMP(true, {}, &componente)->CancelaSMP(5, cancela);
+    EXPECT_TRUE(r.flag("SMPCancelada"));
+    EXPECT_EQ(txt(componente.WSDLLocation), txt(servidor.url() + kCaminhoSmp + "?singleWsdl"));
+    EXPECT_EQ(txt(componente.Service + '/' + componente.Port), "SMP/BasicHttpBinding_ISMP");
+    EXPECT_EQ(txt(componente.URL), txt(local));
+    EXPECT_EQ(txt(vistos), "CancelaSMP:1");
+
+    local = QStringLiteral("http://10.255.255.1/porta.svc");
+    EXPECT_THROW(ObterClienteSMP(true), Error);
+}
+
+} // namespace
