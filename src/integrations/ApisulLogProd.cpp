@@ -42,7 +42,7 @@ constexpr ElementoSoap kElementosDocumentoPontoSmp[] = {
 };
 
 constexpr ElementoSoap kElementosCargaPontoSmp[] = {
-    {"CNPJRemetente", T::Texto}, {"IdEmitente", T::Inteiro}, {"IdProjeto", T::Inteiro}, {"IdSMPPonto", T::Inteiro},
+    {"CNPJRemetente", T::Texto}, {"IdEmitente", T::Inteiro}, {"IdProjeto", T::Inteiro}, {"IdSMPPonto", T::Longo},
     {"IdTipoCarga", T::Inteiro}, {"Projeto", T::Texto}, {"TipoCarga", T::Texto}, {"ValorCarga", T::Decimal},
 };
 
@@ -50,7 +50,7 @@ constexpr ElementoSoap kElementosPontoSmp[] = {
     {"Apelido", T::Texto}, {"ApelidoRota", T::Texto}, {"CEP", T::Texto}, {"CNPJ", T::Texto},
     {"Cargas", T::Lista, &kTipoSMPPontoCargaModeloIntegracao}, {"Cidade", T::Texto}, {"CodigoIBGECidade", T::Inteiro},
     {"Coordenadas", T::Lista, &kTipoCoordenada}, {"Documentos", T::Lista, &kTipoSMPPontoDocumentoSMPModeloIntegracao},
-    {"Endereco", T::Texto}, {"Estado", T::Texto}, {"IdPontoGeografico", T::Inteiro}, {"IdSMPPonto", T::Inteiro},
+    {"Endereco", T::Texto}, {"Estado", T::Texto}, {"IdPontoGeografico", T::Inteiro}, {"IdSMPPonto", T::Longo},
     {"IdTipoPontoSMP", T::Byte}, {"Identificador", T::Texto}, {"JanelaFinal", T::DataHora},
     {"JanelaInicial", T::DataHora}, {"NomeRota", T::Texto}, {"Pais", T::Texto}, {"PrevisaoChegada", T::DataHora},
     {"Raio", T::Inteiro}, {"Telefone", T::Texto}, {"TempoPermanencia", T::Inteiro},
@@ -59,7 +59,7 @@ constexpr ElementoSoap kElementosPontoSmp[] = {
 constexpr ElementoSoap kElementosSmp[] = {
     {"AnoSMP", T::Curto}, {"CNPJEmbarcador", T::Texto}, {"CNPJTransportadora", T::Texto},
     {"DataInicioViagem", T::DataHora}, {"DocumentoControle", T::Texto}, {"IdEmitenteEmbarcador", T::Inteiro},
-    {"IdEmitenteTransportadora", T::Inteiro}, {"IdRota", T::Inteiro}, {"IdSMP", T::Inteiro},
+    {"IdEmitenteTransportadora", T::Inteiro}, {"IdRota", T::Inteiro}, {"IdSMP", T::Longo},
     {"IdTipoOperacao", T::Curto}, {"Manifesto", T::Texto},
     {"Motoristas", T::Lista, &kTipoMotoristaModeloIntegracao}, {"NomeRota", T::Texto},
     {"NomeSolicitante", T::Texto}, {"NumeroSMP", T::Inteiro}, {"Observacao", T::Texto},
@@ -68,7 +68,7 @@ constexpr ElementoSoap kElementosSmp[] = {
 };
 
 constexpr ElementoSoap kElementosBuscaSmp[] = {
-    {"AnoSMP", T::Curto}, {"IdSMP", T::Inteiro}, {"NumeroSMP", T::Inteiro},
+    {"AnoSMP", T::Curto}, {"IdSMP", T::Longo}, {"NumeroSMP", T::Inteiro},
 };
 
 constexpr ElementoSoap kElementosCancelaSmp[] = {
@@ -88,7 +88,7 @@ constexpr ElementoSoap kElementosRetornoMensagemSmp[] = {
 constexpr ElementoSoap kElementosRetornoModeloSmp[] = {KAVRO_RETORNO_MODELO_SMP};
 constexpr ElementoSoap kElementosRetornoMensagemModeloSmp[] = {KAVRO_RETORNO_MENSAGEM_MODELO_SMP};
 constexpr ElementoSoap kElementosRetornoInsereSmp[] = {
-    KAVRO_RETORNO_MENSAGEM_MODELO_SMP, {"AnoSMP", T::Curto}, {"IdSMP", T::Inteiro}, {"NumeroSMP", T::Inteiro},
+    KAVRO_RETORNO_MENSAGEM_MODELO_SMP, {"AnoSMP", T::Curto}, {"IdSMP", T::Longo}, {"NumeroSMP", T::Inteiro},
 };
 constexpr ElementoSoap kElementosRetornoBuscaSmp[] = {
     KAVRO_RETORNO_MODELO_SMP, {"SMP", T::Registro, &kTipoSMPModeloIntegracao},

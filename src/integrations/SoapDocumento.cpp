@@ -14,6 +14,7 @@ bool temValorSempre(TipoElementoSoap tipo)
 {
     switch (tipo) {
     case TipoElementoSoap::Inteiro:
+    case TipoElementoSoap::Longo:
     case TipoElementoSoap::Curto:
     case TipoElementoSoap::Byte:
     case TipoElementoSoap::Flag:
@@ -26,7 +27,8 @@ bool temValorSempre(TipoElementoSoap tipo)
 
 bool ehInteiroSoap(TipoElementoSoap tipo)
 {
-    return tipo == TipoElementoSoap::Inteiro || tipo == TipoElementoSoap::Curto || tipo == TipoElementoSoap::Byte;
+    return tipo == TipoElementoSoap::Inteiro || tipo == TipoElementoSoap::Longo || tipo == TipoElementoSoap::Curto
+        || tipo == TipoElementoSoap::Byte;
 }
 
 void textoSoap(pugi::xml_node no, const QString& texto)
@@ -105,6 +107,7 @@ void RegistroSoap::defineInteiro(const char* nome, qint64 valor)
     switch (tipo_->elementos[size_t(indice(nome))].tipo) {
     case TipoElementoSoap::Curto: v.inteiro = qint16(valor); break;
     case TipoElementoSoap::Byte: v.inteiro = quint8(valor); break;
+    case TipoElementoSoap::Longo: v.inteiro = valor; break;
     default: v.inteiro = qint32(valor); break;
     }
 }
@@ -180,6 +183,7 @@ void escreveRegistroNoEspaco(pugi::xml_node pai, const char* nome, const Registr
         switch (el.tipo) {
         case TipoElementoSoap::Texto: textoSoap(filho, v.texto); break;
         case TipoElementoSoap::Inteiro:
+        case TipoElementoSoap::Longo:
         case TipoElementoSoap::Curto:
         case TipoElementoSoap::Byte: filho.text().set(static_cast<long long>(v.inteiro)); break;
         case TipoElementoSoap::Flag: filho.text().set(v.inteiro != 0 ? "true" : "false"); break;
@@ -222,6 +226,7 @@ void leRegistroSoap(const pugi::xml_node& elemento, RegistroSoap& registro)
         switch (el->tipo) {
         case TipoElementoSoap::Texto: registro.defineTexto(el->nome, xml::text(filho)); break;
         case TipoElementoSoap::Inteiro:
+        case TipoElementoSoap::Longo:
         case TipoElementoSoap::Curto:
         case TipoElementoSoap::Byte: registro.defineInteiro(el->nome, t.toLongLong()); break;
         case TipoElementoSoap::Flag: registro.defineFlag(el->nome, t == QLatin1String("true") || t == QLatin1String("1")); break;

@@ -18,7 +18,7 @@
 
 namespace kavro::integrations {
 
-enum class TipoElementoSoap { Texto, Inteiro, Curto, Byte, Flag, Decimal, DataHora, Lista, Registro };
+enum class TipoElementoSoap { Texto, Inteiro, Longo, Curto, Byte, Flag, Decimal, DataHora, Lista, Registro };
 
 struct TipoRegistroSoap;
 
@@ -74,7 +74,7 @@ public:
     int indice(const char* nome) const;
 
     void defineTexto(const char* nome, const QString& valor);
-    // Kept in the element's width: a short as 16 bits, a byte as 8 (256 is 0).
+    // Kept in the element's width: an int as 32 bits, a long as 64, a short as 16, a byte as 8 (256 is 0).
     void defineInteiro(const char* nome, qint64 valor);
     void defineFlag(const char* nome, bool valor);
     void defineDecimal(const char* nome, const DecimalSoap& valor);

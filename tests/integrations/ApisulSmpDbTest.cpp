@@ -578,6 +578,12 @@ TEST(ApisulLogProd, OperationsAndNamedTypes)
     // the reply's base record first
     EXPECT_STREQ(kTipoRetornoInsereSMP.elementos[0].nome, "MensagensErro");
     EXPECT_STREQ(kTipoRetornoInsereSMP.elementos[3].nome, "MensagensSucesso");
+    // a long keeps its 64 bits, an int its 32
+    RegistroSoap r(kTipoRetornoInsereSMP);
+    r.defineInteiro("IdSMP", 9000000001LL);
+    r.defineInteiro("NumeroSMP", 9000000001LL);
+    EXPECT_EQ(r.inteiro("IdSMP"), 9000000001LL);
+    EXPECT_EQ(r.inteiro("NumeroSMP"), qint64(qint32(9000000001LL)));
 }
 
 } // namespace
