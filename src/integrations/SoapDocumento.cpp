@@ -14,6 +14,7 @@ bool temValorSempre(TipoElementoSoap tipo)
 {
     switch (tipo) {
     case TipoElementoSoap::Inteiro:
+    case TipoElementoSoap::Longo:
     case TipoElementoSoap::Curto:
     case TipoElementoSoap::Byte:
     case TipoElementoSoap::Flag:
@@ -26,7 +27,8 @@ bool temValorSempre(TipoElementoSoap tipo)
 
 bool ehInteiroSoap(TipoElementoSoap tipo)
 {
-    return tipo == TipoElementoSoap::Inteiro || tipo == TipoElementoSoap::Curto || tipo == TipoElementoSoap::Byte;
+    return tipo == TipoElementoSoap::Inteiro || tipo == TipoElementoSoap::Longo || tipo == TipoElementoSoap::Curto
+        || tipo == TipoElementoSoap::Byte;
 }
 
 void textoSoap(pugi::xml_node no, const QString& texto)
@@ -105,6 +107,7 @@ void RegistroSoap::defineInteiro(const char* nome, qint64 valor)
     switch (tipo_->elementos[size_t(indice(nome))].tipo) {
     case TipoElementoSoap::Curto: v.inteiro = qint16(valor); break;
     case TipoElementoSoap::Byte: v.inteiro = quint8(valor); break;
+    case TipoElementoSoap::Longo: v.inteiro = valor; break;
     default: v.inteiro = qint32(valor); break;
     }
 }
@@ -131,36 +134,83 @@ RegistroSoap& RegistroSoap::adiciona(const char* nome)
     return v.lista.back();
 }
 
-QString dataHoraSoap(const QDateTime& valor)
+RegistroSoap& RegistroSoap::defineRegistro(const char* nome)
 {
-    return valor.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + valor.time().toString(QStringLiteral("HH:mm:ss.zzz"))
-        + QLatin1Char('Z');
+    const int i = indice(nome);
+    Valor& v = altera(nome, TipoElementoSoap::Registro);
+    v.lista.clear();
+    v.lista.emplace_back(*tipo_->elementos[size_t(i)].item);
+    return v.lista.back();
 }
 
-void escreveRegistroSoap(pugi::xml_node pai, const char* nome, const RegistroSoap& registro, PresencaSoap presenca)
+const RegistroSoap* RegistroSoap::registro(const char* nome) const
+{
+    const Valor& v = valor(nome);
+    return v.atribuido && !v.lista.empty() ? &v.lista.front() : nullptr;
+}
+
+QString dataHoraSoapSemZona(const QDateTime& valor)
+{
+    return valor.date().toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('T') + valor.time().toString(QStringLiteral("HH:mm:ss.zzz"));
+}
+
+QString dataHoraSoap(const QDateTime& valor) { return dataHoraSoapSemZona(valor) + QLatin1Char('Z'); }
+
+namespace {
+
+void escreveRegistroNoEspaco(pugi::xml_node pai, const char* nome, const RegistroSoap& registro, PresencaSoap presenca,
+                             const FormaRegistroSoap& forma, const QString& espacoPai)
 {
     pugi::xml_node no = pai.append_child(nome);
+    QString espaco = espacoPai;
+    if (!forma.raizContratos.isEmpty() && registro.tipo().contrato) {
+        espaco = espacoContratoSoap(forma.raizContratos, registro.tipo().contrato);
+        if (espaco != espacoPai)
+            no.append_attribute("xmlns").set_value(espaco.toUtf8().constData());
+    }
     const auto elementos = registro.tipo().elementos;
     for (size_t i = 0; i < elementos.size(); ++i) {
         const ElementoSoap& el = elementos[i];
         const RegistroSoap::Valor& v = registro.valor(int(i));
         if (!v.atribuido && !(presenca == PresencaSoap::TextosEListasQuandoAtribuidos && temValorSempre(el.tipo)))
             continue;
+        if (el.tipo == TipoElementoSoap::Registro) {
+            if (!v.lista.empty())
+                escreveRegistroNoEspaco(no, el.nome, v.lista.front(), presenca, forma, espaco);
+            continue;
+        }
         pugi::xml_node filho = no.append_child(el.nome);
         switch (el.tipo) {
         case TipoElementoSoap::Texto: textoSoap(filho, v.texto); break;
         case TipoElementoSoap::Inteiro:
+        case TipoElementoSoap::Longo:
         case TipoElementoSoap::Curto:
         case TipoElementoSoap::Byte: filho.text().set(static_cast<long long>(v.inteiro)); break;
         case TipoElementoSoap::Flag: filho.text().set(v.inteiro != 0 ? "true" : "false"); break;
         case TipoElementoSoap::Decimal: textoSoap(filho, v.decimal.texto()); break;
-        case TipoElementoSoap::DataHora: textoSoap(filho, dataHoraSoap(v.dataHora)); break;
+        case TipoElementoSoap::DataHora:
+            textoSoap(filho, forma.dataHoraSemZona ? dataHoraSoapSemZona(v.dataHora) : dataHoraSoap(v.dataHora));
+            break;
         case TipoElementoSoap::Lista:
             for (const RegistroSoap& entrada : v.lista)
-                escreveRegistroSoap(filho, entrada.tipo().nome, entrada, presenca);
+                escreveRegistroNoEspaco(filho, entrada.tipo().nome, entrada, presenca, forma, espaco);
             break;
+        case TipoElementoSoap::Registro: break;
         }
     }
+}
+
+} // namespace
+
+QString espacoContratoSoap(const QString& raizContratos, const char* contrato)
+{
+    return raizContratos + QStringLiteral("2004/07/") + QLatin1String(contrato);
+}
+
+void escreveRegistroSoap(pugi::xml_node pai, const char* nome, const RegistroSoap& registro, PresencaSoap presenca,
+                         const FormaRegistroSoap& forma)
+{
+    escreveRegistroNoEspaco(pai, nome, registro, presenca, forma, QString());
 }
 
 void leRegistroSoap(const pugi::xml_node& elemento, RegistroSoap& registro)
@@ -176,6 +226,7 @@ void leRegistroSoap(const pugi::xml_node& elemento, RegistroSoap& registro)
         switch (el->tipo) {
         case TipoElementoSoap::Texto: registro.defineTexto(el->nome, xml::text(filho)); break;
         case TipoElementoSoap::Inteiro:
+        case TipoElementoSoap::Longo:
         case TipoElementoSoap::Curto:
         case TipoElementoSoap::Byte: registro.defineInteiro(el->nome, t.toLongLong()); break;
         case TipoElementoSoap::Flag: registro.defineFlag(el->nome, t == QLatin1String("true") || t == QLatin1String("1")); break;
@@ -193,6 +244,10 @@ void leRegistroSoap(const pugi::xml_node& elemento, RegistroSoap& registro)
             registro.defineLista(el->nome);
             for (const pugi::xml_node& entrada : xml::elements(filho))
                 leRegistroSoap(entrada, registro.adiciona(el->nome));
+            break;
+        case TipoElementoSoap::Registro:
+            if (xml::attribute(filho, "nil") != QLatin1String("true"))
+                leRegistroSoap(filho, registro.defineRegistro(el->nome));
             break;
         }
     }
@@ -219,7 +274,9 @@ QString corpoSoapDocumento(const ServicoSoapDocumento& servico, const QString& o
         const QByteArray nome = p.nome.toUtf8();
         switch (p.tipo) {
         case TipoElementoSoap::Texto: textoSoap(op.append_child(nome.constData()), p.texto); break;
-        case TipoElementoSoap::Lista: escreveRegistroSoap(op, nome.constData(), *p.registro, servico.presenca); break;
+        case TipoElementoSoap::Lista:
+            escreveRegistroSoap(op, nome.constData(), *p.registro, servico.presenca, servico.forma);
+            break;
         default: op.append_child(nome.constData()).text().set(static_cast<long long>(p.inteiro)); break;
         }
     }
@@ -239,6 +296,8 @@ pugi::xml_node chamaSoapDocumento(const ServicoSoapDocumento& servico, const QSt
     c.servico = servico.espacoNomes;
     c.tempoConexaoMs = servico.tempoConexaoMs;
     c.tempoMaximoMs = servico.tempoMaximoMs;
+    if (servico.antesDeEnviar)
+        c.antesDeEnviar = [&servico, &operacao](const QByteArray& pedido) { servico.antesDeEnviar(operacao, pedido); };
     const pugi::xml_node body = soap::chama(c, resposta);
     const QByteArray nomeResposta = (operacao + QStringLiteral("Response")).toUtf8();
     const pugi::xml_node r = xml::child(body, nomeResposta.constData());

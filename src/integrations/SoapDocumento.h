@@ -11,25 +11,29 @@
 
 #include <QDateTime>
 #include <QString>
+#include <functional>
 #include <pugixml.hpp>
 #include <span>
 #include <vector>
 
 namespace kavro::integrations {
 
-enum class TipoElementoSoap { Texto, Inteiro, Curto, Byte, Flag, Decimal, DataHora, Lista };
+enum class TipoElementoSoap { Texto, Inteiro, Longo, Curto, Byte, Flag, Decimal, DataHora, Lista, Registro };
 
 struct TipoRegistroSoap;
 
 struct ElementoSoap {
     const char* nome;
     TipoElementoSoap tipo;
-    const TipoRegistroSoap* item = nullptr;   // the entries' type of a list
+    const TipoRegistroSoap* item = nullptr;   // the entries' type of a list, the type of a record
 };
 
 struct TipoRegistroSoap {
     const char* nome;
     std::span<const ElementoSoap> elementos;
+    // The data contract whose namespace holds the record's elements, for a service that names one
+    // ("Servico.Modelo": the contracts' root URI, "2004/07/" and this name); none writes them in the parent's.
+    const char* contrato = nullptr;
 };
 
 enum class PresencaSoap { TextosEListasQuandoAtribuidos, QuandoAtribuidos };
@@ -60,7 +64,7 @@ public:
         qint64 inteiro = 0;           // integers and flags
         DecimalSoap decimal;
         QDateTime dataHora;
-        std::vector<RegistroSoap> lista;
+        std::vector<RegistroSoap> lista;   // a record element keeps its record as the one entry
     };
 
     explicit RegistroSoap(const TipoRegistroSoap& tipo);
@@ -70,7 +74,7 @@ public:
     int indice(const char* nome) const;
 
     void defineTexto(const char* nome, const QString& valor);
-    // Kept in the element's width: a short as 16 bits, a byte as 8 (256 is 0).
+    // Kept in the element's width: an int as 32 bits, a long as 64, a short as 16, a byte as 8 (256 is 0).
     void defineInteiro(const char* nome, qint64 valor);
     void defineFlag(const char* nome, bool valor);
     void defineDecimal(const char* nome, const DecimalSoap& valor);
@@ -79,6 +83,8 @@ public:
     std::vector<RegistroSoap>& defineLista(const char* nome, int reserva = 0);
     // A new entry at the end of the list (which becomes assigned).
     RegistroSoap& adiciona(const char* nome);
+    // Assigns the record element, empty, and answers it.
+    RegistroSoap& defineRegistro(const char* nome);
 
     const Valor& valor(int indice) const { return valores_.at(size_t(indice)); }
     const Valor& valor(const char* nome) const { return valor(indice(nome)); }
@@ -89,6 +95,8 @@ public:
     const DecimalSoap& decimal(const char* nome) const { return valor(nome).decimal; }
     const QDateTime& dataHora(const char* nome) const { return valor(nome).dataHora; }
     const std::vector<RegistroSoap>& lista(const char* nome) const { return valor(nome).lista; }
+    // The record element; none when it was not assigned.
+    const RegistroSoap* registro(const char* nome) const;
 
 private:
     Valor& altera(const char* nome, TipoElementoSoap esperado);
@@ -100,8 +108,21 @@ private:
 // A date-time as the wire carries it: the wall-clock value unshifted, "yyyy-MM-ddThh:mm:ss.zzzZ".
 QString dataHoraSoap(const QDateTime& valor);
 
-// Writes the record as the element `nome` under pai, its elements in the namespace of pai.
-void escreveRegistroSoap(pugi::xml_node pai, const char* nome, const RegistroSoap& registro, PresencaSoap presenca);
+// A date-time without its zone designator: "yyyy-MM-ddThh:mm:ss.zzz".
+QString dataHoraSoapSemZona(const QDateTime& valor);
+
+// How a service writes its records beyond the presence rule.
+struct FormaRegistroSoap {
+    QString raizContratos;     // with it, a record of a contract and its elements lie in the contract's namespace
+    bool dataHoraSemZona = false;
+};
+
+// Writes the record as the element `nome` under pai, its elements in the namespace of pai unless the
+// form names the contracts' root.
+void escreveRegistroSoap(pugi::xml_node pai, const char* nome, const RegistroSoap& registro, PresencaSoap presenca,
+                         const FormaRegistroSoap& forma = {});
+// The namespace of a data contract: the root URI, "2004/07/" and the contract's name.
+QString espacoContratoSoap(const QString& raizContratos, const char* contrato);
 // Reads the record's elements from the element by local name (unknown ones are skipped).
 void leRegistroSoap(const pugi::xml_node& elemento, RegistroSoap& registro);
 
@@ -127,6 +148,9 @@ struct ServicoSoapDocumento {
     PresencaSoap presenca = PresencaSoap::TextosEListasQuandoAtribuidos;
     int tempoConexaoMs = 15000;
     int tempoMaximoMs = 120000;
+    FormaRegistroSoap forma;
+    // Handed each request as it is sent (the operation and the whole message).
+    std::function<void(const QString& operacao, const QByteArray& pedido)> antesDeEnviar;
 };
 
 // The SOAPAction of an operation by the pattern.

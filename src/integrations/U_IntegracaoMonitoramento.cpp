@@ -382,6 +382,7 @@ QString valorCopiaMonitoramento(const ElementoSoap& el, const RegistroSoap::Valo
     switch (el.tipo) {
     case TipoElementoSoap::Texto: return v.texto;
     case TipoElementoSoap::Inteiro:
+    case TipoElementoSoap::Longo:
     case TipoElementoSoap::Curto:
     case TipoElementoSoap::Byte: return QString::number(v.inteiro);
     case TipoElementoSoap::Flag: return v.inteiro != 0 ? QStringLiteral("True") : QStringLiteral("False");
@@ -390,7 +391,8 @@ QString valorCopiaMonitoramento(const ElementoSoap& el, const RegistroSoap::Valo
         if (!v.atribuido || !v.dataHora.isValid())
             return {};
         return QDateTime(v.dataHora.date(), v.dataHora.time(), QTimeZone::utc()).toLocalTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case TipoElementoSoap::Lista: return {};
+    case TipoElementoSoap::Lista:
+    case TipoElementoSoap::Registro: return {};
     }
     return {};
 }

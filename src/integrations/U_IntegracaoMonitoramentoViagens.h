@@ -13,6 +13,7 @@
 // _Roteirizador.cpp (the route-planner actions, orders sent to Ravex, the vehicle by plate and the
 // order checks). The providers' operations are virtual methods, one file per provider
 // (_PathFind.cpp, _Trafegus.cpp, _Ravex.cpp, _Apisul.cpp); each runs through OperacaoRest.
+#include "integrations/ApisulLogProd.h"
 #include "integrations/ChamadaServico.h"
 #include "integrations/IMonitoramentoViagens.h"
 #include "integrations/JsonIntegracao.h"
@@ -151,6 +152,10 @@ public:
         Q_ConhecimentosTrafegus{QStringLiteral("Data_Base"), this}, Q_NFeConhecimentosTrafegus{QStringLiteral("Data_Base"), this},
         Q_ClienteUltimaEntregaTrafegus{QStringLiteral("Data_Base"), this},
         Q_ConhecimentoUltimaEntregaTrafegus{QStringLiteral("Data_Base"), this};
+    // ApisulLog's send (on "Data_Base")
+    db::Query Q_RomaneioApisul, Q_TipoOPeracaoApisul, Q_VeiculoApisul, Q_MotoristaApisul, Q_LocalEntregaApisul;
+    // The SOAP client component of the send: its requests reach mmRequest through HTTPRIOBeforeExecute.
+    ComponenteSoap HTTPRIO;
 
     // IF_IntegracaoMonitoramentoViagens
     void FormShow(QObject* Sender) override;
@@ -307,6 +312,21 @@ private:
     bool enviaTrafegus(const EnvioTrafegus& e, double AIdAPI, const QString& ARecurso);
     bool atualizaTrafegus(const AtualizacaoTrafegus& a, double AIdAPI, const QString& ARecurso);
     bool statusViagemTrafegus(bool cancela, double AIdAPI, const QString& ARecurso);
+    // ApisulLog: the settings' check (a red line when one is missing), the token, a log row, a
+    // failure's red line and row, a refusal's red lines and row, the shipment freed of its SMP, the SMP of the send.
+    bool configuracaoApisulPronta();
+    void tokenApisul();
+    void gravaLogApisul(int status, const QString& identificador, const QString& envio, const QString& retorno);
+    void falhaApisul(const std::exception& e, int status, const QString& identificador, const QString& envio);
+    bool recusaApisul(const RegistroSoap& retorno, const QString& identificador, const QString& envio);
+    void liberaRomaneioApisul();
+    // true when the shipment has an SMP number, else the blue line; the request of its number and year
+    bool romaneioComSmpApisul();
+    RegistroSoap numeroAnoApisul(const TipoRegistroSoap& tipo);
+    // The service call: on a failure its red line and row (the request text when asked), then the silent abort.
+    RegistroSoap chamaApisul(const std::function<RegistroSoap()>& chamada, int statusFalha, const QString& identificador,
+                             bool comPedido);
+    RegistroSoap montaSmpApisul();
 
     std::unique_ptr<Ui::TF_IntegracaoMonitoramentoViagens> ui_;
     CredenciaisServico credenciais_;      // the authenticator attached by the login

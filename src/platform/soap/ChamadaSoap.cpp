@@ -2,6 +2,8 @@
 
 #include "platform/xml/Xml.h"
 
+#include <QUrl>
+
 namespace kavro::soap {
 
 SoapFault::SoapFault(const QString& faultcode, const QString& faultstring)
@@ -93,6 +95,8 @@ pugi::xml_node chama(const ChamadaSoap& c, pugi::xml_document& resposta)
     req.headers.append(http::Header("Content-Type", "text/xml; charset=" + c.forma.codificacao.toLatin1()));
     req.headers.append(http::Header("SOAPAction", QStringLiteral("\"%1\"").arg(c.acao).toUtf8()));
     req.body = envelopeSoap(c.forma, c.corpo);
+    if (c.antesDeEnviar)
+        c.antesDeEnviar(req.body);
     const http::Response r = http::send(req);
 
     try {
@@ -108,6 +112,34 @@ pugi::xml_node chama(const ChamadaSoap& c, pugi::xml_document& resposta)
     if (r.status != 200 || !body)
         falhaResposta(c, r.status);
     return body;
+}
+
+QString enderecoNoWsdl(const QString& wsdl, const QString& servico, const QString& porta, int tempoConexaoMs, int tempoMaximoMs)
+{
+    http::Request req;
+    req.method = "GET";
+    req.url = wsdl;
+    req.connectTimeoutMs = tempoConexaoMs;
+    req.timeoutMs = tempoMaximoMs;
+    const http::Response r = http::send(req);
+    if (r.status != 200)
+        throw Error(QStringLiteral("Não foi possível ler a descrição do serviço %1 (HTTP %2).").arg(servico).arg(r.status));
+    pugi::xml_document doc;
+    xml::parse(doc, r.body);
+    for (const pugi::xml_node& s : xml::descendants(doc.document_element(), "service")) {
+        if (xml::attribute(s, "name") != servico)
+            continue;
+        for (const pugi::xml_node& p : xml::elements(s)) {
+            if (xml::localName(p) != QLatin1String("port") || xml::attribute(p, "name") != porta)
+                continue;
+            const QUrl base(wsdl);
+            const QUrl endereco = base.resolved(QUrl(xml::attribute(xml::child(p, "address"), "location")));
+            if (endereco.scheme() != base.scheme() || endereco.host() != base.host() || endereco.port() != base.port())
+                throw Error(QStringLiteral("A descrição do serviço %1 indica outro servidor: o serviço não foi chamado.").arg(servico));
+            return endereco.toString();
+        }
+    }
+    throw Error(QStringLiteral("A descrição do serviço não tem o serviço %1, porta %2.").arg(servico, porta));
 }
 
 } // namespace kavro::soap

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <functional>
 #include <pugixml.hpp>
 
 namespace kavro::soap {
@@ -62,9 +63,14 @@ struct ChamadaSoap {
     int tempoConexaoMs = 15000;
     int tempoMaximoMs = 120000;
     QString caFile;               // PEM file of the trusted authorities (the system's when empty)
+    std::function<void(const QByteArray& pedido)> antesDeEnviar;   // handed the request as it is sent
 };
 
 // Posts the call and answers the reply's Body element, which lives in `resposta`.
 pugi::xml_node chama(const ChamadaSoap& chamada, pugi::xml_document& resposta);
+
+// The SOAP address that the service description at `wsdl` gives for the service and its port; Error
+// when it has none or names another origin (scheme, host and port) than the description's.
+QString enderecoNoWsdl(const QString& wsdl, const QString& servico, const QString& porta, int tempoConexaoMs, int tempoMaximoMs);
 
 } // namespace kavro::soap
