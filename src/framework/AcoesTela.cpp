@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QPalette>
@@ -56,6 +57,8 @@ void aplicaAcaoWidget(QWidget* w, const AcaoTela& a)
             b->setText(a.texto);
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             g->setTitle(a.texto);
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(a.texto);
         break;
     case AcaoTela::Tipo::AcaoClique: break;
     case AcaoTela::Tipo::Estado: aplicaEstadoCampo(w, a.estado); break;

@@ -34,7 +34,7 @@ struct AcaoTela {
         Habilita,           // enabled
         SomenteLeitura,     // read-only
         Visivel,
-        Legenda,            // caption of a button or a menu entry
+        Legenda,            // caption of a button, group, label, tab or menu entry
         AcaoClique,         // the click handler connected (true) or taken away (false)
         Estado,             // an EstadoCampo, through aplicaEstadoCampo
         EdicaoControles,    // a container's controls editable or read-only (habilitaEdicaoControles)

@@ -242,7 +242,7 @@ void ModeloAbasBanco::favorecidoPadrao(LinhaAbasBanco& linha)
     }
 }
 
-framework::AcoesTela acoesAbasBanco(const ModeloAbasBanco& modelo)
+framework::AcoesTela acoesAbasBanco(const ModeloAbasBanco& modelo, const std::map<QString, EstadoControleAba>* aplicado)
 {
     using framework::AcaoTela;
     framework::AcoesTela acoes;
@@ -255,7 +255,15 @@ framework::AcoesTela acoesAbasBanco(const ModeloAbasBanco& modelo)
         a.indice = indice;
         acoes.push_back(a);
     };
+    const auto mudou = [&](const QString& nome, const EstadoControleAba& c) {
+        if (!aplicado)
+            return true;
+        const auto i = aplicado->find(nome);
+        return i == aplicado->end() || !(i->second == c);
+    };
     for (const auto& [nome, c] : modelo.controles()) {
+        if (!mudou(nome, c))
+            continue;
         acao(AcaoTela::Tipo::Visivel, nome, c.visivel);
         acao(AcaoTela::Tipo::Habilita, nome, c.habilitado);
         if (c.legenda)
@@ -271,14 +279,16 @@ framework::AcoesTela acoesAbasBanco(const ModeloAbasBanco& modelo)
             a.tipo = AcaoTela::Tipo::Estado;
             a.controle = nome;
             a.estado = *c.corMenu ? framework::EstadoCampo::SomenteLeituraMenu : framework::EstadoCampo::Aberto;
+            if (!*c.corMenu)
+                acao(AcaoTela::Tipo::SomenteLeitura, nome, false);
             acoes.push_back(a);
-        } else if (c.somenteLeitura) {
-            acao(AcaoTela::Tipo::SomenteLeitura, nome, true);
+        } else if (c.somenteLeitura || (aplicado && aplicado->count(nome) && aplicado->at(nome).somenteLeitura)) {
+            acao(AcaoTela::Tipo::SomenteLeitura, nome, c.somenteLeitura);
         }
     }
     // Active pages last: a page whose tab was just shown can be made current.
     for (const auto& [nome, c] : modelo.controles())
-        if (c.paginaAtiva)
+        if (c.paginaAtiva && mudou(nome, c))
             acao(AcaoTela::Tipo::PaginaAtiva, nome, true, *c.paginaAtiva);
     return acoes;
 }

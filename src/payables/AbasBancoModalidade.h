@@ -31,6 +31,7 @@ struct EstadoControleAba {
     std::map<int, bool> itens;            // a radio group's items enabled or not (unlisted: enabled)
     std::optional<bool> corMenu;          // an edit painted read-only (menu) or editable (window)
 
+    bool operator==(const EstadoControleAba&) const = default;
     bool itemHabilitado(int item) const
     {
         const auto i = itens.find(item);
@@ -134,6 +135,7 @@ QStringList gruposDoCodigoLista(const QString& banco, const QString& codigo);
 
 // The model as the framework's control actions: visibility, enabling, read-only, captions, active
 // pages, item enabling, chosen items, lengths and colours of every control it holds.
-framework::AcoesTela acoesAbasBanco(const ModeloAbasBanco& modelo);
+// With `aplicado` (what was pushed last), only the controls whose state changed since.
+framework::AcoesTela acoesAbasBanco(const ModeloAbasBanco& modelo, const std::map<QString, EstadoControleAba>* aplicado = nullptr);
 
 } // namespace kavro::payables

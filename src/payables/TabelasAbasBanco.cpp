@@ -445,4 +445,129 @@ bool configuraBancoTabelado(ModeloAbasBanco& m, LinhaAbasBanco& linha, const QSt
     return true;
 }
 
+namespace {
+
+// The show's page of 237 Pagfor and 399: code, page, caption, and the controls it sets.
+struct PaginaMostraAba {
+    const char* codigo;
+    const char* pagina;
+    const char* legenda;
+    std::vector<EfeitoAba> efeitos;
+    std::vector<std::pair<const char*, bool>> cores;   // edit, read-only (menu colour) or editable (window)
+};
+
+const std::vector<PaginaMostraAba>& paginasPagfor()
+{
+    static const std::vector<PaginaMostraAba> p = {
+        {"01", "TabSheet_cc", "Crédito em Conta Corrente",
+         {{"lblTipoDocumentoPagfor", V, true}, {"rgTipoDocumentoPagfor", V, true}, {"lblHoraConsultaSaldoCC", V, false}, {"dbeHoraConsultaSaldoCC", V, false}},
+         {{"dbeValorPagfor", false}}},
+        {"02", "TabSheet_ChequeOp", nullptr, {}, {{"dbeValorPagfor", true}}},
+        {"03", "TabSheet_doc", "DOC - Documento de Ordem de Crédito",
+         {{"rgTipoDocTedPagfor", H, true}, {"rgFinalidadeDocPagfor", H, true}, {"rgFinalidadeDocPagforD", H, true},
+          {"lblHoraConsultaSaldoDOC", V, false}, {"dbeHoraConsultaSaldoDOC", V, false}},
+         {{"dbeValorPagfor", false}}},
+        {"05", "TabSheet_cc", "Crédito em Conta Corrente Real Time",
+         {{"lblTipoDocumentoPagfor", V, false}, {"rgTipoDocumentoPagfor", V, false}, {"lblHoraConsultaSaldoCC", V, true}, {"dbeHoraConsultaSaldoCC", V, true}},
+         {{"dbeValorPagfor", false}}},
+        {"07", "TabSheet_doc", "TED CIP",
+         {{"rgTipoDocTedPagfor", H, true}, {"rgFinalidadeDocPagfor", H, true}, {"rgFinalidadeDocPagforD", H, true},
+          {"lblHoraConsultaSaldoDOC", V, true}, {"dbeHoraConsultaSaldoDOC", V, true}},
+         {{"dbeValorPagfor", true}}},
+        {"08", "TabSheet_doc", "TED STR",
+         {{"rgTipoDocTedPagfor", H, true}, {"rgFinalidadeDocPagfor", H, true}, {"rgFinalidadeDocPagforD", H, true},
+          {"lblHoraConsultaSaldoDOC", V, true}, {"dbeHoraConsultaSaldoDOC", V, true}},
+         {{"dbeValorPagfor", false}}},
+        {"31", "TabSheet_terceiro", nullptr, {}, {{"dbeValorPagfor", true}}},
+    };
+    return p;
+}
+
+const std::vector<PaginaMostraAba>& paginasHsbc()
+{
+    const auto conta = [](bool agencia, bool contaCorrente) {
+        return std::vector<std::pair<const char*, bool>>{{"dbeAgenciaFornHSBC", agencia}, {"dbeDigitoAgenciaFornHSBC", agencia},
+                                                          {"dbeContaFornHSBC", contaCorrente}, {"dbeDigitoContaFornHSBC", contaCorrente}};
+    };
+    const auto comValor = [](std::vector<std::pair<const char*, bool>> c, bool servico) {
+        c.push_back({"dbeValorHSBC", false});
+        c.push_back({"rgTipoServicoHSBC", servico});
+        return c;
+    };
+    const std::vector<EfeitoAba> semCodigo = {{"lblCodigoPagamentoHSBC", V, false}, {"dbeCodigoPagamentoHSBC", V, false},
+                                              {"dbtDescricaoPagamentoHSBC", V, false}, {"psqCodigoPagamentoHSBC", V, false}};
+    const std::vector<EfeitoAba> comCodigo = {{"lblCodigoPagamentoHSBC", V, true}, {"dbeCodigoPagamentoHSBC", V, true},
+                                              {"dbtDescricaoPagamentoHSBC", V, true}, {"psqCodigoPagamentoHSBC", V, true}};
+    static const std::vector<PaginaMostraAba> p = {
+        {"01", "TabSheet1", "Crédito em Conta Corrente", semCodigo, comValor(conta(false, false), false)},
+        {"02", "TabSheet1", "Crédito Administrativo", semCodigo, comValor(conta(false, true), false)},
+        {"03", "TabSheet1", "DOC - Documento de Ordem de Crédito", semCodigo, comValor(conta(false, false), false)},
+        {"05", "TabSheet1", "Crédito em Conta Poupança", semCodigo, comValor(conta(true, false), false)},
+        {"07", "TabSheet1", "Emissão de Cheque Salário", semCodigo, [&] {
+             auto c = conta(true, true);
+             c.push_back({"rgTipoServicoHSBC", false});
+             return c;
+         }()},
+        {"34", "TabSheet1", "Arrecadação de Tributos Federeais", comCodigo, [&] {
+             auto c = conta(true, true);
+             c.push_back({"rgTipoServicoHSBC", true});
+             return c;
+         }()},
+        {"30", "TabSheet2", "Liquidação de Títulos em Carteira de Cobrança no HSBC", {}, {}},
+        {"31", "TabSheet2", "Liquidação de Títulos em Carteira em outros Bancos", {}, {}},
+    };
+    return p;
+}
+
+void aplicaPaginaMostra(ModeloAbasBanco& m, const BancoAba& banco, const PaginaMostraAba& p, const QStringList& mantem)
+{
+    m.controle(QLatin1String(banco.paginas)).visivel = true;
+    m.mostraPagina(banco, QLatin1String(p.pagina), mantem);
+    if (p.legenda)
+        m.controle(QLatin1String(p.pagina)).legenda = QString::fromUtf8(p.legenda);
+    for (const EfeitoAba& e : p.efeitos)
+        aplicaEfeito(m, e);
+    for (const auto& [controle, leitura] : p.cores) {
+        EstadoControleAba& c = m.controle(QLatin1String(controle));
+        c.corMenu = leitura;
+        c.somenteLeitura = leitura;
+    }
+}
+
+} // namespace
+
+void ModeloAbasBanco::escolhePaginasInternas(LinhaAbasBanco& linha)
+{
+    if (linha.estado() == EstadoLinhaAba::Fechada)
+        return;
+    const QString codigo = textoCampo(linha, QStringLiteral("MODALIDADE_PAGAMENTO")).trimmed();
+    const double fornecedor = linha.campo(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).toDouble();
+    if (visivel(QStringLiteral("TabBradesco"))) {
+        const BancoAba* b = bancoAba("TabBradesco");
+        for (const PaginaMostraAba& p : paginasPagfor())
+            if (codigo == QLatin1String(p.codigo)) {
+                aplicaPaginaMostra(*this, *b, p, {QStringLiteral("TabDDA")});
+                if (codigo == QLatin1String("01")) {
+                    gravaSeEditando(linha, QStringLiteral("INSTRUCAO"), QVariant());
+                    if (linha.estado() == EstadoLinhaAba::Insercao)
+                        linha.grava(QStringLiteral("TIPO_DOCUMENTO"), QStringLiteral("05"));
+                }
+                if (QLatin1String(p.pagina) == QLatin1String("TabSheet_doc"))
+                    chama(linha, QStringLiteral("cliqueTipoDocTedPagfor"));
+                if (codigo == QLatin1String("31") && fornecedor > 0)
+                    chama(linha, QStringLiteral("saidaBancoFornecedor(DBEdit19)"));
+            }
+    }
+    if (visivel(QStringLiteral("TabHSBC"))) {
+        const BancoAba* b = bancoAba("TabHSBC");
+        for (const PaginaMostraAba& p : paginasHsbc())
+            if (codigo == QLatin1String(p.codigo)) {
+                aplicaPaginaMostra(*this, *b, p, {});
+                if (QLatin1String(p.pagina) == QLatin1String("TabSheet2") && fornecedor > 0)
+                    chama(linha, QStringLiteral("saidaBancoFornecedor(dbeCodBancoFornHSBC)"));
+            }
+    }
+    controle(QStringLiteral("TabPix")).visivel = false;
+}
+
 } // namespace kavro::payables
