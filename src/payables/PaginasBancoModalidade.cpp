@@ -249,6 +249,23 @@ std::vector<ControleAba> monta()
         m.add(QStringLiteral("lbl") + p + QStringLiteral("DescricaoPagamento"), t, T::Rotulo);
         m.add(QStringLiteral("rgTipoContribuinte") + p, t, T::Radio, QStringLiteral("TIPO_CONTRIBUINTE"), QStringLiteral("Tipo Contribuinte"), QStringLiteral("L-CTR2"));
     }
+    // the look-up boxes of the bank lists: the release-form chooser on the tab, the purposes on the pages
+    for (const auto& [aba, chooser, credito, titulo, tributo] : std::vector<std::tuple<const char*, const char*, const char*, const char*, const char*>>{
+             {"tabBanrisul", "cmbBanrisulModalidade", "tabBanrisulCredito", "tabBanrisulTitulos", "tabBanrisulTributo"},
+             {"tabSafra", "cmbSafraModalidade", nullptr, nullptr, nullptr},
+             {"tabSofisa", "cmbSofisaModalidade", "tabSofisaCredito", "tabSofisaTitulos", "tabSofisaTributo"},
+             {"TbSSicoob", "DBLkC_ModalidadeSicoob", "TbSCreditoSicoob", "TbSTitulosSicoob", "TbSTributoSicoob"}}) {
+        m.add(QLatin1String(chooser), QLatin1String(aba), T::Lista, QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("Forma de Lançamento"),
+              QStringLiteral("Q_ModalidadePagFor"));
+        if (!credito)
+            continue;
+        const QString banco = QString::fromLatin1(chooser).mid(3).remove(QStringLiteral("Modalidade")).remove(QStringLiteral("_"));
+        m.add(QStringLiteral("lkpFinalidadeDocCredito") + banco, QLatin1String(credito), T::Lista, QStringLiteral("FINALIDADE_DOC"), QStringLiteral("Finalidade"), QStringLiteral("Q_FinalidadeDocPagto"));
+        m.add(QStringLiteral("lkpCompTipoServico") + banco, QLatin1String(credito), T::Lista, QStringLiteral("COMP_TIPO_SERVICO"), QStringLiteral("Complemento"), QStringLiteral("Q_CompTipoServicoPagto"));
+        m.add(QStringLiteral("lkpFinalidadeTed") + banco, QLatin1String(credito), T::Lista, QStringLiteral("FINALIDADE_TED"), QStringLiteral("Finalidade TED"), QStringLiteral("Q_FinalidadeTedPagto"));
+        m.add(QStringLiteral("lkpFinalidadeDocTitulo") + banco, QLatin1String(titulo), T::Lista, QStringLiteral("FINALIDADE_DOC"), QStringLiteral("Finalidade"), QStringLiteral("Q_FinalidadeDocPagto"));
+        m.add(QStringLiteral("lkpFinalidadeDocTributo") + banco, QLatin1String(tributo), T::Lista, QStringLiteral("FINALIDADE_DOC"), QStringLiteral("Finalidade"), QStringLiteral("Q_FinalidadeDocPagto"));
+    }
     m.add(QStringLiteral("rgpSofisaTipoChave"), QStringLiteral("tabSofisaPix"), T::Radio, QStringLiteral("TIPO_CHAVE"), QStringLiteral("Tipo Chave"));
     m.add(QStringLiteral("edtSofisaChavePix"), QStringLiteral("tabSofisaPix"), T::Edit, QStringLiteral("CHAVE_PIX"));
     m.add(QStringLiteral("edtSofisaPixQrCode"), QStringLiteral("tabSofisaPix"), T::Memo, QStringLiteral("PIX_QRCODE"));

@@ -10,7 +10,8 @@
 
 namespace kavro::payables {
 
-enum class TipoControleAba { Painel, Rotulo, Edit, Memo, Radio, Check, Botao };
+// Lista: a look-up box over one of the form's bank lists (`lista` = the query, `coluna` its key).
+enum class TipoControleAba { Painel, Rotulo, Edit, Memo, Radio, Check, Botao, Lista };
 
 struct ControleAba {
     QString nome;

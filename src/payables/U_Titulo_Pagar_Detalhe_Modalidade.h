@@ -73,6 +73,19 @@ public:
     void limpaEntradasCodigoBarra();
     void escolhePaginasInternas();
 
+    // The lists of the list-driven banks (41, 422, 637, 756), by the row's paying bank.
+    db::Query Q_ModalidadePagFor{QStringLiteral("Data_Base"), this};
+    db::Query Q_FinalidadeDocPagto{QStringLiteral("Data_Base"), this};
+    db::Query Q_CompTipoServicoPagto{QStringLiteral("Data_Base"), this};
+    db::Query Q_FinalidadeTedPagto{QStringLiteral("Data_Base"), this};
+    db::DataSource DS_ModalidadePagFor{&Q_ModalidadePagFor, this};
+    db::DataSource DS_FinalidadeDocPagto{&Q_FinalidadeDocPagto, this};
+    db::DataSource DS_CompTipoServicoPagto{&Q_CompTipoServicoPagto, this};
+    db::DataSource DS_FinalidadeTedPagto{&Q_FinalidadeTedPagto, this};
+    void abreListasPagamentoBanco();
+    // The change of a list-driven bank's release-form chooser (cmbBanrisulModalidade …).
+    void formaLancamentoListaChange(const QString& chooser);
+
     // The state of the bank pages; each run of the rules is pushed to the widgets (aplicaAbasBanco).
     ModeloAbasBanco abasBanco;
     void aplicaAbasBanco();

@@ -6,6 +6,7 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/dbcontrols/DBComboBox.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/db/Field.h"
 
@@ -106,6 +107,7 @@ public:
         return g ? g->itemIndex() : 0;
     }
     void fechaGridBoleto() override { f_.Q_Grid.close(); }
+    void abreListasPagamentoBanco() override { f_.abreListasPagamentoBanco(); }
     void esvaziaEntrada(const QString& controle) override
     {
         if (auto* e = f_.findChild<QLineEdit*>(controle))
@@ -133,6 +135,30 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::aplicaAbasBanco()
                 PageControl1->setCurrentWidget(aba);
     if (detalhe_->v_nota_entrada_fechado == 1)
         framework::habilitaControles(PageControl1, false);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::abreListasPagamentoBanco()
+{
+    const double banco = modalidades().active() ? modalidades().fieldByName(QStringLiteral("CODIGO_BANCO_MODALIDADE")).asFloat() : 0;
+    for (db::Query* q : {&Q_ModalidadePagFor, &Q_FinalidadeDocPagto, &Q_CompTipoServicoPagto, &Q_FinalidadeTedPagto}) {
+        q->close();
+        q->paramByName(QStringLiteral("codigo_banco")).setAsFloat(banco);
+        q->open();
+    }
+    // the look-up boxes read their lists anew (an open's reset comes before the list is active)
+    for (framework::TDBLookupComboBox* c : findChildren<framework::TDBLookupComboBox*>())
+        for (db::DataSource* ds : {&DS_ModalidadePagFor, &DS_FinalidadeDocPagto, &DS_CompTipoServicoPagto, &DS_FinalidadeTedPagto})
+            if (c->listSource() == ds)
+                c->setListSource(ds);
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::formaLancamentoListaChange(const QString& chooser)
+{
+    db::Query& m = modalidades();
+    if (m.editing())
+        if (auto* c = findChild<QComboBox*>(chooser))
+            m.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).setAsString(c->currentText());
+    configuraAbasBanco();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::MostraTabBanco()

@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
 #include <QDir>
 #include <QImage>
@@ -581,6 +582,44 @@ TEST_P(ModalidadeFormDb, ScreenshotsOfThreeBankPages)
         f->hide();
         m().cancel();
     }
+}
+
+TEST_P(ModalidadeFormDb, TheListDrivenBanksReadTheirListsFromTheViews)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "41, '01'");
+    abre();
+    edita(10);
+    f->FormShow(nullptr);
+    db::Query& formas = f->Q_ModalidadePagFor;
+    ASSERT_TRUE(formas.active());
+    QStringList codigos;
+    for (formas.first(); !formas.eof(); formas.next())
+        codigos << formas.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString();
+    codigos.sort();
+    EXPECT_EQ(codigos, (QStringList{"01", "03", "05", "10", "11", "16", "17", "18", "20", "30", "31", "41", "43", "45"}));
+    ASSERT_TRUE(formas.locate(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("45")));
+    EXPECT_EQ(formas.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).asString(), QStringLiteral("Transferências via PIX"));
+    EXPECT_EQ(formas.fieldByName(QStringLiteral("EVIAR_OBSERVACAO")).asInteger(), 0);
+    for (db::Query* q : {&f->Q_FinalidadeDocPagto, &f->Q_CompTipoServicoPagto, &f->Q_FinalidadeTedPagto})
+        EXPECT_GT(q->recordCount(), 0) << q->objectName().toStdString();
+    // choosing 03 on the chooser: its text into the row, then the set-up (the account page, chamber 700)
+    auto* escolha = f->findChild<QComboBox*>(QStringLiteral("cmbBanrisulModalidade"));
+    ASSERT_NE(escolha, nullptr);
+    const int tres = escolha->findText(QStringLiteral("03"));
+    ASSERT_GE(tres, 0);
+    escolha->setCurrentIndex(tres);
+    emit escolha->activated(tres);
+    EXPECT_EQ(campo("MODALIDADE_PAGAMENTO").asString(), QStringLiteral("03"));
+    EXPECT_EQ(campo("DESCRICAO_MODALIDADE").asString(), QStringLiteral("03"));
+    EXPECT_EQ(campo("CODIGO_COMPENSACAO").asString(), QStringLiteral("700"));
+    EXPECT_EQ(abasDe(f, "pgcBanrisulTipoDocumentos")->currentWidget()->objectName(), QStringLiteral("tabBanrisulCredito"));
+    // the other banks each read their own
+    for (const auto& [banco, quantos] : std::vector<std::pair<int, int>>{{422, 6}, {637, 26}, {756, 11}, {341, 0}}) {
+        campo("CODIGO_BANCO_MODALIDADE").setAsFloat(banco);
+        f->abreListasPagamentoBanco();
+        EXPECT_EQ(formas.recordCount(), quantos) << banco;
+    }
+    m().cancel();
 }
 
 KAVRO_DB_TEST_SUITE(ModalidadeFormDb);
