@@ -432,6 +432,7 @@ bool configuraBancoTabelado(ModeloAbasBanco& m, LinhaAbasBanco& linha, const QSt
                          r.propriedade == PropriedadeAba::Visivel);
     }
     if (chave == QLatin1String("33")) {
+        m.controle(QStringLiteral("PageControl1")).paginaAtiva = QStringLiteral("TabSantander");
         const bool banco = codigo != QLatin1String("01") && linha.campoTitulo(QStringLiteral("CODIGO_FAVORECIDO")).toDouble() == 0;
         m.controle(QStringLiteral("dbeCodBancoFornSantander")).habilitado = banco;
         m.controle(QStringLiteral("psqBancoSantander1")).habilitado = banco;

@@ -300,6 +300,59 @@ TEST(AbasBanco, PixRowsDisableTheOtherEntryAndPagforDefaultsOnlyOnInsert)
     }
 }
 
+TEST(AbasBanco, PagesTheShowChoosesForPagforAndHsbc)
+{
+    struct Caso {
+        const char* banco;
+        const char* modalidade;
+        EstadoLinhaAba estado;
+        const char* paginas;
+        const char* ativa;
+        QStringList abas;
+        const char* legenda;
+        std::vector<std::pair<const char*, bool>> menu;   // edit, painted read-only
+        QStringList chamadas;
+    } casos[] = {
+        {"399", "31", EstadoLinhaAba::Edicao, "PageControl3", "TabSheet2", {"TabSheet2"}, "Liquidação de Títulos em Carteira em outros Bancos", {},
+         {"saidaBancoFornecedor(dbeCodBancoFornHSBC)"}},
+        {"399", "02", EstadoLinhaAba::Edicao, "PageControl3", "TabSheet1", {"TabSheet1"}, "Crédito Administrativo",
+         {{"dbeAgenciaFornHSBC", false}, {"dbeContaFornHSBC", true}, {"dbeDigitoContaFornHSBC", true}, {"dbeValorHSBC", false}}, {}},
+        {"399", "34", EstadoLinhaAba::Edicao, "PageControl3", "TabSheet1", {"TabSheet1"}, "Arrecadação de Tributos Federeais",
+         {{"dbeAgenciaFornHSBC", true}, {"rgTipoServicoHSBC", true}}, {}},
+        {"237", "07", EstadoLinhaAba::Edicao, "PageControl2", "TabSheet_doc", {"TabSheet_doc"}, "TED CIP", {{"dbeValorPagfor", true}},
+         {"cliqueTipoDocTedPagfor"}},
+        {"237", "31", EstadoLinhaAba::Edicao, "PageControl2", "TabSheet_terceiro", {"TabSheet_terceiro", "TabDDA"}, nullptr,
+         {{"dbeValorPagfor", true}}, {"saidaBancoFornecedor(DBEdit19)"}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.banco, c.modalidade).toStdString());
+        ModeloAbasBanco m;
+        LinhaFalsa l = linhaDe(c.banco, c.modalidade, c.estado);
+        l.linha[QStringLiteral("CODIGO_BANCO_FORNECEDOR")] = 104;
+        m.mostraTabBanco(l, QStringLiteral("PAGFOR"));
+        m.chamadas.clear();
+        m.escolhePaginasInternas(l);
+        EXPECT_EQ(ativa(m, c.paginas), QLatin1String(c.ativa));
+        const char* aba = qstrcmp(c.banco, "399") == 0 ? "TabHSBC" : "TabBradesco";
+        EXPECT_EQ(paginasVisiveis(m, aba), c.abas);
+        if (c.legenda) {
+            EXPECT_EQ(legenda(m, c.ativa), QString::fromUtf8(c.legenda));
+        }
+        for (const auto& [edit, menu] : c.menu)
+            EXPECT_EQ(m.procura(QLatin1String(edit))->corMenu, std::optional<bool>(menu)) << edit;
+        EXPECT_EQ(m.chamadas, c.chamadas);
+    }
+    // 01 on a new row: the instruction cleared, document type "05"
+    ModeloAbasBanco m;
+    LinhaFalsa l = linhaDe("237", "01", EstadoLinhaAba::Insercao);
+    l.linha[QStringLiteral("INSTRUCAO")] = QStringLiteral("Pagar no caixa");
+    m.mostraTabBanco(l, QStringLiteral("PAGFOR"));
+    m.escolhePaginasInternas(l);
+    EXPECT_TRUE(l.campo(QStringLiteral("INSTRUCAO")).isNull());
+    EXPECT_EQ(l.texto("TIPO_DOCUMENTO"), QStringLiteral("05"));
+    EXPECT_FALSE(m.visivel(QStringLiteral("dbeHoraConsultaSaldoCC")));
+}
+
 TEST(AbasBanco, CallsToTheOtherUnitsInOrder)
 {
     struct Caso {
@@ -441,7 +494,7 @@ TEST(AbasBancoListas, ReleaseFormsOfTheListDrivenBanks)
          {{"rgpSofisaCamaraCompensacao", true}}},
         {"Sofisa stored 01 then 41", "637", EstadoLinhaAba::Edicao, {"01", "41"}, {}, "tabSofisaCredito", {{"CODIGO_COMPENSACAO", "018"}},
          {{"rgpSofisaCamaraCompensacao", false}}},
-        {"Sicoob new 30 then 11", "756", EstadoLinhaAba::Insercao, {"30", "11"}, {{"FINALIDADE_TED", "5"}}, "TbSContasSicoob",
+        {"Sicoob new 30 then 11", "756", EstadoLinhaAba::Insercao, {"30", "11"}, {{"FINALIDADE_TED", "5"}, {"FINALIDADE_DOC", "20"}}, "TbSContasSicoob",
          {{"FINALIDADE_DOC", "3"}, {"FINALIDADE_TED", QVariant()}}, {}},
         {"Safra TED", "422", EstadoLinhaAba::Insercao, {"TED"}, {}, "tabSafraCredito",
          {{"CODIGO_COMPENSACAO", "02"}, {"TIPO_DOCUMENTO", "OUT"}, {"INDICATIVO_FORMA_PAGAMENTO", QVariant()}},
@@ -480,6 +533,9 @@ TEST(AbasBancoListas, ReleaseFormsOfTheListDrivenBanks)
             EXPECT_EQ(l.campo(QLatin1String(campo)), valor) << campo;
         for (const auto& [controle, valor] : c.habilitados)
             EXPECT_EQ(m.habilitado(QLatin1String(controle)), valor) << controle;
+        if (QLatin1String(c.banco) == QLatin1String("756")) {
+            EXPECT_EQ(m.chamadas.last(), QStringLiteral("configuraEntradaCodBarTributo(L)")) << "its own layout group on the second item";
+        }
     }
 }
 
