@@ -200,7 +200,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginasBanco()
         criados[c.nome] = w;
     }
     for (auto& [nome, w] : criados)
-        if (auto* l = qobject_cast<QBoxLayout*>(w->layout()); l && !qobject_cast<QTabWidget*>(w->parentWidget()))
+        if (auto* l = qobject_cast<QBoxLayout*>(w->layout()); l && !qobject_cast<framework::TDBRadioGroup*>(w))
             l->addStretch();
 }
 
