@@ -1,12 +1,17 @@
 #include "framework/AcoesTela.h"
 
 #include "framework/FormControlHelpers.h"
+#include "framework/dbcontrols/DBCheckBox.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QPalette>
+#include <QRadioButton>
 #include <QWidget>
 
 namespace kavro::framework {
@@ -16,8 +21,32 @@ namespace {
 QColor corMenu() { return QApplication::palette("QMenu").color(QPalette::Window); }
 QColor corFaceBotao() { return QApplication::palette().color(QPalette::Button); }
 
+// The tab widget a page belongs to, or nullptr.
+QTabWidget* abasDaPagina(QWidget* w)
+{
+    QWidget* pilha = w->parentWidget();
+    auto* abas = pilha ? qobject_cast<QTabWidget*>(pilha->parentWidget()) : nullptr;
+    return abas && abas->indexOf(w) >= 0 ? abas : nullptr;
+}
+
+QAbstractButton* itemDoGrupo(QWidget* w, int indice)
+{
+    auto* g = qobject_cast<TDBRadioGroup*>(w);
+    return g ? g->button(indice) : nullptr;
+}
+
 void aplicaAcaoWidget(QWidget* w, const AcaoTela& a)
 {
+    if (QTabWidget* abas = abasDaPagina(w)) {
+        if (a.tipo == AcaoTela::Tipo::Visivel) {
+            abas->setTabVisible(abas->indexOf(w), a.valor);
+            return;
+        }
+        if (a.tipo == AcaoTela::Tipo::Legenda) {
+            abas->setTabText(abas->indexOf(w), a.texto);
+            return;
+        }
+    }
     switch (a.tipo) {
     case AcaoTela::Tipo::HabilitaControles: habilitaControles(w, a.valor); break;
     case AcaoTela::Tipo::Habilita: w->setEnabled(a.valor); break;
@@ -28,11 +57,30 @@ void aplicaAcaoWidget(QWidget* w, const AcaoTela& a)
             b->setText(a.texto);
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             g->setTitle(a.texto);
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(a.texto);
         break;
     case AcaoTela::Tipo::AcaoClique: break;
     case AcaoTela::Tipo::Estado: aplicaEstadoCampo(w, a.estado); break;
     case AcaoTela::Tipo::EdicaoControles: habilitaEdicaoControles(w, a.valor ? 1 : 0); break;
     case AcaoTela::Tipo::EdicaoControle: configuraEdicaoControle(w, a.valor ? 1 : 0); break;
+    case AcaoTela::Tipo::PaginaAtiva:
+        if (auto* abas = qobject_cast<QTabWidget*>(w))
+            if (auto* p = abas->findChild<QWidget*>(a.texto); p && abas->indexOf(p) >= 0)
+                abas->setCurrentWidget(p);
+        break;
+    case AcaoTela::Tipo::ItemHabilitado:
+        if (QAbstractButton* b = itemDoGrupo(w, a.indice))
+            b->setEnabled(a.valor);
+        break;
+    case AcaoTela::Tipo::ItemEscolhido:
+        if (auto* g = qobject_cast<TDBRadioGroup*>(w))
+            g->setItemIndex(a.indice);
+        break;
+    case AcaoTela::Tipo::TamanhoMaximo:
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            e->setMaxLength(a.indice > 0 ? a.indice : 32767);
+        break;
     }
 }
 
@@ -105,6 +153,10 @@ std::map<QString, EstadoControleTela> estadoFinalTela(const AcoesTela& acoes)
         case Tipo::Estado: c.estado = a.estado; break;
         case Tipo::EdicaoControles:
         case Tipo::EdicaoControle: c.edicao = a.valor; break;
+        case Tipo::PaginaAtiva: c.paginaAtiva = a.texto; break;
+        case Tipo::ItemHabilitado: c.itens[a.indice] = a.valor; break;
+        case Tipo::ItemEscolhido: c.itemEscolhido = a.indice; break;
+        case Tipo::TamanhoMaximo: c.tamanhoMaximo = a.indice; break;
         }
     }
     return estado;

@@ -34,17 +34,22 @@ struct AcaoTela {
         Habilita,           // enabled
         SomenteLeitura,     // read-only
         Visivel,
-        Legenda,            // caption of a button or a menu entry
+        Legenda,            // caption of a button, group, label, tab or menu entry
         AcaoClique,         // the click handler connected (true) or taken away (false)
         Estado,             // an EstadoCampo, through aplicaEstadoCampo
         EdicaoControles,    // a container's controls editable or read-only (habilitaEdicaoControles)
         EdicaoControle,     // one control editable or read-only (configuraEdicaoControle)
+        PaginaAtiva,        // a page control's current page: the page named in `texto`
+        ItemHabilitado,     // a radio group's item `indice` enabled or not
+        ItemEscolhido,      // a radio group's chosen item: `indice`
+        TamanhoMaximo,      // an edit's maximum length: `indice`
     };
     Tipo tipo = Tipo::Habilita;
     QString controle;
     bool valor = false;
     QString texto;          // Legenda
     EstadoCampo estado = EstadoCampo::Aberto;  // Estado
+    int indice = 0;         // ItemHabilitado, ItemEscolhido, TamanhoMaximo
 
     bool operator==(const AcaoTela&) const = default;
 };
@@ -60,12 +65,17 @@ struct EstadoControleTela {
     std::optional<bool> clique;
     std::optional<EstadoCampo> estado;
     std::optional<bool> edicao;          // EdicaoControles, EdicaoControle
+    std::optional<QString> paginaAtiva;
+    std::map<int, bool> itens;           // ItemHabilitado
+    std::optional<int> itemEscolhido;
+    std::optional<int> tamanhoMaximo;
 };
 std::map<QString, EstadoControleTela> estadoFinalTela(const AcoesTela& acoes);
 
 // Gives back (true) or takes away (false) the click action of the named control.
 using LigaCliqueTela = std::function<void(const QString& controle, bool ligado)>;
 
+// Visible and caption of a page of a tab widget act on its tab.
 // Applies the actions in order to the controls found by objectName among the children of `raiz`
 // (widgets and menu actions); answers the names that matched no control (each once). Without
 // `ligaClique` a control loses its click action by having its signals blocked: it still looks as it

@@ -141,7 +141,11 @@ struct SimuladoCt {
                 }
                 break;
             case TipoCt::Legenda:
-            case TipoCt::AcaoClique: break;
+            case TipoCt::AcaoClique:
+            case TipoCt::PaginaAtiva:
+            case TipoCt::ItemHabilitado:
+            case TipoCt::ItemEscolhido:
+            case TipoCt::TamanhoMaximo: break;
             }
         }
     }

@@ -20,6 +20,7 @@
 #include "platform/ui/EventGuard.h"
 
 #include <QAction>
+#include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

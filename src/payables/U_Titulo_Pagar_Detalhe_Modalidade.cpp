@@ -130,6 +130,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaTela()
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     principal->addWidget(PageControl1, 1);
+    montaPaginasBanco();
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
     B_AtualizaCadForn = addToolButton(QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"),
                                       QStringLiteral("Atualiza banco, agência e conta no cadastro do fornecedor"));

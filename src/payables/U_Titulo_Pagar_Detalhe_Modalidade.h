@@ -7,6 +7,7 @@
 // operations of their own (U_Titulo_Pagar_Detalhe_Modalidade_Paginas.cpp) that the show and the save
 // call in their order.
 #include "framework/C_DetailGrid2.h"
+#include "payables/AbasBancoModalidade.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -72,6 +73,23 @@ public:
     void limpaEntradasCodigoBarra();
     void escolhePaginasInternas();
 
+    // The lists of the list-driven banks (41, 422, 637, 756), by the row's paying bank.
+    db::Query Q_ModalidadePagFor{QStringLiteral("Data_Base"), this};
+    db::Query Q_FinalidadeDocPagto{QStringLiteral("Data_Base"), this};
+    db::Query Q_CompTipoServicoPagto{QStringLiteral("Data_Base"), this};
+    db::Query Q_FinalidadeTedPagto{QStringLiteral("Data_Base"), this};
+    db::DataSource DS_ModalidadePagFor{&Q_ModalidadePagFor, this};
+    db::DataSource DS_FinalidadeDocPagto{&Q_FinalidadeDocPagto, this};
+    db::DataSource DS_CompTipoServicoPagto{&Q_CompTipoServicoPagto, this};
+    db::DataSource DS_FinalidadeTedPagto{&Q_FinalidadeTedPagto, this};
+    void abreListasPagamentoBanco();
+    // The change of a list-driven bank's release-form chooser (cmbBanrisulModalidade …).
+    void formaLancamentoListaChange(const QString& chooser);
+
+    // The state of the bank pages; each run of the rules is pushed to the widgets (aplicaAbasBanco).
+    ModeloAbasBanco abasBanco;
+    void aplicaAbasBanco();
+
     // The statements the look-ups and the bar-code grid open.
     const QString& sqlTipoDocUnb() const { return SQL_TipoDocUnb; }
     const QString& sqlFilialCitiBank() const { return SQL_FilialCitiBank; }
@@ -86,11 +104,14 @@ public:
 
 private:
     void montaTela();
+    // The bank tab sheets, inner pages, panels and controls (PaginasBancoModalidade).
+    void montaPaginasBanco();
     // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.
     void bloqueiaNotaFechada();
     void bloqueiaFavorecido();
 
     TF_Titulo_Pagar_Detalhe* detalhe_;
+    std::map<QString, EstadoControleAba> abasAplicadas_;   // what aplicaAbasBanco pushed last
     QString SQL_TipoDocUnb;
     QString SQL_FilialCitiBank;
     QString SQL_Boleto;

@@ -16,7 +16,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QTabWidget>
+#include <QDir>
+#include <QImage>
+#include <QLabel>
+#include <QSet>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -95,7 +100,7 @@ TEST_P(ModalidadeFormDb, TheStatementsOfItsCreation)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("Modalidade de Pagamento"));
     EXPECT_EQ(F_Titulo_Pagar_Detalhe_Modalidade, f);
-    EXPECT_EQ(f->PageControl1->count(), 0);
+    EXPECT_EQ(f->PageControl1->count(), 13);   // a tab sheet a paying bank
     db::Query gps;
     gps.sql() << f->sqlTipoDocUnb();
     gps.open();
@@ -464,6 +469,157 @@ TEST_P(ModalidadeFormDb, PagesShownResetTheirGroupsFonts)
     EXPECT_FALSE(pessoaReal->font().bold());
     delete brasil;
     delete real;
+}
+
+// The bank tab, inner page and panels the widgets show after the model's run.
+QTabWidget* abasDe(QWidget* raiz, const char* nome) { return raiz->findChild<QTabWidget*>(QLatin1String(nome)); }
+
+QStringList abasVisiveisDe(QTabWidget* t)
+{
+    QStringList r;
+    for (int i = 0; i < t->count(); ++i)
+        if (t->isTabVisible(i))
+            r << t->widget(i)->objectName();
+    return r;
+}
+
+TEST_P(ModalidadeFormDb, TheBankPagesFollowTheRowOnTheWidgets)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "341, '01'");
+    abre();
+    edita(10);
+    f->FormShow(nullptr);
+    EXPECT_EQ(abasVisiveisDe(f->PageControl1), QStringList{QStringLiteral("TabItau")});
+    EXPECT_EQ(f->PageControl1->currentWidget()->objectName(), QStringLiteral("TabItau"));
+    QTabWidget* itau = abasDe(f, "pgFormaLancItau");
+    EXPECT_EQ(itau->currentWidget()->objectName(), QStringLiteral("TabCreditoCCItau"));
+    auto* servico = f->findChild<framework::TDBRadioGroup*>(QStringLiteral("rgTipoServicoItau"));
+    ASSERT_NE(servico, nullptr);
+    EXPECT_EQ(servico->button(0)->text(), QStringLiteral("Dividendos"));
+    EXPECT_TRUE(servico->button(0)->isEnabled());
+    EXPECT_FALSE(servico->button(3)->isEnabled());
+    EXPECT_TRUE(f->findChild<QWidget*>(QStringLiteral("pnlPagadorItau"))->isHidden()) << "show step 3";
+    // a new release form: the liquidation page with the payer panel
+    campo("MODALIDADE_PAGAMENTO").setAsString(QStringLiteral("30"));
+    f->configuraAbasBanco();
+    EXPECT_EQ(itau->currentWidget()->objectName(), QStringLiteral("TabDupBancariaItau"));
+    EXPECT_EQ(abasVisiveisDe(itau), QStringList{QStringLiteral("TabDupBancariaItau")});
+    EXPECT_FALSE(f->findChild<QWidget*>(QStringLiteral("pnlPagadorItau"))->isHidden());
+    EXPECT_FALSE(servico->button(0)->isEnabled());
+    // a page change of PageControl1 runs the set-up again
+    campo("MODALIDADE_PAGAMENTO").setAsString(QStringLiteral("16"));
+    f->PageControl1Change(0);
+    EXPECT_EQ(itau->currentWidget()->objectName(), QStringLiteral("TabTributoItau"));
+    EXPECT_EQ(f->findChild<QLabel*>(QStringLiteral("lblExercicioItau"))->text(), QStringLiteral("Exercício (DDMMAAAA)"));
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, EveryControlTheRulesNameIsOnTheForm)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "341, '01'");
+    abre();
+    edita(10);
+    QStringList ausentes;
+    const QStringList codigos = {"", "01", "02", "03", "04", "05", "06", "07", "08", "10", "11", "13", "16", "17", "18", "19", "20", "21",
+                                 "22", "25", "27", "28", "30", "31", "34", "35", "41", "43", "45", "47", "60", "071", "073", "081",
+                                 "CC", "DOC", "TED", "CHQ", "CAB"};
+    for (const char* banco : {"1", "33", "41", "237", "237P", "341", "356", "399", "409", "422", "637", "745", "756"})
+        for (const char* leiaute : {qstrcmp(banco, "237P") == 0 ? "PAGFOR" : "CNAB 240"})
+            for (const QString& codigo : codigos) {
+                campo("CODIGO_BANCO_MODALIDADE").setAsString(QString::fromLatin1(banco).remove(QLatin1Char('P')));
+                campo("MODALIDADE_PAGAMENTO").setAsString(codigo);
+                f->leiaute_pagfor = QLatin1String(leiaute);
+                f->MostraTabBanco();
+                f->escolhePaginasInternas();
+                for (const QString& n : framework::aplicaAcoesTela(f, acoesAbasBanco(f->abasBanco)))
+                    if (!ausentes.contains(n))
+                        ausentes << n;
+            }
+    ausentes.sort();
+    EXPECT_TRUE(ausentes.isEmpty()) << ausentes.join(QStringLiteral(", ")).toStdString();
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, ScreenshotsOfThreeBankPages)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "341, '01'");
+    linha(11, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "237, '22'");
+    linha(12, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, TIPO_CHAVE, CHAVE_PIX", "41, '45', '03', '11144477735'");
+    abre();
+    struct Caso {
+        int id;
+        const char* nome;
+        const char* aba;
+        const char* paginas;
+        const char* pagina;
+        QStringList paineis;
+    } casos[] = {
+        {10, "341-credito", "TabItau", "pgFormaLancItau", "TabCreditoCCItau", {"pnlFavorecidoItau", "pnlDadosFavorecidoItau"}},
+        {11, "237-cnab240-tributo-22", "TabBradescoCNAB240", "pgFormaLancBradesco", "TabTributoBradesco",
+         {"pnlDataExercicioBradesco", "pnlParcelaTributoBradesco", "pnlHonorarioBradesco"}},
+        {12, "41-pix-45", "tabBanrisul", "pgcBanrisulTipoDocumentos", "tabBanrisulCredito", {"PnlBanrisulFavorecido", "pnlBanrisulPix"}},
+    };
+    const QString pasta = QStringLiteral(KAVRO_BINARY_DIR "/test-output/payables");
+    QDir().mkpath(pasta);
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        edita(c.id);
+        f->show();
+        f->FormShow(nullptr);
+        EXPECT_EQ(f->PageControl1->currentWidget()->objectName(), QLatin1String(c.aba));
+        QTabWidget* inner = abasDe(f, c.paginas);
+        EXPECT_EQ(inner->currentWidget()->objectName(), QLatin1String(c.pagina));
+        EXPECT_TRUE(inner->isVisibleTo(f));
+        for (const QString& p : c.paineis)
+            EXPECT_TRUE(f->findChild<QWidget*>(p)->isVisibleTo(f)) << p.toStdString();
+        const QImage foto = f->grab().toImage();
+        QSet<QRgb> cores;
+        for (int y = 0; y < foto.height() && cores.size() < 3; y += 5)
+            for (int x = 0; x < foto.width() && cores.size() < 3; x += 5)
+                cores.insert(foto.pixel(x, y));
+        EXPECT_GE(cores.size(), 3) << "not blank";
+        EXPECT_TRUE(foto.save(QStringLiteral("%1/F_Titulo_Pagar_Detalhe_Modalidade-%2-%3.png").arg(pasta, QLatin1String(c.nome), db::backendName(GetParam()))));
+        f->hide();
+        m().cancel();
+    }
+}
+
+TEST_P(ModalidadeFormDb, TheListDrivenBanksReadTheirListsFromTheViews)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "41, '01'");
+    abre();
+    edita(10);
+    f->FormShow(nullptr);
+    db::Query& formas = f->Q_ModalidadePagFor;
+    ASSERT_TRUE(formas.active());
+    QStringList codigos;
+    for (formas.first(); !formas.eof(); formas.next())
+        codigos << formas.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString();
+    codigos.sort();
+    EXPECT_EQ(codigos, (QStringList{"01", "03", "05", "10", "11", "16", "17", "18", "20", "30", "31", "41", "43", "45"}));
+    ASSERT_TRUE(formas.locate(QStringLiteral("MODALIDADE_PAGAMENTO"), QStringLiteral("45")));
+    EXPECT_EQ(formas.fieldByName(QStringLiteral("DESCRICAO_MODALIDADE")).asString(), QStringLiteral("Transferências via PIX"));
+    EXPECT_EQ(formas.fieldByName(QStringLiteral("EVIAR_OBSERVACAO")).asInteger(), 0);
+    for (db::Query* q : {&f->Q_FinalidadeDocPagto, &f->Q_CompTipoServicoPagto, &f->Q_FinalidadeTedPagto})
+        EXPECT_GT(q->recordCount(), 0) << q->objectName().toStdString();
+    // choosing 03 on the chooser: its text into the row, then the set-up (the account page, chamber 700)
+    auto* escolha = f->findChild<QComboBox*>(QStringLiteral("cmbBanrisulModalidade"));
+    ASSERT_NE(escolha, nullptr);
+    const int tres = escolha->findText(QStringLiteral("03"));
+    ASSERT_GE(tres, 0);
+    escolha->setCurrentIndex(tres);
+    emit escolha->activated(tres);
+    EXPECT_EQ(campo("MODALIDADE_PAGAMENTO").asString(), QStringLiteral("03"));
+    EXPECT_EQ(campo("DESCRICAO_MODALIDADE").asString(), QStringLiteral("03"));
+    EXPECT_EQ(campo("CODIGO_COMPENSACAO").asString(), QStringLiteral("700"));
+    EXPECT_EQ(abasDe(f, "pgcBanrisulTipoDocumentos")->currentWidget()->objectName(), QStringLiteral("tabBanrisulCredito"));
+    // the other banks each read their own
+    for (const auto& [banco, quantos] : std::vector<std::pair<int, int>>{{422, 6}, {637, 26}, {756, 11}, {341, 0}}) {
+        campo("CODIGO_BANCO_MODALIDADE").setAsFloat(banco);
+        f->abreListasPagamentoBanco();
+        EXPECT_EQ(formas.recordCount(), quantos) << banco;
+    }
+    m().cancel();
 }
 
 KAVRO_DB_TEST_SUITE(ModalidadeFormDb);
