@@ -10,6 +10,7 @@
 #include "payables/EncargosTituloPagar.h"
 #include "payables/ResumoLiquidadoTitulo.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
 #include "payables/VinculosTituloPagar.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
