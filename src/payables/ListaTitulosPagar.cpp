@@ -40,6 +40,9 @@ const CampoPesquisa camposTitulos[] = {
     {"Data_Baixa", "DATA_BAIXA", TipoPesquisa::Data},
     {"Valor", "VALOR", TipoPesquisa::Numero},
     {"Código Fornecedor", "CODIGO_FORNECEDOR", TipoPesquisa::TextoConvertido},
+    {"No. Ordem Venda", "NUMERO_ORDEM_VENDA", TipoPesquisa::Texto},
+    {"No. Referência Frigorifico", "NUMERO_REFERENCIA_FRIGORIFICO", TipoPesquisa::Texto},
+    {"No. Referência Cliente", "NUMERO_REFERENCIA_CLIENTE", TipoPesquisa::Texto},
 };
 
 const QStringList operadoresSemelhanca = {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")};
@@ -306,7 +309,7 @@ void ValoresListaTitulos::calculaLinha(db::Query& q)
 void montaListaTitulosPagar(db::Query& lista, db::UpdateSQL& upd, ValoresListaTitulos& valores, IEstadoTituloPagar& estado,
                             std::function<PesquisaTitulos()> pesquisa)
 {
-    lista.sql() = sqlListaTitulosPagar();
+    lista.sql() = sqlListaTitulosPagar(lista.database().backend());
     montaUpdateTituloPagar(upd);
     lista.setCachedUpdates(true);
     lista.setUpdateObject(&upd);
