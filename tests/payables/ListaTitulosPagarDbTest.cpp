@@ -110,6 +110,69 @@ TEST_P(ListaTitulosPagarDb, TheSearchOperators)
     EXPECT_EQ(operadoresPesquisaTitulos(0).first(), QStringLiteral("Contendo"));
 }
 
+// Title 1 carries invoice 70 by its key (no due-date rows): orders 501 and 502; title 2 is a due date
+// of invoice 71: order 502 again. Title 4 carries invoice 70 too but has a due-date row of invoice 72
+// (no orders), so only its due dates count.
+TEST_P(ListaTitulosPagarDb, TheSalesOrderReferencesAndTheirSearches)
+{
+    exec("INSERT INTO KAVRO_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, DESCRICAO, NUMERO_REFERENCIA_FRIGORIFICO, NUMERO_REFERENCIA_CLIENTE)"
+         " VALUES (501, 'Exportação', 'FR-1', 'CL-1')");
+    exec("INSERT INTO KAVRO_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, DESCRICAO, NUMERO_REFERENCIA_FRIGORIFICO, NUMERO_REFERENCIA_CLIENTE)"
+         " VALUES (502, 'Mercado interno', 'FR-2', NULL)");
+    exec("INSERT INTO KAVRO_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (1, 501, 'INV-1')");
+    exec("INSERT INTO KAVRO_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (2, 502, 'INV-2')");
+    exec("INSERT INTO KAVRO_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (3, 502, 'INV-3')");
+    for (const char* v : {"(1, 70, 1)", "(2, 70, 2)", "(3, 71, 3)", "(4, 70, 1)"})
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE) VALUES %1")
+                 .arg(QLatin1String(v)));
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 70 WHERE SEQUENCIAL_TITULO_PAGAR IN (1, 4)");
+    exec("INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR) VALUES (1, 71, 2)");
+    exec("INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR) VALUES (2, 72, 4)");
+    Lista l;
+    l.abre(0);
+    const auto texto = [&l](int chave, const char* coluna) {
+        EXPECT_TRUE(l.localiza(chave));
+        const db::Field& f = l.q.fieldByName(QLatin1String(coluna));
+        return f.isNull() ? QStringLiteral("<null>") : f.asString();
+    };
+    EXPECT_EQ(texto(1, "NUMERO_ORDEM_VENDA"), QStringLiteral("501,502"));
+    EXPECT_EQ(texto(1, "NUMERO_REFERENCIA_FRIGORIFICO"), QStringLiteral("FR-1,FR-2"));
+    EXPECT_EQ(texto(1, "NUMERO_REFERENCIA_CLIENTE"), QStringLiteral("CL-1"));
+    EXPECT_EQ(texto(2, "NUMERO_ORDEM_VENDA"), QStringLiteral("502"));
+    EXPECT_EQ(texto(2, "NUMERO_REFERENCIA_CLIENTE"), QStringLiteral("<null>"));
+    EXPECT_EQ(texto(4, "NUMERO_ORDEM_VENDA"), QStringLiteral("<null>")) << "its due dates, not the invoice's key";
+    EXPECT_EQ(texto(3, "NUMERO_ORDEM_VENDA"), QStringLiteral("<null>"));
+
+    using Caixa = PesquisaTitulos::Caixa;
+    struct Caso {
+        const char* nome;
+        int campo;
+        const char* operador;
+        Caixa caixa;
+        const char* palavra;
+        QList<int> chaves;
+    } casos[] = {
+        {"an order contained", 11, "Contendo", Caixa::Maiusculas, "502", {2, 1}},
+        {"the whole text", 11, "=", Caixa::Maiusculas, "501,502", {1}},
+        {"a plant reference, lower case typed", 12, "Iniciado", Caixa::Maiusculas, "fr-1", {1}},
+        {"a client reference", 13, "Finalizado", Caixa::Identico, "-1", {1}},
+        {"a client reference of none", 13, "Contendo", Caixa::Identico, "CL-2", {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(camposPesquisaTitulos().value(c.campo).isEmpty(), false);
+        l.pesquisa.campo = c.campo;
+        l.pesquisa.operador = QLatin1String(c.operador);
+        l.pesquisa.caixa = c.caixa;
+        l.pesquisa.palavra = QString::fromUtf8(c.palavra);
+        l.q.sql() = sqlListaTitulosPagar(l.q.database().backend());
+        l.abre(0);
+        EXPECT_EQ(l.chaves(), c.chaves);
+    }
+    EXPECT_EQ(camposPesquisaTitulos().mid(11), (QStringList{"No. Ordem Venda", "No. Referência Frigorifico", "No. Referência Cliente"}));
+    EXPECT_EQ(operadoresPesquisaTitulos(11).first(), QStringLiteral("Contendo"));
+}
+
 TEST_P(ListaTitulosPagarDb, AUserWithoutTheRightSeesHisOwnTitles)
 {
     exec("UPDATE KAVRO_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 0");
