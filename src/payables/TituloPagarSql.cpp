@@ -70,6 +70,8 @@ QStringList titulosDerivada(const char* chave)
 }
 QStringList condicoesDerivada(const char* inicio) { return QStringList{QLatin1String(inicio)} + condicoesTitulos(); }
 
+const char* const colunasReferenciaVenda[] = {"NUMERO_ORDEM_VENDA", "NUMERO_REFERENCIA_FRIGORIFICO", "NUMERO_REFERENCIA_CLIENTE"};
+
 // The distinct texts of a column of the group, comma-separated, up to 100 characters.
 QString textosDistintos(db::Backend backend, const char* coluna)
 {
@@ -80,7 +82,7 @@ QString textosDistintos(db::Backend backend, const char* coluna)
 
 // The sales-order references of the invoices behind each title: titles of the invoice's key without
 // due-date rows, and titles of its due dates.
-QStringList referenciasVenda(db::Backend backend)
+QStringList referenciasVenda()
 {
     const QStringList ordem = {"                     JOIN KAVRO_VEN.INVOICE IV ON IV.ID_INVOICE = NI.ID_INVOICE",
                                "                     JOIN KAVRO_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IV.ID_ORDEM_VENDA"};
@@ -88,8 +90,9 @@ QStringList referenciasVenda(db::Backend backend)
                                            " OV.NUMERO_REFERENCIA_FRIGORIFICO, OV.NUMERO_REFERENCIA_CLIENTE");
     QStringList sql;
     sql << QStringLiteral("  LEFT JOIN (SELECT R.SEQUENCIAL_TITULO_PAGAR, %1, %2, %3")
-               .arg(textosDistintos(backend, "NUMERO_ORDEM_VENDA"), textosDistintos(backend, "NUMERO_REFERENCIA_FRIGORIFICO"),
-                    textosDistintos(backend, "NUMERO_REFERENCIA_CLIENTE"))
+               .arg(textosDistintos(db::Backend::SQLite, "NUMERO_ORDEM_VENDA"),
+                    textosDistintos(db::Backend::SQLite, "NUMERO_REFERENCIA_FRIGORIFICO"),
+                    textosDistintos(db::Backend::SQLite, "NUMERO_REFERENCIA_CLIENTE"))
         << "               FROM (" + colunas.trimmed()
         << "                     FROM KAVRO_FIN.TITULO_PAGAR T"
         << "                     JOIN KAVRO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
@@ -166,7 +169,7 @@ const QStringList& secoesListaTitulos()
     return s;
 }
 
-QStringList sqlListaTitulosPagar(db::Backend backend)
+QStringList sqlListaTitulosPagar()
 {
     QStringList sql;
     sql << "SELECT /*PRG #4043*/";
@@ -262,13 +265,22 @@ QStringList sqlListaTitulosPagar(db::Backend backend)
         << "               LEFT JOIN KAVRO_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CT.SEQUENCIAL_AGENCIA"
         << condicoesDerivada("              WHERE")
         << "              GROUP BY P.SEQUENCIAL_TITULO_PAGAR) PG ON PG.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
-        << referenciasVenda(backend)
+        << referenciasVenda()
         << " WHERE" << condicoesTitulos()
         << "/*CRITERIO-11(R) AND OVR.NUMERO_ORDEM_VENDA = ::NUMERO_ORDEM_VENDA CRITERIO-11(R)*/"
         << "/*CRITERIO-12(R) AND OVR.NUMERO_REFERENCIA_FRIGORIFICO = ::NUMERO_REFERENCIA_FRIGORIFICO CRITERIO-12(R)*/"
         << "/*CRITERIO-13(R) AND OVR.NUMERO_REFERENCIA_CLIENTE = ::NUMERO_REFERENCIA_CLIENTE CRITERIO-13(R)*/"
         << " ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_PAGAR";
     return sql;
+}
+
+void adaptaListaAoBanco(QStringList& sql, db::Backend backend)
+{
+    if (backend == db::Backend::SQLite)
+        return;
+    for (QString& linha : sql)
+        for (const char* c : colunasReferenciaVenda)
+            linha.replace(textosDistintos(db::Backend::SQLite, c), textosDistintos(backend, c));
 }
 
 QStringList sqlEmpresasTitulos()

@@ -95,16 +95,16 @@ TEST_P(ListaTitulosPagarDb, TheSearchOperators)
         l.pesquisa.operador = QLatin1String(c.operador);
         l.pesquisa.caixa = c.caixa;
         l.pesquisa.palavra = c.campo == 7 ? vencimento1 : QString::fromUtf8(c.palavra);
-        l.q.sql() = sqlListaTitulosPagar(l.q.database().backend());
+        l.q.sql() = sqlListaTitulosPagar();
         l.abre(0, QStringLiteral("S"), QStringLiteral("S"), QStringLiteral("S"));
         EXPECT_EQ(l.chaves(), c.chaves);
     }
     l.pesquisa.campo = 9;
     l.pesquisa.operador = QStringLiteral(">=");
     l.pesquisa.palavra = QStringLiteral("mil");
-    l.q.sql() = sqlListaTitulosPagar(l.q.database().backend());
+    l.q.sql() = sqlListaTitulosPagar();
     EXPECT_THROW(l.abre(0), Error) << "a word that is no number";
-    QStringList sql = sqlListaTitulosPagar(l.q.database().backend());
+    QStringList sql = sqlListaTitulosPagar();
     EXPECT_THROW(aplicaOperadorCriterio(sql, QStringLiteral("CRITERIO-09"), QStringLiteral("; DROP")), Error);
     EXPECT_EQ(operadoresPesquisaTitulos(9), (QStringList{"=", "<", "<=", ">", ">=", "<>"}));
     EXPECT_EQ(operadoresPesquisaTitulos(0).first(), QStringLiteral("Contendo"));
@@ -165,7 +165,7 @@ TEST_P(ListaTitulosPagarDb, TheSalesOrderReferencesAndTheirSearches)
         l.pesquisa.operador = QLatin1String(c.operador);
         l.pesquisa.caixa = c.caixa;
         l.pesquisa.palavra = QString::fromUtf8(c.palavra);
-        l.q.sql() = sqlListaTitulosPagar(l.q.database().backend());
+        l.q.sql() = sqlListaTitulosPagar();
         l.abre(0);
         EXPECT_EQ(l.chaves(), c.chaves);
     }
