@@ -1,6 +1,7 @@
 // The payable-title list on one fixture: the status combinations, a key search under "Abertos", the
 // search operators, a user who sees only his own titles, the payment columns over two banks and the
 // computed values.
+#include "BancoDemoTeste.h"
 #include "TitulosPagarTeste.h"
 
 #include "core/U_KAVRO_TextoSQL.h"
@@ -238,6 +239,28 @@ TEST_P(ListaTitulosPagarDb, TheCompanyListInItsTextOrder)
 }
 
 KAVRO_DB_TEST_SUITE(ListaTitulosPagarDb);
+
+class ListaTitulosPagarDemoDb : public BancoDemoTeste {};
+
+TEST_P(ListaTitulosPagarDemoDb, TheDemoTitleBehindAnExportOrderShowsItsReferences)
+{
+    db::Query q{QStringLiteral("Data_Base")};
+    db::UpdateSQL upd;
+    ValoresListaTitulos valores;
+    EstadoTituloFalso estado;
+    montaListaTitulosPagar(q, upd, valores, estado);
+    q.paramByName(QStringLiteral("chave")).setAsFloat(58001);
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(0);
+    for (const char* s : {"aberto", "liquidado", "vencido"})
+        q.paramByName(QLatin1String(s)).setAsString(QStringLiteral("S"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_ORDEM_VENDA")).asString(), QStringLiteral("9350"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_REFERENCIA_FRIGORIFICO")).asString(), QStringLiteral("FRG-9350"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_REFERENCIA_CLIENTE")).asString(), QStringLiteral("PO-88123"));
+}
+
+KAVRO_DB_TEST_SUITE(ListaTitulosPagarDemoDb);
 
 } // namespace
 } // namespace kavro::test
