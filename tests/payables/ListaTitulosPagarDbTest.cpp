@@ -15,6 +15,16 @@ namespace {
 
 using namespace kavro::payables;
 
+// A search of the list: field, operator, case mode and word, and the keys it lists.
+struct CasoPesquisa {
+    const char* nome;
+    int campo;
+    const char* operador;
+    PesquisaTitulos::Caixa caixa;
+    const char* palavra;
+    QList<int> chaves;
+};
+
 class ListaTitulosPagarDb : public TitulosPagarTeste {
 protected:
     void SetUp() override
@@ -71,14 +81,7 @@ TEST_P(ListaTitulosPagarDb, TheSearchOperators)
 {
     exec("UPDATE KAVRO_MAT.FORNECEDOR SET NOME_FANTASIA = 'Boi Gordo' WHERE CODIGO_FORNECEDOR = 10");
     using Caixa = PesquisaTitulos::Caixa;
-    struct Caso {
-        const char* nome;
-        int campo;
-        const char* operador;
-        Caixa caixa;
-        const char* palavra;
-        QList<int> chaves;
-    } casos[] = {
+    const CasoPesquisa casos[] = {
         {"Valor >= 1000", 9, ">=", Caixa::Maiusculas, "1000", {3, 2}},
         {"Valor < 1.000,00", 9, "<", Caixa::Maiusculas, "1.000,00", {4, 1}},
         {"Valor <>", 9, "<>", Caixa::Maiusculas, "500", {3, 2, 4}},
@@ -90,7 +93,7 @@ TEST_P(ListaTitulosPagarDb, TheSearchOperators)
     };
     const QString vencimento1 = QDate::currentDate().addDays(10).toString(QStringLiteral("dd/MM/yyyy"));
     Lista l;
-    for (const Caso& c : casos) {
+    for (const CasoPesquisa& c : casos) {
         SCOPED_TRACE(c.nome);
         l.pesquisa.campo = c.campo;
         l.pesquisa.operador = QLatin1String(c.operador);
@@ -145,21 +148,14 @@ TEST_P(ListaTitulosPagarDb, TheSalesOrderReferencesAndTheirSearches)
     EXPECT_EQ(texto(3, "NUMERO_ORDEM_VENDA"), QStringLiteral("<null>"));
 
     using Caixa = PesquisaTitulos::Caixa;
-    struct Caso {
-        const char* nome;
-        int campo;
-        const char* operador;
-        Caixa caixa;
-        const char* palavra;
-        QList<int> chaves;
-    } casos[] = {
+    const CasoPesquisa casos[] = {
         {"an order contained", 11, "Contendo", Caixa::Maiusculas, "502", {2, 1}},
         {"the whole text", 11, "=", Caixa::Maiusculas, "501,502", {1}},
         {"a plant reference, lower case typed", 12, "Iniciado", Caixa::Maiusculas, "fr-1", {1}},
         {"a client reference", 13, "Finalizado", Caixa::Identico, "-1", {1}},
         {"a client reference of none", 13, "Contendo", Caixa::Identico, "CL-2", {}},
     };
-    for (const Caso& c : casos) {
+    for (const CasoPesquisa& c : casos) {
         SCOPED_TRACE(c.nome);
         EXPECT_EQ(camposPesquisaTitulos().value(c.campo).isEmpty(), false);
         l.pesquisa.campo = c.campo;
