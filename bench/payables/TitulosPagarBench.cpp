@@ -104,6 +104,9 @@ test::TestDatabase& base(Backend b)
                       .arg(dia(b, QStringLiteral("-(i % 30)")))
                       .replace(QStringLiteral("%%"), QStringLiteral("%")) +
                   deSerie(b, kPagamentos));
+    // the planner's statistics, as a database in use has them (autovacuum would gather them later)
+    if (b == Backend::PostgreSQL)
+        db.execNative(QStringLiteral("ANALYZE"));
     return *slot;
 }
 

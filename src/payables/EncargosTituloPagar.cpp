@@ -65,16 +65,26 @@ double calculaValorLiquidoTitulo(db::Query& titulo)
     return dbpackages::PKG_TITULO_PAGAR::valorLiquido(d, workstationToday());
 }
 
-void Calcula_Valor_Liquido(db::Query& titulo)
+void montaValorAtualizado(db::Query& q)
 {
-    db::Query q(QStringLiteral("Data_Base"));
+    q.close();
+    q.sql().clear();
     q.sql() << "SELECT /*PRG #4044*/ KAVRO_FIN.PKG_TITULO_PAGAR.VALOR_ATUALIZADO(:SEQUENCIAL_TITULO_PAGAR, :HOJE) VALOR_ATUALIZADO FROM DUAL";
+}
+
+void Calcula_Valor_Liquido(db::Query& titulo, db::Query* valorAtualizado)
+{
+    db::Query proprio(QStringLiteral("Data_Base"));
+    db::Query& q = valorAtualizado ? *valorAtualizado : proprio;
+    if (q.sql().isEmpty())
+        montaValorAtualizado(q);
+    q.close();
     q.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(valorEncargo(titulo, "SEQUENCIAL_TITULO_PAGAR"));
     q.paramByName(QStringLiteral("HOJE")).setAsDate(core::dataServidor().date());
     q.open();
     if (!titulo.editing())
         return;
-    campoEncargo(titulo, "VALOR_ATUALIZADO").setAsFloat(q.isEmpty() ? 0 : q.field(0).asFloat());
+    campoEncargo(titulo, "VALOR_ATUALIZADO").setAsFloat(q.isEmpty() ? 0 : q.fieldByName(QStringLiteral("VALOR_ATUALIZADO")).asFloat());
     campoEncargo(titulo, "VALOR_LIQUIDO").setAsFloat(calculaValorLiquidoTitulo(titulo));
 }
 
@@ -98,14 +108,14 @@ QString cifraIndice(const QVariant& codigoIndice)
 
 double moedaNacional() { return indiceConfiguracao("MOEDA_NACIONAL", 1); }
 
-void multaPercExit(db::Query& titulo)
+void multaPercExit(db::Query& titulo, db::Query* va)
 {
     if (titulo.editing() && valorEncargo(titulo, "JUROS_MULTA") > 0)
         campoEncargo(titulo, "MULTA").setAsFloat(valorEncargo(titulo, "JUROS_MULTA") * valorEncargo(titulo, "VALOR") / 100);
-    Calcula_Valor_Liquido(titulo);
+    Calcula_Valor_Liquido(titulo, va);
 }
 
-void moraPercExit(db::Query& titulo)
+void moraPercExit(db::Query& titulo, db::Query* va)
 {
     if (!titulo.editing())
         return;
@@ -113,10 +123,10 @@ void moraPercExit(db::Query& titulo)
         campoEncargo(titulo, "MORA_DIARIA").setAsFloat(valorEncargo(titulo, "JUROS_MORA") * valorEncargo(titulo, "VALOR") / 100);
     if (valorEncargo(titulo, "MORA_DIARIA") != 0 && valorEncargo(titulo, "VALOR_JUROS") != 0)
         campoEncargo(titulo, "VALOR_JUROS").setAsFloat(0);
-    Calcula_Valor_Liquido(titulo);
+    Calcula_Valor_Liquido(titulo, va);
 }
 
-void valorJurosExit(db::Query& titulo)
+void valorJurosExit(db::Query& titulo, db::Query* va)
 {
     if (!titulo.editing())
         return;
@@ -124,12 +134,12 @@ void valorJurosExit(db::Query& titulo)
         campoEncargo(titulo, "MORA_DIARIA").setAsFloat(0);
         campoEncargo(titulo, "JUROS_MORA").setAsFloat(0);
     }
-    Calcula_Valor_Liquido(titulo);
+    Calcula_Valor_Liquido(titulo, va);
 }
 
-void moraDiariaExit(db::Query& titulo) { Calcula_Valor_Liquido(titulo); }
+void moraDiariaExit(db::Query& titulo, db::Query* va) { Calcula_Valor_Liquido(titulo, va); }
 
-void descontoDiarioExit(db::Query& titulo)
+void descontoDiarioExit(db::Query& titulo, db::Query* va)
 {
     if (!titulo.editing())
         return;
@@ -137,10 +147,10 @@ void descontoDiarioExit(db::Query& titulo)
         campoEncargo(titulo, "DESCONTO").setAsFloat(0);
         campoEncargo(titulo, "DATA_DESCONTO").clear();
     }
-    Calcula_Valor_Liquido(titulo);
+    Calcula_Valor_Liquido(titulo, va);
 }
 
-void descontoExit(db::Query& titulo, ITelaTituloDetalhe& tela)
+void descontoExit(db::Query& titulo, ITelaTituloDetalhe& tela, db::Query* va)
 {
     if (!titulo.editing())
         return;
@@ -158,10 +168,10 @@ void descontoExit(db::Query& titulo, ITelaTituloDetalhe& tela)
         tela.colore(QStringLiteral("DBComboBox1"), CorControle::Menu);
         tela.foca(QStringLiteral("DBEdit16"));
     }
-    Calcula_Valor_Liquido(titulo);
+    Calcula_Valor_Liquido(titulo, va);
 }
 
-void tipoDescontoExit(db::Query& titulo, ITelaTituloDetalhe& tela)
+void tipoDescontoExit(db::Query& titulo, ITelaTituloDetalhe& tela, db::Query* va)
 {
     if (!titulo.editing())
         return;
@@ -175,22 +185,22 @@ void tipoDescontoExit(db::Query& titulo, ITelaTituloDetalhe& tela)
         tela.habilita(QStringLiteral("DBDateEdit4"), false);
         tela.foca(QStringLiteral("DBEdit16"));
     }
-    Calcula_Valor_Liquido(titulo);
+    Calcula_Valor_Liquido(titulo, va);
 }
 
-void dataDescontoExit(db::Query& titulo, ITelaTituloDetalhe& tela)
+void dataDescontoExit(db::Query& titulo, ITelaTituloDetalhe& tela, db::Query* va)
 {
     if (!titulo.editing())
         return;
     if (descontoAposVencimento(titulo))
         recusaDataDesconto(titulo, tela);
-    Calcula_Valor_Liquido(titulo);
+    Calcula_Valor_Liquido(titulo, va);
 }
 
-void taxaBoletoExit(db::Query& titulo)
+void taxaBoletoExit(db::Query& titulo, db::Query* va)
 {
     if (titulo.editing() && valorEncargo(titulo, "TAXA_BOLETO") != 0)
-        Calcula_Valor_Liquido(titulo);
+        Calcula_Valor_Liquido(titulo, va);
 }
 
 void vencimentoOriginalExit(db::Query& titulo, ITelaTituloDetalhe& tela)
@@ -255,12 +265,13 @@ CotacaoTitulo Q_Cotacao(db::Query& titulo, const QString& origem)
     return abreCotacao(q, titulo, origem);
 }
 
-void valorExit(db::Query& titulo, const QString& origem, const std::function<void()>& geraCusto, db::Query* dadosCotacao)
+void valorExit(db::Query& titulo, const QString& origem, const std::function<void()>& geraCusto, db::Query* dadosCotacao,
+               db::Query* va)
 {
     if (geraCusto)
         geraCusto();
-    multaPercExit(titulo);
-    moraPercExit(titulo);
+    multaPercExit(titulo, va);
+    moraPercExit(titulo, va);
     if (titulo.state() != db::DatasetState::Insert)
         return;
     const CotacaoTitulo cotacao = dadosCotacao ? abreCotacao(*dadosCotacao, titulo, origem) : Q_Cotacao(titulo, origem);

@@ -18,9 +18,11 @@ namespace kavro::payables {
 
 // The net value of the title on the workstation's day (PKG_TITULO_PAGAR::valorLiquido).
 double calculaValorLiquidoTitulo(db::Query& titulo);
-// Q_ValorAtualizado (PKG_TITULO_PAGAR.VALOR_ATUALIZADO on the server's day); while editing,
-// VALOR_ATUALIZADO takes it and VALOR_LIQUIDO the net value.
-void Calcula_Valor_Liquido(db::Query& titulo);
+// The form's Q_ValorAtualizado: PKG_TITULO_PAGAR.VALOR_ATUALIZADO of a title on a day.
+void montaValorAtualizado(db::Query& q);
+// Reopens Q_ValorAtualizado for the title on the server's day (a dataset of its own when none is
+// given); while editing, VALOR_ATUALIZADO takes its value and VALOR_LIQUIDO the net value.
+void Calcula_Valor_Liquido(db::Query& titulo, db::Query* valorAtualizado = nullptr);
 
 // KAVRO_FIN.VALOR_INDICE of the index on the server's day: 1 without a row, 0 when it is Null.
 double cotacaoIndice(const QVariant& codigoIndice);
@@ -29,18 +31,19 @@ QString cifraIndice(const QVariant& codigoIndice);
 // MOEDA_NACIONAL of the configuration (1 when it is not set).
 double moedaNacional();
 
-// The charge exits, each ending with Calcula_Valor_Liquido where it acts.
-void multaPercExit(db::Query& titulo);        // dbMultaPercExit
-void moraPercExit(db::Query& titulo);         // dbMoraPercExit
-void valorJurosExit(db::Query& titulo);       // DBEdit12Exit
-void moraDiariaExit(db::Query& titulo);       // DBEdit9Exit
-void descontoDiarioExit(db::Query& titulo);   // DBEdit16Exit
-void descontoExit(db::Query& titulo, ITelaTituloDetalhe& tela);       // AdrockDBCalcEdit4Exit
-void tipoDescontoExit(db::Query& titulo, ITelaTituloDetalhe& tela);   // DBComboBox1Exit
+// The charge exits, each ending with Calcula_Valor_Liquido (over `va`, the form's
+// Q_ValorAtualizado, when given) where it acts.
+void multaPercExit(db::Query& titulo, db::Query* va = nullptr);        // dbMultaPercExit
+void moraPercExit(db::Query& titulo, db::Query* va = nullptr);         // dbMoraPercExit
+void valorJurosExit(db::Query& titulo, db::Query* va = nullptr);       // DBEdit12Exit
+void moraDiariaExit(db::Query& titulo, db::Query* va = nullptr);       // DBEdit9Exit
+void descontoDiarioExit(db::Query& titulo, db::Query* va = nullptr);   // DBEdit16Exit
+void descontoExit(db::Query& titulo, ITelaTituloDetalhe& tela, db::Query* va = nullptr);       // AdrockDBCalcEdit4Exit
+void tipoDescontoExit(db::Query& titulo, ITelaTituloDetalhe& tela, db::Query* va = nullptr);   // DBComboBox1Exit
 // DBEdit8Exit (the fine amount and the discount-date editor): a discount limit after the due date
 // is refused with the message and cleared.
-void dataDescontoExit(db::Query& titulo, ITelaTituloDetalhe& tela);
-void taxaBoletoExit(db::Query& titulo);       // dbEdtTaxaBoletoExit
+void dataDescontoExit(db::Query& titulo, ITelaTituloDetalhe& tela, db::Query* va = nullptr);
+void taxaBoletoExit(db::Query& titulo, db::Query* va = nullptr);       // dbEdtTaxaBoletoExit
 // DBDateEdit2Exit: an empty due date takes the original one.
 void vencimentoOriginalExit(db::Query& titulo, ITelaTituloDetalhe& tela);
 // DBDateEdit3Exit: an empty due date is refused (Abort); a discount limit after it is cleared.
@@ -61,7 +64,7 @@ CotacaoTitulo abreCotacao(db::Query& q, db::Query& titulo, const QString& origem
 // then, while inserting, the title's value in both currencies by its index's quote, the national
 // currency being MOEDA_NACIONAL. The quote is read into `dadosCotacao` when given (the form's Q_Cotacao).
 void valorExit(db::Query& titulo, const QString& origem, const std::function<void()>& geraCusto,
-               db::Query* dadosCotacao = nullptr);
+               db::Query* dadosCotacao = nullptr, db::Query* va = nullptr);
 
 // The exchange-closing panel ("Fechamento Câmbio") shows for an index other than the national one;
 // hidden (also when the configuration cannot be read) it clears the closing date and value.

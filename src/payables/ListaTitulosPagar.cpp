@@ -40,6 +40,9 @@ const CampoPesquisa camposTitulos[] = {
     {"Data_Baixa", "DATA_BAIXA", TipoPesquisa::Data},
     {"Valor", "VALOR", TipoPesquisa::Numero},
     {"Código Fornecedor", "CODIGO_FORNECEDOR", TipoPesquisa::TextoConvertido},
+    {"No. Ordem Venda", "NUMERO_ORDEM_VENDA", TipoPesquisa::Texto},
+    {"No. Referência Frigorifico", "NUMERO_REFERENCIA_FRIGORIFICO", TipoPesquisa::Texto},
+    {"No. Referência Cliente", "NUMERO_REFERENCIA_CLIENTE", TipoPesquisa::Texto},
 };
 
 const QStringList operadoresSemelhanca = {QStringLiteral("Contendo"), QStringLiteral("Iniciado"), QStringLiteral("Finalizado")};
@@ -176,6 +179,7 @@ int restringeTitulosUsuario(const QString& usuario)
 void preparaListaTitulos(db::Query& lista, const PesquisaTitulos* pesquisa)
 {
     QStringList sql = lista.sql();
+    adaptaListaAoBanco(sql, lista.database().backend());
     core::alternaMacrosSQL(sql, secoesListaTitulos(), false);
     const auto liga = [&sql](const char* nome) { core::alternaMacrosSQL(sql, {QLatin1String(nome)}, true); };
     const QString usuario = core::usuarioAtual().trimmed();
@@ -234,20 +238,46 @@ void ValoresListaTitulos::declara(db::Query& lista)
     lista.onCalcFields = [this](db::Query& q) { calculaLinha(q); };
 }
 
+namespace {
+
+// The columns of the calculation, in the order of `colunasCalculo`.
+enum ColunaCalculo {
+    cChave, cIndice, cMoedaNacional, cCotacaoHoje, cValor, cHoje, cValorLiquido, cValorAtualizado, cValorAtualizadoDolar,
+    cValorLiquidoDolar, cValorAberto, cCotacaoDia, cDescricaoModalidadePagamento, cQtdModalidades, cDescricaoModalidade,
+    cCodigoBancoPagamento, cQtdBancos, cBancoPagamento, cCodigoAgenciaPagamento, cQtdAgencias, cAgenciaPagamento,
+    cNumeroContaPagamento, cQtdContas, cContaPagamento, cDocumentoPagamento, cQtdDocumentos, cEspeciePagamento,
+    cDocumentoMovimento, cCodigoBancoFavorecidoCce, cBancoFav, cNomeBancoFav, cAgenciaFavorecidoCce, cCodigoAgenciaFav,
+    cDigitoAgenciaCce, cContaFavorecidoCce, cContaCorrenteFav, cDigitoContaFavorecidoCce
+};
+const char* const colunasCalculo[] = {
+    "SEQUENCIAL_TITULO_PAGAR", "CODIGO_INDICE", "MOEDA_NACIONAL", "COTACAO_HOJE", "VALOR", "P_HOJE", "VALOR_LIQUIDO",
+    "VALOR_ATUALIZADO", "VALOR_ATUALIZADO_DOLAR", "VALOR_LIQUIDO_DOLAR", "VALOR_ABERTO", "COTACAO_DIA",
+    "DESCRICAO_MODALIDADE_PAGAMENTO", "QTD_MODALIDADES", "DESCRICAO_MODALIDADE", "CODIGO_BANCO_PAGAMENTO", "QTD_BANCOS",
+    "BANCO_PAGAMENTO", "CODIGO_AGENCIA_PAGAMENTO", "QTD_AGENCIAS", "AGENCIA_PAGAMENTO", "NUMERO_CONTA_PAGAMENTO", "QTD_CONTAS",
+    "CONTA_PAGAMENTO", "DOCUMENTO_PAGAMENTO", "QTD_DOCUMENTOS", "ESPECIE_PAGAMENTO", "DOCUMENTO_MOVIMENTO",
+    "CODIGO_BANCO_FAVORECIDO_CCE", "BANCO_FAV", "NOME_BANCO_FAV", "AGENCIA_FAVORECIDO_CCE", "CODIGO_AGENCIA_FAV",
+    "DIGITO_AGENCIA_CCE", "CONTA_FAVORECIDO_CCE", "CONTA_CORRENTE_FAV", "DIGITO_CONTA_FAVORECIDO_CCE"};
+static_assert(std::size(colunasCalculo) == cDigitoContaFavorecidoCce + 1);
+
+} // namespace
+
 void ValoresListaTitulos::calcula(db::Query& lista)
 {
     valores_.clear();
+    colunas_.clear();
+    for (const char* c : colunasCalculo)
+        colunas_ << lista.fieldByName(QLatin1String(c)).index();
     QList<qint64> chaves;
     chaves.reserve(lista.recordCount());
-    const db::Field& chave = lista.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR"));
+    const db::Field& chave = lista.field(colunas_[cChave]);
     for (int i = 0; i < lista.recordCount(); ++i)
         lista.readRow(i, [&] { chaves << qint64(chave.asFloat()); });
     const QDate hoje = db::convert::toDate(lista.paramByName(QStringLiteral("HOJE")).value());
     const auto lidos = dbpackages::PKG_TITULO_PAGAR::valoresTitulos(lista.database(), chaves, hoje.isValid() ? hoje : QDate::currentDate());
     for (auto it = lidos.cbegin(); it != lidos.cend(); ++it)
         valores_.insert(it.key(), {it->pago, it->liquidado, it->aberto, it->liquido, it->atualizado});
-    // the calculated columns now over the values read
-    if (!valores_.isEmpty())
+    // the calculated columns now over the values read: the load left them empty
+    if (lista.recordCount() > 0)
         lista.recalculateFields();
 }
 
@@ -255,7 +285,11 @@ void ValoresListaTitulos::releTitulo(db::Query& lista)
 {
     if (!lista.active() || lista.isEmpty())
         return;
-    const qint64 chave = qint64(lista.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat());
+    if (colunas_.isEmpty()) {
+        calcula(lista);
+        return;
+    }
+    const qint64 chave = qint64(lista.field(colunas_[cChave]).asFloat());
     const QDate hoje = db::convert::toDate(lista.paramByName(QStringLiteral("HOJE")).value());
     const auto lidos = dbpackages::PKG_TITULO_PAGAR::valoresTitulos(lista.database(), {chave}, hoje.isValid() ? hoje : QDate::currentDate());
     valores_.remove(chave);
@@ -266,41 +300,43 @@ void ValoresListaTitulos::releTitulo(db::Query& lista)
 
 void ValoresListaTitulos::calculaLinha(db::Query& q)
 {
-    const auto f = [&q](const char* nome) -> db::Field& { return q.fieldByName(QLatin1String(nome)); };
-    const Valores v = valores_.value(qint64(f("SEQUENCIAL_TITULO_PAGAR").asFloat()));
-    const bool estrangeira = f("CODIGO_INDICE").asFloat() != f("MOEDA_NACIONAL").asFloat();
-    const double cotacao = f("COTACAO_HOJE").asFloat();
+    if (colunas_.isEmpty())
+        return;
+    const auto f = [&](ColunaCalculo c) -> db::Field& { return q.field(colunas_[c]); };
+    const Valores v = valores_.value(qint64(f(cChave).asFloat()));
+    const bool estrangeira = f(cIndice).asFloat() != f(cMoedaNacional).asFloat();
+    const double cotacao = f(cCotacaoHoje).asFloat();
     const double liquidado = core::Redonda(v.liquidado, 2);
-    f("VALOR_LIQUIDO").setAsFloat(v.atualizado);
-    f("VALOR_ATUALIZADO").setAsFloat(estrangeira ? (f("VALOR").asFloat() - liquidado) * cotacao : v.atualizado);
-    f("VALOR_ATUALIZADO_DOLAR").setAsFloat(estrangeira ? f("VALOR").asFloat() - liquidado : (cotacao != 0 ? v.atualizado / cotacao : 0));
-    f("VALOR_LIQUIDO_DOLAR").setAsFloat(liquidado);
-    f("VALOR_ABERTO").setAsFloat(v.aberto);
-    const QDate hoje = db::convert::toDate(f("P_HOJE").value());
-    f("COTACAO_DIA").setAsString(hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
-                                 format::formatFloat(QStringLiteral("0.000"), cotacao));
-    f("DESCRICAO_MODALIDADE_PAGAMENTO")
-        .setValue(f("QTD_MODALIDADES").asFloat() > 1 ? QVariant(QStringLiteral("DIVERSAS")) : f("DESCRICAO_MODALIDADE").value());
-    const auto variosOuValor = [&](const char* qtd, const char* valor, const char* varios) {
+    f(cValorLiquido).setAsFloat(v.atualizado);
+    f(cValorAtualizado).setAsFloat(estrangeira ? (f(cValor).asFloat() - liquidado) * cotacao : v.atualizado);
+    f(cValorAtualizadoDolar).setAsFloat(estrangeira ? f(cValor).asFloat() - liquidado : (cotacao != 0 ? v.atualizado / cotacao : 0));
+    f(cValorLiquidoDolar).setAsFloat(liquidado);
+    f(cValorAberto).setAsFloat(v.aberto);
+    const QDate hoje = db::convert::toDate(f(cHoje).value());
+    f(cCotacaoDia).setAsString(hoje.toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral(" - ") +
+                               format::formatFloat(QStringLiteral("0.000"), cotacao));
+    f(cDescricaoModalidadePagamento)
+        .setValue(f(cQtdModalidades).asFloat() > 1 ? QVariant(QStringLiteral("DIVERSAS")) : f(cDescricaoModalidade).value());
+    const auto variosOuValor = [&](ColunaCalculo qtd, ColunaCalculo valor, const char* varios) {
         if (f(qtd).asFloat() > 1)
             return QString::fromLatin1(varios);
         const db::Field& c = f(valor);
         return c.isNull() ? QStringLiteral("0") : textoCodigo(c);
     };
-    f("CODIGO_BANCO_PAGAMENTO").setAsString(variosOuValor("QTD_BANCOS", "BANCO_PAGAMENTO", "DIVERSOS"));
-    f("CODIGO_AGENCIA_PAGAMENTO").setAsString(variosOuValor("QTD_AGENCIAS", "AGENCIA_PAGAMENTO", "DIVERSAS"));
-    f("NUMERO_CONTA_PAGAMENTO").setAsString(variosOuValor("QTD_CONTAS", "CONTA_PAGAMENTO", "DIVERSAS"));
-    if (f("QTD_DOCUMENTOS").asFloat() > 1)
-        f("DOCUMENTO_PAGAMENTO").setAsString(QStringLiteral("DIVERSOS"));
-    else if (f("QTD_DOCUMENTOS").asFloat() == 1)
-        f("DOCUMENTO_PAGAMENTO").setAsString(QStringLiteral("(") + f("ESPECIE_PAGAMENTO").asString() + QStringLiteral(") ") +
-                                             f("DOCUMENTO_MOVIMENTO").asString());
+    f(cCodigoBancoPagamento).setAsString(variosOuValor(cQtdBancos, cBancoPagamento, "DIVERSOS"));
+    f(cCodigoAgenciaPagamento).setAsString(variosOuValor(cQtdAgencias, cAgenciaPagamento, "DIVERSAS"));
+    f(cNumeroContaPagamento).setAsString(variosOuValor(cQtdContas, cContaPagamento, "DIVERSAS"));
+    if (f(cQtdDocumentos).asFloat() > 1)
+        f(cDocumentoPagamento).setAsString(QStringLiteral("DIVERSOS"));
+    else if (f(cQtdDocumentos).asFloat() == 1)
+        f(cDocumentoPagamento).setAsString(QStringLiteral("(") + f(cEspeciePagamento).asString() + QStringLiteral(") ") +
+                                           f(cDocumentoMovimento).asString());
     else
-        f("DOCUMENTO_PAGAMENTO").setAsString(QStringLiteral("0"));
+        f(cDocumentoPagamento).setAsString(QStringLiteral("0"));
     const auto hifen = [](const QString& a, const QString& b) { return a.isEmpty() && b.isEmpty() ? QString() : a + QLatin1Char('-') + b; };
-    f("CODIGO_BANCO_FAVORECIDO_CCE").setAsString(hifen(textoCodigo(f("BANCO_FAV")), f("NOME_BANCO_FAV").asString()));
-    f("AGENCIA_FAVORECIDO_CCE").setAsString(hifen(f("CODIGO_AGENCIA_FAV").asString(), f("DIGITO_AGENCIA_CCE").asString()));
-    f("CONTA_FAVORECIDO_CCE").setAsString(hifen(f("CONTA_CORRENTE_FAV").asString(), f("DIGITO_CONTA_FAVORECIDO_CCE").asString()));
+    f(cCodigoBancoFavorecidoCce).setAsString(hifen(textoCodigo(f(cBancoFav)), f(cNomeBancoFav).asString()));
+    f(cAgenciaFavorecidoCce).setAsString(hifen(f(cCodigoAgenciaFav).asString(), f(cDigitoAgenciaCce).asString()));
+    f(cContaFavorecidoCce).setAsString(hifen(f(cContaCorrenteFav).asString(), f(cDigitoContaFavorecidoCce).asString()));
 }
 
 void montaListaTitulosPagar(db::Query& lista, db::UpdateSQL& upd, ValoresListaTitulos& valores, IEstadoTituloPagar& estado,
@@ -313,7 +349,8 @@ void montaListaTitulosPagar(db::Query& lista, db::UpdateSQL& upd, ValoresListaTi
     lista.keyFields = QStringList{QStringLiteral("SEQUENCIAL_TITULO_PAGAR")};
     valores.declara(lista);
     instalaRegrasTituloPagar(lista, estado);
-    lista.beforeOpen = [pesquisa](db::Query& q) {
+    lista.beforeOpen = [pesquisa, &valores](db::Query& q) {
+        valores.aguardaValores();
         if (pesquisa) {
             const PesquisaTitulos p = pesquisa();
             preparaListaTitulos(q, &p);

@@ -54,9 +54,13 @@ public:
     void calcula(db::Query& lista);
     // After the current title was read again: its values read anew and the columns computed.
     void releTitulo(db::Query& lista);
+    // Before open: the rows the open loads wait for their values (computed once, in `calcula`).
+    void aguardaValores() { colunas_.clear(); }
 
 private:
     void calculaLinha(db::Query& lista);
+    // The columns a row reads and writes, by position in the open's fields (empty until `calcula`).
+    QList<int> colunas_;
     struct Valores {
         double pago = 0, liquidado = 0, aberto = 0, liquido = 0, atualizado = 0;
     };

@@ -32,6 +32,91 @@ QString valorColuna(const QString& c, bool insercao)
     return QStringLiteral(":") + c;
 }
 
+// The title conditions: the permitted companies and the optional sections 00 to 10, A to F, U, U2,
+// E and R, over T, ET and F. The outer query and each derived table carry them, so a derived table
+// reads only the titles the list can show.
+QStringList condicoesTitulos()
+{
+    return {"   T.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM KAVRO.EMPRESAS_PERMITIDAS EP)",
+            "   AND T.CODIGO_EMPRESA_LOCAL IN (SELECT EP.CODIGO_EMPRESA FROM KAVRO.EMPRESAS_PERMITIDAS EP)",
+            "/*CRITERIO-00(R) AND T.NUMERO_TITULO = ::NUMERO_TITULO CRITERIO-00(R)*/",
+            "/*CRITERIO-01(R) AND T.SEQUENCIAL_TITULO_PAGAR = ::CHAVE CRITERIO-01(R)*/",
+            "/*CRITERIO-02(R) AND ET.CODIGO_ESPECIE = ::CODIGO_ESPECIE CRITERIO-02(R)*/",
+            "/*CRITERIO-03(R) AND T.NUMERO_TITULO_BANCO = ::NUMERO_TITULO_BANCO CRITERIO-03(R)*/",
+            "/*CRITERIO-04(R) AND F.RAZAO_SOCIAL = ::FAVORECIDO CRITERIO-04(R)*/",
+            "/*CRITERIO-05(R) AND F.NOME_FANTASIA = ::NOME_FANTASIA CRITERIO-05(R)*/",
+            "/*CRITERIO-06(R) AND T.DATA_EMISSAO = ::DATA_EMISSAO CRITERIO-06(R)*/",
+            "/*CRITERIO-07(R) AND T.DATA_VENCIMENTO = ::DATA_VENCIMENTO CRITERIO-07(R)*/",
+            "/*CRITERIO-08(R) AND T.DATA_BAIXA = ::DATA_BAIXA CRITERIO-08(R)*/",
+            "/*CRITERIO-09(R) AND T.VALOR = ::VALOR CRITERIO-09(R)*/",
+            "/*CRITERIO-10(R) AND T.CODIGO_FORNECEDOR = ::CODIGO_FORNECEDOR CRITERIO-10(R)*/",
+            "/*CRITERIO-A(R) AND T.DATA_BAIXA IS NULL CRITERIO-A(R)*/",
+            "/*CRITERIO-B(R) AND T.DATA_VENCIMENTO >= ::HOJE CRITERIO-B(R)*/",
+            "/*CRITERIO-C(R) AND T.DATA_VENCIMENTO < ::HOJE CRITERIO-C(R)*/",
+            "/*CRITERIO-D(R) AND T.DATA_BAIXA IS NOT NULL CRITERIO-D(R)*/",
+            "/*CRITERIO-F(R) AND (T.DATA_VENCIMENTO >= ::HOJE OR T.DATA_BAIXA IS NOT NULL) CRITERIO-F(R)*/",
+            "/*CRITERIO-U(R) AND T.USUARIO_CRIACAO = ::USUARIO CRITERIO-U(R)*/",
+            "/*CRITERIO-U2(R) AND T.SEQUENCIAL_ESPECIE_TITULO IN (SELECT ETU.ID_ESPECIE_TITULO FROM KAVRO_FIN.ESPECIE_TITULO_USUARIO ETU WHERE UPPER(TRIM(ETU.USUARIO)) = UPPER(::USUARIO)) CRITERIO-U2(R)*/",
+            "/*CRITERIO-E(R) AND T.CODIGO_EMPRESA = ::EMPRESA CRITERIO-E(R)*/",
+            "/*CRITERIO-R(R) AND T.DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM KAVRO_FIN.ITEM_PAGAMENTO_ELETRONICO IPR WHERE IPR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND IPR.RETORNO IS NULL) CRITERIO-R(R)*/"};
+}
+
+// Inside a derived table: the title of `chave` with its species and supplier, and the conditions.
+QStringList titulosDerivada(const char* chave)
+{
+    return QStringList{QStringLiteral("               JOIN KAVRO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = %1").arg(QLatin1String(chave)),
+                       "               JOIN KAVRO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO",
+                       "               LEFT JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"};
+}
+QStringList condicoesDerivada(const char* inicio) { return QStringList{QLatin1String(inicio)} + condicoesTitulos(); }
+
+const char* const colunasReferenciaVenda[] = {"NUMERO_ORDEM_VENDA", "NUMERO_REFERENCIA_FRIGORIFICO", "NUMERO_REFERENCIA_CLIENTE"};
+
+// The distinct texts of a column of the group, comma-separated, up to 100 characters.
+QString textosDistintos(db::Backend backend, const char* coluna)
+{
+    if (backend == db::Backend::PostgreSQL)
+        return QStringLiteral("SUBSTR(STRING_AGG(DISTINCT R.%1, ',' ORDER BY R.%1), 1, 100) %1").arg(QLatin1String(coluna));
+    return QStringLiteral("SUBSTR(GROUP_CONCAT(DISTINCT R.%1), 1, 100) %1").arg(QLatin1String(coluna));
+}
+
+// The sales-order references of the invoices behind each title: titles of the invoice's key without
+// due-date rows, and titles of its due dates.
+QStringList referenciasVenda()
+{
+    const QStringList ordem = {"                     JOIN KAVRO_VEN.INVOICE IV ON IV.ID_INVOICE = NI.ID_INVOICE",
+                               "                     JOIN KAVRO_VEN.ORDEM_VENDA OV ON OV.ID_ORDEM_VENDA = IV.ID_ORDEM_VENDA"};
+    const QString colunas = QStringLiteral("                   SELECT T.SEQUENCIAL_TITULO_PAGAR, CAST(CAST(OV.ID_ORDEM_VENDA AS BIGINT) AS VARCHAR(20)) NUMERO_ORDEM_VENDA,"
+                                           " OV.NUMERO_REFERENCIA_FRIGORIFICO, OV.NUMERO_REFERENCIA_CLIENTE");
+    QStringList sql;
+    sql << QStringLiteral("  LEFT JOIN (SELECT R.SEQUENCIAL_TITULO_PAGAR, %1, %2, %3")
+               .arg(textosDistintos(db::Backend::SQLite, "NUMERO_ORDEM_VENDA"),
+                    textosDistintos(db::Backend::SQLite, "NUMERO_REFERENCIA_FRIGORIFICO"),
+                    textosDistintos(db::Backend::SQLite, "NUMERO_REFERENCIA_CLIENTE"))
+        << "               FROM (" + colunas.trimmed()
+        << "                     FROM KAVRO_FIN.TITULO_PAGAR T"
+        << "                     JOIN KAVRO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
+        << "                     LEFT JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+        << "                     JOIN KAVRO_MAT.NOTA_ENTRADA_INVOICE NI ON NI.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
+        << ordem
+        << "                    WHERE NOT EXISTS (SELECT 1 FROM KAVRO_MAT.VENCIMENTOS_NOTA VN"
+        << "                                       WHERE VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR) AND"
+        << condicoesTitulos()
+        << "                   UNION"
+        << colunas
+        << "                     FROM KAVRO_FIN.TITULO_PAGAR T"
+        << "                     JOIN KAVRO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
+        << "                     LEFT JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+        << "                     JOIN KAVRO_MAT.VENCIMENTOS_NOTA VN ON VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+        << "                     JOIN KAVRO_MAT.NOTA_ENTRADA_INVOICE NI ON NI.SEQUENCIAL_NOTA_ENTRADA = VN.SEQUENCIAL_NOTA_ENTRADA"
+        << ordem
+        << "                    WHERE"
+        << condicoesTitulos()
+        << "                    ) R"
+        << "              GROUP BY R.SEQUENCIAL_TITULO_PAGAR) OVR ON OVR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR";
+    return sql;
+}
+
 } // namespace
 
 const QStringList& colunasTituloPagar()
@@ -135,6 +220,7 @@ QStringList sqlListaTitulosPagar()
         << "       NVL(CCE.CONTA, FV.CONTA_CORRENTE_FORNECEDOR) CONTA_CORRENTE_FAV,"
         << "       NVL(CCE.DIGITO_CONTA, FV.DIGITO_CONTA_CORRENTE) DIGITO_CONTA_FAVORECIDO_CCE,"
         << "       NVL(CCE.TIPO_PESSOA, FV.TIPO_PESSOA) TIPO_PESSOA_FAVORECIDO_CCE,"
+        << "       OVR.NUMERO_ORDEM_VENDA, OVR.NUMERO_REFERENCIA_FRIGORIFICO, OVR.NUMERO_REFERENCIA_CLIENTE,"
         << "       :HOJE P_HOJE, :ABERTO P_ABERTO, :VENCIDO P_VENCIDO, :LIQUIDADO P_LIQUIDADO, :CHAVE P_CHAVE, :EMPRESA P_EMPRESA,"
         << "       :NUMERO_TITULO P_NUMERO_TITULO, :CODIGO_ESPECIE P_CODIGO_ESPECIE, :NUMERO_TITULO_BANCO P_NUMERO_TITULO_BANCO,"
         << "       :FAVORECIDO P_FAVORECIDO, :NOME_FANTASIA P_NOME_FANTASIA, :DATA_EMISSAO P_DATA_EMISSAO,"
@@ -158,16 +244,14 @@ QStringList sqlListaTitulosPagar()
         << "  LEFT JOIN KAVRO_FIN.BANCO BCE ON BCE.CODIGO_BANCO = CCE.CODIGO_BANCO"
         << "  LEFT JOIN KAVRO_FIN.VALOR_INDICE VI ON VI.CODIGO_INDICE = T.CODIGO_INDICE AND VI.DATA = :HOJE"
         << "  LEFT JOIN (SELECT A.SEQUENCIAL_TITULO_PAGAR, MAX(A.DATA) DATA, COUNT(*) QTD FROM KAVRO_FIN.TITULO_PAGAR_APROVACAO A"
-        << "              WHERE A.TIPO = 'V'"
-        << "/*CRITERIO-01(R) AND A.SEQUENCIAL_TITULO_PAGAR = ::CHAVE CRITERIO-01(R)*/"
+        << titulosDerivada("A.SEQUENCIAL_TITULO_PAGAR") << condicoesDerivada("              WHERE A.TIPO = 'V' AND")
         << "              GROUP BY A.SEQUENCIAL_TITULO_PAGAR) AV ON AV.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
         << "  LEFT JOIN (SELECT A.SEQUENCIAL_TITULO_PAGAR, MAX(A.DATA) DATA, COUNT(*) QTD FROM KAVRO_FIN.TITULO_PAGAR_APROVACAO A"
-        << "              WHERE A.TIPO = 'A'"
-        << "/*CRITERIO-01(R) AND A.SEQUENCIAL_TITULO_PAGAR = ::CHAVE CRITERIO-01(R)*/"
+        << titulosDerivada("A.SEQUENCIAL_TITULO_PAGAR") << condicoesDerivada("              WHERE A.TIPO = 'A' AND")
         << "              GROUP BY A.SEQUENCIAL_TITULO_PAGAR) AA ON AA.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
         << "  LEFT JOIN (SELECT M.SEQUENCIAL_TITULO_PAGAR, COUNT(DISTINCT M.DESCRICAO_MODALIDADE) QTD, MAX(M.DESCRICAO_MODALIDADE) DESCRICAO"
-        << "               FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE M WHERE 1 = 1"
-        << "/*CRITERIO-01(R) AND M.SEQUENCIAL_TITULO_PAGAR = ::CHAVE CRITERIO-01(R)*/"
+        << "               FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE M"
+        << titulosDerivada("M.SEQUENCIAL_TITULO_PAGAR") << condicoesDerivada("              WHERE")
         << "              GROUP BY M.SEQUENCIAL_TITULO_PAGAR) MD"
         << "         ON MD.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
         << "  LEFT JOIN (SELECT P.SEQUENCIAL_TITULO_PAGAR, COUNT(DISTINCT AG.CODIGO_BANCO) QTD_BANCOS, MAX(AG.CODIGO_BANCO) BANCO,"
@@ -175,36 +259,28 @@ QStringList sqlListaTitulosPagar()
         << "                    COUNT(DISTINCT CT.NUMERO_CONTA) QTD_CONTAS, MAX(CT.NUMERO_CONTA) CONTA,"
         << "                    COUNT(DISTINCT MB.ID_MOVIMENTO_BANCARIO) QTD_DOCUMENTOS, MAX(MB.ESPECIE) ESPECIE, MAX(MB.DOCUMENTO) DOCUMENTO"
         << "               FROM KAVRO_FIN.PAGAMENTO_TITULO P"
+        << titulosDerivada("P.SEQUENCIAL_TITULO_PAGAR")
         << "               LEFT JOIN KAVRO_FIN.MOVIMENTO_BANCARIO MB ON MB.ID_MOVIMENTO_BANCARIO = P.ID_MOVIMENTO_BANCARIO"
         << "               LEFT JOIN KAVRO_FIN.CONTA_CORRENTE CT ON CT.SEQUENCIAL_CONTA_CORRENTE = MB.SEQUENCIAL_CONTA_CORRENTE"
         << "               LEFT JOIN KAVRO_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CT.SEQUENCIAL_AGENCIA"
-        << "              WHERE 1 = 1"
-        << "/*CRITERIO-01(R) AND P.SEQUENCIAL_TITULO_PAGAR = ::CHAVE CRITERIO-01(R)*/"
+        << condicoesDerivada("              WHERE")
         << "              GROUP BY P.SEQUENCIAL_TITULO_PAGAR) PG ON PG.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
-        << " WHERE T.CODIGO_EMPRESA IN (SELECT EP.CODIGO_EMPRESA FROM KAVRO.EMPRESAS_PERMITIDAS EP)"
-        << "   AND T.CODIGO_EMPRESA_LOCAL IN (SELECT EP.CODIGO_EMPRESA FROM KAVRO.EMPRESAS_PERMITIDAS EP)"
-        << "/*CRITERIO-00(R) AND T.NUMERO_TITULO = ::NUMERO_TITULO CRITERIO-00(R)*/"
-        << "/*CRITERIO-01(R) AND T.SEQUENCIAL_TITULO_PAGAR = ::CHAVE CRITERIO-01(R)*/"
-        << "/*CRITERIO-02(R) AND ET.CODIGO_ESPECIE = ::CODIGO_ESPECIE CRITERIO-02(R)*/"
-        << "/*CRITERIO-03(R) AND T.NUMERO_TITULO_BANCO = ::NUMERO_TITULO_BANCO CRITERIO-03(R)*/"
-        << "/*CRITERIO-04(R) AND F.RAZAO_SOCIAL = ::FAVORECIDO CRITERIO-04(R)*/"
-        << "/*CRITERIO-05(R) AND F.NOME_FANTASIA = ::NOME_FANTASIA CRITERIO-05(R)*/"
-        << "/*CRITERIO-06(R) AND T.DATA_EMISSAO = ::DATA_EMISSAO CRITERIO-06(R)*/"
-        << "/*CRITERIO-07(R) AND T.DATA_VENCIMENTO = ::DATA_VENCIMENTO CRITERIO-07(R)*/"
-        << "/*CRITERIO-08(R) AND T.DATA_BAIXA = ::DATA_BAIXA CRITERIO-08(R)*/"
-        << "/*CRITERIO-09(R) AND T.VALOR = ::VALOR CRITERIO-09(R)*/"
-        << "/*CRITERIO-10(R) AND T.CODIGO_FORNECEDOR = ::CODIGO_FORNECEDOR CRITERIO-10(R)*/"
-        << "/*CRITERIO-A(R) AND T.DATA_BAIXA IS NULL CRITERIO-A(R)*/"
-        << "/*CRITERIO-B(R) AND T.DATA_VENCIMENTO >= ::HOJE CRITERIO-B(R)*/"
-        << "/*CRITERIO-C(R) AND T.DATA_VENCIMENTO < ::HOJE CRITERIO-C(R)*/"
-        << "/*CRITERIO-D(R) AND T.DATA_BAIXA IS NOT NULL CRITERIO-D(R)*/"
-        << "/*CRITERIO-F(R) AND (T.DATA_VENCIMENTO >= ::HOJE OR T.DATA_BAIXA IS NOT NULL) CRITERIO-F(R)*/"
-        << "/*CRITERIO-U(R) AND T.USUARIO_CRIACAO = ::USUARIO CRITERIO-U(R)*/"
-        << "/*CRITERIO-U2(R) AND T.SEQUENCIAL_ESPECIE_TITULO IN (SELECT ETU.ID_ESPECIE_TITULO FROM KAVRO_FIN.ESPECIE_TITULO_USUARIO ETU WHERE UPPER(TRIM(ETU.USUARIO)) = UPPER(::USUARIO)) CRITERIO-U2(R)*/"
-        << "/*CRITERIO-E(R) AND T.CODIGO_EMPRESA = ::EMPRESA CRITERIO-E(R)*/"
-        << "/*CRITERIO-R(R) AND T.DATA_BAIXA IS NULL AND EXISTS (SELECT 1 FROM KAVRO_FIN.ITEM_PAGAMENTO_ELETRONICO IPR WHERE IPR.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR AND IPR.RETORNO IS NULL) CRITERIO-R(R)*/"
+        << referenciasVenda()
+        << " WHERE" << condicoesTitulos()
+        << "/*CRITERIO-11(R) AND OVR.NUMERO_ORDEM_VENDA = ::NUMERO_ORDEM_VENDA CRITERIO-11(R)*/"
+        << "/*CRITERIO-12(R) AND OVR.NUMERO_REFERENCIA_FRIGORIFICO = ::NUMERO_REFERENCIA_FRIGORIFICO CRITERIO-12(R)*/"
+        << "/*CRITERIO-13(R) AND OVR.NUMERO_REFERENCIA_CLIENTE = ::NUMERO_REFERENCIA_CLIENTE CRITERIO-13(R)*/"
         << " ORDER BY T.DATA_VENCIMENTO, T.SEQUENCIAL_TITULO_PAGAR";
     return sql;
+}
+
+void adaptaListaAoBanco(QStringList& sql, db::Backend backend)
+{
+    if (backend == db::Backend::SQLite)
+        return;
+    for (QString& linha : sql)
+        for (const char* c : colunasReferenciaVenda)
+            linha.replace(textosDistintos(db::Backend::SQLite, c), textosDistintos(backend, c));
 }
 
 QStringList sqlEmpresasTitulos()

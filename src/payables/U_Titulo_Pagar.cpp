@@ -174,7 +174,10 @@ void TF_Titulo_Pagar::montaTela()
                         {QStringLiteral("CODIGO_BANCO_PAGAMENTO"), QStringLiteral("Banco Pagamento"), 80},
                         {QStringLiteral("CODIGO_AGENCIA_PAGAMENTO"), QStringLiteral("Agência Pagamento"), 80},
                         {QStringLiteral("NUMERO_CONTA_PAGAMENTO"), QStringLiteral("Conta Corrente Pagamento"), 100},
-                        {QStringLiteral("DOCUMENTO_PAGAMENTO"), QStringLiteral("Documento Pagamento"), 120}});
+                        {QStringLiteral("DOCUMENTO_PAGAMENTO"), QStringLiteral("Documento Pagamento"), 120},
+                        {QStringLiteral("NUMERO_ORDEM_VENDA"), QStringLiteral("No. Ordem Venda"), 100},
+                        {QStringLiteral("NUMERO_REFERENCIA_FRIGORIFICO"), QStringLiteral("No. Referência Frigorífico"), 120},
+                        {QStringLiteral("NUMERO_REFERENCIA_CLIENTE"), QStringLiteral("No. Frigorífico Cliente"), 120}});
     modelo->setReadOnly(true);
     DBGrid1->setModel(modelo);
     modelo->setSelectionModel(DBGrid1->selectionModel());

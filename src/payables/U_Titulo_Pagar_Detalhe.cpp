@@ -17,9 +17,13 @@
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QFormLayout>
+#include <QGroupBox>
+#include <QHash>
 #include <QScopeGuard>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -88,14 +92,19 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     auto* bFornecedor = botaoPesquisa(fornecedor, "b_Fornecedor");
     editorTitulo(campos, titulos, "DBEditRazaoSocial", "RAZAO_SOCIAL_FORNECEDOR", QStringLiteral("Razão Social"))->setReadOnly(true);
     auto* contrato = editorTitulo(campos, titulos, "DBEdit18", "ID_CONTRATO", QStringLiteral("Contrato"));
-    botaoPesquisa(contrato, "B_Contrato");
+    auto* bContrato = botaoPesquisa(contrato, "B_Contrato");
     auto* documento = editorTitulo(campos, titulos, "dbdtDocumento", "DOCUMENTO", QStringLiteral("Documento"));
-    botaoPesquisa(documento, "b_Matricula");
+    auto* bMatricula = botaoPesquisa(documento, "b_Matricula");
+    // the origin change shows and hides them by these names
+    for (auto [editor, nome] : {std::pair{contrato, "Label40"}, std::pair{documento, "lblDocumento"}})
+        if (QWidget* rotulo = campos->labelForField(editor))
+            rotulo->setObjectName(QLatin1String(nome));
 
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(kPaginas);
     principal->addWidget(PageControl1, 1);
     montaAbas();
+    montaAbaFavorecido();
     montaOcorrencias();
     montaAnexos();
     auto* documentoAba = PageControl1->widget(0);
@@ -110,11 +119,12 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     auto* valor = editorTitulo(valores, titulos, "DBEdit7", "VALOR", QStringLiteral("Valor"));
     auto* indice = editorTitulo(valores, titulos, "DBEdit4", "CODIGO_INDICE", QStringLiteral("Moeda"));
     auto* bIndice = botaoPesquisa(indice, "b_indice");
+    QHash<QString, framework::TDBEdit*> encargos;
     for (const auto& [nome, campo, rotulo] : std::vector<std::tuple<const char*, const char*, const char*>>{
              {"dbMultaPerc", "JUROS_MULTA", "% Multa"}, {"dbMoraPerc", "JUROS_MORA", "% Mora"}, {"DBEdit12", "VALOR_JUROS", "Juros"},
              {"DBEdit8", "MULTA", "Multa"}, {"DBEdit9", "MORA_DIARIA", "Mora Diária"}, {"DBEdit16", "DESCONTO_DIARIO", "Desconto Diário"},
              {"DBEdit14", "DESPESAS", "Despesas"}, {"dbEdtTaxaBoleto", "TAXA_BOLETO", "Taxa Boleto"}})
-        editorTitulo(valores, titulos, nome, campo, QString::fromUtf8(rotulo));
+        encargos.insert(QLatin1String(nome), editorTitulo(valores, titulos, nome, campo, QString::fromUtf8(rotulo)));
     auto* desconto = editorTitulo(valores, titulos, "AdrockDBCalcEdit4", "DESCONTO", QStringLiteral("Desconto"));
     auto* tipoDesconto = new framework::TDBComboBox;
     tipoDesconto->setObjectName(QStringLiteral("DBComboBox1"));
@@ -139,6 +149,24 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
         pgcObservacao->addTab(m, QString::fromUtf8(rotulo));
     }
     static_cast<QVBoxLayout*>(documentoAba->layout())->insertWidget(1, pgcObservacao);
+    // the exchange closing, shown for a foreign title
+    auto* pnlFechamentoCambio = new QGroupBox(QStringLiteral("Fechamento Câmbio"));
+    pnlFechamentoCambio->setObjectName(QStringLiteral("pnlFechamentoCambio"));
+    auto* fechamento = new QFormLayout(pnlFechamentoCambio);
+    editorTitulo(fechamento, titulos, "DBDateEdit5", "DATA_FECHAMENTO_CAMBIO", QStringLiteral("Data"));
+    auto* valorFechamento = editorTitulo(fechamento, titulos, "DBEdit3", "VALOR_FECHAMENTO_CAMBIO", QStringLiteral("Valor"));
+    static_cast<QVBoxLayout*>(documentoAba->layout())->insertWidget(1, pnlFechamentoCambio);
+    // the sales order, shown for a title compensated with a receivable
+    auto* pnlOrdemVenda = new QWidget;
+    pnlOrdemVenda->setObjectName(QStringLiteral("pnlOrdemVenda"));
+    auto* ordemVenda = new QFormLayout(pnlOrdemVenda);
+    auto* edtOrdemExp = editorTitulo(ordemVenda, titulos, "edtOrdemExp", "ID_ORDEM_VENDA", QStringLiteral("Ordem de Venda"));
+    auto* btnOrdemVenda = botaoPesquisa(edtOrdemExp, "btnOrdemVenda");
+    lbOrdemVenda = new QLabel;
+    lbOrdemVenda->setObjectName(QStringLiteral("lbOrdemVenda"));
+    ordemVenda->addRow(lbOrdemVenda);
+    pnlOrdemVenda->hide();
+    static_cast<QVBoxLayout*>(documentoAba->layout())->insertWidget(1, pnlOrdemVenda);
     framework::ligaPesquisaCampo(indice, bIndice, [] { return pesquisaIndice(); });
     framework::ligaPesquisaCampo(banco, bBanco, [] { return pesquisaBanco(); });
 
@@ -156,13 +184,51 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     saida(fornecedor, [this](db::Query& t, const QString& x) { fornecedorExit(t, tela_, x); });
     saida(vencimentoOriginal, [this](db::Query& t, const QString&) { vencimentoOriginalExit(t, tela_); });
     saida(vencimento, [this](db::Query& t, const QString&) { vencimentoExit(t, tela_); });
-    saida(valor, [this](db::Query& t, const QString&) {
+    // the value and the exchange-closing value share the value exit
+    const auto valorSaida = [this](db::Query& t, const QString&) {
         const int i = RG_Origem->itemIndex();
         const QString origemTitulo = i >= 0 && i < RG_Origem->values().size() ? RG_Origem->values().at(i) : QString();
-        valorExit(t, origemTitulo, [this] { GeraCustoTituloPagar(); }, &Q_Cotacao);
+        valorExit(t, origemTitulo, [this] { GeraCustoTituloPagar(); }, &Q_Cotacao, &Q_ValorAtualizado);
+    };
+    saida(valor, valorSaida);
+    saida(valorFechamento, valorSaida);
+    saida(desconto, [this](db::Query& t, const QString&) { descontoExit(t, tela_, &Q_ValorAtualizado); });
+    saida(DBDateDesconto, [this](db::Query& t, const QString&) { dataDescontoExit(t, tela_, &Q_ValorAtualizado); });
+    saida(encargos.value(QStringLiteral("DBEdit8")), [this](db::Query& t, const QString&) { dataDescontoExit(t, tela_, &Q_ValorAtualizado); });
+    for (const auto& [nome, regra] : std::vector<std::pair<const char*, void (*)(db::Query&, db::Query*)>>{
+             {"dbMultaPerc", multaPercExit}, {"dbMoraPerc", moraPercExit}, {"DBEdit12", valorJurosExit}, {"DBEdit9", moraDiariaExit},
+             {"DBEdit16", descontoDiarioExit}, {"dbEdtTaxaBoleto", taxaBoletoExit}})
+        saida(encargos.value(QLatin1String(nome)), [this, regra = regra](db::Query& t, const QString&) { regra(t, &Q_ValorAtualizado); });
+    tipoDesconto->OnExit = [this](QObject*) {
+        if (db::Query* t = titulos_->dataSet(); t && t->active())
+            tipoDescontoExit(*t, tela_, &Q_ValorAtualizado);
+    };
+    saida(indice, [this](db::Query& t, const QString& x) { indiceExit(t, tela_, x); });
+    saida(banco, [](db::Query& t, const QString& x) { bancoExit(t, x); });
+    saida(contrato, [this](db::Query& t, const QString& x) { contratoExit(t, tela_, x); });
+    saida(edtOrdemExp, [this](db::Query&, const QString& x) { lbOrdemVenda->setText(descricaoOrdemVenda(x)); });
+    // the contract's choice goes into the title without its exit
+    ui::connectGuarded(bContrato, &QAbstractButton::clicked, contrato, [this, contrato] {
+        db::Query* t = titulos_->dataSet();
+        if (!t || !t->active())
+            return;
+        contrato->setFocus();
+        const QVariant escolhido = framework::abrePesquisa(pesquisaContrato(*t));
+        if (escolhido.isNull())
+            return;
+        if (!t->editing())
+            t->edit();
+        t->fieldByName(QStringLiteral("ID_CONTRATO")).setValue(escolhido);
     });
-    saida(desconto, [this](db::Query& t, const QString&) { descontoExit(t, tela_); });
-    saida(DBDateDesconto, [this](db::Query& t, const QString&) { dataDescontoExit(t, tela_); });
+    new framework::TeclaPesquisa(contrato, bContrato);
+    const auto tituloAtual = [this]() -> db::Query& {
+        db::Query* t = titulos_->dataSet();
+        if (!t || !t->active())
+            throw Abort();
+        return *t;
+    };
+    framework::ligaPesquisaCampo(documento, bMatricula, [tituloAtual] { return pesquisaMatricula(tituloAtual()); });
+    framework::ligaPesquisaCampo(edtOrdemExp, btnOrdemVenda, [] { return pesquisaOrdemVenda(); });
     framework::ligaPesquisaCampo(DBEditEmpresa, b_empresa, [] { return pesquisaEmpresa(); });
     framework::ligaPesquisaCampo(local, bLocal, [] { return pesquisaEmpresa(); });
     framework::ligaPesquisaCampo(DBEditCodigoEspecie, bEspecie, [] { return pesquisaEspecie(); });
@@ -183,13 +249,22 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
         if (QRadioButton* b = RG_Origem->button(i))
             b->setObjectName(botaoOrigem(i));
     campos->addRow(RG_Origem);
+    const auto valorOrigem = [this] {
+        const int i = RG_Origem->itemIndex();
+        return i >= 0 && i < RG_Origem->values().size() ? RG_Origem->values().at(i) : QString();
+    };
+    RG_Origem->OnEnter = [this](QObject*) { origem.enter(RG_Origem->itemIndex()); };
+    RG_Origem->OnChange = [this, valorOrigem](QObject*) {
+        if (db::Query* t = titulos_->dataSet(); t && t->active())
+            origemChange(*t, tela_, valorOrigem(), lista && lista->v_CadastroContrato);
+    };
+    RG_Origem->OnExit = [this, valorOrigem](QObject*) {
+        if (db::Query* t = titulos_->dataSet(); t && t->active())
+            origemExit(*t, tela_, valorOrigem());
+    };
     auto* label32 = new QLabel(QStringLiteral("Emissão"));
     label32->setObjectName(QStringLiteral("Label32"));
     campos->addRow(label32);
-
-    lbOrdemVenda = new QLabel;
-    lbOrdemVenda->setObjectName(QStringLiteral("lbOrdemVenda"));
-    campos->addRow(lbOrdemVenda);
 
     b_parcela = addToolButton(QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"), QStringLiteral("Gera as parcelas do Título"));
 
@@ -211,8 +286,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     montaConfigKavro(Q_ConfigKavro);
     montaResumo(Q_Resumo);
     montaCotacao(Q_Cotacao);
+    montaValorAtualizado(Q_ValorAtualizado);
     for (auto [q, nome] : {std::pair{&Q_Total, "Q_Total"}, std::pair{&Q_ConfigKavro, "Q_ConfigKavro"}, std::pair{&Q_Resumo, "Q_Resumo"},
-                           std::pair{&Q_Cotacao, "Q_Cotacao"}})
+                           std::pair{&Q_Cotacao, "Q_Cotacao"}, std::pair{&Q_ValorAtualizado, "Q_ValorAtualizado"}})
         q->setObjectName(QLatin1String(nome));
     sql_baixa = Q_Baixa.sqlText();
     montaModalidades();
@@ -221,6 +297,32 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
 }
 
 TF_Titulo_Pagar_Detalhe::~TF_Titulo_Pagar_Detalhe() = default;
+
+// "Favorecido": the party's code with its search and exit, its name, document and account.
+void TF_Titulo_Pagar_Detalhe::montaAbaFavorecido()
+{
+    auto* aba = PageControl1->findChild<QWidget*>(QStringLiteral("tbFavorecido"));
+    auto* campos = new QFormLayout;
+    static_cast<QVBoxLayout*>(aba->layout())->insertLayout(0, campos);
+    auto* codigo = editorTitulo(campos, titulos_, "edtFavorecido", "CODIGO_FAVORECIDO", QStringLiteral("Favorecido"));
+    auto* botao = botaoPesquisa(codigo, "btnFavorecido");
+    for (const auto& [nome, campo, rotulo] : std::vector<std::tuple<const char*, const char*, const char*>>{
+             {"edtRazaoFavorecido", "RAZAO_FAVORECIDO", "Razão Social"}, {"edtBancoFavorecido", "CODIGO_BANCO_FAVORECIDO_CCE", "Banco"},
+             {"edtAgenciaFavorecido", "AGENCIA_FAVORECIDO_CCE", "Agência"}, {"edtContaFavorecido", "CONTA_FAVORECIDO_CCE", "Conta"}})
+        editorTitulo(campos, titulos_, nome, campo, QString::fromUtf8(rotulo))->setReadOnly(true);
+    if (auto* documento = aba->findChild<framework::TDBEdit*>(QStringLiteral("edtCGCFavorecido")))
+        documento->setDataField(QStringLiteral("CGC_FAVORECIDO"));
+    codigo->OnExit = [this](QObject*) {
+        if (db::Query* t = titulos_->dataSet(); t && t->active())
+            favorecidoExit(*t, tela_);
+    };
+    framework::ligaPesquisaCampo(codigo, botao, [this] {
+        db::Query* t = titulos_->dataSet();
+        if (!t || !t->active())
+            throw Abort();
+        return pesquisaFavorecido(*t);
+    });
+}
 
 int TF_Titulo_Pagar_Detalhe::linhasCusto()
 {

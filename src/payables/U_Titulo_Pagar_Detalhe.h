@@ -66,6 +66,8 @@ public:
     db::Query Q_ConfigKavro{QStringLiteral("Data_Base"), this};
     db::Query Q_Resumo{QStringLiteral("Data_Base"), this};
     db::Query Q_Cotacao{QStringLiteral("Data_Base"), this};
+    // The title's updated value on the server's day (the net-value recomputation reopens it).
+    db::Query Q_ValorAtualizado{QStringLiteral("Data_Base"), this};
     db::DataSource DS_Total{&Q_Total, this};
     db::DataSource DS_Resumo{&Q_Resumo, this};
     db::DataSource DS_Cotacao{&Q_Cotacao, this};
@@ -190,6 +192,7 @@ public:
     void RG_OrigemClick(int indice);
     void reabreNotaEntrada();
     ITelaTituloDetalhe& tela() { return tela_; }
+    void montaAbaFavorecido();
 
     // ---- The occurrences of the title (U_Titulo_Pagar_Detalhe_Ocorrencias.cpp) ----
     db::Query Q_HistoricoOcorrencia{QStringLiteral("Data_Base"), this};

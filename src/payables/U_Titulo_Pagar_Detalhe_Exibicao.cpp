@@ -466,7 +466,7 @@ void TF_Titulo_Pagar_Detalhe::PageControl1Change(int indice)
     if (nome == QLatin1String("TabSheet3") && t && t->active())
         historicoPagamentoTabChange(*t, tela_);
     if (nome == QLatin1String("tbFavorecido") && t && t->active())
-        documentoFavorecido(tela_, textoDetalhe(*t, "TIPO_PESSOA_FAVORECIDO"));
+        documentoFavorecido(tela_, textoDetalhe(*t, "TIPO_PESSOA_FAVORECIDO_CCE"));
 }
 
 } // namespace kavro::payables

@@ -1,6 +1,7 @@
 // The payable-title list on one fixture: the status combinations, a key search under "Abertos", the
 // search operators, a user who sees only his own titles, the payment columns over two banks and the
 // computed values.
+#include "BancoDemoTeste.h"
 #include "TitulosPagarTeste.h"
 
 #include "core/U_KAVRO_TextoSQL.h"
@@ -13,6 +14,16 @@ namespace kavro::test {
 namespace {
 
 using namespace kavro::payables;
+
+// A search of the list: field, operator, case mode and word, and the keys it lists.
+struct CasoPesquisa {
+    const char* nome;
+    int campo;
+    const char* operador;
+    PesquisaTitulos::Caixa caixa;
+    const char* palavra;
+    QList<int> chaves;
+};
 
 class ListaTitulosPagarDb : public TitulosPagarTeste {
 protected:
@@ -70,14 +81,7 @@ TEST_P(ListaTitulosPagarDb, TheSearchOperators)
 {
     exec("UPDATE KAVRO_MAT.FORNECEDOR SET NOME_FANTASIA = 'Boi Gordo' WHERE CODIGO_FORNECEDOR = 10");
     using Caixa = PesquisaTitulos::Caixa;
-    struct Caso {
-        const char* nome;
-        int campo;
-        const char* operador;
-        Caixa caixa;
-        const char* palavra;
-        QList<int> chaves;
-    } casos[] = {
+    const CasoPesquisa casos[] = {
         {"Valor >= 1000", 9, ">=", Caixa::Maiusculas, "1000", {3, 2}},
         {"Valor < 1.000,00", 9, "<", Caixa::Maiusculas, "1.000,00", {4, 1}},
         {"Valor <>", 9, "<>", Caixa::Maiusculas, "500", {3, 2, 4}},
@@ -89,7 +93,7 @@ TEST_P(ListaTitulosPagarDb, TheSearchOperators)
     };
     const QString vencimento1 = QDate::currentDate().addDays(10).toString(QStringLiteral("dd/MM/yyyy"));
     Lista l;
-    for (const Caso& c : casos) {
+    for (const CasoPesquisa& c : casos) {
         SCOPED_TRACE(c.nome);
         l.pesquisa.campo = c.campo;
         l.pesquisa.operador = QLatin1String(c.operador);
@@ -108,6 +112,62 @@ TEST_P(ListaTitulosPagarDb, TheSearchOperators)
     EXPECT_THROW(aplicaOperadorCriterio(sql, QStringLiteral("CRITERIO-09"), QStringLiteral("; DROP")), Error);
     EXPECT_EQ(operadoresPesquisaTitulos(9), (QStringList{"=", "<", "<=", ">", ">=", "<>"}));
     EXPECT_EQ(operadoresPesquisaTitulos(0).first(), QStringLiteral("Contendo"));
+}
+
+// Title 1 carries invoice 70 by its key (no due-date rows): orders 501 and 502; title 2 is a due date
+// of invoice 71: order 502 again. Title 4 carries invoice 70 too but has a due-date row of invoice 72
+// (no orders), so only its due dates count.
+TEST_P(ListaTitulosPagarDb, TheSalesOrderReferencesAndTheirSearches)
+{
+    exec("INSERT INTO KAVRO_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, DESCRICAO, NUMERO_REFERENCIA_FRIGORIFICO, NUMERO_REFERENCIA_CLIENTE)"
+         " VALUES (501, 'Exportação', 'FR-1', 'CL-1')");
+    exec("INSERT INTO KAVRO_VEN.ORDEM_VENDA (ID_ORDEM_VENDA, DESCRICAO, NUMERO_REFERENCIA_FRIGORIFICO, NUMERO_REFERENCIA_CLIENTE)"
+         " VALUES (502, 'Mercado interno', 'FR-2', NULL)");
+    exec("INSERT INTO KAVRO_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (1, 501, 'INV-1')");
+    exec("INSERT INTO KAVRO_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (2, 502, 'INV-2')");
+    exec("INSERT INTO KAVRO_VEN.INVOICE (ID_INVOICE, ID_ORDEM_VENDA, NUMERO_INVOICE) VALUES (3, 502, 'INV-3')");
+    for (const char* v : {"(1, 70, 1)", "(2, 70, 2)", "(3, 71, 3)", "(4, 70, 1)"})
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_INVOICE (ID_NOTA_ENTRADA_INVOICE, SEQUENCIAL_NOTA_ENTRADA, ID_INVOICE) VALUES %1")
+                 .arg(QLatin1String(v)));
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_NOTA_ENTRADA = 70 WHERE SEQUENCIAL_TITULO_PAGAR IN (1, 4)");
+    exec("INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR) VALUES (1, 71, 2)");
+    exec("INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TITULO_PAGAR) VALUES (2, 72, 4)");
+    Lista l;
+    l.abre(0);
+    const auto texto = [&l](int chave, const char* coluna) {
+        EXPECT_TRUE(l.localiza(chave));
+        const db::Field& f = l.q.fieldByName(QLatin1String(coluna));
+        return f.isNull() ? QStringLiteral("<null>") : f.asString();
+    };
+    EXPECT_EQ(texto(1, "NUMERO_ORDEM_VENDA"), QStringLiteral("501,502"));
+    EXPECT_EQ(texto(1, "NUMERO_REFERENCIA_FRIGORIFICO"), QStringLiteral("FR-1,FR-2"));
+    EXPECT_EQ(texto(1, "NUMERO_REFERENCIA_CLIENTE"), QStringLiteral("CL-1"));
+    EXPECT_EQ(texto(2, "NUMERO_ORDEM_VENDA"), QStringLiteral("502"));
+    EXPECT_EQ(texto(2, "NUMERO_REFERENCIA_CLIENTE"), QStringLiteral("<null>"));
+    EXPECT_EQ(texto(4, "NUMERO_ORDEM_VENDA"), QStringLiteral("<null>")) << "its due dates, not the invoice's key";
+    EXPECT_EQ(texto(3, "NUMERO_ORDEM_VENDA"), QStringLiteral("<null>"));
+
+    using Caixa = PesquisaTitulos::Caixa;
+    const CasoPesquisa casos[] = {
+        {"an order contained", 11, "Contendo", Caixa::Maiusculas, "502", {2, 1}},
+        {"the whole text", 11, "=", Caixa::Maiusculas, "501,502", {1}},
+        {"a plant reference, lower case typed", 12, "Iniciado", Caixa::Maiusculas, "fr-1", {1}},
+        {"a client reference", 13, "Finalizado", Caixa::Identico, "-1", {1}},
+        {"a client reference of none", 13, "Contendo", Caixa::Identico, "CL-2", {}},
+    };
+    for (const CasoPesquisa& c : casos) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(camposPesquisaTitulos().value(c.campo).isEmpty(), false);
+        l.pesquisa.campo = c.campo;
+        l.pesquisa.operador = QLatin1String(c.operador);
+        l.pesquisa.caixa = c.caixa;
+        l.pesquisa.palavra = QString::fromUtf8(c.palavra);
+        l.q.sql() = sqlListaTitulosPagar();
+        l.abre(0);
+        EXPECT_EQ(l.chaves(), c.chaves);
+    }
+    EXPECT_EQ(camposPesquisaTitulos().mid(11), (QStringList{"No. Ordem Venda", "No. Referência Frigorifico", "No. Referência Cliente"}));
+    EXPECT_EQ(operadoresPesquisaTitulos(11).first(), QStringLiteral("Contendo"));
 }
 
 TEST_P(ListaTitulosPagarDb, AUserWithoutTheRightSeesHisOwnTitles)
@@ -175,6 +235,28 @@ TEST_P(ListaTitulosPagarDb, TheCompanyListInItsTextOrder)
 }
 
 KAVRO_DB_TEST_SUITE(ListaTitulosPagarDb);
+
+class ListaTitulosPagarDemoDb : public BancoDemoTeste {};
+
+TEST_P(ListaTitulosPagarDemoDb, TheDemoTitleBehindAnExportOrderShowsItsReferences)
+{
+    db::Query q{QStringLiteral("Data_Base")};
+    db::UpdateSQL upd;
+    ValoresListaTitulos valores;
+    EstadoTituloFalso estado;
+    montaListaTitulosPagar(q, upd, valores, estado);
+    q.paramByName(QStringLiteral("chave")).setAsFloat(58001);
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(0);
+    for (const char* s : {"aberto", "liquidado", "vencido"})
+        q.paramByName(QLatin1String(s)).setAsString(QStringLiteral("S"));
+    q.open();
+    ASSERT_EQ(q.recordCount(), 1);
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_ORDEM_VENDA")).asString(), QStringLiteral("9350"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_REFERENCIA_FRIGORIFICO")).asString(), QStringLiteral("FRG-9350"));
+    EXPECT_EQ(q.fieldByName(QStringLiteral("NUMERO_REFERENCIA_CLIENTE")).asString(), QStringLiteral("PO-88123"));
+}
+
+KAVRO_DB_TEST_SUITE(ListaTitulosPagarDemoDb);
 
 } // namespace
 } // namespace kavro::test
