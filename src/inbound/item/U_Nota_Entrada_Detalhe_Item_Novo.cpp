@@ -13,6 +13,7 @@
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/rules/CustoUnitarioItem.h"
 #include "inbound/rules/DistribuicaoItemEntrada.h"
+#include "inbound/rules/LoteValidadeItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
@@ -82,6 +83,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* pa
     ligaEventosDifal();
     ligaEventosRegras();
     ligaEventosDistribuicao();
+    ligaEventosLotes();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
@@ -124,7 +126,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
         q.sql() << QStringLiteral("SELECT * FROM %1 WHERE %2 = :SEQUENCIAL_ITEM_ENTRADA ORDER BY %3")
                        .arg(QLatin1String(tabela), QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), QLatin1String(chave));
     };
-    porItem(Q_LoteValidade, "KAVRO_MAT.LOTE_VALIDADE", "ID_LOTE_VALIDADE");
+    Q_LoteValidade.sql() = LoteValidadeSql::loteValidade();
+    Q_LoteValidade.setCachedUpdates(true);
+    LoteValidadeSql::montaUpdLoteValidade(Upd_LoteValidade, false);
+    Q_LoteValidade.setUpdateObject(&Upd_LoteValidade);
     porItem(Q_SeriePlaca_, "KAVRO_FIS.BEM", "ID_BEM");
     porItem(Q_CiapBem, "KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP", "SEQUENCIAL_ITEM_ENTRADA");
     porItem(Q_Adicao, "KAVRO_MAT.ITEM_ENTRADA_ADICAO", "SEQUENCIAL_ITEM_ENTRADA");
@@ -135,8 +140,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
     Q_Objeto_Custo_Empenho_.setUpdateObject(&UPD_Objeto_Custo_Empenho);
     Q_Viagem_Despesa.sql() = DistribuicaoItemSql::viagemDespesa();
     montaTotalCusto(Q_Total_Custo);
-    Q_TotalLote_.sql() << "SELECT COALESCE(SUM(QUANTIDADE), 0) QUANTIDADE FROM KAVRO_MAT.LOTE_VALIDADE"
-                       << " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
+    montaTotalLote(Q_TotalLote_);
     Q_Bem_.sql() << "SELECT ID_BEM, DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM";
     Q_Bens.sql() << "SELECT ID_BEM FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY ID_BEM";
     montaConsultasCustoItem(Q_NF_Complementar, Q_NF_Origem, Q_NF_Item);

@@ -281,6 +281,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     Panel1->setEnabled(!retorno);
     if (QWidget* c = tab("TabSheet2"))
         c->setEnabled(!retorno);
+    configuraEdicaoLotes(retorno);
 
     // 29, 30, 31
     if (editando) {

@@ -78,7 +78,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(QObject* /*Sender*/, framework
     if (!validaSomaParcelaCIAPBem())
         return aborta();
     distribuiBensLocalizacao();
-    verificaLotesFechamento();
+    if (!verificaLotesFechamento())
+        return aborta();
     // 4
     db::Query* item = MainTable;
     if (item && (item->updatesPending() || item->editing())) {
