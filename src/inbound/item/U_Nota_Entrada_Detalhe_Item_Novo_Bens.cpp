@@ -3,6 +3,7 @@
 // CIAP instalments removed with the item.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
+#include "inbound/rules/BensItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
 #include "platform/db/Field.h"
 
@@ -29,8 +30,8 @@ void executaBlocoBensItem(std::initializer_list<const char*> linhas, std::initia
 // asset-controlled category without a word.)
 bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem() { return true; }
 // The item's fixed assets when the category controls them and makes new ones ("A" or "T"): the
-// package's assets renewed from the row, coded from CODIGO_BEM_INICIAL (the next free code when
-// another item's asset holds it, written back into the row).
+// package's assets renewed from the row, coded under the asset table's lock from CODIGO_BEM_INICIAL
+// (the next free code when another item's asset holds it, written back into the row).
 bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem()
 {
     db::Query* item = MainTable;
@@ -44,50 +45,7 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem()
     if (vazio("DESCRICAO_BEM") && vazio("ID_CATEGORIA_BEM") && vazio("ID_MARCA_BEM") && vazio("ID_MODELO_BEM")
         && campos::numero(*item, "GERAR_CIAP_BEM") != 1)
         return true;
-    const double chave = campos::numero(*item, "SEQUENCIAL_ITEM_ENTRADA");
-    executaBlocoBensItem({"BEGIN", " KAVRO_MAT.PKG_ITEM_ENTRADA.GERA_ITEM_ENTRADA_BEM(:SEQUENCIAL_ITEM_ENTRADA, :QUANTIDADE_NEW);", "END;"},
-                 {{"SEQUENCIAL_ITEM_ENTRADA", chave}, {"QUANTIDADE_NEW", campos::numero(*item, "QUANTIDADE_UND")}});
-    executaBlocoBensItem({"BEGIN", " KAVRO_MAT.PKG_ITEM_ENTRADA.EXCLUIR_BEM(:SEQUENCIAL_ITEM_ENTRADA);", "END;"},
-                 {{"SEQUENCIAL_ITEM_ENTRADA", chave}});
-    double codigo = campos::numero(*item, "CODIGO_BEM_INICIAL");
-    db::Query usado(baseBensItem());
-    usado.sql() << "SELECT 1 FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :ITEM";
-    usado.paramByName(QStringLiteral("CODIGO_BEM")).setAsFloat(codigo);
-    usado.paramByName(QStringLiteral("ITEM")).setAsFloat(chave);
-    usado.open();
-    if (!usado.isEmpty()) {
-        db::Query maior(baseBensItem());
-        maior.sql() << "SELECT NVL(MAX(CODIGO_BEM), 0) + 1 PROXIMO FROM KAVRO_FIS.BEM";
-        maior.open();
-        codigo = maior.field(0).asFloat();
-    }
-    db::Query inclui(baseBensItem());
-    inclui.sql() << "BEGIN"
-                 << " KAVRO_MAT.PKG_ITEM_ENTRADA.INCLUIR_BEM(:SEQUENCIAL_NOTA_ENTRADA, :QUANTIDADE, :SEQUENCIAL_ITEM_ENTRADA,"
-                    " :DESCRICAO_BEM, :COMPLEMENTO_BEM, :ID_CATEGORIA_BEM, :ID_MARCA_BEM, :ID_MODELO_BEM, :VALOR_TOTAL,"
-                    " :VALOR_BASE_DEPRECIACAO_BEM, :VIDA_UTIL_BEM, :TAXA_DEPRECIACAO_BEM, :VALOR_DEPRECIACAO_ACUMULADA,"
-                    " :CODIGO_OBJETO_CUSTO_BEM, :ID_LOCAL_BEM, :RESPONSAVEL_BEM, :ID_BEM, :OBSERVACAO_LOCAL_BEM,"
-                    " :CODIGO_BEM_INICIAL, :VALOR_BASE_CIAP, :CREDITA_PIS, :ALIQUOTA_PIS, :CREDITA_COFINS, :ALIQUOTA_COFINS,"
-                    " :ID_AGREGADO, :NUMERO_PARCELA_CIAP_BEM, :VALOR_ORIGINAL_CIAP_BEM);"
-                 << "END;";
-    const std::pair<const char*, const char*> campos[] = {
-        {"SEQUENCIAL_NOTA_ENTRADA", "SEQUENCIAL_NOTA_ENTRADA"}, {"QUANTIDADE", "QUANTIDADE_UND"},
-        {"SEQUENCIAL_ITEM_ENTRADA", "SEQUENCIAL_ITEM_ENTRADA"}, {"DESCRICAO_BEM", "DESCRICAO_BEM"},
-        {"COMPLEMENTO_BEM", "COMPLEMENTO_BEM"}, {"ID_CATEGORIA_BEM", "ID_CATEGORIA_BEM"}, {"ID_MARCA_BEM", "ID_MARCA_BEM"},
-        {"ID_MODELO_BEM", "ID_MODELO_BEM"}, {"VALOR_TOTAL", "VALOR_UNITARIO_ITEM"},
-        {"VALOR_BASE_DEPRECIACAO_BEM", "VALOR_BASE_DEPRECIACAO_BEM"}, {"VIDA_UTIL_BEM", "VIDA_UTIL_BEM"},
-        {"TAXA_DEPRECIACAO_BEM", "TAXA_DEPRECIACAO_BEM"}, {"VALOR_DEPRECIACAO_ACUMULADA", "VALOR_DEPRECIACAO_ACUMULADA"},
-        {"CODIGO_OBJETO_CUSTO_BEM", "CODIGO_OBJETO_CUSTO_BEM"}, {"ID_LOCAL_BEM", "ID_LOCAL_BEM"},
-        {"RESPONSAVEL_BEM", "RESPONSAVEL_BEM"}, {"ID_BEM", "ID_BEM"}, {"OBSERVACAO_LOCAL_BEM", "OBSERVACAO_LOCAL_BEM"},
-        {"VALOR_BASE_CIAP", "VALOR_BASE_CIAP_BEM"}, {"CREDITA_PIS", "CREDITA_PIS"}, {"ALIQUOTA_PIS", "ALIQUOTA_PIS"},
-        {"CREDITA_COFINS", "CREDITA_COFINS"}, {"ALIQUOTA_COFINS", "ALIQUOTA_COFINS"}, {"ID_AGREGADO", "ID_AGREGADO"},
-        {"NUMERO_PARCELA_CIAP_BEM", "NUMERO_PARCELA_CIAP_BEM"}, {"VALOR_ORIGINAL_CIAP_BEM", "VALOR_ORIGINAL_CIAP_BEM"}};
-    for (const auto& [parametro, campo] : campos) {
-        const db::Field* f = item->findField(QString::fromLatin1(campo));
-        inclui.paramByName(QString::fromLatin1(parametro)).setValue(f ? f->value() : QVariant());
-    }
-    inclui.paramByName(QStringLiteral("CODIGO_BEM_INICIAL")).setAsFloat(codigo);
-    inclui.execSql();
+    const double codigo = geraBensItemNovo(baseBensItem(), *item);
     if (db::Field* f = item->findField(QStringLiteral("CODIGO_BEM_INICIAL")); f && item->editing())
         f->setValue(codigo);
     return true;

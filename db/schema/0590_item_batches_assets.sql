@@ -22,3 +22,6 @@ CREATE INDEX IX_LOTE_VALIDADE_TRANSF_ITEM ON KAVRO_MAT.LOTE_VALIDADE_TRANSFERENC
 
 -- units in a box of the product; the batch search offers the material's own-unit product of 1
 ALTER TABLE KAVRO_VEN.PRODUTO ADD QUANTIDADE_CAIXA NUMBER(15,4);
+
+-- one asset a code in a company: two sessions coding assets at once fail rather than share a code
+CREATE UNIQUE INDEX UX_BEM_EMPRESA_CODIGO ON KAVRO_FIS.BEM (CODIGO_EMPRESA, CODIGO_BEM);
