@@ -9,6 +9,7 @@
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "inbound/rules/BensItemEntrada.h"
 #include "inbound/rules/CabecalhoItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/rules/CustoUnitarioItem.h"
@@ -131,9 +132,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
     LoteValidadeSql::montaUpdLoteValidade(Upd_LoteValidade, false);
     Q_LoteValidade.setUpdateObject(&Upd_LoteValidade);
     porItem(Q_SeriePlaca_, "KAVRO_FIS.BEM", "ID_BEM");
-    porItem(Q_CiapBem, "KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP", "SEQUENCIAL_ITEM_ENTRADA");
+    montaCiapBem(Q_CiapBem);
     porItem(Q_Adicao, "KAVRO_MAT.ITEM_ENTRADA_ADICAO", "SEQUENCIAL_ITEM_ENTRADA");
-    porItem(Q_Localizacao_Bem, "KAVRO_FIS.LOCALIZACAO_BEM", "SEQUENCIAL_ITEM_ENTRADA");
+    Q_Localizacao_Bem.sql() = sqlLocalizacaoBem();
     Q_Objeto_Custo_Empenho_.sql() = DistribuicaoItemSql::objetoCustoEmpenho();
     Q_Objeto_Custo_Empenho_.setCachedUpdates(true);
     DistribuicaoItemSql::montaUpdObjetoCustoEmpenho(UPD_Objeto_Custo_Empenho);
@@ -142,7 +143,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
     montaTotalCusto(Q_Total_Custo);
     montaTotalLote(Q_TotalLote_);
     Q_Bem_.sql() << "SELECT ID_BEM, DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM";
-    Q_Bens.sql() << "SELECT ID_BEM FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY ID_BEM";
+    Q_Bens.sql() = sqlBensItem();
     montaConsultasCustoItem(Q_NF_Complementar, Q_NF_Origem, Q_NF_Item);
     Q_VerificaOrdemServicoIndustrial.sql() = DistribuicaoItemSql::verificaOrdemServicoIndustrial();
     Q_ValidaNotaAlmoxarifado.sql() = DistribuicaoItemSql::validaNotaAlmoxarifado();

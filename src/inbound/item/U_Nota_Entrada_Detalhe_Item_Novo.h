@@ -388,7 +388,7 @@ public:
     void saidaValor(QObject* Sender);
     void creditoClick(QCheckBox* caixa);
     void cbNaoConsideraDescontoClick(QObject* Sender);
-    void distribuiBensLocalizacao() {}                 // close step 2: assets to their cost objects
+    bool distribuiBensLocalizacao();                   // close step 2: assets to their cost objects
 
     // ---- the tab "Lote Validade" (_Lotes) ----
     db::UpdateSQL Upd_LoteValidade{this};

@@ -6,6 +6,7 @@
 #include "inbound/rules/BensItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
 #include "platform/db/Field.h"
+#include "platform/ui/DialogService.h"
 
 namespace kavro::inbound {
 namespace {
@@ -25,10 +26,51 @@ void executaBlocoBensItem(std::initializer_list<const char*> linhas, std::initia
 
 } // namespace
 
-// The CIAP instalments of an item come with the asset tab: until then no item of this form has any to
-// check, whatever the asset operation. (Refusing here would stop every save of an item of an
-// asset-controlled category without a word.)
-bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem() { return true; }
+// The CIAP instalments of a new-asset item against its count and base, while the check is armed and
+// "Gerar CIAP" is ticked; armed again after every check.
+bool TF_Nota_Entrada_Detalhe_Item_Novo::validaSomaParcelaCIAPBem()
+{
+    db::Query* item = MainTable;
+    const bool operacaoNova = vOperacaoControlePatrimonial == QLatin1String("A") || vOperacaoControlePatrimonial == QLatin1String("T");
+    if (!item || controle_patrimonial != 1 || !operacaoNova)
+        return true;
+    abreCiapBem(Q_CiapBem, campos::valor(*item, "SEQUENCIAL_ITEM_ENTRADA"), db::convert::toDate(valorNota("DATA_ENTRADA")));
+    bool confere = true;
+    if (validaBaseCiap && campos::numero(*item, "GERAR_CIAP_BEM") == 1) {
+        const QString recusa =
+            recusaParcelasCiap(Q_CiapBem, campos::numero(*item, "NUMERO_PARCELA_CIAP_BEM"), campos::numero(*item, "VALOR_BASE_CIAP_BEM"));
+        if (!recusa.isEmpty()) {
+            ui::dialogs().information(recusa);
+            confere = false;
+        }
+    }
+    validaBaseCiap = true;
+    return confere;
+}
+
+// The item's assets to the cost objects of its location rows, when the location split is shown;
+// a sum of the rows other than the purchase quantity is asked about first.
+bool TF_Nota_Entrada_Detalhe_Item_Novo::distribuiBensLocalizacao()
+{
+    db::Query* item = MainTable;
+    if (!item || controle_patrimonial != 1 || !PageControl3 || !abaVisivel(PageControl3, "tsObjetoCusto"))
+        return true;
+    const QVariant chave = campos::valor(*item, "SEQUENCIAL_ITEM_ENTRADA");
+    reabre(Q_Localizacao_Bem, "SEQUENCIAL_ITEM_ENTRADA", chave);
+    double soma = 0;
+    for (int r = 0; r < Q_Localizacao_Bem.recordCount(); ++r)
+        Q_Localizacao_Bem.readRow(r, [&] { soma += campos::numero(Q_Localizacao_Bem, "QUANTIDADE"); });
+    qtde_objeto = soma;
+    if (!campos::nulo(*item, "QUANTIDADE_CONVERSAO") && soma != campos::numero(*item, "QUANTIDADE_CONVERSAO")
+        && ui::dialogs().confirm(QStringLiteral("A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser "
+                                                "igual a quantidade Compra do Item da Nota! Deseja continuar?"),
+                                 {ui::Button::Yes, ui::Button::No})
+               != ui::Button::Yes)
+        return false;
+    distribuiBensObjetoCusto(baseBensItem(), campos::numero(*item, "SEQUENCIAL_ITEM_ENTRADA"));
+    reabre(Q_Bens, "SEQUENCIAL_ITEM_ENTRADA", chave);
+    return true;
+}
 // The item's fixed assets when the category controls them and makes new ones ("A" or "T"): the
 // package's assets renewed from the row, coded under the asset table's lock from CODIGO_BEM_INICIAL
 // (the next free code when another item's asset holds it, written back into the row).

@@ -77,7 +77,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(QObject* /*Sender*/, framework
     // 1, 2, 3
     if (!validaSomaParcelaCIAPBem())
         return aborta();
-    distribuiBensLocalizacao();
+    if (!distribuiBensLocalizacao())
+        return aborta();
     if (!verificaLotesFechamento())
         return aborta();
     // 4

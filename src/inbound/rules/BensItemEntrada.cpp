@@ -1,5 +1,6 @@
 #include "inbound/rules/BensItemEntrada.h"
 
+#include "core/Arredondamento.h"
 #include "inbound/rules/CamposLinha.h"
 #include "platform/db/Field.h"
 #include "platform/db/TableLock.h"
@@ -7,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <QLocale>
 #include <utility>
+#include <vector>
 
 namespace kavro::inbound {
 namespace {
@@ -81,6 +84,91 @@ double geraBensItemNovo(const db::Database& base, const db::Query& item)
     inclui.execSql();
     unidade.commit();
     return codigo;
+}
+
+QStringList sqlLocalizacaoBem()
+{
+    return {"SELECT /*PRG #1757*/ L.ID_LOCALIZACAO_BEM, L.SEQUENCIAL_ITEM_ENTRADA, L.CODIGO_OBJETO_CUSTO, L.QUANTIDADE, O.DESCRICAO",
+            "  FROM KAVRO_FIS.LOCALIZACAO_BEM L JOIN KAVRO_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = L.CODIGO_OBJETO_CUSTO",
+            " WHERE L.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA", " ORDER BY L.ID_LOCALIZACAO_BEM"};
+}
+
+QStringList sqlBensItem()
+{
+    return {"SELECT /*PRG #1757*/ ID_BEM FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY ID_BEM"};
+}
+
+int distribuiBensObjetoCusto(const db::Database& base, double sequencialItemEntrada)
+{
+    db::Query locais(base);
+    locais.sql() = sqlLocalizacaoBem();
+    locais.paramByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setAsFloat(sequencialItemEntrada);
+    locais.open();
+    db::Query bens(base);
+    bens.sql() = sqlBensItem();
+    bens.paramByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setAsFloat(sequencialItemEntrada);
+    bens.open();
+    std::vector<double> ids;
+    for (bens.first(); !bens.eof(); bens.next())
+        ids.push_back(bens.field(0).asFloat());
+    db::Query atualiza(base);
+    atualiza.sql() << "UPDATE /*PRG #1757*/ KAVRO_FIS.BEM SET CODIGO_OBJETO_CUSTO = :CODIGO_OBJETO_CUSTO WHERE ID_BEM = :ID_BEM";
+    size_t proximo = 0;
+    db::Transaction unidade(base);
+    for (locais.first(); !locais.eof() && proximo < ids.size(); locais.next()) {
+        const double quantidade = campos::numero(locais, "QUANTIDADE");
+        for (double tomados = 0; tomados < quantidade && proximo < ids.size(); ++tomados) {
+            atualiza.paramByName(QStringLiteral("CODIGO_OBJETO_CUSTO")).setValue(campos::valor(locais, "CODIGO_OBJETO_CUSTO"));
+            atualiza.paramByName(QStringLiteral("ID_BEM")).setAsFloat(ids[proximo++]);
+            atualiza.execSql();
+        }
+    }
+    unidade.commit();
+    return int(proximo);
+}
+
+void montaCiapBem(db::Query& ciap)
+{
+    // the place of each instalment counted in instalment order, so the months follow the instalments
+    ciap.sql() = QStringList{"SELECT /*PRG #1757*/ C.ID_ITEM_ENTRADA_BEM_CIAP, C.SEQUENCIAL_ITEM_ENTRADA, C.NUMERO_PARCELA, C.VALOR,",
+                             "       ROW_NUMBER() OVER (ORDER BY C.NUMERO_PARCELA) ORDEM_PARCELA, SUM(C.VALOR) OVER () TOTAL_PARCELAS",
+                             "  FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP C",
+                             " WHERE C.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA",
+                             " ORDER BY C.NUMERO_PARCELA"};
+    ciap.addCalculatedField(QStringLiteral("ANO"), db::FieldType::String, 4);
+    ciap.addCalculatedField(QStringLiteral("MES"), db::FieldType::String, 2);
+    ciap.onCalcFields = [](db::Query& q) {
+        const QDate aquisicao = q.property("DATA_AQUISICAO").toDate();
+        const QDate mes = aquisicao.isValid() ? aquisicao.addMonths(int(campos::numero(q, "ORDEM_PARCELA")) - 1) : QDate();
+        q.fieldByName(QStringLiteral("ANO")).setValue(mes.isValid() ? QVariant(mes.toString(QStringLiteral("yyyy"))) : QVariant());
+        q.fieldByName(QStringLiteral("MES")).setValue(mes.isValid() ? QVariant(mes.toString(QStringLiteral("MM"))) : QVariant());
+    };
+}
+
+void abreCiapBem(db::Query& ciap, const QVariant& sequencialItemEntrada, const QDate& dataAquisicao)
+{
+    ciap.close();
+    ciap.setProperty("DATA_AQUISICAO", dataAquisicao);
+    ciap.paramByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setValue(sequencialItemEntrada);
+    ciap.open();
+}
+
+QString recusaParcelasCiap(const db::Query& ciap, double numeroParcelas, double valorBaseCiap)
+{
+    const QString verifique = QStringLiteral("Por favor, verifique na aba CIAP dentro da aba Patrimônio!");
+    if (ciap.isEmpty())
+        return QStringLiteral("As parcelas do CIAP não foram geradas. \r") + verifique;
+    if (ciap.recordCount() != int(numeroParcelas))
+        return QStringLiteral("A quantidade de parcelas do CIAP não confere com o número de parcelas informado. \r") + verifique;
+    const double total = core::Redonda(campos::numero(ciap, "TOTAL_PARCELAS"), 4);
+    const double base = core::Redonda(valorBaseCiap, 4);
+    if (total != base) {
+        const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+        return QStringLiteral("A Soma das parcelas do CIAP (R$ %1) não confere com o valor do Crédito (R$ %2). \r")
+                   .arg(br.toString(total, 'f', 2), br.toString(base, 'f', 2))
+               + QStringLiteral("Por favor, verifique os valores na aba CIAP dentro da aba Patrimônio!");
+    }
+    return {};
 }
 
 } // namespace kavro::inbound

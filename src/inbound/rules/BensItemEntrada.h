@@ -4,6 +4,10 @@
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
 namespace kavro::inbound {
 
 // GERA_ITEM_ENTRADA_BEM, EXCLUIR_BEM, then INCLUIR_BEM with the free code: CODIGO_BEM_INICIAL, or
@@ -11,5 +15,25 @@ namespace kavro::inbound {
 // the caller's) under the exclusive lock of KAVRO_FIS.BEM, so a second session saving at once waits,
 // bounded, and reads the new highest code. Answers the code the assets start from.
 double geraBensItemNovo(const db::Database& base, const db::Query& item);
+
+// The close's walk of the item's location rows (KAVRO_FIS.LOCALIZACAO_BEM, by key) over its assets
+// (KAVRO_FIS.BEM, by ID_BEM): each row's cost object goes to the next assets, as many as the row's
+// QUANTIDADE, until the rows or the assets run out; a row of 0 or less takes none. One unit of work:
+// a failure leaves every asset where it was. Answers how many assets were given a cost object.
+int distribuiBensObjetoCusto(const db::Database& base, double sequencialItemEntrada);
+
+// Q_Localizacao_Bem (SEQUENCIAL_ITEM_ENTRADA): the location rows with the cost object's DESCRICAO.
+QStringList sqlLocalizacaoBem();
+// Q_Bens (SEQUENCIAL_ITEM_ENTRADA): the ids of the item's assets.
+QStringList sqlBensItem();
+
+// Q_CiapBem (SEQUENCIAL_ITEM_ENTRADA, DATA_AQUISICAO): the item's CIAP instalments in instalment
+// order with TOTAL_PARCELAS, the sum of all; ANO ("yyyy") and MES ("MM") are the acquisition date plus
+// (instalment's place − 1) months, as calculated fields.
+void montaCiapBem(db::Query& ciap);
+void abreCiapBem(db::Query& ciap, const QVariant& sequencialItemEntrada, const QDate& dataAquisicao);
+// The instalment check of the item's save and close, on Q_CiapBem opened: empty when the
+// instalments agree with the count and, to 4 places, with the CIAP base.
+QString recusaParcelasCiap(const db::Query& ciap, double numeroParcelas, double valorBaseCiap);
 
 } // namespace kavro::inbound
