@@ -142,7 +142,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
     Q_Viagem_Despesa.sql() = DistribuicaoItemSql::viagemDespesa();
     montaTotalCusto(Q_Total_Custo);
     montaTotalLote(Q_TotalLote_);
-    Q_Bem_.sql() << "SELECT ID_BEM, DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM";
+    Q_Bem_.sql() = sqlBem();
     Q_Bens.sql() = sqlBensItem();
     montaConsultasCustoItem(Q_NF_Complementar, Q_NF_Origem, Q_NF_Item);
     Q_VerificaOrdemServicoIndustrial.sql() = DistribuicaoItemSql::verificaOrdemServicoIndustrial();

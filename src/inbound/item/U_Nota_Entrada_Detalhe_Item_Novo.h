@@ -389,6 +389,14 @@ public:
     void creditoClick(QCheckBox* caixa);
     void cbNaoConsideraDescontoClick(QObject* Sender);
     bool distribuiBensLocalizacao();                   // close step 2: assets to their cost objects
+    // ---- the tab "Patrimônio" (_Bens) ----
+    // Saves the item for the tab: refused while the CIAP base is not below the unit value; else the
+    // item pre-save with both of the item's handlers off.
+    void gravaItemPatrimonio();
+    void DBEdit29Exit(QObject* Sender);                // the existing asset of operation "R"
+    void DBEdit35Exit(QObject* Sender);                // the asset aggregated to
+    void bGerarParcelasClick(QObject* Sender);         // "Gerar Parcelas"
+    double valorParcelaCiap = 0;                       // "Valor Parcela"; 0: the base over the count
 
     // ---- the tab "Lote Validade" (_Lotes) ----
     db::UpdateSQL Upd_LoteValidade{this};

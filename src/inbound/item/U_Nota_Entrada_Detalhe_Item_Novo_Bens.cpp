@@ -5,6 +5,7 @@
 
 #include "inbound/rules/BensItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
 
@@ -131,6 +132,81 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::excluirCiapItem(double sequencialItemEnt
     executaBlocoBensItem({"BEGIN", " DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA;",
                   " COMMIT;", "END;"},
                  {{"SEQUENCIAL_ITEM_ENTRADA", sequencialItemEntrada}});
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::gravaItemPatrimonio()
+{
+    db::Query* item = MainTable;
+    if (!item)
+        return;
+    const QString recusa = recusaBaseCiapItem(campos::numero(*item, "VALOR_BASE_CIAP_BEM"), campos::numero(*item, "VALOR_UNITARIO_ITEM"));
+    if (!recusa.isEmpty()) {
+        ui::dialogs().error(recusa);
+        throw Abort();
+    }
+    preGravaItem(true, true);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit29Exit(QObject* /*Sender*/)
+{
+    db::Query* item = MainTable;
+    if (!item || campos::nulo(*item, "CODIGO_BEM"))
+        return;
+    reabre(Q_Bem_, "CODIGO_BEM", campos::valor(*item, "CODIGO_BEM"));
+    if (!Q_Bem_.isEmpty() && item->editing())
+        copiaBemExistente(Q_Bem_, *item);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit35Exit(QObject* /*Sender*/)
+{
+    db::Query* item = MainTable;
+    if (!item)
+        return;
+    if (campos::nulo(*item, "CODIGO_AGREGADO")) {
+        if (item->editing()) {
+            campos::grava(*item, "DESC_AGREGADO", QVariant());
+            campos::grava(*item, "ID_AGREGADO", QVariant());
+        }
+        return;
+    }
+    reabre(Q_Bem_, "CODIGO_BEM", campos::valor(*item, "CODIGO_AGREGADO"));
+    if (!Q_Bem_.isEmpty() && item->editing()) {
+        campos::grava(*item, "DESC_AGREGADO", campos::valor(Q_Bem_, "DESCRICAO"));
+        campos::grava(*item, "ID_AGREGADO", campos::valor(Q_Bem_, "ID_BEM"));
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::bGerarParcelasClick(QObject* /*Sender*/)
+{
+    db::Query* item = MainTable;
+    const bool operacaoNova = vOperacaoControlePatrimonial == QLatin1String("A") || vOperacaoControlePatrimonial == QLatin1String("T");
+    if (!item || controle_patrimonial != 1 || !operacaoNova)
+        return;
+    const double parcelas = campos::numero(*item, "NUMERO_PARCELA_CIAP_BEM");
+    if (campos::nulo(*item, "NUMERO_PARCELA_CIAP_BEM") || parcelas == 0) {
+        ui::dialogs().error(QStringLiteral("O número de parcelas do CIAP deve ser informado. Por favor verifique!"));
+        throw Abort();
+    }
+    const double base = campos::numero(*item, "VALOR_BASE_CIAP_BEM");
+    if (!(base > 0)) {
+        ui::dialogs().error(QStringLiteral("O Valor Crédito do CIAP deve ser maior que zero. Por favor verifique!"));
+        throw Abort();
+    }
+    gravaItemPatrimonio();
+    if (valorParcelaCiap == 0)
+        valorParcelaCiap = base / parcelas;
+    db::Query bloco(baseBensItem());
+    bloco.sql() << "BEGIN /*PRG #1757*/"
+                << " KAVRO_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA(:SEQUENCIAL_ITEM_ENTRADA, :NUMERO_PARCELAS,"
+                   " :VALOR_CREDITO, :VALOR_PARCELA);"
+                << "END;";
+    bloco.paramByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setAsFloat(campos::numero(*item, "SEQUENCIAL_ITEM_ENTRADA"));
+    bloco.paramByName(QStringLiteral("NUMERO_PARCELAS")).setAsFloat(parcelas);
+    bloco.paramByName(QStringLiteral("VALOR_CREDITO")).setAsFloat(base);
+    bloco.paramByName(QStringLiteral("VALOR_PARCELA")).setAsFloat(valorParcelaCiap);
+    bloco.execSql();
+    gravaItemPatrimonio();
+    abreCiapBem(Q_CiapBem, campos::valor(*item, "SEQUENCIAL_ITEM_ENTRADA"), db::convert::toDate(valorNota("DATA_ENTRADA")));
 }
 
 } // namespace kavro::inbound

@@ -86,6 +86,49 @@ double geraBensItemNovo(const db::Database& base, const db::Query& item)
     return codigo;
 }
 
+QStringList sqlBem()
+{
+    return {"SELECT /*PRG #1757*/ B.ID_BEM, B.CODIGO_BEM, B.DESCRICAO, B.COMPLEMENTO, B.ID_CATEGORIA, B.ID_MARCA_BEM, B.ID_MODELO_BEM,",
+            "       B.NUMERO_SERIE, B.VALOR_BASE_DEPRECIACAO, B.VIDA_UTIL, B.TAXA_DEPRECIACAO, B.VALOR_DEPRECIACAO_ACUMULADA,",
+            "       B.CODIGO_OBJETO_CUSTO, B.ID_LOCAL, B.RESPONSAVEL, C.DESCRICAO DESC_CATEGORIA, M.CODIGO_MARCA_BEM,",
+            "       M.DESCRICAO DESC_MARCA_BEM, MO.CODIGO_MODELO_BEM, MO.DESCRICAO DESC_MODELO_BEM, O.DESCRICAO DESC_OBJETO_CUSTO,",
+            "       L.DESCRICAO DESC_LOCAL",
+            "  FROM KAVRO_FIS.BEM B",
+            "  LEFT JOIN KAVRO_FIS.CATEGORIA C ON C.ID_CATEGORIA = B.ID_CATEGORIA",
+            "  LEFT JOIN KAVRO_FIS.MARCA_BEM M ON M.ID_MARCA_BEM = B.ID_MARCA_BEM",
+            "  LEFT JOIN KAVRO_FIS.MODELO_BEM MO ON MO.ID_MODELO_BEM = B.ID_MODELO_BEM",
+            "  LEFT JOIN KAVRO_GER.OBJETO_CUSTO O ON O.CODIGO_OBJETO_CUSTO = B.CODIGO_OBJETO_CUSTO",
+            "  LEFT JOIN KAVRO_FIS.LOCAL L ON L.ID_LOCAL = B.ID_LOCAL",
+            " WHERE B.CODIGO_BEM = :CODIGO_BEM AND B.DATA_BAIXA IS NULL"};
+}
+
+void copiaBemExistente(const db::Query& bem, db::Query& item)
+{
+    const std::pair<const char*, const char*> copia[] = {
+        {"DESCRICAO", "DESCRICAO_BEM"}, {"ID_BEM", "ID_BEM"}, {"COMPLEMENTO", "COMPLEMENTO_BEM"},
+        {"ID_CATEGORIA", "ID_CATEGORIA_BEM"}, {"ID_MARCA_BEM", "ID_MARCA_BEM"}, {"ID_MODELO_BEM", "ID_MODELO_BEM"},
+        {"NUMERO_SERIE", "NUMERO_SERIE_BEM"}, {"VALOR_BASE_DEPRECIACAO", "VALOR_BASE_DEPRECIACAO_BEM"},
+        {"VIDA_UTIL", "VIDA_UTIL_BEM"}, {"TAXA_DEPRECIACAO", "TAXA_DEPRECIACAO_BEM"},
+        {"VALOR_DEPRECIACAO_ACUMULADA", "VALOR_DEPRECIACAO_ACUMULADA"}, {"CODIGO_OBJETO_CUSTO", "CODIGO_OBJETO_CUSTO_BEM"},
+        {"ID_LOCAL", "ID_LOCAL_BEM"}, {"RESPONSAVEL", "RESPONSAVEL_BEM"}, {"DESC_CATEGORIA", "DESC_CATEGORIA"},
+        {"CODIGO_MARCA_BEM", "CODIGO_MARCA_BEM"}, {"DESC_MARCA_BEM", "DESC_MARCA_BEM"}, {"CODIGO_MODELO_BEM", "CODIGO_MODELO_BEM"},
+        {"DESC_MODELO_BEM", "DESC_MODELO_BEM"}, {"DESC_OBJETO_CUSTO", "DESC_OBJETO_CUSTO"}, {"DESC_LOCAL", "DESC_LOCAL"}};
+    for (const auto& [origem, destino] : copia)
+        if (item.findField(QString::fromLatin1(destino)))
+            campos::grava(item, destino, campos::valor(bem, origem));
+}
+
+QString recusaBaseCiapItem(double valorBaseCiap, double valorUnitarioItem)
+{
+    if (valorBaseCiap < valorUnitarioItem)
+        return {};
+    // numbers with thousands separators and 2 decimals, at 8 significant digits
+    const QLocale br(QLocale::Portuguese, QLocale::Brazil);
+    const auto numero = [&br](double v) { return br.toString(QString::number(v, 'g', 8).toDouble(), 'f', 2); };
+    return QStringLiteral("ATENÇÃO! O valor ICMS unitário do CIAP %1 (Aba Patrimônio) deve ser menor que o valor unitário do item %2")
+        .arg(numero(valorBaseCiap), numero(valorUnitarioItem));
+}
+
 QStringList sqlLocalizacaoBem()
 {
     return {"SELECT /*PRG #1757*/ L.ID_LOCALIZACAO_BEM, L.SEQUENCIAL_ITEM_ENTRADA, L.CODIGO_OBJETO_CUSTO, L.QUANTIDADE, O.DESCRICAO",

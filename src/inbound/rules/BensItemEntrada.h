@@ -22,6 +22,15 @@ double geraBensItemNovo(const db::Database& base, const db::Query& item);
 // a failure leaves every asset where it was. Answers how many assets were given a cost object.
 int distribuiBensObjetoCusto(const db::Database& base, double sequencialItemEntrada);
 
+// Q_Bem (CODIGO_BEM): the asset of that code with its category's, brand's, model's, cost object's and
+// place's descriptions. An asset written off (DATA_BAIXA) is not listed: the searches never offer
+// one, so a typed code of one is an unknown code.
+QStringList sqlBem();
+// The existing asset of operation "R" copied into the item (Q_Bem's row into the item's asset fields).
+void copiaBemExistente(const db::Query& bem, db::Query& item);
+// The CIAP-versus-unit-value refusal of the tab's item save; empty when the base is below the value.
+QString recusaBaseCiapItem(double valorBaseCiap, double valorUnitarioItem);
+
 // Q_Localizacao_Bem (SEQUENCIAL_ITEM_ENTRADA): the location rows with the cost object's DESCRICAO.
 QStringList sqlLocalizacaoBem();
 // Q_Bens (SEQUENCIAL_ITEM_ENTRADA): the ids of the item's assets.

@@ -1,0 +1,174 @@
+// The item editor's "Patrimônio" on both databases: the tab's item save and its CIAP-versus-unit-value
+// refusal, the existing asset of operation "R" and the aggregate (written-off assets unknown),
+// "Gerar Parcelas" with its refusals and the instalment check of the save, the close's asset walk.
+#include "NotaEntradaTestSupport.h"
+
+#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/UpdateSQL.h"
+
+#include <QTabWidget>
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using namespace kavro::inbound;
+
+namespace {
+
+class ItemEditorPatrimonioDb : public kavro::test::NotaEntradaDbTest {
+protected:
+    int chaveNota = 0;
+    db::Query nota{QStringLiteral("Data_Base")};
+    db::Query item{QStringLiteral("Data_Base")};
+    db::UpdateSQL updItem;
+    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> form;
+    int antesDeGravarItem = 0;
+
+    void SetUp() override
+    {
+        NotaEntradaDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        chaveNota = insereNota({});
+        exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET DATA_ENTRADA = '2026-11-20' WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chaveNota));
+        exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME) VALUES (9801, 'COMPRESSOR')");
+        exec("INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, DESCRICAO, RESPONSAVEL, VIDA_UTIL) VALUES (9810, 810, 1, 'CAMARA FRIA', 'JOAO', 10)");
+        exec("INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, DESCRICAO, DATA_BAIXA) VALUES (9811, 811, 1, 'BAIXADO', '2025-01-10')");
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND,"
+                            " VALOR_UNITARIO_ITEM, VALOR_BASE_CIAP_BEM, GERAR_CIAP_BEM, DESCRICAO_BEM) VALUES (981, %1, 9801, 1, 1000, 120, 1, 'COMPRESSOR')")
+                 .arg(chaveNota));
+        nota.sql() << QStringLiteral("SELECT * FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chaveNota);
+        nota.open();
+        // the invoice editor's item list reads the codes of the existing asset and of the aggregate by their ids
+        item.sql() << "SELECT IE.*, E.CODIGO_BEM, A.CODIGO_BEM CODIGO_AGREGADO, A.DESCRICAO DESC_AGREGADO FROM KAVRO_MAT.ITEM_ENTRADA IE"
+                   << "  LEFT JOIN KAVRO_FIS.BEM E ON E.ID_BEM = IE.ID_BEM"
+                   << "  LEFT JOIN KAVRO_FIS.BEM A ON A.ID_BEM = IE.ID_AGREGADO WHERE IE.SEQUENCIAL_ITEM_ENTRADA = 981";
+        updItem.modifySQL() = QStringList{"UPDATE KAVRO_MAT.ITEM_ENTRADA SET VALOR_BASE_CIAP_BEM = :VALOR_BASE_CIAP_BEM,",
+                                          " NUMERO_PARCELA_CIAP_BEM = :NUMERO_PARCELA_CIAP_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"};
+        item.setCachedUpdates(true);
+        item.setUpdateObject(&updItem);
+        item.open();
+        item.beforePost = [this](db::Query&) { ++antesDeGravarItem; };
+        contextoEditorNota() = {};
+        contextoEditorNota().Q_Nota_Entrada = &nota;
+        contextoEditorNota().Q_Item_Entrada = &item;
+        contextoEditorNota().BeforePostItemEntrada = [] {};
+        form = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>();
+        form->ensureCreated();
+        form->setMainTable(&item);
+        form->controle_patrimonial = 1;
+        form->vOperacaoControlePatrimonial = QStringLiteral("A");
+        form->validaBaseCiap = true;
+        item.edit();
+    }
+    void TearDown() override
+    {
+        form.reset();
+        contextoEditorNota() = {};
+        NotaEntradaDbTest::TearDown();
+    }
+    static bool aborta(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const Abort&) {
+            return true;
+        }
+        return false;
+    }
+};
+
+TEST_P(ItemEditorPatrimonioDb, TheTabsSaveRefusesACiapBaseNotBelowTheUnitValue)
+{
+    item.fieldByName("VALOR_BASE_CIAP_BEM").setAsFloat(1000);
+    EXPECT_TRUE(aborta([&] { form->gravaItemPatrimonio(); }));
+    EXPECT_EQ(dialogs->texts(),
+              QStringList{"ATENÇÃO! O valor ICMS unitário do CIAP 1.000,00 (Aba Patrimônio) deve ser menor que o valor unitário do item 1.000,00"});
+    EXPECT_EQ(linhas("SELECT VALOR_BASE_CIAP_BEM FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 981").value(0).toDouble(), 120);
+    item.fieldByName("VALOR_BASE_CIAP_BEM").setAsFloat(999.99);
+    form->gravaItemPatrimonio();
+    EXPECT_EQ(linhas("SELECT VALOR_BASE_CIAP_BEM FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 981").value(0).toDouble(), 999.99);
+    EXPECT_EQ(antesDeGravarItem, 0);   // the item's own handler was off
+    EXPECT_TRUE(item.editing());
+    ASSERT_TRUE(static_cast<bool>(item.beforePost));
+}
+
+TEST_P(ItemEditorPatrimonioDb, GeneratingInstalmentsAndTheirCheckOnSave)
+{
+    dialogs->clear();
+    EXPECT_TRUE(aborta([&] { form->bGerarParcelasClick(nullptr); }));
+    EXPECT_EQ(dialogs->texts(), QStringList{"O número de parcelas do CIAP deve ser informado. Por favor verifique!"});
+    item.fieldByName("NUMERO_PARCELA_CIAP_BEM").setAsFloat(48);
+    item.fieldByName("VALOR_BASE_CIAP_BEM").setAsFloat(0);
+    dialogs->clear();
+    EXPECT_TRUE(aborta([&] { form->bGerarParcelasClick(nullptr); }));
+    EXPECT_EQ(dialogs->texts(), QStringList{"O Valor Crédito do CIAP deve ser maior que zero. Por favor verifique!"});
+    // none generated yet: the save is stopped
+    item.fieldByName("VALOR_BASE_CIAP_BEM").setAsFloat(120);
+    dialogs->clear();
+    EXPECT_FALSE(form->validaSomaParcelaCIAPBem());
+    EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("As parcelas do CIAP não foram geradas.")));
+    form->bGerarParcelasClick(nullptr);
+    ASSERT_EQ(form->Q_CiapBem.recordCount(), 48);
+    form->Q_CiapBem.first();
+    EXPECT_EQ(form->Q_CiapBem.fieldByName("MES").asString() + "/" + form->Q_CiapBem.fieldByName("ANO").asString(), QStringLiteral("11/2026"));
+    form->Q_CiapBem.last();
+    EXPECT_EQ(form->Q_CiapBem.fieldByName("MES").asString() + "/" + form->Q_CiapBem.fieldByName("ANO").asString(), QStringLiteral("10/2030"));
+    dialogs->clear();
+    EXPECT_TRUE(form->validaSomaParcelaCIAPBem());
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    // one instalment edited off in the fourth decimal: the save is stopped with the sum message
+    exec("UPDATE KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP SET VALOR = VALOR + 0.0001 WHERE NUMERO_PARCELA = 7");
+    EXPECT_FALSE(form->validaSomaParcelaCIAPBem());
+    EXPECT_TRUE(dialogs->texts().value(0).startsWith(QStringLiteral("A Soma das parcelas do CIAP (R$ 120,00)")));
+    // "R" is not checked
+    form->vOperacaoControlePatrimonial = QStringLiteral("R");
+    EXPECT_TRUE(form->validaSomaParcelaCIAPBem());
+}
+
+TEST_P(ItemEditorPatrimonioDb, TypedExistingAssetAndAggregateIgnoreWrittenOffOnes)
+{
+    form->vOperacaoControlePatrimonial = QStringLiteral("R");
+    item.fieldByName("CODIGO_BEM").setAsFloat(811);
+    form->DBEdit29Exit(nullptr);
+    EXPECT_TRUE(item.fieldByName("ID_BEM").isNull());
+    EXPECT_EQ(item.fieldByName("DESCRICAO_BEM").asString(), QStringLiteral("COMPRESSOR"));
+    item.fieldByName("CODIGO_BEM").setAsFloat(810);
+    form->DBEdit29Exit(nullptr);
+    EXPECT_EQ(item.fieldByName("ID_BEM").asFloat(), 9810);
+    EXPECT_EQ(item.fieldByName("DESCRICAO_BEM").asString(), QStringLiteral("CAMARA FRIA"));
+    EXPECT_EQ(item.fieldByName("RESPONSAVEL_BEM").asString(), QStringLiteral("JOAO"));
+
+    item.fieldByName("CODIGO_AGREGADO").setAsFloat(811);
+    form->DBEdit35Exit(nullptr);
+    EXPECT_TRUE(item.fieldByName("ID_AGREGADO").isNull());
+    item.fieldByName("CODIGO_AGREGADO").setAsFloat(810);
+    form->DBEdit35Exit(nullptr);
+    EXPECT_EQ(item.fieldByName("ID_AGREGADO").asFloat(), 9810);
+    EXPECT_EQ(item.fieldByName("DESC_AGREGADO").asString(), QStringLiteral("CAMARA FRIA"));
+    item.fieldByName("CODIGO_AGREGADO").setValue(QVariant());
+    form->DBEdit35Exit(nullptr);
+    EXPECT_TRUE(item.fieldByName("ID_AGREGADO").isNull());
+    EXPECT_TRUE(item.fieldByName("DESC_AGREGADO").isNull());
+}
+
+TEST_P(ItemEditorPatrimonioDb, TheCloseAsksAboutADifferentSumThenWalksTheAssets)
+{
+    exec("INSERT INTO KAVRO_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO, ATIVO) VALUES (85, 'ABATE', 1)");
+    exec("INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA, SEQUENCIAL_ITEM_ENTRADA) VALUES (9820, 820, 1, 981)");
+    exec("INSERT INTO KAVRO_FIS.LOCALIZACAO_BEM (ID_LOCALIZACAO_BEM, SEQUENCIAL_ITEM_ENTRADA, CODIGO_OBJETO_CUSTO, QUANTIDADE) VALUES (1, 981, 85, 2)");
+    item.fieldByName("QUANTIDADE_CONVERSAO").setAsFloat(1);
+    dialogs->answer(ui::Button::No);
+    EXPECT_FALSE(form->distribuiBensLocalizacao());
+    EXPECT_EQ(dialogs->texts(), QStringList{"A soma das quantidades informada na aba Patrimônio->Localização->Objeto Custo deverá ser igual a "
+                                            "quantidade Compra do Item da Nota! Deseja continuar?"});
+    EXPECT_EQ(linhas("SELECT CODIGO_OBJETO_CUSTO FROM KAVRO_FIS.BEM WHERE ID_BEM = 9820"), QStringList{""});
+    dialogs->answer(ui::Button::Yes);
+    EXPECT_TRUE(form->distribuiBensLocalizacao());
+    EXPECT_EQ(linhas("SELECT CODIGO_OBJETO_CUSTO FROM KAVRO_FIS.BEM WHERE ID_BEM = 9820"), QStringList{"85"});
+}
+
+KAVRO_DB_TEST_SUITE(ItemEditorPatrimonioDb);
+
+} // namespace
