@@ -85,6 +85,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* pa
     ligaEventosRegras();
     ligaEventosDistribuicao();
     ligaEventosLotes();
+    ligaEventosBens();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
@@ -131,7 +132,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
     Q_LoteValidade.setCachedUpdates(true);
     LoteValidadeSql::montaUpdLoteValidade(Upd_LoteValidade, false);
     Q_LoteValidade.setUpdateObject(&Upd_LoteValidade);
-    porItem(Q_SeriePlaca_, "KAVRO_FIS.BEM", "ID_BEM");
+    Q_SeriePlaca_.sql() = sqlSeriePlaca();
+    Q_SeriePlaca_.setCachedUpdates(true);
+    montaUpdSeriePlaca(UPD_SeriePlaca);
+    Q_SeriePlaca_.setUpdateObject(&UPD_SeriePlaca);
     montaCiapBem(Q_CiapBem);
     porItem(Q_Adicao, "KAVRO_MAT.ITEM_ENTRADA_ADICAO", "SEQUENCIAL_ITEM_ENTRADA");
     Q_Localizacao_Bem.sql() = sqlLocalizacaoBem();

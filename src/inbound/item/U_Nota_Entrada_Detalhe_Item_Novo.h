@@ -393,6 +393,8 @@ public:
     // Saves the item for the tab: refused while the CIAP base is not below the unit value; else the
     // item pre-save with both of the item's handlers off.
     void gravaItemPatrimonio();
+    db::UpdateSQL UPD_SeriePlaca{this};
+    void ligaEventosBens();
     void DBEdit29Exit(QObject* Sender);                // the existing asset of operation "R"
     void DBEdit35Exit(QObject* Sender);                // the asset aggregated to
     void bGerarParcelasClick(QObject* Sender);         // "Gerar Parcelas"

@@ -209,4 +209,19 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::bGerarParcelasClick(QObject* /*Sender*/)
     abreCiapBem(Q_CiapBem, campos::valor(*item, "SEQUENCIAL_ITEM_ENTRADA"), db::convert::toDate(valorNota("DATA_ENTRADA")));
 }
 
+// The registration rows: only their series and plate change, each change stored at once.
+void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosBens()
+{
+    Q_SeriePlaca_.beforeInsert = [](db::Query&) { throw Abort(); };
+    Q_SeriePlaca_.beforeDelete = [](db::Query&) { throw Abort(); };
+    Q_SeriePlaca_.beforePost = [this](db::Query& q) {
+        if (MainTable)
+            campos::grava(q, "SEQUENCIAL_ITEM_ENTRADA", campos::valor(*MainTable, "SEQUENCIAL_ITEM_ENTRADA"));
+    };
+    Q_SeriePlaca_.afterPost = [](db::Query& q) {
+        q.applyUpdates();
+        q.commitUpdates();
+    };
+}
+
 } // namespace kavro::inbound

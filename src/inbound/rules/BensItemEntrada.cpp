@@ -4,6 +4,7 @@
 #include "inbound/rules/CamposLinha.h"
 #include "platform/db/Field.h"
 #include "platform/db/TableLock.h"
+#include "platform/db/UpdateSQL.h"
 #include "platform/db/Transaction.h"
 
 #include <algorithm>
@@ -127,6 +128,22 @@ QString recusaBaseCiapItem(double valorBaseCiap, double valorUnitarioItem)
     const auto numero = [&br](double v) { return br.toString(QString::number(v, 'g', 8).toDouble(), 'f', 2); };
     return QStringLiteral("ATENÇÃO! O valor ICMS unitário do CIAP %1 (Aba Patrimônio) deve ser menor que o valor unitário do item %2")
         .arg(numero(valorBaseCiap), numero(valorUnitarioItem));
+}
+
+QStringList sqlSeriePlaca()
+{
+    return {"SELECT /*PRG #1757*/ ROW_NUMBER() OVER (ORDER BY IB.ID_ITEM_ENTRADA_BEM) SEQ, IB.ID_ITEM_ENTRADA_BEM,",
+            "       IB.SEQUENCIAL_ITEM_ENTRADA, IB.ID_BEM, IB.NUMERO_SERIE, IB.NUMERO_PLACA_REGISTRO, B.CODIGO_BEM",
+            "  FROM KAVRO_MAT.ITEM_ENTRADA_BEM IB LEFT JOIN KAVRO_FIS.BEM B ON B.ID_BEM = IB.ID_BEM",
+            " WHERE IB.SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA", " ORDER BY IB.ID_ITEM_ENTRADA_BEM"};
+}
+
+void montaUpdSeriePlaca(db::UpdateSQL& upd)
+{
+    upd.modifySQL() = QStringList{
+        "UPDATE /*PRG #1757*/ KAVRO_MAT.ITEM_ENTRADA_BEM SET ID_ITEM_ENTRADA_BEM = :ID_ITEM_ENTRADA_BEM,",
+        "  SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA, ID_BEM = :ID_BEM, NUMERO_SERIE = :NUMERO_SERIE,",
+        "  NUMERO_PLACA_REGISTRO = :NUMERO_PLACA_REGISTRO", " WHERE ID_ITEM_ENTRADA_BEM = :OLD_ID_ITEM_ENTRADA_BEM"};
 }
 
 QStringList sqlLocalizacaoBem()

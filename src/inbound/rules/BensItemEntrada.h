@@ -8,6 +8,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kavro::db {
+class UpdateSQL;
+}
+
 namespace kavro::inbound {
 
 // GERA_ITEM_ENTRADA_BEM, EXCLUIR_BEM, then INCLUIR_BEM with the free code: CODIGO_BEM_INICIAL, or
@@ -30,6 +34,12 @@ QStringList sqlBem();
 void copiaBemExistente(const db::Query& bem, db::Query& item);
 // The CIAP-versus-unit-value refusal of the tab's item save; empty when the base is below the value.
 QString recusaBaseCiapItem(double valorBaseCiap, double valorUnitarioItem);
+
+// Q_SeriePlaca (SEQUENCIAL_ITEM_ENTRADA): the item's registration rows (KAVRO_MAT.ITEM_ENTRADA_BEM)
+// by key, numbered SEQ, with their asset's CODIGO_BEM; UPD_SeriePlaca writes the five columns by the
+// old key (rows are neither added nor removed here).
+QStringList sqlSeriePlaca();
+void montaUpdSeriePlaca(db::UpdateSQL& upd);
 
 // Q_Localizacao_Bem (SEQUENCIAL_ITEM_ENTRADA): the location rows with the cost object's DESCRICAO.
 QStringList sqlLocalizacaoBem();

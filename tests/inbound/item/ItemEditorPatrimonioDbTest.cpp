@@ -169,6 +169,36 @@ TEST_P(ItemEditorPatrimonioDb, TheCloseAsksAboutADifferentSumThenWalksTheAssets)
     EXPECT_EQ(linhas("SELECT CODIGO_OBJETO_CUSTO FROM KAVRO_FIS.BEM WHERE ID_BEM = 9820"), QStringList{"85"});
 }
 
+TEST_P(ItemEditorPatrimonioDb, RegistrationRowsNumberedNeitherAddedNorRemovedAndStoredAtOnce)
+{
+    exec("UPDATE KAVRO_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = 3, CODIGO_BEM_INICIAL = 900 WHERE SEQUENCIAL_ITEM_ENTRADA = 981");
+    item.cancel();
+    item.close();
+    item.open();
+    item.edit();
+    EXPECT_TRUE(form->GerarBem());
+    db::Query& placas = form->Q_SeriePlaca();
+    placas.close();
+    placas.paramByName("SEQUENCIAL_ITEM_ENTRADA").setAsFloat(981);
+    placas.open();
+    ASSERT_EQ(placas.recordCount(), 3);
+    QStringList numeros;
+    for (placas.first(); !placas.eof(); placas.next())
+        numeros << placas.fieldByName("SEQ").asString() + ":" + placas.fieldByName("CODIGO_BEM").asString();
+    EXPECT_EQ(numeros, (QStringList{"1:900", "2:901", "3:902"}));
+    EXPECT_TRUE(aborta([&] { placas.append(); }));
+    placas.first();
+    EXPECT_TRUE(aborta([&] { placas.deleteRecord(); }));
+    placas.edit();
+    placas.fieldByName("NUMERO_SERIE").setAsString(QStringLiteral("SN-1"));
+    placas.fieldByName("NUMERO_PLACA_REGISTRO").setAsString(QStringLiteral("PL-1"));
+    placas.post();
+    EXPECT_EQ(linhas("SELECT NUMERO_SERIE || '/' || NUMERO_PLACA_REGISTRO FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE NUMERO_SERIE IS NOT NULL"),
+              QStringList{"SN-1/PL-1"});
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = 981"), QStringList{"3"});
+    EXPECT_EQ(item.fieldByName("CODIGO_BEM_INICIAL").asFloat(), 900);
+}
+
 KAVRO_DB_TEST_SUITE(ItemEditorPatrimonioDb);
 
 } // namespace
