@@ -2,14 +2,11 @@
 // searches, batches written at once against the item's stock quantity, the total converted through
 // the product's unit (transfer rows lending theirs), origin "R", the page change generating batches,
 // and the close's check. The invoice and the item are rows of the test's own.
-#include "NotaEntradaTestSupport.h"
+#include "EditorItemTestSupport.h"
 
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/rules/LoteValidadeItem.h"
-#include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
-#include "platform/db/UpdateSQL.h"
 
 #include <QAbstractButton>
 #include <QTabWidget>
@@ -20,13 +17,8 @@ using namespace kavro::inbound;
 
 namespace {
 
-class ItemEditorLotesDb : public kavro::test::NotaEntradaDbTest {
+class ItemEditorLotesDb : public kavro::test::EditorItemDbTest {
 protected:
-    int chaveNota = 0;
-    db::Query nota{QStringLiteral("Data_Base")};
-    db::Query item{QStringLiteral("Data_Base")};
-    db::UpdateSQL updItem;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> form;
     QVariant produtoEscolhido;   // what the product search answers
     QString sqlPesquisa;         // the last product search
     int transferencia = 0;       // the invoice editor's TRANSFERENCIA of the invoice
@@ -52,46 +44,18 @@ protected:
                                 " QUANTIDADE_UND, VALOR_TOTAL) VALUES (%1, %2, 9601, 5, 10, 100)")
                      .arg(chave)
                      .arg(chaveNota));
-        nota.sql() << QStringLiteral("SELECT * FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chaveNota);
         // the invoice editor works TRANSFERENCIA out of the category
         nota.addCalculatedField(QStringLiteral("TRANSFERENCIA"), db::FieldType::Float);
         nota.onCalcFields = [this](db::Query& q) { q.fieldByName("TRANSFERENCIA").setAsFloat(transferencia); };
-        nota.open();
         // the invoice editor's item list reads the flag from the material
-        item.sql() << "SELECT IE.*, M.UTILIZA_LOTE_VALIDADE FROM KAVRO_MAT.ITEM_ENTRADA IE"
-                   << "  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = IE.CODIGO_MATERIAL WHERE IE.SEQUENCIAL_ITEM_ENTRADA = 901";
-        updItem.modifySQL() = QStringList{"UPDATE KAVRO_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = :QUANTIDADE_UND WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"};
-        item.setCachedUpdates(true);
-        item.setUpdateObject(&updItem);
-        item.open();
-
-        contextoEditorNota() = {};
-        contextoEditorNota().Q_Nota_Entrada = &nota;
-        contextoEditorNota().Q_Item_Entrada = &item;
-        form = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>();
-        form->ensureCreated();
-        form->setMainTable(&item);
+        abreEditorItem({"SELECT IE.*, M.UTILIZA_LOTE_VALIDADE FROM KAVRO_MAT.ITEM_ENTRADA IE",
+                        "  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = IE.CODIGO_MATERIAL WHERE IE.SEQUENCIAL_ITEM_ENTRADA = 901"},
+                       {"UPDATE KAVRO_MAT.ITEM_ENTRADA SET QUANTIDADE_UND = :QUANTIDADE_UND WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"});
         form->pesquisaItem = [this](const PedidoPesquisaItem& p) {
             sqlPesquisa = p.sql;
             return produtoEscolhido;
         };
-        item.edit();
         form->configuraEdicaoLotes(false);
-    }
-    void TearDown() override
-    {
-        form.reset();
-        contextoEditorNota() = {};
-        NotaEntradaDbTest::TearDown();
-    }
-    static bool aborta(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Abort&) {
-            return true;
-        }
-        return false;
     }
     // "Adiciona" with the product chosen; the new row is current.
     void adiciona(int codigoProduto)

@@ -1,12 +1,9 @@
 // The item editor's "Patrimônio" on both databases: the tab's item save and its CIAP-versus-unit-value
 // refusal, the existing asset of operation "R" and the aggregate (written-off assets unknown),
 // "Gerar Parcelas" with its refusals and the instalment check of the save, the close's asset walk.
-#include "NotaEntradaTestSupport.h"
+#include "EditorItemTestSupport.h"
 
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
-#include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
-#include "platform/db/UpdateSQL.h"
 
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -16,13 +13,8 @@ using namespace kavro::inbound;
 
 namespace {
 
-class ItemEditorPatrimonioDb : public kavro::test::NotaEntradaDbTest {
+class ItemEditorPatrimonioDb : public kavro::test::EditorItemDbTest {
 protected:
-    int chaveNota = 0;
-    db::Query nota{QStringLiteral("Data_Base")};
-    db::Query item{QStringLiteral("Data_Base")};
-    db::UpdateSQL updItem;
-    std::unique_ptr<TF_Nota_Entrada_Detalhe_Item_Novo> form;
     int antesDeGravarItem = 0;
 
     void SetUp() override
@@ -38,44 +30,17 @@ protected:
         exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL, QUANTIDADE_UND,"
                             " VALOR_UNITARIO_ITEM, VALOR_BASE_CIAP_BEM, GERAR_CIAP_BEM, DESCRICAO_BEM) VALUES (981, %1, 9801, 1, 1000, 120, 1, 'COMPRESSOR')")
                  .arg(chaveNota));
-        nota.sql() << QStringLiteral("SELECT * FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(chaveNota);
-        nota.open();
         // the invoice editor's item list reads the codes of the existing asset and of the aggregate by their ids
-        item.sql() << "SELECT IE.*, E.CODIGO_BEM, A.CODIGO_BEM CODIGO_AGREGADO, A.DESCRICAO DESC_AGREGADO FROM KAVRO_MAT.ITEM_ENTRADA IE"
-                   << "  LEFT JOIN KAVRO_FIS.BEM E ON E.ID_BEM = IE.ID_BEM"
-                   << "  LEFT JOIN KAVRO_FIS.BEM A ON A.ID_BEM = IE.ID_AGREGADO WHERE IE.SEQUENCIAL_ITEM_ENTRADA = 981";
-        updItem.modifySQL() = QStringList{"UPDATE KAVRO_MAT.ITEM_ENTRADA SET VALOR_BASE_CIAP_BEM = :VALOR_BASE_CIAP_BEM,",
-                                          " NUMERO_PARCELA_CIAP_BEM = :NUMERO_PARCELA_CIAP_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"};
-        item.setCachedUpdates(true);
-        item.setUpdateObject(&updItem);
-        item.open();
+        abreEditorItem({"SELECT IE.*, E.CODIGO_BEM, A.CODIGO_BEM CODIGO_AGREGADO, A.DESCRICAO DESC_AGREGADO FROM KAVRO_MAT.ITEM_ENTRADA IE",
+                        "  LEFT JOIN KAVRO_FIS.BEM E ON E.ID_BEM = IE.ID_BEM",
+                        "  LEFT JOIN KAVRO_FIS.BEM A ON A.ID_BEM = IE.ID_AGREGADO WHERE IE.SEQUENCIAL_ITEM_ENTRADA = 981"},
+                       {"UPDATE KAVRO_MAT.ITEM_ENTRADA SET VALOR_BASE_CIAP_BEM = :VALOR_BASE_CIAP_BEM,",
+                        " NUMERO_PARCELA_CIAP_BEM = :NUMERO_PARCELA_CIAP_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :OLD_SEQUENCIAL_ITEM_ENTRADA"});
         item.beforePost = [this](db::Query&) { ++antesDeGravarItem; };
-        contextoEditorNota() = {};
-        contextoEditorNota().Q_Nota_Entrada = &nota;
-        contextoEditorNota().Q_Item_Entrada = &item;
         contextoEditorNota().BeforePostItemEntrada = [] {};
-        form = std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>();
-        form->ensureCreated();
-        form->setMainTable(&item);
         form->controle_patrimonial = 1;
         form->vOperacaoControlePatrimonial = QStringLiteral("A");
         form->validaBaseCiap = true;
-        item.edit();
-    }
-    void TearDown() override
-    {
-        form.reset();
-        contextoEditorNota() = {};
-        NotaEntradaDbTest::TearDown();
-    }
-    static bool aborta(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const Abort&) {
-            return true;
-        }
-        return false;
     }
 };
 
