@@ -395,6 +395,10 @@ public:
     void gravaItemPatrimonio();
     db::UpdateSQL UPD_SeriePlaca{this};
     void ligaEventosBens();
+    void DBEdit34Enter(QObject* Sender);               // the initial code: proposed, then checked in the company
+    void DBEdit34Exit(QObject* Sender);
+    void DBEdit22Exit(QObject* Sender);                // the asset's category
+    void DBEdit31Exit(QObject* Sender);                // the depreciation rate
     void DBEdit29Exit(QObject* Sender);                // the existing asset of operation "R"
     void DBEdit35Exit(QObject* Sender);                // the asset aggregated to
     void bGerarParcelasClick(QObject* Sender);         // "Gerar Parcelas"

@@ -147,6 +147,45 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::gravaItemPatrimonio()
     preGravaItem(true, true);
 }
 
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit34Enter(QObject* /*Sender*/)
+{
+    db::Query* item = MainTable;
+    if (item && item->editing() && campos::nulo(*item, "CODIGO_BEM_INICIAL"))
+        campos::grava(*item, "CODIGO_BEM_INICIAL", propostaCodigoBem(baseBensItem()));
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit34Exit(QObject* /*Sender*/)
+{
+    db::Query* item = MainTable;
+    if (!item || campos::nulo(*item, "CODIGO_BEM_INICIAL"))
+        return;
+    const db::Field* empresa = item->findField(QStringLiteral("CODIGO_EMPRESA"));
+    if (codigoBemUsadoNaEmpresa(baseBensItem(), campos::numero(*item, "CODIGO_BEM_INICIAL"), campos::numero(*item, "SEQUENCIAL_ITEM_ENTRADA"),
+                                empresa ? empresa->asFloat() : db::convert::toFloat(valorNota("CODIGO_EMPRESA")))) {
+        ui::dialogs().information(QStringLiteral("O Código do Bem informado já existe! Por favor verifique"));
+        if (QWidget* w = controle(QStringLiteral("DBEditCodigoBemInicial")))
+            w->setFocus();
+        throw Abort();
+    }
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit22Exit(QObject* /*Sender*/)
+{
+    db::Query* item = MainTable;
+    if (!item || !item->editing())
+        return;
+    const bool daCategoria = aplicaCategoriaBem(baseBensItem(), *item);
+    mostraAba(pcPatrimonio, "tsDepreciacao", campos::numero(*item, "CALCULAR_DEPRECIACAO") == 1);
+    const EstadoCampo e = daCategoria ? EstadoCampo::Bloqueado : EstadoCampo::Aberto;
+    aplicaEstados({{QStringLiteral("DBEditVidaUtil"), e}, {QStringLiteral("DBEditTaxaDepreciacao"), e}});
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit31Exit(QObject* /*Sender*/)
+{
+    if (MainTable && MainTable->editing())
+        aplicaTaxaDepreciacaoBem(*MainTable);
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit29Exit(QObject* /*Sender*/)
 {
     db::Query* item = MainTable;

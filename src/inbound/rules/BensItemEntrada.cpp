@@ -38,12 +38,7 @@ double codigoBemLivre(const db::Database& base, double codigo, double quantidade
     usado.paramByName(QStringLiteral("ULTIMO_CODIGO")).setAsFloat(codigo + std::max(0.0, std::floor(quantidade + 1e-9) - 1));
     usado.paramByName(QStringLiteral("ITEM")).setAsFloat(chave);
     usado.open();
-    if (usado.isEmpty())
-        return codigo;
-    db::Query maior(base);
-    maior.sql() << "SELECT NVL(MAX(CODIGO_BEM), 0) + 1 PROXIMO FROM KAVRO_FIS.BEM";
-    maior.open();
-    return maior.field(0).asFloat();
+    return usado.isEmpty() ? codigo : propostaCodigoBem(base);
 }
 
 } // namespace
@@ -128,6 +123,49 @@ QString recusaBaseCiapItem(double valorBaseCiap, double valorUnitarioItem)
     const auto numero = [&br](double v) { return br.toString(QString::number(v, 'g', 8).toDouble(), 'f', 2); };
     return QStringLiteral("ATENÇÃO! O valor ICMS unitário do CIAP %1 (Aba Patrimônio) deve ser menor que o valor unitário do item %2")
         .arg(numero(valorBaseCiap), numero(valorUnitarioItem));
+}
+
+double propostaCodigoBem(const db::Database& base)
+{
+    db::Query q(base);
+    q.sql() << "SELECT NVL(MAX(CODIGO_BEM), 0) + 1 PROXIMO FROM KAVRO_FIS.BEM";
+    q.open();
+    return q.field(0).asFloat();
+}
+
+bool codigoBemUsadoNaEmpresa(const db::Database& base, double codigo, double sequencialItemEntrada, double empresa)
+{
+    db::Query q(base);
+    q.sql() << "SELECT COUNT(*) FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM AND NVL(SEQUENCIAL_ITEM_ENTRADA, -1) <> :ITEM"
+            << "   AND CODIGO_EMPRESA = :CODIGO_EMPRESA";
+    q.paramByName(QStringLiteral("CODIGO_BEM")).setAsFloat(codigo);
+    q.paramByName(QStringLiteral("ITEM")).setAsFloat(sequencialItemEntrada);
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    q.open();
+    return q.field(0).asFloat() > 0;
+}
+
+bool aplicaCategoriaBem(const db::Database& base, db::Query& item)
+{
+    db::Query c(base);
+    c.sql() << "SELECT /*PRG# 1757*/ CALCULAR_DEPRECIACAO, TAXA_DEPRECIACAO, VIDA_UTIL, DESCRICAO FROM KAVRO_FIS.CATEGORIA"
+            << " WHERE ID_CATEGORIA = :ID_CATEGORIA";
+    c.paramByName(QStringLiteral("ID_CATEGORIA")).setValue(campos::valor(item, "ID_CATEGORIA_BEM"));
+    c.open();
+    campos::grava(item, "DESC_CATEGORIA", campos::valor(c, "DESCRICAO"));
+    campos::grava(item, "CALCULAR_DEPRECIACAO", campos::valor(c, "CALCULAR_DEPRECIACAO"));
+    const double taxa = campos::numero(c, "TAXA_DEPRECIACAO");
+    if (campos::numero(c, "CALCULAR_DEPRECIACAO") != 1 || taxa == 0)
+        return false;
+    campos::grava(item, "TAXA_DEPRECIACAO_BEM", taxa);
+    campos::grava(item, "VIDA_UTIL_BEM", 100 / taxa);
+    return true;
+}
+
+void aplicaTaxaDepreciacaoBem(db::Query& item)
+{
+    const double taxa = campos::numero(item, "TAXA_DEPRECIACAO_BEM");
+    campos::grava(item, "VIDA_UTIL_BEM", taxa != 0 ? 100 / taxa : 0.0);
 }
 
 QStringList sqlSeriePlaca()

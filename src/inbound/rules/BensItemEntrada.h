@@ -35,6 +35,18 @@ void copiaBemExistente(const db::Query& bem, db::Query& item);
 // The CIAP-versus-unit-value refusal of the tab's item save; empty when the base is below the value.
 QString recusaBaseCiapItem(double valorBaseCiap, double valorUnitarioItem);
 
+// The initial code proposed on entering it: 1 for an empty table, else the highest code of every
+// company plus 1. Only a proposal: geraBensItemNovo chooses the code under the lock.
+double propostaCodigoBem(const db::Database& base);
+// Whether another item's asset (or one of no item) of the company holds the code.
+bool codigoBemUsadoNaEmpresa(const db::Database& base, double codigo, double sequencialItemEntrada, double empresa);
+// The category exit: DESC_CATEGORIA and CALCULAR_DEPRECIACAO of the category; with depreciation and
+// a category rate, the rate and a useful life of 100 over it. Answers whether the rate and life are
+// the category's (their edits locked).
+bool aplicaCategoriaBem(const db::Database& base, db::Query& item);
+// The rate exit: the useful life 100 over the rate, 0 without rate.
+void aplicaTaxaDepreciacaoBem(db::Query& item);
+
 // Q_SeriePlaca (SEQUENCIAL_ITEM_ENTRADA): the item's registration rows (KAVRO_MAT.ITEM_ENTRADA_BEM)
 // by key, numbered SEQ, with their asset's CODIGO_BEM; UPD_SeriePlaca writes the five columns by the
 // old key (rows are neither added nor removed here).

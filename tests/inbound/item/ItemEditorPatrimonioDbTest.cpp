@@ -164,6 +164,56 @@ TEST_P(ItemEditorPatrimonioDb, RegistrationRowsNumberedNeitherAddedNorRemovedAnd
     EXPECT_EQ(item.fieldByName("CODIGO_BEM_INICIAL").asFloat(), 900);
 }
 
+TEST_P(ItemEditorPatrimonioDb, InitialCodeProposedAndCheckedInTheCompanyCategoryRateLocksTheLife)
+{
+    // the proposal: the highest code plus 1, 1 on an empty table
+    form->DBEdit34Enter(nullptr);
+    EXPECT_EQ(item.fieldByName("CODIGO_BEM_INICIAL").asFloat(), 812);
+    exec("DELETE FROM KAVRO_FIS.BEM");
+    item.fieldByName("CODIGO_BEM_INICIAL").setValue(QVariant());
+    form->DBEdit34Enter(nullptr);
+    EXPECT_EQ(item.fieldByName("CODIGO_BEM_INICIAL").asFloat(), 1);
+    // a code of the same company is refused, one of another company is not
+    exec("INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA) VALUES (9830, 830, 1)");
+    exec("INSERT INTO KAVRO_FIS.BEM (ID_BEM, CODIGO_BEM, CODIGO_EMPRESA) VALUES (9831, 831, 2)");
+    item.fieldByName("CODIGO_BEM_INICIAL").setAsFloat(830);
+    dialogs->clear();
+    EXPECT_TRUE(aborta([&] { form->DBEdit34Exit(nullptr); }));
+    EXPECT_EQ(dialogs->texts(), QStringList{"O Código do Bem informado já existe! Por favor verifique"});
+    item.fieldByName("CODIGO_BEM_INICIAL").setAsFloat(831);
+    dialogs->clear();
+    form->DBEdit34Exit(nullptr);
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+    // and the save moves it to the next free code, written back
+    EXPECT_TRUE(form->GerarBem());
+    EXPECT_EQ(item.fieldByName("CODIGO_BEM_INICIAL").asFloat(), 832);
+
+    exec("INSERT INTO KAVRO_FIS.CATEGORIA (ID_CATEGORIA, DESCRICAO, CALCULAR_DEPRECIACAO, TAXA_DEPRECIACAO) VALUES (61, 'MAQUINAS', 1, 10)");
+    exec("INSERT INTO KAVRO_FIS.CATEGORIA (ID_CATEGORIA, DESCRICAO, CALCULAR_DEPRECIACAO, TAXA_DEPRECIACAO) VALUES (62, 'MOVEIS', 1, 0)");
+    item.fieldByName("ID_CATEGORIA_BEM").setAsFloat(61);
+    form->DBEdit22Exit(nullptr);
+    EXPECT_DOUBLE_EQ(item.fieldByName("TAXA_DEPRECIACAO_BEM").asFloat(), 10);
+    EXPECT_DOUBLE_EQ(item.fieldByName("VIDA_UTIL_BEM").asFloat(), 10);
+    for (const char* nome : {"DBEditVidaUtil", "DBEditTaxaDepreciacao"}) {
+        QWidget* w = form->controle(QString::fromLatin1(nome));
+        ASSERT_TRUE(w) << nome;
+        EXPECT_FALSE(w->isEnabled()) << nome;
+    }
+    item.fieldByName("ID_CATEGORIA_BEM").setAsFloat(62);
+    form->DBEdit22Exit(nullptr);
+    for (const char* nome : {"DBEditVidaUtil", "DBEditTaxaDepreciacao"}) {
+        QWidget* w = form->controle(QString::fromLatin1(nome));
+        ASSERT_TRUE(w) << nome;
+        EXPECT_TRUE(w->isEnabled()) << nome;
+    }
+    item.fieldByName("TAXA_DEPRECIACAO_BEM").setAsFloat(20);
+    form->DBEdit31Exit(nullptr);
+    EXPECT_DOUBLE_EQ(item.fieldByName("VIDA_UTIL_BEM").asFloat(), 5);
+    item.fieldByName("TAXA_DEPRECIACAO_BEM").setAsFloat(0);
+    form->DBEdit31Exit(nullptr);
+    EXPECT_DOUBLE_EQ(item.fieldByName("VIDA_UTIL_BEM").asFloat(), 0);
+}
+
 KAVRO_DB_TEST_SUITE(ItemEditorPatrimonioDb);
 
 } // namespace
