@@ -7,6 +7,7 @@
 #include "inbound/rules/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/ui/DialogService.h"
 
 namespace kavro::inbound {
@@ -88,6 +89,13 @@ bool TF_Nota_Entrada_Detalhe_Item_Novo::GerarBem()
     if (vazio("DESCRICAO_BEM") && vazio("ID_CATEGORIA_BEM") && vazio("ID_MARCA_BEM") && vazio("ID_MODELO_BEM")
         && campos::numero(*item, "GERAR_CIAP_BEM") != 1)
         return true;
+    // the registration list follows the assets, also when their making fails
+    const db::ScopeExit reabrePlacas{[this, item] {
+        try {
+            reabre(Q_SeriePlaca_, "SEQUENCIAL_ITEM_ENTRADA", campos::valor(*item, "SEQUENCIAL_ITEM_ENTRADA"));
+        } catch (...) {
+        }
+    }};
     const double codigo = geraBensItemNovo(baseBensItem(), *item);
     if (db::Field* f = item->findField(QStringLiteral("CODIGO_BEM_INICIAL")); f && item->editing())
         f->setValue(codigo);
