@@ -16,8 +16,10 @@
 #include "dbpackages/PKG_HISTORICO_PLUGBOLETO.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "dbpackages/PKG_KAVRO.h"
+#include "dbpackages/PKG_LOTE_VALIDADE.h"
 #include "dbpackages/PKG_CONTA_CONTABIL.h"
 #include "dbpackages/PKG_CONTA_CORRENTE_ESTOQUE.h"
+#include "dbpackages/PKG_CONTA_CORRENTE_PRODUTO.h"
 #include "dbpackages/PKG_ITEM_ENTRADA.h"
 #include "dbpackages/PKG_ITEM_ENTRADA_BEM_CIAP.h"
 #include "dbpackages/PKG_ITEM_NOTA.h"
@@ -127,6 +129,11 @@ void registerInvoicePackages()
     db::registerFunction("KAVRO_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_CONTA_CORRENTE_ESTOQUE::QUANTIDADE_CONVERTIDA(d, numero(a, 0), numero(a, 1), db::convert::toString(a.at(2))));
     });
+    db::registerFunction("KAVRO_VEN.PKG_CONTA_CORRENTE_PRODUTO.QUANTIDADE_CONVERTIDA", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_CONTA_CORRENTE_PRODUTO::QUANTIDADE_CONVERTIDA(d, numero(a, 0), numero(a, 1)));
+    });
+    db::registerProcedure("KAVRO_MAT.PKG_LOTE_VALIDADE.GERA_LOTE_VALIDADE",
+                          [](const Database& d, ProcedureArgs& a) { PKG_LOTE_VALIDADE::GERA_LOTE_VALIDADE(d, numero(a, 0), numero(a, 1)); });
     db::registerFunction("KAVRO_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_ORDEM_COMPRA::CONCATENA_FORMA_PAGAMENTO(d, numero(a, 0), numero(a, 1)));
     });

@@ -9,10 +9,12 @@
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
+#include "inbound/rules/BensItemEntrada.h"
 #include "inbound/rules/CabecalhoItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/rules/CustoUnitarioItem.h"
 #include "inbound/rules/DistribuicaoItemEntrada.h"
+#include "inbound/rules/LoteValidadeItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
@@ -82,6 +84,8 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* pa
     ligaEventosDifal();
     ligaEventosRegras();
     ligaEventosDistribuicao();
+    ligaEventosLotes();
+    ligaEventosBens();
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::~TF_Nota_Entrada_Detalhe_Item_Novo()
@@ -124,21 +128,26 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
         q.sql() << QStringLiteral("SELECT * FROM %1 WHERE %2 = :SEQUENCIAL_ITEM_ENTRADA ORDER BY %3")
                        .arg(QLatin1String(tabela), QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), QLatin1String(chave));
     };
-    porItem(Q_LoteValidade, "KAVRO_MAT.LOTE_VALIDADE", "ID_LOTE_VALIDADE");
-    porItem(Q_SeriePlaca_, "KAVRO_FIS.BEM", "ID_BEM");
-    porItem(Q_CiapBem, "KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP", "SEQUENCIAL_ITEM_ENTRADA");
+    Q_LoteValidade.sql() = LoteValidadeSql::loteValidade();
+    Q_LoteValidade.setCachedUpdates(true);
+    LoteValidadeSql::montaUpdLoteValidade(Upd_LoteValidade, false);
+    Q_LoteValidade.setUpdateObject(&Upd_LoteValidade);
+    Q_SeriePlaca_.sql() = sqlSeriePlaca();
+    Q_SeriePlaca_.setCachedUpdates(true);
+    montaUpdSeriePlaca(UPD_SeriePlaca);
+    Q_SeriePlaca_.setUpdateObject(&UPD_SeriePlaca);
+    montaCiapBem(Q_CiapBem);
     porItem(Q_Adicao, "KAVRO_MAT.ITEM_ENTRADA_ADICAO", "SEQUENCIAL_ITEM_ENTRADA");
-    porItem(Q_Localizacao_Bem, "KAVRO_FIS.LOCALIZACAO_BEM", "SEQUENCIAL_ITEM_ENTRADA");
+    Q_Localizacao_Bem.sql() = sqlLocalizacaoBem();
     Q_Objeto_Custo_Empenho_.sql() = DistribuicaoItemSql::objetoCustoEmpenho();
     Q_Objeto_Custo_Empenho_.setCachedUpdates(true);
     DistribuicaoItemSql::montaUpdObjetoCustoEmpenho(UPD_Objeto_Custo_Empenho);
     Q_Objeto_Custo_Empenho_.setUpdateObject(&UPD_Objeto_Custo_Empenho);
     Q_Viagem_Despesa.sql() = DistribuicaoItemSql::viagemDespesa();
     montaTotalCusto(Q_Total_Custo);
-    Q_TotalLote_.sql() << "SELECT COALESCE(SUM(QUANTIDADE), 0) QUANTIDADE FROM KAVRO_MAT.LOTE_VALIDADE"
-                       << " WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA";
-    Q_Bem_.sql() << "SELECT ID_BEM, DESCRICAO FROM KAVRO_FIS.BEM WHERE CODIGO_BEM = :CODIGO_BEM";
-    Q_Bens.sql() << "SELECT ID_BEM FROM KAVRO_FIS.BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :SEQUENCIAL_ITEM_ENTRADA ORDER BY ID_BEM";
+    montaTotalLote(Q_TotalLote_);
+    Q_Bem_.sql() = sqlBem();
+    Q_Bens.sql() = sqlBensItem();
     montaConsultasCustoItem(Q_NF_Complementar, Q_NF_Origem, Q_NF_Item);
     Q_VerificaOrdemServicoIndustrial.sql() = DistribuicaoItemSql::verificaOrdemServicoIndustrial();
     Q_ValidaNotaAlmoxarifado.sql() = DistribuicaoItemSql::validaNotaAlmoxarifado();

@@ -10,6 +10,7 @@
 // ICMS tab and the release boxes) and _Valores (the value panel and the unit cost).
 // _St (the tabs "ICMS ST" and "Tributação Monofásica") and _Difal (the DIFAL group and tab).
 // _Distribuicao (the tab "Distribuição Financeira", the item pre-save and the lower page change).
+// _Lotes (the tab "Lote Validade": the item's batches and their total).
 #include "framework/C_DetailGrid2.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/ImpostosItemEntrada.h"
@@ -387,8 +388,33 @@ public:
     void saidaValor(QObject* Sender);
     void creditoClick(QCheckBox* caixa);
     void cbNaoConsideraDescontoClick(QObject* Sender);
-    void distribuiBensLocalizacao() {}                 // close step 2: assets to their cost objects
-    void verificaLotesFechamento() {}                  // close step 3: the batches against the item
+    bool distribuiBensLocalizacao();                   // close step 2: assets to their cost objects
+    // ---- the tab "Patrimônio" (_Bens) ----
+    // Saves the item for the tab: refused while the CIAP base is not below the unit value; else the
+    // item pre-save with both of the item's handlers off.
+    void gravaItemPatrimonio();
+    db::UpdateSQL UPD_SeriePlaca{this};
+    void ligaEventosBens();
+    void DBEdit34Enter(QObject* Sender);               // the initial code: proposed, then checked in the company
+    void DBEdit34Exit(QObject* Sender);
+    void DBEdit22Exit(QObject* Sender);                // the asset's category
+    void DBEdit31Exit(QObject* Sender);                // the depreciation rate
+    void DBEdit29Exit(QObject* Sender);                // the existing asset of operation "R"
+    void DBEdit35Exit(QObject* Sender);                // the asset aggregated to
+    void bGerarParcelasClick(QObject* Sender);         // "Gerar Parcelas"
+    double valorParcelaCiap = 0;                       // "Valor Parcela"; 0: the base over the count
+
+    // ---- the tab "Lote Validade" (_Lotes) ----
+    db::UpdateSQL Upd_LoteValidade{this};
+    void b_AdicionaLoteClick(QObject* Sender);
+    void b_ModificaLoteClick(QObject* Sender);
+    void b_ExcluiLoteClick(QObject* Sender);
+    void DBGrid2ColExit(int coluna);                    // the grid column being left
+    void bloqueiaColunasLote(bool bloqueia);
+    double contaProdutosUnidadeBase();
+    void configuraEdicaoLotes(bool retorno);           // show step 28 by the invoice's origin
+    void abreAbaLotes();                               // the page change onto the batches
+    bool verificaLotesFechamento();                    // close step 3: false keeps the form open
 
     // ---- the item pre-save, the tab "Distribuição Financeira" and the lower page change (_Distribuicao) ----
     // Stores the item before a child that needs it (distribution rows, trip expenses, allocation
@@ -448,6 +474,8 @@ private:
     void montaControles();
     void montaAbaDistribuicao(QWidget* pagina);
     void ligaEventosDistribuicao();
+    void montaAbaLotes(QWidget* pagina);
+    void ligaEventosLotes();
     void ligaEventosImpostos();
     void ligaEventosValores();
     void ligaEventosRegras();

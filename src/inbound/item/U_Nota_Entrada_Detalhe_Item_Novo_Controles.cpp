@@ -360,7 +360,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     corpo->addWidget(PageControl1, 1);
     montaAbaDistribuicao(MontaItem::pagina(PageControl1, "TabSheet2", "Distribuição Financeira"));
-    MontaItem::pagina(PageControl1, "TabLoteValidade", "Lote Validade");
+    montaAbaLotes(MontaItem::pagina(PageControl1, "TabLoteValidade", "Lote Validade"));
     QWidget* patrimonio = MontaItem::pagina(PageControl1, "TabSheet1", "Patrimônio");
     auto* lpat = new QVBoxLayout(patrimonio);
     pcPatrimonio = new QTabWidget(patrimonio);

@@ -441,7 +441,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::PageControl1Change(QObject* /*Sender*/)
         campos::edita(*MainTable);
         Q_LoteValidade.setProperty("Tag", 1);
     }
-    // the batches page comes with its tab
+    if (PageControl1 && PageControl1->currentWidget() == tab("TabLoteValidade"))
+        abreAbaLotes();
 }
 
 } // namespace kavro::inbound

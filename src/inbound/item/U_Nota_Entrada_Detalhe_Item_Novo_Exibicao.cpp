@@ -254,6 +254,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
         campos::grava(item, "UTILIZACAO", QStringLiteral("C"));
     const QVariant chave = campos::valor(item, "SEQUENCIAL_ITEM_ENTRADA");
     reabre(Q_Localizacao_Bem, "SEQUENCIAL_ITEM_ENTRADA", chave);
+    validaBaseCiap = true;
     reabre(Q_Adicao, "SEQUENCIAL_ITEM_ENTRADA", chave);
     reabre(Q_Unidade, "MATERIAL", qint64(campos::numero(item, "CODIGO_MATERIAL")));
     pares.iniciaQuantidadeUnidade(item);
@@ -281,6 +282,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     Panel1->setEnabled(!retorno);
     if (QWidget* c = tab("TabSheet2"))
         c->setEnabled(!retorno);
+    configuraEdicaoLotes(retorno);
 
     // 29, 30, 31
     if (editando) {

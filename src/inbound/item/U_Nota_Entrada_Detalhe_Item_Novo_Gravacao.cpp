@@ -77,8 +77,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormClose(QObject* /*Sender*/, framework
     // 1, 2, 3
     if (!validaSomaParcelaCIAPBem())
         return aborta();
-    distribuiBensLocalizacao();
-    verificaLotesFechamento();
+    if (!distribuiBensLocalizacao())
+        return aborta();
+    if (!verificaLotesFechamento())
+        return aborta();
     // 4
     db::Query* item = MainTable;
     if (item && (item->updatesPending() || item->editing())) {
