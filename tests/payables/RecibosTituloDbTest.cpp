@@ -376,6 +376,21 @@ TEST_P(RecibosDemoDb, TheDemoTitlePaidOnTwoDates)
     EXPECT_TRUE(r[0].pagamentos[0].descricao.startsWith(QStringLiteral("Pagamento bancário Nº 98050 do Banco ")));
 }
 
+// The demo title EMB-905: its transfer, the invoice payment and its reversal, the abatement.
+TEST_P(RecibosDemoDb, TheDemoTitlesPaymentLinesInLayoutF)
+{
+    const QDate hoje = workstationToday();
+    const std::vector<PagamentoRecibo> f = formasPagamentoRecibo({120460});
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0].data, hoje.addDays(-5));
+    EXPECT_EQ(f[2].data, hoje.addDays(-2));
+    EXPECT_DOUBLE_EQ(f[2].valorLiquido, -100) << "the reversal";
+    EXPECT_EQ(f[3].documento.trimmed(), QStringLiteral("Documento: (OCOR.)"));
+    EXPECT_DOUBLE_EQ(f[3].valorLiquido, 150);
+    EXPECT_DOUBLE_EQ(valorPagoRecibo({120460}), 750);
+    EXPECT_EQ(ultimoPagamentoTitulo(120460), hoje.addDays(-5)) << "the reversed invoice payment is no payment";
+}
+
 KAVRO_DB_TEST_SUITE(RecibosDemoDb);
 KAVRO_DB_TEST_SUITE(RecibosTituloDb);
 
