@@ -415,13 +415,6 @@ void GravacaoImportacao::verificaChaveRepetida()
     recusaChaveJaImportada(motor_.contexto.CodigoEmpresa, chave);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The steps the titles' issue fills, and the completion after the commit
-
-void GravacaoImportacao::gravaTitulos() {}
-void GravacaoImportacao::gravaDocumentosReferenciados() {}
-void GravacaoImportacao::atualizaCaixasTransferencia() {}
 void GravacaoImportacao::conclui() {}
-void GravacaoImportacao::gravaParametrosCte() {}
 
 } // namespace kavro::xmlimport

@@ -59,6 +59,10 @@ public:
     // A code left-padded with "0" to three characters (a longer one as it is).
     static QString tresDigitos(const QString& codigo);
 
+    // Stores the supplier's XML text, whole, on the invoice: a unit of its own (a savepoint of a
+    // caller's open transaction), so it never commits a caller's work.
+    void gravaArquivoXML(double sequencialNotaEntrada);
+
 private:
     // Inside the unit, in order.
     void passos();
@@ -83,7 +87,8 @@ private:
     void gravaDocumentosReferenciados();    // 32
     void atualizaCaixasTransferencia();     // 33
     void conclui();                         // 35
-    void gravaParametrosCte();              // after each item of a CT-e
+    // After each item of a CT-e, with the item's insert as it was sent.
+    void gravaParametrosCte(db::Query& itemGravado);
 
     void executaPasso(const char* nome, void (GravacaoImportacao::*passo)());
     void gravaItem(int numero);

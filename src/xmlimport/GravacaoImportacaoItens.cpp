@@ -559,7 +559,7 @@ void GravacaoImportacao::gravaItem(int numero)
         observa(QStringLiteral("item"), numero);
     q.execSql();
     if (cte())
-        gravaParametrosCte();
+        gravaParametrosCte(q);
 }
 
 // ---------------------------------------------------------------------------------------------
