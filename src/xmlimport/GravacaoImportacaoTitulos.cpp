@@ -207,18 +207,20 @@ void GravacaoImportacao::gravaDocumentosReferenciados()
             if (procuraProdutor) {
                 const QString valor = texto(linha, "Valor");
                 const QDate data = QDate::fromString(texto(linha, "DataEmissao"), QStringLiteral("dd/MM/yyyy"));
-                const QString nota = QString::number(db::convert::toFloat(docs.valueAt(linha, docs.fieldByName(QStringLiteral("Nota")).index())), 'g', 15);
+                const double nota = db::convert::toFloat(docs.valueAt(linha, docs.fieldByName(QStringLiteral("Nota")).index()));
                 db::Query nfp(banco);
                 nfp.sql() << "SELECT ID_NOTA_FISCAL_PRODUTOR FROM KAVRO_PEC.NOTA_FISCAL_PRODUTOR"
-                          << " WHERE TRUNC(DATA_EMISSAO) = :DATA_EMISSAO AND ESPECIE = :ESPECIE AND NUMERO_NOTA = :NUMERO_DOC"
+                          << " WHERE DATA_EMISSAO >= :DATA_EMISSAO AND DATA_EMISSAO < :DIA_SEGUINTE AND ESPECIE = :ESPECIE AND NUMERO_NOTA = :NUMERO_DOC"
                           << "   AND SERIE = :SERIE AND CHAVE_ACESSO IS NULL";
                 // A value of "0" is no filter; the row's value is the XML's text with the point.
                 if (valor != QLatin1String("0"))
                     nfp.sql() << "   AND VALOR_TOTAL = :VALOR_TOTAL";
                 nfp.sql() << " ORDER BY ID_NOTA_FISCAL_PRODUTOR";
+                // The emission day, whatever its time.
                 nfp.paramByName("DATA_EMISSAO").setAsDate(data);
+                nfp.paramByName("DIA_SEGUINTE").setAsDate(data.addDays(1));
                 nfp.paramByName("ESPECIE").setAsString(texto(linha, "especie"));
-                nfp.paramByName("NUMERO_DOC").setAsString(nota);
+                nfp.paramByName("NUMERO_DOC").setAsFloat(nota);   // the producer invoice's number is numeric
                 nfp.paramByName("SERIE").setAsString(texto(linha, "serie"));
                 if (valor != QLatin1String("0"))
                     nfp.paramByName("VALOR_TOTAL").setAsFloat(valor.trimmed().toDouble());
@@ -230,7 +232,7 @@ void GravacaoImportacao::gravaDocumentosReferenciados()
                 if (!produtor.isValid() || produtor.isNull()) {
                     tipo = QStringLiteral("I");
                     serie = texto(linha, "serie");
-                    numero = db::convert::toFloat(docs.valueAt(linha, docs.fieldByName(QStringLiteral("Nota")).index()));
+                    numero = nota;
                     emissao = data.isValid() ? QVariant(data) : QVariant();
                 }
             }
