@@ -44,9 +44,17 @@ public:
     // Called before each step of the unit with its name ("cabecalho", "boletins", "itens", ...) and 0,
     // and before each item's insert with "item" and its number from 1 (an observation point).
     std::function<void(const QString& passo, int item)> observa;
+    // True once the unit is committed: the invoice exists, and the form must not save it again.
+    bool notaGravada = false;
+    // The completion's waiting panel ("Aguarde, criando nota!") shown or hidden (interactive only),
+    // and the import form closed at its end; the form installs both.
+    std::function<void(bool visivel)> aguarde;
+    std::function<void()> fechaFormulario;
 
-    // B_GravaClick: the checks, then the unit of work. A refused check shows its message and aborts
-    // silently; a failure inside the unit raises kavro::Error with the wrapped message.
+    // B_GravaClick: the checks, then the unit of work, then the completion. A refused check shows its
+    // message and aborts silently; a failure inside the unit raises kavro::Error with the wrapped
+    // message. After the commit the invoice stays: a refused confirmation shows its box and aborts
+    // silently, any other failure raises "Documento " + number + " - " + its message.
     void grava();
     // Checks 1 to 11, before anything is written.
     void verificacoesPrevias();
@@ -87,6 +95,7 @@ private:
     void gravaDocumentosReferenciados();    // 32
     void atualizaCaixasTransferencia();     // 33
     void conclui();                         // 35
+    void manifestaConfirmacao();
     // After each item of a CT-e, with the item's insert as it was sent.
     void gravaParametrosCte(db::Query& itemGravado);
 

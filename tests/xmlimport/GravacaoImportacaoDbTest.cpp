@@ -672,6 +672,7 @@ TEST_P(GravacaoImportacaoDb, theThirdItemFailingLeavesNothingAndASecondSaveWrite
         exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     prepara();
     escreveItens({{{"ProdutoPara", "100"}}, {{"ProdutoPara", "101"}}, {{"ProdutoPara", "102"}}});
+    ui::ScopedScriptedDialogs dialogosLimpa;   // the completion's message
     ASSERT_EQ(grava(), QString());
     EXPECT_EQ(linhas(colunasNota), nota);
     EXPECT_EQ(linhas(colunasItens), itensDepois);

@@ -6,6 +6,7 @@
 #include "CadastrosImportacaoTeste.h"
 #include "DocumentosTeste.h"
 #include "core/CoreDbTest.h"
+#include "ManifestacaoTeste.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 namespace kavro::test {
+
 
 // One document row of the item table; the fields not named keep the defaults of `linha`.
 using Linha = QVariantMap;
@@ -65,6 +67,8 @@ protected:
         motor_ = motorTeste(xml, especie, tipo_);
         ui::ScopedScriptedDialogs d;
         motor_->CarregaDadosNotaFiscal();
+        // The key the workspace hands over with the document.
+        motor_->contexto.nChaveAcesso = QString(motor_->estado.ChaveAcessoNFe).remove(QStringLiteral("NFe"));
         motor_->tela.dataEntrada = QDate(2024, 3, 10);
         motor_->tela.dataEmissao = QDate(2024, 3, 5);
         motor_->tela.categoriaEntrada = QString::number(categoria);
@@ -121,6 +125,7 @@ protected:
 
     QString tipo_;
     std::unique_ptr<xmlimport::MotorImportacaoXml> motor_;
+    ManifestacaoTeste manifestacao_;
 };
 
 } // namespace kavro::test
