@@ -513,4 +513,6 @@ std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> criaImportacaoV3(QWidget
     return form;
 }
 
+void registraImportacaoV3() { framework::FormFactory<INota_Entrada_DE_PARA_Produtos_V3_Novo>::set(criaImportacaoV3); }
+
 } // namespace kavro::xmlimport
