@@ -106,6 +106,20 @@ test::TestDatabase& bancoMapeamento(Backend backend)
     return *slot;
 }
 
+// The engine on the document, loaded, with the entry date and the category typed.
+void carregaMapeamento(xmlimport::MotorImportacaoXml& motor, const QString& xml, QString& tipo)
+{
+    motor.tipoDocumentoXML = &tipo;
+    motor.FormCreate();
+    motor.contexto.CodigoEmpresa = 1;
+    motor.contexto.nEspecie = QStringLiteral("NFE");
+    motor.xml = xml;
+    motor.ExecutaWS(QStringLiteral("NFE"));
+    motor.CarregaDadosNotaFiscal();
+    motor.tela.dataEntrada = QDate(2024, 3, 12);
+    motor.tela.categoriaEntrada = QStringLiteral("12");
+}
+
 void saidaCategoria500(benchmark::State& state, Backend backend)
 {
     const Database& db = bancoMapeamento(backend).db();
@@ -117,15 +131,7 @@ void saidaCategoria500(benchmark::State& state, Backend backend)
     for (auto _ : state) {
         state.PauseTiming();
         xmlimport::MotorImportacaoXml motor(xmlimport::terceiraGeracao());
-        motor.tipoDocumentoXML = &tipo;
-        motor.FormCreate();
-        motor.contexto.CodigoEmpresa = 1;
-        motor.contexto.nEspecie = QStringLiteral("NFE");
-        motor.xml = xml;
-        motor.ExecutaWS(QStringLiteral("NFE"));
-        motor.CarregaDadosNotaFiscal();
-        motor.tela.dataEntrada = QDate(2024, 3, 12);
-        motor.tela.categoriaEntrada = QStringLiteral("12");
+        carregaMapeamento(motor, xml, tipo);
         const StatementCacheStats antes = db.statementCacheStats();
         state.ResumeTiming();
         motor.categoria().edt_CategoriaEntradaExit();
@@ -162,15 +168,7 @@ void gravacao500(benchmark::State& state, Backend backend, bool soGravacao)
         if (soGravacao)
             state.PauseTiming();
         xmlimport::MotorImportacaoXml motor(xmlimport::terceiraGeracao());
-        motor.tipoDocumentoXML = &tipo;
-        motor.FormCreate();
-        motor.contexto.CodigoEmpresa = 1;
-        motor.contexto.nEspecie = QStringLiteral("NFE");
-        motor.xml = xml;
-        motor.ExecutaWS(QStringLiteral("NFE"));
-        motor.CarregaDadosNotaFiscal();
-        motor.tela.dataEntrada = QDate(2024, 3, 12);
-        motor.tela.categoriaEntrada = QStringLiteral("12");
+        carregaMapeamento(motor, xml, tipo);
         motor.categoria().edt_CategoriaEntradaExit();
         motor.tela.dataEmissao = QDate(2024, 3, 5);
         const StatementCacheStats antes = db.statementCacheStats();
