@@ -35,6 +35,7 @@
 #include "dbpackages/COMPOSICAO_VIRTUAL.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_REMESSA.h"
+#include "dbpackages/PKG_ORDEM_TRANSFERENCIA.h"
 #include "dbpackages/PKG_RPL.h"
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
@@ -120,6 +121,9 @@ void registerInvoicePackages()
     // the third argument, the due date, is accepted and read by nothing
     db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_ENTRADA_CUSTO::GERA_CUSTO_TITULO_PAGAR(d, numero(a, 0), numero(a, 1));
+    });
+    db::registerProcedure("KAVRO_PCP.PKG_ORDEM_TRANSFERENCIA.ATUALIZA_QTDE_CX_NOTA_ENTRADA", [](const Database& d, ProcedureArgs& a) {
+        PKG_ORDEM_TRANSFERENCIA::ATUALIZA_QTDE_CX_NOTA_ENTRADA(d, numero(a, 0));
     });
     db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE",
                           [](const Database& d, ProcedureArgs& a) { PKG_NOTA_ENTRADA_CUSTO::GERA_CUSTO_NOTA_FRETE(d, numero(a, 0)); });
