@@ -7,12 +7,14 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/DBGrid.h"
 #include "inbound/item/FabricaItemNota.h"
+#include "inbound/item/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "inbound/rules/CabecalhoItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/rules/CustoUnitarioItem.h"
 #include "inbound/rules/DistribuicaoItemEntrada.h"
+#include "inbound/rules/ImportacaoItemEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
@@ -59,12 +61,6 @@ public:
 std::unique_ptr<INota_Entrada_Detalhe_Item_Novo> criaItemNota(QWidget* parent)
 {
     return std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(parent);
-}
-
-TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(QWidget* parent) : TF_DetailGrid2(parent)
-{
-    setObjectName(QStringLiteral("TF_NotaEntradaDetalheItemAdicao_Novo"));
-    setWindowTitle(QStringLiteral("Adição"));
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* parent) : TF_DetailGrid2(parent)
@@ -127,7 +123,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
     porItem(Q_LoteValidade, "KAVRO_MAT.LOTE_VALIDADE", "ID_LOTE_VALIDADE");
     porItem(Q_SeriePlaca_, "KAVRO_FIS.BEM", "ID_BEM");
     porItem(Q_CiapBem, "KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP", "SEQUENCIAL_ITEM_ENTRADA");
-    porItem(Q_Adicao, "KAVRO_MAT.ITEM_ENTRADA_ADICAO", "SEQUENCIAL_ITEM_ENTRADA");
+    Q_Adicao.sql() = ImportacaoItemSql::adicoes();
+    Q_Adicao.setCachedUpdates(true);
+    ImportacaoItemSql::montaUpdAdicao(Upd_Adiciao);
+    Q_Adicao.setUpdateObject(&Upd_Adiciao);
     porItem(Q_Localizacao_Bem, "KAVRO_FIS.LOCALIZACAO_BEM", "SEQUENCIAL_ITEM_ENTRADA");
     Q_Objeto_Custo_Empenho_.sql() = DistribuicaoItemSql::objetoCustoEmpenho();
     Q_Objeto_Custo_Empenho_.setCachedUpdates(true);

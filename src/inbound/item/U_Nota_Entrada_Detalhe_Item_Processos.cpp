@@ -173,11 +173,12 @@ double TF_Nota_Entrada_Detalhe_Item_Processos::valorTotalDosProcessos()
 void TF_Nota_Entrada_Detalhe_Item_Processos::atualizaRodape()
 {
     double total = 0;
-    if (qryItemProcesso.active()) {
+    if (qryItemProcesso.active() && !qryItemProcesso.isEmpty()) {
         const db::Bookmark marca = qryItemProcesso.bookmark();
         for (qryItemProcesso.first(); !qryItemProcesso.eof(); qryItemProcesso.next())
             total += campos::numero(qryItemProcesso, "VALOR");
-        qryItemProcesso.gotoBookmark(marca);
+        if (qryItemProcesso.bookmarkValid(marca))
+            qryItemProcesso.gotoBookmark(marca);
     }
     lblRodapeProcessos->setText(format::formatFloat(QStringLiteral("R$ ,0.00"), total));
 }
