@@ -337,8 +337,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
 
     // 41, 42, 43, 44
     if (auto* via = findChild<framework::TDBRadioGroup*>(QStringLiteral("rgViaTransporteIntermediador")))
-        if (QWidget* w = controle(QStringLiteral("DBEValorAdicionalRenovacao")))
-            w->setVisible(via->itemIndex() == 0);
+        for (const char* n : {"lbValorAdicionalRenovacao", "DBEValorAdicionalRenovacao"})
+            if (QWidget* w = controle(QString::fromLatin1(n)))
+                w->setVisible(via->itemIndex() == 0);
     const bool descontoNota = !contexto.descontoNotaHabilitado || !contexto.descontoNotaHabilitado()
                               || (contexto.descontoNota ? contexto.descontoNota() : 0.0) == 0;
     DBEdit12->setEnabled(descontoNota);
