@@ -10,6 +10,8 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Processos.h"
 #include "inbound/rules/ItensNotaEntrada.h"
+#include "inbound/rules/RegrasItemEntrada.h"
+#include "framework/FormControlHelpers.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/UpdateSQL.h"
@@ -19,6 +21,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QLabel>
+#include <QTabWidget>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -298,6 +301,29 @@ TEST_P(ItemEditorImportacaoDb, ProcessesFormWritesEachRowOffersOnlyTheCompanySet
     EXPECT_TRUE(dialogs->dialogsRun().empty());
     EXPECT_TRUE(static_cast<bool>(item.beforePost));
     EXPECT_TRUE(item.editing());
+}
+
+TEST_P(ItemEditorImportacaoDb, ImportRefusalsLandOnTheirControlWithItsSubPageCurrent)
+{
+    const struct {
+        FocoItem foco;
+        const char* pagina;   // the sub-page of "Importação" made current
+    } casos[] = {{FocoItem::TipoDi, "TabSheet3"},           {FocoItem::NumeroDi, "TabSheet3"},
+                 {FocoItem::DataRegistroDi, "TabSheet3"},   {FocoItem::Exportador, "TabSheet3"},
+                 {FocoItem::UfDesembaraco, "TabSheet3"},    {FocoItem::LocalDesembaraco, "TabSheet3"},
+                 {FocoItem::DataDesembaraco, "TabSheet3"},  {FocoItem::BaseImportacao, "TabSheet11"},
+                 {FocoItem::DespesasAduaneiras, "TabSheet11"}, {FocoItem::Iof, "TabSheet11"}};
+    for (const auto& c : casos) {
+        form->PageControl1->setCurrentIndex(0);
+        form->PageControl2->setCurrentWidget(w("tsAdicao"));
+        const ControleFocoItem alvo = controleFocoItem(c.foco);
+        QWidget* controle = form->controle(alvo.controle);
+        ASSERT_NE(controle, nullptr) << alvo.controle.toStdString();
+        ASSERT_TRUE(alvo.trazParaVista);
+        framework::focaControle(controle);
+        EXPECT_EQ(form->PageControl1->currentWidget(), w("TS_Importacao")) << alvo.controle.toStdString();
+        EXPECT_EQ(form->PageControl2->currentWidget(), w(c.pagina)) << alvo.controle.toStdString();
+    }
 }
 
 KAVRO_DB_TEST_SUITE(ItemEditorImportacaoDb);
