@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -507,6 +508,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     gdi->addWidget(dataDesembaraco, 5, 1);
     auto* tipoDi = new framework::TcxDBRadioGroup(di);
     tipoDi->setObjectName(QStringLiteral("cxDBRadioGroup2"));
+    tipoDi->setTitle(QStringLiteral("Tipo DI"));
+    tipoDi->setItems({QStringLiteral("Declaração de Importação"), QStringLiteral("Declaração Simplificada de Importação")});
+    tipoDi->setValues({QStringLiteral("0"), QStringLiteral("1")});
     tipoDi->setDataSource(&DS_Item);
     tipoDi->setDataField(QStringLiteral("TIPO_DI"));
     gdi->addWidget(tipoDi, 6, 0, 1, 2);
@@ -525,6 +529,12 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
         }
         via->setItems(textos);
         via->setValues(valores);
+        // two columns, filled down first
+        delete via->layout();
+        auto* colunas = new QGridLayout(via);
+        const int linhas = int(textos.size() + 1) / 2;
+        for (int i = 0; via->button(i); ++i)
+            colunas->addWidget(via->button(i), i % linhas, i / linhas);
     }
     via->setDataField(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO"));
     gin->addWidget(via, 0, 0, 1, 4);

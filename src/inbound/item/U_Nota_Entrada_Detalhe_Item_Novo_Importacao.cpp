@@ -188,6 +188,18 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosImportacao()
 
 // ---- declaration: clearance state, exporter, intermediary ----
 
+namespace {
+// A click of a radio group writes its value before the click's rule reads the field (the group
+// itself writes it when it loses the focus).
+void gravaGrupoImportacao(QObject* Sender, db::Query& item, const char* campo)
+{
+    auto* grupo = qobject_cast<framework::TDBRadioGroup*>(Sender);
+    if (!grupo || !item.editing() || grupo->itemIndex() < 0 || grupo->itemIndex() >= grupo->values().size())
+        return;
+    campos::grava(item, campo, grupo->values().at(grupo->itemIndex()).toInt());
+}
+} // namespace
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_UF_DesembaracaoClick(QObject*)
 {
     if (QWidget* e = controle(QStringLiteral("DBEdit66")))
@@ -249,10 +261,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBIntermediadorExit(QObject*)
         aplicaIntermediador(MainTable->database(), *MainTable);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::rgTipoIntermediadorClick(QObject*)
+void TF_Nota_Entrada_Detalhe_Item_Novo::rgTipoIntermediadorClick(QObject* Sender)
 {
     if (!MainTable)
         return;
+    gravaGrupoImportacao(Sender, *MainTable, "IMPORT_TIPO_INTERMEDIADOR");
     const bool mostra = MainTable->editing() ? aplicaTipoIntermediador(*MainTable)
                                              : mostraIntermediador(campos::valor(*MainTable, "IMPORT_TIPO_INTERMEDIADOR"));
     for (const char* n : {"lbIntermediador", "DBIntermediador", "b_Intermediador", "DBTxtIntermediador"})
@@ -260,10 +273,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::rgTipoIntermediadorClick(QObject*)
             w->setVisible(mostra);
 }
 
-void TF_Nota_Entrada_Detalhe_Item_Novo::rgViaTransporteIntermediadorClick(QObject*)
+void TF_Nota_Entrada_Detalhe_Item_Novo::rgViaTransporteIntermediadorClick(QObject* Sender)
 {
     if (!MainTable)
         return;
+    gravaGrupoImportacao(Sender, *MainTable, "TPVIA_TRANSPORTE_INTERMEDIARIO");
     const bool mostra = MainTable->editing()
                             ? aplicaViaTransporte(*MainTable)
                             : int(campos::numero(*MainTable, "TPVIA_TRANSPORTE_INTERMEDIARIO")) == kViaTransporteMaritima;

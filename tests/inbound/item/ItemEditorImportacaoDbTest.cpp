@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRadioButton>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -166,6 +167,17 @@ TEST_P(ItemEditorImportacaoDb, IntermediaryAndTransportWayShowHideAndClear)
     item.fieldByName(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO")).setAsInteger(1);
     form->rgViaTransporteIntermediadorClick(nullptr);
     EXPECT_FALSE(w("DBEValorAdicionalRenovacao")->isHidden());
+
+    // through the group: "Aérea" is the fourth of thirteen, stored as 4
+    auto* via = w<framework::TDBRadioGroup>("rgViaTransporteIntermediador");
+    ASSERT_EQ(via->items().size(), 13);
+    EXPECT_EQ(via->button(3)->text(), QStringLiteral("Aérea"));
+    item.fieldByName(QStringLiteral("IMPORT_VALOR_ADICIONAL_RENOV")).setAsFloat(25);
+    via->button(3)->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item.fieldByName(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO")).asInteger(), 4);
+    EXPECT_DOUBLE_EQ(n("IMPORT_VALOR_ADICIONAL_RENOV"), 0);
+    EXPECT_TRUE(w("DBEValorAdicionalRenovacao")->isHidden());
 
     // an inactive exporter: name and entity cleared, code kept
     exec(QStringLiteral("UPDATE KAVRO_MAT.FORNECEDOR SET SITUACAO = 'I' WHERE CODIGO_FORNECEDOR = 103"));
