@@ -424,6 +424,9 @@ public:
     db::DataSource DS_Adicao{&Q_Adicao, this};
     void montaAbaAdicao(QWidget* pagina);
     void ligaEventosImportacao();
+    // A search of a code edit: `edit` takes the focus, a chosen value goes to `campo` (item in edit);
+    // true when one was chosen (the caller runs the edit's exit).
+    bool pesquisaCampoItem(const PedidoPesquisaItem& pedido, const char* edit, const char* campo);
     void B_UF_DesembaracaoClick(QObject* Sender);
     void DBEdit66Exit(QObject* Sender);
     void B_exportadorClick(QObject* Sender);

@@ -200,19 +200,25 @@ void gravaGrupoImportacao(QObject* Sender, db::Query& item, const char* campo)
 }
 } // namespace
 
+bool TF_Nota_Entrada_Detalhe_Item_Novo::pesquisaCampoItem(const PedidoPesquisaItem& pedido, const char* edit, const char* campo)
+{
+    if (QWidget* e = controle(QString::fromLatin1(edit)))
+        e->setFocus();
+    const QVariant escolhido = pesquisa(pedido);
+    if (escolhido.isNull() || !MainTable)
+        return false;
+    campos::edita(*MainTable);
+    campos::grava(*MainTable, campo, escolhido);
+    return true;
+}
+
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_UF_DesembaracaoClick(QObject*)
 {
-    if (QWidget* e = controle(QStringLiteral("DBEdit66")))
-        e->setFocus();
     PedidoPesquisaItem p;
     p.sql = ImportacaoItemSql::pesquisaUf();
     p.campoPadrao = 2;
-    const QVariant uf = pesquisa(p);
-    if (uf.isNull() || !MainTable)
-        return;
-    campos::edita(*MainTable);
-    campos::grava(*MainTable, "UF_DESEMBARACO", uf);
-    DBEdit66Exit(this);
+    if (pesquisaCampoItem(p, "DBEdit66", "UF_DESEMBARACO"))
+        DBEdit66Exit(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit66Exit(QObject*)
@@ -223,16 +229,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit66Exit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_exportadorClick(QObject*)
 {
-    if (QWidget* e = controle(QStringLiteral("DBEdtExportador")))
-        e->setFocus();
     PedidoPesquisaItem p;
     p.sql = ImportacaoItemSql::pesquisaFornecedorAtivo();
-    const QVariant codigo = pesquisa(p);
-    if (codigo.isNull() || !MainTable)
-        return;
-    campos::edita(*MainTable);
-    campos::grava(*MainTable, "CODIGO_FORNECEDOR_EXPORTADOR", codigo);
-    DBEdtExportadorExit(this);
+    if (pesquisaCampoItem(p, "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR"))
+        DBEdtExportadorExit(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdtExportadorExit(QObject*)
@@ -243,16 +243,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdtExportadorExit(QObject*)
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_IntermediadorClick(QObject*)
 {
-    if (QWidget* e = controle(QStringLiteral("DBIntermediador")))
-        e->setFocus();
     PedidoPesquisaItem p;
     p.sql = ImportacaoItemSql::pesquisaEntidade();
-    const QVariant id = pesquisa(p);
-    if (id.isNull() || !MainTable)
-        return;
-    campos::edita(*MainTable);
-    campos::grava(*MainTable, "IMPORT_ID_ENTIDADE_INTER", id);
-    DBIntermediadorExit(this);
+    if (pesquisaCampoItem(p, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER"))
+        DBIntermediadorExit(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBIntermediadorExit(QObject*)
@@ -342,17 +336,11 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Q_AdicaoBeforePost()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::B_RubroClick(QObject*)
 {
-    if (QWidget* e = controle(QStringLiteral("DBEditRubro")))
-        e->setFocus();
     PedidoPesquisaItem p;
     p.sql = ImportacaoItemSql::pesquisaRubro();
     p.coluna = 2;
-    const QVariant rubro = pesquisa(p);
-    if (rubro.isNull() || !MainTable)
-        return;
-    campos::edita(*MainTable);
-    campos::grava(*MainTable, "CODIGO_SITUACAO_TRIBUTARIA", rubro);
-    DBEditRubroExit(this);
+    if (pesquisaCampoItem(p, "DBEditRubro", "CODIGO_SITUACAO_TRIBUTARIA"))
+        DBEditRubroExit(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::DBEditRubroEnter(QObject*)

@@ -107,12 +107,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnTipoImpostoClick(QObject*)
         if (db::Param* c = q.findParam(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")))
             c->setAsFloat(db::convert::toFloat(categoria));
     };
-    const QVariant codigo = pesquisa(p);
-    if (codigo.isNull() || !MainTable)
-        return;
-    campos::edita(*MainTable);
-    campos::grava(*MainTable, "CODIGO_TIPO_IMPOSTO", codigo);
-    edtTipoImpostoExit(this);
+    if (pesquisaCampoItem(p, "edtTipoImposto", "CODIGO_TIPO_IMPOSTO"))
+        edtTipoImpostoExit(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::edtTipoImpostoExit(QObject*)
@@ -156,12 +152,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::btnTipoServicoClick(QObject*)
     PedidoPesquisaItem p;
     p.sql = RetencaoPrevidenciaSql::pesquisaTipoServico();
     p.campoPadrao = 2;
-    const QVariant codigo = pesquisa(p);
-    if (codigo.isNull() || !MainTable)
-        return;
-    campos::edita(*MainTable);
-    campos::grava(*MainTable, "CODIGO_TIPO_SERVICO", codigo);
-    edtTipoServicoExit(this);
+    if (pesquisaCampoItem(p, "edtTipoServico", "CODIGO_TIPO_SERVICO"))
+        edtTipoServicoExit(this);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::edtTipoServicoExit(QObject*)

@@ -315,6 +315,41 @@ TEST_P(ItemEditorImportacaoDb, ProcessesFormWritesEachRowOffersOnlyTheCompanySet
     EXPECT_TRUE(item.editing());
 }
 
+TEST_P(ItemEditorImportacaoDb, TaxAndServiceTypeSearchesAndExits)
+{
+    exec(QStringLiteral("INSERT INTO KAVRO_FIS.TIPO_IMPOSTO (CODIGO_TIPO_IMPOSTO, DESCRICAO, ENTRADA, REINF_RETENCAO_PREVIDENCIARIA,"
+                        " REINF_ALIQUOTA_PRINCIPAL, REINF_ALIQUOTA_CPRB, PERMITIR_ALIQUOTAS_DIVERSAS) VALUES (9601, 'INSS', 1, 1, 11, 3.5, 1)"));
+    exec(QStringLiteral("INSERT INTO KAVRO_FIS.REINF_TABELA_CODIGO (TABELA, CODIGO, DESCRICAO) VALUES ('CLASSIFICACAO_SERVICOS', 100000001, 'LIMPEZA')"));
+    exec(QStringLiteral("UPDATE KAVRO_MAT.FORNECEDOR SET PREVIDENCIA_SOBRE_RECEITA_BRU = 1 WHERE CODIGO_FORNECEDOR = 101"));
+    item.fieldByName(QStringLiteral("PREV_BASE_CALCULO")).setAsFloat(1000);
+    QStringList sqls;
+    form->pesquisaItem = [&](const PedidoPesquisaItem& p) {
+        sqls << p.sql;
+        return p.sql.contains(QStringLiteral("TIPO_IMPOSTO")) ? QVariant(9601) : QVariant(100000001);
+    };
+    form->btnTipoImpostoClick(nullptr);
+    EXPECT_EQ(item.fieldByName(QStringLiteral("DESCRICAO_TIPO_IMPOSTO")).asString(), QStringLiteral("INSS"));
+    EXPECT_DOUBLE_EQ(n("PREV_ALIQUOTA"), 3.5);              // the supplier pays on gross revenue
+    EXPECT_DOUBLE_EQ(n("PREV_RETENCAO_PRINCIPAL"), 35);
+    EXPECT_FALSE(qobject_cast<QLineEdit*>(w("edtPrincipalAliq"))->isReadOnly());
+    form->btnTipoServicoClick(nullptr);
+    EXPECT_EQ(item.fieldByName(QStringLiteral("DESCRICAO_TIPO_SERVICO")).asString(), QStringLiteral("LIMPEZA"));
+    EXPECT_EQ(sqls.size(), 2);
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+
+    // codes not found: the description cleared, the warning, the code kept
+    item.fieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).setAsFloat(1);
+    form->edtTipoImpostoExit(nullptr);
+    item.fieldByName(QStringLiteral("CODIGO_TIPO_SERVICO")).setAsFloat(2);
+    form->edtTipoServicoExit(nullptr);
+    EXPECT_TRUE(item.fieldByName(QStringLiteral("DESCRICAO_TIPO_IMPOSTO")).isNull());
+    EXPECT_TRUE(item.fieldByName(QStringLiteral("DESCRICAO_TIPO_SERVICO")).isNull());
+    EXPECT_EQ(item.fieldByName(QStringLiteral("CODIGO_TIPO_IMPOSTO")).asInteger(), 1);
+    EXPECT_EQ(dialogs->texts(), (QStringList{"Código tipo imposto informado não foi encontrado.\n Verifique o cadastro de Tipo Imposto!",
+                                             "Código tipo serviço informado não foi encontrado."}));
+    EXPECT_DOUBLE_EQ(n("PREV_ALIQUOTA"), 3.5);   // rates left as they were
+}
+
 TEST_P(ItemEditorImportacaoDb, ImportRefusalsLandOnTheirControlWithItsSubPageCurrent)
 {
     const struct {
