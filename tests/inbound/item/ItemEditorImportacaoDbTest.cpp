@@ -206,6 +206,41 @@ TEST_P(ItemEditorImportacaoDb, IvaTypedBaseAndTaxMarkTheItemChangedByHand)
     EXPECT_EQ(item.fieldByName(QStringLiteral("TRIBUTACAO_ALTERADA_MANUAL")).asInteger(), 1);
 }
 
+TEST_P(ItemEditorImportacaoDb, RubroChangeSetsTheBookBoxByTheTaxationTypes)
+{
+    exec(QStringLiteral("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('R1', 'RUBRO UM', 1)"));
+    exec(QStringLiteral("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('R2', 'RUBRO DOIS', 2)"));
+    auto* livros = w<QCheckBox>("ckImprimeObsLivros");
+    const auto troca = [&](const char* de, const char* para) {
+        item.fieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(QString::fromLatin1(de));
+        form->DBEditRubroEnter(nullptr);
+        item.fieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(QString::fromLatin1(para));
+        form->DBEditRubroExit(nullptr);
+    };
+    // "2" to "1": checked exactly when the IVA rate edit is disabled
+    w("DBEditAliquotaIVA")->setEnabled(false);
+    livros->setChecked(false);
+    troca("R2", "R1");
+    EXPECT_TRUE(livros->isChecked());
+    EXPECT_TRUE(livros->isEnabled());
+    EXPECT_EQ(item.fieldByName(QStringLiteral("DESCRICAO_SITUACAO_TRIBUTARIA")).asString(), QStringLiteral("RUBRO UM"));
+    w("DBEditAliquotaIVA")->setEnabled(true);
+    troca("R2", "R1");
+    EXPECT_FALSE(livros->isChecked());
+    EXPECT_FALSE(livros->isEnabled());
+    // an empty rubro clears the description and stops silently
+    item.fieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).clear();
+    EXPECT_TRUE(aborta([&] { form->DBEditRubroExit(nullptr); }));
+    EXPECT_TRUE(item.fieldByName(QStringLiteral("DESCRICAO_SITUACAO_TRIBUTARIA")).isNull());
+    // a closed invoice: the box disabled
+    nota.edit();
+    nota.fieldByName(QStringLiteral("SITUACAO")).setAsString(QStringLiteral("F"));
+    w("DBEditAliquotaIVA")->setEnabled(false);
+    troca("R1", "R2");
+    EXPECT_FALSE(livros->isEnabled());
+    EXPECT_TRUE(dialogs->texts().isEmpty());
+}
+
 TEST_P(ItemEditorImportacaoDb, RetentionSwitchProposesTheBaseAndDisablesWithoutLosingValues)
 {
     auto* possui = w<QCheckBox>("chkPossuiContribuicao");
