@@ -138,6 +138,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::edtTipoImpostoExit(QObject*)
 void TF_Nota_Entrada_Detalhe_Item_Novo::tbPrevidenciaShow()
 {
     const bool diversas = MainTable && campos::numero(*MainTable, "PERMITIR_ALIQUOTAS_DIVERSAS") != 0;
+    if (MainTable)
+        for (const char* c : {"PREV_ALIQUOTA", "PREV_ALIQUOTA_15_ANOS", "PREV_ALIQUOTA_20_ANOS", "PREV_ALIQUOTA_25_ANOS"})
+            if (db::Field* f = MainTable->findField(QString::fromLatin1(c)))
+                f->displayFormat = QStringLiteral(",0.00 %");
     for (const char* n : {"edtPrincipalAliq", "edtAliq15Anos", "edtAliq20Anos", "edtAliq25Anos"})
         if (auto* e = findChild<framework::TDBEdit*>(QString::fromLatin1(n))) {
             e->setReadOnly(!diversas);

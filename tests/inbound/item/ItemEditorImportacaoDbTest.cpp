@@ -367,6 +367,7 @@ TEST_P(ItemEditorImportacaoDb, TaxAndServiceTypeSearchesAndExits)
     EXPECT_DOUBLE_EQ(n("PREV_ALIQUOTA"), 3.5);              // the supplier pays on gross revenue
     EXPECT_DOUBLE_EQ(n("PREV_RETENCAO_PRINCIPAL"), 35);
     EXPECT_FALSE(qobject_cast<QLineEdit*>(w("edtPrincipalAliq"))->isReadOnly());
+    EXPECT_EQ(item.fieldByName(QStringLiteral("PREV_ALIQUOTA")).displayText(), QStringLiteral("3,50 %"));
     form->btnTipoServicoClick(nullptr);
     EXPECT_EQ(item.fieldByName(QStringLiteral("DESCRICAO_TIPO_SERVICO")).asString(), QStringLiteral("LIMPEZA"));
     EXPECT_EQ(sqls.size(), 2);
