@@ -190,7 +190,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit(QObject* Sender)
                 campos::grava(item, "IVA_CAIXA", iva->caixa);
                 campos::grava(item, "ICMS", iva->aliquota);
                 DBEdit18Exit(Sender);
-                // the rubro exit comes with the import declaration's tab
+                DBEditRubroExit(Sender);
                 for (const char* n : {"DBEdit18", "b_cfop", "DBEditRubro", "B_Rubro", "DBEditInciso", "DBEditCasilla", "DBEditBaseIVA",
                                       "DBEditAliquotaIVA", "DBEditImpostoIVA"})
                     aplicaEstadoCampo(controle(QString::fromLatin1(n)), EstadoCampo::Bloqueado);
