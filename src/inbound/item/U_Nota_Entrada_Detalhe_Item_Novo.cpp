@@ -120,10 +120,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
                        << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
     Q_Unidade.sql() << sqlUnidadesMaterialItem();
     Q_BaseCreditoCFOP.sql() << sqlBaseCreditoCfopItem();
-    const auto porItem = [](db::Query& q, const char* tabela, const char* chave) {
-        q.sql() << QStringLiteral("SELECT * FROM %1 WHERE %2 = :SEQUENCIAL_ITEM_ENTRADA ORDER BY %3")
-                       .arg(QLatin1String(tabela), QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), QLatin1String(chave));
-    };
     Q_LoteValidade.sql() = LoteValidadeSql::loteValidade();
     Q_LoteValidade.setCachedUpdates(true);
     LoteValidadeSql::montaUpdLoteValidade(Upd_LoteValidade, false);

@@ -9,6 +9,8 @@
 #include "core/U_KAVRO_Datasets.h"
 #include "core/U_KAVRO_Fiscal.h"
 #include "dbpackages/F_UNIDADE_COMPRA.h"
+#include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DataAware.h"
 #include "inbound/rules/CabecalhoItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
