@@ -633,7 +633,8 @@ TEST_P(MonitoramentoViagensDb, DispatchOrderOfEachLayoutAndAction)
         {62, "", cancela, "", {}},
         {62, "2", cancela, "", {"CancelarViagem(cancelarViagem)"}},
         {63, "", envia, "",
-         {"localizarViagemFaturadaIdentificador(localizarViagemFaturadaIdentificador)", "enviarViagemFaturada(enviarViagemFaturada)"}},
+         {"localizarViagemFaturadaIdentificador(localizarViagemFaturadaIdentificador)", "enviarViagemFaturada(enviarViagemFaturada)",
+          "localizarEntrega(localizarEntrega)", "enviarEntrega(enviarEntregas)"}},
         {63, "", cancela, "", {"cancelarViagemFaturada(cancelarViagemFaturada)"}},
         {64, "", envia, "", {"btnApisulEnviaClick"}},
         {64, "", resolve, "", {"btnApisulBuscaClick"}},
@@ -647,9 +648,9 @@ TEST_P(MonitoramentoViagensDb, DispatchOrderOfEachLayoutAndAction)
         f->vViagemFaturada = true;
         (f.get()->*c.botao)(nullptr);
         EXPECT_EQ(f->passos, c.passos) << c.empresa << ' ' << c.status << ' ' << f->linhas().join(" / ").toStdString();
-        if (c.botao == envia) {
-            EXPECT_FALSE(f->vViagemFaturada);
-        }
+        // the accepted send: PathFind's release sent, Ravex's walk through its invoices without an error
+        if (c.botao == envia)
+            EXPECT_EQ(f->vViagemFaturada, (c.empresa == 61 && !*c.falso) || c.empresa == 63) << c.empresa;
     }
     // a Trafegus shipment without assistants skips BuscarAjudante
     exec("UPDATE KAVRO_VEN.ROMANEIO SET CODIGO_ENTREGADOR = NULL WHERE SEQUENCIAL_ROMANEIO = 9062");
