@@ -151,7 +151,7 @@ void TF_IntegracaoMonitoramentoViagens::preparaConsultasViagemRavex()
         "  FROM kavro_nfe.item_nota i",
         "  JOIN kavro_mat.nota_saida ns ON ns.id_nota_fiscal = i.id_nota_fiscal",
         "  JOIN kavro_ven.romaneio r ON r.sequencial_romaneio = ns.sequencial_romaneio",
-        "  LEFT JOIN kavro_ven.produto pr ON CAST(pr.codigo_produto AS VARCHAR(20)) = i.codigo_produto",
+        "  LEFT JOIN kavro_ven.produto pr ON CAST(CAST(pr.codigo_produto AS BIGINT) AS VARCHAR(20)) = i.codigo_produto",
         " WHERE i.id_nota_fiscal = :id_nota_fiscal",
         "   AND ns.sequencial_romaneio = :sequencial_romaneio",
         "   AND (r.codigo_empresa = :codigo_empresa OR :codigo_empresa = 0)",

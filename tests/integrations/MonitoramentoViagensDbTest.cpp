@@ -649,8 +649,9 @@ TEST_P(MonitoramentoViagensDb, DispatchOrderOfEachLayoutAndAction)
         (f.get()->*c.botao)(nullptr);
         EXPECT_EQ(f->passos, c.passos) << c.empresa << ' ' << c.status << ' ' << f->linhas().join(" / ").toStdString();
         // the accepted send: PathFind's release sent, Ravex's walk through its invoices without an error
-        if (c.botao == envia)
+        if (c.botao == envia) {
             EXPECT_EQ(f->vViagemFaturada, (c.empresa == 61 && !*c.falso) || c.empresa == 63) << c.empresa;
+        }
     }
     // a Trafegus shipment without assistants skips BuscarAjudante
     exec("UPDATE KAVRO_VEN.ROMANEIO SET CODIGO_ENTREGADOR = NULL WHERE SEQUENCIAL_ROMANEIO = 9062");
