@@ -47,11 +47,11 @@ void limpaIdViagemRavex(const char* tabela, const char* coluna, const char* chav
 
 void calculaViagemFaturadaRavex(db::Query& q)
 {
-    const db::Field& saida = q.fieldByName(QStringLiteral("estimativainicio"));
-    if (saida.isNull())
+    const db::Field* saida = q.findField(QStringLiteral("estimativainicio"));
+    if (!saida || saida->isNull())
         q.fieldByName(QStringLiteral("estimativafim")).clear();
     else
-        q.fieldByName(QStringLiteral("estimativafim")).setAsDateTime(saida.asDateTime().addDays(1));
+        q.fieldByName(QStringLiteral("estimativafim")).setAsDateTime(saida->asDateTime().addDays(1));
 }
 
 } // namespace
