@@ -9,6 +9,7 @@
 #include "integrations/ValidacaoMonitoramento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QUrl>
 
@@ -88,12 +89,15 @@ bool TF_IntegracaoMonitoramentoViagens::executaRavex(const PassoRavex& p, Respos
         }
         vStatusCode = r.status;
         const QString id = getCamposJsonString(r.texto, p.membroId);
+        // the stored id and its log row as one unit of work
+        db::Transaction t(Q_ParametrosIntegracao.database());
         if (p.grava)
             p.grava(id);
-        if (!p.linhaSucesso.isEmpty())
-            exibirLog(p.linhaSucesso, corVerdeMonitoramento());
         GravaLogIntegracao(p.recurso, 0, p.idApi, r.status, p.chaveEhId ? id : p.chaveLog, envio, r.texto,
                            p.textoLog.isEmpty() ? id : p.textoLog);
+        t.commit();
+        if (!p.linhaSucesso.isEmpty())
+            exibirLog(p.linhaSucesso, corVerdeMonitoramento());
         return JulgamentoRest::SemEfeito;
     };
     bool ok = false;
