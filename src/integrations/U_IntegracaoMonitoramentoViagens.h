@@ -309,6 +309,7 @@ private:
     void preparaConsultasViagemRavex();
     void enviaItensNotaRavex(double AIdAPI);
     void limpaIdsViagemRavex();
+    void recusaComErroRavex(const RespostaRest& r);
     // Trafegus (_Trafegus.cpp): the frame's checks and the application id, giving the resource
     // address; one request, the reply filled in as it arrives; the register operations' common steps.
     QString enderecoTrafegus(double AIdAPI, const QString& ARecurso, const QString& operacao, bool lancaSemRecurso = false);

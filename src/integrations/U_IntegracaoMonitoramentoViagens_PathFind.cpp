@@ -32,6 +32,21 @@ std::optional<QString> statusRespostaPathFind(const RespostaRest& r)
     return s.is_string() ? QString::fromStdString(s.get<std::string>()) : QString::fromStdString(s.dump());
 }
 
+// The judge of the query and of the reversal: a reply without "status" fails, the awaited one is the
+// success, any other only shows its line.
+std::function<JulgamentoRest(const RespostaRest&)> julgaStatusPathFind(const char* esperado, std::function<void(const RespostaRest&)> outro)
+{
+    return [esperado, outro = std::move(outro)](const RespostaRest& r) {
+        const std::optional<QString> status = statusRespostaPathFind(r);
+        if (!status)
+            return JulgamentoRest::Recusa;
+        if (*status == QLatin1String(esperado))
+            return JulgamentoRest::Sucesso;
+        outro(r);
+        return JulgamentoRest::SemEfeito;
+    };
+}
+
 } // namespace
 
 void TF_IntegracaoMonitoramentoViagens::preparaConsultasPathFind() {}
@@ -119,15 +134,9 @@ bool TF_IntegracaoMonitoramentoViagens::ConsultarLiberacaoViagem(double AIdAPI, 
     op.textoFalha = QStringLiteral("Atenção! Falha na Liberação da Viagem - ");
     op.identificadorSucesso = QStringLiteral("Processo de Liberação de Viagem Concluído");
     op.linhaSucesso = op.identificadorSucesso;
-    op.julga = [this](const RespostaRest& r) {
-        const std::optional<QString> status = statusRespostaPathFind(r);
-        if (!status)
-            return JulgamentoRest::Recusa;
-        if (*status == QLatin1String("DONE"))
-            return JulgamentoRest::Sucesso;
+    op.julga = julgaStatusPathFind("DONE", [this](const RespostaRest&) {
         exibirLog(QStringLiteral("Processo de Liberação Viagem pendente no Pathfind"), corDestaqueMonitoramento());
-        return JulgamentoRest::SemEfeito;
-    };
+    });
     const double romaneio = vSequencialRomaneio;
     op.aplica = [romaneio](const RespostaRest&) { gravaStatusPathFind(romaneio, 3); };
     return executaOperacaoRest(op);
@@ -144,16 +153,10 @@ bool TF_IntegracaoMonitoramentoViagens::ReverterLiberacaoViagem(double AIdAPI, c
     op.abortaNaFalha = false;
     op.identificadorSucesso = QStringLiteral("Processo de Cancelamento da Liberação de Viagem Concluído");
     op.linhaSucesso = QStringLiteral("Liberação de Viagem Cancelada");
-    op.julga = [this](const RespostaRest& r) {
-        const std::optional<QString> status = statusRespostaPathFind(r);
-        if (!status)
-            return JulgamentoRest::Recusa;
-        if (*status == QLatin1String("REVERTED"))
-            return JulgamentoRest::Sucesso;
+    op.julga = julgaStatusPathFind("REVERTED", [this](const RespostaRest& r) {
         exibirLog(QStringLiteral("statuscode: ") + QString::number(r.status) + QStringLiteral(" error: ") + mascara().aplica(r.texto),
                   corVermelhaMonitoramento());
-        return JulgamentoRest::SemEfeito;
-    };
+    });
     const double romaneio = vSequencialRomaneio;
     op.aplica = [romaneio](const RespostaRest&) { gravaStatusPathFind(romaneio, 0); };
     return executaOperacaoRest(op);

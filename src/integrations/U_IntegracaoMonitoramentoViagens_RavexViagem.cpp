@@ -160,6 +160,13 @@ void TF_IntegracaoMonitoramentoViagens::preparaConsultasViagemRavex()
     };
 }
 
+// A refused trip or delivery: the reply in red and vErro set; the walk goes on to its end.
+void TF_IntegracaoMonitoramentoViagens::recusaComErroRavex(const RespostaRest& r)
+{
+    exibirLog(mascara().aplica(r.texto), corVermelhaMonitoramento());
+    vErro = true;
+}
+
 bool TF_IntegracaoMonitoramentoViagens::localizarViagemFaturadaIdentificador(double AIdAPI, const QString& ARecurso)
 {
     PassoRavex p = passoRavex(AIdAPI, "localizarViagemFaturadaIdentificador", ARecurso, EstiloFalhaRavex::Sinaliza,
@@ -217,10 +224,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(double AIdAPI, cons
     p.grava = [romaneio](const QString& id) { gravaViagemRavex(romaneio, id); };
     p.linhaSucesso = QStringLiteral("Viagem Faturada enviada com sucesso");
     p.textoLog = QStringLiteral("Confirmação de Envio de Viagem Faturada Concluído");
-    p.recusa = [this](const RespostaRest& r) {
-        exibirLog(mascara().aplica(r.texto), corVermelhaMonitoramento());
-        vErro = true;
-    };
+    p.recusa = [this](const RespostaRest& r) { recusaComErroRavex(r); };
     return executaRavex(p);
 }
 
@@ -265,10 +269,7 @@ bool TF_IntegracaoMonitoramentoViagens::enviarEntrega(double AIdAPI, const QStri
     p.linhaSucesso = QStringLiteral("Entrega enviada com sucesso");
     p.textoLog = QStringLiteral("Confirmação de Envio de Entrega Concluído");
     p.chaveLog = numeroSimples(pedido);
-    p.recusa = [this](const RespostaRest& r) {
-        exibirLog(mascara().aplica(r.texto), corVermelhaMonitoramento());
-        vErro = true;
-    };
+    p.recusa = [this](const RespostaRest& r) { recusaComErroRavex(r); };
     return executaRavex(p);
 }
 

@@ -20,14 +20,7 @@ using namespace kavro::integrations;
 
 namespace {
 
-test::RespostaHttp jsonViagem(int status, const QByteArray& corpo)
-{
-    test::RespostaHttp r;
-    r.status = status;
-    r.corpo = corpo;
-    r.tipo = "application/json";
-    return r;
-}
+test::RespostaHttp jsonViagem(int status, const QByteArray& corpo) { return test::respostaJson(status, corpo); }
 
 class FormularioViagem : public TF_IntegracaoMonitoramentoViagens {
 public:
