@@ -621,6 +621,21 @@ TEST_P(ViagemFaturadaDb, RavexFailuresEndAsEachOperationsStyleSays)
         // no id half-stored
         EXPECT_EQ(idsRavex(), (QStringList{"R|555", "940101|", "940102|", "94101|", "94102|", "941011|", "941012|", "941021|"}));
     }
+    // a refused cancellation shows a "success" false reply and changes nothing; a failed one returns false
+    servidor().rota("PUT", QStringLiteral("/viagens/555/cancelar"),
+                    [](const test::PedidoHttp&) { return jsonViagem(200, R"({"success":false,"message":"em rota"})"); });
+    {
+        auto f = formulario(94, 9401);
+        ASSERT_TRUE(f->Autenticacao(94, QStringLiteral("Authenticate")));
+        EXPECT_TRUE(f->cancelarViagemFaturada(94, QStringLiteral("cancelarViagemFaturada")));
+        EXPECT_EQ(f->linhas().last(), QStringLiteral(R"({"success":false,"message":"em rota"})"));
+        servidor().rota("PUT", QStringLiteral("/viagens/555/cancelar"), [](const test::PedidoHttp&) { return jsonViagem(500, "caiu"); });
+        EXPECT_FALSE(f->cancelarViagemFaturada(94, QStringLiteral("cancelarViagemFaturada")));
+        EXPECT_EQ(f->linhas().last(), QStringLiteral("Atenção! Falha no Cancelamento da Viagem Faturada - , verique no console de integração"));
+        EXPECT_EQ(idsRavex().value(0), QStringLiteral("R|555"));
+        EXPECT_TRUE(logDe("cancelarViagemFaturada").isEmpty());
+    }
+
     // a missing resource for a flagging step: vErro and nothing sent; for a returning one: the silent abort
     exec("DELETE FROM KAVRO_MAT.INTEGRACAO_RECURSO WHERE NOME_RECURSO IN ('enviarViagemFaturada', 'enviarNotasFiscais')");
     servidor().limpaPedidos();
