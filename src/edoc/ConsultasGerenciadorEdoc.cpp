@@ -176,12 +176,20 @@ std::optional<QString> textoCertificadoVencido(const QString& retorno)
 
 QString identificacaoPerfilNFe(double id_nota)
 {
+    // CATEGORIA is kept as text: the category's sequence is compared as a number
+    db::Query n(kBaseGerenciador);
+    n.sql() << "SELECT n.categoria FROM kavro_nfe.nota_fiscal n WHERE n.id_nota_fiscal = :id_nota";
+    n.paramByName("id_nota").setAsFloat(id_nota);
+    n.open();
+    bool numero = false;
+    const double categoria = n.eof() ? 0 : n.field(0).asString().trimmed().toDouble(&numero);
+    if (!numero)
+        return {};
     db::Query q(kBaseGerenciador);
     q.sql() << "SELECT cp.identificacao_perfil"
-            << "  FROM kavro_nfe.nota_fiscal n"
-            << "  JOIN kavro_ven.categoria_pedido cp ON cp.sequencial_categoria_pedido = n.categoria"
-            << " WHERE n.id_nota_fiscal = :id_nota";
-    q.paramByName("id_nota").setAsFloat(id_nota);
+            << "  FROM kavro_ven.categoria_pedido cp"
+            << " WHERE cp.sequencial_categoria_pedido = :categoria";
+    q.paramByName("categoria").setAsFloat(categoria);
     q.open();
     return q.eof() ? QString() : q.field(0).asString();
 }
