@@ -10,6 +10,7 @@
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/ConsultasGerenciadorEdoc.h"
 #include "edoc/EmailDocumentosEdoc.h"
+#include "edoc/ModoEmissaoEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDocObservacao.h"
@@ -31,11 +32,13 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <gtest/gtest.h>
 
@@ -713,6 +716,53 @@ TEST_P(SelecaoEmailEdocDb, TheLookUpsReadTheCategories)
     EXPECT_EQ(edoc::geraDocSemValidadeFiscal(2), 0);
     EXPECT_EQ(edoc::cteEmitidoForaSistema(70), 1);
     EXPECT_EQ(edoc::cteEmitidoForaSistema(71), 0);
+}
+
+TEST_P(SelecaoEmailEdocDb, TheFormStampsTheModeReadsItsDanfeModelAndExportsTheLoadList)
+{
+    nfe(10, 1000, "D");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO) VALUES (80, 1, 10, 30)");
+    auto g = nativo();
+    TF_eDoc_Nativo& f = *g->form();
+    f.Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(10);
+    f.Q_NFe->open();
+
+    // the DANFE model: the company's, or the component's template folder
+    f.abrirParametros();
+    EXPECT_EQ(f.Caminho_RTM, f.spdNFe->DiretorioTemplates() + QStringLiteral("Danfe/retrato.rtm"));
+    exec("UPDATE KAVRO_NFE.PARAMETROS SET ARQUIVO_RTM = '/modelos/danfe.rtm', ARQUIVO_LOGO = '/modelos/logo.png' WHERE CODIGO_EMPRESA = 1");
+    f.abrirParametros();
+    EXPECT_EQ(f.Caminho_RTM, QStringLiteral("/modelos/danfe.rtm"));
+    EXPECT_EQ(f.Caminho_Logo, QStringLiteral("/modelos/logo.png"));
+
+    // the mode of the box stamped on the NF-e with the reason
+    f.carregarModosNFe();
+    const int contingencia = f.comboModo->findText(QStringLiteral("SVC"), Qt::MatchContains);
+    ASSERT_GE(contingencia, 0);
+    f.comboModo->setCurrentIndex(contingencia);
+    f.carregarMotivosContingencia(QStringLiteral("Queda de energia;"));
+    f.ComboBoxMotivoContingencia->setCurrentIndex(0);
+    edoc::TNFe documento;
+    documento.id_nota = 10;
+    f.aplicarFormaEmissaoNFe(documento);
+    EXPECT_EQ(documento.descricaoFormaEmissao, edoc::formaEmissaoNFe(f.comboModo->currentText()).descricao);
+    EXPECT_EQ(valor(QStringLiteral("SELECT FORMA_EMISSAO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 10")).toInt(),
+              edoc::formaEmissaoNFe(f.comboModo->currentText()).codigo);
+    EXPECT_EQ(valor(QStringLiteral("SELECT JUSTIFICATIVA_CONTINGENCIA FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 10")).toString(),
+              QStringLiteral("Queda de energia"));
+
+    // the load list's formats and its export
+    core::insereClausulaIn(14, 30.0);
+    f.Q_Romaneio->open();
+    EXPECT_EQ(f.Q_Romaneio->fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat, QStringLiteral("#,0.00"));
+    EXPECT_EQ(f.Q_Romaneio->fieldByName(QStringLiteral("PESO_BRUTO")).displayFormat, QStringLiteral("#,0.000"));
+    QTemporaryDir pasta;
+    const QString planilha = pasta.filePath(QStringLiteral("romaneio.xlsx"));
+    ui::ScopedScriptedDialogs dialogs;
+    dialogs.answerFile(planilha);
+    f.btnExportaRomaneioExcelClick();
+    EXPECT_TRUE(QFileInfo::exists(planilha));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Exportação do grid concluída.")});
 }
 
 } // namespace
