@@ -156,6 +156,36 @@ void EmailDocumentosEdoc::linha(bool log, const QString& texto, const QColor& co
         log_(texto, cor);
 }
 
+void EmailDocumentosEdoc::enviaAosEnderecos(const MensagemEmailEdoc& m, double id_entidade, int codigo_empresa, TspdComponente& componente,
+                                            const std::function<void()>& envia, bool log)
+{
+    linha(log, QStringLiteral("Configurando envio de email..."));
+    linha(log, QStringLiteral("Carregando parâmetros..."));
+    db::Query enderecos(kBaseEmailEdoc);
+    abreEnderecosEmail(enderecos, id_entidade, codigo_empresa);
+    if (enderecos.isEmpty())
+        linha(log, m.semEndereco, Qt::red);
+    for (; !enderecos.eof(); enderecos.next()) {
+        linha(log, QStringLiteral("Enviando email..."));
+        configuraEmail(componente.EmailSettings(), enderecos, m.assunto, m.corpo);
+        envia();
+        linha(log, QStringLiteral("Recuperando retorno..."));
+        linha(log, m.sucesso, Qt::darkGreen);
+    }
+}
+
+void EmailDocumentosEdoc::falhaEmail(const std::exception& e, const QString& documento, bool log)
+{
+    if (habilitaBotoes_)
+        habilitaBotoes_();
+    const QString texto = exceptionMessage(e);
+    // After authorisation the log is silent, but a document that was not mailed leaves its line.
+    if (log)
+        linha(true, texto, Qt::red);
+    else
+        linha(true, QStringLiteral("Falha no envio do e-mail ") + documento + QStringLiteral(": ") + texto, Qt::red);
+}
+
 void EmailDocumentosEdoc::enviarEmailNFe(const QString& chave_acesso, double /*id_nota*/, double id_entidade, const QString& numero_documento,
                                          const QString& nome_destinatario, int codigo_empresa, const QStringList& xml, bool log)
 {
@@ -166,32 +196,15 @@ void EmailDocumentosEdoc::enviarEmailNFe(const QString& chave_acesso, double /*i
         caminhoRTM_ = caminhoRtmPadrao(*spdNFe_);
     anexos.gravaXml(xml);
     spdNFe_->ExportarDanfe(QStringLiteral("1"), xml.join(QStringLiteral("\r\n")), caminhoRTM_, 1, anexos.pdf, false);
+    const MensagemEmailEdoc m{
+        QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero_documento, QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica"),
+        QStringLiteral("Não  existe email cadastrado para destinatário: ") + nome_destinatario + QStringLiteral(", nota :") + numero_documento,
+        QStringLiteral("! Nota: ") + numero_documento + QStringLiteral(" ! Destinatário :") + nome_destinatario};
     try {
-        const QString assunto = QStringLiteral("NOTA FISCAL ELETRÔNICA : ") + numero_documento;
-        const QString corpo = QStringLiteral("Segue em anexo o XML e o PDF da Nota Fiscal Eletrônica");
-        linha(log, QStringLiteral("Configurando envio de email..."));
-        linha(log, QStringLiteral("Carregando parâmetros..."));
-        db::Query enderecos(kBaseEmailEdoc);
-        abreEnderecosEmail(enderecos, id_entidade, codigo_empresa);
-        if (enderecos.isEmpty())
-            linha(log, QStringLiteral("Não  existe email cadastrado para destinatário: ") + nome_destinatario + QStringLiteral(", nota :") + numero_documento,
-                  Qt::red);
-        for (; !enderecos.eof(); enderecos.next()) {
-            linha(log, QStringLiteral("Enviando email..."));
-            configuraEmail(spdNFe_->EmailSettings(), enderecos, assunto, corpo);
-            spdNFe_->EnviarNotaDestinatarioAnexos(anexos.pdf, anexos.xml, QString());
-            linha(log, QStringLiteral("Recuperando retorno..."));
-            linha(log, QStringLiteral("! Nota: ") + numero_documento + QStringLiteral(" ! Destinatário :") + nome_destinatario, Qt::darkGreen);
-        }
+        enviaAosEnderecos(m, id_entidade, codigo_empresa, *spdNFe_, [&] { spdNFe_->EnviarNotaDestinatarioAnexos(anexos.pdf, anexos.xml, QString()); },
+                          log);
     } catch (const std::exception& e) {
-        if (habilitaBotoes_)
-            habilitaBotoes_();
-        const QString texto = exceptionMessage(e);
-        // After authorisation the log is silent, but a document that was not mailed leaves its line.
-        if (log)
-            linha(true, texto, Qt::red);
-        else
-            linha(true, QStringLiteral("Falha no envio do e-mail da nota ") + numero_documento + QStringLiteral(": ") + texto, Qt::red);
+        falhaEmail(e, QStringLiteral("da nota ") + numero_documento, log);
     }
 }
 
@@ -204,29 +217,15 @@ void EmailDocumentosEdoc::enviarEmailCTe(const QString& chave_acesso, double /*i
         const AnexosEmailEdoc anexos(chave_acesso);
         anexos.gravaXml(xml);
         spdCTe_->ExportarDACTEParaPDF(xml.join(QStringLiteral("\r\n")), QString(), anexos.pdf, 1);
-        const QString assunto = QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero_documento;
-        const QString corpo = QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico");
-        linha(log, QStringLiteral("Configurando envio de email..."));
-        linha(log, QStringLiteral("Carregando parâmetros..."));
-        db::Query enderecos(kBaseEmailEdoc);
-        abreEnderecosEmail(enderecos, id_entidade, codigo_empresa);
-        if (enderecos.isEmpty())
-            linha(log, QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :") + numero_documento, Qt::red);
-        for (; !enderecos.eof(); enderecos.next()) {
-            linha(log, QStringLiteral("Enviando email..."));
-            configuraEmail(spdCTe_->EmailSettings(), enderecos, assunto, corpo);
-            spdCTe_->EnviarConhecimentoTomadorAnexos(anexos.xml, anexos.pdf, QString());
-            linha(log, QStringLiteral("Recuperando retorno..."));
-            linha(log, QStringLiteral("! CTe: ") + numero_documento + QStringLiteral(" ! Destinatário :") + nome, Qt::darkGreen);
-        }
+        const MensagemEmailEdoc m{
+            QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: ") + numero_documento,
+            QStringLiteral("Segue em anexo o XML e o PDF do Conhecimento Transporte Eletrônico"),
+            QStringLiteral("Não existe email cadastrado para destinatário: ") + nome + QStringLiteral(", cte :") + numero_documento,
+            QStringLiteral("! CTe: ") + numero_documento + QStringLiteral(" ! Destinatário :") + nome};
+        enviaAosEnderecos(m, id_entidade, codigo_empresa, *spdCTe_,
+                          [&] { spdCTe_->EnviarConhecimentoTomadorAnexos(anexos.xml, anexos.pdf, QString()); }, log);
     } catch (const std::exception& e) {
-        if (habilitaBotoes_)
-            habilitaBotoes_();
-        const QString texto = exceptionMessage(e);
-        if (log)
-            linha(true, texto, Qt::red);
-        else
-            linha(true, QStringLiteral("Falha no envio do e-mail do CT-e ") + numero_documento + QStringLiteral(": ") + texto, Qt::red);
+        falhaEmail(e, QStringLiteral("do CT-e ") + numero_documento, log);
     }
 }
 

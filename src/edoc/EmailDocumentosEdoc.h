@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <exception>
 #include <functional>
 
 namespace kavro::db {
@@ -18,6 +19,7 @@ class Query;
 
 namespace kavro::edoc {
 
+class TspdComponente;
 class TspdCTe;
 class TspdNFe;
 
@@ -63,6 +65,14 @@ public:
     void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao);
 
 private:
+    struct MensagemEmailEdoc {
+        QString assunto, corpo, semEndereco, sucesso;
+    };
+    // One e-mail per billing address of the entity, each sent by `envia` with the settings filled.
+    void enviaAosEnderecos(const MensagemEmailEdoc& m, double id_entidade, int codigo_empresa, TspdComponente& componente,
+                           const std::function<void()>& envia, bool log);
+    // The buttons enabled again and the document's red line.
+    void falhaEmail(const std::exception& e, const QString& documento, bool log);
     void linha(bool log, const QString& texto, const QColor& cor = Qt::black) const;
     TspdNFe* spdNFe_;
     TspdCTe* spdCTe_;
