@@ -3,6 +3,7 @@
 // TX2 lines, the observation dialog, the tab set-up, the service's CT-e mode, the look-ups and the
 // commitment term.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoTeste.h"
 #include "FakeEdocService.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
@@ -151,14 +152,8 @@ protected:
         return {};
     }
 
-    std::unique_ptr<edoc::GerenciadorEdocNativo> nativo()
-    {
-        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
-        auto* n = dynamic_cast<edoc::GerenciadorEdocNativo*>(g.get());
-        EXPECT_NE(n, nullptr);
-        g.release();
-        return std::unique_ptr<edoc::GerenciadorEdocNativo>(n);
-    }
+    // The company's native manager through the factory.
+    static std::unique_ptr<edoc::GerenciadorEdocNativo> nativo(double empresa = 1) { return gerenciadorNativo(empresa); }
 
     ScopedSettings settings;
     std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
