@@ -45,6 +45,7 @@ std::optional<QString> codigoDosBlocosArrecadacao(const std::array<QString, 4>& 
 // One account-and-tax page of a bank: its controls by objectName.
 struct PaginaTributoBanco {
     const char* banco;
+    const char* pagina;
     const char* codigoBarra;
     std::array<const char*, 4> blocos;
     const char* grupoLeiaute;

@@ -9,6 +9,7 @@
 #include "framework/C_DetailGrid2.h"
 #include "payables/AbasBancoModalidade.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
@@ -39,9 +40,9 @@ public:
     QToolButton* B_AtualizaCadForn = nullptr;    // "&Atualizar Fornecedor"
 
     db::Query Q_EmpresaLocal{QStringLiteral("Data_Base"), this};
-    // The bar-code field grid: one line a field of the row's bar-code type.
-    db::Query Q_Grid{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_Grid{this};
+    // The bar-code field grid: one line a field of the row's bar-code type (DESCRICAO_CAMPO,
+    // VALOR_CAMPO, NOME_CAMPO), held in memory.
+    db::MemDataset Q_Grid{this};
     db::DataSource DS_Grid{&Q_Grid, this};
 
     void FormCreate(QObject* Sender) override;
@@ -62,6 +63,14 @@ public:
     void MostraTabBanco();
     void configuraAbasBanco();
     void SetaValorCampoBoleto(bool todosCampos);
+    // The bank-slip entry of the row's bank cut into the row by its bar-code type; the grid rebuilt.
+    void SetarCodBarraBoleto();
+    void cortaEntradaBoleto(const QString& entrada);
+    void montaGridCamposBoleto();
+    // The account-and-tax page of the row's bank: "B" the bar-code entry, else the four blocks.
+    void configuraEntradaCodBarTributo(const QString& modo);
+    // The item of the entry's layout group (0 bar code, 1 typable line); 0 without the group.
+    int leiauteEntradaBoleto(const QString& grupo) const;
     void aplicaFormaLancamentoBrasil();
     void abreLeitorCodBar();
     void DBM_chave_pixExit(QObject* Sender);
@@ -111,6 +120,7 @@ private:
     void bloqueiaFavorecido();
 
     TF_Titulo_Pagar_Detalhe* detalhe_;
+    bool gridMontando_ = false;   // the grid's own appends and walks: no copy back, no refusal
     std::map<QString, EstadoControleAba> abasAplicadas_;   // what aplicaAbasBanco pushed last
     QString SQL_TipoDocUnb;
     QString SQL_FilialCitiBank;

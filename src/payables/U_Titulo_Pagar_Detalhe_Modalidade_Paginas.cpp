@@ -107,6 +107,8 @@ public:
         return g ? g->itemIndex() : 0;
     }
     void fechaGridBoleto() override { f_.Q_Grid.close(); }
+    void montaGridCamposBoleto() override { f_.montaGridCamposBoleto(); }
+    void configuraEntradaCodBarTributo(const QString& tipo) override { f_.configuraEntradaCodBarTributo(tipo); }
     void abreListasPagamentoBanco() override { f_.abreListasPagamentoBanco(); }
     void esvaziaEntrada(const QString& controle) override
     {
@@ -176,8 +178,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::configuraAbasBanco()
     abasBanco.configuraAbasBanco(linha, leiaute_pagfor);
     aplicaAbasBanco();
 }
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool /*todosCampos*/) {}
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::aplicaFormaLancamentoBrasil() {}
 

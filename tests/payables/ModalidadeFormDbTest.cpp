@@ -622,6 +622,62 @@ TEST_P(ModalidadeFormDb, TheListDrivenBanksReadTheirListsFromTheViews)
     m().cancel();
 }
 
+TEST_P(ModalidadeFormDb, ASlipEntryIsCutAndTheGridWritesBack)
+{
+    exec("INSERT INTO KAVRO_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES (9001, 237, 'Cobrança', 1)");
+    int chave = 0;
+    for (const char* c : {"1, 'CODIGO_BANCO', 'Banco', 1, 3", "2, 'DIGITO_CODIGO_BARRA', 'Dígito', 5, 1",
+                          "3, 'FATOR_VENCIMENTO', 'Fator', 6, 4", "4, 'VALOR_DOCUMENTO', 'Valor', 10, 10"})
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, CODIGO_BANCO, TIPO, ORDEM,"
+                            " NOME_CAMPO, DESCRICAO, POSICAO, TAMANHO) VALUES (%1, 9001, 237, 0, %2)")
+                 .arg(++chave)
+                 .arg(QString::fromUtf8(c)));
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, ID_TIPO_CODBAR", "237, '31', 9001");
+    abre();
+    edita(10);
+    f->leiaute_pagfor = QStringLiteral("CNAB 240");
+    f->cortaEntradaBoleto(QStringLiteral("23791377000000135004042030077770016800619000"));
+    EXPECT_EQ(campo("CODIGO_BANCO").asFloat(), 237);
+    EXPECT_EQ(campo("FATOR_VENCIMENTO").asFloat(), 3770);
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 135.0);
+    db::Query& g = f->Q_Grid;
+    ASSERT_EQ(g.recordCount(), 4);
+    g.last();
+    EXPECT_EQ(g.fieldByName(QStringLiteral("DESCRICAO_CAMPO")).asString(), QStringLiteral("Valor"));
+    EXPECT_EQ(g.fieldByName(QStringLiteral("VALOR_CAMPO")).asString(), QStringLiteral("135"));
+    // the user adds no line
+    EXPECT_THROW(g.append(), Abort);
+    EXPECT_EQ(g.recordCount(), 4);
+
+    // a corrected value reaches the row when the grid scrolls, all of them on the save's copy
+    g.first();
+    g.edit();
+    g.fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(QStringLiteral("341"));
+    g.post();
+    g.next();
+    EXPECT_EQ(campo("CODIGO_BANCO").asFloat(), 341);
+    g.last();
+    g.edit();
+    g.fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(QStringLiteral("1.234,56"));
+    f->SetaValorCampoBoleto(true);
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 1234.56);
+
+    // a short entry: the box, the row as it was, the grid rebuilt from the row
+    EXPECT_THROW(f->cortaEntradaBoleto(QStringLiteral("2379137700")), Abort);
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(dialogos.shown()[0].text.contains(QStringLiteral("vão até a posição 19 e o código de barras informado possui apenas 10")));
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 1234.56);
+    ASSERT_EQ(g.recordCount(), 4);
+    g.last();
+    EXPECT_EQ(g.fieldByName(QStringLiteral("VALOR_CAMPO")).asString(), QStringLiteral("1234,56"));
+    // "!" is never cut
+    f->cortaEntradaBoleto(QStringLiteral("!"));
+    EXPECT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(campo("CODIGO_BANCO").asFloat(), 341);
+    m().cancel();
+}
+
 KAVRO_DB_TEST_SUITE(ModalidadeFormDb);
 
 } // namespace

@@ -1,0 +1,140 @@
+// The bar-code entries of the modality form: the cut of a bank slip's entry by the row's bar-code
+// type, the field grid and its copy back, the entry mode of the account-and-tax pages.
+#include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
+
+#include "framework/dbcontrols/DBCheckBox.h"
+#include "payables/CodigoBarraModalidade.h"
+#include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/ScopeExit.h"
+#include "platform/ui/DialogService.h"
+
+#include <QLineEdit>
+
+namespace kavro::payables {
+
+namespace {
+
+void mostraRecusaCodBar(const RecusaModalidade& r)
+{
+    ui::Message m;
+    m.kind = r.tipo;
+    m.text = r.texto;
+    ui::dialogs().show(m);
+}
+
+QString bancoDaModalidadeCodBar(const db::Query& m)
+{
+    const db::Field* f = m.active() ? m.findField(QStringLiteral("CODIGO_BANCO_MODALIDADE")) : nullptr;
+    return f && !f->isNull() ? f->asString() : QString();
+}
+
+} // namespace
+
+int TF_Titulo_Pagar_Detalhe_Modalidade::leiauteEntradaBoleto(const QString& grupo) const
+{
+    auto* g = findChild<framework::TDBRadioGroup*>(grupo);
+    return g && g->itemIndex() > 0 ? 1 : 0;
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::montaGridCamposBoleto()
+{
+    const db::Query& m = modalidades();
+    const QString banco = bancoDaModalidadeCodBar(m);
+    const EntradaBoletoBanco* entrada = entradaBoletoBanco(banco, leiaute_pagfor);
+    if (!entrada)
+        return;
+    const db::Field* tipo = m.findField(QStringLiteral("ID_TIPO_CODBAR"));
+    if (!tipo || tipo->isNull())
+        return;
+    // bank 237's grid follows the Pagfor page's layout whatever the page
+    const QString grupo = QLatin1String(entrada->banco) == QLatin1String("237") ? QStringLiteral("rg_Linha_Barra")
+                                                                               : QLatin1String(entrada->grupoLeiaute);
+    Q_Grid.close();
+    const auto campos = camposGridBoleto(leConfiguracaoCodBar(tipo->value(), leiauteEntradaBoleto(grupo)), m);
+    if (campos.empty())
+        return;
+    gridMontando_ = true;
+    const db::ScopeExit fim{[this] { gridMontando_ = false; }};
+    Q_Grid.open();
+    for (const CampoGridBoleto& c : campos) {
+        Q_Grid.append();
+        Q_Grid.fieldByName(QStringLiteral("DESCRICAO_CAMPO")).setAsString(c.descricao);
+        Q_Grid.fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(c.valor);
+        Q_Grid.fieldByName(QStringLiteral("NOME_CAMPO")).setAsString(c.nomeCampo);
+        Q_Grid.post();
+    }
+    Q_Grid.first();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool todosCampos)
+{
+    db::Query& m = modalidades();
+    if (!m.editing() || !Q_Grid.active() || Q_Grid.isEmpty())
+        return;
+    const auto grava = [&] {
+        gravaCampoGridBoleto(CampoGridBoleto{{}, Q_Grid.fieldByName(QStringLiteral("NOME_CAMPO")).asString(),
+                                             Q_Grid.fieldByName(QStringLiteral("VALOR_CAMPO")).asString()},
+                             m);
+    };
+    if (!todosCampos) {
+        grava();
+        return;
+    }
+    if (Q_Grid.editing())
+        Q_Grid.post();
+    gridMontando_ = true;
+    const db::ScopeExit fim{[this] { gridMontando_ = false; }};
+    for (Q_Grid.first(); !Q_Grid.eof(); Q_Grid.next())
+        grava();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::cortaEntradaBoleto(const QString& texto)
+{
+    const EntradaBoletoBanco* entrada = entradaBoletoBanco(bancoDaModalidadeCodBar(modalidades()), leiaute_pagfor);
+    if (!entrada || !entradaParaCorte(*entrada, texto))
+        return;
+    db::Query& m = modalidades();
+    std::optional<RecusaModalidade> recusa;
+    try {
+        const auto pecas = leConfiguracaoCodBar(m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value(),
+                                                leiauteEntradaBoleto(QLatin1String(entrada->grupoLeiaute)));
+        if (!pecas.empty() && m.editing())
+            recusa = cortaCodigoBarra(texto, pecas, m);
+    } catch (...) {
+        // the grid is rebuilt also when the cut fails
+        montaGridCamposBoleto();
+        throw;
+    }
+    montaGridCamposBoleto();
+    if (recusa) {
+        mostraRecusaCodBar(*recusa);
+        throw Abort();
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
+{
+    const EntradaBoletoBanco* entrada = entradaBoletoBanco(bancoDaModalidadeCodBar(modalidades()), leiaute_pagfor);
+    if (!entrada)
+        return;
+    if (auto* e = findChild<QLineEdit*>(QLatin1String(entrada->entrada)))
+        cortaEntradaBoleto(e->text());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::configuraEntradaCodBarTributo(const QString& modo)
+{
+    const db::Query& m = modalidades();
+    const PaginaTributoBanco* pagina = paginaTributoBanco(bancoDaModalidadeCodBar(m));
+    if (!pagina)
+        return;
+    const db::Field* codigo = m.active() ? m.findField(QStringLiteral("CODIGO_BARRA_BOLETO")) : nullptr;
+    const db::Query* t = titulo();
+    const db::Field* emissao = t && t->active() ? t->findField(QStringLiteral("DATA_EMISSAO")) : nullptr;
+    const bool vencimento = codigo && possuiVencimentoCodBar(codigo->asString(), emissao ? emissao->asDate() : QDate());
+    for (const auto& [controle, somenteLeitura] : estadoEntradaCodBarTributo(*pagina, modo, vencimento))
+        abasBanco.controle(QLatin1String(controle)).somenteLeitura = somenteLeitura;
+}
+
+} // namespace kavro::payables
