@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSet>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -675,6 +676,34 @@ TEST_P(ModalidadeFormDb, ASlipEntryIsCutAndTheGridWritesBack)
     f->cortaEntradaBoleto(QStringLiteral("!"));
     EXPECT_EQ(dialogos.shown().size(), 1u);
     EXPECT_EQ(campo("CODIGO_BANCO").asFloat(), 341);
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, TheBillPagesEntryModeLocksTheirEdits)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CODIGO_BARRA_BOLETO",
+          "756, '11', '83680000001234501382026031512345678901234567'");
+    abre();
+    edita(10);
+    const auto somenteLeitura = [this](const char* nome) {
+        auto* e = f->findChild<QLineEdit*>(QLatin1String(nome));
+        return e ? std::optional<bool>(e->isReadOnly()) : std::nullopt;
+    };
+    f->configuraEntradaCodBarTributo(QStringLiteral("L"));
+    f->aplicaAbasBanco();
+    EXPECT_EQ(somenteLeitura("EdtCodBarraSicoobCtaTriComCodigoBarra"), true);
+    EXPECT_EQ(somenteLeitura("EdtLinDig1SicoobCtaTriComCodigoBarra"), false);
+    EXPECT_EQ(somenteLeitura("EdtDataVencimentoSicoobCtaTriComCodigoBarra"), true) << "the code carries its due date";
+    EXPECT_EQ(somenteLeitura("edtValorSicoobCtaTriComCodigoBarra"), true);
+    f->configuraEntradaCodBarTributo(QStringLiteral("B"));
+    f->aplicaAbasBanco();
+    EXPECT_EQ(somenteLeitura("EdtCodBarraSicoobCtaTriComCodigoBarra"), false);
+    EXPECT_EQ(somenteLeitura("EdtLinDig4SicoobCtaTriComCodigoBarra"), true);
+    // a code without a date leaves the due date writable
+    campo("CODIGO_BARRA_BOLETO").setAsString(QStringLiteral("83690000001234501387777777777777777777777777"));
+    f->configuraEntradaCodBarTributo(QStringLiteral("B"));
+    f->aplicaAbasBanco();
+    EXPECT_EQ(somenteLeitura("EdtDataVencimentoSicoobCtaTriComCodigoBarra"), false);
     m().cancel();
 }
 
