@@ -107,13 +107,17 @@ std::optional<std::array<QString, 4>> LinhaDoCodigoArrecadacao(QStringView Codig
 
 std::optional<QString> CodigoDaLinhaArrecadacao(QStringView Linha)
 {
-    QString limpa;
-    limpa.reserve(48);
-    for (const QChar c : Linha)
-        if (c != u' ' && c != u'-')
-            limpa += c;
     std::array<char, 48> linha{};
-    if (!digitosArrecadacao(QStringView(limpa), linha))
+    std::size_t n = 0;
+    for (const QChar c : Linha) {
+        const char16_t u = c.unicode();
+        if (u == u' ' || u == u'-')
+            continue;
+        if (u < u'0' || u > u'9' || n == linha.size())
+            return std::nullopt;
+        linha[n++] = static_cast<char>(u);
+    }
+    if (n != linha.size())
         return std::nullopt;
     std::array<char, 44> codigo{};
     for (std::size_t b = 0; b < 4; ++b)
