@@ -69,6 +69,10 @@ public:
     void montaGridCamposBoleto();
     // The account-and-tax page of the row's bank: "B" the bar-code entry, else the four blocks.
     void configuraEntradaCodBarTributo(const QString& modo);
+    // Exits of an account-and-tax page: its bar-code edit, and a block edit (1 to 4) in the
+    // typable-line layout; a refusal shows its box, focuses the edit and aborts.
+    void saidaCodigoBarraTributoPagina();
+    void saidaBlocoTributoPagina(int indice);
     // The item of the entry's layout group (0 bar code, 1 typable line); 0 without the group.
     int leiauteEntradaBoleto(const QString& grupo) const;
     void aplicaFormaLancamentoBrasil();
@@ -115,6 +119,8 @@ private:
     void montaTela();
     // The bank tab sheets, inner pages, panels and controls (PaginasBancoModalidade).
     void montaPaginasBanco();
+    // The exits of the account-and-tax pages' edits.
+    void ligaPaginasTributo();
     // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.
     void bloqueiaNotaFechada();
     void bloqueiaFavorecido();

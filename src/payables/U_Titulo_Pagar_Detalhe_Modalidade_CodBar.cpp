@@ -10,6 +10,8 @@
 #include "platform/db/ScopeExit.h"
 #include "platform/ui/DialogService.h"
 
+#include "framework/dbcontrols/DBEdit.h"
+
 #include <QLineEdit>
 
 namespace kavro::payables {
@@ -22,6 +24,15 @@ void mostraRecusaCodBar(const RecusaModalidade& r)
     m.kind = r.tipo;
     m.text = r.texto;
     ui::dialogs().show(m);
+}
+
+// The refusal shown, the focus back in the edit, the exit aborted.
+[[noreturn]] void recusaNaEdicaoCodBar(QWidget* raiz, const RecusaModalidade& r, const char* edicao)
+{
+    mostraRecusaCodBar(r);
+    if (auto* e = raiz->findChild<QWidget*>(QLatin1String(edicao)))
+        e->setFocus();
+    throw Abort();
 }
 
 QString bancoDaModalidadeCodBar(const db::Query& m)
@@ -121,6 +132,50 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
         return;
     if (auto* e = findChild<QLineEdit*>(QLatin1String(entrada->entrada)))
         cortaEntradaBoleto(e->text());
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPaginasTributo()
+{
+    for (const PaginaTributoBanco& p : paginasTributoBanco()) {
+        if (auto* e = findChild<framework::TDBEdit*>(QLatin1String(p.codigoBarra)))
+            e->OnExit = [this](QObject*) { saidaCodigoBarraTributoPagina(); };
+        for (int i = 0; i < 4; ++i)
+            if (auto* e = findChild<framework::TDBEdit*>(QLatin1String(p.blocos[i])))
+                e->OnExit = [this, i](QObject*) { saidaBlocoTributoPagina(i + 1); };
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::saidaCodigoBarraTributoPagina()
+{
+    db::Query& m = modalidades();
+    const QString banco = bancoDaModalidadeCodBar(m);
+    const PaginaTributoBanco* pagina = paginaTributoBanco(banco);
+    if (!pagina || !m.editing())
+        return;
+    const db::Query* t = titulo();
+    const db::Field* emissao = t && t->active() ? t->findField(QStringLiteral("DATA_EMISSAO")) : nullptr;
+    bool vencimento = false;
+    if (const auto recusa = saidaCodigoBarraTributo(m, banco, emissao ? emissao->asDate() : QDate(), vencimento))
+        recusaNaEdicaoCodBar(this, *recusa, pagina->codigoBarra);
+    abasBanco.controle(QLatin1String(pagina->vencimento)).somenteLeitura = vencimento;
+    aplicaAbasBanco();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::saidaBlocoTributoPagina(int indice)
+{
+    db::Query& m = modalidades();
+    const PaginaTributoBanco* pagina = paginaTributoBanco(bancoDaModalidadeCodBar(m));
+    if (!pagina || !m.editing() || leiauteEntradaBoleto(QLatin1String(pagina->grupoLeiaute)) != 1)
+        return;
+    std::array<QString, 4> blocos;
+    for (int i = 0; i < 4; ++i)
+        blocos[i] = m.fieldByName(QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1)).asString();
+    if (const auto recusa = verificaBlocoArrecadacao(blocos[indice - 1], indice, blocos[0]))
+        recusaNaEdicaoCodBar(this, *recusa, pagina->blocos[indice - 1]);
+    if (const auto codigo = codigoDosBlocosArrecadacao(blocos)) {
+        m.fieldByName(QStringLiteral("CODIGO_BARRA_BOLETO")).setAsString(*codigo);
+        saidaCodigoBarraTributoPagina();
+    }
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::configuraEntradaCodBarTributo(const QString& modo)

@@ -707,6 +707,55 @@ TEST_P(ModalidadeFormDb, TheBillPagesEntryModeLocksTheirEdits)
     m().cancel();
 }
 
+TEST_P(ModalidadeFormDb, TheBillPagesExitsFillTheRowFromTheCodeOrTheBlocks)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "756, '11'");
+    abre();
+    edita(10);
+    auto* codigo = f->findChild<framework::TDBEdit*>(QStringLiteral("EdtCodBarraSicoobCtaTriComCodigoBarra"));
+    ASSERT_NE(codigo, nullptr);
+    ASSERT_TRUE(codigo->OnExit);
+    campo("CODIGO_BARRA_BOLETO").setAsString(QStringLiteral("83680000001234501382026031512345678901234567"));
+    codigo->OnExit(codigo);
+    const QString blocos = QStringLiteral("836800000017234501382027603151234565789012345672");
+    EXPECT_EQ(campo("LINHA_DIGITAVEL_BOLETO").asString(), blocos);
+    EXPECT_EQ(campo("LINHA_DIGITAVEL_BLOCO3").asString(), blocos.mid(24, 12));
+    EXPECT_DOUBLE_EQ(campo("VALOR").asFloat(), 123.45);
+    EXPECT_EQ(campo("DATA_VENCIMENTO_BOLETO").asDate(), QDate(2026, 3, 15));
+    EXPECT_TRUE(f->abasBanco.controle(QStringLiteral("EdtDataVencimentoSicoobCtaTriComCodigoBarra")).somenteLeitura);
+
+    // a wrong code: the box, the row as it was
+    campo("CODIGO_BARRA_BOLETO").setAsString(QStringLiteral("86305555555555566667777777777777777777777777"));
+    EXPECT_THROW(codigo->OnExit(codigo), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Atenção! Dígito Verificador não confere!")});
+    EXPECT_DOUBLE_EQ(campo("VALOR").asFloat(), 123.45);
+
+    // the blocks typed one by one in the typable-line layout give the code back
+    framework::TDBRadioGroup leiaute(f);
+    leiaute.setObjectName(QStringLiteral("RdGTipoLayoutTributosSicoob"));
+    leiaute.setItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    leiaute.setItemIndex(1);
+    campo("CODIGO_BARRA_BOLETO").clear();
+    for (int i = 1; i <= 4; ++i)
+        campo(QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i).toLatin1().constData()).clear();
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray coluna = QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1).toLatin1();
+        campo(coluna.constData()).setAsString(blocos.mid(i * 12, 12));
+        auto* bloco = f->findChild<framework::TDBEdit*>(QStringLiteral("EdtLinDig%1SicoobCtaTriComCodigoBarra").arg(i + 1));
+        ASSERT_NE(bloco, nullptr);
+        bloco->OnExit(bloco);
+        EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").isNull(), i < 3) << i;
+    }
+    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString(), QStringLiteral("83680000001234501382026031512345678901234567"));
+    // a wrong block digit
+    dialogos.clear();
+    campo("LINHA_DIGITAVEL_BLOCO2").setAsString(QStringLiteral("234501382028"));
+    auto* bloco2 = f->findChild<framework::TDBEdit*>(QStringLiteral("EdtLinDig2SicoobCtaTriComCodigoBarra"));
+    EXPECT_THROW(bloco2->OnExit(bloco2), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Atenção! Dígito Verificardo não confere!")});
+    m().cancel();
+}
+
 KAVRO_DB_TEST_SUITE(ModalidadeFormDb);
 
 } // namespace
