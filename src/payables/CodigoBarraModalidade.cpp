@@ -172,19 +172,19 @@ ResultadoModalidade saidaCodigoBarraTributo(db::Query& linha, const QString& cod
 const std::vector<EntradaBoletoBanco>& entradasBoletoBanco()
 {
     static const std::vector<EntradaBoletoBanco> entradas = {
-        {"1", "edtCodBarBB", "rgTipoLayoutBB", {"30", "31"}, ""},
-        {"33", "edtCodBarSantander", "rgTipoLayoutSantander", {"11", "30", "31"}, ""},
-        {"41", "edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout", {"30", "31"}, "edtBanrisulBancoFornecedorTT"},
-        {"237", "ed_Codigo_Barra", "rg_Linha_Barra", {"31"}, "", true},
-        {"237", "edtCodBarBradesco", "rgTipoLayoutBradesco", {"19", "30", "31"}, ""},
-        {"341", "edtCodBarItau", "rgTipoLayoutItau", {"13", "19", "28", "30", "31"}, ""},
-        {"356", "edtCodBarReal", "rgTipoLayoutReal", {"30", "31"}, ""},
-        {"399", "edtCodBarHSBC", "rgTipoLayoutHSBC", {"31"}, ""},
-        {"409", "edtCodBarUnb", "rgTipoLayoutUnb", {"30", "31"}, ""},
-        {"422", "edtSafraCodBarraTT", "rgpSafraTipoLayout", {"CAB", "COB"}, "edtSafraBancoFornecedorTT"},
-        {"637", "edtSofisaCodBarraTT", "rgpSofisaTipoLayout", {"30", "31"}, "edtSofisaBancoFornecedorTT"},
-        {"745", "edtCodBarCtb", "rgTipoLayoutCtb", {"081"}, ""},
-        {"756", "EdtCodBarraSicoob", "RdGTipoLayoutSicoob", {"30", "31"}, "DBEdtCodBancoFornSicoob"},
+        {"1", "TabDupBancariaBB", "edtCodBarBB", "rgTipoLayoutBB", {"30", "31"}, ""},
+        {"33", "TabDupBancariaSantander", "edtCodBarSantander", "rgTipoLayoutSantander", {"11", "30", "31"}, ""},
+        {"41", "tabBanrisulTitulos", "edtBanrisulCodBarraTT", "rgpBanrisulTipoLayout", {"30", "31"}, "edtBanrisulBancoFornecedorTT"},
+        {"237", "TabSheet_terceiro", "ed_Codigo_Barra", "rg_Linha_Barra", {"31"}, "", true},
+        {"237", "TabDupBancariaBradesco", "edtCodBarBradesco", "rgTipoLayoutBradesco", {"19", "30", "31"}, ""},
+        {"341", "TabDupBancariaItau", "edtCodBarItau", "rgTipoLayoutItau", {"13", "19", "28", "30", "31"}, ""},
+        {"356", "TabDupBancariaReal", "edtCodBarReal", "rgTipoLayoutReal", {"30", "31"}, ""},
+        {"399", "TabSheet2", "edtCodBarHSBC", "rgTipoLayoutHSBC", {"31"}, ""},
+        {"409", "TabDupBancariaUnb", "edtCodBarUnb", "rgTipoLayoutUnb", {"30", "31"}, ""},
+        {"422", "tabSafraTitulos", "edtSafraCodBarraTT", "rgpSafraTipoLayout", {"CAB", "COB"}, "edtSafraBancoFornecedorTT"},
+        {"637", "tabSofisaTitulos", "edtSofisaCodBarraTT", "rgpSofisaTipoLayout", {"30", "31"}, "edtSofisaBancoFornecedorTT"},
+        {"745", "TabDupBancariaCtb", "edtCodBarCtb", "rgTipoLayoutCtb", {"081"}, ""},
+        {"756", "TbSTitulosSicoob", "EdtCodBarraSicoob", "RdGTipoLayoutSicoob", {"30", "31"}, "DBEdtCodBancoFornSicoob"},
     };
     return entradas;
 }

@@ -74,6 +74,7 @@ enum class LeiauteEntrada { CodigoBarra = 0, LinhaDigitavel = 1 };
 // checked on exit, and the supplier-bank edit that must be filled first (empty: none).
 struct EntradaBoletoBanco {
     const char* banco;
+    const char* pagina;
     const char* entrada;
     const char* grupoLeiaute;
     std::vector<const char*> formasConferidas;

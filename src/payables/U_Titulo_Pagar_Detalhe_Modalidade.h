@@ -75,6 +75,11 @@ public:
     void saidaBlocoTributoPagina(int indice);
     // The item of the entry's layout group (0 bar code, 1 typable line); 0 without the group.
     int leiauteEntradaBoleto(const QString& grupo) const;
+    // The item chosen in a radio or plain choice group of the pages (0 without the group).
+    int itemGrupoPagina(const QString& grupo) const;
+    // Enter and exit of a bank-slip entry of the row's bank.
+    void enterEntradaBoleto();
+    void saidaEntradaBoletoPagina();
     void aplicaFormaLancamentoBrasil();
     void abreLeitorCodBar();
     void DBM_chave_pixExit(QObject* Sender);

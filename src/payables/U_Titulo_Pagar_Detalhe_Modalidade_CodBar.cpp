@@ -9,9 +9,15 @@
 #include "platform/db/Field.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
 
 #include "framework/dbcontrols/DBEdit.h"
 
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace kavro::payables {
@@ -24,6 +30,29 @@ void mostraRecusaCodBar(const RecusaModalidade& r)
     m.kind = r.tipo;
     m.text = r.texto;
     ui::dialogs().show(m);
+}
+
+// Runs a handler when its edit loses the focus.
+class SaidaEntradaCodBar : public QObject {
+public:
+    SaidaEntradaCodBar(QObject* dono, std::function<void()> saida) : QObject(dono), saida_(std::move(saida)) {}
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusOut)
+            ui::guard([&] { saida_(); });
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    std::function<void()> saida_;
+};
+
+// The grid's or the entry mode's refresh when a layout group's choice changes.
+void ligaGrupoLeiauteCodBar(QWidget* raiz, const char* grupo, const std::function<void(int)>& escolha)
+{
+    if (auto* g = raiz->findChild<QGroupBox*>(QLatin1String(grupo)))
+        if (auto* itens = g->findChild<QButtonGroup*>(QStringLiteral("itens")))
+            ui::connectGuarded(itens, &QButtonGroup::idClicked, g, [escolha](int id) { escolha(id); });
 }
 
 // The refusal shown, the focus back in the edit, the exit aborted.
@@ -43,10 +72,19 @@ QString bancoDaModalidadeCodBar(const db::Query& m)
 
 } // namespace
 
+int TF_Titulo_Pagar_Detalhe_Modalidade::itemGrupoPagina(const QString& grupo) const
+{
+    if (auto* g = findChild<framework::TDBRadioGroup*>(grupo))
+        return g->itemIndex();
+    if (auto* g = findChild<QGroupBox*>(grupo))
+        if (auto* itens = g->findChild<QButtonGroup*>(QStringLiteral("itens")))
+            return itens->checkedId();
+    return 0;
+}
+
 int TF_Titulo_Pagar_Detalhe_Modalidade::leiauteEntradaBoleto(const QString& grupo) const
 {
-    auto* g = findChild<framework::TDBRadioGroup*>(grupo);
-    return g && g->itemIndex() > 0 ? 1 : 0;
+    return itemGrupoPagina(grupo) > 0 ? 1 : 0;
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::montaGridCamposBoleto()
@@ -134,14 +172,83 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::SetarCodBarraBoleto()
         cortaEntradaBoleto(e->text());
 }
 
+void TF_Titulo_Pagar_Detalhe_Modalidade::enterEntradaBoleto()
+{
+    SetarCodBarraBoleto();
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::saidaEntradaBoletoPagina()
+{
+    db::Query& m = modalidades();
+    const QString banco = bancoDaModalidadeCodBar(m);
+    const EntradaBoletoBanco* entrada = entradaBoletoBanco(banco, leiaute_pagfor);
+    auto* edicao = entrada ? findChild<QLineEdit*>(QLatin1String(entrada->entrada)) : nullptr;
+    if (!edicao)
+        return;
+    const QString texto = edicao->text();
+    const auto* fornecedor = *entrada->bancoFornecedor ? findChild<QLineEdit*>(QLatin1String(entrada->bancoFornecedor)) : nullptr;
+    const LeiauteEntrada leiaute = leiauteEntradaBoleto(QLatin1String(entrada->grupoLeiaute)) == 1 ? LeiauteEntrada::LinhaDigitavel
+                                                                                                : LeiauteEntrada::CodigoBarra;
+    const QString modalidade = m.active() ? m.fieldByName(QStringLiteral("MODALIDADE_PAGAMENTO")).asString() : QString();
+    // the supplier-bank edit shows CODIGO_BANCO_FORNECEDOR; without the edit the row's column answers
+    const QString bancoFornecedor = fornecedor ? fornecedor->text()
+                                    : m.active() ? m.fieldByName(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).asString()
+                                                 : QString();
+    if (const auto recusa = saidaEntradaBoleto(*entrada, texto, leiaute, modalidade, bancoFornecedor)) {
+        if (recusa->tipo == ui::MessageKind::Warning) {
+            ui::Message aviso;
+            aviso.kind = recusa->tipo;
+            aviso.text = recusa->texto;
+            aviso.caption = tituloAdvertenciaBancoFornecedor();
+            ui::dialogs().show(aviso);
+            if (auto* e = findChild<QWidget*>(recusa->campoFoco))
+                e->setFocus();
+            throw Abort();
+        }
+        recusaNaEdicaoCodBar(this, *recusa, entrada->entrada);
+    }
+    // bank 033 keeps the slip's bar code once checked
+    if (QLatin1String(entrada->banco) == QLatin1String("33") && entradaConferida(*entrada, modalidade) && !texto.isEmpty() && m.editing()) {
+        QString codigo = texto;
+        if (leiaute == LeiauteEntrada::LinhaDigitavel)
+            linhaDigitavelParaCodigoBarra(texto, codigo);
+        m.fieldByName(QStringLiteral("CODIGO_BARRA_BOLETO")).setAsString(codigo);
+    }
+    if (leiaute == LeiauteEntrada::LinhaDigitavel)
+        enterEntradaBoleto();
+}
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPaginasTributo()
 {
+    for (const EntradaBoletoBanco& e : entradasBoletoBanco()) {
+        if (auto* edicao = findChild<QLineEdit*>(QLatin1String(e.entrada))) {
+            ui::connectGuarded(edicao, &QLineEdit::returnPressed, this, [this] { enterEntradaBoleto(); });
+            edicao->installEventFilter(new SaidaEntradaCodBar(edicao, [this] { saidaEntradaBoletoPagina(); }));
+        }
+        if (qstrcmp(e.grupoLeiaute, "rg_Linha_Barra") != 0)
+            ligaGrupoLeiauteCodBar(this, e.grupoLeiaute, [this](int) { montaGridCamposBoleto(); });
+    }
+    // bank 237's Pagfor layout: the label follows the choice; the supplier-bank exit refreshes the type and grid
+    ligaGrupoLeiauteCodBar(this, "rg_Linha_Barra", [this](int id) {
+        if (auto* rotulo = findChild<QLabel*>(QStringLiteral("lb_Linha_Barra")))
+            rotulo->setText(id == 1 ? QStringLiteral("Linha Digitável") : QStringLiteral("Código de Barra"));
+        const db::Query& m = modalidades();
+        const db::Field* fornecedor = m.active() ? m.findField(QStringLiteral("CODIGO_BANCO_FORNECEDOR")) : nullptr;
+        if (!fornecedor || fornecedor->isNull())
+            montaGridCamposBoleto();
+        else
+            DBEdit19Exit(nullptr);
+    });
     for (const PaginaTributoBanco& p : paginasTributoBanco()) {
         if (auto* e = findChild<framework::TDBEdit*>(QLatin1String(p.codigoBarra)))
             e->OnExit = [this](QObject*) { saidaCodigoBarraTributoPagina(); };
         for (int i = 0; i < 4; ++i)
             if (auto* e = findChild<framework::TDBEdit*>(QLatin1String(p.blocos[i])))
                 e->OnExit = [this, i](QObject*) { saidaBlocoTributoPagina(i + 1); };
+        ligaGrupoLeiauteCodBar(this, p.grupoLeiaute, [this](int id) {
+            configuraEntradaCodBarTributo(id == 0 ? QStringLiteral("B") : QStringLiteral("L"));
+            aplicaAbasBanco();
+        });
     }
 }
 

@@ -21,6 +21,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QGroupBox>
+#include <QButtonGroup>
 #include <QLineEdit>
 #include <QSet>
 #include <QToolButton>
@@ -753,6 +755,75 @@ TEST_P(ModalidadeFormDb, TheBillPagesExitsFillTheRowFromTheCodeOrTheBlocks)
     auto* bloco2 = f->findChild<framework::TDBEdit*>(QStringLiteral("EdtLinDig2SicoobCtaTriComCodigoBarra"));
     EXPECT_THROW(bloco2->OnExit(bloco2), Abort);
     EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Atenção! Dígito Verificardo não confere!")});
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, SlipEntriesAreCheckedOnExitAndCutOnEnter)
+{
+    exec("INSERT INTO KAVRO_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES (9001, 237, 'Cobrança', 1)");
+    int chave = 0;
+    for (const char* c : {"0, 1, 'CODIGO_BANCO', 'Banco', 1, 3", "0, 2, 'VALOR_DOCUMENTO', 'Valor', 10, 10",
+                          "1, 1, 'CODIGO_BANCO', 'Banco', 1, 3", "1, 2, 'VALOR_DOCUMENTO', 'Valor', 38, 10"})
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, CODIGO_BANCO, TIPO, ORDEM,"
+                            " NOME_CAMPO, DESCRICAO, POSICAO, TAMANHO) VALUES (%1, 9001, 237, %2)")
+                 .arg(++chave)
+                 .arg(QString::fromUtf8(c)));
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, ID_TIPO_CODBAR", "1, '30', 9001");
+    linha(11, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, ID_TIPO_CODBAR", "33, '11', 9001");
+    linha(12, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, ID_TIPO_CODBAR", "41, '30', 9001");
+    abre();
+    const QString codigo = QStringLiteral("23791377000000135004042030077770016800619000");
+    const QString linhaBoleto = QStringLiteral("23794042013007777001168006190000137700000013500");
+    const auto escolhe = [this](const char* grupo, int item) {
+        auto* g = f->findChild<QGroupBox*>(QLatin1String(grupo));
+        ASSERT_NE(g, nullptr) << grupo;
+        g->findChild<QButtonGroup*>(QStringLiteral("itens"))->button(item)->click();
+    };
+
+    // bank 001, bar-code layout: Enter cuts
+    edita(10);
+    auto* bb = f->findChild<QLineEdit*>(QStringLiteral("edtCodBarBB"));
+    ASSERT_NE(bb, nullptr);
+    EXPECT_EQ(bb->maxLength(), 47);
+    bb->setText(codigo);
+    emit bb->returnPressed();
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 135.0);
+    EXPECT_EQ(f->Q_Grid.recordCount(), 2);
+    // the typable-line layout: 47 zeros refused on exit (the general digit), a good line cut by the exit
+    escolhe("rgTipoLayoutBB", 1);
+    bb->setText(QString(47, u'0'));
+    EXPECT_THROW(f->saidaEntradaBoletoPagina(), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Atenção! Linha Digitável Incorreta!\rDac´s da Linha Digitável não conferem!")});
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 135.0);
+    campo("VALOR_DOCUMENTO").clear();
+    bb->setText(linhaBoleto);
+    f->saidaEntradaBoletoPagina();
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 135.0);
+    m().cancel();
+
+    // bank 033 keeps the slip's bar code, rebuilt from the line
+    dialogos.clear();
+    edita(11);
+    escolhe("rgTipoLayoutSantander", 1);
+    auto* santander = f->findChild<QLineEdit*>(QStringLiteral("edtCodBarSantander"));
+    ASSERT_NE(santander, nullptr);
+    santander->setText(linhaBoleto);
+    f->saidaEntradaBoletoPagina();
+    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString(), codigo);
+    EXPECT_TRUE(dialogos.shown().empty());
+    m().cancel();
+
+    // bank 041 asks for the supplier's bank first (the row's falls back to the supplier's)
+    edita(12);
+    campo("CODIGO_BANCO_FORNECEDOR").clear();
+    auto* banrisul = f->findChild<QLineEdit*>(QStringLiteral("edtBanrisulCodBarraTT"));
+    ASSERT_NE(banrisul, nullptr);
+    banrisul->setText(codigo);
+    EXPECT_THROW(f->saidaEntradaBoletoPagina(), Abort);
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Warning);
+    EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral(".:: Advertência ::."));
+    EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"));
     m().cancel();
 }
 
