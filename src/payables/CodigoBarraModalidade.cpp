@@ -381,7 +381,9 @@ const std::vector<BotaoLimpaCodBar>& botoesLimpaCodBar()
                  {"SpeedButton26", "edtCodBarBradesco"},       {"SpBCodigoBarraSicoob", "EdtCodBarraSicoob"},
                  {"btnSofisaCodBarraLimpa", "edtSofisaCodBarraTT"}, {"btnBanrisulCodBarraLimpa", "edtBanrisulCodBarraTT"},
                  {"btnSafraCodBarraLimpa", "edtSafraCodBarraTT"}})
-            b.push_back({botao, {edicao}, edicao, ""});
+            for (const auto& e : entradasBoletoBanco())
+                if (qstrcmp(e.entrada, edicao) == 0)
+                    b.push_back({botao, e.pagina, {edicao}, edicao, ""});
         // Bill pages' bar code: emptied, focused, CODIGO_BARRA_BOLETO cleared.
         for (const auto& [botao, edicao] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"SpeedButton27", "edtCodBarraBradescoCtaTriComCodigoBarra"},
@@ -389,13 +391,15 @@ const std::vector<BotaoLimpaCodBar>& botoesLimpaCodBar()
                  {"SpeedButton30", "EdtCodBarraSicoobCtaTriComCodigoBarra"},
                  {"btnCodBarraSofisaCtaTriComCodigoBarra", "EdtCodBarraSofisaCtaTriComCodigoBarra"},
                  {"SpeedButton39", "EdtCodBarraBanrisulCtaTriComCodigoBarra"}})
-            b.push_back({botao, {edicao}, edicao, "CODIGO_BARRA_BOLETO"});
+            for (const auto& p : paginasTributoBanco())
+                if (qstrcmp(p.codigoBarra, edicao) == 0)
+                    b.push_back({botao, p.pagina, {edicao}, edicao, "CODIGO_BARRA_BOLETO"});
         // Bill pages' typable line: the four blocks emptied, LINHA_DIGITAVEL_BOLETO cleared, no focus.
         for (const auto& [botao, banco] : std::initializer_list<std::pair<const char*, const char*>>{
                  {"SpeedButton13", "237"}, {"SpeedButton28", "33"}, {"SpeedButton32", "756"},
                  {"btnBanrisulCodBrrasLimpaLinhaDigitavel", "41"}, {"btnSofisaCodBrrasLimpaLinhaDigitavel", "637"}}) {
             const PaginaTributoBanco* pagina = paginaTributoBanco(QString::fromLatin1(banco));
-            b.push_back({botao, {pagina->blocos.begin(), pagina->blocos.end()}, "", "LINHA_DIGITAVEL_BOLETO"});
+            b.push_back({botao, pagina->pagina, {pagina->blocos.begin(), pagina->blocos.end()}, "", "LINHA_DIGITAVEL_BOLETO"});
         }
         return b;
     }();

@@ -149,6 +149,7 @@ void tipoDocTedPadraoPagfor(db::Query& linha);
 // in edit or insert (empty: none).
 struct BotaoLimpaCodBar {
     const char* botao;
+    const char* pagina;
     std::vector<const char*> edicoes;
     const char* foco;
     const char* coluna;

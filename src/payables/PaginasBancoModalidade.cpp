@@ -289,6 +289,8 @@ std::vector<ControleAba> monta()
         m.add(QLatin1String(p.vencimento), pagina, T::Edit, QStringLiteral("DATA_VENCIMENTO_BOLETO"));
         m.add(QLatin1String(p.valor), pagina, T::Edit, QStringLiteral("VALOR"));
     }
+    for (const BotaoLimpaCodBar& b : botoesLimpaCodBar())
+        m.add(QLatin1String(b.botao), QLatin1String(b.pagina), T::Botao, {}, QStringLiteral("Limpar"));
     return m.c;
 }
 

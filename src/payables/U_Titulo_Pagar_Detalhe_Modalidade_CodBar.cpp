@@ -228,6 +228,24 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPaginasTributo()
         if (qstrcmp(e.grupoLeiaute, "rg_Linha_Barra") != 0)
             ligaGrupoLeiauteCodBar(this, e.grupoLeiaute, [this](int) { montaGridCamposBoleto(); });
     }
+    for (const BotaoLimpaCodBar& b : botoesLimpaCodBar())
+        if (auto* botao = findChild<QAbstractButton*>(QLatin1String(b.botao)))
+            ui::connectGuarded(botao, &QAbstractButton::clicked, this, [this, &b] {
+                for (const char* nome : b.edicoes)
+                    if (auto* e = findChild<QLineEdit*>(QLatin1String(nome)))
+                        e->clear();
+                if (*b.foco)
+                    if (auto* e = findChild<QWidget*>(QLatin1String(b.foco)))
+                        e->setFocus();
+                db::Query& m = modalidades();
+                if (*b.coluna && m.editing()) {
+                    m.fieldByName(QLatin1String(b.coluna)).clear();
+                    // the bound edits show the emptied row
+                    for (const char* nome : b.edicoes)
+                        if (auto* e = findChild<QLineEdit*>(QLatin1String(nome)))
+                            e->clear();
+                }
+            });
     // bank 237's Pagfor layout: the label follows the choice; the supplier-bank exit refreshes the type and grid
     ligaGrupoLeiauteCodBar(this, "rg_Linha_Barra", [this](int id) {
         if (auto* rotulo = findChild<QLabel*>(QStringLiteral("lb_Linha_Barra")))

@@ -827,6 +827,37 @@ TEST_P(ModalidadeFormDb, SlipEntriesAreCheckedOnExitAndCutOnEnter)
     m().cancel();
 }
 
+TEST_P(ModalidadeFormDb, TheClearButtonsEmptyTheirEditsAndColumns)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CODIGO_BARRA_BOLETO, LINHA_DIGITAVEL_BOLETO",
+          "756, '11', '83680000001234501382026031512345678901234567', '836800000017234501382027603151234565789012345672'");
+    abre();
+    edita(10);
+    const auto clica = [this](const char* nome) {
+        auto* b = f->findChild<QToolButton*>(QLatin1String(nome));
+        ASSERT_NE(b, nullptr) << nome;
+        b->click();
+    };
+    const auto texto = [this](const char* nome) { return f->findChild<QLineEdit*>(QLatin1String(nome))->text(); };
+    // the typable line's button: the four blocks on screen and LINHA_DIGITAVEL_BOLETO, the bar code kept
+    clica("SpeedButton32");
+    EXPECT_TRUE(campo("LINHA_DIGITAVEL_BOLETO").isNull());
+    EXPECT_TRUE(texto("EdtLinDig1SicoobCtaTriComCodigoBarra").isEmpty());
+    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString().size(), 44);
+    // the bar code's button
+    clica("SpeedButton30");
+    EXPECT_TRUE(campo("CODIGO_BARRA_BOLETO").isNull());
+    EXPECT_TRUE(texto("EdtCodBarraSicoobCtaTriComCodigoBarra").isEmpty());
+    // a collection page's entry: emptied, no column
+    f->findChild<QLineEdit*>(QStringLiteral("edtCodBarBB"))->setText(QStringLiteral("123"));
+    clica("btnApagaCodBarBB");
+    EXPECT_TRUE(texto("edtCodBarBB").isEmpty());
+    m().cancel();
+    // outside edit the row is not touched
+    clica("SpeedButton32");
+    EXPECT_EQ(campo("LINHA_DIGITAVEL_BOLETO").asString().size(), 48);
+}
+
 KAVRO_DB_TEST_SUITE(ModalidadeFormDb);
 
 } // namespace
