@@ -246,6 +246,32 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaPaginasTributo()
                             e->clear();
                 }
             });
+    // Small exits: the favoured party's kind, HSBC's purpose, the Pagfor DOC/TED kind.
+    const auto naEdicao = [this](void (*regra)(db::Query&)) {
+        return [this, regra](QObject*) {
+            if (modalidades().editing())
+                regra(modalidades());
+        };
+    };
+    for (const char* aba : {"TabBradesco", "TabHSBC", "tabSofisa", "tabBanrisul", "tabSafra"})
+        if (auto* a = findChild<QWidget*>(QLatin1String(aba)))
+            for (framework::TDBEdit* e : a->findChildren<framework::TDBEdit*>())
+                if (e->dataField().compare(QLatin1String("RAZAO_SOCIAL_FAVORECIDO"), Qt::CaseInsensitive) == 0)
+                    e->OnExit = naEdicao(&tipoPessoaSaidaFavorecido);
+    if (auto* a = findChild<QWidget*>(QStringLiteral("TabHSBC"))) {
+        for (framework::TDBEdit* e : a->findChildren<framework::TDBEdit*>())
+            if (e->dataField().compare(QLatin1String("CNPJ_CPF_FAVORECIDO"), Qt::CaseInsensitive) == 0)
+                e->OnExit = naEdicao(&finalidadePadraoHsbc);
+        if (auto* g = a->findChild<framework::TDBRadioGroup*>(QStringLiteral("rgTipoContaHSBC")))
+            g->OnExit = naEdicao(&finalidadePadraoHsbc);
+    }
+    if (auto* hora = findChild<framework::TDBEdit*>(QStringLiteral("dbeHoraConsultaSaldoDOC")))
+        hora->OnExit = [this](QObject*) {
+            if (modalidades().editing())
+                tipoDocTedPadraoPagfor(modalidades());
+            if (auto* g = findChild<QWidget*>(QStringLiteral("rgTipoDocTedPagfor")))
+                g->setFocus();
+        };
     // bank 237's Pagfor layout: the label follows the choice; the supplier-bank exit refreshes the type and grid
     ligaGrupoLeiauteCodBar(this, "rg_Linha_Barra", [this](int id) {
         if (auto* rotulo = findChild<QLabel*>(QStringLiteral("lb_Linha_Barra")))

@@ -858,6 +858,30 @@ TEST_P(ModalidadeFormDb, TheClearButtonsEmptyTheirEditsAndColumns)
     EXPECT_EQ(campo("LINHA_DIGITAVEL_BOLETO").asString().size(), 48);
 }
 
+TEST_P(ModalidadeFormDb, TheSmallExitsOfThePages)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "399, '01'");
+    abre();
+    edita(10);
+    auto* conta = f->findChild<framework::TDBRadioGroup*>(QStringLiteral("rgTipoContaHSBC"));
+    ASSERT_NE(conta, nullptr);
+    campo("FINALIDADE_DOC").clear();
+    conta->OnExit(conta);
+    EXPECT_EQ(campo("FINALIDADE_DOC").asString(), QStringLiteral("20"));
+    campo("FINALIDADE_DOC").setAsString(QStringLiteral("10"));
+    conta->OnExit(conta);
+    EXPECT_EQ(campo("FINALIDADE_DOC").asString(), QStringLiteral("10"));
+    auto* hora = f->findChild<framework::TDBEdit*>(QStringLiteral("dbeHoraConsultaSaldoDOC"));
+    ASSERT_NE(hora, nullptr);
+    campo("CAMPO_LIVRE").setAsString(QStringLiteral("D"));
+    hora->OnExit(hora);
+    EXPECT_EQ(campo("CAMPO_LIVRE").asString(), QStringLiteral("D"));
+    campo("CAMPO_LIVRE").clear();
+    hora->OnExit(hora);
+    EXPECT_EQ(campo("CAMPO_LIVRE").asString(), QStringLiteral("C"));
+    m().cancel();
+}
+
 KAVRO_DB_TEST_SUITE(ModalidadeFormDb);
 
 } // namespace
