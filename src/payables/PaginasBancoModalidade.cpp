@@ -1,6 +1,7 @@
 #include "payables/PaginasBancoModalidade.h"
 
 #include "payables/AbasBancoModalidade.h"
+#include "payables/CodigoBarraModalidade.h"
 
 #include <QStringList>
 
@@ -271,6 +272,25 @@ std::vector<ControleAba> monta()
     m.add(QStringLiteral("edtSofisaPixQrCode"), QStringLiteral("tabSofisaPix"), T::Memo, QStringLiteral("PIX_QRCODE"));
     m.add(QStringLiteral("rgpSofisaFinalidadePix"), QStringLiteral("tabSofisaPix"), T::Radio, QStringLiteral("FINALIDADE_DOC"), QStringLiteral("Tipo do Serviço"), QStringLiteral("L-SERV"));
     m.add(QStringLiteral("rgTipoContaPixSofisa"), QStringLiteral("tabSofisaPix"), T::Radio, QStringLiteral("TIPO_CONTA"), QStringLiteral("Tipo Conta"), QStringLiteral("L-PIXC"));
+    const QString leiautes = QStringLiteral("Código de Barra|Linha Digitável");
+    // The slip entries of the collection pages and their layout groups.
+    for (const EntradaBoletoBanco& e : entradasBoletoBanco()) {
+        m.add(QLatin1String(e.grupoLeiaute), QLatin1String(e.pagina), T::Escolha, {}, QStringLiteral(" Tipo Lay-Out "), leiautes);
+        m.add(QLatin1String(e.entrada), QLatin1String(e.pagina), T::Entrada);
+    }
+    m.add(QStringLiteral("lb_Linha_Barra"), QStringLiteral("TabSheet_terceiro"), T::Rotulo, {}, QStringLiteral("Código de Barra"));
+    // The account-and-tax pages: the layout, the collection code, its four blocks, due date and amount.
+    for (const PaginaTributoBanco& p : paginasTributoBanco()) {
+        const QString pagina = QLatin1String(p.pagina);
+        m.add(QLatin1String(p.grupoLeiaute), pagina, T::Escolha, {}, QStringLiteral(" Tipo Lay-Out "), leiautes);
+        m.add(QLatin1String(p.codigoBarra), pagina, T::Edit, QStringLiteral("CODIGO_BARRA_BOLETO"));
+        for (int i = 0; i < 4; ++i)
+            m.add(QLatin1String(p.blocos[i]), pagina, T::Edit, QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1));
+        m.add(QLatin1String(p.vencimento), pagina, T::Edit, QStringLiteral("DATA_VENCIMENTO_BOLETO"));
+        m.add(QLatin1String(p.valor), pagina, T::Edit, QStringLiteral("VALOR"));
+    }
+    for (const BotaoLimpaCodBar& b : botoesLimpaCodBar())
+        m.add(QLatin1String(b.botao), QLatin1String(b.pagina), T::Botao, {}, QStringLiteral("Limpar"));
     return m.c;
 }
 

@@ -11,7 +11,9 @@
 namespace kavro::payables {
 
 // Lista: a look-up box over one of the form's bank lists (`lista` = the query, `coluna` its key).
-enum class TipoControleAba { Painel, Rotulo, Edit, Memo, Radio, Check, Botao, Lista };
+// Entrada: a plain edit bound to no column (a bar-code entry, at most 47 characters). Escolha: a plain
+// choice group bound to no column, its items in `lista` separated by "|", the first chosen.
+enum class TipoControleAba { Painel, Rotulo, Edit, Memo, Radio, Check, Botao, Lista, Entrada, Escolha };
 
 struct ControleAba {
     QString nome;

@@ -131,6 +131,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaTela()
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     principal->addWidget(PageControl1, 1);
     montaPaginasBanco();
+    ligaPaginasTributo();
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
     B_AtualizaCadForn = addToolButton(QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"),
                                       QStringLiteral("Atualiza banco, agência e conta no cadastro do fornecedor"));
@@ -141,12 +142,22 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaTela()
                          << " WHERE codigo_empresa = :codigo_empresa";
     Q_EmpresaLocal.paramByName(QStringLiteral("codigo_empresa")).setDataType(db::FieldType::Float);
     Q_Grid.setObjectName(QStringLiteral("Q_Grid"));
-    Q_Grid.setCachedUpdates(true);
-    Q_Grid.setUpdateObject(&Upd_Grid);
-    // the grid holds the fields of the row's bar-code type; it never gains a line
-    Q_Grid.beforeInsert = [](db::Query&) { throw Abort(); };
-    Q_Grid.beforeScroll = [this](db::Query&) { SetaValorCampoBoleto(false); };
-    Q_Grid.afterScroll = [this](db::Query&) { SetaValorCampoBoleto(false); };
+    Q_Grid.addField(QStringLiteral("DESCRICAO_CAMPO"), db::FieldType::String, 100);
+    Q_Grid.addField(QStringLiteral("VALOR_CAMPO"), db::FieldType::String, 100);
+    Q_Grid.addField(QStringLiteral("NOME_CAMPO"), db::FieldType::String, 60);
+    // the grid holds the fields of the row's bar-code type; the user never adds a line
+    Q_Grid.beforeInsert = [this](db::Query&) {
+        if (!gridMontando_)
+            throw Abort();
+    };
+    Q_Grid.beforeScroll = [this](db::Query&) {
+        if (!gridMontando_)
+            SetaValorCampoBoleto(false);
+    };
+    Q_Grid.afterScroll = [this](db::Query&) {
+        if (!gridMontando_)
+            SetaValorCampoBoleto(false);
+    };
     resize(820, 620);
 }
 

@@ -9,6 +9,7 @@
 #include "framework/C_DetailGrid2.h"
 #include "payables/AbasBancoModalidade.h"
 #include "platform/db/DataSource.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
@@ -39,9 +40,9 @@ public:
     QToolButton* B_AtualizaCadForn = nullptr;    // "&Atualizar Fornecedor"
 
     db::Query Q_EmpresaLocal{QStringLiteral("Data_Base"), this};
-    // The bar-code field grid: one line a field of the row's bar-code type.
-    db::Query Q_Grid{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_Grid{this};
+    // The bar-code field grid: one line a field of the row's bar-code type (DESCRICAO_CAMPO,
+    // VALOR_CAMPO, NOME_CAMPO), held in memory.
+    db::MemDataset Q_Grid{this};
     db::DataSource DS_Grid{&Q_Grid, this};
 
     void FormCreate(QObject* Sender) override;
@@ -62,6 +63,23 @@ public:
     void MostraTabBanco();
     void configuraAbasBanco();
     void SetaValorCampoBoleto(bool todosCampos);
+    // The bank-slip entry of the row's bank cut into the row by its bar-code type; the grid rebuilt.
+    void SetarCodBarraBoleto();
+    void cortaEntradaBoleto(const QString& entrada);
+    void montaGridCamposBoleto();
+    // The account-and-tax page of the row's bank: "B" the bar-code entry, else the four blocks.
+    void configuraEntradaCodBarTributo(const QString& modo);
+    // Exits of an account-and-tax page: its bar-code edit, and a block edit (1 to 4) in the
+    // typable-line layout; a refusal shows its box, focuses the edit and aborts.
+    void saidaCodigoBarraTributoPagina();
+    void saidaBlocoTributoPagina(int indice);
+    // The item of the entry's layout group (0 bar code, 1 typable line); 0 without the group.
+    int leiauteEntradaBoleto(const QString& grupo) const;
+    // The item chosen in a radio or plain choice group of the pages (0 without the group).
+    int itemGrupoPagina(const QString& grupo) const;
+    // Enter and exit of a bank-slip entry of the row's bank.
+    void enterEntradaBoleto();
+    void saidaEntradaBoletoPagina();
     void aplicaFormaLancamentoBrasil();
     void abreLeitorCodBar();
     void DBM_chave_pixExit(QObject* Sender);
@@ -106,11 +124,14 @@ private:
     void montaTela();
     // The bank tab sheets, inner pages, panels and controls (PaginasBancoModalidade).
     void montaPaginasBanco();
+    // The exits of the account-and-tax pages' edits.
+    void ligaPaginasTributo();
     // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.
     void bloqueiaNotaFechada();
     void bloqueiaFavorecido();
 
     TF_Titulo_Pagar_Detalhe* detalhe_;
+    bool gridMontando_ = false;   // the grid's own appends and walks: no copy back, no refusal
     std::map<QString, EstadoControleAba> abasAplicadas_;   // what aplicaAbasBanco pushed last
     QString SQL_TipoDocUnb;
     QString SQL_FilialCitiBank;

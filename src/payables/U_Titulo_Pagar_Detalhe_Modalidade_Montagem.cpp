@@ -12,7 +12,10 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/ui/EventGuard.h"
 
+#include <QButtonGroup>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QLabel>
 #include <QTabWidget>
 #include <QToolButton>
@@ -185,6 +188,28 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginasBanco()
                 ui::connectGuarded(k, qOverload<int>(&QComboBox::activated), this, [this, nome](int) { formaLancamentoListaChange(nome); });
             }
             w = k;
+            break;
+        }
+        case TipoControleAba::Entrada: {
+            auto* e = new QLineEdit;
+            e->setMaxLength(47);
+            w = e;
+            break;
+        }
+        case TipoControleAba::Escolha: {
+            auto* g = new QGroupBox(c.legenda);
+            auto* l = new QVBoxLayout(g);
+            auto* itens = new QButtonGroup(g);
+            itens->setObjectName(QStringLiteral("itens"));
+            const QStringList textos = c.lista.split(u'|');
+            for (int i = 0; i < textos.size(); ++i) {
+                auto* r = new QRadioButton(textos[i]);
+                itens->addButton(r, i);
+                l->addWidget(r);
+            }
+            if (QAbstractButton* primeiro = itens->button(0))
+                primeiro->setChecked(true);
+            w = g;
             break;
         }
         case TipoControleAba::Botao: {

@@ -101,12 +101,10 @@ public:
         auto* c = f_.findChild<QComboBox*>(QStringLiteral("dbFormaLancamentoSantander"));
         return c ? c->currentText() : QString();
     }
-    int itemEscolhido(const QString& grupo) const override
-    {
-        auto* g = f_.findChild<framework::TDBRadioGroup*>(grupo);
-        return g ? g->itemIndex() : 0;
-    }
+    int itemEscolhido(const QString& grupo) const override { return f_.itemGrupoPagina(grupo); }
     void fechaGridBoleto() override { f_.Q_Grid.close(); }
+    void montaGridCamposBoleto() override { f_.montaGridCamposBoleto(); }
+    void configuraEntradaCodBarTributo(const QString& tipo) override { f_.configuraEntradaCodBarTributo(tipo); }
     void abreListasPagamentoBanco() override { f_.abreListasPagamentoBanco(); }
     void esvaziaEntrada(const QString& controle) override
     {
@@ -176,8 +174,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::configuraAbasBanco()
     abasBanco.configuraAbasBanco(linha, leiaute_pagfor);
     aplicaAbasBanco();
 }
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::SetaValorCampoBoleto(bool /*todosCampos*/) {}
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::aplicaFormaLancamentoBrasil() {}
 

@@ -21,6 +21,9 @@
 #include <QDir>
 #include <QImage>
 #include <QLabel>
+#include <QGroupBox>
+#include <QButtonGroup>
+#include <QLineEdit>
 #include <QSet>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -619,6 +622,263 @@ TEST_P(ModalidadeFormDb, TheListDrivenBanksReadTheirListsFromTheViews)
         f->abreListasPagamentoBanco();
         EXPECT_EQ(formas.recordCount(), quantos) << banco;
     }
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, ASlipEntryIsCutAndTheGridWritesBack)
+{
+    exec("INSERT INTO KAVRO_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES (9001, 237, 'Cobrança', 1)");
+    int chave = 0;
+    for (const char* c : {"1, 'CODIGO_BANCO', 'Banco', 1, 3", "2, 'DIGITO_CODIGO_BARRA', 'Dígito', 5, 1",
+                          "3, 'FATOR_VENCIMENTO', 'Fator', 6, 4", "4, 'VALOR_DOCUMENTO', 'Valor', 10, 10"})
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, CODIGO_BANCO, TIPO, ORDEM,"
+                            " NOME_CAMPO, DESCRICAO, POSICAO, TAMANHO) VALUES (%1, 9001, 237, 0, %2)")
+                 .arg(++chave)
+                 .arg(QString::fromUtf8(c)));
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, ID_TIPO_CODBAR", "237, '31', 9001");
+    abre();
+    edita(10);
+    f->leiaute_pagfor = QStringLiteral("CNAB 240");
+    f->cortaEntradaBoleto(QStringLiteral("23791377000000135004042030077770016800619000"));
+    EXPECT_EQ(campo("CODIGO_BANCO").asFloat(), 237);
+    EXPECT_EQ(campo("FATOR_VENCIMENTO").asFloat(), 3770);
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 135.0);
+    db::Query& g = f->Q_Grid;
+    ASSERT_EQ(g.recordCount(), 4);
+    g.last();
+    EXPECT_EQ(g.fieldByName(QStringLiteral("DESCRICAO_CAMPO")).asString(), QStringLiteral("Valor"));
+    EXPECT_EQ(g.fieldByName(QStringLiteral("VALOR_CAMPO")).asString(), QStringLiteral("135"));
+    // the user adds no line
+    EXPECT_THROW(g.append(), Abort);
+    EXPECT_EQ(g.recordCount(), 4);
+
+    // a corrected value reaches the row when the grid scrolls, all of them on the save's copy
+    g.first();
+    g.edit();
+    g.fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(QStringLiteral("341"));
+    g.post();
+    g.next();
+    EXPECT_EQ(campo("CODIGO_BANCO").asFloat(), 341);
+    g.last();
+    g.edit();
+    g.fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(QStringLiteral("1.234,56"));
+    f->SetaValorCampoBoleto(true);
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 1234.56);
+
+    // a short entry: the box, the row as it was, the grid rebuilt from the row
+    EXPECT_THROW(f->cortaEntradaBoleto(QStringLiteral("2379137700")), Abort);
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Error);
+    EXPECT_TRUE(dialogos.shown()[0].text.contains(QStringLiteral("vão até a posição 19 e o código de barras informado possui apenas 10")));
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 1234.56);
+    ASSERT_EQ(g.recordCount(), 4);
+    g.last();
+    EXPECT_EQ(g.fieldByName(QStringLiteral("VALOR_CAMPO")).asString(), QStringLiteral("1234,56"));
+    // "!" is never cut
+    f->cortaEntradaBoleto(QStringLiteral("!"));
+    EXPECT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(campo("CODIGO_BANCO").asFloat(), 341);
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, TheBillPagesEntryModeLocksTheirEdits)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CODIGO_BARRA_BOLETO",
+          "756, '11', '83680000001234501382026031512345678901234567'");
+    abre();
+    edita(10);
+    const auto somenteLeitura = [this](const char* nome) {
+        auto* e = f->findChild<QLineEdit*>(QLatin1String(nome));
+        return e ? std::optional<bool>(e->isReadOnly()) : std::nullopt;
+    };
+    f->configuraEntradaCodBarTributo(QStringLiteral("L"));
+    f->aplicaAbasBanco();
+    EXPECT_EQ(somenteLeitura("EdtCodBarraSicoobCtaTriComCodigoBarra"), true);
+    EXPECT_EQ(somenteLeitura("EdtLinDig1SicoobCtaTriComCodigoBarra"), false);
+    EXPECT_EQ(somenteLeitura("EdtDataVencimentoSicoobCtaTriComCodigoBarra"), true) << "the code carries its due date";
+    EXPECT_EQ(somenteLeitura("edtValorSicoobCtaTriComCodigoBarra"), true);
+    f->configuraEntradaCodBarTributo(QStringLiteral("B"));
+    f->aplicaAbasBanco();
+    EXPECT_EQ(somenteLeitura("EdtCodBarraSicoobCtaTriComCodigoBarra"), false);
+    EXPECT_EQ(somenteLeitura("EdtLinDig4SicoobCtaTriComCodigoBarra"), true);
+    // a code without a date leaves the due date writable
+    campo("CODIGO_BARRA_BOLETO").setAsString(QStringLiteral("83690000001234501387777777777777777777777777"));
+    f->configuraEntradaCodBarTributo(QStringLiteral("B"));
+    f->aplicaAbasBanco();
+    EXPECT_EQ(somenteLeitura("EdtDataVencimentoSicoobCtaTriComCodigoBarra"), false);
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, TheBillPagesExitsFillTheRowFromTheCodeOrTheBlocks)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "756, '11'");
+    abre();
+    edita(10);
+    auto* codigo = f->findChild<framework::TDBEdit*>(QStringLiteral("EdtCodBarraSicoobCtaTriComCodigoBarra"));
+    ASSERT_NE(codigo, nullptr);
+    ASSERT_TRUE(codigo->OnExit);
+    campo("CODIGO_BARRA_BOLETO").setAsString(QStringLiteral("83680000001234501382026031512345678901234567"));
+    codigo->OnExit(codigo);
+    const QString blocos = QStringLiteral("836800000017234501382027603151234565789012345672");
+    EXPECT_EQ(campo("LINHA_DIGITAVEL_BOLETO").asString(), blocos);
+    EXPECT_EQ(campo("LINHA_DIGITAVEL_BLOCO3").asString(), blocos.mid(24, 12));
+    EXPECT_DOUBLE_EQ(campo("VALOR").asFloat(), 123.45);
+    EXPECT_EQ(campo("DATA_VENCIMENTO_BOLETO").asDate(), QDate(2026, 3, 15));
+    EXPECT_TRUE(f->abasBanco.controle(QStringLiteral("EdtDataVencimentoSicoobCtaTriComCodigoBarra")).somenteLeitura);
+
+    // a wrong code: the box, the row as it was
+    campo("CODIGO_BARRA_BOLETO").setAsString(QStringLiteral("86305555555555566667777777777777777777777777"));
+    EXPECT_THROW(codigo->OnExit(codigo), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Atenção! Dígito Verificador não confere!")});
+    EXPECT_DOUBLE_EQ(campo("VALOR").asFloat(), 123.45);
+
+    // the blocks typed one by one in the typable-line layout give the code back
+    framework::TDBRadioGroup leiaute(f);
+    leiaute.setObjectName(QStringLiteral("RdGTipoLayoutTributosSicoob"));
+    leiaute.setItems({QStringLiteral("Código de Barra"), QStringLiteral("Linha Digitável")});
+    leiaute.setItemIndex(1);
+    campo("CODIGO_BARRA_BOLETO").clear();
+    for (int i = 1; i <= 4; ++i)
+        campo(QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i).toLatin1().constData()).clear();
+    for (int i = 0; i < 4; ++i) {
+        const QByteArray coluna = QStringLiteral("LINHA_DIGITAVEL_BLOCO%1").arg(i + 1).toLatin1();
+        campo(coluna.constData()).setAsString(blocos.mid(i * 12, 12));
+        auto* bloco = f->findChild<framework::TDBEdit*>(QStringLiteral("EdtLinDig%1SicoobCtaTriComCodigoBarra").arg(i + 1));
+        ASSERT_NE(bloco, nullptr);
+        bloco->OnExit(bloco);
+        EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").isNull(), i < 3) << i;
+    }
+    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString(), QStringLiteral("83680000001234501382026031512345678901234567"));
+    // a wrong block digit
+    dialogos.clear();
+    campo("LINHA_DIGITAVEL_BLOCO2").setAsString(QStringLiteral("234501382028"));
+    auto* bloco2 = f->findChild<framework::TDBEdit*>(QStringLiteral("EdtLinDig2SicoobCtaTriComCodigoBarra"));
+    EXPECT_THROW(bloco2->OnExit(bloco2), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Atenção! Dígito Verificardo não confere!")});
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, SlipEntriesAreCheckedOnExitAndCutOnEnter)
+{
+    exec("INSERT INTO KAVRO_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES (9001, 237, 'Cobrança', 1)");
+    int chave = 0;
+    for (const char* c : {"0, 1, 'CODIGO_BANCO', 'Banco', 1, 3", "0, 2, 'VALOR_DOCUMENTO', 'Valor', 10, 10",
+                          "1, 1, 'CODIGO_BANCO', 'Banco', 1, 3", "1, 2, 'VALOR_DOCUMENTO', 'Valor', 38, 10"})
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, CODIGO_BANCO, TIPO, ORDEM,"
+                            " NOME_CAMPO, DESCRICAO, POSICAO, TAMANHO) VALUES (%1, 9001, 237, %2)")
+                 .arg(++chave)
+                 .arg(QString::fromUtf8(c)));
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, ID_TIPO_CODBAR", "1, '30', 9001");
+    linha(11, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, ID_TIPO_CODBAR", "33, '11', 9001");
+    linha(12, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, ID_TIPO_CODBAR", "41, '30', 9001");
+    abre();
+    const QString codigo = QStringLiteral("23791377000000135004042030077770016800619000");
+    const QString linhaBoleto = QStringLiteral("23794042013007777001168006190000137700000013500");
+    const auto escolhe = [this](const char* grupo, int item) {
+        auto* g = f->findChild<QGroupBox*>(QLatin1String(grupo));
+        ASSERT_NE(g, nullptr) << grupo;
+        g->findChild<QButtonGroup*>(QStringLiteral("itens"))->button(item)->click();
+    };
+
+    // bank 001, bar-code layout: Enter cuts
+    edita(10);
+    auto* bb = f->findChild<QLineEdit*>(QStringLiteral("edtCodBarBB"));
+    ASSERT_NE(bb, nullptr);
+    EXPECT_EQ(bb->maxLength(), 47);
+    bb->setText(codigo);
+    emit bb->returnPressed();
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 135.0);
+    EXPECT_EQ(f->Q_Grid.recordCount(), 2);
+    // the typable-line layout: 47 zeros refused on exit (the general digit), a good line cut by the exit
+    escolhe("rgTipoLayoutBB", 1);
+    bb->setText(QString(47, u'0'));
+    EXPECT_THROW(f->saidaEntradaBoletoPagina(), Abort);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Atenção! Linha Digitável Incorreta!\rDac´s da Linha Digitável não conferem!")});
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 135.0);
+    campo("VALOR_DOCUMENTO").clear();
+    bb->setText(linhaBoleto);
+    f->saidaEntradaBoletoPagina();
+    EXPECT_DOUBLE_EQ(campo("VALOR_DOCUMENTO").asFloat(), 135.0);
+    m().cancel();
+
+    // bank 033 keeps the slip's bar code, rebuilt from the line
+    dialogos.clear();
+    edita(11);
+    escolhe("rgTipoLayoutSantander", 1);
+    auto* santander = f->findChild<QLineEdit*>(QStringLiteral("edtCodBarSantander"));
+    ASSERT_NE(santander, nullptr);
+    santander->setText(linhaBoleto);
+    f->saidaEntradaBoletoPagina();
+    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString(), codigo);
+    EXPECT_TRUE(dialogos.shown().empty());
+    m().cancel();
+
+    // bank 041 asks for the supplier's bank first (the row's falls back to the supplier's)
+    edita(12);
+    campo("CODIGO_BANCO_FORNECEDOR").clear();
+    auto* banrisul = f->findChild<QLineEdit*>(QStringLiteral("edtBanrisulCodBarraTT"));
+    ASSERT_NE(banrisul, nullptr);
+    banrisul->setText(codigo);
+    EXPECT_THROW(f->saidaEntradaBoletoPagina(), Abort);
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Warning);
+    EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral(".:: Advertência ::."));
+    EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"));
+    m().cancel();
+}
+
+TEST_P(ModalidadeFormDb, TheClearButtonsEmptyTheirEditsAndColumns)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, CODIGO_BARRA_BOLETO, LINHA_DIGITAVEL_BOLETO",
+          "756, '11', '83680000001234501382026031512345678901234567', '836800000017234501382027603151234565789012345672'");
+    abre();
+    edita(10);
+    const auto clica = [this](const char* nome) {
+        auto* b = f->findChild<QToolButton*>(QLatin1String(nome));
+        ASSERT_NE(b, nullptr) << nome;
+        b->click();
+    };
+    const auto texto = [this](const char* nome) { return f->findChild<QLineEdit*>(QLatin1String(nome))->text(); };
+    // the typable line's button: the four blocks on screen and LINHA_DIGITAVEL_BOLETO, the bar code kept
+    clica("SpeedButton32");
+    EXPECT_TRUE(campo("LINHA_DIGITAVEL_BOLETO").isNull());
+    EXPECT_TRUE(texto("EdtLinDig1SicoobCtaTriComCodigoBarra").isEmpty());
+    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString().size(), 44);
+    // the bar code's button
+    clica("SpeedButton30");
+    EXPECT_TRUE(campo("CODIGO_BARRA_BOLETO").isNull());
+    EXPECT_TRUE(texto("EdtCodBarraSicoobCtaTriComCodigoBarra").isEmpty());
+    // a collection page's entry: emptied, no column
+    f->findChild<QLineEdit*>(QStringLiteral("edtCodBarBB"))->setText(QStringLiteral("123"));
+    clica("btnApagaCodBarBB");
+    EXPECT_TRUE(texto("edtCodBarBB").isEmpty());
+    m().cancel();
+    // outside edit the row is not touched
+    clica("SpeedButton32");
+    EXPECT_EQ(campo("LINHA_DIGITAVEL_BOLETO").asString().size(), 48);
+}
+
+TEST_P(ModalidadeFormDb, TheSmallExitsOfThePages)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "399, '01'");
+    abre();
+    edita(10);
+    auto* conta = f->findChild<framework::TDBRadioGroup*>(QStringLiteral("rgTipoContaHSBC"));
+    ASSERT_NE(conta, nullptr);
+    campo("FINALIDADE_DOC").clear();
+    conta->OnExit(conta);
+    EXPECT_EQ(campo("FINALIDADE_DOC").asString(), QStringLiteral("20"));
+    campo("FINALIDADE_DOC").setAsString(QStringLiteral("10"));
+    conta->OnExit(conta);
+    EXPECT_EQ(campo("FINALIDADE_DOC").asString(), QStringLiteral("10"));
+    auto* hora = f->findChild<framework::TDBEdit*>(QStringLiteral("dbeHoraConsultaSaldoDOC"));
+    ASSERT_NE(hora, nullptr);
+    campo("CAMPO_LIVRE").setAsString(QStringLiteral("D"));
+    hora->OnExit(hora);
+    EXPECT_EQ(campo("CAMPO_LIVRE").asString(), QStringLiteral("D"));
+    campo("CAMPO_LIVRE").clear();
+    hora->OnExit(hora);
+    EXPECT_EQ(campo("CAMPO_LIVRE").asString(), QStringLiteral("C"));
     m().cancel();
 }
 
