@@ -1,6 +1,6 @@
-#include "CodigoArrecadacao.h"
+#include "banking/CodigoArrecadacao.h"
 
-#include "CheckDigits.h"
+#include "banking/CheckDigits.h"
 
 namespace kavro::banking {
 namespace {

@@ -1,4 +1,4 @@
-#include "CodigoBarraModalidade.h"
+#include "payables/CodigoBarraModalidade.h"
 
 #include "banking/CodigoArrecadacao.h"
 #include "banking/gbCobranca.h"

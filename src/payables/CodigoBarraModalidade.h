@@ -2,7 +2,7 @@
 // Bar codes and typable lines of a payment modality: the entry checks of a bank slip, the cut of an
 // entry into the row's columns by the bank's bar-code type, the field grid, and the collection codes
 // of the account-and-tax pages. Rules only: the form reads its edits and shows the refusal.
-#include "ModalidadeTitulo.h"
+#include "payables/ModalidadeTitulo.h"
 
 #include <QDate>
 #include <QString>
