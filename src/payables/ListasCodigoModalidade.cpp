@@ -4,7 +4,7 @@ namespace kavro::payables {
 
 namespace {
 
-std::vector<ListaCodigos> monta()
+std::vector<ListaCodigos> montaListasCodigo()
 {
     std::vector<ListaCodigos> l = {
         {"L-PES", {{"F", "Física"}, {"J", "Jurídica"}}},
@@ -72,7 +72,7 @@ std::vector<ListaCodigos> monta()
 
 const std::vector<ListaCodigos>& listasCodigos()
 {
-    static const std::vector<ListaCodigos> l = monta();
+    static const std::vector<ListaCodigos> l = montaListasCodigo();
     return l;
 }
 
