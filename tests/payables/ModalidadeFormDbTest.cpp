@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QDir>
 #include <QImage>
