@@ -12,6 +12,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
+#include <memory>
+
 class QTabWidget;
 
 namespace kavro::framework {
@@ -102,8 +104,16 @@ public:
     // The detail form's Q_Titulo_Modalidade.
     db::Query& modalidades() const;
 
+    // The release-form choosers of the fixed-list banks and the PIX key entries
+    // (U_Titulo_Pagar_Detalhe_Modalidade_Formas.cpp).
+    std::unique_ptr<LinhaAbasBanco> linhaAbas();
+    void formaLancamentoFixaChange(const QString& combo);
+    // The exit check of a PIX key entry (by its objectName); false when refused (the box shown).
+    bool chavePixSaida(const QString& entrada);
+
 private:
     void montaTela();
+    void montaEscolhasFormaLancamento();
     // The bank tab sheets, inner pages, panels and controls (PaginasBancoModalidade).
     void montaPaginasBanco();
     // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.
