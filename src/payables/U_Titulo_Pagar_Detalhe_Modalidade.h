@@ -114,6 +114,7 @@ public:
 private:
     void montaTela();
     void montaEscolhasFormaLancamento();
+    void montaGruposFormaLancamento();
     // The bank tab sheets, inner pages, panels and controls (PaginasBancoModalidade).
     void montaPaginasBanco();
     // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.

@@ -2,6 +2,7 @@
 // the combos bound to DESCRICAO_MODALIDADE, their change, the key filter and the key exit.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
 #include "payables/ChavePixModalidade.h"
 #include "payables/FormasLancamentoBanco.h"
@@ -76,7 +77,73 @@ private:
     TF_Titulo_Pagar_Detalhe_Modalidade& f_;
 };
 
+// A group's choice into its column before its rule reads the row.
+void escreveGrupoForma(framework::TDBRadioGroup& g)
+{
+    db::Field* f = g.field();
+    const int i = g.itemIndex();
+    if (f && f->dataSet().editing() && i >= 0 && i < g.values().size())
+        f->setAsString(g.values()[i]);
+}
+
 } // namespace
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::montaGruposFormaLancamento()
+{
+    const auto grupo = [this](const char* nome) { return findChild<framework::TDBRadioGroup*>(QLatin1String(nome)); };
+    const auto regra = [this](auto corpo) {
+        std::unique_ptr<LinhaAbasBanco> linha = linhaAbas();
+        corpo(*linha);
+        aplicaAbasBanco();
+    };
+    for (const GrupoChavePix& g : gruposChavePix())
+        if (auto* r = grupo(g.grupo))
+            r->OnChange = [this, r, regra, nome = QLatin1String(g.grupo), banrisul = qstrcmp(g.banco, "41") == 0](QObject*) {
+                escreveGrupoForma(*r);
+                regra([&](LinhaAbasBanco& l) {
+                    tipoChavePixAlterado(abasBanco, l, nome);
+                    if (banrisul)
+                        tipoChaveBanrisulClick(abasBanco, l);
+                });
+            };
+    for (const char* c : {"rgpBanrisulCamaraCompensacao", "rgpSafraCamaraCompensacao"})
+        if (auto* r = grupo(c))
+            r->OnChange = [this, r, regra](QObject*) {
+                escreveGrupoForma(*r);
+                regra([&](LinhaAbasBanco& l) { camaraCompensacaoBanrisulClick(abasBanco, l); });
+            };
+    for (const GrupoLeiauteAba& g : gruposLeiauteAbas())
+        if (auto* r = grupo(g.grupo))
+            r->OnChange = [this, r, regra, nome = QLatin1String(g.grupo)](QObject*) {
+                regra([&](LinhaAbasBanco& l) { leiauteAbaClick(abasBanco, l, nome, r->itemIndex()); });
+            };
+    for (framework::TDBCheckBox* k : findChildren<framework::TDBCheckBox*>())
+        if (k->dataField().compare(QLatin1String("PAGAMENTO_FGTS"), Qt::CaseInsensitive) == 0)
+            k->OnChange = [this, k, regra](QObject*) {
+                if (db::Field* f = k->field(); f && modalidades().editing())
+                    f->setAsString(k->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+                regra([&](LinhaAbasBanco& l) { pagamentoFgtsAlterado(abasBanco, l, leiaute_pagfor); });
+            };
+    const auto foco = [this](const QString& nome) {
+        if (QWidget* w = nome.isEmpty() ? nullptr : findChild<QWidget*>(nome))
+            w->setFocus();
+    };
+    if (auto* r = grupo("rgTipoDocTedPagfor")) {
+        r->OnChange = [this, r, regra](QObject*) {
+            escreveGrupoForma(*r);
+            regra([&](LinhaAbasBanco& l) { tipoDocTedPagforClick(abasBanco, l); });
+        };
+        r->OnExit = [this, regra, foco](QObject*) {
+            QString proximo;
+            regra([&](LinhaAbasBanco& l) { proximo = tipoDocTedPagforSaida(abasBanco, l); });
+            foco(proximo);
+        };
+    }
+    if (auto* r = grupo("rgFinalidadeDocPagfor"))
+        r->OnExit = [this, foco](QObject*) { foco(finalidadeDocPagforSaida(*linhaAbas())); };
+    if (auto* r = grupo("rgTipoContaDDA"))
+        r->OnExit = [this, foco](QObject*) { foco(tipoContaDdaSaida(abasBanco, *linhaAbas())); };
+}
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::montaEscolhasFormaLancamento()
 {
@@ -107,6 +174,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaEscolhasFormaLancamento()
             if (auto* p = qobject_cast<QPlainTextEdit*>(w))
                 p->viewport()->installEventFilter(teclas);
         }
+    montaGruposFormaLancamento();
 }
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::formaLancamentoFixaChange(const QString& combo)

@@ -17,6 +17,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -629,6 +630,18 @@ TEST_P(ModalidadeFormDb, FixedListChoosersAndThePixKeyExitOnTheForm)
     campo("CHAVE_PIX").setAsString(QStringLiteral("fulano@exemplo.com"));
     EXPECT_NO_THROW(f->DBM_chave_pixExit(nullptr));
     EXPECT_EQ(campo("CHAVE_PIX").asString(), QStringLiteral("FULANO@EXEMPLO.COM"));
+    // Itaú's key-type group: the type into the row, the key emptied
+    auto* tipo = f->findChild<QGroupBox*>(QStringLiteral("cxDBRG_tipo_chave_pix_itau"));
+    ASSERT_NE(tipo, nullptr);
+    QRadioButton* cpf = nullptr;
+    for (QRadioButton* b : tipo->findChildren<QRadioButton*>())
+        if (b->text() == QStringLiteral("CPF/CNPJ"))
+            cpf = b;
+    ASSERT_NE(cpf, nullptr);
+    cpf->click();
+    EXPECT_EQ(campo("TIPO_CHAVE").asString(), QStringLiteral("03"));
+    EXPECT_EQ(campo("CHAVE_PIX").asString(), QString());
+    EXPECT_EQ(f->abasBanco.controle(QStringLiteral("DBM_chave_pix_itau")).tamanhoMaximo.value_or(0), 14);
     m().cancel();
 }
 
