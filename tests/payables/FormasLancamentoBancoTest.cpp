@@ -515,6 +515,16 @@ TEST(ChavePix, BanrisulKeyTypeMakesTheBankEntriesEditableOrNot)
         EXPECT_EQ(m.controle(QStringLiteral("edtBanrisulBancoFornecedor")).somenteLeitura, !c.editavel);
         EXPECT_EQ(m.habilitado(QStringLiteral("btnBanrisulBancoFornecedor")), c.editavel);
     }
+    // the Banrisul routines and the show reach the same rules through the model's calls
+    ModeloAbasBanco m;
+    LinhaForma l;
+    l.linha = {{"TIPO_CHAVE", "02"}, {"CAMPO_LIVRE", "D"}};
+    m.chama(l, QStringLiteral("cliqueTipoChaveBanrisul"));
+    m.chama(l, QStringLiteral("cliqueTipoDocTedPagfor"));
+    EXPECT_TRUE(m.controle(QStringLiteral("edtBanrisulAgencia")).somenteLeitura);
+    EXPECT_TRUE(m.visivel(QStringLiteral("rgFinalidadeDocPagforD")));
+    EXPECT_FALSE(m.visivel(QStringLiteral("rgFinalidadeDocPagfor")));
+    EXPECT_EQ(m.chamadas, (QStringList{"cliqueTipoChaveBanrisul", "cliqueTipoDocTedPagfor"}));
 }
 
 // The public sample keys as inputs; the results are this system's rules: keys stored in upper case,
