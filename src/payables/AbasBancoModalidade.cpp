@@ -1,5 +1,7 @@
 #include "payables/AbasBancoModalidade.h"
 
+#include "payables/GruposPaginasBanco.h"
+
 namespace kavro::payables {
 
 bool linhaEditando(const LinhaAbasBanco& linha)
@@ -113,10 +115,13 @@ void ModeloAbasBanco::chama(LinhaAbasBanco& linha, const QString& operacao)
         linha.saidaFilialCitibank();
     else if (operacao.startsWith(QLatin1String("saidaBancoFornecedor(")))
         linha.saidaBancoFornecedor(operacao.mid(21, operacao.size() - 22));
-    else if (operacao == QLatin1String("cliqueTipoChaveBanrisul"))
+    else if (operacao == QLatin1String("cliqueTipoChaveBanrisul")) {
+        tipoChaveBanrisulClick(*this, linha);
         linha.cliqueTipoChaveBanrisul();
-    else if (operacao == QLatin1String("cliqueTipoDocTedPagfor"))
+    } else if (operacao == QLatin1String("cliqueTipoDocTedPagfor")) {
+        tipoDocTedPagforClick(*this, linha);
         linha.cliqueTipoDocTedPagfor();
+    }
     else if (operacao == QLatin1String("abreListasPagamentoBanco"))
         linha.abreListasPagamentoBanco();
 }

@@ -4,7 +4,7 @@ namespace kavro::payables {
 
 namespace {
 
-std::vector<ListaCodigos> monta()
+std::vector<ListaCodigos> montaListasCodigo()
 {
     std::vector<ListaCodigos> l = {
         {"L-PES", {{"F", "Física"}, {"J", "Jurídica"}}},
@@ -61,6 +61,27 @@ std::vector<ListaCodigos> monta()
         {"L-SAFRA-DOC", {{"DUP", "Duplicata"}, {"NF", "Nota Fiscal"}, {"REC", "Recibo"}, {"NFF", "NFF"}, {"BLQ", "Bloqueto"}, {"OUT", "Outros"},
                          {"NP", "Nota Promissória"}}},
     };
+    // The release forms' own groups of HSBC and the Pagfor DOC page, and the PIX key types.
+    l.push_back({"L-HSBC-SERV", {{"10", "Pagamento de Dividendos"}, {"20", "Pagamento de Fornecedores"}, {"22", "Paramento de Tributos de Impostos"},
+                                 {"34", "Pagamento de Empréstimos"}, {"36", "Pagamento de Comissões"}, {"40", "Pagamento de Lojistas"},
+                                 {"60", "Pagamento Despesas Viajante em Trânsito"}, {"61", "Pag. Adiantamento/Acerto despesa de Viagens"},
+                                 {"62", "Reembolso de Despesas"}, {"70", "Reembolso Autorizado"},
+                                 {"90", "Pagamento de Benefícios (Complementação Aposentaria/Pensão)"}, {"91", "Pagamento Assistência Médica/Odontológica"},
+                                 {"92", "Pagamento PIS/PASEP"}, {"95", "Pagamento da Guia da Previdência Social"}, {"30", "Pagamento Salário"},
+                                 {"31", "Pagamento Adiantamento Salário"}, {"32", "Pagamento Décimo Terceiro"}, {"33", "Pagamento de Férias"},
+                                 {"39", "Pagamento Aposentadoria/Outras"}}});
+    l.push_back({"L-PAGFOR-FIN", {{"1", "Crédito em Conta Corrente"}, {"2", "Pagamento de Aluguel/Condomínios"}, {"3", "Pagamento de Duplicatas/Títulos"},
+                                  {"4", "Pagamento de Dividendos"}, {"5", "Pagamento de Mensalidades Escolares"}, {"6", "Pagamento de Salários"},
+                                  {"7", "Pagamento de Fornec/Honor."}, {"8", "Operações de Câmbio/Fundos/Bolsa Valores"}, {"9", "Repasse Arrec./Pagto Tributos"},
+                                  {"10", "Transferência Internac. em Reais"}, {"11", "DOC/TED para Poupança"}, {"12", "DOC/TED para Depósito Judicial"},
+                                  {"13", "Pensão Alimentícia"}, {"14", "Restituição de Imposto de Renda"}, {"99", "Outros"}}});
+    l.push_back({"L-PAGFOR-FIND", {{"1", "Crédito em Conta Corrente"}, {"12", "DOC para Depósito Judicial"}}});
+    l.push_back({"L-PAGFOR-CONTA", {{"01", "Conta Corrente Individual"}, {"02", "Conta Poupança Individual"},
+                                    {"03", "Cota Depósito judicial/Dep. consignação Individual"}, {"11", "Conta Corrente Conjunta"},
+                                    {"12", "Conta Poupança Conjunta"}, {"13", "Conta depósito judicial/Dep. consignação conjunta"}}});
+    l.push_back({"L-PIX-CHAVE", {{"01", "Telefone"}, {"02", "E-mail"}, {"03", "CPF/CNPJ"}, {"04", "Chave Aleatória"}}});
+    l.push_back({"L-PIX-CHAVE-41", {{"01", "Telefone"}, {"02", "E-mail"}, {"03", "CPF/CNPJ"}, {"04", "Chave Aleatória"}, {"05", "Dados Bancários"}}});
+    l.push_back({"L-LEIAUTE", {{"0", "Código de Barra"}, {"1", "Linha Digitável"}}});
     ListaCodigos parcDpvat = l[12];
     parcDpvat.nome = "L-PARC-DPVAT";
     parcDpvat.itens.insert(parcDpvat.itens.begin(), {"0", "Pagamento de DPVAT"});
@@ -72,7 +93,7 @@ std::vector<ListaCodigos> monta()
 
 const std::vector<ListaCodigos>& listasCodigos()
 {
-    static const std::vector<ListaCodigos> l = monta();
+    static const std::vector<ListaCodigos> l = montaListasCodigo();
     return l;
 }
 

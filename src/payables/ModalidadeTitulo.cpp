@@ -1,4 +1,5 @@
 #include "payables/ModalidadeTitulo.h"
+#include "payables/ChavePixModalidade.h"
 
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_Consultas.h"
@@ -87,7 +88,7 @@ ResultadoModalidade verificaChaveTipo(db::Query& q)
 ResultadoModalidade verificaChaveEmail(db::Query& q)
 {
     if (textoModalidade(q, "TIPO_CHAVE") == QLatin1String("02") && !textoModalidade(q, "CHAVE_PIX").contains(QLatin1Char('@')))
-        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar."));
+        return recusaLinhaModalidade(MessageKind::Error, mensagemChaveEmail());
     return std::nullopt;
 }
 
@@ -95,11 +96,10 @@ ResultadoModalidade verificaChaveCpfCnpj(db::Query& q)
 {
     if (textoModalidade(q, "TIPO_CHAVE") != QLatin1String("03"))
         return std::nullopt;
-    const QString digitos = core::limpaCpfCnpj(textoModalidade(q, "CHAVE_PIX"));
-    if (digitos.size() != 11 && digitos.size() != 14)
-        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("Tipo Chave CPF/CNPJ precisa conter 11 ou 14 caracteres!\r\nFavor verificar."));
-    if (!core::validaCpfCnpj(digitos))
-        return recusaLinhaModalidade(MessageKind::Error, QStringLiteral("Chave PIX CPF/CNPJ inválida!\r\nFavor verificar."));
+    const SaidaChavePix chave = chaveCpfCnpj(textoModalidade(q, "CHAVE_PIX"));
+    if (!chave.aceita)
+        return recusaLinhaModalidade(MessageKind::Error, chave.mensagem);
+    const QString& digitos = chave.texto;
     if (digitos != textoModalidade(q, "CHAVE_PIX"))
         escreveModalidade(q, "CHAVE_PIX", digitos);
     return std::nullopt;

@@ -298,7 +298,11 @@ std::vector<ControleAba> monta()
 
 const std::vector<ControleAba>& controlesPaginasBanco()
 {
-    static const std::vector<ControleAba> c = monta();
+    static const std::vector<ControleAba> c = [] {
+        std::vector<ControleAba> todos = monta();
+        acrescentaControlesFormaLancamento(todos);
+        return todos;
+    }();
     return c;
 }
 

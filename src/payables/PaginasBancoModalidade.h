@@ -25,5 +25,7 @@ struct ControleAba {
 };
 
 const std::vector<ControleAba>& controlesPaginasBanco();
+// The release forms' controls (PaginasFormaLancamento.cpp), added once to the table.
+void acrescentaControlesFormaLancamento(std::vector<ControleAba>& controles);
 
 } // namespace kavro::payables

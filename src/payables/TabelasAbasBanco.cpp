@@ -572,3 +572,21 @@ void ModeloAbasBanco::escolhePaginasInternas(LinhaAbasBanco& linha)
 }
 
 } // namespace kavro::payables
+
+namespace kavro::payables {
+
+// The release-form choosers of 237 Pagfor and 399 show their page as the show does, without keeping
+// another page's tab.
+bool aplicaPaginaEscolhida(ModeloAbasBanco& modelo, const char* aba, const QString& codigo)
+{
+    const BancoAba* b = bancoAba(aba);
+    const bool pagfor = qstrcmp(aba, "TabBradesco") == 0;
+    for (const PaginaMostraAba& p : pagfor ? paginasPagfor() : paginasHsbc())
+        if (b && codigo == QLatin1String(p.codigo)) {
+            aplicaPaginaMostra(modelo, *b, p, {});
+            return true;
+        }
+    return false;
+}
+
+} // namespace kavro::payables

@@ -13,6 +13,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
+#include <memory>
+
 class QTabWidget;
 
 namespace kavro::framework {
@@ -120,8 +122,17 @@ public:
     // The detail form's Q_Titulo_Modalidade.
     db::Query& modalidades() const;
 
+    // The release-form choosers of the fixed-list banks and the PIX key entries
+    // (U_Titulo_Pagar_Detalhe_Modalidade_Formas.cpp).
+    std::unique_ptr<LinhaAbasBanco> linhaAbas();
+    void formaLancamentoFixaChange(const QString& combo);
+    // The exit check of a PIX key entry (by its objectName); false when refused (the box shown).
+    bool chavePixSaida(const QString& entrada);
+
 private:
     void montaTela();
+    void montaEscolhasFormaLancamento();
+    void montaGruposFormaLancamento();
     // The bank tab sheets, inner pages, panels and controls (PaginasBancoModalidade).
     void montaPaginasBanco();
     // The exits of the account-and-tax pages' edits.

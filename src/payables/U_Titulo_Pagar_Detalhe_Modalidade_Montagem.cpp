@@ -224,6 +224,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaPaginasBanco()
         adicionaMontagem(pai->second, w);
         criados[c.nome] = w;
     }
+    montaEscolhasFormaLancamento();
     for (auto& [nome, w] : criados)
         if (auto* l = qobject_cast<QBoxLayout*>(w->layout()); l && !qobject_cast<framework::TDBRadioGroup*>(w))
             l->addStretch();

@@ -120,6 +120,8 @@ private:
 
 } // namespace
 
+std::unique_ptr<LinhaAbasBanco> TF_Titulo_Pagar_Detalhe_Modalidade::linhaAbas() { return std::make_unique<LinhaAbasFormulario>(*this); }
+
 void TF_Titulo_Pagar_Detalhe_Modalidade::aplicaAbasBanco()
 {
     V_ModalidadePagamento = abasBanco.vModalidadePagamento;
@@ -175,11 +177,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::configuraAbasBanco()
     aplicaAbasBanco();
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::aplicaFormaLancamentoBrasil() {}
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::abreLeitorCodBar() {}
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::DBM_chave_pixExit(QObject* /*Sender*/) {}
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit19Exit(QObject* /*Sender*/) {}
 

@@ -12,6 +12,7 @@
 #include "platform/db/Field.h"
 #include "platform/ui/EventGuard.h"
 
+#include <QLayout>
 #include <QToolButton>
 
 namespace kavro::payables {

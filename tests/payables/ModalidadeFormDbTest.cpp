@@ -17,6 +17,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QDir>
 #include <QImage>
@@ -585,6 +589,63 @@ TEST_P(ModalidadeFormDb, ScreenshotsOfThreeBankPages)
         f->hide();
         m().cancel();
     }
+}
+
+TEST_P(ModalidadeFormDb, FixedListChoosersAndThePixKeyExitOnTheForm)
+{
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, DESCRICAO_MODALIDADE, CODIGO_RECEITA_TRIBUTO",
+          "1, '16', 'Tributo - DARF Simples', '0190'");
+    abre();
+    edita(10);
+    f->FormShow(nullptr);
+    EXPECT_EQ(campo("MODALIDADE_PAGAMENTO").asString(), QStringLiteral("18")) << "the show runs bank 1's rule";
+    EXPECT_EQ(campo("CODIGO_RECEITA_TRIBUTO").asString(), QStringLiteral("0190"));
+    auto* bb = f->findChild<QComboBox*>(QStringLiteral("dbFormaLancamento"));
+    ASSERT_NE(bb, nullptr);
+    EXPECT_FALSE(bb->isEditable());
+    EXPECT_EQ(bb->currentText(), QStringLiteral("Tributo - DARF Simples"));
+    const int cartao = bb->findText(QStringLiteral("Cartão Salário"));
+    ASSERT_GE(cartao, 0);
+    bb->setCurrentIndex(cartao);
+    emit bb->activated(cartao);
+    EXPECT_EQ(campo("DESCRICAO_MODALIDADE").asString(), QStringLiteral("Cartão Salário"));
+    EXPECT_EQ(campo("MODALIDADE_PAGAMENTO").asString(), QStringLiteral("04"));
+    EXPECT_EQ(campo("FINALIDADE_DOC").asString(), QStringLiteral("30"));
+    // every fixed-list bank has its chooser; Pagfor's and HSBC's take no key
+    for (const char* c : {"dbFormaLancamentoSantander", "DBCBFormaLancamentoBradesco", "dbFormaLancamentoItau", "dbFormaLancamentoReal",
+                          "dbFormaLancamentoUnb", "dbFormaLancamentoCtb"})
+        EXPECT_NE(f->findChild<QComboBox*>(QLatin1String(c)), nullptr) << c;
+    for (const char* c : {"DBComboBox1", "DBComboBox2"}) {
+        auto* combo = f->findChild<QComboBox*>(QLatin1String(c));
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(combo->isEditable());
+        const QString antes = combo->currentText();
+        QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+        QApplication::sendEvent(combo->lineEdit(), &a);
+        EXPECT_EQ(combo->currentText(), antes) << c;
+    }
+    // the key exit, as the save runs it
+    campo("TIPO_CHAVE").setAsString(QStringLiteral("02"));
+    campo("CHAVE_PIX").setAsString(QStringLiteral("fulano.exemplo.com"));
+    EXPECT_THROW(f->DBM_chave_pixExit(nullptr), Abort);
+    ASSERT_FALSE(dialogos.shown().empty());
+    EXPECT_EQ(dialogos.shown().back().text, QStringLiteral("O padrão do Tipo Chave E-mail está incorreto\r\nFavor verificar."));
+    campo("CHAVE_PIX").setAsString(QStringLiteral("fulano@exemplo.com"));
+    EXPECT_NO_THROW(f->DBM_chave_pixExit(nullptr));
+    EXPECT_EQ(campo("CHAVE_PIX").asString(), QStringLiteral("FULANO@EXEMPLO.COM"));
+    // Itaú's key-type group: the type into the row, the key emptied
+    auto* tipo = f->findChild<QGroupBox*>(QStringLiteral("cxDBRG_tipo_chave_pix_itau"));
+    ASSERT_NE(tipo, nullptr);
+    QRadioButton* cpf = nullptr;
+    for (QRadioButton* b : tipo->findChildren<QRadioButton*>())
+        if (b->text() == QStringLiteral("CPF/CNPJ"))
+            cpf = b;
+    ASSERT_NE(cpf, nullptr);
+    cpf->click();
+    EXPECT_EQ(campo("TIPO_CHAVE").asString(), QStringLiteral("03"));
+    EXPECT_EQ(campo("CHAVE_PIX").asString(), QString());
+    EXPECT_EQ(f->abasBanco.controle(QStringLiteral("DBM_chave_pix_itau")).tamanhoMaximo.value_or(0), 14);
+    m().cancel();
 }
 
 TEST_P(ModalidadeFormDb, TheListDrivenBanksReadTheirListsFromTheViews)
