@@ -259,6 +259,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::bGerarParcelasClick(QObject* /*Sender*/)
 // The registration rows: only their series and plate change, each change stored at once.
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosBens()
 {
+    montaAbaPatrimonio();
+    ligaEventosPatrimonio();
     Q_SeriePlaca_.beforeInsert = [](db::Query&) { throw Abort(); };
     Q_SeriePlaca_.beforeDelete = [](db::Query&) { throw Abort(); };
     Q_SeriePlaca_.beforePost = [this](db::Query& q) {
