@@ -18,6 +18,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Sequences.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -130,15 +131,15 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
         auto* gerar = new QPushButton(QStringLiteral("Gerar Parcelas"), painel);
         gerar->setObjectName(QStringLiteral("bGerarParcelas"));
         lp->addWidget(gerar, 4, 1);
-        connect(parcelas, &QComboBox::activated, this, [this, parcelas](int indice) {
+        ui::connectGuarded(parcelas, &QComboBox::activated, this, [this, parcelas](int indice) {
             if (MainTable && MainTable->editing())
                 campos::grava(*MainTable, "NUMERO_PARCELA_CIAP_BEM", indice > 0 ? QVariant(double(indice)) : QVariant());
             cbNumeroParcelaChange(parcelas);
         });
-        connect(valorParcela, &QLineEdit::editingFinished, this, [this, valorParcela] {
+        ui::connectGuarded(valorParcela, &QLineEdit::editingFinished, this, [this, valorParcela] {
             valorParcelaCiap = QLocale(QLocale::Portuguese, QLocale::Brazil).toDouble(valorParcela->text());
         });
-        connect(gerar, &QPushButton::clicked, this, [this] { bGerarParcelasClick(nullptr); });
+        ui::connectGuarded(gerar, &QPushButton::clicked, this, [this] { bGerarParcelasClick(nullptr); });
         auto* lc = qobject_cast<QGridLayout*>(ciap->layout());
         std::vector<db::DatasetColumn> colunas{{QStringLiteral("NUMERO_PARCELA"), QStringLiteral("Parcela")},
                                                {QStringLiteral("ANO"), QStringLiteral("Ano")},
@@ -167,16 +168,16 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
             QToolButton* b = botaoPatrimonio(objeto, nome, texto);
             botoes->addWidget(b);
             const bool adiciona = std::string_view(nome) == "b_AdicionaHistorico";
-            connect(b, &QToolButton::clicked, this, [this, adiciona] {
+            ui::connectGuarded(b, &QToolButton::clicked, this, [this, adiciona] {
                 adiciona ? b_AdicionaHistoricoClick(nullptr) : b_ExcluiHistoricoClick(nullptr);
             });
         }
         botoes->addStretch(1);
         lo->addLayout(botoes, 1, 2);
         if (MenuItem1)
-            connect(MenuItem1, &QAction::triggered, this, [this] { b_AdicionaHistoricoClick(nullptr); });
+            ui::connectGuarded(MenuItem1, &QAction::triggered, this, [this] { b_AdicionaHistoricoClick(nullptr); });
         if (MenuItem2)
-            connect(MenuItem2, &QAction::triggered, this, [this] { b_ExcluiHistoricoClick(nullptr); });
+            ui::connectGuarded(MenuItem2, &QAction::triggered, this, [this] { b_ExcluiHistoricoClick(nullptr); });
         grade->setContextMenuPolicy(Qt::ActionsContextMenu);
         if (MenuItem1 && MenuItem2)
             grade->addActions({MenuItem1, MenuItem2});
@@ -218,7 +219,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
             new framework::TeclaPesquisa(e, b, false);
     const auto clique = [this](const char* nome, void (TF_Nota_Entrada_Detalhe_Item_Novo::*acao)(QObject*)) {
         if (auto* b = qobject_cast<QAbstractButton*>(controle(QString::fromLatin1(nome))))
-            connect(b, &QAbstractButton::clicked, this, [this, acao] { (this->*acao)(nullptr); });
+            ui::connectGuarded(b, &QAbstractButton::clicked, this, [this, acao] { (this->*acao)(nullptr); });
     };
     clique("SpeedButton8", &TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton8Click);
     clique("SpeedButton3", &TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton3Click);
@@ -229,14 +230,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
     clique("SpeedButton6", &TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton6Click);
     clique("SpeedButton9", &TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton9Click);
     if (auto* caixa = qobject_cast<QAbstractButton*>(controle(QStringLiteral("chkGerarCiap"))))
-        connect(caixa, &QAbstractButton::clicked, this, [this] { cbGerarCIAPClick(nullptr); });
+        ui::connectGuarded(caixa, &QAbstractButton::clicked, this, [this] { cbGerarCIAPClick(nullptr); });
     if (pcPatrimonio)
-        connect(pcPatrimonio, &QTabWidget::currentChanged, this, [this] {
+        ui::connectGuarded(pcPatrimonio, &QTabWidget::currentChanged, this, [this] {
             if (!mostrando_)
                 pcPatrimonioChange(nullptr);
         });
     if (PageControl1)
-        connect(PageControl1, &QTabWidget::currentChanged, this, [this](int indice) {
+        ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int indice) {
             if (!mostrando_ && PageControl1->widget(indice) == tab("TabSheet1"))
                 TabSheet1Enter(nullptr);
         });
