@@ -22,12 +22,14 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -74,6 +76,26 @@ void gravaPatrimonioJa(db::Query& q)
 }
 
 QString valorCiapTexto(double v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 3); }
+
+// The count's drop-down left: its exit handler, through the event guard.
+class SaidaComboPatrimonio : public QObject {
+public:
+    SaidaComboPatrimonio(QWidget* combo, std::function<void()> saida) : QObject(combo), saida_(std::move(saida))
+    {
+        combo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* alvo, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::FocusOut)
+            ui::guard(saida_);
+        return QObject::eventFilter(alvo, evento);
+    }
+
+private:
+    std::function<void()> saida_;
+};
 
 } // namespace
 
@@ -229,6 +251,36 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaAbaPatrimonio()
     clique("SpeedButton5", &TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton5Click);
     clique("SpeedButton6", &TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton6Click);
     clique("SpeedButton9", &TF_Nota_Entrada_Detalhe_Item_Novo::SpeedButton9Click);
+    using Tratador = void (TF_Nota_Entrada_Detalhe_Item_Novo::*)(QObject*);
+    const auto saidas = [this](const char* nome, Tratador entrada, Tratador saida) {
+        auto* e = qobject_cast<framework::TDBEdit*>(controle(QString::fromLatin1(nome)));
+        if (!e)
+            return;
+        if (entrada)
+            e->OnEnter = [this, entrada](QObject* s) { (this->*entrada)(s); };
+        e->OnExit = [this, saida](QObject* s) { (this->*saida)(s); };
+    };
+    using E = TF_Nota_Entrada_Detalhe_Item_Novo;
+    saidas("DBEditCodigoBemInicial", &E::DBEdit34Enter, &E::DBEdit34Exit);
+    saidas("DBEdit29", nullptr, &E::DBEdit29Exit);
+    saidas("DBEdit22", nullptr, &E::DBEdit22Exit);
+    saidas("DBEdit25", nullptr, &E::DBEdit25Exit);
+    saidas("DBEdit24", nullptr, &E::DBEdit24Exit);
+    saidas("DBEditTaxaDepreciacao", nullptr, &E::DBEdit31Exit);
+    saidas("DBEditObjetoCustoBem", nullptr, &E::DBEdit23Exit);
+    saidas("DBEdit28", nullptr, &E::DBEdit28Exit);
+    saidas("DBEdit35", nullptr, &E::DBEdit35Exit);
+    saidas("DBValorCredito", &E::DBValorCreditoEnter, &E::DBValorCreditoExit);
+    if (auto* parcelas = findChild<QComboBox*>(QStringLiteral("cbNumeroParcela")))
+        new SaidaComboPatrimonio(parcelas, [this, parcelas] { cbNumeroParcelaExit(parcelas); });
+    // F3 on the location grid's cost-object cell opens its search
+    if (auto* grade = findChild<framework::TDBGrid*>(QStringLiteral("cxGrid1"))) {
+        auto* f3 = new QShortcut(QKeySequence(Qt::Key_F3), grade, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        ui::connectGuarded(f3, &QShortcut::activated, this, [this, grade] {
+            if (grade->currentIndex().column() == 0)
+                objetoCustoLocalizacaoPesquisa();
+        });
+    }
     if (auto* caixa = qobject_cast<QAbstractButton*>(controle(QStringLiteral("chkGerarCiap"))))
         ui::connectGuarded(caixa, &QAbstractButton::clicked, this, [this] { cbGerarCIAPClick(nullptr); });
     if (pcPatrimonio)
