@@ -75,6 +75,14 @@ void gravaPatrimonioJa(db::Query& q)
     q.commitUpdates();
 }
 
+// The framework's save of the item, which is then put back into edit.
+void gravaEditandoPatrimonio(TF_Nota_Entrada_Detalhe_Item_Novo& editor, db::Query& item)
+{
+    editor.Grava();
+    if (!item.editing())
+        item.edit();
+}
+
 QString valorCiapTexto(double v) { return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(v, 'f', 3); }
 
 // The count's drop-down left: its exit handler, through the event guard.
@@ -348,9 +356,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::TabSheet1Enter(QObject* /*Sender*/)
     for (const char* campo : {"CODIGO_BEM_INICIAL", "DESCRICAO_BEM", "ID_CATEGORIA_BEM", "CODIGO_MARCA_BEM", "CODIGO_MODELO_BEM"})
         if (!campos::texto(*item, campo).trimmed().isEmpty())
             return;
-    Grava();
-    if (!item->editing())
-        item->edit();
+    gravaEditandoPatrimonio(*this, *item);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::pcPatrimonioChange(QObject* /*Sender*/)
@@ -623,11 +629,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::sincronizaNumeroParcelaCiap()
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_AdicionaHistoricoClick(QObject* /*Sender*/)
 {
-    if (MainTable && MainTable->editing()) {
-        Grava();
-        if (!MainTable->editing())
-            MainTable->edit();
-    }
+    if (MainTable && MainTable->editing())
+        gravaEditandoPatrimonio(*this, *MainTable);
     if (!Q_Localizacao_Bem.active() && MainTable)
         reabre(Q_Localizacao_Bem, "SEQUENCIAL_ITEM_ENTRADA", campos::valor(*MainTable, "SEQUENCIAL_ITEM_ENTRADA"));
     if (QWidget* g = controle(QStringLiteral("cxGrid1")))
@@ -637,11 +640,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::b_AdicionaHistoricoClick(QObject* /*Send
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::b_ExcluiHistoricoClick(QObject* /*Sender*/)
 {
-    if (MainTable && MainTable->editing()) {
-        Grava();
-        if (!MainTable->editing())
-            MainTable->edit();
-    }
+    if (MainTable && MainTable->editing())
+        gravaEditandoPatrimonio(*this, *MainTable);
     if (Q_Localizacao_Bem.isEmpty())
         return;
     if (ui::dialogs().confirm(QStringLiteral("Deseja excluir registro?"), {ui::Button::Yes, ui::Button::No}) == ui::Button::Yes)

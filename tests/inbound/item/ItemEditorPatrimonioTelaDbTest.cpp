@@ -351,6 +351,24 @@ TEST_P(ItemEditorPatrimonioTelaDb, TheRegistrationPageOpenedWithoutRowsSavesTheI
     EXPECT_FALSE(form->colunaValorCiapEditavel());
 }
 
+TEST_P(ItemEditorPatrimonioTelaDb, EnteringTheTabSavesOnlyABlankNewItem)
+{
+    item.cancel();
+    updItem.insertSQL() = QStringList{"INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL)",
+                                      " VALUES (:SEQUENCIAL_ITEM_ENTRADA, :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_MATERIAL)"};
+    item.append();
+    item.fieldByName("SEQUENCIAL_ITEM_ENTRADA").setAsFloat(986);
+    item.fieldByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(chaveNota);
+    item.fieldByName("CODIGO_MATERIAL").setAsFloat(9851);
+    item.fieldByName("DESCRICAO_BEM").setAsString(QStringLiteral("BALANCA NOVA"));
+    form->TabSheet1Enter(nullptr);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 986"), QStringList{"0"});
+    item.fieldByName("DESCRICAO_BEM").setValue(QVariant());
+    form->TabSheet1Enter(nullptr);
+    EXPECT_EQ(linhas("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_ITEM_ENTRADA = 986"), QStringList{"1"});
+    EXPECT_EQ(item.state(), db::DatasetState::Edit);
+}
+
 KAVRO_DB_TEST_SUITE(ItemEditorPatrimonioTelaDb);
 
 } // namespace
