@@ -7,17 +7,27 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_mapeamento_depara_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: under 1 s an exit.
+//
+// Importacao500Itens/Completa: the whole import of the same document (read, load, map, save, commit and
+// the completion through a workspace of the tests, headless: no dialogs, no confirmation); target on
+// SQLite under 1.5 s. Importacao500Itens/Gravacao: the save alone; under 800 ms. There the counter is the
+// statements the save sends per item.
 #include "BancosBench.h"
+#include "FakeAreaTrabalhoNota.h"
 #include "TestDatabase.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/StatementCache.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
+#include "xmlimport/GravacaoImportacao.h"
+#include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
 #include <benchmark/benchmark.h>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace kavro;
@@ -69,6 +79,8 @@ test::TestDatabase& bancoMapeamento(Backend backend)
                  "INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO, TIPO_NATUREZA) VALUES (1101, 'Compra', 'E', 'DE')",
                  "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, CODIGO_TIPO_TRIBUTACAO, CODIGO_TIPO_REDUCAO) VALUES ('020', 1, 1)",
                  "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('03', 'E', 3)",
+                 // the save remembers the code on three digits
+                 "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('003', 'E', 3)",
                  "INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('50', 'E', 1)",
                  "INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
                  " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 12, '5101', '1101')",
@@ -94,6 +106,20 @@ test::TestDatabase& bancoMapeamento(Backend backend)
     return *slot;
 }
 
+// The engine on the document, loaded, with the entry date and the category typed.
+void carregaMapeamento(xmlimport::MotorImportacaoXml& motor, const QString& xml, QString& tipo)
+{
+    motor.tipoDocumentoXML = &tipo;
+    motor.FormCreate();
+    motor.contexto.CodigoEmpresa = 1;
+    motor.contexto.nEspecie = QStringLiteral("NFE");
+    motor.xml = xml;
+    motor.ExecutaWS(QStringLiteral("NFE"));
+    motor.CarregaDadosNotaFiscal();
+    motor.tela.dataEntrada = QDate(2024, 3, 12);
+    motor.tela.categoriaEntrada = QStringLiteral("12");
+}
+
 void saidaCategoria500(benchmark::State& state, Backend backend)
 {
     const Database& db = bancoMapeamento(backend).db();
@@ -105,15 +131,7 @@ void saidaCategoria500(benchmark::State& state, Backend backend)
     for (auto _ : state) {
         state.PauseTiming();
         xmlimport::MotorImportacaoXml motor(xmlimport::terceiraGeracao());
-        motor.tipoDocumentoXML = &tipo;
-        motor.FormCreate();
-        motor.contexto.CodigoEmpresa = 1;
-        motor.contexto.nEspecie = QStringLiteral("NFE");
-        motor.xml = xml;
-        motor.ExecutaWS(QStringLiteral("NFE"));
-        motor.CarregaDadosNotaFiscal();
-        motor.tela.dataEntrada = QDate(2024, 3, 12);
-        motor.tela.categoriaEntrada = QStringLiteral("12");
+        carregaMapeamento(motor, xml, tipo);
         const StatementCacheStats antes = db.statementCacheStats();
         state.ResumeTiming();
         motor.categoria().edt_CategoriaEntradaExit();
@@ -128,6 +146,62 @@ void saidaCategoria500(benchmark::State& state, Backend backend)
     Database::removeAlias(QStringLiteral("Data_Base"));
 }
 
+// The save of the same document after its exit, headless (no dialogs, no confirmation), completed
+// through a workspace of the tests; the whole import when `soGravacao` is false.
+void gravacao500(benchmark::State& state, Backend backend, bool soGravacao)
+{
+    const Database& db = bancoMapeamento(backend).db();
+    Database::setAlias(QStringLiteral("Data_Base"), db);
+    ui::ScopedScriptedDialogs dialogos;
+    std::optional<test::FakeAreaTrabalhoNota> area;
+    auto instalaArea = [&] {
+        area.emplace();
+        area->Q_Nota_Entrada.sql() << "SELECT N.* FROM KAVRO_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+                              << " AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA AND :ELIMINAR_FILTRO_DATA = 1 AND :ABERTA = 'S' AND :DIVERGENTE = 'S'"
+                               << " AND :FECHADA = 'S' AND :ADVERTENCIA = 'S' AND :CANCELADA = 'S' AND :DENEGADA = 'S'";
+    };
+    const QString xml = nfeMapeamento500();
+    QString tipo;
+    std::string falha;
+    double instrucoes = 0;
+    for (auto _ : state) {
+        if (soGravacao)
+            state.PauseTiming();
+        xmlimport::MotorImportacaoXml motor(xmlimport::terceiraGeracao());
+        carregaMapeamento(motor, xml, tipo);
+        motor.categoria().edt_CategoriaEntradaExit();
+        motor.tela.dataEmissao = QDate(2024, 3, 5);
+        const StatementCacheStats antes = db.statementCacheStats();
+        if (soGravacao)
+            state.ResumeTiming();
+        instalaArea();
+        xmlimport::vImportacaoMultiCTe = true;
+        try {
+            motor.gravacao().grava();
+        } catch (const Error& e) {
+            falha = e.message().toStdString();
+        } catch (const Abort&) {
+            falha = "abort: " + dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+        }
+        xmlimport::vImportacaoMultiCTe = false;
+        area.reset();
+        if (!falha.empty()) {
+            state.SkipWithError(falha.c_str());
+            break;
+        }
+        state.PauseTiming();
+        const StatementCacheStats depois = db.statementCacheStats();
+        instrucoes = double((depois.prepared + depois.reused) - (antes.prepared + antes.reused)) / kItensMapeamento;
+        inTransaction(db, [&] {
+            for (const char* t : {"KAVRO_MAT.ITEM_ENTRADA", "KAVRO_FIN.TITULO_PAGAR", "KAVRO_MAT.NOTA_ENTRADA_CUSTO", "KAVRO_MAT.NOTA_ENTRADA"})
+                bench::executaSqlBench(db, QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
+        });
+        state.ResumeTiming();
+    }
+    state.counters["instrucoes_por_item"] = instrucoes;
+    Database::removeAlias(QStringLiteral("Data_Base"));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -136,6 +210,12 @@ int main(int argc, char** argv)
         argc, argv,
         [](const std::string& name, Backend backend) {
             benchmark::RegisterBenchmark((std::string("Importacao500Itens/SaidaCategoria/") + name).c_str(), saidaCategoria500, backend)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+            benchmark::RegisterBenchmark((std::string("Importacao500Itens/Completa/") + name).c_str(), gravacao500, backend, false)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+            benchmark::RegisterBenchmark((std::string("Importacao500Itens/Gravacao/") + name).c_str(), gravacao500, backend, true)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);
         },

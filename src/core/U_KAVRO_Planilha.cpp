@@ -3,10 +3,8 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
-#include <QApplication>
 #include <QDateTime>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <algorithm>
 #include <memory>
@@ -168,12 +166,14 @@ bool extensaoSuportada(const QString& arquivo)
     return extensao == QLatin1String("XLSX") || extensao == QLatin1String("XLS");
 }
 
+// Through the dialog service, like every chooser; replacing a file is asked by exportaGrid itself.
 QString perguntaArquivo()
 {
-    QFileDialog::Options opcoes = QFileDialog::DontConfirmOverwrite;
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), QStringLiteral("Exportar dados do grid"),
-                                        QString(), QStringLiteral("Excel XLSX (*.xlsx);;Excel XLS (*.xls)"),
-                                        nullptr, opcoes);
+    ui::FileChooserRequest pedido;
+    pedido.title = QStringLiteral("Exportar dados do grid");
+    pedido.filter = QStringLiteral("Excel XLSX (*.xlsx)|*.xlsx|Excel XLS (*.xls)|*.xls");
+    pedido.overwritePrompt = false;
+    return ui::dialogs().saveFile(pedido);
 }
 
 } // namespace

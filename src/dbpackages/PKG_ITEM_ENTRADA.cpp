@@ -282,4 +282,11 @@ double CALCULA_VALOR_DIF_ALIQUOTA(const QString& formaCalculoDifal, double valor
     return arredondaCentavos(baseDiferencialAliquota * aliquotaIcmsInterno / 100 - valorMercadoria * aliquotaEstadoOrigem / 100);
 }
 
+RetencaoPrevidencia CALCULAR_IMPOSTOS_PREVIDENCIA(double baseCalculo, double aliquota, double base15, double aliquota15,
+                                                  double base20, double aliquota20, double base25, double aliquota25)
+{
+    const auto parte = [](double base, double aliquotaClasse) { return arredondaCentavos(base * aliquotaClasse / 100); };
+    return {parte(baseCalculo, aliquota), parte(base15, aliquota15) + parte(base20, aliquota20) + parte(base25, aliquota25)};
+}
+
 } // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

@@ -86,4 +86,16 @@ double CALCULA_BASE_DIF_ALIQUOTA(const QString& formaCalculoDifal, double valorM
 double CALCULA_VALOR_DIF_ALIQUOTA(const QString& formaCalculoDifal, double valorMercadoria, double baseDiferencialAliquota,
                                   double diferencialAliquota, double aliquotaIcmsInterno, double aliquotaEstadoOrigem);
 
+// CALCULAR_IMPOSTOS_PREVIDENCIA(p_prev_base_calculo, p_prev_aliquota, p_valor_principal,
+// p_prev_base_15_anos, p_prev_aliquota_15_anos, p_prev_base_20_anos, p_prev_aliquota_20_anos,
+// p_prev_base_25_anos, p_prev_aliquota_25_anos, p_valor_adicional): the social-security retention of
+// a service item. Answers in p_valor_principal ROUND(base x rate / 100, 2) and in p_valor_adicional
+// the sum of the three classes (15, 20, 25 years), each rounded the same way. Reads nothing.
+struct RetencaoPrevidencia {
+    double principal = 0;
+    double adicional = 0;
+};
+RetencaoPrevidencia CALCULAR_IMPOSTOS_PREVIDENCIA(double baseCalculo, double aliquota, double base15, double aliquota15,
+                                                  double base20, double aliquota20, double base25, double aliquota25);
+
 } // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

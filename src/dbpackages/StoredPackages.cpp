@@ -35,6 +35,7 @@
 #include "dbpackages/COMPOSICAO_VIRTUAL.h"
 #include "dbpackages/PKG_PRODUTO_ORIGEM_COMBUSTIVEL.h"
 #include "dbpackages/PKG_REMESSA.h"
+#include "dbpackages/PKG_ORDEM_TRANSFERENCIA.h"
 #include "dbpackages/PKG_RPL.h"
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
@@ -103,6 +104,15 @@ void registerInvoicePackages()
     db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA_BEM_CIAP.GERAR_PARCELA_ITEM_ENTRADA", [](const Database& d, ProcedureArgs& a) {
         PKG_ITEM_ENTRADA_BEM_CIAP::GERAR_PARCELA_ITEM_ENTRADA(d, numero(a, 0), numero(a, 1), numero(a, 2), numero(a, 3));
     });
+    // ten floats; the third and the tenth are in and out
+    db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA.CALCULAR_IMPOSTOS_PREVIDENCIA", [](const Database&, ProcedureArgs& a) {
+        const auto r = PKG_ITEM_ENTRADA::CALCULAR_IMPOSTOS_PREVIDENCIA(numero(a, 0), numero(a, 1), numero(a, 3), numero(a, 4),
+                                                                        numero(a, 5), numero(a, 6), numero(a, 7), numero(a, 8));
+        if (a.params.size() > 2 && a.params[2])
+            a.params[2]->setAsFloat(r.principal);
+        if (a.params.size() > 9 && a.params[9])
+            a.params[9]->setAsFloat(r.adicional);
+    });
     db::registerProcedure("KAVRO_MAT.PKG_ITEM_ENTRADA.ATUALIZAR_DISTRIBUICAO_FINANC", [](const Database& d, ProcedureArgs& a) {
         PKG_ITEM_ENTRADA::ATUALIZAR_DISTRIBUICAO_FINANC(d, numero(a, 0), numero(a, 1), numero(a, 2), numero(a, 3), numero(a, 4));
     });
@@ -120,6 +130,9 @@ void registerInvoicePackages()
     // the third argument, the due date, is accepted and read by nothing
     db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_TITULO_PAGAR", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_ENTRADA_CUSTO::GERA_CUSTO_TITULO_PAGAR(d, numero(a, 0), numero(a, 1));
+    });
+    db::registerProcedure("KAVRO_PCP.PKG_ORDEM_TRANSFERENCIA.ATUALIZA_QTDE_CX_NOTA_ENTRADA", [](const Database& d, ProcedureArgs& a) {
+        PKG_ORDEM_TRANSFERENCIA::ATUALIZA_QTDE_CX_NOTA_ENTRADA(d, numero(a, 0));
     });
     db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA_CUSTO.GERA_CUSTO_NOTA_FRETE",
                           [](const Database& d, ProcedureArgs& a) { PKG_NOTA_ENTRADA_CUSTO::GERA_CUSTO_NOTA_FRETE(d, numero(a, 0)); });

@@ -174,4 +174,74 @@ std::optional<QString> textoCertificadoVencido(const QString& retorno)
     return QStringLiteral("Atenção! ") + retorno.mid(p, 43);
 }
 
+QString identificacaoPerfilNFe(double id_nota)
+{
+    // CATEGORIA is kept as text: the category's sequence is compared as a number
+    db::Query n(kBaseGerenciador);
+    n.sql() << "SELECT n.categoria FROM kavro_nfe.nota_fiscal n WHERE n.id_nota_fiscal = :id_nota";
+    n.paramByName("id_nota").setAsFloat(id_nota);
+    n.open();
+    bool numero = false;
+    const double categoria = n.eof() ? 0 : n.field(0).asString().trimmed().toDouble(&numero);
+    if (!numero)
+        return {};
+    db::Query q(kBaseGerenciador);
+    q.sql() << "SELECT cp.identificacao_perfil"
+            << "  FROM kavro_ven.categoria_pedido cp"
+            << " WHERE cp.sequencial_categoria_pedido = :categoria";
+    q.paramByName("categoria").setAsFloat(categoria);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
+}
+
+QString identificacaoPerfilCategoriaPDV(double categoria)
+{
+    db::Query q(kBaseGerenciador);
+    q.sql() << "SELECT cp.identificacao_perfil"
+            << "  FROM kavro_pdv.categoria_pedido cp"
+            << " WHERE cp.sequencial_categoria_pedido = :categoria";
+    q.paramByName("categoria").setAsFloat(categoria);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
+}
+
+int geraDocSemValidadeFiscal(int id_nota)
+{
+    db::Query q(kBaseGerenciador);
+    q.sql() << "SELECT NVL(cp.gera_doc_sem_validade_fiscal, 0) AS gera_doc_sem_validade_fiscal"
+            << "  FROM kavro_mat.nota_saida ns"
+            << "  JOIN kavro_ven.categoria_pedido cp ON cp.sequencial_categoria_pedido = ns.sequencial_categoria_pedido"
+            << " WHERE ns.id_nota_fiscal = :id_nota";
+    q.paramByName("id_nota").setAsInteger(id_nota);
+    q.open();
+    return q.eof() ? 0 : q.field(0).asInteger();
+}
+
+double cteEmitidoForaSistema(double id_cte)
+{
+    db::Query q(kBaseGerenciador);
+    q.sql() << "SELECT NVL(ct.documento_emitido_fora_sistema, 0) AS documento_emitido_fora_sistema"
+            << "  FROM kavro_fis.cte c"
+            << "  JOIN kavro_fis.categoria_cte ct ON ct.id_categoria_cte = c.id_categoria_cte"
+            << " WHERE c.id_cte = :id_cte";
+    q.paramByName("id_cte").setAsFloat(id_cte);
+    q.open();
+    return primeiroNumero(q);
+}
+
+QString romaneiosDaSelecao()
+{
+    db::Query q(kBaseGerenciador);
+    q.sql() << "SELECT DISTINCT ns.sequencial_romaneio"
+            << "  FROM kavro_mat.nota_saida ns"
+            << " WHERE ns.id_nota_fiscal IN (SELECT ci.numero FROM kavro.clausula_in ci WHERE ci.chave = 1)"
+            << "   AND ns.sequencial_romaneio IS NOT NULL"
+            << " ORDER BY ns.sequencial_romaneio";
+    q.open();
+    QStringList romaneios;
+    for (; !q.eof(); q.next())
+        romaneios << QString::number(q.field(0).asFloat(), 'f', 0);
+    return romaneios.join(QStringLiteral("\r\n"));
+}
+
 } // namespace kavro::edoc

@@ -61,4 +61,16 @@ AvisoCertificado avisoVencimentoCertificado(const std::optional<QDate>& vencimen
 // 43 characters from "CERTIFICADO VENCIDO EM") when the status reply announces an expired certificate.
 std::optional<QString> textoCertificadoVencido(const QString& retorno);
 
+// identificacaoPerfilNFe: IDENTIFICACAO_PERFIL of the order category of the NF-e's CATEGORIA; empty
+// when there is none. identificacaoPerfilCategoriaPDV: the same of a point-of-sale category.
+QString identificacaoPerfilNFe(double id_nota);
+QString identificacaoPerfilCategoriaPDV(double categoria);
+// geraDocSemValidadeFiscal: whether the order category of the NF-e's outbound invoice prints a
+// document without fiscal validity (0 when none).
+int geraDocSemValidadeFiscal(int id_nota);
+// cteEmitidoForaSistema: DOCUMENTO_EMITIDO_FORA_SISTEMA of the CT-e's category (0 when none).
+double cteEmitidoForaSistema(double id_cte);
+// The distinct load lists of the outbound invoices under IN-list key 1, joined by CR LF.
+QString romaneiosDaSelecao();
+
 } // namespace kavro::edoc

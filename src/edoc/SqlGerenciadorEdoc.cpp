@@ -163,9 +163,11 @@ QStringList sqlGerenciadorRomaneio()
     return {"SELECT CASE WHEN n.situacao IN ('P', 'D') THEN 1 ELSE 0 END AS sel, n.id_nota_fiscal, n.especie, n.serie,",
             "       n.numero_documento, n.id_entidade_dest, n.nome_dest,",
             "       n.data_emissao, n.data_saida_entrada, n.valor_total, n.chave_acesso, n.situacao, n.codigo_empresa,",
-            "       n.tipo_documento, n.forma_emissao, ns.sequencial_nota_saida, ns.sequencial_romaneio",
+            "       n.tipo_documento, n.forma_emissao, ns.sequencial_nota_saida, ns.sequencial_romaneio, n.peso_bruto,",
+            "       CASE WHEN pe.reentrega = 1 THEN 'Sim' ELSE 'Não' END AS reentrega",
             "  FROM KAVRO_MAT.NOTA_SAIDA ns",
             "  JOIN KAVRO_NFE.NOTA_FISCAL n ON n.id_nota_fiscal = ns.id_nota_fiscal",
+            "  LEFT JOIN KAVRO_VEN.PEDIDO pe ON pe.sequencial_pedido = ns.sequencial_pedido",
             " WHERE ns.sequencial_romaneio IN (SELECT ci.numero FROM KAVRO.CLAUSULA_IN ci WHERE ci.chave = 14)",
             " ORDER BY n.numero_documento"};
 }

@@ -177,6 +177,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
 
     ligaListas();
     ligaControles();
+    ligaSelecao();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
@@ -256,7 +257,7 @@ void TF_eDoc_Nativo::ligaListas()
     grade(cxGridRomaneio, Q_Romaneio.get(), modeloRomaneio_, gradeRomaneio_,
           {sel, {"ID_NOTA_FISCAL", "ID"}, {"NUMERO_DOCUMENTO", "Documento"}, {"SERIE", "Série"}, {"NOME_DEST", "Razão Social"},
            {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"},
-           {"CHAVE_ACESSO", "Chave de Acesso"}});
+           {"CHAVE_ACESSO", "Chave de Acesso"}, {"REENTREGA", "Reentrega"}});
     grade(cxGridOrdemCompra, Q_OrdemCompra.get(), modeloOrdemCompra_, gradeOrdemCompra_,
           {sel, {"TIPO", "Tipo"}, {"MODELO", "Modelo"}, {"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"},
            {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CATEGORIA", "Categoria"}, {"NOME_DEST", "Razão Social"},
@@ -715,7 +716,7 @@ bool TF_eDoc_Nativo::validaExceptionSemRetornarExcecao(const QString& retorno) c
 
 GerenciadorEdocNativo::~GerenciadorEdocNativo()
 {
-    if (form_ && !form_->isVisible())
+    if (libera_ && form_ && !form_->isVisible())
         form_->Release();
 }
 
@@ -783,7 +784,7 @@ void GerenciadorEdocNativo::fncSetIdentificador(const QString& pIdentificador) {
 
 void GerenciadorEdocNativo::fncSetEmitenteCTe(double pEmitente) { formulario().fncSetEmitenteCTe(pEmitente); }
 
-db::Query* GerenciadorEdocNativo::selecionarNFe() { abaIndisponivelNativo("seleção de NF-e"); }
+db::Query* GerenciadorEdocNativo::selecionarNFe() { return formulario().selecionarNFe(); }
 db::Query* GerenciadorEdocNativo::selecionarCTe() { abaIndisponivelNativo("seleção de CT-e"); }
 
 } // namespace kavro::edoc

@@ -40,12 +40,15 @@ class TF_eDoc_Nativo;
 }
 
 namespace kavro::db {
+class DataSource;
 class DatasetModel;
 class Query;
 class UpdateSQL;
 }
 
 namespace kavro::edoc {
+
+class EmailDocumentosEdoc;
 
 class TF_eDoc_Nativo : public framework::TF_Single_Form5, public IGerenciadorAberto {
     Q_OBJECT
@@ -235,6 +238,49 @@ public:
     void cmbImpressorasCloseUp();
     void abrirPreferenciasUsuario();
 
+    // --- The selection and its checks (SelecaoGerenciadorEdoc), observations
+    std::unique_ptr<db::Query> Q_NFeSelecionada, Q_Observacoes;
+    db::DataSource* DS_Observacoes = nullptr;
+    int V_QtdeReentradaSelecionado = 0;           // marked load-list rows that are re-deliveries
+    int v_sequencial_romaneio_selecionado = 0;    // the load list of the current row
+    // Rebuilds IN-list keys 1 and 10 from the visible tab and reopens Q_NFeSelecionada.
+    db::Query* selecionarNFe();
+    void selecionarNotasRomaneio();
+    void selecionarNotasOrdemCompra();
+    QTableView* gridAtiva() const;
+    bool verificaSelecaoEnvioResolucao(const QString& operacao);
+    void verificaSelecaoFaturamento(db::Query& selecao);
+    void aplicarFormaEmissaoNFe(TNFe& nfe);
+    void observacoes();
+    void gerenciaObservacoes(db::Query&) {}
+    void Q_RomaneioAfterOpen(db::Query& q);
+
+    // --- E-mail of documents (EmailDocumentosEdoc)
+    QString Caminho_RTM;
+    QString Caminho_Logo;
+    void enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
+                        const QString& nome_destinatario, int codigo_empresa, const QStringList& xml, bool log);
+    void enviarEmailCTe(const QString& chave_acesso, double id_cte, double id_entidade, const QString& numero_documento,
+                        const QString& nome, int codigo_empresa, const QStringList& xml, bool log);
+    void gerenciaReenvioemails(db::Query& selecao, bool pEnviandoAposAutorizacao);
+    void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao);
+    void reenviarEmailFacade();
+    void btnReenviaClick();
+    void Q_ParametrosAfterOpen(db::Query& q);
+
+    // --- Tab set-up, invoicing-date control, CT-e mode, look-ups, commitment term, export
+    void PageControl1Change() { configurarAbaAtiva(); }
+    void configurarAbaAtiva();
+    void validarDataFaturamentoRomaneio();
+    void parametroControleCTe(double vEmitente_CTe) { FEmitente_CTe = vEmitente_CTe; }
+    QString retornaModoCTe();
+    QString identificacaoPerfilNFe(double id_nota) const;
+    QString identificacaoPerfilCategoriaPDV(double categoria) const;
+    int geraDocSemValidadeFiscal(int id_nota) const;
+    double cteEmitidoForaSistema(double id_cte) const;
+    void btnTermoCompromissoClick();
+    void btnExportaRomaneioExcelClick();
+
 private:
     void ligaControles();
     void ligaListas();
@@ -252,6 +298,9 @@ private:
     void marcaLinhasGrade(db::Query& lista, QTableView* grade, const QString& tituloChave, const QString& campoChave,
                           const std::function<QVariant(const QVariant&)>& novoValor, bool reabrir);
     QComboBox* caixaModo() const { return comboModo; }
+    void ligaSelecao();
+    EmailDocumentosEdoc emailDocumentos();
+    bool abaExibida(QWidget* aba) const;
 
     std::unique_ptr<Ui::TF_eDoc_Nativo> ui_;
     std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;
@@ -272,7 +321,8 @@ extern TF_eDoc_Nativo* F_eDoc_Nativo;
 // that was shown has freed itself when its entry operation returned.
 class GerenciadorEdocNativo : public IImplementsEdoc {
 public:
-    explicit GerenciadorEdocNativo(TF_eDoc_Nativo* form) : form_(form) {}
+    // liberaFormulario false: the form as its own dialogs see it, never freed through this handle.
+    explicit GerenciadorEdocNativo(TF_eDoc_Nativo* form, bool liberaFormulario = true) : form_(form), libera_(liberaFormulario) {}
     ~GerenciadorEdocNativo() override;
 
     TF_eDoc_Nativo* form() const { return form_; }
@@ -293,6 +343,7 @@ public:
 private:
     TF_eDoc_Nativo& formulario() const;
     QPointer<TF_eDoc_Nativo> form_;
+    bool libera_ = true;
 };
 
 } // namespace kavro::edoc

@@ -102,6 +102,9 @@ struct PassoRavex {
     bool chaveEhId = false;
     // A reply that is not a success means "not found" (the look-ups): the hook runs, true, nothing stored.
     std::function<void()> naoEncontrado;
+    // A reply that is not a success is a refusal the operation shows itself: the hook runs, true,
+    // nothing stored (an exception still takes the failure path).
+    std::function<void(const RespostaRest& resposta)> recusa;
 };
 
 // The suffix of most failure lines.

@@ -344,8 +344,9 @@ void TF_IntegracaoMonitoramentoViagens::OperacaoEnvia(double AIdAPI, const QStri
         return;
     if (AIntegracao == QLatin1String("P")) {
         exibirLog(QStringLiteral("Integração Monitoramento de Viagens.."), corPretaMonitoramento());
+        // the send is accepted once the release is sent
         if (ConfirmarCarregamento(AIdAPI, QStringLiteral("confirmarCarregamento")))
-            LiberarViagem(AIdAPI, QStringLiteral("consultarliberacaoViagem"));
+            vViagemFaturada = LiberarViagem(AIdAPI, QStringLiteral("consultarliberacaoViagem"));
     } else if (AIntegracao == QLatin1String("T")) {
         using Passo = bool (TF_IntegracaoMonitoramentoViagens::*)(double, const QString&);
         auto passo = [&](Passo operacao, const char* recurso) { return !vErro && (this->*operacao)(AIdAPI, QLatin1String(recurso)); };
@@ -495,6 +496,7 @@ bool TF_IntegracaoMonitoramentoViagens::OperacaoEnviaRavex(double AIdAPI)
         Q_NotasFiscais.next();
     }
     exibirLog(QStringLiteral("Notas Fiscal Concluída"), corVerdeMonitoramento());
+    vViagemFaturada = !vErro;
     return true;
 }
 

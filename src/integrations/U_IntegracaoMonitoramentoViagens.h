@@ -215,7 +215,7 @@ public:
     // the savepoint released and the next one opened.
     void gravaParcialRotas();
 
-    // PathFind (their operations come with the provider)
+    // PathFind
     virtual bool ConfirmarCarregamento(double AIdAPI, const QString& ARecurso);
     virtual bool LiberarViagem(double AIdAPI, const QString& ARecurso);
     virtual bool ConsultarLiberacaoViagem(double AIdAPI, const QString& ARecurso);
@@ -304,6 +304,17 @@ private:
     // Reopens a provider query when it has SQL, binding the parameters it names.
     void reabre(db::Query& q, std::initializer_list<std::pair<const char*, QVariant>> parametros);
     bool OperacaoEnviaRavex(double AIdAPI);
+    // PathFind (_PathFind.cpp): the confirmation's routes and their points; the trip operations'
+    // common part (":idRoute", the address as request text).
+    QString corpoCarregamentoPathFind();
+    OperacaoRest operacaoViagemPathFind(double AIdAPI, const QString& ARecurso) const;
+    // Ravex billed trip (_RavexViagem.cpp): the ids of a delivery's and an invoice's steps, the
+    // invoice's items after it was sent, and the clearing of every id of the trip.
+    void parametrosNotaRavex(PassoRavex& p);
+    void preparaConsultasViagemRavex();
+    void enviaItensNotaRavex(double AIdAPI);
+    void limpaIdsViagemRavex();
+    void recusaComErroRavex(const RespostaRest& r);
     // Trafegus (_Trafegus.cpp): the frame's checks and the application id, giving the resource
     // address; one request, the reply filled in as it arrives; the register operations' common steps.
     QString enderecoTrafegus(double AIdAPI, const QString& ARecurso, const QString& operacao, bool lancaSemRecurso = false);

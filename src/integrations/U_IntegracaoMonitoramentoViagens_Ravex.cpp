@@ -1,7 +1,7 @@
 // The operations of Ravex ("X"): the operation pattern every one of them runs, the queries of the
 // route planner's registers and the registers themselves (client group, reference point, state and
 // city, product, vehicle type, carrier, vehicle). Orders and routes are in _RavexRotas.cpp; the billed
-// trip, its deliveries and invoices send nothing yet and let the action go on.
+// trip, its deliveries, invoices and items in _RavexViagem.cpp.
 #include "dbpackages/PKG_ENTIDADE.h"
 #include "dbpackages/SO_NUMERO.h"
 #include "integrations/ConsultasMonitoramento.h"
@@ -9,6 +9,7 @@
 #include "integrations/ValidacaoMonitoramento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 
 #include <QUrl>
 
@@ -77,6 +78,10 @@ bool TF_IntegracaoMonitoramentoViagens::executaRavex(const PassoRavex& p, Respos
     const QString envio = op.corpo;
     op.julga = [this, &p, &envio](const RespostaRest& r) {
         if (!sucessoRavex(r.status, r.texto)) {
+            if (p.recusa) {
+                p.recusa(r);
+                return JulgamentoRest::SemEfeito;
+            }
             if (!p.naoEncontrado)
                 return JulgamentoRest::Recusa;
             p.naoEncontrado();
@@ -84,12 +89,15 @@ bool TF_IntegracaoMonitoramentoViagens::executaRavex(const PassoRavex& p, Respos
         }
         vStatusCode = r.status;
         const QString id = getCamposJsonString(r.texto, p.membroId);
+        // the stored id and its log row as one unit of work
+        db::Transaction t(Q_ParametrosIntegracao.database());
         if (p.grava)
             p.grava(id);
-        if (!p.linhaSucesso.isEmpty())
-            exibirLog(p.linhaSucesso, corVerdeMonitoramento());
         GravaLogIntegracao(p.recurso, 0, p.idApi, r.status, p.chaveEhId ? id : p.chaveLog, envio, r.texto,
                            p.textoLog.isEmpty() ? id : p.textoLog);
+        t.commit();
+        if (!p.linhaSucesso.isEmpty())
+            exibirLog(p.linhaSucesso, corVerdeMonitoramento());
         return JulgamentoRest::SemEfeito;
     };
     bool ok = false;
@@ -176,6 +184,7 @@ void TF_IntegracaoMonitoramentoViagens::preparaConsultasRavex()
         "  LEFT JOIN kavro_fro.proprietario pp ON pp.codigo_proprietario = e.codigo_proprietario",
         " WHERE e.codigo_equipamento = :CODIGO_EQUIPAMENTO",
     };
+    preparaConsultasViagemRavex();
 }
 
 // ---- the registers
@@ -411,15 +420,5 @@ bool TF_IntegracaoMonitoramentoViagens::alterarVeiculoRavex(double AIdAPI, const
     gravaVeiculoRavex(p, Q_Veiculo);
     return executaRavex(p);
 }
-
-// ---- the billed trip, its deliveries and invoices
-
-bool TF_IntegracaoMonitoramentoViagens::localizarViagemFaturadaIdentificador(double, const QString&) { return true; }
-bool TF_IntegracaoMonitoramentoViagens::enviarViagemFaturada(double, const QString&) { return true; }
-bool TF_IntegracaoMonitoramentoViagens::localizarEntrega(double, const QString&) { return true; }
-bool TF_IntegracaoMonitoramentoViagens::enviarEntrega(double, const QString&) { return true; }
-bool TF_IntegracaoMonitoramentoViagens::enviarNotasFiscais(double, const QString&) { return true; }
-bool TF_IntegracaoMonitoramentoViagens::enviarItensNotasFiscais(double, const QString&) { return true; }
-bool TF_IntegracaoMonitoramentoViagens::cancelarViagemFaturada(double, const QString&) { return true; }
 
 } // namespace kavro::integrations

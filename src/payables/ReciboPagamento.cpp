@@ -1,6 +1,7 @@
 #include "payables/ReciboPagamento.h"
 
 #include "core/U_KAVRO_Texto.h"
+#include "core/U_Utilitarios_Numeros.h"
 #include "dbpackages/FORMATA_CNPJ.h"
 #include "dbpackages/KAVRO_FIN.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
@@ -33,31 +34,87 @@ QString listaChaves(const std::vector<double>& titulos)
     return r.isEmpty() ? QStringLiteral("NULL") : r.join(QStringLiteral(", "));
 }
 
-// The paying events of the titles (keys of our own, spliced): title payments not reversed and
-// invoice payments, with what their descriptions need.
-std::vector<PagamentoRecibo> leEventosRecibo(const std::vector<double>& titulos, const QDate& dia)
+// In transaction mode a payment counts only when a payment transaction listed under key 12 made it.
+QString naTransacaoRecibo(const char* chavePagamento, const char* pagamento)
+{
+    return QStringLiteral("   AND (:TRANSACAO = 0 OR EXISTS (SELECT 1 FROM KAVRO_FIN.TRANSACAO_PAGAR_EFETUADA X WHERE X.%1 = %2"
+                          " AND X.ID_TRANSACAO_PAGAR_EFETUADA IN (SELECT CI.NUMERO FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = 12)))")
+        .arg(QLatin1String(chavePagamento), QLatin1String(pagamento));
+}
+
+// The numeric complements of the occurrences that update a title's abatement, as payment events
+// "(OCOR.)"; a complement that is not a number is no event.
+void leOcorrenciasRecibo(const QString& chaves, std::vector<PagamentoRecibo>& eventos)
+{
+    db::Query q;
+    q.sql() << "SELECT /*PRG #4043*/ H.SEQUENCIAL_TITULO_PAGAR, H.DATA, H.COMPLEMENTO, O.DESCRICAO"
+            << "  FROM KAVRO_FIN.HISTORICO_OCORRENCIA H"
+            << "  JOIN KAVRO_FIN.OCORRENCIA_PAGAR O ON O.ID_OCORRENCIA_PAGAR = H.ID_OCORRENCIA_PAGAR"
+            << QStringLiteral(" WHERE H.SEQUENCIAL_TITULO_PAGAR IN (%1)").arg(chaves)
+            << "   AND O.COMPLEMENTO = 1 AND O.TIPO_COMPLEMENTO = 'N' AND O.ATUALIZA_TITULO = 1 AND O.CAMPO_MODIFICACAO = 'A'"
+            << " ORDER BY H.DATA, H.ID_HISTORICO_OCORRENCIA";
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const double valor = core::textoParaNumero(textoRecibo(q, "COMPLEMENTO"), qQNaN());
+        if (qIsNaN(valor))
+            continue;
+        PagamentoRecibo p;
+        p.titulo = numeroRecibo(q, "SEQUENCIAL_TITULO_PAGAR");
+        p.data = q.fieldByName(QStringLiteral("DATA")).asDateTime().date();
+        p.valorLiquido = valor;
+        p.tipo = textoRecibo(q, "DESCRICAO");
+        p.documento = QStringLiteral("(OCOR.)");
+        eventos.push_back(p);
+    }
+}
+
+// The paying events of the titles (keys of our own, spliced): title and invoice payments of paying
+// write-off types, with what their descriptions need. `todos`: the events of the receipt's payment
+// lines, where a reversed payment keeps its line and its reversal adds one of the opposite value,
+// and outside transaction mode the occurrences "(OCOR.)"; otherwise reversed payments are left out.
+std::vector<PagamentoRecibo> leEventosRecibo(const std::vector<double>& titulos, const QDate& dia, bool transacao, bool todos = false)
 {
     const QString chaves = listaChaves(titulos);
+    const QString filtroTitulo = QStringLiteral(" WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %2").arg(chaves, kTipoBaixaPaga)
+        + naTransacaoRecibo("ID_PAGAMENTO_TITULO", "P.ID_PAGAMENTO_TITULO");
+    const QString filtroFatura = QStringLiteral(" WHERE F.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %2").arg(chaves, kTipoBaixaPaga)
+        + naTransacaoRecibo("ID_PAGAMENTO_FATURA", "F.ID_PAGAMENTO_FATURA");
+    const char* pagamentoTitulo = "  FROM KAVRO_FIN.PAGAMENTO_TITULO P"
+                                  "  JOIN KAVRO_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA";
+    const char* bancoDoMovimento = "  LEFT JOIN KAVRO_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE"
+                                   "  LEFT JOIN KAVRO_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA"
+                                   "  LEFT JOIN KAVRO_FIN.BANCO B ON B.CODIGO_BANCO = AG.CODIGO_BANCO";
+    const char* pagamentoFatura = "  FROM KAVRO_FIN.PAGAMENTO_FATURA F"
+                                  "  JOIN KAVRO_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = F.CODIGO_TIPO_BAIXA"
+                                  "  JOIN KAVRO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = F.SEQUENCIAL_TITULO_PAGAR"
+                                  "  LEFT JOIN KAVRO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO";
     db::Query q;
     q.sql() << "SELECT /*PRG #4044*/ 'T' KIND, P.SEQUENCIAL_TITULO_PAGAR, P.DATA_PAGAMENTO, P.VALOR_LIQUIDO, P.OBSERVACAO,"
             << "       P.CODIGO_TIPO_BAIXA, TB.DESCRICAO DESCRICAO_TIPO, M.ESPECIE, M.DOCUMENTO, B.CODIGO_BANCO, B.NOME NOME_BANCO"
-            << "  FROM KAVRO_FIN.PAGAMENTO_TITULO P"
-            << "  JOIN KAVRO_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = P.CODIGO_TIPO_BAIXA"
-            << "  LEFT JOIN KAVRO_FIN.MOVIMENTO_BANCARIO M ON M.ID_MOVIMENTO_BANCARIO = P.ID_MOVIMENTO_BANCARIO"
-            << "  LEFT JOIN KAVRO_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = M.SEQUENCIAL_CONTA_CORRENTE"
-            << "  LEFT JOIN KAVRO_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA"
-            << "  LEFT JOIN KAVRO_FIN.BANCO B ON B.CODIGO_BANCO = AG.CODIGO_BANCO"
-            << QStringLiteral(" WHERE P.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %2").arg(chaves, kTipoBaixaPaga)
-            << "   AND NOT EXISTS (SELECT 1 FROM KAVRO_FIN.ESTORNO_PAGAMENTO_TITULO E WHERE E.ID_PAGAMENTO_TITULO = P.ID_PAGAMENTO_TITULO)"
+            << pagamentoTitulo
+            << "  LEFT JOIN KAVRO_FIN.MOVIMENTO_BANCARIO M ON M.ID_MOVIMENTO_BANCARIO = P.ID_MOVIMENTO_BANCARIO" << bancoDoMovimento
+            << filtroTitulo
+            << "   AND (:TODOS = 1 OR NOT EXISTS (SELECT 1 FROM KAVRO_FIN.ESTORNO_PAGAMENTO_TITULO E WHERE E.ID_PAGAMENTO_TITULO = P.ID_PAGAMENTO_TITULO))"
+            << " UNION ALL"
+            << " SELECT 'ET' KIND, P.SEQUENCIAL_TITULO_PAGAR, E.DATA_ESTORNO, -P.VALOR_LIQUIDO, P.OBSERVACAO,"
+            << "       P.CODIGO_TIPO_BAIXA, TB.DESCRICAO, M.ESPECIE, M.DOCUMENTO, B.CODIGO_BANCO, B.NOME"
+            << pagamentoTitulo
+            << "  JOIN KAVRO_FIN.ESTORNO_PAGAMENTO_TITULO E ON E.ID_PAGAMENTO_TITULO = P.ID_PAGAMENTO_TITULO"
+            << "  LEFT JOIN KAVRO_FIN.MOVIMENTO_BANCARIO M ON M.ID_MOVIMENTO_BANCARIO = E.ID_MOVIMENTO_BANCARIO" << bancoDoMovimento
+            << filtroTitulo << "   AND :TODOS = 1"
             << " UNION ALL"
             << " SELECT 'F' KIND, F.SEQUENCIAL_TITULO_PAGAR, F.DATA_PAGAMENTO, F.VALOR_LIQUIDO, F.OBSERVACAO,"
             << "       F.CODIGO_TIPO_BAIXA, TB.DESCRICAO, ET.CODIGO_ESPECIE, T.NUMERO_TITULO, CAST(NULL AS NUMERIC), CAST(NULL AS VARCHAR(100))"
-            << "  FROM KAVRO_FIN.PAGAMENTO_FATURA F"
-            << "  JOIN KAVRO_FIN.TIPO_BAIXA TB ON TB.CODIGO_TIPO_BAIXA = F.CODIGO_TIPO_BAIXA"
-            << "  JOIN KAVRO_FIN.TITULO_PAGAR T ON T.SEQUENCIAL_TITULO_PAGAR = F.SEQUENCIAL_TITULO_PAGAR"
-            << "  LEFT JOIN KAVRO_FIN.ESPECIE_TITULO ET ON ET.SEQUENCIAL_ESPECIE_TITULO = T.SEQUENCIAL_ESPECIE_TITULO"
-            << QStringLiteral(" WHERE F.SEQUENCIAL_TITULO_PAGAR IN (%1) AND %2").arg(chaves, kTipoBaixaPaga)
+            << pagamentoFatura << filtroFatura
+            << "   AND (:TODOS = 1 OR NOT EXISTS (SELECT 1 FROM KAVRO_FIN.ESTORNO_PAGAMENTO E WHERE E.ID_PAGAMENTO_FATURA = F.ID_PAGAMENTO_FATURA))"
+            << " UNION ALL"
+            << " SELECT 'EF' KIND, F.SEQUENCIAL_TITULO_PAGAR, E.DATA_ESTORNO, -F.VALOR_LIQUIDO, F.OBSERVACAO,"
+            << "       F.CODIGO_TIPO_BAIXA, TB.DESCRICAO, ET.CODIGO_ESPECIE, T.NUMERO_TITULO, CAST(NULL AS NUMERIC), CAST(NULL AS VARCHAR(100))"
+            << pagamentoFatura << "  JOIN KAVRO_FIN.ESTORNO_PAGAMENTO E ON E.ID_PAGAMENTO_FATURA = F.ID_PAGAMENTO_FATURA"
+            << filtroFatura << "   AND :TODOS = 1"
             << " ORDER BY 3, 2";
+    q.paramByName(QStringLiteral("TRANSACAO")).setAsInteger(transacao ? 1 : 0);
+    q.paramByName(QStringLiteral("TODOS")).setAsInteger(todos ? 1 : 0);
     q.open();
     db::Query t;
     t.sql() << QStringLiteral("SELECT /*PRG #4044*/ T.SEQUENCIAL_TITULO_PAGAR, T.NUMERO_TITULO, T.DATA_BAIXA, I.CIFRA FROM KAVRO_FIN.TITULO_PAGAR T"
@@ -97,7 +154,8 @@ std::vector<PagamentoRecibo> leEventosRecibo(const std::vector<double>& titulos,
         const QString especie = textoRecibo(q, "ESPECIE");
         l.p.documento = QStringLiteral("(") + especie + QStringLiteral(") ") + textoRecibo(q, "DOCUMENTO");
         l.p.tipo = l.descricaoTipo;
-        porTitulo[qint64(l.p.titulo)]++;
+        if (l.kind == QLatin1String("T") || l.kind == QLatin1String("F"))
+            porTitulo[qint64(l.p.titulo)]++;
         lidos.push_back(l);
     }
     std::vector<PagamentoRecibo> r;
@@ -117,6 +175,15 @@ std::vector<PagamentoRecibo> leEventosRecibo(const std::vector<double>& titulos,
             d += QStringLiteral(" no valor de ") + dados.value(qint64(l.p.titulo)).cifra + valorFmRecibo(l.p.valorLiquido);
         l.p.descricao = d;
         r.push_back(l.p);
+    }
+    if (todos && !transacao) {
+        const auto antes = r.size();
+        leOcorrenciasRecibo(chaves, r);
+        for (auto i = r.begin() + qsizetype(antes); i != r.end(); ++i) {
+            i->numeroTitulo = dados.value(qint64(i->titulo)).numero;
+            i->baixa = dados.value(qint64(i->titulo)).baixa;
+        }
+        std::stable_sort(r.begin(), r.end(), [](const PagamentoRecibo& a, const PagamentoRecibo& b) { return a.data < b.data; });
     }
     return r;
 }
@@ -200,7 +267,7 @@ EncargosRecibo encargosTituloRecibo(const TituloRecibo& t, const QDate& hoje, bo
     return e;
 }
 
-std::vector<TituloRecibo> leTitulosRecibo(const QVariant& data, bool datado, const QDate& hoje)
+std::vector<TituloRecibo> leTitulosRecibo(const QVariant& data, bool datado, const QDate& hoje, bool transacao)
 {
     const QDate dia = db::convert::toDate(data);
     db::Query q;
@@ -211,16 +278,21 @@ std::vector<TituloRecibo> leTitulosRecibo(const QVariant& data, bool datado, con
             << "       F.TELEFONE F_FONE, F.CODIGO_BANCO F_BANCO, F.CODIGO_AGENCIA F_AGENCIA, F.DIGITO_AGENCIA F_DIGITO_AGENCIA,"
             << "       F.CONTA_CORRENTE_FORNECEDOR F_CONTA, F.DIGITO_CONTA_CORRENTE F_DIGITO_CONTA,"
             << "       C.TIPO_PESSOA C_TIPO, C.RAZAO_SOCIAL C_RAZAO, C.ENDERECO C_ENDERECO, C.NUMERO C_NUMERO, C.UF C_UF, C.CIDADE C_CIDADE,"
-            << "       C.CGC C_CGC, C.FONE C_FONE"
+            << "       C.CGC C_CGC, C.FONE C_FONE,"
+            << "       (SELECT COALESCE(SUM(TT.VALOR_LIQUIDO), 0) FROM KAVRO_FIN.TEMP_TRANSACAO_TITULO_PAGAR TT"
+            << "         WHERE TT.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
+            << "           AND TT.ID_TRANSACAO IN (SELECT CI.NUMERO FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = 99)) LIQUIDO_TRANSACAO"
             << "  FROM KAVRO_FIN.TITULO_PAGAR T"
             << "  LEFT JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
             << "  LEFT JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = T.CODIGO_CLIENTE"
             << " WHERE T.SEQUENCIAL_TITULO_PAGAR IN " + kSelecaoRecibo
             << "   AND T.CODIGO_EMPRESA IN (SELECT P.CODIGO_EMPRESA FROM KAVRO.EMPRESAS_PERMITIDAS P)"
             << "   AND (:DATADO = 0 OR EXISTS (SELECT 1 FROM KAVRO_FIN.PAGAMENTO_TITULO PT WHERE PT.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
-            << "        AND PT.DATA_PAGAMENTO >= :DIA AND PT.DATA_PAGAMENTO < :DIA_SEGUINTE))"
+            << "        AND PT.DATA_PAGAMENTO >= :DIA AND PT.DATA_PAGAMENTO < :DIA_SEGUINTE" << naTransacaoRecibo("ID_PAGAMENTO_TITULO", "PT.ID_PAGAMENTO_TITULO")
+            << "       ))"
             << " ORDER BY COALESCE(NULLIF(T.CODIGO_CLIENTE, 0), T.CODIGO_FORNECEDOR), T.DATA_VENCIMENTO, T.NUMERO_TITULO";
     q.paramByName(QStringLiteral("DATADO")).setAsInteger(datado ? 1 : 0);
+    q.paramByName(QStringLiteral("TRANSACAO")).setAsInteger(transacao ? 1 : 0);
     q.paramByName(QStringLiteral("DIA")).setAsDate(dia.isValid() ? dia : QDate(1900, 1, 1));
     q.paramByName(QStringLiteral("DIA_SEGUINTE")).setAsDate(dia.isValid() ? dia.addDays(1) : QDate(1900, 1, 2));
     q.open();
@@ -243,7 +315,7 @@ std::vector<TituloRecibo> leTitulosRecibo(const QVariant& data, bool datado, con
         t.desconto = numeroRecibo(q, "DESCONTO");
         t.abatimento = numeroRecibo(q, "ABATIMENTO");
         t.descontoDiario = numeroRecibo(q, "DESCONTO_DIARIO");
-        t.liquido = dbpackages::KAVRO_FIN::VALOR_LIQUIDO_PAGAR(q.database(), t.chave, hoje);
+        t.liquido = transacao ? numeroRecibo(q, "LIQUIDO_TRANSACAO") : dbpackages::KAVRO_FIN::VALOR_LIQUIDO_PAGAR(q.database(), t.chave, hoje);
         const char* p = t.cliente ? "C_" : "F_";
         const auto campo = [&](const char* nome) { return textoRecibo(q, (QByteArray(p) + nome).constData()); };
         t.tipoPessoa = campo("TIPO");
@@ -263,13 +335,15 @@ std::vector<TituloRecibo> leTitulosRecibo(const QVariant& data, bool datado, con
     return r;
 }
 
-std::vector<ParteRecibo> agrupaRecibos(const std::vector<TituloRecibo>& titulos, const QVariant& data, const QDate& hoje)
+std::vector<ParteRecibo> agrupaRecibos(const std::vector<TituloRecibo>& titulos, const QVariant& data, const QDate& hoje, bool transacao)
 {
     std::vector<ParteRecibo> r;
     const QDate dia = db::convert::toDate(data);
     for (const TituloRecibo& t : titulos) {
         const bool liquidado = t.baixa.isValid();
-        auto it = std::find_if(r.begin(), r.end(), [&](const ParteRecibo& p) { return p.codigo == t.parte && p.baixaLiquidada == liquidado; });
+        auto it = std::find_if(r.begin(), r.end(), [&](const ParteRecibo& p) {
+            return p.codigo == t.parte && p.baixaLiquidada == liquidado && (!transacao || p.titulos.front() == t.chave);
+        });
         if (it == r.end()) {
             ParteRecibo p;
             p.codigo = t.parte;
@@ -291,14 +365,14 @@ std::vector<ParteRecibo> agrupaRecibos(const std::vector<TituloRecibo>& titulos,
         it->acrescimos += e.acrescimos();
         it->descontos += e.descontos();
         it->valorTotal += t.valor;
-        it->valorTitulo += t.valor;
+        it->valorTitulo += transacao ? t.liquido : t.valor;
     }
     return r;
 }
 
-std::vector<PagamentoRecibo> formasPagamentoRecibo(const std::vector<double>& titulos)
+std::vector<PagamentoRecibo> formasPagamentoRecibo(const std::vector<double>& titulos, bool transacao)
 {
-    std::vector<PagamentoRecibo> r = leEventosRecibo(titulos, QDate());
+    std::vector<PagamentoRecibo> r = leEventosRecibo(titulos, QDate(), transacao, true);
     for (PagamentoRecibo& p : r) {
         p.tipo = (QStringLiteral("Tipo: ") + p.tipo).leftJustified(30, QLatin1Char(' '), true);
         p.documento = (QStringLiteral("Documento: ") + p.documento).leftJustified(35, QLatin1Char(' '), true);
@@ -306,17 +380,17 @@ std::vector<PagamentoRecibo> formasPagamentoRecibo(const std::vector<double>& ti
     return r;
 }
 
-double valorPagoRecibo(const std::vector<double>& titulos)
+double valorPagoRecibo(const std::vector<double>& titulos, bool transacao)
 {
     double soma = 0;
-    for (const PagamentoRecibo& p : leEventosRecibo(titulos, QDate()))
+    for (const PagamentoRecibo& p : leEventosRecibo(titulos, QDate(), transacao, true))
         soma += p.valorLiquido;
     return soma;
 }
 
-std::vector<PagamentoRecibo> historicoPagamentoRecibo(const std::vector<double>& titulos, const QDate& data)
+std::vector<PagamentoRecibo> historicoPagamentoRecibo(const std::vector<double>& titulos, const QDate& data, bool transacao)
 {
-    return leEventosRecibo(titulos, data.isValid() ? data : QDate(1, 1, 1));
+    return leEventosRecibo(titulos, data.isValid() ? data : QDate(1, 1, 1), transacao);
 }
 
 QString referenciaPagamentoRecibo(const PagamentoRecibo& primeiro, const QDate& data)
@@ -330,7 +404,7 @@ QString referenciaPagamentoRecibo(const PagamentoRecibo& primeiro, const QDate& 
 std::optional<QDate> ultimoPagamentoTitulo(double titulo)
 {
     std::optional<QDate> r;
-    for (const PagamentoRecibo& p : leEventosRecibo({titulo}, QDate()))
+    for (const PagamentoRecibo& p : leEventosRecibo({titulo}, QDate(), false))
         if (p.data.isValid() && (!r || p.data > *r))
             r = p.data;
     return r;

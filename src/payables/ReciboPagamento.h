@@ -55,11 +55,17 @@ struct EncargosRecibo {
 };
 EncargosRecibo encargosTituloRecibo(const TituloRecibo& t, const QDate& hoje, bool porTitulo = false);
 
+// Transaction mode (`transacao`, the dialog's v_lista_valor_liquidado "S"): a title's net value is
+// its sum in KAVRO_FIN.TEMP_TRANSACAO_TITULO_PAGAR for the transactions listed under key 99 of the
+// IN-list table, a payment counts only when a payment transaction listed under key 12 made it
+// (KAVRO_FIN.TRANSACAO_PAGAR_EFETUADA), and each title has a receipt of its own.
+
 // The selected titles of companies the user may use; for a dated layout only those with a title
 // payment on `data` (a QDate, or Null for none).
-std::vector<TituloRecibo> leTitulosRecibo(const QVariant& data, bool datado, const QDate& hoje);
+std::vector<TituloRecibo> leTitulosRecibo(const QVariant& data, bool datado, const QDate& hoje, bool transacao = false);
 
-// Q_Recibo: one receipt per party and settled state, in the order of the titles read.
+// Q_Recibo: one receipt per party and settled state (and title in transaction mode, where the
+// titles' value is the sum of their net values), in the order of the titles read.
 struct ParteRecibo {
     double codigo = 0;
     bool baixaLiquidada = false;
@@ -68,7 +74,8 @@ struct ParteRecibo {
     QString numeros, emissoes, vencimentos, observacao, atualEmissao;
     double valorLiquido = 0, acrescimos = 0, descontos = 0, valorTotal = 0, valorTitulo = 0;
 };
-std::vector<ParteRecibo> agrupaRecibos(const std::vector<TituloRecibo>& titulos, const QVariant& data, const QDate& hoje);
+std::vector<ParteRecibo> agrupaRecibos(const std::vector<TituloRecibo>& titulos, const QVariant& data, const QDate& hoje,
+                                       bool transacao = false);
 
 // The net value of a payment event.
 struct PagamentoRecibo {
@@ -78,13 +85,18 @@ struct PagamentoRecibo {
     double valorLiquido = 0;
     int qtdBaixas = 0;                 // the title's paying payments on any date
 };
-// Q_FormaPagamento: the party's payment events of its titles, by date: title payments that were not
-// reversed and invoice payments, of paying write-off types ("B", "C", "D" with PAGAR 1).
-std::vector<PagamentoRecibo> formasPagamentoRecibo(const std::vector<double>& titulos);
-// Q_Pagamento: the sum of those events' net values.
-double valorPagoRecibo(const std::vector<double>& titulos);
-// Q_HistoricoPagamento: those events on the day `data`, with the descriptions of the dated layouts.
-std::vector<PagamentoRecibo> historicoPagamentoRecibo(const std::vector<double>& titulos, const QDate& data);
+// Q_FormaPagamento: the party's payment events of its titles, by date: title and invoice payments of
+// paying write-off types ("B", "C", "D" with PAGAR 1); a reversed payment keeps its line and its
+// reversal (ESTORNO_PAGAMENTO_TITULO, ESTORNO_PAGAMENTO) adds one of the opposite value on the
+// reversal's date; outside transaction mode also the numeric complements of the occurrences that
+// update the title's abatement (COMPLEMENTO 1, TIPO_COMPLEMENTO "N", ATUALIZA_TITULO 1,
+// CAMPO_MODIFICACAO "A"), document "(OCOR.)", of the history row's date.
+std::vector<PagamentoRecibo> formasPagamentoRecibo(const std::vector<double>& titulos, bool transacao = false);
+// Q_Pagamento: the sum of those events' net values (a reversed payment and its reversal cancel out).
+double valorPagoRecibo(const std::vector<double>& titulos, bool transacao = false);
+// Q_HistoricoPagamento: the payments not reversed on the day `data`, with the descriptions of the
+// dated layouts.
+std::vector<PagamentoRecibo> historicoPagamentoRecibo(const std::vector<double>& titulos, const QDate& data, bool transacao = false);
 // The reference sentence of the dated layouts from the first payment of the day.
 QString referenciaPagamentoRecibo(const PagamentoRecibo& primeiro, const QDate& data);
 // The latest paying payment date of the title (title or invoice payments); none without one.

@@ -277,11 +277,11 @@ std::unique_ptr<report::Report> relatorioRecibo(LayoutRecibo layout, const repor
 }
 
 std::vector<ReciboImpressao> recibosImpressao(LayoutRecibo layout, const EmpresaRecibo& empresa, const QDate& data,
-                                              const QString& numeroAtual, const QDate& hoje)
+                                              const QString& numeroAtual, const QDate& hoje, bool transacao)
 {
     const bool datado = reciboDatado(layout);
     const QVariant dia = dataParametroRecibo(data, hoje);
-    const std::vector<TituloRecibo> titulos = leTitulosRecibo(dia, datado, hoje);
+    const std::vector<TituloRecibo> titulos = leTitulosRecibo(dia, datado, hoje, transacao);
     std::vector<ReciboImpressao> r;
     if (layout == LayoutRecibo::A) {
         for (const TituloRecibo& t : titulos) {
@@ -297,8 +297,8 @@ std::vector<ReciboImpressao> recibosImpressao(LayoutRecibo layout, const Empresa
         }
         return r;
     }
-    const std::vector<ParteRecibo> partes = agrupaRecibos(titulos, dia, hoje);
-    if (partes.empty() || valorPagoRecibo(partes.front().titulos) <= 0) {
+    const std::vector<ParteRecibo> partes = agrupaRecibos(titulos, dia, hoje, transacao);
+    if (partes.empty() || valorPagoRecibo(partes.front().titulos, transacao) <= 0) {
         ui::dialogs().warning(QStringLiteral("Não existe pagamento para o título ") + numeroAtual + QStringLiteral("!"));
         throw Abort();
     }
@@ -308,7 +308,7 @@ std::vector<ReciboImpressao> recibosImpressao(LayoutRecibo layout, const Empresa
         i.parte = p;
         if (datado) {
             // the paid total and the reference sentence of the day's payments
-            i.pagamentos = historicoPagamentoRecibo(p.titulos, data);
+            i.pagamentos = historicoPagamentoRecibo(p.titulos, data, transacao);
             double total = 0;
             for (const PagamentoRecibo& pg : i.pagamentos)
                 total += pg.valorLiquido;
@@ -316,10 +316,10 @@ std::vector<ReciboImpressao> recibosImpressao(LayoutRecibo layout, const Empresa
             i.valorPorExtenso = total;
             i.referencia = i.pagamentos.empty() ? QString() : referenciaPagamentoRecibo(i.pagamentos.front(), data);
         } else {
-            i.valorPago = valorPagoRecibo(p.titulos);
+            i.valorPago = valorPagoRecibo(p.titulos, transacao);
             i.valorPorExtenso = p.valorTitulo;
             if (layout == LayoutRecibo::F)
-                i.pagamentos = formasPagamentoRecibo(p.titulos);
+                i.pagamentos = formasPagamentoRecibo(p.titulos, transacao);
         }
         r.push_back(i);
     }

@@ -35,9 +35,10 @@ std::unique_ptr<report::Report> relatorioRecibo(LayoutRecibo layout, const repor
 // The receipts of the titles listed under key 0 of the IN-list table, as the receipt button makes
 // them: one per party and settled state (layouts B to F; the dated ones over the payments of
 // `data`), one per title in layout A. A party-layout whose first party has no paid value warns
-// "Não existe pagamento para o título " + `numeroAtual` + "!" and aborts.
+// "Não existe pagamento para o título " + `numeroAtual` + "!" and aborts. `transacao`: transaction
+// mode (see ReciboPagamento.h).
 std::vector<ReciboImpressao> recibosImpressao(LayoutRecibo layout, const EmpresaRecibo& empresa, const QDate& data,
-                                              const QString& numeroAtual, const QDate& hoje);
+                                              const QString& numeroAtual, const QDate& hoje, bool transacao = false);
 
 // The amount as the receipts print it.
 QString valorRecibo(double valor);

@@ -74,7 +74,8 @@ void imprimeRecibosTitulos(db::Query& titulos, QAbstractItemView& grade, TF_Titu
         data = dialogo.data();
     }
     const std::vector<ReciboImpressao> recibos =
-        recibosImpressao(layout, empresa, data, titulos.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), workstationToday());
+        recibosImpressao(layout, empresa, data, titulos.fieldByName(QStringLiteral("NUMERO_TITULO")).asString(), workstationToday(),
+                         dialogo.v_lista_valor_liquidado == QLatin1String("S"));
     const report::MemoryDataSource fonte = fonteRecibos(layout, recibos);
     std::unique_ptr<report::Report> r = relatorioRecibo(layout, fonte, core::logotipoEmpresa());
     framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(dono));

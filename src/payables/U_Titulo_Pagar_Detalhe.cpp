@@ -363,6 +363,7 @@ void TF_Titulo_Pagar_Detalhe::FormCreate(QObject* Sender)
     OnCommit = [this](bool exclusao) {
         origem.aoGravar(exclusao);
         custoAoGravar(exclusao);
+        ocorrenciasAoGravar(exclusao);
     };
     criaDialogosDistribuicao();
     // the advance origin only where an opener allows it

@@ -248,6 +248,7 @@ private:
     void montaAnexos();
     void reabreAnexos(double chave);
     void reabreOcorrencias(double chave);
+    void ocorrenciasAoGravar(bool exclusao);
     void montaAbas();
     void montaResumoHistorico(QWidget* aba);
     // The show's currency captions and the settled amounts (steps 7 and 9).

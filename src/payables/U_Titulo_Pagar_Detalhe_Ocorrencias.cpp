@@ -86,6 +86,16 @@ void TF_Titulo_Pagar_Detalhe::reabreOcorrencias(double chave)
     reabre(Q_HistoricoOcorrencia, QStringLiteral("sequencial_titulo_pagar"), chave);
 }
 
+// In return mode a deleted occurrence waits in the cache and is written with the title, inside the
+// title's unit of work; a rollback gives the cache its deletion back.
+void TF_Titulo_Pagar_Detalhe::ocorrenciasAoGravar(bool exclusao)
+{
+    if (exclusao || !Q_HistoricoOcorrencia.active() || !Q_HistoricoOcorrencia.updatesPending())
+        return;
+    Q_HistoricoOcorrencia.applyUpdates();
+    Q_HistoricoOcorrencia.commitUpdatesWithTransaction();
+}
+
 void TF_Titulo_Pagar_Detalhe::b_add_ocorrenciaClick(QObject*)
 {
     db::Query* t = titulos_->dataSet();

@@ -31,6 +31,7 @@
 #include "printing/U_VisualizacaoMatricial.h"
 #include "xmlimport/ClienteISDM.h"
 #include "xmlimport/ImportacaoXmlProvisorio.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QApplication>
 #include <QLocale>
@@ -74,6 +75,8 @@ void ensureLoaded()
     inbound::instalaEditorNotaEntrada();
     payables::registraTitulosPagar();
     xmlimport::registraImportacaoXmlProvisoria();
+    // The third generation is the real form; the stand-in keeps the second.
+    xmlimport::registraImportacaoV3();
     // the workspace's own: the stand-in manager and the XML source dialog
     instalaFabricas();
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.

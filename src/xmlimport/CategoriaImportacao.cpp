@@ -28,7 +28,8 @@ std::optional<CategoriaEntradaLida> leCategoriaEntrada(double codigo)
             << "       COALESCE(EXIGE_ORDEM_COMPRA_ANIMAIS, 0) EXIGE_ORDEM_COMPRA_ANIMAIS,"
             << "       COALESCE(PERMITIR_TRANSP_INTERESTADUAL, 0) PERMITIR_TRANSP_INTERESTADUAL,"
             << "       COALESCE(IMPRIME_NOTA_DEVOLUCAO, 0) IMPRIME_NOTA_DEVOLUCAO, COALESCE(FRETE, 0) FRETE, EMPENHO_FRETE, OBJETO_CUSTO_FRETE,"
-            << "       COALESCE(OBTER_CONTA_DOC_REFERENCIADO, 0) OBTER_CONTA_DOC_REFERENCIADO"
+            << "       COALESCE(OBTER_CONTA_DOC_REFERENCIADO, 0) OBTER_CONTA_DOC_REFERENCIADO,"
+            << "       COALESCE(RELACIONAR_DOCUMENTOS, 0) RELACIONAR_DOCUMENTOS"
             << "  FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
             << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
     q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(codigo);
@@ -54,6 +55,7 @@ std::optional<CategoriaEntradaLida> leCategoriaEntrada(double codigo)
     c.EMPENHO_FRETE = q.fieldByName(QStringLiteral("EMPENHO_FRETE")).value();
     c.OBJETO_CUSTO_FRETE = q.fieldByName(QStringLiteral("OBJETO_CUSTO_FRETE")).value();
     c.OBTER_CONTA_DOC_REFERENCIADO = inteiro("OBTER_CONTA_DOC_REFERENCIADO");
+    c.relacionar_documentos = inteiro("RELACIONAR_DOCUMENTOS");
     return c;
 }
 

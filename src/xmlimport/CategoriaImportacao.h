@@ -19,7 +19,8 @@ struct CategoriaEntradaLida {
     QString descricao;
     int devolucao = 0, nota_complemento = 0, realizar_apontamento_ret_rem = 0, utiliza_quantidade_caixa = 0, servicos = 0,
         ID_MODALIDADE_TRANSPORTE = 0, SOLICITAR_BOLETIM_OCORRENCIA = 0, CONTRATO_DESPESA = 0, EXIGE_ORDEM_COMPRA_ANIMAIS = 0,
-        PERMITIR_TRANSP_INTERESTADUAL = 0, IMPRIME_NOTA_DEVOLUCAO = 0, FRETE = 0, OBTER_CONTA_DOC_REFERENCIADO = 0;
+        PERMITIR_TRANSP_INTERESTADUAL = 0, IMPRIME_NOTA_DEVOLUCAO = 0, FRETE = 0, OBTER_CONTA_DOC_REFERENCIADO = 0,
+        relacionar_documentos = 0;
     QVariant EMPENHO_FRETE, OBJETO_CUSTO_FRETE;
 };
 std::optional<CategoriaEntradaLida> leCategoriaEntrada(double codigo);

@@ -178,39 +178,51 @@ void GravacaoImportacao::verificacoesPrevias()
 // ---------------------------------------------------------------------------------------------
 // The unit of work
 
+namespace {
+
+QString mensagemFalhaGravacao()
+{
+    try {
+        throw;
+    } catch (const Error& erro) {
+        return erro.message();
+    } catch (const Abort&) {
+        return QStringLiteral("Operation aborted");
+    } catch (const std::exception& erro) {
+        return QString::fromUtf8(erro.what());
+    } catch (...) {
+        return QStringLiteral("Erro desconhecido");
+    }
+}
+
+} // namespace
+
 void GravacaoImportacao::grava()
 {
     verificacoesPrevias();
     CopiaTabelasImportacao copia(motor_.tabelas);
     novaChave = 0;
-    bool confirmada = false;
     try {
         db::Transaction unidade(baseGravacao());
         passos();
-        // 34: the flags the workspace's editor reads, once the invoice is there.
         unidade.commit();
-        confirmada = true;
-        vImportadoComInconsistencia = false;
-        vNotaGeradaImportacaoXML = true;
-        conclui();
     } catch (...) {
-        QString mensagem;
-        try {
-            throw;
-        } catch (const Error& erro) {
-            mensagem = erro.message();
-        } catch (const Abort&) {
-            mensagem = QStringLiteral("Operation aborted");
-        } catch (const std::exception& erro) {
-            mensagem = QString::fromUtf8(erro.what());
-        } catch (...) {
-            mensagem = QStringLiteral("Erro desconhecido");
-        }
-        if (!confirmada) {
-            copia.restaura();
-            novaChave = 0;
-        }
+        const QString mensagem = mensagemFalhaGravacao();
+        copia.restaura();
+        novaChave = 0;
         throw Error(QStringLiteral("Erro ao importar nota ") + motor_.estado.NumeroNota + QStringLiteral(" - ") + mensagem);
+    }
+    // 34: the flags the workspace's editor reads, once the invoice is there.
+    notaGravada = true;
+    vImportadoComInconsistencia = false;
+    vNotaGeradaImportacaoXML = true;
+    try {
+        conclui();
+    } catch (const Abort&) {
+        throw;   // a refusal that showed its own box
+    } catch (...) {
+        // The invoice stays: its number and the failure's own message.
+        throw Error(QStringLiteral("Documento ") + motor_.estado.NumeroNota + QStringLiteral(" - ") + mensagemFalhaGravacao());
     }
 }
 
@@ -415,13 +427,5 @@ void GravacaoImportacao::verificaChaveRepetida()
     recusaChaveJaImportada(motor_.contexto.CodigoEmpresa, chave);
 }
 
-// ---------------------------------------------------------------------------------------------
-// The steps the titles' issue fills, and the completion after the commit
-
-void GravacaoImportacao::gravaTitulos() {}
-void GravacaoImportacao::gravaDocumentosReferenciados() {}
-void GravacaoImportacao::atualizaCaixasTransferencia() {}
-void GravacaoImportacao::conclui() {}
-void GravacaoImportacao::gravaParametrosCte() {}
 
 } // namespace kavro::xmlimport

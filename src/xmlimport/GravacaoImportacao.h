@@ -44,9 +44,17 @@ public:
     // Called before each step of the unit with its name ("cabecalho", "boletins", "itens", ...) and 0,
     // and before each item's insert with "item" and its number from 1 (an observation point).
     std::function<void(const QString& passo, int item)> observa;
+    // True once the unit is committed: the invoice exists, and the form must not save it again.
+    bool notaGravada = false;
+    // The completion's waiting panel ("Aguarde, criando nota!") shown or hidden (interactive only),
+    // and the import form closed at its end; the form installs both.
+    std::function<void(bool visivel)> aguarde;
+    std::function<void()> fechaFormulario;
 
-    // B_GravaClick: the checks, then the unit of work. A refused check shows its message and aborts
-    // silently; a failure inside the unit raises kavro::Error with the wrapped message.
+    // B_GravaClick: the checks, then the unit of work, then the completion. A refused check shows its
+    // message and aborts silently; a failure inside the unit raises kavro::Error with the wrapped
+    // message. After the commit the invoice stays: a refused confirmation shows its box and aborts
+    // silently, any other failure raises "Documento " + number + " - " + its message.
     void grava();
     // Checks 1 to 11, before anything is written.
     void verificacoesPrevias();
@@ -58,6 +66,10 @@ public:
     static double numeroTextoXml(const QString& texto);
     // A code left-padded with "0" to three characters (a longer one as it is).
     static QString tresDigitos(const QString& codigo);
+
+    // Stores the supplier's XML text, whole, on the invoice: a unit of its own (a savepoint of a
+    // caller's open transaction), so it never commits a caller's work.
+    void gravaArquivoXML(double sequencialNotaEntrada);
 
 private:
     // Inside the unit, in order.
@@ -83,7 +95,9 @@ private:
     void gravaDocumentosReferenciados();    // 32
     void atualizaCaixasTransferencia();     // 33
     void conclui();                         // 35
-    void gravaParametrosCte();              // after each item of a CT-e
+    void manifestaConfirmacao();
+    // After each item of a CT-e, with the item's insert as it was sent.
+    void gravaParametrosCte(db::Query& itemGravado);
 
     void executaPasso(const char* nome, void (GravacaoImportacao::*passo)());
     void gravaItem(int numero);

@@ -149,8 +149,8 @@ void GravacaoImportacao::agregaItens()
                                        "esteja preenchida! Por Favor Verifique os itens!"));
         agregados.append();
         auto poe = [&](const char* campo, const QVariant& v) { agregados.fieldByName(QLatin1String(campo)).setValue(v); };
-        for (const char* c : {"id_item", "DescricaoProdutoPara", "FatorConversao", "QuantidadeConvertida", "QuantidadeCompra", "AplicacaoDireta",
-                              "QtdeCxPc"})
+        for (const char* c : {"id_item", "ProdutoDescricao", "DescricaoProdutoPara", "FatorConversao", "QuantidadeConvertida", "QuantidadeCompra",
+                              "AplicacaoDireta", "QtdeCxPc"})
             poe(c, valorGravacao(itens, c));
         poe("ProdutoPara", QString::number(material, 'f', 0));
         if (automatico) {
@@ -559,7 +559,7 @@ void GravacaoImportacao::gravaItem(int numero)
         observa(QStringLiteral("item"), numero);
     q.execSql();
     if (cte())
-        gravaParametrosCte();
+        gravaParametrosCte(q);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -145,6 +145,12 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
             executa([this] { edt_CategoriaEntradaExit(ui_->edt_CategoriaEntrada); });
     });
     connect(B_Grava, &QToolButton::clicked, this, [this] { executa([this] { B_GravaClick(B_Grava); }); });
+    // The completion's waiting panel, and the form closed at its end.
+    motor_.gravacao().aguarde = [this](bool visivel) {
+        ui_->pnlGerandoNota->setVisible(visivel);
+        ui_->pnlGerandoNota->repaint();
+    };
+    motor_.gravacao().fechaFormulario = [this] { close(); };
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo()
@@ -451,6 +457,9 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaGravacao()
     contextoDoMotor();
     aplicaCategoria();
     GravacaoImportacao& g = motor_.gravacao();
+    // The invoice exists once committed: a failed completion is not saved again from here.
+    if (g.notaGravada)
+        B_Grava->setEnabled(false);
     ui_->rgRegraFinanceira->setEnabled(g.regraFinanceiraHabilitada);
     if (!g.regraFinanceiraHabilitada && motor_.paineis().contrato.regraFinanceira == QLatin1String("R"))
         ui_->rbReembolso->setChecked(true);
@@ -503,5 +512,7 @@ std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> criaImportacaoV3(QWidget
     form->ensureCreated();
     return form;
 }
+
+void registraImportacaoV3() { framework::FormFactory<INota_Entrada_DE_PARA_Produtos_V3_Novo>::set(criaImportacaoV3); }
 
 } // namespace kavro::xmlimport

@@ -141,5 +141,7 @@ private:
 
 // The third generation's form as the workspace makes it.
 std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> criaImportacaoV3(QWidget* parent);
+// Points the third generation's factory at this form.
+void registraImportacaoV3();
 
 } // namespace kavro::xmlimport

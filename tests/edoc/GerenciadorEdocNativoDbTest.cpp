@@ -3,6 +3,7 @@
 // purchase order and a load list, the row selection, the progress log, the status box and the
 // emission modes over the tax-authority simulator.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -106,14 +107,7 @@ protected:
     }
 
     // The company's native manager through the factory.
-    std::unique_ptr<edoc::GerenciadorEdocNativo> nativo(double empresa = 1)
-    {
-        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, empresa);
-        auto* n = dynamic_cast<edoc::GerenciadorEdocNativo*>(g.get());
-        EXPECT_NE(n, nullptr);
-        g.release();
-        return std::unique_ptr<edoc::GerenciadorEdocNativo>(n);
-    }
+    static std::unique_ptr<edoc::GerenciadorEdocNativo> nativo(double empresa = 1) { return gerenciadorNativo(empresa); }
 
     ScopedSettings settings;
     std::unique_ptr<PastaConfiguracaoFiscal> pasta_;

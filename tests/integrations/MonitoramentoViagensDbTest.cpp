@@ -633,7 +633,8 @@ TEST_P(MonitoramentoViagensDb, DispatchOrderOfEachLayoutAndAction)
         {62, "", cancela, "", {}},
         {62, "2", cancela, "", {"CancelarViagem(cancelarViagem)"}},
         {63, "", envia, "",
-         {"localizarViagemFaturadaIdentificador(localizarViagemFaturadaIdentificador)", "enviarViagemFaturada(enviarViagemFaturada)"}},
+         {"localizarViagemFaturadaIdentificador(localizarViagemFaturadaIdentificador)", "enviarViagemFaturada(enviarViagemFaturada)",
+          "localizarEntrega(localizarEntrega)", "enviarEntrega(enviarEntregas)"}},
         {63, "", cancela, "", {"cancelarViagemFaturada(cancelarViagemFaturada)"}},
         {64, "", envia, "", {"btnApisulEnviaClick"}},
         {64, "", resolve, "", {"btnApisulBuscaClick"}},
@@ -647,8 +648,9 @@ TEST_P(MonitoramentoViagensDb, DispatchOrderOfEachLayoutAndAction)
         f->vViagemFaturada = true;
         (f.get()->*c.botao)(nullptr);
         EXPECT_EQ(f->passos, c.passos) << c.empresa << ' ' << c.status << ' ' << f->linhas().join(" / ").toStdString();
+        // the accepted send: PathFind's release sent, Ravex's walk through its invoices without an error
         if (c.botao == envia) {
-            EXPECT_FALSE(f->vViagemFaturada);
+            EXPECT_EQ(f->vViagemFaturada, (c.empresa == 61 && !*c.falso) || c.empresa == 63) << c.empresa;
         }
     }
     // a Trafegus shipment without assistants skips BuscarAjudante
@@ -797,6 +799,13 @@ TEST_P(MonitoramentoViagensDb, TheManagersDriveTheFormUnseen)
         return std::make_unique<TF_IntegracaoMonitoramentoViagens>(owner);
     });
     respondeLogin(QStringLiteral("/login"), 200, "{\"token\":\"t\"}");
+    respondeLogin(QStringLiteral("/carregamento"), 200, "{}");
+    recurso(6110, 61, "consultarliberacaoViagem", "/liberacao/:idRoute");
+    respondeLogin(QStringLiteral("/liberacao/7001"), 202, "{}");
+    const QStringList linhasEnvio{"Executando Autenticação", "Integração Monitoramento de Viagens..", "Enviando Carregamento dos Pedidos",
+                                  "Carregamento de Pedidos confirmado", "Enviando Liberação de Viagem",
+                                  "Liberação de Viagem enviada, utilize o botão Resolve para verificar se a Viagem foi Liberada pelo "
+                                  "sistema de monitoramento"};
     auto envia = [](int empresa) {
         std::unique_ptr<IF_IntegracaoMonitoramentoViagens> f = criaMonitoramentoViagens();
         EXPECT_EQ(F_IntegracaoMonitoramentoViagens, f.get());
@@ -807,16 +816,17 @@ TEST_P(MonitoramentoViagensDb, TheManagersDriveTheFormUnseen)
         return std::make_pair(f->textoRetorno(), f->vViagemFaturada);
     };
     const auto [texto, aceita] = envia(61);
-    EXPECT_EQ(texto, QStringLiteral("Executando Autenticação\nIntegração Monitoramento de Viagens.."));
-    EXPECT_FALSE(aceita);
+    EXPECT_EQ(texto, linhasEnvio.join('\n'));
+    EXPECT_TRUE(aceita);
     EXPECT_EQ(F_IntegracaoMonitoramentoViagens, nullptr);
 
     GerenciadorServicoMonitoramento gerenciador;
     edoc::RegistroGerenciadorAberto registro(edoc::gerenciadorServicoAberto(), &gerenciador);
+    status(61, QString());
     const auto [vazio, aceita2] = envia(61);
     EXPECT_TRUE(vazio.isEmpty());
-    EXPECT_FALSE(aceita2);
-    EXPECT_EQ(gerenciador.log, (QStringList{"Executando Autenticação", "Integração Monitoramento de Viagens.."}));
+    EXPECT_TRUE(aceita2);
+    EXPECT_EQ(gerenciador.log, linhasEnvio);
 }
 
 KAVRO_DB_TEST_SUITE(MonitoramentoViagensDb);

@@ -25,14 +25,7 @@ namespace {
 
 const QByteArray kBearerRavex = "Bearer rx-token-92";
 
-test::RespostaHttp jsonRavex(int status, const QByteArray& corpo)
-{
-    test::RespostaHttp r;
-    r.status = status;
-    r.corpo = corpo;
-    r.tipo = "application/json";
-    return r;
-}
+test::RespostaHttp jsonRavex(int status, const QByteArray& corpo) { return test::respostaJson(status, corpo); }
 
 class FormularioRavex : public TF_IntegracaoMonitoramentoViagens {
 public:

@@ -329,6 +329,42 @@ TEST_P(OcorrenciasDetalheDb, AVOccurrenceStoresADotWithoutAsking)
     EXPECT_FALSE(dialogos.texts().contains(QStringLiteral("Por Favor informe o Complemento!")));
 }
 
+// In return mode the deletion waits in the cache and is written by the title's save; a save that
+// fails keeps it pending for the next one.
+TEST_P(OcorrenciasDetalheDb, InReturnModeTheDeletionIsWrittenWithTheTitle)
+{
+    mostra(2, [&] {
+        registraNoDialogo(4);
+        detalhe->b_add_ocorrenciaClick(nullptr);
+        ASSERT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.HISTORICO_OCORRENCIA WHERE SEQUENCIAL_TITULO_PAGAR = 2"), 1);
+        formLista->utiliza_devolucao = 1;
+        db::Query& t = formLista->Q_TituloPagarLista;
+        dialogos.clear();
+        detalhe->b_del_ocorrenciaClick(nullptr);
+        EXPECT_TRUE(dialogos.shown().empty()) << "deleted without the dialog's question";
+        EXPECT_EQ(detalhe->Q_HistoricoOcorrencia.recordCount(), 0);
+        EXPECT_TRUE(detalhe->Q_HistoricoOcorrencia.updatesPending());
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.HISTORICO_OCORRENCIA WHERE SEQUENCIAL_TITULO_PAGAR = 2"), 1) << "not yet written";
+
+        // a title save that fails writes nothing and keeps the deletion
+        t.fieldByName(QStringLiteral("NUMERO_TITULO")).setAsString(QStringLiteral("N2-DEV"));
+        const auto regras = t.beforePost;
+        t.beforePost = [](db::Query&) { throw DatabaseError(QStringLiteral("falha simulada"), {}); };
+        EXPECT_ANY_THROW(detalhe->Gravar(t));
+        t.beforePost = regras;
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.HISTORICO_OCORRENCIA WHERE SEQUENCIAL_TITULO_PAGAR = 2"), 1);
+        EXPECT_TRUE(detalhe->Q_HistoricoOcorrencia.updatesPending());
+
+        if (!t.editing())
+            t.edit();
+        detalhe->Gravar(t);
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIN.HISTORICO_OCORRENCIA WHERE SEQUENCIAL_TITULO_PAGAR = 2"), 0);
+        EXPECT_FALSE(detalhe->Q_HistoricoOcorrencia.updatesPending());
+        EXPECT_EQ(valor("SELECT NUMERO_TITULO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 2").toString(), QStringLiteral("N2-DEV"));
+        formLista->utiliza_devolucao = 0;
+    });
+}
+
 // The demo database as `--init` leaves it: the demo title's history, its rules and its file.
 class OcorrenciasDemoDb : public BancoDemoTeste {};
 

@@ -165,6 +165,104 @@ TEST_P(RecibosTituloDb, TheDatedLayoutsReferenceTheirDaysPayments)
     EXPECT_EQ(dialogos.texts().last(), QStringLiteral("Não existe pagamento para o título N1!"));
 }
 
+// Layout F's payment lines: a reversed title or invoice payment keeps its line and its reversal adds
+// the opposite value on its own date; an abatement occurrence with a numeric complement is a line
+// "(OCOR.)"; the paid value nets them all. The dated layouts leave the reversed payments out.
+TEST_P(RecibosTituloDb, LayoutFListsReversalsAndAbatementOccurrences)
+{
+    pagamento(7, 1, "2026-05-09", 25, "BX");
+    exec("INSERT INTO KAVRO_FIN.MOVIMENTO_BANCARIO (ID_MOVIMENTO_BANCARIO, SEQUENCIAL_CONTA_CORRENTE, ESPECIE, DOCUMENTO) VALUES (8, 1, 'EST', 'R8')");
+    exec("INSERT INTO KAVRO_FIN.ESTORNO_PAGAMENTO_TITULO (ID_ESTORNO_PAGAMENTO_TITULO, ID_PAGAMENTO_TITULO, ID_MOVIMENTO_BANCARIO, DATA_ESTORNO)"
+         " VALUES (1, 7, 8, '2026-05-11')");
+    exec("INSERT INTO KAVRO_FIN.PAGAMENTO_FATURA (ID_PAGAMENTO_FATURA, SEQUENCIAL_TITULO_PAGAR, DATA_PAGAMENTO, VALOR_LIQUIDO, CODIGO_TIPO_BAIXA)"
+         " VALUES (1, 1, '2026-05-07', 30, 'BX')");
+    exec("INSERT INTO KAVRO_FIN.ESTORNO_PAGAMENTO (ID_ESTORNO_PAGAMENTO, ID_PAGAMENTO_FATURA, DATA_ESTORNO) VALUES (1, 1, '2026-05-12')");
+    // the abatement kind, a number-changing kind, and a complement that is no number
+    exec("INSERT INTO KAVRO_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, COMPLEMENTO, TIPO_COMPLEMENTO, CAMPO_MODIFICACAO, ATUALIZA_TITULO)"
+         " VALUES (31, 'Abatimento concedido', 1, 'N', 'A', 1)");
+    exec("INSERT INTO KAVRO_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, COMPLEMENTO, TIPO_COMPLEMENTO, CAMPO_MODIFICACAO, ATUALIZA_TITULO)"
+         " VALUES (32, 'Valor informado', 1, 'N', 'U', 1)");
+    const auto historico = [&](int id, int ocorrencia, const char* complemento, const char* dia) {
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, SEQUENCIAL_TITULO_PAGAR, ID_OCORRENCIA_PAGAR,"
+                            " COMPLEMENTO, USUARIO, DATA) VALUES (%1, 1, %2, '%3', 'JOAO', '%4 09:30:00')")
+                 .arg(id)
+                 .arg(ocorrencia)
+                 .arg(QLatin1String(complemento), QLatin1String(dia)));
+    };
+    historico(1, 31, "1.012,50", "2026-05-13");
+    historico(2, 32, "40", "2026-05-13");
+    historico(3, 31, "abc", "2026-05-13");
+
+    const std::vector<PagamentoRecibo> f = formasPagamentoRecibo({1});
+    QStringList linhas;
+    for (const PagamentoRecibo& p : f)
+        linhas << p.data.toString(Qt::ISODate) + QLatin1Char(' ') + p.documento.trimmed() + QLatin1Char(' ') + QString::number(p.valorLiquido);
+    EXPECT_EQ(linhas.join(QLatin1Char('|')).toStdString(),
+              "2026-05-07 Documento: (DUP) N1 30|2026-05-09 Documento: (TED) D7 25|2026-05-10 Documento: (TED) D1 100|"
+              "2026-05-11 Documento: (EST) R8 -25|2026-05-12 Documento: (DUP) N1 -30|2026-05-13 Documento: (OCOR.) 1012.5");
+    ASSERT_EQ(f.size(), 6u);
+    EXPECT_EQ(f[5].tipo.trimmed(), QStringLiteral("Tipo: Abatimento concedido"));
+    EXPECT_DOUBLE_EQ(valorPagoRecibo({1}), 100 + 1012.5);
+
+    seleciona({1});
+    const std::vector<ReciboImpressao> r = recibos(LayoutRecibo::F);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_DOUBLE_EQ(r[0].valorPago, 1112.5);
+    const QString t = textos(LayoutRecibo::F, r);
+    EXPECT_TRUE(t.contains(QStringLiteral("Documento: (OCOR.)"))) << qPrintable(t);
+    EXPECT_TRUE(t.contains(QStringLiteral("Valor : -25,00"))) << qPrintable(t);
+    EXPECT_TRUE(t.contains(QStringLiteral("Data: 11/05/2026"))) << qPrintable(t);
+
+    // the dated layouts: only what was not reversed
+    EXPECT_TRUE(historicoPagamentoRecibo({1}, QDate(2026, 5, 9)).empty());
+    EXPECT_TRUE(historicoPagamentoRecibo({1}, QDate(2026, 5, 7)).empty());
+    EXPECT_EQ(historicoPagamentoRecibo({1}, QDate(2026, 5, 10)).size(), 1u);
+    EXPECT_EQ(ultimoPagamentoTitulo(1), QDate(2026, 5, 10));
+}
+
+// Transaction mode: net values from the listed transactions (key 99), payments only of the listed
+// payment transactions (key 12), a receipt per title, no occurrence lines.
+TEST_P(RecibosTituloDb, TransactionModeReadsTheListedTransactions)
+{
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET DATA_BAIXA = '2026-05-08' WHERE SEQUENCIAL_TITULO_PAGAR = 2");
+    exec("INSERT INTO KAVRO_FIN.TEMP_TRANSACAO_TITULO_PAGAR (ID_TRANSACAO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO) VALUES (500, 1, 60)");
+    exec("INSERT INTO KAVRO_FIN.TEMP_TRANSACAO_TITULO_PAGAR (ID_TRANSACAO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO) VALUES (500, 1, 30)");
+    exec("INSERT INTO KAVRO_FIN.TEMP_TRANSACAO_TITULO_PAGAR (ID_TRANSACAO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO) VALUES (500, 2, 45)");
+    exec("INSERT INTO KAVRO_FIN.TEMP_TRANSACAO_TITULO_PAGAR (ID_TRANSACAO, SEQUENCIAL_TITULO_PAGAR, VALOR_LIQUIDO) VALUES (501, 1, 999)");
+    exec("INSERT INTO KAVRO_FIN.TRANSACAO_PAGAR_EFETUADA (ID_TRANSACAO_PAGAR_EFETUADA, ID_PAGAMENTO_TITULO) VALUES (700, 1)");
+    exec("INSERT INTO KAVRO_FIN.TRANSACAO_PAGAR_EFETUADA (ID_TRANSACAO_PAGAR_EFETUADA, ID_PAGAMENTO_TITULO) VALUES (701, 2)");
+    exec("INSERT INTO KAVRO_FIN.OCORRENCIA_PAGAR (ID_OCORRENCIA_PAGAR, DESCRICAO, COMPLEMENTO, TIPO_COMPLEMENTO, CAMPO_MODIFICACAO, ATUALIZA_TITULO)"
+         " VALUES (31, 'Abatimento concedido', 1, 'N', 'A', 1)");
+    exec("INSERT INTO KAVRO_FIN.HISTORICO_OCORRENCIA (ID_HISTORICO_OCORRENCIA, SEQUENCIAL_TITULO_PAGAR, ID_OCORRENCIA_PAGAR, COMPLEMENTO, DATA)"
+         " VALUES (1, 1, 31, '5', '2026-05-13 09:00:00')");
+    core::limpaClausulaIn(99);
+    core::insereClausulaIn(99, 500.0);
+    core::limpaClausulaIn(12);
+    core::insereClausulaIn(12, 700.0);
+    seleciona({1, 2});
+
+    // outside the mode: one receipt for the settled pair, with the occurrence line
+    std::vector<ReciboImpressao> r = recibos(LayoutRecibo::F);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_DOUBLE_EQ(r[0].valorPago, 155);
+    EXPECT_DOUBLE_EQ(r[0].parte.valorTitulo, 300);
+
+    r = recibosImpressao(LayoutRecibo::F, leEmpresaRecibo(1), {}, QStringLiteral("N1"), kHoje, true);
+    ASSERT_EQ(r.size(), 2u) << "a receipt per title";
+    EXPECT_EQ(r[0].parte.titulos, std::vector<double>{1});
+    EXPECT_DOUBLE_EQ(r[0].parte.valorLiquido, 90) << "the listed transaction only";
+    EXPECT_DOUBLE_EQ(r[0].parte.valorTitulo, 90) << "the net values";
+    EXPECT_DOUBLE_EQ(r[0].valorPago, 100) << "the payment of transaction 700, no occurrence";
+    ASSERT_EQ(r[0].pagamentos.size(), 1u);
+    EXPECT_DOUBLE_EQ(r[1].parte.valorTitulo, 45);
+    EXPECT_DOUBLE_EQ(r[1].valorPago, 0) << "its payment belongs to a transaction not listed";
+    EXPECT_TRUE(historicoPagamentoRecibo({2}, QDate(2026, 5, 8), true).empty());
+    EXPECT_EQ(historicoPagamentoRecibo({2}, QDate(2026, 5, 8), false).size(), 1u);
+    // the dated layouts keep only titles paid that day by a listed transaction
+    EXPECT_EQ(leTitulosRecibo(QDate(2026, 5, 8), true, kHoje, true).size(), 0u);
+    EXPECT_EQ(leTitulosRecibo(QDate(2026, 5, 10), true, kHoje, true).size(), 1u);
+}
+
 TEST(EncargosRecibo, TheChargesOfATitleAreNotRounded)
 {
     TituloRecibo t;
@@ -276,6 +374,21 @@ TEST_P(RecibosDemoDb, TheDemoTitlePaidOnTwoDates)
     EXPECT_EQ(r[0].referencia, QStringLiteral("referente ao pagamento final do(s):"));
     EXPECT_EQ(r[0].valorPago, 2500);
     EXPECT_TRUE(r[0].pagamentos[0].descricao.startsWith(QStringLiteral("Pagamento bancário Nº 98050 do Banco ")));
+}
+
+// The demo title EMB-905: its transfer, the invoice payment and its reversal, the abatement.
+TEST_P(RecibosDemoDb, TheDemoTitlesPaymentLinesInLayoutF)
+{
+    const QDate hoje = workstationToday();
+    const std::vector<PagamentoRecibo> f = formasPagamentoRecibo({120460});
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(f[0].data, hoje.addDays(-5));
+    EXPECT_EQ(f[2].data, hoje.addDays(-2));
+    EXPECT_DOUBLE_EQ(f[2].valorLiquido, -100) << "the reversal";
+    EXPECT_EQ(f[3].documento.trimmed(), QStringLiteral("Documento: (OCOR.)"));
+    EXPECT_DOUBLE_EQ(f[3].valorLiquido, 150);
+    EXPECT_DOUBLE_EQ(valorPagoRecibo({120460}), 750);
+    EXPECT_EQ(ultimoPagamentoTitulo(120460), hoje.addDays(-5)) << "the reversed invoice payment is no payment";
 }
 
 KAVRO_DB_TEST_SUITE(RecibosDemoDb);

@@ -22,6 +22,7 @@ public:
 
     db::Query& itensNotaEntrada() override { return Q_Item_Entrada; }
     db::Query* tabelaPrincipal() override { return MainTable; }
+    void defineTabelaPrincipal(db::Query* tabela) override { MainTable = tabela; }
     void defineSolicitaBoletimOcorrencia(int valor) override { solicita_boletim_ocorrencia = valor; }
     void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
     void HabilitaFornecedorOuCliente(int Devolucao) override;

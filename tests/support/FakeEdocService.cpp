@@ -49,7 +49,9 @@ FakeEdocService::FakeEdocService()
             RespostaHttp r;
             if (parametro(p, QStringLiteral("getconfig"))) {
                 r.corpo = (QStringLiteral("NumeroAutomatico=") + numeroAutomatico_.value(t, QStringLiteral("0")) + QStringLiteral("\r\n")
-                           + QStringLiteral("ModoOperacao=") + modo(t) + QStringLiteral("\r\n"))
+                           + QStringLiteral("ModoOperacao=") + modo(t) + QStringLiteral("\r\n")
+                           + QStringLiteral("Ambiente=") + (ambiente_.startsWith(QLatin1Char('P')) ? QStringLiteral("1") : QStringLiteral("2"))
+                           + QStringLiteral("\r\n"))
                               .toUtf8();
             } else if (const auto novo = parametro(p, QStringLiteral("modo"))) {
                 modos_[t] = *novo;

@@ -2,6 +2,7 @@
 // the automatic entry-tax switch as the entry date changes, and a refused document that shows its
 // message and no form.
 #include "DocumentosTeste.h"
+#include "ManifestacaoTeste.h"
 #include "core/CoreDbTest.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "platform/core/Clock.h"
@@ -228,8 +229,10 @@ TEST_P(ImportacaoV3FormDb, TheSaveWritesTheMappedInvoiceOnceAndFocusesARefusedDa
     exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_ST_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE, CODIGO_SITUACAO_IPI_PARA)"
          " VALUES (1, 4, '049', '049')");
     ui::ScopedScriptedDialogs dialogos;
+    ManifestacaoTeste manifestacao;
     auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
     auto& form = dynamic_cast<Form&>(f->form());
+    f->nChaveAcesso = kChaveNFeTeste;
     f->codigo_fornecedor = 10;
     f->CarregaDadosNotaFiscal();
     // Tomorrow's entry date: refused with the focus on the date, nothing written.
@@ -261,11 +264,14 @@ TEST_P(ImportacaoV3FormDb, TheSaveWritesTheMappedInvoiceOnceAndFocusesARefusedDa
     } catch (const Abort&) {
         FAIL() << "save: " << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
     }
-    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Documento 123 - Dados Importados com sucesso.")});
+    EXPECT_EQ(manifestacao.chamadas.size(), 1);
+    // The invoice exists: "Importar" is not offered again.
+    EXPECT_FALSE(form.B_Grava->isEnabled());
     EXPECT_EQ(linhas("SELECT NOTA_ENTRADA, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA"),
               QStringList{QStringLiteral("123|10|4|") + kChaveNFeTeste});
     EXPECT_EQ(linhas("SELECT CODIGO_MATERIAL, QUANTIDADE, VALOR_MERCADORIA FROM KAVRO_MAT.ITEM_ENTRADA"), QStringList{QStringLiteral("100|10|1000")});
-    // "Importar" again: the key is refused inside the unit, nothing more is written.
+    // Pressed again all the same: the key is refused inside the unit, nothing more is written.
     try {
         f->B_GravaClick(nullptr);
         ADD_FAILURE() << "the second save went through";

@@ -117,6 +117,7 @@ public:
     // IEditorNotaImportacao: the editor as the supplier XML import reaches it.
     db::Query& itensNotaEntrada() override { return Q_Item_Entrada; }
     db::Query* tabelaPrincipal() override { return MainTable; }
+    void defineTabelaPrincipal(db::Query* tabela) override { MainTable = tabela; }
     void defineSolicitaBoletimOcorrencia(int valor) override { solicita_boletim_ocorrencia = valor; }
     void defineSequenceNotaEntradaImportacao(double chave) override { SequenceNotaEntradaImportacao = chave; }
     void AlteraRegistro(db::Query& MTable) override { TF_DetailGrid2::AlteraRegistro(MTable); }

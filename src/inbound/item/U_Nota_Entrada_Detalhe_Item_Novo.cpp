@@ -7,6 +7,7 @@
 #include "framework/C_PesquisaGlobal2.h"
 #include "framework/DBGrid.h"
 #include "inbound/item/FabricaItemNota.h"
+#include "inbound/item/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"
 #include "inbound/rules/BensItemEntrada.h"
@@ -14,6 +15,7 @@
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/rules/CustoUnitarioItem.h"
 #include "inbound/rules/DistribuicaoItemEntrada.h"
+#include "inbound/rules/ImportacaoItemEntrada.h"
 #include "inbound/rules/LoteValidadeItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -61,12 +63,6 @@ public:
 std::unique_ptr<INota_Entrada_Detalhe_Item_Novo> criaItemNota(QWidget* parent)
 {
     return std::make_unique<TF_Nota_Entrada_Detalhe_Item_Novo>(parent);
-}
-
-TF_NotaEntradaDetalheItemAdicao_Novo::TF_NotaEntradaDetalheItemAdicao_Novo(QWidget* parent) : TF_DetailGrid2(parent)
-{
-    setObjectName(QStringLiteral("TF_NotaEntradaDetalheItemAdicao_Novo"));
-    setWindowTitle(QStringLiteral("Adição"));
 }
 
 TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* parent) : TF_DetailGrid2(parent)
@@ -124,10 +120,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
                        << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
     Q_Unidade.sql() << sqlUnidadesMaterialItem();
     Q_BaseCreditoCFOP.sql() << sqlBaseCreditoCfopItem();
-    const auto porItem = [](db::Query& q, const char* tabela, const char* chave) {
-        q.sql() << QStringLiteral("SELECT * FROM %1 WHERE %2 = :SEQUENCIAL_ITEM_ENTRADA ORDER BY %3")
-                       .arg(QLatin1String(tabela), QStringLiteral("SEQUENCIAL_ITEM_ENTRADA"), QLatin1String(chave));
-    };
     Q_LoteValidade.sql() = LoteValidadeSql::loteValidade();
     Q_LoteValidade.setCachedUpdates(true);
     LoteValidadeSql::montaUpdLoteValidade(Upd_LoteValidade, false);
@@ -137,7 +129,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaDatasets()
     montaUpdSeriePlaca(UPD_SeriePlaca);
     Q_SeriePlaca_.setUpdateObject(&UPD_SeriePlaca);
     montaCiapBem(Q_CiapBem);
-    porItem(Q_Adicao, "KAVRO_MAT.ITEM_ENTRADA_ADICAO", "SEQUENCIAL_ITEM_ENTRADA");
+    Q_Adicao.sql() = ImportacaoItemSql::adicoes();
+    Q_Adicao.setCachedUpdates(true);
+    ImportacaoItemSql::montaUpdAdicao(Upd_Adiciao);
+    Q_Adicao.setUpdateObject(&Upd_Adiciao);
     Q_Localizacao_Bem.sql() = sqlLocalizacaoBem();
     Q_Objeto_Custo_Empenho_.sql() = DistribuicaoItemSql::objetoCustoEmpenho();
     Q_Objeto_Custo_Empenho_.setCachedUpdates(true);

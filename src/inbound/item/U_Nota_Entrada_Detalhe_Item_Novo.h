@@ -11,6 +11,7 @@
 // _St (the tabs "ICMS ST" and "Tributação Monofásica") and _Difal (the DIFAL group and tab).
 // _Distribuicao (the tab "Distribuição Financeira", the item pre-save and the lower page change).
 // _Lotes (the tab "Lote Validade": the item's batches and their total).
+// _Importacao (the tabs "Importação" with its additions and "IVA"), _Previdencia (the tab "Previdência").
 // _Patrimonio (the screen of the tab "Patrimônio").
 #include "framework/C_DetailGrid2.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
@@ -277,9 +278,9 @@ public:
     void configuraAbaMonofasica(bool produtoMonofasico);
     void aplicaLiberaCampos();                         // the "libera" boxes' click handlers, in order
     void saidasSituacoes();                            // DBEdit20Exit, DBEdit38Exit, DBEdit51Exit
-    void totalizaRetencaoPrevidencia() {}
+    void totalizaRetencaoPrevidencia();
     void atualizaIcmsDestacado();
-    void chkPossuiRetencaoClick(QObject* Sender);
+    void chkPossuiContribuicaoClick(QObject* Sender);
     void calculaDifalItem();                           // the item's DIFAL base and value
     void recalculaDifalItem();                         // the DIFAL follow-up of the ICMS calculation
     void configuraSubstituicao(int substituicao);      // the ST controls of the situation
@@ -474,6 +475,53 @@ public:
     // The trip-expense form, made for each use; unset: TF_Nota_Entrada_Detalhe_Item_Despesa_Novo.
     std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo& editor)> mostraDespesas;
 
+    // ---- "Importação" with its additions and "IVA" (_Importacao) ----
+    db::UpdateSQL Upd_Adiciao{this};
+    db::DataSource DS_Adicao{&Q_Adicao, this};
+    void montaAbaAdicao(QWidget* pagina);
+    void ligaEventosImportacao();
+    // A search of a code edit: `edit` takes the focus, a chosen value goes to `campo` (item in edit);
+    // true when one was chosen (the caller runs the edit's exit).
+    bool pesquisaCampoItem(const PedidoPesquisaItem& pedido, const char* edit, const char* campo);
+    void B_UF_DesembaracaoClick(QObject* Sender);
+    void DBEdit66Exit(QObject* Sender);
+    void B_exportadorClick(QObject* Sender);
+    void DBEdtExportadorExit(QObject* Sender);
+    void b_IntermediadorClick(QObject* Sender);
+    void DBIntermediadorExit(QObject* Sender);
+    void rgTipoIntermediadorClick(QObject* Sender);
+    void rgViaTransporteIntermediadorClick(QObject* Sender);
+    void SpeedButton12Click(QObject* Sender);          // additions: "Adiciona", "Modifica", "Exclui"
+    void SpeedButton13Click(QObject* Sender);
+    void SpeedButton14Click(QObject* Sender);
+    void Q_AdicaoAfterOpen();
+    void Q_AdicaoAfterInsert();
+    void Q_AdicaoBeforePost();
+    void B_RubroClick(QObject* Sender);
+    void DBEditRubroEnter(QObject* Sender);
+    void DBEditRubroExit(QObject* Sender);
+    void DBEditBaseIVAEnter(QObject* Sender);
+    void DBEditBaseIVAExit(QObject* Sender);
+    void DBEditAliquotaIVAEnter(QObject* Sender);
+    void DBEditAliquotaIVAExit(QObject* Sender);
+    void DBEditImpostoIVAEnter(QObject* Sender);
+    void DBEditImpostoIVAExit(QObject* Sender);
+
+    // ---- "Previdência" (_Previdencia) ----
+    void ligaEventosPrevidencia();
+    void btnTipoImpostoClick(QObject* Sender);
+    void edtTipoImpostoExit(QObject* Sender);
+    void btnTipoServicoClick(QObject* Sender);
+    void edtTipoServicoExit(QObject* Sender);
+    void calculaRetencaoPrevidencia();
+    void habilitaAbaPrevidencia(bool habilita);
+    void chkLiberaRetencaoClick(bool principal);
+    void abreProcessosRetencao(int tipo, const char* campo, double sequencialItem, double codigoEmpresa);
+    void tbPrevidenciaShow();
+    // The processes form, made for each use; unset: TF_Nota_Entrada_Detalhe_Item_Processos, modal.
+    // Answers the sum of the processes.
+    std::function<double(double sequencialItem, const QString& tipo, double codigoEmpresa)> mostraProcessos;
+
     // ---- the material exit and the automatic entry taxes (_Regras) ----
     void DBEdit1Exit(QObject* Sender);
     void configuraImpostoEntradaAutomatico();
@@ -526,13 +574,6 @@ private:
 
     bool ajustandoPosicao_ = false;
     bool mostrando_ = false;
-};
-
-// The owned dialogs, empty until their tabs land.
-class TF_NotaEntradaDetalheItemAdicao_Novo : public framework::TF_DetailGrid2 {
-    Q_OBJECT
-public:
-    explicit TF_NotaEntradaDetalheItemAdicao_Novo(QWidget* parent = nullptr);
 };
 
 } // namespace kavro::inbound

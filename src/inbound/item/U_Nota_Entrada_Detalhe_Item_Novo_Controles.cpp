@@ -3,6 +3,8 @@
 // area, so the form fits a small screen's available height.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "framework/PesquisaCampo.h"
+#include "framework/FormControlHelpers.h"
+#include "inbound/rules/ImportacaoItemEntrada.h"
 
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -340,20 +343,91 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     m.campos(iss, {{"Base ISS", "DBEdit58", "BASE_CALCULO_ISS"}, {"Alíquota ISS", "DBEdit59", "ALIQUOTA_ISS"}});
     qobject_cast<QGridLayout*>(iss->layout())->addWidget(m.caixa(iss, "chkLiberadoISS", "Libera", "LIBERADO_VALOR_ISS"), 2, 1);
     QWidget* iva = MontaItem::pagina(PageControl4, "TabIVA", "IVA");
-    m.campos(iva, {{"Rubro", "DBEditRubro", "IVA_INCISO"}, {"Caixa", "DBEditCaixaIVA", "IVA_CAIXA"}});
+    auto* giva = new QGridLayout(iva);
+    giva->addWidget(MontaItem::rotulo(iva, nullptr, "Rubro"), 0, 0);
+    giva->addWidget(m.edit<TDBEdit>(iva, "DBEditRubro", "CODIGO_SITUACAO_TRIBUTARIA"), 0, 1);
+    giva->addWidget(MontaItem::botao(iva, "B_Rubro"), 0, 2);
+    giva->addWidget(m.texto(iva, "DBText20", "DESCRICAO_SITUACAO_TRIBUTARIA"), 0, 3);
+    m.campos(iva, {{"Alíquota", "DBEditAliquotaIVA", "ICMS"}, {"Base Cálculo", "DBEditBaseIVA", "BASE_CALCULO_ICMS"},
+                   {"Valor Imposto", "DBEditImpostoIVA", "VALOR_ICMS_NFE"}});
+    giva->addWidget(MontaItem::rotulo(iva, nullptr, "Inciso"), 4, 0);
+    giva->addWidget(m.edit<TDBEdit>(iva, "DBEditInciso", "IVA_INCISO"), 4, 1);
+    giva->addWidget(MontaItem::rotulo(iva, nullptr, "Casilla"), 5, 0);
+    giva->addWidget(m.edit(iva, "DBEditCasilla", "IVA_CAIXA"), 5, 1);
+    new framework::TeclaPesquisa(controle(QStringLiteral("DBEditRubro")), findChild<QToolButton*>(QStringLiteral("B_Rubro")), false);
     montaControlesDifal();
     QWidget* prev = MontaItem::pagina(PageControl4, "tbPrevidencia", "Previdência");
-    auto* gpr = new QGridLayout(prev);
-    gpr->addWidget(m.caixa(prev, "chkPossuiRetencao", "Possui Retenção da Contribuição Previdenciária", "PREV_POSSUI_CONTRIBUICAO"), 0, 0, 1, 2);
-    gpr->addWidget(MontaItem::rotulo(prev, "lblPrevProcessoPrincipal", "Detalhes"), 1, 0);
-    gpr->addWidget(MontaItem::rotulo(prev, "lblPrevProcessoAdicional", "Detalhes"), 1, 1);
-    gpr->addWidget(m.caixa(prev, "chkLiberaRetencaoPrincipal", "Libera", "LIBERA_RETENCAO_PRINCIPAL"), 2, 0);
-    gpr->addWidget(m.caixa(prev, "chkLiberaRetencaoAdicional", "Libera", "LIBERA_RETENCAO_ADICIONAL"), 2, 1);
-    auto* retencoes = new QTabWidget(prev);
-    retencoes->setObjectName(QStringLiteral("pcRetencao"));
-    MontaItem::pagina(retencoes, "tsRetencaoPrincipal", "Retenção Principal");
-    MontaItem::pagina(retencoes, "tsRetencaoAdicional", "Retenção Adicional");
-    gpr->addWidget(retencoes, 3, 0, 1, 2);
+    auto* lprev = new QVBoxLayout(prev);
+    QFrame* cliente = MontaItem::painel(prev, "pnlPrevClient");
+    lprev->addWidget(cliente, 1);
+    auto* gcli = new QGridLayout(cliente);
+    // typed edits carry Tag 1; the computed ones start read-only, navy bold, out of the tab order
+    const auto digitado = [](QWidget* w) {
+        framework::setTag(w, 1);
+        return w;
+    };
+    const auto calculado = [](QWidget* w) {
+        auto* e = qobject_cast<QLineEdit*>(w);
+        e->setReadOnly(true);
+        e->setFocusPolicy(Qt::NoFocus);
+        e->setStyleSheet(QStringLiteral("background-color: palette(button); color: navy; font-weight: bold;"));
+        return w;
+    };
+    gcli->addWidget(MontaItem::rotulo(cliente, "lblTipoImposto", "Tipo Imposto"), 0, 0);
+    gcli->addWidget(digitado(m.edit<TDBEdit>(cliente, "edtTipoImposto", "CODIGO_TIPO_IMPOSTO")), 0, 1);
+    gcli->addWidget(digitado(MontaItem::botao(cliente, "btnTipoImposto")), 0, 2);
+    gcli->addWidget(m.texto(cliente, "txtTipoImposto", "DESCRICAO_TIPO_IMPOSTO"), 0, 3);
+    gcli->addWidget(MontaItem::rotulo(cliente, "lblTipoServico", "Tipo Serviço"), 1, 0);
+    gcli->addWidget(digitado(m.edit<TDBEdit>(cliente, "edtTipoServico", "CODIGO_TIPO_SERVICO")), 1, 1);
+    gcli->addWidget(digitado(MontaItem::botao(cliente, "btnTipoServico")), 1, 2);
+    gcli->addWidget(m.texto(cliente, "txtTipoServico", "DESCRICAO_TIPO_SERVICO"), 1, 3);
+    gcli->addWidget(m.caixa(cliente, "chkPossuiContribuicao", "Possui Retenção da Contribuição Previdenciária", "PREV_POSSUI_CONTRIBUICAO"),
+                    2, 0, 1, 4);
+    auto* retencoes = new QTabWidget(cliente);
+    retencoes->setObjectName(QStringLiteral("pgctrlPrevidRetencoes"));
+    gcli->addWidget(retencoes, 3, 0, 1, 4);
+    QWidget* principal = MontaItem::pagina(retencoes, "tbPrincipal", "Retenção Principal");
+    auto* gpri = new QGridLayout(principal);
+    const auto linhaPrev = [](QGridLayout* g, QWidget* pai, int l, const char* titulo, QWidget* w) {
+        g->addWidget(MontaItem::rotulo(pai, nullptr, titulo), l, 0);
+        g->addWidget(w, l, 1);
+    };
+    linhaPrev(gpri, principal, 0, "Base Retenção", digitado(m.edit<framework::TcxDBCurrencyEdit>(principal, "edtPrevBaseCalculo", "PREV_BASE_CALCULO")));
+    gpri->addWidget(calculado(m.edit<TDBEdit>(principal, "edtPrincipalAliq", "PREV_ALIQUOTA")), 0, 2);
+    linhaPrev(gpri, principal, 1, "Retenção Apurada (+)", calculado(m.edit<framework::TcxDBCurrencyEdit>(principal, "edtPrincipalRetApurada", "PREV_RETENCAO_PRINCIPAL")));
+    gpri->addWidget(m.caixa(principal, "chkLiberaRetencaoPrincipal", "", "LIBERA_RETENCAO_PRINCIPAL"), 1, 2);
+    linhaPrev(gpri, principal, 2, "Ret. Subcontratados (-)", digitado(m.edit<framework::TcxDBCurrencyEdit>(principal, "edtPrincipalSub", "PREV_RETENCAO_SUBCONTRATADO")));
+    linhaPrev(gpri, principal, 3, "Não Retidos por Processos (-)", calculado(m.edit<framework::TcxDBCurrencyEdit>(principal, "edtPrincipalRetido", "PREV_VALOR_PROCESSO_PRINCIPAL")));
+    gpri->addWidget(MontaItem::rotulo(principal, "lblPrevProcessoPrincipal", "Detalhes"), 3, 2);
+    linhaPrev(gpri, principal, 4, "TOTAL   = ", calculado(m.edit<framework::TcxDBCurrencyEdit>(principal, "edtPrincipalTotal", "PREV_TOTAL_PRINCIPAL")));
+    QWidget* adicional = MontaItem::pagina(retencoes, "tbAdicional", "Retenção Adicional");
+    auto* gadi = new QGridLayout(adicional);
+    const struct {
+        const char* titulo;
+        const char* base;
+        const char* campoBase;
+        const char* aliquota;
+        const char* campoAliquota;
+    } classes[] = {{"15 anos", "edt15Anos", "PREV_BASE_15_ANOS", "edtAliq15Anos", "PREV_ALIQUOTA_15_ANOS"},
+                   {"20 anos", "edt20anos", "PREV_BASE_20_ANOS", "edtAliq20Anos", "PREV_ALIQUOTA_20_ANOS"},
+                   {"25 anos", "edt25Anos", "PREV_BASE_25_ANOS", "edtAliq25Anos", "PREV_ALIQUOTA_25_ANOS"}};
+    int l = 0;
+    for (const auto& c : classes) {
+        linhaPrev(gadi, adicional, l, c.titulo, digitado(m.edit<framework::TcxDBCurrencyEdit>(adicional, c.base, c.campoBase)));
+        gadi->addWidget(calculado(m.edit<TDBEdit>(adicional, c.aliquota, c.campoAliquota)), l++, 2);
+    }
+    linhaPrev(gadi, adicional, l, "Retenção Apurada (+)", calculado(m.edit<framework::TcxDBCurrencyEdit>(adicional, "edtAdicionalApurada", "PREV_RETENCAO_ADICIONAL")));
+    gadi->addWidget(m.caixa(adicional, "chkLiberaRetencaoAdicional", "", "LIBERA_RETENCAO_ADICIONAL"), l++, 2);
+    linhaPrev(gadi, adicional, l, "Não Retido por Processo (-)", calculado(m.edit<framework::TcxDBCurrencyEdit>(adicional, "edtValorProcessoAdicional", "PREV_VALOR_PROCESSO_ADICIONAL")));
+    gadi->addWidget(MontaItem::rotulo(adicional, "lblPrevProcessoAdicional", "Detalhes"), l++, 2);
+    linhaPrev(gadi, adicional, l, "TOTAL    =", calculado(m.edit<framework::TcxDBCurrencyEdit>(adicional, "edtAdicionalTotal", "PREV_TOTAL_ADICIONAL")));
+    QFrame* totalPrev = MontaItem::painel(prev, "pnlTotalPrev");
+    lprev->addWidget(totalPrev);
+    auto* gtot = new QHBoxLayout(totalPrev);
+    gtot->addWidget(MontaItem::rotulo(totalPrev, "lblPrevTotalRetencao", "Total Retenção"));
+    gtot->addWidget(calculado(m.edit<framework::TcxDBCurrencyEdit>(totalPrev, "edtTotalGeralPrevidencia", "PREV_TOTAL_GERAL")));
+    new framework::TeclaPesquisa(controle(QStringLiteral("edtTipoImposto")), findChild<QToolButton*>(QStringLiteral("btnTipoImposto")), false);
+    new framework::TeclaPesquisa(controle(QStringLiteral("edtTipoServico")), findChild<QToolButton*>(QStringLiteral("btnTipoServico")), false);
 
     // ---- PageControl1: the lower tabs ----
     PageControl1 = new QTabWidget(conteudo);
@@ -418,28 +492,54 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     QWidget* inter = MontaItem::pagina(PageControl2, "tsIntermediador", "Intermediador");
     MontaItem::pagina(PageControl2, "tsAdicao", "Adição");
     m.campos(di, {{"Número DI", "DBEdit62", "NUMERO_DI"}, {"UF Desembaraço", "DBEdit66", "UF_DESEMBARACO"},
-                  {"Local Desembaraço", "DBEdit67", "LOCAL_DESEMBARACO"}, {"Exportador", "DBEdtExportador", "ID_ENTIDADE_EXPORTADOR"}});
+                  {"Local Desembaraço", "DBEdit67", "LOCAL_DESEMBARACO"}, {"Exportador", "DBEdtExportador", "CODIGO_FORNECEDOR_EXPORTADOR"}});
     auto* gdi = qobject_cast<QGridLayout*>(di->layout());
+    gdi->addWidget(MontaItem::botao(di, "B_UF_Desembaracao"), 1, 2);
+    gdi->addWidget(m.texto(di, "DBText17", "UF_DESEMBARACO_DESCRICAO"), 1, 3);
+    gdi->addWidget(MontaItem::botao(di, "B_exportador"), 3, 2);
+    gdi->addWidget(m.texto(di, "DBTxtEsportador", "RAZAO_FORNECEDOR_EXPORTADOR"), 3, 3);
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Ato Concessório Drawback"), 7, 0);
+    gdi->addWidget(m.edit<TDBEdit>(di, "DBEdit63", "NUMERO_ACDRAW"), 7, 1);
     auto* dataRegistro = m.edit<framework::TcxDBDateEdit>(di, "cxDBDateEdit1", "DATA_REGISTRO_DI");
     auto* dataDesembaraco = m.edit<framework::TcxDBDateEdit>(di, "cxDBDateEdit2", "DATA_DESEMBARACO");
-    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Registro"), 4, 0);
+    gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Registro DI"), 4, 0);
     gdi->addWidget(dataRegistro, 4, 1);
     gdi->addWidget(MontaItem::rotulo(di, nullptr, "Data Desembaraço"), 5, 0);
     gdi->addWidget(dataDesembaraco, 5, 1);
     auto* tipoDi = new framework::TcxDBRadioGroup(di);
     tipoDi->setObjectName(QStringLiteral("cxDBRadioGroup2"));
+    tipoDi->setTitle(QStringLiteral("Tipo DI"));
+    tipoDi->setItems({QStringLiteral("Declaração de Importação"), QStringLiteral("Declaração Simplificada de Importação")});
+    tipoDi->setValues({QStringLiteral("0"), QStringLiteral("1")});
     tipoDi->setDataSource(&DS_Item);
     tipoDi->setDataField(QStringLiteral("TIPO_DI"));
     gdi->addWidget(tipoDi, 6, 0, 1, 2);
-    m.campos(valoresDi, {{"Base Importação", "DBEdit26", "BASE_CALCULO_IMPORTACAO"}, {"Despesas Aduaneiras", "DBEdit36", "DESPESAS_ADUANEIRAS"},
-                         {"IOF", "DBEdit64", "IOF"}, {"Valor Adicional Renovação M. Mercante", "DBEditValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV"}});
+    m.campos(valoresDi, {{"Base Cálculo Imposto", "DBEdit26", "BASE_CALCULO_IMPORTACAO"}, {"Despesas Aduaneiras", "DBEdit36", "DESPESAS_ADUANEIRAS"},
+                         {"Valor Imposto Importação", "DBEdit61", "VALOR_IMPOSTO_IMPORTACAO"}, {"Valor IOF", "DBEdit64", "IOF"}});
     auto* gin = new QGridLayout(inter);
     auto* via = new framework::TcxDBRadioGroup(inter);
     via->setObjectName(QStringLiteral("rgViaTransporteIntermediador"));
     via->setTitle(QStringLiteral("Via Transporte Intermediador"));
     via->setDataSource(&DS_Item);
+    {
+        QStringList textos, valores;
+        for (const OpcaoImportacao& o : viasTransporteIntermediador()) {
+            textos << QString::fromUtf8(o.texto);
+            valores << QString::number(o.valor);
+        }
+        via->setItems(textos);
+        via->setValues(valores);
+        // two columns, filled down first
+        delete via->layout();
+        auto* colunas = new QGridLayout(via);
+        const int linhas = int(textos.size() + 1) / 2;
+        for (int i = 0; via->button(i); ++i)
+            colunas->addWidget(via->button(i), i % linhas, i / linhas);
+    }
     via->setDataField(QStringLiteral("TPVIA_TRANSPORTE_INTERMEDIARIO"));
     gin->addWidget(via, 0, 0, 1, 4);
+    gin->addWidget(MontaItem::rotulo(inter, "lbValorAdicionalRenovacao", "Valor Adicional Renovação M. Mercante"), 3, 0);
+    gin->addWidget(m.edit<framework::TcxDBCurrencyEdit>(inter, "DBEValorAdicionalRenovacao", "IMPORT_VALOR_ADICIONAL_RENOV"), 3, 1);
     auto* tipoInter = new framework::TcxDBRadioGroup(inter);
     tipoInter->setObjectName(QStringLiteral("rgTipoIntermediador"));
     tipoInter->setTitle(QStringLiteral("Tipo Intermediador"));
@@ -452,7 +552,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     gin->addWidget(MontaItem::rotulo(inter, "lbIntermediador", "Intermediador"), 2, 0);
     gin->addWidget(m.edit(inter, "DBIntermediador", "IMPORT_ID_ENTIDADE_INTER"), 2, 1);
     gin->addWidget(MontaItem::botao(inter, "b_Intermediador"), 2, 2);
-    gin->addWidget(m.texto(inter, "DBTxtIntermediador", nullptr), 2, 3);
+    gin->addWidget(m.texto(inter, "DBTxtIntermediador", "NOME_INTERMEDIADOR"), 2, 3);
+    montaAbaAdicao(findChild<QWidget*>(QStringLiteral("tsAdicao")));
 
     // the asset-location menu
     auto* menuLocal = new QMenu(this);
@@ -467,6 +568,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
     new framework::TeclaPesquisa(DBEdit11, b_almoxarifado, false);
     new framework::TeclaPesquisa(DBEdit18, b_cfop, false);
     new framework::TeclaPesquisa(edtNotaRemessa, btnNotaRemessa, true);
+    for (const auto& [edit, botao] : {std::pair{"DBEdit66", "B_UF_Desembaracao"}, std::pair{"DBEdtExportador", "B_exportador"},
+                                      std::pair{"DBIntermediador", "b_Intermediador"}})
+        new framework::TeclaPesquisa(controle(QString::fromLatin1(edit)), findChild<QToolButton*>(QString::fromLatin1(botao)), false);
     FirstTabField = DBEdit1;
     resize(1000, 515);
 }
@@ -494,8 +598,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos()
                        [this] { DBLookupComboBox1Click(DBLookupComboBox1); });
     new SoltaTeclaUnidadeItem(DBLookupComboBox1, [this] { DBEdit13Exit(DBLookupComboBox1); });
     ui::connectGuarded(PageControl4, &QTabWidget::currentChanged, this, [this] { PageControl4Change(PageControl4); });
-    if (auto* retencao = findChild<QCheckBox*>(QStringLiteral("chkPossuiRetencao")))
-        ui::connectGuarded(retencao, &QCheckBox::clicked, this, [this, retencao] { chkPossuiRetencaoClick(retencao); });
+    ligaEventosImportacao();
+    ligaEventosPrevidencia();
 }
 
 } // namespace kavro::inbound

@@ -339,8 +339,9 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
 
     // 41, 42, 43, 44
     if (auto* via = findChild<framework::TDBRadioGroup*>(QStringLiteral("rgViaTransporteIntermediador")))
-        if (QWidget* w = controle(QStringLiteral("DBEditValorAdicionalRenovacao")))
-            w->setVisible(via->itemIndex() == 0);
+        for (const char* n : {"lbValorAdicionalRenovacao", "DBEValorAdicionalRenovacao"})
+            if (QWidget* w = controle(QString::fromLatin1(n)))
+                w->setVisible(via->itemIndex() == 0);
     const bool descontoNota = !contexto.descontoNotaHabilitado || !contexto.descontoNotaHabilitado()
                               || (contexto.descontoNota ? contexto.descontoNota() : 0.0) == 0;
     DBEdit12->setEnabled(descontoNota);
@@ -391,14 +392,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     saidasSituacoes();
     configuraAbaDifal();
     totalizaRetencaoPrevidencia();
-    if (auto* retencoes = findChild<QTabWidget*>(QStringLiteral("pcRetencao")))
+    if (auto* retencoes = findChild<QTabWidget*>(QStringLiteral("pgctrlPrevidRetencoes")))
         retencoes->setCurrentIndex(0);
     configuraImpostoEntradaAutomatico();
 
     // 50: the retention box's silent abort on a closed invoice ends the show here
     atualizaIcmsDestacado();
     try {
-        chkPossuiRetencaoClick(controle(QStringLiteral("chkPossuiRetencao")));
+        chkPossuiContribuicaoClick(controle(QStringLiteral("chkPossuiContribuicao")));
     } catch (const Abort&) {
         return;
     }
@@ -411,17 +412,6 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::FormShow(QObject* Sender)
     for (const char* pauta : {"ckbBaseICMSPauta", "ckbBaseICMSSTPauta"})
         if (QWidget* w = controle(QString::fromLatin1(pauta)))
             w->setEnabled(false);
-}
-
-void TF_Nota_Entrada_Detalhe_Item_Novo::chkPossuiRetencaoClick(QObject* /*Sender*/)
-{
-    auto* caixa = findChild<QCheckBox*>(QStringLiteral("chkPossuiRetencao"));
-    const bool marcada = caixa && caixa->isChecked();
-    for (const char* n : {"chkLiberaRetencaoPrincipal", "chkLiberaRetencaoAdicional"})
-        if (QWidget* w = controle(QString::fromLatin1(n)))
-            w->setEnabled(marcada);
-    if (itemEditando() && db::convert::toString(valorNota("SITUACAO")) == QLatin1String("F"))
-        throw Abort();
 }
 
 // ---- the asset tab's layout by the category's operation ----

@@ -32,7 +32,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::B_GravaClick(QObject* Sender)
             p->setValue(valorNota("SEQUENCIAL_NOTA_ENTRADA"));
         total->open();
     }
-    if (auto* retencao = findChild<QCheckBox*>(QStringLiteral("chkPossuiRetencao")); retencao && retencao->isChecked() && MainTable
+    if (auto* retencao = findChild<QCheckBox*>(QStringLiteral("chkPossuiContribuicao")); retencao && retencao->isChecked() && MainTable
         && (campos::numero(*MainTable, "CODIGO_TIPO_IMPOSTO") == 0 || campos::numero(*MainTable, "CODIGO_TIPO_SERVICO") == 0)) {
         ui::dialogs().warning(
             QStringLiteral("Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de Entrada!"));

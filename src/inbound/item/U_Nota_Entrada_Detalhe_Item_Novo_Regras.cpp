@@ -9,6 +9,8 @@
 #include "core/U_KAVRO_Datasets.h"
 #include "core/U_KAVRO_Fiscal.h"
 #include "dbpackages/F_UNIDADE_COMPRA.h"
+#include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DataAware.h"
 #include "inbound/rules/CabecalhoItemEntrada.h"
 #include "inbound/rules/CamposLinha.h"
@@ -190,7 +192,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit(QObject* Sender)
                 campos::grava(item, "IVA_CAIXA", iva->caixa);
                 campos::grava(item, "ICMS", iva->aliquota);
                 DBEdit18Exit(Sender);
-                // the rubro exit comes with the import declaration's tab
+                DBEditRubroExit(Sender);
                 for (const char* n : {"DBEdit18", "b_cfop", "DBEditRubro", "B_Rubro", "DBEditInciso", "DBEditCasilla", "DBEditBaseIVA",
                                       "DBEditAliquotaIVA", "DBEditImpostoIVA"})
                     aplicaEstadoCampo(controle(QString::fromLatin1(n)), EstadoCampo::Bloqueado);

@@ -86,26 +86,6 @@ QString recusaSelecaoManifestacao(const SelecaoManifestacao& s)
     return {};
 }
 
-QString dataHoraEventoServidor()
-{
-    db::Query q(QStringLiteral("Data_Base"));
-    q.sql() << "SELECT SYSDATE DATA_HORA_EVENTO FROM DUAL";
-    q.open();
-    return q.fieldByName(QStringLiteral("DATA_HORA_EVENTO")).asDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
-}
-
-void gravaHistoricoManifesto(const QString& chave, const QString& evento, const QString& retorno)
-{
-    db::Query q(QStringLiteral("Data_Base"));
-    q.sql() << "INSERT INTO kavro_nfe.historico_manifesto (chave_acesso, data_evento, evento, justificativa, usuario,"
-            << "  webservice_retorno)"
-            << " VALUES (:pv_chave, SYSDATE, :pv_manifesto_tipo, NULL, USER, :vv_webservice_retorno)";
-    q.paramByName("pv_chave").setAsString(chave);
-    q.paramByName("pv_manifesto_tipo").setAsString(evento);
-    q.paramByName("vv_webservice_retorno").setAsString(retorno);
-    q.execSql();
-}
-
 void enviarManifestacao(const EnvioManifestacao& e, const ExibeMensagem& log, const std::function<void(int)>& progresso)
 {
     const bool nfe = e.especie != QLatin1String("CTE");

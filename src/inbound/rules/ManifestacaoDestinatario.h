@@ -3,6 +3,7 @@
 // unawareness, operation not carried out) and the CT-e taker's disagreement, sent key by key through
 // the fiscal components and recorded in kavro_nfe.historico_manifesto when the tax authority accepts
 // them. The selection of the "Importação XML" list decides which events the dialog offers.
+#include "core/U_KAVRO_HistoricoManifesto.h"
 #include "inbound/rules/ResultadoImportacao.h"
 
 #include <QString>
@@ -48,11 +49,9 @@ OfertaEventos ofertaEventos(const SelecaoManifestacao& selecao);
 // mixed, none or more than 50 keys, CT-e rows of different manifestation.
 QString recusaSelecaoManifestacao(const SelecaoManifestacao& selecao);
 
-// The database server's clock as the event's date and time, "yyyy-MM-ddTHH:mm:ss".
-QString dataHoraEventoServidor();
-
-// Inserts one accepted event (its key filled by the database, the session user, the server's time).
-void gravaHistoricoManifesto(const QString& chave, const QString& evento, const QString& retorno);
+// The history's helpers (core): its rows are what this sends.
+using core::dataHoraEventoServidor;
+using core::gravaHistoricoManifesto;
 
 struct EnvioManifestacao {
     QString especie;             // "NFE" or "CTE"

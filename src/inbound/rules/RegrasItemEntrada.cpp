@@ -76,16 +76,16 @@ ControleFocoItem controleFocoItem(FocoItem foco)
     switch (foco) {
     case FocoItem::Nenhum: return {};
     case FocoItem::QuantidadeCompra: return {QStringLiteral("DBEdit13"), {}};
-    case FocoItem::UfDesembaraco: return {QStringLiteral("DBEdit66"), importacao};
-    case FocoItem::TipoDi: return {QStringLiteral("cxDBRadioGroup2"), importacao};
-    case FocoItem::NumeroDi: return {QStringLiteral("DBEdit62"), importacao};
-    case FocoItem::DataRegistroDi: return {QStringLiteral("cxDBDateEdit1"), importacao};
-    case FocoItem::Exportador: return {QStringLiteral("DBEdtExportador"), importacao};
-    case FocoItem::LocalDesembaraco: return {QStringLiteral("DBEdit67"), importacao};
-    case FocoItem::DataDesembaraco: return {QStringLiteral("cxDBDateEdit2"), importacao};
-    case FocoItem::BaseImportacao: return {QStringLiteral("DBEdit26"), importacao, true};
-    case FocoItem::DespesasAduaneiras: return {QStringLiteral("DBEdit36"), importacao, true};
-    case FocoItem::Iof: return {QStringLiteral("DBEdit64"), importacao, true};
+    case FocoItem::UfDesembaraco: return {QStringLiteral("DBEdit66"), importacao, false, true};
+    case FocoItem::TipoDi: return {QStringLiteral("cxDBRadioGroup2"), importacao, false, true};
+    case FocoItem::NumeroDi: return {QStringLiteral("DBEdit62"), importacao, false, true};
+    case FocoItem::DataRegistroDi: return {QStringLiteral("cxDBDateEdit1"), importacao, false, true};
+    case FocoItem::Exportador: return {QStringLiteral("DBEdtExportador"), importacao, false, true};
+    case FocoItem::LocalDesembaraco: return {QStringLiteral("DBEdit67"), importacao, false, true};
+    case FocoItem::DataDesembaraco: return {QStringLiteral("cxDBDateEdit2"), importacao, false, true};
+    case FocoItem::BaseImportacao: return {QStringLiteral("DBEdit26"), importacao, true, true};
+    case FocoItem::DespesasAduaneiras: return {QStringLiteral("DBEdit36"), importacao, true, true};
+    case FocoItem::Iof: return {QStringLiteral("DBEdit64"), importacao, true, true};
     case FocoItem::BaseIcmsSt: return {QStringLiteral("DbEdtBaseCalculoAproveitamentoICMSST"), st};
     case FocoItem::AliquotaIcmsSt: return {QStringLiteral("DbEdtAliquotaAproveitamentoICMSST"), st};
     case FocoItem::ValorIcmsSt: return {QStringLiteral("DbEdtValorAproveitamentoICMSST"), st};

@@ -100,13 +100,7 @@ QString consultaSituacaoSefaz(const ChaveFechamento& nota)
 
 bool confirmaOperacaoSefaz(const ChaveFechamento& nota)
 {
-    db::Query historico(QString::fromLatin1(kBaseFechamento));
-    historico.sql() << "select h.* from kavro_nfe.historico_manifesto h "
-                    << " where evento = '1'"
-                    << " and chave_acesso = :chave";
-    historico.paramByName(QStringLiteral("chave")).setAsString(nota.chave);
-    historico.open();
-    if (!historico.eof())
+    if (core::confirmacaoManifestada(nota.chave))
         return false;
     const QString dataHora = dataHoraEventoServidor();
     const auto componente = edoc::criarSpdNFe(nota.codigoEmpresa);

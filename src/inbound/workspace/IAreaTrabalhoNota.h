@@ -22,6 +22,7 @@ public:
     virtual db::Query& itensNotaEntrada() = 0;                            // Q_Item_Entrada
     // The main dataset the item routines read as the invoice header.
     virtual db::Query* tabelaPrincipal() = 0;                             // MainTable
+    virtual void defineTabelaPrincipal(db::Query* tabela) = 0;            // MainTable :=
     virtual void defineSolicitaBoletimOcorrencia(int valor) = 0;          // solicita_boletim_ocorrencia
     // The key of the invoice an import has just created.
     virtual void defineSequenceNotaEntradaImportacao(double chave) = 0;   // SequenceNotaEntradaImportacao

@@ -555,12 +555,12 @@ TEST_P(ItemEditorDb, SaveNeedsTheRetentionTypesAndTheCloseAsksYesNoCancel)
     for (const char* c : {"CODIGO_TIPO_IMPOSTO", "CODIGO_TIPO_SERVICO"})
         if (!itemRow.findField(QString::fromLatin1(c)))
             GTEST_SKIP();
-    form->findChild<QCheckBox*>(QStringLiteral("chkPossuiRetencao"))->setChecked(true);
+    form->findChild<QCheckBox*>(QStringLiteral("chkPossuiContribuicao"))->setChecked(true);
     EXPECT_TRUE(aborta([&] { form->B_GravaClick(nullptr); }));
     EXPECT_EQ(dialogs->texts(),
               QStringList{"Atenção! Esta Nota exige que seja informado o Tipo Imposto e Tipo Serviço do item da Nota de Entrada!"});
     EXPECT_TRUE(itemRow.editing());
-    form->findChild<QCheckBox*>(QStringLiteral("chkPossuiRetencao"))->setChecked(false);
+    form->findChild<QCheckBox*>(QStringLiteral("chkPossuiContribuicao"))->setChecked(false);
 
     framework::CloseAction acao = framework::CloseAction::caHide;
     // Cancel: the form stays open

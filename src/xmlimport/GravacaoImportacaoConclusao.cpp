@@ -1,0 +1,108 @@
+// The completion of the save, after the commit: the new invoice reopened in the workspace, its XML
+// stored, the invoice closed through the editor, the recipient's confirmation of an NF-e, the report,
+// the editor shown on the invoice and the import form closed.
+#include "xmlimport/GravacaoImportacao.h"
+
+#include "core/U_KAVRO_HistoricoManifesto.h"
+#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/IFiscalComponents.h"
+#include "inbound/workspace/IAreaTrabalhoNota.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/DialogService.h"
+#include "xmlimport/IImportacaoXml.h"
+#include "xmlimport/MotorImportacaoXml.h"
+
+namespace kavro::xmlimport {
+
+namespace {
+
+// The invoice list reopened on the one invoice, whatever its situation and date.
+void reabreListaConclusao(db::Query& lista, double codigoEmpresa, double chave)
+{
+    lista.close();
+    lista.paramByName(QStringLiteral("eliminar_filtro_data")).setAsInteger(1);
+    for (const char* situacao : {"aberta", "divergente", "fechada", "advertencia", "cancelada", "denegada"})
+        lista.paramByName(QLatin1String(situacao)).setAsString(QStringLiteral("S"));
+    lista.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa);
+    lista.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(chave);
+    lista.open();
+}
+
+} // namespace
+
+void GravacaoImportacao::conclui()
+{
+    const bool interativo = !vImportacaoMultiCTe;
+    const QString numero = motor_.estado.NumeroNota;
+    inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota();
+    // 1
+    if (area) {
+        inbound::IEditorNotaImportacao& editor = area->editorNota();
+        if (interativo && aguarde)
+            aguarde(true);
+        struct Esconde {
+            const std::function<void(bool)>& aguarde;
+            bool interativo;
+            ~Esconde()
+            {
+                if (interativo && aguarde)
+                    aguarde(false);
+            }
+        } esconde{aguarde, interativo};
+        editor.defineSequenceNotaEntradaImportacao(novaChave);
+        reabreListaConclusao(area->notasEntrada(), motor_.contexto.CodigoEmpresa, novaChave);
+        editor.defineTabelaPrincipal(&area->notasEntrada());
+        gravaArquivoXML(novaChave);
+        // A refused closing leaves the invoice as the routine left it: an inconsistency, not a failure.
+        try {
+            editor.b_conferir_notaClick(nullptr);
+        } catch (...) {
+            vImportadoComInconsistencia = true;
+        }
+    }
+    // 2, 3
+    if (interativo) {
+        if (vImportadoComInconsistencia) {
+            ui::dialogs().warning(QStringLiteral("Documento ") + numero + QStringLiteral(" - Importado com inconsistências!"), QStringLiteral("Atenção"));
+        } else {
+            if (motor_.contexto.nEspecie == QLatin1String("NFE"))
+                manifestaConfirmacao();
+            ui::dialogs().information(QStringLiteral("Documento ") + numero + QStringLiteral(" - Dados Importados com sucesso."),
+                                      QStringLiteral("Informação"));
+        }
+    } else if (vImportadoComInconsistencia) {
+        throw Error(QStringLiteral("Multi CTe importado com inconsistências"));
+    }
+    // 4, 5
+    if (area)
+        area->editorNota().AlteraRegistro(area->notasEntrada());
+    if (fechaFormulario)
+        fechaFormulario();
+}
+
+void GravacaoImportacao::manifestaConfirmacao()
+{
+    const QString chave = motor_.contexto.nChaveAcesso;
+    if (core::confirmacaoManifestada(chave))
+        return;
+    const QString dataHora = core::dataHoraEventoServidor();
+    inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota();
+    const int empresa = area ? area->notasEntrada().fieldByName(QStringLiteral("codigo_empresa")).asInteger()
+                             : int(motor_.contexto.CodigoEmpresa);
+    const QString cnpj = area ? area->empresas().fieldByName(QStringLiteral("cnpj")).asString() : motor_.contexto.CNPJDestinatario;
+    const auto componente = edoc::criarSpdNFe(empresa);
+    const QString resposta = componente->EnviarManifestacaoDestinatario(1, chave, cnpj, QStringLiteral("Confirmação"), dataHora, 1,
+                                                                        edoc::buscarFusoHorario(componente->UF()), QStringLiteral("91"));
+    const core::TRetornoManager retorno = core::lerRetornoSefaz(resposta);
+    if (retorno.situacao != QLatin1String("135")) {
+        ui::dialogs().error(QStringLiteral("Chave de Acesso ") + chave + QStringLiteral(" não pode ser manifestada pelo seguinte motivo: ")
+                            + retorno.descricaoSituacao + QLatin1Char('!'));
+        throw Abort();
+    }
+    db::inTransaction(db::Database::named(QStringLiteral("Data_Base")),
+                      [&] { core::gravaHistoricoManifesto(chave, QStringLiteral("1"), resposta); });
+}
+
+} // namespace kavro::xmlimport

@@ -1,0 +1,192 @@
+// The import save's completion over the database, through a workspace of the tests: the invoice
+// reopened and closed by the editor, its XML, the recipient's confirmation of an NF-e, the messages,
+// the editor shown and the form closed; the headless run; failures after the commit.
+#include "FakeAreaTrabalhoNota.h"
+#include "GravacaoImportacaoTeste.h"
+#include "core/U_KAVRO_Sessao.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using namespace kavro::xmlimport;
+
+class GravacaoConclusaoDb : public GravacaoImportacaoDb {
+protected:
+    void SetUp() override
+    {
+        GravacaoImportacaoDb::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('MT', '-04:00')");
+        area_ = std::make_unique<FakeAreaTrabalhoNota>();
+        area_->Q_Nota_Entrada.sql()
+            << "SELECT N.SEQUENCIAL_NOTA_ENTRADA, N.CODIGO_EMPRESA, N.NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA N"
+            << " WHERE N.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND N.CODIGO_EMPRESA = :CODIGO_EMPRESA"
+            << "   AND :ELIMINAR_FILTRO_DATA = 1 AND :ABERTA = 'S' AND :DIVERGENTE = 'S' AND :FECHADA = 'S' AND :ADVERTENCIA = 'S'"
+            << "   AND :CANCELADA = 'S' AND :DENEGADA = 'S'";
+        area_->Q_Empresa.sql() << "SELECT CGC CNPJ FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 1";
+        area_->Q_Empresa.open();
+    }
+    void TearDown() override
+    {
+        area_.reset();
+        GravacaoImportacaoDb::TearDown();
+    }
+
+    // The engine on the document with its item, the panel and the form's close recorded.
+    MotorImportacaoXml& preparaConclusao(const QString& xml = nfeTeste(), const QString& especie = QStringLiteral("NFE"), int categoria = 4)
+    {
+        MotorImportacaoXml& m = prepara(xml, especie, categoria);
+        escreveItens({{}});
+        m.gravacao().aguarde = [this](bool v) { eventos_ << (v ? QStringLiteral("aguarde") : QStringLiteral("pronto")); };
+        m.gravacao().fechaFormulario = [this] { eventos_ << QStringLiteral("fechado"); };
+        return m;
+    }
+    double novaChave() { return valor("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA").toDouble(); }
+
+    std::unique_ptr<FakeAreaTrabalhoNota> area_;
+    QStringList eventos_;
+};
+
+TEST_P(GravacaoConclusaoDb, anNfeIsReopenedClosedConfirmedAndShown)
+{
+    MotorImportacaoXml& m = preparaConclusao();
+    FakeEditorNotaImportacao& editor = area_->editor;
+    // What the editor finds when it is asked to close the invoice.
+    QStringList noFechamento;
+    editor.aoConferir = [&] {
+        noFechamento << QString::number(editor.SequenceNotaEntradaImportacao == novaChave())
+                     << QString::number(editor.MainTable == &area_->Q_Nota_Entrada)
+                     << QString::number(area_->Q_Nota_Entrada.recordCount())
+                     << QString::number(area_->Q_Nota_Entrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat() == novaChave())
+                     << QString::number(valor("SELECT ARQUIVO_XML FROM KAVRO_MAT.NOTA_ENTRADA").toString() == m.xml) << eventos_.join(QLatin1Char(','));
+    };
+    ui::ScopedScriptedDialogs dialogos;
+    ASSERT_EQ(grava(), QString());
+    EXPECT_EQ(noFechamento, (QStringList{"1", "1", "1", "1", "1", "aguarde"}));
+    EXPECT_EQ(editor.chamadas, (QStringList{"b_conferir_notaClick", "AlteraRegistro"}));
+    EXPECT_EQ(editor.MainTable, &area_->Q_Nota_Entrada);
+    EXPECT_EQ(eventos_, (QStringList{"aguarde", "pronto", "fechado"}));
+    EXPECT_EQ(manifestacao_.chamadas,
+              QStringList{QStringLiteral("1 1 ") + kChaveNFeTeste + QStringLiteral(" 44555666000199 Confirmação 1 -04:00 91")});
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")).match(manifestacao_.dataHora).hasMatch())
+        << manifestacao_.dataHora.toStdString();
+    EXPECT_EQ(linhas("SELECT CHAVE_ACESSO, EVENTO, JUSTIFICATIVA, USUARIO FROM KAVRO_NFE.HISTORICO_MANIFESTO"),
+              QStringList{kChaveNFeTeste + QStringLiteral("|1||") + core::usuarioAtual()});
+    EXPECT_EQ(valor("SELECT WEBSERVICE_RETORNO FROM KAVRO_NFE.HISTORICO_MANIFESTO").toString(), manifestacao_.resposta);
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Information);
+    EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral("Informação"));
+    EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Documento 123 - Dados Importados com sucesso."));
+    EXPECT_TRUE(m.gravacao().notaGravada);
+    EXPECT_FALSE(vImportadoComInconsistencia);
+    EXPECT_TRUE(vNotaGeradaImportacaoXML);
+}
+
+TEST_P(GravacaoConclusaoDb, aConfirmationInTheHistoryAndACteAreNotSent)
+{
+    exec("INSERT INTO KAVRO_NFE.HISTORICO_MANIFESTO (CHAVE_ACESSO, EVENTO) VALUES ('" + kChaveNFeTeste + "', '1')");
+    preparaConclusao();
+    {
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava(), QString());
+        EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Documento 123 - Dados Importados com sucesso.")});
+    }
+    exec("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, CODIGO_MUNICIPIO_IBGE) VALUES (40, 'São Paulo', 3550308)");
+    preparaConclusao(cteTeste(), QStringLiteral("CTE"), 7);
+    escreveItens({{{"ProdutoValor", 100.01}, {"ProdutoValorLiquido", 100.01}, {"CfopDe", "5353"}, {"CfopPara", "2353"}}});
+    ui::ScopedScriptedDialogs dialogos;
+    const QString erro = grava();
+    ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Documento 45 - Dados Importados com sucesso.")});
+    EXPECT_TRUE(manifestacao_.chamadas.isEmpty());
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_NFE.HISTORICO_MANIFESTO"), 1);
+    EXPECT_EQ(notas(), 2);
+}
+
+TEST_P(GravacaoConclusaoDb, aRefusedConfirmationLeavesTheInvoiceAndTheFormOpen)
+{
+    manifestacao_.resposta = ManifestacaoTeste::respostaEvento(QStringLiteral("650"), QStringLiteral("Evento não permitido"));
+    MotorImportacaoXml& m = preparaConclusao();
+    ui::ScopedScriptedDialogs dialogos;
+    EXPECT_THROW(m.gravacao().grava(), Abort);
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Chave de Acesso ") + kChaveNFeTeste
+                                            + QStringLiteral(" não pode ser manifestada pelo seguinte motivo: Evento não permitido!"));
+    EXPECT_EQ(notas(), 1);
+    EXPECT_TRUE(m.gravacao().notaGravada);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_NFE.HISTORICO_MANIFESTO"), 0);
+    EXPECT_EQ(area_->editor.chamadas, QStringList{QStringLiteral("b_conferir_notaClick")});
+    EXPECT_EQ(eventos_, (QStringList{"aguarde", "pronto"}));
+}
+
+TEST_P(GravacaoConclusaoDb, aClosingThatRaisesIsAnInconsistencyAndStillOpensTheEditor)
+{
+    preparaConclusao();
+    area_->editor.aoConferir = [] { throw Error(QStringLiteral("Nota divergente")); };
+    ui::ScopedScriptedDialogs dialogos;
+    ASSERT_EQ(grava(), QString());
+    ASSERT_EQ(dialogos.shown().size(), 1u);
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Warning);
+    EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral("Atenção"));
+    EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Documento 123 - Importado com inconsistências!"));
+    EXPECT_TRUE(vImportadoComInconsistencia);
+    EXPECT_TRUE(manifestacao_.chamadas.isEmpty());
+    EXPECT_EQ(area_->editor.chamadas, (QStringList{"b_conferir_notaClick", "AlteraRegistro"}));
+    EXPECT_EQ(eventos_, (QStringList{"aguarde", "pronto", "fechado"}));
+}
+
+TEST_P(GravacaoConclusaoDb, theHeadlessRunShowsNothingAndSendsNothing)
+{
+    for (const bool fechamentoFalha : {false, true}) {
+        SCOPED_TRACE(fechamentoFalha);
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        area_->editor.chamadas.clear();
+        eventos_.clear();
+        preparaConclusao();
+        vImportacaoMultiCTe = true;
+        area_->editor.aoConferir = [&] {
+            if (fechamentoFalha)
+                throw Error(QStringLiteral("Nota divergente"));
+        };
+        ui::ScopedScriptedDialogs dialogos;
+        const QString erro = grava();
+        vImportacaoMultiCTe = false;
+        EXPECT_TRUE(dialogos.shown().empty());
+        EXPECT_TRUE(manifestacao_.chamadas.isEmpty());
+        EXPECT_EQ(notas(), 1);
+        EXPECT_EQ(eventos_.contains(QStringLiteral("aguarde")), false);
+        if (fechamentoFalha) {
+            EXPECT_EQ(erro, QStringLiteral("Documento 123 - Multi CTe importado com inconsistências"));
+            EXPECT_EQ(area_->editor.chamadas, QStringList{QStringLiteral("b_conferir_notaClick")});
+        } else {
+            EXPECT_EQ(erro, QString());
+            EXPECT_EQ(area_->editor.chamadas, (QStringList{"b_conferir_notaClick", "AlteraRegistro"}));
+            EXPECT_EQ(eventos_, QStringList{QStringLiteral("fechado")});
+        }
+    }
+}
+
+TEST_P(GravacaoConclusaoDb, aFailedReopenKeepsTheInvoiceWithItsNumber)
+{
+    MotorImportacaoXml& m = preparaConclusao();
+    area_->Q_Nota_Entrada.sql().clear();
+    area_->Q_Nota_Entrada.sql() << "SELECT * FROM KAVRO_MAT.TABELA_QUE_NAO_EXISTE WHERE 1 = :ELIMINAR_FILTRO_DATA";
+    ui::ScopedScriptedDialogs dialogos;
+    const QString erro = grava();
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Documento 123 - "))) << erro.toStdString();
+    EXPECT_EQ(notas(), 1);
+    EXPECT_TRUE(m.gravacao().notaGravada);
+    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_EQ(eventos_, (QStringList{"aguarde", "pronto"}));
+}
+
+KAVRO_DB_TEST_SUITE(GravacaoConclusaoDb);
+
+} // namespace
+} // namespace kavro::test
