@@ -5,6 +5,7 @@
 #include "EditorItemTestSupport.h"
 
 #include "inbound/rules/AbaPatrimonioItem.h"
+#include "inbound/rules/BensItemEntrada.h"
 #include "platform/db/Field.h"
 
 #include <QAbstractButton>
@@ -267,6 +268,10 @@ TEST_P(ItemEditorPatrimonioTelaDb, SearchesOfOperationRAndTheAggregate)
     form->SpeedButton9Click(nullptr);
     EXPECT_EQ(item.fieldByName("ID_AGREGADO").asFloat(), 9860);
     EXPECT_EQ(item.fieldByName("DESC_AGREGADO").asString(), QStringLiteral("SERRA"));
+    // the asset's id by company and code, 0 when the company has none
+    const db::Database base = db::Database::named(QStringLiteral("Data_Base"));
+    EXPECT_EQ(buscaIdBem(base, 1, 860), 9860);
+    EXPECT_EQ(buscaIdBem(base, 2, 860), 0);
     // nothing chosen changes nothing
     resposta = QVariant();
     item.fieldByName("CODIGO_AGREGADO").setValue(QVariant());
