@@ -12,6 +12,7 @@
 // _Distribuicao (the tab "Distribuição Financeira", the item pre-save and the lower page change).
 // _Lotes (the tab "Lote Validade": the item's batches and their total).
 // _Importacao (the tabs "Importação" with its additions and "IVA"), _Previdencia (the tab "Previdência").
+// _Patrimonio (the screen of the tab "Patrimônio").
 #include "framework/C_DetailGrid2.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/ImpostosItemEntrada.h"
@@ -285,7 +286,7 @@ public:
     void configuraSubstituicao(int substituicao);      // the ST controls of the situation
     void calculaIcmsMonofasico();                      // the single-phase calculation
     void carregaTributacaoMonofasica();
-    void Base_Depreciacao_Bem() {}                     // the asset depreciation base of the unit cost
+    void Base_Depreciacao_Bem();                       // the asset depreciation base (_Patrimonio)
 
     // ---- the tax engine and the ICMS tab (_Icms) ----
     void verificaSituacao(const FlagsVerificaSituacao& flags);   // with the item's three situations
@@ -404,6 +405,35 @@ public:
     void DBEdit35Exit(QObject* Sender);                // the asset aggregated to
     void bGerarParcelasClick(QObject* Sender);         // "Gerar Parcelas"
     double valorParcelaCiap = 0;                       // "Valor Parcela"; 0: the base over the count
+    // the tab's screen (_Patrimonio): searches and exits, CIAP controls, location rows and footer
+    db::UpdateSQL Upd_Localizacao_Bem{this};
+    db::UpdateSQL upd_CiapBem{this};
+    void TabSheet1Enter(QObject* Sender);
+    void pcPatrimonioChange(QObject* Sender);
+    void SpeedButton8Click(QObject* Sender);           // the existing asset of "R"
+    void SpeedButton3Click(QObject* Sender);           // category, brand, model
+    void B_MarcaClick(QObject* Sender);
+    void DBEdit25Exit(QObject* Sender);
+    void SpeedButton4Click(QObject* Sender);
+    void DBEdit24Exit(QObject* Sender);
+    void SpeedButton7Click(QObject* Sender);           // the general location of "R"
+    void DBEdit23Exit(QObject* Sender);
+    void SpeedButton5Click(QObject* Sender);
+    void DBEdit28Exit(QObject* Sender);
+    void SpeedButton6Click(QObject* Sender);
+    void SpeedButton9Click(QObject* Sender);           // the aggregate
+    void cbGerarCIAPClick(QObject* Sender);            // Tag 0 while the show sets the tab up
+    void DBValorCreditoEnter(QObject* Sender);
+    void DBValorCreditoExit(QObject* Sender);
+    void cbNumeroParcelaChange(QObject* Sender);
+    void cbNumeroParcelaExit(QObject* Sender);
+    void colunaValorCiapEditavel(bool editavel);
+    bool colunaValorCiapEditavel() const;
+    void b_AdicionaHistoricoClick(QObject* Sender);
+    void b_ExcluiHistoricoClick(QObject* Sender);
+    void objetoCustoLocalizacaoPesquisa();             // the cost-object cell's button
+    void objetoCustoLocalizacaoValida(const QVariant& codigo);
+    void totalLocalizacaoBem(bool avisa = true);       // the location footer; `avisa`: its message too
 
     // ---- the tab "Lote Validade" (_Lotes) ----
     db::UpdateSQL Upd_LoteValidade{this};
@@ -524,6 +554,11 @@ private:
     void ligaEventosDistribuicao();
     void montaAbaLotes(QWidget* pagina);
     void ligaEventosLotes();
+    void montaAbaPatrimonio();
+    void ligaEventosPatrimonio();
+    bool pesquisaCampoPatrimonio(const QString& sql, int coluna, const char* campo, std::function<void(db::Query&)> vincula = {});
+    void mostraValorParcelaCiap(double valor);
+    void sincronizaNumeroParcelaCiap();
     void ligaEventosImpostos();
     void ligaEventosValores();
     void ligaEventosRegras();

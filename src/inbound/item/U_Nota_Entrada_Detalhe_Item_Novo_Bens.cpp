@@ -118,8 +118,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDadosBemPatrimonio()
             << " valor_base_ciap = :VALOR_BASE_CIAP_BEM, credita_pis = :CREDITA_PIS, aliquota_pis = :ALIQUOTA_PIS,"
             << " credita_cofins = :CREDITA_COFINS, aliquota_cofins = :ALIQUOTA_COFINS,"
             << " numero_parcela_ciap = :NUMERO_PARCELA_CIAP_BEM, valor_original_ciap = :VALOR_ORIGINAL_CIAP_BEM"
-            << " WHERE id_bem = (SELECT MAX(B.ID_BEM) FROM KAVRO_FIS.BEM B"
-            << "                  WHERE B.CODIGO_EMPRESA = :CODIGO_EMPRESA AND B.CODIGO_BEM = :CODIGO_BEM_INICIAL)";
+            << " WHERE id_bem = :ID_BEM";
     for (const char* campo :
          {"DESCRICAO_BEM", "COMPLEMENTO_BEM", "ID_CATEGORIA_BEM", "ID_MARCA_BEM", "ID_MODELO_BEM", "VALOR_UNITARIO_ITEM",
           "VALOR_BASE_DEPRECIACAO_BEM", "VALOR_DEPRECIACAO_ACUMULADA", "VIDA_UTIL_BEM", "TAXA_DEPRECIACAO_BEM",
@@ -130,8 +129,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::atualizaDadosBemPatrimonio()
         q.paramByName(QString::fromLatin1(campo)).setValue(f ? f->value() : QVariant());
     }
     const db::Field* empresa = item->findField(QStringLiteral("CODIGO_EMPRESA"));
-    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa ? empresa->asFloat() : db::convert::toFloat(valorNota("CODIGO_EMPRESA")));
-    q.paramByName(QStringLiteral("CODIGO_BEM_INICIAL")).setAsFloat(campos::numero(*item, "CODIGO_BEM_INICIAL"));
+    // 0 when the company has no asset of the initial code: nothing is updated
+    q.paramByName(QStringLiteral("ID_BEM"))
+        .setAsFloat(buscaIdBem(baseBensItem(), empresa ? empresa->asFloat() : db::convert::toFloat(valorNota("CODIGO_EMPRESA")),
+                               campos::numero(*item, "CODIGO_BEM_INICIAL")));
     q.execSql();
 }
 
@@ -259,6 +260,8 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::bGerarParcelasClick(QObject* /*Sender*/)
 // The registration rows: only their series and plate change, each change stored at once.
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosBens()
 {
+    montaAbaPatrimonio();
+    ligaEventosPatrimonio();
     Q_SeriePlaca_.beforeInsert = [](db::Query&) { throw Abort(); };
     Q_SeriePlaca_.beforeDelete = [](db::Query&) { throw Abort(); };
     Q_SeriePlaca_.beforePost = [this](db::Query& q) {

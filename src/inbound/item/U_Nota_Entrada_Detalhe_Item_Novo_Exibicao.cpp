@@ -488,6 +488,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::layoutPatrimonio()
     }
     if (QWidget* ciap = controle(QStringLiteral("chkGerarCiap"))) {
         ciap->setProperty("Tag", 0);
+        cbGerarCIAPClick(ciap);
         ciap->setProperty("Tag", 1);
     }
 }

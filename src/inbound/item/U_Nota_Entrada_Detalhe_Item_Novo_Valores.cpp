@@ -62,12 +62,14 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::Valor_Unitario(QObject*)
     FonteCustoItemBanco fonte(Q_NF_Complementar, Q_NF_Origem, Q_NF_Item);
     GanchosCustoItem ganchos;
     ganchos.calculaDifalItem = [this] { calculaDifalItem(); };
-    ganchos.Base_Depreciacao_Bem = [this] { Base_Depreciacao_Bem(); };
     const ResultadoCustoItem r = inbound::Valor_Unitario(fonte, *n, *MainTable, ganchos);
     if (!r.calculou)
         return;
     Custo_medio_unit_old = r.anterior;
     Custo_medio_unit_new = r.novo;
+    // the depreciation base compares the unit cost just computed
+    if (r.novo > 0)
+        Base_Depreciacao_Bem();
 }
 
 // ---- the totals ----

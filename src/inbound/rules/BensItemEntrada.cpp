@@ -162,6 +162,16 @@ bool aplicaCategoriaBem(const db::Database& base, db::Query& item)
     return true;
 }
 
+double buscaIdBem(const db::Database& base, double empresa, double codigoBem)
+{
+    db::Query q(base);
+    q.sql() << "SELECT /*PRG #1757*/ MAX(ID_BEM) ID_BEM FROM KAVRO_FIS.BEM WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA AND CODIGO_BEM = :CODIGO_BEM";
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresa);
+    q.paramByName(QStringLiteral("CODIGO_BEM")).setAsFloat(codigoBem);
+    q.open();
+    return campos::numero(q, "ID_BEM");
+}
+
 void aplicaTaxaDepreciacaoBem(db::Query& item)
 {
     const double taxa = campos::numero(item, "TAXA_DEPRECIACAO_BEM");

@@ -38,6 +38,8 @@ QString recusaBaseCiapItem(double valorBaseCiap, double valorUnitarioItem);
 // The initial code proposed on entering it: 1 for an empty table, else the highest code of every
 // company plus 1. Only a proposal: geraBensItemNovo chooses the code under the lock.
 double propostaCodigoBem(const db::Database& base);
+// buscaIdBem: the ID_BEM of the company's asset of that code; 0 when there is none.
+double buscaIdBem(const db::Database& base, double empresa, double codigoBem);
 // Whether another item's asset (or one of no item) of the company holds the code.
 bool codigoBemUsadoNaEmpresa(const db::Database& base, double codigo, double sequencialItemEntrada, double empresa);
 // The category exit: DESC_CATEGORIA and CALCULAR_DEPRECIACAO of the category; with depreciation and
