@@ -4,6 +4,8 @@
 #include "payables/GruposPaginasBanco.h"
 #include "payables/PaginasBancoModalidade.h"
 
+#include <algorithm>
+
 namespace kavro::payables {
 
 void acrescentaControlesFormaLancamento(std::vector<ControleAba>& c)
@@ -23,8 +25,13 @@ void acrescentaControlesFormaLancamento(std::vector<ControleAba>& c)
     };
     add("rgTipoContaDocPagfor", "TabSheet_doc", TipoControleAba::Radio, "TIPO_CONTA", "Tipo Conta", "L-PAGFOR-CONTA");
     add("rgTipoDocumentoDDA", "TabDDA", TipoControleAba::Radio, "TIPO_DOCUMENTO", "Tipo de Documento", "L-DOCP");
+    const auto existe = [&c](const char* nome) {
+        return std::any_of(c.begin(), c.end(), [nome](const ControleAba& a) { return a.nome == QLatin1String(nome); });
+    };
     for (const GrupoLeiauteAba& g : gruposLeiauteAbas()) {
-        add(g.grupo, g.pagina, TipoControleAba::Radio, "", "Tipo Lay-Out", "L-LEIAUTE");
+        // the slip entries' own layout groups are already on their pages
+        if (!existe(g.grupo))
+            add(g.grupo, g.pagina, TipoControleAba::Radio, "", "Tipo Lay-Out", "L-LEIAUTE");
         if (g.rotulo)
             add(g.rotulo, g.pagina, TipoControleAba::Rotulo, "", "Código de Barra", "");
     }

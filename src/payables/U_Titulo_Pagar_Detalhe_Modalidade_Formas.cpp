@@ -14,6 +14,8 @@
 #include "platform/ui/EventGuard.h"
 
 #include <QBoxLayout>
+#include <QButtonGroup>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -112,11 +114,20 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaGruposFormaLancamento()
                 escreveGrupoForma(*r);
                 regra([&](LinhaAbasBanco& l) { camaraCompensacaoBanrisulClick(abasBanco, l); });
             };
-    for (const GrupoLeiauteAba& g : gruposLeiauteAbas())
-        if (auto* r = grupo(g.grupo))
-            r->OnChange = [this, r, regra, nome = QLatin1String(g.grupo)](QObject*) {
+    for (const GrupoLeiauteAba& g : gruposLeiauteAbas()) {
+        const QString nome = QLatin1String(g.grupo);
+        if (auto* r = grupo(g.grupo)) {
+            r->OnChange = [this, r, regra, nome](QObject*) {
                 regra([&](LinhaAbasBanco& l) { leiauteAbaClick(abasBanco, l, nome, r->itemIndex()); });
             };
+        } else if (auto* caixa = findChild<QGroupBox*>(nome)) {
+            // a slip entry's layout group: its choice of bar code or typable line
+            if (auto* itens = caixa->findChild<QButtonGroup*>(QStringLiteral("itens")))
+                ui::connectGuarded(itens, &QButtonGroup::idClicked, this, [regra, this, nome](int item) {
+                    regra([&](LinhaAbasBanco& l) { leiauteAbaClick(abasBanco, l, nome, item); });
+                });
+        }
+    }
     for (framework::TDBCheckBox* k : findChildren<framework::TDBCheckBox*>())
         if (k->dataField().compare(QLatin1String("PAGAMENTO_FGTS"), Qt::CaseInsensitive) == 0)
             k->OnChange = [this, k, regra](QObject*) {
