@@ -27,9 +27,10 @@ void vinculaParametrosTX2(db::Query& q, const GrupoTX2& grupo, const ContextoTX2
             for (const auto& [parametro, coluna] : grupo.vinculos) {
                 if (parametro.compare(p.name(), Qt::CaseInsensitive) != 0)
                     continue;
-                const db::Field* f = pai->findField(coluna);
-                p.setValue(f ? f->value() : QVariant());
-                vinculado = true;
+                if (const db::Field* f = pai->findField(coluna)) {
+                    p.setValue(f->value());
+                    vinculado = true;
+                }
                 break;
             }
         }
@@ -89,6 +90,8 @@ void escreverGrupoTX2(ContextoTX2& contexto, const GrupoTX2& grupo, const db::Qu
         for (const GrupoTX2& filho : grupo.filhos)
             escreverGrupoTX2(contexto, filho, &q);
         contexto.linhas << grupo.fechamento;
+        for (const GrupoTX2& seguinte : grupo.seguintes)
+            escreverGrupoTX2(contexto, seguinte, &q);
         if (grupo.linhas == LinhasGrupoTX2::Primeira)
             break;
     }

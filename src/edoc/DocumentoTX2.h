@@ -64,6 +64,8 @@ struct GrupoTX2 {
     // Adjustments of the field-line rule.
     AjusteTagsTX2 ajuste;
     std::vector<GrupoTX2> filhos;
+    // Groups written after the row's close lines, also bound to the row.
+    std::vector<GrupoTX2> seguintes;
 };
 
 // Writes the groups in order; a database error propagates and stops the document.
