@@ -35,18 +35,6 @@ DadosCupomTX2 dadosCupomTX2(const QString& banco, double id_cupom)
     return d;
 }
 
-GrupoTX2 grupoCupomTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abre = {}, const QString& fecha = {})
-{
-    GrupoTX2 g;
-    g.sql = sql;
-    g.linhas = linhas;
-    if (!abre.isEmpty())
-        g.abertura = {abre};
-    if (!fecha.isEmpty())
-        g.fechamento = {fecha};
-    return g;
-}
-
 } // namespace
 
 const ConsultasTX2Cupom& consultasTX2Cupom()
@@ -116,19 +104,19 @@ void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const 
     ctx.valores.insert(QStringLiteral("PVERSAO_XML"), d.versaoNFCe);
 
     std::vector<GrupoTX2> grupos;
-    grupos.push_back(grupoCupomTX2(c.cabecalho, LinhasGrupoTX2::Primeira));
-    grupos.push_back(grupoCupomTX2(c.totais, LinhasGrupoTX2::Primeira));
-    grupos.push_back(grupoCupomTX2(c.itens, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM")));
+    grupos.push_back(grupoTX2(c.cabecalho, LinhasGrupoTX2::Primeira));
+    grupos.push_back(grupoTX2(c.totais, LinhasGrupoTX2::Primeira));
+    grupos.push_back(grupoTX2(c.itens, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM")));
     if (!nfe || d.versaoNFe == QLatin1String("4.00"))
         grupos.push_back(
-            grupoCupomTX2(c.pagamentos, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=YA"), QStringLiteral("SALVARPARTE=YA")));
+            grupoTX2(c.pagamentos, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=YA"), QStringLiteral("SALVARPARTE=YA")));
     escreverGruposTX2(ctx, grupos);
     if (!nfe && d.formaImpressao == QLatin1String("E") && !d.impressora.isEmpty())
         registro.NFCe << QStringLiteral("Impressora=") + d.impressora;
     registro.NFCe << linhasEmailCupom(d.email, nfe ? TipoEnvioEmailCupom::NFe : TipoEnvioEmailCupom::NFCe);
     registro.NFCe << QStringLiteral("SALVAR");
     if (d.versaoNFe == QLatin1String("3.10"))
-        escreverGrupoTX2(ctx, grupoCupomTX2(c.extra, LinhasGrupoTX2::Primeira));
+        escreverGrupoTX2(ctx, grupoTX2(c.extra, LinhasGrupoTX2::Primeira));
     registro.chave_acesso = d.chave;
 }
 

@@ -60,18 +60,6 @@ std::vector<GrupoTX2> gruposReferenciadasNFe(const ConsultasTX2NFe& c)
     return grupos;
 }
 
-GrupoTX2 grupoSimplesNFe(const QString& sql, LinhasGrupoTX2 linhas, const QString& abre = {}, const QString& fecha = {})
-{
-    GrupoTX2 g;
-    g.sql = sql;
-    g.linhas = linhas;
-    if (!abre.isEmpty())
-        g.abertura = {abre};
-    if (!fecha.isEmpty())
-        g.fechamento = {fecha};
-    return g;
-}
-
 void adicionaSeTemSqlNFe(std::vector<GrupoTX2>& grupos, GrupoTX2 g)
 {
     if (!g.sql.trimmed().isEmpty())
@@ -85,21 +73,21 @@ std::vector<GrupoTX2> gruposItemNFe(const ConsultasTX2NFe& c, bool creditoPresum
     const std::vector<std::pair<QString, QString>> porItem = {{QStringLiteral("id_item_nota"), QStringLiteral("ID_ITEM_NOTA")}};
     std::vector<GrupoTX2> filhos;
 
-    GrupoTX2 di = grupoSimplesNFe(c.declaracaoImportacao, LinhasGrupoTX2::Primeira, QStringLiteral("INCLUIRPARTE=DI"),
+    GrupoTX2 di = grupoTX2(c.declaracaoImportacao, LinhasGrupoTX2::Primeira, QStringLiteral("INCLUIRPARTE=DI"),
                                   QStringLiteral("SALVARPARTE=DI"));
     di.vinculos = porItem;
-    GrupoTX2 adi = grupoSimplesNFe(c.adicoesDI, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=ADI"), QStringLiteral("SALVARPARTE=ADI"));
+    GrupoTX2 adi = grupoTX2(c.adicoesDI, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=ADI"), QStringLiteral("SALVARPARTE=ADI"));
     adi.vinculos = {{QStringLiteral("id_item_nota"), QStringLiteral("ID_ITEM_NOTA")}};
     adicionaSeTemSqlNFe(di.filhos, adi);
     adicionaSeTemSqlNFe(filhos, di);
 
     if (creditoPresumido) {
-        GrupoTX2 cp = grupoSimplesNFe(c.creditoPresumido, LinhasGrupoTX2::Primeira, QStringLiteral("INCLUIRPARTE=I05G"),
+        GrupoTX2 cp = grupoTX2(c.creditoPresumido, LinhasGrupoTX2::Primeira, QStringLiteral("INCLUIRPARTE=I05G"),
                                       QStringLiteral("SALVARPARTE=I05G"));
         cp.vinculos = porItem;
         adicionaSeTemSqlNFe(filhos, cp);
     }
-    GrupoTX2 exp = grupoSimplesNFe(c.exportacaoItem, LinhasGrupoTX2::Primeira);
+    GrupoTX2 exp = grupoTX2(c.exportacaoItem, LinhasGrupoTX2::Primeira);
     exp.vinculos = porItem;
     adicionaSeTemSqlNFe(filhos, exp);
 
@@ -115,7 +103,7 @@ std::vector<GrupoTX2> gruposItemNFe(const ConsultasTX2NFe& c, bool creditoPresum
             q.open();
             return q.isEmpty() ? QVariant() : q.field(0).value();
         };
-        GrupoTX2 ind = grupoSimplesNFe(c.exportacaoIndireta, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=detExport"),
+        GrupoTX2 ind = grupoTX2(c.exportacaoIndireta, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=detExport"),
                                        QStringLiteral("SALVARPARTE=detExport"));
         ind.vinculos = porItem;
         ind.parteDosCampos = QStringLiteral("ExportInd");
@@ -132,7 +120,7 @@ std::vector<GrupoTX2> gruposItemNFe(const ConsultasTX2NFe& c, bool creditoPresum
         };
         filhos.push_back(std::move(ind));
     }
-    GrupoTX2 comb = grupoSimplesNFe(c.origemCombustivel, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=LA18"),
+    GrupoTX2 comb = grupoTX2(c.origemCombustivel, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=LA18"),
                                     QStringLiteral("SALVARPARTE=LA18"));
     comb.vinculos = porItem;
     adicionaSeTemSqlNFe(filhos, comb);
@@ -243,15 +231,15 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& p)
     std::vector<GrupoTX2> grupos = gruposReferenciadasNFe(c);
     if (!c.fatura.trimmed().isEmpty()) {
         // the instalments follow the invoice's closing line; without an invoice neither is written
-        GrupoTX2 fatura = grupoSimplesNFe(c.fatura, LinhasGrupoTX2::Primeira, QStringLiteral("INCLUIRCOBRANCA"),
+        GrupoTX2 fatura = grupoTX2(c.fatura, LinhasGrupoTX2::Primeira, QStringLiteral("INCLUIRCOBRANCA"),
                                           QStringLiteral("SALVARCOBRANCA"));
-        adicionaSeTemSqlNFe(fatura.seguintes, grupoSimplesNFe(c.duplicatas, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRCOBRANCA"),
+        adicionaSeTemSqlNFe(fatura.seguintes, grupoTX2(c.duplicatas, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRCOBRANCA"),
                                                               QStringLiteral("SALVARCOBRANCA")));
         grupos.push_back(std::move(fatura));
     }
-    adicionaSeTemSqlNFe(grupos, grupoSimplesNFe(c.exportacao, LinhasGrupoTX2::Primeira));
-    adicionaSeTemSqlNFe(grupos, grupoSimplesNFe(c.observacaoContribuinte, LinhasGrupoTX2::Primeira));
-    adicionaSeTemSqlNFe(grupos, grupoSimplesNFe(c.autorizadosXml, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=AUTXML"),
+    adicionaSeTemSqlNFe(grupos, grupoTX2(c.exportacao, LinhasGrupoTX2::Primeira));
+    adicionaSeTemSqlNFe(grupos, grupoTX2(c.observacaoContribuinte, LinhasGrupoTX2::Primeira));
+    adicionaSeTemSqlNFe(grupos, grupoTX2(c.autorizadosXml, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=AUTXML"),
                                                 QStringLiteral("SALVARPARTE=AUTXML")));
 
     {
@@ -271,7 +259,7 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& p)
         cab.close();
     }
 
-    GrupoTX2 itens = grupoSimplesNFe(c.itens, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM"));
+    GrupoTX2 itens = grupoTX2(c.itens, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM"));
     itens.filhos = gruposItemNFe(c, p.enviaGrupoCredPresumido);
     itens.antesDosCampos = [](const db::Query& q, ContextoTX2& ctx) {
         ctx.valores.insert(QStringLiteral("id_item_nota"), valorColunaNFe(q, QStringLiteral("ID_ITEM_NOTA")));

@@ -97,6 +97,18 @@ void escreverGrupoTX2(ContextoTX2& contexto, const GrupoTX2& grupo, const db::Qu
     }
 }
 
+GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abertura, const QString& fechamento)
+{
+    GrupoTX2 g;
+    g.sql = sql;
+    g.linhas = linhas;
+    if (!abertura.isEmpty())
+        g.abertura = {abertura};
+    if (!fechamento.isEmpty())
+        g.fechamento = {fechamento};
+    return g;
+}
+
 void escreverGruposTX2(ContextoTX2& contexto, const std::vector<GrupoTX2>& grupos)
 {
     for (const GrupoTX2& g : grupos)

@@ -68,6 +68,9 @@ struct GrupoTX2 {
     std::vector<GrupoTX2> seguintes;
 };
 
+// A group of one query with its open and close lines (none when empty).
+GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abertura = {}, const QString& fechamento = {});
+
 // Writes the groups in order; a database error propagates and stops the document.
 void escreverGruposTX2(ContextoTX2& contexto, const std::vector<GrupoTX2>& grupos);
 // One group, its parameters bound from the parent row when given.
