@@ -3,6 +3,7 @@
 
 #include "core/U_KAVRO_Texto.h"
 #include "dbpackages/FORMAT_VALOR_NFCE.h"
+#include "edoc/DocumentoTX2.h"
 #include "edoc/RegistrosNFeTexto.h"
 #include "platform/core/Settings.h"
 #include "platform/http/ServicoManager.h"
@@ -151,14 +152,8 @@ QString TF_SAT::nomeTag(const QString& campo)
 
 void TF_SAT::GerarTags(QStringList& arquivo, const db::Query& Q_Tags)
 {
-    for (int i = 0; i < Q_Tags.fieldCount(); ++i) {
-        const db::Field& f = Q_Tags.field(i);
-        if (f.fieldName().toUpper() == kFimTagsSat)
-            break;
-        if (f.isNull())
-            continue;
-        arquivo << nomeTag(f.fieldName()) + QLatin1Char('=') + core::juntaLinhas(ReplaceCaracteres(f.asString())).trimmed();
-    }
+    // FIM is the last column of every tag row: the key column of the TX2 rule.
+    adicionarTagsTX2(arquivo, Q_Tags, AjusteTagsTX2{&TF_SAT::nomeTag, &TF_SAT::ReplaceCaracteres});
 }
 
 void tagsCabecalhoSat(db::Query& c, db::MemDataset& tags)

@@ -1,0 +1,28 @@
+#pragma once
+// The TX2 document of a point-of-sale coupon sent as NFC-e (model 65) or NF-e: header, totals, items,
+// payment parts, printer and e-mail lines, on the one TX2 writer.
+#include "edoc/IImplementsEdoc.h"
+
+#include <QString>
+
+namespace kavro::edoc {
+
+struct ConsultasTX2Cupom {
+    QString cabecalho;   // :P_ID_CUPOM, :PTIPO_ENVIO, :AMBIENTE; key ID_CUPOM
+    QString totais;      // :P_ID_CUPOM
+    QString itens;       // :P_ID_CUPOM
+    QString pagamentos;  // :P_ID_CUPOM, :PVERSAO_XML (one YA part per row)
+    QString extra;       // :P_ID_CUPOM (layout 3.10, after "SALVAR")
+};
+const ConsultasTX2Cupom& consultasTX2Cupom();
+
+struct ParametrosTX2Cupom {
+    QString ambiente = QStringLiteral("P");
+    QString banco = QStringLiteral("Data_Base");  // the point-of-sale connection, the shared one when none
+    const ConsultasTX2Cupom* consultas = nullptr;
+};
+
+// Builds the coupon's document into registro.NFCe and sets its key (without the prefix).
+void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const ParametrosTX2Cupom& parametros = {});
+
+} // namespace kavro::edoc

@@ -1,0 +1,62 @@
+#pragma once
+// The NF-e document (model 55) as TX2: its groups in order on the one TX2 writer, the checks that stop
+// a send, the technical responsible's hash and the stored TX2 text.
+#include "edoc/DocumentoTX2.h"
+#include "edoc/IImplementsEdoc.h"
+
+#include <QString>
+#include <functional>
+
+namespace kavro::edoc {
+
+// The environment letter of the manager's environment label: its first character upper-cased, "P"
+// when the caption is empty.
+QString letraAmbienteEdoc(const QString& legenda);
+
+// hashCSRT of the published layout: Base64 of the SHA-1 of the company's CSRT followed by the key.
+QString hashCSRTNFe(const QString& csrt, const QString& chave);
+// The CSRT of a company: a secret of the settings file ("edoc/csrt_<empresa>"), never in the database.
+QString csrtEmpresa(int codigo_empresa);
+
+// A natural-person emitter may use only series 920 to 969: "Atenção! Série …" otherwise.
+void verificaSerieEmitentePessoaFisica(int serie, bool emitentePessoaFisica);
+
+// The queries of each group; an empty text leaves its group out. Aliases are the TX2 names, quoted;
+// the last column is the row's key.
+struct ConsultasTX2NFe {
+    QString tags;                       // Q_TagsNFe (:id_nota, :existeCST900, …, :hashCSRT)
+    QStringList referenciadas;          // the nine Nref queries, in order (the first and the ECF one
+                                        // do not leave out the keys of key 33)
+    int indiceReferenciadaECF = 5;      // its rows reference fiscal-printer coupons
+    QString fatura, duplicatas, exportacao, observacaoContribuinte, autorizadosXml;
+    QString itens;                      // :id_nota_fiscal, :MODELO_DOC, :AMBIENTE, :EMPRESA; key ID_ITEM_NOTA
+    QString declaracaoImportacao, adicoesDI, creditoPresumido, exportacaoItem, exportacaoIndireta, drawback,
+        origemCombustivel;
+};
+// The queries over the plant's tables.
+const ConsultasTX2NFe& consultasTX2NFe();
+
+struct ParametrosTX2NFe {
+    QString ambiente = QStringLiteral("P");
+    int naoEnviaTransp = 0;
+    QVariant impressoraEdoc;
+    bool enviaHashRespTecnico = false;
+    QString csrt;                       // empty: the switch's text stands in ("1")
+    bool emitentePessoaFisica = false;
+    int ambienteFatura = 1;             // IDENTIFICACAO_AMBIENTE_NFE
+    bool enviaGrupoCredPresumido = false;  // envia_grupo_cred_presumido_xml of the company's books
+    // The parts the later groups write (payments, e-mail); called in this order before "SALVAR".
+    std::function<void(TNFe&)> pagamentos;
+    std::function<void(TNFe&)> email;
+    std::function<void(const QString&)> log;
+    const ConsultasTX2NFe* consultas = nullptr;
+};
+
+// Builds the NF-e of nfe.id_nota into nfe.NFe and sets its key; raises when a check fails. The TX2 text
+// is stored in arquivo_tx2 (a failing write is ignored).
+void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& parametros);
+
+// Stores the TX2 text of an NF-e; a failing write is ignored.
+void gravarTX2NFe(int id_nota, const QStringList& tx2);
+
+} // namespace kavro::edoc

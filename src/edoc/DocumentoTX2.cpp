@@ -1,0 +1,118 @@
+#include "edoc/DocumentoTX2.h"
+
+#include "core/U_KAVRO_Texto.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+
+namespace kavro::edoc {
+namespace {
+
+QVariant valorDocumentoTX2(const QVariantHash& valores, const QString& nome)
+{
+    const auto it = valores.constFind(nome);
+    if (it != valores.constEnd())
+        return *it;
+    for (auto i = valores.constBegin(); i != valores.constEnd(); ++i)
+        if (i.key().compare(nome, Qt::CaseInsensitive) == 0)
+            return i.value();
+    return {};
+}
+
+void vinculaParametrosTX2(db::Query& q, const GrupoTX2& grupo, const ContextoTX2& contexto, const db::Query* pai)
+{
+    for (int i = 0; i < q.paramCount(); ++i) {
+        db::Param& p = q.param(i);
+        bool vinculado = false;
+        if (pai) {
+            for (const auto& [parametro, coluna] : grupo.vinculos) {
+                if (parametro.compare(p.name(), Qt::CaseInsensitive) != 0)
+                    continue;
+                if (const db::Field* f = pai->findField(coluna)) {
+                    p.setValue(f->value());
+                    vinculado = true;
+                }
+                break;
+            }
+        }
+        if (!vinculado)
+            p.setValue(valorDocumentoTX2(contexto.valores, p.name()));
+    }
+    if (grupo.parametros)
+        grupo.parametros(q, contexto);
+}
+
+} // namespace
+
+void adicionarTagsTX2(QStringList& linhas, const db::Query& consulta, const AjusteTagsTX2& ajuste)
+{
+    const int colunas = consulta.fieldCount();
+    if (colunas < 2 || consulta.isEmpty())
+        return;
+    for (int i = 0; i < colunas - 1; ++i) {
+        const db::Field& f = consulta.field(i);
+        if (f.isNull())
+            continue;
+        const QString nome = ajuste.nome ? ajuste.nome(f.fieldName()) : f.fieldName();
+        const QString valor = ajuste.valor ? ajuste.valor(f.asString()) : f.asString();
+        linhas << nome + QLatin1Char('=') + core::juntaLinhas(valor).trimmed();
+    }
+}
+
+void adicionarTagsTX2(QStringList& linhas, const db::Query& consulta) { adicionarTagsTX2(linhas, consulta, {}); }
+
+void incluirTagsConsultaFD(QStringList& linhas, const db::Query& consulta) { adicionarTagsTX2(linhas, consulta, {}); }
+
+void escreverGrupoTX2(ContextoTX2& contexto, const GrupoTX2& grupo, const db::Query* linhaPai)
+{
+    db::Query q(contexto.banco);
+    q.sql() << grupo.sql;
+    vinculaParametrosTX2(q, grupo, contexto, linhaPai);
+    q.open();
+    if (q.isEmpty()) {
+        if (grupo.semLinhas)
+            grupo.semLinhas(contexto);
+        return;
+    }
+    for (q.first(); !q.eof(); q.next()) {
+        if (grupo.pulaLinha && grupo.pulaLinha(q, contexto)) {
+            if (grupo.linhas == LinhasGrupoTX2::Primeira)
+                break;
+            continue;
+        }
+        contexto.linhas << grupo.abertura;
+        if (grupo.antesDosCampos)
+            grupo.antesDosCampos(q, contexto);
+        if (!grupo.parteDosCampos.isEmpty())
+            contexto.linhas << QStringLiteral("INCLUIRPARTE=") + grupo.parteDosCampos;
+        adicionarTagsTX2(contexto.linhas, q, grupo.ajuste);
+        if (!grupo.parteDosCampos.isEmpty())
+            contexto.linhas << QStringLiteral("SALVARPARTE=") + grupo.parteDosCampos;
+        for (const GrupoTX2& filho : grupo.filhos)
+            escreverGrupoTX2(contexto, filho, &q);
+        contexto.linhas << grupo.fechamento;
+        for (const GrupoTX2& seguinte : grupo.seguintes)
+            escreverGrupoTX2(contexto, seguinte, &q);
+        if (grupo.linhas == LinhasGrupoTX2::Primeira)
+            break;
+    }
+}
+
+GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abertura, const QString& fechamento)
+{
+    GrupoTX2 g;
+    g.sql = sql;
+    g.linhas = linhas;
+    if (!abertura.isEmpty())
+        g.abertura = {abertura};
+    if (!fechamento.isEmpty())
+        g.fechamento = {fechamento};
+    return g;
+}
+
+void escreverGruposTX2(ContextoTX2& contexto, const std::vector<GrupoTX2>& grupos)
+{
+    for (const GrupoTX2& g : grupos)
+        escreverGrupoTX2(contexto, g);
+}
+
+} // namespace kavro::edoc
