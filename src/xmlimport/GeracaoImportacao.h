@@ -42,6 +42,12 @@ public:
     virtual bool validaLinhasSemMaterial() const = 0;
     // A CT-e gives one line per vPrest/Comp (else one "FRETE" line of vTPrest).
     virtual bool linhaPorComponenteCTe() const = 0;
+    // Put before the save's date and category refusals ("" or " - ").
+    virtual QString prefixoVerificacoesGravacao() const = 0;
+    // The save checks the panels, the titles' supplier and the references before its unit.
+    virtual bool verificacoesPaineisGravacao() const = 0;
+    // The error a failed save raises, from the document's number and the failure's own message.
+    virtual QString textoFalhaGravacao(const QString& numeroNota, const QString& mensagem) const = 0;
 };
 
 // The third generation: NF-e 4.00, CT-e 3.00 and 4.00.

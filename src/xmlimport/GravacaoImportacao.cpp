@@ -96,20 +96,23 @@ void GravacaoImportacao::verificacoesPrevias()
     if (categoria() != 0)
         motor_.SetSeqCategoriaEntrada(categoria());
     const QDate hoje = workstationToday();
+    const QString prefixo = motor_.geracao().prefixoVerificacoesGravacao();
     // 2, 3
     if (!t.dataEntrada.isValid())
-        recusaGravacao(*this, QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), QStringLiteral("edt_Data"));
+        recusaGravacao(*this, prefixo + QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), QStringLiteral("edt_Data"));
     if (t.dataEntrada > hoje)
-        recusaGravacao(*this, QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."), QStringLiteral("edt_Data"));
+        recusaGravacao(*this, prefixo + QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."), QStringLiteral("edt_Data"));
     // 4
     if (!t.dataEmissao.isValid() || t.dataEmissao > hoje)
         recusaGravacao(*this,
-                       QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
+                       prefixo + QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
                        QStringLiteral("edt_DataEmi"));
     // 5
     if (categoria() == 0)
-        recusaGravacao(*this, QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."),
+        recusaGravacao(*this, prefixo + QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."),
                        QStringLiteral("edt_CategoriaEntrada"));
+    if (!motor_.geracao().verificacoesPaineisGravacao())
+        return;
     // 6
     if (t.paineis.gbOrdemCompra && RegrasItensImportacao::categoriaExigeOrdemCompra(categoria()) && tabelas.RxMemoryOrdemCompra.isEmpty())
         recusaGravacao(*this, QStringLiteral("Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria Informada é Obrigatório."));
@@ -210,7 +213,7 @@ void GravacaoImportacao::grava()
         const QString mensagem = mensagemFalhaGravacao();
         copia.restaura();
         novaChave = 0;
-        throw Error(QStringLiteral("Erro ao importar nota ") + motor_.estado.NumeroNota + QStringLiteral(" - ") + mensagem);
+        throw Error(motor_.geracao().textoFalhaGravacao(motor_.estado.NumeroNota, mensagem));
     }
     // 34: the flags the workspace's editor reads, once the invoice is there.
     notaGravada = true;

@@ -30,6 +30,12 @@ public:
     QString prefixoMensagemMaterial() const override { return QStringLiteral(" - "); }
     bool validaLinhasSemMaterial() const override { return true; }
     bool linhaPorComponenteCTe() const override { return true; }
+    QString prefixoVerificacoesGravacao() const override { return QStringLiteral(" - "); }
+    bool verificacoesPaineisGravacao() const override { return false; }
+    QString textoFalhaGravacao(const QString&, const QString& mensagem) const override
+    {
+        return QStringLiteral("Importação não realizada!\r\r") + mensagem;
+    }
 };
 
 } // namespace

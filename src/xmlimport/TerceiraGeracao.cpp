@@ -23,6 +23,12 @@ public:
     QString prefixoMensagemMaterial() const override { return {}; }
     bool validaLinhasSemMaterial() const override { return false; }
     bool linhaPorComponenteCTe() const override { return false; }
+    QString prefixoVerificacoesGravacao() const override { return {}; }
+    bool verificacoesPaineisGravacao() const override { return true; }
+    QString textoFalhaGravacao(const QString& numeroNota, const QString& mensagem) const override
+    {
+        return QStringLiteral("Erro ao importar nota ") + numeroNota + QStringLiteral(" - ") + mensagem;
+    }
 };
 
 } // namespace

@@ -110,6 +110,60 @@ TEST_P(GravacaoImportacaoDb, thePreChecksStopWithTheirTextAndFocusBeforeAnything
     }
 }
 
+// The second generation: its own texts, no panel checks, and its own frame around a failure.
+TEST_P(GravacaoImportacaoDb, theSecondGenerationsChecksAndFrame)
+{
+    geracao_ = &segundaGeracao();
+    struct Caso {
+        const char* nome;
+        std::function<void(MotorImportacaoXml&)> altera;
+        QString texto;
+        QString foco;
+    };
+    const std::vector<Caso> casos = {
+        {"no entry date", [](MotorImportacaoXml& m) { m.tela.dataEntrada = QDate(); },
+         QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada"), QStringLiteral("edt_Data")},
+        {"entry date tomorrow", [](MotorImportacaoXml& m) { m.tela.dataEntrada = QDate(2024, 3, 11); },
+         QStringLiteral(" - Operação não realizada! Data Entrada não pode ser superior a data atual."), QStringLiteral("edt_Data")},
+        {"no emission date", [](MotorImportacaoXml& m) { m.tela.dataEmissao = QDate(); },
+         QStringLiteral(" - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
+         QStringLiteral("edt_DataEmi")},
+        {"category 0", [](MotorImportacaoXml& m) { m.tela.categoriaEntrada = QStringLiteral("0"); },
+         QStringLiteral(" - Operação não realizada! Categoria de Entrada deve ser informada."), QStringLiteral("edt_CategoriaEntrada")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        MotorImportacaoXml& m = prepara();
+        escreveItens({{}});
+        c.altera(m);
+        ui::ScopedScriptedDialogs dialogos;
+        EXPECT_THROW(m.gravacao().grava(), Abort);
+        ASSERT_EQ(dialogos.shown().size(), 1u);
+        EXPECT_EQ(dialogos.shown()[0].text, c.texto);
+        EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral(".:: Informação ::."));
+        EXPECT_EQ(m.gravacao().controleFocado, c.foco);
+        EXPECT_EQ(notas(), 0);
+    }
+    // A demanded animal order is no check of this generation: the save reaches its unit, whose
+    // failure is framed with the generation's own text.
+    MotorImportacaoXml& m = prepara();
+    escreveItens({{}});
+    m.estado.ordem_compra_animais = 1;
+    m.gravacao().observa = [](const QString& passo, int) {
+        if (passo == QLatin1String("totalTitulos"))
+            throw Error(QStringLiteral("falha do passo"));
+    };
+    ui::ScopedScriptedDialogs dialogos;
+    try {
+        m.gravacao().grava();
+        ADD_FAILURE() << "the save went through";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rfalha do passo"));
+    }
+    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_EQ(notas(), 0);
+}
+
 TEST_P(GravacaoImportacaoDb, aTitleOfAnotherSupplierOnAnyRowAsksFirst)
 {
     for (const ui::Button resposta : {ui::Button::No, ui::Button::Yes}) {
