@@ -42,8 +42,15 @@ public:
     virtual bool validaLinhasSemMaterial() const = 0;
     // A CT-e gives one line per vPrest/Comp (else one "FRETE" line of vTPrest).
     virtual bool linhaPorComponenteCTe() const = 0;
-    // Put before the save's date and category refusals ("" or " - ").
+    // Put before the save's refusals of dates, category, item codes and titles' total ("" or " - ").
     virtual QString prefixoVerificacoesGravacao() const = 0;
+    // Caption of the save's refusals of item codes and titles' total inside its unit.
+    virtual QString tituloRecusaItensGravacao() const = 0;
+    // Decimals at which the save compares the titles and the direct-application distribution with
+    // the items (2, or 0: whole units).
+    virtual int casasTotaisGravacao() const = 0;
+    // A CFOP "Para" of fewer than 4 characters stops the save.
+    virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.
     virtual bool verificacoesPaineisGravacao() const = 0;
     // The error a failed save raises, from the document's number and the failure's own message.

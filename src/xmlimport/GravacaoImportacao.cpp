@@ -81,6 +81,14 @@ void GravacaoImportacao::paraComMensagem(const QString& texto)
     throw ParadaGravacao(texto);
 }
 
+void GravacaoImportacao::paraComMensagemItens(const QString& texto)
+{
+    const GeracaoImportacao& g = motor_.geracao();
+    const QString recusa = g.prefixoVerificacoesGravacao() + texto;
+    ui::dialogs().information(recusa, g.tituloRecusaItensGravacao());
+    throw ParadaGravacao(recusa);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Checks before the unit
 
@@ -297,9 +305,16 @@ void GravacaoImportacao::verificaItens()
                 for (const auto& o : obrigatorios)
                     if (textoCampoGravacao(itens, o.campo).trimmed().isEmpty()) {
                         habilita();
-                        paraComMensagem(QString::fromUtf8(o.texto));
+                        paraComMensagemItens(QString::fromUtf8(o.texto));
                     }
                 motor_.itens().validaCfopOperacao();
+                const QString cfopPara = textoCampoGravacao(itens, "CfopPara").trimmed();
+                if (motor_.geracao().cfopParaQuatroDigitos() && cfopPara.size() < 4) {
+                    habilita();
+                    const QString texto = QStringLiteral(" - O Campo CFOP Para ") + cfopPara + QStringLiteral(" não pode ser menor que 4 dígitos.");
+                    ui::dialogs().warning(texto);
+                    throw ParadaGravacao(texto);
+                }
             }
             if (motor_.estado.vRealizaApontamentoRetornoNotaRemessa == 1 && itens.fieldByName(QStringLiteral("SequencialNotaSaida")).isNull()) {
                 habilita();
@@ -352,6 +367,14 @@ void GravacaoImportacao::verificaAplicacaoDireta()
     db::Query& distribuicao = motor_.tabelas.RxMDistribuicaoCustoAux;
     const int dPara = distribuicao.fieldByName(QStringLiteral("ProdutoPara")).index();
     const int dValor = distribuicao.fieldByName(QStringLiteral("Valor")).index();
+    // The second generation's items total leaves the retained ICMS ST out.
+    auto totalItensSemSt = [&](const QString& m) {
+        double total = 0;
+        for (int r = 0; r < itens.recordCount(); ++r)
+            if (numeroPadraoGravacao(db::convert::toFloat(itens.valueAt(r, fPara))) == m)
+                total += db::convert::toFloat(itens.valueAt(r, fLiquido));
+        return total;
+    };
     for (const QString& m : materiais) {
         double totalItens = 0, totalDistribuicao = 0;
         for (int r = 0; r < itens.recordCount(); ++r)
@@ -360,6 +383,14 @@ void GravacaoImportacao::verificaAplicacaoDireta()
         for (int r = 0; r < distribuicao.recordCount(); ++r)
             if (numeroPadraoGravacao(db::convert::toFloat(distribuicao.valueAt(r, dPara))) == m)
                 totalDistribuicao += db::convert::toFloat(distribuicao.valueAt(r, dValor));
+        if (motor_.geracao().casasTotaisGravacao() == 0) {
+            if (core::arredondaMeioPar(totalItensSemSt(m), 0) != core::arredondaMeioPar(totalDistribuicao, 0)) {
+                const QString texto = QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:") + m;
+                ui::dialogs().warning(texto);
+                throw ParadaGravacao(texto);
+            }
+            continue;
+        }
         if (numeroPadraoGravacao(totalItens) != numeroPadraoGravacao(totalDistribuicao))
             throw Error(QStringLiteral(" - Valor da Distribuição Financeira ") + numeroPadraoGravacao(totalDistribuicao)
                         + QStringLiteral(" não confere com os itens da nota. Item:") + m + QStringLiteral(" = ") + numeroPadraoGravacao(totalItens));
@@ -376,8 +407,9 @@ void GravacaoImportacao::verificaTotalTitulos()
     for (int r = 0; r < titulos.recordCount(); ++r)
         total += db::convert::toFloat(titulos.valueAt(r, campo));
     const double documento = numeroTextoXml(motor_.estado.ValorTotal);
-    if (core::arredondaMeioPar(total, 2) != core::arredondaMeioPar(documento, 2))
-        paraComMensagem(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+    const int casas = motor_.geracao().casasTotaisGravacao();
+    if (core::arredondaMeioPar(total, casas) != core::arredondaMeioPar(documento, casas))
+        paraComMensagemItens(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
 void GravacaoImportacao::verificaEntidade()

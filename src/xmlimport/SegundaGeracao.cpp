@@ -31,6 +31,9 @@ public:
     bool validaLinhasSemMaterial() const override { return true; }
     bool linhaPorComponenteCTe() const override { return true; }
     QString prefixoVerificacoesGravacao() const override { return QStringLiteral(" - "); }
+    QString tituloRecusaItensGravacao() const override { return QStringLiteral("Informação"); }
+    int casasTotaisGravacao() const override { return 0; }
+    bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }
     QString textoFalhaGravacao(const QString&, const QString& mensagem) const override
     {

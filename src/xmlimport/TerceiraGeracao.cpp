@@ -24,6 +24,9 @@ public:
     bool validaLinhasSemMaterial() const override { return false; }
     bool linhaPorComponenteCTe() const override { return false; }
     QString prefixoVerificacoesGravacao() const override { return {}; }
+    QString tituloRecusaItensGravacao() const override { return QStringLiteral(".:: Informação ::."); }
+    int casasTotaisGravacao() const override { return 2; }
+    bool cfopParaQuatroDigitos() const override { return false; }
     bool verificacoesPaineisGravacao() const override { return true; }
     QString textoFalhaGravacao(const QString& numeroNota, const QString& mensagem) const override
     {

@@ -277,6 +277,70 @@ TEST_P(GravacaoImportacaoDb, theTitlesTotalIsComparedAtCents)
     }
 }
 
+// The second generation compares titles and distribution at whole units (ties to even) and wants
+// a CFOP "Para" of four digits.
+TEST_P(GravacaoImportacaoDb, theSecondGenerationComparesAtWholeUnits)
+{
+    geracao_ = &segundaGeracao();
+    struct Caso {
+        const char* nome;
+        double titulos;        // 0: no title row
+        double distribuicao;   // 0: no direct application
+        const char* cfopPara;
+        QString parada;        // the box's text, empty when the save goes through
+    };
+    const QString titulos = QStringLiteral(" - Valor dos Títulos não confere com os itens da nota.");
+    const QString distribuicao = QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:100");
+    const Caso casos[] = {
+        {"titles 99.60", 99.60, 0, nullptr, {}},
+        {"titles 99.40", 99.40, 0, nullptr, titulos},
+        {"distribution 100.40", 0, 100.40, nullptr, {}},
+        {"distribution 100.60", 0, 100.60, nullptr, distribuicao},
+        {"CFOP of three digits", 0, 0, "110", QStringLiteral(" - O Campo CFOP Para 110 não pode ser menor que 4 dígitos.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        PartesNFe p;
+        p.vNF = QStringLiteral("100.00");
+        MotorImportacaoXml& m = prepara(nfeTeste(p));
+        Linha linha = {{"ProdutoValor", 100.0}, {"ProdutoValorLiquido", 100.0}};
+        if (c.distribuicao != 0)
+            linha.insert(QStringLiteral("AplicacaoDireta"), 1);
+        if (c.cfopPara)
+            linha.insert(QStringLiteral("CfopPara"), QString::fromLatin1(c.cfopPara));
+        escreveItens({linha});
+        db::MemDataset& t = m.tabelas.RxMTitulos;
+        t.emptyTable();
+        if (c.titulos != 0) {
+            t.append();
+            t.fieldByName(QStringLiteral("Fornecedor")).setAsFloat(m.estado.codFornec);
+            t.fieldByName(QStringLiteral("Valor")).setAsFloat(c.titulos);
+            t.post();
+        }
+        if (c.distribuicao != 0) {
+            db::MemDataset& d = m.tabelas.RxMDistribuicaoCusto;
+            d.emptyTable();
+            d.append();
+            d.fieldByName(QStringLiteral("ProdutoPara")).setAsString(QStringLiteral("100"));
+            d.fieldByName(QStringLiteral("Valor")).setAsFloat(c.distribuicao);
+            d.post();
+        }
+        ui::ScopedScriptedDialogs dialogos;
+        const QString erro = grava();
+        if (c.parada.isEmpty()) {
+            EXPECT_EQ(erro, QString());
+            EXPECT_EQ(notas(), 1);
+        } else {
+            EXPECT_EQ(erro, QStringLiteral("Importação não realizada!\r\r") + c.parada);
+            ASSERT_FALSE(dialogos.shown().empty());
+            EXPECT_EQ(dialogos.shown().back().text, c.parada);
+            EXPECT_EQ(notas(), 0);
+        }
+    }
+}
+
 TEST_P(GravacaoImportacaoDb, aDistributionBelowTheItemsStopsWithTheDistributionError)
 {
     MotorImportacaoXml& m = prepara();
