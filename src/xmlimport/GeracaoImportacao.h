@@ -49,6 +49,9 @@ public:
     // Decimals at which the save compares the titles and the direct-application distribution with
     // the items (2, or 0: whole units).
     virtual int casasTotaisGravacao() const = 0;
+    // The header's VALOR_SERVICO and TOTAL_PRODUTOS follow the document's kind (a CT-e is a service),
+    // not the category's service flag.
+    virtual bool servicoPeloTipoDocumento() const = 0;
     // A CFOP "Para" of fewer than 4 characters stops the save.
     virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.

@@ -33,6 +33,7 @@ public:
     QString prefixoVerificacoesGravacao() const override { return QStringLiteral(" - "); }
     QString tituloRecusaItensGravacao() const override { return QStringLiteral("Informação"); }
     int casasTotaisGravacao() const override { return 0; }
+    bool servicoPeloTipoDocumento() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }
     QString textoFalhaGravacao(const QString&, const QString& mensagem) const override

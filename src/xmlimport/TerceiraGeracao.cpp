@@ -26,6 +26,7 @@ public:
     QString prefixoVerificacoesGravacao() const override { return {}; }
     QString tituloRecusaItensGravacao() const override { return QStringLiteral(".:: Informação ::."); }
     int casasTotaisGravacao() const override { return 2; }
+    bool servicoPeloTipoDocumento() const override { return false; }
     bool cfopParaQuatroDigitos() const override { return false; }
     bool verificacoesPaineisGravacao() const override { return true; }
     QString textoFalhaGravacao(const QString& numeroNota, const QString& mensagem) const override

@@ -469,6 +469,39 @@ TEST_P(GravacaoImportacaoDb, aCteOfAServiceCategoryWritesItsServiceValue)
     EXPECT_DOUBLE_EQ(item("BASE_CALCULO_IPI").toDouble(), cabecalho("VALOR_TOTAL").toDouble());
 }
 
+// The service value: by the category (third generation) or by the document's kind (second).
+TEST_P(GravacaoImportacaoDb, theServiceValueByCategoryOrByDocumentKind)
+{
+    const struct {
+        const GeracaoImportacao& geracao;
+        int categoria;   // 7 is a service category, 4 is not
+        bool servico;    // VALOR_SERVICO written, TOTAL_PRODUTOS 0
+        const char* cfopPara;   // the second generation limits a CT-e's CFOP by its first digit too
+    } casos[] = {
+        {terceiraGeracao(), 4, false, "2353"},
+        {terceiraGeracao(), 7, true, "2353"},
+        {segundaGeracao(), 4, true, "1353"},
+        {segundaGeracao(), 7, true, "1353"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao.nomeFormulario().toStdString() + " " + std::to_string(c.categoria));
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        geracao_ = &c.geracao;
+        MotorImportacaoXml& m = prepara(cteTeste(), QStringLiteral("CTE"), c.categoria);
+        escreveItens({{{"ProdutoValor", 100.01}, {"ProdutoValorLiquido", 100.01}, {"CfopDe", "5353"}, {"CfopPara", c.cfopPara}}});
+        ui::ScopedScriptedDialogs dialogos;
+        const QString erro = grava();
+        ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+        const double servico = db::convert::toFloat(GravacaoImportacao::numeroTextoXml(m.estado.valorServico));
+        ASSERT_NE(servico, 0);
+        EXPECT_DOUBLE_EQ(cabecalho("VALOR_SERVICO").toDouble(), c.servico ? servico : 0);
+        if (c.servico) {
+            EXPECT_EQ(cabecalho("TOTAL_PRODUTOS").toDouble(), 0);
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Links
 
