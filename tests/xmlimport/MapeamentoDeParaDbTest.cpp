@@ -497,5 +497,21 @@ TEST_P(MapeamentoDeParaDb, geracoesDiferemNoMesmoDocumento)
     }
 }
 
+// Two suppliers with the emitter's CNPJ: the supplier's product is found through either, in both
+// generations (no one-row subquery).
+TEST_P(MapeamentoDeParaDb, doisFornecedoresDoMesmoCnpjMapeiamNasDuasGeracoes)
+{
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (11, 'Frigorífico Exemplo filial', '11222333000181', 5)");
+    for (const GeracaoImportacao* g : {&terceiraGeracao(), &segundaGeracao()}) {
+        SCOPED_TRACE(g->nomeFormulario().toStdString());
+        geracao_ = g;
+        ui::ScopedScriptedDialogs dialogos;
+        carrega(nfeTeste());
+        sai();
+        ASSERT_EQ(itens().recordCount(), 1);
+        EXPECT_EQ(texto("ProdutoPara"), QStringLiteral("100"));
+    }
+}
+
 } // namespace
 } // namespace kavro::test
