@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
 #include "xmlimport/MapeamentoDePara.h"
 #include "xmlimport/MotorImportacaoXml.h"
 #include "xmlimport/PaineisCategoria.h"
@@ -80,7 +81,11 @@ void RegrasCategoriaImportacao::edt_CategoriaEntradaExit()
         t.colunaVisivel[QStringLiteral("QtdeCxPc")] = linha_ && linha_->utiliza_quantidade_caixa == 1;
         if (!linha_) {
             t.focoCategoria = true;
-            throw Error(motor_.geracao().prefixoMensagemCategoria() + QStringLiteral("Categoria de entrada não cadastrada"));
+            const QString recusa = motor_.geracao().prefixoMensagemCategoria() + QStringLiteral("Categoria de entrada não cadastrada");
+            if (!motor_.geracao().categoriaRecusadaEmCaixa())
+                throw Error(recusa);
+            ui::dialogs().information(recusa, QStringLiteral(".:: Informação ::."));
+            throw Abort();
         }
         motor_.SetSeqCategoriaEntrada(valor);
         if (e.old_Categoria == 0) {

@@ -15,6 +15,8 @@ public:
     virtual QString titulo() const = 0;
     // Put before the category's refusal ("" or " - ").
     virtual QString prefixoMensagemCategoria() const = 0;
+    // An unknown category is refused with a box and a silent stop (else with the error itself).
+    virtual bool categoriaRecusadaEmCaixa() const = 0;
     // The creation resets vImportacaoMultiCTe.
     virtual bool criacaoDesligaLoteCTe() const = 0;
     // Height of the item grid after the loading.
@@ -32,9 +34,35 @@ public:
     virtual bool dataEntradaReavaliaChave() const = 0;
     // The ICMS reader of an NF-e item.
     virtual IcmsLido leIcmsItem(const pugi::xml_node& icms) const = 0;
+    // The entry CFOP's first-digit rule applies to a CT-e too (not only to an NF-e).
+    virtual bool regraCfopTodoDocumento() const = 0;
+    // Put before the refusal of a missing or blocked material ("" or " - ").
+    virtual QString prefixoMensagemMaterial() const = 0;
+    // The re-validation of the materials also refuses rows without material, and shows its box in the batch.
+    virtual bool validaLinhasSemMaterial() const = 0;
+    // A CT-e gives one line per vPrest/Comp (else one "FRETE" line of vTPrest).
+    virtual bool linhaPorComponenteCTe() const = 0;
+    // Put before the save's refusals of dates, category, item codes and titles' total ("" or " - ").
+    virtual QString prefixoVerificacoesGravacao() const = 0;
+    // Caption of the save's refusals of item codes and titles' total inside its unit.
+    virtual QString tituloRecusaItensGravacao() const = 0;
+    // Decimals at which the save compares the titles and the direct-application distribution with
+    // the items (2, or 0: whole units).
+    virtual int casasTotaisGravacao() const = 0;
+    // The header's VALOR_SERVICO and TOTAL_PRODUTOS follow the document's kind (a CT-e is a service),
+    // not the category's service flag.
+    virtual bool servicoPeloTipoDocumento() const = 0;
+    // A CFOP "Para" of fewer than 4 characters stops the save.
+    virtual bool cfopParaQuatroDigitos() const = 0;
+    // The save checks the panels, the titles' supplier and the references before its unit.
+    virtual bool verificacoesPaineisGravacao() const = 0;
+    // The error a failed save raises, from the document's number and the failure's own message.
+    virtual QString textoFalhaGravacao(const QString& numeroNota, const QString& mensagem) const = 0;
 };
 
 // The third generation: NF-e 4.00, CT-e 3.00 and 4.00.
 const GeracaoImportacao& terceiraGeracao();
+// The second generation: NF-e 3.10, CT-e 2.00 (and every CT-e layout the batch hands it).
+const GeracaoImportacao& segundaGeracao();
 
 } // namespace kavro::xmlimport

@@ -81,6 +81,14 @@ void GravacaoImportacao::paraComMensagem(const QString& texto)
     throw ParadaGravacao(texto);
 }
 
+void GravacaoImportacao::paraComMensagemItens(const QString& texto)
+{
+    const GeracaoImportacao& g = motor_.geracao();
+    const QString recusa = g.prefixoVerificacoesGravacao() + texto;
+    ui::dialogs().information(recusa, g.tituloRecusaItensGravacao());
+    throw ParadaGravacao(recusa);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Checks before the unit
 
@@ -96,20 +104,23 @@ void GravacaoImportacao::verificacoesPrevias()
     if (categoria() != 0)
         motor_.SetSeqCategoriaEntrada(categoria());
     const QDate hoje = workstationToday();
+    const QString prefixo = motor_.geracao().prefixoVerificacoesGravacao();
     // 2, 3
     if (!t.dataEntrada.isValid())
-        recusaGravacao(*this, QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), QStringLiteral("edt_Data"));
+        recusaGravacao(*this, prefixo + QStringLiteral("Operação não realizada! Data Entrada deve ser informada"), QStringLiteral("edt_Data"));
     if (t.dataEntrada > hoje)
-        recusaGravacao(*this, QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."), QStringLiteral("edt_Data"));
+        recusaGravacao(*this, prefixo + QStringLiteral("Operação não realizada! Data Entrada não pode ser superior a data atual."), QStringLiteral("edt_Data"));
     // 4
     if (!t.dataEmissao.isValid() || t.dataEmissao > hoje)
         recusaGravacao(*this,
-                       QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
+                       prefixo + QStringLiteral("Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
                        QStringLiteral("edt_DataEmi"));
     // 5
     if (categoria() == 0)
-        recusaGravacao(*this, QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."),
+        recusaGravacao(*this, prefixo + QStringLiteral("Operação não realizada! Categoria de Entrada deve ser informada."),
                        QStringLiteral("edt_CategoriaEntrada"));
+    if (!motor_.geracao().verificacoesPaineisGravacao())
+        return;
     // 6
     if (t.paineis.gbOrdemCompra && RegrasItensImportacao::categoriaExigeOrdemCompra(categoria()) && tabelas.RxMemoryOrdemCompra.isEmpty())
         recusaGravacao(*this, QStringLiteral("Operação não realizada! Ordem de Compra deve ser preenchida, pois na Categoria Informada é Obrigatório."));
@@ -210,7 +221,7 @@ void GravacaoImportacao::grava()
         const QString mensagem = mensagemFalhaGravacao();
         copia.restaura();
         novaChave = 0;
-        throw Error(QStringLiteral("Erro ao importar nota ") + motor_.estado.NumeroNota + QStringLiteral(" - ") + mensagem);
+        throw Error(motor_.geracao().textoFalhaGravacao(motor_.estado.NumeroNota, mensagem));
     }
     // 34: the flags the workspace's editor reads, once the invoice is there.
     notaGravada = true;
@@ -294,9 +305,16 @@ void GravacaoImportacao::verificaItens()
                 for (const auto& o : obrigatorios)
                     if (textoCampoGravacao(itens, o.campo).trimmed().isEmpty()) {
                         habilita();
-                        paraComMensagem(QString::fromUtf8(o.texto));
+                        paraComMensagemItens(QString::fromUtf8(o.texto));
                     }
                 motor_.itens().validaCfopOperacao();
+                const QString cfopPara = textoCampoGravacao(itens, "CfopPara").trimmed();
+                if (motor_.geracao().cfopParaQuatroDigitos() && cfopPara.size() < 4) {
+                    habilita();
+                    const QString texto = QStringLiteral(" - O Campo CFOP Para ") + cfopPara + QStringLiteral(" não pode ser menor que 4 dígitos.");
+                    ui::dialogs().warning(texto);
+                    throw ParadaGravacao(texto);
+                }
             }
             if (motor_.estado.vRealizaApontamentoRetornoNotaRemessa == 1 && itens.fieldByName(QStringLiteral("SequencialNotaSaida")).isNull()) {
                 habilita();
@@ -349,6 +367,14 @@ void GravacaoImportacao::verificaAplicacaoDireta()
     db::Query& distribuicao = motor_.tabelas.RxMDistribuicaoCustoAux;
     const int dPara = distribuicao.fieldByName(QStringLiteral("ProdutoPara")).index();
     const int dValor = distribuicao.fieldByName(QStringLiteral("Valor")).index();
+    // The second generation's items total leaves the retained ICMS ST out.
+    auto totalItensSemSt = [&](const QString& m) {
+        double total = 0;
+        for (int r = 0; r < itens.recordCount(); ++r)
+            if (numeroPadraoGravacao(db::convert::toFloat(itens.valueAt(r, fPara))) == m)
+                total += db::convert::toFloat(itens.valueAt(r, fLiquido));
+        return total;
+    };
     for (const QString& m : materiais) {
         double totalItens = 0, totalDistribuicao = 0;
         for (int r = 0; r < itens.recordCount(); ++r)
@@ -357,6 +383,14 @@ void GravacaoImportacao::verificaAplicacaoDireta()
         for (int r = 0; r < distribuicao.recordCount(); ++r)
             if (numeroPadraoGravacao(db::convert::toFloat(distribuicao.valueAt(r, dPara))) == m)
                 totalDistribuicao += db::convert::toFloat(distribuicao.valueAt(r, dValor));
+        if (motor_.geracao().casasTotaisGravacao() == 0) {
+            if (core::arredondaMeioPar(totalItensSemSt(m), 0) != core::arredondaMeioPar(totalDistribuicao, 0)) {
+                const QString texto = QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:") + m;
+                ui::dialogs().warning(texto);
+                throw ParadaGravacao(texto);
+            }
+            continue;
+        }
         if (numeroPadraoGravacao(totalItens) != numeroPadraoGravacao(totalDistribuicao))
             throw Error(QStringLiteral(" - Valor da Distribuição Financeira ") + numeroPadraoGravacao(totalDistribuicao)
                         + QStringLiteral(" não confere com os itens da nota. Item:") + m + QStringLiteral(" = ") + numeroPadraoGravacao(totalItens));
@@ -373,8 +407,9 @@ void GravacaoImportacao::verificaTotalTitulos()
     for (int r = 0; r < titulos.recordCount(); ++r)
         total += db::convert::toFloat(titulos.valueAt(r, campo));
     const double documento = numeroTextoXml(motor_.estado.ValorTotal);
-    if (core::arredondaMeioPar(total, 2) != core::arredondaMeioPar(documento, 2))
-        paraComMensagem(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+    const int casas = motor_.geracao().casasTotaisGravacao();
+    if (core::arredondaMeioPar(total, casas) != core::arredondaMeioPar(documento, casas))
+        paraComMensagemItens(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
 void GravacaoImportacao::verificaEntidade()

@@ -106,6 +106,8 @@ private:
     // An information box (".:: Informação ::.") and the stop inside the unit, whose wrapped error
     // repeats the text.
     [[noreturn]] void paraComMensagem(const QString& texto);
+    // A refusal of the items or titles inside the unit, with the generation's prefix and caption.
+    [[noreturn]] void paraComMensagemItens(const QString& texto);
     bool cte() const;
     double categoria() const;
     int devolucao() const;

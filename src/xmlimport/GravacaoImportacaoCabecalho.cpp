@@ -52,7 +52,8 @@ void GravacaoImportacao::gravaCabecalho()
     const TelaImportacao& t = motor_.tela;
     motor_.tabelas.RxMemoryData.sortOnFields(QStringLiteral("ProdutoPara"));
     novaChave = core::proximoValorSequencia(QStringLiteral("KAVRO_MAT.SQ_NOTA_ENTRADA"));
-    const bool servico = e.vCategoriaServico != 0;
+    // The service value follows the category, or (second generation) the document's kind.
+    const bool servico = motor_.geracao().servicoPeloTipoDocumento() ? cte() : e.vCategoriaServico != 0;
 
     db::Query q(baseCabecalho());
     q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA"

@@ -107,7 +107,16 @@ std::vector<LinhaMapeada> MapeamentoDePara::mapeiaDocumento(const DocumentoXml& 
         for (const ItemDocumento& item : itens)
             linhas.push_back(mapeiaItemNFe(item));
     } else {
-        linhas.push_back(mapeiaCTe(documento));
+        const std::vector<pugi::xml_node> componentes = componentesPrestacao(documento);
+        if (componentes.empty()) {
+            linhas.push_back(mapeiaCTe(documento, {QStringLiteral("FRETE"), textoEm(documento.inf, "vPrest/vTPrest"), "vTPrest"}, 0));
+        } else {
+            int id = 0;
+            for (const pugi::xml_node& comp : componentes) {
+                linhas.push_back(mapeiaCTe(documento, {textoEm(comp, "xNome"), textoEm(comp, "vComp"), "vComp"}, id));
+                ++id;
+            }
+        }
     }
     return linhas;
 }
@@ -505,18 +514,33 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
     return l;
 }
 
-LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento)
+std::vector<pugi::xml_node> MapeamentoDePara::componentesPrestacao(const DocumentoXml& documento) const
+{
+    std::vector<pugi::xml_node> componentes;
+    if (!motor_.geracao().linhaPorComponenteCTe())
+        return componentes;
+    for (const pugi::xml_node& n : noEm(documento.inf, "vPrest").children()) {
+        const std::string_view nome(n.name());
+        const size_t doisPontos = nome.rfind(':');
+        if ((doisPontos == std::string_view::npos ? nome : nome.substr(doisPontos + 1)) == "Comp")
+            componentes.push_back(n);
+    }
+    return componentes;
+}
+
+LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento, const PrestacaoCTe& prestacaoLida, int idItem)
 {
     EstadoImportacao& e = motor_.estado;
     const bool automatico = e.vImpostoEntradaAutomatico;
     const pugi::xml_node inf = documento.inf;
-    item_ = QStringLiteral("1");
+    item_ = QString::number(idItem + 1);
     LinhaMapeada l;
     // 1, 2
     l.define(QStringLiteral("ProdutoDe"), QString());
-    l.define(QStringLiteral("id_item"), 0);
-    l.define(QStringLiteral("ProdutoDescricao"), QStringLiteral("FRETE"));
-    const double prestacao = numeroDocumento(item_, "vTPrest", textoEm(inf, "vPrest/vTPrest"));
+    l.define(QStringLiteral("id_item"), idItem);
+    const QString& descricao = prestacaoLida.descricao;
+    l.define(QStringLiteral("ProdutoDescricao"), descricao);
+    const double prestacao = numeroDocumento(item_, prestacaoLida.elementoXml, prestacaoLida.valor);
     l.define(QStringLiteral("ProdutoUnitario"), prestacao);
     l.define(QStringLiteral("ProdutoValor"), prestacao);
     l.define(QStringLiteral("ProdutoValorLiquido"), prestacao);
@@ -526,7 +550,7 @@ LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento)
             << "  FROM KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE P"
             << "  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
             << " WHERE P.SEQUENCIAL_CATEGORIA_ENTRADA = :P_SEQUENCIAL_CATEGORIA AND UPPER(P.MATERIAL_DESCRICAO_DE) = UPPER(:P_MATERIAL)";
-    p.paramByName("P_MATERIAL").setAsString(QStringLiteral("FRETE"));
+    p.paramByName("P_MATERIAL").setAsString(descricao);
     p.paramByName("P_SEQUENCIAL_CATEGORIA").setAsFloat(categoria());
     p.open();
     const QString cfop = textoEm(inf, "ide/CFOP");

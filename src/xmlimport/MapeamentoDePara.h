@@ -48,7 +48,14 @@ private:
         double aliqCofins = 0;
     };
     LinhaMapeada mapeiaItemNFe(const ItemDocumento& item);
-    LinhaMapeada mapeiaCTe(const DocumentoXml& documento);
+    // One CT-e line: its description (matched to the category's CT-e parameters) and value.
+    struct PrestacaoCTe {
+        QString descricao;
+        QString valor;
+        const char* elementoXml;
+    };
+    LinhaMapeada mapeiaCTe(const DocumentoXml& documento, const PrestacaoCTe& prestacao, int idItem);
+    std::vector<pugi::xml_node> componentesPrestacao(const DocumentoXml& documento) const;
     std::optional<QString> deParaCfop(const QString& cfop);
     std::optional<QString> deParaIcms(const QString& cst);
     std::optional<QString> deParaIpi(const QString& chave);

@@ -492,19 +492,21 @@ void RegrasItensImportacao::rxmDataProdutoChange()
 void RegrasItensImportacao::validaMateriais()
 {
     db::Query& q = itens();
-    if (material().isEmpty())
+    const GeracaoImportacao& geracao = motor_.geracao();
+    if (material().isEmpty() && !geracao.validaLinhasSemMaterial())
         return;
     const int focada = q.recNo();
     const bool restricao = restricaoBoletim();
     q.first();
+    const QString recusa = geracao.prefixoMensagemMaterial() + QStringLiteral("Material não existe ou está bloqueado!");
     while (!q.eof()) {
         const QString codigo = material();
-        if (!codigo.isEmpty()) {
+        if (!codigo.isEmpty() || geracao.validaLinhasSemMaterial()) {
             QString nome, principal, compra;
-            if (!leMaterial(codigo, false, restricao, nome, principal, compra)) {
-                if (multiCte())
-                    throw Error(QStringLiteral("Material não existe ou está bloqueado!"));
-                ui::dialogs().information(QStringLiteral("Material não existe ou está bloqueado!"), QStringLiteral("Material"));
+            if (codigo.isEmpty() || !leMaterial(codigo, false, restricao, nome, principal, compra)) {
+                if (multiCte() && !geracao.validaLinhasSemMaterial())
+                    throw Error(recusa);
+                ui::dialogs().information(recusa, QStringLiteral("Material"));
                 editaItem();
                 campoItem(q, "ProdutoPara").clear();
                 campoItem(q, "DescricaoProdutoPara").clear();

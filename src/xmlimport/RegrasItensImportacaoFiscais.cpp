@@ -31,7 +31,7 @@ double RegrasItensImportacao::fornecedorPorCgc()
 
 void RegrasItensImportacao::montaRegraCfop()
 {
-    if (!nfe())
+    if (!nfe() && !motor_.geracao().regraCfopTodoDocumento())
         return;
     const QString digito = primeiroDigitoItem(textoItem(itens(), "CfopDe"));
     QString entrada;

@@ -105,9 +105,14 @@ private:
 } // namespace
 
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* parent)
-    : TF_DetailGrid5(parent), motor_(terceiraGeracao()), ui_(std::make_unique<Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>())
+    : TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(parent, terceiraGeracao())
 {
-    setObjectName(QLatin1String(nomeFormulario));
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* parent, const GeracaoImportacao& geracao)
+    : TF_DetailGrid5(parent), motor_(geracao), ui_(std::make_unique<Ui::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>())
+{
+    setObjectName(geracao.nomeFormulario());
     setWindowTitle(motor_.geracao().titulo());
     ui_->setupUi(clientArea());
     motor_.tipoDocumentoXML = &U_Nota_Entrada_DE_PARA_Produtos_V3_Novo::vTipoDocumentoXML;
@@ -210,7 +215,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaDocumentosReferenciados()
         }
     });
     desenho->tabela = &motor_.tabelas.RxMemoryDocRelacionados;
-    desenho->ativo = [this] { return U_Nota_Entrada_DE_PARA_Produtos_V3_Novo::vTipoDocumentoXML == QLatin1String("CTe"); };
+    desenho->ativo = [this] { return *motor_.tipoDocumentoXML == QLatin1String("CTe"); };
     ui_->dbgDocReferenciados->setItemDelegate(desenho);
 }
 

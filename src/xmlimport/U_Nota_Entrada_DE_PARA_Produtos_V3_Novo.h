@@ -38,6 +38,8 @@ class TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo : public framework::TF_DetailGrid
 
 public:
     explicit TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* parent = nullptr);
+    // The same screen over the engine with another generation's policy (the second generation's form).
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo(QWidget* parent, const GeracaoImportacao& geracao);
     ~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo() override;
 
     MotorImportacaoXml& motor() { return motor_; }
@@ -91,6 +93,7 @@ public:
     void abreSeletorAdiantamentos(double rVALOR_TOTAL);
 
 protected:
+    friend class TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo;
     void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
     void FormClose(QObject* Sender, framework::CloseAction& action) override;

@@ -33,10 +33,11 @@ inline QStringList adiantamentoTeste(int chave, double valor, int ano, int numer
                 .arg(valor, 0, 'f', 2)};
 }
 
-// The third generation's engine for company 1 with the document bound (ExecutaWS), not loaded.
-inline std::unique_ptr<xmlimport::MotorImportacaoXml> motorTeste(const QString& xml, const QString& especie, QString& tipoDocumento)
+// The engine (third generation unless told) for company 1 with the document bound (ExecutaWS), not loaded.
+inline std::unique_ptr<xmlimport::MotorImportacaoXml> motorTeste(const QString& xml, const QString& especie, QString& tipoDocumento,
+                                                                 const xmlimport::GeracaoImportacao& geracao = xmlimport::terceiraGeracao())
 {
-    auto m = std::make_unique<xmlimport::MotorImportacaoXml>(xmlimport::terceiraGeracao());
+    auto m = std::make_unique<xmlimport::MotorImportacaoXml>(geracao);
     m->tipoDocumentoXML = &tipoDocumento;
     m->FormCreate();
     m->contexto.CodigoEmpresa = 1;

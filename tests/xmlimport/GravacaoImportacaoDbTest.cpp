@@ -110,6 +110,60 @@ TEST_P(GravacaoImportacaoDb, thePreChecksStopWithTheirTextAndFocusBeforeAnything
     }
 }
 
+// The second generation: its own texts, no panel checks, and its own frame around a failure.
+TEST_P(GravacaoImportacaoDb, theSecondGenerationsChecksAndFrame)
+{
+    geracao_ = &segundaGeracao();
+    struct Caso {
+        const char* nome;
+        std::function<void(MotorImportacaoXml&)> altera;
+        QString texto;
+        QString foco;
+    };
+    const std::vector<Caso> casos = {
+        {"no entry date", [](MotorImportacaoXml& m) { m.tela.dataEntrada = QDate(); },
+         QStringLiteral(" - Operação não realizada! Data Entrada deve ser informada"), QStringLiteral("edt_Data")},
+        {"entry date tomorrow", [](MotorImportacaoXml& m) { m.tela.dataEntrada = QDate(2024, 3, 11); },
+         QStringLiteral(" - Operação não realizada! Data Entrada não pode ser superior a data atual."), QStringLiteral("edt_Data")},
+        {"no emission date", [](MotorImportacaoXml& m) { m.tela.dataEmissao = QDate(); },
+         QStringLiteral(" - Operação não realizada! Data Emissão não pode ser superior a data atual ou Data Emissão não informada."),
+         QStringLiteral("edt_DataEmi")},
+        {"category 0", [](MotorImportacaoXml& m) { m.tela.categoriaEntrada = QStringLiteral("0"); },
+         QStringLiteral(" - Operação não realizada! Categoria de Entrada deve ser informada."), QStringLiteral("edt_CategoriaEntrada")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        MotorImportacaoXml& m = prepara();
+        escreveItens({{}});
+        c.altera(m);
+        ui::ScopedScriptedDialogs dialogos;
+        EXPECT_THROW(m.gravacao().grava(), Abort);
+        ASSERT_EQ(dialogos.shown().size(), 1u);
+        EXPECT_EQ(dialogos.shown()[0].text, c.texto);
+        EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral(".:: Informação ::."));
+        EXPECT_EQ(m.gravacao().controleFocado, c.foco);
+        EXPECT_EQ(notas(), 0);
+    }
+    // A demanded animal order is no check of this generation: the save reaches its unit, whose
+    // failure is framed with the generation's own text.
+    MotorImportacaoXml& m = prepara();
+    escreveItens({{}});
+    m.estado.ordem_compra_animais = 1;
+    m.gravacao().observa = [](const QString& passo, int) {
+        if (passo == QLatin1String("totalTitulos"))
+            throw Error(QStringLiteral("falha do passo"));
+    };
+    ui::ScopedScriptedDialogs dialogos;
+    try {
+        m.gravacao().grava();
+        ADD_FAILURE() << "the save went through";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Importação não realizada!\r\rfalha do passo"));
+    }
+    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_EQ(notas(), 0);
+}
+
 TEST_P(GravacaoImportacaoDb, aTitleOfAnotherSupplierOnAnyRowAsksFirst)
 {
     for (const ui::Button resposta : {ui::Button::No, ui::Button::Yes}) {
@@ -218,6 +272,70 @@ TEST_P(GravacaoImportacaoDb, theTitlesTotalIsComparedAtCents)
         } else {
             EXPECT_EQ(erro, QStringLiteral("Erro ao importar nota 123 - Valor dos Títulos não confere com os itens da nota."));
             EXPECT_EQ(dialogos.shown().back().text, QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
+            EXPECT_EQ(notas(), 0);
+        }
+    }
+}
+
+// The second generation compares titles and distribution at whole units (ties to even) and wants
+// a CFOP "Para" of four digits.
+TEST_P(GravacaoImportacaoDb, theSecondGenerationComparesAtWholeUnits)
+{
+    geracao_ = &segundaGeracao();
+    struct Caso {
+        const char* nome;
+        double titulos;        // 0: no title row
+        double distribuicao;   // 0: no direct application
+        const char* cfopPara;
+        QString parada;        // the box's text, empty when the save goes through
+    };
+    const QString titulos = QStringLiteral(" - Valor dos Títulos não confere com os itens da nota.");
+    const QString distribuicao = QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:100");
+    const Caso casos[] = {
+        {"titles 99.60", 99.60, 0, nullptr, {}},
+        {"titles 99.40", 99.40, 0, nullptr, titulos},
+        {"distribution 100.40", 0, 100.40, nullptr, {}},
+        {"distribution 100.60", 0, 100.60, nullptr, distribuicao},
+        {"CFOP of three digits", 0, 0, "110", QStringLiteral(" - O Campo CFOP Para 110 não pode ser menor que 4 dígitos.")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        PartesNFe p;
+        p.vNF = QStringLiteral("100.00");
+        MotorImportacaoXml& m = prepara(nfeTeste(p));
+        Linha linha = {{"ProdutoValor", 100.0}, {"ProdutoValorLiquido", 100.0}};
+        if (c.distribuicao != 0)
+            linha.insert(QStringLiteral("AplicacaoDireta"), 1);
+        if (c.cfopPara)
+            linha.insert(QStringLiteral("CfopPara"), QString::fromLatin1(c.cfopPara));
+        escreveItens({linha});
+        db::MemDataset& t = m.tabelas.RxMTitulos;
+        t.emptyTable();
+        if (c.titulos != 0) {
+            t.append();
+            t.fieldByName(QStringLiteral("Fornecedor")).setAsFloat(m.estado.codFornec);
+            t.fieldByName(QStringLiteral("Valor")).setAsFloat(c.titulos);
+            t.post();
+        }
+        if (c.distribuicao != 0) {
+            db::MemDataset& d = m.tabelas.RxMDistribuicaoCusto;
+            d.emptyTable();
+            d.append();
+            d.fieldByName(QStringLiteral("ProdutoPara")).setAsString(QStringLiteral("100"));
+            d.fieldByName(QStringLiteral("Valor")).setAsFloat(c.distribuicao);
+            d.post();
+        }
+        ui::ScopedScriptedDialogs dialogos;
+        const QString erro = grava();
+        if (c.parada.isEmpty()) {
+            EXPECT_EQ(erro, QString());
+            EXPECT_EQ(notas(), 1);
+        } else {
+            EXPECT_EQ(erro, QStringLiteral("Importação não realizada!\r\r") + c.parada);
+            ASSERT_FALSE(dialogos.shown().empty());
+            EXPECT_EQ(dialogos.shown().back().text, c.parada);
             EXPECT_EQ(notas(), 0);
         }
     }
@@ -349,6 +467,39 @@ TEST_P(GravacaoImportacaoDb, aCteOfAServiceCategoryWritesItsServiceValue)
     // A CT-e's item takes the header total as its IPI and ICMS base.
     EXPECT_DOUBLE_EQ(item("BASE_CALCULO_ICMS").toDouble(), cabecalho("VALOR_TOTAL").toDouble());
     EXPECT_DOUBLE_EQ(item("BASE_CALCULO_IPI").toDouble(), cabecalho("VALOR_TOTAL").toDouble());
+}
+
+// The service value: by the category (third generation) or by the document's kind (second).
+TEST_P(GravacaoImportacaoDb, theServiceValueByCategoryOrByDocumentKind)
+{
+    const struct {
+        const GeracaoImportacao& geracao;
+        int categoria;   // 7 is a service category, 4 is not
+        bool servico;    // VALOR_SERVICO written, TOTAL_PRODUTOS 0
+        const char* cfopPara;   // the second generation limits a CT-e's CFOP by its first digit too
+    } casos[] = {
+        {terceiraGeracao(), 4, false, "2353"},
+        {terceiraGeracao(), 7, true, "2353"},
+        {segundaGeracao(), 4, true, "1353"},
+        {segundaGeracao(), 7, true, "1353"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao.nomeFormulario().toStdString() + " " + std::to_string(c.categoria));
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        geracao_ = &c.geracao;
+        MotorImportacaoXml& m = prepara(cteTeste(), QStringLiteral("CTE"), c.categoria);
+        escreveItens({{{"ProdutoValor", 100.01}, {"ProdutoValorLiquido", 100.01}, {"CfopDe", "5353"}, {"CfopPara", c.cfopPara}}});
+        ui::ScopedScriptedDialogs dialogos;
+        const QString erro = grava();
+        ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+        const double servico = db::convert::toFloat(GravacaoImportacao::numeroTextoXml(m.estado.valorServico));
+        ASSERT_NE(servico, 0);
+        EXPECT_DOUBLE_EQ(cabecalho("VALOR_SERVICO").toDouble(), c.servico ? servico : 0);
+        if (c.servico) {
+            EXPECT_EQ(cabecalho("TOTAL_PRODUTOS").toDouble(), 0);
+        }
+    }
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -64,7 +64,7 @@ protected:
     // out: the tests write the item rows).
     xmlimport::MotorImportacaoXml& prepara(const QString& xml = nfeTeste(), const QString& especie = QStringLiteral("NFE"), int categoria = 4)
     {
-        motor_ = motorTeste(xml, especie, tipo_);
+        motor_ = motorTeste(xml, especie, tipo_, *geracao_);
         ui::ScopedScriptedDialogs d;
         motor_->CarregaDadosNotaFiscal();
         // The key the workspace hands over with the document.
@@ -123,6 +123,7 @@ protected:
         return valor(QStringLiteral("SELECT %1 FROM KAVRO_MAT.ITEM_ENTRADA WHERE %2").arg(QLatin1String(coluna), condicao));
     }
 
+    const xmlimport::GeracaoImportacao* geracao_ = &xmlimport::terceiraGeracao();
     QString tipo_;
     std::unique_ptr<xmlimport::MotorImportacaoXml> motor_;
     ManifestacaoTeste manifestacao_;

@@ -3,6 +3,7 @@
 #include "Fixtures.h"
 #include "platform/xml/Xml.h"
 #include "xmlimport/DocumentoXml.h"
+#include "xmlimport/GeracaoImportacao.h"
 #include "xmlimport/LeitoresImpostos.h"
 
 #include <QFile>
@@ -177,6 +178,30 @@ TEST(LeitoresImpostos, IcmsOfThePublicCteSample)
     const DocumentoXml d = leDocumento(QString::fromUtf8(f.readAll()), QStringLiteral("CTE"));
     // ICMS60: the code alone (its withheld values are not read).
     EXPECT_EQ(comoTexto(lerICMSCTe(noEm(d.inf, "imp"))), QStringLiteral("||||||||60"));
+}
+
+} // namespace
+} // namespace kavro::test
+
+namespace kavro::test {
+namespace {
+
+// pRedBC and pRedBCST are read by the third generation's item reader only.
+TEST(LeitoresImpostosGeracoes, reducoesDaBaseSoNaTerceiraGeracao)
+{
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string("<ICMS><ICMS70><orig>0</orig><CST>70</CST><pRedBC>10.00</pRedBC><vBC>90.00</vBC><pICMS>12.00</pICMS>"
+                                "<vICMS>10.80</vICMS><pRedBCST>20.00</pRedBCST><vBCST>50.00</vBCST><pICMSST>18.00</pICMSST>"
+                                "<vICMSST>9.00</vICMSST></ICMS70></ICMS>"));
+    const struct {
+        const xmlimport::GeracaoImportacao& geracao;
+        const char* esperado;
+    } casos[] = {
+        {xmlimport::terceiraGeracao(), "12.00|90.00|10.80|10.00|18.00|50.00|9.00|20.00|070"},
+        {xmlimport::segundaGeracao(), "12.00|90.00|10.80||18.00|50.00|9.00||070"},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(comoTexto(c.geracao.leIcmsItem(doc.child("ICMS"))), QLatin1String(c.esperado)) << c.geracao.nomeFormulario().toStdString();
 }
 
 } // namespace

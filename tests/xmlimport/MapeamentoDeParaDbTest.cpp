@@ -121,7 +121,7 @@ protected:
     // The engine loaded with the document, its entry date set; the category exit not run.
     MotorImportacaoXml& carrega(const QString& xml, const QString& especie = QStringLiteral("NFE"))
     {
-        motor_ = motorTeste(xml, especie, tipo_);
+        motor_ = motorTeste(xml, especie, tipo_, *geracao_);
         motor_->CarregaDadosNotaFiscal();
         motor_->tela.dataEntrada = QDate(2024, 3, 12);
         motor_->HabilitaDesabilitaImpostoEntradaAutomatico();
@@ -145,6 +145,7 @@ protected:
     QString texto(const char* nome) { return itens().fieldByName(QLatin1String(nome)).asString(); }
 
     QString tipo_;
+    const GeracaoImportacao* geracao_ = &terceiraGeracao();
     std::unique_ptr<MotorImportacaoXml> motor_;
 };
 
@@ -424,6 +425,93 @@ TEST_P(MapeamentoDeParaDb, ctePublicoDeIcmsSt)
 }
 
 KAVRO_DB_TEST_SUITE(MapeamentoDeParaDb);
+
+
+// The same small documents through the third and the second generation, where they differ.
+struct DiferencaGeracoesMapeamento {
+    const GeracaoImportacao& geracao;
+    int linhasTresComponentes;              // a CT-e with three Comp
+    QString descricoes;                     // their descriptions and values
+    bool regraCfopCTe;                      // the CT-e's CFOP limited by its first digit
+    QString recusaCategoria;                // an unknown category: error (V3) or box (V2)
+    QString caixaSemMaterial;               // the boxes of the two rows without material, re-validated
+};
+
+const QString kTresComponentesMapeamento = QStringLiteral(
+    "<Comp><xNome>FPESO</xNome><vComp>117.78</vComp></Comp><Comp><xNome>FVALOR</xNome><vComp>4.24</vComp></Comp>"
+    "<Comp><xNome>PEDAGIO</xNome><vComp>13.11</vComp></Comp>");
+
+TEST_P(MapeamentoDeParaDb, geracoesDiferemNoMesmoDocumento)
+{
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (6, 'Transportes Rodomar', 'J', '33444555000181')");
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (20, 'Transportes Rodomar', '33444555000181', 6)");
+    exec("INSERT INTO KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA, MATERIAL_DESCRICAO_DE, CODIGO_MATERIAL,"
+         " UNIDADE_MEDIDA, CST_ICMS, ALIQUOTA_ICMS, CST_IPI, ALIQUOTA_IPI, CST_PIS_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS)"
+         " VALUES (1, 12, 'pedagio', 300, 'UN', '000', 12, '49', 0, '50', 1.65, 7.6)");
+    const DiferencaGeracoesMapeamento casos[] = {
+        {terceiraGeracao(), 1, QStringLiteral("FRETE 100.01 -"), false, QStringLiteral("erro Categoria de entrada não cadastrada"), QString()},
+        {segundaGeracao(), 3, QStringLiteral("FPESO 117.78 - | FVALOR 4.24 - | PEDAGIO 13.11 300"), true,
+         QStringLiteral("caixa  - Categoria de entrada não cadastrada"), QStringLiteral(" - Material não existe ou está bloqueado! | - Material não existe ou está bloqueado!")},
+    };
+    for (const DiferencaGeracoesMapeamento& c : casos) {
+        SCOPED_TRACE(c.geracao.nomeFormulario().toStdString());
+        geracao_ = &c.geracao;
+        ui::ScopedScriptedDialogs dialogos;
+        QString cte = cteTeste();
+        cte.replace(QStringLiteral("<Comp><xNome>FRETE</xNome><vComp>90.00</vComp></Comp>"), kTresComponentesMapeamento);
+        carrega(cte, QStringLiteral("CTE"));
+        sai();
+        ASSERT_EQ(itens().recordCount(), c.linhasTresComponentes);
+        QStringList linhas;
+        for (itens().first(); !itens().eof(); itens().next())
+            linhas << QStringLiteral("%1 %2 %3")
+                          .arg(texto("ProdutoDescricao"))
+                          .arg(numero("ProdutoValor"), 0, 'f', 2)
+                          .arg(texto("ProdutoPara").isEmpty() ? QStringLiteral("-") : texto("ProdutoPara"));
+        EXPECT_EQ(linhas.join(QStringLiteral(" | ")), c.descricoes);
+
+        motor_->itens().montaRegraCfop();
+        EXPECT_EQ(motor_->estado.ExisteRegraNFE, c.regraCfopCTe);
+        if (c.regraCfopCTe) {
+            EXPECT_TRUE(motor_->estado.SQLRegraCFOPNFE.contains(QLatin1String("LIKE '1%'"))) << motor_->estado.SQLRegraCFOPNFE.toStdString();
+        }
+
+        // The first row (no material) re-validated.
+        itens().first();
+        motor_->itens().validaMateriais();
+        EXPECT_EQ(dialogos.texts().join(QStringLiteral(" |")).toStdString(), c.caixaSemMaterial.toStdString());
+
+        carrega(cte, QStringLiteral("CTE"));
+        motor_->tela.categoriaEntrada = QStringLiteral("99");
+        QString recusa;
+        try {
+            motor_->categoria().edt_CategoriaEntradaExit();
+        } catch (const Error& e) {
+            recusa = QStringLiteral("erro ") + e.message();
+        } catch (const Abort&) {
+            recusa = QStringLiteral("caixa ") + dialogos.texts().value(dialogos.texts().size() - 1);
+        }
+        EXPECT_EQ(recusa, c.recusaCategoria);
+        EXPECT_TRUE(motor_->tela.focoCategoria);
+        EXPECT_EQ(itens().recordCount(), 0);
+    }
+}
+
+// Two suppliers with the emitter's CNPJ: the supplier's product is found through either, in both
+// generations (no one-row subquery).
+TEST_P(MapeamentoDeParaDb, doisFornecedoresDoMesmoCnpjMapeiamNasDuasGeracoes)
+{
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (11, 'Frigorífico Exemplo filial', '11222333000181', 5)");
+    for (const GeracaoImportacao* g : {&terceiraGeracao(), &segundaGeracao()}) {
+        SCOPED_TRACE(g->nomeFormulario().toStdString());
+        geracao_ = g;
+        ui::ScopedScriptedDialogs dialogos;
+        carrega(nfeTeste());
+        sai();
+        ASSERT_EQ(itens().recordCount(), 1);
+        EXPECT_EQ(texto("ProdutoPara"), QStringLiteral("100"));
+    }
+}
 
 } // namespace
 } // namespace kavro::test

@@ -1,0 +1,53 @@
+#include "xmlimport/GeracaoImportacao.h"
+
+namespace kavro::xmlimport {
+
+namespace {
+
+class SegundaGeracao : public GeracaoImportacao {
+public:
+    QString nomeFormulario() const override { return QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo"); }
+    QString titulo() const override { return QStringLiteral("Importação de XML CTe 2.00 e NFe 3.10"); }
+    QString prefixoMensagemCategoria() const override { return QStringLiteral(" - "); }
+    bool categoriaRecusadaEmCaixa() const override { return true; }
+    bool criacaoDesligaLoteCTe() const override { return false; }
+    int alturaGradeItens(bool cte) const override { return cte ? 135 : 262; }
+    bool leEstadoEmpresa() const override { return false; }
+    bool leUfInicioFim() const override { return false; }
+    bool ofereceAdiantamentos() const override { return false; }
+    bool faturaCTeUsaComponente() const override { return false; }
+    bool chaveImpostoAtualizaColunas() const override { return false; }
+    bool dataEntradaReavaliaChave() const override { return false; }
+    // This generation's reader has no base reductions: pRedBC and pRedBCST are not read.
+    IcmsLido leIcmsItem(const pugi::xml_node& icms) const override
+    {
+        IcmsLido lido = lerICMSNFe(icms);
+        lido.AliquotaICMSReducao.clear();
+        lido.AliquotaICMSReducaoST.clear();
+        return lido;
+    }
+    bool regraCfopTodoDocumento() const override { return true; }
+    QString prefixoMensagemMaterial() const override { return QStringLiteral(" - "); }
+    bool validaLinhasSemMaterial() const override { return true; }
+    bool linhaPorComponenteCTe() const override { return true; }
+    QString prefixoVerificacoesGravacao() const override { return QStringLiteral(" - "); }
+    QString tituloRecusaItensGravacao() const override { return QStringLiteral("Informação"); }
+    int casasTotaisGravacao() const override { return 0; }
+    bool servicoPeloTipoDocumento() const override { return true; }
+    bool cfopParaQuatroDigitos() const override { return true; }
+    bool verificacoesPaineisGravacao() const override { return false; }
+    QString textoFalhaGravacao(const QString&, const QString& mensagem) const override
+    {
+        return QStringLiteral("Importação não realizada!\r\r") + mensagem;
+    }
+};
+
+} // namespace
+
+const GeracaoImportacao& segundaGeracao()
+{
+    static const SegundaGeracao geracao;
+    return geracao;
+}
+
+} // namespace kavro::xmlimport

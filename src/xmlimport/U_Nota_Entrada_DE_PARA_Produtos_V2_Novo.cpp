@@ -1,0 +1,93 @@
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+
+#include "framework/FormFactory.h"
+#include "xmlimport/GeracaoImportacao.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include <QGroupBox>
+
+#include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+namespace kavro::xmlimport {
+
+TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* parent)
+    : tela_(std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(parent, segundaGeracao()))
+{
+    tela_->motor_.tipoDocumentoXML = &U_Nota_Entrada_DE_PARA_Produtos_V2_Novo::vTipoDocumentoXML;
+    // This generation has no return-report, animal-order and contract groups.
+    for (QGroupBox* g : {tela_->ui().grpBoletimOcorrencia, tela_->ui().grpOrdemCompraAnimais, tela_->ui().grpContratoDespesas})
+        g->hide();
+}
+
+TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo() = default;
+
+MotorImportacaoXml& TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::motor() { return tela_->motor(); }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::contextoParaTela()
+{
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& t = *tela_;
+    t.CodigoEmpresa = CodigoEmpresa;
+    t.UfEmpresa = UfEmpresa;
+    t.nChaveAcesso = nChaveAcesso;
+    t.nEspecie = nEspecie;
+    t.CNPJEmitente = CNPJEmitente;
+    t.CNPJDestinatario = CNPJDestinatario;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::contextoDaTela()
+{
+    CNPJEmitente = tela_->CNPJEmitente;
+    CNPJDestinatario = tela_->CNPJDestinatario;
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::setXml(const QString& texto) { tela_->setXml(texto); }
+QString TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::xml() const { return tela_->xml(); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::setDataEmissao(const QDate& data) { tela_->setDataEmissao(data); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::setDataEntrada(const QDate& data) { tela_->setDataEntrada(data); }
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::setCategoriaEntrada(const QString& codigo) { tela_->setCategoriaEntrada(codigo); }
+QDialog& TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::form() { return *tela_; }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ExecutaWS(const QString& sEspecie)
+{
+    contextoParaTela();
+    tela_->ExecutaWS(sEspecie);
+    contextoDaTela();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::edt_CategoriaEntradaExit(QObject* Sender)
+{
+    contextoParaTela();
+    tela_->edt_CategoriaEntradaExit(Sender);
+    contextoDaTela();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::B_GravaClick(QObject* Sender)
+{
+    contextoParaTela();
+    tela_->B_GravaClick(Sender);
+    contextoDaTela();
+}
+
+int TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::ShowModal()
+{
+    contextoParaTela();
+    return tela_->ShowModal();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::FormShow(QObject* Sender)
+{
+    contextoParaTela();
+    tela_->FormShow(Sender);
+    contextoDaTela();
+}
+
+std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V2_Novo> criaImportacaoV2(QWidget* parent)
+{
+    auto form = std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>(parent);
+    form->tela().ensureCreated();
+    return form;
+}
+
+void registraImportacaoV2() { framework::FormFactory<INota_Entrada_DE_PARA_Produtos_V2_Novo>::set(criaImportacaoV2); }
+
+} // namespace kavro::xmlimport
