@@ -147,4 +147,42 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
     EXPECT_EQ(historico(), QStringList{kChavePublica + QStringLiteral("/1/ANA")});
 }
 
+TEST_P(ImportacaoCompletaDb, ThePublicDacteIsRefusedForItsProtocolOfAnotherKey)
+{
+    const char* const arquivo = "brazilfiscalreport/tests/fixtures/dacte/dacte_icms_st.xml";
+    const QString texto = leTexto(fixturePath(QString::fromLatin1(arquivo)));
+    KAVRO_REQUIRE_FIXTURE(!texto.isEmpty(), arquivo);
+    const QString chave = QStringLiteral("42240302484555000343570020003396861082134657");
+    // The carrier as supplier 101.
+    exec("UPDATE KAVRO_VEN.ENTIDADE SET CPF_CNPJ = '92382301841312' WHERE ID_ENTIDADE = 1001");
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET CGC = '92382301841312', UF = 'SC' WHERE CODIGO_FORNECEDOR = 101");
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET ID_ENTIDADE = 1002 WHERE CODIGO_FORNECEDOR = 104");
+    // The invoice the freight refers to, booked and closed.
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CHAVE_ACESSO_NFE, SITUACAO)"
+         " VALUES (900, 1, 8888, '02394910232349239234934138491040891884149930', 'F')");
+    registro.adicionaXml(texto);
+    insereMde(310, 1, chave, QStringLiteral("CTE"));
+    exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = '92382301841312' WHERE ID_MDECONSULTARETORNO = 310");
+    {
+        db::Query grava(db());
+        grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
+                    << " VALUES (952, :CHAVE, 310, 'CTE', :XML)";
+        grava.paramByName("CHAVE").setAsString(chave);
+        grava.paramByName("XML").setAsString(texto);
+        grava.execSql();
+    }
+    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real(xmlimport::criaImportacaoV3);
+    inbound::TF_Nota_Entrada_Novo& f = lista();
+    f.btnLocalizaClick(f.btnLocaliza);
+    ManifestacaoDb::marca(f.Q_ImportaXML, chave);
+    // The sample's protocol carries a key of its own (34 digits): the document is not taken as authorised.
+    EXPECT_THROW(f.b_importa_notaClick(f.b_importa_nota), Abort);
+    EXPECT_TRUE(f.redtResultado->toPlainText().contains(
+        QStringLiteral("Documento não autorizado na SEFAZ: o protocolo de autorização é de outra chave (4224030248244242523254224232424242)")))
+        << f.redtResultado->toPlainText().toStdString();
+    EXPECT_TRUE(dialogs->dialogsRun().empty()) << "the form is never shown";
+    EXPECT_EQ(linhas("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"), QStringList{QStringLiteral("900")});
+    EXPECT_EQ(historico(), QStringList{});
+}
+
 KAVRO_DB_TEST_SUITE(ImportacaoCompletaDb);
