@@ -19,21 +19,8 @@ const QString kChavePublica = QStringLiteral("3518083412874500015255001000047686
 
 class ImportacaoCompletaDb : public ManifestacaoDb {
 protected:
-    // The rows of a statement, columns joined by "|".
-    QStringList linhas(const char* sql)
-    {
-        db::Query q(db());
-        q.sql() << sql;
-        q.open();
-        QStringList out;
-        for (; !q.eof(); q.next()) {
-            QStringList colunas;
-            for (int i = 0; i < q.fieldCount(); ++i)
-                colunas << q.field(i).asString();
-            out << colunas.join(QLatin1Char('|'));
-        }
-        return out;
-    }
+    // The rows of a statement (the fixture's own `linhas` is the result log).
+    QStringList tabela(const char* sql) const { return DbTest::linhas(db(), QString::fromUtf8(sql)); }
     // The emitter as supplier 101, one material per supplier code and the category's mapping.
     void cadastros(const QString& texto)
     {
@@ -133,12 +120,12 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
               41);
     EXPECT_EQ(valor("SELECT NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), QStringLiteral("47686"));
     // The header as the document states it, the whole XML kept.
-    EXPECT_EQ(linhas("SELECT NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, DESCONTOS, SUBSTITUICAO_ICMS,"
+    EXPECT_EQ(tabela("SELECT NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, DESCONTOS, SUBSTITUICAO_ICMS,"
                      " VALOR_TOTAL, IMPORTADA FROM KAVRO_MAT.NOTA_ENTRADA"),
               QStringList{QStringLiteral("47686|1|101|40|3115.23|126.89|263.58|3251.92|1")});
     EXPECT_EQ(valor("SELECT ARQUIVO_XML FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), texto);
     // The one duplicate as its title.
-    EXPECT_EQ(linhas("SELECT NUMERO_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM FROM KAVRO_FIN.TITULO_PAGAR"),
+    EXPECT_EQ(tabela("SELECT NUMERO_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM FROM KAVRO_FIN.TITULO_PAGAR"),
               QStringList{QStringLiteral("47686-1|3251.92|") + QDate(2018, 9, 19).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("|101|M")});
     // Closed by the workspace's editor: the divergence console of company 1 holds it as divergent.
     EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), QStringLiteral("D"));
@@ -181,7 +168,7 @@ TEST_P(ImportacaoCompletaDb, ThePublicDacteIsRefusedForItsProtocolOfAnotherKey)
         QStringLiteral("Documento não autorizado na SEFAZ: o protocolo de autorização é de outra chave (4224030248244242523254224232424242)")))
         << f.redtResultado->toPlainText().toStdString();
     EXPECT_TRUE(dialogs->dialogsRun().empty()) << "the form is never shown";
-    EXPECT_EQ(linhas("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"), QStringList{QStringLiteral("900")});
+    EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"), QStringList{QStringLiteral("900")});
     EXPECT_EQ(historico(), QStringList{});
 }
 
