@@ -50,6 +50,16 @@ std::optional<QVariantMap> linhaGravacao(const QString& sql, const QVariantMap& 
     return r;
 }
 
+// The plant's IPI situation as its register holds it: the code chosen when the register has it
+// (plants keep "03" on two digits), else the code on three digits.
+QString situacaoIpiCadastrada(const QString& codigo)
+{
+    if (linhaGravacao(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO"),
+                      {{QStringLiteral("CODIGO"), codigo}}, {}))
+        return codigo;
+    return GravacaoImportacao::tresDigitos(codigo);
+}
+
 } // namespace
 
 bool itemAgrupado(db::Query& itens)
@@ -290,7 +300,7 @@ void GravacaoImportacao::gravaConversoesDePara()
                     "CODIGO_ST_PARA", icmsDe.isEmpty() ? QStringLiteral("000") : icmsDe, textoGravacao(itens, "IcmsPara"));
         // The IPI DE key as the mapping reads it ("049" for an empty code).
         gravaDePara("KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI", "KAVRO_MAT.SQ_DEPARA_ST_IPI", "ID_DEPARA_ST_IPI", "CODIGO_SITUACAO_IPI_DE",
-                    "CODIGO_SITUACAO_IPI_PARA", chaveIpiDe(textoGravacao(itens, "IpiDe")), tresDigitos(textoGravacao(itens, "IpiPara")));
+                    "CODIGO_SITUACAO_IPI_PARA", chaveIpiDe(textoGravacao(itens, "IpiDe")), situacaoIpiCadastrada(textoGravacao(itens, "IpiPara")));
         const QString cofinsDe = textoGravacao(itens, "CofinsDe");
         if (!cofinsDe.isEmpty())
             gravaDePara("KAVRO_MAT.DEPARA_ST_PIS_COFINS", "KAVRO_MAT.SQ_DEPARA_ST_PIS_COFINS", "ID_DEPARA_ST_PIS_COFINS", "CODIGO_ST_PIS_COFINS_DE",
@@ -330,7 +340,7 @@ void GravacaoImportacao::gravaItem(int numero)
 
     // The taxes' situation codes.
     const auto ipi = linhaGravacao(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO"),
-                                   {{QStringLiteral("CODIGO"), tresDigitos(textoGravacao(a, "IpiPara"))}}, {QStringLiteral("CODIGO_TIPO_TRIBUTACAO")});
+                                   {{QStringLiteral("CODIGO"), situacaoIpiCadastrada(textoGravacao(a, "IpiPara"))}}, {QStringLiteral("CODIGO_TIPO_TRIBUTACAO")});
     const auto icms = linhaGravacao(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA, CODIGO_TIPO_REDUCAO"
                                                    " FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
                                     {{QStringLiteral("CODIGO"), tresDigitos(textoGravacao(a, "IcmsPara"))}},

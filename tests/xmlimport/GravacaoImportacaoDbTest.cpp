@@ -930,6 +930,31 @@ TEST_P(GravacaoImportacaoDb, thePublicNfeOf41ItemsMappedAndSaved)
     EXPECT_EQ(cabecalho("NOTA_ENTRADA").toString(), QStringLiteral("69916"));
 }
 
+TEST_P(GravacaoImportacaoDb, anIpiSituationOnTwoDigitsIsRememberedAsTheRegisterHoldsIt)
+{
+    // The plant keeps its IPI situations on two digits: "03" taxed, "53" not taxed.
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('03', 'Tributada', 'E', 1)");
+    exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('53', 'Não tributada', 'E', 3)");
+    prepara();
+    escreveItens({{{"ProdutoPara", "100"}, {"ProdutoValor", 100.0}, {"IpiDe", "50"}, {"IpiPara", "03"}, {"AliquotaIPI", 10}, {"BaseCalculoIPI", 0}},
+            {{"ProdutoPara", "101"}, {"ProdutoValor", 200.0}, {"IpiDe", "99"}, {"IpiPara", "53"}, {"AliquotaIPI", 5}, {"ValorIPI", 7.5},
+             {"BaseCalculoIPI", 150}}});
+    ui::ScopedScriptedDialogs dialogos;
+    ASSERT_EQ(grava(), QString());
+    // The memory keeps the register's code, so the next import maps to a code the register has.
+    EXPECT_EQ(valor("SELECT CODIGO_SITUACAO_IPI_PARA FROM KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI_DE = '050'").toString(),
+              QStringLiteral("03"));
+    EXPECT_EQ(valor("SELECT CODIGO_SITUACAO_IPI_PARA FROM KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI_DE = '099'").toString(),
+              QStringLiteral("53"));
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI S JOIN KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI D"
+                       " ON D.CODIGO_SITUACAO_IPI_PARA = S.CODIGO_SITUACAO_IPI WHERE S.OPERACAO = 'E'"),
+              2);
+    // The item's IPI rules read the same register row: "53" is not taxed, "03" is.
+    EXPECT_EQ(item("ALIQUOTA_IPI_NFE", QStringLiteral("CODIGO_MATERIAL = 101")).toDouble(), 0);
+    EXPECT_EQ(item("BASE_CALCULO_IPI", QStringLiteral("CODIGO_MATERIAL = 101")).toDouble(), 0);
+    EXPECT_EQ(item("ALIQUOTA_IPI_NFE", QStringLiteral("CODIGO_MATERIAL = 100")).toDouble(), 10);
+}
+
 KAVRO_DB_TEST_SUITE(GravacaoImportacaoDb);
 
 } // namespace

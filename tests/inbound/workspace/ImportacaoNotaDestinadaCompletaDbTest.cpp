@@ -1,0 +1,175 @@
+// A public NF-e imported whole from the list of addressed documents: the third-generation form the
+// factory makes, its category mapped and saved, the invoice closed by the workspace and confirmed.
+#include "ImportacaoXmlTestSupport.h"
+#include "framework/FormFactory.h"
+#include "platform/core/Exceptions.h"
+#include "support/Fixtures.h"
+#include "platform/db/MemDataset.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include <QDialog>
+
+using namespace kavro;
+using namespace kavro::test;
+
+namespace {
+
+const char* const kNfePublica = "nfelib/nfelib/nfe/samples/v4_0/leiauteNFe/35180834128745000152550010000476861118934859-nfe.xml";
+const QString kChavePublica = QStringLiteral("35180834128745000152550010000476861118934859");
+
+class ImportacaoCompletaDb : public ManifestacaoDb {
+protected:
+    // The rows of a statement (the fixture's own `linhas` is the result log).
+    QStringList tabela(const char* sql) const { return DbTest::linhas(db(), QString::fromUtf8(sql)); }
+    // The emitter as supplier 101, one material per supplier code and the category's mapping.
+    void cadastros(const QString& texto)
+    {
+        exec("UPDATE KAVRO_VEN.ENTIDADE SET CPF_CNPJ = '34128745000152' WHERE ID_ENTIDADE = 1001");
+        exec("UPDATE KAVRO_MAT.FORNECEDOR SET CGC = '34128745000152', UF = 'SP' WHERE CODIGO_FORNECEDOR = 101");
+        // The entity's one supplier (104 shares it in the common data).
+        exec("UPDATE KAVRO_MAT.FORNECEDOR SET ID_ENTIDADE = 1002 WHERE CODIGO_FORNECEDOR = 104");
+        exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ID_MODELO_DOCUMENTO_EFD) VALUES (40, 'REVENDA', 1)");
+        exec("INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('UN', 'Unidade')");
+        exec("INSERT INTO KAVRO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'Central', 1)");
+        int material = 7000;
+        for (qsizetype i = texto.indexOf(QStringLiteral("<cProd>")); i >= 0; i = texto.indexOf(QStringLiteral("<cProd>"), i + 1)) {
+            const qsizetype inicio = i + 7;
+            const QString codigo = texto.mid(inicio, texto.indexOf(QLatin1Char('<'), inicio) - inicio);
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, APLICACAO_DIRETA, CODIGO_ALMOXARIFADO)"
+                                " VALUES (%1, 'Material %1', 'UN', 'D', 0, 1)").arg(material));
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (%1, 1)").arg(material));
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (%1, 'UN', 1)").arg(material));
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR) VALUES (%1, 101, '%2')")
+                     .arg(material)
+                     .arg(codigo));
+            ++material;
+        }
+        exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES (1102, 'Compra', 'FE', 'E')");
+        exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES (1403, 'Compra ST', 'FE', 'E')");
+        exec("INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
+             " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 40, '5101', '1102')");
+        exec("INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
+             " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (2, 40, '5401', '1403')");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('090', 'Outras', 3)");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, OPERACAO) VALUES ('49', 'Outras', 3, 'E')");
+        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, OPERACAO)"
+             " VALUES ('98', 'Outras', 3, 'E')");
+        int id = 1;
+        for (const char* de : {"000", "020", "040", "070", "500", "540", "00", "20", "40", "70"})
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA)"
+                                " VALUES (%1, 40, '%2', '090')").arg(id++).arg(QLatin1String(de)));
+        for (const char* de : {"051", "053", "049"})
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA_IPI (ID_DEPARA_ST_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_SITUACAO_IPI_DE,"
+                                " CODIGO_SITUACAO_IPI_PARA) VALUES (%1, 40, '%2', '49')").arg(id++).arg(QLatin1String(de)));
+        for (const char* de : {"01", "06", "09"})
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE,"
+                                " CODIGO_ST_PIS_COFINS_PARA) VALUES (%1, 40, '%2', '98')").arg(id++).arg(QLatin1String(de)));
+    }
+    // The addressed document with its XML already fetched.
+    void listada(const QString& texto)
+    {
+        registro.adicionaXml(texto);
+        insereMde(300, 1, kChavePublica);
+        exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = '34128745000152' WHERE ID_MDECONSULTARETORNO = 300");
+        db::Query grava(db());
+        grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
+                    << " VALUES (951, :CHAVE, 300, 'NFE', :XML)";
+        grava.paramByName("CHAVE").setAsString(kChavePublica);
+        grava.paramByName("XML").setAsString(texto);
+        grava.execSql();
+    }
+};
+
+} // namespace
+
+TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
+{
+    const QString texto = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
+    KAVRO_REQUIRE_FIXTURE(!texto.isEmpty(), kNfePublica);
+    cadastros(texto);
+    listada(texto);
+    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real(xmlimport::criaImportacaoV3);
+    QStringList erros;
+    int mapeados = -1;
+    dialogs->answerDialog([&](QDialog& d) {
+        auto* form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(&d);
+        if (!form)
+            return int(QDialog::Rejected);
+        try {
+            form->setDataEntrada(hoje());
+            form->setCategoriaEntrada(QStringLiteral("40"));
+            form->edt_CategoriaEntradaExit(nullptr);
+            mapeados = form->motor().tabelas.RxMemoryData.recordCount();
+            form->B_GravaClick(nullptr);
+        } catch (const Abort&) {
+            erros << QStringLiteral("abort: ") + dialogs->texts().join(QStringLiteral(" | "));
+        } catch (const Error& e) {
+            erros << e.message();
+        }
+        return int(QDialog::Accepted);
+    });
+    inbound::TF_Nota_Entrada_Novo& f = lista();
+    f.btnLocalizaClick(f.btnLocaliza);
+    ManifestacaoDb::marca(f.Q_ImportaXML, kChavePublica);
+    f.b_importa_notaClick(f.b_importa_nota);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(mapeados, 41);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica), 1);
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA I JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                    " WHERE N.CHAVE_ACESSO_NFE = :chave", kChavePublica),
+              41);
+    EXPECT_EQ(valor("SELECT NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), QStringLiteral("47686"));
+    // The header as the document states it, the whole XML kept.
+    EXPECT_EQ(tabela("SELECT NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS, DESCONTOS, SUBSTITUICAO_ICMS,"
+                     " VALOR_TOTAL, IMPORTADA FROM KAVRO_MAT.NOTA_ENTRADA"),
+              QStringList{QStringLiteral("47686|1|101|40|3115.23|126.89|263.58|3251.92|1")});
+    EXPECT_EQ(valor("SELECT ARQUIVO_XML FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), texto);
+    // The one duplicate as its title.
+    EXPECT_EQ(tabela("SELECT NUMERO_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM FROM KAVRO_FIN.TITULO_PAGAR"),
+              QStringList{QStringLiteral("47686-1|3251.92|") + QDate(2018, 9, 19).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("|101|M")});
+    // Closed by the workspace's editor: the divergence console of company 1 holds it as divergent.
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), QStringLiteral("D"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Documento 47686 - Dados Importados com sucesso.")});
+    // The recipient's confirmation, once, in the history.
+    EXPECT_EQ(historico(), QStringList{kChavePublica + QStringLiteral("/1/ANA")});
+}
+
+TEST_P(ImportacaoCompletaDb, ThePublicDacteIsRefusedForItsProtocolOfAnotherKey)
+{
+    const char* const arquivo = "brazilfiscalreport/tests/fixtures/dacte/dacte_icms_st.xml";
+    const QString texto = leTexto(fixturePath(QString::fromLatin1(arquivo)));
+    KAVRO_REQUIRE_FIXTURE(!texto.isEmpty(), arquivo);
+    const QString chave = QStringLiteral("42240302484555000343570020003396861082134657");
+    // The carrier as supplier 101.
+    exec("UPDATE KAVRO_VEN.ENTIDADE SET CPF_CNPJ = '92382301841312' WHERE ID_ENTIDADE = 1001");
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET CGC = '92382301841312', UF = 'SC' WHERE CODIGO_FORNECEDOR = 101");
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET ID_ENTIDADE = 1002 WHERE CODIGO_FORNECEDOR = 104");
+    // The invoice the freight refers to, booked and closed.
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CHAVE_ACESSO_NFE, SITUACAO)"
+         " VALUES (900, 1, 8888, '02394910232349239234934138491040891884149930', 'F')");
+    registro.adicionaXml(texto);
+    insereMde(310, 1, chave, QStringLiteral("CTE"));
+    exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = '92382301841312' WHERE ID_MDECONSULTARETORNO = 310");
+    {
+        db::Query grava(db());
+        grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
+                    << " VALUES (952, :CHAVE, 310, 'CTE', :XML)";
+        grava.paramByName("CHAVE").setAsString(chave);
+        grava.paramByName("XML").setAsString(texto);
+        grava.execSql();
+    }
+    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real(xmlimport::criaImportacaoV3);
+    inbound::TF_Nota_Entrada_Novo& f = lista();
+    f.btnLocalizaClick(f.btnLocaliza);
+    ManifestacaoDb::marca(f.Q_ImportaXML, chave);
+    // The sample's protocol carries a key of its own (34 digits): the document is not taken as authorised.
+    EXPECT_THROW(f.b_importa_notaClick(f.b_importa_nota), Abort);
+    EXPECT_TRUE(f.redtResultado->toPlainText().contains(
+        QStringLiteral("Documento não autorizado na SEFAZ: o protocolo de autorização é de outra chave (4224030248244242523254224232424242)")))
+        << f.redtResultado->toPlainText().toStdString();
+    EXPECT_TRUE(dialogs->dialogsRun().empty()) << "the form is never shown";
+    EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"), QStringList{QStringLiteral("900")});
+    EXPECT_EQ(historico(), QStringList{});
+}
+
+KAVRO_DB_TEST_SUITE(ImportacaoCompletaDb);
