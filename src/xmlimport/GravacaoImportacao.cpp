@@ -75,9 +75,11 @@ int GravacaoImportacao::devolucao() const
     return c ? c->devolucao : 0;
 }
 
+// The batch import runs unattended: a refusal goes to its row's log, not to a box.
 void GravacaoImportacao::paraComMensagem(const QString& texto)
 {
-    ui::dialogs().information(texto, kTituloGravacao);
+    if (!vImportacaoMultiCTe)
+        ui::dialogs().information(texto, kTituloGravacao);
     throw ParadaGravacao(texto);
 }
 
@@ -85,7 +87,8 @@ void GravacaoImportacao::paraComMensagemItens(const QString& texto)
 {
     const GeracaoImportacao& g = motor_.geracao();
     const QString recusa = g.prefixoVerificacoesGravacao() + texto;
-    ui::dialogs().information(recusa, g.tituloRecusaItensGravacao());
+    if (!vImportacaoMultiCTe)
+        ui::dialogs().information(recusa, g.tituloRecusaItensGravacao());
     throw ParadaGravacao(recusa);
 }
 

@@ -143,6 +143,7 @@ TEST_P(MultiCteCompletaDb, ABlockedMaterialLeavesItsErrorInTheRowsLogAndNothingW
     importa(72);
     // The blocked material is not mapped: the save's check of the row stops the import.
     EXPECT_EQ(logDe(72), QStringLiteral("Erro ao importar nota 72 - Existe campo Para do produto que deve ser informado."));
+    EXPECT_EQ(dialogs->texts(), QStringList{}) << "the unattended batch shows no box";
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE :chave IS NOT NULL", chave), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE :chave IS NOT NULL", chave), 0);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIN.TITULO_PAGAR WHERE :chave IS NOT NULL", chave), 0);
