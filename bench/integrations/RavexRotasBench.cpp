@@ -14,6 +14,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
+#include "BancosBench.h"
+
 #include <QApplication>
 #include <benchmark/benchmark.h>
 
@@ -24,34 +26,19 @@ namespace {
 constexpr int kRotas = 50;
 constexpr int kPedidosPorRota = 40;
 
-void insereRavexBench(const db::Database& banco, const QString& sql)
-{
-    db::Query q(banco);
-    q.sql() << sql;
-    q.execSql();
-}
-
-test::RespostaHttp respostaRavexBench(const QByteArray& corpo)
-{
-    test::RespostaHttp r;
-    r.corpo = corpo;
-    r.tipo = "application/json";
-    return r;
-}
-
 void preparaRavexBench(const db::Database& banco, test::FakeHttpServer& servidor)
 {
     db::Transaction t(banco);
-    insereRavexBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) VALUES (92, 'Ravex', '"
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) VALUES (92, 'Ravex', '"
                                 + servidor.url() + "', 'frigo', 'senha')");
-    insereRavexBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)"
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)"
                             " VALUES (1, 92, 'Authenticate', '/token')");
-    insereRavexBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE,"
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE,"
                             " PONTEIRO_INTEGRACAO) VALUES (2, 92, 'obterRotas', '/rotas?', '01/03/2026 06:00:00')");
-    insereRavexBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)"
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO, STORED_PROCEDURE)"
                             " VALUES (3, 92, 'obterItensRota', '/rotas/:id_rota/itens')");
-    insereRavexBench(banco, "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) VALUES (92, 'X', 92)");
-    insereRavexBench(banco, "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, ATIVO_INATIVO) VALUES (601, 92, 'QWE1A23', 'A')");
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) VALUES (92, 'X', 92)");
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, ATIVO_INATIVO) VALUES (601, 92, 'QWE1A23', 'A')");
     QByteArray rotas = "{\"success\":true,\"id\":\"IMP\",\"data\":[";
     for (int r = 1; r <= kRotas; ++r) {
         rotas += (r > 1 ? "," : "") + QByteArray("{\"id\":\"R") + QByteArray::number(r)
@@ -59,17 +46,17 @@ void preparaRavexBench(const db::Database& banco, test::FakeHttpServer& servidor
         QByteArray itens = "{\"success\":true,\"id\":\"IT\",\"data\":[";
         for (int p = 1; p <= kPedidosPorRota; ++p) {
             const int pedido = r * 1000 + p;
-            insereRavexBench(banco, QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SITUACAO) VALUES (%1, 92, 'A')")
+            bench::executaSqlBench(banco, QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SITUACAO) VALUES (%1, 92, 'A')")
                                         .arg(pedido));
             itens += (p > 1 ? "," : "") + QByteArray("{\"pedido\":{\"numero\":") + QByteArray::number(pedido) + ",\"ordemCarregamento\":"
                    + QByteArray::number(p) + "}}";
         }
         itens += "]}";
-        servidor.rota("GET", QStringLiteral("/rotas/R%1/itens").arg(r), [itens](const test::PedidoHttp&) { return respostaRavexBench(itens); });
+        servidor.rota("GET", QStringLiteral("/rotas/R%1/itens").arg(r), [itens](const test::PedidoHttp&) { return test::respostaJson(200, itens); });
     }
     rotas += "]}";
-    servidor.rota("GET", QStringLiteral("/rotas"), [rotas](const test::PedidoHttp&) { return respostaRavexBench(rotas); });
-    servidor.rota("POST", QStringLiteral("/token"), [](const test::PedidoHttp&) { return respostaRavexBench("{\"access_token\":\"tk\"}"); });
+    servidor.rota("GET", QStringLiteral("/rotas"), [rotas](const test::PedidoHttp&) { return test::respostaJson(200, rotas); });
+    servidor.rota("POST", QStringLiteral("/token"), [](const test::PedidoHttp&) { return test::respostaJson(200, "{\"access_token\":\"tk\"}"); });
     t.commit();
 }
 

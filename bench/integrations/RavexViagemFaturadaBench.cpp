@@ -16,6 +16,8 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
+#include "BancosBench.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <benchmark/benchmark.h>
@@ -27,26 +29,11 @@ namespace {
 constexpr int kEntregas = 50;
 constexpr int kItensPorNota = 20;
 
-void insereViagemBench(const db::Database& banco, const QString& sql)
-{
-    db::Query q(banco);
-    q.sql() << sql;
-    q.execSql();
-}
-
-test::RespostaHttp respostaViagemBench(const QByteArray& corpo)
-{
-    test::RespostaHttp r;
-    r.corpo = corpo;
-    r.tipo = "application/json";
-    return r;
-}
-
 void preparaViagemBench(const db::Database& banco, test::FakeHttpServer& servidor, int notasPorEntrega)
 {
     db::Transaction t(banco);
-    insereViagemBench(banco, "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (94, 'Frigorífico')");
-    insereViagemBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) VALUES (94, 'Ravex', '"
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL) VALUES (94, 'Frigorífico')");
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_MAT.INTEGRACAO_API (ID_INTEGRACAO_API, NOME, URL, USUARIO, SENHA) VALUES (94, 'Ravex', '"
                                  + servidor.url() + "', 'frigo', 'senha')");
     const char* recursos[][2] = {
         {"Authenticate", "/token"},
@@ -59,51 +46,51 @@ void preparaViagemBench(const db::Database& banco, test::FakeHttpServer& servido
     };
     int id = 1;
     for (const auto& [nome, caminho] : recursos)
-        insereViagemBench(banco, QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO,"
+        bench::executaSqlBench(banco, QStringLiteral("INSERT INTO KAVRO_MAT.INTEGRACAO_RECURSO (ID_INTEGRACAO_RECURSO, ID_INTEGRACAO_API, NOME_RECURSO,"
                                                 " STORED_PROCEDURE) VALUES (%1, 94, '%2', '%3')")
                                      .arg(id++)
                                      .arg(QLatin1String(nome), QLatin1String(caminho)));
-    insereViagemBench(banco, "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) VALUES (94, 'X', 94)");
-    insereViagemBench(banco, "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, ATIVO_INATIVO) VALUES (1, 94, 'ABC1D23', 'A')");
-    insereViagemBench(banco, "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_VEICULO, PLACA_VEICULO) VALUES (1, 94, 1, 'ABC1D23')");
-    insereViagemBench(banco, "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PESO_BRUTO, ID_INTEGRACAO_RAVEX) VALUES (1, 1001, 1.5, 'PRD')");
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, LAYOUT_INTEGRACAO, ID_API_RAVEX) VALUES (94, 'X', 94)");
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, CODIGO_EMPRESA, NUMERO_PLACA, ATIVO_INATIVO) VALUES (1, 94, 'ABC1D23', 'A')");
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, CODIGO_VEICULO, PLACA_VEICULO) VALUES (1, 94, 1, 'ABC1D23')");
+    bench::executaSqlBench(banco, "INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, PESO_BRUTO, ID_INTEGRACAO_RAVEX) VALUES (1, 1001, 1.5, 'PRD')");
     int item = 1;
     for (int e = 1; e <= kEntregas; ++e) {
-        insereViagemBench(banco, QStringLiteral("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ID_INTEGRACAO_RAVEX) VALUES (%1, 'C', 'PR-%1')").arg(e));
-        insereViagemBench(banco, QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, CODIGO_CLIENTE,"
+        bench::executaSqlBench(banco, QStringLiteral("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ID_INTEGRACAO_RAVEX) VALUES (%1, 'C', 'PR-%1')").arg(e));
+        bench::executaSqlBench(banco, QStringLiteral("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, CODIGO_CLIENTE,"
                                                 " ORDEM_CARREGAMENTO, SITUACAO) VALUES (%1, 94, 1, %1, %1, 'A')")
                                      .arg(e));
         servidor.rota("GET", QStringLiteral("/viagens/555/entregas/PR-%1").arg(e),
-                      [](const test::PedidoHttp&) { return respostaViagemBench("{\"success\":false}"); });
+                      [](const test::PedidoHttp&) { return test::respostaJson(200, "{\"success\":false}"); });
         for (int n = 1; n <= notasPorEntrega; ++n) {
             const int nota = e * 10 + n;
-            insereViagemBench(banco, QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO,"
+            bench::executaSqlBench(banco, QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO,"
                                                     " SEQUENCIAL_ROMANEIO, ID_NOTA_FISCAL, PESO_BRUTO) VALUES (%1, 94, %2, 1, %1, 10)")
                                          .arg(nota)
                                          .arg(e));
-            insereViagemBench(banco, QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SERIE, NUMERO_DOCUMENTO, SITUACAO)"
+            bench::executaSqlBench(banco, QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SERIE, NUMERO_DOCUMENTO, SITUACAO)"
                                                     " VALUES (%1, 94, '1', %1, 'A')")
                                          .arg(nota));
             for (int i = 0; i < kItensPorNota; ++i, ++item)
-                insereViagemBench(banco, QStringLiteral("INSERT INTO KAVRO_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, UNIDADE_MEDIDA,"
+                bench::executaSqlBench(banco, QStringLiteral("INSERT INTO KAVRO_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, CODIGO_PRODUTO, UNIDADE_MEDIDA,"
                                                         " QUANTIDADE_VOLUMES, VALOR_UNITARIO) VALUES (%1, %2, '1001', 'UN', 2, '10,5')")
                                              .arg(item)
                                              .arg(nota));
             servidor.rota("POST", QStringLiteral("/viagens/555/entregas/EN-%1/notas/NF-%2/itens").arg(e).arg(nota),
-                          [](const test::PedidoHttp&) { return respostaViagemBench("{\"success\":true,\"data\":\"IT\"}"); });
+                          [](const test::PedidoHttp&) { return test::respostaJson(200, "{\"success\":true,\"data\":\"IT\"}"); });
         }
         servidor.rota("POST", QStringLiteral("/viagens/555/entregas/EN-%1/notas").arg(e), [](const test::PedidoHttp& p) {
             const integrations::Json j = integrations::Json::parse(p.corpo.toStdString());
-            return respostaViagemBench("{\"success\":true,\"data\":\"NF-" + QByteArray::fromStdString(j.at("numero").get<std::string>()) + "\"}");
+            return test::respostaJson(200, "{\"success\":true,\"data\":\"NF-" + QByteArray::fromStdString(j.at("numero").get<std::string>()) + "\"}");
         });
     }
     servidor.rota("POST", QStringLiteral("/viagens/555/entregas"), [](const test::PedidoHttp& p) {
         const integrations::Json j = integrations::Json::parse(p.corpo.toStdString());
-        return respostaViagemBench("{\"success\":true,\"data\":\"EN-" + QByteArray::fromStdString(j.at("pontoReferenciaId").get<std::string>()).mid(3) + "\"}");
+        return test::respostaJson(200, "{\"success\":true,\"data\":\"EN-" + QByteArray::fromStdString(j.at("pontoReferenciaId").get<std::string>()).mid(3) + "\"}");
     });
-    servidor.rota("GET", QStringLiteral("/viagens/identificador/1"), [](const test::PedidoHttp&) { return respostaViagemBench("{\"success\":false}"); });
-    servidor.rota("POST", QStringLiteral("/viagens"), [](const test::PedidoHttp&) { return respostaViagemBench("{\"success\":true,\"data\":\"555\"}"); });
-    servidor.rota("POST", QStringLiteral("/token"), [](const test::PedidoHttp&) { return respostaViagemBench("{\"access_token\":\"tk\"}"); });
+    servidor.rota("GET", QStringLiteral("/viagens/identificador/1"), [](const test::PedidoHttp&) { return test::respostaJson(200, "{\"success\":false}"); });
+    servidor.rota("POST", QStringLiteral("/viagens"), [](const test::PedidoHttp&) { return test::respostaJson(200, "{\"success\":true,\"data\":\"555\"}"); });
+    servidor.rota("POST", QStringLiteral("/token"), [](const test::PedidoHttp&) { return test::respostaJson(200, "{\"access_token\":\"tk\"}"); });
     t.commit();
 }
 

@@ -19,16 +19,6 @@ namespace kavro::test {
 
 inline const QString kSenhaWebhook = QStringLiteral("S3nh@-Webhook-9f2");
 
-// A reply of a fake JSON service.
-inline RespostaHttp respostaJson(int status, const QByteArray& corpo)
-{
-    RespostaHttp r;
-    r.status = status;
-    r.corpo = corpo;
-    r.tipo = "application/json";
-    return r;
-}
-
 class IntegracaoDbTest : public DbTest {
 protected:
     void SetUp() override

@@ -35,6 +35,16 @@ struct RespostaHttp {
     QList<QPair<QByteArray, QByteArray>> cabecalhos;   // extra headers (Location, ...)
 };
 
+// A reply of a fake JSON service.
+inline RespostaHttp respostaJson(int status, const QByteArray& corpo)
+{
+    RespostaHttp r;
+    r.status = status;
+    r.corpo = corpo;
+    r.tipo = "application/json";
+    return r;
+}
+
 class FakeHttpServer {
 public:
     using Rota = std::function<RespostaHttp(const PedidoHttp&)>;
