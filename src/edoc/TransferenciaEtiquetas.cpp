@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_ConexoesAjuste.h"
 #include "dbpackages/COMPOSICAO_VIRTUAL.h"
+#include "dbpackages/Comandos.h"
 #include "dbpackages/PKG_ITEM_PEDIDO_LOTE.h"
 #include "dbpackages/PKG_RPL.h"
 #include "platform/core/Clock.h"
@@ -16,23 +17,6 @@
 
 namespace kavro::edoc {
 namespace {
-using Vinculos = std::initializer_list<std::pair<const char*, QVariant>>;
-
-// A statement of the system's SQL on a connection, with its values bound by name.
-void vinculaTransferencia(db::Query& q, const QString& sql, Vinculos vinculos)
-{
-    q.sql() << sql;
-    for (const auto& [nome, valor] : vinculos)
-        q.paramByName(QString::fromLatin1(nome)).setValue(valor);
-}
-
-int executaTransferencia(const db::Database& d, const QString& sql, Vinculos vinculos)
-{
-    db::Query q(d);
-    vinculaTransferencia(q, sql, vinculos);
-    return q.execSql();
-}
-
 const QString kSqlPedidoTransferencia = QStringLiteral(
     "SELECT C.RAZAO_SOCIAL, P.CODIGO_EMPRESA"
     "  FROM KAVRO_VEN.PEDIDO P"
@@ -136,9 +120,8 @@ std::optional<PedidoEncontrado> buscaPedidoTransferencia(const ConexoesTransfere
     for (const char* link : {kPedidoLocal, kPedidoRemoto}) {
         if (QLatin1String(link) == QLatin1String(kPedidoRemoto) && !c.mestre.isValid())
             break;
-        db::Query q(c.de(QLatin1String(link)));
-        vinculaTransferencia(q, sql, {{"SEQUENCIAL_PEDIDO", pedido}});
-        q.open();
+        const auto q_ = dbpackages::consulta(c.de(QLatin1String(link)), sql, {{"SEQUENCIAL_PEDIDO", pedido}});
+        db::Query& q = *q_;
         if (!q.isEmpty())
             return PedidoEncontrado{QLatin1String(link), q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString(),
                                     q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()};
@@ -153,10 +136,9 @@ std::optional<ItemPedidoEncontrado> buscaItemPedidoTransferencia(const ConexoesT
         const bool remoto = QLatin1String(link) == QLatin1String(kPedidoRemoto);
         if (remoto && !c.mestre.isValid())
             break;
-        db::Query q(c.de(QLatin1String(link)));
-        vinculaTransferencia(q, sqlItemPedidoTransferencia(destino && !remoto),
+        const auto q_ = dbpackages::consulta(c.de(QLatin1String(link)), sqlItemPedidoTransferencia(destino && !remoto),
                              {{"SEQUENCIAL_PEDIDO", pedido}, {"CODIGO_PRODUTO", codigoProduto}});
-        q.open();
+        db::Query& q = *q_;
         if (!q.isEmpty())
             return ItemPedidoEncontrado{QLatin1String(link), q.fieldByName(QStringLiteral("DESCRICAO")).asString(),
                                         q.fieldByName(QStringLiteral("SEQUENCIAL_ITEM_PEDIDO")).asFloat()};
@@ -166,28 +148,24 @@ std::optional<ItemPedidoEncontrado> buscaItemPedidoTransferencia(const ConexoesT
 
 RestricaoPedido restricaoPedido(const db::Database& d, double pedido)
 {
-    db::Query produtos(d);
-    vinculaTransferencia(produtos,
-                         QStringLiteral("SELECT PR.ROMANEIO_COMPOSICAO, PR.CODIGO_MATERIAL"
+    const auto produtos_ = dbpackages::consulta(d, QStringLiteral("SELECT PR.ROMANEIO_COMPOSICAO, PR.CODIGO_MATERIAL"
                                         "  FROM KAVRO_VEN.ITEM_PEDIDO I"
                                         "  JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
                                         " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
                          {{"SEQUENCIAL_PEDIDO", pedido}});
-    produtos.open();
+    db::Query& produtos = *produtos_;
     for (produtos.first(); !produtos.eof(); produtos.next()) {
         if (produtos.fieldByName(QStringLiteral("ROMANEIO_COMPOSICAO")).asFloat() == 1
             || dbpackages::COMPOSICAO_VIRTUAL(d, produtos.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asFloat()) == 1)
             return RestricaoPedido::Composto;
     }
-    db::Query similares(d);
-    vinculaTransferencia(similares,
-                         QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_VEN.ITEM_PEDIDO I"
+    const auto similares_ = dbpackages::consulta(d, QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_VEN.ITEM_PEDIDO I"
                                         " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"
                                         "   AND EXISTS (SELECT 1 FROM KAVRO_VEN.GRUPO_PRODUTO G"
                                         "                WHERE G.SEQUENCIAL_PRODUTO = I.SEQUENCIAL_PRODUTO"
                                         "                   OR G.PRODUTO_SUBSTITUIDO = I.SEQUENCIAL_PRODUTO)"),
                          {{"SEQUENCIAL_PEDIDO", pedido}});
-    similares.open();
+    db::Query& similares = *similares_;
     return similares.fieldByName(QStringLiteral("QTDE")).asFloat() > 0 ? RestricaoPedido::Similar : RestricaoPedido::Nenhuma;
 }
 
@@ -240,22 +218,17 @@ void GradeCaixas::abre(double pedido, double codigoProduto)
     sifPorCaixa_.clear();
     grade_.open();
     // the SIF of each box comes from the local production lots, whichever side holds the box
-    db::Query sif(local_);
-    vinculaTransferencia(sif,
-                         QStringLiteral("SELECT MAX(COALESCE(IT.SIF, LE.CODIGO_SIF)) SIF"
-                                        "  FROM KAVRO_PCP.LOTE_ENTRADA LE"
-                                        "  LEFT JOIN KAVRO_PCP.ITEM_TABELA_PCP IT ON IT.ID_ITEM_TABELA_PCP = LE.ID_ITEM_TABELA_PCP"
-                                        " WHERE LE.NUMERO_CAIXA = :NUMERO_CAIXA"),
-                         {{"NUMERO_CAIXA", QString()}});
+    const QString sqlSif = QStringLiteral("SELECT MAX(COALESCE(IT.SIF, LE.CODIGO_SIF)) SIF"
+                                          "  FROM KAVRO_PCP.LOTE_ENTRADA LE"
+                                          "  LEFT JOIN KAVRO_PCP.ITEM_TABELA_PCP IT ON IT.ID_ITEM_TABELA_PCP = LE.ID_ITEM_TABELA_PCP"
+                                          " WHERE LE.NUMERO_CAIXA = :NUMERO_CAIXA");
     const int campoCaixa = grade_.fieldByName(QStringLiteral("NUMERO_CAIXA")).index();
     for (int i = 0; i < grade_.recordCount(); ++i) {
         const QString caixa = grade_.valueAt(i, campoCaixa).toString();
         if (caixa.isEmpty() || sifPorCaixa_.contains(caixa))
             continue;
-        sif.paramByName(QStringLiteral("NUMERO_CAIXA")).setValue(caixa);
-        sif.open();
-        sifPorCaixa_.insert(caixa, sif.fieldByName(QStringLiteral("SIF")).asString());
-        sif.close();
+        const auto sif = dbpackages::consulta(local_, sqlSif, {{"NUMERO_CAIXA", caixa}});
+        sifPorCaixa_.insert(caixa, sif->fieldByName(QStringLiteral("SIF")).asString());
     }
     grade_.recalculateFields();
     grade_.first();
@@ -360,7 +333,7 @@ ResultadoTransferencia TransferenciaEtiquetas::transfere(const std::vector<Caixa
         try {
             db::inTransaction(dAlvo, [&] {
                 for (const CaixaMovida& m : r.movidas)
-                    executaTransferencia(dAlvo, kSqlExcluiCaixaTransferencia, {{"ID_ITEM_PEDIDO_LOTE", m.idNovo}});
+                    dbpackages::executa(dAlvo, kSqlExcluiCaixaTransferencia, {{"ID_ITEM_PEDIDO_LOTE", m.idNovo}});
             });
         } catch (const Error& desfazer) {
             throw Error(QStringLiteral("A transferência das caixas não foi concluída: %1\r"
@@ -377,12 +350,11 @@ ResultadoTransferencia TransferenciaEtiquetas::transfere(const std::vector<Caixa
 
 double TransferenciaEtiquetas::itemAlvo(const db::Database& alvo, const CaixaTransferencia& caixa, const LadoTransferencia& lado)
 {
-    db::Query q(alvo);
-    vinculaTransferencia(q, kSqlItemAlvoTransferencia,
+    const auto q_ = dbpackages::consulta(alvo, kSqlItemAlvoTransferencia,
                          {{"SEQUENCIAL_PEDIDO", lado.pedido},
                           {"SEQUENCIAL_ITEM_PEDIDO", lado.itemPedido},
                           {"SEQUENCIAL_PRODUTO_EXPEDIDO", caixa.produtoExpedido}});
-    q.open();
+    db::Query& q = *q_;
     return q.isEmpty() ? 0 : q.field(0).asFloat();
 }
 
@@ -394,7 +366,7 @@ double TransferenciaEtiquetas::move(const CaixaTransferencia& caixa, const LadoT
         std::optional<dbpackages::PKG_RPL::ModoReplicacao> modo;
         if (fonte.link == QLatin1String(kPedidoRemoto))
             modo.emplace(d);
-        executaTransferencia(d,
+        dbpackages::executa(d,
                              QStringLiteral("UPDATE /*PRG #6174*/ KAVRO_VEN.ITEM_PEDIDO_LOTE"
                                             "   SET SEQUENCIAL_ITEM_PEDIDO = :SEQ_ITEM_PEDIDO_DESTINO"
                                             " WHERE ID_ITEM_PEDIDO_LOTE = :ID_ITEM_PEDIDO_LOTE"),
@@ -410,9 +382,8 @@ double TransferenciaEtiquetas::move(const CaixaTransferencia& caixa, const LadoT
 
 double TransferenciaEtiquetas::copia(const db::Database& de, const db::Database& para, double idCaixa, double itemDestino)
 {
-    db::Query caixa(de);
-    vinculaTransferencia(caixa, kSqlLeCaixaTransferencia, {{"ID_ITEM_PEDIDO_LOTE", idCaixa}});
-    caixa.open();
+    const auto caixa_ = dbpackages::consulta(de, kSqlLeCaixaTransferencia, {{"ID_ITEM_PEDIDO_LOTE", idCaixa}});
+    db::Query& caixa = *caixa_;
     if (caixa.isEmpty())
         throw Error(QStringLiteral("A caixa %1 não existe mais no pedido origem.").arg(qint64(idCaixa)));
     const double novo = db::nextSequenceValue(para, QStringLiteral("KAVRO_VEN.SQ_ITEM_PEDIDO_LOTE"));
@@ -425,7 +396,7 @@ double TransferenciaEtiquetas::copia(const db::Database& de, const db::Database&
     insere.paramByName(QStringLiteral("USUARIO_CRIACAO")).setValue(c_.local.session().userName);
     etapa(kEtapaCopiaCaixa);
     insere.execSql();
-    executaTransferencia(de, kSqlExcluiCaixaTransferencia, {{"ID_ITEM_PEDIDO_LOTE", idCaixa}});
+    dbpackages::executa(de, kSqlExcluiCaixaTransferencia, {{"ID_ITEM_PEDIDO_LOTE", idCaixa}});
     return novo;
 }
 
@@ -436,7 +407,7 @@ void TransferenciaEtiquetas::recontaItens(const db::Database& d, const std::vect
     unicos.erase(std::unique(unicos.begin(), unicos.end()), unicos.end());
     for (double item : unicos) {
         if (marcaExpedido)
-            executaTransferencia(d,
+            dbpackages::executa(d,
                                  QStringLiteral("UPDATE KAVRO_VEN.ITEM_PEDIDO SET EXPEDIDO = 1"
                                                 " WHERE SEQUENCIAL_ITEM_PEDIDO = :SEQUENCIAL_ITEM_PEDIDO"),
                                  {{"SEQUENCIAL_ITEM_PEDIDO", item}});
@@ -448,18 +419,16 @@ void TransferenciaEtiquetas::excluiConsistencias(const std::vector<CaixaMovida>&
 {
     if (movidas.empty())
         return;
-    db::Query categoria(c_.de(fonte.link));
-    vinculaTransferencia(categoria,
-                         QStringLiteral("SELECT CP.GERA_CONSISTENCIA_ENTRADA"
+    const auto categoria_ = dbpackages::consulta(c_.de(fonte.link), QStringLiteral("SELECT CP.GERA_CONSISTENCIA_ENTRADA"
                                         "  FROM KAVRO_VEN.PEDIDO P"
                                         "  JOIN KAVRO_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = P.SEQUENCIAL_CATEGORIA_PEDIDO"
                                         " WHERE P.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
                          {{"SEQUENCIAL_PEDIDO", fonte.pedido}});
-    categoria.open();
+    db::Query& categoria = *categoria_;
     if (categoria.isEmpty() || categoria.field(0).asFloat() != 1)
         return;
     for (const CaixaMovida& m : movidas)
-        executaTransferencia(c_.local,
+        dbpackages::executa(c_.local,
                              QStringLiteral("DELETE FROM KAVRO_VEN.CONSISTENCIA_ITEM_RECEPCAO"
                                             " WHERE NUMERO_CAIXA = :NUMERO_CAIXA AND SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
                              {{"NUMERO_CAIXA", m.numeroCaixa}, {"SEQUENCIAL_PEDIDO", fonte.pedido}});
@@ -467,21 +436,19 @@ void TransferenciaEtiquetas::excluiConsistencias(const std::vector<CaixaMovida>&
 
 bool TransferenciaEtiquetas::excluirControleEtiqueta(const QString& numeroCaixa, double pedidoA, double pedidoB)
 {
-    db::Query q(c_.local);
-    vinculaTransferencia(q,
-                         QStringLiteral("SELECT ID_CONTROLE_ETIQUETA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO"
+    const auto q_ = dbpackages::consulta(c_.local, QStringLiteral("SELECT ID_CONTROLE_ETIQUETA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO"
                                         "  FROM KAVRO_VEN.CONTROLE_ETIQUETA"
                                         " WHERE NUMERO_CAIXA = :NUMERO_CAIXA"
                                         " ORDER BY ID_CONTROLE_ETIQUETA"),
                          {{"NUMERO_CAIXA", numeroCaixa}});
-    q.open();
+    db::Query& q = *q_;
     if (q.isEmpty())
         return false;
     const double origem = q.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_ORIGEM")).asFloat();
     const double destino = q.fieldByName(QStringLiteral("SEQUENCIAL_PEDIDO_DESTINO")).asFloat();
     if (!((origem == pedidoA && destino == pedidoB) || (origem == pedidoB && destino == pedidoA)))
         return false;
-    executaTransferencia(c_.local,
+    dbpackages::executa(c_.local,
                          QStringLiteral("DELETE FROM KAVRO_VEN.CONTROLE_ETIQUETA WHERE ID_CONTROLE_ETIQUETA = :ID_CONTROLE_ETIQUETA"),
                          {{"ID_CONTROLE_ETIQUETA", q.fieldByName(QStringLiteral("ID_CONTROLE_ETIQUETA")).value()}});
     return true;
@@ -492,7 +459,7 @@ void TransferenciaEtiquetas::gravaControleEtiquetas(const std::vector<CaixaMovid
     for (const CaixaMovida& m : movidas) {
         if (excluirControleEtiqueta(m.numeroCaixa, pedidoFonte, pedidoAlvo))
             continue;
-        executaTransferencia(
+        dbpackages::executa(
             c_.local,
             QStringLiteral("INSERT INTO KAVRO_VEN.CONTROLE_ETIQUETA"
                            " (ID_CONTROLE_ETIQUETA, NUMERO_CAIXA, SEQUENCIAL_PEDIDO_ORIGEM, SEQUENCIAL_PEDIDO_DESTINO,"
@@ -509,13 +476,11 @@ void TransferenciaEtiquetas::gravaControleEtiquetas(const std::vector<CaixaMovid
 
 bool pedidoTemCaixasLocais(const db::Database& local, double pedido)
 {
-    db::Query q(local);
-    vinculaTransferencia(q,
-                         QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_VEN.ITEM_PEDIDO_LOTE L"
+    const auto q_ = dbpackages::consulta(local, QStringLiteral("SELECT COUNT(*) QTDE FROM KAVRO_VEN.ITEM_PEDIDO_LOTE L"
                                         "  JOIN KAVRO_VEN.ITEM_PEDIDO I ON I.SEQUENCIAL_ITEM_PEDIDO = L.SEQUENCIAL_ITEM_PEDIDO"
                                         " WHERE I.SEQUENCIAL_PEDIDO = :SEQUENCIAL_PEDIDO"),
                          {{"SEQUENCIAL_PEDIDO", pedido}});
-    q.open();
+    db::Query& q = *q_;
     return q.field(0).asFloat() > 0;
 }
 

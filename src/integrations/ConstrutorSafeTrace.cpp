@@ -3,6 +3,7 @@
 #include "core/TDatabase.h"
 #include "core/U_DataModule_Library.h"
 #include "core/U_KAVRO_ConexoesAjuste.h"
+#include "core/U_Utilitarios_Digitos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -20,8 +21,7 @@ using namespace WSIntegracaoSafeTrace;
 // CPF is dropped; anything else makes the document fail.
 qint64 numeroSafeTrace(const QString& texto, const QString& oQue)
 {
-    QString t = texto.trimmed();
-    t.remove(QRegularExpression(QStringLiteral("[./\\- ]")));
+    const QString t = core::limpaCpfCnpj(texto);
     if (t.isEmpty())
         return 0;
     bool ok = false;
