@@ -172,4 +172,78 @@ TEST_P(ImportacaoCompletaDb, ThePublicDacteIsRefusedForItsProtocolOfAnotherKey)
     EXPECT_EQ(historico(), QStringList{});
 }
 
+TEST_P(ImportacaoCompletaDb, AFreightCteFromTheListBecomesAWholeInvoiceWithItsReferencedInvoice)
+{
+    cadastraFreteCte();
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    // The goods the freight carried: an invoice of company 1, booked and closed.
+    const QString chaveNfe = chaveValida(QStringLiteral("22333444000181"), 5150);
+    {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR,"
+                << "  CHAVE_ACESSO_NFE, SITUACAO, VALOR_TOTAL) VALUES (900, 1, 5150, '1', 101, :CHAVE, 'F', 1000)";
+        q.paramByName("CHAVE").setAsString(chaveNfe);
+        q.execSql();
+        // Its fiscal document of the plant (an inbound one), which the reference links to.
+        db::Query nf(db());
+        nf.sql() << "INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, MODELO_DOCUMENTO, SERIE, NUMERO_DOCUMENTO,"
+                 << "  CHAVE_ACESSO, SEQUENCIAL_NOTA) VALUES (77, 1, 0, '55', '1', 5150, :CHAVE, 900)";
+        nf.paramByName("CHAVE").setAsString(chaveNfe);
+        nf.execSql();
+    }
+    const QString chave = chaveCteDoMes(hoje(), 73);
+    const QString texto = cteFrete(chave, hoje(), 73, QStringLiteral("4.00"), {chaveNfe});
+    registro.adicionaXml(texto);
+    insereMde(320, 1, chave, QStringLiteral("CTE"));
+    exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = '33444555000181' WHERE ID_MDECONSULTARETORNO = 320");
+    {
+        db::Query grava(db());
+        grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
+                    << " VALUES (953, :CHAVE, 320, 'CTE', :XML)";
+        grava.paramByName("CHAVE").setAsString(chave);
+        grava.paramByName("XML").setAsString(texto);
+        grava.execSql();
+    }
+    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real(xmlimport::criaImportacaoV3);
+    QStringList erros;
+    int referenciados = -1;
+    dialogs->answerDialog([&](QDialog& d) {
+        auto* form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(&d);
+        if (!form)
+            return int(QDialog::Rejected);
+        try {
+            form->setDataEntrada(hoje());
+            form->setCategoriaEntrada(QStringLiteral("4"));
+            form->edt_CategoriaEntradaExit(nullptr);
+            referenciados = form->motor().tabelas.RxMemoryDocRelacionados.recordCount();
+            form->B_GravaClick(nullptr);
+        } catch (const Abort&) {
+            erros << QStringLiteral("abort: ") + dialogs->texts().join(QStringLiteral(" | "));
+        } catch (const Error& e) {
+            erros << e.message();
+        }
+        return int(QDialog::Accepted);
+    });
+    inbound::TF_Nota_Entrada_Novo& f = lista();
+    f.btnLocalizaClick(f.btnLocaliza);
+    ManifestacaoDb::marca(f.Q_ImportaXML, chave);
+    f.b_importa_notaClick(f.b_importa_nota);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(referenciados, 1);
+    EXPECT_EQ(tabela("SELECT NOTA_ENTRADA, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL, IMPORTADA FROM KAVRO_MAT.NOTA_ENTRADA"
+                     " WHERE SEQUENCIAL_NOTA_ENTRADA <> 900"),
+              QStringList{QStringLiteral("73|103|4|350.1|1")});
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA I JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                    " WHERE N.CHAVE_ACESSO_NFE = :chave AND I.CODIGO_MATERIAL = 300", chave),
+              1);
+    EXPECT_EQ(valor("SELECT ARQUIVO_XML FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", chave).toString(), texto);
+    // The carried invoice, linked through its fiscal document; the new invoice relates to inbound documents.
+    EXPECT_EQ(tabela("SELECT D.CHAVE_ACESSO, D.TIPO, D.MODELO, D.NOTA_ENTRADA_RELACIONADA, N.TIPO_DOCUMENTOS_RELACIONADOS"
+                     "  FROM KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D"
+                     "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA"),
+              QStringList{chaveNfe + QStringLiteral("|E|NFE|900|NE")});
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Documento 73 - Dados Importados com sucesso.")});
+    EXPECT_EQ(historico(), QStringList{}) << "a CT-e is never confirmed";
+}
+
 KAVRO_DB_TEST_SUITE(ImportacaoCompletaDb);
