@@ -8,6 +8,7 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QDialog>
+#include <functional>
 
 using namespace kavro;
 using namespace kavro::test;
@@ -65,19 +66,57 @@ protected:
             exec(QStringLiteral("INSERT INTO KAVRO_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE,"
                                 " CODIGO_ST_PIS_COFINS_PARA) VALUES (%1, 40, '%2', '98')").arg(id++).arg(QLatin1String(de)));
     }
-    // The addressed document with its XML already fetched.
-    void listada(const QString& texto)
+    // The addressed document with its XML already fetched, known to the tax authority.
+    void listada(const QString& texto, const QString& chave, int id, const QString& especie, const QString& emitente)
     {
         registro.adicionaXml(texto);
-        insereMde(300, 1, kChavePublica);
-        exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = '34128745000152' WHERE ID_MDECONSULTARETORNO = 300");
+        insereMde(id, 1, chave, especie);
+        db::Query mde(db());
+        mde.sql() << "UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = :CNPJ WHERE ID_MDECONSULTARETORNO = :ID";
+        mde.paramByName("CNPJ").setAsString(emitente);
+        mde.paramByName("ID").setAsFloat(id);
+        mde.execSql();
         db::Query grava(db());
         grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
-                    << " VALUES (951, :CHAVE, 300, 'NFE', :XML)";
-        grava.paramByName("CHAVE").setAsString(kChavePublica);
+                    << " VALUES (:ID, :CHAVE, :ID, :ESPECIE, :XML)";
+        grava.paramByName("ID").setAsFloat(id);
+        grava.paramByName("CHAVE").setAsString(chave);
+        grava.paramByName("ESPECIE").setAsString(especie);
         grava.paramByName("XML").setAsString(texto);
         grava.execSql();
     }
+    // The import form, once shown, gets today as entry date and `categoria`, then saves; `lido` sees it
+    // after the category's mapping. What stopped it lands in `erros`.
+    void gravaAoMostrar(const QString& categoria, std::function<void(xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&)> lido)
+    {
+        dialogs->answerDialog([this, categoria, lido](QDialog& d) {
+            auto* form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(&d);
+            if (!form)
+                return int(QDialog::Rejected);
+            try {
+                form->setDataEntrada(hoje());
+                form->setCategoriaEntrada(categoria);
+                form->edt_CategoriaEntradaExit(nullptr);
+                lido(*form);
+                form->B_GravaClick(nullptr);
+            } catch (const Abort&) {
+                erros << QStringLiteral("abort: ") + dialogs->texts().join(QStringLiteral(" | "));
+            } catch (const Error& e) {
+                erros << e.message();
+            }
+            return int(QDialog::Accepted);
+        });
+    }
+    // The document checked in the list and "Gerar Nota Entrada".
+    void importaDaLista(const QString& chave)
+    {
+        inbound::TF_Nota_Entrada_Novo& f = lista();
+        f.btnLocalizaClick(f.btnLocaliza);
+        ManifestacaoDb::marca(f.Q_ImportaXML, chave);
+        f.b_importa_notaClick(f.b_importa_nota);
+    }
+    QStringList erros;
+    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real_{xmlimport::criaImportacaoV3};
 };
 
 } // namespace
@@ -87,31 +126,10 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
     const QString texto = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
     KAVRO_REQUIRE_FIXTURE(!texto.isEmpty(), kNfePublica);
     cadastros(texto);
-    listada(texto);
-    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real(xmlimport::criaImportacaoV3);
-    QStringList erros;
+    listada(texto, kChavePublica, 300, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
     int mapeados = -1;
-    dialogs->answerDialog([&](QDialog& d) {
-        auto* form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(&d);
-        if (!form)
-            return int(QDialog::Rejected);
-        try {
-            form->setDataEntrada(hoje());
-            form->setCategoriaEntrada(QStringLiteral("40"));
-            form->edt_CategoriaEntradaExit(nullptr);
-            mapeados = form->motor().tabelas.RxMemoryData.recordCount();
-            form->B_GravaClick(nullptr);
-        } catch (const Abort&) {
-            erros << QStringLiteral("abort: ") + dialogs->texts().join(QStringLiteral(" | "));
-        } catch (const Error& e) {
-            erros << e.message();
-        }
-        return int(QDialog::Accepted);
-    });
-    inbound::TF_Nota_Entrada_Novo& f = lista();
-    f.btnLocalizaClick(f.btnLocaliza);
-    ManifestacaoDb::marca(f.Q_ImportaXML, kChavePublica);
-    f.b_importa_notaClick(f.b_importa_nota);
+    gravaAoMostrar(QStringLiteral("40"), [&](auto& form) { mapeados = form.motor().tabelas.RxMemoryData.recordCount(); });
+    importaDaLista(kChavePublica);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(mapeados, 41);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica), 1);
@@ -147,18 +165,7 @@ TEST_P(ImportacaoCompletaDb, ThePublicDacteIsRefusedForItsProtocolOfAnotherKey)
     // The invoice the freight refers to, booked and closed.
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CHAVE_ACESSO_NFE, SITUACAO)"
          " VALUES (900, 1, 8888, '02394910232349239234934138491040891884149930', 'F')");
-    registro.adicionaXml(texto);
-    insereMde(310, 1, chave, QStringLiteral("CTE"));
-    exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = '92382301841312' WHERE ID_MDECONSULTARETORNO = 310");
-    {
-        db::Query grava(db());
-        grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
-                    << " VALUES (952, :CHAVE, 310, 'CTE', :XML)";
-        grava.paramByName("CHAVE").setAsString(chave);
-        grava.paramByName("XML").setAsString(texto);
-        grava.execSql();
-    }
-    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real(xmlimport::criaImportacaoV3);
+    listada(texto, chave, 310, QStringLiteral("CTE"), QStringLiteral("92382301841312"));
     inbound::TF_Nota_Entrada_Novo& f = lista();
     f.btnLocalizaClick(f.btnLocaliza);
     ManifestacaoDb::marca(f.Q_ImportaXML, chave);
@@ -193,41 +200,10 @@ TEST_P(ImportacaoCompletaDb, AFreightCteFromTheListBecomesAWholeInvoiceWithItsRe
     }
     const QString chave = chaveCteDoMes(hoje(), 73);
     const QString texto = cteFrete(chave, hoje(), 73, QStringLiteral("4.00"), {chaveNfe});
-    registro.adicionaXml(texto);
-    insereMde(320, 1, chave, QStringLiteral("CTE"));
-    exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = '33444555000181' WHERE ID_MDECONSULTARETORNO = 320");
-    {
-        db::Query grava(db());
-        grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
-                    << " VALUES (953, :CHAVE, 320, 'CTE', :XML)";
-        grava.paramByName("CHAVE").setAsString(chave);
-        grava.paramByName("XML").setAsString(texto);
-        grava.execSql();
-    }
-    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real(xmlimport::criaImportacaoV3);
-    QStringList erros;
+    listada(texto, chave, 320, QStringLiteral("CTE"), QStringLiteral("33444555000181"));
     int referenciados = -1;
-    dialogs->answerDialog([&](QDialog& d) {
-        auto* form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(&d);
-        if (!form)
-            return int(QDialog::Rejected);
-        try {
-            form->setDataEntrada(hoje());
-            form->setCategoriaEntrada(QStringLiteral("4"));
-            form->edt_CategoriaEntradaExit(nullptr);
-            referenciados = form->motor().tabelas.RxMemoryDocRelacionados.recordCount();
-            form->B_GravaClick(nullptr);
-        } catch (const Abort&) {
-            erros << QStringLiteral("abort: ") + dialogs->texts().join(QStringLiteral(" | "));
-        } catch (const Error& e) {
-            erros << e.message();
-        }
-        return int(QDialog::Accepted);
-    });
-    inbound::TF_Nota_Entrada_Novo& f = lista();
-    f.btnLocalizaClick(f.btnLocaliza);
-    ManifestacaoDb::marca(f.Q_ImportaXML, chave);
-    f.b_importa_notaClick(f.b_importa_nota);
+    gravaAoMostrar(QStringLiteral("4"), [&](auto& form) { referenciados = form.motor().tabelas.RxMemoryDocRelacionados.recordCount(); });
+    importaDaLista(chave);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(referenciados, 1);
     EXPECT_EQ(tabela("SELECT NOTA_ENTRADA, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL, IMPORTADA FROM KAVRO_MAT.NOTA_ENTRADA"
