@@ -1,8 +1,9 @@
-#include "inbound/rules/ConexaoXml.h"
+#include "core/U_KAVRO_ConexaoXml.h"
 
-#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
 
-namespace kavro::inbound {
+namespace kavro::core {
 
 QStringList parametrosXmlAusentes(const ParametrosConexaoXml& p)
 {
@@ -38,25 +39,35 @@ http::Request ConexaoXml::requisicao(const QString& caminho) const
     return r;
 }
 
-ConexaoXml configurarConexaoXml(const ParametrosConexaoXml& p, const ExibeMensagem& log)
+ConexaoXml montaConexaoXml(const ParametrosConexaoXml& p)
 {
-    const QStringList ausentes = parametrosXmlAusentes(p);
-    for (const QString& mensagem : ausentes)
-        log(mensagem, CorMensagem::Vermelho);
-    const bool completo = ausentes.isEmpty();
     ConexaoXml c;
     const QString delimitador = textoParametroXml(p.delimitador);
     c.delimitador = delimitador.isEmpty() ? QStringLiteral("|") : delimitador;
-    if (!completo)
-        throw Error(QStringLiteral("Atenção! Host não configurado para CNPJ ") + p.cnpj);
-    c.ServerURL = enderecoServidorXml(textoParametroXml(p.host), textoParametroXml(p.porta));
+    c.ServerURL = http::enderecoServidorXml(textoParametroXml(p.host), textoParametroXml(p.porta));
     c.cabecalhos = {{"cnpj", p.cnpj.toUtf8()}, {"grupo", textoParametroXml(p.grupo).toUtf8()}};
     c.usuario = textoParametroXml(p.usuario);
     c.senha = textoParametroXml(p.senha);
     c.configurada = true;
-    log(QStringLiteral("Conectado no e-Doc (") + c.ServerURL + QStringLiteral("). CNPJ: ") + p.cnpj, CorMensagem::Preto);
     return c;
 }
 
-} // namespace kavro::inbound
+ParametrosConexaoXml parametrosConexaoXml(const db::Query& q)
+{
+    auto valor = [&q](const char* campo) -> QVariant {
+        const db::Field* f = q.findField(QString::fromLatin1(campo));
+        return !f || q.eof() || f->isNull() ? QVariant() : f->value();
+    };
+    ParametrosConexaoXml p;
+    p.host = valor("xml_host");
+    p.porta = valor("xml_porta");
+    p.grupo = valor("xml_grupo");
+    p.usuario = valor("xml_usuario");
+    p.senha = valor("xml_senha");
+    p.delimitador = valor("edoc_delimitador");
+    p.cnpj = valor("cnpj").toString();
+    return p;
+}
+
+} // namespace kavro::core
 

@@ -6,11 +6,22 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
 
 namespace kavro::xmlimport {
+
+// What the workspace and the second generation's save reach of the dialog.
+class IDadosXml {
+public:
+    virtual ~IDadosXml() = default;
+    // Prepares the dialog for a company and shows it modally; an incomplete configuration raises.
+    virtual void ImportaXML(QObject* Sender, const QVariant& CodigoEmpresa) = 0;
+    // Moves the CT-e file of the last folder import to its backup folder.
+    virtual void moverXML() = 0;
+};
 
 using FabricaDadosXml = std::function<QDialog*(QWidget* owner)>;
 
@@ -51,6 +62,13 @@ inline void liberaDadosXml()
         form->Free();
     else
         delete dialogo;
+}
+
+// moverXML of the dialog the workspace created; nothing when there is none.
+inline void moverXMLDadosXml()
+{
+    if (auto* dados = dynamic_cast<IDadosXml*>(F_Dados_XML_Novo().data()))
+        dados->moverXML();
 }
 
 } // namespace kavro::xmlimport
