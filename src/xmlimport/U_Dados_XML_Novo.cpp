@@ -114,6 +114,7 @@ TF_Dados_XML_Novo::TF_Dados_XML_Novo(QWidget* parent)
     lblCaminhoBackup = new QLabel(QStringLiteral("Mover para"), area);
     lblCaminhoBackup->setObjectName(QStringLiteral("lblCaminhoBackup"));
     edtCaminhoBackup = novoEdit(area, "edtCaminhoBackup");
+    edtCaminhoBackup->setMaxLength(32767);   // a folder, of any length
     btnCaminhoBackup = novoBotao(area, "btnCaminhoBackup");
     grade->addWidget(lblCaminhoBackup, 2, 0);
     grade->addWidget(edtCaminhoBackup, 2, 1, 1, 2);
@@ -261,6 +262,8 @@ void TF_Dados_XML_Novo::aplicaEstado(bool fonteMudou)
 {
     const EstadoDadosXml e = estadoDadosXml(tipo(), fonte(), fonteMudou);
     lblComando->setText(e.lblComando);
+    // 44 characters for a key; a CT-e's file or folder of any length.
+    edt_ChaveAcesso->setMaxLength(tipo() == TipoDocumentoOrigem::NFe ? 44 : 32767);
     b_arquivo->setVisible(e.b_arquivo);
     btnImportacaoPasta->setVisible(e.btnImportacaoPasta);
     RGTipoImportacao->setEnabled(e.RGTipoImportacao);

@@ -75,6 +75,14 @@ FakeEdocService::FakeEdocService()
         }
         return r;
     });
+    rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/imprime"), [this](const PedidoHttp& p) {
+        std::lock_guard lock(mutex_);
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
+        RespostaHttp r;
+        r.corpo = enderecoImpressao_.toUtf8();
+        return r;
+    });
     rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/xml"), [this](const PedidoHttp& p) {
         std::lock_guard lock(mutex_);
         if (auto recusa = recusaCookie(p))
@@ -215,6 +223,12 @@ std::optional<RespostaHttp> FakeEdocService::recusaCookie(const PedidoHttp& p) c
     RespostaHttp r;
     r.corpo = excecao(QStringLiteral("EspdAPIWebAuthenticationException"), QStringLiteral("Usuário ou senha inválidos.")).toUtf8();
     return r;
+}
+
+void FakeEdocService::respondeImpressao(const QString& endereco)
+{
+    std::lock_guard lock(mutex_);
+    enderecoImpressao_ = endereco;
 }
 
 } // namespace kavro::test
