@@ -2,6 +2,7 @@
 // configuration it refuses, an NF-e by its key with the request, the context and the checks against the
 // company, the CT-e from a file of each layout and from a folder with its move, the developer mode and
 // the user's preferences.
+#include "CadastrosImportacaoTeste.h"
 #include "FakeEdocService.h"
 #include "FakeFormularios.h"
 #include "ScopedSettings.h"
@@ -43,9 +44,8 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44555666000199', 'MT')");
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (5, 'Frigorífico Exemplo', 'J', '11222333000181')");
-        exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (10, 'Frigorífico Exemplo', 5)");
+        for (const QString& sql : cadastrosImportacaoTeste())
+            exec(sql);
         db::Query q(db());
         q.sql() << "INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, XML_HOST, XML_PORTA, XML_GRUPO, XML_USUARIO, XML_SENHA, EDOC_DELIMITADOR,"
                 << "  IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, 'http://127.0.0.1', :PORTA, 'PLANTAS & CIA', 'integra', 'segredo', '|', 2)";
