@@ -5,6 +5,7 @@
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "banking/register/ICadastroBancos.h"
 #include "banking/register/U_Banco.h"
+#include "edoc/FormularioPreImpressoEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "framework/FramedForm.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
@@ -32,6 +33,8 @@ void instalaFabricas()
     banking::cadastro::instalaCadastroBancos([](QWidget* parent) { banking::cadastro::cadastrarBancos(parent); });
     // the fiscal-document managers: the native one, or the service back-end's for MENSAGEIRO "M"
     edoc::instalaGerenciadoresEdoc();
+    // the managers' invoice-print queries, which the invoice layouts read
+    edoc::registraConsultasImpressaoEdoc();
     // the reclassification webhook: one client a post, on its own database session
     integrations::instalaReclassificacao(
         []() -> std::unique_ptr<integrations::IReclassificacao> { return std::make_unique<integrations::TReclassificacao>(); });
