@@ -15,12 +15,6 @@ namespace {
 
 const QString kBaseFormulario = QStringLiteral("Data_Base");
 
-class ConsultasImpressaoNotaFiscalEdoc : public printing::IConsultasImpressaoNotaFiscal {
-public:
-    printing::ConsultaImpressao Q_NotaFiscal() override { return consultaNotaFiscalFormulario(); }
-    printing::ConsultaImpressao Q_ItemNota() override { return consultaItemNotaFormulario(); }
-};
-
 // The layout's description of an id (ppQ_Reports); empty when there is no such layout.
 QString descricaoLayout(double id_layout)
 {
@@ -76,7 +70,7 @@ printing::ConsultaImpressao consultaNotaFiscalFormulario()
     return {QStringLiteral(
                 "SELECT N.ID_NOTA_FISCAL, N.NUMERO_DOCUMENTO NUMERO_NOTA, N.NUMERO_DOCUMENTO, N.SERIE, N.ESPECIE, N.DATA_EMISSAO,\n"
                 "       N.DATA_SAIDA_ENTRADA, N.CHAVE_ACESSO CHAVE_ACESSO_NFE, N.VALOR_TOTAL, N.PESO_BRUTO, N.PESO_LIQUIDO,\n"
-                "       N.QUANTIDADE_VOLUMES, N.SITUACAO, N.CODIGO_EMPRESA, CAST(NULL AS NUMBER(15,2)) FRETE,\n"
+                "       N.QUANTIDADE_VOLUMES, N.SITUACAO, N.CODIGO_EMPRESA, CAST(NULL AS DECIMAL(15,2)) FRETE,\n"
                 "       EMP.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, EMP.CGC CNPJ_EMPRESA,\n"
                 "       CP.DESCRICAO DESCRICAO_CATEGORIA, CP.DESCRICAO DESC_CATEGORIA,\n"
                 "       COALESCE(CP.ID_LAYOUT_NOTA_FISCAL, 0) ID_LAYOUT_NOTA_FISCAL,\n"
@@ -105,12 +99,6 @@ printing::ConsultaImpressao consultaItemNotaFormulario()
                 " WHERE I.ID_NOTA_FISCAL = :ID_NOTA_FISCAL\n"
                 " ORDER BY I.NUMERO_ITEM, I.ID_ITEM_NOTA"),
             {{QStringLiteral("ID_NOTA_FISCAL"), db::FieldType::Float}}};
-}
-
-void registraConsultasImpressaoEdoc()
-{
-    framework::FormFactory<printing::IConsultasImpressaoNotaFiscal>::set(
-        [](QWidget*) -> std::unique_ptr<printing::IConsultasImpressaoNotaFiscal> { return std::make_unique<ConsultasImpressaoNotaFiscalEdoc>(); });
 }
 
 void imprimirNotasFormulario(db::Query& selecao, const ImpressaoFormularioEdoc& manager)

@@ -24,11 +24,11 @@ bool verificaSelecaoImpressao(db::Query& selecao);
 void marcarNotaImpressa(double id_nota);
 
 // The manager's Q_NotaFiscal and Q_ItemNota, both by :ID_NOTA_FISCAL; the invoice carries its
-// category's ID_LAYOUT_NOTA_FISCAL (0 without one) and DESC_CATEGORIA.
+// category's ID_LAYOUT_NOTA_FISCAL (0 without one) and DESC_CATEGORIA. The plug-in registers them as
+// the managers' invoice-print queries (printing::IConsultasImpressaoNotaFiscal), which the layouts'
+// designer and print take.
 printing::ConsultaImpressao consultaNotaFiscalFormulario();
 printing::ConsultaImpressao consultaItemNotaFormulario();
-// Registers them as the managers' invoice-print queries (the layouts' designer and print take them).
-void registraConsultasImpressaoEdoc();
 
 // What the run needs of its manager: the number confirmation (true = confirmed) and the user's
 // printer (blank: the current one).

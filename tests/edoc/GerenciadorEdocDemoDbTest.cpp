@@ -131,7 +131,14 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoPlantWithoutElectronicInvoicesPrintsItsType
     q.open();
     ASSERT_FALSE(q.eof());
     const double id = q.field(0).asFloat();
-    edoc::registraConsultasImpressaoEdoc();
+    // the layouts read the managers' queries
+    framework::ScopedFormFactory<printing::IConsultasImpressaoNotaFiscal> consultas([](QWidget*) {
+        struct Consultas : printing::IConsultasImpressaoNotaFiscal {
+            printing::ConsultaImpressao Q_NotaFiscal() override { return edoc::consultaNotaFiscalFormulario(); }
+            printing::ConsultaImpressao Q_ItemNota() override { return edoc::consultaItemNotaFormulario(); }
+        };
+        return std::unique_ptr<printing::IConsultasImpressaoNotaFiscal>(std::make_unique<Consultas>());
+    });
     db::Query nota(db());
     nota.sql() << edoc::consultaNotaFiscalFormulario().sql;
     nota.paramByName("ID_NOTA_FISCAL").setAsFloat(id);
@@ -149,7 +156,6 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoPlantWithoutElectronicInvoicesPrintsItsType
     const QString textos = paginas.pages[0].texts().join(u'|');
     EXPECT_TRUE(textos.contains(QStringLiteral("COSTILLA VACUNA"))) << textos.toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("1201"))) << textos.toStdString();
-    framework::FormFactory<printing::IConsultasImpressaoNotaFiscal>::set({});
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);

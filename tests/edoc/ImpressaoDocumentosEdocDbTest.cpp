@@ -643,13 +643,12 @@ TEST_P(FormularioEdocDb, TheFormsDialogAcceptsOnlyTheFirstInvoicesNumber)
     EXPECT_EQ(situacao(12), "A");
 }
 
-TEST_P(FormularioEdocDb, TheInvoiceQueriesAreTheManagersAndCarryTheLayout)
+TEST_P(FormularioEdocDb, TheInvoiceQueriesCarryTheCategorysLayoutAndTheVatBases)
 {
     nota(11, 301, 5);
     exec("INSERT INTO KAVRO_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, DESCRICAO, QUANTIDADE, TOTAL_ITEM, VALOR_GRAVADO_10)"
          " VALUES (1, 11, 1, 'Costilla', 3, 300, 300)");
-    edoc::registraConsultasImpressaoEdoc();
-    const auto nf = framework::FormFactory<printing::IConsultasImpressaoNotaFiscal>::create()->Q_NotaFiscal();
+    const auto nf = edoc::consultaNotaFiscalFormulario();
     db::Query q(db());
     q.sql() << nf.sql;
     q.paramByName("ID_NOTA_FISCAL").setAsInteger(11);
@@ -663,7 +662,6 @@ TEST_P(FormularioEdocDb, TheInvoiceQueriesAreTheManagersAndCarryTheLayout)
     i.open();
     EXPECT_EQ(i.fieldByName("VALOR_GRAVADO_10").asFloat(), 300.0);
     EXPECT_EQ(i.fieldByName("VALOR_EXENTO").asFloat(), 0.0);
-    framework::FormFactory<printing::IConsultasImpressaoNotaFiscal>::set({});
 }
 
 TEST_P(FormularioEdocDb, AfterACancellationRunFormularioIsOffOutsideTheLoadListAndIntegralOn)
