@@ -180,6 +180,29 @@ TEST_P(ImpressaoEdocDb, PrintingThreeNFeWithOneTypedNamesItAndPrintsTheOthersOnT
     EXPECT_TRUE(saidas_.empty());
 }
 
+TEST_P(ImpressaoEdocDb, ACouponGoesToTheNFCeComponentOnBothRoads)
+{
+    nfe(15, 405, "A");
+    ui::ScopedScriptedDialogs dialogs;
+    ui::ScopedRecordingDesktop desktop;
+    edoc::ParametrosFiscaisEmpresa parametros;
+    parametros.CNPJ = QStringLiteral("11222333000181");
+    parametros.UF = QStringLiteral("CE");
+    auto spdNFCe = edoc::simulador::criaSpdNFCeSimulado(parametros);
+    ImpressaoDocumentosEdoc cupom({form().spdNFe.get(), spdNFCe.get(), nullptr}, form().Caminho_RTM, QStringLiteral("Caixa 1"), true, {}, {});
+    auto s = selecao({15});
+    cupom.imprimeNFe(*s);
+    ASSERT_EQ(registro().impressoes().size(), 1u);
+    EXPECT_EQ(registro().impressoes()[0].componente, QStringLiteral("NFCe"));
+    EXPECT_EQ(registro().impressoes()[0].impressora, QStringLiteral("Caixa 1"));
+    exec("UPDATE KAVRO_VEN.PARAMETROS SET IMPRIME_DOCUMENTO_PDF = 1 WHERE CODIGO_EMPRESA = 1");
+    s = selecao({15});
+    cupom.imprimeNFe(*s);
+    ASSERT_EQ(registro().envios(Operacao::Exportacao).size(), 1u);
+    EXPECT_TRUE(registro().envios(Operacao::Exportacao)[0].modelo.endsWith(QStringLiteral("Danfce/retrato.rtm")));
+    EXPECT_EQ(desktop.printed.size(), 1);
+}
+
 TEST_P(ImpressaoEdocDb, TheResultMessageTellsNothingPrintedAllPrintedOrBoth)
 {
     struct Caso {
@@ -615,10 +638,16 @@ TEST_P(FormularioEdocDb, AnUnconfirmedNumberPrintsNothing)
     EXPECT_EQ(situacao(11), "D");
 }
 
-TEST_P(FormularioEdocDb, TheFormsDialogAcceptsOnlyTheFirstInvoicesNumber)
+TEST_P(FormularioEdocDb, TheFormsDialogAcceptsOnlyTheFirstInvoicesNumberAndThePreferenceRowsPrinterPrints)
 {
     nota(11, 301, 5);
     nota(12, 299, 5);
+    // the user (no employee row: entity 0) prints on the dot-matrix printer of the preference row
+    exec("INSERT INTO KAVRO.USUARIO_PREFERENCIAS (ID_USUARIO_PREFERENCIAS, UTILIZA_IMPRESSAO_EDOC, IMPRESSORA, ID_ENTIDADE)"
+         " VALUES (1, 1, 'Matricial', 0)");
+    ScopedPrinters impressoras({QStringLiteral("Laser"), QStringLiteral("Matricial")}, QStringLiteral("Laser"));
+    report::CurrentPrinter::reset();
+    form().abrirPreferenciasUsuario();
     std::vector<std::tuple<QString, double, QString>> impressos;
     std::vector<std::tuple<QString, int, int>> papeis;
     framework::ScopedFormFactory<printing::IImpressaoLayoutNota> layout(
@@ -639,8 +668,11 @@ TEST_P(FormularioEdocDb, TheFormsDialogAcceptsOnlyTheFirstInvoicesNumber)
     EXPECT_EQ(dialogosAbertos, 1);
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QStringLiteral("O Número de Documento informado (299)")));
-    EXPECT_EQ(impressos.size(), 2u);
+    ASSERT_EQ(impressos.size(), 2u);
+    EXPECT_EQ(std::get<2>(impressos[0]), QStringLiteral("Matricial"));
+    EXPECT_EQ(std::get<2>(impressos[1]), QStringLiteral("Matricial"));
     EXPECT_EQ(situacao(12), "A");
+    report::CurrentPrinter::reset();
 }
 
 TEST_P(FormularioEdocDb, TheInvoiceQueriesCarryTheCategorysLayoutAndTheVatBases)
