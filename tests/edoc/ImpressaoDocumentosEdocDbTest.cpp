@@ -76,14 +76,7 @@ protected:
         if (IsSkipped())
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        edoc::simulador::registraSimulador();
-        edoc::instalaComponentesFiscais();
-        registro().limpa();
-        edoc::instalaFabricaGerenciadorServico({});
-        exec("DELETE FROM KAVRO.CONFIG_KAVRO");
-        exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
-        exec("INSERT INTO KAVRO.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('JOAO', 1)");
+        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA) VALUES (1, 'N', 'http://127.0.0.1', 1)");
         exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, NFE_TARJA_CANCELADA, IMPRIME_DOCUMENTO_PDF) VALUES (1, 1, 0, 0)");
         g_ = gerenciadorNativo(1);
@@ -120,16 +113,7 @@ protected:
         q.paramByName("xml").setValue(comXml ? QVariant(nfeProcessada(chaveDe(numero))) : QVariant());
         q.execSql();
     }
-    std::unique_ptr<db::Query> selecao(const QVariantList& ids)
-    {
-        edoc::limpaSelecaoEdoc();
-        edoc::insereSelecaoEdoc(ids);
-        auto q = std::make_unique<db::Query>(db());
-        q->sql() << edoc::sqlNFeSelecionada();
-        edoc::preparaNFeSelecionada(*q);
-        q->open();
-        return q;
-    }
+    std::unique_ptr<db::Query> selecao(const QVariantList& ids) { return selecaoNFeTeste(db(), ids); }
     ImpressaoDocumentosEdoc impressao()
     {
         return ImpressaoDocumentosEdoc({form().spdNFe.get(), form().spdNFCe.get(), form().spdCTe.get()}, form().Caminho_RTM,
