@@ -406,6 +406,26 @@ TEST_P(ExportacaoEdocDb, ARefusedCheckEndsInTheTwoRedLines)
     EXPECT_TRUE(form().btnExportaXML->isEnabled());
 }
 
+TEST_P(ExportacaoEdocDb, TheButtonsPrintOnTheRememberedPrinterAndPreviewTheConferenceCopy)
+{
+    nfe(84, 1004, "A");
+    nfe(85, 1005, "D");
+    form().FNomeImpressora = QStringLiteral("Laser Faturamento");
+    ui::ScopedScriptedDialogs dialogs;
+    abaNFe(84);
+    form().btnImprime->click();
+    ASSERT_EQ(registro().impressoes().size(), 1u);
+    EXPECT_EQ(registro().impressoes()[0].impressora, QStringLiteral("Laser Faturamento"));
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Documentos impressos na impressora padrão!")});
+    EXPECT_TRUE(form().btnImprime->isEnabled());
+    abaNFe(85);
+    form().btnPreview->click();
+    ASSERT_EQ(saidas_.size(), 1u);
+    EXPECT_FALSE(saidas_[0].naImpressora);
+    EXPECT_TRUE(saidas_[0].documento.pages.at(0).texts().contains(QStringLiteral("Conferência")));
+    EXPECT_TRUE(form().btnPreview->isEnabled());
+}
+
 // --- The imported inbound document
 
 class ImportadoEdocDb : public ImpressaoEdocDb {
