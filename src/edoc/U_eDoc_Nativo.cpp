@@ -178,6 +178,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaListas();
     ligaControles();
     ligaSelecao();
+    ligaImpressao();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()

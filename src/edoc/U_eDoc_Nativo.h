@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <QPointer>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,9 +47,14 @@ class Query;
 class UpdateSQL;
 }
 
+namespace kavro::report {
+struct Document;
+}
+
 namespace kavro::edoc {
 
 class EmailDocumentosEdoc;
+class ImpressaoDocumentosEdoc;
 
 class TF_eDoc_Nativo : public framework::TF_Single_Form5, public IGerenciadorAberto {
     Q_OBJECT
@@ -281,6 +287,30 @@ public:
     void btnTermoCompromissoClick();
     void btnExportaRomaneioExcelClick();
 
+    // --- Export, print and preview (ImpressaoDocumentosEdoc); pre-printed forms (FormularioPreImpressoEdoc)
+    QPushButton* BtnCancelaIntegral = nullptr;
+    QString vTipo;   // "Exportar", "Imprimir" or "Visualizar": the last run of the imported document
+    // The conference copy: on the printer (true) or in the report viewer; tests record it.
+    std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
+    // The XML of one selected NF-e written into a folder (key, folder, id).
+    std::function<void(const QString& chave, const QString& caminho, double id_nota_fiscal)> exportarXmlNFeSelecao;
+    // The cancellation dialog over the selection with its `imprime` (0 "Integral", 1 "Formulário");
+    // true when the user confirmed it.
+    std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;
+    void exportarXmlFacade();
+    void imprimeFacade();
+    void btnImprimeClick() { imprimeFacade(); }
+    void previewFacade();
+    void previewNFe();
+    void tratarDocumentoImportado();
+    void btnImprimeNotaClick();
+    void imprimirNotasFormulario(db::Query& selecao);
+    void cancelarImpressao(int pImprime);
+    void BtnCancelaIntegralClick() { cancelarImpressao(0); }
+    void BtnCancelaFormularioClick() { cancelarImpressao(1); }
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    void liberarIcmsStRetido(const QString& nota_saida);
+
 private:
     void ligaControles();
     void ligaListas();
@@ -300,6 +330,14 @@ private:
     QComboBox* caixaModo() const { return comboModo; }
     void ligaSelecao();
     EmailDocumentosEdoc emailDocumentos();
+    void ligaImpressao();
+    ImpressaoDocumentosEdoc impressaoDocumentos();
+    bool documentoImportadoAtual() const;
+    // The imported-document test of a facade: true when it handled the run.
+    bool tratarImportadoDaFachada(const QString& tipo);
+    // The visible list reopened with the invoices of `ids` marked again.
+    void remarcaSelecao(const QVariantList& ids);
+    bool abaVisivelImpressao(QWidget* aba) const;
     bool abaExibida(QWidget* aba) const;
 
     std::unique_ptr<Ui::TF_eDoc_Nativo> ui_;

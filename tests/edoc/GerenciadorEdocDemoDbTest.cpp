@@ -5,6 +5,9 @@
 #include "ScopedSettings.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ComponentesFiscais.h"
+#include "edoc/FormularioPreImpressoEdoc.h"
+#include "framework/FormFactory.h"
+#include "printing/ImpressaoLayoutNota.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
@@ -120,6 +123,40 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoCattleOrderAndLoadListListTheirNFe)
 }
 
 } // namespace
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoPlantWithoutElectronicInvoicesPrintsItsTypedInvoiceThroughTheStoredLayout)
+{
+    db::Query q(db());
+    q.sql() << "SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 751 AND NUMERO_DOCUMENTO = 1201 AND SITUACAO = 'D'";
+    q.open();
+    ASSERT_FALSE(q.eof());
+    const double id = q.field(0).asFloat();
+    // the layouts read the managers' queries
+    framework::ScopedFormFactory<printing::IConsultasImpressaoNotaFiscal> consultas([](QWidget*) {
+        struct Consultas : printing::IConsultasImpressaoNotaFiscal {
+            printing::ConsultaImpressao Q_NotaFiscal() override { return edoc::consultaNotaFiscalFormulario(); }
+            printing::ConsultaImpressao Q_ItemNota() override { return edoc::consultaItemNotaFormulario(); }
+        };
+        return std::unique_ptr<printing::IConsultasImpressaoNotaFiscal>(std::make_unique<Consultas>());
+    });
+    db::Query nota(db());
+    nota.sql() << edoc::consultaNotaFiscalFormulario().sql;
+    nota.paramByName("ID_NOTA_FISCAL").setAsFloat(id);
+    nota.open();
+    EXPECT_EQ(nota.fieldByName("ID_LAYOUT_NOTA_FISCAL").asInteger(), 9900);
+    QByteArray definicao;
+    {
+        db::Query l(db());
+        l.sql() << "SELECT LAYOUT FROM KAVRO_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = 9900";
+        l.open();
+        definicao = l.field(0).asString().toUtf8();
+    }
+    const report::Document paginas = printing::documentoLayoutNota(definicao, id);
+    ASSERT_GE(paginas.pageCount(), 1);
+    const QString textos = paginas.pages[0].texts().join(u'|');
+    EXPECT_TRUE(textos.contains(QStringLiteral("COSTILLA VACUNA"))) << textos.toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("1201"))) << textos.toStdString();
+}
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);
 
