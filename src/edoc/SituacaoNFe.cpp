@@ -228,9 +228,13 @@ core::TRetornoManager montarRetornoNFe(double id, const core::TRetornoManager& l
 core::TRetornoManager lerConsultaNFe(const QString& resposta, const QString& chave)
 {
     core::TRetornoManager leitura;
+    bool lida = true;
     try {
         leitura = core::lerRetornoSefaz(resposta);
     } catch (const xml::XmlError&) {
+        lida = false;
+    }
+    if (!lida || leitura.situacao.trimmed().isEmpty()) {
         const auto entre = [&](const char* tag) {
             return core::extrairTextoEntreMarcas(resposta, QStringLiteral("<%1").arg(QLatin1String(tag)),
                                                  QStringLiteral("</%1").arg(QLatin1String(tag)))

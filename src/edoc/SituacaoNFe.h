@@ -37,8 +37,8 @@ core::TRetornoManager normalizarRetorno(const core::TRetornoManager& leitura, do
 // ("FS-DA", "CONTINGENCIA", "DPEC", "EPEC"), which stay P with their code and text.
 core::TRetornoManager montarRetornoNFe(double id, const core::TRetornoManager& leitura, const QString& modo);
 
-// The situation consult of one NF-e read for normalizarRetorno. A reply that is not XML is read between
-// its markers (cStat, nProt, chNFe, xMotivo); `chave` stands when the reply has none.
+// The situation consult of one NF-e read for normalizarRetorno. A reply that is not XML, or whose status
+// the reader does not find, is read between its markers (cStat, nProt, chNFe, xMotivo); `chave` stands when the reply has none.
 core::TRetornoManager lerConsultaNFe(const QString& resposta, const QString& chave);
 
 // The component's XML of a key (folder + key + "-nfe.xml") as lines read as UTF-8; nullopt when absent.
