@@ -24,6 +24,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -56,6 +57,7 @@ struct AcompanhamentosDoGerenciador : edoc::IAcompanhamentosEdoc {
     }
     void cancelarFaturamentoSupplierPay(double id) override { chamadas << QStringLiteral("cancelaSupplierPay %1").arg(id); }
     void EnviarEmailTransportadora(db::Query&) override { chamadas << "emailTransportadora"; }
+    void enviarArquivoExpedicaoClientes(db::Query&) override { chamadas << "arquivoExpedicao"; }
 };
 
 class EnvioGerenciadorEdocDb : public CoreDbTest {
@@ -238,6 +240,43 @@ TEST_P(EnvioGerenciadorEdocDb, RefusalsComeBeforeAnythingIsWritten)
         EXPECT_EQ(coluna(id, "SITUACAO"), QStringLiteral("D")) << id;
     EXPECT_TRUE(registro().envios(Operacao::Envio).empty());
     EXPECT_TRUE(registro().envios(Operacao::ConsultaDocumento).empty());
+}
+
+TEST_P(EnvioGerenciadorEdocDb, TheExportOfAStoredErrorReplyShowsItsBoxEnablesTheButtonsAndRaises)
+{
+    nfe(50, "A");
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET ARQUIVO_NFE = 'EXCEPTION|500|Falha no servidor' WHERE ID_NOTA_FISCAL = 50");
+    QTemporaryDir pasta;
+    QString erro;
+    QList<ui::MessageKind> tipos;
+    bool habilitado = false;
+    comGerenciador(50, [&](TF_eDoc_Nativo& f) {
+        f.habilitarBotoes(false, false);
+        dialogs_.clear();
+        try {
+            f.exportarXmlNFe(QString(), pasta.path(), 50);
+        } catch (const Error& e) {
+            erro = QString::fromUtf8(e.what());
+        }
+        for (const auto& m : dialogs_.shown())
+            tipos << m.kind;
+        habilitado = f.btnEnvia->isEnabled() && f.btnDocumentos->isEnabled();
+    });
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Problemas ao exportar XML!\r"))) << erro.toStdString();
+    EXPECT_EQ(tipos, QList<ui::MessageKind>{ui::MessageKind::Error});
+    EXPECT_TRUE(habilitado);
+    EXPECT_TRUE(QDir(pasta.path()).entryList(QDir::Files).isEmpty());
+}
+
+TEST_P(EnvioGerenciadorEdocDb, ReenviaOnTheLoadListCallsTheCarrierEmailAndTheExpeditionFile)
+{
+    nfe(51, "A");
+    comGerenciador(51, [&](TF_eDoc_Nativo& f) {
+        f.PageControl1->setTabVisible(f.PageControl1->indexOf(f.TabSheetRomaneio), true);
+        dialogs_.answer(ui::Button::No);
+        f.btnReenviaClick();
+    });
+    EXPECT_EQ(chamadas_, (QStringList{"emailTransportadora", "arquivoExpedicao"}));
 }
 
 TEST_P(EnvioGerenciadorEdocDb, AnNFCeIsNeitherSentNorResolvedHere)

@@ -485,6 +485,37 @@ TEST_P(EnvioNFeDb, TheIgnoringSendShowsTheReceptionReplyWhenTheBatchIsNotReceive
     EXPECT_EQ(situacoes({1}), QStringLiteral("P"));
 }
 
+TEST_P(EnvioNFeDb, TheEpecBatchSendsTheStoredXmlAndRecordsEachProtocol)
+{
+    nfe(1, 1, "P", 4, QLatin1Char('4'));
+    edoc::TNFe n;
+    n.id_nota = 1;
+    edoc::gerarTX2NFe(n, edoc::ParametrosTX2NFe{});
+    const QString assinado = spd_->AssinarNota(spd_->ConverterLoteParaXml(n.NFe.join(QStringLiteral("\r\n")), edoc::lkTXTDataSet, QStringLiteral("pl_009o")));
+    exec(QStringLiteral("UPDATE KAVRO_NFE.NOTA_FISCAL SET ARQUIVO_NFE = '%1' WHERE ID_NOTA_FISCAL = 1").arg(QString(assinado).replace('\'', QStringLiteral("''"))));
+    auto s = selecao({1});
+    envio().enviarNFeEpecCompleto(*s);
+    EXPECT_EQ(situacoes({1}), QStringLiteral("A"));
+    EXPECT_FALSE(coluna(1, "NUMERO_RECIBO").isEmpty());
+    EXPECT_FALSE(coluna(1, "NUMERO_PROTOCOLO").isEmpty());
+    EXPECT_EQ(textosLog().front(), QStringLiteral("Processando retorno..."));
+
+    // a reception refused stops before any receipt consult; an error passes with its message only
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'P'");
+    registro().responde(Operacao::Envio, QStringLiteral("225"), QStringLiteral("Rejeicao: Falha no Schema XML"));
+    auto r = selecao({1});
+    envio().enviarNFeEpecCompleto(*r);
+    EXPECT_EQ(situacoes({1}), QStringLiteral("P"));
+    registro().falha(Operacao::Envio, QStringLiteral("Sem conexão"));
+    auto f = selecao({1});
+    try {
+        envio().enviarNFeEpecCompleto(*f);
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_STREQ(e.what(), "Sem conexão");
+    }
+}
+
 TEST_P(EnvioNFeDb, NormalisedResultsAndTheirFailures)
 {
     core::TRetornoManager leitura;
