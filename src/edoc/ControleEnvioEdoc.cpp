@@ -1,5 +1,6 @@
 #include "edoc/ControleEnvioEdoc.h"
 
+#include "core/U_KAVRO_Auditoria.h"
 #include "core/U_KAVRO_Erros.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -78,13 +79,7 @@ void Registra_Log_Retorno(const QString& form, const QString& action, const QStr
     try {
         const db::Database d = db::Database::named(kBaseControleEnvio);
         db::Transaction unidade(d);
-        db::Query q(d);
-        q.sql() << "INSERT INTO KAVRO.LOG_KAVRO (USUARIO, DATA, FORM, ACTION, OBSERVACAO)"
-                << " VALUES (USER, SYSDATE, :form, :action, :obs)";
-        q.paramByName("form").setAsString(form);
-        q.paramByName("action").setAsString(action);
-        q.paramByName("obs").setAsString(obs);
-        q.execSql();
+        core::escreveLinhaLogAuditoria(d, obs, action, form);
         unidade.commit();
     } catch (...) {
         // the audit row of a return never stops the return

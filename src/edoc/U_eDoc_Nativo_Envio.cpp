@@ -50,6 +50,23 @@ int inteiroEnvio(db::Query* q, const char* campo)
     return f ? f->asInteger() : 0;
 }
 
+// The checks before a send or a resolve: an NF-e coupon is the point of sale's, the invoicing date, a
+// process without control. False after the box of a refusal.
+bool operacaoNFePermitida(TF_eDoc_Nativo& f, const QString& avisoNFCe, const QString& avisoSemControle)
+{
+    if (f.FIs_NFCe) {
+        ui::dialogs().warning(avisoNFCe);
+        return false;
+    }
+    if (f.vParametroDataFaturamento == 1)
+        f.validarDataFaturamentoRomaneio();
+    if (f.FSemControle) {
+        ui::dialogs().warning(avisoSemControle);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void instalaFabricaAcompanhamentosEdoc(FabricaAcompanhamentosEdoc fabrica) { fabricaAcompanhamentos() = std::move(fabrica); }
@@ -118,17 +135,9 @@ EnvioNFe TF_eDoc_Nativo::envioNFe()
 
 void TF_eDoc_Nativo::btnEnviaClick()
 {
-    if (FIs_NFCe) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!"));
+    if (!operacaoNFePermitida(*this, QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!"),
+                              QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.")))
         return;
-    }
-    if (vParametroDataFaturamento == 1)
-        validarDataFaturamentoRomaneio();
-    if (FSemControle) {
-        ui::dialogs().warning(
-            QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle."));
-        return;
-    }
     habilitarBotoes(false, false);
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
     // The MDF-e, CT-e and NFS-e sends come with their tabs.
@@ -302,16 +311,9 @@ void TF_eDoc_Nativo::atualizarNumeroChaveNFe(db::Query& selecao)
 
 void TF_eDoc_Nativo::btnResolveClick()
 {
-    if (FIs_NFCe) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!"));
+    if (!operacaoNFePermitida(*this, QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!"),
+                              QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.")))
         return;
-    }
-    if (vParametroDataFaturamento == 1)
-        validarDataFaturamentoRomaneio();
-    if (FSemControle) {
-        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."));
-        throw Abort();
-    }
     habilitarBotoes(false, false);
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
     resolverFacade();
