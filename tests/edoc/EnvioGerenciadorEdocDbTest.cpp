@@ -204,7 +204,9 @@ TEST_P(EnvioGerenciadorEdocDb, RefusalsComeBeforeAnythingIsWritten)
     exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO) VALUES (7)");
     exec("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, EXIGIR_CHAVE_ADIQUIRENTE_ROMAN) VALUES (1, 'Conta e ordem', 1)");
     exec("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO, SITUACAO, SEQUENCIAL_CATEGORIA_PEDIDO) VALUES (9, 7, 'F', 1)");
-    QStringList semControle, semControleResolve, semChave, entradaDevolucao;
+    for (int id = 100; id <= 150; ++id)
+        nfe(id);
+    QStringList semControle, semControleResolve, semChave, entradaDevolucao, cinquentaEUma;
     QString logSemChave;
     comGerenciador(42, [&](TF_eDoc_Nativo& f) {
         f.FSemControle = true;
@@ -231,12 +233,25 @@ TEST_P(EnvioGerenciadorEdocDb, RefusalsComeBeforeAnythingIsWritten)
         dialogs_.clear();
         f.enviarLoteNFe(*f.Q_NFeSelecionada);
         entradaDevolucao = dialogs_.texts();
+
+        // 51 NF-e in one send
+        mostraAba(f, f.TabSheetNFe);
+        QVariantList muitas;
+        for (int id = 100; id <= 150; ++id)
+            muitas << id;
+        edoc::limpaSelecaoEdoc();
+        edoc::insereSelecaoEdoc(muitas);
+        f.reabrirNFeSelecionada();
+        dialogs_.clear();
+        f.enviarNFe(*f.Q_NFeSelecionada);
+        cinquentaEUma = dialogs_.texts();
     });
     EXPECT_EQ(semControle, QStringList{QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.")});
     EXPECT_EQ(semControleResolve, QStringList{QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.")});
     EXPECT_TRUE(logSemChave.startsWith(QStringLiteral("Não foi possível transmitir a nota."))) << logSemChave.toStdString();
     EXPECT_EQ(entradaDevolucao, QStringList{QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!")});
-    for (int id : {42, 43, 44})
+    EXPECT_EQ(cinquentaEUma, QStringList{QStringLiteral("Atenção! Envio não permitido, selecione no máximo 50 NFe´s")});
+    for (int id : {42, 43, 44, 100, 150})
         EXPECT_EQ(coluna(id, "SITUACAO"), QStringLiteral("D")) << id;
     EXPECT_TRUE(registro().envios(Operacao::Envio).empty());
     EXPECT_TRUE(registro().envios(Operacao::ConsultaDocumento).empty());
