@@ -261,14 +261,15 @@ void TF_eDoc_Nativo::reselecionarNFe(db::Query& selecao)
             return;
         lista->close();
         lista->open();
-        if (!lista->findField(QStringLiteral("SEL")))
-            return;
+        const bool marca = lista->findField(QStringLiteral("SEL")) != nullptr;
         for (selecao.first(); !selecao.eof(); selecao.next()) {
             if (!lista->locate(QStringLiteral("ID_NOTA_FISCAL"), selecao.fieldByName(QStringLiteral("id_nota_fiscal")).value()))
                 continue;
-            lista->edit();
-            lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
-            lista->post();
+            if (marca) {
+                lista->edit();
+                lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+                lista->post();
+            }
             if (PageControl1->currentWidget() == TabSheetNFe)
                 GroupCancelamento->setVisible(lista->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
         }
