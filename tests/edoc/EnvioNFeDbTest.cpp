@@ -296,6 +296,27 @@ TEST_P(EnvioNFeDb, ALostReplyLeavesEveryNFeInProcessingUntilAConsultTellsTheTrut
     EXPECT_EQ(textosLog().count(QStringLiteral("Consultando NFe ...")), 3);
 }
 
+TEST_P(EnvioNFeDb, ATX2FailureEndsTheBatchBeforeAnythingIsSentAndTheResolveBringsTheUnsentBack)
+{
+    nfe(1, 1);
+    nfe(2, 2, "D", 1, QLatin1Char('1'), {}, {}, false);
+    nfe(3, 3);
+    auto s = selecao({1, 2, 3});
+    try {
+        envio().enviarLoteNFe(*s);
+        FAIL() << "a NF-e without key stops the batch";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Atenção! A Chave de acesso não foi gerada corretamente!");
+    }
+    EXPECT_EQ(situacoes({1, 2, 3}), QStringLiteral("PPD")) << "those already in P stay there until resolved";
+    EXPECT_EQ(envios(Operacao::Envio), 0);
+
+    ui::ScopedScriptedDialogs dialogs;
+    auto r = selecao({1, 2});
+    envio().resolverNFeFacade(*r);
+    EXPECT_EQ(situacoes({1, 2, 3}), QStringLiteral("DDD")) << "the authority never had them";
+}
+
 TEST_P(EnvioNFeDb, ReceiptConsultsThatAllFailLeaveTheBatchInProcessingAndTheShortcutResolvesIt)
 {
     for (int i = 1; i <= 3; ++i)
