@@ -326,13 +326,7 @@ TEST_P(EnvioGerenciadorEdocDb, TheEpecListOpensOnlyInNormalModeAndResolvesThroug
         c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::ParametrosTX2NFe{}); };
         for (int i = 0; i < 3; ++i)
             registro().falha(Operacao::ConsultaRecibo, QStringLiteral("Tempo limite esgotado"));
-        edoc::limpaSelecaoEdoc();
-        edoc::insereSelecaoEdoc({46, 47, 48});
-        db::Query s(db());
-        s.sql() << edoc::sqlNFeSelecionada();
-        edoc::preparaNFeSelecionada(s);
-        s.open();
-        edoc::EnvioNFe(c).enviarLoteNFe(s);
+        edoc::EnvioNFe(c).enviarLoteNFe(*selecaoNFeTeste(db(), {46, 47, 48}));
     }
     exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 4 WHERE ID_NOTA_FISCAL IN (46, 47, 48)");
     QStringList recusas;

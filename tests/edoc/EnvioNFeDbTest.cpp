@@ -3,6 +3,7 @@
 // fault injection, contingency registrations and the EPEC re-send, the resolve with its batch
 // shortcut, the result line and the XML export; the company checks around a send.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/AcompanhamentosEdoc.h"
@@ -106,16 +107,7 @@ protected:
         q.paramByName("xml").setAsString(xml);
         q.execSql();
     }
-    std::unique_ptr<db::Query> selecao(const QVariantList& ids)
-    {
-        edoc::limpaSelecaoEdoc();
-        edoc::insereSelecaoEdoc(ids);
-        auto q = std::make_unique<db::Query>(db());
-        q->sql() << edoc::sqlNFeSelecionada();
-        edoc::preparaNFeSelecionada(*q);
-        q->open();
-        return q;
-    }
+    std::unique_ptr<db::Query> selecao(const QVariantList& ids) { return selecaoNFeTeste(db(), ids); }
     QString coluna(int id, const char* nome)
     {
         db::Query q(db());
@@ -152,6 +144,16 @@ protected:
         return c;
     }
     edoc::EnvioNFe envio() { return edoc::EnvioNFe(contexto()); }
+    // NF-e 1 to 3 sent in one batch whose receipt consults all fail: in P with their receipt.
+    void loteComConsultasFalhando()
+    {
+        for (int i = 1; i <= 3; ++i)
+            nfe(i, i);
+        for (int i = 0; i < 3; ++i)
+            registro().falha(Operacao::ConsultaRecibo, QStringLiteral("Tempo limite esgotado"));
+        auto s = selecao({1, 2, 3});
+        envio().enviarLoteNFe(*s);
+    }
     QStringList textosLog() const
     {
         QStringList t;
@@ -319,12 +321,7 @@ TEST_P(EnvioNFeDb, ATX2FailureEndsTheBatchBeforeAnythingIsSentAndTheResolveBring
 
 TEST_P(EnvioNFeDb, ReceiptConsultsThatAllFailLeaveTheBatchInProcessingAndTheShortcutResolvesIt)
 {
-    for (int i = 1; i <= 3; ++i)
-        nfe(i, i);
-    for (int i = 0; i < 3; ++i)
-        registro().falha(Operacao::ConsultaRecibo, QStringLiteral("Tempo limite esgotado"));
-    auto s = selecao({1, 2, 3});
-    envio().enviarLoteNFe(*s);
+    loteComConsultasFalhando();
     EXPECT_EQ(situacoes({1, 2, 3}), QStringLiteral("PPP"));
     const QString recibo = coluna(1, "NUMERO_RECIBO");
     ASSERT_FALSE(recibo.isEmpty());
@@ -348,12 +345,7 @@ TEST_P(EnvioNFeDb, ReceiptConsultsThatAllFailLeaveTheBatchInProcessingAndTheShor
 
 TEST_P(EnvioNFeDb, AnsweringNoResolvesOnlyTheSelectedRowsOneByOne)
 {
-    for (int i = 1; i <= 3; ++i)
-        nfe(i, i);
-    for (int i = 0; i < 3; ++i)
-        registro().falha(Operacao::ConsultaRecibo, QStringLiteral("Tempo limite esgotado"));
-    auto s = selecao({1, 2, 3});
-    envio().enviarLoteNFe(*s);
+    loteComConsultasFalhando();
 
     ui::ScopedScriptedDialogs dialogs;
     dialogs.answer(ui::Button::No);

@@ -126,17 +126,7 @@ protected:
     }
     static QString chaveDe(int numero) { return QStringLiteral("2326121122233300018155001%1").arg(numero, 19, 10, QLatin1Char('0')); }
 
-    // Q_NFeSelecionada over the ids put under key 1.
-    std::unique_ptr<db::Query> selecao(const QVariantList& ids)
-    {
-        edoc::limpaSelecaoEdoc();
-        edoc::insereSelecaoEdoc(ids);
-        auto q = std::make_unique<db::Query>(db());
-        q->sql() << edoc::sqlNFeSelecionada();
-        edoc::preparaNFeSelecionada(*q);
-        q->open();
-        return q;
-    }
+    std::unique_ptr<db::Query> selecao(const QVariantList& ids) { return selecaoNFeTeste(db(), ids); }
 
     // What a check shows: empty when it passed.
     static QString mensagemVerificacao(const std::function<void()>& verifica)
