@@ -1,5 +1,7 @@
 #include "edoc/ImpressaoDocumentosEdoc.h"
 
+#include "edoc/SituacaoNFe.h"
+
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Pdf.h"
 #include "core/U_KAVRO_Sessao.h"
@@ -104,14 +106,6 @@ void mostraResultadoImpressao(const ResultadoImpressaoEdoc& resultado)
     if (resultado.impresso)
         texto += QStringLiteral("\rOS outros Documentos Selecionados foram impressos!");
     ui::dialogs().warning(texto);
-}
-
-void gravaXmlNotaFiscalEdoc(double id_nota_fiscal, const QString& xml)
-{
-    if (xml.isEmpty())
-        return;
-    executaGravacaoXml(QStringLiteral("UPDATE kavro_nfe.nota_fiscal SET arquivo_nfe = :xml WHERE id_nota_fiscal = :id_nota_fiscal"),
-                       "id_nota_fiscal", id_nota_fiscal, xml);
 }
 
 void setarXmlCTe(const QStringList& xml, double id_cte)
@@ -260,7 +254,7 @@ void ImpressaoDocumentosEdoc::previewNFe(db::Query& selecao)
             QString xml = xmlDaLinha(selecao);
             if (xml.isEmpty() && spd_.nfe) {
                 xml = leXmlArquivo(spd_.nfe->DiretorioXmlDestinatario() + chave + QStringLiteral("-nfe.xml"));
-                gravaXmlNotaFiscalEdoc(selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat(), xml);
+                gravarXmlNFe(selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat(), QStringList{xml});
             }
             sDanfes << exportaDocumento(selecao, xml);
             QCoreApplication::processEvents();
@@ -401,7 +395,7 @@ void ImpressaoDocumentosEdoc::visualizaDocumentoImportado(const DocumentoImporta
             throw Error(QStringLiteral("O componente de NF-e não está disponível."));
         if (xml.isEmpty()) {
             xml = leXmlArquivo(spd_.nfe->DiretorioXmlDestinatario() + documento.chave + QStringLiteral("-nfe.xml"));
-            gravaXmlNotaFiscalEdoc(documento.id_nota_fiscal, xml);
+            gravarXmlNFe(documento.id_nota_fiscal, QStringList{xml});
         }
         if (caminhoRTM_.isEmpty())
             caminhoRTM_ = caminhoRtmPadrao(*spd_.nfe);

@@ -50,8 +50,6 @@ struct ResultadoImpressaoEdoc {
 };
 void mostraResultadoImpressao(const ResultadoImpressaoEdoc& resultado);
 
-// Stores an NF-e's XML in arquivo_nfe; nothing for an empty text.
-void gravaXmlNotaFiscalEdoc(double id_nota_fiscal, const QString& xml);
 // Stores a CT-e's XML in arquivo_cte; nothing for an empty text. "Problemas ao setar o XML no CTe!"
 // with the database's text on failure.
 void setarXmlCTe(const QStringList& xml, double id_cte);

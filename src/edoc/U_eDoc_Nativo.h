@@ -9,9 +9,12 @@
 // ConexaoServicoEdoc, ConfiguracaoGerenciadorEdoc, SqlGerenciadorEdoc, CaixaModoEdoc); the form reads
 // its controls, calls them and shows the result. The operations behind the action buttons come with
 // their own units.
+#include "core/U_KAVRO_Retornos.h"
+#include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/IGerenciadorAberto.h"
+#include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
 #include "framework/C_Form5.h"
 
@@ -55,8 +58,9 @@ namespace kavro::edoc {
 
 class EmailDocumentosEdoc;
 class ImpressaoDocumentosEdoc;
+class EnvioNFe;
 
-class TF_eDoc_Nativo : public framework::TF_Single_Form5, public IGerenciadorAberto {
+class TF_eDoc_Nativo : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
     Q_OBJECT
 
 public:
@@ -310,8 +314,44 @@ public:
     void BtnCancelaFormularioClick() { cancelarImpressao(1); }
     void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
     void liberarIcmsStRetido(const QString& nota_saida);
+    // --- NF-e send, resolve, result line, XML export, EPEC and voiding (U_eDoc_Nativo_Envio.cpp; the
+    // road itself is EnvioNFe)
+    QToolButton* btnContingencia = nullptr;
+    // The follow-ups around an authorisation; made by criarAcompanhamentosEdoc on first use.
+    std::unique_ptr<IAcompanhamentosEdoc> acompanhamentos;
+    IAcompanhamentosEdoc& acompanhamentosEdoc();
+    void btnEnviaClick();
+    void enviarNFe(db::Query& selecao);
+    core::TRetornoManager enviarLoteNFe(db::Query& selecao);
+    core::TRetornoManager montarRetornoNFe(int id, const core::TRetornoManager& leitura, const QString& modo, bool = false);
+    core::TRetornoManager normalizarRetorno(const core::TRetornoManager& leitura, double id);
+    void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
+    core::TRetornoManager enviarNFeIgnorandoModo(const QString& id);
+    core::TRetornoManager resolverNFe(double id, const core::TRetornoManager& resultado);
+    core::TRetornoManager consultarNFe(const QString& chave, double id);
+    void reselecionarNFe(db::Query& selecao);
+    void atualizarNumeroChaveNFe(db::Query& selecao);
+    void btnResolveClick();
+    void resolverFacade();
+    void exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento);
+    // Writes the selected NF-e's stored XML into `caminho` (the export walk's call; `chave` and `id`
+    // are not used: every selected NF-e is written once).
+    void exportarXmlNFe(const QString& chave, const QString& caminho, double id_nota_fiscal);
+    void btnContingenciaClick();
+    bool romaneioSemChaveAdquirente(int romaneio);
+    void enviar_nfeEpec_completo(db::Query& q_notas);
+    void inutilizarFacade();
+    core::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo, const QString& aSerie,
+                                        const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
+    // IGerenciadorEPEC: the EPEC list opened by this manager
+    double empresaGerenciador() const override;
+    void reabrirNFeSelecionada() override;
+    void resolverNFeFacade(db::Query& Q_Notas) override;
+    LogGerenciadorEPEC logGerenciador() const override;
 
 private:
+    EnvioNFe envioNFe();
+    void ligaEnvio();
     void ligaControles();
     void ligaListas();
     void preparaCaixaStatusNFe();

@@ -57,9 +57,7 @@ void TF_eDoc_Nativo::ligaImpressao()
     saidaConferencia = [this](report::Document documento, bool naImpressora) {
         saidaConferenciaPadrao(this, std::move(documento), naImpressora);
     };
-    exportarXmlNFeSelecao = [](const QString&, const QString&, double) {
-        throw Error(QStringLiteral("A exportação do XML da NF-e") + kIndisponivelImpressao);
-    };
+    exportarXmlNFeSelecao = [this](const QString& chave, const QString& caminho, double id) { exportarXmlNFe(chave, caminho, id); };
     ui::connectGuarded(btnExportaXML, &QPushButton::clicked, this, [this] { exportarXmlFacade(); });
     ui::connectGuarded(btnImprime, &QPushButton::clicked, this, [this] { btnImprimeClick(); });
     ui::connectGuarded(btnPreview, &QPushButton::clicked, this, [this] { previewFacade(); });

@@ -8,6 +8,7 @@
 #include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
+#include <QVariantList>
 #include <memory>
 
 namespace kavro::test {
