@@ -17,8 +17,10 @@
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
 #include "framework/C_Form5.h"
+#include "platform/db/Database.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QPointer>
 #include <QVariantList>
 #include <functional>
@@ -238,6 +240,25 @@ public:
     bool abaCTeVisivel() const;
     QString modeloDocumentoNFe(double id_nota) const;
     double tipoDocumentoNFe(double id_nota) const;
+
+    // --- The service's emission modes, status, numbering, the terminals' emission type, the server's
+    // date (U_eDoc_Nativo_ServicoModo.cpp; rules in ServicoModoEmissao)
+    // The point of sale's own connection (tcDBE); the shared "Data_Base" (tcBDE) when not set.
+    db::Database conexaoPontoVenda;
+    QString ConsultaFormaEmissaoNFCE();
+    QString ConsultaFormaEmissaoNFE();
+    void SetarModoManagerNFCe(const QString& modo);
+    bool verificarManagerAtivoNFCe();
+    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+                                  const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia);
+    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa, const QString& Motivo,
+                               const QString& Usuario, const QString& ContingenciaForma, TTipoConexao TipoConexao);
+    void AlterarModoNFeParametros(const QString& modo);
+    QString ConsultarStatusNFeParametros();
+    TStatusNFCe ValidarStatusNFeParametros(const QString& retorno);
+    QString consultarNumeracaoAutomatica(const QString& tipo);
+    QDateTime fDataServidor();
+    QDateTime ServerDate();
 
     // --- Contingency control, certificate and communication panels, printer and preferences
     void HabilitarControleContingenciaEPEC(bool Habilitar);

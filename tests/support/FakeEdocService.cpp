@@ -57,7 +57,8 @@ FakeEdocService::FakeEdocService()
                 modos_[t] = *novo;
                 r.corpo = linha({QStringLiteral("OK"), QStringLiteral("Modo de emissão alterado para ") + *novo}).toUtf8();
             } else {
-                r.corpo = excecao(QStringLiteral("EspdManParametroInvalidoException"), QStringLiteral("Informe o modo ou GetConfig.")).toUtf8();
+                // Without a parameter: the mode in force (the reachability check reads no more).
+                r.corpo = (QStringLiteral("ModoOperacao=") + modo(t) + QStringLiteral("\r\n")).toUtf8();
             }
             return r;
         });

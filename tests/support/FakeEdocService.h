@@ -12,7 +12,8 @@
 // text, the authentication exception for a Cookie other than the credentials given), the status text
 // of "/ManagerAPIWeb/nfe/status" and ".../nfce/status" (the situations and the certificate expiry read
 // from the simulator through `ligaSefaz`), the configuration replies of ".../<kind>/modo?GetConfig=1"
-// and ".../modo?getconfig" (NumeroAutomatico, ModoOperacao) and the mode changes ".../<kind>/modo?Modo=".
+// and ".../modo?getconfig" (NumeroAutomatico, ModoOperacao), the mode changes ".../<kind>/modo?Modo=" and the
+// mode in force of ".../<kind>/modo" without a parameter.
 #include "FakeHttpServer.h"
 
 #include <QDate>
