@@ -38,6 +38,8 @@ public:
     double NovoCodBanco = 0;
 
     framework::TDBEdit* DBEdit2 = nullptr;       // CODIGO_BANCO_MODALIDADE
+    QToolButton* SpeedButton6 = nullptr;         // the paying bank's search
+    QToolButton* SpeedButton7 = nullptr;         // "Cadastrar Bancos"
     QTabWidget* PageControl1 = nullptr;          // one page a paying bank
     QToolButton* B_AtualizaCadForn = nullptr;    // "&Atualizar Fornecedor"
 
@@ -85,8 +87,23 @@ public:
     void aplicaFormaLancamentoBrasil();
     void abreLeitorCodBar();
     void DBM_chave_pixExit(QObject* Sender);
-    // The supplier-bank exit of bank 237's Pagfor page.
+    // The supplier-bank exit of bank 237's Pagfor credit page.
     void DBEdit19Exit(QObject* Sender);
+
+    // The bank fields and coded look-ups (U_Titulo_Pagar_Detalhe_Modalidade_Bancos.cpp), by the
+    // objectName of their edit or button.
+    void DBEdit2Exit(QObject* Sender);
+    void pesquisaBancoClick(const QString& botao);
+    // The exit of a supplier-bank edit, credit or collection page.
+    void saidaBancoPagina(const QString& edit);
+    void pesquisaTipoCodBarClick(const QString& edit);
+    void verificaTipoCodBarPagina(const QString& edit);
+    void pesquisaParametroInssClick(const QString& edit);
+    void saidaParametroInssPagina(const QString& edit);
+    void psqCodPagGPSUnbClick(QObject* Sender);
+    void psqTipoDocUnbClick(QObject* Sender);
+    void psqFilialCitiBankClick(QObject* Sender);
+    void dbeFilialCitiBankExit(QObject* Sender);
     // Show steps 3, 5 and 6: the Itaú payer panel hidden; the bar-code entries cleared and the layout
     // groups on their first item; the inner pages of 237 Pagfor and 399, CNAB 240's PIX page hidden.
     void escondePainelPagadorItau();
@@ -137,6 +154,8 @@ private:
     void montaPaginasBanco();
     // The exits of the account-and-tax pages' edits.
     void ligaPaginasTributo();
+    // The bank fields' searches, exits, F3 keys and register buttons.
+    void ligaCamposBanco();
     // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.
     void bloqueiaNotaFechada();
     void bloqueiaFavorecido();

@@ -351,7 +351,7 @@ TEST(FormasLancamento, PagforAndHsbcChooseTheirPageThemselves)
     EXPECT_EQ(m.controle(QStringLiteral("PageControl3")).paginaAtiva.value_or(QString()), QStringLiteral("TabSheet2"));
     EXPECT_FALSE(m.visivel(QStringLiteral("TabSheet1")));
     EXPECT_EQ(l.campo(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).toInt(), 399);
-    EXPECT_EQ(m.chamadas, QStringList{QStringLiteral("saidaBancoFornecedor(dbeCodBancoFornHSBC)")});
+    EXPECT_EQ(m.chamadas, QStringList{QStringLiteral("saidaBancoFornecedor(DBEdit13)")});
 }
 
 TEST(GruposPaginasBanco, LayoutChamberFgtsAndPagforDocGroups)

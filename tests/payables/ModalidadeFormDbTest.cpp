@@ -48,6 +48,8 @@ protected:
         exec("INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA, ALTERA_TITULO_PAGAR) VALUES (1, 1)");
         for (const char* b : {"(41, 'Banrisul', 'CNAB 240')", "(237, 'Bradesco', 'CNAB 240')", "(341, 'Itaú', 'CNAB 240')"})
             exec(QStringLiteral("INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR) VALUES %1").arg(QLatin1String(b)));
+        // the paying banks take electronic payment files
+        exec("UPDATE KAVRO_FIN.BANCO SET REMESSA_PAGAMENTO_ELETRONICO = 'remessa'");
         exec("UPDATE KAVRO_MAT.FORNECEDOR SET CODIGO_BANCO = 237, CODIGO_AGENCIA = '1234', DIGITO_AGENCIA = '3',"
              " CONTA_CORRENTE_FORNECEDOR = '123456', DIGITO_CONTA_CORRENTE = '0', TIPO_PESSOA = 'J', TIPO_CONTA = '2'"
              " WHERE CODIGO_FORNECEDOR = 10");
