@@ -385,7 +385,8 @@ ResultadoModalidade saidaParametroInss(db::Query& m)
     db::Query q;
     q.sql() << "SELECT /*PRG #6018 */ ID_PARAMETRO_PAGAMENTO_INSS, DESCRICAO   FROM KAVRO_RH.PARAMETRO_PAGAMENTO_INSS "
             << " WHERE CODIGO = :CODIGO_PARAMETRO_PAG_INSS";
-    q.paramByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setAsInteger(db::convert::toLargeInt(codigo));
+    // the code as an integer; the table keeps it as text
+    q.paramByName(QStringLiteral("CODIGO_PARAMETRO_PAG_INSS")).setAsString(QString::number(db::convert::toLargeInt(codigo)));
     q.open();
     // 3
     if (!q.isEmpty()) {

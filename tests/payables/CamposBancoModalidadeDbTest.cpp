@@ -1,0 +1,502 @@
+// The modality form's bank fields and coded look-ups through the real edits' exits, buttons and F3:
+// the paying bank, the supplier's bank by default, the credit and collection pages' exits, the
+// bar-code type, the payment parameter, the Unibanco pickers, the CitiBank branch, the register.
+#include "ModalidadeFormTeste.h"
+
+#include "banking/register/ICadastroBancos.h"
+#include "framework/C_PesquisaGlobal.h"
+#include "framework/SearchDialogs.h"
+#include "framework/dbcontrols/DBEdit.h"
+#include "payables/CamposBancoModalidade.h"
+#include "platform/core/Exceptions.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using namespace kavro::payables;
+
+class CamposBancoModalidadeDb : public ModalidadeFormTeste {
+protected:
+    void SetUp() override
+    {
+        ModalidadeFormTeste::SetUp();
+        if (IsSkipped())
+            return;
+        framework::criaDialogosPesquisa();
+        exec("INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR) VALUES (399, 'HSBC', 'PAGFOR')");
+        exec("INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR, REMESSA_PAGAMENTO_ELETRONICO) VALUES (1, 'Brasil', '  ', 'r')");
+        exec("INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME) VALUES (104, 'Caixa')");
+        for (const char* t : {"(12, 341, 'ITAU PADRAO', 1)", "(13, 341, 'ITAU OUTRO', 0)", "(20, 104, 'CAIXA BOLETO', 0)",
+                              "(21, 104, 'CAIXA CONVENIO', 0)", "(22, 104, 'OUTRO LEIAUTE', 0)"})
+            exec(QStringLiteral("INSERT INTO KAVRO_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES %1")
+                     .arg(QLatin1String(t)));
+        exec("INSERT INTO KAVRO_RH.PARAMETRO_PAGAMENTO_INSS (ID_PARAMETRO_PAGAMENTO_INSS, CODIGO, DESCRICAO) VALUES (7, '2100', 'Empresas em Geral CNPJ')");
+    }
+    void TearDown() override
+    {
+        framework::liberaDialogosPesquisa();
+        ModalidadeFormTeste::TearDown();
+    }
+
+    framework::TDBEdit* edit(const char* nome) { return f->findChild<framework::TDBEdit*>(QLatin1String(nome)); }
+    QToolButton* botao(const char* nome) { return f->findChild<QToolButton*>(QLatin1String(nome)); }
+    QString rotulo(const char* nome)
+    {
+        auto* l = f->findChild<QLabel*>(QLatin1String(nome));
+        return l ? l->text() : QStringLiteral("<sem rótulo>");
+    }
+    // Leaves the edit; false when its exit refused (a silent abort).
+    bool sai(const char* nome)
+    {
+        framework::TDBEdit* e = edit(nome);
+        EXPECT_NE(e, nullptr) << nome;
+        if (!e || !e->OnExit)
+            return true;
+        try {
+            e->OnExit(e);
+        } catch (const Abort&) {
+            return false;
+        }
+        return true;
+    }
+    void poe(const char* coluna, const QVariant& v)
+    {
+        if (v.isNull())
+            campo(coluna).clear();
+        else
+            campo(coluna).setValue(v);
+    }
+    // A stored row of title 1 in edit.
+    void emEdicao(const QString& colunas = QStringLiteral("CODIGO_BANCO_MODALIDADE"), const QString& valores = QStringLiteral("341"))
+    {
+        linha(10, colunas, valores);
+        abre();
+        edita(10);
+    }
+    // Answers the next search of the first dialog: the column's values offered go to `oferecidos`, the
+    // row whose column holds `escolha` is chosen, none (cancel) for Null; the statement sent is kept.
+    void responde(const char* coluna, const QVariant& escolha, QStringList* oferecidos = nullptr, QString* sql = nullptr,
+                  QVariant* banco = nullptr)
+    {
+        dialogos.answerDialog<framework::TF_PesquisaGlobal>([=](framework::TF_PesquisaGlobal& p) {
+            if (sql)
+                *sql = p.Query.sql().join(QLatin1Char(' '));
+            if (banco)
+                *banco = p.Query.paramByName(QStringLiteral("codigo_banco")).value();
+            const QString nome = QString::fromUtf8(coluna);
+            if (oferecidos)
+                for (p.Query.first(); !p.Query.eof(); p.Query.next())
+                    *oferecidos << p.Query.fieldByName(nome).asString();
+            if (escolha.isNull() || !p.Query.locate(nome, escolha))
+                return int(QDialog::Rejected);
+            return int(QDialog::Accepted);
+        });
+    }
+    void f3(QWidget* w, Qt::KeyboardModifiers shift = Qt::ShiftModifier)
+    {
+        QKeyEvent k(QEvent::KeyPress, Qt::Key_F3, shift);
+        QApplication::sendEvent(w, &k);
+    }
+};
+
+TEST_P(CamposBancoModalidadeDb, ThePayingBankAsATable)
+{
+    emEdicao();
+    const struct {
+        const char* nome;
+        QVariant banco;
+        bool aceito;
+        const char* nomeBanco;   // nullptr: BANCO_MODALIDADE Null
+        const char* leiaute;
+        const char* aba;         // the tab shown, "" none
+    } casos[] = {
+        {"electronic payment and a layout", 341, true, "Itaú", "CNAB 240", "TabItau"},
+        {"no electronic payment", 399, false, nullptr, "", ""},
+        {"a blank layout (the name is written before the layout is read)", 1, false, "Brasil", "  ", ""},
+        {"unknown", 999, false, nullptr, "", ""},
+        {"0: no look-up", 0, true, "Itaú", "anterior", ""},
+        {"empty: no look-up", QVariant(), true, "Itaú", "anterior", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dialogos.clear();
+        poe("BANCO_MODALIDADE", QStringLiteral("Itaú"));
+        f->leiaute_pagfor = QStringLiteral("anterior");
+        poe("CODIGO_BANCO_MODALIDADE", c.banco);
+        EXPECT_EQ(sai("DBEdit2"), c.aceito);
+        if (c.aceito) {
+            EXPECT_TRUE(dialogos.shown().empty());
+        } else {
+            EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Banco não Localizado! Por favor, verifique!")});
+        }
+        if (c.nomeBanco)
+            EXPECT_EQ(campo("BANCO_MODALIDADE").asString(), QString::fromUtf8(c.nomeBanco));
+        else
+            EXPECT_TRUE(campo("BANCO_MODALIDADE").isNull());
+        EXPECT_EQ(f->leiaute_pagfor, QLatin1String(c.leiaute));
+        for (const BancoAba& b : bancosAbas())
+            EXPECT_EQ(f->abasBanco.visivel(QLatin1String(b.aba)), QLatin1String(b.aba) == QLatin1String(c.aba)) << b.aba;
+        EXPECT_EQ(campo("CODIGO_BANCO_MODALIDADE").value(), c.banco);
+    }
+    // the search lists only the banks with electronic payment and runs the exit
+    QStringList bancos;
+    responde("Código", 341, &bancos);
+    poe("CODIGO_BANCO_MODALIDADE", QVariant());
+    botao("SpeedButton6")->click();
+    bancos.sort();
+    EXPECT_EQ(bancos, (QStringList{"1", "237", "341", "41"}));
+    EXPECT_EQ(campo("CODIGO_BANCO_MODALIDADE").asFloat(), 341);
+    EXPECT_EQ(campo("BANCO_MODALIDADE").asString(), QStringLiteral("Itaú"));
+    // a cancelled search changes nothing and runs no exit
+    responde("Código", QVariant());
+    poe("BANCO_MODALIDADE", QStringLiteral("x"));
+    botao("SpeedButton6")->click();
+    EXPECT_EQ(campo("CODIGO_BANCO_MODALIDADE").asFloat(), 341);
+    EXPECT_EQ(campo("BANCO_MODALIDADE").asString(), QStringLiteral("x"));
+}
+
+TEST_P(CamposBancoModalidadeDb, TheSuppliersBankByDefault)
+{
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET CODIGO_BANCO = 341, ID_ENTIDADE = 5001 WHERE CODIGO_FORNECEDOR = 10");
+    linha(10, "CODIGO_BANCO_MODALIDADE, CODIGO_BANCO_FORNECEDOR", "341, 41");
+    linha(11, "CODIGO_BANCO_MODALIDADE", "341");
+    abre();
+    const auto novo = [&](const QVariant& digitado) {
+        m().insert();
+        poe("CODIGO_BANCO_FORNECEDOR", digitado);
+        poe("BANCO_CREDITO", QVariant());
+        poe("CODIGO_BANCO_MODALIDADE", 341);
+        EXPECT_TRUE(sai("DBEdit2"));
+        const QVariant v = campo("CODIGO_BANCO_FORNECEDOR").value();
+        const QString nome = campo("BANCO_CREDITO").asString();
+        m().cancel();
+        return std::pair{v.isNull() ? -1 : v.toInt(), nome};
+    };
+    EXPECT_EQ(novo(QVariant()), (std::pair{341, QStringLiteral("Itaú")}));
+    EXPECT_EQ(novo(41), (std::pair{41, QStringLiteral("Banrisul")}));   // a bank typed stays
+    // no bank of the supplier's own: its entity's active account
+    exec("UPDATE KAVRO_MAT.FORNECEDOR SET CODIGO_BANCO = NULL WHERE CODIGO_FORNECEDOR = 10");
+    exec("INSERT INTO KAVRO_FIN.CONTA_CORRENTE_ENTIDADE (ID_CONTA_CORRENTE_ENTIDADE, ID_ENTIDADE, ID_ENTIDADE_FAVORECIDO, CODIGO_BANCO, ATIVA)"
+         " VALUES (990001, 5001, 5001, 237, 1)");
+    EXPECT_EQ(novo(QVariant()).first, 237);
+    // in edit: the stored bank replaces one typed; with none stored, the supplier's default
+    edita(10);
+    poe("CODIGO_BANCO_FORNECEDOR", 104);
+    EXPECT_TRUE(sai("DBEdit2"));
+    EXPECT_EQ(campo("CODIGO_BANCO_FORNECEDOR").asFloat(), 41);
+    EXPECT_EQ(campo("BANCO_CREDITO").asString(), QStringLiteral("Banrisul"));
+    m().cancel();
+    edita(11);
+    poe("CODIGO_BANCO_FORNECEDOR", 104);
+    EXPECT_TRUE(sai("DBEdit2"));
+    EXPECT_EQ(campo("CODIGO_BANCO_FORNECEDOR").asFloat(), 237);
+}
+
+TEST_P(CamposBancoModalidadeDb, TheCreditPagesExitsPerFamily)
+{
+    emEdicao();
+    const QVariant nulo;
+    const struct {
+        const char* edit;
+        QVariant banco;
+        QVariant nome;            // BANCO_CREDITO after ("antes": unchanged); Null: cleared
+        const char* caixa;        // "" none
+        bool aceito;
+        const char* camara;       // CODIGO_COMPENSACAO after, from "700"
+    } casos[] = {
+        {"DBEdit19", 341, "Itaú", "", true, "700"},
+        {"DBEdit19", 999, "", "", true, "700"},
+        {"DBEdit6", 0, "antes", "", true, "700"},
+        {"DBEdit6", 237, "Bradesco", "", true, "700"},
+        {"dbeCodBancoForn", 1, "Brasil", "", true, ""},
+        {"dbeCodBancoForn", 341, "Itaú", "", true, "700"},
+        {"dbeCodBancoFornReal", nulo, nulo, "", true, "700"},
+        {"dbeCodBancoFornItau", 999, "", "", true, "700"},
+        {"dbeCodBancoFornBradesco", 999, "", "Banco não encontrado. Verifique!", true, "700"},
+        {"dbeCodBancoFornBradesco", 237, "Bradesco", "", true, "700"},
+        {"edtSafraBancoFornecedor", 999, nulo, "Banco do Fornecedor não Localizado! Por favor, verifique!", false, "700"},
+        {"edtBanrisulBancoFornecedor", nulo, "antes", "", true, "700"},
+        {"DBEdit156", 41, "Banrisul", "", true, "700"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(std::string(c.edit) + " " + c.banco.toString().toStdString());
+        dialogos.clear();
+        poe("BANCO_CREDITO", QStringLiteral("antes"));
+        poe("CODIGO_COMPENSACAO", QStringLiteral("700"));
+        poe("CODIGO_BANCO_FORNECEDOR", c.banco);
+        EXPECT_EQ(sai(c.edit), c.aceito);
+        if (c.nome.isNull())
+            EXPECT_TRUE(campo("BANCO_CREDITO").isNull()) << campo("BANCO_CREDITO").asString().toStdString();
+        else
+            EXPECT_EQ(campo("BANCO_CREDITO").asString(), c.nome.toString());
+        EXPECT_EQ(dialogos.texts().join(QLatin1Char('|')), QString::fromUtf8(c.caixa));
+        if (!dialogos.shown().empty()) {
+            EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Error);
+        }
+        EXPECT_EQ(campo("CODIGO_COMPENSACAO").asString(), QLatin1String(c.camara));
+    }
+    // the DDA page's panel for the bank
+    for (const auto& [banco, mostra] : std::vector<std::pair<QVariant, bool>>{{237, false}, {nulo, false}, {104, true}}) {
+        poe("CODIGO_BANCO_FORNECEDOR", banco);
+        sai("DBEdit115");
+        EXPECT_EQ(f->abasBanco.visivel(QStringLiteral("Panel14")), mostra) << banco.toString().toStdString();
+        EXPECT_EQ(!f->findChild<QWidget*>(QStringLiteral("Panel14"))->isHidden(), mostra);
+    }
+    // the DOC page's search runs the credit page's exit
+    responde("Código", 237);
+    poe("BANCO_CREDITO", QVariant());
+    botao("SpeedButton3")->click();
+    EXPECT_EQ(campo("CODIGO_BANCO_FORNECEDOR").asFloat(), 237);
+    EXPECT_EQ(campo("BANCO_CREDITO").asString(), QStringLiteral("Bradesco"));
+}
+
+TEST_P(CamposBancoModalidadeDb, TheCollectionPagesBringTheStandardType)
+{
+    emEdicao();
+    f->NovoCodBanco = 0;
+    poe("CODIGO_BANCO_FORNECEDOR", 341);
+    poe("ID_TIPO_CODBAR", QVariant());
+    EXPECT_TRUE(sai("dbtCodBancoFornItau"));
+    EXPECT_EQ(campo("ID_TIPO_CODBAR").asFloat(), 12);
+    EXPECT_EQ(rotulo("lblTipoCodBarItau"), QStringLiteral("ITAU PADRAO"));
+    EXPECT_EQ(rotulo("lblBancoFornItau"), QStringLiteral("Itaú"));
+    EXPECT_EQ(f->NovoCodBanco, 341);
+    // left again unchanged: the type kept, only the check again
+    poe("ID_TIPO_CODBAR", 13);
+    EXPECT_TRUE(sai("dbtCodBancoFornItau"));
+    EXPECT_EQ(campo("ID_TIPO_CODBAR").asFloat(), 13);
+    EXPECT_EQ(rotulo("lblTipoCodBarItau"), QStringLiteral("ITAU OUTRO"));
+    // a bank without a standard type keeps the old id; the label looks among the new bank's types
+    poe("CODIGO_BANCO_FORNECEDOR", 41);
+    EXPECT_TRUE(sai("dbtCodBancoFornItau"));
+    EXPECT_EQ(campo("ID_TIPO_CODBAR").asFloat(), 13);
+    EXPECT_EQ(rotulo("lblTipoCodBarItau"), QString());
+    EXPECT_EQ(rotulo("lblBancoFornItau"), QStringLiteral("Banrisul"));
+    EXPECT_EQ(f->NovoCodBanco, 41);
+    // an empty bank: the warning, whether or not a type is set
+    for (const QVariant& tipo : {QVariant(13), QVariant()}) {
+        dialogos.clear();
+        poe("CODIGO_BANCO_FORNECEDOR", QVariant());
+        poe("ID_TIPO_CODBAR", tipo);
+        EXPECT_FALSE(sai("dbtCodBancoFornItau"));
+        ASSERT_EQ(dialogos.shown().size(), 1u);
+        EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Informe o banco do fornecedor/pagamento para continuar!"));
+        EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral(".:: Advertência ::."));
+        EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Warning);
+    }
+    // a bank changed on the credit page counts as changed at the next collection exit
+    exec("UPDATE KAVRO_FIN.TIPO_CODBAR SET CODIGO_BARRA_PADRAO = 1 WHERE ID_TIPO_CODBAR = 21");
+    poe("CODIGO_BANCO_FORNECEDOR", 341);
+    poe("ID_TIPO_CODBAR", 12);
+    EXPECT_TRUE(sai("dbtCodBancoFornItau"));
+    poe("CODIGO_BANCO_FORNECEDOR", 104);
+    EXPECT_TRUE(sai("dbeCodBancoFornItau"));
+    EXPECT_EQ(f->NovoCodBanco, 341);
+    EXPECT_TRUE(sai("dbtCodBancoFornItau"));
+    EXPECT_EQ(campo("ID_TIPO_CODBAR").asFloat(), 21);
+    EXPECT_EQ(rotulo("lblTipoCodBarItau"), QStringLiteral("CAIXA CONVENIO"));
+    // the CNAB 240 page of 237 tells of a bank not found and goes on
+    dialogos.clear();
+    poe("CODIGO_BANCO_FORNECEDOR", 999);
+    EXPECT_TRUE(sai("dbtCodBancoFornBradesco"));
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Banco não encontrado. Verifique!")});
+    EXPECT_EQ(rotulo("lblBancoFornBradesco"), QString());
+}
+
+TEST_P(CamposBancoModalidadeDb, TheTypeSearchAndCheck)
+{
+    emEdicao();
+    poe("CODIGO_BANCO_FORNECEDOR", 104);
+    QStringList tipos;
+    QString sql;
+    QVariant banco;
+    dialogos.answerDialog<framework::TF_PesquisaGlobal>([&](framework::TF_PesquisaGlobal& p) {
+        sql = p.Query.sql().join(QLatin1Char(' '));
+        banco = p.Query.paramByName(QStringLiteral("codigo_banco")).value();
+        p.Word_Search->setText(QStringLiteral("caixa"));
+        p.B_Pesquisa->click();
+        for (p.Query.first(); !p.Query.eof(); p.Query.next())
+            tipos << p.Query.fieldByName(QStringLiteral("Código")).asString();
+        EXPECT_TRUE(p.Query.locate(QStringLiteral("Código"), 20));
+        return int(QDialog::Accepted);
+    });
+    botao("psqTipoCodBarItau")->click();
+    EXPECT_FALSE(sql.contains(QStringLiteral("104")));
+    EXPECT_EQ(banco.toInt(), 104);
+    tipos.sort();
+    EXPECT_EQ(tipos, (QStringList{"20", "21"}));
+    EXPECT_EQ(campo("ID_TIPO_CODBAR").asFloat(), 20);
+    EXPECT_EQ(rotulo("lblTipoCodBarItau"), QStringLiteral("CAIXA BOLETO"));
+    // another bank's type typed by hand: no box, an empty label, the grid for that id
+    dialogos.clear();
+    poe("ID_TIPO_CODBAR", 12);
+    EXPECT_TRUE(sai("dbtTipoCodBarItau"));
+    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_EQ(rotulo("lblTipoCodBarItau"), QString());
+    // an empty bank: refused before any statement, the search not opened
+    poe("CODIGO_BANCO_FORNECEDOR", QVariant());
+    const size_t abertos = dialogos.dialogsRun().size();
+    botao("btnSofisaTipoCodigoBarra")->click();
+    botao("psqTipoCodBarBB")->click();
+    EXPECT_EQ(dialogos.dialogsRun().size(), abertos);
+    EXPECT_EQ(campo("ID_TIPO_CODBAR").asFloat(), 12);
+}
+
+TEST_P(CamposBancoModalidadeDb, ThePaymentParameters)
+{
+    emEdicao(QStringLiteral("CODIGO_BANCO_MODALIDADE, ID_PARAMETRO_PAGAMENTO_INSS"), QStringLiteral("341, 7"));
+    EXPECT_EQ(campo("CODIGO_PARAMETRO_PAG_INSS").asString(), QStringLiteral("2100"));
+    const auto confere = [&](const char* edit, const QVariant& codigo, const QVariant& id, const QString& descricao, const QStringList& caixas) {
+        SCOPED_TRACE(std::string(edit) + " " + codigo.toString().toStdString());
+        dialogos.clear();
+        poe("ID_PARAMETRO_PAGAMENTO_INSS", 99);
+        poe("DESCRICAO_PARAMETRO_PAG_INSS", QStringLiteral("antes"));
+        poe("CODIGO_PARAMETRO_PAG_INSS", codigo);
+        EXPECT_TRUE(sai(edit));
+        EXPECT_EQ(campo("ID_PARAMETRO_PAGAMENTO_INSS").value().isNull() ? QVariant() : QVariant(campo("ID_PARAMETRO_PAGAMENTO_INSS").asInteger()), id);
+        EXPECT_EQ(campo("DESCRICAO_PARAMETRO_PAG_INSS").asString(), descricao);
+        EXPECT_EQ(campo("CODIGO_PARAMETRO_PAG_INSS").value(), codigo);
+        EXPECT_EQ(dialogos.texts(), caixas);
+    };
+    const QStringList nada, naoLocalizado{QStringLiteral("Atenção! \rCódigo de Pagamento não localizado!")};
+    for (const char* e : {"dbtCodigoPagamentoItau", "edtBanrisulTributoCodPagamento", "Edt_CodigoPagamentoSicoob"}) {
+        confere(e, QStringLiteral("0"), 99, QStringLiteral("antes"), nada);
+        confere(e, QVariant(), 99, QStringLiteral("antes"), nada);
+        confere(e, QStringLiteral("9999"), QVariant(), QString(), naoLocalizado);
+        confere(e, QStringLiteral("2100"), 7, QStringLiteral("Empresas em Geral CNPJ"), nada);
+    }
+    // the HSBC credit page: no box; an unknown code leaves no id behind
+    confere("DBEdit11", QStringLiteral("9999"), QVariant(), QString(), nada);
+    confere("DBEdit11", QStringLiteral("2100"), 7, QStringLiteral("Empresas em Geral CNPJ"), nada);
+    EXPECT_EQ(rotulo("dbtDescricaoPagamentoHSBC"), QStringLiteral("Empresas em Geral CNPJ"));
+    // a database error reaches the caller; the row keeps its values
+    db().execNative(isPostgres() ? "ALTER TABLE kavro_rh.parametro_pagamento_inss RENAME COLUMN descricao TO descricao_x"
+                                 : "ALTER TABLE kavro_rh__parametro_pagamento_inss RENAME COLUMN DESCRICAO TO DESCRICAO_X");
+    for (const char* e : {"dbtCodigoPagamentoItau", "DBEdit11"}) {
+        poe("ID_PARAMETRO_PAGAMENTO_INSS", 99);
+        poe("DESCRICAO_PARAMETRO_PAG_INSS", QStringLiteral("antes"));
+        poe("CODIGO_PARAMETRO_PAG_INSS", QStringLiteral("2100"));
+        EXPECT_THROW(edit(e)->OnExit(edit(e)), std::exception) << e;
+        EXPECT_EQ(campo("ID_PARAMETRO_PAGAMENTO_INSS").asInteger(), 99);
+        EXPECT_EQ(campo("DESCRICAO_PARAMETRO_PAG_INSS").asString(), QStringLiteral("antes"));
+    }
+}
+
+TEST_P(CamposBancoModalidadeDb, UnibancoAndCitiBankPickersAndTheRegister)
+{
+    emEdicao(QStringLiteral("CODIGO_BANCO_MODALIDADE"), QStringLiteral("409"));
+    responde("Código", QStringLiteral("2208"));
+    botao("psqCodPagGPSUnb")->click();
+    EXPECT_EQ(campo("CODIGO_RECEITA_TRIBUTO").asString(), QStringLiteral("2208"));
+    responde("Código", QStringLiteral("2208"));
+    botao("psqTipoDocUnb")->click();
+    EXPECT_EQ(campo("TIPO_DOCUMENTO").asString(), QStringLiteral("6"));
+    // the branch: picked without its check; the check on leaving the edit
+    responde("Código", QStringLiteral("010"));
+    botao("psqFilialCitiBank")->click();
+    EXPECT_EQ(campo("CODIGO_FILIAL").asString(), QStringLiteral("010"));
+    EXPECT_EQ(rotulo("lblFilialCitiBank"), QString());
+    sai("dbeFilialCitiBank");
+    EXPECT_EQ(rotulo("lblFilialCitiBank"), QStringLiteral("CURITUBA"));
+    for (const QVariant& codigo : {QVariant(QStringLiteral("099")), QVariant()}) {
+        poe("CODIGO_FILIAL", codigo);
+        sai("dbeFilialCitiBank");
+        EXPECT_EQ(rotulo("lblFilialCitiBank"), QString());
+    }
+    // each register button opens the register once
+    int aberturas = 0;
+    banking::cadastro::instalaCadastroBancos([&aberturas](QWidget*) { ++aberturas; });
+    const auto restaura = qScopeGuard([] { banking::cadastro::instalaCadastroBancos({}); });
+    for (const BotaoCadastroBanco& b : botoesCadastroBanco()) {
+        SCOPED_TRACE(b.botao);
+        const int antes = aberturas;
+        QToolButton* bt = botao(b.botao);
+        ASSERT_NE(bt, nullptr);
+        bt->click();
+        EXPECT_EQ(aberturas, antes + 1);
+    }
+}
+
+TEST_P(CamposBancoModalidadeDb, F3ByEachFieldsRule)
+{
+    emEdicao();
+    int cliques = 0;
+    QToolButton* contado = nullptr;
+    QMetaObject::Connection conta;
+    const auto conta3 = [&](const char* e, const char* b, bool editHab, bool botaoHab, bool botaoVis, Qt::KeyboardModifiers shift) {
+        QToolButton* bt = botao(b);
+        QWidget* ed = edit(e);
+        EXPECT_TRUE(bt && ed) << e;
+        if (!bt || !ed)
+            return -1;
+        if (contado != bt) {
+            QObject::disconnect(conta);
+            conta = QObject::connect(bt, &QToolButton::clicked, [&cliques] { ++cliques; });
+            contado = bt;
+        }
+        ed->setEnabled(editHab);
+        bt->setEnabled(botaoHab);
+        bt->setHidden(!botaoVis);
+        const int antes = cliques;
+        try {
+            f3(ed, shift);
+        } catch (const Abort&) {
+        }
+        ed->setEnabled(true);
+        bt->setEnabled(true);
+        bt->setHidden(false);
+        return cliques - antes;
+    };
+    const struct {
+        const char* edit;
+        const char* botao;
+        bool editHab, botaoHab, botaoVis;
+        int cliques;
+    } casos[] = {
+        {"dbeCodBancoForn", "psqBancoBB1", true, false, true, 1},             // plain: always
+        {"dbtCodBancoFornBB", "psqBancoBB", false, true, true, 0},           // edit enabled
+        {"dbtCodBancoFornBB", "psqBancoBB", true, false, true, 1},
+        {"dbeCodBancoFornReal", "psqBancoReal1", true, false, true, 0},      // button enabled
+        {"dbeCodBancoFornReal", "psqBancoReal1", true, true, true, 1},
+        {"edtSofisaTipoCodBarraTT", "btnSofisaTipoCodigoBarra", true, true, false, 0},   // button visible
+        {"edtSofisaTipoCodBarraTT", "btnSofisaTipoCodigoBarra", true, false, true, 1},
+        {"dbtCodigoPagamentoItau", "psqCodigoPagamentoItau", true, true, false, 0},      // enabled and visible
+        {"dbtCodigoPagamentoItau", "psqCodigoPagamentoItau", true, false, true, 0},
+        {"dbtCodigoPagamentoItau", "psqCodigoPagamentoItau", true, true, true, 1},
+        {"DBEdTipoCodBarSicoob", "SpBTipoCodigoBarraSicoob", true, true, true, 0},       // no F3
+        {"dbeFilialCitiBank", "psqFilialCitiBank", true, false, false, 1},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(conta3(c.edit, c.botao, c.editHab, c.botaoHab, c.botaoVis, Qt::ShiftModifier), c.cliques)
+            << c.edit << " " << c.editHab << c.botaoHab << c.botaoVis;
+    EXPECT_EQ(conta3("dbeCodBancoForn", "psqBancoBB1", true, true, true, Qt::NoModifier), 1);
+    EXPECT_EQ(conta3("dbeCodBancoForn", "psqBancoBB1", true, true, true, Qt::ControlModifier | Qt::AltModifier), 1);
+    QObject::disconnect(conta);
+    // a favoured party of the title's own disables psqBancoReal1: F3 in its edit does nothing
+    m().cancel();
+    lista->Q_TituloPagarLista.fieldByName(QStringLiteral("CODIGO_FAVORECIDO")).setAsFloat(11);
+    edita(10);
+    f->FormShow(nullptr);
+    EXPECT_FALSE(botao("psqBancoReal1")->isEnabled());
+    EXPECT_FALSE(botao("SpeedButton29")->isEnabled());
+    EXPECT_TRUE(botao("btnSafraBancoFornecedor")->isEnabled());
+    const size_t abertos = dialogos.dialogsRun().size();
+    f3(edit("dbeCodBancoFornReal"));
+    EXPECT_EQ(dialogos.dialogsRun().size(), abertos);
+}
+
+KAVRO_DB_TEST_SUITE(CamposBancoModalidadeDb);
+
+} // namespace
+} // namespace kavro::test
