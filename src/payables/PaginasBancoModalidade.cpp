@@ -222,7 +222,10 @@ std::vector<ControleAba> monta()
         m.add(QLatin1String(painel), a, T::Painel, {}, QStringLiteral("Favorecido"));
         m.add(QLatin1String(painel) + QStringLiteral("_Tipo"), QLatin1String(painel), T::Radio, QStringLiteral("TIPO_PESSOA_FAVORECIDO"),
               QStringLiteral("Tipo Pessoa"), QStringLiteral("L-PES"));
-        m.add(QLatin1String(painel) + QStringLiteral("_Nome"), QLatin1String(painel), T::Edit, QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"));
+        // the favoured party's name: edtSofisaFavorecido, edtBanrisulFavorecido, edtSafraFavorecido
+        const QString nome = a == QLatin1String("TbSSicoob") ? QLatin1String(painel) + QStringLiteral("_Nome")
+                                                            : QStringLiteral("edt") + a.mid(3) + QStringLiteral("Favorecido");
+        m.add(nome, QLatin1String(painel), T::Edit, QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"));
         m.add(QLatin1String(painel) + QStringLiteral("_Documento"), QLatin1String(painel), T::Edit, QStringLiteral("CNPJ_CPF_FAVORECIDO"));
         QString credito;
         for (const BancoAba& b : bancosAbas())

@@ -48,6 +48,9 @@ void acrescentaControlesCamposBanco(std::vector<ControleAba>& c)
     add("dbeTipoDocUnb", gpsUnb, TipoControleAba::Edit, "TIPO_DOCUMENTO", "");
     add("psqFilialCitiBank", QStringLiteral("pnlFilialCCCtb"), TipoControleAba::Botao, "", "Pesquisa Filial");
     add("lblFilialCitiBank", QStringLiteral("pnlFilialCCCtb"), TipoControleAba::Rotulo, "", "");
+    // the favoured party's name on the Pagfor and HSBC tabs (their person-kind exit)
+    add("DBEdit32", QStringLiteral("TabBradesco"), TipoControleAba::Edit, "RAZAO_SOCIAL_FAVORECIDO", "");
+    add("DBEdit4", QStringLiteral("TabHSBC"), TipoControleAba::Edit, "RAZAO_SOCIAL_FAVORECIDO", "");
     for (const BotaoCadastroBanco& b : botoesCadastroBanco())
         add(b.botao, QLatin1String(b.pagina), TipoControleAba::Botao, "", "Cadastrar Bancos");
 }

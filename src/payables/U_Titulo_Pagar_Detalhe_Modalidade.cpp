@@ -92,15 +92,6 @@ const QStringList& colunasFavorecidoProprio()
     return c;
 }
 
-void mostraRecusa(const RecusaModalidade& r, const QString& legenda = {})
-{
-    ui::Message m;
-    m.kind = r.tipo;
-    m.text = r.texto;
-    m.caption = legenda;
-    ui::dialogs().show(m);
-}
-
 } // namespace
 
 TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(TF_Titulo_Pagar_Detalhe* detalhe)
@@ -146,6 +137,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaTela()
     montaPaginasBanco();
     ligaPaginasTributo();
     ligaCamposBanco();
+    montaGradesCampoBoleto();
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
     B_AtualizaCadForn = addToolButton(QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"),
                                       QStringLiteral("Atualiza banco, agência e conta no cadastro do fornecedor"));
@@ -307,7 +299,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bloqueiaFavorecido()
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 {
     if (ResultadoModalidade r = regrasGravacaoBanrisul(modalidades())) {
-        mostraRecusa(*r, legendaOpcaoNaoDisponivel());
+        mostraRecusaModalidade(*r, legendaOpcaoNaoDisponivel());
         throw Abort();
     }
     TF_DetailGrid2::Grava();

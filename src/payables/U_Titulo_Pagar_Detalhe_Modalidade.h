@@ -156,6 +156,8 @@ private:
     void ligaPaginasTributo();
     // The bank fields' searches, exits, F3 keys and register buttons.
     void ligaCamposBanco();
+    // The bar-code field grid on each collection page: five lines and the value edit.
+    void montaGradesCampoBoleto();
     // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.
     void bloqueiaNotaFechada();
     void bloqueiaFavorecido();

@@ -22,15 +22,6 @@ namespace kavro::payables {
 
 namespace {
 
-void mostraAvisoCampoBanco(const RecusaModalidade& r, const QString& legenda = {})
-{
-    ui::Message m;
-    m.kind = r.tipo;
-    m.text = r.texto;
-    m.caption = legenda;
-    ui::dialogs().show(m);
-}
-
 // F3 (any shift state) in the edit clicks the button by the field's rule.
 void teclaCampoBanco(QWidget* edit, QAbstractButton* botao, TeclaF3Campo regra)
 {
@@ -139,7 +130,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ligaCamposBanco()
 void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit2Exit(QObject* /*Sender*/)
 {
     if (ResultadoModalidade recusa = saidaBancoModalidade(modalidades(), leiaute_pagfor)) {
-        mostraAvisoCampoBanco(*recusa);
+        mostraRecusaModalidade(*recusa);
         for (const BancoAba& b : bancosAbas())
             abasBanco.controle(QLatin1String(b.aba)).visivel = false;
         aplicaAbasBanco();
@@ -181,7 +172,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::saidaBancoPagina(const QString& edit)
             aplicaAbasBanco();
         }
         if (r.aviso) {
-            mostraAvisoCampoBanco(*r.aviso);
+            mostraRecusaModalidade(*r.aviso);
             foca(r.aviso->campoFoco);
         }
         if (r.recusa)
@@ -196,7 +187,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::saidaBancoPagina(const QString& edit)
             if (auto* l = findChild<QLabel*>(QLatin1String(s.rotulo)))
                 l->setText(*r.rotulo);
         if (r.aviso) {
-            mostraAvisoCampoBanco(*r.aviso);
+            mostraRecusaModalidade(*r.aviso);
             foca(r.aviso->campoFoco);
         }
         if (m.editing())
@@ -213,7 +204,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::verificaTipoCodBarPagina(const QString&
         return;
     const ResultadoTipoCodBar r = verificaTipoCodBar(m, *c);
     if (r.recusa) {
-        mostraAvisoCampoBanco(*r.recusa, tituloAdvertenciaBancoFornecedor());
+        mostraRecusaModalidade(*r.recusa, tituloAdvertenciaBancoFornecedor());
         if (auto* w = findChild<QWidget*>(r.recusa->campoFoco))
             w->setFocus();
         throw Abort();
@@ -259,7 +250,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::saidaParametroInssPagina(const QString&
     if (c->hsbc)
         saidaParametroInssHsbc(m);
     else if (ResultadoModalidade aviso = saidaParametroInss(m))
-        mostraAvisoCampoBanco(*aviso);
+        mostraRecusaModalidade(*aviso);
     if (auto* l = findChild<QLabel*>(QLatin1String(c->rotulo)); l && m.active())
         l->setText(m.fieldByName(QStringLiteral("DESCRICAO_PARAMETRO_PAG_INSS")).asString());
 }

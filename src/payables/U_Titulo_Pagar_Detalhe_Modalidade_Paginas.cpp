@@ -196,8 +196,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::escondePainelPagadorItau()
     aplicaAbasBanco();
 }
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::limpaEntradasCodigoBarra() {}
-
 void TF_Titulo_Pagar_Detalhe_Modalidade::escolhePaginasInternas()
 {
     LinhaAbasFormulario linha(*this);

@@ -11,6 +11,8 @@
 #include "platform/core/Exceptions.h"
 
 #include <QApplication>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLabel>
@@ -494,6 +496,58 @@ TEST_P(CamposBancoModalidadeDb, F3ByEachFieldsRule)
     const size_t abertos = dialogos.dialogsRun().size();
     f3(edit("dbeCodBancoFornReal"));
     EXPECT_EQ(dialogos.dialogsRun().size(), abertos);
+}
+
+// The show's clearing of the slip entries and layout groups, the favoured party's name exits that set
+// the person kind, and a collection page's grid value edit writing back into the row.
+TEST_P(CamposBancoModalidadeDb, EntriesClearedNameExitsAndTheGridValueEdit)
+{
+    exec("INSERT INTO KAVRO_FIN.TIPO_CODBAR (ID_TIPO_CODBAR, CODIGO_BANCO, DESCRICAO, CODIGO_BARRA_PADRAO) VALUES (9001, 237, 'Cobrança', 1)");
+    exec("INSERT INTO KAVRO_FIN.CONFIG_BOLETO (SEQUENCIAL_CONFIG_BOLETO, ID_TIPO_CODBAR, CODIGO_BANCO, TIPO, ORDEM, NOME_CAMPO, DESCRICAO,"
+         " POSICAO, TAMANHO) VALUES (1, 9001, 237, 0, 1, 'CODIGO_BANCO', 'Banco', 1, 3)");
+    emEdicao(QStringLiteral("CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO, ID_TIPO_CODBAR"), QStringLiteral("237, '31', 9001"));
+    auto* entrada = f->findChild<QLineEdit*>(QStringLiteral("edtCodBarBB"));
+    auto* lista = f->findChild<QLineEdit*>(QStringLiteral("edtBanrisulCodBarraTT"));
+    ASSERT_TRUE(entrada && lista);
+    entrada->setText(QStringLiteral("123"));
+    lista->setText(QStringLiteral("456"));
+    auto* grupo = f->findChild<QWidget*>(QStringLiteral("rgTipoLayoutBB"));
+    ASSERT_NE(grupo, nullptr);
+    grupo->findChild<QButtonGroup*>(QStringLiteral("itens"))->button(1)->setChecked(true);
+    EXPECT_EQ(f->itemGrupoPagina(QStringLiteral("rgTipoLayoutBB")), 1);
+    f->limpaEntradasCodigoBarra();
+    EXPECT_TRUE(entrada->text().isEmpty());
+    EXPECT_EQ(lista->text(), QStringLiteral("456")) << "the list-driven banks' entries are not the show's";
+    EXPECT_EQ(f->itemGrupoPagina(QStringLiteral("rgTipoLayoutBB")), 0);
+
+    for (const char* nome : {"DBEdit32", "DBEdit4", "edtSofisaFavorecido", "edtBanrisulFavorecido", "edtSafraFavorecido"}) {
+        SCOPED_TRACE(nome);
+        // a name gives an empty kind "F"; a company's "J" stays
+        poe("TIPO_PESSOA_FAVORECIDO", QVariant());
+        poe("RAZAO_SOCIAL_FAVORECIDO", QVariant());
+        sai(nome);
+        EXPECT_TRUE(campo("TIPO_PESSOA_FAVORECIDO").isNull());
+        poe("RAZAO_SOCIAL_FAVORECIDO", QStringLiteral("Fulano"));
+        sai(nome);
+        EXPECT_EQ(campo("TIPO_PESSOA_FAVORECIDO").asString(), QStringLiteral("F"));
+        poe("TIPO_PESSOA_FAVORECIDO", QStringLiteral("J"));
+        sai(nome);
+        EXPECT_EQ(campo("TIPO_PESSOA_FAVORECIDO").asString(), QStringLiteral("J"));
+    }
+
+    // the Pagfor page's grid: a value typed in its edit reaches the row's column on leaving it
+    f->leiaute_pagfor = QStringLiteral("PAGFOR");
+    f->montaGridCamposBoleto();
+    ASSERT_EQ(f->Q_Grid.recordCount(), 1);
+    auto* valor = edit("dbeCampoBoletoBrd");
+    ASSERT_NE(valor, nullptr);
+    EXPECT_NE(f->findChild<QWidget*>(QStringLiteral("grdCampoBoleto_TabSheet_terceiro")), nullptr);
+    f->Q_Grid.edit();
+    f->Q_Grid.fieldByName(QStringLiteral("VALOR_CAMPO")).setAsString(QStringLiteral("104"));
+    sai("dbeCampoBoletoBrd");
+    EXPECT_EQ(campo("CODIGO_BANCO").asFloat(), 104);
+    for (const char* nome : {"dbeCampoBoletoBB", "DBEdit157", "DBEdit184", "edtSofisaCampoCodBarraTT", "dbeCampoBoletouCtb"})
+        EXPECT_NE(edit(nome), nullptr) << nome;
 }
 
 KAVRO_DB_TEST_SUITE(CamposBancoModalidadeDb);
