@@ -138,6 +138,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaTela()
     ligaPaginasTributo();
     ligaCamposBanco();
     montaGradesCampoBoleto();
+    montaLeitorCodBar();
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
     B_AtualizaCadForn = addToolButton(QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"),
                                       QStringLiteral("Atualiza banco, agência e conta no cadastro do fornecedor"));

@@ -12,6 +12,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/serial/PortaSerial.h"
 
 #include <memory>
 
@@ -110,6 +111,16 @@ public:
     void limpaEntradasCodigoBarra();
     void escolhePaginasInternas();
 
+    // The serial bar-code reader (U_Titulo_Pagar_Detalhe_Modalidade_Leitor.cpp): the port, its packets
+    // (one a CR LF), the station's parameters, "&Leitor"; every page's indicator follows the port.
+    std::unique_ptr<serial::PortaSerial> ComPortLeitor;
+    serial::SeparadorPacotes ComDataPacketLeitor;
+    db::Query Q_ParametroPerifericos{QStringLiteral("Data_Base"), this};
+    QToolButton* B_Leitor = nullptr;
+    void B_LeitorClick(QObject* Sender);
+    void ComDataPacketLeitorPacket(QObject* Sender, const QString& pacote);
+    void ComLedChange(bool aberto);
+
     // The lists of the list-driven banks (41, 422, 637, 756), by the row's paying bank.
     db::Query Q_ModalidadePagFor{QStringLiteral("Data_Base"), this};
     db::Query Q_FinalidadeDocPagto{QStringLiteral("Data_Base"), this};
@@ -158,6 +169,7 @@ private:
     void ligaCamposBanco();
     // The bar-code field grid on each collection page: five lines and the value edit.
     void montaGradesCampoBoleto();
+    void montaLeitorCodBar();
     // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.
     void bloqueiaNotaFechada();
     void bloqueiaFavorecido();

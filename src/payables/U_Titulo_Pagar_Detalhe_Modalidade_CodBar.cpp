@@ -16,6 +16,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGroupBox>

@@ -188,8 +188,6 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::configuraAbasBanco()
 }
 
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::abreLeitorCodBar() {}
-
 void TF_Titulo_Pagar_Detalhe_Modalidade::escondePainelPagadorItau()
 {
     abasBanco.controle(QStringLiteral("pnlPagadorItau")).visivel = false;

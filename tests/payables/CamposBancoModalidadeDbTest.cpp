@@ -7,10 +7,14 @@
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/SearchDialogs.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "core/U_KAVRO_Sessao.h"
+#include "core/U_KAVRO_Sistema.h"
 #include "payables/CamposBancoModalidade.h"
+#include "payables/LeitorCodBarModalidade.h"
 #include "platform/core/Exceptions.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QDialog>
@@ -551,6 +555,183 @@ TEST_P(CamposBancoModalidadeDb, EntriesClearedNameExitsAndTheGridValueEdit)
 }
 
 KAVRO_DB_TEST_SUITE(CamposBancoModalidadeDb);
+
+// The station's parameters: values outside each column's list keep the port's, stop bits and parity
+// take their last choice.
+TEST(LeitorCodBarModalidade, StationParametersIntoThePort)
+{
+    using namespace kavro::serial;
+    ConfiguracaoPortaSerial c;
+    aplicaParametrosLeitor(c, {QStringLiteral("/dev/ttyUSB0"), 115200, 9, 2, QStringLiteral("Impar"), QStringLiteral("Xon")});
+    EXPECT_EQ(c.porta, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(c.velocidade, 9600);
+    EXPECT_EQ(c.bitsDados, 8);
+    EXPECT_EQ(c.parada, BitsParada::Dois);
+    EXPECT_EQ(c.paridade, Paridade::Espaco) << "Impar without its accent";
+    EXPECT_EQ(c.fluxo, ControleFluxo::Hardware);
+    aplicaParametrosLeitor(c, {QStringLiteral("COM3"), 19200, 7, 1.5, QString::fromUtf8("Ímpar"), QStringLiteral("Software")});
+    EXPECT_EQ(c.velocidade, 19200);
+    EXPECT_EQ(c.bitsDados, 7);
+    EXPECT_EQ(c.parada, BitsParada::UmEMeio);
+    EXPECT_EQ(c.paridade, Paridade::Impar);
+    EXPECT_EQ(c.fluxo, ControleFluxo::Software);
+    aplicaParametrosLeitor(c, {QStringLiteral("COM3"), 2400, 5, 0, QStringLiteral("Marca"), QStringLiteral("Nenhum")});
+    EXPECT_EQ(c.parada, BitsParada::Dois);
+    EXPECT_EQ(c.paridade, Paridade::Marca);
+    EXPECT_EQ(c.fluxo, ControleFluxo::Nenhum);
+    aplicaParametrosLeitor(c, {QStringLiteral("COM3"), 2400, 5, 1, QStringLiteral("Par"), QVariant()});
+    EXPECT_EQ(c.parada, BitsParada::Um);
+    EXPECT_EQ(c.paridade, Paridade::Par);
+    EXPECT_EQ(c.fluxo, ControleFluxo::Nenhum) << "an empty flow keeps the port's";
+}
+
+TEST(LeitorCodBarModalidade, TheEntryOfAReading)
+{
+    const struct {
+        QVariant banco;
+        const char* modalidade;
+        const char* leiaute;
+        const char* entrada;
+    } casos[] = {
+        {1, "11", "", "edtCodBarBB"},
+        {33, "11", "", "edtCodBarraSantanderCtaTriComCodigoBarra"},
+        {33, "16", "", "edtCodBarSantander"},
+        {237, "30", "CNAB 240", "edtCodBarBradesco"},
+        {237, "11", "CNAB 240", "edtCodBarraBradescoCtaTriComCodigoBarra"},
+        {237, "11", "PAGFOR", "ed_Codigo_Barra"},
+        {756, "11", "", "EdtCodBarraSicoobCtaTriComCodigoBarra"},
+        {756, "30", "", "EdtCodBarraSicoob"},
+        {422, "11", "", "edtSafraCodBarraTT"},
+        {QStringLiteral("745"), "081", "", "edtCodBarCtb"},
+        {104, "30", "", ""},
+        {QVariant(), "30", "", ""},
+    };
+    for (const auto& c : casos)
+        EXPECT_EQ(entradaLeitorCodBar(c.banco, QLatin1String(c.modalidade), QLatin1String(c.leiaute)), QLatin1String(c.entrada))
+            << c.banco.toString().toStdString() << " " << c.modalidade;
+}
+
+// A port of the test's own: what the form set and did, and the bytes the test makes it receive.
+class PortaFalsa : public serial::PortaSerial {
+public:
+    using serial::PortaSerial::PortaSerial;
+    bool aberta_ = false;
+    bool recusa = false;
+    QStringList feitos;
+    void abre() override
+    {
+        feitos << QStringLiteral("abre %1 %2").arg(configuracao.porta).arg(configuracao.velocidade);
+        if (recusa)
+            throw Error(QStringLiteral("porta ocupada"));
+        aberta_ = true;
+        emit conexaoMudou(true);
+    }
+    void fecha() override
+    {
+        if (!aberta_)
+            return;
+        feitos << QStringLiteral("fecha");
+        aberta_ = false;
+        emit conexaoMudou(false);
+    }
+    bool aberta() const override { return aberta_; }
+    void recebe(const QByteArray& b) { emit dadosRecebidos(b); }
+};
+
+class LeitorCodBarModalidadeDb : public ModalidadeFormTeste {
+protected:
+    void SetUp() override
+    {
+        serial::instalaFabricaPortaSerial([this](QObject* dono) {
+            auto p = std::make_unique<PortaFalsa>(dono);
+            porta = p.get();
+            return p;
+        });
+        ModalidadeFormTeste::SetUp();
+    }
+    void TearDown() override
+    {
+        serial::instalaFabricaPortaSerial({});
+        ModalidadeFormTeste::TearDown();
+    }
+    void parametros(const QString& valores)
+    {
+        exec(QStringLiteral("INSERT INTO KAVRO_PCP.PARAMETRO_BALANCA (CODIGO_EMPRESA, ESTACAO, PORTA_LEITOR, BITS_SEGUNDOS_LEITOR,"
+                            " BITS_DADOS_LEITOR, BITS_PARADA_LEITOR, PARIDADE_LEITOR, CONTROLE_FLUXO_LEITOR) VALUES (%1, '%2', %3)")
+                 .arg(db::convert::toLargeInt(core::empresaAtual()))
+                 .arg(core::nomeTerminal().toUpper(), valores));
+    }
+    QString rotulo(const char* pagina)
+    {
+        auto* l = f->findChild<QLabel*>(QStringLiteral("lblLeitor_") + QLatin1String(pagina));
+        return l ? l->text() : QStringLiteral("<sem rótulo>");
+    }
+    PortaFalsa* porta = nullptr;
+};
+
+TEST_P(LeitorCodBarModalidadeDb, TheShowOpensThePortAndReadingsGoToTheBanksEntry)
+{
+    ASSERT_NE(porta, nullptr);
+    linha(10, "CODIGO_BANCO_MODALIDADE, MODALIDADE_PAGAMENTO", "237, '30'");
+    abre();
+    edita(10);
+    // no parameter row: no message, the port closed; "&Leitor" offers the design's COM2 at 9600
+    f->FormShow(nullptr);
+    EXPECT_TRUE(porta->feitos.isEmpty());
+    EXPECT_TRUE(dialogos.shown().empty());
+    EXPECT_EQ(rotulo("TabSheet_terceiro"), QStringLiteral("Leitor CodBar desativado"));
+    EXPECT_EQ(rotulo("TabDupBancariaBradesco"), QStringLiteral("Leitor CodBar"));
+    QString oferecida;
+    dialogos.answerDialog(QStringLiteral("DialogoPortaSerial"), [&oferecida](QDialog& d) {
+        oferecida = d.findChild<QLineEdit*>(QStringLiteral("edtPorta"))->text() + QLatin1Char(' ')
+            + d.findChild<QComboBox*>(QStringLiteral("cmbVelocidade"))->currentText();
+        d.findChild<QComboBox*>(QStringLiteral("cmbVelocidade"))->setCurrentText(QStringLiteral("4800"));
+        return int(QDialog::Accepted);
+    });
+    f->B_Leitor->click();
+    EXPECT_EQ(oferecida, QStringLiteral("COM2 9600"));
+    EXPECT_EQ(porta->feitos, QStringList{QStringLiteral("abre COM2 4800")});
+    EXPECT_EQ(rotulo("TabDupBancariaBradesco"), QStringLiteral("Leitor CodBar ativado"));
+    EXPECT_EQ(rotulo("TabSheet_terceiro"), QStringLiteral("Leitor CodBar ativado"));
+
+    // the station's row: closed and opened again with a rate outside the list kept
+    parametros(QStringLiteral("'/dev/ttyUSB0', 115200, 8, 1, 'Nenhum', 'Nenhum'"));
+    porta->feitos.clear();
+    f->FormShow(nullptr);
+    EXPECT_EQ(porta->feitos, (QStringList{"fecha", "abre /dev/ttyUSB0 4800"}));
+    EXPECT_EQ(porta->configuracao.fluxo, serial::ControleFluxo::Nenhum);
+
+    // bank 237 "CNAB 240", release form 30: the title page's entry; blanks dropped; a line split in two
+    f->leiaute_pagfor = QStringLiteral("CNAB 240");
+    porta->recebe("  23793381286000782713695000063305975520000370");
+    porta->recebe("00 \r\n");
+    EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("edtCodBarBradesco"))->text(),
+              QStringLiteral("2379338128600078271369500006330597552000037000"));
+    // release form 11: the bill page's entry writes the row's bar code
+    campo("MODALIDADE_PAGAMENTO").setAsString(QStringLiteral("11"));
+    porta->recebe("83680000001234501382026031512345678901234567\r\n");
+    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString(), QStringLiteral("83680000001234501382026031512345678901234567"));
+    // a bank without an entry
+    campo("CODIGO_BANCO_MODALIDADE").setAsFloat(104);
+    porta->recebe("123\r\n");
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Atenção!\rInforme o Banco da Modalidade para Ler o Codbar!")});
+    EXPECT_EQ(dialogos.shown().back().kind, ui::MessageKind::Error);
+
+    // a port that will not open: the box, the port closed, the form usable
+    dialogos.clear();
+    porta->recusa = true;
+    f->FormShow(nullptr);
+    EXPECT_EQ(dialogos.texts(), QStringList{mensagemFalhaLeitorCodBar()});
+    EXPECT_FALSE(porta->aberta());
+    EXPECT_EQ(rotulo("TabDupBancariaBB"), QStringLiteral("Leitor CodBar desativado"));
+    // the settings button swallows the same failure
+    dialogos.clear();
+    f->B_Leitor->click();
+    EXPECT_TRUE(dialogos.shown().empty());
+    m().cancel();
+}
+
+KAVRO_DB_TEST_SUITE(LeitorCodBarModalidadeDb);
 
 } // namespace
 } // namespace kavro::test
