@@ -31,7 +31,10 @@
 #include "printing/IImpressaoDocumentos.h"
 #include "printing/IRelatoriosArmazenados.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
