@@ -491,7 +491,6 @@ TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
     Q_NFe->close();
     Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
     Q_NFe->open();
-    Q_NFe->first();   // the data-aware labels show the row
     const bool daNotaEntrada = vIdentificador == kIdentificadorNotaEntrada;
     if (daNotaEntrada) {
         Q_NotasDestinadas->close();

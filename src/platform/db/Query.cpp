@@ -380,6 +380,9 @@ void Query::open()
     openCursor();
     setState(DatasetState::Browse);
     fire(afterOpen);
+    // What the after-open set on the fields (display formats) shows in the controls at once.
+    if (active())
+        notifyRecord(nullptr);
     if (!view_.empty())
         fire(afterScroll);
 }
