@@ -16,17 +16,61 @@ namespace kavro::db {
 // ---------------------------------------------------------------------------------------------
 // Fields
 
+namespace {
+
+// The fields found last, by dataset and name as written: a list's calculations and its grid look
+// the same few names up for every row and cell, and a hit here costs a short hash and a compare
+// where the dataset's own map hashes the name in full.
+struct FieldMemo {
+    const Query* dataSet = nullptr;
+    QString name;
+    const Field* field = nullptr;
+    size_t index = 0;
+};
+constexpr size_t kFieldMemos = 256;
+
+size_t fieldMemoSlot(const Query* dataSet, const QString& name)
+{
+    size_t h = 2166136261u ^ reinterpret_cast<uintptr_t>(dataSet);
+    for (const QChar c : name)
+        h = (h ^ c.unicode()) * 16777619u;
+    return (h ^ (h >> 11)) % kFieldMemos;
+}
+
+FieldMemo& fieldMemo(const Query* dataSet, const QString& name)
+{
+    thread_local std::vector<FieldMemo> memos(kFieldMemos);
+    return memos[fieldMemoSlot(dataSet, name)];
+}
+
+} // namespace
+
 Field* Query::findField(const QString& name)
 {
+    // a memo stands only while its field is still the dataset's, in place, under that exact name
+    FieldMemo& memo = fieldMemo(this, name);
+    if (memo.dataSet == this && memo.index < fields_.size() && fields_[memo.index].get() == memo.field
+        && memo.name == name && memo.field->fieldName() == name)
+        return fields_[memo.index].get();
+    Field* found = nullptr;
     // names are looked up in the spelling callers write, again and again (each row of a list)
-    if (const auto it = fieldsByName_.constFind(name); it != fieldsByName_.cend())
-        return *it;
-    for (auto& f : fields_)
-        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
-            fieldsByName_.insert(name, f.get());
-            return f.get();
-        }
-    return nullptr;
+    if (const auto it = fieldsByName_.constFind(name); it != fieldsByName_.cend()) {
+        found = *it;
+    } else {
+        for (auto& f : fields_)
+            if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
+                fieldsByName_.insert(name, f.get());
+                found = f.get();
+                break;
+            }
+    }
+    // memorised only when the name is the field's own and no other field bears it
+    if (found && found->fieldName() == name
+        && std::count_if(fields_.begin(), fields_.end(),
+                         [&](const auto& f) { return f->fieldName().compare(name, Qt::CaseInsensitive) == 0; })
+               == 1)
+        memo = FieldMemo{this, name, found, size_t(found->index_)};
+    return found;
 }
 
 const Field* Query::findField(const QString& name) const { return const_cast<Query*>(this)->findField(name); }

@@ -8,6 +8,8 @@
 #include "platform/db/DatabaseState.h"
 #include "platform/db/ReadOnly.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SqliteRows.h"
+#include "platform/db/StatementCache.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/db/StoredProcedures.h"
@@ -96,12 +98,8 @@ FieldType fieldTypeOfMeta(int typeId)
 // The type of a result column on SQLite: its declared type; else, for a column that comes from a
 // table's column, the catalog's type of that column; else (an expression) unknown, to be taken
 // from the values.
-FieldType sqliteColumnType(const QSqlQuery& q, int column, const Catalog& catalog)
+FieldType sqliteColumnType(sqlite3_stmt* stmt, int column, const Catalog& catalog)
 {
-    const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
-        return FieldType::Unknown;
-    auto* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
     if (!stmt)
         return FieldType::Unknown;
     if (const char* decl = sqlite3_column_decltype(stmt, column)) {
@@ -187,6 +185,34 @@ bool staleStatement(const QSqlError& e, Backend backend, bool inTransaction)
         return e.nativeErrorCode() == QLatin1String("17");
     return !inTransaction && e.nativeErrorCode() == QLatin1String("0A000")
            && e.databaseText().contains(QLatin1String("cached plan must not change result type"));
+}
+
+// What the dataset reads of a statement's text before it runs, worked out once a text (a list or a
+// search opens the same texts again and again; the texts are long): its parameters, whether it
+// answers rows, and whether it may be a block, a stored function's select or read a table
+// function, which the registries of the stored routines then decide.
+struct TextFacts {
+    QStringList parameters;
+    bool answersRows = false;
+    bool mayBeBlock = false;
+    bool mayCallFunction = false;
+    bool mayReadTableFunction = false;
+};
+
+// The facts stay valid until the next text is looked up.
+const TextFacts& textFacts(const QString& text)
+{
+    thread_local LruCache<TextFacts> known(256);
+    if (const TextFacts* f = known.find(text))
+        return *f;
+    TextFacts f;
+    f.parameters = parameterNames(text);
+    f.answersRows = answersRows(text);
+    f.mayBeBlock = stripSqlComments(text).trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive);
+    f.mayCallFunction = text.contains(QLatin1String("DUAL"), Qt::CaseInsensitive);
+    f.mayReadTableFunction = text.contains(QLatin1String("TABLE"), Qt::CaseInsensitive);
+    known.put(text, std::move(f));
+    return *known.find(text);
 }
 
 // The datasets made on a database name ("Data_Base"), for closeDatasets. Never freed: a dataset
@@ -290,7 +316,8 @@ void Query::syncParams()
         return;
     parsedText_ = text;
     std::vector<std::unique_ptr<Param>> next;
-    for (const QString& name : parameterNames(text)) {
+    const QStringList names = textFacts(text).parameters;
+    for (const QString& name : names) {
         std::unique_ptr<Param> p;
         for (auto& old : params_)
             if (old && old->name().compare(name, Qt::CaseInsensitive) == 0)
@@ -339,7 +366,7 @@ int Query::execSql()
 {
     syncParams();
     resolveDatabase();
-    if (auto block = parseBlock(parsedText_)) {
+    if (auto block = textFacts(parsedText_).mayBeBlock ? parseBlock(parsedText_) : std::nullopt) {
         runBlock(*block);
         rowsAffected_ = 0;
         return 0;
@@ -479,7 +506,8 @@ void Query::runStatement(bool select)
     syncParams();
     resolveDatabase();
     const Database& db = database();
-    if (select) {
+    const TextFacts facts = textFacts(parsedText_);   // a copy: the statements below may read other texts
+    if (select && facts.mayCallFunction) {
         if (auto fn = parseFunctionSelect(parsedText_)) {
             ProcedureArgs args = argumentsOf(fn->arguments);
             const QVariant result = (*findFunction(fn->name))(db, args);
@@ -491,10 +519,10 @@ void Query::runStatement(bool select)
         }
     }
     // refused before anything runs (a table function's filling included): the statement would write
-    if (select && !answersRows(parsedText_))
+    if (select && !facts.answersRows)
         throw Error(QStringLiteral("A instrução não devolve registros."));
     const Backend backend = db.backend();
-    const QString text = withTableFunctions(parsedText_);
+    const QString text = facts.mayReadTableFunction ? withTableFunctions(parsedText_) : parsedText_;
     const TranslatedSql t = translation(db, text);
     StatementCache& cache = db.state()->statements;
     const bool schemaChange = changesSchema(t.text);
@@ -568,25 +596,54 @@ void Query::runStatement(bool select)
     const int columns = rec.count();
     QStringList names;
     std::vector<FieldType> types;
+    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(q) : nullptr;
     for (int i = 0; i < columns; ++i) {
         names << rec.fieldName(i);
         if (backend == Backend::SQLite)
-            types.push_back(sqliteColumnType(q, i, db.catalog()));
+            types.push_back(sqliteColumnType(sqlite, i, db.catalog()));
         else
             types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
+    }
+    // the type each column's field will have (as setFieldsFrom gives it): a field declared in code
+    // keeps its own
+    std::vector<FieldType> readTypes = types;
+    if (std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->persistent_ && !f->isCalculated(); })) {
+        std::vector<char> taken(fields_.size());
+        for (int i = 0; i < columns; ++i)
+            for (size_t j = 0; j < fields_.size(); ++j) {
+                const Field& f = *fields_[j];
+                if (taken[j] || f.isCalculated() || f.fieldName().compare(names[i], Qt::CaseInsensitive) != 0)
+                    continue;
+                taken[j] = 1;
+                if (f.persistent_ && f.type_ != FieldType::Unknown)
+                    readTypes[size_t(i)] = f.type_;
+                break;
+            }
     }
     // each row with room for the calculated columns, which follow the columns read
     const size_t calculated = size_t(std::count_if(fields_.begin(), fields_.end(), [](const auto& f) { return f->isCalculated(); }));
     std::vector<std::vector<QVariant>> rows;
-    while (q.next()) {
-        std::vector<QVariant> row;
-        row.reserve(size_t(columns) + calculated);
-        for (int i = 0; i < columns; ++i)
-            row.push_back(q.value(i));
-        rows.push_back(std::move(row));
+    if (sqlite) {
+        // straight from SQLite, each value of a known type converted as it is read
+        SqliteRead read = readSqliteRows(sqlite, readTypes, calculated);
+        if (read.error)
+            throw fail(read.error);
+        rows = std::move(read.rows);
+    } else {
+        while (q.next()) {
+            std::vector<QVariant> row;
+            row.reserve(size_t(columns) + calculated);
+            for (int i = 0; i < columns; ++i)
+                row.push_back(q.value(i));
+            rows.push_back(std::move(row));
+        }
+        if (q.lastError().isValid())
+            throw fail();
+        // not converted yet
+        std::fill(readTypes.begin(), readTypes.end(), FieldType::Unknown);
     }
     for (int i = 0; i < columns; ++i) {
-        if (types[size_t(i)] != FieldType::Unknown)
+        if (types[size_t(i)] != FieldType::Unknown || readTypes[size_t(i)] != FieldType::Unknown)
             continue;
         // an expression column: the type its values have
         if (backend == Backend::SQLite) {
@@ -600,13 +657,15 @@ void Query::runStatement(bool select)
         }
     }
     setFieldsFrom(names, types);
-    std::vector<FieldType> finalTypes;
+    std::vector<int> unconverted;
     for (int i = 0; i < columns; ++i)
-        finalTypes.push_back(fields_[size_t(i)]->dataType());
-    for (auto& row : rows)
-        for (int i = 0; i < columns; ++i)
-            if (!row[size_t(i)].isNull())
-                row[size_t(i)] = convert::toFieldValue(row[size_t(i)], finalTypes[size_t(i)]);
+        if (readTypes[size_t(i)] == FieldType::Unknown || readTypes[size_t(i)] != fields_[size_t(i)]->dataType())
+            unconverted.push_back(i);
+    if (!unconverted.empty())
+        for (auto& row : rows)
+            for (int i : unconverted)
+                if (!row[size_t(i)].isNull())
+                    row[size_t(i)] = convert::toFieldValue(row[size_t(i)], fields_[size_t(i)]->dataType());
     keep();
     loadRows(std::move(rows));
 }
