@@ -23,7 +23,8 @@ namespace {
 // where the dataset's own map hashes the name in full.
 struct FieldMemo {
     const Query* dataSet = nullptr;
-    QString name;
+    QString name;                  // as looked up
+    QString fieldName;             // the field's own name then
     const Field* field = nullptr;
     size_t index = 0;
 };
@@ -47,10 +48,10 @@ FieldMemo& fieldMemo(const Query* dataSet, const QString& name)
 
 Field* Query::findField(const QString& name)
 {
-    // a memo stands only while its field is still the dataset's, in place, under that exact name
+    // a memo stands only while its field is still the dataset's, in place, under the same name
     FieldMemo& memo = fieldMemo(this, name);
     if (memo.dataSet == this && memo.index < fields_.size() && fields_[memo.index].get() == memo.field
-        && memo.name == name && memo.field->fieldName() == name)
+        && memo.name == name && memo.field->fieldName() == memo.fieldName)
         return fields_[memo.index].get();
     Field* found = nullptr;
     // names are looked up in the spelling callers write, again and again (each row of a list)
@@ -64,12 +65,12 @@ Field* Query::findField(const QString& name)
                 break;
             }
     }
-    // memorised only when the name is the field's own and no other field bears it
-    if (found && found->fieldName() == name
+    // memorised only when no other field bears the name
+    if (found
         && std::count_if(fields_.begin(), fields_.end(),
                          [&](const auto& f) { return f->fieldName().compare(name, Qt::CaseInsensitive) == 0; })
                == 1)
-        memo = FieldMemo{this, name, found, size_t(found->index_)};
+        memo = FieldMemo{this, name, found->fieldName(), found, size_t(found->index_)};
     return found;
 }
 

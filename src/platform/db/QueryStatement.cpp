@@ -527,7 +527,9 @@ void Query::runStatement(bool select)
     StatementCache& cache = db.state()->statements;
     const bool schemaChange = changesSchema(t.text);
 
-    std::unique_ptr<QSqlQuery> statement = schemaChange ? nullptr : cache.take(t.text);
+    KeptStatement kept = schemaChange ? KeptStatement{} : cache.takeKept(t.text);
+    std::unique_ptr<QSqlQuery> statement = std::move(kept.query);
+    ResultShape shape = std::move(kept.shape);
     bool reused = statement != nullptr;
     // A statement that failed inside a PostgreSQL transaction cannot be freed on the server until the
     // transaction (or its savepoint) is rolled back: it is kept until the transaction ends.
@@ -540,6 +542,7 @@ void Query::runStatement(bool select)
         return e;
     };
     auto prepare = [&] {
+        shape = {};
         statement = std::make_unique<QSqlQuery>(db.qt());
         statement->setForwardOnly(true);
         statement->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -583,7 +586,7 @@ void Query::runStatement(bool select)
         if (schemaChange)
             db.releaseStatements();
         else
-            cache.giveBack(t.text, std::move(statement));
+            cache.giveBack(t.text, std::move(statement), std::move(shape));
     };
     if (!select) {
         keep();
@@ -592,18 +595,33 @@ void Query::runStatement(bool select)
     if (!q.isSelect())
         throw Error(QStringLiteral("A instrução não devolve registros."));
 
-    const QSqlRecord rec = q.record();
-    const int columns = rec.count();
+    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(q) : nullptr;
+    if (sqlite) {
+        // the names and the declared types of the columns, once a compilation of the statement
+        const int reprepared = sqlite3_stmt_status(sqlite, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (shape.reprepared != reprepared || shape.names.size() != sqlite3_column_count(sqlite)) {
+            const QSqlRecord rec = q.record();
+            shape = {};
+            shape.reprepared = reprepared;
+            for (int i = 0; i < rec.count(); ++i) {
+                shape.names << rec.fieldName(i);
+                shape.types.push_back(sqliteColumnType(sqlite, i, db.catalog()));
+            }
+        }
+    }
     QStringList names;
     std::vector<FieldType> types;
-    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(q) : nullptr;
-    for (int i = 0; i < columns; ++i) {
-        names << rec.fieldName(i);
-        if (backend == Backend::SQLite)
-            types.push_back(sqliteColumnType(sqlite, i, db.catalog()));
-        else
+    if (sqlite) {
+        names = shape.names;
+        types = shape.types;
+    } else {
+        const QSqlRecord rec = q.record();
+        for (int i = 0; i < rec.count(); ++i) {
+            names << rec.fieldName(i);
             types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
+        }
     }
+    const int columns = int(names.size());
     // the type each column's field will have (as setFieldsFrom gives it): a field declared in code
     // keeps its own
     std::vector<FieldType> readTypes = types;

@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <vector>
 #include <list>
 #include <memory>
 #include <utility>
@@ -82,6 +84,21 @@ struct StatementCacheStats {
     size_t idle = 0;      // statements kept now
 };
 
+// What a kept SQLite statement's result looks like: its columns' names and the types their
+// declarations or the catalogue give (FieldType::Unknown for an expression), worked out once a
+// statement. It stands while SQLite has not compiled the statement again (a change of the schema,
+// SQLITE_STMTSTATUS_REPREPARE) and is empty for a statement of no known result.
+struct ResultShape {
+    QStringList names;
+    std::vector<FieldType> types;
+    int reprepared = -1;
+};
+
+struct KeptStatement {
+    std::unique_ptr<QSqlQuery> query;
+    ResultShape shape;
+};
+
 class StatementCache {
 public:
     static constexpr size_t kStatements = 128;
@@ -90,9 +107,10 @@ public:
     StatementCache() : statements_(kStatements), translations_(kTranslations) {}
 
     // An idle statement prepared with this text, taken out of the cache; null when there is none.
-    std::unique_ptr<QSqlQuery> take(const QString& text);
+    std::unique_ptr<QSqlQuery> take(const QString& text) { return takeKept(text).query; }
+    KeptStatement takeKept(const QString& text);
     // A statement whose run ended (its rows read): kept for the next run of its text.
-    void giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement);
+    void giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement, ResultShape shape = {});
     // Counts a statement compiled by the driver.
     void countPrepared() { ++stats_.prepared; }
 
@@ -105,7 +123,7 @@ public:
     StatementCacheStats stats() const;
 
 private:
-    LruCache<std::unique_ptr<QSqlQuery>> statements_;
+    LruCache<KeptStatement> statements_;
     LruCache<TranslatedSql> translations_;
     StatementCacheStats stats_;
 };
