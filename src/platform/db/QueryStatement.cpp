@@ -550,39 +550,60 @@ void Query::runStatement(bool select)
         if (!statement->prepare(t.text))
             throw fail();
     };
-    auto bind = [&] {
-        int position = 0;
+    // the values of the slots in order: session values and parameters
+    auto values = [&] {
+        std::vector<QVariant> out;
+        out.reserve(t.bindings.size());
         for (const ParameterSlot& slot : t.bindings) {
             if (slot.session != SessionValue::None) {
-                statement->bindValue(position++, sessionValue(db.session(), slot.session));
+                out.push_back(sessionValue(db.session(), slot.session));
                 continue;
             }
             Param* p = findParam(slot.name);
             if (!p)
                 throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
-            statement->bindValue(position++, bindable(p->value(), p->effectiveType(), backend));
+            out.push_back(bindable(p->value(), p->effectiveType(), backend));
         }
+        return out;
+    };
+    // On SQLite the statement runs on the driver's handle: the driver's own run describes the
+    // columns and copies the first row again each time.
+    std::optional<QSqlError> runError;
+    auto execute = [&](const std::vector<QVariant>& bound) {
+        if (sqlite3_stmt* st = backend == Backend::SQLite ? sqliteStatement(*statement) : nullptr) {
+            runError = runSqliteStatement(st, bound);
+            return !runError;
+        }
+        for (size_t i = 0; i < bound.size(); ++i)
+            statement->bindValue(int(i), bound[i]);
+        if (statement->exec())
+            return true;
+        runError = statement->lastError();
+        return false;
     };
     if (!statement)
         prepare();
-    bind();
+    const std::vector<QVariant> bound = values();
     if (const auto fault = statementFault(db))
         throw fail(fault);
-    bool ran = statement->exec();
-    if (!ran && reused && staleStatement(statement->lastError(), backend, db.inTransaction())) {
+    bool ran = execute(bound);
+    if (!ran && reused && staleStatement(*runError, backend, db.inTransaction())) {
         // compiled before a change of the schema the driver could not follow: prepared again, once
         prepare();
-        bind();
         reused = false;
-        ran = statement->exec();
+        ran = execute(bound);
     }
     if (!ran)
-        throw fail();
+        throw fail(runError);
     QSqlQuery& q = *statement;
+    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(q) : nullptr;
+    const bool answers = sqlite ? sqlite3_column_count(sqlite) > 0 : q.isSelect();
 
-    rowsAffected_ = q.isSelect() ? 0 : q.numRowsAffected();
+    rowsAffected_ = answers ? 0 : sqlite ? sqlite3_changes(sqlite3_db_handle(sqlite)) : q.numRowsAffected();
     // the statement back to the cache once its rows are read; a change of the schema frees the others
     auto keep = [&] {
+        if (sqlite)
+            sqlite3_reset(sqlite);   // idle, whatever was left unread
         if (schemaChange)
             db.releaseStatements();
         else
@@ -592,21 +613,18 @@ void Query::runStatement(bool select)
         keep();
         return;
     }
-    if (!q.isSelect())
+    if (!answers)
         throw Error(QStringLiteral("A instrução não devolve registros."));
 
-    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(q) : nullptr;
     if (sqlite) {
         // the names and the declared types of the columns, once a compilation of the statement
         const int reprepared = sqlite3_stmt_status(sqlite, SQLITE_STMTSTATUS_REPREPARE, 0);
         if (shape.reprepared != reprepared || shape.names.size() != sqlite3_column_count(sqlite)) {
-            const QSqlRecord rec = q.record();
             shape = {};
             shape.reprepared = reprepared;
-            for (int i = 0; i < rec.count(); ++i) {
-                shape.names << rec.fieldName(i);
+            shape.names = sqliteColumnNames(sqlite);
+            for (int i = 0; i < int(shape.names.size()); ++i)
                 shape.types.push_back(sqliteColumnType(sqlite, i, db.catalog()));
-            }
         }
     }
     QStringList names;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <QDateTime>
 #include <sqlite3.h>
 
 namespace kavro::db {
@@ -68,7 +69,84 @@ QSqlError sqliteStepError(sqlite3_stmt* stmt, int rc)
                      QSqlError::ConnectionError, QString::number(code));
 }
 
+// A value bound as Qt's driver binds it: Null for a null value (a null text, bytes or date among
+// them), integers and numbers as such, bytes as a blob, dates and times as ISO text, anything else
+// as its text.
+int sqliteBind(sqlite3_stmt* stmt, int slot, const QVariant& v)
+{
+    auto text = [&](const QString& s) {
+        const QByteArray utf8 = s.toUtf8();
+        return sqlite3_bind_text(stmt, slot, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    };
+    if (v.isNull())
+        return sqlite3_bind_null(stmt, slot);
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const auto* s = static_cast<const QString*>(v.constData());
+        return s->isNull() ? sqlite3_bind_null(stmt, slot) : text(*s);
+    }
+    case QMetaType::QByteArray: {
+        const auto* b = static_cast<const QByteArray*>(v.constData());
+        return b->isNull() ? sqlite3_bind_null(stmt, slot)
+                           : sqlite3_bind_blob(stmt, slot, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(stmt, slot, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(stmt, slot, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(stmt, slot, v.toLongLong());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isNull() ? sqlite3_bind_null(stmt, slot) : text(dt.toString(Qt::ISODateWithMs));
+    }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        return t.isNull() ? sqlite3_bind_null(stmt, slot) : text(t.toString(u"hh:mm:ss.zzz"));
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isNull() ? sqlite3_bind_null(stmt, slot) : text(v.toString());
+    }
+    default: return text(v.toString());
+    }
+}
+
+QSqlError sqliteError(sqlite3_stmt* stmt, const char* what, QSqlError::ErrorType type, int code)
+{
+    return QSqlError(QCoreApplication::translate("QSQLiteResult", what),
+                     QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), type, QString::number(code));
+}
+
 } // namespace
+
+std::optional<QSqlError> runSqliteStatement(sqlite3_stmt* stmt, const std::vector<QVariant>& values)
+{
+    if (const int rc = sqlite3_reset(stmt); rc != SQLITE_OK)
+        return sqliteError(stmt, "Unable to reset statement", QSqlError::StatementError, rc);
+    if (sqlite3_bind_parameter_count(stmt) != int(values.size()))
+        return QSqlError(QString(), QCoreApplication::translate("QSQLiteResult", "Parameter count mismatch"),
+                         QSqlError::StatementError);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (const int rc = sqliteBind(stmt, int(i) + 1, values[i]); rc != SQLITE_OK)
+            return sqliteError(stmt, "Unable to bind parameters", QSqlError::StatementError, rc);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return std::nullopt;
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        return std::nullopt;
+    }
+    return sqliteStepError(stmt, rc);
+}
+
+QStringList sqliteColumnNames(sqlite3_stmt* stmt)
+{
+    QStringList names;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(u'"');
+    return names;
+}
 
 sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
 {

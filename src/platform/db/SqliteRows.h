@@ -11,6 +11,7 @@
 #include "platform/db/Field.h"
 
 #include <QSqlError>
+#include <QStringList>
 #include <QVariant>
 #include <optional>
 #include <vector>
@@ -23,7 +24,15 @@ namespace kavro::db {
 // The SQLite statement behind a query of Qt's SQLite driver; null for any other.
 sqlite3_stmt* sqliteStatement(const QSqlQuery& q);
 
-// Reads every row of a statement the driver has just run (its first row is already stepped when
+// Runs a statement the driver has prepared, with the values bound in order as the driver binds them
+// (texts as UTF-8), and steps its first row; answers the error, worded as the driver words it, when
+// the run fails. The driver's own run would also read the columns' description and the first row
+// into its cache, each time.
+std::optional<QSqlError> runSqliteStatement(sqlite3_stmt* stmt, const std::vector<QVariant>& values);
+// The names of the result's columns, as the driver gives them (without double quotes).
+QStringList sqliteColumnNames(sqlite3_stmt* stmt);
+
+// Reads every row of a statement the driver (or runSqliteStatement) has just run (its first row is already stepped when
 // there is one). `types` holds one type per column (FieldType::Unknown: the value as read); each row
 // is made with room for `extra` more values. A step that fails answers its error as the driver
 // words it, and the rows read before it are dropped.
