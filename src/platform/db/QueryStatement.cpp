@@ -627,18 +627,19 @@ void Query::runStatement(bool select)
                 shape.types.push_back(sqliteColumnType(sqlite, i, db.catalog()));
         }
     }
-    QStringList names;
-    std::vector<FieldType> types;
-    if (sqlite) {
-        names = shape.names;
-        types = shape.types;
-    } else {
+    if (!sqlite && shape.reprepared != 0) {
+        // PostgreSQL refuses to run a prepared statement whose result another session's change
+        // of the schema would alter ("cached plan must not change result type"): its columns stand
         const QSqlRecord rec = q.record();
+        shape = {};
+        shape.reprepared = 0;
         for (int i = 0; i < rec.count(); ++i) {
-            names << rec.fieldName(i);
-            types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
+            shape.names << rec.fieldName(i);
+            shape.types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
         }
     }
+    const QStringList names = shape.names;
+    std::vector<FieldType> types = shape.types;
     const int columns = int(names.size());
     // the type each column's field will have (as setFieldsFrom gives it): a field declared in code
     // keeps its own

@@ -84,10 +84,12 @@ struct StatementCacheStats {
     size_t idle = 0;      // statements kept now
 };
 
-// What a kept SQLite statement's result looks like: its columns' names and the types their
-// declarations or the catalogue give (FieldType::Unknown for an expression), worked out once a
-// statement. It stands while SQLite has not compiled the statement again (a change of the schema,
-// SQLITE_STMTSTATUS_REPREPARE) and is empty for a statement of no known result.
+// What a kept statement's result looks like: its columns' names and types (on SQLite those their
+// declarations or the catalogue give, FieldType::Unknown for an expression), worked out once a
+// statement. On SQLite it stands while SQLite has not compiled the statement again after a change
+// of the schema (`reprepared`: SQLITE_STMTSTATUS_REPREPARE); on PostgreSQL (`reprepared` 0) while
+// the statement is kept, since the server refuses to run one whose result a change would alter.
+// -1: not known yet.
 struct ResultShape {
     QStringList names;
     std::vector<FieldType> types;
