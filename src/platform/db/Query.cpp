@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/FieldMemo.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/ScopeExit.h"
 
@@ -16,43 +17,12 @@ namespace kavro::db {
 // ---------------------------------------------------------------------------------------------
 // Fields
 
-namespace {
-
-// The fields found last, by dataset and name as written: a list's calculations and its grid look
-// the same few names up for every row and cell, and a hit here costs a short hash and a compare
-// where the dataset's own map hashes the name in full.
-struct FieldMemo {
-    const Query* dataSet = nullptr;
-    QString name;                  // as looked up
-    QString fieldName;             // the field's own name then
-    const Field* field = nullptr;
-    size_t index = 0;
-};
-constexpr size_t kFieldMemos = 256;
-
-size_t fieldMemoSlot(const Query* dataSet, const QString& name)
-{
-    size_t h = 2166136261u ^ reinterpret_cast<uintptr_t>(dataSet);
-    for (const QChar c : name)
-        h = (h ^ c.unicode()) * 16777619u;
-    return (h ^ (h >> 11)) % kFieldMemos;
-}
-
-FieldMemo& fieldMemo(const Query* dataSet, const QString& name)
-{
-    thread_local std::vector<FieldMemo> memos(kFieldMemos);
-    return memos[fieldMemoSlot(dataSet, name)];
-}
-
-} // namespace
-
 Field* Query::findField(const QString& name)
 {
-    // a memo stands only while its field is still the dataset's, in place, under the same name
     FieldMemo& memo = fieldMemo(this, name);
-    if (memo.dataSet == this && memo.index < fields_.size() && fields_[memo.index].get() == memo.field
-        && memo.name == name && memo.field->fieldName() == memo.fieldName)
-        return fields_[memo.index].get();
+    if (memo.dataSet == this && memo.name == name && memo.index < fields_.size() && fields_[memo.index].get() == memo.field
+        && memo.field->fieldName() == memo.fieldName)
+        return memo.field;
     Field* found = nullptr;
     // names are looked up in the spelling callers write, again and again (each row of a list)
     if (const auto it = fieldsByName_.constFind(name); it != fieldsByName_.cend()) {
@@ -65,11 +35,7 @@ Field* Query::findField(const QString& name)
                 break;
             }
     }
-    // memorised only when no other field bears the name
-    if (found
-        && std::count_if(fields_.begin(), fields_.end(),
-                         [&](const auto& f) { return f->fieldName().compare(name, Qt::CaseInsensitive) == 0; })
-               == 1)
+    if (found)
         memo = FieldMemo{this, name, found->fieldName(), found, size_t(found->index_)};
     return found;
 }
@@ -103,6 +69,7 @@ Field& Query::addField(const QString& name, FieldType type, int size)
     Field& ref = *f;
     fields_.insert(fields_.begin() + at, std::move(f));
     fieldsByName_.clear();
+    forgetFieldMemos(this);
     for (size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->index_ = int(i);
     return ref;
@@ -118,6 +85,7 @@ Field& Query::addCalculatedField(const QString& name, FieldType type, int size)
     Field& ref = *f;
     fields_.push_back(std::move(f));
     fieldsByName_.clear();
+    forgetFieldMemos(this);
     return ref;
 }
 
@@ -136,6 +104,10 @@ void Query::setFieldsFrom(const QStringList& names, const std::vector<FieldType>
         if (f->persistent_ && !f->isCalculated() && !names.contains(f->fieldName(), Qt::CaseInsensitive))
             throw Error(errorPrefix() + QStringLiteral("Campo '%1' não encontrado").arg(f->fieldName()));
     }
+    std::vector<const Field*> before;
+    before.reserve(fields_.size());
+    for (const auto& f : fields_)
+        before.push_back(f.get());
     std::vector<std::unique_ptr<Field>> next;
     next.reserve(size_t(names.size()) + fields_.size());
     for (int i = 0; i < names.size(); ++i) {
@@ -161,8 +133,13 @@ void Query::setFieldsFrom(const QStringList& names, const std::vector<FieldType>
             next.push_back(std::move(old));
         }
     }
+    // the memos stand while the same fields stand in the same places (a list opened again)
+    const bool same = next.size() == fields_.size()
+                      && std::equal(next.begin(), next.end(), before.begin(), [](const auto& f, const Field* b) { return f.get() == b; });
     fields_ = std::move(next);
     fieldsByName_.clear();
+    if (!same)
+        forgetFieldMemos(this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DriverError.h"
 #include "platform/db/DatabaseState.h"
+#include "platform/db/FieldMemo.h"
 #include "platform/db/ReadOnly.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqliteRows.h"
@@ -244,6 +245,7 @@ Query::Query(QObject* owner) : Query(QStringLiteral("Data_Base"), owner) {}
 
 Query::~Query()
 {
+    forgetFieldMemos(this);
     if (!databaseName_.isEmpty())
         std::erase(namedDatasets(), this);
 }
