@@ -57,16 +57,21 @@ QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type)
     return convert::toFieldValue(sqliteDriverValue(stmt, column, kind), type);
 }
 
+QSqlError sqliteError(sqlite3_stmt* stmt, const char* what, QSqlError::ErrorType type, int code)
+{
+    return QSqlError(QCoreApplication::translate("QSQLiteResult", what),
+                     QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), type, QString::number(code));
+}
+
 // A failed step, as the driver reports it. A generic SQLITE_ERROR tells its specific code only
 // once the statement is reset.
 QSqlError sqliteStepError(sqlite3_stmt* stmt, int rc)
 {
     const int code = rc == SQLITE_ERROR ? sqlite3_reset(stmt) : rc;
-    const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt)));
+    QSqlError e = sqliteError(stmt, "Unable to fetch row", QSqlError::ConnectionError, code);
     if (rc != SQLITE_ERROR)
         sqlite3_reset(stmt);
-    return QSqlError(QCoreApplication::translate("QSQLiteResult", "Unable to fetch row"), message,
-                     QSqlError::ConnectionError, QString::number(code));
+    return e;
 }
 
 // A value bound as Qt's driver binds it: Null for a null value (a null text, bytes or date among
@@ -109,12 +114,6 @@ int sqliteBind(sqlite3_stmt* stmt, int slot, const QVariant& v)
     }
     default: return text(v.toString());
     }
-}
-
-QSqlError sqliteError(sqlite3_stmt* stmt, const char* what, QSqlError::ErrorType type, int code)
-{
-    return QSqlError(QCoreApplication::translate("QSQLiteResult", what),
-                     QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), type, QString::number(code));
 }
 
 } // namespace
