@@ -44,6 +44,30 @@ QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type)
     case FieldType::Float:
         if (kind == SQLITE_FLOAT)
             return QVariant(sqlite3_column_double(stmt, column));
+        if (kind == SQLITE_INTEGER)
+            return QVariant(double(sqlite3_column_int64(stmt, column)));
+        break;
+    case FieldType::Date:
+        if (kind == SQLITE_TEXT) {
+            // the ISO day the database holds, without a text between
+            const auto* t = sqlite3_column_text(stmt, column);
+            const int n = sqlite3_column_bytes(stmt, column);
+            auto digits = [t](int at, int count) {
+                int value = 0;
+                for (int i = at; i < at + count; ++i) {
+                    if (t[i] < '0' || t[i] > '9')
+                        return -1;
+                    value = value * 10 + (t[i] - '0');
+                }
+                return value;
+            };
+            if (n >= 10 && t[4] == '-' && t[7] == '-') {
+                const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+                if (year > 0 && month >= 0 && day >= 0)
+                    if (const QDate d(year, month, day); d.isValid())
+                        return QVariant(d);
+            }
+        }
         break;
     case FieldType::String:
         if (kind == SQLITE_TEXT) {
