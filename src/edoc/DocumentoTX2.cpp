@@ -1,6 +1,7 @@
 #include "edoc/DocumentoTX2.h"
 
 #include "core/U_KAVRO_Texto.h"
+#include "dbpackages/FORMAT_VALOR_NFCE.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
@@ -53,7 +54,18 @@ void adicionarTagsTX2(QStringList& linhas, const db::Query& consulta, const Ajus
         if (f.isNull())
             continue;
         const QString nome = ajuste.nome ? ajuste.nome(f.fieldName()) : f.fieldName();
-        const QString valor = ajuste.valor ? ajuste.valor(f.asString()) : f.asString();
+        QString texto = f.asString();
+        const int tipo = f.value().typeId();
+        if (!ajuste.formatoData.isEmpty() && (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime))
+            texto = f.asDate().toString(ajuste.formatoData);
+        const auto casas = ajuste.casas.constFind(f.fieldName());
+        if (casas != ajuste.casas.constEnd() && !(f.value().typeId() == QMetaType::QString && texto == QLatin1String("0"))) {
+            bool numero = false;
+            const double v = texto.trimmed().toDouble(&numero);
+            if (numero)
+                texto = dbpackages::formatValorNfce(v, *casas);
+        }
+        const QString valor = ajuste.valor ? ajuste.valor(texto) : texto;
         linhas << nome + QLatin1Char('=') + core::juntaLinhas(valor).trimmed();
     }
 }

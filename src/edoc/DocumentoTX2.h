@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QHash>
 #include <QVariantHash>
 #include <functional>
 #include <vector>
@@ -29,6 +30,11 @@ void incluirTagsConsultaFD(QStringList& linhas, const db::Query& consulta);
 struct AjusteTagsTX2 {
     std::function<QString(const QString& coluna)> nome;
     std::function<QString(const QString& valor)> valor;
+    // Decimals of a numeric column (by its name), "." as the point; a text "0" is a fixed value of
+    // the query and stays as it is.
+    QHash<QString, int> casas;
+    // The text of a date column (a QDate mask, such as "yyyy-MM-dd"); empty: the field's own text.
+    QString formatoData;
 };
 void adicionarTagsTX2(QStringList& linhas, const db::Query& consulta, const AjusteTagsTX2& ajuste);
 

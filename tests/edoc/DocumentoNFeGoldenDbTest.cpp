@@ -1,0 +1,278 @@
+// The NF-e field rules on both backends: NF-e rows of our own written to TX2 and compared with golden
+// files beside the tests (KAVRO_GRAVA_GOLDENS=1 rewrites them), and the refusals of the document.
+#include "DataBaseDbTest.h"
+
+#include "dbpackages/PKG_NOTA_FISCAL.h"
+#include "edoc/DocumentoNFe.h"
+#include "edoc/NotaTecnicaEdoc.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using kavro::edoc::ParametrosTX2NFe;
+using kavro::edoc::TNFe;
+
+namespace {
+
+QString goldenNFe(const QString& nome)
+{
+    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+void gravaGoldenNFe(const QString& nome, const QString& conteudo)
+{
+    if (!qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS"))
+        return;
+    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
+    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        f.write(conteudo.toUtf8());
+}
+
+QString chaveGolden(int id)
+{
+    return QStringLiteral("2326121122233300018155001%1").arg(id, 19, 10, QLatin1Char('0'));
+}
+
+class DocumentoNFeGoldenDb : public test::DataBaseDbTest {
+protected:
+    void SetUp() override
+    {
+        test::DataBaseDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        // companies: 1 normal regime (4.00), 2 normal regime on layout 3.10, 3 simplified regime
+        for (int e : {1, 2, 3})
+            exec(QStringLiteral("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE, CODIGO_MUNICIPIO,"
+                                " INSCRICAO_ESTADUAL, REGIME_TRIBUTARIO) VALUES (%1, 'Frigorífico Exemplo %1', '11.222.333/0001-81',"
+                                " 'CE', 'Fortaleza', 2304400, '0612345678', %2)")
+                     .arg(e)
+                     .arg(e == 3 ? 1 : 3));
+        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE, VERSAO_XML, VERSAO_PROCEDIMENTO)"
+             " VALUES (1, 1, '4.00', 'Kavro 1.0')");
+        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE, VERSAO_XML, VERSAO_PROCEDIMENTO)"
+             " VALUES (2, 1, '3.10', 'Kavro 1.0')");
+        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE, VERSAO_XML, VERSAO_PROCEDIMENTO)"
+             " VALUES (3, 2, '4.00', 'Kavro 1.0')");
+        // recipients: a company in Fortaleza, one abroad, a person in São Paulo, a company in another town of CE
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, UF, CIDADE, RG_INSCRICAO) VALUES"
+             " (10, 'Mercado Central', '22.333.444/0001-55', 'CE', 'Fortaleza', '061111111')");
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, UF, CIDADE) VALUES"
+             " (11, 'Foreign Meats Ltd', 'HK-778899', 'EX', 'Hong Kong')");
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, UF, CIDADE) VALUES"
+             " (12, 'Maria Consumidora', '123.456.789-09', 'SP', 'São Paulo')");
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, UF, CIDADE, RG_INSCRICAO) VALUES"
+             " (13, 'Açougue do Cariri', '33.444.555/0001-66', 'CE', 'Juazeiro do Norte', '062222222')");
+        exec("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, UF, ID_ENTIDADE, CONSUMIDOR_FINAL, E_MAIL) VALUES"
+             " (100, 'CE', 10, 0, '  compras@mercadocentral.com.br ')");
+        exec("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, UF, ID_ENTIDADE, CONSUMIDOR_FINAL) VALUES (102, 'SP', 12, 1)");
+    }
+
+    // An outbound NF-e with its totals and transport; the recipient, company and indicator vary.
+    void nota(int id, int empresa, int entidade, int indicadorIE, int tipo = 1)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, SERIE, NUMERO_DOCUMENTO, CHAVE_ACESSO,"
+                 " ID_ENTIDADE_DEST, CODIGO_UF, NATUREZA_OPERACAO, DATA_EMISSAOH, DIGITO_CHAVE_ACESSO, FINALIDADE,"
+                 " IDENTIFICACAO_IE_DESTINATARIO, BASE_CALCULO_ICMS, VALOR_ICMS, VALOR_FCP, TOTAL_PRODUTOS, VALOR_TOTAL,"
+                 " MODALIDADE_FRETE, CPF_CNPJ_TRANS, XNOME_TRANS, UF_TRANS, PLACA, UF_PLACA, PLACA_REBOQUE, UF_REBOQUE,"
+                 " QUANTIDADE_VOLUMES, PESO_LIQUIDO, PESO_BRUTO, INFORMACOES_COMPLEMENTARES)"
+                 " VALUES (%1, %2, %3, '1', %1, '%4', %5, 23, 'VENDA DE PRODUCAO', '2026-12-17T08:00:00-03:00', %6, 1, %7,"
+                 " 1000, 180, 20, 1000, 1000, 0, '44555666000177', 'Transportes Sertão', 'CE', 'ABC1D23', 'CE', 'xyz-9.k 87', 'PE',"
+                 " 10, 950.5, 1000.25, 'Pedido 77\r\nEntrega na doca 3')")
+                 .arg(id)
+                 .arg(empresa)
+                 .arg(tipo)
+                 .arg(chaveGolden(id))
+                 .arg(entidade)
+                 .arg(id % 10)
+                 .arg(indicadorIE));
+    }
+    // An item: code, CST, base, rate, value, FCP percentage and value.
+    void item(int id, int nota, int numero, const QString& cst, double base, double aliquota, double icms, double pfcp, double vfcp)
+    {
+        exec(QStringLiteral(
+                 "INSERT INTO KAVRO_NFE.ITEM_NOTA (ID_ITEM_NOTA, ID_NOTA_FISCAL, NUMERO_ITEM, CODIGO_PRODUTO, DESCRICAO, NCM, CST_ICMS, CFOP,"
+                 " UNIDADE_MEDIDA, QUANTIDADE, VALOR_UNITARIO, TOTAL_ITEM, EAN, MODALIDADE_BC, BASE_CALCULO_ICMS, ALIQUOTA_ICMS,"
+                 " VALOR_ICMS, PERCENTUAL_FCP, BASE_FCP, VALOR_FCP, CST_PIS, BASE_CALCULO_PIS, ALIQUOTA_PIS, VALOR_PIS,"
+                 " CST_COFINS, BASE_CALCULO_COFINS, ALIQUOTA_COFINS, VALOR_COFINS, CST_IPI, CODIGO_ENQUADRAMENTO_IPI)"
+                 " VALUES (%1, %2, %3, '%3', 'Traseiro bovino\r\nresfriado', '02013000', '%4', '5101', 'KG', 50, '10.0000', 500,"
+                 " ' 7891234567895 ', 3, %5, %6, %7, %8, %5, %9, '01', 500, 1.65, 8.25, '01', 500, 7.6, 38, '53', '999')")
+                 .arg(id)
+                 .arg(nota)
+                 .arg(numero)
+                 .arg(cst)
+                 .arg(base)
+                 .arg(aliquota)
+                 .arg(icms)
+                 .arg(pfcp)
+                 .arg(vfcp));
+    }
+    QString tx2(int id, ParametrosTX2NFe p = {})
+    {
+        TNFe nfe;
+        nfe.id_nota = id;
+        edoc::gerarTX2NFe(nfe, p);
+        EXPECT_EQ(nfe.chave_acesso, chaveGolden(id));
+        return nfe.NFe.join("\n") + "\n";
+    }
+};
+
+TEST_P(DocumentoNFeGoldenDb, EachNFeMatchesItsGolden)
+{
+    // a domestic sale: CST 00 with rate 18 and FCP 2, code 051 with base 0.00, a text of two lines
+    nota(601, 1, 10, 1);
+    item(6011, 601, 1, "000", 500, 18, 90, 2, 10);
+    item(6012, 601, 2, "051", 0, 0, 0, 0, 0);
+    // a recipient abroad
+    nota(602, 1, 11, 9);
+    item(6021, 602, 1, "041", 0, 0, 0, 0, 0);
+    // an interstate final consumer: the W04c/e/g totals, vFCP_W04H "0", no N17a-N17c
+    nota(603, 1, 12, 9);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET VALOR_ICMS_INTER_UF_DESTINO = 30, VALOR_FCP_UF_DESTINO = 10,"
+         " VALOR_ICMS_INTER_UF_REMETENTE = 0 WHERE ID_NOTA_FISCAL = 603");
+    item(6031, 603, 1, "000", 500, 12, 60, 2, 10);
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET BASE_ICMS_UF_DESTINO = 500, PERCENTUAL_FCP_UF_DESTINO = 2, ALIQUOTA_INTERNA_UF_DESTINO = 18,"
+         " ALIQUOTA_INTERESTADUAL = 12, PERCENTUAL_PARTILHA = 100, VALOR_FCP_UF_DESTINO = 10, VALOR_ICMS_UF_DESTINO = 30,"
+         " VALOR_ICMS_UF_REMETENTE = 0 WHERE ID_ITEM_NOTA = 6031");
+    // NAO_ENVIA_TRANSP 1, a recipient in the same state and another town: no vehicle or trailer lines
+    nota(604, 1, 13, 1);
+    item(6041, 604, 1, "000", 500, 18, 90, 0, 0);
+    // the 3.x half of the same sale as 601
+    nota(605, 2, 10, 1);
+    item(6051, 605, 1, "000", 500, 18, 90, 2, 10);
+    // a simplified-regime company (CSOSN) in homologation
+    nota(606, 3, 10, 1);
+    item(6061, 606, 1, "102", 0, 0, 0, 0, 0);
+    // an inbound NF-e with a DI and two additions; an ST item with its FCP-ST
+    nota(607, 1, 10, 1, 0);
+    item(6071, 607, 1, "110", 500, 18, 90, 0, 0);
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET MODALIDADE_BC_ST = 4, MVA_ST = 40, BASE_CALCULO_ICMS_ST = 700, ALIQUOTA_ICMS_ST = 20,"
+         " VALOR_ICMS_ST = 50, BASE_FCP_ST = 700, PERCENTUAL_FCP_ST = 2, VALOR_FCP_ST = 14 WHERE ID_ITEM_NOTA = 6071");
+    exec("INSERT INTO KAVRO_NFE.ITEM_NOTA_DI (ID_ITEM_NOTA_DI, ID_ITEM_NOTA, NUMERO_DI, DATA_DESEMBARACO, LOCAL_DESEMBARACO,"
+         " UF_DESEMBARACO, VIA_TRANSPORTE, TIPO_INTERMEDIACAO, ID_ENTIDADE_EXPORTADOR) VALUES (1, 6071, '2612345678', '2026-12-10',"
+         " 'Porto do Pecém', 'CE', 1, 1, 11)");
+    exec("INSERT INTO KAVRO_NFE.ITEM_NOTA_DI_ADICAO (ID_ITEM_NOTA_DI_ADICAO, ID_ITEM_NOTA, NUMERO_ADICAO, CODIGO_FABRICANTE,"
+         " VALOR_DESCONTO) VALUES (2, 6071, 1, 'FAB-1', 0)");
+    exec("INSERT INTO KAVRO_NFE.ITEM_NOTA_DI_ADICAO (ID_ITEM_NOTA_DI_ADICAO, ID_ITEM_NOTA, NUMERO_ADICAO, CODIGO_FABRICANTE,"
+         " VALOR_DESCONTO) VALUES (1, 6071, 2, 'FAB-2', 12.5)");
+    // two fuel origins, a drawback without indirect export, an invoice with two instalments
+    nota(608, 1, 10, 1);
+    item(6081, 608, 1, "060", 0, 0, 0, 0, 0);
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET CODIGO_PRODUTO_VENDA = 77, CODIGO_ANP = '820101001', DESCRICAO_ANP = 'OLEO DIESEL B S10',"
+         " PERCENTUAL_BIODIESEL = 14, NUMERO_DRAWBACK = '20260001' WHERE ID_ITEM_NOTA = 6081");
+    exec("INSERT INTO KAVRO_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, CODIGO_PRODUTO, INDICADOR_IMPORTACAO,"
+         " CODIGO_UF, PERCENTUAL_ORIGEM) VALUES (2, 77, 0, 23, 60)");
+    exec("INSERT INTO KAVRO_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, CODIGO_PRODUTO, INDICADOR_IMPORTACAO,"
+         " CODIGO_UF, PERCENTUAL_ORIGEM) VALUES (3, 77, 1, 35, 40)");
+    exec("INSERT INTO KAVRO_NFE.FATURA_NOTA (ID_FATURA_NOTA, ID_NOTA_FISCAL, NUMERO_FATURA, VALOR_ORIGINAL, VALOR_LIQUIDO,"
+         " DATA_VENCIMENTO, VALOR_DUPLICATA) VALUES (1, 608, '608', '1000.00', '1000.00', '2027-01-16', '500.00')");
+    exec("INSERT INTO KAVRO_NFE.FATURA_NOTA (ID_FATURA_NOTA, ID_NOTA_FISCAL, NUMERO_FATURA, VALOR_ORIGINAL, VALOR_LIQUIDO,"
+         " DATA_VENCIMENTO, VALOR_DUPLICATA) VALUES (2, 608, '608', '1000.00', '1000.00', '2027-02-15', '500.00')");
+    exec("INSERT INTO KAVRO_NFE.FATURA_NOTA (ID_FATURA_NOTA, ID_NOTA_FISCAL, NUMERO_FATURA, VALOR_ORIGINAL, VALOR_LIQUIDO,"
+         " DATA_VENCIMENTO, VALOR_DUPLICATA) VALUES (3, 608, '608', '1000.00', '1000.00', '2027-03-15', '0.00')");
+
+    struct Caso {
+        int id;
+        int naoEnviaTransp;
+        const char* golden;
+    };
+    const Caso casos[] = {{601, 0, "nfe_tx2_venda_interna.tx2"},      {602, 0, "nfe_tx2_destinatario_exterior.tx2"},
+                          {603, 0, "nfe_tx2_consumidor_interestadual.tx2"}, {604, 1, "nfe_tx2_sem_transporte.tx2"},
+                          {605, 0, "nfe_tx2_layout_310.tx2"},         {606, 0, "nfe_tx2_simples_nacional.tx2"},
+                          {607, 0, "nfe_tx2_entrada_di.tx2"},         {608, 0, "nfe_tx2_combustivel_cobranca.tx2"}};
+    for (const Caso& c : casos) {
+        ParametrosTX2NFe p;
+        p.naoEnviaTransp = c.naoEnviaTransp;
+        const QString obtido = tx2(c.id, p);
+        gravaGoldenNFe(QString::fromLatin1(c.golden), obtido);
+        EXPECT_EQ(obtido.toStdString(), goldenNFe(QString::fromLatin1(c.golden)).toStdString()) << c.golden;
+    }
+}
+
+TEST_P(DocumentoNFeGoldenDb, TheTechnicalNotesAndTheEntryCategoryAndTheCarrierRule)
+{
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (1, '2020.006', 1.10, '55', 'P', '2021-04-05')");
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, CODIGO_EMPRESA,"
+         " DATA_VIGENCIA) VALUES (2, '2020.006', 1.10, '55', 'P', 3, '2021-06-01')");
+    EXPECT_EQ(edoc::dataVigenciaNotaTecnica("2020.006", "55", "P", 1.10, 1), QDate(2021, 4, 5));
+    EXPECT_EQ(edoc::dataVigenciaNotaTecnicaEmpresa("2020.006", "55", "P", 1.10, 3), QDate(2021, 6, 1)) << "the company's own row first";
+    EXPECT_FALSE(edoc::dataVigenciaNotaTecnica("2020.006", "55", "H", 1.10, 1).isValid());
+    EXPECT_FALSE(edoc::dataVigenciaNotaTecnica("2020.006", "65", "P", 1.10, 1).isValid());
+    EXPECT_EQ(edoc::dataVigenciaNotaTecnicaMDFe("2020.006", 1.10, 999999, "P"), QDate(2021, 1, 1));
+    EXPECT_FALSE(edoc::notaTecnicaVigente("2020.006", 1.10, 999999, "P")) << "01/01/2021 is not later than itself";
+    EXPECT_TRUE(edoc::notaTecnicaEmVigor(QDate(2021, 4, 5), QDate(2021, 4, 5)));
+    EXPECT_FALSE(edoc::notaTecnicaEmVigor(QDate(), QDate(2021, 4, 5)));
+
+    // the intermediary indicator of a sale while the note is in force
+    nota(611, 1, 10, 1);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET UTILIZA_INTERMEDIADOR = 1 WHERE ID_NOTA_FISCAL = 611");
+    EXPECT_TRUE(tx2(611).contains("\nindIntermed_b25c=1\n"));
+
+    // an inbound NF-e of an inbound invoice whose category moves no stock and has no return movement
+    nota(612, 1, 10, 1, 0);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET ORIGEM = 'ES' WHERE ID_NOTA_FISCAL = 612");
+    exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ATUALIZA_ESTOQUE_ENTRADA)"
+         " VALUES (45, 'DEVOLUCAO DE VENDA', 'N')");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, ID_NOTA_FISCAL) VALUES (9001, 45, 612)");
+    QStringList log;
+    ParametrosTX2NFe p;
+    p.log = [&log](const QString& l) { log << l; };
+    try {
+        tx2(612, p);
+        ADD_FAILURE() << "no exception";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(QString::fromUtf8(e.what()),
+                  "Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de Estorno(Saída) na Categoria da "
+                  "Nota!\rCategoria de Entrada: 45-DEVOLUCAO DE VENDA");
+    }
+    EXPECT_EQ(log, QStringList{"Validando Categoria da Nota de Entrada"});
+    EXPECT_TRUE(linhas("SELECT ARQUIVO_TX2 FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 612 AND ARQUIVO_TX2 IS NOT NULL").isEmpty());
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET TIPO_MOVIMENTACAO_CANCELAMENTO = 8 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 45");
+    log.clear();
+    EXPECT_NO_THROW(tx2(612, p));
+    EXPECT_EQ(log, (QStringList{"Validando Categoria da Nota de Entrada", "Categoria da Nota de Entrada Validada!!"}));
+
+    // the carrier rule of the database passes and is called with the NF-e
+    dbpackages::PKG_NOTA_FISCAL::limpaChamadasGeracao(db());
+    edoc::validarRegraTransportadora(611);
+    EXPECT_EQ(dbpackages::PKG_NOTA_FISCAL::chamadasGeracao(db()), QStringList{"VALIDAREGRATRANSPORTADORA(611)"});
+
+    // the withheld ICMS-ST control of one outbound invoice only
+    exec("INSERT INTO KAVRO_VEN.CONTROLE_ICMSST_RETIDO (ID_CONTROLE_ICMSST_RETIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (1, 70)");
+    exec("INSERT INTO KAVRO_VEN.CONTROLE_ICMSST_RETIDO (ID_CONTROLE_ICMSST_RETIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (2, 71)");
+    edoc::excluirControleICMSSTRetido(70);
+    EXPECT_EQ(linhas("SELECT SEQUENCIAL_NOTA_SAIDA FROM KAVRO_VEN.CONTROLE_ICMSST_RETIDO"), QStringList{"71"});
+}
+
+TEST(DestinoNFe, FinalConsumerDestinationKindAndInterstateConsumer)
+{
+    struct Caso {
+        bool consumidor;
+        double icmsDestino;
+        const char* ie;
+        int indicador;
+        const char* uf;
+        int final;
+        int idDest;
+        bool interestadual;
+    };
+    const Caso casos[] = {
+        {false, 0, "061111111", 1, "CE", 0, 1, false}, {true, 0, "061111111", 1, "CE", 1, 1, false},
+        {false, 5, "061111111", 1, "PE", 1, 2, false}, {false, 0, "", 9, "SP", 1, 2, true},
+        {false, 0, "061111111", 2, "SP", 1, 2, false}, {false, 0, "", 9, "EX", 1, 3, false},
+    };
+    for (const Caso& c : casos) {
+        const edoc::DestinoNFe d = edoc::destinoNFe(c.consumidor, c.icmsDestino, QString::fromLatin1(c.ie), c.indicador,
+                                                    QString::fromLatin1(c.uf), "CE");
+        EXPECT_EQ(d.consumidorFinal, c.final) << c.uf << c.indicador;
+        EXPECT_EQ(d.idDest, c.idDest) << c.uf;
+        EXPECT_EQ(d.consumidorInterestadual, c.interestadual) << c.uf << c.indicador;
+    }
+}
+
+KAVRO_DB_TEST_SUITE(DocumentoNFeGoldenDb);
+
+} // namespace
