@@ -1,6 +1,7 @@
 #include "edoc/DocumentoCupom.h"
 
 #include "edoc/DocumentoTX2.h"
+#include "edoc/GruposPagamentoTX2.h"
 #include "edoc/PagamentosTX2.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -75,16 +76,6 @@ const ConsultasTX2Cupom& consultasTX2Cupom()
             " I.CODIGO_NATUREZA_OPERACAO AS \"CFOP_I08\", I.QUANTIDADE AS \"QCOM_I10\", I.VALOR_UNITARIO AS \"VUNCOM_I10A\","
             " I.ICMS_CST AS \"CSOSN_N12A\", '1' AS \"INDTOT_I17B\", I.ID_CUPOM AS \"ID_CUPOM\""
             " FROM KAVRO_PDV.CUPOM_ITEM I WHERE I.ID_CUPOM = :P_ID_CUPOM ORDER BY I.SEQUENCIAL_INS");
-        c.pagamentos = QStringLiteral(
-            "SELECT FP.CODIGO_FORMA_PGTO_SEFAZ AS \"tPag_YA02\","
-            " CASE WHEN SUBSTR(CAST(:PVERSAO_XML AS VARCHAR(5)), 1, 1) <> '3' AND FP.CODIGO_FORMA_PGTO_SEFAZ = '01'"
-            "      THEN CR.VALOR + COALESCE(C.VALOR_TROCO, 0) ELSE CR.VALOR END AS \"vPag_YA03\","
-            " CASE WHEN SUBSTR(CAST(:PVERSAO_XML AS VARCHAR(5)), 1, 1) <> '3' AND FP.CODIGO_FORMA_PGTO_SEFAZ = '01'"
-            "      THEN C.VALOR_TROCO END AS \"vTroco_YA09\", CR.ID_CUPOM AS \"ID_CUPOM\""
-            " FROM KAVRO_PDV.CUPOM_RECEBIMENTO CR"
-            " JOIN KAVRO_PDV.CUPOM C ON C.ID_CUPOM = CR.ID_CUPOM"
-            " JOIN KAVRO_PDV.FORMA_PAGAMENTO FP ON FP.ID_FORMA_PAGAMENTO = CR.ID_FORMA_PAGAMENTO"
-            " WHERE CR.ID_CUPOM = :P_ID_CUPOM ORDER BY CR.ID_CUPOM_RECEBIMENTO");
         c.extra = QStringLiteral("SELECT VALOR_TROCO AS \"ValorTroco\", ID_CUPOM FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM");
         return c;
     }();
@@ -107,10 +98,9 @@ void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const 
     grupos.push_back(grupoTX2(c.cabecalho, LinhasGrupoTX2::Primeira));
     grupos.push_back(grupoTX2(c.totais, LinhasGrupoTX2::Primeira));
     grupos.push_back(grupoTX2(c.itens, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM")));
-    if (!nfe || d.versaoNFe == QLatin1String("4.00"))
-        grupos.push_back(
-            grupoTX2(c.pagamentos, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=YA"), QStringLiteral("SALVARPARTE=YA")));
     escreverGruposTX2(ctx, grupos);
+    if (!nfe || d.versaoNFe == QLatin1String("4.00"))
+        incluirPagamentosCupom(registro.NFCe, id_cupom, ParametrosPagamentosTX2{p.ambiente, p.banco, p.logVermelho});
     if (!nfe && d.formaImpressao == QLatin1String("E") && !d.impressora.isEmpty())
         registro.NFCe << QStringLiteral("Impressora=") + d.impressora;
     registro.NFCe << linhasEmailCupom(d.email, nfe ? TipoEnvioEmailCupom::NFe : TipoEnvioEmailCupom::NFCe);

@@ -4,6 +4,7 @@
 #include "edoc/IImplementsEdoc.h"
 
 #include <QString>
+#include <functional>
 
 namespace kavro::edoc {
 
@@ -11,7 +12,6 @@ struct ConsultasTX2Cupom {
     QString cabecalho;   // :P_ID_CUPOM, :PTIPO_ENVIO, :AMBIENTE; key ID_CUPOM
     QString totais;      // :P_ID_CUPOM
     QString itens;       // :P_ID_CUPOM
-    QString pagamentos;  // :P_ID_CUPOM, :PVERSAO_XML (one YA part per row)
     QString extra;       // :P_ID_CUPOM (layout 3.10, after "SALVAR")
 };
 const ConsultasTX2Cupom& consultasTX2Cupom();
@@ -20,6 +20,7 @@ struct ParametrosTX2Cupom {
     QString ambiente = QStringLiteral("P");
     QString banco = QStringLiteral("Data_Base");  // the point-of-sale connection, the shared one when none
     const ConsultasTX2Cupom* consultas = nullptr;
+    std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line
 };
 
 // Builds the coupon's document into registro.NFCe and sets its key (without the prefix).

@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "edoc/GruposPagamentoTX2.h"
 #include "edoc/NotaTecnicaEdoc.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Field.h"
@@ -349,6 +350,8 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& p)
     escreverGrupoTX2(ctx, itens);
     if (p.pagamentos)
         p.pagamentos(nfe);
+    else
+        incluirPagamentosNFe(nfe.NFe, nfe.id_nota, ParametrosPagamentosTX2{p.ambiente, QStringLiteral("Data_Base"), p.logVermelho});
     if (p.email)
         p.email(nfe);
     nfe.NFe << QStringLiteral("SALVAR");

@@ -68,9 +68,11 @@ struct ParametrosTX2NFe {
     int ambienteFatura = 1;             // IDENTIFICACAO_AMBIENTE_NFE
     bool enviaGrupoCredPresumido = false;  // envia_grupo_cred_presumido_xml of the company's books
     // The parts the later groups write (payments, e-mail); called in this order before "SALVAR".
+    // Without a payments function the NF-e's own payment groups are written (incluirPagamentosNFe).
     std::function<void(TNFe&)> pagamentos;
     std::function<void(TNFe&)> email;
     std::function<void(const QString&)> log;
+    std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line
     const ConsultasTX2NFe* consultas = nullptr;
 };
 

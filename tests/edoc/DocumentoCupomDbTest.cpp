@@ -50,7 +50,7 @@ TEST_P(DocumentoCupomDb, AnIdentifiedConsumerPaysCashWithChangeIn400And310)
                                    "VUNCOM_I10A=22.5", "CSOSN_N12A=102", "INDTOT_I17B=1", "SALVARITEM"};
     const QStringList fim = {"Impressora=Balcao", "EmailDestinatario=maria@exemplo.com.br", "Assunto= Você recebeu uma NFC-e!",
                              "Texto=Segue em anexo o XML e o PDF da NFC-e", "AnexaPDF=1", "SALVAR"};
-    const QStringList pagamento400 = {"INCLUIRPARTE=YA", "tPag_YA02=01", "vPag_YA03=50", "vTroco_YA09=5", "SALVARPARTE=YA"};
+    const QStringList pagamento400 = {"INCLUIRPARTE=YA", "tPag_YA02=01", "vPag_YA03=50.00", "vTroco_YA09=5.00", "SALVARPARTE=YA"};
     EXPECT_EQ(r.NFCe.join("\n").toStdString(), (cabecalho + pagamento400 + fim).join("\n").toStdString());
 
     exec("UPDATE KAVRO_PDV.PARAMETROS SET VERSAO_XML = '3.10', VERSAO_XML_NFCE = '3.10'");
@@ -58,7 +58,7 @@ TEST_P(DocumentoCupomDb, AnIdentifiedConsumerPaysCashWithChangeIn400And310)
     edoc::gerarTX2Cupom(7, r310, TTipoEnvioNFCe::teNFCE);
     QStringList esperado = cabecalho;
     esperado[2] = "VERSAO_A02=3.10";
-    const QStringList pagamento310 = {"INCLUIRPARTE=YA", "tPag_YA02=01", "vPag_YA03=45", "SALVARPARTE=YA"};
+    const QStringList pagamento310 = {"INCLUIRPARTE=YA", "tPag_YA02=01", "vPag_YA03=45.00", "SALVARPARTE=YA"};
     EXPECT_EQ(r310.NFCe.join("\n").toStdString(), (esperado + pagamento310 + fim + QStringList{"ValorTroco=5"}).join("\n").toStdString());
 }
 

@@ -206,7 +206,9 @@ TEST_P(DocumentoNFeGoldenDb, TheTechnicalNotesAndTheEntryCategoryAndTheCarrierRu
     EXPECT_TRUE(edoc::notaTecnicaEmVigor(QDate(2021, 4, 5), QDate(2021, 4, 5)));
     EXPECT_FALSE(edoc::notaTecnicaEmVigor(QDate(), QDate(2021, 4, 5)));
 
-    // the intermediary indicator of a sale while the note is in force
+    // the intermediary indicator of a sale while the note is in force (its version 1 keeps the line)
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (3, '2020.006', 1.00, '55', 'P', '2021-04-05')");
     nota(611, 1, 10, 1);
     exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET UTILIZA_INTERMEDIADOR = 1 WHERE ID_NOTA_FISCAL = 611");
     EXPECT_TRUE(tx2(611).contains("\nindIntermed_b25c=1\n"));
