@@ -7,6 +7,7 @@
 // Targets: the large NF-e under 500 ms on SQLite and 1.5 s on PostgreSQL; the batch under 1 s on SQLite.
 #include "TestDatabase.h"
 
+#include "dbpackages/StoredPackages.h"
 #include "edoc/DocumentoNFe.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -125,6 +126,7 @@ BENCHMARK(BM_Tx2LoteNFe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    dbpackages::registerStoredPackages();
     bancosNFe[0] = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
     criaNotasBench(bancosNFe[0]->db());
     if (test::postgresAvailable()) {

@@ -6,10 +6,9 @@
 namespace kavro::edoc {
 namespace {
 
-// A number as the text of its branch ("0" branches are fixed texts).
 QString numeroTX2NFe(const QString& expressao)
 {
-    return QStringLiteral("CAST((%1) + 0.0 AS VARCHAR(40))").arg(expressao);
+    return numeroSqlTX2(expressao);
 }
 
 // The code of the item as CST: any origin 0-8 followed by one of the two-digit codes, not a CSOSN.
@@ -20,11 +19,9 @@ QString cstTX2NFe(const QString& lista)
         .arg(lista);
 }
 
-// Text padded with zeros on the left to n characters.
 QString zerosTX2NFe(const QString& expressao, int n)
 {
-    const QString texto = QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(expressao);
-    return QStringLiteral("SUBSTR('%1' || %2, LENGTH(%2) + 1, %3)").arg(QString(n, QLatin1Char('0')), texto).arg(n);
+    return zerosSqlTX2(expressao, n);
 }
 
 QString cabecalhoTX2NFe(bool v3)
@@ -45,7 +42,7 @@ QString cabecalhoTX2NFe(bool v3)
     c << QStringLiteral("P.VERSAO_XML AS \"versao_A02\"")
       << QStringLiteral("'NFe' || N.CHAVE_ACESSO AS \"ID_A03\"")
       << QStringLiteral("N.CODIGO_UF AS \"cUF_B02\"")
-      << QStringLiteral("COALESCE(N.SENHA_CHAVE_ACESSO, CAST(CAST(N.ID_NOTA AS INTEGER) AS VARCHAR(15))) AS \"cNF_B03\"")
+      << QStringLiteral("COALESCE(N.SENHA_CHAVE_ACESSO, %1) AS \"cNF_B03\"").arg(inteiroSqlTX2(QStringLiteral("N.ID_NOTA")))
       << QStringLiteral("N.NATUREZA_OPERACAO AS \"natOp_B04\"")
       << (v3 ? QStringLiteral("N.FORMA_PAGAMENTO AS \"indPag_B05\"") : QStringLiteral("NULL AS \"indPag_B05\""))
       << QStringLiteral("N.MODELO_DOCUMENTO AS \"mod_B06\"") << QStringLiteral("N.SERIE AS \"serie_B07\"")

@@ -3,6 +3,7 @@
 // payment parts, printer and e-mail lines, on the one TX2 writer.
 #include "edoc/IImplementsEdoc.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -15,6 +16,8 @@ struct ConsultasTX2Cupom {
     QString extra;       // :P_ID_CUPOM (layout 3.10, after "SALVAR")
 };
 const ConsultasTX2Cupom& consultasTX2Cupom();
+// The decimals of the coupon's numeric tags (FORMAT_VALOR_NFCE's two and four).
+const QHash<QString, int>& casasTX2Cupom();
 
 struct ParametrosTX2Cupom {
     QString ambiente = QStringLiteral("P");

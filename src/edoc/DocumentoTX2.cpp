@@ -109,6 +109,28 @@ void escreverGrupoTX2(ContextoTX2& contexto, const GrupoTX2& grupo, const db::Qu
     }
 }
 
+QString numeroSqlTX2(const QString& expressao)
+{
+    return QStringLiteral("CAST((%1) + 0.0 AS VARCHAR(40))").arg(expressao);
+}
+
+QString inteiroSqlTX2(const QString& expressao)
+{
+    return QStringLiteral("CAST(CAST(%1 AS INTEGER) AS VARCHAR(20))").arg(expressao);
+}
+
+QString zerosSqlTX2(const QString& expressao, int n)
+{
+    const QString texto = QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(expressao);
+    return QStringLiteral("SUBSTR('%1' || %2, LENGTH(%2) + 1, %3)").arg(QString(n, QLatin1Char('0')), texto).arg(n);
+}
+
+QString digitosSqlTX2(const QString& expressao)
+{
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(%1, '.', ''), '/', ''), '-', ''), ' ', ''), '(', ''), ')', '')")
+        .arg(expressao);
+}
+
 GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abertura, const QString& fechamento)
 {
     GrupoTX2 g;

@@ -74,6 +74,14 @@ struct GrupoTX2 {
     std::vector<GrupoTX2> seguintes;
 };
 
+// SQL pieces of the tag queries, over expressions of our own: a number as the text of its branch (its
+// decimals are the writer's), a whole number as text, text left-padded with zeros to n characters,
+// the digits of a document or phone (".", "/", "-", blanks and parentheses removed).
+QString numeroSqlTX2(const QString& expressao);
+QString inteiroSqlTX2(const QString& expressao);
+QString zerosSqlTX2(const QString& expressao, int n);
+QString digitosSqlTX2(const QString& expressao);
+
 // A group of one query with its open and close lines (none when empty).
 GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abertura = {}, const QString& fechamento = {});
 
