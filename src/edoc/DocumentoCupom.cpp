@@ -4,6 +4,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/DocumentoTX2.h"
 #include "edoc/IFiscalComponents.h"
+#include "edoc/ModoEmissaoEdoc.h"
 #include "edoc/NotaTecnicaEdoc.h"
 #include "edoc/GruposPagamentoTX2.h"
 #include "edoc/PagamentosTX2.h"
@@ -76,8 +77,18 @@ bool existeCst900Cupom(const QString& banco, double id_cupom)
 
 } // namespace
 
-void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const ParametrosTX2Cupom& p)
+QString ambienteCupom(const ParametrosTX2Cupom& p)
 {
+    QString ambiente = p.ambiente.trimmed();
+    if (ambiente.isEmpty() && p.statusNFCe)
+        ambiente = ValidarStatusNFCe(p.statusNFCe()).Ambiente;
+    return ambiente.isEmpty() ? QStringLiteral("P") : ambiente.left(1).toUpper();
+}
+
+void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const ParametrosTX2Cupom& parametros)
+{
+    ParametrosTX2Cupom p = parametros;
+    p.ambiente = ambienteCupom(parametros);
     const ConsultasTX2Cupom& c = p.consultas ? *p.consultas : consultasTX2Cupom();
     const bool nfe = tipo == TTipoEnvioNFCe::TeNFE;
     const DadosCupomTX2 d = dadosCupomTX2(p.banco, id_cupom);

@@ -20,7 +20,10 @@ const ConsultasTX2Cupom& consultasTX2Cupom();
 const QHash<QString, int>& casasTX2Cupom();
 
 struct ParametrosTX2Cupom {
+    // The environment letter of the form's label; when empty, the first letter of the Ambiente of
+    // the service's status text (statusNFCe: GET nfce/status), "P" without one.
     QString ambiente = QStringLiteral("P");
+    std::function<QString()> statusNFCe;
     QString banco = QStringLiteral("Data_Base");  // the point-of-sale connection, the shared one when none
     const ConsultasTX2Cupom* consultas = nullptr;
     std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line

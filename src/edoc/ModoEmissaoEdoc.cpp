@@ -189,6 +189,32 @@ StatusServicoEdoc lerStatusServico(const QString& retorno)
     return s;
 }
 
+TStatusNFCe ValidarStatusNFCe(const QString& retorno, int anterior)
+{
+    QString texto = retorno;
+    texto.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    texto = texto.trimmed();
+    TStatusNFCe s;
+    s.Modo = anterior;
+    texto = aposMarca(texto, QStringLiteral("AMBIENTE="));
+    s.Ambiente = valorStatus(antesDe(texto, QStringLiteral("MODOATUAL")));
+    texto = aposMarca(texto, QStringLiteral("MODOATUAL="));
+    const QString modo = valorStatus(antesDe(texto, QStringLiteral("SCAN=")));
+    if (modo == QLatin1String("Normal"))
+        s.Modo = 0;
+    else if (modo == QLatin1String("FSDA") || modo == QLatin1String("FS"))
+        s.Modo = 1;
+    else if (modo == QLatin1String("DPEC"))
+        s.Modo = 2;
+    else if (modo == QLatin1String("SCAN"))
+        s.Modo = 3;
+    texto = aposMarca(texto, QStringLiteral("SCAN="), 3);
+    s.SitScan = valorStatus(antesDe(texto, QStringLiteral("NORMAL=")));
+    texto = aposMarca(texto, QStringLiteral("NORMAL="), 3);
+    s.SitSefaz = valorStatus(antesDe(texto, QStringLiteral("[Estatística]")));
+    return s;
+}
+
 QString textoConfirmacaoModo(const QString& retorno, const QString& delimitador)
 {
     const qsizetype p = delimitador.isEmpty() ? -1 : retorno.indexOf(delimitador);

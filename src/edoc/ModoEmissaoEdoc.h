@@ -61,6 +61,11 @@ struct StatusServicoEdoc {
 };
 StatusServicoEdoc lerStatusServico(const QString& retorno);
 
+// The point-of-sale service's status text (nfce/status): Ambiente, the mode (Normal 0, FSDA and FS 1,
+// DPEC 2, SCAN 3; any other text leaves `anterior`), SitScan and SitSefaz. The mode is the text up to
+// "SCAN=", which follows it in the status text.
+TStatusNFCe ValidarStatusNFCe(const QString& retorno, int anterior = 0);
+
 // The text of a mode confirmation after its first delimiter, trimmed (the whole text when it has none).
 QString textoConfirmacaoModo(const QString& retorno, const QString& delimitador);
 

@@ -117,6 +117,18 @@ TEST_P(DocumentoCupomDb, AnAnonymousCouponWithoutItemsHasHeaderTotalsAndNoRecipi
         EXPECT_TRUE(r.NFCe.filter(QString::fromLatin1(tag) + "=").isEmpty()) << tag;
     EXPECT_TRUE(r.NFCe.contains("MODFRETE_X02=9"));
     EXPECT_TRUE(r.NFCe.filter("Email").isEmpty());
+
+    // without the label the environment comes from the service's status text
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (9, '2020.006', 1.10, '65', 'H', '2021-04-05')");
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (10, '2020.006', 1.00, '65', 'H', '2021-04-05')");
+    edoc::ParametrosTX2Cupom p;
+    p.ambiente.clear();
+    p.statusNFCe = [] { return QStringLiteral("AMBIENTE=Homologacao MODOATUAL=Normal SCAN=   x NORMAL=   y"); };
+    TNFCe h;
+    edoc::gerarTX2Cupom(8, h, TTipoEnvioNFCe::teNFCE, p);
+    EXPECT_TRUE(h.NFCe.contains("indIntermed_b25c=0")) << "the notes of environment H are in force";
 }
 
 KAVRO_DB_TEST_SUITE(DocumentoCupomDb);
