@@ -18,6 +18,8 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QTabWidget>
+#include "edoc/DocumentoNFe.h"
+
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -120,6 +122,24 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoCattleOrderAndLoadListListTheirNFe)
 }
 
 } // namespace
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoNFeIsWrittenAsTx2WithTheNotesInForce)
+{
+    edoc::TNFe nfe;
+    nfe.id_nota = idNFe(50102);
+    ASSERT_NE(nfe.id_nota, 0);
+    edoc::gerarTX2NFe(nfe, {});
+    EXPECT_EQ(nfe.chave_acesso, QStringLiteral("35261211222333000181550010000501021000501020"));
+    const QStringList& l = nfe.NFe;
+    EXPECT_EQ(l.first(), QStringLiteral("INCLUIR"));
+    EXPECT_EQ(l.last(), QStringLiteral("SALVAR"));
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRITEM")), 2);
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRPARTE=LA18")), 2);
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRCOBRANCA")), 3) << "the invoice and its two instalments";
+    EXPECT_TRUE(l.contains(QStringLiteral("indIntermed_b25c=0"))) << "2020.006 is in force for the demo company";
+    EXPECT_TRUE(l.contains(QStringLiteral("TPAG_YA02=15")));
+    EXPECT_TRUE(l.contains(QStringLiteral("pICMS_N16=12.0000")));
+}
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);
 
