@@ -359,6 +359,83 @@ QString itensTX2NFe(bool v3)
               .arg(v3 ? 1 : 0);
 }
 
+// The keys already written into the NF-e (IN-list key 33) are left out by every query but the
+// complement's and the fiscal-printer one's.
+QString foraDaChave33(const QString& chave)
+{
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM KAVRO.CLAUSULA_IN K WHERE K.CHAVE = 33 AND K.CARACTER = %1)").arg(chave);
+}
+
+// The year and month of a date as the published layout's AAMM.
+QString aammTX2NFe(const QString& data)
+{
+    return QStringLiteral("SUBSTR(CAST(%1 AS VARCHAR(10)), 3, 2) || SUBSTR(CAST(%1 AS VARCHAR(10)), 6, 2)").arg(data);
+}
+
+QStringList referenciadasTX2NFe()
+{
+    const QString d = QStringLiteral("KAVRO_NFE.NOTA_FISCAL_DEVOLUCAO D JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL");
+    const QString valido = QStringLiteral("COALESCE(D.SITUACAO, 'A') NOT IN ('C', 'X') AND COALESCE(D.MODELO_DOCUMENTO, '') <> '2D'");
+    const QString entrada = QStringLiteral("(COALESCE(D.ORIGEM, '') IN ('FE', 'ES') AND COALESCE(D.EMITENTE, 0) = 1)");
+    const QString porChave = QStringLiteral("(COALESCE(D.SITUACAO, '') = 'A' OR (D.CHAVE_ACESSO IS NOT NULL AND %1))").arg(entrada);
+    const QString produtor = QStringLiteral("(COALESCE(D.ESPECIE, '') = 'NFP' OR (D.CHAVE_ACESSO IS NULL AND %1))").arg(entrada);
+    const QString doc = digitosSqlTX2(QStringLiteral("D.CPF_CNPJ"));
+    const QString serie = QStringLiteral("CASE WHEN D.SERIE IS NULL OR TRIM(D.SERIE) = '' THEN '0' ELSE D.SERIE END");
+    // a return (purpose 4): by key, as a producer invoice, or as a model 01 reference
+    const QString devolucao = QStringLiteral(
+        "SELECT CASE WHEN %1 AND COALESCE(D.MODELO_DOCUMENTO, '55') = '55' THEN D.CHAVE_ACESSO END AS \"refNFe_BA02\","
+        " CASE WHEN NOT %1 AND NOT %2 THEN D.CODIGO_UF END AS \"cUF_BA04\","
+        " CASE WHEN NOT %1 AND NOT %2 THEN %3 END AS \"AAMM_BA05\","
+        " CASE WHEN NOT %1 AND NOT %2 THEN %4 END AS \"CNPJ_BA06\","
+        " CASE WHEN NOT %1 AND NOT %2 THEN '01' END AS \"mod_BA07\","
+        " CASE WHEN NOT %1 AND NOT %2 THEN %5 END AS \"serie_BA08\","
+        " CASE WHEN NOT %1 AND NOT %2 THEN %6 END AS \"nNF_BA09\","
+        " CASE WHEN NOT %1 AND %2 THEN D.CODIGO_UF END AS \"cUF_BA11\","
+        " CASE WHEN NOT %1 AND %2 THEN %3 END AS \"AAMM_BA12\","
+        " CASE WHEN NOT %1 AND %2 AND LENGTH(%4) = 14 THEN %4 END AS \"CNPJ_BA13\","
+        " CASE WHEN NOT %1 AND %2 AND LENGTH(%4) < 14 THEN %4 END AS \"CPF_BA14\","
+        " CASE WHEN NOT %1 AND %2 THEN COALESCE(NULLIF(TRIM(D.INSCRICAO_ESTADUAL), ''), 'ISENTO') END AS \"IE_BA15\","
+        " CASE WHEN NOT %1 AND %2 THEN CASE WHEN D.ESPECIE = 'NFP' THEN '04' ELSE '01' END END AS \"mod_BA16\","
+        " CASE WHEN NOT %1 AND %2 THEN %5 END AS \"serie_BA17\","
+        " CASE WHEN NOT %1 AND %2 THEN %6 END AS \"nNF_BA18\","
+        " CASE WHEN %1 AND D.MODELO_DOCUMENTO = '57' THEN D.CHAVE_ACESSO END AS \"refCTe_BA19\","
+        " D.ID_NOTA_FISCAL_DEVOLUCAO AS \"ID_REFERENCIA\" FROM %7"
+        " WHERE D.ID_NOTA_FISCAL = :id_nota AND N.FINALIDADE = 4 AND %8 AND COALESCE(D.MODELO_DOCUMENTO, '') NOT IN ('2B', '59', '65')"
+        " AND (D.CHAVE_ACESSO IS NULL OR %9) ORDER BY D.ID_NOTA_FISCAL_DEVOLUCAO")
+                                  .arg(porChave, produtor, aammTX2NFe(QStringLiteral("D.DATA_EMISSAO")), doc, serie,
+                                       inteiroSqlTX2(QStringLiteral("D.NUMERO_DOCUMENTO")), d, valido,
+                                       foraDaChave33(QStringLiteral("D.CHAVE_ACESSO")));
+    // returned fiscal-printer coupons (models 2D and 2B)
+    const QString ecf = QStringLiteral(
+        "SELECT D.MODELO_DOCUMENTO AS \"mod_BA21\", %1 AS \"nECF_BA22\", %2 AS \"nCOO_BA23\","
+        " D.ID_NOTA_FISCAL_DEVOLUCAO AS \"ID_REFERENCIA\" FROM %3"
+        " WHERE D.ID_NOTA_FISCAL = :id_nota AND D.MODELO_DOCUMENTO IN ('2D', '2B') AND COALESCE(D.SITUACAO, 'A') NOT IN ('C', 'X')"
+        " ORDER BY D.ID_NOTA_FISCAL_DEVOLUCAO")
+                            .arg(zerosSqlTX2(QStringLiteral("COALESCE(D.SERIE, '0')"), 3), inteiroSqlTX2(QStringLiteral("D.NUMERO_DOCUMENTO")), d);
+    // returned electronic coupons (models 59 and 65) by their key
+    const QString cupom = QStringLiteral(
+        "SELECT D.CHAVE_ACESSO AS \"refNFe_BA02\", D.ID_NOTA_FISCAL_DEVOLUCAO AS \"ID_REFERENCIA\" FROM %1"
+        " WHERE D.ID_NOTA_FISCAL = :id_nota AND D.MODELO_DOCUMENTO IN ('59', '65') AND D.CHAVE_ACESSO IS NOT NULL"
+        " AND COALESCE(D.SITUACAO, 'A') NOT IN ('C', 'X') AND %2 ORDER BY D.ID_NOTA_FISCAL_DEVOLUCAO")
+                              .arg(d, foraDaChave33(QStringLiteral("D.CHAVE_ACESSO")));
+    // the producer invoices: by key, else as a producer-invoice reference
+    const QString semChave = QStringLiteral("P.CHAVE_ACESSO IS NULL");
+    const QString produtores = QStringLiteral(
+        "SELECT P.CHAVE_ACESSO AS \"refNFe_BA02\", CASE WHEN %1 THEN P.CODIGO_UF END AS \"cUF_BA11\","
+        " CASE WHEN %1 THEN %2 END AS \"AAMM_BA12\", CASE WHEN %1 AND LENGTH(P.CPF_CNPJ) = 14 THEN P.CPF_CNPJ END AS \"CNPJ_BA13\","
+        " CASE WHEN %1 AND LENGTH(P.CPF_CNPJ) < 14 THEN P.CPF_CNPJ END AS \"CPF_BA14\","
+        " CASE WHEN %1 THEN COALESCE(NULLIF(TRIM(P.INSCRICAO_ESTADUAL), ''), 'ISENTO') END AS \"IE_BA15\","
+        " CASE WHEN %1 THEN P.MODELO_DOCUMENTO END AS \"mod_BA16\", CASE WHEN %1 THEN COALESCE(P.SERIE, '0') END AS \"serie_BA17\","
+        " CASE WHEN %1 THEN %3 END AS \"nNF_BA18\", P.ID_NOTA_FISCAL_PRODUTOR AS \"ID_REFERENCIA\""
+        " FROM KAVRO_NFE.VW_NOTA_FISCAL_PRODUTOR2 P WHERE P.ID_NOTA_FISCAL = :id_nota AND (P.CHAVE_ACESSO IS NULL OR %4)"
+        " ORDER BY P.ID_NOTA_FISCAL_PRODUTOR")
+                                   .arg(semChave, aammTX2NFe(QStringLiteral("P.DATA_EMISSAO")), inteiroSqlTX2(QStringLiteral("P.NUMERO_DOCUMENTO")),
+                                        foraDaChave33(QStringLiteral("P.CHAVE_ACESSO")));
+    // the order of the writer: complement, indirect export, return, entry documents, exit documents,
+    // fiscal-printer coupons, electronic coupons, producer invoices, return of an indirect export
+    return {QString(), QString(), devolucao, QString(), QString(), ecf, cupom, produtores, QString()};
+}
+
 } // namespace
 
 const ConsultasTX2NFe& consultasTX2NFe()
@@ -366,6 +443,22 @@ const ConsultasTX2NFe& consultasTX2NFe()
     static const ConsultasTX2NFe consultas = [] {
         ConsultasTX2NFe c;
         c.tags = cabecalhoTX2NFe(true) + QStringLiteral(" UNION ALL ") + cabecalhoTX2NFe(false);
+        c.referenciadas = referenciadasTX2NFe();
+        c.exportacao = QStringLiteral(
+            "SELECT NULL AS \"UFEmbarq_ZA02\", NULL AS \"xLocEmbarq_ZA03\","
+            " COALESCE(X.UF_EMBARQUE, CASE WHEN N.ORIGEM = 'A' AND SUBSTR(N.NATUREZA_OPERACAO, 1, 1) = '7' AND N.FINALIDADE = 2"
+            " THEN N.UF_EMBARQUE END) AS \"UFSaidaPais_ZA02\","
+            " COALESCE(X.LOCAL_EMBARQUE, CASE WHEN N.ORIGEM = 'A' AND SUBSTR(N.NATUREZA_OPERACAO, 1, 1) = '7' AND N.FINALIDADE = 2"
+            " THEN N.LOCAL_EMBARQUE END) AS \"xLocExporta_ZA03\", N.ID_NOTA_FISCAL AS \"ID_NOTA\""
+            " FROM KAVRO_NFE.NOTA_FISCAL N LEFT JOIN KAVRO_NFE.VW_COMERCIO_EXTERIOR2 X ON X.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+            " WHERE N.ID_NOTA_FISCAL = :id_nota AND (X.ID_NOTA_FISCAL IS NOT NULL OR (N.ORIGEM = 'A'"
+            " AND SUBSTR(N.NATUREZA_OPERACAO, 1, 1) = '7' AND N.FINALIDADE = 2 AND N.UF_EMBARQUE IS NOT NULL))");
+        c.autorizadosXml = QStringLiteral(
+            "SELECT CASE WHEN LENGTH(%1) = 14 THEN %1 END AS \"CNPJ_GA02\", CASE WHEN LENGTH(%1) < 14 THEN %1 END AS \"CPF_GA03\","
+            " A.ID_NOTA_FISCAL_AUTORIZA_XML AS \"ID_AUTORIZA\" FROM KAVRO_NFE.NOTA_FISCAL_AUTORIZA_XML A"
+            " JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = A.ID_ENTIDADE WHERE A.ID_NOTA_FISCAL = :id_nota"
+            " ORDER BY A.ID_NOTA_FISCAL_AUTORIZA_XML")
+                               .arg(digitosSqlTX2(QStringLiteral("E.CPF_CNPJ")));
         c.itens = itensTX2NFe(true) + QStringLiteral(" UNION ALL ") + itensTX2NFe(false) + QStringLiteral(" ORDER BY 1");
         c.fatura = QStringLiteral(
             "SELECT F.NFAT AS \"nFat_Y03\", F.VORIG AS \"vOrig_Y04\", COALESCE(NULLIF(TRIM(F.VDESC), ''), '0.00') AS \"vDesc_Y05\","

@@ -93,6 +93,8 @@ std::vector<GrupoTX2> gruposReferenciadasNFe(const ConsultasTX2NFe& c)
 {
     std::vector<GrupoTX2> grupos;
     for (int i = 0; i < c.referenciadas.size(); ++i) {
+        if (c.referenciadas.at(i).trimmed().isEmpty())
+            continue;
         GrupoTX2 g;
         g.sql = c.referenciadas.at(i);
         g.abertura = {QStringLiteral("INCLUIRPARTE=Nref")};
