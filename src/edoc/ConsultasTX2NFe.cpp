@@ -431,9 +431,17 @@ QStringList referenciadasTX2NFe()
         " ORDER BY P.ID_NOTA_FISCAL_PRODUTOR")
                                    .arg(semChave, aammTX2NFe(QStringLiteral("P.DATA_EMISSAO")), inteiroSqlTX2(QStringLiteral("P.NUMERO_DOCUMENTO")),
                                         foraDaChave33(QStringLiteral("P.CHAVE_ACESSO")));
+    // an inbound NF-e complementing an earlier inbound invoice of the same supplier: that invoice's key
+    const QString complemento = QStringLiteral(
+        "SELECT O.CHAVE_ACESSO_NFE AS \"refNFe_BA02\", O.SEQUENCIAL_NOTA_ENTRADA AS \"ID_REFERENCIA\""
+        " FROM KAVRO_MAT.NOTA_ENTRADA NE JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = NE.ID_NOTA_FISCAL"
+        " JOIN KAVRO_MAT.NOTA_ENTRADA O ON O.CODIGO_FORNECEDOR = NE.CODIGO_FORNECEDOR AND O.NOTA_ENTRADA = NE.NOTA_COMPLEMENTO"
+        " AND COALESCE(O.SERIE, '') = COALESCE(NE.SERIE_COMPLEMENTO, '') AND O.SEQUENCIAL_NOTA_ENTRADA <> NE.SEQUENCIAL_NOTA_ENTRADA"
+        " WHERE NE.ID_NOTA_FISCAL = :id_nota AND N.TIPO_DOCUMENTO = 0 AND O.CHAVE_ACESSO_NFE IS NOT NULL"
+        " ORDER BY O.SEQUENCIAL_NOTA_ENTRADA");
     // the order of the writer: complement, indirect export, return, entry documents, exit documents,
     // fiscal-printer coupons, electronic coupons, producer invoices, return of an indirect export
-    return {QString(), QString(), devolucao, QString(), QString(), ecf, cupom, produtores, QString()};
+    return {complemento, QString(), devolucao, QString(), QString(), ecf, cupom, produtores, QString()};
 }
 
 } // namespace

@@ -303,6 +303,20 @@ TEST_P(DocumentoNFeGoldenDb, TheReferencedDocumentsExportAndAuthorisedDownloader
     EXPECT_EQ(t.mid(de + 1, esperado.size()).toStdString(), esperado.toStdString());
 }
 
+TEST_P(DocumentoNFeGoldenDb, AComplementReferencesTheComplementedInvoicesKey)
+{
+    nota(622, 1, 10, 1, 0);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FINALIDADE = 2 WHERE ID_NOTA_FISCAL = 622");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, CHAVE_ACESSO_NFE)"
+         " VALUES (9700, 55, 1200, '1', '23261111222333000181550010000012001000012007')");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, CHAVE_ACESSO_NFE)"
+         " VALUES (9701, 56, 1200, '1', '23261111222333000181550010000012001000099999')");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, NOTA_ENTRADA, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO,"
+         " ID_NOTA_FISCAL) VALUES (9702, 55, 1300, 1200, '1', 622)");
+    const QStringList refs = tx2(622).split('\n').filter("refNFe_BA02=");
+    EXPECT_EQ(refs, QStringList{"refNFe_BA02=23261111222333000181550010000012001000012007"}) << "the same supplier's invoice only";
+}
+
 TEST(DestinoNFe, FinalConsumerDestinationKindAndInterstateConsumer)
 {
     struct Caso {
