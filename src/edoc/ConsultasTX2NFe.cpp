@@ -381,30 +381,39 @@ QStringList referenciadasTX2NFe()
     const QString produtor = QStringLiteral("(COALESCE(D.ESPECIE, '') = 'NFP' OR (D.CHAVE_ACESSO IS NULL AND %1))").arg(entrada);
     const QString doc = digitosSqlTX2(QStringLiteral("D.CPF_CNPJ"));
     const QString serie = QStringLiteral("CASE WHEN D.SERIE IS NULL OR TRIM(D.SERIE) = '' THEN '0' ELSE D.SERIE END");
-    // a return (purpose 4): by key, as a producer invoice, or as a model 01 reference
-    const QString devolucao = QStringLiteral(
-        "SELECT CASE WHEN %1 AND COALESCE(D.MODELO_DOCUMENTO, '55') = '55' THEN D.CHAVE_ACESSO END AS \"refNFe_BA02\","
-        " CASE WHEN NOT %1 AND NOT %2 THEN D.CODIGO_UF END AS \"cUF_BA04\","
-        " CASE WHEN NOT %1 AND NOT %2 THEN %3 END AS \"AAMM_BA05\","
-        " CASE WHEN NOT %1 AND NOT %2 THEN %4 END AS \"CNPJ_BA06\","
-        " CASE WHEN NOT %1 AND NOT %2 THEN '01' END AS \"mod_BA07\","
-        " CASE WHEN NOT %1 AND NOT %2 THEN %5 END AS \"serie_BA08\","
-        " CASE WHEN NOT %1 AND NOT %2 THEN %6 END AS \"nNF_BA09\","
-        " CASE WHEN NOT %1 AND %2 THEN D.CODIGO_UF END AS \"cUF_BA11\","
-        " CASE WHEN NOT %1 AND %2 THEN %3 END AS \"AAMM_BA12\","
-        " CASE WHEN NOT %1 AND %2 AND LENGTH(%4) = 14 THEN %4 END AS \"CNPJ_BA13\","
-        " CASE WHEN NOT %1 AND %2 AND LENGTH(%4) < 14 THEN %4 END AS \"CPF_BA14\","
-        " CASE WHEN NOT %1 AND %2 THEN COALESCE(NULLIF(TRIM(D.INSCRICAO_ESTADUAL), ''), 'ISENTO') END AS \"IE_BA15\","
-        " CASE WHEN NOT %1 AND %2 THEN CASE WHEN D.ESPECIE = 'NFP' THEN '04' ELSE '01' END END AS \"mod_BA16\","
-        " CASE WHEN NOT %1 AND %2 THEN %5 END AS \"serie_BA17\","
-        " CASE WHEN NOT %1 AND %2 THEN %6 END AS \"nNF_BA18\","
-        " CASE WHEN %1 AND D.MODELO_DOCUMENTO = '57' THEN D.CHAVE_ACESSO END AS \"refCTe_BA19\","
-        " D.ID_NOTA_FISCAL_DEVOLUCAO AS \"ID_REFERENCIA\" FROM %7"
-        " WHERE D.ID_NOTA_FISCAL = :id_nota AND N.FINALIDADE = 4 AND %8 AND COALESCE(D.MODELO_DOCUMENTO, '') NOT IN ('2B', '59', '65')"
-        " AND (D.CHAVE_ACESSO IS NULL OR %9) ORDER BY D.ID_NOTA_FISCAL_DEVOLUCAO")
-                                  .arg(porChave, produtor, aammTX2NFe(QStringLiteral("D.DATA_EMISSAO")), doc, serie,
-                                       inteiroSqlTX2(QStringLiteral("D.NUMERO_DOCUMENTO")), d, valido,
-                                       foraDaChave33(QStringLiteral("D.CHAVE_ACESSO")));
+    // a return (purpose 4): by key, as a producer invoice, or as a model 01 reference; a complementary or
+    // adjustment NF-e (purpose 2 or 3): an NF-e by its key, the others by their key as refCTe and a
+    // producer invoice or paper document also as a model 04 reference
+    const QString f4 = QStringLiteral("N.FINALIDADE = 4");
+    const QString f23 = QStringLiteral("N.FINALIDADE IN (2, 3)");
+    const QString chave55 = QStringLiteral("(COALESCE(D.MODELO_DOCUMENTO, '55') = '55' AND D.CHAVE_ACESSO IS NOT NULL)");
+    const QString nf = QStringLiteral("(%1 AND NOT %2 AND NOT %3)").arg(f4, porChave, produtor);
+    const QString nfp = QStringLiteral("((%1 AND NOT %2 AND %3) OR (%4 AND NOT %5 AND %3))").arg(f4, porChave, produtor, f23, chave55);
+    const QString aamm = aammTX2NFe(QStringLiteral("D.DATA_EMISSAO"));
+    const QString numero = inteiroSqlTX2(QStringLiteral("D.NUMERO_DOCUMENTO"));
+    const QString devolucao =
+        QStringLiteral("SELECT CASE WHEN %1 AND %2 AND COALESCE(D.MODELO_DOCUMENTO, '55') = '55' THEN D.CHAVE_ACESSO"
+                       " WHEN %3 AND %4 THEN D.CHAVE_ACESSO END AS \"refNFe_BA02\",")
+            .arg(f4, porChave, f23, chave55)
+        + QStringLiteral(" CASE WHEN %1 THEN D.CODIGO_UF END AS \"cUF_BA04\", CASE WHEN %1 THEN %2 END AS \"AAMM_BA05\","
+                         " CASE WHEN %1 THEN %3 END AS \"CNPJ_BA06\", CASE WHEN %1 THEN '01' END AS \"mod_BA07\","
+                         " CASE WHEN %1 THEN %4 END AS \"serie_BA08\", CASE WHEN %1 THEN %5 END AS \"nNF_BA09\",")
+              .arg(nf, aamm, doc, serie, numero)
+        + QStringLiteral(" CASE WHEN %1 THEN D.CODIGO_UF END AS \"cUF_BA11\", CASE WHEN %1 THEN %2 END AS \"AAMM_BA12\","
+                         " CASE WHEN %1 AND LENGTH(%3) = 14 THEN %3 END AS \"CNPJ_BA13\","
+                         " CASE WHEN %1 AND LENGTH(%3) < 14 THEN %3 END AS \"CPF_BA14\","
+                         " CASE WHEN %1 THEN COALESCE(NULLIF(TRIM(D.INSCRICAO_ESTADUAL), ''), 'ISENTO') END AS \"IE_BA15\","
+                         " CASE WHEN %1 THEN CASE WHEN %6 OR COALESCE(D.ESPECIE, '') = 'NFP' THEN '04' ELSE '01' END END AS \"mod_BA16\","
+                         " CASE WHEN %1 THEN %4 END AS \"serie_BA17\", CASE WHEN %1 THEN %5 END AS \"nNF_BA18\",")
+              .arg(nfp, aamm, doc, serie, numero, f23)
+        + QStringLiteral(" CASE WHEN %1 AND %2 AND D.MODELO_DOCUMENTO = '57' THEN D.CHAVE_ACESSO"
+                         " WHEN %3 AND NOT %4 THEN D.CHAVE_ACESSO END AS \"refCTe_BA19\",")
+              .arg(f4, porChave, f23, chave55)
+        + QStringLiteral(" D.ID_NOTA_FISCAL_DEVOLUCAO AS \"ID_REFERENCIA\" FROM %1"
+                         " WHERE D.ID_NOTA_FISCAL = :id_nota AND N.FINALIDADE IN (2, 3, 4) AND %2"
+                         " AND COALESCE(D.MODELO_DOCUMENTO, '') NOT IN ('2B', '59', '65') AND (D.CHAVE_ACESSO IS NULL OR %3)"
+                         " ORDER BY D.ID_NOTA_FISCAL_DEVOLUCAO")
+              .arg(d, valido, foraDaChave33(QStringLiteral("D.CHAVE_ACESSO")));
     // returned fiscal-printer coupons (models 2D and 2B)
     const QString ecf = QStringLiteral(
         "SELECT D.MODELO_DOCUMENTO AS \"mod_BA21\", %1 AS \"nECF_BA22\", %2 AS \"nCOO_BA23\","

@@ -303,6 +303,28 @@ TEST_P(DocumentoNFeGoldenDb, TheReferencedDocumentsExportAndAuthorisedDownloader
     EXPECT_EQ(t.mid(de + 1, esperado.size()).toStdString(), esperado.toStdString());
 }
 
+TEST_P(DocumentoNFeGoldenDb, AComplementaryNFeReferencesNFeByKeyOthersAsCTeAndProducerInvoices)
+{
+    nota(623, 1, 10, 1);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FINALIDADE = 2 WHERE ID_NOTA_FISCAL = 623");
+    exec("INSERT INTO KAVRO_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL_DEVOLUCAO, ID_NOTA_FISCAL, MODELO_DOCUMENTO, CHAVE_ACESSO)"
+         " VALUES (11, 623, '55', '23261211222333000181550010000000081000000088')");
+    exec("INSERT INTO KAVRO_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL_DEVOLUCAO, ID_NOTA_FISCAL, MODELO_DOCUMENTO, CHAVE_ACESSO)"
+         " VALUES (12, 623, '57', '23261211222333000181570010000000091000000095')");
+    exec("INSERT INTO KAVRO_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL_DEVOLUCAO, ID_NOTA_FISCAL, ESPECIE, ORIGEM, EMITENTE, CODIGO_UF,"
+         " DATA_EMISSAO, CPF_CNPJ, SERIE, NUMERO_DOCUMENTO) VALUES (13, 623, 'NFP', 'ES', 1, 23, '2026-09-15', '12345678909', NULL, 77)");
+    const QStringList l = tx2(623).split('\n');
+    const qsizetype de = l.indexOf("INCLUIRPARTE=Nref");
+    ASSERT_GE(de, 0);
+    EXPECT_EQ(l.mid(de, 16).join('\n').toStdString(),
+              (QStringList{"INCLUIRPARTE=Nref", "refNFe_BA02=23261211222333000181550010000000081000000088", "SALVARPARTE=Nref",
+                           "INCLUIRPARTE=Nref", "refCTe_BA19=23261211222333000181570010000000091000000095", "SALVARPARTE=Nref",
+                           "INCLUIRPARTE=Nref", "cUF_BA11=23", "AAMM_BA12=2609", "CPF_BA14=12345678909", "IE_BA15=ISENTO", "mod_BA16=04",
+                           "serie_BA17=0", "nNF_BA18=77", "SALVARPARTE=Nref", "INCLUIRPARTE=YA"})
+                  .join('\n')
+                  .toStdString());
+}
+
 TEST_P(DocumentoNFeGoldenDb, AComplementReferencesTheComplementedInvoicesKey)
 {
     nota(622, 1, 10, 1, 0);
