@@ -440,14 +440,37 @@ QStringList referenciadasTX2NFe()
         " ORDER BY P.ID_NOTA_FISCAL_PRODUTOR")
                                    .arg(semChave, aammTX2NFe(QStringLiteral("P.DATA_EMISSAO")), inteiroSqlTX2(QStringLiteral("P.NUMERO_DOCUMENTO")),
                                         foraDaChave33(QStringLiteral("P.CHAVE_ACESSO")));
-    // an inbound NF-e complementing an earlier inbound invoice of the same supplier: that invoice's key
-    const QString complemento = QStringLiteral(
-        "SELECT O.CHAVE_ACESSO_NFE AS \"refNFe_BA02\", O.SEQUENCIAL_NOTA_ENTRADA AS \"ID_REFERENCIA\""
-        " FROM KAVRO_MAT.NOTA_ENTRADA NE JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = NE.ID_NOTA_FISCAL"
-        " JOIN KAVRO_MAT.NOTA_ENTRADA O ON O.CODIGO_FORNECEDOR = NE.CODIGO_FORNECEDOR AND O.NOTA_ENTRADA = NE.NOTA_COMPLEMENTO"
-        " AND COALESCE(O.SERIE, '') = COALESCE(NE.SERIE_COMPLEMENTO, '') AND O.SEQUENCIAL_NOTA_ENTRADA <> NE.SEQUENCIAL_NOTA_ENTRADA"
-        " WHERE NE.ID_NOTA_FISCAL = :id_nota AND N.TIPO_DOCUMENTO = 0 AND O.CHAVE_ACESSO_NFE IS NOT NULL"
-        " ORDER BY O.SEQUENCIAL_NOTA_ENTRADA");
+    // an inbound NF-e complementing an earlier inbound invoice of the same supplier: that invoice's key;
+    // in layout 4.x without one, a model 01 reference for a complementary NF-e of a model 01/1A invoice
+    // and a producer-invoice reference (model 04) for an adjustment NF-e
+    const QString semChaveComplemento = QStringLiteral("(O.CHAVE_ACESSO_NFE IS NULL AND :layout3 = 0)");
+    const QString nfComplemento = QStringLiteral("(%1 AND N.FINALIDADE = 2 AND M.CODIGO IN ('01', '1A'))").arg(semChaveComplemento);
+    const QString nfpComplemento = QStringLiteral("(%1 AND N.FINALIDADE = 3)").arg(semChaveComplemento);
+    const QString docFornecedor = digitosSqlTX2(QStringLiteral("F.CGC"));
+    const QString aammComplemento = aammTX2NFe(QStringLiteral("O.DATA_EMISSAO"));
+    const QString numeroComplemento = inteiroSqlTX2(QStringLiteral("O.NOTA_ENTRADA"));
+    const QString complemento =
+        QStringLiteral("SELECT O.CHAVE_ACESSO_NFE AS \"refNFe_BA02\", CASE WHEN %1 THEN UF.CODIGO_ORGAO_SEFAZ END AS \"cUF_BA04\","
+                       " CASE WHEN %1 THEN %2 END AS \"AAMM_BA05\", CASE WHEN %1 THEN %3 END AS \"CNPJ_BA06\","
+                       " CASE WHEN %1 THEN '01' END AS \"mod_BA07\", CASE WHEN %1 THEN COALESCE(O.SERIE, '0') END AS \"serie_BA08\","
+                       " CASE WHEN %1 THEN %4 END AS \"nNF_BA09\",")
+            .arg(nfComplemento, aammComplemento, docFornecedor, numeroComplemento)
+        + QStringLiteral(" CASE WHEN %1 THEN UF.CODIGO_ORGAO_SEFAZ END AS \"cUF_BA11\", CASE WHEN %1 THEN %2 END AS \"AAMM_BA12\","
+                         " CASE WHEN %1 AND LENGTH(%3) = 14 THEN %3 END AS \"CNPJ_BA13\","
+                         " CASE WHEN %1 AND LENGTH(%3) < 14 THEN %3 END AS \"CPF_BA14\","
+                         " CASE WHEN %1 THEN COALESCE(NULLIF(TRIM(F.INSCRICAO_ESTADUAL), ''), 'ISENTO') END AS \"IE_BA15\","
+                         " CASE WHEN %1 THEN '04' END AS \"mod_BA16\", CASE WHEN %1 THEN COALESCE(O.SERIE, '0') END AS \"serie_BA17\","
+                         " CASE WHEN %1 THEN %4 END AS \"nNF_BA18\", O.SEQUENCIAL_NOTA_ENTRADA AS \"ID_REFERENCIA\"")
+              .arg(nfpComplemento, aammComplemento, docFornecedor, numeroComplemento)
+        + QStringLiteral(" FROM KAVRO_MAT.NOTA_ENTRADA NE JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = NE.ID_NOTA_FISCAL"
+                         " JOIN KAVRO_MAT.NOTA_ENTRADA O ON O.CODIGO_FORNECEDOR = NE.CODIGO_FORNECEDOR AND O.NOTA_ENTRADA = NE.NOTA_COMPLEMENTO"
+                         " AND COALESCE(O.SERIE, '') = COALESCE(NE.SERIE_COMPLEMENTO, '') AND O.SEQUENCIAL_NOTA_ENTRADA <> NE.SEQUENCIAL_NOTA_ENTRADA"
+                         " LEFT JOIN KAVRO_FIS.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = O.ID_MODELO_DOCUMENTO_EFD"
+                         " LEFT JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = O.CODIGO_FORNECEDOR"
+                         " LEFT JOIN KAVRO_MAT.ESTADO UF ON UF.UF = F.UF"
+                         " WHERE NE.ID_NOTA_FISCAL = :id_nota AND N.TIPO_DOCUMENTO = 0"
+                         " AND (O.CHAVE_ACESSO_NFE IS NOT NULL OR %1 OR %2) ORDER BY O.SEQUENCIAL_NOTA_ENTRADA")
+              .arg(nfComplemento, nfpComplemento);
     // the order of the writer: complement, indirect export, return, entry documents, exit documents,
     // fiscal-printer coupons, electronic coupons, producer invoices, return of an indirect export
     return {complemento, QString(), devolucao, QString(), QString(), ecf, cupom, produtores, QString()};

@@ -337,6 +337,27 @@ TEST_P(DocumentoNFeGoldenDb, AComplementReferencesTheComplementedInvoicesKey)
          " ID_NOTA_FISCAL) VALUES (9702, 55, 1300, 1200, '1', 622)");
     const QStringList refs = tx2(622).split('\n').filter("refNFe_BA02=");
     EXPECT_EQ(refs, QStringList{"refNFe_BA02=23261111222333000181550010000012001000012007"}) << "the same supplier's invoice only";
+
+    // without a key: a model 01 invoice complemented (purpose 2) as refNF; an adjustment (purpose 3) as refNFP
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, INSCRICAO_ESTADUAL, UF) VALUES"
+         " (57, 'Fornecedor de Sal', '66.777.888/0001-99', '', 'PE')");
+    exec("INSERT INTO KAVRO_MAT.ESTADO (UF, CODIGO_ORGAO_SEFAZ) VALUES ('PE', 26)");
+    exec("INSERT INTO KAVRO_FIS.MODELO_DOCUMENTO_EFD (ID_MODELO_DOCUMENTO_EFD, CODIGO) VALUES (1, '01')");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, NOTA_ENTRADA, SERIE, DATA_EMISSAO,"
+         " ID_MODELO_DOCUMENTO_EFD) VALUES (9710, 57, 400, 'U', '2026-08-20', 1)");
+    nota(624, 1, 10, 1, 0);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FINALIDADE = 2 WHERE ID_NOTA_FISCAL = 624");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_FORNECEDOR, NOTA_ENTRADA, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO,"
+         " ID_NOTA_FISCAL) VALUES (9711, 57, 401, 400, 'U', 624)");
+    const QStringList nf = tx2(624).split('\n');
+    const qsizetype de = nf.indexOf("INCLUIRPARTE=Nref");
+    ASSERT_GE(de, 0);
+    EXPECT_EQ(nf.mid(de, 8).join(',').toStdString(),
+              "INCLUIRPARTE=Nref,cUF_BA04=26,AAMM_BA05=2608,CNPJ_BA06=66777888000199,mod_BA07=01,serie_BA08=U,nNF_BA09=400,"
+              "SALVARPARTE=Nref");
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FINALIDADE = 3 WHERE ID_NOTA_FISCAL = 624");
+    const QStringList nfp = tx2(624).split('\n');
+    EXPECT_TRUE(nfp.contains("mod_BA16=04") && nfp.contains("CNPJ_BA13=66777888000199") && nfp.contains("IE_BA15=ISENTO"));
 }
 
 TEST(DestinoNFe, FinalConsumerDestinationKindAndInterstateConsumer)
