@@ -427,19 +427,40 @@ QStringList referenciadasTX2NFe()
         " WHERE D.ID_NOTA_FISCAL = :id_nota AND D.MODELO_DOCUMENTO IN ('59', '65') AND D.CHAVE_ACESSO IS NOT NULL"
         " AND COALESCE(D.SITUACAO, 'A') NOT IN ('C', 'X') AND %2 ORDER BY D.ID_NOTA_FISCAL_DEVOLUCAO")
                               .arg(d, foraDaChave33(QStringLiteral("D.CHAVE_ACESSO")));
-    // the producer invoices: by key, else as a producer-invoice reference
+    // the producer invoices: by key, else as a producer-invoice reference; then those its inbound
+    // invoice lists among its documents (kind "P"), as a producer-invoice reference of the rural
+    // property with their key when they have one
     const QString semChave = QStringLiteral("P.CHAVE_ACESSO IS NULL");
-    const QString produtores = QStringLiteral(
-        "SELECT P.CHAVE_ACESSO AS \"refNFe_BA02\", CASE WHEN %1 THEN P.CODIGO_UF END AS \"cUF_BA11\","
+    const QString notasProdutor = QStringLiteral(
+        "SELECT P.CHAVE_ACESSO AS \"refNFe_BA02\", CASE WHEN %1 THEN %5 END AS \"cUF_BA11\","
         " CASE WHEN %1 THEN %2 END AS \"AAMM_BA12\", CASE WHEN %1 AND LENGTH(P.CPF_CNPJ) = 14 THEN P.CPF_CNPJ END AS \"CNPJ_BA13\","
         " CASE WHEN %1 AND LENGTH(P.CPF_CNPJ) < 14 THEN P.CPF_CNPJ END AS \"CPF_BA14\","
         " CASE WHEN %1 THEN COALESCE(NULLIF(TRIM(P.INSCRICAO_ESTADUAL), ''), 'ISENTO') END AS \"IE_BA15\","
         " CASE WHEN %1 THEN P.MODELO_DOCUMENTO END AS \"mod_BA16\", CASE WHEN %1 THEN COALESCE(P.SERIE, '0') END AS \"serie_BA17\","
         " CASE WHEN %1 THEN %3 END AS \"nNF_BA18\", P.ID_NOTA_FISCAL_PRODUTOR AS \"ID_REFERENCIA\""
-        " FROM KAVRO_NFE.VW_NOTA_FISCAL_PRODUTOR2 P WHERE P.ID_NOTA_FISCAL = :id_nota AND (P.CHAVE_ACESSO IS NULL OR %4)"
-        " ORDER BY P.ID_NOTA_FISCAL_PRODUTOR")
-                                   .arg(semChave, aammTX2NFe(QStringLiteral("P.DATA_EMISSAO")), inteiroSqlTX2(QStringLiteral("P.NUMERO_DOCUMENTO")),
-                                        foraDaChave33(QStringLiteral("P.CHAVE_ACESSO")));
+        " FROM KAVRO_NFE.VW_NOTA_FISCAL_PRODUTOR2 P WHERE P.ID_NOTA_FISCAL = :id_nota AND (P.CHAVE_ACESSO IS NULL OR %4)")
+                                      .arg(semChave, aammTX2NFe(QStringLiteral("P.DATA_EMISSAO")), inteiroSqlTX2(QStringLiteral("P.NUMERO_DOCUMENTO")),
+                                           foraDaChave33(QStringLiteral("P.CHAVE_ACESSO")), inteiroSqlTX2(QStringLiteral("P.CODIGO_UF")));
+    const QString cnpjPropriedade = digitosSqlTX2(QStringLiteral("PR.CNPJ_PROPRIEDADE"));
+    const QString docProdutor = digitosSqlTX2(QStringLiteral("E.CPF_CNPJ"));
+    const QString comCnpj = QStringLiteral("COALESCE(%1, '') <> ''").arg(cnpjPropriedade);
+    const QString documentosProdutor =
+        QStringLiteral("SELECT D.NP_CHAVE_ACESSO, SUBSTR(%1, 1, 2), %2, CASE WHEN %3 THEN %4 WHEN LENGTH(%5) = 14 THEN %5 END,"
+                       " CASE WHEN NOT (%3) AND LENGTH(%5) < 14 THEN %5 END,"
+                       " COALESCE(NULLIF(%6, ''), 'ISENTO'), %7, COALESCE(NULLIF(%8, ''), '0'), %9,")
+            .arg(inteiroSqlTX2(QStringLiteral("CID.CODIGO_IBGE")), aammTX2NFe(QStringLiteral("D.NP_DATA_EMISSAO")), comCnpj, cnpjPropriedade,
+                 docProdutor, digitosSqlTX2(QStringLiteral("PR.INSCRICAO_PRODUTOR")),
+                 zerosSqlTX2(QStringLiteral("CASE WHEN D.NP_MODELO_DOCUMENTO_FISCAL = 6 THEN 4 ELSE D.NP_MODELO_DOCUMENTO_FISCAL END"), 2),
+                 digitosSqlTX2(QStringLiteral("D.NP_SERIE")), inteiroSqlTX2(QStringLiteral("D.NP_NUMERO_NOTA_FISCAL_PRODUTOR")))
+        + QStringLiteral(" 1000000000000 + D.ID_NOTA_ENTRADA_DOCUMENTOS FROM KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D"
+                         " JOIN KAVRO_MAT.NOTA_ENTRADA NE ON NE.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA"
+                         " LEFT JOIN KAVRO_PEC.PROPRIEDADE_RURAL PR ON PR.ID_PROPRIEDADE_RURAL = D.NP_ID_PROPRIEDADE_RURAL"
+                         " LEFT JOIN KAVRO_FIN.CEP CEP ON CEP.CEP = PR.CEP LEFT JOIN KAVRO_FIN.CIDADE CID ON CID.ID_CIDADE = CEP.CODIGO_CIDADE"
+                         " LEFT JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = COALESCE(D.NP_ID_ENTIDADE, PR.ID_ENTIDADE)"
+                         " WHERE NE.ID_NOTA_FISCAL = :id_nota AND D.TIPO = 'P' AND D.NP_NUMERO_NOTA_FISCAL_PRODUTOR IS NOT NULL"
+                         " AND (D.NP_CHAVE_ACESSO IS NULL OR %1)")
+              .arg(foraDaChave33(QStringLiteral("D.NP_CHAVE_ACESSO")));
+    const QString produtores = notasProdutor + QStringLiteral(" UNION ALL ") + documentosProdutor + QStringLiteral(" ORDER BY 10");
     // an inbound NF-e complementing an earlier inbound invoice of the same supplier: that invoice's key;
     // in layout 4.x without one, a model 01 reference for a complementary NF-e of a model 01/1A invoice
     // and a producer-invoice reference (model 04) for an adjustment NF-e

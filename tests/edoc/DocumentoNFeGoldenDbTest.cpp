@@ -325,6 +325,26 @@ TEST_P(DocumentoNFeGoldenDb, AComplementaryNFeReferencesNFeByKeyOthersAsCTeAndPr
                   .toStdString());
 }
 
+TEST_P(DocumentoNFeGoldenDb, AProducerInvoiceListedOnTheInboundInvoiceIsReferencedWithItsRuralProperty)
+{
+    nota(625, 1, 10, 1, 0);
+    exec("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (7, 'Quixadá', 'CE', 2311306)");
+    exec("INSERT INTO KAVRO_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('63900000', 7)");
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (30, 'Joao Produtor', '111.222.333-96')");
+    exec("INSERT INTO KAVRO_PEC.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_ENTIDADE, DESCRICAO, INSCRICAO_PRODUTOR, CEP)"
+         " VALUES (8, 30, 'Sitio Alegre', '06.555.444-3', '63900000')");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_FISCAL) VALUES (9625, 625)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
+         " NP_MODELO_DOCUMENTO_FISCAL, NP_NUMERO_NOTA_FISCAL_PRODUTOR, NP_SERIE, NP_ID_PROPRIEDADE_RURAL, NP_DATA_EMISSAO)"
+         " VALUES (25, 9625, 'P', 6, 9001, '1', 8, '2026-12-05')");
+    const QStringList l = tx2(625).split('\n');
+    const qsizetype de = l.indexOf("INCLUIRPARTE=Nref");
+    ASSERT_GE(de, 0);
+    EXPECT_EQ(l.mid(de, 10).join(',').toStdString(),
+              "INCLUIRPARTE=Nref,cUF_BA11=23,AAMM_BA12=2612,CPF_BA14=11122233396,IE_BA15=065554443,mod_BA16=04,serie_BA17=1,"
+              "nNF_BA18=9001,SALVARPARTE=Nref,INCLUIRPARTE=YA");
+}
+
 TEST_P(DocumentoNFeGoldenDb, AComplementReferencesTheComplementedInvoicesKey)
 {
     nota(622, 1, 10, 1, 0);
