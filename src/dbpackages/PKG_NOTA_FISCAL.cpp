@@ -45,6 +45,11 @@ void GERAR_NFE(const db::Database& db, const QVariant& sequencialNota, const QVa
     registraChamadaGeracao(db, QStringLiteral("GERAR_NFE"), {sequencialNota, origem, regerar});
 }
 
+void VALIDAREGRATRANSPORTADORA(const db::Database& db, const QVariant& idNota)
+{
+    registraChamadaGeracao(db, QStringLiteral("VALIDAREGRATRANSPORTADORA"), {idNota});
+}
+
 void SETARFORMAEMISSAO(const db::Database& db, const QVariant& idNota, const QVariant& formaEmissao, const QVariant& justificativa)
 {
     executa(db,

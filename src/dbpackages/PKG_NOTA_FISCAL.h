@@ -16,6 +16,10 @@ namespace kavro::dbpackages::PKG_NOTA_FISCAL {
 // "GERAR_NFE(<sequencial>, <origem>, <regerar>)" and touches no row.
 void GERAR_NFE(const db::Database& db, const QVariant& sequencialNota, const QVariant& origem, const QVariant& regerar);
 
+// VALIDAREGRATRANSPORTADORA(p_id_nota): the carrier rule of an NF-e before its send. The rule lives
+// in the database and is not kept here: records "VALIDAREGRATRANSPORTADORA(<id>)" and passes.
+void VALIDAREGRATRANSPORTADORA(const db::Database& db, const QVariant& idNota);
+
 // SETARFORMAEMISSAO(p_id_nota, p_forma_emissao, p_justificativa): writes the emission form and the
 // contingency reason (empty: none) of one NF-e of KAVRO_NFE.NOTA_FISCAL; an id without a row touches
 // nothing.

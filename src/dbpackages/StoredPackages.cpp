@@ -2,6 +2,7 @@
 
 #include "dbpackages/CALCULA_VALOR_UNITARIO.h"
 #include "dbpackages/CUSTO_MEDIO.h"
+#include "dbpackages/DATAVIGENCIANOTATECNICA.h"
 #include "dbpackages/F_FATOR_CONVERSAO_COMPRA.h"
 #include "dbpackages/F_UNIDADE_COMPRA.h"
 #include "dbpackages/FORMATA_CNPJ.h"
@@ -165,6 +166,9 @@ void registerInvoicePackages()
         return PKG_ENTIDADE::TELEFONE_ENTIDADE(d, numero(a, 0));
     });
     db::registerFunction("KAVRO.SO_NUMERO", [](const Database&, ProcedureArgs& a) { return SO_NUMERO(a.at(0)); });
+    db::registerFunction("KAVRO_PDV.DATAVIGENCIANOTATECNICA", [](const Database& d, ProcedureArgs& a) {
+        return DATAVIGENCIANOTATECNICA(d, a.at(0), a.at(1), a.at(2), a.at(3), a.at(4));
+    });
     db::registerFunction("KAVRO_PDV.FORMAT_VALOR_NFCE", [](const Database&, ProcedureArgs& a) {
         return FORMAT_VALOR_NFCE(a.at(0), int(db::convert::toFloat(a.at(1))));
     });
@@ -349,6 +353,9 @@ void registerStoredPackages()
     });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::DENEGAR_NFE_FACADE(d, a.at(0));
+    });
+    db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_FISCAL::VALIDAREGRATRANSPORTADORA(d, a.at(0));
     });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::GERAR_NFE(d, a.at(0), a.at(1), a.at(2));

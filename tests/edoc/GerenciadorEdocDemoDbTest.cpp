@@ -10,6 +10,7 @@
 #include "framework/FormFactory.h"
 #include "printing/ImpressaoLayoutNota.h"
 #include "edoc/ContingenciaEPEC.h"
+#include "edoc/DocumentoNFe.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -195,6 +197,24 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoPlantWithoutElectronicInvoicesPrintsItsType
     const QString textos = paginas.pages[0].texts().join(u'|');
     EXPECT_TRUE(textos.contains(QStringLiteral("COSTILLA VACUNA"))) << textos.toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("1201"))) << textos.toStdString();
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoNFeIsWrittenAsTx2WithTheNotesInForce)
+{
+    edoc::TNFe nfe;
+    nfe.id_nota = idNFe(50102);
+    ASSERT_NE(nfe.id_nota, 0);
+    edoc::gerarTX2NFe(nfe, {});
+    EXPECT_EQ(nfe.chave_acesso, QStringLiteral("35261211222333000181550010000501021000501020"));
+    const QStringList& l = nfe.NFe;
+    EXPECT_EQ(l.first(), QStringLiteral("INCLUIR"));
+    EXPECT_EQ(l.last(), QStringLiteral("SALVAR"));
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRITEM")), 2);
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRPARTE=LA18")), 2);
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRCOBRANCA")), 3) << "the invoice and its two instalments";
+    EXPECT_TRUE(l.contains(QStringLiteral("indIntermed_b25c=0"))) << "2020.006 is in force for the demo company";
+    EXPECT_TRUE(l.contains(QStringLiteral("TPAG_YA02=15")));
+    EXPECT_TRUE(l.contains(QStringLiteral("pICMS_N16=12.0000")));
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);
