@@ -72,6 +72,8 @@ public:
     void gravaArquivoXML(double sequencialNotaEntrada);
 
 private:
+    // The first generation's save runs its own order over the shared steps.
+    friend class GravacaoPrimeiraGeracao;
     // Inside the unit, in order.
     void passos();
     void postaPendentes();                  // 14
