@@ -75,8 +75,8 @@ public:
     virtual bool ipiDeCTeSemParametro053() const { return false; }
     // A CT-e parameter row counts only while its material exists.
     virtual bool parametroCTeExigeMaterial() const { return true; }
-    // A CFOP "Para" outside the list is refused with "CFOP inválido." and no first-digit rule, and
-    // its operation nature's default IPI situation (CST_PADRAO_IPI) replaces the item's.
+    // The CFOP list has no first-digit rule, a CFOP "Para" outside it is refused with "CFOP inválido.",
+    // and its operation nature's default IPI situation (CST_PADRAO_IPI) replaces the item's.
     virtual bool cfopComIpiPadrao() const { return false; }
 };
 

@@ -33,6 +33,10 @@ void RegrasItensImportacao::montaRegraCfop()
 {
     if (!nfe() && !motor_.geracao().regraCfopTodoDocumento())
         return;
+    if (motor_.geracao().cfopComIpiPadrao()) {
+        motor_.estado.ExisteRegraNFE = false;
+        return;
+    }
     const QString digito = primeiroDigitoItem(textoItem(itens(), "CfopDe"));
     QString entrada;
     if (digito == QLatin1String("5"))

@@ -198,6 +198,7 @@ TEST_P(PrimeiraGeracaoDb, aCfopWithADefaultIpiSituationReplacesTheItemsIpi)
     exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO, CST_PADRAO_IPI)"
          " VALUES (1102, 'Compra', 'FE', 'E', '03')");
     exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES (1101, 'Compra', 'FE', 'E')");
+    exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES (2102, 'Compra', 'FE', 'E')");
     for (const char* c : {"49", "03"})
         exec(QStringLiteral("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, OPERACAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('%1', 'E', 1)")
                  .arg(QLatin1String(c)));
@@ -214,6 +215,11 @@ TEST_P(PrimeiraGeracaoDb, aCfopWithADefaultIpiSituationReplacesTheItemsIpi)
     t.fieldByName(QStringLiteral("CfopPara")).setValue(QStringLiteral("1102"));
     t.post();
     EXPECT_EQ(t.fieldByName(QStringLiteral("IpiPara")).asString(), QStringLiteral("03"));
+    // No first-digit rule: an interstate CFOP for a supplier's 5102 is taken.
+    t.edit();
+    t.fieldByName(QStringLiteral("CfopPara")).setValue(QStringLiteral("2102"));
+    t.post();
+    EXPECT_EQ(t.fieldByName(QStringLiteral("CfopPara")).asString(), QStringLiteral("2102"));
     t.edit();
     EXPECT_THROW(t.fieldByName(QStringLiteral("CfopPara")).setValue(QStringLiteral("5999")), Abort);
     t.cancel();
@@ -399,6 +405,39 @@ TEST_P(PrimeiraGeracaoDb, directApplicationItemsGetTheirCostRowsFromTheOrders)
                                       QStringLiteral("No documento importado existem itens de aplicação direta.\rAntes de fechar esta nota de entrada "
                                                      "deverá ser informado a distribuição de custos do item.")}));
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ORDEM_COMPRA_ENTREGUE"), 1);
+}
+
+TEST_P(PrimeiraGeracaoDb, eachCteLineIsRememberedUnderItsOwnDescription)
+{
+    prepara(cte104Teste(), QStringLiteral("CTE"));
+    escreveItens({{{"ProdutoDe", ""}, {"ProdutoDescricao", "FPESO"}, {"ProdutoValor", 80.0}, {"ProdutoQtde", 1}, {"QuantidadeConvertida", 1},
+                   {"IcmsPara", "000"}},
+                  {{"ProdutoDe", ""}, {"ProdutoDescricao", "PEDAGIO"}, {"ProdutoPara", "101"}, {"ProdutoValor", 20.01}, {"ProdutoQtde", 1},
+                   {"QuantidadeConvertida", 1}, {"IcmsPara", "090"}}});
+    motor_->tabelas.RxMTitulos.emptyTable();
+    ui::ScopedScriptedDialogs d;
+    ASSERT_EQ(gravaPrimeira(), QString());
+    EXPECT_EQ(valor("SELECT CODIGO_MATERIAL FROM KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE WHERE MATERIAL_DESCRICAO_DE = 'FPESO'").toDouble(), 100);
+    EXPECT_EQ(valor("SELECT CODIGO_MATERIAL FROM KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE WHERE MATERIAL_DESCRICAO_DE = 'PEDAGIO'").toDouble(), 101);
+    EXPECT_EQ(valor("SELECT CST_ICMS FROM KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE WHERE MATERIAL_DESCRICAO_DE = 'PEDAGIO'").toString(), QStringLiteral("090"));
+}
+
+TEST_P(PrimeiraGeracaoDb, twoSuppliersOfOneCnpjMapAndRememberTheSupplierCode)
+{
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (11, 'Frigorífico Exemplo filial', '11222333000181', 5)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_MATERIAL, CODIGO_FORNECEDOR, CODIGO_MATERIAL_FORNECEDOR)"
+         " VALUES (1, 100, 11, 'A1')");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (100, 'KG', 1)");
+    prepara();
+    saiCategoria();
+    EXPECT_EQ(linhasMapeadas("ProdutoPara"), QStringList{"100"});
+    // The save finds the code under either supplier: changed on its row, no second row.
+    escreveItens({{{"ProdutoDe", "A-77"}}});
+    motor_->tabelas.RxMTitulos.emptyTable();
+    ui::ScopedScriptedDialogs d;
+    ASSERT_EQ(gravaPrimeira(), QString());
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.MATERIAL_FORNECEDOR"), 1);
+    EXPECT_EQ(valor("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KAVRO_MAT.MATERIAL_FORNECEDOR").toString(), QStringLiteral("77"));
 }
 
 KAVRO_DB_TEST_SUITE(PrimeiraGeracaoDb);
