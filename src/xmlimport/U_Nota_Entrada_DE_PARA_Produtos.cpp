@@ -101,6 +101,15 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
     connect(ui_->sbExcluirTitulo, &QToolButton::clicked, this, [this] { sbExcluirTituloClick(ui_->sbExcluirTitulo); });
     connect(B_Grava, &QToolButton::clicked, this, [this] { executa([this] { B_GravaClick(B_Grava); }); });
     motor_.gravacao().fechaFormulario = [this] { close(); };
+    // A title's unknown supplier: this generation's box, then the silent stop.
+    motor_.tabelas.RxMTitulos.fieldByName(QStringLiteral("Fornecedor")).onChange = [](db::Field& f) {
+        try {
+            leRazaoSocialFornecedor(f);
+        } catch (const Error& e) {
+            ui::dialogs().information(e.message(), QStringLiteral("Títulos"));
+            throw Abort();
+        }
+    };
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos::~TF_Nota_Entrada_DE_PARA_Produtos()

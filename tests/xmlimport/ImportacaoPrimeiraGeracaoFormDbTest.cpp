@@ -153,6 +153,7 @@ TEST_P(ImportacaoPrimeiraGeracaoFormDb, aCte104HidesTheOrdersNamesItsPayerAndTak
     f->nChaveAcesso = kChaveCTeTeste;
     PartesCTe104 p;
     p.tomador = QStringLiteral("<toma3><toma>3</toma></toma3>");
+    p.cobr = QStringLiteral("<cobr><dup><nDup>1</nDup><dVenc>2024-04-05</dVenc><vDup>100.01</vDup></dup></cobr>");
     f->setXml(cte104Teste(p));
     f->ExecutaWS();
     EXPECT_EQ(f->CNPJEmitenteCTe, QStringLiteral("44555666000199"));
@@ -172,6 +173,16 @@ TEST_P(ImportacaoPrimeiraGeracaoFormDb, aCte104HidesTheOrdersNamesItsPayerAndTak
     };
     EXPECT_FALSE(f->teclaItens(QStringLiteral("UnidadeMaterial"), Qt::Key_F3));
     EXPECT_EQ(pesquisas, 0);
+    // A title's supplier that does not exist: the box of "Títulos" and the value refused.
+    db::MemDataset& titulos = f->motor().tabelas.RxMTitulos;
+    ASSERT_FALSE(titulos.isEmpty());
+    titulos.first();
+    titulos.edit();
+    EXPECT_THROW(titulos.fieldByName(QStringLiteral("Fornecedor")).setAsFloat(999), Abort);
+    titulos.cancel();
+    ASSERT_FALSE(dialogos.shown().empty());
+    EXPECT_EQ(dialogos.shown().back().text, QStringLiteral("Fornecedor não existe!"));
+    EXPECT_EQ(dialogos.shown().back().caption, QStringLiteral("Títulos"));
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoPrimeiraGeracaoFormDb);
