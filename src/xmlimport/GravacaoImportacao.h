@@ -81,6 +81,8 @@ private:
     void completaDistribuicao();            // 16, 17
     void verificaAplicacaoDireta();         // 18
     void verificaTotalTitulos();            // 19
+    // The titles' sum equals the document's total at the generation's decimals (no titles: true).
+    bool titulosConferemDocumento() const;
     void verificaEntidade();                // 20
     void verificaChaveRepetida();
     void gravaCabecalho();                  // 21

@@ -86,15 +86,7 @@ void GravacaoPrimeiraGeracao::verificaTitulos()
 {
     // Compared with the document's total at cents (halves to even): the items' values leave out
     // the IPI, the ST and the freight the titles pay.
-    db::Query& titulos = motor_.tabelas.RxMTitulos;
-    if (titulos.isEmpty())
-        return;
-    const int campo = titulos.fieldByName(QStringLiteral("Valor")).index();
-    double total = 0;
-    for (int r = 0; r < titulos.recordCount(); ++r)
-        total += db::convert::toFloat(titulos.valueAt(r, campo));
-    const double documento = GravacaoImportacao::numeroTextoXml(motor_.estado.ValorTotal);
-    if (core::arredondaMeioPar(total, 2) != core::arredondaMeioPar(documento, 2))
+    if (!g_.titulosConferemDocumento())
         paraPrimeira(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 

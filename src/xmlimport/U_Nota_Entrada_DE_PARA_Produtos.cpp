@@ -8,6 +8,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/CargaTelaImportacao.h"
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/GravacaoPrimeiraGeracao.h"
@@ -214,18 +215,8 @@ void TF_Nota_Entrada_DE_PARA_Produtos::FormShow(QObject* Sender)
 {
     TF_DetailGrid5::FormShow(Sender);
     contextoParaMotor();
-    try {
-        motor_.CarregaDadosNotaFiscal();
-    } catch (const Abort&) {
-        contextoDoMotor();
+    if (!carregaTelaImportacao(*this, [this] { motor_.CarregaDadosNotaFiscal(); }, [this] { contextoDoMotor(); }))
         return;
-    } catch (const Error& e) {
-        contextoDoMotor();
-        ui::dialogs().error(e.message());
-        QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
-        return;
-    }
-    contextoDoMotor();
     // The orders and their items go with an NF-e.
     const bool nfe = U_Nota_Entrada_DE_PARA_Produtos::vTipoDocumentoXML == QLatin1String("NFe");
     ui_->grpOrdemCompra->setVisible(nfe);
