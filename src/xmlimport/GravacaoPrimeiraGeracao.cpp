@@ -205,7 +205,9 @@ void GravacaoPrimeiraGeracao::gravaMaterialFornecedor()
             db::Query altera(basePrimeiraGeracao());
             altera.sql() << "UPDATE KAVRO_MAT.MATERIAL_FORNECEDOR SET CODIGO_MATERIAL_FORNECEDOR = :CODIGO_MATERIAL_FORNECEDOR"
                          << " WHERE SEQUENCIAL_MATERIAL_FORNECEDOR = :SEQUENCIAL_MATERIAL_FORNECEDOR";
-            altera.paramByName("CODIGO_MATERIAL_FORNECEDOR").setValue(dbpackages::SO_NUMERO(de));
+            // Its digits; a code without any is stored as read (never emptied).
+            const QString digitos = db::convert::toString(dbpackages::SO_NUMERO(de));
+            altera.paramByName("CODIGO_MATERIAL_FORNECEDOR").setAsString(digitos.isEmpty() ? de : digitos);
             altera.paramByName("SEQUENCIAL_MATERIAL_FORNECEDOR").setAsFloat(busca.fieldByName(QStringLiteral("SEQUENCIAL_MATERIAL_FORNECEDOR")).asFloat());
             altera.execSql();
             continue;

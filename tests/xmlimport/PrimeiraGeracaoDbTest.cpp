@@ -438,6 +438,15 @@ TEST_P(PrimeiraGeracaoDb, twoSuppliersOfOneCnpjMapAndRememberTheSupplierCode)
     ASSERT_EQ(gravaPrimeira(), QString());
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.MATERIAL_FORNECEDOR"), 1);
     EXPECT_EQ(valor("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KAVRO_MAT.MATERIAL_FORNECEDOR").toString(), QStringLiteral("77"));
+    // A code without digits is remembered as read, not emptied.
+    exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+    exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+    prepara();
+    escreveItens({{{"ProdutoDe", "SAL-GROSSO"}}});
+    motor_->tabelas.RxMTitulos.emptyTable();
+    ui::ScopedScriptedDialogs d2;
+    ASSERT_EQ(gravaPrimeira(), QString());
+    EXPECT_EQ(valor("SELECT CODIGO_MATERIAL_FORNECEDOR FROM KAVRO_MAT.MATERIAL_FORNECEDOR").toString(), QStringLiteral("SAL-GROSSO"));
 }
 
 KAVRO_DB_TEST_SUITE(PrimeiraGeracaoDb);
