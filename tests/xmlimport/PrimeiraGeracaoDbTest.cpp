@@ -407,6 +407,27 @@ TEST_P(PrimeiraGeracaoDb, directApplicationItemsGetTheirCostRowsFromTheOrders)
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ORDEM_COMPRA_ENTREGUE"), 1);
 }
 
+TEST_P(PrimeiraGeracaoDb, aDirectOrdersItemIsSplitByItsCostRows)
+{
+    exec("INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA, CODIGO_FORNECEDOR, DIRETA)"
+         " VALUES (2024, 8, 1, 10, 1)");
+    exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ID_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
+         " QUANTIDADE, VALOR_TOTAL) VALUES (1, 1, 2024, 8, 100, 5, 500)");
+    exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA_CUSTO (ID_ITEM_COMPRA_CUSTO, ID_ITEM_COMPRA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR) VALUES (1, 1, 3101, 55, 100)");
+    exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA_CUSTO (ID_ITEM_COMPRA_CUSTO, ID_ITEM_COMPRA, CODIGO_EMPENHO, CODIGO_OBJETO_CUSTO, VALOR) VALUES (2, 1, 3101, 56, 400)");
+    prepara();
+    // value - discount + expenses + freight = 1000 - 20 + 10 + 10
+    escreveItens({{{"AplicacaoDireta", 1}, {"DescontoItem", 20.0}, {"DespesasAcessorias", 10.0}, {"ValorFrete", 10.0}}});
+    motor_->itens().Memo_OrdemCompra = QStringList{QStringLiteral("2024/8")};
+    motor_->tabelas.RxMTitulos.emptyTable();
+    ui::ScopedScriptedDialogs d;
+    ASSERT_EQ(gravaPrimeira(), QString());
+    EXPECT_EQ(motor_->estado.ordemCompraDireta, 1);
+    EXPECT_DOUBLE_EQ(valor("SELECT VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE CODIGO_OBJETO_CUSTO = 55").toDouble(), 200.0);
+    EXPECT_DOUBLE_EQ(valor("SELECT VALOR FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE CODIGO_OBJETO_CUSTO = 56").toDouble(), 800.0);
+    EXPECT_DOUBLE_EQ(valor("SELECT CODIGO_ALMOXARIFADO FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE CODIGO_OBJETO_CUSTO = 56").toDouble(), 1);
+}
+
 TEST_P(PrimeiraGeracaoDb, eachCteLineIsRememberedUnderItsOwnDescription)
 {
     prepara(cte104Teste(), QStringLiteral("CTE"));
