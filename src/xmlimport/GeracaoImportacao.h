@@ -78,6 +78,10 @@ public:
     // The CFOP list has no first-digit rule, a CFOP "Para" outside it is refused with "CFOP inválido.",
     // and its operation nature's default IPI situation (CST_PADRAO_IPI) replaces the item's.
     virtual bool cfopComIpiPadrao() const { return false; }
+    // The material's rule is the short one: the row takes the material's principal unit (no purchase
+    // unit), and the material button sets the code alone (no direct-application read, no order check,
+    // no cost distribution).
+    virtual bool regraMaterialSimples() const { return false; }
 };
 
 // The third generation: NF-e 4.00, CT-e 3.00 and 4.00.

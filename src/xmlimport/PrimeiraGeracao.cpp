@@ -42,6 +42,7 @@ public:
     bool ipiDeCTeSemParametro053() const override { return true; }
     bool parametroCTeExigeMaterial() const override { return false; }
     bool cfopComIpiPadrao() const override { return true; }
+    bool regraMaterialSimples() const override { return true; }
 };
 
 } // namespace

@@ -227,6 +227,36 @@ TEST_P(PrimeiraGeracaoDb, aCfopWithADefaultIpiSituationReplacesTheItemsIpi)
     EXPECT_EQ(d.shown().back().caption, QStringLiteral("CFOP"));
 }
 
+TEST_P(PrimeiraGeracaoDb, theRowTakesTheMaterialsPrincipalUnitAndAnUnknownMaterialIsCleared)
+{
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (100, 'SC', 25)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (100, 'KG', 1)");
+    for (const GeracaoImportacao* g : {&primeiraGeracao(), &terceiraGeracao()}) {
+        geracao_ = g;
+        prepara();
+        db::MemDataset& t = motor_->tabelas.RxMemoryData;
+        ui::ScopedScriptedDialogs d;
+        t.append();
+        t.fieldByName(QStringLiteral("UnidadeMedida")).setAsString(QStringLiteral("SC"));
+        t.fieldByName(QStringLiteral("ProdutoQtde")).setAsFloat(2);
+        t.fieldByName(QStringLiteral("ProdutoPara")).setAsString(QStringLiteral("100"));
+        if (t.editing())
+            t.post();
+        EXPECT_EQ(t.fieldByName(QStringLiteral("UnidadeMaterial")).asString(), g == &primeiraGeracao() ? QStringLiteral("KG") : QStringLiteral("SC"))
+            << g->nomeFormulario().toStdString();
+        if (g != &primeiraGeracao())
+            continue;
+        t.edit();
+        t.fieldByName(QStringLiteral("ProdutoPara")).setAsString(QStringLiteral("999"));
+        if (t.editing())
+            t.post();
+        EXPECT_TRUE(t.fieldByName(QStringLiteral("ProdutoPara")).asString().isEmpty());
+        ASSERT_FALSE(d.shown().empty());
+        EXPECT_EQ(d.shown().back().text, QStringLiteral("Material não existe ou está bloqueado!"));
+        EXPECT_EQ(d.shown().back().caption, QStringLiteral("Material"));
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Save
 
