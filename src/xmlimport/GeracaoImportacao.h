@@ -58,11 +58,37 @@ public:
     virtual bool verificacoesPaineisGravacao() const = 0;
     // The error a failed save raises, from the document's number and the failure's own message.
     virtual QString textoFalhaGravacao(const QString& numeroNota, const QString& mensagem) const = 0;
+
+    // Entries whose default is the later generations' behaviour.
+    // ExecutaWS reads an NF-e emitter without CNPJ from its CPF.
+    virtual bool emitenteNFePorCpf() const { return true; }
+    // The CT-e carries its paper invoices and NF-e keys under the sender (infCte/rem, layout 1.04),
+    // not under infCTeNorm/infDoc.
+    virtual bool documentosCTeSobRemetente() const { return false; }
+    // The loading ends with the fill-in hint and the tax columns' editability.
+    virtual bool avisoPreenchimentoNaCarga() const { return true; }
+    // The mapping applies the PARA code's default PIS/COFINS rates.
+    virtual bool taxasPadraoPisCofins() const { return true; }
+    // An NF-e item without IPI situation takes the supplier's latest one for the material.
+    virtual bool ipiAnteriorSemSituacao() const { return true; }
+    // A CT-e line without a parameter row has the IPI DE "053" (else the situation as the form had it).
+    virtual bool ipiDeCTeSemParametro053() const { return false; }
+    // A CT-e parameter row counts only while its material exists.
+    virtual bool parametroCTeExigeMaterial() const { return true; }
+    // The CFOP list has no first-digit rule, a CFOP "Para" outside it is refused with "CFOP inválido.",
+    // and its operation nature's default IPI situation (CST_PADRAO_IPI) replaces the item's.
+    virtual bool cfopComIpiPadrao() const { return false; }
+    // The material's rule is the short one: the row takes the material's principal unit (no purchase
+    // unit), and the material button sets the code alone (no direct-application read, no order check,
+    // no cost distribution).
+    virtual bool regraMaterialSimples() const { return false; }
 };
 
 // The third generation: NF-e 4.00, CT-e 3.00 and 4.00.
 const GeracaoImportacao& terceiraGeracao();
 // The second generation: NF-e 3.10, CT-e 2.00 (and every CT-e layout the batch hands it).
 const GeracaoImportacao& segundaGeracao();
+// The first generation: NF-e 2.00, CT-e 1.04.
+const GeracaoImportacao& primeiraGeracao();
 
 } // namespace kavro::xmlimport

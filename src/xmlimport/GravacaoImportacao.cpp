@@ -400,18 +400,23 @@ void GravacaoImportacao::verificaAplicacaoDireta()
     }
 }
 
-void GravacaoImportacao::verificaTotalTitulos()
+bool GravacaoImportacao::titulosConferemDocumento() const
 {
     db::Query& titulos = motor_.tabelas.RxMTitulos;
     if (titulos.isEmpty())
-        return;
+        return true;
     const int campo = titulos.fieldByName(QStringLiteral("Valor")).index();
     double total = 0;
     for (int r = 0; r < titulos.recordCount(); ++r)
         total += db::convert::toFloat(titulos.valueAt(r, campo));
     const double documento = numeroTextoXml(motor_.estado.ValorTotal);
     const int casas = motor_.geracao().casasTotaisGravacao();
-    if (core::arredondaMeioPar(total, casas) != core::arredondaMeioPar(documento, casas))
+    return core::arredondaMeioPar(total, casas) == core::arredondaMeioPar(documento, casas);
+}
+
+void GravacaoImportacao::verificaTotalTitulos()
+{
+    if (!titulosConferemDocumento())
         paraComMensagemItens(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 

@@ -72,6 +72,8 @@ public:
     void gravaArquivoXML(double sequencialNotaEntrada);
 
 private:
+    // The first generation's save runs its own order over the shared steps.
+    friend class GravacaoPrimeiraGeracao;
     // Inside the unit, in order.
     void passos();
     void postaPendentes();                  // 14
@@ -79,6 +81,8 @@ private:
     void completaDistribuicao();            // 16, 17
     void verificaAplicacaoDireta();         // 18
     void verificaTotalTitulos();            // 19
+    // The titles' sum equals the document's total at the generation's decimals (no titles: true).
+    bool titulosConferemDocumento() const;
     void verificaEntidade();                // 20
     void verificaChaveRepetida();
     void gravaCabecalho();                  // 21

@@ -444,7 +444,7 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
         regraIpi(l);
     } else {
         l.define(QStringLiteral("IpiPara"), ipiPara.value_or(QString()));
-        if (e.CstIPI.isEmpty() && m) {
+        if (e.CstIPI.isEmpty() && m && motor_.geracao().ipiAnteriorSemSituacao()) {
             const QVariant anterior = ultimoIpi(m->fornecedor, m->codigo, cfopPara ? core::textoParaNumero(*cfopPara, 0) : 0);
             if (anterior.isValid())
                 l.define(QStringLiteral("IpiPara"), db::convert::toString(anterior));
@@ -484,8 +484,10 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
             l.define(QLatin1String(campoValor), core::RedondaValores(l.numero(QLatin1String(campoBase)) * aliquota / 100, 2));
             l.permiteAlterarAliquotas = true;
         };
-        padrao(pc->aliqPis, "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
-        padrao(pc->aliqCofins, "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+        if (motor_.geracao().taxasPadraoPisCofins()) {
+            padrao(pc->aliqPis, "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
+            padrao(pc->aliqCofins, "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+        }
         l.define(QStringLiteral("CofinsPara"), pc->para);
     }
     // 15 the document's ICMS and IPI values
@@ -546,9 +548,11 @@ LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento, const Pr
     l.define(QStringLiteral("ProdutoValorLiquido"), prestacao);
     // 3 the category's parameter for the description
     db::Query p(baseMapeamento());
+    // A generation may take the parameter row whether or not its material exists.
     p.sql() << "SELECT P.*, M.ID_CLASSIFICACAO_FISCAL"
             << "  FROM KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE P"
-            << "  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
+            << (motor_.geracao().parametroCTeExigeMaterial() ? "  JOIN" : "  LEFT JOIN")
+            << " KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
             << " WHERE P.SEQUENCIAL_CATEGORIA_ENTRADA = :P_SEQUENCIAL_CATEGORIA AND UPPER(P.MATERIAL_DESCRICAO_DE) = UPPER(:P_MATERIAL)";
     p.paramByName("P_MATERIAL").setAsString(descricao);
     p.paramByName("P_SEQUENCIAL_CATEGORIA").setAsFloat(categoria());
@@ -606,6 +610,8 @@ LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento, const Pr
     const std::optional<QString> cfopPara = deParaCfop(cfop);
     leIcms();
     const std::optional<QString> icmsPara = deParaIcms(e.CstICMS);
+    if (motor_.geracao().ipiDeCTeSemParametro053() && !automatico)
+        e.CstIPI = QStringLiteral("053");
     l.define(QStringLiteral("IpiDe"), e.CstIPI);
     const std::optional<QString> ipiPara = deParaIpi(chaveIpiDe(e.CstIPI));
     if (automatico) {

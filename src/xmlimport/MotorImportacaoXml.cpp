@@ -118,7 +118,7 @@ void MotorImportacaoXml::ExecutaWS(const QString& sEspecie)
     verificaDocumento(d, contexto.nChaveAcesso);
     const bool nfe = !d.cte;
     contexto.CNPJDestinatario = documentoParte(noEm(d.inf, "dest"), true);
-    contexto.CNPJEmitente = documentoParte(noEm(d.inf, "emit"), nfe);
+    contexto.CNPJEmitente = documentoParte(noEm(d.inf, "emit"), nfe && geracao_.emitenteNFePorCpf());
     documento_ = std::move(d);
 }
 
@@ -570,6 +570,10 @@ void MotorImportacaoXml::leDocumentosReferenciados()
 {
     db::MemDataset& t = tabelas.RxMemoryDocRelacionados;
     t.emptyTable();
+    if (geracao_.documentosCTeSobRemetente()) {
+        leDocumentosRemetente(*documento_, contexto.CodigoEmpresa, t);
+        return;
+    }
     for (const auto& [chave, especie] : chavesReferenciadas(*documento_)) {
         const DocumentoReferenciado r = buscaDocumentoReferenciado(chave, contexto.CodigoEmpresa, especie);
         t.append();
@@ -665,8 +669,10 @@ void MotorImportacaoXml::CarregaDadosNotaFiscal()
     tabelas.RxMemoryData.sortOnFields(QStringLiteral("ProdutoPara"));
     // 17 to 19
     estado.Confere = true;
-    mostraAvisoPreenchimento();
-    HabilitaDesabilitaColunasImpostoAuto();
+    if (geracao_.avisoPreenchimentoNaCarga()) {
+        mostraAvisoPreenchimento();
+        HabilitaDesabilitaColunasImpostoAuto();
+    }
 }
 
 } // namespace kavro::xmlimport

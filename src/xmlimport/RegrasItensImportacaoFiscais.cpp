@@ -33,6 +33,10 @@ void RegrasItensImportacao::montaRegraCfop()
 {
     if (!nfe() && !motor_.geracao().regraCfopTodoDocumento())
         return;
+    if (motor_.geracao().cfopComIpiPadrao()) {
+        motor_.estado.ExisteRegraNFE = false;
+        return;
+    }
     const QString digito = primeiroDigitoItem(textoItem(itens(), "CfopDe"));
     QString entrada;
     if (digito == QLatin1String("5"))
@@ -95,6 +99,17 @@ void RegrasItensImportacao::validaCfopPara(const QVariant& valor)
         return;
     const PedidoPesquisaImportacao p = listaCfop(fornecedorPorCgc(), numeroItem(texto));
     ConsultaItens c(p.sql, p.valores);
+    if (motor_.geracao().cfopComIpiPadrao()) {
+        if (c.vazia()) {
+            ui::dialogs().information(QStringLiteral("CFOP inválido."), QStringLiteral("CFOP"));
+            throw Abort();
+        }
+        ConsultaItens padrao(QStringLiteral("SELECT CST_PADRAO_IPI FROM KAVRO_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :CFOP"),
+                             {{QStringLiteral("CFOP"), numeroItem(texto)}});
+        if (!padrao.vazia() && !padrao.valor("CST_PADRAO_IPI").isNull())
+            campoItem(itens(), "IpiPara").setValue(padrao.valor("CST_PADRAO_IPI"));
+        return;
+    }
     if (!c.vazia())
         return;
     // The first digit against the operation, on the value about to be stored.
@@ -162,6 +177,8 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
         ui::dialogs().information(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
         throw Abort();
     }
+    if (!motor_.geracao().taxasPadraoPisCofins())
+        return;
     // The rates the situation brings: its own, else none for a taxed situation, else 0.
     const bool tributado = db::convert::toFloat(c.valor("CODIGO_TIPO_TRIBUTACAO")) == 1;
     db::Query& q = itens();
