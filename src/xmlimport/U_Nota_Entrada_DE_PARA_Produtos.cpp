@@ -1,4 +1,6 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xmlimport/DanfeImportacao.h"
+#include "xmlimport/RelatorioDivergenciaXml.h"
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos.h"
 
@@ -15,6 +17,7 @@
 #include "xmlimport/TomadorCTe.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -101,6 +104,10 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
     connect(ui_->sbInserirTitulo, &QToolButton::clicked, this, [this] { sbInserirTituloClick(ui_->sbInserirTitulo); });
     connect(ui_->sbExcluirTitulo, &QToolButton::clicked, this, [this] { sbExcluirTituloClick(ui_->sbExcluirTitulo); });
     connect(B_Grava, &QToolButton::clicked, this, [this] { executa([this] { B_GravaClick(B_Grava); }); });
+    B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));
+    B_Novo->setVisible(false);
+    connect(B_Novo, &QToolButton::clicked, this, [this] { executa([this] { B_NovoClick(B_Novo); }); });
+    connect(ui_->btnPreview, &QPushButton::clicked, this, [this] { executa([this] { btnPreviewClick(ui_->btnPreview); }); });
     motor_.gravacao().fechaFormulario = [this] { close(); };
     // A title's unknown supplier: this generation's box, then the silent stop.
     motor_.tabelas.RxMTitulos.fieldByName(QStringLiteral("Fornecedor")).onChange = [](db::Field& f) {
@@ -350,5 +357,12 @@ void registraImportacaoPrimeiraGeracao()
 {
     framework::FormFactory<TF_Nota_Entrada_DE_PARA_Produtos>::set(criaImportacaoPrimeiraGeracao);
 }
+
+void TF_Nota_Entrada_DE_PARA_Produtos::btnPreviewClick(QObject* /*Sender*/)
+{
+    mostraDanfe(nChaveAcesso, servicoDanfeDaEmpresa(CodigoEmpresa));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos::B_NovoClick(QObject* /*Sender*/) { imprimeDivergencias(CodigoEmpresa, this); }
 
 } // namespace kavro::xmlimport

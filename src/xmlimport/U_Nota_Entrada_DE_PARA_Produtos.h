@@ -64,6 +64,10 @@ public:
     bool teclaItens(const QString& campo, int tecla);
     void sbInserirTituloClick(QObject* Sender);
     void sbExcluirTituloClick(QObject* Sender);
+    // "&DANFE": the loaded NF-e rendered by the fiscal-document service, opened by the desktop.
+    void btnPreviewClick(QObject* Sender);
+    // "&Imprimir Divergencias" (hidden): today's divergences of the company.
+    void B_NovoClick(QObject* Sender);
     // The control the last refused check of the save focused (its object name), empty when none.
     const QString& focoGravacao() const { return focoGravacao_; }
 
