@@ -14,6 +14,21 @@ namespace kavro::xmlimport {
 
 using FabricaDadosXml = std::function<QDialog*(QWidget* owner)>;
 
+// What the second generation's save asks of the workspace's dialog once the document is written:
+// the CT-e file of the last folder import moved to the backup folder.
+class IMovimentoArquivoXml {
+public:
+    virtual ~IMovimentoArquivoXml() = default;
+    virtual void moverXML() = 0;
+};
+
+// moverXML of the dialog; a dialog without it, or none, does nothing.
+inline void moverXML(QDialog* dialogo)
+{
+    if (auto* movimento = dynamic_cast<IMovimentoArquivoXml*>(dialogo))
+        movimento->moverXML();
+}
+
 // The factory in force (the plug-in installs the import's at load).
 inline FabricaDadosXml& fabricaDadosXml()
 {

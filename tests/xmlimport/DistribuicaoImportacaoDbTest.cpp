@@ -256,6 +256,8 @@ TEST_P(DistribuicaoImportacaoDb, TheBatchCtesRowCarriesTheBatchsAccountAndCostOb
     distribuicao().geraRateioMultiCte();
     EXPECT_TRUE(linhas().isEmpty());
     vImportacaoMultiCTe = true;
+    // A freight category adds no second row: the batch's row carries the item's whole cost.
+    distribuicao().categoriaFrete = CategoriaFreteDistribuicao{1, {}, {}, 0};
     distribuicao().geraRateiosGravacao();
     distribuicao().geraRateiosGravacao();
     EXPECT_EQ(linhas(), QStringList{QStringLiteral("104|3101|Fretes do lote|10|Abate do lote|100.00|1|5")});
