@@ -2,6 +2,7 @@
 // The unit cost in stock of an inbound item (the item editor's Valor_Unitario): the net cost of the
 // item's material over the chain formed by the invoice, the invoices that complement it and the one it
 // complements, divided by the stock quantity of the chain's first invoice.
+#include "core/U_KAVRO_CadeiaComplemento.h"
 #include "platform/db/Query.h"
 
 #include <QString>
@@ -44,21 +45,13 @@ LinhaCustoItem linhaCustoDe(const db::Query& linha);
 double custoLinhaItem(const LinhaCustoItem& l);
 
 // An invoice of the chain as the walks follow it.
-struct EloNotaCusto {
-    double sequencialNota = 0;
-    double empresa = 0;
-    double devolucao = 0;
-    double cliFor = 0;
-};
+using EloNotaCusto = core::EloNotaComplemento;
 
-class IFonteCustoItem {
+// The chain's complements and origins, and what the cost reads of its invoices.
+class IFonteCustoItem : public core::IFonteCadeiaComplemento {
 public:
-    virtual ~IFonteCustoItem() = default;
     // nvl(DEVOLUCAO, 0) of the entry category.
     virtual double devolucaoCategoria(double sequencialCategoria) = 0;
-    // The first invoice (in key order) complementing the one given; the one it complements.
-    virtual std::optional<EloNotaCusto> complementar(const EloNotaCusto& nota) = 0;
-    virtual std::optional<EloNotaCusto> origem(const EloNotaCusto& nota) = 0;
     // The first stored item (in key order) of the material on the invoice.
     virtual std::optional<LinhaCustoItem> itemDaNota(double sequencialNota, double codigoMaterial) = 0;
 };
@@ -77,7 +70,6 @@ public:
     std::optional<LinhaCustoItem> itemDaNota(double sequencialNota, double codigoMaterial) override;
 
 private:
-    std::optional<EloNotaCusto> elo(db::Query& q, const EloNotaCusto& nota);
     db::Query& complementar_;
     db::Query& origem_;
     db::Query& item_;
