@@ -132,6 +132,8 @@ TEST_P(MultiCteCompletaDb, ACte300BecomesAnInvoiceWithTheBatchsAccountAndObject)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE CODIGO_OBJETO_CUSTO = 55 AND CODIGO_EMPENHO = 3101"
                     " AND CODIGO_MATERIAL = 300 AND VALOR = 350.1 AND :chave IS NOT NULL", chave),
               1);
+    // ... and it is the item's only one: no freight row counts the cost a second time.
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE :chave IS NOT NULL", chave), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_NFE.HISTORICO_MANIFESTO WHERE :chave IS NOT NULL", chave), 0) << "a CT-e is never confirmed";
 }
 
