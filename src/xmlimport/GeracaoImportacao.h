@@ -56,6 +56,9 @@ public:
     // the workspace and leaves the invoice open for the editor; else the completion after the commit
     // closes the invoice.
     virtual bool conclusaoDentroDaUnidade() const { return false; }
+    // The CFOP's first-digit check of the save reads the supplier's CFOP of any document (not the
+    // states of a CT-e) and refuses in a warning box with a silent stop.
+    virtual bool cfopOperacaoEmCaixa() const { return false; }
     // The save's refusals show their boxes also when the batch drives the form (no unattended mode).
     virtual bool caixasTambemNoLote() const { return false; }
     // A missing or inactive entity (of the document or of a title) is refused in a box or dialog.

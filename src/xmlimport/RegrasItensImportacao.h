@@ -148,6 +148,8 @@ private:
     bool excecaoUf();
     void validaCfopPara(const QVariant& valor);
     void verificaPrimeiroDigito(const QString& cfopPara);
+    // How the refused CFOP ends ("Dentro do Estado", "Fora do Estado", "em Exportação"); empty when allowed.
+    QString fimRecusaPrimeiroDigito(const QString& cfopPara);
     void validaSituacao(const QString& campo, const QVariant& valor);
     int tipoTributacao(const QString& tabela, const QString& coluna, const QString& codigo, bool entrada);
     void mudancaIcms();

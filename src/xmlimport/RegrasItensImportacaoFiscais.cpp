@@ -103,15 +103,35 @@ void RegrasItensImportacao::validaCfopPara(const QVariant& valor)
     throw Abort();
 }
 
-void RegrasItensImportacao::validaCfopOperacao() { verificaPrimeiroDigito(textoItem(itens(), "CfopPara")); }
+void RegrasItensImportacao::validaCfopOperacao()
+{
+    const QString cfopPara = textoItem(itens(), "CfopPara");
+    if (!motor_.geracao().cfopOperacaoEmCaixa()) {
+        verificaPrimeiroDigito(cfopPara);
+        return;
+    }
+    const QString fim = fimRecusaPrimeiroDigito(cfopPara);
+    if (fim.isEmpty())
+        return;
+    ui::dialogs().warning(QStringLiteral("O CFOP informado ") + cfopPara + kFimCfopItem + fim + QStringLiteral("! Por favor, verifique!"));
+    throw Abort();
+}
 
 void RegrasItensImportacao::verificaPrimeiroDigito(const QString& cfopPara)
+{
+    const QString fim = fimRecusaPrimeiroDigito(cfopPara);
+    if (!fim.isEmpty())
+        throw Error(QStringLiteral(" - O CFOP informado ") + cfopPara + kFimCfopItem + fim + QStringLiteral("! Por favor, verifique!"));
+}
+
+QString RegrasItensImportacao::fimRecusaPrimeiroDigito(const QString& cfopPara)
 {
     db::Query& q = itens();
     const QString de = primeiroDigitoItem(textoItem(q, "CfopDe"));
     const QString para = primeiroDigitoItem(cfopPara);
     bool dentro = false, fora = false, exportacao = false;
-    if (nfe()) {
+    // The second generation reads the supplier's CFOP for every document, a CT-e too.
+    if (nfe() || motor_.geracao().cfopOperacaoEmCaixa()) {
         dentro = de == QLatin1String("5");
         fora = de == QLatin1String("6");
         exportacao = de == QLatin1String("7");
@@ -126,8 +146,7 @@ void RegrasItensImportacao::verificaPrimeiroDigito(const QString& cfopPara)
         fim = QStringLiteral("Fora do Estado");
     else if (exportacao && para != QLatin1String("3"))
         fim = QStringLiteral("em Exportação");
-    if (!fim.isEmpty())
-        throw Error(QStringLiteral(" - O CFOP informado ") + cfopPara + kFimCfopItem + fim + QStringLiteral("! Por favor, verifique!"));
+    return fim;
 }
 
 void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant& valor)

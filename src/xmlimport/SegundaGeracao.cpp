@@ -36,6 +36,7 @@ public:
     bool servicoPeloTipoDocumento() const override { return true; }
     bool conclusaoDentroDaUnidade() const override { return true; }
     bool caixasTambemNoLote() const override { return true; }
+    bool cfopOperacaoEmCaixa() const override { return true; }
     bool entidadeRecusadaEmCaixa() const override { return true; }
     bool rateiosLoteEFreteGravacao() const override { return false; }
     bool rateioComIpiEStRetido() const override { return false; }

@@ -338,6 +338,30 @@ TEST_P(GravacaoSegundaGeracaoDb, theTitlesCollectingCompanyFallsBackToThePayable
     }
 }
 
+TEST_P(GravacaoSegundaGeracaoDb, aCfopOfTheWrongOperationIsAWarningAndASilentStop)
+{
+    const QString fim = QStringLiteral("O CFOP informado 2102 está inválido para esta operação! Somente é permitido gravar CFOP de Entrada "
+                                       "para utilização Dentro do Estado! Por favor, verifique!");
+    for (const GeracaoImportacao* g : {&terceiraGeracao(), &segundaGeracao()}) {
+        const bool segunda = g == &segundaGeracao();
+        SCOPED_TRACE(segunda ? "second" : "third");
+        geracao_ = g;
+        preparaSegunda({{{"CfopDe", "5102"}, {"CfopPara", "2102"}}});
+        ui::ScopedScriptedDialogs dialogos;
+        const QString erro = grava();
+        EXPECT_EQ(notas(), 0);
+        if (segunda) {
+            EXPECT_EQ(erro.toStdString(), "Importação não realizada!\r\rOperation aborted");
+            ASSERT_EQ(dialogos.shown().size(), 1u);
+            EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Warning);
+            EXPECT_EQ(dialogos.shown()[0].text.toStdString(), fim.toStdString());
+        } else {
+            EXPECT_EQ(erro.toStdString(), (QStringLiteral("Erro ao importar nota 123 -  - ") + fim).toStdString());
+            EXPECT_TRUE(dialogos.shown().empty());
+        }
+    }
+}
+
 KAVRO_DB_TEST_SUITE(GravacaoSegundaGeracaoDb);
 
 } // namespace
