@@ -107,6 +107,22 @@ TEST_P(GravacaoSegundaGeracaoDb, theInvoiceStaysOpenAndTheEditorOpensOnIt)
     EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral("Informação"));
 }
 
+TEST_P(GravacaoSegundaGeracaoDb, aProcessedNfe310BecomesAnOpenInvoice)
+{
+    QString nfe310 = nfeTeste();
+    nfe310.replace(QStringLiteral("versao=\"4.00\""), QStringLiteral("versao=\"3.10\""));
+    ASSERT_TRUE(nfe310.contains(QStringLiteral("versao=\"3.10\"")));
+    MotorImportacaoXml& m = prepara(nfe310);
+    escreveItens({{}});
+    ui::ScopedScriptedDialogs dialogos;
+    ASSERT_EQ(grava().toStdString(), "");
+    EXPECT_EQ(linhas("SELECT NOTA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_SERVICO FROM KAVRO_MAT.NOTA_ENTRADA"),
+              QStringList{QStringLiteral("123|A|1000|0")});
+    EXPECT_EQ(cabecalho("ARQUIVO_XML").toString(), m.xml);
+    EXPECT_EQ(itensGravados(), 1);
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Documento 123 - Dados Importados com sucesso.")});
+}
+
 TEST_P(GravacaoSegundaGeracaoDb, aFailureBeforeTheCommitTakesTheStoredXmlWithIt)
 {
     // Each failure comes after the XML is stored, and checks that it was.
