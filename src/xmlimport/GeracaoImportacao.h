@@ -56,6 +56,8 @@ public:
     // the workspace and leaves the invoice open for the editor; else the completion after the commit
     // closes the invoice.
     virtual bool conclusaoDentroDaUnidade() const { return false; }
+    // The linked orders are the lines of a memo with its search and clear buttons (no order grid).
+    virtual bool ordensEmMemo() const { return false; }
     // The CFOP's first-digit check of the save reads the supplier's CFOP of any document (not the
     // states of a CT-e) and refuses in a warning box with a silent stop.
     virtual bool cfopOperacaoEmCaixa() const { return false; }

@@ -106,6 +106,10 @@ public:
     // The linked purchase orders.
     void b_add_ordemClick();
     void b_exclui_ordemClick();
+    // The second generation's memo of orders: the search's order appended as a line, then the items
+    // refreshed; the whole memo cleared, without asking and without refreshing the items.
+    void B_OrdemCompraClick();
+    void B_LimpaOCClick();
     // The open orders of the emitter's supplier group in the company (the add button's search).
     PedidoPesquisaImportacao pedidoPesquisaOrdens();
     // Reads the picked order ("year/number") and appends it; false when no order has that key.

@@ -37,6 +37,7 @@ public:
     bool conclusaoDentroDaUnidade() const override { return true; }
     bool caixasTambemNoLote() const override { return true; }
     bool cfopOperacaoEmCaixa() const override { return true; }
+    bool ordensEmMemo() const override { return true; }
     bool entidadeRecusadaEmCaixa() const override { return true; }
     bool rateiosLoteEFreteGravacao() const override { return false; }
     bool rateioComIpiEStRetido() const override { return false; }

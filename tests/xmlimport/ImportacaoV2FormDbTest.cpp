@@ -9,11 +9,14 @@
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xmlimport/PesquisaImportacao.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -71,6 +74,37 @@ TEST_P(ImportacaoV2FormDb, loteCTeDeTresComponentesDaTresLinhas)
     EXPECT_EQ(linhas.join(QLatin1Char(',')), QStringLiteral("FPESO,FVALOR,PEDAGIO"));
     EXPECT_EQ(U_Nota_Entrada_DE_PARA_Produtos_V2_Novo::vTipoDocumentoXML, QStringLiteral("CTe"));
     vImportacaoMultiCTe = false;
+}
+
+TEST_P(ImportacaoV2FormDb, theOrdersAreTheLinesOfItsMemo)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V2_Novo> f = criaImportacaoV2(nullptr);
+    auto* v2 = dynamic_cast<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo*>(f.get());
+    ASSERT_NE(v2, nullptr);
+    QDialog& tela = f->form();
+    EXPECT_TRUE(tela.findChild<QGroupBox*>(QStringLiteral("grpOrdemCompra"))->isHidden()) << "no order grid";
+    auto* memo = tela.findChild<QPlainTextEdit*>(QStringLiteral("Memo_OrdemCompra"));
+    auto* pesquisa = tela.findChild<QToolButton*>(QStringLiteral("B_OrdemCompra"));
+    auto* limpa = tela.findChild<QToolButton*>(QStringLiteral("B_LimpaOC"));
+    ASSERT_TRUE(memo && pesquisa && limpa);
+    EXPECT_FALSE(memo->isEnabled());
+    EXPECT_EQ(limpa->toolTip(), QStringLiteral("Limpar"));
+    EXPECT_EQ(tela.findChild<QGroupBox*>(QStringLiteral("grpMemoOrdemCompra"))->title(), QStringLiteral("Ordem Compra"));
+    // Each pick of the search is a line, in the order picked; a cancelled search adds none.
+    QStringList respostas{QStringLiteral("2024/15"), QStringLiteral("2024/16"), QString()};
+    v2->motor().itens().abrePesquisaDialogo = [&](const PedidoPesquisaImportacao&) {
+        const QString r = respostas.takeFirst();
+        return r.isEmpty() ? QVariant() : QVariant(r);
+    };
+    for (int i = 0; i < 3; ++i)
+        pesquisa->click();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("2024/15\n2024/16"));
+    EXPECT_EQ(v2->motor().itens().Memo_OrdemCompra, (QStringList{"2024/15", "2024/16"}));
+    limpa->click();
+    EXPECT_EQ(memo->toPlainText(), QString());
+    EXPECT_TRUE(v2->motor().itens().Memo_OrdemCompra.isEmpty());
+    EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(ImportacaoV2FormDb, thePublicOldDocumentsAreRefusedByTheDocumentChecks)
