@@ -56,6 +56,10 @@ public:
     // the workspace and leaves the invoice open for the editor; else the completion after the commit
     // closes the invoice.
     virtual bool conclusaoDentroDaUnidade() const { return false; }
+    // The mapping copies the document's values as they stand: no default PIS/COFINS rates of the
+    // DE_PARA or of an accepted PIS/COFINS code, no ICMS reduction or retained-ST fields, the IPI added
+    // neither to the net value nor to the PIS base.
+    virtual bool copiaValoresComoEstao() const { return false; }
     // The linked orders are the lines of a memo with its search and clear buttons (no order grid).
     virtual bool ordensEmMemo() const { return false; }
     // The CFOP's first-digit check of the save reads the supplier's CFOP of any document (not the

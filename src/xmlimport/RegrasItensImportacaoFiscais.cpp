@@ -156,10 +156,12 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
     const QString codigo = db::convert::toString(valor).trimmed();
     if (codigo.isEmpty())
         return;
+    // The item rows' refusals carry the generation's prefix.
+    const QString prefixo = motor_.geracao().prefixoMensagemMaterial();
     if (campo == QLatin1String("IcmsPara")) {
         ConsultaItens c(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"), {{QStringLiteral("CODIGO"), codigo}});
         if (c.vazia()) {
-            ui::dialogs().information(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
+            ui::dialogs().information(prefixo + QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
             throw Abort();
         }
         return;
@@ -168,7 +170,7 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
         ConsultaItens c(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO AND OPERACAO = 'E'"),
                         {{QStringLiteral("CODIGO"), codigo}});
         if (c.vazia()) {
-            ui::dialogs().information(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
+            ui::dialogs().information(prefixo + QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
             throw Abort();
         }
         return;
@@ -178,9 +180,12 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
                                    " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO AND OPERACAO = 'E'"),
                     {{QStringLiteral("CODIGO"), codigo}});
     if (c.vazia()) {
-        ui::dialogs().information(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
+        ui::dialogs().information(prefixo + QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
         throw Abort();
     }
+    // The second generation keeps the document's rates.
+    if (motor_.geracao().copiaValoresComoEstao())
+        return;
     // The rates the situation brings: its own, else none for a taxed situation, else 0.
     const bool tributado = db::convert::toFloat(c.valor("CODIGO_TIPO_TRIBUTACAO")) == 1;
     db::Query& q = itens();
