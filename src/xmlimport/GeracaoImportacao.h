@@ -60,6 +60,9 @@ public:
     // DE_PARA or of an accepted PIS/COFINS code, no ICMS reduction or retained-ST fields, the IPI added
     // neither to the net value nor to the PIS base.
     virtual bool copiaValoresComoEstao() const { return false; }
+    // A CT-e's references: its paper invoices (infNF) and its NF-e keys found among the plant's fiscal
+    // documents, no complemented CT-e; the save keeps no kind of the related documents.
+    virtual bool referenciasComNotasPapel() const { return false; }
     // The linked orders are the lines of a memo with its search and clear buttons (no order grid).
     virtual bool ordensEmMemo() const { return false; }
     // The CFOP's first-digit check of the save reads the supplier's CFOP of any document (not the

@@ -276,7 +276,8 @@ void GravacaoImportacao::gravaDocumentosReferenciados()
         vincula("DATA_EMISSAO", emissao, db::FieldType::Date);
         insere.execSql();
     }
-    if (encontrou) {
+    // The second generation keeps no kind of the related documents.
+    if (encontrou && !motor_.geracao().referenciasComNotasPapel()) {
         db::Query altera(banco);
         altera.sql() << "UPDATE KAVRO_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = :TIPO"
                      << " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";

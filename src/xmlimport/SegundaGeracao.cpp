@@ -38,6 +38,7 @@ public:
     bool caixasTambemNoLote() const override { return true; }
     bool cfopOperacaoEmCaixa() const override { return true; }
     bool ordensEmMemo() const override { return true; }
+    bool referenciasComNotasPapel() const override { return true; }
     bool copiaValoresComoEstao() const override { return true; }
     bool entidadeRecusadaEmCaixa() const override { return true; }
     bool rateiosLoteEFreteGravacao() const override { return false; }
