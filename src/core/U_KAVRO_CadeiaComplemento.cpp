@@ -79,4 +79,71 @@ std::optional<EloNotaComplemento> eloCadeiaComplemento(db::Query& q, const EloNo
     return r;
 }
 
+namespace {
+
+double numeroCadeia(const db::Query& q, const char* campo)
+{
+    const db::Field* f = q.findField(QLatin1String(campo));
+    return f ? db::convert::toFloat(f->value()) : 0;
+}
+
+} // namespace
+
+LinhaCustoNota linhaCustoNotaDe(const db::Query& q)
+{
+    LinhaCustoNota l;
+    l.quantidadeUnd = numeroCadeia(q, "QUANTIDADE_UND");
+    l.valorMercadoria = numeroCadeia(q, "VALOR_MERCADORIA");
+    l.valorDescontoItem = numeroCadeia(q, "VALOR_DESCONTO_ITEM");
+    l.totalProdutosNota = numeroCadeia(q, "TOTAL_PRODUTOS_NOTA");
+    l.descontosNota = numeroCadeia(q, "DESCONTOS_NOTA");
+    l.despesasAcessoriasNota = numeroCadeia(q, "DESPESAS_ACESSORIAS_NOTA");
+    l.valorFrete = numeroCadeia(q, "VALOR_FRETE");
+    l.valorIpi = numeroCadeia(q, "VALOR_IPI");
+    l.ipi = numeroCadeia(q, "IPI");
+    l.creditaIpi = numeroCadeia(q, "CREDITA_IPI");
+    l.creditaIcms = numeroCadeia(q, "CREDITA_ICMS");
+    l.icms = numeroCadeia(q, "ICMS");
+    l.reducaoIcms = numeroCadeia(q, "REDUCAO_ICMS");
+    l.creditaPis = numeroCadeia(q, "CREDITA_PIS");
+    l.valorPisNfe = numeroCadeia(q, "VALOR_PIS_NFE");
+    l.creditaCofins = numeroCadeia(q, "CREDITA_COFINS");
+    l.valorCofinsNfe = numeroCadeia(q, "VALOR_COFINS_NFE");
+    l.creditaIcmsSt = numeroCadeia(q, "CREDITA_ICMS_ST");
+    l.valorIcmsSt = numeroCadeia(q, "VALOR_ICMS_ST");
+    l.valorIcmsStRetido = numeroCadeia(q, "VALOR_ICMS_ST_RETIDO");
+    l.valorDiferencialAliquota = numeroCadeia(q, "VALOR_DIFERENCIAL_ALIQUOTA");
+    return l;
+}
+
+double FonteCustoCadeiaBanco::devolucaoCategoria(double sequencialCategoria)
+{
+    db::Query q(complementar_.database());
+    q.sql() << "SELECT COALESCE(DEVOLUCAO, 0) DEVOLUCAO FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
+            << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
+    q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(sequencialCategoria);
+    q.open();
+    return q.isEmpty() ? 0 : numeroCadeia(q, "DEVOLUCAO");
+}
+
+std::optional<EloNotaComplemento> FonteCustoCadeiaBanco::complementar(const EloNotaComplemento& nota)
+{
+    return eloCadeiaComplemento(complementar_, nota);
+}
+
+std::optional<EloNotaComplemento> FonteCustoCadeiaBanco::origem(const EloNotaComplemento& nota) { return eloCadeiaComplemento(origem_, nota); }
+
+std::optional<LinhaCustoNota> FonteCustoCadeiaBanco::itemDaNota(double sequencialNota, double codigoMaterial)
+{
+    item_.close();
+    item_.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNota);
+    item_.paramByName("CODIGO_MATERIAL").setAsFloat(codigoMaterial);
+    item_.open();
+    std::optional<LinhaCustoNota> r;
+    if (!item_.isEmpty())
+        r = linhaCustoNotaDe(item_);
+    item_.close();
+    return r;
+}
+
 } // namespace kavro::core

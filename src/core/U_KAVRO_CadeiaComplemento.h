@@ -26,6 +26,64 @@ public:
     virtual std::optional<EloNotaComplemento> origem(const EloNotaComplemento& nota) = 0;
 };
 
+// What one row's cost reads: the item row (with its invoice's totals) or a stored item of another
+// invoice of the chain.
+struct LinhaCustoNota {
+    double quantidadeUnd = 0;
+    double valorMercadoria = 0;
+    double valorDescontoItem = 0;
+    double totalProdutosNota = 0;
+    double descontosNota = 0;
+    double despesasAcessoriasNota = 0;
+    double valorFrete = 0;
+    double valorIpi = 0;
+    double ipi = 0;
+    double creditaIpi = 0;
+    double creditaIcms = 0;
+    double icms = 0;
+    double reducaoIcms = 0;
+    double creditaPis = 0;
+    double valorPisNfe = 0;
+    double creditaCofins = 0;
+    double valorCofinsNfe = 0;
+    double creditaIcmsSt = 0;
+    double valorIcmsSt = 0;
+    double valorIcmsStRetido = 0;
+    double valorDiferencialAliquota = 0;
+};
+
+// The row's columns (the invoice totals under TOTAL_PRODUTOS_NOTA, DESCONTOS_NOTA and
+// DESPESAS_ACESSORIAS_NOTA); a column the row lacks reads 0.
+LinhaCustoNota linhaCustoNotaDe(const db::Query& linha);
+
+// The chain, and what a unit cost reads of its invoices.
+class IFonteCustoCadeia : public IFonteCadeiaComplemento {
+public:
+    // nvl(DEVOLUCAO, 0) of the entry category.
+    virtual double devolucaoCategoria(double sequencialCategoria) = 0;
+    // The first stored item (in key order) of the material on the invoice.
+    virtual std::optional<LinhaCustoNota> itemDaNota(double sequencialNota, double codigoMaterial) = 0;
+};
+
+// On Q_NF_Complementar, Q_NF_Origem and Q_NF_Item (montaConsultasCadeiaComplemento gives them their
+// statements), reading the database afresh each time.
+class FonteCustoCadeiaBanco : public IFonteCustoCadeia {
+public:
+    FonteCustoCadeiaBanco(db::Query& complementar, db::Query& origem, db::Query& item)
+        : complementar_(complementar), origem_(origem), item_(item)
+    {
+    }
+    double devolucaoCategoria(double sequencialCategoria) override;
+    std::optional<EloNotaComplemento> complementar(const EloNotaComplemento& nota) override;
+    std::optional<EloNotaComplemento> origem(const EloNotaComplemento& nota) override;
+    std::optional<LinhaCustoNota> itemDaNota(double sequencialNota, double codigoMaterial) override;
+
+private:
+    db::Query& complementar_;
+    db::Query& origem_;
+    db::Query& item_;
+};
+
 // Forward from the invoice to the last complement of the chain.
 EloNotaComplemento ultimoComplemento(IFonteCadeiaComplemento& fonte, EloNotaComplemento nota);
 // Backward from the invoice to the first of the chain, each invoice visited once, in order.

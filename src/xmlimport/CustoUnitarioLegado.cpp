@@ -65,33 +65,6 @@ void baseDepreciacaoLegado(db::Query& item, const ChavesCustoLegado& chaves)
 
 } // namespace
 
-LinhaCustoLegado linhaCustoLegadoDe(const db::Query& q)
-{
-    LinhaCustoLegado l;
-    l.quantidadeUnd = numeroLegado(q, "QUANTIDADE_UND");
-    l.valorMercadoria = numeroLegado(q, "VALOR_MERCADORIA");
-    l.valorDescontoItem = numeroLegado(q, "VALOR_DESCONTO_ITEM");
-    l.totalProdutosNota = numeroLegado(q, "TOTAL_PRODUTOS_NOTA");
-    l.descontosNota = numeroLegado(q, "DESCONTOS_NOTA");
-    l.despesasAcessoriasNota = numeroLegado(q, "DESPESAS_ACESSORIAS_NOTA");
-    l.valorFrete = numeroLegado(q, "VALOR_FRETE");
-    l.valorIpi = numeroLegado(q, "VALOR_IPI");
-    l.ipi = numeroLegado(q, "IPI");
-    l.creditaIpi = numeroLegado(q, "CREDITA_IPI");
-    l.creditaIcms = numeroLegado(q, "CREDITA_ICMS");
-    l.icms = numeroLegado(q, "ICMS");
-    l.reducaoIcms = numeroLegado(q, "REDUCAO_ICMS");
-    l.creditaPis = numeroLegado(q, "CREDITA_PIS");
-    l.valorPisNfe = numeroLegado(q, "VALOR_PIS_NFE");
-    l.creditaCofins = numeroLegado(q, "CREDITA_COFINS");
-    l.valorCofinsNfe = numeroLegado(q, "VALOR_COFINS_NFE");
-    l.creditaIcmsSt = numeroLegado(q, "CREDITA_ICMS_ST");
-    l.valorIcmsSt = numeroLegado(q, "VALOR_ICMS_ST");
-    l.valorIcmsStRetido = numeroLegado(q, "VALOR_ICMS_ST_RETIDO");
-    l.valorDiferencialAliquota = numeroLegado(q, "VALOR_DIFERENCIAL_ALIQUOTA");
-    return l;
-}
-
 double custoLinhaLegado(const LinhaCustoLegado& l)
 {
     using core::R2;
@@ -119,46 +92,13 @@ double custoLinhaLegado(const LinhaCustoLegado& l)
     return R2(R2(g0) + R2(l.valorIpi) - ipi - icms - pis - cofins - desconto + despesas + frete + st + stRetido + difal);
 }
 
-FonteCustoLegadoBanco::FonteCustoLegadoBanco()
+ConsultasCustoLegado::ConsultasCustoLegado()
     : Q_NF_Complementar(baseCustoLegado()), Q_NF_Origem(baseCustoLegado()), Q_NF_Item(baseCustoLegado())
 {
     core::montaConsultasCadeiaComplemento(Q_NF_Complementar, Q_NF_Origem, Q_NF_Item);
 }
 
-double FonteCustoLegadoBanco::devolucaoCategoria(double sequencialCategoria)
-{
-    db::Query q(baseCustoLegado());
-    q.sql() << "SELECT COALESCE(DEVOLUCAO, 0) DEVOLUCAO FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
-            << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(sequencialCategoria);
-    q.open();
-    return q.isEmpty() ? 0 : q.field(0).asFloat();
-}
-
-std::optional<core::EloNotaComplemento> FonteCustoLegadoBanco::complementar(const core::EloNotaComplemento& nota)
-{
-    return core::eloCadeiaComplemento(Q_NF_Complementar, nota);
-}
-
-std::optional<core::EloNotaComplemento> FonteCustoLegadoBanco::origem(const core::EloNotaComplemento& nota)
-{
-    return core::eloCadeiaComplemento(Q_NF_Origem, nota);
-}
-
-std::optional<LinhaCustoLegado> FonteCustoLegadoBanco::itemDaNota(double sequencialNota, double codigoMaterial)
-{
-    Q_NF_Item.close();
-    Q_NF_Item.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNota);
-    Q_NF_Item.paramByName("CODIGO_MATERIAL").setAsFloat(codigoMaterial);
-    Q_NF_Item.open();
-    std::optional<LinhaCustoLegado> r;
-    if (!Q_NF_Item.isEmpty())
-        r = linhaCustoLegadoDe(Q_NF_Item);
-    Q_NF_Item.close();
-    return r;
-}
-
-ResultadoCustoLegado Valor_Unitario_Legado(IFonteCustoLegado& fonte, const db::Query& nota, db::Query& item, const ChavesCustoLegado& chaves)
+ResultadoCustoLegado Valor_Unitario_Legado(core::IFonteCustoCadeia& fonte, const db::Query& nota, db::Query& item, const ChavesCustoLegado& chaves)
 {
     ResultadoCustoLegado r;
     if (!item.active() || !item.editing())
@@ -191,7 +131,7 @@ ResultadoCustoLegado Valor_Unitario_Legado(IFonteCustoLegado& fonte, const db::Q
         gravaLegado(item, "DESPESAS_ACESSORIAS_NOTA", valorLegado(nota, "DESPESAS_ACESSORIAS"));
         gravaLegado(item, "FRETE_NOTA", valorLegado(nota, "FRETE"));
         difalItemLegado(nota, item, chaves);
-        LinhaCustoLegado linha = linhaCustoLegadoDe(item);
+        LinhaCustoLegado linha = core::linhaCustoNotaDe(item);
         linha.totalProdutosNota = numeroLegado(nota, "TOTAL_PRODUTOS");
         linha.descontosNota = numeroLegado(nota, "DESCONTOS");
         linha.despesasAcessoriasNota = numeroLegado(nota, "DESPESAS_ACESSORIAS");

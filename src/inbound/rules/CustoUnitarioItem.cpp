@@ -7,32 +7,6 @@
 namespace kavro::inbound {
 
 
-LinhaCustoItem linhaCustoDe(const db::Query& q)
-{
-    LinhaCustoItem l;
-    l.valorMercadoria = campos::numero(q, "VALOR_MERCADORIA");
-    l.totalProdutosNota = campos::numero(q, "TOTAL_PRODUTOS_NOTA");
-    l.descontosNota = campos::numero(q, "DESCONTOS_NOTA");
-    l.despesasAcessoriasNota = campos::numero(q, "DESPESAS_ACESSORIAS_NOTA");
-    l.valorFrete = campos::numero(q, "VALOR_FRETE");
-    l.ipi = campos::numero(q, "IPI");
-    l.valorIpi = campos::numero(q, "VALOR_IPI");
-    l.creditaIpi = campos::numero(q, "CREDITA_IPI");
-    l.creditaIcms = campos::numero(q, "CREDITA_ICMS");
-    l.icms = campos::numero(q, "ICMS");
-    l.reducaoIcms = campos::numero(q, "REDUCAO_ICMS");
-    l.creditaPis = campos::numero(q, "CREDITA_PIS");
-    l.valorPisNfe = campos::numero(q, "VALOR_PIS_NFE");
-    l.creditaCofins = campos::numero(q, "CREDITA_COFINS");
-    l.valorCofinsNfe = campos::numero(q, "VALOR_COFINS_NFE");
-    l.creditaIcmsSt = campos::numero(q, "CREDITA_ICMS_ST");
-    l.valorIcmsSt = campos::numero(q, "VALOR_ICMS_ST");
-    l.valorIcmsStRetido = campos::numero(q, "VALOR_ICMS_ST_RETIDO");
-    l.valorDiferencialAliquota = campos::numero(q, "VALOR_DIFERENCIAL_ALIQUOTA");
-    l.quantidadeUnd = campos::numero(q, "QUANTIDADE_UND");
-    return l;
-}
-
 double custoLinhaItem(const LinhaCustoItem& l)
 {
     const double vm = l.valorMercadoria;
@@ -67,35 +41,6 @@ double custoLinhaItem(const LinhaCustoItem& l)
 void montaConsultasCustoItem(db::Query& complementar, db::Query& origem, db::Query& item)
 {
     core::montaConsultasCadeiaComplemento(complementar, origem, item);
-}
-
-double FonteCustoItemBanco::devolucaoCategoria(double sequencialCategoria)
-{
-    db::Query q(complementar_.database());
-    q.sql() << "SELECT COALESCE(DEVOLUCAO, 0) DEVOLUCAO FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
-            << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(sequencialCategoria);
-    q.open();
-    return q.isEmpty() ? 0 : campos::numero(q, "DEVOLUCAO");
-}
-
-std::optional<EloNotaCusto> FonteCustoItemBanco::complementar(const EloNotaCusto& nota)
-{
-    return core::eloCadeiaComplemento(complementar_, nota);
-}
-std::optional<EloNotaCusto> FonteCustoItemBanco::origem(const EloNotaCusto& nota) { return core::eloCadeiaComplemento(origem_, nota); }
-
-std::optional<LinhaCustoItem> FonteCustoItemBanco::itemDaNota(double sequencialNota, double codigoMaterial)
-{
-    item_.close();
-    item_.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNota);
-    item_.paramByName("CODIGO_MATERIAL").setAsFloat(codigoMaterial);
-    item_.open();
-    std::optional<LinhaCustoItem> r;
-    if (!item_.isEmpty())
-        r = linhaCustoDe(item_);
-    item_.close();
-    return r;
 }
 
 // ---- the unit cost ----
