@@ -9,8 +9,9 @@
 namespace kavro::core {
 namespace {
 bool g_formBaseCriado = false;
+} // namespace
 
-void escreveLog(const db::Database& d, const QString& observacao, const QString& acao, const QString& form)
+void escreveLinhaLogAuditoria(const db::Database& d, const QString& observacao, const QString& acao, const QString& form)
 {
     db::Query q(d);
     q.sql() << "insert into KAVRO.LOG_KAVRO (USUARIO, DATA, FORM, ACTION, OBSERVACAO)"
@@ -20,7 +21,6 @@ void escreveLog(const db::Database& d, const QString& observacao, const QString&
     q.paramByName("log").setAsString(observacao);
     q.execSql();
 }
-} // namespace
 
 void marcaFormBaseCriado() { g_formBaseCriado = true; }
 bool formBaseCriado() { return g_formBaseCriado; }
@@ -36,14 +36,14 @@ void gravaLogAuditoria(const QString& observacao, const QString& acao, const QSt
         return;
     const db::Database d = db::Database::named(QStringLiteral("Data_Base"));
     if (!d.inTransaction()) {
-        escreveLog(d, observacao, acao, form);  // a failure reaches the caller
+        escreveLinhaLogAuditoria(d, observacao, acao, form);  // a failure reaches the caller
         return;
     }
     // Inside a caller's transaction the row waits for its end, committed or rolled back; a failure
     // then has no caller left to raise to, so it is shown.
     d.afterTransaction([d, observacao, acao, form](bool) {
         try {
-            escreveLog(d, observacao, acao, form);
+            escreveLinhaLogAuditoria(d, observacao, acao, form);
         } catch (const Error& e) {
             ui::dialogs().error(QStringLiteral("Não foi possível gravar o log de auditoria: %1").arg(e.message()));
         }

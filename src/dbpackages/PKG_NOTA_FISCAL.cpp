@@ -53,4 +53,9 @@ void SETARFORMAEMISSAO(const db::Database& db, const QVariant& idNota, const QVa
             {{"FORMA", formaEmissao}, {"JUSTIFICATIVA", justificativa}, {"ID", idNota}});
 }
 
+void DENEGAR_NFE_FACADE(const db::Database& db, const QVariant& idNota)
+{
+    executa(db, QStringLiteral("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'G' WHERE ID_NOTA_FISCAL = :ID"), {{"ID", idNota}});
+}
+
 } // namespace kavro::dbpackages::PKG_NOTA_FISCAL

@@ -21,6 +21,10 @@ void GERAR_NFE(const db::Database& db, const QVariant& sequencialNota, const QVa
 // nothing.
 void SETARFORMAEMISSAO(const db::Database& db, const QVariant& idNota, const QVariant& formaEmissao, const QVariant& justificativa);
 
+// DENEGAR_NFE_FACADE(p_id_nota): records the tax authority's denial of one NF-e: its state becomes
+// 'G'. An id without a row touches nothing; commits nothing.
+void DENEGAR_NFE_FACADE(const db::Database& db, const QVariant& idNota);
+
 // The calls the NF-e generation stand-ins (this package and KAVRO_NFE.PKG_ITEM_NOTA) recorded on the
 // session, in order; each ends in " [RPL]" when the session was in replication mode.
 QStringList chamadasGeracao(const db::Database& db);

@@ -347,6 +347,9 @@ void registerStoredPackages()
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.SETARFORMAEMISSAO", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::SETARFORMAEMISSAO(d, a.at(0), a.at(1), a.at(2));
     });
+    db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_FISCAL::DENEGAR_NFE_FACADE(d, a.at(0));
+    });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::GERAR_NFE(d, a.at(0), a.at(1), a.at(2));
     });

@@ -189,6 +189,28 @@ StatusServicoEdoc lerStatusServico(const QString& retorno)
     return s;
 }
 
+TStatusNFCe lerStatusNFeParametros(const QString& retorno, const TStatusNFCe& atual)
+{
+    QString texto = retorno;
+    texto.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    texto = texto.trimmed();
+    TStatusNFCe s = atual;
+    texto = aposMarca(texto, QStringLiteral("AMBIENTE="));
+    s.Ambiente = valorStatus(antesDe(texto, QStringLiteral("MODOATUAL")));
+    texto = aposMarca(texto, QStringLiteral("MODOATUAL="));
+    const QString modo = valorStatus(antesDe(texto, QStringLiteral("SCAN=")));
+    static const std::pair<const char*, int> kModos[] = {{"Normal", 0}, {"FSDA", 1}, {"FS", 1},    {"DPEC", 2},
+                                                         {"SCAN", 3},   {"SVCAN", 4}, {"EPEC", 4}, {"SVCRS", 5}};
+    for (const auto& [nome, valor] : kModos)
+        if (modo == QLatin1String(nome))
+            s.Modo = valor;
+    texto = aposMarca(texto, QStringLiteral("SCAN="), 12);
+    s.SitScan = valorStatus(antesDe(texto, QStringLiteral("NORMAL=")));
+    texto = aposMarca(texto, QStringLiteral("NORMAL="), 12);
+    s.SitSefaz = valorStatus(antesDe(texto, QStringLiteral("[Estatística]")));
+    return s;
+}
+
 QString textoConfirmacaoModo(const QString& retorno, const QString& delimitador)
 {
     const qsizetype p = delimitador.isEmpty() ? -1 : retorno.indexOf(delimitador);

@@ -61,6 +61,11 @@ struct StatusServicoEdoc {
 };
 StatusServicoEdoc lerStatusServico(const QString& retorno);
 
+// ValidarStatusNFeParametros: the status text read as the point of sale reads it, with the NF-e's modes
+// (Normal 0, FSDA and FS 1, DPEC 2, SCAN 3, SVCAN and EPEC 4, SVCRS 5; another name keeps `atual`'s Modo)
+// and twelve characters skipped after "SCAN=" and after "NORMAL=".
+TStatusNFCe lerStatusNFeParametros(const QString& retorno, const TStatusNFCe& atual = {});
+
 // The text of a mode confirmation after its first delimiter, trimmed (the whole text when it has none).
 QString textoConfirmacaoModo(const QString& retorno, const QString& delimitador);
 

@@ -76,7 +76,7 @@ QFont negrito(double pontos)
     return f;
 }
 
-std::unique_ptr<report::Report> relatorioConferencia(const std::optional<QImage>& logotipo)
+std::unique_ptr<report::Report> relatorioConferencia(const std::optional<QImage>& logotipo, const QStringList& carimbo)
 {
     auto r = std::make_unique<report::Report>();
     r->title = QStringLiteral("Conferência NF-e");
@@ -98,6 +98,13 @@ std::unique_ptr<report::Report> relatorioConferencia(const std::optional<QImage>
     cabecalho.addField(QRectF(176, 2, largura - 176, 4.5), QStringLiteral("NUMERO_DOCUMENTO"));
     cabecalho.addText(QRectF(168, 8, 10, 4.5), QStringLiteral("Série:"));
     cabecalho.addField(QRectF(178, 8, largura - 178, 4.5), QStringLiteral("SERIE"));
+    // The copy's stamp, across the middle of the header.
+    static const char* const nomesCarimbo[] = {"ppLabel75", "ppLabel76", "ppLabel77"};
+    for (int i = 0; i < std::min<int>(int(carimbo.size()), 3); ++i) {
+        auto& linha = cabecalho.addText(QRectF(100, 13 + i * 4.3, 60, 4.3), carimbo.at(i));
+        linha.name = QLatin1String(nomesCarimbo[i]);
+        linha.setFont(negrito(9)).setAlignment(Qt::AlignCenter);
+    }
 
     report::Group& nota = r->addGroup(QStringLiteral("Nota"), QStringLiteral("ID_NOTA_FISCAL"));
     nota.newPageBefore = true;
@@ -224,10 +231,10 @@ std::unique_ptr<report::Report> relatorioConferencia(const std::optional<QImage>
 
 } // namespace
 
-QStringList sqlRelatorioConferenciaNFe()
+QStringList sqlRelatorioConferenciaNFe(int chave)
 {
     return {"SELECT N.*", "  FROM KAVRO_NFE.VW_NFE2 N",
-            " WHERE N.ID_NOTA IN (SELECT CI.NUMERO FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = 2)",
+            QStringLiteral(" WHERE N.ID_NOTA IN (SELECT CI.NUMERO FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = %1)").arg(chave),
             " ORDER BY N.ID_NOTA_FISCAL"};
 }
 
@@ -241,9 +248,9 @@ QStringList sqlFaturaConferenciaNFe()
     return {"SELECT F.*", "  FROM kavro_nfe.vw_fatura2 F", " WHERE F.ID_NOTA_FISCAL = :nota"};
 }
 
-void preparaRelatorioConferenciaNFe(db::Query& Q_Relatorio, const QTime& horaSaida)
+void preparaRelatorioConferenciaNFe(db::Query& Q_Relatorio, const QTime& horaSaida, int chave)
 {
-    Q_Relatorio.sql() = sqlRelatorioConferenciaNFe();
+    Q_Relatorio.sql() = sqlRelatorioConferenciaNFe(chave);
     for (const char* nome : {"NOTA_SAIDA", "FONE_EMITENTE", "CNPJ_EMITENTE", "CPF_CNPJ_TRANSPORTADORA", "CNPJ_CPF_DESTINATARIO",
                              "ENDERECO_MUNICIPIO", "ENDERECO_REMETENTE", "ENDERECO_DESTINATARIO", "HORA_SAIDA",
                              "DESCRICAO_FATURAMENTO"})
@@ -279,12 +286,13 @@ void preparaFaturaConferenciaNFe(db::Query& Q_RelatorioFatura)
     };
 }
 
-ConferenciaNFe documentoConferenciaNFe(const db::Database& db, const std::optional<QImage>& logotipo, const QTime& horaSaida)
+ConferenciaNFe documentoConferenciaNFe(const db::Database& db, const std::optional<QImage>& logotipo, const QTime& horaSaida,
+                                       const OpcoesConferenciaNFe& opcoes)
 {
     db::Query Q_Relatorio(db);
     db::Query Q_RelatorioItens(db);
     db::Query Q_RelatorioFatura(db);
-    preparaRelatorioConferenciaNFe(Q_Relatorio, horaSaida);
+    preparaRelatorioConferenciaNFe(Q_Relatorio, horaSaida, opcoes.chave);
     preparaItensConferenciaNFe(Q_RelatorioItens);
     preparaFaturaConferenciaNFe(Q_RelatorioFatura);
     Q_Relatorio.close();
@@ -338,7 +346,7 @@ ConferenciaNFe documentoConferenciaNFe(const db::Database& db, const std::option
             fonte->addRow(linha + fatura);
         }
     }
-    auto relatorio = relatorioConferencia(logotipo);
+    auto relatorio = relatorioConferencia(logotipo, opcoes.carimbo);
     relatorio->setDataSource(fonte);
     ConferenciaNFe c;
     c.notas = Q_Relatorio.recordCount();

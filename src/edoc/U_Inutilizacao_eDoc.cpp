@@ -5,6 +5,7 @@
 #include "edoc/InutilizacaoNFe.h"
 #include "edoc/RegrasInutilizacao.h"
 #include "edoc/TelaInutilizacao.h"
+#include "edoc/U_eDoc_Nativo.h"
 #include "framework/DBGrid.h"
 #include "framework/DetailGridSupport.h"
 #include "framework/dbcontrols/DBEdit.h"
@@ -164,8 +165,12 @@ void TF_Inutilizacao_eDoc::enviarInutilizacaoEdoc(const QString& numeroInicial, 
         const ParametrosServicoInutilizacao p = leParametrosServicoInutilizacao(codigoEmpresa);
         const bool servico = tipoInutilizacaoEdoc() != 0 || p.mensageiro == QLatin1String("M");
         if (!servico) {
-            const core::TRetornoManager r = InutilizarNFe(int(codigoEmpresa), QString::number(p.ano), p.cnpjEmpresa,
-                                                          QStringLiteral("55"), serie, numeroInicial, numeroFinal, motivo);
+            // the native manager that opened the form voids through its own component
+            const core::TRetornoManager r =
+                F_eDoc_Nativo ? F_eDoc_Nativo->InutilizarNFe(QString::number(p.ano), p.cnpjEmpresa, QStringLiteral("55"), serie,
+                                                             numeroInicial, numeroFinal, motivo)
+                              : InutilizarNFe(int(codigoEmpresa), QString::number(p.ano), p.cnpjEmpresa, QStringLiteral("55"), serie,
+                                              numeroInicial, numeroFinal, motivo);
             ui::dialogs().information(r.codigoRetorno + QStringLiteral(" - ") + r.descricaoRetorno);
             if (r.codigoRetorno == QLatin1String("102")) {
                 Q_inutilizacaoEdoc.edit();

@@ -178,6 +178,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaListas();
     ligaControles();
     ligaSelecao();
+    ligaImpressao();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
@@ -275,7 +276,7 @@ void TF_eDoc_Nativo::ligaControles()
     });
     ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnAtualizaStatus, &QPushButton::clicked, this, [this] { btnAtualizaStatusClick(); });
-    ui::connectGuarded(btnInutiliza, &QPushButton::clicked, this, [this] { limparLog(); });
+    ligaEnvio();
     ui::connectGuarded(TimerAtualizaStatus, &QTimer::timeout, this, [this] { TimerAtualizaStatusTimer(); });
     ui::connectGuarded(TimerStandBy, &QTimer::timeout, this, [this] { TimerStandByTimer(); });
     for (QLabel* chave : {DBText4, DBTextDFe4})

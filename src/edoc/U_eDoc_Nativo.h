@@ -9,14 +9,20 @@
 // ConexaoServicoEdoc, ConfiguracaoGerenciadorEdoc, SqlGerenciadorEdoc, CaixaModoEdoc); the form reads
 // its controls, calls them and shows the result. The operations behind the action buttons come with
 // their own units.
+#include "core/U_KAVRO_Retornos.h"
+#include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/IGerenciadorAberto.h"
+#include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
 #include "framework/C_Form5.h"
+#include "platform/db/Database.h"
 
 #include <QColor>
+#include <QDateTime>
 #include <QPointer>
+#include <QVariantList>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -46,11 +52,17 @@ class Query;
 class UpdateSQL;
 }
 
+namespace kavro::report {
+struct Document;
+}
+
 namespace kavro::edoc {
 
 class EmailDocumentosEdoc;
+class ImpressaoDocumentosEdoc;
+class EnvioNFe;
 
-class TF_eDoc_Nativo : public framework::TF_Single_Form5, public IGerenciadorAberto {
+class TF_eDoc_Nativo : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
     Q_OBJECT
 
 public:
@@ -229,6 +241,25 @@ public:
     QString modeloDocumentoNFe(double id_nota) const;
     double tipoDocumentoNFe(double id_nota) const;
 
+    // --- The service's emission modes, status, numbering, the terminals' emission type, the server's
+    // date (U_eDoc_Nativo_ServicoModo.cpp; rules in ServicoModoEmissao)
+    // The point of sale's own connection (tcDBE); the shared "Data_Base" (tcBDE) when not set.
+    db::Database conexaoPontoVenda;
+    QString ConsultaFormaEmissaoNFCE();
+    QString ConsultaFormaEmissaoNFE();
+    void SetarModoManagerNFCe(const QString& modo);
+    bool verificarManagerAtivoNFCe();
+    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+                                  const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia);
+    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa, const QString& Motivo,
+                               const QString& Usuario, const QString& ContingenciaForma, TTipoConexao TipoConexao);
+    void AlterarModoNFeParametros(const QString& modo);
+    QString ConsultarStatusNFeParametros();
+    TStatusNFCe ValidarStatusNFeParametros(const QString& retorno);
+    QString consultarNumeracaoAutomatica(const QString& tipo);
+    QDateTime fDataServidor();
+    QDateTime ServerDate();
+
     // --- Contingency control, certificate and communication panels, printer and preferences
     void HabilitarControleContingenciaEPEC(bool Habilitar);
     void desabilitarItemModo(QComboBox* combo, int indice, bool desabilitar);
@@ -281,7 +312,67 @@ public:
     void btnTermoCompromissoClick();
     void btnExportaRomaneioExcelClick();
 
+    // --- Export, print and preview (ImpressaoDocumentosEdoc); pre-printed forms (FormularioPreImpressoEdoc)
+    QPushButton* BtnCancelaIntegral = nullptr;
+    QString vTipo;   // "Exportar", "Imprimir" or "Visualizar": the last run of the imported document
+    // The conference copy: on the printer (true) or in the report viewer; tests record it.
+    std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
+    // The XML of one selected NF-e written into a folder (key, folder, id).
+    std::function<void(const QString& chave, const QString& caminho, double id_nota_fiscal)> exportarXmlNFeSelecao;
+    // The cancellation dialog over the selection with its `imprime` (0 "Integral", 1 "Formulário");
+    // true when the user confirmed it.
+    std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;
+    void exportarXmlFacade();
+    void imprimeFacade();
+    void btnImprimeClick() { imprimeFacade(); }
+    void previewFacade();
+    void previewNFe();
+    void tratarDocumentoImportado();
+    void btnImprimeNotaClick();
+    void imprimirNotasFormulario(db::Query& selecao);
+    void cancelarImpressao(int pImprime);
+    void BtnCancelaIntegralClick() { cancelarImpressao(0); }
+    void BtnCancelaFormularioClick() { cancelarImpressao(1); }
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+    void liberarIcmsStRetido(const QString& nota_saida);
+    // --- NF-e send, resolve, result line, XML export, EPEC and voiding (U_eDoc_Nativo_Envio.cpp; the
+    // road itself is EnvioNFe)
+    QToolButton* btnContingencia = nullptr;
+    // The follow-ups around an authorisation; made by criarAcompanhamentosEdoc on first use.
+    std::unique_ptr<IAcompanhamentosEdoc> acompanhamentos;
+    IAcompanhamentosEdoc& acompanhamentosEdoc();
+    void btnEnviaClick();
+    void enviarNFe(db::Query& selecao);
+    core::TRetornoManager enviarLoteNFe(db::Query& selecao);
+    core::TRetornoManager montarRetornoNFe(int id, const core::TRetornoManager& leitura, const QString& modo, bool = false);
+    core::TRetornoManager normalizarRetorno(const core::TRetornoManager& leitura, double id);
+    void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
+    core::TRetornoManager enviarNFeIgnorandoModo(const QString& id);
+    core::TRetornoManager resolverNFe(double id, const core::TRetornoManager& resultado);
+    core::TRetornoManager consultarNFe(const QString& chave, double id);
+    void reselecionarNFe(db::Query& selecao);
+    void atualizarNumeroChaveNFe(db::Query& selecao);
+    void btnResolveClick();
+    void resolverFacade();
+    void exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento);
+    // Writes the selected NF-e's stored XML into `caminho` (the export walk's call; `chave` and `id`
+    // are not used: every selected NF-e is written once).
+    void exportarXmlNFe(const QString& chave, const QString& caminho, double id_nota_fiscal);
+    void btnContingenciaClick();
+    bool romaneioSemChaveAdquirente(int romaneio);
+    void enviar_nfeEpec_completo(db::Query& q_notas);
+    void inutilizarFacade();
+    core::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo, const QString& aSerie,
+                                        const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
+    // IGerenciadorEPEC: the EPEC list opened by this manager
+    double empresaGerenciador() const override;
+    void reabrirNFeSelecionada() override;
+    void resolverNFeFacade(db::Query& Q_Notas) override;
+    LogGerenciadorEPEC logGerenciador() const override;
+
 private:
+    EnvioNFe envioNFe();
+    void ligaEnvio();
     void ligaControles();
     void ligaListas();
     void preparaCaixaStatusNFe();
@@ -300,6 +391,14 @@ private:
     QComboBox* caixaModo() const { return comboModo; }
     void ligaSelecao();
     EmailDocumentosEdoc emailDocumentos();
+    void ligaImpressao();
+    ImpressaoDocumentosEdoc impressaoDocumentos();
+    bool documentoImportadoAtual() const;
+    // The imported-document test of a facade: true when it handled the run.
+    bool tratarImportadoDaFachada(const QString& tipo);
+    // The visible list reopened with the invoices of `ids` marked again.
+    void remarcaSelecao(const QVariantList& ids);
+    bool abaVisivelImpressao(QWidget* aba) const;
     bool abaExibida(QWidget* aba) const;
 
     std::unique_ptr<Ui::TF_eDoc_Nativo> ui_;

@@ -239,7 +239,11 @@ void TF_eDoc_Nativo::reenviarEmailFacade()
 void TF_eDoc_Nativo::btnReenviaClick()
 {
     reenviarEmailFacade();
-    // The carrier e-mail and the customers' expedition files come with the follow-ups.
+    if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheetRomaneio))) {
+        db::Query* selecao = selecionarNFe();
+        acompanhamentosEdoc().EnviarEmailTransportadora(*selecao);
+        acompanhamentosEdoc().enviarArquivoExpedicaoClientes(*selecao);
+    }
 }
 
 void TF_eDoc_Nativo::Q_ParametrosAfterOpen(db::Query& q)

@@ -2,6 +2,7 @@
 // reasons and alert), the EPEC control's timer, the certificate notice, the communication-failure
 // panel, the printer box and the user's printing preferences.
 #include "edoc/U_eDoc_Nativo.h"
+#include "platform/core/ErrorHandler.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"

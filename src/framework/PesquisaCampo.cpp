@@ -25,8 +25,8 @@ bool TeclaPesquisa::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
-        if (k->key() == Qt::Key_F3 && k->modifiers() == Qt::NoModifier) {
-            if (sempre_ || botao_->isEnabled()) {
+        if (k->key() == Qt::Key_F3 && (qualquerModificador || k->modifiers() == Qt::NoModifier)) {
+            if (permite ? permite() : (sempre_ || botao_->isEnabled())) {
                 if (pesquisa)
                     ui::guard([&] { pesquisa(); });
                 else if (botao_->isEnabled())

@@ -26,6 +26,11 @@ class TeclaPesquisa : public QObject {
 public:
     TeclaPesquisa(QWidget* edit, QAbstractButton* botao, bool sempre = false);
     std::function<void()> pesquisa;
+    // When set, decides in place of the button's enabling whether F3 clicks it (a disabled button's
+    // handler runs all the same).
+    std::function<bool()> permite;
+    // F3 with any shift state, not only alone.
+    bool qualquerModificador = false;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -2,6 +2,7 @@
 // from the bank's view; each code is sorted into a page group, the set-up shows that page and the
 // clearing (a new row only) empties what the release form does not use and sets its defaults.
 #include "payables/AbasBancoModalidade.h"
+#include "payables/CamposBancoModalidade.h"
 
 namespace kavro::payables {
 
@@ -207,8 +208,9 @@ void configuraLista(ModeloAbasBanco& m, LinhaAbasBanco& linha, const BancoListaA
         // 7
         const QString p = s(b.prefixo);
         const QStringList referencia = {QStringLiteral("lbl") + p + QStringLiteral("Referencia"), nomeLista(b, "Referencia"),
-                                        QStringLiteral("lbl") + p + QStringLiteral("CodigoPagamento"), nomeLista(b, "CodigoPagamento"),
-                                        QStringLiteral("btn") + p + QStringLiteral("CodigoPagamento"),
+                                        QStringLiteral("lbl") + p + QStringLiteral("CodigoPagamento"),
+                                        QLatin1String(campoParametroInssDaPagina(s(b.paginaTributo))->edit),
+                                        QLatin1String(campoParametroInssDaPagina(s(b.paginaTributo))->botao),
                                         QStringLiteral("lbl") + p + QStringLiteral("DescricaoPagamento")};
         for (const QString& c : referencia)
             m.controle(c).visivel = codigo == s("16");

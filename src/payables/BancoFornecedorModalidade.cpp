@@ -6,10 +6,10 @@
 
 namespace kavro::payables {
 
-QString sqlBancoFornecedorModalidade()
+QString sqlBancoFornecedorModalidade(bool comEtiqueta)
 {
-    return QStringLiteral(
-        "SELECT /*PRG #6018 */ COALESCE((SELECT M.CODIGO_BANCO_FORNECEDOR FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE M"
+    return QStringLiteral("SELECT") + (comEtiqueta ? QStringLiteral(" /*PRG #6018 */") : QString()) + QStringLiteral(
+        " COALESCE((SELECT M.CODIGO_BANCO_FORNECEDOR FROM KAVRO_FIN.TITULO_PAGAR_MODALIDADE M"
         "                                 WHERE M.ID_TITULO_PAGAR_MODALIDADE = CAST(:titulo_modalidade AS NUMERIC)"
         "                                 ORDER BY M.ID_TITULO_PAGAR_MODALIDADE LIMIT 1),"
         "                                F.CODIGO_BANCO, CCE.CODIGO_BANCO) AS CODIGO_BANCO_FORNECEDOR"
@@ -22,10 +22,10 @@ QString sqlBancoFornecedorModalidade()
         " WHERE PAG.SEQUENCIAL_TITULO_PAGAR = CAST(:titulo AS NUMERIC)");
 }
 
-std::optional<QVariant> bancoFornecedorModalidade(const QVariant& titulo, const QVariant& tituloModalidade)
+std::optional<QVariant> bancoFornecedorModalidade(const QVariant& titulo, const QVariant& tituloModalidade, bool comEtiqueta)
 {
     db::Query q;
-    q.sql() << sqlBancoFornecedorModalidade();
+    q.sql() << sqlBancoFornecedorModalidade(comEtiqueta);
     q.paramByName(QStringLiteral("titulo")).setAsString(db::convert::toString(titulo));
     q.paramByName(QStringLiteral("titulo_modalidade")).setAsString(db::convert::toString(tituloModalidade));
     q.open();

@@ -156,7 +156,7 @@ void regraPagfor(ModeloAbasBanco& modelo, LinhaAbasBanco& linha, const ItemForma
     if (c == QLatin1String("03") || c == QLatin1String("07") || c == QLatin1String("08"))
         tipoDocTedPagforClick(modelo, linha);
     if (c == QLatin1String("31") && fornecedor.toDouble() > 0)
-        modelo.chama(linha, QStringLiteral("saidaBancoFornecedor(DBEdit19)"));
+        modelo.chama(linha, QStringLiteral("saidaBancoFornecedor(edBanco)"));
 }
 
 void regraHsbc(ModeloAbasBanco& modelo, LinhaAbasBanco& linha, const ItemFormaLancamento& item)
@@ -169,8 +169,8 @@ void regraHsbc(ModeloAbasBanco& modelo, LinhaAbasBanco& linha, const ItemFormaLa
     if (banco399.contains(c)) {
         if (textoCampo(linha, QStringLiteral("CODIGO_BANCO_FORNECEDOR")).trimmed().isEmpty())
             gravaSeEditando(linha, QStringLiteral("CODIGO_BANCO_FORNECEDOR"), 399);
-        modelo.chama(linha, c == QLatin1String("30") ? QStringLiteral("saidaBancoFornecedor(dbeCodBancoFornHSBC)")
-                                                     : QStringLiteral("saidaBancoFornecedor(dbeCodBancoFornHSBC1)"));
+        modelo.chama(linha, c == QLatin1String("30") ? QStringLiteral("saidaBancoFornecedor(DBEdit13)")
+                                                     : QStringLiteral("saidaBancoFornecedor(DBEdit6)"));
     }
     if (c != QLatin1String("34") && c != QLatin1String("30") && c != QLatin1String("31"))
         limpaInss(linha);

@@ -14,6 +14,15 @@
 
 namespace kavro::payables {
 
+void mostraRecusaModalidade(const RecusaModalidade& r, const QString& legenda)
+{
+    ui::Message m;
+    m.kind = r.tipo;
+    m.text = r.texto;
+    m.caption = legenda;
+    ui::dialogs().show(m);
+}
+
 namespace {
 
 using ui::MessageKind;

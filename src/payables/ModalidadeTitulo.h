@@ -60,6 +60,8 @@ struct RecusaModalidade {
     bool operator==(const RecusaModalidade&) const = default;
 };
 using ResultadoModalidade = std::optional<RecusaModalidade>;
+// Shows the refusal's box (with the caption, when given) through the dialog service.
+void mostraRecusaModalidade(const RecusaModalidade& r, const QString& legenda = {});
 
 // The defaults of a new row (after insert), step by step; a missing sequence raises the core's error.
 // reabreTotais reopens Q_Total_Modalidade for the title (step 5).

@@ -1,6 +1,7 @@
 #include "payables/PaginasBancoModalidade.h"
 
 #include "payables/AbasBancoModalidade.h"
+#include "payables/CamposBancoModalidade.h"
 #include "payables/CodigoBarraModalidade.h"
 
 #include <QStringList>
@@ -78,6 +79,11 @@ struct MontagemPaginas {
             } else if (QLatin1String(prefixo) == QLatin1String("pnlTipoServicoTributo")) {
                 add(QStringLiteral("rgTipoServicoTributo") + sufixo, painel, T::Radio, QStringLiteral("FINALIDADE_DOC"),
                     QStringLiteral("Tipo do Serviço"), sufixo == QLatin1String("Itau") || sufixo == QLatin1String("Bradesco") ? QStringLiteral("L-TRIB2") : QStringLiteral("L-TRIB"));
+            } else if (QLatin1String(prefixo) == QLatin1String("pnlCodigoPagamento")) {
+                add(QStringLiteral("lblCodigoPagamento") + sufixo, painel, T::Rotulo, {}, QString::fromUtf8(dados.second));
+                add(QStringLiteral("dbtCodigoPagamento") + sufixo, painel, T::Edit, QLatin1String(dados.first));
+                add(QStringLiteral("psqCodigoPagamento") + sufixo, painel, T::Botao, {}, QStringLiteral("Pesquisa"));
+                add(QStringLiteral("lblDescricaoPagamento") + sufixo, painel, T::Rotulo);
             } else {
                 add(QStringLiteral("lbl") + painel.mid(3), painel, T::Rotulo, {}, QString::fromUtf8(dados.second));
                 add(QStringLiteral("dbe") + painel.mid(3), painel, T::Edit, QLatin1String(dados.first));
@@ -178,12 +184,12 @@ std::vector<ControleAba> monta()
     m.favorecido(QStringLiteral("TabCitibank"), QStringLiteral("Ctb"));
     m.conta(QStringLiteral("TabCreditoCCCtb"), QStringLiteral("Ctb"), QStringLiteral("dbeCodBancoFornCtb"), QStringLiteral("psqBancoCtb1"));
     m.add(QStringLiteral("pnlFilialCCCtb"), QStringLiteral("TabCreditoCCCtb"), T::Painel, {}, QStringLiteral("Filial"));
-    m.add(QStringLiteral("dbeFilialCtb"), QStringLiteral("pnlFilialCCCtb"), T::Edit, QStringLiteral("CODIGO_FILIAL"));
+    m.add(QStringLiteral("dbeFilialCitiBank"), QStringLiteral("pnlFilialCCCtb"), T::Edit, QStringLiteral("CODIGO_FILIAL"));
     // Bradesco Pagfor
     m.add(QStringLiteral("rgTipoContaPagfor"), QStringLiteral("TabSheet_cc"), T::Radio, QStringLiteral("TIPO_CONTA"), QStringLiteral("Tipo Conta"), QStringLiteral("L-CC12"));
     m.add(QStringLiteral("rgTipoDocumentoPagfor"), QStringLiteral("TabSheet_cc"), T::Radio, QStringLiteral("TIPO_DOCUMENTO"), QStringLiteral("Tipo de Documento"), QStringLiteral("L-DOCP"));
     m.add(QStringLiteral("rgTipoDocTedPagfor"), QStringLiteral("TabSheet_doc"), T::Radio, QStringLiteral("CAMPO_LIVRE"), QStringLiteral("Tipo DOC/TED"), QStringLiteral("L-PAGFOR-DOCTED"));
-    m.add(QStringLiteral("DBEdit19"), QStringLiteral("TabSheet_terceiro"), T::Edit, QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    m.add(QStringLiteral("DBEdit19"), QStringLiteral("TabSheet_cc"), T::Edit, QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
     m.add(QStringLiteral("Panel14"), QStringLiteral("TabDDA"), T::Painel, {}, QStringLiteral("Dados DDA"));
     m.add(QStringLiteral("rgTipoContaDDA"), QStringLiteral("TabDDA"), T::Radio, QStringLiteral("TIPO_CONTA"), QStringLiteral("Tipo Conta"), QStringLiteral("L-CC12"));
     for (const char* c : {"MOEDA", "CAMPO_LIVRE", "DIGITO_CODIGO_BARRA", "RECONHECIMENTO_DIVIDA", "CODIGO_MOTIVO_ALEGACAO"})
@@ -197,12 +203,13 @@ std::vector<ControleAba> monta()
     m.campo(QStringLiteral("dbeValorPagfor"), QStringLiteral("TabBradesco"), QStringLiteral("VALOR"), QStringLiteral("Valor"));
     // HSBC
     m.add(QStringLiteral("rgTipoServicoHSBC"), QStringLiteral("TabSheet1"), T::Radio, QStringLiteral("FINALIDADE_DOC"), QStringLiteral("Tipo do Serviço"));
-    m.conta(QStringLiteral("TabSheet1"), QStringLiteral("HSBC"), QStringLiteral("dbeCodBancoFornHSBC1"), QStringLiteral("psqBancoHSBC1"));
+    m.conta(QStringLiteral("TabSheet1"), QStringLiteral("HSBC"), QStringLiteral("DBEdit6"), QStringLiteral("SpeedButton8"));
     m.campo(QStringLiteral("dbeValorHSBC"), QStringLiteral("TabHSBC"), QStringLiteral("VALOR"), QStringLiteral("Valor"));
-    m.campo(QStringLiteral("dbeCodigoPagamentoHSBC"), QStringLiteral("TabSheet1"), QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"), QStringLiteral("Código Pagamento"));
+    m.add(QStringLiteral("lblCodigoPagamentoHSBC"), QStringLiteral("TabSheet1"), T::Rotulo, {}, QStringLiteral("Código Pagamento"));
+    m.add(QStringLiteral("DBEdit11"), QStringLiteral("TabSheet1"), T::Edit, QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"));
     m.add(QStringLiteral("dbtDescricaoPagamentoHSBC"), QStringLiteral("TabSheet1"), T::Rotulo);
-    m.add(QStringLiteral("psqCodigoPagamentoHSBC"), QStringLiteral("TabSheet1"), T::Botao, {}, QStringLiteral("Pesquisa"));
-    m.add(QStringLiteral("dbeCodBancoFornHSBC"), QStringLiteral("TabSheet2"), T::Edit, QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
+    m.add(QStringLiteral("SpeedButton9"), QStringLiteral("TabSheet1"), T::Botao, {}, QStringLiteral("Pesquisa"));
+    m.add(QStringLiteral("DBEdit13"), QStringLiteral("TabSheet2"), T::Edit, QStringLiteral("CODIGO_BANCO_FORNECEDOR"));
     m.add(QStringLiteral("rgCamaraCompensacaoHSBC"), QStringLiteral("TabSheet1"), T::Radio, QStringLiteral("CODIGO_COMPENSACAO"), QStringLiteral("Câmara de Compensação"), QStringLiteral("L-CMP"));
     m.add(QStringLiteral("rgTipoContaHSBC"), QStringLiteral("TabSheet1"), T::Radio, QStringLiteral("TIPO_CONTA"), QStringLiteral("Tipo Conta"), QStringLiteral("L-CC12"));
     // the list-driven banks: favoured party and chamber groups
@@ -215,7 +222,10 @@ std::vector<ControleAba> monta()
         m.add(QLatin1String(painel), a, T::Painel, {}, QStringLiteral("Favorecido"));
         m.add(QLatin1String(painel) + QStringLiteral("_Tipo"), QLatin1String(painel), T::Radio, QStringLiteral("TIPO_PESSOA_FAVORECIDO"),
               QStringLiteral("Tipo Pessoa"), QStringLiteral("L-PES"));
-        m.add(QLatin1String(painel) + QStringLiteral("_Nome"), QLatin1String(painel), T::Edit, QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"));
+        // the favoured party's name: edtSofisaFavorecido, edtBanrisulFavorecido, edtSafraFavorecido
+        const QString nome = a == QLatin1String("TbSSicoob") ? QLatin1String(painel) + QStringLiteral("_Nome")
+                                                            : QStringLiteral("edt") + a.mid(3) + QStringLiteral("Favorecido");
+        m.add(nome, QLatin1String(painel), T::Edit, QStringLiteral("RAZAO_SOCIAL_FAVORECIDO"));
         m.add(QLatin1String(painel) + QStringLiteral("_Documento"), QLatin1String(painel), T::Edit, QStringLiteral("CNPJ_CPF_FAVORECIDO"));
         QString credito;
         for (const BancoAba& b : bancosAbas())
@@ -245,8 +255,10 @@ std::vector<ControleAba> monta()
         const QString p = QLatin1String(prefixo), t = QLatin1String(tributo);
         m.campo(QStringLiteral("edt") + p + QStringLiteral("Exercicio"), t, QStringLiteral("EXERCICIO"), QStringLiteral("Exercício"));
         m.campo(QStringLiteral("edt") + p + QStringLiteral("Referencia"), t, QStringLiteral("NUMERO_REFERENCIA_TRIBUTO"), QStringLiteral("Nº Referência (Tributo)"));
-        m.campo(QStringLiteral("edt") + p + QStringLiteral("CodigoPagamento"), t, QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"), QStringLiteral("Código Pagamento"));
-        m.add(QStringLiteral("btn") + p + QStringLiteral("CodigoPagamento"), t, T::Botao, {}, QStringLiteral("Pesquisa"));
+        const CampoParametroInss* codigo = campoParametroInssDaPagina(t);
+        m.add(QStringLiteral("lbl") + p + QStringLiteral("CodigoPagamento"), t, T::Rotulo, {}, QStringLiteral("Código Pagamento"));
+        m.add(QLatin1String(codigo->edit), t, T::Edit, QStringLiteral("CODIGO_PARAMETRO_PAG_INSS"));
+        m.add(QLatin1String(codigo->botao), t, T::Botao, {}, QStringLiteral("Pesquisa"));
         m.add(QStringLiteral("lbl") + p + QStringLiteral("DescricaoPagamento"), t, T::Rotulo);
         m.add(QStringLiteral("rgTipoContribuinte") + p, t, T::Radio, QStringLiteral("TIPO_CONTRIBUINTE"), QStringLiteral("Tipo Contribuinte"), QStringLiteral("L-CTR2"));
     }
@@ -301,6 +313,7 @@ const std::vector<ControleAba>& controlesPaginasBanco()
     static const std::vector<ControleAba> c = [] {
         std::vector<ControleAba> todos = monta();
         acrescentaControlesFormaLancamento(todos);
+        acrescentaControlesCamposBanco(todos);
         return todos;
     }();
     return c;

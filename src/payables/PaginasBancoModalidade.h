@@ -27,5 +27,7 @@ struct ControleAba {
 const std::vector<ControleAba>& controlesPaginasBanco();
 // The release forms' controls (PaginasFormaLancamento.cpp), added once to the table.
 void acrescentaControlesFormaLancamento(std::vector<ControleAba>& controles);
+// The bank fields' and look-ups' controls (CamposBancoModalidade), those not in the table yet.
+void acrescentaControlesCamposBanco(std::vector<ControleAba>& controles);
 
 } // namespace kavro::payables

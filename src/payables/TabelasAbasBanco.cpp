@@ -495,10 +495,10 @@ const std::vector<PaginaMostraAba>& paginasHsbc()
         c.push_back({"rgTipoServicoHSBC", servico});
         return c;
     };
-    const std::vector<EfeitoAba> semCodigo = {{"lblCodigoPagamentoHSBC", V, false}, {"dbeCodigoPagamentoHSBC", V, false},
-                                              {"dbtDescricaoPagamentoHSBC", V, false}, {"psqCodigoPagamentoHSBC", V, false}};
-    const std::vector<EfeitoAba> comCodigo = {{"lblCodigoPagamentoHSBC", V, true}, {"dbeCodigoPagamentoHSBC", V, true},
-                                              {"dbtDescricaoPagamentoHSBC", V, true}, {"psqCodigoPagamentoHSBC", V, true}};
+    const std::vector<EfeitoAba> semCodigo = {{"lblCodigoPagamentoHSBC", V, false}, {"DBEdit11", V, false},
+                                              {"dbtDescricaoPagamentoHSBC", V, false}, {"SpeedButton9", V, false}};
+    const std::vector<EfeitoAba> comCodigo = {{"lblCodigoPagamentoHSBC", V, true}, {"DBEdit11", V, true},
+                                              {"dbtDescricaoPagamentoHSBC", V, true}, {"SpeedButton9", V, true}};
     static const std::vector<PaginaMostraAba> p = {
         {"01", "TabSheet1", "Crédito em Conta Corrente", semCodigo, comValor(conta(false, false), false)},
         {"02", "TabSheet1", "Crédito Administrativo", semCodigo, comValor(conta(false, true), false)},
@@ -556,7 +556,7 @@ void ModeloAbasBanco::escolhePaginasInternas(LinhaAbasBanco& linha)
                 if (QLatin1String(p.pagina) == QLatin1String("TabSheet_doc"))
                     chama(linha, QStringLiteral("cliqueTipoDocTedPagfor"));
                 if (codigo == QLatin1String("31") && fornecedor > 0)
-                    chama(linha, QStringLiteral("saidaBancoFornecedor(DBEdit19)"));
+                    chama(linha, QStringLiteral("saidaBancoFornecedor(edBanco)"));
             }
     }
     if (visivel(QStringLiteral("TabHSBC"))) {
@@ -565,7 +565,7 @@ void ModeloAbasBanco::escolhePaginasInternas(LinhaAbasBanco& linha)
             if (codigo == QLatin1String(p.codigo)) {
                 aplicaPaginaMostra(*this, *b, p, {});
                 if (QLatin1String(p.pagina) == QLatin1String("TabSheet2") && fornecedor > 0)
-                    chama(linha, QStringLiteral("saidaBancoFornecedor(dbeCodBancoFornHSBC)"));
+                    chama(linha, QStringLiteral("saidaBancoFornecedor(DBEdit13)"));
             }
     }
     controle(QStringLiteral("TabPix")).visivel = false;

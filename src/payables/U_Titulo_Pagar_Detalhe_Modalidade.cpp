@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -91,15 +92,6 @@ const QStringList& colunasFavorecidoProprio()
     return c;
 }
 
-void mostraRecusa(const RecusaModalidade& r, const QString& legenda = {})
-{
-    ui::Message m;
-    m.kind = r.tipo;
-    m.text = r.texto;
-    m.caption = legenda;
-    ui::dialogs().show(m);
-}
-
 } // namespace
 
 TF_Titulo_Pagar_Detalhe_Modalidade::TF_Titulo_Pagar_Detalhe_Modalidade(TF_Titulo_Pagar_Detalhe* detalhe)
@@ -126,12 +118,27 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaTela()
     DBEdit2->setObjectName(QStringLiteral("DBEdit2"));
     DBEdit2->setDataSource(&detalhe_->DS_Titulo_Modalidade);
     DBEdit2->setDataField(QStringLiteral("CODIGO_BANCO_MODALIDADE"));
-    cabecalho->addRow(QStringLiteral("Banco"), DBEdit2);
+    auto* banco = new QHBoxLayout;
+    banco->addWidget(DBEdit2);
+    SpeedButton6 = new QToolButton;
+    SpeedButton6->setObjectName(QStringLiteral("SpeedButton6"));
+    SpeedButton6->setText(QStringLiteral("..."));
+    SpeedButton6->setToolTip(QStringLiteral("Pesquisa Banco"));
+    banco->addWidget(SpeedButton6);
+    SpeedButton7 = new QToolButton;
+    SpeedButton7->setObjectName(QStringLiteral("SpeedButton7"));
+    SpeedButton7->setText(QStringLiteral("+"));
+    SpeedButton7->setToolTip(QStringLiteral("Cadastrar Bancos"));
+    banco->addWidget(SpeedButton7);
+    cabecalho->addRow(QStringLiteral("Banco"), banco);
     PageControl1 = new QTabWidget;
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     principal->addWidget(PageControl1, 1);
     montaPaginasBanco();
     ligaPaginasTributo();
+    ligaCamposBanco();
+    montaGradesCampoBoleto();
+    montaLeitorCodBar();
     ui::connectGuarded(PageControl1, &QTabWidget::currentChanged, this, [this](int i) { PageControl1Change(i); });
     B_AtualizaCadForn = addToolButton(QStringLiteral("B_AtualizaCadForn"), QStringLiteral("&Atualizar Fornecedor"),
                                       QStringLiteral("Atualiza banco, agência e conta no cadastro do fornecedor"));
@@ -293,7 +300,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::bloqueiaFavorecido()
 void TF_Titulo_Pagar_Detalhe_Modalidade::Grava()
 {
     if (ResultadoModalidade r = regrasGravacaoBanrisul(modalidades())) {
-        mostraRecusa(*r, legendaOpcaoNaoDisponivel());
+        mostraRecusaModalidade(*r, legendaOpcaoNaoDisponivel());
         throw Abort();
     }
     TF_DetailGrid2::Grava();

@@ -12,6 +12,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
+#include "platform/serial/PortaSerial.h"
 
 #include <memory>
 
@@ -38,6 +39,8 @@ public:
     double NovoCodBanco = 0;
 
     framework::TDBEdit* DBEdit2 = nullptr;       // CODIGO_BANCO_MODALIDADE
+    QToolButton* SpeedButton6 = nullptr;         // the paying bank's search
+    QToolButton* SpeedButton7 = nullptr;         // "Cadastrar Bancos"
     QTabWidget* PageControl1 = nullptr;          // one page a paying bank
     QToolButton* B_AtualizaCadForn = nullptr;    // "&Atualizar Fornecedor"
 
@@ -85,13 +88,38 @@ public:
     void aplicaFormaLancamentoBrasil();
     void abreLeitorCodBar();
     void DBM_chave_pixExit(QObject* Sender);
-    // The supplier-bank exit of bank 237's Pagfor page.
+    // The supplier-bank exit of bank 237's Pagfor credit page.
     void DBEdit19Exit(QObject* Sender);
+
+    // The bank fields and coded look-ups (U_Titulo_Pagar_Detalhe_Modalidade_Bancos.cpp), by the
+    // objectName of their edit or button.
+    void DBEdit2Exit(QObject* Sender);
+    void pesquisaBancoClick(const QString& botao);
+    // The exit of a supplier-bank edit, credit or collection page.
+    void saidaBancoPagina(const QString& edit);
+    void pesquisaTipoCodBarClick(const QString& edit);
+    void verificaTipoCodBarPagina(const QString& edit);
+    void pesquisaParametroInssClick(const QString& edit);
+    void saidaParametroInssPagina(const QString& edit);
+    void psqCodPagGPSUnbClick(QObject* Sender);
+    void psqTipoDocUnbClick(QObject* Sender);
+    void psqFilialCitiBankClick(QObject* Sender);
+    void dbeFilialCitiBankExit(QObject* Sender);
     // Show steps 3, 5 and 6: the Itaú payer panel hidden; the bar-code entries cleared and the layout
     // groups on their first item; the inner pages of 237 Pagfor and 399, CNAB 240's PIX page hidden.
     void escondePainelPagadorItau();
     void limpaEntradasCodigoBarra();
     void escolhePaginasInternas();
+
+    // The serial bar-code reader (U_Titulo_Pagar_Detalhe_Modalidade_Leitor.cpp): the port, its packets
+    // (one a CR LF), the station's parameters, "&Leitor"; every page's indicator follows the port.
+    std::unique_ptr<serial::PortaSerial> ComPortLeitor;
+    serial::SeparadorPacotes ComDataPacketLeitor;
+    db::Query Q_ParametroPerifericos{QStringLiteral("Data_Base"), this};
+    QToolButton* B_Leitor = nullptr;
+    void B_LeitorClick(QObject* Sender);
+    void ComDataPacketLeitorPacket(QObject* Sender, const QString& pacote);
+    void ComLedChange(bool aberto);
 
     // The lists of the list-driven banks (41, 422, 637, 756), by the row's paying bank.
     db::Query Q_ModalidadePagFor{QStringLiteral("Data_Base"), this};
@@ -137,6 +165,11 @@ private:
     void montaPaginasBanco();
     // The exits of the account-and-tax pages' edits.
     void ligaPaginasTributo();
+    // The bank fields' searches, exits, F3 keys and register buttons.
+    void ligaCamposBanco();
+    // The bar-code field grid on each collection page: five lines and the value edit.
+    void montaGradesCampoBoleto();
+    void montaLeitorCodBar();
     // Steps 11 and 12 of the show: a closed invoice, a favoured party of the title's own.
     void bloqueiaNotaFechada();
     void bloqueiaFavorecido();

@@ -2,10 +2,12 @@
 // type, the field grid and its copy back, the entry mode of the account-and-tax pages.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
+#include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "payables/CodigoBarraModalidade.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/ui/DialogService.h"
@@ -14,23 +16,17 @@
 #include "framework/dbcontrols/DBEdit.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace kavro::payables {
 
 namespace {
-
-void mostraRecusaCodBar(const RecusaModalidade& r)
-{
-    ui::Message m;
-    m.kind = r.tipo;
-    m.text = r.texto;
-    ui::dialogs().show(m);
-}
 
 // Runs a handler when its edit loses the focus.
 class SaidaEntradaCodBar : public QObject {
@@ -58,7 +54,7 @@ void ligaGrupoLeiauteCodBar(QWidget* raiz, const char* grupo, const std::functio
 // The refusal shown, the focus back in the edit, the exit aborted.
 [[noreturn]] void recusaNaEdicaoCodBar(QWidget* raiz, const RecusaModalidade& r, const char* edicao)
 {
-    mostraRecusaCodBar(r);
+    mostraRecusaModalidade(r);
     if (auto* e = raiz->findChild<QWidget*>(QLatin1String(edicao)))
         e->setFocus();
     throw Abort();
@@ -80,6 +76,62 @@ int TF_Titulo_Pagar_Detalhe_Modalidade::itemGrupoPagina(const QString& grupo) co
         if (auto* itens = g->findChild<QButtonGroup*>(QStringLiteral("itens")))
             return itens->checkedId();
     return 0;
+}
+
+// The grid value edit of each collection page (bound to VALOR_CAMPO of the current grid line).
+static const std::vector<std::pair<const char*, const char*>>& editsCampoBoletoPagina()
+{
+    static const std::vector<std::pair<const char*, const char*>> e = {
+        {"TabDupBancariaBB", "dbeCampoBoletoBB"},         {"TabDupBancariaSantander", "dbeCampoBoletoSantander"},
+        {"TabSheet_terceiro", "dbeCampoBoletoBrd"},       {"TabDupBancariaBradesco", "DBEdit157"},
+        {"TabDupBancariaItau", "dbeCampoBoletoItau"},     {"TabDupBancariaReal", "dbeCampoBoletoReal"},
+        {"TabSheet2", "dbeCampoBoletoHSBC"},              {"TabDupBancariaUnb", "dbeCampoBoletoUnb"},
+        {"TabDupBancariaCtb", "dbeCampoBoletouCtb"},      {"TbSTitulosSicoob", "DBEdit184"},
+        {"tabBanrisulTitulos", "edtBanrisulCampoCodBarraTT"}, {"tabSafraTitulos", "edtSafraCampoCodBarraTT"},
+        {"tabSofisaTitulos", "edtSofisaCampoCodBarraTT"},
+    };
+    return e;
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::montaGradesCampoBoleto()
+{
+    for (const auto& [pagina, nome] : editsCampoBoletoPagina()) {
+        auto* p = findChild<QWidget*>(QLatin1String(pagina));
+        auto* l = p ? qobject_cast<QBoxLayout*>(p->layout()) : nullptr;
+        if (!l)
+            continue;
+        // five lines of the grid: the field's description and its value
+        auto* grade = new framework::TDBGrid;
+        grade->setObjectName(QStringLiteral("grdCampoBoleto_") + QLatin1String(pagina));
+        auto* modelo = new db::DatasetModel(&DS_Grid, grade);
+        grade->setModel(modelo);
+        grade->setReadOnly(true);
+        grade->setColumnHidden(2, true);
+        grade->setFixedHeight(grade->horizontalHeader()->height() + 5 * grade->verticalHeader()->defaultSectionSize() + 4);
+        l->addWidget(grade);
+        auto* valor = new framework::TDBEdit;
+        valor->setObjectName(QLatin1String(nome));
+        valor->setDataSource(&DS_Grid);
+        valor->setDataField(QStringLiteral("VALOR_CAMPO"));
+        valor->OnExit = [this](QObject*) { SetaValorCampoBoleto(false); };
+        l->addWidget(valor);
+    }
+}
+
+void TF_Titulo_Pagar_Detalhe_Modalidade::limpaEntradasCodigoBarra()
+{
+    static const QStringList bancosFixos = {"1", "33", "237", "341", "356", "399", "409", "745"};
+    for (const EntradaBoletoBanco& e : entradasBoletoBanco()) {
+        if (bancosFixos.contains(QLatin1String(e.banco)))
+            if (auto* entrada = findChild<QLineEdit*>(QLatin1String(e.entrada)))
+                entrada->clear();
+        // each layout group back on "Código de Barra"
+        if (auto* g = findChild<framework::TDBRadioGroup*>(QLatin1String(e.grupoLeiaute)))
+            g->setItemIndex(0);
+        else if (auto* caixa = findChild<QGroupBox*>(QLatin1String(e.grupoLeiaute)))
+            if (auto* itens = caixa->findChild<QButtonGroup*>(QStringLiteral("itens")); itens && itens->button(0))
+                itens->button(0)->setChecked(true);
+    }
 }
 
 int TF_Titulo_Pagar_Detalhe_Modalidade::leiauteEntradaBoleto(const QString& grupo) const
@@ -158,7 +210,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::cortaEntradaBoleto(const QString& texto
     }
     montaGridCamposBoleto();
     if (recusa) {
-        mostraRecusaCodBar(*recusa);
+        mostraRecusaModalidade(*recusa);
         throw Abort();
     }
 }

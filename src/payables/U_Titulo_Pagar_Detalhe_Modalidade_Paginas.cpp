@@ -8,6 +8,7 @@
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 
 #include <QComboBox>
@@ -106,6 +107,15 @@ public:
     void montaGridCamposBoleto() override { f_.montaGridCamposBoleto(); }
     void configuraEntradaCodBarTributo(const QString& tipo) override { f_.configuraEntradaCodBarTributo(tipo); }
     void abreListasPagamentoBanco() override { f_.abreListasPagamentoBanco(); }
+    void saidaFilialCitibank() override { f_.dbeFilialCitiBankExit(nullptr); }
+    // A refusal of the exit (its box shown) does not stop the set-up that ran it.
+    void saidaBancoFornecedor(const QString& edit) override
+    {
+        try {
+            f_.saidaBancoPagina(edit);
+        } catch (const Abort&) {
+        }
+    }
     void esvaziaEntrada(const QString& controle) override
     {
         if (auto* e = f_.findChild<QLineEdit*>(controle))
@@ -178,17 +188,11 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::configuraAbasBanco()
 }
 
 
-void TF_Titulo_Pagar_Detalhe_Modalidade::abreLeitorCodBar() {}
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::DBEdit19Exit(QObject* /*Sender*/) {}
-
 void TF_Titulo_Pagar_Detalhe_Modalidade::escondePainelPagadorItau()
 {
     abasBanco.controle(QStringLiteral("pnlPagadorItau")).visivel = false;
     aplicaAbasBanco();
 }
-
-void TF_Titulo_Pagar_Detalhe_Modalidade::limpaEntradasCodigoBarra() {}
 
 void TF_Titulo_Pagar_Detalhe_Modalidade::escolhePaginasInternas()
 {

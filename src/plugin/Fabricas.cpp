@@ -5,7 +5,9 @@
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "banking/register/ICadastroBancos.h"
 #include "banking/register/U_Banco.h"
+#include "edoc/FormularioPreImpressoEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
+#include "framework/FormFactory.h"
 #include "framework/FramedForm.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
@@ -20,6 +22,16 @@
 #include "xmlimport/U_Dados_XML_Novo.h"
 
 namespace kavro::plugin {
+namespace {
+
+// The fiscal-document managers' invoice and item queries of the pre-printed invoices.
+class ConsultasImpressaoGerenciador : public printing::IConsultasImpressaoNotaFiscal {
+public:
+    printing::ConsultaImpressao Q_NotaFiscal() override { return edoc::consultaNotaFiscalFormulario(); }
+    printing::ConsultaImpressao Q_ItemNota() override { return edoc::consultaItemNotaFormulario(); }
+};
+
+} // namespace
 
 void instalaFabricas()
 {
@@ -32,6 +44,9 @@ void instalaFabricas()
     banking::cadastro::instalaCadastroBancos([](QWidget* parent) { banking::cadastro::cadastrarBancos(parent); });
     // the fiscal-document managers: the native one, or the service back-end's for MENSAGEIRO "M"
     edoc::instalaGerenciadoresEdoc();
+    // the managers' invoice-print queries, which the invoice layouts read
+    framework::FormFactory<printing::IConsultasImpressaoNotaFiscal>::set(
+        [](QWidget*) -> std::unique_ptr<printing::IConsultasImpressaoNotaFiscal> { return std::make_unique<ConsultasImpressaoGerenciador>(); });
     // the reclassification webhook: one client a post, on its own database session
     integrations::instalaReclassificacao(
         []() -> std::unique_ptr<integrations::IReclassificacao> { return std::make_unique<integrations::TReclassificacao>(); });

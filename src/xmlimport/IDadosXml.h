@@ -6,27 +6,30 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QVariant>
 #include <functional>
 
 class QWidget;
 
 namespace kavro::xmlimport {
 
-using FabricaDadosXml = std::function<QDialog*(QWidget* owner)>;
-
-// What the second generation's save asks of the workspace's dialog once the document is written:
-// the CT-e file of the last folder import moved to the backup folder.
-class IMovimentoArquivoXml {
+// What the workspace and the second generation's save reach of the dialog.
+class IDadosXml {
 public:
-    virtual ~IMovimentoArquivoXml() = default;
+    virtual ~IDadosXml() = default;
+    // Prepares the dialog for a company and shows it modally; an incomplete configuration raises.
+    virtual void ImportaXML(QObject* Sender, const QVariant& CodigoEmpresa) = 0;
+    // Moves the CT-e file of the last folder import to its backup folder.
     virtual void moverXML() = 0;
 };
 
-// moverXML of the dialog; a dialog without it, or none, does nothing.
+using FabricaDadosXml = std::function<QDialog*(QWidget* owner)>;
+
+// moverXML of the workspace's dialog; a dialog that is not the source dialog, or none, does nothing.
 inline void moverXML(QDialog* dialogo)
 {
-    if (auto* movimento = dynamic_cast<IMovimentoArquivoXml*>(dialogo))
-        movimento->moverXML();
+    if (auto* dados = dynamic_cast<IDadosXml*>(dialogo))
+        dados->moverXML();
 }
 
 // The factory in force (the plug-in installs the import's at load).
@@ -66,6 +69,13 @@ inline void liberaDadosXml()
         form->Free();
     else
         delete dialogo;
+}
+
+// moverXML of the dialog the workspace created; nothing when there is none.
+inline void moverXMLDadosXml()
+{
+    if (auto* dados = dynamic_cast<IDadosXml*>(F_Dados_XML_Novo().data()))
+        dados->moverXML();
 }
 
 } // namespace kavro::xmlimport

@@ -22,6 +22,20 @@ inline bool vNotaGeradaImportacaoXML = false;
 // closes the new invoice.
 inline bool vImportadoComInconsistencia = false;
 
+// The layout version of an NF-e by its text: "2.00" when it holds versao="2.00", else "4.00" or "3.10"
+// when it holds that (the later test winning), else empty.
+inline QString versaoLayoutNFe(const QString& texto)
+{
+    if (texto.contains(QLatin1String("versao=\"2.00\"")))
+        return QStringLiteral("2.00");
+    QString versao;
+    if (texto.contains(QLatin1String("versao=\"3.10\"")))
+        versao = QStringLiteral("3.10");
+    if (texto.contains(QLatin1String("versao=\"4.00\"")))
+        versao = QStringLiteral("4.00");
+    return versao;
+}
+
 // What the two generations share.
 class IImportacaoXml {
 public:

@@ -1,5 +1,8 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "xmlimport/DanfeImportacao.h"
+#include "xmlimport/RelatorioDivergenciaXml.h"
+
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "core/U_Utilitarios_Numeros.h"
@@ -15,6 +18,7 @@
 #include "xmlimport/GravacaoImportacao.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -150,6 +154,8 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
             executa([this] { edt_CategoriaEntradaExit(ui_->edt_CategoriaEntrada); });
     });
     connect(B_Grava, &QToolButton::clicked, this, [this] { executa([this] { B_GravaClick(B_Grava); }); });
+    connect(B_Novo, &QToolButton::clicked, this, [this] { executa([this] { B_NovoClick(B_Novo); }); });
+    connect(ui_->btnPreview, &QPushButton::clicked, this, [this] { executa([this] { btnPreviewClick(ui_->btnPreview); }); });
     // The completion's waiting panel, and the form closed at its end.
     motor_.gravacao().aguarde = [this](bool visivel) {
         ui_->pnlGerandoNota->setVisible(visivel);
@@ -519,5 +525,12 @@ std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> criaImportacaoV3(QWidget
 }
 
 void registraImportacaoV3() { framework::FormFactory<INota_Entrada_DE_PARA_Produtos_V3_Novo>::set(criaImportacaoV3); }
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::btnPreviewClick(QObject* /*Sender*/)
+{
+    mostraDanfe(nChaveAcesso, servicoDanfeDaEmpresa(CodigoEmpresa));
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::B_NovoClick(QObject* /*Sender*/) { imprimeDivergencias(CodigoEmpresa, this); }
 
 } // namespace kavro::xmlimport

@@ -55,6 +55,10 @@ public:
     void ExecutaWS(const QString& sEspecie) override;
     void edt_CategoriaEntradaExit(QObject* Sender) override;
     void B_GravaClick(QObject* Sender) override;
+    // "&DANFE": the loaded NF-e rendered by the fiscal-document service, opened by the desktop.
+    void btnPreviewClick(QObject* Sender);
+    // "&Imprimir Divergencias" (hidden): today's divergences of the company.
+    void B_NovoClick(QObject* Sender);
     int ShowModal() override;
     void HabilitaDesabilitaImpostoEntradaAutomatico() override;
     void CarregaDadosNotaFiscal() override;

@@ -1,13 +1,20 @@
 // The native manager over the demo database: the demo company's authorised NF-e opens with its data,
 // its cattle order and its load list list their NF-e. With KAVRO_SCREENSHOT_DIR set the manager on the
-// demo NF-e is saved there as "gerenciador-edoc-nativo.png" (run under Xvfb for a real picture).
+// demo NF-e is saved there as "gerenciador-edoc-nativo.png" (run under Xvfb for a real picture). The
+// demo NF-e in typing is sent through the simulator; the demo EPEC one is listed.
 #include "EdocTestSupport.h"
 #include "ScopedSettings.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ComponentesFiscais.h"
+#include "edoc/FormularioPreImpressoEdoc.h"
+#include "framework/FormFactory.h"
+#include "printing/ImpressaoLayoutNota.h"
+#include "edoc/ContingenciaEPEC.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/core/Clock.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
@@ -17,7 +24,9 @@
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -119,7 +128,74 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoCattleOrderAndLoadListListTheirNFe)
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
 }
 
+TEST_P(GerenciadorEdocDemoDb, TheDemoNFeInTypingIsSentAndAuthorisedAndTheEpecOneIsListed)
+{
+    kavro::setWorkstationPause([](int) {});
+    ui::ScopedScriptedDialogs dialogs;
+    QTemporaryDir xmls;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        f.spdNFe->configuracao().DiretorioXml = xmls.path();
+        f.spdNFe->configuracao().CaminhoCertificado = QStringLiteral("/certificados/demo.pfx");
+        f.btnEnvia->click();
+        return 0;
+    });
+    nativo()->gerenciarNFe(idNFe(50108));
+    kavro::setWorkstationPause({});
+    db::Query nfe(db());
+    nfe.sql() << "SELECT SITUACAO, NUMERO_PROTOCOLO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id";
+    nfe.paramByName("id").setAsInteger(idNFe(50108));
+    nfe.open();
+    EXPECT_EQ(nfe.fieldByName("SITUACAO").asString(), QStringLiteral("A"));
+    EXPECT_FALSE(nfe.fieldByName("NUMERO_PROTOCOLO").asString().isEmpty());
+    EXPECT_EQ(edoc::simulador::RegistroSefaz::global().tx2(QStringLiteral("35261211222333000181550010000501081000501080")).filter(
+                  QStringLiteral("xProd_I04=")).size(),
+              3);
+
+    db::Query lista(db());
+    edoc::preparaConsultaNotasEPEC(lista);
+    lista.paramByName(QStringLiteral("empresa")).setAsFloat(1);
+    lista.open();
+    ASSERT_TRUE(lista.locate(QStringLiteral("numero_documento"), 50109));
+    EXPECT_EQ(lista.fieldByName(QStringLiteral("numero_recibo")).asString(), QStringLiteral("351000000050109"));
+    EXPECT_EQ(lista.fieldByName(QStringLiteral("situacao")).asString(), QStringLiteral("P"));
+}
+
 } // namespace
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoPlantWithoutElectronicInvoicesPrintsItsTypedInvoiceThroughTheStoredLayout)
+{
+    db::Query q(db());
+    q.sql() << "SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = 751 AND NUMERO_DOCUMENTO = 1201 AND SITUACAO = 'D'";
+    q.open();
+    ASSERT_FALSE(q.eof());
+    const double id = q.field(0).asFloat();
+    // the layouts read the managers' queries
+    framework::ScopedFormFactory<printing::IConsultasImpressaoNotaFiscal> consultas([](QWidget*) {
+        struct Consultas : printing::IConsultasImpressaoNotaFiscal {
+            printing::ConsultaImpressao Q_NotaFiscal() override { return edoc::consultaNotaFiscalFormulario(); }
+            printing::ConsultaImpressao Q_ItemNota() override { return edoc::consultaItemNotaFormulario(); }
+        };
+        return std::unique_ptr<printing::IConsultasImpressaoNotaFiscal>(std::make_unique<Consultas>());
+    });
+    db::Query nota(db());
+    nota.sql() << edoc::consultaNotaFiscalFormulario().sql;
+    nota.paramByName("ID_NOTA_FISCAL").setAsFloat(id);
+    nota.open();
+    EXPECT_EQ(nota.fieldByName("ID_LAYOUT_NOTA_FISCAL").asInteger(), 9900);
+    QByteArray definicao;
+    {
+        db::Query l(db());
+        l.sql() << "SELECT LAYOUT FROM KAVRO_FIS.LAYOUT_NOTA_FISCAL WHERE ID_LAYOUT_NOTA_FISCAL = 9900";
+        l.open();
+        definicao = l.field(0).asString().toUtf8();
+    }
+    const report::Document paginas = printing::documentoLayoutNota(definicao, id);
+    ASSERT_GE(paginas.pageCount(), 1);
+    const QString textos = paginas.pages[0].texts().join(u'|');
+    EXPECT_TRUE(textos.contains(QStringLiteral("COSTILLA VACUNA"))) << textos.toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("1201"))) << textos.toStdString();
+}
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);
 

@@ -1,9 +1,14 @@
 #pragma once
 // The company's native fiscal-document manager through the factory, for the manager's tests.
+#include "edoc/ComponentesFiscais.h"
+#include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
+#include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/db/Query.h"
 
 #include <gtest/gtest.h>
+#include <QVariantList>
 #include <memory>
 
 namespace kavro::test {
@@ -15,6 +20,34 @@ inline std::unique_ptr<edoc::GerenciadorEdocNativo> gerenciadorNativo(double emp
     EXPECT_NE(n, nullptr);
     g.release();
     return std::unique_ptr<edoc::GerenciadorEdocNativo>(n);
+}
+
+// What the manager's database tests start from: the simulator as the fiscal components (its registry
+// emptied), no service back-end, the central configuration (country 1058) and company 1 of Fortaleza
+// (CE) with the user JOAO. `exec` runs one statement.
+template <class Exec>
+void preparaGerenciadorNativoTeste(Exec&& exec)
+{
+    edoc::simulador::registraSimulador();
+    edoc::instalaComponentesFiscais();
+    edoc::simulador::RegistroSefaz::global().limpa();
+    edoc::instalaFabricaGerenciadorServico({});
+    exec("DELETE FROM KAVRO.CONFIG_KAVRO");
+    exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
+    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
+    exec("INSERT INTO KAVRO.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('JOAO', 1)");
+}
+
+// Q_NFeSelecionada over the ids put under key 1.
+inline std::unique_ptr<db::Query> selecaoNFeTeste(const db::Database& db, const QVariantList& ids)
+{
+    edoc::limpaSelecaoEdoc();
+    edoc::insereSelecaoEdoc(ids);
+    auto q = std::make_unique<db::Query>(db);
+    q->sql() << edoc::sqlNFeSelecionada();
+    edoc::preparaNFeSelecionada(*q);
+    q->open();
+    return q;
 }
 
 } // namespace kavro::test

@@ -56,14 +56,7 @@ protected:
         if (IsSkipped())
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        edoc::simulador::registraSimulador();
-        edoc::instalaComponentesFiscais();
-        registro().limpa();
-        edoc::instalaFabricaGerenciadorServico({});
-        exec("DELETE FROM KAVRO.CONFIG_KAVRO");
-        exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
-        exec("INSERT INTO KAVRO.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('JOAO', 1)");
+        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA,"
              " EDOC_DELIMITADOR, SERVIDOR_SMTP, PORTA_SMTP, EMAIL_REMETENTE, USUARIO_AUT_SMTP, SENHA_EMAIL)"
              " VALUES (1, 'N', 'http://127.0.0.1', 1, 'FRIGO', 'edoc', 'Segredo#1', '|', 'smtp.frigo.test', 587, 'nfe@frigo.test',"
@@ -127,16 +120,7 @@ protected:
     static QString chaveDe(int numero) { return QStringLiteral("2326121122233300018155001%1").arg(numero, 19, 10, QLatin1Char('0')); }
 
     // Q_NFeSelecionada over the ids put under key 1.
-    std::unique_ptr<db::Query> selecao(const QVariantList& ids)
-    {
-        edoc::limpaSelecaoEdoc();
-        edoc::insereSelecaoEdoc(ids);
-        auto q = std::make_unique<db::Query>(db());
-        q->sql() << edoc::sqlNFeSelecionada();
-        edoc::preparaNFeSelecionada(*q);
-        q->open();
-        return q;
-    }
+    std::unique_ptr<db::Query> selecao(const QVariantList& ids) { return selecaoNFeTeste(db(), ids); }
 
     // What a check shows: empty when it passed.
     static QString mensagemVerificacao(const std::function<void()>& verifica)

@@ -314,7 +314,7 @@ TEST(AbasBanco, PagesTheShowChoosesForPagforAndHsbc)
         QStringList chamadas;
     } casos[] = {
         {"399", "31", EstadoLinhaAba::Edicao, "PageControl3", "TabSheet2", {"TabSheet2"}, "Liquidação de Títulos em Carteira em outros Bancos", {},
-         {"saidaBancoFornecedor(dbeCodBancoFornHSBC)"}},
+         {"saidaBancoFornecedor(DBEdit13)"}},
         {"399", "02", EstadoLinhaAba::Edicao, "PageControl3", "TabSheet1", {"TabSheet1"}, "Crédito Administrativo",
          {{"dbeAgenciaFornHSBC", false}, {"dbeContaFornHSBC", true}, {"dbeDigitoContaFornHSBC", true}, {"dbeValorHSBC", false}}, {}},
         {"399", "34", EstadoLinhaAba::Edicao, "PageControl3", "TabSheet1", {"TabSheet1"}, "Arrecadação de Tributos Federeais",
@@ -322,7 +322,7 @@ TEST(AbasBanco, PagesTheShowChoosesForPagforAndHsbc)
         {"237", "07", EstadoLinhaAba::Edicao, "PageControl2", "TabSheet_doc", {"TabSheet_doc"}, "TED CIP", {{"dbeValorPagfor", true}},
          {"cliqueTipoDocTedPagfor"}},
         {"237", "31", EstadoLinhaAba::Edicao, "PageControl2", "TabSheet_terceiro", {"TabSheet_terceiro", "TabDDA"}, nullptr,
-         {{"dbeValorPagfor", true}}, {"saidaBancoFornecedor(DBEdit19)"}},
+         {{"dbeValorPagfor", true}}, {"saidaBancoFornecedor(edBanco)"}},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.banco, c.modalidade).toStdString());

@@ -351,7 +351,44 @@ TEST(FormasLancamento, PagforAndHsbcChooseTheirPageThemselves)
     EXPECT_EQ(m.controle(QStringLiteral("PageControl3")).paginaAtiva.value_or(QString()), QStringLiteral("TabSheet2"));
     EXPECT_FALSE(m.visivel(QStringLiteral("TabSheet1")));
     EXPECT_EQ(l.campo(QStringLiteral("CODIGO_BANCO_FORNECEDOR")).toInt(), 399);
-    EXPECT_EQ(m.chamadas, QStringList{QStringLiteral("saidaBancoFornecedor(dbeCodBancoFornHSBC)")});
+    EXPECT_EQ(m.chamadas, QStringList{QStringLiteral("saidaBancoFornecedor(DBEdit13)")});
+}
+
+// The change ends with the pages' set-up, which writes what its pages say after the item's effects:
+// the bills of 356 without FGTS pay as "Pagamentos Diversos" also in edit, and a new row takes the
+// supplier's kind and document with its name, emptied where the bank's document panel is hidden.
+TEST(FormasLancamento, TheSetUpAfterTheItemFollowsThePages)
+{
+    ServicosFalsos s;
+    const QString contas = QStringLiteral("Pagamento de Contas e Tributos com Código de Barras");
+    for (const auto& [fgts, finalidade] : std::vector<std::pair<int, const char*>>{{0, "98"}, {1, "22"}}) {
+        LinhaForma l;
+        l.linha = {{"CODIGO_BANCO_MODALIDADE", "356"}, {"DESCRICAO_MODALIDADE", contas}, {"PAGAMENTO_FGTS", fgts}, {"FINALIDADE_DOC", "22"}};
+        ModeloAbasBanco m;
+        formaLancamentoAlterada(m, l, s, QStringLiteral("dbFormaLancamentoReal"), {});
+        EXPECT_EQ(l.texto("FINALIDADE_DOC"), QLatin1String(finalidade)) << "FGTS " << fgts;
+    }
+    const std::map<QString, QVariant> fornecedor = {
+        {"RAZAO_SOCIAL_FORNECEDOR", "Frigorífico"}, {"TIPO_PESSOA_FORNECEDOR", "J"}, {"CGC_FORNECEDOR", "11444777000161"}};
+    LinhaForma credito;
+    credito.estadoLinha = EstadoLinhaAba::Insercao;
+    credito.titulo = fornecedor;
+    credito.linha = {{"CODIGO_BANCO_MODALIDADE", "1"}, {"DESCRICAO_MODALIDADE", "Crédito em Conta Corrente"}};
+    ModeloAbasBanco m1;
+    formaLancamentoAlterada(m1, credito, s, QStringLiteral("dbFormaLancamento"), {});
+    EXPECT_EQ(credito.texto("TIPO_PESSOA_FAVORECIDO"), QStringLiteral("J"));
+    EXPECT_EQ(credito.texto("CNPJ_CPF_FAVORECIDO"), QStringLiteral("11444777000161"));
+    EXPECT_EQ(credito.texto("RAZAO_SOCIAL_FAVORECIDO"), QStringLiteral("Frigorífico"));
+    LinhaForma boleto;
+    boleto.estadoLinha = EstadoLinhaAba::Insercao;
+    boleto.titulo = fornecedor;
+    boleto.linha = {{"CODIGO_BANCO_MODALIDADE", "356"}, {"DESCRICAO_MODALIDADE", contas}};
+    ModeloAbasBanco m2;
+    formaLancamentoAlterada(m2, boleto, s, QStringLiteral("dbFormaLancamentoReal"), {});
+    EXPECT_EQ(boleto.texto("RAZAO_SOCIAL_FAVORECIDO"), QStringLiteral("Frigorífico"));
+    EXPECT_EQ(boleto.texto("TIPO_PESSOA_FAVORECIDO"), QString());
+    EXPECT_EQ(boleto.texto("CNPJ_CPF_FAVORECIDO"), QString());
+    EXPECT_EQ(boleto.texto("FINALIDADE_DOC"), QStringLiteral("98"));
 }
 
 TEST(GruposPaginasBanco, LayoutChamberFgtsAndPagforDocGroups)

@@ -2,7 +2,7 @@
 // steps that act now, the save with the Banrisul boxes and the return-mode save, the supplier update,
 // and the row's events as the detail form runs them (a refused post, a missing sequence, a title only
 // looked at and not written).
-#include "TitulosPagarTeste.h"
+#include "ModalidadeFormTeste.h"
 
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBCheckBox.h"
@@ -37,70 +37,7 @@ namespace {
 
 using namespace kavro::payables;
 
-class ModalidadeFormDb : public TitulosPagarTeste {
-protected:
-    void SetUp() override
-    {
-        TitulosPagarTeste::SetUp();
-        if (IsSkipped())
-            return;
-        formulariosTitulos();
-        exec("INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA, ALTERA_TITULO_PAGAR) VALUES (1, 1)");
-        for (const char* b : {"(41, 'Banrisul', 'CNAB 240')", "(237, 'Bradesco', 'CNAB 240')", "(341, 'Itaú', 'CNAB 240')"})
-            exec(QStringLiteral("INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME, LEIAUTE_PAGFOR) VALUES %1").arg(QLatin1String(b)));
-        exec("UPDATE KAVRO_MAT.FORNECEDOR SET CODIGO_BANCO = 237, CODIGO_AGENCIA = '1234', DIGITO_AGENCIA = '3',"
-             " CONTA_CORRENTE_FORNECEDOR = '123456', DIGITO_CONTA_CORRENTE = '0', TIPO_PESSOA = 'J', TIPO_CONTA = '2'"
-             " WHERE CODIGO_FORNECEDOR = 10");
-        titulo(1, 1000, "2026-06-10");
-        titulos = framework::FormFactory<ITitulo_Pagar>::create();
-        lista = dynamic_cast<TF_Titulo_Pagar*>(titulos.get());
-        detalhe = &lista->detalhe();
-        f = detalhe->modalidade();
-    }
-
-    // The list on title 1, in edit or not, and its modalities opened as the detail form's show does.
-    void abre(bool edita = true)
-    {
-        db::Query& q = lista->Q_TituloPagarLista;
-        q.close();
-        q.paramByName("chave").setAsFloat(1);
-        q.paramByName("empresa").setAsFloat(0);
-        q.paramByName("Usuario").setAsString(QStringLiteral("JOAO"));
-        for (const char* s : {"aberto", "liquidado", "vencido"})
-            q.paramByName(QString::fromLatin1(s)).setAsString(QStringLiteral("S"));
-        q.open();
-        ASSERT_EQ(q.recordCount(), 1);
-        detalhe->MainTable = &q;
-        if (edita)
-            q.edit();
-        detalhe->reabreModalidades();
-    }
-    void linha(int id, const QString& colunas, const QString& valores)
-    {
-        exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR_MODALIDADE (ID_TITULO_PAGAR_MODALIDADE, SEQUENCIAL_TITULO_PAGAR, VALOR, %1)"
-                            " VALUES (%2, 1, 100, %3)")
-                 .arg(colunas)
-                 .arg(id)
-                 .arg(valores));
-    }
-    db::Query& m() { return detalhe->Q_Titulo_Modalidade; }
-    db::Field& campo(const char* c) { return m().fieldByName(QLatin1String(c)); }
-    void edita(int id)
-    {
-        ASSERT_TRUE(m().locate(QStringLiteral("ID_TITULO_PAGAR_MODALIDADE"), id));
-        m().edit();
-    }
-    QVariant fornecedor(const char* c)
-    {
-        return valor(QStringLiteral("SELECT %1 FROM KAVRO_MAT.FORNECEDOR WHERE CODIGO_FORNECEDOR = 10").arg(QLatin1String(c)));
-    }
-
-    ui::ScopedScriptedDialogs dialogos;
-    std::unique_ptr<ITitulo_Pagar> titulos;
-    TF_Titulo_Pagar* lista = nullptr;
-    TF_Titulo_Pagar_Detalhe* detalhe = nullptr;
-    TF_Titulo_Pagar_Detalhe_Modalidade* f = nullptr;
-};
+class ModalidadeFormDb : public ModalidadeFormTeste {};
 
 TEST_P(ModalidadeFormDb, TheStatementsOfItsCreation)
 {

@@ -57,7 +57,8 @@ FakeEdocService::FakeEdocService()
                 modos_[t] = *novo;
                 r.corpo = linha({QStringLiteral("OK"), QStringLiteral("Modo de emissão alterado para ") + *novo}).toUtf8();
             } else {
-                r.corpo = excecao(QStringLiteral("EspdManParametroInvalidoException"), QStringLiteral("Informe o modo ou GetConfig.")).toUtf8();
+                // Without a parameter: the mode in force (the reachability check reads no more).
+                r.corpo = (QStringLiteral("ModoOperacao=") + modo(t) + QStringLiteral("\r\n")).toUtf8();
             }
             return r;
         });
@@ -73,6 +74,14 @@ FakeEdocService::FakeEdocService()
             r.status = respostasEnvia_.front().second;
             respostasEnvia_.pop_front();
         }
+        return r;
+    });
+    rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/imprime"), [this](const PedidoHttp& p) {
+        std::lock_guard lock(mutex_);
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
+        RespostaHttp r;
+        r.corpo = enderecoImpressao_.toUtf8();
         return r;
     });
     rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/xml"), [this](const PedidoHttp& p) {
@@ -215,6 +224,12 @@ std::optional<RespostaHttp> FakeEdocService::recusaCookie(const PedidoHttp& p) c
     RespostaHttp r;
     r.corpo = excecao(QStringLiteral("EspdAPIWebAuthenticationException"), QStringLiteral("Usuário ou senha inválidos.")).toUtf8();
     return r;
+}
+
+void FakeEdocService::respondeImpressao(const QString& endereco)
+{
+    std::lock_guard lock(mutex_);
+    enderecoImpressao_ = endereco;
 }
 
 } // namespace kavro::test

@@ -2,7 +2,8 @@
 // Fake of the fiscal-document service ("Manager eDoc") on 127.0.0.1: the synchronisation request
 // POST "/ManagerAPIWeb/nfe/envia" answers the scripted texts in order (a status code followed by the
 // delimiter, the authentication exception, anything the test writes), the document download
-// GET "/ManagerAPIWeb/nfe/xml" answers the text scripted for its key, and the three voidings POST
+// GET "/ManagerAPIWeb/nfe/xml" answers the text scripted for its key, GET "/ManagerAPIWeb/nfe/imprime" the
+// address of the DANFE scripted, and the three voidings POST
 // "/ManagerAPIWeb/cte/inutiliza", ".../nfe/inutiliza" and ".../nfse/inutiliza" answer the texts scripted
 // for their path, in order; every request is recorded with the cookie and form it carried.
 //
@@ -11,7 +12,8 @@
 // text, the authentication exception for a Cookie other than the credentials given), the status text
 // of "/ManagerAPIWeb/nfe/status" and ".../nfce/status" (the situations and the certificate expiry read
 // from the simulator through `ligaSefaz`), the configuration replies of ".../<kind>/modo?GetConfig=1"
-// and ".../modo?getconfig" (NumeroAutomatico, ModoOperacao) and the mode changes ".../<kind>/modo?Modo=".
+// and ".../modo?getconfig" (NumeroAutomatico, ModoOperacao), the mode changes ".../<kind>/modo?Modo=" and the
+// mode in force of ".../<kind>/modo" without a parameter.
 #include "FakeHttpServer.h"
 
 #include <QDate>
@@ -42,6 +44,9 @@ public:
     void respondeXml(const QString& chave, const QString& texto);
 
     std::vector<Envio> envios() const;
+
+    // GET "/ManagerAPIWeb/nfe/imprime?ChaveNota=<chave>&Url=1" answers this address of the DANFE.
+    void respondeImpressao(const QString& endereco);
 
     // The next POSTs to path ("/ManagerAPIWeb/cte/inutiliza", ...) answer these texts, in order; then an
     // empty text.
@@ -79,6 +84,7 @@ private:
     mutable std::mutex mutex_;
     std::deque<std::pair<QString, int>> respostasEnvia_;
     QMap<QString, QString> xmls_;
+    QString enderecoImpressao_;
     std::vector<Envio> envios_;
     QMap<QString, std::deque<std::pair<QString, int>>> respostasInutiliza_;
     QMap<QString, std::vector<Envio>> inutilizacoes_;

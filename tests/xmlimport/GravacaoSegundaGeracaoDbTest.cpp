@@ -16,8 +16,9 @@ namespace {
 using namespace kavro::xmlimport;
 
 // The workspace's source dialog with its file move recorded (or failing).
-class DadosXmlComMovimento : public QDialog, public IMovimentoArquivoXml {
+class DadosXmlComMovimento : public QDialog, public IDadosXml {
 public:
+    void ImportaXML(QObject*, const QVariant&) override {}
     void moverXML() override
     {
         ++movimentos;

@@ -103,16 +103,8 @@ QString mensagemEventoRecusado(const QString& chave)
 
 QString verificarVersaoXml(const QString& texto, const QString& especie, const QString& chave, const ExibeMensagem& log)
 {
-    if (especie.toUpper() == QLatin1String("NFE")) {
-        if (texto.contains(QLatin1String("versao=\"2.00\"")))
-            return QStringLiteral("2.00");
-        QString versao;
-        if (texto.contains(QLatin1String("versao=\"3.10\"")))
-            versao = QStringLiteral("3.10");
-        if (texto.contains(QLatin1String("versao=\"4.00\"")))
-            versao = QStringLiteral("4.00");
-        return versao;
-    }
+    if (especie.toUpper() == QLatin1String("NFE"))
+        return xmlimport::versaoLayoutNFe(texto);
     pugi::xml_document d;
     xml::parse(d, texto);
     if (xml::localName(d.document_element()) == QLatin1String("GTVeProc")) {

@@ -308,18 +308,7 @@ void TF_Nota_Entrada_Novo::configurarConexaoXml()
 {
     Q_ParametrosEDoc.close();
     Q_ParametrosEDoc.open();
-    auto valor = [this](const char* campo) -> QVariant {
-        const db::Field* f = Q_ParametrosEDoc.findField(QString::fromLatin1(campo));
-        return !f || Q_ParametrosEDoc.eof() || f->isNull() ? QVariant() : f->value();
-    };
-    ParametrosConexaoXml p;
-    p.host = valor("xml_host");
-    p.porta = valor("xml_porta");
-    p.grupo = valor("xml_grupo");
-    p.usuario = valor("xml_usuario");
-    p.senha = valor("xml_senha");
-    p.delimitador = valor("edoc_delimitador");
-    p.cnpj = valor("cnpj").toString();
+    const ParametrosConexaoXml p = core::parametrosConexaoXml(Q_ParametrosEDoc);
     try {
         IdHTTP1 = inbound::configurarConexaoXml(p, logImportacao());
     } catch (...) {

@@ -3,7 +3,9 @@
 // with their check digit, and processed documents whose addressee, taker and parties the test picks.
 #include "core/U_Utilitarios_Digitos.h"
 
+#include <QDate>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace kavro::test {
@@ -56,6 +58,39 @@ inline QString cteTeste(const QString& chave, const PartesCTe& p, const QString&
                           "<protCTe versao=\"%2\"><infProt><chCTe>%1</chCTe><nProt>335260000000456</nProt><cStat>100</cStat>"
                           "</infProt></protCTe></cteProc>")
                .arg(chave, versao);
+}
+
+// A freight CT-e of the carrier 33444555000181 (supplier 103) to company 1, ICMS 90 without tax, taker the
+// addressee; `referenciadas` become its infDoc/infNFe keys.
+inline QString cteFrete(const QString& chave, const QDate& emissao, int numero, const QString& versao = QStringLiteral("3.00"),
+                        const QStringList& referenciadas = {})
+{
+    QString docs;
+    for (const QString& k : referenciadas)
+        docs += QStringLiteral("<infNFe><chave>%1</chave></infNFe>").arg(k);
+    if (!docs.isEmpty())
+        docs = QStringLiteral("<infDoc>") + docs + QStringLiteral("</infDoc>");
+    return QStringLiteral(
+               "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"%4\"><CTe><infCte Id=\"CTe%1\" versao=\"%4\">"
+               "<ide><cUF>35</cUF><CFOP>5353</CFOP><natOp>PRESTACAO DE SERVICO</natOp><mod>57</mod><serie>1</serie><nCT>%3</nCT>"
+               "<dhEmi>%2T08:00:00-03:00</dhEmi><tpCTe>0</tpCTe><cMunIni>3550308</cMunIni><xMunIni>SAO PAULO</xMunIni><UFIni>SP</UFIni><cMunFim>3550308</cMunFim><xMunFim>SAO PAULO</xMunFim><UFFim>SP</UFFim><toma3><toma>3</toma></toma3></ide>"
+               "<emit><CNPJ>33444555000181</CNPJ><xNome>TRANSPORTES SIMPLES</xNome><enderEmit><UF>SP</UF></enderEmit></emit>"
+               "<rem><CNPJ>90000000000101</CNPJ><xNome>REMETENTE</xNome></rem>"
+               "<dest><CNPJ>11222333000181</CNPJ><xNome>PLANTA UM</xNome></dest>"
+               "<vPrest><vTPrest>350.10</vTPrest><vRec>350.10</vRec></vPrest>"
+               "<imp><ICMS><ICMS90><CST>90</CST><vBC>0.00</vBC><pICMS>0.00</pICMS><vICMS>0.00</vICMS></ICMS90></ICMS></imp>"
+               "<infCTeNorm><infCarga><vCarga>1000.00</vCarga><proPred>CARNE</proPred></infCarga>%5</infCTeNorm>"
+               "</infCte></CTe><protCTe versao=\"%4\"><infProt><chCTe>%1</chCTe><nProt>335260000000456</nProt><cStat>100</cStat>"
+               "</infProt></protCTe></cteProc>")
+        .arg(chave, emissao.toString(QStringLiteral("yyyy-MM-dd")), QString::number(numero), versao, docs);
+}
+
+// The carrier's CT-e key of the month of `emissao`, series 1, number `numero`, with its check digit.
+inline QString chaveCteDoMes(const QDate& emissao, int numero)
+{
+    const QString base = QStringLiteral("35") + emissao.toString(QStringLiteral("yyMM")) + QStringLiteral("3344455500018157001")
+                       + QString::number(numero).rightJustified(9, QLatin1Char('0')) + QStringLiteral("100000001");
+    return base + core::calculaDigitoModulo11(base, 9, false);
 }
 
 } // namespace kavro::test

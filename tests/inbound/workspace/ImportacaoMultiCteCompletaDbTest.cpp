@@ -2,7 +2,6 @@
 // and cost object, and a blocked material leaves only its error in the row's log; a CT-e 4.00 goes to
 // the second generation, one line per freight component, and its invoice stays open in the editor.
 #include "ImportacaoXmlTestSupport.h"
-#include "core/U_Utilitarios_Digitos.h"
 #include "framework/FormFactory.h"
 #include "Fixtures.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
@@ -19,38 +18,15 @@ namespace {
 const std::pair<const char*, const char*> kComponentesDacte[] = {{"FPESO", "117.78"}, {"FVALOR", "4.24"}, {"PEDAGIO", "13.11"},
                                                                  {"TAXAS", "79.64"},  {"GRIS", "3.15"},   {"TAS", "3.27"}};
 
-// A freight CT-e of the carrier (supplier 103) to company 1, ICMS 90 without tax: layout 3.00 of one
-// value, or 4.00 with the DACTE's components.
-QString cte300(const QString& chave, const QDate& emissao, int numero, const QString& versao = QStringLiteral("3.00"))
+// The carrier's freight CT-e 4.00 with the DACTE's components in place of its single value.
+QString cteDeComponentes(const QString& chave, const QDate& emissao, int numero)
 {
-    QString prestacao = QStringLiteral("<vPrest><vTPrest>350.10</vTPrest><vRec>350.10</vRec></vPrest>");
-    if (versao != QLatin1String("3.00")) {
-        prestacao = QStringLiteral("<vPrest><vTPrest>221.19</vTPrest><vRec>221.19</vRec>");
-        for (const auto& [nome, valor] : kComponentesDacte)
-            prestacao += QStringLiteral("<Comp><xNome>%1</xNome><vComp>%2</vComp></Comp>").arg(QLatin1String(nome), QLatin1String(valor));
-        prestacao += QStringLiteral("</vPrest>");
-    }
-    return QStringLiteral(
-               "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"%4\"><CTe><infCte Id=\"CTe%1\" versao=\"%4\">"
-               "<ide><cUF>35</cUF><CFOP>5353</CFOP><natOp>PRESTACAO DE SERVICO</natOp><mod>57</mod><serie>1</serie><nCT>%3</nCT>"
-               "<dhEmi>%2T08:00:00-03:00</dhEmi><tpCTe>0</tpCTe><cMunIni>3550308</cMunIni><xMunIni>SAO PAULO</xMunIni><UFIni>SP</UFIni><cMunFim>3550308</cMunFim><xMunFim>SAO PAULO</xMunFim><UFFim>SP</UFFim><toma3><toma>3</toma></toma3></ide>"
-               "<emit><CNPJ>33444555000181</CNPJ><xNome>TRANSPORTES SIMPLES</xNome><enderEmit><UF>SP</UF></enderEmit></emit>"
-               "<rem><CNPJ>90000000000101</CNPJ><xNome>REMETENTE</xNome></rem>"
-               "<dest><CNPJ>11222333000181</CNPJ><xNome>PLANTA UM</xNome></dest>"
-               "%5"
-               "<imp><ICMS><ICMS90><CST>90</CST><vBC>0.00</vBC><pICMS>0.00</pICMS><vICMS>0.00</vICMS></ICMS90></ICMS></imp>"
-               "<infCTeNorm><infCarga><vCarga>1000.00</vCarga><proPred>CARNE</proPred></infCarga></infCTeNorm>"
-               "</infCte></CTe><protCTe versao=\"%4\"><infProt><chCTe>%1</chCTe><nProt>335260000000456</nProt><cStat>100</cStat>"
-               "</infProt></protCTe></cteProc>")
-        .arg(chave, emissao.toString(QStringLiteral("yyyy-MM-dd")), QString::number(numero), versao, prestacao);
-}
-
-// The carrier's key of the month of `emissao`, series 1, number `numero`, with its check digit.
-QString chaveDoMes(const QDate& emissao, int numero)
-{
-    const QString base = QStringLiteral("35") + emissao.toString(QStringLiteral("yyMM")) + QStringLiteral("3344455500018157001")
-                       + QString::number(numero).rightJustified(9, QLatin1Char('0')) + QStringLiteral("100000001");
-    return base + core::calculaDigitoModulo11(base, 9, false);
+    QString prestacao = QStringLiteral("<vPrest><vTPrest>221.19</vTPrest><vRec>221.19</vRec>");
+    for (const auto& [nome, valor] : kComponentesDacte)
+        prestacao += QStringLiteral("<Comp><xNome>%1</xNome><vComp>%2</vComp></Comp>").arg(QLatin1String(nome), QLatin1String(valor));
+    prestacao += QStringLiteral("</vPrest>");
+    return cteFrete(chave, emissao, numero, QStringLiteral("4.00"))
+        .replace(QStringLiteral("<vPrest><vTPrest>350.10</vTPrest><vRec>350.10</vRec></vPrest>"), prestacao);
 }
 
 class MultiCteCompletaDb : public ImportacaoXmlDb {
@@ -60,39 +36,8 @@ protected:
         ImportacaoXmlDb::SetUp();
         if (IsSkipped())
             return;
-        db::Query inicio(db());
-        inicio.sql() << "UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = :INICIO";
-        inicio.paramByName("INICIO").setAsDateTime(QDateTime(hoje().addDays(-10), QTime(0, 0)));
-        inicio.execSql();
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO) VALUES (1, 'N')");
-        exec("INSERT INTO KAVRO_FIS.CONTA_CONTABIL (ID_CONTA_CONTABIL, CODIGO_EMPRESA, CONTA, DESCRICAO, POSSUI_CENTRO_CUSTO) VALUES (7, 1, 3101, 'FRETES', 1)");
-        exec("INSERT INTO KAVRO_GER.OBJETO_CUSTO (CODIGO_OBJETO_CUSTO, DESCRICAO) VALUES (55, 'LOGISTICA')");
-        exec("UPDATE KAVRO_VEN.PARAMETROS SET MULTICTE_CATEGORIA = 4, MULTICTE_CONTA_CONTABIL = 7, MULTICTE_OBJETO_CUSTO = 55 WHERE CODIGO_EMPRESA = 1");
-        exec("UPDATE KAVRO_VEN.ENTIDADE SET CPF_CNPJ = '33444555000181', UF = 'SP' WHERE ID_ENTIDADE = 1003");
-        // The freight material of the category's parameter and the mapping of its codes.
-        exec("INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('UN', 'Unidade')");
-        exec("INSERT INTO KAVRO_MAT.ALMOXARIFADO (CODIGO_ALMOXARIFADO, NOME, CODIGO_EMPRESA) VALUES (1, 'Central', 1)");
-        exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, APLICACAO_DIRETA, CODIGO_ALMOXARIFADO)"
-             " VALUES (300, 'Frete', 'UN', 'D', 0, 1)");
-        exec("INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (300, 1)");
-        exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (300, 'UN', 1)");
-        exec("INSERT INTO KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA, MATERIAL_DESCRICAO_DE, CODIGO_MATERIAL,"
-             " UNIDADE_MEDIDA, CST_ICMS, ALIQUOTA_ICMS, CST_IPI, ALIQUOTA_IPI, CST_PIS_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS)"
-             " VALUES (1, 4, 'FRETE', 300, 'UN', '090', 0, '49', 0, '98', 0, 0)");
-        exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, TIPO_NATUREZA, OPERACAO) VALUES (1353, 'Frete', 'DE', 'E')");
-        exec("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_MUNICIPIO_IBGE) VALUES (4, 'SAO PAULO', 'SP', 3550308)");
-        exec("INSERT INTO KAVRO_FIS.BASE_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'Revenda')");
-        exec("INSERT INTO KAVRO_FIS.TIPO_CREDITO_PIS_COFINS (CODIGO_CREDITO, DESCRICAO) VALUES (1, 'Básica')");
-        exec("INSERT INTO KAVRO_FIS.BASE_CREDITO_CFOP (CODIGO_BASE_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (1, 1353)");
-        exec("INSERT INTO KAVRO_FIS.TIPO_CREDITO_CFOP (CODIGO_TIPO_CREDITO, CODIGO_NATUREZA_OPERACAO) VALUES (1, 1353)");
-        exec("INSERT INTO KAVRO_MAT.DEPARA_NATUREZA_OPERACAO (ID_DEPARA_NATUREZA_OPERACAO, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_NATUREZA_OPERACAO_DE,"
-             " CODIGO_NATUREZA_OPERACAO_PARA) VALUES (1, 4, '5353', '1353')");
-        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA (CODIGO_SITUACAO_TRIBUTARIA, DESCRICAO, CODIGO_TIPO_TRIBUTACAO) VALUES ('090', 'Outras', 3)");
-        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI (CODIGO_SITUACAO_IPI, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, OPERACAO) VALUES ('49', 'Outras', 3, 'E')");
-        exec("INSERT INTO KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS (CODIGO_SITUACAO_PIS_COFINS, DESCRICAO, CODIGO_TIPO_TRIBUTACAO, OPERACAO)"
-             " VALUES ('98', 'Outras', 3, 'E')");
-        exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (1, 4, '90', '090')");
-        exec("INSERT INTO KAVRO_MAT.DEPARA_SITUACAO_TRIBUTARIA (ID_DEPARA_ST, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_DE, CODIGO_ST_PARA) VALUES (2, 4, '090', '090')");
+        cadastraFreteCte();
     }
     void insereLinha(int id, const QString& chave, const QString& xml = {})
     {
@@ -102,7 +47,7 @@ protected:
         q.paramByName("ID").setAsFloat(id);
         q.paramByName("CHAVE").setAsString(chave);
         q.paramByName("EMISSAO").setAsDateTime(QDateTime(hoje(), QTime(8, 0)));
-        q.paramByName("XML").setAsString(xml.isEmpty() ? cte300(chave, hoje(), id) : xml);
+        q.paramByName("XML").setAsString(xml.isEmpty() ? cteFrete(chave, hoje(), id) : xml);
         q.execSql();
         insereMde(id, 1, chave, QStringLiteral("CTE"));
     }
@@ -156,7 +101,7 @@ protected:
 
 TEST_P(MultiCteCompletaDb, ACte300BecomesAnInvoiceWithTheBatchsAccountAndObject)
 {
-    const QString chave = chaveDoMes(hoje(), 71);
+    const QString chave = chaveCteDoMes(hoje(), 71);
     insereLinha(71, chave);
     importa(71);
     EXPECT_EQ(logDe(71), QString());
@@ -178,7 +123,7 @@ TEST_P(MultiCteCompletaDb, ACte300BecomesAnInvoiceWithTheBatchsAccountAndObject)
 TEST_P(MultiCteCompletaDb, ABlockedMaterialLeavesItsErrorInTheRowsLogAndNothingWritten)
 {
     exec("UPDATE KAVRO_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 300");
-    const QString chave = chaveDoMes(hoje(), 72);
+    const QString chave = chaveCteDoMes(hoje(), 72);
     insereLinha(72, chave);
     importa(72);
     // The blocked material is not mapped: the save's check of the row stops the import.
@@ -194,8 +139,8 @@ KAVRO_DB_TEST_SUITE(MultiCteCompletaDb);
 TEST_P(MultiCteCompletaDb, ACte400GoesToTheSecondGenerationOneLinePerComponentAndStaysOpen)
 {
     parametrosDosComponentes();
-    const QString chave = chaveDoMes(hoje(), 72);
-    insereLinha(72, chave, cte300(chave, hoje(), 72, QStringLiteral("4.00")));
+    const QString chave = chaveCteDoMes(hoje(), 72);
+    insereLinha(72, chave, cteDeComponentes(chave, hoje(), 72));
     importa(72);
     EXPECT_EQ(logDe(72).toStdString(), "");
     // Each component is a line of its own parameter's material, at its own value.

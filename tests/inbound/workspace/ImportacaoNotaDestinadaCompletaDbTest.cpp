@@ -8,6 +8,7 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QDialog>
+#include <functional>
 
 using namespace kavro;
 using namespace kavro::test;
@@ -65,19 +66,57 @@ protected:
             exec(QStringLiteral("INSERT INTO KAVRO_MAT.DEPARA_ST_PIS_COFINS (ID_DEPARA_ST_PIS_COFINS, SEQUENCIAL_CATEGORIA_ENTRADA, CODIGO_ST_PIS_COFINS_DE,"
                                 " CODIGO_ST_PIS_COFINS_PARA) VALUES (%1, 40, '%2', '98')").arg(id++).arg(QLatin1String(de)));
     }
-    // The addressed document with its XML already fetched.
-    void listada(const QString& texto)
+    // The addressed document with its XML already fetched, known to the tax authority.
+    void listada(const QString& texto, const QString& chave, int id, const QString& especie, const QString& emitente)
     {
         registro.adicionaXml(texto);
-        insereMde(300, 1, kChavePublica);
-        exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = '34128745000152' WHERE ID_MDECONSULTARETORNO = 300");
+        insereMde(id, 1, chave, especie);
+        db::Query mde(db());
+        mde.sql() << "UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = :CNPJ WHERE ID_MDECONSULTARETORNO = :ID";
+        mde.paramByName("CNPJ").setAsString(emitente);
+        mde.paramByName("ID").setAsFloat(id);
+        mde.execSql();
         db::Query grava(db());
         grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
-                    << " VALUES (951, :CHAVE, 300, 'NFE', :XML)";
-        grava.paramByName("CHAVE").setAsString(kChavePublica);
+                    << " VALUES (:ID, :CHAVE, :ID, :ESPECIE, :XML)";
+        grava.paramByName("ID").setAsFloat(id);
+        grava.paramByName("CHAVE").setAsString(chave);
+        grava.paramByName("ESPECIE").setAsString(especie);
         grava.paramByName("XML").setAsString(texto);
         grava.execSql();
     }
+    // The import form, once shown, gets today as entry date and `categoria`, then saves; `lido` sees it
+    // after the category's mapping. What stopped it lands in `erros`.
+    void gravaAoMostrar(const QString& categoria, std::function<void(xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&)> lido)
+    {
+        dialogs->answerDialog([this, categoria, lido](QDialog& d) {
+            auto* form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(&d);
+            if (!form)
+                return int(QDialog::Rejected);
+            try {
+                form->setDataEntrada(hoje());
+                form->setCategoriaEntrada(categoria);
+                form->edt_CategoriaEntradaExit(nullptr);
+                lido(*form);
+                form->B_GravaClick(nullptr);
+            } catch (const Abort&) {
+                erros << QStringLiteral("abort: ") + dialogs->texts().join(QStringLiteral(" | "));
+            } catch (const Error& e) {
+                erros << e.message();
+            }
+            return int(QDialog::Accepted);
+        });
+    }
+    // The document checked in the list and "Gerar Nota Entrada".
+    void importaDaLista(const QString& chave)
+    {
+        inbound::TF_Nota_Entrada_Novo& f = lista();
+        f.btnLocalizaClick(f.btnLocaliza);
+        ManifestacaoDb::marca(f.Q_ImportaXML, chave);
+        f.b_importa_notaClick(f.b_importa_nota);
+    }
+    QStringList erros;
+    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real_{xmlimport::criaImportacaoV3};
 };
 
 } // namespace
@@ -87,31 +126,10 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
     const QString texto = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
     KAVRO_REQUIRE_FIXTURE(!texto.isEmpty(), kNfePublica);
     cadastros(texto);
-    listada(texto);
-    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real(xmlimport::criaImportacaoV3);
-    QStringList erros;
+    listada(texto, kChavePublica, 300, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
     int mapeados = -1;
-    dialogs->answerDialog([&](QDialog& d) {
-        auto* form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo*>(&d);
-        if (!form)
-            return int(QDialog::Rejected);
-        try {
-            form->setDataEntrada(hoje());
-            form->setCategoriaEntrada(QStringLiteral("40"));
-            form->edt_CategoriaEntradaExit(nullptr);
-            mapeados = form->motor().tabelas.RxMemoryData.recordCount();
-            form->B_GravaClick(nullptr);
-        } catch (const Abort&) {
-            erros << QStringLiteral("abort: ") + dialogs->texts().join(QStringLiteral(" | "));
-        } catch (const Error& e) {
-            erros << e.message();
-        }
-        return int(QDialog::Accepted);
-    });
-    inbound::TF_Nota_Entrada_Novo& f = lista();
-    f.btnLocalizaClick(f.btnLocaliza);
-    ManifestacaoDb::marca(f.Q_ImportaXML, kChavePublica);
-    f.b_importa_notaClick(f.b_importa_nota);
+    gravaAoMostrar(QStringLiteral("40"), [&](auto& form) { mapeados = form.motor().tabelas.RxMemoryData.recordCount(); });
+    importaDaLista(kChavePublica);
     EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("\n")).toStdString();
     EXPECT_EQ(mapeados, 41);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica), 1);
@@ -147,18 +165,7 @@ TEST_P(ImportacaoCompletaDb, ThePublicDacteIsRefusedForItsProtocolOfAnotherKey)
     // The invoice the freight refers to, booked and closed.
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, CHAVE_ACESSO_NFE, SITUACAO)"
          " VALUES (900, 1, 8888, '02394910232349239234934138491040891884149930', 'F')");
-    registro.adicionaXml(texto);
-    insereMde(310, 1, chave, QStringLiteral("CTE"));
-    exec("UPDATE KAVRO_FIS.MDE_CONSULTARETORNO SET XML_DOWNLOAD = 'S', CNPJ_EMITENTE = '92382301841312' WHERE ID_MDECONSULTARETORNO = 310");
-    {
-        db::Query grava(db());
-        grava.sql() << "INSERT INTO KAVRO_FIS.MDE_XMLNFE (ID_XMLNFE, CHAVE, ID_MDECONSULTARETORNO, TIPO_CONSULTA, ARQUIVO_XML)"
-                    << " VALUES (952, :CHAVE, 310, 'CTE', :XML)";
-        grava.paramByName("CHAVE").setAsString(chave);
-        grava.paramByName("XML").setAsString(texto);
-        grava.execSql();
-    }
-    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real(xmlimport::criaImportacaoV3);
+    listada(texto, chave, 310, QStringLiteral("CTE"), QStringLiteral("92382301841312"));
     inbound::TF_Nota_Entrada_Novo& f = lista();
     f.btnLocalizaClick(f.btnLocaliza);
     ManifestacaoDb::marca(f.Q_ImportaXML, chave);
@@ -170,6 +177,49 @@ TEST_P(ImportacaoCompletaDb, ThePublicDacteIsRefusedForItsProtocolOfAnotherKey)
     EXPECT_TRUE(dialogs->dialogsRun().empty()) << "the form is never shown";
     EXPECT_EQ(tabela("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA"), QStringList{QStringLiteral("900")});
     EXPECT_EQ(historico(), QStringList{});
+}
+
+TEST_P(ImportacaoCompletaDb, AFreightCteFromTheListBecomesAWholeInvoiceWithItsReferencedInvoice)
+{
+    cadastraFreteCte();
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    // The goods the freight carried: an invoice of company 1, booked and closed.
+    const QString chaveNfe = chaveValida(QStringLiteral("22333444000181"), 5150);
+    {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE, CODIGO_FORNECEDOR,"
+                << "  CHAVE_ACESSO_NFE, SITUACAO, VALOR_TOTAL) VALUES (900, 1, 5150, '1', 101, :CHAVE, 'F', 1000)";
+        q.paramByName("CHAVE").setAsString(chaveNfe);
+        q.execSql();
+        // Its fiscal document of the plant (an inbound one), which the reference links to.
+        db::Query nf(db());
+        nf.sql() << "INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, MODELO_DOCUMENTO, SERIE, NUMERO_DOCUMENTO,"
+                 << "  CHAVE_ACESSO, SEQUENCIAL_NOTA) VALUES (77, 1, 0, '55', '1', 5150, :CHAVE, 900)";
+        nf.paramByName("CHAVE").setAsString(chaveNfe);
+        nf.execSql();
+    }
+    const QString chave = chaveCteDoMes(hoje(), 73);
+    const QString texto = cteFrete(chave, hoje(), 73, QStringLiteral("4.00"), {chaveNfe});
+    listada(texto, chave, 320, QStringLiteral("CTE"), QStringLiteral("33444555000181"));
+    int referenciados = -1;
+    gravaAoMostrar(QStringLiteral("4"), [&](auto& form) { referenciados = form.motor().tabelas.RxMemoryDocRelacionados.recordCount(); });
+    importaDaLista(chave);
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral("\n")).toStdString();
+    EXPECT_EQ(referenciados, 1);
+    EXPECT_EQ(tabela("SELECT NOTA_ENTRADA, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, VALOR_TOTAL, IMPORTADA FROM KAVRO_MAT.NOTA_ENTRADA"
+                     " WHERE SEQUENCIAL_NOTA_ENTRADA <> 900"),
+              QStringList{QStringLiteral("73|103|4|350.1|1")});
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA I JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                    " WHERE N.CHAVE_ACESSO_NFE = :chave AND I.CODIGO_MATERIAL = 300", chave),
+              1);
+    EXPECT_EQ(valor("SELECT ARQUIVO_XML FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", chave).toString(), texto);
+    // The carried invoice, linked through its fiscal document; the new invoice relates to inbound documents.
+    EXPECT_EQ(tabela("SELECT D.CHAVE_ACESSO, D.TIPO, D.MODELO, D.NOTA_ENTRADA_RELACIONADA, N.TIPO_DOCUMENTOS_RELACIONADOS"
+                     "  FROM KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D"
+                     "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA"),
+              QStringList{chaveNfe + QStringLiteral("|E|NFE|900|NE")});
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Documento 73 - Dados Importados com sucesso.")});
+    EXPECT_EQ(historico(), QStringList{}) << "a CT-e is never confirmed";
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoCompletaDb);

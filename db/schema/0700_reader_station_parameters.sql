@@ -1,0 +1,13 @@
+-- The peripherals of a station (one row per company and station name): the serial bar-code reader's
+-- port and line settings read by the payment-modality form.
+CREATE TABLE KAVRO_PCP.PARAMETRO_BALANCA (
+  CODIGO_EMPRESA NUMBER(5) NOT NULL,
+  ESTACAO VARCHAR2(60) NOT NULL,
+  PORTA_LEITOR VARCHAR2(60),
+  BITS_SEGUNDOS_LEITOR NUMBER(7),
+  BITS_DADOS_LEITOR NUMBER(2),
+  BITS_PARADA_LEITOR NUMBER(3,1),
+  PARIDADE_LEITOR VARCHAR2(20),
+  CONTROLE_FLUXO_LEITOR VARCHAR2(20),
+  PRIMARY KEY (CODIGO_EMPRESA, ESTACAO)
+);

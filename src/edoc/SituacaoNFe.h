@@ -1,0 +1,54 @@
+#pragma once
+// What an NF-e's fate writes and shows: the state statements of KAVRO_NFE.NOTA_FISCAL (each its own unit
+// of work, failing with "Problemas ao ..." and the database's message), a protocol read from the tax
+// authority normalised into a result (normalizarRetorno, montarRetornoNFe), the situation consult read
+// also when it is not XML, the component's XML file of a key and the coloured result line. The send,
+// the resolve, the EPEC batch and the later cancellation and CT-e/MDF-e roads reuse them.
+#include "core/U_KAVRO_Retornos.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace kavro::edoc {
+
+// P, with the transmitting user.
+void setarSituacaoNFeProcessamento(double id_nota);
+// A with its date ("dd/MM/yyyy HH:mm:ss") and protocol in one statement; an unreadable date fails it.
+void setarSituacaoNFeAutorizada(double id_nota, const QString& data_autorizacao, const QString& numero_protocolo);
+// G through KAVRO_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE.
+void setarSituacaoNFeDenegada(double id_nota);
+// D, and the emission form back to 1 with `motivo` as the reason, as one unit: a failure of either
+// leaves the NF-e as it was.
+void setarSituacaoNFeDigitacao(double id_nota, const QString& motivo);
+// The batch receipt number, in replication mode.
+void gravarReciboNFe(double id_nota, const QString& recibo);
+// The NF-e's XML; nothing when it is empty.
+void gravarXmlNFe(double id_nota, const QStringList& xml);
+// The first 100 characters of KAVRO_NFE.DESCRICAO_SITUACAO of a state letter; empty for an empty one.
+QString descricaoSituacao(const QString& letra);
+
+// A read protocol (situacao = raw cStat, descricaoSituacao = xMotivo) as the manager's result of NF-e
+// `id`. A cStat that is not a number raises "Atenção! O Manager eDoc encontrou problemas com este
+// documento! Verifique! " + CR + the reason.
+core::TRetornoManager normalizarRetorno(const core::TRetornoManager& leitura, double id);
+// normalizarRetorno with the EPEC waiting text of a 468 and the contingency registrations of `modo`
+// ("FS-DA", "CONTINGENCIA", "DPEC", "EPEC"), which stay P with their code and text.
+core::TRetornoManager montarRetornoNFe(double id, const core::TRetornoManager& leitura, const QString& modo);
+
+// The situation consult of one NF-e read for normalizarRetorno. A reply that is not XML, or whose status
+// the reader does not find, is read between its markers (cStat, nProt, chNFe, xMotivo); `chave` stands when the reply has none.
+core::TRetornoManager lerConsultaNFe(const QString& resposta, const QString& chave);
+
+// The component's XML of a key (folder + key + "-nfe.xml") as lines read as UTF-8; nullopt when absent.
+std::optional<QStringList> xmlDestinatarioNFe(const QString& pasta, const QString& chave);
+
+// The result line of a document (exibirResultadoNFe): the first row of the table that matches decides.
+struct LinhaResultadoEdoc {
+    QString texto;
+    QColor cor;
+};
+LinhaResultadoEdoc linhaResultadoNFe(const core::TRetornoManager& resultado, const QString& documento);
+
+} // namespace kavro::edoc

@@ -1,0 +1,257 @@
+// TF_eDoc_Nativo: "Exporta XML", "Imprime" and "Preview" over the selection of the visible tab, the
+// imported inbound document's road, and the invoices printed on pre-printed paper (the print panel
+// of a company that issues no electronic invoices) with the cancellation of printed invoices.
+#include "edoc/U_eDoc_Nativo.h"
+
+#include "edoc/FormularioPreImpressoEdoc.h"
+#include "edoc/ImpressaoDocumentosEdoc.h"
+#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/U_eDocValidaNumeroNota.h"
+#include "framework/FramedForm.h"
+#include "framework/U_Preview.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+#include "platform/report/PrinterSettings.h"
+#include "platform/report/Renderer.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
+#include "ui_U_eDoc_Nativo.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace kavro::edoc {
+namespace {
+
+const QString kIndisponivelImpressao = QStringLiteral(" ainda não está disponível no gerenciador e-Doc.");
+
+struct ReabilitaBotoesImpressao {
+    TF_eDoc_Nativo& form;
+    ~ReabilitaBotoesImpressao() { form.habilitarBotoes(true, false); }
+};
+
+bool temLinhasImpressao(const db::Query* q) { return q && q->active() && !q->isEmpty(); }
+
+// The conference copy on the printer, or in the report viewer.
+void saidaConferenciaPadrao(QWidget* dono, report::Document documento, bool naImpressora)
+{
+    if (naImpressora) {
+        QPrinter impressora(QPrinter::HighResolution);
+        report::CurrentPrinter::applyTo(impressora);
+        report::print(documento, impressora);
+        return;
+    }
+    framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(dono));
+    preview->Execute(std::move(documento));
+}
+
+} // namespace
+
+void TF_eDoc_Nativo::ligaImpressao()
+{
+    BtnCancelaIntegral = ui_->BtnCancelaIntegral;
+    saidaConferencia = [this](report::Document documento, bool naImpressora) {
+        saidaConferenciaPadrao(this, std::move(documento), naImpressora);
+    };
+    exportarXmlNFeSelecao = [this](const QString& chave, const QString& caminho, double id) { exportarXmlNFe(chave, caminho, id); };
+    ui::connectGuarded(btnExportaXML, &QPushButton::clicked, this, [this] { exportarXmlFacade(); });
+    ui::connectGuarded(btnImprime, &QPushButton::clicked, this, [this] { btnImprimeClick(); });
+    ui::connectGuarded(btnPreview, &QPushButton::clicked, this, [this] { previewFacade(); });
+    ui::connectGuarded(BtnImprimeFormulario, &QPushButton::clicked, this, [this] { btnImprimeNotaClick(); });
+    ui::connectGuarded(BtnCancelaIntegral, &QPushButton::clicked, this, [this] { BtnCancelaIntegralClick(); });
+    ui::connectGuarded(BtnCancelaFormulario, &QPushButton::clicked, this, [this] { BtnCancelaFormularioClick(); });
+}
+
+ImpressaoDocumentosEdoc TF_eDoc_Nativo::impressaoDocumentos()
+{
+    return ImpressaoDocumentosEdoc({spdNFe.get(), spdNFCe.get(), spdCTe.get()}, Caminho_RTM, FNomeImpressora, FIs_NFCe,
+                                   [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); }, saidaConferencia);
+}
+
+bool TF_eDoc_Nativo::documentoImportadoAtual() const
+{
+    return vIdentificador == kIdentificadorNotaEntrada && temLinhasImpressao(Q_NotasDestinadas.get())
+           && Q_NotasDestinadas->fieldByName(QStringLiteral("importada")).asInteger() == 1;
+}
+
+bool TF_eDoc_Nativo::tratarImportadoDaFachada(const QString& tipo)
+{
+    if (!documentoImportadoAtual())
+        return false;
+    vTipo = tipo;
+    try {
+        tratarDocumentoImportado();
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
+    return true;
+}
+
+void TF_eDoc_Nativo::tratarDocumentoImportado()
+{
+    limparLog();
+    DocumentoImportadoEdoc documento;
+    documento.especie = Q_NotasDestinadas->fieldByName(QStringLiteral("especie")).asString();
+    documento.chave = Q_NotasDestinadas->fieldByName(QStringLiteral("chave_acesso_nfe")).asString();
+    documento.nota_entrada = Q_NotasDestinadas->fieldByName(QStringLiteral("nota_entrada")).asString();
+    documento.id_nota_fiscal = Q_NotasDestinadas->fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
+    documento.situacao = Q_NotasDestinadas->fieldByName(QStringLiteral("situacao")).asString();
+    impressaoDocumentos().tratarDocumentoImportado(vTipo, documento, TabSheetNFSeVisible());
+}
+
+void TF_eDoc_Nativo::exportarXmlFacade()
+{
+    if (tratarImportadoDaFachada(QStringLiteral("Exportar")))
+        return;
+    ReabilitaBotoesImpressao reabilita{*this};
+    try {
+        if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
+            throw Error(QStringLiteral("A exportação de XML de CT-e e MDF-e") + kIndisponivelImpressao);
+        verificaSelecaoExportaXml(*selecionarNFe());
+        if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
+            return;
+        habilitarBotoes(false, false);
+        const QString pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
+        if (pasta.isEmpty())
+            return;
+        limparLog();
+        // the writer shows its own box before it ends the walk
+        impressaoDocumentos().gerenciaExportacao(*selecionarNFe(), pasta, exportarXmlNFeSelecao);
+        exibirLog(QString(), Qt::darkGreen);
+        exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
+    } catch (const std::exception& e) {
+        exibirLog(QStringLiteral(" "), Qt::red);
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
+}
+
+void TF_eDoc_Nativo::imprimeFacade()
+{
+    if (tratarImportadoDaFachada(QStringLiteral("Imprimir")))
+        return;
+    habilitarBotoes(false, false);
+    ReabilitaBotoesImpressao reabilita{*this};
+    if (abaExibida(TabSheetMDFe) || abaCTeVisivel() || abaExibida(TabSheetNFSe))
+        throw Error(QStringLiteral("A impressão de CT-e, MDF-e e NFS-e") + kIndisponivelImpressao);
+    try {
+        impressaoDocumentos().imprimeNFe(*selecionarNFe());
+    } catch (const Abort&) {
+        // the empty selection's warning was shown
+    }
+}
+
+void TF_eDoc_Nativo::previewFacade()
+{
+    if (tratarImportadoDaFachada(QStringLiteral("Visualizar")))
+        return;
+    try {
+        if (abaExibida(TabSheetMDFe) || abaCTeVisivel() || abaExibida(TabSheetNFSe))
+            throw Error(QStringLiteral("A visualização de CT-e, MDF-e e NFS-e") + kIndisponivelImpressao);
+        previewNFe();
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
+}
+
+void TF_eDoc_Nativo::previewNFe()
+{
+    habilitarBotoes(false, false);
+    ReabilitaBotoesImpressao reabilita{*this};
+    impressaoDocumentos().previewNFe(*selecionarNFe());
+}
+
+// --- Pre-printed forms
+
+void TF_eDoc_Nativo::btnImprimeNotaClick() { imprimirNotasFormulario(*selecionarNFe()); }
+
+void TF_eDoc_Nativo::imprimirNotasFormulario(db::Query& selecao)
+{
+    QVariantList selecionadas;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        selecionadas << selecao.fieldByName(QStringLiteral("id_nota_fiscal")).value();
+    struct Remarca {
+        TF_eDoc_Nativo& form;
+        const QVariantList& ids;
+        ~Remarca() { form.remarcaSelecao(ids); }
+    } remarca{*this, selecionadas};
+
+    ImpressaoFormularioEdoc manager;
+    if (temLinhasImpressao(Q_UsuarioPreferencias.get()))
+        manager.impressoraUsuario = Q_UsuarioPreferencias->fieldByName(QStringLiteral("impressora")).asString();
+    manager.confirmaNumero = [this](double numero) {
+        framework::FormPtr<TF_eDocValidaNumeroNota> dialogo(framework::makeForm<TF_eDocValidaNumeroNota>(this));
+        dialogo->v_numero_nota = numero;
+        return dialogo->ShowModal() == int(QDialog::Accepted);
+    };
+    edoc::imprimirNotasFormulario(selecao, manager);
+}
+
+void TF_eDoc_Nativo::remarcaSelecao(const QVariantList& ids)
+{
+    db::Query* lista = abaVisivelImpressao(TabSheetRomaneio) ? Q_Romaneio.get() : abaVisivelImpressao(TabSheetOrdemCompra) ? Q_OrdemCompra.get() : nullptr;
+    if (!lista)
+        return;
+    lista->close();
+    lista->open();
+    for (const QVariant& id : ids) {
+        if (!lista->locate(QStringLiteral("ID_NOTA_FISCAL"), id))
+            continue;
+        lista->edit();
+        lista->fieldByName(QStringLiteral("SEL")).setValue(1);
+        lista->post();
+    }
+    lista->first();
+}
+
+bool TF_eDoc_Nativo::abaVisivelImpressao(QWidget* aba) const { return PageControl1->isTabVisible(PageControl1->indexOf(aba)); }
+
+void TF_eDoc_Nativo::cancelarImpressao(int pImprime)
+{
+    try {
+        db::Query* selecao = selecionarNFe();
+        verificaSelecaoAutorizada(*selecao);
+        if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?")))
+            return;
+        struct Reabilita {
+            TF_eDoc_Nativo& form;
+            ~Reabilita() { form.habilitaControlesImpressao(true, false); }
+        } reabilita{*this};
+        habilitaControlesImpressao(false, false);
+        if (!gerenciaCancelamentoImpressao)
+            throw Error(QStringLiteral("O cancelamento de notas impressas") + kIndisponivelImpressao);
+        const bool confirmado = gerenciaCancelamentoImpressao(*selecao, pImprime);
+        if (confirmado && abaVisivelImpressao(TabSheetNFe)) {
+            GroupCancelamento->setVisible(true);
+            GroupCancelamento->setFixedHeight(50);
+            if (auto* protocolo = findChild<QWidget*>(QStringLiteral("PnlProtocolo")))
+                protocolo->setVisible(false);
+        }
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        QVariantList ids;
+        if (Q_NFeSelecionada && Q_NFeSelecionada->active())
+            for (Q_NFeSelecionada->first(); !Q_NFeSelecionada->eof(); Q_NFeSelecionada->next())
+                ids << Q_NFeSelecionada->fieldByName(QStringLiteral("id_nota_fiscal")).value();
+        remarcaSelecao(ids);
+        exibirLog(QString(), Qt::red);
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
+}
+
+void TF_eDoc_Nativo::habilitaControlesImpressao(bool habilitar, bool habilitarCasoException)
+{
+    BtnCancelaIntegral->setEnabled(habilitar);
+    btnDocumentos->setEnabled(habilitar || habilitarCasoException);
+    btnComprovante->setEnabled(habilitar || habilitarCasoException);
+    BtnCancelaFormulario->setEnabled(habilitar && PageControl1->currentWidget() == TabSheetRomaneio);
+}
+
+void TF_eDoc_Nativo::liberarIcmsStRetido(const QString& nota_saida) { edoc::liberarIcmsStRetido(nota_saida); }
+
+} // namespace kavro::edoc
