@@ -471,12 +471,13 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
     deTexto(l, "AliquotaPis", e.AliquotaPIS, "pPIS");
     deTexto(l, "BaseCalculoPIS", e.BasePIS, "vBC");
     deTexto(l, "ValorPIS", e.ValorPIS, "vPIS");
+    const bool comoEstao = motor_.geracao().copiaValoresComoEstao();
     const std::optional<ParaPisCofins> pc = deParaPisCofins(e.CstCOFINS);
     if (!pc) {
         l.define(QStringLiteral("CofinsPara"), QString());
     } else {
         auto padrao = [&](double aliquota, const char* campoAliquota, const char* campoBase, const char* campoValor) {
-            if (aliquota <= 0)
+            if (aliquota <= 0 || comoEstao)
                 return;
             l.define(QLatin1String(campoAliquota), aliquota);
             if (l.numero(QLatin1String(campoBase)) == 0)
@@ -494,12 +495,18 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
     deTexto(l, "AliquotaIcms", e.AliquotaICMS, "pICMS");
     deTexto(l, "AliquotaIcmsST", e.AliquotaICMSST, "pICMSST");
     deTexto(l, "AliquotaIPI", e.AliquotaIPI, "pIPI");
-    deTexto(l, "ReducaoIcms", e.AliquotaICMSReducao, "pRedBC");
+    if (!comoEstao)
+        deTexto(l, "ReducaoIcms", e.AliquotaICMSReducao, "pRedBC");
     deTexto(l, "BaseCalculoIcms", e.BaseICMS, "vBC");
     deTexto(l, "BaseCalculoIcmsST", e.BaseICMSST, "vBCST");
     deTexto(l, "BaseCalculoIPI", e.BaseIPI, "vBC");
     deTexto(l, "ValorIcms", e.ValorICMS, "vICMS");
     deTexto(l, "ValorIcmsST", e.ValorICMSST, "vICMSST");
+    if (comoEstao) {
+        if (!e.ValorIPI.isEmpty())
+            l.define(QStringLiteral("ValorIPI"), numero("vIPI", e.ValorIPI));
+        return l;
+    }
     deTexto(l, "VALOR_ICMS_ST_RETIDO", e.ValorICMSST, "vICMSST");
     deTexto(l, "ALIQUOTA_ICMS_ST_RETIDO", e.AliquotaICMSST, "pICMSST");
     deTexto(l, "ALIQUOTA_RED_ICMS_ST_RETIDO", e.AliquotaICMSReducaoST, "pRedBCST");

@@ -195,6 +195,7 @@ private:
     void abreTitulosAdiantamento();
     void ofereceAdiantamentos();
     void leDocumentosReferenciados();
+    void leNotasPapelEChavesReferenciadas();
     void mostraAvisoPreenchimento();
 
     const GeracaoImportacao& geracao_;
