@@ -72,7 +72,10 @@ public:
     void gravaArquivoXML(double sequencialNotaEntrada);
     // Recomputes, when the save met a credited tax (geraCustoMedio), the unit value of every item of
     // the invoice through the workspace's item editor (Valor_Unitario), posting each row.
-    void atualizaDadosCustoMedioUnitario(double sequencialNotaEntrada);
+    // Every item of the new invoice recomputed through `custo` (the row in edit, the list's header of the
+    // new invoice), by default the item editor's Valor_Unitario; posted row by row.
+    using CustoItemImportado = std::function<void(db::Query& item, db::Query& nota)>;
+    void atualizaDadosCustoMedioUnitario(double sequencialNotaEntrada, const CustoItemImportado& custo = {});
     // The purchase quantity of an item in the stock unit: the quantity by the purchase conversion
     // factor of its unit, unless the category asks for the stock quantity (INFORMAR_QTDE_AUX_MOV_ESTOQUE).
     double retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida, const QString& unidade);

@@ -170,7 +170,7 @@ void GravacaoImportacao::atualizaTelaNotaEntrada(double sequencialNotaEntrada)
     editor.HabilitaFornecedorOuCliente(devolucao);
 }
 
-void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEntrada)
+void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEntrada, const CustoItemImportado& custo)
 {
     if (!motor_.estado.geraCustoMedio)
         return;
@@ -193,7 +193,9 @@ void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEn
             editorItem->setMainTable(&itens);
         editor.defineTabelaPrincipal(&area->notasEntrada());
         itens.edit();
-        if (editorItem)
+        if (custo)
+            custo(itens, area->notasEntrada());
+        else if (editorItem)
             editorItem->Valor_Unitario(nullptr);
         itens.post();
     }

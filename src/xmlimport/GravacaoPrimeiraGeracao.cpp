@@ -1,5 +1,7 @@
 #include "xmlimport/GravacaoPrimeiraGeracao.h"
 
+#include "xmlimport/CustoUnitarioLegado.h"
+
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Verificacoes.h"
@@ -295,6 +297,9 @@ void GravacaoPrimeiraGeracao::conclui()
     if (g_.fechaFormulario)
         g_.fechaFormulario();
     g_.gravaArquivoXML(g_.novaChave);
+    // The unit cost by the first generation's own rule, over the invoice's complement chain.
+    FonteCustoLegadoBanco fonte;
+    g_.atualizaDadosCustoMedioUnitario(g_.novaChave, [&fonte](db::Query& item, db::Query& nota) { Valor_Unitario_Legado(fonte, nota, item); });
 }
 
 } // namespace kavro::xmlimport
