@@ -80,6 +80,7 @@ core::TRetornoManager retornoDoEventoCancelamento(const QString& resposta)
     r.situacao = core::converterCStatSituacao(
         core::extrairTextoEntreMarcas(trecho, QStringLiteral("<cStat"), QStringLiteral("</cStat>")).trimmed().toInt());
     r.descricaoSituacao = core::extrairTextoEntreMarcas(trecho, QStringLiteral("<xMotivo"), QStringLiteral("</xMotivo>"));
+    r.descricaoRetorno = r.descricaoSituacao;
     r.dataCancelamento = core::formatarDataHoraSefaz(
         core::extrairTextoEntreMarcas(trecho, QStringLiteral("<dhRegEvento"), QStringLiteral("</dhRegEvento>")));
     return r;
@@ -107,14 +108,13 @@ QString xmlEventoCancelamento(const QString& pasta, const QString& chave)
     return utf8(f.readAll());
 }
 
-// P with the transmitting user, committed at once.
+// P, committed at once.
 void setarProcessamentoCancelamento(double id_nota)
 {
     try {
         db::Query q(kBaseCancelamento);
         q.sql() << "BEGIN"
-                << "  UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'P', USUARIO_TRANSMISSAO = TRIM(USER)"
-                << "   WHERE ID_NOTA_FISCAL = :id_nota;"
+                << "  UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'P' WHERE ID_NOTA_FISCAL = :id_nota;"
                 << "  COMMIT;"
                 << "END;";
         q.paramByName("id_nota").setAsFloat(id_nota);

@@ -219,6 +219,9 @@ void TF_eDocNFeCancelamento::FormShow(QObject* Sender)
     edtRecepcaoFisica->clear();
     edtPedidoDestino->clear();
     ckbRealizaTransferencia->setChecked(false);
+    // the per-row values are edited in memory only
+    if (vQ_NFeSelecionada && vQ_NFeSelecionada->active() && !vQ_NFeSelecionada->cachedUpdates())
+        vQ_NFeSelecionada->setCachedUpdates(true);
     verificaItensLeitor();
     limpaDocumentosComLeitor();
     carregaParametrosCancelamento();

@@ -31,7 +31,9 @@
 #include "printing/IImpressaoDocumentos.h"
 #include "printing/IRelatoriosArmazenados.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
@@ -40,6 +42,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
