@@ -24,7 +24,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
+#include <QGroupBox>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -781,8 +785,94 @@ TEST_P(DialogoCancelamentoDb, TwoNFeWithReaderItemsShowTheGridOnlyForANewInvoici
     }
 }
 
+// --- The manager's "Cancela" and the printed road
+
+class GerenciadorCancelamentoDb : public CancelamentoNFeDb {
+protected:
+    void abaNFe(int id)
+    {
+        for (QWidget* aba : {form().TabSheetCTe, form().TabSheetViagem, form().TabSheetMDFe, form().TabSheetNFSe})
+            form().PageControl1->setTabVisible(form().PageControl1->indexOf(aba), false);
+        form().PageControl1->setCurrentWidget(form().TabSheetNFe);
+        form().Q_NFe->close();
+        form().Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id);
+        form().Q_NFe->open();
+    }
+    // The dialog answered with a justification and "&OK", or with "&Sair".
+    static void respondeDialogo(ui::ScriptedDialogService& dialogs, const QString& justificativa, bool confirma)
+    {
+        dialogs.answerDialog<edoc::TF_eDocNFeCancelamento>([justificativa, confirma](edoc::TF_eDocNFeCancelamento& d) {
+            d.MemoJustificativaCancelamento->setPlainText(justificativa);
+            if (confirma)
+                d.B_Sair->click();
+            else
+                d.SpeedButton3->click();
+            return 0;
+        });
+    }
+};
+
+TEST_P(GerenciadorCancelamentoDb, CancelaAsksShowsTheDialogAndCancelsTheNFeOfTheTab)
+{
+    nfe(1, 101, "A");
+    std::vector<int> pontos;
+    form().pontoCancelamentoSupplierPay = [&pontos](double id) { pontos.push_back(int(id)); };
+    abaNFe(1);
+    ui::ScopedScriptedDialogs dialogs;
+    dialogs.answer(ui::Button::Yes);
+    respondeDialogo(dialogs, QStringLiteral("Nota emitida com valor errado"), true);
+    form().btnCancela->click();
+    EXPECT_EQ(campo(1, "SITUACAO"), QStringLiteral("C"));
+    EXPECT_EQ(campo(1, "JUSTIFICATIVA_CANCELAMENTO"), QStringLiteral("Nota emitida com valor errado"));
+    EXPECT_EQ(pontos, std::vector<int>{1});
+    EXPECT_TRUE(form().GroupCancelamento->isVisibleTo(&form()));
+    EXPECT_TRUE(form().btnCancela->isEnabled()) << "the buttons are on again";
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")});
+    EXPECT_FALSE(form().dadosCancelamentoNFe.cancelamento_nota) << "the released dialog answered once more";
+}
+
+TEST_P(GerenciadorCancelamentoDb, LeavingTheDialogOrAnErrorCancelsNothing)
+{
+    nfe(1, 101, "A");
+    abaNFe(1);
+    {
+        ui::ScopedScriptedDialogs dialogs;
+        dialogs.answer(ui::Button::Yes);
+        respondeDialogo(dialogs, QStringLiteral("Nota emitida com valor errado"), false);
+        form().btnCancela->click();
+        EXPECT_EQ(campo(1, "SITUACAO"), QStringLiteral("A")) << "\"Sair\" writes nothing";
+        EXPECT_EQ(chamadasPacote(), 0);
+        EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty());
+    }
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 1");
+    abaNFe(1);
+    registro().falha(Operacao::Cancelamento, QStringLiteral("Sem conexão com a SEFAZ"));
+    ui::ScopedScriptedDialogs dialogs;
+    dialogs.answer(ui::Button::Yes);
+    respondeDialogo(dialogs, QStringLiteral("Nota emitida com valor errado"), true);
+    form().btnCancela->click();
+    EXPECT_EQ(campo(1, "SITUACAO"), QStringLiteral("P"));
+    EXPECT_TRUE(form().RichProgresso->toPlainText().contains(QStringLiteral("Sem conexão com a SEFAZ")));
+    EXPECT_TRUE(form().btnCancela->isEnabled());
+}
+
+TEST_P(GerenciadorCancelamentoDb, ThePrintedRoadCancelsThroughTheDialogWithItsReprint)
+{
+    exec("UPDATE KAVRO_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1");
+    nfe(1, 101, "A");
+    ui::ScopedScriptedDialogs dialogs;
+    respondeDialogo(dialogs, QStringLiteral("Nota impressa com erro"), true);
+    auto s = selecao({1});
+    EXPECT_TRUE(form().gerenciaCancelamentoImpressao(*s, 1));
+    const QStringList chamadas = dbpackages::PKG_NOTA_FISCAL::chamadasCancelamento(db());
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_TRUE(chamadas[0].startsWith(QStringLiteral("CANCELAR_NFE(1, 1, Nota impressa com erro, "))) << chamadas[0].toStdString();
+    EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty());
+}
+
 KAVRO_DB_TEST_SUITE(CancelamentoNFeDb);
 KAVRO_DB_TEST_SUITE(DialogoCancelamentoDb);
+KAVRO_DB_TEST_SUITE(GerenciadorCancelamentoDb);
 
 } // namespace
 } // namespace kavro::test
