@@ -4,7 +4,10 @@
 #include "EdocTestSupport.h"
 #include "ScopedSettings.h"
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "dbpackages/PKG_NOTA_FISCAL.h"
+#include "edoc/CancelamentoNFe.h"
 #include "edoc/ComponentesFiscais.h"
+#include "edoc/RegrasDialogoCancelamento.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
 #include "framework/FormFactory.h"
 #include "printing/ImpressaoLayoutNota.h"
@@ -156,6 +159,42 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoPlantWithoutElectronicInvoicesPrintsItsType
     const QString textos = paginas.pages[0].texts().join(u'|');
     EXPECT_TRUE(textos.contains(QStringLiteral("COSTILLA VACUNA"))) << textos.toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("1201"))) << textos.toStdString();
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoLoadListsNFeWithReaderItemsCancelsAtTheSimulatedAuthority)
+{
+    const int id = idNFe(79101);
+    ASSERT_GT(id, 0);
+    // what the dialog checks: the closed reception of the goods that came back, the destination order
+    EXPECT_EQ(edoc::recepcoesEncerradasCancelamento(790101, 1, 790101), 1);
+    const edoc::PedidoDestinoCancelamento destino = edoc::pedidoDestinoCancelamento(790102, 1);
+    EXPECT_EQ(destino.total, 1);
+    EXPECT_EQ(destino.expedidoPedidoAtual, 0);
+    EXPECT_EQ(edoc::parametrosCancelamentoVendas(1).exigeRecepcao, true);
+    EXPECT_TRUE(edoc::mdfeBloqueiaDocumento(0, idNFe(79102)));
+
+    const QString chave = QStringLiteral("23261211222333000181550010000791011000791014");
+    edoc::simulador::RegistroSefaz::global().adicionaXml(nfeProcessada(chave, QStringLiteral("123260000791010")));
+    auto g = nativo();
+    ASSERT_TRUE(g && g->form());
+    edoc::DadosCancelamentoNFe dados;
+    dados.justificativa = QStringLiteral("Cliente desistiu da compra");
+    dados.id_recepcao_produto = 790101;
+    dados.cancelamento_nota = true;
+    edoc::ContextoCancelamentoNFe c;
+    c.spdNFe = g->form()->spdNFe.get();
+    c.dados = &dados;
+    ui::ScopedScriptedDialogs dialogs;
+    edoc::CancelamentoNFe(c).cancelarNFe(id);
+    db::Query q(db());
+    q.sql() << "SELECT SITUACAO, NUMERO_PROTOCOLO_CANCELAMENTO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID";
+    q.paramByName("ID").setAsInteger(id);
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("C"));
+    EXPECT_FALSE(q.field(1).asString().isEmpty());
+    const QStringList chamadas = dbpackages::PKG_NOTA_FISCAL::chamadasCancelamento(db());
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_TRUE(chamadas[0].contains(QStringLiteral(", D, 790101, NULL)"))) << chamadas[0].toStdString();
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);
