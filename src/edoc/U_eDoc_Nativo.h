@@ -363,6 +363,8 @@ private:
     void ligaCancelamento();
     CancelamentoNFe cancelamentoNFe();
     TF_eDocNFeCancelamento* criaDialogoCancelamento(db::Query& selecao);
+    // reselecionarNFe of the cancellation: the rows marked again, the NF-e tab's list reopened.
+    void reselecionaCancelamento(db::Query& selecao);
     bool documentoImportadoAtual() const;
     // The imported-document test of a facade: true when it handled the run.
     bool tratarImportadoDaFachada(const QString& tipo);

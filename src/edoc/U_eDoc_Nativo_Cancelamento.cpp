@@ -116,9 +116,6 @@ void TF_eDoc_Nativo::cancelarFacade()
     }
     if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")))
         return;
-    QVariantList ids;
-    for (selecao->first(); !selecao->eof(); selecao->next())
-        ids << selecao->fieldByName(QStringLiteral("id_nota_fiscal")).value();
     selecao->first();
     F_eDocNFeCancelamento = criaDialogoCancelamento(*selecao);
     bool confirmado = false;
@@ -146,7 +143,8 @@ void TF_eDoc_Nativo::cancelarFacade()
     } catch (const std::exception& e) {
         exibirLog(QString(), Qt::red);
         exibirLog(exceptionMessage(e), Qt::red);
-        remarcaSelecao(ids);
+        if (selecao)
+            reselecionaCancelamento(*selecao);
     }
 }
 
@@ -161,12 +159,20 @@ void TF_eDoc_Nativo::gerenciaCancelamento(db::Query& query)
     reabreParametrosVendas();
     query.first();
     cancelamentoNFe().gerenciaCancelamento(query, vTipoReimpressao);
-    remarcaSelecao([&] {
-        QVariantList ids;
-        for (query.first(); !query.eof(); query.next())
-            ids << query.fieldByName(QStringLiteral("id_nota_fiscal")).value();
-        return ids;
-    }());
+    reselecionaCancelamento(query);
+}
+
+void TF_eDoc_Nativo::reselecionaCancelamento(db::Query& query)
+{
+    QVariantList ids;
+    for (query.first(); !query.eof(); query.next())
+        ids << query.fieldByName(QStringLiteral("id_nota_fiscal")).value();
+    remarcaSelecao(ids);
+    // the NF-e tab lists the NF-e of its entry operation: reopened, it shows the new state
+    if (PageControl1->currentWidget() == TabSheetNFe && Q_NFe->active()) {
+        Q_NFe->close();
+        Q_NFe->open();
+    }
 }
 
 void TF_eDoc_Nativo::cancelarNFe(double id_nota_fiscal) { cancelamentoNFe().cancelarNFe(id_nota_fiscal, Q_NFeSelecionada.get()); }

@@ -826,6 +826,7 @@ TEST_P(GerenciadorCancelamentoDb, CancelaAsksShowsTheDialogAndCancelsTheNFeOfThe
     EXPECT_EQ(campo(1, "JUSTIFICATIVA_CANCELAMENTO"), QStringLiteral("Nota emitida com valor errado"));
     EXPECT_EQ(pontos, std::vector<int>{1});
     EXPECT_TRUE(form().GroupCancelamento->isVisibleTo(&form()));
+    EXPECT_EQ(form().Q_NFe->fieldByName("SITUACAO").asString(), QStringLiteral("C")) << "the list shows the new state";
     EXPECT_TRUE(form().btnCancela->isEnabled()) << "the buttons are on again";
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")});
     EXPECT_FALSE(form().dadosCancelamentoNFe.cancelamento_nota) << "the released dialog answered once more";
@@ -868,6 +869,48 @@ TEST_P(GerenciadorCancelamentoDb, ThePrintedRoadCancelsThroughTheDialogWithItsRe
     ASSERT_EQ(chamadas.size(), 1);
     EXPECT_TRUE(chamadas[0].startsWith(QStringLiteral("CANCELAR_NFE(1, 1, Nota impressa com erro, "))) << chamadas[0].toStdString();
     EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty());
+}
+
+TEST_P(DialogoCancelamentoDb, TheDestinationEditRefusesWithEachMessage)
+{
+    pedido(7001, 70, true);
+    nfe(1, 101, "A", 1, 7001);
+    pedido(7002, 71, true);
+    exec("UPDATE KAVRO_VEN.PEDIDO SET SITUACAO = 'F' WHERE SEQUENCIAL_PEDIDO = 7002");
+    pedido(7003, 72, true, 1);
+    pedido(7004, 72, true, 1);
+    exec("INSERT INTO KAVRO_VEN.ITEM_PEDIDO_LOTE (ID_ITEM_PEDIDO_LOTE, SEQUENCIAL_ITEM_PEDIDO) VALUES (1, 70040)");
+    pedido(7005, 73, true);
+    exec("INSERT INTO KAVRO_VEN.GRUPO_PRODUTO (SEQUENCIAL_PRODUTO, PRODUTO_SUBSTITUIDO) VALUES (601, 501)");
+    pedido(7006, 74, true);
+    exec("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL, ROMANEIO_COMPOSICAO) VALUES (502, 502, 1)");
+    exec("UPDATE KAVRO_VEN.ITEM_PEDIDO SET SEQUENCIAL_PRODUTO = 502 WHERE SEQUENCIAL_PEDIDO = 7006");
+    exec("UPDATE KAVRO_VEN.ITEM_PEDIDO SET SEQUENCIAL_PRODUTO = 503 WHERE SEQUENCIAL_PEDIDO <> 7005 AND SEQUENCIAL_PEDIDO <> 7006");
+    auto s = selecao({1});
+    auto d = dialogo(*s);
+    d->rdbNovoFaturamento->setChecked(true);
+    d->rdbNovoFaturamentoClick();
+    struct Caso {
+        const char* destino;
+        QString texto;
+        bool esvazia;
+    };
+    const std::vector<Caso> casos = {
+        {"7002", QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado não é valido, não possui Romaneio ou não está na "
+                                "situação de Aprovado! Por favor, verifique!"), false},
+        {"7003", QStringLiteral("Não é possível cancelar a Nota porque o Pedido informado possui Romaneio Expedido! Por favor, verifique!"), true},
+        {"7005", QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a transferência "
+                                "de produtos Expedidos manualmente! "), false},
+        {"7006", QStringLiteral("O Pedido de Destino informado possui itens de Composição ou Similares e será obrigado a fazer a transferência "
+                                "de produtos Expedidos manualmente!"), false},
+    };
+    for (const Caso& c : casos) {
+        ui::ScopedScriptedDialogs dialogs;
+        d->edtPedidoDestino->setText(QLatin1String(c.destino));
+        EXPECT_THROW(d->edtPedidoDestinoExit(), Abort) << c.destino;
+        EXPECT_EQ(dialogs.texts(), QStringList{c.texto}) << c.destino;
+        EXPECT_EQ(d->edtPedidoDestino->text().isEmpty(), c.esvazia) << c.destino;
+    }
 }
 
 KAVRO_DB_TEST_SUITE(CancelamentoNFeDb);
