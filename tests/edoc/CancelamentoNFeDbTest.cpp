@@ -913,6 +913,34 @@ TEST_P(DialogoCancelamentoDb, TheDestinationEditRefusesWithEachMessage)
     }
 }
 
+TEST_P(DialogoCancelamentoDb, EnterOnAChangedDestinationUndoesTheEarlierTransferAndKeepsItWhenTheUndoFails)
+{
+    pedido(7001, 70, true);
+    pedido(7003, 72, true);
+    pedido(7002, 71, true);
+    pedido(7004, 73, true);
+    nfe(1, 101, "A", 1, 7001);
+    nfe(2, 102, "A", 1, 7003);
+    auto s = selecao({1, 2});
+    auto d = dialogo(*s);
+    d->rdbNovoFaturamento->setChecked(true);
+    d->rdbNovoFaturamentoClick();
+    s->first();
+    s->edit();
+    s->fieldByName("sequencial_pedido_destino").setAsInteger(7004);
+    s->fieldByName("finalizada_tranferencia_pedido").setAsInteger(1);
+    s->post();
+    desfazOk_ = false;
+    ui::ScopedScriptedDialogs dialogs;
+    d->cxGrid2Level1NotasFatEditKeyDown(true, 7002, 7004);
+    ASSERT_EQ(desfeitas_.size(), 1u);
+    EXPECT_EQ(desfeitas_[0], std::make_pair(7001.0, 7002.0));
+    EXPECT_EQ(s->fieldByName("id_nota_fiscal").asInteger(), 2) << "Enter moves to the next row";
+    s->first();
+    EXPECT_EQ(s->fieldByName("sequencial_pedido_destino").asInteger(), 7002) << "the failed undo restores the transferred destination";
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
 KAVRO_DB_TEST_SUITE(CancelamentoNFeDb);
 KAVRO_DB_TEST_SUITE(DialogoCancelamentoDb);
 KAVRO_DB_TEST_SUITE(GerenciadorCancelamentoDb);
