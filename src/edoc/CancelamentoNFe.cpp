@@ -467,8 +467,11 @@ void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
         const QString xmlEvento = c_.spdNFe ? xmlEventoCancelamento(c_.spdNFe->DiretorioXmlDestinatario(), chave) : QString();
 
         if (consulta.situacao == QLatin1String("C")) {
-            if (!c_.isNFCe)
-                gravarNFeCancelada(id_nota_fiscal, consulta.protocoloCancelamento, consulta.dataCancelamento, xmlEvento);
+            // the NFC-e's database side runs here, once, with its cancelled state
+            if (c_.isNFCe)
+                cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados,
+                                 linha(selecao));
+            gravarNFeCancelada(id_nota_fiscal, consulta.protocoloCancelamento, consulta.dataCancelamento, xmlEvento);
             unidade->commit();
             unidade.reset();
             if (c_.cancelarFaturamentoSupplierPay)

@@ -1,5 +1,7 @@
 #include "edoc/U_eDocNFeCancelamento.h"
 
+#include "ui_U_eDocNFeCancelamento.h"
+
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/Exceptions.h"
@@ -62,19 +64,11 @@ private:
     std::function<void(int)> tecla_;
 };
 
-QWidget* painelCancelamento(QWidget* pai, QVBoxLayout* coluna, const char* nome)
-{
-    auto* p = new QWidget(pai);
-    p->setObjectName(QLatin1String(nome));
-    coluna->addWidget(p);
-    return p;
-}
-
 } // namespace
 
 TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* AOwner, db::Query* Q_NFeSelecionada, db::Query* Q_ParametrosVendas,
                                                bool pTabRomaneioVisible, Retorno pProcedure)
-    : framework::TF_Single_Form5(AOwner), vQ_NFeSelecionada(Q_NFeSelecionada), vQ_ParametrosVendas(Q_ParametrosVendas),
+    : framework::TF_Single_Form5(AOwner), ui_(std::make_unique<Ui::TF_eDocNFeCancelamento>()), vQ_NFeSelecionada(Q_NFeSelecionada), vQ_ParametrosVendas(Q_ParametrosVendas),
       vTabRomaneioVisible(pTabRomaneioVisible), retorno_(std::move(pProcedure))
 {
     setObjectName(QStringLiteral("F_eDocNFeCancelamento"));
@@ -91,73 +85,34 @@ TF_eDocNFeCancelamento::TF_eDocNFeCancelamento(QWidget* AOwner, db::Query* Q_NFe
     addToolBarWidget(SpeedButton3);
     ui::connectGuarded(SpeedButton3, &QToolButton::clicked, this, [this] { SpeedButton3Click(); });
 
-    auto* coluna = new QVBoxLayout(clientArea());
-    pnlJustificativa = painelCancelamento(clientArea(), coluna, "pnlJustificativa");
-    auto* lj = new QVBoxLayout(pnlJustificativa);
-    lj->addWidget(new QLabel(QStringLiteral("Justificativa"), pnlJustificativa));
-    MemoJustificativaCancelamento = new QPlainTextEdit(pnlJustificativa);
-    MemoJustificativaCancelamento->setObjectName(QStringLiteral("MemoJustificativaCancelamento"));
-    lj->addWidget(MemoJustificativaCancelamento);
+    ui_->setupUi(clientArea());
+    pnlJustificativa = ui_->pnlJustificativa;
+    MemoJustificativaCancelamento = ui_->MemoJustificativaCancelamento;
+    pnlMotivoCancelamento = ui_->pnlMotivoCancelamento;
+    rdbDesistenciaVenda = ui_->rdbDesistenciaVenda;
+    rdbNovoFaturamento = ui_->rdbNovoFaturamento;
+    pnlRecepcaoFisica = ui_->pnlRecepcaoFisica;
+    edtRecepcaoFisica = ui_->edtRecepcaoFisica;
+    spBtnPesquisaRecepFisica = ui_->spBtnPesquisaRecepFisica;
+    pnlPedidoDestino = ui_->pnlPedidoDestino;
+    edtPedidoDestino = ui_->edtPedidoDestino;
+    spBtnPesquisaPedidoDestino = ui_->spBtnPesquisaPedidoDestino;
+    btnTranferenciaExpedicao = ui_->btnTranferenciaExpedicao;
+    pnlRealizouTransferencia = ui_->pnlRealizouTransferencia;
+    ckbRealizaTransferencia = ui_->ckbRealizaTransferencia;
+    pnlDocumentosItensLeitor = ui_->pnlDocumentosItensLeitor;
+    grpDocumentosItensLeitor = ui_->grpDocumentosItensLeitor;
+    cxGrid2Level1NotasFat = ui_->cxGrid2Level1NotasFat;
 
-    pnlMotivoCancelamento = painelCancelamento(clientArea(), coluna, "pnlMotivoCancelamento");
-    auto* lm = new QHBoxLayout(pnlMotivoCancelamento);
-    lm->addWidget(new QLabel(QStringLiteral("Motivo"), pnlMotivoCancelamento));
-    rdbDesistenciaVenda = new QRadioButton(QStringLiteral("Desistência da Venda"), pnlMotivoCancelamento);
-    rdbDesistenciaVenda->setObjectName(QStringLiteral("rdbDesistenciaVenda"));
-    rdbDesistenciaVenda->setChecked(true);
-    rdbNovoFaturamento = new QRadioButton(QStringLiteral("Novo Faturamento"), pnlMotivoCancelamento);
-    rdbNovoFaturamento->setObjectName(QStringLiteral("rdbNovoFaturamento"));
-    lm->addWidget(rdbDesistenciaVenda);
-    lm->addWidget(rdbNovoFaturamento);
     ui::connectGuarded(rdbDesistenciaVenda, &QRadioButton::clicked, this, [this] { rdbDesistenciaVendaClick(); });
     ui::connectGuarded(rdbNovoFaturamento, &QRadioButton::clicked, this, [this] { rdbNovoFaturamentoClick(); });
-
-    pnlRecepcaoFisica = painelCancelamento(clientArea(), coluna, "pnlRecepcaoFisica");
-    auto* lr = new QHBoxLayout(pnlRecepcaoFisica);
-    lr->addWidget(new QLabel(QStringLiteral("Recepção Física"), pnlRecepcaoFisica));
-    edtRecepcaoFisica = new QLineEdit(pnlRecepcaoFisica);
-    edtRecepcaoFisica->setObjectName(QStringLiteral("edtRecepcaoFisica"));
-    spBtnPesquisaRecepFisica = new QToolButton(pnlRecepcaoFisica);
-    spBtnPesquisaRecepFisica->setObjectName(QStringLiteral("spBtnPesquisaRecepFisica"));
-    lr->addWidget(edtRecepcaoFisica);
-    lr->addWidget(spBtnPesquisaRecepFisica);
     ui::connectGuarded(edtRecepcaoFisica, &QLineEdit::editingFinished, this, [this] { edtRecepcaoFisicaExit(); });
     ui::connectGuarded(spBtnPesquisaRecepFisica, &QToolButton::clicked, this, [this] { spBtnPesquisaRecepFisicaClick(); });
     edtRecepcaoFisica->installEventFilter(new TeclaF3Cancelamento(this, [this](int k) { edtRecepcaoFisicaKeyDown(k); }));
-
-    pnlPedidoDestino = painelCancelamento(clientArea(), coluna, "pnlPedidoDestino");
-    auto* lp = new QHBoxLayout(pnlPedidoDestino);
-    lp->addWidget(new QLabel(QStringLiteral("Pedido Destino"), pnlPedidoDestino));
-    edtPedidoDestino = new QLineEdit(pnlPedidoDestino);
-    edtPedidoDestino->setObjectName(QStringLiteral("edtPedidoDestino"));
-    spBtnPesquisaPedidoDestino = new QToolButton(pnlPedidoDestino);
-    spBtnPesquisaPedidoDestino->setObjectName(QStringLiteral("spBtnPesquisaPedidoDestino"));
-    btnTranferenciaExpedicao = new QPushButton(QStringLiteral("Transferir Expedição"), pnlPedidoDestino);
-    btnTranferenciaExpedicao->setObjectName(QStringLiteral("btnTranferenciaExpedicao"));
-    btnTranferenciaExpedicao->setToolTip(QStringLiteral("Transferir Expedição do Pedido Origem para o Pedido Destino"));
-    lp->addWidget(edtPedidoDestino);
-    lp->addWidget(spBtnPesquisaPedidoDestino);
-    lp->addWidget(btnTranferenciaExpedicao);
     ui::connectGuarded(edtPedidoDestino, &QLineEdit::editingFinished, this, [this] { edtPedidoDestinoExit(); });
     ui::connectGuarded(spBtnPesquisaPedidoDestino, &QToolButton::clicked, this, [this] { spBtnPesquisaPedidoDestinoClick(); });
     ui::connectGuarded(btnTranferenciaExpedicao, &QPushButton::clicked, this, [this] { btnTranferenciaExpedicaoClick(); });
     edtPedidoDestino->installEventFilter(new TeclaF3Cancelamento(this, [this](int k) { edtPedidoDestinoKeyDown(k); }));
-
-    pnlRealizouTransferencia = painelCancelamento(clientArea(), coluna, "pnlRealizouTransferencia");
-    auto* lt = new QHBoxLayout(pnlRealizouTransferencia);
-    ckbRealizaTransferencia = new QCheckBox(QStringLiteral("Realizou Transferência dos Produtos Expedidos"), pnlRealizouTransferencia);
-    ckbRealizaTransferencia->setObjectName(QStringLiteral("ckbRealizaTransferencia"));
-    ckbRealizaTransferencia->setEnabled(false);
-    lt->addWidget(ckbRealizaTransferencia);
-
-    pnlDocumentosItensLeitor = painelCancelamento(clientArea(), coluna, "pnlDocumentosItensLeitor");
-    auto* lg = new QVBoxLayout(pnlDocumentosItensLeitor);
-    grpDocumentosItensLeitor = new QGroupBox(QStringLiteral(" Documentos com Leitor "), pnlDocumentosItensLeitor);
-    lg->addWidget(grpDocumentosItensLeitor);
-    auto* lgg = new QVBoxLayout(grpDocumentosItensLeitor);
-    cxGrid2Level1NotasFat = new QTableView(grpDocumentosItensLeitor);
-    cxGrid2Level1NotasFat->setObjectName(QStringLiteral("cxGrid2Level1NotasFat"));
-    lgg->addWidget(cxGrid2Level1NotasFat);
 
     transferirExpedicao = [this](double origem, double destino) {
         auto* f = new TF_ExportacaoProdutosExpedidos(this);

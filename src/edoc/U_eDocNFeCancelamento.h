@@ -22,6 +22,10 @@ class QRadioButton;
 class QTableView;
 class QToolButton;
 
+namespace Ui {
+class TF_eDocNFeCancelamento;
+}
+
 namespace kavro::db {
 class DatasetModel;
 class Query;
@@ -133,6 +137,7 @@ private:
     QVariant pesquisa(const QString& sql, int campoPadrao);
     SelecaoDialogoCancelamento selecaoDialogo() const;
 
+    std::unique_ptr<Ui::TF_eDocNFeCancelamento> ui_;
     db::Query* vQ_NFeSelecionada = nullptr;
     db::Query* vQ_ParametrosVendas = nullptr;
     bool vTabRomaneioVisible = false;

@@ -426,8 +426,9 @@ TEST_P(CancelamentoNFeDb, TheCouponOfAnNFCeIsCancelledInsideTheUnitAndRolledBack
             EXPECT_EQ(valor(QStringLiteral("SELECT CANCELAMENTO_MOTIVO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = %1").arg(id)).toString(),
                       QStringLiteral("Cliente desistiu da compra"));
         }
-        EXPECT_EQ(campo(id, "SITUACAO"), QStringLiteral("A")) << "the NFC-e road does not pass through P";
-        EXPECT_EQ(chamadasPacote(), 0);
+        EXPECT_EQ(campo(id, "SITUACAO"), cancelada ? QStringLiteral("C") : QStringLiteral("A")) << "the NFC-e road does not pass through P";
+        EXPECT_EQ(chamadasPacote(), cancelada ? 1 : 0) << "the package runs once, with the cancelled state";
+        dbpackages::PKG_NOTA_FISCAL::limpaChamadasCancelamento(db());
     }
     EXPECT_EQ(registro().envios(Operacao::Cancelamento).size(), 2u);
 }
