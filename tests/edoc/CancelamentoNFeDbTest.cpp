@@ -620,6 +620,17 @@ protected:
         d->FormShow(d.get());
         return d;
     }
+    // NF-e 1 (order 7001) and 2 (order 7003) with reader items; 7002 and 7004 approved destinations.
+    std::unique_ptr<db::Query> duasNotasComLeitor()
+    {
+        pedido(7001, 70, true);
+        pedido(7003, 72, true);
+        pedido(7002, 71, true);
+        pedido(7004, 73, true);
+        nfe(1, 101, "A", 1, 7001);
+        nfe(2, 102, "A", 1, 7003);
+        return selecao({1, 2});
+    }
     struct Retorno {
         bool cancelar;
         QString motivo;
@@ -742,13 +753,7 @@ TEST_P(DialogoCancelamentoDb, LeavingUndoesTheTransferAndAFailedUndoKeepsTheDial
 
 TEST_P(DialogoCancelamentoDb, TwoNFeWithReaderItemsShowTheGridOnlyForANewInvoicingAndSendEachRowsDestination)
 {
-    pedido(7001, 70, true);
-    pedido(7003, 72, true);
-    pedido(7002, 71, true);
-    pedido(7004, 73, true);
-    nfe(1, 101, "A", 1, 7001);
-    nfe(2, 102, "A", 1, 7003);
-    auto s = selecao({1, 2});
+    auto s = duasNotasComLeitor();
     auto d = dialogo(*s);
     EXPECT_FALSE(d->pnlDocumentosItensLeitor->isVisibleTo(d.get()));
     d->rdbNovoFaturamento->setChecked(true);
@@ -790,15 +795,7 @@ TEST_P(DialogoCancelamentoDb, TwoNFeWithReaderItemsShowTheGridOnlyForANewInvoici
 
 class GerenciadorCancelamentoDb : public CancelamentoNFeDb {
 protected:
-    void abaNFe(int id)
-    {
-        for (QWidget* aba : {form().TabSheetCTe, form().TabSheetViagem, form().TabSheetMDFe, form().TabSheetNFSe})
-            form().PageControl1->setTabVisible(form().PageControl1->indexOf(aba), false);
-        form().PageControl1->setCurrentWidget(form().TabSheetNFe);
-        form().Q_NFe->close();
-        form().Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id);
-        form().Q_NFe->open();
-    }
+    void abaNFe(int id) { abaNFeTeste(form(), id); }
     // The dialog answered with a justification and "&OK", or with "&Sair".
     static void respondeDialogo(ui::ScriptedDialogService& dialogs, const QString& justificativa, bool confirma)
     {
@@ -916,13 +913,7 @@ TEST_P(DialogoCancelamentoDb, TheDestinationEditRefusesWithEachMessage)
 
 TEST_P(DialogoCancelamentoDb, EnterOnAChangedDestinationUndoesTheEarlierTransferAndKeepsItWhenTheUndoFails)
 {
-    pedido(7001, 70, true);
-    pedido(7003, 72, true);
-    pedido(7002, 71, true);
-    pedido(7004, 73, true);
-    nfe(1, 101, "A", 1, 7001);
-    nfe(2, 102, "A", 1, 7003);
-    auto s = selecao({1, 2});
+    auto s = duasNotasComLeitor();
     auto d = dialogo(*s);
     d->rdbNovoFaturamento->setChecked(true);
     d->rdbNovoFaturamentoClick();
