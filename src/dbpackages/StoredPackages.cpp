@@ -13,6 +13,7 @@
 #include "dbpackages/KAVRO_FIN.h"
 #include "dbpackages/KAVRO_NFE.h"
 #include "dbpackages/PERMISSAO_EMPRESA.h"
+#include "dbpackages/PKG_CTE.h"
 #include "dbpackages/PKG_ERRO.h"
 #include "dbpackages/PKG_HISTORICO_PLUGBOLETO.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
@@ -356,6 +357,12 @@ void registerStoredPackages()
     });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::VALIDAREGRATRANSPORTADORA(d, a.at(0));
+    });
+    db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_FISCAL::CANCELAR_NFE(d, a.at(0), a.at(1), a.at(2), a.at(3), a.at(4), a.at(5), a.at(6));
+    });
+    db::registerProcedure("KAVRO_FIS.PKG_CTE.CANCELAR_CTE", [](const Database& d, ProcedureArgs& a) {
+        PKG_CTE::CANCELAR_CTE(d, a.at(0), a.at(1), a.at(2));
     });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::GERAR_NFE(d, a.at(0), a.at(1), a.at(2));

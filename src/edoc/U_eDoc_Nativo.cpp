@@ -179,6 +179,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaControles();
     ligaSelecao();
     ligaImpressao();
+    ligaCancelamento();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
