@@ -1,0 +1,397 @@
+// The road of manifests through the MDF-e component over the tax-authority simulator: one batch number
+// for a run, the fates of each manifest (authorised, denied, rejected, the lost reply), contingency, the
+// load-list check, the refusals before anything is written, the resolve and the result line; the TX2
+// of the manifest with its groups and the technical-note rules.
+#include "EdocTestSupport.h"
+#include "core/CoreDbTest.h"
+#include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/DocumentoMDFe.h"
+#include "edoc/EnvioMDFe.h"
+#include "edoc/SituacaoMDFe.h"
+#include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/StatementFaults.h"
+#include "platform/ui/DialogService.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using edoc::simulador::Destino;
+using edoc::simulador::Operacao;
+
+struct LinhaLogMDFe {
+    QString texto;
+    QColor cor;
+};
+
+class EnvioMDFeDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        registro().limpa();
+        exec("DELETE FROM KAVRO.CONFIG_KAVRO");
+        exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
+        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
+        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, ENVIA_HASH_RESP_TECNICO) VALUES (1, 0)");
+        edoc::ParametrosFiscaisEmpresa p;
+        p.CNPJ = QStringLiteral("11222333000181");
+        p.UF = QStringLiteral("CE");
+        p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
+        spd_ = edoc::simulador::criaSpdMDFeSimulado(p);
+        spd_->configuracao().DiretorioXml = xmls_.path();
+    }
+    void TearDown() override
+    {
+        registro().limpa();
+        CoreDbTest::TearDown();
+    }
+    static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
+
+    static QString chaveMDFe(int numero)
+    {
+        return QStringLiteral("2326121122233300018158001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
+            + QStringLiteral("0");
+    }
+    // A closed manifest of company 1.
+    void mdfe(int id, int numero, const char* situacao = "D", const QVariant& romaneio = {})
+    {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, MODELO_CODIGO_DOCUMENTO, SITUACAO_MDFE,"
+                   " SITUACAO_FECHAMENTO, FORMA_EMISSAO, CHAVE_ACESSO, CHAVE_ACESSO_DIGITO, EMITENTE_CNPJ, EMITENTE_UF_CODIGO_IBGE,"
+                   " EMITENTE_MUNICIPIO_CODIGO, TIPO_AMBIENTE, TIPO_EMITENTE, MODALIDADE_TRANSPORTE, DATA_EMISSAO, PROCESSO_EMISSAO,"
+                   " PROCESSO_EMISSAO_VERSAO, UF_CARREGAMENTO_INICIAL, UF_DESCARREGAMENTO_FINAL, TOTAL_QUANTIDADE_NFE,"
+                   " TOTAL_VALOR_MERCADORIA_TRANSP, TOTAL_UNIDADE_MEDIDA_CARGA, TOTAL_PESO_BRUTO_CARGA, SEQUENCIAL_ROMANEIO)"
+                   " VALUES (:id, 1, :numero, '1', '58', :situacao, 'F', 1, :chave, 0, '11222333000181', 23, 2304400, 2, 2, 1,"
+                   " :emissao, 0, '3.00', 'CE', 'PE', 2, 15432.5, '01', 0, :romaneio)";
+        q.paramByName("id").setAsInteger(id);
+        q.paramByName("numero").setAsInteger(numero);
+        q.paramByName("situacao").setAsString(QLatin1String(situacao));
+        q.paramByName("chave").setAsString(chaveMDFe(numero));
+        q.paramByName("emissao").setAsDateTime(QDateTime(QDate(2026, 12, 10), QTime(9, 30, 0)));
+        q.paramByName("romaneio").setValue(romaneio);
+        q.execSql();
+    }
+    std::unique_ptr<db::Query> selecao(const QVariantList& ids)
+    {
+        core::limpaClausulaIn(1);
+        for (const QVariant& id : ids)
+            core::insereClausulaIn(1, id.toDouble());
+        auto q = std::make_unique<db::Query>(db());
+        edoc::abrirMDFeSelecionado(*q);
+        return q;
+    }
+    QString coluna(int id, const char* nome)
+    {
+        db::Query q(db());
+        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_FIS.MDFE WHERE ID_MDFE = :id").arg(QLatin1String(nome));
+        q.paramByName("id").setAsInteger(id);
+        q.open();
+        return q.eof() ? QString() : q.field(0).asString();
+    }
+    QString situacoes(std::initializer_list<int> ids)
+    {
+        QString s;
+        for (int id : ids)
+            s += coluna(id, "SITUACAO_MDFE");
+        return s;
+    }
+    edoc::ContextoEnvioMDFe contexto()
+    {
+        edoc::ContextoEnvioMDFe c;
+        c.spdMDFe = spd_.get();
+        c.log = [this](const QString& t, const QColor& cor) { log_.push_back({t, cor}); };
+        c.limparLog = [this] { log_.clear(); };
+        c.formaEmissao = [this] { return forma_; };
+        c.validaException = [](const QString& r) { edoc::validaException(r, QStringLiteral("|")); };
+        c.email = [this](db::Query& s) {
+            for (s.first(); !s.eof(); s.next())
+                emails_ << s.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
+        };
+        c.reselecionar = [this](db::Query&) { ++reselecoes_; };
+        return c;
+    }
+    edoc::EnvioMDFe envio() { return edoc::EnvioMDFe(contexto()); }
+    void contingencia(const QString& motivo)
+    {
+        forma_ = edoc::formaEmissaoMDFe(1, motivo);
+        spd_->SetModoOperacao(edoc::moContingencia);
+    }
+    QStringList textosLog() const
+    {
+        QStringList t;
+        for (const auto& l : log_)
+            t << l.texto;
+        return t;
+    }
+    std::optional<LinhaLogMDFe> linhaQueComeca(const QString& inicio) const
+    {
+        for (const auto& l : log_)
+            if (l.texto.startsWith(inicio))
+                return l;
+        return std::nullopt;
+    }
+    QString idLoteDo(int numero) const
+    {
+        for (const QString& l : registro().tx2(chaveMDFe(numero)))
+            if (l.startsWith(QLatin1String("idLote=")))
+                return l;
+        return {};
+    }
+    QStringList tx2Gravado(int id) { return coluna(id, "ARQUIVO_TX2").split(QStringLiteral("\r\n")); }
+
+    QTemporaryDir xmls_;
+    std::unique_ptr<edoc::TspdMDFe> spd_;
+    std::vector<LinhaLogMDFe> log_;
+    edoc::TFormaEmissao forma_ = edoc::formaEmissaoMDFe(0, {});
+    QStringList emails_;
+    int reselecoes_ = 0;
+};
+
+TEST_P(EnvioMDFeDb, TwoManifestsOfOneRunShareTheBatchNumberAndTheSecondGoesAfterADenial)
+{
+    mdfe(1, 101);
+    mdfe(2, 102);
+    registro().defineDestino(chaveMDFe(101), Destino::denegar());
+    auto s = selecao({1, 2});
+    envio().transmitirMDFe(*s, {QStringLiteral("101"), QStringLiteral("102")});
+
+    EXPECT_EQ(situacoes({1, 2}), QStringLiteral("GA"));
+    EXPECT_FALSE(idLoteDo(101).isEmpty());
+    EXPECT_EQ(idLoteDo(101), idLoteDo(102)) << "one number for the run";
+    EXPECT_FALSE(idLoteDo(101).contains(QLatin1Char('.'))) << "a whole number without decimals";
+    EXPECT_FALSE(coluna(2, "NUMERO_PROTOCOLO").isEmpty());
+    EXPECT_FALSE(coluna(2, "DATA_AUTORIZACAO").isEmpty());
+    EXPECT_TRUE(coluna(2, "ARQUIVO_MDFE").contains(QLatin1String("mdfeProc"))) << "the component's -mdfe.xml stored";
+    EXPECT_TRUE(coluna(1, "NUMERO_PROTOCOLO").isEmpty());
+    EXPECT_TRUE(coluna(2, "ARQUIVO_TX2").contains(QLatin1String("incluirenviMDFe")));
+    EXPECT_FALSE(coluna(2, "USUARIO_TRANSMISSAO").isEmpty());
+    const auto negada = linhaQueComeca(QStringLiteral("MDFe: 000000101 : Resultado: 110"));
+    ASSERT_TRUE(negada.has_value()) << textosLog().join('\n').toStdString();
+    EXPECT_EQ(negada->cor, QColor(Qt::red));
+    const auto autorizada = linhaQueComeca(QStringLiteral("MDFe: 000000102 : Resultado: 100  "));
+    ASSERT_TRUE(autorizada.has_value());
+    EXPECT_EQ(autorizada->cor, QColor(Qt::darkGreen));
+    EXPECT_EQ(emails_, (QStringList{QStringLiteral("G"), QStringLiteral("A")})) << "the e-mail sees the selection after the run";
+    EXPECT_EQ(reselecoes_, 1);
+    EXPECT_EQ(textosLog().first(), QStringLiteral("Montando lote de envio MDFe..."));
+    EXPECT_TRUE(textosLog().contains(QStringLiteral("MDFe 101 adicionado ao lote.")));
+}
+
+TEST_P(EnvioMDFeDb, ARejectionDuringTheSendIsNotAppliedAndDuringAResolveReturnsToTypingWithFormOne)
+{
+    mdfe(1, 101);
+    registro().defineDestino(chaveMDFe(101), Destino::rejeitar(QStringLiteral("611"), QStringLiteral("Rejeicao: CNPJ invalido")));
+    auto s = selecao({1});
+    envio().transmitirMDFe(*s, {QStringLiteral("101")});
+    EXPECT_EQ(situacoes({1}), QStringLiteral("P")) << "a send never writes D";
+
+    exec("UPDATE KAVRO_FIS.MDFE SET FORMA_EMISSAO = 2 WHERE ID_MDFE = 1");
+    auto r = selecao({1});
+    envio().resolverMDFeSelecionados(*r);
+    EXPECT_EQ(situacoes({1}), QStringLiteral("D"));
+    EXPECT_EQ(coluna(1, "FORMA_EMISSAO"), QStringLiteral("1"));
+    EXPECT_TRUE(textosLog().contains(QStringLiteral("Consultando MDFe ...")));
+}
+
+TEST_P(EnvioMDFeDb, TheLostReplyLeavesTheManifestInProcessingStopsTheRunAndTheResolveAuthorisesIt)
+{
+    mdfe(1, 101);
+    mdfe(2, 102);
+    registro().defineDestino(chaveMDFe(101), Destino::respostaPerdida());
+    auto s = selecao({1, 2});
+    envio().transmitirMDFe(*s, {QStringLiteral("101"), QStringLiteral("102")});
+    EXPECT_EQ(situacoes({1, 2}), QStringLiteral("PD")) << "the run stops at the failing manifest";
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back().cor, QColor(Qt::red));
+    EXPECT_TRUE(emails_.isEmpty()) << "no e-mail after an incomplete run";
+    EXPECT_EQ(reselecoes_, 1);
+
+    auto r = selecao({1});
+    envio().resolverMDFeSelecionados(*r);
+    EXPECT_EQ(situacoes({1}), QStringLiteral("A"));
+    EXPECT_FALSE(coluna(1, "NUMERO_PROTOCOLO").isEmpty());
+    EXPECT_TRUE(coluna(1, "ARQUIVO_MDFE").contains(QLatin1String("mdfeProc")));
+}
+
+TEST_P(EnvioMDFeDb, ContingencyStoresTheReasonWithTheServerDateAndNormalClearsThem)
+{
+    mdfe(1, 101);
+    contingencia(QStringLiteral("Sem comunicação com a SEFAZ"));
+    auto s = selecao({1});
+    envio().transmitirMDFe(*s, {QStringLiteral("101")});
+    EXPECT_EQ(situacoes({1}), QStringLiteral("P"));
+    EXPECT_EQ(coluna(1, "FORMA_EMISSAO"), QStringLiteral("2"));
+    EXPECT_EQ(coluna(1, "CONTINGENCIA_JUSTIFICATIVA"), QStringLiteral("Sem comunicação com a SEFAZ"));
+    EXPECT_FALSE(coluna(1, "CONTINGENCIA_DATA").isEmpty());
+    const auto linha = linhaQueComeca(QStringLiteral("MDFe: 000000101 : Resultado: MDFe emitido em Contingência"));
+    ASSERT_TRUE(linha.has_value()) << textosLog().join('\n').toStdString();
+    EXPECT_EQ(linha->cor, QColor(Qt::darkGreen));
+
+    edoc::gravarFormaEmissaoMDFe(1, edoc::formaEmissaoMDFe(0, QStringLiteral("ignorado")));
+    EXPECT_EQ(coluna(1, "FORMA_EMISSAO"), QStringLiteral("1"));
+    EXPECT_TRUE(coluna(1, "CONTINGENCIA_JUSTIFICATIVA").isEmpty());
+    EXPECT_TRUE(coluna(1, "CONTINGENCIA_DATA").isEmpty());
+}
+
+TEST_P(EnvioMDFeDb, RefusalsShowTheirWarningAndWriteNothing)
+{
+    mdfe(1, 101, "D");
+    mdfe(2, 102, "P");
+    struct Caso {
+        const char* nome;
+        QVariantList ids;
+        char operacao;
+        bool contingenciaSemMotivo;
+        QString aviso;
+    };
+    const std::vector<Caso> casos{
+        {"nothing marked", {}, 'E', false, QStringLiteral("Atenção! Selecione um MDFe para prosseguir! ")},
+        {"a manifest in P sent", {2}, 'E', false, QStringLiteral("Atenção! Somente é permitido enviar MDFe em Digitação!\rUtilize o botão resolver caso tenha MDFe em Processamento.")},
+        {"a manifest in D resolved", {1}, 'R', false, QStringLiteral("Atenção! Somente é permitido resolver MDFe em Processamento!\rUtilize o botão enviar caso tenha MDFe em Digitação.")},
+        {"contingency without a reason", {1}, 'E', true, QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! ")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        forma_ = edoc::formaEmissaoMDFe(c.contingenciaSemMotivo ? 1 : 0, QStringLiteral("  "));
+        ui::ScopedScriptedDialogs dialogs;
+        auto s = selecao(c.ids);
+        if (c.operacao == 'E')
+            envio().transmitirMDFe(*s, {QStringLiteral("101"), QStringLiteral("102")});
+        else
+            envio().resolverMDFeSelecionados(*s);
+        ASSERT_FALSE(dialogs.shown().empty());
+        EXPECT_EQ(dialogs.shown().front().text, c.aviso);
+        EXPECT_EQ(situacoes({1, 2}), QStringLiteral("DP"));
+        EXPECT_TRUE(registro().envios(Operacao::Envio).empty());
+        EXPECT_TRUE(registro().envios(Operacao::ConsultaDocumento).empty());
+    }
+
+    forma_ = edoc::formaEmissaoMDFe(1, QStringLiteral("motivo"));
+    ui::ScopedScriptedDialogs dialogs;
+    auto s = selecao({2});
+    envio().resolverMDFeSelecionados(*s);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown().front().text, QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+}
+
+TEST_P(EnvioMDFeDb, ALoadListWithAnNFeInTypingIsSentOnlyInContingencyFormTwo)
+{
+    exec("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, SITUACAO, FORMA_EMISSAO) VALUES (900, 1, 'D', 2)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_ROMANEIO, ID_NOTA_FISCAL) VALUES (800, 1, 70, 900)");
+    mdfe(1, 101, "D", 70);
+    {
+        ui::ScopedScriptedDialogs dialogs;
+        auto s = selecao({1});
+        envio().transmitirMDFe(*s, {QStringLiteral("101")});
+        EXPECT_TRUE(dialogs.shown().empty());
+        EXPECT_EQ(situacoes({1}), QStringLiteral("A"));
+    }
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 1");
+    exec("UPDATE KAVRO_FIS.MDFE SET SITUACAO_MDFE = 'D'");
+    ui::ScopedScriptedDialogs dialogs;
+    auto s = selecao({1});
+    EXPECT_THROW(envio().transmitirMDFe(*s, {QStringLiteral("101")}), Abort);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown().front().text, QStringLiteral("Atenção! Não foi possível transmitir MDFe: Documento 101\rPossui nota(s) em que a "
+                                                           "situação não está Autorizada, Cancelada ou Contingência."));
+    EXPECT_EQ(situacoes({1}), QStringLiteral("D"));
+}
+
+TEST_P(EnvioMDFeDb, TheStateWritesRaiseTheirPrefixAndTheDenialTheDatabaseTextAlone)
+{
+    mdfe(1, 101, "P");
+    struct Caso {
+        const char* nome;
+        std::function<void()> escrita;
+        QString prefixo;
+    };
+    const std::vector<Caso> casos{
+        {"P", [] { edoc::setarSituacaoMDFeProcessamento(1); }, QStringLiteral("Problemas ao setar a MDFe em processamento\r")},
+        {"A", [] { edoc::setarSituacaoMDFeAutorizada(1, QStringLiteral("10/12/2026 10:00:00"), QStringLiteral("123")); },
+         QStringLiteral("Problemas ao setar a MDFe para Autorizada\r")},
+        {"D", [] { edoc::setarSituacaoMDFeDigitacao(1); }, QStringLiteral("Problemas ao setar a MDFe em digitação\r")},
+        {"E", [] { edoc::setarSituacaoMDFeEncerrada(1, QStringLiteral("10/12/2026 10:00:00"), QStringLiteral("9")); },
+         QStringLiteral("Problemas ao setar a MDFe para Encerrada\r")},
+        {"C", [] { edoc::setarSituacaoMDFeCancelado(1, {}, QStringLiteral("10/12/2026 10:00:00")); }, QStringLiteral("Problemas ao setar a MDFe Cancelado\r")},
+        {"forma", [] { edoc::gravarFormaEmissaoMDFe(1, edoc::formaEmissaoMDFe(1, QStringLiteral("m"))); },
+         QStringLiteral("Problemas ao setar a forma de Emissão do MDFe! \r")},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db::StatementFaults::arm(db(), 1);
+        try {
+            c.escrita();
+            ADD_FAILURE() << "no failure";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.message().startsWith(c.prefixo)) << e.message().toStdString();
+        }
+        db::StatementFaults::disarm(db());
+        EXPECT_EQ(situacoes({1}), QStringLiteral("P"));
+    }
+    db::StatementFaults::arm(db(), 1);
+    try {
+        edoc::setarSituacaoMDFeDenegado(1);
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& e) {
+        EXPECT_FALSE(e.message().startsWith(QLatin1String("Problemas"))) << e.message().toStdString();
+        EXPECT_FALSE(e.message().startsWith(QLatin1Char('\r')));
+    }
+    db::StatementFaults::disarm(db());
+    EXPECT_EQ(situacoes({1}), QStringLiteral("P"));
+}
+
+TEST_P(EnvioMDFeDb, TheConsultThatIsNotXmlIsReadBetweenMarkersAndKeepsTheKey)
+{
+    const core::TRetornoManager r = edoc::lerConsultaMDFe(
+        QStringLiteral("texto <cStat>100</cStat> <nProt>923260000000001</nProt> <chMDFe>999</chMDFe> <xMotivo>Autorizado o uso do MDF-e</xMotivo"),
+        QStringLiteral("CHAVE"));
+    EXPECT_EQ(r.situacao, QStringLiteral("100"));
+    EXPECT_EQ(r.protocolo, QStringLiteral("923260000000001"));
+    EXPECT_EQ(r.chaveAcesso, QStringLiteral("CHAVE")) << "the manifest's key stands";
+}
+
+TEST_P(EnvioMDFeDb, TheResultLineFollowsTheStateTable)
+{
+    struct Caso {
+        const char* situacao;
+        const char* forma;
+        const char* texto;
+        QColor cor;
+    };
+    const std::vector<Caso> casos{
+        {"P", "CONTINGENCIA", "MDFe: 7 : Resultado: motivo", Qt::darkGreen},
+        {"C", "NORMAL", "MDFe: 7 : Resultado: motivo", Qt::darkGreen},
+        {"P", "NORMAL", "MDFe: 7 : Resultado: 105  motivo", Qt::red},
+        {"D", "NORMAL", "MDFe: 7 : Resultado: 105  motivo", Qt::red},
+        {"G", "NORMAL", "MDFe: 7 : Resultado: 105  motivo", Qt::red},
+        {"A", "NORMAL", "MDFe: 7 : Resultado: 105  motivo", Qt::darkGreen},
+        {"E", "NORMAL", "MDFe: 7 : Resultado: 105  motivo", Qt::darkGreen},
+        {"X", "NORMAL", "MDFe: 7 : Resultado: 105  motivo", Qt::black},
+    };
+    for (const Caso& c : casos) {
+        core::TRetornoManager r;
+        r.numero_documento = QStringLiteral("7");
+        r.codigoRetorno = QStringLiteral(" 105 ");
+        r.descricaoRetorno = QStringLiteral("motivo");
+        r.situacao = QLatin1String(c.situacao);
+        r.descricaoFormaEmissao = QLatin1String(c.forma);
+        const auto l = edoc::linhaResultadoMDFe(r);
+        EXPECT_EQ(l.texto, QLatin1String(c.texto)) << c.situacao;
+        EXPECT_EQ(l.cor, c.cor) << c.situacao;
+    }
+}
+
+KAVRO_DB_TEST_SUITE(EnvioMDFeDb);
+
+} // namespace
+} // namespace kavro::test
