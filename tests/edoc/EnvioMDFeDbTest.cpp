@@ -8,6 +8,7 @@
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/DocumentoMDFe.h"
 #include "edoc/EnvioMDFe.h"
+#include "edoc/OperacoesMDFe.h"
 #include "edoc/SituacaoMDFe.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Exceptions.h"
@@ -16,6 +17,7 @@
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/DialogService.h"
 
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -121,6 +123,37 @@ protected:
         return c;
     }
     edoc::EnvioMDFe envio() { return edoc::EnvioMDFe(contexto()); }
+    edoc::OperacoesMDFe operacoes(edoc::EnvioMDFe& e, const edoc::ConexaoServicoEdoc* conexao = nullptr)
+    {
+        edoc::ContextoOperacoesMDFe c;
+        c.spdMDFe = spd_.get();
+        c.log = [this](const QString& t, const QColor& cor) { log_.push_back({t, cor}); };
+        c.limparLog = [this] { log_.clear(); };
+        c.validaException = [](const QString& r) { edoc::validaException(r, QStringLiteral("|")); };
+        c.conexao = conexao;
+        c.pastaTemporaria = temporaria_.path();
+        c.abreArquivo = [this](const QString& a) {
+            abertos_ << a;
+            return true;
+        };
+        c.habilitarBotoes = [this] { ++habilitacoes_; };
+        return edoc::OperacoesMDFe(c, e);
+    }
+    // Manifests sent and authorised through the simulator.
+    void autorizados(std::initializer_list<int> ids)
+    {
+        QVariantList lista;
+        QStringList ordem;
+        for (int id : ids) {
+            mdfe(id, 100 + id);
+            lista << id;
+            ordem << QString::number(100 + id);
+        }
+        auto s = selecao(lista);
+        envio().transmitirMDFe(*s, ordem);
+        log_.clear();
+        emails_.clear();
+    }
     void contingencia(const QString& motivo)
     {
         forma_ = edoc::formaEmissaoMDFe(1, motivo);
@@ -150,6 +183,9 @@ protected:
     QStringList tx2Gravado(int id) { return coluna(id, "ARQUIVO_TX2").split(QStringLiteral("\r\n")); }
 
     QTemporaryDir xmls_;
+    QTemporaryDir temporaria_;
+    QStringList abertos_;
+    int habilitacoes_ = 0;
     std::unique_ptr<edoc::TspdMDFe> spd_;
     std::vector<LinhaLogMDFe> log_;
     edoc::TFormaEmissao forma_ = edoc::formaEmissaoMDFe(0, {});
@@ -389,6 +425,269 @@ TEST_P(EnvioMDFeDb, TheResultLineFollowsTheStateTable)
         EXPECT_EQ(l.texto, QLatin1String(c.texto)) << c.situacao;
         EXPECT_EQ(l.cor, c.cor) << c.situacao;
     }
+}
+
+TEST_P(EnvioMDFeDb, ACancellationAnswered135IsCancelledAndAnotherCodeRollsBackToProcessing)
+{
+    autorizados({1, 2});
+    auto e = envio();
+    auto op = operacoes(e);
+    op.processarCancelamentoMDFe(1, QStringLiteral("Carga desistida pelo cliente"));
+    EXPECT_EQ(situacoes({1}), QStringLiteral("C"));
+    EXPECT_FALSE(coluna(1, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty());
+    EXPECT_EQ(coluna(1, "JUSTIFICATIVA_CANCELAMENTO"), QStringLiteral("Carga desistida pelo cliente"));
+    EXPECT_FALSE(coluna(1, "USUARIO_CANCELAMENTO").isEmpty());
+    EXPECT_FALSE(coluna(1, "DATA_CANCELAMENTO").isEmpty());
+    ASSERT_FALSE(log_.empty());
+    EXPECT_EQ(log_.back().cor, QColor(Qt::darkGreen));
+    const auto cancelamentos = registro().envios(Operacao::Cancelamento);
+    ASSERT_EQ(cancelamentos.size(), 1u);
+    EXPECT_TRUE(cancelamentos[0].dataHoraEvento.endsWith(QLatin1String("-03:00"))) << "the company state's zone";
+    EXPECT_EQ(cancelamentos[0].fusoHorario, QStringLiteral("-03:00"));
+
+    registro().responde(Operacao::Cancelamento, QStringLiteral("218"), QStringLiteral("Rejeicao: MDF-e ja esta cancelado"));
+    try {
+        op.processarCancelamentoMDFe(2, QStringLiteral("Carga desistida pelo cliente"));
+        ADD_FAILURE() << "no failure";
+    } catch (const Error& ex) {
+        EXPECT_TRUE(ex.message().contains(QLatin1String("Rejeicao: MDF-e ja esta cancelado"))) << ex.message().toStdString();
+    }
+    EXPECT_EQ(situacoes({2}), QStringLiteral("P")) << "the resolve settles it";
+    EXPECT_TRUE(coluna(2, "JUSTIFICATIVA_CANCELAMENTO").isEmpty());
+}
+
+TEST_P(EnvioMDFeDb, AClosedManifestPassesTheCancellationCheckAndIsRefusedPerManifest)
+{
+    autorizados({1});
+    exec("UPDATE KAVRO_FIS.MDFE SET SITUACAO_MDFE = 'E'");
+    mdfe(2, 102, "D");
+    auto e = envio();
+    auto op = operacoes(e);
+    {
+        ui::ScopedScriptedDialogs dialogs;
+        auto s = selecao({1, 2});
+        EXPECT_THROW(op.verificaSelecaoCancelamentoMDFe(*s), Abort);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Não é permitido o cancelamento da(s) MDFe(s) 102 pois somente é permitido o "
+                                                          "cancelamento de MDFe Autorizadas! "));
+    }
+    ui::ScopedScriptedDialogs dialogs;
+    auto s = selecao({1});
+    op.verificaSelecaoCancelamentoMDFe(*s);
+    EXPECT_TRUE(dialogs.shown().empty());
+    op.gerenciaCancelamentoMDFe(*s, QStringLiteral("Justificativa longa o bastante"));
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!"));
+    EXPECT_EQ(situacoes({1}), QStringLiteral("E"));
+    EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty());
+}
+
+TEST_P(EnvioMDFeDb, AFaultInTheCancellationsRowLeavesNoPartialRecord)
+{
+    autorizados({1});
+    auto e = envio();
+    auto op = operacoes(e);
+    auto c = contexto();
+    bool armado = false;
+    c.log = [&](const QString& t, const QColor&) {
+        if (t == QLatin1String("Recebendo Retorno...") && !armado) {
+            armado = true;
+            db::StatementFaults::arm(db(), 1);
+        }
+    };
+    edoc::ContextoOperacoesMDFe co;
+    co.spdMDFe = spd_.get();
+    co.log = c.log;
+    edoc::OperacoesMDFe comFalha(co, e);
+    EXPECT_THROW(comFalha.processarCancelamentoMDFe(1, QStringLiteral("Justificativa longa o bastante")), Error);
+    db::StatementFaults::disarm(db());
+    EXPECT_EQ(situacoes({1}), QStringLiteral("P"));
+    EXPECT_TRUE(coluna(1, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty());
+    EXPECT_TRUE(coluna(1, "JUSTIFICATIVA_CANCELAMENTO").isEmpty());
+}
+
+TEST_P(EnvioMDFeDb, ClosingRecordsEWhenTheConsultSaysSoAndAnErrorShowsItsBox)
+{
+    autorizados({1, 2});
+    auto e = envio();
+    auto op = operacoes(e);
+    auto s = selecao({1});
+    op.gerenciaEncerramentoMDFe(*s);
+    EXPECT_EQ(situacoes({1}), QStringLiteral("E"));
+    EXPECT_FALSE(coluna(1, "NUMERO_PROTOCOLO_ENCERRAMENTO").isEmpty());
+    EXPECT_FALSE(coluna(1, "DATA_ENCERRAMENTO").isEmpty());
+    const auto encerramentos = registro().envios(Operacao::Encerramento);
+    ASSERT_EQ(encerramentos.size(), 1u);
+    EXPECT_EQ(encerramentos[0].codigoUF, QStringLiteral("23"));
+    EXPECT_EQ(encerramentos[0].codigoMunicipio, QStringLiteral("2304400"));
+    const auto linha = linhaQueComeca(QStringLiteral("MDFe: 000000101 : Resultado: 132"));
+    ASSERT_TRUE(linha.has_value()) << textosLog().join('\n').toStdString();
+    EXPECT_EQ(linha->cor, QColor(Qt::darkGreen));
+
+    registro().falha(Operacao::Encerramento, QStringLiteral("Tempo limite esgotado"));
+    ui::ScopedScriptedDialogs dialogs;
+    auto s2 = selecao({2});
+    EXPECT_THROW(op.gerenciaEncerramentoMDFe(*s2), Error);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em "
+                                                      "vermelho no campo \"Progresso\" !"));
+    EXPECT_EQ(situacoes({2}), QStringLiteral("A"));
+}
+
+TEST_P(EnvioMDFeDb, TheDriverInsertionPostsEveryValueEncodedAndWritesTheRow)
+{
+    autorizados({1, 2});
+    mdfe(3, 103, "D");
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET CODIGO_FUNCAO_MOTORISTA = 7");
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (501, 'Zé & Filhos=Cia', '12345678909')");
+    exec("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, CODIGO_FUNCAO, ID_ENTIDADE) VALUES (77, 'Zé', 7, 501)");
+    FakeEdocService servico;
+    edoc::ConexaoServicoEdoc conexao;
+    edoc::ParametrosServicoEdoc p;
+    p.host = QStringLiteral("http://127.0.0.1");
+    p.porta = QString::number(servico.porta());
+    conexao.configura(p);
+    servico.respondeInutiliza(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), QStringLiteral("135|Evento registrado"));
+    auto e = envio();
+    auto op = operacoes(e, &conexao);
+
+    db::Query pesquisa(db());
+    pesquisa.sql() << edoc::OperacoesMDFe::sqlPesquisaCondutorMDFe();
+    pesquisa.open();
+    ASSERT_FALSE(pesquisa.eof());
+    EXPECT_EQ(pesquisa.field(0).asInteger(), 77);
+
+    auto s = selecao({1});
+    op.inserirCondutorMDFe(77, *s);
+    const auto envios = servico.inutilizacoes(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"));
+    ASSERT_EQ(envios.size(), 1u);
+    EXPECT_EQ(envios[0].formulario.value(QStringLiteral("NomeCondutor")), QStringLiteral("Zé & Filhos=Cia")) << "one field, not three";
+    EXPECT_EQ(envios[0].formulario.value(QStringLiteral("CPFCondutor")), QStringLiteral("12345678909"));
+    EXPECT_EQ(envios[0].formulario.value(QStringLiteral("Documento")), QStringLiteral("ICO"));
+    EXPECT_EQ(envios[0].formulario.value(QStringLiteral("ChaveNota")), chaveMDFe(101));
+    EXPECT_FALSE(envios[0].formulario.value(QStringLiteral("NumProtocolo")).isEmpty());
+    EXPECT_EQ(envios[0].formulario.size(), 7);
+    db::Query q(db());
+    q.sql() << "SELECT ID_MDFE, ID_ENTIDADE, NOME, CPF FROM KAVRO_FIS.MDFE_MOTORISTA";
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asInteger(), 1);
+    EXPECT_EQ(q.field(1).asInteger(), 501);
+    EXPECT_EQ(q.field(2).asString(), QStringLiteral("Zé & Filhos=Cia"));
+
+    // a manifest not in A stops the loop before the later ones, and clears the log
+    ui::ScopedScriptedDialogs dialogs;
+    auto s2 = selecao({2, 3});
+    exec("UPDATE KAVRO_FIS.MDFE SET NUMERO_MDFE = 90 WHERE ID_MDFE = 3");
+    op.inserirCondutorMDFe(77, *s2);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Atenção! Somente é permitido inserir um novo condutor para uma MDFe na situação \"Autorizada\"!"));
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(servico.inutilizacoes(QStringLiteral("/ManagerAPIWeb/mdfe/inccond")).size(), 1u) << "manifest 2 untouched";
+}
+
+TEST_P(EnvioMDFeDb, TheDriverInsertionsServiceErrorShowsTheMessageAloneAndRollsBack)
+{
+    autorizados({1});
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (501, 'Antônio', '12345678909')");
+    exec("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (77, 'Antônio', 501)");
+    FakeEdocService servico;
+    edoc::ConexaoServicoEdoc conexao;
+    edoc::ParametrosServicoEdoc p;
+    p.host = QStringLiteral("http://127.0.0.1");
+    p.porta = QString::number(servico.porta());
+    conexao.configura(p);
+    servico.respondeInutiliza(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), servico.excecao(QStringLiteral("539"), QStringLiteral("Condutor ja informado")));
+    auto e = envio();
+    auto op = operacoes(e, &conexao);
+    ui::ScopedScriptedDialogs dialogs;
+    auto s = selecao({1});
+    EXPECT_THROW(op.inserirCondutorMDFe(77, *s), Error);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].text.contains(QLatin1String("Condutor ja informado")));
+    EXPECT_FALSE(dialogs.shown()[0].text.startsWith(QLatin1String("Problemas")));
+    db::Query q(db());
+    q.sql() << "SELECT COUNT(1) FROM KAVRO_FIS.MDFE_MOTORISTA";
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 0);
+    op.inserirCondutorMDFe(999, *s);
+    EXPECT_EQ(log_.back().texto, QStringLiteral("Condutor 999não localizado..."));
+}
+
+TEST_P(EnvioMDFeDb, TheEmailAfterAuthorisationSkipsManifestsNotAuthorised)
+{
+    exec("UPDATE KAVRO_NFE.PARAMETROS SET SERVIDOR_SMTP = 'smtp.frigo.example', PORTA_SMTP = 587, EMAIL_REMETENTE = 'nfe@frigo.example'");
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (1001, 'Cliente Exemplo')");
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (1, 1001, 'FA', 'compras@cliente.example')");
+    mdfe(1, 101);
+    mdfe(2, 102);
+    exec("UPDATE KAVRO_FIS.MDFE SET EMITENTE_ID_ENTIDADE = 1001");
+    registro().defineDestino(chaveMDFe(102), Destino::denegar());
+    auto e = envio();
+    auto op = operacoes(e);
+    auto c = contexto();
+    c.email = [&](db::Query& s) {
+        op.verificaSelecaoReenviarEmailMDFe(s, true);
+        op.gerenciaReenvioEmailsMDFe(s, true);
+    };
+    ui::ScopedScriptedDialogs dialogs;
+    auto s = selecao({1, 2});
+    edoc::EnvioMDFe(c).transmitirMDFe(*s, {QStringLiteral("101"), QStringLiteral("102")});
+    EXPECT_EQ(situacoes({1, 2}), QStringLiteral("AG"));
+    EXPECT_TRUE(dialogs.shown().empty());
+    const auto& emails = registro().emails();
+    ASSERT_EQ(emails.size(), 1u);
+    EXPECT_EQ(emails[0].destinatario, QStringLiteral("compras@cliente.example"));
+    EXPECT_EQ(emails[0].assunto, QStringLiteral("Envio de Manifesto Eletrônico de Documentos Fiscais"));
+    EXPECT_TRUE(emails[0].anexos.join(';').contains(chaveMDFe(101)));
+
+    // asked by the user: the check lists the manifest not in A
+    EXPECT_THROW(op.verificaSelecaoReenviarEmailMDFe(*s, false), Abort);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Para a(s) mdfe(s) 102 selecionada(s) não é permitido envio de email! Somente é "
+                                                      "permitido enviar e-mail de MDFes Autorizadas! "));
+}
+
+TEST_P(EnvioMDFeDb, ExportAndPreviewChecksAndFiles)
+{
+    autorizados({1});
+    mdfe(2, 102, "D");
+    mdfe(3, 103, "P");
+    exec("UPDATE KAVRO_FIS.MDFE SET FORMA_EMISSAO = 2, ARQUIVO_MDFE = (SELECT ARQUIVO_MDFE FROM KAVRO_FIS.MDFE WHERE ID_MDFE = 1) WHERE ID_MDFE = 3");
+    auto e = envio();
+    auto op = operacoes(e);
+    {
+        ui::ScopedScriptedDialogs dialogs;
+        auto s = selecao({1, 2});
+        EXPECT_THROW(op.verificaSelecaoExportaXMLMDFe(*s), Abort);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("O(s) MDFe(s) 102 selecionado(s) não podem ser exportados! Somente é permitido "
+                                                          "exportar XML de MDFes Autorizados ou Cancelados! "));
+        auto vazia = selecao({});
+        EXPECT_THROW(op.verificaSelecaoExportaXMLMDFe(*vazia), Abort);
+        EXPECT_EQ(dialogs.shown().back().text, QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! "));
+    }
+    QTemporaryDir destino;
+    op.exportarXmlMDFe(chaveMDFe(101), destino.path(), coluna(1, "ARQUIVO_MDFE"));
+    EXPECT_TRUE(QFile::exists(destino.filePath(chaveMDFe(101) + QStringLiteral(".xml"))));
+    {
+        ui::ScopedScriptedDialogs dialogs;
+        EXPECT_THROW(op.exportarXmlMDFe(chaveMDFe(101), destino.path(), QStringLiteral("EXCEPTION|1|falha")), Error);
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_TRUE(dialogs.shown()[0].text.startsWith(QLatin1String("Problemas ao exportar XML!\r")));
+        EXPECT_EQ(habilitacoes_, 1);
+    }
+
+    ui::ScopedScriptedDialogs dialogs;
+    auto s = selecao({1, 2, 3});
+    const QString unido = op.previewMDFe(*s);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("Os Documentos 102 não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                                                      "Denegados!\rOS outros Documentos Selecionados foram impressos!"));
+    EXPECT_EQ(abertos_, QStringList{unido});
+    EXPECT_TRUE(QFileInfo(unido).fileName().startsWith(QLatin1String("MDFe")));
+    EXPECT_TRUE(QFile::exists(unido));
+    EXPECT_EQ(registro().envios(Operacao::Exportacao).size(), 2u) << "A and P in contingency form";
 }
 
 KAVRO_DB_TEST_SUITE(EnvioMDFeDb);
