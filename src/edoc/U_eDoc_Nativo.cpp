@@ -278,6 +278,7 @@ void TF_eDoc_Nativo::ligaControles()
     ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnAtualizaStatus, &QPushButton::clicked, this, [this] { btnAtualizaStatusClick(); });
     ligaEnvio();
+    ligaMDFe();
     ui::connectGuarded(TimerAtualizaStatus, &QTimer::timeout, this, [this] { TimerAtualizaStatusTimer(); });
     ui::connectGuarded(TimerStandBy, &QTimer::timeout, this, [this] { TimerStandByTimer(); });
     for (QLabel* chave : {DBText4, DBTextDFe4})
@@ -763,7 +764,12 @@ namespace {
 } // namespace
 
 void GerenciadorEdocNativo::gerenciarCTe() { abaIndisponivelNativo("CT-e"); }
-void GerenciadorEdocNativo::gerenciarMDFe() { abaIndisponivelNativo("MDF-e"); }
+void GerenciadorEdocNativo::gerenciarMDFe()
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.abrirGerenciadorMDFe();
+}
 void GerenciadorEdocNativo::gerenciarViagem() { abaIndisponivelNativo("viagens"); }
 void GerenciadorEdocNativo::gerenciarNFSe(int) { abaIndisponivelNativo("NFS-e"); }
 

@@ -143,8 +143,10 @@ void TF_eDoc_Nativo::btnEnviaClick()
         return;
     habilitarBotoes(false, false);
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    // The MDF-e, CT-e and NFS-e sends come with their tabs.
-    if (abaExibida(TabSheetMDFe) || abaExibida(TabSheetCTe) || abaExibida(TabSheetNFSe))
+    if (enviarMDFeDaAba())
+        return;
+    // The CT-e and NFS-e sends come with their tabs.
+    if (abaExibida(TabSheetCTe) || abaExibida(TabSheetNFSe))
         return;
     db::Query* selecao = selecionarNFe();
     enviarNFe(*selecao);
@@ -325,8 +327,10 @@ void TF_eDoc_Nativo::btnResolveClick()
 
 void TF_eDoc_Nativo::resolverFacade()
 {
-    // The CT-e, MDF-e and NFS-e resolves come with their tabs.
-    if (abaExibida(TabSheetMDFe) || abaExibida(TabSheetCTe) || abaExibida(TabSheetNFSe))
+    if (resolverMDFeDaAba())
+        return;
+    // The CT-e and NFS-e resolves come with their tabs.
+    if (abaExibida(TabSheetCTe) || abaExibida(TabSheetNFSe))
         return;
     resolverNFeFacade(*selecionarNFe());
 }
