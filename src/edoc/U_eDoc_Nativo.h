@@ -461,6 +461,7 @@ private:
     bool enviarMDFeDaAba();
     bool resolverMDFeDaAba();
     bool cancelarMDFeDaAba();
+    void exportarXmlMDFeDaAba();
     QStringList ordemGradeMDFe() const;
     std::unique_ptr<db::Query> Q_MDFeSelecionado;
     db::DatasetModel* modeloMDFe_ = nullptr;

@@ -221,7 +221,17 @@ void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviando
 void TF_eDoc_Nativo::reenviarEmailFacade()
 {
     ReabilitaBotoesDocumentos reabilita{*this};
-    // The MDF-e, CT-e (and trip) and NFS-e tabs get their re-send with their own lists.
+    if (abaMDFeVisivel()) {
+        db::Query* manifestos = selecionarMDFe();
+        EnvioMDFe envio = envioMDFe();
+        OperacoesMDFe op = operacoesMDFe(envio);
+        op.verificaSelecaoReenviarEmailMDFe(*manifestos, false);
+        limparLog();
+        habilitarBotoes(false, false);
+        op.gerenciaReenvioEmailsMDFe(*manifestos, false);
+        return;
+    }
+    // The CT-e (and trip) and NFS-e tabs get their re-send with their own lists.
     if (abaExibida(TabSheetMDFe) || PageControl1->isTabVisible(PageControl1->indexOf(TabSheetCTe)) || abaExibida(TabSheetViagem)
         || abaExibida(TabSheetNFSe))
         return;

@@ -110,8 +110,12 @@ void TF_eDoc_Nativo::exportarXmlFacade()
         return;
     ReabilitaBotoesImpressao reabilita{*this};
     try {
-        if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
-            throw Error(QStringLiteral("A exportação de XML de CT-e e MDF-e") + kIndisponivelImpressao);
+        if (abaMDFeVisivel()) {
+            exportarXmlMDFeDaAba();
+            return;
+        }
+        if (abaCTeVisivel())
+            throw Error(QStringLiteral("A exportação de XML de CT-e") + kIndisponivelImpressao);
         verificaSelecaoExportaXml(*selecionarNFe());
         if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
             return;
@@ -150,8 +154,15 @@ void TF_eDoc_Nativo::previewFacade()
     if (tratarImportadoDaFachada(QStringLiteral("Visualizar")))
         return;
     try {
-        if (abaExibida(TabSheetMDFe) || abaCTeVisivel() || abaExibida(TabSheetNFSe))
-            throw Error(QStringLiteral("A visualização de CT-e, MDF-e e NFS-e") + kIndisponivelImpressao);
+        if (abaMDFeVisivel()) {
+            habilitarBotoes(false, false);
+            ReabilitaBotoesImpressao reabilita{*this};
+            EnvioMDFe envio = envioMDFe();
+            operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
+            return;
+        }
+        if (abaCTeVisivel() || abaExibida(TabSheetNFSe))
+            throw Error(QStringLiteral("A visualização de CT-e e NFS-e") + kIndisponivelImpressao);
         previewNFe();
     } catch (const Abort&) {
     } catch (const std::exception& e) {

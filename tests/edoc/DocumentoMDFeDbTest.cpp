@@ -5,6 +5,7 @@
 #include "core/CoreDbTest.h"
 #include "edoc/DocumentoMDFe.h"
 #include "edoc/DocumentoNFe.h"
+#include "edoc/ObservacoesDocumento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -267,6 +268,14 @@ TEST_P(DocumentoMDFeDb, TheTechnicalResponsibleHashIsTheHashOfThisManifestsKey)
     EXPECT_NE(hash1, hash2) << "the second manifest of a batch is not given the first one's hash";
     EXPECT_EQ(hash2, QStringLiteral("hashCSRT_184=") + edoc::hashCSRTNFe(QStringLiteral("1"), m.chave_acesso));
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("idCSRT_183=1")));
+}
+
+TEST_P(DocumentoMDFeDb, TheObservationSavedForTypeMdfIsTheComplementaryInformationOfTheTX2)
+{
+    const auto destino = edoc::destinoObservacao(QStringLiteral("mdf"));
+    ASSERT_TRUE(destino.has_value());
+    edoc::gravaObservacao(db(), *destino, {1}, QStringLiteral("Entregar na doca 3\nLigar antes"));
+    EXPECT_TRUE(tx2(1).contains(QStringLiteral("infCpl_80=Entregar na doca 3 Ligar antes")));
 }
 
 KAVRO_DB_TEST_SUITE(DocumentoMDFeDb);
