@@ -143,11 +143,18 @@ void EnvioMDFe::transmitirMDFe(db::Query& selecao, const QStringList& ordemGrade
     verificaNotasRomaneioMDFe(selecao);
     if (!verificaSelecaoEnvioResolucaoMDFe('E', selecao))
         return;
-    try {
-        if (c_.limparLog)
-            c_.limparLog();
+    if (c_.limparLog)
+        c_.limparLog();
+    executarEReselecionar(selecao, [&] {
         enviarLoteMDFe(selecao, ordemGrade);
         log(QString());
+    });
+}
+
+void EnvioMDFe::executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo)
+{
+    try {
+        corpo();
         if (c_.reselecionar)
             c_.reselecionar(selecao);
     } catch (const Abort&) {
@@ -221,22 +228,14 @@ void EnvioMDFe::resolverMDFeSelecionados(db::Query& selecao)
         ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
         return;
     }
-    try {
-        if (!verificaSelecaoEnvioResolucaoMDFe('R', selecao))
-            return;
+    if (!verificaSelecaoEnvioResolucaoMDFe('R', selecao))
+        return;
+    executarEReselecionar(selecao, [&] {
         for (selecao.first(); !selecao.eof(); selecao.next()) {
             resolverMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat(), selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString());
             log(QString());
         }
-        if (c_.reselecionar)
-            c_.reselecionar(selecao);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (c_.reselecionar)
-            c_.reselecionar(selecao);
-        log(exceptionMessage(e), Qt::red);
-    }
+    });
 }
 
 void EnvioMDFe::resolverMDFe(double id_mdfe, const QString& chave)

@@ -78,6 +78,8 @@ public:
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
+    // Runs the action, then marks the selection again; a failure is logged in red after the reselection.
+    void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
     ContextoEnvioMDFe c_;
 };
 

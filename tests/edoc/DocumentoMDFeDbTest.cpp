@@ -2,6 +2,7 @@
 // (files beside the tests; KAVRO_GRAVA_GOLDENS=1 rewrites them), and the rules that leave groups or
 // lines out: the contracting parties behind a CIOT or a toll voucher, the trailers, the owner flag,
 // the technical notes, the gross weight and the instalment numbers.
+#include "Fixtures.h"
 #include "core/CoreDbTest.h"
 #include "edoc/DocumentoMDFe.h"
 #include "edoc/DocumentoNFe.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -276,6 +278,65 @@ TEST_P(DocumentoMDFeDb, TheObservationSavedForTypeMdfIsTheComplementaryInformati
     ASSERT_TRUE(destino.has_value());
     edoc::gravaObservacao(db(), *destino, {1}, QStringLiteral("Entregar na doca 3\nLigar antes"));
     EXPECT_TRUE(tx2(1).contains(QStringLiteral("infCpl_80=Entregar na doca 3 Ligar antes")));
+}
+
+// A manifest whose rows copy the payment, component, contractor and PIX of a published sample writes the
+// sample's values.
+TEST_P(DocumentoMDFeDb, ThePaymentContractorAndPixLinesEqualThePublishedSample)
+{
+    const QString caminho = fixturePath(QStringLiteral(
+        "nfelib/nfelib/mdfe/samples/v3_0/ComPagtoPIX_41210780568835000181580010402005751006005791-procMDFe.xml"));
+    KAVRO_REQUIRE_FIXTURE(QFile::exists(caminho), caminho.toStdString());
+    QFile f(caminho);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    const auto bloco = [&](const char* tag) {
+        const QRegularExpression re(QStringLiteral("<%1>(.*?)</%1>").arg(QLatin1String(tag)), QRegularExpression::DotMatchesEverythingOption);
+        return re.match(xml).captured(1);
+    };
+    const auto em = [](const QString& texto, const char* tag) {
+        const QRegularExpression re(QStringLiteral("<%1>([^<]*)</%1>").arg(QLatin1String(tag)));
+        return re.match(texto).captured(1);
+    };
+    const QString contratante = bloco("infContratante");
+    const QString pagamento = bloco("infPag");
+    const QString componente = bloco("Comp");
+    ASSERT_FALSE(pagamento.isEmpty());
+
+    notasEmVigor();
+    exec(QStringLiteral("INSERT INTO KAVRO_FIS.TIPO_COMPONENTE_FRETE (CODIGO, DESCRICAO) VALUES (%1, 'Outros')").arg(em(componente, "tpComp")));
+    db::Query q(db());
+    q.sql() << "INSERT INTO KAVRO_FIS.MDFE_CONTRATANTE (ID_MDFE, CNPJ_CONTRATANTE) VALUES (1, :cnpj)";
+    q.paramByName("cnpj").setAsString(em(contratante, "CNPJ"));
+    q.execSql();
+    db::Query e(db());
+    e.sql() << "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (900, :nome, 'J', :cnpj)";
+    e.paramByName("nome").setAsString(em(pagamento, "xNome"));
+    e.paramByName("cnpj").setAsString(em(pagamento.section(QStringLiteral("<Comp>"), 0, 0), "CNPJ"));
+    e.execSql();
+    db::Query p(db());
+    p.sql() << "INSERT INTO KAVRO_FIS.MDFE_PAGAMENTO_FRETE (ID_MDFE_PAGAMENTO_FRETE, ID_MDFE, ID_RESPONSAVEL_PAGAMENTO, VALOR_CONTRATO,"
+               " TIPO_PAGAMENTO, CHAVE_PIX) VALUES (91, 1, 900, :valor, :indpag, :pix)";
+    p.paramByName("valor").setAsFloat(em(pagamento, "vContrato").toDouble());
+    p.paramByName("indpag").setAsInteger(em(pagamento, "indPag").toInt());
+    p.paramByName("pix").setAsString(em(pagamento, "PIX"));
+    p.execSql();
+    db::Query c(db());
+    c.sql() << "INSERT INTO KAVRO_FIS.MDFE_COMPONENTES_PAG_FRETE (ID_MDFE_PAGAMENTO_FRETE, TIPO_COMPONENTE, VALOR_COMPONENTE, DESCRICAO)"
+               " VALUES (91, :tipo, :valor, :descricao)";
+    c.paramByName("tipo").setAsInteger(em(componente, "tpComp").toInt());
+    c.paramByName("valor").setAsFloat(em(componente, "vComp").toDouble());
+    c.paramByName("descricao").setAsString(em(componente, "xComp"));
+    c.execSql();
+
+    const QStringList l = tx2(1);
+    for (const QString& linha : {QStringLiteral("CNPJ_rodo_173=") + em(contratante, "CNPJ"), QStringLiteral("xnome_185=") + em(pagamento, "xNome"),
+                                 QStringLiteral("CNPJ_187=") + em(pagamento.section(QStringLiteral("<Comp>"), 0, 0), "CNPJ"),
+                                 QStringLiteral("vContrato_189=") + em(pagamento, "vContrato"), QStringLiteral("indPag_190=") + em(pagamento, "indPag"),
+                                 QStringLiteral("PIX_215=") + em(pagamento, "PIX"), QStringLiteral("tpComp_194=") + em(componente, "tpComp"),
+                                 QStringLiteral("vComp_195=") + em(componente, "vComp"), QStringLiteral("xComp_196=") + em(componente, "xComp")})
+        EXPECT_TRUE(l.contains(linha)) << linha.toStdString();
+    EXPECT_FALSE(l.join(QLatin1Char('\n')).contains(QLatin1String("codBanco_191"))) << "the sample pays by PIX alone";
 }
 
 KAVRO_DB_TEST_SUITE(DocumentoMDFeDb);

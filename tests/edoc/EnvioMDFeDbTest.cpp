@@ -139,6 +139,15 @@ protected:
         c.habilitarBotoes = [this] { ++habilitacoes_; };
         return edoc::OperacoesMDFe(c, e);
     }
+    static edoc::ConexaoServicoEdoc conexaoCom(const FakeEdocService& servico)
+    {
+        edoc::ConexaoServicoEdoc conexao;
+        edoc::ParametrosServicoEdoc p;
+        p.host = QStringLiteral("http://127.0.0.1");
+        p.porta = QString::number(servico.porta());
+        conexao.configura(p);
+        return conexao;
+    }
     // Manifests sent and authorised through the simulator.
     void autorizados(std::initializer_list<int> ids)
     {
@@ -542,11 +551,7 @@ TEST_P(EnvioMDFeDb, TheDriverInsertionPostsEveryValueEncodedAndWritesTheRow)
     exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (501, 'Zé & Filhos=Cia', '12345678909')");
     exec("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, CODIGO_FUNCAO, ID_ENTIDADE) VALUES (77, 'Zé', 7, 501)");
     FakeEdocService servico;
-    edoc::ConexaoServicoEdoc conexao;
-    edoc::ParametrosServicoEdoc p;
-    p.host = QStringLiteral("http://127.0.0.1");
-    p.porta = QString::number(servico.porta());
-    conexao.configura(p);
+    const edoc::ConexaoServicoEdoc conexao = conexaoCom(servico);
     servico.respondeInutiliza(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), QStringLiteral("135|Evento registrado"));
     auto e = envio();
     auto op = operacoes(e, &conexao);
@@ -592,11 +597,7 @@ TEST_P(EnvioMDFeDb, TheDriverInsertionsServiceErrorShowsTheMessageAloneAndRollsB
     exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (501, 'Antônio', '12345678909')");
     exec("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, ID_ENTIDADE) VALUES (77, 'Antônio', 501)");
     FakeEdocService servico;
-    edoc::ConexaoServicoEdoc conexao;
-    edoc::ParametrosServicoEdoc p;
-    p.host = QStringLiteral("http://127.0.0.1");
-    p.porta = QString::number(servico.porta());
-    conexao.configura(p);
+    const edoc::ConexaoServicoEdoc conexao = conexaoCom(servico);
     servico.respondeInutiliza(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), servico.excecao(QStringLiteral("539"), QStringLiteral("Condutor ja informado")));
     auto e = envio();
     auto op = operacoes(e, &conexao);
@@ -688,6 +689,25 @@ TEST_P(EnvioMDFeDb, ExportAndPreviewChecksAndFiles)
     EXPECT_TRUE(QFileInfo(unido).fileName().startsWith(QLatin1String("MDFe")));
     EXPECT_TRUE(QFile::exists(unido));
     EXPECT_EQ(registro().envios(Operacao::Exportacao).size(), 2u) << "A and P in contingency form";
+}
+
+TEST_P(EnvioMDFeDb, TheLoadListViewShowsTheManifestsOfItsMasterAndOfTheTrip)
+{
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (70, NULL)");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (71, 70)");
+    mdfe(1, 101, "A", 70);
+    mdfe(2, 102, "D", 71);
+    mdfe(3, 103, "D");
+    exec("UPDATE KAVRO_FIS.MDFE SET ID_CTE_VIAGEM = 9 WHERE ID_MDFE = 3");
+    db::Query q(db());
+    q.sql() << edoc::sqlMDFeRomaneioViagem();
+    q.paramByName("sequencial_romaneio").setAsInteger(71);
+    q.paramByName("id_cte_viagem").setAsInteger(9);
+    q.open();
+    QStringList numeros;
+    for (; !q.eof(); q.next())
+        numeros << q.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("101"), QStringLiteral("103")})) << "the master's manifest, not the child's own";
 }
 
 KAVRO_DB_TEST_SUITE(EnvioMDFeDb);
