@@ -436,6 +436,9 @@ private:
     // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
 public:
     QTableView* cxGridMDFe = nullptr;
+    QPushButton* btnInserirCondutor = nullptr;
+    // The driver search, then the insertion on each selected manifest.
+    void btnInserirCondutorClick();
     // The MDF-e tab alone over IN-list key 16, shown modally; an empty list warns and shows nothing.
     void abrirGerenciadorMDFe();
     bool abaMDFeVisivel() const;

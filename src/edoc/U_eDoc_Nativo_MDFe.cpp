@@ -7,6 +7,7 @@
 #include "core/U_KAVRO_Sistema.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_eDocNFeCancelamento.h"
+#include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -27,6 +28,7 @@
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace kavro::edoc {
 namespace {
@@ -65,6 +67,23 @@ void TF_eDoc_Nativo::ligaMDFe()
     cxGridMDFe->setColumnHidden(modeloMDFe_->columnOfField(QStringLiteral("ID_MDFE")), true);
     cxGridMDFe->setColumnHidden(modeloMDFe_->columnOfField(QStringLiteral("EMITENTE_ID_ENTIDADE")), true);
     ui::connectGuarded(btnEncerra, &QPushButton::clicked, this, [this] { encerrarFacade(); });
+    btnInserirCondutor = new QPushButton(QStringLiteral("Inserir Condutor"), TabSheetMDFe);
+    btnInserirCondutor->setObjectName(QStringLiteral("btnInserirCondutor"));
+    if (auto* layout = qobject_cast<QVBoxLayout*>(TabSheetMDFe->layout()))
+        layout->addWidget(btnInserirCondutor, 0, Qt::AlignLeft);
+    ui::connectGuarded(btnInserirCondutor, &QPushButton::clicked, this, [this] { btnInserirCondutorClick(); });
+}
+
+void TF_eDoc_Nativo::btnInserirCondutorClick()
+{
+    db::Query* selecao = selecionarMDFe();
+    if (!framework::F_PesquisaGlobal5)
+        return;
+    const QVariant codigo = framework::F_PesquisaGlobal5->Open(OperacoesMDFe::sqlPesquisaCondutorMDFe(), 1, 2, 3, framework::pgWordSearch);
+    if (codigo.isNull())
+        return;
+    EnvioMDFe envio = envioMDFe();
+    operacoesMDFe(envio).inserirCondutorMDFe(codigo, *selecao);
 }
 
 bool TF_eDoc_Nativo::abaMDFeVisivel() const { return abaExibida(TabSheetMDFe); }
