@@ -437,6 +437,9 @@ private:
 public:
     QTableView* cxGridMDFe = nullptr;
     QPushButton* btnInserirCondutor = nullptr;
+    QPushButton* btnObservacaoMDFe = nullptr;
+    // The observation dialog on the first selected manifest, in typing only.
+    void btnObservacaoMDFeClick();
     // The driver search, then the insertion on each selected manifest.
     void btnInserirCondutorClick();
     // The MDF-e tab alone over IN-list key 16, shown modally; an empty list warns and shows nothing.

@@ -7,6 +7,7 @@
 #include "core/U_KAVRO_Sistema.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_eDocNFeCancelamento.h"
+#include "edoc/U_eDocObservacao.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -67,11 +68,44 @@ void TF_eDoc_Nativo::ligaMDFe()
     cxGridMDFe->setColumnHidden(modeloMDFe_->columnOfField(QStringLiteral("ID_MDFE")), true);
     cxGridMDFe->setColumnHidden(modeloMDFe_->columnOfField(QStringLiteral("EMITENTE_ID_ENTIDADE")), true);
     ui::connectGuarded(btnEncerra, &QPushButton::clicked, this, [this] { encerrarFacade(); });
+    btnObservacaoMDFe = new QPushButton(QStringLiteral("Observações"), TabSheetMDFe);
+    btnObservacaoMDFe->setObjectName(QStringLiteral("btnObservacaoMDFe"));
+    if (auto* layout = qobject_cast<QVBoxLayout*>(TabSheetMDFe->layout()))
+        layout->addWidget(btnObservacaoMDFe, 0, Qt::AlignLeft);
+    ui::connectGuarded(btnObservacaoMDFe, &QPushButton::clicked, this, [this] { btnObservacaoMDFeClick(); });
     btnInserirCondutor = new QPushButton(QStringLiteral("Inserir Condutor"), TabSheetMDFe);
     btnInserirCondutor->setObjectName(QStringLiteral("btnInserirCondutor"));
     if (auto* layout = qobject_cast<QVBoxLayout*>(TabSheetMDFe->layout()))
         layout->addWidget(btnInserirCondutor, 0, Qt::AlignLeft);
     ui::connectGuarded(btnInserirCondutor, &QPushButton::clicked, this, [this] { btnInserirCondutorClick(); });
+}
+
+void TF_eDoc_Nativo::btnObservacaoMDFeClick()
+{
+    db::Query* selecao = selecionarMDFe();
+    if (selecao->isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Selecione um mdfe para prosseguir!"));
+        return;
+    }
+    for (selecao->first(); !selecao->eof(); selecao->next())
+        if (selecao->fieldByName(QStringLiteral("SITUACAO_MDFE")).asString() != QLatin1String("D")) {
+            ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de MDFe em digitaçao!"));
+            return;
+        }
+    selecao->first();
+    Q_Observacoes->close();
+    Q_Observacoes->paramByName(QStringLiteral("ID_NOTA_FISCAL")).clear();
+    Q_Observacoes->paramByName(QStringLiteral("ID_CTE")).clear();
+    Q_Observacoes->paramByName(QStringLiteral("ID_MDFE")).setAsFloat(selecao->fieldByName(QStringLiteral("ID_MDFE")).asFloat());
+    Q_Observacoes->open();
+    auto dialogo = std::make_unique<TF_eDocObservacao>(this);
+    GerenciadorEdocNativo tela(this, false);
+    dialogo->prc_set_situacaoDocumento(selecao->fieldByName(QStringLiteral("SITUACAO_MDFE")).asString());
+    dialogo->prc_set_tipoObservacao(Q_Observacoes->isEmpty() ? QString() : Q_Observacoes->fieldByName(QStringLiteral("tipo")).asString());
+    dialogo->prc_set_database(Q_Observacoes->database());
+    dialogo->prc_set_dsObservacoes(DS_Observacoes);
+    dialogo->prc_set_telaEdoc(&tela);
+    dialogo->ShowModal();
 }
 
 void TF_eDoc_Nativo::btnInserirCondutorClick()

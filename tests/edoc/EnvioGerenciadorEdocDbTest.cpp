@@ -442,6 +442,7 @@ TEST_P(EnvioGerenciadorEdocDb, TheMDFeTabIsNotShownWithoutManifestsAndSendsTheMa
         abaAtual = f.PageControl1->currentWidget() == f.TabSheetMDFe && f.abaMDFeVisivel();
         f.btnEnvia->click();
         log = f.RichProgresso->toPlainText();
+        f.btnObservacaoMDFe->click();
         return 0;
     });
     {
@@ -458,6 +459,8 @@ TEST_P(EnvioGerenciadorEdocDb, TheMDFeTabIsNotShownWithoutManifestsAndSendsTheMa
     for (; !q.eof(); q.next())
         s += q.field(0).asString();
     EXPECT_EQ(s, QStringLiteral("AAD")) << log.toStdString();
+    EXPECT_EQ(dialogs_.texts(), QStringList{QStringLiteral("Somente é permitido alterar observações de MDFe em digitaçao!")})
+        << "the observations of authorised manifests stay as they are";
 }
 
 KAVRO_DB_TEST_SUITE(EnvioGerenciadorEdocDb);
