@@ -14,6 +14,7 @@
 #include "dbpackages/PERMISSAO_EMPRESA.h"
 #include "dbpackages/PKG_ERRO.h"
 #include "dbpackages/PKG_HISTORICO_PLUGBOLETO.h"
+#include "dbpackages/PKG_SUPPLIER_PAY.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/PKG_LOTE_VALIDADE.h"
@@ -241,6 +242,7 @@ void registerInvoicePackages()
 
 void registerStoredPackages()
 {
+    PKG_SUPPLIER_PAY::registraPkgSupplierPay();
     registerInvoicePackages();
     using db::Database;
     using db::ProcedureArgs;
