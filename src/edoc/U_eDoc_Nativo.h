@@ -11,6 +11,7 @@
 // their own units.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/AcompanhamentosEdocNativo.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/IGerenciadorAberto.h"
@@ -369,10 +370,15 @@ public:
     void reabrirNFeSelecionada() override;
     void resolverNFeFacade(db::Query& Q_Notas) override;
     LogGerenciadorEPEC logGerenciador() const override;
+    // --- The follow-ups' context and the "Monitoramento" button (U_eDoc_Nativo_Acompanhamentos.cpp; the
+    // rules are AcompanhamentosEdocNativo)
+    ContextoAcompanhamentosEdoc contextoAcompanhamentos();
+    void BtnMonitoramentoClick();
 
 private:
     EnvioNFe envioNFe();
     void ligaEnvio();
+    void ligaAcompanhamentos();
     void ligaControles();
     void ligaListas();
     void preparaCaixaStatusNFe();
