@@ -14,6 +14,12 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/StoredProcedures.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/DialogService.h"
+#include "banking/boletos/IImpressaoBoleto.h"
+#include "core/U_KAVRO_ClausulaIn.h"
+
+#include <QDialog>
 
 #include <QDir>
 #include <QFile>
@@ -562,6 +568,185 @@ TEST_P(IntegracoesAcompanhamentoDb, AFailingTraceabilitySendWritesItsRedLineAndT
 }
 
 KAVRO_DB_TEST_SUITE(IntegracoesAcompanhamentoDb);
+
+// --- Cards
+
+class CartoesDb : public AcompanhamentosEdocDb {
+protected:
+    void SetUp() override
+    {
+        AcompanhamentosEdocDb::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, TIPO_INTEGRACAO_API) VALUES (3, 'Cartão', 'CT', 1)");
+        for (int i = 1; i <= 4; ++i) {
+            nfe(i, 800 + i, "D");
+            exec(QStringLiteral("UPDATE KAVRO_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = 3 WHERE SEQUENCIAL_PEDIDO = %1").arg(100 + i));
+        }
+        const QDateTime agora = QDateTime::currentDateTime();
+        historico(101, agora.addDays(-1), 2, 500);   // expired
+        historico(102, agora.addDays(5), 3, 500);    // refused
+        historico(103, agora.addDays(5), 7, 100);    // less than the NF-e's 150
+        historico(104, agora.addDays(5), 2, 150);    // good
+    }
+    void historico(int pedido, const QDateTime& vigencia, int status, double valor)
+    {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, OPERACAO, DATA,"
+                   " VIGENCIA_AUTORIZACAO, VALOR, STATUS) VALUES (:id, :pedido, 'F', :data, :vigencia, :valor, :status)";
+        q.paramByName("id").setAsInteger(pedido);
+        q.paramByName("pedido").setAsInteger(pedido);
+        q.paramByName("data").setAsDateTime(QDateTime::currentDateTime().addDays(-2));
+        q.paramByName("vigencia").setAsDateTime(vigencia);
+        q.paramByName("valor").setAsFloat(valor);
+        q.paramByName("status").setAsInteger(status);
+        q.execSql();
+    }
+};
+
+TEST_P(CartoesDb, ThePreAuthorisationIsCheckedOnTheNFeBeingSent)
+{
+    FakeCieloCheckout cielo;
+    auto s = selecao({1, 2, 3, 4});   // still in D: the send checks them before the transmission
+    edoc::AcompanhamentosEdocNativo(contexto()).verificaPreAutorizacaoCartao();
+    EXPECT_EQ(cielo.chamadas().size(), 4u);
+    EXPECT_EQ(situacao(1) + situacao(2) + situacao(3) + situacao(4), QStringLiteral("PPPD"));
+    EXPECT_EQ(textos(Qt::red), (QStringList{"A Pré Autorização do Cartão de Crédito do Pedido 101 expirou!",
+                                            "A Pré Autorização do Cartão de Crédito do Pedido 102 está com status (Negado)",
+                                            "O Valor da Nota Fiscal (150,00) ultrapassa o valor Pré Autorizado no Cartão de Crédito (100,00)"}));
+}
+
+TEST_P(CartoesDb, TheCaptureReadsTheAuthorisedOnesAndAFailurePutsThatNFeInProcessing)
+{
+    FakeCieloCheckout cielo;
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL IN (1, 2)");
+    cielo.responde(QStringLiteral("OK"));
+    cielo.responde(QStringLiteral("Transação não encontrada"));
+    auto s = selecao({1, 2, 3});
+    edoc::AcompanhamentosEdocNativo(contexto()).capturarTransacoesCartao();
+    ASSERT_EQ(cielo.chamadas().size(), 2u);
+    EXPECT_EQ(cielo.chamadas()[0].operacao, QStringLiteral("CapturarTransacao"));
+    EXPECT_EQ(cielo.chamadas()[0].idPedido, QStringLiteral("101"));
+    EXPECT_EQ(situacao(1) + situacao(2), QStringLiteral("AP"));
+    EXPECT_EQ(textos(Qt::red), QStringList{"Transação não encontrada"});
+    EXPECT_EQ(textos(Qt::darkGreen), QStringList{"Integração Vendas Cartão - Transação OK"});
+}
+
+KAVRO_DB_TEST_SUITE(CartoesDb);
+
+// --- Slips
+
+// The slip form: records what each run was asked.
+struct BoletoGravadoAcomp : banking::boletos::IF_eDocImpressaoBoleto {
+    explicit BoletoGravadoAcomp(QStringList& r) : registro(r) {}
+    QDialog& form() override { return dialogo; }
+    bool GerenciarGeracaoBoleto(banking::boletos::TOperacaoBoleto op, bool enviar, bool linha) override
+    {
+        registro << QStringLiteral("Gerenciar %1 enviar=%2 linha=%3 empresa=%4 apenasSeNaoExistir=%5")
+                        .arg(int(op)).arg(enviar).arg(linha).arg(Empresa).arg(EnviaBoletoApenasSeNaoExistir());
+        return true;
+    }
+    db::Query& Q_Duplicata() override { throw Error(QStringLiteral("não usado")); }
+    void mostraDuplicata() override {}
+    QString carregarBoleto(double) override { return {}; }
+    bool ImprimeBoletoGerado(double, bool) override { return true; }
+    bool ImprimeBoletosGerados(const QStringList&) override { return true; }
+    QStringList& registro;
+    QDialog dialogo;
+};
+
+class BoletosDb : public AcompanhamentosEdocDb {
+protected:
+    void SetUp() override
+    {
+        AcompanhamentosEdocDb::SetUp();
+        if (IsSkipped())
+            return;
+        banking::boletos::instalaImpressaoBoleto([this](QWidget*) { return std::make_unique<BoletoGravadoAcomp>(registro_); });
+        exec("INSERT INTO KAVRO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA, NUMERO_CONTA, DIGITO_CONTA, TIPO_REMESSA) VALUES (40, 1, '12345', '6', NULL)");
+        exec("INSERT INTO KAVRO_FIN.BANCO (CODIGO_BANCO, NOME, SEQUENCIAL_CONTA_CORRENTE) VALUES (341, 'Banco', 40)");
+        exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (1, 'Boleto', 'CO')");
+        exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (2, 'Carteira', 'CA')");
+        nfe(1, 901);
+        exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_CLIENTE, NUMERO_TITULO, VALOR, CODIGO_BANCO,"
+             " ID_ESPECIE_COBRANCA) VALUES (61, 1, 501, '901-1', 150, 341, 1)");
+        exec("INSERT INTO KAVRO_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_REC, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (1, 61, 101, 1)");
+    }
+    void TearDown() override
+    {
+        banking::boletos::instalaImpressaoBoleto({});
+        AcompanhamentosEdocDb::TearDown();
+    }
+    QStringList registro_;
+    ui::ScopedScriptedDialogs dialogos_;
+};
+
+TEST_P(BoletosDb, TheSlipEngineRunsForAHomologatedAccountWithTheOperationAndFlags)
+{
+    exec("INSERT INTO KAVRO_FIN.HOMOLOGACAO_BOLETO (ID_ESPECIE_COBRANCA, SEQUENCIAL_CONTA_CORRENTE, HOMOLOGADO) VALUES (1, 40, 1)");
+    auto s = selecao({1});
+    edoc::AcompanhamentosEdocNativo a(contexto());
+    a.processarBoletosPorTipoRemessa(*s);
+    EXPECT_EQ(registro_, QStringList{"Gerenciar 0 enviar=1 linha=0 empresa=1 apenasSeNaoExistir=1"});
+    EXPECT_EQ(textos(Qt::darkGreen), QStringList{"Geração dos Boletos Concluída..."});
+    a.gerarEnviarBoletos(*s, banking::boletos::opReenviar);
+    EXPECT_EQ(registro_.last(), QStringLiteral("Gerenciar 1 enviar=1 linha=0 empresa=1 apenasSeNaoExistir=1"));
+    EXPECT_EQ(contagem(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE IN (7, 9)")), 0);
+}
+
+TEST_P(BoletosDb, AnAccountNotHomologatedWarnsAndMakesNoSlips)
+{
+    auto s = selecao({1});
+    edoc::AcompanhamentosEdocNativo(contexto()).processarBoletosPorTipoRemessa(*s);
+    EXPECT_TRUE(registro_.isEmpty());
+    ASSERT_EQ(dialogos_.texts().size(), 1);
+    EXPECT_TRUE(dialogos_.texts().at(0).startsWith(QStringLiteral("ATENÇÃO: Não está homologada a impressão de boleto para a conta 12345-6")));
+}
+
+TEST_P(BoletosDb, OnlyWalletKindsGiveNothingAndNoLine)
+{
+    exec("UPDATE KAVRO_VEN.PEDIDO SET ID_ESPECIE_COBRANCA = 2");
+    exec("UPDATE KAVRO_FIN.TITULO_RECEBER SET ID_ESPECIE_COBRANCA = 2");
+    auto s = selecao({1});
+    edoc::AcompanhamentosEdocNativo(contexto()).processarBoletosPorTipoRemessa(*s);
+    EXPECT_TRUE(registro_.isEmpty());
+    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(dialogos_.texts().isEmpty());
+}
+
+TEST_P(BoletosDb, AnAccountWithARegistrationIdIsPGWhateverItsRemittanceType)
+{
+    auto s = selecao({1});
+    core::insereClausulaIn(9, 1);
+    edoc::AcompanhamentosEdocNativo a(contexto());
+    EXPECT_EQ(a.tipoRemessaConta(), QStringLiteral("SM"));
+    exec("UPDATE KAVRO_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'XX'");
+    EXPECT_EQ(a.tipoRemessaConta(), QStringLiteral("XX"));
+    exec("UPDATE KAVRO_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'SM', ID_CONTA_PLUGBOLETO = 'pb-77'");
+    EXPECT_EQ(a.tipoRemessaConta(), QStringLiteral("PG"));
+    // Any other type: no slips at all.
+    exec("UPDATE KAVRO_FIN.CONTA_CORRENTE SET TIPO_REMESSA = 'XX', ID_CONTA_PLUGBOLETO = NULL");
+    a.processarBoletosPorTipoRemessa(*s);
+    EXPECT_TRUE(registro_.isEmpty());
+}
+
+TEST_P(BoletosDb, TheNossoNumeroIsItsOwnUnitInsideTheCallersTransaction)
+{
+    exec("UPDATE KAVRO_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '.'");
+    edoc::AcompanhamentosEdocNativo a(contexto());
+    {
+        db::Transaction chamador(db());
+        exec("UPDATE KAVRO_FIN.TITULO_RECEBER SET VALOR = 151");
+        EXPECT_FALSE(a.gerarNossoNumero(999));   // no such title: logged, the caller's work stays
+        EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM KAVRO_FIN.TITULO_RECEBER")).toDouble(), 151);
+        chamador.commit();
+    }
+    EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM KAVRO_FIN.TITULO_RECEBER")).toDouble(), 151);
+    ASSERT_EQ(textos(Qt::red).size(), 1);
+    EXPECT_TRUE(textos(Qt::red).at(0).startsWith(QStringLiteral("Não foi possível gerar o nosso número do título 999")));
+}
+
+KAVRO_DB_TEST_SUITE(BoletosDb);
 
 } // namespace
 } // namespace kavro::test
