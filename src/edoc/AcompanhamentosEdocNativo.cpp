@@ -741,28 +741,28 @@ std::unique_ptr<db::Query> romaneiosMonitoramentoAcomp()
 
 } // namespace
 
-void AcompanhamentosEdocNativo::enviarViagemMonitoramentoRomaneios()
+namespace {
+
+// The romaneios of the query that `qualifica` admits, each through `passo` (code and message back);
+// a code up to 0 is a red "Erro: " line, an error of one romaneio its red line, and the next follows.
+void viagensMonitoramentoAcomp(const std::function<void(const QString&, const QColor&)>& log, const std::function<bool(db::Query&)>& qualifica,
+                               const QStringList& inicio, const std::function<QString(db::Query&, int&)>& passo,
+                               const std::function<void(const QString&)>& aceito)
 {
     std::unique_ptr<db::Query> q = romaneiosMonitoramentoAcomp();
-    std::unique_ptr<integrations::IIntegracaoMonitoramento> envio = integrations::criaIntegracaoMonitoramento();
     for (; !q->eof(); q->next()) {
-        if (numeroAcomp(*q, "utiliza_sistema_monitoramento") != 1 || numeroAcomp(*q, "possui_nota_pendentes") > 0
-            || campoAcomp(*q, "status_monitoramento") != QLatin1String("P"))
+        if (numeroAcomp(*q, "utiliza_sistema_monitoramento") != 1 || numeroAcomp(*q, "possui_nota_pendentes") > 0 || !qualifica(*q))
             continue;
         const QString romaneio = textoValorEstacao(numeroAcomp(*q, "sequencial_romaneio"));
         try {
-            log(QStringLiteral(" "));
-            log(QStringLiteral("Iniciando o envio do XML da Viagem... Romaneio: ") + romaneio);
-            QString envioXml, retornoXml, mensagem;
+            for (const QString& linha : inicio)
+                log(linha.contains(QLatin1String("%1")) ? linha.arg(romaneio) : linha, Qt::black);
             int codigo = 0;
-            envio->enviarViagemMonitoramento(envioXml, retornoXml, codigo, c_.empresa ? c_.empresa() : 0, numeroAcomp(*q, "sequencial_romaneio"), true,
-                                             mensagem);
-            if (codigo <= 0) {
+            const QString mensagem = passo(*q, codigo);
+            if (codigo <= 0)
                 log(QStringLiteral("Erro: ") + mensagem, Qt::red);
-            } else {
-                log(QStringLiteral("Envio do XML Concluído!"), Qt::darkGreen);
-                log(mensagem, Qt::darkGreen);
-            }
+            else
+                aceito(mensagem);
         } catch (const Abort&) {
             throw;
         } catch (const std::exception& e) {
@@ -772,36 +772,47 @@ void AcompanhamentosEdocNativo::enviarViagemMonitoramentoRomaneios()
     }
 }
 
+} // namespace
+
+void AcompanhamentosEdocNativo::enviarViagemMonitoramentoRomaneios()
+{
+    std::unique_ptr<integrations::IIntegracaoMonitoramento> envio = integrations::criaIntegracaoMonitoramento();
+    const double empresa = c_.empresa ? c_.empresa() : 0;
+    viagensMonitoramentoAcomp(
+        c_.log, [](db::Query& q) { return campoAcomp(q, "status_monitoramento") == QLatin1String("P"); },
+        {QStringLiteral(" "), QStringLiteral("Iniciando o envio do XML da Viagem... Romaneio: %1")},
+        [&](db::Query& q, int& codigo) {
+            QString envioXml, retornoXml, mensagem;
+            envio->enviarViagemMonitoramento(envioXml, retornoXml, codigo, empresa, numeroAcomp(q, "sequencial_romaneio"), true, mensagem);
+            return mensagem;
+        },
+        [this](const QString& mensagem) {
+            log(QStringLiteral("Envio do XML Concluído!"), Qt::darkGreen);
+            log(mensagem, Qt::darkGreen);
+        });
+}
+
 void AcompanhamentosEdocNativo::cancelarViagemMonitoramentoRomaneios()
 {
-    std::unique_ptr<db::Query> q = romaneiosMonitoramentoAcomp();
     std::unique_ptr<integrations::IIntegracaoMonitoramento> envio = integrations::criaIntegracaoMonitoramento();
-    for (; !q->eof(); q->next()) {
-        const QString status = campoAcomp(*q, "status_monitoramento");
-        if (numeroAcomp(*q, "utiliza_sistema_monitoramento") != 1 || numeroAcomp(*q, "possui_nota_pendentes") > 0
-            || (status != QLatin1String("A") && status != QLatin1String("M")) || numeroAcomp(*q, "possui_nota_aprovadas") > 0)
-            continue;
-        const QString romaneio = textoValorEstacao(numeroAcomp(*q, "sequencial_romaneio"));
-        try {
-            log(QString());
-            log(QStringLiteral("Iniciando o cancelamento da Integração da Viagem..."));
+    const double empresa = c_.empresa ? c_.empresa() : 0;
+    viagensMonitoramentoAcomp(
+        c_.log,
+        [](db::Query& q) {
+            const QString status = campoAcomp(q, "status_monitoramento");
+            return (status == QLatin1String("A") || status == QLatin1String("M")) && numeroAcomp(q, "possui_nota_aprovadas") == 0;
+        },
+        {QString(), QStringLiteral("Iniciando o cancelamento da Integração da Viagem...")},
+        [&](db::Query& q, int& codigo) {
             QString retornoXml, mensagem;
-            int codigo = 0;
-            envio->cancelarViagemMonitoramento(int(numeroAcomp(*q, "protocolo_envio_moni")), romaneio, QString(), c_.empresa ? c_.empresa() : 0,
-                                               retornoXml, codigo, true, mensagem);
-            if (codigo <= 0) {
-                log(QStringLiteral("Erro: ") + mensagem, Qt::red);
-            } else {
-                log(QStringLiteral("Integração Viagem Cancelada! ") + mensagem, Qt::darkGreen);
-                log(mensagem, Qt::darkGreen);
-            }
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            log(QStringLiteral("Falha ao enviar o XML da Viagem Monitoramento do Romaneio: ") + romaneio + QStringLiteral(". Erro: ") + exceptionMessage(e),
-                Qt::red);
-        }
-    }
+            envio->cancelarViagemMonitoramento(int(numeroAcomp(q, "protocolo_envio_moni")), textoValorEstacao(numeroAcomp(q, "sequencial_romaneio")),
+                                               QString(), empresa, retornoXml, codigo, true, mensagem);
+            return mensagem;
+        },
+        [this](const QString& mensagem) {
+            log(QStringLiteral("Integração Viagem Cancelada! ") + mensagem, Qt::darkGreen);
+            log(mensagem, Qt::darkGreen);
+        });
 }
 
 void AcompanhamentosEdocNativo::enviarRomaneiosSafeTrace()

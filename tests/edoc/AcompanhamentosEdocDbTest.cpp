@@ -551,6 +551,19 @@ TEST_P(IntegracoesAcompanhamentoDb, TripMonitoringSendsOnlyStatusPAndAFailureDoe
     EXPECT_TRUE(monitoramento.chamadas()[0].atualizar);
     EXPECT_EQ(textos(Qt::red), (QStringList{"Erro: Viagem recusada", "Erro: Viagem recusada"}));
     EXPECT_TRUE(textos().contains(QStringLiteral("Iniciando o envio do XML da Viagem... Romaneio: 901")));
+
+    // The cancellation: status A or M, and no invoice of the romaneio still in force ('I').
+    exec("UPDATE KAVRO_VEN.ROMANEIO SET PROTOCOLO_ENVIO_MONI = 4455 WHERE SEQUENCIAL_ROMANEIO = 902");
+    monitoramento.responde(1, QStringLiteral("cancelada"));
+    edoc::AcompanhamentosEdocNativo(contexto()).cancelarViagemMonitoramentoRomaneios();
+    EXPECT_EQ(monitoramento.chamadas().size(), 2u);
+    exec("UPDATE KAVRO_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE SEQUENCIAL_ROMANEIO = 902");
+    edoc::AcompanhamentosEdocNativo(contexto()).cancelarViagemMonitoramentoRomaneios();
+    ASSERT_EQ(monitoramento.chamadas().size(), 3u);
+    EXPECT_TRUE(monitoramento.chamadas()[2].cancelamento);
+    EXPECT_EQ(monitoramento.chamadas()[2].idViagem, 4455);
+    EXPECT_EQ(monitoramento.chamadas()[2].identificador, QStringLiteral("902"));
+    EXPECT_TRUE(textos(Qt::darkGreen).contains(QStringLiteral("Integração Viagem Cancelada! cancelada")));
 }
 
 TEST_P(IntegracoesAcompanhamentoDb, AFailingTraceabilitySendWritesItsRedLineAndTheNextGoesOn)
