@@ -15,11 +15,13 @@
 #include "platform/db/Query.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
+#include "platform/core/Clock.h"
 #include "platform/ui/DialogService.h"
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 
 #include <QDialog>
+#include <QTextEdit>
 
 #include <QDir>
 #include <QFile>
@@ -757,6 +759,40 @@ TEST_P(BoletosDb, TheNossoNumeroIsItsOwnUnitInsideTheCallersTransaction)
     EXPECT_EQ(valor(QStringLiteral("SELECT VALOR FROM KAVRO_FIN.TITULO_RECEBER")).toDouble(), 151);
     ASSERT_EQ(textos(Qt::red).size(), 1);
     EXPECT_TRUE(textos(Qt::red).at(0).startsWith(QStringLiteral("Não foi possível gerar o nosso número do título 999")));
+}
+
+// The slip-registration routines: record what they were handed.
+struct PlugBoletoGravadoAcomp : banking::boletos::IRotinasPlugBoleto {
+    void incluirBoletosPlugBoleto(db::Query& titulos, db::Query&, QTextEdit*) override
+    {
+        for (titulos.first(); !titulos.eof(); titulos.next())
+            chamadas << QStringLiteral("inclui %1").arg(titulos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).asInteger());
+    }
+    void consultarBoletosPlugBoleto(db::Query& titulos, const QString& modulo, const QString& origem, const QString&, QTextEdit*) override
+    {
+        for (titulos.first(); !titulos.eof(); titulos.next())
+            chamadas << QStringLiteral("consulta %1 %2 %3").arg(titulos.field(0).asInteger()).arg(modulo, origem);
+    }
+    QStringList chamadas;
+};
+
+TEST_P(BoletosDb, ThePlugBoletoRoadRegistersFetchesWaitsAndClearsItsKeys)
+{
+    exec("UPDATE KAVRO_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'pb-77'");
+    exec("UPDATE KAVRO_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '000123'");
+    PlugBoletoGravadoAcomp rotinas;
+    banking::boletos::instalaRotinasPlugBoleto(&rotinas);
+    std::vector<int> pausas;
+    kavro::setWorkstationPause([&](int ms) { pausas.push_back(ms); });
+    auto s = selecao({1});
+    edoc::AcompanhamentosEdocNativo(contexto()).processarBoletosPorTipoRemessa(*s);
+    kavro::setWorkstationPause({});
+    banking::boletos::instalaRotinasPlugBoleto(nullptr);
+    EXPECT_EQ(rotinas.chamadas, (QStringList{"inclui 61", "consulta 61 GESTAO_VENDAS E-DOC"}));
+    EXPECT_EQ(pausas, (std::vector<int>{150, 3500}));
+    EXPECT_TRUE(textos().contains(QStringLiteral("Integração PlugBoleto. Incluindo boletos, Aguarde...")));
+    EXPECT_EQ(contagem(QStringLiteral("SELECT COUNT(*) FROM KAVRO.CLAUSULA_IN WHERE CHAVE IN (9, 10, 12, 13)")), 0);
+    EXPECT_TRUE(registro_.isEmpty());   // no slip engine run
 }
 
 KAVRO_DB_TEST_SUITE(BoletosDb);
