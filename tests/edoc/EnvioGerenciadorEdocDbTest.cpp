@@ -60,6 +60,8 @@ struct AcompanhamentosDoGerenciador : edoc::IAcompanhamentosEdoc {
     void EnviarEmailTransportadora(db::Query&) override { chamadas << "emailTransportadora"; }
     void enviarArquivoExpedicaoClientes(db::Query&) override { chamadas << "arquivoExpedicao"; }
     void gerarEnviarBoletos(db::Query&, int operacao) override { chamadas << QStringLiteral("boletos %1").arg(operacao); }
+    void verificaPreAutorizacaoCartao() override { chamadas << "preAutorizacaoCartao"; }
+    void enviarRomaneiosSafeTrace() override { chamadas << "safeTrace"; }
     void enviarViagemMonitoramentoRomaneios() override { chamadas << "viagemMonitoramento"; }
 };
 
@@ -321,6 +323,21 @@ TEST_P(EnvioGerenciadorEdocDb, ReenviaAsksForTheSlipsEMailWhenTheCompanySendsThe
     EXPECT_TRUE(perguntas.contains(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")));
     EXPECT_EQ(perguntas.count(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?")), 2);
     EXPECT_EQ(chamadas_, (QStringList{"boletos 1", "emailTransportadora", "arquivoExpedicao", "viagemMonitoramento"}));
+}
+
+TEST_P(EnvioGerenciadorEdocDb, TheSendOnTheLoadListTabRunsThePaymentFollowUpsAroundTheBatchInOrder)
+{
+    nfe(54);
+    comGerenciador(54, [&](TF_eDoc_Nativo& f) {
+        f.utilizaSistemaMonitoramento = true;
+        f.utilizaIntegracaoSafeTrace = true;
+        db::Query* selecao = f.selecionarNFe();
+        mostraAba(f, f.TabSheetRomaneio);
+        f.enviarNFe(*selecao);
+    });
+    EXPECT_EQ(coluna(54, "SITUACAO"), QStringLiteral("A"));
+    EXPECT_EQ(chamadas_, (QStringList{"preAutorizacoes", "preAutorizacaoCartao", "faturamentoSupplierPay", "boletosSupplierPay", "capturaCartao",
+                                      "boletosPorTipoRemessa", "valePallet", "viagemMonitoramento", "safeTrace"}));
 }
 
 TEST_P(EnvioGerenciadorEdocDb, TheNativeFollowUpsRunAfterASendWithoutStoppingIt)
