@@ -107,4 +107,10 @@ double R2(double valor)
     return valor < 0 ? -absoluto : absoluto;
 }
 
+double T2(double valor)
+{
+    const double inteira = std::trunc(valor);
+    return inteira + std::trunc((valor - inteira) * 100 + 0.0001) / 100;
+}
+
 } // namespace kavro::core

@@ -9,6 +9,8 @@
 //    zero (so 1.005 gives 1.01 and -2.5 gives -3). casasDecimais may be negative (tens, hundreds...).
 //  - R2: the value formatted with the pattern "0.00" and read back: the exact decimal expansion of the
 //    double rounded to 2 places with halves away from zero (so 2.675 gives 2.67 and 0.125 gives 0.13).
+//  - T2: the value cut to 2 places towards zero, a ten-thousandth of a cent forgiven (the integer part
+//    plus the integer part of the fraction x 100 + 0.0001, over 100): 33.3333 gives 33.33, 0.129 0.12.
 
 namespace kavro::core {
 
@@ -24,5 +26,7 @@ double Redonda(double VR, int casasDecimais);
 double RedondaValores(double Vr, unsigned char Casas);
 // The two-place text rounding of the unit cost.
 double R2(double valor);
+// The two-place cut of the legacy unit cost's share.
+double T2(double valor);
 
 } // namespace kavro::core

@@ -6,6 +6,7 @@
 namespace kavro::dbpackages::PKG_NOTA_FISCAL {
 namespace {
 const QString kChamadasGeracaoNFe = QStringLiteral("KAVRO_NFE.GERACAO_NFE.CHAMADAS");
+const QString kChamadasCancelamentoNFe = QStringLiteral("KAVRO_NFE.CANCELAR_NFE.CHAMADAS");
 
 QString textoArgumentoGeracao(const QVariant& v)
 {
@@ -19,7 +20,8 @@ QString textoArgumentoGeracao(const QVariant& v)
 }
 } // namespace
 
-void registraChamadaGeracao(const db::Database& db, const QString& rotina, const QVariantList& argumentos)
+namespace {
+QString linhaChamadaNFe(const db::Database& db, const QString& rotina, const QVariantList& argumentos)
 {
     QStringList args;
     for (const QVariant& a : argumentos)
@@ -27,10 +29,21 @@ void registraChamadaGeracao(const db::Database& db, const QString& rotina, const
     QString linha = rotina + QLatin1Char('(') + args.join(QStringLiteral(", ")) + QLatin1Char(')');
     if (PKG_RPL::emModoReplicacao(db))
         linha += QStringLiteral(" [RPL]");
+    return linha;
+}
+
+void acrescentaChamadaNFe(const db::Database& db, const QString& chave, const QString& linha)
+{
     QVariantHash& variaveis = db.session().packageVariables;
-    QStringList chamadas = variaveis.value(kChamadasGeracaoNFe).toStringList();
+    QStringList chamadas = variaveis.value(chave).toStringList();
     chamadas << linha;
-    variaveis.insert(kChamadasGeracaoNFe, chamadas);
+    variaveis.insert(chave, chamadas);
+}
+} // namespace
+
+void registraChamadaGeracao(const db::Database& db, const QString& rotina, const QVariantList& argumentos)
+{
+    acrescentaChamadaNFe(db, kChamadasGeracaoNFe, linhaChamadaNFe(db, rotina, argumentos));
 }
 
 QStringList chamadasGeracao(const db::Database& db)
@@ -45,6 +58,11 @@ void GERAR_NFE(const db::Database& db, const QVariant& sequencialNota, const QVa
     registraChamadaGeracao(db, QStringLiteral("GERAR_NFE"), {sequencialNota, origem, regerar});
 }
 
+void VALIDAREGRATRANSPORTADORA(const db::Database& db, const QVariant& idNota)
+{
+    registraChamadaGeracao(db, QStringLiteral("VALIDAREGRATRANSPORTADORA"), {idNota});
+}
+
 void SETARFORMAEMISSAO(const db::Database& db, const QVariant& idNota, const QVariant& formaEmissao, const QVariant& justificativa)
 {
     executa(db,
@@ -57,5 +75,24 @@ void DENEGAR_NFE_FACADE(const db::Database& db, const QVariant& idNota)
 {
     executa(db, QStringLiteral("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'G' WHERE ID_NOTA_FISCAL = :ID"), {{"ID", idNota}});
 }
+
+void CANCELAR_NFE(const db::Database& db, const QVariant& idNota, const QVariant& reimprime, const QVariant& justificativa,
+                  const QVariant& dataCancelamento, const QVariant& motivo, const QVariant& idRecepcao, const QVariant& pedidoDestino)
+{
+    acrescentaChamadaNFe(db, kChamadasCancelamentoNFe,
+                         linhaChamadaNFe(db, QStringLiteral("CANCELAR_NFE"),
+                                         {idNota, reimprime, justificativa, dataCancelamento, motivo, idRecepcao, pedidoDestino}));
+    executa(db,
+            QStringLiteral("UPDATE KAVRO_NFE.NOTA_FISCAL SET JUSTIFICATIVA_CANCELAMENTO = :JUSTIFICATIVA, DATA_CANCELAMENTO = :DATA"
+                           " WHERE ID_NOTA_FISCAL = :ID"),
+            {{"JUSTIFICATIVA", justificativa}, {"DATA", dataCancelamento}, {"ID", idNota}});
+}
+
+QStringList chamadasCancelamento(const db::Database& db)
+{
+    return db.session().packageVariables.value(kChamadasCancelamentoNFe).toStringList();
+}
+
+void limpaChamadasCancelamento(const db::Database& db) { db.session().packageVariables.remove(kChamadasCancelamentoNFe); }
 
 } // namespace kavro::dbpackages::PKG_NOTA_FISCAL

@@ -2,6 +2,7 @@
 
 #include "dbpackages/CALCULA_VALOR_UNITARIO.h"
 #include "dbpackages/CUSTO_MEDIO.h"
+#include "dbpackages/DATAVIGENCIANOTATECNICA.h"
 #include "dbpackages/F_FATOR_CONVERSAO_COMPRA.h"
 #include "dbpackages/F_UNIDADE_COMPRA.h"
 #include "dbpackages/FORMATA_CNPJ.h"
@@ -12,6 +13,7 @@
 #include "dbpackages/KAVRO_FIN.h"
 #include "dbpackages/KAVRO_NFE.h"
 #include "dbpackages/PERMISSAO_EMPRESA.h"
+#include "dbpackages/PKG_CTE.h"
 #include "dbpackages/PKG_ERRO.h"
 #include "dbpackages/PKG_HISTORICO_PLUGBOLETO.h"
 #include "dbpackages/PKG_SUPPLIER_PAY.h"
@@ -166,6 +168,9 @@ void registerInvoicePackages()
         return PKG_ENTIDADE::TELEFONE_ENTIDADE(d, numero(a, 0));
     });
     db::registerFunction("KAVRO.SO_NUMERO", [](const Database&, ProcedureArgs& a) { return SO_NUMERO(a.at(0)); });
+    db::registerFunction("KAVRO_PDV.DATAVIGENCIANOTATECNICA", [](const Database& d, ProcedureArgs& a) {
+        return DATAVIGENCIANOTATECNICA(d, a.at(0), a.at(1), a.at(2), a.at(3), a.at(4));
+    });
     db::registerFunction("KAVRO_PDV.FORMAT_VALOR_NFCE", [](const Database&, ProcedureArgs& a) {
         return FORMAT_VALOR_NFCE(a.at(0), int(db::convert::toFloat(a.at(1))));
     });
@@ -351,6 +356,15 @@ void registerStoredPackages()
     });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.DENEGAR_NFE_FACADE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::DENEGAR_NFE_FACADE(d, a.at(0));
+    });
+    db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.VALIDAREGRATRANSPORTADORA", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_FISCAL::VALIDAREGRATRANSPORTADORA(d, a.at(0));
+    });
+    db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_FISCAL::CANCELAR_NFE(d, a.at(0), a.at(1), a.at(2), a.at(3), a.at(4), a.at(5), a.at(6));
+    });
+    db::registerProcedure("KAVRO_FIS.PKG_CTE.CANCELAR_CTE", [](const Database& d, ProcedureArgs& a) {
+        PKG_CTE::CANCELAR_CTE(d, a.at(0), a.at(1), a.at(2));
     });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::GERAR_NFE(d, a.at(0), a.at(1), a.at(2));

@@ -1,6 +1,12 @@
 #include "edoc/DocumentoCupom.h"
 
+#include "core/U_KAVRO_RetornoSefaz.h"
+#include "core/U_KAVRO_Sessao.h"
 #include "edoc/DocumentoTX2.h"
+#include "edoc/IFiscalComponents.h"
+#include "edoc/ModoEmissaoEdoc.h"
+#include "edoc/NotaTecnicaEdoc.h"
+#include "edoc/GruposPagamentoTX2.h"
 #include "edoc/PagamentosTX2.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -9,15 +15,20 @@ namespace kavro::edoc {
 namespace {
 
 struct DadosCupomTX2 {
-    QString versaoNFe, versaoNFCe, email, impressora, formaImpressao, chave;
+    QString versaoNFe, versaoNFCe, email, impressora, formaImpressao, chave, uf, modelo, tipoNota;
+    QVariant empresa;
+    QDateTime emissao;
 };
 
 DadosCupomTX2 dadosCupomTX2(const QString& banco, double id_cupom)
 {
     db::Query q(banco);
     q.sql() << QStringLiteral(
-        "SELECT P.VERSAO_XML, P.VERSAO_XML_NFCE, C.EMAIL, PDV.NFCE_IMPRESSORA, PDV.FORMA_IMPRESSAO, C.CHAVE_ACESSO"
+        "SELECT P.VERSAO_XML, P.VERSAO_XML_NFCE, C.EMAIL, PDV.NFCE_IMPRESSORA, PDV.FORMA_IMPRESSAO, C.CHAVE_ACESSO,"
+        " E.UF, M.CODIGO, C.TIPO_NOTA, C.CODIGO_EMPRESA, C.DATA_EMISSAO"
         "  FROM KAVRO_PDV.CUPOM C"
+        "  LEFT JOIN KAVRO_PDV.EMPRESA E ON E.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
+        "  LEFT JOIN KAVRO_PDV.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD"
         "  LEFT JOIN KAVRO_PDV.PARAMETROS P ON P.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
         "  LEFT JOIN KAVRO_PDV.PDV PDV ON PDV.SEQUENCIAL_PDV = C.SEQUENCIAL_PDV"
         " WHERE C.ID_CUPOM = :id_cupom");
@@ -32,67 +43,52 @@ DadosCupomTX2 dadosCupomTX2(const QString& banco, double id_cupom)
     d.impressora = q.field(3).asString();
     d.formaImpressao = q.field(4).asString();
     d.chave = q.field(5).asString();
+    d.uf = q.field(6).asString();
+    d.modelo = q.field(7).asString();
+    d.tipoNota = q.field(8).asString();
+    d.empresa = q.field(9).value();
+    d.emissao = q.field(10).asDateTime();
     return d;
+}
+
+// The code and name of the nature of operation whose items have the largest total.
+QString naturezaOperacaoCupom(const QString& banco, double id_cupom)
+{
+    db::Query q(banco);
+    q.sql() << QStringLiteral(
+        "SELECT I.CODIGO_NATUREZA_OPERACAO, MAX(N.NOME) AS NOME, SUM(I.QUANTIDADE * I.VALOR_UNITARIO) AS TOTAL"
+        "  FROM KAVRO_PDV.CUPOM_ITEM I LEFT JOIN KAVRO_MAT.NATUREZA_OPERACAO N ON N.CODIGO_NATUREZA_OPERACAO = I.CODIGO_NATUREZA_OPERACAO"
+        " WHERE I.ID_CUPOM = :id_cupom GROUP BY I.CODIGO_NATUREZA_OPERACAO ORDER BY 3 DESC, 1");
+    q.paramByName(QStringLiteral("id_cupom")).setAsFloat(id_cupom);
+    q.open();
+    if (q.isEmpty())
+        return {};
+    return (QString::number(q.field(0).asInteger()) + QLatin1Char(' ') + q.field(1).asString()).left(60);
+}
+
+bool existeCst900Cupom(const QString& banco, double id_cupom)
+{
+    db::Query q(banco);
+    q.sql() << QStringLiteral("SELECT MAX(ID_CUPOM) AS EXISTE FROM KAVRO_PDV.CUPOM_ITEM WHERE ID_CUPOM = :id_cupom AND ICMS_CST = '900'");
+    q.paramByName(QStringLiteral("id_cupom")).setAsFloat(id_cupom);
+    q.open();
+    return !q.isEmpty() && !q.field(0).isNull();
 }
 
 } // namespace
 
-const ConsultasTX2Cupom& consultasTX2Cupom()
+QString ambienteCupom(const ParametrosTX2Cupom& p)
 {
-    static const ConsultasTX2Cupom consultas = [] {
-        ConsultasTX2Cupom c;
-        c.cabecalho = QStringLiteral(
-            "SELECT CAST(:PTIPO_ENVIO AS VARCHAR(4)) || C.CHAVE_ACESSO AS \"ID_A03\","
-            " CASE WHEN CAST(:PTIPO_ENVIO AS VARCHAR(4)) = 'NFE' THEN P.VERSAO_XML ELSE P.VERSAO_XML_NFCE END AS \"VERSAO_A02\","
-            " M.CODIGO AS \"MOD_B06\","
-            " CASE WHEN CAST(:PTIPO_ENVIO AS VARCHAR(4)) = 'NFCE' THEN C.SERIE ELSE C.SERIE_NFE END AS \"SERIE_B07\","
-            " CASE WHEN CAST(:PTIPO_ENVIO AS VARCHAR(4)) = 'NFCE' THEN CAST(CAST(C.NUMERO_CUPOM AS INTEGER) AS VARCHAR(20)) ELSE C.NUMERO_DOCUMENTO END"
-            " AS \"NNF_B08\", '1' AS \"TPNF_B11\","
-            " CASE WHEN CAST(:PTIPO_ENVIO AS VARCHAR(4)) = 'NFCE' THEN '4' ELSE '1' END AS \"TPIMP_B21\","
-            " C.TIPO_EMISSAO_NFCE AS \"TPEMIS_B22\", SUBSTR(C.CHAVE_ACESSO, 44, 1) AS \"CDV_B23\","
-            " P.IDENTIFICACAO_AMBIENTE_NFCE AS \"TPAMB_B24\", '1' AS \"FINNFE_B25\","
-            " CASE WHEN C.CPF = '00000000000' THEN NULL WHEN LENGTH(C.CPF) = 14 THEN C.CPF END AS \"CNPJ_E02\","
-            " CASE WHEN C.CPF = '00000000000' THEN NULL WHEN LENGTH(C.CPF) < 14 THEN C.CPF END AS \"CPF_E03\","
-            " CASE WHEN C.CPF = '00000000000' OR C.CPF IS NULL THEN NULL"
-            "      WHEN P.IDENTIFICACAO_AMBIENTE_NFCE = 2 THEN 'NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'"
-            "      ELSE CLI.RAZAO_SOCIAL END AS \"XNOME_E04\","
-            " C.OBSERVACOES AS \"INFCPL_Z03\", C.ID_CUPOM AS \"ID_CUPOM\""
-            " FROM KAVRO_PDV.CUPOM C"
-            " LEFT JOIN KAVRO_PDV.PARAMETROS P ON P.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
-            " LEFT JOIN KAVRO_PDV.MODELO_DOCUMENTO_EFD M ON M.ID_MODELO_DOCUMENTO_EFD = C.ID_MODELO_DOCUMENTO_EFD"
-            " LEFT JOIN KAVRO_PDV.CLIENTE CLI ON CLI.ID_CLIENTE = C.ID_CLIENTE"
-            " WHERE C.ID_CUPOM = :P_ID_CUPOM");
-        c.totais = QStringLiteral(
-            "SELECT SUM(I.QUANTIDADE * I.VALOR_UNITARIO) AS \"VPROD_W07\","
-            " SUM(COALESCE(I.VALOR_DESCONTO, 0) + COALESCE(I.VALOR_DESCONTO_VENDA, 0)) AS \"VDESC_W10\","
-            " SUM(I.QUANTIDADE * I.VALOR_UNITARIO - COALESCE(I.VALOR_DESCONTO, 0) - COALESCE(I.VALOR_DESCONTO_VENDA, 0)"
-            "     + COALESCE(I.VALOR_ACRESCIMO, 0) + COALESCE(I.VALOR_ACRESCIMO_VENDA, 0)) AS \"VNF_W16\","
-            " '9' AS \"MODFRETE_X02\", MAX(C.ID_CUPOM) AS \"ID_CUPOM\""
-            " FROM KAVRO_PDV.CUPOM C LEFT JOIN KAVRO_PDV.CUPOM_ITEM I ON I.ID_CUPOM = C.ID_CUPOM"
-            " WHERE C.ID_CUPOM = :P_ID_CUPOM");
-        c.itens = QStringLiteral(
-            "SELECT I.SEQUENCIAL_INS AS \"NITEM_H02\", I.SEQUENCIAL_PRODUTO AS \"CPROD_I02\","
-            " I.CODIGO_NATUREZA_OPERACAO AS \"CFOP_I08\", I.QUANTIDADE AS \"QCOM_I10\", I.VALOR_UNITARIO AS \"VUNCOM_I10A\","
-            " I.ICMS_CST AS \"CSOSN_N12A\", '1' AS \"INDTOT_I17B\", I.ID_CUPOM AS \"ID_CUPOM\""
-            " FROM KAVRO_PDV.CUPOM_ITEM I WHERE I.ID_CUPOM = :P_ID_CUPOM ORDER BY I.SEQUENCIAL_INS");
-        c.pagamentos = QStringLiteral(
-            "SELECT FP.CODIGO_FORMA_PGTO_SEFAZ AS \"tPag_YA02\","
-            " CASE WHEN SUBSTR(CAST(:PVERSAO_XML AS VARCHAR(5)), 1, 1) <> '3' AND FP.CODIGO_FORMA_PGTO_SEFAZ = '01'"
-            "      THEN CR.VALOR + COALESCE(C.VALOR_TROCO, 0) ELSE CR.VALOR END AS \"vPag_YA03\","
-            " CASE WHEN SUBSTR(CAST(:PVERSAO_XML AS VARCHAR(5)), 1, 1) <> '3' AND FP.CODIGO_FORMA_PGTO_SEFAZ = '01'"
-            "      THEN C.VALOR_TROCO END AS \"vTroco_YA09\", CR.ID_CUPOM AS \"ID_CUPOM\""
-            " FROM KAVRO_PDV.CUPOM_RECEBIMENTO CR"
-            " JOIN KAVRO_PDV.CUPOM C ON C.ID_CUPOM = CR.ID_CUPOM"
-            " JOIN KAVRO_PDV.FORMA_PAGAMENTO FP ON FP.ID_FORMA_PAGAMENTO = CR.ID_FORMA_PAGAMENTO"
-            " WHERE CR.ID_CUPOM = :P_ID_CUPOM ORDER BY CR.ID_CUPOM_RECEBIMENTO");
-        c.extra = QStringLiteral("SELECT VALOR_TROCO AS \"ValorTroco\", ID_CUPOM FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM");
-        return c;
-    }();
-    return consultas;
+    QString ambiente = p.ambiente.trimmed();
+    if (ambiente.isEmpty() && p.statusNFCe)
+        ambiente = ValidarStatusNFCe(p.statusNFCe()).Ambiente;
+    return ambiente.isEmpty() ? QStringLiteral("P") : ambiente.left(1).toUpper();
 }
 
-void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const ParametrosTX2Cupom& p)
+void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const ParametrosTX2Cupom& parametros)
 {
+    ParametrosTX2Cupom p = parametros;
+    p.ambiente = ambienteCupom(parametros);
     const ConsultasTX2Cupom& c = p.consultas ? *p.consultas : consultasTX2Cupom();
     const bool nfe = tipo == TTipoEnvioNFCe::TeNFE;
     const DadosCupomTX2 d = dadosCupomTX2(p.banco, id_cupom);
@@ -102,21 +98,39 @@ void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const 
     ctx.valores.insert(QStringLiteral("PTIPO_ENVIO"), nfe ? QStringLiteral("NFE") : QStringLiteral("NFCE"));
     ctx.valores.insert(QStringLiteral("AMBIENTE"), p.ambiente);
     ctx.valores.insert(QStringLiteral("PVERSAO_XML"), d.versaoNFCe);
+    ctx.valores.insert(QStringLiteral("PVERSAO_XML_NFE"), d.versaoNFe);
+    ctx.valores.insert(QStringLiteral("EMPRESA"), d.empresa);
+    ctx.valores.insert(QStringLiteral("MODELO_DOC"), d.modelo);
+    const bool novo = !nfe || d.versaoNFe == QLatin1String("3.10") || d.versaoNFe == QLatin1String("4.00");
+    ctx.valores.insert(QStringLiteral("novoLayout"), novo ? 1 : 0);
+    const QString versaoItens = (d.tipoNota == QLatin1String("NFE") ? d.versaoNFe : d.versaoNFCe).trimmed();
+    ctx.valores.insert(QStringLiteral("layout3"), versaoItens.startsWith(QLatin1Char('3')) ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("PDHEMI"), d.emissao.isValid() ? core::formatarDataHoraFuso(d.emissao, buscarFusoHorario(d.uf)) : QString());
+    ctx.valores.insert(QStringLiteral("PDEMI"), d.emissao.isValid() ? d.emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString());
+    ctx.valores.insert(QStringLiteral("PNATOP"), naturezaOperacaoCupom(p.banco, id_cupom));
+    ctx.valores.insert(QStringLiteral("PEXISTECST900"), existeCst900Cupom(p.banco, id_cupom) ? 1 : 0);
+    const QDate vigencia = dataVigenciaNotaTecnica(QStringLiteral("2020.006"), d.modelo.isEmpty() ? QStringLiteral("65") : d.modelo,
+                                                   p.ambiente, 1.10, d.empresa);
+    ctx.valores.insert(QStringLiteral("nt2020006_110"), notaTecnicaEmVigor(vigencia, core::dataServidor().date()) ? 1 : 0);
 
     std::vector<GrupoTX2> grupos;
     grupos.push_back(grupoTX2(c.cabecalho, LinhasGrupoTX2::Primeira));
     grupos.push_back(grupoTX2(c.totais, LinhasGrupoTX2::Primeira));
     grupos.push_back(grupoTX2(c.itens, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM")));
-    if (!nfe || d.versaoNFe == QLatin1String("4.00"))
-        grupos.push_back(
-            grupoTX2(c.pagamentos, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=YA"), QStringLiteral("SALVARPARTE=YA")));
+    for (GrupoTX2& g : grupos)
+        g.ajuste.casas = casasTX2Cupom();
     escreverGruposTX2(ctx, grupos);
+    if (!nfe || d.versaoNFe == QLatin1String("4.00"))
+        incluirPagamentosCupom(registro.NFCe, id_cupom, ParametrosPagamentosTX2{p.ambiente, p.banco, p.logVermelho});
     if (!nfe && d.formaImpressao == QLatin1String("E") && !d.impressora.isEmpty())
         registro.NFCe << QStringLiteral("Impressora=") + d.impressora;
     registro.NFCe << linhasEmailCupom(d.email, nfe ? TipoEnvioEmailCupom::NFe : TipoEnvioEmailCupom::NFCe);
     registro.NFCe << QStringLiteral("SALVAR");
-    if (d.versaoNFe == QLatin1String("3.10"))
-        escreverGrupoTX2(ctx, grupoTX2(c.extra, LinhasGrupoTX2::Primeira));
+    if (d.versaoNFe == QLatin1String("3.10")) {
+        GrupoTX2 extra = grupoTX2(c.extra, LinhasGrupoTX2::Primeira);
+        extra.ajuste.casas = casasTX2Cupom();
+        escreverGrupoTX2(ctx, extra);
+    }
     registro.chave_acesso = d.chave;
 }
 

@@ -1,6 +1,9 @@
 #include "edoc/DocumentoNFe.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "core/U_KAVRO_Sessao.h"
+#include "edoc/GruposPagamentoTX2.h"
+#include "edoc/NotaTecnicaEdoc.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -29,6 +32,51 @@ int contaItensCstNFe(int id_nota, const QString& lista)
     return q.field(0).asInteger() > 0 ? 1 : 0;
 }
 
+// What the header and item queries take of the NF-e: the destination rules, the layout half, the
+// technical notes in force for its company, model and environment.
+void valoresDestinoNFe(ContextoTX2& ctx, int id_nota, const QString& ambiente, bool enviaHash)
+{
+    db::Query q;
+    q.sql() << QStringLiteral(
+        "SELECT N.UF_EMIT, N.UF_DEST, N.INSCRICAO_ESTADUAL_DEST, N.IDENTIFICACAO_IE_DESTINATARIO, N.VALOR_ICMS_INTER_UF_DESTINO,"
+        " C.CONSUMIDOR_FINAL, P.VERSAO_XML, N.CODIGO_EMPRESA, N.MODELO_DOCUMENTO, P.ENVIA_HASH_RESP_TECNICO"
+        " FROM KAVRO_NFE.VW_NFE2 N LEFT JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE_DEST"
+        " LEFT JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA WHERE N.ID_NOTA = :id_nota");
+    q.paramByName(QStringLiteral("id_nota")).setValue(id_nota);
+    q.open();
+    const DestinoNFe d = destinoNFe(q.field(5).asInteger() == 1, q.field(4).asFloat(), q.field(2).asString(),
+                                    q.field(3).isNull() ? -1 : q.field(3).asInteger(), q.field(1).asString(), q.field(0).asString());
+    ctx.valores.insert(QStringLiteral("indFinal"), d.consumidorFinal);
+    ctx.valores.insert(QStringLiteral("idDest"), d.idDest);
+    ctx.valores.insert(QStringLiteral("consumidorInterestadual"), d.consumidorInterestadual ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("layout3"), q.field(6).asString().startsWith(QLatin1Char('3')) ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("envia_hash_resp_tecnico"), enviaHash || q.field(9).asInteger() == 1 ? 1 : 0);
+    const QVariant empresa = q.field(7).value();
+    const QString modelo = q.field(8).isNull() ? QStringLiteral("55") : q.field(8).asString();
+    ctx.valores.insert(QStringLiteral("EMPRESA"), empresa);
+    ctx.valores.insert(QStringLiteral("MODELO_DOC"), modelo);
+    const QDate hoje = core::dataServidor().date();
+    const std::pair<const char*, std::pair<const char*, double>> notas[] = {
+        {"nt2020006_110", {"2020.006", 1.10}}, {"nt2020006_100", {"2020.006", 1.00}}, {"nt2020005_120", {"2020.005", 1.20}},
+        {"nt2020005_100", {"2020.005", 1.00}}, {"nt2023004_111", {"2023.004", 1.11}}, {"nt2019001_162", {"2019.001", 1.62}}};
+    for (const auto& [nome, nota] : notas)
+        ctx.valores.insert(QLatin1String(nome),
+                           notaTecnicaEmVigor(dataVigenciaNotaTecnica(QLatin1String(nota.first), modelo, ambiente, nota.second, empresa), hoje)
+                               ? 1
+                               : 0);
+}
+
+// Every group of the document writes its numbers with the NF-e's decimals.
+void casasDosGruposNFe(std::vector<GrupoTX2>& grupos)
+{
+    for (GrupoTX2& g : grupos) {
+        g.ajuste.casas = casasTX2NFe();
+        g.ajuste.formatoData = QStringLiteral("yyyy-MM-dd");
+        casasDosGruposNFe(g.filhos);
+        casasDosGruposNFe(g.seguintes);
+    }
+}
+
 // Clears key 33 on every way out.
 struct ChaveReferenciadasNFe {
     ChaveReferenciadasNFe() { core::limpaClausulaIn(kChaveReferenciadasNFe); }
@@ -45,6 +93,8 @@ std::vector<GrupoTX2> gruposReferenciadasNFe(const ConsultasTX2NFe& c)
 {
     std::vector<GrupoTX2> grupos;
     for (int i = 0; i < c.referenciadas.size(); ++i) {
+        if (c.referenciadas.at(i).trimmed().isEmpty())
+            continue;
         GrupoTX2 g;
         g.sql = c.referenciadas.at(i);
         g.abertura = {QStringLiteral("INCLUIRPARTE=Nref")};
@@ -129,31 +179,59 @@ std::vector<GrupoTX2> gruposItemNFe(const ConsultasTX2NFe& c, bool creditoPresum
 
 } // namespace
 
-const ConsultasTX2NFe& consultasTX2NFe()
+DestinoNFe destinoNFe(bool clienteConsumidorFinal, double icmsInterUfDestino, const QString& inscricaoDestinatario,
+                      int indicadorIE, const QString& ufDestinatario, const QString& ufEmitente)
 {
-    static const ConsultasTX2NFe consultas = [] {
-        ConsultasTX2NFe c;
-        c.tags = QStringLiteral(
-            "SELECT 'NFe' || N.CHAVE_ACESSO AS \"ID_A03\", COALESCE(N.MODELO_DOCUMENTO, '55') AS \"mod_B06\","
-            " N.SERIE AS \"serie_B07\", N.NUMERO_DOCUMENTO AS \"nNF_B08\", N.TIPO_DOCUMENTO AS \"tpNF_B11\","
-            " E.RAZAO_SOCIAL AS \"xNome_C03\", E.UF AS \"UF_C12\","
-            " D.NOME AS \"xNome_E04\", D.UF AS \"UF_E12\", N.VALOR_TOTAL AS \"vNF_W16\","
-            " CAST(:impressora_edoc AS VARCHAR(250)) AS \"impressora\","
-            " NULLIF(CAST(:hashCSRT AS VARCHAR(100)), '') AS \"hashCSRT_ZD09\","
-            " N.ID_NOTA_FISCAL AS \"ID_NOTA\""
-            " FROM KAVRO_NFE.NOTA_FISCAL N"
-            " LEFT JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
-            " LEFT JOIN KAVRO_VEN.ENTIDADE D ON D.ID_ENTIDADE = N.ID_ENTIDADE_DEST"
-            " WHERE N.ID_NOTA_FISCAL = :id_nota");
-        c.itens = QStringLiteral(
-            "SELECT I.NUMERO_ITEM AS \"nItem_H02\", I.CODIGO_PRODUTO AS \"cProd_I02\", I.DESCRICAO AS \"xProd_I04\","
-            " I.NCM AS \"NCM_I05\", I.CFOP AS \"CFOP_I08\", I.UNIDADE_MEDIDA AS \"uCom_I09\", I.QUANTIDADE AS \"qCom_I10\","
-            " I.VALOR_UNITARIO AS \"vUnCom_I10a\", I.TOTAL_ITEM AS \"vProd_I11\", I.CST_ICMS AS \"CST_N12\","
-            " I.ID_ITEM_NOTA AS \"ID_ITEM_NOTA\""
-            " FROM KAVRO_NFE.ITEM_NOTA I WHERE I.ID_NOTA_FISCAL = :id_nota_fiscal ORDER BY I.NUMERO_ITEM, I.ID_ITEM_NOTA");
-        return c;
-    }();
-    return consultas;
+    DestinoNFe d;
+    const bool semInscricao = inscricaoDestinatario.trimmed().isEmpty() || indicadorIE == 9 || indicadorIE == 2;
+    d.consumidorFinal = clienteConsumidorFinal || icmsInterUfDestino > 0 || semInscricao ? 1 : 0;
+    d.idDest = ufDestinatario == QLatin1String("EX") ? 3 : (ufDestinatario == ufEmitente ? 1 : 2);
+    d.consumidorInterestadual = d.consumidorFinal == 1 && indicadorIE == 9 && d.idDest == 2;
+    return d;
+}
+
+void validarCategoriaEntrada(int tpNF, int id_nota, const std::function<void(const QString&)>& log)
+{
+    if (tpNF != 0)
+        return;
+    if (log)
+        log(QStringLiteral("Validando Categoria da Nota de Entrada"));
+    db::Query q;
+    q.sql() << QStringLiteral(
+        "SELECT C.SEQUENCIAL_CATEGORIA_ENTRADA, C.DESCRICAO FROM KAVRO_NFE.NOTA_FISCAL N"
+        " JOIN KAVRO_MAT.NOTA_ENTRADA E ON E.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+        " JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = E.SEQUENCIAL_CATEGORIA_ENTRADA"
+        " WHERE N.ID_NOTA_FISCAL = :id_nota AND N.ORIGEM = 'ES' AND C.ATUALIZA_ESTOQUE_ENTRADA = 'N'"
+        " AND C.TIPO_MOVIMENTACAO_CANCELAMENTO IS NULL");
+    q.paramByName(QStringLiteral("id_nota")).setValue(id_nota);
+    q.open();
+    if (!q.isEmpty())
+        throw std::runtime_error(QStringLiteral("Atenção! Operação não permitida! É necessário parametrizar o Tipo de Movimentação de "
+                                                "Estorno(Saída) na Categoria da Nota!\rCategoria de Entrada: %1-%2")
+                                     .arg(q.field(0).asString(), q.field(1).asString())
+                                     .toStdString());
+    if (log)
+        log(QStringLiteral("Categoria da Nota de Entrada Validada!!"));
+}
+
+void validarRegraTransportadora(int id_nota)
+{
+    try {
+        db::Query q;
+        q.sql() << QStringLiteral("BEGIN kavro_nfe.pkg_nota_fiscal.validaregratransportadora(:id_nota); END;");
+        q.paramByName(QStringLiteral("id_nota")).setValue(id_nota);
+        q.execSql();
+    } catch (const std::exception& e) {
+        throw std::runtime_error((QStringLiteral("Problemas na Validação\r") + QString::fromUtf8(e.what())).toStdString());
+    }
+}
+
+void excluirControleICMSSTRetido(const QVariant& sequencial_nota_saida)
+{
+    db::Query q;
+    q.sql() << QStringLiteral("BEGIN DELETE FROM KAVRO_VEN.CONTROLE_ICMSST_RETIDO WHERE SEQUENCIAL_NOTA_SAIDA = :P_NOTA_SAIDA; END;");
+    q.paramByName(QStringLiteral("P_NOTA_SAIDA")).setValue(sequencial_nota_saida);
+    q.execSql();
 }
 
 QString letraAmbienteEdoc(const QString& legenda)
@@ -209,6 +287,11 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& p)
     ctx.valores.insert(QStringLiteral("AMBIENTE"), p.ambiente);
     ctx.valores.insert(QStringLiteral("ambiente_fatura"), p.ambienteFatura);
     ctx.valores.insert(QStringLiteral("hashCSRT"), QString());
+    valoresDestinoNFe(ctx, nfe.id_nota, p.ambiente, p.enviaHashRespTecnico);
+    const bool enviaHash = ctx.valores.value(QStringLiteral("envia_hash_resp_tecnico")).toInt() == 1;
+    AjusteTagsTX2 casas;
+    casas.casas = casasTX2NFe();
+    casas.formatoData = QStringLiteral("yyyy-MM-dd");
 
     // the header: its key first, then the hash of this key
     db::Query cab;
@@ -223,7 +306,7 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& p)
     nfe.chave_acesso = valorColunaNFe(cab, QStringLiteral("ID_A03")).toString().mid(3, 44);
     if (nfe.chave_acesso.trimmed().isEmpty())
         throw std::runtime_error("Atenção! A Chave de acesso não foi gerada corretamente!");
-    if (p.enviaHashRespTecnico) {
+    if (enviaHash) {
         ctx.valores.insert(QStringLiteral("hashCSRT"), hashCSRTNFe(p.csrt.isEmpty() ? QStringLiteral("1") : p.csrt, nfe.chave_acesso));
         abreCabecalho();
     }
@@ -242,14 +325,14 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& p)
     adicionaSeTemSqlNFe(grupos, grupoTX2(c.autorizadosXml, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=AUTXML"),
                                                 QStringLiteral("SALVARPARTE=AUTXML")));
 
+    casasDosGruposNFe(grupos);
     {
         ChaveReferenciadasNFe chave33;
         try {
             for (cab.first(); !cab.eof(); cab.next()) {
-                if (p.log && valorColunaNFe(cab, QStringLiteral("tpNF_B11")).toString() == QLatin1String("0"))
-                    p.log(QStringLiteral("Validando Categoria da Nota de Entrada"));
+                validarCategoriaEntrada(valorColunaNFe(cab, QStringLiteral("tpNF_B11")).toInt(), nfe.id_nota, p.log);
                 verificaSerieEmitentePessoaFisica(valorColunaNFe(cab, QStringLiteral("serie_B07")).toInt(), p.emitentePessoaFisica);
-                adicionarTagsTX2(nfe.NFe, cab);
+                adicionarTagsTX2(nfe.NFe, cab, casas);
                 escreverGruposTX2(ctx, grupos);
             }
         } catch (...) {
@@ -264,9 +347,13 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& p)
     itens.antesDosCampos = [](const db::Query& q, ContextoTX2& ctx) {
         ctx.valores.insert(QStringLiteral("id_item_nota"), valorColunaNFe(q, QStringLiteral("ID_ITEM_NOTA")));
     };
+    itens.ajuste = casas;
+    casasDosGruposNFe(itens.filhos);
     escreverGrupoTX2(ctx, itens);
     if (p.pagamentos)
         p.pagamentos(nfe);
+    else
+        incluirPagamentosNFe(nfe.NFe, nfe.id_nota, ParametrosPagamentosTX2{p.ambiente, QStringLiteral("Data_Base"), p.logVermelho});
     if (p.email)
         p.email(nfe);
     nfe.NFe << QStringLiteral("SALVAR");

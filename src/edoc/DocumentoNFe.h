@@ -4,6 +4,7 @@
 #include "edoc/DocumentoTX2.h"
 #include "edoc/IImplementsEdoc.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -33,8 +34,29 @@ struct ConsultasTX2NFe {
     QString declaracaoImportacao, adicoesDI, creditoPresumido, exportacaoItem, exportacaoIndireta, drawback,
         origemCombustivel;
 };
-// The queries over the plant's tables.
+// The queries over the plant's views; their numbers take the decimals of casasTX2NFe.
 const ConsultasTX2NFe& consultasTX2NFe();
+const QHash<QString, int>& casasTX2NFe();
+
+// The recipient rules every tag query repeats: final consumer (the customer's mark, ICMS of the
+// destination state above 0, or a recipient without state registration, indicator 9 or 2), the
+// destination kind (3 abroad "EX", 1 the emitter's state, else 2) and the interstate final consumer
+// (final consumer, indicator 9, kind 2). An unknown indicator is -1.
+struct DestinoNFe {
+    int consumidorFinal = 0;
+    int idDest = 1;
+    bool consumidorInterestadual = false;
+};
+DestinoNFe destinoNFe(bool clienteConsumidorFinal, double icmsInterUfDestino, const QString& inscricaoDestinatario,
+                      int indicadorIE, const QString& ufDestinatario, const QString& ufEmitente);
+
+// An inbound NF-e (tpNF 0) raised by an inbound invoice (origin "ES") whose category updates no stock
+// needs the category's stock-return movement: "Atenção! Operação não permitida! …" otherwise.
+void validarCategoriaEntrada(int tpNF, int id_nota, const std::function<void(const QString&)>& log = {});
+// The database's carrier rule for the NF-e; its error comes back as "Problemas na Validação" and the text.
+void validarRegraTransportadora(int id_nota);
+// Removes the withheld ICMS-ST control rows of an outbound invoice (its invoicing undone).
+void excluirControleICMSSTRetido(const QVariant& sequencial_nota_saida);
 
 struct ParametrosTX2NFe {
     QString ambiente = QStringLiteral("P");
@@ -46,9 +68,11 @@ struct ParametrosTX2NFe {
     int ambienteFatura = 1;             // IDENTIFICACAO_AMBIENTE_NFE
     bool enviaGrupoCredPresumido = false;  // envia_grupo_cred_presumido_xml of the company's books
     // The parts the later groups write (payments, e-mail); called in this order before "SALVAR".
+    // Without a payments function the NF-e's own payment groups are written (incluirPagamentosNFe).
     std::function<void(TNFe&)> pagamentos;
     std::function<void(TNFe&)> email;
     std::function<void(const QString&)> log;
+    std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line
     const ConsultasTX2NFe* consultas = nullptr;
 };
 

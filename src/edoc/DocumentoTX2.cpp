@@ -1,6 +1,7 @@
 #include "edoc/DocumentoTX2.h"
 
 #include "core/U_KAVRO_Texto.h"
+#include "dbpackages/FORMAT_VALOR_NFCE.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
@@ -53,7 +54,18 @@ void adicionarTagsTX2(QStringList& linhas, const db::Query& consulta, const Ajus
         if (f.isNull())
             continue;
         const QString nome = ajuste.nome ? ajuste.nome(f.fieldName()) : f.fieldName();
-        const QString valor = ajuste.valor ? ajuste.valor(f.asString()) : f.asString();
+        QString texto = f.asString();
+        const int tipo = f.value().typeId();
+        if (!ajuste.formatoData.isEmpty() && (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime))
+            texto = f.asDate().toString(ajuste.formatoData);
+        const auto casas = ajuste.casas.constFind(f.fieldName());
+        if (casas != ajuste.casas.constEnd() && !(f.value().typeId() == QMetaType::QString && texto == QLatin1String("0"))) {
+            bool numero = false;
+            const double v = texto.trimmed().toDouble(&numero);
+            if (numero)
+                texto = dbpackages::formatValorNfce(v, *casas);
+        }
+        const QString valor = ajuste.valor ? ajuste.valor(texto) : texto;
         linhas << nome + QLatin1Char('=') + core::juntaLinhas(valor).trimmed();
     }
 }
@@ -95,6 +107,28 @@ void escreverGrupoTX2(ContextoTX2& contexto, const GrupoTX2& grupo, const db::Qu
         if (grupo.linhas == LinhasGrupoTX2::Primeira)
             break;
     }
+}
+
+QString numeroSqlTX2(const QString& expressao)
+{
+    return QStringLiteral("CAST((%1) + 0.0 AS VARCHAR(40))").arg(expressao);
+}
+
+QString inteiroSqlTX2(const QString& expressao)
+{
+    return QStringLiteral("CAST(CAST(%1 AS INTEGER) AS VARCHAR(20))").arg(expressao);
+}
+
+QString zerosSqlTX2(const QString& expressao, int n)
+{
+    const QString texto = QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(expressao);
+    return QStringLiteral("SUBSTR('%1' || %2, LENGTH(%2) + 1, %3)").arg(QString(n, QLatin1Char('0')), texto).arg(n);
+}
+
+QString digitosSqlTX2(const QString& expressao)
+{
+    return QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(%1, '.', ''), '/', ''), '-', ''), ' ', ''), '(', ''), ')', '')")
+        .arg(expressao);
 }
 
 GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abertura, const QString& fechamento)

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QHash>
 #include <QVariantHash>
 #include <functional>
 #include <vector>
@@ -29,6 +30,11 @@ void incluirTagsConsultaFD(QStringList& linhas, const db::Query& consulta);
 struct AjusteTagsTX2 {
     std::function<QString(const QString& coluna)> nome;
     std::function<QString(const QString& valor)> valor;
+    // Decimals of a numeric column (by its name), "." as the point; a text "0" is a fixed value of
+    // the query and stays as it is.
+    QHash<QString, int> casas;
+    // The text of a date column (a QDate mask, such as "yyyy-MM-dd"); empty: the field's own text.
+    QString formatoData;
 };
 void adicionarTagsTX2(QStringList& linhas, const db::Query& consulta, const AjusteTagsTX2& ajuste);
 
@@ -67,6 +73,14 @@ struct GrupoTX2 {
     // Groups written after the row's close lines, also bound to the row.
     std::vector<GrupoTX2> seguintes;
 };
+
+// SQL pieces of the tag queries, over expressions of our own: a number as the text of its branch (its
+// decimals are the writer's), a whole number as text, text left-padded with zeros to n characters,
+// the digits of a document or phone (".", "/", "-", blanks and parentheses removed).
+QString numeroSqlTX2(const QString& expressao);
+QString inteiroSqlTX2(const QString& expressao);
+QString zerosSqlTX2(const QString& expressao, int n);
+QString digitosSqlTX2(const QString& expressao);
 
 // A group of one query with its open and close lines (none when empty).
 GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abertura = {}, const QString& fechamento = {});

@@ -131,8 +131,9 @@ void EnvioNFe::aplicarSituacaoNFe(const core::TRetornoManager& r, bool reenvio)
     } else if (r.situacao == QLatin1String("G")) {
         setarSituacaoNFeDenegada(id);
     } else if (r.situacao == QLatin1String("C")) {
-        // the cancellation's own statement comes with the cancellation road
-        throw Error(QStringLiteral("Problemas ao setar a NFe para Cancelada\rO cancelamento ainda não está disponível no gerenciador e-Doc."));
+        if (!c_.cancelada)
+            throw Error(QStringLiteral("Problemas ao setar a NFe para Cancelada\rO cancelamento não está disponível no gerenciador e-Doc."));
+        c_.cancelada(r);
     } else if (r.situacao == QLatin1String("P")) {
         setarSituacaoNFeProcessamento(id);
         // one re-send per registration: an authority that answers the re-send with the registration

@@ -44,6 +44,8 @@ struct ContextoEnvioNFe {
     std::function<bool()> verificaResolucao;
     // Marks the selection's rows again in the current list.
     std::function<void(db::Query&)> reselecionar;
+    // A cancellation the authority reports and the database has not seen (setarSituacaoNFeCancelada).
+    std::function<void(const core::TRetornoManager&)> cancelada;
     IAcompanhamentosEdoc* acompanhamentos = nullptr;
     int numeroTentativas = 2;
     int intervaloConsulta = 5000;

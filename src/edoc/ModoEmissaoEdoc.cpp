@@ -1,5 +1,7 @@
 #include "edoc/ModoEmissaoEdoc.h"
 
+#include <vector>
+
 namespace kavro::edoc {
 namespace {
 
@@ -189,26 +191,42 @@ StatusServicoEdoc lerStatusServico(const QString& retorno)
     return s;
 }
 
-TStatusNFCe lerStatusNFeParametros(const QString& retorno, const TStatusNFCe& atual)
+namespace {
+
+// The point-of-sale reading of the status text: the mode (a name of `modos`; another keeps `anterior`) is
+// the text up to "SCAN=", and `salto` characters after "SCAN=" and "NORMAL=" are skipped.
+TStatusNFCe leStatusTextoCupom(const QString& retorno, int anterior, const std::vector<std::pair<const char*, int>>& modos, int salto)
 {
     QString texto = retorno;
     texto.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     texto = texto.trimmed();
-    TStatusNFCe s = atual;
+    TStatusNFCe s;
+    s.Modo = anterior;
     texto = aposMarca(texto, QStringLiteral("AMBIENTE="));
     s.Ambiente = valorStatus(antesDe(texto, QStringLiteral("MODOATUAL")));
     texto = aposMarca(texto, QStringLiteral("MODOATUAL="));
     const QString modo = valorStatus(antesDe(texto, QStringLiteral("SCAN=")));
-    static const std::pair<const char*, int> kModos[] = {{"Normal", 0}, {"FSDA", 1}, {"FS", 1},    {"DPEC", 2},
-                                                         {"SCAN", 3},   {"SVCAN", 4}, {"EPEC", 4}, {"SVCRS", 5}};
-    for (const auto& [nome, valor] : kModos)
+    for (const auto& [nome, valor] : modos)
         if (modo == QLatin1String(nome))
             s.Modo = valor;
-    texto = aposMarca(texto, QStringLiteral("SCAN="), 12);
+    texto = aposMarca(texto, QStringLiteral("SCAN="), salto);
     s.SitScan = valorStatus(antesDe(texto, QStringLiteral("NORMAL=")));
-    texto = aposMarca(texto, QStringLiteral("NORMAL="), 12);
+    texto = aposMarca(texto, QStringLiteral("NORMAL="), salto);
     s.SitSefaz = valorStatus(antesDe(texto, QStringLiteral("[Estatística]")));
     return s;
+}
+
+} // namespace
+
+TStatusNFCe ValidarStatusNFCe(const QString& retorno, int anterior)
+{
+    return leStatusTextoCupom(retorno, anterior, {{"Normal", 0}, {"FSDA", 1}, {"FS", 1}, {"DPEC", 2}, {"SCAN", 3}}, 3);
+}
+
+TStatusNFCe lerStatusNFeParametros(const QString& retorno, const TStatusNFCe& atual)
+{
+    return leStatusTextoCupom(retorno, atual.Modo,
+                              {{"Normal", 0}, {"FSDA", 1}, {"FS", 1}, {"DPEC", 2}, {"SCAN", 3}, {"SVCAN", 4}, {"EPEC", 4}, {"SVCRS", 5}}, 12);
 }
 
 QString textoConfirmacaoModo(const QString& retorno, const QString& delimitador)

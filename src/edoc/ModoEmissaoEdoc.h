@@ -61,10 +61,14 @@ struct StatusServicoEdoc {
 };
 StatusServicoEdoc lerStatusServico(const QString& retorno);
 
-// ValidarStatusNFeParametros: the status text read as the point of sale reads it, with the NF-e's modes
+// ValidarStatusNFeParametros: the status text read as ValidarStatusNFCe reads it, with the NF-e's modes
 // (Normal 0, FSDA and FS 1, DPEC 2, SCAN 3, SVCAN and EPEC 4, SVCRS 5; another name keeps `atual`'s Modo)
-// and twelve characters skipped after "SCAN=" and after "NORMAL=".
+// and twelve characters skipped after "SCAN=" and after "NORMAL=" (the coupon's reading skips three).
 TStatusNFCe lerStatusNFeParametros(const QString& retorno, const TStatusNFCe& atual = {});
+// The point-of-sale service's status text (nfce/status): Ambiente, the mode (Normal 0, FSDA and FS 1,
+// DPEC 2, SCAN 3; any other text leaves `anterior`), SitScan and SitSefaz. The mode is the text up to
+// "SCAN=", which follows it in the status text.
+TStatusNFCe ValidarStatusNFCe(const QString& retorno, int anterior = 0);
 
 // The text of a mode confirmation after its first delimiter, trimmed (the whole text when it has none).
 QString textoConfirmacaoModo(const QString& retorno, const QString& delimitador);

@@ -33,6 +33,14 @@ QString bandeiraCartaoCupom(const QString& descricao)
     return QStringLiteral("99");
 }
 
+QString bandeiraCartaoCupomSql(const QString& expressao)
+{
+    QString sql = QStringLiteral("CASE");
+    for (const auto& [padrao, codigo] : kBandeirasCartao)
+        sql += QStringLiteral(" WHEN UPPER(%1) LIKE '%%2%' THEN '%3'").arg(expressao, QLatin1String(padrao), QLatin1String(codigo));
+    return sql + QStringLiteral(" ELSE '99' END");
+}
+
 QString bandeiraCartaoNFe(const QString& bandeira)
 {
     const QString texto = bandeira.toUpper();

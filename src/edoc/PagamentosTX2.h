@@ -8,6 +8,8 @@ namespace kavro::edoc {
 // tBand_YA06 of a coupon's card: the operator's description (else the administrator's name),
 // upper-cased; the first brand it contains wins ("AMERICAN%EXPRESS": any text between); 99 otherwise.
 QString bandeiraCartaoCupom(const QString& descricao);
+// The same rule as a SQL expression over a text expression of our own (the coupon's payment query).
+QString bandeiraCartaoCupomSql(const QString& expressao);
 // tBand_YA06 of an NF-e's card transaction: the brand upper-cased and compared for equality; 99 otherwise.
 // "AMEREICAN EXPRESS" (the stored spelling) and "AMERICAN EXPRESS" both give 03.
 QString bandeiraCartaoNFe(const QString& bandeira);

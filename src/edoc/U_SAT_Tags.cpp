@@ -153,7 +153,7 @@ QString TF_SAT::nomeTag(const QString& campo)
 void TF_SAT::GerarTags(QStringList& arquivo, const db::Query& Q_Tags)
 {
     // FIM is the last column of every tag row: the key column of the TX2 rule.
-    adicionarTagsTX2(arquivo, Q_Tags, AjusteTagsTX2{&TF_SAT::nomeTag, &TF_SAT::ReplaceCaracteres});
+    adicionarTagsTX2(arquivo, Q_Tags, AjusteTagsTX2{&TF_SAT::nomeTag, &TF_SAT::ReplaceCaracteres, {}, {}});
 }
 
 void tagsCabecalhoSat(db::Query& c, db::MemDataset& tags)

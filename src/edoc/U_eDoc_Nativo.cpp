@@ -179,6 +179,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaControles();
     ligaSelecao();
     ligaImpressao();
+    ligaCancelamento();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
@@ -492,7 +493,6 @@ TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
     Q_NFe->close();
     Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
     Q_NFe->open();
-    Q_NFe->first();   // the data-aware labels show the row
     const bool daNotaEntrada = vIdentificador == kIdentificadorNotaEntrada;
     if (daNotaEntrada) {
         Q_NotasDestinadas->close();

@@ -12,6 +12,7 @@
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/AcompanhamentosEdocNativo.h"
+#include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/IGerenciadorAberto.h"
@@ -62,6 +63,7 @@ namespace kavro::edoc {
 class EmailDocumentosEdoc;
 class ImpressaoDocumentosEdoc;
 class EnvioNFe;
+class TF_eDocNFeCancelamento;
 
 class TF_eDoc_Nativo : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
     Q_OBJECT
@@ -375,6 +377,30 @@ public:
     ContextoAcompanhamentosEdoc contextoAcompanhamentos();
     void BtnMonitoramentoClick();
 
+    // --- NF-e cancellation (U_eDoc_Nativo_Cancelamento.cpp; the road itself is CancelamentoNFe, the
+    // dialog TF_eDocNFeCancelamento)
+    DadosCancelamentoNFe dadosCancelamentoNFe;
+    QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
+    // The dialog of the running cancellation (the dialog unit's form variable).
+    QPointer<TF_eDocNFeCancelamento> F_eDocNFeCancelamento;
+    // The follow-up points after a cancellation (Supplier Pay per NF-e, trip monitoring once).
+    void btnCancelaClick();
+    void cancelarFacade();
+    void verificaSelecaoCancelamento(db::Query& query);
+    void gerenciaCancelamento(db::Query& query);
+    void cancelarNFe(double id_nota_fiscal);
+    void cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento);
+    void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
+    void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
+                                   const QString& xmlDestinatario);
+    void cancelarNotaImpressa(double id_nota_fiscal);
+    bool mdfeBloqueiaDocumento(double idCTe, double idNotaFiscal);
+    void InformacoesDoCancelamento(QObject* sender);
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
+                           int sequencial_pedido_destino, bool cancelamento_nota);
+    void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
+    void cancelarViagemMonitoramentoRomaneios();
+
 private:
     EnvioNFe envioNFe();
     void ligaEnvio();
@@ -399,6 +425,10 @@ private:
     EmailDocumentosEdoc emailDocumentos();
     void ligaImpressao();
     ImpressaoDocumentosEdoc impressaoDocumentos();
+    void ligaCancelamento();
+    CancelamentoNFe cancelamentoNFe();
+    TF_eDocNFeCancelamento* criaDialogoCancelamento(db::Query& selecao);
+    // reselecionarNFe of the cancellation: the rows marked again, the NF-e tab's list reopened.
     bool documentoImportadoAtual() const;
     // The imported-document test of a facade: true when it handled the run.
     bool tratarImportadoDaFachada(const QString& tipo);

@@ -125,6 +125,9 @@ EnvioNFe TF_eDoc_Nativo::envioNFe()
     c.email = [this](db::Query& q) { gerenciaReenvioemails(q, true); };
     c.verificaResolucao = [this] { return verificaSelecaoEnvioResolucao(QStringLiteral("R")); };
     c.reselecionar = [this](db::Query& q) { reselecionarNFe(q); };
+    c.cancelada = [this](const core::TRetornoManager& r) {
+        setarSituacaoNFeCancelada(r.id_documento, r.protocoloCancelamento, r.dataCancelamento, r.xmlDestinatario);
+    };
     c.acompanhamentos = &acompanhamentosEdoc();
     c.numeroTentativas = FNumeroTentativas;
     c.intervaloConsulta = FIntervaloConsultaSefaz;

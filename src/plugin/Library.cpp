@@ -30,7 +30,7 @@
 #include "printing/RelatoriosNotaEntrada.h"
 #include "printing/U_VisualizacaoMatricial.h"
 #include "xmlimport/ClienteISDM.h"
-#include "xmlimport/ImportacaoXmlProvisorio.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
@@ -75,10 +75,10 @@ void ensureLoaded()
     inbound::instalaSubDialogosEditor();
     inbound::instalaEditorNotaEntrada();
     payables::registraTitulosPagar();
-    xmlimport::registraImportacaoXmlProvisoria();
-    // The real forms of the third and the second generation over the stand-in's.
+    // The import forms of the third and the second generation.
     xmlimport::registraImportacaoV3();
     xmlimport::registraImportacaoV2();
+    xmlimport::registraImportacaoPrimeiraGeracao();
     // the workspace's own: the stand-in manager and the XML source dialog
     instalaFabricas();
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.

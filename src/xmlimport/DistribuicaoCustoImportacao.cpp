@@ -194,6 +194,9 @@ ValoresItemDistribuicao DistribuicaoCustoImportacao::valoresItem()
 {
     db::Query& i = itens();
     const auto v = [&i](const char* campo) { return i.fieldByName(QLatin1String(campo)).asFloat(); };
+    // The second generation shares neither the IPI nor the retained ST.
+    if (!motor_.geracao().rateioComIpiEStRetido())
+        return {v("ProdutoValor"), v("DescontoItem"), v("DespesasAcessorias"), v("ValorFrete"), 0, 0};
     return {v("ProdutoValor"), v("DescontoItem"), v("DespesasAcessorias"), v("ValorFrete"), v("ValorIPI"), v("VALOR_ICMS_ST_RETIDO")};
 }
 
@@ -383,8 +386,13 @@ void DistribuicaoCustoImportacao::geraRateiosGravacao()
         ~Restaura() { b = false; }
     } restaura{gravacao_};
     geraRateioItensAplicacaoDireta();
+    if (!motor_.geracao().rateiosLoteEFreteGravacao())
+        return;
     geraRateioMultiCte();
-    geraRateioFrete();
+    // The batch's row carries the item's whole cost already: a freight row beside it would count the
+    // cost twice.
+    if (!vImportacaoMultiCTe)
+        geraRateioFrete();
 }
 
 } // namespace kavro::xmlimport

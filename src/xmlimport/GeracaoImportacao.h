@@ -52,17 +52,78 @@ public:
     // The header's VALOR_SERVICO and TOTAL_PRODUTOS follow the document's kind (a CT-e is a service),
     // not the category's service flag.
     virtual bool servicoPeloTipoDocumento() const = 0;
+    // The save ends inside its unit (the XML, the source file's move, the average cost), then reopens
+    // the workspace and leaves the invoice open for the editor; else the completion after the commit
+    // closes the invoice.
+    virtual bool conclusaoDentroDaUnidade() const { return false; }
+    // The mapping copies the document's values as they stand: no default PIS/COFINS rates of the
+    // DE_PARA or of an accepted PIS/COFINS code, no ICMS reduction or retained-ST fields, the IPI added
+    // neither to the net value nor to the PIS base.
+    virtual bool copiaValoresComoEstao() const { return false; }
+    // A CT-e's references: its paper invoices (infNF) and its NF-e keys found among the plant's fiscal
+    // documents, no complemented CT-e; the save keeps no kind of the related documents.
+    virtual bool referenciasComNotasPapel() const { return false; }
+    // The linked orders are the lines of a memo with its search and clear buttons (no order grid).
+    virtual bool ordensEmMemo() const { return false; }
+    // The CFOP's first-digit check of the save reads the supplier's CFOP of any document (not the
+    // states of a CT-e) and refuses in a warning box with a silent stop.
+    virtual bool cfopOperacaoEmCaixa() const { return false; }
+    // The save's refusals show their boxes also when the batch drives the form (no unattended mode).
+    virtual bool caixasTambemNoLote() const { return false; }
+    // A missing or inactive entity (of the document or of a title) is refused in a box or dialog.
+    virtual bool entidadeRecusadaEmCaixa() const { return false; }
+    // The save adds the batch's default and the freight distribution rows.
+    virtual bool rateiosLoteEFreteGravacao() const { return true; }
+    // A built distribution row carries its share of the item's IPI and retained ICMS ST.
+    virtual bool rateioComIpiEStRetido() const { return true; }
+    // The aggregation also demands quantities of a return category, and refuses in a box.
+    virtual bool quantidadeExigidaNaDevolucao() const { return false; }
+    // The aggregated PIS/COFINS are their sums as they stand (else a zero sum is computed from the
+    // base and rate).
+    virtual bool pisCofinsSomadosComoEstao() const { return false; }
+    // The item's columns of the second generation: VALOR_TOTAL without IPI, QUANTIDADE_UND through the
+    // purchase conversion factor, the credit flags by the taxation (not by the category), no IPI in the
+    // ICMS base, PIS/COFINS released like the other taxes.
+    virtual bool colunasItemPelaTributacao() const { return false; }
+    // The titles' collecting company falls back to the company's payables parameter.
+    virtual bool empresaCobrancaDosParametros() const { return false; }
     // A CFOP "Para" of fewer than 4 characters stops the save.
     virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.
     virtual bool verificacoesPaineisGravacao() const = 0;
     // The error a failed save raises, from the document's number and the failure's own message.
     virtual QString textoFalhaGravacao(const QString& numeroNota, const QString& mensagem) const = 0;
+
+    // Entries whose default is the later generations' behaviour.
+    // ExecutaWS reads an NF-e emitter without CNPJ from its CPF.
+    virtual bool emitenteNFePorCpf() const { return true; }
+    // The CT-e carries its paper invoices and NF-e keys under the sender (infCte/rem, layout 1.04),
+    // not under infCTeNorm/infDoc.
+    virtual bool documentosCTeSobRemetente() const { return false; }
+    // The loading ends with the fill-in hint and the tax columns' editability.
+    virtual bool avisoPreenchimentoNaCarga() const { return true; }
+    // The mapping applies the PARA code's default PIS/COFINS rates.
+    virtual bool taxasPadraoPisCofins() const { return true; }
+    // An NF-e item without IPI situation takes the supplier's latest one for the material.
+    virtual bool ipiAnteriorSemSituacao() const { return true; }
+    // A CT-e line without a parameter row has the IPI DE "053" (else the situation as the form had it).
+    virtual bool ipiDeCTeSemParametro053() const { return false; }
+    // A CT-e parameter row counts only while its material exists.
+    virtual bool parametroCTeExigeMaterial() const { return true; }
+    // The CFOP list has no first-digit rule, a CFOP "Para" outside it is refused with "CFOP inválido.",
+    // and its operation nature's default IPI situation (CST_PADRAO_IPI) replaces the item's.
+    virtual bool cfopComIpiPadrao() const { return false; }
+    // The material's rule is the short one: the row takes the material's principal unit (no purchase
+    // unit), and the material button sets the code alone (no direct-application read, no order check,
+    // no cost distribution).
+    virtual bool regraMaterialSimples() const { return false; }
 };
 
 // The third generation: NF-e 4.00, CT-e 3.00 and 4.00.
 const GeracaoImportacao& terceiraGeracao();
 // The second generation: NF-e 3.10, CT-e 2.00 (and every CT-e layout the batch hands it).
 const GeracaoImportacao& segundaGeracao();
+// The first generation: NF-e 2.00, CT-e 1.04.
+const GeracaoImportacao& primeiraGeracao();
 
 } // namespace kavro::xmlimport

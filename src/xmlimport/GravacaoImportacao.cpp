@@ -78,7 +78,7 @@ int GravacaoImportacao::devolucao() const
 // The batch import runs unattended: a refusal goes to its row's log, not to a box.
 void GravacaoImportacao::paraComMensagem(const QString& texto)
 {
-    if (!vImportacaoMultiCTe)
+    if (!vImportacaoMultiCTe || motor_.geracao().caixasTambemNoLote())
         ui::dialogs().information(texto, kTituloGravacao);
     throw ParadaGravacao(texto);
 }
@@ -87,7 +87,7 @@ void GravacaoImportacao::paraComMensagemItens(const QString& texto)
 {
     const GeracaoImportacao& g = motor_.geracao();
     const QString recusa = g.prefixoVerificacoesGravacao() + texto;
-    if (!vImportacaoMultiCTe)
+    if (!vImportacaoMultiCTe || g.caixasTambemNoLote())
         ui::dialogs().information(recusa, g.tituloRecusaItensGravacao());
     throw ParadaGravacao(recusa);
 }
@@ -216,15 +216,26 @@ void GravacaoImportacao::grava()
     verificacoesPrevias();
     CopiaTabelasImportacao copia(motor_.tabelas);
     novaChave = 0;
+    const GeracaoImportacao& geracao = motor_.geracao();
     try {
         db::Transaction unidade(baseGravacao());
         passos();
+        if (geracao.conclusaoDentroDaUnidade()) {
+            concluiDentroDaUnidade();
+            // The workspace's reopening commits first.
+            unidade.commit();
+            notaGravada = true;
+            concluiReabrindoAreaTrabalho();
+            return;
+        }
         unidade.commit();
     } catch (...) {
         const QString mensagem = mensagemFalhaGravacao();
-        copia.restaura();
-        novaChave = 0;
-        throw Error(motor_.geracao().textoFalhaGravacao(motor_.estado.NumeroNota, mensagem));
+        if (!notaGravada) {
+            copia.restaura();
+            novaChave = 0;
+        }
+        throw Error(geracao.textoFalhaGravacao(motor_.estado.NumeroNota, mensagem));
     }
     // 34: the flags the workspace's editor reads, once the invoice is there.
     notaGravada = true;
@@ -259,8 +270,11 @@ void GravacaoImportacao::passos()
     executaPasso("chaveRepetida", &G::verificaChaveRepetida);
     executaPasso("cabecalho", &G::gravaCabecalho);
     executaPasso("ordemCompraDireta", &G::verificaOrdemCompraDireta);
-    executaPasso("ordensAnimais", &G::gravaOrdensAnimais);
-    executaPasso("boletins", &G::gravaBoletins);
+    // A generation without those panels has neither animal orders nor return reports.
+    if (motor_.geracao().verificacoesPaineisGravacao()) {
+        executaPasso("ordensAnimais", &G::gravaOrdensAnimais);
+        executaPasso("boletins", &G::gravaBoletins);
+    }
     executaPasso("materialFornecedor", &G::gravaMaterialFornecedor);
     executaPasso("agregacao", &G::agregaItens);
     executaPasso("conversoesDePara", &G::gravaConversoesDePara);
@@ -400,18 +414,23 @@ void GravacaoImportacao::verificaAplicacaoDireta()
     }
 }
 
-void GravacaoImportacao::verificaTotalTitulos()
+bool GravacaoImportacao::titulosConferemDocumento() const
 {
     db::Query& titulos = motor_.tabelas.RxMTitulos;
     if (titulos.isEmpty())
-        return;
+        return true;
     const int campo = titulos.fieldByName(QStringLiteral("Valor")).index();
     double total = 0;
     for (int r = 0; r < titulos.recordCount(); ++r)
         total += db::convert::toFloat(titulos.valueAt(r, campo));
     const double documento = numeroTextoXml(motor_.estado.ValorTotal);
     const int casas = motor_.geracao().casasTotaisGravacao();
-    if (core::arredondaMeioPar(total, casas) != core::arredondaMeioPar(documento, casas))
+    return core::arredondaMeioPar(total, casas) == core::arredondaMeioPar(documento, casas);
+}
+
+void GravacaoImportacao::verificaTotalTitulos()
+{
+    if (!titulosConferemDocumento())
         paraComMensagemItens(QStringLiteral("Valor dos Títulos não confere com os itens da nota."));
 }
 
@@ -420,12 +439,19 @@ void GravacaoImportacao::verificaEntidade()
     EstadoImportacao& e = motor_.estado;
     db::Query q(baseGravacao());
     codigoCliente_ = 0;
+    const bool emCaixa = motor_.geracao().entidadeRecusadaEmCaixa();
+    auto recusa = [&](const QString& texto) {
+        if (!emCaixa)
+            throw Error(texto);
+        ui::dialogs().information(texto, QStringLiteral("Informação"));
+        throw ParadaGravacao(texto);
+    };
     if (devolucao() == 1) {
         q.sql() << "SELECT CODIGO_CLIENTE FROM KAVRO_FIN.CLIENTE WHERE ID_ENTIDADE = :ID_ENTIDADE";
         q.paramByName("ID_ENTIDADE").setAsFloat(e.IdEntidade);
         q.open();
         if (q.eof())
-            throw Error(QStringLiteral(" - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
+            recusa(QStringLiteral(" - Atenção! Para notas de devolução a entidade cadastrada deve ser um Cliente."));
         codigoCliente_ = q.fieldByName(QStringLiteral("CODIGO_CLIENTE")).asFloat();
     } else {
         q.sql() << "SELECT CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR WHERE ID_ENTIDADE = :ID_ENTIDADE";
@@ -433,13 +459,23 @@ void GravacaoImportacao::verificaEntidade()
         q.open();
         if (q.eof()) {
             e.codFornec = 0;
-            throw Error(QStringLiteral(" - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
+            recusa(QStringLiteral(" - Atenção! Para notas de entrada a entidade cadastrada deve ser um Fornecedor."));
         }
         e.codFornec = q.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
         motor_.contexto.codigo_fornecedor = e.codFornec;
     }
-    if (core::entidadeAtiva(e.IdEntidade) == 0)
+    if (core::entidadeAtiva(e.IdEntidade) == 0) {
+        if (emCaixa)
+            recusaEntidadeInativa();
         throw Error(QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades!"));
+    }
+}
+
+void GravacaoImportacao::recusaEntidadeInativa()
+{
+    const QString texto = QStringLiteral("Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! ");
+    ui::dialogs().error(texto);
+    throw ParadaGravacao(texto);
 }
 
 void recusaChaveJaImportada(double codigoEmpresa, const QString& chave)

@@ -70,8 +70,19 @@ public:
     // Stores the supplier's XML text, whole, on the invoice: a unit of its own (a savepoint of a
     // caller's open transaction), so it never commits a caller's work.
     void gravaArquivoXML(double sequencialNotaEntrada);
+    // Recomputes, when the save met a credited tax (geraCustoMedio), the unit value of every item of
+    // the invoice through the workspace's item editor (Valor_Unitario), posting each row.
+    // Every item of the new invoice recomputed through `custo` (the row in edit, the list's header of the
+    // new invoice), by default the item editor's Valor_Unitario; posted row by row.
+    using CustoItemImportado = std::function<void(db::Query& item, db::Query& nota)>;
+    void atualizaDadosCustoMedioUnitario(double sequencialNotaEntrada, const CustoItemImportado& custo = {});
+    // The purchase quantity of an item in the stock unit: the quantity by the purchase conversion
+    // factor of its unit, unless the category asks for the stock quantity (INFORMAR_QTDE_AUX_MOV_ESTOQUE).
+    double retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida, const QString& unidade);
 
 private:
+    // The first generation's save runs its own order over the shared steps.
+    friend class GravacaoPrimeiraGeracao;
     // Inside the unit, in order.
     void passos();
     void postaPendentes();                  // 14
@@ -79,6 +90,8 @@ private:
     void completaDistribuicao();            // 16, 17
     void verificaAplicacaoDireta();         // 18
     void verificaTotalTitulos();            // 19
+    // The titles' sum equals the document's total at the generation's decimals (no titles: true).
+    bool titulosConferemDocumento() const;
     void verificaEntidade();                // 20
     void verificaChaveRepetida();
     void gravaCabecalho();                  // 21
@@ -95,6 +108,13 @@ private:
     void gravaDocumentosReferenciados();    // 32
     void atualizaCaixasTransferencia();     // 33
     void conclui();                         // 35
+    // The second generation's end: inside the unit the XML, the source file's move and the average
+    // cost; after the commit the workspace reopened on the invoice, the message and the editor.
+    void concluiDentroDaUnidade();
+    void concluiReabrindoAreaTrabalho();
+    void atualizaTelaNotaEntrada(double sequencialNotaEntrada);
+    // The inactive entity's error dialog and the stop inside the unit.
+    [[noreturn]] void recusaEntidadeInativa();
     void manifestaConfirmacao();
     // After each item of a CT-e, with the item's insert as it was sent.
     void gravaParametrosCte(db::Query& itemGravado);

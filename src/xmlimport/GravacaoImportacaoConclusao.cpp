@@ -6,11 +6,13 @@
 #include "core/U_KAVRO_HistoricoManifesto.h"
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/IFiscalComponents.h"
+#include "inbound/standins/ISubDialogs.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/IDadosXml.h"
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
@@ -103,6 +105,100 @@ void GravacaoImportacao::manifestaConfirmacao()
     }
     db::inTransaction(db::Database::named(QStringLiteral("Data_Base")),
                       [&] { core::gravaHistoricoManifesto(chave, QStringLiteral("1"), resposta); });
+}
+
+// ---------------------------------------------------------------------------------------------
+// The end that leaves the invoice open (second generation)
+
+void GravacaoImportacao::concluiDentroDaUnidade()
+{
+    // Inside the unit: a failure here takes the invoice and its XML back with it.
+    gravaArquivoXML(novaChave);
+    inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota();
+    moverXML(area ? area->dadosXml() : F_Dados_XML_Novo().data());
+    atualizaDadosCustoMedioUnitario(novaChave);
+}
+
+void GravacaoImportacao::concluiReabrindoAreaTrabalho()
+{
+    vImportadoComInconsistencia = false;
+    if (aguarde)
+        aguarde(true);
+    struct Esconde {
+        const std::function<void(bool)>& aguarde;
+        ~Esconde()
+        {
+            if (aguarde)
+                aguarde(false);
+        }
+    };
+    {
+        Esconde esconde{aguarde};
+        atualizaTelaNotaEntrada(novaChave);
+    }
+    ui::dialogs().information(QStringLiteral("Documento ") + motor_.estado.NumeroNota + QStringLiteral(" - Dados Importados com sucesso."),
+                              QStringLiteral("Informação"));
+    // The editor on the list's current row, the new invoice, still open.
+    if (inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota())
+        area->B_AlteraClick(nullptr);
+    if (fechaFormulario)
+        fechaFormulario();
+}
+
+void GravacaoImportacao::atualizaTelaNotaEntrada(double sequencialNotaEntrada)
+{
+    vNotaGeradaImportacaoXML = true;
+    inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota();
+    if (!area)
+        return;
+    area->FormShow(nullptr);
+    // The list on the one invoice, whatever its date, so that the editor opens on it.
+    db::Query& empresas = area->empresas();
+    const double empresa = empresas.active() && !empresas.isEmpty() && empresas.findField(QStringLiteral("codigo_empresa"))
+                               ? empresas.fieldByName(QStringLiteral("codigo_empresa")).asFloat()
+                               : motor_.contexto.CodigoEmpresa;
+    reabreListaConclusao(area->notasEntrada(), empresa > 0 ? empresa : motor_.contexto.CodigoEmpresa, sequencialNotaEntrada);
+    inbound::IEditorNotaImportacao& editor = area->editorNota();
+    db::Query& itens = editor.itensNotaEntrada();
+    itens.close();
+    itens.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(sequencialNotaEntrada);
+    itens.open();
+    editor.defineSolicitaBoletimOcorrencia(0);
+    editor.defineSequenceNotaEntradaImportacao(sequencialNotaEntrada);
+    db::Query& lista = area->notasEntrada();
+    const int devolucao = lista.findField(QStringLiteral("DEVOLUCAO")) ? lista.fieldByName(QStringLiteral("DEVOLUCAO")).asInteger() : 0;
+    editor.HabilitaFornecedorOuCliente(devolucao);
+}
+
+void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEntrada, const CustoItemImportado& custo)
+{
+    if (!motor_.estado.geraCustoMedio)
+        return;
+    inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota();
+    if (!area)
+        return;
+    inbound::IEditorNotaImportacao& editor = area->editorNota();
+    db::Query& itens = editor.itensNotaEntrada();
+    itens.close();
+    itens.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(sequencialNotaEntrada);
+    itens.open();
+    editor.defineSolicitaBoletimOcorrencia(0);
+    if (itens.isEmpty())
+        return;
+    // The unit value reads the invoice header from the list, on the new invoice.
+    reabreListaConclusao(area->notasEntrada(), motor_.contexto.CodigoEmpresa, sequencialNotaEntrada);
+    inbound::INota_Entrada_Detalhe_Item_Novo* editorItem = inbound::F_Nota_Entrada_Detalhe_Item_Novo;
+    for (itens.first(); !itens.eof(); itens.next()) {
+        if (editorItem)
+            editorItem->setMainTable(&itens);
+        editor.defineTabelaPrincipal(&area->notasEntrada());
+        itens.edit();
+        if (custo)
+            custo(itens, area->notasEntrada());
+        else if (editorItem)
+            editorItem->Valor_Unitario(nullptr);
+        itens.post();
+    }
 }
 
 } // namespace kavro::xmlimport

@@ -6,6 +6,7 @@
 #include "core/U_KAVRO_Icms.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Texto.h"
+#include "dbpackages/F_FATOR_CONVERSAO_COMPRA.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
 #include "dbpackages/SO_NUMERO.h"
 #include "platform/core/Exceptions.h"
@@ -131,7 +132,10 @@ void GravacaoImportacao::agregaItens()
     db::MemDataset& agregados = motor_.tabelas.RxMemoryDataAux;
     EstadoImportacao& e = motor_.estado;
     const auto& categoriaLida = motor_.categoria().q_CategoriaEntrada();
-    const bool exigeQuantidade = !categoriaLida || (categoriaLida->devolucao == 0 && categoriaLida->nota_complemento == 0);
+    const GeracaoImportacao& geracao = motor_.geracao();
+    const bool naDevolucao = geracao.quantidadeExigidaNaDevolucao();
+    const bool exigeQuantidade =
+        !categoriaLida || ((naDevolucao || categoriaLida->devolucao == 0) && categoriaLida->nota_complemento == 0);
     const bool automatico = e.vImpostoEntradaAutomatico;
     itens.sortOnFields(QStringLiteral("ProdutoPara;AgruparMaterial"));
     agregados.close();
@@ -154,9 +158,13 @@ void GravacaoImportacao::agregaItens()
                 && db::convert::toFloat(valorGravacao(itens, "SequencialNotaSaida")) == db::convert::toFloat(remessa);
         };
         e.FormatoIcmsStRetido = QVariant();
-        if (exigeQuantidade && numeroGravacao(itens, "QuantidadeConvertida") == 0 && !itemAgrupado(itens))
-            throw Error(QStringLiteral("Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a quantidade "
-                                       "esteja preenchida! Por Favor Verifique os itens!"));
+        if (exigeQuantidade && numeroGravacao(itens, "QuantidadeConvertida") == 0 && !itemAgrupado(itens)) {
+            const QString texto = QStringLiteral("Atenção! Existem itens sem quantidade informada!\r\nPara gravar o item é necessário que a "
+                                                 "quantidade esteja preenchida! Por Favor Verifique os itens!");
+            if (naDevolucao)
+                paraComMensagemItens(texto);
+            throw Error(texto);
+        }
         agregados.append();
         auto poe = [&](const char* campo, const QVariant& v) { agregados.fieldByName(QLatin1String(campo)).setValue(v); };
         for (const char* c : {"id_item", "ProdutoDescricao", "DescricaoProdutoPara", "FatorConversao", "QuantidadeConvertida", "QuantidadeCompra",
@@ -230,8 +238,10 @@ void GravacaoImportacao::agregaItens()
         const double cofins = somas.value(QStringLiteral("ValorCofins"));
         const double aliqPis = aliquotas.value(QStringLiteral("AliquotaPis"));
         const double aliqCofins = aliquotas.value(QStringLiteral("AliquotaCofins"));
-        poe("ValorPIS", pis == 0 && aliqPis > 0 ? somas.value(QStringLiteral("BaseCalculoPIS")) * aliqPis / 100 : pis);
-        poe("ValorCofins", cofins == 0 && aliqCofins > 0 ? somas.value(QStringLiteral("BaseCalculoCofins")) * aliqCofins / 100 : cofins);
+        const bool comoEstao = geracao.pisCofinsSomadosComoEstao();
+        poe("ValorPIS", !comoEstao && pis == 0 && aliqPis > 0 ? somas.value(QStringLiteral("BaseCalculoPIS")) * aliqPis / 100 : pis);
+        poe("ValorCofins",
+            !comoEstao && cofins == 0 && aliqCofins > 0 ? somas.value(QStringLiteral("BaseCalculoCofins")) * aliqCofins / 100 : cofins);
         poe("ProdutoUnitario", quantidade > 0 ? valor / quantidade : 0);
         agregados.post();
     }
@@ -345,7 +355,14 @@ void GravacaoImportacao::gravaItem(int numero)
                                                    " FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"),
                                     {{QStringLiteral("CODIGO"), tresDigitos(textoGravacao(a, "IcmsPara"))}},
                                     {QStringLiteral("CODIGO_TIPO_TRIBUTACAO"), QStringLiteral("SUBSTITUICAO_TRIBUTARIA")});
-    const auto pisCofins = linhaGravacao(
+    // The second generation's columns: the credits follow the taxation, not the category.
+    const bool pelaTributacao = motor_.geracao().colunasItemPelaTributacao();
+    const auto pisCofins = pelaTributacao
+                             ? linhaGravacao(QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+                                                            " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO"),
+                                             {{QStringLiteral("CODIGO"), textoGravacao(a, "CofinsPara")}},
+                                             {QStringLiteral("CODIGO_TIPO_TRIBUTACAO"), QStringLiteral("TRIBUTADO_ALIQUOTA_ZERO")})
+                             : linhaGravacao(
         QStringLiteral("SELECT S.CODIGO_TIPO_TRIBUTACAO, S.TRIBUTADO_ALIQUOTA_ZERO, S.INCIDE_CUSTO_MEDIO"
                        " FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS S JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = :CODIGO_EMPRESA"
                        " WHERE S.CODIGO_SITUACAO_PIS_COFINS = :CODIGO"),
@@ -411,11 +428,11 @@ void GravacaoImportacao::gravaItem(int numero)
             << "  :ID_PARAMETRO_IMP_ENT_IPI, :ID_PARAMETRO_IMP_ENT_PISCOFINS,"
             << "  (SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KAVRO_FIS.TIPO_CREDITO_CFOP T WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"
             << "  (SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KAVRO_FIS.BASE_CREDITO_CFOP B WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO),"
-            << "  (SELECT M.DESTACA_IPI_BASE_CALCULO_ICMS FROM KAVRO_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL),"
+            << (pelaTributacao ? "  0," : "  (SELECT M.DESTACA_IPI_BASE_CALCULO_ICMS FROM KAVRO_MAT.MATERIAL M WHERE M.CODIGO_MATERIAL = :CODIGO_MATERIAL),")
             << "  0, 0, 0, 0, 0, 0,"
             << "  0, 0, 0, 0, 0, 0,"
-            << "  0, 0, 0, 0, 0, 0,"
-            << "  0)";
+            << "  0, 0, 0, 0, 0, " << (pelaTributacao ? ":LIBERADO," : "0,")
+            << (pelaTributacao ? "  :LIBERADO)" : "  0)");
     auto f = [&](const char* nome, double v) { q.paramByName(QLatin1String(nome)).setAsFloat(v); };
     auto s = [&](const char* nome, const QString& v) { q.paramByName(QLatin1String(nome)).setAsString(v); };
     auto nuloOu = [&](const char* nome, const QVariant& v) {
@@ -435,7 +452,12 @@ void GravacaoImportacao::gravaItem(int numero)
     s("UNIDADE_ENTRADA", textoGravacao(a, "UnidadeEstoque"));
     f("VALOR_MERCADORIA", mercadoria);
     const double convertida = numeroGravacao(a, "QuantidadeConvertida");
-    if (convertida <= 0) {
+    if (pelaTributacao) {
+        f("QUANTIDADE", convertida);
+        f("QUANTIDADE_CONVERSAO", numeroGravacao(a, "ProdutoQtde"));
+        f("QUANTIDADE_UND", retornaQtd(material, numeroGravacao(a, "ProdutoQtde"), convertida, textoGravacao(a, "UnidadeMaterial")));
+        f("VALOR_UNITARIO", convertida <= 0 ? valor : valor / convertida);
+    } else if (convertida <= 0) {
         f("QUANTIDADE", 0);
         f("QUANTIDADE_CONVERSAO", 0);
         f("QUANTIDADE_UND", 0);
@@ -451,9 +473,10 @@ void GravacaoImportacao::gravaItem(int numero)
     // IPI
     const double valorIpi = numeroGravacao(a, "ValorIPI");
     f("VALOR_IPI", valorIpi);
-    f("VALOR_TOTAL", mercadoria + (valorIpi > 0 ? valorIpi : 0));
+    f("VALOR_TOTAL", mercadoria + (valorIpi > 0 && !pelaTributacao ? valorIpi : 0));
     double aliquotaIpiNfe = 0, baseIpi = 0;
-    if (ipi && numeroDe(ipi, "CODIGO_TIPO_TRIBUTACAO") != 1) {
+    const bool ipiTributado = !ipi || numeroDe(ipi, "CODIGO_TIPO_TRIBUTACAO") == 1;
+    if (!ipiTributado) {
         aliquotaIpiNfe = 0;
         baseIpi = 0;
     } else {
@@ -473,7 +496,7 @@ void GravacaoImportacao::gravaItem(int numero)
     }
     f("ALIQUOTA_IPI_NFE", aliquotaIpiNfe);
     f("BASE_CALCULO_IPI", baseIpi);
-    f("CREDITA_IPI", e.V_Categoria_CreditaIPI);
+    f("CREDITA_IPI", pelaTributacao ? (ipiTributado ? 1 : 0) : e.V_Categoria_CreditaIPI);
     f("IPI", numeroGravacao(a, "AliquotaIPI"));
     double valorIpiNfe = valorIpi;
     if (aliquotaIpiNfe > 0)
@@ -491,7 +514,7 @@ void GravacaoImportacao::gravaItem(int numero)
         f("VALOR_ICMS_NFE", numeroGravacao(a, "ValorIcms"));
         e.geraCustoMedio = true;
     }
-    f("CREDITA_ICMS", e.V_Categoria_CreditaICMS);
+    f("CREDITA_ICMS", pelaTributacao ? (icms && !icmsTributado ? 0 : 1) : e.V_Categoria_CreditaICMS);
     const bool substituicao = icms && numeroDe(icms, "SUBSTITUICAO_TRIBUTARIA") == 1;
     f("CREDITA_ICMS_ST", substituicao ? 1 : 0);
     if (substituicao)
@@ -510,7 +533,7 @@ void GravacaoImportacao::gravaItem(int numero)
         aliquotaCofins = numeroGravacao(a, "AliquotaCofins");
         valorPis = numeroGravacao(a, "ValorPIS");
         valorCofins = numeroGravacao(a, "ValorCofins");
-        credita = numeroDe(pisCofins, "CODIGO_TIPO_TRIBUTACAO") == 1 && numeroDe(pisCofins, "INCIDE_CUSTO_MEDIO") == 1 ? 1 : 0;
+        credita = pelaTributacao || (numeroDe(pisCofins, "CODIGO_TIPO_TRIBUTACAO") == 1 && numeroDe(pisCofins, "INCIDE_CUSTO_MEDIO") == 1) ? 1 : 0;
         e.geraCustoMedio = true;
     }
     double basePis = numeroGravacao(a, "BaseCalculoPIS"), baseCofins = numeroGravacao(a, "BaseCalculoCofins");
@@ -570,6 +593,19 @@ void GravacaoImportacao::gravaItem(int numero)
     q.execSql();
     if (cte())
         gravaParametrosCte(q);
+}
+
+double GravacaoImportacao::retornaQtd(double codigoMaterial, double produtoQtde, double qtdeConvertida, const QString& unidade)
+{
+    // calcula_qtd: the category's INFORMAR_QTDE_AUX_MOV_ESTOQUE.
+    const auto categoriaLida = linhaGravacao(QStringLiteral("SELECT INFORMAR_QTDE_AUX_MOV_ESTOQUE FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
+                                                            " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA"),
+                                             {{QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA"), categoria()}},
+                                             {QStringLiteral("INFORMAR_QTDE_AUX_MOV_ESTOQUE")});
+    const double calculaQtd = categoriaLida ? db::convert::toFloat(categoriaLida->value(QStringLiteral("INFORMAR_QTDE_AUX_MOV_ESTOQUE"))) : 0;
+    if (calculaQtd != 0)
+        return qtdeConvertida;
+    return produtoQtde * dbpackages::F_FATOR_CONVERSAO_COMPRA(baseItensGravacao(), codigoMaterial, unidade);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -23,17 +23,26 @@ namespace {
 db::Database baseTitulosGravacao() { return db::Database::named(QStringLiteral("Data_Base")); }
 
 // The company the new titles are collected by: the user's collection place for the company, else
-// the company itself.
-double empresaCobrancaGravacao(double codigoEmpresa)
+// (when asked, and only for a user without such a row) the company's payables parameter, else the
+// company itself.
+double empresaCobrancaGravacao(double codigoEmpresa, bool dosParametros)
 {
     db::Query q(baseTitulosGravacao());
     q.sql() << "SELECT CODIGO_EMPRESA_LOCAL FROM KAVRO_FIN.PARAMETRO_LOCAL_COBRANCA"
             << " WHERE USUARIO = TRIM(USER) AND CODIGO_EMPRESA = :P_CODIGO_EMPRESA";
     q.paramByName("P_CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
     q.open();
-    if (q.eof() || q.field(0).isNull())
+    if (!q.eof())
+        return q.field(0).isNull() ? codigoEmpresa : q.field(0).asFloat();
+    if (!dosParametros)
         return codigoEmpresa;
-    return q.field(0).asFloat();
+    db::Query p(baseTitulosGravacao());
+    p.sql() << "SELECT CODIGO_EMPRESA_LOCAL_TIT_PAGAR FROM KAVRO_FIN.PARAMETROS WHERE CODIGO_EMPRESA = :P_CODIGO_EMPRESA";
+    p.paramByName("P_CODIGO_EMPRESA").setAsFloat(codigoEmpresa);
+    p.open();
+    if (p.eof() || p.field(0).isNull())
+        return codigoEmpresa;
+    return p.field(0).asFloat();
 }
 
 // A title row's text read as an integer; anything else is 0.
@@ -61,7 +70,7 @@ void GravacaoImportacao::gravaTitulos()
         return;
     const db::Database banco = baseTitulosGravacao();
     const EstadoImportacao& e = motor_.estado;
-    const double empresaCobranca = empresaCobrancaGravacao(motor_.contexto.CodigoEmpresa);
+    const double empresaCobranca = empresaCobrancaGravacao(motor_.contexto.CodigoEmpresa, motor_.geracao().empresaCobrancaDosParametros());
 
     // Due-date order (rows of one date in the table's order); the position numbers the title.
     std::vector<int> ordem(static_cast<size_t>(titulos.recordCount()));
@@ -83,8 +92,11 @@ void GravacaoImportacao::gravaTitulos()
         if (entidade.isNull())
             throw Error(QStringLiteral(" - Atenção! Fornecedor ") + db::convert::toString(fornecedor)
                         + QStringLiteral(" do título não encontrado no cadastro de fornecedores!"));
-        if (core::entidadeAtiva(db::convert::toFloat(entidade)) == 0)
+        if (core::entidadeAtiva(db::convert::toFloat(entidade)) == 0) {
+            if (motor_.geracao().entidadeRecusadaEmCaixa())
+                recusaEntidadeInativa();
             throw Error(QStringLiteral(" - Atenção! Esse Fornecedor encontra-se inativado no Sistema. Verificar o Cadastro de Entidades! "));
+        }
 
         double titulo = 0;
         if (inteiroTituloGravacao(titulos, linha, "Adiantamento") == 1) {
@@ -264,7 +276,8 @@ void GravacaoImportacao::gravaDocumentosReferenciados()
         vincula("DATA_EMISSAO", emissao, db::FieldType::Date);
         insere.execSql();
     }
-    if (encontrou) {
+    // The second generation keeps no kind of the related documents.
+    if (encontrou && !motor_.geracao().referenciasComNotasPapel()) {
         db::Query altera(banco);
         altera.sql() << "UPDATE KAVRO_MAT.NOTA_ENTRADA SET TIPO_DOCUMENTOS_RELACIONADOS = :TIPO"
                      << " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";

@@ -25,6 +25,13 @@ public:
 
 using FabricaDadosXml = std::function<QDialog*(QWidget* owner)>;
 
+// moverXML of the workspace's dialog; a dialog that is not the source dialog, or none, does nothing.
+inline void moverXML(QDialog* dialogo)
+{
+    if (auto* dados = dynamic_cast<IDadosXml*>(dialogo))
+        dados->moverXML();
+}
+
 // The factory in force (the plug-in installs the import's at load).
 inline FabricaDadosXml& fabricaDadosXml()
 {

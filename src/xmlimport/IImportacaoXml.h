@@ -1,8 +1,7 @@
 #pragma once
 // The supplier XML import forms as the workspace uses them (the import of a listed document and the
 // batch CT-e import), made through framework::FormFactory. The composition root points the factories at
-// the stand-in (ImportacaoXmlProvisorio.h) until the import subsystem builds the real forms; tests
-// install fakes. The header stands alone: whoever includes it needs none of this folder's code.
+// the real forms (registraImportacaoV3, registraImportacaoV2); tests install fakes. The header stands alone: whoever includes it needs none of this folder's code.
 #include <QDate>
 #include <QDialog>
 #include <QString>

@@ -118,6 +118,22 @@ TributoLido lePisCofins(const pugi::xml_node& no, const GrupoTributo (&grupos)[4
 
 IcmsLido lerICMSNFe(const pugi::xml_node& icms) { return leGrupos(icms, kGruposIcmsNFe, false); }
 
+IcmsLido lerICMSNFe200(const pugi::xml_node& icms)
+{
+    IcmsLido r = lerICMSNFe(icms);
+    r.AliquotaICMSReducao.clear();
+    r.AliquotaICMSReducaoST.clear();
+    // The group the reader took: the first whose tested element is not empty.
+    for (const GrupoIcms& g : kGruposIcmsNFe) {
+        if (g.testado && textoEm(noEm(icms, g.grupo), g.testado).isEmpty())
+            continue;
+        if (QLatin1String(g.grupo) == QLatin1String("ICMS40"))
+            r.ValorICMS = textoEm(icms, "ICMS40/vICMS");
+        break;
+    }
+    return r;
+}
+
 IcmsLido lerICMSCTe(const pugi::xml_node& imp) { return leGrupos(noEm(imp, "ICMS"), kGruposIcmsCTe, true); }
 
 TributoLido lerIPINFe(const pugi::xml_node& ipi)

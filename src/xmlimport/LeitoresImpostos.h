@@ -33,6 +33,8 @@ struct TributoLido {
 // det/imposto/ICMS. ICMSPart and ICMSST are not examined: such an item falls through to ICMSSN900
 // and gets an empty code.
 IcmsLido lerICMSNFe(const pugi::xml_node& icms);
+// The NF-e 2.00 reader: ICMS40's value is its vICMS, and there are no base-reduction outputs.
+IcmsLido lerICMSNFe200(const pugi::xml_node& icms);
 // CTe/infCte/imp: ICMS00, ICMS20, ICMS45, ICMS60, ICMS90 under ICMS (ICMSOutraUF and ICMSSN give
 // nothing). The reduction outputs stay empty.
 IcmsLido lerICMSCTe(const pugi::xml_node& imp);

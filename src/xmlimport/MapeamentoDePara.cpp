@@ -444,7 +444,7 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
         regraIpi(l);
     } else {
         l.define(QStringLiteral("IpiPara"), ipiPara.value_or(QString()));
-        if (e.CstIPI.isEmpty() && m) {
+        if (e.CstIPI.isEmpty() && m && motor_.geracao().ipiAnteriorSemSituacao()) {
             const QVariant anterior = ultimoIpi(m->fornecedor, m->codigo, cfopPara ? core::textoParaNumero(*cfopPara, 0) : 0);
             if (anterior.isValid())
                 l.define(QStringLiteral("IpiPara"), db::convert::toString(anterior));
@@ -471,12 +471,13 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
     deTexto(l, "AliquotaPis", e.AliquotaPIS, "pPIS");
     deTexto(l, "BaseCalculoPIS", e.BasePIS, "vBC");
     deTexto(l, "ValorPIS", e.ValorPIS, "vPIS");
+    const bool comoEstao = motor_.geracao().copiaValoresComoEstao();
     const std::optional<ParaPisCofins> pc = deParaPisCofins(e.CstCOFINS);
     if (!pc) {
         l.define(QStringLiteral("CofinsPara"), QString());
     } else {
         auto padrao = [&](double aliquota, const char* campoAliquota, const char* campoBase, const char* campoValor) {
-            if (aliquota <= 0)
+            if (aliquota <= 0 || comoEstao)
                 return;
             l.define(QLatin1String(campoAliquota), aliquota);
             if (l.numero(QLatin1String(campoBase)) == 0)
@@ -484,20 +485,28 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
             l.define(QLatin1String(campoValor), core::RedondaValores(l.numero(QLatin1String(campoBase)) * aliquota / 100, 2));
             l.permiteAlterarAliquotas = true;
         };
-        padrao(pc->aliqPis, "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
-        padrao(pc->aliqCofins, "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+        if (motor_.geracao().taxasPadraoPisCofins()) {
+            padrao(pc->aliqPis, "AliquotaPis", "BaseCalculoPIS", "ValorPIS");
+            padrao(pc->aliqCofins, "AliquotaCofins", "BaseCalculoCofins", "ValorCofins");
+        }
         l.define(QStringLiteral("CofinsPara"), pc->para);
     }
     // 15 the document's ICMS and IPI values
     deTexto(l, "AliquotaIcms", e.AliquotaICMS, "pICMS");
     deTexto(l, "AliquotaIcmsST", e.AliquotaICMSST, "pICMSST");
     deTexto(l, "AliquotaIPI", e.AliquotaIPI, "pIPI");
-    deTexto(l, "ReducaoIcms", e.AliquotaICMSReducao, "pRedBC");
+    if (!comoEstao)
+        deTexto(l, "ReducaoIcms", e.AliquotaICMSReducao, "pRedBC");
     deTexto(l, "BaseCalculoIcms", e.BaseICMS, "vBC");
     deTexto(l, "BaseCalculoIcmsST", e.BaseICMSST, "vBCST");
     deTexto(l, "BaseCalculoIPI", e.BaseIPI, "vBC");
     deTexto(l, "ValorIcms", e.ValorICMS, "vICMS");
     deTexto(l, "ValorIcmsST", e.ValorICMSST, "vICMSST");
+    if (comoEstao) {
+        if (!e.ValorIPI.isEmpty())
+            l.define(QStringLiteral("ValorIPI"), numero("vIPI", e.ValorIPI));
+        return l;
+    }
     deTexto(l, "VALOR_ICMS_ST_RETIDO", e.ValorICMSST, "vICMSST");
     deTexto(l, "ALIQUOTA_ICMS_ST_RETIDO", e.AliquotaICMSST, "pICMSST");
     deTexto(l, "ALIQUOTA_RED_ICMS_ST_RETIDO", e.AliquotaICMSReducaoST, "pRedBCST");
@@ -546,9 +555,11 @@ LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento, const Pr
     l.define(QStringLiteral("ProdutoValorLiquido"), prestacao);
     // 3 the category's parameter for the description
     db::Query p(baseMapeamento());
+    // A generation may take the parameter row whether or not its material exists.
     p.sql() << "SELECT P.*, M.ID_CLASSIFICACAO_FISCAL"
             << "  FROM KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE P"
-            << "  JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
+            << (motor_.geracao().parametroCTeExigeMaterial() ? "  JOIN" : "  LEFT JOIN")
+            << " KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = P.CODIGO_MATERIAL"
             << " WHERE P.SEQUENCIAL_CATEGORIA_ENTRADA = :P_SEQUENCIAL_CATEGORIA AND UPPER(P.MATERIAL_DESCRICAO_DE) = UPPER(:P_MATERIAL)";
     p.paramByName("P_MATERIAL").setAsString(descricao);
     p.paramByName("P_SEQUENCIAL_CATEGORIA").setAsFloat(categoria());
@@ -606,6 +617,8 @@ LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento, const Pr
     const std::optional<QString> cfopPara = deParaCfop(cfop);
     leIcms();
     const std::optional<QString> icmsPara = deParaIcms(e.CstICMS);
+    if (motor_.geracao().ipiDeCTeSemParametro053() && !automatico)
+        e.CstIPI = QStringLiteral("053");
     l.define(QStringLiteral("IpiDe"), e.CstIPI);
     const std::optional<QString> ipiPara = deParaIpi(chaveIpiDe(e.CstIPI));
     if (automatico) {

@@ -118,7 +118,7 @@ void MotorImportacaoXml::ExecutaWS(const QString& sEspecie)
     verificaDocumento(d, contexto.nChaveAcesso);
     const bool nfe = !d.cte;
     contexto.CNPJDestinatario = documentoParte(noEm(d.inf, "dest"), true);
-    contexto.CNPJEmitente = documentoParte(noEm(d.inf, "emit"), nfe);
+    contexto.CNPJEmitente = documentoParte(noEm(d.inf, "emit"), nfe && geracao_.emitenteNFePorCpf());
     documento_ = std::move(d);
 }
 
@@ -570,6 +570,14 @@ void MotorImportacaoXml::leDocumentosReferenciados()
 {
     db::MemDataset& t = tabelas.RxMemoryDocRelacionados;
     t.emptyTable();
+    if (geracao_.documentosCTeSobRemetente()) {
+        leDocumentosRemetente(*documento_, contexto.CodigoEmpresa, t);
+        return;
+    }
+    if (geracao_.referenciasComNotasPapel()) {
+        leNotasPapelEChavesReferenciadas();
+        return;
+    }
     for (const auto& [chave, especie] : chavesReferenciadas(*documento_)) {
         const DocumentoReferenciado r = buscaDocumentoReferenciado(chave, contexto.CodigoEmpresa, especie);
         t.append();
@@ -586,6 +594,53 @@ void MotorImportacaoXml::leDocumentosReferenciados()
         t.fieldByName(QStringLiteral("sequencial_nota")).setAsFloat(r.sequencialNota);
         t.fieldByName(QStringLiteral("NotaNaoEncontrada")).setAsInteger(r.encontrado ? 0 : 1);
         t.fieldByName(QStringLiteral("tipo_doc")).setAsString(r.tipoDoc);
+        t.post();
+    }
+}
+
+void MotorImportacaoXml::leNotasPapelEChavesReferenciadas()
+{
+    db::MemDataset& t = tabelas.RxMemoryDocRelacionados;
+    auto poe = [&t](const char* campo, const QString& v) { t.fieldByName(QLatin1String(campo)).setAsString(v); };
+    const pugi::xml_node infDoc = noEm(documento_->inf, "infCTeNorm/infDoc");
+    // The paper invoices, with no key.
+    for (pugi::xml_node n = infDoc.first_child(); n; n = n.next_sibling()) {
+        if (n.type() != pugi::node_element || xml::localName(n) != QLatin1String("infNF"))
+            continue;
+        t.append();
+        poe("DataEmissao", dataXml(textoEm(n, "dEmi")));
+        poe("serie", textoEm(n, "serie"));
+        t.fieldByName(QStringLiteral("Nota")).setAsFloat(textoEm(n, "nDoc").toDouble());
+        const QString mod = textoEm(n, "mod");
+        poe("Mod", mod);
+        poe("Valor", textoEm(n, "vNF"));
+        if (mod == QLatin1String("01") || mod == QLatin1String("1"))
+            poe("especie", QStringLiteral("NF"));
+        else if (mod == QLatin1String("04") || mod == QLatin1String("4"))
+            poe("especie", QStringLiteral("NFP"));
+        t.post();
+    }
+    // The NF-e keys, as the plant's fiscal documents hold them (Q_BuscaNfe).
+    for (const auto& [chave, especie] : chavesReferenciadas(*documento_)) {
+        if (especie != QLatin1String("NFe"))
+            continue;
+        t.append();
+        poe("chaveacesso", chave);
+        db::Query q(baseImportacao());
+        q.sql() << "SELECT ID_NOTA_FISCAL, TIPO_DOCUMENTO, SEQUENCIAL_NOTA, ESPECIE, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO"
+                << "  FROM KAVRO_NFE.NOTA_FISCAL WHERE CHAVE_ACESSO = :CHAVE_ACESSO AND CODIGO_EMPRESA = :CODIGO_EMPRESA"
+                << " ORDER BY ID_NOTA_FISCAL";
+        q.paramByName("CHAVE_ACESSO").setAsString(chave);
+        q.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.CodigoEmpresa);
+        q.open();
+        if (!q.eof()) {
+            const QDate emissao = q.fieldByName(QStringLiteral("DATA_EMISSAO")).asDate();
+            poe("DataEmissao", emissao.isValid() ? emissao.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+            poe("serie", q.fieldByName(QStringLiteral("SERIE")).asString());
+            t.fieldByName(QStringLiteral("Nota")).setAsFloat(q.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asFloat());
+        }
+        poe("especie", QStringLiteral("NFe"));
+        poe("Mod", QStringLiteral("NFe"));
         t.post();
     }
 }
@@ -665,8 +720,10 @@ void MotorImportacaoXml::CarregaDadosNotaFiscal()
     tabelas.RxMemoryData.sortOnFields(QStringLiteral("ProdutoPara"));
     // 17 to 19
     estado.Confere = true;
-    mostraAvisoPreenchimento();
-    HabilitaDesabilitaColunasImpostoAuto();
+    if (geracao_.avisoPreenchimentoNaCarga()) {
+        mostraAvisoPreenchimento();
+        HabilitaDesabilitaColunasImpostoAuto();
+    }
 }
 
 } // namespace kavro::xmlimport

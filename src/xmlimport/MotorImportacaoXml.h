@@ -195,6 +195,7 @@ private:
     void abreTitulosAdiantamento();
     void ofereceAdiantamentos();
     void leDocumentosReferenciados();
+    void leNotasPapelEChavesReferenciadas();
     void mostraAvisoPreenchimento();
 
     const GeracaoImportacao& geracao_;
@@ -237,5 +238,9 @@ DocumentoReferenciado buscaDocumentoReferenciado(const QString& chave, double co
 // The keys a CT-e references: infCTeNorm/infDoc/infNFe (with especie "NFe") and infCteComp/chCTe
 // ("CTe"), in that order.
 std::vector<std::pair<QString, QString>> chavesReferenciadas(const DocumentoXml& documento);
+// The documents a CT-e 1.04 carries under its sender, as rows of the referenced-documents table: the
+// walk from the first infNF of infCte/rem (else of infCte/infCTeNorm) through its following siblings,
+// then the walk from the first infNFe of rem, each key looked up among the company's fiscal documents.
+void leDocumentosRemetente(const DocumentoXml& documento, double codigoEmpresa, db::MemDataset& tabela);
 
 } // namespace kavro::xmlimport

@@ -324,6 +324,8 @@ void RegrasItensImportacao::escolheMaterial()
     db::Query& q = itens();
     editaItem();
     campoItem(q, "ProdutoPara").setAsString(codigo);
+    if (motor_.geracao().regraMaterialSimples())
+        return;
     aplicacaoDiretaDoMaterial(numeroItem(codigo));
     double aplicacao = campoItem(q, "AplicacaoDireta").asFloat();
     db::Query& oc = motor_.tabelas.RxMemoryOrdemCompra;
@@ -468,6 +470,8 @@ void RegrasItensImportacao::rxmDataProdutoChange()
         return;
     QString nome, principal, compra;
     if (!leMaterial(codigo, true, false, nome, principal, compra)) {
+        if (motor_.geracao().regraMaterialSimples())
+            ui::dialogs().information(QStringLiteral("Material não existe ou está bloqueado!"), QStringLiteral("Material"));
         editaItem();
         campoItem(q, "ProdutoPara").clear();
         campoItem(q, "DescricaoProdutoPara").clear();
@@ -476,7 +480,7 @@ void RegrasItensImportacao::rxmDataProdutoChange()
     editaItem();
     campoItem(q, "DescricaoProdutoPara").setAsString(nome);
     campoItem(q, "UnidadeEstoque").setAsString(principal);
-    campoItem(q, "UnidadeMaterial").setAsString(compra);
+    campoItem(q, "UnidadeMaterial").setAsString(motor_.geracao().regraMaterialSimples() ? principal : compra);
     if (!material().isEmpty() && !textoItem(q, "UnidadeMaterial").isEmpty())
         AtualizaFatorConversao(material(), textoItem(q, "UnidadeMaterial"));
     verificaOrdemCompraDireta();

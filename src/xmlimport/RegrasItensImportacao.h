@@ -106,6 +106,10 @@ public:
     // The linked purchase orders.
     void b_add_ordemClick();
     void b_exclui_ordemClick();
+    // The second generation's memo of orders: the search's order appended as a line, then the items
+    // refreshed; the whole memo cleared, without asking and without refreshing the items.
+    void B_OrdemCompraClick();
+    void B_LimpaOCClick();
     // The open orders of the emitter's supplier group in the company (the add button's search).
     PedidoPesquisaImportacao pedidoPesquisaOrdens();
     // Reads the picked order ("year/number") and appends it; false when no order has that key.
@@ -148,6 +152,8 @@ private:
     bool excecaoUf();
     void validaCfopPara(const QVariant& valor);
     void verificaPrimeiroDigito(const QString& cfopPara);
+    // How the refused CFOP ends ("Dentro do Estado", "Fora do Estado", "em Exportação"); empty when allowed.
+    QString fimRecusaPrimeiroDigito(const QString& cfopPara);
     void validaSituacao(const QString& campo, const QVariant& valor);
     int tipoTributacao(const QString& tabela, const QString& coluna, const QString& codigo, bool entrada);
     void mudancaIcms();

@@ -33,6 +33,10 @@ void RegrasItensImportacao::montaRegraCfop()
 {
     if (!nfe() && !motor_.geracao().regraCfopTodoDocumento())
         return;
+    if (motor_.geracao().cfopComIpiPadrao()) {
+        motor_.estado.ExisteRegraNFE = false;
+        return;
+    }
     const QString digito = primeiroDigitoItem(textoItem(itens(), "CfopDe"));
     QString entrada;
     if (digito == QLatin1String("5"))
@@ -95,6 +99,17 @@ void RegrasItensImportacao::validaCfopPara(const QVariant& valor)
         return;
     const PedidoPesquisaImportacao p = listaCfop(fornecedorPorCgc(), numeroItem(texto));
     ConsultaItens c(p.sql, p.valores);
+    if (motor_.geracao().cfopComIpiPadrao()) {
+        if (c.vazia()) {
+            ui::dialogs().information(QStringLiteral("CFOP inválido."), QStringLiteral("CFOP"));
+            throw Abort();
+        }
+        ConsultaItens padrao(QStringLiteral("SELECT CST_PADRAO_IPI FROM KAVRO_MAT.NATUREZA_OPERACAO WHERE CODIGO_NATUREZA_OPERACAO = :CFOP"),
+                             {{QStringLiteral("CFOP"), numeroItem(texto)}});
+        if (!padrao.vazia() && !padrao.valor("CST_PADRAO_IPI").isNull())
+            campoItem(itens(), "IpiPara").setValue(padrao.valor("CST_PADRAO_IPI"));
+        return;
+    }
     if (!c.vazia())
         return;
     // The first digit against the operation, on the value about to be stored.
@@ -103,15 +118,35 @@ void RegrasItensImportacao::validaCfopPara(const QVariant& valor)
     throw Abort();
 }
 
-void RegrasItensImportacao::validaCfopOperacao() { verificaPrimeiroDigito(textoItem(itens(), "CfopPara")); }
+void RegrasItensImportacao::validaCfopOperacao()
+{
+    const QString cfopPara = textoItem(itens(), "CfopPara");
+    if (!motor_.geracao().cfopOperacaoEmCaixa()) {
+        verificaPrimeiroDigito(cfopPara);
+        return;
+    }
+    const QString fim = fimRecusaPrimeiroDigito(cfopPara);
+    if (fim.isEmpty())
+        return;
+    ui::dialogs().warning(QStringLiteral("O CFOP informado ") + cfopPara + kFimCfopItem + fim + QStringLiteral("! Por favor, verifique!"));
+    throw Abort();
+}
 
 void RegrasItensImportacao::verificaPrimeiroDigito(const QString& cfopPara)
+{
+    const QString fim = fimRecusaPrimeiroDigito(cfopPara);
+    if (!fim.isEmpty())
+        throw Error(QStringLiteral(" - O CFOP informado ") + cfopPara + kFimCfopItem + fim + QStringLiteral("! Por favor, verifique!"));
+}
+
+QString RegrasItensImportacao::fimRecusaPrimeiroDigito(const QString& cfopPara)
 {
     db::Query& q = itens();
     const QString de = primeiroDigitoItem(textoItem(q, "CfopDe"));
     const QString para = primeiroDigitoItem(cfopPara);
     bool dentro = false, fora = false, exportacao = false;
-    if (nfe()) {
+    // The second generation reads the supplier's CFOP for every document, a CT-e too.
+    if (nfe() || motor_.geracao().cfopOperacaoEmCaixa()) {
         dentro = de == QLatin1String("5");
         fora = de == QLatin1String("6");
         exportacao = de == QLatin1String("7");
@@ -126,8 +161,7 @@ void RegrasItensImportacao::verificaPrimeiroDigito(const QString& cfopPara)
         fim = QStringLiteral("Fora do Estado");
     else if (exportacao && para != QLatin1String("3"))
         fim = QStringLiteral("em Exportação");
-    if (!fim.isEmpty())
-        throw Error(QStringLiteral(" - O CFOP informado ") + cfopPara + kFimCfopItem + fim + QStringLiteral("! Por favor, verifique!"));
+    return fim;
 }
 
 void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant& valor)
@@ -137,10 +171,12 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
     const QString codigo = db::convert::toString(valor).trimmed();
     if (codigo.isEmpty())
         return;
+    // The item rows' refusals carry the generation's prefix.
+    const QString prefixo = motor_.geracao().prefixoMensagemMaterial();
     if (campo == QLatin1String("IcmsPara")) {
         ConsultaItens c(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO"), {{QStringLiteral("CODIGO"), codigo}});
         if (c.vazia()) {
-            ui::dialogs().information(QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
+            ui::dialogs().information(prefixo + QStringLiteral("ICMS inválido."), QStringLiteral("ICMS"));
             throw Abort();
         }
         return;
@@ -149,7 +185,7 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
         ConsultaItens c(QStringLiteral("SELECT 1 UM FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI WHERE CODIGO_SITUACAO_IPI = :CODIGO AND OPERACAO = 'E'"),
                         {{QStringLiteral("CODIGO"), codigo}});
         if (c.vazia()) {
-            ui::dialogs().information(QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
+            ui::dialogs().information(prefixo + QStringLiteral("IPI inválido."), QStringLiteral("IPI"));
             throw Abort();
         }
         return;
@@ -159,9 +195,12 @@ void RegrasItensImportacao::validaSituacao(const QString& campo, const QVariant&
                                    " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO AND OPERACAO = 'E'"),
                     {{QStringLiteral("CODIGO"), codigo}});
     if (c.vazia()) {
-        ui::dialogs().information(QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
+        ui::dialogs().information(prefixo + QStringLiteral("PIS/Cofins inválido."), QStringLiteral("PIS/Cofins"));
         throw Abort();
     }
+    // The first and second generations keep the document's rates.
+    if (!motor_.geracao().taxasPadraoPisCofins())
+        return;
     // The rates the situation brings: its own, else none for a taxed situation, else 0.
     const bool tributado = db::convert::toFloat(c.valor("CODIGO_TIPO_TRIBUTACAO")) == 1;
     db::Query& q = itens();

@@ -122,6 +122,19 @@ void RegrasItensImportacao::b_add_ordemClick()
     validaMateriais();
 }
 
+void RegrasItensImportacao::B_OrdemCompraClick()
+{
+    const QString ordem = abrePesquisa(pedidoPesquisaOrdens());
+    if (ordem.isEmpty())
+        return;
+    Memo_OrdemCompra << ordem;
+    // Before the document's items there is nothing to refresh.
+    if (itens().active() && !itens().isEmpty())
+        validaMateriais();
+}
+
+void RegrasItensImportacao::B_LimpaOCClick() { Memo_OrdemCompra.clear(); }
+
 void RegrasItensImportacao::b_exclui_ordemClick()
 {
     db::Query& oc = motor_.tabelas.RxMemoryOrdemCompra;

@@ -34,6 +34,20 @@ public:
     QString tituloRecusaItensGravacao() const override { return QStringLiteral("Informação"); }
     int casasTotaisGravacao() const override { return 0; }
     bool servicoPeloTipoDocumento() const override { return true; }
+    bool conclusaoDentroDaUnidade() const override { return true; }
+    bool caixasTambemNoLote() const override { return true; }
+    bool cfopOperacaoEmCaixa() const override { return true; }
+    bool ordensEmMemo() const override { return true; }
+    bool referenciasComNotasPapel() const override { return true; }
+    bool copiaValoresComoEstao() const override { return true; }
+    bool taxasPadraoPisCofins() const override { return false; }
+    bool entidadeRecusadaEmCaixa() const override { return true; }
+    bool rateiosLoteEFreteGravacao() const override { return false; }
+    bool rateioComIpiEStRetido() const override { return false; }
+    bool quantidadeExigidaNaDevolucao() const override { return true; }
+    bool pisCofinsSomadosComoEstao() const override { return true; }
+    bool colunasItemPelaTributacao() const override { return true; }
+    bool empresaCobrancaDosParametros() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }
     QString textoFalhaGravacao(const QString&, const QString& mensagem) const override

@@ -8,6 +8,7 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/xml/Xml.h"
 #include "xmlimport/IImportacaoXml.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos.h"
 
 #include <QAction>
 #include <QFile>
@@ -52,6 +53,34 @@ QString chaveDoDocumento(const QString& texto)
     }
     return QString();
 }
+
+// The first generation's form as the dialog drives the others: its context and calls.
+class PrimeiraGeracaoDadosXml : public IImportacaoXml {
+public:
+    explicit PrimeiraGeracaoDadosXml(std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos> f) : f_(std::move(f)) {}
+    void setXml(const QString& texto) override { f_->setXml(texto); }
+    QString xml() const override { return f_->motor().xml; }
+    void setDataEmissao(const QDate& data) override { f_->setDataEmissao(data); }
+    void setDataEntrada(const QDate& data) override { f_->setDataEntrada(data); }
+    void setCategoriaEntrada(const QString& codigo) override { f_->setCategoriaEntrada(codigo); }
+    QDialog& form() override { return *f_; }
+    // Its ExecutaWS takes no kind: the context carries it.
+    void ExecutaWS(const QString& sEspecie) override
+    {
+        f_->CodigoEmpresa = CodigoEmpresa;
+        f_->nChaveAcesso = nChaveAcesso;
+        f_->nEspecie = sEspecie;
+        f_->ExecutaWS();
+        CNPJEmitente = f_->CNPJEmitente;
+        CNPJDestinatario = f_->CNPJDestinatario;
+    }
+    void edt_CategoriaEntradaExit(QObject* Sender) override { f_->edt_CategoriaEntradaExit(Sender); }
+    void B_GravaClick(QObject* Sender) override { f_->B_GravaClick(Sender); }
+    int ShowModal() override { return f_->ShowModal(); }
+
+private:
+    std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos> f_;
+};
 
 QLineEdit* novoEdit(QWidget* pai, const char* nome)
 {
@@ -336,7 +365,7 @@ void TF_Dados_XML_Novo::criaForm(int geracao, const QString& texto, const QStrin
     else if (geracao == 2)
         form_ = framework::FormFactory<INota_Entrada_DE_PARA_Produtos_V2_Novo>::create(this);
     else
-        throw Error(QStringLiteral("O formulário TF_Nota_Entrada_DE_PARA_Produtos não está disponível nesta instalação."));
+        form_ = std::make_unique<PrimeiraGeracaoDadosXml>(framework::FormFactory<TF_Nota_Entrada_DE_PARA_Produtos>::create(this));
     chaveDocumento_ = chave;
     form_->CodigoEmpresa = codEmpresa.toDouble();
     form_->UfEmpresa = Q_ParametrosEDoc.active() && !Q_ParametrosEDoc.eof() ? Q_ParametrosEDoc.fieldByName(QStringLiteral("uf")).asString()

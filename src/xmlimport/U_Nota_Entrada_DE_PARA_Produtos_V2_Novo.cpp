@@ -4,7 +4,11 @@
 #include "xmlimport/GeracaoImportacao.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QToolButton>
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
@@ -15,8 +19,52 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
 {
     tela_->motor_.tipoDocumentoXML = &U_Nota_Entrada_DE_PARA_Produtos_V2_Novo::vTipoDocumentoXML;
     // This generation has no return-report, animal-order and contract groups.
-    for (QGroupBox* g : {tela_->ui().grpBoletimOcorrencia, tela_->ui().grpOrdemCompraAnimais, tela_->ui().grpContratoDespesas})
+    for (QGroupBox* g : {tela_->ui().grpBoletimOcorrencia, tela_->ui().grpOrdemCompraAnimais, tela_->ui().grpContratoDespesas,
+                         tela_->ui().grpOrdemCompra})
         g->hide();
+    montaMemoOrdemCompra();
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::montaMemoOrdemCompra()
+{
+    auto* grupo = new QGroupBox(QStringLiteral("Ordem Compra"), tela_.get());
+    grupo->setObjectName(QStringLiteral("grpMemoOrdemCompra"));
+    auto* linha = new QHBoxLayout(grupo);
+    memoOrdemCompra_ = new QPlainTextEdit(grupo);
+    memoOrdemCompra_->setObjectName(QStringLiteral("Memo_OrdemCompra"));
+    memoOrdemCompra_->setEnabled(false);
+    auto* pesquisa = new QToolButton(grupo);
+    pesquisa->setObjectName(QStringLiteral("B_OrdemCompra"));
+    pesquisa->setText(QStringLiteral("..."));
+    auto* limpa = new QToolButton(grupo);
+    limpa->setObjectName(QStringLiteral("B_LimpaOC"));
+    limpa->setText(QStringLiteral("X"));
+    limpa->setToolTip(QStringLiteral("Limpar"));
+    linha->addWidget(memoOrdemCompra_);
+    linha->addWidget(pesquisa);
+    linha->addWidget(limpa);
+    tela_->ui().layoutDados->addWidget(grupo, 0, 10, 3, 1);
+    TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* t = tela_.get();
+    QObject::connect(pesquisa, &QToolButton::clicked, t, [this, t] {
+        t->executa([this, t] {
+            t->leTela();
+            motor().itens().B_OrdemCompraClick();
+            t->aplicaColunasItens();
+            mostraMemoOrdemCompra();
+        });
+    });
+    QObject::connect(limpa, &QToolButton::clicked, t, [this, t] {
+        t->executa([this] {
+            motor().itens().B_LimpaOCClick();
+            mostraMemoOrdemCompra();
+        });
+    });
+}
+
+void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::mostraMemoOrdemCompra()
+{
+    if (memoOrdemCompra_)
+        memoOrdemCompra_->setPlainText(motor().itens().Memo_OrdemCompra.join(QLatin1Char('\n')));
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo() = default;
@@ -38,6 +86,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::contextoDaTela()
 {
     CNPJEmitente = tela_->CNPJEmitente;
     CNPJDestinatario = tela_->CNPJDestinatario;
+    mostraMemoOrdemCompra();
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::setXml(const QString& texto) { tela_->setXml(texto); }

@@ -5,7 +5,10 @@
 // variable.
 #include "xmlimport/IImportacaoXml.h"
 
+#include <QPointer>
 #include <memory>
+
+class QPlainTextEdit;
 
 namespace kavro::xmlimport {
 
@@ -41,8 +44,12 @@ private:
     // The interface's public fields onto the screen's, and back after each call.
     void contextoParaTela();
     void contextoDaTela();
+    // The order memo with its two buttons, in place of the order grid.
+    void montaMemoOrdemCompra();
+    void mostraMemoOrdemCompra();
 
     std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> tela_;
+    QPointer<QPlainTextEdit> memoOrdemCompra_;
 };
 
 // The second generation's form as the workspace makes it.

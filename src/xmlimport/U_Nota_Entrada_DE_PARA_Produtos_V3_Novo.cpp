@@ -13,6 +13,7 @@
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/CargaTelaImportacao.h"
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/GradeComBotoes.h"
 #include "xmlimport/GravacaoImportacao.h"
@@ -494,20 +495,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormShow(QObject* Sender)
 {
     TF_DetailGrid5::FormShow(Sender);
     contextoParaMotor();
-    try {
-        motor_.FormShow();
-    } catch (const Abort&) {
-        // "Entidade não cadastrada": the form goes on with its header alone.
-        contextoDoMotor();
-        return;
-    } catch (const Error& e) {
-        // A document that cannot become an invoice: the message, and no form.
-        contextoDoMotor();
-        ui::dialogs().error(e.message());
-        QMetaObject::invokeMethod(this, [this] { done(QDialog::Rejected); }, Qt::QueuedConnection);
-        return;
-    }
-    contextoDoMotor();
+    carregaTelaImportacao(*this, [this] { motor_.FormShow(); }, [this] { contextoDoMotor(); });
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::FormClose(QObject* Sender, framework::CloseAction& action)

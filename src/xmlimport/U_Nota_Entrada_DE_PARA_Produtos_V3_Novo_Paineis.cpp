@@ -207,7 +207,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::aplicaCategoria()
     g.setSomenteLeitura(QStringLiteral("QuantidadeCompra"), !t.quantidadesEditaveis);
     u.grpBoletimOcorrencia->setVisible(t.paineis.gbBoletimOcorrencia);
     u.rgRegraFinanceira->setVisible(t.paineis.GRB_RegraFinanceira);
-    u.grpOrdemCompra->setVisible(t.paineis.gbOrdemCompra);
+    u.grpOrdemCompra->setVisible(t.paineis.gbOrdemCompra && !motor_.geracao().ordensEmMemo());
     u.grpContratoDespesas->setVisible(t.paineis.gbContratoDespesas);
     u.grpOrdemCompraAnimais->setVisible(t.paineis.gbOrdemCompraAnimais);
     if (edtContrato_) {

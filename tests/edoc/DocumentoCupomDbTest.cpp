@@ -4,6 +4,7 @@
 
 #include "edoc/DocumentoCupom.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace kavro;
@@ -38,28 +39,71 @@ protected:
     }
 };
 
-TEST_P(DocumentoCupomDb, AnIdentifiedConsumerPaysCashWithChangeIn400And310)
+// The coupon's TX2 against golden files of our own beside the tests (KAVRO_GRAVA_GOLDENS=1 rewrites them).
+QString goldenCupom(const QString& nome, const QString& obtido)
 {
-    TNFCe r;
-    edoc::gerarTX2Cupom(7, r, TTipoEnvioNFCe::teNFCE);
-    EXPECT_EQ(r.chave_acesso, kChaveCupom);
-    const QStringList cabecalho = {"INCLUIR", "ID_A03=NFCE" + kChaveCupom, "VERSAO_A02=4.00", "MOD_B06=65", "SERIE_B07=1", "NNF_B08=7",
-                                   "TPNF_B11=1", "TPIMP_B21=4", "TPEMIS_B22=1", "CDV_B23=5", "TPAMB_B24=1", "FINNFE_B25=1",
-                                   "CPF_E03=12345678909", "XNOME_E04=Maria Souza", "VPROD_W07=45", "VDESC_W10=0", "VNF_W16=45",
-                                   "MODFRETE_X02=9", "INCLUIRITEM", "NITEM_H02=1", "CPROD_I02=300", "CFOP_I08=5102", "QCOM_I10=2",
-                                   "VUNCOM_I10A=22.5", "CSOSN_N12A=102", "INDTOT_I17B=1", "SALVARITEM"};
-    const QStringList fim = {"Impressora=Balcao", "EmailDestinatario=maria@exemplo.com.br", "Assunto= Você recebeu uma NFC-e!",
-                             "Texto=Segue em anexo o XML e o PDF da NFC-e", "AnexaPDF=1", "SALVAR"};
-    const QStringList pagamento400 = {"INCLUIRPARTE=YA", "tPag_YA02=01", "vPag_YA03=50", "vTroco_YA09=5", "SALVARPARTE=YA"};
-    EXPECT_EQ(r.NFCe.join("\n").toStdString(), (cabecalho + pagamento400 + fim).join("\n").toStdString());
+    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
+    if (qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS") && f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        f.write(obtido.toUtf8());
+        f.close();
+    }
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
 
-    exec("UPDATE KAVRO_PDV.PARAMETROS SET VERSAO_XML = '3.10', VERSAO_XML_NFCE = '3.10'");
-    TNFCe r310;
-    edoc::gerarTX2Cupom(7, r310, TTipoEnvioNFCe::teNFCE);
-    QStringList esperado = cabecalho;
-    esperado[2] = "VERSAO_A02=3.10";
-    const QStringList pagamento310 = {"INCLUIRPARTE=YA", "tPag_YA02=01", "vPag_YA03=45", "SALVARPARTE=YA"};
-    EXPECT_EQ(r310.NFCe.join("\n").toStdString(), (esperado + pagamento310 + fim + QStringList{"ValorTroco=5"}).join("\n").toStdString());
+TEST_P(DocumentoCupomDb, EachCouponMatchesItsGolden)
+{
+    // the company's address and the towns by postal code; an identified consumer on a rural property
+    exec("INSERT INTO KAVRO_PDV.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, NOME_FANTASIA, CGC, INSCRICAO_ESTADUAL, ENDERECO, NUMERO, BAIRRO,"
+         " CEP, FONE, UF, REGIME_TRIBUTARIO) VALUES (1, 'Frigorifico Exemplo', 'Casa de Carnes', '11.222.333/0001-81', '06.123.456-7',"
+         " ' Rua das Flores ', '', 'Centro', '60000-000', '(85) 3222-1111', 'CE', 3)");
+    exec("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (1, 'Fortaleza', 'CE', 2304400)");
+    exec("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (2, 'Quixadá', 'CE', 2311306)");
+    exec("INSERT INTO KAVRO_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('60000000', 1)");
+    exec("INSERT INTO KAVRO_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('63900000', 2)");
+    exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+    exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME) VALUES (5102, 'VENDA DE MERCADORIA')");
+    exec("INSERT INTO KAVRO_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, CEST) VALUES (1, '0201.30.00', '17.084.00')");
+    exec("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_UNIDADE_MEDIDA, ID_CLASSIFICACAO_FISCAL)"
+         " VALUES (300, 1300, 'Picanha bovina', 'KG', 1)");
+    exec("UPDATE KAVRO_PDV.CUPOM SET DATA_EMISSAO = '2026-12-17 09:30:00', SEQUENCIAL_CATEGORIA_PEDIDO = NULL WHERE ID_CUPOM IN (7, 8)");
+    exec("UPDATE KAVRO_PDV.CUPOM_ITEM SET ICMS_CST = '000', ICMS_BASE_CALCULO = 45, ICMS_ALIQUOTA = 18, ICMS_VALOR = 8.1,"
+         " PIS_CST = '01', PIS_BASE = 45, PIS_ALIQUOTA = 1.65, PIS_VALOR = 0.74, CODIGO_BARRA = '7891234567895' WHERE ID_CUPOM_ITEM = 71");
+    exec("INSERT INTO KAVRO_PDV.PROPRIEDADE_RURAL (ID_PROPRIEDADE_RURAL, ID_CLIENTE, DESCRICAO, ENDERECO, NUMERO, BAIRRO, CEP, FONE)"
+         " VALUES (5, 10, 'Fazenda Boa Vista', 'Estrada do Sertão km 12', NULL, 'Zona Rural', '63900000', '88 99999-0000')");
+    exec("INSERT INTO KAVRO_PDV.CUPOM (ID_CUPOM, CODIGO_EMPRESA, SEQUENCIAL_PDV, NUMERO_CUPOM, SERIE, CPF, ID_CLIENTE, ID_PROPRIEDADE_RURAL,"
+         " ID_MODELO_DOCUMENTO_EFD, CHAVE_ACESSO, DATA_EMISSAO, VALOR_TROCO) VALUES (11, 1, 1, 11, '1', '12345678909', 10, 5, 65,"
+         " '23261211222333000181650010000000111000000118', '2026-12-17 10:00:00', 0)");
+    exec("INSERT INTO KAVRO_PDV.CUPOM_ITEM (ID_CUPOM_ITEM, ID_CUPOM, SEQUENCIAL_INS, SEQUENCIAL_PRODUTO, CODIGO_NATUREZA_OPERACAO,"
+         " QUANTIDADE, VALOR_UNITARIO, ICMS_CST, ICMS_BASE_CALCULO, ICMS_ALIQUOTA, ICMS_VALOR) VALUES (111, 11, 1, 300, 5102, 1.5, 60,"
+         " '000', 90, 18, 16.2)");
+    // a TEF card whose operator's description names the brand
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (50, 'Rede', '01.027.058/0001-91')");
+    exec("INSERT INTO KAVRO_PDV.CARTAO_OPERADORA (ID_CARTAO_OPERADORA, DESCRICAO, NOME_ADMINISTRADORA, REDE, ID_ENTIDADE)"
+         " VALUES (1, 'Debito Visa Electron', 'REDE', 'REDE', 50)");
+    exec("INSERT INTO KAVRO_PDV.FORMA_PAGAMENTO (ID_FORMA_PAGAMENTO, DESCRICAO, CODIGO_FORMA_PGTO_SEFAZ, TIPO_PAGAMENTO)"
+         " VALUES (4, 'Cartão de débito', '04', 3)");
+    exec("INSERT INTO KAVRO_PDV.CUPOM_RECEBIMENTO (ID_CUPOM_RECEBIMENTO, ID_CUPOM, ID_FORMA_PAGAMENTO, ORIGEM, VALOR, PROTOCOLO_AUTORIZACAO,"
+         " ID_CARTAO_OPERADORA) VALUES (111, 11, 4, 'T', 90, '778899', 1)");
+    exec("INSERT INTO KAVRO_PDV.TEF_OPERACAO (ID_TEF_OPERACAO, ID_CUPOM_RECEBIMENTO, TIPO_OPERACAO) VALUES (111, 111, 'CRT')");
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (1, '2020.006', 1.10, '65', 'P', '2021-04-05')");
+
+    struct Caso {
+        double id;
+        const char* versao;
+        const char* golden;
+    };
+    const Caso casos[] = {{7, "4.00", "cupom_tx2_dinheiro_troco_400.tx2"},
+                          {7, "3.10", "cupom_tx2_dinheiro_troco_310.tx2"},
+                          {8, "4.00", "cupom_tx2_anonimo_sem_itens.tx2"},
+                          {11, "4.00", "cupom_tx2_propriedade_cartao_tef.tx2"}};
+    for (const Caso& c : casos) {
+        exec(QStringLiteral("UPDATE KAVRO_PDV.PARAMETROS SET VERSAO_XML = '%1', VERSAO_XML_NFCE = '%1'").arg(QLatin1String(c.versao)));
+        TNFCe r;
+        edoc::gerarTX2Cupom(c.id, r, TTipoEnvioNFCe::teNFCE);
+        const QString obtido = r.NFCe.join("\n") + "\n";
+        EXPECT_EQ(obtido.toStdString(), goldenCupom(QString::fromLatin1(c.golden), obtido).toStdString()) << c.golden;
+    }
 }
 
 TEST_P(DocumentoCupomDb, AnAnonymousCouponWithoutItemsHasHeaderTotalsAndNoRecipient)
@@ -69,9 +113,22 @@ TEST_P(DocumentoCupomDb, AnAnonymousCouponWithoutItemsHasHeaderTotalsAndNoRecipi
     EXPECT_EQ(r.NFCe.first(), "INCLUIR");
     EXPECT_EQ(r.NFCe.last(), "SALVAR");
     EXPECT_TRUE(r.NFCe.filter("INCLUIRITEM").isEmpty());
-    EXPECT_TRUE(r.NFCe.filter("_E0").isEmpty()) << r.NFCe.join("\n").toStdString();
+    for (const char* tag : {"XNOME_E04", "XLGR_E06", "NRO_E07", "XMUN_E11", "FONE_E16", "ISUF_E18", "CPF_E03", "CNPJ_E02"})
+        EXPECT_TRUE(r.NFCe.filter(QString::fromLatin1(tag) + "=").isEmpty()) << tag;
     EXPECT_TRUE(r.NFCe.contains("MODFRETE_X02=9"));
     EXPECT_TRUE(r.NFCe.filter("Email").isEmpty());
+
+    // without the label the environment comes from the service's status text
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (9, '2020.006', 1.10, '65', 'H', '2021-04-05')");
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (10, '2020.006', 1.00, '65', 'H', '2021-04-05')");
+    edoc::ParametrosTX2Cupom p;
+    p.ambiente.clear();
+    p.statusNFCe = [] { return QStringLiteral("AMBIENTE=Homologacao MODOATUAL=Normal SCAN=   x NORMAL=   y"); };
+    TNFCe h;
+    edoc::gerarTX2Cupom(8, h, TTipoEnvioNFCe::teNFCE, p);
+    EXPECT_TRUE(h.NFCe.contains("indIntermed_b25c=0")) << "the notes of environment H are in force";
 }
 
 KAVRO_DB_TEST_SUITE(DocumentoCupomDb);

@@ -7,11 +7,15 @@
 #include "ScopedSettings.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ArquivoExpedicaoEdoc.h"
+#include "dbpackages/PKG_NOTA_FISCAL.h"
+#include "edoc/CancelamentoNFe.h"
 #include "edoc/ComponentesFiscais.h"
+#include "edoc/RegrasDialogoCancelamento.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
 #include "framework/FormFactory.h"
 #include "printing/ImpressaoLayoutNota.h"
 #include "edoc/ContingenciaEPEC.h"
+#include "edoc/DocumentoNFe.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
@@ -29,6 +33,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -213,6 +218,60 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoBuyerAsksForItsExpeditionFileInASemicolonLa
     EXPECT_EQ(pretas, (QStringList{"Configurando Layout Da Expedição para envio de email...", "Carregando parâmetros..."}));
     EXPECT_EQ(vermelhas, QStringList{"Arquivo Layout Da Expedição não foi gerado, pois não existe dados de Expedição por Leitora para envio do "
                                      "Arquivo por E-mail!"});
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoNFeIsWrittenAsTx2WithTheNotesInForce)
+{
+    edoc::TNFe nfe;
+    nfe.id_nota = idNFe(50102);
+    ASSERT_NE(nfe.id_nota, 0);
+    edoc::gerarTX2NFe(nfe, {});
+    EXPECT_EQ(nfe.chave_acesso, QStringLiteral("35261211222333000181550010000501021000501020"));
+    const QStringList& l = nfe.NFe;
+    EXPECT_EQ(l.first(), QStringLiteral("INCLUIR"));
+    EXPECT_EQ(l.last(), QStringLiteral("SALVAR"));
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRITEM")), 2);
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRPARTE=LA18")), 2);
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRCOBRANCA")), 3) << "the invoice and its two instalments";
+    EXPECT_TRUE(l.contains(QStringLiteral("indIntermed_b25c=0"))) << "2020.006 is in force for the demo company";
+    EXPECT_TRUE(l.contains(QStringLiteral("TPAG_YA02=15")));
+    EXPECT_TRUE(l.contains(QStringLiteral("pICMS_N16=12.0000")));
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoLoadListsNFeWithReaderItemsCancelsAtTheSimulatedAuthority)
+{
+    const int id = idNFe(79101);
+    ASSERT_GT(id, 0);
+    // what the dialog checks: the closed reception of the goods that came back, the destination order
+    EXPECT_EQ(edoc::recepcoesEncerradasCancelamento(790101, 1, 790101), 1);
+    const edoc::PedidoDestinoCancelamento destino = edoc::pedidoDestinoCancelamento(790102, 1);
+    EXPECT_EQ(destino.total, 1);
+    EXPECT_EQ(destino.expedidoPedidoAtual, 0);
+    EXPECT_EQ(edoc::parametrosCancelamentoVendas(1).exigeRecepcao, true);
+    EXPECT_TRUE(edoc::mdfeBloqueiaDocumento(0, idNFe(79102)));
+
+    const QString chave = QStringLiteral("23261211222333000181550010000791011000791014");
+    edoc::simulador::RegistroSefaz::global().adicionaXml(nfeProcessada(chave, QStringLiteral("123260000791010")));
+    auto g = nativo();
+    ASSERT_TRUE(g && g->form());
+    edoc::DadosCancelamentoNFe dados;
+    dados.justificativa = QStringLiteral("Cliente desistiu da compra");
+    dados.id_recepcao_produto = 790101;
+    dados.cancelamento_nota = true;
+    edoc::ContextoCancelamentoNFe c;
+    c.spdNFe = g->form()->spdNFe.get();
+    c.dados = &dados;
+    ui::ScopedScriptedDialogs dialogs;
+    edoc::CancelamentoNFe(c).cancelarNFe(id);
+    db::Query q(db());
+    q.sql() << "SELECT SITUACAO, NUMERO_PROTOCOLO_CANCELAMENTO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :ID";
+    q.paramByName("ID").setAsInteger(id);
+    q.open();
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("C"));
+    EXPECT_FALSE(q.field(1).asString().isEmpty());
+    const QStringList chamadas = dbpackages::PKG_NOTA_FISCAL::chamadasCancelamento(db());
+    ASSERT_EQ(chamadas.size(), 1);
+    EXPECT_TRUE(chamadas[0].contains(QStringLiteral(", D, 790101, NULL)"))) << chamadas[0].toStdString();
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);

@@ -7,6 +7,7 @@
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/db/Query.h"
 
+#include <QTabWidget>
 #include <gtest/gtest.h>
 #include <QVariantList>
 #include <memory>
@@ -48,6 +49,17 @@ inline std::unique_ptr<db::Query> selecaoNFeTeste(const db::Database& db, const 
     edoc::preparaNFeSelecionada(*q);
     q->open();
     return q;
+}
+
+// The NF-e tab of a manager on one NF-e, the other tabs hidden, as the NF-e entry operation leaves them.
+inline void abaNFeTeste(edoc::TF_eDoc_Nativo& form, int id_nota_fiscal)
+{
+    for (QWidget* aba : {form.TabSheetCTe, form.TabSheetViagem, form.TabSheetMDFe, form.TabSheetNFSe})
+        form.PageControl1->setTabVisible(form.PageControl1->indexOf(aba), false);
+    form.PageControl1->setCurrentWidget(form.TabSheetNFe);
+    form.Q_NFe->close();
+    form.Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
+    form.Q_NFe->open();
 }
 
 } // namespace kavro::test

@@ -43,6 +43,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -351,16 +352,7 @@ TEST_P(ImpressaoEdocDb, TheMergedFileIsNamedByTheSecondAndNeverOverwritesAnother
 
 class ExportacaoEdocDb : public ImpressaoEdocDb {
 protected:
-    void abaNFe(int id)
-    {
-        // as the NF-e entry operation leaves the tabs
-        for (QWidget* aba : {form().TabSheetCTe, form().TabSheetViagem, form().TabSheetMDFe, form().TabSheetNFSe})
-            form().PageControl1->setTabVisible(form().PageControl1->indexOf(aba), false);
-        form().PageControl1->setCurrentWidget(form().TabSheetNFe);
-        form().Q_NFe->close();
-        form().Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id);
-        form().Q_NFe->open();
-    }
+    void abaNFe(int id) { abaNFeTeste(form(), id); }
     QStringList linhasLog() { return form().RichProgresso->toPlainText().split(u'\n', Qt::SkipEmptyParts); }
 };
 

@@ -218,3 +218,22 @@ TEST(RegrasGerenciadorEdoc, TheWorkstationFilesKeepTheirOtherLines)
     EXPECT_EQ(impressoraLembrada(), QStringLiteral("Expedição Laser"));
     EXPECT_EQ(QFileInfo(arquivoPreferenciasEdoc()).fileName(), QStringLiteral("eDOC.ini"));
 }
+
+TEST(RegrasGerenciadorEdoc, TheCouponServicesStatusTakesItsModeUpToScan)
+{
+    const QString fsda = QStringLiteral("AMBIENTE=Producao|\r\nMODOATUAL=FSDA\r\nSCAN=107|Servico em Operacao\r\n"
+                                        "NORMAL=108|Servico Paralisado\r\n[Estatística]\r\nEnviadas=3");
+    const TStatusNFCe s = ValidarStatusNFCe(fsda);
+    EXPECT_EQ(s.Ambiente, QStringLiteral("Producao"));
+    EXPECT_EQ(s.Modo, 1);
+    EXPECT_EQ(s.SitScan, QStringLiteral("Servico em Operacao"));
+    EXPECT_EQ(s.SitSefaz, QStringLiteral("Servico Paralisado"));
+    struct Caso {
+        const char* modo;
+        int esperado;
+    } const casos[] = {{"Normal", 0}, {"FSDA", 1}, {"FS", 1}, {"DPEC", 2}, {"SCAN", 3}, {"SVCAN", 7}};
+    for (const Caso& c : casos)
+        EXPECT_EQ(ValidarStatusNFCe(QStringLiteral("AMBIENTE=Homologacao MODOATUAL=%1 SCAN=   x NORMAL=   y").arg(QLatin1String(c.modo)), 7).Modo,
+                  c.esperado)
+            << c.modo;
+}

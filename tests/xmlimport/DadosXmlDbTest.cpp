@@ -11,7 +11,9 @@
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "support/Fixtures.h"
+#include "framework/FormFactory.h"
 #include "xmlimport/U_Dados_XML_Novo.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos.h"
 
 #include <QDir>
 #include <QFile>
@@ -254,11 +256,12 @@ TEST_P(DadosXmlDb, ACteFileOpensTheGenerationOfItsLayout)
 {
     const struct {
         const char* arquivo;
-        const char* formulario;   // null: the first generation, not in this installation
+        const char* formulario;   // null: the real first generation, whose document checks refuse the sample
     } casos[] = {{"sped-da/examples/cte/fixtures/cte_hom_com_prot.xml", "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"},
                  {"brazilfiscalreport/tests/fixtures/dacte/dacte_icms_st.xml", "TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"},
                  {"sped-da/examples/cte/fixtures/cte_hom_prot_canc.xml", "TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo"},
                  {"sped-nfe/tests/fixtures/xml/cte.xml", nullptr}};
+    framework::ScopedFormFactory<TF_Nota_Entrada_DE_PARA_Produtos> primeira(criaImportacaoPrimeiraGeracao);
     for (const auto& c : casos) {
         const QString caminho = fixturePath(QString::fromLatin1(c.arquivo));
         KAVRO_REQUIRE_FIXTURE(QFile::exists(caminho), c.arquivo);
@@ -280,6 +283,8 @@ TEST_P(DadosXmlDb, ACteFileOpensTheGenerationOfItsLayout)
         } else {
             ASSERT_FALSE(dialogos.shown().empty());
             EXPECT_EQ(dialogos.shown().back().caption, QStringLiteral("Erro ao Recuperar XML do Cte! "));
+            EXPECT_FALSE(dialogos.shown().back().text.contains(QLatin1String("não está disponível"))) << "the first generation's own check";
+            EXPECT_TRUE(mostrado.isEmpty());
         }
     }
 }

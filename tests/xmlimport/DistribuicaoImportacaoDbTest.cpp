@@ -256,6 +256,8 @@ TEST_P(DistribuicaoImportacaoDb, TheBatchCtesRowCarriesTheBatchsAccountAndCostOb
     distribuicao().geraRateioMultiCte();
     EXPECT_TRUE(linhas().isEmpty());
     vImportacaoMultiCTe = true;
+    // A freight category adds no second row: the batch's row carries the item's whole cost.
+    distribuicao().categoriaFrete = CategoriaFreteDistribuicao{1, {}, {}, 0};
     distribuicao().geraRateiosGravacao();
     distribuicao().geraRateiosGravacao();
     EXPECT_EQ(linhas(), QStringList{QStringLiteral("104|3101|Fretes do lote|10|Abate do lote|100.00|1|5")});
@@ -263,6 +265,29 @@ TEST_P(DistribuicaoImportacaoDb, TheBatchCtesRowCarriesTheBatchsAccountAndCostOb
     c.MultiCte_CONTA = 9999;
     EXPECT_THROW(distribuicao().geraRateiosGravacao(), Error);
     EXPECT_TRUE(linhas().isEmpty());
+}
+
+TEST_P(DistribuicaoImportacaoDb, TheSecondGenerationBuildsOnlyTheDirectApplicationRowsWithoutTheIpi)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    const QStringList memo = motor_->itens().Memo_OrdemCompra;
+    motor_ = std::make_unique<MotorImportacaoXml>(segundaGeracao());
+    motor_->tipoDocumentoXML = &tipo_;
+    motor_->tabelas.abreTodas();
+    motor_->contexto.CodigoEmpresa = 1;
+    motor_->itens().Memo_OrdemCompra = memo;
+    itemImportacao(1, "104", 1000);
+    db::Query& itens = motor_->tabelas.RxMemoryData;
+    itens.edit();
+    itens.fieldByName(QStringLiteral("ValorIPI")).setAsFloat(100);
+    itens.post();
+    // A batch run of a freight category: neither the batch's row nor a freight row.
+    vImportacaoMultiCTe = true;
+    motor_->contexto.MultiCte_CONTA = 3101;
+    distribuicao().categoriaFrete = CategoriaFreteDistribuicao{1, 3109, 20, 0};
+    distribuicao().geraRateiosGravacao();
+    EXPECT_EQ(linhas(), (QStringList{QStringLiteral("104|3101|Manutenção|20|Desossa|400.00|1|5"),
+                                     QStringLiteral("104|3205|Embalagens|10|Abate|600.00|1|5")}));
 }
 
 TEST_P(DistribuicaoImportacaoDb, TheFreightRows)

@@ -2,15 +2,21 @@
 // screen, and a CT-e of three components mapped to three lines with this generation's
 // policy.
 #include "DocumentosTeste.h"
+#include "Fixtures.h"
 #include "core/CoreDbTest.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
+#include "xmlimport/PesquisaImportacao.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QDialog>
+#include <QFile>
 #include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -68,6 +74,76 @@ TEST_P(ImportacaoV2FormDb, loteCTeDeTresComponentesDaTresLinhas)
     EXPECT_EQ(linhas.join(QLatin1Char(',')), QStringLiteral("FPESO,FVALOR,PEDAGIO"));
     EXPECT_EQ(U_Nota_Entrada_DE_PARA_Produtos_V2_Novo::vTipoDocumentoXML, QStringLiteral("CTe"));
     vImportacaoMultiCTe = false;
+}
+
+TEST_P(ImportacaoV2FormDb, theOrdersAreTheLinesOfItsMemo)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V2_Novo> f = criaImportacaoV2(nullptr);
+    auto* v2 = dynamic_cast<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo*>(f.get());
+    ASSERT_NE(v2, nullptr);
+    QDialog& tela = f->form();
+    EXPECT_TRUE(tela.findChild<QGroupBox*>(QStringLiteral("grpOrdemCompra"))->isHidden()) << "no order grid";
+    auto* memo = tela.findChild<QPlainTextEdit*>(QStringLiteral("Memo_OrdemCompra"));
+    auto* pesquisa = tela.findChild<QToolButton*>(QStringLiteral("B_OrdemCompra"));
+    auto* limpa = tela.findChild<QToolButton*>(QStringLiteral("B_LimpaOC"));
+    ASSERT_TRUE(memo && pesquisa && limpa);
+    EXPECT_FALSE(memo->isEnabled());
+    EXPECT_EQ(limpa->toolTip(), QStringLiteral("Limpar"));
+    EXPECT_EQ(tela.findChild<QGroupBox*>(QStringLiteral("grpMemoOrdemCompra"))->title(), QStringLiteral("Ordem Compra"));
+    // Each pick of the search is a line, in the order picked; a cancelled search adds none.
+    QStringList respostas{QStringLiteral("2024/15"), QStringLiteral("2024/16"), QString()};
+    v2->motor().itens().abrePesquisaDialogo = [&](const PedidoPesquisaImportacao&) {
+        const QString r = respostas.takeFirst();
+        return r.isEmpty() ? QVariant() : QVariant(r);
+    };
+    for (int i = 0; i < 3; ++i)
+        pesquisa->click();
+    EXPECT_EQ(memo->toPlainText(), QStringLiteral("2024/15\n2024/16"));
+    EXPECT_EQ(v2->motor().itens().Memo_OrdemCompra, (QStringList{"2024/15", "2024/16"}));
+    limpa->click();
+    EXPECT_EQ(memo->toPlainText(), QString());
+    EXPECT_TRUE(v2->motor().itens().Memo_OrdemCompra.isEmpty());
+    EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_P(ImportacaoV2FormDb, thePublicOldDocumentsAreRefusedByTheDocumentChecks)
+{
+    const struct {
+        const char* arquivo;
+        const char* especie;
+        const char* chave;
+        const char* recusa;
+    } casos[] = {
+        // a bare NF-e 3.10, without its authorization protocol
+        {"sped-nfe/tests/fixtures/xml/2017nfe_antiga_v310.xml", "NFE", "35170358716523000119550010000000301000000300",
+         "Documento não autorizado na SEFAZ: o XML não traz um protocolo de autorização válido. Chave de Acesso: "
+         "35170358716523000119550010000000301000000300"},
+        // a CT-e 2.00 with its cancellation event
+        {"sped-da/examples/cte/fixtures/cte_hom_prot_canc.xml", "CTE", "",
+         "Documento cancelado na SEFAZ: o XML traz o evento de cancelamento. Chave de Acesso: 41160379569018000169570010000010031820538334"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.arquivo);
+        QFile arquivo(fixturePath(QString::fromLatin1(c.arquivo)));
+        KAVRO_REQUIRE_FIXTURE(arquivo.open(QIODevice::ReadOnly), c.arquivo);
+        ui::ScopedScriptedDialogs dialogos;
+        std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V2_Novo> f = criaImportacaoV2(nullptr);
+        f->CodigoEmpresa = 1;
+        f->nEspecie = QString::fromLatin1(c.especie);
+        f->nChaveAcesso = QString::fromLatin1(c.chave);
+        f->setXml(QString::fromUtf8(arquivo.readAll()));
+        QString erro;
+        try {
+            f->ExecutaWS(QString::fromLatin1(c.especie));
+        } catch (const Error& e) {
+            erro = e.message();
+        } catch (const Abort&) {
+            erro = QStringLiteral("<abort> ") + dialogos.texts().join(QLatin1Char('|'));
+        }
+        EXPECT_EQ(erro.toStdString(), c.recusa);
+        EXPECT_EQ(valor("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA").toInt(), 0);
+    }
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoV2FormDb);

@@ -9,6 +9,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
+#include "platform/xml/Xml.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QCoreApplication>
@@ -287,6 +288,9 @@ TEST_P(ImportacaoV3FormDb, TheCreationResetsTheBatchFlag)
     vImportacaoMultiCTe = true;
     auto f = criaImportacaoV3(nullptr);
     EXPECT_FALSE(vImportacaoMultiCTe);
+    // A text that is no document is refused by its reader.
+    f->setXml(QStringLiteral("<nfeProc><NFe>"));
+    EXPECT_THROW(f->ExecutaWS(QStringLiteral("NFE")), xml::XmlError);
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoV3FormDb);

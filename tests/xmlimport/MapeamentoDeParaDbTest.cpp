@@ -249,6 +249,35 @@ TEST_P(MapeamentoDeParaDb, aliquotasPadraoDoCodigoParaComRegimeDaEmpresa)
     EXPECT_FALSE(motor_->itens().somenteLeitura(QStringLiteral("AliquotaPis")));
 }
 
+TEST_P(MapeamentoDeParaDb, segundaGeracaoCopiaOsValoresDoDocumentoComoEstao)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    // The same item through both generations: default PIS/COFINS rates of the PARA code, the IPI in
+    // the net value and the PIS base.
+    ItemMapeamento i;
+    i.vProd = QStringLiteral("1000.00");
+    i.pis = QStringLiteral("<PISNT><CST>06</CST></PISNT>");
+    i.cofins = QStringLiteral("<COFINSNT><CST>06</CST></COFINSNT>");
+    i.ipi = QStringLiteral("<IPITrib><CST>50</CST><vBC>1000.00</vBC><pIPI>10.00</pIPI><vIPI>100.00</vIPI></IPITrib>");
+    const struct {
+        const GeracaoImportacao* geracao;
+        double aliquotaPis, liquido, ipi;
+        bool permite;
+    } casos[] = {{&terceiraGeracao(), 1.65, 1100, 100, true}, {&segundaGeracao(), 0, 1000, 100, false}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        geracao_ = c.geracao;
+        carrega(nfeMapeamento({i}));
+        sai();
+        ASSERT_EQ(itens().recordCount(), 1);
+        EXPECT_EQ(texto("CofinsPara"), QStringLiteral("50"));
+        EXPECT_DOUBLE_EQ(numero("AliquotaPis"), c.aliquotaPis);
+        EXPECT_DOUBLE_EQ(numero("ProdutoValorLiquido"), c.liquido);
+        EXPECT_DOUBLE_EQ(numero("ValorIPI"), c.ipi);
+        EXPECT_EQ(motor_->estado.permiteAlterarAliqPISCOFINS, c.permite);
+    }
+}
+
 TEST_P(MapeamentoDeParaDb, regrasAutomaticasPreenchemACodificacaoEFaltaDeRegraComposta)
 {
     auto regras = std::make_shared<RegrasMapeamentoFalsas>();

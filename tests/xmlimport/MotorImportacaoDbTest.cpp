@@ -359,6 +359,26 @@ TEST_P(MotorImportacaoDb, ACtesReferencedDocuments)
     auto c = motor(cteTeste(comp), QStringLiteral("CTE"));
     c->CarregaDadosNotaFiscal();
     EXPECT_EQ(linhasDocumentos(*c), QStringList{QStringLiteral("%1|45|001|57|||CTe|0|1|Não Encon.|").arg(kChaveCTeTeste)});
+
+    // The second generation: the paper invoices first, then the keys as the plant's fiscal documents
+    // hold them; no complemented CT-e.
+    exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, SERIE, NUMERO_DOCUMENTO, DATA_EMISSAO,"
+                        " CHAVE_ACESSO, SEQUENCIAL_NOTA) VALUES (5, 1, 1, '3', 991, '2024-02-27', '%1', 80)")
+             .arg(conhecida));
+    PartesCTe papel;
+    papel.infDoc = QStringLiteral("<infNF><mod>04</mod><serie>1</serie><nDoc>4321</nDoc><dEmi>2024-02-28</dEmi><vNF>150.50</vNF></infNF>"
+                                  "<infNF><mod>01</mod><serie>2</serie><nDoc>12</nDoc><dEmi>2024-02-29</dEmi><vNF>0</vNF></infNF>"
+                                  "<infNFe><chave>%1</chave></infNFe><infNFe><chave>%2</chave></infNFe>")
+                       .arg(conhecida, desconhecida);
+    auto v2 = motorTeste(cteTeste(papel), QStringLiteral("CTE"), tipo_, segundaGeracao());
+    v2->CarregaDadosNotaFiscal();
+    EXPECT_EQ(linhasDocumentos(*v2).join(QLatin1Char(';')).toStdString(), QStringList({QStringLiteral("|4321|1|04|28/02/2024|150.50|NFP|0|||"),
+                                                  QStringLiteral("|12|2|01|29/02/2024|0|NF|0|||"),
+                                                  QStringLiteral("%1|991|3|NFe|27/02/2024||NFe|0|||").arg(conhecida),
+                                                  QStringLiteral("%1|0||NFe|||NFe|0|||").arg(desconhecida)}).join(QLatin1Char(';')).toStdString());
+    auto v2c = motorTeste(cteTeste(comp), QStringLiteral("CTE"), tipo_, segundaGeracao());
+    v2c->CarregaDadosNotaFiscal();
+    EXPECT_TRUE(linhasDocumentos(*v2c).isEmpty());
 }
 
 TEST_P(MotorImportacaoDb, TheReferencesOfAPublicCte)

@@ -40,7 +40,7 @@ void anota(DocumentoTx2& d, const QString& nome, const QString& valor)
     if (n == QLatin1String("id_a03") || n == QLatin1String("id_3")) {
         if (d.chave.isEmpty()) {
             QString chave = valor.trimmed();
-            for (const char* prefixo : {"NFe", "CTe", "MDFe"})
+            for (const char* prefixo : {"NFCe", "NFe", "CTe", "MDFe"})
                 if (chave.startsWith(QLatin1String(prefixo), Qt::CaseInsensitive)) {
                     chave = chave.mid(qsizetype(qstrlen(prefixo)));
                     break;

@@ -10,7 +10,7 @@
 namespace kavro::edoc::simulador {
 
 struct DocumentoTx2 {
-    QString chave;               // ID_A03 or id_3 without its "NFe", "CTe" or "MDFe"
+    QString chave;               // ID_A03 or id_3 without its "NFCe", "NFe", "CTe" or "MDFe" (any case)
     QString numero;              // nNF_B08, nCT_12, nMDF_10
     QString serie;               // serie_B07, serie_11, serie_9
     QString dataEmissao;         // dhEmi_B09, dhEmi_13, dhEmi_14

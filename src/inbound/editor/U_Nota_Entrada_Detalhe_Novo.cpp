@@ -147,7 +147,7 @@ void liberaSubDialogoNota(std::unique_ptr<I>& dialogo, I*& global)
 } // namespace
 
 TF_Nota_Entrada_Detalhe_Novo::TF_Nota_Entrada_Detalhe_Novo(QWidget* parent)
-    : TF_DetailGrid2(parent), ui_(std::make_unique<Ui::TF_Nota_Entrada_Detalhe_Novo>())
+    : TF_DetailGrid2(parent), DatasetsNotaDetalhe(this), ui_(std::make_unique<Ui::TF_Nota_Entrada_Detalhe_Novo>())
 {
     setObjectName(QStringLiteral("F_Nota_Entrada_Detalhe_Novo"));
     setWindowTitle(QStringLiteral("Detalhes Nota Entrada"));

@@ -28,34 +28,34 @@
 //   U_Nota_Entrada_Detalhe_Novo_Anexos.cpp        the attachments
 //   U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp   the conference page, write-off, workflow, analysis, key check
 //   U_Nota_Entrada_Detalhe_Novo_Fechamento.cpp    the close and the reopen over IEditorFechamentoNota
+//
+// The controls, datasets and hooks of each area are members of a small struct of their own, beside
+// the area's handler file (U_Nota_Entrada_Detalhe_Novo_<Area>.h); the form derives from them, so the
+// handlers and the tests reach every member by its name on the form. The form's state, the frame's
+// page control and every operation are declared here.
 #include "framework/C_DetailGrid2.h"
 #include "inbound/editor/IEditorNotaEntrada.h"
-#include "inbound/rules/EditorTitulosPagar.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Cabecalho.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Conferencia.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Datasets.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Financeiro.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Impostos.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Itens.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Vinculos.h"
 #include "inbound/rules/RecalculoItensNota.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
-#include "platform/db/UpdateSQL.h"
 
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-class QAction;
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
-class QMenu;
 class QTabWidget;
-class QTimer;
-class QToolButton;
 class QWidget;
 
 namespace Ui {
@@ -63,14 +63,6 @@ class TF_Nota_Entrada_Detalhe_Novo;
 }
 
 namespace kavro::framework {
-class TDBEdit;
-class TDBDateEdit;
-class TDBText;
-class TDBMemo;
-class TDBGrid;
-class TDBCheckBox;
-class TDBLookupComboBox;
-class TcxDBRadioGroup;
 struct AcaoTela;
 } // namespace kavro::framework
 
@@ -78,29 +70,22 @@ namespace kavro::inbound {
 
 class EstadoEditorNotaDetalhe;
 class TF_Nota_Entrada_Novo;
-class INota_entrada_Detalhe_Documento_Referenciados_Novo;
 using framework::AcaoTela;
 class ConsultaChaveSefaz;
 struct NotaChaveSefaz;
 struct PedidoPesquisaNota;
 struct EfeitosCategoria;
 
-// An editable child dataset of the invoice: read by the invoice key (parameter
-// SEQUENCIAL_NOTA_ENTRADA) and written through its update object to `tabela` by `chaves`.
-struct DatasetFilhoNota {
-    QString nome;
-    db::Query* dataset = nullptr;
-    db::UpdateSQL* atualizacao = nullptr;
-    QString tabela;
-    QStringList chaves;
-    bool excluiRegistros = true;   // false: the update object has no delete
-    bool gravaRegistros = true;    // false: the update object writes nothing
-};
-
 // The editor is the items' rules own view of it (IEditorRecalculoItens): the category switches, the
 // header values before and after an edit, vSelecao and quebraPeso are those members, one state.
+// The datasets come after the frame among the bases: the frame is their owner.
 class TF_Nota_Entrada_Detalhe_Novo : public framework::TF_DetailGrid2, public IEditorRecalculoItens,
-                                     public IEditorNotaEntrada, public IEditorNotaImportacao {
+                                     public IEditorNotaEntrada, public IEditorNotaImportacao,
+                                     public DatasetsNotaDetalhe, public ControlesCabecalhoNotaDetalhe,
+                                     public ControlesItensNotaDetalhe, public ControlesImpostosNotaDetalhe,
+                                     public ControlesFinanceiroNotaDetalhe,
+                                     public ControlesVinculosNotaDetalhe,
+                                     public ControlesConferenciaNotaDetalhe {
     Q_OBJECT
 
 public:
@@ -133,126 +118,6 @@ public:
     IEstadoEditorNota& estadoEditorNota() override;
     void libera() override;
 
-    // ---- tool bar and menus ----
-    QToolButton* b_conferir_nota = nullptr;   // "&Fechar Nota" / "&Reabrir Nota"
-    QToolButton* btnProtocolo = nullptr;      // "Protocolo"
-    QToolButton* b_EnviarAnalise = nullptr;
-    QAction* FecharNota1 = nullptr;           // form menu: "Fechar Nota" / "Reabrir Nota"
-    QAction* Protocolo1 = nullptr;
-    QMenu* PopupMenuConferencia = nullptr;
-    QAction* BaixarDivergncias1 = nullptr;    // "Baixar Divergências"
-    QAction* ReabrirDivergncias1 = nullptr;   // "Reabrir Divergências"
-
-    // ---- header ----
-    QWidget* Panel1 = nullptr;                // the whole header
-    QWidget* pnTopoEsquerdo = nullptr;
-    QWidget* pnTopoDireito = nullptr;
-    framework::TDBEdit* DBEdit5 = nullptr;          // company code
-    QToolButton* b_empresa = nullptr;
-    framework::TDBText* DBTextEmpresa = nullptr;
-    framework::TDBDateEdit* DBDateEdit1 = nullptr;  // entry date
-    framework::TDBDateEdit* dbDataEmissao = nullptr;
-    QLabel* Label1 = nullptr;                       // "Fornecedor" / "Cliente"
-    framework::TDBEdit* DBEdit1 = nullptr;          // supplier or client code
-    framework::TDBEdit* DBEdtCNPJPessoa = nullptr;  // its CNPJ
-    QLineEdit* edtCodTransparente = nullptr;        // placeholder "Código"
-    QLineEdit* edtCNPJTransparente = nullptr;       // placeholder "CNPJ"
-    framework::TDBText* DBText1 = nullptr;          // its name
-    QToolButton* b_fornecedor = nullptr;
-    framework::TDBEdit* DBEdit28 = nullptr;         // entry category
-    QToolButton* b_categoria = nullptr;
-    framework::TDBText* DBTextCategoria = nullptr;
-    framework::TDBEdit* DBEdtModeloDocumento = nullptr;
-    QToolButton* B_ModeloDocumento = nullptr;
-    framework::TDBEdit* DBEdit2 = nullptr;          // species
-    framework::TDBEdit* DBEdit3 = nullptr;          // series
-    framework::TDBEdit* DBEditNotaEntrada = nullptr; // NOTA_ENTRADA
-    framework::TDBEdit* DBEdit4 = nullptr;          // the same control as DBEditNotaEntrada
-    QWidget* pnNumeros = nullptr;                   // document and complement numbers, placed by position
-    framework::TDBEdit* DBEdit25 = nullptr;         // DOCUMENTO
-    QLabel* Label29 = nullptr;                      // "a"
-    framework::TDBEdit* DBEdit30 = nullptr;         // NUMERO_COMPLEMENTO
-    framework::TDBEdit* dbNFOrigem = nullptr;       // NOTA_COMPLEMENTO
-    framework::TDBEdit* dbSerieOrigem = nullptr;    // SERIE_COMPLEMENTO
-    framework::TDBEdit* DBEdit31 = nullptr;         // currency
-    QToolButton* b_moeda = nullptr;
-    QWidget* panel_propriedade = nullptr;           // rural property
-    framework::TDBEdit* DBEdit32 = nullptr;
-    QToolButton* b_propriedade = nullptr;
-    QWidget* Panel25 = nullptr;                     // access key and its check
-    framework::TDBEdit* DBEdit_ChaveAcessoNFe = nullptr;
-    QLabel* imgChaveValidaSefaz = nullptr;          // "Nota Importada, válida no SEFAZ"
-    QWidget* PnConsultaChaveAcesso = nullptr;
-    QToolButton* SBConsultaSEFAZ = nullptr;
-    QToolButton* SBSinconizaSEFAZ = nullptr;
-    QToolButton* SBResultadoSefazOk = nullptr;
-    QToolButton* SBResultadoSefazErro = nullptr;
-    QLabel* LblResultadoSefaz = nullptr;
-
-    // right header
-    framework::TDBText* DBTextSituacao = nullptr;
-    framework::TDBText* DBTextSenha = nullptr;
-    QWidget* PnRecepcao = nullptr;                  // product reception
-    QGroupBox* grbContratoDespesas = nullptr;       // expense contract
-    QLineEdit* edtContrato = nullptr;
-    QToolButton* btnContrato = nullptr;
-    QLineEdit* edtParcela = nullptr;
-    QToolButton* btnParcela = nullptr;
-    QLineEdit* edtDataVencimento = nullptr;
-    QGroupBox* PnlContaCorrente = nullptr;          // sales-commission closing
-    framework::TDBEdit* DBContaCorrente = nullptr;
-    QToolButton* SbtContaCorrente = nullptr;
-    QGroupBox* Pnl_FechamentoComissaEntidade = nullptr; // purchase-commission or freight closing
-    framework::TDBEdit* DBE_ComissaoEntidade = nullptr;
-    QToolButton* b_comissaoentidade = nullptr;
-    QGroupBox* gbCartaFrete = nullptr;              // freight letter (read only)
-    framework::TDBText* DBTextChaveCte = nullptr;
-    framework::TDBText* DBTextNumeroCte = nullptr;
-    framework::TDBText* DBTextValorCte = nullptr;
-    framework::TDBText* DBTextChaveCartaFrete = nullptr;
-    framework::TDBText* DBTextNumeroCartaFrete = nullptr;
-    framework::TDBText* DBTextValorCartaFrete = nullptr;
-    framework::TDBText* DBTextEmpresaCartaFrete = nullptr;
-    QGroupBox* GroupBox6 = nullptr;                 // occurrence reports
-    QToolButton* SpeedButton8 = nullptr;
-    QToolButton* SpeedButton9 = nullptr;
-    QGroupBox* GRB_RegraFinanceira = nullptr;       // "Regra Financeira"
-    framework::TcxDBRadioGroup* cxDB_RegraFinanceira = nullptr;
-    QGroupBox* groupOrdemCompraAnimais = nullptr;
-    framework::TDBGrid* view_OrdCompAnimais = nullptr;
-    QToolButton* btnAdicionaOc = nullptr;
-    QToolButton* btnExcluiOc = nullptr;
-    QGroupBox* GroupBox1 = nullptr;                 // "Ordem Compra"
-    framework::TDBGrid* view_OC = nullptr;
-    QToolButton* b_add_ordem = nullptr;
-    QToolButton* b_exclui_ordem = nullptr;
-    QWidget* panel_Solicitante = nullptr;
-    framework::TDBEdit* DBEdit11 = nullptr;         // requester
-    QToolButton* b_solicitante = nullptr;
-    QGroupBox* gbOrdemAbastecimento = nullptr;
-    framework::TDBGrid* view_OrdemAbastecimento = nullptr;
-
-    // lower header page control
-    QWidget* pnlPageControl2 = nullptr;
-    QTabWidget* PageControl2 = nullptr;
-    QWidget* tbsTransporte = nullptr;               // "Transporte"
-    QWidget* tbsContabil = nullptr;                 // "Contábil"
-    QWidget* tbsEnergia = nullptr;                  // "Energia"
-    QWidget* PnlTransporte = nullptr;
-    framework::TDBEdit* DBEdit13 = nullptr;         // carrier
-    QToolButton* b_transportadora = nullptr;
-    framework::TDBEdit* DBEdit17 = nullptr;         // transport modality
-    QToolButton* b_modalidade = nullptr;
-    QLabel* lblPlaca = nullptr;                     // the three plate controls
-    framework::TDBEdit* DBEditPlaca = nullptr;
-    framework::TDBEdit* DBEditUFPlaca = nullptr;
-    QWidget* PnlOBjCustoEmpenho = nullptr;
-    framework::TDBEdit* DBEdit24 = nullptr;         // cost object
-    QToolButton* b_objeto_custo = nullptr;
-    QWidget* pnlNotaEnergiaEletrica = nullptr;
-    framework::TDBLookupComboBox* cmbTipoLigacao = nullptr;
-    framework::TDBLookupComboBox* cmbGrupoTensao = nullptr;
-
     // ---- main page control ----
     QTabWidget* PageControl1 = nullptr;
     QWidget* TabSheetItens = nullptr;               // "I&tens"
@@ -264,220 +129,6 @@ public:
     QWidget* tsDocumentosRelacionados = nullptr;    // "Documentos Relacionados"
     QWidget* tabAnexos = nullptr;                   // "Anexos"
     QWidget* TabSheetConferencia = nullptr;         // "Conferência"
-
-    // items
-    QWidget* Panel7 = nullptr;                      // item buttons
-    QToolButton* b_add_item = nullptr;
-    QToolButton* b_modifica_item = nullptr;
-    QToolButton* b_exclui_item = nullptr;
-    QToolButton* b_Historico_OC = nullptr;
-    QToolButton* b_MarcarTodos = nullptr;
-    QToolButton* b_DesmarcarTodos = nullptr;
-    QGroupBox* GroupBox2 = nullptr;                 // " Pesquisa "
-    QComboBox* cbCampoPesq = nullptr;               // "Código", "Descrição"
-    QLineEdit* edtPesq = nullptr;
-    framework::TDBGrid* view_ItensEntrada = nullptr;
-    QMenu* PopupMenuItens = nullptr;
-
-    // taxes
-    QWidget* Panel8 = nullptr;                      // CFOP picker
-    QComboBox* Edit1 = nullptr;                     // CFOP (free text)
-    QToolButton* SpeedButton1 = nullptr;
-    QLabel* Label32 = nullptr;                      // nature name
-    QToolButton* b_gera_tributacao = nullptr;       // "Processar"
-    QGroupBox* GrIcmsIpi = nullptr;                 // "ICMS/IPI/PIS/COFINS/ISS" or "IVA"
-    framework::TDBGrid* view_Tributacao = nullptr;
-    QWidget* Panel13 = nullptr;
-    QToolButton* b_exclui_tributacao = nullptr;
-    QMenu* PopupMenuTributacao = nullptr;
-    QAction* MenuItem11 = nullptr;
-    QGroupBox* GrOutrosImpostos = nullptr;
-    framework::TDBGrid* view_OutraTributacao = nullptr;
-    QWidget* Panel12 = nullptr;
-    QToolButton* b_add_tributacao = nullptr;
-    QToolButton* b_modifica_tributacao = nullptr;
-    QToolButton* b_del_tributacao = nullptr;
-    // taxes tab (its own file): the controls the frame lacks and the grids' data sources
-    QToolButton* b_adiciona_tributacao = nullptr;
-    QAction* MenuItemAdicionaTributacao = nullptr;  // main grid: "Adiciona" (Ins)
-    QMenu* PopupMenuOutraTributacao = nullptr;
-    QAction* MenuItemAdicionaOutraTributacao = nullptr;
-    QAction* MenuItemModificaOutraTributacao = nullptr;
-    QAction* MenuItemExcluiOutraTributacao = nullptr;
-
-    // freight apportionment
-    QWidget* panelFrete = nullptr;
-    QToolButton* b_add_frete = nullptr;
-    QToolButton* b_exclui_frete = nullptr;
-    framework::TDBGrid* view_FreteNota = nullptr;
-
-    // financial
-    QGroupBox* GrCusto = nullptr;                   // financial distribution
-    QWidget* pnDistribuicaoFinanceiraTopo = nullptr;
-    QLineEdit* Edit2 = nullptr;                     // apportionment table
-    QToolButton* SpeedButton2 = nullptr;
-    QToolButton* SpeedButton3 = nullptr;
-    QLabel* Label39 = nullptr;
-    QWidget* Panel16 = nullptr;                     // distribution buttons
-    QToolButton* b_AdicionaCusto = nullptr;
-    QToolButton* b_ModificaCusto = nullptr;
-    QToolButton* b_ExcluiCusto = nullptr;
-    QMenu* PopupMenuCusto = nullptr;
-    QAction* MenuItem5 = nullptr;
-    QLabel* L_Empenho = nullptr;                    // "Empenho" / "Conta Contábil"
-    framework::TDBGrid* view_DistribuicaoCusto = nullptr;
-    QTabWidget* pgcTitulos = nullptr;
-    QWidget* tbsTituloPagar = nullptr;              // " Títulos a Pagar "
-    QWidget* tbsTituloReceber = nullptr;            // " Título a Receber Compensados "
-    QGroupBox* GrTitulo = nullptr;                  // the payable titles
-    framework::TDBGrid* view_Titulo_Pagar = nullptr;
-    QToolButton* b_add_vencimento = nullptr;
-    QToolButton* b_modifica_vencimento = nullptr;
-    QToolButton* b_exclui_vencimento = nullptr;
-    QMenu* PopupMenuTitulos = nullptr;
-    QAction* Adiciona2 = nullptr;
-    QAction* Modifica2 = nullptr;
-    QAction* Exclui2 = nullptr;
-    framework::TDBGrid* view_Titulo_Compensacao = nullptr;
-
-    // equipment, invoices, related documents, attachments
-    QToolButton* b_AdicionaHistorico = nullptr;
-    QToolButton* b_ExcluiHistorico = nullptr;
-    framework::TDBGrid* view_HistoricoEquip = nullptr;
-    framework::TDBGrid* grd_NotaEntradaInvoice = nullptr;
-    QWidget* Panel22 = nullptr;                     // related-document buttons
-    QToolButton* b_AdicionaDocumento = nullptr;
-    QToolButton* b_ModificaDocumento = nullptr;
-    QToolButton* b_ExcluiDocumento = nullptr;
-    framework::TDBLookupComboBox* dbcomboTipo = nullptr;
-    framework::TDBCheckBox* checkRateioManual = nullptr; // "Rateio Manual"
-    framework::TDBGrid* view_DocRelacionados = nullptr;
-    QWidget* Panel26 = nullptr;                     // attachment buttons
-    QToolButton* B_AdicionaAnexos = nullptr;
-    QToolButton* B_ModificaAnexos = nullptr;
-    QToolButton* B_ExcluiAnexos = nullptr;
-    framework::TDBGrid* view_Anexos = nullptr;
-
-    // conference
-    QTabWidget* pgcConferencia = nullptr;
-    QWidget* tbsDivergenciaNota = nullptr;          // "Divergências Nota"
-    QWidget* tbsDivergenciaCompra = nullptr;        // "Divergências Ordem Compra x Nota"
-    QWidget* tbsDivergenciaResolvida = nullptr;     // "Divergências Resolvidas pelo Console"
-    framework::TDBGrid* view_Conferencia = nullptr;
-    QGroupBox* grd_RecepcaoFisica = nullptr;        // physical receipt group
-    framework::TDBGrid* view_RecepcaoFisica = nullptr;
-    framework::TDBGrid* view_RecepcaoFisicaDet = nullptr;
-    QToolButton* b_baixar = nullptr;
-    QToolButton* b_reabrir = nullptr;
-    // conference: write-off, workflow, analysis, physical receipt (U_Nota_Entrada_Detalhe_Novo_Conferencia.cpp)
-    QWidget* Panel36 = nullptr;                     // the direct write-off's date, user and justification
-    QWidget* pnlWorkflow = nullptr;                 // the write-off requests, newest first
-    framework::TDBGrid* view_Workflow = nullptr;
-    framework::TDBGrid* cxGridDBTableView1 = nullptr;   // divergences the console has not resolved
-    framework::TDBGrid* view_ItensOcorencias = nullptr;
-    framework::TDBMemo* memoComoResolver = nullptr; // COMO_RESOLVER of the current material
-
-    // ---- bottom panel ----
-    QWidget* pnBottom = nullptr;
-    QWidget* Panel35 = nullptr;                     // weights and observations
-    QWidget* PnlPeso = nullptr;
-    framework::TDBEdit* DBEditPesoBruto = nullptr;
-    framework::TDBEdit* DBEditPesoLiquido = nullptr;
-    QWidget* PnlQuantVol = nullptr;
-    framework::TDBMemo* DBMemoObservacoes = nullptr;
-    framework::TDBMemo* DBMemoInformacoesFisco = nullptr;
-    QWidget* Panel3 = nullptr;                      // header values
-    framework::TDBEdit* DBEdit7 = nullptr;          // TOTAL_PRODUTOS
-    framework::TDBEdit* DBEdit6 = nullptr;          // FRETE
-    framework::TDBEdit* DBEdit27 = nullptr;         // VALOR_IPI
-    framework::TDBEdit* DBEdit29 = nullptr;         // VALOR_SERVICO
-    framework::TDBEdit* DBEdit8 = nullptr;          // DESCONTOS
-    framework::TDBEdit* DBEdit9 = nullptr;          // DESPESAS_ACESSORIAS
-    framework::TDBEdit* DBEdit26 = nullptr;         // SUBSTITUICAO_ICMS
-    framework::TDBEdit* DBEditValorTotal = nullptr; // VALOR_TOTAL
-    framework::TDBEdit* DBEdit10 = nullptr;         // the same control as DBEditValorTotal
-
-    QTimer* TimerSefaz = nullptr;                   // disabled at creation, 6000 ms
-
-    // ---- editable child datasets (cached updates, by the invoice key) ----
-    db::Query Q_Item_Entrada{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_Item_Entrada{this};
-    db::Query Q_Grid_Tributacao{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL UpdateSQL1{this};
-    db::Query Q_Outra_Tributacao{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_Outra_Tributacao{this};
-    db::Query Q_DistribuicaoCusto{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_DistribuicaoCusto{this};
-    db::Query Q_HistoricoEquip{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_HistoricoEquip{this};
-    db::Query Q_Titulo_Pagar{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_Titulo_Pagar{this};
-    db::Query Q_Titulo_Compensacao{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Up_Titulo_Compensacao{this};
-    db::Query Q_Ordem_Compra_Entregue{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_Ordem_Compra_Entregue{this};
-    db::Query qryOrdCompAnimais{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL updOrdCompAnimais{this};
-    db::Query Q_Frete_Nota{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_Frete_Nota{this};
-    db::Query q_DocumentosRelacionados{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL UPD_DocumentosRelacionados{this};
-    db::Query Q_NotaEntradaAnexos{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL UPD_NotaEntradaAnexos{this};
-    db::Query Q_NotaEntradaInvoice{QStringLiteral("Data_Base"), this};
-    db::UpdateSQL Upd_NotaEntradaInvoice{this};
-
-    // ---- read-only datasets ----
-    db::Query Q_Parametros{QStringLiteral("Data_Base"), this};
-    db::Query Q_UF{QStringLiteral("Data_Base"), this};
-    db::Query Q_EspecieSerie{QStringLiteral("Data_Base"), this};
-    db::Query Q_ModalidadeFrete{QStringLiteral("Data_Base"), this};
-    db::Query Q_ModalidadeTransporte{QStringLiteral("Data_Base"), this};
-    db::Query qryTipoLigacao{QStringLiteral("Data_Base"), this};
-    db::Query qryGrupoTensao{QStringLiteral("Data_Base"), this};
-    db::Query Q_TipoDocRelacionados{QStringLiteral("Data_Base"), this};
-    db::Query Q_VerificaNotasReferenciadas{QStringLiteral("Data_Base"), this};
-    db::Query Q_InsereNotasRomaneioRef{QStringLiteral("Data_Base"), this};
-    db::Query Q_CartaFrete{QStringLiteral("Data_Base"), this};
-    db::Query Q_BO{QStringLiteral("Data_Base"), this};
-    db::Query Q_ItemPedidoBO{QStringLiteral("Data_Base"), this};
-    db::Query Q_TaxaDescontoContratual{QStringLiteral("Data_Base"), this};
-    db::Query Q_Empenho{QStringLiteral("Data_Base"), this};
-    db::Query Q_OrdemAbastecimento{QStringLiteral("Data_Base"), this};
-    db::Query Q_Total_Custo{QStringLiteral("Data_Base"), this};
-    db::Query Q_validaAlteracaoDistribuicao{QStringLiteral("Data_Base"), this};
-    db::Query Q_ContaContabil{QStringLiteral("Data_Base"), this};
-    db::Query Q_ItensOrdemCompra{QStringLiteral("Data_Base"), this};
-    db::Query Q_VerificaLoteValidade{QStringLiteral("Data_Base"), this};
-    db::Query Q_ItemNota{QStringLiteral("Data_Base"), this};
-    db::Query Q_Atualiza_Item{QStringLiteral("Data_Base"), this};
-    db::Query Q_GeraTituloPagar{QStringLiteral("Data_Base"), this};
-    db::Query Q_ExcluirTitulos{QStringLiteral("Data_Base"), this};
-    db::Query Q_VerificaTransportadora{QStringLiteral("Data_Base"), this};
-    db::Query Q_ParametrosFinanceiro{QStringLiteral("Data_Base"), this};
-    db::Query SP_ComplementoTitulo{QStringLiteral("Data_Base"), this};
-    db::Query Qr_Ressarcimento{QStringLiteral("Data_Base"), this};
-    db::Query Q_Invoice{QStringLiteral("Data_Base"), this};
-    db::Query Q_Compra{QStringLiteral("Data_Base"), this};
-    db::Query Q_Divergencias{QStringLiteral("Data_Base"), this};
-    db::Query Q_DivergenciaRecepcaoFisica{QStringLiteral("Data_Base"), this};
-    db::Query Q_DivergenciaRecepcaoFisicaDet{QStringLiteral("Data_Base"), this};
-    db::Query Q_ItensOcorencias{QStringLiteral("Data_Base"), this};
-    db::Query Q_DivergenciaCompra{QStringLiteral("Data_Base"), this};
-    db::Query qryWorkflow{QStringLiteral("Data_Base"), this};
-    db::Query Q_PermissaoBaixarDivergencias{QStringLiteral("Data_Base"), this};
-    db::Query Q_NumeroNFe{QStringLiteral("Data_Base"), this};
-    db::Query Q_Protocolo{QStringLiteral("Data_Base"), this};
-    db::Query qryConsultaSituacaoChave{QStringLiteral("Data_Base"), this};
-    db::Query Q_ParametrosEDoc{QStringLiteral("Data_Base"), this};
-    db::DataSource DS_CartaFrete{&Q_CartaFrete, this};
-    // conference
-    db::DataSource DS_Compra{&Q_Compra, this};
-    db::DataSource DS_DivergenciaCompra{&Q_DivergenciaCompra, this};
-    db::DataSource DS_ItensOcorencias{&Q_ItensOcorencias, this};
-    db::DataSource ds_DivergenciaRecepcaoFisica{&Q_DivergenciaRecepcaoFisica, this};
-    db::DataSource ds_DivergenciaRecepcaoFisicaDet{&Q_DivergenciaRecepcaoFisicaDet, this};
-    db::DataSource dsWorkflow{&qryWorkflow, this};
 
     // The editable child datasets in the order FormShow reopens them.
     std::vector<DatasetFilhoNota> datasetsFilhos();
@@ -522,6 +173,9 @@ public:
     int FsolicitarBoletimOcorrencia = 0;
     int tamanho_form = 0;
     double codigo_fornecedor_pesquisa_lupa = 0;
+    QString vCNPJPessoaOld;                         // the CNPJ when the code or CNPJ field was entered
+    bool v_atualiza_boletim = false;                // linking a report also sets its NOTA_ENTRADA
+    double SequenceNotaEntradaImportacao = 0;       // the invoice an XML import generated (import mode)
 
     // the save
     QString Tipo_Operacao;                          // "N", "I" closed, "D" reopened; empty at first
@@ -593,7 +247,6 @@ public:
     void atualizaGradesTributacao();                // reopens both tax grids
     double ValorNotaTransferenciaICMS(double SequencialNotaEntrada);
     // taxes tab, CFOP picker, item search and apportionment table (U_Nota_Entrada_Detalhe_Novo_Impostos.cpp)
-    double SequenceNotaEntradaImportacao = 0;       // the invoice an XML import generated (import mode)
     void b_adiciona_tributacaoClick(QObject* Sender);
     void b_exclui_tributacaoClick(QObject* Sender);
     void b_add_tributacaoClick(QObject* Sender);
@@ -637,25 +290,6 @@ public:
 
     // ---- header: counterpart, look-ups, document model, access key, series and freight ----
     // (U_Nota_Entrada_Detalhe_Novo_Cabecalho.cpp, U_Nota_Entrada_Detalhe_Novo_Frete.cpp)
-    QString vCNPJPessoaOld;                         // the CNPJ when the code or CNPJ field was entered
-    QWidget* Pn_ModalidadeFrete = nullptr;          // transport tab: freight modality
-    QLabel* Label17 = nullptr;                      // "Modalidade Frete"
-    framework::TDBLookupComboBox* DBLookupComboBox2 = nullptr; // TIPO_FRETE
-    QWidget* Pn_ModalidadeTransporte = nullptr;
-    QLabel* Label20 = nullptr;                      // "Modalidade Transporte"
-    framework::TDBText* DBTextModalidade = nullptr; // DESCRICAO_MODALIDADE_TRANSP
-    framework::TDBText* DBTextTransportadora = nullptr; // RAZAO_SOCIAL
-    QWidget* Panel4 = nullptr;                      // freight cities and volumes
-    framework::TDBEdit* DBEdit19 = nullptr;         // ORIGEM_FRETE
-    QToolButton* btnCidadeOrigem = nullptr;
-    framework::TDBText* DBTextCidadeOrigem = nullptr;
-    framework::TDBEdit* DBEdit22 = nullptr;         // DESTINO_FRETE
-    QToolButton* btnCidadeDestino = nullptr;
-    framework::TDBText* DBTextCidadeDestino = nullptr;
-    framework::TDBEdit* DBEditQuantidadeVolumes = nullptr;
-    framework::TDBEdit* DBEditEspecieVolumes = nullptr;
-    db::DataSource DS_ModalidadeFrete{&Q_ModalidadeFrete, this};
-
     void b_fornecedorClick(QObject* Sender);
     void DBEdit1Enter(QObject* Sender);             // also the CNPJ edit's
     void DBEdtCNPJPessoaExit(QObject* Sender);
@@ -708,20 +342,8 @@ public:
     void B_Adiciona_NotaClick(QObject* Sender);     // b_add_frete
     void B_Exclui_NotaClick(QObject* Sender);       // b_exclui_frete
     void Q_Frete_NotaBeforePost(db::Query& q);
+
     // ---- entry category, returns and occurrence reports, reception ----
-    QGroupBox* grpInformacoesfisco = nullptr;      // "Informações Adicionais do Fisco"
-    QLabel* lblUFDestino = nullptr;                 // "UF Destino"
-    framework::TDBLookupComboBox* cbUFDestino = nullptr;  // UF_DESTINO over Q_UF
-    QLabel* lblNFOrigem = nullptr;                  // "NF Origem"
-    QLabel* lblSerieOrigem = nullptr;               // "Série NF Origem"
-    QToolButton* b_NF_Origem = nullptr;
-    framework::TDBEdit* DBEdit16 = nullptr;         // ID_RECEPCAO_PRODUTO
-    QToolButton* SpeedButton7 = nullptr;            // reception search
-    QToolButton* SpeedButton5 = nullptr;            // the same search, at the top
-    db::DataSource DS_UF{&Q_UF, this};
-    bool v_atualiza_boletim = false;                // linking a report also sets its NOTA_ENTRADA
-    // The searches of these operations; unset: the library's search dialogs.
-    std::function<QVariant(const PedidoPesquisaNota&)> pesquisaNota;
     void b_categoriaClick(QObject* Sender);
     void DBEdit28KeyDown(QObject* Sender, int& key);
     bool usaNovaDevolucaoFinanceira();
@@ -738,30 +360,11 @@ public:
     void SpeedButton7Click(QObject* Sender);     // reception search (also SpeedButton5)
     void DBEdit16Exit(QObject* Sender);          // reception check
     void b_Historico_OCClick(QObject* Sender);   // purchase-order history of the selected item
-    // The value of a report; unset: from its items.
-    std::function<double(double boletim)> valorBoletimNota;
     // The row's category differs from the stored one.
     bool categoriaTrocada(const QVariant& categoria) const;
     void aplicaEfeitosCategoria(const EfeitosCategoria& efeitos, bool categoriaExiste);
 
     // ---- financial: payable titles, cost distribution, accounting and equipment tabs ----
-    framework::TDBEdit* DBEdit23 = nullptr;         // the invoice's ledger account (CODIGO_EMPENHO)
-    QToolButton* b_empenho = nullptr;
-    QLabel* txtValor = nullptr;                     // the contract instalment's value
-    QAction* MenuItem3 = nullptr;                   // the distribution grid's "Adiciona"
-    QAction* MenuItem4 = nullptr;                   // and "Modifica"
-    QToolButton* b_ModificaHist = nullptr;
-    QMenu* PopupMenuHistorico = nullptr;
-    QAction* AdicionaHist1 = nullptr;
-    QAction* ModificaHist1 = nullptr;
-    QAction* ExcluiHist1 = nullptr;
-    db::DataSource DS_Titulo_Pagar{&Q_Titulo_Pagar, this};
-    db::DataSource DS_Titulo_Compensacao{&Q_Titulo_Compensacao, this};
-    db::DataSource DS_DistribuicaoCusto{&Q_DistribuicaoCusto, this};
-    db::DataSource DS_HistoricoEquip{&Q_HistoricoEquip, this};
-    // flag, InsereDataVencimentoTitulo and InseriuCompensacao of the titles; the category's switches
-    // are the editor's own fields, read into it for each operation
-    EstadoTitulosPagar estadoTitulos;
     // The material codes of the items whose cost distribution differs from their value.
     QStringList itensDivergenciaRateio();
     void b_add_vencimentoClick(QObject* Sender);
@@ -815,27 +418,9 @@ public:
     // The selection box's click: the row's post only records it.
     void marcaSelecaoItem();
 
-    // ---- links (vinculos): orders, related documents, attachments, invoice expenses ----
+    // ---- links: orders, related documents, attachments, invoice expenses ----
     // U_Nota_Entrada_Detalhe_Novo_Vinculos.cpp (orders, expenses), _Documentos.cpp, _Anexos.cpp; the
     // rules in OrdemCompraNota, DocumentosRelacionados, AnexosNota and DespesaInvoiceNota.
-    QToolButton* btnAdicionaOrdemAbastecimento = nullptr;
-    QToolButton* btnExcluiOrdemAbastecimento = nullptr;
-    QToolButton* SpeedButton4 = nullptr;            // invoices: "Adiciona registro "
-    QToolButton* SpeedButton6 = nullptr;            // invoices: "Exclui registro "
-    QToolButton* btnPesquisaInvoice = nullptr;      // the "Número Invoice" search (F3)
-    db::DataSource DS_Ordem_Compra_Entregue{&Q_Ordem_Compra_Entregue, this};
-    db::DataSource DS_OrdCompAnimais{&qryOrdCompAnimais, this};
-    db::DataSource DS_OrdemAbastecimento{&Q_OrdemAbastecimento, this};
-    db::DataSource DS_DocumentosRelacionados{&q_DocumentosRelacionados, this};
-    db::DataSource DS_NotaEntradaAnexos{&Q_NotaEntradaAnexos, this};
-    db::DataSource DS_NotaEntradaInvoice{&Q_NotaEntradaInvoice, this};
-    // The search dialog the link operations open (the library's TF_PesquisaGlobal5; tests replace it):
-    // the value of the chosen row's column, Null when none was chosen.
-    std::function<QVariant(const QString& sql, int coluna, const std::function<void(db::Query&)>& vincula)> pesquisaVinculos;
-    // The desktop's opener of an attachment's copy (core::abreArquivo; tests replace it).
-    std::function<bool(const QString& caminho)> abridorAnexos;
-    // The related-documents dialog while an add or change runs.
-    INota_entrada_Detalhe_Documento_Referenciados_Novo* dialogoDocumentos = nullptr;
     void montaVinculos();
     void gravaNotaVinculos();                       // edit state, the save, edit state again
     void b_add_ordemClick(QObject* Sender);
@@ -856,7 +441,6 @@ public:
     void SpeedButton4Click(QObject* Sender);
     void SpeedButton6Click(QObject* Sender);
     void cxGrid1DBTableView1NUMERO_INVOICEPropertiesButtonClick(QObject* Sender);
-    // the items' value exits of the total-products and service-value fields (their owner fills them)
 
     // The configuration row as this show read it (a column the installation lacks reads as Null).
     QVariant configuracao(const QString& coluna) const;

@@ -3,36 +3,9 @@
 #include "core/Arredondamento.h"
 #include "inbound/rules/CamposLinha.h"
 
-#include <QSet>
 
 namespace kavro::inbound {
 
-
-LinhaCustoItem linhaCustoDe(const db::Query& q)
-{
-    LinhaCustoItem l;
-    l.valorMercadoria = campos::numero(q, "VALOR_MERCADORIA");
-    l.totalProdutosNota = campos::numero(q, "TOTAL_PRODUTOS_NOTA");
-    l.descontosNota = campos::numero(q, "DESCONTOS_NOTA");
-    l.despesasAcessoriasNota = campos::numero(q, "DESPESAS_ACESSORIAS_NOTA");
-    l.valorFrete = campos::numero(q, "VALOR_FRETE");
-    l.ipi = campos::numero(q, "IPI");
-    l.valorIpi = campos::numero(q, "VALOR_IPI");
-    l.creditaIpi = campos::numero(q, "CREDITA_IPI");
-    l.creditaIcms = campos::numero(q, "CREDITA_ICMS");
-    l.icms = campos::numero(q, "ICMS");
-    l.reducaoIcms = campos::numero(q, "REDUCAO_ICMS");
-    l.creditaPis = campos::numero(q, "CREDITA_PIS");
-    l.valorPisNfe = campos::numero(q, "VALOR_PIS_NFE");
-    l.creditaCofins = campos::numero(q, "CREDITA_COFINS");
-    l.valorCofinsNfe = campos::numero(q, "VALOR_COFINS_NFE");
-    l.creditaIcmsSt = campos::numero(q, "CREDITA_ICMS_ST");
-    l.valorIcmsSt = campos::numero(q, "VALOR_ICMS_ST");
-    l.valorIcmsStRetido = campos::numero(q, "VALOR_ICMS_ST_RETIDO");
-    l.valorDiferencialAliquota = campos::numero(q, "VALOR_DIFERENCIAL_ALIQUOTA");
-    l.quantidadeUnd = campos::numero(q, "QUANTIDADE_UND");
-    return l;
-}
 
 double custoLinhaItem(const LinhaCustoItem& l)
 {
@@ -67,77 +40,7 @@ double custoLinhaItem(const LinhaCustoItem& l)
 
 void montaConsultasCustoItem(db::Query& complementar, db::Query& origem, db::Query& item)
 {
-    // ne: the invoice given; ne2: one that complements it, of the same supplier (client on a return)
-    complementar.sql() = QStringList{
-        QStringLiteral("SELECT NE2.SEQUENCIAL_NOTA_ENTRADA, NE2.CODIGO_EMPRESA, NE2.NOTA_ENTRADA, NE2.SERIE, NE2.CODIGO_FORNECEDOR,"),
-        QStringLiteral("       NE2.CODIGO_CLIENTE,"),
-        QStringLiteral("       CASE WHEN COALESCE(C.DEVOLUCAO, 0) <> 0 THEN NE2.CODIGO_CLIENTE ELSE NE2.CODIGO_FORNECEDOR END COD_CLI_FOR,"),
-        QStringLiteral("       COALESCE(C.DEVOLUCAO, 0) DEVOLUCAO"),
-        QStringLiteral("  FROM KAVRO_MAT.NOTA_ENTRADA NE"),
-        QStringLiteral("  JOIN KAVRO_MAT.NOTA_ENTRADA NE2 ON NE2.NOTA_COMPLEMENTO = NE.NOTA_ENTRADA AND NE2.SERIE_COMPLEMENTO = NE.SERIE"),
-        QStringLiteral("  JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = NE2.SEQUENCIAL_CATEGORIA_ENTRADA"),
-        QStringLiteral(" WHERE NE.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NE.CODIGO_EMPRESA = :EMPRESA"),
-        QStringLiteral("   AND ((:DEVOLUCAO = 0 AND NE2.CODIGO_FORNECEDOR = :CLI_FOR) OR (:DEVOLUCAO <> 0 AND NE2.CODIGO_CLIENTE = :CLI_FOR))"),
-        QStringLiteral(" ORDER BY NE2.SEQUENCIAL_NOTA_ENTRADA")};
-    // the same join read the other way: the invoice ne that the given ne2 complements
-    origem.sql() = QStringList{
-        QStringLiteral("SELECT NE.SEQUENCIAL_NOTA_ENTRADA, NE.CODIGO_EMPRESA, NE.NOTA_ENTRADA, NE.SERIE,"),
-        QStringLiteral("       CASE WHEN COALESCE(C.DEVOLUCAO, 0) <> 0 THEN NE.CODIGO_CLIENTE ELSE NE.CODIGO_FORNECEDOR END COD_CLI_FOR,"),
-        QStringLiteral("       COALESCE(C.DEVOLUCAO, 0) DEVOLUCAO"),
-        QStringLiteral("  FROM KAVRO_MAT.NOTA_ENTRADA NE2"),
-        QStringLiteral("  JOIN KAVRO_MAT.NOTA_ENTRADA NE ON NE2.NOTA_COMPLEMENTO = NE.NOTA_ENTRADA AND NE2.SERIE_COMPLEMENTO = NE.SERIE"),
-        QStringLiteral("  JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA"),
-        QStringLiteral(" WHERE NE2.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND NE2.CODIGO_EMPRESA = :EMPRESA"),
-        QStringLiteral("   AND ((:DEVOLUCAO = 0 AND NE.CODIGO_FORNECEDOR = :CLI_FOR) OR (:DEVOLUCAO <> 0 AND NE.CODIGO_CLIENTE = :CLI_FOR))"),
-        QStringLiteral(" ORDER BY NE.SEQUENCIAL_NOTA_ENTRADA")};
-    item.sql() = QStringList{
-        QStringLiteral("SELECT I.*, N.CODIGO_INDICE, N.DATA_EMISSAO, N.TOTAL_PRODUTOS TOTAL_PRODUTOS_NOTA, N.DESCONTOS DESCONTOS_NOTA,"),
-        QStringLiteral("       N.DESPESAS_ACESSORIAS DESPESAS_ACESSORIAS_NOTA, N.FRETE FRETE_NOTA"),
-        QStringLiteral("  FROM KAVRO_MAT.ITEM_ENTRADA I"),
-        QStringLiteral("  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"),
-        QStringLiteral(" WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND I.CODIGO_MATERIAL = :CODIGO_MATERIAL"),
-        QStringLiteral(" ORDER BY I.SEQUENCIAL_ITEM_ENTRADA")};
-}
-
-double FonteCustoItemBanco::devolucaoCategoria(double sequencialCategoria)
-{
-    db::Query q(complementar_.database());
-    q.sql() << "SELECT COALESCE(DEVOLUCAO, 0) DEVOLUCAO FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
-            << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
-    q.paramByName("SEQUENCIAL_CATEGORIA_ENTRADA").setAsFloat(sequencialCategoria);
-    q.open();
-    return q.isEmpty() ? 0 : campos::numero(q, "DEVOLUCAO");
-}
-
-std::optional<EloNotaCusto> FonteCustoItemBanco::elo(db::Query& q, const EloNotaCusto& n)
-{
-    q.close();
-    q.paramByName("EMPRESA").setAsFloat(n.empresa);
-    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(n.sequencialNota);
-    q.paramByName("DEVOLUCAO").setAsFloat(n.devolucao);
-    q.paramByName("CLI_FOR").setAsFloat(n.cliFor);
-    q.open();
-    std::optional<EloNotaCusto> r;
-    if (!q.isEmpty())
-        r = EloNotaCusto{campos::numero(q, "SEQUENCIAL_NOTA_ENTRADA"), campos::numero(q, "CODIGO_EMPRESA"), campos::numero(q, "DEVOLUCAO"), campos::numero(q, "COD_CLI_FOR")};
-    q.close();
-    return r;
-}
-
-std::optional<EloNotaCusto> FonteCustoItemBanco::complementar(const EloNotaCusto& nota) { return elo(complementar_, nota); }
-std::optional<EloNotaCusto> FonteCustoItemBanco::origem(const EloNotaCusto& nota) { return elo(origem_, nota); }
-
-std::optional<LinhaCustoItem> FonteCustoItemBanco::itemDaNota(double sequencialNota, double codigoMaterial)
-{
-    item_.close();
-    item_.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNota);
-    item_.paramByName("CODIGO_MATERIAL").setAsFloat(codigoMaterial);
-    item_.open();
-    std::optional<LinhaCustoItem> r;
-    if (!item_.isEmpty())
-        r = linhaCustoDe(item_);
-    item_.close();
-    return r;
+    core::montaConsultasCadeiaComplemento(complementar, origem, item);
 }
 
 // ---- the unit cost ----
@@ -155,23 +58,15 @@ ResultadoCustoItem Valor_Unitario(IFonteCustoItem& fonte, db::Query& nota, db::Q
     elo.cliFor = elo.devolucao != 0 ? campos::numero(nota, "CODIGO_CLIENTE") : campos::numero(nota, "CODIGO_FORNECEDOR");
 
     // forward to the last complement
-    QSet<double> adiante{elo.sequencialNota};
-    while (const auto proximo = fonte.complementar(elo)) {
-        if (adiante.contains(proximo->sequencialNota))
-            break;
-        adiante.insert(proximo->sequencialNota);
-        elo = *proximo;
-    }
+    elo = core::ultimoComplemento(fonte, elo);
 
     // back to the first invoice, each contributing its cost of the material
     const double material = campos::numero(item, "CODIGO_MATERIAL");
     double total = 0;
     std::optional<double> quantidade;
-    QSet<double> atras;
-    for (;;) {
-        atras.insert(elo.sequencialNota);
-        if (elo.sequencialNota != k0) {
-            if (const auto linha = fonte.itemDaNota(elo.sequencialNota, material)) {
+    core::percorreOrigens(fonte, elo, [&](const EloNotaCusto& visitada) {
+        if (visitada.sequencialNota != k0) {
+            if (const auto linha = fonte.itemDaNota(visitada.sequencialNota, material)) {
                 total = core::R2(total + custoLinhaItem(*linha));
                 quantidade = linha->quantidadeUnd;
             }
@@ -190,11 +85,7 @@ ResultadoCustoItem Valor_Unitario(IFonteCustoItem& fonte, db::Query& nota, db::Q
             total = core::R2(total + custoLinhaItem(linha));
             quantidade = linha.quantidadeUnd;
         }
-        const auto anterior = fonte.origem(elo);
-        if (!anterior || atras.contains(anterior->sequencialNota))
-            break;
-        elo = *anterior;
-    }
+    });
 
     const double q = quantidade && *quantidade != 0 ? *quantidade : 1;
     r.anterior = campos::numero(item, "VALOR_UNITARIO");

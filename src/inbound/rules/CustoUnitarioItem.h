@@ -2,6 +2,7 @@
 // The unit cost in stock of an inbound item (the item editor's Valor_Unitario): the net cost of the
 // item's material over the chain formed by the invoice, the invoices that complement it and the one it
 // complements, divided by the stock quantity of the chain's first invoice.
+#include "core/U_KAVRO_CadeiaComplemento.h"
 #include "platform/db/Query.h"
 
 #include <QString>
@@ -10,78 +11,19 @@
 
 namespace kavro::inbound {
 
-// What one row's cost reads: the item row (with its invoice's totals) or a stored item of another
-// invoice of the chain.
-struct LinhaCustoItem {
-    double valorMercadoria = 0;
-    double totalProdutosNota = 0;
-    double descontosNota = 0;
-    double despesasAcessoriasNota = 0;
-    double valorFrete = 0;
-    double ipi = 0;
-    double valorIpi = 0;
-    double creditaIpi = 0;
-    double creditaIcms = 0;
-    double icms = 0;
-    double reducaoIcms = 0;
-    double creditaPis = 0;
-    double valorPisNfe = 0;
-    double creditaCofins = 0;
-    double valorCofinsNfe = 0;
-    double creditaIcmsSt = 0;
-    double valorIcmsSt = 0;
-    double valorIcmsStRetido = 0;
-    double valorDiferencialAliquota = 0;
-    double quantidadeUnd = 0;
-};
+// What one row's cost reads, the chain's invoices as the walks follow them and the chain's source:
+// the core's, shared with the first generation's unit cost.
+using LinhaCustoItem = core::LinhaCustoNota;
+using EloNotaCusto = core::EloNotaComplemento;
+using IFonteCustoItem = core::IFonteCustoCadeia;
+// On the editor's queries Q_NF_Complementar, Q_NF_Origem and Q_NF_Item.
+using FonteCustoItemBanco = core::FonteCustoCadeiaBanco;
 
-// The row's columns; the invoice totals under TOTAL_PRODUTOS_NOTA, DESCONTOS_NOTA and
-// DESPESAS_ACESSORIAS_NOTA.
-LinhaCustoItem linhaCustoDe(const db::Query& linha);
+inline LinhaCustoItem linhaCustoDe(const db::Query& linha) { return core::linhaCustoNotaDe(linha); }
 // The net cost of one row, every term by the two-place text rounding: goods plus IPI, less the credited
 // IPI, ICMS, PIS and COFINS and the row's share of the invoice discount, plus its share of the accessory
 // expenses, its own freight, the credited ST and the DIFAL.
 double custoLinhaItem(const LinhaCustoItem& l);
-
-// An invoice of the chain as the walks follow it.
-struct EloNotaCusto {
-    double sequencialNota = 0;
-    double empresa = 0;
-    double devolucao = 0;
-    double cliFor = 0;
-};
-
-class IFonteCustoItem {
-public:
-    virtual ~IFonteCustoItem() = default;
-    // nvl(DEVOLUCAO, 0) of the entry category.
-    virtual double devolucaoCategoria(double sequencialCategoria) = 0;
-    // The first invoice (in key order) complementing the one given; the one it complements.
-    virtual std::optional<EloNotaCusto> complementar(const EloNotaCusto& nota) = 0;
-    virtual std::optional<EloNotaCusto> origem(const EloNotaCusto& nota) = 0;
-    // The first stored item (in key order) of the material on the invoice.
-    virtual std::optional<LinhaCustoItem> itemDaNota(double sequencialNota, double codigoMaterial) = 0;
-};
-
-// On the editor's queries Q_NF_Complementar, Q_NF_Origem and Q_NF_Item (montaConsultasCustoItem
-// gives them their statements), reading the database afresh each time.
-class FonteCustoItemBanco : public IFonteCustoItem {
-public:
-    FonteCustoItemBanco(db::Query& complementar, db::Query& origem, db::Query& item)
-        : complementar_(complementar), origem_(origem), item_(item)
-    {
-    }
-    double devolucaoCategoria(double sequencialCategoria) override;
-    std::optional<EloNotaCusto> complementar(const EloNotaCusto& nota) override;
-    std::optional<EloNotaCusto> origem(const EloNotaCusto& nota) override;
-    std::optional<LinhaCustoItem> itemDaNota(double sequencialNota, double codigoMaterial) override;
-
-private:
-    std::optional<EloNotaCusto> elo(db::Query& q, const EloNotaCusto& nota);
-    db::Query& complementar_;
-    db::Query& origem_;
-    db::Query& item_;
-};
 void montaConsultasCustoItem(db::Query& complementar, db::Query& origem, db::Query& item);
 
 struct GanchosCustoItem {

@@ -32,6 +32,22 @@ public:
                                                const QDate& dataEntrada) = 0;
     virtual TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int enquadramento,
                                                      const QDate& dataEntrada, int idEntidade) = 0;
+    // The DIFAL of an item: its form of calculation ("U" when no rule is found), and its value and
+    // base from the form (both 0 without the rules).
+    virtual QString BuscaFormaCalculoDifal(const QString& codigoSituacaoTributaria, const QString& ufOrigem, const QString& ufDestino,
+                                           double codigoFornecedor, double codigoMaterial, double sequencialCategoriaEntrada,
+                                           double naturezaEstabelecimento, double enquadramentoEstabelecimento, double idClassificacaoFiscal,
+                                           double codigoNaturezaOperacao, const QDate& dataEntrada)
+    {
+        return QStringLiteral("U");
+    }
+    virtual void CalculaDifal(const QString& formaCalculoDifal, double& valor, double& base, double valorMercadoria, double diferencialAliquota,
+                              double aliquotaEstadoOrigem, double aliquotaIcmsInterno, double liberaBaseDifAliquota,
+                              double baseDiferencialAliquota)
+    {
+        valor = 0;
+        base = 0;
+    }
 };
 
 // Until the inbound rules are installed: the switch off, no rule.

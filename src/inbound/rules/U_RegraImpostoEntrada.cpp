@@ -1,5 +1,7 @@
 #include "inbound/rules/U_RegraImpostoEntrada.h"
 
+#include "inbound/rules/DifalItem.h"
+
 #include "platform/db/Query.h"
 
 #include <QDateTime>
@@ -210,6 +212,25 @@ TRetornaRegra RegrasImpostoEntradaBanco::BuscaRegraPisCofinsEntrada(int categori
                                                                     const QDate& dataEntrada, int idEntidade)
 {
     return inbound::BuscaRegraPisCofinsEntrada(categoria, idClassificacaoFiscal, enquadramento, idEntidade, dataEntrada);
+}
+
+QString RegrasImpostoEntradaBanco::BuscaFormaCalculoDifal(const QString& codigoSituacaoTributaria, const QString& ufOrigem,
+                                                          const QString& ufDestino, double codigoFornecedor, double codigoMaterial,
+                                                          double sequencialCategoriaEntrada, double naturezaEstabelecimento,
+                                                          double enquadramentoEstabelecimento, double idClassificacaoFiscal,
+                                                          double codigoNaturezaOperacao, const QDate& dataEntrada)
+{
+    return inbound::BuscaFormaCalculoDifal(baseDados(), codigoSituacaoTributaria, ufOrigem, ufDestino, codigoFornecedor, codigoMaterial,
+                                           sequencialCategoriaEntrada, naturezaEstabelecimento, enquadramentoEstabelecimento,
+                                           idClassificacaoFiscal, codigoNaturezaOperacao, dataEntrada);
+}
+
+void RegrasImpostoEntradaBanco::CalculaDifal(const QString& formaCalculoDifal, double& valor, double& base, double valorMercadoria,
+                                             double diferencialAliquota, double aliquotaEstadoOrigem, double aliquotaIcmsInterno,
+                                             double liberaBaseDifAliquota, double baseDiferencialAliquota)
+{
+    inbound::CalculaDifal(baseDados(), formaCalculoDifal, valor, base, valorMercadoria, diferencialAliquota, aliquotaEstadoOrigem,
+                          aliquotaIcmsInterno, liberaBaseDifAliquota, baseDiferencialAliquota);
 }
 
 } // namespace kavro::inbound

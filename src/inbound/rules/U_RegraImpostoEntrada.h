@@ -47,6 +47,13 @@ public:
                                        const QDate& dataEntrada) override;
     TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int enquadramento,
                                              const QDate& dataEntrada, int idEntidade) override;
+    QString BuscaFormaCalculoDifal(const QString& codigoSituacaoTributaria, const QString& ufOrigem, const QString& ufDestino,
+                                   double codigoFornecedor, double codigoMaterial, double sequencialCategoriaEntrada,
+                                   double naturezaEstabelecimento, double enquadramentoEstabelecimento, double idClassificacaoFiscal,
+                                   double codigoNaturezaOperacao, const QDate& dataEntrada) override;
+    void CalculaDifal(const QString& formaCalculoDifal, double& valor, double& base, double valorMercadoria, double diferencialAliquota,
+                      double aliquotaEstadoOrigem, double aliquotaIcmsInterno, double liberaBaseDifAliquota,
+                      double baseDiferencialAliquota) override;
 };
 
 } // namespace kavro::inbound

@@ -152,15 +152,24 @@ void FieldDataLink::rebind()
         }));
         connections_.push_back(connect(q, &Query::stateChanged, this, [this] {
             const bool now = editing();
-            if (!now && !active())
+            const bool ativo = active();
+            if (!now && !ativo)
                 modified_ = false;
             if (now != wasEditing_) {
                 wasEditing_ = now;
                 if (onEditingChange)
                     onEditingChange();
             }
-            if (!active() && onActiveChange)
+            if (ativo != wasActive_) {
+                wasActive_ = ativo;
+                if (onActiveChange)
+                    onActiveChange();
+                // The rows were read before the dataset counted as open: show them now.
+                if (ativo)
+                    dataChanged();
+            } else if (!ativo && onActiveChange) {
                 onActiveChange();
+            }
         }));
         connections_.push_back(connect(q, &Query::updateRecordRequested, this, [this, q] {
             try {
@@ -179,6 +188,7 @@ void FieldDataLink::rebind()
         }));
     }
     wasEditing_ = editing();
+    wasActive_ = active();
     if (onActiveChange)
         onActiveChange();
     if (onDataChange)

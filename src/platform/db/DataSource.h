@@ -82,6 +82,7 @@ private:
     QString fieldName_;
     bool modified_ = false;
     bool wasEditing_ = false;
+    bool wasActive_ = false;
     std::vector<QMetaObject::Connection> connections_;
     QMetaObject::Connection sourceConnection_;
 };

@@ -226,9 +226,14 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole: {
         if (col && col->checkBox)
             return {};
-        QString text;
-        q->readRow(index.row(), [&] { text = role == Qt::DisplayRole ? f->displayText() : f->text(); });
-        return text;
+        // one reference captured: the call needs no memory of its own (a grid asks this of every cell)
+        struct {
+            const Field* field;
+            bool display;
+            QString text;
+        } cell{f, role == Qt::DisplayRole, {}};
+        q->readRow(index.row(), [&cell] { cell.text = cell.display ? cell.field->displayText() : cell.field->text(); });
+        return cell.text;
     }
     case Qt::CheckStateRole: {
         if (!col || !col->checkBox)

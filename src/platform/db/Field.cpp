@@ -80,6 +80,27 @@ QDate toDate(const QVariant& v)
         return v.toDate();
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QString) {
+        // the ISO day the database holds, by its digits (a list reads thousands)
+        const QString& t = *static_cast<const QString*>(v.constData());
+        auto digits = [&t](int at, int n) {
+            int value = 0;
+            for (int i = at; i < at + n; ++i) {
+                if (t[i] < u'0' || t[i] > u'9')
+                    return -1;
+                value = value * 10 + (t[i].unicode() - u'0');
+            }
+            return value;
+        };
+        if (t.size() >= 10 && t[4] == u'-' && t[7] == u'-' && (t.size() == 10 || !t[10].isDigit())) {
+            const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+            if (year > 0 && month >= 0 && day >= 0) {
+                const QDate d(year, month, day);
+                if (d.isValid())
+                    return d;
+            }
+        }
+    }
     const QString s = v.toString();
     QDate d = QDate::fromString(s.left(10), Qt::ISODate);
     if (!d.isValid())

@@ -1,6 +1,7 @@
 #include "platform/db/MemDataset.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/FieldMemo.h"
 
 namespace kavro::db {
 
@@ -23,6 +24,7 @@ void MemDataset::copyStructure(const Query& source)
 {
     checkInactive();
     fieldList().clear();
+    forgetFieldMemos(this);
     for (int i = 0; i < source.fieldCount(); ++i) {
         const Field& f = source.field(i);
         Field& copy = addField(f.fieldName(), f.dataType(), f.size());

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/db/FieldMemo.h"
 #include "platform/db/FilterExpression.h"
 #include "platform/db/ScopeExit.h"
 
@@ -18,15 +19,25 @@ namespace kavro::db {
 
 Field* Query::findField(const QString& name)
 {
+    FieldMemo& memo = fieldMemo(this, name);
+    if (memo.dataSet == this && memo.name == name && memo.index < fields_.size() && fields_[memo.index].get() == memo.field
+        && memo.field->fieldName() == memo.fieldName)
+        return memo.field;
+    Field* found = nullptr;
     // names are looked up in the spelling callers write, again and again (each row of a list)
-    if (const auto it = fieldsByName_.constFind(name); it != fieldsByName_.cend())
-        return *it;
-    for (auto& f : fields_)
-        if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
-            fieldsByName_.insert(name, f.get());
-            return f.get();
-        }
-    return nullptr;
+    if (const auto it = fieldsByName_.constFind(name); it != fieldsByName_.cend()) {
+        found = *it;
+    } else {
+        for (auto& f : fields_)
+            if (f->fieldName().compare(name, Qt::CaseInsensitive) == 0) {
+                fieldsByName_.insert(name, f.get());
+                found = f.get();
+                break;
+            }
+    }
+    if (found)
+        memo = FieldMemo{this, name, found->fieldName(), found, size_t(found->index_)};
+    return found;
 }
 
 const Field* Query::findField(const QString& name) const { return const_cast<Query*>(this)->findField(name); }
@@ -58,6 +69,7 @@ Field& Query::addField(const QString& name, FieldType type, int size)
     Field& ref = *f;
     fields_.insert(fields_.begin() + at, std::move(f));
     fieldsByName_.clear();
+    forgetFieldMemos(this);
     for (size_t i = 0; i < fields_.size(); ++i)
         fields_[i]->index_ = int(i);
     return ref;
@@ -73,6 +85,7 @@ Field& Query::addCalculatedField(const QString& name, FieldType type, int size)
     Field& ref = *f;
     fields_.push_back(std::move(f));
     fieldsByName_.clear();
+    forgetFieldMemos(this);
     return ref;
 }
 
@@ -91,6 +104,10 @@ void Query::setFieldsFrom(const QStringList& names, const std::vector<FieldType>
         if (f->persistent_ && !f->isCalculated() && !names.contains(f->fieldName(), Qt::CaseInsensitive))
             throw Error(errorPrefix() + QStringLiteral("Campo '%1' não encontrado").arg(f->fieldName()));
     }
+    std::vector<const Field*> before;
+    before.reserve(fields_.size());
+    for (const auto& f : fields_)
+        before.push_back(f.get());
     std::vector<std::unique_ptr<Field>> next;
     next.reserve(size_t(names.size()) + fields_.size());
     for (int i = 0; i < names.size(); ++i) {
@@ -116,8 +133,13 @@ void Query::setFieldsFrom(const QStringList& names, const std::vector<FieldType>
             next.push_back(std::move(old));
         }
     }
+    // the memos stand while the same fields stand in the same places (a list opened again)
+    const bool same = next.size() == fields_.size()
+                      && std::equal(next.begin(), next.end(), before.begin(), [](const auto& f, const Field* b) { return f.get() == b; });
     fields_ = std::move(next);
     fieldsByName_.clear();
+    if (!same)
+        forgetFieldMemos(this);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -380,6 +402,9 @@ void Query::open()
     openCursor();
     setState(DatasetState::Browse);
     fire(afterOpen);
+    // What the after-open set on the fields (display formats) shows in the controls at once.
+    if (active())
+        notifyRecord(nullptr);
     if (!view_.empty())
         fire(afterScroll);
 }

@@ -6,8 +6,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/DriverError.h"
 #include "platform/db/DatabaseState.h"
+#include "platform/db/FieldMemo.h"
 #include "platform/db/ReadOnly.h"
 #include "platform/db/Schema.h"
+#include "platform/db/SqliteRows.h"
+#include "platform/db/StatementCache.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/db/StoredProcedures.h"
@@ -96,12 +99,8 @@ FieldType fieldTypeOfMeta(int typeId)
 // The type of a result column on SQLite: its declared type; else, for a column that comes from a
 // table's column, the catalog's type of that column; else (an expression) unknown, to be taken
 // from the values.
-FieldType sqliteColumnType(const QSqlQuery& q, int column, const Catalog& catalog)
+FieldType sqliteColumnType(sqlite3_stmt* stmt, int column, const Catalog& catalog)
 {
-    const QVariant h = q.result() ? q.result()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
-        return FieldType::Unknown;
-    auto* stmt = *static_cast<sqlite3_stmt* const*>(h.constData());
     if (!stmt)
         return FieldType::Unknown;
     if (const char* decl = sqlite3_column_decltype(stmt, column)) {
@@ -189,6 +188,34 @@ bool staleStatement(const QSqlError& e, Backend backend, bool inTransaction)
            && e.databaseText().contains(QLatin1String("cached plan must not change result type"));
 }
 
+// What the dataset reads of a statement's text before it runs, worked out once a text (a list or a
+// search opens the same texts again and again; the texts are long): its parameters, whether it
+// answers rows, and whether it may be a block, a stored function's select or read a table
+// function, which the registries of the stored routines then decide.
+struct TextFacts {
+    QStringList parameters;
+    bool answersRows = false;
+    bool mayBeBlock = false;
+    bool mayCallFunction = false;
+    bool mayReadTableFunction = false;
+};
+
+// The facts stay valid until the next text is looked up.
+const TextFacts& textFacts(const QString& text)
+{
+    thread_local LruCache<TextFacts> known(256);
+    if (const TextFacts* f = known.find(text))
+        return *f;
+    TextFacts f;
+    f.parameters = parameterNames(text);
+    f.answersRows = answersRows(text);
+    f.mayBeBlock = stripSqlComments(text).trimmed().startsWith(QLatin1String("BEGIN"), Qt::CaseInsensitive);
+    f.mayCallFunction = text.contains(QLatin1String("DUAL"), Qt::CaseInsensitive);
+    f.mayReadTableFunction = text.contains(QLatin1String("TABLE"), Qt::CaseInsensitive);
+    known.put(text, std::move(f));
+    return *known.find(text);
+}
+
 // The datasets made on a database name ("Data_Base"), for closeDatasets. Never freed: a dataset
 // may outlive the other statics of the process.
 std::vector<Query*>& namedDatasets()
@@ -218,6 +245,7 @@ Query::Query(QObject* owner) : Query(QStringLiteral("Data_Base"), owner) {}
 
 Query::~Query()
 {
+    forgetFieldMemos(this);
     if (!databaseName_.isEmpty())
         std::erase(namedDatasets(), this);
 }
@@ -290,7 +318,8 @@ void Query::syncParams()
         return;
     parsedText_ = text;
     std::vector<std::unique_ptr<Param>> next;
-    for (const QString& name : parameterNames(text)) {
+    const QStringList names = textFacts(text).parameters;
+    for (const QString& name : names) {
         std::unique_ptr<Param> p;
         for (auto& old : params_)
             if (old && old->name().compare(name, Qt::CaseInsensitive) == 0)
@@ -339,7 +368,7 @@ int Query::execSql()
 {
     syncParams();
     resolveDatabase();
-    if (auto block = parseBlock(parsedText_)) {
+    if (auto block = textFacts(parsedText_).mayBeBlock ? parseBlock(parsedText_) : std::nullopt) {
         runBlock(*block);
         rowsAffected_ = 0;
         return 0;
@@ -479,7 +508,8 @@ void Query::runStatement(bool select)
     syncParams();
     resolveDatabase();
     const Database& db = database();
-    if (select) {
+    const TextFacts facts = textFacts(parsedText_);   // a copy: the statements below may read other texts
+    if (select && facts.mayCallFunction) {
         if (auto fn = parseFunctionSelect(parsedText_)) {
             ProcedureArgs args = argumentsOf(fn->arguments);
             const QVariant result = (*findFunction(fn->name))(db, args);
@@ -491,15 +521,17 @@ void Query::runStatement(bool select)
         }
     }
     // refused before anything runs (a table function's filling included): the statement would write
-    if (select && !answersRows(parsedText_))
+    if (select && !facts.answersRows)
         throw Error(QStringLiteral("A instrução não devolve registros."));
     const Backend backend = db.backend();
-    const QString text = withTableFunctions(parsedText_);
+    const QString text = facts.mayReadTableFunction ? withTableFunctions(parsedText_) : parsedText_;
     const TranslatedSql t = translation(db, text);
     StatementCache& cache = db.state()->statements;
     const bool schemaChange = changesSchema(t.text);
 
-    std::unique_ptr<QSqlQuery> statement = schemaChange ? nullptr : cache.take(t.text);
+    KeptStatement kept = schemaChange ? KeptStatement{} : cache.takeKept(t.text);
+    std::unique_ptr<QSqlQuery> statement = std::move(kept.query);
+    ResultShape shape = std::move(kept.shape);
     bool reused = statement != nullptr;
     // A statement that failed inside a PostgreSQL transaction cannot be freed on the server until the
     // transaction (or its savepoint) is rolled back: it is kept until the transaction ends.
@@ -512,6 +544,7 @@ void Query::runStatement(bool select)
         return e;
     };
     auto prepare = [&] {
+        shape = {};
         statement = std::make_unique<QSqlQuery>(db.qt());
         statement->setForwardOnly(true);
         statement->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
@@ -519,74 +552,137 @@ void Query::runStatement(bool select)
         if (!statement->prepare(t.text))
             throw fail();
     };
-    auto bind = [&] {
-        int position = 0;
+    // the values of the slots in order: session values and parameters
+    auto values = [&] {
+        std::vector<QVariant> out;
+        out.reserve(t.bindings.size());
         for (const ParameterSlot& slot : t.bindings) {
             if (slot.session != SessionValue::None) {
-                statement->bindValue(position++, sessionValue(db.session(), slot.session));
+                out.push_back(sessionValue(db.session(), slot.session));
                 continue;
             }
             Param* p = findParam(slot.name);
             if (!p)
                 throw Error(QStringLiteral("Parâmetro '%1' não encontrado").arg(slot.name));
-            statement->bindValue(position++, bindable(p->value(), p->effectiveType(), backend));
+            out.push_back(bindable(p->value(), p->effectiveType(), backend));
         }
+        return out;
+    };
+    // On SQLite the statement runs on the driver's handle: the driver's own run describes the
+    // columns and copies the first row again each time.
+    std::optional<QSqlError> runError;
+    auto execute = [&](const std::vector<QVariant>& bound) {
+        if (sqlite3_stmt* st = backend == Backend::SQLite ? sqliteStatement(*statement) : nullptr) {
+            runError = runSqliteStatement(st, bound);
+            return !runError;
+        }
+        for (size_t i = 0; i < bound.size(); ++i)
+            statement->bindValue(int(i), bound[i]);
+        if (statement->exec())
+            return true;
+        runError = statement->lastError();
+        return false;
     };
     if (!statement)
         prepare();
-    bind();
+    const std::vector<QVariant> bound = values();
     if (const auto fault = statementFault(db))
         throw fail(fault);
-    bool ran = statement->exec();
-    if (!ran && reused && staleStatement(statement->lastError(), backend, db.inTransaction())) {
+    bool ran = execute(bound);
+    if (!ran && reused && staleStatement(*runError, backend, db.inTransaction())) {
         // compiled before a change of the schema the driver could not follow: prepared again, once
         prepare();
-        bind();
         reused = false;
-        ran = statement->exec();
+        ran = execute(bound);
     }
     if (!ran)
-        throw fail();
+        throw fail(runError);
     QSqlQuery& q = *statement;
+    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(q) : nullptr;
+    const bool answers = sqlite ? sqlite3_column_count(sqlite) > 0 : q.isSelect();
 
-    rowsAffected_ = q.isSelect() ? 0 : q.numRowsAffected();
+    rowsAffected_ = answers ? 0 : sqlite ? sqlite3_changes(sqlite3_db_handle(sqlite)) : q.numRowsAffected();
     // the statement back to the cache once its rows are read; a change of the schema frees the others
     auto keep = [&] {
+        if (sqlite)
+            sqlite3_reset(sqlite);   // idle, whatever was left unread
         if (schemaChange)
             db.releaseStatements();
         else
-            cache.giveBack(t.text, std::move(statement));
+            cache.giveBack(t.text, std::move(statement), std::move(shape));
     };
     if (!select) {
         keep();
         return;
     }
-    if (!q.isSelect())
+    if (!answers)
         throw Error(QStringLiteral("A instrução não devolve registros."));
 
-    const QSqlRecord rec = q.record();
-    const int columns = rec.count();
-    QStringList names;
-    std::vector<FieldType> types;
-    for (int i = 0; i < columns; ++i) {
-        names << rec.fieldName(i);
-        if (backend == Backend::SQLite)
-            types.push_back(sqliteColumnType(q, i, db.catalog()));
-        else
-            types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
+    if (sqlite) {
+        // the names and the declared types of the columns, once a compilation of the statement
+        const int reprepared = sqlite3_stmt_status(sqlite, SQLITE_STMTSTATUS_REPREPARE, 0);
+        if (shape.reprepared != reprepared || shape.names.size() != sqlite3_column_count(sqlite)) {
+            shape = {};
+            shape.reprepared = reprepared;
+            shape.names = sqliteColumnNames(sqlite);
+            for (int i = 0; i < int(shape.names.size()); ++i)
+                shape.types.push_back(sqliteColumnType(sqlite, i, db.catalog()));
+        }
+    }
+    if (!sqlite && shape.reprepared != 0) {
+        // PostgreSQL refuses to run a prepared statement whose result another session's change
+        // of the schema would alter ("cached plan must not change result type"): its columns stand
+        const QSqlRecord rec = q.record();
+        shape = {};
+        shape.reprepared = 0;
+        for (int i = 0; i < rec.count(); ++i) {
+            shape.names << rec.fieldName(i);
+            shape.types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
+        }
+    }
+    const QStringList names = shape.names;
+    std::vector<FieldType> types = shape.types;
+    const int columns = int(names.size());
+    // the type each column's field will have (as setFieldsFrom gives it): a field declared in code
+    // keeps its own
+    std::vector<FieldType> readTypes = types;
+    if (std::any_of(fields_.begin(), fields_.end(), [](const auto& f) { return f->persistent_ && !f->isCalculated(); })) {
+        std::vector<char> taken(fields_.size());
+        for (int i = 0; i < columns; ++i)
+            for (size_t j = 0; j < fields_.size(); ++j) {
+                const Field& f = *fields_[j];
+                if (taken[j] || f.isCalculated() || f.fieldName().compare(names[i], Qt::CaseInsensitive) != 0)
+                    continue;
+                taken[j] = 1;
+                if (f.persistent_ && f.type_ != FieldType::Unknown)
+                    readTypes[size_t(i)] = f.type_;
+                break;
+            }
     }
     // each row with room for the calculated columns, which follow the columns read
     const size_t calculated = size_t(std::count_if(fields_.begin(), fields_.end(), [](const auto& f) { return f->isCalculated(); }));
     std::vector<std::vector<QVariant>> rows;
-    while (q.next()) {
-        std::vector<QVariant> row;
-        row.reserve(size_t(columns) + calculated);
-        for (int i = 0; i < columns; ++i)
-            row.push_back(q.value(i));
-        rows.push_back(std::move(row));
+    if (sqlite) {
+        // straight from SQLite, each value of a known type converted as it is read
+        SqliteRead read = readSqliteRows(sqlite, readTypes, calculated);
+        if (read.error)
+            throw fail(read.error);
+        rows = std::move(read.rows);
+    } else {
+        while (q.next()) {
+            std::vector<QVariant> row;
+            row.reserve(size_t(columns) + calculated);
+            for (int i = 0; i < columns; ++i)
+                row.push_back(q.value(i));
+            rows.push_back(std::move(row));
+        }
+        if (q.lastError().isValid())
+            throw fail();
+        // not converted yet
+        std::fill(readTypes.begin(), readTypes.end(), FieldType::Unknown);
     }
     for (int i = 0; i < columns; ++i) {
-        if (types[size_t(i)] != FieldType::Unknown)
+        if (types[size_t(i)] != FieldType::Unknown || readTypes[size_t(i)] != FieldType::Unknown)
             continue;
         // an expression column: the type its values have
         if (backend == Backend::SQLite) {
@@ -600,13 +696,15 @@ void Query::runStatement(bool select)
         }
     }
     setFieldsFrom(names, types);
-    std::vector<FieldType> finalTypes;
+    std::vector<int> unconverted;
     for (int i = 0; i < columns; ++i)
-        finalTypes.push_back(fields_[size_t(i)]->dataType());
-    for (auto& row : rows)
-        for (int i = 0; i < columns; ++i)
-            if (!row[size_t(i)].isNull())
-                row[size_t(i)] = convert::toFieldValue(row[size_t(i)], finalTypes[size_t(i)]);
+        if (readTypes[size_t(i)] == FieldType::Unknown || readTypes[size_t(i)] != fields_[size_t(i)]->dataType())
+            unconverted.push_back(i);
+    if (!unconverted.empty())
+        for (auto& row : rows)
+            for (int i : unconverted)
+                if (!row[size_t(i)].isNull())
+                    row[size_t(i)] = convert::toFieldValue(row[size_t(i)], fields_[size_t(i)]->dataType());
     keep();
     loadRows(std::move(rows));
 }

@@ -2,20 +2,20 @@
 
 namespace kavro::db {
 
-std::unique_ptr<QSqlQuery> StatementCache::take(const QString& text)
+KeptStatement StatementCache::takeKept(const QString& text)
 {
-    std::unique_ptr<QSqlQuery> q = statements_.take(text);
-    if (q)
+    KeptStatement kept = statements_.take(text);
+    if (kept.query)
         ++stats_.reused;
-    return q;
+    return kept;
 }
 
-void StatementCache::giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement)
+void StatementCache::giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement, ResultShape shape)
 {
     if (!statement)
         return;
     statement->finish();   // idle: no result pending, no read lock held
-    statements_.put(text, std::move(statement));
+    statements_.put(text, KeptStatement{std::move(statement), std::move(shape)});
 }
 
 void StatementCache::clear()

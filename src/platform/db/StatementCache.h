@@ -17,6 +17,8 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
+#include <vector>
 #include <list>
 #include <memory>
 #include <utility>
@@ -82,6 +84,23 @@ struct StatementCacheStats {
     size_t idle = 0;      // statements kept now
 };
 
+// What a kept statement's result looks like: its columns' names and types (on SQLite those their
+// declarations or the catalogue give, FieldType::Unknown for an expression), worked out once a
+// statement. On SQLite it stands while SQLite has not compiled the statement again after a change
+// of the schema (`reprepared`: SQLITE_STMTSTATUS_REPREPARE); on PostgreSQL (`reprepared` 0) while
+// the statement is kept, since the server refuses to run one whose result a change would alter.
+// -1: not known yet.
+struct ResultShape {
+    QStringList names;
+    std::vector<FieldType> types;
+    int reprepared = -1;
+};
+
+struct KeptStatement {
+    std::unique_ptr<QSqlQuery> query;
+    ResultShape shape;
+};
+
 class StatementCache {
 public:
     static constexpr size_t kStatements = 128;
@@ -90,9 +109,10 @@ public:
     StatementCache() : statements_(kStatements), translations_(kTranslations) {}
 
     // An idle statement prepared with this text, taken out of the cache; null when there is none.
-    std::unique_ptr<QSqlQuery> take(const QString& text);
+    std::unique_ptr<QSqlQuery> take(const QString& text) { return takeKept(text).query; }
+    KeptStatement takeKept(const QString& text);
     // A statement whose run ended (its rows read): kept for the next run of its text.
-    void giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement);
+    void giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement, ResultShape shape = {});
     // Counts a statement compiled by the driver.
     void countPrepared() { ++stats_.prepared; }
 
@@ -105,7 +125,7 @@ public:
     StatementCacheStats stats() const;
 
 private:
-    LruCache<std::unique_ptr<QSqlQuery>> statements_;
+    LruCache<KeptStatement> statements_;
     LruCache<TranslatedSql> translations_;
     StatementCacheStats stats_;
 };

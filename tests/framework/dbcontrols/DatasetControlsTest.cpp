@@ -6,6 +6,7 @@
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
+#include "framework/dbcontrols/DBText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
@@ -241,3 +242,30 @@ TEST(DatasetControls, ADatasetFreedFirstLeavesTheEditorEmpty)
     EXPECT_EQ(edit.field(), nullptr);
 }
 
+
+// A dataset that reads its rows when it opens, as a query does.
+class DatasetComLinhas : public MemDataset {
+protected:
+    void openCursor() override { loadRows({{QStringLiteral("Matriz")}, {QStringLiteral("Filial")}}); }
+};
+
+TEST(DatasetControls, ALabelBoundToAClosedDatasetShowsTheFirstRowWhenItOpens)
+{
+    DatasetComLinhas t;
+    t.addField("NOME", FieldType::String);
+    DataSource ds(&t);
+    TDBText rotulo;
+    rotulo.setDataSource(&ds);
+    rotulo.setDataField("NOME");
+    TDBEdit edit;
+    edit.setDataSource(&ds);
+    edit.setDataField("NOME");
+    EXPECT_EQ(rotulo.text(), "");
+    t.open();
+    EXPECT_EQ(rotulo.text(), "Matriz");
+    EXPECT_EQ(edit.text(), "Matriz");
+    t.close();
+    EXPECT_EQ(rotulo.text(), "");
+    t.open();
+    EXPECT_EQ(rotulo.text(), "Matriz");
+}

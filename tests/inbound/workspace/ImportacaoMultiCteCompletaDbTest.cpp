@@ -1,7 +1,10 @@
-// The batch CT-e import with the real third-generation form: a CT-e 3.00 becomes an invoice with the
-// batch's account and cost object, and a blocked material leaves only its error in the row's log.
+// The batch CT-e import with the real forms: a CT-e 3.00 becomes an invoice with the batch's account
+// and cost object, and a blocked material leaves only its error in the row's log; a CT-e 4.00 goes to
+// the second generation, one line per freight component, and its invoice stays open in the editor.
 #include "ImportacaoXmlTestSupport.h"
 #include "framework/FormFactory.h"
+#include "Fixtures.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QDateEdit>
@@ -10,6 +13,21 @@ using namespace kavro;
 using namespace kavro::test;
 
 namespace {
+
+// The freight components of the public DACTE "dacte_tomador_outros" (221.19 in all).
+const std::pair<const char*, const char*> kComponentesDacte[] = {{"FPESO", "117.78"}, {"FVALOR", "4.24"}, {"PEDAGIO", "13.11"},
+                                                                 {"TAXAS", "79.64"},  {"GRIS", "3.15"},   {"TAS", "3.27"}};
+
+// The carrier's freight CT-e 4.00 with the DACTE's components in place of its single value.
+QString cteDeComponentes(const QString& chave, const QDate& emissao, int numero)
+{
+    QString prestacao = QStringLiteral("<vPrest><vTPrest>221.19</vTPrest><vRec>221.19</vRec>");
+    for (const auto& [nome, valor] : kComponentesDacte)
+        prestacao += QStringLiteral("<Comp><xNome>%1</xNome><vComp>%2</vComp></Comp>").arg(QLatin1String(nome), QLatin1String(valor));
+    prestacao += QStringLiteral("</vPrest>");
+    return cteFrete(chave, emissao, numero, QStringLiteral("4.00"))
+        .replace(QStringLiteral("<vPrest><vTPrest>350.10</vTPrest><vRec>350.10</vRec></vPrest>"), prestacao);
+}
 
 class MultiCteCompletaDb : public ImportacaoXmlDb {
 protected:
@@ -21,7 +39,7 @@ protected:
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO) VALUES (1, 'N')");
         cadastraFreteCte();
     }
-    void insereLinha(int id, const QString& chave)
+    void insereLinha(int id, const QString& chave, const QString& xml = {})
     {
         db::Query q(db());
         q.sql() << "INSERT INTO KAVRO_VEN.ITEM_MULTICTE (ID_ITEM_MULTICTE, PROTOCOLO_INTEGRACAO, CTE_NUMERO, CTE_SERIE, CTE_CHAVE_ACESSO,"
@@ -29,7 +47,7 @@ protected:
         q.paramByName("ID").setAsFloat(id);
         q.paramByName("CHAVE").setAsString(chave);
         q.paramByName("EMISSAO").setAsDateTime(QDateTime(hoje(), QTime(8, 0)));
-        q.paramByName("XML").setAsString(cteFrete(chave, hoje(), id));
+        q.paramByName("XML").setAsString(xml.isEmpty() ? cteFrete(chave, hoje(), id) : xml);
         q.execSql();
         insereMde(id, 1, chave, QStringLiteral("CTE"));
     }
@@ -53,7 +71,30 @@ protected:
         ASSERT_TRUE(f.Q_MultiCTE.locate("ID_ITEM_MULTICTE", double(id)));
         f.btnImportarMultiCTEClick(f.btnImportarMultiCTE);
     }
+    // A material of the category's parameters for each of the DACTE's components (301 to 306).
+    void parametrosDosComponentes()
+    {
+        int i = 0;
+        for (const auto& [nome, valor] : kComponentesDacte) {
+            (void)valor;
+            const int material = 301 + i;
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, APLICACAO_DIRETA,"
+                                " CODIGO_ALMOXARIFADO) VALUES (%1, '%2', 'UN', 'D', 0, 1)")
+                     .arg(material)
+                     .arg(QLatin1String(nome)));
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (%1, 1)").arg(material));
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (%1, 'UN', 1)").arg(material));
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.PARAMETRO_IMPORT_XML_CTE (ID_PARAMETRO_IMPORT_XML_CTE, SEQUENCIAL_CATEGORIA_ENTRADA,"
+                                " MATERIAL_DESCRICAO_DE, CODIGO_MATERIAL, UNIDADE_MEDIDA, CST_ICMS, ALIQUOTA_ICMS, CST_IPI, ALIQUOTA_IPI,"
+                                " CST_PIS_COFINS, ALIQUOTA_PIS, ALIQUOTA_COFINS) VALUES (%1, 4, '%2', %3, 'UN', '090', 0, '49', 0, '98', 0, 0)")
+                     .arg(10 + i)
+                     .arg(QLatin1String(nome))
+                     .arg(material));
+            ++i;
+        }
+    }
     framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> real_{xmlimport::criaImportacaoV3};
+    framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V2_Novo> realV2_{xmlimport::criaImportacaoV2};
 };
 
 } // namespace
@@ -74,6 +115,8 @@ TEST_P(MultiCteCompletaDb, ACte300BecomesAnInvoiceWithTheBatchsAccountAndObject)
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE CODIGO_OBJETO_CUSTO = 55 AND CODIGO_EMPENHO = 3101"
                     " AND CODIGO_MATERIAL = 300 AND VALOR = 350.1 AND :chave IS NOT NULL", chave),
               1);
+    // ... and it is the item's only one: no freight row counts the cost a second time.
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE :chave IS NOT NULL", chave), 1);
     EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_NFE.HISTORICO_MANIFESTO WHERE :chave IS NOT NULL", chave), 0) << "a CT-e is never confirmed";
 }
 
@@ -92,3 +135,45 @@ TEST_P(MultiCteCompletaDb, ABlockedMaterialLeavesItsErrorInTheRowsLogAndNothingW
 }
 
 KAVRO_DB_TEST_SUITE(MultiCteCompletaDb);
+
+TEST_P(MultiCteCompletaDb, ACte400GoesToTheSecondGenerationOneLinePerComponentAndStaysOpen)
+{
+    parametrosDosComponentes();
+    const QString chave = chaveCteDoMes(hoje(), 72);
+    insereLinha(72, chave, cteDeComponentes(chave, hoje(), 72));
+    importa(72);
+    EXPECT_EQ(logDe(72).toStdString(), "");
+    // Each component is a line of its own parameter's material, at its own value.
+    ASSERT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", chave), 1);
+    EXPECT_EQ(DbTest::linhas("SELECT CODIGO_MATERIAL, VALOR_MERCADORIA FROM KAVRO_MAT.ITEM_ENTRADA WHERE CODIGO_MATERIAL > 300 ORDER BY CODIGO_MATERIAL"),
+              (QStringList{"301|117.78", "302|4.24", "303|13.11", "304|79.64", "305|3.15", "306|3.27"}));
+    // The second generation has no unattended mode: its success box shows; the invoice is left open.
+    EXPECT_TRUE(dialogs->texts().contains(QStringLiteral("Documento 72 - Dados Importados com sucesso."))) << dialogs->texts().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", chave).toString(), QStringLiteral("A"));
+    EXPECT_DOUBLE_EQ(valor("SELECT VALOR_TOTAL FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", chave).toDouble(), 221.19);
+    // ... and the editor opens on it, also when the batch drives the form.
+    QStringList abertos;
+    for (const auto& d : dialogs->dialogsRun())
+        abertos << d.className;
+    EXPECT_TRUE(abertos.contains(QStringLiteral("kavro::inbound::TF_Nota_Entrada_Detalhe_Novo"))) << abertos.join(QLatin1Char(',')).toStdString();
+    // No batch or freight distribution in this generation.
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA WHERE :chave IS NOT NULL", chave), 0);
+}
+
+TEST_P(MultiCteCompletaDb, ThePublicDacteOfLayout400IsRefusedIntoTheRowsLog)
+{
+    const char* const arquivo = "brazilfiscalreport/tests/fixtures/dacte/dacte_tomador_outros.xml";
+    QFile f(fixturePath(QString::fromLatin1(arquivo)));
+    KAVRO_REQUIRE_FIXTURE(f.open(QIODevice::ReadOnly), arquivo);
+    parametrosDosComponentes();
+    // Its protocol carries another key (34 digits): the document checks refuse it.
+    insereLinha(73, QStringLiteral("42240302484555000343570020003396861082134657"), QString::fromUtf8(f.readAll()));
+    importa(73);
+    EXPECT_TRUE(logDe(73).startsWith(QStringLiteral("Documento não autorizado na SEFAZ: o protocolo de autorização é de outra chave ("
+                                                     "4224030248244242523254224232424242)")))
+        << logDe(73).toStdString();
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave",
+                    QStringLiteral("42240302484555000343570020003396861082134657")),
+              0);
+}
+

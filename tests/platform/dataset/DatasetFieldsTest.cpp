@@ -267,3 +267,31 @@ TEST_P(DatasetFieldsDb, FieldsKeepTheirObjectsAndPresentationAcrossReopening)
 }
 
 KAVRO_DB_TEST_SUITE(DatasetFieldsDb);
+
+// A text read as a day: the ISO day (of a date and time too), else the Brazilian day; anything else
+// is no day.
+TEST(DatasetFields, TextsReadAsDays)
+{
+    const struct {
+        const char* text;
+        QDate day;
+    } cases[] = {
+        {"2026-01-25", QDate(2026, 1, 25)},
+        {"2026-01-25 13:45:00", QDate(2026, 1, 25)},
+        {"2026-01-25T13:45", QDate(2026, 1, 25)},
+        {"2024-02-29", QDate(2024, 2, 29)},
+        {"2026-02-29", QDate()},
+        {"2026-13-01", QDate()},
+        {"2026-1-25", QDate()},
+        {"0000-01-01", QDate()},
+        {"25/01/2026", QDate(2026, 1, 25)},
+        {"2026/01/25", QDate(2026, 1, 25)},
+        {"texto", QDate()},
+        {"", QDate()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(convert::toDate(QString::fromUtf8(c.text)), c.day);
+        EXPECT_EQ(convert::toFieldValue(QString::fromUtf8(c.text), FieldType::Date), c.day.isValid() ? QVariant(c.day) : QVariant());
+    }
+}

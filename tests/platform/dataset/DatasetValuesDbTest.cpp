@@ -335,3 +335,121 @@ TEST_P(DatasetValues, ADatasetOnADatabaseNameOpensWhereTheNameStands)
 }
 
 KAVRO_DB_TEST_SUITE(DatasetValues);
+
+// A statement that fails at a later row (SQLite computes a row when it is read) raises its error:
+// the dataset shows none of the rows before it, and runs its next statement as usual.
+TEST_P(DatasetValues, AStatementFailingAtALaterRowRaisesItsError)
+{
+    for (int id = 1; id <= 5; ++id)
+        exec(QString("INSERT INTO KAVRO.TESTE_DATAS (ID, NOME) VALUES (%1, 'n%1')").arg(id));
+    // the third row's value cannot be computed
+    const QString failing = GetParam() == Backend::SQLite
+                                ? "SELECT ID, ABS(CASE WHEN ID = 3 THEN -9223372036854775807 - 1 ELSE ID END) AS V "
+                                  "FROM KAVRO.TESTE_DATAS ORDER BY ID"
+                                : "SELECT ID, 1 / (ID - 3) AS V FROM KAVRO.TESTE_DATAS ORDER BY ID";
+    Query q(db());
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        q.sql().clear();
+        q.sql() << failing;
+        EXPECT_THROW(q.open(), DatabaseError);
+        EXPECT_FALSE(q.active());
+        q.sql().clear();
+        q.sql() << "SELECT ID, NOME FROM KAVRO.TESTE_DATAS WHERE ID >= :ID ORDER BY ID";
+        q.paramByName("ID").setAsInteger(2);
+        q.open();
+        EXPECT_EQ(q.recordCount(), 4);
+        EXPECT_EQ(q.fieldByName("NOME").asString(), "n2");
+        q.close();
+    }
+}
+
+// Rows read again through a kept statement: the first row, the only row, no row and every row, each
+// value of the type of its field: a field declared in code keeps its own type, an expression takes
+// the type of its values, empty text reads as Null.
+TEST_P(DatasetValues, RowsReadAgainKeepTheirValuesAndTypes)
+{
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (1, TRUNC(SYSDATE), NULL, 12.5, 'um')");
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (2, NULL, NULL, 7, NULL)");
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (3, NULL, NULL, NULL, 'três')");
+    Query q(db());
+    q.addField("ID", FieldType::String);
+    q.sql() << "SELECT ID, DIA, VALOR, NOME, CASE WHEN ID = 1 THEN '' ELSE 'x' END AS EXPR, ID * 2 AS DOBRO "
+               "FROM KAVRO.TESTE_DATAS WHERE ID >= :DE AND ID <= :ATE ORDER BY ID";
+    const struct {
+        int from, to;
+        QStringList ids;
+    } runs[] = {{1, 3, {"1", "2", "3"}}, {2, 2, {"2"}}, {4, 9, {}}, {1, 1, {"1"}}, {1, 3, {"1", "2", "3"}}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(QString("%1-%2").arg(r.from).arg(r.to).toStdString());
+        q.close();
+        q.paramByName("DE").setAsInteger(r.from);
+        q.paramByName("ATE").setAsInteger(r.to);
+        q.open();
+        QStringList ids;
+        for (q.first(); !q.eof(); q.next())
+            ids << q.fieldByName("ID").value().toString();
+        EXPECT_EQ(ids, r.ids);
+        if (r.ids.isEmpty())
+            continue;
+        EXPECT_EQ(q.fieldByName("ID").dataType(), FieldType::String);
+        EXPECT_EQ(q.fieldByName("DIA").dataType(), FieldType::Date);
+        EXPECT_EQ(q.fieldByName("VALOR").dataType(), FieldType::Float);
+        EXPECT_EQ(q.fieldByName("NOME").dataType(), FieldType::String);
+        q.first();
+        const int first = r.from;
+        EXPECT_EQ(q.fieldByName("ID").value().typeId(), QMetaType::QString);
+        EXPECT_EQ(q.fieldByName("DOBRO").asInteger(), first * 2);
+        if (first == 1) {
+            EXPECT_EQ(q.fieldByName("DIA").value().typeId(), QMetaType::QDate);
+            EXPECT_EQ(q.fieldByName("VALOR").value(), QVariant(12.5));
+            EXPECT_EQ(q.fieldByName("NOME").asString(), "um");
+            EXPECT_TRUE(q.fieldByName("EXPR").isNull());
+        } else {
+            EXPECT_TRUE(q.fieldByName("DIA").isNull());
+            EXPECT_TRUE(q.fieldByName("NOME").isNull());
+            EXPECT_EQ(q.fieldByName("VALOR").value(), QVariant(7.0));
+            EXPECT_EQ(q.fieldByName("EXPR").asString(), "x");
+        }
+        if (r.ids.size() == 3) {
+            q.last();
+            EXPECT_EQ(q.fieldByName("NOME").asString(), "três");
+            EXPECT_TRUE(q.fieldByName("VALOR").isNull());
+        }
+    }
+}
+
+// A field looked up by name is the dataset's field of that name now: after the dataset is opened
+// again over other columns, in another spelling, with two columns of one name (the first), and in a
+// dataset made where another one was.
+TEST_P(DatasetValues, FieldsAreFoundByTheirNameAsTheyStandNow)
+{
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, VALOR, NOME) VALUES (1, 12.5, 'um')");
+    Query q(db());
+    q.sql() << "SELECT ID, NOME, VALOR FROM KAVRO.TESTE_DATAS";
+    q.open();
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "um");
+    EXPECT_EQ(q.fieldByName("nome").asString(), "um");
+    q.close();
+    q.sql().clear();
+    q.sql() << "SELECT VALOR AS NOME, NOME AS VALOR, ID AS ID2 FROM KAVRO.TESTE_DATAS";
+    q.open();
+    EXPECT_DOUBLE_EQ(q.fieldByName("NOME").asFloat(), 12.5);
+    EXPECT_EQ(q.fieldByName("VALOR").asString(), "um");
+    EXPECT_EQ(q.findField("ID"), nullptr);
+    q.close();
+    q.sql().clear();
+    q.sql() << "SELECT NOME, ID AS NOME FROM KAVRO.TESTE_DATAS";
+    q.open();
+    EXPECT_EQ(q.fieldByName("NOME").index(), 0);
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "um");
+    q.close();
+    for (const char* column : {"NOME", "VALOR", "ID", "NOME"}) {
+        SCOPED_TRACE(column);
+        Query each(db());
+        each.sql() << QString("SELECT %1 AS CAMPO, 'fixo' AS OUTRO FROM KAVRO.TESTE_DATAS").arg(column);
+        each.open();
+        EXPECT_EQ(each.fieldByName("CAMPO").asString(), QString(column) == "NOME" ? "um" : QString(column) == "ID" ? "1" : "12.5");
+        EXPECT_EQ(each.fieldByName("OUTRO").asString(), "fixo");
+    }
+}

@@ -1,0 +1,208 @@
+#include "platform/db/SqliteRows.h"
+
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QSqlResult>
+#include <QDateTime>
+#include <sqlite3.h>
+
+namespace kavro::db {
+namespace {
+
+QString sqliteText(sqlite3_stmt* stmt, int column)
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(stmt, column));
+}
+
+// The value as Qt's driver reads it (its numbers as double, as the dataset asks of it).
+QVariant sqliteDriverValue(sqlite3_stmt* stmt, int column, int kind)
+{
+    switch (kind) {
+    case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_BLOB: {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt, column));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(stmt, column)));
+    }
+    case SQLITE_NULL: return QVariant(QMetaType::fromType<QString>());
+    default: return QVariant(sqliteText(stmt, column));
+    }
+}
+
+// The value of a column of a known type; the common pairs without the driver's value between.
+QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type)
+{
+    const int kind = sqlite3_column_type(stmt, column);
+    if (kind == SQLITE_NULL)
+        return QVariant(QMetaType::fromType<QString>());
+    switch (type) {
+    case FieldType::Integer:
+        if (kind == SQLITE_INTEGER)
+            return QVariant(qlonglong(sqlite3_column_int64(stmt, column)));
+        break;
+    case FieldType::Float:
+        if (kind == SQLITE_FLOAT)
+            return QVariant(sqlite3_column_double(stmt, column));
+        if (kind == SQLITE_INTEGER)
+            return QVariant(double(sqlite3_column_int64(stmt, column)));
+        break;
+    case FieldType::Date:
+        if (kind == SQLITE_TEXT) {
+            // the ISO day the database holds, without a text between
+            const auto* t = sqlite3_column_text(stmt, column);
+            const int n = sqlite3_column_bytes(stmt, column);
+            auto digits = [t](int at, int count) {
+                int value = 0;
+                for (int i = at; i < at + count; ++i) {
+                    if (t[i] < '0' || t[i] > '9')
+                        return -1;
+                    value = value * 10 + (t[i] - '0');
+                }
+                return value;
+            };
+            if (n >= 10 && t[4] == '-' && t[7] == '-') {
+                const int year = digits(0, 4), month = digits(5, 2), day = digits(8, 2);
+                if (year > 0 && month >= 0 && day >= 0)
+                    if (const QDate d(year, month, day); d.isValid())
+                        return QVariant(d);
+            }
+        }
+        break;
+    case FieldType::String:
+        if (kind == SQLITE_TEXT) {
+            QString s = sqliteText(stmt, column);
+            return s.isEmpty() ? QVariant() : QVariant(std::move(s));
+        }
+        break;
+    case FieldType::Unknown: return sqliteDriverValue(stmt, column, kind);
+    default: break;
+    }
+    return convert::toFieldValue(sqliteDriverValue(stmt, column, kind), type);
+}
+
+QSqlError sqliteError(sqlite3_stmt* stmt, const char* what, QSqlError::ErrorType type, int code)
+{
+    return QSqlError(QCoreApplication::translate("QSQLiteResult", what),
+                     QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(stmt))), type, QString::number(code));
+}
+
+// A failed step, as the driver reports it. A generic SQLITE_ERROR tells its specific code only
+// once the statement is reset.
+QSqlError sqliteStepError(sqlite3_stmt* stmt, int rc)
+{
+    const int code = rc == SQLITE_ERROR ? sqlite3_reset(stmt) : rc;
+    QSqlError e = sqliteError(stmt, "Unable to fetch row", QSqlError::ConnectionError, code);
+    if (rc != SQLITE_ERROR)
+        sqlite3_reset(stmt);
+    return e;
+}
+
+// A value bound as Qt's driver binds it: Null for a null value (a null text, bytes or date among
+// them), integers and numbers as such, bytes as a blob, dates and times as ISO text, anything else
+// as its text.
+int sqliteBind(sqlite3_stmt* stmt, int slot, const QVariant& v)
+{
+    auto text = [&](const QString& s) {
+        const QByteArray utf8 = s.toUtf8();
+        return sqlite3_bind_text(stmt, slot, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    };
+    if (v.isNull())
+        return sqlite3_bind_null(stmt, slot);
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const auto* s = static_cast<const QString*>(v.constData());
+        return s->isNull() ? sqlite3_bind_null(stmt, slot) : text(*s);
+    }
+    case QMetaType::QByteArray: {
+        const auto* b = static_cast<const QByteArray*>(v.constData());
+        return b->isNull() ? sqlite3_bind_null(stmt, slot)
+                           : sqlite3_bind_blob(stmt, slot, b->constData(), int(b->size()), SQLITE_TRANSIENT);
+    }
+    case QMetaType::Int:
+    case QMetaType::Bool: return sqlite3_bind_int(stmt, slot, v.toInt());
+    case QMetaType::Double: return sqlite3_bind_double(stmt, slot, v.toDouble());
+    case QMetaType::UInt:
+    case QMetaType::LongLong: return sqlite3_bind_int64(stmt, slot, v.toLongLong());
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.isNull() ? sqlite3_bind_null(stmt, slot) : text(dt.toString(Qt::ISODateWithMs));
+    }
+    case QMetaType::QTime: {
+        const QTime t = v.toTime();
+        return t.isNull() ? sqlite3_bind_null(stmt, slot) : text(t.toString(u"hh:mm:ss.zzz"));
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        return d.isNull() ? sqlite3_bind_null(stmt, slot) : text(v.toString());
+    }
+    default: return text(v.toString());
+    }
+}
+
+} // namespace
+
+std::optional<QSqlError> runSqliteStatement(sqlite3_stmt* stmt, const std::vector<QVariant>& values)
+{
+    if (const int rc = sqlite3_reset(stmt); rc != SQLITE_OK)
+        return sqliteError(stmt, "Unable to reset statement", QSqlError::StatementError, rc);
+    if (sqlite3_bind_parameter_count(stmt) != int(values.size()))
+        return QSqlError(QString(), QCoreApplication::translate("QSQLiteResult", "Parameter count mismatch"),
+                         QSqlError::StatementError);
+    for (size_t i = 0; i < values.size(); ++i)
+        if (const int rc = sqliteBind(stmt, int(i) + 1, values[i]); rc != SQLITE_OK)
+            return sqliteError(stmt, "Unable to bind parameters", QSqlError::StatementError, rc);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW)
+        return std::nullopt;
+    if (rc == SQLITE_DONE) {
+        sqlite3_reset(stmt);
+        return std::nullopt;
+    }
+    return sqliteStepError(stmt, rc);
+}
+
+QStringList sqliteColumnNames(sqlite3_stmt* stmt)
+{
+    QStringList names;
+    const int n = sqlite3_column_count(stmt);
+    for (int i = 0; i < n; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(stmt, i)).remove(u'"');
+    return names;
+}
+
+sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
+{
+    const QVariant h = q.result() ? q.result()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3_stmt*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3_stmt* const*>(h.constData());
+}
+
+SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra)
+{
+    SqliteRead out;
+    const int columns = int(types.size());
+    // the driver stepped the first row when it ran the statement; with none it reset the statement
+    if (!sqlite3_stmt_busy(stmt))
+        return out;
+    for (;;) {
+        std::vector<QVariant> row;
+        row.reserve(size_t(columns) + extra);
+        for (int i = 0; i < columns; ++i)
+            row.push_back(sqliteFieldValue(stmt, i, types[size_t(i)]));
+        out.rows.push_back(std::move(row));
+        const int rc = sqlite3_step(stmt);
+        if (rc == SQLITE_ROW)
+            continue;
+        if (rc == SQLITE_DONE) {
+            sqlite3_reset(stmt);   // as the driver does: the read ends here
+        } else {
+            out.rows.clear();
+            out.error = sqliteStepError(stmt, rc);
+        }
+        return out;
+    }
+}
+
+} // namespace kavro::db

@@ -1,0 +1,284 @@
+// The first generation's invoice items: their taxes from the merged rows, the bases a tax left at 0,
+// and the cost objects of a direct-application item split by the linked orders.
+#include "xmlimport/GravacaoPrimeiraGeracao.h"
+
+#include "core/Arredondamento.h"
+#include "core/U_KAVRO_Sessao.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
+#include "xmlimport/ApoioRegrasItens.h"
+#include "xmlimport/DistribuicaoCustoImportacao.h"
+#include "xmlimport/GravacaoImportacao.h"
+#include "xmlimport/MotorImportacaoXml.h"
+
+#include <QStringList>
+
+namespace kavro::xmlimport {
+
+namespace {
+
+db::Database baseItensPrimeira() { return db::Database::named(QStringLiteral("Data_Base")); }
+
+double numeroItemPrimeira(db::Query& t, const char* campo) { return t.fieldByName(QLatin1String(campo)).asFloat(); }
+QString textoItemPrimeira(db::Query& t, const char* campo) { return t.fieldByName(QLatin1String(campo)).asString(); }
+
+// The taxation type of a situation code (nothing when the register lacks it).
+std::optional<double> tipoTributacaoPrimeira(const char* tabela, const char* coluna, const QString& codigo)
+{
+    db::Query q(baseItensPrimeira());
+    // Identifiers of this file's fixed list only.
+    q.sql() << QStringLiteral("SELECT CODIGO_TIPO_TRIBUTACAO FROM %1 WHERE %2 = :CODIGO").arg(QLatin1String(tabela), QLatin1String(coluna));
+    q.paramByName("CODIGO").setAsString(codigo);
+    q.open();
+    if (q.eof())
+        return std::nullopt;
+    return q.fieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).asFloat();
+}
+
+// The item statement: each column with the parameter it takes (PIS and COFINS share their situation).
+const char* const kColunasItemPrimeira[][2] = {
+    {"SEQUENCIAL_ITEM_ENTRADA", nullptr}, {"CODIGO_MATERIAL", nullptr}, {"SEQUENCIAL_NOTA_ENTRADA", nullptr},
+    {"CODIGO_ALMOXARIFADO", nullptr}, {"APLICACAO_DIRETA", nullptr}, {"CODIGO_UNIDADE_MEDIDA", nullptr},
+    {"UNIDADE_ENTRADA", nullptr}, {"VALOR_MERCADORIA", nullptr}, {"VALOR_TOTAL", nullptr}, {"QUANTIDADE", nullptr},
+    {"QUANTIDADE_CONVERSAO", nullptr}, {"QUANTIDADE_UND", nullptr}, {"VALOR_UNITARIO", nullptr}, {"VALOR_UNITARIO_ITEM", nullptr},
+    {"VALOR_IPI", nullptr}, {"ALIQUOTA_IPI_NFE", nullptr}, {"BASE_CALCULO_IPI", nullptr}, {"IPI", nullptr}, {"CREDITA_IPI", nullptr},
+    {"VALOR_IPI_NFE", nullptr}, {"ICMS", nullptr}, {"ALIQUOTA_ICMS_NFE", nullptr}, {"VALOR_ICMS_NFE", nullptr},
+    {"CREDITA_ICMS", nullptr}, {"CREDITA_ICMS_ST", nullptr}, {"BASE_CALCULO_ICMS", nullptr}, {"REDUCAO_ICMS", nullptr},
+    {"ALIQUOTA_REDUCAO_ICMS_ST", "REDUCAO_ICMS"}, {"CODIGO_NATUREZA_OPERACAO", nullptr}, {"CODIGO_SITUACAO_TRIBUTARIA", nullptr},
+    {"BASE_CALCULO_ICMS_ST", nullptr}, {"ALIQUOTA_ICMS_ST", nullptr}, {"VALOR_ICMS_ST", nullptr}, {"SITUACAO_TRIBUTARIA_IPI", nullptr},
+    {"SITUACAO_TRIBUTARIA_PIS", "SITUACAO_TRIBUTARIA_PIS_COFINS"}, {"SITUACAO_TRIBUTARIA_COFINS", "SITUACAO_TRIBUTARIA_PIS_COFINS"},
+    {"ALIQUOTA_PIS", nullptr}, {"ALIQUOTA_COFINS", nullptr}, {"ALIQUOTA_PERCENTUAL_PIS", "ALIQUOTA_PIS"},
+    {"ALIQUOTA_PERCENTUAL_COFINS", "ALIQUOTA_COFINS"}, {"VALOR_PIS_NFE", nullptr}, {"VALOR_COFINS_NFE", nullptr},
+    {"CREDITA_PIS", nullptr}, {"CREDITA_COFINS", nullptr}, {"BASE_CALCULO_PIS", nullptr}, {"BASE_CALCULO_COFINS", nullptr},
+    {"DESCONTO_NOTA", "ZERO"}, {"VALOR_DESCONTO_ITEM", nullptr}, {"DESPESAS_ACESSORIAS", nullptr}, {"VALOR_FRETE", nullptr},
+    {"LIBERADO_VALOR_ICMS_NFE", "LIBERADO"}, {"LIBERADO_VALOR_IPI_NFE", "LIBERADO"}, {"LIBERADO_VALOR_ISS", "LIBERADO"},
+    {"LIBERADO_VALOR_PIS_NFE", "LIBERADO"}, {"LIBERADO_VALOR_COFINS_NFE", "LIBERADO"}, {"CODIGO_TIPO_CREDITO", "#credito"},
+    {"CODIGO_BASE_CREDITO", "#base"}, {"DESTACA_IPI_BASE_CALCULO_ICMS", "ZERO"}, {"PERCENTUAL_DESCONTO", "ZERO"},
+    {"PERCENTUAL_ACRESCIMO", "ZERO"}, {"VALOR_DESCONTO", "ZERO"}, {"VALOR_ACRESCIMO", "ZERO"}, {"PERCENTUAL_DESCONTO_ITEM", "ZERO"},
+    {"ACRESCIMO_NOTA", "ZERO"}, {"CREDITO_PRESUMIDO_PIS_COFINS", "ZERO"}, {"BASE_CALCULO_ISS", "ZERO"}, {"ALIQUOTA_ISS", "ZERO"},
+    {"VALOR_ISS", "ZERO"}, {"TRIBUTACAO_ALTERADA_MANUAL", "ZERO"}, {"NUMERO_PARCELA_CIAP_BEM", "ZERO"},
+    {"VALOR_ORIGINAL_CIAP_BEM", "ZERO"}, {"DESPESAS_ADUANEIRAS", "ZERO"}, {"BASE_CALCULO_IMPORTACAO", "ZERO"},
+    {"VALOR_IMPOSTO_IMPORTACAO", "ZERO"}, {"IOF", "ZERO"},
+};
+
+QString instrucaoItemPrimeira()
+{
+    QStringList colunas, valores;
+    for (const auto& c : kColunasItemPrimeira) {
+        colunas << QLatin1String(c[0]);
+        const QString p = QLatin1String(c[1] ? c[1] : c[0]);
+        if (p == QLatin1String("ZERO"))
+            valores << QStringLiteral("0");
+        else if (p == QLatin1String("#credito"))
+            valores << QStringLiteral("(SELECT MIN(T.CODIGO_TIPO_CREDITO) FROM KAVRO_FIS.TIPO_CREDITO_CFOP T"
+                                      " WHERE T.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO)");
+        else if (p == QLatin1String("#base"))
+            valores << QStringLiteral("(SELECT MIN(B.CODIGO_BASE_CREDITO) FROM KAVRO_FIS.BASE_CREDITO_CFOP B"
+                                      " WHERE B.CODIGO_NATUREZA_OPERACAO = :CODIGO_NATUREZA_OPERACAO)");
+        else
+            valores << QLatin1Char(':') + p;
+    }
+    return QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (") + colunas.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+         + valores.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+} // namespace
+
+void GravacaoPrimeiraGeracao::gravaItens()
+{
+    db::Query& agregados = motor_.tabelas.RxMemoryDataAux;
+    aplicacaoDireta_ = false;
+    int numero = 0;
+    for (agregados.first(); !agregados.eof(); agregados.next())
+        gravaItem(++numero);
+}
+
+void GravacaoPrimeiraGeracao::gravaItem(int numero)
+{
+    db::Query& a = motor_.tabelas.RxMemoryDataAux;
+    EstadoImportacao& e = motor_.estado;
+    const double chaveItem = core::proximoValorSequencia(QStringLiteral("KAVRO_MAT.SQ_ITEM_ENTRADA"));
+    const double material = apoioitens::numeroItem(textoItemPrimeira(a, "ProdutoPara"));
+    const double almoxarifado = numeroItemPrimeira(a, "CodigoAlmoxarifado");
+    if (!motor_.itens().validaAlmoxarifado(material, almoxarifado))
+        throw Abort();
+    try {
+        RegrasItensImportacao::validaUnidadeMedida(textoItemPrimeira(a, "UnidadeMaterial"));
+    } catch (const Error& erro) {
+        ui::dialogs().information(erro.message(), QStringLiteral("Nota Entrada"));
+        throw Abort();
+    }
+
+    const double valor = numeroItemPrimeira(a, "ProdutoValor");
+    const double desconto = numeroItemPrimeira(a, "DescontoItem");
+    const double base = baseCalculada(valor, desconto, numeroItemPrimeira(a, "DespesasAcessorias"), numeroItemPrimeira(a, "ValorFrete"));
+    auto guardaNaLinha = [&](const char* campo, double v) {
+        a.edit();
+        a.fieldByName(QLatin1String(campo)).setAsFloat(v);
+        a.post();
+    };
+
+    db::Query q(baseItensPrimeira());
+    q.sql() << instrucaoItemPrimeira();
+    auto f = [&](const char* nome, double v) { q.paramByName(QLatin1String(nome)).setAsFloat(v); };
+    auto s = [&](const char* nome, const QString& v) { q.paramByName(QLatin1String(nome)).setAsString(v); };
+    f("SEQUENCIAL_ITEM_ENTRADA", chaveItem);
+    f("CODIGO_MATERIAL", material);
+    f("SEQUENCIAL_NOTA_ENTRADA", g_.novaChave);
+    f("CODIGO_ALMOXARIFADO", almoxarifado);
+    f("APLICACAO_DIRETA", numeroItemPrimeira(a, "AplicacaoDireta"));
+    s("CODIGO_UNIDADE_MEDIDA", textoItemPrimeira(a, "UnidadeMaterial"));
+    s("UNIDADE_ENTRADA", textoItemPrimeira(a, "UnidadeMaterial"));
+    f("VALOR_MERCADORIA", valor - desconto);
+    f("VALOR_TOTAL", valor - desconto);
+    const double convertida = numeroItemPrimeira(a, "QuantidadeConvertida");
+    f("QUANTIDADE", convertida);
+    f("QUANTIDADE_UND", convertida);
+    f("QUANTIDADE_CONVERSAO", numeroItemPrimeira(a, "ProdutoQtde"));
+    f("VALOR_UNITARIO", convertida <= 0 ? valor : valor / convertida);
+    f("VALOR_UNITARIO_ITEM", numeroItemPrimeira(a, "ProdutoUnitario"));
+
+    // IPI: a taxed situation credits the document's value on its base; any other keeps it as cost.
+    const std::optional<double> ipi = tipoTributacaoPrimeira("KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI", "CODIGO_SITUACAO_IPI",
+                                                              textoItemPrimeira(a, "IpiPara"));
+    const double aliquotaIpi = numeroItemPrimeira(a, "AliquotaIPI");
+    if (ipi && *ipi != 1) {
+        f("VALOR_IPI", numeroItemPrimeira(a, "ValorIPI"));
+        f("CREDITA_IPI", 0);
+        f("ALIQUOTA_IPI_NFE", 0);
+        f("BASE_CALCULO_IPI", 0);
+    } else {
+        double baseIpi = numeroItemPrimeira(a, "BaseCalculoIPI");
+        if (baseIpi == 0) {
+            baseIpi = base;
+            guardaNaLinha("BaseCalculoIPI", base);
+        }
+        f("VALOR_IPI", 0);
+        f("CREDITA_IPI", 1);
+        f("ALIQUOTA_IPI_NFE", aliquotaIpi);
+        f("BASE_CALCULO_IPI", baseIpi);
+        e.geraCustoMedio = true;
+    }
+    f("IPI", aliquotaIpi);
+    f("VALOR_IPI_NFE", numeroItemPrimeira(a, "ValorIPI"));
+
+    // ICMS
+    db::Query icms(baseItensPrimeira());
+    icms.sql() << "SELECT CODIGO_TIPO_TRIBUTACAO, SUBSTITUICAO_TRIBUTARIA FROM KAVRO_FIS.SITUACAO_TRIBUTARIA WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO";
+    icms.paramByName("CODIGO").setAsString(GravacaoImportacao::tresDigitos(textoItemPrimeira(a, "IcmsPara")));
+    icms.open();
+    const bool icmsTributado = icms.eof() || icms.fieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).asFloat() == 1;
+    if (icmsTributado) {
+        f("ICMS", numeroItemPrimeira(a, "AliquotaIcms"));
+        f("ALIQUOTA_ICMS_NFE", numeroItemPrimeira(a, "AliquotaIcms"));
+        f("VALOR_ICMS_NFE", numeroItemPrimeira(a, "ValorIcms"));
+        e.geraCustoMedio = true;
+    } else {
+        f("ICMS", 0);
+        f("ALIQUOTA_ICMS_NFE", 0);
+        f("VALOR_ICMS_NFE", 0);
+    }
+    f("CREDITA_ICMS", icmsTributado ? 1 : 0);
+    const bool substituicao = !icms.eof() && icms.fieldByName(QStringLiteral("SUBSTITUICAO_TRIBUTARIA")).asFloat() == 1;
+    f("CREDITA_ICMS_ST", substituicao ? 1 : 0);
+    if (substituicao)
+        e.geraCustoMedio = true;
+    double baseIcms = numeroItemPrimeira(a, "BaseCalculoIcms");
+    if (baseIcms == 0) {
+        baseIcms = base;
+        guardaNaLinha("BaseCalculoIcms", base);
+    }
+
+    // PIS/COFINS: the document's values, never recomputed from base and rate.
+    db::Query pisCofins(baseItensPrimeira());
+    pisCofins.sql() << "SELECT CODIGO_TIPO_TRIBUTACAO, TRIBUTADO_ALIQUOTA_ZERO FROM KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"
+                    << " WHERE CODIGO_SITUACAO_PIS_COFINS = :CODIGO";
+    pisCofins.paramByName("CODIGO").setAsString(textoItemPrimeira(a, "CofinsPara"));
+    pisCofins.open();
+    const bool pisCofinsTributado = pisCofins.eof()
+                                 || (pisCofins.fieldByName(QStringLiteral("CODIGO_TIPO_TRIBUTACAO")).asFloat() == 1
+                                     && pisCofins.fieldByName(QStringLiteral("TRIBUTADO_ALIQUOTA_ZERO")).asFloat() != 1);
+    f("ALIQUOTA_PIS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaPis") : 0);
+    f("ALIQUOTA_COFINS", pisCofinsTributado ? numeroItemPrimeira(a, "AliquotaCofins") : 0);
+    f("CREDITA_PIS", pisCofinsTributado ? 1 : 0);
+    f("CREDITA_COFINS", pisCofinsTributado ? 1 : 0);
+    if (pisCofinsTributado)
+        e.geraCustoMedio = true;
+    f("VALOR_PIS_NFE", numeroItemPrimeira(a, "ValorPIS"));
+    f("VALOR_COFINS_NFE", numeroItemPrimeira(a, "ValorCofins"));
+    double basePis = numeroItemPrimeira(a, "BaseCalculoPIS"), baseCofins = numeroItemPrimeira(a, "BaseCalculoCofins");
+    if (basePis == 0) {
+        basePis = base;
+        baseCofins = base;
+    }
+
+    // Every base still 0 is the value less the discount.
+    const double liquido = valor - desconto;
+    auto baseOuLiquido = [&](const char* nome, double v) { f(nome, v == 0 ? liquido : v); };
+    baseOuLiquido("BASE_CALCULO_PIS", basePis);
+    baseOuLiquido("BASE_CALCULO_COFINS", baseCofins);
+    baseOuLiquido("BASE_CALCULO_ICMS", baseIcms);
+    baseOuLiquido("BASE_CALCULO_ICMS_ST", numeroItemPrimeira(a, "BaseCalculoIcmsST"));
+    if (db::convert::toFloat(q.paramByName("BASE_CALCULO_IPI").value()) == 0)
+        f("BASE_CALCULO_IPI", liquido);
+
+    f("REDUCAO_ICMS", numeroItemPrimeira(a, "ReducaoIcms"));
+    f("CODIGO_NATUREZA_OPERACAO", apoioitens::numeroItem(textoItemPrimeira(a, "CfopPara")));
+    s("CODIGO_SITUACAO_TRIBUTARIA", textoItemPrimeira(a, "IcmsPara"));
+    f("ALIQUOTA_ICMS_ST", numeroItemPrimeira(a, "AliquotaIcmsST"));
+    f("VALOR_ICMS_ST", numeroItemPrimeira(a, "ValorIcmsST"));
+    s("SITUACAO_TRIBUTARIA_IPI", textoItemPrimeira(a, "IpiPara"));
+    s("SITUACAO_TRIBUTARIA_PIS_COFINS", textoItemPrimeira(a, "CofinsPara"));
+    f("VALOR_DESCONTO_ITEM", desconto);
+    f("DESPESAS_ACESSORIAS", numeroItemPrimeira(a, "DespesasAcessorias"));
+    f("VALOR_FRETE", numeroItemPrimeira(a, "ValorFrete"));
+    f("LIBERADO", 1);
+    if (g_.observa)
+        g_.observa(QStringLiteral("item"), numero);
+    q.execSql();
+    if (cte())
+        g_.gravaParametrosCte(q);
+    if (numeroItemPrimeira(a, "AplicacaoDireta") == 1) {
+        aplicacaoDireta_ = true;
+        gravaObjetosCusto(chaveItem);
+    }
+}
+
+// 14: the item's cost split by its material's share on the linked orders (their cost rows for direct
+// orders, their requests otherwise); no orders or no such material: no rows.
+void GravacaoPrimeiraGeracao::gravaObjetosCusto(double chaveItem)
+{
+    if (motor_.itens().Memo_OrdemCompra.join(QString()).trimmed().isEmpty())
+        return;
+    db::Query& a = motor_.tabelas.RxMemoryDataAux;
+    const VarianteRateio variante = motor_.estado.ordemCompraDireta == 1 ? VarianteRateio::OrdensDiretas : VarianteRateio::OutrasOrdens;
+    const double material = apoioitens::numeroItem(textoItemPrimeira(a, "ProdutoPara"));
+    const double total = numeroItemPrimeira(a, "ProdutoValor") - numeroItemPrimeira(a, "DescontoItem")
+                       + numeroItemPrimeira(a, "DespesasAcessorias") + numeroItemPrimeira(a, "ValorFrete");
+    for (const ParteRateio& p : motor_.distribuicao().partesRateio(variante, material)) {
+        db::Query q(baseItensPrimeira());
+        q.sql() << "INSERT INTO KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA (ID_OBJETO_CUSTO_ITEM_ENTRADA, SEQUENCIAL_ITEM_ENTRADA, CODIGO_MATERIAL,"
+                << "  CODIGO_ALMOXARIFADO, SEQUENCIAL_NOTA_ENTRADA, CODIGO_OBJETO_CUSTO, CODIGO_EMPENHO, VALOR)"
+                << " VALUES (:ID_OBJETO_CUSTO_ITEM_ENTRADA, :SEQUENCIAL_ITEM_ENTRADA, :CODIGO_MATERIAL, :CODIGO_ALMOXARIFADO,"
+                << "  :SEQUENCIAL_NOTA_ENTRADA, :CODIGO_OBJETO_CUSTO, :CODIGO_EMPENHO, :VALOR)";
+        q.paramByName("ID_OBJETO_CUSTO_ITEM_ENTRADA").setAsFloat(core::proximoValorSequencia(QStringLiteral("KAVRO_MAT.SQ_OBJETO_CUSTO_ITEM_ENTRADA")));
+        q.paramByName("SEQUENCIAL_ITEM_ENTRADA").setAsFloat(chaveItem);
+        q.paramByName("CODIGO_MATERIAL").setAsFloat(p.material);
+        q.paramByName("CODIGO_ALMOXARIFADO").setAsFloat(numeroItemPrimeira(a, "CodigoAlmoxarifado"));
+        q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(g_.novaChave);
+        db::Param& objeto = q.paramByName("CODIGO_OBJETO_CUSTO");
+        objeto.setDataType(db::FieldType::Float);
+        if (db::convert::toFloat(p.objetoCusto) == 0)
+            objeto.clear();
+        else
+            objeto.setValue(p.objetoCusto);
+        db::Param& empenho = q.paramByName("CODIGO_EMPENHO");
+        empenho.setDataType(db::FieldType::Float);
+        empenho.setValue(p.empenho);
+        q.paramByName("VALOR").setAsFloat(p.rateio * total);
+        q.execSql();
+    }
+}
+
+} // namespace kavro::xmlimport

@@ -1,0 +1,231 @@
+// The first generation's unit cost (Valor_Unitario_Legado) on both databases: one row's cost with its
+// shares cut to two places, the stock quantity, the complement chain walked forward and back (a cycle
+// of complements ends), the item's DIFAL through the entry tax rules and the depreciation base.
+#include "core/Arredondamento.h"
+#include "core/CoreDbTest.h"
+#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "platform/db/MemDataset.h"
+#include "xmlimport/CustoUnitarioLegado.h"
+
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using namespace xmlimport;
+
+const char* const kCamposItemLegado[] = {
+    "CODIGO_MATERIAL", "VALOR_MERCADORIA", "VALOR_DESCONTO_ITEM", "VALOR_FRETE", "IPI", "VALOR_IPI", "CREDITA_IPI", "CREDITA_ICMS", "ICMS",
+    "REDUCAO_ICMS", "CREDITA_PIS", "VALOR_PIS_NFE", "CREDITA_COFINS", "VALOR_COFINS_NFE", "CREDITA_ICMS_ST", "VALOR_ICMS_ST",
+    "VALOR_ICMS_ST_RETIDO", "VALOR_DIFERENCIAL_ALIQUOTA", "BASE_DIFERENCIAL_ALIQUOTA", "BASE_CALCULO_ICMS", "DIFERENCIAL_ALIQUOTA",
+    "ALIQUOTA_ESTADO_ORIGEM", "ALIQUOTA_ICMS_INTERNO", "QUANTIDADE_UND", "VALOR_UNITARIO", "VALOR_UNITARIO_ITEM", "TOTAL_PRODUTOS_NOTA",
+    "DESCONTOS_NOTA", "DESPESAS_ACESSORIAS_NOTA", "FRETE_NOTA", "CODIGO_EMPRESA", "VALOR_BASE_DEPRECIACAO_BEM", "VALOR_BASE_CIAP_BEM"};
+const char* const kCamposNotaLegado[] = {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "SEQUENCIAL_CATEGORIA_ENTRADA", "CODIGO_FORNECEDOR",
+                                         "CODIGO_CLIENTE", "TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "FRETE"};
+
+// The DIFAL rules: the form "P" and, on it, a value of 7.00 on a base of 100.00.
+class RegrasDifalLegado : public inbound::RegrasImpostoEntradaAusentes {
+public:
+    QString BuscaFormaCalculoDifal(const QString&, const QString&, const QString&, double, double, double, double, double, double, double,
+                                   const QDate&) override
+    {
+        ++buscas;
+        return QStringLiteral("P");
+    }
+    void CalculaDifal(const QString& forma, double& valor, double& base, double, double, double, double, double libera, double) override
+    {
+        formas << forma;
+        liberada = libera;
+        valor = forma == QLatin1String("P") ? 7 : 0;
+        base = 100;
+    }
+    int buscas = 0;
+    QStringList formas;
+    double liberada = -1;
+};
+
+class CustoLegadoDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (1, 'Compra')");
+        for (const char* c : kCamposItemLegado)
+            item.addField(QString::fromLatin1(c), db::FieldType::Float);
+        item.addField(QStringLiteral("FORMA_CALCULO_DIFAL"), db::FieldType::String, 2);
+        item.open();
+        item.append();
+        for (const char* c : kCamposNotaLegado)
+            nota.addField(QString::fromLatin1(c), db::FieldType::Float);
+        nota.open();
+        nota.append();
+    }
+    void TearDown() override
+    {
+        inbound::instalaRegrasImpostoEntrada(nullptr);
+        CoreDbTest::TearDown();
+    }
+    void s(std::initializer_list<std::pair<const char*, double>> valores)
+    {
+        for (const auto& [c, x] : valores)
+            item.fieldByName(QString::fromLatin1(c)).setValue(x);
+    }
+    void n(std::initializer_list<std::pair<const char*, double>> valores)
+    {
+        for (const auto& [c, x] : valores)
+            nota.fieldByName(QString::fromLatin1(c)).setValue(x);
+    }
+    double custo(const ChavesCustoLegado& chaves = {})
+    {
+        FonteCustoLegadoBanco fonte;
+        return Valor_Unitario_Legado(fonte, nota, item, chaves).novo;
+    }
+    // An invoice of supplier 10 numbered `numero`, complementing `complementa` (0: none), with one
+    // stored item of material 7.
+    void notaGravada(int seq, int numero, int complementa, double mercadoria, double quantidade)
+    {
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
+                            " SEQUENCIAL_CATEGORIA_ENTRADA, NOTA_ENTRADA, SERIE, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO, TOTAL_PRODUTOS)"
+                            " VALUES (%1, 1, 10, 1, %2, '1', %3, %4, %5)")
+                 .arg(seq)
+                 .arg(numero)
+                 .arg(complementa ? QString::number(complementa) : QStringLiteral("NULL"),
+                      complementa ? QStringLiteral("'1'") : QStringLiteral("NULL"))
+                 .arg(mercadoria));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
+                            " VALOR_MERCADORIA, QUANTIDADE_UND) VALUES (%1, %1, 7, %2, %3)")
+                 .arg(seq)
+                 .arg(mercadoria)
+                 .arg(quantidade));
+    }
+    // The item row being edited: the stored item of invoice `seq`.
+    void edita(int seq, double mercadoria, double quantidade)
+    {
+        n({{"SEQUENCIAL_NOTA_ENTRADA", double(seq)}, {"CODIGO_EMPRESA", 1}, {"SEQUENCIAL_CATEGORIA_ENTRADA", 1}, {"CODIGO_FORNECEDOR", 10},
+           {"TOTAL_PRODUTOS", mercadoria}});
+        s({{"CODIGO_MATERIAL", 7}, {"VALOR_MERCADORIA", mercadoria}, {"QUANTIDADE_UND", quantidade}});
+    }
+
+    db::MemDataset item;
+    db::MemDataset nota;
+};
+
+TEST(CustoLegado, TheShareIsCutAndTheOtherTermsRounded)
+{
+    EXPECT_DOUBLE_EQ(core::T2(33.3333), 33.33);
+    EXPECT_DOUBLE_EQ(core::T2(0.129), 0.12);
+    EXPECT_DOUBLE_EQ(core::R2(0.129), 0.13);
+    EXPECT_DOUBLE_EQ(core::T2(-0.129), -0.12);
+    EXPECT_DOUBLE_EQ(core::T2(12.34), 12.34) << "a value on two places stays (the ten-thousandth forgiven)";
+}
+
+TEST_P(CustoLegadoDb, OneRowsCostAndTheStockQuantity)
+{
+    const struct {
+        const char* nome;
+        std::initializer_list<std::pair<const char*, double>> nota, item;
+        double esperado;
+    } casos[] = {
+        // goods 1000 + IPI 100 - IPI credit 100 - ICMS 12 % of (1000 - 50) - PIS 16.50 - COFINS 76 - discount 50 + expenses 20 + freight 15
+        {"credits and shares",
+         {{"TOTAL_PRODUTOS", 2000}, {"DESCONTOS", 100}, {"DESPESAS_ACESSORIAS", 40}},
+         {{"VALOR_MERCADORIA", 1000}, {"VALOR_FRETE", 15}, {"IPI", 10}, {"VALOR_IPI", 100}, {"CREDITA_IPI", 1}, {"CREDITA_ICMS", 1}, {"ICMS", 12},
+          {"CREDITA_PIS", 1}, {"VALOR_PIS_NFE", 16.50}, {"CREDITA_COFINS", 1}, {"VALOR_COFINS_NFE", 76}, {"QUANTIDADE_UND", 1}},
+         778.50},
+        {"a stock quantity of 0 divides by 1", {}, {{"QUANTIDADE_UND", 0}}, 778.50},
+        {"ten units", {}, {{"QUANTIDADE_UND", 10}}, 77.85},
+        // the goods carry the item discount: 90 + 10; a share of 100/300 cut to 33.33 % takes 99.99 of 300
+        {"the share cut to two places",
+         {{"TOTAL_PRODUTOS", 300}, {"DESCONTOS", 300}, {"DESPESAS_ACESSORIAS", 0}},
+         {{"VALOR_MERCADORIA", 90}, {"VALOR_DESCONTO_ITEM", 10}, {"VALOR_FRETE", 0}, {"VALOR_IPI", 0}, {"CREDITA_IPI", 0}, {"CREDITA_ICMS", 0},
+          {"CREDITA_PIS", 0}, {"CREDITA_COFINS", 0}, {"QUANTIDADE_UND", 1}},
+         0.01},
+        {"the retained ST without ST", {{"DESCONTOS", 0}}, {{"CREDITA_ICMS_ST", 1}, {"VALOR_ICMS_ST", 0}, {"VALOR_ICMS_ST_RETIDO", 12.34}}, 112.34},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        n(c.nota);
+        s(c.item);
+        EXPECT_DOUBLE_EQ(custo(), c.esperado);
+    }
+    EXPECT_EQ(item.fieldByName(QStringLiteral("TOTAL_PRODUTOS_NOTA")).asFloat(), 300) << "the invoice totals copied into the row";
+    item.post();
+    FonteCustoLegadoBanco fonte;
+    EXPECT_FALSE(Valor_Unitario_Legado(fonte, nota, item).calculou) << "nothing outside edit";
+}
+
+TEST_P(CustoLegadoDb, TheComplementChain)
+{
+    // Invoice 100 (seq 1) complemented by 200 (seq 2).
+    notaGravada(1, 100, 0, 1000, 10);
+    notaGravada(2, 200, 100, 50, 5);
+    const struct {
+        const char* nome;
+        int editada;
+        double mercadoria, quantidade, esperado;
+    } casos[] = {
+        // the complement's row first (50), then the edited row (1000), over the edited row's 10
+        {"the original invoice", 1, 1000, 10, 105},
+        // from the complement: forward nothing, back to the original's stored row, whose 10 divides
+        {"the complement", 2, 50, 5, 105},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        edita(c.editada, c.mercadoria, c.quantidade);
+        EXPECT_DOUBLE_EQ(custo(), c.esperado);
+    }
+    // No complement: the row alone.
+    exec("UPDATE KAVRO_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = NULL, SERIE_COMPLEMENTO = NULL WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+    edita(1, 1000, 10);
+    EXPECT_DOUBLE_EQ(custo(), 100);
+    // Two invoices complementing each other: each walk ends at an invoice it has seen.
+    exec("UPDATE KAVRO_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = 200, SERIE_COMPLEMENTO = '1' WHERE SEQUENCIAL_NOTA_ENTRADA = 1");
+    exec("UPDATE KAVRO_MAT.NOTA_ENTRADA SET NOTA_COMPLEMENTO = 100, SERIE_COMPLEMENTO = '1' WHERE SEQUENCIAL_NOTA_ENTRADA = 2");
+    edita(1, 1000, 10);
+    EXPECT_DOUBLE_EQ(custo(), 105);
+}
+
+TEST_P(CustoLegadoDb, TheItemsDifalAndTheDepreciationBase)
+{
+    auto regras = std::make_shared<RegrasDifalLegado>();
+    inbound::instalaRegrasImpostoEntrada(regras);
+    edita(1, 100, 1);
+    // The form looked up and stored, the value 7 in the cost; the free base passed as 1.
+    ChavesCustoLegado chaves;
+    chaves.liberaBaseDifal = true;
+    EXPECT_DOUBLE_EQ(custo(chaves), 107);
+    EXPECT_EQ(regras->buscas, 1);
+    EXPECT_EQ(item.fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).asString(), QStringLiteral("P"));
+    EXPECT_EQ(item.fieldByName(QStringLiteral("BASE_DIFERENCIAL_ALIQUOTA")).asFloat(), 100);
+    EXPECT_EQ(regras->liberada, 1);
+    // The editor keeps the item's own form: no look-up.
+    item.fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).setAsString(QStringLiteral("U"));
+    chaves = {};
+    chaves.mantemFormaDifal = true;
+    EXPECT_DOUBLE_EQ(custo(chaves), 100);
+    EXPECT_EQ(regras->buscas, 1);
+    EXPECT_EQ(regras->formas.last(), QStringLiteral("U"));
+
+    // Under asset control the base follows the new cost, less the CIAP base; it stays when nothing
+    // it rests on changed.
+    s({{"VALOR_BASE_CIAP_BEM", 30}, {"VALOR_BASE_DEPRECIACAO_BEM", 0}});
+    chaves.controleBem = true;
+    custo(chaves);
+    EXPECT_DOUBLE_EQ(item.fieldByName(QStringLiteral("VALOR_BASE_DEPRECIACAO_BEM")).asFloat(), 70);
+    s({{"VALOR_BASE_DEPRECIACAO_BEM", 55}});
+    chaves.quantidadeAntes = 1;
+    chaves.baseCiapAntes = 30;
+    chaves.custoAntes = 100;
+    custo(chaves);
+    EXPECT_DOUBLE_EQ(item.fieldByName(QStringLiteral("VALOR_BASE_DEPRECIACAO_BEM")).asFloat(), 55);
+    chaves.custoAntes = 90;
+    custo(chaves);
+    EXPECT_DOUBLE_EQ(item.fieldByName(QStringLiteral("VALOR_BASE_DEPRECIACAO_BEM")).asFloat(), 70);
+}
+
+KAVRO_DB_TEST_SUITE(CustoLegadoDb);
+
+} // namespace
+} // namespace kavro::test
