@@ -16,6 +16,7 @@
 #include "dbpackages/PKG_CTE.h"
 #include "dbpackages/PKG_ERRO.h"
 #include "dbpackages/PKG_HISTORICO_PLUGBOLETO.h"
+#include "dbpackages/PKG_SUPPLIER_PAY.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/PKG_LOTE_VALIDADE.h"
@@ -246,6 +247,7 @@ void registerInvoicePackages()
 
 void registerStoredPackages()
 {
+    PKG_SUPPLIER_PAY::registraPkgSupplierPay();
     registerInvoicePackages();
     using db::Database;
     using db::ProcedureArgs;

@@ -278,6 +278,7 @@ void TF_eDoc_Nativo::ligaControles()
     ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnAtualizaStatus, &QPushButton::clicked, this, [this] { btnAtualizaStatusClick(); });
     ligaEnvio();
+    ligaAcompanhamentos();
     ui::connectGuarded(TimerAtualizaStatus, &QTimer::timeout, this, [this] { TimerAtualizaStatusTimer(); });
     ui::connectGuarded(TimerStandBy, &QTimer::timeout, this, [this] { TimerStandByTimer(); });
     for (QLabel* chave : {DBText4, DBTextDFe4})

@@ -11,6 +11,7 @@
 // their own units.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/AcompanhamentosEdocNativo.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/IFiscalComponents.h"
@@ -371,6 +372,10 @@ public:
     void reabrirNFeSelecionada() override;
     void resolverNFeFacade(db::Query& Q_Notas) override;
     LogGerenciadorEPEC logGerenciador() const override;
+    // --- The follow-ups' context and the "Monitoramento" button (U_eDoc_Nativo_Acompanhamentos.cpp; the
+    // rules are AcompanhamentosEdocNativo)
+    ContextoAcompanhamentosEdoc contextoAcompanhamentos();
+    void BtnMonitoramentoClick();
 
     // --- NF-e cancellation (U_eDoc_Nativo_Cancelamento.cpp; the road itself is CancelamentoNFe, the
     // dialog TF_eDocNFeCancelamento)
@@ -399,6 +404,7 @@ public:
 private:
     EnvioNFe envioNFe();
     void ligaEnvio();
+    void ligaAcompanhamentos();
     void ligaControles();
     void ligaListas();
     void preparaCaixaStatusNFe();

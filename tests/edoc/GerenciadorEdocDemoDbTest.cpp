@@ -3,8 +3,10 @@
 // demo NF-e is saved there as "gerenciador-edoc-nativo.png" (run under Xvfb for a real picture). The
 // demo NF-e in typing is sent through the simulator; the demo EPEC one is listed.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/ArquivoExpedicaoEdoc.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ComponentesFiscais.h"
@@ -200,6 +202,22 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoPlantWithoutElectronicInvoicesPrintsItsType
     const QString textos = paginas.pages[0].texts().join(u'|');
     EXPECT_TRUE(textos.contains(QStringLiteral("COSTILLA VACUNA"))) << textos.toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("1201"))) << textos.toStdString();
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoBuyerAsksForItsExpeditionFileInASemicolonLayout)
+{
+    EXPECT_EQ(edoc::ArquivoExpedicaoEdoc::formatoArquivoLayout(801), QStringLiteral("P"));
+    QStringList vermelhas, pretas;
+    QTemporaryDir pasta;
+    edoc::ArquivoExpedicaoEdoc expedicao(edoc::ContextoArquivoExpedicao{
+        [&](const QString& t, const QColor& c) { (c == QColor(Qt::red) ? vermelhas : pretas) << t; }, [] { return QString(); },
+        pasta.path() + QLatin1Char('/')});
+    auto selecao = selecaoNFeTeste(db(), {idNFe(50108)});
+    expedicao.enviarArquivoExpedicaoClientes(*selecao);
+    // The demo records no boxes read at the expedition: the layout is read, no file is made.
+    EXPECT_EQ(pretas, (QStringList{"Configurando Layout Da Expedição para envio de email...", "Carregando parâmetros..."}));
+    EXPECT_EQ(vermelhas, QStringList{"Arquivo Layout Da Expedição não foi gerado, pois não existe dados de Expedição por Leitora para envio do "
+                                     "Arquivo por E-mail!"});
 }
 
 TEST_P(GerenciadorEdocDemoDb, TheDemoNFeIsWrittenAsTx2WithTheNotesInForce)
