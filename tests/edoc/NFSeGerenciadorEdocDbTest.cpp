@@ -1,0 +1,168 @@
+// The NFS-e tab of the native manager while it is shown: opened on the NFS-e of an IN-list key, "Envia"
+// over the marked rows through the service's face with the key dialog of each accepted RPS, "Resolve",
+// the status box in NFS-e form, and the manager's refusal of an empty key.
+#include "EdocTestSupport.h"
+#include "FakeEdocService.h"
+#include "GerenciadorNativoTeste.h"
+#include "ScopedSettings.h"
+#include "core/CoreDbTest.h"
+#include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/U_eDoc_Nativo.h"
+#include "platform/ui/DialogService.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using edoc::TF_eDoc_Nativo;
+
+struct AcompanhamentosNFSe : edoc::IAcompanhamentosEdoc {
+    explicit AcompanhamentosNFSe(QStringList& c) : chamadas(c) {}
+    QStringList& chamadas;
+    void processarBoletosPorTipoRemessa(db::Query& q) override { chamadas << QStringLiteral("boletos %1").arg(q.recordCount()); }
+};
+
+class NFSeGerenciadorEdocDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings_);
+        preparaGerenciadorNativoTeste([this](const char* sql) { exec(QLatin1String(sql)); });
+        edoc::instalaFabricaAcompanhamentosEdoc([this](TF_eDoc_Nativo&) { return std::make_unique<AcompanhamentosNFSe>(chamadas_); });
+        exec("UPDATE KAVRO_FIS.EMPRESA SET CIDADE = 'VELIMOR'");
+        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,"
+                            " EDOC_SENHA, EDOC_DELIMITADOR, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, 'N', 'http://127.0.0.1', %1, 'FRIGO',"
+                            " 'edoc', 'Segredo#1', '|', 1)")
+                 .arg(servico_.porta()));
+        exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CODIGO_ENTIDADE) VALUES (500, 'AGRO TOMADORA SA', 500)");
+        for (const int id : {901, 902}) {
+            exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, ESPECIE, SERIE,"
+                                " NUMERO_DOCUMENTO, DATA_EMISSAO, SITUACAO, FORMA_EMISSAO, VALOR_TOTAL, ID_ENTIDADE_DEST, NOME_DEST)"
+                                " VALUES (%1, 1, 1, 'NFS', '1', %2, '2026-12-15', 'D', 1, 1500, 500, 'AGRO TOMADORA SA')")
+                     .arg(id)
+                     .arg(id - 880));
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SERIE, CODIGO_EMPRESA, ID_NOTA_FISCAL)"
+                                " VALUES (%1, %2, '1', 1, %3)")
+                     .arg(id + 9000)
+                     .arg(id - 880)
+                     .arg(id));
+        }
+        servico_.defineCredenciais(QStringLiteral("11222333000181"), QStringLiteral("FRIGO"), QStringLiteral("edoc"), QStringLiteral("Segredo#1"));
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        edoc::instalaFabricaAcompanhamentosEdoc({});
+        pasta_.reset();
+        CoreDbTest::TearDown();
+    }
+    QString situacao(int id) const
+    {
+        return valor(QStringLiteral("SELECT SITUACAO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1").arg(id)).toString();
+    }
+    FakeEdocService::NFSe registro(const char* handle, const char* id, const char* nrps, const char* situacao) const
+    {
+        FakeEdocService::NFSe n;
+        n.handle = QLatin1String(handle);
+        n.idIntegracao = QLatin1String(id);
+        n.cnpj = QStringLiteral("11222333000181");
+        n.nrps = QLatin1String(nrps);
+        n.serie = QStringLiteral("1");
+        n.situacao = QLatin1String(situacao);
+        n.protocolo = QStringLiteral("PRT") + n.handle;
+        n.dtAutorizacao = QStringLiteral("16/12/2026 10:00:00");
+        return n;
+    }
+    // Shows the manager on the NFS-e under key 40 and runs `corpo` while it is shown.
+    void comGerenciador(const std::function<void(TF_eDoc_Nativo&)>& corpo)
+    {
+        core::limpaClausulaIn(40);
+        core::insereClausulaIn(40, 901);
+        core::insereClausulaIn(40, 902);
+        dialogos_.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+            auto& f = static_cast<TF_eDoc_Nativo&>(d);
+            f.informaChaveNFSe = [this](const QString& rps) { chaves_ << rps; };
+            corpo(f);
+            return 0;
+        });
+        gerenciadorNativo(1)->gerenciarNFSe(40);
+    }
+
+    ScopedSettings settings_;
+    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
+    ui::ScopedScriptedDialogs dialogos_;
+    FakeEdocService servico_;
+    QStringList chamadas_, chaves_;
+};
+
+TEST_P(NFSeGerenciadorEdocDb, EnviaSendsTheMarkedNFSeAndResolveFindsTheOneLeftInProcessing)
+{
+    servico_.registraNFSe(registro("H21", "901", "21", "AUTORIZADA"));
+    servico_.respondeEnviaNFSe(QStringLiteral("H21|ENVIADA\r\n"));
+    QString log, depois, status;
+    bool abaVisivel = false;
+    int modos = 0;
+    comGerenciador([&](TF_eDoc_Nativo& f) {
+        abaVisivel = f.abaNFSeAtiva() && !f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.TabSheetNFe));
+        modos = f.comboModo->count();
+        f.btnEnvia->click();
+        log = f.RichProgresso->toPlainText();
+        // 902 was in the batch but its line never came: still P, found by its integration code
+        servico_.registraNFSe(registro("H22", "902", "22", "AUTORIZADA"));
+        for (f.Q_NFSe->first(); !f.Q_NFSe->eof(); f.Q_NFSe->next())
+            if (f.Q_NFSe->fieldByName("ID_NOTA_FISCAL").asInteger() == 901) {
+                f.Q_NFSe->edit();
+                f.Q_NFSe->fieldByName("SEL").setAsInteger(0);
+                f.Q_NFSe->post();
+            }
+        f.btnResolve->click();
+        depois = f.RichProgresso->toPlainText();
+        f.btnAtualizaStatus->setEnabled(true);
+        f.exibirStatusNFSe();
+        status = f.lblAmbiente->text() + "|" + f.lblSefaz->text() + "|" + QString::number(f.btnAtualizaStatus->isEnabled());
+    });
+    EXPECT_TRUE(abaVisivel);
+    EXPECT_EQ(modos, 1) << "only Normal for NFS-e";
+    EXPECT_EQ(situacao(901), "A");
+    EXPECT_EQ(chaves_, QStringList{"21"});
+    EXPECT_TRUE(log.contains("NFSe 21 adicionada ao lote.\nNFSe 22 adicionada ao lote.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("NFS-e: 21 : A")) << log.toStdString();
+    const auto envios = servico_.enviosNFSe("/ManagerAPIWeb/nfse/envia");
+    ASSERT_EQ(envios.size(), 1u);
+    EXPECT_TRUE(envios.at(0).formulario.value("arquivo").startsWith("formato=tx2\r\nnomecidade=VELIMOR\r\nINCLUIRRPS"));
+    EXPECT_EQ(servico_.enviosNFSe("/ManagerAPIWeb/nfse/resolve").at(0).formulario.value("NomeCidade"), "VelimorSP");
+    EXPECT_EQ(situacao(902), "A");
+    EXPECT_TRUE(depois.contains("Consultando primeira tentativa...")) << depois.toStdString();
+    EXPECT_EQ(chamadas_.value(0), "boletos 2");
+    EXPECT_EQ(status.toStdString(), "Produção|-|0");
+    EXPECT_TRUE(dialogos_.texts().isEmpty()) << dialogos_.texts().join('\n').toStdString();
+}
+
+TEST_P(NFSeGerenciadorEdocDb, AnEmptyKeyWarnsAndTheManagerIsNotShown)
+{
+    bool mostrado = false;
+    dialogos_.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog&) {
+        mostrado = true;
+        return 0;
+    });
+    core::limpaClausulaIn(41);
+    gerenciadorNativo(1)->gerenciarNFSe(41);
+    EXPECT_FALSE(mostrado);
+    EXPECT_EQ(dialogos_.texts(), QStringList{"Nenhum documento eletrônico (Próprio) a ser gerenciado"});
+}
+
+KAVRO_DB_TEST_SUITE(NFSeGerenciadorEdocDb);
+
+} // namespace
+} // namespace kavro::test
