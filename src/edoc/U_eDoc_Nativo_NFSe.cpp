@@ -3,10 +3,12 @@
 #include "edoc/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
 #include "edoc/DocumentoNFSe.h"
 #include "edoc/EmailDocumentosEdoc.h"
 #include "edoc/ImpressaoDocumentosEdoc.h"
+#include "edoc/RelatorioConferenciaNFSe.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_eDocSetaChaveNFSe.h"
 #include "framework/FramedForm.h"
@@ -264,6 +266,19 @@ void TF_eDoc_Nativo::previewNFSe()
         // a failed download ends the walk; the conference copy still follows
         exibirLog(exceptionMessage(e), Qt::red);
     }
+    // RelatorioNFSe: the conference copy of the NFS-e of key 5
+    selecao.last();
+    const bool cancelada = !selecao.isEmpty() && selecao.fieldByName(QStringLiteral("situacao")).asString() == QLatin1String("C");
+    db::Query base(QStringLiteral("Data_Base"));
+    ConferenciaNFSe c = documentoConferenciaNFSe(base.database(), core::logotipoEmpresa(), kChaveConferenciaEdoc);
+    if (c.notas == 0)
+        return;
+    if (cancelada && selecao.fieldByName(QStringLiteral("nfe_tarja_cancelada")).asInteger() == 0) {
+        ui::dialogs().warning(QStringLiteral("ATENÇÃO! Somente é permitido visualizar uma nota que não esteja cancelada!"));
+        throw Abort();
+    }
+    if (saidaConferencia)
+        saidaConferencia(std::move(c.documento), false);
 }
 
 } // namespace kavro::edoc

@@ -9,7 +9,14 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/U_eDoc_Nativo.h"
+#include "DrawingCommands.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPdfWriter>
 
 #include <QComboBox>
 #include <QLabel>
@@ -147,6 +154,68 @@ TEST_P(NFSeGerenciadorEdocDb, EnviaSendsTheMarkedNFSeAndResolveFindsTheOneLeftIn
     EXPECT_EQ(chamadas_.value(0), "boletos 2");
     EXPECT_EQ(status.toStdString(), "Produção|-|0");
     EXPECT_TRUE(dialogos_.texts().isEmpty()) << dialogos_.texts().join('\n').toStdString();
+}
+
+TEST_P(NFSeGerenciadorEdocDb, PreviewDownloadsTheAuthorisedPdfAndShowsTheConferenceCopyOfTheOthers)
+{
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = 'ABCD-1234' WHERE ID_NOTA_FISCAL = 902");
+    exec("UPDATE KAVRO_MAT.NOTA_SAIDA SET OBSERVACOES_CORPO = 'SERVICO DE ABATE' WHERE ID_NOTA_FISCAL = 901");
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter escritor(&buffer);
+        QPainter pintor(&escritor);
+        pintor.drawText(100, 100, QStringLiteral("NFS-e 22"));
+    }
+    servico_.rota("GET", "/pdf/22.pdf", [pdf](const PedidoHttp&) {
+        RespostaHttp r;
+        r.corpo = pdf;
+        r.tipo = "application/pdf";
+        return r;
+    });
+    servico_.respondeImprimeNFSe(servico_.url() + "/pdf/22.pdf");
+    ui::ScopedRecordingDesktop desktop;
+    QStringList paginas;
+    int copias = 0;
+    comGerenciador([&](TF_eDoc_Nativo& f) {
+        f.saidaConferencia = [&](report::Document d, bool naImpressora) {
+            EXPECT_FALSE(naImpressora);
+            ++copias;
+            paginas = drawingCommands(d);
+        };
+        for (f.Q_NFSe->first(); !f.Q_NFSe->eof(); f.Q_NFSe->next())
+            if (f.Q_NFSe->fieldByName("ID_NOTA_FISCAL").asInteger() == 902)
+                break;
+        f.previewFacade();
+    });
+    // the row shown is the authorised one: its PDF by the print address, merged and opened
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_TRUE(QFileInfo(desktop.opened[0].toLocalFile()).fileName().startsWith("Danfe"));
+    PedidoHttp imprime;
+    for (const PedidoHttp& p : servico_.pedidos())
+        if (p.caminho == "/ManagerAPIWeb/nfse/imprime")
+            imprime = p;
+    EXPECT_EQ(imprime.consulta.value("NomeCidade"), "VELIMOR");
+    EXPECT_EQ(imprime.consulta.value("NumRPS"), "22");
+    EXPECT_EQ(copias, 0) << "nothing typed in the selection: no conference copy";
+
+    // a typed NFS-e: its conference copy with the page's content
+    comGerenciador([&](TF_eDoc_Nativo& f) {
+        f.saidaConferencia = [&](report::Document d, bool) {
+            ++copias;
+            paginas = drawingCommands(d);
+        };
+        f.Q_NFSe->first();
+        f.previewFacade();
+    });
+    EXPECT_EQ(copias, 1);
+    const QString texto = paginas.join('\n');
+    for (const char* esperado : {"PREFEITURA MUNICIPAL DE VELIMOR - Nota Fiscal de Serviços Eletrônicos - NFS-e", "Número RPS:",
+                                 "Número Nota Fiscal:", "Dados do Tomador de Serviço", "Discriminação dos Serviços",
+                                 "Valor Aprox. Tributos: R$", "263,85 (17,59%) Fonte IBPT", "ISS SEM RETENÇÃO", "SERVICO DE ABATE",
+                                 "mil e quinhentos reais"})
+        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
 }
 
 TEST_P(NFSeGerenciadorEdocDb, AnEmptyKeyWarnsAndTheManagerIsNotShown)
