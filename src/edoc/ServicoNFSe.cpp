@@ -204,6 +204,13 @@ void ServicoNFSe::log(const QString& texto, const QColor& cor) const
         c_.log(texto, cor);
 }
 
+void ServicoNFSe::falhaDaLinha(const std::exception& e, db::Query& selecao) const
+{
+    log(exceptionMessage(e), Qt::red);
+    if (c_.reselecionar)
+        c_.reselecionar(selecao);
+}
+
 QString ServicoNFSe::montarLoteNFSe(db::Query& selecao)
 {
     QStringList lote{QStringLiteral("formato=tx2")};
@@ -241,9 +248,7 @@ void ServicoNFSe::enviarLoteNFSe(db::Query& selecao)
         } catch (const Abort&) {
             throw;
         } catch (const std::exception& e) {
-            log(exceptionMessage(e), Qt::red);
-            if (c_.reselecionar)
-                c_.reselecionar(selecao);
+            falhaDaLinha(e, selecao);
         }
     }
 }
@@ -333,9 +338,7 @@ void ServicoNFSe::resolverNFSe(db::Query& selecao)
         } catch (const Abort&) {
             throw;
         } catch (const std::exception& e) {
-            log(exceptionMessage(e), Qt::red);
-            if (c_.reselecionar)
-                c_.reselecionar(selecao);
+            falhaDaLinha(e, selecao);
         }
     }
 }

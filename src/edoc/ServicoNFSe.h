@@ -93,6 +93,8 @@ public:
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     void trataLinhaLote(const QString& linha, db::Query& selecao);
+    // A line's or a row's failure: its message in red, the selection marked again; the next one follows.
+    void falhaDaLinha(const std::exception& e, db::Query& selecao) const;
     void emailTodos(db::Query& selecao);
     Contexto c_;
 };

@@ -383,6 +383,9 @@ public:
     void previewNFSe();
     ServicoNFSe servicoNFSe();
     EmpresaNFSe empresaNFSe() const;
+    // The send and resolve facades: the selection's check for the operation ("E", "R"), the log
+    // cleared, the body, the selection marked again; an error in red.
+    void fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo);
 
     // IGerenciadorEPEC: the EPEC list opened by this manager
     double empresaGerenciador() const override;

@@ -136,29 +136,28 @@ ServicoNFSe TF_eDoc_Nativo::servicoNFSe()
 
 void TF_eDoc_Nativo::enviarNFSeFacade(db::Query& selecao)
 {
-    try {
-        if (!verificaSelecaoEnvioResolucao(QStringLiteral("E")))
-            return;
-        limparLog();
-        servicoNFSe().enviarLoteNFSe(selecao);
+    fachadaNFSe(selecao, QStringLiteral("E"), [this](db::Query& q) {
+        servicoNFSe().enviarLoteNFSe(q);
         exibirLog(QString(), Qt::black);
-        acompanhamentosEdoc().processarBoletosPorTipoRemessa(selecao);
-        reselecionarNFe(selecao);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
+        acompanhamentosEdoc().processarBoletosPorTipoRemessa(q);
+    });
 }
 
 void TF_eDoc_Nativo::resolverNFSeFacade(db::Query& selecao)
 {
+    fachadaNFSe(selecao, QStringLiteral("R"), [this](db::Query& q) {
+        servicoNFSe().resolverNFSe(q);
+        exibirLog(QString(), Qt::black);
+    });
+}
+
+void TF_eDoc_Nativo::fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo)
+{
     try {
-        if (!verificaSelecaoEnvioResolucao(QStringLiteral("R")))
+        if (!verificaSelecaoEnvioResolucao(operacao))
             return;
         limparLog();
-        servicoNFSe().resolverNFSe(selecao);
-        exibirLog(QString(), Qt::black);
+        corpo(selecao);
         reselecionarNFe(selecao);
     } catch (const Abort&) {
         throw;

@@ -78,18 +78,9 @@ protected:
     {
         return valor(QStringLiteral("SELECT SITUACAO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = %1").arg(id)).toString();
     }
-    FakeEdocService::NFSe registro(const char* handle, const char* id, const char* nrps, const char* situacao) const
+    static FakeEdocService::NFSe registro(const char* handle, const char* id, const char* nrps, const char* situacao)
     {
-        FakeEdocService::NFSe n;
-        n.handle = QLatin1String(handle);
-        n.idIntegracao = QLatin1String(id);
-        n.cnpj = QStringLiteral("11222333000181");
-        n.nrps = QLatin1String(nrps);
-        n.serie = QStringLiteral("1");
-        n.situacao = QLatin1String(situacao);
-        n.protocolo = QStringLiteral("PRT") + n.handle;
-        n.dtAutorizacao = QStringLiteral("16/12/2026 10:00:00");
-        return n;
+        return FakeEdocService::nfse(QLatin1String(handle), QLatin1String(id), QLatin1String(nrps), QLatin1String(situacao), QStringLiteral("11222333000181"));
     }
     // Shows the manager on the NFS-e under key 40 and runs `corpo` while it is shown.
     void comGerenciador(const std::function<void(TF_eDoc_Nativo&)>& corpo)

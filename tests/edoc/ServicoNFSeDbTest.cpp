@@ -133,18 +133,9 @@ protected:
                 out << FakeEdocService::filtroConsulta(p);
         return out;
     }
-    FakeEdocService::NFSe registro(const char* handle, const char* id, const char* nrps, const char* situacao) const
+    static FakeEdocService::NFSe registro(const char* handle, const char* id, const char* nrps, const char* situacao)
     {
-        FakeEdocService::NFSe n;
-        n.handle = QLatin1String(handle);
-        n.idIntegracao = QLatin1String(id);
-        n.cnpj = kCnpjNFSe;
-        n.nrps = QLatin1String(nrps);
-        n.serie = QStringLiteral("1");
-        n.situacao = QLatin1String(situacao);
-        n.protocolo = QStringLiteral("PRT") + n.handle;
-        n.dtAutorizacao = QStringLiteral("16/12/2026 10:00:00");
-        return n;
+        return FakeEdocService::nfse(QLatin1String(handle), QLatin1String(id), QLatin1String(nrps), QLatin1String(situacao), kCnpjNFSe);
     }
 
     ui::ScopedScriptedDialogs dialogos_;

@@ -301,6 +301,21 @@ QString FakeEdocService::filtroConsulta(const PedidoHttp& p)
     return QUrl::fromPercentEncoding(valor.replace('+', ' '));
 }
 
+FakeEdocService::NFSe FakeEdocService::nfse(const QString& handle, const QString& idIntegracao, const QString& nrps, const QString& situacao,
+                                            const QString& cnpj)
+{
+    NFSe n;
+    n.handle = handle;
+    n.idIntegracao = idIntegracao;
+    n.cnpj = cnpj;
+    n.nrps = nrps;
+    n.serie = QStringLiteral("1");
+    n.situacao = situacao;
+    n.protocolo = QStringLiteral("PRT") + handle;
+    n.dtAutorizacao = QStringLiteral("16/12/2026 10:00:00");
+    return n;
+}
+
 void FakeEdocService::registraNFSe(const NFSe& nfse)
 {
     std::lock_guard lock(mutex_);

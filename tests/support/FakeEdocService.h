@@ -90,6 +90,8 @@ public:
         QString dtAutorizacao;
     };
     void registraNFSe(const NFSe& nfse);
+    // A row of series 1 authorised on 16/12/2026 10:00:00 with the protocol "PRT" + handle.
+    static NFSe nfse(const QString& handle, const QString& idIntegracao, const QString& nrps, const QString& situacao, const QString& cnpj);
     // The "Filtro" of a consult as the service reads it (its value runs to the next "&"; "+" is a blank).
     static QString filtroConsulta(const PedidoHttp& p);
     void removeNFSe(const QString& handle);
