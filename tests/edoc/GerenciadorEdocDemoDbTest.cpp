@@ -10,7 +10,6 @@
 #include "framework/FormFactory.h"
 #include "printing/ImpressaoLayoutNota.h"
 #include "edoc/ContingenciaEPEC.h"
-#include "edoc/DocumentoNFSe.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
@@ -196,28 +195,6 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoPlantWithoutElectronicInvoicesPrintsItsType
     const QString textos = paginas.pages[0].texts().join(u'|');
     EXPECT_TRUE(textos.contains(QStringLiteral("COSTILLA VACUNA"))) << textos.toStdString();
     EXPECT_TRUE(textos.contains(QStringLiteral("1201"))) << textos.toStdString();
-}
-
-TEST_P(GerenciadorEdocDemoDb, TheDemoNFSeWriteTheirRpsInTheLayoutOfTheirCity)
-{
-    const auto rps = [this](int empresa, int numero, const char* cidade) {
-        db::Query q(db());
-        q.sql() << QStringLiteral("SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = %1 AND NUMERO_DOCUMENTO = %2")
-                       .arg(empresa)
-                       .arg(numero);
-        q.open();
-        edoc::TNFe nfe;
-        nfe.id_nota = q.field(0).asInteger();
-        edoc::gerarNFSe(nfe, {QLatin1String(cidade), QString(), {}});
-        return nfe.NFe;
-    };
-    const QStringList velimor = rps(810, 8101, "VELIMOR");
-    EXPECT_EQ(velimor.filter("INCLUIRFATURA").size(), 2);
-    EXPECT_EQ(velimor.filter("INCLUIRSERVICO").size(), 2);
-    EXPECT_TRUE(velimor.contains("InscricaoMunicipalEmissor=555555")) << "the demo plants are in homologation";
-    const QStringList campoGrande = rps(811, 8111, "CAMPO GRANDE");
-    EXPECT_TRUE(campoGrande.contains("dadosimpressao=|Observacao=ARMAZENAGEM FRIGORIFICADA")) << campoGrande.join('\n').toStdString();
-    EXPECT_TRUE(campoGrande.contains("DiscriminacaoServico=ARMAZENAGEM EM CAMARA FRIA"));
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);

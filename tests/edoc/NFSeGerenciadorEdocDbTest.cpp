@@ -8,8 +8,10 @@
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/DocumentoNFSe.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "DrawingCommands.h"
+#include "platform/db/Schema.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
 
@@ -223,6 +225,51 @@ TEST_P(NFSeGerenciadorEdocDb, AnEmptyKeyWarnsAndTheManagerIsNotShown)
 }
 
 KAVRO_DB_TEST_SUITE(NFSeGerenciadorEdocDb);
+
+// The demo database's NFS-e.
+class NFSeDemoDb : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::migrate(db(), db::embeddedMigrations(true));
+        db::Database::setAlias(QStringLiteral("Data_Base"), db());
+        db().session().userName = QStringLiteral("DEMO");
+        db().session().company = 1;
+    }
+    void TearDown() override
+    {
+        db::Database::removeAlias(QStringLiteral("Data_Base"));
+        DbTest::TearDown();
+    }
+    QStringList rps(int empresa, int numero, const char* cidade) const
+    {
+        db::Query q(db());
+        q.sql() << QStringLiteral("SELECT ID_NOTA_FISCAL FROM KAVRO_NFE.NOTA_FISCAL WHERE CODIGO_EMPRESA = %1 AND NUMERO_DOCUMENTO = %2")
+                       .arg(empresa)
+                       .arg(numero);
+        q.open();
+        edoc::TNFe nfe;
+        nfe.id_nota = q.field(0).asInteger();
+        edoc::gerarNFSe(nfe, {QLatin1String(cidade), QString(), {}});
+        return nfe.NFe;
+    }
+};
+
+TEST_P(NFSeDemoDb, TheDemoNFSeWriteTheirRpsInTheLayoutOfTheirCity)
+{
+    const QStringList velimor = rps(810, 8101, "VELIMOR");
+    EXPECT_EQ(velimor.filter("INCLUIRFATURA").size(), 2);
+    EXPECT_EQ(velimor.filter("INCLUIRSERVICO").size(), 2);
+    EXPECT_TRUE(velimor.contains("InscricaoMunicipalEmissor=555555")) << "the demo plants are in homologation";
+    const QStringList campoGrande = rps(811, 8111, "CAMPO GRANDE");
+    EXPECT_TRUE(campoGrande.contains("dadosimpressao=|Observacao=ARMAZENAGEM FRIGORIFICADA")) << campoGrande.join('\n').toStdString();
+    EXPECT_TRUE(campoGrande.contains("DiscriminacaoServico=ARMAZENAGEM EM CAMARA FRIA"));
+}
+
+KAVRO_DB_TEST_SUITE(NFSeDemoDb);
 
 } // namespace
 } // namespace kavro::test
