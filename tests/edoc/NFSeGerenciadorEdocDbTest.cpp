@@ -9,6 +9,8 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/DocumentoNFSe.h"
+#include "edoc/U_Inutilizacao_eDoc.h"
+#include "edoc/U_eDocSetaChaveNFSe.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "DrawingCommands.h"
 #include "platform/db/Schema.h"
@@ -19,9 +21,11 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QToolButton>
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -209,6 +213,35 @@ TEST_P(NFSeGerenciadorEdocDb, PreviewDownloadsTheAuthorisedPdfAndShowsTheConfere
                                  "Valor Aprox. Tributos: R$", "263,85 (17,59%) Fonte IBPT", "ISS SEM RETENÇÃO", "SERVICO DE ABATE",
                                  "mil e quinhentos reais"})
         EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.toStdString();
+}
+
+TEST_P(NFSeGerenciadorEdocDb, TheKeyDialogShowsTheRpsOfTheAcceptedLine)
+{
+    // the line is 901's (RPS 21) while the selection ends on 902 (RPS 22)
+    servico_.registraNFSe(registro("H21", "901", "21", "AUTORIZADA"));
+    servico_.respondeEnviaNFSe(QStringLiteral("H21|ENVIADA\r\n"));
+    QStringList mostrados;
+    dialogos_.answerDialog<edoc::TF_eDocSetaChaveNFSe>([&](edoc::TF_eDocSetaChaveNFSe& d) {
+        mostrados << d.edNFSe->text();
+        return 0;
+    });
+    comGerenciador([&](TF_eDoc_Nativo& f) {
+        f.informaChaveNFSe = nullptr;
+        f.btnEnvia->click();
+    });
+    EXPECT_EQ(mostrados, QStringList{"21"});
+    EXPECT_EQ(situacao(901), "A");
+}
+
+TEST_P(NFSeGerenciadorEdocDb, TheVoidingFormOpenedOnTheNFSeTabVoidsNFSeRanges)
+{
+    double tipo = -1;
+    dialogos_.answerDialog<edoc::TF_Inutilizacao_eDoc>([&](edoc::TF_Inutilizacao_eDoc&) {
+        tipo = edoc::tipoInutilizacaoEdoc();
+        return 0;
+    });
+    comGerenciador([&](TF_eDoc_Nativo& f) { f.btnInutiliza->click(); });
+    EXPECT_EQ(tipo, 1);
 }
 
 TEST_P(NFSeGerenciadorEdocDb, AnEmptyKeyWarnsAndTheManagerIsNotShown)
