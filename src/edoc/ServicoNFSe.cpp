@@ -328,7 +328,10 @@ void ServicoNFSe::resolverNFSe(db::Query& selecao)
             }
             if (nfseEncontrada(resposta)) {
                 log(QStringLiteral("Resolvendo NFSe..."));
-                const core::TRetornoManager r = lerRetornoNFSe(linhasRespostaServico(resposta).value(0), s.delimitador);
+                core::TRetornoManager r = lerRetornoNFSe(linhasRespostaServico(resposta).value(0), s.delimitador);
+                // found by its RPS without an integration code: it is the row being resolved
+                if (r.id_documento == 0)
+                    r.id_documento = id;
                 aplicarSituacaoNFSe(r);
                 exibirResultadoNFSe(r);
             } else {

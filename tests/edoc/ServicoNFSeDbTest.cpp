@@ -302,8 +302,8 @@ TEST_P(ServicoNFSeDbTest, TheResolveTriesTheIntegrationCodeThenTheRps)
               "idintegracao=801;idintegracao=802;cnpj=11222333000181 and nrps=13 and serie=1;idintegracao=803;"
               "cnpj=11222333000181 and nrps=14 and serie=1");
     EXPECT_TRUE(log_.contains("  NFSe não localizada, envie-a novamente..."));
-    // the line found by RPS carries no integration code: its application names no invoice and changes nothing
-    EXPECT_EQ(situacao(802), "P");
+    // found by its RPS without an integration code: applied to the row being resolved
+    EXPECT_EQ(situacao(802), "A");
 }
 
 TEST_P(ServicoNFSeDbTest, TheEmailOfEachAddressAndItsFailures)
