@@ -217,19 +217,34 @@ void TF_eDoc_Nativo::imprimeNFSe(db::Query& selecao)
         ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
         throw Abort();
     }
-    QStringList recusadas;
+    selecao.first();
+    const bool estradaPdf = selecao.fieldByName(QStringLiteral("imprime_documento_pdf")).asInteger() != 0;
+    QStringList recusadas, pdfs;
     int impressas = 0;
+    const QString pasta = estradaPdf ? buscarPastaTemporaria() : QString();
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         const QString numero = selecao.fieldByName(QStringLiteral("numero_documento")).asString();
+        const QString serie = selecao.fieldByName(QStringLiteral("serie")).asString();
+        const QString chave = selecao.fieldByName(QStringLiteral("chave_acesso")).asString();
         const bool autorizada = selecao.fieldByName(QStringLiteral("situacao")).asString() == QLatin1String("A")
                              || selecao.fieldByName(QStringLiteral("forma_emissao")).asInteger() != 1;
         if (!autorizada) {
-            recusadas << numero;
+            if (estradaPdf)
+                core::insereClausulaIn(kChaveConferenciaEdoc, selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat());
+            else
+                recusadas << numero;
             continue;
         }
-        imprimirNFSeServico(servico, empresa, numero, selecao.fieldByName(QStringLiteral("serie")).asString(),
-                            selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), QString());
-        ++impressas;
+        if (estradaPdf) {
+            pdfs << baixarPdfNFSe(servico, empresa, numero, serie, chave, pasta);
+        } else {
+            imprimirNFSeServico(servico, empresa, numero, serie, chave, QString());
+            ++impressas;
+        }
+    }
+    if (!pdfs.isEmpty()) {
+        core::imprimeArquivo(uneDocumentosEdoc(pdfs, QStringLiteral("Danfe")));
+        impressas = int(pdfs.size());
     }
     mostraResultadoImpressao({recusadas, impressas > 0});
 }

@@ -88,6 +88,25 @@ protected:
     {
         return FakeEdocService::nfse(QLatin1String(handle), QLatin1String(id), QLatin1String(nrps), QLatin1String(situacao), QStringLiteral("11222333000181"));
     }
+    // The face answers the print address of a one-page PDF.
+    void servePdf()
+    {
+        QByteArray pdf;
+        {
+            QBuffer buffer(&pdf);
+            buffer.open(QIODevice::WriteOnly);
+            QPdfWriter escritor(&buffer);
+            QPainter pintor(&escritor);
+            pintor.drawText(100, 100, QStringLiteral("NFS-e 22"));
+        }
+        servico_.rota("GET", "/pdf/22.pdf", [pdf](const PedidoHttp&) {
+            RespostaHttp r;
+            r.corpo = pdf;
+            r.tipo = "application/pdf";
+            return r;
+        });
+        servico_.respondeImprimeNFSe(servico_.url() + "/pdf/22.pdf");
+    }
     // Shows the manager on the NFS-e under key 40 and runs `corpo` while it is shown.
     void comGerenciador(const std::function<void(TF_eDoc_Nativo&)>& corpo)
     {
@@ -157,21 +176,7 @@ TEST_P(NFSeGerenciadorEdocDb, PreviewDownloadsTheAuthorisedPdfAndShowsTheConfere
 {
     exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'A', CHAVE_ACESSO = 'ABCD-1234' WHERE ID_NOTA_FISCAL = 902");
     exec("UPDATE KAVRO_MAT.NOTA_SAIDA SET OBSERVACOES_CORPO = 'SERVICO DE ABATE' WHERE ID_NOTA_FISCAL = 901");
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter escritor(&buffer);
-        QPainter pintor(&escritor);
-        pintor.drawText(100, 100, QStringLiteral("NFS-e 22"));
-    }
-    servico_.rota("GET", "/pdf/22.pdf", [pdf](const PedidoHttp&) {
-        RespostaHttp r;
-        r.corpo = pdf;
-        r.tipo = "application/pdf";
-        return r;
-    });
-    servico_.respondeImprimeNFSe(servico_.url() + "/pdf/22.pdf");
+    servePdf();
     ui::ScopedRecordingDesktop desktop;
     QStringList paginas;
     int copias = 0;
@@ -231,6 +236,47 @@ TEST_P(NFSeGerenciadorEdocDb, TheKeyDialogShowsTheRpsOfTheAcceptedLine)
     });
     EXPECT_EQ(mostrados, QStringList{"21"});
     EXPECT_EQ(situacao(901), "A");
+}
+
+TEST_P(NFSeGerenciadorEdocDb, PrintAsksTheServiceToPrintTheAuthorisedAndRefusesTheTyped)
+{
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 902");
+    comGerenciador([&](TF_eDoc_Nativo& f) {
+        for (f.Q_NFSe->first(); !f.Q_NFSe->eof(); f.Q_NFSe->next())
+            if (f.Q_NFSe->fieldByName("ID_NOTA_FISCAL").asInteger() == 902)
+                break;
+        f.imprimeFacade();
+        f.Q_NFSe->first();
+        f.imprimeFacade();
+    });
+    std::vector<PedidoHttp> impressoes;
+    for (const PedidoHttp& p : servico_.pedidos())
+        if (p.caminho == "/ManagerAPIWeb/nfse/imprime")
+            impressoes.push_back(p);
+    ASSERT_EQ(impressoes.size(), 1u);
+    EXPECT_EQ(impressoes[0].consulta.value("Url"), "0");
+    EXPECT_EQ(impressoes[0].consulta.value("ModoImpressao"), "Impressora");
+    EXPECT_EQ(impressoes[0].consulta.value("NumRPS"), "22");
+    EXPECT_EQ(dialogos_.texts(), (QStringList{"Documentos impressos na impressora padrão!",
+                                              "Os Documentos 21 não serão impressos pois não se encontram Autorizados, Cancelados ou "
+                                              "Denegados!"}));
+}
+
+TEST_P(NFSeGerenciadorEdocDb, ThePdfRoadPrintsTheMergedPdfOfTheService)
+{
+    exec("UPDATE KAVRO_VEN.PARAMETROS SET IMPRIME_DOCUMENTO_PDF = 1");
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'A' WHERE ID_NOTA_FISCAL = 902");
+    servePdf();
+    ui::ScopedRecordingDesktop desktop;
+    comGerenciador([&](TF_eDoc_Nativo& f) {
+        for (f.Q_NFSe->first(); !f.Q_NFSe->eof(); f.Q_NFSe->next())
+            if (f.Q_NFSe->fieldByName("ID_NOTA_FISCAL").asInteger() == 902)
+                break;
+        f.imprimeFacade();
+    });
+    ASSERT_EQ(desktop.printed.size(), 1);
+    EXPECT_TRUE(QFileInfo(desktop.printed[0]).fileName().startsWith("Danfe"));
+    EXPECT_EQ(dialogos_.texts(), QStringList{"Documentos impressos na impressora padrão!"});
 }
 
 TEST_P(NFSeGerenciadorEdocDb, TheVoidingFormOpenedOnTheNFSeTabVoidsNFSeRanges)
