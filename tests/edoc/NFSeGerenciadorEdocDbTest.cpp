@@ -5,6 +5,7 @@
 #include "FakeEdocService.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
+#include "payables/BancoDemoTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/AcompanhamentosEdoc.h"
@@ -306,23 +307,8 @@ TEST_P(NFSeGerenciadorEdocDb, AnEmptyKeyWarnsAndTheManagerIsNotShown)
 KAVRO_DB_TEST_SUITE(NFSeGerenciadorEdocDb);
 
 // The demo database's NFS-e.
-class NFSeDemoDb : public DbTest {
+class NFSeDemoDb : public BancoDemoTeste {
 protected:
-    void SetUp() override
-    {
-        DbTest::SetUp();
-        if (IsSkipped())
-            return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 1;
-    }
-    void TearDown() override
-    {
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        DbTest::TearDown();
-    }
     QStringList rps(int empresa, int numero, const char* cidade) const
     {
         db::Query q(db());
