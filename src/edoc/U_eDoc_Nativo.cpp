@@ -212,13 +212,16 @@ void TF_eDoc_Nativo::ligaListas()
     // The lists of the CT-e, trip, NFS-e and MDF-e tabs: empty until their operations are built.
     Q_Cte = std::make_unique<db::Query>(kBaseEdocNativo);
     Q_Viagem = std::make_unique<db::Query>(kBaseEdocNativo);
-    Q_NFSe = std::make_unique<db::Query>(kBaseEdocNativo);
+    Q_NFSe = nova(sqlGerenciadorNFSe());
+    Q_NFSe->setCachedUpdates(true);
+    preparaCamposGerenciador(*Q_NFSe, false);
     Q_MDFe = std::make_unique<db::Query>(kBaseEdocNativo);
 
     // Q_NFeAfterOpen, also Q_OrdemCompra's
     const auto formatoValor = [](db::Query& q) { q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00"); };
     Q_NFe->afterOpen = formatoValor;
     Q_OrdemCompra->afterOpen = formatoValor;
+    Q_NFSe->afterOpen = formatoValor;
 
     Q_UsuarioPreferencias = nova(sqlGerenciadorUsuarioPreferencias());
     Q_UsuarioPreferencias->setCachedUpdates(true);
@@ -262,6 +265,11 @@ void TF_eDoc_Nativo::ligaListas()
            {"CHAVE_ACESSO", "Chave de Acesso"}, {"REENTREGA", "Reentrega"}});
     grade(cxGridOrdemCompra, Q_OrdemCompra.get(), modeloOrdemCompra_, gradeOrdemCompra_,
           {sel, {"TIPO", "Tipo"}, {"MODELO", "Modelo"}, {"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"},
+           {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CATEGORIA", "Categoria"}, {"NOME_DEST", "Razão Social"},
+           {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"CRIACAO", "Criação"}, {"ID_NOTA_FISCAL", "ID"}});
+    cxGridNFSe = ui_->cxGridNFSe;
+    grade(cxGridNFSe, Q_NFSe.get(), modeloNFSe_, gradeNFSe_,
+          {sel, {"MODELO", "Modelo"}, {"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"},
            {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CATEGORIA", "Categoria"}, {"NOME_DEST", "Razão Social"},
            {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"CRIACAO", "Criação"}, {"ID_NOTA_FISCAL", "ID"}});
 }
@@ -766,7 +774,12 @@ namespace {
 void GerenciadorEdocNativo::gerenciarCTe() { abaIndisponivelNativo("CT-e"); }
 void GerenciadorEdocNativo::gerenciarMDFe() { abaIndisponivelNativo("MDF-e"); }
 void GerenciadorEdocNativo::gerenciarViagem() { abaIndisponivelNativo("viagens"); }
-void GerenciadorEdocNativo::gerenciarNFSe(int) { abaIndisponivelNativo("NFS-e"); }
+void GerenciadorEdocNativo::gerenciarNFSe(int id_nota_fiscal)
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.gerenciarNFSe(id_nota_fiscal);
+}
 
 void GerenciadorEdocNativo::gerenciarOrdemCompra(int id_ordem_compra)
 {

@@ -18,6 +18,7 @@
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
+#include "edoc/ServicoNFSe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
 
@@ -367,6 +368,28 @@ public:
     void inutilizarFacade();
     core::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo, const QString& aSerie,
                                         const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
+    // --- NFS-e through the service (U_eDoc_Nativo_NFSe.cpp; the road itself is ServicoNFSe)
+    QTableView* cxGridNFSe = nullptr;
+    // The key dialog of an accepted RPS (TF_eDocSetaChaveNFSe, shown modally); tests replace it.
+    std::function<void(const QString& numeroRps)> informaChaveNFSe;
+    void gerenciarNFSe(int id_nota_fiscal);
+    void limitarModosNFSe();
+    bool abaNFSeAtiva() const;
+    db::Query* selecionarNFSeMarcadas();
+    void enviarNFSeFacade(db::Query& selecao);
+    void resolverNFSeFacade(db::Query& selecao);
+    void exibirStatusNFSe();
+    void gerenciaReenvioemailsNFSe(db::Query& selecao);
+    void gerenciaEnvioemailsNFSe(db::Query& selecao);
+    void exportarXmlNFSe(const QString& caminho, double id_nota_fiscal);
+    void imprimeNFSe(db::Query& selecao);
+    void previewNFSe();
+    ServicoNFSe servicoNFSe();
+    EmpresaNFSe empresaNFSe() const;
+    // The send and resolve facades: the selection's check for the operation ("E", "R"), the log
+    // cleared, the body, the selection marked again; an error in red.
+    void fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo);
+
     // IGerenciadorEPEC: the EPEC list opened by this manager
     double empresaGerenciador() const override;
     void reabrirNFeSelecionada() override;
@@ -441,6 +464,8 @@ private:
     std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;
     db::DatasetModel* modeloRomaneio_ = nullptr;
     db::DatasetModel* modeloOrdemCompra_ = nullptr;
+    db::DatasetModel* modeloNFSe_ = nullptr;
+    QSortFilterProxyModel* gradeNFSe_ = nullptr;
     QSortFilterProxyModel* gradeRomaneio_ = nullptr;
     QSortFilterProxyModel* gradeOrdemCompra_ = nullptr;
     std::optional<RegistroGerenciadorAberto> presenca_;

@@ -223,9 +223,12 @@ void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviando
 void TF_eDoc_Nativo::reenviarEmailFacade()
 {
     ReabilitaBotoesDocumentos reabilita{*this};
-    // The MDF-e, CT-e (and trip) and NFS-e tabs get their re-send with their own lists.
-    if (abaExibida(TabSheetMDFe) || PageControl1->isTabVisible(PageControl1->indexOf(TabSheetCTe)) || abaExibida(TabSheetViagem)
-        || abaExibida(TabSheetNFSe))
+    if (abaExibida(TabSheetNFSe)) {
+        gerenciaReenvioemailsNFSe(*selecionarNFSeMarcadas());
+        return;
+    }
+    // The MDF-e and CT-e (and trip) tabs get their re-send with their own lists.
+    if (abaExibida(TabSheetMDFe) || PageControl1->isTabVisible(PageControl1->indexOf(TabSheetCTe)) || abaExibida(TabSheetViagem))
         return;
     db::Query* selecao = selecionarNFe();
     verificaSelecaoReenviarEmail(*selecao, false);

@@ -143,8 +143,12 @@ void TF_eDoc_Nativo::btnEnviaClick()
         return;
     habilitarBotoes(false, false);
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    // The MDF-e, CT-e and NFS-e sends come with their tabs.
-    if (abaExibida(TabSheetMDFe) || abaExibida(TabSheetCTe) || abaExibida(TabSheetNFSe))
+    if (abaExibida(TabSheetNFSe)) {
+        enviarNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
+    // The MDF-e and CT-e sends come with their tabs.
+    if (abaExibida(TabSheetMDFe) || abaExibida(TabSheetCTe))
         return;
     db::Query* selecao = selecionarNFe();
     enviarNFe(*selecao);
@@ -325,8 +329,12 @@ void TF_eDoc_Nativo::btnResolveClick()
 
 void TF_eDoc_Nativo::resolverFacade()
 {
-    // The CT-e, MDF-e and NFS-e resolves come with their tabs.
-    if (abaExibida(TabSheetMDFe) || abaExibida(TabSheetCTe) || abaExibida(TabSheetNFSe))
+    if (abaExibida(TabSheetNFSe)) {
+        resolverNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
+    // The CT-e and MDF-e resolves come with their tabs.
+    if (abaExibida(TabSheetMDFe) || abaExibida(TabSheetCTe))
         return;
     resolverNFeFacade(*selecionarNFe());
 }
@@ -337,11 +345,13 @@ void TF_eDoc_Nativo::enviar_nfeEpec_completo(db::Query& q_notas) { envioNFe().en
 
 // --- XML export
 
-void TF_eDoc_Nativo::exportarXmlNFe(const QString&, const QString& caminho, double)
+void TF_eDoc_Nativo::exportarXmlNFe(const QString&, const QString& caminho, double id_nota_fiscal)
 {
     try {
-        // the NFS-e export comes with its tab
-        envioNFe().exportarXmlNFe(*selecionarNFe(), caminho);
+        if (abaNFSeAtiva())
+            exportarXmlNFSe(caminho, id_nota_fiscal);
+        else
+            envioNFe().exportarXmlNFe(*selecionarNFe(), caminho);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {

@@ -136,10 +136,13 @@ void TF_eDoc_Nativo::imprimeFacade()
         return;
     habilitarBotoes(false, false);
     ReabilitaBotoesImpressao reabilita{*this};
-    if (abaExibida(TabSheetMDFe) || abaCTeVisivel() || abaExibida(TabSheetNFSe))
-        throw Error(QStringLiteral("A impressão de CT-e, MDF-e e NFS-e") + kIndisponivelImpressao);
+    if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
+        throw Error(QStringLiteral("A impressão de CT-e e MDF-e") + kIndisponivelImpressao);
     try {
-        impressaoDocumentos().imprimeNFe(*selecionarNFe());
+        if (abaExibida(TabSheetNFSe))
+            imprimeNFSe(*selecionarNFe());
+        else
+            impressaoDocumentos().imprimeNFe(*selecionarNFe());
     } catch (const Abort&) {
         // the empty selection's warning was shown
     }
@@ -150,9 +153,12 @@ void TF_eDoc_Nativo::previewFacade()
     if (tratarImportadoDaFachada(QStringLiteral("Visualizar")))
         return;
     try {
-        if (abaExibida(TabSheetMDFe) || abaCTeVisivel() || abaExibida(TabSheetNFSe))
-            throw Error(QStringLiteral("A visualização de CT-e, MDF-e e NFS-e") + kIndisponivelImpressao);
-        previewNFe();
+        if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
+            throw Error(QStringLiteral("A visualização de CT-e e MDF-e") + kIndisponivelImpressao);
+        if (abaExibida(TabSheetNFSe))
+            previewNFSe();
+        else
+            previewNFe();
     } catch (const Abort&) {
     } catch (const std::exception& e) {
         exibirLog(exceptionMessage(e), Qt::red);
