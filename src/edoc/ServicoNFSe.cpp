@@ -293,8 +293,9 @@ void ServicoNFSe::aplicarSituacaoNFSe(const core::TRetornoManager& r)
     } else if (r.situacao == QLatin1String("G")) {
         setarSituacaoNFeDenegada(id);
     } else if (r.situacao == QLatin1String("C")) {
-        // the cancellation's own statement comes with the cancellation road
-        throw Error(QStringLiteral("Problemas ao setar a NFSe para Cancelada\rO cancelamento ainda não está disponível no gerenciador e-Doc."));
+        if (!c_.cancelada)
+            throw Error(QStringLiteral("Problemas ao setar a NFSe para Cancelada\rO cancelamento não está disponível no gerenciador e-Doc."));
+        c_.cancelada(r);
     } else if (r.situacao == QLatin1String("P")) {
         setarSituacaoNFeProcessamento(id);
     } else if (r.situacao == QLatin1String("D")) {

@@ -75,6 +75,8 @@ public:
         std::function<void(db::Query&)> reselecionar;
         std::function<void(const QString& numeroRps)> informaChave;   // the key dialog, shown modally
         std::function<void(bool)> habilitaBotoes;
+        // A cancellation the service reports (setarSituacaoNFeCancelada).
+        std::function<void(const core::TRetornoManager&)> cancelada;
     };
     explicit ServicoNFSe(Contexto contexto);
 

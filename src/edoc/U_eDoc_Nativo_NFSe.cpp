@@ -131,6 +131,9 @@ ServicoNFSe TF_eDoc_Nativo::servicoNFSe()
         dialogo->ShowModal();
     };
     c.habilitaBotoes = [this](bool habilitar) { habilitarBotoes(habilitar, false); };
+    c.cancelada = [this](const core::TRetornoManager& r) {
+        setarSituacaoNFeCancelada(r.id_documento, r.protocoloCancelamento, r.dataCancelamento, r.xmlDestinatario);
+    };
     return ServicoNFSe(std::move(c));
 }
 
