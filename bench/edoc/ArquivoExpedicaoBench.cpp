@@ -6,6 +6,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_arquivo_expedicao_bench   SQLite and PostgreSQL
 //
 // Target: under 1 s on SQLite.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "edoc/ArquivoExpedicaoEdoc.h"
@@ -121,18 +122,5 @@ BENCHMARK(BM_ArquivoExpedicao2000x20)->Arg(0)->Arg(1)->Unit(benchmark::kMillisec
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    bancosExpedicao[0] = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-    criaExpedicaoBench(bancosExpedicao[0]->db());
-    if (test::postgresAvailable()) {
-        bancosExpedicao[1] = std::make_unique<test::TestDatabase>(db::Backend::PostgreSQL);
-        criaExpedicaoBench(bancosExpedicao[1]->db());
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& b : bancosExpedicao)
-        b.reset();
-    return 0;
+    return kavro::bench::executaBenchmarksComBancos(argc, argv, bancosExpedicao, [](const kavro::db::Database& d) { criaExpedicaoBench(d); });
 }
