@@ -1,0 +1,19 @@
+-- The documents an outbound invoice lists (an access key, or the NF-e it points to); the NF-e's
+-- referenced documents read them.
+CREATE SEQUENCE KAVRO_MAT.SQ_NOTA_SAIDA_DOCUMENTOS;
+CREATE TABLE KAVRO_MAT.NOTA_SAIDA_DOCUMENTOS (
+  ID_NOTA_SAIDA_DOCUMENTOS NUMBER(15) NOT NULL PRIMARY KEY,
+  SEQUENCIAL_NOTA_SAIDA NUMBER(15) NOT NULL,
+  CHAVE_ACESSO VARCHAR2(44),
+  ID_NOTA_FISCAL NUMBER(15)
+);
+CREATE INDEX IX_NOTA_SAIDA_DOCUMENTOS ON KAVRO_MAT.NOTA_SAIDA_DOCUMENTOS (SEQUENCIAL_NOTA_SAIDA);
+
+-- The taxpayer observation of a sales order ("Filial") and the early-slaughter incentive map
+-- number of a cattle settlement ("Precoce_MS").
+ALTER TABLE KAVRO_VEN.PEDIDO ADD OBS_CONT VARCHAR2(60);
+ALTER TABLE KAVRO_PEC.ACERTO ADD NUMERO_MAPA_PRECOCE VARCHAR2(60);
+
+-- The drawback act and the export registration of a container's product, written on the NF-e item.
+ALTER TABLE KAVRO_VEN.CONTAINER_PRODUTO ADD DRAWBACK VARCHAR2(20);
+ALTER TABLE KAVRO_VEN.CONTAINER_PRODUTO ADD NUMERO_RE VARCHAR2(20);
