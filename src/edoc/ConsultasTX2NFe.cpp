@@ -20,7 +20,7 @@ QString cstTX2NFe(const QString& lista)
 }
 
 // The GTIN-14 check: fourteen digits whose last is the check digit of the first thirteen (weights 3
-// and 1 from the left). Integer division stands in for a modulo both backends read alike.
+// and 1 from the left). The sum's last digit is read from its text (the SQL layer divides exactly).
 QString gtinValidoTX2NFe(const QString& ean)
 {
     QString resto = ean;
@@ -29,11 +29,11 @@ QString gtinValidoTX2NFe(const QString& ean)
     QStringList termos;
     for (int i = 1; i <= 13; ++i)
         termos << QStringLiteral("CAST(SUBSTR(%1, %2, 1) AS INTEGER) * %3").arg(ean).arg(i).arg(i % 2 == 1 ? 3 : 1);
-    const QString soma = QStringLiteral("(%1)").arg(termos.join(QStringLiteral(" + ")));
+    const QString soma = QStringLiteral("CAST(%1 AS VARCHAR(10))").arg(termos.join(QStringLiteral(" + ")));
+    const QString unidade = QStringLiteral("SUBSTR(%1, LENGTH(%1), 1)").arg(soma);
     return QStringLiteral("(CASE WHEN LENGTH(%1) = 14 AND LENGTH(%2) = 0 THEN CASE WHEN CAST(SUBSTR(%1, 14, 1) AS INTEGER) ="
-                          " CASE WHEN %3 - 10 * (%3 / 10) = 0 THEN 0 ELSE 10 - (%3 - 10 * (%3 / 10)) END THEN 1 ELSE 0 END"
-                          " ELSE 0 END = 1)")
-        .arg(ean, resto, soma);
+                          " CASE WHEN %3 = '0' THEN 0 ELSE 10 - CAST(%3 AS INTEGER) END THEN 1 ELSE 0 END ELSE 0 END = 1)")
+        .arg(ean, resto, unidade);
 }
 
 // A plate as the layout takes it: upper case without "-", blanks and ".".
@@ -247,7 +247,7 @@ QString itensTX2NFe(bool v3)
              .arg(caixa, n(QStringLiteral("COALESCE(I.QUANTIDADE_COMERCIAL, I.QUANTIDADE) * 1.0 / PR.QUANTIDADE_EMBALAGEM")),
                   n(QStringLiteral("COALESCE(I.QUANTIDADE_COMERCIAL, I.QUANTIDADE)")))
       << QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END AS \"vUnCom_I10a\"")
-             .arg(caixa, n(QStringLiteral("CAST(%1 AS NUMERIC(21, 10)) * PR.QUANTIDADE_EMBALAGEM").arg(unidade)), unidade)
+             .arg(caixa, decimaisSqlTX2(QStringLiteral("CAST(%1 AS NUMERIC(21, 10)) * PR.QUANTIDADE_EMBALAGEM").arg(unidade), 10), unidade)
       << QStringLiteral("CASE WHEN N.ORIGEM = 'A' AND COALESCE(I.VALOR_DESCONTO, 0) > 0 THEN %1 ELSE %2 END AS \"vProd_I11\"")
              .arg(n(QStringLiteral("COALESCE(I.QUANTIDADE_COMERCIAL, I.QUANTIDADE) * CAST(%1 AS NUMERIC(25, 10))").arg(unidade)),
                   n(QStringLiteral("I.TOTAL_ITEM")))

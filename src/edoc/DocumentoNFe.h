@@ -83,6 +83,9 @@ struct ParametrosTX2NFe {
 // "edoc/instalacao_faturamento_caixas" (no setting: none).
 bool instalacaoFaturaCaixasNFe();
 
+// The environment letter the document binds as AMBIENTE (the label's, else the service status's, else "P").
+QString ambienteNFe(const ParametrosTX2NFe& p);
+
 // Builds the NF-e of nfe.id_nota into nfe.NFe and sets its key; raises when a check fails. The TX2 text
 // is stored in arquivo_tx2 (a failing write is ignored).
 void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& parametros);
