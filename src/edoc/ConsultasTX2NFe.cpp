@@ -559,9 +559,39 @@ QStringList referenciadasTX2NFe()
         " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL"
         " WHERE S.ID_NOTA_FISCAL = :id_nota AND %1 IS NOT NULL AND %2 ORDER BY D.ID_NOTA_SAIDA_DOCUMENTOS")
                                         .arg(chaveSaida, foraDaChave33(chaveSaida));
+    // the inbound invoices bought for indirect export that fill the containers of the orders chosen
+    // by `pedidos` (an expression of the SELECT's own tables), one row a key
+    auto notasContainers = [](const QString& de, const QString& pedidos, const QString& condicao) {
+        const QString chave = QStringLiteral("COALESCE(NULLIF(TRIM(NC.CHAVE_ACESSO_NFE), ''), NFC.CHAVE_ACESSO)");
+        return QStringLiteral(
+                   "SELECT RC.CHAVE AS \"refNFe_BA02\", MIN(RC.ID) AS \"ID_REFERENCIA\" FROM (SELECT %1 AS CHAVE,"
+                   " CN.ID_CONTAINER_NOTA_ENTRADA AS ID FROM %2"
+                   " JOIN KAVRO_VEN.CONTAINER_PRODUTO CP ON CP.SEQUENCIAL_PEDIDO IN (%3)"
+                   " JOIN KAVRO_VEN.CONTAINER_NOTA_ENTRADA CN ON CN.ID_CONTAINER_PRODUTO = CP.ID_CONTAINER_PRODUTO"
+                   " JOIN KAVRO_MAT.NOTA_ENTRADA NC ON NC.SEQUENCIAL_NOTA_ENTRADA = CN.SEQUENCIAL_NOTA_ENTRADA"
+                   " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFC ON NFC.ID_NOTA_FISCAL = NC.ID_NOTA_FISCAL WHERE %4) RC"
+                   " WHERE RC.CHAVE IS NOT NULL AND %5 GROUP BY RC.CHAVE ORDER BY 2")
+            .arg(chave, de, pedidos, condicao, foraDaChave33(QStringLiteral("RC.CHAVE")));
+    };
+    // a normal outbound NF-e: those of its sales order, closed or with their NF-e authorised
+    const QString exportacaoIndireta = notasContainers(
+        QStringLiteral("KAVRO_NFE.NOTA_FISCAL N JOIN KAVRO_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"),
+        QStringLiteral("S.SEQUENCIAL_PEDIDO"),
+        QStringLiteral("N.ID_NOTA_FISCAL = :id_nota AND N.TIPO_DOCUMENTO = 1 AND COALESCE(N.FINALIDADE, 1) = 1"
+                       " AND (NC.SITUACAO = 'F' OR NFC.SITUACAO = 'A')"));
+    // an inbound invoice returning goods of an order, by its return incident report or the outbound
+    // invoices listed among its documents
+    const QString devolucaoExportacaoIndireta = notasContainers(
+        QStringLiteral("KAVRO_MAT.NOTA_ENTRADA NE"),
+        QStringLiteral("SELECT B.SEQUENCIAL_PEDIDO FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B"
+                       " WHERE B.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA UNION SELECT SD.SEQUENCIAL_PEDIDO"
+                       " FROM KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D JOIN KAVRO_MAT.NOTA_SAIDA SD ON SD.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA"
+                       " WHERE D.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"),
+        QStringLiteral("NE.ID_NOTA_FISCAL = :id_nota AND NC.SEQUENCIAL_NOTA_ENTRADA <> NE.SEQUENCIAL_NOTA_ENTRADA"));
     // the order of the writer: complement, indirect export, return, entry documents, exit documents,
     // fiscal-printer coupons, electronic coupons, producer invoices, return of an indirect export
-    return {complemento, QString(), devolucao, entradaDocumentos, saidaDocumentos, ecf, cupom, produtores, QString()};
+    return {complemento, exportacaoIndireta, devolucao, entradaDocumentos, saidaDocumentos, ecf, cupom, produtores,
+            devolucaoExportacaoIndireta};
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace kavro;
 using kavro::edoc::ParametrosTX2NFe;
@@ -461,6 +462,46 @@ TEST_P(DocumentoNFeGoldenDb, EntryAndExitDocumentsTaxpayerObservationAndContaine
     EXPECT_EQ(saida.count("INCLUIRPARTE=Nref"), 2);
     EXPECT_TRUE(saida.contains("\nxCampo_Z05=Filial\nxTexto_Z06=Filial 02 - Dourados\n"));
     EXPECT_EQ(saida.count("nDraw_I51=20269999\nnRE_I53=261234567001\nSALVARITEM"), 1);
+}
+
+TEST_P(DocumentoNFeGoldenDb, TheInboundInvoicesOfTheOrdersContainersAreReferencedBySaleAndReturn)
+{
+    // inbound invoices 9701 (closed, its own key), 9702 (open, its NF-e authorised), 9703 (open, no NF-e)
+    const QString ka = chaveGolden(701), kb = chaveGolden(702);
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CHAVE_ACESSO_NFE) VALUES (9701, 'F', '%1')")
+             .arg(ka));
+    exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, CHAVE_ACESSO, SITUACAO) VALUES (702, 1, '%1', 'A')")
+             .arg(kb));
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, ID_NOTA_FISCAL) VALUES (9702, 'A', 702)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO) VALUES (9703, 'A')");
+    // two container products of order 801; 9701 fills both
+    exec("INSERT INTO KAVRO_VEN.CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) VALUES (5, 801, 55)");
+    exec("INSERT INTO KAVRO_VEN.CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) VALUES (6, 801, 56)");
+    for (const auto& [id, cp, ne] : {std::tuple{1, 5, 9701}, std::tuple{2, 5, 9702}, std::tuple{3, 5, 9703}, std::tuple{4, 6, 9701}})
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.CONTAINER_NOTA_ENTRADA (ID_CONTAINER_NOTA_ENTRADA, ID_CONTAINER_PRODUTO,"
+                            " SEQUENCIAL_NOTA_ENTRADA) VALUES (%1, %2, %3)")
+                 .arg(id)
+                 .arg(cp)
+                 .arg(ne));
+    const QString ambas = QStringLiteral("INCLUIRPARTE=Nref\nrefNFe_BA02=%1\nSALVARPARTE=Nref\nINCLUIRPARTE=Nref\nrefNFe_BA02=%2\n"
+                                         "SALVARPARTE=Nref\n")
+                              .arg(ka, kb);
+    // the sale of the order (purpose 1): closed invoices or authorised NF-e, each key once
+    nota(638, 1, 10, 1);
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (9638, 638, 638, 801)");
+    const QString venda = tx2(638);
+    EXPECT_TRUE(venda.contains(ambas)) << venda.toStdString();
+    EXPECT_EQ(venda.count("INCLUIRPARTE=Nref"), 2);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FINALIDADE = 2 WHERE ID_NOTA_FISCAL = 638");
+    EXPECT_FALSE(tx2(638).contains("INCLUIRPARTE=Nref"));
+    // an inbound invoice returning goods of the order through its incident report
+    nota(639, 1, 10, 1, 0);
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_FISCAL) VALUES (9639, 639)");
+    exec("INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_ENTRADA)"
+         " VALUES (1, 801, 9639)");
+    const QString devolucao = tx2(639);
+    EXPECT_TRUE(devolucao.contains(ambas)) << devolucao.toStdString();
+    EXPECT_EQ(devolucao.count("INCLUIRPARTE=Nref"), 2);
 }
 
 // The installation's name for invoicing in boxes, cleared after the test.
