@@ -6,6 +6,7 @@
 #include "dbpackages/F_FATOR_CONVERSAO_COMPRA.h"
 #include "dbpackages/F_UNIDADE_COMPRA.h"
 #include "dbpackages/FORMATA_CNPJ.h"
+#include "dbpackages/FORMAT_DATE_NFCE.h"
 #include "dbpackages/FORMAT_VALOR_NFCE.h"
 #include "dbpackages/FUNCOES_NFE_ENTRADA.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
@@ -49,6 +50,7 @@
 #include "dbpackages/SET_NLS_PARAMETERS.h"
 #include "dbpackages/SITUACAO_FORNECEDOR.h"
 #include "dbpackages/PKG_ENTIDADE.h"
+#include "dbpackages/RETORNA_FORMA_PGTO_NFCE.h"
 #include "dbpackages/SO_NUMERO.h"
 #include "platform/db/Field.h"
 #include "platform/db/StoredProcedures.h"
@@ -174,6 +176,8 @@ void registerInvoicePackages()
     db::registerFunction("KAVRO_PDV.FORMAT_VALOR_NFCE", [](const Database&, ProcedureArgs& a) {
         return FORMAT_VALOR_NFCE(a.at(0), int(db::convert::toFloat(a.at(1))));
     });
+    db::registerFunction("KAVRO_PDV.FORMAT_DATE_NFCE", [](const Database& d, ProcedureArgs& a) { return FORMAT_DATE_NFCE(d, a.at(0), a.at(1)); });
+    db::registerFunction("KAVRO_PDV.RETORNA_FORMA_PGTO_NFCE", [](const Database& d, ProcedureArgs& a) { return RETORNA_FORMA_PGTO_NFCE(d, a.at(0)); });
     db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO",
                           [](const Database& d, ProcedureArgs& a) { PKG_TITULO_PAGAR::CONCATENA_ITENS_OBS_TITULO(d, numero(a, 0)); });
     db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO",
