@@ -87,6 +87,13 @@ public:
     virtual bool colunasItemPelaTributacao() const { return false; }
     // The titles' collecting company falls back to the company's payables parameter.
     virtual bool empresaCobrancaDosParametros() const { return false; }
+    // The material's unit conversions are looked up and written under the unit as the document
+    // wrote it (else upper-cased).
+    virtual bool unidadeConversaoComoDocumento() const { return false; }
+    // The cost distribution's look-ups refuse a missing account (also "0", also in the batch) or cost
+    // object in a box " - …" captioned "Distribuição de Custo", and a row without value in an error
+    // dialog, each with a silent stop.
+    virtual bool distribuicaoRecusaEmCaixa() const { return false; }
     // A CFOP "Para" of fewer than 4 characters stops the save.
     virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.

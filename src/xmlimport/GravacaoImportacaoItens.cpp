@@ -278,8 +278,10 @@ void GravacaoImportacao::gravaDePara(const char* tabela, const char* sequencia, 
 void GravacaoImportacao::gravaConversoesDePara()
 {
     db::Query& itens = motor_.tabelas.RxMemoryData;
+    const bool comoDocumento = motor_.geracao().unidadeConversaoComoDocumento();
     for (itens.first(); !itens.eof(); itens.next()) {
-        const QString unidade = textoGravacao(itens, "UnidadeMedida").toUpper();
+        const QString lida = textoGravacao(itens, "UnidadeMedida");
+        const QString unidade = comoDocumento ? lida : lida.toUpper();
         if (!unidade.isEmpty()) {
             const double material = apoioitens::numeroItem(textoGravacao(itens, "ProdutoPara"));
             const auto conversao = linhaGravacao(QStringLiteral("SELECT UNIDADE_DEFAULT FROM KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO"

@@ -48,6 +48,8 @@ public:
     bool pisCofinsSomadosComoEstao() const override { return true; }
     bool colunasItemPelaTributacao() const override { return true; }
     bool empresaCobrancaDosParametros() const override { return true; }
+    bool unidadeConversaoComoDocumento() const override { return true; }
+    bool distribuicaoRecusaEmCaixa() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }
     QString textoFalhaGravacao(const QString&, const QString& mensagem) const override

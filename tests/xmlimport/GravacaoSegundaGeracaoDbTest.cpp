@@ -273,6 +273,36 @@ TEST_P(GravacaoSegundaGeracaoDb, aReturnItemWithoutQuantityStopsOnlyTheSecondGen
     }
 }
 
+TEST_P(GravacaoSegundaGeracaoDb, theUnitConversionKeepsTheUnitAsTheDocumentWroteIt)
+{
+    // The document writes "sc"; the material already converts "SC".
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR, UNIDADE_DEFAULT) VALUES (100, 'SC', 25, 0)");
+    const struct {
+        const GeracaoImportacao* geracao;
+        const char* esperado;
+    } casos[] = {
+        // Upper-cased: the "SC" row takes the new factor.
+        {&terceiraGeracao(), "SC|50"},
+        // As written: a row of its own, "SC" untouched.
+        {&segundaGeracao(), "SC|25;sc|50"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO WHERE CODIGO_MATERIAL = 100 AND UNIDADE = 'sc'");
+        exec("UPDATE KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO SET FATOR = 25 WHERE CODIGO_MATERIAL = 100 AND UNIDADE = 'SC'");
+        geracao_ = c.geracao;
+        preparaSegunda({{{"UnidadeMedida", "sc"}, {"FatorConversao", 50}}});
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava().toStdString(), "");
+        EXPECT_EQ(linhas("SELECT UNIDADE, FATOR FROM KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO"
+                         " WHERE CODIGO_MATERIAL = 100 AND UNIDADE IN ('SC', 'sc') ORDER BY FATOR")
+                      .join(QLatin1Char(';')).toStdString(),
+                  c.esperado);
+    }
+}
+
 TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
 {
     // "SC" of material 100 holds 25 KG; IPI "50" taxed, ICMS "040" not taxed, PIS/COFINS "50" taxed.
