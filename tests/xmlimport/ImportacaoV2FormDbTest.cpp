@@ -74,6 +74,14 @@ TEST_P(ImportacaoV2FormDb, loteCTeDeTresComponentesDaTresLinhas)
         linhas << itens.fieldByName(QStringLiteral("ProdutoDescricao")).asString();
     EXPECT_EQ(linhas.join(QLatin1Char(',')), QStringLiteral("FPESO,FVALOR,PEDAGIO"));
     EXPECT_EQ(U_Nota_Entrada_DE_PARA_Produtos_V2_Novo::vTipoDocumentoXML, QStringLiteral("CTe"));
+    // A title's supplier that does not exist: this generation's box of "Títulos", the value refused.
+    db::MemDataset& titulos = v2->motor().tabelas.RxMTitulos;
+    titulos.append();
+    EXPECT_THROW(titulos.fieldByName(QStringLiteral("Fornecedor")).setAsFloat(999), Abort);
+    titulos.cancel();
+    ASSERT_FALSE(dialogos.shown().empty());
+    EXPECT_EQ(dialogos.shown().back().text, QStringLiteral(" - Fornecedor não existe!"));
+    EXPECT_EQ(dialogos.shown().back().caption, QStringLiteral("Títulos"));
     vImportacaoMultiCTe = false;
 }
 
