@@ -94,6 +94,8 @@ public:
     // object in a box " - …" captioned "Distribuição de Custo", and a row without value in an error
     // dialog, each with a silent stop.
     virtual bool distribuicaoRecusaEmCaixa() const { return false; }
+    // A title added by hand takes the focus to the grid's supplier column.
+    virtual bool inclusaoTituloFocaGrade() const { return true; }
     // A CFOP "Para" of fewer than 4 characters stops the save.
     virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.

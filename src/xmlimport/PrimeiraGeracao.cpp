@@ -44,6 +44,7 @@ public:
     bool cfopComIpiPadrao() const override { return true; }
     bool regraMaterialSimples() const override { return true; }
     bool unidadeConversaoComoDocumento() const override { return true; }
+    bool inclusaoTituloFocaGrade() const override { return false; }
 };
 
 } // namespace

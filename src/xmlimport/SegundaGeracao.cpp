@@ -49,6 +49,7 @@ public:
     bool colunasItemPelaTributacao() const override { return true; }
     bool empresaCobrancaDosParametros() const override { return true; }
     bool unidadeConversaoComoDocumento() const override { return true; }
+    bool inclusaoTituloFocaGrade() const override { return false; }
     bool distribuicaoRecusaEmCaixa() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }
