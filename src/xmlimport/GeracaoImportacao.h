@@ -96,6 +96,13 @@ public:
     virtual bool distribuicaoRecusaEmCaixa() const { return false; }
     // A title added by hand takes the focus to the grid's supplier column.
     virtual bool inclusaoTituloFocaGrade() const { return true; }
+    // The short category exit of the earlier generations: the category is read, checked and mapped
+    // once per form, the freight titles are made at every exit with a positive category, and no
+    // switch, column or panel follows the category.
+    virtual bool saidaCategoriaUnica() const { return false; }
+    // The short category exit ends with the tax columns' switch (without reading the automatic
+    // entry-tax flag again).
+    virtual bool colunasImpostoNaSaidaCategoria() const { return true; }
     // A CFOP "Para" of fewer than 4 characters stops the save.
     virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.

@@ -45,6 +45,8 @@ public:
     bool regraMaterialSimples() const override { return true; }
     bool unidadeConversaoComoDocumento() const override { return true; }
     bool inclusaoTituloFocaGrade() const override { return false; }
+    bool saidaCategoriaUnica() const override { return true; }
+    bool colunasImpostoNaSaidaCategoria() const override { return false; }
 };
 
 } // namespace

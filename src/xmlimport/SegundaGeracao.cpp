@@ -50,6 +50,7 @@ public:
     bool empresaCobrancaDosParametros() const override { return true; }
     bool unidadeConversaoComoDocumento() const override { return true; }
     bool inclusaoTituloFocaGrade() const override { return false; }
+    bool saidaCategoriaUnica() const override { return true; }
     bool distribuicaoRecusaEmCaixa() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }
