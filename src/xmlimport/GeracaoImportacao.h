@@ -83,7 +83,8 @@ public:
     virtual bool pisCofinsSomadosComoEstao() const { return false; }
     // The item's columns of the second generation: VALOR_TOTAL without IPI, QUANTIDADE_UND through the
     // purchase conversion factor, the credit flags by the taxation (not by the category), no IPI in the
-    // ICMS base, PIS/COFINS released like the other taxes.
+    // ICMS base, PIS/COFINS released like the other taxes, no remittance note, box quantity or retained
+    // ICMS ST (left null).
     virtual bool colunasItemPelaTributacao() const { return false; }
     // The titles' collecting company falls back to the company's payables parameter.
     virtual bool empresaCobrancaDosParametros() const { return false; }

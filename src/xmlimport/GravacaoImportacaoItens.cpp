@@ -572,6 +572,11 @@ void GravacaoImportacao::gravaItem(int numero)
     f("ALIQUOTA_ICMS_ST_RETIDO", numeroGravacao(a, "ALIQUOTA_ICMS_ST_RETIDO"));
     f("ALIQUOTA_RED_ICMS_ST_RETIDO", numeroGravacao(a, "ALIQUOTA_RED_ICMS_ST_RETIDO"));
     f("VALOR_ICMS_ST_RETIDO", numeroGravacao(a, "VALOR_ICMS_ST_RETIDO"));
+    if (pelaTributacao)
+        // No remittance note, box quantity or retained ICMS ST in these columns.
+        for (const char* c : {"SEQUENCIAL_NOTA_SAIDA", "QUANTIDADE_CAIXA", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
+                              "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"})
+            nuloGravacao(q, c);
     f("VALOR_DESCONTO_ITEM", desconto);
     f("DESPESAS_ACESSORIAS", numeroGravacao(a, "DespesasAcessorias"));
     f("VALOR_FRETE", numeroGravacao(a, "ValorFrete"));

@@ -303,6 +303,36 @@ TEST_P(GravacaoSegundaGeracaoDb, theUnitConversionKeepsTheUnitAsTheDocumentWrote
     }
 }
 
+TEST_P(GravacaoSegundaGeracaoDb, theTransportModeTheBoxQuantityAndTheRetainedStAreLeftOut)
+{
+    exec("INSERT INTO KAVRO_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, DESCRICAO) VALUES (3, 'Rodoviário')");
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET ID_MODALIDADE_TRANSPORTE = 3 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    const Linha linha{{"QtdeCxPc", 3}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50.0}, {"VALOR_ICMS_ST_RETIDO", 5.0}, {"ALIQUOTA_ICMS_ST_RETIDO", 10.0}};
+    const struct {
+        const GeracaoImportacao* geracao;
+        const char* cabecalho;
+        const char* item;
+    } casos[] = {
+        {&terceiraGeracao(), "3", "3|50|10|5"},
+        {&segundaGeracao(), "", "|||"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        geracao_ = c.geracao;
+        preparaSegunda({linha});
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava().toStdString(), "");
+        EXPECT_EQ(linhas("SELECT ID_MODALIDADE_TRANSPORTE FROM KAVRO_MAT.NOTA_ENTRADA").join(QLatin1Char(';')).toStdString(), c.cabecalho);
+        EXPECT_EQ(linhas("SELECT QUANTIDADE_CAIXA, BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO"
+                         " FROM KAVRO_MAT.ITEM_ENTRADA")
+                      .join(QLatin1Char(';'))
+                      .toStdString(),
+                  c.item);
+    }
+}
+
 TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
 {
     // "SC" of material 100 holds 25 KG; IPI "50" taxed, ICMS "040" not taxed, PIS/COFINS "50" taxed.
