@@ -91,8 +91,9 @@ TEST_P(GravacaoSegundaGeracaoDb, theInvoiceStaysOpenAndTheEditorOpensOnIt)
     EXPECT_EQ(xmlNoMovimento, m.xml);
     EXPECT_EQ(cabecalho("SITUACAO").toString(), QStringLiteral("A"));
     EXPECT_EQ(cabecalho("ARQUIVO_XML").toString(), m.xml);
-    // Not closed, not confirmed: the browse form reshown and the editor opened on the new invoice.
-    EXPECT_EQ(area_->chamadas, (QStringList{"FormShow", "B_AlteraClick"}));
+    // Not closed, not confirmed: the browse form reshown (for the average cost, then after the commit)
+    // and the editor opened on the new invoice.
+    EXPECT_EQ(area_->chamadas, (QStringList{"FormShow", "FormShow", "B_AlteraClick"}));
     EXPECT_EQ(area_->editor.chamadas.join(QLatin1Char(',')).toStdString(), "HabilitaFornecedorOuCliente(0),AlteraRegistro");
     EXPECT_EQ(area_->editor.devolucao, 0);
     EXPECT_EQ(area_->editor.SequenceNotaEntradaImportacao, novaChave());
@@ -106,6 +107,47 @@ TEST_P(GravacaoSegundaGeracaoDb, theInvoiceStaysOpenAndTheEditorOpensOnIt)
     ASSERT_EQ(dialogos.shown().size(), 1u);
     EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Documento 123 - Dados Importados com sucesso."));
     EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral("Informação"));
+}
+
+TEST_P(GravacaoSegundaGeracaoDb, theAverageCostNarrowsTheBrowseFormsCompaniesToTheSessions)
+{
+    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Filial', '44555666000270', 'SP')");
+    db().session().company = 1;
+    const struct {
+        const char* nome;
+        bool areaTrabalho;
+        bool custoMedio;
+        const char* empresas;
+    } casos[] = {
+        {"called as the workspace, with the average cost", true, true, "1"},
+        {"without the average cost", true, false, "1;2"},
+        {"not called as the workspace", false, true, "1;2"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        area_->Q_Empresa.close();
+        area_->Q_Empresa.sql().clear();
+        area_->Q_Empresa.sql() << "SELECT CODIGO_EMPRESA, CGC CNPJ FROM KAVRO_FIS.EMPRESA";
+        area_->Q_Empresa.open();
+        area_->telaChamadaNotaEntrada = c.areaTrabalho;
+        MotorImportacaoXml& m = preparaSegunda();
+        m.gravacao().observa = [&m, &c](const QString& passo, int) {
+            if (passo == QLatin1String("objetosCusto"))
+                m.estado.geraCustoMedio = c.custoMedio;
+        };
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava().toStdString(), "");
+        QStringList empresas;
+        db::Query& q = area_->Q_Empresa;
+        for (q.first(); !q.eof(); q.next())
+            empresas << q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asString();
+        empresas.sort();
+        EXPECT_EQ(empresas.join(QLatin1Char(';')).toStdString(), c.empresas);
+        // The list still on the new invoice for the editor.
+        EXPECT_EQ(area_->Q_Nota_Entrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(), novaChave());
+    }
 }
 
 TEST_P(GravacaoSegundaGeracaoDb, aProcessedNfe310BecomesAnOpenInvoice)
@@ -162,7 +204,7 @@ TEST_P(GravacaoSegundaGeracaoDb, aFailureBeforeTheCommitTakesTheStoredXmlWithIt)
         EXPECT_EQ(notas(), 0);
         EXPECT_EQ(itensGravados(), 0);
         EXPECT_FALSE(m.gravacao().notaGravada);
-        EXPECT_TRUE(area_->chamadas.isEmpty());
+        EXPECT_FALSE(area_->chamadas.contains(QStringLiteral("B_AlteraClick")));
         EXPECT_TRUE(eventos_.isEmpty());
         EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
     }
