@@ -104,6 +104,10 @@ public:
     // The short category exit ends with the tax columns' switch (without reading the automatic
     // entry-tax flag again).
     virtual bool colunasImpostoNaSaidaCategoria() const { return true; }
+    // Filling a row from an unknown or blocked material shows the material's refusal (after its prefix).
+    virtual bool avisoMaterialNoPreenchimento() const { return false; }
+    // A row's direct application makes the "Aplicação Direta" column read-only (else it never changes).
+    virtual bool aplicacaoDiretaEditavelPorLinha() const { return true; }
     // A CFOP "Para" of fewer than 4 characters stops the save.
     virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.
@@ -131,8 +135,9 @@ public:
     // and its operation nature's default IPI situation (CST_PADRAO_IPI) replaces the item's.
     virtual bool cfopComIpiPadrao() const { return false; }
     // The material's rule is the short one: the row takes the material's principal unit (no purchase
-    // unit), and the material button sets the code alone (no direct-application read, no order check,
-    // no cost distribution).
+    // unit, no stock unit, no factor of the material's unit), the unit button sets the unit alone, and
+    // the material button sets the code alone (no direct-application read, no order check, no cost
+    // distribution).
     virtual bool regraMaterialSimples() const { return false; }
 };
 

@@ -46,6 +46,8 @@ public:
     bool unidadeConversaoComoDocumento() const override { return true; }
     bool inclusaoTituloFocaGrade() const override { return false; }
     bool saidaCategoriaUnica() const override { return true; }
+    bool avisoMaterialNoPreenchimento() const override { return true; }
+    bool aplicacaoDiretaEditavelPorLinha() const override { return false; }
     bool colunasImpostoNaSaidaCategoria() const override { return false; }
 };
 

@@ -300,7 +300,7 @@ void RegrasItensImportacao::aplicacaoDiretaDoMaterial(double codigo)
     const double aplicacao = c.vazia() ? 0 : db::convert::toFloat(c.valor("APLICACAO_DIRETA"));
     editaItem();
     campoItem(itens(), "AplicacaoDireta").setAsFloat(aplicacao);
-    colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), aplicacao != 0);
+    defineAplicacaoDiretaEditavel(aplicacao);
 }
 
 void RegrasItensImportacao::mostraDistribuicao(const QString& codigo, double aplicacao)
@@ -462,16 +462,25 @@ RegrasItensImportacao::SelecaoAlmoxarifado RegrasItensImportacao::selecionaAlmox
     return s;
 }
 
+void RegrasItensImportacao::defineAplicacaoDiretaEditavel(double aplicacao)
+{
+    if (motor_.geracao().aplicacaoDiretaEditavelPorLinha())
+        colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), aplicacao != 0);
+}
+
 void RegrasItensImportacao::rxmDataProdutoChange()
 {
     db::Query& q = itens();
     const QString codigo = material();
     if (codigo.isEmpty())
         return;
+    const GeracaoImportacao& geracao = motor_.geracao();
+    const bool simples = geracao.regraMaterialSimples();
     QString nome, principal, compra;
     if (!leMaterial(codigo, true, false, nome, principal, compra)) {
-        if (motor_.geracao().regraMaterialSimples())
-            ui::dialogs().information(QStringLiteral("Material não existe ou está bloqueado!"), QStringLiteral("Material"));
+        if (geracao.avisoMaterialNoPreenchimento())
+            ui::dialogs().information(geracao.prefixoMensagemMaterial() + QStringLiteral("Material não existe ou está bloqueado!"),
+                                      QStringLiteral("Material"));
         editaItem();
         campoItem(q, "ProdutoPara").clear();
         campoItem(q, "DescricaoProdutoPara").clear();
@@ -479,16 +488,17 @@ void RegrasItensImportacao::rxmDataProdutoChange()
     }
     editaItem();
     campoItem(q, "DescricaoProdutoPara").setAsString(nome);
-    campoItem(q, "UnidadeEstoque").setAsString(principal);
-    campoItem(q, "UnidadeMaterial").setAsString(motor_.geracao().regraMaterialSimples() ? principal : compra);
-    if (!material().isEmpty() && !textoItem(q, "UnidadeMaterial").isEmpty())
+    if (!simples)
+        campoItem(q, "UnidadeEstoque").setAsString(principal);
+    campoItem(q, "UnidadeMaterial").setAsString(simples ? principal : compra);
+    if (!simples && !material().isEmpty() && !textoItem(q, "UnidadeMaterial").isEmpty())
         AtualizaFatorConversao(material(), textoItem(q, "UnidadeMaterial"));
     verificaOrdemCompraDireta();
     const SelecaoAlmoxarifado s = selecionaAlmoxarifado(numeroItem(codigo), false);
     editaItem();
     campoItem(q, "CodigoAlmoxarifado").setAsFloat(s.achou ? s.almoxarifado : 0);
     campoItem(q, "AplicacaoDireta").setAsFloat(s.achou ? s.aplicacao : 0);
-    colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), (s.achou ? s.aplicacao : 0) != 0);
+    defineAplicacaoDiretaEditavel(s.achou ? s.aplicacao : 0);
     postaItem();
     AtualizaFatorConversao(material(), textoItem(q, "UnidadeMedida"));
 }
@@ -529,7 +539,7 @@ void RegrasItensImportacao::validaMateriais()
                     campoItem(q, "CodigoAlmoxarifado").setAsFloat(s.almoxarifado);
                 const double aplicacao = s.achou ? s.aplicacao : 0;
                 campoItem(q, "AplicacaoDireta").setAsFloat(aplicacao);
-                colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), aplicacao != 0);
+                defineAplicacaoDiretaEditavel(aplicacao);
                 postaItem();
                 AtualizaFatorConversao(codigo, textoItem(q, "UnidadeMedida"));
                 if (campoItem(q, "AplicacaoDireta").asFloat() == 1 && geraRateioOrdemCompra)
@@ -552,7 +562,7 @@ void RegrasItensImportacao::escolheUnidade()
     db::Query& q = itens();
     editaItem();
     campoItem(q, "UnidadeMaterial").setAsString(unidade);
-    if (!material().isEmpty() && !textoItem(q, "UnidadeMaterial").isEmpty())
+    if (!motor_.geracao().regraMaterialSimples() && !material().isEmpty() && !textoItem(q, "UnidadeMaterial").isEmpty())
         AtualizaFatorConversao(material(), textoItem(q, "UnidadeMaterial"));
     postaItem();
 }
@@ -662,7 +672,7 @@ void RegrasItensImportacao::aposRolagemItens()
     db::Query& q = itens();
     const double aplicacao = q.isEmpty() ? 0 : campoItem(q, "AplicacaoDireta").asFloat();
     mostraDistribuicao(material(), aplicacao);
-    colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), aplicacao != 0);
+    defineAplicacaoDiretaEditavel(aplicacao);
 }
 
 } // namespace kavro::xmlimport

@@ -84,6 +84,9 @@ public:
     // The material cell left with a typed text: the stored materials are checked first.
     void materialDigitado(const QString& texto);
     void rxmDataProdutoChange();
+    // The "Aplicação Direta" column read-only for a direct-application row (where the generation
+    // changes it).
+    void defineAplicacaoDiretaEditavel(double aplicacao);
     void validaMateriais();
     // Units and factor.
     void escolheUnidade();

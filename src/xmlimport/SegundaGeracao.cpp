@@ -51,6 +51,8 @@ public:
     bool unidadeConversaoComoDocumento() const override { return true; }
     bool inclusaoTituloFocaGrade() const override { return false; }
     bool saidaCategoriaUnica() const override { return true; }
+    bool avisoMaterialNoPreenchimento() const override { return true; }
+    bool aplicacaoDiretaEditavelPorLinha() const override { return false; }
     bool distribuicaoRecusaEmCaixa() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }
