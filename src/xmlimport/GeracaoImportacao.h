@@ -68,7 +68,8 @@ public:
     // The CFOP's first-digit check of the save reads the supplier's CFOP of any document (not the
     // states of a CT-e) and refuses in a warning box with a silent stop.
     virtual bool cfopOperacaoEmCaixa() const { return false; }
-    // The save's refusals show their boxes also when the batch drives the form (no unattended mode).
+    // The save's refusals (also the warehouse check's) show their boxes when the batch drives the form
+    // too (no unattended mode).
     virtual bool caixasTambemNoLote() const { return false; }
     // A missing or inactive entity (of the document or of a title) is refused in a box or dialog.
     virtual bool entidadeRecusadaEmCaixa() const { return false; }
@@ -88,8 +89,8 @@ public:
     virtual bool colunasItemPelaTributacao() const { return false; }
     // The titles' collecting company falls back to the company's payables parameter.
     virtual bool empresaCobrancaDosParametros() const { return false; }
-    // The material's unit conversions are looked up and written under the unit as the document
-    // wrote it (else upper-cased).
+    // The material's unit conversions (the save's and the grid's factor) are looked up and written
+    // under the unit as the document wrote it (else upper-cased).
     virtual bool unidadeConversaoComoDocumento() const { return false; }
     // The cost distribution's look-ups refuse a missing account (also "0", also in the batch) or cost
     // object in a box " - …" captioned "Distribuição de Custo", and a row without value in an error
@@ -108,6 +109,9 @@ public:
     virtual bool avisoMaterialNoPreenchimento() const { return false; }
     // A row's direct application makes the "Aplicação Direta" column read-only (else it never changes).
     virtual bool aplicacaoDiretaEditavelPorLinha() const { return true; }
+    // The save's unit check takes the unit as written and refuses in a box captioned "Nota Entrada"
+    // (after the save's prefix), then stops silently.
+    virtual bool unidadeMedidaRecusadaEmCaixa() const { return false; }
     // A CFOP "Para" of fewer than 4 characters stops the save.
     virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.

@@ -342,7 +342,8 @@ void GravacaoImportacao::gravaItem(int numero)
     // A refusal has shown its message: the wrapped error repeats it.
     if (!motor_.itens().validaAlmoxarifado(material, numeroGravacao(a, "CodigoAlmoxarifado")))
         throw Error(RegrasItensImportacao::textoAlmoxarifadoNaoPermitido(material, numeroGravacao(a, "CodigoAlmoxarifado")));
-    RegrasItensImportacao::validaUnidadeMedida(textoGravacao(a, "UnidadeMaterial"));
+    if (const QString recusa = motor_.itens().recusaUnidadeMedida(textoGravacao(a, "UnidadeMaterial")); !recusa.isEmpty())
+        throw Error(recusa);
     itemDoMaterial_.insert(material, {chaveItem, numeroGravacao(a, "CodigoAlmoxarifado")});
 
     const double valor = numeroGravacao(a, "ProdutoValor");

@@ -48,6 +48,7 @@ public:
     bool saidaCategoriaUnica() const override { return true; }
     bool avisoMaterialNoPreenchimento() const override { return true; }
     bool aplicacaoDiretaEditavelPorLinha() const override { return false; }
+    bool unidadeMedidaRecusadaEmCaixa() const override { return true; }
     bool colunasImpostoNaSaidaCategoria() const override { return false; }
 };
 

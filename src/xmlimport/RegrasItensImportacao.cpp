@@ -573,7 +573,8 @@ void RegrasItensImportacao::AtualizaFatorConversao(const QString& CodigoMaterial
         return;
     ConsultaItens c(QStringLiteral("SELECT FATOR_CONVERSAO FROM KAVRO_MAT.V_CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL"
                                    " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE ORDER BY UNIDADE_MEDIDA_CONVERSAO"),
-                    {{QStringLiteral("CODIGO_MATERIAL"), numeroItem(CodigoMaterial)}, {QStringLiteral("UNIDADE"), UnidadeDANFE.toUpper()}});
+                    {{QStringLiteral("CODIGO_MATERIAL"), numeroItem(CodigoMaterial)},
+                     {QStringLiteral("UNIDADE"), motor_.geracao().unidadeConversaoComoDocumento() ? UnidadeDANFE : UnidadeDANFE.toUpper()}});
     if (c.vazia())
         return;
     db::Query& q = itens();
@@ -583,12 +584,37 @@ void RegrasItensImportacao::AtualizaFatorConversao(const QString& CodigoMaterial
         postaItem();
 }
 
-void RegrasItensImportacao::validaUnidadeMedida(const QString& unidade_medida)
+namespace {
+
+bool existeUnidadeMedida(const QString& unidade)
 {
     ConsultaItens c(QStringLiteral("SELECT CODIGO_UNIDADE_MEDIDA FROM KAVRO_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :UNIDADE"),
-                    {{QStringLiteral("UNIDADE"), unidade_medida.toUpper()}});
-    if (c.vazia())
-        throw Error(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+                    {{QStringLiteral("UNIDADE"), unidade}});
+    return !c.vazia();
+}
+
+const QString kUnidadeMedidaInexistente = QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!");
+
+} // namespace
+
+void RegrasItensImportacao::validaUnidadeMedida(const QString& unidade_medida)
+{
+    if (!existeUnidadeMedida(unidade_medida.toUpper()))
+        throw Error(kUnidadeMedidaInexistente);
+}
+
+QString RegrasItensImportacao::recusaUnidadeMedida(const QString& unidade)
+{
+    const GeracaoImportacao& g = motor_.geracao();
+    if (!g.unidadeMedidaRecusadaEmCaixa()) {
+        validaUnidadeMedida(unidade);
+        return {};
+    }
+    if (existeUnidadeMedida(unidade))
+        return {};
+    const QString texto = g.prefixoVerificacoesGravacao() + kUnidadeMedidaInexistente;
+    ui::dialogs().information(texto, QStringLiteral("Nota Entrada"));
+    return texto;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -616,7 +642,7 @@ bool RegrasItensImportacao::validaAlmoxarifado(double material, double almoxarif
     if (!c.vazia())
         return true;
     const QString texto = textoAlmoxarifadoNaoPermitido(material, almoxarifado);
-    if (multiCte())
+    if (multiCte() && !motor_.geracao().caixasTambemNoLote())
         throw Error(texto);
     ui::dialogs().information(texto);
     return false;

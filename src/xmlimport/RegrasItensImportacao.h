@@ -92,6 +92,9 @@ public:
     void escolheUnidade();
     void AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE);
     static void validaUnidadeMedida(const QString& unidade_medida);
+    // The save's unit check: the refusal's text after its box (the earlier generations), empty when the
+    // unit exists; the later generations raise validaUnidadeMedida's error.
+    QString recusaUnidadeMedida(const QString& unidade);
     // Warehouse and remittance note.
     void escolheAlmoxarifado();
     bool validaAlmoxarifado(double material, double almoxarifado);

@@ -53,6 +53,7 @@ public:
     bool saidaCategoriaUnica() const override { return true; }
     bool avisoMaterialNoPreenchimento() const override { return true; }
     bool aplicacaoDiretaEditavelPorLinha() const override { return false; }
+    bool unidadeMedidaRecusadaEmCaixa() const override { return true; }
     bool distribuicaoRecusaEmCaixa() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }

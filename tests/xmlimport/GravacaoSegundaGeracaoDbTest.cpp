@@ -375,6 +375,30 @@ TEST_P(GravacaoSegundaGeracaoDb, theTransportModeTheBoxQuantityAndTheRetainedStA
     }
 }
 
+TEST_P(GravacaoSegundaGeracaoDb, theUnitIsCheckedAsWrittenAndRefusedInABox)
+{
+    for (const GeracaoImportacao* g : {&terceiraGeracao(), &segundaGeracao()}) {
+        SCOPED_TRACE(g->nomeFormulario().toStdString());
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        geracao_ = g;
+        preparaSegunda({{{"UnidadeMaterial", "kg"}}});
+        ui::ScopedScriptedDialogs dialogos;
+        const QString erro = grava();
+        if (g == &terceiraGeracao()) {
+            EXPECT_EQ(erro.toStdString(), "");
+            EXPECT_EQ(notas(), 1);
+            continue;
+        }
+        const QString texto = QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!");
+        EXPECT_EQ(erro, QStringLiteral("Importação não realizada!\r\r") + texto);
+        ASSERT_EQ(dialogos.shown().size(), 1u);
+        EXPECT_EQ(dialogos.shown()[0].text, texto);
+        EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral("Nota Entrada"));
+        EXPECT_EQ(notas(), 0);
+    }
+}
+
 TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
 {
     // "SC" of material 100 holds 25 KG; IPI "50" taxed, ICMS "040" not taxed, PIS/COFINS "50" taxed.

@@ -270,6 +270,21 @@ TEST_P(PrimeiraGeracaoDb, theRowTakesTheMaterialsPrincipalUnitAndAnUnknownMateri
     }
 }
 
+TEST_P(PrimeiraGeracaoDb, theGridsFactorIsLookedUpUnderTheUnitAsWrittenInTheEarlierGenerations)
+{
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (100, 'SC', 25)");
+    for (const GeracaoImportacao* g : {&primeiraGeracao(), &segundaGeracao(), &terceiraGeracao()}) {
+        SCOPED_TRACE(g->nomeFormulario().toStdString());
+        geracao_ = g;
+        prepara();
+        escreveItens({{{"FatorConversao", 1}}});
+        db::MemDataset& t = motor_->tabelas.RxMemoryData;
+        t.first();
+        motor_->itens().AtualizaFatorConversao(QStringLiteral("100"), QStringLiteral("sc"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("FatorConversao")).asFloat(), g == &terceiraGeracao() ? 25 : 1);
+    }
+}
+
 // ---------------------------------------------------------------------------------------------
 // Save
 
