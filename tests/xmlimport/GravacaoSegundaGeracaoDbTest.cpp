@@ -72,6 +72,14 @@ protected:
         m.gravacao().fechaFormulario = [this] { eventos_ << QStringLiteral("fechado"); };
         return m;
     }
+    // The next run of a table: no invoice left, the generation's engine on new rows.
+    MotorImportacaoXml& preparaNaGeracao(const GeracaoImportacao& geracao, const std::vector<Linha>& rows, int categoria = 4)
+    {
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        geracao_ = &geracao;
+        return preparaSegunda(rows, categoria);
+    }
     double novaChave() { return valor("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA").toDouble(); }
 
     std::unique_ptr<FakeAreaTrabalhoNota> area_;
@@ -296,10 +304,7 @@ TEST_P(GravacaoSegundaGeracaoDb, aReturnItemWithoutQuantityStopsOnlyTheSecondGen
     for (const GeracaoImportacao* g : {&terceiraGeracao(), &segundaGeracao()}) {
         const bool segunda = g == &segundaGeracao();
         SCOPED_TRACE(segunda ? "second" : "third");
-        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
-        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
-        geracao_ = g;
-        preparaSegunda({{{"QuantidadeConvertida", 0}, {"ProdutoQtde", 0}}}, 6);
+        preparaNaGeracao(*g, {{{"QuantidadeConvertida", 0}, {"ProdutoQtde", 0}}}, 6);
         ui::ScopedScriptedDialogs dialogos;
         const QString erro = grava();
         if (segunda) {
@@ -360,10 +365,7 @@ TEST_P(GravacaoSegundaGeracaoDb, theTransportModeTheBoxQuantityAndTheRetainedStA
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
-        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
-        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
-        geracao_ = c.geracao;
-        preparaSegunda({linha});
+        preparaNaGeracao(*c.geracao, {linha});
         ui::ScopedScriptedDialogs dialogos;
         ASSERT_EQ(grava().toStdString(), "");
         EXPECT_EQ(linhas("SELECT ID_MODALIDADE_TRANSPORTE FROM KAVRO_MAT.NOTA_ENTRADA").join(QLatin1Char(';')).toStdString(), c.cabecalho);
@@ -379,10 +381,7 @@ TEST_P(GravacaoSegundaGeracaoDb, theUnitIsCheckedAsWrittenAndRefusedInABox)
 {
     for (const GeracaoImportacao* g : {&terceiraGeracao(), &segundaGeracao()}) {
         SCOPED_TRACE(g->nomeFormulario().toStdString());
-        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
-        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
-        geracao_ = g;
-        preparaSegunda({{{"UnidadeMaterial", "kg"}}});
+        preparaNaGeracao(*g, {{{"UnidadeMaterial", "kg"}}});
         ui::ScopedScriptedDialogs dialogos;
         const QString erro = grava();
         if (g == &terceiraGeracao()) {
@@ -425,10 +424,7 @@ TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
-        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
-        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
-        geracao_ = c.geracao;
-        preparaSegunda({linha});
+        preparaNaGeracao(*c.geracao, {linha});
         ui::ScopedScriptedDialogs dialogos;
         ASSERT_EQ(grava().toStdString(), "");
         EXPECT_EQ(linhas(QStringLiteral("SELECT %1 FROM KAVRO_MAT.ITEM_ENTRADA").arg(QLatin1String(colunas))).join(QLatin1Char(';')).toStdString(), c.esperado.toStdString());
