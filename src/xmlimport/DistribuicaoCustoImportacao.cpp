@@ -266,7 +266,8 @@ void DistribuicaoCustoImportacao::geraRateioOrdemCompra(const QString& material)
     d.setFiltered(true);
     if (!d.isEmpty())
         return;
-    for (const ParteRateio& p : partesRateio(VarianteRateio::PorItem, double(materialInteiro(material))))
+    const VarianteRateio variante = motor_.geracao().rateioOrdemPelasSolicitacoes() ? VarianteRateio::OutrasOrdens : VarianteRateio::PorItem;
+    for (const ParteRateio& p : partesRateio(variante, double(materialInteiro(material))))
         insereParte(p);
 }
 

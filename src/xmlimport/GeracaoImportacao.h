@@ -96,6 +96,9 @@ public:
     // object in a box " - …" captioned "Distribuição de Custo", and a row without value in an error
     // dialog, each with a silent stop.
     virtual bool distribuicaoRecusaEmCaixa() const { return false; }
+    // A material's rows from its linked orders take account and cost object from the purchase
+    // requests only (never from a direct order's cost split).
+    virtual bool rateioOrdemPelasSolicitacoes() const { return false; }
     // A title added by hand takes the focus to the grid's supplier column.
     virtual bool inclusaoTituloFocaGrade() const { return true; }
     // The short category exit of the earlier generations: the category is read, checked and mapped

@@ -55,6 +55,7 @@ public:
     bool aplicacaoDiretaEditavelPorLinha() const override { return false; }
     bool unidadeMedidaRecusadaEmCaixa() const override { return true; }
     bool distribuicaoRecusaEmCaixa() const override { return true; }
+    bool rateioOrdemPelasSolicitacoes() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }
     QString textoFalhaGravacao(const QString&, const QString& mensagem) const override

@@ -156,6 +156,25 @@ TEST_P(DistribuicaoImportacaoDb, TheLinkedOrdersSplitAMaterialInTheOrderOfAccoun
     EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_P(DistribuicaoImportacaoDb, TheSecondGenerationSplitsADirectLineByItsRequestsOnly)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    motor_ = std::make_unique<MotorImportacaoXml>(segundaGeracao());
+    motor_->tipoDocumentoXML = &tipo_;
+    motor_->tabelas.abreTodas();
+    motor_->contexto.CodigoEmpresa = 1;
+    motor_->itens().Memo_OrdemCompra = QStringList{QStringLiteral("2024/1"), QStringLiteral("2024/2")};
+    // The direct line of 105 has a cost split but no request: one row without account.
+    itemImportacao(3, "105", 1000);
+    distribuicao().geraRateioOrdemCompra(QStringLiteral("105"));
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("105|||||1000.00|3|5")});
+    // The requests of 104 split it as before.
+    itemImportacao(1, "104", 1000);
+    distribuicao().geraRateioOrdemCompra(QStringLiteral("104"));
+    EXPECT_EQ(linhas(), (QStringList{QStringLiteral("105|||||1000.00|3|5"), QStringLiteral("104|3101|Manutenção|20|Desossa|400.00|1|5"),
+                                     QStringLiteral("104|3205|Embalagens|10|Abate|600.00|1|5")}));
+}
+
 TEST_P(DistribuicaoImportacaoDb, TheRowsByHandAndTheirChecks)
 {
     ui::ScopedScriptedDialogs dialogos;
