@@ -115,6 +115,9 @@ public:
     // The save's unit check takes the unit as written and refuses in a box captioned "Nota Entrada"
     // (after the save's prefix), then stops silently.
     virtual bool unidadeMedidaRecusadaEmCaixa() const { return false; }
+    // The material search without orders lists code and name only, by code, with no return-report
+    // restriction (and opens on column 2 like every other search).
+    virtual bool pesquisaMaterialCodigoENome() const { return false; }
     // A CFOP "Para" of fewer than 4 characters stops the save.
     virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.

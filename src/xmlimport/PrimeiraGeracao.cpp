@@ -49,6 +49,7 @@ public:
     bool avisoMaterialNoPreenchimento() const override { return true; }
     bool aplicacaoDiretaEditavelPorLinha() const override { return false; }
     bool unidadeMedidaRecusadaEmCaixa() const override { return true; }
+    bool pesquisaMaterialCodigoENome() const override { return true; }
     bool colunasImpostoNaSaidaCategoria() const override { return false; }
 };
 

@@ -136,6 +136,10 @@ std::optional<PedidoPesquisaImportacao> RegrasItensImportacao::pedidoPesquisa(in
                         .arg(c.sql);
             p.valores = c.valores;
             p.colunaPadrao = 2;
+        } else if (motor_.geracao().pesquisaMaterialCodigoENome()) {
+            p.sql = QStringLiteral("SELECT M.CODIGO_MATERIAL \"Código\", M.NOME \"Descrição\" FROM KAVRO_MAT.V_MATERIAL M WHERE M.SITUACAO = 'D'"
+                                   " ORDER BY M.CODIGO_MATERIAL");
+            p.colunaPadrao = 2;
         } else {
             p.sql = QStringLiteral("SELECT M.CODIGO_MATERIAL \"Código Material\", M.CODIGO_PRODUTO_IMPORTACAO \"Código Produto\", M.NOME \"Descrição\""
                                    " FROM KAVRO_MAT.V_MATERIAL M WHERE M.SITUACAO = 'D'");

@@ -54,6 +54,7 @@ public:
     bool avisoMaterialNoPreenchimento() const override { return true; }
     bool aplicacaoDiretaEditavelPorLinha() const override { return false; }
     bool unidadeMedidaRecusadaEmCaixa() const override { return true; }
+    bool pesquisaMaterialCodigoENome() const override { return true; }
     bool distribuicaoRecusaEmCaixa() const override { return true; }
     bool rateioOrdemPelasSolicitacoes() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
