@@ -1,0 +1,475 @@
+// The plant's own CT-e: the state statements, the checks of a selection, the cancellation of one CT-e
+// through the simulated CT-e component (its fates, its refusals, the one unit of work under the statement
+// layer's fault injection, a CT-e issued outside the system), the settled-title test and the undo of
+// invoicing.
+#include "EdocTestSupport.h"
+#include "GerenciadorNativoTeste.h"
+#include "ScopedSettings.h"
+#include "core/CoreDbTest.h"
+#include "dbpackages/KAVRO_NFE.h"
+#include "dbpackages/PKG_CTE.h"
+#include "edoc/CancelamentoCTe.h"
+#include "edoc/SituacaoCTe.h"
+#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/StatementFaults.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using edoc::CancelamentoCTe;
+using edoc::ContextoCancelamentoCTe;
+using edoc::DadosCancelamentoNFe;
+using edoc::simulador::Operacao;
+
+class CancelamentoCTeDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
+        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
+        exec("DELETE FROM KAVRO_MAT.ESTADO WHERE UF = 'CE'");
+        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA) VALUES (1, 'N', 'http://127.0.0.1', 1)");
+        exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (701, 'Transportes do Frigorífico')");
+        exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_EMITIDO_FORA_SISTEMA, DOCUMENTO_MANUAL)"
+             " VALUES (1, 'Frete próprio', 0, 0)");
+        exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_EMITIDO_FORA_SISTEMA, DOCUMENTO_MANUAL)"
+             " VALUES (2, 'Emitido fora', 1, 0)");
+        g_ = gerenciadorNativo(1);
+        ASSERT_TRUE(g_ && g_->form());
+        ASSERT_TRUE(form().spdCTe);
+    }
+    void TearDown() override
+    {
+        g_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        registro().limpa();
+        pasta_.reset();
+        CoreDbTest::TearDown();
+    }
+    static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
+    edoc::TF_eDoc_Nativo& form() { return *g_->form(); }
+    static QString chaveDe(int numero) { return QStringLiteral("2326121122233300018157001%1").arg(numero, 19, 10, QLatin1Char('0')); }
+    void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
+    using CoreDbTest::exec;
+
+    // A closed CT-e of company 1, registered as authorised at the simulated authority when it is in A.
+    void cte(int id, int numero, const char* situacao, int forma = 1, int categoria = 1)
+    {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_FIS.CTE (ID_CTE, CODIGO_EMPRESA, EMITENTE_ID_ENTIDADE, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO,"
+                   " FORMA_EMISSAO, CHAVE_ACESSO, FECHADO, NUMERO_PROTOCOLO, ID_CATEGORIA_CTE)"
+                   " VALUES (:id, 1, 701, 'CTE', '1', :numero, :situacao, :forma, :chave, 1, '335260000000001', :categoria)";
+        q.paramByName("id").setAsInteger(id);
+        q.paramByName("numero").setAsInteger(numero);
+        q.paramByName("situacao").setAsString(QLatin1String(situacao));
+        q.paramByName("forma").setAsInteger(forma);
+        q.paramByName("chave").setAsString(chaveDe(numero));
+        q.paramByName("categoria").setAsInteger(categoria);
+        q.execSql();
+        if (QLatin1String(situacao) == QLatin1String("A"))
+            registro().adicionaXml(cteProcessado(chaveDe(numero)));
+    }
+    QString campo(int id, const char* coluna)
+    {
+        return valor(QStringLiteral("SELECT %1 FROM KAVRO_FIS.CTE WHERE ID_CTE = %2").arg(QLatin1String(coluna)).arg(id)).toString();
+    }
+    // The selection as the checks read it.
+    std::unique_ptr<db::Query> selecao(const QVariantList& ids)
+    {
+        QStringList lista;
+        for (const QVariant& v : ids)
+            lista << v.toString();
+        auto q = std::make_unique<db::Query>(db());
+        q->sql() << QStringLiteral("SELECT ID_CTE, NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO FROM KAVRO_FIS.CTE WHERE ID_CTE IN (%1)"
+                                   " ORDER BY NUMERO_DOCUMENTO")
+                        .arg(lista.isEmpty() ? QStringLiteral("-1") : lista.join(QLatin1Char(',')));
+        q->open();
+        return q;
+    }
+    CancelamentoCTe cancelamento(bool confirmado = true)
+    {
+        ContextoCancelamentoCTe c;
+        c.spdCTe = form().spdCTe.get();
+        c.log = [this](const QString& t, const QColor& cor) { log_.push_back({t, cor}); };
+        c.mostrarDialogo = [this, confirmado] {
+            dados_.justificativa = QStringLiteral("Frete lançado em duplicidade");
+            dados_.cancelamento_nota = confirmado;
+        };
+        c.reselecionar = [this](db::Query&) { ++reselecoes_; };
+        c.dados = &dados_;
+        return CancelamentoCTe(std::move(c));
+    }
+    QStringList linhas(const QColor& cor) const
+    {
+        QStringList r;
+        for (const auto& [t, c] : log_)
+            if (c == cor && !t.isEmpty())
+                r << t;
+        return r;
+    }
+    void confirmado()
+    {
+        dados_ = {};
+        dados_.cancelamento_nota = true;
+        dados_.justificativa = QStringLiteral("Frete lançado em duplicidade");
+    }
+
+    ScopedSettings settings;
+    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
+    std::unique_ptr<edoc::GerenciadorEdocNativo> g_;
+    DadosCancelamentoNFe dados_;
+    std::vector<std::pair<QString, QColor>> log_;
+    int reselecoes_ = 0;
+};
+
+// --- The checks of a selection
+
+TEST_P(CancelamentoCTeDb, TheSelectionChecks)
+{
+    cte(1, 101, "D");
+    cte(2, 102, "A");
+    cte(3, 103, "A", 3);
+    cte(4, 104, "C");
+    const QString selecione = QStringLiteral("Atenção! Selecione uma CTe para prosseguir! ");
+    struct Caso {
+        const char* nome;
+        int verificacao;   // 0 cancel, 1 export, 2 e-mail, 3 e-mail after authorisation
+        QVariantList ids;
+        int forma;
+        QStringList textos;
+    };
+    const std::vector<Caso> casos = {
+        {"cancel D and A names only the D", 0, {1, 2}, 1,
+         {QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) 101 pois somente é permitido o cancelamento de CTe Autorizadas! ")}},
+        {"cancel nothing", 0, {}, 1, {selecione}},
+        {"cancel SCAN outside SCAN", 0, {2, 3}, 1,
+         {QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe CTe selecionada transmitida em "
+                         "Contigência SCAN ")}},
+        {"cancel SCAN in SCAN", 0, {2, 3}, 3, {}},
+        {"export D refused", 1, {1, 2, 4}, 1,
+         {QStringLiteral("A(s) CTe(s) 101 selecionada(s) não podem ser exportadas! Somente é permitido exportar XML de CTes Autorizadas ou "
+                         "Canceladas! ")}},
+        {"export A and C", 1, {2, 4}, 1, {}},
+        {"export nothing", 1, {}, 1, {selecione}},
+        {"e-mail D refused", 2, {1}, 1,
+         {QStringLiteral("Para a(s) cte(s) 101 selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de CTes "
+                         "Autorizadas ou Canceladas! ")}},
+        {"e-mail nothing", 2, {}, 1, {selecione}},
+        {"e-mail after authorisation, nothing", 3, {}, 1, {}},
+        {"e-mail after authorisation, D", 3, {1}, 1, {}},
+    };
+    for (const Caso& c : casos) {
+        ui::ScopedScriptedDialogs dialogs;
+        auto s = selecao(c.ids);
+        bool abortou = false;
+        try {
+            switch (c.verificacao) {
+            case 0: edoc::verificaSelecaoCancelamentoCTe(*s, c.forma); break;
+            case 1: edoc::verificaSelecaoExportaXMLCTe(*s); break;
+            default: edoc::verificaSelecaoReenviarEmailCTe(*s, c.verificacao == 3); break;
+            }
+        } catch (const Abort&) {
+            abortou = true;
+        }
+        EXPECT_EQ(dialogs.texts(), c.textos) << c.nome;
+        EXPECT_EQ(abortou, !c.textos.isEmpty()) << c.nome;
+    }
+}
+
+// --- One CT-e at the authority
+
+TEST_P(CancelamentoCTeDb, AnAnswered135RecordsTheCancellationAsOneUnit)
+{
+    cte(1, 201, "A");
+    ui::ScopedScriptedDialogs dialogs;
+    auto s = selecao({1});
+    cancelamento().cancelarCTeSelecionados(*s);
+    EXPECT_EQ(campo(1, "SITUACAO"), QStringLiteral("C"));
+    EXPECT_FALSE(campo(1, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty());
+    EXPECT_EQ(campo(1, "JUSTIFICATIVA_CANCELAMENTO"), QStringLiteral("Frete lançado em duplicidade"));
+    EXPECT_TRUE(campo(1, "XML_CANCELAMENTO").contains(QLatin1String("<cStat>135</cStat>")));
+    EXPECT_FALSE(campo(1, "USUARIO_CANCELAMENTO").isEmpty());
+    EXPECT_FALSE(campo(1, "DATA_CANCELAMENTO").isEmpty());
+    const auto envios = registro().envios(Operacao::Cancelamento);
+    ASSERT_EQ(envios.size(), 1u);
+    EXPECT_EQ(envios[0].chave, chaveDe(201));
+    EXPECT_EQ(envios[0].protocolo, QStringLiteral("335260000000001"));
+    EXPECT_EQ(envios[0].justificativa, QStringLiteral("Frete lançado em duplicidade"));
+    EXPECT_TRUE(envios[0].dataHoraEvento.endsWith(QLatin1String("-03:00"))) << envios[0].dataHoraEvento.toStdString();
+    EXPECT_EQ(envios[0].dataHoraEvento.mid(10, 1), QStringLiteral("T"));
+    EXPECT_EQ(envios[0].sequenciaEvento, QStringLiteral("1"));
+    const QStringList pacote = dbpackages::PKG_CTE::chamadasCancelamento(db());
+    ASSERT_EQ(pacote.size(), 1);
+    EXPECT_TRUE(pacote[0].endsWith(QLatin1String(", C)")));
+    EXPECT_EQ(linhas(Qt::black), (QStringList{QStringLiteral("Configurando Cancelamento..."), QStringLiteral("Carregando dados Cancelamento..."),
+                                             QStringLiteral("Recebendo Retorno...")}));
+    EXPECT_EQ(linhas(Qt::darkGreen), QStringList{QStringLiteral("Evento registrado e vinculado a CT-e")});
+    EXPECT_EQ(reselecoes_, 1);
+    EXPECT_TRUE(dialogs.texts().isEmpty());
+}
+
+TEST_P(CancelamentoCTeDb, TheOtherAnswers)
+{
+    struct Caso {
+        const char* nome;
+        const char* cStat;
+        const char* situacao;
+        bool erro;
+    };
+    const std::vector<Caso> casos = {
+        {"101", "101", "C", false},
+        {"219 rolled back", "219", "P", false},
+        {"another code", "999", "P", true},
+    };
+    int id = 0;
+    for (const Caso& c : casos) {
+        ++id;
+        cte(id, 300 + id, "A");
+        confirmado();
+        log_.clear();
+        registro().responde(Operacao::Cancelamento, QLatin1String(c.cStat), QStringLiteral("Resposta %1").arg(QLatin1String(c.cStat)));
+        ui::ScopedScriptedDialogs dialogs;
+        bool erro = false;
+        try {
+            cancelamento().cancelarCTe(id);
+        } catch (const Error& e) {
+            erro = true;
+            EXPECT_TRUE(e.message().startsWith(QLatin1String("Ocorreu um erro durante o cancelamento da CTe."))) << c.nome;
+        }
+        EXPECT_EQ(erro, c.erro) << c.nome;
+        EXPECT_EQ(campo(id, "SITUACAO"), QLatin1String(c.situacao)) << c.nome;
+        if (QLatin1String(c.situacao) == QLatin1String("P")) {
+            EXPECT_TRUE(campo(id, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty()) << c.nome;
+            EXPECT_TRUE(campo(id, "JUSTIFICATIVA_CANCELAMENTO").isEmpty()) << c.nome;
+            EXPECT_TRUE(campo(id, "DATA_CANCELAMENTO").isEmpty()) << c.nome;
+            EXPECT_EQ(linhas(Qt::red), QStringList{QStringLiteral("Resposta %1").arg(QLatin1String(c.cStat))}) << c.nome;
+        }
+        if (c.erro)
+            EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\rVerifique a mensagem destacada em "
+                                                                  "vermelho no campo \"Progresso\" !")})
+                << c.nome;
+        else
+            EXPECT_TRUE(dialogs.texts().isEmpty()) << c.nome;
+    }
+}
+
+TEST_P(CancelamentoCTeDb, RefusalsBeforeAnythingIsWritten)
+{
+    cte(1, 401, "D");
+    cte(2, 402, "A");
+    exec("INSERT INTO KAVRO_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO_MDFE) VALUES (1, 1, 9, 'A')");
+    exec("INSERT INTO KAVRO_FIS.MDFE_DOCUMENTO (ID_MDFE, ID_CTE) VALUES (1, 2)");
+    cte(3, 403, "A");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, VALOR, DATA_BAIXA) VALUES (31, 1, 350, CURRENT_DATE)");
+    exec("INSERT INTO KAVRO_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (1, 3, 31)");
+    cte(4, 404, "A");
+    exec("INSERT INTO KAVRO_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO_MDFE) VALUES (2, 1, 10, 'C')");
+    exec("INSERT INTO KAVRO_FIS.MDFE_DOCUMENTO (ID_MDFE, ID_CTE) VALUES (2, 4)");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, VALOR) VALUES (41, 1, 350)");
+    exec("INSERT INTO KAVRO_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (2, 4, 41)");
+    EXPECT_TRUE(edoc::ctePossuiTituloRecebido(3));
+    EXPECT_FALSE(edoc::ctePossuiTituloRecebido(4));
+    EXPECT_FALSE(edoc::ctePossuiTituloRecebido(1));
+    struct Caso {
+        int id;
+        const char* situacao;
+        QString aviso;
+    };
+    const std::vector<Caso> casos = {
+        {1, "D", QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!")},
+        {2, "A", QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação \"%1\"!")
+                     .arg(db::convert::toString(dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(QStringLiteral("A"))).left(100))},
+        {3, "A", QStringLiteral("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. Por favor cancele a baixa do Titulo "
+                                "se quiser continuar o Cancelamento!\"")},
+    };
+    for (const Caso& c : casos) {
+        confirmado();
+        ui::ScopedScriptedDialogs dialogs;
+        cancelamento().cancelarCTe(c.id);
+        EXPECT_EQ(dialogs.texts(), QStringList{c.aviso}) << c.id;
+        EXPECT_EQ(campo(c.id, "SITUACAO"), QLatin1String(c.situacao)) << c.id;
+    }
+    EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty());
+    EXPECT_TRUE(dbpackages::PKG_CTE::chamadasCancelamento(db()).isEmpty());
+    // an MDF-e already cancelled and an open title do not hold the CT-e back
+    confirmado();
+    ui::ScopedScriptedDialogs dialogs;
+    cancelamento().cancelarCTe(4);
+    EXPECT_EQ(campo(4, "SITUACAO"), QStringLiteral("C"));
+}
+
+TEST_P(CancelamentoCTeDb, AnUnconfirmedDialogWritesNothingAndAnUnconfirmedCTeStaysInP)
+{
+    cte(1, 501, "A");
+    ui::ScopedScriptedDialogs dialogs;
+    auto s = selecao({1});
+    cancelamento(false).cancelarCTeSelecionados(*s);
+    EXPECT_EQ(campo(1, "SITUACAO"), QStringLiteral("A"));
+    EXPECT_EQ(reselecoes_, 0);
+    dados_ = {};
+    cancelamento().cancelarCTe(1);
+    EXPECT_EQ(campo(1, "SITUACAO"), QStringLiteral("P"));
+    EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty());
+}
+
+TEST_P(CancelamentoCTeDb, ACTeIssuedOutsideTheSystemGetsThePackageOnly)
+{
+    cte(1, 601, "A", 1, 2);
+    confirmado();
+    ui::ScopedScriptedDialogs dialogs;
+    cancelamento().cancelarCTe(1);
+    EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty());
+    EXPECT_EQ(dbpackages::PKG_CTE::chamadasCancelamento(db()).size(), 1);
+    // the package's work is committed: the stand-in's state and date are there on another look
+    EXPECT_EQ(campo(1, "SITUACAO"), QStringLiteral("C"));
+    EXPECT_FALSE(campo(1, "DATA_CANCELAMENTO").isEmpty());
+}
+
+TEST_P(CancelamentoCTeDb, UnderAFaultAtAnyStatementTheRecordIsWholeOrAbsent)
+{
+    int semFalha = 0;
+    for (int n = 1; n < 80 && semFalha == 0; ++n) {
+        const int id = 100 + n;
+        cte(id, 1000 + n, "A");
+        confirmado();
+        ui::ScopedScriptedDialogs dialogs;
+        bool disparou = false;
+        {
+            db::ScopedStatementFault falha(db(), n);
+            try {
+                cancelamento().cancelarCTe(id);
+            } catch (const std::exception&) {
+            }
+            disparou = falha.fired();
+        }
+        const QString situacao = campo(id, "SITUACAO");
+        if (situacao == QLatin1String("C")) {
+            EXPECT_FALSE(campo(id, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty()) << n;
+            EXPECT_FALSE(campo(id, "XML_CANCELAMENTO").isEmpty()) << n;
+            EXPECT_FALSE(campo(id, "JUSTIFICATIVA_CANCELAMENTO").isEmpty()) << n;
+            EXPECT_FALSE(campo(id, "DATA_CANCELAMENTO").isEmpty()) << n;
+        } else {
+            EXPECT_TRUE(situacao == QLatin1String("P") || situacao == QLatin1String("A")) << n << situacao.toStdString();
+            EXPECT_TRUE(campo(id, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty()) << n;
+            EXPECT_TRUE(campo(id, "XML_CANCELAMENTO").isEmpty()) << n;
+            EXPECT_TRUE(campo(id, "JUSTIFICATIVA_CANCELAMENTO").isEmpty()) << n;
+            EXPECT_TRUE(campo(id, "DATA_CANCELAMENTO").isEmpty()) << n;
+            EXPECT_TRUE(disparou) << n;
+        }
+        if (!disparou)
+            semFalha = n;
+    }
+    EXPECT_GT(semFalha, 5) << "the run without a fault was reached";
+}
+
+// --- The state statements
+
+TEST_P(CancelamentoCTeDb, TheResultsApplied)
+{
+    for (int id = 1; id <= 6; ++id)
+        cte(id, 700 + id, "P", 5);
+    exec("UPDATE KAVRO_FIS.CTE SET XML_CANCELAMENTO = '<guardado/>' WHERE ID_CTE = 4");
+    auto retorno = [](int id, const char* situacao) {
+        core::TRetornoManager r;
+        r.id_documento = id;
+        r.situacao = QLatin1String(situacao);
+        r.protocolo = QStringLiteral("335260000000777");
+        r.dataAutorizacao = QStringLiteral("15/12/2026 10:20:30");
+        r.dataCancelamento = QStringLiteral("16/12/2026 11:00:00");
+        return r;
+    };
+    edoc::aplicarSituacaoCTe(retorno(1, "A"), false);
+    EXPECT_EQ(campo(1, "SITUACAO"), QStringLiteral("A"));
+    EXPECT_EQ(campo(1, "NUMERO_PROTOCOLO"), QStringLiteral("335260000000777"));
+    EXPECT_FALSE(campo(1, "DATA_AUTORIZACAO").isEmpty());
+
+    edoc::aplicarSituacaoCTe(retorno(2, "G"), false);
+    EXPECT_EQ(campo(2, "SITUACAO"), QStringLiteral("G"));
+
+    auto cancelado = retorno(3, "C");
+    cancelado.XML = QStringList{QStringLiteral("<procEventoCTe/>")};
+    edoc::aplicarSituacaoCTe(cancelado, false);
+    EXPECT_EQ(campo(3, "SITUACAO"), QStringLiteral("C"));
+    EXPECT_EQ(campo(3, "XML_CANCELAMENTO"), QStringLiteral("<procEventoCTe/>"));
+    // a reply without XML keeps the stored one
+    edoc::aplicarSituacaoCTe(retorno(4, "C"), false);
+    EXPECT_EQ(campo(4, "XML_CANCELAMENTO"), QStringLiteral("<guardado/>"));
+    const QStringList pacote = dbpackages::PKG_CTE::chamadasCancelamento(db());
+    ASSERT_EQ(pacote.size(), 3);
+    EXPECT_TRUE(pacote[0].startsWith(QLatin1String("CANCELAR_CTE(2,")) && pacote[0].endsWith(QLatin1String(", G)")));
+    EXPECT_TRUE(pacote[1].startsWith(QLatin1String("CANCELAR_CTE(3,")) && pacote[1].endsWith(QLatin1String(", C)")));
+
+    edoc::aplicarSituacaoCTe(retorno(5, "D"), false);
+    EXPECT_EQ(campo(5, "SITUACAO"), QStringLiteral("P"));
+    edoc::aplicarSituacaoCTe(retorno(5, "D"), true);
+    EXPECT_EQ(campo(5, "SITUACAO"), QStringLiteral("D"));
+    EXPECT_EQ(campo(5, "FORMA_EMISSAO"), QStringLiteral("1"));
+    edoc::aplicarSituacaoCTe(retorno(6, "X"), true);
+    EXPECT_EQ(campo(6, "SITUACAO"), QStringLiteral("P"));
+
+    // a failure names the statement
+    auto ruim = retorno(6, "C");
+    ruim.dataCancelamento = QStringLiteral("amanhã");
+    try {
+        edoc::aplicarSituacaoCTe(ruim, false);
+        ADD_FAILURE() << "an unreadable date was accepted";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("Problemas ao setar a CTe Cancelado\r")));
+    }
+    EXPECT_EQ(campo(6, "SITUACAO"), QStringLiteral("P"));
+}
+
+// --- The undo of invoicing
+
+TEST_P(CancelamentoCTeDb, TheUndoOfInvoicing)
+{
+    try {
+        edoc::verificaPermissaoFaturarCte();
+        ADD_FAILURE() << "a user without an employee row may undo";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("O seu Usuário não tem Permissão para Manifestar um CTe (Cadastro de Funcionário aba \"Permissões\" "
+                                              "sub-aba \"CTe\". Por Favor Verifique!"));
+    }
+    exec(QStringLiteral("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, CTE_PERMITIR_FATURAR) VALUES (1, 'Ana', '%1', 0)")
+             .arg(valor(QStringLiteral("SELECT USER FROM DUAL")).toString()));
+    EXPECT_THROW(edoc::verificaPermissaoFaturarCte(), Error);
+    exec("UPDATE KAVRO_RH.FUNCIONARIO SET CTE_PERMITIR_FATURAR = 1");
+    EXPECT_NO_THROW(edoc::verificaPermissaoFaturarCte());
+
+    cte(1, 801, "D");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (81, 1, 701)");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, SEQUENCIAL_PEDIDO) VALUES (811, 81, 1, 8101)");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, VALOR) VALUES (81, 1, 350)");
+    exec("INSERT INTO KAVRO_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (81, 1, 81)");
+    edoc::desfazerFaturamentoCTe(81, 1);
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 1"), 0);
+    // on a load list whose invoices have a trip, the load list's routine
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, CODIGO_EMPRESA, SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO)"
+         " VALUES (8101, 8101, 1, 8101, 77)");
+    EXPECT_EQ(edoc::viagemDoRomaneioCTe(77), 81.0);
+    EXPECT_EQ(edoc::viagemDoRomaneioCTe(78), 0.0);
+    edoc::desfazerFaturamentoCTe(81, 1, 77);
+    // a CT-e the package refuses raises
+    EXPECT_THROW(edoc::desfazerFaturamentoCTe(81, 999), Error);
+    EXPECT_EQ(dbpackages::PKG_CTE::chamadasDesfaturamento(db()),
+              (QStringList{QStringLiteral("DESFATURAR_CTE(81, 1)"), QStringLiteral("DESFATURAR_CTE_ROMANEIO(0, 1)"),
+                           QStringLiteral("DESFATURAR_CTE(81, 999)")}));
+}
+
+KAVRO_DB_TEST_SUITE(CancelamentoCTeDb);
+
+} // namespace
+} // namespace kavro::test
