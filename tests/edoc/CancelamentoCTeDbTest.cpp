@@ -10,7 +10,9 @@
 #include "dbpackages/PKG_CTE.h"
 #include "edoc/CancelamentoCTe.h"
 #include "edoc/SituacaoCTe.h"
+#include "edoc/U_eDocNFeCancelamento.h"
 #include "edoc/U_eDoc_Nativo.h"
+#include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -19,6 +21,10 @@
 #include "platform/ui/DialogService.h"
 
 #include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -467,6 +473,108 @@ TEST_P(CancelamentoCTeDb, TheUndoOfInvoicing)
     EXPECT_EQ(dbpackages::PKG_CTE::chamadasDesfaturamento(db()),
               (QStringList{QStringLiteral("DESFATURAR_CTE(81, 1)"), QStringLiteral("DESFATURAR_CTE_ROMANEIO(0, 1)"),
                            QStringLiteral("DESFATURAR_CTE(81, 999)")}));
+}
+
+// --- The manager on CT-e and trips
+
+TEST_P(CancelamentoCTeDb, TheTripManagerWithoutRowsDoesNotOpen)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    bool mostrado = false;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog&) {
+        mostrado = true;
+        return 0;
+    });
+    core::insereClausulaIn(14, 9999.0);
+    gerenciadorNativo(1)->gerenciarViagem();
+    EXPECT_FALSE(mostrado);
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Nenhum documento eletrônico a ser gerenciado")});
+    core::insereClausulaIn(15, 9999.0);
+    gerenciadorNativo(1)->gerenciarCTe();
+    EXPECT_FALSE(mostrado);
+    EXPECT_EQ(dialogs.texts().last(), QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
+}
+
+TEST_P(CancelamentoCTeDb, TheCTeListMarksPOrDOfAnAutomaticCategoryAndCancelaCancelsTheMarked)
+{
+    exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_MANUAL) VALUES (3, 'Digitado', 1)");
+    cte(1, 901, "D");
+    cte(2, 902, "P", 1, 3);
+    cte(3, 903, "A");
+    cte(4, 904, "A");
+    cte(5, 905, "D");
+    exec("UPDATE KAVRO_FIS.CTE SET FECHADO = 0 WHERE ID_CTE = 5");
+    for (int id = 1; id <= 5; ++id)
+        core::insereClausulaIn(15, double(id));
+    ui::ScopedScriptedDialogs dialogs;
+    QVariantList marcas;
+    QStringList avisos;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        f.spdCTe = edoc::criarSpdCTe(1);
+        db::Query& lista = *f.Q_Cte;
+        for (lista.first(); !lista.eof(); lista.next())
+            marcas << lista.fieldByName(QStringLiteral("SEL")).asInteger();
+        const auto marca = [&](int id, int sel) {
+            lista.locate(QStringLiteral("ID_CTE"), id);
+            lista.edit();
+            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(sel);
+            lista.post();
+        };
+        marca(4, 1);
+        f.btnCancela->click();   // 901 in D is marked too
+        avisos = dialogs.texts();
+        marca(1, 0);
+        marca(4, 1);
+        dialogs.answer(ui::Button::Yes);
+        dialogs.answerDialog<edoc::TF_eDocNFeCancelamento>([](edoc::TF_eDocNFeCancelamento& c) {
+            c.MemoJustificativaCancelamento->setPlainText(QStringLiteral("Frete lançado em duplicidade"));
+            c.B_Sair->click();
+            return 0;
+        });
+        f.btnCancela->click();
+        return 0;
+    });
+    gerenciadorNativo(1)->gerenciarCTe();
+    EXPECT_EQ(marcas, (QVariantList{1, 0, 0, 0})) << "four closed CT-e, only the D of an automatic category marked";
+    EXPECT_EQ(avisos, QStringList{QStringLiteral("Não é permitido o cancelamento da(s) CTe(s) 901 pois somente é permitido o cancelamento de "
+                                                 "CTe Autorizadas! ")});
+    EXPECT_EQ(campo(4, "SITUACAO"), QStringLiteral("C"));
+    EXPECT_EQ(campo(4, "JUSTIFICATIVA_CANCELAMENTO"), QStringLiteral("Frete lançado em duplicidade"));
+    EXPECT_EQ(campo(3, "SITUACAO"), QStringLiteral("A"));
+    EXPECT_EQ(campo(1, "SITUACAO"), QStringLiteral("D"));
+}
+
+TEST_P(CancelamentoCTeDb, TheTripListTakesBothBranchesOfTheTripsIssuerAndTheUndoAsksForThePermission)
+{
+    exec("UPDATE KAVRO_VEN.ENTIDADE SET CPF_CNPJ = '11222333000181' WHERE ID_ENTIDADE = 701");
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (702, 'Outra transportadora', '99888777000166')");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (81, 1, 701)");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_PEDIDO) VALUES (811, 81, 8101)");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, SEQUENCIAL_PEDIDO) VALUES (812, 81, 2, 8102)");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, SEQUENCIAL_PEDIDO) VALUES (813, 81, 3, 8103)");
+    cte(1, 951, "D");
+    exec("UPDATE KAVRO_FIS.CTE SET ID_CTE_VIAGEM_PEDIDO = 811 WHERE ID_CTE = 1");
+    cte(2, 952, "D");
+    cte(3, 953, "D");
+    exec("UPDATE KAVRO_FIS.CTE SET EMITENTE_ID_ENTIDADE = 702 WHERE ID_CTE = 3");
+    core::insereClausulaIn(14, 81.0);
+    ui::ScopedScriptedDialogs dialogs;
+    QVariantList ids;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        for (f.Q_Viagem->first(); !f.Q_Viagem->eof(); f.Q_Viagem->next())
+            ids << f.Q_Viagem->fieldByName(QStringLiteral("ID_CTE")).asInteger();
+        EXPECT_EQ(f.Q_Viagem->fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger(), 81);
+        EXPECT_TRUE(f.btnDesfazerFaturamentoCTe && f.btnDesfazerFaturamentoCTe->text() == QStringLiteral("Desfazer Manifestação"));
+        f.btnDesfazerFaturamentoCTe->click();
+        return 0;
+    });
+    gerenciadorNativo(1)->gerenciarViagem();
+    EXPECT_EQ(ids, (QVariantList{1, 2}));
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().last().contains(QStringLiteral("não tem Permissão para Manifestar um CTe"))) << dialogs.texts().join('|').toStdString();
+    EXPECT_TRUE(dbpackages::PKG_CTE::chamadasDesfaturamento(db()).isEmpty());
 }
 
 KAVRO_DB_TEST_SUITE(CancelamentoCTeDb);
