@@ -10,6 +10,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QDateTime>
+#include <QFile>
 
 namespace kavro::edoc {
 namespace {
@@ -311,6 +312,26 @@ void desfazerFaturamentoCTe(double id_viagem, double id_cte, double sequencial_r
         q.paramByName("p_id_viagem").setAsFloat(id_viagem);
     q.paramByName("p_id_cte").setAsFloat(id_cte);
     q.execSql();
+}
+
+void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml,
+                    const std::function<void(const QString&)>& validaException, const std::function<void(const QString&, const QColor&)>& log)
+{
+    if (log)
+        log(QStringLiteral("Recuperando XML"), Qt::black);
+    try {
+        if (validaException)
+            validaException(xml);
+        QFile arquivo(pasta + QStringLiteral("/") + chave_acesso + QStringLiteral(".xml"));
+        if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) || arquivo.write(xml.toUtf8()) < 0)
+            throw Error(QStringLiteral("Não foi possível gravar o arquivo %1: %2").arg(arquivo.fileName(), arquivo.errorString()));
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        const QString texto = QStringLiteral("Problemas ao exportar XML!\r") + exceptionMessage(e);
+        ui::dialogs().error(texto);
+        throw Error(texto);
+    }
 }
 
 } // namespace kavro::edoc

@@ -57,4 +57,11 @@ double viagemDoRomaneioCTe(double sequencial_romaneio);
 // whose invoices have a trip (DESFATURAR_CTE_ROMANEIO), else by the trip (DESFATURAR_CTE).
 void desfazerFaturamentoCTe(double id_viagem, double id_cte, double sequencial_romaneio = 0);
 
+// Writes one CT-e's XML as pasta + "/" + chave + ".xml" (UTF-8) after "Recuperando XML" in the log;
+// `validaException` raises the service's error for an exception reply. On failure the error box "Problemas
+// ao exportar XML!" with the message, then the same text raised.
+void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml,
+                    const std::function<void(const QString&)>& validaException = {},
+                    const std::function<void(const QString&, const QColor&)>& log = {});
+
 } // namespace kavro::edoc

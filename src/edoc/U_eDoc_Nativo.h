@@ -411,6 +411,9 @@ public:
     void cancelarCTeSelecionados(db::Query& selecao);
     void cancelarCTe(double id_cte);
     void btnDesfazerFaturamentoCTeClick();
+    void exportarXmlCTeFacade();
+    void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
+    void reenviarEmailCTeFacade();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
 
 private:

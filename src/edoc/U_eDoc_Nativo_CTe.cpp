@@ -296,4 +296,48 @@ void TF_eDoc_Nativo::desfazerFaturamentoCTe(double id_viagem, double id_cte)
                                  Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat() : 0);
 }
 
+void TF_eDoc_Nativo::exportarXmlCTeFacade()
+{
+    db::Query* selecao = selecionarCTe();
+    selecao->first();
+    verificaSelecaoExportaXMLCTe(*selecao);
+    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
+        return;
+    habilitarBotoes(false, false);
+    const QString pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
+    if (pasta.isEmpty())
+        return;
+    limparLog();
+    for (selecao->first(); !selecao->eof(); selecao->next())
+        exportarXmlCTe(selecao->fieldByName(QStringLiteral("chave_acesso")).asString(), pasta,
+                       selecao->fieldByName(QStringLiteral("arquivo_cte")).asString());
+    exibirLog(QString(), Qt::darkGreen);
+    exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
+}
+
+void TF_eDoc_Nativo::exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml)
+{
+    if (!Q_Parametros->active())
+        abrirParametros();
+    try {
+        edoc::exportarXmlCTe(chave_acesso, pasta, xml, [this](const QString& retorno) { validaException(retorno); },
+                             [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
+    } catch (...) {
+        habilitarBotoes(true, false);
+        throw;
+    }
+}
+
+void TF_eDoc_Nativo::reenviarEmailCTeFacade()
+{
+    db::Query* selecao = selecionarCTe();
+    selecao->first();
+    verificaSelecaoReenviarEmailCTe(*selecao, false);
+    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da CTe?")) != ui::Button::Yes)
+        return;
+    limparLog();
+    habilitarBotoes(false, false);
+    gerenciaReenvioEmailsCte(*selecionarCTe(), false);
+}
+
 } // namespace kavro::edoc

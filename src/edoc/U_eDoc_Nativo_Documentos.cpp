@@ -221,9 +221,12 @@ void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviando
 void TF_eDoc_Nativo::reenviarEmailFacade()
 {
     ReabilitaBotoesDocumentos reabilita{*this};
-    // The MDF-e, CT-e (and trip) and NFS-e tabs get their re-send with their own lists.
-    if (abaExibida(TabSheetMDFe) || PageControl1->isTabVisible(PageControl1->indexOf(TabSheetCTe)) || abaExibida(TabSheetViagem)
-        || abaExibida(TabSheetNFSe))
+    if (abaCTeVisivel()) {
+        reenviarEmailCTeFacade();
+        return;
+    }
+    // The MDF-e and NFS-e tabs get their re-send with their own lists.
+    if (abaExibida(TabSheetMDFe) || abaExibida(TabSheetNFSe))
         return;
     db::Query* selecao = selecionarNFe();
     verificaSelecaoReenviarEmail(*selecao, false);

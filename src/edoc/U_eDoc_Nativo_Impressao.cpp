@@ -110,8 +110,12 @@ void TF_eDoc_Nativo::exportarXmlFacade()
         return;
     ReabilitaBotoesImpressao reabilita{*this};
     try {
-        if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
-            throw Error(QStringLiteral("A exportação de XML de CT-e e MDF-e") + kIndisponivelImpressao);
+        if (abaExibida(TabSheetMDFe))
+            throw Error(QStringLiteral("A exportação de XML de MDF-e") + kIndisponivelImpressao);
+        if (abaCTeVisivel()) {
+            exportarXmlCTeFacade();
+            return;
+        }
         verificaSelecaoExportaXml(*selecionarNFe());
         if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
             return;

@@ -9,6 +9,7 @@
 #include "dbpackages/KAVRO_NFE.h"
 #include "dbpackages/PKG_CTE.h"
 #include "edoc/CancelamentoCTe.h"
+#include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/SituacaoCTe.h"
 #include "edoc/U_eDocNFeCancelamento.h"
 #include "edoc/U_eDoc_Nativo.h"
@@ -21,6 +22,8 @@
 #include "platform/ui/DialogService.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QToolButton>
@@ -473,6 +476,27 @@ TEST_P(CancelamentoCTeDb, TheUndoOfInvoicing)
     EXPECT_EQ(dbpackages::PKG_CTE::chamadasDesfaturamento(db()),
               (QStringList{QStringLiteral("DESFATURAR_CTE(81, 1)"), QStringLiteral("DESFATURAR_CTE_ROMANEIO(0, 1)"),
                            QStringLiteral("DESFATURAR_CTE(81, 999)")}));
+}
+
+// --- The XML export
+
+TEST_P(CancelamentoCTeDb, TheXmlOfOneCTeIsWrittenByItsKeyAndAnExceptionReplyIsRefused)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    ui::ScopedScriptedDialogs dialogs;
+    edoc::exportarXmlCTe(chaveDe(1), pasta.path(), cteProcessado(chaveDe(1)), [](const QString& r) { edoc::validaException(r, QStringLiteral("|")); },
+                         [this](const QString& t, const QColor& c) { log_.push_back({t, c}); });
+    QFile f(pasta.path() + QStringLiteral("/") + chaveDe(1) + QStringLiteral(".xml"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(f.readAll()), cteProcessado(chaveDe(1)));
+    EXPECT_EQ(linhas(Qt::black), QStringList{QStringLiteral("Recuperando XML")});
+    EXPECT_THROW(edoc::exportarXmlCTe(chaveDe(2), pasta.path(), QStringLiteral("EXCEPTION|42|Falha no serviço"),
+                                      [](const QString& r) { edoc::validaException(r, QStringLiteral("|")); }),
+                 Error);
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].startsWith(QStringLiteral("Problemas ao exportar XML!\r")));
+    EXPECT_FALSE(QFile::exists(pasta.path() + QStringLiteral("/") + chaveDe(2) + QStringLiteral(".xml")));
 }
 
 // --- The manager on CT-e and trips
