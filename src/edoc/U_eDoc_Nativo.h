@@ -411,7 +411,6 @@ public:
     void cancelarCTeSelecionados(db::Query& selecao);
     void cancelarCTe(double id_cte);
     void btnDesfazerFaturamentoCTeClick();
-    void exportarXmlCTeFacade();
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void reenviarEmailCTeFacade();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
@@ -441,6 +440,10 @@ private:
     ImpressaoDocumentosEdoc impressaoDocumentos();
     void ligaCancelamento();
     void ligaCTe();
+    // The visible list reopened and the rows of the selection (by its id column; the lists' key is
+    // ID_NOTA_FISCAL) marked again; errors logged in black.
+    void remarcaListaAtual(db::Query& selecao, const QString& campoId);
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta);
     // The status box, parameters and certificate notice of the CT-e and trip lists.
     void preparaCaixaStatusCTe();
     CancelamentoCTe cancelamentoCTe();

@@ -175,27 +175,7 @@ db::Query* TF_eDoc_Nativo::selecionarCTe()
     return Q_CTeSelecionado.get();
 }
 
-void TF_eDoc_Nativo::reselecionarCTe(db::Query& selecao)
-{
-    try {
-        db::Query* lista = datasetAtual();
-        if (!lista)
-            return;
-        lista->close();
-        lista->open();
-        for (selecao.first(); !selecao.eof(); selecao.next()) {
-            if (!lista->locate(QStringLiteral("ID_CTE"), selecao.fieldByName(QStringLiteral("id_cte")).value()))
-                continue;
-            lista->edit();
-            lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
-            lista->post();
-        }
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        exibirLog(exceptionMessage(e), Qt::black);
-    }
-}
+void TF_eDoc_Nativo::reselecionarCTe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_cte")); }
 
 CancelamentoCTe TF_eDoc_Nativo::cancelamentoCTe()
 {
@@ -296,23 +276,11 @@ void TF_eDoc_Nativo::desfazerFaturamentoCTe(double id_viagem, double id_cte)
                                  Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat() : 0);
 }
 
-void TF_eDoc_Nativo::exportarXmlCTeFacade()
+void TF_eDoc_Nativo::exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta)
 {
-    db::Query* selecao = selecionarCTe();
-    selecao->first();
-    verificaSelecaoExportaXMLCTe(*selecao);
-    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
-        return;
-    habilitarBotoes(false, false);
-    const QString pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
-    if (pasta.isEmpty())
-        return;
-    limparLog();
-    for (selecao->first(); !selecao->eof(); selecao->next())
-        exportarXmlCTe(selecao->fieldByName(QStringLiteral("chave_acesso")).asString(), pasta,
-                       selecao->fieldByName(QStringLiteral("arquivo_cte")).asString());
-    exibirLog(QString(), Qt::darkGreen);
-    exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        exportarXmlCTe(selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), pasta,
+                       selecao.fieldByName(QStringLiteral("arquivo_cte")).asString());
 }
 
 void TF_eDoc_Nativo::exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml)

@@ -499,6 +499,32 @@ TEST_P(CancelamentoCTeDb, TheXmlOfOneCTeIsWrittenByItsKeyAndAnExceptionReplyIsRe
     EXPECT_FALSE(QFile::exists(pasta.path() + QStringLiteral("/") + chaveDe(2) + QStringLiteral(".xml")));
 }
 
+TEST_P(CancelamentoCTeDb, ExportaXmlOnTheCTeTabWritesEachAuthorisedOrCancelledCTe)
+{
+    cte(1, 961, "A");
+    cte(2, 962, "C");
+    exec(QStringLiteral("UPDATE KAVRO_FIS.CTE SET ARQUIVO_CTE = '<cteProc>%1</cteProc>' WHERE ID_CTE IN (1, 2)").arg(QStringLiteral("x")));
+    core::insereClausulaIn(15, 1.0);
+    core::insereClausulaIn(15, 2.0);
+    QTemporaryDir pasta;
+    ui::ScopedScriptedDialogs dialogs;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        for (f.Q_Cte->first(); !f.Q_Cte->eof(); f.Q_Cte->next()) {
+            f.Q_Cte->edit();
+            f.Q_Cte->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            f.Q_Cte->post();
+        }
+        dialogs.answer(ui::Button::Yes);
+        dialogs.answerFile(pasta.path());
+        f.btnExportaXML->click();
+        return 0;
+    });
+    gerenciadorNativo(1)->gerenciarCTe();
+    for (int numero : {961, 962})
+        EXPECT_TRUE(QFile::exists(pasta.path() + QStringLiteral("/") + chaveDe(numero) + QStringLiteral(".xml"))) << numero;
+}
+
 // --- The manager on CT-e and trips
 
 TEST_P(CancelamentoCTeDb, TheTripManagerWithoutRowsDoesNotOpen)
