@@ -253,9 +253,12 @@ void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick()
         throw Abort();
     habilitarBotoes(false, false);
     const double viagem = Q_Viagem->active() && !Q_Viagem->isEmpty() ? Q_Viagem->fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asFloat() : 0;
+    // the marked rows of the visible list, as they stand there
     QVariantList ids;
-    for (selecao->first(); !selecao->eof(); selecao->next())
-        ids << selecao->fieldByName(QStringLiteral("id_cte")).value();
+    if (db::Query* lista = datasetAtual())
+        for (lista->first(); !lista->eof(); lista->next())
+            if (lista->fieldByName(QStringLiteral("SEL")).asInteger() == 1)
+                ids << lista->fieldByName(QStringLiteral("ID_CTE")).value();
     for (const QVariant& id : std::as_const(ids)) {
         try {
             desfazerFaturamentoCTe(viagem, db::convert::toFloat(id));

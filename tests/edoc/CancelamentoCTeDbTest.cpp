@@ -627,6 +627,38 @@ TEST_P(CancelamentoCTeDb, TheTripListTakesBothBranchesOfTheTripsIssuerAndTheUndo
     EXPECT_TRUE(dbpackages::PKG_CTE::chamadasDesfaturamento(db()).isEmpty());
 }
 
+TEST_P(CancelamentoCTeDb, DesfazerManifestacaoStopsAtTheFirstFailingCTeAndKeepsTheEarlierUndone)
+{
+    exec(QStringLiteral("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, CTE_PERMITIR_FATURAR) VALUES (1, 'Ana', '%1', 1)")
+             .arg(valor(QStringLiteral("SELECT USER FROM DUAL")).toString()));
+    exec("UPDATE KAVRO_VEN.ENTIDADE SET CPF_CNPJ = '11222333000181' WHERE ID_ENTIDADE = 701");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (91, 1, 701)");
+    for (int id = 1; id <= 3; ++id) {
+        exec(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE) VALUES (%1, 91, %2)")
+                 .arg(910 + id)
+                 .arg(id));
+        cte(id, 970 + id, "D");
+        exec(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_TITULO_RECEBER (ID_CTE_TITULO_RECEBER, ID_CTE, SEQUENCIAL_TITULO_RECEBER) VALUES (%1, %1, %1)")
+                 .arg(id));
+    }
+    core::insereClausulaIn(14, 91.0);
+    ui::ScopedScriptedDialogs dialogs;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        // the second CT-e is gone from the database when the package is asked for it
+        exec("DELETE FROM KAVRO_FIS.CTE WHERE ID_CTE = 2");
+        dialogs.answer(ui::Button::Yes);
+        f.btnDesfazerFaturamentoCTe->click();
+        return 0;
+    });
+    gerenciadorNativo(1)->gerenciarViagem();
+    EXPECT_EQ(dbpackages::PKG_CTE::chamadasDesfaturamento(db()),
+              (QStringList{QStringLiteral("DESFATURAR_CTE(91, 1)"), QStringLiteral("DESFATURAR_CTE(91, 2)")}));
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 1"), 0) << "the first stays undone";
+    EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 3"), 1) << "the walk stopped";
+    EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Processamento Concluído!")));
+}
+
 KAVRO_DB_TEST_SUITE(CancelamentoCTeDb);
 
 } // namespace
