@@ -349,38 +349,24 @@ TEST_P(CancelamentoCTeDb, ACTeIssuedOutsideTheSystemGetsThePackageOnly)
 
 TEST_P(CancelamentoCTeDb, UnderAFaultAtAnyStatementTheRecordIsWholeOrAbsent)
 {
-    int semFalha = 0;
-    for (int n = 1; n < 80 && semFalha == 0; ++n) {
-        const int id = 100 + n;
-        cte(id, 1000 + n, "A");
-        confirmado();
-        ui::ScopedScriptedDialogs dialogs;
-        bool disparou = false;
-        {
-            db::ScopedStatementFault falha(db(), n);
-            try {
-                cancelamento().cancelarCTe(id);
-            } catch (const std::exception&) {
+    const int semFalha = falhaEmCadaInstrucao(
+        db(),
+        [&](int n) {
+            cte(100 + n, 1000 + n, "A");
+            confirmado();
+        },
+        [&](int n) { cancelamento().cancelarCTe(100 + n); },
+        [&](int n, bool disparou) {
+            const int id = 100 + n;
+            const QString situacao = campo(id, "SITUACAO");
+            const bool inteiro = situacao == QLatin1String("C");
+            EXPECT_TRUE(inteiro || situacao == QLatin1String("P") || situacao == QLatin1String("A")) << n << situacao.toStdString();
+            for (const char* coluna : {"NUMERO_PROTOCOLO_CANCELAMENTO", "XML_CANCELAMENTO", "JUSTIFICATIVA_CANCELAMENTO", "DATA_CANCELAMENTO"})
+                EXPECT_EQ(campo(id, coluna).isEmpty(), !inteiro) << n << coluna;
+            if (!inteiro) {
+                EXPECT_TRUE(disparou) << n;
             }
-            disparou = falha.fired();
-        }
-        const QString situacao = campo(id, "SITUACAO");
-        if (situacao == QLatin1String("C")) {
-            EXPECT_FALSE(campo(id, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_FALSE(campo(id, "XML_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_FALSE(campo(id, "JUSTIFICATIVA_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_FALSE(campo(id, "DATA_CANCELAMENTO").isEmpty()) << n;
-        } else {
-            EXPECT_TRUE(situacao == QLatin1String("P") || situacao == QLatin1String("A")) << n << situacao.toStdString();
-            EXPECT_TRUE(campo(id, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_TRUE(campo(id, "XML_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_TRUE(campo(id, "JUSTIFICATIVA_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_TRUE(campo(id, "DATA_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_TRUE(disparou) << n;
-        }
-        if (!disparou)
-            semFalha = n;
-    }
+        });
     EXPECT_GT(semFalha, 5) << "the run without a fault was reached";
 }
 
