@@ -226,6 +226,9 @@ void registerInvoicePackages()
                           [](const Database& d, ProcedureArgs& a) { PKG_PEDIDO::INSERIR_NOTIFICACAO_LINK_PGTO(d, numero(a, 0)); });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO",
                          [](const Database& d, ProcedureArgs& a) { return QVariant(PKG_TITULO_RECEBER::VALOR_ABERTO(d, numero(a, 0))); });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_TITULO_RECEBER::VALOR_RECEBIDO_TODOS(d, numero(a, 0)));
+    });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_TITULO_RECEBER::VALOR_ATUALIZADO(d, numero(a, 0), a.at(1).toDate()));
     });
@@ -370,6 +373,10 @@ void registerStoredPackages()
     db::registerProcedure("KAVRO_FIS.PKG_CTE.CANCELAR_CTE", [](const Database& d, ProcedureArgs& a) {
         PKG_CTE::CANCELAR_CTE(d, a.at(0), a.at(1), a.at(2));
     });
+    db::registerProcedure("KAVRO_FIS.PKG_CTE.DESFATURAR_CTE",
+                          [](const Database& d, ProcedureArgs& a) { PKG_CTE::DESFATURAR_CTE(d, a.at(0), a.at(1)); });
+    db::registerProcedure("KAVRO_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO",
+                          [](const Database& d, ProcedureArgs& a) { PKG_CTE::DESFATURAR_CTE_ROMANEIO(d, a.at(0), a.at(1)); });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::GERAR_NFE(d, a.at(0), a.at(1), a.at(2));
     });

@@ -180,6 +180,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaSelecao();
     ligaImpressao();
     ligaCancelamento();
+    ligaCTe();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
@@ -771,9 +772,19 @@ namespace {
 }
 } // namespace
 
-void GerenciadorEdocNativo::gerenciarCTe() { abaIndisponivelNativo("CT-e"); }
+void GerenciadorEdocNativo::gerenciarCTe()
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.gerenciarCTe();
+}
 void GerenciadorEdocNativo::gerenciarMDFe() { abaIndisponivelNativo("MDF-e"); }
-void GerenciadorEdocNativo::gerenciarViagem() { abaIndisponivelNativo("viagens"); }
+void GerenciadorEdocNativo::gerenciarViagem()
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.gerenciarViagem();
+}
 void GerenciadorEdocNativo::gerenciarNFSe(int id_nota_fiscal)
 {
     TF_eDoc_Nativo& f = formulario();
@@ -800,6 +811,6 @@ void GerenciadorEdocNativo::fncSetIdentificador(const QString& pIdentificador) {
 void GerenciadorEdocNativo::fncSetEmitenteCTe(double pEmitente) { formulario().fncSetEmitenteCTe(pEmitente); }
 
 db::Query* GerenciadorEdocNativo::selecionarNFe() { return formulario().selecionarNFe(); }
-db::Query* GerenciadorEdocNativo::selecionarCTe() { abaIndisponivelNativo("seleção de CT-e"); }
+db::Query* GerenciadorEdocNativo::selecionarCTe() { return formulario().selecionarCTe(); }
 
 } // namespace kavro::edoc

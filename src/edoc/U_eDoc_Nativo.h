@@ -12,6 +12,7 @@
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/AcompanhamentosEdocNativo.h"
+#include "edoc/CancelamentoCTe.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/IFiscalComponents.h"
@@ -424,6 +425,24 @@ public:
     void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
     void cancelarViagemMonitoramentoRomaneios();
 
+    // --- CT-e and trips (U_eDoc_Nativo_CTe.cpp; the rules are SituacaoCTe, CancelamentoCTe, ConsultasCTe)
+    QTableView* cxGridCTe = nullptr;
+    QTableView* cxGridViagem = nullptr;
+    QPushButton* btnDesfazerFaturamentoCTe = nullptr;   // "Desfazer Manifestação" of the trip tab
+    std::unique_ptr<db::Query> Q_CTeSelecionado;
+    void gerenciarCTe();
+    void gerenciarViagem();
+    // Rebuilds IN-list key 1 from the marked rows of the visible CT-e or trip list and reopens Q_CTeSelecionado.
+    db::Query* selecionarCTe();
+    void reselecionarCTe(db::Query& selecao);
+    void cancelarCTeFacade();
+    void cancelarCTeSelecionados(db::Query& selecao);
+    void cancelarCTe(double id_cte);
+    void btnDesfazerFaturamentoCTeClick();
+    void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
+    void reenviarEmailCTeFacade();
+    void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+
 private:
     EnvioNFe envioNFe();
     void ligaEnvio();
@@ -449,6 +468,16 @@ private:
     void ligaImpressao();
     ImpressaoDocumentosEdoc impressaoDocumentos();
     void ligaCancelamento();
+    void ligaCTe();
+    // The visible list reopened and the rows of the selection (by its id column; the lists' key is
+    // ID_NOTA_FISCAL) marked again; errors logged in black.
+    void remarcaListaAtual(db::Query& selecao, const QString& campoId);
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta);
+    // The status box, parameters and certificate notice of the CT-e and trip lists.
+    void preparaCaixaStatusCTe();
+    CancelamentoCTe cancelamentoCTe();
+    db::DatasetModel* modeloCTe_ = nullptr;
+    db::DatasetModel* modeloViagem_ = nullptr;
     CancelamentoNFe cancelamentoNFe();
     TF_eDocNFeCancelamento* criaDialogoCancelamento(db::Query& selecao);
     // reselecionarNFe of the cancellation: the rows marked again, the NF-e tab's list reopened.

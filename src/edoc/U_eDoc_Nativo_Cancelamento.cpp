@@ -104,7 +104,7 @@ void TF_eDoc_Nativo::cancelarFacade()
         return;
     }
     if (abaCTeVisivel()) {
-        exibirLog(QStringLiteral("O cancelamento de CT-e") + kIndisponivelCancelamento, Qt::red);
+        cancelarCTeFacade();
         return;
     }
     db::Query* selecao = nullptr;

@@ -227,8 +227,12 @@ void TF_eDoc_Nativo::reenviarEmailFacade()
         gerenciaReenvioemailsNFSe(*selecionarNFSeMarcadas());
         return;
     }
-    // The MDF-e and CT-e (and trip) tabs get their re-send with their own lists.
-    if (abaExibida(TabSheetMDFe) || PageControl1->isTabVisible(PageControl1->indexOf(TabSheetCTe)) || abaExibida(TabSheetViagem))
+    if (abaCTeVisivel()) {
+        reenviarEmailCTeFacade();
+        return;
+    }
+    // The MDF-e tab gets its re-send with its own list.
+    if (abaExibida(TabSheetMDFe))
         return;
     db::Query* selecao = selecionarNFe();
     verificaSelecaoReenviarEmail(*selecao, false);

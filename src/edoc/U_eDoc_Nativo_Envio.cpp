@@ -260,7 +260,9 @@ void TF_eDoc_Nativo::exibirResultadoNFe(const core::TRetornoManager& resultado, 
     exibirLog(linha.texto, linha.cor);
 }
 
-void TF_eDoc_Nativo::reselecionarNFe(db::Query& selecao)
+void TF_eDoc_Nativo::reselecionarNFe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_nota_fiscal")); }
+
+void TF_eDoc_Nativo::remarcaListaAtual(db::Query& selecao, const QString& campoId)
 {
     try {
         db::Query* lista = datasetAtual();
@@ -270,7 +272,7 @@ void TF_eDoc_Nativo::reselecionarNFe(db::Query& selecao)
         lista->open();
         const bool marca = lista->findField(QStringLiteral("SEL")) != nullptr;
         for (selecao.first(); !selecao.eof(); selecao.next()) {
-            if (!lista->locate(QStringLiteral("ID_NOTA_FISCAL"), selecao.fieldByName(QStringLiteral("id_nota_fiscal")).value()))
+            if (!lista->locate(QStringLiteral("ID_NOTA_FISCAL"), selecao.fieldByName(campoId).value()))
                 continue;
             if (marca) {
                 lista->edit();

@@ -1,6 +1,7 @@
 // TF_eDoc_Nativo: "Exporta XML", "Imprime" and "Preview" over the selection of the visible tab, the
 // imported inbound document's road, and the invoices printed on pre-printed paper (the print panel
 // of a company that issues no electronic invoices) with the cancellation of printed invoices.
+#include "edoc/SituacaoCTe.h"
 #include "edoc/U_eDoc_Nativo.h"
 
 #include "edoc/FormularioPreImpressoEdoc.h"
@@ -110,9 +111,16 @@ void TF_eDoc_Nativo::exportarXmlFacade()
         return;
     ReabilitaBotoesImpressao reabilita{*this};
     try {
-        if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
-            throw Error(QStringLiteral("A exportação de XML de CT-e e MDF-e") + kIndisponivelImpressao);
-        verificaSelecaoExportaXml(*selecionarNFe());
+        if (abaExibida(TabSheetMDFe))
+            throw Error(QStringLiteral("A exportação de XML de MDF-e") + kIndisponivelImpressao);
+        const bool cte = abaCTeVisivel();
+        if (cte) {
+            db::Query* selecao = selecionarCTe();
+            selecao->first();
+            verificaSelecaoExportaXMLCTe(*selecao);
+        } else {
+            verificaSelecaoExportaXml(*selecionarNFe());
+        }
         if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
             return;
         habilitarBotoes(false, false);
@@ -121,7 +129,10 @@ void TF_eDoc_Nativo::exportarXmlFacade()
             return;
         limparLog();
         // the writer shows its own box before it ends the walk
-        impressaoDocumentos().gerenciaExportacao(*selecionarNFe(), pasta, exportarXmlNFeSelecao);
+        if (cte)
+            exportarXmlCTeSelecao(*selecionarCTe(), pasta);
+        else
+            impressaoDocumentos().gerenciaExportacao(*selecionarNFe(), pasta, exportarXmlNFeSelecao);
         exibirLog(QString(), Qt::darkGreen);
         exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
     } catch (const std::exception& e) {

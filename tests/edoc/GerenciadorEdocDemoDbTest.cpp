@@ -9,6 +9,8 @@
 #include "edoc/ArquivoExpedicaoEdoc.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/CancelamentoNFe.h"
+#include "edoc/SituacaoCTe.h"
+#include "edoc/CancelamentoCTe.h"
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/RegrasDialogoCancelamento.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
@@ -272,6 +274,48 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoLoadListsNFeWithReaderItemsCancelsAtTheSimu
     const QStringList chamadas = dbpackages::PKG_NOTA_FISCAL::chamadasCancelamento(db());
     ASSERT_EQ(chamadas.size(), 1);
     EXPECT_TRUE(chamadas[0].contains(QStringLiteral(", D, 790101, NULL)"))) << chamadas[0].toStdString();
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoTripListsItsTwoCTeAndOnlyTheFreeAuthorisedCTeCancels)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    QVariantList viagem;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        for (f.Q_Viagem->first(); !f.Q_Viagem->eof(); f.Q_Viagem->next())
+            viagem << f.Q_Viagem->fieldByName(QStringLiteral("ID_CTE")).asInteger() << f.Q_Viagem->fieldByName(QStringLiteral("SEL")).asInteger();
+        return 0;
+    });
+    core::insereClausulaIn(14, 8201.0);
+    nativo()->gerenciarViagem();
+    EXPECT_EQ(viagem, (QVariantList{8201, 1, 8202, 0})) << "the hand-typed category's CT-e is not marked";
+
+    EXPECT_TRUE(edoc::mdfeBloqueiaDocumento(8203, 0));
+    EXPECT_TRUE(edoc::ctePossuiTituloRecebido(8204));
+    EXPECT_FALSE(edoc::ctePossuiTituloRecebido(8205));
+    auto g = nativo();
+    for (const char* chave : {"23261211222333000181570010000082031000082037", "23261211222333000181570010000082041000082042",
+                              "23261211222333000181570010000082051000082058"})
+        edoc::simulador::RegistroSefaz::global().adicionaXml(cteProcessado(QLatin1String(chave)));
+    edoc::DadosCancelamentoNFe dados;
+    dados.justificativa = QStringLiteral("Frete lançado em duplicidade");
+    dados.cancelamento_nota = true;
+    edoc::ContextoCancelamentoCTe c;
+    c.spdCTe = g->form()->spdCTe.get();
+    c.dados = &dados;
+    for (double id : {8203.0, 8204.0, 8205.0})
+        edoc::CancelamentoCTe(c).cancelarCTe(id);
+    const auto situacao = [&](int id) {
+        db::Query q(db());
+        q.sql() << "SELECT SITUACAO FROM KAVRO_FIS.CTE WHERE ID_CTE = :ID";
+        q.paramByName("ID").setAsInteger(id);
+        q.open();
+        return q.field(0).asString();
+    };
+    EXPECT_EQ(situacao(8203), QStringLiteral("A"));
+    EXPECT_EQ(situacao(8204), QStringLiteral("A"));
+    EXPECT_EQ(situacao(8205), QStringLiteral("C"));
+    EXPECT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join('|').toStdString();
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);
