@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +45,28 @@ inline int executaBenchmarksPorBanco(int argc, char** argv, const std::function<
     benchmark::Shutdown();
     if (libera)
         libera();
+    return 0;
+}
+
+// The bench databases of the statically registered benchmarks: SQLite in bancos[0] and, when available,
+// PostgreSQL in bancos[1], each prepared by `prepara`; freed before the program ends.
+inline int executaBenchmarksComBancos(int argc, char** argv, std::unique_ptr<test::TestDatabase> (&bancos)[2],
+                                      const std::function<void(const db::Database&)>& prepara)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    dbpackages::registerStoredPackages();
+    bancos[0] = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
+    prepara(bancos[0]->db());
+    if (test::postgresAvailable()) {
+        bancos[1] = std::make_unique<test::TestDatabase>(db::Backend::PostgreSQL);
+        prepara(bancos[1]->db());
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    for (auto& b : bancos)
+        b.reset();
     return 0;
 }
 

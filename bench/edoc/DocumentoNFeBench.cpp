@@ -115,18 +115,5 @@ BENCHMARK(BM_Tx2LoteNFe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    dbpackages::registerStoredPackages();
-    bancosNFe[0] = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-    criaNotasBench(bancosNFe[0]->db());
-    if (test::postgresAvailable()) {
-        bancosNFe[1] = std::make_unique<test::TestDatabase>(db::Backend::PostgreSQL);
-        criaNotasBench(bancosNFe[1]->db());
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& b : bancosNFe)
-        b.reset();
-    return 0;
+    return kavro::bench::executaBenchmarksComBancos(argc, argv, bancosNFe, [](const kavro::db::Database& d) { criaNotasBench(d); });
 }

@@ -5,6 +5,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_preview_nfe_bench   SQLite and PostgreSQL
 //
 // Target: under 5 s on either backend.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "core/U_KAVRO_Pdf.h"
@@ -110,18 +111,5 @@ BENCHMARK(BM_Preview50NFe)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Itera
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    bancosPreview[0] = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-    criaNotasPreview(bancosPreview[0]->db());
-    if (test::postgresAvailable()) {
-        bancosPreview[1] = std::make_unique<test::TestDatabase>(db::Backend::PostgreSQL);
-        criaNotasPreview(bancosPreview[1]->db());
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& b : bancosPreview)
-        b.reset();
-    return 0;
+    return kavro::bench::executaBenchmarksComBancos(argc, argv, bancosPreview, [](const kavro::db::Database& d) { criaNotasPreview(d); });
 }

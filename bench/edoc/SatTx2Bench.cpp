@@ -4,6 +4,7 @@
 //   KAVRO_TEST_DB=postgresql://... kavro_sat_bench   SQLite and PostgreSQL
 //
 // Target on SQLite: under 50 ms.
+#include "BancosBench.h"
 #include "TestDatabase.h"
 
 #include "edoc/U_SAT.h"
@@ -100,17 +101,5 @@ BENCHMARK(BM_Tx2CupomSat)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    bancosSat[0] = std::make_unique<test::TestDatabase>(db::Backend::SQLite);
-    criaCupomGrande(bancosSat[0]->db());
-    if (test::postgresAvailable()) {
-        bancosSat[1] = std::make_unique<test::TestDatabase>(db::Backend::PostgreSQL);
-        criaCupomGrande(bancosSat[1]->db());
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    for (auto& b : bancosSat)
-        b.reset();
-    return 0;
+    return kavro::bench::executaBenchmarksComBancos(argc, argv, bancosSat, [](const kavro::db::Database& d) { criaCupomGrande(d); });
 }

@@ -1,13 +1,28 @@
 #include "dbpackages/PKG_CTE.h"
 
 #include "dbpackages/Comandos.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
 
 #include <QDateTime>
 
 namespace kavro::dbpackages::PKG_CTE {
 namespace {
 const QString kChamadasCancelamentoCTe = QStringLiteral("KAVRO_FIS.CANCELAR_CTE.CHAMADAS");
+const QString kChamadasDesfaturamentoCTe = QStringLiteral("KAVRO_FIS.DESFATURAR_CTE.CHAMADAS");
+
+void desfaturaCTe(const db::Database& db, const QString& chamada, const QVariant& idCte)
+{
+    QVariantHash& variaveis = db.session().packageVariables;
+    QStringList chamadas = variaveis.value(kChamadasDesfaturamentoCTe).toStringList();
+    chamadas << chamada;
+    variaveis.insert(kChamadasDesfaturamentoCTe, chamadas);
+    if (consulta(db, QStringLiteral("SELECT ID_CTE FROM KAVRO_FIS.CTE WHERE ID_CTE = :ID"), {{"ID", idCte}})->isEmpty())
+        throw Error(QStringLiteral("ORA-20001: CTe %1 não encontrado para desfazer o faturamento.").arg(idCte.toString()));
+    executa(db, QStringLiteral("DELETE FROM KAVRO_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = :ID"), {{"ID", idCte}});
+    executa(db, QStringLiteral("UPDATE KAVRO_FIS.CTE SET SEQUENCIAL_NOTA_SAIDA = NULL WHERE ID_CTE = :ID"), {{"ID", idCte}});
 }
+} // namespace
 
 void CANCELAR_CTE(const db::Database& db, const QVariant& idCte, const QVariant& dataCancelamento, const QVariant& situacao)
 {
@@ -29,6 +44,21 @@ void CANCELAR_CTE(const db::Database& db, const QVariant& idCte, const QVariant&
 QStringList chamadasCancelamento(const db::Database& db)
 {
     return db.session().packageVariables.value(kChamadasCancelamentoCTe).toStringList();
+}
+
+void DESFATURAR_CTE(const db::Database& db, const QVariant& idViagem, const QVariant& idCte)
+{
+    desfaturaCTe(db, QStringLiteral("DESFATURAR_CTE(%1, %2)").arg(idViagem.toString(), idCte.toString()), idCte);
+}
+
+void DESFATURAR_CTE_ROMANEIO(const db::Database& db, const QVariant& sequencialRomaneio, const QVariant& idCte)
+{
+    desfaturaCTe(db, QStringLiteral("DESFATURAR_CTE_ROMANEIO(%1, %2)").arg(sequencialRomaneio.toString(), idCte.toString()), idCte);
+}
+
+QStringList chamadasDesfaturamento(const db::Database& db)
+{
+    return db.session().packageVariables.value(kChamadasDesfaturamentoCTe).toStringList();
 }
 
 } // namespace kavro::dbpackages::PKG_CTE

@@ -14,4 +14,12 @@ namespace kavro::dbpackages::PKG_CTE {
 void CANCELAR_CTE(const db::Database& db, const QVariant& idCte, const QVariant& dataCancelamento, const QVariant& situacao);
 QStringList chamadasCancelamento(const db::Database& db);
 
+// DESFATURAR_CTE(id_viagem, id_cte) and DESFATURAR_CTE_ROMANEIO(sequencial_romaneio, id_cte): the undo of
+// a CT-e's invoicing, by its trip or by the load list of its invoices. The titles and the freight entries
+// belong to the database; the stand-in records the call (chamadasDesfaturamento), removes the CT-e's
+// receivable-title links and its outbound invoice. A CT-e without a row raises; commits nothing.
+void DESFATURAR_CTE(const db::Database& db, const QVariant& idViagem, const QVariant& idCte);
+void DESFATURAR_CTE_ROMANEIO(const db::Database& db, const QVariant& sequencialRomaneio, const QVariant& idCte);
+QStringList chamadasDesfaturamento(const db::Database& db);
+
 } // namespace kavro::dbpackages::PKG_CTE

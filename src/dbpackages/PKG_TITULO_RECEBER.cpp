@@ -22,6 +22,15 @@ double VALOR_ABERTO(const db::Database& db, double sequencialTituloReceber, cons
     return VALOR_ABERTO(db, sequencialTituloReceber);
 }
 
+double VALOR_RECEBIDO_TODOS(const db::Database& db, double sequencialTituloReceber)
+{
+    auto q = consulta(db, "SELECT T.VALOR FROM KAVRO_FIN.TITULO_RECEBER T WHERE T.SEQUENCIAL_TITULO_RECEBER = :TITULO",
+                      {{"TITULO", sequencialTituloReceber}});
+    if (q->isEmpty())
+        return 0.0;
+    return q->field(0).asFloat() - VALOR_ABERTO(db, sequencialTituloReceber);
+}
+
 double VALOR_ATUALIZADO(const db::Database& db, double sequencialTituloReceber, const QDate&)
 {
     return VALOR_ABERTO(db, sequencialTituloReceber);

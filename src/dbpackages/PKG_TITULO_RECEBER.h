@@ -16,6 +16,9 @@ double VALOR_ABERTO(const db::Database& db, double sequencialTituloReceber, cons
 // VALOR_ATUALIZADO(sequencial_titulo_receber, data_base): the value of the title updated to the
 // base date with interest, fine and deductions. The database's updating rule is not part of this
 // library; the stand-in answers the open value (VALOR_ABERTO). Reads only.
+// VALOR_RECEBIDO_TODOS(sequencial_titulo_receber): what the title's settlements received: its VALOR
+// less what is still open (VALOR_ABERTO); 0 when the title does not exist. Reads only.
+double VALOR_RECEBIDO_TODOS(const db::Database& db, double sequencialTituloReceber);
 double VALOR_ATUALIZADO(const db::Database& db, double sequencialTituloReceber, const QDate& dataBase);
 // GERANOSSONUMERO(p_sequencial_titulo_receber): draws the title's nosso número. A title that already
 // has one (NUMERO_TITULO_BANCO not blank and not ".") keeps it: a slip printed with it stays valid.

@@ -6,6 +6,7 @@
 #include "dbpackages/F_FATOR_CONVERSAO_COMPRA.h"
 #include "dbpackages/F_UNIDADE_COMPRA.h"
 #include "dbpackages/FORMATA_CNPJ.h"
+#include "dbpackages/FORMAT_DATE_NFCE.h"
 #include "dbpackages/FORMAT_VALOR_NFCE.h"
 #include "dbpackages/FUNCOES_NFE_ENTRADA.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
@@ -16,6 +17,7 @@
 #include "dbpackages/PKG_CTE.h"
 #include "dbpackages/PKG_ERRO.h"
 #include "dbpackages/PKG_HISTORICO_PLUGBOLETO.h"
+#include "dbpackages/PKG_SUPPLIER_PAY.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "dbpackages/PKG_KAVRO.h"
 #include "dbpackages/PKG_LOTE_VALIDADE.h"
@@ -48,6 +50,7 @@
 #include "dbpackages/SET_NLS_PARAMETERS.h"
 #include "dbpackages/SITUACAO_FORNECEDOR.h"
 #include "dbpackages/PKG_ENTIDADE.h"
+#include "dbpackages/RETORNA_FORMA_PGTO_NFCE.h"
 #include "dbpackages/SO_NUMERO.h"
 #include "platform/db/Field.h"
 #include "platform/db/StoredProcedures.h"
@@ -173,6 +176,8 @@ void registerInvoicePackages()
     db::registerFunction("KAVRO_PDV.FORMAT_VALOR_NFCE", [](const Database&, ProcedureArgs& a) {
         return FORMAT_VALOR_NFCE(a.at(0), int(db::convert::toFloat(a.at(1))));
     });
+    db::registerFunction("KAVRO_PDV.FORMAT_DATE_NFCE", [](const Database& d, ProcedureArgs& a) { return FORMAT_DATE_NFCE(d, a.at(0), a.at(1)); });
+    db::registerFunction("KAVRO_PDV.RETORNA_FORMA_PGTO_NFCE", [](const Database& d, ProcedureArgs& a) { return RETORNA_FORMA_PGTO_NFCE(d, a.at(0)); });
     db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.CONCATENA_ITENS_OBS_TITULO",
                           [](const Database& d, ProcedureArgs& a) { PKG_TITULO_PAGAR::CONCATENA_ITENS_OBS_TITULO(d, numero(a, 0)); });
     db::registerProcedure("KAVRO_FIN.PKG_TITULO_PAGAR.APAGAR_ITENS_OBS_TITULO",
@@ -221,6 +226,9 @@ void registerInvoicePackages()
                           [](const Database& d, ProcedureArgs& a) { PKG_PEDIDO::INSERIR_NOTIFICACAO_LINK_PGTO(d, numero(a, 0)); });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ABERTO",
                          [](const Database& d, ProcedureArgs& a) { return QVariant(PKG_TITULO_RECEBER::VALOR_ABERTO(d, numero(a, 0))); });
+    db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS", [](const Database& d, ProcedureArgs& a) {
+        return QVariant(PKG_TITULO_RECEBER::VALOR_RECEBIDO_TODOS(d, numero(a, 0)));
+    });
     db::registerFunction("KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_ATUALIZADO", [](const Database& d, ProcedureArgs& a) {
         return QVariant(PKG_TITULO_RECEBER::VALOR_ATUALIZADO(d, numero(a, 0), a.at(1).toDate()));
     });
@@ -246,6 +254,7 @@ void registerInvoicePackages()
 
 void registerStoredPackages()
 {
+    PKG_SUPPLIER_PAY::registraPkgSupplierPay();
     registerInvoicePackages();
     using db::Database;
     using db::ProcedureArgs;
@@ -364,6 +373,10 @@ void registerStoredPackages()
     db::registerProcedure("KAVRO_FIS.PKG_CTE.CANCELAR_CTE", [](const Database& d, ProcedureArgs& a) {
         PKG_CTE::CANCELAR_CTE(d, a.at(0), a.at(1), a.at(2));
     });
+    db::registerProcedure("KAVRO_FIS.PKG_CTE.DESFATURAR_CTE",
+                          [](const Database& d, ProcedureArgs& a) { PKG_CTE::DESFATURAR_CTE(d, a.at(0), a.at(1)); });
+    db::registerProcedure("KAVRO_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO",
+                          [](const Database& d, ProcedureArgs& a) { PKG_CTE::DESFATURAR_CTE_ROMANEIO(d, a.at(0), a.at(1)); });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::GERAR_NFE(d, a.at(0), a.at(1), a.at(2));
     });

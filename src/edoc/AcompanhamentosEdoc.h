@@ -37,6 +37,12 @@ public:
     // "Envia" and "Reenvia Email" with the romaneio tab visible.
     virtual void EnviarEmailTransportadora(db::Query& /*selecao*/) {}
     virtual void enviarArquivoExpedicaoClientes(db::Query& /*selecao*/) {}
+    // The slips of the selection's authorised NF-e by the slip engine (the re-send of slip e-mails:
+    // operation banking::boletos::opReenviar).
+    virtual void gerarEnviarBoletos(db::Query& /*selecao*/, int /*operacao*/) {}
+    // Undo invoicing, per load list: the webhook reclassification; a refusal raises for the caller
+    // to roll back.
+    virtual void enviarReclassificacaoWebhook(const QString& /*id*/, const QString& /*operacao*/) {}
 };
 
 class TF_eDoc_Nativo;

@@ -4,6 +4,8 @@
 #include "platform/http/HttpClient.h"
 #include "platform/http/ServicoManager.h"
 
+#include <QUrl>
+
 namespace kavro::edoc {
 
 void ConexaoServicoEdoc::configura(const ParametrosServicoEdoc& p, const QString& cnpjEmitente)
@@ -39,6 +41,33 @@ QString ConexaoServicoEdoc::envia(const QByteArray& metodo, const QString& camin
     if (resposta.status >= 400)
         throw Error(texto.trimmed().isEmpty() ? QStringLiteral("HTTP %1").arg(resposta.status) : texto);
     return texto;
+}
+
+bool ConexaoServicoEdoc::enderecoDoServico(const QString& endereco) const
+{
+    const QUrl base(ServerURL);
+    const QUrl url(endereco.trimmed(), QUrl::StrictMode);
+    const QString esquema = url.scheme().toLower();
+    if (!url.isValid() || (esquema != QLatin1String("http") && esquema != QLatin1String("https")) || !url.userInfo().isEmpty())
+        return false;
+    const int padrao = esquema == QLatin1String("https") ? 443 : 80;
+    const int padraoBase = base.scheme().toLower() == QLatin1String("https") ? 443 : 80;
+    return esquema == base.scheme().toLower() && url.host().compare(base.host(), Qt::CaseInsensitive) == 0
+        && url.port(padrao) == base.port(padraoBase);
+}
+
+QByteArray ConexaoServicoEdoc::baixaArquivo(const QString& endereco) const
+{
+    if (!configurada() || !enderecoDoServico(endereco))
+        throw Error(QStringLiteral("O endereço informado pelo Manager e-Doc não pertence ao servidor da empresa: %1").arg(endereco.trimmed()));
+    http::Request r;
+    r.url = endereco.trimmed();
+    r.connectTimeoutMs = connectTimeoutMs;
+    r.timeoutMs = timeoutMs;
+    const http::Response resposta = http::send(r);
+    if (resposta.status >= 400)
+        throw Error(QStringLiteral("Não foi possível baixar o arquivo do Manager e-Doc (HTTP %1).").arg(resposta.status));
+    return resposta.body;
 }
 
 QByteArray corpoLinhasServico(const QStringList& linhas) { return linhas.join(QLatin1Char('&')).toUtf8(); }

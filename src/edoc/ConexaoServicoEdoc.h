@@ -37,6 +37,11 @@ public:
     // POST of the lines joined by "&" as "application/x-www-form-urlencoded".
     QString post(const QString& caminho, const QStringList& linhas) const;
 
+    // A file the service answered the address of: only an http(s) address on the service's own scheme,
+    // host and port is fetched (without the credentials); any other raises. An HTTP error status raises.
+    QByteArray baixaArquivo(const QString& endereco) const;
+    bool enderecoDoServico(const QString& endereco) const;
+
     // The header as sent (for the tests of what the service receives).
     const QByteArray& cookie() const { return cookie_; }
 

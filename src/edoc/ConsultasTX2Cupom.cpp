@@ -38,6 +38,8 @@ QString cabecalhoTX2Cupom()
       << QStringLiteral("SUBSTR(%1, 1, 2) AS \"CUF_B02\"").arg(inteiroSqlTX2(QStringLiteral("CIDE.CODIGO_IBGE")))
       << QStringLiteral("COALESCE(C.SENHA_CHAVE_ACESSO, %1) AS \"CNF_B03\"").arg(inteiroSqlTX2(QStringLiteral("C.ID_CUPOM")))
       << QStringLiteral("NULLIF(CAST(:PNATOP AS VARCHAR(220)), '') AS \"NATOP_B04\"")
+      << QStringLiteral("CASE WHEN CAST(:PVERSAO_XML_NFE AS VARCHAR(5)) = '3.10' THEN NULLIF(CAST(:PINDPAG AS VARCHAR(2)), '') END"
+                        " AS \"INDPAG_B05\"")
       << QStringLiteral("M.CODIGO AS \"MOD_B06\"")
       << QStringLiteral("CASE WHEN %1 THEN C.SERIE ELSE C.SERIE_NFE END AS \"SERIE_B07\"").arg(nfce)
       << QStringLiteral("CASE WHEN %1 THEN %2 ELSE C.NUMERO_DOCUMENTO END AS \"NNF_B08\"").arg(nfce, inteiroSqlTX2(QStringLiteral("C.NUMERO_CUPOM")))

@@ -19,6 +19,29 @@ QString cstTX2NFe(const QString& lista)
         .arg(lista);
 }
 
+// The GTIN-14 check: fourteen digits whose last is the check digit of the first thirteen (weights 3
+// and 1 from the left). The sum's last digit is read from its text (the SQL layer divides exactly).
+QString gtinValidoTX2NFe(const QString& ean)
+{
+    QString resto = ean;
+    for (int d = 0; d <= 9; ++d)
+        resto = QStringLiteral("REPLACE(%1, '%2', '')").arg(resto).arg(d);
+    QStringList termos;
+    for (int i = 1; i <= 13; ++i)
+        termos << QStringLiteral("CAST(SUBSTR(%1, %2, 1) AS INTEGER) * %3").arg(ean).arg(i).arg(i % 2 == 1 ? 3 : 1);
+    const QString soma = QStringLiteral("CAST(%1 AS VARCHAR(10))").arg(termos.join(QStringLiteral(" + ")));
+    const QString unidade = QStringLiteral("SUBSTR(%1, LENGTH(%1), 1)").arg(soma);
+    return QStringLiteral("(CASE WHEN LENGTH(%1) = 14 AND LENGTH(%2) = 0 THEN CASE WHEN CAST(SUBSTR(%1, 14, 1) AS INTEGER) ="
+                          " CASE WHEN %3 = '0' THEN 0 ELSE 10 - CAST(%3 AS INTEGER) END THEN 1 ELSE 0 END ELSE 0 END = 1)")
+        .arg(ean, resto, unidade);
+}
+
+// A plate as the layout takes it: upper case without "-", blanks and ".".
+QString placaTX2NFe(const QString& expressao)
+{
+    return QStringLiteral("UPPER(REPLACE(REPLACE(REPLACE(%1, '-', ''), ' ', ''), '.', ''))").arg(expressao);
+}
+
 QString zerosTX2NFe(const QString& expressao, int n)
 {
     return zerosSqlTX2(expressao, n);
@@ -38,6 +61,11 @@ QString cabecalhoTX2NFe(bool v3)
     const QString retTransp = QStringLiteral("COALESCE(N.VALOR_ICMS_RET_TRANSP, 0) <> 0");
     const QString hash = QStringLiteral(":envia_hash_resp_tecnico = 1 AND :nt2020005_120 = 1");
     const QString mono = QStringLiteral("CASE WHEN COALESCE(N.%1, 0) > 0 OR :existeCSTMonofasica = 1 THEN %2 END");
+    // the trailer of the outbound invoice's load list (its master's for a transhipment), the second
+    // before the first; without a load list the NF-e's own trailer
+    const QString reboque = placaTX2NFe(QStringLiteral(
+        "CASE WHEN RR.SEQUENCIAL_ROMANEIO IS NULL THEN N.PLACA_REBOQUE ELSE COALESCE(NULLIF(TRIM(RR.PLACA_CARRETA2), ''),"
+        " RR.PLACA_CARRETA) END"));
     QStringList c;
     c << QStringLiteral("P.VERSAO_XML AS \"versao_A02\"")
       << QStringLiteral("'NFe' || N.CHAVE_ACESSO AS \"ID_A03\"")
@@ -139,10 +167,12 @@ QString cabecalhoTX2NFe(bool v3)
       << QStringLiteral("CASE WHEN %1 THEN N.PLACA END AS \"placa_X19\"").arg(placas)
       << QStringLiteral("CASE WHEN %1 AND N.PLACA IS NOT NULL THEN N.UF_PLACA END AS \"UF_X20\"").arg(placas)
       << QStringLiteral("CASE WHEN %1 THEN N.RNTC END AS \"RNTC_X21\"").arg(placas)
-      << QStringLiteral("CASE WHEN %1 AND N.PLACA_REBOQUE IS NOT NULL THEN COALESCE(NULLIF(UPPER(REPLACE(REPLACE(REPLACE("
-                        "N.PLACA_REBOQUE, '-', ''), ' ', ''), '.', '')), ''), ' ') END AS \"placa_X23\"")
-             .arg(placas)
-      << QStringLiteral("CASE WHEN %1 AND N.PLACA_REBOQUE IS NOT NULL THEN N.UF_REBOQUE END AS \"UF_X24\"").arg(placas)
+      << QStringLiteral("CASE WHEN %1 AND (RR.SEQUENCIAL_ROMANEIO IS NOT NULL OR N.PLACA_REBOQUE IS NOT NULL)"
+                        " THEN COALESCE(NULLIF(%2, ''), ' ') END AS \"placa_X23\"")
+             .arg(placas, reboque)
+      << QStringLiteral("CASE WHEN %1 AND RR.SEQUENCIAL_ROMANEIO IS NOT NULL THEN (SELECT MIN(EQ.UF_PLACA) FROM KAVRO_FRO.EQUIPAMENTO EQ"
+                        " WHERE %2 = %3) WHEN %1 AND N.PLACA_REBOQUE IS NOT NULL THEN N.UF_REBOQUE END AS \"UF_X24\"")
+             .arg(placas, placaTX2NFe(QStringLiteral("EQ.NUMERO_PLACA")), reboque)
       << QStringLiteral("%1 AS \"qVol_X27\"").arg(numeroTX2NFe(QStringLiteral("N.QUANTIDADE_VOLUMES")))
       << QStringLiteral("N.ESPECIE_VOLUMES AS \"esp_X28\"") << QStringLiteral("N.MARCA AS \"marca_X29\"")
       << QStringLiteral("%1 AS \"pesoL_X31\"").arg(numeroTX2NFe(QStringLiteral("N.PESO_LIQUIDO")))
@@ -164,6 +194,11 @@ QString cabecalhoTX2NFe(bool v3)
         + QStringLiteral(" FROM KAVRO_NFE.VW_NFE2 N"
                          " LEFT JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                          " LEFT JOIN KAVRO_FIN.CLIENTE C ON C.CODIGO_CLIENTE = N.CODIGO_CLIENTE_DEST"
+                         " LEFT JOIN (SELECT S.ID_NOTA_FISCAL, MIN(S.SEQUENCIAL_ROMANEIO) AS SEQUENCIAL_ROMANEIO FROM KAVRO_MAT.NOTA_SAIDA S"
+                         " WHERE S.SEQUENCIAL_ROMANEIO IS NOT NULL GROUP BY S.ID_NOTA_FISCAL) SR ON SR.ID_NOTA_FISCAL = N.ID_NOTA"
+                         " LEFT JOIN KAVRO_VEN.ROMANEIO R0 ON R0.SEQUENCIAL_ROMANEIO = SR.SEQUENCIAL_ROMANEIO"
+                         " LEFT JOIN KAVRO_VEN.ROMANEIO RR ON RR.SEQUENCIAL_ROMANEIO = CASE WHEN COALESCE(R0.TRANSBORDO_CARGA, 0) = 1"
+                         " AND R0.SEQUENCIAL_ROMANEIO_MESTRE IS NOT NULL THEN R0.SEQUENCIAL_ROMANEIO_MESTRE ELSE R0.SEQUENCIAL_ROMANEIO END"
                          " WHERE N.ID_NOTA = :id_nota AND N.VISUALIZAR = 1 AND :layout3 = %1")
               .arg(v3 ? 1 : 0);
 }
@@ -191,20 +226,28 @@ QString itensTX2NFe(bool v3)
     };
     auto nulo = [](const char* tag) { return QStringLiteral("NULL AS \"%1\"").arg(QLatin1String(tag)); };
     auto n = numeroTX2NFe;
+    // an item invoiced in boxes (the installation's switch, a product counted by shipment in packages)
+    const QString caixa = QStringLiteral(
+        "(:faturaCaixas = 1 AND COALESCE(PR.APURACAO_QUANTIDADE_EXPEDIDA, 0) > 0 AND COALESCE(PR.QUANTIDADE_EMBALAGEM, 0) > 1)");
     QStringList c;
     c << QStringLiteral("I.RN AS \"nItem_H02\"") << QStringLiteral("I.CODIGO_PRODUTO AS \"cProd_I02\"")
       << (v3 ? QStringLiteral("CASE WHEN COALESCE(TRIM(I.EAN), '') = '' THEN ' ' ELSE I.EAN END AS \"cEAN_I03\"")
-             : QStringLiteral("COALESCE(NULLIF(TRIM(I.DUN14), ''), NULLIF(TRIM(I.EAN), ''), 'SEM GTIN') AS \"cEAN_I03\""))
+             : QStringLiteral("CASE WHEN %1 THEN COALESCE(CASE WHEN %2 THEN I.EAN14_CAIXA END, NULLIF(TRIM(I.EAN), ''), 'SEM GTIN')"
+                              " ELSE COALESCE(NULLIF(TRIM(I.DUN14), ''), NULLIF(TRIM(I.EAN), ''), 'SEM GTIN') END AS \"cEAN_I03\"")
+                   .arg(caixa, gtinValidoTX2NFe(QStringLiteral("I.EAN14_CAIXA"))))
       << se(QStringLiteral(":nt2020005_100 = 1"), QStringLiteral("I.CODIGO_BARRA"), "cBarra_I03a")
       << QStringLiteral("CASE WHEN I.CODIGO_PRODUTO_CLIENTE IS NOT NULL THEN I.CODIGO_PRODUTO_CLIENTE || ' - ' || I.DESCRICAO"
                         " ELSE I.DESCRICAO END AS \"xProd_I04\"")
       << QStringLiteral("I.NCM AS \"NCM_I05\"") << QStringLiteral("I.CEST AS \"CEST_I05c\"")
       << (v3 ? nulo("indEscala_I05d") : se(QStringLiteral("I.CEST IS NOT NULL"), QStringLiteral("'S'"), "indEscala_I05d"))
       << (v3 ? nulo("cBenef_I05f") : QStringLiteral("I.CODIGO_BENEFICIO AS \"cBenef_I05f\""))
-      << QStringLiteral("I.CFOP AS \"CFOP_I08\"") << QStringLiteral("COALESCE(I.UNIDADE_COMERCIAL, I.UNIDADE_MEDIDA) AS \"uCom_I09\"")
-      << QStringLiteral("CASE WHEN I.TIPO_DEVOLUCAO = 'V' THEN '0' ELSE %1 END AS \"qCom_I10\"")
-             .arg(n(QStringLiteral("COALESCE(I.QUANTIDADE_COMERCIAL, I.QUANTIDADE)")))
-      << QStringLiteral("%1 AS \"vUnCom_I10a\"").arg(unidade)
+      << QStringLiteral("I.CFOP AS \"CFOP_I08\"")
+      << QStringLiteral("CASE WHEN %1 THEN 'CX' ELSE COALESCE(I.UNIDADE_COMERCIAL, I.UNIDADE_MEDIDA) END AS \"uCom_I09\"").arg(caixa)
+      << QStringLiteral("CASE WHEN I.TIPO_DEVOLUCAO = 'V' THEN '0' WHEN %1 THEN %2 ELSE %3 END AS \"qCom_I10\"")
+             .arg(caixa, n(QStringLiteral("COALESCE(I.QUANTIDADE_COMERCIAL, I.QUANTIDADE) * 1.0 / PR.QUANTIDADE_EMBALAGEM")),
+                  n(QStringLiteral("COALESCE(I.QUANTIDADE_COMERCIAL, I.QUANTIDADE)")))
+      << QStringLiteral("CASE WHEN %1 THEN %2 ELSE %3 END AS \"vUnCom_I10a\"")
+             .arg(caixa, decimaisSqlTX2(QStringLiteral("CAST(%1 AS NUMERIC(21, 10)) * PR.QUANTIDADE_EMBALAGEM").arg(unidade), 10), unidade)
       << QStringLiteral("CASE WHEN N.ORIGEM = 'A' AND COALESCE(I.VALOR_DESCONTO, 0) > 0 THEN %1 ELSE %2 END AS \"vProd_I11\"")
              .arg(n(QStringLiteral("COALESCE(I.QUANTIDADE_COMERCIAL, I.QUANTIDADE) * CAST(%1 AS NUMERIC(25, 10))").arg(unidade)),
                   n(QStringLiteral("I.TOTAL_ITEM")))
@@ -352,9 +395,13 @@ QString itensTX2NFe(bool v3)
       << se(na, n(QStringLiteral("I.VALOR_ICMS_UF_REMETENTE")), "vICMSUFRemet_NA17")
       << QStringLiteral("I.ID_ITEM_NOTA AS \"ID_ITEM_NOTA\"");
     return QStringLiteral("SELECT ") + c.join(QStringLiteral(", "))
-        + QStringLiteral(" FROM (SELECT X.*, ROW_NUMBER() OVER (ORDER BY X.NUMERO_ITEM, X.ID_ITEM_NOTA) AS RN"
+        + QStringLiteral(" FROM (SELECT X.*, ROW_NUMBER() OVER (ORDER BY X.NUMERO_ITEM, X.ID_ITEM_NOTA) AS RN,"
+                         " (SELECT MAX(PE.CODIGO_EAN) FROM KAVRO_VEN.PRODUTO_EAN PE JOIN KAVRO_NFE.NOTA_FISCAL NE"
+                         " ON NE.ID_NOTA_FISCAL = X.ID_NOTA_FISCAL WHERE PE.SEQUENCIAL_PRODUTO = X.CODIGO_PRODUTO_VENDA"
+                         " AND PE.CODIGO_EMPRESA = NE.CODIGO_EMPRESA AND PE.PADRAO_EAN = '14') AS EAN14_CAIXA"
                          " FROM KAVRO_NFE.VW_ITEM_NFE2 X WHERE X.ID_NOTA_FISCAL = :id_nota_fiscal) I"
                          " JOIN KAVRO_NFE.VW_NFE2 N ON N.ID_NOTA = I.ID_NOTA_FISCAL"
+                         " LEFT JOIN KAVRO_VEN.PRODUTO PR ON PR.SEQUENCIAL_PRODUTO = I.CODIGO_PRODUTO_VENDA"
                          " WHERE :layout3 = %1")
               .arg(v3 ? 1 : 0);
 }
@@ -492,9 +539,59 @@ QStringList referenciadasTX2NFe()
                          " WHERE NE.ID_NOTA_FISCAL = :id_nota AND N.TIPO_DOCUMENTO = 0"
                          " AND (O.CHAVE_ACESSO_NFE IS NOT NULL OR %1 OR %2) ORDER BY O.SEQUENCIAL_NOTA_ENTRADA")
               .arg(nfComplemento, nfpComplemento);
+    // an inbound invoice: the outbound invoices listed among its documents (NF-e of model 55, not
+    // cancelled nor refused), except the one it returns
+    const QString entradaDocumentos = QStringLiteral(
+        "SELECT NF.CHAVE_ACESSO AS \"refNFe_BA02\", D.ID_NOTA_ENTRADA_DOCUMENTOS AS \"ID_REFERENCIA\""
+        " FROM KAVRO_MAT.NOTA_ENTRADA NE"
+        " JOIN KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D ON D.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"
+        " JOIN KAVRO_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA"
+        " JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL"
+        " WHERE NE.ID_NOTA_FISCAL = :id_nota AND NF.CHAVE_ACESSO IS NOT NULL AND COALESCE(NF.MODELO_DOCUMENTO, '55') = '55'"
+        " AND COALESCE(NF.SITUACAO, 'D') NOT IN ('C', 'G', 'X') AND (NE.NOTA_SAIDA IS NULL OR S.NOTA_SAIDA IS NULL"
+        " OR S.NOTA_SAIDA <> NE.NOTA_SAIDA) AND %1 ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS")
+                                          .arg(foraDaChave33(QStringLiteral("NF.CHAVE_ACESSO")));
+    // an outbound invoice: the keys listed among its documents, or those of the NF-e they point to
+    const QString chaveSaida = QStringLiteral("COALESCE(NULLIF(TRIM(D.CHAVE_ACESSO), ''), NF.CHAVE_ACESSO)");
+    const QString saidaDocumentos = QStringLiteral(
+        "SELECT %1 AS \"refNFe_BA02\", D.ID_NOTA_SAIDA_DOCUMENTOS AS \"ID_REFERENCIA\" FROM KAVRO_MAT.NOTA_SAIDA S"
+        " JOIN KAVRO_MAT.NOTA_SAIDA_DOCUMENTOS D ON D.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA"
+        " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL"
+        " WHERE S.ID_NOTA_FISCAL = :id_nota AND %1 IS NOT NULL AND %2 ORDER BY D.ID_NOTA_SAIDA_DOCUMENTOS")
+                                        .arg(chaveSaida, foraDaChave33(chaveSaida));
+    // the inbound invoices bought for indirect export that fill the containers of the orders chosen
+    // by `pedidos` (an expression of the SELECT's own tables), one row a key
+    auto notasContainers = [](const QString& de, const QString& pedidos, const QString& condicao) {
+        const QString chave = QStringLiteral("COALESCE(NULLIF(TRIM(NC.CHAVE_ACESSO_NFE), ''), NFC.CHAVE_ACESSO)");
+        return QStringLiteral(
+                   "SELECT RC.CHAVE AS \"refNFe_BA02\", MIN(RC.ID) AS \"ID_REFERENCIA\" FROM (SELECT %1 AS CHAVE,"
+                   " CN.ID_CONTAINER_NOTA_ENTRADA AS ID FROM %2"
+                   " JOIN KAVRO_VEN.CONTAINER_PRODUTO CP ON CP.SEQUENCIAL_PEDIDO IN (%3)"
+                   " JOIN KAVRO_VEN.CONTAINER_NOTA_ENTRADA CN ON CN.ID_CONTAINER_PRODUTO = CP.ID_CONTAINER_PRODUTO"
+                   " JOIN KAVRO_MAT.NOTA_ENTRADA NC ON NC.SEQUENCIAL_NOTA_ENTRADA = CN.SEQUENCIAL_NOTA_ENTRADA"
+                   " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFC ON NFC.ID_NOTA_FISCAL = NC.ID_NOTA_FISCAL WHERE %4) RC"
+                   " WHERE RC.CHAVE IS NOT NULL AND %5 GROUP BY RC.CHAVE ORDER BY 2")
+            .arg(chave, de, pedidos, condicao, foraDaChave33(QStringLiteral("RC.CHAVE")));
+    };
+    // a normal outbound NF-e: those of its sales order, closed or with their NF-e authorised
+    const QString exportacaoIndireta = notasContainers(
+        QStringLiteral("KAVRO_NFE.NOTA_FISCAL N JOIN KAVRO_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"),
+        QStringLiteral("S.SEQUENCIAL_PEDIDO"),
+        QStringLiteral("N.ID_NOTA_FISCAL = :id_nota AND N.TIPO_DOCUMENTO = 1 AND COALESCE(N.FINALIDADE, 1) = 1"
+                       " AND (NC.SITUACAO = 'F' OR NFC.SITUACAO = 'A')"));
+    // an inbound invoice returning goods of an order, by its return incident report or the outbound
+    // invoices listed among its documents
+    const QString devolucaoExportacaoIndireta = notasContainers(
+        QStringLiteral("KAVRO_MAT.NOTA_ENTRADA NE"),
+        QStringLiteral("SELECT B.SEQUENCIAL_PEDIDO FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B"
+                       " WHERE B.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA UNION SELECT SD.SEQUENCIAL_PEDIDO"
+                       " FROM KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D JOIN KAVRO_MAT.NOTA_SAIDA SD ON SD.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA"
+                       " WHERE D.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"),
+        QStringLiteral("NE.ID_NOTA_FISCAL = :id_nota AND NC.SEQUENCIAL_NOTA_ENTRADA <> NE.SEQUENCIAL_NOTA_ENTRADA"));
     // the order of the writer: complement, indirect export, return, entry documents, exit documents,
     // fiscal-printer coupons, electronic coupons, producer invoices, return of an indirect export
-    return {complemento, QString(), devolucao, QString(), QString(), ecf, cupom, produtores, QString()};
+    return {complemento, exportacaoIndireta, devolucao, entradaDocumentos, saidaDocumentos, ecf, cupom, produtores,
+            devolucaoExportacaoIndireta};
 }
 
 } // namespace
@@ -514,6 +611,26 @@ const ConsultasTX2NFe& consultasTX2NFe()
             " FROM KAVRO_NFE.NOTA_FISCAL N LEFT JOIN KAVRO_NFE.VW_COMERCIO_EXTERIOR2 X ON X.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
             " WHERE N.ID_NOTA_FISCAL = :id_nota AND (X.ID_NOTA_FISCAL IS NOT NULL OR (N.ORIGEM = 'A'"
             " AND SUBSTR(N.NATUREZA_OPERACAO, 1, 1) = '7' AND N.FINALIDADE = 2 AND N.UF_EMBARQUE IS NOT NULL))");
+        // the first of: the sales order's observation (an NF-e of origin "F"), the early-slaughter map
+        // of the inbound invoice's cattle settlement
+        c.observacaoContribuinte = QStringLiteral(
+            "SELECT O.XCAMPO AS \"xCampo_Z05\", O.XTEXTO AS \"xTexto_Z06\", O.ORDEM AS \"ORDEM\" FROM ("
+            "SELECT 'Filial' AS XCAMPO, P.OBS_CONT AS XTEXTO, 1 AS ORDEM FROM KAVRO_NFE.NOTA_FISCAL N"
+            " JOIN KAVRO_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+            " JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+            " WHERE N.ID_NOTA_FISCAL = :id_nota AND N.ORIGEM = 'F' AND COALESCE(TRIM(P.OBS_CONT), '') <> ''"
+            " UNION ALL SELECT 'Precoce_MS', A.NUMERO_MAPA_PRECOCE, 2 FROM KAVRO_MAT.NOTA_ENTRADA NE"
+            " JOIN KAVRO_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"
+            " JOIN KAVRO_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO"
+            " WHERE NE.ID_NOTA_FISCAL = :id_nota AND COALESCE(TRIM(A.NUMERO_MAPA_PRECOCE), '') <> '') O ORDER BY O.ORDEM");
+        // the container product of the item's sales order: its drawback act and export registration
+        c.exportacaoItem = QStringLiteral(
+            "SELECT CP.DRAWBACK AS \"nDraw_I51\", CP.NUMERO_RE AS \"nRE_I53\", NULL AS \"chNFe_I54\", NULL AS \"qExport_I55\","
+            " I.ID_ITEM_NOTA AS \"id_item_nota\" FROM KAVRO_NFE.ITEM_NOTA I"
+            " JOIN KAVRO_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL"
+            " JOIN KAVRO_VEN.CONTAINER_PRODUTO CP ON CP.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+            " AND CP.SEQUENCIAL_PRODUTO = I.CODIGO_PRODUTO_VENDA"
+            " WHERE I.ID_ITEM_NOTA = :id_item_nota ORDER BY CP.ID_CONTAINER_PRODUTO");
         c.autorizadosXml = QStringLiteral(
             "SELECT CASE WHEN LENGTH(%1) = 14 THEN %1 END AS \"CNPJ_GA02\", CASE WHEN LENGTH(%1) < 14 THEN %1 END AS \"CPF_GA03\","
             " A.ID_NOTA_FISCAL_AUTORIZA_XML AS \"ID_AUTORIZA\" FROM KAVRO_NFE.NOTA_FISCAL_AUTORIZA_XML A"

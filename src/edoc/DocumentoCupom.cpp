@@ -1,6 +1,5 @@
 #include "edoc/DocumentoCupom.h"
 
-#include "core/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/DocumentoTX2.h"
 #include "edoc/IFiscalComponents.h"
@@ -66,6 +65,17 @@ QString naturezaOperacaoCupom(const QString& banco, double id_cupom)
     return (QString::number(q.field(0).asInteger()) + QLatin1Char(' ') + q.field(1).asString()).left(60);
 }
 
+// A point-of-sale function of one row: "SELECT f(...) FROM DUAL" with its parameters bound by name.
+QVariant funcaoPdvCupom(const QString& banco, const QString& chamada, const QVariantHash& valores)
+{
+    db::Query q(banco);
+    q.sql() << QStringLiteral("SELECT %1 AS VALOR FROM DUAL").arg(chamada);
+    for (int i = 0; i < q.paramCount(); ++i)
+        q.param(i).setValue(valores.value(q.param(i).name()));
+    q.open();
+    return q.isEmpty() ? QVariant() : q.field(0).value();
+}
+
 bool existeCst900Cupom(const QString& banco, double id_cupom)
 {
     db::Query q(banco);
@@ -105,7 +115,14 @@ void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const 
     ctx.valores.insert(QStringLiteral("novoLayout"), novo ? 1 : 0);
     const QString versaoItens = (d.tipoNota == QLatin1String("NFE") ? d.versaoNFe : d.versaoNFCe).trimmed();
     ctx.valores.insert(QStringLiteral("layout3"), versaoItens.startsWith(QLatin1Char('3')) ? 1 : 0);
-    ctx.valores.insert(QStringLiteral("PDHEMI"), d.emissao.isValid() ? core::formatarDataHoraFuso(d.emissao, buscarFusoHorario(d.uf)) : QString());
+    ctx.valores.insert(QStringLiteral("PDHEMI"), funcaoPdvCupom(p.banco, QStringLiteral("KAVRO_PDV.FORMAT_DATE_NFCE(:DATA, :UF)"),
+                                                                {{QStringLiteral("DATA"), d.emissao}, {QStringLiteral("UF"), d.uf}})
+                                                     .toString());
+    ctx.valores.insert(QStringLiteral("PINDPAG"), d.versaoNFe == QLatin1String("3.10")
+                                                      ? funcaoPdvCupom(p.banco, QStringLiteral("KAVRO_PDV.RETORNA_FORMA_PGTO_NFCE(:ID)"),
+                                                                       {{QStringLiteral("ID"), id_cupom}})
+                                                            .toString()
+                                                      : QString());
     ctx.valores.insert(QStringLiteral("PDEMI"), d.emissao.isValid() ? d.emissao.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString());
     ctx.valores.insert(QStringLiteral("PNATOP"), naturezaOperacaoCupom(p.banco, id_cupom));
     ctx.valores.insert(QStringLiteral("PEXISTECST900"), existeCst900Cupom(p.banco, id_cupom) ? 1 : 0);

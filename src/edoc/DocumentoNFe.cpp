@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/GruposPagamentoTX2.h"
+#include "edoc/ModoEmissaoEdoc.h"
 #include "edoc/NotaTecnicaEdoc.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Field.h"
@@ -244,6 +245,17 @@ QString hashCSRTNFe(const QString& csrt, const QString& chave)
     return QString::fromLatin1(QCryptographicHash::hash((csrt + chave).toUtf8(), QCryptographicHash::Sha1).toBase64());
 }
 
+bool instalacaoFaturaCaixasNFe()
+{
+    const QString instalacao = setting(QStringLiteral("edoc/instalacao_faturamento_caixas")).toString().trimmed();
+    if (instalacao.isEmpty())
+        return false;
+    db::Query q;
+    q.sql() << "SELECT NAME FROM KAVRO.PARAMETERS";
+    q.open();
+    return !q.isEmpty() && q.field(0).asString().trimmed().compare(instalacao, Qt::CaseInsensitive) == 0;
+}
+
 QString csrtEmpresa(int codigo_empresa)
 {
     return setting(QStringLiteral("edoc/csrt_%1").arg(codigo_empresa)).toString();
@@ -271,8 +283,18 @@ void gravarTX2NFe(int id_nota, const QStringList& tx2)
     }
 }
 
-void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& p)
+QString ambienteNFe(const ParametrosTX2NFe& p)
 {
+    QString ambiente = p.ambiente.trimmed();
+    if (ambiente.isEmpty() && p.statusNFe)
+        ambiente = lerStatusNFeParametros(p.statusNFe()).Ambiente;
+    return ambiente.isEmpty() ? QStringLiteral("P") : ambiente.left(1).toUpper();
+}
+
+void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& parametros)
+{
+    ParametrosTX2NFe p = parametros;
+    p.ambiente = ambienteNFe(parametros);
     const ConsultasTX2NFe& c = p.consultas ? *p.consultas : consultasTX2NFe();
     nfe.NFe = QStringList{QStringLiteral("INCLUIR")};
     nfe.chave_acesso.clear();
@@ -288,6 +310,7 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& p)
     ctx.valores.insert(QStringLiteral("ambiente_fatura"), p.ambienteFatura);
     ctx.valores.insert(QStringLiteral("hashCSRT"), QString());
     valoresDestinoNFe(ctx, nfe.id_nota, p.ambiente, p.enviaHashRespTecnico);
+    ctx.valores.insert(QStringLiteral("faturaCaixas"), instalacaoFaturaCaixasNFe() ? 1 : 0);
     const bool enviaHash = ctx.valores.value(QStringLiteral("envia_hash_resp_tecnico")).toInt() == 1;
     AjusteTagsTX2 casas;
     casas.casas = casasTX2NFe();

@@ -59,7 +59,10 @@ void validarRegraTransportadora(int id_nota);
 void excluirControleICMSSTRetido(const QVariant& sequencial_nota_saida);
 
 struct ParametrosTX2NFe {
+    // The environment letter of the form's label; when empty, the first letter of the Ambiente of the
+    // NF-e service's status text (statusNFe, read by lerStatusNFeParametros), "P" without one.
     QString ambiente = QStringLiteral("P");
+    std::function<QString()> statusNFe;
     int naoEnviaTransp = 0;
     QVariant impressoraEdoc;
     bool enviaHashRespTecnico = false;
@@ -75,6 +78,13 @@ struct ParametrosTX2NFe {
     std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line
     const ConsultasTX2NFe* consultas = nullptr;
 };
+
+// The one installation that invoices items in boxes: the name of KAVRO.PARAMETERS equals the setting
+// "edoc/instalacao_faturamento_caixas" (no setting: none).
+bool instalacaoFaturaCaixasNFe();
+
+// The environment letter the document binds as AMBIENTE (the label's, else the service status's, else "P").
+QString ambienteNFe(const ParametrosTX2NFe& p);
 
 // Builds the NF-e of nfe.id_nota into nfe.NFe and sets its key; raises when a check fails. The TX2 text
 // is stored in arquivo_tx2 (a failing write is ignored).

@@ -125,6 +125,17 @@ QString zerosSqlTX2(const QString& expressao, int n)
     return QStringLiteral("SUBSTR('%1' || %2, LENGTH(%2) + 1, %3)").arg(QString(n, QLatin1Char('0')), texto).arg(n);
 }
 
+QString decimaisSqlTX2(const QString& expressao, int n)
+{
+    // the digits of the rounded number times 10^n, with n zeros before them, cut at the point
+    const QString digitos = QStringLiteral("('%1' || CAST(ABS(CAST(ROUND((%2) * 1%1) AS BIGINT)) AS VARCHAR(30)))")
+                                .arg(QString(n, QLatin1Char('0')), expressao);
+    return QStringLiteral("CASE WHEN (%1) < 0 THEN '-' ELSE '' END || CAST(CAST(SUBSTR(%2, 1, LENGTH(%2) - %3) AS BIGINT) AS VARCHAR(30))"
+                          " || '.' || SUBSTR(%2, LENGTH(%2) - %3 + 1, %3)")
+        .arg(expressao, digitos)
+        .arg(n);
+}
+
 QString digitosSqlTX2(const QString& expressao)
 {
     return QStringLiteral("REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(REPLACE(%1, '.', ''), '/', ''), '-', ''), ' ', ''), '(', ''), ')', '')")

@@ -80,6 +80,9 @@ struct GrupoTX2 {
 QString numeroSqlTX2(const QString& expressao);
 QString inteiroSqlTX2(const QString& expressao);
 QString zerosSqlTX2(const QString& expressao, int n);
+// A number as text with exactly n decimals (1 to 15), rounded; computed on whole numbers so that both
+// backends write it alike whatever its column's type.
+QString decimaisSqlTX2(const QString& expressao, int n);
 QString digitosSqlTX2(const QString& expressao);
 
 // A group of one query with its open and close lines (none when empty).

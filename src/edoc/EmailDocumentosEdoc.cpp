@@ -71,21 +71,6 @@ struct AnexosEmailEdoc {
     }
 };
 
-// Q_email: the distinct billing addresses of the entity, each with the company's SMTP account.
-void abreEnderecosEmail(db::Query& q, double id_entidade, int codigo_empresa)
-{
-    q.sql() << "SELECT DISTINCT e.email, p.servidor_smtp, p.email_remetente, p.porta_smtp, p.usuario_aut_smtp, p.senha_email"
-            << "  FROM kavro_ven.entidade_email e"
-            << " CROSS JOIN kavro_nfe.parametros p"
-            << " WHERE e.tipo_mail = 'FA'"
-            << "   AND e.id_entidade = :id_entidade"
-            << "   AND p.codigo_empresa = :codigo_empresa"
-            << " ORDER BY e.email";
-    q.paramByName(QStringLiteral("id_entidade")).setAsFloat(id_entidade);
-    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(codigo_empresa);
-    q.open();
-}
-
 void configuraEmail(TEmailSettings& s, db::Query& q, const QString& assunto, const QString& mensagem)
 {
     s.ServidorSmtp = q.fieldByName(QStringLiteral("servidor_smtp")).asString();
@@ -107,6 +92,21 @@ QStringList linhasXmlEmail(db::Query& q, const char* coluna)
 }
 
 } // namespace
+
+// Q_email: the distinct billing addresses of the entity, each with the company's SMTP account.
+void abreEnderecosEmail(db::Query& q, double id_entidade, int codigo_empresa)
+{
+    q.sql() << "SELECT DISTINCT e.email, p.servidor_smtp, p.email_remetente, p.porta_smtp, p.usuario_aut_smtp, p.senha_email"
+            << "  FROM kavro_ven.entidade_email e"
+            << " CROSS JOIN kavro_nfe.parametros p"
+            << " WHERE e.tipo_mail = 'FA'"
+            << "   AND e.id_entidade = :id_entidade"
+            << "   AND p.codigo_empresa = :codigo_empresa"
+            << " ORDER BY e.email";
+    q.paramByName(QStringLiteral("id_entidade")).setAsFloat(id_entidade);
+    q.paramByName(QStringLiteral("codigo_empresa")).setAsInteger(codigo_empresa);
+    q.open();
+}
 
 DestinatariosEmailNFe destinatariosEmailNFe(int id_nota)
 {

@@ -41,6 +41,9 @@ QStringList linhasEmailTX2NFSe(const DestinatariosEmailNFe& d);
 void incluirEmailNFe(TNFe& nfe);
 void incluirEmailNFSe(TNFe& nfe);
 
+// Q_email: the distinct billing ("FA") addresses of the entity, each with the company's SMTP account.
+void abreEnderecosEmail(db::Query& q, double id_entidade, int codigo_empresa);
+
 // The DANFE model when the company names none: the NF-e component's template folder + "Danfe/retrato.rtm".
 QString caminhoRtmPadrao(const TspdNFe& spdNFe);
 

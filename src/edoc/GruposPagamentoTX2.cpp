@@ -71,6 +71,89 @@ bool codigoAntesDaVigencia(const db::Query& q, const QDate& vigencia, const QDat
     return true;
 }
 
+// The order's collection kind as the published payment code (cash 01, cheque 02, card 05, bank slip 15).
+QString codigoEspecieCobrancaSql(const QString& tipo)
+{
+    return QStringLiteral("CASE %1 WHEN 'AV' THEN '01' WHEN 'CH' THEN '02' WHEN 'CA' THEN '05' WHEN 'CO' THEN '15' ELSE '99' END").arg(tipo);
+}
+
+// The NF-e's payment (Q_ParteNFe): its own code, else an outbound NF-e's by the collection kind of its
+// order; from note 2023.004 a bank slip names the branch collecting the first receivable title.
+QString parteNFeSql()
+{
+    static const QString sql = [] {
+        const QString especie = QStringLiteral(
+            "(SELECT MIN(%1) FROM KAVRO_MAT.NOTA_SAIDA S JOIN KAVRO_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+            " JOIN KAVRO_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = PD.ID_ESPECIE_COBRANCA WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL)")
+                                    .arg(codigoEspecieCobrancaSql(QStringLiteral("EC.TIPO")));
+        const QString tpag = QStringLiteral("CASE WHEN COALESCE(N.FINALIDADE, 1) = 1 THEN COALESCE(N.FORMA_PGTO_SEFAZ, CASE WHEN"
+                                            " N.TIPO_DOCUMENTO = 1 THEN %1 END, '99') ELSE COALESCE(N.FORMA_PGTO_SEFAZ, '90') END")
+                                 .arg(especie);
+        const QString cnpjAgencia = digitosSqlTX2(QStringLiteral("AG.CNPJ"));
+        const QString boleto = QStringLiteral(":nt2023004_111 = 1 AND %1 = '15'").arg(tpag);
+        return QStringLiteral(
+                   "SELECT %1 AS \"TPAG_YA02\", CASE WHEN :nt2020006_120 = 1 THEN N.DESC_MEIO_PAGAMENTO_SEFAZ END AS \"XPAG_YA02A\","
+                   " CASE WHEN %1 = '90' OR COALESCE(N.FINALIDADE, 1) <> 1 THEN '0.00' ELSE CAST(N.VALOR_TOTAL + 0.0 AS VARCHAR(40)) END"
+                   " AS \"VPAG_YA03\",")
+                   .arg(tpag)
+            + QStringLiteral(" CASE WHEN %1 AND LENGTH(%2) > 11 THEN %3 END AS \"CNPJPag_YA03c\","
+                             " CASE WHEN %1 AND COALESCE(%2, '') <> '' THEN AG.UF END AS \"UFPag_YA03d\",")
+                  .arg(boleto, cnpjAgencia, zerosSqlTX2(cnpjAgencia, 14))
+            + QStringLiteral(
+                  " CASE WHEN N.TIPO_DOCUMENTO = 0 THEN NULL WHEN N.FORMA_PGTO_SEFAZ IN ('03', '04') OR :ENVIOU_B25C = '1' THEN '1' END"
+                  " AS \"TPINTEGRA_YA04a\","
+                  " CASE WHEN :nt2020006_110 = 1 AND N.TIPO_DOCUMENTO = 1 AND :ENVIOU_B25C = '1' THEN CAST(:CNPJ_INTERMED AS VARCHAR(14)) END"
+                  " AS \"CNPJ_YA05\", N.ID_NOTA_FISCAL AS \"ID_NOTA_FISCAL\" FROM KAVRO_NFE.NOTA_FISCAL N"
+                  " LEFT JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                  " LEFT JOIN (SELECT S.ID_NOTA_FISCAL, MIN(RT.SEQUENCIAL_TITULO_RECEBER) AS TITULO FROM KAVRO_MAT.NOTA_SAIDA S"
+                  " JOIN KAVRO_FIN.RELACIONAMENTO_TITULO_RECEBER RT ON RT.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA"
+                  " GROUP BY S.ID_NOTA_FISCAL) PT ON PT.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+                  " LEFT JOIN KAVRO_FIN.TITULO_RECEBER T ON T.SEQUENCIAL_TITULO_RECEBER = PT.TITULO"
+                  " LEFT JOIN KAVRO_FIN.CONTA_CORRENTE CC ON CC.SEQUENCIAL_CONTA_CORRENTE = T.SEQUENCIAL_CONTA_CORRENTE"
+                  " LEFT JOIN KAVRO_FIN.AGENCIA AG ON AG.SEQUENCIAL_AGENCIA = CC.SEQUENCIAL_AGENCIA"
+                  " WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND SUBSTR(COALESCE(P.VERSAO_XML, '4.00'), 1, 1) <> '3'");
+    }();
+    return sql;
+}
+
+// The NF-e's order paid by card (Q_TagsNFePagamentoCartao): its collection kind of type "CT", the
+// kind's acquirer and the order's latest card transaction.
+QString pagamentoCartaoNFeSql()
+{
+    static const QString sql = [] {
+        const QString tpag = QStringLiteral("COALESCE(N.FORMA_PGTO_SEFAZ, '03')");
+        const QString cnpjCredenciadora = digitosSqlTX2(QStringLiteral("CR.CNPJ"));
+        const QString cnpjEmpresa = digitosSqlTX2(QStringLiteral("E.CGC"));
+        return QStringLiteral(
+                   "SELECT %1 AS \"TPAG_YA02\", CASE WHEN %1 = '99' AND :nt2020006_120 = 1 THEN N.DESC_MEIO_PAGAMENTO_SEFAZ END"
+                   " AS \"XPAG_YA02A\", CAST(N.VALOR_TOTAL + 0.0 AS VARCHAR(40)) AS \"VPAG_YA03\",")
+                   .arg(tpag)
+            + QStringLiteral(" CASE WHEN :nt2023004_111 = 1 AND LENGTH(%1) > 11 THEN %2 END AS \"CNPJPag_YA03c\",")
+                  .arg(cnpjCredenciadora, zerosSqlTX2(cnpjCredenciadora, 14))
+            + QStringLiteral(" CASE WHEN N.TIPO_DOCUMENTO = 0 THEN NULL ELSE '1' END AS \"TPINTEGRA_YA04A\","
+                             " CASE WHEN :nt2020006_110 = 0 THEN %1 WHEN :ENVIOU_B25C = '1' THEN CAST(:CNPJ_INTERMED AS VARCHAR(14))"
+                             " WHEN N.TIPO_DOCUMENTO = 1 THEN %1 END AS \"CNPJ_YA05\", %2 AS \"TBAND_YA06\","
+                             " H.CODIGO_AUTORIZACAO AS \"CAUT_YA07\",")
+                  .arg(cnpjCredenciadora, bandeiraCartaoNFeSql(QStringLiteral("H.BANDEIRA")))
+            + QStringLiteral(" CASE WHEN :nt2023004_111 = 1 THEN CASE WHEN CK.CODIGO_PAIS_EMPRESA = 5860 THEN %1"
+                             " WHEN COALESCE(E.TIPO_PESSOA, 'J') = 'F' THEN NULL ELSE %2 END END AS \"CNPJReceb_YA07a\",")
+                  .arg(cnpjEmpresa, zerosSqlTX2(cnpjEmpresa, 14))
+            + QStringLiteral(
+                  " '0.00' AS \"VTROCO_YA09\", N.ID_NOTA_FISCAL AS \"ID_NOTA_FISCAL\" FROM KAVRO_NFE.NOTA_FISCAL N"
+                  " JOIN KAVRO_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+                  " JOIN KAVRO_VEN.PEDIDO PD ON PD.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+                  " JOIN KAVRO_FIN.ESPECIE_COBRANCA EC ON EC.ID_ESPECIE_COBRANCA = PD.ID_ESPECIE_COBRANCA AND EC.TIPO = 'CT'"
+                  " LEFT JOIN KAVRO_FIN.CREDENCIADORA_CARTAO CR ON CR.ID_CREDENCIADORA_CARTAO = EC.ID_CREDENCIADORA_CARTAO"
+                  " LEFT JOIN KAVRO_VEN.HISTORICO_TRANSACAO_CARTAO H ON H.ID_HISTORICO_TRANSACAO_CARTAO ="
+                  " (SELECT MAX(H2.ID_HISTORICO_TRANSACAO_CARTAO) FROM KAVRO_VEN.HISTORICO_TRANSACAO_CARTAO H2"
+                  " WHERE H2.SEQUENCIAL_PEDIDO = PD.SEQUENCIAL_PEDIDO)"
+                  " LEFT JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                  " LEFT JOIN KAVRO.CONFIG_KAVRO CK ON CK.ID_CONFIG = 1"
+                  " WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL ORDER BY S.SEQUENCIAL_NOTA_SAIDA");
+    }();
+    return sql;
+}
+
 void escreveGruposYA(ContextoTX2& ctx, const QString& sql, const QString& sqlYB, bool yb)
 {
     GrupoTX2 ya = grupoTX2(sql, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRPARTE=YA"), QStringLiteral("SALVARPARTE=YA"));
@@ -149,46 +232,49 @@ void incluirPagamentosNFe(QStringList& linhas, int id_nota_fiscal, const Paramet
         return;
     const VigenciaPagamento v = vigenciaPagamento(n.field(0).value(), n.field(1).asString(), p.ambiente);
     const QDate hoje = core::dataServidor().date();
-    const QString indicador = indicadorQueFica(linhas, notaIntermediadorVigente(v.versao1, hoje));
+    const bool vigente = notaIntermediadorVigente(v.versao1, hoje);
     ContextoTX2 ctx{linhas, {}};
     valoresVigenciaPagamento(ctx, v, hoje);
     ctx.valores.insert(QStringLiteral("ID_NOTA_FISCAL"), id_nota_fiscal);
-    ctx.valores.insert(QStringLiteral("ENVIOU_B25C"), indicador);
+    ctx.valores.insert(QStringLiteral("ENVIOU_B25C"), indicadorIntermediadorTX2(linhas));
     ctx.valores.insert(QStringLiteral("CNPJ_INTERMED"), buscarCnpjIntermediadorNFe(id_nota_fiscal));
     ctx.valores.insert(QStringLiteral("ID_PERFIL"), identificacaoPerfilNFe(id_nota_fiscal));
     ctx.valores.insert(QStringLiteral("AMBIENTE"), p.ambiente);
-
-    const QString tpag = QStringLiteral("CASE WHEN COALESCE(N.FINALIDADE, 1) = 1 THEN COALESCE(N.FORMA_PGTO_SEFAZ, '99')"
-                                        " ELSE COALESCE(N.FORMA_PGTO_SEFAZ, '90') END");
-    const QString parteNFe =
-        QStringLiteral(
-            "SELECT %1 AS \"TPAG_YA02\", CASE WHEN :nt2020006_120 = 1 THEN N.DESC_MEIO_PAGAMENTO_SEFAZ END AS \"XPAG_YA02A\","
-            " CASE WHEN %1 = '90' OR COALESCE(N.FINALIDADE, 1) <> 1 THEN '0.00' ELSE CAST(N.VALOR_TOTAL + 0.0 AS VARCHAR(40)) END"
-            " AS \"VPAG_YA03\","
-            " CASE WHEN N.TIPO_DOCUMENTO = 0 THEN NULL WHEN N.FORMA_PGTO_SEFAZ IN ('03', '04') OR :ENVIOU_B25C = '1' THEN '1' END"
-            " AS \"TPINTEGRA_YA04a\","
-            " CASE WHEN :nt2020006_110 = 1 AND N.TIPO_DOCUMENTO = 1 AND :ENVIOU_B25C = '1' THEN CAST(:CNPJ_INTERMED AS VARCHAR(14)) END"
-            " AS \"CNPJ_YA05\", N.ID_NOTA_FISCAL AS \"ID_NOTA_FISCAL\" FROM KAVRO_NFE.NOTA_FISCAL N"
-            " LEFT JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
-            " WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND SUBSTR(COALESCE(P.VERSAO_XML, '4.00'), 1, 1) <> '3'")
-            .arg(tpag);
-    db::Query ya;
-    ya.sql() << parteNFe;
-    for (int i = 0; i < ya.paramCount(); ++i)
-        ya.param(i).setValue(ctx.valores.value(ya.param(i).name()));
-    ya.open();
-    if (codigoAntesDaVigencia(ya, v.versao1, hoje, p)) {
+    auto abre = [&ctx](db::Query& q, const QString& sql) {
+        q.sql() << sql;
+        for (int i = 0; i < q.paramCount(); ++i)
+            q.param(i).setValue(ctx.valores.value(q.param(i).name()));
+        q.open();
+    };
+    auto recusaCodigo = [&](const db::Query& q) {
+        if (!codigoAntesDaVigencia(q, v.versao1, hoje, p))
+            return;
         db::Query d;
         d.sql() << QStringLiteral("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL = :id_nota");
         d.paramByName(QStringLiteral("id_nota")).setValue(id_nota_fiscal);
         d.execSql();
         throw Abort();
-    }
+    };
     const QString parteYB = QStringLiteral(
         "SELECT CASE WHEN :ENVIOU_B25C = '1' THEN CAST(:CNPJ_INTERMED AS VARCHAR(14)) END AS \"CNPJ_YB02\","
         " CASE WHEN :ENVIOU_B25C = '1' THEN NULLIF(CAST(:ID_PERFIL AS VARCHAR(60)), '') END AS \"idCadIntTran_YB03\","
         " N.ID_NOTA_FISCAL AS \"ID_NOTA_FISCAL\" FROM KAVRO_NFE.NOTA_FISCAL N WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL AND N.TIPO_DOCUMENTO = 1");
-    escreveGruposYA(ctx, parteNFe, parteYB, indicador == QLatin1String("1"));
+
+    // an order paid by card: one YA a row; the indicator line stays, YB from the note's date
+    db::Query cartao;
+    abre(cartao, pagamentoCartaoNFeSql());
+    if (!cartao.isEmpty()) {
+        recusaCodigo(cartao);
+        escreveGruposYA(ctx, pagamentoCartaoNFeSql(), parteYB, ctx.valores.value(QStringLiteral("ENVIOU_B25C")) == QLatin1String("1") && vigente);
+        return;
+    }
+
+    const QString indicador = indicadorQueFica(linhas, vigente);
+    ctx.valores.insert(QStringLiteral("ENVIOU_B25C"), indicador);
+    db::Query ya;
+    abre(ya, parteNFeSql());
+    recusaCodigo(ya);
+    escreveGruposYA(ctx, parteNFeSql(), parteYB, indicador == QLatin1String("1"));
 }
 
 void incluirPagamentosCupom(QStringList& linhas, double id_cupom, const ParametrosPagamentosTX2& p)

@@ -54,6 +54,17 @@ QString bandeiraCartaoNFe(const QString& bandeira)
     return QStringLiteral("99");
 }
 
+QString bandeiraCartaoNFeSql(const QString& expressao)
+{
+    QString sql = QStringLiteral("CASE WHEN UPPER(%1) IN ('AMEREICAN EXPRESS', 'AMERICAN EXPRESS') THEN '03'").arg(expressao);
+    for (const auto& [padrao, codigo] : kBandeirasCartao) {
+        const QString nome = QString::fromLatin1(padrao).replace(QLatin1Char('%'), QLatin1Char(' '));
+        if (nome != QLatin1String("AMERICAN EXPRESS"))
+            sql += QStringLiteral(" WHEN UPPER(%1) = '%2' THEN '%3'").arg(expressao, nome, QLatin1String(codigo));
+    }
+    return sql + QStringLiteral(" ELSE '99' END");
+}
+
 bool codigoPagamentoNotaTecnica2020006(const QString& tPag)
 {
     static const QStringList codigos = {QStringLiteral("16"), QStringLiteral("17"), QStringLiteral("18"), QStringLiteral("19")};

@@ -13,6 +13,8 @@ QString bandeiraCartaoCupomSql(const QString& expressao);
 // tBand_YA06 of an NF-e's card transaction: the brand upper-cased and compared for equality; 99 otherwise.
 // "AMEREICAN EXPRESS" (the stored spelling) and "AMERICAN EXPRESS" both give 03.
 QString bandeiraCartaoNFe(const QString& bandeira);
+// The same rule as a SQL expression over a text expression of our own (the NF-e's card query).
+QString bandeiraCartaoNFeSql(const QString& expressao);
 
 // True when tPag_YA02 is one of the codes 16 to 19, valid only from technical note 2020.006.
 bool codigoPagamentoNotaTecnica2020006(const QString& tPag);

@@ -149,6 +149,14 @@ void verificaSelecaoReenviarEmail(db::Query& selecao, bool pEnviandoAposAutoriza
                           kSelecioneNotaSelecao);
 }
 
+void verificaSelecaoReenviarEmailNFSe(db::Query& selecao)
+{
+    verificaLinhasSelecao(selecao, autorizadaOuCancelada, QStringLiteral("Para a(s) NFSe(s) "),
+                          QStringLiteral(" selecionada(s) não é permitido envio de email! Somente é permitido enviar e-mail de NFSes "
+                                         "Autorizadas ou Canceladas! "),
+                          QStringLiteral("Atenção! Selecione uma NFS-e para prosseguir! "));
+}
+
 void verificaSelecaoAutorizada(db::Query& selecao)
 {
     verificaLinhasSelecao(

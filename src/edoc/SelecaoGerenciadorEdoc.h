@@ -41,6 +41,8 @@ enum class AbaFaturamentoEdoc { MDFe, CTe, Outra };
 // The checks, from the query's current row to its end.
 void verificaSelecaoExportaXml(db::Query& selecao);
 void verificaSelecaoReenviarEmail(db::Query& selecao, bool pEnviandoAposAutorizacao);
+// The NFS-e re-send check, from the current row: the numbers not in A or C refused, or an empty selection.
+void verificaSelecaoReenviarEmailNFSe(db::Query& selecao);
 void verificaSelecaoAutorizada(db::Query& selecao);
 void verificaSelecaoObservacoes(db::Query& selecao);
 void verificaSelecaoFaturamento(db::Query& selecao, AbaFaturamentoEdoc aba);

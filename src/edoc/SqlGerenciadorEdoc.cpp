@@ -213,4 +213,24 @@ void preparaCamposGerenciador(db::Query& lista, bool protocolos)
     };
 }
 
+QStringList sqlGerenciadorNFSe()
+{
+    return {QStringLiteral("SELECT CASE WHEN n.situacao IN ('P', 'D') THEN 1 ELSE 0 END AS sel,"
+                           "       COALESCE(m.codigo, n.modelo_documento) AS modelo, n.especie, n.serie, n.numero_documento,"
+                           "       n.categoria, n.id_entidade_dest, d.codigo_entidade AS codigo_entidade_dest, n.nome_dest, n.data_emissao,"
+                           "       n.data_saida_entrada, n.valor_total,"
+                           "       n.usuario_criacao || ' ' || CAST(n.data_criacao AS VARCHAR(30)) AS criacao,"
+                           "       n.id_nota_fiscal, n.chave_acesso, n.situacao, n.codigo_empresa, n.tipo_documento, n.forma_emissao,"
+                           "       s.sequencial_nota_saida, n.usuario_criacao,"
+                           "       (SELECT MIN(r.sequencial_titulo_receber) FROM kavro_fin.relacionamento_titulo_receber r"
+                           "         WHERE r.sequencial_nota_saida = s.sequencial_nota_saida) AS sequencial_titulo_receber,"
+                           "       CAST(NULL AS VARCHAR(60)) AS linha_digitavel"),
+            QStringLiteral("  FROM kavro_nfe.nota_fiscal n"),
+            QStringLiteral("  JOIN kavro_mat.nota_saida s ON s.id_nota_fiscal = n.id_nota_fiscal"),
+            QStringLiteral("  LEFT JOIN kavro_fis.modelo_documento_efd m ON m.id_modelo_documento_efd = n.id_modelo_documento_efd"),
+            QStringLiteral("  LEFT JOIN kavro_ven.entidade d ON d.id_entidade = n.id_entidade_dest"),
+            QStringLiteral(" WHERE n.id_nota_fiscal IN (SELECT c.numero FROM kavro.clausula_in c WHERE c.chave = :id_nota_fiscal)"),
+            QStringLiteral(" ORDER BY n.especie, n.serie, s.nota_saida")};
+}
+
 } // namespace kavro::edoc

@@ -23,6 +23,9 @@ QStringList sqlGerenciadorNotasDestinadas();
 QStringList sqlGerenciadorOrdemCompra();
 // Q_Romaneio: the NF-e of the outbound invoices of the load lists under IN-list key 14.
 QStringList sqlGerenciadorRomaneio();
+// Q_NFSe: the NFS-e whose ids are under the IN-list key :id_nota_fiscal, with their outbound invoice,
+// model, recipient and first receivable title, by species, series and outbound number.
+QStringList sqlGerenciadorNFSe();
 // Q_UsuarioPreferencias: the preference row of :id_entidade.
 QStringList sqlGerenciadorUsuarioPreferencias();
 

@@ -180,6 +180,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaSelecao();
     ligaImpressao();
     ligaCancelamento();
+    ligaCTe();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
@@ -212,13 +213,16 @@ void TF_eDoc_Nativo::ligaListas()
     // The lists of the CT-e, trip, NFS-e and MDF-e tabs: empty until their operations are built.
     Q_Cte = std::make_unique<db::Query>(kBaseEdocNativo);
     Q_Viagem = std::make_unique<db::Query>(kBaseEdocNativo);
-    Q_NFSe = std::make_unique<db::Query>(kBaseEdocNativo);
+    Q_NFSe = nova(sqlGerenciadorNFSe());
+    Q_NFSe->setCachedUpdates(true);
+    preparaCamposGerenciador(*Q_NFSe, false);
     Q_MDFe = std::make_unique<db::Query>(kBaseEdocNativo);
 
     // Q_NFeAfterOpen, also Q_OrdemCompra's
     const auto formatoValor = [](db::Query& q) { q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00"); };
     Q_NFe->afterOpen = formatoValor;
     Q_OrdemCompra->afterOpen = formatoValor;
+    Q_NFSe->afterOpen = formatoValor;
 
     Q_UsuarioPreferencias = nova(sqlGerenciadorUsuarioPreferencias());
     Q_UsuarioPreferencias->setCachedUpdates(true);
@@ -264,6 +268,11 @@ void TF_eDoc_Nativo::ligaListas()
           {sel, {"TIPO", "Tipo"}, {"MODELO", "Modelo"}, {"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"},
            {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CATEGORIA", "Categoria"}, {"NOME_DEST", "Razão Social"},
            {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"CRIACAO", "Criação"}, {"ID_NOTA_FISCAL", "ID"}});
+    cxGridNFSe = ui_->cxGridNFSe;
+    grade(cxGridNFSe, Q_NFSe.get(), modeloNFSe_, gradeNFSe_,
+          {sel, {"MODELO", "Modelo"}, {"ESPECIE", "Espécie"}, {"SERIE", "Série"}, {"NUMERO_DOCUMENTO", "Documento"},
+           {"SITUACAO_NOTA", "Situação"}, {"MODO", "Modo"}, {"CATEGORIA", "Categoria"}, {"NOME_DEST", "Razão Social"},
+           {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"CRIACAO", "Criação"}, {"ID_NOTA_FISCAL", "ID"}});
 }
 
 void TF_eDoc_Nativo::ligaControles()
@@ -279,6 +288,7 @@ void TF_eDoc_Nativo::ligaControles()
     ui::connectGuarded(btnAtualizaStatus, &QPushButton::clicked, this, [this] { btnAtualizaStatusClick(); });
     ligaEnvio();
     ligaMDFe();
+    ligaAcompanhamentos();
     ui::connectGuarded(TimerAtualizaStatus, &QTimer::timeout, this, [this] { TimerAtualizaStatusTimer(); });
     ui::connectGuarded(TimerStandBy, &QTimer::timeout, this, [this] { TimerStandByTimer(); });
     for (QLabel* chave : {DBText4, DBTextDFe4})
@@ -756,22 +766,30 @@ void GerenciadorEdocNativo::gerenciarRomaneio()
     f.gerenciarRomaneio();
 }
 
-namespace {
-[[noreturn]] void abaIndisponivelNativo(const char* aba)
+void GerenciadorEdocNativo::gerenciarCTe()
 {
-    throw Error(QStringLiteral("O gerenciamento de %1 ainda não está disponível no gerenciador e-Doc.").arg(QLatin1String(aba)));
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.gerenciarCTe();
 }
-} // namespace
-
-void GerenciadorEdocNativo::gerenciarCTe() { abaIndisponivelNativo("CT-e"); }
 void GerenciadorEdocNativo::gerenciarMDFe()
 {
     TF_eDoc_Nativo& f = formulario();
     LiberaAoFimNativo libera{form_};
     f.abrirGerenciadorMDFe();
 }
-void GerenciadorEdocNativo::gerenciarViagem() { abaIndisponivelNativo("viagens"); }
-void GerenciadorEdocNativo::gerenciarNFSe(int) { abaIndisponivelNativo("NFS-e"); }
+void GerenciadorEdocNativo::gerenciarViagem()
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.gerenciarViagem();
+}
+void GerenciadorEdocNativo::gerenciarNFSe(int id_nota_fiscal)
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.gerenciarNFSe(id_nota_fiscal);
+}
 
 void GerenciadorEdocNativo::gerenciarOrdemCompra(int id_ordem_compra)
 {
@@ -792,6 +810,6 @@ void GerenciadorEdocNativo::fncSetIdentificador(const QString& pIdentificador) {
 void GerenciadorEdocNativo::fncSetEmitenteCTe(double pEmitente) { formulario().fncSetEmitenteCTe(pEmitente); }
 
 db::Query* GerenciadorEdocNativo::selecionarNFe() { return formulario().selecionarNFe(); }
-db::Query* GerenciadorEdocNativo::selecionarCTe() { abaIndisponivelNativo("seleção de CT-e"); }
+db::Query* GerenciadorEdocNativo::selecionarCTe() { return formulario().selecionarCTe(); }
 
 } // namespace kavro::edoc

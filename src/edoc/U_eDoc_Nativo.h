@@ -11,6 +11,8 @@
 // their own units.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/AcompanhamentosEdocNativo.h"
+#include "edoc/CancelamentoCTe.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/EnvioMDFe.h"
@@ -19,6 +21,7 @@
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
+#include "edoc/ServicoNFSe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
 
@@ -368,11 +371,37 @@ public:
     void inutilizarFacade();
     core::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo, const QString& aSerie,
                                         const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
+    // --- NFS-e through the service (U_eDoc_Nativo_NFSe.cpp; the road itself is ServicoNFSe)
+    QTableView* cxGridNFSe = nullptr;
+    // The key dialog of an accepted RPS (TF_eDocSetaChaveNFSe, shown modally); tests replace it.
+    std::function<void(const QString& numeroRps)> informaChaveNFSe;
+    void gerenciarNFSe(int id_nota_fiscal);
+    void limitarModosNFSe();
+    bool abaNFSeAtiva() const;
+    db::Query* selecionarNFSeMarcadas();
+    void enviarNFSeFacade(db::Query& selecao);
+    void resolverNFSeFacade(db::Query& selecao);
+    void exibirStatusNFSe();
+    void gerenciaReenvioemailsNFSe(db::Query& selecao);
+    void gerenciaEnvioemailsNFSe(db::Query& selecao);
+    void exportarXmlNFSe(const QString& caminho, double id_nota_fiscal);
+    void imprimeNFSe(db::Query& selecao);
+    void previewNFSe();
+    ServicoNFSe servicoNFSe();
+    EmpresaNFSe empresaNFSe() const;
+    // The send and resolve facades: the selection's check for the operation ("E", "R"), the log
+    // cleared, the body, the selection marked again; an error in red.
+    void fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo);
+
     // IGerenciadorEPEC: the EPEC list opened by this manager
     double empresaGerenciador() const override;
     void reabrirNFeSelecionada() override;
     void resolverNFeFacade(db::Query& Q_Notas) override;
     LogGerenciadorEPEC logGerenciador() const override;
+    // --- The follow-ups' context and the "Monitoramento" button (U_eDoc_Nativo_Acompanhamentos.cpp; the
+    // rules are AcompanhamentosEdocNativo)
+    ContextoAcompanhamentosEdoc contextoAcompanhamentos();
+    void BtnMonitoramentoClick();
 
     // --- NF-e cancellation (U_eDoc_Nativo_Cancelamento.cpp; the road itself is CancelamentoNFe, the
     // dialog TF_eDocNFeCancelamento)
@@ -398,9 +427,28 @@ public:
     void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
     void cancelarViagemMonitoramentoRomaneios();
 
+    // --- CT-e and trips (U_eDoc_Nativo_CTe.cpp; the rules are SituacaoCTe, CancelamentoCTe, ConsultasCTe)
+    QTableView* cxGridCTe = nullptr;
+    QTableView* cxGridViagem = nullptr;
+    QPushButton* btnDesfazerFaturamentoCTe = nullptr;   // "Desfazer Manifestação" of the trip tab
+    std::unique_ptr<db::Query> Q_CTeSelecionado;
+    void gerenciarCTe();
+    void gerenciarViagem();
+    // Rebuilds IN-list key 1 from the marked rows of the visible CT-e or trip list and reopens Q_CTeSelecionado.
+    db::Query* selecionarCTe();
+    void reselecionarCTe(db::Query& selecao);
+    void cancelarCTeFacade();
+    void cancelarCTeSelecionados(db::Query& selecao);
+    void cancelarCTe(double id_cte);
+    void btnDesfazerFaturamentoCTeClick();
+    void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
+    void reenviarEmailCTeFacade();
+    void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+
 private:
     EnvioNFe envioNFe();
     void ligaEnvio();
+    void ligaAcompanhamentos();
     void ligaControles();
     void ligaListas();
     void preparaCaixaStatusNFe();
@@ -422,6 +470,16 @@ private:
     void ligaImpressao();
     ImpressaoDocumentosEdoc impressaoDocumentos();
     void ligaCancelamento();
+    void ligaCTe();
+    // The visible list reopened and the rows of the selection (by its id column; the lists' key is
+    // ID_NOTA_FISCAL) marked again; errors logged in black.
+    void remarcaListaAtual(db::Query& selecao, const QString& campoId);
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta);
+    // The status box, parameters and certificate notice of the CT-e and trip lists.
+    void preparaCaixaStatusCTe();
+    CancelamentoCTe cancelamentoCTe();
+    db::DatasetModel* modeloCTe_ = nullptr;
+    db::DatasetModel* modeloViagem_ = nullptr;
     CancelamentoNFe cancelamentoNFe();
     TF_eDocNFeCancelamento* criaDialogoCancelamento(db::Query& selecao);
     // reselecionarNFe of the cancellation: the rows marked again, the NF-e tab's list reopened.
@@ -477,6 +535,8 @@ private:
     std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;
     db::DatasetModel* modeloRomaneio_ = nullptr;
     db::DatasetModel* modeloOrdemCompra_ = nullptr;
+    db::DatasetModel* modeloNFSe_ = nullptr;
+    QSortFilterProxyModel* gradeNFSe_ = nullptr;
     QSortFilterProxyModel* gradeRomaneio_ = nullptr;
     QSortFilterProxyModel* gradeOrdemCompra_ = nullptr;
     std::optional<RegistroGerenciadorAberto> presenca_;

@@ -102,7 +102,7 @@ void TF_eDoc_Nativo::cancelarFacade()
     if (cancelarMDFeDaAba())
         return;
     if (abaCTeVisivel()) {
-        exibirLog(QStringLiteral("O cancelamento de CT-e") + kIndisponivelCancelamento, Qt::red);
+        cancelarCTeFacade();
         return;
     }
     db::Query* selecao = nullptr;

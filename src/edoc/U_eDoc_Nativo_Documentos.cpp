@@ -3,6 +3,8 @@
 // the service's CT-e mode, the look-ups, the commitment term and the load list's Excel export.
 #include "edoc/U_eDoc_Nativo.h"
 
+#include "banking/boletos/IImpressaoBoleto.h"
+
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Planilha.h"
 #include "edoc/ConsultasGerenciadorEdoc.h"
@@ -239,9 +241,16 @@ void TF_eDoc_Nativo::reenviarEmailFacade()
         op.gerenciaReenvioEmailsMDFe(*manifestos, false);
         return;
     }
-    // The CT-e (and trip) and NFS-e tabs get their re-send with their own lists.
-    if (abaExibida(TabSheetMDFe) || PageControl1->isTabVisible(PageControl1->indexOf(TabSheetCTe)) || abaExibida(TabSheetViagem)
-        || abaExibida(TabSheetNFSe))
+    if (abaExibida(TabSheetNFSe)) {
+        gerenciaReenvioemailsNFSe(*selecionarNFSeMarcadas());
+        return;
+    }
+    if (abaCTeVisivel()) {
+        reenviarEmailCTeFacade();
+        return;
+    }
+    // The MDF-e tab gets its re-send with its own list.
+    if (abaExibida(TabSheetMDFe))
         return;
     db::Query* selecao = selecionarNFe();
     verificaSelecaoReenviarEmail(*selecao, false);
@@ -251,7 +260,15 @@ void TF_eDoc_Nativo::reenviarEmailFacade()
     habilitarBotoes(false, false);
     limparLog();
     gerenciaReenvioemails(*selecionarNFe(), false);
-    // The slips' e-mail question comes with the follow-ups after authorisation.
+    const db::Field* boleto = Q_Parametros && Q_Parametros->active() ? Q_Parametros->findField(QStringLiteral("enviar_email_boleto")) : nullptr;
+    if (!boleto || boleto->asInteger() != 1)
+        return;
+    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")) != ui::Button::Yes)
+        return;
+    limparLog();
+    habilitarBotoes(false, false);
+    limparLog();
+    acompanhamentosEdoc().gerarEnviarBoletos(*selecionarNFe(), banking::boletos::opReenviar);
 }
 
 void TF_eDoc_Nativo::btnReenviaClick()

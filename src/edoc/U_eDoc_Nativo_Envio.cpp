@@ -145,8 +145,12 @@ void TF_eDoc_Nativo::btnEnviaClick()
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
     if (enviarMDFeDaAba())
         return;
-    // The CT-e and NFS-e sends come with their tabs.
-    if (abaExibida(TabSheetCTe) || abaExibida(TabSheetNFSe))
+    if (abaExibida(TabSheetNFSe)) {
+        enviarNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
+    // The CT-e sends come with their tab.
+    if (abaExibida(TabSheetCTe))
         return;
     db::Query* selecao = selecionarNFe();
     enviarNFe(*selecao);
@@ -258,7 +262,9 @@ void TF_eDoc_Nativo::exibirResultadoNFe(const core::TRetornoManager& resultado, 
     exibirLog(linha.texto, linha.cor);
 }
 
-void TF_eDoc_Nativo::reselecionarNFe(db::Query& selecao)
+void TF_eDoc_Nativo::reselecionarNFe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_nota_fiscal")); }
+
+void TF_eDoc_Nativo::remarcaListaAtual(db::Query& selecao, const QString& campoId)
 {
     try {
         db::Query* lista = datasetAtual();
@@ -268,7 +274,7 @@ void TF_eDoc_Nativo::reselecionarNFe(db::Query& selecao)
         lista->open();
         const bool marca = lista->findField(QStringLiteral("SEL")) != nullptr;
         for (selecao.first(); !selecao.eof(); selecao.next()) {
-            if (!lista->locate(QStringLiteral("ID_NOTA_FISCAL"), selecao.fieldByName(QStringLiteral("id_nota_fiscal")).value()))
+            if (!lista->locate(QStringLiteral("ID_NOTA_FISCAL"), selecao.fieldByName(campoId).value()))
                 continue;
             if (marca) {
                 lista->edit();
@@ -329,8 +335,12 @@ void TF_eDoc_Nativo::resolverFacade()
 {
     if (resolverMDFeDaAba())
         return;
-    // The CT-e and NFS-e resolves come with their tabs.
-    if (abaExibida(TabSheetCTe) || abaExibida(TabSheetNFSe))
+    if (abaExibida(TabSheetNFSe)) {
+        resolverNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
+    // The CT-e resolves come with their tab.
+    if (abaExibida(TabSheetCTe))
         return;
     resolverNFeFacade(*selecionarNFe());
 }
@@ -341,11 +351,13 @@ void TF_eDoc_Nativo::enviar_nfeEpec_completo(db::Query& q_notas) { envioNFe().en
 
 // --- XML export
 
-void TF_eDoc_Nativo::exportarXmlNFe(const QString&, const QString& caminho, double)
+void TF_eDoc_Nativo::exportarXmlNFe(const QString&, const QString& caminho, double id_nota_fiscal)
 {
     try {
-        // the NFS-e export comes with its tab
-        envioNFe().exportarXmlNFe(*selecionarNFe(), caminho);
+        if (abaNFSeAtiva())
+            exportarXmlNFSe(caminho, id_nota_fiscal);
+        else
+            envioNFe().exportarXmlNFe(*selecionarNFe(), caminho);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 // TF_eDoc_Nativo: "Exporta XML", "Imprime" and "Preview" over the selection of the visible tab, the
 // imported inbound document's road, and the invoices printed on pre-printed paper (the print panel
 // of a company that issues no electronic invoices) with the cancellation of printed invoices.
+#include "edoc/SituacaoCTe.h"
 #include "edoc/U_eDoc_Nativo.h"
 
 #include "edoc/FormularioPreImpressoEdoc.h"
@@ -114,9 +115,14 @@ void TF_eDoc_Nativo::exportarXmlFacade()
             exportarXmlMDFeDaAba();
             return;
         }
-        if (abaCTeVisivel())
-            throw Error(QStringLiteral("A exportação de XML de CT-e") + kIndisponivelImpressao);
-        verificaSelecaoExportaXml(*selecionarNFe());
+        const bool cte = abaCTeVisivel();
+        if (cte) {
+            db::Query* selecao = selecionarCTe();
+            selecao->first();
+            verificaSelecaoExportaXMLCTe(*selecao);
+        } else {
+            verificaSelecaoExportaXml(*selecionarNFe());
+        }
         if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
             return;
         habilitarBotoes(false, false);
@@ -125,7 +131,10 @@ void TF_eDoc_Nativo::exportarXmlFacade()
             return;
         limparLog();
         // the writer shows its own box before it ends the walk
-        impressaoDocumentos().gerenciaExportacao(*selecionarNFe(), pasta, exportarXmlNFeSelecao);
+        if (cte)
+            exportarXmlCTeSelecao(*selecionarCTe(), pasta);
+        else
+            impressaoDocumentos().gerenciaExportacao(*selecionarNFe(), pasta, exportarXmlNFeSelecao);
         exibirLog(QString(), Qt::darkGreen);
         exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
     } catch (const std::exception& e) {
@@ -140,10 +149,13 @@ void TF_eDoc_Nativo::imprimeFacade()
         return;
     habilitarBotoes(false, false);
     ReabilitaBotoesImpressao reabilita{*this};
-    if (abaExibida(TabSheetMDFe) || abaCTeVisivel() || abaExibida(TabSheetNFSe))
-        throw Error(QStringLiteral("A impressão de CT-e, MDF-e e NFS-e") + kIndisponivelImpressao);
+    if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
+        throw Error(QStringLiteral("A impressão de CT-e e MDF-e") + kIndisponivelImpressao);
     try {
-        impressaoDocumentos().imprimeNFe(*selecionarNFe());
+        if (abaExibida(TabSheetNFSe))
+            imprimeNFSe(*selecionarNFe());
+        else
+            impressaoDocumentos().imprimeNFe(*selecionarNFe());
     } catch (const Abort&) {
         // the empty selection's warning was shown
     }
@@ -161,9 +173,12 @@ void TF_eDoc_Nativo::previewFacade()
             operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
             return;
         }
-        if (abaCTeVisivel() || abaExibida(TabSheetNFSe))
-            throw Error(QStringLiteral("A visualização de CT-e e NFS-e") + kIndisponivelImpressao);
-        previewNFe();
+        if (abaCTeVisivel())
+            throw Error(QStringLiteral("A visualização de CT-e") + kIndisponivelImpressao);
+        if (abaExibida(TabSheetNFSe))
+            previewNFSe();
+        else
+            previewNFe();
     } catch (const Abort&) {
     } catch (const std::exception& e) {
         exibirLog(exceptionMessage(e), Qt::red);

@@ -159,8 +159,10 @@ void TF_eDoc_Nativo::atualizarStatusFacade()
     if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860)
         return;
     try {
-        // The CT-e, MDF-e and NFS-e refreshes come with their tabs.
-        if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe && PageControl1->currentWidget() != TabSheetNFSe)
+        // The CT-e and MDF-e refreshes come with their tabs.
+        if (abaNFSeAtiva())
+            exibirStatusNFSe();
+        else if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe)
             atualizarStatusNFe();
     } catch (const std::exception& e) {
         exibirLog(exceptionMessage(e), Qt::red);

@@ -5,6 +5,7 @@
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "banking/register/ICadastroBancos.h"
 #include "banking/register/U_Banco.h"
+#include "edoc/AcompanhamentosEdocNativo.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "framework/FormFactory.h"
@@ -44,6 +45,7 @@ void instalaFabricas()
     banking::cadastro::instalaCadastroBancos([](QWidget* parent) { banking::cadastro::cadastrarBancos(parent); });
     // the fiscal-document managers: the native one, or the service back-end's for MENSAGEIRO "M"
     edoc::instalaGerenciadoresEdoc();
+    edoc::instalaAcompanhamentosEdocNativo();
     // the managers' invoice-print queries, which the invoice layouts read
     framework::FormFactory<printing::IConsultasImpressaoNotaFiscal>::set(
         [](QWidget*) -> std::unique_ptr<printing::IConsultasImpressaoNotaFiscal> { return std::make_unique<ConsultasImpressaoGerenciador>(); });

@@ -60,11 +60,54 @@ std::optional<CategoriaEntradaLida> leCategoriaEntrada(double codigo)
     return c;
 }
 
+void RegrasCategoriaImportacao::saidaCategoriaUnica()
+{
+    EstadoImportacao& e = motor_.estado;
+    TelaImportacao& t = motor_.tela;
+    const double valor = core::textoParaNumero(t.categoriaEntrada, 0);
+    t.lblCategoria.clear();
+    if (valor != 0)
+        t.lblCategoria = core::buscaCampo("KAVRO_MAT.CATEGORIA_NOTA_ENTRADA", "DESCRICAO", "SEQUENCIAL_CATEGORIA_ENTRADA", "", valor).toString();
+    if (valor <= 0)
+        return;
+    if (e.old_Categoria == 0) {
+        leCategoriaCadastrada(valor);
+        e.old_Categoria = valor;
+        motor_.mapeamento().buscaDeParaCategoria();
+        atualizaListaOrdemCompra();
+    }
+    motor_.titulos().geraTitulosAutomaticos();
+    if (motor_.geracao().colunasImpostoNaSaidaCategoria())
+        motor_.HabilitaDesabilitaColunasImpostoAuto();
+}
+
+void RegrasCategoriaImportacao::leCategoriaCadastrada(double categoria)
+{
+    linha_ = leCategoriaEntrada(categoria);
+    if (!linha_)
+        recusaCategoria();
+    motor_.SetSeqCategoriaEntrada(categoria);
+}
+
+void RegrasCategoriaImportacao::recusaCategoria()
+{
+    motor_.tela.focoCategoria = true;
+    const QString recusa = motor_.geracao().prefixoMensagemCategoria() + QStringLiteral("Categoria de entrada não cadastrada");
+    if (!motor_.geracao().categoriaRecusadaEmCaixa())
+        throw Error(recusa);
+    ui::dialogs().information(recusa, QStringLiteral(".:: Informação ::."));
+    throw Abort();
+}
+
 void RegrasCategoriaImportacao::edt_CategoriaEntradaExit()
 {
     EstadoImportacao& e = motor_.estado;
     TelaImportacao& t = motor_.tela;
     t.focoCategoria = false;
+    if (motor_.geracao().saidaCategoriaUnica()) {
+        saidaCategoriaUnica();
+        return;
+    }
     // 1, 2
     e.vRealizaApontamentoRetornoNotaRemessa = 0;
     e.vIdModalidadeTransporte = 0;
@@ -79,14 +122,8 @@ void RegrasCategoriaImportacao::edt_CategoriaEntradaExit()
         linha_ = leCategoriaEntrada(valor);
         // "Qtde Cx/Pç" before the existence check: an unknown category hides it.
         t.colunaVisivel[QStringLiteral("QtdeCxPc")] = linha_ && linha_->utiliza_quantidade_caixa == 1;
-        if (!linha_) {
-            t.focoCategoria = true;
-            const QString recusa = motor_.geracao().prefixoMensagemCategoria() + QStringLiteral("Categoria de entrada não cadastrada");
-            if (!motor_.geracao().categoriaRecusadaEmCaixa())
-                throw Error(recusa);
-            ui::dialogs().information(recusa, QStringLiteral(".:: Informação ::."));
-            throw Abort();
-        }
+        if (!linha_)
+            recusaCategoria();
         motor_.SetSeqCategoriaEntrada(valor);
         if (e.old_Categoria == 0) {
             motor_.mapeamento().buscaDeParaCategoria();

@@ -35,6 +35,9 @@ public:
     // The exit; an unknown category raises "Categoria de entrada não cadastrada" with the focus asked
     // back (tela.focoCategoria), a failing mapping raises its error.
     void edt_CategoriaEntradaExit();
+    // Reads the category, refuses an unknown one, and makes it the import's (the earlier
+    // generations' exit does it once, before the mapping).
+    void leCategoriaCadastrada(double categoria);
     // The hint label only.
     void edt_CategoriaEntradaChange();
     // The category search's request, and the chosen code written into the edit followed by the exit.
@@ -50,6 +53,10 @@ public:
     static void buscaCreditoImpostosCategoria(int& CreditaICMS, int& CreditaIPI, double Categoria);
 
 private:
+    // The earlier generations' exit.
+    void saidaCategoriaUnica();
+    // An unknown category: the error, or the box and the silent stop.
+    [[noreturn]] void recusaCategoria();
     void reducaoIcmsDoItemAtual();
     void mostraAvisoPreenchimento();
 

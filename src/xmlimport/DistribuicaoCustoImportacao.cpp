@@ -102,15 +102,20 @@ void DistribuicaoCustoImportacao::instalaEventos()
         const qint64 atual = i.active() && !i.isEmpty() ? materialInteiro(i.fieldByName(QStringLiteral("ProdutoPara")).asString()) : 0;
         return materialInteiro(q.fieldByName(QStringLiteral("ProdutoPara")).asString()) == atual;
     };
-    d.beforePost = [](db::Query& q) {
-        if (q.fieldByName(QStringLiteral("Valor")).asFloat() == 0 && q.fieldByName(QStringLiteral("CodigoContaContabil")).asFloat() > 0)
-            throw Error(QStringLiteral("É necessário informar o Valor! "));
+    d.beforePost = [this](db::Query& q) {
+        if (q.fieldByName(QStringLiteral("Valor")).asFloat() == 0 && q.fieldByName(QStringLiteral("CodigoContaContabil")).asFloat() > 0) {
+            const QString mensagem = QStringLiteral("É necessário informar o Valor! ");
+            if (!motor_.geracao().distribuicaoRecusaEmCaixa())
+                throw Error(mensagem);
+            ui::dialogs().error(mensagem);
+            throw Abort();
+        }
     };
     d.fieldByName(QStringLiteral("CodigoContaContabil")).onChange = [this](db::Field& f) {
         if (!f.isNull())
             leContaContabil(f.asString().trimmed());
     };
-    const auto objetoCusto = [](db::Field& f) {
+    const auto objetoCusto = [this](db::Field& f) {
         const QString codigo = f.asString().trimmed();
         if (f.isNull() || codigo.isEmpty())
             return;
@@ -119,7 +124,7 @@ void DistribuicaoCustoImportacao::instalaEventos()
         q.paramByName("CODIGO_OBJETO_CUSTO").setAsFloat(materialInteiro(codigo));
         q.open();
         if (q.eof())
-            throw Error(QStringLiteral("Objeto de Custo não existe!"));
+            recusaDistribuicao(QStringLiteral("Objeto de Custo não existe!"));
         f.dataSet().fieldByName(QStringLiteral("ObjetoCusto")).setAsString(q.fieldByName(QStringLiteral("DESCRICAO")).asString());
     };
     d.fieldByName(QStringLiteral("CodigoObjetoCusto")).onChange = objetoCusto;
@@ -130,9 +135,18 @@ void DistribuicaoCustoImportacao::instalaEventos()
     aux.fieldByName(QStringLiteral("CodigoObjetoCusto")).onChange = objetoCusto;
 }
 
+void DistribuicaoCustoImportacao::recusaDistribuicao(const QString& mensagem)
+{
+    if (!motor_.geracao().distribuicaoRecusaEmCaixa())
+        throw Error(mensagem);
+    ui::dialogs().information(QStringLiteral(" - ") + mensagem, QStringLiteral("Distribuição de Custo"));
+    throw Abort();
+}
+
 void DistribuicaoCustoImportacao::leContaContabil(const QString& codigo)
 {
-    if (codigo.isEmpty() || codigo == QLatin1String("0"))
+    const bool emCaixa = motor_.geracao().distribuicaoRecusaEmCaixa();
+    if (codigo.isEmpty() || (codigo == QLatin1String("0") && !emCaixa))
         return;
     db::Query q(baseDistribuicao());
     q.sql() << "SELECT DESCRICAO FROM KAVRO_FIS.CONTA_CONTABIL WHERE CONTA = :CONTA"
@@ -144,6 +158,8 @@ void DistribuicaoCustoImportacao::leContaContabil(const QString& codigo)
     q.open();
     if (q.eof()) {
         const QString mensagem = QStringLiteral("Conta Contábil não existe!");
+        if (emCaixa)
+            recusaDistribuicao(mensagem);
         if (vImportacaoMultiCTe)
             throw Error(mensagem);
         ui::dialogs().information(mensagem, QStringLiteral(".:: Informação ::."));
@@ -250,7 +266,8 @@ void DistribuicaoCustoImportacao::geraRateioOrdemCompra(const QString& material)
     d.setFiltered(true);
     if (!d.isEmpty())
         return;
-    for (const ParteRateio& p : partesRateio(VarianteRateio::PorItem, double(materialInteiro(material))))
+    const VarianteRateio variante = motor_.geracao().rateioOrdemPelasSolicitacoes() ? VarianteRateio::OutrasOrdens : VarianteRateio::PorItem;
+    for (const ParteRateio& p : partesRateio(variante, double(materialInteiro(material))))
         insereParte(p);
 }
 

@@ -98,6 +98,8 @@ private:
     void insereParte(const ParteRateio& parte);
     ValoresItemDistribuicao valoresItem();
     void leContaContabil(const QString& codigo);
+    // A refused look-up: the error, or this generation's box and the silent stop.
+    [[noreturn]] void recusaDistribuicao(const QString& mensagem);
 
     MotorImportacaoXml& motor_;
     bool gravacao_ = false;   // the rows built now are the save's

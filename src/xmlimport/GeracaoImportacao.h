@@ -68,7 +68,8 @@ public:
     // The CFOP's first-digit check of the save reads the supplier's CFOP of any document (not the
     // states of a CT-e) and refuses in a warning box with a silent stop.
     virtual bool cfopOperacaoEmCaixa() const { return false; }
-    // The save's refusals show their boxes also when the batch drives the form (no unattended mode).
+    // The save's refusals (also the warehouse check's) show their boxes when the batch drives the form
+    // too (no unattended mode).
     virtual bool caixasTambemNoLote() const { return false; }
     // A missing or inactive entity (of the document or of a title) is refused in a box or dialog.
     virtual bool entidadeRecusadaEmCaixa() const { return false; }
@@ -83,10 +84,40 @@ public:
     virtual bool pisCofinsSomadosComoEstao() const { return false; }
     // The item's columns of the second generation: VALOR_TOTAL without IPI, QUANTIDADE_UND through the
     // purchase conversion factor, the credit flags by the taxation (not by the category), no IPI in the
-    // ICMS base, PIS/COFINS released like the other taxes.
+    // ICMS base, PIS/COFINS released like the other taxes, no remittance note, box quantity or retained
+    // ICMS ST (left null).
     virtual bool colunasItemPelaTributacao() const { return false; }
     // The titles' collecting company falls back to the company's payables parameter.
     virtual bool empresaCobrancaDosParametros() const { return false; }
+    // The material's unit conversions (the save's and the grid's factor) are looked up and written
+    // under the unit as the document wrote it (else upper-cased).
+    virtual bool unidadeConversaoComoDocumento() const { return false; }
+    // The cost distribution's look-ups refuse a missing account (also "0", also in the batch) or cost
+    // object in a box " - …" captioned "Distribuição de Custo", and a row without value in an error
+    // dialog, each with a silent stop.
+    virtual bool distribuicaoRecusaEmCaixa() const { return false; }
+    // A material's rows from its linked orders take account and cost object from the purchase
+    // requests only (never from a direct order's cost split).
+    virtual bool rateioOrdemPelasSolicitacoes() const { return false; }
+    // A title added by hand takes the focus to the grid's supplier column.
+    virtual bool inclusaoTituloFocaGrade() const { return true; }
+    // The short category exit of the earlier generations: the category is read, checked and mapped
+    // once per form, the freight titles are made at every exit with a positive category, and no
+    // switch, column or panel follows the category.
+    virtual bool saidaCategoriaUnica() const { return false; }
+    // The short category exit ends with the tax columns' switch (without reading the automatic
+    // entry-tax flag again).
+    virtual bool colunasImpostoNaSaidaCategoria() const { return true; }
+    // Filling a row from an unknown or blocked material shows the material's refusal (after its prefix).
+    virtual bool avisoMaterialNoPreenchimento() const { return false; }
+    // A row's direct application makes the "Aplicação Direta" column read-only (else it never changes).
+    virtual bool aplicacaoDiretaEditavelPorLinha() const { return true; }
+    // The save's unit check takes the unit as written and refuses in a box captioned "Nota Entrada"
+    // (after the save's prefix), then stops silently.
+    virtual bool unidadeMedidaRecusadaEmCaixa() const { return false; }
+    // The material search without orders lists code and name only, by code, with no return-report
+    // restriction (and opens on column 2 like every other search).
+    virtual bool pesquisaMaterialCodigoENome() const { return false; }
     // A CFOP "Para" of fewer than 4 characters stops the save.
     virtual bool cfopParaQuatroDigitos() const = 0;
     // The save checks the panels, the titles' supplier and the references before its unit.
@@ -114,8 +145,9 @@ public:
     // and its operation nature's default IPI situation (CST_PADRAO_IPI) replaces the item's.
     virtual bool cfopComIpiPadrao() const { return false; }
     // The material's rule is the short one: the row takes the material's principal unit (no purchase
-    // unit), and the material button sets the code alone (no direct-application read, no order check,
-    // no cost distribution).
+    // unit, no stock unit, no factor of the material's unit), the unit button sets the unit alone, and
+    // the material button sets the code alone (no direct-application read, no order check, no cost
+    // distribution).
     virtual bool regraMaterialSimples() const { return false; }
 };
 

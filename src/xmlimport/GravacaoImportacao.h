@@ -18,6 +18,9 @@
 namespace kavro::db {
 class Query;
 }
+namespace kavro::inbound {
+class IAreaTrabalhoNota;
+}
 
 namespace kavro::xmlimport {
 
@@ -113,6 +116,7 @@ private:
     void concluiDentroDaUnidade();
     void concluiReabrindoAreaTrabalho();
     void atualizaTelaNotaEntrada(double sequencialNotaEntrada);
+    void restringeAreaTrabalhoEmpresaAtual(inbound::IAreaTrabalhoNota& area, double chave);
     // The inactive entity's error dialog and the stop inside the unit.
     [[noreturn]] void recusaEntidadeInativa();
     void manifestaConfirmacao();

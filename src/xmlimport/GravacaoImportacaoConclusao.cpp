@@ -5,6 +5,7 @@
 
 #include "core/U_KAVRO_HistoricoManifesto.h"
 #include "core/U_KAVRO_RetornoSefaz.h"
+#include "core/U_KAVRO_Sessao.h"
 #include "edoc/IFiscalComponents.h"
 #include "inbound/standins/ISubDialogs.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
@@ -170,6 +171,23 @@ void GravacaoImportacao::atualizaTelaNotaEntrada(double sequencialNotaEntrada)
     editor.HabilitaFornecedorOuCliente(devolucao);
 }
 
+void GravacaoImportacao::restringeAreaTrabalhoEmpresaAtual(inbound::IAreaTrabalhoNota& area, double chave)
+{
+    // The browse form's companies narrowed to the session's company, its list reshown on it.
+    db::Query& empresas = area.empresas();
+    const QString lista = empresas.sql().join(QLatin1Char('\n'));
+    empresas.close();
+    empresas.sql().clear();
+    empresas.sql() << QStringLiteral("SELECT X.* FROM (%1) X WHERE X.CODIGO_EMPRESA = :CODIGO_EMPRESA_ATUAL").arg(lista);
+    empresas.paramByName(QStringLiteral("CODIGO_EMPRESA_ATUAL")).setAsFloat(core::empresaAtual().toDouble());
+    empresas.open();
+    area.FormShow(nullptr);
+    const double empresa = !empresas.isEmpty() && empresas.findField(QStringLiteral("CODIGO_EMPRESA"))
+                               ? empresas.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat()
+                               : core::empresaAtual().toDouble();
+    reabreListaConclusao(area.notasEntrada(), empresa, chave);
+}
+
 void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEntrada, const CustoItemImportado& custo)
 {
     if (!motor_.estado.geraCustoMedio)
@@ -177,6 +195,8 @@ void GravacaoImportacao::atualizaDadosCustoMedioUnitario(double sequencialNotaEn
     inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota();
     if (!area)
         return;
+    if (motor_.geracao().conclusaoDentroDaUnidade() && area->chamadaComoAreaTrabalho())
+        restringeAreaTrabalhoEmpresaAtual(*area, sequencialNotaEntrada);
     inbound::IEditorNotaImportacao& editor = area->editorNota();
     db::Query& itens = editor.itensNotaEntrada();
     itens.close();

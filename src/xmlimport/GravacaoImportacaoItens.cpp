@@ -278,8 +278,10 @@ void GravacaoImportacao::gravaDePara(const char* tabela, const char* sequencia, 
 void GravacaoImportacao::gravaConversoesDePara()
 {
     db::Query& itens = motor_.tabelas.RxMemoryData;
+    const bool comoDocumento = motor_.geracao().unidadeConversaoComoDocumento();
     for (itens.first(); !itens.eof(); itens.next()) {
-        const QString unidade = textoGravacao(itens, "UnidadeMedida").toUpper();
+        const QString lida = textoGravacao(itens, "UnidadeMedida");
+        const QString unidade = comoDocumento ? lida : lida.toUpper();
         if (!unidade.isEmpty()) {
             const double material = apoioitens::numeroItem(textoGravacao(itens, "ProdutoPara"));
             const auto conversao = linhaGravacao(QStringLiteral("SELECT UNIDADE_DEFAULT FROM KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO"
@@ -340,7 +342,8 @@ void GravacaoImportacao::gravaItem(int numero)
     // A refusal has shown its message: the wrapped error repeats it.
     if (!motor_.itens().validaAlmoxarifado(material, numeroGravacao(a, "CodigoAlmoxarifado")))
         throw Error(RegrasItensImportacao::textoAlmoxarifadoNaoPermitido(material, numeroGravacao(a, "CodigoAlmoxarifado")));
-    RegrasItensImportacao::validaUnidadeMedida(textoGravacao(a, "UnidadeMaterial"));
+    if (const QString recusa = motor_.itens().recusaUnidadeMedida(textoGravacao(a, "UnidadeMaterial")); !recusa.isEmpty())
+        throw Error(recusa);
     itemDoMaterial_.insert(material, {chaveItem, numeroGravacao(a, "CodigoAlmoxarifado")});
 
     const double valor = numeroGravacao(a, "ProdutoValor");
@@ -570,6 +573,11 @@ void GravacaoImportacao::gravaItem(int numero)
     f("ALIQUOTA_ICMS_ST_RETIDO", numeroGravacao(a, "ALIQUOTA_ICMS_ST_RETIDO"));
     f("ALIQUOTA_RED_ICMS_ST_RETIDO", numeroGravacao(a, "ALIQUOTA_RED_ICMS_ST_RETIDO"));
     f("VALOR_ICMS_ST_RETIDO", numeroGravacao(a, "VALOR_ICMS_ST_RETIDO"));
+    if (pelaTributacao)
+        // No remittance note, box quantity or retained ICMS ST in these columns.
+        for (const char* c : {"SEQUENCIAL_NOTA_SAIDA", "QUANTIDADE_CAIXA", "FORMATO_ICMS_ST_RETIDO", "BASE_CALCULO_ICMS_ST_RETIDO",
+                              "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO", "VALOR_ICMS_ST_RETIDO"})
+            nuloGravacao(q, c);
     f("VALOR_DESCONTO_ITEM", desconto);
     f("DESPESAS_ACESSORIAS", numeroGravacao(a, "DespesasAcessorias"));
     f("VALOR_FRETE", numeroGravacao(a, "ValorFrete"));

@@ -6,7 +6,6 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DialogService.h"
 #include "xmlimport/ApoioRegrasItens.h"
 #include "xmlimport/DistribuicaoCustoImportacao.h"
 #include "xmlimport/GravacaoImportacao.h"
@@ -103,12 +102,8 @@ void GravacaoPrimeiraGeracao::gravaItem(int numero)
     const double almoxarifado = numeroItemPrimeira(a, "CodigoAlmoxarifado");
     if (!motor_.itens().validaAlmoxarifado(material, almoxarifado))
         throw Abort();
-    try {
-        RegrasItensImportacao::validaUnidadeMedida(textoItemPrimeira(a, "UnidadeMaterial"));
-    } catch (const Error& erro) {
-        ui::dialogs().information(erro.message(), QStringLiteral("Nota Entrada"));
+    if (!motor_.itens().recusaUnidadeMedida(textoItemPrimeira(a, "UnidadeMaterial")).isEmpty())
         throw Abort();
-    }
 
     const double valor = numeroItemPrimeira(a, "ProdutoValor");
     const double desconto = numeroItemPrimeira(a, "DescontoItem");

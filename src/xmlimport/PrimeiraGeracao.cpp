@@ -43,6 +43,14 @@ public:
     bool parametroCTeExigeMaterial() const override { return false; }
     bool cfopComIpiPadrao() const override { return true; }
     bool regraMaterialSimples() const override { return true; }
+    bool unidadeConversaoComoDocumento() const override { return true; }
+    bool inclusaoTituloFocaGrade() const override { return false; }
+    bool saidaCategoriaUnica() const override { return true; }
+    bool avisoMaterialNoPreenchimento() const override { return true; }
+    bool aplicacaoDiretaEditavelPorLinha() const override { return false; }
+    bool unidadeMedidaRecusadaEmCaixa() const override { return true; }
+    bool pesquisaMaterialCodigoENome() const override { return true; }
+    bool colunasImpostoNaSaidaCategoria() const override { return false; }
 };
 
 } // namespace

@@ -136,6 +136,10 @@ std::optional<PedidoPesquisaImportacao> RegrasItensImportacao::pedidoPesquisa(in
                         .arg(c.sql);
             p.valores = c.valores;
             p.colunaPadrao = 2;
+        } else if (motor_.geracao().pesquisaMaterialCodigoENome()) {
+            p.sql = QStringLiteral("SELECT M.CODIGO_MATERIAL \"Código\", M.NOME \"Descrição\" FROM KAVRO_MAT.V_MATERIAL M WHERE M.SITUACAO = 'D'"
+                                   " ORDER BY M.CODIGO_MATERIAL");
+            p.colunaPadrao = 2;
         } else {
             p.sql = QStringLiteral("SELECT M.CODIGO_MATERIAL \"Código Material\", M.CODIGO_PRODUTO_IMPORTACAO \"Código Produto\", M.NOME \"Descrição\""
                                    " FROM KAVRO_MAT.V_MATERIAL M WHERE M.SITUACAO = 'D'");
@@ -300,7 +304,7 @@ void RegrasItensImportacao::aplicacaoDiretaDoMaterial(double codigo)
     const double aplicacao = c.vazia() ? 0 : db::convert::toFloat(c.valor("APLICACAO_DIRETA"));
     editaItem();
     campoItem(itens(), "AplicacaoDireta").setAsFloat(aplicacao);
-    colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), aplicacao != 0);
+    defineAplicacaoDiretaEditavel(aplicacao);
 }
 
 void RegrasItensImportacao::mostraDistribuicao(const QString& codigo, double aplicacao)
@@ -462,16 +466,25 @@ RegrasItensImportacao::SelecaoAlmoxarifado RegrasItensImportacao::selecionaAlmox
     return s;
 }
 
+void RegrasItensImportacao::defineAplicacaoDiretaEditavel(double aplicacao)
+{
+    if (motor_.geracao().aplicacaoDiretaEditavelPorLinha())
+        colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), aplicacao != 0);
+}
+
 void RegrasItensImportacao::rxmDataProdutoChange()
 {
     db::Query& q = itens();
     const QString codigo = material();
     if (codigo.isEmpty())
         return;
+    const GeracaoImportacao& geracao = motor_.geracao();
+    const bool simples = geracao.regraMaterialSimples();
     QString nome, principal, compra;
     if (!leMaterial(codigo, true, false, nome, principal, compra)) {
-        if (motor_.geracao().regraMaterialSimples())
-            ui::dialogs().information(QStringLiteral("Material não existe ou está bloqueado!"), QStringLiteral("Material"));
+        if (geracao.avisoMaterialNoPreenchimento())
+            ui::dialogs().information(geracao.prefixoMensagemMaterial() + QStringLiteral("Material não existe ou está bloqueado!"),
+                                      QStringLiteral("Material"));
         editaItem();
         campoItem(q, "ProdutoPara").clear();
         campoItem(q, "DescricaoProdutoPara").clear();
@@ -479,16 +492,17 @@ void RegrasItensImportacao::rxmDataProdutoChange()
     }
     editaItem();
     campoItem(q, "DescricaoProdutoPara").setAsString(nome);
-    campoItem(q, "UnidadeEstoque").setAsString(principal);
-    campoItem(q, "UnidadeMaterial").setAsString(motor_.geracao().regraMaterialSimples() ? principal : compra);
-    if (!material().isEmpty() && !textoItem(q, "UnidadeMaterial").isEmpty())
+    if (!simples)
+        campoItem(q, "UnidadeEstoque").setAsString(principal);
+    campoItem(q, "UnidadeMaterial").setAsString(simples ? principal : compra);
+    if (!simples && !material().isEmpty() && !textoItem(q, "UnidadeMaterial").isEmpty())
         AtualizaFatorConversao(material(), textoItem(q, "UnidadeMaterial"));
     verificaOrdemCompraDireta();
     const SelecaoAlmoxarifado s = selecionaAlmoxarifado(numeroItem(codigo), false);
     editaItem();
     campoItem(q, "CodigoAlmoxarifado").setAsFloat(s.achou ? s.almoxarifado : 0);
     campoItem(q, "AplicacaoDireta").setAsFloat(s.achou ? s.aplicacao : 0);
-    colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), (s.achou ? s.aplicacao : 0) != 0);
+    defineAplicacaoDiretaEditavel(s.achou ? s.aplicacao : 0);
     postaItem();
     AtualizaFatorConversao(material(), textoItem(q, "UnidadeMedida"));
 }
@@ -529,7 +543,7 @@ void RegrasItensImportacao::validaMateriais()
                     campoItem(q, "CodigoAlmoxarifado").setAsFloat(s.almoxarifado);
                 const double aplicacao = s.achou ? s.aplicacao : 0;
                 campoItem(q, "AplicacaoDireta").setAsFloat(aplicacao);
-                colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), aplicacao != 0);
+                defineAplicacaoDiretaEditavel(aplicacao);
                 postaItem();
                 AtualizaFatorConversao(codigo, textoItem(q, "UnidadeMedida"));
                 if (campoItem(q, "AplicacaoDireta").asFloat() == 1 && geraRateioOrdemCompra)
@@ -552,7 +566,7 @@ void RegrasItensImportacao::escolheUnidade()
     db::Query& q = itens();
     editaItem();
     campoItem(q, "UnidadeMaterial").setAsString(unidade);
-    if (!material().isEmpty() && !textoItem(q, "UnidadeMaterial").isEmpty())
+    if (!motor_.geracao().regraMaterialSimples() && !material().isEmpty() && !textoItem(q, "UnidadeMaterial").isEmpty())
         AtualizaFatorConversao(material(), textoItem(q, "UnidadeMaterial"));
     postaItem();
 }
@@ -563,7 +577,8 @@ void RegrasItensImportacao::AtualizaFatorConversao(const QString& CodigoMaterial
         return;
     ConsultaItens c(QStringLiteral("SELECT FATOR_CONVERSAO FROM KAVRO_MAT.V_CONVERSAO_UNIDADE WHERE CODIGO_MATERIAL = :CODIGO_MATERIAL"
                                    " AND UNIDADE_MEDIDA_CONVERSAO = :UNIDADE ORDER BY UNIDADE_MEDIDA_CONVERSAO"),
-                    {{QStringLiteral("CODIGO_MATERIAL"), numeroItem(CodigoMaterial)}, {QStringLiteral("UNIDADE"), UnidadeDANFE.toUpper()}});
+                    {{QStringLiteral("CODIGO_MATERIAL"), numeroItem(CodigoMaterial)},
+                     {QStringLiteral("UNIDADE"), motor_.geracao().unidadeConversaoComoDocumento() ? UnidadeDANFE : UnidadeDANFE.toUpper()}});
     if (c.vazia())
         return;
     db::Query& q = itens();
@@ -573,12 +588,37 @@ void RegrasItensImportacao::AtualizaFatorConversao(const QString& CodigoMaterial
         postaItem();
 }
 
-void RegrasItensImportacao::validaUnidadeMedida(const QString& unidade_medida)
+namespace {
+
+bool existeUnidadeMedida(const QString& unidade)
 {
     ConsultaItens c(QStringLiteral("SELECT CODIGO_UNIDADE_MEDIDA FROM KAVRO_MAT.UNIDADE_MEDIDA WHERE CODIGO_UNIDADE_MEDIDA = :UNIDADE"),
-                    {{QStringLiteral("UNIDADE"), unidade_medida.toUpper()}});
-    if (c.vazia())
-        throw Error(QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!"));
+                    {{QStringLiteral("UNIDADE"), unidade}});
+    return !c.vazia();
+}
+
+const QString kUnidadeMedidaInexistente = QStringLiteral("Unidade de Medida informada não existe! Por Favor verifique!");
+
+} // namespace
+
+void RegrasItensImportacao::validaUnidadeMedida(const QString& unidade_medida)
+{
+    if (!existeUnidadeMedida(unidade_medida.toUpper()))
+        throw Error(kUnidadeMedidaInexistente);
+}
+
+QString RegrasItensImportacao::recusaUnidadeMedida(const QString& unidade)
+{
+    const GeracaoImportacao& g = motor_.geracao();
+    if (!g.unidadeMedidaRecusadaEmCaixa()) {
+        validaUnidadeMedida(unidade);
+        return {};
+    }
+    if (existeUnidadeMedida(unidade))
+        return {};
+    const QString texto = g.prefixoVerificacoesGravacao() + kUnidadeMedidaInexistente;
+    ui::dialogs().information(texto, QStringLiteral("Nota Entrada"));
+    return texto;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -606,7 +646,7 @@ bool RegrasItensImportacao::validaAlmoxarifado(double material, double almoxarif
     if (!c.vazia())
         return true;
     const QString texto = textoAlmoxarifadoNaoPermitido(material, almoxarifado);
-    if (multiCte())
+    if (multiCte() && !motor_.geracao().caixasTambemNoLote())
         throw Error(texto);
     ui::dialogs().information(texto);
     return false;
@@ -662,7 +702,7 @@ void RegrasItensImportacao::aposRolagemItens()
     db::Query& q = itens();
     const double aplicacao = q.isEmpty() ? 0 : campoItem(q, "AplicacaoDireta").asFloat();
     mostraDistribuicao(material(), aplicacao);
-    colunaSomenteLeitura.insert(QStringLiteral("AplicacaoDireta"), aplicacao != 0);
+    defineAplicacaoDiretaEditavel(aplicacao);
 }
 
 } // namespace kavro::xmlimport

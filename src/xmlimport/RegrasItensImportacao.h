@@ -84,11 +84,17 @@ public:
     // The material cell left with a typed text: the stored materials are checked first.
     void materialDigitado(const QString& texto);
     void rxmDataProdutoChange();
+    // The "Aplicação Direta" column read-only for a direct-application row (where the generation
+    // changes it).
+    void defineAplicacaoDiretaEditavel(double aplicacao);
     void validaMateriais();
     // Units and factor.
     void escolheUnidade();
     void AtualizaFatorConversao(const QString& CodigoMaterial, const QString& UnidadeDANFE);
     static void validaUnidadeMedida(const QString& unidade_medida);
+    // The save's unit check: the refusal's text after its box (the earlier generations), empty when the
+    // unit exists; the later generations raise validaUnidadeMedida's error.
+    QString recusaUnidadeMedida(const QString& unidade);
     // Warehouse and remittance note.
     void escolheAlmoxarifado();
     bool validaAlmoxarifado(double material, double almoxarifado);

@@ -48,6 +48,15 @@ public:
     bool pisCofinsSomadosComoEstao() const override { return true; }
     bool colunasItemPelaTributacao() const override { return true; }
     bool empresaCobrancaDosParametros() const override { return true; }
+    bool unidadeConversaoComoDocumento() const override { return true; }
+    bool inclusaoTituloFocaGrade() const override { return false; }
+    bool saidaCategoriaUnica() const override { return true; }
+    bool avisoMaterialNoPreenchimento() const override { return true; }
+    bool aplicacaoDiretaEditavelPorLinha() const override { return false; }
+    bool unidadeMedidaRecusadaEmCaixa() const override { return true; }
+    bool pesquisaMaterialCodigoENome() const override { return true; }
+    bool distribuicaoRecusaEmCaixa() const override { return true; }
+    bool rateioOrdemPelasSolicitacoes() const override { return true; }
     bool cfopParaQuatroDigitos() const override { return true; }
     bool verificacoesPaineisGravacao() const override { return false; }
     QString textoFalhaGravacao(const QString&, const QString& mensagem) const override

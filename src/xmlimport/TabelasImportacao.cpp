@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
 
 namespace kavro::xmlimport {
 
@@ -154,6 +155,18 @@ void leRazaoSocialFornecedor(db::Field& fornecedor)
     if (q.eof())
         throw Error(QStringLiteral("Fornecedor não existe!"));
     fornecedor.dataSet().fieldByName(QStringLiteral("RazaoSocial")).setAsString(q.fieldByName(QStringLiteral("RAZAO_SOCIAL")).asString());
+}
+
+void fornecedorTituloRecusadoEmCaixa(TabelasImportacao& tabelas, const QString& prefixo)
+{
+    tabelas.RxMTitulos.fieldByName(QStringLiteral("Fornecedor")).onChange = [prefixo](db::Field& f) {
+        try {
+            leRazaoSocialFornecedor(f);
+        } catch (const Error& e) {
+            ui::dialogs().information(prefixo + e.message(), QStringLiteral("Títulos"));
+            throw Abort();
+        }
+    };
 }
 
 TabelasImportacao::TabelasImportacao()

@@ -53,5 +53,8 @@ private:
 
 // The supplier's name of a title row ("Fornecedor não existe!" for a code that is not a supplier).
 void leRazaoSocialFornecedor(db::Field& fornecedor);
+// The earlier generations refuse a title's unknown supplier in a box captioned "Títulos" (the text
+// after the prefix), then stop silently.
+void fornecedorTituloRecusadoEmCaixa(TabelasImportacao& tabelas, const QString& prefixo);
 
 } // namespace kavro::xmlimport

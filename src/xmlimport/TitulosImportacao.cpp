@@ -60,7 +60,8 @@ void RegrasTitulosImportacao::sbInserirTituloClick()
     t.fieldByName(QStringLiteral("Fornecedor")).setAsFloat(motor_.estado.codFornec);
     t.fieldByName(QStringLiteral("RazaoSocial")).setAsString(motor_.tela.remetente);
     t.post();
-    colunaFocada = QStringLiteral("Fornecedor");
+    if (motor_.geracao().inclusaoTituloFocaGrade())
+        colunaFocada = QStringLiteral("Fornecedor");
 }
 
 void RegrasTitulosImportacao::sbExcluirTituloClick()

@@ -110,14 +110,7 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
     connect(ui_->btnPreview, &QPushButton::clicked, this, [this] { executa([this] { btnPreviewClick(ui_->btnPreview); }); });
     motor_.gravacao().fechaFormulario = [this] { close(); };
     // A title's unknown supplier: this generation's box, then the silent stop.
-    motor_.tabelas.RxMTitulos.fieldByName(QStringLiteral("Fornecedor")).onChange = [](db::Field& f) {
-        try {
-            leRazaoSocialFornecedor(f);
-        } catch (const Error& e) {
-            ui::dialogs().information(e.message(), QStringLiteral("Títulos"));
-            throw Abort();
-        }
-    };
+    fornecedorTituloRecusadoEmCaixa(motor_.tabelas, QString());
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos::~TF_Nota_Entrada_DE_PARA_Produtos()

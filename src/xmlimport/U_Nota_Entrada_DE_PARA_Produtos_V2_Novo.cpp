@@ -2,11 +2,13 @@
 
 #include "framework/FormFactory.h"
 #include "xmlimport/GeracaoImportacao.h"
+#include "xmlimport/TabelasImportacao.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
@@ -23,6 +25,16 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
                          tela_->ui().grpOrdemCompra})
         g->hide();
     montaMemoOrdemCompra();
+    fornecedorTituloRecusadoEmCaixa(tela_->motor_.tabelas, QStringLiteral(" - "));
+    // The waiting panel floats over the form at 400/264 (out of the screen's layout).
+    QLabel* aguarde = tela_->ui().pnlGerandoNota;
+    tela_->ui().layoutPrincipal->removeWidget(aguarde);
+    tela_->motor_.gravacao().aguarde = [aguarde](bool visivel) {
+        aguarde->move(400, 264);
+        aguarde->raise();
+        aguarde->setVisible(visivel);
+        aguarde->repaint();
+    };
 }
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::montaMemoOrdemCompra()

@@ -368,38 +368,30 @@ TEST_P(CancelamentoNFeDb, LeavingTheDialogWritesNothing)
 // it, and the NF-e waits in P for the resolve.
 TEST_P(CancelamentoNFeDb, AFailureAtAnyStatementLeavesNothingHalfDone)
 {
-    int semFalha = 0;
-    for (int n = 1; n < 80 && semFalha == 0; ++n) {
-        const int id = 100 + n;
-        nfe(id, 1000 + n, "A");
-        dados_ = {};
-        dados_.cancelamento_nota = true;
-        dados_.justificativa = QStringLiteral("Cliente desistiu da compra");
-        ui::ScopedScriptedDialogs dialogs;
-        bool disparou = false;
-        {
-            db::ScopedStatementFault falha(db(), n);
-            try {
-                cancelamento().cancelarNFe(id);
-            } catch (const std::exception&) {
+    const int semFalha = falhaEmCadaInstrucao(
+        db(),
+        [&](int n) {
+            nfe(100 + n, 1000 + n, "A");
+            dados_ = {};
+            dados_.cancelamento_nota = true;
+            dados_.justificativa = QStringLiteral("Cliente desistiu da compra");
+        },
+        [&](int n) { cancelamento().cancelarNFe(100 + n); },
+        [&](int n, bool disparou) {
+            const int id = 100 + n;
+            const QString situacao = campo(id, "SITUACAO");
+            if (situacao == QLatin1String("C")) {
+                EXPECT_FALSE(campo(id, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty()) << n;
+                EXPECT_FALSE(campo(id, "XML_CANCELAMENTO").isEmpty()) << n;
+                EXPECT_FALSE(campo(id, "JUSTIFICATIVA_CANCELAMENTO").isEmpty()) << n;
+            } else {
+                EXPECT_TRUE(situacao == QLatin1String("P") || situacao == QLatin1String("A")) << n << situacao.toStdString();
+                EXPECT_TRUE(campo(id, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty()) << n;
+                EXPECT_TRUE(campo(id, "XML_CANCELAMENTO").isEmpty()) << n;
+                EXPECT_TRUE(campo(id, "JUSTIFICATIVA_CANCELAMENTO").isEmpty()) << n;
+                EXPECT_TRUE(disparou) << n;
             }
-            disparou = falha.fired();
-        }
-        const QString situacao = campo(id, "SITUACAO");
-        if (situacao == QLatin1String("C")) {
-            EXPECT_FALSE(campo(id, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_FALSE(campo(id, "XML_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_FALSE(campo(id, "JUSTIFICATIVA_CANCELAMENTO").isEmpty()) << n;
-        } else {
-            EXPECT_TRUE(situacao == QLatin1String("P") || situacao == QLatin1String("A")) << n << situacao.toStdString();
-            EXPECT_TRUE(campo(id, "NUMERO_PROTOCOLO_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_TRUE(campo(id, "XML_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_TRUE(campo(id, "JUSTIFICATIVA_CANCELAMENTO").isEmpty()) << n;
-            EXPECT_TRUE(disparou) << n;
-        }
-        if (!disparou)
-            semFalha = n;
-    }
+        });
     EXPECT_GT(semFalha, 5) << "the run without a fault was reached";
 }
 

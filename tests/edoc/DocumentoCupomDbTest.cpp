@@ -3,6 +3,8 @@
 #include "DataBaseDbTest.h"
 
 #include "edoc/DocumentoCupom.h"
+#include "platform/db/Query.h"
+#include "platform/db/Field.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -87,6 +89,8 @@ TEST_P(DocumentoCupomDb, EachCouponMatchesItsGolden)
     exec("INSERT INTO KAVRO_PDV.TEF_OPERACAO (ID_TEF_OPERACAO, ID_CUPOM_RECEBIMENTO, TIPO_OPERACAO) VALUES (111, 111, 'CRT')");
     exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
          " VALUES (1, '2020.006', 1.10, '65', 'P', '2021-04-05')");
+    // the payment-form indicator the point of sale recorded: INDPAG_B05 of layout 3.10 only
+    exec("UPDATE KAVRO_PDV.CUPOM SET INDICADOR_FORMA_PAGAMENTO = 0 WHERE ID_CUPOM = 7");
 
     struct Caso {
         double id;
@@ -129,6 +133,34 @@ TEST_P(DocumentoCupomDb, AnAnonymousCouponWithoutItemsHasHeaderTotalsAndNoRecipi
     TNFCe h;
     edoc::gerarTX2Cupom(8, h, TTipoEnvioNFCe::teNFCE, p);
     EXPECT_TRUE(h.NFCe.contains("indIntermed_b25c=0")) << "the notes of environment H are in force";
+}
+
+// A point-of-sale function called as the documents call it: one row from DUAL, its arguments bound.
+QVariant funcaoPdv(const QString& chamada, const QVariantList& argumentos)
+{
+    db::Query q;
+    q.sql() << QStringLiteral("SELECT %1 AS VALOR FROM DUAL").arg(chamada);
+    for (int i = 0; i < q.paramCount(); ++i)
+        q.param(i).setValue(argumentos.value(i));
+    q.open();
+    return q.field(0).value();
+}
+
+TEST_P(DocumentoCupomDb, ThePointOfSaleDateAndPaymentFormFunctions)
+{
+    exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('MS', '-04:00')");
+    exec("INSERT INTO KAVRO_MAT.ESTADO (UF) VALUES ('PE')");
+    exec("INSERT INTO KAVRO_PDV.CUPOM (ID_CUPOM, CODIGO_EMPRESA, SEQUENCIAL_PDV, INDICADOR_FORMA_PAGAMENTO) VALUES (71, 1, 1, 1)");
+    exec("INSERT INTO KAVRO_PDV.CUPOM (ID_CUPOM, CODIGO_EMPRESA, SEQUENCIAL_PDV) VALUES (72, 1, 1)");
+    const QString data = QStringLiteral("KAVRO_PDV.FORMAT_DATE_NFCE(:DATA, :UF)");
+    const QDateTime momento(QDate(2026, 12, 17), QTime(8, 5, 9));
+    EXPECT_EQ(funcaoPdv(data, {momento, QStringLiteral("MS")}).toString(), QStringLiteral("2026-12-17T08:05:09-04:00"));
+    EXPECT_EQ(funcaoPdv(data, {momento, QStringLiteral("PE")}).toString(), QStringLiteral("2026-12-17T08:05:09"));
+    EXPECT_TRUE(funcaoPdv(data, {QVariant(), QStringLiteral("MS")}).isNull());
+    const QString forma = QStringLiteral("KAVRO_PDV.RETORNA_FORMA_PGTO_NFCE(:ID)");
+    EXPECT_EQ(funcaoPdv(forma, {71}).toInt(), 1);
+    EXPECT_TRUE(funcaoPdv(forma, {72}).isNull());
+    EXPECT_TRUE(funcaoPdv(forma, {999}).isNull());
 }
 
 KAVRO_DB_TEST_SUITE(DocumentoCupomDb);

@@ -5,9 +5,11 @@
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/DocumentoNFe.h"
 #include "edoc/NotaTecnicaEdoc.h"
+#include "platform/core/Settings.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace kavro;
 using kavro::edoc::ParametrosTX2NFe;
@@ -378,6 +380,178 @@ TEST_P(DocumentoNFeGoldenDb, AComplementReferencesTheComplementedInvoicesKey)
     exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FINALIDADE = 3 WHERE ID_NOTA_FISCAL = 624");
     const QStringList nfp = tx2(624).split('\n');
     EXPECT_TRUE(nfp.contains("mod_BA16=04") && nfp.contains("CNPJ_BA13=66777888000199") && nfp.contains("IE_BA15=ISENTO"));
+}
+
+TEST_P(DocumentoNFeGoldenDb, TheTrailerComesFromTheOutboundInvoicesLoadListOrItsMaster)
+{
+    // a transhipment: the master load list's second trailer, its state from the equipment register
+    nota(631, 1, 10, 1);
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO) VALUES (9631, 631, 631, 71)");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE, TRANSBORDO_CARGA, PLACA_CARRETA)"
+         " VALUES (71, 70, 1, 'ZZZ9999')");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, TRANSBORDO_CARGA, PLACA_CARRETA, PLACA_CARRETA2)"
+         " VALUES (70, 0, 'abc-1234', 'qw 5.678')");
+    exec("INSERT INTO KAVRO_FRO.EQUIPAMENTO (CODIGO_EQUIPAMENTO, NUMERO_PLACA, UF_PLACA) VALUES (1, 'QW-5678', 'MS')");
+    // a load list without a trailer: a blank plate and no state, whatever the NF-e holds
+    nota(632, 1, 10, 1);
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_ROMANEIO) VALUES (9632, 632, 632, 72)");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, TRANSBORDO_CARGA, PLACA_CARRETA) VALUES (72, 0, '  ')");
+
+    const QStringList mestre = tx2(631).split('\n');
+    EXPECT_TRUE(mestre.contains("placa_X23=QW5678")) << mestre.join(',').toStdString();
+    EXPECT_TRUE(mestre.contains("UF_X24=MS"));
+    const QStringList semReboque = tx2(632).split('\n');
+    EXPECT_TRUE(semReboque.contains("placa_X23="));
+    EXPECT_FALSE(semReboque.join('\n').contains("UF_X24"));
+    // with NAO_ENVIA_TRANSP 1 a recipient in another town of the state gets no plates, the load list's neither
+    ParametrosTX2NFe p;
+    p.naoEnviaTransp = 1;
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET ID_ENTIDADE_DEST = 13 WHERE ID_NOTA_FISCAL = 631");
+    EXPECT_FALSE(tx2(631, p).contains("placa_X23"));
+}
+
+TEST_P(DocumentoNFeGoldenDb, EntryAndExitDocumentsTaxpayerObservationAndContainerExportLines)
+{
+    const QString k1 = chaveGolden(634), k3 = chaveGolden(636);
+    for (const auto& [id, situacao] : {std::pair{634, "A"}, std::pair{635, "C"}, std::pair{636, "A"}})
+        exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, CHAVE_ACESSO, SITUACAO)"
+                            " VALUES (%1, 1, '%2', '%3')")
+                 .arg(id)
+                 .arg(chaveGolden(id), QLatin1String(situacao)));
+    // outbound invoices 5001 (authorised), 5003 (cancelled) and 5002, the one the inbound NF-e returns
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL) VALUES (9634, 5001, 634)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL) VALUES (9635, 5003, 635)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL) VALUES (9636, 5002, 636)");
+    nota(633, 1, 10, 1, 0);
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_FISCAL, NOTA_SAIDA) VALUES (9633, 633, 5002)");
+    for (int d : {9634, 9635, 9636})
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, TIPO,"
+                            " NOTA_SAIDA_RELACIONADA) VALUES (%1, 9633, 'S', %2)")
+                 .arg(d - 9630)
+                 .arg(d));
+    // the cattle settlement of the inbound invoice with its early-slaughter map
+    exec("INSERT INTO KAVRO_PEC.ACERTO (ID_ACERTO, NUMERO_MAPA_PRECOCE) VALUES (1, 'MS-2026-0042')");
+    exec("INSERT INTO KAVRO_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 9633)");
+    const QString entrada = tx2(633);
+    EXPECT_TRUE(entrada.contains(QStringLiteral("INCLUIRPARTE=Nref\nrefNFe_BA02=%1\nSALVARPARTE=Nref\n").arg(k1))) << entrada.toStdString();
+    EXPECT_EQ(entrada.count("INCLUIRPARTE=Nref"), 1);
+    EXPECT_TRUE(entrada.contains("\nxCampo_Z05=Precoce_MS\nxTexto_Z06=MS-2026-0042\n"));
+
+    // an outbound NF-e of a sales order: its documents by key or through their NF-e, the order's
+    // observation, and the container product's drawback act and export registration on the item
+    nota(637, 1, 10, 1);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET ORIGEM = 'F' WHERE ID_NOTA_FISCAL = 637");
+    item(6371, 637, 1, "000", 500, 18, 90, 0, 0);
+    item(6372, 637, 2, "000", 500, 18, 90, 0, 0);
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET CODIGO_PRODUTO_VENDA = 55 WHERE ID_ITEM_NOTA = 6371");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (9637, 637, 637, 800)");
+    exec("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, OBS_CONT) VALUES (800, 'Filial 02 - Dourados')");
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_SAIDA_DOCUMENTOS (ID_NOTA_SAIDA_DOCUMENTOS, SEQUENCIAL_NOTA_SAIDA, CHAVE_ACESSO)"
+                        " VALUES (1, 9637, '%1')")
+             .arg(k1));
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA_DOCUMENTOS (ID_NOTA_SAIDA_DOCUMENTOS, SEQUENCIAL_NOTA_SAIDA, CHAVE_ACESSO, ID_NOTA_FISCAL)"
+         " VALUES (2, 9637, ' ', 636)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA_DOCUMENTOS (ID_NOTA_SAIDA_DOCUMENTOS, SEQUENCIAL_NOTA_SAIDA) VALUES (3, 9637)");
+    exec("INSERT INTO KAVRO_VEN.CONTAINER_PRODUTO (SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, DRAWBACK, NUMERO_RE)"
+         " VALUES (800, 55, '20269999', '261234567001')");
+    const QString saida = tx2(637);
+    EXPECT_TRUE(saida.contains(QStringLiteral("INCLUIRPARTE=Nref\nrefNFe_BA02=%1\nSALVARPARTE=Nref\nINCLUIRPARTE=Nref\nrefNFe_BA02=%2\n"
+                                              "SALVARPARTE=Nref\n")
+                                   .arg(k1, k3)))
+        << saida.toStdString();
+    EXPECT_EQ(saida.count("INCLUIRPARTE=Nref"), 2);
+    EXPECT_TRUE(saida.contains("\nxCampo_Z05=Filial\nxTexto_Z06=Filial 02 - Dourados\n"));
+    EXPECT_EQ(saida.count("nDraw_I51=20269999\nnRE_I53=261234567001\nSALVARITEM"), 1);
+}
+
+TEST_P(DocumentoNFeGoldenDb, TheInboundInvoicesOfTheOrdersContainersAreReferencedBySaleAndReturn)
+{
+    // inbound invoices 9701 (closed, its own key), 9702 (open, its NF-e authorised), 9703 (open, no NF-e)
+    const QString ka = chaveGolden(701), kb = chaveGolden(702);
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CHAVE_ACESSO_NFE) VALUES (9701, 'F', '%1')")
+             .arg(ka));
+    exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, CHAVE_ACESSO, SITUACAO) VALUES (702, 1, '%1', 'A')")
+             .arg(kb));
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, ID_NOTA_FISCAL) VALUES (9702, 'A', 702)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO) VALUES (9703, 'A')");
+    // two container products of order 801; 9701 fills both
+    exec("INSERT INTO KAVRO_VEN.CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) VALUES (5, 801, 55)");
+    exec("INSERT INTO KAVRO_VEN.CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO) VALUES (6, 801, 56)");
+    for (const auto& [id, cp, ne] : {std::tuple{1, 5, 9701}, std::tuple{2, 5, 9702}, std::tuple{3, 5, 9703}, std::tuple{4, 6, 9701}})
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.CONTAINER_NOTA_ENTRADA (ID_CONTAINER_NOTA_ENTRADA, ID_CONTAINER_PRODUTO,"
+                            " SEQUENCIAL_NOTA_ENTRADA) VALUES (%1, %2, %3)")
+                 .arg(id)
+                 .arg(cp)
+                 .arg(ne));
+    const QString ambas = QStringLiteral("INCLUIRPARTE=Nref\nrefNFe_BA02=%1\nSALVARPARTE=Nref\nINCLUIRPARTE=Nref\nrefNFe_BA02=%2\n"
+                                         "SALVARPARTE=Nref\n")
+                              .arg(ka, kb);
+    // the sale of the order (purpose 1): closed invoices or authorised NF-e, each key once
+    nota(638, 1, 10, 1);
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (9638, 638, 638, 801)");
+    const QString venda = tx2(638);
+    EXPECT_TRUE(venda.contains(ambas)) << venda.toStdString();
+    EXPECT_EQ(venda.count("INCLUIRPARTE=Nref"), 2);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FINALIDADE = 2 WHERE ID_NOTA_FISCAL = 638");
+    EXPECT_FALSE(tx2(638).contains("INCLUIRPARTE=Nref"));
+    // an inbound invoice returning goods of the order through its incident report
+    nota(639, 1, 10, 1, 0);
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_FISCAL) VALUES (9639, 639)");
+    exec("INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_ENTRADA)"
+         " VALUES (1, 801, 9639)");
+    const QString devolucao = tx2(639);
+    EXPECT_TRUE(devolucao.contains(ambas)) << devolucao.toStdString();
+    EXPECT_EQ(devolucao.count("INCLUIRPARTE=Nref"), 2);
+}
+
+// The installation's name for invoicing in boxes, cleared after the test.
+struct InstalacaoCaixasNFe {
+    explicit InstalacaoCaixasNFe(const QString& nome) { setSetting(QStringLiteral("edoc/instalacao_faturamento_caixas"), nome); }
+    ~InstalacaoCaixasNFe() { setSetting(QStringLiteral("edoc/instalacao_faturamento_caixas"), QString()); }
+};
+
+TEST_P(DocumentoNFeGoldenDb, ItemsOfBoxedProductsAreInvoicedInBoxesOnTheConfiguredInstallation)
+{
+    exec("INSERT INTO KAVRO.PARAMETERS (NAME) VALUES ('Frigorifico Exemplo')");
+    // 55: boxes of 12 with a valid GTIN-14; 56: boxes of 10 whose GTIN-14 fails the check; 57: one a package
+    for (const auto& [produto, embalagem] : {std::pair{55, 12}, std::pair{56, 10}, std::pair{57, 1}})
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, APURACAO_QUANTIDADE_EXPEDIDA, QUANTIDADE_EMBALAGEM)"
+                            " VALUES (%1, 1, %2)")
+                 .arg(produto)
+                 .arg(embalagem));
+    exec("INSERT INTO KAVRO_VEN.PRODUTO_EAN (SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PADRAO_EAN, CODIGO_EAN) VALUES (55, 1, '14', '17891234567885')");
+    exec("INSERT INTO KAVRO_VEN.PRODUTO_EAN (SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PADRAO_EAN, CODIGO_EAN) VALUES (55, 1, '14', '17891234567892')");
+    exec("INSERT INTO KAVRO_VEN.PRODUTO_EAN (SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PADRAO_EAN, CODIGO_EAN) VALUES (55, 2, '14', '97891234567896')");
+    exec("INSERT INTO KAVRO_VEN.PRODUTO_EAN (SEQUENCIAL_PRODUTO, CODIGO_EMPRESA, PADRAO_EAN, CODIGO_EAN) VALUES (56, 1, '14', '27891234567890')");
+    nota(609, 1, 10, 1);
+    for (int i : {1, 2, 3}) {
+        item(6090 + i, 609, i, "000", 500, 18, 90, 0, 0);
+        exec(QStringLiteral("UPDATE KAVRO_NFE.ITEM_NOTA SET CODIGO_PRODUTO_VENDA = %1 WHERE ID_ITEM_NOTA = %2").arg(54 + i).arg(6090 + i));
+    }
+    {
+        const InstalacaoCaixasNFe outra(QStringLiteral("Outra Planta"));
+        EXPECT_FALSE(edoc::instalacaoFaturaCaixasNFe());
+        EXPECT_EQ(tx2(609).count("uCom_I09=KG"), 3);
+    }
+    const InstalacaoCaixasNFe esta(QStringLiteral("frigorifico exemplo "));
+    EXPECT_TRUE(edoc::instalacaoFaturaCaixasNFe());
+    const QString obtido = tx2(609);
+    gravaGoldenNFe(QStringLiteral("nfe_tx2_itens_caixa.tx2"), obtido);
+    EXPECT_EQ(obtido.toStdString(), goldenNFe(QStringLiteral("nfe_tx2_itens_caixa.tx2")).toStdString());
+}
+
+TEST(AmbienteNFe, TheLabelsLetterElseTheServiceStatusElseProduction)
+{
+    ParametrosTX2NFe p;
+    EXPECT_EQ(edoc::ambienteNFe(p), QStringLiteral("P"));
+    p.ambiente = QStringLiteral("homologação");
+    EXPECT_EQ(edoc::ambienteNFe(p), QStringLiteral("H"));
+    p.ambiente.clear();
+    EXPECT_EQ(edoc::ambienteNFe(p), QStringLiteral("P"));
+    p.statusNFe = [] { return QStringLiteral("AMBIENTE=Homologacao\r\nMODOATUAL=Normal\r\nSCAN=123456789012x\r\nNORMAL=123456789012y\r\n"); };
+    EXPECT_EQ(edoc::ambienteNFe(p), QStringLiteral("H"));
+    p.ambiente = QStringLiteral("Produção");
+    EXPECT_EQ(edoc::ambienteNFe(p), QStringLiteral("P"));
 }
 
 TEST(DestinoNFe, FinalConsumerDestinationKindAndInterstateConsumer)

@@ -7,6 +7,7 @@
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/AcompanhamentosEdocNativo.h"
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/DocumentoNFe.h"
 #include "edoc/EnvioNFe.h"
@@ -60,6 +61,10 @@ struct AcompanhamentosDoGerenciador : edoc::IAcompanhamentosEdoc {
     void cancelarFaturamentoSupplierPay(double id) override { chamadas << QStringLiteral("cancelaSupplierPay %1").arg(id); }
     void EnviarEmailTransportadora(db::Query&) override { chamadas << "emailTransportadora"; }
     void enviarArquivoExpedicaoClientes(db::Query&) override { chamadas << "arquivoExpedicao"; }
+    void gerarEnviarBoletos(db::Query&, int operacao) override { chamadas << QStringLiteral("boletos %1").arg(operacao); }
+    void verificaPreAutorizacaoCartao() override { chamadas << "preAutorizacaoCartao"; }
+    void enviarRomaneiosSafeTrace() override { chamadas << "safeTrace"; }
+    void enviarViagemMonitoramentoRomaneios() override { chamadas << "viagemMonitoramento"; }
 };
 
 class EnvioGerenciadorEdocDb : public CoreDbTest {
@@ -294,6 +299,61 @@ TEST_P(EnvioGerenciadorEdocDb, ReenviaOnTheLoadListCallsTheCarrierEmailAndTheExp
         f.btnReenviaClick();
     });
     EXPECT_EQ(chamadas_, (QStringList{"emailTransportadora", "arquivoExpedicao"}));
+}
+
+TEST_P(EnvioGerenciadorEdocDb, ReenviaAsksForTheSlipsEMailWhenTheCompanySendsThemAndTheMonitoringButtonConfirms)
+{
+    exec("INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA, ENVIAR_EMAIL_BOLETO) VALUES (1, 1)");
+    nfe(52, "A");
+    db::Query xml(db());
+    xml.sql() << "UPDATE KAVRO_NFE.NOTA_FISCAL SET ARQUIVO_NFE = :xml WHERE ID_NOTA_FISCAL = 52";
+    xml.paramByName("xml").setAsString(nfeProcessada(chaveDe(52)));
+    xml.execSql();
+    QStringList perguntas;
+    comGerenciador(52, [&](TF_eDoc_Nativo& f) {
+        f.PageControl1->setTabVisible(f.PageControl1->indexOf(f.TabSheetRomaneio), true);
+        dialogs_.clear();
+        dialogs_.answer(ui::Button::Yes);   // the NF-e e-mail
+        dialogs_.answer(ui::Button::Yes);   // the slips' e-mail
+        f.btnReenviaClick();
+        dialogs_.answer(ui::Button::No);
+        f.BtnMonitoramentoClick();
+        dialogs_.answer(ui::Button::Yes);
+        f.BtnMonitoramentoClick();
+        perguntas = dialogs_.texts();
+    });
+    EXPECT_TRUE(perguntas.contains(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")));
+    EXPECT_EQ(perguntas.count(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?")), 2);
+    EXPECT_EQ(chamadas_, (QStringList{"boletos 1", "emailTransportadora", "arquivoExpedicao", "viagemMonitoramento"}));
+}
+
+TEST_P(EnvioGerenciadorEdocDb, TheSendOnTheLoadListTabRunsThePaymentFollowUpsAroundTheBatchInOrder)
+{
+    nfe(54);
+    comGerenciador(54, [&](TF_eDoc_Nativo& f) {
+        f.utilizaSistemaMonitoramento = true;
+        f.utilizaIntegracaoSafeTrace = true;
+        db::Query* selecao = f.selecionarNFe();
+        mostraAba(f, f.TabSheetRomaneio);
+        f.enviarNFe(*selecao);
+    });
+    EXPECT_EQ(coluna(54, "SITUACAO"), QStringLiteral("A"));
+    EXPECT_EQ(chamadas_, (QStringList{"preAutorizacoes", "preAutorizacaoCartao", "faturamentoSupplierPay", "boletosSupplierPay", "capturaCartao",
+                                      "boletosPorTipoRemessa", "valePallet", "viagemMonitoramento", "safeTrace"}));
+}
+
+TEST_P(EnvioGerenciadorEdocDb, TheNativeFollowUpsRunAfterASendWithoutStoppingIt)
+{
+    edoc::instalaAcompanhamentosEdocNativo();
+    nfe(53);
+    QString log;
+    comGerenciador(53, [&](TF_eDoc_Nativo& f) {
+        f.btnEnvia->click();
+        log = f.RichProgresso->toPlainText();
+    });
+    EXPECT_EQ(coluna(53, "SITUACAO"), QStringLiteral("A"));
+    EXPECT_TRUE(log.contains(QStringLiteral("NFe: 000000053 : Autorizado o uso da NF-e"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Problemas"))) << log.toStdString();
 }
 
 TEST_P(EnvioGerenciadorEdocDb, AnNFCeIsNeitherSentNorResolvedHere)

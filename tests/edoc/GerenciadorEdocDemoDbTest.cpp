@@ -3,10 +3,14 @@
 // demo NF-e is saved there as "gerenciador-edoc-nativo.png" (run under Xvfb for a real picture). The
 // demo NF-e in typing is sent through the simulator; the demo EPEC one is listed.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/ArquivoExpedicaoEdoc.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/CancelamentoNFe.h"
+#include "edoc/SituacaoCTe.h"
+#include "edoc/CancelamentoCTe.h"
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/RegrasDialogoCancelamento.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
@@ -204,6 +208,22 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoPlantWithoutElectronicInvoicesPrintsItsType
     EXPECT_TRUE(textos.contains(QStringLiteral("1201"))) << textos.toStdString();
 }
 
+TEST_P(GerenciadorEdocDemoDb, TheDemoBuyerAsksForItsExpeditionFileInASemicolonLayout)
+{
+    EXPECT_EQ(edoc::ArquivoExpedicaoEdoc::formatoArquivoLayout(801), QStringLiteral("P"));
+    QStringList vermelhas, pretas;
+    QTemporaryDir pasta;
+    edoc::ArquivoExpedicaoEdoc expedicao(edoc::ContextoArquivoExpedicao{
+        [&](const QString& t, const QColor& c) { (c == QColor(Qt::red) ? vermelhas : pretas) << t; }, [] { return QString(); },
+        pasta.path() + QLatin1Char('/')});
+    auto selecao = selecaoNFeTeste(db(), {idNFe(50108)});
+    expedicao.enviarArquivoExpedicaoClientes(*selecao);
+    // The demo records no boxes read at the expedition: the layout is read, no file is made.
+    EXPECT_EQ(pretas, (QStringList{"Configurando Layout Da Expedição para envio de email...", "Carregando parâmetros..."}));
+    EXPECT_EQ(vermelhas, QStringList{"Arquivo Layout Da Expedição não foi gerado, pois não existe dados de Expedição por Leitora para envio do "
+                                     "Arquivo por E-mail!"});
+}
+
 TEST_P(GerenciadorEdocDemoDb, TheDemoNFeIsWrittenAsTx2WithTheNotesInForce)
 {
     edoc::TNFe nfe;
@@ -280,6 +300,48 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoManifestsOfALoadListAndATripAreListedAndThe
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("cMunDescarga_46=2304400")));
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("incluircondutor")));
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("placa_rodo_6=ABC1D23")));
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoTripListsItsTwoCTeAndOnlyTheFreeAuthorisedCTeCancels)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    QVariantList viagem;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        for (f.Q_Viagem->first(); !f.Q_Viagem->eof(); f.Q_Viagem->next())
+            viagem << f.Q_Viagem->fieldByName(QStringLiteral("ID_CTE")).asInteger() << f.Q_Viagem->fieldByName(QStringLiteral("SEL")).asInteger();
+        return 0;
+    });
+    core::insereClausulaIn(14, 8201.0);
+    nativo()->gerenciarViagem();
+    EXPECT_EQ(viagem, (QVariantList{8201, 1, 8202, 0})) << "the hand-typed category's CT-e is not marked";
+
+    EXPECT_TRUE(edoc::mdfeBloqueiaDocumento(8203, 0));
+    EXPECT_TRUE(edoc::ctePossuiTituloRecebido(8204));
+    EXPECT_FALSE(edoc::ctePossuiTituloRecebido(8205));
+    auto g = nativo();
+    for (const char* chave : {"23261211222333000181570010000082031000082037", "23261211222333000181570010000082041000082042",
+                              "23261211222333000181570010000082051000082058"})
+        edoc::simulador::RegistroSefaz::global().adicionaXml(cteProcessado(QLatin1String(chave)));
+    edoc::DadosCancelamentoNFe dados;
+    dados.justificativa = QStringLiteral("Frete lançado em duplicidade");
+    dados.cancelamento_nota = true;
+    edoc::ContextoCancelamentoCTe c;
+    c.spdCTe = g->form()->spdCTe.get();
+    c.dados = &dados;
+    for (double id : {8203.0, 8204.0, 8205.0})
+        edoc::CancelamentoCTe(c).cancelarCTe(id);
+    const auto situacao = [&](int id) {
+        db::Query q(db());
+        q.sql() << "SELECT SITUACAO FROM KAVRO_FIS.CTE WHERE ID_CTE = :ID";
+        q.paramByName("ID").setAsInteger(id);
+        q.open();
+        return q.field(0).asString();
+    };
+    EXPECT_EQ(situacao(8203), QStringLiteral("A"));
+    EXPECT_EQ(situacao(8204), QStringLiteral("A"));
+    EXPECT_EQ(situacao(8205), QStringLiteral("C"));
+    EXPECT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join('|').toStdString();
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);

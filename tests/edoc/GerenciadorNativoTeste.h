@@ -6,6 +6,8 @@
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/db/Query.h"
+#include "platform/db/StatementFaults.h"
+#include "platform/ui/DialogService.h"
 
 #include <QTabWidget>
 #include <gtest/gtest.h>
@@ -60,6 +62,31 @@ inline void abaNFeTeste(edoc::TF_eDoc_Nativo& form, int id_nota_fiscal)
     form.Q_NFe->close();
     form.Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id_nota_fiscal);
     form.Q_NFe->open();
+}
+
+// The statement layer's fault armed at the 1st, 2nd, … statement of `passo(n)` (after `prepara(n)`, with
+// the dialogs scripted) until a run passes without it firing; `confere(n, disparou)` checks what each run
+// left. Answers the n of the run without a fault (0 when the limit came first).
+template <class Prepara, class Passo, class Confere>
+int falhaEmCadaInstrucao(const db::Database& banco, Prepara prepara, Passo passo, Confere confere, int limite = 80)
+{
+    for (int n = 1; n < limite; ++n) {
+        prepara(n);
+        ui::ScopedScriptedDialogs dialogs;
+        bool disparou = false;
+        {
+            db::ScopedStatementFault falha(banco, n);
+            try {
+                passo(n);
+            } catch (const std::exception&) {
+            }
+            disparou = falha.fired();
+        }
+        confere(n, disparou);
+        if (!disparou)
+            return n;
+    }
+    return 0;
 }
 
 } // namespace kavro::test

@@ -7,6 +7,7 @@
 #include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 using namespace kavro;
 
@@ -96,6 +97,80 @@ TEST_P(GruposPagamentoTX2Db, BeforeTheNoteTheIndicatorLineGoesAndCodes16To19Abor
     EXPECT_THROW(edoc::incluirPagamentosCupom(cupom, 10, p), Abort);
     EXPECT_EQ(vermelho.size(), 1);
     EXPECT_EQ(cupom, QStringList{"INCLUIR"});
+}
+
+TEST_P(GruposPagamentoTX2Db, AnOrderPaidByCardWritesTheAcquirerAndTheLatestTransaction)
+{
+    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81')");
+    exec("INSERT INTO KAVRO_FIN.CREDENCIADORA_CARTAO (ID_CREDENCIADORA_CARTAO, NOME, CNPJ) VALUES (1, 'Adquirente', '01.425.787/0001-04')");
+    exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO, ID_CREDENCIADORA_CARTAO) VALUES (8, 'Cartão', 'CT', 1)");
+    exec("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, ID_ESPECIE_COBRANCA) VALUES (803, 8)");
+    exec("INSERT INTO KAVRO_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, BANDEIRA, CODIGO_AUTORIZACAO)"
+         " VALUES (1, 803, 'VISA', 'AUTH-1')");
+    exec("INSERT INTO KAVRO_VEN.HISTORICO_TRANSACAO_CARTAO (ID_HISTORICO_TRANSACAO_CARTAO, SEQUENCIAL_PEDIDO, BANDEIRA, CODIGO_AUTORIZACAO)"
+         " VALUES (2, 803, 'American Express', 'AUTH-2')");
+    exec("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, VALOR_TOTAL, FINALIDADE, SITUACAO)"
+         " VALUES (703, 1, 1, 500, 1, 'P')");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (9703, 703, 803)");
+    // before the notes: the indicator line stays on this road, the acquirer's CNPJ, no YB
+    QStringList antes = {"INCLUIR", "indIntermed_b25c=1"};
+    edoc::incluirPagamentosNFe(antes, 703);
+    EXPECT_EQ(antes, (QStringList{"INCLUIR", "indIntermed_b25c=1", "INCLUIRPARTE=YA", "TPAG_YA02=03", "VPAG_YA03=500.00",
+                                   "TPINTEGRA_YA04A=1", "CNPJ_YA05=01425787000104", "TBAND_YA06=03", "CAUT_YA07=AUTH-2",
+                                   "VTROCO_YA09=0.00", "SALVARPARTE=YA"}));
+    // with 2020.006 and 2023.004 in force: the intermediary, YB, the acquirer and the company as payer and receiver
+    notaEmVigor("55", "1.00", 1);
+    notaEmVigor("55", "1.10", 2);
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (3, '2023.004', 1.11, '55', 'P', '2024-04-01')");
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET CATEGORIA = '30' WHERE ID_NOTA_FISCAL = 703");
+    QStringList depois = {"INCLUIR", "indIntermed_b25c=1"};
+    edoc::incluirPagamentosNFe(depois, 703);
+    EXPECT_EQ(depois, (QStringList{"INCLUIR", "indIntermed_b25c=1", "INCLUIRPARTE=YA", "TPAG_YA02=03", "VPAG_YA03=500.00",
+                                    "CNPJPag_YA03c=01425787000104", "TPINTEGRA_YA04A=1", "CNPJ_YA05=55666777000188", "TBAND_YA06=03",
+                                    "CAUT_YA07=AUTH-2", "CNPJReceb_YA07a=11222333000181", "VTROCO_YA09=0.00", "SALVARPARTE=YA",
+                                    "INCLUIRPARTE=YB", "CNPJ_YB02=55666777000188", "idCadIntTran_YB03=LOJA-77", "SALVARPARTE=YB"}));
+}
+
+TEST_P(GruposPagamentoTX2Db, TheOrdersCollectionKindGivesTheCodeAndABankSlipItsBranch)
+{
+    exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (9, 'Boleto', 'CO')");
+    exec("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, ID_ESPECIE_COBRANCA) VALUES (804, 9)");
+    exec("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, VALOR_TOTAL, FINALIDADE, SITUACAO)"
+         " VALUES (704, 1, 1, 300, 1, 'P')");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (9704, 704, 804)");
+    // the first receivable title's account is at branch 3 (Brasília); the second's at branch 4
+    exec("INSERT INTO KAVRO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CNPJ, UF) VALUES (3, 1, '00.000.000/1234-91', 'DF')");
+    exec("INSERT INTO KAVRO_FIN.AGENCIA (SEQUENCIAL_AGENCIA, CODIGO_BANCO, CNPJ, UF) VALUES (4, 1, '60.746.948/0001-12', 'SP')");
+    exec("INSERT INTO KAVRO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA) VALUES (7, 3)");
+    exec("INSERT INTO KAVRO_FIN.CONTA_CORRENTE (SEQUENCIAL_CONTA_CORRENTE, SEQUENCIAL_AGENCIA) VALUES (8, 4)");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_CONTA_CORRENTE) VALUES (5002, 8)");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_CONTA_CORRENTE) VALUES (5001, 7)");
+    for (int t : {5002, 5001})
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_REC, SEQUENCIAL_TITULO_RECEBER,"
+                            " SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (%1, %1, 804, 9704)")
+                 .arg(t));
+    QStringList antes = {"INCLUIR"};
+    edoc::incluirPagamentosNFe(antes, 704);
+    EXPECT_EQ(antes, (QStringList{"INCLUIR", "INCLUIRPARTE=YA", "TPAG_YA02=15", "VPAG_YA03=300.00", "SALVARPARTE=YA"}));
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (3, '2023.004', 1.11, '55', 'P', '2024-04-01')");
+    QStringList boleto = {"INCLUIR"};
+    edoc::incluirPagamentosNFe(boleto, 704);
+    EXPECT_EQ(boleto, (QStringList{"INCLUIR", "INCLUIRPARTE=YA", "TPAG_YA02=15", "VPAG_YA03=300.00", "CNPJPag_YA03c=00000000123491",
+                                    "UFPag_YA03d=DF", "SALVARPARTE=YA"}));
+    // the other kinds: cash, cheque, card by the order's kind, anything else 99; the NF-e's own code first
+    for (const auto& [tipo, codigo] : {std::pair{"AV", "01"}, std::pair{"CH", "02"}, std::pair{"CA", "05"}, std::pair{"DP", "99"}}) {
+        exec(QStringLiteral("UPDATE KAVRO_FIN.ESPECIE_COBRANCA SET TIPO = '%1' WHERE ID_ESPECIE_COBRANCA = 9").arg(QLatin1String(tipo)));
+        QStringList t = {"INCLUIR"};
+        edoc::incluirPagamentosNFe(t, 704);
+        EXPECT_EQ(t.value(2), QStringLiteral("TPAG_YA02=") + QLatin1String(codigo)) << tipo;
+        EXPECT_FALSE(t.join(',').contains("CNPJPag")) << tipo;
+    }
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FORMA_PGTO_SEFAZ = '04' WHERE ID_NOTA_FISCAL = 704");
+    QStringList propria = {"INCLUIR"};
+    edoc::incluirPagamentosNFe(propria, 704);
+    EXPECT_EQ(propria.value(2), QStringLiteral("TPAG_YA02=04"));
 }
 
 TEST_P(GruposPagamentoTX2Db, ATefCardOfACouponCarriesItsBrandAuthorisationAndIntermediary)

@@ -1,6 +1,7 @@
 #include "FakeEdocService.h"
 
 #include <QRegularExpression>
+#include <QUrl>
 
 namespace kavro::test {
 namespace {
@@ -63,6 +64,63 @@ FakeEdocService::FakeEdocService()
             return r;
         });
     }
+    for (const char* caminho : {"envia", "resolve", "descarta", "email", "exportaxml"}) {
+        const QString c = QStringLiteral("/ManagerAPIWeb/nfse/") + QLatin1String(caminho);
+        rota("POST", c, [this, c](const PedidoHttp& p) {
+            std::lock_guard lock(mutex_);
+            if (auto recusa = recusaCookie(p))
+                return *recusa;
+            enviosNFSe_[c].push_back(Envio{QString::fromUtf8(p.cabecalho("Cookie")), p.formulario(), p});
+            RespostaHttp r;
+            if (c.endsWith(QLatin1String("/envia"))) {
+                if (!respostasEnviaNFSe_.empty()) {
+                    r.corpo = respostasEnviaNFSe_.front().first.toUtf8();
+                    r.status = respostasEnviaNFSe_.front().second;
+                    respostasEnviaNFSe_.pop_front();
+                }
+            } else if (c.endsWith(QLatin1String("/email"))) {
+                r.corpo = "OK, e-mail enviado";
+            } else if (c.endsWith(QLatin1String("/exportaxml"))) {
+                r.corpo = enderecoExportaNFSe_.toUtf8();
+            }
+            return r;
+        });
+    }
+    rota("GET", QStringLiteral("/ManagerAPIWeb/nfse/imprime"), [this](const PedidoHttp& p) {
+        std::lock_guard lock(mutex_);
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
+        RespostaHttp r;
+        if (parametro(p, QStringLiteral("url")).value_or(QString()) == QLatin1String("1"))
+            r.corpo = enderecoImprimeNFSe_.toUtf8();
+        return r;
+    });
+    rota("GET", QStringLiteral("/ManagerAPIWeb/nfse/consulta"), [this](const PedidoHttp& p) {
+        std::lock_guard lock(mutex_);
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
+        // Filtro: "handle=H", "idintegracao=I", "cnpj=C and nrps=N and serie=S", "cnpj=C and idintegracao=I"
+        const QString filtro = filtroConsulta(p);
+        QMap<QString, QString> termos;
+        for (const QString& termo : filtro.split(QStringLiteral(" and "))) {
+            const int igual = int(termo.indexOf(QLatin1Char('=')));
+            if (igual > 0)
+                termos.insert(termo.left(igual).trimmed().toLower(), termo.mid(igual + 1).trimmed());
+        }
+        QStringList linhas;
+        for (const NFSe& n : nfses_) {
+            const bool casa = (!termos.contains(QStringLiteral("handle")) || termos.value(QStringLiteral("handle")) == n.handle)
+                           && (!termos.contains(QStringLiteral("idintegracao")) || termos.value(QStringLiteral("idintegracao")) == n.idIntegracao)
+                           && (!termos.contains(QStringLiteral("cnpj")) || termos.value(QStringLiteral("cnpj")) == n.cnpj)
+                           && (!termos.contains(QStringLiteral("nrps")) || termos.value(QStringLiteral("nrps")) == n.nrps)
+                           && (!termos.contains(QStringLiteral("serie")) || termos.value(QStringLiteral("serie")) == n.serie);
+            if (casa && !termos.isEmpty())
+                linhas << (parametro(p, QStringLiteral("campos")).value_or(QString()).toLower() == QLatin1String("handle") ? n.handle : linhaNFSe(n));
+        }
+        RespostaHttp r;
+        r.corpo = (linhas.isEmpty() ? QStringLiteral("Nenhum registro encontrado") : linhas.join(QStringLiteral("\r\n"))).toUtf8();
+        return r;
+    });
     rota("POST", QStringLiteral("/ManagerAPIWeb/nfe/envia"), [this](const PedidoHttp& p) {
         std::lock_guard lock(mutex_);
         if (auto recusa = recusaCookie(p))
@@ -230,6 +288,75 @@ void FakeEdocService::respondeImpressao(const QString& endereco)
 {
     std::lock_guard lock(mutex_);
     enderecoImpressao_ = endereco;
+}
+
+QString FakeEdocService::filtroConsulta(const PedidoHttp& p)
+{
+    const int i = int(p.alvo.indexOf(QLatin1String("Filtro="), 0, Qt::CaseInsensitive));
+    if (i < 0)
+        return {};
+    const int inicio = i + 7;
+    const int fim = int(p.alvo.indexOf(QLatin1Char('&'), inicio));
+    QByteArray valor = p.alvo.mid(inicio, fim < 0 ? -1 : fim - inicio).toUtf8();
+    return QUrl::fromPercentEncoding(valor.replace('+', ' '));
+}
+
+FakeEdocService::NFSe FakeEdocService::nfse(const QString& handle, const QString& idIntegracao, const QString& nrps, const QString& situacao,
+                                            const QString& cnpj)
+{
+    NFSe n;
+    n.handle = handle;
+    n.idIntegracao = idIntegracao;
+    n.cnpj = cnpj;
+    n.nrps = nrps;
+    n.serie = QStringLiteral("1");
+    n.situacao = situacao;
+    n.protocolo = QStringLiteral("PRT") + handle;
+    n.dtAutorizacao = QStringLiteral("16/12/2026 10:00:00");
+    return n;
+}
+
+void FakeEdocService::registraNFSe(const NFSe& nfse)
+{
+    std::lock_guard lock(mutex_);
+    nfses_.push_back(nfse);
+}
+
+void FakeEdocService::removeNFSe(const QString& handle)
+{
+    std::lock_guard lock(mutex_);
+    std::erase_if(nfses_, [&](const NFSe& n) { return n.handle == handle; });
+}
+
+QString FakeEdocService::linhaNFSe(const NFSe& n) const
+{
+    return QStringList{n.protocolo, n.idIntegracao, n.motivo, n.situacao, QStringLiteral("0"), QString(), QString(), n.dtAutorizacao,
+                       n.nrps,      n.serie,        QString()}
+        .join(delimitador_);
+}
+
+void FakeEdocService::respondeEnviaNFSe(const QString& texto, int status)
+{
+    std::lock_guard lock(mutex_);
+    respostasEnviaNFSe_.emplace_back(texto, status);
+}
+
+void FakeEdocService::respondeExportaXmlNFSe(const QString& endereco)
+{
+    std::lock_guard lock(mutex_);
+    enderecoExportaNFSe_ = endereco;
+}
+
+void FakeEdocService::respondeImprimeNFSe(const QString& endereco)
+{
+    std::lock_guard lock(mutex_);
+    enderecoImprimeNFSe_ = endereco;
+}
+
+std::vector<FakeEdocService::Envio> FakeEdocService::enviosNFSe(const QString& caminho) const
+{
+    std::lock_guard lock(mutex_);
+    return enviosNFSe_.value(caminho);
 }
 
 } // namespace kavro::test

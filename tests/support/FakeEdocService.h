@@ -77,6 +77,35 @@ public:
     // The status text of a kind as the service writes it.
     QString textoStatus(const QString& tipo, const QString& cnpj) const;
 
+    // NFS-e: the service's registry of RPS, by handle and integration code.
+    struct NFSe {
+        QString handle;
+        QString idIntegracao;
+        QString cnpj;
+        QString nrps;
+        QString serie;
+        QString situacao;        // "AUTORIZADA", "REGISTRADA", ...
+        QString motivo;
+        QString protocolo;
+        QString dtAutorizacao;
+    };
+    void registraNFSe(const NFSe& nfse);
+    // A row of series 1 authorised on 16/12/2026 10:00:00 with the protocol "PRT" + handle.
+    static NFSe nfse(const QString& handle, const QString& idIntegracao, const QString& nrps, const QString& situacao, const QString& cnpj);
+    // The "Filtro" of a consult as the service reads it (its value runs to the next "&"; "+" is a blank).
+    static QString filtroConsulta(const PedidoHttp& p);
+    void removeNFSe(const QString& handle);
+    // The consult line of the eleven NFS-e fields of an RPS.
+    QString linhaNFSe(const NFSe& nfse) const;
+    // The next POSTs to "/ManagerAPIWeb/nfse/envia" answer these texts, in order; then an empty text.
+    void respondeEnviaNFSe(const QString& texto, int status = 200);
+    // POST ".../nfse/exportaxml" and GET ".../nfse/imprime?...&url=1" answer these addresses.
+    void respondeExportaXmlNFSe(const QString& endereco);
+    void respondeImprimeNFSe(const QString& endereco);
+    // The POSTs received on an NFS-e path (".../nfse/envia", ".../resolve", ".../descarta", ".../email",
+    // ".../exportaxml").
+    std::vector<Envio> enviosNFSe(const QString& caminho) const;
+
 private:
     // The authentication exception when the request's cookie is not the credentials'; empty otherwise.
     std::optional<RespostaHttp> recusaCookie(const PedidoHttp& p) const;
@@ -94,6 +123,11 @@ private:
     QMap<QString, QString> modos_;
     QMap<QString, QString> numeroAutomatico_;
     QString ambiente_ = QStringLiteral("Homologacao");
+    std::vector<NFSe> nfses_;
+    std::deque<std::pair<QString, int>> respostasEnviaNFSe_;
+    QMap<QString, std::vector<Envio>> enviosNFSe_;
+    QString enderecoExportaNFSe_;
+    QString enderecoImprimeNFSe_;
 };
 
 } // namespace kavro::test

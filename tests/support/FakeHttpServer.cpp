@@ -97,6 +97,7 @@ struct FakeHttpServer::Impl {
         PedidoHttp p;
         p.metodo = QByteArray::fromStdString(req.method);
         p.caminho = QString::fromStdString(req.path);
+        p.alvo = QString::fromStdString(req.target);
         for (const auto& [k, v] : req.params)
             p.consulta.insert(QString::fromStdString(k), QString::fromStdString(v));
         for (const auto& [k, v] : req.headers)

@@ -17,6 +17,7 @@ namespace kavro::test {
 struct PedidoHttp {
     QByteArray metodo;
     QString caminho;
+    QString alvo;                                // the request target as sent (path and query)
     QMap<QString, QString> consulta;            // query parameters
     QList<QPair<QByteArray, QByteArray>> cabecalhos;
     QByteArray corpo;

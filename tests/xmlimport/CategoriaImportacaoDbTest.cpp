@@ -8,6 +8,7 @@
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
+#include "xmlimport/GeracaoImportacao.h"
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
@@ -82,6 +83,50 @@ TEST_P(CategoriaImportacaoDb, aPrimeiraSaidaMapeiaEUmaPosteriorTrocaPaineisSemTo
     EXPECT_EQ(motor_->estado.V_Categoria_CreditaICMS, 1);
     EXPECT_EQ(motor_->estado.V_Categoria_CreditaIPI, 1);
     EXPECT_EQ(motor_->estado.vRealizaApontamentoRetornoNotaRemessa, 1);
+}
+
+TEST_P(CategoriaImportacaoDb, asGeracoesAnterioresLeemEMapeiamACategoriaUmaVezSo)
+{
+    const struct {
+        const GeracaoImportacao* geracao;
+        const char* recusa;   // the box of an unknown category ("" for the error)
+        bool curta;
+    } casos[] = {
+        {&terceiraGeracao(), "", false},
+        {&segundaGeracao(), " - Categoria de entrada não cadastrada", true},
+        {&primeiraGeracao(), "Categoria de entrada não cadastrada", true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        motor_ = motorTeste(nfeTeste(), QStringLiteral("NFE"), tipo_, *c.geracao);
+        motor_->CarregaDadosNotaFiscal();
+        motor_->tela.dataEntrada = QDate(2024, 3, 12);
+        ui::ScopedScriptedDialogs dialogos;
+        // An unknown category leaves the form unmapped.
+        if (c.curta) {
+            EXPECT_THROW(sai(QStringLiteral("99")), Abort);
+            ASSERT_EQ(dialogos.shown().size(), 1u);
+            EXPECT_EQ(dialogos.shown()[0].text, QString::fromUtf8(c.recusa));
+            EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral(".:: Informação ::."));
+        } else {
+            EXPECT_THROW(sai(QStringLiteral("99")), Error);
+        }
+        EXPECT_TRUE(motor_->tela.focoCategoria);
+        EXPECT_EQ(motor_->estado.old_Categoria, 0);
+        sai(QStringLiteral("12"));
+        EXPECT_EQ(itens().recordCount(), 1);
+        EXPECT_EQ(motor_->estado.old_Categoria, 12);
+        // A later category: only the third generation reads it and follows its switches.
+        sai(QStringLiteral("15"));
+        EXPECT_EQ(motor_->tela.lblCategoria, QStringLiteral("Devolução com boletim"));
+        EXPECT_EQ(itens().recordCount(), 1);
+        EXPECT_EQ(motor_->SeqCategoriaEntrada.toDouble(), c.curta ? 12 : 15);
+        EXPECT_EQ(motor_->categoria().q_CategoriaEntrada()->devolucao, c.curta ? 0 : 1);
+        EXPECT_EQ(motor_->tela.quantidadesEditaveis, !c.curta);
+        EXPECT_EQ(motor_->tela.paineis.gbBoletimOcorrencia, !c.curta);
+        EXPECT_EQ(motor_->estado.V_Categoria_CreditaICMS, c.curta ? 0 : 1);
+        EXPECT_EQ(motor_->estado.vRealizaApontamentoRetornoNotaRemessa, c.curta ? 0 : 1);
+    }
 }
 
 TEST_P(CategoriaImportacaoDb, categoriaDesconhecidaPedeOFocoEEscondeQtdeCaixa)

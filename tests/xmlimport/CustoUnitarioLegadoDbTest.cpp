@@ -1,6 +1,7 @@
 // The first generation's unit cost (Valor_Unitario_Legado) on both databases: one row's cost with its
 // shares cut to two places, the stock quantity, the complement chain walked forward and back (a cycle
 // of complements ends), the item's DIFAL through the entry tax rules and the depreciation base.
+#include "CadeiaComplementoTeste.h"
 #include "core/Arredondamento.h"
 #include "core/CoreDbTest.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
@@ -82,23 +83,10 @@ protected:
         FonteCustoLegadoBanco fonte;
         return Valor_Unitario_Legado(fonte, nota, item, chaves).novo;
     }
-    // An invoice of supplier 10 numbered `numero`, complementing `complementa` (0: none), with one
-    // stored item of material 7.
     void notaGravada(int seq, int numero, int complementa, double mercadoria, double quantidade)
     {
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
-                            " SEQUENCIAL_CATEGORIA_ENTRADA, NOTA_ENTRADA, SERIE, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO, TOTAL_PRODUTOS)"
-                            " VALUES (%1, 1, 10, 1, %2, '1', %3, %4, %5)")
-                 .arg(seq)
-                 .arg(numero)
-                 .arg(complementa ? QString::number(complementa) : QStringLiteral("NULL"),
-                      complementa ? QStringLiteral("'1'") : QStringLiteral("NULL"))
-                 .arg(mercadoria));
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-                            " VALOR_MERCADORIA, QUANTIDADE_UND) VALUES (%1, %1, 7, %2, %3)")
-                 .arg(seq)
-                 .arg(mercadoria)
-                 .arg(quantidade));
+        for (const QString& sql : notaComplementoTeste(seq, numero, complementa, mercadoria, quantidade))
+            exec(sql);
     }
     // The item row being edited: the stored item of invoice `seq`.
     void edita(int seq, double mercadoria, double quantidade)

@@ -156,6 +156,25 @@ TEST_P(DistribuicaoImportacaoDb, TheLinkedOrdersSplitAMaterialInTheOrderOfAccoun
     EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
 }
 
+TEST_P(DistribuicaoImportacaoDb, TheSecondGenerationSplitsADirectLineByItsRequestsOnly)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    motor_ = std::make_unique<MotorImportacaoXml>(segundaGeracao());
+    motor_->tipoDocumentoXML = &tipo_;
+    motor_->tabelas.abreTodas();
+    motor_->contexto.CodigoEmpresa = 1;
+    motor_->itens().Memo_OrdemCompra = QStringList{QStringLiteral("2024/1"), QStringLiteral("2024/2")};
+    // The direct line of 105 has a cost split but no request: one row without account.
+    itemImportacao(3, "105", 1000);
+    distribuicao().geraRateioOrdemCompra(QStringLiteral("105"));
+    EXPECT_EQ(linhas(), QStringList{QStringLiteral("105|||||1000.00|3|5")});
+    // The requests of 104 split it as before.
+    itemImportacao(1, "104", 1000);
+    distribuicao().geraRateioOrdemCompra(QStringLiteral("104"));
+    EXPECT_EQ(linhas(), (QStringList{QStringLiteral("105|||||1000.00|3|5"), QStringLiteral("104|3101|Manutenção|20|Desossa|400.00|1|5"),
+                                     QStringLiteral("104|3205|Embalagens|10|Abate|600.00|1|5")}));
+}
+
 TEST_P(DistribuicaoImportacaoDb, TheRowsByHandAndTheirChecks)
 {
     ui::ScopedScriptedDialogs dialogos;
@@ -212,6 +231,41 @@ TEST_P(DistribuicaoImportacaoDb, TheRowsByHandAndTheirChecks)
     t.cancel();
     d.BExcluirDistribuicaoClick();
     EXPECT_TRUE(linhas().isEmpty());
+}
+
+TEST_P(DistribuicaoImportacaoDb, TheSecondGenerationRefusesTheRowsLookUpsInBoxes)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    motor_ = std::make_unique<MotorImportacaoXml>(segundaGeracao());
+    motor_->tipoDocumentoXML = &tipo_;
+    motor_->tabelas.abreTodas();
+    motor_->contexto.CodigoEmpresa = 1;
+    itemImportacao(7, "104", 1000);
+    distribuicao().BIncluirDistribuicaoClick();
+    db::MemDataset& t = tabela();
+    t.edit();
+    const auto recusa = [&](const char* campo, const QVariant& codigo, const char* texto) {
+        SCOPED_TRACE(texto);
+        const std::size_t antes = dialogos.shown().size();
+        EXPECT_THROW(t.fieldByName(QLatin1String(campo)).setValue(codigo), Abort);
+        ASSERT_EQ(dialogos.shown().size(), antes + 1);
+        EXPECT_EQ(dialogos.shown().back().text, QString::fromUtf8(texto));
+        EXPECT_EQ(dialogos.shown().back().caption, QStringLiteral("Distribuição de Custo"));
+        EXPECT_EQ(dialogos.shown().back().kind, ui::MessageKind::Information);
+    };
+    recusa("CodigoContaContabil", 9999, " - Conta Contábil não existe!");
+    // Neither "0" nor the batch is spared.
+    recusa("CodigoContaContabil", 0, " - Conta Contábil não existe!");
+    vImportacaoMultiCTe = true;
+    recusa("CodigoContaContabil", 9998, " - Conta Contábil não existe!");
+    vImportacaoMultiCTe = false;
+    recusa("CodigoObjetoCusto", QStringLiteral("77"), " - Objeto de Custo não existe!");
+    // An account without value: the error dialog and the silent stop.
+    t.fieldByName(QStringLiteral("CodigoContaContabil")).setAsFloat(3205);
+    EXPECT_THROW(t.post(), Abort);
+    EXPECT_EQ(dialogos.shown().back().text, QStringLiteral("É necessário informar o Valor! "));
+    EXPECT_EQ(dialogos.shown().back().kind, ui::MessageKind::Error);
+    t.cancel();
 }
 
 TEST_P(DistribuicaoImportacaoDb, TheSaveBuildsTheDirectApplicationItemsOnlyIntoAnEmptyTable)

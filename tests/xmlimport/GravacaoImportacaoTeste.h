@@ -73,6 +73,9 @@ protected:
         motor_->tela.dataEmissao = QDate(2024, 3, 5);
         motor_->tela.categoriaEntrada = QString::number(categoria);
         motor_->estado.old_Categoria = categoria;
+        // The earlier generations read their category only where the mapping runs.
+        if (geracao_->saidaCategoriaUnica())
+            motor_->categoria().leCategoriaCadastrada(categoria);
         motor_->categoria().edt_CategoriaEntradaExit();
         return *motor_;
     }

@@ -72,6 +72,14 @@ protected:
         m.gravacao().fechaFormulario = [this] { eventos_ << QStringLiteral("fechado"); };
         return m;
     }
+    // The next run of a table: no invoice left, the generation's engine on new rows.
+    MotorImportacaoXml& preparaNaGeracao(const GeracaoImportacao& geracao, const std::vector<Linha>& rows, int categoria = 4)
+    {
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        geracao_ = &geracao;
+        return preparaSegunda(rows, categoria);
+    }
     double novaChave() { return valor("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA").toDouble(); }
 
     std::unique_ptr<FakeAreaTrabalhoNota> area_;
@@ -91,8 +99,9 @@ TEST_P(GravacaoSegundaGeracaoDb, theInvoiceStaysOpenAndTheEditorOpensOnIt)
     EXPECT_EQ(xmlNoMovimento, m.xml);
     EXPECT_EQ(cabecalho("SITUACAO").toString(), QStringLiteral("A"));
     EXPECT_EQ(cabecalho("ARQUIVO_XML").toString(), m.xml);
-    // Not closed, not confirmed: the browse form reshown and the editor opened on the new invoice.
-    EXPECT_EQ(area_->chamadas, (QStringList{"FormShow", "B_AlteraClick"}));
+    // Not closed, not confirmed: the browse form reshown (for the average cost, then after the commit)
+    // and the editor opened on the new invoice.
+    EXPECT_EQ(area_->chamadas, (QStringList{"FormShow", "FormShow", "B_AlteraClick"}));
     EXPECT_EQ(area_->editor.chamadas.join(QLatin1Char(',')).toStdString(), "HabilitaFornecedorOuCliente(0),AlteraRegistro");
     EXPECT_EQ(area_->editor.devolucao, 0);
     EXPECT_EQ(area_->editor.SequenceNotaEntradaImportacao, novaChave());
@@ -106,6 +115,47 @@ TEST_P(GravacaoSegundaGeracaoDb, theInvoiceStaysOpenAndTheEditorOpensOnIt)
     ASSERT_EQ(dialogos.shown().size(), 1u);
     EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Documento 123 - Dados Importados com sucesso."));
     EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral("Informação"));
+}
+
+TEST_P(GravacaoSegundaGeracaoDb, theAverageCostNarrowsTheBrowseFormsCompaniesToTheSessions)
+{
+    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Filial', '44555666000270', 'SP')");
+    db().session().company = 1;
+    const struct {
+        const char* nome;
+        bool areaTrabalho;
+        bool custoMedio;
+        const char* empresas;
+    } casos[] = {
+        {"called as the workspace, with the average cost", true, true, "1"},
+        {"without the average cost", true, false, "1;2"},
+        {"not called as the workspace", false, true, "1;2"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        area_->Q_Empresa.close();
+        area_->Q_Empresa.sql().clear();
+        area_->Q_Empresa.sql() << "SELECT CODIGO_EMPRESA, CGC CNPJ FROM KAVRO_FIS.EMPRESA";
+        area_->Q_Empresa.open();
+        area_->telaChamadaNotaEntrada = c.areaTrabalho;
+        MotorImportacaoXml& m = preparaSegunda();
+        m.gravacao().observa = [&m, &c](const QString& passo, int) {
+            if (passo == QLatin1String("objetosCusto"))
+                m.estado.geraCustoMedio = c.custoMedio;
+        };
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava().toStdString(), "");
+        QStringList empresas;
+        db::Query& q = area_->Q_Empresa;
+        for (q.first(); !q.eof(); q.next())
+            empresas << q.fieldByName(QStringLiteral("CODIGO_EMPRESA")).asString();
+        empresas.sort();
+        EXPECT_EQ(empresas.join(QLatin1Char(';')).toStdString(), c.empresas);
+        // The list still on the new invoice for the editor.
+        EXPECT_EQ(area_->Q_Nota_Entrada.fieldByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).asFloat(), novaChave());
+    }
 }
 
 TEST_P(GravacaoSegundaGeracaoDb, aProcessedNfe310BecomesAnOpenInvoice)
@@ -162,7 +212,7 @@ TEST_P(GravacaoSegundaGeracaoDb, aFailureBeforeTheCommitTakesTheStoredXmlWithIt)
         EXPECT_EQ(notas(), 0);
         EXPECT_EQ(itensGravados(), 0);
         EXPECT_FALSE(m.gravacao().notaGravada);
-        EXPECT_TRUE(area_->chamadas.isEmpty());
+        EXPECT_FALSE(area_->chamadas.contains(QStringLiteral("B_AlteraClick")));
         EXPECT_TRUE(eventos_.isEmpty());
         EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
     }
@@ -254,10 +304,7 @@ TEST_P(GravacaoSegundaGeracaoDb, aReturnItemWithoutQuantityStopsOnlyTheSecondGen
     for (const GeracaoImportacao* g : {&terceiraGeracao(), &segundaGeracao()}) {
         const bool segunda = g == &segundaGeracao();
         SCOPED_TRACE(segunda ? "second" : "third");
-        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
-        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
-        geracao_ = g;
-        preparaSegunda({{{"QuantidadeConvertida", 0}, {"ProdutoQtde", 0}}}, 6);
+        preparaNaGeracao(*g, {{{"QuantidadeConvertida", 0}, {"ProdutoQtde", 0}}}, 6);
         ui::ScopedScriptedDialogs dialogos;
         const QString erro = grava();
         if (segunda) {
@@ -270,6 +317,84 @@ TEST_P(GravacaoSegundaGeracaoDb, aReturnItemWithoutQuantityStopsOnlyTheSecondGen
             EXPECT_EQ(erro, QString());
             EXPECT_EQ(notas(), 1);
         }
+    }
+}
+
+TEST_P(GravacaoSegundaGeracaoDb, theUnitConversionKeepsTheUnitAsTheDocumentWroteIt)
+{
+    // The document writes "sc"; the material already converts "SC".
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR, UNIDADE_DEFAULT) VALUES (100, 'SC', 25, 0)");
+    const struct {
+        const GeracaoImportacao* geracao;
+        const char* esperado;
+    } casos[] = {
+        // Upper-cased: the "SC" row takes the new factor.
+        {&terceiraGeracao(), "SC|50"},
+        // As written: a row of its own, "SC" untouched.
+        {&segundaGeracao(), "SC|25;sc|50"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO WHERE CODIGO_MATERIAL = 100 AND UNIDADE = 'sc'");
+        exec("UPDATE KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO SET FATOR = 25 WHERE CODIGO_MATERIAL = 100 AND UNIDADE = 'SC'");
+        geracao_ = c.geracao;
+        preparaSegunda({{{"UnidadeMedida", "sc"}, {"FatorConversao", 50}}});
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava().toStdString(), "");
+        EXPECT_EQ(linhas("SELECT UNIDADE, FATOR FROM KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO"
+                         " WHERE CODIGO_MATERIAL = 100 AND UNIDADE IN ('SC', 'sc') ORDER BY FATOR")
+                      .join(QLatin1Char(';')).toStdString(),
+                  c.esperado);
+    }
+}
+
+TEST_P(GravacaoSegundaGeracaoDb, theTransportModeTheBoxQuantityAndTheRetainedStAreLeftOut)
+{
+    exec("INSERT INTO KAVRO_MAT.MODALIDADE_TRANSPORTE (ID_MODALIDADE_TRANSPORTE, DESCRICAO) VALUES (3, 'Rodoviário')");
+    exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET ID_MODALIDADE_TRANSPORTE = 3 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
+    const Linha linha{{"QtdeCxPc", 3}, {"BASE_CALCULO_ICMS_ST_RETIDO", 50.0}, {"VALOR_ICMS_ST_RETIDO", 5.0}, {"ALIQUOTA_ICMS_ST_RETIDO", 10.0}};
+    const struct {
+        const GeracaoImportacao* geracao;
+        const char* cabecalho;
+        const char* item;
+    } casos[] = {
+        {&terceiraGeracao(), "3", "3|50|10|5"},
+        {&segundaGeracao(), "", "|||"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        preparaNaGeracao(*c.geracao, {linha});
+        ui::ScopedScriptedDialogs dialogos;
+        ASSERT_EQ(grava().toStdString(), "");
+        EXPECT_EQ(linhas("SELECT ID_MODALIDADE_TRANSPORTE FROM KAVRO_MAT.NOTA_ENTRADA").join(QLatin1Char(';')).toStdString(), c.cabecalho);
+        EXPECT_EQ(linhas("SELECT QUANTIDADE_CAIXA, BASE_CALCULO_ICMS_ST_RETIDO, ALIQUOTA_ICMS_ST_RETIDO, VALOR_ICMS_ST_RETIDO"
+                         " FROM KAVRO_MAT.ITEM_ENTRADA")
+                      .join(QLatin1Char(';'))
+                      .toStdString(),
+                  c.item);
+    }
+}
+
+TEST_P(GravacaoSegundaGeracaoDb, theUnitIsCheckedAsWrittenAndRefusedInABox)
+{
+    for (const GeracaoImportacao* g : {&terceiraGeracao(), &segundaGeracao()}) {
+        SCOPED_TRACE(g->nomeFormulario().toStdString());
+        preparaNaGeracao(*g, {{{"UnidadeMaterial", "kg"}}});
+        ui::ScopedScriptedDialogs dialogos;
+        const QString erro = grava();
+        if (g == &terceiraGeracao()) {
+            EXPECT_EQ(erro.toStdString(), "");
+            EXPECT_EQ(notas(), 1);
+            continue;
+        }
+        const QString texto = QStringLiteral(" - Unidade de Medida informada não existe! Por Favor verifique!");
+        EXPECT_EQ(erro, QStringLiteral("Importação não realizada!\r\r") + texto);
+        ASSERT_EQ(dialogos.shown().size(), 1u);
+        EXPECT_EQ(dialogos.shown()[0].text, texto);
+        EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral("Nota Entrada"));
+        EXPECT_EQ(notas(), 0);
     }
 }
 
@@ -299,10 +424,7 @@ TEST_P(GravacaoSegundaGeracaoDb, theItemColumnsDifferFromTheThirdGeneration)
     };
     for (const auto& c : casos) {
         SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
-        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
-        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
-        geracao_ = c.geracao;
-        preparaSegunda({linha});
+        preparaNaGeracao(*c.geracao, {linha});
         ui::ScopedScriptedDialogs dialogos;
         ASSERT_EQ(grava().toStdString(), "");
         EXPECT_EQ(linhas(QStringLiteral("SELECT %1 FROM KAVRO_MAT.ITEM_ENTRADA").arg(QLatin1String(colunas))).join(QLatin1Char(';')).toStdString(), c.esperado.toStdString());

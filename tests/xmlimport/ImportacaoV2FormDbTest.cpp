@@ -15,6 +15,7 @@
 #include <QDialog>
 #include <QFile>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -73,7 +74,30 @@ TEST_P(ImportacaoV2FormDb, loteCTeDeTresComponentesDaTresLinhas)
         linhas << itens.fieldByName(QStringLiteral("ProdutoDescricao")).asString();
     EXPECT_EQ(linhas.join(QLatin1Char(',')), QStringLiteral("FPESO,FVALOR,PEDAGIO"));
     EXPECT_EQ(U_Nota_Entrada_DE_PARA_Produtos_V2_Novo::vTipoDocumentoXML, QStringLiteral("CTe"));
+    // A title's supplier that does not exist: this generation's box of "Títulos", the value refused.
+    db::MemDataset& titulos = v2->motor().tabelas.RxMTitulos;
+    titulos.append();
+    EXPECT_THROW(titulos.fieldByName(QStringLiteral("Fornecedor")).setAsFloat(999), Abort);
+    titulos.cancel();
+    ASSERT_FALSE(dialogos.shown().empty());
+    EXPECT_EQ(dialogos.shown().back().text, QStringLiteral(" - Fornecedor não existe!"));
+    EXPECT_EQ(dialogos.shown().back().caption, QStringLiteral("Títulos"));
     vImportacaoMultiCTe = false;
+}
+
+TEST_P(ImportacaoV2FormDb, theWaitingPanelFloatsAt400By264)
+{
+    std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V2_Novo> f = criaImportacaoV2(nullptr);
+    auto* v2 = dynamic_cast<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo*>(f.get());
+    ASSERT_NE(v2, nullptr);
+    auto* painel = f->form().findChild<QLabel*>(QStringLiteral("pnlGerandoNota"));
+    ASSERT_NE(painel, nullptr);
+    EXPECT_TRUE(painel->isHidden());
+    v2->motor().gravacao().aguarde(true);
+    EXPECT_FALSE(painel->isHidden());
+    EXPECT_EQ(painel->pos(), QPoint(400, 264));
+    v2->motor().gravacao().aguarde(false);
+    EXPECT_TRUE(painel->isHidden());
 }
 
 TEST_P(ImportacaoV2FormDb, theOrdersAreTheLinesOfItsMemo)

@@ -5,6 +5,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/IImportacaoXml.h"
+#include "xmlimport/GeracaoImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
 #include <gtest/gtest.h>
@@ -184,6 +185,30 @@ TEST_P(ItensImportacaoDb, TheMaterialSearchListsTheOrdersItemsFirstAndTheReturnR
     bo.fieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).setAsFloat(900);
     bo.post();
     EXPECT_EQ(linhas(*regras().pedidoPesquisa(PesquisaMaterial)), (QStringList{"103|P103|Detergente"}));
+}
+
+TEST_P(ItensImportacaoDb, TheEarlierGenerationsMaterialSearchListsCodeAndNameWithoutTheReturnReport)
+{
+    // A return report that would restrict the third generation's list.
+    exec("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (70, 103)");
+    exec("INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PRODUTO) VALUES (1, 900, 70)");
+    for (const GeracaoImportacao* g : {&segundaGeracao(), &primeiraGeracao()}) {
+        SCOPED_TRACE(g->nomeFormulario().toStdString());
+        motor_ = std::make_unique<MotorImportacaoXml>(*g);
+        motor_->tipoDocumentoXML = &tipo_;
+        motor_->tabelas.abreTodas();
+        motor_->estado.solicita_boletim_ocorrencia = 1;
+        db::MemDataset& bo = motor_->tabelas.RxMemoryBO;
+        bo.append();
+        bo.fieldByName(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV")).setAsFloat(900);
+        bo.post();
+        item("KG", 1);
+        const auto p = regras().pedidoPesquisa(PesquisaMaterial);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->colunaPadrao, 2);
+        EXPECT_EQ(colunas(*p), (QStringList{"Código", "Descrição"}));
+        EXPECT_EQ(linhas(*p), (QStringList{"100|Sal grosso", "101|Embalagem", "103|Detergente", "104|Óleo"}));
+    }
 }
 
 TEST_P(ItensImportacaoDb, TheWarehouseUnitAndCostObjectSearchesAreLimited)

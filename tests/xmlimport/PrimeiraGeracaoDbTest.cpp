@@ -231,8 +231,19 @@ TEST_P(PrimeiraGeracaoDb, theRowTakesTheMaterialsPrincipalUnitAndAnUnknownMateri
 {
     exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (100, 'SC', 25)");
     exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (100, 'KG', 1)");
-    for (const GeracaoImportacao* g : {&primeiraGeracao(), &terceiraGeracao()}) {
-        geracao_ = g;
+    const struct {
+        const GeracaoImportacao* geracao;
+        const char* unidade;
+        const char* estoque;   // the stock unit the row takes
+        const char* recusa;    // the box of an unknown material ("" for none)
+    } casos[] = {
+        {&primeiraGeracao(), "KG", "", "Material não existe ou está bloqueado!"},
+        {&segundaGeracao(), "SC", "KG", " - Material não existe ou está bloqueado!"},
+        {&terceiraGeracao(), "SC", "KG", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        geracao_ = c.geracao;
         prepara();
         db::MemDataset& t = motor_->tabelas.RxMemoryData;
         ui::ScopedScriptedDialogs d;
@@ -242,18 +253,35 @@ TEST_P(PrimeiraGeracaoDb, theRowTakesTheMaterialsPrincipalUnitAndAnUnknownMateri
         t.fieldByName(QStringLiteral("ProdutoPara")).setAsString(QStringLiteral("100"));
         if (t.editing())
             t.post();
-        EXPECT_EQ(t.fieldByName(QStringLiteral("UnidadeMaterial")).asString(), g == &primeiraGeracao() ? QStringLiteral("KG") : QStringLiteral("SC"))
-            << g->nomeFormulario().toStdString();
-        if (g != &primeiraGeracao())
-            continue;
+        EXPECT_EQ(t.fieldByName(QStringLiteral("UnidadeMaterial")).asString(), QLatin1String(c.unidade));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("UnidadeEstoque")).asString(), QLatin1String(c.estoque));
         t.edit();
         t.fieldByName(QStringLiteral("ProdutoPara")).setAsString(QStringLiteral("999"));
         if (t.editing())
             t.post();
         EXPECT_TRUE(t.fieldByName(QStringLiteral("ProdutoPara")).asString().isEmpty());
+        if (!*c.recusa) {
+            EXPECT_TRUE(d.shown().empty());
+            continue;
+        }
         ASSERT_FALSE(d.shown().empty());
-        EXPECT_EQ(d.shown().back().text, QStringLiteral("Material não existe ou está bloqueado!"));
+        EXPECT_EQ(d.shown().back().text, QString::fromUtf8(c.recusa));
         EXPECT_EQ(d.shown().back().caption, QStringLiteral("Material"));
+    }
+}
+
+TEST_P(PrimeiraGeracaoDb, theGridsFactorIsLookedUpUnderTheUnitAsWrittenInTheEarlierGenerations)
+{
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (100, 'SC', 25)");
+    for (const GeracaoImportacao* g : {&primeiraGeracao(), &segundaGeracao(), &terceiraGeracao()}) {
+        SCOPED_TRACE(g->nomeFormulario().toStdString());
+        geracao_ = g;
+        prepara();
+        escreveItens({{{"FatorConversao", 1}}});
+        db::MemDataset& t = motor_->tabelas.RxMemoryData;
+        t.first();
+        motor_->itens().AtualizaFatorConversao(QStringLiteral("100"), QStringLiteral("sc"));
+        EXPECT_EQ(t.fieldByName(QStringLiteral("FatorConversao")).asFloat(), g == &terceiraGeracao() ? 25 : 1);
     }
 }
 

@@ -190,6 +190,19 @@ TEST_P(TitulosImportacaoDb, AnNfesConfirmationLeavesItsTitlesAndTheButtonsDoNoth
     EXPECT_EQ(titulos(*m), antes);
 }
 
+TEST_P(TitulosImportacaoDb, OnlyTheThirdGenerationsAddedTitleTakesTheFocus)
+{
+    ui::ScopedScriptedDialogs dialogos;
+    for (const GeracaoImportacao* g : {&terceiraGeracao(), &segundaGeracao(), &primeiraGeracao()}) {
+        SCOPED_TRACE(g->nomeFormulario().toStdString());
+        auto m = motorTeste(cteTeste(), QStringLiteral("CTE"), tipo_, *g);
+        m->CarregaDadosNotaFiscal();
+        m->titulos().sbInserirTituloClick();
+        EXPECT_EQ(m->tabelas.RxMTitulos.recordCount(), 1);
+        EXPECT_EQ(m->titulos().colunaFocada, g == &terceiraGeracao() ? QStringLiteral("Fornecedor") : QString());
+    }
+}
+
 TEST_P(TitulosImportacaoDb, TheGridsRows)
 {
     ui::ScopedScriptedDialogs dialogos;

@@ -1,5 +1,6 @@
 // The unit cost of an inbound item over its chain of complements, on both databases, and the value
 // panel's rules: the item total, the unit value from the goods value and the stock quantity.
+#include "CadeiaComplementoTeste.h"
 #include "core/CoreDbTest.h"
 #include "inbound/rules/CustoUnitarioItem.h"
 #include "inbound/rules/ValoresItemEntrada.h"
@@ -61,23 +62,10 @@ protected:
         FonteCustoItemBanco fonte(*complementar_, *origem_, *itemNota_);
         return Valor_Unitario(fonte, nota, item).novo;
     }
-    // An invoice of supplier 10 numbered `numero`, complementing `complementa` (0: none), with one
-    // stored item of material 7.
     void notaGravada(int seq, int numero, int complementa, double mercadoria, double quantidade)
     {
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, CODIGO_FORNECEDOR,"
-                            " SEQUENCIAL_CATEGORIA_ENTRADA, NOTA_ENTRADA, SERIE, NOTA_COMPLEMENTO, SERIE_COMPLEMENTO, TOTAL_PRODUTOS)"
-                            " VALUES (%1, 1, 10, 1, %2, '1', %3, %4, %5)")
-                 .arg(seq)
-                 .arg(numero)
-                 .arg(complementa ? QString::number(complementa) : QStringLiteral("NULL"),
-                      complementa ? QStringLiteral("'1'") : QStringLiteral("NULL"))
-                 .arg(mercadoria));
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL,"
-                            " VALOR_MERCADORIA, QUANTIDADE_UND) VALUES (%1, %1, 7, %2, %3)")
-                 .arg(seq)
-                 .arg(mercadoria)
-                 .arg(quantidade));
+        for (const QString& sql : notaComplementoTeste(seq, numero, complementa, mercadoria, quantidade))
+            exec(sql);
     }
     // The item row being edited: the stored item of invoice `seq`.
     void edita(int seq, double mercadoria, double quantidade)

@@ -1,0 +1,85 @@
+#pragma once
+// The follow-ups of the native manager around an NF-e's authorisation, over the manager's context (its
+// log, its tabs, its selection, its NF-e component and lists): Supplier Pay (pre-authorisations,
+// invoicing, slips, cancellation), the card pre-authorisation check and capture, the slips by the
+// remittance type of the account (the slip engine or the slip-registration service), the carrier's
+// e-mail, the customer's expedition file, the trip monitoring, the traceability send and the webhook
+// reclassification. Each follow-up logs and goes on, except where its rule raises (a pre-authorisation,
+// a cancellation, the webhook). Outside services are reached through their interface headers.
+#include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/ArquivoExpedicaoEdoc.h"
+
+#include <QColor>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+
+class QTextEdit;
+class QWidget;
+
+namespace kavro::edoc {
+
+class TspdNFe;
+
+struct ContextoAcompanhamentosEdoc {
+    std::function<void(const QString& texto, const QColor& cor)> log;
+    QTextEdit* progresso = nullptr;                 // the progress log itself (the outside clients write there)
+    std::function<bool()> abaRomaneio;              // the romaneio tab is the one shown
+    std::function<bool()> abaNFe;                   // the NF-e tab is the one shown
+    std::function<double()> empresa;                // the company of the visible tab
+    TspdNFe* spdNFe = nullptr;
+    std::function<QString()> caminhoRtm;            // the DANFE template
+    std::function<QString()> numeroPedido;          // numero_pedido of the romaneio list's current row
+    std::function<QVariantList()> romaneios;        // SEQUENCIAL_ROMANEIO of every row of the romaneio list
+    std::function<double()> idNFeAtual;             // id_nota_fiscal of the NF-e list's current row
+    std::function<bool(const QString& pergunta)> confirma;
+    QString pasta;                                  // the temporary folder, with its separator
+    QWidget* dono = nullptr;
+};
+
+class AcompanhamentosEdocNativo : public IAcompanhamentosEdoc {
+public:
+    explicit AcompanhamentosEdocNativo(ContextoAcompanhamentosEdoc contexto);
+
+    void validarPreAutorizacoesSupplierPay() override;
+    void verificaPreAutorizacaoCartao() override;
+    void enviarFaturamentoSupplierPay() override;
+    void solicitarBoletosSupplierPay() override;
+    void capturarTransacoesCartao() override;
+    void processarBoletosPorTipoRemessa(db::Query& selecao) override;
+    void enviarViagemMonitoramentoRomaneios() override;
+    void enviarRomaneiosSafeTrace() override;
+    void cancelarFaturamentoSupplierPay(double id_nota) override;
+    void cancelarViagemMonitoramentoRomaneios() override;
+    void EnviarEmailTransportadora(db::Query& selecao) override;
+    void enviarArquivoExpedicaoClientes(db::Query& selecao) override;
+    void gerarEnviarBoletos(db::Query& selecao, int operacao) override;
+    void enviarReclassificacaoWebhook(const QString& id, const QString& operacao) override;
+
+    // The slip roads.
+    QString tipoRemessaConta();
+    bool verificaContasBoletoHomologadas();
+    void processarPlugBoleto();
+    void imprimirBoletosPlugBoleto();
+    // The title's nosso número as its own unit (a savepoint inside a caller's transaction); a failure
+    // is logged in red and answers false.
+    bool gerarNossoNumero(double sequencialTitulo);
+    static bool romaneioPossuiItensLote(double romaneio);
+
+    ArquivoExpedicaoEdoc& expedicao() { return expedicao_; }
+
+private:
+    void log(const QString& texto, const QColor& cor = Qt::black);
+    void supplierPay(const char* rotina, int filtrarAutorizada, const QString& inicio, const QString& fim, bool levanta, bool voltaP);
+    void cartoes(bool captura);
+    std::unique_ptr<db::Query> parametrosPlugBoleto();
+
+    ContextoAcompanhamentosEdoc c_;
+    ArquivoExpedicaoEdoc expedicao_;
+};
+
+// Installs the native follow-ups as the maker of every new native manager.
+void instalaAcompanhamentosEdocNativo();
+
+} // namespace kavro::edoc
