@@ -20,9 +20,20 @@ namespace {
 
 const QString kBaseSituacaoNFe = QStringLiteral("Data_Base");
 
-// Runs one statement of a state change; a failure is raised again with the operation's message.
 template <class Corpo>
 void unidadeSituacaoNFe(const QString& mensagem, Corpo corpo)
+{
+    unidadeSituacaoEdoc(mensagem, std::function<void()>(corpo));
+}
+
+QDateTime dataAutorizacaoNFe(const QString& texto) { return dataHoraRetornoEdoc(texto, QStringLiteral("autorização")); }
+
+const QString kPrefixoDocumento = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ");
+const QString kPrefixoNFe = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! ");
+
+} // namespace
+
+void unidadeSituacaoEdoc(const QString& mensagem, const std::function<void()>& corpo)
 {
     try {
         corpo();
@@ -33,18 +44,13 @@ void unidadeSituacaoNFe(const QString& mensagem, Corpo corpo)
     }
 }
 
-QDateTime dataAutorizacaoNFe(const QString& texto)
+QDateTime dataHoraRetornoEdoc(const QString& texto, const QString& qual)
 {
     const QDateTime d = QDateTime::fromString(texto.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
     if (!d.isValid())
-        throw Error(QStringLiteral("Data de autorização inválida: '%1'.").arg(texto));
+        throw Error(QStringLiteral("Data de %1 inválida: '%2'.").arg(qual, texto));
     return d;
 }
-
-const QString kPrefixoDocumento = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ");
-const QString kPrefixoNFe = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! ");
-
-} // namespace
 
 void setarSituacaoNFeProcessamento(double id_nota)
 {
@@ -227,6 +233,11 @@ core::TRetornoManager montarRetornoNFe(double id, const core::TRetornoManager& l
 
 core::TRetornoManager lerConsultaNFe(const QString& resposta, const QString& chave)
 {
+    return lerConsultaEdoc(resposta, chave, QStringLiteral("chNFe"));
+}
+
+core::TRetornoManager lerConsultaEdoc(const QString& resposta, const QString& chave, const QString& marcaChave)
+{
     core::TRetornoManager leitura;
     bool lida = true;
     try {
@@ -243,7 +254,8 @@ core::TRetornoManager lerConsultaNFe(const QString& resposta, const QString& cha
         leitura = {};
         leitura.situacao = entre("cStat");
         leitura.protocolo = entre("nProt");
-        leitura.chaveAcesso = entre("chNFe");
+        if (!marcaChave.isEmpty())
+            leitura.chaveAcesso = entre(marcaChave.toLatin1().constData());
         leitura.descricaoSituacao = entre("xMotivo");
         leitura.XML = QStringList{resposta};
     }
@@ -254,9 +266,14 @@ core::TRetornoManager lerConsultaNFe(const QString& resposta, const QString& cha
 
 std::optional<QStringList> xmlDestinatarioNFe(const QString& pasta, const QString& chave)
 {
+    return xmlDestinatarioEdoc(pasta, chave, QStringLiteral("-nfe.xml"));
+}
+
+std::optional<QStringList> xmlDestinatarioEdoc(const QString& pasta, const QString& chave, const QString& sufixo)
+{
     if (pasta.trimmed().isEmpty() || chave.trimmed().isEmpty())
         return std::nullopt;
-    QFile f(QDir(pasta).filePath(chave.trimmed() + QStringLiteral("-nfe.xml")));
+    QFile f(QDir(pasta).filePath(chave.trimmed() + sufixo));
     if (!f.exists() || !f.open(QIODevice::ReadOnly))
         return std::nullopt;
     QString texto = QString::fromUtf8(f.readAll());

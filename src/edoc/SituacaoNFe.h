@@ -9,9 +9,18 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QDateTime>
+#include <functional>
 #include <optional>
 
 namespace kavro::edoc {
+
+// Runs one statement of a document's state change; a failure is raised again as `mensagem` + CR + the
+// database's message (an Abort passes as it is).
+void unidadeSituacaoEdoc(const QString& mensagem, const std::function<void()>& corpo);
+// A date-time of a reader's result ("dd/MM/yyyy HH:mm:ss"); an unreadable one fails with "Data de " +
+// `qual` + " inválida".
+QDateTime dataHoraRetornoEdoc(const QString& texto, const QString& qual);
 
 // P, with the transmitting user.
 void setarSituacaoNFeProcessamento(double id_nota);
@@ -41,6 +50,11 @@ core::TRetornoManager montarRetornoNFe(double id, const core::TRetornoManager& l
 // the reader does not find, is read between its markers (cStat, nProt, chNFe, xMotivo); `chave` stands when the reply has none.
 core::TRetornoManager lerConsultaNFe(const QString& resposta, const QString& chave);
 
+// The same read for any kind; the key is read between `marcaChave` markers when given.
+core::TRetornoManager lerConsultaEdoc(const QString& resposta, const QString& chave, const QString& marcaChave);
+
+// The component's XML of a key (folder + key + `sufixo`) as lines read as UTF-8; nullopt when absent.
+std::optional<QStringList> xmlDestinatarioEdoc(const QString& pasta, const QString& chave, const QString& sufixo);
 // The component's XML of a key (folder + key + "-nfe.xml") as lines read as UTF-8; nullopt when absent.
 std::optional<QStringList> xmlDestinatarioNFe(const QString& pasta, const QString& chave);
 

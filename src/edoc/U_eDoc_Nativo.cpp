@@ -287,6 +287,7 @@ void TF_eDoc_Nativo::ligaControles()
     ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnAtualizaStatus, &QPushButton::clicked, this, [this] { btnAtualizaStatusClick(); });
     ligaEnvio();
+    ligaMDFe();
     ligaAcompanhamentos();
     ui::connectGuarded(TimerAtualizaStatus, &QTimer::timeout, this, [this] { TimerAtualizaStatusTimer(); });
     ui::connectGuarded(TimerStandBy, &QTimer::timeout, this, [this] { TimerStandByTimer(); });
@@ -765,20 +766,18 @@ void GerenciadorEdocNativo::gerenciarRomaneio()
     f.gerenciarRomaneio();
 }
 
-namespace {
-[[noreturn]] void abaIndisponivelNativo(const char* aba)
-{
-    throw Error(QStringLiteral("O gerenciamento de %1 ainda não está disponível no gerenciador e-Doc.").arg(QLatin1String(aba)));
-}
-} // namespace
-
 void GerenciadorEdocNativo::gerenciarCTe()
 {
     TF_eDoc_Nativo& f = formulario();
     LiberaAoFimNativo libera{form_};
     f.gerenciarCTe();
 }
-void GerenciadorEdocNativo::gerenciarMDFe() { abaIndisponivelNativo("MDF-e"); }
+void GerenciadorEdocNativo::gerenciarMDFe()
+{
+    TF_eDoc_Nativo& f = formulario();
+    LiberaAoFimNativo libera{form_};
+    f.abrirGerenciadorMDFe();
+}
 void GerenciadorEdocNativo::gerenciarViagem()
 {
     TF_eDoc_Nativo& f = formulario();

@@ -15,6 +15,8 @@
 #include "edoc/CancelamentoCTe.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/EnvioMDFe.h"
+#include "edoc/OperacoesMDFe.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
@@ -488,6 +490,46 @@ private:
     void remarcaSelecao(const QVariantList& ids);
     bool abaVisivelImpressao(QWidget* aba) const;
     bool abaExibida(QWidget* aba) const;
+
+    // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
+public:
+    QTableView* cxGridMDFe = nullptr;
+    QPushButton* btnInserirCondutor = nullptr;
+    QPushButton* btnObservacaoMDFe = nullptr;
+    // The observation dialog on the first selected manifest, in typing only.
+    void btnObservacaoMDFeClick();
+    // The driver search, then the insertion on each selected manifest.
+    void btnInserirCondutorClick();
+    // The MDF-e tab alone over IN-list key 16, shown modally; an empty list warns and shows nothing.
+    void abrirGerenciadorMDFe();
+    bool abaMDFeVisivel() const;
+    // IN-list key 1 := the marked rows of the MDF-e grid; Q_MDFeSelecionado reopened.
+    db::Query* selecionarMDFe();
+    void marcarMDFe(int valor);
+    void inverterMDFe();
+    TFormaEmissao formaEmissaoMDFe() const;
+    void carregarModosMDFe();
+    void alterarModoMDFe(const QString& modo);
+    // The list reopened and the selection marked again; open transactions are left alone.
+    void reselecionarMDFe(db::Query& selecao);
+    void encerrarFacade();
+    // The manifests of a load list (its master) and of a trip in the MDF-e tab.
+    void verificarMDFeViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+    EnvioMDFe envioMDFe();
+    OperacoesMDFe operacoesMDFe(EnvioMDFe& envio);
+
+private:
+    void ligaMDFe();
+    // The branches of the facades on the MDF-e tab; true when the tab is the visible one.
+    bool enviarMDFeDaAba();
+    bool resolverMDFeDaAba();
+    bool cancelarMDFeDaAba();
+    void exportarXmlMDFeDaAba();
+    QStringList ordemGradeMDFe() const;
+    std::unique_ptr<db::Query> Q_MDFeSelecionado;
+    db::DatasetModel* modeloMDFe_ = nullptr;
+    QSortFilterProxyModel* gradeMDFe_ = nullptr;
 
     std::unique_ptr<Ui::TF_eDoc_Nativo> ui_;
     std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;

@@ -99,10 +99,8 @@ void TF_eDoc_Nativo::cancelarFacade()
         TF_eDoc_Nativo& form;
         ~Reabilita() { form.habilitarBotoes(true, false); }
     } reabilita{*this};
-    if (abaVisivelCancelamento(PageControl1, TabSheetMDFe) && PageControl1->currentWidget() == TabSheetMDFe) {
-        exibirLog(QStringLiteral("O cancelamento de MDF-e") + kIndisponivelCancelamento, Qt::red);
+    if (cancelarMDFeDaAba())
         return;
-    }
     if (abaCTeVisivel()) {
         cancelarCTeFacade();
         return;

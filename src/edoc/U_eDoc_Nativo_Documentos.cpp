@@ -50,14 +50,21 @@ void TF_eDoc_Nativo::ligaSelecao()
     preparaNFeSelecionada(*Q_NFeSelecionada);
 
     Q_Observacoes = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
-    Q_Observacoes->sql() << "SELECT 'ne' AS tipo, ne.observacoes_adicionais AS observacoes, ne.id_nota_fiscal AS id_documento"
+    // id_mdfe: the manifest's key, by which the dialog writes a 'mdf' text back.
+    Q_Observacoes->sql() << "SELECT 'ne' AS tipo, ne.observacoes_adicionais AS observacoes, ne.id_nota_fiscal AS id_documento,"
+                         << "       CAST(NULL AS INTEGER) AS id_mdfe"
                          << "  FROM kavro_mat.nota_entrada ne WHERE ne.id_nota_fiscal = :ID_NOTA_FISCAL"
                          << "UNION ALL"
-                         << "SELECT 'ns' AS tipo, ns.observacoes_corpo AS observacoes, ns.id_nota_fiscal AS id_documento"
+                         << "SELECT 'ns' AS tipo, ns.observacoes_corpo AS observacoes, ns.id_nota_fiscal AS id_documento,"
+                         << "       CAST(NULL AS INTEGER) AS id_mdfe"
                          << "  FROM kavro_mat.nota_saida ns WHERE ns.id_nota_fiscal = :ID_NOTA_FISCAL"
                          << "UNION ALL"
-                         << "SELECT 'ct' AS tipo, ct.observacoes_gerais AS observacoes, ct.id_cte AS id_documento"
-                         << "  FROM kavro_fis.cte ct WHERE ct.id_cte = :ID_CTE";
+                         << "SELECT 'ct' AS tipo, ct.observacoes_gerais AS observacoes, ct.id_cte AS id_documento,"
+                         << "       CAST(NULL AS INTEGER) AS id_mdfe"
+                         << "  FROM kavro_fis.cte ct WHERE ct.id_cte = :ID_CTE"
+                         << "UNION ALL"
+                         << "SELECT 'mdf' AS tipo, m.informacao_complementar AS observacoes, m.id_mdfe AS id_documento, m.id_mdfe AS id_mdfe"
+                         << "  FROM kavro_fis.mdfe m WHERE m.id_mdfe = :ID_MDFE";
     Q_Observacoes->setCachedUpdates(true);
     DS_Observacoes = new db::DataSource(Q_Observacoes.get(), this);
 
@@ -170,6 +177,7 @@ void TF_eDoc_Nativo::observacoes()
     Q_Observacoes->close();
     Q_Observacoes->paramByName(QStringLiteral("ID_NOTA_FISCAL")).setAsFloat(selecao->fieldByName(QStringLiteral("id_nota_fiscal")).asFloat());
     Q_Observacoes->paramByName(QStringLiteral("ID_CTE")).clear();
+    Q_Observacoes->paramByName(QStringLiteral("ID_MDFE")).clear();
     Q_Observacoes->open();
 
     auto dialogo = std::make_unique<TF_eDocObservacao>(this);
@@ -223,6 +231,16 @@ void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviando
 void TF_eDoc_Nativo::reenviarEmailFacade()
 {
     ReabilitaBotoesDocumentos reabilita{*this};
+    if (abaMDFeVisivel()) {
+        db::Query* manifestos = selecionarMDFe();
+        EnvioMDFe envio = envioMDFe();
+        OperacoesMDFe op = operacoesMDFe(envio);
+        op.verificaSelecaoReenviarEmailMDFe(*manifestos, false);
+        limparLog();
+        habilitarBotoes(false, false);
+        op.gerenciaReenvioEmailsMDFe(*manifestos, false);
+        return;
+    }
     if (abaExibida(TabSheetNFSe)) {
         gerenciaReenvioemailsNFSe(*selecionarNFSeMarcadas());
         return;

@@ -143,12 +143,14 @@ void TF_eDoc_Nativo::btnEnviaClick()
         return;
     habilitarBotoes(false, false);
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
+    if (enviarMDFeDaAba())
+        return;
     if (abaExibida(TabSheetNFSe)) {
         enviarNFSeFacade(*selecionarNFSeMarcadas());
         return;
     }
-    // The MDF-e and CT-e sends come with their tabs.
-    if (abaExibida(TabSheetMDFe) || abaExibida(TabSheetCTe))
+    // The CT-e sends come with their tab.
+    if (abaExibida(TabSheetCTe))
         return;
     db::Query* selecao = selecionarNFe();
     enviarNFe(*selecao);
@@ -331,12 +333,14 @@ void TF_eDoc_Nativo::btnResolveClick()
 
 void TF_eDoc_Nativo::resolverFacade()
 {
+    if (resolverMDFeDaAba())
+        return;
     if (abaExibida(TabSheetNFSe)) {
         resolverNFSeFacade(*selecionarNFSeMarcadas());
         return;
     }
-    // The CT-e and MDF-e resolves come with their tabs.
-    if (abaExibida(TabSheetMDFe) || abaExibida(TabSheetCTe))
+    // The CT-e resolves come with their tab.
+    if (abaExibida(TabSheetCTe))
         return;
     resolverNFeFacade(*selecionarNFe());
 }

@@ -111,8 +111,10 @@ void TF_eDoc_Nativo::exportarXmlFacade()
         return;
     ReabilitaBotoesImpressao reabilita{*this};
     try {
-        if (abaExibida(TabSheetMDFe))
-            throw Error(QStringLiteral("A exportação de XML de MDF-e") + kIndisponivelImpressao);
+        if (abaMDFeVisivel()) {
+            exportarXmlMDFeDaAba();
+            return;
+        }
         const bool cte = abaCTeVisivel();
         if (cte) {
             db::Query* selecao = selecionarCTe();
@@ -164,8 +166,15 @@ void TF_eDoc_Nativo::previewFacade()
     if (tratarImportadoDaFachada(QStringLiteral("Visualizar")))
         return;
     try {
-        if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
-            throw Error(QStringLiteral("A visualização de CT-e e MDF-e") + kIndisponivelImpressao);
+        if (abaMDFeVisivel()) {
+            habilitarBotoes(false, false);
+            ReabilitaBotoesImpressao reabilita{*this};
+            EnvioMDFe envio = envioMDFe();
+            operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
+            return;
+        }
+        if (abaCTeVisivel())
+            throw Error(QStringLiteral("A visualização de CT-e") + kIndisponivelImpressao);
         if (abaExibida(TabSheetNFSe))
             previewNFSe();
         else

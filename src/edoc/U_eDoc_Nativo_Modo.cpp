@@ -95,7 +95,11 @@ void TF_eDoc_Nativo::comboModoCloseUp()
 
 void TF_eDoc_Nativo::alterarModoFacade()
 {
-    // The CT-e and MDF-e mode changes come with their tabs.
+    if (PageControl1->currentWidget() == TabSheetMDFe && abaMDFeVisivel()) {
+        alterarModoMDFe(formaEmissaoMDFe().descricao);
+        return;
+    }
+    // The CT-e mode change comes with its tab.
     if (abaCTeVisivel() || PageControl1->currentWidget() == TabSheetMDFe)
         return;
     alterarModoNFe(comboModo->currentText());

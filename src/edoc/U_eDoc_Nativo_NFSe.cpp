@@ -15,6 +15,7 @@
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"
+#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/ui/DialogService.h"
@@ -27,6 +28,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTableView>
 
 namespace kavro::edoc {
 

@@ -144,16 +144,28 @@ void TF_eDoc_Nativo::selecaoDaPagina(const std::function<void()>& ordemCompra, c
 
 void TF_eDoc_Nativo::b_SelecionarTodosClick()
 {
+    if (PageControl1->currentWidget() == TabSheetMDFe) {
+        marcarMDFe(1);
+        return;
+    }
     selecaoDaPagina([this] { marcarOrdemCompra(1); }, [this] { marcarRomaneio(1); }, [this] { marcarViagem(1); }, [this] { marcarCTe(1); });
 }
 
 void TF_eDoc_Nativo::b_DesmarcarTodosClick()
 {
+    if (PageControl1->currentWidget() == TabSheetMDFe) {
+        marcarMDFe(0);
+        return;
+    }
     selecaoDaPagina([this] { marcarOrdemCompra(0); }, [this] { marcarRomaneio(0); }, [this] { marcarViagem(0); }, [this] { marcarCTe(0); });
 }
 
 void TF_eDoc_Nativo::b_InverterSelecaoClick()
 {
+    if (PageControl1->currentWidget() == TabSheetMDFe) {
+        inverterMDFe();
+        return;
+    }
     selecaoDaPagina([this] { inverterOrdemCompra(); }, [this] { inverterRomaneio(); }, [this] { inverterViagem(); }, [this] { inverterCTe(); });
 }
 

@@ -5,6 +5,7 @@
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
+#include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/AcompanhamentosEdocNativo.h"
 #include "edoc/ComponentesFiscais.h"
@@ -28,6 +29,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
@@ -465,6 +467,61 @@ TEST_P(EnvioGerenciadorEdocDb, TheVoidingButtonAnswersByTabAndTheFormsNativeRoad
 }
 
 } // namespace
+
+TEST_P(EnvioGerenciadorEdocDb, TheMDFeTabIsNotShownWithoutManifestsAndSendsTheMarkedOnesInGridOrder)
+{
+    core::limpaClausulaIn(16);
+    {
+        auto g = gerenciadorNativo(1);
+        g->gerenciarMDFe();
+    }
+    EXPECT_EQ(dialogs_.texts(), QStringList{QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado")});
+
+    exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+    for (int id : {2, 1}) {
+        exec(QStringLiteral("INSERT INTO KAVRO_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, MODELO_CODIGO_DOCUMENTO, SITUACAO_MDFE,"
+                            " SITUACAO_FECHAMENTO, FORMA_EMISSAO, CHAVE_ACESSO, EMITENTE_UF_CODIGO_IBGE, DATA_EMISSAO)"
+                            " VALUES (%1, 1, %2, '1', '58', 'D', 'F', 1, '2326121122233300018158001%3100000%4', 23, '2026-12-10')")
+                 .arg(id)
+                 .arg(200 + id)
+                 .arg(200 + id, 9, 10, QLatin1Char('0'))
+                 .arg(id, 3, 10, QLatin1Char('0')));
+        core::insereClausulaIn(16, double(id));
+    }
+    exec("INSERT INTO KAVRO_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SITUACAO_MDFE, SITUACAO_FECHAMENTO) VALUES (3, 1, 203, 'D', NULL)");
+    core::insereClausulaIn(16, 3.0);
+    dialogs_.clear();
+    QString log;
+    int linhas = 0;
+    bool abaAtual = false;
+    dialogs_.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<TF_eDoc_Nativo&>(d);
+        f.spdMDFe->configuracao().DiretorioXml = xmls_.path();
+        f.spdMDFe->configuracao().CaminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
+        linhas = f.cxGridMDFe->model()->rowCount();
+        abaAtual = f.PageControl1->currentWidget() == f.TabSheetMDFe && f.abaMDFeVisivel();
+        f.btnEnvia->click();
+        log = f.RichProgresso->toPlainText();
+        f.btnObservacaoMDFe->click();
+        return 0;
+    });
+    {
+        auto g = gerenciadorNativo(1);
+        g->gerenciarMDFe();
+    }
+    EXPECT_EQ(linhas, 2) << "only closed manifests are listed";
+    EXPECT_TRUE(abaAtual);
+    EXPECT_TRUE(log.startsWith(QStringLiteral("Montando lote de envio MDFe...\nMDFe 201 adicionado ao lote.\n"))) << log.toStdString();
+    db::Query q(db());
+    q.sql() << "SELECT SITUACAO_MDFE FROM KAVRO_FIS.MDFE ORDER BY ID_MDFE";
+    q.open();
+    QString s;
+    for (; !q.eof(); q.next())
+        s += q.field(0).asString();
+    EXPECT_EQ(s, QStringLiteral("AAD")) << log.toStdString();
+    EXPECT_EQ(dialogs_.texts(), QStringList{QStringLiteral("Somente é permitido alterar observações de MDFe em digitaçao!")})
+        << "the observations of authorised manifests stay as they are";
+}
 
 KAVRO_DB_TEST_SUITE(EnvioGerenciadorEdocDb);
 

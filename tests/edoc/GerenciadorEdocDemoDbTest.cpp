@@ -17,7 +17,9 @@
 #include "framework/FormFactory.h"
 #include "printing/ImpressaoLayoutNota.h"
 #include "edoc/ContingenciaEPEC.h"
+#include "edoc/DocumentoMDFe.h"
 #include "edoc/DocumentoNFe.h"
+#include "edoc/EnvioMDFe.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
@@ -274,6 +276,30 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoLoadListsNFeWithReaderItemsCancelsAtTheSimu
     const QStringList chamadas = dbpackages::PKG_NOTA_FISCAL::chamadasCancelamento(db());
     ASSERT_EQ(chamadas.size(), 1);
     EXPECT_TRUE(chamadas[0].contains(QStringLiteral(", D, 790101, NULL)"))) << chamadas[0].toStdString();
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoManifestsOfALoadListAndATripAreListedAndTheFirstIsWrittenAsTx2)
+{
+    db::Query lista(db());
+    lista.sql() << edoc::sqlMDFeRomaneioViagem();
+    lista.paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(79001);
+    lista.paramByName(QStringLiteral("id_cte_viagem")).setAsInteger(79501);
+    lista.open();
+    QStringList numeros;
+    for (; !lista.eof(); lista.next()) {
+        numeros << lista.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
+        EXPECT_EQ(lista.fieldByName(QStringLiteral("SEL")).asInteger(), 0);
+    }
+    EXPECT_EQ(numeros, (QStringList{QStringLiteral("79801"), QStringLiteral("79802")}));
+
+    edoc::TMDFe m;
+    m.id_mdfe = 79801;
+    edoc::gerarTX2MDFe(m, 1);
+    EXPECT_EQ(m.chave_acesso, QStringLiteral("23261211222333000181580010000798011000798015"));
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("chNFe_58=23261211222333000181550010000791011000791014")));
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("cMunDescarga_46=2304400")));
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("incluircondutor")));
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("placa_rodo_6=ABC1D23")));
 }
 
 TEST_P(GerenciadorEdocDemoDb, TheDemoTripListsItsTwoCTeAndOnlyTheFreeAuthorisedCTeCancels)

@@ -150,8 +150,8 @@ FakeEdocService::FakeEdocService()
         r.corpo = xmls_.value(p.consulta.value(QStringLiteral("ChaveNota"))).toUtf8();
         return r;
     });
-    for (const char* tipo : {"cte", "nfe", "nfse"}) {
-        const QString caminho = QStringLiteral("/ManagerAPIWeb/%1/inutiliza").arg(QLatin1String(tipo));
+    for (const char* rotaPost : {"cte/inutiliza", "nfe/inutiliza", "nfse/inutiliza", "mdfe/inccond"}) {
+        const QString caminho = QStringLiteral("/ManagerAPIWeb/%1").arg(QLatin1String(rotaPost));
         rota("POST", caminho, [this, caminho](const PedidoHttp& p) {
             std::lock_guard lock(mutex_);
             if (auto recusa = recusaCookie(p))

@@ -5,7 +5,7 @@
 // GET "/ManagerAPIWeb/nfe/xml" answers the text scripted for its key, GET "/ManagerAPIWeb/nfe/imprime" the
 // address of the DANFE scripted, and the three voidings POST
 // "/ManagerAPIWeb/cte/inutiliza", ".../nfe/inutiliza" and ".../nfse/inutiliza" answer the texts scripted
-// for their path, in order; every request is recorded with the cookie and form it carried.
+// for their path, in order, as does the MDF-e driver insertion POST "/ManagerAPIWeb/mdfe/inccond"; every request is recorded with the cookie and form it carried.
 //
 // It is also the tax-authority simulator's face: the service's conventions (reply lines and fields
 // separated by the company's delimiter, the exception reply "EXCEPTION" + delimiter + code + delimiter +
@@ -48,7 +48,7 @@ public:
     // GET "/ManagerAPIWeb/nfe/imprime?ChaveNota=<chave>&Url=1" answers this address of the DANFE.
     void respondeImpressao(const QString& endereco);
 
-    // The next POSTs to path ("/ManagerAPIWeb/cte/inutiliza", ...) answer these texts, in order; then an
+    // The next POSTs to path ("/ManagerAPIWeb/cte/inutiliza", ..., "/ManagerAPIWeb/mdfe/inccond") answer these texts, in order; then an
     // empty text.
     void respondeInutiliza(const QString& caminho, const QString& texto, int status = 200);
     // The voidings received on that path.

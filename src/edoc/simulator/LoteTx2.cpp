@@ -70,6 +70,8 @@ LoteTx2 leLoteTx2(const QString& texto)
     static const QRegularExpression campo(QStringLiteral("^[A-Za-z][A-Za-z0-9_]*="));
     LoteTx2 lote;
     DocumentoTx2* atual = nullptr;
+    // An MDF-e's groups follow its header's closing line, up to the next document.
+    bool gruposMDFe = false;
     const QStringList linhas = texto.split(quebra);
     for (qsizetype i = 0; i < linhas.size(); ++i) {
         const QString linha = linhas[i].trimmed();
@@ -81,6 +83,7 @@ LoteTx2 leLoteTx2(const QString& texto)
             lote.documentos.emplace_back();
             atual = &lote.documentos.back();
             atual->linhas << linha;
+            gruposMDFe = false;
             continue;
         }
         if (fecha(linha)) {
@@ -89,6 +92,7 @@ LoteTx2 leLoteTx2(const QString& texto)
             atual->linhas << linha;
             if (atual->chave.isEmpty())
                 erro(QStringLiteral("documento sem chave de acesso (ID_A03 / id_3)."));
+            gruposMDFe = linha.compare(QLatin1String("salvarenviMDFe"), Qt::CaseInsensitive) == 0;
             atual = nullptr;
             continue;
         }
@@ -98,6 +102,12 @@ LoteTx2 leLoteTx2(const QString& texto)
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
         const QString nome = ehCampo ? linha.left(igual) : linha;
         const QString valor = ehCampo ? linha.mid(igual + 1) : QString();
+        if (!atual && gruposMDFe && nome.compare(QLatin1String("Formato"), Qt::CaseInsensitive) != 0
+            && nome.compare(QLatin1String("NumLote"), Qt::CaseInsensitive) != 0
+            && nome.compare(QLatin1String("ignorarmodo"), Qt::CaseInsensitive) != 0) {
+            lote.documentos.back().linhas << linha;
+            continue;
+        }
         if (!atual) {
             if (nome.compare(QLatin1String("Formato"), Qt::CaseInsensitive) == 0)
                 lote.formatoTx2 = valor.trimmed().compare(QLatin1String("tx2"), Qt::CaseInsensitive) == 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The fiscal kit's TX2 batches as the simulator reads them: documents between "INCLUIR" / "SALVAR"
 // (NF-e, NFC-e), "incluirCTe" / "salvarCTe" and "incluirenviMDFe" / "salvarenviMDFe"; inside them
-// command lines (incluir... / salvar..., also INCLUIRPARTE=group) and name=value lines. The batch lines
+// command lines (incluir... / salvar..., also INCLUIRPARTE=group) and name=value lines; an MDF-e's
+// groups follow its header's closing line and belong to it up to the next document. The batch lines
 // "Formato=tx2", "NumLote=" and "ignorarmodo=true" are noted.
 #include <QString>
 #include <QStringList>
