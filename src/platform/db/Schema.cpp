@@ -420,7 +420,8 @@ QStringList ddlFor(const SchemaStatement& st, Backend b)
         if (!st.query.isEmpty()) {
             const QString maior = QString("(SELECT COALESCE(MAX(%1), 0) FROM %2)").arg(st.query, qualified(st.table.schema, st.table.name, b));
             if (b == Backend::PostgreSQL)
-                return {QString("SELECT setval('%1', GREATEST(%2, last_value)) FROM %1").arg(name, maior)};
+                // the column may be numeric: the sequence takes a bigint
+                return {QString("SELECT setval('%1', GREATEST(CAST(%2 AS BIGINT), last_value)) FROM %1").arg(name, maior)};
             return {QString("UPDATE kavro__sequences SET value = MAX(value, %2) WHERE name = '%1'").arg(name, maior)};
         }
         if (b == Backend::PostgreSQL)
