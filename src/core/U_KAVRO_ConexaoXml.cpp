@@ -1,5 +1,7 @@
 #include "core/U_KAVRO_ConexaoXml.h"
 
+#include "platform/core/Exceptions.h"
+
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
@@ -36,7 +38,32 @@ http::Request ConexaoXml::requisicao(const QString& caminho) const
     r.headers = cabecalhos;
     r.user = usuario;
     r.password = senha;
+    r.http10 = http10;
     return r;
+}
+
+QString ConexaoXml::obtem(const QString& url) const
+{
+    http::Request pedido = requisicao(QString());
+    pedido.url = url;
+    const http::Response resposta = http::send(pedido);
+    if (resposta.status == 401 || resposta.status == 403)
+        throw Error(QStringLiteral("O serviço de documentos fiscais recusou a autenticação (HTTP %1).").arg(resposta.status));
+    if (resposta.status >= 400)
+        throw Error(QStringLiteral("O serviço de documentos fiscais respondeu HTTP %1.").arg(resposta.status));
+    return QString::fromUtf8(resposta.body);
+}
+
+ConexaoXml montaConexaoXmlVerificada(ParametrosConexaoXml p)
+{
+    QString digitos;
+    for (const QChar c : p.cnpj)
+        if (c.isDigit())
+            digitos += c;
+    p.cnpj = digitos;
+    if (const QStringList ausentes = parametrosXmlAusentes(p); !ausentes.isEmpty())
+        throw Error(ausentes.first());
+    return montaConexaoXml(p);
 }
 
 ConexaoXml montaConexaoXml(const ParametrosConexaoXml& p)

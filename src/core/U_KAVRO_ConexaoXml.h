@@ -31,9 +31,12 @@ struct ConexaoXml {
     QString usuario;
     QString senha;
     bool configurada = false;
+    bool http10 = false;                // HTTP/1.0 requests
 
     // A request to the store with the client's headers and Basic authentication.
     http::Request requisicao(const QString& caminho) const;
+    // A GET of the full address: the reply's body; a refused authentication or another error status raises.
+    QString obtem(const QString& url) const;
 };
 
 // The messages of the missing parameters, in order: host, port, group, user, password, delimiter.
@@ -42,6 +45,9 @@ QStringList parametrosXmlAusentes(const ParametrosConexaoXml& p);
 QString textoParametroXml(const QVariant& v);
 // The client of complete parameters: address, headers cnpj and grupo, credentials.
 ConexaoXml montaConexaoXml(const ParametrosConexaoXml& p);
+// The client of a company's parameters as the XML source dialog and the import forms set it up: the CNPJ
+// reduced to its digits, the first missing parameter raised.
+ConexaoXml montaConexaoXmlVerificada(ParametrosConexaoXml p);
 // The parameters of the current row of a query with the columns xml_host, xml_porta, xml_grupo,
 // xml_usuario, xml_senha, edoc_delimitador and cnpj (any case); all Null on an empty query.
 ParametrosConexaoXml parametrosConexaoXml(const db::Query& q);

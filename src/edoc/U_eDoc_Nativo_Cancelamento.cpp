@@ -19,8 +19,6 @@
 namespace kavro::edoc {
 namespace {
 
-const QString kIndisponivelCancelamento = QStringLiteral(" ainda não está disponível no gerenciador e-Doc.");
-
 bool abaVisivelCancelamento(const QTabWidget* abas, QWidget* aba) { return abas->isTabVisible(abas->indexOf(aba)); }
 
 } // namespace

@@ -15,21 +15,6 @@
 
 namespace kavro::xmlimport {
 
-namespace {
-
-// A GET of a client prepared from the parameters; an error status raises.
-QString obtemComConexao(const core::ConexaoXml& conexao, const QString& url)
-{
-    http::Request pedido = conexao.requisicao(QString());
-    pedido.url = url;
-    const http::Response r = http::send(pedido);
-    if (r.status >= 400)
-        throw Error(QStringLiteral("O serviço de documentos fiscais respondeu HTTP %1.").arg(r.status));
-    return QString::fromUtf8(r.body);
-}
-
-} // namespace
-
 ServicoDanfe servicoDanfeDaEmpresa(double codigoEmpresa)
 {
     if (inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota(); area && !area->enderecoServidor().isEmpty())
@@ -40,16 +25,8 @@ ServicoDanfe servicoDanfeDaEmpresa(double codigoEmpresa)
             << " WHERE p.codigo_empresa = :codigo_empresa";
     q.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigoEmpresa);
     q.open();
-    core::ParametrosConexaoXml p = core::parametrosConexaoXml(q);
-    QString digitos;
-    for (const QChar c : p.cnpj)
-        if (c.isDigit())
-            digitos += c;
-    p.cnpj = digitos;
-    if (const QStringList ausentes = core::parametrosXmlAusentes(p); !ausentes.isEmpty())
-        throw Error(ausentes.first());
-    const core::ConexaoXml conexao = core::montaConexaoXml(p);
-    return {conexao.ServerURL, [conexao](const QString& url) { return obtemComConexao(conexao, url); }};
+    const core::ConexaoXml conexao = core::montaConexaoXmlVerificada(core::parametrosConexaoXml(q));
+    return {conexao.ServerURL, [conexao](const QString& url) { return conexao.obtem(url); }};
 }
 
 QString enderecoImpressaoDanfe(const QString& servidor, const QString& chave)

@@ -82,6 +82,15 @@ private:
     std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos> f_;
 };
 
+// A header's value of the client (the company's CNPJ digits, its XML group).
+QString textoCabecalho(const core::ConexaoXml& c, const char* nome)
+{
+    for (const http::Header& h : c.cabecalhos)
+        if (h.first == nome)
+            return QString::fromUtf8(h.second);
+    return QString();
+}
+
 QLineEdit* novoEdit(QWidget* pai, const char* nome)
 {
     auto* e = new QLineEdit(pai);
@@ -230,19 +239,12 @@ void TF_Dados_XML_Novo::ImportaXML(QObject* /*Sender*/, const QVariant& CodigoEm
     Q_ParametrosEDoc.paramByName(QStringLiteral("codigo_empresa")).setAsFloat(CodigoEmpresa.toDouble());
     Q_ParametrosEDoc.open();
     codEmpresa = CodigoEmpresa;
-    core::ParametrosConexaoXml p = core::parametrosConexaoXml(Q_ParametrosEDoc);
-    if (const QStringList ausentes = core::parametrosXmlAusentes(p); !ausentes.isEmpty())
-        throw Error(ausentes.first());
-    QString digitos;
-    for (const QChar c : p.cnpj)
-        if (c.isDigit())
-            digitos += c;
-    p.cnpj = digitos;
-    cnpj_ = digitos;
-    grupo_ = core::textoParametroXml(p.grupo);
-    IdHTTP1 = core::montaConexaoXml(p);
+    IdHTTP1 = core::montaConexaoXmlVerificada(core::parametrosConexaoXml(Q_ParametrosEDoc));
+    // The dialog's client: HTTP 1.0, the "encode" header first, any text accepted.
+    IdHTTP1.http10 = true;
     IdHTTP1.cabecalhos.prepend(http::Header("encode", "true"));
-    delimitador = core::textoParametroXml(p.delimitador);
+    IdHTTP1.cabecalhos.append(http::Header("Accept", "text/html, */*"));
+    delimitador = IdHTTP1.delimitador;
     ambiente_ = core::textoParametroXml(Q_ParametrosEDoc.fieldByName(QStringLiteral("identificacao_ambiente_nfe")).value());
     ServerURL = IdHTTP1.ServerURL;
     if (FNotaEntradaNovo) {
@@ -389,14 +391,7 @@ void TF_Dados_XML_Novo::importaNFe(const core::ConexaoXml& conexao)
     if (vAtivaModoDesenvolvedor) {
         texto = leArquivoTexto(comExtensaoXml(edt_ChaveAcesso->text()));
     } else {
-        http::Request pedido = conexao.requisicao(QString());
-        pedido.http10 = true;
-        pedido.headers.append(http::Header("Accept", "text/html, */*"));
-        pedido.url = enderecoXmlNotaServico(ServerURL, chave, grupo_, cnpj_);
-        const http::Response r = http::send(pedido);
-        if (r.status >= 400)
-            throw Error(QStringLiteral("O serviço de documentos fiscais respondeu HTTP %1.").arg(r.status));
-        texto = QString::fromUtf8(r.body);
+        texto = conexao.obtem(enderecoXmlNotaServico(ServerURL, chave, textoCabecalho(conexao, "grupo"), textoCabecalho(conexao, "cnpj")));
     }
     texto.remove(QLatin1Char('|'));
     validaRetornoServicoXml(texto, delimitador, [](const QString& aviso) { ui::dialogs().warning(aviso); });

@@ -99,7 +99,6 @@ private:
 
     QString ServerURL;
     QString delimitador;
-    QString cnpj_, grupo_;              // the company's CNPJ digits and XML group
     QString ambiente_;                  // identificacao_ambiente_nfe, "1" in production
     bool vAtivaModoDesenvolvedor = false;
     core::ConexaoXml IdHTTP1;

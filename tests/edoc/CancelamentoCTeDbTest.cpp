@@ -47,10 +47,7 @@ protected:
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
         preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
-        exec("DELETE FROM KAVRO_MAT.ESTADO WHERE UF = 'CE'");
-        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
-        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA) VALUES (1, 'N', 'http://127.0.0.1', 1)");
-        exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+        parametrosCancelamentoTeste([this](const char* sql) { exec(sql); });
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (701, 'Transportes do Frigorífico')");
         exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_EMITIDO_FORA_SISTEMA, DOCUMENTO_MANUAL)"
              " VALUES (1, 'Frete próprio', 0, 0)");

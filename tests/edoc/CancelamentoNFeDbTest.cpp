@@ -49,10 +49,7 @@ protected:
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
         preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
-        exec("DELETE FROM KAVRO_MAT.ESTADO WHERE UF = 'CE'");
-        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
-        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA) VALUES (1, 'N', 'http://127.0.0.1', 1)");
-        exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+        parametrosCancelamentoTeste([this](const char* sql) { exec(sql); });
         g_ = gerenciadorNativo(1);
         ASSERT_TRUE(g_ && g_->form());
         ASSERT_TRUE(xmls_.isValid());

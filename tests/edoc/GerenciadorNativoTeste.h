@@ -41,6 +41,16 @@ void preparaGerenciadorNativoTeste(Exec&& exec)
     exec("INSERT INTO KAVRO.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('JOAO', 1)");
 }
 
+// The cancellation tests' company: Fortaleza's time zone, the native manager and electronic invoices.
+template <class Exec>
+void parametrosCancelamentoTeste(Exec&& exec)
+{
+    exec("DELETE FROM KAVRO_MAT.ESTADO WHERE UF = 'CE'");
+    exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+    exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA) VALUES (1, 'N', 'http://127.0.0.1', 1)");
+    exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+}
+
 // Q_NFeSelecionada over the ids put under key 1.
 inline std::unique_ptr<db::Query> selecaoNFeTeste(const db::Database& db, const QVariantList& ids)
 {

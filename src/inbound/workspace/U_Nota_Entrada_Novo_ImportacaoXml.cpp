@@ -508,16 +508,6 @@ void TF_Nota_Entrada_Novo::cxEditRepository1ButtonItem1PropertiesButtonClick(QOb
     historico->ShowModal();
 }
 
-QString TF_Nota_Entrada_Novo::obtemDoServidor(const QString& url)
-{
-    http::Request pedido = IdHTTP1.requisicao(QString());
-    pedido.url = url;
-    const http::Response resposta = http::send(pedido);
-    if (resposta.status == 401 || resposta.status == 403)
-        throw Error(QStringLiteral("O serviço de documentos fiscais recusou a autenticação (HTTP %1).").arg(resposta.status));
-    if (resposta.status >= 400)
-        throw Error(QStringLiteral("O serviço de documentos fiscais respondeu HTTP %1.").arg(resposta.status));
-    return QString::fromUtf8(resposta.body);
-}
+QString TF_Nota_Entrada_Novo::obtemDoServidor(const QString& url) { return IdHTTP1.obtem(url); }
 
 } // namespace kavro::inbound
