@@ -67,6 +67,32 @@ void valoresDestinoNFe(ContextoTX2& ctx, int id_nota, const QString& ambiente, b
                                : 0);
 }
 
+// What the export groups take of the NF-e's order category (its CATEGORIA, kept as text): the
+// sub-operation "EXP" and, with it, the indirect-export and batch-export sales.
+void valoresCategoriaNFe(ContextoTX2& ctx, int id_nota)
+{
+    db::Query n;
+    n.sql() << QStringLiteral("SELECT CATEGORIA FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id_nota");
+    n.paramByName(QStringLiteral("id_nota")).setValue(id_nota);
+    n.open();
+    bool numero = false;
+    const double categoria = n.isEmpty() ? 0 : n.field(0).asString().trimmed().toDouble(&numero);
+    bool exp = false, indireta = false, lote = false;
+    if (numero) {
+        db::Query q;
+        q.sql() << QStringLiteral("SELECT SUB_OPERACAO, VENDA_EXPORTACAO_INDIRETA, VENDA_EXPORTACAO_LOTE FROM KAVRO_VEN.CATEGORIA_PEDIDO"
+                                  " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :categoria");
+        q.paramByName(QStringLiteral("categoria")).setAsFloat(categoria);
+        q.open();
+        exp = !q.isEmpty() && q.field(0).asString().trimmed() == QLatin1String("EXP");
+        indireta = exp && q.field(1).asInteger() == 1;
+        lote = exp && q.field(2).asInteger() == 1;
+    }
+    ctx.valores.insert(QStringLiteral("categoriaEXP"), exp ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("exportacaoIndiretaEXP"), indireta ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("exportacaoLoteEXP"), lote ? 1 : 0);
+}
+
 // Every group of the document writes its numbers with the NF-e's decimals.
 void casasDosGruposNFe(std::vector<GrupoTX2>& grupos)
 {
@@ -310,6 +336,7 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& parametros)
     ctx.valores.insert(QStringLiteral("ambiente_fatura"), p.ambienteFatura);
     ctx.valores.insert(QStringLiteral("hashCSRT"), QString());
     valoresDestinoNFe(ctx, nfe.id_nota, p.ambiente, p.enviaHashRespTecnico);
+    valoresCategoriaNFe(ctx, nfe.id_nota);
     ctx.valores.insert(QStringLiteral("faturaCaixas"), instalacaoFaturaCaixasNFe() ? 1 : 0);
     const bool enviaHash = ctx.valores.value(QStringLiteral("envia_hash_resp_tecnico")).toInt() == 1;
     AjusteTagsTX2 casas;
