@@ -657,6 +657,37 @@ TEST_P(DocumentoNFeGoldenDb, AManualBatchExportReferencesTheOutboundInvoicesOfIt
     EXPECT_FALSE(semCategoria.contains("INCLUIRPARTE=ExportInd"));
 }
 
+TEST_P(DocumentoNFeGoldenDb, WhatTheCallerLeavesUnsetComesFromTheCompanysParameters)
+{
+    // company 1: no vehicle on another town's NF-e, a natural-person emitter, the presumed-credit group
+    exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, NAO_ENVIAR_TRANSP_OP_INTERMUN) VALUES (1, 1)");
+    exec("INSERT INTO KAVRO_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, ENVIA_GRUPO_CRED_PRESUMIDO_XML) VALUES (1, 1)");
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (1, '2019.001', 1.62, '55', 'P', '2023-03-01')");
+    EXPECT_EQ(edoc::enviaGrupoCreditoPresumido(1), 1);
+    EXPECT_EQ(edoc::enviaGrupoCreditoPresumido(2), 0) << "no row";
+    nota(645, 1, 13, 1);
+    item(6451, 645, 1, "000", 500, 18, 90, 0, 0);
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET CODIGO_CREDITO_PRESUMIDO = 'CE800001', PERCENTUAL_CREDITO_PRESUMIDO = 3,"
+         " VALOR_CREDITO_PRESUMIDO = 15 WHERE ID_ITEM_NOTA = 6451");
+    const QString t = tx2(645);
+    EXPECT_FALSE(t.contains("placa_X19")) << "another town of the state";
+    EXPECT_TRUE(t.contains("\nINCLUIRPARTE=I05G\ncCredPresumido_I05h=CE800001\npCredPresumido_I05i=3.0000\nvCredPresumido_I05j=15.00\n"
+                           "SALVARPARTE=I05G\n"));
+    // the caller's own values stand
+    ParametrosTX2NFe p;
+    p.naoEnviaTransp = 0;
+    p.enviaGrupoCredPresumido = false;
+    const QString proprio = tx2(645, p);
+    EXPECT_TRUE(proprio.contains("\nplaca_X19=ABC1D23\n"));
+    EXPECT_FALSE(proprio.contains("I05G"));
+    // a natural-person company may not use series 1
+    exec("UPDATE KAVRO_FIS.EMPRESA SET TIPO_PESSOA = 'F' WHERE CODIGO_EMPRESA = 1");
+    EXPECT_THROW(tx2(645), std::runtime_error);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SERIE = '920' WHERE ID_NOTA_FISCAL = 645");
+    EXPECT_NO_THROW(tx2(645));
+}
+
 // The installation's name for invoicing in boxes, cleared after the test.
 struct InstalacaoCaixasNFe {
     explicit InstalacaoCaixasNFe(const QString& nome) { setSetting(QStringLiteral("edoc/instalacao_faturamento_caixas"), nome); }
