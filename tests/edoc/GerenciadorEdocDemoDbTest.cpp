@@ -242,6 +242,28 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoNFeIsWrittenAsTx2WithTheNotesInForce)
     EXPECT_TRUE(l.contains(QStringLiteral("pICMS_N16=12.0000")));
 }
 
+// The demo's indirect-export sale: the inbound invoices of its export items and of its container
+// referenced once each, the export rows of both items, the container's coverage value, the shipping place.
+TEST_P(GerenciadorEdocDemoDb, TheDemoIndirectExportSaleReferencesItsInboundInvoicesAndSharesTheContainer)
+{
+    edoc::TNFe nfe;
+    nfe.id_nota = 9301;
+    edoc::gerarTX2NFe(nfe, {});
+    EXPECT_EQ(nfe.chave_acesso, QStringLiteral("35261211222333000181550010000093011000093013"));
+    const QStringList& l = nfe.NFe;
+    const QStringList refs = l.filter(QStringLiteral("refNFe_BA02="));
+    EXPECT_EQ(refs.size(), 5);
+    EXPECT_EQ(refs.first(), QStringLiteral("refNFe_BA02=50261222333444000181550010000093031000093030")) << "the container's first";
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRPARTE=ExportInd")), 5);
+    EXPECT_EQ(l.filter(QStringLiteral("qExport_I55=")),
+              (QStringList{"qExport_I55=10000.0000", "qExport_I55=8000.0000", "qExport_I55=3000.0000", "qExport_I55=3000.0000",
+                           "qExport_I55=3000.0000"}));
+    EXPECT_EQ(l.count(QStringLiteral("nDraw_I51=20260093011")), 2) << "the order item's act in each of its rows";
+    EXPECT_EQ(l.count(QStringLiteral("nRE_I53=002600930102")), 3);
+    EXPECT_TRUE(l.contains(QStringLiteral("xCampo_Z05=ValorContainer")) && l.contains(QStringLiteral("xTexto_Z06=185000.00")));
+    EXPECT_TRUE(l.contains(QStringLiteral("xLocExporta_ZA03=PORTO DE SANTOS")));
+}
+
 TEST_P(GerenciadorEdocDemoDb, TheDemoLoadListsNFeWithReaderItemsCancelsAtTheSimulatedAuthority)
 {
     const int id = idNFe(79101);
