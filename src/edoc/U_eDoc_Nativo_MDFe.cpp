@@ -21,6 +21,7 @@
 
 #include "ui_U_eDoc_Nativo.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QItemSelectionModel>
@@ -79,6 +80,8 @@ void TF_eDoc_Nativo::ligaMDFe()
     preparaListaMDFe(*Q_MDFeSelecionado);
     Q_MDFe->sql().clear();
     Q_MDFe->sql() << sqlListaMDFe();
+    // the marks are written in the list's rows only
+    Q_MDFe->setCachedUpdates(true);
     preparaListaMDFe(*Q_MDFe);
     modeloMDFe_ = new db::DatasetModel(Q_MDFe.get(), this);
     db::DatasetColumn sel(QStringLiteral("SEL"), QStringLiteral(" "), 24);
@@ -215,6 +218,7 @@ void TF_eDoc_Nativo::abrirGerenciadorMDFe()
     abrirParametros();
     spdMDFe = criarSpdMDFe(Q_MDFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
     VerificaVencimentoCertificado(QStringLiteral("mdfe"));
+    carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
     carregarModosMDFe();
     comboModo->setCurrentIndex(0);
     consultarStatusServicoMDFe();
@@ -283,7 +287,7 @@ void TF_eDoc_Nativo::alterarModoMDFe(const QString& modo)
         const QString m = modo.toUpper();
         if (m == QLatin1String("NORMAL")) {
             spdMDFe->SetModoOperacao(moNormal);
-            ComboBoxMotivoContingencia->setCurrentText(QString());
+            ComboBoxMotivoContingencia->setCurrentIndex(-1);
         } else if (m == QLatin1String("CONTINGENCIA")) {
             spdMDFe->SetModoOperacao(moContingencia);
         }
@@ -414,7 +418,10 @@ bool TF_eDoc_Nativo::cancelarMDFeDaAba()
     }
     if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?")))
         return true;
-    F_eDocNFeCancelamento = criaDialogoCancelamento(*selecao);
+    // the dialog's per-invoice panels (reader items, transfers) have no manifest rows to read
+    F_eDocNFeCancelamento = new TF_eDocNFeCancelamento(QApplication::activeWindow() ? QApplication::activeWindow() : this, nullptr,
+                                                       Q_ParametrosVendas.get(), false,
+                                                       [this](QObject* sender) { InformacoesDoCancelamento(sender); });
     db::ScopeExit libera{[this] {
         if (F_eDocNFeCancelamento)
             F_eDocNFeCancelamento->Release();
