@@ -198,14 +198,7 @@ void TF_eDoc_Nativo::abrirGerenciadorMDFe()
         w->setVisible(true);
     for (QWidget* w : std::initializer_list<QWidget*>{btnComprovante, btnInutiliza, btnDocumentos, btnTermoCompromisso, btnCertificados})
         w->setVisible(false);
-    LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
-    LblDanfeDacte->move(350, LblDanfeDacte->y());
-    if (btnPreview->isVisible()) {
-        btnPreview->move(LblDanfeDacte->x(), btnPreview->y());
-        btnImprime->move(btnPreview->x() + btnPreview->width() + 5, btnImprime->y());
-    } else {
-        btnImprime->move(LblDanfeDacte->x(), btnImprime->y());
-    }
+    posicionaImpressaoMDFe();
 
     Q_MDFe->close();
     Q_MDFe->sql().clear();
@@ -215,16 +208,46 @@ void TF_eDoc_Nativo::abrirGerenciadorMDFe()
         ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
         return;
     }
-    abrirParametros();
     spdMDFe = criarSpdMDFe(Q_MDFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
     VerificaVencimentoCertificado(QStringLiteral("mdfe"));
+    preparaCaixaStatusMDFe();
+    consultarStatusServicoMDFe();
+    lblAmbiente->setText(spdMDFe && spdMDFe->Ambiente() == akProducao ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
+    exibeModal();
+}
+
+void TF_eDoc_Nativo::posicionaImpressaoMDFe()
+{
+    LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
+    LblDanfeDacte->move(350, LblDanfeDacte->y());
+    if (btnPreview->isVisibleTo(this)) {
+        btnPreview->move(LblDanfeDacte->x(), btnPreview->y());
+        btnImprime->move(btnPreview->x() + btnPreview->width() + 5, btnImprime->y());
+    } else {
+        btnImprime->move(LblDanfeDacte->x(), btnImprime->y());
+    }
+}
+
+void TF_eDoc_Nativo::preparaCaixaStatusMDFe()
+{
+    reabreParametrosEmpresa(Q_MDFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
     carregarModosMDFe();
     comboModo->setCurrentIndex(0);
-    consultarStatusServicoMDFe();
     GroupBoxMotivoContingencia->setVisible(spdMDFe && spdMDFe->ModoOperacao() != moNormal);
-    lblAmbiente->setText(spdMDFe && spdMDFe->Ambiente() == akProducao ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
-    exibeModal();
+}
+
+void TF_eDoc_Nativo::configurarAbaMDFe()
+{
+    Q_MDFe->close();
+    Q_MDFe->open();
+    for (QWidget* w : std::initializer_list<QWidget*>{btnEncerra, btnExportaXML})
+        w->setVisible(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnInutiliza, btnCertificados})
+        w->setVisible(false);
+    posicionaImpressaoMDFe();
+    if (!Q_MDFe->isEmpty())
+        preparaCaixaStatusMDFe();
 }
 
 db::Query* TF_eDoc_Nativo::selecionarMDFe()

@@ -440,6 +440,37 @@ TEST_P(GerenciadorMDFeDb, TheTripAndLoadListUnderTheCursorShowTheirManifests)
     EXPECT_EQ(numeros(), QStringList{QStringLiteral("101")});
 }
 
+TEST_P(GerenciadorMDFeDb, TheMDFePageChosenByTheUserSetsItsButtonsTheModesAndTheReasons)
+{
+    exec("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'Falta de energia; SEFAZ fora do ar;' WHERE CODIGO_EMPRESA = 1");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (70, NULL)");
+    insereMDFeTeste(db(), 1, 101, "A", 70);
+    edoc::TF_eDoc_Nativo& f = form();
+    f.PageControl1->setTabVisible(f.PageControl1->indexOf(f.TabSheetRomaneio), true);
+    f.PageControl1->setCurrentWidget(f.TabSheetRomaneio);
+    f.carregarModosNFe();
+    f.btnPreview->setVisible(true);
+    f.btnEncerra->setVisible(false);
+    f.verificarMDFeViagem(70, 0);
+    ASSERT_TRUE(f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.TabSheetMDFe)));
+    f.PageControl1->setCurrentWidget(f.TabSheetMDFe);
+    f.configurarAbaAtiva();
+    EXPECT_TRUE(f.btnEncerra->isVisibleTo(&f));
+    EXPECT_TRUE(f.btnExportaXML->isVisibleTo(&f));
+    EXPECT_FALSE(f.btnPreview->isVisibleTo(&f));
+    EXPECT_FALSE(f.btnDocumentos->isVisibleTo(&f));
+    EXPECT_EQ(f.LblDanfeDacte->text(), QStringLiteral("DAMDFE"));
+    EXPECT_EQ(f.LblDanfeDacte->x(), 350);
+    EXPECT_EQ(f.btnImprime->x(), 350) << "\"Imprime\" takes the hidden preview's place";
+    ASSERT_EQ(f.comboModo->count(), 2);
+    EXPECT_EQ(f.comboModo->itemText(1), QStringLiteral("Contingência"));
+    EXPECT_EQ(f.comboModo->currentIndex(), 0);
+    ASSERT_EQ(f.ComboBoxMotivoContingencia->count(), 2);
+    EXPECT_EQ(f.ComboBoxMotivoContingencia->itemText(1), QStringLiteral("SEFAZ fora do ar"));
+    EXPECT_FALSE(f.GroupBoxMotivoContingencia->isVisibleTo(&f));
+    EXPECT_EQ(f.Q_MDFe->recordCount(), 1) << "the load list's manifests, reopened";
+}
+
 KAVRO_DB_TEST_SUITE(GerenciadorMDFeDb);
 
 } // namespace
