@@ -10,6 +10,8 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/EnvioMDFe.h"
 #include "edoc/U_eDocNFeCancelamento.h"
+#include "edoc/U_eDocObservacao.h"
+#include "framework/dbcontrols/DBMemo.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -20,6 +22,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QComboBox>
+#include <QToolButton>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
@@ -469,6 +472,32 @@ TEST_P(GerenciadorMDFeDb, TheMDFePageChosenByTheUserSetsItsButtonsTheModesAndThe
     EXPECT_EQ(f.ComboBoxMotivoContingencia->itemText(1), QStringLiteral("SEFAZ fora do ar"));
     EXPECT_FALSE(f.GroupBoxMotivoContingencia->isVisibleTo(&f));
     EXPECT_EQ(f.Q_MDFe->recordCount(), 1) << "the load list's manifests, reopened";
+}
+
+TEST_P(GerenciadorMDFeDb, ObservacoesOfAManifestInTypingAreEditedAndSavedIntoItsComplementaryInformation)
+{
+    insereMDFeTeste(db(), 1, 101, "D");
+    insereMDFeTeste(db(), 2, 102, "D");
+    exec("UPDATE KAVRO_FIS.MDFE SET INFORMACAO_COMPLEMENTAR = 'Carga refrigerada' WHERE ID_MDFE = 1");
+    abaMDFe({1, 2});
+    marca({1});
+    QString lida;
+    ui::ScopedScriptedDialogs dialogs;
+    dialogs.answerDialog<edoc::TF_eDocObservacao>([&lida](edoc::TF_eDocObservacao& d) {
+        lida = d.DBMemo1->toPlainText();
+        d.DBMemo1->setPlainText(QStringLiteral("Carga refrigerada - entregar na doca 3"));
+        d.B_Grava->click();
+        return 0;
+    });
+    form().btnObservacaoMDFe->click();
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(lida, QStringLiteral("Carga refrigerada"));
+    EXPECT_EQ(campo(1, "INFORMACAO_COMPLEMENTAR"), QStringLiteral("Carga refrigerada - entregar na doca 3"));
+    EXPECT_TRUE(campo(2, "INFORMACAO_COMPLEMENTAR").isEmpty());
+
+    marca({});
+    form().btnObservacaoMDFe->click();
+    EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Selecione um mdfe para prosseguir!")});
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorMDFeDb);
