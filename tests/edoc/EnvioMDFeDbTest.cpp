@@ -72,14 +72,7 @@ protected:
         edoc::abrirMDFeSelecionado(*q);
         return q;
     }
-    QString coluna(int id, const char* nome)
-    {
-        db::Query q(db());
-        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_FIS.MDFE WHERE ID_MDFE = :id").arg(QLatin1String(nome));
-        q.paramByName("id").setAsInteger(id);
-        q.open();
-        return q.eof() ? QString() : q.field(0).asString();
-    }
+    QString coluna(int id, const char* nome) { return colunaMDFeTeste(db(), id, nome); }
     QString situacoes(std::initializer_list<int> ids)
     {
         QString s;

@@ -4,6 +4,7 @@
 // fiscal-document service, "Atualiza" with its timer, and the manifests of the trip and load list under
 // the cursor.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoFixture.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
@@ -40,31 +41,17 @@ namespace {
 
 using edoc::simulador::Operacao;
 
-class GerenciadorMDFeDb : public CoreDbTest {
+class GerenciadorMDFeDb : public GerenciadorNativoDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
-        if (IsSkipped())
+        GerenciadorNativoDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
-        parametrosCancelamentoTeste([this](const char* sql) { exec(sql); });
-        g_ = gerenciadorNativo(1);
-        ASSERT_TRUE(g_ && g_->form() && g_->form()->spdMDFe);
+        ASSERT_TRUE(form().spdMDFe);
         form().spdMDFe->configuracao().DiretorioXml = xmls_.path();
         form().spdMDFe->configuracao().CaminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
     }
-    void TearDown() override
-    {
-        g_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        registro().limpa();
-        pasta_.reset();
-        CoreDbTest::TearDown();
-    }
-    static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
-    edoc::TF_eDoc_Nativo& form() { return *g_->form(); }
 
     // The MDF-e tab alone over the manifests `ids` (IN-list key 16), all marked, in normal mode.
     void abaMDFe(const QVariantList& ids)
@@ -107,30 +94,8 @@ protected:
             l.post();
         }
     }
-    QString campo(int id, const char* nome)
-    {
-        db::Query q(db());
-        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_FIS.MDFE WHERE ID_MDFE = :id").arg(QLatin1String(nome));
-        q.paramByName("id").setAsInteger(id);
-        q.open();
-        return q.eof() ? QString() : q.field(0).asString();
-    }
+    QString campo(int id, const char* nome) { return colunaMDFeTeste(db(), id, nome); }
     QString log() const { return g_->form()->RichProgresso->toPlainText(); }
-    static void respondeCancelamento(ui::ScriptedDialogService& dialogs, const QString& justificativa, bool confirma)
-    {
-        dialogs.answerDialog<edoc::TF_eDocNFeCancelamento>([justificativa, confirma](edoc::TF_eDocNFeCancelamento& d) {
-            d.MemoJustificativaCancelamento->setPlainText(justificativa);
-            if (confirma)
-                d.B_Sair->click();
-            else
-                d.SpeedButton3->click();
-            return 0;
-        });
-    }
-
-    ScopedSettings settings;
-    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
-    std::unique_ptr<edoc::GerenciadorEdocNativo> g_;
     QTemporaryDir xmls_;
 };
 
@@ -146,7 +111,7 @@ TEST_P(GerenciadorMDFeDb, CancelaAsksShowsTheDialogAndCancelsOnlyTheMarkedManife
     {
         ui::ScopedScriptedDialogs dialogs;
         dialogs.answer(ui::Button::Yes);
-        respondeCancelamento(dialogs, QStringLiteral("Carga desistida pelo cliente"), false);
+        respondeDialogoCancelamento(dialogs, QStringLiteral("Carga desistida pelo cliente"), false);
         form().btnCancela->click();
         EXPECT_EQ(campo(1, "SITUACAO_MDFE") + campo(2, "SITUACAO_MDFE"), QStringLiteral("AA")) << "\"Sair\" writes nothing";
         EXPECT_TRUE(registro().envios(Operacao::Cancelamento).empty());
@@ -154,7 +119,7 @@ TEST_P(GerenciadorMDFeDb, CancelaAsksShowsTheDialogAndCancelsOnlyTheMarkedManife
     marca({1});
     ui::ScopedScriptedDialogs dialogs;
     dialogs.answer(ui::Button::Yes);
-    respondeCancelamento(dialogs, QStringLiteral("Carga desistida pelo cliente"), true);
+    respondeDialogoCancelamento(dialogs, QStringLiteral("Carga desistida pelo cliente"), true);
     form().btnCancela->click();
     EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?")});
     EXPECT_EQ(campo(1, "SITUACAO_MDFE"), QStringLiteral("C")) << log().toStdString();

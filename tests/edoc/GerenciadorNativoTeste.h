@@ -129,4 +129,14 @@ inline void insereMDFeTeste(const db::Database& db, int id, int numero, const ch
     q.execSql();
 }
 
+// One column of a manifest as text; empty when it has no row.
+inline QString colunaMDFeTeste(const db::Database& db, int id, const char* nome)
+{
+    db::Query q(db);
+    q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_FIS.MDFE WHERE ID_MDFE = :id").arg(QLatin1String(nome));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
+}
+
 } // namespace kavro::test
