@@ -322,6 +322,26 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoManifestsOfALoadListAndATripAreListedAndThe
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("cMunDescarga_46=2304400")));
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("incluircondutor")));
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("placa_rodo_6=ABC1D23")));
+    // its freight payment with the toll voucher and the freight as components
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("vContrato_189=1500.00")));
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("xnome_185=AGROPECUÁRIA BOA VISTA LTDA")));
+    const qsizetype comp = m.MDFe.indexOf(QStringLiteral("incluirComp"));
+    ASSERT_GE(comp, 0);
+    EXPECT_EQ(m.MDFe.mid(comp, 5), (QStringList{QStringLiteral("incluirComp"), QStringLiteral("tpComp_194=01"), QStringLiteral("vComp_195=150.00"),
+                                               QStringLiteral("xComp_196=Vale Pedágio"), QStringLiteral("salvarComp")}));
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("tpComp_194=04")));
+    db::Query tipos(db());
+    tipos.sql() << "SELECT COUNT(*) FROM KAVRO_FIS.V_TIPO_COMPONENTE_FRETE";
+    tipos.open();
+    EXPECT_EQ(tipos.field(0).asInteger(), 5);
+
+    // the issuer type as the package describes it
+    db::Query selecionado(db());
+    core::limpaClausulaIn(1);
+    core::insereClausulaIn(1, 79801.0);
+    edoc::abrirMDFeSelecionado(selecionado);
+    EXPECT_EQ(selecionado.fieldByName(QStringLiteral("DESCRICAO_TIPO_EMITENTE")).asString(), QStringLiteral("Transportador de Carga Própria"));
+    core::limpaClausulaIn(1);
 }
 
 TEST_P(GerenciadorEdocDemoDb, TheDemoTripListsItsTwoCTeAndOnlyTheFreeAuthorisedCTeCancels)
