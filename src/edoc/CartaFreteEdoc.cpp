@@ -471,7 +471,8 @@ QStringList sqlAbastecimentoViagem()
             "       e.numero emitente_numero, e.cidade emitente_cidade, e.uf emitente_uf, e.fone emitente_fone,",
             "       f.razao_social fornecedor_nome, f.cidade fornecedor_cidade, f.uf fornecedor_uf, eq.numero_placa placa,",
             "       mf.nome motorista_nome, mf.cpf motorista_cpf, a.combustivel,",
-            "       (SELECT MAX(fu.nome) FROM kavro_rh.funcionario fu WHERE UPPER(fu.username) = TRIM(USER)) gerente",
+            "       (SELECT MAX(fu.nome) FROM kavro_rh.funcionario fu WHERE UPPER(fu.username) = TRIM(USER)) gerente,",
+            "       ROW_NUMBER() OVER (ORDER BY a.codigo_ordem_abastecimento) % 2 AS PAG_PAR_IMPAR",
             "  FROM kavro_fis.cte_viagem_abastecimento a",
             "  JOIN kavro_fis.cte_viagem v ON v.id_cte_viagem = a.id_cte_viagem",
             "  LEFT JOIN kavro_fis.empresa e ON e.codigo_empresa = v.codigo_empresa",
@@ -495,7 +496,6 @@ void preparaAbastecimentoViagem(db::Query& q)
     for (const char* nome : {"emitente_documentos", "emitente_endereco_linha", "emitente_fone_texto", "fornecedor_cidade_uf", "motorista_cpf_texto",
                              "motorista_texto", "quantidade_texto"})
         q.addCalculatedField(QLatin1String(nome), db::FieldType::String, 300);
-    q.addCalculatedField(QStringLiteral("PAG_PAR_IMPAR"), db::FieldType::Integer);
     q.addCalculatedField(QStringLiteral("data_servidor"), db::FieldType::DateTime);
     q.autoCalcFields = false;
     const QDateTime agora = core::dataServidor();
@@ -514,7 +514,6 @@ void preparaAbastecimentoViagem(db::Query& q)
                                        ? QStringLiteral("COMPLETAR O TANQUE")
                                        : QLocale(QLocale::Portuguese, QLocale::Brazil).toString(numeroCartaFrete(d, "quantidade"), 'f', 2)
                                              + QStringLiteral(" LITROS"));
-        define("PAG_PAR_IMPAR", d.recNo() % 2);
         define("data_servidor", agora);
     };
 }
