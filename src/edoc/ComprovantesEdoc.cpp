@@ -33,7 +33,7 @@ QString textoComprovantes(const db::Query& q, const char* nome)
 // The receipt's header columns of each NF-e of key 1.
 QStringList sqlCabecalhoComprovante()
 {
-    return {"SELECT n.id_nota_fiscal, n.numero_documento, n.serie, n.data_emissao, n.nome_dest, n.valor_total,",
+    return {"SELECT n.id_nota_fiscal, n.numero_documento, n.serie, n.data_emissao, n.nome_dest, n.valor_total valor_nota,",
             "       ns.sequencial_pedido, p.numero_pedido, ns.sequencial_romaneio, r.placa_veiculo placa,",
             "       rp.razao_social representante, cp.descricao condicao_pagamento, mo.nome motorista, e.razao_social nome_empresa",
             "  FROM kavro_nfe.nota_fiscal n",
@@ -262,7 +262,7 @@ std::unique_ptr<report::Report> relatorioCanhotos()
 {
     db::Query q(kBaseComprovantes);
     q.sql() << "SELECT n.id_nota_fiscal, n.nome_dest, 'SÉRIE : ' || COALESCE(n.serie, '') serie_texto,"
-            << "       'No. ' || COALESCE(CAST(n.numero_documento AS VARCHAR(20)), '') numero_texto, r.placa_veiculo placa,"
+            << "       n.numero_documento, r.placa_veiculo placa,"
             << "       ns.sequencial_romaneio, n.chave_acesso"
             << "  FROM kavro_nfe.nota_fiscal n"
             << "  JOIN kavro_mat.nota_saida ns ON ns.id_nota_fiscal = n.id_nota_fiscal"
@@ -271,6 +271,12 @@ std::unique_ptr<report::Report> relatorioCanhotos()
             << "   AND UPPER(n.especie) = 'NFE'"
             << "   AND EXISTS (SELECT 1 FROM kavro.usuario_empresa ue WHERE ue.codigo_empresa = n.codigo_empresa AND ue.usuario = TRIM(USER))"
             << " ORDER BY ns.sequencial_romaneio, n.numero_documento";
+    q.addCalculatedField(QStringLiteral("numero_texto"), db::FieldType::String, 30);
+    q.onCalcFields = [](db::Query& d) {
+        const db::Field& numero = d.fieldByName(QStringLiteral("numero_documento"));
+        d.fieldByName(QStringLiteral("numero_texto"))
+            .setValue(QStringLiteral("No. ") + (numero.isNull() ? QString() : QString::number(qint64(numero.asFloat()))));
+    };
     q.open();
     if (q.isEmpty())
         return nullptr;
