@@ -9,6 +9,8 @@
 #include "edoc/CartaFreteEdoc.h"
 #include "edoc/ConsultasCTe.h"
 #include "edoc/U_eDoc_Nativo.h"
+#include "framework/FormFactory.h"
+#include "printing/IImpressaoDocumentos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/report/Elements.h"
@@ -332,6 +334,54 @@ TEST_P(CartaFreteEdocDb, TheManagersReprintQuestionGoesThroughTheDialogServiceWi
     EXPECT_EQ(titulo, QStringLiteral("Reimpressão de Carta frete"));
     EXPECT_TRUE(marcadaNoInicio);
     EXPECT_EQ(g->form()->perguntaReimpressaoCartaFrete(QStringLiteral("x")), std::nullopt);
+}
+
+// The document-print dialog as the CT-e tab's "Documentos" opens it: prints the freight letter on the
+// manager that opened it.
+class DocumentosCTeFake : public printing::IeDocImpressaoDocumentos {
+public:
+    explicit DocumentosCTeFake(int& chave16) : chave16_(chave16) {}
+    void setGerenciador(printing::IGerenciadorDocumentosCTe* g) override { g_ = g; }
+    int ShowModal() override
+    {
+        db::Query q;
+        q.sql() << "SELECT COUNT(1) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 16 AND NUMERO = 11";
+        q.open();
+        chave16_ = q.field(0).asInteger();
+        g_->imprimeCartaFrete(true);
+        return QDialog::Accepted;
+    }
+
+private:
+    int& chave16_;
+    printing::IGerenciadorDocumentosCTe* g_ = nullptr;
+};
+
+TEST_P(CartaFreteEdocDb, TheCTeTabsDocumentsOpenTheDialogThenMakeTheLettersInboundInvoices)
+{
+    int chave16 = -1;
+    framework::ScopedFormFactory<printing::IeDocImpressaoDocumentos> fabrica(
+        [&](QWidget*) { return std::make_unique<DocumentosCTeFake>(chave16); });
+    core::insereClausulaIn(15, 11.0);
+    ui::ScopedScriptedDialogs dialogs;
+    int impressas = 0;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        f.saidaConferencia = [&](report::Document, bool naImpressora) { impressas += naImpressora ? 1 : 0; };
+        db::Query& lista = *f.Q_Cte;
+        EXPECT_TRUE(lista.locate(QStringLiteral("ID_CTE"), 11));
+        lista.edit();
+        lista.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+        lista.post();
+        f.btnDocumentosClick();
+        EXPECT_TRUE(f.btnDocumentos->isEnabled());
+        return 0;
+    });
+    gerenciadorNativo(1)->gerenciarCTe();
+    EXPECT_EQ(chave16, 1);
+    EXPECT_EQ(impressas, 1);
+    EXPECT_EQ(emissoes(11), 1);
+    EXPECT_EQ(contagem("SELECT COUNT(1) FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 11"), 1);
 }
 
 KAVRO_DB_TEST_SUITE(CartaFreteEdocDb);
