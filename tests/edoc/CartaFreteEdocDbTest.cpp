@@ -3,8 +3,7 @@
 // print skips, the letter's texts by the CIOT registration, its PDF, the inbound invoices of printed
 // letters and the trip's fuelling orders.
 #include "EdocTestSupport.h"
-#include "GerenciadorNativoTeste.h"
-#include "core/CoreDbTest.h"
+#include "GerenciadorDocumentosTeste.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/CartaFreteEdoc.h"
 #include "edoc/ConsultasCTe.h"
@@ -37,14 +36,13 @@ struct SaidaCartaFrete {
     }
 };
 
-class CartaFreteEdocDb : public CoreDbTest {
+class CartaFreteEdocDb : public GerenciadorDocumentosDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        GerenciadorDocumentosDb::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, ENDERECO, NUMERO, CEP, CIDADE, UF) VALUES (701, 'Transportes do Frigorífico',"
              " '11222333000181', 'Rua A', '100', '60000100', 'Fortaleza', 'CE')");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (702, 'José Caminhoneiro', '12345678909')");
@@ -79,11 +77,8 @@ protected:
     {
         carta_.reset();
         selecao_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CoreDbTest::TearDown();
+        GerenciadorDocumentosDb::TearDown();
     }
-    void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
-    using CoreDbTest::exec;
     using ContextoCartaFreteEdoc = edoc::ContextoCartaFreteEdoc;
 
     // A subcontracted CT-e of the trip with its letter (number = id): total 1,000.00, insurance 10,

@@ -1,7 +1,6 @@
 // The delivery receipts and the stub list of the selected NF-e: the pages of 13 lines, the traceability
 // page, the payment-on-delivery receipt, a selection with an unprintable NF-e, the stub's bar code.
-#include "GerenciadorNativoTeste.h"
-#include "core/CoreDbTest.h"
+#include "GerenciadorDocumentosTeste.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ComprovantesEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
@@ -18,18 +17,15 @@ namespace {
 
 QString textoComprovante(const report::Page& p) { return p.texts().join(QLatin1Char('\n')); }
 
-class ComprovantesEdocDb : public CoreDbTest {
+class ComprovantesEdocDb : public GerenciadorDocumentosDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        GerenciadorDocumentosDb::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
         exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA) VALUES (1)");
     }
-    void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
-    using CoreDbTest::exec;
 
     // NF-e `id` of order `id` with `itens` lines of 2 KG at 10.00 each.
     void nfe(int id, int itens, const char* situacao = "A", int forma = 1)
@@ -115,13 +111,14 @@ TEST_P(ComprovantesEdocDb, AnUnprintableNFeIsLeftOutAndNamedAfterTheOthersPrint)
     std::vector<report::Document> saidas;
     bool perguntou = false;
     edoc::ContextoComprovantesEdoc c;
-    c.selecionarNFe = [this]() -> db::Query* {
-        static std::unique_ptr<db::Query> q;
-        seleciona({3, 4, 5});
-        q = std::make_unique<db::Query>(db());
-        q->sql() = edoc::sqlNFeSelecionada();
-        q->open();
-        return q.get();
+    std::unique_ptr<db::Query> selecao;
+    QVariantList ids{3, 4, 5};
+    c.selecionarNFe = [&]() -> db::Query* {
+        seleciona(ids);
+        selecao = std::make_unique<db::Query>(db());
+        selecao->sql() = edoc::sqlNFeSelecionada();
+        selecao->open();
+        return selecao.get();
     };
     c.geraDocSemValidadeFiscal = [](int) { return 0; };
     c.escolhe = [&]() -> std::optional<edoc::EscolhaComprovantes> {
@@ -146,14 +143,7 @@ TEST_P(ComprovantesEdocDb, AnUnprintableNFeIsLeftOutAndNamedAfterTheOthersPrint)
                                                           "Denegados!\rOS outros Documentos Selecionados foram impressos!")});
 
     // only unprintable ones: no dialog, the warning's first line only
-    c.selecionarNFe = [this]() -> db::Query* {
-        static std::unique_ptr<db::Query> q;
-        seleciona({4});
-        q = std::make_unique<db::Query>(db());
-        q->sql() = edoc::sqlNFeSelecionada();
-        q->open();
-        return q.get();
-    };
+    ids = {4};
     perguntou = false;
     dialogs.clear();
     edoc::ComprovantesEdoc(c).btnComprovanteClick();

@@ -1,8 +1,7 @@
 // "Desfazer Faturamento" of the load-list tab: the questions, the consignment stop, each marked row as
 // one unit (package, ICMS-ST release and deletion, then the reclassification post, then the commit)
 // under the statement layer's fault injection, and each row's own retained-ICMS-ST control.
-#include "GerenciadorNativoTeste.h"
-#include "core/CoreDbTest.h"
+#include "GerenciadorDocumentosTeste.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "dbpackages/PKG_NOTA_SAIDA.h"
 #include "edoc/DocumentosEdoc.h"
@@ -21,25 +20,16 @@ namespace {
 
 using edoc::TF_eDoc_Nativo;
 
-class DesfazerFaturamentoDb : public CoreDbTest {
+class DesfazerFaturamentoDb : public GerenciadorDocumentosDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        GerenciadorDocumentosDb::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
         exec("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, EXIGIR_CHAVE_ADIQUIRENTE_ROMAN) VALUES (1, 'Venda', 0)");
         exec("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, EXIGIR_CHAVE_ADIQUIRENTE_ROMAN) VALUES (2, 'Conta e ordem', 1)");
     }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CoreDbTest::TearDown();
-    }
-    void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
-    using CoreDbTest::exec;
-
     // An order of load list `romaneio` invoiced as NF-e `id` in typing (outbound invoice `id` too).
     void pedido(int romaneio, int id, bool reentrega, int categoria = 1)
     {

@@ -1,7 +1,6 @@
 // The "Documentos" button of the NF-e and load-list tabs: the duplicata by the installation's layout,
 // the slips and the settled-titles warning, the side documents; the remittance road; the certificates.
-#include "GerenciadorNativoTeste.h"
-#include "core/CoreDbTest.h"
+#include "GerenciadorDocumentosTeste.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/AcompanhamentosEdoc.h"
@@ -68,14 +67,13 @@ struct CertificadoGravado : printing::ICertificadoInspecao {
     QStringList& registro;
 };
 
-class DocumentosEdocDb : public CoreDbTest {
+class DocumentosEdocDb : public GerenciadorDocumentosDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        GerenciadorDocumentosDb::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
         banking::boletos::instalaImpressaoBoleto([this](QWidget*) { return std::make_unique<BoletoDocumentos>(registro_, db()); });
         exec("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (501, 'Cliente Exemplo', 1001)");
         exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (1, 'Boleto', 'CO')");
@@ -93,11 +91,8 @@ protected:
         banking::boletos::instalaImpressaoBoleto({});
         edoc::instalaFabricaAcompanhamentosEdoc({});
         printing::instalaFabricaCertificadoInspecao({});
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        CoreDbTest::TearDown();
+        GerenciadorDocumentosDb::TearDown();
     }
-    void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
-    using CoreDbTest::exec;
 
     void nota(int id, int especie)
     {
