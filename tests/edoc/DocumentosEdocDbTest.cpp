@@ -271,6 +271,25 @@ TEST_P(DocumentosEdocDb, AnAccountWithARegistrationIdIsThePlugBoletoRoadEvenWith
     EXPECT_EQ(a.tipoRemessaDocumentos(), QStringLiteral("SM"));
 }
 
+TEST_P(DocumentosEdocDb, TheSendsFollowUpPreviewsThePalletVoucherOfTheSelectedNFe)
+{
+    exec("INSERT INTO KAVRO_VEN.VALE_PALLET (ID_VALE_PALLET, ID_NOTA_FISCAL, QUANTIDADE_PALLET, TIPO_PALLET) VALUES (1, 11, 12, 'PBR')");
+    QStringList titulos;
+    edoc::ContextoAcompanhamentosEdoc c;
+    c.saida = [&](report::Document d, bool naImpressora) {
+        EXPECT_FALSE(naImpressora);
+        titulos << d.title;
+    };
+    edoc::AcompanhamentosEdocNativo a(c);
+    auto selecao = selecaoNFeTeste(db(), {11});
+    a.previewValePallet(*selecao);
+    EXPECT_EQ(titulos, QStringList{QStringLiteral("Vale Pallet")});
+    titulos.clear();
+    selecao = selecaoNFeTeste(db(), {10});
+    a.previewValePallet(*selecao);
+    EXPECT_TRUE(titulos.isEmpty());
+}
+
 TEST_P(DocumentosEdocDb, TheCertificateFormOncePerSelectedRow)
 {
     QStringList certificados;
