@@ -4,12 +4,16 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ComprovantesEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/U_eDoc_Impressao_Comprovantes.h"
+#include "edoc/U_eDoc_Nativo.h"
 #include "platform/db/Query.h"
 #include "platform/report/Barcode.h"
 #include "platform/report/Elements.h"
 #include "platform/ui/DialogService.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -174,6 +178,30 @@ TEST_P(ComprovantesEdocDb, TheStubListCarriesTheKeyAsACode128BarCode)
     EXPECT_EQ(barra->type, report::BarcodeType::Code128);
     EXPECT_EQ(barra->field, QStringLiteral("CHAVE_ACESSO"));
     EXPECT_EQ(r->layout().pageCount(), 1);
+}
+
+TEST_P(ComprovantesEdocDb, TheManagersButtonReadsTheDialogsBoxesAndItsPreviewAfterItCloses)
+{
+    nfe(8, 2);
+    ui::ScopedScriptedDialogs dialogs;
+    std::vector<bool> saidas;
+    dialogs.answerDialog<edoc::TF_eDoc_Impressao_Comprovantes>([](edoc::TF_eDoc_Impressao_Comprovantes& d) {
+        d.cbxComprovanteEntrega->setChecked(true);
+        d.cbxRelacaoCanhotos->setChecked(false);
+        d.B_VisualizaClick(nullptr);
+        return d.result();
+    });
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        f.saidaConferencia = [&](report::Document documento, bool naImpressora) {
+            EXPECT_EQ(documento.title, QStringLiteral("Comprovante de Entrega"));
+            saidas.push_back(naImpressora);
+        };
+        f.btnComprovanteClick();
+        return 0;
+    });
+    gerenciadorNativo(1)->gerenciarNFe(8);
+    EXPECT_EQ(saidas, std::vector<bool>{false}) << "the receipt previewed, no stub list";
 }
 
 KAVRO_DB_TEST_SUITE(ComprovantesEdocDb);
