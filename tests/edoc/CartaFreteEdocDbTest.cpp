@@ -379,6 +379,44 @@ TEST_P(CartaFreteEdocDb, TheCTeTabsDocumentsOpenTheDialogThenMakeTheLettersInbou
     EXPECT_EQ(contagem("SELECT COUNT(1) FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 11"), 1);
 }
 
+TEST_P(CartaFreteEdocDb, TheTripsObservationsOnlyForACTeInTyping)
+{
+    cte(16, "D", 1);
+    core::insereClausulaIn(15, 11.0);
+    core::insereClausulaIn(15, 16.0);
+    ui::ScopedScriptedDialogs dialogs;
+    QStringList avisos;
+    int observacoes = 0;
+    dialogs.onDialog(QStringLiteral("TF_eDocObservacao"), [&](QDialog&) {
+        ++observacoes;
+        return int(QDialog::Rejected);
+    });
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        db::Query& lista = *f.Q_Cte;
+        const auto marca = [&](int id, int sel) {
+            lista.locate(QStringLiteral("ID_CTE"), id);
+            lista.edit();
+            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(sel);
+            lista.post();
+        };
+        marca(11, 0);
+        marca(16, 0);
+        EXPECT_THROW(f.btnObservacoesViagemClick(), Abort);
+        marca(11, 1);
+        EXPECT_THROW(f.btnObservacoesViagemClick(), Abort);
+        marca(11, 0);
+        marca(16, 1);
+        f.btnObservacoesViagemClick();
+        avisos = dialogs.texts();
+        return 0;
+    });
+    gerenciadorNativo(1)->gerenciarCTe();
+    EXPECT_EQ(avisos, (QStringList{"Selecione um conhecimento para prosseguir!",
+                                   "Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"}));
+    EXPECT_EQ(observacoes, 1);
+}
+
 KAVRO_DB_TEST_SUITE(CartaFreteEdocDb);
 
 } // namespace

@@ -241,6 +241,27 @@ TEST_P(DesfazerFaturamentoDb, EachRowReadsTheControlOfItsOwnInvoice)
     EXPECT_EQ(disponiveisOutra(502), 14.0);
 }
 
+TEST_P(DesfazerFaturamentoDb, ALoadListWithoutCTeLeavesTheTripFieldsAndOneWithCTeNamesItsTrip)
+{
+    pedido(600, 601, false);
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA) VALUES (77, 1)");
+    ui::ScopedScriptedDialogs dialogs;
+    QList<int> campos;
+    comRomaneio(600, {}, dialogs, [&](TF_eDoc_Nativo& f) {
+        f.v_sequencial_romaneio_selecionado = 0;
+        f.Q_RomaneioAfterScroll(*f.Q_Romaneio);
+        campos << f.v_id_viagem_romaneio << f.v_sequencial_romaneio_viagem << f.v_sequencial_romaneio_selecionado;
+        exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, SEQUENCIAL_PEDIDO) VALUES (1, 77, 5, 601)");
+        f.Q_RomaneioAfterScroll(*f.Q_Romaneio);
+        campos << f.v_id_viagem_romaneio << f.v_sequencial_romaneio_viagem;
+        f.v_sequencial_romaneio_selecionado = 0;
+        f.Q_RomaneioAfterScroll(*f.Q_Romaneio);
+        campos << f.v_id_viagem_romaneio << f.v_sequencial_romaneio_viagem;
+    });
+    // the same load list scrolled again changes nothing; seen anew it finds its trip
+    EXPECT_EQ(campos, (QList<int>{0, 0, 600, 0, 0, 77, 600}));
+}
+
 KAVRO_DB_TEST_SUITE(DesfazerFaturamentoDb);
 
 } // namespace
