@@ -5,6 +5,7 @@
 #include "core/U_KAVRO_Erros.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Verificacoes.h"
+#include "edoc/DocumentosEdoc.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/MascarasLayoutEdoc.h"
 #include "edoc/SituacaoNFe.h"
@@ -20,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/Document.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -323,11 +325,8 @@ QString AcompanhamentosEdocNativo::tipoRemessaConta()
     return tipo.isEmpty() ? QStringLiteral("SM") : tipo;
 }
 
-void AcompanhamentosEdocNativo::processarBoletosPorTipoRemessa(db::Query& selecao)
+void AcompanhamentosEdocNativo::preparaChavesTitulos()
 {
-    selecao.close();
-    selecao.open();
-    // The titles' query reads the load lists' invoices or the NF-e's titles.
     if (c_.abaRomaneio && c_.abaRomaneio()) {
         core::limpaClausulaIn(kChaveNotasBoletoAcomp);
         db::Query notas(kBaseAcompanhamentos);
@@ -353,6 +352,22 @@ void AcompanhamentosEdocNativo::processarBoletosPorTipoRemessa(db::Query& seleca
         for (; !titulos.eof(); titulos.next())
             core::insereClausulaIn(kChaveTitulosAcomp, titulos.field(0).asFloat());
     }
+}
+
+QString AcompanhamentosEdocNativo::tipoRemessaDocumentos()
+{
+    preparaChavesTitulos();
+    return tipoRemessaConta();
+}
+
+void AcompanhamentosEdocNativo::previewValePallet(db::Query& selecao) { visualizaValePallet(selecao, c_.saida); }
+
+void AcompanhamentosEdocNativo::processarBoletosPorTipoRemessa(db::Query& selecao)
+{
+    selecao.close();
+    selecao.open();
+    // The titles' query reads the load lists' invoices or the NF-e's titles.
+    preparaChavesTitulos();
     const QString tipo = tipoRemessaConta();
     if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA") || tipo == QLatin1String("PG")) {
         processarPlugBoleto();

@@ -18,6 +18,10 @@
 class QTextEdit;
 class QWidget;
 
+namespace kavro::report {
+struct Document;
+}
+
 namespace kavro::edoc {
 
 class TspdNFe;
@@ -36,6 +40,7 @@ struct ContextoAcompanhamentosEdoc {
     std::function<bool(const QString& pergunta)> confirma;
     QString pasta;                                  // the temporary folder, with its separator
     QWidget* dono = nullptr;
+    std::function<void(report::Document documento, bool naImpressora)> saida;   // the pallet voucher's preview
 };
 
 class AcompanhamentosEdocNativo : public IAcompanhamentosEdoc {
@@ -63,8 +68,10 @@ public:
 
     // The slip roads.
     QString tipoRemessaConta();
-    bool verificaContasBoletoHomologadas();
-    void processarPlugBoleto();
+    QString tipoRemessaDocumentos() override;
+    bool verificaContasBoletoHomologadas() override;
+    void processarPlugBoleto() override;
+    void previewValePallet(db::Query& selecao) override;
     void imprimirBoletosPlugBoleto();
     // The title's nosso número as its own unit (a savepoint inside a caller's transaction); a failure
     // is logged in red and answers false.
@@ -78,6 +85,9 @@ private:
     void supplierPay(const char* rotina, int filtrarAutorizada, const QString& inicio, const QString& fim, bool levanta, bool voltaP);
     void cartoes(bool captura);
     std::unique_ptr<db::Query> parametrosPlugBoleto();
+    // The titles' keys the slip-registration query reads: the load lists' invoices (key 9) on the
+    // romaneio tab, the current NF-e's titles (key 10) otherwise.
+    void preparaChavesTitulos();
 
     ContextoAcompanhamentosEdoc c_;
     ArquivoExpedicaoEdoc expedicao_;

@@ -182,6 +182,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaCancelamento();
     ligaCTe();
     ligaRolagemMDFe();
+    ligaDocumentos();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()

@@ -13,6 +13,7 @@
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/AcompanhamentosEdocNativo.h"
 #include "edoc/CancelamentoCTe.h"
+#include "edoc/CartaFreteEdoc.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/EnvioMDFe.h"
@@ -444,6 +445,34 @@ public:
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void reenviarEmailCTeFacade();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+
+    // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
+    // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc, CartaFreteEdoc, ComprovantesEdoc)
+    QPushButton* btnDesfazer = nullptr;              // "Desfazer Faturamento" of the romaneio tab
+    QPushButton* btnObservacoesViagem = nullptr;
+    QString sql_impressao_duplicata;                 // the duplicata SQL of the last documents run
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    // The reprint question of the freight letter (through the dialog service); tests may replace it.
+    std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
+    void btnDocumentosClick();
+    void BtnCertificadosClick();
+    void btnDesfazerClick();
+    void imprimeCartaFrete(bool p_imprimir);
+    void controlarReimpressaoCartaFrete(bool p_imprimir);
+    void previewAbastecimentoViagem(bool p_imprimir);
+    void geraNotaEntradaCartaFrete();
+    void btnComprovanteClick();
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimeRelacaoCanhotos(bool Visualiza);
+    void btnObservacoesViagemClick();
+    bool titulosBaixados();
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    CartaFreteEdoc& cartaFrete();
+
+private:
+    void ligaDocumentos();
+    std::unique_ptr<CartaFreteEdoc> cartaFrete_;
 
 private:
     EnvioNFe envioNFe();

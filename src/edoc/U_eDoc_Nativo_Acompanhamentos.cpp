@@ -6,6 +6,7 @@
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/report/Document.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
@@ -49,6 +50,10 @@ ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
     c.confirma = [](const QString& pergunta) { return ui::dialogs().confirm(pergunta) == ui::Button::Yes; };
     c.pasta = buscarPastaTemporaria();
     c.dono = this;
+    c.saida = [this](report::Document documento, bool naImpressora) {
+        if (saidaConferencia)
+            saidaConferencia(std::move(documento), naImpressora);
+    };
     return c;
 }
 

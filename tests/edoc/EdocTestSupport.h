@@ -3,9 +3,11 @@
 #include "FakeEdocService.h"
 #include "ScopedSettings.h"
 #include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/report/Renderer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -85,6 +87,20 @@ inline QString leArquivo(const QString& caminho)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+// The text pdftotext reads from the document written as PDF; empty when either fails.
+inline QString textoDoPdf(const report::Document& d)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("copia.pdf"));
+    if (!report::writePdf(d, pdf))
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace kavro::test

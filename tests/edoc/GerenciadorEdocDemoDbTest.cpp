@@ -11,6 +11,9 @@
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/SituacaoCTe.h"
 #include "edoc/CancelamentoCTe.h"
+#include "edoc/CartaFreteEdoc.h"
+#include "edoc/ConsultasCTe.h"
+#include "edoc/SqlGerenciadorEdoc.h"
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/RegrasDialogoCancelamento.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
@@ -384,6 +387,38 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoTripListsItsTwoCTeAndOnlyTheFreeAuthorisedC
     EXPECT_EQ(situacao(8204), QStringLiteral("A"));
     EXPECT_EQ(situacao(8205), QStringLiteral("C"));
     EXPECT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join('|').toStdString();
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoLettersAreOneNeverPrintedAndOnePrintedAndTheLoadListHasThreeReDeliveries)
+{
+    core::limpaClausulaIn(1);
+    core::insereClausulaIn(1, 9101.0);
+    core::insereClausulaIn(1, 9102.0);
+    db::Query selecao(db());
+    selecao.sql() = edoc::sqlCTeSelecionado();
+    selecao.open();
+    QStringList impressas;
+    for (; !selecao.eof(); selecao.next())
+        impressas << selecao.fieldByName(QStringLiteral("ID_CTE")).asString() + QLatin1Char('=') + selecao.fieldByName(QStringLiteral("IMPRESSA")).asString();
+    EXPECT_EQ(impressas, (QStringList{"9101=0", "9102=1"}));
+    // the never printed one's balance: 1,100.00 - 33 - 8.25 - 300 - 42.50 - 0 - 15
+    core::limpaClausulaIn(6);
+    core::insereClausulaIn(6, 9101.0);
+    db::Query carta(db());
+    carta.sql() = edoc::sqlCartaFrete(6);
+    edoc::preparaCartaFrete(carta);
+    carta.open();
+    ASSERT_EQ(carta.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(carta.fieldByName(QStringLiteral("saldo_receber")).asFloat(), 701.25);
+    EXPECT_EQ(carta.fieldByName(QStringLiteral("motorista_nome")).asString(), QStringLiteral("ANTÔNIO MOTORISTA"));
+
+    core::limpaClausulaIn(14);
+    core::insereClausulaIn(14, 9101.0);
+    db::Query romaneio(db());
+    romaneio.sql() = edoc::sqlGerenciadorRomaneio();
+    romaneio.open();
+    ASSERT_EQ(romaneio.recordCount(), 4);
+    EXPECT_EQ(romaneio.fieldByName(QStringLiteral("QTDE_REENTREGA")).asInteger(), 3);
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);
