@@ -296,4 +296,19 @@ LinhaResultadoEdoc linhaResultadoNFe(const core::TRetornoManager& r, const QStri
     return {inicio + r.descricaoRetorno, QColor(Qt::darkGreen)};
 }
 
+LinhaResultadoEdoc linhaResultadoDocumentoEdoc(const core::TRetornoManager& r, const QString& documento, const QString& formaContingencia,
+                                               const QStringList& verdes)
+{
+    const QString inicio = documento + QStringLiteral(": ") + r.numero_documento + QStringLiteral(" : Resultado: ");
+    const QString comCodigo = inicio + r.codigoRetorno.trimmed() + QStringLiteral("  ") + r.descricaoRetorno;
+    const QString& s = r.situacao;
+    if ((s == QLatin1String("P") && r.descricaoFormaEmissao == formaContingencia) || s == QLatin1String("C"))
+        return {inicio + r.descricaoRetorno, QColor(Qt::darkGreen)};
+    if (s == QLatin1String("P") || s == QLatin1String("D") || s == QLatin1String("G"))
+        return {comCodigo, QColor(Qt::red)};
+    if (!s.isEmpty() && verdes.contains(s))
+        return {comCodigo, QColor(Qt::darkGreen)};
+    return {comCodigo, QColor(Qt::black)};
+}
+
 } // namespace kavro::edoc

@@ -64,5 +64,10 @@ struct LinhaResultadoEdoc {
     QColor cor;
 };
 LinhaResultadoEdoc linhaResultadoNFe(const core::TRetornoManager& resultado, const QString& documento);
+// The line of a document sent one per request (CT-e, MDF-e): documento + ": " + number + " : Resultado: "
+// and the text, green for C and for P in `formaContingencia`; with the code before the text, red for the
+// other P, D and G, green for the letters of `verdes` and black otherwise.
+LinhaResultadoEdoc linhaResultadoDocumentoEdoc(const core::TRetornoManager& resultado, const QString& documento,
+                                               const QString& formaContingencia, const QStringList& verdes);
 
 } // namespace kavro::edoc

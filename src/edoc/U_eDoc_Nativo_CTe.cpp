@@ -231,7 +231,7 @@ void TF_eDoc_Nativo::cancelarCTeFacade()
         dadosCancelamentoNFe.cancelamento_nota = false;
         habilitarBotoes(false, false);
         cancelarCTeSelecionados(*selecao);
-        // the insurance registration after a cancellation comes with the CT-e send
+        averbarSeguroCTe(*selecao);
     } catch (const Abort&) {
     } catch (const std::exception& e) {
         exibirLog(QString(), Qt::red);
