@@ -17,12 +17,16 @@ namespace {
 const QString kBaseAverbacaoCTe = QStringLiteral("Data_Base");
 const QString kFormatoDataAverbacao = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 
-// The registration's date: the reply's date and time, or the server's when the reply has no date.
+// The registration's date: the reply's date and time, or the server's when the reply has no date; an
+// unreadable one fails the recording.
 QDateTime dataAverbacaoCTe(const TXMLAverbacao& r)
 {
     const QString texto = r.DataAverbacao.trimmed().isEmpty() ? core::dataServidor().toString(kFormatoDataAverbacao)
                                                                : r.DataAverbacao.trimmed() + QLatin1Char(' ') + r.HoraAverbacao.trimmed();
-    const QDateTime d = QDateTime::fromString(texto, kFormatoDataAverbacao);
+    // the insurer writes its date as "dd/MM/yyyy" or as "yyyy-MM-dd"
+    QDateTime d = QDateTime::fromString(texto, kFormatoDataAverbacao);
+    if (!d.isValid())
+        d = QDateTime::fromString(texto, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!d.isValid())
         throw Error(QStringLiteral("Data de averbação inválida: '%1'.").arg(texto));
     return d;

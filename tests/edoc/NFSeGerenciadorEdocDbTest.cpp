@@ -18,6 +18,8 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
