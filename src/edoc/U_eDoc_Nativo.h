@@ -16,6 +16,7 @@
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/EnvioMDFe.h"
+#include "edoc/ImpressaoCTe.h"
 #include "edoc/U_AverbacaoSeguro.h"
 #include "edoc/ValidacaoCTe.h"
 #include "edoc/OperacoesMDFe.h"
@@ -528,13 +529,15 @@ public:
     void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
     void selecionarCTeViagem();
     void selecionarCTeAvulso();
-    // The CT-e branches of "Imprime" and "Preview".
+    // The CT-e branches of "Imprime" and "Preview"; the conference page's lists by the CT-e document.
+    FonteDacteConferencia fonteDacteConferencia;
     void imprimeCTe();
     void previewCTe();
 
 private:
     EnvioCTe envioCTe();
     AverbacaoCTe averbacaoCTe();
+    ImpressaoCTe impressaoCTe();
     void ligaEnvioCTe();
     // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
     QStringList ordemGradeCTe() const;

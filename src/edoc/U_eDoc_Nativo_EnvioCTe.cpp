@@ -6,6 +6,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/AverbacaoCTe.h"
 #include "edoc/EnvioCTe.h"
+#include "edoc/ImpressaoCTe.h"
 #include "edoc/ModoEmissaoEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/SituacaoCTe.h"
@@ -16,6 +17,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
+#include "core/U_KAVRO_Sistema.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -263,6 +265,39 @@ void TF_eDoc_Nativo::marcasGradeCTe(bool viagem)
     }
     if (acoes.cancela)
         btnCancela->setEnabled(true);
+}
+
+// --- Print and preview
+
+ImpressaoCTe TF_eDoc_Nativo::impressaoCTe()
+{
+    ContextoImpressaoCTe c;
+    c.spdCTe = spdCTe.get();
+    c.impressora = FNomeImpressora;
+    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.abreArquivo = [](const QString& arquivo) { core::abreArquivo(arquivo); };
+    c.visualizar = [this](report::Document documento) {
+        habilitarBotoes(false, false);
+        if (saidaConferencia)
+            saidaConferencia(std::move(documento), false);
+        habilitarBotoes(true, false);
+    };
+    // The lists of the conference page (documents, service components, cargo, carrier) plug in here,
+    // over the CT-e document's tables.
+    c.fonte = fonteDacteConferencia;
+    return ImpressaoCTe(std::move(c));
+}
+
+void TF_eDoc_Nativo::imprimeCTe() { impressaoCTe().imprimeCTe(*selecionarCTe()); }
+
+void TF_eDoc_Nativo::previewCTe()
+{
+    habilitarBotoes(false, false);
+    struct Reabilita {
+        TF_eDoc_Nativo& form;
+        ~Reabilita() { form.habilitarBotoes(true, false); }
+    } reabilita{*this};
+    impressaoCTe().previewCTe(*selecionarCTe());
 }
 
 } // namespace kavro::edoc

@@ -149,10 +149,12 @@ void TF_eDoc_Nativo::imprimeFacade()
         return;
     habilitarBotoes(false, false);
     ReabilitaBotoesImpressao reabilita{*this};
-    if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
-        throw Error(QStringLiteral("A impressão de CT-e e MDF-e") + kIndisponivelImpressao);
+    if (abaExibida(TabSheetMDFe))
+        throw Error(QStringLiteral("A impressão de MDF-e") + kIndisponivelImpressao);
     try {
-        if (abaExibida(TabSheetNFSe))
+        if (abaCTeVisivel())
+            imprimeCTe();
+        else if (abaExibida(TabSheetNFSe))
             imprimeNFSe(*selecionarNFe());
         else
             impressaoDocumentos().imprimeNFe(*selecionarNFe());
@@ -173,8 +175,10 @@ void TF_eDoc_Nativo::previewFacade()
             operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
             return;
         }
-        if (abaCTeVisivel())
-            throw Error(QStringLiteral("A visualização de CT-e") + kIndisponivelImpressao);
+        if (abaCTeVisivel()) {
+            previewCTe();
+            return;
+        }
         if (abaExibida(TabSheetNFSe))
             previewNFSe();
         else
