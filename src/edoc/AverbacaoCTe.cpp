@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
@@ -174,19 +175,18 @@ void AverbacaoCTe::log(const QString& texto, const QColor& cor) const
 
 void AverbacaoCTe::averbarSeguroCTe(db::Query& selecao)
 {
-    try {
-        averbarCTes(selecao);
-        if (db::Query* pendentes = selecionarCTeAverbacaoPendente())
-            averbarCTes(*pendentes);
+    const auto reselecionar = [&] {
         if (c_.reselecionar)
             c_.reselecionar(selecao);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (c_.reselecionar)
-            c_.reselecionar(selecao);
-        log(exceptionMessage(e), Qt::red);
-    }
+    };
+    executaOuReselecionaEdoc(
+        [&] {
+            averbarCTes(selecao);
+            if (db::Query* pendentes = selecionarCTeAverbacaoPendente())
+                averbarCTes(*pendentes);
+            reselecionar();
+        },
+        reselecionar, c_.log);
 }
 
 void AverbacaoCTe::averbarCTes(db::Query& selecao)

@@ -146,20 +146,19 @@ void EnvioCTe::enviarCTe(db::Query& selecao, const QStringList& ordemGrade)
 {
     if (!validaEnvioCTe(QStringLiteral("E"), selecao))
         return;
-    try {
-        if (c_.limparLog)
-            c_.limparLog();
-        transmitirCTe(selecao, ordemGrade);
-        log(QString());
-        if (c_.averbar)
-            c_.averbar(selecao);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (c_.reselecionar)
-            c_.reselecionar(selecao);
-        log(exceptionMessage(e), Qt::red);
-    }
+    executaOuReselecionaEdoc(
+        [&] {
+            if (c_.limparLog)
+                c_.limparLog();
+            transmitirCTe(selecao, ordemGrade);
+            log(QString());
+            // the insurance reads the states the send left
+            selecao.close();
+            selecao.open();
+            if (c_.averbar)
+                c_.averbar(selecao);
+        },
+        [&] { reselecionar(selecao); }, c_.log);
 }
 
 QStringList EnvioCTe::guardarXmlDaPasta(double id_cte, const QString& chave)
@@ -252,20 +251,25 @@ void EnvioCTe::resolverSelecaoCTe(db::Query& selecao)
     }
     if (!validaEnvioCTe(QStringLiteral("R"), selecao))
         return;
-    try {
-        for (; !selecao.eof(); selecao.next()) {
-            resolverCTe(idEnvioCTe(selecao), campoEnvioCTe(selecao, "CHAVE_ACESSO"));
-            log(QString());
-        }
-        if (c_.averbar)
-            c_.averbar(selecao);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (c_.reselecionar)
-            c_.reselecionar(selecao);
-        log(exceptionMessage(e), Qt::red);
-    }
+    executaOuReselecionaEdoc(
+        [&] {
+            for (; !selecao.eof(); selecao.next()) {
+                resolverCTe(idEnvioCTe(selecao), campoEnvioCTe(selecao, "CHAVE_ACESSO"));
+                log(QString());
+            }
+            // the insurance reads the states the resolve left
+            selecao.close();
+            selecao.open();
+            if (c_.averbar)
+                c_.averbar(selecao);
+        },
+        [&] { reselecionar(selecao); }, c_.log);
+}
+
+void EnvioCTe::reselecionar(db::Query& selecao) const
+{
+    if (c_.reselecionar)
+        c_.reselecionar(selecao);
 }
 
 core::TRetornoManager EnvioCTe::resolverCTe(double id_cte, const QString& chave)

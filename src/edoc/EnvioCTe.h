@@ -79,6 +79,7 @@ public:
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     TFormaEmissao forma() const;
+    void reselecionar(db::Query& selecao) const;
     // Stores the component's XML of the key on the CT-e; the lines read, empty when there is no file.
     QStringList guardarXmlDaPasta(double id_cte, const QString& chave);
     ContextoEnvioCTe c_;

@@ -311,4 +311,19 @@ LinhaResultadoEdoc linhaResultadoDocumentoEdoc(const core::TRetornoManager& r, c
     return {comCodigo, QColor(Qt::black)};
 }
 
+void executaOuReselecionaEdoc(const std::function<void()>& corpo, const std::function<void()>& reselecionar,
+                              const std::function<void(const QString&, const QColor&)>& log)
+{
+    try {
+        corpo();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (reselecionar)
+            reselecionar();
+        if (log)
+            log(exceptionMessage(e), Qt::red);
+    }
+}
+
 } // namespace kavro::edoc

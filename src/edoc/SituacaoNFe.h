@@ -15,6 +15,10 @@
 
 namespace kavro::edoc {
 
+// Runs an action over a selection; a failure marks the selection again (`reselecionar`) and goes to
+// `log` in red (an Abort passes as it is).
+void executaOuReselecionaEdoc(const std::function<void()>& corpo, const std::function<void()>& reselecionar,
+                              const std::function<void(const QString&, const QColor&)>& log);
 // Runs one statement of a document's state change; a failure is raised again as `mensagem` + CR + the
 // database's message (an Abort passes as it is).
 void unidadeSituacaoEdoc(const QString& mensagem, const std::function<void()>& corpo);

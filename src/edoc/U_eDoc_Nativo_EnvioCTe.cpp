@@ -23,11 +23,35 @@
 #include <QGroupBox>
 #include <QLayout>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
 
 namespace kavro::edoc {
+namespace {
+
+// The grid's model: a tick the user writes in the SEL column runs the marks handler after it lands.
+class ProxyMarcasGradeCTe : public QSortFilterProxyModel {
+public:
+    ProxyMarcasGradeCTe(int colunaSel, std::function<void()> aoMarcar, QObject* dono)
+        : QSortFilterProxyModel(dono), colunaSel_(colunaSel), aoMarcar_(std::move(aoMarcar))
+    {
+    }
+    bool setData(const QModelIndex& indice, const QVariant& valor, int papel) override
+    {
+        const bool ok = QSortFilterProxyModel::setData(indice, valor, papel);
+        if (ok && indice.column() == colunaSel_ && aoMarcar_)
+            ui::guard(aoMarcar_);
+        return ok;
+    }
+
+private:
+    int colunaSel_;
+    std::function<void()> aoMarcar_;
+};
+
+} // namespace
 
 void TF_eDoc_Nativo::ligaEnvioCTe()
 {
@@ -42,19 +66,19 @@ void TF_eDoc_Nativo::ligaEnvioCTe()
     };
     btnAverbarSeguro = botao(TabSheetViagem, "btnAverbarSeguro");
     btnAverbarSeguroManual = botao(TabSheetCTe, "btnAverbarSeguroManual");
+    // the SEL column's edit, as the user ticks it (a list reopened or marked again in code is not one)
     const auto marcas = [this](QTableView* grade, db::DatasetModel* modelo, bool viagem) {
-        if (!grade || !modelo || !grade->model())
+        if (!grade || !modelo)
             return;
-        const int sel = modelo->columnOfField(QStringLiteral("SEL"));
-        ui::connectGuarded(grade->model(), &QAbstractItemModel::dataChanged, this,
-                           [this, sel, viagem](const QModelIndex& de, const QModelIndex& ate) {
-                               if (sel < de.column() || sel > ate.column())
-                                   return;
-                               if (viagem)
-                                   cxGridDBTViagemSelPropertiesEditValueChanged();
-                               else
-                                   cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
-                           });
+        auto* proxy = new ProxyMarcasGradeCTe(modelo->columnOfField(QStringLiteral("SEL")), [this, viagem] {
+            if (viagem)
+                cxGridDBTViagemSelPropertiesEditValueChanged();
+            else
+                cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
+        }, grade);
+        proxy->setSourceModel(modelo);
+        proxy->setSortRole(Qt::EditRole);
+        grade->setModel(proxy);
     };
     marcas(cxGridViagem, modeloViagem_, true);
     marcas(cxGridCTe, modeloCTe_, false);
@@ -214,21 +238,22 @@ db::Query* TF_eDoc_Nativo::selecionarCTeAverbacaoPendente() { return averbacaoCT
 
 // --- The grids' marks
 
-void TF_eDoc_Nativo::selecionarCTeViagem()
+namespace {
+
+// The ID_CTE of the grid's rows whose SEL reads 1, under IN-list key 1.
+void insereMarcadasGradeCTe(QTableView* grade, db::DatasetModel* modelo)
 {
-    if (cxGridViagem && modeloViagem_ && cxGridViagem->model())
-        insereSelecaoEdoc(linhasMarcadasGrade(*cxGridViagem->model(), modeloViagem_->columnOfField(QStringLiteral("SEL")),
-                                              modeloViagem_->columnOfField(QStringLiteral("ID_CTE")))
+    if (grade && modelo && grade->model())
+        insereSelecaoEdoc(linhasMarcadasGrade(*grade->model(), modelo->columnOfField(QStringLiteral("SEL")),
+                                              modelo->columnOfField(QStringLiteral("ID_CTE")))
                               .ids);
 }
 
-void TF_eDoc_Nativo::selecionarCTeAvulso()
-{
-    if (cxGridCTe && modeloCTe_ && cxGridCTe->model())
-        insereSelecaoEdoc(linhasMarcadasGrade(*cxGridCTe->model(), modeloCTe_->columnOfField(QStringLiteral("SEL")),
-                                              modeloCTe_->columnOfField(QStringLiteral("ID_CTE")))
-                              .ids);
-}
+} // namespace
+
+void TF_eDoc_Nativo::selecionarCTeViagem() { insereMarcadasGradeCTe(cxGridViagem, modeloViagem_); }
+
+void TF_eDoc_Nativo::selecionarCTeAvulso() { insereMarcadasGradeCTe(cxGridCTe, modeloCTe_); }
 
 void TF_eDoc_Nativo::cxGridDBTViagemSelPropertiesEditValueChanged() { marcasGradeCTe(true); }
 

@@ -6,6 +6,7 @@
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/U_eDocNFeCancelamento.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Exceptions.h"
@@ -19,11 +20,13 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -87,6 +90,7 @@ protected:
     {
         core::insereClausulaIn(14, 81.0);
         ui::ScopedScriptedDialogs dialogs;
+        dialogos_ = &dialogs;
         bool mostrado = false;
         dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
             mostrado = true;
@@ -138,6 +142,7 @@ protected:
     ScopedSettings settings;
     std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
     QStringList averbados_;
+    ui::ScriptedDialogService* dialogos_ = nullptr;
     QTemporaryDir xmls_;
     QString log_;
 };
@@ -264,6 +269,26 @@ TEST_P(EnvioCTeGerenciadorDb, TheInsuranceButtonWritesAFailureOutsideTheRunInRed
         f.btnAverbarSeguro->click();
         EXPECT_EQ(averbados_, QStringList{QStringLiteral("A1")});
     });
+}
+
+TEST_P(EnvioCTeGerenciadorDb, TheCancellationOfACTeRunsItsInsuranceAfterwards)
+{
+    cte(1, 101, "A");
+    exec("UPDATE KAVRO_FIS.CTE SET NUMERO_PROTOCOLO = '323260000000101' WHERE ID_CTE = 1");
+    registro().adicionaXml(cteProcessado(chaveDe(101)));
+    naViagem([&](edoc::TF_eDoc_Nativo& f) {
+        marca(f, 1, true);
+        dialogos_->answer(ui::Button::Yes);
+        dialogos_->answerDialog<edoc::TF_eDocNFeCancelamento>([](edoc::TF_eDocNFeCancelamento& c) {
+            c.MemoJustificativaCancelamento->setPlainText(QStringLiteral("Frete lançado em duplicidade"));
+            c.B_Sair->click();
+            return 0;
+        });
+        f.btnCancela->click();
+        log_ = f.RichProgresso->toPlainText();
+    });
+    EXPECT_EQ(situacao(1), QStringLiteral("C"));
+    EXPECT_EQ(averbados_, QStringList{QStringLiteral("C1")}) << "the registration of a cancelled CT-e is cancelled\n" << log_.toStdString();
 }
 
 KAVRO_DB_TEST_SUITE(EnvioCTeGerenciadorDb);
