@@ -59,12 +59,7 @@ protected:
         exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (701, 'Transportes do Frigorífico')");
-        edoc::ParametrosFiscaisEmpresa p;
-        p.CNPJ = QStringLiteral("11222333000181");
-        p.UF = QStringLiteral("CE");
-        p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
-        spd_ = edoc::simulador::criaSpdCTeSimulado(p);
-        spd_->configuracao().DiretorioXml = xmls_.path();
+        spd_ = spdCTeTeste(xmls_.path());
     }
     void TearDown() override
     {
@@ -75,11 +70,7 @@ protected:
     void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
     using CoreDbTest::exec;
 
-    static QString chaveCTe(int numero)
-    {
-        return QStringLiteral("2326121122233300018157001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
-            + QStringLiteral("0");
-    }
+    static QString chaveCTe(int numero) { return chaveCTeTeste(numero); }
     // A closed CT-e of company 1 with its key.
     void cte(int id, int numero, const char* situacao = "D")
     {

@@ -61,11 +61,7 @@ protected:
     static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
     void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
     using CoreDbTest::exec;
-    static QString chaveDe(int numero)
-    {
-        return QStringLiteral("2326121122233300018157001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
-            + QStringLiteral("0");
-    }
+    static QString chaveDe(int numero) { return chaveCTeTeste(numero); }
     // A closed CT-e of the trip 81 (its own trip-order row).
     void cte(int id, int numero, const char* situacao = "D", const char* especie = "CTe", int categoria = 1)
     {
@@ -263,7 +259,9 @@ TEST_P(EnvioCTeGerenciadorDb, TheInsuranceButtonWritesAFailureOutsideTheRunInRed
         }
         const QString log = f.RichProgresso->toPlainText();
         EXPECT_TRUE(log.contains(QStringLiteral("Iniciando processo de Averbação Seguro CTe..."))) << log.toStdString();
-        EXPECT_GT(log.split('\n').size(), 1) << "the failure is on screen: " << log.toStdString();
+        // the statement layer's fault: the backend's I/O error or lost connection
+        EXPECT_TRUE(log.contains(QStringLiteral("disk I/O error")) || log.contains(QStringLiteral("server closed the connection")))
+            << "the failure is on screen: " << log.toStdString();
         EXPECT_TRUE(averbados_.isEmpty());
 
         f.btnAverbarSeguro->click();

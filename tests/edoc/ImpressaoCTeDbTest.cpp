@@ -48,11 +48,7 @@ protected:
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (701, 'Transportes do Frigorífico', '11222333000181')");
         exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_MANUAL) VALUES (1, 'Automático', 0)");
         exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_MANUAL) VALUES (2, 'Digitado', 1)");
-        edoc::ParametrosFiscaisEmpresa p;
-        p.CNPJ = QStringLiteral("11222333000181");
-        p.UF = QStringLiteral("CE");
-        p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
-        spd_ = edoc::simulador::criaSpdCTeSimulado(p);
+        spd_ = spdCTeTeste();
     }
     void TearDown() override
     {
@@ -62,11 +58,7 @@ protected:
     static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
     void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
     using CoreDbTest::exec;
-    static QString chaveDe(int numero)
-    {
-        return QStringLiteral("2326121122233300018157001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
-            + QStringLiteral("0");
-    }
+    static QString chaveDe(int numero) { return chaveCTeTeste(numero); }
     void cte(int id, int numero, const char* situacao, int forma = 1, int categoria = 1)
     {
         db::Query q(db());
