@@ -149,8 +149,10 @@ void TF_eDoc_Nativo::imprimeFacade()
         return;
     habilitarBotoes(false, false);
     ReabilitaBotoesImpressao reabilita{*this};
-    if (abaExibida(TabSheetMDFe))
-        throw Error(QStringLiteral("A impressão de MDF-e") + kIndisponivelImpressao);
+    if (abaMDFeVisivel()) {
+        imprimirMDFeDaAba();
+        return;
+    }
     try {
         if (abaCTeVisivel())
             imprimeCTe();

@@ -164,8 +164,9 @@ void TF_eDoc_Nativo::atualizarStatusFacade()
     if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860)
         return;
     try {
-        // The MDF-e refresh comes with its tab.
-        if (abaCTeVisivel())
+        if (abaMDFeVisivel())
+            atualizarStatusMDFe();
+        else if (abaCTeVisivel())
             atualizarStatusCTe();
         else if (abaNFSeAtiva())
             exibirStatusNFSe();
