@@ -5,6 +5,7 @@
 // insurer on 127.0.0.1.
 #include "FakeSeguradoraAverbacao.h"
 #include "ScopedSettings.h"
+#include "GerenciadorNativoTeste.h"
 #include "core/CoreDbTest.h"
 #include "edoc/AverbacaoCTe.h"
 #include "edoc/ConsultasCTe.h"
@@ -95,15 +96,7 @@ protected:
                          .arg(idSeguro))
             .toString();
     }
-    std::unique_ptr<db::Query> selecao(const QVariantList& ids)
-    {
-        edoc::limpaSelecaoEdoc();
-        edoc::insereSelecaoEdoc(ids);
-        auto q = std::make_unique<db::Query>(db());
-        q->sql() << edoc::sqlCTeSelecionado();
-        q->open();
-        return q;
-    }
+    std::unique_ptr<db::Query> selecao(const QVariantList& ids) { return selecaoCTeTeste(db(), ids); }
     edoc::AverbacaoCTe averbacao(bool seamReal = false)
     {
         edoc::ContextoAverbacaoCTe c;

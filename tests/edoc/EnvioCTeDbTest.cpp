@@ -4,6 +4,7 @@
 // before a send or a resolve, the resolve with its consult (also a reply that is not XML), the result
 // line's colours and the e-mail and insurance after a run.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ConexaoServicoEdoc.h"
@@ -83,15 +84,7 @@ protected:
         q.paramByName("chave").setAsString(chaveCTe(numero));
         q.execSql();
     }
-    std::unique_ptr<db::Query> selecao(const QVariantList& ids)
-    {
-        edoc::limpaSelecaoEdoc();
-        edoc::insereSelecaoEdoc(ids);
-        auto q = std::make_unique<db::Query>(db());
-        q->sql() << edoc::sqlCTeSelecionado();
-        q->open();
-        return q;
-    }
+    std::unique_ptr<db::Query> selecao(const QVariantList& ids) { return selecaoCTeTeste(db(), ids); }
     QString coluna(int id, const char* nome)
     {
         db::Query q(db());

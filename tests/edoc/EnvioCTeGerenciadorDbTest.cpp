@@ -1,8 +1,7 @@
 // The CT-e and trip tabs of the native manager: "Envia" in the order of the active tab's grid with the
 // insurance after it, the marks of the grids and the buttons by species, the status refresh (the
 // country 5860, the certificate), the mode change and the "Averbar Seguro" button's red line.
-#include "EdocTestSupport.h"
-#include "GerenciadorNativoTeste.h"
+#include "GerenciadorNativoFixture.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -34,16 +33,13 @@ namespace {
 
 using edoc::simulador::Operacao;
 
-class EnvioCTeGerenciadorDb : public CoreDbTest {
+class EnvioCTeGerenciadorDb : public GerenciadorNativoDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        GerenciadorNativoDb::SetUp();
         if (IsSkipped())
             return;
-        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
-        parametrosCancelamentoTeste([this](const char* sql) { exec(sql); });
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (701, 'Transportes do Frigorífico', '11222333000181')");
         exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_EMITIDO_FORA_SISTEMA, DOCUMENTO_MANUAL)"
              " VALUES (1, 'Frete próprio', 0, 0)");
@@ -51,14 +47,6 @@ protected:
              " VALUES (2, 'Emitido fora', 1, 0)");
         exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (81, 1, 701)");
     }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        registro().limpa();
-        pasta_.reset();
-        CoreDbTest::TearDown();
-    }
-    static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
     void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
     using CoreDbTest::exec;
     static QString chaveDe(int numero) { return chaveCTeTeste(numero); }
@@ -135,8 +123,6 @@ protected:
         return r;
     }
 
-    ScopedSettings settings;
-    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
     QStringList averbados_;
     ui::ScriptedDialogService* dialogos_ = nullptr;
     QTemporaryDir xmls_;
@@ -277,11 +263,7 @@ TEST_P(EnvioCTeGerenciadorDb, TheCancellationOfACTeRunsItsInsuranceAfterwards)
     naViagem([&](edoc::TF_eDoc_Nativo& f) {
         marca(f, 1, true);
         dialogos_->answer(ui::Button::Yes);
-        dialogos_->answerDialog<edoc::TF_eDocNFeCancelamento>([](edoc::TF_eDocNFeCancelamento& c) {
-            c.MemoJustificativaCancelamento->setPlainText(QStringLiteral("Frete lançado em duplicidade"));
-            c.B_Sair->click();
-            return 0;
-        });
+        respondeDialogoCancelamento(*dialogos_, QStringLiteral("Frete lançado em duplicidade"), true);
         f.btnCancela->click();
         log_ = f.RichProgresso->toPlainText();
     });

@@ -3,6 +3,7 @@
 // report of key 25 (its PDF's document lines and "TARIFA"), the tariff rule.
 #include "../framework/print/PrintTestSupport.h"
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoTeste.h"
 #include "core/CoreDbTest.h"
 #include "edoc/ConsultasCTe.h"
 #include "edoc/ImpressaoCTe.h"
@@ -74,15 +75,7 @@ protected:
         q.paramByName("xml").setAsString(cteProcessado(chaveDe(numero)));
         q.execSql();
     }
-    std::unique_ptr<db::Query> selecao(const QVariantList& ids)
-    {
-        edoc::limpaSelecaoEdoc();
-        edoc::insereSelecaoEdoc(ids);
-        auto q = std::make_unique<db::Query>(db());
-        q->sql() << edoc::sqlCTeSelecionado();
-        q->open();
-        return q;
-    }
+    std::unique_ptr<db::Query> selecao(const QVariantList& ids) { return selecaoCTeTeste(db(), ids); }
     static edoc::FonteDacteConferencia fonte()
     {
         edoc::FonteDacteConferencia f;
