@@ -70,9 +70,13 @@ protected:
     }
     QString situacao(int id) { return valor(QStringLiteral("SELECT SITUACAO FROM KAVRO_FIS.CTE WHERE ID_CTE = %1").arg(id)).toString(); }
     // The manager on the trip 81, `corpo` run while it is shown.
-    void naViagem(const std::function<void(edoc::TF_eDoc_Nativo&)>& corpo)
+    void naViagem(const std::function<void(edoc::TF_eDoc_Nativo&)>& corpo, bool abaCTe = false)
     {
-        core::insereClausulaIn(14, 81.0);
+        if (abaCTe)
+            for (int id = 1; id <= 9; ++id)
+                core::insereClausulaIn(15, double(id));
+        else
+            core::insereClausulaIn(14, 81.0);
         ui::ScopedScriptedDialogs dialogs;
         dialogos_ = &dialogs;
         bool mostrado = false;
@@ -102,12 +106,15 @@ protected:
             corpo(f);
             return 0;
         });
-        gerenciadorNativo(1)->gerenciarViagem();
+        if (abaCTe)
+            gerenciadorNativo(1)->gerenciarCTe();
+        else
+            gerenciadorNativo(1)->gerenciarViagem();
         EXPECT_TRUE(mostrado);
     }
-    static void marca(edoc::TF_eDoc_Nativo& f, int id_cte, bool marcada)
+    static void marca(edoc::TF_eDoc_Nativo& f, int id_cte, bool marcada, bool abaCTe = false)
     {
-        QAbstractItemModel* m = f.cxGridViagem->model();
+        QAbstractItemModel* m = (abaCTe ? f.cxGridCTe : f.cxGridViagem)->model();
         auto* modelo = qobject_cast<db::DatasetModel*>(static_cast<QAbstractProxyModel*>(m)->sourceModel());
         const int colId = modelo->columnOfField(QStringLiteral("ID_CTE"));
         const int colSel = modelo->columnOfField(QStringLiteral("SEL"));
@@ -148,6 +155,23 @@ TEST_P(EnvioCTeGerenciadorDb, OnTheTripTabTheTripGridDecidesTheOrderAndTheInsura
     EXPECT_EQ(situacao(3), QStringLiteral("A"));
     EXPECT_TRUE(averbados_.contains(QStringLiteral("A1")) && averbados_.contains(QStringLiteral("A3")))
         << averbados_.join(QLatin1Char(',')).toStdString() << log_.toStdString();
+}
+
+TEST_P(EnvioCTeGerenciadorDb, OnTheCTeTabTheCTeGridDecidesTheOrder)
+{
+    cte(1, 101);
+    cte(2, 102);
+    cte(3, 103);
+    naViagem(
+        [&](edoc::TF_eDoc_Nativo& f) {
+            auto* modelo = qobject_cast<db::DatasetModel*>(static_cast<QAbstractProxyModel*>(f.cxGridCTe->model())->sourceModel());
+            f.cxGridCTe->sortByColumn(modelo->columnOfField(QStringLiteral("NUMERO_DOCUMENTO")), Qt::DescendingOrder);
+            marca(f, 1, false, true);
+            f.btnEnvia->click();
+        },
+        true);
+    EXPECT_EQ(chavesConvertidas(), (QStringList{chaveDe(103), chaveDe(102)}));
+    EXPECT_EQ(situacao(1), QStringLiteral("D"));
 }
 
 TEST_P(EnvioCTeGerenciadorDb, TheGridMarksSetTheButtonsBySpecies)
