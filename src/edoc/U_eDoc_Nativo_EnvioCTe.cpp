@@ -82,7 +82,8 @@ void TF_eDoc_Nativo::ligaEnvioCTe()
     };
     marcas(cxGridViagem, modeloViagem_, true);
     marcas(cxGridCTe, modeloCTe_, false);
-    // The CT-e's TX2 document plugs in here (gerarTX2CTe with the environment letter and the company's CSRT).
+    // The CT-e's TX2 document plugs in here (gerarTX2CTe with the environment letter and the company's CSRT),
+    // and the pre-send check's rows (lerDadosValidacaoCTe over its vehicle and header tag queries).
 }
 
 EnvioCTe TF_eDoc_Nativo::envioCTe()
