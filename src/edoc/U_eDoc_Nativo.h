@@ -17,6 +17,9 @@
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/EnvioMDFe.h"
+#include "edoc/ImpressaoCTe.h"
+#include "edoc/U_AverbacaoSeguro.h"
+#include "edoc/ValidacaoCTe.h"
 #include "edoc/OperacoesMDFe.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/IGerenciadorAberto.h"
@@ -67,6 +70,8 @@ namespace kavro::edoc {
 
 class EmailDocumentosEdoc;
 class ImpressaoDocumentosEdoc;
+class AverbacaoCTe;
+class EnvioCTe;
 class EnvioNFe;
 class TF_eDocNFeCancelamento;
 
@@ -519,6 +524,53 @@ private:
     void remarcaSelecao(const QVariantList& ids);
     bool abaVisivelImpressao(QWidget* aba) const;
     bool abaExibida(QWidget* aba) const;
+
+    // --- CT-e send, resolve, status, mode, insurance registration and the grids' marks
+    // (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe, AverbacaoCTe and ValidacaoCTe)
+public:
+    QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
+    QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
+    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso).
+    std::function<void(TCTe&)> documentoTX2CTe;
+    // The rows of the CT-e document's vehicle and header tag queries that the pre-send check reads.
+    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe;
+    // The insurer's registration call; tests replace it.
+    std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao = enviarAverbacaoCTe;
+    void enviarCTe(db::Query& selecao);
+    bool validaEnvioCTe(const QString& operacao);
+    core::TRetornoManager transmitirCTe(db::Query& selecao);
+    void setarFormaEmissaoCTe(TCTe& cte);
+    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    void resolverSelecaoCTe(db::Query& selecao);
+    core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
+    void atualizarStatusCTe();
+    void alterarModoCTe(const QString& modo);
+    void exibirResultadoCTe(const core::TRetornoManager& resultado);
+    bool validarDadosCTe(const QString& chave, double id_cte);
+    // "Averbar Seguro": the run over the CT-e selection; a failure outside the run is written in red.
+    void btnAverbarSeguroClick();
+    void averbarSeguroCTe(db::Query& selecao);
+    void averbarCTes(db::Query& selecao);
+    db::Query* selecionarCTeAverbacaoPendente();
+    // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
+    // species of the last marked CT-e.
+    void cxGridDBTViagemSelPropertiesEditValueChanged();
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
+    void selecionarCTeViagem();
+    void selecionarCTeAvulso();
+    // The CT-e branches of "Imprime" and "Preview"; the conference page's lists by the CT-e document.
+    FonteDacteConferencia fonteDacteConferencia;
+    void imprimeCTe();
+    void previewCTe();
+
+private:
+    EnvioCTe envioCTe();
+    AverbacaoCTe averbacaoCTe();
+    ImpressaoCTe impressaoCTe();
+    void ligaEnvioCTe();
+    // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
+    QStringList ordemGradeCTe() const;
+    void marcasGradeCTe(bool viagem);
 
     // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
 public:

@@ -43,6 +43,25 @@ inline QString cteProcessado(const QString& chave = kChaveCTe)
         .arg(chave);
 }
 
+// The key of the plant's CT-e of a number (company 11.222.333/0001-81, CE, model 57, series 1).
+inline QString chaveCTeTeste(int numero)
+{
+    return QStringLiteral("2326121122233300018157001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
+        + QStringLiteral("0");
+}
+
+// The simulated CT-e component of that company with its certificate, its XML folder `pastaXml`.
+inline std::unique_ptr<edoc::TspdCTe> spdCTeTeste(const QString& pastaXml = {})
+{
+    edoc::ParametrosFiscaisEmpresa p;
+    p.CNPJ = QStringLiteral("11222333000181");
+    p.UF = QStringLiteral("CE");
+    p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
+    auto spd = edoc::simulador::criaSpdCTeSimulado(p);
+    spd->configuracao().DiretorioXml = pastaXml;
+    return spd;
+}
+
 // The fiscal components' configuration folder of a test: the setting points at a folder of its own
 // while the object lives, holding the four kinds' files with `conteudo`.
 class PastaConfiguracaoFiscal {

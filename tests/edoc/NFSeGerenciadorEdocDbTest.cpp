@@ -19,6 +19,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
