@@ -682,7 +682,9 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
         Pnl_Impressao->setVisible(false);
         resize(width(), 600);
     }
-    // The trip view of the load list's CT-e and its MDF-e tab come with their operations.
+    // the trip of the load list's CT-e and its MDF-e
+    verificarViagemRomaneio(v_sequencial_romaneio_selecionado);
+    verificarMDFeViagem(v_sequencial_romaneio_selecionado, 0);
     exibeModal();
     if (Q_Romaneio->active() && !Q_Romaneio->isEmpty())
         Q_Romaneio->edit();

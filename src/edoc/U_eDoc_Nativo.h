@@ -444,6 +444,18 @@ public:
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void reenviarEmailCTeFacade();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+    // The trip of a load list: its trip-order CT-e become the trip list (habilitaEdoc_Nfe_Cte) and the
+    // trip tab's set-up reopens that list for the load list.
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    // A new load list under the cursor of the load-list list: its trip and its MDF-e.
+    void Q_RomaneioAfterScroll(db::Query& q);
+    // The trip page of configurarAbaAtiva; false when its list has no rows (nothing set up).
+    bool configurarAbaViagem();
+    // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
+    void posicionarBotoesImpressao();
 
 private:
     EnvioNFe envioNFe();

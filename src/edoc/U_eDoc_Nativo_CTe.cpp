@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -96,6 +97,15 @@ void TF_eDoc_Nativo::ligaCTe()
                                   {"NOME_DESTINATARIO", "Destinatário"}, {"DATA_EMISSAO", "Data Emissão"},
                                   {"VALOR_TOTAL_CARGA", "Valor Carga"}, {"VALOR_PRESTACAO_SERVICO_TOTAL", "Valor Prestação"},
                                   {"NUMERO_AVERBACAO", "Averbação"}, {"CHAVE_ACESSO", "Chave de Acesso"}, {"ID_CTE", "ID"}});
+    // Q_RomaneioAfterScroll: the load-list list's current row follows the grid's
+    Q_Romaneio->afterScroll = [this](db::Query& q) { Q_RomaneioAfterScroll(q); };
+    if (cxGridRomaneio && cxGridRomaneio->selectionModel())
+        ui::connectGuarded(cxGridRomaneio->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
+            const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(atual.model());
+            const QModelIndex linha = proxy ? proxy->mapToSource(atual) : atual;
+            if (linha.isValid() && Q_Romaneio->active() && linha.row() != Q_Romaneio->recNo() - 1)
+                Q_Romaneio->moveTo(linha.row());
+        });
     if (TabSheetViagem && TabSheetViagem->layout()) {
         btnDesfazerFaturamentoCTe = new QPushButton(QStringLiteral("Desfazer Manifestação"), TabSheetViagem);
         btnDesfazerFaturamentoCTe->setObjectName(QStringLiteral("btnDesfazerFaturamentoCTe"));
@@ -144,8 +154,64 @@ void TF_eDoc_Nativo::gerenciarViagem()
         return;
     }
     preparaCaixaStatusCTe();
-    // The MDF-e view of the first trip comes with the MDF-e tab.
+    verificarMDFeViagem(0, Q_Viagem->fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger());
     exibeModal();
+}
+
+// --- The trip of a load list
+
+void TF_eDoc_Nativo::verificarViagemRomaneio(int sequencial_romaneio)
+{
+    const double viagem = viagemDoRomaneioCTe(sequencial_romaneio);
+    if (viagem <= 0)
+        return;   // a load list without CT-e leaves the trip as it was
+    v_id_viagem_romaneio = int(viagem);
+    v_sequencial_romaneio_viagem = sequencial_romaneio;
+    habilitaEdoc_Nfe_Cte(sequencial_romaneio);
+}
+
+void TF_eDoc_Nativo::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
+{
+    Q_Viagem->close();
+    Q_Viagem->sql().clear();
+    Q_Viagem->sql() << sqlViagemCteNfe();
+    Q_Viagem->paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(sequencial_romaneio);
+    Q_Viagem->open();
+    if (!Q_Viagem->isEmpty())
+        mostraAbaCTe(PageControl1, TabSheetViagem, true);
+}
+
+void TF_eDoc_Nativo::Q_RomaneioAfterScroll(db::Query& q)
+{
+    const int romaneio = q.fieldByName(QStringLiteral("sequencial_romaneio")).asInteger();
+    if (romaneio == v_sequencial_romaneio_selecionado)
+        return;
+    v_sequencial_romaneio_selecionado = romaneio;
+    verificarViagemRomaneio(romaneio);
+    verificarMDFeViagem(romaneio, 0);
+}
+
+bool TF_eDoc_Nativo::configurarAbaViagem()
+{
+    if (v_sequencial_romaneio_viagem > 0) {
+        Q_Viagem->close();
+        Q_Viagem->paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(v_sequencial_romaneio_viagem);
+        Q_Viagem->open();
+    }
+    if (!Q_Viagem->active() || Q_Viagem->isEmpty())
+        return false;
+    for (QWidget* b : {btnDocumentos, btnPreview, btnExportaXML, btnInutiliza})
+        b->setVisible(true);
+    for (QWidget* b : {btnComprovante, btnTermoCompromisso, btnEncerra, btnCertificados})
+        b->setVisible(false);
+    LblDanfeDacte->setText(QStringLiteral("DACTE"));
+    LblDanfeDacte->move(273, LblDanfeDacte->y());
+    // the parameters of the trip's issuer: the company of its CT-e
+    reabreParametrosEmpresa(Q_Viagem->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    carregarModosCTe();
+    comboModo->setCurrentIndex(0);
+    GroupBoxMotivoContingencia->setVisible(spdCTe && spdCTe->ModoOperacao() != moNormal);
+    return true;
 }
 
 void TF_eDoc_Nativo::preparaCaixaStatusCTe()

@@ -295,7 +295,12 @@ void TF_eDoc_Nativo::Q_ParametrosAfterOpen(db::Query& q)
 
 void TF_eDoc_Nativo::configurarAbaAtiva()
 {
-    // The trip and MDF-e pages get their set-up with their tabs; the NF-e page gets none.
+    // The MDF-e page gets its set-up with its tab; the NF-e page gets none.
+    if (PageControl1->currentWidget() == TabSheetViagem) {
+        if (configurarAbaViagem())
+            posicionarBotoesImpressao();
+        return;
+    }
     if (PageControl1->currentWidget() != TabSheetRomaneio)
         return;
     for (QWidget* b : {btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExportaXML, btnInutiliza})
@@ -308,7 +313,11 @@ void TF_eDoc_Nativo::configurarAbaAtiva()
     carregarModosNFe();
     comboModo->setCurrentIndex(0);
     GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
+    posicionarBotoesImpressao();
+}
 
+void TF_eDoc_Nativo::posicionarBotoesImpressao()
+{
     const int esquerda = LblDanfeDacte->x();
     btnPreview->move(esquerda, btnPreview->y());
     btnImprime->move(btnPreview->isVisibleTo(this) ? esquerda + btnPreview->width() + 5 : esquerda, btnImprime->y());
