@@ -359,6 +359,18 @@ TEST_P(DocumentoCTeDb, AFailingStatementStoresNoTX2)
     ADD_FAILURE() << "the document never ran to its end";
 }
 
+TEST_P(DocumentoCTeDb, TheIssueAndContingencyDateTimesKeepTheirTime)
+{
+    exec("UPDATE KAVRO_FIS.CTE SET DATA_HORA_EMISSAO = NULL, CONTINGENCIA_DATA = '2026-12-10 09:15:30',"
+         " CONTINGENCIA_JUSTIFICATIVA = 'SEFAZ FORA DO AR' WHERE ID_CTE IN (8610, 8650)");
+    const QStringList v2 = tx2(8610);
+    EXPECT_TRUE(v2.contains(QStringLiteral("dhEmi_13=2026-12-10T00:00:00"))) << "the day alone at midnight";
+    EXPECT_TRUE(v2.contains(QStringLiteral("dhCont_602=2026-12-10T09:15:30")));
+    EXPECT_TRUE(v2.contains(QStringLiteral("xJust_603=SEFAZ FORA DO AR")));
+    EXPECT_TRUE(tx2(8650).contains(QStringLiteral("dhEmi_13=2026-12-10T00:00:00-03:00"))) << "the company state's zone";
+    EXPECT_FALSE(texto(8630).contains(QStringLiteral("dhCont_602"))) << "no contingency";
+}
+
 KAVRO_DB_TEST_SUITE(DocumentoCTeDb);
 
 } // namespace
