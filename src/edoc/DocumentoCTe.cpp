@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 
+#include <array>
+
 namespace kavro::edoc {
 namespace {
 
@@ -252,15 +254,17 @@ QString sqlCabecalhoLayoutCTe(LayoutCTe l)
         c.tag(QLatin1String(vTag), quandoCTe(condicao, dec2CTe(QStringLiteral("V.ICMS_VALOR_DESONERADO"))));
         c.tag(QLatin1String(bTag), quandoCTe(condicao, QStringLiteral("V.ICMS_CODIGO_BENEFICIO")));
     };
+    // CST, base reduction, base, rate and value of one ICMS group
+    auto icmsComBase = [&](const QString& condicao, const std::array<const char*, 5>& tags) {
+        const QString valores[] = {QStringLiteral("V.ICMS_CST"), reducao, base, aliquota, valor};
+        for (size_t i = 0; i < tags.size(); ++i)
+            c.tag(QLatin1String(tags[i]), quandoCTe(condicao, valores[i]));
+    };
     c.tag(QStringLiteral("cst_609"), quandoCTe(c00, QStringLiteral("V.ICMS_CST")));
     c.tag(QStringLiteral("vBC_610"), quandoCTe(c00, base));
     c.tag(QStringLiteral("pICMS_611"), quandoCTe(c00, aliquota));
     c.tag(QStringLiteral("vICMS_612"), quandoCTe(c00, valor));
-    c.tag(QStringLiteral("cst_613"), quandoCTe(c20, QStringLiteral("V.ICMS_CST")));
-    c.tag(QStringLiteral("pRedBC_614"), quandoCTe(c20, reducao));
-    c.tag(QStringLiteral("vBC_615"), quandoCTe(c20, base));
-    c.tag(QStringLiteral("pICMS_616"), quandoCTe(c20, aliquota));
-    c.tag(QStringLiteral("vICMS_617"), quandoCTe(c20, valor));
+    icmsComBase(c20, {"cst_613", "pRedBC_614", "vBC_615", "pICMS_616", "vICMS_617"});
     desoneracao(c20, "vICMSDeson_522", "cBenef_523");
     c.tag(QStringLiteral("cst_618"), quandoCTe(c40, QStringLiteral("V.ICMS_CST")));
     desoneracao(c40desonera, "vICMSDeson_524", "cBenef_525");
@@ -269,17 +273,9 @@ QString sqlCabecalhoLayoutCTe(LayoutCTe l)
     c.tag(QStringLiteral("vICMSSTRet_621"), quandoCTe(c60, dec2CTe(QStringLiteral("V.ICMS_ST_VALOR_RETIDO"))));
     c.tag(QStringLiteral("pICMSSTRet_622"), quandoCTe(c60, dec2CTe(QStringLiteral("V.ICMS_ST_ALIQUOTA_RETIDO"))));
     desoneracao(c60, "vICMSDeson_526", "cBenef_527");
-    c.tag(QStringLiteral("cst_624"), quandoCTe(c90, QStringLiteral("V.ICMS_CST")));
-    c.tag(QStringLiteral("pRedBC_625"), quandoCTe(c90, reducao));
-    c.tag(QStringLiteral("vBC_626"), quandoCTe(c90, base));
-    c.tag(QStringLiteral("pICMS_627"), quandoCTe(c90, aliquota));
-    c.tag(QStringLiteral("vICMS_628"), quandoCTe(c90, valor));
+    icmsComBase(c90, {"cst_624", "pRedBC_625", "vBC_626", "pICMS_627", "vICMS_628"});
     desoneracao(c90, "vICMSDeson_528", "cBenef_529");
-    c.tag(QStringLiteral("cst_630"), quandoCTe(c90outra, QStringLiteral("V.ICMS_CST")));
-    c.tag(QStringLiteral("pRedBCOutraUF_631"), quandoCTe(c90outra, reducao));
-    c.tag(QStringLiteral("vBCOutraUF_632"), quandoCTe(c90outra, base));
-    c.tag(QStringLiteral("pICMSOutraUF_633"), quandoCTe(c90outra, aliquota));
-    c.tag(QStringLiteral("vICMSOutraUF_634"), quandoCTe(c90outra, valor));
+    icmsComBase(c90outra, {"cst_630", "pRedBCOutraUF_631", "vBCOutraUF_632", "pICMSOutraUF_633", "vICMSOutraUF_634"});
     desoneracao(c90outra, "vICMSDeson_530", "cBenef_531");
     c.tag(QStringLiteral("indSN_635"), quandoCTe(QStringLiteral("V.ICMS_SIMPLES_NACIONAL = 1"), QStringLiteral("'1'")));
     c.tag(QStringLiteral("infAdFisco_267"), QStringLiteral("V.OBSERVACOES_FISCO"));
@@ -650,20 +646,14 @@ void gerarTX2CTe(TCTe& cte, const ParametrosTX2CTe& p)
     // the header: the key first, then the hash of that key
     db::Query cab(ctx.banco);
     cab.sql() << sqlCabecalhoCTe();
-    auto abreCabecalho = [&] {
-        cab.close();
-        for (int i = 0; i < cab.paramCount(); ++i)
-            cab.param(i).setValue(ctx.valores.value(cab.param(i).name()));
-        cab.open();
-    };
-    abreCabecalho();
+    abrirCabecalhoTX2(cab, ctx);
     const QString chave = cab.eof() ? QString() : cab.fieldByName(QStringLiteral("id_3")).asString().mid(3, 44);
     if (chave.trimmed().isEmpty())
         throw Error(kChaveInvalidaCTe);
     cte.chave_acesso = chave;
     if (datas.enviaHash) {
         ctx.valores.insert(QStringLiteral("hashCSRT"), hashCSRTCTe(p.csrt, chave));
-        abreCabecalho();
+        abrirCabecalhoTX2(cab, ctx);
     }
     AjusteTagsTX2 ajusteCabecalho = ajuste;
     for (const char* coluna : {"dhEmi_13", "dhCont_602"})

@@ -160,6 +160,14 @@ GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& aber
     return g;
 }
 
+void abrirCabecalhoTX2(db::Query& consulta, const ContextoTX2& contexto)
+{
+    consulta.close();
+    for (int i = 0; i < consulta.paramCount(); ++i)
+        consulta.param(i).setValue(valorDocumentoTX2(contexto.valores, consulta.param(i).name()));
+    consulta.open();
+}
+
 void escreverGruposTX2(ContextoTX2& contexto, const std::vector<GrupoTX2>& grupos)
 {
     for (const GrupoTX2& g : grupos)

@@ -95,6 +95,9 @@ QString digitosSqlTX2(const QString& expressao);
 // A group of one query with its open and close lines (none when empty).
 GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abertura = {}, const QString& fechamento = {});
 
+// (Re)opens a header query with every parameter from the document's values by name (null when absent).
+void abrirCabecalhoTX2(db::Query& consulta, const ContextoTX2& contexto);
+
 // Writes the groups in order; a database error propagates and stops the document.
 void escreverGruposTX2(ContextoTX2& contexto, const std::vector<GrupoTX2>& grupos);
 // One group, its parameters bound from the parent row when given.
