@@ -12,6 +12,7 @@
 #include "TestDatabase.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -369,6 +370,51 @@ TEST_P(DocumentoCTeDb, TheIssueAndContingencyDateTimesKeepTheirTime)
     EXPECT_TRUE(v2.contains(QStringLiteral("xJust_603=SEFAZ FORA DO AR")));
     EXPECT_TRUE(tx2(8650).contains(QStringLiteral("dhEmi_13=2026-12-10T00:00:00-03:00"))) << "the company state's zone";
     EXPECT_FALSE(texto(8630).contains(QStringLiteral("dhCont_602"))) << "no contingency";
+}
+
+TEST_P(DocumentoCTeDb, ThePickUpPlaceIn2Point00Only)
+{
+    exec("UPDATE KAVRO_FIS.CTE SET RETIRADA_DIFERENTE = 1, RETIRADA_ID_ENTIDADE = 8606 WHERE ID_CTE IN (8610, 8630)");
+    const QString v2 = texto(8610);
+    EXPECT_TRUE(v2.contains(QStringLiteral("cnpj_217=22333444000110\nxNome_219=TRANSPORTADORA ALFA LTDA\nxLgr_220=RUA DOS CAMINHÕES\nnro_221=10\n"
+                                           "xBairro_223=BRÁS\ncMun_224=3550308\nxMun_225=SÃO PAULO\nuf_226=SP\n")));
+    EXPECT_TRUE(v2.contains(QStringLiteral("nCFOP_141=5101\ncnpj_145=22333444000110\nxNome_147=TRANSPORTADORA ALFA LTDA"))) << "the paper invoice";
+    EXPECT_TRUE(v2.contains(QStringLiteral("incluirInfNFe\nchave_156="))) << "not the NF-e";
+    const QString v3 = texto(8630);
+    EXPECT_FALSE(v3.contains(QStringLiteral("cnpj_217=")));
+    EXPECT_FALSE(v3.contains(QStringLiteral("cnpj_145=")));
+}
+
+TEST_P(DocumentoCTeDb, TheSubstituteCitesTheTakersDocumentsByItsFlags)
+{
+    struct Caso {
+        int id;
+        const char* atualizacao;
+        QStringList tem, naoTem;
+    };
+    const Caso casos[] = {
+        {8612, "CTESUB_CHV_NFE_EMITIDO_TOMADOR = 0, CTESUB_CHV_CTE_EMITIDO_TOMADOR = 1, CTESUB_CHAVE_CTE = '35261299888777000166570010000001231000001230'",
+         {"refCTe_463=35261299888777000166570010000001231000001230"}, {"refNFe_454", "cnpj_456", "refCTeAnu_465"}},
+        {8652, "CTESUB_CHV_NFE_EMITIDO_TOMADOR = 0, CTESUB_CHV_CTE_EMITIDO_TOMADOR = 1, CTESUB_CHAVE_CTE = '35261299888777000166570010000001231000001230'",
+         {}, {"refCTe_463"}},
+        {8632, "CTESUB_CHV_NFE_EMITIDO_TOMADOR = 0, CTESUB_INF_NFE_CTE_TOMADOR = 1, CTESUB_CNPJ = '77888999000155', CTESUB_MODELO = '01',"
+               " CTESUB_SERIE = '1', CTESUB_NUMERO = 321, CTESUB_VALOR = 2500, CTESUB_DATA_EMISSAO = '2026-12-09'",
+         {"cnpj_456=77888999000155", "mod_457=01", "serie_458=1", "nro_460=321", "valor_461=2500.00", "dEmi_462=2026-12-09"}, {"refNFe_454"}},
+        {8612, "CTESUB_TOMADOR_ICMS = 0, CTESUB_CHAVE_ANULACAO = '35261211222333000181570010000086131000086130'",
+         {"refCTeAnu_465=35261211222333000181570010000086131000086130"}, {"refNFe_454", "refCTe_463"}},
+        {8632, "CTESUB_TOMADOR_ICMS = 0, CTESUB_CHAVE_ANULACAO = '35261211222333000181570010000086131000086130'", {}, {"refCTeAnu_465"}},
+        {8652, "TOMADOR_PAPEL = 3, TOMADOR_ID_ENTIDADE = NULL", {}, {"indAlteraToma_1412"}},
+    };
+    for (const Caso& c : casos) {
+        exec(QStringLiteral("UPDATE KAVRO_FIS.CTE SET %1 WHERE ID_CTE = %2").arg(QLatin1String(c.atualizacao)).arg(c.id));
+        const QStringList l = tx2(c.id);
+        EXPECT_TRUE(l.contains(QStringLiteral("chcte_452=") + valor(QStringLiteral("SELECT CHAVE_ACESSO FROM KAVRO_FIS.CTE WHERE ID_CTE = %1").arg(c.id - 2))))
+            << "the replaced CT-e's key";
+        for (const QString& t : c.tem)
+            EXPECT_TRUE(l.contains(t)) << c.id << " " << t.toStdString();
+        for (const QString& t : c.naoTem)
+            EXPECT_TRUE(l.filter(QRegularExpression(QStringLiteral("^") + t + QStringLiteral("="))).isEmpty()) << c.id << " " << t.toStdString();
+    }
 }
 
 KAVRO_DB_TEST_SUITE(DocumentoCTeDb);
