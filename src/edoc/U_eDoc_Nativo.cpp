@@ -181,6 +181,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaImpressao();
     ligaCancelamento();
     ligaCTe();
+    ligaRolagemMDFe();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()

@@ -19,7 +19,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLayout>
 #include <QPlainTextEdit>
@@ -97,15 +96,6 @@ void TF_eDoc_Nativo::ligaCTe()
                                   {"NOME_DESTINATARIO", "Destinatário"}, {"DATA_EMISSAO", "Data Emissão"},
                                   {"VALOR_TOTAL_CARGA", "Valor Carga"}, {"VALOR_PRESTACAO_SERVICO_TOTAL", "Valor Prestação"},
                                   {"NUMERO_AVERBACAO", "Averbação"}, {"CHAVE_ACESSO", "Chave de Acesso"}, {"ID_CTE", "ID"}});
-    // Q_RomaneioAfterScroll: the load-list list's current row follows the grid's
-    Q_Romaneio->afterScroll = [this](db::Query& q) { Q_RomaneioAfterScroll(q); };
-    if (cxGridRomaneio && cxGridRomaneio->selectionModel())
-        ui::connectGuarded(cxGridRomaneio->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& atual) {
-            const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(atual.model());
-            const QModelIndex linha = proxy ? proxy->mapToSource(atual) : atual;
-            if (linha.isValid() && Q_Romaneio->active() && linha.row() != Q_Romaneio->recNo() - 1)
-                Q_Romaneio->moveTo(linha.row());
-        });
     if (TabSheetViagem && TabSheetViagem->layout()) {
         btnDesfazerFaturamentoCTe = new QPushButton(QStringLiteral("Desfazer Manifestação"), TabSheetViagem);
         btnDesfazerFaturamentoCTe->setObjectName(QStringLiteral("btnDesfazerFaturamentoCTe"));
@@ -154,7 +144,7 @@ void TF_eDoc_Nativo::gerenciarViagem()
         return;
     }
     preparaCaixaStatusCTe();
-    verificarMDFeViagem(0, Q_Viagem->fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger());
+    // the MDF-e of the first trip: the trip list's scroll (Q_ViagemAfterScroll) when it opened
     exibeModal();
 }
 
@@ -179,16 +169,6 @@ void TF_eDoc_Nativo::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
     Q_Viagem->open();
     if (!Q_Viagem->isEmpty())
         mostraAbaCTe(PageControl1, TabSheetViagem, true);
-}
-
-void TF_eDoc_Nativo::Q_RomaneioAfterScroll(db::Query& q)
-{
-    const int romaneio = q.fieldByName(QStringLiteral("sequencial_romaneio")).asInteger();
-    if (romaneio == v_sequencial_romaneio_selecionado)
-        return;
-    v_sequencial_romaneio_selecionado = romaneio;
-    verificarViagemRomaneio(romaneio);
-    verificarMDFeViagem(romaneio, 0);
 }
 
 bool TF_eDoc_Nativo::configurarAbaViagem()

@@ -295,10 +295,14 @@ void TF_eDoc_Nativo::Q_ParametrosAfterOpen(db::Query& q)
 
 void TF_eDoc_Nativo::configurarAbaAtiva()
 {
-    // The MDF-e page gets its set-up with its tab; the NF-e page gets none.
+    // The NF-e page gets no set-up.
     if (PageControl1->currentWidget() == TabSheetViagem) {
         if (configurarAbaViagem())
             posicionarBotoesImpressao();
+        return;
+    }
+    if (PageControl1->currentWidget() == TabSheetMDFe) {
+        configurarAbaMDFe();
         return;
     }
     if (PageControl1->currentWidget() != TabSheetRomaneio)

@@ -19,6 +19,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
