@@ -685,7 +685,8 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
         Pnl_Impressao->setVisible(false);
         resize(width(), 600);
     }
-    // The trip view of the load list's CT-e comes with its operations.
+    // the trip of the load list's CT-e and its MDF-e
+    verificarViagemRomaneio(v_sequencial_romaneio_selecionado);
     verificarMDFeViagem(v_sequencial_romaneio_selecionado, 0);
     exibeModal();
     if (Q_Romaneio->active() && !Q_Romaneio->isEmpty())

@@ -450,14 +450,22 @@ public:
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void reenviarEmailCTeFacade();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+    // The trip of a load list: its trip-order CT-e become the trip list (habilitaEdoc_Nfe_Cte) and the
+    // trip tab's set-up reopens that list for the load list.
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    // The trip page of configurarAbaAtiva; false when its list has no rows (nothing set up).
+    bool configurarAbaViagem();
+    // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
+    void posicionarBotoesImpressao();
 
     // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
     // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc, CartaFreteEdoc, ComprovantesEdoc)
     QPushButton* btnDesfazer = nullptr;              // "Desfazer Faturamento" of the romaneio tab
     QPushButton* btnObservacoesViagem = nullptr;
     QString sql_impressao_duplicata;                 // the duplicata SQL of the last documents run
-    int v_id_viagem_romaneio = 0;
-    int v_sequencial_romaneio_viagem = 0;
     // The reprint question of the freight letter (through the dialog service); tests may replace it.
     std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
     void btnDocumentosClick();
@@ -472,7 +480,6 @@ public:
     void imprimeRelacaoCanhotos(bool Visualiza);
     void btnObservacoesViagemClick();
     bool titulosBaixados();
-    void verificarViagemRomaneio(int sequencial_romaneio);
     CartaFreteEdoc& cartaFrete();
 
 private:

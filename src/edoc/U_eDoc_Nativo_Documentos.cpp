@@ -295,7 +295,12 @@ void TF_eDoc_Nativo::Q_ParametrosAfterOpen(db::Query& q)
 
 void TF_eDoc_Nativo::configurarAbaAtiva()
 {
-    // The trip page gets its set-up with its tab; the NF-e page gets none.
+    // The NF-e page gets no set-up.
+    if (PageControl1->currentWidget() == TabSheetViagem) {
+        if (configurarAbaViagem())
+            posicionarBotoesImpressao();
+        return;
+    }
     if (PageControl1->currentWidget() == TabSheetMDFe) {
         configurarAbaMDFe();
         return;
@@ -312,7 +317,11 @@ void TF_eDoc_Nativo::configurarAbaAtiva()
     carregarModosNFe();
     comboModo->setCurrentIndex(0);
     GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
+    posicionarBotoesImpressao();
+}
 
+void TF_eDoc_Nativo::posicionarBotoesImpressao()
+{
     const int esquerda = LblDanfeDacte->x();
     btnPreview->move(esquerda, btnPreview->y());
     btnImprime->move(btnPreview->isVisibleTo(this) ? esquerda + btnPreview->width() + 5 : esquerda, btnImprime->y());
