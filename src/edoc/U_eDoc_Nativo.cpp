@@ -17,7 +17,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
-#include "ui_U_eDoc_Nativo.h"
+#include "ui_U_eDoc_Base.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,10 +89,9 @@ int alturaPainelNativo(QWidget* painel) { return painel->height() > 0 ? painel->
 
 } // namespace
 
-TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
-    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_eDoc_Nativo>())
+TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
+    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_eDoc_Base>()), slotPresenca_(presenca)
 {
-    setObjectName(QStringLiteral("F_eDoc_Nativo"));
     setWindowTitle(QStringLiteral("Gerenciador e-Doc"));
     ui_->setupUi(clientArea());
     // the entry operations set the form's height; the client area scrolls when it cannot hold it
@@ -154,13 +153,14 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     lblSefaz = ui_->lblSefaz;
     Label22 = ui_->Label22;
     lblScan = ui_->lblScan;
-    cmbImpressoras = ui_->cmbImpressoras;
+    PanelImpressoras = ui_->PanelImpressoras;
     btnAtualizaStatus = ui_->btnAtualizaStatus;
     GroupBoxMotivoContingencia = ui_->GroupBoxMotivoContingencia;
     ComboBoxMotivoContingencia = ui_->ComboBoxMotivoContingencia;
     Pnl_Impressao = ui_->Pnl_Impressao;
     BtnImprimeFormulario = ui_->BtnImprimeFormulario;
     BtnCancelaFormulario = ui_->BtnCancelaFormulario;
+    btnContingencia = ui_->btnContingencia;
 
     ppChaveAcesso = new QMenu(this);
     ppChaveAcesso->setObjectName(QStringLiteral("ppChaveAcesso"));
@@ -178,19 +178,41 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaListas();
     ligaControles();
     ligaSelecao();
+    ligaCTe();
+}
+
+TF_eDoc_Base::~TF_eDoc_Base() { presenca_.reset(); }
+
+TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativoAberto(), parent)
+{
+    setObjectName(QStringLiteral("F_eDoc_Nativo"));
+    cmbImpressoras = new QComboBox(PanelImpressoras);
+    cmbImpressoras->setObjectName(QStringLiteral("cmbImpressoras"));
+    PanelImpressoras->layout()->addWidget(cmbImpressoras);
+    ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
+    ui::connectGuarded(btnReenviaEmail, &QPushButton::clicked, this, [this] { btnReenviaClick(); });
+    ligaEnvio();
+    ligaMDFe();
+    ligaAcompanhamentos();
     ligaImpressao();
     ligaCancelamento();
-    ligaCTe();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
 {
-    presenca_.reset();
     if (F_eDoc_Nativo == this)
         F_eDoc_Nativo = nullptr;
 }
 
-void TF_eDoc_Nativo::ligaListas()
+void TF_eDoc_Nativo::liberaReferenciaGlobal()
+{
+    if (F_eDoc_Nativo == this)
+        F_eDoc_Nativo = nullptr;
+}
+
+std::unique_ptr<IImplementsEdoc> TF_eDoc_Nativo::interfaceEdoc() { return std::make_unique<GerenciadorEdocNativo>(this, false); }
+
+void TF_eDoc_Base::ligaListas()
 {
     const auto nova = [](const QStringList& sql) {
         auto q = std::make_unique<db::Query>(kBaseEdocNativo);
@@ -275,7 +297,7 @@ void TF_eDoc_Nativo::ligaListas()
            {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"CRIACAO", "Criação"}, {"ID_NOTA_FISCAL", "ID"}});
 }
 
-void TF_eDoc_Nativo::ligaControles()
+void TF_eDoc_Base::ligaControles()
 {
     ui::connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
     ui::connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
@@ -284,11 +306,8 @@ void TF_eDoc_Nativo::ligaControles()
         comboModoChange();
         comboModoCloseUp();
     });
-    ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnAtualizaStatus, &QPushButton::clicked, this, [this] { btnAtualizaStatusClick(); });
-    ligaEnvio();
-    ligaMDFe();
-    ligaAcompanhamentos();
+    ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
     ui::connectGuarded(TimerAtualizaStatus, &QTimer::timeout, this, [this] { TimerAtualizaStatusTimer(); });
     ui::connectGuarded(TimerStandBy, &QTimer::timeout, this, [this] { TimerStandByTimer(); });
     for (QLabel* chave : {DBText4, DBTextDFe4})
@@ -297,7 +316,7 @@ void TF_eDoc_Nativo::ligaControles()
 
 // --- Creation, show, close
 
-void TF_eDoc_Nativo::FormCreate(QObject* Sender)
+void TF_eDoc_Base::FormCreate(QObject* Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
     // The slip-registration parameter query comes with the follow-ups after authorisation.
@@ -309,7 +328,11 @@ void TF_eDoc_Nativo::FormCreate(QObject* Sender)
     V_ExistGuiaRecolhimento = false;
     mostraAbaNativo(PageControl1, TabSheetDFe, false);
     TimerAtualizaStatus->start();
+}
 
+void TF_eDoc_Nativo::FormCreate(QObject* Sender)
+{
+    TF_eDoc_Base::FormCreate(Sender);
     const QStringList impressoras = report::printerCatalog().printerNames();
     cmbImpressoras->clear();
     cmbImpressoras->addItems(impressoras);
@@ -328,17 +351,18 @@ void TF_eDoc_Nativo::FormCreate(QObject* Sender)
             cmbImpressoras->setCurrentIndex(i);
 }
 
-void TF_eDoc_Nativo::FormShow(QObject* Sender)
+void TF_eDoc_Base::FormShow(QObject* Sender)
 {
     TF_Single_Form5::FormShow(Sender);
     emExibicao_ = true;
-    presenca_.emplace(gerenciadorNativoAberto(), this);
+    presenca_.emplace(slotPresenca_, this);
     pnlAlerta->setVisible(false);
     pnlAlerta->setEnabled(false);
 
     const bool importada = vIdentificador == kIdentificadorNotaEntrada && temLinhasNativo(Q_NotasDestinadas.get())
                            && Q_NotasDestinadas->fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1;
     abrirPreferenciasUsuario();
+    aposPreferenciasUsuario();
     if (importada) {
         GroupBoxEdoc->setVisible(false);
         return;
@@ -371,23 +395,22 @@ void TF_eDoc_Nativo::FormShow(QObject* Sender)
         comboModo->setItemDelegate(new DesenhoModoEdoc(comboModo));
 }
 
-void TF_eDoc_Nativo::FormClose(QObject* Sender, framework::CloseAction& action)
+void TF_eDoc_Base::FormClose(QObject* Sender, framework::CloseAction& action)
 {
     TF_Single_Form5::FormClose(Sender, action);
     encerraExibicao();
     action = framework::CloseAction::caHide;
 }
 
-void TF_eDoc_Nativo::encerraExibicao()
+void TF_eDoc_Base::encerraExibicao()
 {
     limparLog();
     presenca_.reset();
-    if (F_eDoc_Nativo == this)
-        F_eDoc_Nativo = nullptr;
+    liberaReferenciaGlobal();
     emExibicao_ = false;
 }
 
-void TF_eDoc_Nativo::exibeModal()
+void TF_eDoc_Base::exibeModal()
 {
     ShowModal();
     if (isVisible())
@@ -395,22 +418,22 @@ void TF_eDoc_Nativo::exibeModal()
     encerraExibicao();
 }
 
-void TF_eDoc_Nativo::parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa)
+void TF_eDoc_Base::parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa)
 {
     vParametroDataFaturamento = pParametroDataFaturamento;
     vDataFaturamento = pDataFaturamento;
     vCodigoEmpresa = pCodigoEmpresa;
 }
 
-bool TF_eDoc_Nativo::Showing() const { return emExibicao_ && isVisible(); }
+bool TF_eDoc_Base::Showing() const { return emExibicao_ && isVisible(); }
 
-bool TF_eDoc_Nativo::TabSheetNFeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFe)); }
+bool TF_eDoc_Base::TabSheetNFeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFe)); }
 
-bool TF_eDoc_Nativo::TabSheetNFSeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFSe)); }
+bool TF_eDoc_Base::TabSheetNFSeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFSe)); }
 
 // --- Lists and parameters
 
-db::Query* TF_eDoc_Nativo::datasetAtual() const
+db::Query* TF_eDoc_Base::datasetAtual() const
 {
     for (db::Query* q : {Q_NFe.get(), Q_Romaneio.get(), Q_OrdemCompra.get(), Q_Cte.get(), Q_Viagem.get(), Q_NFSe.get(), Q_MDFe.get()})
         if (temLinhasNativo(q))
@@ -420,13 +443,13 @@ db::Query* TF_eDoc_Nativo::datasetAtual() const
     return nullptr;
 }
 
-double TF_eDoc_Nativo::empresaAtual() const
+double TF_eDoc_Base::empresaAtual() const
 {
     db::Query* atual = datasetAtual();
     return atual ? atual->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0;
 }
 
-void TF_eDoc_Nativo::reabreParametrosEmpresa(double codigo_empresa)
+void TF_eDoc_Base::reabreParametrosEmpresa(double codigo_empresa)
 {
     Q_Parametros->close();
     Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigo_empresa);
@@ -440,9 +463,9 @@ void TF_eDoc_Nativo::reabreParametrosEmpresa(double codigo_empresa)
     servico.configura(p);
 }
 
-void TF_eDoc_Nativo::abrirParametros() { reabreParametrosEmpresa(empresaAtual()); }
+void TF_eDoc_Base::abrirParametros() { reabreParametrosEmpresa(empresaAtual()); }
 
-void TF_eDoc_Nativo::reabreParametrosVendas()
+void TF_eDoc_Base::reabreParametrosVendas()
 {
     Q_ParametrosVendas->close();
     Q_ParametrosVendas->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresaAtual());
@@ -454,12 +477,12 @@ void TF_eDoc_Nativo::reabreParametrosVendas()
     utilizaIntegracaoSafeTrace = ligado("INTEGRA_SAFE_TRACE");
 }
 
-bool TF_eDoc_Nativo::utilizaNFe() const
+bool TF_eDoc_Base::utilizaNFe() const
 {
     return temLinhasNativo(Q_ParametrosVendas.get()) && Q_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1;
 }
 
-void TF_eDoc_Nativo::layoutFormularioPreImpresso()
+void TF_eDoc_Base::layoutFormularioPreImpresso()
 {
     const int alturaPainel = alturaPainelNativo(Panel1);
     Panel1->setVisible(false);
@@ -474,7 +497,7 @@ void TF_eDoc_Nativo::preparaCaixaStatusNFe()
     carregarModosNFe();
     comboModo->setCurrentIndex(0);
     consultarStatusServicoNFe();
-    GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
+    GroupBoxMotivoContingencia->setVisible(emContingenciaNFe());
     lblAmbiente->setText(spdNFe && spdNFe->Ambiente() == akProducao ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
 }
 
@@ -691,7 +714,7 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
 
 // --- Progress log and the service's exception replies
 
-void TF_eDoc_Nativo::exibirLog(const QString& texto, const QColor& cor)
+void TF_eDoc_Base::exibirLog(const QString& texto, const QColor& cor)
 {
     QTextCharFormat formato;
     formato.setForeground(cor);
@@ -711,15 +734,15 @@ void TF_eDoc_Nativo::exibirLog(const QString& texto, const QColor& cor)
                               + QStringLiteral("\r") + texto);
 }
 
-void TF_eDoc_Nativo::limparLog()
+void TF_eDoc_Base::limparLog()
 {
     RichProgresso->clear();
     linhasLog_ = 0;
 }
 
-void TF_eDoc_Nativo::validaException(const QString& retorno) const { edoc::validaException(retorno, delimitador()); }
+void TF_eDoc_Base::validaException(const QString& retorno) const { edoc::validaException(retorno, delimitador()); }
 
-bool TF_eDoc_Nativo::validaExceptionSemRetornarExcecao(const QString& retorno) const
+bool TF_eDoc_Base::validaExceptionSemRetornarExcecao(const QString& retorno) const
 {
     return edoc::validaExceptionSemRetornarExcecao(retorno);
 }

@@ -54,7 +54,7 @@ db::DatasetModel* gradeCTe(QObject* dono, QTableView* view, db::Query* lista, st
 
 } // namespace
 
-void TF_eDoc_Nativo::ligaCTe()
+void TF_eDoc_Base::ligaCTe()
 {
     cxGridCTe = findChild<QTableView*>(QStringLiteral("cxGridCTe"));
     cxGridViagem = findChild<QTableView*>(QStringLiteral("cxGridViagem"));
@@ -160,7 +160,7 @@ void TF_eDoc_Nativo::preparaCaixaStatusCTe()
     lblAmbiente->setText(spdCTe && spdCTe->Ambiente() == akProducao ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
 }
 
-db::Query* TF_eDoc_Nativo::selecionarCTe()
+db::Query* TF_eDoc_Base::selecionarCTe()
 {
     limpaSelecaoEdoc();
     const bool naCTe = abaVisivelCTe(PageControl1, TabSheetCTe);
@@ -175,7 +175,7 @@ db::Query* TF_eDoc_Nativo::selecionarCTe()
     return Q_CTeSelecionado.get();
 }
 
-void TF_eDoc_Nativo::reselecionarCTe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_cte")); }
+void TF_eDoc_Base::reselecionarCTe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_cte")); }
 
 CancelamentoCTe TF_eDoc_Nativo::cancelamentoCTe()
 {
@@ -244,7 +244,7 @@ void TF_eDoc_Nativo::cancelarCTeSelecionados(db::Query& selecao) { cancelamentoC
 
 void TF_eDoc_Nativo::cancelarCTe(double id_cte) { cancelamentoCTe().cancelarCTe(id_cte); }
 
-void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick()
+void TF_eDoc_Base::btnDesfazerFaturamentoCTeClick()
 {
     verificaPermissaoFaturarCte();
     db::Query* selecao = selecionarCTe();
@@ -273,7 +273,7 @@ void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick()
     habilitarBotoes(true, false);
 }
 
-void TF_eDoc_Nativo::desfazerFaturamentoCTe(double id_viagem, double id_cte)
+void TF_eDoc_Base::desfazerFaturamentoCTe(double id_viagem, double id_cte)
 {
     edoc::desfazerFaturamentoCTe(id_viagem, id_cte,
                                  Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat() : 0);
