@@ -154,6 +154,15 @@ public:
     std::unique_ptr<db::Query> Q_NFe, Q_Parametros, Q_ParametrosVendas, Q_NotasDestinadas, Q_OrdemCompra, Q_Romaneio;
     std::unique_ptr<db::Query> Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe, Q_UsuarioPreferencias;
 
+    // --- Entry operations (IImplementsEdoc through GerenciadorEdocFormulario): the form shown modally on
+    // one tab; they return when it closes
+    virtual TNFe gerenciarNFe(int id_nota_fiscal) = 0;
+    virtual void gerenciarOrdemCompra(int id_ordem_compra) = 0;
+    virtual void gerenciarRomaneio() = 0;
+    virtual void gerenciarCTe() = 0;
+    virtual void gerenciarViagem() = 0;
+    virtual void gerenciarMDFe() = 0;
+    virtual void gerenciarNFSe(int id_nota_fiscal) = 0;
     void fncSetIdentificador(const QString& pIdentificador) { vIdentificador = pIdentificador; }
     void fncSetEmitenteCTe(double pEmitente) { FEmitente_CTe = pEmitente; }
     void parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa);
@@ -312,14 +321,33 @@ public:
     virtual void marcarMDFe(int) {}
     virtual void inverterMDFe() {}
 
-protected:
     // The form's own global reference released (F_eDoc_Nativo, F_eDoc).
     virtual void liberaReferenciaGlobal() {}
+
+protected:
     // Right after the first load of the user's preferences when the form is shown (also in the
     // imported view): the service form reads the service's current mode there.
     virtual void aposPreferenciasUsuario() {}
+    // A company whose EPEC control lacks its interval ends the show handler at that warning (the
+    // native form goes on with the timer off).
+    virtual bool paraExibicaoSemIntervaloEPEC() const { return false; }
+    // Q_Parametros reopened for the company, then the form's service connection set from it.
     void reabreParametrosEmpresa(double codigo_empresa);
+    virtual void configurarConexaoServico() = 0;
     void reabreParametrosVendas();
+    // The parts of the entry operations both forms run: the tab shown and its list opened (the NF-e's:
+    // true for an imported inbound document), the imported view's panels, the NF-e's record after the
+    // show, the collection-guide check of an inbound NF-e, the cattle order's checks before the show, the
+    // list put in edit with the NF-e modes after it, the company's contingency reasons.
+    bool abreListaNFe(int id_nota_fiscal);
+    void mostraDocumentoImportado();
+    TNFe resultadoNFe() const;
+    void verificaGuiaNotaEntrada();
+    bool abreListaOrdemCompra(int id_ordem_compra);
+    void verificaOrdemCompraAntesDeExibir(int id_ordem_compra);
+    void editaListaAposExibir(db::Query& lista);
+    bool abreListaRomaneio();
+    QString motivosContingenciaEmpresa() const;
     void selecaoDaPagina(const std::function<void()>& ordemCompra, const std::function<void()>& romaneio,
                          const std::function<void()>& viagem, const std::function<void()>& cte);
     void layoutFormularioPreImpresso();
@@ -357,6 +385,36 @@ private:
     bool emExibicao_ = false;
     int linhasLog_ = 0;
     QLabel* chaveClicada_ = nullptr;
+};
+
+// IImplementsEdoc over a manager form. Releasing it frees a form that was never shown; a form that was
+// shown has freed itself when its entry operation returned.
+class GerenciadorEdocFormulario : public IImplementsEdoc {
+public:
+    // liberaFormulario false: the form as its own dialogs see it, never freed through this handle.
+    explicit GerenciadorEdocFormulario(TF_eDoc_Base* form, bool liberaFormulario = true) : form_(form), libera_(liberaFormulario) {}
+    ~GerenciadorEdocFormulario() override;
+
+    void parametroControleDataFaturamento(int p, const QString& d, int e) override;
+    void gerenciarRomaneio() override;
+    void gerenciarCTe() override;
+    void gerenciarMDFe() override;
+    void gerenciarViagem() override;
+    void gerenciarNFSe(int id_nota_fiscal) override;
+    void gerenciarOrdemCompra(int id_ordem_compra) override;
+    TNFe gerenciarNFe(int id_nota_fiscal) override;
+    void fncSetIdentificador(const QString& pIdentificador) override;
+    void fncSetEmitenteCTe(double pEmitente) override;
+    db::Query* selecionarNFe() override;
+    db::Query* selecionarCTe() override;
+
+protected:
+    TF_eDoc_Base& formulario() const;
+    // Runs one entry operation; the form frees itself however it returns.
+    template <class F>
+    auto exibe(F&& operacao) -> decltype(operacao(std::declval<TF_eDoc_Base&>()));
+    QPointer<TF_eDoc_Base> form_;
+    bool libera_ = true;
 };
 
 } // namespace kavro::edoc

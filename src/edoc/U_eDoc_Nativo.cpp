@@ -384,6 +384,8 @@ void TF_eDoc_Base::FormShow(QObject* Sender)
         HabilitarControleContingenciaEPEC(true);
     } catch (const Abort&) {
         // the warning was shown; the manager opens with the control's timer off
+        if (paraExibicaoSemIntervaloEPEC())
+            return;
     }
     TFormaEmissao forma;
     formaEmissaoNFe(forma);
@@ -454,6 +456,11 @@ void TF_eDoc_Base::reabreParametrosEmpresa(double codigo_empresa)
     Q_Parametros->close();
     Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigo_empresa);
     Q_Parametros->open();
+    configurarConexaoServico();
+}
+
+void TF_eDoc_Nativo::configurarConexaoServico()
+{
     ParametrosServicoEdoc p;
     if (!Q_Parametros->isEmpty()) {
         const auto texto = [this](const char* campo) { return Q_Parametros->fieldByName(QLatin1String(campo)).asString(); };
@@ -512,9 +519,8 @@ void TF_eDoc_Nativo::preparaCaixaStatusNFCe()
 
 // --- Entry operations
 
-TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
+bool TF_eDoc_Base::abreListaNFe(int id_nota_fiscal)
 {
-    TNFe resultado;
     for (QWidget* aba : {TabSheetDFe, TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetViagem, TabSheetRomaneio})
         mostraAbaNativo(PageControl1, aba, false);
     btnExportaRomaneioExcel->setVisible(false);
@@ -534,97 +540,61 @@ TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
         Q_NotasDestinadas->first();
     }
     // Called from elsewhere the inbound list was never opened: it counts as empty.
-    const bool importada = daNotaEntrada && temLinhasNativo(Q_NotasDestinadas.get())
-                           && Q_NotasDestinadas->fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1;
-    if (Q_NFe->isEmpty() && !importada)
-        ui::dialogs().warning(QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado"));
+    return daNotaEntrada && temLinhasNativo(Q_NotasDestinadas.get()) && Q_NotasDestinadas->fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1;
+}
 
-    FIs_NFCe = temLinhasNativo(Q_NFe.get()) && Q_NFe->fieldByName(QStringLiteral("IS_NFCE")).asInteger() == 1;
-    if (FIs_NFCe)
-        spdNFCe = criarSpdNFCe(Q_NFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+TNFe TF_eDoc_Base::resultadoNFe() const
+{
+    TNFe resultado;
+    resultado.id_nota = Q_NFe->isEmpty() ? 0 : Q_NFe->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger();
+    resultado.situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString();
+    resultado.descricao_situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO_NOTA")).asString();
+    return resultado;
+}
 
-    reabreParametrosEmpresa(empresaAtual());
-    reabreParametrosVendas();
-
-    const auto montaResultado = [&] {
-        resultado.id_nota = Q_NFe->isEmpty() ? 0 : Q_NFe->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger();
-        resultado.situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString();
-        resultado.descricao_situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO_NOTA")).asString();
-    };
-
-    if (importada) {
-        mostraAbaNativo(PageControl1, TabSheetNFe, false);
-        mostraAbaNativo(PageControl1, TabSheetDFe, true);
-        PageControl1->setCurrentWidget(TabSheetDFe);
-        comboModo->setEnabled(false);
-        Panel1->setVisible(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{pnlVerificaCertificado, Pnl_Impressao, GroupCancelamento, GroupBoxEdoc, LabelOperacoes,
-                                                          LabelExtras, btnEnvia, btnResolve, btnComprovante, btnDocumentos, btnTermoCompromisso,
-                                                          btnEncerra, btnInutiliza, btnCertificados, btnCancela, btnReenviaEmail, BtnMonitoramento})
-            w->setVisible(false);
-        for (QWidget* w : {btnPreview, btnImprime, btnExportaXML})
-            w->setVisible(true);
-        const QString especie = Q_NotasDestinadas->fieldByName(QStringLiteral("ESPECIE")).asString().toUpper();
-        const int aba = PageControl1->indexOf(TabSheetDFe);
-        if (especie == QLatin1String("NFE")) {
-            LblDanfeDacte->setText(QStringLiteral("DANFE"));
-            PageControl1->setTabText(aba, QStringLiteral(" NFe "));
-        } else if (especie == QLatin1String("CTE")) {
-            LblDanfeDacte->setText(QStringLiteral("DACTE"));
-            PageControl1->setTabText(aba, QStringLiteral(" CTe "));
-        }
-        LblDanfeDacte->move(14, LblDanfeDacte->y());
-        btnImprime->move(11, btnImprime->y());
-        btnPreview->move(90, btnPreview->y());
-        btnExportaXML->setGeometry(169, btnExportaXML->y(), 75, btnExportaXML->height());
-        if (utilizaNFe()) {
-            abrirParametros();
-            VerificaVencimentoCertificado(QStringLiteral("nfe"));
-            pnlVerificaCertificado->setVisible(true);
-            Pnl_Impressao->setVisible(false);
-            resize(width(), 531);
-        }
-        GroupBoxEdoc->setVisible(false);
-        preparaCaixaStatusNFe();
-        exibeModal();
-        montaResultado();
-        V_ExistGuiaRecolhimento = false;
-        return resultado;
+void TF_eDoc_Base::mostraDocumentoImportado()
+{
+    mostraAbaNativo(PageControl1, TabSheetNFe, false);
+    mostraAbaNativo(PageControl1, TabSheetDFe, true);
+    PageControl1->setCurrentWidget(TabSheetDFe);
+    comboModo->setEnabled(false);
+    Panel1->setVisible(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{pnlVerificaCertificado, Pnl_Impressao, GroupCancelamento, GroupBoxEdoc, LabelOperacoes,
+                                                      LabelExtras, btnEnvia, btnResolve, btnComprovante, btnDocumentos, btnTermoCompromisso,
+                                                      btnEncerra, btnInutiliza, btnCertificados, btnCancela, btnReenviaEmail, BtnMonitoramento})
+        w->setVisible(false);
+    for (QWidget* w : {btnPreview, btnImprime, btnExportaXML})
+        w->setVisible(true);
+    const QString especie = Q_NotasDestinadas->fieldByName(QStringLiteral("ESPECIE")).asString().toUpper();
+    const int aba = PageControl1->indexOf(TabSheetDFe);
+    if (especie == QLatin1String("NFE")) {
+        LblDanfeDacte->setText(QStringLiteral("DANFE"));
+        PageControl1->setTabText(aba, QStringLiteral(" NFe "));
+    } else if (especie == QLatin1String("CTE")) {
+        LblDanfeDacte->setText(QStringLiteral("DACTE"));
+        PageControl1->setTabText(aba, QStringLiteral(" CTe "));
     }
+    LblDanfeDacte->move(14, LblDanfeDacte->y());
+    btnImprime->move(11, btnImprime->y());
+    btnPreview->move(90, btnPreview->y());
+    btnExportaXML->setGeometry(169, btnExportaXML->y(), 75, btnExportaXML->height());
+}
 
-    if (Q_NFe->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
-        V_ExistGuiaRecolhimento = false;
-        return resultado;
-    }
-    GroupCancelamento->setVisible(Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
-    if (!utilizaNFe()) {
-        layoutFormularioPreImpresso();
-    } else {
-        abrirParametros();
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        pnlVerificaCertificado->setVisible(true);
-        carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
-        Panel1->setVisible(true);
-        Pnl_Impressao->setVisible(false);
-        resize(width(), 605);
-    }
+void TF_eDoc_Base::verificaGuiaNotaEntrada()
+{
     V_ExistGuiaRecolhimento = false;
     if (Q_NFe->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("FE")) {
         if (const auto ordem = ordemCompraGadoDaNotaEntrada(Q_NFe->fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).asFloat()))
             V_ExistGuiaRecolhimento = verificaGuiaRecolhimentoOrdemCompra(*ordem, Q_NFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     }
-    if (FIs_NFCe)
-        preparaCaixaStatusNFCe();
-    else
-        preparaCaixaStatusNFe();
-    exibeModal();
-    montaResultado();
-    V_ExistGuiaRecolhimento = false;
-    return resultado;
 }
 
-void TF_eDoc_Nativo::gerenciarOrdemCompra(int id_ordem_compra)
+QString TF_eDoc_Base::motivosContingenciaEmpresa() const
+{
+    return Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString();
+}
+
+bool TF_eDoc_Base::abreListaOrdemCompra(int id_ordem_compra)
 {
     for (QWidget* aba : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetRomaneio, TabSheetViagem, TabSheetNFe})
         mostraAbaNativo(PageControl1, aba, false);
@@ -642,20 +612,111 @@ void TF_eDoc_Nativo::gerenciarOrdemCompra(int id_ordem_compra)
     V_ValidaSigSifApuracaoFechamentoAbate = false;
     V_ExistGuiaRecolhimento = false;
     Panel4->setVisible(true);
+    return !Q_OrdemCompra->isEmpty();
+}
 
-    if (!Q_OrdemCompra->isEmpty()) {
+void TF_eDoc_Base::verificaOrdemCompraAntesDeExibir(int id_ordem_compra)
+{
+    V_ValidaSigSifApuracaoFechamentoAbate = loteAbateApuracaoFechada(id_ordem_compra);
+    Q_OrdemCompra->first();
+    V_ExistGuiaRecolhimento = verificaGuiaRecolhimentoOrdemCompra(id_ordem_compra, Q_OrdemCompra->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+}
+
+void TF_eDoc_Base::editaListaAposExibir(db::Query& lista)
+{
+    if (lista.active() && !lista.isEmpty())
+        lista.edit();
+    carregarModosNFe();
+}
+
+bool TF_eDoc_Base::abreListaRomaneio()
+{
+    for (QWidget* aba : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra})
+        mostraAbaNativo(PageControl1, aba, false);
+    mostraAbaNativo(PageControl1, TabSheetRomaneio, true);
+    PageControl1->setCurrentWidget(TabSheetRomaneio);
+    mostraAbaNativo(PageControl1, TabSheetViagem, false);
+    mostraAbaNativo(PageControl1, TabSheetNFe, false);
+    btnExportaRomaneioExcel->setVisible(true);
+    btnComprovante->setVisible(true);
+    Panel4->setVisible(true);
+
+    Q_Romaneio->close();
+    Q_Romaneio->open();
+    reabreParametrosEmpresa(empresaAtual());
+    reabreParametrosVendas();
+    return !Q_Romaneio->isEmpty();
+}
+
+TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
+{
+    const bool importada = abreListaNFe(id_nota_fiscal);
+    if (Q_NFe->isEmpty() && !importada)
+        ui::dialogs().warning(QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado"));
+
+    FIs_NFCe = temLinhasNativo(Q_NFe.get()) && Q_NFe->fieldByName(QStringLiteral("IS_NFCE")).asInteger() == 1;
+    if (FIs_NFCe)
+        spdNFCe = criarSpdNFCe(Q_NFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+
+    reabreParametrosEmpresa(empresaAtual());
+    reabreParametrosVendas();
+
+    if (importada) {
+        mostraDocumentoImportado();
+        if (utilizaNFe()) {
+            abrirParametros();
+            VerificaVencimentoCertificado(QStringLiteral("nfe"));
+            pnlVerificaCertificado->setVisible(true);
+            Pnl_Impressao->setVisible(false);
+            resize(width(), 531);
+        }
+        GroupBoxEdoc->setVisible(false);
+        preparaCaixaStatusNFe();
+        exibeModal();
+        const TNFe resultado = resultadoNFe();
+        V_ExistGuiaRecolhimento = false;
+        return resultado;
+    }
+
+    if (Q_NFe->isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
+        V_ExistGuiaRecolhimento = false;
+        return resultadoNFe();
+    }
+    GroupCancelamento->setVisible(Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
+    if (!utilizaNFe()) {
+        layoutFormularioPreImpresso();
+    } else {
+        abrirParametros();
+        VerificaVencimentoCertificado(QStringLiteral("nfe"));
+        pnlVerificaCertificado->setVisible(true);
+        carregarMotivosContingencia(motivosContingenciaEmpresa());
+        Panel1->setVisible(true);
+        Pnl_Impressao->setVisible(false);
+        resize(width(), 605);
+    }
+    verificaGuiaNotaEntrada();
+    if (FIs_NFCe)
+        preparaCaixaStatusNFCe();
+    else
+        preparaCaixaStatusNFe();
+    exibeModal();
+    const TNFe resultado = resultadoNFe();
+    V_ExistGuiaRecolhimento = false;
+    return resultado;
+}
+
+void TF_eDoc_Nativo::gerenciarOrdemCompra(int id_ordem_compra)
+{
+    if (abreListaOrdemCompra(id_ordem_compra)) {
         abrirParametros();
         preparaCaixaStatusNFe();
-        carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
+        carregarMotivosContingencia(motivosContingenciaEmpresa());
         GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        V_ValidaSigSifApuracaoFechamentoAbate = loteAbateApuracaoFechada(id_ordem_compra);
-        Q_OrdemCompra->first();
-        V_ExistGuiaRecolhimento = verificaGuiaRecolhimentoOrdemCompra(id_ordem_compra, Q_OrdemCompra->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+        verificaOrdemCompraAntesDeExibir(id_ordem_compra);
         exibeModal();
-        if (Q_OrdemCompra->active() && !Q_OrdemCompra->isEmpty())
-            Q_OrdemCompra->edit();
-        carregarModosNFe();
+        editaListaAposExibir(*Q_OrdemCompra);
     } else {
         ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
     }
@@ -676,22 +737,7 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
         }
     } limpaAoFim;
 
-    for (QWidget* aba : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra})
-        mostraAbaNativo(PageControl1, aba, false);
-    mostraAbaNativo(PageControl1, TabSheetRomaneio, true);
-    PageControl1->setCurrentWidget(TabSheetRomaneio);
-    mostraAbaNativo(PageControl1, TabSheetViagem, false);
-    mostraAbaNativo(PageControl1, TabSheetNFe, false);
-    btnExportaRomaneioExcel->setVisible(true);
-    btnComprovante->setVisible(true);
-    Panel4->setVisible(true);
-
-    Q_Romaneio->close();
-    Q_Romaneio->open();
-    reabreParametrosEmpresa(empresaAtual());
-    reabreParametrosVendas();
-
-    if (Q_Romaneio->isEmpty())
+    if (!abreListaRomaneio())
         return;
     if (!utilizaNFe()) {
         layoutFormularioPreImpresso();
@@ -699,7 +745,7 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
         pnlVerificaCertificado->setVisible(true);
         abrirParametros();
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
+        carregarMotivosContingencia(motivosContingenciaEmpresa());
         preparaCaixaStatusNFe();
         Panel1->setVisible(true);
         Pnl_Impressao->setVisible(false);
@@ -707,9 +753,7 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
     }
     // The trip view of the load list's CT-e and its MDF-e tab come with their operations.
     exibeModal();
-    if (Q_Romaneio->active() && !Q_Romaneio->isEmpty())
-        Q_Romaneio->edit();
-    carregarModosNFe();
+    editaListaAposExibir(*Q_Romaneio);
 }
 
 // --- Progress log and the service's exception replies
@@ -749,90 +793,83 @@ bool TF_eDoc_Base::validaExceptionSemRetornarExcecao(const QString& retorno) con
 
 // --- The interface
 
-GerenciadorEdocNativo::~GerenciadorEdocNativo()
+GerenciadorEdocFormulario::~GerenciadorEdocFormulario()
 {
     if (libera_ && form_ && !form_->isVisible())
         form_->Release();
 }
 
-TF_eDoc_Nativo& GerenciadorEdocNativo::formulario() const
+TF_eDoc_Base& GerenciadorEdocFormulario::formulario() const
 {
     if (!form_)
         throw Error(QStringLiteral("O gerenciador e-Doc já foi fechado."));
     return *form_;
 }
 
-void GerenciadorEdocNativo::parametroControleDataFaturamento(int p, const QString& d, int e)
+void GerenciadorEdocFormulario::parametroControleDataFaturamento(int p, const QString& d, int e)
 {
     formulario().parametroControleDataFaturamento(p, d, e);
 }
 
-namespace {
-// The form frees itself once its entry operation returns, whatever way it returns.
-struct LiberaAoFimNativo {
-    QPointer<TF_eDoc_Nativo>& form;
-    ~LiberaAoFimNativo()
-    {
-        if (F_eDoc_Nativo == form.data())
-            F_eDoc_Nativo = nullptr;
-        if (form)
-            form->Release();
-        form.clear();
-    }
-};
-} // namespace
-
-void GerenciadorEdocNativo::gerenciarRomaneio()
+template <class F>
+auto GerenciadorEdocFormulario::exibe(F&& operacao) -> decltype(operacao(std::declval<TF_eDoc_Base&>()))
 {
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarRomaneio();
+    TF_eDoc_Base& f = formulario();
+    // the form frees itself once its entry operation returns, whatever way it returns
+    struct LiberaAoFim {
+        QPointer<TF_eDoc_Base>& form;
+        ~LiberaAoFim()
+        {
+            if (form) {
+                form->liberaReferenciaGlobal();
+                form->Release();
+            }
+            form.clear();
+        }
+    } libera{form_};
+    return operacao(f);
 }
 
-void GerenciadorEdocNativo::gerenciarCTe()
+void GerenciadorEdocFormulario::gerenciarRomaneio()
 {
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarCTe();
-}
-void GerenciadorEdocNativo::gerenciarMDFe()
-{
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.abrirGerenciadorMDFe();
-}
-void GerenciadorEdocNativo::gerenciarViagem()
-{
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarViagem();
-}
-void GerenciadorEdocNativo::gerenciarNFSe(int id_nota_fiscal)
-{
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarNFSe(id_nota_fiscal);
+    exibe([](TF_eDoc_Base& f) { f.gerenciarRomaneio(); });
 }
 
-void GerenciadorEdocNativo::gerenciarOrdemCompra(int id_ordem_compra)
+void GerenciadorEdocFormulario::gerenciarCTe()
 {
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarOrdemCompra(id_ordem_compra);
+    exibe([](TF_eDoc_Base& f) { f.gerenciarCTe(); });
 }
 
-TNFe GerenciadorEdocNativo::gerenciarNFe(int id_nota_fiscal)
+void GerenciadorEdocFormulario::gerenciarMDFe()
 {
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    return f.gerenciarNFe(id_nota_fiscal);
+    exibe([](TF_eDoc_Base& f) { f.gerenciarMDFe(); });
 }
 
-void GerenciadorEdocNativo::fncSetIdentificador(const QString& pIdentificador) { formulario().fncSetIdentificador(pIdentificador); }
+void GerenciadorEdocFormulario::gerenciarViagem()
+{
+    exibe([](TF_eDoc_Base& f) { f.gerenciarViagem(); });
+}
 
-void GerenciadorEdocNativo::fncSetEmitenteCTe(double pEmitente) { formulario().fncSetEmitenteCTe(pEmitente); }
+void GerenciadorEdocFormulario::gerenciarNFSe(int id_nota_fiscal)
+{
+    exibe([id_nota_fiscal](TF_eDoc_Base& f) { f.gerenciarNFSe(id_nota_fiscal); });
+}
 
-db::Query* GerenciadorEdocNativo::selecionarNFe() { return formulario().selecionarNFe(); }
-db::Query* GerenciadorEdocNativo::selecionarCTe() { return formulario().selecionarCTe(); }
+void GerenciadorEdocFormulario::gerenciarOrdemCompra(int id_ordem_compra)
+{
+    exibe([id_ordem_compra](TF_eDoc_Base& f) { f.gerenciarOrdemCompra(id_ordem_compra); });
+}
+
+TNFe GerenciadorEdocFormulario::gerenciarNFe(int id_nota_fiscal)
+{
+    return exibe([id_nota_fiscal](TF_eDoc_Base& f) { return f.gerenciarNFe(id_nota_fiscal); });
+}
+
+void GerenciadorEdocFormulario::fncSetIdentificador(const QString& pIdentificador) { formulario().fncSetIdentificador(pIdentificador); }
+
+void GerenciadorEdocFormulario::fncSetEmitenteCTe(double pEmitente) { formulario().fncSetEmitenteCTe(pEmitente); }
+
+db::Query* GerenciadorEdocFormulario::selecionarNFe() { return formulario().selecionarNFe(); }
+db::Query* GerenciadorEdocFormulario::selecionarCTe() { return formulario().selecionarCTe(); }
 
 } // namespace kavro::edoc

@@ -66,9 +66,10 @@ public:
     std::unique_ptr<TspdNFCe> spdNFCe;
 
     // --- Entry operations (IImplementsEdoc through GerenciadorEdocNativo)
-    TNFe gerenciarNFe(int id_nota_fiscal);
-    void gerenciarOrdemCompra(int id_ordem_compra);
-    void gerenciarRomaneio();
+    TNFe gerenciarNFe(int id_nota_fiscal) override;
+    void gerenciarOrdemCompra(int id_ordem_compra) override;
+    void gerenciarRomaneio() override;
+    void gerenciarMDFe() override { abrirGerenciadorMDFe(); }
 
     void FormCreate(QObject* Sender) override;
     std::unique_ptr<IImplementsEdoc> interfaceEdoc() override;
@@ -152,7 +153,7 @@ public:
     // --- NFS-e through the service (U_eDoc_Nativo_NFSe.cpp; the road itself is ServicoNFSe)
     // The key dialog of an accepted RPS (TF_eDocSetaChaveNFSe, shown modally); tests replace it.
     std::function<void(const QString& numeroRps)> informaChaveNFSe;
-    void gerenciarNFSe(int id_nota_fiscal);
+    void gerenciarNFSe(int id_nota_fiscal) override;
     void limitarModosNFSe();
     bool abaNFSeAtiva() const;
     db::Query* selecionarNFSeMarcadas();
@@ -202,8 +203,8 @@ public:
     void cancelarViagemMonitoramentoRomaneios();
 
     // --- CT-e and trips (U_eDoc_Nativo_CTe.cpp; the rules are SituacaoCTe, CancelamentoCTe, ConsultasCTe)
-    void gerenciarCTe();
-    void gerenciarViagem();
+    void gerenciarCTe() override;
+    void gerenciarViagem() override;
     void cancelarCTeFacade();
     void cancelarCTeSelecionados(db::Query& selecao);
     void cancelarCTe(double id_cte);
@@ -234,6 +235,7 @@ private:
     void remarcaSelecao(const QVariantList& ids);
     bool abaVisivelImpressao(QWidget* aba) const;
     void liberaReferenciaGlobal() override;
+    void configurarConexaoServico() override;
 
     // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
 public:
@@ -278,33 +280,12 @@ private:
 // The native manager while it is shown; nullptr otherwise.
 extern TF_eDoc_Nativo* F_eDoc_Nativo;
 
-// IImplementsEdoc over a native manager form. Releasing it frees a form that was never shown; a form
-// that was shown has freed itself when its entry operation returned.
-class GerenciadorEdocNativo : public IImplementsEdoc {
+// IImplementsEdoc over a native manager form.
+class GerenciadorEdocNativo : public GerenciadorEdocFormulario {
 public:
-    // liberaFormulario false: the form as its own dialogs see it, never freed through this handle.
-    explicit GerenciadorEdocNativo(TF_eDoc_Nativo* form, bool liberaFormulario = true) : form_(form), libera_(liberaFormulario) {}
-    ~GerenciadorEdocNativo() override;
+    explicit GerenciadorEdocNativo(TF_eDoc_Nativo* form, bool liberaFormulario = true) : GerenciadorEdocFormulario(form, liberaFormulario) {}
 
-    TF_eDoc_Nativo* form() const { return form_; }
-
-    void parametroControleDataFaturamento(int p, const QString& d, int e) override;
-    void gerenciarRomaneio() override;
-    void gerenciarCTe() override;
-    void gerenciarMDFe() override;
-    void gerenciarViagem() override;
-    void gerenciarNFSe(int id_nota_fiscal) override;
-    void gerenciarOrdemCompra(int id_ordem_compra) override;
-    TNFe gerenciarNFe(int id_nota_fiscal) override;
-    void fncSetIdentificador(const QString& pIdentificador) override;
-    void fncSetEmitenteCTe(double pEmitente) override;
-    db::Query* selecionarNFe() override;
-    db::Query* selecionarCTe() override;
-
-private:
-    TF_eDoc_Nativo& formulario() const;
-    QPointer<TF_eDoc_Nativo> form_;
-    bool libera_ = true;
+    TF_eDoc_Nativo* form() const { return static_cast<TF_eDoc_Nativo*>(form_.data()); }
 };
 
 } // namespace kavro::edoc
