@@ -462,6 +462,7 @@ void TF_eDoc::lerModoAtual()
 void TF_eDoc::VerificaVencimentoCertificado(const QString& tipo)
 {
     lblInfoCertificado->clear();
+    lblInfoDataCertificado->setStyleSheet(QString());
     try {
         const bool linha = temLinhasServicoEdoc(Q_Parametros.get());
         const auto texto = [&](const char* campo) { return linha ? Q_Parametros->fieldByName(QLatin1String(campo)).asString() : QString(); };
