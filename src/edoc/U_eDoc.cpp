@@ -11,6 +11,7 @@
 #include "edoc/PreferenciaImpressoraEdoc.h"
 #include "edoc/ServicoModoEmissao.h"
 #include "edoc/SituacaoNFe.h"
+#include "edoc/SqlGerenciadorEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "framework/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
@@ -59,6 +60,14 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ui::connectGuarded(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });
     ui::connectGuarded(btnEnvia, &QPushButton::clicked, this, [this] { btnEnviaClick(); });
     ui::connectGuarded(btnResolve, &QPushButton::clicked, this, [this] { btnResolveClick(); });
+    // the service form's variants of the lists
+    const auto variante = [](db::Query& q, const QStringList& sql) {
+        q.sql().clear();
+        q.sql() << sql;
+    };
+    variante(*Q_NFe, sqlGerenciadorNFe(VarianteGerenciadorEdoc::Servico));
+    variante(*Q_Parametros, sqlGerenciadorParametros(VarianteGerenciadorEdoc::Servico));
+    variante(*Q_OrdemCompra, sqlGerenciadorOrdemCompra(VarianteGerenciadorEdoc::Servico));
 }
 
 TF_eDoc::~TF_eDoc() { liberaReferenciaGlobal(); }

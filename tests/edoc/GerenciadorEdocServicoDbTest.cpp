@@ -10,6 +10,7 @@
 #include "edoc/CaixaModoEdoc.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/PreferenciaImpressoraEdoc.h"
+#include "edoc/SqlGerenciadorEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc.h"
 #include "platform/core/Exceptions.h"
@@ -239,18 +240,30 @@ TEST_P(GerenciadorEdocServicoDb, ThePurchaseOrderGetsTheServicesModeListAfterThe
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, ID_NOTA_FISCAL) VALUES (500, 1, 10)");
     exec("INSERT INTO KAVRO_PEC.ACERTO (ID_ACERTO, ID_ORDEM_COMPRA_GADO, ENCERRADO) VALUES (1, 77, 1)");
     exec("INSERT INTO KAVRO_PEC.ACERTO_NOTA_FISCAL (ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA, TIPO_NOTA) VALUES (1, 500, 'F')");
+    // a reversed note of the settlement: the native list's, not the service's
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, ID_NOTA_FISCAL) VALUES (501, 1, 11)");
+    exec("INSERT INTO KAVRO_PEC.ACERTO_NOTAS_ESTORNADAS (ID_ACERTO_NOTAS_ESTORNADAS, ID_ACERTO, SEQUENCIAL_NOTA_ENTRADA) VALUES (1, 1, 501)");
     ui::ScopedScriptedDialogs dialogs;
     auto g = servico();
     TF_eDoc* f = g->form();
     QStringList durante;
+    int linhasLista = -1;
     dialogs.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog&) {
         for (int i = 0; i < f->comboModo->count(); ++i)
             durante << f->comboModo->itemText(i);
+        linhasLista = f->Q_OrdemCompra->recordCount();
+        EXPECT_EQ(f->Q_NFe->findField(QStringLiteral("IS_NFCE")), nullptr);
         return 0;
     });
     QPointer<TF_eDoc> vivo = f;
     g->gerenciarOrdemCompra(77);
     EXPECT_EQ(durante, (QStringList{"Normal", "FS-DA", "SCAN", "EPEC"})) << "no mode list before the show";
+    EXPECT_EQ(linhasLista, 1) << "the three branches of the service's list";
+    db::Query nativa(db());
+    nativa.sql() << edoc::sqlGerenciadorOrdemCompra();
+    nativa.paramByName(QStringLiteral("id_ordem_compra_gado")).setAsInteger(77);
+    nativa.open();
+    EXPECT_EQ(nativa.recordCount(), 2) << "the native list also has the reversed note";
     // released, not yet deleted: what the operation left after the show
     ASSERT_TRUE(vivo);
     QStringList depois;
