@@ -19,6 +19,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -496,6 +498,28 @@ TEST_P(GerenciadorEdocServicoDb, BodiesHeadersAndCookiesAsTheServiceReceivesThem
         EXPECT_FALSE(exceptionMessage(e).contains(QStringLiteral("abc123")));
     }
     EXPECT_EQ(aberto.pedidos().size(), antes + 1) << "the request reached the service";
+}
+
+TEST_P(GerenciadorEdocServicoDb, AFileTheServiceAnswersIsFetchedOnlyFromTheCompanysService)
+{
+    face.rota("GET", QStringLiteral("/arquivos/danfe-101.pdf"), [](const PedidoHttp&) {
+        RespostaHttp r;
+        r.corpo = QByteArray("%PDF-1.4 danfe\0bytes", 20);
+        r.tipo = "application/pdf";
+        return r;
+    });
+    auto g = servico();
+    TF_eDoc* f = preparado(*g);
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("101.pdf"));
+    EXPECT_EQ(f->baixarArquivoEdoc(face.url() + QStringLiteral("/arquivos/danfe-101.pdf"), arquivo), arquivo);
+    QFile lido(arquivo);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lido.readAll(), QByteArray("%PDF-1.4 danfe\0bytes", 20)) << "kept byte for byte";
+    const PedidoHttp pedido = face.pedidos().back();
+    EXPECT_TRUE(pedido.cabecalho("Cookie").isEmpty()) << "the credentials stay with the service's requests";
+    EXPECT_THROW(f->baixarArquivoEdoc(QStringLiteral("http://outro.host.local/danfe.pdf"), pasta.filePath(QStringLiteral("x.pdf"))), Error);
+    EXPECT_FALSE(QFile::exists(pasta.filePath(QStringLiteral("x.pdf"))));
 }
 
 TEST_P(GerenciadorEdocServicoDb, TheConsultLineAndTheResultBuilder)
