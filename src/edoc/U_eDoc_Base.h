@@ -322,6 +322,8 @@ public:
     bool abaMDFeVisivel() const;
     virtual void marcarMDFe(int) {}
     virtual void inverterMDFe() {}
+    // The MDF-e page chosen by the user (the tab set-up); the form that builds the tab fills it.
+    virtual void configurarAbaMDFe() {}
 
     // The form's own global reference released (F_eDoc_Nativo, F_eDoc).
     virtual void liberaReferenciaGlobal() {}

@@ -18,6 +18,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QFileInfo>
 #include <QPainter>
