@@ -1,6 +1,7 @@
 #include "edoc/ConexaoServicoEdoc.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ServicoManager.h"
 
@@ -13,6 +14,54 @@ void ConexaoServicoEdoc::configura(const ParametrosServicoEdoc& p, const QString
     cookie_ = http::cookieServicoXml(cnpjEmitente.isEmpty() ? p.cnpj : cnpjEmitente, p.grupo, p.usuario, p.senha);
     ServerURL = http::enderecoServidorXml(p.host, p.porta);
     delimitador = p.delimitador;
+    arquivoCa = setting(QStringLiteral("edoc/arquivo_ca")).toString().trimmed();
+}
+
+void ConexaoServicoEdoc::limpa()
+{
+    ServerURL.clear();
+    delimitador.clear();
+    cookie_.clear();
+}
+
+namespace {
+// scheme://host:port of an address, the key of the service's cookies.
+QString origemServicoEdoc(const QString& endereco)
+{
+    const QUrl url(endereco);
+    const QString esquema = url.scheme().toLower();
+    return esquema + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':')
+        + QString::number(url.port(esquema == QLatin1String("https") ? 443 : 80));
+}
+} // namespace
+
+QByteArray ConexaoServicoEdoc::cabecalhoCookie(const QString& origem) const
+{
+    QByteArray cabecalho = cookie_;
+    const auto it = cookiesServico_.constFind(origem);
+    if (it != cookiesServico_.cend())
+        for (auto c = it->cbegin(); c != it->cend(); ++c)
+            cabecalho += ' ' + c.key() + '=' + c.value() + ';';
+    return cabecalho;
+}
+
+void ConexaoServicoEdoc::guardaCookies(const QString& origem, const QList<QPair<QByteArray, QByteArray>>& cabecalhos) const
+{
+    for (const auto& [nome, valor] : cabecalhos) {
+        if (nome.toLower() != "set-cookie")
+            continue;
+        const QByteArray par = valor.split(';').first().trimmed();
+        const qsizetype igual = par.indexOf('=');
+        // the credentials' own cookie is the form's, never the service's to replace
+        if (igual <= 0 || par.left(igual).trimmed() == "ManagerAPIWeb")
+            continue;
+        const QByteArray nomeCookie = par.left(igual).trimmed();
+        const QByteArray conteudo = par.mid(igual + 1).trimmed();
+        // a value that could end the header or start another cookie is not kept
+        if (nomeCookie.contains(' ') || conteudo.contains('\r') || conteudo.contains('\n'))
+            continue;
+        cookiesServico_[origem][nomeCookie] = conteudo;
+    }
 }
 
 QString ConexaoServicoEdoc::get(const QString& caminho) const { return envia("GET", caminho, {}); }
@@ -29,14 +78,17 @@ QString ConexaoServicoEdoc::envia(const QByteArray& metodo, const QString& camin
     http::Request r;
     r.method = metodo;
     r.url = ServerURL + caminho;
-    r.headers = {{"Cookie", cookie_}, {"Accept", "*/*"}, {"Content-Language", "pt-br"}};
+    const QString origem = origemServicoEdoc(r.url);
+    r.headers = {{"Cookie", cabecalhoCookie(origem)}, {"Accept", "*/*"}, {"Content-Language", "pt-br"}};
     if (metodo == "POST") {
         r.headers.append(http::Header("Content-Type", "application/x-www-form-urlencoded"));
         r.body = corpo;
     }
     r.connectTimeoutMs = connectTimeoutMs;
     r.timeoutMs = timeoutMs;
+    r.caFile = arquivoCa;
     const http::Response resposta = http::send(r);
+    guardaCookies(origem, resposta.headers);
     const QString texto = QString::fromUtf8(resposta.body);
     if (resposta.status >= 400)
         throw Error(texto.trimmed().isEmpty() ? QStringLiteral("HTTP %1").arg(resposta.status) : texto);
@@ -62,6 +114,7 @@ QByteArray ConexaoServicoEdoc::baixaArquivo(const QString& endereco) const
         throw Error(QStringLiteral("O endereço informado pelo Manager e-Doc não pertence ao servidor da empresa: %1").arg(endereco.trimmed()));
     http::Request r;
     r.url = endereco.trimmed();
+    r.caFile = arquivoCa;
     r.connectTimeoutMs = connectTimeoutMs;
     r.timeoutMs = timeoutMs;
     const http::Response resposta = http::send(r);
@@ -71,6 +124,13 @@ QByteArray ConexaoServicoEdoc::baixaArquivo(const QString& endereco) const
 }
 
 QByteArray corpoLinhasServico(const QStringList& linhas) { return linhas.join(QLatin1Char('&')).toUtf8(); }
+
+QStringList corpoArquivoServico(const QStringList& tx2)
+{
+    return {QStringLiteral("arquivo=") + codificaValorServico(tx2.join(QStringLiteral("\r\n")))};
+}
+
+QStringList corpoBlocoServico(const QStringList& linhas) { return {codificaValorServico(linhas.join(QStringLiteral("\r\n")))}; }
 
 QString codificaValorServico(const QString& texto) { return QString::fromLatin1(http::urlEncodedText(texto)); }
 

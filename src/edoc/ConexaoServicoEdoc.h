@@ -4,6 +4,7 @@
 // read as lines and fields. One per form, set from the company's parameter row each time the form reads
 // one. The password lives only in the header; no log line, box or error text carries it.
 #include <QByteArray>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,8 @@ public:
     // replaces the company's in the header (the CT-e and MDF-e rows of other issuers).
     void configura(const ParametrosServicoEdoc& parametros, const QString& cnpjEmitente = {});
     bool configurada() const { return !ServerURL.isEmpty(); }
+    // Forgets the company: address, Cookie header and delimiter; nothing is sent until the next configura.
+    void limpa();
 
     QString ServerURL;
     QString delimitador;
@@ -47,14 +50,27 @@ public:
 
     int connectTimeoutMs = 15000;
     int timeoutMs = 120000;
+    // PEM file of the authorities trusted for the service's https (the setting edoc/arquivo_ca; the
+    // system's when empty). Verification is never turned off.
+    QString arquivoCa;
 
 private:
     QString envia(const QByteArray& metodo, const QString& caminho, const QByteArray& corpo) const;
+    // The Cookie header: the credentials and the cookies the service of that address set.
+    QByteArray cabecalhoCookie(const QString& origem) const;
+    void guardaCookies(const QString& origem, const QList<QPair<QByteArray, QByteArray>>& cabecalhos) const;
     QByteArray cookie_;
+    // The service's own cookies by the origin that set them (scheme, host, port), kept for the form's
+    // lifetime and sent back to that origin only.
+    mutable QMap<QString, QMap<QByteArray, QByteArray>> cookiesServico_;
 };
 
 // The body of field lines: joined with "&" exactly as they stand; nothing is encoded here.
 QByteArray corpoLinhasServico(const QStringList& linhas);
+// The document upload: the one field "arquivo" with the TX2 lines joined by CR LF and URL-encoded.
+QStringList corpoArquivoServico(const QStringList& tx2);
+// The encoded block: the field lines joined by CR LF and the whole text URL-encoded as the only line.
+QStringList corpoBlocoServico(const QStringList& linhas);
 // A value as the service reads it in a body or a query (the one URL-encoding rule).
 QString codificaValorServico(const QString& texto);
 // The lines of a reply (CR LF, CR or LF), and the fields of one line by the delimiter.

@@ -83,10 +83,14 @@ QString consultarNumeracaoAutomatica(const ConexaoServicoEdoc& servico, const QS
     static const char* const kTipos[] = {"NFCE", "NFE", "MDFE", "CTE"};
     if (std::none_of(std::begin(kTipos), std::end(kTipos), [&](const char* t) { return tipo == QLatin1String(t); }))
         return QString();
-    const QString retorno = consultaFormaEmissaoServico(servico, tipo.toLower());
-    for (const QString& linha : linhasRespostaServico(retorno)) {
+    return valorConfiguracaoServico(consultaFormaEmissaoServico(servico, tipo.toLower()), QStringLiteral("NumeroAutomatico"));
+}
+
+QString valorConfiguracaoServico(const QString& resposta, const QString& nome)
+{
+    for (const QString& linha : linhasRespostaServico(resposta)) {
         const qsizetype igual = linha.indexOf(QLatin1Char('='));
-        if (igual > 0 && linha.left(igual).trimmed() == QLatin1String("NumeroAutomatico"))
+        if (igual > 0 && linha.left(igual).trimmed().compare(nome, Qt::CaseInsensitive) == 0)
             return linha.mid(igual + 1).trimmed();
     }
     return QString();

@@ -38,6 +38,9 @@ QString consultarStatusNFeParametros(const ConexaoServicoEdoc& servico, const st
 // consultarNumeracaoAutomatica: the NumeroAutomatico value of the configuration of "NFCE", "NFE", "MDFE"
 // or "CTE" (empty when the line is absent); another kind asks nothing and gives an empty text.
 QString consultarNumeracaoAutomatica(const ConexaoServicoEdoc& servico, const QString& tipo);
+// The value of one name of a configuration reply (lines of name "=" value; the name in any letter
+// case); empty when the line is absent.
+QString valorConfiguracaoServico(const QString& resposta, const QString& nome);
 
 // AtualizarTipoEmissaoPDVs: the emission type, the contingency date (none when `data` is not valid) and
 // reason of the company's active terminals, committed.

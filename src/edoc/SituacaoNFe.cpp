@@ -28,8 +28,8 @@ void unidadeSituacaoNFe(const QString& mensagem, Corpo corpo)
 
 QDateTime dataAutorizacaoNFe(const QString& texto) { return dataHoraRetornoEdoc(texto, QStringLiteral("autorização")); }
 
-const QString kPrefixoDocumento = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ");
-const QString kPrefixoNFe = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! ");
+const QString& kPrefixoDocumento = kFalhaLeituraEdoc;
+const QString& kPrefixoNFe = kFalhaRetornoNFeEdoc;
 
 } // namespace
 
@@ -194,35 +194,45 @@ core::TRetornoManager normalizarRetorno(const core::TRetornoManager& leitura, do
     }
 }
 
+bool registradaEmContingenciaEdoc(const QString& texto, const QString& modo)
+{
+    const QString t = texto.toUpper();
+    const QString nomeModo = modo.toUpper();
+    const auto tem = [&](const char* parte) { return t.contains(QLatin1String(parte)); };
+    if (nomeModo == QLatin1String("FS-DA"))
+        return tem("REGISTRADA") && tem("999");
+    if (nomeModo == QLatin1String("CONTINGENCIA"))
+        return tem("REGISTRADA");
+    if (nomeModo == QLatin1String("DPEC"))
+        return tem("DPEC") && tem("124") && tem("RECEBIDO");
+    if (nomeModo == QLatin1String("EPEC"))
+        return tem("EPEC") && tem("124") && (tem("RECEBIDO") || tem("ENVIAD"));
+    return false;
+}
+
+void ajustaRetornoContingenciaEdoc(core::TRetornoManager& r, bool registrada, const QString& modo)
+{
+    if (r.EPEC && r.codigoRetorno == QLatin1String("468"))
+        r.descricaoRetorno += QStringLiteral("\rPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz Nacional e Realize a "
+                                             "Trasmissão da NFe Novamente.");
+    if (!registrada)
+        return;
+    const QString nomeModo = modo.toUpper();
+    const bool registro = nomeModo == QLatin1String("FS-DA") || nomeModo == QLatin1String("CONTINGENCIA");
+    r.codigoRetorno = registro ? QStringLiteral("999") : QStringLiteral("124");
+    r.situacao = QStringLiteral("P");
+    r.descricaoSituacao = QStringLiteral("Processamento");
+    r.descricaoRetorno = nomeModo == QLatin1String("CONTINGENCIA") ? QStringLiteral("MDFe emitido em Contingência")
+                                                                   : QStringLiteral("NFe emitida em Contingência ") + modo;
+    r.descricaoFormaEmissao = modo;
+}
+
 core::TRetornoManager montarRetornoNFe(double id, const core::TRetornoManager& leitura, const QString& modo)
 {
     try {
-        const QString motivo = leitura.descricaoSituacao.toUpper();
-        const QString nomeModo = modo.toUpper();
-        const auto tem = [&](const char* parte) { return motivo.contains(QLatin1String(parte)); };
-        bool contingencia = false;
-        if (nomeModo == QLatin1String("FS-DA"))
-            contingencia = tem("REGISTRADA") && tem("999");
-        else if (nomeModo == QLatin1String("CONTINGENCIA"))
-            contingencia = tem("REGISTRADA");
-        else if (nomeModo == QLatin1String("DPEC"))
-            contingencia = tem("DPEC") && tem("124") && tem("RECEBIDO");
-        else if (nomeModo == QLatin1String("EPEC"))
-            contingencia = tem("EPEC") && tem("124") && (tem("RECEBIDO") || tem("ENVIAD"));
-
+        const bool contingencia = registradaEmContingenciaEdoc(leitura.descricaoSituacao, modo);
         core::TRetornoManager r = normalizarRetorno(leitura, id);
-        if (r.EPEC && r.codigoRetorno == QLatin1String("468"))
-            r.descricaoRetorno += QStringLiteral("\rPor Favor Aguarde o Compartilhamento do Evento EPEC pela Sefaz Nacional e Realize a "
-                                                 "Trasmissão da NFe Novamente.");
-        if (contingencia) {
-            const bool registro = nomeModo == QLatin1String("FS-DA") || nomeModo == QLatin1String("CONTINGENCIA");
-            r.codigoRetorno = registro ? QStringLiteral("999") : QStringLiteral("124");
-            r.situacao = QStringLiteral("P");
-            r.descricaoSituacao = QStringLiteral("Processamento");
-            r.descricaoRetorno = nomeModo == QLatin1String("CONTINGENCIA") ? QStringLiteral("MDFe emitido em Contingência")
-                                                                           : QStringLiteral("NFe emitida em Contingência ") + modo;
-            r.descricaoFormaEmissao = modo;
-        }
+        ajustaRetornoContingenciaEdoc(r, contingencia, modo);
         return r;
     } catch (const Abort&) {
         throw;

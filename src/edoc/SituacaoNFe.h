@@ -19,6 +19,10 @@ namespace kavro::edoc {
 // `log` in red (an Abort passes as it is).
 void executaOuReselecionaEdoc(const std::function<void()>& corpo, const std::function<void()>& reselecionar,
                               const std::function<void(const QString&, const QColor&)>& log);
+// What a reader's and a result builder's failures begin with (then CR and the message).
+inline const QString kFalhaLeituraEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ");
+inline const QString kFalhaRetornoNFeEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! ");
+
 // Runs one statement of a document's state change; a failure is raised again as `mensagem` + CR + the
 // database's message (an Abort passes as it is).
 void unidadeSituacaoEdoc(const QString& mensagem, const std::function<void()>& corpo);
@@ -49,6 +53,13 @@ core::TRetornoManager normalizarRetorno(const core::TRetornoManager& leitura, do
 // normalizarRetorno with the EPEC waiting text of a 468 and the contingency registrations of `modo`
 // ("FS-DA", "CONTINGENCIA", "DPEC", "EPEC"), which stay P with their code and text.
 core::TRetornoManager montarRetornoNFe(double id, const core::TRetornoManager& leitura, const QString& modo);
+// The contingency registration of a result: the text judged (the component's motive, the service's
+// reply line) holds what the emission form `modo` registers ("FS-DA": REGISTRADA and 999;
+// "CONTINGENCIA": REGISTRADA; "DPEC": DPEC, 124, RECEBIDO; "EPEC": EPEC, 124, RECEBIDO or ENVIAD).
+bool registradaEmContingenciaEdoc(const QString& texto, const QString& modo);
+// The overrides of a built result: the EPEC waiting text of a 468; a registration stays P with its code
+// (999 or 124), "Processamento" and the contingency motive, the form's description kept.
+void ajustaRetornoContingenciaEdoc(core::TRetornoManager& r, bool registrada, const QString& modo);
 
 // The situation consult of one NF-e read for normalizarRetorno. A reply that is not XML, or whose status
 // the reader does not find, is read between its markers (cStat, nProt, chNFe, xMotivo); `chave` stands when the reply has none.

@@ -7,14 +7,17 @@
 namespace kavro::edoc {
 namespace {
 
-QStringList selectNFe(bool todosPaises)
+QStringList selectNFe(bool todosPaises, VarianteGerenciadorEdoc variante)
 {
     QStringList s;
     s << "SELECT 1 AS sel, n.*, nf.cnpj_emit,"
-      << "       CASE WHEN n.tipo_documento = 1 THEN 'Saída' ELSE 'Entrada' END AS tipo,"
-      << "       NULL AS linha_digitavel,"
-      << "       CASE WHEN nf.modelo_documento = '65' THEN 1 ELSE 0 END AS is_nfce"
-      << "  FROM KAVRO_NFE.NOTA_FISCAL n"
+      << "       CASE WHEN n.tipo_documento = 1 THEN 'Saída' ELSE 'Entrada' END AS tipo,";
+    if (variante == VarianteGerenciadorEdoc::Servico)
+        s << "       NULL AS linha_digitavel";
+    else
+        s << "       NULL AS linha_digitavel,"
+          << "       CASE WHEN nf.modelo_documento = '65' THEN 1 ELSE 0 END AS is_nfce";
+    s << "  FROM KAVRO_NFE.NOTA_FISCAL n"
       << "  JOIN KAVRO_NFE.VW_NFE2 nf ON n.id_nota_fiscal = nf.id_nota"
       << " CROSS JOIN KAVRO.CONFIG_KAVRO c"
       << " WHERE n.id_nota_fiscal = :id_nota_fiscal";
@@ -39,16 +42,16 @@ QStringList colunasOrdemCompra(const char* tipo, const char* categoria)
 
 } // namespace
 
-QStringList sqlGerenciadorNFe()
+QStringList sqlGerenciadorNFe(VarianteGerenciadorEdoc variante)
 {
     QStringList s;
-    s << "/*9038*/" << selectNFe(false) << "UNION ALL" << selectNFe(true);
+    s << "/*9038*/" << selectNFe(false, variante) << "UNION ALL" << selectNFe(true, variante);
     return s;
 }
 
-QStringList sqlGerenciadorParametros()
+QStringList sqlGerenciadorParametros(VarianteGerenciadorEdoc variante)
 {
-    return {"SELECT p.edoc_usuario, p.edoc_host, p.edoc_porta, p.edoc_grupo, p.edoc_senha, p.edoc_serie_scan,",
+    QStringList s{"SELECT p.edoc_usuario, p.edoc_host, p.edoc_porta, p.edoc_grupo, p.edoc_senha, p.edoc_serie_scan,",
             "       p.edoc_motivos_contingencia, p.edoc_delimitador, e.cgc, p.impressoras_edoc,",
             "       p.versao_cte_modal,",
             "       CASE WHEN e.uf IN ('AC', 'AL', 'AP', 'DF', 'ES', 'MG', 'PB', 'RJ', 'RN', 'RO', 'RR', 'RS', 'SC', 'SE', 'SP', 'TO')",
@@ -58,11 +61,15 @@ QStringList sqlGerenciadorParametros()
             "       NVL(p.identificacao_ambiente_nfe, 2) AS identificacao_ambiente_nfe, p.id_csrt_resp_tecnico,",
             "       NVL(p.envia_hash_resp_tecnico, 0) AS envia_hash_resp_tecnico,",
             "       NVL(p.ativa_controle_epec, 0) AS ativa_controle_epec,",
-            "       NVL(p.controle_epec_intervalo, 0) AS controle_epec_intervalo, p.arquivo_logo, p.arquivo_rtm",
-            "  FROM KAVRO_NFE.PARAMETROS p",
-            "  JOIN KAVRO_FIS.EMPRESA e ON e.codigo_empresa = p.codigo_empresa",
-            "  LEFT JOIN KAVRO_FIN.PARAMETROS pf ON pf.codigo_empresa = p.codigo_empresa",
-            " WHERE p.codigo_empresa = :codigo_empresa"};
+            "       NVL(p.controle_epec_intervalo, 0) AS controle_epec_intervalo"};
+    // the native form's report files
+    if (variante == VarianteGerenciadorEdoc::Nativo)
+        s.last() += QStringLiteral(", p.arquivo_logo, p.arquivo_rtm");
+    s << "  FROM KAVRO_NFE.PARAMETROS p"
+      << "  JOIN KAVRO_FIS.EMPRESA e ON e.codigo_empresa = p.codigo_empresa"
+      << "  LEFT JOIN KAVRO_FIN.PARAMETROS pf ON pf.codigo_empresa = p.codigo_empresa"
+      << " WHERE p.codigo_empresa = :codigo_empresa";
+    return s;
 }
 
 QStringList sqlGerenciadorParametrosVendas()
@@ -94,7 +101,7 @@ QStringList sqlGerenciadorNotasDestinadas()
             "   AND n.codigo_empresa IN (SELECT ep.codigo_empresa FROM KAVRO.EMPRESAS_PERMITIDAS ep)"};
 }
 
-QStringList sqlGerenciadorOrdemCompra()
+QStringList sqlGerenciadorOrdemCompra(VarianteGerenciadorEdoc variante)
 {
     // Each branch: an invoice of the order's settlements that are closed or whose NF-e is A, C or G.
     const QString acerto = QStringLiteral("   AND a.id_ordem_compra_gado = :id_ordem_compra_gado"
@@ -128,6 +135,12 @@ QStringList sqlGerenciadorOrdemCompra()
     saida({"  FROM KAVRO_PEC.ACERTO a",
            "  JOIN KAVRO_PEC.ACERTO_NOTA_CANCELADA nc ON nc.id_acerto = a.id_acerto",
            "  JOIN KAVRO_MAT.NOTA_SAIDA ns ON ns.sequencial_nota_saida = nc.sequencial_nota_saida"});
+    // the service manager's list ends here: no return inbound invoice, complements, cancelled inbound
+    // or reversed notes
+    if (variante == VarianteGerenciadorEdoc::Servico) {
+        s << " ORDER BY 2, 14";
+        return s;
+    }
     s << "UNION ALL";
     // (4) its return inbound invoice
     entrada({"  FROM KAVRO_PEC.ACERTO a",

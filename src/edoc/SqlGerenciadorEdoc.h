@@ -11,16 +11,24 @@ class Query;
 
 namespace kavro::edoc {
 
-// Q_NFe: one NF-e by :id_nota_fiscal, in two halves by the country code of the configuration row.
-QStringList sqlGerenciadorNFe();
-// Q_Parametros: the company's e-document parameters by :codigo_empresa, with svc and the defaults.
-QStringList sqlGerenciadorParametros();
+// Which manager's form a list is for: the service manager's variants select less (no NFC-e flag, no
+// report files, three branches of the purchase order's list).
+enum class VarianteGerenciadorEdoc { Nativo, Servico };
+
+// Q_NFe: one NF-e by :id_nota_fiscal, in two halves by the country code of the configuration row;
+// the native form's also is_nfce.
+QStringList sqlGerenciadorNFe(VarianteGerenciadorEdoc variante = VarianteGerenciadorEdoc::Nativo);
+// Q_Parametros: the company's e-document parameters by :codigo_empresa, with svc and the defaults;
+// the native form's also arquivo_logo and arquivo_rtm.
+QStringList sqlGerenciadorParametros(VarianteGerenciadorEdoc variante = VarianteGerenciadorEdoc::Nativo);
 // Q_ParametrosVendas: the sales parameters by :CODIGO_EMPRESA.
 QStringList sqlGerenciadorParametrosVendas();
 // Q_NotasDestinadas: the inbound invoice that points at :id_nota_fiscal, of the user's companies.
 QStringList sqlGerenciadorNotasDestinadas();
-// Q_OrdemCompra: the NF-e of the cattle purchase order :id_ordem_compra_gado, eight branches.
-QStringList sqlGerenciadorOrdemCompra();
+// Q_OrdemCompra: the NF-e of the cattle purchase order :id_ordem_compra_gado: eight branches for the
+// native form; the service form's first three (the settlement's inbound invoices, its return invoice,
+// the outbound invoices of its cancelled notes).
+QStringList sqlGerenciadorOrdemCompra(VarianteGerenciadorEdoc variante = VarianteGerenciadorEdoc::Nativo);
 // Q_Romaneio: the NF-e of the outbound invoices of the load lists under IN-list key 14.
 QStringList sqlGerenciadorRomaneio();
 // Q_NFSe: the NFS-e whose ids are under the IN-list key :id_nota_fiscal, with their outbound invoice,

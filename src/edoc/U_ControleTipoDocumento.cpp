@@ -7,8 +7,6 @@
 
 namespace kavro::edoc {
 
-QPointer<QWidget> F_eDoc;
-
 namespace {
 
 FabricaGerenciadorServico& fabricaServicoControle()

@@ -17,9 +17,6 @@ namespace kavro::edoc {
 using FabricaGerenciadorServico = std::function<GerenciadorEdoc(double codigo_empresa)>;
 void instalaFabricaGerenciadorServico(FabricaGerenciadorServico fabrica);
 
-// F_eDoc: the service back-end's manager form while it is shown (its maker sets and clears it).
-extern QPointer<QWidget> F_eDoc;
-
 // criarGerenciadorEdoc of the managers. `flag` has no effect. A database error reading the company's
 // parameters passes to the caller and no manager is made.
 GerenciadorEdoc criarGerenciadorEdocEmpresa(bool flag, double codigo_empresa);

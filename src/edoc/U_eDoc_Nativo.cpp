@@ -17,7 +17,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
-#include "ui_U_eDoc_Nativo.h"
+#include "ui_U_eDoc_Base.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -89,10 +89,9 @@ int alturaPainelNativo(QWidget* painel) { return painel->height() > 0 ? painel->
 
 } // namespace
 
-TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
-    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_eDoc_Nativo>())
+TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
+    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_eDoc_Base>()), slotPresenca_(presenca)
 {
-    setObjectName(QStringLiteral("F_eDoc_Nativo"));
     setWindowTitle(QStringLiteral("Gerenciador e-Doc"));
     ui_->setupUi(clientArea());
     // the entry operations set the form's height; the client area scrolls when it cannot hold it
@@ -154,13 +153,14 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     lblSefaz = ui_->lblSefaz;
     Label22 = ui_->Label22;
     lblScan = ui_->lblScan;
-    cmbImpressoras = ui_->cmbImpressoras;
+    PanelImpressoras = ui_->PanelImpressoras;
     btnAtualizaStatus = ui_->btnAtualizaStatus;
     GroupBoxMotivoContingencia = ui_->GroupBoxMotivoContingencia;
     ComboBoxMotivoContingencia = ui_->ComboBoxMotivoContingencia;
     Pnl_Impressao = ui_->Pnl_Impressao;
     BtnImprimeFormulario = ui_->BtnImprimeFormulario;
     BtnCancelaFormulario = ui_->BtnCancelaFormulario;
+    btnContingencia = ui_->btnContingencia;
 
     ppChaveAcesso = new QMenu(this);
     ppChaveAcesso->setObjectName(QStringLiteral("ppChaveAcesso"));
@@ -178,9 +178,24 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaListas();
     ligaControles();
     ligaSelecao();
+    ligaCTe();
+}
+
+TF_eDoc_Base::~TF_eDoc_Base() { presenca_.reset(); }
+
+TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativoAberto(), parent)
+{
+    setObjectName(QStringLiteral("F_eDoc_Nativo"));
+    cmbImpressoras = new QComboBox(PanelImpressoras);
+    cmbImpressoras->setObjectName(QStringLiteral("cmbImpressoras"));
+    PanelImpressoras->layout()->addWidget(cmbImpressoras);
+    ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
+    ui::connectGuarded(btnReenviaEmail, &QPushButton::clicked, this, [this] { btnReenviaClick(); });
+    ligaEnvio();
+    ligaMDFe();
+    ligaAcompanhamentos();
     ligaImpressao();
     ligaCancelamento();
-    ligaCTe();
     ligaEnvioCTe();
     ligaRolagemMDFe();
     ligaDocumentos();
@@ -188,12 +203,19 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
 {
-    presenca_.reset();
     if (F_eDoc_Nativo == this)
         F_eDoc_Nativo = nullptr;
 }
 
-void TF_eDoc_Nativo::ligaListas()
+void TF_eDoc_Nativo::liberaReferenciaGlobal()
+{
+    if (F_eDoc_Nativo == this)
+        F_eDoc_Nativo = nullptr;
+}
+
+std::unique_ptr<IImplementsEdoc> TF_eDoc_Nativo::interfaceEdoc() { return std::make_unique<GerenciadorEdocNativo>(this, false); }
+
+void TF_eDoc_Base::ligaListas()
 {
     const auto nova = [](const QStringList& sql) {
         auto q = std::make_unique<db::Query>(kBaseEdocNativo);
@@ -278,7 +300,7 @@ void TF_eDoc_Nativo::ligaListas()
            {"DATA_EMISSAO", "Data Emissão"}, {"VALOR_TOTAL", "Valor"}, {"CRIACAO", "Criação"}, {"ID_NOTA_FISCAL", "ID"}});
 }
 
-void TF_eDoc_Nativo::ligaControles()
+void TF_eDoc_Base::ligaControles()
 {
     ui::connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(); });
     ui::connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(); });
@@ -287,11 +309,8 @@ void TF_eDoc_Nativo::ligaControles()
         comboModoChange();
         comboModoCloseUp();
     });
-    ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnAtualizaStatus, &QPushButton::clicked, this, [this] { btnAtualizaStatusClick(); });
-    ligaEnvio();
-    ligaMDFe();
-    ligaAcompanhamentos();
+    ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
     ui::connectGuarded(TimerAtualizaStatus, &QTimer::timeout, this, [this] { TimerAtualizaStatusTimer(); });
     ui::connectGuarded(TimerStandBy, &QTimer::timeout, this, [this] { TimerStandByTimer(); });
     for (QLabel* chave : {DBText4, DBTextDFe4})
@@ -300,7 +319,7 @@ void TF_eDoc_Nativo::ligaControles()
 
 // --- Creation, show, close
 
-void TF_eDoc_Nativo::FormCreate(QObject* Sender)
+void TF_eDoc_Base::FormCreate(QObject* Sender)
 {
     TF_Single_Form5::FormCreate(Sender);
     // The slip-registration parameter query comes with the follow-ups after authorisation.
@@ -312,7 +331,11 @@ void TF_eDoc_Nativo::FormCreate(QObject* Sender)
     V_ExistGuiaRecolhimento = false;
     mostraAbaNativo(PageControl1, TabSheetDFe, false);
     TimerAtualizaStatus->start();
+}
 
+void TF_eDoc_Nativo::FormCreate(QObject* Sender)
+{
+    TF_eDoc_Base::FormCreate(Sender);
     const QStringList impressoras = report::printerCatalog().printerNames();
     cmbImpressoras->clear();
     cmbImpressoras->addItems(impressoras);
@@ -331,17 +354,18 @@ void TF_eDoc_Nativo::FormCreate(QObject* Sender)
             cmbImpressoras->setCurrentIndex(i);
 }
 
-void TF_eDoc_Nativo::FormShow(QObject* Sender)
+void TF_eDoc_Base::FormShow(QObject* Sender)
 {
     TF_Single_Form5::FormShow(Sender);
     emExibicao_ = true;
-    presenca_.emplace(gerenciadorNativoAberto(), this);
+    presenca_.emplace(slotPresenca_, this);
     pnlAlerta->setVisible(false);
     pnlAlerta->setEnabled(false);
 
     const bool importada = vIdentificador == kIdentificadorNotaEntrada && temLinhasNativo(Q_NotasDestinadas.get())
                            && Q_NotasDestinadas->fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1;
     abrirPreferenciasUsuario();
+    aposPreferenciasUsuario();
     if (importada) {
         GroupBoxEdoc->setVisible(false);
         return;
@@ -363,6 +387,8 @@ void TF_eDoc_Nativo::FormShow(QObject* Sender)
         HabilitarControleContingenciaEPEC(true);
     } catch (const Abort&) {
         // the warning was shown; the manager opens with the control's timer off
+        if (paraExibicaoSemIntervaloEPEC())
+            return;
     }
     TFormaEmissao forma;
     formaEmissaoNFe(forma);
@@ -374,23 +400,22 @@ void TF_eDoc_Nativo::FormShow(QObject* Sender)
         comboModo->setItemDelegate(new DesenhoModoEdoc(comboModo));
 }
 
-void TF_eDoc_Nativo::FormClose(QObject* Sender, framework::CloseAction& action)
+void TF_eDoc_Base::FormClose(QObject* Sender, framework::CloseAction& action)
 {
     TF_Single_Form5::FormClose(Sender, action);
     encerraExibicao();
     action = framework::CloseAction::caHide;
 }
 
-void TF_eDoc_Nativo::encerraExibicao()
+void TF_eDoc_Base::encerraExibicao()
 {
     limparLog();
     presenca_.reset();
-    if (F_eDoc_Nativo == this)
-        F_eDoc_Nativo = nullptr;
+    liberaReferenciaGlobal();
     emExibicao_ = false;
 }
 
-void TF_eDoc_Nativo::exibeModal()
+void TF_eDoc_Base::exibeModal()
 {
     ShowModal();
     if (isVisible())
@@ -398,22 +423,22 @@ void TF_eDoc_Nativo::exibeModal()
     encerraExibicao();
 }
 
-void TF_eDoc_Nativo::parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa)
+void TF_eDoc_Base::parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa)
 {
     vParametroDataFaturamento = pParametroDataFaturamento;
     vDataFaturamento = pDataFaturamento;
     vCodigoEmpresa = pCodigoEmpresa;
 }
 
-bool TF_eDoc_Nativo::Showing() const { return emExibicao_ && isVisible(); }
+bool TF_eDoc_Base::Showing() const { return emExibicao_ && isVisible(); }
 
-bool TF_eDoc_Nativo::TabSheetNFeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFe)); }
+bool TF_eDoc_Base::TabSheetNFeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFe)); }
 
-bool TF_eDoc_Nativo::TabSheetNFSeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFSe)); }
+bool TF_eDoc_Base::TabSheetNFSeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFSe)); }
 
 // --- Lists and parameters
 
-db::Query* TF_eDoc_Nativo::datasetAtual() const
+db::Query* TF_eDoc_Base::datasetAtual() const
 {
     for (db::Query* q : {Q_NFe.get(), Q_Romaneio.get(), Q_OrdemCompra.get(), Q_Cte.get(), Q_Viagem.get(), Q_NFSe.get(), Q_MDFe.get()})
         if (temLinhasNativo(q))
@@ -423,17 +448,22 @@ db::Query* TF_eDoc_Nativo::datasetAtual() const
     return nullptr;
 }
 
-double TF_eDoc_Nativo::empresaAtual() const
+double TF_eDoc_Base::empresaAtual() const
 {
     db::Query* atual = datasetAtual();
     return atual ? atual->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat() : 0;
 }
 
-void TF_eDoc_Nativo::reabreParametrosEmpresa(double codigo_empresa)
+void TF_eDoc_Base::reabreParametrosEmpresa(double codigo_empresa)
 {
     Q_Parametros->close();
     Q_Parametros->paramByName(QStringLiteral("codigo_empresa")).setAsFloat(codigo_empresa);
     Q_Parametros->open();
+    configurarConexaoServico();
+}
+
+void TF_eDoc_Nativo::configurarConexaoServico()
+{
     ParametrosServicoEdoc p;
     if (!Q_Parametros->isEmpty()) {
         const auto texto = [this](const char* campo) { return Q_Parametros->fieldByName(QLatin1String(campo)).asString(); };
@@ -443,9 +473,9 @@ void TF_eDoc_Nativo::reabreParametrosEmpresa(double codigo_empresa)
     servico.configura(p);
 }
 
-void TF_eDoc_Nativo::abrirParametros() { reabreParametrosEmpresa(empresaAtual()); }
+void TF_eDoc_Base::abrirParametros() { reabreParametrosEmpresa(empresaAtual()); }
 
-void TF_eDoc_Nativo::reabreParametrosVendas()
+void TF_eDoc_Base::reabreParametrosVendas()
 {
     Q_ParametrosVendas->close();
     Q_ParametrosVendas->paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresaAtual());
@@ -457,12 +487,12 @@ void TF_eDoc_Nativo::reabreParametrosVendas()
     utilizaIntegracaoSafeTrace = ligado("INTEGRA_SAFE_TRACE");
 }
 
-bool TF_eDoc_Nativo::utilizaNFe() const
+bool TF_eDoc_Base::utilizaNFe() const
 {
     return temLinhasNativo(Q_ParametrosVendas.get()) && Q_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1;
 }
 
-void TF_eDoc_Nativo::layoutFormularioPreImpresso()
+void TF_eDoc_Base::layoutFormularioPreImpresso()
 {
     const int alturaPainel = alturaPainelNativo(Panel1);
     Panel1->setVisible(false);
@@ -477,7 +507,7 @@ void TF_eDoc_Nativo::preparaCaixaStatusNFe()
     carregarModosNFe();
     comboModo->setCurrentIndex(0);
     consultarStatusServicoNFe();
-    GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
+    GroupBoxMotivoContingencia->setVisible(emContingenciaNFe());
     lblAmbiente->setText(spdNFe && spdNFe->Ambiente() == akProducao ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
 }
 
@@ -492,9 +522,8 @@ void TF_eDoc_Nativo::preparaCaixaStatusNFCe()
 
 // --- Entry operations
 
-TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
+bool TF_eDoc_Base::abreListaNFe(int id_nota_fiscal)
 {
-    TNFe resultado;
     for (QWidget* aba : {TabSheetDFe, TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetViagem, TabSheetRomaneio})
         mostraAbaNativo(PageControl1, aba, false);
     btnExportaRomaneioExcel->setVisible(false);
@@ -514,97 +543,61 @@ TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
         Q_NotasDestinadas->first();
     }
     // Called from elsewhere the inbound list was never opened: it counts as empty.
-    const bool importada = daNotaEntrada && temLinhasNativo(Q_NotasDestinadas.get())
-                           && Q_NotasDestinadas->fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1;
-    if (Q_NFe->isEmpty() && !importada)
-        ui::dialogs().warning(QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado"));
+    return daNotaEntrada && temLinhasNativo(Q_NotasDestinadas.get()) && Q_NotasDestinadas->fieldByName(QStringLiteral("IMPORTADA")).asInteger() == 1;
+}
 
-    FIs_NFCe = temLinhasNativo(Q_NFe.get()) && Q_NFe->fieldByName(QStringLiteral("IS_NFCE")).asInteger() == 1;
-    if (FIs_NFCe)
-        spdNFCe = criarSpdNFCe(Q_NFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+TNFe TF_eDoc_Base::resultadoNFe() const
+{
+    TNFe resultado;
+    resultado.id_nota = Q_NFe->isEmpty() ? 0 : Q_NFe->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger();
+    resultado.situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString();
+    resultado.descricao_situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO_NOTA")).asString();
+    return resultado;
+}
 
-    reabreParametrosEmpresa(empresaAtual());
-    reabreParametrosVendas();
-
-    const auto montaResultado = [&] {
-        resultado.id_nota = Q_NFe->isEmpty() ? 0 : Q_NFe->fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger();
-        resultado.situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString();
-        resultado.descricao_situacao = Q_NFe->isEmpty() ? QString() : Q_NFe->fieldByName(QStringLiteral("SITUACAO_NOTA")).asString();
-    };
-
-    if (importada) {
-        mostraAbaNativo(PageControl1, TabSheetNFe, false);
-        mostraAbaNativo(PageControl1, TabSheetDFe, true);
-        PageControl1->setCurrentWidget(TabSheetDFe);
-        comboModo->setEnabled(false);
-        Panel1->setVisible(true);
-        for (QWidget* w : std::initializer_list<QWidget*>{pnlVerificaCertificado, Pnl_Impressao, GroupCancelamento, GroupBoxEdoc, LabelOperacoes,
-                                                          LabelExtras, btnEnvia, btnResolve, btnComprovante, btnDocumentos, btnTermoCompromisso,
-                                                          btnEncerra, btnInutiliza, btnCertificados, btnCancela, btnReenviaEmail, BtnMonitoramento})
-            w->setVisible(false);
-        for (QWidget* w : {btnPreview, btnImprime, btnExportaXML})
-            w->setVisible(true);
-        const QString especie = Q_NotasDestinadas->fieldByName(QStringLiteral("ESPECIE")).asString().toUpper();
-        const int aba = PageControl1->indexOf(TabSheetDFe);
-        if (especie == QLatin1String("NFE")) {
-            LblDanfeDacte->setText(QStringLiteral("DANFE"));
-            PageControl1->setTabText(aba, QStringLiteral(" NFe "));
-        } else if (especie == QLatin1String("CTE")) {
-            LblDanfeDacte->setText(QStringLiteral("DACTE"));
-            PageControl1->setTabText(aba, QStringLiteral(" CTe "));
-        }
-        LblDanfeDacte->move(14, LblDanfeDacte->y());
-        btnImprime->move(11, btnImprime->y());
-        btnPreview->move(90, btnPreview->y());
-        btnExportaXML->setGeometry(169, btnExportaXML->y(), 75, btnExportaXML->height());
-        if (utilizaNFe()) {
-            abrirParametros();
-            VerificaVencimentoCertificado(QStringLiteral("nfe"));
-            pnlVerificaCertificado->setVisible(true);
-            Pnl_Impressao->setVisible(false);
-            resize(width(), 531);
-        }
-        GroupBoxEdoc->setVisible(false);
-        preparaCaixaStatusNFe();
-        exibeModal();
-        montaResultado();
-        V_ExistGuiaRecolhimento = false;
-        return resultado;
+void TF_eDoc_Base::mostraDocumentoImportado()
+{
+    mostraAbaNativo(PageControl1, TabSheetNFe, false);
+    mostraAbaNativo(PageControl1, TabSheetDFe, true);
+    PageControl1->setCurrentWidget(TabSheetDFe);
+    comboModo->setEnabled(false);
+    Panel1->setVisible(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{pnlVerificaCertificado, Pnl_Impressao, GroupCancelamento, GroupBoxEdoc, LabelOperacoes,
+                                                      LabelExtras, btnEnvia, btnResolve, btnComprovante, btnDocumentos, btnTermoCompromisso,
+                                                      btnEncerra, btnInutiliza, btnCertificados, btnCancela, btnReenviaEmail, BtnMonitoramento})
+        w->setVisible(false);
+    for (QWidget* w : {btnPreview, btnImprime, btnExportaXML})
+        w->setVisible(true);
+    const QString especie = Q_NotasDestinadas->fieldByName(QStringLiteral("ESPECIE")).asString().toUpper();
+    const int aba = PageControl1->indexOf(TabSheetDFe);
+    if (especie == QLatin1String("NFE")) {
+        LblDanfeDacte->setText(QStringLiteral("DANFE"));
+        PageControl1->setTabText(aba, QStringLiteral(" NFe "));
+    } else if (especie == QLatin1String("CTE")) {
+        LblDanfeDacte->setText(QStringLiteral("DACTE"));
+        PageControl1->setTabText(aba, QStringLiteral(" CTe "));
     }
+    LblDanfeDacte->move(14, LblDanfeDacte->y());
+    btnImprime->move(11, btnImprime->y());
+    btnPreview->move(90, btnPreview->y());
+    btnExportaXML->setGeometry(169, btnExportaXML->y(), 75, btnExportaXML->height());
+}
 
-    if (Q_NFe->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
-        V_ExistGuiaRecolhimento = false;
-        return resultado;
-    }
-    GroupCancelamento->setVisible(Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
-    if (!utilizaNFe()) {
-        layoutFormularioPreImpresso();
-    } else {
-        abrirParametros();
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        pnlVerificaCertificado->setVisible(true);
-        carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
-        Panel1->setVisible(true);
-        Pnl_Impressao->setVisible(false);
-        resize(width(), 605);
-    }
+void TF_eDoc_Base::verificaGuiaNotaEntrada()
+{
     V_ExistGuiaRecolhimento = false;
     if (Q_NFe->fieldByName(QStringLiteral("ORIGEM")).asString() == QLatin1String("FE")) {
         if (const auto ordem = ordemCompraGadoDaNotaEntrada(Q_NFe->fieldByName(QStringLiteral("SEQUENCIAL_NOTA")).asFloat()))
             V_ExistGuiaRecolhimento = verificaGuiaRecolhimentoOrdemCompra(*ordem, Q_NFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     }
-    if (FIs_NFCe)
-        preparaCaixaStatusNFCe();
-    else
-        preparaCaixaStatusNFe();
-    exibeModal();
-    montaResultado();
-    V_ExistGuiaRecolhimento = false;
-    return resultado;
 }
 
-void TF_eDoc_Nativo::gerenciarOrdemCompra(int id_ordem_compra)
+QString TF_eDoc_Base::motivosContingenciaEmpresa() const
+{
+    return Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString();
+}
+
+bool TF_eDoc_Base::abreListaOrdemCompra(int id_ordem_compra)
 {
     for (QWidget* aba : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetRomaneio, TabSheetViagem, TabSheetNFe})
         mostraAbaNativo(PageControl1, aba, false);
@@ -622,20 +615,89 @@ void TF_eDoc_Nativo::gerenciarOrdemCompra(int id_ordem_compra)
     V_ValidaSigSifApuracaoFechamentoAbate = false;
     V_ExistGuiaRecolhimento = false;
     Panel4->setVisible(true);
+    return !Q_OrdemCompra->isEmpty();
+}
 
-    if (!Q_OrdemCompra->isEmpty()) {
-        abrirParametros();
+void TF_eDoc_Base::verificaOrdemCompraAntesDeExibir(int id_ordem_compra)
+{
+    V_ValidaSigSifApuracaoFechamentoAbate = loteAbateApuracaoFechada(id_ordem_compra);
+    Q_OrdemCompra->first();
+    V_ExistGuiaRecolhimento = verificaGuiaRecolhimentoOrdemCompra(id_ordem_compra, Q_OrdemCompra->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+}
+
+void TF_eDoc_Base::editaListaAposExibir(db::Query& lista)
+{
+    if (lista.active() && !lista.isEmpty())
+        lista.edit();
+    carregarModosNFe();
+}
+
+bool TF_eDoc_Base::abreListaRomaneio()
+{
+    for (QWidget* aba : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra})
+        mostraAbaNativo(PageControl1, aba, false);
+    mostraAbaNativo(PageControl1, TabSheetRomaneio, true);
+    PageControl1->setCurrentWidget(TabSheetRomaneio);
+    mostraAbaNativo(PageControl1, TabSheetViagem, false);
+    mostraAbaNativo(PageControl1, TabSheetNFe, false);
+    btnExportaRomaneioExcel->setVisible(true);
+    btnComprovante->setVisible(true);
+    Panel4->setVisible(true);
+
+    Q_Romaneio->close();
+    Q_Romaneio->open();
+    reabreParametrosEmpresa(empresaAtual());
+    reabreParametrosVendas();
+    return !Q_Romaneio->isEmpty();
+}
+
+TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
+{
+    const bool importada = abreListaNFe(id_nota_fiscal);
+    if (Q_NFe->isEmpty() && !importada)
+        ui::dialogs().warning(QStringLiteral("Não foi encontrado nenhum documento eletrônico a ser gerenciado"));
+
+    FIs_NFCe = temLinhasNativo(Q_NFe.get()) && Q_NFe->fieldByName(QStringLiteral("IS_NFCE")).asInteger() == 1;
+    if (FIs_NFCe)
+        spdNFCe = criarSpdNFCe(Q_NFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
+
+    reabreParametrosEmpresa(empresaAtual());
+    reabreParametrosVendas();
+
+    if (importada) {
+        mostraDocumentoImportado();
+        if (utilizaNFe()) {
+            abrirParametros();
+            VerificaVencimentoCertificado(QStringLiteral("nfe"));
+            pnlVerificaCertificado->setVisible(true);
+            Pnl_Impressao->setVisible(false);
+            resize(width(), 531);
+        }
+        GroupBoxEdoc->setVisible(false);
         preparaCaixaStatusNFe();
-        carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
-        GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
+        return exibeNFe();
+    }
+    if (!verificaNFePropria())
+        return resultadoNFe();
+    preparaPaineisNFePropria();
+    verificaGuiaNotaEntrada();
+    if (FIs_NFCe)
+        preparaCaixaStatusNFCe();
+    else
+        preparaCaixaStatusNFe();
+    return exibeNFe();
+}
+
+void TF_eDoc_Base::gerenciarOrdemCompra(int id_ordem_compra)
+{
+    if (abreListaOrdemCompra(id_ordem_compra)) {
+        abrirParametros();
+        preparaCaixaStatusOrdemCompra();
+        carregarMotivosContingencia(motivosContingenciaEmpresa());
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        V_ValidaSigSifApuracaoFechamentoAbate = loteAbateApuracaoFechada(id_ordem_compra);
-        Q_OrdemCompra->first();
-        V_ExistGuiaRecolhimento = verificaGuiaRecolhimentoOrdemCompra(id_ordem_compra, Q_OrdemCompra->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+        verificaOrdemCompraAntesDeExibir(id_ordem_compra);
         exibeModal();
-        if (Q_OrdemCompra->active() && !Q_OrdemCompra->isEmpty())
-            Q_OrdemCompra->edit();
-        carregarModosNFe();
+        editaListaAposExibir(*Q_OrdemCompra);
     } else {
         ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
     }
@@ -656,47 +718,20 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
         }
     } limpaAoFim;
 
-    for (QWidget* aba : {TabSheetMDFe, TabSheetCTe, TabSheetNFSe, TabSheetOrdemCompra})
-        mostraAbaNativo(PageControl1, aba, false);
-    mostraAbaNativo(PageControl1, TabSheetRomaneio, true);
-    PageControl1->setCurrentWidget(TabSheetRomaneio);
-    mostraAbaNativo(PageControl1, TabSheetViagem, false);
-    mostraAbaNativo(PageControl1, TabSheetNFe, false);
-    btnExportaRomaneioExcel->setVisible(true);
-    btnComprovante->setVisible(true);
-    Panel4->setVisible(true);
-
-    Q_Romaneio->close();
-    Q_Romaneio->open();
-    reabreParametrosEmpresa(empresaAtual());
-    reabreParametrosVendas();
-
-    if (Q_Romaneio->isEmpty())
+    if (!abreListaRomaneio())
         return;
-    if (!utilizaNFe()) {
-        layoutFormularioPreImpresso();
-    } else {
-        pnlVerificaCertificado->setVisible(true);
-        abrirParametros();
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
+    if (preparaPaineisRomaneio())
         preparaCaixaStatusNFe();
-        Panel1->setVisible(true);
-        Pnl_Impressao->setVisible(false);
-        resize(width(), 600);
-    }
     // the trip of the load list's CT-e and its MDF-e
     verificarViagemRomaneio(v_sequencial_romaneio_selecionado);
     verificarMDFeViagem(v_sequencial_romaneio_selecionado, 0);
     exibeModal();
-    if (Q_Romaneio->active() && !Q_Romaneio->isEmpty())
-        Q_Romaneio->edit();
-    carregarModosNFe();
+    editaListaAposExibir(*Q_Romaneio);
 }
 
 // --- Progress log and the service's exception replies
 
-void TF_eDoc_Nativo::exibirLog(const QString& texto, const QColor& cor)
+void TF_eDoc_Base::exibirLog(const QString& texto, const QColor& cor)
 {
     QTextCharFormat formato;
     formato.setForeground(cor);
@@ -716,105 +751,98 @@ void TF_eDoc_Nativo::exibirLog(const QString& texto, const QColor& cor)
                               + QStringLiteral("\r") + texto);
 }
 
-void TF_eDoc_Nativo::limparLog()
+void TF_eDoc_Base::limparLog()
 {
     RichProgresso->clear();
     linhasLog_ = 0;
 }
 
-void TF_eDoc_Nativo::validaException(const QString& retorno) const { edoc::validaException(retorno, delimitador()); }
+void TF_eDoc_Base::validaException(const QString& retorno) const { edoc::validaException(retorno, delimitador()); }
 
-bool TF_eDoc_Nativo::validaExceptionSemRetornarExcecao(const QString& retorno) const
+bool TF_eDoc_Base::validaExceptionSemRetornarExcecao(const QString& retorno) const
 {
     return edoc::validaExceptionSemRetornarExcecao(retorno);
 }
 
 // --- The interface
 
-GerenciadorEdocNativo::~GerenciadorEdocNativo()
+GerenciadorEdocFormulario::~GerenciadorEdocFormulario()
 {
     if (libera_ && form_ && !form_->isVisible())
         form_->Release();
 }
 
-TF_eDoc_Nativo& GerenciadorEdocNativo::formulario() const
+TF_eDoc_Base& GerenciadorEdocFormulario::formulario() const
 {
     if (!form_)
         throw Error(QStringLiteral("O gerenciador e-Doc já foi fechado."));
     return *form_;
 }
 
-void GerenciadorEdocNativo::parametroControleDataFaturamento(int p, const QString& d, int e)
+void GerenciadorEdocFormulario::parametroControleDataFaturamento(int p, const QString& d, int e)
 {
     formulario().parametroControleDataFaturamento(p, d, e);
 }
 
-namespace {
-// The form frees itself once its entry operation returns, whatever way it returns.
-struct LiberaAoFimNativo {
-    QPointer<TF_eDoc_Nativo>& form;
-    ~LiberaAoFimNativo()
-    {
-        if (F_eDoc_Nativo == form.data())
-            F_eDoc_Nativo = nullptr;
-        if (form)
-            form->Release();
-        form.clear();
-    }
-};
-} // namespace
-
-void GerenciadorEdocNativo::gerenciarRomaneio()
+template <class F>
+auto GerenciadorEdocFormulario::exibe(F&& operacao) -> decltype(operacao(std::declval<TF_eDoc_Base&>()))
 {
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarRomaneio();
+    TF_eDoc_Base& f = formulario();
+    // the form frees itself once its entry operation returns, whatever way it returns
+    struct LiberaAoFim {
+        QPointer<TF_eDoc_Base>& form;
+        ~LiberaAoFim()
+        {
+            if (form) {
+                form->liberaReferenciaGlobal();
+                form->Release();
+            }
+            form.clear();
+        }
+    } libera{form_};
+    return operacao(f);
 }
 
-void GerenciadorEdocNativo::gerenciarCTe()
+void GerenciadorEdocFormulario::gerenciarRomaneio()
 {
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarCTe();
-}
-void GerenciadorEdocNativo::gerenciarMDFe()
-{
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.abrirGerenciadorMDFe();
-}
-void GerenciadorEdocNativo::gerenciarViagem()
-{
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarViagem();
-}
-void GerenciadorEdocNativo::gerenciarNFSe(int id_nota_fiscal)
-{
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarNFSe(id_nota_fiscal);
+    exibe([](TF_eDoc_Base& f) { f.gerenciarRomaneio(); });
 }
 
-void GerenciadorEdocNativo::gerenciarOrdemCompra(int id_ordem_compra)
+void GerenciadorEdocFormulario::gerenciarCTe()
 {
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    f.gerenciarOrdemCompra(id_ordem_compra);
+    exibe([](TF_eDoc_Base& f) { f.gerenciarCTe(); });
 }
 
-TNFe GerenciadorEdocNativo::gerenciarNFe(int id_nota_fiscal)
+void GerenciadorEdocFormulario::gerenciarMDFe()
 {
-    TF_eDoc_Nativo& f = formulario();
-    LiberaAoFimNativo libera{form_};
-    return f.gerenciarNFe(id_nota_fiscal);
+    exibe([](TF_eDoc_Base& f) { f.gerenciarMDFe(); });
 }
 
-void GerenciadorEdocNativo::fncSetIdentificador(const QString& pIdentificador) { formulario().fncSetIdentificador(pIdentificador); }
+void GerenciadorEdocFormulario::gerenciarViagem()
+{
+    exibe([](TF_eDoc_Base& f) { f.gerenciarViagem(); });
+}
 
-void GerenciadorEdocNativo::fncSetEmitenteCTe(double pEmitente) { formulario().fncSetEmitenteCTe(pEmitente); }
+void GerenciadorEdocFormulario::gerenciarNFSe(int id_nota_fiscal)
+{
+    exibe([id_nota_fiscal](TF_eDoc_Base& f) { f.gerenciarNFSe(id_nota_fiscal); });
+}
 
-db::Query* GerenciadorEdocNativo::selecionarNFe() { return formulario().selecionarNFe(); }
-db::Query* GerenciadorEdocNativo::selecionarCTe() { return formulario().selecionarCTe(); }
+void GerenciadorEdocFormulario::gerenciarOrdemCompra(int id_ordem_compra)
+{
+    exibe([id_ordem_compra](TF_eDoc_Base& f) { f.gerenciarOrdemCompra(id_ordem_compra); });
+}
+
+TNFe GerenciadorEdocFormulario::gerenciarNFe(int id_nota_fiscal)
+{
+    return exibe([id_nota_fiscal](TF_eDoc_Base& f) { return f.gerenciarNFe(id_nota_fiscal); });
+}
+
+void GerenciadorEdocFormulario::fncSetIdentificador(const QString& pIdentificador) { formulario().fncSetIdentificador(pIdentificador); }
+
+void GerenciadorEdocFormulario::fncSetEmitenteCTe(double pEmitente) { formulario().fncSetEmitenteCTe(pEmitente); }
+
+db::Query* GerenciadorEdocFormulario::selecionarNFe() { return formulario().selecionarNFe(); }
+db::Query* GerenciadorEdocFormulario::selecionarCTe() { return formulario().selecionarCTe(); }
 
 } // namespace kavro::edoc

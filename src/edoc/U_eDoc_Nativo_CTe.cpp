@@ -54,7 +54,7 @@ db::DatasetModel* gradeCTe(QObject* dono, QTableView* view, db::Query* lista, st
 
 } // namespace
 
-void TF_eDoc_Nativo::ligaCTe()
+void TF_eDoc_Base::ligaCTe()
 {
     cxGridCTe = findChild<QTableView*>(QStringLiteral("cxGridCTe"));
     cxGridViagem = findChild<QTableView*>(QStringLiteral("cxGridViagem"));
@@ -150,7 +150,7 @@ void TF_eDoc_Nativo::gerenciarViagem()
 
 // --- The trip of a load list
 
-void TF_eDoc_Nativo::verificarViagemRomaneio(int sequencial_romaneio)
+void TF_eDoc_Base::verificarViagemRomaneio(int sequencial_romaneio)
 {
     const double viagem = viagemDoRomaneioCTe(sequencial_romaneio);
     if (viagem <= 0)
@@ -160,7 +160,7 @@ void TF_eDoc_Nativo::verificarViagemRomaneio(int sequencial_romaneio)
     habilitaEdoc_Nfe_Cte(sequencial_romaneio);
 }
 
-void TF_eDoc_Nativo::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
+void TF_eDoc_Base::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
 {
     Q_Viagem->close();
     Q_Viagem->sql().clear();
@@ -171,7 +171,7 @@ void TF_eDoc_Nativo::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
         mostraAbaCTe(PageControl1, TabSheetViagem, true);
 }
 
-bool TF_eDoc_Nativo::configurarAbaViagem()
+bool TF_eDoc_Base::configurarAbaViagem()
 {
     if (v_sequencial_romaneio_viagem > 0) {
         Q_Viagem->close();
@@ -190,9 +190,13 @@ bool TF_eDoc_Nativo::configurarAbaViagem()
     reabreParametrosEmpresa(Q_Viagem->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
     carregarModosCTe();
     comboModo->setCurrentIndex(0);
-    GroupBoxMotivoContingencia->setVisible(spdCTe && spdCTe->ModoOperacao() != moNormal);
+    GroupBoxMotivoContingencia->setVisible(emContingenciaCTe());
     return true;
 }
+
+bool TF_eDoc_Base::emContingenciaCTe() const { return comboModo->currentIndex() > 0; }
+
+bool TF_eDoc_Nativo::emContingenciaCTe() const { return spdCTe && spdCTe->ModoOperacao() != moNormal; }
 
 void TF_eDoc_Nativo::preparaCaixaStatusCTe()
 {
@@ -206,7 +210,7 @@ void TF_eDoc_Nativo::preparaCaixaStatusCTe()
     lblAmbiente->setText(spdCTe && spdCTe->Ambiente() == akProducao ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
 }
 
-db::Query* TF_eDoc_Nativo::selecionarCTe()
+db::Query* TF_eDoc_Base::selecionarCTe()
 {
     limpaSelecaoEdoc();
     if (abaVisivelCTe(PageControl1, TabSheetCTe))
@@ -218,7 +222,7 @@ db::Query* TF_eDoc_Nativo::selecionarCTe()
     return Q_CTeSelecionado.get();
 }
 
-void TF_eDoc_Nativo::reselecionarCTe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_cte")); }
+void TF_eDoc_Base::reselecionarCTe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_cte")); }
 
 CancelamentoCTe TF_eDoc_Nativo::cancelamentoCTe()
 {
@@ -290,7 +294,7 @@ void TF_eDoc_Nativo::cancelarCTeSelecionados(db::Query& selecao) { cancelamentoC
 
 void TF_eDoc_Nativo::cancelarCTe(double id_cte) { cancelamentoCTe().cancelarCTe(id_cte); }
 
-void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick()
+void TF_eDoc_Base::btnDesfazerFaturamentoCTeClick()
 {
     verificaPermissaoFaturarCte();
     db::Query* selecao = selecionarCTe();
@@ -319,7 +323,7 @@ void TF_eDoc_Nativo::btnDesfazerFaturamentoCTeClick()
     habilitarBotoes(true, false);
 }
 
-void TF_eDoc_Nativo::desfazerFaturamentoCTe(double id_viagem, double id_cte)
+void TF_eDoc_Base::desfazerFaturamentoCTe(double id_viagem, double id_cte)
 {
     edoc::desfazerFaturamentoCTe(id_viagem, id_cte,
                                  Q_Romaneio->active() && !Q_Romaneio->isEmpty() ? Q_Romaneio->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asFloat() : 0);

@@ -20,7 +20,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 #include "printing/IImpressaoDocumentos.h"
-#include "ui_U_eDoc_Nativo.h"
+#include "ui_U_eDoc_Base.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -43,7 +43,7 @@ struct ReabilitaBotoesDocumentos {
 
 } // namespace
 
-void TF_eDoc_Nativo::ligaSelecao()
+void TF_eDoc_Base::ligaSelecao()
 {
     Q_NFeSelecionada = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
     Q_NFeSelecionada->sql() << sqlNFeSelecionada();
@@ -76,14 +76,13 @@ void TF_eDoc_Nativo::ligaSelecao()
         if (Showing())
             PageControl1Change();
     });
-    ui::connectGuarded(btnReenviaEmail, &QPushButton::clicked, this, [this] { btnReenviaClick(); });
     ui::connectGuarded(btnObservacoesRomaneio, &QPushButton::clicked, this, [this] { observacoes(); });
     ui::connectGuarded(btnObservacoesOrdemCompra, &QPushButton::clicked, this, [this] { observacoes(); });
     ui::connectGuarded(btnTermoCompromisso, &QPushButton::clicked, this, [this] { btnTermoCompromissoClick(); });
     ui::connectGuarded(btnExportaRomaneioExcel, &QToolButton::clicked, this, [this] { btnExportaRomaneioExcelClick(); });
 }
 
-bool TF_eDoc_Nativo::abaExibida(QWidget* aba) const
+bool TF_eDoc_Base::abaExibida(QWidget* aba) const
 {
     return PageControl1->isTabVisible(PageControl1->indexOf(aba)) && PageControl1->currentWidget() == aba;
 }
@@ -102,15 +101,15 @@ void insereMarcadasNativo(QTableView* grade, db::DatasetModel* modelo, int* reen
 }
 } // namespace
 
-void TF_eDoc_Nativo::selecionarNotasOrdemCompra() { insereMarcadasNativo(cxGridOrdemCompra, modeloOrdemCompra_, nullptr); }
+void TF_eDoc_Base::selecionarNotasOrdemCompra() { insereMarcadasNativo(cxGridOrdemCompra, modeloOrdemCompra_, nullptr); }
 
-void TF_eDoc_Nativo::selecionarNotasRomaneio()
+void TF_eDoc_Base::selecionarNotasRomaneio()
 {
     V_QtdeReentradaSelecionado = 0;
     insereMarcadasNativo(cxGridRomaneio, modeloRomaneio_, &V_QtdeReentradaSelecionado);
 }
 
-db::Query* TF_eDoc_Nativo::selecionarNFe()
+db::Query* TF_eDoc_Base::selecionarNFe()
 {
     limpaSelecaoEdoc();
     QWidget* ativa = PageControl1->currentWidget();
@@ -133,7 +132,7 @@ db::Query* TF_eDoc_Nativo::selecionarNFe()
     return Q_NFeSelecionada.get();
 }
 
-QTableView* TF_eDoc_Nativo::gridAtiva() const
+QTableView* TF_eDoc_Base::gridAtiva() const
 {
     QWidget* ativa = PageControl1->currentWidget();
     if (ativa == TabSheetOrdemCompra)
@@ -143,14 +142,14 @@ QTableView* TF_eDoc_Nativo::gridAtiva() const
     return nullptr;
 }
 
-bool TF_eDoc_Nativo::verificaSelecaoEnvioResolucao(const QString& operacao)
+bool TF_eDoc_Base::verificaSelecaoEnvioResolucao(const QString& operacao)
 {
     TFormaEmissao forma;
     formaEmissaoNFe(forma);
     return edoc::verificaSelecaoEnvioResolucao(*Q_NFeSelecionada, operacao, forma.codigo == 1, textoMotivoContingencia());
 }
 
-void TF_eDoc_Nativo::verificaSelecaoFaturamento(db::Query& selecao)
+void TF_eDoc_Base::verificaSelecaoFaturamento(db::Query& selecao)
 {
     AbaFaturamentoEdoc aba = AbaFaturamentoEdoc::Outra;
     if (abaExibida(TabSheetMDFe))
@@ -160,7 +159,7 @@ void TF_eDoc_Nativo::verificaSelecaoFaturamento(db::Query& selecao)
     edoc::verificaSelecaoFaturamento(selecao, aba);
 }
 
-void TF_eDoc_Nativo::aplicarFormaEmissaoNFe(TNFe& nfe)
+void TF_eDoc_Base::aplicarFormaEmissaoNFe(TNFe& nfe)
 {
     TFormaEmissao forma;
     formaEmissaoNFe(forma);
@@ -168,7 +167,7 @@ void TF_eDoc_Nativo::aplicarFormaEmissaoNFe(TNFe& nfe)
     setarFormaEmissaoNFe(nfe.id_nota, forma.codigo);
 }
 
-void TF_eDoc_Nativo::observacoes()
+void TF_eDoc_Base::observacoes()
 {
     db::Query* selecao = selecionarNFe();
     verificaSelecaoObservacoes(*selecao);
@@ -181,16 +180,16 @@ void TF_eDoc_Nativo::observacoes()
     Q_Observacoes->open();
 
     auto dialogo = std::make_unique<TF_eDocObservacao>(this);
-    GerenciadorEdocNativo tela(this, false);
+    const std::unique_ptr<IImplementsEdoc> tela = interfaceEdoc();
     dialogo->prc_set_situacaoDocumento(situacao);
     dialogo->prc_set_tipoObservacao(Q_Observacoes->isEmpty() ? QString() : Q_Observacoes->fieldByName(QStringLiteral("tipo")).asString());
     dialogo->prc_set_database(Q_Observacoes->database());
     dialogo->prc_set_dsObservacoes(DS_Observacoes);
-    dialogo->prc_set_telaEdoc(&tela);
+    dialogo->prc_set_telaEdoc(tela.get());
     dialogo->ShowModal();
 }
 
-void TF_eDoc_Nativo::Q_RomaneioAfterOpen(db::Query& q)
+void TF_eDoc_Base::Q_RomaneioAfterOpen(db::Query& q)
 {
     q.fieldByName(QStringLiteral("VALOR_TOTAL")).displayFormat = QStringLiteral("#,0.00");
     q.fieldByName(QStringLiteral("PESO_BRUTO")).displayFormat = QStringLiteral("#,0.000");
@@ -293,7 +292,7 @@ void TF_eDoc_Nativo::Q_ParametrosAfterOpen(db::Query& q)
 
 // --- Tab set-up
 
-void TF_eDoc_Nativo::configurarAbaAtiva()
+void TF_eDoc_Base::configurarAbaAtiva()
 {
     // The NF-e page gets no set-up.
     if (PageControl1->currentWidget() == TabSheetViagem) {
@@ -316,11 +315,11 @@ void TF_eDoc_Nativo::configurarAbaAtiva()
     abrirParametros();
     carregarModosNFe();
     comboModo->setCurrentIndex(0);
-    GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
+    GroupBoxMotivoContingencia->setVisible(emContingenciaNFe());
     posicionarBotoesImpressao();
 }
 
-void TF_eDoc_Nativo::posicionarBotoesImpressao()
+void TF_eDoc_Base::posicionarBotoesImpressao()
 {
     const int esquerda = LblDanfeDacte->x();
     btnPreview->move(esquerda, btnPreview->y());
@@ -334,7 +333,7 @@ void TF_eDoc_Nativo::posicionarBotoesImpressao()
 
 // --- Invoicing-date control of the load list
 
-void TF_eDoc_Nativo::validarDataFaturamentoRomaneio()
+void TF_eDoc_Base::validarDataFaturamentoRomaneio()
 {
     if (vParametroDataFaturamento != 1 || !Q_Romaneio->active())
         return;
@@ -348,7 +347,7 @@ void TF_eDoc_Nativo::validarDataFaturamentoRomaneio()
 
 // --- The service's CT-e mode
 
-QString TF_eDoc_Nativo::retornaModoCTe()
+QString TF_eDoc_Base::retornaModoCTe()
 {
     const QString resposta = servico.get(QStringLiteral("/ManagerAPIWeb/cte/modo?getconfig"));
     validaException(resposta);
@@ -367,14 +366,14 @@ QString TF_eDoc_Nativo::retornaModoCTe()
 
 // --- Look-ups
 
-QString TF_eDoc_Nativo::identificacaoPerfilNFe(double id_nota) const { return edoc::identificacaoPerfilNFe(id_nota); }
-QString TF_eDoc_Nativo::identificacaoPerfilCategoriaPDV(double categoria) const { return edoc::identificacaoPerfilCategoriaPDV(categoria); }
-int TF_eDoc_Nativo::geraDocSemValidadeFiscal(int id_nota) const { return edoc::geraDocSemValidadeFiscal(id_nota); }
-double TF_eDoc_Nativo::cteEmitidoForaSistema(double id_cte) const { return edoc::cteEmitidoForaSistema(id_cte); }
+QString TF_eDoc_Base::identificacaoPerfilNFe(double id_nota) const { return edoc::identificacaoPerfilNFe(id_nota); }
+QString TF_eDoc_Base::identificacaoPerfilCategoriaPDV(double categoria) const { return edoc::identificacaoPerfilCategoriaPDV(categoria); }
+int TF_eDoc_Base::geraDocSemValidadeFiscal(int id_nota) const { return edoc::geraDocSemValidadeFiscal(id_nota); }
+double TF_eDoc_Base::cteEmitidoForaSistema(double id_cte) const { return edoc::cteEmitidoForaSistema(id_cte); }
 
 // --- Commitment term and the load list's export
 
-void TF_eDoc_Nativo::btnTermoCompromissoClick()
+void TF_eDoc_Base::btnTermoCompromissoClick()
 {
     if (!Q_ParametrosVendas->active())
         reabreParametrosVendas();
@@ -396,7 +395,7 @@ void TF_eDoc_Nativo::btnTermoCompromissoClick()
     impressao->ImprimeDocumentoSemTela(documento, parametros, impressao->botaoImprime());
 }
 
-void TF_eDoc_Nativo::btnExportaRomaneioExcelClick()
+void TF_eDoc_Base::btnExportaRomaneioExcelClick()
 {
     if (Q_Romaneio->active() && !Q_Romaneio->isEmpty())
         core::exportaGrid(framework::dadosPlanilha(*cxGridRomaneio->model()));

@@ -21,7 +21,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
-#include "ui_U_eDoc_Nativo.h"
+#include "ui_U_eDoc_Base.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -249,15 +249,15 @@ core::TRetornoManager TF_eDoc_Nativo::resolverNFe(double id, const core::TRetorn
 
 core::TRetornoManager TF_eDoc_Nativo::consultarNFe(const QString& chave, double id) { return envioNFe().consultarNFe(chave, id); }
 
-void TF_eDoc_Nativo::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
+void TF_eDoc_Base::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
 {
     const LinhaResultadoEdoc linha = linhaResultadoNFe(resultado, documento);
     exibirLog(linha.texto, linha.cor);
 }
 
-void TF_eDoc_Nativo::reselecionarNFe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_nota_fiscal")); }
+void TF_eDoc_Base::reselecionarNFe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_nota_fiscal")); }
 
-void TF_eDoc_Nativo::remarcaListaAtual(db::Query& selecao, const QString& campoId)
+void TF_eDoc_Base::remarcaListaAtual(db::Query& selecao, const QString& campoId)
 {
     try {
         db::Query* lista = datasetAtual();
@@ -284,7 +284,7 @@ void TF_eDoc_Nativo::remarcaListaAtual(db::Query& selecao, const QString& campoI
     }
 }
 
-void TF_eDoc_Nativo::atualizarNumeroChaveNFe(db::Query& selecao)
+void TF_eDoc_Base::atualizarNumeroChaveNFe(db::Query& selecao)
 {
     const QVariant id = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).value();
     db::Query q(QStringLiteral("Data_Base"));
@@ -364,7 +364,7 @@ void TF_eDoc_Nativo::exportarXmlNFe(const QString&, const QString& caminho, doub
 
 // --- EPEC list
 
-void TF_eDoc_Nativo::btnContingenciaClick()
+void TF_eDoc_Base::btnContingenciaClick()
 {
     TFormaEmissao forma;
     formaEmissaoNFe(forma);
@@ -378,20 +378,20 @@ void TF_eDoc_Nativo::btnContingenciaClick()
     lista->ShowModal();
 }
 
-double TF_eDoc_Nativo::empresaGerenciador() const
+double TF_eDoc_Base::empresaGerenciador() const
 {
     return Q_Parametros && Q_Parametros->active() && !Q_Parametros->isEmpty()
         ? Q_Parametros->fieldByName(QStringLiteral("codigo_empresa")).asFloat()
         : empresaAtual();
 }
 
-void TF_eDoc_Nativo::reabrirNFeSelecionada()
+void TF_eDoc_Base::reabrirNFeSelecionada()
 {
     Q_NFeSelecionada->close();
     Q_NFeSelecionada->open();
 }
 
-LogGerenciadorEPEC TF_eDoc_Nativo::logGerenciador() const
+LogGerenciadorEPEC TF_eDoc_Base::logGerenciador() const
 {
     LogGerenciadorEPEC log;
     log.texto = RichProgresso->toPlainText();

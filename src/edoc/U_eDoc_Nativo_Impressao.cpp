@@ -17,7 +17,7 @@
 #include "platform/report/Renderer.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
-#include "ui_U_eDoc_Nativo.h"
+#include "ui_U_eDoc_Base.h"
 
 #include <QDialog>
 #include <QGroupBox>

@@ -19,7 +19,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
-#include "ui_U_eDoc_Nativo.h"
+#include "ui_U_eDoc_Base.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -185,7 +185,7 @@ void TF_eDoc_Nativo::btnInserirCondutorClick()
     operacoesMDFe(envio).inserirCondutorMDFe(codigo, *selecao);
 }
 
-bool TF_eDoc_Nativo::abaMDFeVisivel() const { return abaExibida(TabSheetMDFe); }
+bool TF_eDoc_Base::abaMDFeVisivel() const { return abaExibida(TabSheetMDFe); }
 
 void TF_eDoc_Nativo::abrirGerenciadorMDFe()
 {

@@ -67,22 +67,24 @@ void TF_eDoc_Nativo::formaEmissaoCTe(TFormaEmissao& forma) const
     }
 }
 
-QString TF_eDoc_Nativo::textoMotivoContingencia() const { return ComboBoxMotivoContingencia->currentText(); }
+bool TF_eDoc_Nativo::emContingenciaNFe() const { return spdNFe && spdNFe->ModoOperacao() != moNormal; }
 
-void TF_eDoc_Nativo::desabilitarItemModo(QComboBox* combo, int indice, bool desabilitar)
+QString TF_eDoc_Base::textoMotivoContingencia() const { return ComboBoxMotivoContingencia->currentText(); }
+
+void TF_eDoc_Base::desabilitarItemModo(QComboBox* combo, int indice, bool desabilitar)
 {
     edoc::desabilitarItemModo(combo, indice, desabilitar, vPermiteContigenciaFSDA);
 }
 
 // --- The mode box's events
 
-void TF_eDoc_Nativo::comboModoChange()
+void TF_eDoc_Base::comboModoChange()
 {
     if (!vPermiteContigenciaFSDA)
         aplicaEscolhaModo(comboModo);
 }
 
-void TF_eDoc_Nativo::comboModoCloseUp()
+void TF_eDoc_Base::comboModoCloseUp()
 {
     if (!vPermiteContigenciaFSDA && entradaFSDAEscolhida(comboModo)) {
         comboModo->setCurrentIndex(0);
@@ -180,14 +182,8 @@ void TF_eDoc_Nativo::atualizarStatusFacade()
 void TF_eDoc_Nativo::atualizarStatusNFe()
 {
     try {
-        if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860 || !btnAtualizaStatus->isEnabled())
+        if (!iniciaConsultaStatusNFe())
             return;
-        TFormaEmissao forma;
-        formaEmissaoNFe(forma);
-        if (forma.descricao == QLatin1String("FS-DA") || forma.descricao == QLatin1String("EPEC"))
-            return;
-        btnAtualizaStatus->setEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."), Qt::black);
         consultarStatusServicoNFe();
         if (spdNFe && core::dataServidor().date() <= spdNFe->GetVencimentoCertificado()) {
             if (spdNFe->ModoOperacao() == moEPEC)
@@ -201,15 +197,15 @@ void TF_eDoc_Nativo::atualizarStatusNFe()
     }
 }
 
-void TF_eDoc_Nativo::btnAtualizaStatusClick() { atualizarStatusFacade(); }
+void TF_eDoc_Base::btnAtualizaStatusClick() { atualizarStatusFacade(); }
 
-void TF_eDoc_Nativo::TimerAtualizaStatusTimer()
+void TF_eDoc_Base::TimerAtualizaStatusTimer()
 {
     btnAtualizaStatus->setEnabled(true);
     TimerAtualizaStatus->stop();
 }
 
-void TF_eDoc_Nativo::TimerStandByTimer()
+void TF_eDoc_Base::TimerStandByTimer()
 {
     TFormaEmissao forma;
     formaEmissaoNFe(forma);
@@ -218,7 +214,7 @@ void TF_eDoc_Nativo::TimerStandByTimer()
 
 // --- The service's status text and mode confirmation
 
-QString TF_eDoc_Nativo::validarStatus(const QString& retorno)
+QString TF_eDoc_Base::validarStatus(const QString& retorno)
 {
     const StatusServicoEdoc s = lerStatusServico(retorno);
     lblAmbiente->setText(s.ambiente);
@@ -230,23 +226,23 @@ QString TF_eDoc_Nativo::validarStatus(const QString& retorno)
     return s.modo;
 }
 
-void TF_eDoc_Nativo::validarModo(const QString& retorno) { exibirLog(textoConfirmacaoModo(retorno, delimitador()), Qt::black); }
+void TF_eDoc_Base::validarModo(const QString& retorno) { exibirLog(textoConfirmacaoModo(retorno, delimitador()), Qt::black); }
 
 // --- Contingency reasons, emission form, alert and buttons
 
-void TF_eDoc_Nativo::carregarMotivosContingencia(const QString& motivos)
+void TF_eDoc_Base::carregarMotivosContingencia(const QString& motivos)
 {
     ComboBoxMotivoContingencia->clear();
     ComboBoxMotivoContingencia->addItems(motivosContingencia(motivos));
     ComboBoxMotivoContingencia->setCurrentIndex(-1);
 }
 
-void TF_eDoc_Nativo::setarFormaEmissaoNFe(int id_nota, int forma_emissao)
+void TF_eDoc_Base::setarFormaEmissaoNFe(int id_nota, int forma_emissao)
 {
     edoc::setarFormaEmissaoNFe(id_nota, forma_emissao, textoMotivoContingencia());
 }
 
-void TF_eDoc_Nativo::TrataIndicadoresContingencia(const TFormaEmissao& forma)
+void TF_eDoc_Base::TrataIndicadoresContingencia(const TFormaEmissao& forma)
 {
     if (!Q_Parametros->active())
         reabreParametrosEmpresa(empresaAtual());
@@ -266,7 +262,7 @@ void TF_eDoc_Nativo::TrataIndicadoresContingencia(const TFormaEmissao& forma)
     }
 }
 
-void TF_eDoc_Nativo::habilitarBotoes(bool habilitar, bool extras)
+void TF_eDoc_Base::habilitarBotoes(bool habilitar, bool extras)
 {
     for (QWidget* b : std::initializer_list<QWidget*>{btnEnvia, btnResolve, btnCancela, btnImprime, btnPreview, btnReenviaEmail, btnExportaXML,
                                                       btnInutiliza, btnEncerra, btnAtualizaStatus, btnObservacoesRomaneio, btnDocumentos,
@@ -279,18 +275,18 @@ void TF_eDoc_Nativo::habilitarBotoes(bool habilitar, bool extras)
 
 // --- Look-ups
 
-bool TF_eDoc_Nativo::abaCTeVisivel() const
+bool TF_eDoc_Base::abaCTeVisivel() const
 {
     return abaVisivelModo(PageControl1, TabSheetCTe) || (abaVisivelModo(PageControl1, TabSheetViagem) && PageControl1->currentWidget() == TabSheetViagem);
 }
 
-QString TF_eDoc_Nativo::modeloDocumentoNFe(double id_nota) const { return edoc::modeloDocumentoNFe(id_nota); }
+QString TF_eDoc_Base::modeloDocumentoNFe(double id_nota) const { return edoc::modeloDocumentoNFe(id_nota); }
 
-double TF_eDoc_Nativo::tipoDocumentoNFe(double id_nota) const { return edoc::tipoDocumentoNFe(id_nota); }
+double TF_eDoc_Base::tipoDocumentoNFe(double id_nota) const { return edoc::tipoDocumentoNFe(id_nota); }
 
 // --- EPEC control, certificate, communication failure
 
-void TF_eDoc_Nativo::HabilitarControleContingenciaEPEC(bool Habilitar)
+void TF_eDoc_Base::HabilitarControleContingenciaEPEC(bool Habilitar)
 {
     if (!Q_Parametros->active())
         reabreParametrosEmpresa(empresaAtual());
@@ -335,7 +331,7 @@ void TF_eDoc_Nativo::VerificaVencimentoCertificado(const QString& tipo)
     }
 }
 
-bool TF_eDoc_Nativo::verificaCertificadoVencido(const QString& retorno)
+bool TF_eDoc_Base::verificaCertificadoVencido(const QString& retorno)
 {
     if (const auto texto = textoCertificadoVencido(retorno)) {
         exibirFalhaComunicacao(true, *texto);
@@ -345,7 +341,7 @@ bool TF_eDoc_Nativo::verificaCertificadoVencido(const QString& retorno)
     return false;
 }
 
-void TF_eDoc_Nativo::exibirFalhaComunicacao(bool mostrar, const QString& texto)
+void TF_eDoc_Base::exibirFalhaComunicacao(bool mostrar, const QString& texto)
 {
     QFont fonte = MemoMensagemFalhaComunicacao->font();
     if (texto.size() > 99) {
@@ -375,7 +371,7 @@ void TF_eDoc_Nativo::cmbImpressorasCloseUp()
     lembraImpressora(FNomeImpressora);
 }
 
-void TF_eDoc_Nativo::abrirPreferenciasUsuario()
+void TF_eDoc_Base::abrirPreferenciasUsuario()
 {
     db::Query f(QStringLiteral("Data_Base"));
     f.sql() << "SELECT f.id_entidade"

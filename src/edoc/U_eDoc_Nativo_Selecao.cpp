@@ -18,7 +18,7 @@ namespace {
 const int kRomaneioMaximoSelecaoNativo = 50;
 } // namespace
 
-void TF_eDoc_Nativo::marcaLinhasGrade(db::Query& lista, QTableView* grade, const QString& tituloChave, const QString& campoChave,
+void TF_eDoc_Base::marcaLinhasGrade(db::Query& lista, QTableView* grade, const QString& tituloChave, const QString& campoChave,
                                       const std::function<QVariant(const QVariant&)>& novoValor, bool reabrir)
 {
     if (reabrir) {
@@ -53,13 +53,13 @@ void TF_eDoc_Nativo::marcaLinhasGrade(db::Query& lista, QTableView* grade, const
     }
 }
 
-void TF_eDoc_Nativo::marcarOrdemCompra(int valor)
+void TF_eDoc_Base::marcarOrdemCompra(int valor)
 {
     marcaLinhasGrade(*Q_OrdemCompra, cxGridOrdemCompra, QStringLiteral("Documento"), QStringLiteral("NUMERO_DOCUMENTO"),
                      [valor](const QVariant&) { return QVariant(valor); }, true);
 }
 
-void TF_eDoc_Nativo::marcarRomaneio(int valor)
+void TF_eDoc_Base::marcarRomaneio(int valor)
 {
     Q_Romaneio->close();
     Q_Romaneio->open();
@@ -94,13 +94,13 @@ void TF_eDoc_Nativo::marcarRomaneio(int valor)
                      false);
 }
 
-void TF_eDoc_Nativo::marcarCTe(int valor)
+void TF_eDoc_Base::marcarCTe(int valor)
 {
     // The CT-e list comes with its tab.
     Q_UNUSED(valor);
 }
 
-void TF_eDoc_Nativo::marcarViagem(int valor)
+void TF_eDoc_Base::marcarViagem(int valor)
 {
     // The trip list comes with its tab.
     Q_UNUSED(valor);
@@ -110,25 +110,25 @@ namespace {
 QVariant invertidoNativo(const QVariant& atual) { return QVariant(atual.toInt() == 1 ? 0 : 1); }
 } // namespace
 
-void TF_eDoc_Nativo::inverterOrdemCompra()
+void TF_eDoc_Base::inverterOrdemCompra()
 {
     marcaLinhasGrade(*Q_OrdemCompra, cxGridOrdemCompra, QStringLiteral("Documento"), QStringLiteral("NUMERO_DOCUMENTO"), invertidoNativo, false);
 }
 
-void TF_eDoc_Nativo::inverterRomaneio()
+void TF_eDoc_Base::inverterRomaneio()
 {
     Q_Romaneio->disableControls();
     marcaLinhasGrade(*Q_Romaneio, cxGridRomaneio, QStringLiteral("ID"), QStringLiteral("ID_NOTA_FISCAL"), invertidoNativo, false);
     Q_Romaneio->enableControls();
 }
 
-void TF_eDoc_Nativo::inverterCTe() {}
+void TF_eDoc_Base::inverterCTe() {}
 
-void TF_eDoc_Nativo::inverterViagem() {}
+void TF_eDoc_Base::inverterViagem() {}
 
 // The selection buttons act on the active page: purchase order, load list, trip, CT-e; on the NF-e
 // and NFS-e pages they do nothing.
-void TF_eDoc_Nativo::selecaoDaPagina(const std::function<void()>& ordemCompra, const std::function<void()>& romaneio,
+void TF_eDoc_Base::selecaoDaPagina(const std::function<void()>& ordemCompra, const std::function<void()>& romaneio,
                                      const std::function<void()>& viagem, const std::function<void()>& cte)
 {
     QWidget* ativa = PageControl1->currentWidget();
@@ -142,7 +142,7 @@ void TF_eDoc_Nativo::selecaoDaPagina(const std::function<void()>& ordemCompra, c
         cte();
 }
 
-void TF_eDoc_Nativo::b_SelecionarTodosClick()
+void TF_eDoc_Base::b_SelecionarTodosClick()
 {
     if (PageControl1->currentWidget() == TabSheetMDFe) {
         marcarMDFe(1);
@@ -151,7 +151,7 @@ void TF_eDoc_Nativo::b_SelecionarTodosClick()
     selecaoDaPagina([this] { marcarOrdemCompra(1); }, [this] { marcarRomaneio(1); }, [this] { marcarViagem(1); }, [this] { marcarCTe(1); });
 }
 
-void TF_eDoc_Nativo::b_DesmarcarTodosClick()
+void TF_eDoc_Base::b_DesmarcarTodosClick()
 {
     if (PageControl1->currentWidget() == TabSheetMDFe) {
         marcarMDFe(0);
@@ -160,7 +160,7 @@ void TF_eDoc_Nativo::b_DesmarcarTodosClick()
     selecaoDaPagina([this] { marcarOrdemCompra(0); }, [this] { marcarRomaneio(0); }, [this] { marcarViagem(0); }, [this] { marcarCTe(0); });
 }
 
-void TF_eDoc_Nativo::b_InverterSelecaoClick()
+void TF_eDoc_Base::b_InverterSelecaoClick()
 {
     if (PageControl1->currentWidget() == TabSheetMDFe) {
         inverterMDFe();
@@ -171,13 +171,13 @@ void TF_eDoc_Nativo::b_InverterSelecaoClick()
 
 // --- The access key's pop-up
 
-void TF_eDoc_Nativo::DBText4Click(QLabel* origem, const QPoint& posicao)
+void TF_eDoc_Base::DBText4Click(QLabel* origem, const QPoint& posicao)
 {
     chaveClicada_ = origem;
     ppChaveAcesso->popup(posicao);
 }
 
-void TF_eDoc_Nativo::CopiarChaveAcesso1Click()
+void TF_eDoc_Base::CopiarChaveAcesso1Click()
 {
     QLabel* chave = chaveClicada_ ? chaveClicada_ : DBText4;
     QGuiApplication::clipboard()->setText(chave->text());

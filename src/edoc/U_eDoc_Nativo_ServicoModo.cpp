@@ -16,22 +16,22 @@ db::Database conexaoDoCupom(const db::Database& pontoVenda, TTipoConexao tipo)
 
 } // namespace
 
-QString TF_eDoc_Nativo::ConsultaFormaEmissaoNFCE() { return consultaFormaEmissaoServico(servico, QStringLiteral("nfce")); }
+QString TF_eDoc_Base::ConsultaFormaEmissaoNFCE() { return consultaFormaEmissaoServico(servico, QStringLiteral("nfce")); }
 
-QString TF_eDoc_Nativo::ConsultaFormaEmissaoNFE() { return consultaFormaEmissaoServico(servico, QStringLiteral("nfe")); }
+QString TF_eDoc_Base::ConsultaFormaEmissaoNFE() { return consultaFormaEmissaoServico(servico, QStringLiteral("nfe")); }
 
-void TF_eDoc_Nativo::SetarModoManagerNFCe(const QString& modo) { setarModoManagerNFCe(servico, modo); }
+void TF_eDoc_Base::SetarModoManagerNFCe(const QString& modo) { setarModoManagerNFCe(servico, modo); }
 
-bool TF_eDoc_Nativo::verificarManagerAtivoNFCe() { return edoc::verificarManagerAtivoNFCe(servico); }
+bool TF_eDoc_Base::verificarManagerAtivoNFCe() { return edoc::verificarManagerAtivoNFCe(servico); }
 
-void TF_eDoc_Nativo::AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+void TF_eDoc_Base::AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
                                               const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia)
 {
     atualizarTipoEmissaoPDVs(conexaoDoCupom(conexaoPontoVenda, TipoConexao), TipoEmissao, Codigo_Empresa, Motivo_Contingencia,
                              Data_Contingencia);
 }
 
-void TF_eDoc_Nativo::InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
+void TF_eDoc_Base::InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa,
                                            const QString& Motivo, const QString& Usuario, const QString& ContingenciaForma,
                                            TTipoConexao TipoConexao)
 {
@@ -39,19 +39,19 @@ void TF_eDoc_Nativo::InserirLogTipoEmissao(double SequencialPDV, double TipoEmis
                           {SequencialPDV, TipoEmissao, IdUsuario, CodigoEmpresa, Motivo, Usuario, ContingenciaForma});
 }
 
-void TF_eDoc_Nativo::AlterarModoNFeParametros(const QString& modo) { alterarModoNFeParametros(servico, modo); }
+void TF_eDoc_Base::AlterarModoNFeParametros(const QString& modo) { alterarModoNFeParametros(servico, modo); }
 
-QString TF_eDoc_Nativo::ConsultarStatusNFeParametros()
+QString TF_eDoc_Base::ConsultarStatusNFeParametros()
 {
     return consultarStatusNFeParametros(servico, [this](const QString& retorno) { return verificaCertificadoVencido(retorno); });
 }
 
-TStatusNFCe TF_eDoc_Nativo::ValidarStatusNFeParametros(const QString& retorno) { return lerStatusNFeParametros(retorno); }
+TStatusNFCe TF_eDoc_Base::ValidarStatusNFeParametros(const QString& retorno) { return lerStatusNFeParametros(retorno); }
 
-QString TF_eDoc_Nativo::consultarNumeracaoAutomatica(const QString& tipo) { return edoc::consultarNumeracaoAutomatica(servico, tipo); }
+QString TF_eDoc_Base::consultarNumeracaoAutomatica(const QString& tipo) { return edoc::consultarNumeracaoAutomatica(servico, tipo); }
 
-QDateTime TF_eDoc_Nativo::fDataServidor() { return edoc::fDataServidor(conexaoDoCupom(conexaoPontoVenda, TTipoConexao::tcDBE)); }
+QDateTime TF_eDoc_Base::fDataServidor() { return edoc::fDataServidor(conexaoDoCupom(conexaoPontoVenda, TTipoConexao::tcDBE)); }
 
-QDateTime TF_eDoc_Nativo::ServerDate() { return edoc::ServerDate(conexaoDoCupom(conexaoPontoVenda, TTipoConexao::tcDBE)); }
+QDateTime TF_eDoc_Base::ServerDate() { return edoc::ServerDate(conexaoDoCupom(conexaoPontoVenda, TTipoConexao::tcDBE)); }
 
 } // namespace kavro::edoc

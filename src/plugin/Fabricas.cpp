@@ -8,6 +8,7 @@
 #include "edoc/AcompanhamentosEdocNativo.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
+#include "edoc/U_eDoc.h"
 #include "framework/FormFactory.h"
 #include "framework/FramedForm.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
@@ -45,6 +46,7 @@ void instalaFabricas()
     banking::cadastro::instalaCadastroBancos([](QWidget* parent) { banking::cadastro::cadastrarBancos(parent); });
     // the fiscal-document managers: the native one, or the service back-end's for MENSAGEIRO "M"
     edoc::instalaGerenciadoresEdoc();
+    edoc::instalaGerenciadorEdocServico();
     edoc::instalaAcompanhamentosEdocNativo();
     // the managers' invoice-print queries, which the invoice layouts read
     framework::FormFactory<printing::IConsultasImpressaoNotaFiscal>::set(

@@ -24,7 +24,9 @@
 #include "edoc/DocumentoNFe.h"
 #include "edoc/EnvioMDFe.h"
 #include "edoc/U_ControleTipoDocumento.h"
+#include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Nativo.h"
+#include "FakeEdocService.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Field.h"
@@ -33,6 +35,8 @@
 #include "platform/ui/DialogService.h"
 #include "TestDatabase.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -464,6 +468,50 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoTripsCTeIsSentAndItsRegistrationReachesTheT
     EXPECT_EQ(valorDemo("SELECT A.NUMERO_AVERBACAO FROM KAVRO_FIS.MDFE_SEGURO_AVERBACAO A JOIN KAVRO_FIS.MDFE_SEGURO S"
                         " ON S.ID_MDFE_SEGURO = A.ID_MDFE_SEGURO WHERE S.ID_MDFE = 8701"),
               QStringLiteral("0650000087011"));
+}
+
+// The tannery works through the service: its parameters ship without a password and name no scheme
+// (https); pointed at the face with a password of the test's, its NF-e, load list and cattle order open.
+TEST_P(GerenciadorEdocDemoDb, TheTanneryOpensItsDocumentsThroughTheService)
+{
+    EXPECT_EQ(linhas(QStringLiteral("SELECT MENSAGEIRO, EDOC_HOST, COALESCE(EDOC_SENHA, '-'), IMPRESSORAS_EDOC FROM KAVRO_NFE.PARAMETROS"
+                                    " WHERE CODIGO_EMPRESA = 6")),
+              QStringList{"M|manager-edoc.curtume.demo.local|-|Impressora Padrão eDoc;Expedição Curtume;Faturamento Curtume"});
+    FakeEdocService face;
+    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+    exec(QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_HOST = 'http://127.0.0.1', EDOC_PORTA = %1, EDOC_SENHA = 'Teste#6'"
+                        " WHERE CODIGO_EMPRESA = 6")
+             .arg(face.porta()));
+    edoc::instalaGerenciadorEdocServico();
+    const auto servico = [] {
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 6);
+        auto* s = dynamic_cast<edoc::GerenciadorEdocServico*>(g.release());
+        EXPECT_NE(s, nullptr);
+        return std::unique_ptr<edoc::GerenciadorEdocServico>(s);
+    };
+    ui::ScopedScriptedDialogs dialogs;
+    int linhasLista = -1;
+    QStringList impressoras;
+    dialogs.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc&>(d);
+        linhasLista = f.datasetAtual() ? f.datasetAtual()->recordCount() : 0;
+        f.CheckUtilizaImpressaoEdoc->setChecked(true);
+        f.CheckUtilizaImpressaoEdocClick();
+        for (int i = 0; i < f.ComboBoxImpressoras->count(); ++i)
+            impressoras << f.ComboBoxImpressoras->itemText(i);
+        EXPECT_FALSE(f.FSemControle);
+        return 0;
+    });
+    const edoc::TNFe r = servico()->gerenciarNFe(8902);
+    EXPECT_EQ(r.situacao, QStringLiteral("A"));
+    EXPECT_EQ(impressoras, (QStringList{"Impressora Padrão eDoc", "Expedição Curtume", "Faturamento Curtume"}));
+    servico()->gerenciarOrdemCompra(8901);
+    EXPECT_EQ(linhasLista, 1) << "the closed settlement's inbound NF-e";
+    core::insereClausulaIn(14, 8901.0);
+    servico()->gerenciarRomaneio();
+    EXPECT_EQ(linhasLista, 1) << "the load list's NF-e";
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    edoc::instalaFabricaGerenciadorServico({});
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);

@@ -41,14 +41,16 @@ FakeEdocService::FakeEdocService()
             return r;
         });
     }
-    for (const char* tipo : {"nfe", "nfce", "cte", "mdfe"}) {
+    for (const char* tipo : {"nfe", "nfce", "cte", "mdfe", "nfse"}) {
         const QString t = QLatin1String(tipo);
         rota("GET", QStringLiteral("/ManagerAPIWeb/%1/modo").arg(t), [this, t](const PedidoHttp& p) {
             std::lock_guard lock(mutex_);
             if (auto recusa = recusaCookie(p))
                 return *recusa;
             RespostaHttp r;
-            if (parametro(p, QStringLiteral("getconfig"))) {
+            if (parametro(p, QStringLiteral("GETVENCIMENTOCERTIFICADO"))) {
+                r.corpo = vencimentos_.value(parametro(p, QStringLiteral("CNPJ")).value_or(QString())).toUtf8();
+            } else if (parametro(p, QStringLiteral("getconfig"))) {
                 r.corpo = (QStringLiteral("NumeroAutomatico=") + numeroAutomatico_.value(t, QStringLiteral("0")) + QStringLiteral("\r\n")
                            + QStringLiteral("ModoOperacao=") + modo(t) + QStringLiteral("\r\n")
                            + QStringLiteral("Ambiente=") + (ambiente_.startsWith(QLatin1Char('P')) ? QStringLiteral("1") : QStringLiteral("2"))
@@ -121,6 +123,16 @@ FakeEdocService::FakeEdocService()
         r.corpo = (linhas.isEmpty() ? QStringLiteral("Nenhum registro encontrado") : linhas.join(QStringLiteral("\r\n"))).toUtf8();
         return r;
     });
+    rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/consulta"), [this](const PedidoHttp& p) {
+        std::lock_guard lock(mutex_);
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
+        const QString filtro = filtroConsulta(p);
+        RespostaHttp r;
+        if (filtro.startsWith(QLatin1String("chave=")))
+            r.corpo = consultasNFe_.value(filtro.mid(6).trimmed()).toUtf8();
+        return r;
+    });
     rota("POST", QStringLiteral("/ManagerAPIWeb/nfe/envia"), [this](const PedidoHttp& p) {
         std::lock_guard lock(mutex_);
         if (auto recusa = recusaCookie(p))
@@ -167,6 +179,24 @@ FakeEdocService::FakeEdocService()
             return r;
         });
     }
+}
+
+void FakeEdocService::respondeConsultaNFe(const QString& chave, const QString& linha)
+{
+    std::lock_guard lock(mutex_);
+    consultasNFe_.insert(chave, linha);
+}
+
+void FakeEdocService::defineVencimentoCertificado(const QString& cnpj, const QString& texto)
+{
+    std::lock_guard lock(mutex_);
+    vencimentos_.insert(cnpj, texto);
+}
+
+void FakeEdocService::excecaoVencimentoCertificado(const QString& cnpj, const QString& codigo, const QString& texto)
+{
+    std::lock_guard lock(mutex_);
+    vencimentos_.insert(cnpj, excecao(codigo, texto));
 }
 
 void FakeEdocService::respondeInutiliza(const QString& caminho, const QString& texto, int status)

@@ -13,7 +13,8 @@
 // of "/ManagerAPIWeb/nfe/status" and ".../nfce/status" (the situations and the certificate expiry read
 // from the simulator through `ligaSefaz`), the configuration replies of ".../<kind>/modo?GetConfig=1"
 // and ".../modo?getconfig" (NumeroAutomatico, ModoOperacao), the mode changes ".../<kind>/modo?Modo=" and the
-// mode in force of ".../<kind>/modo" without a parameter.
+// mode in force of ".../<kind>/modo" without a parameter; the certificate's expiry of a company
+// (".../<kind>/modo?GETVENCIMENTOCERTIFICADO") and the NF-e consult by key.
 #include "FakeHttpServer.h"
 
 #include <QDate>
@@ -106,6 +107,15 @@ public:
     // ".../exportaxml").
     std::vector<Envio> enviosNFSe(const QString& caminho) const;
 
+    // NF-e consult by key: GET "/ManagerAPIWeb/nfe/consulta?...&Filtro=chave=<chave>" answers this line
+    // (empty when none was given).
+    void respondeConsultaNFe(const QString& chave, const QString& linha);
+    // The certificate's expiry of a company (its CNPJ) that ".../<kind>/modo?GETVENCIMENTOCERTIFICADO"
+    // answers: the text as given ("dd/mm/yyyy hh:mm:ss", or empty); excecaoVencimentoCertificado makes
+    // it answer an exception reply instead. A company without either gets an empty reply.
+    void defineVencimentoCertificado(const QString& cnpj, const QString& texto);
+    void excecaoVencimentoCertificado(const QString& cnpj, const QString& codigo, const QString& texto);
+
 private:
     // The authentication exception when the request's cookie is not the credentials'; empty otherwise.
     std::optional<RespostaHttp> recusaCookie(const PedidoHttp& p) const;
@@ -128,6 +138,8 @@ private:
     QMap<QString, std::vector<Envio>> enviosNFSe_;
     QString enderecoExportaNFSe_;
     QString enderecoImprimeNFSe_;
+    QMap<QString, QString> consultasNFe_;
+    QMap<QString, QString> vencimentos_;
 };
 
 } // namespace kavro::test

@@ -1,5 +1,7 @@
 #include "FakeHttpServer.h"
 
+#include <set>
+
 #include <QDir>
 #include <QFile>
 #include <QUrl>
@@ -91,6 +93,7 @@ struct FakeHttpServer::Impl {
     mutable std::mutex mutex;
     std::map<std::pair<QByteArray, QString>, Rota> rotas;
     std::vector<PedidoHttp> pedidos;
+    std::multiset<QString> derrubar;
 
     void atende(const httplib::Request& req, httplib::Response& res)
     {
@@ -124,6 +127,20 @@ struct FakeHttpServer::Impl {
             return;
         }
         const RespostaHttp r = rota(p);
+        bool derruba = false;
+        {
+            std::lock_guard lock(mutex);
+            if (const auto it = derrubar.find(p.caminho); it != derrubar.end()) {
+                derrubar.erase(it);
+                derruba = true;
+            }
+        }
+        if (derruba) {
+            // the length announced, then no body: the client sees the connection close mid-reply
+            res.status = r.status;
+            res.set_content_provider(r.corpo.size() + 64, r.tipo.toStdString(), [](size_t, size_t, httplib::DataSink&) { return false; });
+            return;
+        }
         res.status = r.status;
         for (const auto& [k, v] : r.cabecalhos)
             res.set_header(k.toStdString(), v.toStdString());
@@ -194,6 +211,12 @@ void FakeHttpServer::rota(const QByteArray& metodo, const QString& caminho, Rota
 {
     std::lock_guard lock(d_->mutex);
     d_->rotas[{metodo, caminho}] = std::move(rota);
+}
+
+void FakeHttpServer::derrubaProximaResposta(const QString& caminho)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->derrubar.insert(caminho);
 }
 
 std::vector<PedidoHttp> FakeHttpServer::pedidos() const

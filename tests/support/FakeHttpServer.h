@@ -67,6 +67,9 @@ public:
 
     // An address where nothing listens (a refused connection).
     static QString enderecoSemServidor();
+    // The next reply to that path is made by its route (the request processed and recorded) and then
+    // dropped: the connection closes before the body arrives.
+    void derrubaProximaResposta(const QString& caminho);
 
 private:
     struct Impl;

@@ -1,0 +1,139 @@
+#pragma once
+// TF_eDoc: the fiscal-document manager of the service back-end ("Gerenciador e-Doc"), for companies
+// whose MENSAGEIRO is "M": the native manager's frame (TF_eDoc_Base) with every exchange with the tax
+// authority through the fiscal-document service. It has no fiscal components and no workstation
+// printer box; the user's e-doc printer is CheckUtilizaImpressaoEdoc with ComboBoxImpressoras, kept in
+// the user's preference row. The factory makes one per use (instalaGerenciadorEdocServico); while it
+// is shown it is F_eDoc and the managers' presence (gerenciadorServicoAberto) names it.
+//
+// The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
+// reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
+#include "edoc/RetornoServicoEdoc.h"
+#include "edoc/U_eDoc_Base.h"
+
+#include <QVariant>
+
+class QCheckBox;
+
+namespace kavro::edoc {
+
+class TF_eDoc : public TF_eDoc_Base {
+    Q_OBJECT
+
+public:
+    explicit TF_eDoc(QWidget* parent = nullptr);
+    ~TF_eDoc() override;
+
+    // --- The e-doc printer of the group "Gerenciador e-Doc"
+    QCheckBox* CheckUtilizaImpressaoEdoc = nullptr;   // "Utilizar Gerenciador eDoc"
+    QComboBox* ComboBoxImpressoras = nullptr;          // the company's impressoras_edoc
+
+    // --- Entry operations
+    TNFe gerenciarNFe(int id_nota_fiscal) override;
+    void gerenciarRomaneio() override;
+    // The CT-e, trip, MDF-e and NFS-e tabs of this form come with their roads through the service;
+    // until then they refuse with a message and show nothing.
+    void gerenciarCTe() override;
+    void gerenciarViagem() override;
+    void gerenciarMDFe() override;
+    void gerenciarNFSe(int id_nota_fiscal) override;
+
+    // --- The frame
+    void FormCreate(QObject* Sender) override;
+    void FormCloseQuery(QObject* Sender, bool& canClose) override;
+    std::unique_ptr<IImplementsEdoc> interfaceEdoc() override;
+
+    // --- The service connection
+    // setarParametrosEDoc (configurarParametrosEdoc): the company of datasetAtual's parameters checked
+    // in order and the connection set from them, the company's CNPJ (cnpj Null) or the one named in the
+    // cookie. A failure clears the connection and shows its error box titled with the form's caption;
+    // nothing is raised and nothing is sent until a preparation succeeds.
+    void setarParametrosEDoc(const QVariant& cnpj);
+    void configurarParametrosEdoc(const QVariant& cnpj) { setarParametrosEDoc(cnpj); }
+    void abrirParametros() override { setarParametrosEDoc(QVariant()); }
+
+    // --- Replies of the service
+    // The visible tab as the reader sees it.
+    AbaRetornoServico abaRetorno() const;
+    core::TRetornoManager normalizarRetorno(const QString& linha, double id_documento);
+    core::TRetornoManager montarRetornoNFe(int id_documento, const QString& chave, bool reconsultar, const QString& forma,
+                                           const QString& linha);
+    // By the visible kind: the MDF-e and CT-e consults come with their tabs, the NF-e's here.
+    core::TRetornoManager consultarPorChave(const QString& chave, double id_documento);
+    core::TRetornoManager consultarNFe(const QString& chave, double id);
+    QString descricaoSituacao(const QString& situacao) const;
+    // A file the service answered the address of, downloaded from the company's own service into
+    // `arquivo` (every print, preview and export road of this form); answers the file written.
+    QString baixarArquivoEdoc(const QString& endereco, const QString& arquivo) const;
+
+    // --- Status box and emission mode through the service
+    void carregarModosNFe() override;
+    void carregarModosCTe() override;
+    void formaEmissaoNFe(TFormaEmissao& forma) const override;
+    void formaEmissaoCTe(TFormaEmissao& forma) const override;
+    bool emContingenciaNFe() const override;
+    void alterarModoFacade() override;
+    void alterarModoNFe(const QString& modo);
+    void atualizarStatusFacade() override;
+    void atualizarStatusNFe();
+    // The service's mode in force when the form is shown (CT-e context, MDF-e tab, else NF-e); when the
+    // service cannot be reached, FSemControle and the communication-failure panel.
+    void lerModoAtual();
+    void VerificaVencimentoCertificado(const QString& tipo) override;
+    bool verificaCertificadoVencidoStatus(const QString& retorno) { return verificaCertificadoVencido(retorno); }
+    void desabilitaItemModo(QComboBox* combo, int indice, bool desabilitar) { desabilitarItemModo(combo, indice, desabilitar); }
+    bool permiteContingenciaFSDA(double codigo_empresa) const;
+    void Registra_Log_Retorno(const QString& form, const QString& action, const QString& obs);
+
+    // --- The user's e-doc printer preference
+    void abrirPreferenciasUsuario() override { carregarPreferenciaImpressora(); }
+    void carregarPreferenciaImpressora();
+    void CheckUtilizaImpressaoEdocClick();
+    void carregarImpressorasEdoc(const QString& lista, const QString& impressoraAtual);
+    void ComboBoxImpressorasCloseUp();
+    void gravarPreferenciaImpressora();
+    // impressoraEdoc / impressoraEdocEscolhida: the printer the service prints on; empty for its default.
+    QString impressoraEdoc() const;
+
+    // --- "Envia" and "Resolve"
+    void btnEnviaClick();
+    void btnResolveClick();
+    // The dispatchers by tab; the kinds' branches come with their roads through the service.
+    void enviarFacade();
+    void resolverFacade();
+    void resolverNFeFacade(db::Query& Q_Notas) override;
+
+    void liberaReferenciaGlobal() override;
+
+protected:
+    void configurarConexaoServico() override;
+    void aposPreferenciasUsuario() override { lerModoAtual(); }
+    bool paraExibicaoSemIntervaloEPEC() const override { return true; }
+
+private:
+    // "Envia" and "Resolve": the invoicing-date check, the refusal without control, the buttons off
+    // around the dispatcher.
+    void despachaComControle(const QString& avisoSemControle, void (TF_eDoc::*despacho)());
+    // The company's parameters checked in order; the first missing one raises its message.
+    ParametrosServicoEdoc parametrosVerificados() const;
+    // Closes every query of the form (fechaConsultasForm).
+    void fechaConsultasForm();
+    bool preferenciaImpressoraAberta() const;
+    QString cnpjEmitente_;   // the issuer named by the last preparation; empty for the company's own
+};
+
+// The service manager while it is shown; nullptr otherwise.
+extern TF_eDoc* F_eDoc;
+
+// IImplementsEdoc over a service manager form.
+class GerenciadorEdocServico : public GerenciadorEdocFormulario {
+public:
+    explicit GerenciadorEdocServico(TF_eDoc* form, bool liberaFormulario = true) : GerenciadorEdocFormulario(form, liberaFormulario) {}
+
+    TF_eDoc* form() const { return static_cast<TF_eDoc*>(form_.data()); }
+};
+
+// The service back-end's maker for the factory (MENSAGEIRO "M"): a new TF_eDoc per use.
+void instalaGerenciadorEdocServico();
+
+} // namespace kavro::edoc

@@ -1,0 +1,453 @@
+#pragma once
+// TF_eDoc_Base: the frame both fiscal-document managers ("Gerenciador e-Doc") share, the native one
+// (TF_eDoc_Nativo, through the fiscal components) and the service one (TF_eDoc, through the
+// fiscal-document service): the Designer layout, the tabs and their lists and queries, the progress
+// log, the group "Gerenciador e-Doc" with its mode box, the panels, the selection and its checks, the
+// service connection and the calls of the rule units beside them. What needs a fiscal component or
+// differs between the two back-ends is a virtual each form fills; each form registers in its own slot
+// of the managers' presence (IGerenciadorAberto) while it is shown.
+//
+// The rules without a control live beside it (ModoEmissaoEdoc, ConsultasGerenciadorEdoc,
+// ConexaoServicoEdoc, SqlGerenciadorEdoc, CaixaModoEdoc, SelecaoGerenciadorEdoc, ServicoNFSe, ...); the
+// form reads its controls, calls them and shows the result.
+#include "core/U_KAVRO_Retornos.h"
+#include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/IGerenciadorAberto.h"
+#include "edoc/IGerenciadorEPEC.h"
+#include "edoc/IImplementsEdoc.h"
+#include "framework/C_Form5.h"
+#include "platform/db/Database.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QPointer>
+#include <QVariantList>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSortFilterProxyModel;
+class QTabWidget;
+class QTableView;
+class QTextEdit;
+class QTimer;
+class QToolButton;
+
+namespace Ui {
+class TF_eDoc_Base;
+}
+
+namespace kavro::db {
+class DataSource;
+class DatasetModel;
+class Query;
+class UpdateSQL;
+}
+
+namespace kavro::edoc {
+
+class TF_eDoc_Base : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
+    Q_OBJECT
+
+public:
+    // presenca: the slot of the managers' presence the form takes while it is shown
+    // (gerenciadorNativoAberto() or gerenciadorServicoAberto()).
+    TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent = nullptr);
+    ~TF_eDoc_Base() override;
+
+    // --- Controls (the Designer file)
+    QFrame* pnlAlerta = nullptr;
+    QLabel* lblTextoDocumentosPendentes = nullptr;
+    QFrame* pnlVerificaCertificado = nullptr;
+    QLabel* lblInfoCertificado = nullptr;
+    QLabel* lblInfoDataCertificado = nullptr;
+    QFrame* pnlStatusComunicacaoManager = nullptr;
+    QTextEdit* MemoMensagemFalhaComunicacao = nullptr;
+    QTabWidget* PageControl1 = nullptr;
+    QWidget* TabSheetNFe = nullptr;
+    QWidget* TabSheetCTe = nullptr;
+    QWidget* TabSheetNFSe = nullptr;
+    QWidget* TabSheetRomaneio = nullptr;
+    QWidget* TabSheetOrdemCompra = nullptr;
+    QWidget* TabSheetViagem = nullptr;
+    QWidget* TabSheetMDFe = nullptr;
+    QWidget* TabSheetDFe = nullptr;
+    QGroupBox* GroupCancelamento = nullptr;
+    QLabel* DBText4 = nullptr;             // the NF-e's access key
+    QLabel* DBTextDFe4 = nullptr;          // the imported document's access key
+    QTableView* cxGridRomaneio = nullptr;
+    QTableView* cxGridOrdemCompra = nullptr;
+    QTableView* cxGridNFSe = nullptr;
+    QFrame* Panel4 = nullptr;
+    QToolButton* b_InverterSelecao = nullptr;
+    QToolButton* b_DesmarcarTodos = nullptr;
+    QToolButton* b_SelecionarTodos = nullptr;
+    QToolButton* btnExportaRomaneioExcel = nullptr;
+    QFrame* Panel1 = nullptr;
+    QLabel* LabelOperacoes = nullptr;
+    QLabel* LblDanfeDacte = nullptr;
+    QLabel* LabelExtras = nullptr;
+    QPushButton* btnEnvia = nullptr;
+    QPushButton* btnResolve = nullptr;
+    QPushButton* btnCancela = nullptr;
+    QPushButton* btnImprime = nullptr;
+    QPushButton* btnPreview = nullptr;
+    QPushButton* btnReenviaEmail = nullptr;
+    QPushButton* btnExportaXML = nullptr;
+    QPushButton* btnInutiliza = nullptr;
+    QPushButton* btnEncerra = nullptr;
+    QPushButton* btnDocumentos = nullptr;
+    QPushButton* btnCertificados = nullptr;
+    QPushButton* btnComprovante = nullptr;
+    QPushButton* BtnMonitoramento = nullptr;
+    QPushButton* btnTermoCompromisso = nullptr;
+    QPushButton* btnObservacoesRomaneio = nullptr;
+    QPushButton* btnObservacoesOrdemCompra = nullptr;
+    QGroupBox* GroupProgresso = nullptr;
+    QTextEdit* RichProgresso = nullptr;
+    QGroupBox* GroupBoxEdoc = nullptr;
+    QLabel* lblAmbiente = nullptr;
+    QComboBox* comboModo = nullptr;
+    QLabel* lblSefaz = nullptr;
+    QLabel* Label22 = nullptr;
+    QLabel* lblScan = nullptr;
+    // The place of each form's printer controls in the group "Gerenciador e-Doc".
+    QWidget* PanelImpressoras = nullptr;
+    QPushButton* btnAtualizaStatus = nullptr;
+    QGroupBox* GroupBoxMotivoContingencia = nullptr;
+    QComboBox* ComboBoxMotivoContingencia = nullptr;
+    QFrame* Pnl_Impressao = nullptr;
+    QPushButton* BtnImprimeFormulario = nullptr;
+    QPushButton* BtnCancelaFormulario = nullptr;
+    QToolButton* btnContingencia = nullptr;
+    QMenu* ppChaveAcesso = nullptr;
+    QTimer* TimerAtualizaStatus = nullptr;
+    QTimer* TimerStandBy = nullptr;
+
+    // --- Form state
+    QString vIdentificador;
+    bool FSemControle = false;
+    int vParametroDataFaturamento = 0;
+    QString vDataFaturamento;
+    int vCodigoEmpresa = 0;
+    double FEmitente_CTe = 0;
+    bool utilizaSistemaMonitoramento = false;
+    bool utilizaIntegracaoSafeTrace = false;
+    bool V_ValidaSigSifApuracaoFechamentoAbate = false;
+    bool V_ExistGuiaRecolhimento = false;
+    bool vPermiteContigenciaFSDA = true;
+    QString FSQLPlugBoleto;
+    double idEntidadePreferencias = 0;    // the staff entity of the preference row
+
+    // The service connection (ServerURL, delimitador, the Cookie header), set by abrirParametros.
+    ConexaoServicoEdoc servico;
+    const QString& delimitador() const { return servico.delimitador; }
+
+    // The lists and parameter queries. Q_Cte, Q_Viagem, Q_NFSe and Q_MDFe stay empty until their tabs
+    // are built.
+    std::unique_ptr<db::Query> Q_NFe, Q_Parametros, Q_ParametrosVendas, Q_NotasDestinadas, Q_OrdemCompra, Q_Romaneio;
+    std::unique_ptr<db::Query> Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe, Q_UsuarioPreferencias;
+
+    // --- Entry operations (IImplementsEdoc through GerenciadorEdocFormulario): the form shown modally on
+    // one tab; they return when it closes
+    virtual TNFe gerenciarNFe(int id_nota_fiscal) = 0;
+    // The cattle order: its list, the parameters, the certificate notice and reasons, the order's
+    // checks, the show, then the list in edit with the NF-e modes.
+    virtual void gerenciarOrdemCompra(int id_ordem_compra);
+    virtual void gerenciarRomaneio() = 0;
+    virtual void gerenciarCTe() = 0;
+    virtual void gerenciarViagem() = 0;
+    virtual void gerenciarMDFe() = 0;
+    virtual void gerenciarNFSe(int id_nota_fiscal) = 0;
+    void fncSetIdentificador(const QString& pIdentificador) { vIdentificador = pIdentificador; }
+    void fncSetEmitenteCTe(double pEmitente) { FEmitente_CTe = pEmitente; }
+    void parametroControleDataFaturamento(int pParametroDataFaturamento, const QString& pDataFaturamento, int pCodigoEmpresa);
+
+    // --- The frame
+    void FormCreate(QObject* Sender) override;
+    void FormShow(QObject* Sender) override;
+    void FormClose(QObject* Sender, framework::CloseAction& action) override;
+    // Appends a line to the progress log in the colour, bold unless black; with the country code 5860
+    // a non-empty line also opens the warning box.
+    void exibirLog(const QString& texto, const QColor& cor) override;
+    // Clears the progress log (the next line is its first).
+    void limparLog();
+    void validaException(const QString& retorno) const;
+    bool validaExceptionSemRetornarExcecao(const QString& retorno) const;
+    // Reopens Q_Parametros for the company of datasetAtual and sets the service connection from it.
+    virtual void abrirParametros();
+    db::Query* datasetAtual() const;
+    double empresaAtual() const;
+    void b_SelecionarTodosClick();
+    void b_DesmarcarTodosClick();
+    void b_InverterSelecaoClick();
+    void marcarOrdemCompra(int valor);
+    void marcarRomaneio(int valor);
+    void marcarCTe(int valor);
+    void marcarViagem(int valor);
+    void inverterOrdemCompra();
+    void inverterRomaneio();
+    void inverterCTe();
+    void inverterViagem();
+    void DBText4Click(QLabel* origem, const QPoint& posicao);
+    void CopiarChaveAcesso1Click();
+
+    // IGerenciadorAberto
+    bool Showing() const override;
+    bool TabSheetNFeVisible() const override;
+    bool TabSheetNFSeVisible() const override;
+
+    // --- Status box and emission mode (each back-end's lists, forms, mode change and status)
+    virtual void carregarModosNFe() = 0;
+    virtual void carregarModosCTe() = 0;
+    virtual void formaEmissaoNFe(TFormaEmissao& forma) const = 0;
+    virtual void formaEmissaoCTe(TFormaEmissao& forma) const = 0;
+    virtual void alterarModoFacade() = 0;
+    virtual void atualizarStatusFacade() = 0;
+    // The NF-e emission is in a contingency mode (the reason group shows).
+    virtual bool emContingenciaNFe() const = 0;
+    // The CT-e emission mode is a contingency one (the mode box's choice unless the form knows better).
+    virtual bool emContingenciaCTe() const;
+    QString textoMotivoContingencia() const;
+    void comboModoChange();
+    void comboModoCloseUp();
+    void btnAtualizaStatusClick();
+    void TimerAtualizaStatusTimer();
+    void TimerStandByTimer();
+    QString validarStatus(const QString& retorno);
+    void validarModo(const QString& retorno);
+    void carregarMotivosContingencia(const QString& motivos);
+    void setarFormaEmissaoNFe(int id_nota, int forma_emissao);
+    void TrataIndicadoresContingencia(const TFormaEmissao& forma);
+    void habilitarBotoes(bool habilitar, bool extras);
+    bool abaCTeVisivel() const;
+    QString modeloDocumentoNFe(double id_nota) const;
+    double tipoDocumentoNFe(double id_nota) const;
+
+    // --- The service's emission modes, status, numbering, the terminals' emission type, the server's
+    // date (U_eDoc_Nativo_ServicoModo.cpp; rules in ServicoModoEmissao)
+    // The point of sale's own connection (tcDBE); the shared "Data_Base" (tcBDE) when not set.
+    db::Database conexaoPontoVenda;
+    QString ConsultaFormaEmissaoNFCE();
+    QString ConsultaFormaEmissaoNFE();
+    void SetarModoManagerNFCe(const QString& modo);
+    bool verificarManagerAtivoNFCe();
+    void AtualizarTipoEmissaoPDVs(const QString& TipoEmissao, TTipoConexao TipoConexao, double Codigo_Empresa,
+                                  const QString& Motivo_Contingencia, const QDateTime& Data_Contingencia);
+    void InserirLogTipoEmissao(double SequencialPDV, double TipoEmissao, double IdUsuario, double CodigoEmpresa, const QString& Motivo,
+                               const QString& Usuario, const QString& ContingenciaForma, TTipoConexao TipoConexao);
+    void AlterarModoNFeParametros(const QString& modo);
+    QString ConsultarStatusNFeParametros();
+    TStatusNFCe ValidarStatusNFeParametros(const QString& retorno);
+    QString consultarNumeracaoAutomatica(const QString& tipo);
+    QDateTime fDataServidor();
+    QDateTime ServerDate();
+
+    // --- Contingency control, certificate and communication panels, preferences
+    void HabilitarControleContingenciaEPEC(bool Habilitar);
+    void desabilitarItemModo(QComboBox* combo, int indice, bool desabilitar);
+    // The certificate notice of a kind ("nfe", "cte", "mdfe", "nfse"): the component's or the service's.
+    virtual void VerificaVencimentoCertificado(const QString& tipo) = 0;
+    bool verificaCertificadoVencido(const QString& retorno);
+    void exibirFalhaComunicacao(bool mostrar, const QString& texto);
+    // The user's preference row opened for edit (a new row when none); the service form also fills its
+    // e-doc printer controls from it.
+    virtual void abrirPreferenciasUsuario();
+
+    // --- The selection and its checks (SelecaoGerenciadorEdoc), observations
+    std::unique_ptr<db::Query> Q_NFeSelecionada, Q_Observacoes;
+    db::DataSource* DS_Observacoes = nullptr;
+    int V_QtdeReentradaSelecionado = 0;           // marked load-list rows that are re-deliveries
+    int v_sequencial_romaneio_selecionado = 0;    // the load list of the current row
+    // Rebuilds IN-list keys 1 and 10 from the visible tab and reopens Q_NFeSelecionada.
+    db::Query* selecionarNFe();
+    void selecionarNotasRomaneio();
+    void selecionarNotasOrdemCompra();
+    QTableView* gridAtiva() const;
+    bool verificaSelecaoEnvioResolucao(const QString& operacao);
+    void verificaSelecaoFaturamento(db::Query& selecao);
+    void aplicarFormaEmissaoNFe(TNFe& nfe);
+    void observacoes();
+    void gerenciaObservacoes(db::Query&) {}
+    void Q_RomaneioAfterOpen(db::Query& q);
+    // The form as its own dialogs reach it (never freed through this handle).
+    virtual std::unique_ptr<IImplementsEdoc> interfaceEdoc() = 0;
+
+    // --- Parameters read after Q_Parametros opens (the native form's report files)
+    virtual void Q_ParametrosAfterOpen(db::Query&) {}
+    QString Caminho_RTM;
+    QString Caminho_Logo;
+
+    // --- Tab set-up, invoicing-date control, CT-e mode, look-ups, commitment term, export
+    void PageControl1Change() { configurarAbaAtiva(); }
+    void configurarAbaAtiva();
+    void validarDataFaturamentoRomaneio();
+    void parametroControleCTe(double vEmitente_CTe) { FEmitente_CTe = vEmitente_CTe; }
+    QString retornaModoCTe();
+    QString identificacaoPerfilNFe(double id_nota) const;
+    QString identificacaoPerfilCategoriaPDV(double categoria) const;
+    int geraDocSemValidadeFiscal(int id_nota) const;
+    double cteEmitidoForaSistema(double id_cte) const;
+    void btnTermoCompromissoClick();
+    void btnExportaRomaneioExcelClick();
+
+    // --- Result line, reselection, the NF-e numbers, the EPEC list (U_eDoc_Nativo_Envio.cpp)
+    void exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento);
+    void reselecionarNFe(db::Query& selecao);
+    void atualizarNumeroChaveNFe(db::Query& selecao);
+    void btnContingenciaClick();
+
+    // IGerenciadorEPEC: the EPEC list opened by this manager
+    double empresaGerenciador() const override;
+    void reabrirNFeSelecionada() override;
+    LogGerenciadorEPEC logGerenciador() const override;
+
+    // --- CT-e and trip lists, the CT-e selection, the undo of CT-e invoicing (U_eDoc_Nativo_CTe.cpp)
+    QTableView* cxGridCTe = nullptr;
+    QTableView* cxGridViagem = nullptr;
+    QPushButton* btnDesfazerFaturamentoCTe = nullptr;   // "Desfazer Manifestação" of the trip tab
+    std::unique_ptr<db::Query> Q_CTeSelecionado;
+    // Rebuilds IN-list key 1 from the marked rows of the visible CT-e or trip list and reopens Q_CTeSelecionado.
+    db::Query* selecionarCTe();
+    // The marked rows of the trip grid or of the single-CT-e grid into IN-list key 1.
+    void selecionarCTeViagem();
+    void selecionarCTeAvulso();
+    void reselecionarCTe(db::Query& selecao);
+    void btnDesfazerFaturamentoCTeClick();
+    void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+    // The trip of a load list: its trip-order CT-e become the trip list (habilitaEdoc_Nfe_Cte) and the
+    // trip tab's set-up reopens that list for the load list.
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    // The trip page of configurarAbaAtiva; false when its list has no rows (nothing set up).
+    bool configurarAbaViagem();
+    // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
+    void posicionarBotoesImpressao();
+
+    // --- The MDF-e tab as the frame reads it (U_eDoc_Nativo_MDFe.cpp); the marks of its grid are the
+    // form's that builds it
+    bool abaMDFeVisivel() const;
+    virtual void marcarMDFe(int) {}
+    virtual void inverterMDFe() {}
+    // The MDF-e page chosen by the user (the tab set-up); the form that builds the tab fills it.
+    virtual void configurarAbaMDFe() {}
+
+    // The form's own global reference released (F_eDoc_Nativo, F_eDoc).
+    virtual void liberaReferenciaGlobal() {}
+
+protected:
+    // Right after the first load of the user's preferences when the form is shown (also in the
+    // imported view): the service form reads the service's current mode there.
+    virtual void aposPreferenciasUsuario() {}
+    // A company whose EPEC control lacks its interval ends the show handler at that warning (the
+    // native form goes on with the timer off).
+    virtual bool paraExibicaoSemIntervaloEPEC() const { return false; }
+    // Q_Parametros reopened for the company, then the form's service connection set from it.
+    void reabreParametrosEmpresa(double codigo_empresa);
+    virtual void configurarConexaoServico() = 0;
+    void reabreParametrosVendas();
+    // The parts of the entry operations both forms run: the tab shown and its list opened (the NF-e's:
+    // true for an imported inbound document), the imported view's panels, the NF-e's record after the
+    // show, the collection-guide check of an inbound NF-e, the cattle order's checks before the show, the
+    // list put in edit with the NF-e modes after it, the company's contingency reasons.
+    bool abreListaNFe(int id_nota_fiscal);
+    void mostraDocumentoImportado();
+    TNFe resultadoNFe() const;
+    void verificaGuiaNotaEntrada();
+    bool abreListaOrdemCompra(int id_ordem_compra);
+    void verificaOrdemCompraAntesDeExibir(int id_ordem_compra);
+    void editaListaAposExibir(db::Query& lista);
+    bool abreListaRomaneio();
+    QString motivosContingenciaEmpresa() const;
+    // The own NF-e: false after the warning when the list is empty; the cancellation group otherwise.
+    bool verificaNFePropria();
+    // The panels of an own NF-e and of a load list (pre-printed forms without electronic invoices, or
+    // the parameters, the certificate notice and the contingency reasons); true for electronic invoices.
+    bool preparaPaineisNFePropria();
+    bool preparaPaineisRomaneio();
+    // The modal show of an NF-e, its record, the guide flag cleared.
+    TNFe exibeNFe();
+    // The start of an NF-e status refresh: false when none is due (country 5860, the button disabled,
+    // FS-DA or EPEC); else the button disabled and the log's line.
+    bool iniciaConsultaStatusNFe();
+    // The status box the cattle order's list prepares before the show (the native form's component);
+    // none for the service form, which fills its mode list after the show.
+    virtual void preparaCaixaStatusOrdemCompra() {}
+    void selecaoDaPagina(const std::function<void()>& ordemCompra, const std::function<void()>& romaneio,
+                         const std::function<void()>& viagem, const std::function<void()>& cte);
+    void layoutFormularioPreImpresso();
+    bool utilizaNFe() const;
+    void exibeModal();
+    // What closing does, once: the log cleared, the presence and the global released.
+    void encerraExibicao();
+    void marcaLinhasGrade(db::Query& lista, QTableView* grade, const QString& tituloChave, const QString& campoChave,
+                          const std::function<QVariant(const QVariant&)>& novoValor, bool reabrir);
+    QComboBox* caixaModo() const { return comboModo; }
+    // The visible list reopened and the rows of the selection (by its id column; the lists' key is
+    // ID_NOTA_FISCAL) marked again; errors logged in black.
+    void remarcaListaAtual(db::Query& selecao, const QString& campoId);
+    bool abaExibida(QWidget* aba) const;
+
+    std::unique_ptr<Ui::TF_eDoc_Base> ui_;
+    std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;
+    db::DatasetModel* modeloRomaneio_ = nullptr;
+    db::DatasetModel* modeloOrdemCompra_ = nullptr;
+    db::DatasetModel* modeloNFSe_ = nullptr;
+    db::DatasetModel* modeloCTe_ = nullptr;
+    db::DatasetModel* modeloViagem_ = nullptr;
+    QSortFilterProxyModel* gradeNFSe_ = nullptr;
+    QSortFilterProxyModel* gradeRomaneio_ = nullptr;
+    QSortFilterProxyModel* gradeOrdemCompra_ = nullptr;
+
+private:
+    void ligaListas();
+    void ligaControles();
+    void ligaSelecao();
+    void ligaCTe();
+
+    IGerenciadorAberto*& slotPresenca_;
+    std::optional<RegistroGerenciadorAberto> presenca_;
+    bool emExibicao_ = false;
+    int linhasLog_ = 0;
+    QLabel* chaveClicada_ = nullptr;
+};
+
+// IImplementsEdoc over a manager form. Releasing it frees a form that was never shown; a form that was
+// shown has freed itself when its entry operation returned.
+class GerenciadorEdocFormulario : public IImplementsEdoc {
+public:
+    // liberaFormulario false: the form as its own dialogs see it, never freed through this handle.
+    explicit GerenciadorEdocFormulario(TF_eDoc_Base* form, bool liberaFormulario = true) : form_(form), libera_(liberaFormulario) {}
+    ~GerenciadorEdocFormulario() override;
+
+    void parametroControleDataFaturamento(int p, const QString& d, int e) override;
+    void gerenciarRomaneio() override;
+    void gerenciarCTe() override;
+    void gerenciarMDFe() override;
+    void gerenciarViagem() override;
+    void gerenciarNFSe(int id_nota_fiscal) override;
+    void gerenciarOrdemCompra(int id_ordem_compra) override;
+    TNFe gerenciarNFe(int id_nota_fiscal) override;
+    void fncSetIdentificador(const QString& pIdentificador) override;
+    void fncSetEmitenteCTe(double pEmitente) override;
+    db::Query* selecionarNFe() override;
+    db::Query* selecionarCTe() override;
+
+protected:
+    TF_eDoc_Base& formulario() const;
+    // Runs one entry operation; the form frees itself however it returns.
+    template <class F>
+    auto exibe(F&& operacao) -> decltype(operacao(std::declval<TF_eDoc_Base&>()));
+    QPointer<TF_eDoc_Base> form_;
+    bool libera_ = true;
+};
+
+} // namespace kavro::edoc
