@@ -18,6 +18,7 @@
 
 #include <QDate>
 #include <deque>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -106,7 +107,62 @@ public:
     // ".../exportaxml").
     std::vector<Envio> enviosNFSe(const QString& caminho) const;
 
+    // Point-of-sale coupons (NFC-e, and a coupon sent as NF-e): the service's registry by access key.
+    // POST ".../nfce/envia" (".../nfe/envia" with "Formato=tx2") hands the TX2 to the intake and records
+    // the coupon with a handle in the state its script names; the consults answer the thirteen fields
+    // (or the recipient XML in its CDATA wrapper), "Nenhum registro encontrado" for an unknown key;
+    // resolve, descarta, cancela, email, imprime and printmanager act on the registry.
+    struct Cupom {
+        QString chave;
+        QString handle;
+        QString tipo;              // "nfce" or "nfe"
+        QString situacao;          // AUTORIZADA, DENEGADA, REJEITADA, REGISTRADA, ENVIADA, RECEBIDA, CANCELADA
+        QString cstat;
+        QString motivo;
+        QString protocolo;
+        QString dtAutorizacao;
+        QString dtCancelamento;
+        QString nprotcanc;
+        QString nnf;
+        QString serie;
+        QString email;
+        QString xml;               // the authorised recipient XML
+        QString tx2;               // the TX2 received
+    };
+    struct RoteiroCupom {
+        QString situacao = QStringLiteral("AUTORIZADA");
+        QString cstat = QStringLiteral("100");
+        QString motivo = QStringLiteral("Autorizado o uso da NF-e");
+        QString respostaEnvia;            // the envia reply; empty: the handle line (an exception reply records nothing)
+        int atrasoEnviaMs = 0;            // the envia reply held back (lost for a shorter time-out); the coupon is recorded
+        QString situacaoAposResolve = QStringLiteral("AUTORIZADA");
+        QString respostaResolve;          // an exception reply; empty: "OK" and the state after resolve
+        int atrasoResolveMs = 0;
+        bool cancela = true;              // false: the cancellation answers respostaCancela and changes nothing
+        QString respostaCancela;
+    };
+    void roteiroCupom(const QString& chave, const RoteiroCupom& roteiro);
+    // The intake of a coupon's TX2: its key, number and series.
+    struct CupomLido {
+        QString chave;
+        QString numero;
+        QString serie;
+    };
+    void ligaLeituraCupom(std::function<CupomLido(const QString& tx2)> leitura);
+    void registraCupom(const Cupom& cupom);
+    std::optional<Cupom> cupom(const QString& chave) const;
+    // The consult line of the thirteen coupon fields.
+    QString linhaCupom(const Cupom& cupom) const;
+    // The POSTs received on a coupon path (".../nfce/envia", ".../nfe/resolve", ".../printmanager", ...).
+    std::vector<Envio> enviosCupom(const QString& caminho) const;
+    // GET ".../nfce/imprime?...&url=1" answers this address.
+    void respondeImpressaoCupom(const QString& endereco);
+
 private:
+    RespostaHttp rotaCupom(const QString& caminho, const PedidoHttp& p);
+    RespostaHttp consultaCupom(const QString& tipo, const PedidoHttp& p);
+    void recebeCupom(const QString& tipo, const QString& tx2, const RoteiroCupom& roteiro);
+
     // The authentication exception when the request's cookie is not the credentials'; empty otherwise.
     std::optional<RespostaHttp> recusaCookie(const PedidoHttp& p) const;
 
@@ -128,6 +184,12 @@ private:
     QMap<QString, std::vector<Envio>> enviosNFSe_;
     QString enderecoExportaNFSe_;
     QString enderecoImprimeNFSe_;
+    std::map<QString, Cupom> cupons_;
+    std::map<QString, RoteiroCupom> roteirosCupom_;
+    std::function<CupomLido(const QString&)> leituraCupom_;
+    QMap<QString, std::vector<Envio>> enviosCupom_;
+    QString enderecoImpressaoCupom_;
+    int proximoHandleCupom_ = 1;
 };
 
 } // namespace kavro::test
