@@ -20,6 +20,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFile>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -419,7 +420,7 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, QTextEdit* mmFita, 
         linha(QStringLiteral("   Aguardando retorno da SEFAZ..."), mmFita, idCupom);
         reabreNFCe(idCupom);
         const QString chave = Q_NFCe().fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
-        const QString consulta = servico().get(QStringLiteral("/ManagerAPIWeb/%1/consulta?&Campos=%2&Visao=%3&Filtro=chave=%4&Ordem=handle desc")
+        const QString consulta = servico().get(QStringLiteral("/ManagerAPIWeb/%1/consulta?&Campos=%2&Visao=%3&Filtro=chave=%4&Ordem=handle%20desc")
                                                    .arg(rotaCupom(tipo), camposConsultaCupom(), visaoCupom(tipo), chave));
         linha(QStringLiteral("   Processando retorno da SEFAZ..."), mmFita, idCupom);
         r = lerRetornoEnvioCupom(consulta, forma.descricao, tipo, idCupom);
@@ -1099,12 +1100,14 @@ void CuponsEdoc::RecuperarXMLNFCe(const QString& chave_acesso, QTextEdit* mmFita
     linha(kTracosCupom, mmFita, 0);
     linha(QStringLiteral("Recuperando o xml..."), mmFita, 0);
     const QString resposta = servico().get(QStringLiteral("/ManagerAPIWeb/%1/consulta?&Campos=xmldestinatario&Visao=%2&Filtro=chave=%3"
-                                                          "+and+situacao=AUTORIZADA&Limite=100&Inicio=0&Ordem=handle desc")
+                                                          "+and+situacao=AUTORIZADA&Limite=100&Inicio=0&Ordem=handle%20desc")
                                                .arg(rotaCupom(TipoEnvio), visaoCupom(TipoEnvio), chave));
     validaException(resposta, servico().delimitador);
     const QString xml = removerCDATA(resposta);
     QString arquivo;
-    if (!xml.trimmed().isEmpty()) {
+    // the bare marks of an empty field leave no element behind
+    static const QRegularExpression elemento(QStringLiteral("<[A-Za-z?!]"));
+    if (!xml.trimmed().isEmpty() && xml.contains(elemento)) {
         const QString pasta = buscarPastaTemporaria();
         QFile f(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
         const QByteArray bytes = xml.toUtf8();

@@ -15,6 +15,7 @@
 #include "edoc/CancelamentoCTe.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/CuponsEdoc.h"
 #include "edoc/EnvioMDFe.h"
 #include "edoc/OperacoesMDFe.h"
 #include "edoc/IFiscalComponents.h"
@@ -266,6 +267,22 @@ public:
     QString consultarNumeracaoAutomatica(const QString& tipo);
     QDateTime fDataServidor();
     QDateTime ServerDate();
+
+    // --- Point-of-sale coupons (U_eDoc_Nativo_Cupons.cpp): the coupon unit over this form's service
+    // connection, point-of-sale connection, log and certificate check; the point of sale calls its
+    // operations without showing the form.
+    CuponsEdoc& cupons();
+    bool EnviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+                      TTipoEnvioNFCe TipoEnvio, int docPendente);
+    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarCFe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+                     TTipoEnvioNFCe TipoEnvio);
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    std::unique_ptr<CuponsEdoc> cupons_;
 
     // --- Contingency control, certificate and communication panels, printer and preferences
     void HabilitarControleContingenciaEPEC(bool Habilitar);

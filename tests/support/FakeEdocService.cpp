@@ -458,8 +458,19 @@ void FakeEdocService::recebeCupom(const QString& tipo, const QString& tx2, const
     cupons_[c.chave] = c;
 }
 
+FakeEdocService::~FakeEdocService()
+{
+    while (respostasCupomEmCurso_.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
 RespostaHttp FakeEdocService::rotaCupom(const QString& caminho, const PedidoHttp& p)
 {
+    ++respostasCupomEmCurso_;
+    struct Fim {
+        std::atomic<int>& n;
+        ~Fim() { --n; }
+    } fim{respostasCupomEmCurso_};
     RoteiroCupom roteiro;
     const QMap<QString, QString> form = p.formulario();
     QString chave = form.value(QStringLiteral("chaveNota"), form.value(QStringLiteral("ChaveNota"), form.value(QStringLiteral("chave"))));
@@ -506,7 +517,7 @@ RespostaHttp FakeEdocService::rotaCupom(const QString& caminho, const PedidoHttp
     if (caminho.endsWith(QLatin1String("/resolve"))) {
         espera(roteiro.atrasoResolveMs);
         std::lock_guard lock(mutex_);
-        if (!roteiro.respostaResolve.isEmpty()) {
+        if (roteiro.respostaResolve.toUpper().contains(QLatin1String("EXCEPTION"))) {
             r.corpo = roteiro.respostaResolve.toUtf8();
         } else if (cupons_.count(chave)) {
             Cupom& c = cupons_[chave];
@@ -517,7 +528,7 @@ RespostaHttp FakeEdocService::rotaCupom(const QString& caminho, const PedidoHttp
                 c.protocolo = QStringLiteral("1352600000") + c.handle;
                 c.dtAutorizacao = QStringLiteral("17/12/2026 10:05:00");
             }
-            r.corpo = "OK, Documento resolvido";
+            r.corpo = roteiro.respostaResolve.isEmpty() ? QByteArray("OK, Documento resolvido") : roteiro.respostaResolve.toUtf8();
         } else {
             r.corpo = excecao(QStringLiteral("EspdManNFCeHandleNotFoundException"), QStringLiteral("Documento não encontrado")).toUtf8();
         }

@@ -17,6 +17,7 @@
 #include "FakeHttpServer.h"
 
 #include <QDate>
+#include <atomic>
 #include <deque>
 #include <map>
 #include <functional>
@@ -34,6 +35,8 @@ public:
     };
 
     FakeEdocService();
+    // Waits for the coupon replies still held back (their handlers use the registry).
+    ~FakeEdocService() override;
 
     // Replies of the service as it writes them.
     static QString resposta(const QString& codigo, const QString& texto, const QString& delimitador = QStringLiteral("|"));
@@ -136,7 +139,7 @@ public:
         QString respostaEnvia;            // the envia reply; empty: the handle line (an exception reply records nothing)
         int atrasoEnviaMs = 0;            // the envia reply held back (lost for a shorter time-out); the coupon is recorded
         QString situacaoAposResolve = QStringLiteral("AUTORIZADA");
-        QString respostaResolve;          // an exception reply; empty: "OK" and the state after resolve
+        QString respostaResolve;          // an exception reply (nothing changes); else the reply with the state after resolve
         int atrasoResolveMs = 0;
         bool cancela = true;              // false: the cancellation answers respostaCancela and changes nothing
         QString respostaCancela;
@@ -190,6 +193,7 @@ private:
     QMap<QString, std::vector<Envio>> enviosCupom_;
     QString enderecoImpressaoCupom_;
     int proximoHandleCupom_ = 1;
+    std::atomic<int> respostasCupomEmCurso_{0};
 };
 
 } // namespace kavro::test
