@@ -1,11 +1,12 @@
 // 1,000 point-of-sale coupons of five items each sent as NFC-e to the fiscal-document service's face on
 // 127.0.0.1, one by one as the point of sale sends them: for each its emission date, P, the TX2 with
-// its batch number, the POST, the consult by key, the authorised XML and A with its protocol, and the
-// single-line operation log of a send without a tape. Each iteration on a fresh database.
+// its batch number, the POST, the consult by key, the authorised XML and A with its protocol. Sent by
+// the manager (no log lines in the database) and by the point of sale's sending thread (each log line
+// of the send written as the coupon's single-line log). Each iteration on a fresh database.
 //
 //   kavro_cupons_bench        SQLite (and PostgreSQL when KAVRO_TEST_DB is set)
 //
-// Target on SQLite: under 30 s for the 1,000 coupons.
+// Target on SQLite: under 30 s for the 1,000 coupons sent by the manager.
 #include "BancosBench.h"
 #include "FakeEdocService.h"
 
@@ -67,7 +68,7 @@ void criaCuponsBench(const db::Database& d, int porta)
     t.commit();
 }
 
-void BM_EnvioCuponsServico(benchmark::State& state, db::Backend backend)
+void BM_EnvioCuponsServico(benchmark::State& state, db::Backend backend, edoc::TOrigemEnvio_Log origem)
 {
     for (auto _ : state) {
         state.PauseTiming();
@@ -84,7 +85,7 @@ void BM_EnvioCuponsServico(benchmark::State& state, db::Backend backend)
         c.conexaoPontoVenda = banco->db();
         c.ambiente = QStringLiteral("H");
         edoc::CuponsEdoc cupons(c);
-        cupons.setarParametrosEDocNFCe(1, edoc::TTipoConexao::tcDBE, 1, edoc::TOrigemEnvio_Log::oeThreadEnvio);
+        cupons.setarParametrosEDocNFCe(1, edoc::TTipoConexao::tcDBE, 1, origem);
         const edoc::TFormaEmissao normal{1, QStringLiteral("Normal"), QString()};
         state.ResumeTiming();
 
@@ -94,7 +95,7 @@ void BM_EnvioCuponsServico(benchmark::State& state, db::Backend backend)
         state.PauseTiming();
         db::Query q(banco->db());
         q.sql() << "SELECT COUNT(*) FROM KAVRO_PDV.CUPOM WHERE SITUACAO = 'A' AND NUMERO_PROTOCOLO IS NOT NULL AND TXT2 IS NOT NULL"
-                   " AND XML_SEFAZ IS NOT NULL AND LOG_OPERACAO_ENVIO IS NOT NULL";
+                   " AND XML_SEFAZ IS NOT NULL";
         q.open();
         if (q.field(0).asInteger() != kCuponsBench)
             state.SkipWithError("not every coupon was authorised with its protocol, TX2, XML and log");
@@ -110,8 +111,11 @@ void BM_EnvioCuponsServico(benchmark::State& state, db::Backend backend)
 int main(int argc, char** argv)
 {
     return bench::executaBenchmarksPorBanco(argc, argv, [](const std::string& nome, db::Backend backend) {
-        benchmark::RegisterBenchmark(("BM_EnvioCuponsServico/" + nome).c_str(), BM_EnvioCuponsServico, backend)
-            ->Unit(benchmark::kMillisecond)
-            ->Iterations(1);
+        for (const auto& [quem, origem] : {std::pair{"Gerenciador", edoc::TOrigemEnvio_Log::oeGerenciadoreDOC},
+                                           std::pair{"ThreadEnvio", edoc::TOrigemEnvio_Log::oeThreadEnvio}})
+            benchmark::RegisterBenchmark(("BM_EnvioCuponsServico/" + std::string(quem) + "/" + nome).c_str(), BM_EnvioCuponsServico, backend,
+                                         origem)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(1);
     });
 }

@@ -45,10 +45,7 @@ protected:
         test::DataBaseDbTest::SetUp();
         if (IsSkipped())
             return;
-        configuracao.set(QStringLiteral("sat/cnpj"), QStringLiteral("11222333000181"));
-        configuracao.set(QStringLiteral("sat/grupo"), QStringLiteral("PDV"));
-        configuracao.set(QStringLiteral("sat/usuario"), QStringLiteral("caixa"));
-        configuracao.set(QStringLiteral("sat/senha"), QStringLiteral("S3gr3d0-SAT"));
+        test::configuraCredenciaisSat(configuracao);
         test::criaMundoSat(db(), sat.porta());
         exec(QStringLiteral("INSERT INTO KAVRO_PDV.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFCE, VERSAO_XML, VERSAO_XML_NFCE, EDOC_HOST,"
                             " EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, EDOC_DELIMITADOR, EDOC_MOTIVOS_CONTINGENCIA)"

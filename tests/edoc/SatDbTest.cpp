@@ -49,10 +49,7 @@ protected:
         test::DataBaseDbTest::SetUp();
         if (IsSkipped())
             return;
-        configuracao.set(QStringLiteral("sat/cnpj"), QStringLiteral("11222333000181"));
-        configuracao.set(QStringLiteral("sat/grupo"), QStringLiteral("PDV"));
-        configuracao.set(QStringLiteral("sat/usuario"), QStringLiteral("caixa"));
-        configuracao.set(QStringLiteral("sat/senha"), QStringLiteral("S3gr3d0-SAT"));
+        test::configuraCredenciaisSat(configuracao);
         test::criaMundoSat(db(), sat.porta());
     }
     QString tx2(double cupom, const QString& forma, const QString& impressora)

@@ -3,6 +3,7 @@
 // consumer with a rural property, products and payment forms, and three coupons (the fake SAT manager
 // is tests/support/FakeSatManager.h).
 #include "FakeSatManager.h"
+#include "ScopedSettings.h"
 #include "TestDatabase.h"
 
 #include "platform/db/MemDataset.h"
@@ -25,6 +26,15 @@ inline void parametrosPdvSat(db::MemDataset& p, const QString& forma, const QStr
     }
     p.open();
     p.appendRecord({forma, impressora.isEmpty() ? QVariant() : QVariant(impressora)});
+}
+
+// The SAT manager's credentials in the settings (the cookie the fake SAT manager is sent).
+inline void configuraCredenciaisSat(ScopedSettings& configuracao)
+{
+    configuracao.set(QStringLiteral("sat/cnpj"), QStringLiteral("11222333000181"));
+    configuracao.set(QStringLiteral("sat/grupo"), QStringLiteral("PDV"));
+    configuracao.set(QStringLiteral("sat/usuario"), QStringLiteral("caixa"));
+    configuracao.set(QStringLiteral("sat/senha"), QStringLiteral("S3gr3d0-SAT"));
 }
 
 // Writes the coupon world; the points of sale answer at 127.0.0.1:porta.
