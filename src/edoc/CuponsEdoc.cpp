@@ -710,20 +710,21 @@ QString CuponsEdoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, Q
         linha(QStringLiteral("   ") + mensagem, mmFita, id_cupom);
         exceptionStandBy = mensagem.toUpper().contains(QStringLiteral("EspdManNFCeStandByException").toUpper());
         // Without the service's answer nothing is known: the coupon waits as it is for the next resolve.
-        if (!semRespostaServicoCupom(e)) {
-            if (!mensagem.contains(QLatin1String("EspdManNFCeHandleNotFoundException"))
-                && !mensagem.contains(QStringLiteral("O ManagerEdoc está em modo de contingência"))
-                && !mensagem.contains(QLatin1String("EspdManNFCeStandByException"))) {
-                try {
-                    DescartarNFCe(id_cupom, chave_Acesso, mmFita, TipoEnvio);
-                } catch (const Abort&) {
-                    throw;
-                } catch (const std::exception& d) {
-                    linha(QStringLiteral("   ") + mensagemCupom(d), mmFita, id_cupom);
-                }
+        bool semResposta = semRespostaServicoCupom(e);
+        if (!semResposta && !mensagem.contains(QLatin1String("EspdManNFCeHandleNotFoundException"))
+            && !mensagem.contains(QStringLiteral("O ManagerEdoc está em modo de contingência"))
+            && !mensagem.contains(QLatin1String("EspdManNFCeStandByException"))) {
+            try {
+                DescartarNFCe(id_cupom, chave_Acesso, mmFita, TipoEnvio);
+            } catch (const Abort&) {
+                throw;
+            } catch (const std::exception& d) {
+                linha(QStringLiteral("   ") + mensagemCupom(d), mmFita, id_cupom);
+                semResposta = semRespostaServicoCupom(d);
             }
-            setarCupomDigitacao(id_cupom);
         }
+        if (!semResposta)
+            setarCupomDigitacao(id_cupom);
     }
     linha(kTracosCupom, mmFita, id_cupom);
     return resultado;

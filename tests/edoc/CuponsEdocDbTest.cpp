@@ -7,10 +7,12 @@
 #include "ScopedSettings.h"
 
 #include "edoc/CuponsEdoc.h"
+#include "edoc/U_eDoc_Nativo.h"
 #include "edoc/U_SAT.h"
 #include "edoc/simulator/LoteTx2.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Schema.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
 
@@ -639,6 +641,114 @@ TEST_P(CuponsEdocDb, TheSatReSendAndCancellation)
     EXPECT_EQ(situacao(1001), "C");
     EXPECT_TRUE(fita.toPlainText().contains("   Evento Registrado e Vinculado a CFe!"));
 }
+
+TEST_P(CuponsEdocDb, ConsultStatusAndPreview)
+{
+    const QString chave = chaveCupomTeste(6001);
+    cupom(6001, QStringLiteral("A"), chave);
+    test::FakeEdocService::Cupom fora;
+    fora.chave = chave;
+    fora.tipo = "nfce";
+    fora.situacao = "AUTORIZADA";
+    fora.cstat = "150";
+    fora.motivo = "Autorizado o uso da NF-e, autorizacao fora de prazo";
+    servico.registraCupom(fora);
+    auto c = cupons();
+    const core::TRetornoManager r = c->ConsultarNFCe(6001, chave, &fita, TTipoEnvioNFCe::teNFCE);
+    EXPECT_EQ(r.situacao, "A");
+    EXPECT_EQ(r.descricaoSituacao, "Autorizada");
+    EXPECT_EQ(r.descricaoRetorno, "Autorizado o uso da NFCe, Autorização Fora Do Prazo");
+    EXPECT_TRUE(fita.toPlainText().contains("Término da Consulta."));
+    EXPECT_EQ(valor("SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 6001"), "") << "the consult logs without the coupon";
+
+    const edoc::TStatusNFCe status = c->ConsultarStatusNFCe(&fita);
+    EXPECT_EQ(status.Ambiente, "Homologacao");
+    EXPECT_EQ(status.Modo, 0);
+    EXPECT_EQ(c->ConsultarStatusNFe(&fita).Ambiente, "Homologacao");
+
+    servico.rota("GET", "/previa.pdf", [](const test::PedidoHttp&) {
+        test::RespostaHttp p;
+        p.corpo = "%PDF-1.4 previa";
+        return p;
+    });
+    servico.respondeImpressao(servico.url() + "/previa.pdf");
+    c->PreviewNFCe(chave, &fita);
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_TRUE(desktop.opened[0].toLocalFile().endsWith(chave + ".pdf"));
+    EXPECT_TRUE(fita.toPlainText().contains("  Gerando PDF..."));
+}
+
+TEST_P(CuponsEdocDb, TheNativeManagerOffersTheCouponsOverItsOwnConnection)
+{
+    const QString chave = chaveCupomTeste(6101);
+    cupom(6101, QStringLiteral("D"), chave);
+    auto* form = new edoc::TF_eDoc_Nativo();
+    form->conexaoPontoVenda = db();
+    form->cupons().setarParametrosEDocNFCe(5, TTipoConexao::tcDBE, 51, TOrigemEnvio_Log::oePDV);
+    EXPECT_EQ(form->servico.ServerURL, servico.url()) << "the form's own service connection";
+    EXPECT_TRUE(form->EnviarNFCe(6101, &fita, kNormal, TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(situacao(6101), "A");
+    delete form;
+}
+
+// The demo coupons against the face (the demo's service port moved to it).
+class CuponsEdocDemoDb : public test::DbTest {
+protected:
+    void SetUp() override
+    {
+        test::DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::migrate(db(), db::embeddedMigrations(true));
+        db::Database::setAlias(QStringLiteral("Data_Base"), db());
+        exec(QStringLiteral("UPDATE KAVRO_PDV.PARAMETROS SET EDOC_PORTA = '%1' WHERE CODIGO_EMPRESA = 1").arg(servico.porta()));
+        servico.ligaLeituraCupom([](const QString& tx2) {
+            const auto lote = edoc::simulador::leLoteTx2(tx2);
+            return test::FakeEdocService::CupomLido{lote.documentos.front().chave, lote.documentos.front().numero,
+                                                    lote.documentos.front().serie};
+        });
+    }
+    void TearDown() override
+    {
+        db::Database::removeAlias(QStringLiteral("Data_Base"));
+        test::DbTest::TearDown();
+    }
+    ui::ScopedScriptedDialogs dialogos;
+    ui::ScopedRecordingDesktop desktop;
+    test::FakeEdocService servico;
+};
+
+TEST_P(CuponsEdocDemoDb, TheDemoCouponsAreSentResolvedAndCancelled)
+{
+    edoc::ContextoCuponsEdoc ctx;
+    ctx.conexaoPontoVenda = db();
+    ctx.ambiente = "H";
+    CuponsEdoc c(ctx);
+    c.setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 8801, TOrigemEnvio_Log::oePDV);
+    QTextEdit fita;
+    EXPECT_TRUE(c.EnviarNFCe(8801, &fita, kNormal, TTipoEnvioNFCe::teNFCE));
+    EXPECT_EQ(linhas("SELECT SITUACAO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 8801").value(0), "A");
+    const auto enviado = servico.cupom("35261211222333000181650010000088011123456780");
+    ASSERT_TRUE(enviado.has_value());
+    EXPECT_TRUE(enviado->tx2.contains("INCLUIRITEM")) << "the demo coupon's item";
+
+    // the coupon left in processing: the service has it in process, the resolve settles it
+    test::FakeEdocService::Cupom emProcesso;
+    emProcesso.chave = "35261211222333000181650010000088021123456781";
+    emProcesso.tipo = "nfce";
+    emProcesso.situacao = "ENVIADA";
+    emProcesso.motivo = "Lote recebido";
+    servico.registraCupom(emProcesso);
+    c.ResolverNFCe(8802, emProcesso.chave, &fita, TTipoEnvioNFCe::teNFCE);
+    EXPECT_EQ(linhas("SELECT SITUACAO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 8802").value(0), "A");
+
+    // yesterday's cash closing does not hold today's coupon; its receipt of code 05 is marked unsent
+    c.CancelarNFCe(8801, enviado->chave, "Cliente desistiu da compra", &fita, "DEMO", TTipoEnvioNFCe::teNFCE);
+    EXPECT_EQ(linhas("SELECT SITUACAO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 8801").value(0), "C");
+    EXPECT_EQ(linhas("SELECT RECEBIMENTO_ENVIADO FROM KAVRO_PDV.CUPOM_RECEBIMENTO WHERE ID_CUPOM_RECEBIMENTO = 8801").value(0), "0");
+}
+
+KAVRO_DB_TEST_SUITE(CuponsEdocDemoDb);
 
 TEST(CuponsEdoc, TheCdataWrapperAndTheConsultLine)
 {
