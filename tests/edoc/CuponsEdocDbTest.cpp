@@ -343,14 +343,16 @@ TEST_P(CuponsEdocDb, TheResolveRefusesAuthorisedCouponsAndKnowsTheServiceFailure
         int id;
         const char* codigo;
         bool descarta;
+        const char* texto = "falhou";
     };
     for (const Caso& k : {Caso{5602, "EspdManNFCeHandleNotFoundException", false}, Caso{5603, "EspdManNFCeStandByException", false},
-                          Caso{5604, "EspdManNFCeErroInterno", true}}) {
+                          Caso{5604, "EspdManNFCeErroInterno", true},
+                          Caso{5605, "EspdManNFCeModoException", false, "O ManagerEdoc está em modo de contingência"}}) {
         const QString chave = chaveCupomTeste(k.id);
         cupom(k.id, QStringLiteral("P"), chave);
         noServico(chave, QStringLiteral("ENVIADA"), QStringLiteral("Lote recebido"));
         Roteiro r;
-        r.respostaResolve = servico.excecao(QString::fromLatin1(k.codigo), "falhou");
+        r.respostaResolve = servico.excecao(QString::fromLatin1(k.codigo), QString::fromUtf8(k.texto));
         servico.roteiroCupom(chave, r);
         servico.limpaPedidos();
         c->ResolverNFCe(k.id, chave, &fita, TTipoEnvioNFCe::teNFCE);
