@@ -40,15 +40,13 @@ QString chaveCupomTeste(int numero, QChar tipoEmissao = QLatin1Char('1'))
 
 const TFormaEmissao kNormal{1, QStringLiteral("Normal"), QString()};
 
-class CuponsEdocDb : public test::DataBaseDbTest {
+class CuponsEdocDb : public test::MundoSatDbTest {
 protected:
     void SetUp() override
     {
-        test::DataBaseDbTest::SetUp();
+        test::MundoSatDbTest::SetUp();
         if (IsSkipped())
             return;
-        test::configuraCredenciaisSat(configuracao);
-        test::criaMundoSat(db(), sat.porta());
         exec(QStringLiteral("INSERT INTO KAVRO_PDV.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFCE, VERSAO_XML, VERSAO_XML_NFCE, EDOC_HOST,"
                             " EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA, EDOC_DELIMITADOR, EDOC_MOTIVOS_CONTINGENCIA)"
                             " VALUES (5, 2, '4.00', '4.00', 'http://127.0.0.1', '%1', 'PDVGRUPO', 'pdv', 'Segredo#5', '|',"
@@ -121,8 +119,6 @@ protected:
 
     ui::ScopedScriptedDialogs dialogos;
     ui::ScopedRecordingDesktop desktop;
-    test::ScopedSettings configuracao;
-    test::FakeSatManager sat;
     test::FakeEdocService servico;
     QTextEdit fita;
 };

@@ -42,16 +42,8 @@ void gravaGoldenSat(const QString& nome, const QByteArray& conteudo)
         f.write(conteudo);
 }
 
-class SatDb : public test::DataBaseDbTest {
+class SatDb : public test::MundoSatDbTest {
 protected:
-    void SetUp() override
-    {
-        test::DataBaseDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        test::configuraCredenciaisSat(configuracao);
-        test::criaMundoSat(db(), sat.porta());
-    }
     QString tx2(double cupom, const QString& forma, const QString& impressora)
     {
         TSAT s(cupom, TTipoConexao::tcBDE);
@@ -64,9 +56,6 @@ protected:
     }
 
     QString valor(const QString& sql) { return linhas(sql).value(0); }
-
-    test::ScopedSettings configuracao;
-    test::FakeSatManager sat;
 };
 
 TEST_P(SatDb, TheTx2OfEachConsumerMatchesItsGolden)

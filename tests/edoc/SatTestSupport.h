@@ -2,6 +2,7 @@
 // The coupon world of the CF-e SAT tests: two companies' coupon parameters, their points of sale, a
 // consumer with a rural property, products and payment forms, and three coupons (the fake SAT manager
 // is tests/support/FakeSatManager.h).
+#include "DataBaseDbTest.h"
 #include "FakeSatManager.h"
 #include "ScopedSettings.h"
 #include "TestDatabase.h"
@@ -39,5 +40,22 @@ inline void configuraCredenciaisSat(ScopedSettings& configuracao)
 
 // Writes the coupon world; the points of sale answer at 127.0.0.1:porta.
 void criaMundoSat(const db::Database& db, int porta);
+
+// A test of the coupon world on "Data_Base": the SAT manager's credentials, the fake SAT manager and the
+// world written at its port.
+class MundoSatDbTest : public DataBaseDbTest {
+protected:
+    void SetUp() override
+    {
+        DataBaseDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        configuraCredenciaisSat(configuracao);
+        criaMundoSat(db(), sat.porta());
+    }
+
+    ScopedSettings configuracao;
+    FakeSatManager sat;
+};
 
 } // namespace kavro::test
