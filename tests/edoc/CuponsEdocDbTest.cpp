@@ -193,6 +193,7 @@ TEST_P(CuponsEdocDb, TheStatesTheServiceReportsAndWhatTheSendAnswers)
     };
     const TFormaEmissao fsda{5, QStringLiteral("FS-DA"), QStringLiteral("Queda da SEFAZ")};
     const TFormaEmissao fsdaServico{5, QStringLiteral("FSDA"), QStringLiteral("Queda da SEFAZ")};
+    const TFormaEmissao offline{9, QStringLiteral("OFFLINE"), QStringLiteral("Sem internet")};
     const Caso casos[] = {
         {"AUTORIZADA", "Autorizado o uso da NF-e", kNormal, "A", true, false},
         {"DENEGADA", "Uso Denegado", kNormal, "G", true, false},
@@ -204,6 +205,9 @@ TEST_P(CuponsEdocDb, TheStatesTheServiceReportsAndWhatTheSendAnswers)
         {"REJEITADA", "Rejeicao: CNPJ do emitente invalido", fsda, "D", false, true},
         {"REGISTRADA", "999 Registrada em contingencia", fsda, "D", true, false},
         {"REJEITADA", "Rejeicao: CNPJ do emitente invalido", fsdaServico, "P", true, false},
+        // offline: registered (R, kept in D until the resolve) and answered as sent
+        {"REGISTRADA", "Registrada offline", offline, "D", true, false},
+        {"REJEITADA", "Rejeicao: Data-Hora de Emissao atrasada", offline, "D", false, true},
     };
     auto c = cupons();
     int id = 5200;
