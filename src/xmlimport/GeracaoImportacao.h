@@ -81,6 +81,9 @@ public:
     // The re-validation of the materials chooses the warehouse as the row filling does and always sets
     // it, and builds a material's distribution only while the order table has rows.
     virtual bool validacaoMateriaisComoPreenchimento() const { return false; }
+    // An assigned material code is validated at once: read as a number, its direct application and
+    // the distribution panel set (the earlier generations have no such rule; the row filling follows).
+    virtual bool validacaoCampoMaterial() const { return true; }
     // The item grid of the second generation: no "Nota Remessa" or "Qtde Cx/Pç" column, "Ap.D" as the
     // direct application's caption, the PIS and COFINS rates with two decimals.
     virtual bool gradeItensSegundaGeracao() const { return false; }

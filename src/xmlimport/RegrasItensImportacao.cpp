@@ -75,7 +75,7 @@ void RegrasItensImportacao::instalaEventos()
 
     campoItem(t, "ProdutoPara").onValidate = [this](db::Field&, const QVariant& v) {
         const QString codigo = db::convert::toString(v).trimmed();
-        if (codigo.isEmpty())
+        if (codigo.isEmpty() || !motor_.geracao().validacaoCampoMaterial())
             return;
         editaItem();
         const double n = numeroItem(codigo);

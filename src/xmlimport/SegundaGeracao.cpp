@@ -45,6 +45,7 @@ public:
     bool parametroCTeEmAmbosModos() const override { return true; }
     bool escolhaMaterialCopiaOrdensDoMemo() const override { return true; }
     bool preenchimentoCodigoComoEsta() const override { return true; }
+    bool validacaoCampoMaterial() const override { return false; }
     bool validacaoMateriaisComoPreenchimento() const override { return true; }
     bool gradeItensSegundaGeracao() const override { return true; }
     bool taxasPadraoPisCofins() const override { return false; }
