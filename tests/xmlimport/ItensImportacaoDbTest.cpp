@@ -149,6 +149,35 @@ protected:
         return out;
     }
 
+    // A warehouse case: the linked orders, the row's material and unit, what the row filling gives and
+    // what validaMateriais then gives.
+    struct CasoAlmoxarifado {
+        const char* nome;
+        QStringList memo;
+        const char* material;
+        const char* unidade;
+        double almoxarifado, aplicacao;          // the row filling
+        double almoxValidacao, aplicValidacao;   // after validaMateriais
+    };
+    // Each case on a fresh row; the "Aplicação Direta" column read-only by the row's value or never.
+    void verificaAlmoxarifados(const std::vector<CasoAlmoxarifado>& casos, bool editavelPorLinha)
+    {
+        for (const CasoAlmoxarifado& c : casos) {
+            SCOPED_TRACE(c.nome);
+            itens().emptyTable();
+            regras().Memo_OrdemCompra = c.memo;
+            item(c.unidade, 1);
+            atribui("ProdutoPara", QString::fromLatin1(c.material));
+            EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxarifado);
+            EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicacao);
+            atribui("CodigoAlmoxarifado", 99);
+            regras().validaMateriais();
+            EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxValidacao);
+            EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicValidacao);
+            EXPECT_EQ(regras().somenteLeitura(QStringLiteral("AplicacaoDireta")), editavelPorLinha && c.aplicValidacao != 0);
+        }
+    }
+
     std::unique_ptr<MotorImportacaoXml> motor_;
     QString tipo_;
     std::vector<PedidoPesquisaImportacao> pedidos_;
@@ -303,34 +332,15 @@ TEST_P(ItensImportacaoDb, APrincipalUnitWithoutConversionIsRefusedKeepingTheName
 TEST_P(ItensImportacaoDb, TheWarehouseSelectionsFollowTheOrdersAndTheCompany)
 {
     ui::ScopedScriptedDialogs dialogos;
-    struct Caso {
-        const char* nome;
-        QStringList memo;
-        const char* material;
-        const char* unidade;
-        double almoxarifado, aplicacao;          // the row filling
-        double almoxValidacao, aplicValidacao;   // after validaMateriais
-    };
-    const Caso casos[] = {
+    // The walk sets a warehouse of the company only: a row's 99 stays where the selection yields one of
+    // no company or none.
+    verificaAlmoxarifados({
         {"own warehouse of the company", {}, "100", "SC", 1, 0, 1, 0},
-        {"own warehouse of another company: the smallest stock warehouse", {}, "103", "L", 4, 0, 4, 0},
+        {"own warehouse of another company: the smallest stock warehouse, of no company", {}, "103", "L", 4, 0, 99, 0},
         {"direct order, item of the company's material", {"2024/1"}, "100", "SC", 5, 0, 5, 0},
-        {"direct order, material's warehouse of another company", {"2024/1"}, "104", "L", 0, 0, 0, 1},
+        {"direct order, material's warehouse of another company", {"2024/1"}, "104", "L", 0, 0, 99, 1},
         {"order not direct with a direct-application request", {"2024/2"}, "100", "SC", 5, 1, 5, 1},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        itens().emptyTable();
-        regras().Memo_OrdemCompra = c.memo;
-        item(c.unidade, 1);
-        atribui("ProdutoPara", QString::fromLatin1(c.material));
-        EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxarifado);
-        EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicacao);
-        regras().validaMateriais();
-        EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxValidacao);
-        EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicValidacao);
-        EXPECT_EQ(regras().somenteLeitura(QStringLiteral("AplicacaoDireta")), c.aplicValidacao != 0);
-    }
+    }, true);
     EXPECT_TRUE(dialogos.shown().empty());
 }
 
@@ -765,34 +775,13 @@ TEST_P(ItensImportacaoDb, TheSecondGenerationsWarehouseIsTheMaterialsOwnWithDire
 {
     usaGeracao(segundaGeracao());
     ui::ScopedScriptedDialogs dialogos;
-    struct Caso {
-        const char* nome;
-        QStringList memo;
-        const char* material;
-        const char* unidade;
-        double almoxarifado, aplicacao;   // the row filling and validaMateriais alike
-    };
-    const Caso casos[] = {
-        {"own warehouse of the company", {}, "100", "SC", 1, 0},
-        {"own warehouse of another company: the smallest stock warehouse", {}, "103", "L", 4, 0},
-        {"direct order: the material's own warehouse, not the item's", {"2024/1"}, "100", "SC", 1, 0},
-        {"direct order, material's warehouse of another company", {"2024/1"}, "104", "L", 0, 0},
-        {"order not direct with a direct-application request", {"2024/2"}, "100", "SC", 5, 1},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        itens().emptyTable();
-        regras().Memo_OrdemCompra = c.memo;
-        item(c.unidade, 1);
-        atribui("ProdutoPara", QString::fromLatin1(c.material));
-        EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxarifado);
-        EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicacao);
-        atribui("CodigoAlmoxarifado", 99);
-        regras().validaMateriais();
-        EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxarifado);
-        EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicacao);
-        EXPECT_FALSE(regras().somenteLeitura(QStringLiteral("AplicacaoDireta")));
-    }
+    verificaAlmoxarifados({
+        {"own warehouse of the company", {}, "100", "SC", 1, 0, 1, 0},
+        {"own warehouse of another company: the smallest stock warehouse", {}, "103", "L", 4, 0, 4, 0},
+        {"direct order: the material's own warehouse, not the item's", {"2024/1"}, "100", "SC", 1, 0, 1, 0},
+        {"direct order, material's warehouse of another company", {"2024/1"}, "104", "L", 0, 0, 0, 0},
+        {"order not direct with a direct-application request", {"2024/2"}, "100", "SC", 5, 1, 5, 1},
+    }, false);
     EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
 }
 
