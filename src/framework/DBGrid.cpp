@@ -16,7 +16,8 @@ constexpr int kLinhasAjusteColuna = 1000;
 constexpr size_t kTextosMedidosColuna = 8;
 
 // The column header, which remembers the size a title asks for: a list reopened with the same
-// columns (some hundreds of them) measures their titles once, not at each opening and each fit.
+// columns (some hundreds of them) measures their titles once, not at each opening and each fit. The
+// size depends on the title's text, the header's font and style and whether the sort arrow is shown.
 class CabecalhoDBGrid : public QHeaderView {
 public:
     explicit CabecalhoDBGrid(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
@@ -25,12 +26,13 @@ protected:
     QSize sectionSizeFromContents(int logicalIndex) const override
     {
         const QAbstractItemModel* m = model();
-        // a title of its own font or with an icon is measured each time
-        if (!m || m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid()
+        // a title with a size, a font or an icon of its own is measured each time
+        if (!m || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid()
+            || m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid()
             || m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
             return QHeaderView::sectionSizeFromContents(logicalIndex);
-        const bool seta = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
-        const QString chave = (seta ? QStringLiteral("1") : QStringLiteral("0")) + m->headerData(logicalIndex, orientation()).toString();
+        // the sort arrow's room is kept in every title while the arrow is shown
+        const QString chave = (isSortIndicatorShown() ? QStringLiteral("1") : QStringLiteral("0")) + m->headerData(logicalIndex, orientation()).toString();
         if (const auto it = medidas_.constFind(chave); it != medidas_.constEnd())
             return *it;
         const QSize medida = QHeaderView::sectionSizeFromContents(logicalIndex);
