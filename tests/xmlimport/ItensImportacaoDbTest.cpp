@@ -848,5 +848,26 @@ TEST_P(ItensImportacaoDb, ABlankCodeIsLookedUpByTheEarlierGenerations)
     }
 }
 
+// The first generation's row filling takes the second generation's warehouse selections: with direct
+// orders the material's own warehouse of the company, never the order item's.
+TEST_P(ItensImportacaoDb, TheFirstGenerationsFillingTakesTheMaterialsOwnWarehouseWithDirectOrders)
+{
+    usaGeracao(primeiraGeracao());
+    ui::ScopedScriptedDialogs dialogos;
+    const struct {
+        const char* material;
+        double almoxarifado, aplicacao;
+    } casos[] = {{"100", 1, 0}, {"104", 0, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.material);
+        itens().emptyTable();
+        regras().Memo_OrdemCompra = {QStringLiteral("2024/1")};
+        item("UN", 1);
+        atribui("ProdutoPara", QString::fromLatin1(c.material));
+        EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxarifado);
+        EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicacao);
+    }
+}
+
 } // namespace
 } // namespace kavro::test
