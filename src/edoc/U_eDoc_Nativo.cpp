@@ -181,6 +181,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent)
     ligaImpressao();
     ligaCancelamento();
     ligaCTe();
+    ligaRolagemMDFe();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
@@ -682,7 +683,8 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
         Pnl_Impressao->setVisible(false);
         resize(width(), 600);
     }
-    // The trip view of the load list's CT-e and its MDF-e tab come with their operations.
+    // The trip view of the load list's CT-e comes with its operations.
+    verificarMDFeViagem(v_sequencial_romaneio_selecionado, 0);
     exibeModal();
     if (Q_Romaneio->active() && !Q_Romaneio->isEmpty())
         Q_Romaneio->edit();
