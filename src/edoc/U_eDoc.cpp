@@ -112,50 +112,13 @@ TNFe TF_eDoc::gerenciarNFe(int id_nota_fiscal)
             resize(width(), 531);
         }
         GroupBoxEdoc->setVisible(false);
-        exibeModal();
-        const TNFe resultado = resultadoNFe();
-        V_ExistGuiaRecolhimento = false;
-        return resultado;
+        return exibeNFe();
     }
-
-    if (Q_NFe->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
-        V_ExistGuiaRecolhimento = false;
+    if (!verificaNFePropria())
         return resultadoNFe();
-    }
-    GroupCancelamento->setVisible(Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
-    if (!utilizaNFe()) {
-        layoutFormularioPreImpresso();
-    } else {
-        setarParametrosEDoc(QVariant());
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        pnlVerificaCertificado->setVisible(true);
-        carregarMotivosContingencia(motivosContingenciaEmpresa());
-        Panel1->setVisible(true);
-        Pnl_Impressao->setVisible(false);
-        resize(width(), 605);
-    }
+    preparaPaineisNFePropria();
     verificaGuiaNotaEntrada();
-    exibeModal();
-    const TNFe resultado = resultadoNFe();
-    V_ExistGuiaRecolhimento = false;
-    return resultado;
-}
-
-void TF_eDoc::gerenciarOrdemCompra(int id_ordem_compra)
-{
-    if (abreListaOrdemCompra(id_ordem_compra)) {
-        setarParametrosEDoc(QVariant());
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        carregarMotivosContingencia(motivosContingenciaEmpresa());
-        verificaOrdemCompraAntesDeExibir(id_ordem_compra);
-        exibeModal();
-        editaListaAposExibir(*Q_OrdemCompra);
-    } else {
-        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
-    }
-    V_ValidaSigSifApuracaoFechamentoAbate = false;
-    V_ExistGuiaRecolhimento = false;
+    return exibeNFe();
 }
 
 void TF_eDoc::gerenciarRomaneio()
@@ -171,17 +134,7 @@ void TF_eDoc::gerenciarRomaneio()
     }};
     if (!abreListaRomaneio())
         return;
-    if (!utilizaNFe()) {
-        layoutFormularioPreImpresso();
-    } else {
-        pnlVerificaCertificado->setVisible(true);
-        setarParametrosEDoc(QVariant());
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        carregarMotivosContingencia(motivosContingenciaEmpresa());
-        Panel1->setVisible(true);
-        Pnl_Impressao->setVisible(false);
-        resize(width(), 600);
-    }
+    preparaPaineisRomaneio();
     exibeModal();
     editaListaAposExibir(*Q_Romaneio);
 }
@@ -417,14 +370,8 @@ void TF_eDoc::atualizarStatusFacade()
 void TF_eDoc::atualizarStatusNFe()
 {
     try {
-        if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860 || !btnAtualizaStatus->isEnabled())
+        if (!iniciaConsultaStatusNFe())
             return;
-        TFormaEmissao forma;
-        formaEmissaoNFe(forma);
-        if (forma.descricao == QLatin1String("FS-DA") || forma.descricao == QLatin1String("EPEC"))
-            return;
-        btnAtualizaStatus->setEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."), Qt::black);
         const QString resposta = servico.get(QStringLiteral("/ManagerAPIWeb/nfe/status"));
         if (verificaCertificadoVencido(resposta))
             return;
@@ -585,28 +532,28 @@ QString TF_eDoc::impressoraEdoc() const
 
 // --- "Envia" and "Resolve"
 
-void TF_eDoc::btnEnviaClick()
+void TF_eDoc::despachaComControle(const QString& avisoSemControle, void (TF_eDoc::*despacho)())
 {
     validarDataFaturamentoRomaneio();
     if (FSemControle) {
-        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle."));
+        ui::dialogs().warning(avisoSemControle);
         throw Abort();
     }
     habilitarBotoes(false, false);
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    enviarFacade();
+    (this->*despacho)();
+}
+
+void TF_eDoc::btnEnviaClick()
+{
+    despachaComControle(QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle."),
+                        &TF_eDoc::enviarFacade);
 }
 
 void TF_eDoc::btnResolveClick()
 {
-    validarDataFaturamentoRomaneio();
-    if (FSemControle) {
-        ui::dialogs().warning(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."));
-        throw Abort();
-    }
-    habilitarBotoes(false, false);
-    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    resolverFacade();
+    despachaComControle(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."),
+                        &TF_eDoc::resolverFacade);
 }
 
 void TF_eDoc::enviarFacade() { throw Error(kAvisoServicoIndisponivel); }

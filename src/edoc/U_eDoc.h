@@ -30,7 +30,6 @@ public:
 
     // --- Entry operations
     TNFe gerenciarNFe(int id_nota_fiscal) override;
-    void gerenciarOrdemCompra(int id_ordem_compra) override;
     void gerenciarRomaneio() override;
     // The CT-e, trip, MDF-e and NFS-e tabs of this form come with their roads through the service;
     // until then they refuse with a message and show nothing.
@@ -112,6 +111,9 @@ protected:
     bool paraExibicaoSemIntervaloEPEC() const override { return true; }
 
 private:
+    // "Envia" and "Resolve": the invoicing-date check, the refusal without control, the buttons off
+    // around the dispatcher.
+    void despachaComControle(const QString& avisoSemControle, void (TF_eDoc::*despacho)());
     // The company's parameters checked in order; the first missing one raises its message.
     ParametrosServicoEdoc parametrosVerificados() const;
     // Closes every query of the form (fechaConsultasForm).

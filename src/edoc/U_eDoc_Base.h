@@ -157,7 +157,9 @@ public:
     // --- Entry operations (IImplementsEdoc through GerenciadorEdocFormulario): the form shown modally on
     // one tab; they return when it closes
     virtual TNFe gerenciarNFe(int id_nota_fiscal) = 0;
-    virtual void gerenciarOrdemCompra(int id_ordem_compra) = 0;
+    // The cattle order: its list, the parameters, the certificate notice and reasons, the order's
+    // checks, the show, then the list in edit with the NF-e modes.
+    virtual void gerenciarOrdemCompra(int id_ordem_compra);
     virtual void gerenciarRomaneio() = 0;
     virtual void gerenciarCTe() = 0;
     virtual void gerenciarViagem() = 0;
@@ -348,6 +350,20 @@ protected:
     void editaListaAposExibir(db::Query& lista);
     bool abreListaRomaneio();
     QString motivosContingenciaEmpresa() const;
+    // The own NF-e: false after the warning when the list is empty; the cancellation group otherwise.
+    bool verificaNFePropria();
+    // The panels of an own NF-e and of a load list (pre-printed forms without electronic invoices, or
+    // the parameters, the certificate notice and the contingency reasons); true for electronic invoices.
+    bool preparaPaineisNFePropria();
+    bool preparaPaineisRomaneio();
+    // The modal show of an NF-e, its record, the guide flag cleared.
+    TNFe exibeNFe();
+    // The start of an NF-e status refresh: false when none is due (country 5860, the button disabled,
+    // FS-DA or EPEC); else the button disabled and the log's line.
+    bool iniciaConsultaStatusNFe();
+    // The status box the cattle order's list prepares before the show (the native form's component);
+    // none for the service form, which fills its mode list after the show.
+    virtual void preparaCaixaStatusOrdemCompra() {}
     void selecaoDaPagina(const std::function<void()>& ordemCompra, const std::function<void()>& romaneio,
                          const std::function<void()>& viagem, const std::function<void()>& cte);
     void layoutFormularioPreImpresso();

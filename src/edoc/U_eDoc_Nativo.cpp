@@ -672,47 +672,25 @@ TNFe TF_eDoc_Nativo::gerenciarNFe(int id_nota_fiscal)
         }
         GroupBoxEdoc->setVisible(false);
         preparaCaixaStatusNFe();
-        exibeModal();
-        const TNFe resultado = resultadoNFe();
-        V_ExistGuiaRecolhimento = false;
-        return resultado;
+        return exibeNFe();
     }
-
-    if (Q_NFe->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
-        V_ExistGuiaRecolhimento = false;
+    if (!verificaNFePropria())
         return resultadoNFe();
-    }
-    GroupCancelamento->setVisible(Q_NFe->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
-    if (!utilizaNFe()) {
-        layoutFormularioPreImpresso();
-    } else {
-        abrirParametros();
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        pnlVerificaCertificado->setVisible(true);
-        carregarMotivosContingencia(motivosContingenciaEmpresa());
-        Panel1->setVisible(true);
-        Pnl_Impressao->setVisible(false);
-        resize(width(), 605);
-    }
+    preparaPaineisNFePropria();
     verificaGuiaNotaEntrada();
     if (FIs_NFCe)
         preparaCaixaStatusNFCe();
     else
         preparaCaixaStatusNFe();
-    exibeModal();
-    const TNFe resultado = resultadoNFe();
-    V_ExistGuiaRecolhimento = false;
-    return resultado;
+    return exibeNFe();
 }
 
-void TF_eDoc_Nativo::gerenciarOrdemCompra(int id_ordem_compra)
+void TF_eDoc_Base::gerenciarOrdemCompra(int id_ordem_compra)
 {
     if (abreListaOrdemCompra(id_ordem_compra)) {
         abrirParametros();
-        preparaCaixaStatusNFe();
+        preparaCaixaStatusOrdemCompra();
         carregarMotivosContingencia(motivosContingenciaEmpresa());
-        GroupBoxMotivoContingencia->setVisible(spdNFe && spdNFe->ModoOperacao() != moNormal);
         VerificaVencimentoCertificado(QStringLiteral("nfe"));
         verificaOrdemCompraAntesDeExibir(id_ordem_compra);
         exibeModal();
@@ -739,18 +717,8 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
 
     if (!abreListaRomaneio())
         return;
-    if (!utilizaNFe()) {
-        layoutFormularioPreImpresso();
-    } else {
-        pnlVerificaCertificado->setVisible(true);
-        abrirParametros();
-        VerificaVencimentoCertificado(QStringLiteral("nfe"));
-        carregarMotivosContingencia(motivosContingenciaEmpresa());
+    if (preparaPaineisRomaneio())
         preparaCaixaStatusNFe();
-        Panel1->setVisible(true);
-        Pnl_Impressao->setVisible(false);
-        resize(width(), 600);
-    }
     // The trip view of the load list's CT-e and its MDF-e tab come with their operations.
     exibeModal();
     editaListaAposExibir(*Q_Romaneio);

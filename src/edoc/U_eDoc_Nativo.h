@@ -67,7 +67,6 @@ public:
 
     // --- Entry operations (IImplementsEdoc through GerenciadorEdocNativo)
     TNFe gerenciarNFe(int id_nota_fiscal) override;
-    void gerenciarOrdemCompra(int id_ordem_compra) override;
     void gerenciarRomaneio() override;
     void gerenciarMDFe() override { abrirGerenciadorMDFe(); }
 
@@ -236,6 +235,7 @@ private:
     bool abaVisivelImpressao(QWidget* aba) const;
     void liberaReferenciaGlobal() override;
     void configurarConexaoServico() override;
+    void preparaCaixaStatusOrdemCompra() override { preparaCaixaStatusNFe(); }
 
     // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
 public:

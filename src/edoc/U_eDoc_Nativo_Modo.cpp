@@ -174,14 +174,8 @@ void TF_eDoc_Nativo::atualizarStatusFacade()
 void TF_eDoc_Nativo::atualizarStatusNFe()
 {
     try {
-        if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860 || !btnAtualizaStatus->isEnabled())
+        if (!iniciaConsultaStatusNFe())
             return;
-        TFormaEmissao forma;
-        formaEmissaoNFe(forma);
-        if (forma.descricao == QLatin1String("FS-DA") || forma.descricao == QLatin1String("EPEC"))
-            return;
-        btnAtualizaStatus->setEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."), Qt::black);
         consultarStatusServicoNFe();
         if (spdNFe && core::dataServidor().date() <= spdNFe->GetVencimentoCertificado()) {
             if (spdNFe->ModoOperacao() == moEPEC)
