@@ -419,8 +419,12 @@ QString aammTX2NFe(const QString& data)
     return QStringLiteral("SUBSTR(CAST(%1 AS VARCHAR(10)), 3, 2) || SUBSTR(CAST(%1 AS VARCHAR(10)), 6, 2)").arg(data);
 }
 
-QStringList referenciadasTX2NFe()
+// excluiEscritas false: no query leaves out the keys already written (the service manager's document).
+QStringList referenciadasTX2NFe(bool excluiEscritas)
 {
+    const auto foraDaChave33 = [excluiEscritas](const QString& chave) {
+        return excluiEscritas ? edoc::foraDaChave33(chave) : QStringLiteral("1 = 1");
+    };
     const QString d = QStringLiteral("KAVRO_NFE.NOTA_FISCAL_DEVOLUCAO D JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL");
     const QString valido = QStringLiteral("COALESCE(D.SITUACAO, 'A') NOT IN ('C', 'X') AND COALESCE(D.MODELO_DOCUMENTO, '') <> '2D'");
     const QString entrada = QStringLiteral("(COALESCE(D.ORIGEM, '') IN ('FE', 'ES') AND COALESCE(D.EMITENTE, 0) = 1)");
@@ -561,7 +565,7 @@ QStringList referenciadasTX2NFe()
                                         .arg(chaveSaida, foraDaChave33(chaveSaida));
     // the inbound invoices bought for indirect export that fill the containers of the orders chosen
     // by `pedidos` (an expression of the SELECT's own tables), one row a key
-    auto notasContainers = [](const QString& de, const QString& pedidos, const QString& condicao) {
+    auto notasContainers = [&foraDaChave33](const QString& de, const QString& pedidos, const QString& condicao) {
         const QString chave = QStringLiteral("COALESCE(NULLIF(TRIM(NC.CHAVE_ACESSO_NFE), ''), NFC.CHAVE_ACESSO)");
         return QStringLiteral(
                    "SELECT RC.CHAVE AS \"refNFe_BA02\", MIN(RC.ID) AS \"ID_REFERENCIA\" FROM (SELECT %1 AS CHAVE,"
@@ -601,7 +605,7 @@ const ConsultasTX2NFe& consultasTX2NFe()
     static const ConsultasTX2NFe consultas = [] {
         ConsultasTX2NFe c;
         c.tags = cabecalhoTX2NFe(true) + QStringLiteral(" UNION ALL ") + cabecalhoTX2NFe(false);
-        c.referenciadas = referenciadasTX2NFe();
+        c.referenciadas = referenciadasTX2NFe(true);
         c.exportacao = QStringLiteral(
             "SELECT NULL AS \"UFEmbarq_ZA02\", NULL AS \"xLocEmbarq_ZA03\","
             " COALESCE(X.UF_EMBARQUE, CASE WHEN N.ORIGEM = 'A' AND SUBSTR(N.NATUREZA_OPERACAO, 1, 1) = '7' AND N.FINALIDADE = 2"
@@ -689,6 +693,16 @@ const ConsultasTX2NFe& consultasTX2NFe()
             " FROM KAVRO_VEN.PRODUTO_ORIGEM_COMBUSTIVEL O JOIN KAVRO_NFE.ITEM_NOTA I ON I.CODIGO_PRODUTO_VENDA = O.CODIGO_PRODUTO"
             " WHERE I.ID_ITEM_NOTA = :id_item_nota ORDER BY O.ID_PRODUTO_ORIGEM_COMBUSTIVEL")
                                   .arg(numeroTX2NFe(QStringLiteral("O.PERCENTUAL_ORIGEM")));
+        return c;
+    }();
+    return consultas;
+}
+
+const ConsultasTX2NFe& consultasTX2NFeServico()
+{
+    static const ConsultasTX2NFe consultas = [] {
+        ConsultasTX2NFe c = consultasTX2NFe();
+        c.referenciadas = referenciadasTX2NFe(false);
         return c;
     }();
     return consultas;

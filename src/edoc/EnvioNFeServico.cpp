@@ -67,6 +67,13 @@ void gravarXmlEnvioServico(double id_nota, const QString& xml)
 
 } // namespace
 
+QVariant impressoraTX2NFeServico(bool temPreferencia, int utilizaImpressaoEdoc, const QString& impressora, int indiceCaixa)
+{
+    if (!temPreferencia || utilizaImpressaoEdoc == 0 || (utilizaImpressaoEdoc == 1 && indiceCaixa == 0) || impressora.isEmpty())
+        return {};
+    return impressora;
+}
+
 EnvioNFeServico::EnvioNFeServico(ContextoEnvioNFeServico contexto) : c_(std::move(contexto))
 {
     if (!c_.servico)

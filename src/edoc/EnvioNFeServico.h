@@ -17,6 +17,7 @@
 #include <QColor>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <functional>
 
 namespace kavro::db {
@@ -54,6 +55,11 @@ struct ContextoEnvioNFeServico {
     bool abaOrdemCompra = false;
     AbaRetornoServico aba;
 };
+
+// The printer line (impressora_edoc) of the service manager's NF-e: the preference row's printer when
+// the user has a row whose utiliza_impressao_edoc is not 0, unless it is 1 with the printer box on its
+// first entry ("Impressora Padrão eDoc"); null otherwise (the service's default printer).
+QVariant impressoraTX2NFeServico(bool temPreferencia, int utilizaImpressaoEdoc, const QString& impressora, int indiceCaixa);
 
 // The three lines of the refusal when the service numbers the NF-e itself.
 extern const QString kNumeracaoAutomaticaNFeServico;
