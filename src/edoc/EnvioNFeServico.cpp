@@ -4,6 +4,7 @@
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/DocumentoNFe.h"
+#include "edoc/EmailDocumentosEdoc.h"
 #include "edoc/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -72,6 +73,18 @@ QVariant impressoraTX2NFeServico(bool temPreferencia, int utilizaImpressaoEdoc, 
     if (!temPreferencia || utilizaImpressaoEdoc == 0 || (utilizaImpressaoEdoc == 1 && indiceCaixa == 0) || impressora.isEmpty())
         return {};
     return impressora;
+}
+
+ParametrosTX2NFe parametrosTX2NFeServico(const QString& ambiente, const QVariant& impressora, const QString& csrt)
+{
+    ParametrosTX2NFe p;
+    p.ambiente = ambiente;
+    p.impressoraEdoc = impressora;
+    p.csrt = csrt;
+    p.enviaGrupoCredPresumido = true;
+    p.consultas = &consultasTX2NFeServico();
+    p.email = [](TNFe& n) { incluirEmailNFe(n); };
+    return p;
 }
 
 EnvioNFeServico::EnvioNFeServico(ContextoEnvioNFeServico contexto) : c_(std::move(contexto))

@@ -61,6 +61,12 @@ struct ContextoEnvioNFeServico {
 // first entry ("Impressora Padrão eDoc"); null otherwise (the service's default printer).
 QVariant impressoraTX2NFeServico(bool temPreferencia, int utilizaImpressaoEdoc, const QString& impressora, int indiceCaixa);
 
+// The NF-e document's options of the service manager: the printer line given, the presumed-credit
+// part for every item that has one (the company switch not read), the queries that write every
+// referenced document (consultasTX2NFeServico).
+struct ParametrosTX2NFe;
+ParametrosTX2NFe parametrosTX2NFeServico(const QString& ambiente, const QVariant& impressora, const QString& csrt);
+
 // The three lines of the refusal when the service numbers the NF-e itself.
 extern const QString kNumeracaoAutomaticaNFeServico;
 

@@ -4,7 +4,6 @@
 #include "edoc/U_eDoc.h"
 
 #include "edoc/DocumentoNFe.h"
-#include "edoc/EmailDocumentosEdoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -96,13 +95,7 @@ QVariant TF_eDoc::impressoraTX2NFe() const
 
 void TF_eDoc::gerarTX2NFe(TNFe& nfe)
 {
-    ParametrosTX2NFe p;
-    p.ambiente = letraAmbienteEdoc(lblAmbiente->text());
-    p.impressoraEdoc = impressoraTX2NFe();
-    p.csrt = csrtEmpresa(int(empresaAtual()));
-    p.enviaGrupoCredPresumido = true;
-    p.consultas = &consultasTX2NFeServico();
-    p.email = [](TNFe& n) { incluirEmailNFe(n); };
+    ParametrosTX2NFe p = parametrosTX2NFeServico(letraAmbienteEdoc(lblAmbiente->text()), impressoraTX2NFe(), csrtEmpresa(int(empresaAtual())));
     p.log = [this](const QString& texto) { exibirLog(texto, Qt::black); };
     edoc::gerarTX2NFe(nfe, p);
 }
