@@ -16,6 +16,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 
 namespace kavro::edoc {
@@ -162,6 +163,7 @@ core::TRetornoManager EnvioNFeServico::enviarLoteNFe(db::Query& selecao)
         QStringList lote;
         const double numero = gerarNumeroLoteNFe(lote);
         lote << QStringLiteral("Formato=tx2");
+        QHash<QString, int> idsPorChave;
         for (selecao.first(); !selecao.eof(); selecao.next()) {
             TNFe nfe;
             nfe.id_nota = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asInteger();
@@ -173,6 +175,10 @@ core::TRetornoManager EnvioNFeServico::enviarLoteNFe(db::Query& selecao)
                 c_.atualizarNumeroChave(selecao);
             c_.gerarTX2(nfe);
             lote << nfe.NFe;
+            // the key the document was written with (the row's when the writer set none)
+            const QString chave = nfe.chave_acesso.isEmpty() ? campoEnvioServico(selecao, "chave_acesso") : nfe.chave_acesso;
+            if (!chave.isEmpty())
+                idsPorChave.insert(chave, nfe.id_nota);
             log(QStringLiteral("NFe ") + campoEnvioServico(selecao, "numero_documento") + QStringLiteral(" adicionado ao lote."));
         }
 
@@ -183,9 +189,10 @@ core::TRetornoManager EnvioNFeServico::enviarLoteNFe(db::Query& selecao)
         for (const QString& linha : linhas) {
             const QStringList campos = camposLinhaServico(linha, servico().delimitador);
             const QString chave = campos.size() > 1 ? campos.at(1).trimmed() : QString();
-            if (chave.isEmpty() || !selecao.locate(QStringLiteral("chave_acesso"), chave))
+            const auto id = idsPorChave.constFind(chave);
+            if (chave.isEmpty() || id == idsPorChave.constEnd())
                 continue;
-            resultado = montarRetorno(selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asInteger(), chave, false, linha);
+            resultado = montarRetorno(*id, chave, false, linha);
             aplicarSituacaoNFe(resultado, true);
             exibirResultadoNFe(resultado, QStringLiteral("NFe"));
         }
