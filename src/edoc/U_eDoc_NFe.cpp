@@ -104,6 +104,10 @@ void TF_eDoc::gerarTX2NFe(TNFe& nfe)
 
 void TF_eDoc::enviarFacade()
 {
+    if (abaNFSeAtiva()) {
+        enviarNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
     if (!abaNFeServico()) {
         ui::dialogs().warning(kAvisoNFeServicoOutraAba);
         return;
@@ -118,6 +122,10 @@ void TF_eDoc::enviarFacade()
 
 void TF_eDoc::resolverFacade()
 {
+    if (abaNFSeAtiva()) {
+        resolverNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
     if (!abaNFeServico()) {
         ui::dialogs().warning(kAvisoNFeServicoOutraAba);
         return;
@@ -200,6 +208,11 @@ void TF_eDoc::setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& ch
                                         const QString& data_cancelamento)
 {
     envioNFeServico().setarSituacaoNFeCancelada(id_nota_fiscal, chave_acesso, numero_protocolo_cancelamento, data_cancelamento);
+}
+
+void TF_eDoc::nfseCancelada(const core::TRetornoManager& r)
+{
+    setarSituacaoNFeCancelada(r.id_documento, r.chaveAcesso, r.protocoloCancelamento, r.dataCancelamento);
 }
 
 } // namespace kavro::edoc
