@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kavro::edoc {
 
@@ -37,7 +38,8 @@ struct ConsultasTX2NFe {
 // The queries over the plant's views; their numbers take the decimals of casasTX2NFe.
 const ConsultasTX2NFe& consultasTX2NFe();
 // The service manager's: every referenced-document query writes all its rows, so a document referenced
-// by two queries is written twice.
+// by two queries is written twice; the indirect export of a return's item has no rows of the returned
+// orders' containers.
 const ConsultasTX2NFe& consultasTX2NFeServico();
 const QHash<QString, int>& casasTX2NFe();
 
@@ -66,13 +68,14 @@ struct ParametrosTX2NFe {
     // NF-e service's status text (statusNFe, read by lerStatusNFeParametros), "P" without one.
     QString ambiente = QStringLiteral("P");
     std::function<QString()> statusNFe;
-    int naoEnviaTransp = 0;
+    // Unset: the company's sales parameters (NAO_ENVIAR_TRANSP_OP_INTERMUN, 0 without a row).
+    std::optional<int> naoEnviaTransp;
     QVariant impressoraEdoc;
     bool enviaHashRespTecnico = false;
     QString csrt;                       // empty: the switch's text stands in ("1")
-    bool emitentePessoaFisica = false;
+    std::optional<bool> emitentePessoaFisica;  // unset: the company's TIPO_PESSOA "F" (sales parameters)
     int ambienteFatura = 1;             // IDENTIFICACAO_AMBIENTE_NFE
-    bool enviaGrupoCredPresumido = false;  // envia_grupo_cred_presumido_xml of the company's books
+    std::optional<bool> enviaGrupoCredPresumido;  // unset: enviaGrupoCreditoPresumido of the NF-e's company
     // The parts the later groups write (payments, e-mail); called in this order before "SALVAR".
     // Without a payments function the NF-e's own payment groups are written (incluirPagamentosNFe).
     std::function<void(TNFe&)> pagamentos;
@@ -81,6 +84,10 @@ struct ParametrosTX2NFe {
     std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line
     const ConsultasTX2NFe* consultas = nullptr;
 };
+
+// ENVIA_GRUPO_CRED_PRESUMIDO_XML of the company's books (KAVRO_FIS.PARAMETRO_LIVROS), 0 when null or
+// without a row; 1: every item gets its presumed-credit part.
+int enviaGrupoCreditoPresumido(double codigo_empresa);
 
 // The one installation that invoices items in boxes: the name of KAVRO.PARAMETERS equals the setting
 // "edoc/instalacao_faturamento_caixas" (no setting: none).

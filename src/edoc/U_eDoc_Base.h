@@ -324,6 +324,8 @@ public:
     bool abaMDFeVisivel() const;
     virtual void marcarMDFe(int) {}
     virtual void inverterMDFe() {}
+    // The MDF-e page chosen by the user (the tab set-up); the form that builds the tab fills it.
+    virtual void configurarAbaMDFe() {}
 
     // --- NFS-e through the service, the same tab on both managers (U_eDoc_NFSe.cpp; the road itself
     // is ServicoNFSe)

@@ -19,6 +19,7 @@
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
