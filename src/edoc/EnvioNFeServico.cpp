@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/ControleEnvioEdoc.h"
 #include "edoc/DocumentoNFe.h"
 #include "edoc/EmailDocumentosEdoc.h"
 #include "edoc/SituacaoNFe.h"
@@ -145,19 +146,8 @@ core::TRetornoManager EnvioNFeServico::enviarLoteNFe(db::Query& selecao)
     try {
         if (c_.numeracaoAutomatica && c_.numeracaoAutomatica() == QLatin1String("1"))
             throw Error(kNumeracaoAutomaticaNFeServico);
-        if (c_.abaOrdemCompra) {
-            bool entrada = false;
-            bool devolucao = false;
-            for (selecao.first(); !selecao.eof(); selecao.next()) {
-                const int tipo = selecao.fieldByName(QStringLiteral("tipo_documento")).asInteger();
-                entrada = entrada || tipo == 0;
-                devolucao = devolucao || tipo == 1;
-            }
-            if (entrada && devolucao) {
-                ui::dialogs().error(QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!"));
-                return {};
-            }
-        }
+        if (c_.abaOrdemCompra && entradaEDevolucaoNaSelecao(selecao))
+            return {};
 
         log(QStringLiteral("Montando lote de envio NFe..."));
         QStringList lote;

@@ -327,6 +327,16 @@ public:
     // The MDF-e page chosen by the user (the tab set-up); the form that builds the tab fills it.
     virtual void configurarAbaMDFe() {}
 
+    // --- The NF-e send with its follow-up points (U_eDoc_EnvioNFe.cpp): the selection's check "E", the
+    // batch `lote`, the invoicing follow-ups of a load list, the bank slips, the reselection, the trip
+    // integrations; an error logged in red.
+    struct OpcoesEnvioNFeGerenciador {
+        bool boletosNaSelecaoRefeita = false;
+        QStringList layoutsMonitoramento{QStringLiteral("T")};
+    };
+    void enviarNFeComAcompanhamentos(db::Query& selecao, IAcompanhamentosEdoc& a, const std::function<void(db::Query&)>& lote,
+                                     const OpcoesEnvioNFeGerenciador& opcoes);
+
     // --- NFS-e through the service, the same tab on both managers (U_eDoc_NFSe.cpp; the road itself
     // is ServicoNFSe)
     // The key dialog of an accepted RPS (TF_eDocSetaChaveNFSe, shown modally); tests replace it.

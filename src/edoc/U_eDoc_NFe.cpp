@@ -29,14 +29,6 @@ FabricaAcompanhamentosServico& fabricaAcompanhamentosServico()
     return fabrica;
 }
 
-QString textoParametroNFeServico(db::Query* q, const char* campo)
-{
-    if (!q || !q->active() || q->isEmpty())
-        return {};
-    const db::Field* f = q->findField(QLatin1String(campo));
-    return f ? f->asString() : QString();
-}
-
 } // namespace
 
 void instalaFabricaAcompanhamentosServico(FabricaAcompanhamentosServico fabrica) { fabricaAcompanhamentosServico() = std::move(fabrica); }
@@ -141,48 +133,10 @@ void TF_eDoc::resolverNFeFacade(db::Query& Q_Notas) { envioNFeServico().resolver
 
 void TF_eDoc::enviarNFe(db::Query& selecao)
 {
-    if (!verificaSelecaoEnvioResolucao(QStringLiteral("E")))
-        return;
-    IAcompanhamentosEdoc& a = acompanhamentosServico();
-    const bool romaneio = abaExibida(TabSheetRomaneio);
-    try {
-        limparLog();
-        if (romaneio) {
-            a.validarPreAutorizacoesSupplierPay();
-            a.verificaPreAutorizacaoCartao();
-        }
-        enviarLoteNFe(selecao);
-        if (romaneio) {
-            a.enviarFaturamentoSupplierPay();
-            a.solicitarBoletosSupplierPay();
-            a.capturarTransacoesCartao();
-        }
-        exibirLog(QString(), Qt::black);
-        // the bank slips read the selection as the batch left it
-        a.processarBoletosPorTipoRemessa(*selecionarNFe());
-        try {
-            a.previewValePallet(selecao);
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception&) {
-            // the voucher's preview never stops the send
-        }
-        reselecionarNFe(selecao);
-        if (utilizaSistemaMonitoramento)
-            a.enviarViagemMonitoramentoRomaneios();
-        if (utilizaIntegracaoSafeTrace)
-            a.enviarRomaneiosSafeTrace();
-        const QString layout = textoParametroNFeServico(Q_ParametrosVendas.get(), "layout_integracao");
-        if (textoParametroNFeServico(Q_ParametrosVendas.get(), "utiliza_monitoramento_viagem") == QLatin1String("1")
-            && (layout == QLatin1String("T") || layout == QLatin1String("A")))
-            a.integrarMonitoramentoViagens();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        reselecionarNFe(selecao);
-        exibirLog(QString(), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
+    OpcoesEnvioNFeGerenciador opcoes;
+    opcoes.boletosNaSelecaoRefeita = true;
+    opcoes.layoutsMonitoramento = {QStringLiteral("T"), QStringLiteral("A")};
+    enviarNFeComAcompanhamentos(selecao, acompanhamentosServico(), [this](db::Query& q) { enviarLoteNFe(q); }, opcoes);
 }
 
 core::TRetornoManager TF_eDoc::enviarLoteNFe(db::Query& selecao) { return envioNFeServico().enviarLoteNFe(selecao); }
