@@ -450,8 +450,12 @@ QString aammTX2NFe(const QString& data)
     return QStringLiteral("SUBSTR(CAST(%1 AS VARCHAR(10)), 3, 2) || SUBSTR(CAST(%1 AS VARCHAR(10)), 6, 2)").arg(data);
 }
 
-QStringList referenciadasTX2NFe()
+// excluiEscritas false: no query leaves out the keys already written (the service manager's document).
+QStringList referenciadasTX2NFe(bool excluiEscritas)
 {
+    const auto foraDaChave33 = [excluiEscritas](const QString& chave) {
+        return excluiEscritas ? edoc::foraDaChave33(chave) : QStringLiteral("1 = 1");
+    };
     const QString d = QStringLiteral("KAVRO_NFE.NOTA_FISCAL_DEVOLUCAO D JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL");
     const QString valido = QStringLiteral("COALESCE(D.SITUACAO, 'A') NOT IN ('C', 'X') AND COALESCE(D.MODELO_DOCUMENTO, '') <> '2D'");
     const QString entrada = QStringLiteral("(COALESCE(D.ORIGEM, '') IN ('FE', 'ES') AND COALESCE(D.EMITENTE, 0) = 1)");
@@ -598,7 +602,7 @@ QStringList referenciadasTX2NFe()
     // the inbound invoices bought for indirect export that fill the containers of the orders chosen
     // by `pedidos` (an expression of the SELECT's own tables), one row a key; `outras` adds rows
     // (CHAVE, ID) of other roads
-    auto notasContainers = [](const QString& de, const QString& pedidos, const QString& condicao, const QString& outras = {}) {
+    auto notasContainers = [&foraDaChave33](const QString& de, const QString& pedidos, const QString& condicao, const QString& outras = {}) {
         return QStringLiteral(
                    "SELECT RC.CHAVE AS \"refNFe_BA02\", MIN(RC.ID) AS \"ID_REFERENCIA\" FROM (SELECT %1 AS CHAVE,"
                    " CN.ID_CONTAINER_NOTA_ENTRADA AS ID FROM %2"
@@ -641,7 +645,9 @@ QStringList referenciadasTX2NFe()
 // indirect export of the item's order (or of the order a return, purpose 4, gives back), the item's
 // quantity (a manual invoice's exported quantity) shared among them, each share cut to 4 decimals
 // and the rest on the first; then the rows recorded on the item.
-QString exportacaoIndiretaTX2NFe()
+// comDevolucao false: the containers of a return's (purpose 4) returned orders are left out (the
+// service manager's document).
+QString exportacaoIndiretaTX2NFe(bool comDevolucao)
 {
     const QString saida = QStringLiteral("I.ID_ITEM_NOTA = :id_item_nota AND N.TIPO_DOCUMENTO = 1");
     const QString indireta = QStringLiteral(
@@ -655,11 +661,12 @@ QString exportacaoIndiretaTX2NFe()
         " FROM %1 LEFT JOIN KAVRO_MAT.NOTA_SAIDA SL ON SL.SEQUENCIAL_NOTA_SAIDA = X.SEQUENCIAL_NOTA_SAIDA"
         " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFL ON NFL.ID_NOTA_FISCAL = SL.ID_NOTA_FISCAL WHERE %2 AND :exportacaoLoteEXP = 1")
                              .arg(itensExportacaoTX2NFe(), saida);
-    const QString pedidos = QStringLiteral(
-        "SELECT S.SEQUENCIAL_PEDIDO FROM KAVRO_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL UNION %1")
-                                .arg(pedidosDevolvidosTX2NFe(QStringLiteral(
-                                    "(CASE WHEN N.FINALIDADE = 4 THEN (SELECT MIN(NE.SEQUENCIAL_NOTA_ENTRADA) FROM KAVRO_MAT.NOTA_ENTRADA NE"
-                                    " WHERE NE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) END)")));
+    const QString pedidosVenda = QStringLiteral("SELECT S.SEQUENCIAL_PEDIDO FROM KAVRO_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL");
+    const QString pedidos = !comDevolucao ? pedidosVenda
+                                          : pedidosVenda + QStringLiteral(" UNION ")
+                                                + pedidosDevolvidosTX2NFe(QStringLiteral(
+                                                    "(CASE WHEN N.FINALIDADE = 4 THEN (SELECT MIN(NE.SEQUENCIAL_NOTA_ENTRADA) FROM KAVRO_MAT.NOTA_ENTRADA NE"
+                                                    " WHERE NE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) END)"));
     // in ten-thousandths: Q4 the quantity, QT the rows, the share (Q4 - Q4 % QT) / QT
     const QString containers = QStringLiteral(
         "SELECT C.NRE, C.CHAVE, ((C.Q4 - C.Q4 % C.QT) / C.QT + CASE WHEN C.RN = 1 THEN C.Q4 % C.QT ELSE 0 END) / 10000,"
@@ -691,7 +698,7 @@ const ConsultasTX2NFe& consultasTX2NFe()
     static const ConsultasTX2NFe consultas = [] {
         ConsultasTX2NFe c;
         c.tags = cabecalhoTX2NFe(true) + QStringLiteral(" UNION ALL ") + cabecalhoTX2NFe(false);
-        c.referenciadas = referenciadasTX2NFe();
+        c.referenciadas = referenciadasTX2NFe(true);
         // the shipping state and place: the foreign-trade view's, or a manual export NF-e's own (purpose 2,
         // or purpose 1 of an "EXP" category with a shipping place); none when the containers of the
         // NF-e's order went on an invoice of a sales order of kind "FE"
@@ -780,7 +787,7 @@ const ConsultasTX2NFe& consultasTX2NFe()
             " WHERE I.ID_ITEM_NOTA = :id_item_nota AND I.VALOR_CREDITO_PRESUMIDO > 0 AND :layout3 = 0 AND :nt2019001_162 = 1")
                                  .arg(numeroTX2NFe(QStringLiteral("COALESCE(I.PERCENTUAL_CREDITO_PRESUMIDO, 0)")),
                                       numeroTX2NFe(QStringLiteral("COALESCE(I.VALOR_CREDITO_PRESUMIDO, 0)")));
-        c.exportacaoIndireta = exportacaoIndiretaTX2NFe();
+        c.exportacaoIndireta = exportacaoIndiretaTX2NFe(true);
         // the drawback act of the item's service item, else of its order item, else the item's own
         c.drawback = QStringLiteral(
             "SELECT COALESCE(NULLIF(TRIM(S.NUMERO_DRAWNBACK), ''), NULLIF(TRIM(P.NUMERO_DRAWNBACK), ''), I.NUMERO_DRAWBACK)"
@@ -799,6 +806,17 @@ const ConsultasTX2NFe& consultasTX2NFe()
             " I.CODIGO_PRODUTO_VENDA)"
             " WHERE I.ID_ITEM_NOTA = :id_item_nota ORDER BY O.ID_PRODUTO_ORIGEM_COMBUSTIVEL")
                                   .arg(numeroTX2NFe(QStringLiteral("O.PERCENTUAL_ORIGEM")));
+        return c;
+    }();
+    return consultas;
+}
+
+const ConsultasTX2NFe& consultasTX2NFeServico()
+{
+    static const ConsultasTX2NFe consultas = [] {
+        ConsultasTX2NFe c = consultasTX2NFe();
+        c.referenciadas = referenciadasTX2NFe(false);
+        c.exportacaoIndireta = exportacaoIndiretaTX2NFe(false);
         return c;
     }();
     return consultas;

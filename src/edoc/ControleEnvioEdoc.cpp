@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
 #include "platform/db/Transaction.h"
 
 namespace kavro::edoc {
@@ -86,14 +87,32 @@ void Registra_Log_Retorno(const QString& form, const QString& action, const QStr
     }
 }
 
-bool integraMonitoramentoViagensEnvio(double codigo_empresa)
+bool integraMonitoramentoViagensEnvio(double codigo_empresa, const QStringList& layouts)
 {
     db::Query q(kBaseControleEnvio);
-    q.sql() << "SELECT COUNT(1) FROM KAVRO_VEN.PARAMETROS P"
-            << " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.UTILIZA_MONITORAMENTO_VIAGEM = 1 AND P.LAYOUT_INTEGRACAO = 'T'";
+    q.sql() << "SELECT P.LAYOUT_INTEGRACAO FROM KAVRO_VEN.PARAMETROS P"
+            << " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.UTILIZA_MONITORAMENTO_VIAGEM = 1";
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(codigo_empresa);
     q.open();
-    return q.field(0).asInteger() > 0;
+    for (; !q.eof(); q.next())
+        if (layouts.contains(q.field(0).asString()))
+            return true;
+    return false;
+}
+
+bool entradaEDevolucaoNaSelecao(db::Query& selecao)
+{
+    bool entrada = false;
+    bool devolucao = false;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const int tipo = selecao.fieldByName(QStringLiteral("tipo_documento")).asInteger();
+        entrada = entrada || tipo == 0;
+        devolucao = devolucao || tipo == 1;
+    }
+    if (!(entrada && devolucao))
+        return false;
+    ui::dialogs().error(QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!"));
+    return true;
 }
 
 } // namespace kavro::edoc

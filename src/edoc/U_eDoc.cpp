@@ -60,6 +60,7 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ui::connectGuarded(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });
     ui::connectGuarded(btnEnvia, &QPushButton::clicked, this, [this] { btnEnviaClick(); });
     ui::connectGuarded(btnResolve, &QPushButton::clicked, this, [this] { btnResolveClick(); });
+    ligaNFeServico();
     // the service form's variants of the lists
     const auto variante = [](db::Query& q, const QStringList& sql) {
         q.sql().clear();
@@ -142,7 +143,6 @@ void TF_eDoc::gerenciarRomaneio()
 void TF_eDoc::gerenciarCTe() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 void TF_eDoc::gerenciarViagem() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 void TF_eDoc::gerenciarMDFe() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
-void TF_eDoc::gerenciarNFSe(int) { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 
 void TF_eDoc::fechaConsultasForm()
 {
@@ -357,8 +357,10 @@ void TF_eDoc::atualizarStatusFacade()
     if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860)
         return;
     try {
-        // the CT-e, MDF-e and NFS-e refreshes come with their tabs' roads
-        if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe && !abaExibida(TabSheetNFSe))
+        // the CT-e and MDF-e refreshes come with their tabs' roads; the NFS-e tab asks the service nothing
+        if (abaNFSeAtiva())
+            exibirStatusNFSe();
+        else if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe && !abaExibida(TabSheetNFSe))
             atualizarStatusNFe();
     } catch (const Abort&) {
         throw;
@@ -555,12 +557,6 @@ void TF_eDoc::btnResolveClick()
     despachaComControle(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."),
                         &TF_eDoc::resolverFacade);
 }
-
-void TF_eDoc::enviarFacade() { throw Error(kAvisoServicoIndisponivel); }
-
-void TF_eDoc::resolverFacade() { throw Error(kAvisoServicoIndisponivel); }
-
-void TF_eDoc::resolverNFeFacade(db::Query&) { throw Error(kAvisoServicoIndisponivel); }
 
 // --- The factory's maker
 

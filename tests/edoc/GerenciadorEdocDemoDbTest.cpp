@@ -27,6 +27,8 @@
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "FakeEdocService.h"
+#include "FakeEdocServiceNFe.h"
+#include "edoc/EnvioNFeServico.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Field.h"
@@ -38,6 +40,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QTextEdit>
 #include <QDir>
 #include <QLabel>
 #include <QPixmap>
@@ -511,6 +514,85 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryOpensItsDocumentsThroughTheService)
     servico()->gerenciarRomaneio();
     EXPECT_EQ(linhasLista, 1) << "the load list's NF-e";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    edoc::instalaFabricaGerenciadorServico({});
+}
+
+// The tannery's demo NF-e in typing goes through the service's face in one batch and is authorised
+// with its XML; the two demo plants of the service road keep their NFS-e in typing, one in Velimor.
+TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndTheServicePlantsHaveTheirNFSe)
+{
+    FakeEdocServiceNFe face;
+    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+    edoc::ConexaoServicoEdoc conexao;
+    conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
+                       QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
+    edoc::ContextoEnvioNFeServico c;
+    c.servico = &conexao;
+    c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::parametrosTX2NFeServico(QStringLiteral("H"), {}, {})); };
+    auto selecao = selecaoNFeTeste(db(), {9400});
+    ASSERT_EQ(selecao->recordCount(), 1);
+    edoc::EnvioNFeServico(std::move(c)).enviarLoteNFe(*selecao);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO, CASE WHEN ARQUIVO_NFE LIKE '<nfeProc%' THEN 'xml' END FROM KAVRO_NFE.NOTA_FISCAL"
+                                    " WHERE ID_NOTA_FISCAL = 9400")),
+              QStringList{"A|xml"});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT P.MENSAGEIRO, E.CIDADE, N.SITUACAO, COALESCE(P.EDOC_SENHA, '-') FROM KAVRO_NFE.NOTA_FISCAL N"
+                                    " JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                                    " JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                                    " WHERE N.ESPECIE = 'NFS' AND N.CODIGO_EMPRESA IN (9400, 9401) ORDER BY N.ID_NOTA_FISCAL")),
+              (QStringList{"M|VELIMOR|D|-", "M|CAMPO GRANDE|D|-"}));
+}
+
+// The tannery's load list sent from the service form: its NF-e through the face, then the carrier
+// e-mail and the expedition file points, each on the rebuilt selection.
+TEST_P(GerenciadorEdocDemoDb, TheTanneryLoadListIsSentFromTheServiceFormWithItsFollowUps)
+{
+    struct Acompanhamentos : edoc::IAcompanhamentosEdoc {
+        QStringList* chamadas = nullptr;
+        void validarPreAutorizacoesSupplierPay() override { *chamadas << "preAutorizacoes"; }
+        void enviarFaturamentoSupplierPay() override { *chamadas << "faturamentoSupplierPay"; }
+        void processarBoletosPorTipoRemessa(db::Query& q) override { *chamadas << QStringLiteral("boletos %1").arg(q.recordCount()); }
+        void EnviarEmailTransportadora(db::Query& q) override { *chamadas << QStringLiteral("emailTransportadora %1").arg(q.recordCount()); }
+        void enviarArquivoExpedicaoClientes(db::Query& q) override { *chamadas << QStringLiteral("arquivoExpedicao %1").arg(q.recordCount()); }
+    };
+    QStringList chamadas;
+    FakeEdocServiceNFe face;
+    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+    exec(QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_HOST = 'http://127.0.0.1', EDOC_PORTA = %1, EDOC_SENHA = 'Teste#6'"
+                        " WHERE CODIGO_EMPRESA = 6")
+             .arg(face.porta()));
+    // the load list's NF-e with the key its numbering gives
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET CHAVE_ACESSO = '52261244555666000181550010000089031000089036' WHERE ID_NOTA_FISCAL = 8903");
+    edoc::instalaGerenciadorEdocServico();
+    edoc::instalaFabricaAcompanhamentosServico([&chamadas](edoc::TF_eDoc&) {
+        auto a = std::make_unique<Acompanhamentos>();
+        a->chamadas = &chamadas;
+        return a;
+    });
+    ui::ScopedScriptedDialogs dialogs;
+    QString log;
+    dialogs.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc&>(d);
+        db::Query* lista = f.datasetAtual();
+        for (lista->first(); !lista->eof(); lista->next()) {
+            lista->edit();
+            lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            lista->post();
+        }
+        f.btnEnvia->click();
+        log = f.RichProgresso->toPlainText();
+        return 0;
+    });
+    core::insereClausulaIn(14, 8901.0);
+    {
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 6);
+        g->gerenciarRomaneio();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8903")), QStringList{"A"}) << log.toStdString();
+    EXPECT_EQ(chamadas, (QStringList{"preAutorizacoes", "faturamentoSupplierPay", "boletos 1", "emailTransportadora 1", "arquivoExpedicao 1"}))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("Teste#6")));
+    edoc::instalaFabricaAcompanhamentosServico({});
     edoc::instalaFabricaGerenciadorServico({});
 }
 

@@ -175,8 +175,11 @@ private:
     RespostaHttp consultaCupom(const QString& tipo, const PedidoHttp& p);
     void recebeCupom(const QString& tipo, const QString& tx2, const RoteiroCupom& roteiro);
 
+protected:
     // The authentication exception when the request's cookie is not the credentials'; empty otherwise.
     std::optional<RespostaHttp> recusaCookie(const PedidoHttp& p) const;
+
+private:
 
     mutable std::mutex mutex_;
     std::deque<std::pair<QString, int>> respostasEnvia_;
