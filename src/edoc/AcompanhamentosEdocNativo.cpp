@@ -11,12 +11,14 @@
 #include "integrations/ICieloCheckout.h"
 #include "integrations/IIntegracaoMonitoramento.h"
 #include "integrations/IIntegracaoSafeTrace.h"
+#include "integrations/IMonitoramentoViagens.h"
 #include "integrations/INotificacao.h"
 #include "integrations/IReclassificacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
 
 #include <QApplication>
@@ -813,6 +815,72 @@ void AcompanhamentosEdocNativo::cancelarViagemMonitoramentoRomaneios()
             log(QStringLiteral("Integração Viagem Cancelada! ") + mensagem, Qt::darkGreen);
             log(mensagem, Qt::darkGreen);
         });
+}
+
+namespace {
+
+// Q_RomaneioEnvioMonitoramentoViagem: the load lists of key 14 (the master of a transshipped one) of
+// the companies that monitor their trips with layout 'T' or 'A'.
+std::unique_ptr<db::Query> romaneiosIntegracaoAcomp()
+{
+    auto q = std::make_unique<db::Query>(kBaseAcompanhamentos);
+    q->sql() << "SELECT DISTINCT p.utiliza_monitoramento_viagem, x.sequencial_romaneio,"
+             << "       (SELECT COUNT(1) FROM kavro_mat.nota_saida ns WHERE ns.sequencial_romaneio = x.sequencial_romaneio"
+             << "           AND COALESCE(ns.situacao, 'G') = 'G') possui_nota_pendentes,"
+             << "       COALESCE(x.status_monitoramento, 'P') status_monitoramento"
+             << "  FROM kavro_ven.romaneio r"
+             << "  JOIN kavro_ven.parametros p ON p.codigo_empresa = r.codigo_empresa"
+             << "  JOIN kavro_ven.romaneio x ON x.sequencial_romaneio ="
+             << "       CASE WHEN r.transbordo_carga = 1 THEN r.sequencial_romaneio_mestre ELSE r.sequencial_romaneio END"
+             << " WHERE r.sequencial_romaneio IN (SELECT ci.numero FROM kavro.clausula_in ci WHERE ci.chave = 14)"
+             << "   AND p.utiliza_monitoramento_viagem = 1 AND p.layout_integracao IN ('T', 'A')"
+             << " ORDER BY x.sequencial_romaneio";
+    q->open();
+    return q;
+}
+
+} // namespace
+
+void AcompanhamentosEdocNativo::integrarMonitoramentoViagens()
+{
+    std::unique_ptr<db::Query> q = romaneiosIntegracaoAcomp();
+    if (q->isEmpty())
+        return;
+    log(QStringLiteral("Iniciando Integração"));
+    for (; !q->eof(); q->next()) {
+        const QString status = campoAcomp(*q, "status_monitoramento");
+        if (numeroAcomp(*q, "utiliza_monitoramento_viagem") != 1 || numeroAcomp(*q, "possui_nota_pendentes") > 0
+            || (status != QLatin1String("P") && status != QLatin1String("0")))
+            continue;
+        const double romaneio = numeroAcomp(*q, "sequencial_romaneio");
+        try {
+            log(QString());
+            std::unique_ptr<integrations::IF_IntegracaoMonitoramentoViagens> form = integrations::criaMonitoramentoViagens(c_.dono);
+            if (!form)
+                throw Error(QStringLiteral("A integração de monitoramento de viagens não está disponível nesta instalação: nada foi enviado."));
+            // the global names the form only while it lives
+            const db::ScopeExit solta{[&form] {
+                if (integrations::F_IntegracaoMonitoramentoViagens == form.get())
+                    integrations::F_IntegracaoMonitoramentoViagens = nullptr;
+            }};
+            form->vCodigoEmpresa = int(c_.empresa ? c_.empresa() : 0);
+            form->vSequencialRomaneio = romaneio;
+            form->FormShow(nullptr);
+            form->btn_EnviaClick(nullptr);
+            if (form->vViagemFaturada) {
+                log(QStringLiteral("Envio da Integração Concluída!"), Qt::darkGreen);
+                log(form->textoRetorno(), Qt::darkGreen);
+            } else {
+                log(QStringLiteral("Erro: ") + form->textoRetorno(), Qt::red);
+            }
+        } catch (const Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            log(QStringLiteral("Falha ao enviar o integração da Viagem Monitoramento do Romaneio: ") + textoValorEstacao(romaneio)
+                    + QStringLiteral(". Erro: ") + exceptionMessage(e),
+                Qt::red);
+        }
+    }
 }
 
 void AcompanhamentosEdocNativo::enviarRomaneiosSafeTrace()

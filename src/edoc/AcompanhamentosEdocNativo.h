@@ -50,6 +50,10 @@ public:
     void processarBoletosPorTipoRemessa(db::Query& selecao) override;
     void enviarViagemMonitoramentoRomaneios() override;
     void enviarRomaneiosSafeTrace() override;
+    // The load lists of IN-list key 14 (their masters when transshipped) through the trip-monitoring
+    // form, for the companies that monitor with layout 'T' or 'A'; only lists with no pending invoice
+    // and status P or 0. A failure of one list is its red line and the next follows.
+    void integrarMonitoramentoViagens() override;
     void cancelarFaturamentoSupplierPay(double id_nota) override;
     void cancelarViagemMonitoramentoRomaneios() override;
     void EnviarEmailTransportadora(db::Query& selecao) override;

@@ -413,6 +413,37 @@ QString foraDaChave33(const QString& chave)
     return QStringLiteral("NOT EXISTS (SELECT 1 FROM KAVRO.CLAUSULA_IN K WHERE K.CHAVE = 33 AND K.CARACTER = %1)").arg(chave);
 }
 
+// The key of an inbound invoice (alias `ne`): its own, else its NF-e's (alias `nf`).
+QString chaveNotaEntradaTX2NFe(const QString& ne, const QString& nf)
+{
+    return QStringLiteral("COALESCE(NULLIF(TRIM(%1.CHAVE_ACESSO_NFE), ''), %2.CHAVE_ACESSO)").arg(ne, nf);
+}
+
+// The export items (X) of the NF-e's items (I of the NF-e N): a manual invoice's own (origin "A"),
+// else those of its order's items of the same material (origin "F").
+QString itensExportacaoTX2NFe()
+{
+    return QStringLiteral(
+        "KAVRO_NFE.NOTA_FISCAL N JOIN KAVRO_NFE.ITEM_NOTA I ON I.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
+        " JOIN KAVRO_VEN.ITEM_EXPORTACAO X ON ((N.ORIGEM = 'A' AND X.ID_ITEM_NOTA = I.ID_ITEM_NOTA) OR (N.ORIGEM = 'F'"
+        " AND X.SEQUENCIAL_ITEM_PEDIDO IN (SELECT IP.SEQUENCIAL_ITEM_PEDIDO FROM KAVRO_MAT.NOTA_SAIDA SX"
+        " JOIN KAVRO_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_PEDIDO = SX.SEQUENCIAL_PEDIDO"
+        " JOIN KAVRO_VEN.PRODUTO PX ON PX.SEQUENCIAL_PRODUTO = IP.SEQUENCIAL_PRODUTO"
+        " JOIN KAVRO_VEN.PRODUTO PI ON PI.SEQUENCIAL_PRODUTO = I.CODIGO_PRODUTO_VENDA"
+        " WHERE SX.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND PX.CODIGO_MATERIAL = PI.CODIGO_MATERIAL)))");
+}
+
+// The orders whose goods an inbound invoice (an expression of its sequence) returns: by its return
+// incident report, or through the outbound invoices listed among its documents.
+QString pedidosDevolvidosTX2NFe(const QString& notaEntrada)
+{
+    return QStringLiteral("SELECT B.SEQUENCIAL_PEDIDO FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B WHERE B.SEQUENCIAL_NOTA_ENTRADA = %1"
+                          " UNION SELECT SD.SEQUENCIAL_PEDIDO FROM KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D"
+                          " JOIN KAVRO_MAT.NOTA_SAIDA SD ON SD.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA"
+                          " WHERE D.SEQUENCIAL_NOTA_ENTRADA = %1")
+        .arg(notaEntrada);
+}
+
 // The year and month of a date as the published layout's AAMM.
 QString aammTX2NFe(const QString& data)
 {
@@ -551,47 +582,106 @@ QStringList referenciadasTX2NFe()
         " AND COALESCE(NF.SITUACAO, 'D') NOT IN ('C', 'G', 'X') AND (NE.NOTA_SAIDA IS NULL OR S.NOTA_SAIDA IS NULL"
         " OR S.NOTA_SAIDA <> NE.NOTA_SAIDA) AND %1 ORDER BY D.ID_NOTA_ENTRADA_DOCUMENTOS")
                                           .arg(foraDaChave33(QStringLiteral("NF.CHAVE_ACESSO")));
-    // an outbound invoice: the keys listed among its documents, or those of the NF-e they point to
+    // an outbound invoice: the keys listed among its documents, or those of the NF-e they point to;
+    // for a batch-export category, the outbound invoices of its export items (one row a key)
     const QString chaveSaida = QStringLiteral("COALESCE(NULLIF(TRIM(D.CHAVE_ACESSO), ''), NF.CHAVE_ACESSO)");
     const QString saidaDocumentos = QStringLiteral(
-        "SELECT %1 AS \"refNFe_BA02\", D.ID_NOTA_SAIDA_DOCUMENTOS AS \"ID_REFERENCIA\" FROM KAVRO_MAT.NOTA_SAIDA S"
-        " JOIN KAVRO_MAT.NOTA_SAIDA_DOCUMENTOS D ON D.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA"
-        " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL"
-        " WHERE S.ID_NOTA_FISCAL = :id_nota AND %1 IS NOT NULL AND %2 ORDER BY D.ID_NOTA_SAIDA_DOCUMENTOS")
-                                        .arg(chaveSaida, foraDaChave33(chaveSaida));
+        "SELECT RS.CHAVE AS \"refNFe_BA02\", RS.ID AS \"ID_REFERENCIA\" FROM (SELECT %1 AS CHAVE, D.ID_NOTA_SAIDA_DOCUMENTOS AS ID"
+        " FROM KAVRO_MAT.NOTA_SAIDA S JOIN KAVRO_MAT.NOTA_SAIDA_DOCUMENTOS D ON D.SEQUENCIAL_NOTA_SAIDA = S.SEQUENCIAL_NOTA_SAIDA"
+        " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NF ON NF.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL WHERE S.ID_NOTA_FISCAL = :id_nota"
+        " UNION ALL SELECT XL.CHAVE, 1000000000000 + MIN(XL.ID) FROM (SELECT NFL.CHAVE_ACESSO AS CHAVE, X.ID_ITEM_EXPORTACAO AS ID"
+        " FROM %2 JOIN KAVRO_MAT.NOTA_SAIDA SL ON SL.SEQUENCIAL_NOTA_SAIDA = X.SEQUENCIAL_NOTA_SAIDA"
+        " JOIN KAVRO_NFE.NOTA_FISCAL NFL ON NFL.ID_NOTA_FISCAL = SL.ID_NOTA_FISCAL"
+        " WHERE N.ID_NOTA_FISCAL = :id_nota AND N.TIPO_DOCUMENTO = 1 AND :exportacaoLoteEXP = 1) XL GROUP BY XL.CHAVE) RS"
+        " WHERE RS.CHAVE IS NOT NULL AND %3 ORDER BY RS.ID")
+                                        .arg(chaveSaida, itensExportacaoTX2NFe(), foraDaChave33(QStringLiteral("RS.CHAVE")));
     // the inbound invoices bought for indirect export that fill the containers of the orders chosen
-    // by `pedidos` (an expression of the SELECT's own tables), one row a key
-    auto notasContainers = [](const QString& de, const QString& pedidos, const QString& condicao) {
-        const QString chave = QStringLiteral("COALESCE(NULLIF(TRIM(NC.CHAVE_ACESSO_NFE), ''), NFC.CHAVE_ACESSO)");
+    // by `pedidos` (an expression of the SELECT's own tables), one row a key; `outras` adds rows
+    // (CHAVE, ID) of other roads
+    auto notasContainers = [](const QString& de, const QString& pedidos, const QString& condicao, const QString& outras = {}) {
         return QStringLiteral(
                    "SELECT RC.CHAVE AS \"refNFe_BA02\", MIN(RC.ID) AS \"ID_REFERENCIA\" FROM (SELECT %1 AS CHAVE,"
                    " CN.ID_CONTAINER_NOTA_ENTRADA AS ID FROM %2"
                    " JOIN KAVRO_VEN.CONTAINER_PRODUTO CP ON CP.SEQUENCIAL_PEDIDO IN (%3)"
                    " JOIN KAVRO_VEN.CONTAINER_NOTA_ENTRADA CN ON CN.ID_CONTAINER_PRODUTO = CP.ID_CONTAINER_PRODUTO"
                    " JOIN KAVRO_MAT.NOTA_ENTRADA NC ON NC.SEQUENCIAL_NOTA_ENTRADA = CN.SEQUENCIAL_NOTA_ENTRADA"
-                   " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFC ON NFC.ID_NOTA_FISCAL = NC.ID_NOTA_FISCAL WHERE %4) RC"
+                   " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFC ON NFC.ID_NOTA_FISCAL = NC.ID_NOTA_FISCAL WHERE %4%6) RC"
                    " WHERE RC.CHAVE IS NOT NULL AND %5 GROUP BY RC.CHAVE ORDER BY 2")
-            .arg(chave, de, pedidos, condicao, foraDaChave33(QStringLiteral("RC.CHAVE")));
+            .arg(chaveNotaEntradaTX2NFe(QStringLiteral("NC"), QStringLiteral("NFC")), de, pedidos, condicao,
+                 foraDaChave33(QStringLiteral("RC.CHAVE")), outras);
     };
-    // a normal outbound NF-e: those of its sales order, closed or with their NF-e authorised
+    // a normal outbound NF-e: those of its sales order, and for an indirect-export category those of
+    // the export items of its items; closed or with their NF-e authorised
+    const QString vendaNormal = QStringLiteral("N.TIPO_DOCUMENTO = 1 AND COALESCE(N.FINALIDADE, 1) = 1");
+    const QString fechadaOuAutorizada = QStringLiteral("(%1.SITUACAO = 'F' OR %2.SITUACAO = 'A')");
     const QString exportacaoIndireta = notasContainers(
         QStringLiteral("KAVRO_NFE.NOTA_FISCAL N JOIN KAVRO_MAT.NOTA_SAIDA S ON S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"),
         QStringLiteral("S.SEQUENCIAL_PEDIDO"),
-        QStringLiteral("N.ID_NOTA_FISCAL = :id_nota AND N.TIPO_DOCUMENTO = 1 AND COALESCE(N.FINALIDADE, 1) = 1"
-                       " AND (NC.SITUACAO = 'F' OR NFC.SITUACAO = 'A')"));
+        QStringLiteral("N.ID_NOTA_FISCAL = :id_nota AND %1 AND %2").arg(vendaNormal, fechadaOuAutorizada.arg(QStringLiteral("NC"), QStringLiteral("NFC"))),
+        QStringLiteral(" UNION ALL SELECT %1, 1000000000000 + X.ID_ITEM_EXPORTACAO FROM %2"
+                       " JOIN KAVRO_MAT.NOTA_ENTRADA NX ON NX.SEQUENCIAL_NOTA_ENTRADA = X.SEQUENCIAL_NOTA_ENTRADA"
+                       " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFX ON NFX.ID_NOTA_FISCAL = NX.ID_NOTA_FISCAL"
+                       " WHERE N.ID_NOTA_FISCAL = :id_nota AND %3 AND :exportacaoIndiretaEXP = 1 AND %4")
+            .arg(chaveNotaEntradaTX2NFe(QStringLiteral("NX"), QStringLiteral("NFX")), itensExportacaoTX2NFe(), vendaNormal,
+                 fechadaOuAutorizada.arg(QStringLiteral("NX"), QStringLiteral("NFX"))));
     // an inbound invoice returning goods of an order, by its return incident report or the outbound
     // invoices listed among its documents
     const QString devolucaoExportacaoIndireta = notasContainers(
-        QStringLiteral("KAVRO_MAT.NOTA_ENTRADA NE"),
-        QStringLiteral("SELECT B.SEQUENCIAL_PEDIDO FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B"
-                       " WHERE B.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA UNION SELECT SD.SEQUENCIAL_PEDIDO"
-                       " FROM KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS D JOIN KAVRO_MAT.NOTA_SAIDA SD ON SD.SEQUENCIAL_NOTA_SAIDA = D.NOTA_SAIDA_RELACIONADA"
-                       " WHERE D.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"),
+        QStringLiteral("KAVRO_MAT.NOTA_ENTRADA NE"), pedidosDevolvidosTX2NFe(QStringLiteral("NE.SEQUENCIAL_NOTA_ENTRADA")),
         QStringLiteral("NE.ID_NOTA_FISCAL = :id_nota AND NC.SEQUENCIAL_NOTA_ENTRADA <> NE.SEQUENCIAL_NOTA_ENTRADA"));
     // the order of the writer: complement, indirect export, return, entry documents, exit documents,
     // fiscal-printer coupons, electronic coupons, producer invoices, return of an indirect export
     return {complemento, exportacaoIndireta, devolucao, entradaDocumentos, saidaDocumentos, ecf, cupom, produtores,
             devolucaoExportacaoIndireta};
+}
+
+// The item's indirect-export rows (nRE, chNFe, qExport), for an outbound NF-e: the export items of an
+// indirect-export category with the keys of their inbound invoices, those of a batch-export category
+// with the keys of their outbound invoices; the inbound invoices of the containers marked for
+// indirect export of the item's order (or of the order a return, purpose 4, gives back), the item's
+// quantity (a manual invoice's exported quantity) shared among them, each share cut to 4 decimals
+// and the rest on the first; then the rows recorded on the item.
+QString exportacaoIndiretaTX2NFe()
+{
+    const QString saida = QStringLiteral("I.ID_ITEM_NOTA = :id_item_nota AND N.TIPO_DOCUMENTO = 1");
+    const QString indireta = QStringLiteral(
+        "SELECT SUBSTR(X.REGISTRO_EXPORTACAO, 1, 12) AS NRE, %1 AS CHAVE, X.QUANTIDADE_EXPORTADA AS QTD,"
+        " 1000000000000 + X.ID_ITEM_EXPORTACAO AS ID FROM %2"
+        " LEFT JOIN KAVRO_MAT.NOTA_ENTRADA NX ON NX.SEQUENCIAL_NOTA_ENTRADA = X.SEQUENCIAL_NOTA_ENTRADA"
+        " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFX ON NFX.ID_NOTA_FISCAL = NX.ID_NOTA_FISCAL WHERE %3 AND :exportacaoIndiretaEXP = 1")
+                                 .arg(chaveNotaEntradaTX2NFe(QStringLiteral("NX"), QStringLiteral("NFX")), itensExportacaoTX2NFe(), saida);
+    const QString lote = QStringLiteral(
+        "SELECT SUBSTR(X.REGISTRO_EXPORTACAO, 1, 12), NFL.CHAVE_ACESSO, X.QUANTIDADE_EXPORTADA, 2000000000000 + X.ID_ITEM_EXPORTACAO"
+        " FROM %1 LEFT JOIN KAVRO_MAT.NOTA_SAIDA SL ON SL.SEQUENCIAL_NOTA_SAIDA = X.SEQUENCIAL_NOTA_SAIDA"
+        " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFL ON NFL.ID_NOTA_FISCAL = SL.ID_NOTA_FISCAL WHERE %2 AND :exportacaoLoteEXP = 1")
+                             .arg(itensExportacaoTX2NFe(), saida);
+    const QString pedidos = QStringLiteral(
+        "SELECT S.SEQUENCIAL_PEDIDO FROM KAVRO_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL UNION %1")
+                                .arg(pedidosDevolvidosTX2NFe(QStringLiteral(
+                                    "(CASE WHEN N.FINALIDADE = 4 THEN (SELECT MIN(NE.SEQUENCIAL_NOTA_ENTRADA) FROM KAVRO_MAT.NOTA_ENTRADA NE"
+                                    " WHERE NE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) END)")));
+    // in ten-thousandths: Q4 the quantity, QT the rows, the share (Q4 - Q4 % QT) / QT
+    const QString containers = QStringLiteral(
+        "SELECT C.NRE, C.CHAVE, ((C.Q4 - C.Q4 % C.QT) / C.QT + CASE WHEN C.RN = 1 THEN C.Q4 % C.QT ELSE 0 END) / 10000,"
+        " 3000000000000 + C.ID FROM (SELECT G.NRE, G.CHAVE, G.ID, ROW_NUMBER() OVER (ORDER BY G.ID) AS RN, COUNT(*) OVER () AS QT,"
+        " CAST(ROUND(G.QTD * 10000) AS BIGINT) AS Q4 FROM (SELECT H.NRE, H.CHAVE, MIN(H.ID) AS ID, MIN(H.QTD) AS QTD FROM ("
+        "SELECT %1 AS NRE, %2 AS CHAVE, CN.ID_CONTAINER_NOTA_ENTRADA AS ID,"
+        " CASE WHEN N.ORIGEM = 'A' THEN COALESCE(I.QUANTIDADE_EXPORTADA, I.QUANTIDADE) ELSE I.QUANTIDADE END AS QTD"
+        " FROM KAVRO_NFE.ITEM_NOTA I JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = I.ID_NOTA_FISCAL"
+        " JOIN KAVRO_VEN.CONTAINER_PRODUTO CP ON CP.SEQUENCIAL_PRODUTO = I.CODIGO_PRODUTO_VENDA"
+        " AND COALESCE(CP.EXPORTACAO_INDIRETA, 0) = 1 AND CP.SEQUENCIAL_PEDIDO IN (%3)"
+        " JOIN KAVRO_VEN.CONTAINER_NOTA_ENTRADA CN ON CN.ID_CONTAINER_PRODUTO = CP.ID_CONTAINER_PRODUTO"
+        " JOIN KAVRO_MAT.NOTA_ENTRADA NC ON NC.SEQUENCIAL_NOTA_ENTRADA = CN.SEQUENCIAL_NOTA_ENTRADA"
+        " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFC ON NFC.ID_NOTA_FISCAL = NC.ID_NOTA_FISCAL WHERE I.ID_ITEM_NOTA = :id_item_nota) H"
+        " WHERE H.CHAVE IS NOT NULL GROUP BY H.NRE, H.CHAVE) G) C")
+                                   .arg(zerosTX2NFe(QStringLiteral("COALESCE(CP.NUMERO_RE, '')"), 12),
+                                        chaveNotaEntradaTX2NFe(QStringLiteral("NC"), QStringLiteral("NFC")), pedidos);
+    const QString registradas = QStringLiteral(
+        "SELECT SUBSTR(E.REGISTRO_EXPORTACAO, 1, 12), E.CHAVE_ACESSO, E.QUANTIDADE, 4000000000000 + E.ID_ITEM_NOTA_EXPORTACAO_IND"
+        " FROM KAVRO_NFE.ITEM_NOTA_EXPORTACAO_INDIRETA E WHERE E.ID_ITEM_NOTA = :id_item_nota");
+    return QStringLiteral("SELECT U.NRE AS \"nRE_I53\", U.CHAVE AS \"chNFe_I54\", %1 AS \"qExport_I55\", U.ID AS \"ID_EXPORTACAO\""
+                          " FROM (%2 UNION ALL %3 UNION ALL %4 UNION ALL %5) U ORDER BY U.ID")
+        .arg(numeroTX2NFe(QStringLiteral("U.QTD")), indireta, lote, containers, registradas);
 }
 
 } // namespace
@@ -602,17 +692,26 @@ const ConsultasTX2NFe& consultasTX2NFe()
         ConsultasTX2NFe c;
         c.tags = cabecalhoTX2NFe(true) + QStringLiteral(" UNION ALL ") + cabecalhoTX2NFe(false);
         c.referenciadas = referenciadasTX2NFe();
+        // the shipping state and place: the foreign-trade view's, or a manual export NF-e's own (purpose 2,
+        // or purpose 1 of an "EXP" category with a shipping place); none when the containers of the
+        // NF-e's order went on an invoice of a sales order of kind "FE"
+        const QString manual = QStringLiteral(
+            "N.ORIGEM = 'A' AND SUBSTR(N.NATUREZA_OPERACAO, 1, 1) = '7' AND (N.FINALIDADE = 2 OR (N.FINALIDADE = 1"
+            " AND :categoriaEXP = 1 AND COALESCE(TRIM(N.LOCAL_EMBARQUE), '') <> ''))");
         c.exportacao = QStringLiteral(
             "SELECT NULL AS \"UFEmbarq_ZA02\", NULL AS \"xLocEmbarq_ZA03\","
-            " COALESCE(X.UF_EMBARQUE, CASE WHEN N.ORIGEM = 'A' AND SUBSTR(N.NATUREZA_OPERACAO, 1, 1) = '7' AND N.FINALIDADE = 2"
-            " THEN N.UF_EMBARQUE END) AS \"UFSaidaPais_ZA02\","
-            " COALESCE(X.LOCAL_EMBARQUE, CASE WHEN N.ORIGEM = 'A' AND SUBSTR(N.NATUREZA_OPERACAO, 1, 1) = '7' AND N.FINALIDADE = 2"
-            " THEN N.LOCAL_EMBARQUE END) AS \"xLocExporta_ZA03\", N.ID_NOTA_FISCAL AS \"ID_NOTA\""
+            " COALESCE(X.UF_EMBARQUE, CASE WHEN %1 THEN N.UF_EMBARQUE END) AS \"UFSaidaPais_ZA02\","
+            " COALESCE(X.LOCAL_EMBARQUE, CASE WHEN %1 THEN N.LOCAL_EMBARQUE END) AS \"xLocExporta_ZA03\", N.ID_NOTA_FISCAL AS \"ID_NOTA\""
             " FROM KAVRO_NFE.NOTA_FISCAL N LEFT JOIN KAVRO_NFE.VW_COMERCIO_EXTERIOR2 X ON X.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL"
-            " WHERE N.ID_NOTA_FISCAL = :id_nota AND (X.ID_NOTA_FISCAL IS NOT NULL OR (N.ORIGEM = 'A'"
-            " AND SUBSTR(N.NATUREZA_OPERACAO, 1, 1) = '7' AND N.FINALIDADE = 2 AND N.UF_EMBARQUE IS NOT NULL))");
+            " WHERE N.ID_NOTA_FISCAL = :id_nota AND (X.ID_NOTA_FISCAL IS NOT NULL OR (%1 AND (N.UF_EMBARQUE IS NOT NULL"
+            " OR COALESCE(TRIM(N.LOCAL_EMBARQUE), '') <> ''))) AND NOT EXISTS (SELECT 1 FROM KAVRO_MAT.NOTA_SAIDA S"
+            " JOIN KAVRO_VEN.CONTAINER_PRODUTO CP ON CP.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO"
+            " JOIN KAVRO_MAT.NOTA_SAIDA SC ON SC.SEQUENCIAL_NOTA_SAIDA = CP.SEQUENCIAL_NOTA_SAIDA"
+            " JOIN KAVRO_VEN.PEDIDO PC ON PC.SEQUENCIAL_PEDIDO = SC.SEQUENCIAL_PEDIDO"
+            " WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL AND PC.TIPO_PEDIDO = 'FE')")
+                           .arg(manual);
         // the first of: the sales order's observation (an NF-e of origin "F"), the early-slaughter map
-        // of the inbound invoice's cattle settlement
+        // of the inbound invoice's cattle settlement, the coverage value of the order's containers
         c.observacaoContribuinte = QStringLiteral(
             "SELECT O.XCAMPO AS \"xCampo_Z05\", O.XTEXTO AS \"xTexto_Z06\", O.ORDEM AS \"ORDEM\" FROM ("
             "SELECT 'Filial' AS XCAMPO, P.OBS_CONT AS XTEXTO, 1 AS ORDEM FROM KAVRO_NFE.NOTA_FISCAL N"
@@ -622,7 +721,11 @@ const ConsultasTX2NFe& consultasTX2NFe()
             " UNION ALL SELECT 'Precoce_MS', A.NUMERO_MAPA_PRECOCE, 2 FROM KAVRO_MAT.NOTA_ENTRADA NE"
             " JOIN KAVRO_PEC.ACERTO_NOTA_FISCAL AN ON AN.SEQUENCIAL_NOTA_ENTRADA = NE.SEQUENCIAL_NOTA_ENTRADA"
             " JOIN KAVRO_PEC.ACERTO A ON A.ID_ACERTO = AN.ID_ACERTO"
-            " WHERE NE.ID_NOTA_FISCAL = :id_nota AND COALESCE(TRIM(A.NUMERO_MAPA_PRECOCE), '') <> '') O ORDER BY O.ORDEM");
+            " WHERE NE.ID_NOTA_FISCAL = :id_nota AND COALESCE(TRIM(A.NUMERO_MAPA_PRECOCE), '') <> ''"
+            " UNION ALL SELECT 'ValorContainer', %1, 3 FROM (SELECT SUM(CP.VALOR_COBERTURA) AS VALOR FROM KAVRO_MAT.NOTA_SAIDA S"
+            " JOIN KAVRO_VEN.CONTAINER_PRODUTO CP ON CP.SEQUENCIAL_PEDIDO = S.SEQUENCIAL_PEDIDO WHERE S.ID_NOTA_FISCAL = :id_nota) VC"
+            " WHERE VC.VALOR > 0) O ORDER BY O.ORDEM")
+                                       .arg(decimaisSqlTX2(QStringLiteral("VC.VALOR"), 2));
         // the container product of the item's sales order: its drawback act and export registration
         c.exportacaoItem = QStringLiteral(
             "SELECT CP.DRAWBACK AS \"nDraw_I51\", CP.NUMERO_RE AS \"nRE_I53\", NULL AS \"chNFe_I54\", NULL AS \"qExport_I55\","
@@ -677,16 +780,23 @@ const ConsultasTX2NFe& consultasTX2NFe()
             " WHERE I.ID_ITEM_NOTA = :id_item_nota AND I.VALOR_CREDITO_PRESUMIDO > 0 AND :layout3 = 0 AND :nt2019001_162 = 1")
                                  .arg(numeroTX2NFe(QStringLiteral("COALESCE(I.PERCENTUAL_CREDITO_PRESUMIDO, 0)")),
                                       numeroTX2NFe(QStringLiteral("COALESCE(I.VALOR_CREDITO_PRESUMIDO, 0)")));
-        c.exportacaoIndireta = QStringLiteral(
-            "SELECT SUBSTR(E.REGISTRO_EXPORTACAO, 1, 12) AS \"nRE_I53\", E.CHAVE_ACESSO AS \"chNFe_I54\", %1 AS \"qExport_I55\","
-            " E.ID_ITEM_NOTA_EXPORTACAO_IND AS \"ID_EXPORTACAO\" FROM KAVRO_NFE.ITEM_NOTA_EXPORTACAO_INDIRETA E"
-            " WHERE E.ID_ITEM_NOTA = :id_item_nota ORDER BY E.ID_ITEM_NOTA_EXPORTACAO_IND")
-                                   .arg(numeroTX2NFe(QStringLiteral("E.QUANTIDADE")));
-        c.drawback = QStringLiteral("SELECT I.NUMERO_DRAWBACK FROM KAVRO_NFE.ITEM_NOTA I WHERE I.ID_ITEM_NOTA = :id_item_nota");
+        c.exportacaoIndireta = exportacaoIndiretaTX2NFe();
+        // the drawback act of the item's service item, else of its order item, else the item's own
+        c.drawback = QStringLiteral(
+            "SELECT COALESCE(NULLIF(TRIM(S.NUMERO_DRAWNBACK), ''), NULLIF(TRIM(P.NUMERO_DRAWNBACK), ''), I.NUMERO_DRAWBACK)"
+            " FROM KAVRO_NFE.ITEM_NOTA I LEFT JOIN KAVRO_MAT.ITEM_NOTA_SERVICO S ON S.SEQUENCIAL_ITEM_NOTA_SERVICO = I.SEQUENCIAL_ITEM_NOTA_SERVICO"
+            " LEFT JOIN KAVRO_VEN.ITEM_PEDIDO P ON P.SEQUENCIAL_ITEM_PEDIDO = I.SEQUENCIAL_ITEM_PEDIDO WHERE I.ID_ITEM_NOTA = :id_item_nota");
+        // the producing states of the item's product: that of the outbound invoice's product item, of
+        // its service item, of the inbound item's material (its first product), else the item's own
         c.origemCombustivel = QStringLiteral(
             "SELECT COALESCE(O.INDICADOR_IMPORTACAO, 0) AS \"indImport_LA19\", O.CODIGO_UF AS \"cUFOrig_LA20\","
-            " %1 AS \"pOrig_LA21\", O.ID_PRODUTO_ORIGEM_COMBUSTIVEL AS \"ID_ORIGEM\""
-            " FROM KAVRO_VEN.PRODUTO_ORIGEM_COMBUSTIVEL O JOIN KAVRO_NFE.ITEM_NOTA I ON I.CODIGO_PRODUTO_VENDA = O.CODIGO_PRODUTO"
+            " %1 AS \"pOrig_LA21\", O.ID_PRODUTO_ORIGEM_COMBUSTIVEL AS \"ID_ORIGEM\" FROM KAVRO_NFE.ITEM_NOTA I"
+            " LEFT JOIN KAVRO_VEN.ITEM_SAIDA_PRODUTO SP ON SP.ID_ITEM_SAIDA_PRODUTO = I.ID_ITEM_SAIDA_PRODUTO"
+            " LEFT JOIN KAVRO_MAT.ITEM_NOTA_SERVICO SS ON SS.SEQUENCIAL_ITEM_NOTA_SERVICO = I.SEQUENCIAL_ITEM_NOTA_SERVICO"
+            " LEFT JOIN KAVRO_MAT.ITEM_ENTRADA IE ON IE.SEQUENCIAL_ITEM_ENTRADA = I.SEQUENCIAL_ITEM_ENTRADA"
+            " JOIN KAVRO_VEN.PRODUTO_ORIGEM_COMBUSTIVEL O ON O.CODIGO_PRODUTO = COALESCE(SP.SEQUENCIAL_PRODUTO, SS.SEQUENCIAL_PRODUTO,"
+            " (SELECT MIN(PM.SEQUENCIAL_PRODUTO) FROM KAVRO_VEN.PRODUTO PM WHERE PM.CODIGO_MATERIAL = IE.CODIGO_MATERIAL),"
+            " I.CODIGO_PRODUTO_VENDA)"
             " WHERE I.ID_ITEM_NOTA = :id_item_nota ORDER BY O.ID_PRODUTO_ORIGEM_COMBUSTIVEL")
                                   .arg(numeroTX2NFe(QStringLiteral("O.PERCENTUAL_ORIGEM")));
         return c;

@@ -13,6 +13,10 @@ namespace kavro::edoc {
 // with the error's user text in red: an unchecked remittance never reaches the tax authority.
 bool romaneioSemChaveAdquirente(int romaneio, const std::function<void(const QString&)>& logVermelho);
 
+// True when the company monitors its trips with the integration layout "T" (its own sales parameters):
+// the trip-monitoring integration follows its NF-e send.
+bool integraMonitoramentoViagensEnvio(double codigo_empresa);
+
 // KAVRO_PDV.CUPOM.SITUACAO 'B' for the coupon, committed; a failure raises "Problemas ao setar a
 // situação da NFCe para Não Transmitido" + CR + its message.
 void marcarCupomNaoTransmitido(double id_cupom);

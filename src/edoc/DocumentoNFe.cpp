@@ -5,6 +5,7 @@
 #include "edoc/GruposPagamentoTX2.h"
 #include "edoc/ModoEmissaoEdoc.h"
 #include "edoc/NotaTecnicaEdoc.h"
+#include "edoc/SqlGerenciadorEdoc.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -65,6 +66,52 @@ void valoresDestinoNFe(ContextoTX2& ctx, int id_nota, const QString& ambiente, b
                            notaTecnicaEmVigor(dataVigenciaNotaTecnica(QLatin1String(nota.first), modelo, ambiente, nota.second, empresa), hoje)
                                ? 1
                                : 0);
+}
+
+// What the export groups take of the NF-e's order category (its CATEGORIA, kept as text): the
+// sub-operation "EXP" and, with it, the indirect-export and batch-export sales.
+void valoresCategoriaNFe(ContextoTX2& ctx, int id_nota)
+{
+    db::Query n;
+    n.sql() << QStringLiteral("SELECT CATEGORIA FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id_nota");
+    n.paramByName(QStringLiteral("id_nota")).setValue(id_nota);
+    n.open();
+    bool numero = false;
+    const double categoria = n.isEmpty() ? 0 : n.field(0).asString().trimmed().toDouble(&numero);
+    bool exp = false, indireta = false, lote = false;
+    if (numero) {
+        db::Query q;
+        q.sql() << QStringLiteral("SELECT SUB_OPERACAO, VENDA_EXPORTACAO_INDIRETA, VENDA_EXPORTACAO_LOTE FROM KAVRO_VEN.CATEGORIA_PEDIDO"
+                                  " WHERE SEQUENCIAL_CATEGORIA_PEDIDO = :categoria");
+        q.paramByName(QStringLiteral("categoria")).setAsFloat(categoria);
+        q.open();
+        exp = !q.isEmpty() && q.field(0).asString().trimmed() == QLatin1String("EXP");
+        indireta = exp && q.field(1).asInteger() == 1;
+        lote = exp && q.field(2).asInteger() == 1;
+    }
+    ctx.valores.insert(QStringLiteral("categoriaEXP"), exp ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("exportacaoIndiretaEXP"), indireta ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("exportacaoLoteEXP"), lote ? 1 : 0);
+}
+
+// What the document takes of the company's sales parameters: the switch that keeps the vehicle off
+// another town's NF-e, and a natural-person emitter (its series range).
+struct ParametrosVendasNFe {
+    int naoEnviaTransp = 0;
+    bool emitentePessoaFisica = false;
+};
+ParametrosVendasNFe parametrosVendasNFe(const QVariant& empresa)
+{
+    db::Query q;
+    q.sql() << sqlGerenciadorParametrosVendas();
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setValue(empresa);
+    q.open();
+    ParametrosVendasNFe p;
+    if (!q.isEmpty()) {
+        p.naoEnviaTransp = q.fieldByName(QStringLiteral("NAO_ENVIAR_TRANSP_OP_INTERMUN")).asInteger();
+        p.emitentePessoaFisica = q.fieldByName(QStringLiteral("TIPO_PESSOA")).asString() == QLatin1String("F");
+    }
+    return p;
 }
 
 // Every group of the document writes its numbers with the NF-e's decimals.
@@ -256,6 +303,15 @@ bool instalacaoFaturaCaixasNFe()
     return !q.isEmpty() && q.field(0).asString().trimmed().compare(instalacao, Qt::CaseInsensitive) == 0;
 }
 
+int enviaGrupoCreditoPresumido(double codigo_empresa)
+{
+    db::Query q;
+    q.sql() << QStringLiteral("SELECT COALESCE(ENVIA_GRUPO_CRED_PRESUMIDO_XML, 0) FROM KAVRO_FIS.PARAMETRO_LIVROS WHERE CODIGO_EMPRESA = :empresa");
+    q.paramByName(QStringLiteral("empresa")).setAsFloat(codigo_empresa);
+    q.open();
+    return q.isEmpty() ? 0 : q.field(0).asInteger();
+}
+
 QString csrtEmpresa(int codigo_empresa)
 {
     return setting(QStringLiteral("edoc/csrt_%1").arg(codigo_empresa)).toString();
@@ -305,11 +361,23 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& parametros)
     ctx.valores.insert(QStringLiteral("existeCST51"), contaItensCstNFe(nfe.id_nota, QStringLiteral("'051', '151', '251'")));
     ctx.valores.insert(QStringLiteral("existeCSTMonofasica"), contaItensCstNFe(nfe.id_nota, QStringLiteral("'002', '015', '053'")));
     ctx.valores.insert(QStringLiteral("impressora_edoc"), p.impressoraEdoc);
-    ctx.valores.insert(QStringLiteral("NAO_ENVIA_TRANSP"), p.naoEnviaTransp);
     ctx.valores.insert(QStringLiteral("AMBIENTE"), p.ambiente);
     ctx.valores.insert(QStringLiteral("ambiente_fatura"), p.ambienteFatura);
     ctx.valores.insert(QStringLiteral("hashCSRT"), QString());
     valoresDestinoNFe(ctx, nfe.id_nota, p.ambiente, p.enviaHashRespTecnico);
+    valoresCategoriaNFe(ctx, nfe.id_nota);
+    // what the caller leaves unset comes from the NF-e's company
+    const QVariant empresa = ctx.valores.value(QStringLiteral("EMPRESA"));
+    if (!p.naoEnviaTransp || !p.emitentePessoaFisica) {
+        const ParametrosVendasNFe vendas = parametrosVendasNFe(empresa);
+        if (!p.naoEnviaTransp)
+            p.naoEnviaTransp = vendas.naoEnviaTransp;
+        if (!p.emitentePessoaFisica)
+            p.emitentePessoaFisica = vendas.emitentePessoaFisica;
+    }
+    if (!p.enviaGrupoCredPresumido)
+        p.enviaGrupoCredPresumido = enviaGrupoCreditoPresumido(empresa.toDouble()) == 1;
+    ctx.valores.insert(QStringLiteral("NAO_ENVIA_TRANSP"), *p.naoEnviaTransp);
     ctx.valores.insert(QStringLiteral("faturaCaixas"), instalacaoFaturaCaixasNFe() ? 1 : 0);
     const bool enviaHash = ctx.valores.value(QStringLiteral("envia_hash_resp_tecnico")).toInt() == 1;
     AjusteTagsTX2 casas;
@@ -354,7 +422,7 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& parametros)
         try {
             for (cab.first(); !cab.eof(); cab.next()) {
                 validarCategoriaEntrada(valorColunaNFe(cab, QStringLiteral("tpNF_B11")).toInt(), nfe.id_nota, p.log);
-                verificaSerieEmitentePessoaFisica(valorColunaNFe(cab, QStringLiteral("serie_B07")).toInt(), p.emitentePessoaFisica);
+                verificaSerieEmitentePessoaFisica(valorColunaNFe(cab, QStringLiteral("serie_B07")).toInt(), *p.emitentePessoaFisica);
                 adicionarTagsTX2(nfe.NFe, cab, casas);
                 escreverGruposTX2(ctx, grupos);
             }
@@ -366,7 +434,7 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& parametros)
     }
 
     GrupoTX2 itens = grupoTX2(c.itens, LinhasGrupoTX2::Todas, QStringLiteral("INCLUIRITEM"), QStringLiteral("SALVARITEM"));
-    itens.filhos = gruposItemNFe(c, p.enviaGrupoCredPresumido);
+    itens.filhos = gruposItemNFe(c, *p.enviaGrupoCredPresumido);
     itens.antesDosCampos = [](const db::Query& q, ContextoTX2& ctx) {
         ctx.valores.insert(QStringLiteral("id_item_nota"), valorColunaNFe(q, QStringLiteral("ID_ITEM_NOTA")));
     };

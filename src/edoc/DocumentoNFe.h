@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace kavro::edoc {
 
@@ -63,13 +64,14 @@ struct ParametrosTX2NFe {
     // NF-e service's status text (statusNFe, read by lerStatusNFeParametros), "P" without one.
     QString ambiente = QStringLiteral("P");
     std::function<QString()> statusNFe;
-    int naoEnviaTransp = 0;
+    // Unset: the company's sales parameters (NAO_ENVIAR_TRANSP_OP_INTERMUN, 0 without a row).
+    std::optional<int> naoEnviaTransp;
     QVariant impressoraEdoc;
     bool enviaHashRespTecnico = false;
     QString csrt;                       // empty: the switch's text stands in ("1")
-    bool emitentePessoaFisica = false;
+    std::optional<bool> emitentePessoaFisica;  // unset: the company's TIPO_PESSOA "F" (sales parameters)
     int ambienteFatura = 1;             // IDENTIFICACAO_AMBIENTE_NFE
-    bool enviaGrupoCredPresumido = false;  // envia_grupo_cred_presumido_xml of the company's books
+    std::optional<bool> enviaGrupoCredPresumido;  // unset: enviaGrupoCreditoPresumido of the NF-e's company
     // The parts the later groups write (payments, e-mail); called in this order before "SALVAR".
     // Without a payments function the NF-e's own payment groups are written (incluirPagamentosNFe).
     std::function<void(TNFe&)> pagamentos;
@@ -78,6 +80,10 @@ struct ParametrosTX2NFe {
     std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line
     const ConsultasTX2NFe* consultas = nullptr;
 };
+
+// ENVIA_GRUPO_CRED_PRESUMIDO_XML of the company's books (KAVRO_FIS.PARAMETRO_LIVROS), 0 when null or
+// without a row; 1: every item gets its presumed-credit part.
+int enviaGrupoCreditoPresumido(double codigo_empresa);
 
 // The one installation that invoices items in boxes: the name of KAVRO.PARAMETERS equals the setting
 // "edoc/instalacao_faturamento_caixas" (no setting: none).

@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "dbpackages/PKG_MDFE.h"
 #include "edoc/SituacaoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -24,11 +25,27 @@ QString colunasListaMDFe(int sel)
                " CASE M.SITUACAO_MDFE WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizada'"
                "   WHEN 'C' THEN 'Cancelada' WHEN 'G' THEN 'Denegada' WHEN 'E' THEN 'Encerrada' END AS DESCRICAO_SITUACAO,"
                " CASE WHEN M.FORMA_EMISSAO = 2 THEN 'CONTINGENCIA' ELSE 'NORMAL' END AS MODO,"
-               " CAST(M.TIPO_EMITENTE AS VARCHAR(100)) AS DESCRICAO_TIPO_EMITENTE,"
                " COALESCE(M.TOTAL_QUANTIDADE_CTE, 0) + COALESCE(M.TOTAL_QUANTIDADE_CT, 0) + COALESCE(M.TOTAL_QUANTIDADE_NFE, 0)"
                "   + COALESCE(M.TOTAL_QUANTIDADE_NF, 0) AS TOTAL_QUANTIDADE_DOC"
                " FROM KAVRO_FIS.MDFE M")
         .arg(sel);
+}
+
+void preparaListaMDFe(db::Query& lista)
+{
+    lista.addCalculatedField(QStringLiteral("DESCRICAO_TIPO_EMITENTE"), db::FieldType::String, 100);
+    lista.onCalcFields = [](db::Query& q) {
+        q.fieldByName(QStringLiteral("DESCRICAO_TIPO_EMITENTE"))
+            .setValue(db::convert::toString(dbpackages::PKG_MDFE::DESCRICAO_TIPO_EMITENTE(q.fieldByName(QStringLiteral("TIPO_EMITENTE")).value()))
+                          .left(100));
+    };
+    // Q_MDFeAfterOpen
+    lista.afterOpen = [](db::Query& q) {
+        if (db::Field* f = q.findField(QStringLiteral("TOTAL_VALOR_MERCADORIA_TRANSP")))
+            f->displayFormat = QStringLiteral("#,0.00");
+        if (db::Field* f = q.findField(QStringLiteral("TOTAL_QUANTIDADE_DOC")))
+            f->displayFormat = QStringLiteral("#,0");
+    };
 }
 
 QString sqlListaMDFe()
@@ -58,6 +75,8 @@ QString sqlMDFeSelecionado()
 void abrirMDFeSelecionado(db::Query& q)
 {
     q.close();
+    if (!q.findField(QStringLiteral("DESCRICAO_TIPO_EMITENTE")))
+        preparaListaMDFe(q);
     q.sql().clear();
     q.sql() << sqlMDFeSelecionado();
     q.open();

@@ -20,9 +20,12 @@ class Query;
 
 namespace kavro::edoc {
 
-// The columns of every list of the tab (KAVRO_FIS.MDFE plus ESPECIE, DESCRICAO_SITUACAO, MODO,
-// DESCRICAO_TIPO_EMITENTE and TOTAL_QUANTIDADE_DOC), `sel` the constant of SEL.
+// The columns of every list of the tab (KAVRO_FIS.MDFE plus ESPECIE, DESCRICAO_SITUACAO, MODO and
+// TOTAL_QUANTIDADE_DOC), `sel` the constant of SEL.
 QString colunasListaMDFe(int sel);
+// A list of the tab before its first opening: DESCRICAO_TIPO_EMITENTE (PKG_MDFE's description, first
+// 100 characters) calculated per row, and the formats of the cargo value and the document count.
+void preparaListaMDFe(db::Query& lista);
 // Q_MDFe: the closed manifests of IN-list key 16, marked, by number.
 QString sqlListaMDFe();
 // Q_MDFeRomaneioViagem: the closed manifests of a load list (its master when it has one) and of a trip,
@@ -32,7 +35,7 @@ QString sqlMDFeRomaneioViagem();
 QString sqlMDFeSelecionado();
 // DATA_HORA_EVENTO of a selection row: its authorisation date-time as "yyyy-MM-ddTHH:mm:ss".
 QString dataHoraEventoMDFe(const db::Query& selecao);
-// Opens Q_MDFeSelecionado into `q`.
+// Opens Q_MDFeSelecionado into `q` (prepared as a list of the tab).
 void abrirMDFeSelecionado(db::Query& q);
 
 // The form of emission of the mode box: item 1 contingency (2, "CONTINGENCIA"), any other normal.

@@ -5,6 +5,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/EnvioMDFe.h"
+#include "edoc/ImpressaoDocumentosEdoc.h"
 #include "edoc/SituacaoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -375,19 +376,47 @@ void OperacoesMDFe::exportarXmlMDFe(const QString& chave, const QString& pasta, 
     }
 }
 
-QString OperacoesMDFe::previewMDFe(db::Query& selecao)
+bool OperacoesMDFe::damdfeDisponivelMDFe(db::Query& selecao)
+{
+    const QString situacao = selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
+    return situacao == QLatin1String("E") || situacao == QLatin1String("A") || situacao == QLatin1String("C")
+           || selecao.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() != 1;
+}
+
+namespace {
+
+void exigeSelecaoImpressaoMDFe(const db::Query& selecao)
 {
     if (selecao.isEmpty()) {
         ui::dialogs().warning(QStringLiteral("Nenhum Documento Selecionado para ser Impresso!"));
         throw Abort();
     }
+}
+
+} // namespace
+
+void OperacoesMDFe::imprimirMDFe(db::Query& selecao, const QString& impressora)
+{
+    exigeSelecaoImpressaoMDFe(selecao);
+    ResultadoImpressaoEdoc resultado;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        if (!damdfeDisponivelMDFe(selecao)) {
+            resultado.recusados << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
+            continue;
+        }
+        c_.spdMDFe->ImprimirMDFe(selecao.fieldByName(QStringLiteral("ARQUIVO_MDFE")).asString(), QString(), impressora);
+        resultado.impresso = true;
+    }
+    mostraResultadoImpressao(resultado);
+}
+
+QString OperacoesMDFe::previewMDFe(db::Query& selecao)
+{
+    exigeSelecaoImpressaoMDFe(selecao);
     const QDir pasta(c_.pastaTemporaria);
     QStringList arquivos, recusados;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
-        const QString situacao = selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
-        const bool imprime = situacao == QLatin1String("E") || situacao == QLatin1String("A") || situacao == QLatin1String("C")
-            || selecao.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() != 1;
-        if (!imprime) {
+        if (!damdfeDisponivelMDFe(selecao)) {
             recusados << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
             continue;
         }

@@ -74,6 +74,11 @@ public:
     // The DAMDFE of the manifests in E, A or C or in contingency form, merged into one file and opened.
     // The merged file's path; empty when nothing was printed.
     QString previewMDFe(db::Query& selecao);
+    // The same manifests printed on `impressora` by the component, then the run's message; nothing
+    // selected: its warning and a silent abort.
+    void imprimirMDFe(db::Query& selecao, const QString& impressora);
+    // The selection's current manifest has a DAMDFE: E, A or C, or emitted in contingency.
+    static bool damdfeDisponivelMDFe(db::Query& selecao);
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;

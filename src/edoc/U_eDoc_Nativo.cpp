@@ -196,6 +196,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativo
     ligaAcompanhamentos();
     ligaImpressao();
     ligaCancelamento();
+    ligaRolagemMDFe();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()
@@ -719,7 +720,8 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
         return;
     if (preparaPaineisRomaneio())
         preparaCaixaStatusNFe();
-    // The trip view of the load list's CT-e and its MDF-e tab come with their operations.
+    // The trip view of the load list's CT-e comes with its operations.
+    verificarMDFeViagem(v_sequencial_romaneio_selecionado, 0);
     exibeModal();
     editaListaAposExibir(*Q_Romaneio);
 }

@@ -263,9 +263,29 @@ public:
     void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
     EnvioMDFe envioMDFe();
     OperacoesMDFe operacoesMDFe(EnvioMDFe& envio);
+    // "Atualiza" on the MDF-e tab: the status of both servers; TimerAtualizaStatus gives the button
+    // back while the certificate is in force.
+    void atualizarStatusMDFe();
+    // The MDF-e page chosen by the user: its list reopened, its buttons and label, and with manifests
+    // the issuer's parameters, the reasons, the MDF-e modes and the reason group.
+    void configurarAbaMDFe();
+    // The trip last seen by the trip list's scroll.
+    int v_sequencial_viagem_selecionada = 0;
+    // The trip list's and the load list's scroll: the MDF-e tab of the trip (not while the load-list
+    // tab is visible) or of the load list under the cursor.
+    void Q_ViagemAfterScroll(db::Query& q);
+    void Q_RomaneioAfterScroll(db::Query& q);
 
 private:
     void ligaMDFe();
+    // The trip and load-list grids move their lists, whose scroll shows the manifests.
+    void ligaRolagemMDFe();
+    // "Imprime" on the MDF-e tab: the DAMDFE of each selected manifest on the printer of the form.
+    void imprimirMDFeDaAba();
+    // The "DAMDFE" label at 350, "Preview" under it and "Imprime" beside it (under it without "Preview").
+    void posicionaImpressaoMDFe();
+    // The issuer's parameters, the reasons, the MDF-e modes at the first and the reason group.
+    void preparaCaixaStatusMDFe();
     // The branches of the facades on the MDF-e tab; true when the tab is the visible one.
     bool enviarMDFeDaAba();
     bool resolverMDFeDaAba();

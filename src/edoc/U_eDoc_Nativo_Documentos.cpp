@@ -294,7 +294,13 @@ void TF_eDoc_Nativo::Q_ParametrosAfterOpen(db::Query& q)
 
 void TF_eDoc_Base::configurarAbaAtiva()
 {
-    // The trip and MDF-e pages get their set-up with their tabs; the NF-e page gets none.
+    // The trip page gets its set-up with its tab; the NF-e page gets none.
+    if (PageControl1->currentWidget() == TabSheetMDFe) {
+        // the MDF-e page is the native form's own so far
+        if (auto* nativo = dynamic_cast<TF_eDoc_Nativo*>(this))
+            nativo->configurarAbaMDFe();
+        return;
+    }
     if (PageControl1->currentWidget() != TabSheetRomaneio)
         return;
     for (QWidget* b : {btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnExportaXML, btnInutiliza})

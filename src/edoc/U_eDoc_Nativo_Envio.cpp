@@ -42,14 +42,6 @@ FabricaAcompanhamentosEdoc& fabricaAcompanhamentos()
     return fabrica;
 }
 
-int inteiroEnvio(db::Query* q, const char* campo)
-{
-    if (!q || !q->active() || q->isEmpty())
-        return 0;
-    const db::Field* f = q->findField(QLatin1String(campo));
-    return f ? f->asInteger() : 0;
-}
-
 // The checks before a send or a resolve: an NF-e coupon is the point of sale's, the invoicing date, a
 // process without control. False after the box of a refusal.
 bool operacaoNFePermitida(TF_eDoc_Nativo& f, const QString& avisoNFCe, const QString& avisoSemControle)
@@ -192,8 +184,8 @@ void TF_eDoc_Nativo::enviarNFe(db::Query& selecao)
             a.enviarViagemMonitoramentoRomaneios();
         if (utilizaIntegracaoSafeTrace)
             a.enviarRomaneiosSafeTrace();
-        if (inteiroEnvio(Q_ParametrosVendas.get(), "utiliza_monitoramento_viagem") == 1 && Q_ParametrosVendas->findField(QStringLiteral("layout_integracao"))
-            && Q_ParametrosVendas->fieldByName(QStringLiteral("layout_integracao")).asString() == QLatin1String("T"))
+        // the company's own parameters: Q_ParametrosVendas holds the flag of layout "R" only
+        if (integraMonitoramentoViagensEnvio(empresaAtual()))
             a.integrarMonitoramentoViagens();
     } catch (const Abort&) {
         throw;

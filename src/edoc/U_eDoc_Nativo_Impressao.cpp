@@ -149,8 +149,12 @@ void TF_eDoc_Nativo::imprimeFacade()
         return;
     habilitarBotoes(false, false);
     ReabilitaBotoesImpressao reabilita{*this};
-    if (abaExibida(TabSheetMDFe) || abaCTeVisivel())
-        throw Error(QStringLiteral("A impressão de CT-e e MDF-e") + kIndisponivelImpressao);
+    if (abaMDFeVisivel()) {
+        imprimirMDFeDaAba();
+        return;
+    }
+    if (abaCTeVisivel())
+        throw Error(QStringLiteral("A impressão de CT-e") + kIndisponivelImpressao);
     try {
         if (abaExibida(TabSheetNFSe))
             imprimeNFSe(*selecionarNFe());

@@ -4,6 +4,7 @@
 #include "edoc/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_eDocNFeCancelamento.h"
@@ -20,8 +21,10 @@
 
 #include "ui_U_eDoc_Base.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QItemSelectionModel>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -29,6 +32,7 @@
 #include <QSortFilterProxyModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kavro::edoc {
@@ -41,14 +45,44 @@ void mostraAbaMDFe(QTabWidget* paginas, QWidget* aba, bool visivel)
         paginas->setTabVisible(i, visivel);
 }
 
+// The grid's current row moves its list (through the sorting proxy), so that the list's scroll runs.
+void seguirLinhaGradeMDFe(QObject* dono, QTableView* grade, db::Query* lista)
+{
+    if (!grade || !grade->selectionModel() || !lista)
+        return;
+    const auto* proxy = qobject_cast<const QSortFilterProxyModel*>(grade->model());
+    ui::connectGuarded(grade->selectionModel(), &QItemSelectionModel::currentRowChanged, dono, [proxy, lista](const QModelIndex& atual) {
+        if (!atual.isValid() || !lista->active())
+            return;
+        const int linha = proxy ? proxy->mapToSource(atual).row() : atual.row();
+        if (linha >= 0 && linha != lista->recNo() - 1)
+            lista->moveTo(linha);
+    });
+}
+
+// A scroll handler after the one the list had.
+void encadeiaRolagemMDFe(db::Query& lista, std::function<void(db::Query&)> depois)
+{
+    db::Query::Event antes = lista.afterScroll;
+    lista.afterScroll = [antes = std::move(antes), depois = std::move(depois)](db::Query& q) {
+        if (antes)
+            antes(q);
+        depois(q);
+    };
+}
+
 } // namespace
 
 void TF_eDoc_Nativo::ligaMDFe()
 {
     cxGridMDFe = ui_->cxGridMDFe;
     Q_MDFeSelecionado = std::make_unique<db::Query>(QStringLiteral("Data_Base"));
+    preparaListaMDFe(*Q_MDFeSelecionado);
     Q_MDFe->sql().clear();
     Q_MDFe->sql() << sqlListaMDFe();
+    // the marks are written in the list's rows only
+    Q_MDFe->setCachedUpdates(true);
+    preparaListaMDFe(*Q_MDFe);
     modeloMDFe_ = new db::DatasetModel(Q_MDFe.get(), this);
     db::DatasetColumn sel(QStringLiteral("SEL"), QStringLiteral(" "), 24);
     sel.checkBox = true;
@@ -78,6 +112,37 @@ void TF_eDoc_Nativo::ligaMDFe()
     if (auto* layout = qobject_cast<QVBoxLayout*>(TabSheetMDFe->layout()))
         layout->addWidget(btnInserirCondutor, 0, Qt::AlignLeft);
     ui::connectGuarded(btnInserirCondutor, &QPushButton::clicked, this, [this] { btnInserirCondutorClick(); });
+}
+
+void TF_eDoc_Nativo::ligaRolagemMDFe()
+{
+    seguirLinhaGradeMDFe(this, cxGridViagem, Q_Viagem.get());
+    seguirLinhaGradeMDFe(this, cxGridRomaneio, Q_Romaneio.get());
+    encadeiaRolagemMDFe(*Q_Viagem, [this](db::Query& q) { Q_ViagemAfterScroll(q); });
+    encadeiaRolagemMDFe(*Q_Romaneio, [this](db::Query& q) { Q_RomaneioAfterScroll(q); });
+}
+
+void TF_eDoc_Nativo::Q_ViagemAfterScroll(db::Query& q)
+{
+    if (PageControl1->isTabVisible(PageControl1->indexOf(TabSheetRomaneio)) || q.isEmpty())
+        return;
+    const int viagem = q.fieldByName(QStringLiteral("ID_CTE_VIAGEM")).asInteger();
+    if (viagem == v_sequencial_viagem_selecionada)
+        return;
+    v_sequencial_viagem_selecionada = viagem;
+    verificarMDFeViagem(0, viagem);
+}
+
+void TF_eDoc_Nativo::Q_RomaneioAfterScroll(db::Query& q)
+{
+    if (q.isEmpty())
+        return;
+    const int romaneio = q.fieldByName(QStringLiteral("sequencial_romaneio")).asInteger();
+    if (romaneio == v_sequencial_romaneio_selecionado)
+        return;
+    v_sequencial_romaneio_selecionado = romaneio;
+    // the trip of the load list's CT-e (verificarViagemRomaneio) comes with its view
+    verificarMDFeViagem(romaneio, 0);
 }
 
 void TF_eDoc_Nativo::btnObservacaoMDFeClick()
@@ -133,14 +198,7 @@ void TF_eDoc_Nativo::abrirGerenciadorMDFe()
         w->setVisible(true);
     for (QWidget* w : std::initializer_list<QWidget*>{btnComprovante, btnInutiliza, btnDocumentos, btnTermoCompromisso, btnCertificados})
         w->setVisible(false);
-    LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
-    LblDanfeDacte->move(350, LblDanfeDacte->y());
-    if (btnPreview->isVisible()) {
-        btnPreview->move(LblDanfeDacte->x(), btnPreview->y());
-        btnImprime->move(btnPreview->x() + btnPreview->width() + 5, btnImprime->y());
-    } else {
-        btnImprime->move(LblDanfeDacte->x(), btnImprime->y());
-    }
+    posicionaImpressaoMDFe();
 
     Q_MDFe->close();
     Q_MDFe->sql().clear();
@@ -150,15 +208,46 @@ void TF_eDoc_Nativo::abrirGerenciadorMDFe()
         ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
         return;
     }
-    abrirParametros();
     spdMDFe = criarSpdMDFe(Q_MDFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asInteger());
     VerificaVencimentoCertificado(QStringLiteral("mdfe"));
-    carregarModosMDFe();
-    comboModo->setCurrentIndex(0);
+    preparaCaixaStatusMDFe();
     consultarStatusServicoMDFe();
-    GroupBoxMotivoContingencia->setVisible(spdMDFe && spdMDFe->ModoOperacao() != moNormal);
     lblAmbiente->setText(spdMDFe && spdMDFe->Ambiente() == akProducao ? QStringLiteral("Produção") : QStringLiteral("Homologação"));
     exibeModal();
+}
+
+void TF_eDoc_Nativo::posicionaImpressaoMDFe()
+{
+    LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
+    LblDanfeDacte->move(350, LblDanfeDacte->y());
+    if (btnPreview->isVisibleTo(this)) {
+        btnPreview->move(LblDanfeDacte->x(), btnPreview->y());
+        btnImprime->move(btnPreview->x() + btnPreview->width() + 5, btnImprime->y());
+    } else {
+        btnImprime->move(LblDanfeDacte->x(), btnImprime->y());
+    }
+}
+
+void TF_eDoc_Nativo::preparaCaixaStatusMDFe()
+{
+    reabreParametrosEmpresa(Q_MDFe->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    carregarMotivosContingencia(Q_Parametros->isEmpty() ? QString() : Q_Parametros->fieldByName(QStringLiteral("edoc_motivos_contingencia")).asString());
+    carregarModosMDFe();
+    comboModo->setCurrentIndex(0);
+    GroupBoxMotivoContingencia->setVisible(spdMDFe && spdMDFe->ModoOperacao() != moNormal);
+}
+
+void TF_eDoc_Nativo::configurarAbaMDFe()
+{
+    Q_MDFe->close();
+    Q_MDFe->open();
+    for (QWidget* w : std::initializer_list<QWidget*>{btnEncerra, btnExportaXML})
+        w->setVisible(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{btnComprovante, btnDocumentos, btnTermoCompromisso, btnPreview, btnInutiliza, btnCertificados})
+        w->setVisible(false);
+    posicionaImpressaoMDFe();
+    if (!Q_MDFe->isEmpty())
+        preparaCaixaStatusMDFe();
 }
 
 db::Query* TF_eDoc_Nativo::selecionarMDFe()
@@ -221,7 +310,7 @@ void TF_eDoc_Nativo::alterarModoMDFe(const QString& modo)
         const QString m = modo.toUpper();
         if (m == QLatin1String("NORMAL")) {
             spdMDFe->SetModoOperacao(moNormal);
-            ComboBoxMotivoContingencia->setCurrentText(QString());
+            ComboBoxMotivoContingencia->setCurrentIndex(-1);
         } else if (m == QLatin1String("CONTINGENCIA")) {
             spdMDFe->SetModoOperacao(moContingencia);
         }
@@ -235,6 +324,33 @@ void TF_eDoc_Nativo::alterarModoMDFe(const QString& modo)
         throw;
     } catch (const std::exception& e) {
         ui::dialogs().error(QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r") + exceptionMessage(e));
+    }
+}
+
+void TF_eDoc_Nativo::atualizarStatusMDFe()
+{
+    try {
+        if (!btnAtualizaStatus->isEnabled())
+            return;
+        btnAtualizaStatus->setEnabled(false);
+        exibirLog(QStringLiteral("Consultando Status do Serviço..."), Qt::black);
+        consultarStatusServicoMDFe();
+        if (spdMDFe && core::dataServidor().date() <= spdMDFe->GetVencimentoCertificado())
+            TimerAtualizaStatus->start();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(exceptionMessage(e));
+    }
+}
+
+void TF_eDoc_Nativo::imprimirMDFeDaAba()
+{
+    EnvioMDFe envio = envioMDFe();
+    try {
+        operacoesMDFe(envio).imprimirMDFe(*selecionarMDFe(), FNomeImpressora);
+    } catch (const Abort&) {
+        // the empty selection's warning was shown
     }
 }
 
@@ -325,7 +441,10 @@ bool TF_eDoc_Nativo::cancelarMDFeDaAba()
     }
     if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) MDFe(s)?")))
         return true;
-    F_eDocNFeCancelamento = criaDialogoCancelamento(*selecao);
+    // the dialog's per-invoice panels (reader items, transfers) have no manifest rows to read
+    F_eDocNFeCancelamento = new TF_eDocNFeCancelamento(QApplication::activeWindow() ? QApplication::activeWindow() : this, nullptr,
+                                                       Q_ParametrosVendas.get(), false,
+                                                       [this](QObject* sender) { InformacoesDoCancelamento(sender); });
     db::ScopeExit libera{[this] {
         if (F_eDocNFeCancelamento)
             F_eDocNFeCancelamento->Release();

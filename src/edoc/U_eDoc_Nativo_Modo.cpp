@@ -161,8 +161,10 @@ void TF_eDoc_Nativo::atualizarStatusFacade()
     if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860)
         return;
     try {
-        // The CT-e and MDF-e refreshes come with their tabs.
-        if (abaNFSeAtiva())
+        // The CT-e refresh comes with its tab.
+        if (abaMDFeVisivel())
+            atualizarStatusMDFe();
+        else if (abaNFSeAtiva())
             exibirStatusNFSe();
         else if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe)
             atualizarStatusNFe();

@@ -2,6 +2,7 @@
 #include "FakeCieloCheckout.h"
 #include "FakeIntegracaoMonitoramento.h"
 #include "FakeIntegracaoSafeTrace.h"
+#include "FakeMonitoramentoViagens.h"
 #include "FakeReclassificacao.h"
 #include "GerenciadorNativoTeste.h"
 #include "core/CoreDbTest.h"
@@ -566,6 +567,64 @@ TEST_P(IntegracoesAcompanhamentoDb, TripMonitoringSendsOnlyStatusPAndAFailureDoe
     EXPECT_EQ(monitoramento.chamadas()[2].idViagem, 4455);
     EXPECT_EQ(monitoramento.chamadas()[2].identificador, QStringLiteral("902"));
     EXPECT_TRUE(textos(Qt::darkGreen).contains(QStringLiteral("Integração Viagem Cancelada! cancelada")));
+}
+
+TEST_P(IntegracoesAcompanhamentoDb, TheTripMonitoringIntegrationSendsTheReadyLoadListsOfKey14ThroughTheForm)
+{
+    exec("UPDATE KAVRO_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO = 'T'");
+    // 901 is transshipped under 903 (status "0"); 902 was sent already; 904 still has a denied invoice
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, STATUS_MONITORAMENTO) VALUES (903, 1, '0')");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, TRANSBORDO_CARGA, SEQUENCIAL_ROMANEIO_MESTRE) VALUES (901, 1, 1, 903)");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA, STATUS_MONITORAMENTO) VALUES (902, 1, '1')");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (904, 1)");
+    nfe(1, 6101, "A", 900);
+    nfe(2, 6102, "A", 901);
+    nfe(3, 6103, "G", 904);
+    exec("UPDATE KAVRO_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_ROMANEIO = 904");
+    core::limpaClausulaIn(14);
+    for (double r : {900.0, 901.0, 902.0, 904.0})
+        core::insereClausulaIn(14, r);
+
+    FakeMonitoramentoViagens formulario;
+    formulario.responde(QStringLiteral("Viagem 77 inserida"), true);
+    edoc::AcompanhamentosEdocNativo(contexto()).integrarMonitoramentoViagens();
+    ASSERT_EQ(formulario.formularios().size(), 2u);
+    EXPECT_EQ(formulario.formularios()[0].sequencialRomaneio, 900);
+    EXPECT_EQ(formulario.formularios()[1].sequencialRomaneio, 903) << "the master of the transshipped list";
+    EXPECT_EQ(formulario.formularios()[1].codigoEmpresa, 1);
+    EXPECT_EQ(formulario.formularios()[1].chamadas, (QStringList{QStringLiteral("FormShow"), QStringLiteral("btn_EnviaClick")}));
+    EXPECT_EQ(textos().value(0), QStringLiteral("Iniciando Integração"));
+    EXPECT_EQ(textos(Qt::darkGreen), (QStringList{"Envio da Integração Concluída!", "Viagem 77 inserida", "Envio da Integração Concluída!",
+                                                  "Viagem 77 inserida"}));
+    EXPECT_EQ(integrations::F_IntegracaoMonitoramentoViagens, nullptr) << "the global names no freed form";
+
+    // the provider refuses: the reply in red, the next list follows
+    log_.clear();
+    formulario.responde(QStringLiteral("Placa sem cadastro"), false);
+    edoc::AcompanhamentosEdocNativo(contexto()).integrarMonitoramentoViagens();
+    EXPECT_EQ(textos(Qt::red), (QStringList{"Erro: Placa sem cadastro", "Erro: Placa sem cadastro"}));
+
+    // another layout: nothing at all
+    log_.clear();
+    exec("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'P'");
+    edoc::AcompanhamentosEdocNativo(contexto()).integrarMonitoramentoViagens();
+    EXPECT_TRUE(log_.empty());
+    EXPECT_EQ(formulario.formularios().size(), 4u);
+}
+
+TEST_P(IntegracoesAcompanhamentoDb, WithoutTheTripMonitoringFormEachLoadListGetsItsRedLine)
+{
+    exec("UPDATE KAVRO_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO = 'A'");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, CODIGO_EMPRESA) VALUES (901, 1)");
+    core::limpaClausulaIn(14);
+    core::insereClausulaIn(14, 900.0);
+    core::insereClausulaIn(14, 901.0);
+    edoc::AcompanhamentosEdocNativo(contexto()).integrarMonitoramentoViagens();
+    const QStringList vermelhas = textos(Qt::red);
+    ASSERT_EQ(vermelhas.size(), 2);
+    EXPECT_TRUE(vermelhas[0].startsWith(QStringLiteral("Falha ao enviar o integração da Viagem Monitoramento do Romaneio: 900. Erro: ")));
+    EXPECT_TRUE(vermelhas[1].startsWith(QStringLiteral("Falha ao enviar o integração da Viagem Monitoramento do Romaneio: 901. Erro: ")));
+    EXPECT_TRUE(vermelhas[1].contains(QStringLiteral("não está disponível"))) << vermelhas[1].toStdString();
 }
 
 TEST_P(IntegracoesAcompanhamentoDb, AFailingTraceabilitySendWritesItsRedLineAndTheNextGoesOn)

@@ -3,6 +3,7 @@
 // statement layer's fault injection), the coupon of an NFC-e, the consult road, the printed invoices,
 // and the cancellation dialog with its reasons, transfers and callback.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoFixture.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
@@ -40,32 +41,17 @@ using edoc::ContextoCancelamentoNFe;
 using edoc::DadosCancelamentoNFe;
 using edoc::simulador::Operacao;
 
-class CancelamentoNFeDb : public CoreDbTest {
+class CancelamentoNFeDb : public GerenciadorNativoDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
-        if (IsSkipped())
+        GerenciadorNativoDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
-        parametrosCancelamentoTeste([this](const char* sql) { exec(sql); });
-        g_ = gerenciadorNativo(1);
-        ASSERT_TRUE(g_ && g_->form());
         ASSERT_TRUE(xmls_.isValid());
         form().spdNFe->configuracao().DiretorioXml = xmls_.path() + u'/';
         dbpackages::PKG_NOTA_FISCAL::limpaChamadasCancelamento(db());
     }
-    void TearDown() override
-    {
-        g_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        registro().limpa();
-        pasta_.reset();
-        CoreDbTest::TearDown();
-    }
-    static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
-    edoc::TF_eDoc_Nativo& form() { return *g_->form(); }
     static QString chaveDe(int numero) { return QStringLiteral("2326121122233300018155001%1").arg(numero, 19, 10, QLatin1Char('0')); }
 
     // An NF-e of company 1, registered as authorised at the simulated authority when it is in A.
@@ -154,9 +140,6 @@ protected:
     }
     int chamadasPacote() const { return int(dbpackages::PKG_NOTA_FISCAL::chamadasCancelamento(db()).size()); }
 
-    ScopedSettings settings;
-    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
-    std::unique_ptr<edoc::GerenciadorEdocNativo> g_;
     std::unique_ptr<edoc::TspdNFCe> spdNFCe_;
     QTemporaryDir xmls_;
     DadosCancelamentoNFe dados_;
@@ -786,17 +769,9 @@ TEST_P(DialogoCancelamentoDb, TwoNFeWithReaderItemsShowTheGridOnlyForANewInvoici
 class GerenciadorCancelamentoDb : public CancelamentoNFeDb {
 protected:
     void abaNFe(int id) { abaNFeTeste(form(), id); }
-    // The dialog answered with a justification and "&OK", or with "&Sair".
     static void respondeDialogo(ui::ScriptedDialogService& dialogs, const QString& justificativa, bool confirma)
     {
-        dialogs.answerDialog<edoc::TF_eDocNFeCancelamento>([justificativa, confirma](edoc::TF_eDocNFeCancelamento& d) {
-            d.MemoJustificativaCancelamento->setPlainText(justificativa);
-            if (confirma)
-                d.B_Sair->click();
-            else
-                d.SpeedButton3->click();
-            return 0;
-        });
+        respondeDialogoCancelamento(dialogs, justificativa, confirma);
     }
 };
 

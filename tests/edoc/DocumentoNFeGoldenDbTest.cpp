@@ -111,6 +111,22 @@ protected:
                  .arg(pfcp)
                  .arg(vfcp));
     }
+    // An inbound invoice bought for indirect export: closed with its own key, or open with its NF-e authorised.
+    void notaEntradaExportacao(int sequencial, int idNFe)
+    {
+        if (idNFe == 0) {
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, CHAVE_ACESSO_NFE) VALUES (%1, 'F', '%2')")
+                       .arg(sequencial)
+                       .arg(chaveGolden(sequencial)));
+            return;
+        }
+        exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, CHAVE_ACESSO, SITUACAO) VALUES (%1, 1, '%2', 'A')")
+                   .arg(idNFe)
+                   .arg(chaveGolden(idNFe)));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SITUACAO, ID_NOTA_FISCAL) VALUES (%1, 'A', %2)")
+                   .arg(sequencial)
+                   .arg(idNFe));
+    }
     QString tx2(int id, ParametrosTX2NFe p = {})
     {
         TNFe nfe;
@@ -502,6 +518,174 @@ TEST_P(DocumentoNFeGoldenDb, TheInboundInvoicesOfTheOrdersContainersAreReference
     const QString devolucao = tx2(639);
     EXPECT_TRUE(devolucao.contains(ambas)) << devolucao.toStdString();
     EXPECT_EQ(devolucao.count("INCLUIRPARTE=Nref"), 2);
+}
+
+TEST_P(DocumentoNFeGoldenDb, AnIndirectExportSaleDerivesItsExportRowsFromTheExportItemsAndTheContainers)
+{
+    // products of materials 550 and 560, and a fuel (770) with two producing states
+    for (int p : {55, 56, 77})
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (%1, %2)").arg(p).arg(p * 10));
+    exec("INSERT INTO KAVRO_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, CODIGO_PRODUTO, INDICADOR_IMPORTACAO,"
+         " CODIGO_UF, PERCENTUAL_ORIGEM) VALUES (2, 77, 0, 23, 75)");
+    exec("INSERT INTO KAVRO_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, CODIGO_PRODUTO, CODIGO_UF, PERCENTUAL_ORIGEM)"
+         " VALUES (3, 77, 35, 25)");
+    // the order category "EXP" of indirect-export sales
+    exec("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, SUB_OPERACAO, VENDA_EXPORTACAO_INDIRETA)"
+         " VALUES (40, 'VENDA FIM ESPECIFICO EXPORTACAO', 'EXP', 1)");
+    // the sale of order 810 (origin "F"), shipped through Pecém
+    nota(641, 1, 11, 9);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET ORIGEM = 'F', CATEGORIA = '40', UF_EMBARQUE = 'CE', LOCAL_EMBARQUE = 'Porto do Pecém'"
+         " WHERE ID_NOTA_FISCAL = 641");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (9641, 641, 641, 810)");
+    exec("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO) VALUES (810)");
+    exec("INSERT INTO KAVRO_VEN.ITEM_PEDIDO (SEQUENCIAL_ITEM_PEDIDO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, NUMERO_DRAWNBACK)"
+         " VALUES (8101, 810, 55, '20260777')");
+    // item 1 (material 550): two export items of its order item, bought on 9741 (closed) and 9742
+    // (its NF-e authorised); item 2 (product 56): three inbound invoices fill its containers marked
+    // for indirect export (50 shared: 16.6668, 16.6666, 16.6666); item 3: diesel through the
+    // outbound invoice's product item
+    item(6411, 641, 1, "041", 0, 0, 0, 0, 0);
+    item(6412, 641, 2, "041", 0, 0, 0, 0, 0);
+    item(6413, 641, 3, "041", 0, 0, 0, 0, 0);
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET CODIGO_PRODUTO_VENDA = 55, SEQUENCIAL_ITEM_PEDIDO = 8101 WHERE ID_ITEM_NOTA = 6411");
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET CODIGO_PRODUTO_VENDA = 56 WHERE ID_ITEM_NOTA = 6412");
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET ID_ITEM_SAIDA_PRODUTO = 96413 WHERE ID_ITEM_NOTA = 6413");
+    exec("INSERT INTO KAVRO_VEN.ITEM_SAIDA_PRODUTO (ID_ITEM_SAIDA_PRODUTO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO) VALUES (96413, 9641, 77)");
+    notaEntradaExportacao(9741, 0);
+    notaEntradaExportacao(9742, 742);
+    for (int ne : {9743, 9744, 9745})
+        notaEntradaExportacao(ne, 0);
+    exec("INSERT INTO KAVRO_VEN.ITEM_EXPORTACAO (ID_ITEM_EXPORTACAO, SEQUENCIAL_ITEM_PEDIDO, REGISTRO_EXPORTACAO, SEQUENCIAL_NOTA_ENTRADA,"
+         " QUANTIDADE_EXPORTADA) VALUES (1, 8101, '261234567001ABC', 9741, 30)");
+    exec("INSERT INTO KAVRO_VEN.ITEM_EXPORTACAO (ID_ITEM_EXPORTACAO, SEQUENCIAL_ITEM_PEDIDO, REGISTRO_EXPORTACAO, SEQUENCIAL_NOTA_ENTRADA,"
+         " QUANTIDADE_EXPORTADA) VALUES (2, 8101, '261234567002', 9742, 20.5)");
+    exec("INSERT INTO KAVRO_VEN.CONTAINER_PRODUTO (ID_CONTAINER_PRODUTO, SEQUENCIAL_PEDIDO, SEQUENCIAL_PRODUTO, NUMERO_RE, EXPORTACAO_INDIRETA,"
+         " VALOR_COBERTURA) VALUES (7, 810, 56, '2612345', 1, 1500.5)");
+    for (const auto& [id, ne] : {std::pair{11, 9743}, std::pair{12, 9744}, std::pair{13, 9745}})
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.CONTAINER_NOTA_ENTRADA (ID_CONTAINER_NOTA_ENTRADA, ID_CONTAINER_PRODUTO,"
+                            " SEQUENCIAL_NOTA_ENTRADA) VALUES (%1, 7, %2)")
+                 .arg(id)
+                 .arg(ne));
+    const QString obtido = tx2(641);
+    gravaGoldenNFe(QStringLiteral("nfe_tx2_exportacao_indireta.tx2"), obtido);
+    EXPECT_EQ(obtido.toStdString(), goldenNFe(QStringLiteral("nfe_tx2_exportacao_indireta.tx2")).toStdString());
+
+    // another category: the export items are not this sale's, the containers' rows stay
+    exec("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET SUB_OPERACAO = 'VEN' WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 40");
+    const QString venda = tx2(641);
+    EXPECT_FALSE(venda.contains(chaveGolden(9741)));
+    EXPECT_EQ(venda.count("INCLUIRPARTE=ExportInd"), 3);
+    EXPECT_EQ(venda.count(QStringLiteral("refNFe_BA02=")), 3);
+    // the containers went on an invoice of a sales order of kind "FE": no export group
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, SEQUENCIAL_PEDIDO) VALUES (9642, 642, 811)");
+    exec("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, TIPO_PEDIDO) VALUES (811, 'FE')");
+    exec("UPDATE KAVRO_VEN.CONTAINER_PRODUTO SET SEQUENCIAL_NOTA_SAIDA = 9642 WHERE ID_CONTAINER_PRODUTO = 7");
+    EXPECT_FALSE(tx2(641).contains("UFSaidaPais_ZA02"));
+    exec("UPDATE KAVRO_VEN.PEDIDO SET TIPO_PEDIDO = 'VE' WHERE SEQUENCIAL_PEDIDO = 811");
+    EXPECT_TRUE(tx2(641).contains("\nUFSaidaPais_ZA02=CE\nxLocExporta_ZA03=Porto do Pecém\n"));
+
+    // a return (purpose 4) of the sale's goods, through the incident report: the same containers'
+    // invoices over its own quantity; its fuel item reached through the inbound item's material
+    nota(643, 1, 10, 1, 0);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FINALIDADE = 4 WHERE ID_NOTA_FISCAL = 643");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_FISCAL) VALUES (9746, 643)");
+    exec("INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV (ID_BOLETIM_OCORRENCIA_DEV, SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_ENTRADA)"
+         " VALUES (2, 810, 9746)");
+    item(6431, 643, 1, "041", 0, 0, 0, 0, 0);
+    item(6432, 643, 2, "041", 0, 0, 0, 0, 0);
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET CODIGO_PRODUTO_VENDA = 56, QUANTIDADE = 4 WHERE ID_ITEM_NOTA = 6431");
+    exec("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL) VALUES (97461, 9746, 770)");
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET SEQUENCIAL_ITEM_ENTRADA = 97461 WHERE ID_ITEM_NOTA = 6432");
+    const QStringList devolucao = tx2(643).split('\n');
+    const QStringList quantidades = devolucao.filter("qExport_I55=");
+    EXPECT_EQ(quantidades, (QStringList{"qExport_I55=1.3334", "qExport_I55=1.3333", "qExport_I55=1.3333"}));
+    EXPECT_EQ(devolucao.filter("nRE_I53=000002612345").size(), 3);
+    EXPECT_EQ(devolucao.filter("cUFOrig_LA20=").join(','), QStringLiteral("cUFOrig_LA20=23,cUFOrig_LA20=35"));
+}
+
+TEST_P(DocumentoNFeGoldenDb, AManualBatchExportReferencesTheOutboundInvoicesOfItsExportItems)
+{
+    exec("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, SUB_OPERACAO, VENDA_EXPORTACAO_LOTE)"
+         " VALUES (41, 'EXPORTACAO FORMACAO DE LOTE', 'EXP', 1)");
+    exec("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_MATERIAL) VALUES (77, 770)");
+    exec("INSERT INTO KAVRO_VEN.PRODUTO_ORIGEM_COMBUSTIVEL (ID_PRODUTO_ORIGEM_COMBUSTIVEL, CODIGO_PRODUTO, CODIGO_UF, PERCENTUAL_ORIGEM)"
+         " VALUES (4, 77, 31, 100)");
+    // a manual export NF-e (origin "A", nature "7…", purpose 1) with its own shipping place
+    nota(644, 1, 11, 9);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET ORIGEM = 'A', CATEGORIA = ' 41 ', NATUREZA_OPERACAO = '7101 EXPORTACAO',"
+         " UF_EMBARQUE = 'SP', LOCAL_EMBARQUE = 'Porto de Santos' WHERE ID_NOTA_FISCAL = 644");
+    item(6441, 644, 1, "041", 0, 0, 0, 0, 0);
+    item(6442, 644, 2, "041", 0, 0, 0, 0, 0);
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET SEQUENCIAL_ITEM_NOTA_SERVICO = 96442 WHERE ID_ITEM_NOTA = 6442");
+    exec("INSERT INTO KAVRO_MAT.ITEM_NOTA_SERVICO (SEQUENCIAL_ITEM_NOTA_SERVICO, SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PRODUTO, NUMERO_DRAWNBACK)"
+         " VALUES (96442, 9644, 77, '20265555')");
+    // the batch's outbound invoices 9651 and 9652; 9651 twice (a key once)
+    for (int ns : {9651, 9652}) {
+        exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, CHAVE_ACESSO, SITUACAO) VALUES (%1, 1, '%2', 'A')")
+                 .arg(ns - 9000)
+                 .arg(chaveGolden(ns - 9000)));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, NOTA_SAIDA, ID_NOTA_FISCAL) VALUES (%1, %2, %2)")
+                 .arg(ns)
+                 .arg(ns - 9000));
+    }
+    for (const auto& [id, ns, qtd] : {std::tuple{5, 9651, 20}, std::tuple{6, 9651, 10}, std::tuple{7, 9652, 20}})
+        exec(QStringLiteral("INSERT INTO KAVRO_VEN.ITEM_EXPORTACAO (ID_ITEM_EXPORTACAO, ID_ITEM_NOTA, REGISTRO_EXPORTACAO, SEQUENCIAL_NOTA_SAIDA,"
+                            " QUANTIDADE_EXPORTADA) VALUES (%1, 6441, 'RE-%1', %2, %3)")
+                 .arg(id)
+                 .arg(ns)
+                 .arg(qtd));
+    const QString k1 = chaveGolden(651), k2 = chaveGolden(652);
+    const QString t = tx2(644);
+    EXPECT_TRUE(t.contains(QStringLiteral("INCLUIRPARTE=Nref\nrefNFe_BA02=%1\nSALVARPARTE=Nref\nINCLUIRPARTE=Nref\nrefNFe_BA02=%2\n"
+                                          "SALVARPARTE=Nref\n")
+                               .arg(k1, k2)))
+        << t.toStdString();
+    EXPECT_EQ(t.count("INCLUIRPARTE=Nref"), 2);
+    EXPECT_TRUE(t.contains("\nUFSaidaPais_ZA02=SP\nxLocExporta_ZA03=Porto de Santos\n"));
+    EXPECT_TRUE(t.contains(QStringLiteral("INCLUIRPARTE=detExport\nINCLUIRPARTE=ExportInd\nnRE_I53=RE-5\nchNFe_I54=%1\nqExport_I55=20.0000\n"
+                                          "SALVARPARTE=ExportInd\nSALVARPARTE=detExport\n")
+                               .arg(k1)));
+    EXPECT_EQ(t.count("INCLUIRPARTE=ExportInd"), 3) << "one row an export item";
+    // the service item gives the fuel's product and the drawback act
+    EXPECT_TRUE(t.contains("INCLUIRPARTE=detExport\nnDraw_I51=20265555\nSALVARPARTE=detExport\nINCLUIRPARTE=LA18\nindImport_LA19=0\n"
+                           "cUFOrig_LA20=31\npOrig_LA21=100.0000\nSALVARPARTE=LA18\n"));
+    // purpose 1 without the "EXP" category: no shipping group, no batch
+    exec("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET SUB_OPERACAO = NULL WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 41");
+    const QString semCategoria = tx2(644);
+    EXPECT_FALSE(semCategoria.contains("UFSaidaPais_ZA02"));
+    EXPECT_FALSE(semCategoria.contains("INCLUIRPARTE=Nref"));
+    EXPECT_FALSE(semCategoria.contains("INCLUIRPARTE=ExportInd"));
+}
+
+TEST_P(DocumentoNFeGoldenDb, WhatTheCallerLeavesUnsetComesFromTheCompanysParameters)
+{
+    // company 1: no vehicle on another town's NF-e, a natural-person emitter, the presumed-credit group
+    exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, NAO_ENVIAR_TRANSP_OP_INTERMUN) VALUES (1, 1)");
+    exec("INSERT INTO KAVRO_FIS.PARAMETRO_LIVROS (CODIGO_EMPRESA, ENVIA_GRUPO_CRED_PRESUMIDO_XML) VALUES (1, 1)");
+    exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
+         " VALUES (1, '2019.001', 1.62, '55', 'P', '2023-03-01')");
+    EXPECT_EQ(edoc::enviaGrupoCreditoPresumido(1), 1);
+    EXPECT_EQ(edoc::enviaGrupoCreditoPresumido(2), 0) << "no row";
+    nota(645, 1, 13, 1);
+    item(6451, 645, 1, "000", 500, 18, 90, 0, 0);
+    exec("UPDATE KAVRO_NFE.ITEM_NOTA SET CODIGO_CREDITO_PRESUMIDO = 'CE800001', PERCENTUAL_CREDITO_PRESUMIDO = 3,"
+         " VALOR_CREDITO_PRESUMIDO = 15 WHERE ID_ITEM_NOTA = 6451");
+    const QString t = tx2(645);
+    EXPECT_FALSE(t.contains("placa_X19")) << "another town of the state";
+    EXPECT_TRUE(t.contains("\nINCLUIRPARTE=I05G\ncCredPresumido_I05h=CE800001\npCredPresumido_I05i=3.0000\nvCredPresumido_I05j=15.00\n"
+                           "SALVARPARTE=I05G\n"));
+    // the caller's own values stand
+    ParametrosTX2NFe p;
+    p.naoEnviaTransp = 0;
+    p.enviaGrupoCredPresumido = false;
+    const QString proprio = tx2(645, p);
+    EXPECT_TRUE(proprio.contains("\nplaca_X19=ABC1D23\n"));
+    EXPECT_FALSE(proprio.contains("I05G"));
+    // a natural-person company may not use series 1
+    exec("UPDATE KAVRO_FIS.EMPRESA SET TIPO_PESSOA = 'F' WHERE CODIGO_EMPRESA = 1");
+    EXPECT_THROW(tx2(645), std::runtime_error);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SERIE = '920' WHERE ID_NOTA_FISCAL = 645");
+    EXPECT_NO_THROW(tx2(645));
 }
 
 // The installation's name for invoicing in boxes, cleared after the test.

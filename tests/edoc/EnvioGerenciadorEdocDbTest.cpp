@@ -65,6 +65,7 @@ struct AcompanhamentosDoGerenciador : edoc::IAcompanhamentosEdoc {
     void verificaPreAutorizacaoCartao() override { chamadas << "preAutorizacaoCartao"; }
     void enviarRomaneiosSafeTrace() override { chamadas << "safeTrace"; }
     void enviarViagemMonitoramentoRomaneios() override { chamadas << "viagemMonitoramento"; }
+    void integrarMonitoramentoViagens() override { chamadas << "integracaoMonitoramento"; }
 };
 
 class EnvioGerenciadorEdocDb : public CoreDbTest {
@@ -179,6 +180,23 @@ TEST_P(EnvioGerenciadorEdocDb, EnviaOnTheNFeTabAuthorisesRunsTheFollowUpsInOrder
         << log.toStdString();
     EXPECT_TRUE(habilitado);
     EXPECT_EQ(chamadas_, (QStringList{"boletosPorTipoRemessa", "valePallet"})) << "a failing voucher preview does not stop the send";
+}
+
+TEST_P(EnvioGerenciadorEdocDb, TheSendRunsTheTripMonitoringIntegrationLastOnlyForLayoutT)
+{
+    exec("UPDATE KAVRO_VEN.PARAMETROS SET UTILIZA_MONITORAMENTO_VIAGEM = 1, LAYOUT_INTEGRACAO = 'T'");
+    nfe(41);
+    comGerenciador(41, [](TF_eDoc_Nativo& f) { f.btnEnvia->click(); });
+    EXPECT_EQ(coluna(41, "SITUACAO"), QStringLiteral("A"));
+    ASSERT_FALSE(chamadas_.isEmpty());
+    EXPECT_EQ(chamadas_.back(), QStringLiteral("integracaoMonitoramento"));
+
+    chamadas_.clear();
+    exec("UPDATE KAVRO_VEN.PARAMETROS SET LAYOUT_INTEGRACAO = 'A'");
+    nfe(42);
+    comGerenciador(42, [](TF_eDoc_Nativo& f) { f.btnEnvia->click(); });
+    EXPECT_EQ(coluna(42, "SITUACAO"), QStringLiteral("A"));
+    EXPECT_FALSE(chamadas_.contains(QStringLiteral("integracaoMonitoramento")));
 }
 
 TEST_P(EnvioGerenciadorEdocDb, TheLostReplyIsLoggedInRedAndResolveRecordsTheAuthorisation)

@@ -3,6 +3,7 @@
 // load-list check, the refusals before anything is written, the resolve and the result line; the TX2
 // of the manifest with its groups and the technical-note rules.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ConexaoServicoEdoc.h"
@@ -59,30 +60,9 @@ protected:
     }
     static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
 
-    static QString chaveMDFe(int numero)
-    {
-        return QStringLiteral("2326121122233300018158001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
-            + QStringLiteral("0");
-    }
+    static QString chaveMDFe(int numero) { return chaveMDFeTeste(numero); }
     // A closed manifest of company 1.
-    void mdfe(int id, int numero, const char* situacao = "D", const QVariant& romaneio = {})
-    {
-        db::Query q(db());
-        q.sql() << "INSERT INTO KAVRO_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, MODELO_CODIGO_DOCUMENTO, SITUACAO_MDFE,"
-                   " SITUACAO_FECHAMENTO, FORMA_EMISSAO, CHAVE_ACESSO, CHAVE_ACESSO_DIGITO, EMITENTE_CNPJ, EMITENTE_UF_CODIGO_IBGE,"
-                   " EMITENTE_MUNICIPIO_CODIGO, TIPO_AMBIENTE, TIPO_EMITENTE, MODALIDADE_TRANSPORTE, DATA_EMISSAO, PROCESSO_EMISSAO,"
-                   " PROCESSO_EMISSAO_VERSAO, UF_CARREGAMENTO_INICIAL, UF_DESCARREGAMENTO_FINAL, TOTAL_QUANTIDADE_NFE,"
-                   " TOTAL_VALOR_MERCADORIA_TRANSP, TOTAL_UNIDADE_MEDIDA_CARGA, TOTAL_PESO_BRUTO_CARGA, SEQUENCIAL_ROMANEIO)"
-                   " VALUES (:id, 1, :numero, '1', '58', :situacao, 'F', 1, :chave, 0, '11222333000181', 23, 2304400, 2, 2, 1,"
-                   " :emissao, 0, '3.00', 'CE', 'PE', 2, 15432.5, '01', 0, :romaneio)";
-        q.paramByName("id").setAsInteger(id);
-        q.paramByName("numero").setAsInteger(numero);
-        q.paramByName("situacao").setAsString(QLatin1String(situacao));
-        q.paramByName("chave").setAsString(chaveMDFe(numero));
-        q.paramByName("emissao").setAsDateTime(QDateTime(QDate(2026, 12, 10), QTime(9, 30, 0)));
-        q.paramByName("romaneio").setValue(romaneio);
-        q.execSql();
-    }
+    void mdfe(int id, int numero, const char* situacao = "D", const QVariant& romaneio = {}) { insereMDFeTeste(db(), id, numero, situacao, romaneio); }
     std::unique_ptr<db::Query> selecao(const QVariantList& ids)
     {
         core::limpaClausulaIn(1);
@@ -92,14 +72,7 @@ protected:
         edoc::abrirMDFeSelecionado(*q);
         return q;
     }
-    QString coluna(int id, const char* nome)
-    {
-        db::Query q(db());
-        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_FIS.MDFE WHERE ID_MDFE = :id").arg(QLatin1String(nome));
-        q.paramByName("id").setAsInteger(id);
-        q.open();
-        return q.eof() ? QString() : q.field(0).asString();
-    }
+    QString coluna(int id, const char* nome) { return colunaMDFeTeste(db(), id, nome); }
     QString situacoes(std::initializer_list<int> ids)
     {
         QString s;

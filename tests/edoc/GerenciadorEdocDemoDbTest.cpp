@@ -246,6 +246,28 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoNFeIsWrittenAsTx2WithTheNotesInForce)
     EXPECT_TRUE(l.contains(QStringLiteral("pICMS_N16=12.0000")));
 }
 
+// The demo's indirect-export sale: the inbound invoices of its export items and of its container
+// referenced once each, the export rows of both items, the container's coverage value, the shipping place.
+TEST_P(GerenciadorEdocDemoDb, TheDemoIndirectExportSaleReferencesItsInboundInvoicesAndSharesTheContainer)
+{
+    edoc::TNFe nfe;
+    nfe.id_nota = 9301;
+    edoc::gerarTX2NFe(nfe, {});
+    EXPECT_EQ(nfe.chave_acesso, QStringLiteral("35261211222333000181550010000093011000093013"));
+    const QStringList& l = nfe.NFe;
+    const QStringList refs = l.filter(QStringLiteral("refNFe_BA02="));
+    EXPECT_EQ(refs.size(), 5);
+    EXPECT_EQ(refs.first(), QStringLiteral("refNFe_BA02=50261222333444000181550010000093031000093030")) << "the container's first";
+    EXPECT_EQ(l.count(QStringLiteral("INCLUIRPARTE=ExportInd")), 5);
+    EXPECT_EQ(l.filter(QStringLiteral("qExport_I55=")),
+              (QStringList{"qExport_I55=10000.0000", "qExport_I55=8000.0000", "qExport_I55=3000.0000", "qExport_I55=3000.0000",
+                           "qExport_I55=3000.0000"}));
+    EXPECT_EQ(l.count(QStringLiteral("nDraw_I51=20260093011")), 2) << "the order item's act in each of its rows";
+    EXPECT_EQ(l.count(QStringLiteral("nRE_I53=002600930102")), 3);
+    EXPECT_TRUE(l.contains(QStringLiteral("xCampo_Z05=ValorContainer")) && l.contains(QStringLiteral("xTexto_Z06=185000.00")));
+    EXPECT_TRUE(l.contains(QStringLiteral("xLocExporta_ZA03=PORTO DE SANTOS")));
+}
+
 TEST_P(GerenciadorEdocDemoDb, TheDemoLoadListsNFeWithReaderItemsCancelsAtTheSimulatedAuthority)
 {
     const int id = idNFe(79101);
@@ -304,6 +326,26 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoManifestsOfALoadListAndATripAreListedAndThe
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("cMunDescarga_46=2304400")));
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("incluircondutor")));
     EXPECT_TRUE(m.MDFe.contains(QStringLiteral("placa_rodo_6=ABC1D23")));
+    // its freight payment with the toll voucher and the freight as components
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("vContrato_189=1500.00")));
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("xnome_185=AGROPECUÁRIA BOA VISTA LTDA")));
+    const qsizetype comp = m.MDFe.indexOf(QStringLiteral("incluirComp"));
+    ASSERT_GE(comp, 0);
+    EXPECT_EQ(m.MDFe.mid(comp, 5), (QStringList{QStringLiteral("incluirComp"), QStringLiteral("tpComp_194=01"), QStringLiteral("vComp_195=150.00"),
+                                               QStringLiteral("xComp_196=Vale Pedágio"), QStringLiteral("salvarComp")}));
+    EXPECT_TRUE(m.MDFe.contains(QStringLiteral("tpComp_194=04")));
+    db::Query tipos(db());
+    tipos.sql() << "SELECT COUNT(*) FROM KAVRO_FIS.V_TIPO_COMPONENTE_FRETE";
+    tipos.open();
+    EXPECT_EQ(tipos.field(0).asInteger(), 5);
+
+    // the issuer type as the package describes it
+    db::Query selecionado(db());
+    core::limpaClausulaIn(1);
+    core::insereClausulaIn(1, 79801.0);
+    edoc::abrirMDFeSelecionado(selecionado);
+    EXPECT_EQ(selecionado.fieldByName(QStringLiteral("DESCRICAO_TIPO_EMITENTE")).asString(), QStringLiteral("Transportador de Carga Própria"));
+    core::limpaClausulaIn(1);
 }
 
 TEST_P(GerenciadorEdocDemoDb, TheDemoTripListsItsTwoCTeAndOnlyTheFreeAuthorisedCTeCancels)

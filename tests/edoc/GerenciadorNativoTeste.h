@@ -9,6 +9,8 @@
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/DialogService.h"
 
+#include <QDateTime>
+#include <QString>
 #include <QTabWidget>
 #include <gtest/gtest.h>
 #include <QVariantList>
@@ -97,6 +99,44 @@ int falhaEmCadaInstrucao(const db::Database& banco, Prepara prepara, Passo passo
             return n;
     }
     return 0;
+}
+
+// The access key of the test manifests of company 1 (CE, model 58, series 1) by their number.
+inline QString chaveMDFeTeste(int numero)
+{
+    return QStringLiteral("2326121122233300018158001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
+           + QStringLiteral("0");
+}
+
+// A closed manifest of company 1 (Fortaleza to Pernambuco, two NF-e, issued 10/12/2026 09:30) in
+// `situacao`, of load list `romaneio` when given.
+inline void insereMDFeTeste(const db::Database& db, int id, int numero, const char* situacao = "D", const QVariant& romaneio = {})
+{
+    db::Query q(db);
+    q.sql() << "INSERT INTO KAVRO_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_MDFE, SERIE, MODELO_CODIGO_DOCUMENTO, SITUACAO_MDFE,"
+               " SITUACAO_FECHAMENTO, FORMA_EMISSAO, CHAVE_ACESSO, CHAVE_ACESSO_DIGITO, EMITENTE_CNPJ, EMITENTE_UF_CODIGO_IBGE,"
+               " EMITENTE_MUNICIPIO_CODIGO, TIPO_AMBIENTE, TIPO_EMITENTE, MODALIDADE_TRANSPORTE, DATA_EMISSAO, PROCESSO_EMISSAO,"
+               " PROCESSO_EMISSAO_VERSAO, UF_CARREGAMENTO_INICIAL, UF_DESCARREGAMENTO_FINAL, TOTAL_QUANTIDADE_NFE,"
+               " TOTAL_VALOR_MERCADORIA_TRANSP, TOTAL_UNIDADE_MEDIDA_CARGA, TOTAL_PESO_BRUTO_CARGA, SEQUENCIAL_ROMANEIO)"
+               " VALUES (:id, 1, :numero, '1', '58', :situacao, 'F', 1, :chave, 0, '11222333000181', 23, 2304400, 2, 2, 1,"
+               " :emissao, 0, '3.00', 'CE', 'PE', 2, 15432.5, '01', 0, :romaneio)";
+    q.paramByName("id").setAsInteger(id);
+    q.paramByName("numero").setAsInteger(numero);
+    q.paramByName("situacao").setAsString(QLatin1String(situacao));
+    q.paramByName("chave").setAsString(chaveMDFeTeste(numero));
+    q.paramByName("emissao").setAsDateTime(QDateTime(QDate(2026, 12, 10), QTime(9, 30, 0)));
+    q.paramByName("romaneio").setValue(romaneio);
+    q.execSql();
+}
+
+// One column of a manifest as text; empty when it has no row.
+inline QString colunaMDFeTeste(const db::Database& db, int id, const char* nome)
+{
+    db::Query q(db);
+    q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_FIS.MDFE WHERE ID_MDFE = :id").arg(QLatin1String(nome));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
 }
 
 } // namespace kavro::test

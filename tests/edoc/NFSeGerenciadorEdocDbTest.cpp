@@ -19,6 +19,8 @@
 #include "platform/ui/DialogService.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
