@@ -450,8 +450,12 @@ QString aammTX2NFe(const QString& data)
     return QStringLiteral("SUBSTR(CAST(%1 AS VARCHAR(10)), 3, 2) || SUBSTR(CAST(%1 AS VARCHAR(10)), 6, 2)").arg(data);
 }
 
-QStringList referenciadasTX2NFe()
+// excluiEscritas false: no query leaves out the keys already written (the service manager's document).
+QStringList referenciadasTX2NFe(bool excluiEscritas)
 {
+    const auto foraDaChave33 = [excluiEscritas](const QString& chave) {
+        return excluiEscritas ? edoc::foraDaChave33(chave) : QStringLiteral("1 = 1");
+    };
     const QString d = QStringLiteral("KAVRO_NFE.NOTA_FISCAL_DEVOLUCAO D JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL");
     const QString valido = QStringLiteral("COALESCE(D.SITUACAO, 'A') NOT IN ('C', 'X') AND COALESCE(D.MODELO_DOCUMENTO, '') <> '2D'");
     const QString entrada = QStringLiteral("(COALESCE(D.ORIGEM, '') IN ('FE', 'ES') AND COALESCE(D.EMITENTE, 0) = 1)");
@@ -598,7 +602,7 @@ QStringList referenciadasTX2NFe()
     // the inbound invoices bought for indirect export that fill the containers of the orders chosen
     // by `pedidos` (an expression of the SELECT's own tables), one row a key; `outras` adds rows
     // (CHAVE, ID) of other roads
-    auto notasContainers = [](const QString& de, const QString& pedidos, const QString& condicao, const QString& outras = {}) {
+    auto notasContainers = [&foraDaChave33](const QString& de, const QString& pedidos, const QString& condicao, const QString& outras = {}) {
         return QStringLiteral(
                    "SELECT RC.CHAVE AS \"refNFe_BA02\", MIN(RC.ID) AS \"ID_REFERENCIA\" FROM (SELECT %1 AS CHAVE,"
                    " CN.ID_CONTAINER_NOTA_ENTRADA AS ID FROM %2"
@@ -691,7 +695,7 @@ const ConsultasTX2NFe& consultasTX2NFe()
     static const ConsultasTX2NFe consultas = [] {
         ConsultasTX2NFe c;
         c.tags = cabecalhoTX2NFe(true) + QStringLiteral(" UNION ALL ") + cabecalhoTX2NFe(false);
-        c.referenciadas = referenciadasTX2NFe();
+        c.referenciadas = referenciadasTX2NFe(true);
         // the shipping state and place: the foreign-trade view's, or a manual export NF-e's own (purpose 2,
         // or purpose 1 of an "EXP" category with a shipping place); none when the containers of the
         // NF-e's order went on an invoice of a sales order of kind "FE"
@@ -799,6 +803,16 @@ const ConsultasTX2NFe& consultasTX2NFe()
             " I.CODIGO_PRODUTO_VENDA)"
             " WHERE I.ID_ITEM_NOTA = :id_item_nota ORDER BY O.ID_PRODUTO_ORIGEM_COMBUSTIVEL")
                                   .arg(numeroTX2NFe(QStringLiteral("O.PERCENTUAL_ORIGEM")));
+        return c;
+    }();
+    return consultas;
+}
+
+const ConsultasTX2NFe& consultasTX2NFeServico()
+{
+    static const ConsultasTX2NFe consultas = [] {
+        ConsultasTX2NFe c = consultasTX2NFe();
+        c.referenciadas = referenciadasTX2NFe(false);
         return c;
     }();
     return consultas;

@@ -37,6 +37,9 @@ struct ConsultasTX2NFe {
 };
 // The queries over the plant's views; their numbers take the decimals of casasTX2NFe.
 const ConsultasTX2NFe& consultasTX2NFe();
+// The service manager's: every referenced-document query writes all its rows, so a document referenced
+// by two queries is written twice.
+const ConsultasTX2NFe& consultasTX2NFeServico();
 const QHash<QString, int>& casasTX2NFe();
 
 // The recipient rules every tag query repeats: final consumer (the customer's mark, ICMS of the

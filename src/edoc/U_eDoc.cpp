@@ -60,6 +60,7 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ui::connectGuarded(ComboBoxImpressoras, &QComboBox::activated, this, [this] { ComboBoxImpressorasCloseUp(); });
     ui::connectGuarded(btnEnvia, &QPushButton::clicked, this, [this] { btnEnviaClick(); });
     ui::connectGuarded(btnResolve, &QPushButton::clicked, this, [this] { btnResolveClick(); });
+    ligaNFeServico();
     // the service form's variants of the lists
     const auto variante = [](db::Query& q, const QStringList& sql) {
         q.sql().clear();
@@ -555,12 +556,6 @@ void TF_eDoc::btnResolveClick()
     despachaComControle(QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle."),
                         &TF_eDoc::resolverFacade);
 }
-
-void TF_eDoc::enviarFacade() { throw Error(kAvisoServicoIndisponivel); }
-
-void TF_eDoc::resolverFacade() { throw Error(kAvisoServicoIndisponivel); }
-
-void TF_eDoc::resolverNFeFacade(db::Query&) { throw Error(kAvisoServicoIndisponivel); }
 
 // --- The factory's maker
 

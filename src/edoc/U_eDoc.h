@@ -8,6 +8,8 @@
 //
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
+#include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/EnvioNFeServico.h"
 #include "edoc/RetornoServicoEdoc.h"
 #include "edoc/U_eDoc_Base.h"
 
@@ -103,6 +105,27 @@ public:
     void resolverFacade();
     void resolverNFeFacade(db::Query& Q_Notas) override;
 
+    // --- The NF-e road through the service (U_eDoc_NFe.cpp); the rules are EnvioNFeServico's
+    EnvioNFeServico envioNFeServico();
+    void enviarNFe(db::Query& selecao);
+    core::TRetornoManager enviarLoteNFe(db::Query& selecao);
+    core::TRetornoManager enviarNFeIgnorandoModo(const QString& id, const QString& chave);
+    void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
+    void buscarXmlNFe(const core::TRetornoManager& resultado);
+    void descartarNFe(const QString& chave);
+    core::TRetornoManager resolverNFe(int id, const QString& chave);
+    void exportarXmlNFe(const QString& chave, const QString& caminho, double id);
+    QString buscarXmlCancelamentoNFe(const QString& chave);
+    void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& chave_acesso, const QString& numero_protocolo_cancelamento,
+                                   const QString& data_cancelamento);
+    // The NF-e's TX2 with this form's options: the preference row's printer, every presumed-credit
+    // item, every referenced document.
+    void gerarTX2NFe(TNFe& nfe);
+    QVariant impressoraTX2NFe() const;
+    // The follow-up points of the sends and resolves (their service implementation is installed by
+    // instalaFabricaAcompanhamentosServico; none does nothing).
+    IAcompanhamentosEdoc& acompanhamentosServico();
+
     void liberaReferenciaGlobal() override;
 
 protected:
@@ -120,6 +143,11 @@ private:
     void fechaConsultasForm();
     bool preferenciaImpressoraAberta() const;
     QString cnpjEmitente_;   // the issuer named by the last preparation; empty for the company's own
+
+    // --- The NF-e road through the service (U_eDoc_NFe.cpp)
+    void ligaNFeServico();
+    bool abaNFeServico() const;
+    std::unique_ptr<IAcompanhamentosEdoc> acompanhamentosServico_;
 };
 
 // The service manager while it is shown; nullptr otherwise.
@@ -132,6 +160,10 @@ public:
 
     TF_eDoc* form() const { return static_cast<TF_eDoc*>(form_.data()); }
 };
+
+// The follow-up points of the service manager (the follow-ups' own implementation installs itself).
+using FabricaAcompanhamentosServico = std::function<std::unique_ptr<IAcompanhamentosEdoc>(TF_eDoc&)>;
+void instalaFabricaAcompanhamentosServico(FabricaAcompanhamentosServico fabrica);
 
 // The service back-end's maker for the factory (MENSAGEIRO "M"): a new TF_eDoc per use.
 void instalaGerenciadorEdocServico();

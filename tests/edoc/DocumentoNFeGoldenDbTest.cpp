@@ -4,6 +4,7 @@
 
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/DocumentoNFe.h"
+#include "edoc/EnvioNFeServico.h"
 #include "edoc/NotaTecnicaEdoc.h"
 #include "platform/core/Settings.h"
 
@@ -319,6 +320,52 @@ TEST_P(DocumentoNFeGoldenDb, TheReferencedDocumentsExportAndAuthorisedDownloader
     const qsizetype de = t.indexOf(inicio);
     ASSERT_GE(de, 0) << t.toStdString();
     EXPECT_EQ(t.mid(de + 1, esperado.size()).toStdString(), esperado.toStdString());
+}
+
+// The service manager's document beside the native one: a key referenced by a return and by a
+// producer invoice is written twice; the printer line follows the user's preference row.
+TEST_P(DocumentoNFeGoldenDb, TheServiceManagersDocumentWritesEveryReferenceAndThePreferencesPrinter)
+{
+    nota(627, 1, 10, 1);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FINALIDADE = 4 WHERE ID_NOTA_FISCAL = 627");
+    const QString chave = QStringLiteral("23261211222333000181550010000000091000000091");
+    exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL_DEVOLUCAO (ID_NOTA_FISCAL_DEVOLUCAO, ID_NOTA_FISCAL, MODELO_DOCUMENTO, CHAVE_ACESSO,"
+                        " SITUACAO) VALUES (1, 627, '55', '%1', 'A')")
+             .arg(chave));
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, UF) VALUES (20, 'Produtor Rural', '98765432100', 'CE')");
+    exec(QStringLiteral("INSERT INTO KAVRO_PEC.NOTA_FISCAL_PRODUTOR (ID_NOTA_FISCAL_PRODUTOR, ID_ENTIDADE, SERIE, NUMERO_NOTA, DATA_EMISSAO,"
+                        " CHAVE_ACESSO) VALUES (1, 20, '2', 310, '2026-12-01', '%1')")
+             .arg(chave));
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_FISCAL) VALUES (9627, 627)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA_DOCUMENTOS (ID_NOTA_ENTRADA_DOCUMENTOS, SEQUENCIAL_NOTA_ENTRADA, ID_NOTA_FISCAL_PRODUTOR)"
+         " VALUES (1, 9627, 1)");
+    const QString referencia = QStringLiteral("INCLUIRPARTE=Nref\nrefNFe_BA02=") + chave + QStringLiteral("\nSALVARPARTE=Nref\n");
+    EXPECT_EQ(tx2(627).count(referencia), 1) << "the native document leaves out a key already written";
+
+    struct Caso {
+        const char* nome;
+        bool temPreferencia;
+        int utiliza;
+        int indiceCaixa;
+        const char* linha;   // nullptr: no printer line
+    };
+    const Caso casos[] = {
+        {"no preference row", false, 0, 1, nullptr},
+        {"the row says 0", true, 0, 1, nullptr},
+        {"1 on the first item", true, 1, 0, nullptr},
+        {"1 on another item", true, 1, 2, "impressora=Expedição"},
+        {"2 on the first item", true, 2, 0, "impressora=Expedição"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        const QVariant impressora = edoc::impressoraTX2NFeServico(c.temPreferencia, c.utiliza, QStringLiteral("Expedição"), c.indiceCaixa);
+        const QString t = tx2(627, edoc::parametrosTX2NFeServico(QStringLiteral("P"), impressora, QString()));
+        EXPECT_EQ(t.count(referencia), 2) << t.toStdString();
+        if (c.linha)
+            EXPECT_TRUE(t.contains(QStringLiteral("\n") + QString::fromUtf8(c.linha) + QStringLiteral("\n"))) << t.toStdString();
+        else
+            EXPECT_FALSE(t.contains(QLatin1String("\nimpressora="))) << t.toStdString();
+    }
 }
 
 TEST_P(DocumentoNFeGoldenDb, AComplementaryNFeReferencesNFeByKeyOthersAsCTeAndProducerInvoices)

@@ -116,9 +116,11 @@ public:
     void defineVencimentoCertificado(const QString& cnpj, const QString& texto);
     void excecaoVencimentoCertificado(const QString& cnpj, const QString& codigo, const QString& texto);
 
-private:
+protected:
     // The authentication exception when the request's cookie is not the credentials'; empty otherwise.
     std::optional<RespostaHttp> recusaCookie(const PedidoHttp& p) const;
+
+private:
 
     mutable std::mutex mutex_;
     std::deque<std::pair<QString, int>> respostasEnvia_;

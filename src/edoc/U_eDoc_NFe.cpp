@@ -1,0 +1,205 @@
+// TF_eDoc: the NF-e road through the fiscal-document service: the dispatchers of "Envia" and "Resolve",
+// the send with its follow-up points, the batch, the states, the resolve, the XML and the EPEC list.
+// The rules are EnvioNFeServico's; here the form reads its controls and hands the road its context.
+#include "edoc/U_eDoc.h"
+
+#include "edoc/DocumentoNFe.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
+
+#include "ui_U_eDoc_Base.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace kavro::edoc {
+namespace {
+
+const QString kAvisoNFeServicoOutraAba =
+    QStringLiteral("Atenção! Operação ainda não disponível no Gerenciador e-Doc do Manager eDoc para este tipo de documento.");
+
+FabricaAcompanhamentosServico& fabricaAcompanhamentosServico()
+{
+    static FabricaAcompanhamentosServico fabrica;
+    return fabrica;
+}
+
+QString textoParametroNFeServico(db::Query* q, const char* campo)
+{
+    if (!q || !q->active() || q->isEmpty())
+        return {};
+    const db::Field* f = q->findField(QLatin1String(campo));
+    return f ? f->asString() : QString();
+}
+
+} // namespace
+
+void instalaFabricaAcompanhamentosServico(FabricaAcompanhamentosServico fabrica) { fabricaAcompanhamentosServico() = std::move(fabrica); }
+
+IAcompanhamentosEdoc& TF_eDoc::acompanhamentosServico()
+{
+    if (!acompanhamentosServico_)
+        acompanhamentosServico_ = fabricaAcompanhamentosServico() ? fabricaAcompanhamentosServico()(*this)
+                                                                  : std::make_unique<IAcompanhamentosEdoc>();
+    return *acompanhamentosServico_;
+}
+
+void TF_eDoc::ligaNFeServico()
+{
+    btnContingencia = ui_->btnContingencia;
+    ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
+}
+
+bool TF_eDoc::abaNFeServico() const
+{
+    return !abaMDFeVisivel() && !abaExibida(TabSheetCTe) && !abaExibida(TabSheetViagem) && !abaExibida(TabSheetNFSe);
+}
+
+EnvioNFeServico TF_eDoc::envioNFeServico()
+{
+    ContextoEnvioNFeServico c;
+    c.servico = &servico;
+    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.limparLog = [this] { limparLog(); };
+    c.formaEmissao = [this] {
+        TFormaEmissao forma;
+        formaEmissaoNFe(forma);
+        return forma;
+    };
+    c.motivoContingencia = [this] { return textoMotivoContingencia(); };
+    c.aplicarFormaEmissao = [this](TNFe& nfe) { aplicarFormaEmissaoNFe(nfe); };
+    c.gerarTX2 = [this](TNFe& nfe) { gerarTX2NFe(nfe); };
+    c.atualizarNumeroChave = [this](db::Query& q) { atualizarNumeroChaveNFe(q); };
+    c.numeracaoAutomatica = [this] { return consultarNumeracaoAutomatica(QStringLiteral("NFE")); };
+    c.verificaResolucao = [this] { return verificaSelecaoEnvioResolucao(QStringLiteral("R")); };
+    c.reselecionar = [this](db::Query& q) { reselecionarNFe(q); };
+    c.acompanhamentos = &acompanhamentosServico();
+    c.abaOrdemCompra = abaExibida(TabSheetOrdemCompra);
+    c.aba = abaRetorno();
+    return EnvioNFeServico(std::move(c));
+}
+
+QVariant TF_eDoc::impressoraTX2NFe() const
+{
+    db::Query* q = Q_UsuarioPreferencias.get();
+    const bool temPreferencia = q && q->active() && !q->isEmpty();
+    return impressoraTX2NFeServico(temPreferencia, temPreferencia ? q->fieldByName(QStringLiteral("utiliza_impressao_edoc")).asInteger() : 0,
+                                   temPreferencia ? q->fieldByName(QStringLiteral("impressora")).asString() : QString(),
+                                   ComboBoxImpressoras->currentIndex());
+}
+
+void TF_eDoc::gerarTX2NFe(TNFe& nfe)
+{
+    ParametrosTX2NFe p = parametrosTX2NFeServico(letraAmbienteEdoc(lblAmbiente->text()), impressoraTX2NFe(), csrtEmpresa(int(empresaAtual())));
+    p.log = [this](const QString& texto) { exibirLog(texto, Qt::black); };
+    edoc::gerarTX2NFe(nfe, p);
+}
+
+// --- The dispatchers
+
+void TF_eDoc::enviarFacade()
+{
+    if (!abaNFeServico()) {
+        ui::dialogs().warning(kAvisoNFeServicoOutraAba);
+        return;
+    }
+    db::Query* selecao = selecionarNFe();
+    enviarNFe(*selecao);
+    if (abaExibida(TabSheetRomaneio)) {
+        acompanhamentosServico().EnviarEmailTransportadora(*selecionarNFe());
+        acompanhamentosServico().enviarArquivoExpedicaoClientes(*selecionarNFe());
+    }
+}
+
+void TF_eDoc::resolverFacade()
+{
+    if (!abaNFeServico()) {
+        ui::dialogs().warning(kAvisoNFeServicoOutraAba);
+        return;
+    }
+    db::Query* selecao = selecionarNFe();
+    selecao->first();
+    resolverNFeFacade(*selecao);
+}
+
+void TF_eDoc::resolverNFeFacade(db::Query& Q_Notas) { envioNFeServico().resolverNFeFacade(Q_Notas); }
+
+// --- The send
+
+void TF_eDoc::enviarNFe(db::Query& selecao)
+{
+    if (!verificaSelecaoEnvioResolucao(QStringLiteral("E")))
+        return;
+    IAcompanhamentosEdoc& a = acompanhamentosServico();
+    const bool romaneio = abaExibida(TabSheetRomaneio);
+    try {
+        limparLog();
+        if (romaneio) {
+            a.validarPreAutorizacoesSupplierPay();
+            a.verificaPreAutorizacaoCartao();
+        }
+        enviarLoteNFe(selecao);
+        if (romaneio) {
+            a.enviarFaturamentoSupplierPay();
+            a.solicitarBoletosSupplierPay();
+            a.capturarTransacoesCartao();
+        }
+        exibirLog(QString(), Qt::black);
+        // the bank slips read the selection as the batch left it
+        a.processarBoletosPorTipoRemessa(*selecionarNFe());
+        try {
+            a.previewValePallet(selecao);
+        } catch (const Abort&) {
+            throw;
+        } catch (const std::exception&) {
+            // the voucher's preview never stops the send
+        }
+        reselecionarNFe(selecao);
+        if (utilizaSistemaMonitoramento)
+            a.enviarViagemMonitoramentoRomaneios();
+        if (utilizaIntegracaoSafeTrace)
+            a.enviarRomaneiosSafeTrace();
+        const QString layout = textoParametroNFeServico(Q_ParametrosVendas.get(), "layout_integracao");
+        if (textoParametroNFeServico(Q_ParametrosVendas.get(), "utiliza_monitoramento_viagem") == QLatin1String("1")
+            && (layout == QLatin1String("T") || layout == QLatin1String("A")))
+            a.integrarMonitoramentoViagens();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        reselecionarNFe(selecao);
+        exibirLog(QString(), Qt::red);
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
+}
+
+core::TRetornoManager TF_eDoc::enviarLoteNFe(db::Query& selecao) { return envioNFeServico().enviarLoteNFe(selecao); }
+
+core::TRetornoManager TF_eDoc::enviarNFeIgnorandoModo(const QString& id, const QString& chave)
+{
+    return envioNFeServico().enviarNFeIgnorandoModo(id.toDouble(), chave);
+}
+
+void TF_eDoc::aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio) { envioNFeServico().aplicarSituacaoNFe(resultado, reenvio); }
+
+void TF_eDoc::buscarXmlNFe(const core::TRetornoManager& resultado) { envioNFeServico().buscarXmlNFe(resultado); }
+
+void TF_eDoc::descartarNFe(const QString& chave) { envioNFeServico().descartarNFe(chave); }
+
+core::TRetornoManager TF_eDoc::resolverNFe(int id, const QString& chave) { return envioNFeServico().resolverNFe(id, chave); }
+
+void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& caminho, double id) { envioNFeServico().exportarXmlNFe(chave, caminho, id); }
+
+QString TF_eDoc::buscarXmlCancelamentoNFe(const QString& chave) { return envioNFeServico().buscarXmlCancelamentoNFe(chave); }
+
+void TF_eDoc::setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& chave_acesso, const QString& numero_protocolo_cancelamento,
+                                        const QString& data_cancelamento)
+{
+    envioNFeServico().setarSituacaoNFeCancelada(id_nota_fiscal, chave_acesso, numero_protocolo_cancelamento, data_cancelamento);
+}
+
+} // namespace kavro::edoc
