@@ -86,14 +86,17 @@ void Registra_Log_Retorno(const QString& form, const QString& action, const QStr
     }
 }
 
-bool integraMonitoramentoViagensEnvio(double codigo_empresa)
+bool integraMonitoramentoViagensEnvio(double codigo_empresa, const QStringList& layouts)
 {
     db::Query q(kBaseControleEnvio);
-    q.sql() << "SELECT COUNT(1) FROM KAVRO_VEN.PARAMETROS P"
-            << " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.UTILIZA_MONITORAMENTO_VIAGEM = 1 AND P.LAYOUT_INTEGRACAO = 'T'";
+    q.sql() << "SELECT P.LAYOUT_INTEGRACAO FROM KAVRO_VEN.PARAMETROS P"
+            << " WHERE P.CODIGO_EMPRESA = :CODIGO_EMPRESA AND P.UTILIZA_MONITORAMENTO_VIAGEM = 1";
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(codigo_empresa);
     q.open();
-    return q.field(0).asInteger() > 0;
+    for (; !q.eof(); q.next())
+        if (layouts.contains(q.field(0).asString().trimmed()))
+            return true;
+    return false;
 }
 
 } // namespace kavro::edoc

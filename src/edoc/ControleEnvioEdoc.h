@@ -3,6 +3,7 @@
 // of a buyer may go to the tax authority, a point-of-sale coupon back to not transmitted, and the
 // audit row of a return.
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace kavro::edoc {
@@ -13,9 +14,10 @@ namespace kavro::edoc {
 // with the error's user text in red: an unchecked remittance never reaches the tax authority.
 bool romaneioSemChaveAdquirente(int romaneio, const std::function<void(const QString&)>& logVermelho);
 
-// True when the company monitors its trips with the integration layout "T" (its own sales parameters):
-// the trip-monitoring integration follows its NF-e send.
-bool integraMonitoramentoViagensEnvio(double codigo_empresa);
+// True when the company monitors its trips with one of the integration `layouts` (its own sales
+// parameters): the trip-monitoring integration follows its NF-e send (the native manager's "T"; the
+// service manager's "T" and "A").
+bool integraMonitoramentoViagensEnvio(double codigo_empresa, const QStringList& layouts = {QStringLiteral("T")});
 
 // KAVRO_PDV.CUPOM.SITUACAO 'B' for the coupon, committed; a failure raises "Problemas ao setar a
 // situação da NFCe para Não Transmitido" + CR + its message.

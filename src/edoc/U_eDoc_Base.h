@@ -52,6 +52,8 @@ class UpdateSQL;
 
 namespace kavro::edoc {
 
+struct ContextoAcompanhamentosEdoc;
+
 class TF_eDoc_Base : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
     Q_OBJECT
 
@@ -378,6 +380,9 @@ protected:
     // ID_NOTA_FISCAL) marked again; errors logged in black.
     void remarcaListaAtual(db::Query& selecao, const QString& campoId);
     bool abaExibida(QWidget* aba) const;
+    // What both forms hand the follow-ups around an authorisation: the log, the tabs, the lists, the
+    // company, the questions and the temporary folder (U_eDoc_Nativo_Acompanhamentos.cpp).
+    ContextoAcompanhamentosEdoc contextoAcompanhamentosComum();
 
     std::unique_ptr<Ui::TF_eDoc_Base> ui_;
     std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;

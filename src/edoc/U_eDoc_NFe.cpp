@@ -3,6 +3,7 @@
 // The rules are EnvioNFeServico's; here the form reads its controls and hands the road its context.
 #include "edoc/U_eDoc.h"
 
+#include "edoc/ControleEnvioEdoc.h"
 #include "edoc/DocumentoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -27,14 +28,6 @@ FabricaAcompanhamentosServico& fabricaAcompanhamentosServico()
 {
     static FabricaAcompanhamentosServico fabrica;
     return fabrica;
-}
-
-QString textoParametroNFeServico(db::Query* q, const char* campo)
-{
-    if (!q || !q->active() || q->isEmpty())
-        return {};
-    const db::Field* f = q->findField(QLatin1String(campo));
-    return f ? f->asString() : QString();
 }
 
 } // namespace
@@ -164,9 +157,8 @@ void TF_eDoc::enviarNFe(db::Query& selecao)
             a.enviarViagemMonitoramentoRomaneios();
         if (utilizaIntegracaoSafeTrace)
             a.enviarRomaneiosSafeTrace();
-        const QString layout = textoParametroNFeServico(Q_ParametrosVendas.get(), "layout_integracao");
-        if (textoParametroNFeServico(Q_ParametrosVendas.get(), "utiliza_monitoramento_viagem") == QLatin1String("1")
-            && (layout == QLatin1String("T") || layout == QLatin1String("A")))
+        // the company's own parameters: Q_ParametrosVendas holds the flag of layout "R" only
+        if (integraMonitoramentoViagensEnvio(empresaAtual(), {QStringLiteral("T"), QStringLiteral("A")}))
             a.integrarMonitoramentoViagens();
     } catch (const Abort&) {
         throw;

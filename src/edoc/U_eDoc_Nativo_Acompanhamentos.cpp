@@ -25,7 +25,7 @@ QVariant campoListaAcomp(db::Query* q, const char* nome)
 
 } // namespace
 
-ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
+ContextoAcompanhamentosEdoc TF_eDoc_Base::contextoAcompanhamentosComum()
 {
     ContextoAcompanhamentosEdoc c;
     c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
@@ -33,7 +33,6 @@ ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
     c.abaRomaneio = [this] { return abaExibida(TabSheetRomaneio); };
     c.abaNFe = [this] { return abaExibida(TabSheetNFe); };
     c.empresa = [this] { return empresaAtual(); };
-    c.spdNFe = spdNFe.get();
     c.caminhoRtm = [this] { return Caminho_RTM; };
     c.numeroPedido = [this] { return campoListaAcomp(Q_Romaneio.get(), "numero_pedido").toString(); };
     c.romaneios = [this] {
@@ -49,6 +48,13 @@ ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
     c.confirma = [](const QString& pergunta) { return ui::dialogs().confirm(pergunta) == ui::Button::Yes; };
     c.pasta = buscarPastaTemporaria();
     c.dono = this;
+    return c;
+}
+
+ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
+{
+    ContextoAcompanhamentosEdoc c = contextoAcompanhamentosComum();
+    c.spdNFe = spdNFe.get();
     return c;
 }
 
