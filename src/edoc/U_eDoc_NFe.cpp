@@ -103,10 +103,7 @@ void TF_eDoc::enviarFacade()
     }
     db::Query* selecao = selecionarNFe();
     enviarNFe(*selecao);
-    if (abaExibida(TabSheetRomaneio)) {
-        acompanhamentosServico().EnviarEmailTransportadora(*selecionarNFe());
-        acompanhamentosServico().enviarArquivoExpedicaoClientes(*selecionarNFe());
-    }
+    enviarAcompanhamentosRomaneio(*selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade()

@@ -3,9 +3,11 @@
 // parameter, the registration road that opens the first stored slip, and the expedition file without
 // the company's fiscal-document parameters.
 #include "AcompanhamentosEdocFixture.h"
+#include "FakeIntegracaoMonitoramento.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "integrations/INotificacao.h"
 #include "platform/core/Clock.h"
+#include "platform/db/StoredProcedures.h"
 
 #include <QFile>
 
@@ -346,6 +348,64 @@ TEST_P(ExpedicaoDoisGerenciadoresDb, ACompanyWithoutFiscalDocumentParametersStil
 }
 
 KAVRO_DB_TEST_SUITE(ExpedicaoDoisGerenciadoresDb);
+
+// --- Trip monitoring and Supplier Pay through the service manager's set
+
+class IntegracoesServicoDb : public AcompanhamentosEdocDb {};
+
+TEST_P(IntegracoesServicoDb, ANoteInGHoldsItsTripBackAndOnlyAOrMWithoutANoteInForceAreCancelled)
+{
+    FakeIntegracaoMonitoramento monitoramento;
+    exec("UPDATE KAVRO_VEN.TRANSPORTADORA SET UTILIZA_SISTEMA_MONITORAMENTO = 1");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_TRANSPORTADORA) VALUES (901, 70)");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_TRANSPORTADORA) VALUES (902, 70)");
+    nfe(1, 7001, "A", 900);
+    nfe(2, 7002, "A", 901);
+    nfe(3, 7003, "A", 902);
+    exec("UPDATE KAVRO_MAT.NOTA_SAIDA SET SITUACAO = 'G' WHERE SEQUENCIAL_ROMANEIO = 901");
+    auto s = selecao({1, 2, 3});
+    // the first trip is refused: the next one still goes
+    monitoramento.responde(-1, QStringLiteral("Viagem recusada"));
+    edoc::AcompanhamentosEdocNativo a(comDiferencasServico(contexto()));
+    a.enviarViagemMonitoramentoRomaneios();
+    ASSERT_EQ(monitoramento.chamadas().size(), 2u);
+    EXPECT_EQ(monitoramento.chamadas()[0].sequencialRomaneio, 900);
+    EXPECT_EQ(monitoramento.chamadas()[1].sequencialRomaneio, 902) << "901 has a note in G";
+    EXPECT_EQ(textos(Qt::red), (QStringList{"Erro: Viagem recusada", "Erro: Viagem recusada"}));
+
+    exec("UPDATE KAVRO_MAT.NOTA_SAIDA SET SITUACAO = 'C'");
+    exec("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 'A', PROTOCOLO_ENVIO_MONI = 11 WHERE SEQUENCIAL_ROMANEIO = 900");
+    exec("UPDATE KAVRO_VEN.ROMANEIO SET STATUS_MONITORAMENTO = 'M', PROTOCOLO_ENVIO_MONI = 12 WHERE SEQUENCIAL_ROMANEIO = 902");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_TRANSPORTADORA, STATUS_MONITORAMENTO, PROTOCOLO_ENVIO_MONI)"
+         " VALUES (903, 70, 'A', 13)");
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_TRANSPORTADORA, STATUS_MONITORAMENTO, PROTOCOLO_ENVIO_MONI)"
+         " VALUES (904, 70, 'P', 14)");
+    nfe(4, 7004, "A", 903);   // its exit note is still in force ('I')
+    nfe(5, 7005, "A", 904);
+    exec("UPDATE KAVRO_MAT.NOTA_SAIDA SET SITUACAO = 'C' WHERE SEQUENCIAL_ROMANEIO = 904");
+    auto t = selecao({1, 3, 4, 5});
+    monitoramento.responde(1, QStringLiteral("cancelada"));
+    a.cancelarViagemMonitoramentoRomaneios();
+    ASSERT_EQ(monitoramento.chamadas().size(), 4u);
+    EXPECT_EQ(monitoramento.chamadas()[2].idViagem, 11);
+    EXPECT_EQ(monitoramento.chamadas()[3].idViagem, 12);
+}
+
+TEST_P(IntegracoesServicoDb, AnAlreadyCancelledSupplierPayNoteLogsNothing)
+{
+    QStringList chamadas;
+    db::registerProcedure(QStringLiteral("KAVRO_VEN.PKG_SUPPLIER_PAY.CANCELARFATURAMENTO"),
+                          [&chamadas](const db::Database&, db::ProcedureArgs& p) { chamadas << p.at(0).toString(); });
+    exec("UPDATE KAVRO_FIN.CLIENTE SET FORMA_ANALISE_CREDITO = 2 WHERE CODIGO_CLIENTE = 501");
+    nfe(1, 8001, "C");
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET DATA_CANCELAMENTO = DATA_CRIACAO");
+    exec("UPDATE KAVRO_VEN.PEDIDO SET SUPPLIER_CODIGO_TRANSACAO = 'TX-9', SUPPLIER_PAY_DATA_CANCELADA = '2026-12-16'");
+    edoc::AcompanhamentosEdocNativo(comDiferencasServico(contexto())).cancelarFaturamentoSupplierPay(1);
+    EXPECT_TRUE(log_.empty());
+    EXPECT_TRUE(chamadas.isEmpty());
+}
+
+KAVRO_DB_TEST_SUITE(IntegracoesServicoDb);
 
 } // namespace
 } // namespace kavro::test
