@@ -7,6 +7,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "integrations/INotificacao.h"
 #include "platform/core/Clock.h"
+#include "platform/db/Schema.h"
 #include "platform/db/StoredProcedures.h"
 
 #include <QFile>
@@ -406,6 +407,61 @@ TEST_P(IntegracoesServicoDb, AnAlreadyCancelledSupplierPayNoteLogsNothing)
 }
 
 KAVRO_DB_TEST_SUITE(IntegracoesServicoDb);
+
+// --- The demo's tannery
+
+class AcompanhamentosServicoDemoDb : public DbTest {
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::migrate(db(), db::embeddedMigrations(true));
+        db::Database::setAlias(QStringLiteral("Data_Base"), db());
+        db().session().userName = QStringLiteral("DEMO");
+        db().session().company = 6;
+        integrations::instalaComposicaoNotificacao();
+    }
+    void TearDown() override
+    {
+        integrations::instalaNotificacao({});
+        db::Database::removeAlias(QStringLiteral("Data_Base"));
+        DbTest::TearDown();
+    }
+};
+
+TEST_P(AcompanhamentosServicoDemoDb, TheLoadListOfTwentyThreeNotesAndTheAccountsOfEachRemittanceKind)
+{
+    QStringList linhas;
+    QTemporaryDir pasta;
+    edoc::ContextoAcompanhamentosEdoc c;
+    c.log = [&](const QString& t, const QColor&) { linhas << t; };
+    c.abaRomaneio = [] { return false; };
+    c.empresa = [] { return 6.0; };
+    c.pasta = pasta.path() + QLatin1Char('/');
+    edoc::AcompanhamentosEdocNativo a(comDiferencasServico(c));
+    QVariantList ids;
+    for (int id = 9501; id <= 9523; ++id)
+        ids << id;
+    auto s = selecaoNFeTeste(db(), ids);
+    a.EnviarEmailTransportadora(*s);
+    EXPECT_EQ(linhas.count(QStringLiteral("E-mail do Romaneio (9500) enviado para Transportadora (9500).")), 3) << linhas.join('\n').toStdString();
+    db::Query q(db());
+    q.sql() << "SELECT COUNT(*), COUNT(DISTINCT DESTINATARIO) FROM KAVRO.NOTIFICACAO WHERE ID_PROCESSO_NOTIFICACAO = 9500";
+    q.open();
+    EXPECT_EQ(q.field(0).asInteger(), 6);
+    EXPECT_EQ(q.field(1).asInteger(), 2);
+    const QStringList esperados{"SM", "PM", "PA", "PG"};
+    for (int k = 0; k < 4; ++k) {
+        core::limpaClausulaIn(10);
+        core::insereClausulaIn(10, 9501 + k);
+        EXPECT_EQ(a.tipoRemessaConta(), esperados[k]) << 9501 + k;
+    }
+    core::limpaClausulaIn(10);
+}
+
+KAVRO_DB_TEST_SUITE(AcompanhamentosServicoDemoDb);
 
 } // namespace
 } // namespace kavro::test
