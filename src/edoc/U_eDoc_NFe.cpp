@@ -5,7 +5,6 @@
 
 #include "edoc/ControleEnvioEdoc.h"
 #include "edoc/DocumentoNFe.h"
-#include "edoc/OrdemAcompanhamentosEdoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -126,19 +125,45 @@ void TF_eDoc::enviarNFe(db::Query& selecao)
 {
     if (!verificaSelecaoEnvioResolucao(QStringLiteral("E")))
         return;
-    PassosEnvioAcompanhado p;
-    p.romaneio = abaExibida(TabSheetRomaneio);
-    p.monitoramento = utilizaSistemaMonitoramento;
-    p.safeTrace = utilizaIntegracaoSafeTrace;
-    // the company's own parameters: Q_ParametrosVendas holds the flag of layout "R" only
-    p.integraMonitoramento = [this] { return integraMonitoramentoViagensEnvio(empresaAtual(), {QStringLiteral("T"), QStringLiteral("A")}); };
-    p.limparLog = [this] { limparLog(); };
-    p.transmitir = [this, &selecao] { enviarLoteNFe(selecao); };
-    // the bank slips read the selection as the batch left it
-    p.selecaoBoletos = [this]() -> db::Query& { return *selecionarNFe(); };
-    p.reselecionar = [this, &selecao] { reselecionarNFe(selecao); };
-    p.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
-    enviarComAcompanhamentos(acompanhamentosServico(), selecao, p);
+    IAcompanhamentosEdoc& a = acompanhamentosServico();
+    const bool romaneio = abaExibida(TabSheetRomaneio);
+    try {
+        limparLog();
+        if (romaneio) {
+            a.validarPreAutorizacoesSupplierPay();
+            a.verificaPreAutorizacaoCartao();
+        }
+        enviarLoteNFe(selecao);
+        if (romaneio) {
+            a.enviarFaturamentoSupplierPay();
+            a.solicitarBoletosSupplierPay();
+            a.capturarTransacoesCartao();
+        }
+        exibirLog(QString(), Qt::black);
+        // the bank slips read the selection as the batch left it
+        a.processarBoletosPorTipoRemessa(*selecionarNFe());
+        try {
+            a.previewValePallet(selecao);
+        } catch (const Abort&) {
+            throw;
+        } catch (const std::exception&) {
+            // the voucher's preview never stops the send
+        }
+        reselecionarNFe(selecao);
+        if (utilizaSistemaMonitoramento)
+            a.enviarViagemMonitoramentoRomaneios();
+        if (utilizaIntegracaoSafeTrace)
+            a.enviarRomaneiosSafeTrace();
+        // the company's own parameters: Q_ParametrosVendas holds the flag of layout "R" only
+        if (integraMonitoramentoViagensEnvio(empresaAtual(), {QStringLiteral("T"), QStringLiteral("A")}))
+            a.integrarMonitoramentoViagens();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        reselecionarNFe(selecao);
+        exibirLog(QString(), Qt::red);
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
 }
 
 core::TRetornoManager TF_eDoc::enviarLoteNFe(db::Query& selecao) { return envioNFeServico().enviarLoteNFe(selecao); }

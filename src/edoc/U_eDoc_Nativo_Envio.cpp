@@ -10,7 +10,6 @@
 #include "edoc/EmailDocumentosEdoc.h"
 #include "edoc/EnvioNFe.h"
 #include "edoc/InutilizacaoNFe.h"
-#include "edoc/OrdemAcompanhamentosEdoc.h"
 #include "edoc/SituacaoNFe.h"
 #include "edoc/U_Inutilizacao_eDoc.h"
 #include "edoc/U_eDocContingenciaEPEC.h"
@@ -157,17 +156,44 @@ void TF_eDoc_Nativo::enviarNFe(db::Query& selecao)
 {
     if (!verificaSelecaoEnvioResolucao(QStringLiteral("E")))
         return;
-    PassosEnvioAcompanhado p;
-    p.romaneio = abaExibida(TabSheetRomaneio);
-    p.monitoramento = utilizaSistemaMonitoramento;
-    p.safeTrace = utilizaIntegracaoSafeTrace;
-    // the company's own parameters: Q_ParametrosVendas holds the flag of layout "R" only
-    p.integraMonitoramento = [this] { return integraMonitoramentoViagensEnvio(empresaAtual()); };
-    p.limparLog = [this] { limparLog(); };
-    p.transmitir = [this, &selecao] { enviarLoteNFe(selecao); };
-    p.reselecionar = [this, &selecao] { reselecionarNFe(selecao); };
-    p.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
-    enviarComAcompanhamentos(acompanhamentosEdoc(), selecao, p);
+    IAcompanhamentosEdoc& a = acompanhamentosEdoc();
+    const bool romaneio = abaExibida(TabSheetRomaneio);
+    try {
+        limparLog();
+        if (romaneio) {
+            a.validarPreAutorizacoesSupplierPay();
+            a.verificaPreAutorizacaoCartao();
+        }
+        enviarLoteNFe(selecao);
+        if (romaneio) {
+            a.enviarFaturamentoSupplierPay();
+            a.solicitarBoletosSupplierPay();
+            a.capturarTransacoesCartao();
+        }
+        exibirLog(QString(), Qt::black);
+        a.processarBoletosPorTipoRemessa(selecao);
+        try {
+            a.previewValePallet(selecao);
+        } catch (const Abort&) {
+            throw;
+        } catch (const std::exception&) {
+            // the voucher's preview never stops the send
+        }
+        reselecionarNFe(selecao);
+        if (utilizaSistemaMonitoramento)
+            a.enviarViagemMonitoramentoRomaneios();
+        if (utilizaIntegracaoSafeTrace)
+            a.enviarRomaneiosSafeTrace();
+        // the company's own parameters: Q_ParametrosVendas holds the flag of layout "R" only
+        if (integraMonitoramentoViagensEnvio(empresaAtual()))
+            a.integrarMonitoramentoViagens();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        reselecionarNFe(selecao);
+        exibirLog(QString(), Qt::red);
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
 }
 
 core::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
