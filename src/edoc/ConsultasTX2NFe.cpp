@@ -645,7 +645,9 @@ QStringList referenciadasTX2NFe(bool excluiEscritas)
 // indirect export of the item's order (or of the order a return, purpose 4, gives back), the item's
 // quantity (a manual invoice's exported quantity) shared among them, each share cut to 4 decimals
 // and the rest on the first; then the rows recorded on the item.
-QString exportacaoIndiretaTX2NFe()
+// comDevolucao false: the containers of a return's (purpose 4) returned orders are left out (the
+// service manager's document).
+QString exportacaoIndiretaTX2NFe(bool comDevolucao)
 {
     const QString saida = QStringLiteral("I.ID_ITEM_NOTA = :id_item_nota AND N.TIPO_DOCUMENTO = 1");
     const QString indireta = QStringLiteral(
@@ -659,11 +661,12 @@ QString exportacaoIndiretaTX2NFe()
         " FROM %1 LEFT JOIN KAVRO_MAT.NOTA_SAIDA SL ON SL.SEQUENCIAL_NOTA_SAIDA = X.SEQUENCIAL_NOTA_SAIDA"
         " LEFT JOIN KAVRO_NFE.NOTA_FISCAL NFL ON NFL.ID_NOTA_FISCAL = SL.ID_NOTA_FISCAL WHERE %2 AND :exportacaoLoteEXP = 1")
                              .arg(itensExportacaoTX2NFe(), saida);
-    const QString pedidos = QStringLiteral(
-        "SELECT S.SEQUENCIAL_PEDIDO FROM KAVRO_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL UNION %1")
-                                .arg(pedidosDevolvidosTX2NFe(QStringLiteral(
-                                    "(CASE WHEN N.FINALIDADE = 4 THEN (SELECT MIN(NE.SEQUENCIAL_NOTA_ENTRADA) FROM KAVRO_MAT.NOTA_ENTRADA NE"
-                                    " WHERE NE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) END)")));
+    const QString pedidosVenda = QStringLiteral("SELECT S.SEQUENCIAL_PEDIDO FROM KAVRO_MAT.NOTA_SAIDA S WHERE S.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL");
+    const QString pedidos = !comDevolucao ? pedidosVenda
+                                          : pedidosVenda + QStringLiteral(" UNION ")
+                                                + pedidosDevolvidosTX2NFe(QStringLiteral(
+                                                    "(CASE WHEN N.FINALIDADE = 4 THEN (SELECT MIN(NE.SEQUENCIAL_NOTA_ENTRADA) FROM KAVRO_MAT.NOTA_ENTRADA NE"
+                                                    " WHERE NE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL) END)"));
     // in ten-thousandths: Q4 the quantity, QT the rows, the share (Q4 - Q4 % QT) / QT
     const QString containers = QStringLiteral(
         "SELECT C.NRE, C.CHAVE, ((C.Q4 - C.Q4 % C.QT) / C.QT + CASE WHEN C.RN = 1 THEN C.Q4 % C.QT ELSE 0 END) / 10000,"
@@ -784,7 +787,7 @@ const ConsultasTX2NFe& consultasTX2NFe()
             " WHERE I.ID_ITEM_NOTA = :id_item_nota AND I.VALOR_CREDITO_PRESUMIDO > 0 AND :layout3 = 0 AND :nt2019001_162 = 1")
                                  .arg(numeroTX2NFe(QStringLiteral("COALESCE(I.PERCENTUAL_CREDITO_PRESUMIDO, 0)")),
                                       numeroTX2NFe(QStringLiteral("COALESCE(I.VALOR_CREDITO_PRESUMIDO, 0)")));
-        c.exportacaoIndireta = exportacaoIndiretaTX2NFe();
+        c.exportacaoIndireta = exportacaoIndiretaTX2NFe(true);
         // the drawback act of the item's service item, else of its order item, else the item's own
         c.drawback = QStringLiteral(
             "SELECT COALESCE(NULLIF(TRIM(S.NUMERO_DRAWNBACK), ''), NULLIF(TRIM(P.NUMERO_DRAWNBACK), ''), I.NUMERO_DRAWBACK)"
@@ -813,6 +816,7 @@ const ConsultasTX2NFe& consultasTX2NFeServico()
     static const ConsultasTX2NFe consultas = [] {
         ConsultasTX2NFe c = consultasTX2NFe();
         c.referenciadas = referenciadasTX2NFe(false);
+        c.exportacaoIndireta = exportacaoIndiretaTX2NFe(false);
         return c;
     }();
     return consultas;

@@ -7,6 +7,7 @@
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
 #include "platform/db/Transaction.h"
 
 namespace kavro::edoc {
@@ -94,9 +95,24 @@ bool integraMonitoramentoViagensEnvio(double codigo_empresa, const QStringList& 
     q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(codigo_empresa);
     q.open();
     for (; !q.eof(); q.next())
-        if (layouts.contains(q.field(0).asString().trimmed()))
+        if (layouts.contains(q.field(0).asString()))
             return true;
     return false;
+}
+
+bool entradaEDevolucaoNaSelecao(db::Query& selecao)
+{
+    bool entrada = false;
+    bool devolucao = false;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const int tipo = selecao.fieldByName(QStringLiteral("tipo_documento")).asInteger();
+        entrada = entrada || tipo == 0;
+        devolucao = devolucao || tipo == 1;
+    }
+    if (!(entrada && devolucao))
+        return false;
+    ui::dialogs().error(QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!"));
+    return true;
 }
 
 } // namespace kavro::edoc

@@ -14,10 +14,14 @@ namespace kavro::edoc {
 // with the error's user text in red: an unchecked remittance never reaches the tax authority.
 bool romaneioSemChaveAdquirente(int romaneio, const std::function<void(const QString&)>& logVermelho);
 
-// True when the company monitors its trips with one of the integration `layouts` (its own sales
-// parameters): the trip-monitoring integration follows its NF-e send (the native manager's "T"; the
-// service manager's "T" and "A").
+// True when the company monitors its trips with one of the integration layouts (its own sales
+// parameters; the native manager "T", the service manager "T" or "A"): the trip-monitoring integration
+// follows its NF-e send.
 bool integraMonitoramentoViagensEnvio(double codigo_empresa, const QStringList& layouts = {QStringLiteral("T")});
+
+// The purchase-order tab's refusal: an inbound NF-e and a return in one selection; the error box
+// "Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!" and true.
+bool entradaEDevolucaoNaSelecao(db::Query& selecao);
 
 // KAVRO_PDV.CUPOM.SITUACAO 'B' for the coupon, committed; a failure raises "Problemas ao setar a
 // situação da NFCe para Não Transmitido" + CR + its message.

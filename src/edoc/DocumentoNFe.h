@@ -38,7 +38,8 @@ struct ConsultasTX2NFe {
 // The queries over the plant's views; their numbers take the decimals of casasTX2NFe.
 const ConsultasTX2NFe& consultasTX2NFe();
 // The service manager's: every referenced-document query writes all its rows, so a document referenced
-// by two queries is written twice.
+// by two queries is written twice; the indirect export of a return's item has no rows of the returned
+// orders' containers.
 const ConsultasTX2NFe& consultasTX2NFeServico();
 const QHash<QString, int>& casasTX2NFe();
 

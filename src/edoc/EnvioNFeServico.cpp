@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/ControleEnvioEdoc.h"
 #include "edoc/DocumentoNFe.h"
 #include "edoc/EmailDocumentosEdoc.h"
 #include "edoc/SituacaoNFe.h"
@@ -16,6 +17,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 
 namespace kavro::edoc {
@@ -144,24 +146,14 @@ core::TRetornoManager EnvioNFeServico::enviarLoteNFe(db::Query& selecao)
     try {
         if (c_.numeracaoAutomatica && c_.numeracaoAutomatica() == QLatin1String("1"))
             throw Error(kNumeracaoAutomaticaNFeServico);
-        if (c_.abaOrdemCompra) {
-            bool entrada = false;
-            bool devolucao = false;
-            for (selecao.first(); !selecao.eof(); selecao.next()) {
-                const int tipo = selecao.fieldByName(QStringLiteral("tipo_documento")).asInteger();
-                entrada = entrada || tipo == 0;
-                devolucao = devolucao || tipo == 1;
-            }
-            if (entrada && devolucao) {
-                ui::dialogs().error(QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!"));
-                return {};
-            }
-        }
+        if (c_.abaOrdemCompra && entradaEDevolucaoNaSelecao(selecao))
+            return {};
 
         log(QStringLiteral("Montando lote de envio NFe..."));
         QStringList lote;
         const double numero = gerarNumeroLoteNFe(lote);
         lote << QStringLiteral("Formato=tx2");
+        QHash<QString, int> idsPorChave;
         for (selecao.first(); !selecao.eof(); selecao.next()) {
             TNFe nfe;
             nfe.id_nota = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asInteger();
@@ -173,6 +165,10 @@ core::TRetornoManager EnvioNFeServico::enviarLoteNFe(db::Query& selecao)
                 c_.atualizarNumeroChave(selecao);
             c_.gerarTX2(nfe);
             lote << nfe.NFe;
+            // the key the document was written with (the row's when the writer set none)
+            const QString chave = nfe.chave_acesso.isEmpty() ? campoEnvioServico(selecao, "chave_acesso") : nfe.chave_acesso;
+            if (!chave.isEmpty())
+                idsPorChave.insert(chave, nfe.id_nota);
             log(QStringLiteral("NFe ") + campoEnvioServico(selecao, "numero_documento") + QStringLiteral(" adicionado ao lote."));
         }
 
@@ -183,9 +179,10 @@ core::TRetornoManager EnvioNFeServico::enviarLoteNFe(db::Query& selecao)
         for (const QString& linha : linhas) {
             const QStringList campos = camposLinhaServico(linha, servico().delimitador);
             const QString chave = campos.size() > 1 ? campos.at(1).trimmed() : QString();
-            if (chave.isEmpty() || !selecao.locate(QStringLiteral("chave_acesso"), chave))
+            const auto id = idsPorChave.constFind(chave);
+            if (chave.isEmpty() || id == idsPorChave.constEnd())
                 continue;
-            resultado = montarRetorno(selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asInteger(), chave, false, linha);
+            resultado = montarRetorno(*id, chave, false, linha);
             aplicarSituacaoNFe(resultado, true);
             exibirResultadoNFe(resultado, QStringLiteral("NFe"));
         }

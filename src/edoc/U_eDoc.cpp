@@ -145,7 +145,6 @@ void TF_eDoc::gerenciarRomaneio()
 void TF_eDoc::gerenciarCTe() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 void TF_eDoc::gerenciarViagem() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 void TF_eDoc::gerenciarMDFe() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
-void TF_eDoc::gerenciarNFSe(int) { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 
 void TF_eDoc::fechaConsultasForm()
 {

@@ -35,12 +35,12 @@ public:
     // --- Entry operations
     TNFe gerenciarNFe(int id_nota_fiscal) override;
     void gerenciarRomaneio() override;
-    // The CT-e, trip, MDF-e and NFS-e tabs of this form come with their roads through the service;
-    // until then they refuse with a message and show nothing.
+    // The CT-e, trip and MDF-e tabs of this form come with their roads through the service;
+    // until then they refuse with a message and show nothing. The NFS-e tab is the frame's.
     void gerenciarCTe() override;
     void gerenciarViagem() override;
     void gerenciarMDFe() override;
-    void gerenciarNFSe(int id_nota_fiscal) override;
+    void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
 
     // --- The frame
     void FormCreate(QObject* Sender) override;
@@ -127,6 +127,9 @@ public:
     // The follow-up points of the sends and resolves (their service implementation is installed by
     // instalaFabricaAcompanhamentosServico; none does nothing).
     IAcompanhamentosEdoc& acompanhamentosServico();
+    IAcompanhamentosEdoc& acompanhamentosNFSe() override { return acompanhamentosServico(); }
+    // An NFS-e the service reports cancelled, recorded as the service records an NF-e.
+    void nfseCancelada(const core::TRetornoManager& r) override;
 
     // --- The follow-ups around an authorisation (U_eDoc_Acompanhamentos.cpp): the native manager's
     // with this manager's differences (DiferencasAcompanhamentosEdoc::gerenciadorServico), reached

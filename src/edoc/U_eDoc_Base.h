@@ -11,10 +11,12 @@
 // ConexaoServicoEdoc, SqlGerenciadorEdoc, CaixaModoEdoc, SelecaoGerenciadorEdoc, ServicoNFSe, ...); the
 // form reads its controls, calls them and shows the result.
 #include "core/U_KAVRO_Retornos.h"
+#include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
+#include "edoc/ServicoNFSe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
 
@@ -324,6 +326,42 @@ public:
     bool abaMDFeVisivel() const;
     virtual void marcarMDFe(int) {}
     virtual void inverterMDFe() {}
+    // The MDF-e page chosen by the user (the tab set-up); the form that builds the tab fills it.
+    virtual void configurarAbaMDFe() {}
+
+    // --- The NF-e send with its follow-up points (U_eDoc_EnvioNFe.cpp): the selection's check "E", the
+    // batch `lote`, the invoicing follow-ups of a load list, the bank slips, the reselection, the trip
+    // integrations; an error logged in red.
+    struct OpcoesEnvioNFeGerenciador {
+        bool boletosNaSelecaoRefeita = false;
+        QStringList layoutsMonitoramento{QStringLiteral("T")};
+    };
+    void enviarNFeComAcompanhamentos(db::Query& selecao, IAcompanhamentosEdoc& a, const std::function<void(db::Query&)>& lote,
+                                     const OpcoesEnvioNFeGerenciador& opcoes);
+
+    // --- NFS-e through the service, the same tab on both managers (U_eDoc_NFSe.cpp; the road itself
+    // is ServicoNFSe)
+    // The key dialog of an accepted RPS (TF_eDocSetaChaveNFSe, shown modally); tests replace it.
+    std::function<void(const QString& numeroRps)> informaChaveNFSe;
+    // gerenciarNFSe: the tab on the NFS-e of the IN-list key, shown modally.
+    void abrirAbaNFSe(int id_nota_fiscal);
+    void limitarModosNFSe();
+    bool abaNFSeAtiva() const;
+    db::Query* selecionarNFSeMarcadas();
+    void enviarNFSeFacade(db::Query& selecao);
+    void resolverNFSeFacade(db::Query& selecao);
+    void exibirStatusNFSe();
+    void gerenciaReenvioemailsNFSe(db::Query& selecao);
+    void gerenciaEnvioemailsNFSe(db::Query& selecao);
+    ServicoNFSe servicoNFSe();
+    EmpresaNFSe empresaNFSe() const;
+    // The send and resolve facades: the selection's check for the operation ("E", "R"), the log
+    // cleared, the body, the selection marked again; an error in red.
+    void fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo);
+    // The follow-up points after an NFS-e send, and the recording of an NFS-e the service reports
+    // cancelled, of each manager.
+    virtual IAcompanhamentosEdoc& acompanhamentosNFSe() = 0;
+    virtual void nfseCancelada(const core::TRetornoManager& r) = 0;
 
     // The form's own global reference released (F_eDoc_Nativo, F_eDoc).
     virtual void liberaReferenciaGlobal() {}

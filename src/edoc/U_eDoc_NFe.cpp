@@ -97,6 +97,10 @@ void TF_eDoc::gerarTX2NFe(TNFe& nfe)
 
 void TF_eDoc::enviarFacade()
 {
+    if (abaNFSeAtiva()) {
+        enviarNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
     if (!abaNFeServico()) {
         ui::dialogs().warning(kAvisoNFeServicoOutraAba);
         return;
@@ -108,6 +112,10 @@ void TF_eDoc::enviarFacade()
 
 void TF_eDoc::resolverFacade()
 {
+    if (abaNFSeAtiva()) {
+        resolverNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
     if (!abaNFeServico()) {
         ui::dialogs().warning(kAvisoNFeServicoOutraAba);
         return;
@@ -123,47 +131,10 @@ void TF_eDoc::resolverNFeFacade(db::Query& Q_Notas) { envioNFeServico().resolver
 
 void TF_eDoc::enviarNFe(db::Query& selecao)
 {
-    if (!verificaSelecaoEnvioResolucao(QStringLiteral("E")))
-        return;
-    IAcompanhamentosEdoc& a = acompanhamentosServico();
-    const bool romaneio = abaExibida(TabSheetRomaneio);
-    try {
-        limparLog();
-        if (romaneio) {
-            a.validarPreAutorizacoesSupplierPay();
-            a.verificaPreAutorizacaoCartao();
-        }
-        enviarLoteNFe(selecao);
-        if (romaneio) {
-            a.enviarFaturamentoSupplierPay();
-            a.solicitarBoletosSupplierPay();
-            a.capturarTransacoesCartao();
-        }
-        exibirLog(QString(), Qt::black);
-        // the bank slips read the selection as the batch left it
-        a.processarBoletosPorTipoRemessa(*selecionarNFe());
-        try {
-            a.previewValePallet(selecao);
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception&) {
-            // the voucher's preview never stops the send
-        }
-        reselecionarNFe(selecao);
-        if (utilizaSistemaMonitoramento)
-            a.enviarViagemMonitoramentoRomaneios();
-        if (utilizaIntegracaoSafeTrace)
-            a.enviarRomaneiosSafeTrace();
-        // the company's own parameters: Q_ParametrosVendas holds the flag of layout "R" only
-        if (integraMonitoramentoViagensEnvio(empresaAtual(), {QStringLiteral("T"), QStringLiteral("A")}))
-            a.integrarMonitoramentoViagens();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        reselecionarNFe(selecao);
-        exibirLog(QString(), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
+    OpcoesEnvioNFeGerenciador opcoes;
+    opcoes.boletosNaSelecaoRefeita = true;
+    opcoes.layoutsMonitoramento = {QStringLiteral("T"), QStringLiteral("A")};
+    enviarNFeComAcompanhamentos(selecao, acompanhamentosServico(), [this](db::Query& q) { enviarLoteNFe(q); }, opcoes);
 }
 
 core::TRetornoManager TF_eDoc::enviarLoteNFe(db::Query& selecao) { return envioNFeServico().enviarLoteNFe(selecao); }
@@ -189,6 +160,11 @@ void TF_eDoc::setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& ch
                                         const QString& data_cancelamento)
 {
     envioNFeServico().setarSituacaoNFeCancelada(id_nota_fiscal, chave_acesso, numero_protocolo_cancelamento, data_cancelamento);
+}
+
+void TF_eDoc::nfseCancelada(const core::TRetornoManager& r)
+{
+    setarSituacaoNFeCancelada(r.id_documento, r.chaveAcesso, r.protocoloCancelamento, r.dataCancelamento);
 }
 
 } // namespace kavro::edoc

@@ -149,26 +149,13 @@ public:
     void inutilizarFacade();
     core::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo, const QString& aSerie,
                                         const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
-    // --- NFS-e through the service (U_eDoc_Nativo_NFSe.cpp; the road itself is ServicoNFSe)
-    // The key dialog of an accepted RPS (TF_eDocSetaChaveNFSe, shown modally); tests replace it.
-    std::function<void(const QString& numeroRps)> informaChaveNFSe;
-    void gerenciarNFSe(int id_nota_fiscal) override;
-    void limitarModosNFSe();
-    bool abaNFSeAtiva() const;
-    db::Query* selecionarNFSeMarcadas();
-    void enviarNFSeFacade(db::Query& selecao);
-    void resolverNFSeFacade(db::Query& selecao);
-    void exibirStatusNFSe();
-    void gerenciaReenvioemailsNFSe(db::Query& selecao);
-    void gerenciaEnvioemailsNFSe(db::Query& selecao);
+    // --- NFS-e through the service (the tab is the frame's, U_eDoc_NFSe.cpp; here U_eDoc_Nativo_NFSe.cpp)
+    void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
     void exportarXmlNFSe(const QString& caminho, double id_nota_fiscal);
     void imprimeNFSe(db::Query& selecao);
     void previewNFSe();
-    ServicoNFSe servicoNFSe();
-    EmpresaNFSe empresaNFSe() const;
-    // The send and resolve facades: the selection's check for the operation ("E", "R"), the log
-    // cleared, the body, the selection marked again; an error in red.
-    void fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo);
+    IAcompanhamentosEdoc& acompanhamentosNFSe() override { return acompanhamentosEdoc(); }
+    void nfseCancelada(const core::TRetornoManager& r) override;
 
     // IGerenciadorEPEC: the resolve of the EPEC list
     void resolverNFeFacade(db::Query& Q_Notas) override;
@@ -268,7 +255,7 @@ public:
     void atualizarStatusMDFe();
     // The MDF-e page chosen by the user: its list reopened, its buttons and label, and with manifests
     // the issuer's parameters, the reasons, the MDF-e modes and the reason group.
-    void configurarAbaMDFe();
+    void configurarAbaMDFe() override;
     // The trip last seen by the trip list's scroll.
     int v_sequencial_viagem_selecionada = 0;
     // The trip list's and the load list's scroll: the MDF-e tab of the trip (not while the load-list

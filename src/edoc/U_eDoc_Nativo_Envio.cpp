@@ -154,46 +154,7 @@ void TF_eDoc_Nativo::btnEnviaClick()
 
 void TF_eDoc_Nativo::enviarNFe(db::Query& selecao)
 {
-    if (!verificaSelecaoEnvioResolucao(QStringLiteral("E")))
-        return;
-    IAcompanhamentosEdoc& a = acompanhamentosEdoc();
-    const bool romaneio = abaExibida(TabSheetRomaneio);
-    try {
-        limparLog();
-        if (romaneio) {
-            a.validarPreAutorizacoesSupplierPay();
-            a.verificaPreAutorizacaoCartao();
-        }
-        enviarLoteNFe(selecao);
-        if (romaneio) {
-            a.enviarFaturamentoSupplierPay();
-            a.solicitarBoletosSupplierPay();
-            a.capturarTransacoesCartao();
-        }
-        exibirLog(QString(), Qt::black);
-        a.processarBoletosPorTipoRemessa(selecao);
-        try {
-            a.previewValePallet(selecao);
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception&) {
-            // the voucher's preview never stops the send
-        }
-        reselecionarNFe(selecao);
-        if (utilizaSistemaMonitoramento)
-            a.enviarViagemMonitoramentoRomaneios();
-        if (utilizaIntegracaoSafeTrace)
-            a.enviarRomaneiosSafeTrace();
-        // the company's own parameters: Q_ParametrosVendas holds the flag of layout "R" only
-        if (integraMonitoramentoViagensEnvio(empresaAtual()))
-            a.integrarMonitoramentoViagens();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        reselecionarNFe(selecao);
-        exibirLog(QString(), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
+    enviarNFeComAcompanhamentos(selecao, acompanhamentosEdoc(), [this](db::Query& q) { enviarLoteNFe(q); }, {});
 }
 
 core::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
@@ -203,19 +164,8 @@ core::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
             if (romaneioSemChaveAdquirente(romaneio.trimmed().toInt()))
                 return {};
     }
-    if (abaExibida(TabSheetOrdemCompra)) {
-        bool entrada = false;
-        bool devolucao = false;
-        for (selecao.first(); !selecao.eof(); selecao.next()) {
-            const int tipo = selecao.fieldByName(QStringLiteral("tipo_documento")).asInteger();
-            entrada = entrada || tipo == 0;
-            devolucao = devolucao || tipo == 1;
-        }
-        if (entrada && devolucao) {
-            ui::dialogs().error(QStringLiteral("Por favor, selecione e envie primeiro a Nota de Entrada e depois a Nota de Devolução!"));
-            return {};
-        }
-    }
+    if (abaExibida(TabSheetOrdemCompra) && entradaEDevolucaoNaSelecao(selecao))
+        return {};
     return envioNFe().enviarLoteNFe(selecao);
 }
 

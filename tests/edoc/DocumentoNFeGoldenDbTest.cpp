@@ -648,6 +648,10 @@ TEST_P(DocumentoNFeGoldenDb, AnIndirectExportSaleDerivesItsExportRowsFromTheExpo
     EXPECT_EQ(quantidades, (QStringList{"qExport_I55=1.3334", "qExport_I55=1.3333", "qExport_I55=1.3333"}));
     EXPECT_EQ(devolucao.filter("nRE_I53=000002612345").size(), 3);
     EXPECT_EQ(devolucao.filter("cUFOrig_LA20=").join(','), QStringLiteral("cUFOrig_LA20=23,cUFOrig_LA20=35"));
+    // the service manager's document writes no rows of the returned orders' containers
+    const QStringList servico = tx2(643, edoc::parametrosTX2NFeServico(QStringLiteral("P"), {}, {})).split('\n');
+    EXPECT_TRUE(servico.filter("qExport_I55=").isEmpty()) << servico.join('\n').toStdString();
+    EXPECT_EQ(servico.filter("cUFOrig_LA20=").join(','), QStringLiteral("cUFOrig_LA20=23,cUFOrig_LA20=35"));
 }
 
 TEST_P(DocumentoNFeGoldenDb, AManualBatchExportReferencesTheOutboundInvoicesOfItsExportItems)

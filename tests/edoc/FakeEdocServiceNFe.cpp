@@ -76,6 +76,24 @@ void FakeEdocServiceNFe::defineDestino(const QString& chave, const Destino& dest
     destinos_[chave] = destino;
 }
 
+void FakeEdocServiceNFe::registraAutorizada(const QString& chave, const QString& numero)
+{
+    std::lock_guard lock(mutexNFe_);
+    NFe n;
+    n.chave = chave;
+    n.numero = numero;
+    n.serie = QStringLiteral("1");
+    n.situacao = QStringLiteral("AUTORIZADA");
+    n.cstat = QStringLiteral("100");
+    n.motivo = QStringLiteral("Autorizado o uso da NF-e");
+    n.protocolo = QStringLiteral("1%1").arg(++protocolo_, 14, 10, QLatin1Char('0'));
+    n.dataAutorizacao = kDataFace;
+    n.xml = QStringLiteral("<nfeProc versao=\"4.00\"><NFe><infNFe Id=\"NFe%1\"/></NFe><protNFe><infProt><nProt>%2</nProt></infProt></protNFe>"
+                           "</nfeProc>")
+                .arg(chave, n.protocolo);
+    nfes_[chave] = n;
+}
+
 std::optional<FakeEdocServiceNFe::NFe> FakeEdocServiceNFe::nfe(const QString& chave) const
 {
     std::lock_guard lock(mutexNFe_);

@@ -53,6 +53,8 @@ public:
     FakeEdocServiceNFe();
 
     void defineDestino(const QString& chave, const Destino& destino);
+    // An NF-e the service already holds, authorised with a protocol and its XML (sent before the test).
+    void registraAutorizada(const QString& chave, const QString& numero);
     std::optional<NFe> nfe(const QString& chave) const;
     std::vector<Lote> lotes() const;
     // The bodies received on ".../nfe/resolve" or ".../nfe/descarta" (their chaveNota).

@@ -24,6 +24,8 @@
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "FakeEdocService.h"
+#include "FakeEdocServiceNFe.h"
+#include "edoc/EnvioNFeServico.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Field.h"
@@ -432,6 +434,31 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryOpensItsDocumentsThroughTheService)
     EXPECT_EQ(linhasLista, 1) << "the load list's NF-e";
     EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
     edoc::instalaFabricaGerenciadorServico({});
+}
+
+// The tannery's demo NF-e in typing goes through the service's face in one batch and is authorised
+// with its XML; the two demo plants of the service road keep their NFS-e in typing, one in Velimor.
+TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndTheServicePlantsHaveTheirNFSe)
+{
+    FakeEdocServiceNFe face;
+    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+    edoc::ConexaoServicoEdoc conexao;
+    conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
+                       QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
+    edoc::ContextoEnvioNFeServico c;
+    c.servico = &conexao;
+    c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::parametrosTX2NFeServico(QStringLiteral("H"), {}, {})); };
+    auto selecao = selecaoNFeTeste(db(), {9400});
+    ASSERT_EQ(selecao->recordCount(), 1);
+    edoc::EnvioNFeServico(std::move(c)).enviarLoteNFe(*selecao);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO, CASE WHEN ARQUIVO_NFE LIKE '<nfeProc%' THEN 'xml' END FROM KAVRO_NFE.NOTA_FISCAL"
+                                    " WHERE ID_NOTA_FISCAL = 9400")),
+              QStringList{"A|xml"});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT P.MENSAGEIRO, E.CIDADE, N.SITUACAO, COALESCE(P.EDOC_SENHA, '-') FROM KAVRO_NFE.NOTA_FISCAL N"
+                                    " JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                                    " JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                                    " WHERE N.ESPECIE = 'NFS' AND N.CODIGO_EMPRESA IN (9400, 9401) ORDER BY N.ID_NOTA_FISCAL")),
+              (QStringList{"M|VELIMOR|D|-", "M|CAMPO GRANDE|D|-"}));
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);

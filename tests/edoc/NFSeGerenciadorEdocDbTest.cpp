@@ -12,12 +12,14 @@
 #include "edoc/DocumentoNFSe.h"
 #include "edoc/U_Inutilizacao_eDoc.h"
 #include "edoc/U_eDocSetaChaveNFSe.h"
+#include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "DrawingCommands.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
 
+#include <QCoreApplication>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>
@@ -172,6 +174,79 @@ TEST_P(NFSeGerenciadorEdocDb, EnviaSendsTheMarkedNFSeAndResolveFindsTheOneLeftIn
     EXPECT_TRUE(depois.contains("Consultando primeira tentativa...")) << depois.toStdString();
     EXPECT_EQ(chamadas_.value(0), "boletos 2");
     EXPECT_EQ(status.toStdString(), "Produção|-|0");
+    EXPECT_TRUE(dialogos_.texts().isEmpty()) << dialogos_.texts().join('\n').toStdString();
+}
+
+// The same lot through each manager: the native one and the service one (MENSAGEIRO "M") send the
+// same requests and leave the same states.
+TEST_P(NFSeGerenciadorEdocDb, EachManagerSendsAndResolvesTheSameLotWithTheSameRequestsAndStates)
+{
+    struct Resultado {
+        QString estados, arquivo, resolve, chaves, boletos;
+        bool aba = false;
+    };
+    const auto percorre = [&](bool servicoManager) {
+        exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET SITUACAO = 'D' WHERE ID_NOTA_FISCAL IN (901, 902)");
+        servico_.limpaPedidos();
+        servico_.removeNFSe(QStringLiteral("H21"));
+        servico_.removeNFSe(QStringLiteral("H22"));
+        chamadas_.clear();
+        chaves_.clear();
+        servico_.registraNFSe(registro("H21", "901", "21", "AUTORIZADA"));
+        servico_.respondeEnviaNFSe(QStringLiteral("H21|ENVIADA\r\n"));
+        exec(servicoManager ? "UPDATE KAVRO_NFE.PARAMETROS SET MENSAGEIRO = 'M'" : "UPDATE KAVRO_NFE.PARAMETROS SET MENSAGEIRO = 'N'");
+        if (servicoManager) {
+            edoc::instalaGerenciadorEdocServico();
+            edoc::instalaFabricaAcompanhamentosServico([this](edoc::TF_eDoc&) { return std::make_unique<AcompanhamentosNFSe>(chamadas_); });
+        }
+        Resultado r;
+        core::limpaClausulaIn(40);
+        core::insereClausulaIn(40, 901);
+        core::insereClausulaIn(40, 902);
+        dialogos_.answerDialog(servicoManager ? QStringLiteral("F_eDoc") : QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+            auto& f = dynamic_cast<edoc::TF_eDoc_Base&>(d);
+            f.informaChaveNFSe = [this](const QString& rps) { chaves_ << rps; };
+            r.aba = f.abaNFSeAtiva();
+            f.btnEnvia->click();
+            servico_.registraNFSe(registro("H22", "902", "22", "AUTORIZADA"));
+            for (f.Q_NFSe->first(); !f.Q_NFSe->eof(); f.Q_NFSe->next())
+                if (f.Q_NFSe->fieldByName("ID_NOTA_FISCAL").asInteger() == 901) {
+                    f.Q_NFSe->edit();
+                    f.Q_NFSe->fieldByName("SEL").setAsInteger(0);
+                    f.Q_NFSe->post();
+                }
+            f.btnResolve->click();
+            return 0;
+        });
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
+        EXPECT_EQ(dynamic_cast<edoc::GerenciadorEdocServico*>(g.get()) != nullptr, servicoManager);
+        g->gerenciarNFSe(40);
+        g.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        r.estados = situacao(901) + situacao(902);
+        const auto envios = servico_.enviosNFSe("/ManagerAPIWeb/nfse/envia");
+        r.arquivo = envios.empty() ? QString() : envios.back().formulario.value("arquivo");
+        const auto resolve = servico_.enviosNFSe("/ManagerAPIWeb/nfse/resolve");
+        r.resolve = resolve.empty() ? QString() : resolve.back().formulario.value("NomeCidade") + "|" + resolve.back().formulario.value("Handle");
+        r.chaves = chaves_.join(',');
+        r.boletos = chamadas_.join(',');
+        if (servicoManager) {
+            edoc::instalaFabricaAcompanhamentosServico({});
+            edoc::instalaFabricaGerenciadorServico({});
+        }
+        return r;
+    };
+    const Resultado nativo = percorre(false);
+    const Resultado servico = percorre(true);
+    EXPECT_TRUE(nativo.aba && servico.aba);
+    EXPECT_EQ(nativo.estados, QStringLiteral("AA"));
+    EXPECT_EQ(servico.estados, nativo.estados);
+    EXPECT_TRUE(nativo.arquivo.startsWith("formato=tx2\r\nnomecidade=VELIMOR\r\nINCLUIRRPS"));
+    EXPECT_EQ(servico.arquivo, nativo.arquivo);
+    EXPECT_EQ(servico.resolve, nativo.resolve);
+    EXPECT_EQ(nativo.resolve, QStringLiteral("VelimorSP|H21"));
+    EXPECT_EQ(servico.chaves, nativo.chaves);
+    EXPECT_EQ(servico.boletos, nativo.boletos);
     EXPECT_TRUE(dialogos_.texts().isEmpty()) << dialogos_.texts().join('\n').toStdString();
 }
 

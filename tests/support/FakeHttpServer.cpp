@@ -176,7 +176,22 @@ FakeHttpServer::FakeHttpServer(Tls tls) : d_(std::make_unique<Impl>(tls))
     d_->servidor.set_keep_alive_max_count(1);
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { d_->atende(req, res); };
     d_->servidor.Get(".*", handler);
-    d_->servidor.Post(".*", handler);
+    // POST bodies are read here, so a form of any size arrives (the library alone refuses url-encoded
+    // forms above 8 KB, which no real service does); its fields are parsed as the library would.
+    d_->servidor.Post(".*", [this](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& leitor) {
+        httplib::Request completo = req;
+        completo.body.clear();
+        leitor([&completo](const char* dados, size_t tamanho) {
+            completo.body.append(dados, tamanho);
+            return true;
+        });
+        if (req.get_header_value("Content-Type") == "application/x-www-form-urlencoded") {
+            for (const auto& [k, v] : QUrlQuery(QString::fromUtf8(QByteArray::fromStdString(completo.body)).replace(QLatin1Char('+'), QLatin1Char(' ')))
+                                          .queryItems(QUrl::FullyDecoded))
+                completo.params.emplace(k.toStdString(), v.toStdString());
+        }
+        d_->atende(completo, res);
+    });
     d_->servidor.Put(".*", handler);
     d_->servidor.Delete(".*", handler);
     d_->servidor.Patch(".*", handler);

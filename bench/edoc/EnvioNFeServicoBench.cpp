@@ -1,0 +1,89 @@
+// 1,000 NF-e of three items each sent in 20 batches of 50 through the fiscal-document service's face on
+// 127.0.0.1: for each NF-e its TX2, P, the batch posted and consulted by its number, and A with its
+// protocol and the XML of its line, in one unit. Each iteration on a fresh database.
+//
+//   kavro_envio_nfe_servico_bench        SQLite (and PostgreSQL when KAVRO_TEST_DB is set)
+//
+// Target on SQLite: under 30 s for the 1,000 NF-e.
+#include "BancosBench.h"
+#include "NotasEnvioBench.h"
+
+#include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/DocumentoNFe.h"
+#include "FakeEdocServiceNFe.h"
+#include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/EnvioNFeServico.h"
+#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "platform/db/Field.h"
+#include "platform/db/Transaction.h"
+
+#include <memory>
+
+using namespace kavro;
+
+namespace {
+
+using bench::criaNotasEnvioBench;
+using bench::kLoteEnvioBench;
+using bench::kNotasEnvioBench;
+
+void BM_EnvioNFeServico(benchmark::State& state, db::Backend backend)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto banco = std::make_unique<test::TestDatabase>(backend);
+        db::Database::setAlias(QStringLiteral("Data_Base"), banco->db());
+        banco->db().session().userName = QStringLiteral("JOAO");
+        criaNotasEnvioBench(banco->db());
+        test::FakeEdocServiceNFe face;
+        face.defineCredenciais(QStringLiteral("11222333000181"), QStringLiteral("FRIGO"), QStringLiteral("edoc"), QStringLiteral("Bench#1"));
+        edoc::ConexaoServicoEdoc conexao;
+        conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("FRIGO"), QStringLiteral("edoc"),
+                           QStringLiteral("Bench#1"), QStringLiteral("|"), QStringLiteral("11222333000181")});
+        edoc::ContextoEnvioNFeServico c;
+        c.servico = &conexao;
+        c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::parametrosTX2NFeServico(QStringLiteral("H"), {}, {})); };
+        edoc::EnvioNFeServico envio(c);
+        db::Query selecao(banco->db());
+        selecao.sql() << edoc::sqlNFeSelecionada();
+        edoc::preparaNFeSelecionada(selecao);
+        state.ResumeTiming();
+
+        for (int inicio = 1; inicio <= kNotasEnvioBench; inicio += kLoteEnvioBench) {
+            QVariantList ids;
+            for (int i = inicio; i < inicio + kLoteEnvioBench; ++i)
+                ids << i;
+            edoc::limpaSelecaoEdoc();
+            edoc::insereSelecaoEdoc(ids);
+            selecao.close();
+            selecao.open();
+            envio.enviarLoteNFe(selecao);
+        }
+
+        state.PauseTiming();
+        const QVariant autorizadas = [&] {
+            db::Query q(banco->db());
+            q.sql() << "SELECT COUNT(*) FROM KAVRO_NFE.NOTA_FISCAL WHERE SITUACAO = 'A' AND NUMERO_PROTOCOLO IS NOT NULL"
+                       " AND ARQUIVO_NFE LIKE '<nfeProc%' AND ARQUIVO_TX2 IS NOT NULL";
+            q.open();
+            return q.field(0).value();
+        }();
+        if (autorizadas.toInt() != kNotasEnvioBench)
+            state.SkipWithError("not every NF-e was authorised with its protocol, XML and TX2");
+        db::Database::removeAlias(QStringLiteral("Data_Base"));
+        banco.reset();
+        state.ResumeTiming();
+    }
+    state.counters["nfe"] = benchmark::Counter(double(kNotasEnvioBench) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::executaBenchmarksPorBanco(argc, argv, [](const std::string& nome, db::Backend backend) {
+        benchmark::RegisterBenchmark(("BM_EnvioNFeServico/" + nome).c_str(), BM_EnvioNFeServico, backend)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    });
+}

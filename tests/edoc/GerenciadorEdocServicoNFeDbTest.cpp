@@ -1,0 +1,170 @@
+// The NF-e road on the service manager's form: "Envia" on the NF-e tab through the face, the EPEC list
+// opened from TF_eDoc resolving its rows through the service and copying the manager's log, and the
+// follow-up points after a send.
+#include "EdocTestSupport.h"
+#include "FakeEdocServiceNFe.h"
+#include "GerenciadorNativoTeste.h"
+#include "ScopedSettings.h"
+#include "core/CoreDbTest.h"
+#include "edoc/U_eDoc.h"
+#include "edoc/U_eDocContingenciaEPEC.h"
+#include "framework/FramedForm.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace kavro::test {
+namespace {
+
+using edoc::TF_eDoc;
+
+const QString kCnpjFormServico = QStringLiteral("11222333000181");
+const QString kSenhaFormServico = QStringLiteral("Segredo#Form9");
+
+struct AcompanhamentosFormServico : edoc::IAcompanhamentosEdoc {
+    QStringList* chamadas = nullptr;
+    void enviarFaturamentoSupplierPay() override { *chamadas << "faturamentoSupplierPay"; }
+    void processarBoletosPorTipoRemessa(db::Query&) override { *chamadas << "boletosPorTipoRemessa"; }
+    void cancelarFaturamentoSupplierPay(double id) override { *chamadas << QStringLiteral("cancelaSupplierPay %1").arg(id); }
+};
+
+class GerenciadorEdocServicoNFeDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
+        edoc::instalaGerenciadorEdocServico();
+        edoc::instalaFabricaAcompanhamentosServico([this](TF_eDoc&) {
+            auto a = std::make_unique<AcompanhamentosFormServico>();
+            a->chamadas = &chamadas_;
+            return a;
+        });
+        face_.defineCredenciais(kCnpjFormServico, QStringLiteral("FRIGO"), QStringLiteral("edoc"), kSenhaFormServico);
+        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,"
+                            " EDOC_SENHA, EDOC_DELIMITADOR, ATIVA_CONTROLE_EPEC, CONTROLE_EPEC_INTERVALO)"
+                            " VALUES (1, 'M', 'http://127.0.0.1', %1, 'FRIGO', 'edoc', '%2', '|', 0, 0)")
+                 .arg(face_.porta())
+                 .arg(kSenhaFormServico));
+        exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, PERMITE_CONTIGENCIA_FSDA) VALUES (1, 1, 1)");
+        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CODIGO_ENTIDADE) VALUES (1001, 'Cliente Exemplo', 500)");
+    }
+    void TearDown() override
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        edoc::instalaFabricaAcompanhamentosServico({});
+        edoc::instalaFabricaGerenciadorServico({});
+        CoreDbTest::TearDown();
+    }
+    static QString chaveDe(int numero, QChar forma = QLatin1Char('1'))
+    {
+        return QStringLiteral("23261211222333000181550010%1%2%3").arg(numero, 8, 10, QLatin1Char('0')).arg(forma).arg(numero, 9, 10, QLatin1Char('0'));
+    }
+    void nfe(int id, const char* situacao, int forma, QChar formaChave)
+    {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, MODELO_DOCUMENTO, ESPECIE, SERIE,"
+                   " NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO, ID_ENTIDADE_DEST, NOME_DEST, CHAVE_ACESSO, ORIGEM, VALOR_TOTAL,"
+                   " USUARIO_CRIACAO, DATA_CRIACAO)"
+                   " VALUES (:id, 1, 1, '55', 'NFE', '1', :id, :situacao, :forma, 1001, 'Cliente Exemplo', :chave, 'F', 100, 'JOAO', :criacao)";
+        q.paramByName("id").setAsInteger(id);
+        q.paramByName("situacao").setAsString(QLatin1String(situacao));
+        q.paramByName("forma").setAsInteger(forma);
+        q.paramByName("chave").setAsString(chaveDe(id, formaChave));
+        q.paramByName("criacao").setAsDateTime(QDateTime(QDate(2026, 12, 1), QTime(8, 0)).addSecs(id));
+        q.execSql();
+    }
+    QString coluna(int id, const char* nome)
+    {
+        db::Query q(db());
+        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id").arg(QLatin1String(nome));
+        q.paramByName("id").setAsInteger(id);
+        q.open();
+        return q.eof() ? QString() : q.field(0).asString();
+    }
+    static std::unique_ptr<edoc::GerenciadorEdocServico> servico()
+    {
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
+        auto* s = dynamic_cast<edoc::GerenciadorEdocServico*>(g.get());
+        EXPECT_NE(s, nullptr);
+        g.release();
+        return std::unique_ptr<edoc::GerenciadorEdocServico>(s);
+    }
+    static TF_eDoc* naAbaNFe(edoc::GerenciadorEdocServico& g, int id)
+    {
+        TF_eDoc* f = g.form();
+        for (QWidget* aba : {f->TabSheetCTe, f->TabSheetViagem, f->TabSheetMDFe, f->TabSheetNFSe})
+            f->PageControl1->setTabVisible(f->PageControl1->indexOf(aba), false);
+        f->PageControl1->setCurrentWidget(f->TabSheetNFe);
+        f->Q_NFe->close();
+        f->Q_NFe->paramByName(QStringLiteral("id_nota_fiscal")).setAsInteger(id);
+        f->Q_NFe->open();
+        f->setarParametrosEDoc(QVariant());
+        return f;
+    }
+
+    ScopedSettings settings_;
+    FakeEdocServiceNFe face_;
+    QStringList chamadas_;
+};
+
+TEST_P(GerenciadorEdocServicoNFeDb, TheEpecListOpenedFromTheServiceManagerResolvesItsRowsThroughTheServiceAndCopiesTheLog)
+{
+    nfe(41, "P", 4, QLatin1Char('4'));
+    nfe(42, "P", 4, QLatin1Char('4'));
+    face_.registraAutorizada(chaveDe(41, QLatin1Char('4')), QStringLiteral("41"));
+    auto g = servico();
+    TF_eDoc* f = naAbaNFe(*g, 41);
+    ui::ScopedScriptedDialogs dialogos;
+    auto lista = framework::makeOwnedForm<edoc::TF_eDocContingenciaEPEC>(*f);
+    lista->show();
+    lista->b_ResolverClick(nullptr);
+
+    EXPECT_EQ(coluna(41, "SITUACAO"), QStringLiteral("A")) << lista->RichProgresso->toPlainText().toStdString();
+    EXPECT_EQ(coluna(41, "NUMERO_PROTOCOLO"), face_.nfe(chaveDe(41, QLatin1Char('4')))->protocolo);
+    EXPECT_TRUE(coluna(41, "ARQUIVO_NFE").startsWith(QLatin1String("<nfeProc")));
+    // the service does not know 42: the resolve request answers "not found" and it goes back to D
+    EXPECT_EQ(coluna(42, "SITUACAO"), QStringLiteral("D"));
+    EXPECT_EQ(face_.chavesRecebidas(QStringLiteral("/ManagerAPIWeb/nfe/resolve")), QStringList{chaveDe(42, QLatin1Char('4'))});
+    EXPECT_TRUE(face_.chavesRecebidas(QStringLiteral("/ManagerAPIWeb/nfe/descarta")).isEmpty());
+    const QString progresso = lista->RichProgresso->toPlainText();
+    EXPECT_TRUE(progresso.contains(QLatin1String("Consultando NFe ...")));
+    EXPECT_TRUE(progresso.contains(QLatin1String("EspdManNFeHandleNotFoundException")));
+    EXPECT_EQ(lista->RichProgresso->document()->lastBlock().text(), QStringLiteral("Processo Concluído"));
+    EXPECT_TRUE(chamadas_.contains(QStringLiteral("cancelaSupplierPay 41")));
+}
+
+TEST_P(GerenciadorEdocServicoNFeDb, EnviaOnTheNFeTabSendsTheBatchThroughTheServiceAndRunsTheFollowUps)
+{
+    nfe(43, "D", 1, QLatin1Char('1'));
+    auto g = servico();
+    TF_eDoc* f = naAbaNFe(*g, 43);
+    ui::ScopedScriptedDialogs dialogos;
+    f->Q_NFe->first();
+    f->Q_NFe->edit();
+    f->Q_NFe->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+    f->Q_NFe->post();
+    f->btnEnvia->click();
+    EXPECT_EQ(coluna(43, "SITUACAO"), QStringLiteral("A")) << f->RichProgresso->toPlainText().toStdString();
+    ASSERT_EQ(face_.lotes().size(), 1u);
+    EXPECT_EQ(face_.lotes()[0].chaves, QStringList{chaveDe(43)});
+    EXPECT_EQ(chamadas_, QStringList{"boletosPorTipoRemessa"}) << "no invoicing follow-ups outside the load list";
+    EXPECT_FALSE(f->RichProgresso->toPlainText().contains(kSenhaFormServico));
+    EXPECT_TRUE(f->btnEnvia->isEnabled());
+}
+
+KAVRO_DB_TEST_SUITE(GerenciadorEdocServicoNFeDb);
+
+} // namespace
+} // namespace kavro::test
