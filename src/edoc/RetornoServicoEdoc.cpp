@@ -10,7 +10,7 @@ namespace kavro::edoc {
 namespace {
 
 // The rest of a line after its n-th delimiter; empty when it has fewer.
-QString restoAposCampos(const QString& linha, const QString& delimitador, int n)
+QString restoAposCamposServico(const QString& linha, const QString& delimitador, int n)
 {
     if (delimitador.isEmpty())
         return {};
@@ -65,7 +65,7 @@ core::TRetornoManager normalizarRetornoServico(const QString& linha, const QStri
             r.dataEncerramento = campo(13);
             r.protocoloEncerramento = campo(14);
         } else {
-            r.xmlDestinatario = recortaXmlDestinatario(restoAposCampos(linha, delimitador, 12),
+            r.xmlDestinatario = recortaXmlDestinatario(restoAposCamposServico(linha, delimitador, 12),
                                                        aba.cte ? QStringLiteral("</cteProc>") : QStringLiteral("</nfeProc>"));
         }
         r.situacao = letraSituacaoServico(r.situacao, r.descricaoRetorno, r.EPEC, aba.mdfe);
