@@ -3,6 +3,7 @@
 #include "dbpackages/Comandos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/Sequences.h"
 
 #include <QDateTime>
 
@@ -54,6 +55,22 @@ void DESFATURAR_CTE(const db::Database& db, const QVariant& idViagem, const QVar
 void DESFATURAR_CTE_ROMANEIO(const db::Database& db, const QVariant& sequencialRomaneio, const QVariant& idCte)
 {
     desfaturaCTe(db, QStringLiteral("DESFATURAR_CTE_ROMANEIO(%1, %2)").arg(sequencialRomaneio.toString(), idCte.toString()), idCte);
+}
+
+void GERAR_NOTA_ENTRADA_CARTA_FRETE(const db::Database& db, const QVariant& idCte)
+{
+    const auto carta = consulta(db,
+                                QStringLiteral("SELECT CF.SEQUENCIAL_CARTA_FRETE, C.CODIGO_EMPRESA FROM KAVRO_FIS.CTE_CARTA_FRETE CF"
+                                               "  JOIN KAVRO_FIS.CTE C ON C.ID_CTE = CF.ID_CTE WHERE CF.ID_CTE = :ID"),
+                                {{"ID", idCte}});
+    if (carta->isEmpty())
+        throw Error(QStringLiteral("ORA-20001: CTe %1 sem carta frete para gerar a nota de entrada.").arg(idCte.toString()));
+    executa(db,
+            QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, SEQUENCIAL_CARTA_FRETE)"
+                           " VALUES (:SEQ, :EMPRESA, :CARTA)"),
+            {{"SEQ", db::nextSequenceValue(db, "KAVRO_MAT.SQ_NOTA_ENTRADA")},
+             {"EMPRESA", carta->field(1).value()},
+             {"CARTA", carta->field(0).value()}});
 }
 
 QStringList chamadasDesfaturamento(const db::Database& db)

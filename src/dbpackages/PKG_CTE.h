@@ -22,4 +22,10 @@ void DESFATURAR_CTE(const db::Database& db, const QVariant& idViagem, const QVar
 void DESFATURAR_CTE_ROMANEIO(const db::Database& db, const QVariant& sequencialRomaneio, const QVariant& idCte);
 QStringList chamadasDesfaturamento(const db::Database& db);
 
+// GERAR_NOTA_ENTRADA_CARTA_FRETE(id_cte): the inbound invoice of the CT-e's freight letter (the freight
+// owed to the subcontractor). The invoice's items, taxes and titles belong to the database; the
+// stand-in inserts the invoice's row (KAVRO_MAT.SQ_NOTA_ENTRADA, the CT-e's company, the letter in
+// SEQUENCIAL_CARTA_FRETE) and records nothing else. A CT-e without a letter raises; commits nothing.
+void GERAR_NOTA_ENTRADA_CARTA_FRETE(const db::Database& db, const QVariant& idCte);
+
 } // namespace kavro::dbpackages::PKG_CTE

@@ -31,6 +31,7 @@
 #include "dbpackages/PKG_NOTA_ENTRADA_CUSTO.h"
 #include "dbpackages/PKG_NOTA_ENTRADA_OCORR_ITEM.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
+#include "dbpackages/PKG_NOTA_SAIDA.h"
 #include "dbpackages/PKG_OCORRENCIA_PAGAR.h"
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
 #include "dbpackages/PKG_ORDEM_COMPRA_ENTREGUE.h"
@@ -377,6 +378,11 @@ void registerStoredPackages()
                           [](const Database& d, ProcedureArgs& a) { PKG_CTE::DESFATURAR_CTE(d, a.at(0), a.at(1)); });
     db::registerProcedure("KAVRO_FIS.PKG_CTE.DESFATURAR_CTE_ROMANEIO",
                           [](const Database& d, ProcedureArgs& a) { PKG_CTE::DESFATURAR_CTE_ROMANEIO(d, a.at(0), a.at(1)); });
+    db::registerProcedure("KAVRO_FIS.PKG_CTE.GERAR_NOTA_ENTRADA_CARTA_FRETE",
+                          [](const Database& d, ProcedureArgs& a) { PKG_CTE::GERAR_NOTA_ENTRADA_CARTA_FRETE(d, a.at(0)); });
+    db::registerProcedure("KAVRO_VEN.PKG_NOTA_SAIDA.DESFAZER_FATURAMENTO", [](const Database& d, ProcedureArgs& a) {
+        PKG_NOTA_SAIDA::DESFAZER_FATURAMENTO(d, a.at(0), a.at(1));
+    });
     db::registerProcedure("KAVRO_NFE.PKG_NOTA_FISCAL.GERAR_NFE", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_FISCAL::GERAR_NFE(d, a.at(0), a.at(1), a.at(2));
     });

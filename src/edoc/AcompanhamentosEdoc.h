@@ -4,6 +4,7 @@
 // carrier's e-mail and the customer's expedition file), called by the send, the resolve, the e-mail
 // re-send and the cancellation in the order of their trigger. The manager holds one; this default does
 // nothing, and the follow-ups' own unit installs its maker (instalaFabricaAcompanhamentosEdoc).
+#include <QString>
 #include <functional>
 #include <memory>
 
@@ -43,6 +44,12 @@ public:
     // Undo invoicing, per load list: the webhook reclassification; a refusal raises for the caller
     // to roll back.
     virtual void enviarReclassificacaoWebhook(const QString& /*id*/, const QString& /*operacao*/) {}
+    // The documents button: the remittance type of the default account of the visible tab's titles
+    // ("SM" the slip engine; "PM", "PA", "PG" the slip-registration road; anything else no slips), that
+    // road, and the slip homologation of the titles of the NF-e under key 7.
+    virtual QString tipoRemessaDocumentos() { return QStringLiteral("SM"); }
+    virtual void processarPlugBoleto() {}
+    virtual bool verificaContasBoletoHomologadas() { return true; }
 };
 
 class TF_eDoc_Nativo;

@@ -5,6 +5,7 @@
 #include "core/U_KAVRO_Erros.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Verificacoes.h"
+#include "edoc/DocumentosEdoc.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/MascarasLayoutEdoc.h"
 #include "edoc/SituacaoNFe.h"
@@ -20,6 +21,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
+#include "platform/report/Document.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -335,11 +337,8 @@ QString AcompanhamentosEdocNativo::tipoRemessaConta()
     return tipo.isEmpty() ? QStringLiteral("SM") : tipo;
 }
 
-void AcompanhamentosEdocNativo::processarBoletosPorTipoRemessa(db::Query& selecao)
+void AcompanhamentosEdocNativo::preparaChavesTitulos()
 {
-    selecao.close();
-    selecao.open();
-    // The titles' query reads the load lists' invoices or the NF-e's titles.
     if (c_.abaRomaneio && c_.abaRomaneio()) {
         core::limpaClausulaIn(kChaveNotasBoletoAcomp);
         db::Query notas(kBaseAcompanhamentos);
@@ -365,6 +364,22 @@ void AcompanhamentosEdocNativo::processarBoletosPorTipoRemessa(db::Query& seleca
         for (; !titulos.eof(); titulos.next())
             core::insereClausulaIn(kChaveTitulosAcomp, titulos.field(0).asFloat());
     }
+}
+
+QString AcompanhamentosEdocNativo::tipoRemessaDocumentos()
+{
+    preparaChavesTitulos();
+    return tipoRemessaConta();
+}
+
+void AcompanhamentosEdocNativo::previewValePallet(db::Query& selecao) { visualizaValePallet(selecao, c_.saida); }
+
+void AcompanhamentosEdocNativo::processarBoletosPorTipoRemessa(db::Query& selecao)
+{
+    selecao.close();
+    selecao.open();
+    // The titles' query reads the load lists' invoices or the NF-e's titles.
+    preparaChavesTitulos();
     const QString tipo = tipoRemessaConta();
     if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA") || tipo == QLatin1String("PG")) {
         processarPlugBoleto();
@@ -470,17 +485,6 @@ bool AcompanhamentosEdocNativo::verificaContasBoletoHomologadas()
             return false;
     }
     return true;
-}
-
-bool AcompanhamentosEdocNativo::titulosBaixados()
-{
-    db::Query q(kBaseAcompanhamentos);
-    q.sql() << "SELECT COUNT(1) FROM kavro_fin.titulo_receber t"
-            << "  JOIN kavro_fin.relacionamento_titulo_receber tn ON tn.sequencial_titulo_receber = t.sequencial_titulo_receber"
-            << " WHERE tn.sequencial_nota_saida IN (SELECT ci.numero FROM kavro.clausula_in ci WHERE ci.chave = 9)"
-            << "   AND t.data_baixa IS NULL";
-    q.open();
-    return q.eof() || q.field(0).asFloat() == 0;
 }
 
 bool AcompanhamentosEdocNativo::geraBoletoDevolucao(double codigo_empresa)

@@ -18,6 +18,10 @@
 class QTextEdit;
 class QWidget;
 
+namespace kavro::report {
+struct Document;
+}
+
 namespace kavro::edoc {
 
 class TspdNFe;
@@ -60,6 +64,7 @@ struct ContextoAcompanhamentosEdoc {
     QString pasta;                                  // the temporary folder, with its separator
     QWidget* dono = nullptr;
     DiferencasAcompanhamentosEdoc diferencas;       // the native manager's: none
+    std::function<void(report::Document documento, bool naImpressora)> saida;   // the pallet voucher's preview
 };
 
 class AcompanhamentosEdocNativo : public IAcompanhamentosEdoc {
@@ -87,15 +92,15 @@ public:
 
     // The slip roads.
     QString tipoRemessaConta();
-    bool verificaContasBoletoHomologadas();
-    void processarPlugBoleto();
+    QString tipoRemessaDocumentos() override;
+    bool verificaContasBoletoHomologadas() override;
+    void processarPlugBoleto() override;
+    void previewValePallet(db::Query& selecao) override;
     void imprimirBoletosPlugBoleto();
     // The title's nosso número as its own unit (a savepoint inside a caller's transaction); a failure
     // is logged in red and answers false.
     bool gerarNossoNumero(double sequencialTitulo);
     static bool romaneioPossuiItensLote(double romaneio);
-    // True when no exit note of IN-list key 9 has a receivable title still open.
-    static bool titulosBaixados();
     // The company's DEVOLUCAO_ENTRADA_BOLETO (null as 0) is 1: return notes get slips too.
     static bool geraBoletoDevolucao(double codigo_empresa);
 
@@ -106,6 +111,9 @@ private:
     void supplierPay(const char* rotina, int filtrarAutorizada, const QString& inicio, const QString& fim, bool levanta, bool voltaP);
     void cartoes(bool captura);
     std::unique_ptr<db::Query> parametrosPlugBoleto();
+    // The titles' keys the slip-registration query reads: the load lists' invoices (key 9) on the
+    // romaneio tab, the current NF-e's titles (key 10) otherwise.
+    void preparaChavesTitulos();
 
     ContextoAcompanhamentosEdoc c_;
     ArquivoExpedicaoEdoc expedicao_;

@@ -172,17 +172,16 @@ void EnvioMDFe::transmitirMDFe(db::Query& selecao, const QStringList& ordemGrade
 
 void EnvioMDFe::executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo)
 {
-    try {
-        corpo();
+    const auto reselecionar = [&] {
         if (c_.reselecionar)
             c_.reselecionar(selecao);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        if (c_.reselecionar)
-            c_.reselecionar(selecao);
-        log(exceptionMessage(e), Qt::red);
-    }
+    };
+    executaOuReselecionaEdoc(
+        [&] {
+            corpo();
+            reselecionar();
+        },
+        reselecionar, c_.log);
 }
 
 core::TRetornoManager EnvioMDFe::enviarLoteMDFe(db::Query& selecao, const QStringList& ordemGrade)

@@ -164,16 +164,7 @@ void aplicarSituacaoMDFe(const core::TRetornoManager& r, bool resolvendo)
 
 LinhaResultadoEdoc linhaResultadoMDFe(const core::TRetornoManager& r)
 {
-    const QString inicio = QStringLiteral("MDFe: ") + r.numero_documento + QStringLiteral(" : Resultado: ");
-    const QString comCodigo = inicio + r.codigoRetorno.trimmed() + QStringLiteral("  ") + r.descricaoRetorno;
-    const QString& s = r.situacao;
-    if ((s == QLatin1String("P") && r.descricaoFormaEmissao == QLatin1String("CONTINGENCIA")) || s == QLatin1String("C"))
-        return {inicio + r.descricaoRetorno, QColor(Qt::darkGreen)};
-    if (s == QLatin1String("P") || s == QLatin1String("D") || s == QLatin1String("G"))
-        return {comCodigo, QColor(Qt::red)};
-    if (s == QLatin1String("A") || s == QLatin1String("E"))
-        return {comCodigo, QColor(Qt::darkGreen)};
-    return {comCodigo, QColor(Qt::black)};
+    return linhaResultadoDocumentoEdoc(r, QStringLiteral("MDFe"), QStringLiteral("CONTINGENCIA"), {QStringLiteral("A"), QStringLiteral("E")});
 }
 
 core::TRetornoManager lerConsultaMDFe(const QString& resposta, const QString& chave)

@@ -306,4 +306,34 @@ LinhaResultadoEdoc linhaResultadoNFe(const core::TRetornoManager& r, const QStri
     return {inicio + r.descricaoRetorno, QColor(Qt::darkGreen)};
 }
 
+LinhaResultadoEdoc linhaResultadoDocumentoEdoc(const core::TRetornoManager& r, const QString& documento, const QString& formaContingencia,
+                                               const QStringList& verdes)
+{
+    const QString inicio = documento + QStringLiteral(": ") + r.numero_documento + QStringLiteral(" : Resultado: ");
+    const QString comCodigo = inicio + r.codigoRetorno.trimmed() + QStringLiteral("  ") + r.descricaoRetorno;
+    const QString& s = r.situacao;
+    if ((s == QLatin1String("P") && r.descricaoFormaEmissao == formaContingencia) || s == QLatin1String("C"))
+        return {inicio + r.descricaoRetorno, QColor(Qt::darkGreen)};
+    if (s == QLatin1String("P") || s == QLatin1String("D") || s == QLatin1String("G"))
+        return {comCodigo, QColor(Qt::red)};
+    if (!s.isEmpty() && verdes.contains(s))
+        return {comCodigo, QColor(Qt::darkGreen)};
+    return {comCodigo, QColor(Qt::black)};
+}
+
+void executaOuReselecionaEdoc(const std::function<void()>& corpo, const std::function<void()>& reselecionar,
+                              const std::function<void(const QString&, const QColor&)>& log)
+{
+    try {
+        corpo();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        if (reselecionar)
+            reselecionar();
+        if (log)
+            log(exceptionMessage(e), Qt::red);
+    }
+}
+
 } // namespace kavro::edoc

@@ -19,6 +19,10 @@ namespace kavro::edoc {
 inline const QString kFalhaLeituraEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ");
 inline const QString kFalhaRetornoNFeEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! ");
 
+// Runs an action over a selection; a failure marks the selection again (`reselecionar`) and goes to
+// `log` in red (an Abort passes as it is).
+void executaOuReselecionaEdoc(const std::function<void()>& corpo, const std::function<void()>& reselecionar,
+                              const std::function<void(const QString&, const QColor&)>& log);
 // Runs one statement of a document's state change; a failure is raised again as `mensagem` + CR + the
 // database's message (an Abort passes as it is).
 void unidadeSituacaoEdoc(const QString& mensagem, const std::function<void()>& corpo);
@@ -75,5 +79,10 @@ struct LinhaResultadoEdoc {
     QColor cor;
 };
 LinhaResultadoEdoc linhaResultadoNFe(const core::TRetornoManager& resultado, const QString& documento);
+// The line of a document sent one per request (CT-e, MDF-e): documento + ": " + number + " : Resultado: "
+// and the text, green for C and for P in `formaContingencia`; with the code before the text, red for the
+// other P, D and G, green for the letters of `verdes` and black otherwise.
+LinhaResultadoEdoc linhaResultadoDocumentoEdoc(const core::TRetornoManager& resultado, const QString& documento,
+                                               const QString& formaContingencia, const QStringList& verdes);
 
 } // namespace kavro::edoc

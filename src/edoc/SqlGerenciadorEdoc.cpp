@@ -177,10 +177,16 @@ QStringList sqlGerenciadorRomaneio()
             "       n.numero_documento, n.id_entidade_dest, n.nome_dest,",
             "       n.data_emissao, n.data_saida_entrada, n.valor_total, n.chave_acesso, n.situacao, n.codigo_empresa,",
             "       n.tipo_documento, n.forma_emissao, ns.sequencial_nota_saida, ns.sequencial_romaneio, n.peso_bruto,",
-            "       CASE WHEN pe.reentrega = 1 THEN 'Sim' ELSE 'Não' END AS reentrega",
+            "       CASE WHEN pe.reentrega = 1 THEN 'Sim' ELSE 'Não' END AS reentrega, ns.sequencial_pedido,",
+            "       (SELECT COUNT(1) FROM KAVRO_VEN.PEDIDO px WHERE px.sequencial_romaneio = ns.sequencial_romaneio",
+            "           AND px.reentrega = 1) AS qtde_reentrega,",
+            "       COALESCE(cpe.exigir_chave_adiquirente_roman, 0) AS exigir_chave_adiquirente_roman,",
+            "       ro.data_fechamento_remessa, COALESCE(pe.nota_remessa_referenciada, 0) AS nota_remessa_referenciada",
             "  FROM KAVRO_MAT.NOTA_SAIDA ns",
             "  JOIN KAVRO_NFE.NOTA_FISCAL n ON n.id_nota_fiscal = ns.id_nota_fiscal",
             "  LEFT JOIN KAVRO_VEN.PEDIDO pe ON pe.sequencial_pedido = ns.sequencial_pedido",
+            "  LEFT JOIN KAVRO_VEN.CATEGORIA_PEDIDO cpe ON cpe.sequencial_categoria_pedido = pe.sequencial_categoria_pedido",
+            "  LEFT JOIN KAVRO_VEN.ROMANEIO ro ON ro.sequencial_romaneio = ns.sequencial_romaneio",
             " WHERE ns.sequencial_romaneio IN (SELECT ci.numero FROM KAVRO.CLAUSULA_IN ci WHERE ci.chave = 14)",
             " ORDER BY n.numero_documento"};
 }

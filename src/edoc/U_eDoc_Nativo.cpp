@@ -196,7 +196,9 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativo
     ligaAcompanhamentos();
     ligaImpressao();
     ligaCancelamento();
+    ligaEnvioCTe();
     ligaRolagemMDFe();
+    ligaDocumentos();
 }
 
 TF_eDoc_Nativo::~TF_eDoc_Nativo()

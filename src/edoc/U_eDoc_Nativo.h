@@ -11,8 +11,13 @@
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/AcompanhamentosEdocNativo.h"
 #include "edoc/CancelamentoCTe.h"
+#include "edoc/CartaFreteEdoc.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/EnvioMDFe.h"
+#include "edoc/ImpressaoCTe.h"
+#include "edoc/U_AverbacaoSeguro.h"
+#include "edoc/ValidacaoCTe.h"
+#include "edoc/OperacoesMDFe.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/OperacoesMDFe.h"
 #include "edoc/ServicoNFSe.h"
@@ -40,6 +45,8 @@ namespace kavro::edoc {
 
 class EmailDocumentosEdoc;
 class ImpressaoDocumentosEdoc;
+class AverbacaoCTe;
+class EnvioCTe;
 class EnvioNFe;
 class TF_eDocNFeCancelamento;
 
@@ -197,6 +204,34 @@ public:
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void reenviarEmailCTeFacade();
 
+    // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
+    // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc, CartaFreteEdoc, ComprovantesEdoc)
+    QPushButton* btnDesfazer = nullptr;              // "Desfazer Faturamento" of the romaneio tab
+    QPushButton* btnObservacoesViagem = nullptr;
+    QString sql_impressao_duplicata;                 // the duplicata SQL of the last documents run
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    // The reprint question of the freight letter (through the dialog service); tests may replace it.
+    std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
+    void btnDocumentosClick();
+    void BtnCertificadosClick();
+    void btnDesfazerClick();
+    void imprimeCartaFrete(bool p_imprimir);
+    void controlarReimpressaoCartaFrete(bool p_imprimir);
+    void previewAbastecimentoViagem(bool p_imprimir);
+    void geraNotaEntradaCartaFrete();
+    void btnComprovanteClick();
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimeRelacaoCanhotos(bool Visualiza);
+    void btnObservacoesViagemClick();
+    bool titulosBaixados();
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    CartaFreteEdoc& cartaFrete();
+
+private:
+    void ligaDocumentos();
+    std::unique_ptr<CartaFreteEdoc> cartaFrete_;
+
 private:
     EnvioNFe envioNFe();
     void ligaEnvio();
@@ -223,6 +258,53 @@ private:
     void liberaReferenciaGlobal() override;
     void configurarConexaoServico() override;
     void preparaCaixaStatusOrdemCompra() override { preparaCaixaStatusNFe(); }
+
+    // --- CT-e send, resolve, status, mode, insurance registration and the grids' marks
+    // (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe, AverbacaoCTe and ValidacaoCTe)
+public:
+    QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
+    QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
+    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso).
+    std::function<void(TCTe&)> documentoTX2CTe;
+    // The rows of the CT-e document's vehicle and header tag queries that the pre-send check reads.
+    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe;
+    // The insurer's registration call; tests replace it.
+    std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao = enviarAverbacaoCTe;
+    void enviarCTe(db::Query& selecao);
+    bool validaEnvioCTe(const QString& operacao);
+    core::TRetornoManager transmitirCTe(db::Query& selecao);
+    void setarFormaEmissaoCTe(TCTe& cte);
+    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    void resolverSelecaoCTe(db::Query& selecao);
+    core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
+    void atualizarStatusCTe();
+    void alterarModoCTe(const QString& modo);
+    void exibirResultadoCTe(const core::TRetornoManager& resultado);
+    bool validarDadosCTe(const QString& chave, double id_cte);
+    // "Averbar Seguro": the run over the CT-e selection; a failure outside the run is written in red.
+    void btnAverbarSeguroClick();
+    void averbarSeguroCTe(db::Query& selecao);
+    void averbarCTes(db::Query& selecao);
+    db::Query* selecionarCTeAverbacaoPendente();
+    // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
+    // species of the last marked CT-e.
+    void cxGridDBTViagemSelPropertiesEditValueChanged();
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
+    void selecionarCTeViagem();
+    void selecionarCTeAvulso();
+    // The CT-e branches of "Imprime" and "Preview"; the conference page's lists by the CT-e document.
+    FonteDacteConferencia fonteDacteConferencia;
+    void imprimeCTe();
+    void previewCTe();
+
+private:
+    EnvioCTe envioCTe();
+    AverbacaoCTe averbacaoCTe();
+    ImpressaoCTe impressaoCTe();
+    void ligaEnvioCTe();
+    // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
+    QStringList ordemGradeCTe() const;
+    void marcasGradeCTe(bool viagem);
 
     // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
 public:

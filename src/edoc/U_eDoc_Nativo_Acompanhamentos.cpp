@@ -6,6 +6,7 @@
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/report/Document.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
@@ -55,6 +56,10 @@ ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
 {
     ContextoAcompanhamentosEdoc c = contextoAcompanhamentosComum();
     c.spdNFe = spdNFe.get();
+    c.saida = [this](report::Document documento, bool naImpressora) {
+        if (saidaConferencia)
+            saidaConferencia(std::move(documento), naImpressora);
+    };
     return c;
 }
 

@@ -163,13 +163,10 @@ void TF_eDoc_Nativo::preparaCaixaStatusCTe()
 db::Query* TF_eDoc_Base::selecionarCTe()
 {
     limpaSelecaoEdoc();
-    const bool naCTe = abaVisivelCTe(PageControl1, TabSheetCTe);
-    QTableView* grade = naCTe ? cxGridCTe : cxGridViagem;
-    db::DatasetModel* modelo = naCTe ? modeloCTe_ : modeloViagem_;
-    if (grade && modelo && grade->model())
-        insereSelecaoEdoc(linhasMarcadasGrade(*grade->model(), modelo->columnOfField(QStringLiteral("SEL")),
-                                              modelo->columnOfField(QStringLiteral("ID_CTE")))
-                              .ids);
+    if (abaVisivelCTe(PageControl1, TabSheetCTe))
+        selecionarCTeAvulso();
+    else
+        selecionarCTeViagem();
     Q_CTeSelecionado->close();
     Q_CTeSelecionado->open();
     return Q_CTeSelecionado.get();
@@ -231,7 +228,10 @@ void TF_eDoc_Nativo::cancelarCTeFacade()
         dadosCancelamentoNFe.cancelamento_nota = false;
         habilitarBotoes(false, false);
         cancelarCTeSelecionados(*selecao);
-        // the insurance registration after a cancellation comes with the CT-e send
+        // the insurance reads the states the cancellation left
+        selecao->close();
+        selecao->open();
+        averbarSeguroCTe(*selecao);
     } catch (const Abort&) {
     } catch (const std::exception& e) {
         exibirLog(QString(), Qt::red);

@@ -137,13 +137,14 @@ void TF_eDoc_Nativo::btnEnviaClick()
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
     if (enviarMDFeDaAba())
         return;
+    if (abaCTeVisivel()) {
+        enviarCTe(*selecionarCTe());
+        return;
+    }
     if (abaExibida(TabSheetNFSe)) {
         enviarNFSeFacade(*selecionarNFSeMarcadas());
         return;
     }
-    // The CT-e sends come with their tab.
-    if (abaExibida(TabSheetCTe))
-        return;
     db::Query* selecao = selecionarNFe();
     enviarNFe(*selecao);
     if (abaExibida(TabSheetRomaneio)) {
@@ -277,13 +278,14 @@ void TF_eDoc_Nativo::resolverFacade()
 {
     if (resolverMDFeDaAba())
         return;
+    if (abaCTeVisivel()) {
+        resolverSelecaoCTe(*selecionarCTe());
+        return;
+    }
     if (abaExibida(TabSheetNFSe)) {
         resolverNFSeFacade(*selecionarNFSeMarcadas());
         return;
     }
-    // The CT-e resolves come with their tab.
-    if (abaExibida(TabSheetCTe))
-        return;
     resolverNFeFacade(*selecionarNFe());
 }
 

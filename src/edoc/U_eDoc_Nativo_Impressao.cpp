@@ -153,10 +153,10 @@ void TF_eDoc_Nativo::imprimeFacade()
         imprimirMDFeDaAba();
         return;
     }
-    if (abaCTeVisivel())
-        throw Error(QStringLiteral("A impressão de CT-e") + kIndisponivelImpressao);
     try {
-        if (abaExibida(TabSheetNFSe))
+        if (abaCTeVisivel())
+            imprimeCTe();
+        else if (abaExibida(TabSheetNFSe))
             imprimeNFSe(*selecionarNFe());
         else
             impressaoDocumentos().imprimeNFe(*selecionarNFe());
@@ -177,8 +177,10 @@ void TF_eDoc_Nativo::previewFacade()
             operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
             return;
         }
-        if (abaCTeVisivel())
-            throw Error(QStringLiteral("A visualização de CT-e") + kIndisponivelImpressao);
+        if (abaCTeVisivel()) {
+            previewCTe();
+            return;
+        }
         if (abaExibida(TabSheetNFSe))
             previewNFSe();
         else

@@ -141,7 +141,7 @@ void TF_eDoc_Nativo::Q_RomaneioAfterScroll(db::Query& q)
     if (romaneio == v_sequencial_romaneio_selecionado)
         return;
     v_sequencial_romaneio_selecionado = romaneio;
-    // the trip of the load list's CT-e (verificarViagemRomaneio) comes with its view
+    verificarViagemRomaneio(romaneio);
     verificarMDFeViagem(romaneio, 0);
 }
 

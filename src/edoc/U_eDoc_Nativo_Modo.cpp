@@ -101,8 +101,13 @@ void TF_eDoc_Nativo::alterarModoFacade()
         alterarModoMDFe(formaEmissaoMDFe().descricao);
         return;
     }
-    // The CT-e mode change comes with its tab.
-    if (abaCTeVisivel() || PageControl1->currentWidget() == TabSheetMDFe)
+    if (abaCTeVisivel()) {
+        TFormaEmissao forma;
+        formaEmissaoCTe(forma);
+        alterarModoCTe(forma.descricao);
+        return;
+    }
+    if (PageControl1->currentWidget() == TabSheetMDFe)
         return;
     alterarModoNFe(comboModo->currentText());
     try {
@@ -161,9 +166,10 @@ void TF_eDoc_Nativo::atualizarStatusFacade()
     if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860)
         return;
     try {
-        // The CT-e refresh comes with its tab.
         if (abaMDFeVisivel())
             atualizarStatusMDFe();
+        else if (abaCTeVisivel())
+            atualizarStatusCTe();
         else if (abaNFSeAtiva())
             exibirStatusNFSe();
         else if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe)

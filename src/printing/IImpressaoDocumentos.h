@@ -54,7 +54,7 @@ public:
 // dialog (true) or preview (false).
 class IGerenciadorDocumentosCTe {
 public:
-    virtual ~IGerenciadorDocumentosCTe();
+    virtual ~IGerenciadorDocumentosCTe() = default;
     virtual void imprimeCartaFrete(bool p_imprimir) = 0;
     virtual void previewAbastecimentoViagem(bool p_imprimir) = 0;
 };
@@ -62,7 +62,7 @@ public:
 class IeDocImpressaoDocumentos {
 public:
     static constexpr const char* nomeFormulario = "TF_eDocImpressaoDocumentos";
-    virtual ~IeDocImpressaoDocumentos();
+    virtual ~IeDocImpressaoDocumentos() = default;
     // The CT-e are those the caller listed under IN-list key 16; `gerenciador` prints the freight
     // letters and the fuelling report.
     virtual void setGerenciador(IGerenciadorDocumentosCTe* gerenciador) = 0;

@@ -14,8 +14,6 @@ namespace kavro::printing {
 
 ILayoutNotaFiscal::~ILayoutNotaFiscal() = default;
 IImprimeDocumento::~IImprimeDocumento() = default;
-IGerenciadorDocumentosCTe::~IGerenciadorDocumentosCTe() = default;
-IeDocImpressaoDocumentos::~IeDocImpressaoDocumentos() = default;
 IConsultasImpressaoNotaFiscal::~IConsultasImpressaoNotaFiscal() = default;
 IDesignerRelatorio::~IDesignerRelatorio() = default;
 IExecutorRelatorio::~IExecutorRelatorio() = default;

@@ -5,6 +5,7 @@
 #include "AcompanhamentosEdocFixture.h"
 #include "FakeIntegracaoMonitoramento.h"
 #include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/DocumentosEdoc.h"
 #include "integrations/INotificacao.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Schema.h"
@@ -286,9 +287,9 @@ TEST_P(BoletosServicoCasosDb, SettledTitlesAndTheReturnParameterAsTheDocumentsBu
 {
     core::limpaClausulaIn(9);
     core::insereClausulaIn(9, 1);
-    EXPECT_FALSE(edoc::AcompanhamentosEdocNativo::titulosBaixados());
+    EXPECT_FALSE(edoc::titulosBaixados());
     exec("UPDATE KAVRO_FIN.TITULO_RECEBER SET DATA_BAIXA = '2026-12-17'");
-    EXPECT_TRUE(edoc::AcompanhamentosEdocNativo::titulosBaixados());
+    EXPECT_TRUE(edoc::titulosBaixados());
     core::limpaClausulaIn(9);
     EXPECT_FALSE(edoc::AcompanhamentosEdocNativo::geraBoletoDevolucao(1));
     exec("UPDATE KAVRO_MAT.PARAMETRO_MATERIAIS SET DEVOLUCAO_ENTRADA_BOLETO = 1");

@@ -1,7 +1,7 @@
 // The cargo-insurance registration of a CT-e: the selection of the insurance row on both backends, the
 // request the insurer receives, its replies, and the faults and transport errors, against a fake
 // insurer on 127.0.0.1.
-#include "FakeHttpServer.h"
+#include "FakeSeguradoraAverbacao.h"
 #include "DataBaseDbTest.h"
 #include "ScopedSettings.h"
 #include "TestDatabase.h"
@@ -24,52 +24,11 @@ using kavro::edoc::lerRetornoAverbacao;
 
 namespace {
 
+using test::FakeSeguradora;
+using test::envelopeResposta;
+using test::kAverbado;
+
 const QString kSenhaSeguradora = QStringLiteral("Seg#2026-atm");
-
-QByteArray envelopeResposta(const QString& retorno)
-{
-    return QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                      "<SOAP-ENV:Envelope xmlns:SOAP-ENV=\"http://schemas.xmlsoap.org/soap/envelope/\">"
-                      "<SOAP-ENV:Body><ns1:averbaCTe20Response xmlns:ns1=\"urn:ATMWebSvr\"><return>")
-        + retorno.toHtmlEscaped().toUtf8() + "</return></ns1:averbaCTe20Response></SOAP-ENV:Body></SOAP-ENV:Envelope>";
-}
-
-const QString kAverbado = QStringLiteral(
-    "<Response><AVERBADO><NUMDOC>456</NUMDOC><SERIEDOC>1</SERIEDOC><FILIALDOC>2</FILIALDOC><CNPJEMISSOR>99888777000166</CNPJEMISSOR>"
-    "<PROTOCOLO><DATA>2026-12-16</DATA><HORA>10:20:30</HORA><PROTOCOLONUMERO>0650123456789</PROTOCOLONUMERO></PROTOCOLO>"
-    "</AVERBADO></Response>");
-
-class FakeSeguradora : public test::FakeHttpServer {
-public:
-    FakeSeguradora()
-    {
-        rota("POST", QStringLiteral("/index.soap"), [this](const test::PedidoHttp&) {
-            QMutexLocker l(&m_);
-            test::RespostaHttp r;
-            r.status = status;
-            r.corpo = corpo;
-            r.tipo = "text/xml; charset=utf-8";
-            return r;
-        });
-    }
-    void responde(const QString& retorno, int s = 200)
-    {
-        QMutexLocker l(&m_);
-        corpo = envelopeResposta(retorno);
-        status = s;
-    }
-    void respondeBruto(const QByteArray& c, int s)
-    {
-        QMutexLocker l(&m_);
-        corpo = c;
-        status = s;
-    }
-
-private:
-    QMutex m_;
-    QByteArray corpo = envelopeResposta(kAverbado);
-    int status = 200;
-};
 
 class AverbacaoDb : public test::DataBaseDbTest {
 protected:

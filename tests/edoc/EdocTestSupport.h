@@ -3,9 +3,11 @@
 #include "FakeEdocService.h"
 #include "ScopedSettings.h"
 #include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/report/Renderer.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -39,6 +41,25 @@ inline QString cteProcessado(const QString& chave = kChaveCTe)
                "<protCTe versao=\"4.00\"><infProt><chCTe>%1</chCTe><dhRecbto>2024-05-03T08:10:00-03:00</dhRecbto>"
                "<nProt>335240000000456</nProt><cStat>100</cStat><xMotivo>Autorizado o uso do CT-e</xMotivo></infProt></protCTe></cteProc>")
         .arg(chave);
+}
+
+// The key of the plant's CT-e of a number (company 11.222.333/0001-81, CE, model 57, series 1).
+inline QString chaveCTeTeste(int numero)
+{
+    return QStringLiteral("2326121122233300018157001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
+        + QStringLiteral("0");
+}
+
+// The simulated CT-e component of that company with its certificate, its XML folder `pastaXml`.
+inline std::unique_ptr<edoc::TspdCTe> spdCTeTeste(const QString& pastaXml = {})
+{
+    edoc::ParametrosFiscaisEmpresa p;
+    p.CNPJ = QStringLiteral("11222333000181");
+    p.UF = QStringLiteral("CE");
+    p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
+    auto spd = edoc::simulador::criaSpdCTeSimulado(p);
+    spd->configuracao().DiretorioXml = pastaXml;
+    return spd;
 }
 
 // The fiscal components' configuration folder of a test: the setting points at a folder of its own
@@ -85,6 +106,20 @@ inline QString leArquivo(const QString& caminho)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QString::fromUtf8(f.readAll());
+}
+
+// The text pdftotext reads from the document written as PDF; empty when either fails.
+inline QString textoDoPdf(const report::Document& d)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("copia.pdf"));
+    if (!report::writePdf(d, pdf))
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return {};
+    return QString::fromUtf8(p.readAllStandardOutput());
 }
 
 } // namespace kavro::test

@@ -11,6 +11,9 @@
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/SituacaoCTe.h"
 #include "edoc/CancelamentoCTe.h"
+#include "edoc/CartaFreteEdoc.h"
+#include "edoc/ConsultasCTe.h"
+#include "edoc/SqlGerenciadorEdoc.h"
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/RegrasDialogoCancelamento.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
@@ -459,6 +462,81 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndThe
                                     " JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                                     " WHERE N.ESPECIE = 'NFS' AND N.CODIGO_EMPRESA IN (9400, 9401) ORDER BY N.ID_NOTA_FISCAL")),
               (QStringList{"M|VELIMOR|D|-", "M|CAMPO GRANDE|D|-"}));
+TEST_P(GerenciadorEdocDemoDb, TheDemoLettersAreOneNeverPrintedAndOnePrintedAndTheLoadListHasThreeReDeliveries)
+{
+    core::limpaClausulaIn(1);
+    core::insereClausulaIn(1, 9101.0);
+    core::insereClausulaIn(1, 9102.0);
+    db::Query selecao(db());
+    selecao.sql() = edoc::sqlCTeSelecionado();
+    selecao.open();
+    QStringList impressas;
+    for (; !selecao.eof(); selecao.next())
+        impressas << selecao.fieldByName(QStringLiteral("ID_CTE")).asString() + QLatin1Char('=') + selecao.fieldByName(QStringLiteral("IMPRESSA")).asString();
+    EXPECT_EQ(impressas, (QStringList{"9101=0", "9102=1"}));
+    // the never printed one's balance: 1,100.00 - 33 - 8.25 - 300 - 42.50 - 0 - 15
+    core::limpaClausulaIn(6);
+    core::insereClausulaIn(6, 9101.0);
+    db::Query carta(db());
+    carta.sql() = edoc::sqlCartaFrete(6);
+    edoc::preparaCartaFrete(carta);
+    carta.open();
+    ASSERT_EQ(carta.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(carta.fieldByName(QStringLiteral("saldo_receber")).asFloat(), 701.25);
+    EXPECT_EQ(carta.fieldByName(QStringLiteral("motorista_nome")).asString(), QStringLiteral("ANTÔNIO MOTORISTA"));
+
+    core::limpaClausulaIn(14);
+    core::insereClausulaIn(14, 9101.0);
+    db::Query romaneio(db());
+    romaneio.sql() = edoc::sqlGerenciadorRomaneio();
+    romaneio.open();
+    ASSERT_EQ(romaneio.recordCount(), 4);
+    EXPECT_EQ(romaneio.fieldByName(QStringLiteral("QTDE_REENTREGA")).asInteger(), 3);
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheDemoTripsCTeIsSentAndItsRegistrationReachesTheTripOrderAndTheMDFe)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    QVariantList viagem;
+    QString especieMarcada;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        for (f.Q_Viagem->first(); !f.Q_Viagem->eof(); f.Q_Viagem->next())
+            viagem << f.Q_Viagem->fieldByName(QStringLiteral("ID_CTE")).asInteger() << f.Q_Viagem->fieldByName(QStringLiteral("SEL")).asInteger();
+        f.spdCTe->configuracao().CNPJ = QStringLiteral("11222333000181");
+        f.spdCTe->configuracao().CaminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
+        f.documentoTX2CTe = [](edoc::TCTe& c) {
+            c.chave_acesso = QStringLiteral("23261211222333000181570010000087011000087013");
+            c.CTe = QStringList{QStringLiteral("incluirCTe"), QStringLiteral("id_3=CTe") + c.chave_acesso, QStringLiteral("nCT_12=8701"),
+                                QStringLiteral("salvarCTe")};
+        };
+        f.dadosValidacaoCTe = [](double) { return edoc::DadosValidacaoCTe{}; };
+        f.enviarAverbacao = [](bool, double id) {
+            edoc::TXMLAverbacao r;
+            r.tipoRetorno = id == 8701 ? edoc::TTipoRetorno::trAverbado : edoc::TTipoRetorno::trNaoUtilizaWebService;
+            r.NumDoc = QStringLiteral("8701");
+            r.ProtocoloAverbacao = QStringLiteral("0650000087011");
+            return r;
+        };
+        f.btnEnvia->click();
+        return 0;
+    });
+    core::insereClausulaIn(14, 8701.0);
+    nativo()->gerenciarViagem();
+    EXPECT_EQ(viagem, (QVariantList{8703, 0, 8701, 1, 8702, 0})) << "the paper CT and the hand-typed CT-e are not marked";
+    const auto valorDemo = [&](const char* sql) {
+        db::Query q(db());
+        q.sql() << QLatin1String(sql);
+        q.open();
+        return q.eof() ? QString() : q.field(0).asString();
+    };
+    EXPECT_EQ(valorDemo("SELECT SITUACAO FROM KAVRO_FIS.CTE WHERE ID_CTE = 8701"), QStringLiteral("A"));
+    EXPECT_EQ(valorDemo("SELECT SITUACAO_AVERBACAO FROM KAVRO_FIS.CTE_SEGURO WHERE ID_CTE = 8701"), QStringLiteral("A"));
+    EXPECT_EQ(valorDemo("SELECT NUMERO_AVERBACAO FROM KAVRO_FIS.CTE_VIAGEM_PEDIDO_SEGURO WHERE ID_CTE_VIAGEM_PEDIDO_SEGURO = 8701"),
+              QStringLiteral("0650000087011"));
+    EXPECT_EQ(valorDemo("SELECT A.NUMERO_AVERBACAO FROM KAVRO_FIS.MDFE_SEGURO_AVERBACAO A JOIN KAVRO_FIS.MDFE_SEGURO S"
+                        " ON S.ID_MDFE_SEGURO = A.ID_MDFE_SEGURO WHERE S.ID_MDFE = 8701"),
+              QStringLiteral("0650000087011"));
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);

@@ -1,6 +1,7 @@
 #pragma once
 // The company's native fiscal-document manager through the factory, for the manager's tests.
 #include "edoc/ComponentesFiscais.h"
+#include "edoc/ConsultasCTe.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
@@ -61,6 +62,17 @@ inline std::unique_ptr<db::Query> selecaoNFeTeste(const db::Database& db, const 
     auto q = std::make_unique<db::Query>(db);
     q->sql() << edoc::sqlNFeSelecionada();
     edoc::preparaNFeSelecionada(*q);
+    q->open();
+    return q;
+}
+
+// Q_CTeSelecionado over the ids put under key 1.
+inline std::unique_ptr<db::Query> selecaoCTeTeste(const db::Database& db, const QVariantList& ids)
+{
+    edoc::limpaSelecaoEdoc();
+    edoc::insereSelecaoEdoc(ids);
+    auto q = std::make_unique<db::Query>(db);
+    q->sql() << edoc::sqlCTeSelecionado();
     q->open();
     return q;
 }

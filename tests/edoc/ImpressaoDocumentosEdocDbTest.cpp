@@ -59,19 +59,6 @@ struct SaidaGravada {
     bool naImpressora = false;
 };
 
-QString textoDoPdf(const report::Document& d)
-{
-    QTemporaryDir dir;
-    const QString pdf = dir.filePath(QStringLiteral("copia.pdf"));
-    if (!report::writePdf(d, pdf))
-        return {};
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(20000))
-        return {};
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 class ImpressaoEdocDb : public CoreDbTest {
 protected:
     void SetUp() override

@@ -20,6 +20,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QBuffer>
 #include <QCoreApplication>
 #include <QEvent>

@@ -234,6 +234,8 @@ QString protocolosDoLote(RegistroSefaz& r, const TspdComponente& c, const LoteRe
 
 } // namespace
 
+void entregaXmlDocumento(const TspdComponente& c, const TipoSimulado& tipo, const DocumentoSefaz& d) { entregaXml(c, tipo, d); }
+
 Envio novoEnvio(Operacao op, const TspdComponente& c)
 {
     Envio e;

@@ -34,6 +34,9 @@ QString consultaSituacao(RegistroSefaz& r, const TspdComponente& c, const TipoSi
 QString cancelaNFe(RegistroSefaz& r, const TspdComponente& c, const QString& chave, const QString& protocolo,
                    const QString& justificativa, const QString& dataHora, int sequencia, const QString& fuso, const QString& idLote);
 QString enviaSincrono(RegistroSefaz& r, const TspdComponente& c, const TipoSimulado& tipo, const QString& xml);
+// The component learns of a document's protocol: an authorised, denied, cancelled or closed one's
+// processed XML lands in its XML folder.
+void entregaXmlDocumento(const TspdComponente& c, const TipoSimulado& tipo, const DocumentoSefaz& d);
 // The closing's date, place (IBGE codes) and zone; the zone alone for a cancellation.
 struct LugarEncerramento {
     QString data, codigoUF, codigoMunicipio, fuso;

@@ -350,6 +350,8 @@ public:
                 --d->consultasPendentes;
             return inicio + tag("cStat", QStringLiteral("105")) + tag("xMotivo", QStringLiteral("Lote em processamento")) + fim;
         }
+        if (d->situacao == Situacao::Autorizada || d->situacao == Situacao::Denegada)
+            entregaXmlDocumento(*this, tipoCTe(), *d);
         QString cStat, xMotivo;
         switch (d->situacao) {
         case Situacao::Autorizada:

@@ -15,7 +15,7 @@
 //   217 for an unknown key; 999 without the author's CNPJ.
 // - CT-e disagreement: 135; 631 when repeated; 217 for an unknown key.
 // - CT-e consultation: 100 authorised, 101 cancelled (with the cancellation event), 110 denied, 217
-//   unknown.
+//   unknown; an authorised or denied CT-e's processed XML lands in the component's folder.
 // - DANFE and DACTE: a one-page PDF of the report layer naming the document.
 // - NF-e number-range voiding: 102 with a protocol (a first number above the last gives 243).
 // - Emission (EmissaoSimulada.h): TX2 batches converted to XML, signed, sent; each document meets the

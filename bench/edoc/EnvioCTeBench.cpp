@@ -1,0 +1,159 @@
+// 200 CT-e sent one per request through the tax-authority simulator in one "Envia", then their
+// insurance run: for each CT-e its emission form, P, its TX2 lines, the conversion, signing and send,
+// the XML from the component's folder and A with its protocol; then each registration recorded on its
+// insurance row, its trip order's insurance and its MDF-e's (the insurer's answer given in process, so
+// the run measures the manager's work and not a network). Each iteration on a fresh database.
+//
+//   kavro_envio_cte_bench        SQLite (and PostgreSQL when KAVRO_TEST_DB is set)
+//
+// Target on SQLite: under 10 s for the 200 CT-e.
+#include "BancosBench.h"
+
+#include "edoc/AverbacaoCTe.h"
+#include "edoc/ConsultasCTe.h"
+#include "edoc/EnvioCTe.h"
+#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/db/Field.h"
+#include "platform/db/Transaction.h"
+
+#include <QTemporaryDir>
+#include <memory>
+
+using namespace kavro;
+
+namespace {
+
+constexpr int kConhecimentosBench = 200;
+
+QString chaveEnvioCTeBench(int numero)
+{
+    return QStringLiteral("2326121122233300018157001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
+        + QStringLiteral("0");
+}
+
+void criaConhecimentosBench(const db::Database& d)
+{
+    bench::executaSqlBench(d, "INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE)"
+                              " VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
+    bench::executaSqlBench(d, "INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (701, 'Transportes do Frigorífico')");
+    bench::executaSqlBench(d, "INSERT INTO KAVRO_FIS.SEGURADORA (ID_SEGURADORA, NOME, UTILIZA_WEB_SERVICE) VALUES (1, 'ATM', 1)");
+    bench::executaSqlBench(d, "INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (1, 1, 701)");
+    bench::executaSqlBench(d, "INSERT INTO KAVRO_FIS.MDFE (ID_MDFE, CODIGO_EMPRESA, NUMERO_DOCUMENTO, SITUACAO_MDFE) VALUES (1, 1, 1, 'D')");
+    bench::executaSqlBench(d, "INSERT INTO KAVRO_FIS.MDFE_SEGURO (ID_MDFE_SEGURO, ID_MDFE, RESPONSAVEL_SEGURO) VALUES (1, 1, 1)");
+    db::Transaction t(d);
+    db::Query cte(d);
+    cte.sql() << "INSERT INTO KAVRO_FIS.CTE (ID_CTE, CODIGO_EMPRESA, EMITENTE_ID_ENTIDADE, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO,"
+                 " FORMA_EMISSAO, CHAVE_ACESSO, FECHADO, TIPO_CTE, ID_CTE_VIAGEM_PEDIDO)"
+                 " VALUES (:id, 1, 701, 'CTe', '1', :id, 'D', 1, :chave, 1, 0, :id)";
+    db::Query pedido(d);
+    pedido.sql() << "INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, SEQUENCIAL_PEDIDO) VALUES (:id, 1, :id)";
+    db::Query seguroPedido(d);
+    seguroPedido.sql() << "INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO_SEGURO (ID_CTE_VIAGEM_PEDIDO_SEGURO, ID_CTE_VIAGEM_PEDIDO, ID_SEGURADORA)"
+                          " VALUES (:id, :id, 1)";
+    db::Query seguro(d);
+    seguro.sql() << "INSERT INTO KAVRO_FIS.CTE_SEGURO (ID_CTE_SEGURO, ID_CTE, ID_SEGURADORA, RESPONSAVEL_SEGURO) VALUES (:id, :id, 1, 4)";
+    db::Query documento(d);
+    documento.sql() << "INSERT INTO KAVRO_FIS.MDFE_DOCUMENTO (ID_MDFE, ID_CTE) VALUES (1, :id)";
+    for (int i = 1; i <= kConhecimentosBench; ++i) {
+        cte.paramByName("id").setAsInteger(i);
+        cte.paramByName("chave").setAsString(chaveEnvioCTeBench(i));
+        cte.execSql();
+        for (db::Query* q : {&pedido, &seguroPedido, &seguro, &documento}) {
+            q->paramByName("id").setAsInteger(i);
+            q->execSql();
+        }
+    }
+    t.commit();
+}
+
+void BM_EnvioCTeSimulador(benchmark::State& state, db::Backend backend)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto banco = std::make_unique<test::TestDatabase>(backend);
+        db::Database::setAlias(QStringLiteral("Data_Base"), banco->db());
+        banco->db().session().userName = QStringLiteral("JOAO");
+        criaConhecimentosBench(banco->db());
+        edoc::simulador::RegistroSefaz::global().limpa();
+        QTemporaryDir xmls;
+        edoc::ParametrosFiscaisEmpresa p;
+        p.CNPJ = QStringLiteral("11222333000181");
+        p.UF = QStringLiteral("CE");
+        p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
+        auto spd = edoc::simulador::criaSpdCTeSimulado(p);
+        spd->configuracao().DiretorioXml = xmls.path();
+        db::Query selecao(banco->db());
+        selecao.sql() << edoc::sqlCTeSelecionado();
+
+        edoc::ContextoAverbacaoCTe a;
+        a.reabrirSelecao = [&] {
+            selecao.close();
+            selecao.open();
+            return &selecao;
+        };
+        a.enviar = [](bool, double id) {
+            edoc::TXMLAverbacao r;
+            r.tipoRetorno = edoc::TTipoRetorno::trAverbado;
+            r.NumDoc = QString::number(id, 'f', 0);
+            r.ProtocoloAverbacao = QStringLiteral("0650%1").arg(qint64(id), 9, 10, QLatin1Char('0'));
+            r.DataAverbacao = QStringLiteral("17/12/2026");
+            r.HoraAverbacao = QStringLiteral("10:00:00");
+            return r;
+        };
+        edoc::AverbacaoCTe averbacao(a);
+        edoc::ContextoEnvioCTe c;
+        c.spdCTe = spd.get();
+        c.gerarTX2 = [](edoc::TCTe& cte) {
+            cte.chave_acesso = chaveEnvioCTeBench(cte.id_cte);
+            cte.CTe = QStringList{QStringLiteral("incluirCTe"), QStringLiteral("id_3=CTe") + cte.chave_acesso, QStringLiteral("serie_11=1"),
+                                  QStringLiteral("nCT_12=") + QString::number(cte.id_cte), QStringLiteral("vTPrest_228=950.00"),
+                                  QStringLiteral("salvarCTe")};
+        };
+        c.averbar = [&](db::Query& s) { averbacao.averbarSeguroCTe(s); };
+        edoc::EnvioCTe envio(c);
+        QVariantList ids;
+        QStringList ordem;
+        for (int i = 1; i <= kConhecimentosBench; ++i) {
+            ids << i;
+            ordem << QString::number(i);
+        }
+        edoc::limpaSelecaoEdoc();
+        edoc::insereSelecaoEdoc(ids);
+        selecao.open();
+        state.ResumeTiming();
+
+        envio.enviarCTe(selecao, ordem);
+
+        state.PauseTiming();
+        const auto conta = [&](const char* sql) {
+            db::Query q(banco->db());
+            q.sql() << QLatin1String(sql);
+            q.open();
+            return q.field(0).asInteger();
+        };
+        if (conta("SELECT COUNT(*) FROM KAVRO_FIS.CTE WHERE SITUACAO = 'A' AND NUMERO_PROTOCOLO IS NOT NULL AND ARQUIVO_CTE IS NOT NULL")
+            != kConhecimentosBench)
+            state.SkipWithError("not every CT-e was authorised with its protocol and XML");
+        else if (conta("SELECT COUNT(*) FROM KAVRO_FIS.CTE_SEGURO WHERE SITUACAO_AVERBACAO = 'A'") != kConhecimentosBench
+                 || conta("SELECT COUNT(*) FROM KAVRO_FIS.MDFE_SEGURO_AVERBACAO") != kConhecimentosBench
+                 || conta("SELECT COUNT(*) FROM KAVRO_FIS.CTE_VIAGEM_PEDIDO_SEGURO WHERE NUMERO_AVERBACAO IS NOT NULL") != kConhecimentosBench)
+            state.SkipWithError("not every registration was recorded");
+        selecao.close();
+        db::Database::removeAlias(QStringLiteral("Data_Base"));
+        banco.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cte"] = benchmark::Counter(double(kConhecimentosBench) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    return bench::executaBenchmarksPorBanco(argc, argv, [](const std::string& nome, db::Backend backend) {
+        benchmark::RegisterBenchmark(("BM_EnvioCTeSimulador/" + nome).c_str(), BM_EnvioCTeSimulador, backend)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(1);
+    });
+}
