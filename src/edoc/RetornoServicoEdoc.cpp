@@ -2,6 +2,7 @@
 
 #include "edoc/ServicoNFSe.h"
 #include "edoc/SituacaoNFe.h"
+#include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDateTime>

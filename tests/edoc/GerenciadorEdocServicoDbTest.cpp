@@ -10,11 +10,13 @@
 #include "edoc/CaixaModoEdoc.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/PreferenciaImpressoraEdoc.h"
+#include "edoc/SituacaoNFe.h"
 #include "edoc/SqlGerenciadorEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/http/HttpClient.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
