@@ -145,10 +145,9 @@ public:
     static bool romaneioPossuiReclassificacao(double sequencial_romaneio);
     // On the romaneio tab, after a send or a re-send: the carrier's e-mail, then the expedition files.
     void enviarAcompanhamentosRomaneio(db::Query& selecao);
-    // "Reenvia Email" on the NF-e and romaneio tabs: with ENVIAR_EMAIL_BOLETO 1 and the user's "Sim",
-    // the slips again (opReenviar); then the romaneio tab's follow-ups.
+    // "Reenvia Email" on the NF-e and romaneio tabs: the slips of the frame's re-send
+    // (reenviarBoletosFaturamento), then the romaneio tab's follow-ups.
     void btnReenviaClick();
-    void reenviarBoletosFaturamento();
 
     void liberaReferenciaGlobal() override;
 

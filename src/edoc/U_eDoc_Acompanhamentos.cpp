@@ -3,9 +3,7 @@
 // button, the re-send's slips and the points the cancellation and the undo of billing call.
 #include "edoc/U_eDoc.h"
 
-#include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/AcompanhamentosEdocNativo.h"
-#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/ui/DialogService.h"
@@ -59,26 +57,14 @@ void TF_eDoc::enviarAcompanhamentosRomaneio(db::Query& selecao)
     acompanhamentosServico().enviarArquivoExpedicaoClientes(selecao);
 }
 
-void TF_eDoc::reenviarBoletosFaturamento()
-{
-    const db::Field* boleto = Q_Parametros && Q_Parametros->active() ? Q_Parametros->findField(QStringLiteral("enviar_email_boleto")) : nullptr;
-    if (!boleto || boleto->asInteger() != 1)
-        return;
-    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")) != ui::Button::Yes)
-        return;
-    limparLog();
-    habilitarBotoes(false, false);
-    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    acompanhamentosServico().gerarEnviarBoletos(*selecionarNFe(), banking::boletos::opReenviar);
-}
-
 void TF_eDoc::btnReenviaClick()
 {
     // The documents' own e-mails through the service come with their road; the NF-e tabs' follow-ups
     // of a re-send are these.
     if (!abaExibida(TabSheetNFe) && !abaExibida(TabSheetRomaneio))
         return;
-    reenviarBoletosFaturamento();
+    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
+    reenviarBoletosFaturamento(acompanhamentosServico());
     enviarAcompanhamentosRomaneio(*selecionarNFe());
 }
 

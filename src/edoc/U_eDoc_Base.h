@@ -421,6 +421,10 @@ protected:
     // What both forms hand the follow-ups around an authorisation: the log, the tabs, the lists, the
     // company, the questions and the temporary folder (U_eDoc_Nativo_Acompanhamentos.cpp).
     ContextoAcompanhamentosEdoc contextoAcompanhamentosComum();
+    // The slips of a re-send: with the company's ENVIAR_EMAIL_BOLETO 1 and the user's "Sim" to "Deseja
+    // reenviar o email dos boletos das nota Fiscal eletrônica?", the log cleared, the buttons off and the
+    // slips again (opReenviar) over the selection.
+    void reenviarBoletosFaturamento(IAcompanhamentosEdoc& a);
 
     std::unique_ptr<Ui::TF_eDoc_Base> ui_;
     std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;

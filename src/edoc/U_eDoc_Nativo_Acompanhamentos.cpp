@@ -2,6 +2,7 @@
 // and NF-e component (the rules are AcompanhamentosEdocNativo's), and the "Monitoramento" button.
 #include "edoc/U_eDoc_Nativo.h"
 
+#include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/AcompanhamentosEdocNativo.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
@@ -50,6 +51,19 @@ ContextoAcompanhamentosEdoc TF_eDoc_Base::contextoAcompanhamentosComum()
     c.pasta = buscarPastaTemporaria();
     c.dono = this;
     return c;
+}
+
+void TF_eDoc_Base::reenviarBoletosFaturamento(IAcompanhamentosEdoc& a)
+{
+    const db::Field* boleto = Q_Parametros && Q_Parametros->active() ? Q_Parametros->findField(QStringLiteral("enviar_email_boleto")) : nullptr;
+    if (!boleto || boleto->asInteger() != 1)
+        return;
+    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")) != ui::Button::Yes)
+        return;
+    limparLog();
+    habilitarBotoes(false, false);
+    limparLog();
+    a.gerarEnviarBoletos(*selecionarNFe(), banking::boletos::opReenviar);
 }
 
 ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
