@@ -54,26 +54,10 @@ void BM_EnvioNFeSimulador(benchmark::State& state, db::Backend backend)
         edoc::preparaNFeSelecionada(selecao);
         state.ResumeTiming();
 
-        for (int inicio = 1; inicio <= kNotasEnvioBench; inicio += kLoteEnvioBench) {
-            QVariantList ids;
-            for (int i = inicio; i < inicio + kLoteEnvioBench; ++i)
-                ids << i;
-            edoc::limpaSelecaoEdoc();
-            edoc::insereSelecaoEdoc(ids);
-            selecao.close();
-            selecao.open();
-            envio.enviarLoteNFe(selecao);
-        }
+        bench::enviaEmLotesBench(selecao, [&](db::Query& q) { envio.enviarLoteNFe(q); });
 
         state.PauseTiming();
-        const QVariant autorizadas = [&] {
-            db::Query q(banco->db());
-            q.sql() << "SELECT COUNT(*) FROM KAVRO_NFE.NOTA_FISCAL WHERE SITUACAO = 'A' AND NUMERO_PROTOCOLO IS NOT NULL"
-                       " AND NUMERO_RECIBO IS NOT NULL AND ARQUIVO_NFE IS NOT NULL AND ARQUIVO_TX2 IS NOT NULL";
-            q.open();
-            return q.field(0).value();
-        }();
-        if (autorizadas.toInt() != kNotasEnvioBench)
+        if (bench::autorizadasEnvioBench(banco->db(), "NUMERO_PROTOCOLO IS NOT NULL AND NUMERO_RECIBO IS NOT NULL AND ARQUIVO_NFE IS NOT NULL AND ARQUIVO_TX2 IS NOT NULL") != kNotasEnvioBench)
             state.SkipWithError("not every NF-e was authorised with its protocol, receipt, XML and TX2");
         db::Database::removeAlias(QStringLiteral("Data_Base"));
         banco.reset();

@@ -3,6 +3,8 @@
 // sent in batches of 50.
 #include "BancosBench.h"
 
+#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
 
 #include <QDateTime>
@@ -44,6 +46,31 @@ inline void criaNotasEnvioBench(const db::Database& d)
         }
     }
     t.commit();
+}
+
+// The 1,000 NF-e sent in batches of 50 over the selection query, each batch by `envia`.
+template <class Envia>
+void enviaEmLotesBench(db::Query& selecao, Envia&& envia)
+{
+    for (int inicio = 1; inicio <= kNotasEnvioBench; inicio += kLoteEnvioBench) {
+        QVariantList ids;
+        for (int i = inicio; i < inicio + kLoteEnvioBench; ++i)
+            ids << i;
+        edoc::limpaSelecaoEdoc();
+        edoc::insereSelecaoEdoc(ids);
+        selecao.close();
+        selecao.open();
+        envia(selecao);
+    }
+}
+
+// The NF-e in A that satisfy `condicao` (a fixed text of the benchmark's own).
+inline int autorizadasEnvioBench(const db::Database& d, const char* condicao)
+{
+    db::Query q(d);
+    q.sql() << QStringLiteral("SELECT COUNT(*) FROM KAVRO_NFE.NOTA_FISCAL WHERE SITUACAO = 'A' AND %1").arg(QLatin1String(condicao));
+    q.open();
+    return q.field(0).asInteger();
 }
 
 } // namespace kavro::bench

@@ -359,8 +359,10 @@ void TF_eDoc::atualizarStatusFacade()
     if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860)
         return;
     try {
-        // the CT-e, MDF-e and NFS-e refreshes come with their tabs' roads
-        if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe && !abaExibida(TabSheetNFSe))
+        // the CT-e and MDF-e refreshes come with their tabs' roads; the NFS-e tab asks the service nothing
+        if (abaNFSeAtiva())
+            exibirStatusNFSe();
+        else if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe && !abaExibida(TabSheetNFSe))
             atualizarStatusNFe();
     } catch (const Abort&) {
         throw;

@@ -541,6 +541,60 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoTripsCTeIsSentAndItsRegistrationReachesTheT
               QStringLiteral("0650000087011"));
 }
 
+// The tannery's load list sent from the service form: its NF-e through the face, then the carrier
+// e-mail and the expedition file points, each on the rebuilt selection.
+TEST_P(GerenciadorEdocDemoDb, TheTanneryLoadListIsSentFromTheServiceFormWithItsFollowUps)
+{
+    struct Acompanhamentos : edoc::IAcompanhamentosEdoc {
+        QStringList* chamadas = nullptr;
+        void validarPreAutorizacoesSupplierPay() override { *chamadas << "preAutorizacoes"; }
+        void enviarFaturamentoSupplierPay() override { *chamadas << "faturamentoSupplierPay"; }
+        void processarBoletosPorTipoRemessa(db::Query& q) override { *chamadas << QStringLiteral("boletos %1").arg(q.recordCount()); }
+        void EnviarEmailTransportadora(db::Query& q) override { *chamadas << QStringLiteral("emailTransportadora %1").arg(q.recordCount()); }
+        void enviarArquivoExpedicaoClientes(db::Query& q) override { *chamadas << QStringLiteral("arquivoExpedicao %1").arg(q.recordCount()); }
+    };
+    QStringList chamadas;
+    FakeEdocServiceNFe face;
+    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+    exec(QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_HOST = 'http://127.0.0.1', EDOC_PORTA = %1, EDOC_SENHA = 'Teste#6'"
+                        " WHERE CODIGO_EMPRESA = 6")
+             .arg(face.porta()));
+    // the load list's NF-e with the key its numbering gives
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET CHAVE_ACESSO = '52261244555666000181550010000089031000089036' WHERE ID_NOTA_FISCAL = 8903");
+    edoc::instalaGerenciadorEdocServico();
+    edoc::instalaFabricaAcompanhamentosServico([&chamadas](edoc::TF_eDoc&) {
+        auto a = std::make_unique<Acompanhamentos>();
+        a->chamadas = &chamadas;
+        return a;
+    });
+    ui::ScopedScriptedDialogs dialogs;
+    QString log;
+    dialogs.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc&>(d);
+        db::Query* lista = f.datasetAtual();
+        for (lista->first(); !lista->eof(); lista->next()) {
+            lista->edit();
+            lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            lista->post();
+        }
+        f.btnEnvia->click();
+        log = f.RichProgresso->toPlainText();
+        return 0;
+    });
+    core::insereClausulaIn(14, 8901.0);
+    {
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 6);
+        g->gerenciarRomaneio();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 8903")), QStringList{"A"}) << log.toStdString();
+    EXPECT_EQ(chamadas, (QStringList{"preAutorizacoes", "faturamentoSupplierPay", "boletos 1", "emailTransportadora 1", "arquivoExpedicao 1"}))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(QLatin1String("Teste#6")));
+    edoc::instalaFabricaAcompanhamentosServico({});
+    edoc::instalaFabricaGerenciadorServico({});
+}
+
 KAVRO_DB_TEST_SUITE(GerenciadorEdocDemoDb);
 
 } // namespace kavro::test

@@ -14,7 +14,10 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QComboBox>
+#include <QGroupBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -162,6 +165,71 @@ TEST_P(GerenciadorEdocServicoNFeDb, EnviaOnTheNFeTabSendsTheBatchThroughTheServi
     EXPECT_EQ(chamadas_, QStringList{"boletosPorTipoRemessa"}) << "no invoicing follow-ups outside the load list";
     EXPECT_FALSE(f->RichProgresso->toPlainText().contains(kSenhaFormServico));
     EXPECT_TRUE(f->btnEnvia->isEnabled());
+}
+
+// The service's NF-e modes and status on the form: the list by the company's svc column with FS-DA
+// disabled when not allowed, FS-DA asked as "FSDA" with the reason group and its text, a refused change
+// (the box, then a status refresh), EPEC stopping the timer, an expired certificate keeping "Atualiza" off.
+TEST_P(GerenciadorEdocServicoNFeDb, TheModesAndTheStatusThroughTheService)
+{
+    nfe(44, "D", 1, QLatin1Char('1'));
+    auto g = servico();
+    TF_eDoc* f = naAbaNFe(*g, 44);
+    ui::ScopedScriptedDialogs dialogos;
+    const auto itens = [f] {
+        QStringList l;
+        for (int i = 0; i < f->comboModo->count(); ++i)
+            l << f->comboModo->itemText(i);
+        return l;
+    };
+    f->vPermiteContigenciaFSDA = false;
+    f->carregarModosNFe();
+    EXPECT_EQ(itens(), (QStringList{"Normal", "FS-DA (Desabilitado)", "SVC-RS", "EPEC"})) << "a company in CE falls back on SVC-RS";
+    f->vPermiteContigenciaFSDA = true;
+    f->carregarModosNFe();
+    EXPECT_EQ(itens(), (QStringList{"Normal", "FS-DA", "SVC-RS", "EPEC"}));
+
+    f->alterarModoNFe(QStringLiteral("FS-DA"));
+    EXPECT_TRUE(face_.pedidos().back().alvo.endsWith(QLatin1String("/ManagerAPIWeb/nfe/modo?Modo=FSDA"))) << face_.pedidos().back().alvo.toStdString();
+    EXPECT_FALSE(f->GroupBoxMotivoContingencia->isHidden());
+    EXPECT_EQ(dialogos.texts().value(0), QStringLiteral("Modo de Emissão alterado com sucesso para Contingência FS-DA\rInforme o Motivo da Contingência."));
+    f->alterarModoNFe(QStringLiteral("Normal"));
+    EXPECT_TRUE(f->GroupBoxMotivoContingencia->isHidden());
+    EXPECT_EQ(dialogos.texts().value(1), QStringLiteral("Modo de Emissão alterado com sucesso para Normal"));
+
+    // a refused change: the error box with the service's text, then the status is asked again
+    face_.rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/modo"), [this](const PedidoHttp&) {
+        RespostaHttp r;
+        r.corpo = face_.excecao(QStringLiteral("EspdManNFeModoException"), QStringLiteral("Modo não permitido")).toUtf8();
+        return r;
+    });
+    face_.limpaPedidos();
+    f->comboModo->setCurrentIndex(0);
+    f->btnAtualizaStatus->setEnabled(true);
+    f->alterarModoNFe(QStringLiteral("SVC-RS"));
+    ASSERT_GE(face_.pedidos().size(), 2u);
+    EXPECT_TRUE(face_.pedidos().at(0).alvo.endsWith(QLatin1String("?Modo=SVCRS")));
+    EXPECT_EQ(face_.pedidos().at(1).caminho, QStringLiteral("/ManagerAPIWeb/nfe/status"));
+    EXPECT_EQ(dialogos.texts().value(2), QStringLiteral("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r"
+                                                        "EspdManNFeModoException Modo não permitido"));
+
+    // EPEC at the service stops the refresh timer
+    face_.defineModo(QStringLiteral("nfe"), QStringLiteral("EPEC"));
+    f->comboModo->setCurrentIndex(0);
+    f->btnAtualizaStatus->setEnabled(true);
+    f->TimerAtualizaStatus->start();
+    f->atualizarStatusNFe();
+    EXPECT_FALSE(f->TimerAtualizaStatus->isActive());
+
+    // an expired certificate in the status: nothing else happens and "Atualiza" stays off
+    face_.defineModo(QStringLiteral("nfe"), QStringLiteral("Normal"));
+    face_.ligaSefaz({{}, [](const QString&) { return QDate(2026, 1, 10); }});
+    f->comboModo->setCurrentIndex(0);
+    f->btnAtualizaStatus->setEnabled(true);
+    f->comboModo->clear();
+    f->atualizarStatusNFe();
+    EXPECT_FALSE(f->btnAtualizaStatus->isEnabled());
+    EXPECT_EQ(f->comboModo->count(), 0) << "the mode list is not refreshed";
 }
 
 KAVRO_DB_TEST_SUITE(GerenciadorEdocServicoNFeDb);
