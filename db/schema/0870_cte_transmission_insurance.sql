@@ -4,8 +4,6 @@
 -- cancellation of that registration, with the insurer's replies. The trip order keeps the number per
 -- insurer; an insurer may resend pending registrations of cancelled CT-e within NUMERO_DIA_ENVIO days
 -- of their emission.
-ALTER TABLE KAVRO_FIS.CTE ADD CONTINGENCIA_DATA TIMESTAMP;
-ALTER TABLE KAVRO_FIS.CTE ADD CONTINGENCIA_JUSTIFICATIVA VARCHAR2(255);
 
 ALTER TABLE KAVRO_FIS.CTE_SEGURO ADD ORIGEM_AVERBACAO VARCHAR2(1);
 ALTER TABLE KAVRO_FIS.CTE_SEGURO ADD XML_RETORNO_AVERBACAO CLOB;

@@ -13,7 +13,12 @@ const char* const kJuncoesCTe =
     "  LEFT JOIN KAVRO_FIS.CTE_SEGURO S ON S.ID_CTE_SEGURO = (SELECT MIN(S2.ID_CTE_SEGURO) FROM KAVRO_FIS.CTE_SEGURO S2"
     "                                                       WHERE S2.ID_CTE = C.ID_CTE AND S2.RESPONSAVEL_SEGURO = 4)";
 
-QString ramoViagemCTe(const char* ligacao)
+const char* const kViagensListadasCTe = "V.ID_CTE_VIAGEM IN (SELECT CI.NUMERO FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = 14)";
+// The trip orders of the load list's outbound invoices.
+const char* const kPedidosRomaneioCTe =
+    "VP.SEQUENCIAL_PEDIDO IN (SELECT NS.SEQUENCIAL_PEDIDO FROM KAVRO_MAT.NOTA_SAIDA NS WHERE NS.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)";
+
+QString ramoViagemCTe(const char* ligacao, const char* viagens = kViagensListadasCTe)
 {
     return QStringLiteral("SELECT %1, C.MODELO, C.ESPECIE, C.SERIE, C.NUMERO_DOCUMENTO, C.SITUACAO, CT.DESCRICAO AS CATEGORIA,"
                           " C.DESTINATARIO_ID_ENTIDADE, D.NOME AS NOME_DESTINATARIO, C.DATA_EMISSAO, C.VALOR_TOTAL_CARGA,"
@@ -27,11 +32,15 @@ QString ramoViagemCTe(const char* ligacao)
                           "  JOIN KAVRO_VEN.ENTIDADE EV ON EV.ID_ENTIDADE = V.ID_EMITENTE"
                           "  LEFT JOIN KAVRO_VEN.ENTIDADE D ON D.ID_ENTIDADE = C.DESTINATARIO_ID_ENTIDADE"
                           "%4"
-                          " WHERE V.ID_CTE_VIAGEM IN (SELECT CI.NUMERO FROM KAVRO.CLAUSULA_IN CI WHERE CI.CHAVE = 14)"
+                          " WHERE %5"
                           "   AND C.FECHADO = 1"
                           "   AND E.CPF_CNPJ = EV.CPF_CNPJ")
-        .arg(QLatin1String(kSelCTe), QLatin1String(kSeguroCTe), QLatin1String(ligacao), QLatin1String(kJuncoesCTe));
+        .arg(QLatin1String(kSelCTe), QLatin1String(kSeguroCTe), QLatin1String(ligacao), QLatin1String(kJuncoesCTe), QLatin1String(viagens));
 }
+
+const char* const kPeloPedidoCTe = "C.ID_CTE_VIAGEM_PEDIDO = VP.ID_CTE_VIAGEM_PEDIDO";
+const char* const kNomeadoNoPedidoCTe = "C.ID_CTE = VP.ID_CTE AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.CTE_VIAGEM_PEDIDO VP2"
+                                        " WHERE VP2.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO)";
 
 } // namespace
 
@@ -57,10 +66,14 @@ QStringList sqlGerenciadorCTe()
 
 QStringList sqlGerenciadorViagem()
 {
-    return {ramoViagemCTe("C.ID_CTE_VIAGEM_PEDIDO = VP.ID_CTE_VIAGEM_PEDIDO"), QStringLiteral(" UNION ALL "),
-            ramoViagemCTe("C.ID_CTE = VP.ID_CTE AND NOT EXISTS (SELECT 1 FROM KAVRO_FIS.CTE_VIAGEM_PEDIDO VP2"
-                          " WHERE VP2.ID_CTE_VIAGEM_PEDIDO = C.ID_CTE_VIAGEM_PEDIDO)"),
+    return {ramoViagemCTe(kPeloPedidoCTe), QStringLiteral(" UNION ALL "), ramoViagemCTe(kNomeadoNoPedidoCTe),
             QStringLiteral(" ORDER BY ESPECIE, SERIE, NUMERO_DOCUMENTO")};
+}
+
+QStringList sqlViagemCteNfe()
+{
+    return {ramoViagemCTe(kPeloPedidoCTe, kPedidosRomaneioCTe), QStringLiteral(" UNION ALL "),
+            ramoViagemCTe(kNomeadoNoPedidoCTe, kPedidosRomaneioCTe), QStringLiteral(" ORDER BY ESPECIE, SERIE, NUMERO_DOCUMENTO")};
 }
 
 QStringList sqlCTeSelecionado()

@@ -1,6 +1,6 @@
 #pragma once
-// The manager's CT-e queries: the CT-e list (IN-list key 15), the trip list (key 14) and the selected
-// CT-e (key 1).
+// The manager's CT-e queries: the CT-e list (IN-list key 15), the trip list (key 14, or of a load list)
+// and the selected CT-e (key 1).
 #include <QStringList>
 
 namespace kavro::edoc {
@@ -11,6 +11,9 @@ QStringList sqlGerenciadorCTe();
 // Q_Viagem: the closed CT-e of the listed trips issued by the trip's issuer, through the CT-e's trip order
 // or, for a CT-e no trip order carries, through the trip order that names it.
 QStringList sqlGerenciadorViagem();
+// Q_ViagemCteNfe: the same columns for the CT-e of the trip orders whose outbound invoices are on the
+// load list (:sequencial_romaneio).
+QStringList sqlViagemCteNfe();
 // Q_CTeSelecionado: the selected CT-e with their parties, the party that receives e-mail, the outbound
 // invoice, the freight letter and the category's flags.
 QStringList sqlCTeSelecionado();

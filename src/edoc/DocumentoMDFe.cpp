@@ -351,13 +351,7 @@ void gerarTX2MDFe(TMDFe& mdfe, double lote, const ParametrosTX2MDFe& p)
     // the header: this manifest's key first, then the hash of that key
     db::Query cab(ctx.banco);
     cab.sql() << sqlCabecalhoMDFe();
-    auto abreCabecalho = [&] {
-        cab.close();
-        for (int i = 0; i < cab.paramCount(); ++i)
-            cab.param(i).setValue(ctx.valores.value(cab.param(i).name()));
-        cab.open();
-    };
-    abreCabecalho();
+    abrirCabecalhoTX2(cab, ctx);
     mdfe.chave_acesso = cab.eof() ? QString() : cab.fieldByName(QStringLiteral("id_3")).asString().mid(4, 44);
     if (mdfe.chave_acesso.trimmed().isEmpty())
         throw Error(kFimChaveMDFe);
@@ -369,7 +363,7 @@ void gerarTX2MDFe(TMDFe& mdfe, double lote, const ParametrosTX2MDFe& p)
         h.open();
         if (!h.eof() && h.field(0).asInteger() == 1) {
             ctx.valores.insert(QStringLiteral("hashCSRT"), hashCSRTNFe(p.csrt.isEmpty() ? QStringLiteral("1") : p.csrt, mdfe.chave_acesso));
-            abreCabecalho();
+            abrirCabecalhoTX2(cab, ctx);
         }
     }
     mdfe.MDFe << QStringLiteral("incluirenviMDFe") << QStringLiteral("idLote=") + QString::number(lote, 'g', 15)

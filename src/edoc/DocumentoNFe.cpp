@@ -387,19 +387,13 @@ void gerarTX2NFe(TNFe& nfe, const ParametrosTX2NFe& parametros)
     // the header: its key first, then the hash of this key
     db::Query cab;
     cab.sql() << c.tags;
-    auto abreCabecalho = [&] {
-        cab.close();
-        for (int i = 0; i < cab.paramCount(); ++i)
-            cab.param(i).setValue(ctx.valores.value(cab.param(i).name()));
-        cab.open();
-    };
-    abreCabecalho();
+    abrirCabecalhoTX2(cab, ctx);
     nfe.chave_acesso = valorColunaNFe(cab, QStringLiteral("ID_A03")).toString().mid(3, 44);
     if (nfe.chave_acesso.trimmed().isEmpty())
         throw std::runtime_error("Atenção! A Chave de acesso não foi gerada corretamente!");
     if (enviaHash) {
         ctx.valores.insert(QStringLiteral("hashCSRT"), hashCSRTNFe(p.csrt.isEmpty() ? QStringLiteral("1") : p.csrt, nfe.chave_acesso));
-        abreCabecalho();
+        abrirCabecalhoTX2(cab, ctx);
     }
 
     std::vector<GrupoTX2> grupos = gruposReferenciadasNFe(c);

@@ -56,7 +56,12 @@ void adicionarTagsTX2(QStringList& linhas, const db::Query& consulta, const Ajus
         const QString nome = ajuste.nome ? ajuste.nome(f.fieldName()) : f.fieldName();
         QString texto = f.asString();
         const int tipo = f.value().typeId();
-        if (!ajuste.formatoData.isEmpty() && (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime))
+        const auto mascara = ajuste.formatoDataColuna.constFind(f.fieldName());
+        if (mascara != ajuste.formatoDataColuna.constEnd() && tipo == QMetaType::QDateTime)
+            texto = f.value().toDateTime().toString(*mascara);
+        else if (mascara != ajuste.formatoDataColuna.constEnd() && tipo == QMetaType::QDate)
+            texto = f.asDate().startOfDay().toString(*mascara);
+        else if (!ajuste.formatoData.isEmpty() && (tipo == QMetaType::QDate || tipo == QMetaType::QDateTime))
             texto = f.asDate().toString(ajuste.formatoData);
         const auto casas = ajuste.casas.constFind(f.fieldName());
         if (casas != ajuste.casas.constEnd() && !(f.value().typeId() == QMetaType::QString && texto == QLatin1String("0"))) {
@@ -91,7 +96,8 @@ void escreverGrupoTX2(ContextoTX2& contexto, const GrupoTX2& grupo, const db::Qu
                 break;
             continue;
         }
-        contexto.linhas << grupo.abertura;
+        const bool alternativa = grupo.usaAlternativa && grupo.usaAlternativa(q);
+        contexto.linhas << (alternativa ? grupo.aberturaAlternativa : grupo.abertura);
         if (grupo.antesDosCampos)
             grupo.antesDosCampos(q, contexto);
         if (!grupo.parteDosCampos.isEmpty())
@@ -101,7 +107,7 @@ void escreverGrupoTX2(ContextoTX2& contexto, const GrupoTX2& grupo, const db::Qu
             contexto.linhas << QStringLiteral("SALVARPARTE=") + grupo.parteDosCampos;
         for (const GrupoTX2& filho : grupo.filhos)
             escreverGrupoTX2(contexto, filho, &q);
-        contexto.linhas << grupo.fechamento;
+        contexto.linhas << (alternativa ? grupo.fechamentoAlternativa : grupo.fechamento);
         for (const GrupoTX2& seguinte : grupo.seguintes)
             escreverGrupoTX2(contexto, seguinte, &q);
         if (grupo.linhas == LinhasGrupoTX2::Primeira)
@@ -152,6 +158,14 @@ GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& aber
     if (!fechamento.isEmpty())
         g.fechamento = {fechamento};
     return g;
+}
+
+void abrirCabecalhoTX2(db::Query& consulta, const ContextoTX2& contexto)
+{
+    consulta.close();
+    for (int i = 0; i < consulta.paramCount(); ++i)
+        consulta.param(i).setValue(valorDocumentoTX2(contexto.valores, consulta.param(i).name()));
+    consulta.open();
 }
 
 void escreverGruposTX2(ContextoTX2& contexto, const std::vector<GrupoTX2>& grupos)

@@ -35,6 +35,9 @@ struct AjusteTagsTX2 {
     QHash<QString, int> casas;
     // The text of a date column (a QDate mask, such as "yyyy-MM-dd"); empty: the field's own text.
     QString formatoData;
+    // The mask of one column by its name, before formatoData (a date-time text that SQLite reads
+    // as a date and time keeps its time).
+    QHash<QString, QString> formatoDataColuna = {};
 };
 void adicionarTagsTX2(QStringList& linhas, const db::Query& consulta, const AjusteTagsTX2& ajuste);
 
@@ -52,6 +55,10 @@ struct GrupoTX2 {
     QString nome;
     QStringList abertura;    // written before each row, e.g. "INCLUIRPARTE=Nref"
     QStringList fechamento;  // written after each row
+    // A row for which this answers true takes the other open and close lines (a row that is one of
+    // two groups, such as a vehicle written as veic or as ObsCont).
+    std::function<bool(const db::Query&)> usaAlternativa;
+    QStringList aberturaAlternativa, fechamentoAlternativa;
     QString sql;
     LinhasGrupoTX2 linhas = LinhasGrupoTX2::Todas;
     // Parameter of the query → column of the parent row; other parameters come from the document's
@@ -87,6 +94,9 @@ QString digitosSqlTX2(const QString& expressao);
 
 // A group of one query with its open and close lines (none when empty).
 GrupoTX2 grupoTX2(const QString& sql, LinhasGrupoTX2 linhas, const QString& abertura = {}, const QString& fechamento = {});
+
+// (Re)opens a header query with every parameter from the document's values by name (null when absent).
+void abrirCabecalhoTX2(db::Query& consulta, const ContextoTX2& contexto);
 
 // Writes the groups in order; a database error propagates and stops the document.
 void escreverGruposTX2(ContextoTX2& contexto, const std::vector<GrupoTX2>& grupos);

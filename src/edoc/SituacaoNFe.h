@@ -15,14 +15,14 @@
 
 namespace kavro::edoc {
 
-// What a reader's and a result builder's failures begin with (then CR and the message).
-inline const QString kFalhaLeituraEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ");
-inline const QString kFalhaRetornoNFeEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! ");
-
 // Runs an action over a selection; a failure marks the selection again (`reselecionar`) and goes to
 // `log` in red (an Abort passes as it is).
 void executaOuReselecionaEdoc(const std::function<void()>& corpo, const std::function<void()>& reselecionar,
                               const std::function<void(const QString&, const QColor&)>& log);
+// What a reader's and a result builder's failures begin with (then CR and the message).
+inline const QString kFalhaLeituraEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ");
+inline const QString kFalhaRetornoNFeEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! ");
+
 // Runs one statement of a document's state change; a failure is raised again as `mensagem` + CR + the
 // database's message (an Abort passes as it is).
 void unidadeSituacaoEdoc(const QString& mensagem, const std::function<void()>& corpo);

@@ -216,6 +216,8 @@ public:
     virtual void atualizarStatusFacade() = 0;
     // The NF-e emission is in a contingency mode (the reason group shows).
     virtual bool emContingenciaNFe() const = 0;
+    // The CT-e emission mode is a contingency one (the mode box's choice unless the form knows better).
+    virtual bool emContingenciaCTe() const;
     QString textoMotivoContingencia() const;
     void comboModoChange();
     void comboModoCloseUp();
@@ -317,9 +319,22 @@ public:
     std::unique_ptr<db::Query> Q_CTeSelecionado;
     // Rebuilds IN-list key 1 from the marked rows of the visible CT-e or trip list and reopens Q_CTeSelecionado.
     db::Query* selecionarCTe();
+    // The marked rows of the trip grid or of the single-CT-e grid into IN-list key 1.
+    void selecionarCTeViagem();
+    void selecionarCTeAvulso();
     void reselecionarCTe(db::Query& selecao);
     void btnDesfazerFaturamentoCTeClick();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+    // The trip of a load list: its trip-order CT-e become the trip list (habilitaEdoc_Nfe_Cte) and the
+    // trip tab's set-up reopens that list for the load list.
+    int v_id_viagem_romaneio = 0;
+    int v_sequencial_romaneio_viagem = 0;
+    void verificarViagemRomaneio(int sequencial_romaneio);
+    void habilitaEdoc_Nfe_Cte(int sequencial_romaneio);
+    // The trip page of configurarAbaAtiva; false when its list has no rows (nothing set up).
+    bool configurarAbaViagem();
+    // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
+    void posicionarBotoesImpressao();
 
     // --- The MDF-e tab as the frame reads it (U_eDoc_Nativo_MDFe.cpp); the marks of its grid are the
     // form's that builds it

@@ -722,7 +722,8 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
         return;
     if (preparaPaineisRomaneio())
         preparaCaixaStatusNFe();
-    // The trip view of the load list's CT-e comes with its operations.
+    // the trip of the load list's CT-e and its MDF-e
+    verificarViagemRomaneio(v_sequencial_romaneio_selecionado);
     verificarMDFeViagem(v_sequencial_romaneio_selecionado, 0);
     exibeModal();
     editaListaAposExibir(*Q_Romaneio);

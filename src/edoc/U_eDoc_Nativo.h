@@ -87,6 +87,7 @@ public:
     void formaEmissaoNFe(TFormaEmissao& forma) const override;
     void formaEmissaoCTe(TFormaEmissao& forma) const override;
     bool emContingenciaNFe() const override;
+    bool emContingenciaCTe() const override;
     void alterarModoFacade() override;
     void alterarModoNFe(const QString& modo);
     void consultarStatusServicoNFe();
@@ -203,14 +204,13 @@ public:
     void cancelarCTe(double id_cte);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void reenviarEmailCTeFacade();
+    void desfazerFaturamentoCTe(double id_viagem, double id_cte);
 
     // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
     // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc, CartaFreteEdoc, ComprovantesEdoc)
     QPushButton* btnDesfazer = nullptr;              // "Desfazer Faturamento" of the romaneio tab
     QPushButton* btnObservacoesViagem = nullptr;
     QString sql_impressao_duplicata;                 // the duplicata SQL of the last documents run
-    int v_id_viagem_romaneio = 0;
-    int v_sequencial_romaneio_viagem = 0;
     // The reprint question of the freight letter (through the dialog service); tests may replace it.
     std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
     void btnDocumentosClick();
@@ -225,7 +225,6 @@ public:
     void imprimeRelacaoCanhotos(bool Visualiza);
     void btnObservacoesViagemClick();
     bool titulosBaixados();
-    void verificarViagemRomaneio(int sequencial_romaneio);
     CartaFreteEdoc& cartaFrete();
 
 private:
@@ -290,8 +289,6 @@ public:
     // species of the last marked CT-e.
     void cxGridDBTViagemSelPropertiesEditValueChanged();
     void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
-    void selecionarCTeViagem();
-    void selecionarCTeAvulso();
     // The CT-e branches of "Imprime" and "Preview"; the conference page's lists by the CT-e document.
     FonteDacteConferencia fonteDacteConferencia;
     void imprimeCTe();

@@ -144,9 +144,59 @@ void TF_eDoc_Nativo::gerenciarViagem()
         return;
     }
     preparaCaixaStatusCTe();
-    // The MDF-e view of the first trip comes with the MDF-e tab.
+    // the MDF-e of the first trip: the trip list's scroll (Q_ViagemAfterScroll) when it opened
     exibeModal();
 }
+
+// --- The trip of a load list
+
+void TF_eDoc_Base::verificarViagemRomaneio(int sequencial_romaneio)
+{
+    const double viagem = viagemDoRomaneioCTe(sequencial_romaneio);
+    if (viagem <= 0)
+        return;   // a load list without CT-e leaves the trip as it was
+    v_id_viagem_romaneio = int(viagem);
+    v_sequencial_romaneio_viagem = sequencial_romaneio;
+    habilitaEdoc_Nfe_Cte(sequencial_romaneio);
+}
+
+void TF_eDoc_Base::habilitaEdoc_Nfe_Cte(int sequencial_romaneio)
+{
+    Q_Viagem->close();
+    Q_Viagem->sql().clear();
+    Q_Viagem->sql() << sqlViagemCteNfe();
+    Q_Viagem->paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(sequencial_romaneio);
+    Q_Viagem->open();
+    if (!Q_Viagem->isEmpty())
+        mostraAbaCTe(PageControl1, TabSheetViagem, true);
+}
+
+bool TF_eDoc_Base::configurarAbaViagem()
+{
+    if (v_sequencial_romaneio_viagem > 0) {
+        Q_Viagem->close();
+        Q_Viagem->paramByName(QStringLiteral("sequencial_romaneio")).setAsInteger(v_sequencial_romaneio_viagem);
+        Q_Viagem->open();
+    }
+    if (!Q_Viagem->active() || Q_Viagem->isEmpty())
+        return false;
+    for (QWidget* b : {btnDocumentos, btnPreview, btnExportaXML, btnInutiliza})
+        b->setVisible(true);
+    for (QWidget* b : {btnComprovante, btnTermoCompromisso, btnEncerra, btnCertificados})
+        b->setVisible(false);
+    LblDanfeDacte->setText(QStringLiteral("DACTE"));
+    LblDanfeDacte->move(273, LblDanfeDacte->y());
+    // the parameters of the trip's issuer: the company of its CT-e
+    reabreParametrosEmpresa(Q_Viagem->fieldByName(QStringLiteral("CODIGO_EMPRESA")).asFloat());
+    carregarModosCTe();
+    comboModo->setCurrentIndex(0);
+    GroupBoxMotivoContingencia->setVisible(emContingenciaCTe());
+    return true;
+}
+
+bool TF_eDoc_Base::emContingenciaCTe() const { return comboModo->currentIndex() > 0; }
+
+bool TF_eDoc_Nativo::emContingenciaCTe() const { return spdCTe && spdCTe->ModoOperacao() != moNormal; }
 
 void TF_eDoc_Nativo::preparaCaixaStatusCTe()
 {

@@ -286,7 +286,12 @@ void TF_eDoc_Nativo::Q_ParametrosAfterOpen(db::Query& q)
 
 void TF_eDoc_Base::configurarAbaAtiva()
 {
-    // The trip page gets its set-up with its tab; the NF-e page gets none.
+    // The NF-e page gets no set-up.
+    if (PageControl1->currentWidget() == TabSheetViagem) {
+        if (configurarAbaViagem())
+            posicionarBotoesImpressao();
+        return;
+    }
     if (PageControl1->currentWidget() == TabSheetMDFe) {
         // the MDF-e page is the native form's own so far
         if (auto* nativo = dynamic_cast<TF_eDoc_Nativo*>(this))
@@ -305,7 +310,11 @@ void TF_eDoc_Base::configurarAbaAtiva()
     carregarModosNFe();
     comboModo->setCurrentIndex(0);
     GroupBoxMotivoContingencia->setVisible(emContingenciaNFe());
+    posicionarBotoesImpressao();
+}
 
+void TF_eDoc_Base::posicionarBotoesImpressao()
+{
     const int esquerda = LblDanfeDacte->x();
     btnPreview->move(esquerda, btnPreview->y());
     btnImprime->move(btnPreview->isVisibleTo(this) ? esquerda + btnPreview->width() + 5 : esquerda, btnImprime->y());

@@ -296,13 +296,4 @@ void TF_eDoc_Nativo::btnObservacoesViagemClick()
     dialogo->ShowModal();
 }
 
-void TF_eDoc_Nativo::verificarViagemRomaneio(int sequencial_romaneio)
-{
-    const double viagem = viagemDoRomaneioCTe(sequencial_romaneio);
-    if (viagem <= 0)
-        return;
-    v_id_viagem_romaneio = int(viagem);
-    v_sequencial_romaneio_viagem = sequencial_romaneio;
-}
-
 } // namespace kavro::edoc

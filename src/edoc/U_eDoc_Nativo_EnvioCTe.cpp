@@ -252,9 +252,9 @@ void insereMarcadasGradeCTe(QTableView* grade, db::DatasetModel* modelo)
 
 } // namespace
 
-void TF_eDoc_Nativo::selecionarCTeViagem() { insereMarcadasGradeCTe(cxGridViagem, modeloViagem_); }
+void TF_eDoc_Base::selecionarCTeViagem() { insereMarcadasGradeCTe(cxGridViagem, modeloViagem_); }
 
-void TF_eDoc_Nativo::selecionarCTeAvulso() { insereMarcadasGradeCTe(cxGridCTe, modeloCTe_); }
+void TF_eDoc_Base::selecionarCTeAvulso() { insereMarcadasGradeCTe(cxGridCTe, modeloCTe_); }
 
 void TF_eDoc_Nativo::cxGridDBTViagemSelPropertiesEditValueChanged() { marcasGradeCTe(true); }
 

@@ -220,12 +220,7 @@ void TF_eDoc_Nativo::posicionaImpressaoMDFe()
 {
     LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
     LblDanfeDacte->move(350, LblDanfeDacte->y());
-    if (btnPreview->isVisibleTo(this)) {
-        btnPreview->move(LblDanfeDacte->x(), btnPreview->y());
-        btnImprime->move(btnPreview->x() + btnPreview->width() + 5, btnImprime->y());
-    } else {
-        btnImprime->move(LblDanfeDacte->x(), btnImprime->y());
-    }
+    posicionarBotoesImpressao();
 }
 
 void TF_eDoc_Nativo::preparaCaixaStatusMDFe()

@@ -1,7 +1,7 @@
 // The plant's own CT-e: the state statements, the checks of a selection, the cancellation of one CT-e
 // through the simulated CT-e component (its fates, its refusals, the one unit of work under the statement
-// layer's fault injection, a CT-e issued outside the system), the settled-title test and the undo of
-// invoicing.
+// layer's fault injection, a CT-e issued outside the system), the settled-title test, the undo of
+// invoicing and the trip of a load list (its CT-e as the trip list and the trip tab's set-up).
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
@@ -23,6 +23,8 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QLabel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -640,6 +642,73 @@ TEST_P(CancelamentoCTeDb, DesfazerManifestacaoStopsAtTheFirstFailingCTeAndKeepsT
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 1"), 0) << "the first stays undone";
     EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_FIS.CTE_TITULO_RECEBER WHERE ID_CTE = 3"), 1) << "the walk stopped";
     EXPECT_FALSE(dialogs.texts().contains(QStringLiteral("Processamento Concluído!")));
+}
+
+TEST_P(CancelamentoCTeDb, ALoadListWithCTeMakesItsTripTheTripListAndTheTripTabSetsUpForIt)
+{
+    exec("UPDATE KAVRO_VEN.ENTIDADE SET CPF_CNPJ = '11222333000181' WHERE ID_ENTIDADE = 701");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA, ID_EMITENTE) VALUES (71, 1, 701)");
+    // trip 71 carries orders 7101 (on load list 500) and 7102 (on load list 600)
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, SEQUENCIAL_PEDIDO) VALUES (711, 71, 1, 7101)");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, SEQUENCIAL_PEDIDO) VALUES (712, 71, 2, 7102)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO) VALUES (7101, 7101, 500)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO) VALUES (7102, 7102, 600)");
+    exec("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, SEQUENCIAL_PEDIDO, SEQUENCIAL_ROMANEIO) VALUES (7103, 7103, 700)");
+    cte(1, 961, "D");
+    cte(2, 962, "A");
+    edoc::TF_eDoc_Nativo& f = form();
+    const int abaViagem = f.PageControl1->indexOf(f.TabSheetViagem);
+    f.PageControl1->setTabVisible(abaViagem, false);
+
+    f.verificarViagemRomaneio(700);
+    EXPECT_EQ(f.v_id_viagem_romaneio, 0) << "a load list without CT-e leaves the trip as it was";
+    EXPECT_FALSE(f.PageControl1->isTabVisible(abaViagem));
+
+    f.verificarViagemRomaneio(500);
+    EXPECT_EQ(f.v_id_viagem_romaneio, 71);
+    EXPECT_EQ(f.v_sequencial_romaneio_viagem, 500);
+    EXPECT_TRUE(f.PageControl1->isTabVisible(abaViagem));
+    ASSERT_EQ(f.Q_Viagem->recordCount(), 1) << "only the CT-e of the load list's orders";
+    EXPECT_EQ(f.Q_Viagem->fieldByName(QStringLiteral("ID_CTE")).asInteger(), 1);
+
+    // the scroll handler: the same load list does nothing, another one switches the trip list
+    db::Query linha(db());
+    linha.sql() << "SELECT 600 AS SEQUENCIAL_ROMANEIO FROM DUAL";
+    linha.open();
+    f.v_sequencial_romaneio_selecionado = 600;
+    f.Q_RomaneioAfterScroll(linha);
+    EXPECT_EQ(f.v_sequencial_romaneio_viagem, 500);
+    f.v_sequencial_romaneio_selecionado = 500;
+    f.Q_RomaneioAfterScroll(linha);
+    EXPECT_EQ(f.v_sequencial_romaneio_selecionado, 600);
+    EXPECT_EQ(f.v_sequencial_romaneio_viagem, 600);
+    EXPECT_EQ(f.Q_Viagem->fieldByName(QStringLiteral("ID_CTE")).asInteger(), 2);
+
+    // the trip tab's set-up reopens the list for its load list
+    exec("UPDATE KAVRO_FIS.CTE SET SITUACAO = 'C' WHERE ID_CTE = 2");
+    for (QWidget* b : {static_cast<QWidget*>(f.btnComprovante), static_cast<QWidget*>(f.btnEncerra)})
+        b->setVisible(true);
+    f.btnPreview->setVisible(false);
+    f.LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
+    f.PageControl1->setCurrentWidget(f.TabSheetViagem);
+    f.configurarAbaAtiva();
+    EXPECT_EQ(f.Q_Viagem->fieldByName(QStringLiteral("SITUACAO")).asString(), QStringLiteral("C")) << "read again";
+    EXPECT_EQ(f.LblDanfeDacte->text(), QStringLiteral("DACTE"));
+    EXPECT_EQ(f.LblDanfeDacte->x(), 273);
+    EXPECT_FALSE(f.btnComprovante->isVisibleTo(&f));
+    EXPECT_FALSE(f.btnEncerra->isVisibleTo(&f));
+    EXPECT_FALSE(f.btnTermoCompromisso->isVisibleTo(&f));
+    EXPECT_TRUE(f.btnPreview->isVisibleTo(&f));
+    EXPECT_TRUE(f.btnInutiliza->isVisibleTo(&f));
+    EXPECT_EQ(f.btnPreview->x(), 273);
+    EXPECT_EQ(f.btnImprime->x(), 273 + f.btnPreview->width() + 5);
+
+    // a trip list with no rows sets nothing up
+    exec("DELETE FROM KAVRO_FIS.CTE_VIAGEM_PEDIDO WHERE ID_CTE_VIAGEM_PEDIDO = 712");
+    f.LblDanfeDacte->setText(QStringLiteral("DAMDFE"));
+    f.configurarAbaAtiva();
+    EXPECT_TRUE(f.Q_Viagem->isEmpty());
+    EXPECT_EQ(f.LblDanfeDacte->text(), QStringLiteral("DAMDFE"));
 }
 
 KAVRO_DB_TEST_SUITE(CancelamentoCTeDb);

@@ -8,18 +8,22 @@
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/CaixaModoEdoc.h"
+#include "edoc/ConsultasGerenciadorEdoc.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/PreferenciaImpressoraEdoc.h"
 #include "edoc/SituacaoNFe.h"
 #include "edoc/SqlGerenciadorEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc.h"
+#include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QComboBox>
 #include <QFile>
 #include <QTemporaryDir>
