@@ -13,6 +13,7 @@
 #include "dbpackages/GERAR_NUMERO_NFE.h"
 #include "dbpackages/KAVRO_FIN.h"
 #include "dbpackages/KAVRO_NFE.h"
+#include "dbpackages/KAVRO_PDV.h"
 #include "dbpackages/PERMISSAO_EMPRESA.h"
 #include "dbpackages/PKG_CTE.h"
 #include "dbpackages/PKG_ERRO.h"
@@ -356,6 +357,8 @@ void registerStoredPackages()
     db::registerProcedure("KAVRO_MAT.PKG_NOTA_ENTRADA.SET_NOTA_SUPRIMENTO", [](const Database& d, ProcedureArgs& a) {
         PKG_NOTA_ENTRADA::SET_NOTA_SUPRIMENTO(d, db::convert::toFloat(a.at(0)));
     });
+    db::registerFunction("KAVRO_PDV.DESCRICAO_SITUACAO",
+                         [](const Database&, ProcedureArgs& a) { return KAVRO_PDV::DESCRICAO_SITUACAO(a.at(0)); });
     db::registerFunction("KAVRO_NFE.DESCRICAO_SITUACAO", [](const Database&, ProcedureArgs& a) {
         return KAVRO_NFE::DESCRICAO_SITUACAO(a.at(0), db::convert::toString(a.at(1)));
     });

@@ -248,10 +248,11 @@ void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCa
     unidade.commit();
 }
 
-void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario)
+void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario,
+                         const db::Database& conexaoCupom)
 {
     try {
-        db::Query q(kBaseCancelamento);
+        db::Query q(conexaoCupom.isValid() ? conexaoCupom : db::Database::named(kBaseCancelamento));
         q.sql() << "BEGIN"
                 << "  UPDATE KAVRO_PDV.CUPOM SET SITUACAO = 'C', CANCELAMENTO_DATA = :cancelamento_data, CANCELAMENTO_MOTIVO = :motivo,"
                 << "         CANCELAMENTO_USER = :username, SITUACAO_WS_OFFLINE = 'P'"
@@ -260,7 +261,7 @@ void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& 
                 << "   WHERE ID_CUPOM = :id_cupom"
                 << "     AND EXISTS (SELECT 1 FROM KAVRO_PDV.CUPOM_RECEBIMENTO R"
                 << "                   JOIN KAVRO_PDV.FORMA_PAGAMENTO F ON F.ID_FORMA_PAGAMENTO = R.ID_FORMA_PAGAMENTO"
-                << "                  WHERE R.ID_CUPOM = :id_cupom AND F.CODIGO_FORMA_PGTO_SEFAZ = '05');"
+                << "                  WHERE R.ID_CUPOM = :id_cupom AND F.CODIGO_FORMA_PGTO_SEFAZ = '05' AND F.ATIVO = 1);"
                 << "END;";
         q.paramByName("cancelamento_data").setAsDateTime(data);
         q.paramByName("motivo").setAsString(motivo);

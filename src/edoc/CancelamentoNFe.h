@@ -9,6 +9,7 @@
 // so the package runs once and a failure anywhere leaves the NF-e in P for the resolve.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/IFiscalComponents.h"
+#include "platform/db/Database.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -63,8 +64,10 @@ void gravarNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelame
 void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
                                const QString& xmlDestinatario, DadosCancelamentoNFe& dados);
 
-// The NFC-e's coupon cancelled (on the point-of-sale connection, inside the caller's unit of work).
-void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario);
+// The NFC-e's coupon cancelled (on the point-of-sale connection, "Data_Base" when none is given, inside
+// the caller's unit of work); its receipts marked unsent when an active payment form of code 05 paid it.
+void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario,
+                         const db::Database& conexaoCupom = {});
 
 // An outbound invoice of the NF-e has an order with return-occurrence items.
 bool VerificaBO(int id_nota_fiscal);

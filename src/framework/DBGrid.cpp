@@ -1,6 +1,9 @@
 #include "framework/DBGrid.h"
 
 #include <QAbstractItemDelegate>
+#include <QEvent>
+#include <QHash>
+#include <QHeaderView>
 #include <algorithm>
 #include <vector>
 
@@ -12,9 +15,51 @@ namespace {
 constexpr int kLinhasAjusteColuna = 1000;
 constexpr size_t kTextosMedidosColuna = 8;
 
+// The column header, which remembers the size a title asks for: a list reopened with the same
+// columns (some hundreds of them) measures their titles once, not at each opening and each fit. The
+// size depends on the title's text, the header's font and style and whether the sort arrow is shown.
+class CabecalhoDBGrid : public QHeaderView {
+public:
+    explicit CabecalhoDBGrid(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QAbstractItemModel* m = model();
+        // a title with a size, a font or an icon of its own is measured each time
+        if (!m || m->headerData(logicalIndex, orientation(), Qt::SizeHintRole).isValid()
+            || m->headerData(logicalIndex, orientation(), Qt::FontRole).isValid()
+            || m->headerData(logicalIndex, orientation(), Qt::DecorationRole).isValid())
+            return QHeaderView::sectionSizeFromContents(logicalIndex);
+        // the sort arrow's room is kept in every title while the arrow is shown
+        const QString chave = (isSortIndicatorShown() ? QStringLiteral("1") : QStringLiteral("0")) + m->headerData(logicalIndex, orientation()).toString();
+        if (const auto it = medidas_.constFind(chave); it != medidas_.constEnd())
+            return *it;
+        const QSize medida = QHeaderView::sectionSizeFromContents(logicalIndex);
+        medidas_.insert(chave, medida);
+        return medida;
+    }
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::FontChange || e->type() == QEvent::StyleChange)
+            medidas_.clear();
+        QHeaderView::changeEvent(e);
+    }
+
+private:
+    mutable QHash<QString, QSize> medidas_;
+};
+
 } // namespace
 
-TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), editableTriggers_(editTriggers()) {}
+TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), editableTriggers_(editTriggers())
+{
+    auto* cabecalho = new CabecalhoDBGrid(this);
+    // the view's own header's settings
+    cabecalho->setSectionsClickable(horizontalHeader()->sectionsClickable());
+    cabecalho->setHighlightSections(horizontalHeader()->highlightSections());
+    setHorizontalHeader(cabecalho);
+}
 
 int TDBGrid::sizeHintForColumn(int column) const
 {

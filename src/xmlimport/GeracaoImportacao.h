@@ -58,8 +58,35 @@ public:
     virtual bool conclusaoDentroDaUnidade() const { return false; }
     // The mapping copies the document's values as they stand: no default PIS/COFINS rates of the
     // DE_PARA or of an accepted PIS/COFINS code, no ICMS reduction or retained-ST fields, the IPI added
-    // neither to the net value nor to the PIS base.
+    // neither to the net value nor to the PIS base; the automatic ICMS rule too sets only its key, CFOP,
+    // situation and rate (no reduction, retained-ST format or retained-ST fields).
     virtual bool copiaValoresComoEstao() const { return false; }
+    // An NF-e item's order (prod/xPed) becomes a row of the order table, which the category exit merges
+    // into the order memo.
+    virtual bool ordemCompraDoItem() const { return false; }
+    // A missing tax rule is shown in a warning box, and any failure of a rule look-up in an error box
+    // with the tax's prefix; the form's exit button is pressed and the mapping goes on (else the
+    // failure ends the mapping).
+    virtual bool regraAusenteEmCaixa() const { return false; }
+    // A CT-e line's parameter row gives its codes and rates in both tax modes (the automatic rules then
+    // overwrite what they set).
+    virtual bool parametroCTeEmAmbosModos() const { return false; }
+    // Choosing a direct-application material copies the memo's orders into the empty order table and
+    // builds the material's distribution whether or not orders are linked.
+    virtual bool escolhaMaterialCopiaOrdensDoMemo() const { return false; }
+    // The row filling takes the material code as it stands (not trimmed: a blank code is looked up),
+    // and with direct orders takes the material's own warehouse, of the company by v_almoxarifado,
+    // never the order item's.
+    virtual bool preenchimentoCodigoComoEsta() const { return false; }
+    // The re-validation of the materials chooses the warehouse as the row filling does and always sets
+    // it, and builds a material's distribution only while the order table has rows.
+    virtual bool validacaoMateriaisComoPreenchimento() const { return false; }
+    // An assigned material code is validated at once: read as a number, its direct application and
+    // the distribution panel set (the earlier generations have no such rule; the row filling follows).
+    virtual bool validacaoCampoMaterial() const { return true; }
+    // The item grid of the second generation: no "Nota Remessa" or "Qtde Cx/Pç" column, "Ap.D" as the
+    // direct application's caption, the PIS and COFINS rates with two decimals.
+    virtual bool gradeItensSegundaGeracao() const { return false; }
     // A CT-e's references: its paper invoices (infNF) and its NF-e keys found among the plant's fiscal
     // documents, no complemented CT-e; the save keeps no kind of the related documents.
     virtual bool referenciasComNotasPapel() const { return false; }

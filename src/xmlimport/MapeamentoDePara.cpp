@@ -6,6 +6,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
@@ -124,12 +125,19 @@ std::vector<LinhaMapeada> MapeamentoDePara::mapeiaDocumento(const DocumentoXml& 
 void MapeamentoDePara::escreveLinhas(const std::vector<LinhaMapeada>& linhas)
 {
     db::MemDataset& t = motor_.tabelas.RxMemoryData;
+    db::MemDataset& ordens = motor_.tabelas.RxMemoryOrdemCompra;
     EstadoImportacao& e = motor_.estado;
     const bool permiteAntes = e.permiteAlterarAliqPISCOFINS;
+    const int ordensAntes = ordens.recordCount();
     try {
         for (const LinhaMapeada& l : linhas) {
             if (l.permiteAlterarAliquotas)
                 e.permiteAlterarAliqPISCOFINS = true;
+            if (!l.ordemCompra.isEmpty()) {
+                ordens.append();
+                ordens.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsString(l.ordemCompra);
+                ordens.post();
+            }
             t.append();
             for (const auto& [campo, v] : l.valores) {
                 // The material rule posts the row: later assignments edit it again.
@@ -145,6 +153,10 @@ void MapeamentoDePara::escreveLinhas(const std::vector<LinhaMapeada>& linhas)
         if (t.editing())
             t.cancel();
         t.emptyTable();
+        while (ordens.recordCount() > ordensAntes) {
+            ordens.last();
+            ordens.deleteRecord();
+        }
         e.permiteAlterarAliqPISCOFINS = permiteAntes;
         throw;
     }
@@ -282,17 +294,39 @@ QString MapeamentoDePara::textoFaltaRegra(const char* imposto, const LinhaMapead
     return t;
 }
 
+void MapeamentoDePara::faltaRegra(const QString& texto) const
+{
+    if (!motor_.geracao().regraAusenteEmCaixa())
+        throw Error(texto);
+    ui::dialogs().warning(texto);
+    throw Abort();
+}
+
 namespace {
 
-// Runs one rule look-up; any error comes back with the tax's prefix.
+// Runs one rule look-up; any error comes back with the tax's prefix. Where the generation shows it,
+// the prefixed text goes to an error box instead (a missing rule's silent stop too), the form's exit
+// button is pressed and the mapping goes on.
 template <typename F>
-void guardaRegra(const char* imposto, F&& f)
+void guardaRegra(const char* imposto, bool emCaixa, const std::function<void()>& sair, F&& f)
 {
+    const QString prefixo = QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: ").arg(QLatin1String(imposto)) + kRetorno;
+    QString texto;
     try {
         f();
+        return;
     } catch (const Error& e) {
-        throw Error(QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de %1: ").arg(QLatin1String(imposto)) + kRetorno + e.message());
+        if (!emCaixa)
+            throw Error(prefixo + e.message());
+        texto = e.message();
+    } catch (const Abort& a) {
+        if (!emCaixa)
+            throw;
+        texto = QString::fromLatin1(a.what());
     }
+    ui::dialogs().error(prefixo + texto);
+    if (sair)
+        sair();
 }
 
 // A decimal text of the document; a text that is no number names the item and the element.
@@ -309,16 +343,18 @@ double numeroDocumento(const QString& item, const char* elementoXml, const QStri
 
 void MapeamentoDePara::regraIcms(LinhaMapeada& l, bool extrasSt)
 {
-    guardaRegra("ICMS", [&] {
+    guardaRegra("ICMS", motor_.geracao().regraAusenteEmCaixa(), motor_.B_SairClick, [&] {
         const EstadoImportacao& e = motor_.estado;
         const inbound::TRetornaRegra r = inbound::regrasImpostoEntrada().BuscaRegraICMSEntrada(
             categoria(), e.UF, motor_.contexto.UfEmpresa, motor_.tela.dataEntrada, e.IdClassificacaoFiscal, enquadramento(), e.NaturezaEstabelecimento);
         if (semRegra(r))
-            throw Error(textoFaltaRegra("ICMS", l));
+            faltaRegra(textoFaltaRegra("ICMS", l));
         l.define(QStringLiteral("id_parametro_imp_ent_ICMS"), r[0]);
         l.define(QStringLiteral("CfopPara"), db::convert::toString(elemento(r, 8)));
         l.define(QStringLiteral("IcmsPara"), db::convert::toString(elemento(r, 9)));
         l.define(QStringLiteral("AliquotaIcms"), elemento(r, 10));
+        if (motor_.geracao().copiaValoresComoEstao())
+            return;
         l.define(QStringLiteral("ReducaoIcms"), elemento(r, 11));
         l.define(QStringLiteral("FORMATO_ICMS_ST_RETIDO"), elemento(r, 25));
         if (!extrasSt)
@@ -339,12 +375,12 @@ void MapeamentoDePara::regraIcms(LinhaMapeada& l, bool extrasSt)
 
 void MapeamentoDePara::regraIpi(LinhaMapeada& l)
 {
-    guardaRegra("IPI", [&] {
+    guardaRegra("IPI", motor_.geracao().regraAusenteEmCaixa(), motor_.B_SairClick, [&] {
         const EstadoImportacao& e = motor_.estado;
         const inbound::TRetornaRegra r =
             inbound::regrasImpostoEntrada().BuscaRegraIPIEntrada(categoria(), e.IdClassificacaoFiscal, int(e.IdEntidade), motor_.tela.dataEntrada);
         if (semRegra(r))
-            throw Error(textoFaltaRegra("IPI", l));
+            faltaRegra(textoFaltaRegra("IPI", l));
         l.define(QStringLiteral("id_parametro_imp_ent_IPI"), r[0]);
         l.define(QStringLiteral("IpiPara"), db::convert::toString(elemento(r, 5)));
         l.define(QStringLiteral("AliquotaIPI"), elemento(r, 6));
@@ -353,12 +389,12 @@ void MapeamentoDePara::regraIpi(LinhaMapeada& l)
 
 void MapeamentoDePara::regraPisCofins(LinhaMapeada& l)
 {
-    guardaRegra("PISCOFINS", [&] {
+    guardaRegra("PISCOFINS", motor_.geracao().regraAusenteEmCaixa(), motor_.B_SairClick, [&] {
         const EstadoImportacao& e = motor_.estado;
         const inbound::TRetornaRegra r = inbound::regrasImpostoEntrada().BuscaRegraPisCofinsEntrada(
             categoria(), e.IdClassificacaoFiscal, enquadramento(), motor_.tela.dataEntrada, int(e.IdEntidade));
         if (semRegra(r))
-            throw Error(textoFaltaRegra("PISCOFINS", l));
+            faltaRegra(textoFaltaRegra("PISCOFINS", l));
         l.define(QStringLiteral("id_parametro_imp_ent_PISCOFINS"), r[0]);
         l.define(QStringLiteral("CofinsPara"), db::convert::toString(elemento(r, 8)));
         l.define(QStringLiteral("AliquotaPis"), elemento(r, 9));
@@ -403,6 +439,8 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
     if (l.numero(QStringLiteral("DespesasAcessorias")) > 0)
         liquido += l.numero(QStringLiteral("DespesasAcessorias"));
     l.define(QStringLiteral("ProdutoValorLiquido"), liquido);
+    if (motor_.geracao().ordemCompraDoItem())
+        l.ordemCompra = it.xPed;
     l.define(QStringLiteral("CfopDe"), it.CFOP);
     // 7 the material
     const std::optional<MaterialFornecedor> m = materialFornecedor(motor_.contexto.CNPJEmitente, it.cProd);
@@ -590,11 +628,7 @@ LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento, const Pr
         const std::optional<QString> cfopPara = deParaCfop(cfop);
         leIcms();
         const std::optional<QString> icmsPara = deParaIcms(e.CstICMS);
-        if (automatico) {
-            regraIcms(l, false);
-            regraIpi(l);
-            regraPisCofins(l);
-        } else {
+        auto codigosDoParametro = [&] {
             l.define(QStringLiteral("IcmsPara"), campo("CST_ICMS"));
             l.define(QStringLiteral("IpiPara"), campo("CST_IPI"));
             l.define(QStringLiteral("CofinsPara"), campo("CST_PIS_COFINS"));
@@ -602,6 +636,17 @@ LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento, const Pr
             l.define(QStringLiteral("AliquotaPis"), campo("ALIQUOTA_PIS"));
             l.define(QStringLiteral("AliquotaCofins"), campo("ALIQUOTA_COFINS"));
             l.define(QStringLiteral("AliquotaIcms"), campo("ALIQUOTA_ICMS"));
+        };
+        const bool ambosModos = motor_.geracao().parametroCTeEmAmbosModos();
+        if (ambosModos)
+            codigosDoParametro();
+        if (automatico) {
+            regraIcms(l, false);
+            regraIpi(l);
+            regraPisCofins(l);
+        } else {
+            if (!ambosModos)
+                codigosDoParametro();
             l.define(QStringLiteral("CfopPara"), cfopPara.value_or(QString()));
             if (icmsPara)
                 l.define(QStringLiteral("IcmsPara"), *icmsPara);

@@ -22,6 +22,7 @@ struct ItemDocumento;
 struct LinhaMapeada {
     std::vector<std::pair<QString, QVariant>> valores;
     bool permiteAlterarAliquotas = false;   // default PIS/COFINS rates were applied
+    QString ordemCompra;                    // the item's order (xPed), for the order table
     void define(const QString& campo, const QVariant& valor);
     QVariant valor(const QString& campo) const;
     double numero(const QString& campo) const;
@@ -64,6 +65,8 @@ private:
     void regraIpi(LinhaMapeada& l);
     void regraPisCofins(LinhaMapeada& l);
     QString textoFaltaRegra(const char* imposto, const LinhaMapeada& l) const;
+    // A missing rule: its text raised, or shown in a warning box with a silent stop.
+    [[noreturn]] void faltaRegra(const QString& texto) const;
     int categoria() const;
     int enquadramento() const;
     QString enquadramentoDescricao() const;

@@ -484,7 +484,7 @@ std::vector<ItemDocumento> leItensNFe(const DocumentoXml& d, const GeracaoImport
         item.nItem = xml::attribute(det, "nItem");
         textosFilhos(noEm(det, "prod"), {{"cProd", &item.cProd}, {"xProd", &item.xProd}, {"CFOP", &item.CFOP}, {"uCom", &item.uCom},
                                          {"qCom", &item.qCom}, {"vUnCom", &item.vUnCom}, {"vProd", &item.vProd}, {"vDesc", &item.vDesc},
-                                         {"vFrete", &item.vFrete}, {"vOutro", &item.vOutro}});
+                                         {"vFrete", &item.vFrete}, {"vOutro", &item.vOutro}, {"xPed", &item.xPed}});
         const pugi::xml_node imposto = noEm(det, "imposto");
         item.icms = geracao.leIcmsItem(noEm(imposto, "ICMS"));
         item.ipi = lerIPINFe(noEm(imposto, "IPI"));

@@ -157,6 +157,8 @@ public:
     // The advance-title picker, opened with the document total when two or more advances are open;
     // nothing opens while none is installed.
     std::function<void(double rVALOR_TOTAL)> abreSeletorAdiantamentos;
+    // The form's exit button (closes the form); nothing while none is installed.
+    std::function<void()> B_SairClick;
 
     void FormCreate();
     // The switch, the loading, the references' panels hidden.
@@ -216,7 +218,7 @@ void leCabecalhoDocumento(const DocumentoXml& documento, const GeracaoImportacao
 
 // A supplier item of an NF-e as the document writes it, with its taxes read.
 struct ItemDocumento {
-    QString nItem, cProd, xProd, CFOP, uCom, qCom, vUnCom, vProd, vDesc, vFrete, vOutro;
+    QString nItem, cProd, xProd, CFOP, uCom, qCom, vUnCom, vProd, vDesc, vFrete, vOutro, xPed;
     IcmsLido icms;
     TributoLido ipi, pis, cofins;
 };

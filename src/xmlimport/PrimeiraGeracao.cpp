@@ -43,6 +43,8 @@ public:
     bool parametroCTeExigeMaterial() const override { return false; }
     bool cfopComIpiPadrao() const override { return true; }
     bool regraMaterialSimples() const override { return true; }
+    bool preenchimentoCodigoComoEsta() const override { return true; }
+    bool validacaoCampoMaterial() const override { return false; }
     bool unidadeConversaoComoDocumento() const override { return true; }
     bool inclusaoTituloFocaGrade() const override { return false; }
     bool saidaCategoriaUnica() const override { return true; }

@@ -68,13 +68,14 @@ void RegrasItensImportacao::instalaEventos()
     };
     campoItem(t, "AliquotaIcms").displayFormat = QStringLiteral(",00.00");
     campoItem(t, "AliquotaIPI").displayFormat = QStringLiteral(",00.00");
-    campoItem(t, "AliquotaPis").displayFormat = QStringLiteral(",00.0000");
-    campoItem(t, "AliquotaCofins").displayFormat = QStringLiteral(",00.0000");
+    const QString formatoPisCofins = motor_.geracao().gradeItensSegundaGeracao() ? QStringLiteral(",00.00") : QStringLiteral(",00.0000");
+    campoItem(t, "AliquotaPis").displayFormat = formatoPisCofins;
+    campoItem(t, "AliquotaCofins").displayFormat = formatoPisCofins;
     t.afterScroll = [this](db::Query&) { aposRolagemItens(); };
 
     campoItem(t, "ProdutoPara").onValidate = [this](db::Field&, const QVariant& v) {
         const QString codigo = db::convert::toString(v).trimmed();
-        if (codigo.isEmpty())
+        if (codigo.isEmpty() || !motor_.geracao().validacaoCampoMaterial())
             return;
         editaItem();
         const double n = numeroItem(codigo);
@@ -111,8 +112,11 @@ void RegrasItensImportacao::instalaEventos()
     campoItem(t, "CofinsPara").onChange = [this](db::Field&) { mudancaCofins(); };
 
     db::MemDataset& oc = motor_.tabelas.RxMemoryOrdemCompra;
-    oc.afterPost = [this](db::Query&) { atualizaMemoOrdemCompra(); };
-    oc.afterDelete = [this](db::Query&) { atualizaMemoOrdemCompra(); };
+    // Where the memo holds the orders, the table follows it (never the other way).
+    if (!motor_.geracao().ordensEmMemo()) {
+        oc.afterPost = [this](db::Query&) { atualizaMemoOrdemCompra(); };
+        oc.afterDelete = [this](db::Query&) { atualizaMemoOrdemCompra(); };
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -350,8 +354,19 @@ void RegrasItensImportacao::escolheMaterial()
             aplicacao = 1;
         }
     }
-    if (aplicacao == 1 && comOrdens && geraRateioOrdemCompra)
+    if (aplicacao == 1 && motor_.geracao().escolhaMaterialCopiaOrdensDoMemo()) {
+        if (oc.isEmpty())
+            for (const QString& linha : Memo_OrdemCompra)
+                if (!linha.isEmpty()) {
+                    oc.append();
+                    oc.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).setAsString(linha);
+                    oc.post();
+                }
+        if (geraRateioOrdemCompra)
+            geraRateioOrdemCompra(codigo);
+    } else if (aplicacao == 1 && comOrdens && geraRateioOrdemCompra) {
         geraRateioOrdemCompra(codigo);
+    }
     mostraDistribuicao(codigo, aplicacao);
 }
 
@@ -407,6 +422,14 @@ RegrasItensImportacao::SelecaoAlmoxarifado RegrasItensImportacao::selecionaAlmox
                     " LEFT JOIN KAVRO_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO"
                     " WHERE I.CODIGO_MATERIAL = :CODIGO_MATERIAL AND O.CODIGO_EMPRESA = :CODIGO_EMPRESA AND %1"
                     " ORDER BY I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA");
+            else if (motor_.geracao().preenchimentoCodigoComoEsta())
+                // The material's own warehouse, never the order item's.
+                sql = QStringLiteral(
+                    "SELECT CASE I.TIPO_APLICACAO WHEN 'A' THEN 1 WHEN 'E' THEN 0 ELSE M.APLICACAO_DIRETA END APLICACAO,"
+                    " M.CODIGO_ALMOXARIFADO ALMOXARIFADO, A.CODIGO_EMPRESA EMPRESA"
+                    " FROM KAVRO_MAT.ITEM_COMPRA I INNER JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL"
+                    " INNER JOIN KAVRO_MAT.V_ALMOXARIFADO A ON A.CODIGO_ALMOXARIFADO = M.CODIGO_ALMOXARIFADO AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA"
+                    " WHERE I.CODIGO_MATERIAL = :CODIGO_MATERIAL AND %1 ORDER BY I.ANO_ORDEM_COMPRA, I.NUMERO_ORDEM_COMPRA");
             else
                 sql = QStringLiteral(
                     "SELECT CASE I.TIPO_APLICACAO WHEN 'A' THEN 1 WHEN 'E' THEN 0 ELSE M.APLICACAO_DIRETA END APLICACAO,"
@@ -475,13 +498,13 @@ void RegrasItensImportacao::defineAplicacaoDiretaEditavel(double aplicacao)
 void RegrasItensImportacao::rxmDataProdutoChange()
 {
     db::Query& q = itens();
-    const QString codigo = material();
+    const GeracaoImportacao& geracao = motor_.geracao();
+    const QString codigo = geracao.preenchimentoCodigoComoEsta() ? textoItem(q, "ProdutoPara") : material();
     if (codigo.isEmpty())
         return;
-    const GeracaoImportacao& geracao = motor_.geracao();
     const bool simples = geracao.regraMaterialSimples();
     QString nome, principal, compra;
-    if (!leMaterial(codigo, true, false, nome, principal, compra)) {
+    if (!leMaterial(codigo, !geracao.unidadeConversaoComoDocumento(), false, nome, principal, compra)) {
         if (geracao.avisoMaterialNoPreenchimento())
             ui::dialogs().information(geracao.prefixoMensagemMaterial() + QStringLiteral("Material não existe ou está bloqueado!"),
                                       QStringLiteral("Material"));
@@ -537,16 +560,21 @@ void RegrasItensImportacao::validaMateriais()
                 if (!textoItem(q, "UnidadeMaterial").isEmpty())
                     AtualizaFatorConversao(codigo, textoItem(q, "UnidadeMaterial"));
                 verificaOrdemCompraDireta();
-                const SelecaoAlmoxarifado s = selecionaAlmoxarifado(numeroItem(codigo), true);
+                const bool comoPreenchimento = geracao.validacaoMateriaisComoPreenchimento();
+                const SelecaoAlmoxarifado s = selecionaAlmoxarifado(numeroItem(codigo), !comoPreenchimento);
                 editaItem();
-                if (s.achou && !s.empresa.isNull() && db::convert::toFloat(s.empresa) == motor_.contexto.CodigoEmpresa)
+                if (comoPreenchimento)
+                    campoItem(q, "CodigoAlmoxarifado").setAsFloat(s.achou ? s.almoxarifado : 0);
+                else if (s.achou && !s.empresa.isNull() && db::convert::toFloat(s.empresa) == motor_.contexto.CodigoEmpresa)
                     campoItem(q, "CodigoAlmoxarifado").setAsFloat(s.almoxarifado);
                 const double aplicacao = s.achou ? s.aplicacao : 0;
                 campoItem(q, "AplicacaoDireta").setAsFloat(aplicacao);
                 defineAplicacaoDiretaEditavel(aplicacao);
                 postaItem();
                 AtualizaFatorConversao(codigo, textoItem(q, "UnidadeMedida"));
-                if (campoItem(q, "AplicacaoDireta").asFloat() == 1 && geraRateioOrdemCompra)
+                db::Query& oc = motor_.tabelas.RxMemoryOrdemCompra;
+                const bool rateio = !comoPreenchimento || (oc.active() && !oc.isEmpty());
+                if (campoItem(q, "AplicacaoDireta").asFloat() == 1 && rateio && geraRateioOrdemCompra)
                     geraRateioOrdemCompra(codigo);
             }
         }

@@ -40,6 +40,14 @@ public:
     bool ordensEmMemo() const override { return true; }
     bool referenciasComNotasPapel() const override { return true; }
     bool copiaValoresComoEstao() const override { return true; }
+    bool ordemCompraDoItem() const override { return true; }
+    bool regraAusenteEmCaixa() const override { return true; }
+    bool parametroCTeEmAmbosModos() const override { return true; }
+    bool escolhaMaterialCopiaOrdensDoMemo() const override { return true; }
+    bool preenchimentoCodigoComoEsta() const override { return true; }
+    bool validacaoCampoMaterial() const override { return false; }
+    bool validacaoMateriaisComoPreenchimento() const override { return true; }
+    bool gradeItensSegundaGeracao() const override { return true; }
     bool taxasPadraoPisCofins() const override { return false; }
     bool entidadeRecusadaEmCaixa() const override { return true; }
     bool rateiosLoteEFreteGravacao() const override { return false; }

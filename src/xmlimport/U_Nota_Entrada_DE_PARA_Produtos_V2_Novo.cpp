@@ -5,19 +5,19 @@
 #include "xmlimport/TabelasImportacao.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
-#include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QToolButton>
 
+#include "ui_U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 namespace kavro::xmlimport {
 
 TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo(QWidget* parent)
-    : tela_(std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(parent, segundaGeracao()))
+    : tela_(std::make_unique<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>(parent, segundaGeracao())),
+      uiV2_(std::make_unique<Ui::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo>())
 {
     tela_->motor_.tipoDocumentoXML = &U_Nota_Entrada_DE_PARA_Produtos_V2_Novo::vTipoDocumentoXML;
     // This generation has no return-report, animal-order and contract groups.
@@ -39,22 +39,12 @@ TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V2_No
 
 void TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo::montaMemoOrdemCompra()
 {
-    auto* grupo = new QGroupBox(QStringLiteral("Ordem Compra"), tela_.get());
-    grupo->setObjectName(QStringLiteral("grpMemoOrdemCompra"));
-    auto* linha = new QHBoxLayout(grupo);
-    memoOrdemCompra_ = new QPlainTextEdit(grupo);
-    memoOrdemCompra_->setObjectName(QStringLiteral("Memo_OrdemCompra"));
-    memoOrdemCompra_->setEnabled(false);
-    auto* pesquisa = new QToolButton(grupo);
-    pesquisa->setObjectName(QStringLiteral("B_OrdemCompra"));
-    pesquisa->setText(QStringLiteral("..."));
-    auto* limpa = new QToolButton(grupo);
-    limpa->setObjectName(QStringLiteral("B_LimpaOC"));
-    limpa->setText(QStringLiteral("X"));
-    limpa->setToolTip(QStringLiteral("Limpar"));
-    linha->addWidget(memoOrdemCompra_);
-    linha->addWidget(pesquisa);
-    linha->addWidget(limpa);
+    // This generation's own part of the screen: the order memo with its label and buttons.
+    auto* grupo = new QGroupBox(tela_.get());
+    uiV2_->setupUi(grupo);
+    memoOrdemCompra_ = uiV2_->Memo_OrdemCompra;
+    QToolButton* pesquisa = uiV2_->B_OrdemCompra;
+    QToolButton* limpa = uiV2_->B_LimpaOC;
     tela_->ui().layoutDados->addWidget(grupo, 0, 10, 3, 1);
     TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo* t = tela_.get();
     QObject::connect(pesquisa, &QToolButton::clicked, t, [this, t] {

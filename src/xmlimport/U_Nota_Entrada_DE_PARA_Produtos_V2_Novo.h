@@ -1,14 +1,18 @@
 #pragma once
 // TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo ("Importação de XML CTe 2.00 e NFe 3.10"): the second
 // generation's import form. The screen and the engine are the third generation's, run with the second
-// generation's policy; this class answers the second generation's interface and keeps its own unit
-// variable.
+// generation's policy, with this generation's own order memo (its .ui) in place of the order grid;
+// this class answers the second generation's interface and keeps its own unit variable.
 #include "xmlimport/IImportacaoXml.h"
 
 #include <QPointer>
 #include <memory>
 
 class QPlainTextEdit;
+
+namespace Ui {
+class TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo;
+}
 
 namespace kavro::xmlimport {
 
@@ -49,6 +53,8 @@ private:
     void mostraMemoOrdemCompra();
 
     std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo> tela_;
+    // The order memo group of this generation's own screen (the rest is the third generation's).
+    std::unique_ptr<Ui::TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo> uiV2_;
     QPointer<QPlainTextEdit> memoOrdemCompra_;
 };
 

@@ -51,12 +51,13 @@ void preparaData(QDateEdit& e)
 
 // The item grid: its bands and columns, the search buttons on the material, unit, warehouse,
 // remittance note and the four PARA codes.
-std::vector<framework::ColunaBanda> colunasItensV3()
+std::vector<framework::ColunaBanda> colunasItensV3(const GeracaoImportacao& geracao)
 {
+    const bool segunda = geracao.gradeItensSegundaGeracao();
     auto c = [](const char* banda, const char* titulo, const char* campo, bool botao = false, bool leitura = false) {
         return framework::ColunaBanda{QString::fromUtf8(banda), QString::fromUtf8(titulo), QString::fromLatin1(campo), botao, leitura, 0};
     };
-    return {
+    std::vector<framework::ColunaBanda> colunas{
         c("Itens", "Código", "ProdutoDe", false, true),        c("Itens", "Descrição", "ProdutoDescricao", false, true),
         c("Itens", "Qtde", "ProdutoQtde", false, true),        c("Itens", "Und", "UnidadeMedida", false, true),
         c("Itens", "Unitário", "ProdutoUnitario", false, true), c("Itens", "Valor", "ProdutoValor", false, true),
@@ -75,6 +76,14 @@ std::vector<framework::ColunaBanda> colunasItensV3()
         c("PIS/COFINS", "DE", "CofinsDe", false, true),        c("PIS/COFINS", "PARA", "CofinsPara", true),
         c("PIS/COFINS", "Alíq.PIS", "AliquotaPis"),            c("PIS/COFINS", "Alíq.COF", "AliquotaCofins"),
     };
+    if (!segunda)
+        return colunas;
+    // No remittance note or box quantity in this generation's item table.
+    std::erase_if(colunas, [](const framework::ColunaBanda& k) { return k.campo == QLatin1String("NotaRemessa") || k.campo == QLatin1String("QtdeCxPc"); });
+    for (framework::ColunaBanda& k : colunas)
+        if (k.campo == QLatin1String("AplicacaoDireta"))
+            k.titulo = QStringLiteral("Ap.D");
+    return colunas;
 }
 
 // The cells of the referenced-documents grid of a CT-e: the font colour of the row and the panels.
@@ -163,6 +172,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
         ui_->pnlGerandoNota->repaint();
     };
     motor_.gravacao().fechaFormulario = [this] { close(); };
+    motor_.B_SairClick = [this] { B_SairClick(B_Sair); };
 }
 
 TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo()
@@ -178,7 +188,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::~TF_Nota_Entrada_DE_PARA_Produtos_V3_N
 void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaGradeItens()
 {
     framework::TcxGradeBandas& g = *ui_->cxGrid1;
-    g.setColunas(motor_.tabelas.RxMemoryData, colunasItensV3());
+    g.setColunas(motor_.tabelas.RxMemoryData, colunasItensV3(motor_.geracao()));
     modeloItens_ = g.modelo();
     g.onBotao = [this](const QString& campo) { executa([&] { botaoPesquisaItens(campo); }); };
     g.onTecla = [this](const QString& campo, int tecla) {

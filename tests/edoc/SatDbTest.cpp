@@ -42,19 +42,8 @@ void gravaGoldenSat(const QString& nome, const QByteArray& conteudo)
         f.write(conteudo);
 }
 
-class SatDb : public test::DataBaseDbTest {
+class SatDb : public test::MundoSatDbTest {
 protected:
-    void SetUp() override
-    {
-        test::DataBaseDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        configuracao.set(QStringLiteral("sat/cnpj"), QStringLiteral("11222333000181"));
-        configuracao.set(QStringLiteral("sat/grupo"), QStringLiteral("PDV"));
-        configuracao.set(QStringLiteral("sat/usuario"), QStringLiteral("caixa"));
-        configuracao.set(QStringLiteral("sat/senha"), QStringLiteral("S3gr3d0-SAT"));
-        test::criaMundoSat(db(), sat.porta());
-    }
     QString tx2(double cupom, const QString& forma, const QString& impressora)
     {
         TSAT s(cupom, TTipoConexao::tcBDE);
@@ -67,9 +56,6 @@ protected:
     }
 
     QString valor(const QString& sql) { return linhas(sql).value(0); }
-
-    test::ScopedSettings configuracao;
-    test::FakeSatManager sat;
 };
 
 TEST_P(SatDb, TheTx2OfEachConsumerMatchesItsGolden)

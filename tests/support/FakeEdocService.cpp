@@ -3,6 +3,9 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <chrono>
+#include <thread>
+
 namespace kavro::test {
 namespace {
 
@@ -123,17 +126,32 @@ FakeEdocService::FakeEdocService()
         r.corpo = (linhas.isEmpty() ? QStringLiteral("Nenhum registro encontrado") : linhas.join(QStringLiteral("\r\n"))).toUtf8();
         return r;
     });
+    // one consult for the NF-e of the manager (their lines as given) and the coupons sent as NF-e
     rota("GET", QStringLiteral("/ManagerAPIWeb/nfe/consulta"), [this](const PedidoHttp& p) {
-        std::lock_guard lock(mutex_);
-        if (auto recusa = recusaCookie(p))
-            return *recusa;
-        const QString filtro = filtroConsulta(p);
-        RespostaHttp r;
-        if (filtro.startsWith(QLatin1String("chave=")))
-            r.corpo = consultasNFe_.value(filtro.mid(6).trimmed()).toUtf8();
-        return r;
+        {
+            std::lock_guard lock(mutex_);
+            if (auto recusa = recusaCookie(p))
+                return *recusa;
+            const QString filtro = filtroConsulta(p);
+            const QString chave = filtro.section(QStringLiteral(" and "), 0, 0).trimmed().mid(6);
+            const auto cupom = cupons_.find(chave);
+            if (cupom == cupons_.end() || cupom->second.tipo != QLatin1String("nfe")) {
+                RespostaHttp r;
+                if (filtro.startsWith(QLatin1String("chave=")))
+                    r.corpo = consultasNFe_.value(filtro.mid(6).trimmed()).toUtf8();
+                return r;
+            }
+        }
+        return consultaCupom(QStringLiteral("nfe"), p);
     });
     rota("POST", QStringLiteral("/ManagerAPIWeb/nfe/envia"), [this](const PedidoHttp& p) {
+        bool documento = false;
+        {
+            std::lock_guard lock(mutex_);
+            documento = leituraCupom_ && p.formulario().value(QStringLiteral("arquivo")).contains(QLatin1String("Formato=tx2"));
+        }
+        if (documento)
+            return rotaCupom(QStringLiteral("/ManagerAPIWeb/nfe/envia"), p);
         std::lock_guard lock(mutex_);
         if (auto recusa = recusaCookie(p))
             return *recusa;
@@ -162,7 +180,22 @@ FakeEdocService::FakeEdocService()
         r.corpo = xmls_.value(p.consulta.value(QStringLiteral("ChaveNota"))).toUtf8();
         return r;
     });
-    for (const char* rotaPost : {"cte/inutiliza", "nfe/inutiliza", "nfse/inutiliza", "mdfe/inccond"}) {
+    for (const char* caminho : {"nfce/envia", "nfce/resolve", "nfe/resolve", "nfce/descarta", "nfe/descarta", "nfce/cancela", "nfe/cancela",
+                                "nfce/email", "nfe/email", "printmanager"}) {
+        const QString c = QStringLiteral("/ManagerAPIWeb/") + QLatin1String(caminho);
+        rota("POST", c, [this, c](const PedidoHttp& p) { return rotaCupom(c, p); });
+    }
+    rota("GET", QStringLiteral("/ManagerAPIWeb/nfce/consulta"), [this](const PedidoHttp& p) { return consultaCupom(QStringLiteral("nfce"), p); });
+    rota("GET", QStringLiteral("/ManagerAPIWeb/nfce/imprime"), [this](const PedidoHttp& p) {
+        std::lock_guard lock(mutex_);
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
+        RespostaHttp r;
+        r.corpo = parametro(p, QStringLiteral("url")).value_or(QString()) == QLatin1String("1") ? enderecoImpressaoCupom_.toUtf8()
+                                                                                                : QByteArray("Impressao enviada");
+        return r;
+    });
+    for (const char* rotaPost : {"cte/inutiliza", "nfe/inutiliza", "nfce/inutiliza", "nfse/inutiliza", "mdfe/inccond"}) {
         const QString caminho = QStringLiteral("/ManagerAPIWeb/%1").arg(QLatin1String(rotaPost));
         rota("POST", caminho, [this, caminho](const PedidoHttp& p) {
             std::lock_guard lock(mutex_);
@@ -387,6 +420,203 @@ std::vector<FakeEdocService::Envio> FakeEdocService::enviosNFSe(const QString& c
 {
     std::lock_guard lock(mutex_);
     return enviosNFSe_.value(caminho);
+}
+
+void FakeEdocService::roteiroCupom(const QString& chave, const RoteiroCupom& roteiro)
+{
+    std::lock_guard lock(mutex_);
+    roteirosCupom_[chave] = roteiro;
+}
+
+void FakeEdocService::ligaLeituraCupom(std::function<CupomLido(const QString&)> leitura)
+{
+    std::lock_guard lock(mutex_);
+    leituraCupom_ = std::move(leitura);
+}
+
+void FakeEdocService::registraCupom(const Cupom& cupom)
+{
+    std::lock_guard lock(mutex_);
+    Cupom c = cupom;
+    if (c.handle.isEmpty())
+        c.handle = QString::number(proximoHandleCupom_++);
+    cupons_[c.chave] = c;
+}
+
+std::optional<FakeEdocService::Cupom> FakeEdocService::cupom(const QString& chave) const
+{
+    std::lock_guard lock(mutex_);
+    const auto it = cupons_.find(chave);
+    if (it == cupons_.end())
+        return std::nullopt;
+    return it->second;
+}
+
+QString FakeEdocService::linhaCupom(const Cupom& c) const
+{
+    return QStringList{c.protocolo, c.chave,   c.cstat,          c.motivo,           c.situacao, QStringLiteral("0"),   c.email,
+                       c.dtCancelamento, c.dtAutorizacao, c.nnf, c.serie, c.nprotcanc,
+                       c.xml.isEmpty() ? QString() : QStringLiteral("<![CDATA[") + c.xml + QStringLiteral("]]>")}
+        .join(delimitador_);
+}
+
+std::vector<FakeEdocService::Envio> FakeEdocService::enviosCupom(const QString& caminho) const
+{
+    std::lock_guard lock(mutex_);
+    return enviosCupom_.value(caminho);
+}
+
+void FakeEdocService::respondeImpressaoCupom(const QString& endereco)
+{
+    std::lock_guard lock(mutex_);
+    enderecoImpressaoCupom_ = endereco;
+}
+
+void FakeEdocService::recebeCupom(const QString& tipo, const QString& tx2, const RoteiroCupom& roteiro)
+{
+    const CupomLido lido = leituraCupom_ ? leituraCupom_(tx2) : CupomLido{};
+    Cupom c;
+    c.chave = lido.chave;
+    c.handle = QString::number(proximoHandleCupom_++);
+    c.tipo = tipo;
+    c.nnf = lido.numero;
+    c.serie = lido.serie;
+    c.tx2 = tx2;
+    c.situacao = roteiro.situacao;
+    c.cstat = roteiro.cstat;
+    c.motivo = roteiro.motivo;
+    if (c.situacao == QLatin1String("AUTORIZADA") || c.situacao == QLatin1String("DENEGADA")) {
+        c.protocolo = QStringLiteral("1352600000") + c.handle;
+        c.dtAutorizacao = QStringLiteral("17/12/2026 10:00:00");
+        c.xml = QStringLiteral("<nfeProc><NFe><infNFe Id=\"NFe%1\"/></NFe></nfeProc>").arg(c.chave);
+    }
+    cupons_[c.chave] = c;
+}
+
+FakeEdocService::~FakeEdocService()
+{
+    while (respostasCupomEmCurso_.load() > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+RespostaHttp FakeEdocService::rotaCupom(const QString& caminho, const PedidoHttp& p)
+{
+    ++respostasCupomEmCurso_;
+    struct Fim {
+        std::atomic<int>& n;
+        ~Fim() { --n; }
+    } fim{respostasCupomEmCurso_};
+    RoteiroCupom roteiro;
+    const QMap<QString, QString> form = p.formulario();
+    QString chave = form.value(QStringLiteral("chaveNota"), form.value(QStringLiteral("ChaveNota"), form.value(QStringLiteral("chave"))));
+    QString bloco;
+    {
+        std::lock_guard lock(mutex_);
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
+        enviosCupom_[caminho].push_back(Envio{QString::fromUtf8(p.cabecalho("Cookie")), form, p});
+        if (caminho.endsWith(QLatin1String("/email"))) {
+            // the e-mail's fields come as one encoded block of lines
+            QByteArray b = p.corpo;
+            bloco = QUrl::fromPercentEncoding(b.replace('+', ' '));
+            const int i = int(bloco.indexOf(QLatin1String("ChaveNota=")));
+            chave = i < 0 ? QString() : bloco.mid(i + 10).section(QLatin1Char('\r'), 0, 0).trimmed();
+        }
+        if (caminho.endsWith(QLatin1String("/envia")) && leituraCupom_)
+            chave = leituraCupom_(form.value(QStringLiteral("arquivo"))).chave;
+        const auto it = roteirosCupom_.find(chave);
+        if (it != roteirosCupom_.end())
+            roteiro = it->second;
+    }
+    RespostaHttp r;
+    const auto espera = [](int ms) {
+        if (ms > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    };
+    if (caminho.endsWith(QLatin1String("/envia"))) {
+        std::unique_lock lock(mutex_);
+        if (!roteiro.respostaEnvia.isEmpty()) {
+            r.corpo = roteiro.respostaEnvia.toUtf8();
+            if (!roteiro.respostaEnvia.toUpper().contains(QLatin1String("EXCEPTION")))
+                recebeCupom(caminho.contains(QLatin1String("/nfce/")) ? QStringLiteral("nfce") : QStringLiteral("nfe"),
+                            form.value(QStringLiteral("arquivo")), roteiro);
+        } else {
+            recebeCupom(caminho.contains(QLatin1String("/nfce/")) ? QStringLiteral("nfce") : QStringLiteral("nfe"),
+                        form.value(QStringLiteral("arquivo")), roteiro);
+            r.corpo = linha({QStringLiteral("OK"), cupons_[chave].handle}).toUtf8();
+        }
+        lock.unlock();
+        espera(roteiro.atrasoEnviaMs);
+        return r;
+    }
+    if (caminho.endsWith(QLatin1String("/resolve"))) {
+        espera(roteiro.atrasoResolveMs);
+        std::lock_guard lock(mutex_);
+        if (roteiro.respostaResolve.toUpper().contains(QLatin1String("EXCEPTION"))) {
+            r.corpo = roteiro.respostaResolve.toUtf8();
+        } else if (cupons_.count(chave)) {
+            Cupom& c = cupons_[chave];
+            c.situacao = roteiro.situacaoAposResolve;
+            if (c.situacao == QLatin1String("AUTORIZADA")) {
+                c.cstat = QStringLiteral("100");
+                c.motivo = QStringLiteral("Autorizado o uso da NF-e");
+                c.protocolo = QStringLiteral("1352600000") + c.handle;
+                c.dtAutorizacao = QStringLiteral("17/12/2026 10:05:00");
+            }
+            r.corpo = roteiro.respostaResolve.isEmpty() ? QByteArray("OK, Documento resolvido") : roteiro.respostaResolve.toUtf8();
+        } else {
+            r.corpo = excecao(QStringLiteral("EspdManNFCeHandleNotFoundException"), QStringLiteral("Documento não encontrado")).toUtf8();
+        }
+        return r;
+    }
+    std::lock_guard lock(mutex_);
+    if (caminho.endsWith(QLatin1String("/descarta"))) {
+        cupons_.erase(chave);
+        r.corpo = "Documento descartado";
+    } else if (caminho.endsWith(QLatin1String("/cancela"))) {
+        auto it = cupons_.find(chave);
+        if (it == cupons_.end()) {
+            r.corpo = excecao(QStringLiteral("EspdManNFCeHandleNotFoundException"), QStringLiteral("Documento não encontrado")).toUtf8();
+        } else if (!roteiro.cancela) {
+            r.corpo = roteiro.respostaCancela.toUtf8();
+        } else {
+            it->second.situacao = QStringLiteral("CANCELADA");
+            it->second.nprotcanc = QStringLiteral("2352600000") + it->second.handle;
+            it->second.dtCancelamento = QStringLiteral("17/12/2026 11:00:00");
+            r.corpo = linha({it->second.nprotcanc, QStringLiteral("135"), QStringLiteral("Evento registrado e vinculado a NFC-e")}).toUtf8();
+        }
+    } else if (caminho.endsWith(QLatin1String("/email"))) {
+        r.corpo = "OK, e-mail enviado";
+    } else {
+        r.corpo = "OK";
+    }
+    return r;
+}
+
+RespostaHttp FakeEdocService::consultaCupom(const QString& tipo, const PedidoHttp& p)
+{
+    std::lock_guard lock(mutex_);
+    if (auto recusa = recusaCookie(p))
+        return *recusa;
+    // Filtro: "chave=K" or "chave=K and situacao=AUTORIZADA"
+    QString chave;
+    bool soAutorizada = false;
+    for (const QString& termo : filtroConsulta(p).split(QStringLiteral(" and "))) {
+        const QString t = termo.trimmed();
+        if (t.startsWith(QLatin1String("chave="), Qt::CaseInsensitive))
+            chave = t.mid(6);
+        else if (t.compare(QLatin1String("situacao=AUTORIZADA"), Qt::CaseInsensitive) == 0)
+            soAutorizada = true;
+    }
+    RespostaHttp r;
+    const auto it = cupons_.find(chave);
+    const bool achou = it != cupons_.end() && it->second.tipo == tipo && (!soAutorizada || it->second.situacao == QLatin1String("AUTORIZADA"));
+    const QString campos = parametro(p, QStringLiteral("campos")).value_or(QString()).toLower();
+    if (campos == QLatin1String("xmldestinatario"))
+        r.corpo = (QStringLiteral("<![CDATA[<") + (achou ? it->second.xml.mid(1) : QString()) + QStringLiteral("]]>")).toUtf8();
+    else
+        r.corpo = (achou ? linhaCupom(it->second) : QStringLiteral("Nenhum registro encontrado")).toUtf8();
+    return r;
 }
 
 } // namespace kavro::test

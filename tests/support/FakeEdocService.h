@@ -18,7 +18,9 @@
 #include "FakeHttpServer.h"
 
 #include <QDate>
+#include <atomic>
 #include <deque>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -34,6 +36,8 @@ public:
     };
 
     FakeEdocService();
+    // Waits for the coupon replies still held back (their handlers use the registry).
+    ~FakeEdocService() override;
 
     // Replies of the service as it writes them.
     static QString resposta(const QString& codigo, const QString& texto, const QString& delimitador = QStringLiteral("|"));
@@ -115,6 +119,61 @@ public:
     // it answer an exception reply instead. A company without either gets an empty reply.
     void defineVencimentoCertificado(const QString& cnpj, const QString& texto);
     void excecaoVencimentoCertificado(const QString& cnpj, const QString& codigo, const QString& texto);
+    // Point-of-sale coupons (NFC-e, and a coupon sent as NF-e): the service's registry by access key.
+    // POST ".../nfce/envia" (".../nfe/envia" with "Formato=tx2") hands the TX2 to the intake and records
+    // the coupon with a handle in the state its script names; the consults answer the thirteen fields
+    // (or the recipient XML in its CDATA wrapper), "Nenhum registro encontrado" for an unknown key;
+    // resolve, descarta, cancela, email, imprime and printmanager act on the registry.
+    struct Cupom {
+        QString chave;
+        QString handle;
+        QString tipo;              // "nfce" or "nfe"
+        QString situacao;          // AUTORIZADA, DENEGADA, REJEITADA, REGISTRADA, ENVIADA, RECEBIDA, CANCELADA
+        QString cstat;
+        QString motivo;
+        QString protocolo;
+        QString dtAutorizacao;
+        QString dtCancelamento;
+        QString nprotcanc;
+        QString nnf;
+        QString serie;
+        QString email;
+        QString xml;               // the authorised recipient XML
+        QString tx2;               // the TX2 received
+    };
+    struct RoteiroCupom {
+        QString situacao = QStringLiteral("AUTORIZADA");
+        QString cstat = QStringLiteral("100");
+        QString motivo = QStringLiteral("Autorizado o uso da NF-e");
+        QString respostaEnvia;            // the envia reply; empty: the handle line (an exception reply records nothing)
+        int atrasoEnviaMs = 0;            // the envia reply held back (lost for a shorter time-out); the coupon is recorded
+        QString situacaoAposResolve = QStringLiteral("AUTORIZADA");
+        QString respostaResolve;          // an exception reply (nothing changes); else the reply with the state after resolve
+        int atrasoResolveMs = 0;
+        bool cancela = true;              // false: the cancellation answers respostaCancela and changes nothing
+        QString respostaCancela;
+    };
+    void roteiroCupom(const QString& chave, const RoteiroCupom& roteiro);
+    // The intake of a coupon's TX2: its key, number and series.
+    struct CupomLido {
+        QString chave;
+        QString numero;
+        QString serie;
+    };
+    void ligaLeituraCupom(std::function<CupomLido(const QString& tx2)> leitura);
+    void registraCupom(const Cupom& cupom);
+    std::optional<Cupom> cupom(const QString& chave) const;
+    // The consult line of the thirteen coupon fields.
+    QString linhaCupom(const Cupom& cupom) const;
+    // The POSTs received on a coupon path (".../nfce/envia", ".../nfe/resolve", ".../printmanager", ...).
+    std::vector<Envio> enviosCupom(const QString& caminho) const;
+    // GET ".../nfce/imprime?...&url=1" answers this address.
+    void respondeImpressaoCupom(const QString& endereco);
+
+private:
+    RespostaHttp rotaCupom(const QString& caminho, const PedidoHttp& p);
+    RespostaHttp consultaCupom(const QString& tipo, const PedidoHttp& p);
+    void recebeCupom(const QString& tipo, const QString& tx2, const RoteiroCupom& roteiro);
 
 protected:
     // The authentication exception when the request's cookie is not the credentials'; empty otherwise.
@@ -142,6 +201,13 @@ private:
     QString enderecoImprimeNFSe_;
     QMap<QString, QString> consultasNFe_;
     QMap<QString, QString> vencimentos_;
+    std::map<QString, Cupom> cupons_;
+    std::map<QString, RoteiroCupom> roteirosCupom_;
+    std::function<CupomLido(const QString&)> leituraCupom_;
+    QMap<QString, std::vector<Envio>> enviosCupom_;
+    QString enderecoImpressaoCupom_;
+    int proximoHandleCupom_ = 1;
+    std::atomic<int> respostasCupomEmCurso_{0};
 };
 
 } // namespace kavro::test

@@ -4,6 +4,7 @@
 #include "DocumentosTeste.h"
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
+#include "framework/GradeBandas.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
@@ -128,6 +129,15 @@ TEST_P(ImportacaoV2FormDb, theOrdersAreTheLinesOfItsMemo)
     limpa->click();
     EXPECT_EQ(memo->toPlainText(), QString());
     EXPECT_TRUE(v2->motor().itens().Memo_OrdemCompra.isEmpty());
+    // The item grid: no remittance-note or box-quantity column, "Ap.D", rates of two decimals.
+    auto* grade = tela.findChild<framework::TcxGradeBandas*>(QStringLiteral("cxGrid1"));
+    ASSERT_NE(grade, nullptr);
+    EXPECT_LT(grade->colunaDoCampo(QStringLiteral("NotaRemessa")), 0);
+    EXPECT_LT(grade->colunaDoCampo(QStringLiteral("QtdeCxPc")), 0);
+    const int aplicacao = grade->colunaDoCampo(QStringLiteral("AplicacaoDireta"));
+    ASSERT_GE(aplicacao, 0);
+    EXPECT_EQ(grade->model()->headerData(aplicacao, Qt::Horizontal).toString(), QStringLiteral("Ap.D"));
+    EXPECT_EQ(v2->motor().tabelas.RxMemoryData.fieldByName(QStringLiteral("AliquotaCofins")).displayFormat, QStringLiteral(",00.00"));
     EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -60,7 +60,12 @@ protected:
              " VALUES (3, 3, 2024, 2, 100, 10)");
         exec("INSERT INTO KAVRO_MAT.SOLICITACAO_COMPRA (ID_SOLICITACAO_COMPRA, ID_ITEM_COMPRA, ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_MATERIAL, CODIGO_ALMOXARIFADO, TIPO)"
              " VALUES (1, 3, 2024, 7, 100, 5, 2)");
-        motor_ = std::make_unique<MotorImportacaoXml>(terceiraGeracao());
+        usaGeracao(terceiraGeracao());
+    }
+    // A fresh engine of the generation over the fixture's rows.
+    void usaGeracao(const GeracaoImportacao& geracao)
+    {
+        motor_ = std::make_unique<MotorImportacaoXml>(geracao);
         motor_->tipoDocumentoXML = &tipo_;
         tipo_ = QStringLiteral("NFe");
         motor_->tabelas.abreTodas();
@@ -142,6 +147,35 @@ protected:
         for (int i = 0; i < q.fieldCount(); ++i)
             out << q.field(i).fieldName();
         return out;
+    }
+
+    // A warehouse case: the linked orders, the row's material and unit, what the row filling gives and
+    // what validaMateriais then gives.
+    struct CasoAlmoxarifado {
+        const char* nome;
+        QStringList memo;
+        const char* material;
+        const char* unidade;
+        double almoxarifado, aplicacao;          // the row filling
+        double almoxValidacao, aplicValidacao;   // after validaMateriais
+    };
+    // Each case on a fresh row; the "Aplicação Direta" column read-only by the row's value or never.
+    void verificaAlmoxarifados(const std::vector<CasoAlmoxarifado>& casos, bool editavelPorLinha)
+    {
+        for (const CasoAlmoxarifado& c : casos) {
+            SCOPED_TRACE(c.nome);
+            itens().emptyTable();
+            regras().Memo_OrdemCompra = c.memo;
+            item(c.unidade, 1);
+            atribui("ProdutoPara", QString::fromLatin1(c.material));
+            EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxarifado);
+            EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicacao);
+            atribui("CodigoAlmoxarifado", 99);
+            regras().validaMateriais();
+            EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxValidacao);
+            EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicValidacao);
+            EXPECT_EQ(regras().somenteLeitura(QStringLiteral("AplicacaoDireta")), editavelPorLinha && c.aplicValidacao != 0);
+        }
     }
 
     std::unique_ptr<MotorImportacaoXml> motor_;
@@ -298,34 +332,15 @@ TEST_P(ItensImportacaoDb, APrincipalUnitWithoutConversionIsRefusedKeepingTheName
 TEST_P(ItensImportacaoDb, TheWarehouseSelectionsFollowTheOrdersAndTheCompany)
 {
     ui::ScopedScriptedDialogs dialogos;
-    struct Caso {
-        const char* nome;
-        QStringList memo;
-        const char* material;
-        const char* unidade;
-        double almoxarifado, aplicacao;          // the row filling
-        double almoxValidacao, aplicValidacao;   // after validaMateriais
-    };
-    const Caso casos[] = {
+    // The walk sets a warehouse of the company only: a row's 99 stays where the selection yields one of
+    // no company or none.
+    verificaAlmoxarifados({
         {"own warehouse of the company", {}, "100", "SC", 1, 0, 1, 0},
-        {"own warehouse of another company: the smallest stock warehouse", {}, "103", "L", 4, 0, 4, 0},
+        {"own warehouse of another company: the smallest stock warehouse, of no company", {}, "103", "L", 4, 0, 99, 0},
         {"direct order, item of the company's material", {"2024/1"}, "100", "SC", 5, 0, 5, 0},
-        {"direct order, material's warehouse of another company", {"2024/1"}, "104", "L", 0, 0, 0, 1},
+        {"direct order, material's warehouse of another company", {"2024/1"}, "104", "L", 0, 0, 99, 1},
         {"order not direct with a direct-application request", {"2024/2"}, "100", "SC", 5, 1, 5, 1},
-    };
-    for (const Caso& c : casos) {
-        SCOPED_TRACE(c.nome);
-        itens().emptyTable();
-        regras().Memo_OrdemCompra = c.memo;
-        item(c.unidade, 1);
-        atribui("ProdutoPara", QString::fromLatin1(c.material));
-        EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxarifado);
-        EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicacao);
-        regras().validaMateriais();
-        EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxValidacao);
-        EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicValidacao);
-        EXPECT_EQ(regras().somenteLeitura(QStringLiteral("AplicacaoDireta")), c.aplicValidacao != 0);
-    }
+    }, true);
     EXPECT_TRUE(dialogos.shown().empty());
 }
 
@@ -752,6 +767,107 @@ TEST_P(ItensImportacaoDb, TheOrderSearchListsTheGroupsOpenOrdersAndAPickAddsOne)
 }
 
 KAVRO_DB_TEST_SUITE(ItensImportacaoDb);
+
+// The second generation's row filling and re-validation: with direct orders the material's own
+// warehouse (of the company by v_almoxarifado), never the order item's; the re-validation chooses as
+// the filling and always sets the warehouse; the column's editability never changes.
+TEST_P(ItensImportacaoDb, TheSecondGenerationsWarehouseIsTheMaterialsOwnWithDirectOrders)
+{
+    usaGeracao(segundaGeracao());
+    ui::ScopedScriptedDialogs dialogos;
+    verificaAlmoxarifados({
+        {"own warehouse of the company", {}, "100", "SC", 1, 0, 1, 0},
+        {"own warehouse of another company: the smallest stock warehouse", {}, "103", "L", 4, 0, 4, 0},
+        {"direct order: the material's own warehouse, not the item's", {"2024/1"}, "100", "SC", 1, 0, 1, 0},
+        {"direct order, material's warehouse of another company", {"2024/1"}, "104", "L", 0, 0, 0, 0},
+        {"order not direct with a direct-application request", {"2024/2"}, "100", "SC", 5, 1, 5, 1},
+    }, false);
+    EXPECT_TRUE(dialogos.shown().empty()) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+}
+
+// Choosing a direct-application material with orders only in the memo: the second generation copies
+// the memo's lines into the order table and builds the distribution; the third builds none. The
+// re-validation builds it only while the order table has rows (second) or always (third).
+TEST_P(ItensImportacaoDb, ChoosingADirectMaterialCopiesTheMemoIntoTheOrderTableInTheSecondGeneration)
+{
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO, APLICACAO_DIRETA, CODIGO_ALMOXARIFADO)"
+         " VALUES (105, 'Peça de reposição', 'UN', 'D', 1, 1)");
+    exec("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (105, 'UN', 1)");
+    const struct {
+        const GeracaoImportacao* geracao;
+        QStringList tabela;
+        int rateiosEscolha, rateiosValidacaoSemTabela;
+    } casos[] = {{&terceiraGeracao(), {}, 0, 1}, {&segundaGeracao(), {QStringLiteral("2024/2"), QStringLiteral("2024/9")}, 1, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        usaGeracao(*c.geracao);
+        ui::ScopedScriptedDialogs dialogos;
+        int rateios = 0;
+        regras().geraRateioOrdemCompra = [&](const QString& m) {
+            EXPECT_EQ(m, QStringLiteral("105"));
+            ++rateios;
+        };
+        regras().Memo_OrdemCompra = {QStringLiteral("2024/2"), QStringLiteral("2024/9")};
+        item("UN", 1);
+        resposta_ = 105;
+        regras().escolheMaterial();
+        itens().post();
+        EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), 1);
+        db::MemDataset& oc = motor_->tabelas.RxMemoryOrdemCompra;
+        QStringList tabela;
+        for (oc.first(); !oc.eof(); oc.next())
+            tabela << oc.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asString();
+        EXPECT_EQ(tabela, c.tabela);
+        // The memo is the user's: the table does not rewrite it.
+        EXPECT_EQ(regras().Memo_OrdemCompra, (QStringList{QStringLiteral("2024/2"), QStringLiteral("2024/9")}));
+        EXPECT_EQ(rateios, c.rateiosEscolha);
+        oc.emptyTable();
+        rateios = 0;
+        regras().validaMateriais();
+        EXPECT_EQ(rateios, c.rateiosValidacaoSemTabela);
+    }
+}
+
+// A blank code: the earlier generations look it up as it stands (and refuse it in their box), the
+// third trims it to nothing and does nothing.
+TEST_P(ItensImportacaoDb, ABlankCodeIsLookedUpByTheEarlierGenerations)
+{
+    const struct {
+        const GeracaoImportacao* geracao;
+        QStringList caixas;
+    } casos[] = {{&terceiraGeracao(), {}},
+                 {&segundaGeracao(), {QStringLiteral(" - Material não existe ou está bloqueado!")}},
+                 {&primeiraGeracao(), {QStringLiteral("Material não existe ou está bloqueado!")}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        usaGeracao(*c.geracao);
+        ui::ScopedScriptedDialogs dialogos;
+        item("SC", 1);
+        atribui("ProdutoPara", QStringLiteral("  "));
+        EXPECT_EQ(dialogos.texts(), c.caixas);
+    }
+}
+
+// The first generation's row filling takes the second generation's warehouse selections: with direct
+// orders the material's own warehouse of the company, never the order item's.
+TEST_P(ItensImportacaoDb, TheFirstGenerationsFillingTakesTheMaterialsOwnWarehouseWithDirectOrders)
+{
+    usaGeracao(primeiraGeracao());
+    ui::ScopedScriptedDialogs dialogos;
+    const struct {
+        const char* material;
+        double almoxarifado, aplicacao;
+    } casos[] = {{"100", 1, 0}, {"104", 0, 0}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.material);
+        itens().emptyTable();
+        regras().Memo_OrdemCompra = {QStringLiteral("2024/1")};
+        item("UN", 1);
+        atribui("ProdutoPara", QString::fromLatin1(c.material));
+        EXPECT_DOUBLE_EQ(campo("CodigoAlmoxarifado").asFloat(), c.almoxarifado);
+        EXPECT_DOUBLE_EQ(campo("AplicacaoDireta").asFloat(), c.aplicacao);
+    }
+}
 
 } // namespace
 } // namespace kavro::test

@@ -31,12 +31,15 @@ public:
     inbound::TRetornaRegra BuscaRegraICMSEntrada(int, const QString&, const QString&, const QDate&, int, int, int) override
     {
         ++chamadasIcms;
+        if (!falhaIcms.isEmpty())
+            throw Error(falhaIcms);
         return icms;
     }
     inbound::TRetornaRegra BuscaRegraIPIEntrada(int, int, int, const QDate&) override { return ipi; }
     inbound::TRetornaRegra BuscaRegraPisCofinsEntrada(int, int, int, const QDate&, int) override { return pisCofins; }
     inbound::TRetornaRegra icms = inbound::semRegra(), ipi = inbound::semRegra(), pisCofins = inbound::semRegra();
     int chamadasIcms = 0;
+    QString falhaIcms;   // the ICMS look-up raises this text
 };
 
 inbound::TRetornaRegra regraMapeamento(size_t tamanho, std::initializer_list<std::pair<size_t, QVariant>> valores)
@@ -539,6 +542,119 @@ TEST_P(MapeamentoDeParaDb, doisFornecedoresDoMesmoCnpjMapeiamNasDuasGeracoes)
         sai();
         ASSERT_EQ(itens().recordCount(), 1);
         EXPECT_EQ(texto("ProdutoPara"), QStringLiteral("100"));
+    }
+}
+
+// An item's order (xPed): a row of the order table in the second generation, which the exit's merge
+// turns into the memo's line by the order's number; the third generation reads no xPed.
+TEST_P(MapeamentoDeParaDb, pedidoDoItemVaiParaATabelaDeOrdensNaSegundaGeracao)
+{
+    exec("INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, NUMERO_ORDEM, CODIGO_EMPRESA, CODIGO_FORNECEDOR)"
+         " VALUES (2024, 7, '2024/7', 1, 10)");
+    ItemMapeamento a, b;
+    a.extras = QStringLiteral("<xPed>2024/7</xPed>");
+    b.nItem = QStringLiteral("2");
+    const struct {
+        const GeracaoImportacao* geracao;
+        QStringList tabela, memo;
+    } casos[] = {{&terceiraGeracao(), {}, {}}, {&segundaGeracao(), {QStringLiteral("2024/7")}, {QStringLiteral("2024/7")}}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        geracao_ = c.geracao;
+        ui::ScopedScriptedDialogs dialogos;
+        carrega(nfeMapeamento({a, b}));
+        sai();
+        ASSERT_EQ(itens().recordCount(), 2);
+        db::MemDataset& oc = motor_->tabelas.RxMemoryOrdemCompra;
+        QStringList tabela;
+        for (oc.first(); !oc.eof(); oc.next())
+            tabela << oc.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asString();
+        EXPECT_EQ(tabela, c.tabela);
+        EXPECT_EQ(motor_->itens().Memo_OrdemCompra, c.memo);
+    }
+}
+
+// Automatic taxes without an ICMS rule: the third generation ends the mapping with the prefixed text;
+// the second shows the missing rule in a warning box, the silent stop in an error box with the prefix,
+// presses the exit button and maps the rest of the line and the next item.
+TEST_P(MapeamentoDeParaDb, regraAusenteNaSegundaGeracaoEmCaixasEOMapeamentoSegue)
+{
+    auto regras = std::make_shared<RegrasMapeamentoFalsas>();
+    regras->ipi = regraMapeamento(14, {{0, 72}, {5, QStringLiteral("49")}, {6, 0.0}});
+    regras->pisCofins = regraMapeamento(19, {{0, 73}, {8, QStringLiteral("50")}, {9, 1.65}, {10, 7.6}});
+    inbound::instalaRegrasImpostoEntrada(regras);
+    ItemMapeamento a, b;
+    b.nItem = QStringLiteral("2");
+    geracao_ = &segundaGeracao();
+    ui::ScopedScriptedDialogs dialogos;
+    carrega(nfeMapeamento({a, b}));
+    motor_->estado.UF = QStringLiteral("SP");
+    motor_->contexto.UfEmpresa = QStringLiteral("MT");
+    int saidas = 0;
+    motor_->B_SairClick = [&] { ++saidas; };
+    sai();
+    ASSERT_EQ(itens().recordCount(), 2);
+    EXPECT_EQ(saidas, 2);
+    ASSERT_EQ(dialogos.shown().size(), 4u) << dialogos.texts().join(QStringLiteral(" | ")).toStdString();
+    const QString falta = QStringLiteral("Não foi encontrado uma Regra de impostos de ICMS para entrada desse produto: \r"
+                                         " Produto: 100 - Sal grosso\r Categoria: 12 - Compra de insumos\r UF Origem: SP\r UF Destino: MT\r"
+                                         " Natureza: 0\r Enquadramento: Nulo\r Data Entrada: 12/03/2024");
+    EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Warning);
+    EXPECT_EQ(dialogos.shown()[0].text, falta);
+    EXPECT_EQ(dialogos.shown()[1].kind, ui::MessageKind::Error);
+    EXPECT_EQ(dialogos.shown()[1].text, QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: \rOperation aborted"));
+    // The line has the other rules' codes and no ICMS rule.
+    itens().first();
+    EXPECT_TRUE(campo("id_parametro_imp_ent_ICMS").isNull());
+    EXPECT_EQ(texto("IpiPara"), QStringLiteral("49"));
+    EXPECT_EQ(texto("CofinsPara"), QStringLiteral("50"));
+    EXPECT_DOUBLE_EQ(numero("id_parametro_imp_ent_PISCOFINS"), 73);
+    EXPECT_EQ(motor_->estado.old_Categoria, 12);
+    // A rule that fails with an error: its text after the prefix, in the error box.
+    ui::ScopedScriptedDialogs outros;
+    regras->falhaIcms = QStringLiteral("ORA-03113: fim de arquivo no canal de comunicação");
+    motor_->estado.old_Categoria = 0;
+    itens().emptyTable();
+    saidas = 0;
+    sai();
+    EXPECT_EQ(saidas, 2);
+    ASSERT_FALSE(outros.shown().empty());
+    EXPECT_EQ(outros.shown()[0].kind, ui::MessageKind::Error);
+    EXPECT_EQ(outros.shown()[0].text, QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: \rORA-03113: fim de arquivo no canal de comunicação"));
+    EXPECT_EQ(itens().recordCount(), 2);
+}
+
+// The automatic ICMS rule: the third generation takes its reduction and retained-ST format, the
+// second only its key, CFOP, situation and rate.
+TEST_P(MapeamentoDeParaDb, regraIcmsAutomaticaReduzidaNaSegundaGeracao)
+{
+    auto regras = std::make_shared<RegrasMapeamentoFalsas>();
+    regras->icms = regraMapeamento(32, {{0, 71}, {8, 1102}, {9, QStringLiteral("000")}, {10, 17.0}, {11, 20.0}, {25, 1}});
+    regras->ipi = regraMapeamento(14, {{0, 72}, {5, QStringLiteral("49")}, {6, 0.0}});
+    regras->pisCofins = regraMapeamento(19, {{0, 73}, {8, QStringLiteral("50")}, {9, 1.65}, {10, 7.6}});
+    inbound::instalaRegrasImpostoEntrada(regras);
+    exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (1102, 'Compra para comercialização', 'E')");
+    ItemMapeamento i;
+    i.icms = QStringLiteral("<ICMS10><orig>0</orig><CST>10</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS>"
+                            "<vBCST>140.00</vBCST><pICMSST>18.00</pICMSST><vICMSST>13.20</vICMSST></ICMS10>");
+    const struct {
+        const GeracaoImportacao* geracao;
+        double reducao, valorStRetido;
+        bool formatoNulo;
+    } casos[] = {{&terceiraGeracao(), 20, 13.20, false}, {&segundaGeracao(), 0, 0, true}};
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.geracao->nomeFormulario().toStdString());
+        geracao_ = c.geracao;
+        ui::ScopedScriptedDialogs dialogos;
+        carrega(nfeMapeamento({i}));
+        sai();
+        ASSERT_EQ(itens().recordCount(), 1);
+        EXPECT_DOUBLE_EQ(numero("id_parametro_imp_ent_ICMS"), 71);
+        EXPECT_EQ(texto("CfopPara"), QStringLiteral("1102"));
+        EXPECT_DOUBLE_EQ(numero("AliquotaIcms"), 17);
+        EXPECT_DOUBLE_EQ(numero("ReducaoIcms"), c.reducao);
+        EXPECT_DOUBLE_EQ(numero("VALOR_ICMS_ST_RETIDO"), c.valorStRetido);
+        EXPECT_EQ(campo("FORMATO_ICMS_ST_RETIDO").isNull(), c.formatoNulo);
     }
 }
 

@@ -661,9 +661,14 @@ QString TF_Nota_Entrada_Novo::mascaraNumeroDocumento()
     double empresa = empresaSelecionada();
     if (empresa <= 0)
         empresa = core::empresaAtual().toDouble();
-    Q_NotaEntradaParametro.close();
-    Q_NotaEntradaParametro.paramByName("codigo_empresa").setAsFloat(empresa);
-    Q_NotaEntradaParametro.open();
+    // The company's parameters, which the editor reads too, are read again when the company changes
+    // (each list of the same company would read the same row once more).
+    db::Param& parametro = Q_NotaEntradaParametro.paramByName("codigo_empresa");
+    if (!Q_NotaEntradaParametro.active() || parametro.isNull() || db::convert::toFloat(parametro.value()) != empresa) {
+        Q_NotaEntradaParametro.close();
+        parametro.setAsFloat(empresa);
+        Q_NotaEntradaParametro.open();
+    }
     if (Q_ConfigKavro.fieldByName("CODIGO_PAIS_EMPRESA").asInteger() != 5860)
         return {};
     return Q_NotaEntradaParametro.fieldByName("MASCARA_NUMERO_DOCUMENTO").asString();

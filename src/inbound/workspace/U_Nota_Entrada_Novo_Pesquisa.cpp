@@ -113,9 +113,12 @@ void TF_Nota_Entrada_Novo::localizaNotasEntrada()
     // a list left on the last imported invoice would hide every other one
     q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setDataType(db::FieldType::Float);
     q.paramByName("SEQUENCIAL_NOTA_ENTRADA").clear();
-    const QDate hoje = core::dataServidor().date();
-    q.paramByName("data_inicial").setAsDate(dataDoPeriodo(DataInicialEd->text(), hoje));
-    q.paramByName("data_final").setAsDate(dataDoPeriodo(DataFinalEd->text(), hoje));
+    // The server's day only for a period edit without a date (one round trip less a search).
+    const QDate inicial = dataDoPeriodo(DataInicialEd->text(), QDate());
+    const QDate final = dataDoPeriodo(DataFinalEd->text(), QDate());
+    const QDate hoje = inicial.isValid() && final.isValid() ? QDate() : core::dataServidor().date();
+    q.paramByName("data_inicial").setAsDate(inicial.isValid() ? inicial : hoje);
+    q.paramByName("data_final").setAsDate(final.isValid() ? final : hoje);
     q.open();
     ajustaColunas(grd_NotasEntrada);
 }

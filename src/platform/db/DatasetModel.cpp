@@ -226,6 +226,10 @@ QVariant DatasetModel::data(const QModelIndex& index, int role) const
     case Qt::EditRole: {
         if (col && col->checkBox)
             return {};
+        // A field without its own text handler formats the row's value directly (a grid asks this of
+        // every cell, most of them empty).
+        if (!f->onGetText)
+            return f->formatValue(q->valueAt(index.row(), f->index()), role == Qt::DisplayRole);
         // one reference captured: the call needs no memory of its own (a grid asks this of every cell)
         struct {
             const Field* field;

@@ -312,18 +312,19 @@ void Query::calculateAll()
 {
     if (!onCalcFields)
         return;
-    bool any = false;
+    // the calculated fields' places, found once for all the rows
+    std::vector<size_t> calculated;
     for (const auto& f : fields_)
-        any = any || f->isCalculated();
-    if (!any)
+        if (f->isCalculated())
+            calculated.push_back(size_t(f->index_));
+    if (calculated.empty())
         return;
     auto saved = std::make_tuple(override_, overrideRow_, state_);
     ScopeExit restore{[&] { std::tie(override_, overrideRow_, state_) = saved; }};
     state_ = DatasetState::CalcFields;
     for (auto& r : store_) {
-        for (const auto& f : fields_)
-            if (f->isCalculated())
-                r->values[size_t(f->index_)] = QVariant();
+        for (const size_t i : calculated)
+            r->values[i] = QVariant();
         override_ = &r->values;
         overrideRow_ = r.get();
         onCalcFields(*this);

@@ -4,7 +4,10 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QDateTime>
+#include <array>
+#include <cstring>
 #include <sqlite3.h>
+#include <string>
 
 namespace kavro::db {
 namespace {
@@ -30,8 +33,42 @@ QVariant sqliteDriverValue(sqlite3_stmt* stmt, int column, int kind)
     }
 }
 
+// The last texts read from one column of a result: a text equal (byte for byte) to one of them is
+// given as the same shared QString, neither decoded nor allocated again. A list repeats most of its
+// texts (situations, names, flags) row after row.
+class SqliteColumnTexts {
+public:
+    // The column's text of the current row; `emptyIsNull` gives an empty text as Null (a field of text).
+    QVariant text(sqlite3_stmt* stmt, int column, bool emptyIsNull)
+    {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
+        const int n = sqlite3_column_bytes(stmt, column);
+        if (n == 0 || !t)
+            return emptyIsNull ? QVariant() : QVariant(QString());
+        for (Entry& e : entries_)
+            if (e.used && int(e.bytes.size()) == n && std::memcmp(e.bytes.data(), t, size_t(n)) == 0)
+                return e.value;
+        Entry& e = entries_[next_];
+        next_ = (next_ + 1) % kEntries;
+        e.bytes.assign(t, size_t(n));
+        e.value = QVariant(QString::fromUtf8(t, n));
+        e.used = true;
+        return e.value;
+    }
+
+private:
+    static constexpr size_t kEntries = 4;
+    struct Entry {
+        std::string bytes;
+        QVariant value;
+        bool used = false;
+    };
+    std::array<Entry, kEntries> entries_;
+    size_t next_ = 0;
+};
+
 // The value of a column of a known type; the common pairs without the driver's value between.
-QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type)
+QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type, SqliteColumnTexts& texts)
 {
     const int kind = sqlite3_column_type(stmt, column);
     if (kind == SQLITE_NULL)
@@ -70,12 +107,10 @@ QVariant sqliteFieldValue(sqlite3_stmt* stmt, int column, FieldType type)
         }
         break;
     case FieldType::String:
-        if (kind == SQLITE_TEXT) {
-            QString s = sqliteText(stmt, column);
-            return s.isEmpty() ? QVariant() : QVariant(std::move(s));
-        }
+        if (kind == SQLITE_TEXT)
+            return texts.text(stmt, column, true);
         break;
-    case FieldType::Unknown: return sqliteDriverValue(stmt, column, kind);
+    case FieldType::Unknown: return kind == SQLITE_TEXT ? texts.text(stmt, column, false) : sqliteDriverValue(stmt, column, kind);
     default: break;
     }
     return convert::toFieldValue(sqliteDriverValue(stmt, column, kind), type);
@@ -186,11 +221,12 @@ SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& type
     // the driver stepped the first row when it ran the statement; with none it reset the statement
     if (!sqlite3_stmt_busy(stmt))
         return out;
+    std::vector<SqliteColumnTexts> texts(static_cast<size_t>(columns));
     for (;;) {
         std::vector<QVariant> row;
         row.reserve(size_t(columns) + extra);
         for (int i = 0; i < columns; ++i)
-            row.push_back(sqliteFieldValue(stmt, i, types[size_t(i)]));
+            row.push_back(sqliteFieldValue(stmt, i, types[size_t(i)], texts[size_t(i)]));
         out.rows.push_back(std::move(row));
         const int rc = sqlite3_step(stmt);
         if (rc == SQLITE_ROW)

@@ -453,3 +453,45 @@ TEST_P(DatasetValues, FieldsAreFoundByTheirNameAsTheyStandNow)
         EXPECT_EQ(each.fieldByName("OUTRO").asString(), "fixo");
     }
 }
+
+// Texts repeated row after row (more distinct ones than a column remembers, of equal lengths, with
+// accents) read as written, in a text field and in an expression; a value changed in one row leaves
+// the others that read the same text as they were.
+TEST_P(DatasetValues, RepeatedTextsReadAsTheyStand)
+{
+    const QStringList textos{"abc", "abd", "ação", "abc", "xyz", "", "pqr", "abd", "ação", "uvw", "abc", "abc"};
+    for (int i = 0; i < textos.size(); ++i) {
+        Query ins(db());
+        ins.sql() << "INSERT INTO KAVRO.TESTE_DATAS (ID, NOME) VALUES (:ID, :NOME)";
+        ins.paramByName("ID").setAsInteger(i + 1);
+        if (textos[i].isEmpty())
+            ins.paramByName("NOME").setDataType(FieldType::String);
+        else
+            ins.paramByName("NOME").setAsString(textos[i]);
+        ins.execSql();
+    }
+    Query q(db());
+    q.sql() << "SELECT ID, NOME, 'n' || NOME AS EXPR FROM KAVRO.TESTE_DATAS ORDER BY ID";
+    q.open();
+    QStringList nomes, expressoes;
+    for (q.first(); !q.eof(); q.next()) {
+        nomes << q.fieldByName("NOME").asString();
+        expressoes << q.fieldByName("EXPR").asString();
+    }
+    EXPECT_EQ(nomes, textos);
+    QStringList esperadas;
+    for (const QString& t : textos)
+        esperadas << (t.isEmpty() ? QString() : "n" + t);
+    EXPECT_EQ(expressoes, esperadas);
+    // rows 1, 4, 11 and 12 read "abc": the first changed in memory only
+    q.setCachedUpdates(true);
+    q.first();
+    q.edit();
+    q.fieldByName("NOME").setAsString("mudou");
+    q.post();
+    q.moveTo(3);
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "abc");
+    q.last();
+    EXPECT_EQ(q.fieldByName("NOME").asString(), "abc");
+    q.cancelUpdates();
+}
