@@ -97,8 +97,20 @@ const char* const kClienteSupplierPay = "EXISTS (SELECT 1 FROM kavro_fin.cliente
 } // namespace
 
 AcompanhamentosEdocNativo::AcompanhamentosEdocNativo(ContextoAcompanhamentosEdoc contexto)
-    : c_(std::move(contexto)), expedicao_(ContextoArquivoExpedicao{c_.log, c_.numeroPedido, c_.pasta})
+    : c_(std::move(contexto)), expedicao_(ContextoArquivoExpedicao{c_.log, c_.numeroPedido, c_.pasta, c_.diferencas.expedicaoSemParametrosEdoc})
 {
+}
+
+DiferencasAcompanhamentosEdoc DiferencasAcompanhamentosEdoc::gerenciadorServico()
+{
+    DiferencasAcompanhamentosEdoc d;
+    d.transportadoraSemAnexos = true;
+    d.transportadoraTodosEnderecos = true;
+    d.transportadoraUltimoDocumento = true;
+    d.boletoDevolucaoPorParametro = true;
+    d.plugBoletoAbreBoletoGerado = true;
+    d.expedicaoSemParametrosEdoc = true;
+    return d;
 }
 
 void AcompanhamentosEdocNativo::log(const QString& texto, const QColor& cor)
@@ -383,10 +395,16 @@ void AcompanhamentosEdocNativo::gerarEnviarBoletos(db::Query& selecao, int opera
 {
     std::unique_ptr<banking::boletos::IF_eDocImpressaoBoleto> form;
     try {
+        // Return notes by the company's parameter (the service manager's rule); the native takes them all.
+        const bool porParametro = c_.diferencas.boletoDevolucaoPorParametro;
+        const bool devolucao = porParametro && !selecao.eof() && geraBoletoDevolucao(numeroAcomp(selecao, "codigo_empresa"));
+        bool ultimaDevolucao = false;
         core::limpaClausulaIn(kChaveNFeBoletosAcomp);
-        for (selecao.first(); !selecao.eof(); selecao.next())
-            if (campoAcomp(selecao, "situacao") == QLatin1String("A"))
+        for (selecao.first(); !selecao.eof(); selecao.next()) {
+            ultimaDevolucao = campoAcomp(selecao, "origem") == QLatin1String("DE");
+            if (campoAcomp(selecao, "situacao") == QLatin1String("A") && (!porParametro || !ultimaDevolucao || devolucao))
                 core::insereClausulaIn(kChaveNFeBoletosAcomp, numeroAcomp(selecao, "id_nota_fiscal"));
+        }
         db::Query documentos(kBaseAcompanhamentos);
         documentos.sql() << "SELECT n.codigo_empresa, n.sequencial_romaneio, n.sequencial_nota_saida,"
                          << "       CASE WHEN COALESCE(ecp.tipo, ecn.tipo) = 'CA' THEN 'S' ELSE 'N' END AS duplicata"
@@ -415,6 +433,10 @@ void AcompanhamentosEdocNativo::gerarEnviarBoletos(db::Query& selecao, int opera
             banking::boletos::F_eDocImpressaoBoleto = form.get();
             form->Empresa = numeroAcomp(documentos, "codigo_empresa");
             form->SetEnviaBoletoApenasSeNaoExistir(1);
+            if (ultimaDevolucao && devolucao) {
+                form->NotaDevolucao = 1;
+                operacao = banking::boletos::opVisualizar;
+            }
             log(QString());
             if (verificaContasBoletoHomologadas()) {
                 log(QStringLiteral("Iniciando geração e envio dos Boletos..."));
@@ -465,6 +487,15 @@ bool AcompanhamentosEdocNativo::verificaContasBoletoHomologadas()
     return true;
 }
 
+bool AcompanhamentosEdocNativo::geraBoletoDevolucao(double codigo_empresa)
+{
+    db::Query q(kBaseAcompanhamentos);
+    q.sql() << "SELECT COALESCE(DEVOLUCAO_ENTRADA_BOLETO, 0) FROM KAVRO_MAT.PARAMETRO_MATERIAIS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA";
+    q.paramByName("CODIGO_EMPRESA").setAsFloat(codigo_empresa);
+    q.open();
+    return !q.eof() && q.field(0).asInteger() == 1;
+}
+
 bool AcompanhamentosEdocNativo::gerarNossoNumero(double sequencialTitulo)
 {
     try {
@@ -499,8 +530,10 @@ void AcompanhamentosEdocNativo::processarPlugBoleto()
                 titulos->open();
             }
         }
+        const bool servico = c_.diferencas.plugBoletoAbreBoletoGerado;
         if (!titulos->eof()) {
-            log(QStringLiteral("Integração PlugBoleto. Incluindo boletos, Aguarde..."));
+            log(servico ? QStringLiteral("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...")
+                        : QStringLiteral("Integração PlugBoleto. Incluindo boletos, Aguarde..."));
             db::Query observacoes(kBaseAcompanhamentos);
             observacoes.sql() << "SELECT CASE WHEN C.UTILIZA_OBSERVACAO_BOLETO = 1 THEN C.OBSERVACAO_BOLETO ELSE B.OBSERVACAO_BOLETO END OBSERVACAO_BOLETO"
                               << "  FROM KAVRO_FIN.BANCO B"
@@ -512,7 +545,7 @@ void AcompanhamentosEdocNativo::processarPlugBoleto()
             banking::boletos::rotinasPlugBoleto().incluirBoletosPlugBoleto(*titulos, observacoes, c_.progresso);
             workstationPause(150);
         }
-        if (!c_.progresso || c_.progresso->document()->blockCount() != 1) {
+        if (!servico && (!c_.progresso || c_.progresso->document()->blockCount() != 1)) {
             log(QStringLiteral("Integração PlugBoleto. Processando boletos..."));
             QCoreApplication::processEvents();
             workstationPause(3500);
@@ -547,6 +580,14 @@ void AcompanhamentosEdocNativo::imprimirBoletosPlugBoleto()
     solicita.open();
     if (solicita.eof())
         return;
+    if (c_.diferencas.plugBoletoAbreBoletoGerado) {
+        // no log of its own: the consult reports through its boxes; then the first title's slip is shown
+        banking::boletos::rotinasPlugBoleto().consultarBoletosPlugBoleto(solicita, QStringLiteral("GESTAO_VENDAS"), QStringLiteral("E-DOC"), QString(),
+                                                                         nullptr);
+        solicita.first();
+        form->ImprimeBoletoGerado(solicita.field(0).asFloat(), true);
+        return;
+    }
     banking::boletos::rotinasPlugBoleto().consultarBoletosPlugBoleto(solicita, QStringLiteral("GESTAO_VENDAS"), QStringLiteral("E-DOC"), QString(),
                                                                      c_.progresso);
     QStringList boletos;
@@ -583,7 +624,10 @@ void AcompanhamentosEdocNativo::EnviarEmailTransportadora(db::Query& selecao)
         if (transp.eof())
             return;
         log(QStringLiteral("Enviando e-mail para Transportadora ..."));
-        selecao.first();
+        if (c_.diferencas.transportadoraUltimoDocumento)
+            selecao.last();
+        else
+            selecao.first();
         const double empresa = numeroAcomp(selecao, "codigo_empresa");
         const QString chaveNotificacao = textoValorEstacao(numeroAcomp(selecao, "id_nota_fiscal"));
         const QString CrLf = QStringLiteral("\r\n");
@@ -595,13 +639,21 @@ void AcompanhamentosEdocNativo::EnviarEmailTransportadora(db::Query& selecao)
             autoTexto.paramByName("ID_AUTO_TEXTO").setValue(transp.fieldByName(QStringLiteral("id_auto_texto")).value());
             autoTexto.open();
             db::Query enderecos(kBaseAcompanhamentos);
-            enderecos.sql() << "SELECT ee.email AS destino, pv.mail_faturamento_saida AS remetente, e.razao_social"
-                            << "  FROM kavro_ven.transportadora t"
-                            << "  JOIN kavro_ven.entidade_email ee ON ee.id_entidade = t.id_entidade AND ee.tipo_mail = 'FA'"
-                            << "  JOIN kavro_fis.empresa e ON e.codigo_empresa = :codigo_empresa"
-                            << "  LEFT JOIN kavro_ven.parametros pv ON pv.codigo_empresa = e.codigo_empresa"
-                            << " WHERE t.sequencial_transportadora = :sequencial_transportadora"
-                            << " ORDER BY ee.email";
+            if (c_.diferencas.transportadoraTodosEnderecos)
+                enderecos.sql() << "SELECT DISTINCT ee.email AS destino, e.mail_faturamento_saida AS remetente, e.razao_social"
+                                << "  FROM kavro_ven.transportadora t"
+                                << "  JOIN kavro_ven.entidade_email ee ON ee.id_entidade = t.id_entidade"
+                                << "  JOIN kavro_fis.empresa e ON e.codigo_empresa = :codigo_empresa"
+                                << " WHERE t.sequencial_transportadora = :sequencial_transportadora"
+                                << " ORDER BY destino";
+            else
+                enderecos.sql() << "SELECT ee.email AS destino, pv.mail_faturamento_saida AS remetente, e.razao_social"
+                                << "  FROM kavro_ven.transportadora t"
+                                << "  JOIN kavro_ven.entidade_email ee ON ee.id_entidade = t.id_entidade AND ee.tipo_mail = 'FA'"
+                                << "  JOIN kavro_fis.empresa e ON e.codigo_empresa = :codigo_empresa"
+                                << "  LEFT JOIN kavro_ven.parametros pv ON pv.codigo_empresa = e.codigo_empresa"
+                                << " WHERE t.sequencial_transportadora = :sequencial_transportadora"
+                                << " ORDER BY ee.email";
             enderecos.paramByName("codigo_empresa").setAsFloat(empresa);
             enderecos.paramByName("sequencial_transportadora").setAsFloat(transportadora);
             enderecos.open();
@@ -654,7 +706,7 @@ void AcompanhamentosEdocNativo::EnviarEmailTransportadora(db::Query& selecao)
                     linha.chave = chaveNotificacao;
                     linha.codigoEmpresa = empresa;
                     linha.dataSemHora = true;
-                    for (const QString& chave : chaves) {
+                    for (const QString& chave : c_.diferencas.transportadoraSemAnexos ? QStringList() : chaves) {
                         if (chave.isEmpty() || !selecao.locate(QStringLiteral("chave_acesso"), chave))
                             continue;
                         const QString xml = c_.pasta + chave + QStringLiteral(".xml");

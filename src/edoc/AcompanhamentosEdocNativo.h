@@ -26,6 +26,29 @@ namespace kavro::edoc {
 
 class TspdNFe;
 
+// Where the service manager's follow-ups differ from the native manager's: switches of the one set of
+// follow-ups, off for the native manager.
+struct DiferencasAcompanhamentosEdoc {
+    // The carrier's e-mail is its one notification row, without the invoices' XML and DANFE.
+    bool transportadoraSemAnexos = false;
+    // The carrier's addresses: every address of its entity, with the company's own billing sender
+    // (KAVRO_FIS.EMPRESA), instead of its 'FA' addresses with the sales parameters' sender.
+    bool transportadoraTodosEnderecos = false;
+    // The carrier notification's key and company: the selection's last document (not its first).
+    bool transportadoraUltimoDocumento = false;
+    // Return notes ("DE") get slips only when the company's DEVOLUCAO_ENTRADA_BOLETO is 1; a last
+    // document that is one then sets NotaDevolucao and previews the slips.
+    bool boletoDevolucaoPorParametro = false;
+    // The registration road logs its own line, waits for no processing, hands no log to the consult and
+    // ends by opening the first title's stored slip instead of the merged print.
+    bool plugBoletoAbreBoletoGerado = false;
+    // The expedition e-mail's addresses without the join to the company's fiscal-document parameters.
+    bool expedicaoSemParametrosEdoc = false;
+
+    // The service manager's set.
+    static DiferencasAcompanhamentosEdoc gerenciadorServico();
+};
+
 struct ContextoAcompanhamentosEdoc {
     std::function<void(const QString& texto, const QColor& cor)> log;
     QTextEdit* progresso = nullptr;                 // the progress log itself (the outside clients write there)
@@ -40,6 +63,7 @@ struct ContextoAcompanhamentosEdoc {
     std::function<bool(const QString& pergunta)> confirma;
     QString pasta;                                  // the temporary folder, with its separator
     QWidget* dono = nullptr;
+    DiferencasAcompanhamentosEdoc diferencas;       // the native manager's: none
     std::function<void(report::Document documento, bool naImpressora)> saida;   // the pallet voucher's preview
 };
 
@@ -77,6 +101,8 @@ public:
     // is logged in red and answers false.
     bool gerarNossoNumero(double sequencialTitulo);
     static bool romaneioPossuiItensLote(double romaneio);
+    // The company's DEVOLUCAO_ENTRADA_BOLETO (null as 0) is 1: return notes get slips too.
+    static bool geraBoletoDevolucao(double codigo_empresa);
 
     ArquivoExpedicaoEdoc& expedicao() { return expedicao_; }
 

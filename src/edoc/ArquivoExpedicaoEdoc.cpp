@@ -339,17 +339,25 @@ void ArquivoExpedicaoEdoc::gerarArquivoExpedicao(const std::vector<QStringList>&
     QString caminho;
     try {
         db::Query email(kBaseExpedicao);
-        email.sql() << "SELECT x.id_entidade, x.email, x.tipo_mail, x.id_cliente_mail, p.servidor_smtp, p.email_remetente,"
-                    << "       p.porta_smtp, p.usuario_aut_smtp"
-                    << "  FROM (SELECT e.id_entidade, e.email, e.tipo_mail, e.id_cliente_mail"
-                    << "          FROM kavro_ven.entidade_email e"
-                    << "         WHERE e.tipo_mail = 'FA' AND e.id_entidade = :id_entidade"
-                    << "         GROUP BY e.id_entidade, e.email, e.tipo_mail, e.id_cliente_mail) x,"
-                    << "       kavro_nfe.parametros p"
-                    << " WHERE p.codigo_empresa = :codigo_empresa"
-                    << " ORDER BY x.email";
+        if (c_.emailSemParametrosEdoc) {
+            email.sql() << "SELECT e.id_entidade, e.email, e.tipo_mail, e.id_cliente_mail"
+                        << "  FROM kavro_ven.entidade_email e"
+                        << " WHERE e.tipo_mail = 'FA' AND e.id_entidade = :id_entidade"
+                        << " GROUP BY e.id_entidade, e.email, e.tipo_mail, e.id_cliente_mail"
+                        << " ORDER BY e.email";
+        } else {
+            email.sql() << "SELECT x.id_entidade, x.email, x.tipo_mail, x.id_cliente_mail, p.servidor_smtp, p.email_remetente,"
+                        << "       p.porta_smtp, p.usuario_aut_smtp"
+                        << "  FROM (SELECT e.id_entidade, e.email, e.tipo_mail, e.id_cliente_mail"
+                        << "          FROM kavro_ven.entidade_email e"
+                        << "         WHERE e.tipo_mail = 'FA' AND e.id_entidade = :id_entidade"
+                        << "         GROUP BY e.id_entidade, e.email, e.tipo_mail, e.id_cliente_mail) x,"
+                        << "       kavro_nfe.parametros p"
+                        << " WHERE p.codigo_empresa = :codigo_empresa"
+                        << " ORDER BY x.email";
+            email.paramByName("codigo_empresa").setAsFloat(codigoEmpresa);
+        }
         email.paramByName("id_entidade").setAsFloat(idEntidadeDest);
-        email.paramByName("codigo_empresa").setAsFloat(codigoEmpresa);
         email.open();
 
         // Only columns of the data view are read; the caption is the file's column name.

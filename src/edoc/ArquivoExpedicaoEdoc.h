@@ -57,6 +57,9 @@ struct ContextoArquivoExpedicao {
     std::function<QString()> numeroPedido;
     // The folder of the file, with its trailing separator (the library's private temporary folder).
     QString pasta;
+    // The billing addresses alone, without the join to the company's fiscal-document parameters (the
+    // service manager's): a company without that row still gets its files.
+    bool emailSemParametrosEdoc = false;
 };
 
 class ArquivoExpedicaoEdoc {

@@ -61,6 +61,7 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ui::connectGuarded(btnEnvia, &QPushButton::clicked, this, [this] { btnEnviaClick(); });
     ui::connectGuarded(btnResolve, &QPushButton::clicked, this, [this] { btnResolveClick(); });
     ligaNFeServico();
+    ligaAcompanhamentos();
     // the service form's variants of the lists
     const auto variante = [](db::Query& q, const QStringList& sql) {
         q.sql().clear();
@@ -136,6 +137,7 @@ void TF_eDoc::gerenciarRomaneio()
     if (!abreListaRomaneio())
         return;
     preparaPaineisRomaneio();
+    BtnMonitoramento->setVisible(utilizaSistemaMonitoramento);
     exibeModal();
     editaListaAposExibir(*Q_Romaneio);
 }

@@ -19,6 +19,8 @@ class QCheckBox;
 
 namespace kavro::edoc {
 
+struct ContextoAcompanhamentosEdoc;
+
 class TF_eDoc : public TF_eDoc_Base {
     Q_OBJECT
 
@@ -129,6 +131,24 @@ public:
     // An NFS-e the service reports cancelled, recorded as the service records an NF-e.
     void nfseCancelada(const core::TRetornoManager& r) override;
 
+    // --- The follow-ups around an authorisation (U_eDoc_Acompanhamentos.cpp): the native manager's
+    // with this manager's differences (DiferencasAcompanhamentosEdoc::gerenciadorServico), reached
+    // through acompanhamentosServico(); the "Monitoramento" button, the re-send's slips, the romaneio
+    // tab's carrier e-mail and expedition file, and the points the cancellation and the undo call.
+    ContextoAcompanhamentosEdoc contextoAcompanhamentos();
+    void BtnMonitoramentoClick();
+    void enviarXmlMonitoramentoViagem();
+    void cancelarMonitoramentoViagem();
+    void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
+    // The undo of billing, inside the row's unit of work: a refusal raises for the caller to roll back.
+    void enviarReclassificacaoWebhook(const QString& AId_Reclassificacao, const QString& AOperacao);
+    static bool romaneioPossuiReclassificacao(double sequencial_romaneio);
+    // On the romaneio tab, after a send or a re-send: the carrier's e-mail, then the expedition files.
+    void enviarAcompanhamentosRomaneio(db::Query& selecao);
+    // "Reenvia Email" on the NF-e and romaneio tabs: the slips of the frame's re-send
+    // (reenviarBoletosFaturamento), then the romaneio tab's follow-ups.
+    void btnReenviaClick();
+
     void liberaReferenciaGlobal() override;
 
 protected:
@@ -146,6 +166,9 @@ private:
     void fechaConsultasForm();
     bool preferenciaImpressoraAberta() const;
     QString cnpjEmitente_;   // the issuer named by the last preparation; empty for the company's own
+
+    // --- The follow-ups (U_eDoc_Acompanhamentos.cpp)
+    void ligaAcompanhamentos();
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)
     void ligaNFeServico();
@@ -167,6 +190,10 @@ public:
 // The follow-up points of the service manager (the follow-ups' own implementation installs itself).
 using FabricaAcompanhamentosServico = std::function<std::unique_ptr<IAcompanhamentosEdoc>(TF_eDoc&)>;
 void instalaFabricaAcompanhamentosServico(FabricaAcompanhamentosServico fabrica);
+
+// Installs the one set of follow-ups, with the service manager's differences, as the maker of every
+// new service manager.
+void instalaAcompanhamentosEdocServico();
 
 // The service back-end's maker for the factory (MENSAGEIRO "M"): a new TF_eDoc per use.
 void instalaGerenciadorEdocServico();

@@ -54,6 +54,8 @@ class UpdateSQL;
 
 namespace kavro::edoc {
 
+struct ContextoAcompanhamentosEdoc;
+
 class TF_eDoc_Base : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
     Q_OBJECT
 
@@ -431,6 +433,13 @@ protected:
     // ID_NOTA_FISCAL) marked again; errors logged in black.
     void remarcaListaAtual(db::Query& selecao, const QString& campoId);
     bool abaExibida(QWidget* aba) const;
+    // What both forms hand the follow-ups around an authorisation: the log, the tabs, the lists, the
+    // company, the questions and the temporary folder (U_eDoc_Nativo_Acompanhamentos.cpp).
+    ContextoAcompanhamentosEdoc contextoAcompanhamentosComum();
+    // The slips of a re-send: with the company's ENVIAR_EMAIL_BOLETO 1 and the user's "Sim" to "Deseja
+    // reenviar o email dos boletos das nota Fiscal eletrônica?", the log cleared, the buttons off and the
+    // slips again (opReenviar) over the selection.
+    void reenviarBoletosFaturamento(IAcompanhamentosEdoc& a);
 
     std::unique_ptr<Ui::TF_eDoc_Base> ui_;
     std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;

@@ -3,6 +3,7 @@
 // The rules are EnvioNFeServico's; here the form reads its controls and hands the road its context.
 #include "edoc/U_eDoc.h"
 
+#include "edoc/ControleEnvioEdoc.h"
 #include "edoc/DocumentoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -106,10 +107,7 @@ void TF_eDoc::enviarFacade()
     }
     db::Query* selecao = selecionarNFe();
     enviarNFe(*selecao);
-    if (abaExibida(TabSheetRomaneio)) {
-        acompanhamentosServico().EnviarEmailTransportadora(*selecionarNFe());
-        acompanhamentosServico().enviarArquivoExpedicaoClientes(*selecionarNFe());
-    }
+    enviarAcompanhamentosRomaneio(*selecionarNFe());
 }
 
 void TF_eDoc::resolverFacade()

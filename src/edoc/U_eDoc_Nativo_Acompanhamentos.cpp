@@ -2,6 +2,7 @@
 // and NF-e component (the rules are AcompanhamentosEdocNativo's), and the "Monitoramento" button.
 #include "edoc/U_eDoc_Nativo.h"
 
+#include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/AcompanhamentosEdocNativo.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
@@ -26,7 +27,7 @@ QVariant campoListaAcomp(db::Query* q, const char* nome)
 
 } // namespace
 
-ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
+ContextoAcompanhamentosEdoc TF_eDoc_Base::contextoAcompanhamentosComum()
 {
     ContextoAcompanhamentosEdoc c;
     c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
@@ -34,7 +35,6 @@ ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
     c.abaRomaneio = [this] { return abaExibida(TabSheetRomaneio); };
     c.abaNFe = [this] { return abaExibida(TabSheetNFe); };
     c.empresa = [this] { return empresaAtual(); };
-    c.spdNFe = spdNFe.get();
     c.caminhoRtm = [this] { return Caminho_RTM; };
     c.numeroPedido = [this] { return campoListaAcomp(Q_Romaneio.get(), "numero_pedido").toString(); };
     c.romaneios = [this] {
@@ -50,6 +50,26 @@ ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
     c.confirma = [](const QString& pergunta) { return ui::dialogs().confirm(pergunta) == ui::Button::Yes; };
     c.pasta = buscarPastaTemporaria();
     c.dono = this;
+    return c;
+}
+
+void TF_eDoc_Base::reenviarBoletosFaturamento(IAcompanhamentosEdoc& a)
+{
+    const db::Field* boleto = Q_Parametros && Q_Parametros->active() ? Q_Parametros->findField(QStringLiteral("enviar_email_boleto")) : nullptr;
+    if (!boleto || boleto->asInteger() != 1)
+        return;
+    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")) != ui::Button::Yes)
+        return;
+    limparLog();
+    habilitarBotoes(false, false);
+    limparLog();
+    a.gerarEnviarBoletos(*selecionarNFe(), banking::boletos::opReenviar);
+}
+
+ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
+{
+    ContextoAcompanhamentosEdoc c = contextoAcompanhamentosComum();
+    c.spdNFe = spdNFe.get();
     c.saida = [this](report::Document documento, bool naImpressora) {
         if (saidaConferencia)
             saidaConferencia(std::move(documento), naImpressora);

@@ -213,10 +213,13 @@ void TF_eDoc_Nativo::preparaCaixaStatusCTe()
 db::Query* TF_eDoc_Base::selecionarCTe()
 {
     limpaSelecaoEdoc();
-    if (abaVisivelCTe(PageControl1, TabSheetCTe))
-        selecionarCTeAvulso();
-    else
-        selecionarCTeViagem();
+    const bool naCTe = abaVisivelCTe(PageControl1, TabSheetCTe);
+    QTableView* grade = naCTe ? cxGridCTe : cxGridViagem;
+    db::DatasetModel* modelo = naCTe ? modeloCTe_ : modeloViagem_;
+    if (grade && modelo && grade->model())
+        insereSelecaoEdoc(linhasMarcadasGrade(*grade->model(), modelo->columnOfField(QStringLiteral("SEL")),
+                                              modelo->columnOfField(QStringLiteral("ID_CTE")))
+                              .ids);
     Q_CTeSelecionado->close();
     Q_CTeSelecionado->open();
     return Q_CTeSelecionado.get();

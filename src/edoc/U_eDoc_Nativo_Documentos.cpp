@@ -259,15 +259,7 @@ void TF_eDoc_Nativo::reenviarEmailFacade()
     habilitarBotoes(false, false);
     limparLog();
     gerenciaReenvioemails(*selecionarNFe(), false);
-    const db::Field* boleto = Q_Parametros && Q_Parametros->active() ? Q_Parametros->findField(QStringLiteral("enviar_email_boleto")) : nullptr;
-    if (!boleto || boleto->asInteger() != 1)
-        return;
-    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")) != ui::Button::Yes)
-        return;
-    limparLog();
-    habilitarBotoes(false, false);
-    limparLog();
-    acompanhamentosEdoc().gerarEnviarBoletos(*selecionarNFe(), banking::boletos::opReenviar);
+    reenviarBoletosFaturamento(acompanhamentosEdoc());
 }
 
 void TF_eDoc_Nativo::btnReenviaClick()
@@ -301,7 +293,9 @@ void TF_eDoc_Base::configurarAbaAtiva()
         return;
     }
     if (PageControl1->currentWidget() == TabSheetMDFe) {
-        configurarAbaMDFe();
+        // the MDF-e page is the native form's own so far
+        if (auto* nativo = dynamic_cast<TF_eDoc_Nativo*>(this))
+            nativo->configurarAbaMDFe();
         return;
     }
     if (PageControl1->currentWidget() != TabSheetRomaneio)

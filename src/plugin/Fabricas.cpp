@@ -48,6 +48,7 @@ void instalaFabricas()
     edoc::instalaGerenciadoresEdoc();
     edoc::instalaGerenciadorEdocServico();
     edoc::instalaAcompanhamentosEdocNativo();
+    edoc::instalaAcompanhamentosEdocServico();
     // the managers' invoice-print queries, which the invoice layouts read
     framework::FormFactory<printing::IConsultasImpressaoNotaFiscal>::set(
         [](QWidget*) -> std::unique_ptr<printing::IConsultasImpressaoNotaFiscal> { return std::make_unique<ConsultasImpressaoGerenciador>(); });

@@ -2,8 +2,11 @@
 // its cattle order and its load list list their NF-e. With KAVRO_SCREENSHOT_DIR set the manager on the
 // demo NF-e is saved there as "gerenciador-edoc-nativo.png" (run under Xvfb for a real picture). The
 // demo NF-e in typing is sent through the simulator; the demo EPEC one is listed.
-#include "../framework/print/PrintTestSupport.h"
 #include "EdocTestSupport.h"
+#include "platform/report/Renderer.h"
+#include "edoc/ImpressaoDocumentosEdoc.h"
+#include "edoc/ImpressaoCTe.h"
+#include "../framework/print/PrintTestSupport.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -24,8 +27,6 @@
 #include "edoc/DocumentoMDFe.h"
 #include "edoc/DocumentoNFe.h"
 #include "edoc/EnvioMDFe.h"
-#include "edoc/ImpressaoCTe.h"
-#include "edoc/ImpressaoDocumentosEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Nativo.h"
@@ -37,7 +38,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
-#include "platform/report/Renderer.h"
 #include "platform/ui/DialogService.h"
 #include "TestDatabase.h"
 
@@ -52,6 +52,7 @@
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -401,6 +402,75 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoTripListsItsTwoCTeAndOnlyTheFreeAuthorisedC
     EXPECT_EQ(dialogs.texts().size(), 2) << dialogs.texts().join('|').toStdString();
 }
 
+// The tannery works through the service: its parameters ship without a password and name no scheme
+// (https); pointed at the face with a password of the test's, its NF-e, load list and cattle order open.
+TEST_P(GerenciadorEdocDemoDb, TheTanneryOpensItsDocumentsThroughTheService)
+{
+    EXPECT_EQ(linhas(QStringLiteral("SELECT MENSAGEIRO, EDOC_HOST, COALESCE(EDOC_SENHA, '-'), IMPRESSORAS_EDOC FROM KAVRO_NFE.PARAMETROS"
+                                    " WHERE CODIGO_EMPRESA = 6")),
+              QStringList{"M|manager-edoc.curtume.demo.local|-|Impressora Padrão eDoc;Expedição Curtume;Faturamento Curtume"});
+    FakeEdocService face;
+    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+    exec(QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_HOST = 'http://127.0.0.1', EDOC_PORTA = %1, EDOC_SENHA = 'Teste#6'"
+                        " WHERE CODIGO_EMPRESA = 6")
+             .arg(face.porta()));
+    edoc::instalaGerenciadorEdocServico();
+    const auto servico = [] {
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 6);
+        auto* s = dynamic_cast<edoc::GerenciadorEdocServico*>(g.release());
+        EXPECT_NE(s, nullptr);
+        return std::unique_ptr<edoc::GerenciadorEdocServico>(s);
+    };
+    ui::ScopedScriptedDialogs dialogs;
+    int linhasLista = -1;
+    QStringList impressoras;
+    dialogs.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc&>(d);
+        linhasLista = f.datasetAtual() ? f.datasetAtual()->recordCount() : 0;
+        f.CheckUtilizaImpressaoEdoc->setChecked(true);
+        f.CheckUtilizaImpressaoEdocClick();
+        for (int i = 0; i < f.ComboBoxImpressoras->count(); ++i)
+            impressoras << f.ComboBoxImpressoras->itemText(i);
+        EXPECT_FALSE(f.FSemControle);
+        return 0;
+    });
+    const edoc::TNFe r = servico()->gerenciarNFe(8902);
+    EXPECT_EQ(r.situacao, QStringLiteral("A"));
+    EXPECT_EQ(impressoras, (QStringList{"Impressora Padrão eDoc", "Expedição Curtume", "Faturamento Curtume"}));
+    servico()->gerenciarOrdemCompra(8901);
+    EXPECT_EQ(linhasLista, 1) << "the closed settlement's inbound NF-e";
+    core::insereClausulaIn(14, 8901.0);
+    servico()->gerenciarRomaneio();
+    EXPECT_EQ(linhasLista, 1) << "the load list's NF-e";
+    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
+    edoc::instalaFabricaGerenciadorServico({});
+}
+
+// The tannery's demo NF-e in typing goes through the service's face in one batch and is authorised
+// with its XML; the two demo plants of the service road keep their NFS-e in typing, one in Velimor.
+TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndTheServicePlantsHaveTheirNFSe)
+{
+    FakeEdocServiceNFe face;
+    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+    edoc::ConexaoServicoEdoc conexao;
+    conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
+                       QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
+    edoc::ContextoEnvioNFeServico c;
+    c.servico = &conexao;
+    c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::parametrosTX2NFeServico(QStringLiteral("H"), {}, {})); };
+    auto selecao = selecaoNFeTeste(db(), {9400});
+    ASSERT_EQ(selecao->recordCount(), 1);
+    edoc::EnvioNFeServico(std::move(c)).enviarLoteNFe(*selecao);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO, CASE WHEN ARQUIVO_NFE LIKE '<nfeProc%' THEN 'xml' END FROM KAVRO_NFE.NOTA_FISCAL"
+                                    " WHERE ID_NOTA_FISCAL = 9400")),
+              QStringList{"A|xml"});
+    EXPECT_EQ(linhas(QStringLiteral("SELECT P.MENSAGEIRO, E.CIDADE, N.SITUACAO, COALESCE(P.EDOC_SENHA, '-') FROM KAVRO_NFE.NOTA_FISCAL N"
+                                    " JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                                    " JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+                                    " WHERE N.ESPECIE = 'NFS' AND N.CODIGO_EMPRESA IN (9400, 9401) ORDER BY N.ID_NOTA_FISCAL")),
+              (QStringList{"M|VELIMOR|D|-", "M|CAMPO GRANDE|D|-"}));
+}
+
 TEST_P(GerenciadorEdocDemoDb, TheDemoLettersAreOneNeverPrintedAndOnePrintedAndTheLoadListHasThreeReDeliveries)
 {
     core::limpaClausulaIn(1);
@@ -536,75 +606,6 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoCTesConferenceDacteListsItsDocumentsCompone
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("TARIFA\\s+136,98")))) << "2,500.00 over 18.2505 thousand kg; " << t;
     EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Placa: REB2B22 - SP\\s+Proprietário: JOSÉ CARRETEIRO")))) << t;
     EXPECT_TRUE(texto.contains(QStringLiteral("Motorista: ANTÔNIO MOTORISTA"))) << t;
-}
-
-// The tannery works through the service: its parameters ship without a password and name no scheme
-// (https); pointed at the face with a password of the test's, its NF-e, load list and cattle order open.
-TEST_P(GerenciadorEdocDemoDb, TheTanneryOpensItsDocumentsThroughTheService)
-{
-    EXPECT_EQ(linhas(QStringLiteral("SELECT MENSAGEIRO, EDOC_HOST, COALESCE(EDOC_SENHA, '-'), IMPRESSORAS_EDOC FROM KAVRO_NFE.PARAMETROS"
-                                    " WHERE CODIGO_EMPRESA = 6")),
-              QStringList{"M|manager-edoc.curtume.demo.local|-|Impressora Padrão eDoc;Expedição Curtume;Faturamento Curtume"});
-    FakeEdocService face;
-    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
-    exec(QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_HOST = 'http://127.0.0.1', EDOC_PORTA = %1, EDOC_SENHA = 'Teste#6'"
-                        " WHERE CODIGO_EMPRESA = 6")
-             .arg(face.porta()));
-    edoc::instalaGerenciadorEdocServico();
-    const auto servico = [] {
-        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 6);
-        auto* s = dynamic_cast<edoc::GerenciadorEdocServico*>(g.release());
-        EXPECT_NE(s, nullptr);
-        return std::unique_ptr<edoc::GerenciadorEdocServico>(s);
-    };
-    ui::ScopedScriptedDialogs dialogs;
-    int linhasLista = -1;
-    QStringList impressoras;
-    dialogs.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog& d) {
-        auto& f = static_cast<edoc::TF_eDoc&>(d);
-        linhasLista = f.datasetAtual() ? f.datasetAtual()->recordCount() : 0;
-        f.CheckUtilizaImpressaoEdoc->setChecked(true);
-        f.CheckUtilizaImpressaoEdocClick();
-        for (int i = 0; i < f.ComboBoxImpressoras->count(); ++i)
-            impressoras << f.ComboBoxImpressoras->itemText(i);
-        EXPECT_FALSE(f.FSemControle);
-        return 0;
-    });
-    const edoc::TNFe r = servico()->gerenciarNFe(8902);
-    EXPECT_EQ(r.situacao, QStringLiteral("A"));
-    EXPECT_EQ(impressoras, (QStringList{"Impressora Padrão eDoc", "Expedição Curtume", "Faturamento Curtume"}));
-    servico()->gerenciarOrdemCompra(8901);
-    EXPECT_EQ(linhasLista, 1) << "the closed settlement's inbound NF-e";
-    core::insereClausulaIn(14, 8901.0);
-    servico()->gerenciarRomaneio();
-    EXPECT_EQ(linhasLista, 1) << "the load list's NF-e";
-    EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join('|').toStdString();
-    edoc::instalaFabricaGerenciadorServico({});
-}
-
-// The tannery's demo NF-e in typing goes through the service's face in one batch and is authorised
-// with its XML; the two demo plants of the service road keep their NFS-e in typing, one in Velimor.
-TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndTheServicePlantsHaveTheirNFSe)
-{
-    FakeEdocServiceNFe face;
-    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
-    edoc::ConexaoServicoEdoc conexao;
-    conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
-                       QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
-    edoc::ContextoEnvioNFeServico c;
-    c.servico = &conexao;
-    c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::parametrosTX2NFeServico(QStringLiteral("H"), {}, {})); };
-    auto selecao = selecaoNFeTeste(db(), {9400});
-    ASSERT_EQ(selecao->recordCount(), 1);
-    edoc::EnvioNFeServico(std::move(c)).enviarLoteNFe(*selecao);
-    EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO, CASE WHEN ARQUIVO_NFE LIKE '<nfeProc%' THEN 'xml' END FROM KAVRO_NFE.NOTA_FISCAL"
-                                    " WHERE ID_NOTA_FISCAL = 9400")),
-              QStringList{"A|xml"});
-    EXPECT_EQ(linhas(QStringLiteral("SELECT P.MENSAGEIRO, E.CIDADE, N.SITUACAO, COALESCE(P.EDOC_SENHA, '-') FROM KAVRO_NFE.NOTA_FISCAL N"
-                                    " JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
-                                    " JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
-                                    " WHERE N.ESPECIE = 'NFS' AND N.CODIGO_EMPRESA IN (9400, 9401) ORDER BY N.ID_NOTA_FISCAL")),
-              (QStringList{"M|VELIMOR|D|-", "M|CAMPO GRANDE|D|-"}));
 }
 
 // The tannery's load list sent from the service form: its NF-e through the face, then the carrier
