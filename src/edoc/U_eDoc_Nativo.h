@@ -309,7 +309,8 @@ public:
     // species of the last marked CT-e.
     void cxGridDBTViagemSelPropertiesEditValueChanged();
     void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
-    // The CT-e branches of "Imprime" and "Preview"; the conference page's lists by the CT-e document.
+    // The CT-e branches of "Imprime" and "Preview"; the conference page's lists from the CT-e's own tables
+    // (tests replace them).
     FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();
     void imprimeCTe();
     void previewCTe();
