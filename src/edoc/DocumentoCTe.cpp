@@ -611,6 +611,15 @@ DatasCTe datasCTe(int id_cte)
     return d;
 }
 
+// The parameters of Q_TagsCTe before the hash is known.
+void valoresCabecalhoCTe(ContextoTX2& ctx, int id_cte, const DatasCTe& datas)
+{
+    ctx.valores.insert(QStringLiteral("id_cte"), id_cte);
+    ctx.valores.insert(QStringLiteral("dhEmi"), datas.emissao);
+    ctx.valores.insert(QStringLiteral("dhCont"), datas.contingencia);
+    ctx.valores.insert(QStringLiteral("hashCSRT"), QString());
+}
+
 } // namespace
 
 QString hashCSRTCTe(const QString& csrt, const QString& chave_acesso)
@@ -638,10 +647,7 @@ void gerarTX2CTe(TCTe& cte, const ParametrosTX2CTe& p)
     cte.CTe = QStringList();
     const DatasCTe datas = datasCTe(cte.id_cte);
     ContextoTX2 ctx{cte.CTe, {}};
-    ctx.valores.insert(QStringLiteral("id_cte"), cte.id_cte);
-    ctx.valores.insert(QStringLiteral("dhEmi"), datas.emissao);
-    ctx.valores.insert(QStringLiteral("dhCont"), datas.contingencia);
-    ctx.valores.insert(QStringLiteral("hashCSRT"), QString());
+    valoresCabecalhoCTe(ctx, cte.id_cte, datas);
     AjusteTagsTX2 ajuste;
     ajuste.formatoData = QStringLiteral("yyyy-MM-dd");
 
@@ -669,6 +675,21 @@ void gerarTX2CTe(TCTe& cte, const ParametrosTX2CTe& p)
     ajustaGruposCTe(grupos, ajuste);
     escreverGruposTX2(ctx, grupos);
     gravarTX2CTe(cte);
+}
+
+DadosValidacaoCTe dadosValidacaoDocumentoCTe(int id_cte)
+{
+    QStringList semTexto;
+    ContextoTX2 ctx{semTexto, {}};
+    valoresCabecalhoCTe(ctx, id_cte, datasCTe(id_cte));
+    db::Query tags(ctx.banco);
+    tags.sql() << sqlCabecalhoCTe();
+    abrirCabecalhoTX2(tags, ctx);
+    db::Query veiculos(ctx.banco);
+    veiculos.sql() << sqlVeiculosCTe();
+    veiculos.paramByName(QStringLiteral("id_cte")).setAsInteger(id_cte);
+    veiculos.open();
+    return lerDadosValidacaoCTe(&veiculos, &tags);
 }
 
 } // namespace kavro::edoc

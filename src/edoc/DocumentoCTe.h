@@ -5,6 +5,7 @@
 // complemented CT-e with their components, toll vouchers, vehicles and drivers (veic and moto, or
 // ObsCont from layout 3.00 on).
 #include "edoc/IImplementsEdoc.h"
+#include "edoc/ValidacaoCTe.h"
 
 #include <QString>
 
@@ -27,5 +28,8 @@ QString hashCSRTCTe(const QString& csrt, const QString& chave_acesso);
 void gerarTX2CTe(TCTe& cte, const ParametrosTX2CTe& parametros = {});
 // Stores the TX2 text of a CT-e in ARQUIVO_TX2; a failing write is ignored.
 void gravarTX2CTe(const TCTe& cte);
+// What the pre-send check reads of a CT-e: the rows of the document's vehicle query (Q_TagsCTeVeiculos)
+// and the header row of its tag query (Q_TagsCTe), opened as the document opens them.
+DadosValidacaoCTe dadosValidacaoDocumentoCTe(int id_cte);
 
 } // namespace kavro::edoc

@@ -65,7 +65,69 @@ void paginaDacte(report::Report& r, bool manual, const std::optional<QImage>& lo
     h.addField(QRectF(0, 132, largura, 5), QStringLiteral("TRANSPORTADOR")).setStretch();
 }
 
+// The rows of `sql` for one CT-e (:id_cte), each read by `linha`.
+template <typename Linha>
+std::vector<Linha> linhasDacte(double id_cte, const QString& sql, const std::function<Linha(db::Query&)>& linha)
+{
+    db::Query q(QStringLiteral("Data_Base"));
+    q.sql() << sql;
+    q.paramByName(QStringLiteral("id_cte")).setAsFloat(id_cte);
+    q.open();
+    std::vector<Linha> linhas;
+    for (; !q.eof(); q.next())
+        linhas.push_back(linha(q));
+    return linhas;
+}
+
 } // namespace
+
+FonteDacteConferencia fonteDacteConferenciaCTe()
+{
+    FonteDacteConferencia f;
+    // Q_DocDacte
+    f.documentos = [](double id) {
+        return linhasDacte<DocumentoDacte>(
+            id,
+            QStringLiteral("SELECT D.CHAVE_ACESSO, D.SERIE, D.NUMERO_DOCUMENTO, COALESCE(V.RETIRADA_CNPJ, V.RETIRADA_CPF) AS RETIRADA_CNPJ"
+                           " FROM KAVRO_FIS.CTE_DOCUMENTO D JOIN KAVRO_FIS.V_CTE V ON V.ID_CTE = D.ID_CTE"
+                           " WHERE D.ID_CTE = :id_cte ORDER BY D.ID_CTE_DOCUMENTO"),
+            [](db::Query& q) {
+                return DocumentoDacte{campoDacte(q, "CHAVE_ACESSO"), campoDacte(q, "SERIE"), campoDacte(q, "NUMERO_DOCUMENTO"),
+                                      campoDacte(q, "RETIRADA_CNPJ")};
+            });
+    };
+    // Q_ServicoDacte (without its "TARIFA" row, which the report adds)
+    f.servicos = [](double id) {
+        return linhasDacte<ServicoDacte>(
+            id,
+            QStringLiteral("SELECT M.NOME, S.VALOR FROM KAVRO_FIS.CTE_SERVICO_COMPONENTE S"
+                           " JOIN KAVRO_FIS.CTE_COMPONENTE_TRANSPORTE T ON T.ID_CTE_COMPONENTE_TRANSPORTE = S.ID_CTE_COMPONENTE_TRANSPORTE"
+                           " LEFT JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = T.CODIGO_MATERIAL"
+                           " WHERE S.ID_CTE = :id_cte ORDER BY S.ID_CTE_SERVICO_COMPONENTE"),
+            [](db::Query& q) { return ServicoDacte{q.field(0).asString(), q.field(1).asFloat()}; });
+    };
+    f.cargas = [](double id) {
+        return linhasDacte<CargaDacte>(
+            id, QStringLiteral("SELECT C.CODIGO_UNIDADE, C.QUANTIDADE FROM KAVRO_FIS.CTE_CARGA C WHERE C.ID_CTE = :id_cte ORDER BY C.ID_CTE_CARGA"),
+            [](db::Query& q) { return CargaDacte{q.field(0).asString().trimmed(), q.field(1).asFloat()}; });
+    };
+    // Q_DacteTransportador
+    f.transportador = [](double id) {
+        const std::vector<QString> linhas = linhasDacte<QString>(
+            id,
+            QStringLiteral("SELECT 'Placa: ' || VE.PLACA || COALESCE(' - ' || VE.UF, '')"
+                           " || CASE WHEN VE.TIPO_PROPRIEDADE_VEICULO = 'T' THEN COALESCE('   Proprietário: ' || VE.PROPRIETARIO_NOME, '') ELSE '' END,"
+                           " 0 AS GRUPO, VE.ID_CTE_VEICULO AS ID FROM KAVRO_FIS.CTE_VEICULO VE WHERE VE.ID_CTE = :id_cte AND VE.PLACA IS NOT NULL"
+                           " UNION ALL"
+                           " SELECT 'Motorista: ' || COALESCE(MF.NOME, M.NOME), 1, M.ID_CTE_MOTORISTA FROM KAVRO_FIS.CTE_MOTORISTA M"
+                           " LEFT JOIN KAVRO_RH.FUNCIONARIO MF ON MF.CODIGO_FUNCIONARIO = M.CODIGO_FUNCIONARIO"
+                           " WHERE M.ID_CTE = :id_cte AND COALESCE(MF.NOME, M.NOME) IS NOT NULL"
+                           " ORDER BY 2, 3"),
+            [](db::Query& q) { return q.field(0).asString(); });
+        return QStringList(linhas.begin(), linhas.end());
+    };
+    return f;
+}
 
 QString descricaoDocumentoDacte(const QString& chave)
 {

@@ -47,6 +47,11 @@ struct FonteDacteConferencia {
     std::function<QStringList(double id_cte)> transportador;
 };
 
+// The lists over the CT-e's own tables: CTE_DOCUMENTO with the pick-up place's CNPJ, the service
+// components by their material's name, CTE_CARGA, and as the carrier the CT-e's vehicles (plate, state,
+// a third party's owner) and drivers.
+FonteDacteConferencia fonteDacteConferenciaCTe();
+
 // DESC_DOC_NFE: "CHAVE: " + key + " NF " + the key's characters 26 to 34; empty without a key.
 QString descricaoDocumentoDacte(const QString& chave);
 // The "TARIFA": over the cargo rows of units "01" (its quantity in thousands) and "02", grouped by unit,

@@ -14,6 +14,7 @@
 #include "edoc/CartaFreteEdoc.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/CuponsEdoc.h"
+#include "edoc/DocumentoCTe.h"
 #include "edoc/EnvioMDFe.h"
 #include "edoc/ImpressaoCTe.h"
 #include "edoc/U_AverbacaoSeguro.h"
@@ -281,10 +282,11 @@ private:
 public:
     QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
     QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
-    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso).
+    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso): gerarTX2CTe with the environment
+    // letter and the company's CSRT; tests replace it.
     std::function<void(TCTe&)> documentoTX2CTe;
     // The rows of the CT-e document's vehicle and header tag queries that the pre-send check reads.
-    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe;
+    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe = [](double id_cte) { return dadosValidacaoDocumentoCTe(int(id_cte)); };
     // The insurer's registration call; tests replace it.
     std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao = enviarAverbacaoCTe;
     void enviarCTe(db::Query& selecao);
@@ -307,8 +309,9 @@ public:
     // species of the last marked CT-e.
     void cxGridDBTViagemSelPropertiesEditValueChanged();
     void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
-    // The CT-e branches of "Imprime" and "Preview"; the conference page's lists by the CT-e document.
-    FonteDacteConferencia fonteDacteConferencia;
+    // The CT-e branches of "Imprime" and "Preview"; the conference page's lists from the CT-e's own tables
+    // (tests replace them).
+    FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();
     void imprimeCTe();
     void previewCTe();
 

@@ -5,6 +5,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/AverbacaoCTe.h"
+#include "edoc/DocumentoNFe.h"
 #include "edoc/EnvioCTe.h"
 #include "edoc/ImpressaoCTe.h"
 #include "edoc/ModoEmissaoEdoc.h"
@@ -21,6 +22,7 @@
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
@@ -82,8 +84,12 @@ void TF_eDoc_Nativo::ligaEnvioCTe()
     };
     marcas(cxGridViagem, modeloViagem_, true);
     marcas(cxGridCTe, modeloCTe_, false);
-    // The CT-e's TX2 document plugs in here (gerarTX2CTe with the environment letter and the company's CSRT),
-    // and the pre-send check's rows (lerDadosValidacaoCTe over its vehicle and header tag queries).
+    documentoTX2CTe = [this](TCTe& cte) {
+        ParametrosTX2CTe p;
+        p.ambiente = letraAmbienteEdoc(lblAmbiente->text());
+        p.csrt = csrtEmpresa(int(empresaAtual()));
+        gerarTX2CTe(cte, p);
+    };
 }
 
 EnvioCTe TF_eDoc_Nativo::envioCTe()
@@ -308,8 +314,6 @@ ImpressaoCTe TF_eDoc_Nativo::impressaoCTe()
             saidaConferencia(std::move(documento), false);
         habilitarBotoes(true, false);
     };
-    // The lists of the conference page (documents, service components, cargo, carrier) plug in here,
-    // over the CT-e document's tables.
     c.fonte = fonteDacteConferencia;
     return ImpressaoCTe(std::move(c));
 }

@@ -3,6 +3,10 @@
 // demo NF-e is saved there as "gerenciador-edoc-nativo.png" (run under Xvfb for a real picture). The
 // demo NF-e in typing is sent through the simulator; the demo EPEC one is listed.
 #include "EdocTestSupport.h"
+#include "platform/report/Renderer.h"
+#include "edoc/ImpressaoDocumentosEdoc.h"
+#include "edoc/ImpressaoCTe.h"
+#include "../framework/print/PrintTestSupport.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -45,6 +49,7 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -541,6 +546,66 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoTripsCTeIsSentAndItsRegistrationReachesTheT
     EXPECT_EQ(valorDemo("SELECT A.NUMERO_AVERBACAO FROM KAVRO_FIS.MDFE_SEGURO_AVERBACAO A JOIN KAVRO_FIS.MDFE_SEGURO S"
                         " ON S.ID_MDFE_SEGURO = A.ID_MDFE_SEGURO WHERE S.ID_MDFE = 8701"),
               QStringLiteral("0650000087011"));
+}
+
+// "Envia" with the manager's own hooks: the CT-e document's TX2 of the demo trip's CT-e reaches the
+// simulated component, the pre-send check reads the document's rows, and the CT-e ends authorised.
+TEST_P(GerenciadorEdocDemoDb, TheDemoTripsCTeIsSentAsItsOwnTx2DocumentAndAuthorised)
+{
+    ui::ScopedScriptedDialogs dialogs;
+    QString log;
+    bool tx2Padrao = false;
+    dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
+        tx2Padrao = bool(f.documentoTX2CTe) && bool(f.dadosValidacaoCTe);
+        f.spdCTe->configuracao().CNPJ = QStringLiteral("11222333000181");
+        f.spdCTe->configuracao().CaminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
+        f.enviarAverbacao = [](bool, double) {
+            edoc::TXMLAverbacao r;
+            r.tipoRetorno = edoc::TTipoRetorno::trNaoUtilizaWebService;
+            return r;
+        };
+        f.btnEnvia->click();
+        log = f.RichProgresso ? f.RichProgresso->toPlainText() : QString();
+        return 0;
+    });
+    core::insereClausulaIn(14, 8701.0);
+    nativo()->gerenciarViagem();
+    EXPECT_TRUE(tx2Padrao);
+    const QString chave = QStringLiteral("23261211222333000181570010000087011000087013");
+    const QStringList tx2 = edoc::simulador::RegistroSefaz::global().tx2(chave);
+    EXPECT_TRUE(tx2.contains(QStringLiteral("id_3=CTe") + chave)) << tx2.join(u'\n').toStdString() << log.toStdString();
+    EXPECT_TRUE(tx2.contains(QStringLiteral("nCT_12=8701"))) << tx2.join(u'\n').toStdString();
+    db::Query q(db());
+    q.sql() << "SELECT SITUACAO, ARQUIVO_TX2 FROM KAVRO_FIS.CTE WHERE ID_CTE = 8701";
+    q.open();
+    ASSERT_FALSE(q.eof());
+    EXPECT_EQ(q.field(0).asString(), QStringLiteral("A")) << log.toStdString();
+    EXPECT_TRUE(q.field(1).asString().startsWith(QStringLiteral("incluirCTe"))) << "the document stored its text";
+}
+
+// The conference DACTE of a demo CT-e with its lists read from the CT-e's own tables: the NF-e by key,
+// the paper invoice by series/number, the components, the "TARIFA" over its kilograms, the carrier.
+TEST_P(GerenciadorEdocDemoDb, TheDemoCTesConferenceDacteListsItsDocumentsComponentsTariffAndCarrier)
+{
+    core::limpaClausulaIn(edoc::kChaveConferenciaEdoc);
+    core::insereClausulaIn(edoc::kChaveConferenciaEdoc, 8610.0);
+    const edoc::ConferenciaCTe c = edoc::documentoConferenciaCTe(db(), false, std::nullopt, edoc::fonteDacteConferenciaCTe());
+    ASSERT_EQ(c.conhecimentos, 1);
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("conferencia.pdf"));
+    ASSERT_TRUE(report::writePdf(c.documento, pdf));
+    const QString texto = framework::test::textoPdf(pdf);
+    if (texto.isEmpty())
+        GTEST_SKIP() << "pdftotext missing";
+    const std::string t = texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("CHAVE: 35261211222333000262550010000551231000551231 NF 000055123"))) << t;
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("NF 2/4711")))) << t;
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("FRETE PESO REFRIGERADO\\s+2.350,00")))) << t;
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("PEDÁGIO\\s+150,00")))) << t;
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("TARIFA\\s+136,98")))) << "2,500.00 over 18.2505 thousand kg; " << t;
+    EXPECT_TRUE(texto.contains(QRegularExpression(QStringLiteral("Placa: REB2B22 - SP\\s+Proprietário: JOSÉ CARRETEIRO")))) << t;
+    EXPECT_TRUE(texto.contains(QStringLiteral("Motorista: ANTÔNIO MOTORISTA"))) << t;
 }
 
 // The tannery's load list sent from the service form: its NF-e through the face, then the carrier
