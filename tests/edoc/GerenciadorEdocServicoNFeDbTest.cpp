@@ -77,14 +77,7 @@ protected:
         q.paramByName("criacao").setAsDateTime(QDateTime(QDate(2026, 12, 1), QTime(8, 0)).addSecs(id));
         q.execSql();
     }
-    QString coluna(int id, const char* nome)
-    {
-        db::Query q(db());
-        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id").arg(QLatin1String(nome));
-        q.paramByName("id").setAsInteger(id);
-        q.open();
-        return q.eof() ? QString() : q.field(0).asString();
-    }
+    QString coluna(int id, const char* nome) { return colunaNFeTeste(db(), id, nome); }
     static std::unique_ptr<edoc::GerenciadorEdocServico> servico()
     {
         edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
