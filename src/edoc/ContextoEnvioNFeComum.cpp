@@ -29,6 +29,15 @@ TNFe nfeDaLinhaLoteEnvio(const ContextoEnvioNFeComum& c, db::Query& selecao, con
     return nfe;
 }
 
+TNFe nfeSozinhaEnvio(const ContextoEnvioNFeComum& c, double id_nota)
+{
+    setarSituacaoNFeProcessamento(id_nota);
+    TNFe nfe;
+    nfe.id_nota = int(id_nota);
+    c.gerarTX2(nfe);
+    return nfe;
+}
+
 void resolverNFeSemChaveEnvio(const ContextoEnvioNFeComum& c, double id_nota)
 {
     logEnvioNFe(c, QStringLiteral("Resolvendo NFe..."));

@@ -41,6 +41,8 @@ QString motivoContingenciaEnvioNFe(const ContextoEnvioNFeComum& c);
 // The NF-e of the batch's current row: the mode stamped when in normal emission, committed in P,
 // `emProcessamento` run on its id, the number and key refreshed, its TX2 written.
 TNFe nfeDaLinhaLoteEnvio(const ContextoEnvioNFeComum& c, db::Query& selecao, const std::function<void(int)>& emProcessamento = {});
+// The NF-e sent alone (the EPEC re-send): committed in P, its TX2 written.
+TNFe nfeSozinhaEnvio(const ContextoEnvioNFeComum& c, double id_nota);
 // The resolve of an NF-e without key: back to typing with the contingency reason.
 void resolverNFeSemChaveEnvio(const ContextoEnvioNFeComum& c, double id_nota);
 

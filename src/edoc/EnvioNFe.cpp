@@ -143,10 +143,7 @@ void EnvioNFe::aplicarSituacaoNFe(const core::TRetornoManager& r, bool reenvio)
 core::TRetornoManager EnvioNFe::enviarNFeIgnorandoModo(double id_nota)
 {
     log(QStringLiteral("Envio NFe..."));
-    setarSituacaoNFeProcessamento(id_nota);
-    TNFe nfe;
-    nfe.id_nota = int(id_nota);
-    c_.gerarTX2(nfe);
+    const TNFe nfe = nfeSozinhaEnvio(c_, id_nota);
     const QString tx2 = (nfe.NFe + QStringList{QStringLiteral("ignorarmodo=true")}).join(QStringLiteral("\r\n"));
 
     log(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));

@@ -189,10 +189,7 @@ core::TRetornoManager EnvioNFeServico::enviarNFeIgnorandoModo(double id_nota, co
         QStringList lote;
         const double numero = gerarNumeroLoteNFe(lote);
         lote << QStringLiteral("Formato=tx2");
-        setarSituacaoNFeProcessamento(id_nota);
-        TNFe nfe;
-        nfe.id_nota = int(id_nota);
-        c_.gerarTX2(nfe);
+        const TNFe nfe = nfeSozinhaEnvio(c_, id_nota);
         lote << nfe.NFe << QStringLiteral("ignorarmodo=true");
         log(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
         const QStringList linhas = postaLote(lote, numero);
