@@ -33,11 +33,7 @@ EnvioNFe::EnvioNFe(ContextoEnvioNFe contexto) : c_(std::move(contexto))
         throw Error(QStringLiteral("O componente de NF-e não está disponível."));
 }
 
-void EnvioNFe::log(const QString& texto, const QColor& cor) const
-{
-    if (c_.log)
-        c_.log(texto, cor);
-}
+void EnvioNFe::log(const QString& texto, const QColor& cor) const { logEnvioNFe(c_, texto, cor); }
 
 QString EnvioNFe::modoAtual() const { return c_.formaEmissao ? c_.formaEmissao().descricao : QStringLiteral("Normal"); }
 
@@ -62,14 +58,7 @@ core::TRetornoManager EnvioNFe::enviarLoteNFe(db::Query& selecao)
     QString lote;
     int quantidade = 0;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
-        TNFe nfe;
-        nfe.id_nota = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asInteger();
-        if (selecao.fieldByName(QStringLiteral("forma_emissao")).asInteger() == 1 && c_.aplicarFormaEmissao)
-            c_.aplicarFormaEmissao(nfe);
-        setarSituacaoNFeProcessamento(nfe.id_nota);
-        if (c_.atualizarNumeroChave)
-            c_.atualizarNumeroChave(selecao);
-        c_.gerarTX2(nfe);
+        const TNFe nfe = nfeDaLinhaLoteEnvio(c_, selecao);
         lote += nfe.NFe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
         log(QStringLiteral("NFe ") + campoEnvio(selecao, "numero_documento") + QStringLiteral(" adicionado ao lote."));
         ++quantidade;
@@ -147,17 +136,14 @@ void EnvioNFe::aplicarSituacaoNFe(const core::TRetornoManager& r, bool reenvio)
             enviarNFeIgnorandoModo(id);
         }
     } else if (r.situacao == QLatin1String("D")) {
-        setarSituacaoNFeDigitacao(id, c_.motivoContingencia ? c_.motivoContingencia() : QString());
+        setarSituacaoNFeDigitacao(id, motivoContingenciaEnvioNFe(c_));
     }
 }
 
 core::TRetornoManager EnvioNFe::enviarNFeIgnorandoModo(double id_nota)
 {
     log(QStringLiteral("Envio NFe..."));
-    setarSituacaoNFeProcessamento(id_nota);
-    TNFe nfe;
-    nfe.id_nota = int(id_nota);
-    c_.gerarTX2(nfe);
+    const TNFe nfe = nfeSozinhaEnvio(c_, id_nota);
     const QString tx2 = (nfe.NFe + QStringList{QStringLiteral("ignorarmodo=true")}).join(QStringLiteral("\r\n"));
 
     log(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
@@ -286,9 +272,7 @@ void EnvioNFe::resolverNFeFacade(db::Query& Q_Notas)
                     resolverNFe(id, consultarNFe(chave, id));
                     gravarXmlDaPasta(id, chave);
                 } else {
-                    log(QStringLiteral("Resolvendo NFe..."));
-                    setarSituacaoNFeDigitacao(id, c_.motivoContingencia ? c_.motivoContingencia() : QString());
-                    log(QStringLiteral("NFe Resolvida!!"));
+                    resolverNFeSemChaveEnvio(c_, id);
                 }
                 log(QString());
             }

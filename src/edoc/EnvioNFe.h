@@ -6,6 +6,7 @@
 // committed in P before anything is sent and only a protocol read from the authority moves it on; a lost
 // reply leaves it in P until a consult tells its fate.
 #include "core/U_KAVRO_Retornos.h"
+#include "edoc/ContextoEnvioNFeComum.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/IImplementsEdoc.h"
 
@@ -19,34 +20,15 @@ class Query;
 
 namespace kavro::edoc {
 
-class IAcompanhamentosEdoc;
-
 // What the road asks of the manager that runs it.
-struct ContextoEnvioNFe {
+struct ContextoEnvioNFe : ContextoEnvioNFeComum {
     TspdNFe* spdNFe = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
-    std::function<void()> limparLog;
-    // The current emission mode (formaEmissaoNFe).
-    std::function<TFormaEmissao()> formaEmissao;
-    // The text of the contingency-reason box.
-    std::function<QString()> motivoContingencia;
-    // Stamps the current mode on an NF-e in normal emission (aplicarFormaEmissaoNFe).
-    std::function<void(TNFe&)> aplicarFormaEmissao;
-    // The NF-e's TX2 (gerarTX2NFe with the manager's parameters).
-    std::function<void(TNFe&)> gerarTX2;
-    // The NF-e's current number, series and key into the selection and the current list.
-    std::function<void(db::Query&)> atualizarNumeroChave;
     // The service's exception reply check (validaException).
     std::function<void(const QString&)> validaException;
     // The e-mail after authorisation of the selection.
     std::function<void(db::Query&)> email;
-    // The precondition of the resolve ("R"); false ends it.
-    std::function<bool()> verificaResolucao;
-    // Marks the selection's rows again in the current list.
-    std::function<void(db::Query&)> reselecionar;
     // A cancellation the authority reports and the database has not seen (setarSituacaoNFeCancelada).
     std::function<void(const core::TRetornoManager&)> cancelada;
-    IAcompanhamentosEdoc* acompanhamentos = nullptr;
     int numeroTentativas = 2;
     int intervaloConsulta = 5000;
 };

@@ -95,11 +95,7 @@ EnvioNFeServico::EnvioNFeServico(ContextoEnvioNFeServico contexto) : c_(std::mov
         throw Error(QStringLiteral("A conexão com o Manager eDoc não está disponível."));
 }
 
-void EnvioNFeServico::log(const QString& texto, const QColor& cor) const
-{
-    if (c_.log)
-        c_.log(texto, cor);
-}
+void EnvioNFeServico::log(const QString& texto, const QColor& cor) const { logEnvioNFe(c_, texto, cor); }
 
 const ConexaoServicoEdoc& EnvioNFeServico::servico() const { return *c_.servico; }
 
@@ -155,15 +151,7 @@ core::TRetornoManager EnvioNFeServico::enviarLoteNFe(db::Query& selecao)
         lote << QStringLiteral("Formato=tx2");
         QHash<QString, int> idsPorChave;
         for (selecao.first(); !selecao.eof(); selecao.next()) {
-            TNFe nfe;
-            nfe.id_nota = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asInteger();
-            if (selecao.fieldByName(QStringLiteral("forma_emissao")).asInteger() == 1 && c_.aplicarFormaEmissao)
-                c_.aplicarFormaEmissao(nfe);
-            setarSituacaoNFeProcessamento(nfe.id_nota);
-            validarRegraTransportadora(nfe.id_nota);
-            if (c_.atualizarNumeroChave)
-                c_.atualizarNumeroChave(selecao);
-            c_.gerarTX2(nfe);
+            const TNFe nfe = nfeDaLinhaLoteEnvio(c_, selecao, [](int id) { validarRegraTransportadora(id); });
             lote << nfe.NFe;
             // the key the document was written with (the row's when the writer set none)
             const QString chave = nfe.chave_acesso.isEmpty() ? campoEnvioServico(selecao, "chave_acesso") : nfe.chave_acesso;
@@ -201,10 +189,7 @@ core::TRetornoManager EnvioNFeServico::enviarNFeIgnorandoModo(double id_nota, co
         QStringList lote;
         const double numero = gerarNumeroLoteNFe(lote);
         lote << QStringLiteral("Formato=tx2");
-        setarSituacaoNFeProcessamento(id_nota);
-        TNFe nfe;
-        nfe.id_nota = int(id_nota);
-        c_.gerarTX2(nfe);
+        const TNFe nfe = nfeSozinhaEnvio(c_, id_nota);
         lote << nfe.NFe << QStringLiteral("ignorarmodo=true");
         log(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
         const QStringList linhas = postaLote(lote, numero);
@@ -238,7 +223,7 @@ void EnvioNFeServico::aplicarSituacaoNFe(const core::TRetornoManager& r, bool re
     } else if (r.situacao == QLatin1String("D")) {
         // discarded at the service first: a failed discard leaves the NF-e in P
         descartarNFe(r.chaveAcesso);
-        setarSituacaoNFeDigitacao(id, c_.motivoContingencia ? c_.motivoContingencia() : QString());
+        setarSituacaoNFeDigitacao(id, motivoContingenciaEnvioNFe(c_));
     }
 }
 
@@ -337,7 +322,7 @@ core::TRetornoManager EnvioNFeServico::resolverNFe(int id, const QString& chave)
                 if (!mensagem.contains(QLatin1String("EspdManNFeHandleNotFoundException"))
                     && !mensagem.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO")))
                     descartarNFe(chave);
-                setarSituacaoNFeDigitacao(id, c_.motivoContingencia ? c_.motivoContingencia() : QString());
+                setarSituacaoNFeDigitacao(id, motivoContingenciaEnvioNFe(c_));
                 throw;
             }
             r = montarRetorno(id, chave, true, QString());
@@ -371,9 +356,7 @@ void EnvioNFeServico::resolverNFeFacade(db::Query& Q_Notas)
             if (!chave.isEmpty()) {
                 resolverNFe(id, chave);
             } else {
-                log(QStringLiteral("Resolvendo NFe..."));
-                setarSituacaoNFeDigitacao(id, c_.motivoContingencia ? c_.motivoContingencia() : QString());
-                log(QStringLiteral("NFe Resolvida!!"));
+                resolverNFeSemChaveEnvio(c_, id);
             }
             log(QString());
         }

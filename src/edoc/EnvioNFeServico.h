@@ -11,6 +11,7 @@
 // emission form 1.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/CancelamentoNFe.h"
+#include "edoc/ContextoEnvioNFeComum.h"
 #include "edoc/IImplementsEdoc.h"
 #include "edoc/RetornoServicoEdoc.h"
 
@@ -27,30 +28,12 @@ class Query;
 namespace kavro::edoc {
 
 class ConexaoServicoEdoc;
-class IAcompanhamentosEdoc;
 
 // What the road asks of the manager that runs it.
-struct ContextoEnvioNFeServico {
+struct ContextoEnvioNFeServico : ContextoEnvioNFeComum {
     const ConexaoServicoEdoc* servico = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
-    std::function<void()> limparLog;
-    // The current emission mode of the mode box (formaEmissaoNFe).
-    std::function<TFormaEmissao()> formaEmissao;
-    // The text of the contingency-reason box.
-    std::function<QString()> motivoContingencia;
-    // Stamps the current mode on an NF-e in normal emission (aplicarFormaEmissaoNFe).
-    std::function<void(TNFe&)> aplicarFormaEmissao;
-    // The NF-e's TX2 (gerarTX2NFe with the service manager's options).
-    std::function<void(TNFe&)> gerarTX2;
-    // The NF-e's current number, series and key into the selection and the current list.
-    std::function<void(db::Query&)> atualizarNumeroChave;
     // The service's NumeroAutomatico for "NFE" (consultarNumeracaoAutomatica).
     std::function<QString()> numeracaoAutomatica;
-    // The precondition of the resolve ("R"); false ends it.
-    std::function<bool()> verificaResolucao;
-    // Marks the selection's rows again in the current list.
-    std::function<void(db::Query&)> reselecionar;
-    IAcompanhamentosEdoc* acompanhamentos = nullptr;
     // The purchase-order tab is the one shown: an inbound NF-e and a return are not sent together.
     bool abaOrdemCompra = false;
     AbaRetornoServico aba;

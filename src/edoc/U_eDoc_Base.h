@@ -55,6 +55,7 @@ class UpdateSQL;
 namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
+struct ContextoEnvioNFeComum;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
     Q_OBJECT
@@ -305,6 +306,8 @@ public:
     void exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento);
     void reselecionarNFe(db::Query& selecao);
     void atualizarNumeroChaveNFe(db::Query& selecao);
+    // The steps both NF-e roads take over this manager (all but the TX2 and the follow-ups).
+    void preencherContextoEnvioNFe(ContextoEnvioNFeComum& c);
     void btnContingenciaClick();
 
     // IGerenciadorEPEC: the EPEC list opened by this manager

@@ -3,6 +3,7 @@
 // The rules are EnvioNFeServico's; here the form reads its controls and hands the road its context.
 #include "edoc/U_eDoc.h"
 
+#include "edoc/ContextoEnvioNFeComum.h"
 #include "edoc/ControleEnvioEdoc.h"
 #include "edoc/DocumentoNFe.h"
 #include "platform/core/ErrorHandler.h"
@@ -56,21 +57,10 @@ bool TF_eDoc::abaNFeServico() const
 EnvioNFeServico TF_eDoc::envioNFeServico()
 {
     ContextoEnvioNFeServico c;
+    preencherContextoEnvioNFe(c);
     c.servico = &servico;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
-    c.limparLog = [this] { limparLog(); };
-    c.formaEmissao = [this] {
-        TFormaEmissao forma;
-        formaEmissaoNFe(forma);
-        return forma;
-    };
-    c.motivoContingencia = [this] { return textoMotivoContingencia(); };
-    c.aplicarFormaEmissao = [this](TNFe& nfe) { aplicarFormaEmissaoNFe(nfe); };
     c.gerarTX2 = [this](TNFe& nfe) { gerarTX2NFe(nfe); };
-    c.atualizarNumeroChave = [this](db::Query& q) { atualizarNumeroChaveNFe(q); };
     c.numeracaoAutomatica = [this] { return consultarNumeracaoAutomatica(QStringLiteral("NFE")); };
-    c.verificaResolucao = [this] { return verificaSelecaoEnvioResolucao(QStringLiteral("R")); };
-    c.reselecionar = [this](db::Query& q) { reselecionarNFe(q); };
     c.acompanhamentos = &acompanhamentosServico();
     c.abaOrdemCompra = abaExibida(TabSheetOrdemCompra);
     c.aba = abaRetorno();

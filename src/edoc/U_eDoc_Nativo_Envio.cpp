@@ -8,6 +8,7 @@
 #include "edoc/ControleEnvioEdoc.h"
 #include "edoc/DocumentoNFe.h"
 #include "edoc/EmailDocumentosEdoc.h"
+#include "edoc/ContextoEnvioNFeComum.h"
 #include "edoc/EnvioNFe.h"
 #include "edoc/InutilizacaoNFe.h"
 #include "edoc/SituacaoNFe.h"
@@ -92,16 +93,8 @@ void TF_eDoc_Nativo::ligaEnvio()
 EnvioNFe TF_eDoc_Nativo::envioNFe()
 {
     ContextoEnvioNFe c;
+    preencherContextoEnvioNFe(c);
     c.spdNFe = spdNFe.get();
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
-    c.limparLog = [this] { limparLog(); };
-    c.formaEmissao = [this] {
-        TFormaEmissao forma;
-        formaEmissaoNFe(forma);
-        return forma;
-    };
-    c.motivoContingencia = [this] { return textoMotivoContingencia(); };
-    c.aplicarFormaEmissao = [this](TNFe& nfe) { aplicarFormaEmissaoNFe(nfe); };
     c.gerarTX2 = [this](TNFe& nfe) {
         ParametrosTX2NFe p;
         p.ambiente = letraAmbienteEdoc(lblAmbiente->text());
@@ -112,11 +105,8 @@ EnvioNFe TF_eDoc_Nativo::envioNFe()
         p.log = [this](const QString& texto) { exibirLog(texto, Qt::black); };
         gerarTX2NFe(nfe, p);
     };
-    c.atualizarNumeroChave = [this](db::Query& q) { atualizarNumeroChaveNFe(q); };
     c.validaException = [this](const QString& retorno) { validaException(retorno); };
     c.email = [this](db::Query& q) { gerenciaReenvioemails(q, true); };
-    c.verificaResolucao = [this] { return verificaSelecaoEnvioResolucao(QStringLiteral("R")); };
-    c.reselecionar = [this](db::Query& q) { reselecionarNFe(q); };
     c.cancelada = [this](const core::TRetornoManager& r) {
         setarSituacaoNFeCancelada(r.id_documento, r.protocoloCancelamento, r.dataCancelamento, r.xmlDestinatario);
     };
@@ -206,6 +196,22 @@ void TF_eDoc_Base::exibirResultadoNFe(const core::TRetornoManager& resultado, co
 }
 
 void TF_eDoc_Base::reselecionarNFe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_nota_fiscal")); }
+
+void TF_eDoc_Base::preencherContextoEnvioNFe(ContextoEnvioNFeComum& c)
+{
+    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.limparLog = [this] { limparLog(); };
+    c.formaEmissao = [this] {
+        TFormaEmissao forma;
+        formaEmissaoNFe(forma);
+        return forma;
+    };
+    c.motivoContingencia = [this] { return textoMotivoContingencia(); };
+    c.aplicarFormaEmissao = [this](TNFe& nfe) { aplicarFormaEmissaoNFe(nfe); };
+    c.atualizarNumeroChave = [this](db::Query& q) { atualizarNumeroChaveNFe(q); };
+    c.verificaResolucao = [this] { return verificaSelecaoEnvioResolucao(QStringLiteral("R")); };
+    c.reselecionar = [this](db::Query& q) { reselecionarNFe(q); };
+}
 
 void TF_eDoc_Base::remarcaListaAtual(db::Query& selecao, const QString& campoId)
 {

@@ -5,7 +5,7 @@
 #include "EdocTestSupport.h"
 #include "FakeReclassificacao.h"
 #include "FakeEdocServiceNFe.h"
-#include "GerenciadorNativoTeste.h"
+#include "GerenciadorServicoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "edoc/AcompanhamentosEdoc.h"
@@ -79,18 +79,10 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
-        edoc::instalaGerenciadorEdocServico();
-        edoc::instalaFabricaAcompanhamentosServico(
-            [this](TF_eDoc&) { return std::make_unique<PontosAcompanhamentoServico>(chamadas_, falha_, face_, lotesAntes_); });
+        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, kCnpjAcompServico, kSenhaAcompServico, [this](TF_eDoc&) {
+            return std::make_unique<PontosAcompanhamentoServico>(chamadas_, falha_, face_, lotesAntes_);
+        });
         kavro::setWorkstationPause([](int) {});
-        face_.defineCredenciais(kCnpjAcompServico, QStringLiteral("FRIGO"), QStringLiteral("edoc"), kSenhaAcompServico);
-        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,"
-                            " EDOC_SENHA, EDOC_DELIMITADOR, ATIVA_CONTROLE_EPEC, CONTROLE_EPEC_INTERVALO)"
-                            " VALUES (1, 'M', 'http://127.0.0.1', %1, 'FRIGO', 'edoc', '%2', '|', 0, 0)")
-                 .arg(face_.porta())
-                 .arg(kSenhaAcompServico));
-        exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, PERMITE_CONTIGENCIA_FSDA) VALUES (1, 1, 1)");
         exec("INSERT INTO KAVRO_FIN.PARAMETROS (CODIGO_EMPRESA, ENVIAR_EMAIL_BOLETO) VALUES (1, 1)");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CODIGO_ENTIDADE) VALUES (1001, 'Cliente Exemplo', 1001)");
         nfe(10, "D");
@@ -100,9 +92,7 @@ protected:
     }
     void TearDown() override
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        edoc::instalaFabricaAcompanhamentosServico({});
-        edoc::instalaFabricaGerenciadorServico({});
+        limpaGerenciadorServicoTeste();
         kavro::setWorkstationPause({});
         CoreDbTest::TearDown();
     }

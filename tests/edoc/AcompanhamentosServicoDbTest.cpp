@@ -3,6 +3,7 @@
 // parameter, the registration road that opens the first stored slip, and the expedition file without
 // the company's fiscal-document parameters.
 #include "AcompanhamentosEdocFixture.h"
+#include "BancoDemoTeste.h"
 #include "FakeIntegracaoMonitoramento.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/DocumentosEdoc.h"
@@ -411,25 +412,22 @@ KAVRO_DB_TEST_SUITE(IntegracoesServicoDb);
 
 // --- The demo's tannery
 
-class AcompanhamentosServicoDemoDb : public DbTest {
+class AcompanhamentosServicoDemoDb : public BancoDemoDb {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        BancoDemoDb::SetUp();
         if (IsSkipped())
             return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 6;
         integrations::instalaComposicaoNotificacao();
     }
     void TearDown() override
     {
         integrations::instalaNotificacao({});
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        DbTest::TearDown();
+        BancoDemoDb::TearDown();
     }
+    // the demo's tannery
+    int empresaDemo() const override { return 6; }
 };
 
 TEST_P(AcompanhamentosServicoDemoDb, TheLoadListOfTwentyThreeNotesAndTheAccountsOfEachRemittanceKind)

@@ -3,6 +3,7 @@
 // layer's fault injection, a CT-e issued outside the system), the settled-title test, the undo of
 // invoicing and the trip of a load list (its CT-e as the trip list and the trip tab's set-up).
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoFixture.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
@@ -40,35 +41,24 @@ using edoc::ContextoCancelamentoCTe;
 using edoc::DadosCancelamentoNFe;
 using edoc::simulador::Operacao;
 
-class CancelamentoCTeDb : public CoreDbTest {
+class CancelamentoCTeDb : public GerenciadorNativoDb {
 protected:
-    void SetUp() override
+    void preparaDados() override
     {
-        CoreDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
-        parametrosCancelamentoTeste([this](const char* sql) { exec(sql); });
+        GerenciadorNativoDb::preparaDados();
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (701, 'Transportes do Frigorífico')");
         exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_EMITIDO_FORA_SISTEMA, DOCUMENTO_MANUAL)"
              " VALUES (1, 'Frete próprio', 0, 0)");
         exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_EMITIDO_FORA_SISTEMA, DOCUMENTO_MANUAL)"
              " VALUES (2, 'Emitido fora', 1, 0)");
-        g_ = gerenciadorNativo(1);
-        ASSERT_TRUE(g_ && g_->form());
+    }
+    void SetUp() override
+    {
+        GerenciadorNativoDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         ASSERT_TRUE(form().spdCTe);
     }
-    void TearDown() override
-    {
-        g_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        registro().limpa();
-        pasta_.reset();
-        CoreDbTest::TearDown();
-    }
-    static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
-    edoc::TF_eDoc_Nativo& form() { return *g_->form(); }
     static QString chaveDe(int numero) { return QStringLiteral("2326121122233300018157001%1").arg(numero, 19, 10, QLatin1Char('0')); }
     void exec(const QString& sql) { CoreDbTest::exec(sql.toUtf8().constData()); }
     using CoreDbTest::exec;
@@ -135,9 +125,6 @@ protected:
         dados_.justificativa = QStringLiteral("Frete lançado em duplicidade");
     }
 
-    ScopedSettings settings;
-    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
-    std::unique_ptr<edoc::GerenciadorEdocNativo> g_;
     DadosCancelamentoNFe dados_;
     std::vector<std::pair<QString, QColor>> log_;
     int reselecoes_ = 0;

@@ -122,14 +122,7 @@ protected:
         q.paramByName("criacao").setAsDateTime(QDateTime(QDate(2026, 12, 1), QTime(8, 0)).addSecs(id));
         q.execSql();
     }
-    QString coluna(int id, const char* nome)
-    {
-        db::Query q(db());
-        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id").arg(QLatin1String(nome));
-        q.paramByName("id").setAsInteger(id);
-        q.open();
-        return q.eof() ? QString() : q.field(0).asString();
-    }
+    QString coluna(int id, const char* nome) { return colunaNFeTeste(db(), id, nome); }
     // Shows the manager on NF-e `id` and runs `corpo` on it while it is shown.
     void comGerenciador(int id, const std::function<void(TF_eDoc_Nativo&)>& corpo)
     {

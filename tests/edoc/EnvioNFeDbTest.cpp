@@ -108,14 +108,7 @@ protected:
         q.execSql();
     }
     std::unique_ptr<db::Query> selecao(const QVariantList& ids) { return selecaoNFeTeste(db(), ids); }
-    QString coluna(int id, const char* nome)
-    {
-        db::Query q(db());
-        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id").arg(QLatin1String(nome));
-        q.paramByName("id").setAsInteger(id);
-        q.open();
-        return q.eof() ? QString() : q.field(0).asString();
-    }
+    QString coluna(int id, const char* nome) { return colunaNFeTeste(db(), id, nome); }
     QString situacoes(std::initializer_list<int> ids)
     {
         QString s;

@@ -3,7 +3,7 @@
 // follow-up points after a send.
 #include "EdocTestSupport.h"
 #include "FakeEdocServiceNFe.h"
-#include "GerenciadorNativoTeste.h"
+#include "GerenciadorServicoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "edoc/U_eDoc.h"
@@ -47,27 +47,16 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
-        edoc::instalaGerenciadorEdocServico();
-        edoc::instalaFabricaAcompanhamentosServico([this](TF_eDoc&) {
+        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, kCnpjFormServico, kSenhaFormServico, [this](TF_eDoc&) {
             auto a = std::make_unique<AcompanhamentosFormServico>();
             a->chamadas = &chamadas_;
             return a;
         });
-        face_.defineCredenciais(kCnpjFormServico, QStringLiteral("FRIGO"), QStringLiteral("edoc"), kSenhaFormServico);
-        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,"
-                            " EDOC_SENHA, EDOC_DELIMITADOR, ATIVA_CONTROLE_EPEC, CONTROLE_EPEC_INTERVALO)"
-                            " VALUES (1, 'M', 'http://127.0.0.1', %1, 'FRIGO', 'edoc', '%2', '|', 0, 0)")
-                 .arg(face_.porta())
-                 .arg(kSenhaFormServico));
-        exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, PERMITE_CONTIGENCIA_FSDA) VALUES (1, 1, 1)");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CODIGO_ENTIDADE) VALUES (1001, 'Cliente Exemplo', 500)");
     }
     void TearDown() override
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        edoc::instalaFabricaAcompanhamentosServico({});
-        edoc::instalaFabricaGerenciadorServico({});
+        limpaGerenciadorServicoTeste();
         CoreDbTest::TearDown();
     }
     static QString chaveDe(int numero, QChar forma = QLatin1Char('1'))
@@ -88,14 +77,7 @@ protected:
         q.paramByName("criacao").setAsDateTime(QDateTime(QDate(2026, 12, 1), QTime(8, 0)).addSecs(id));
         q.execSql();
     }
-    QString coluna(int id, const char* nome)
-    {
-        db::Query q(db());
-        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id").arg(QLatin1String(nome));
-        q.paramByName("id").setAsInteger(id);
-        q.open();
-        return q.eof() ? QString() : q.field(0).asString();
-    }
+    QString coluna(int id, const char* nome) { return colunaNFeTeste(db(), id, nome); }
     static std::unique_ptr<edoc::GerenciadorEdocServico> servico()
     {
         edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);

@@ -1,7 +1,8 @@
 #pragma once
 // The native manager of company 1 over the simulator, made through the factory and not shown, for the
 // database tests that drive its tabs and buttons: the components' folder of the test, the company of
-// the cancellation tests, and the cancellation dialog answered through the dialog service.
+// the cancellation tests (or the test's own rows), and the cancellation dialog answered through the
+// dialog service.
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
@@ -26,10 +27,16 @@ protected:
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
         preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
-        parametrosCancelamentoTeste([this](const char* sql) { exec(sql); });
+        preparaDados();
+        if (!abreGerenciador())
+            return;
         g_ = gerenciadorNativo(1);
         ASSERT_TRUE(g_ && g_->form());
     }
+    // The test's rows before the manager opens: by default the company of the cancellation tests.
+    virtual void preparaDados() { parametrosCancelamentoTeste([this](const char* sql) { exec(sql); }); }
+    // False where the test opens its managers itself.
+    virtual bool abreGerenciador() const { return true; }
     void TearDown() override
     {
         g_.reset();

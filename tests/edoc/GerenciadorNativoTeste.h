@@ -66,6 +66,16 @@ inline std::unique_ptr<db::Query> selecaoNFeTeste(const db::Database& db, const 
     return q;
 }
 
+// One column of NF-e `id` as text (empty when there is no such NF-e); `nome` is the test's own.
+inline QString colunaNFeTeste(const db::Database& db, int id, const char* nome)
+{
+    db::Query q(db);
+    q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id").arg(QLatin1String(nome));
+    q.paramByName("id").setAsInteger(id);
+    q.open();
+    return q.eof() ? QString() : q.field(0).asString();
+}
+
 // Q_CTeSelecionado over the ids put under key 1.
 inline std::unique_ptr<db::Query> selecaoCTeTeste(const db::Database& db, const QVariantList& ids)
 {

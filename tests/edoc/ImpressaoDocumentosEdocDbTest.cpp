@@ -4,6 +4,7 @@
 // run's buttons and the release of retained ICMS-ST units.
 #include "EdocTestSupport.h"
 #include "FakeOffice.h"
+#include "GerenciadorNativoFixture.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
@@ -59,31 +60,20 @@ struct SaidaGravada {
     bool naImpressora = false;
 };
 
-class ImpressaoEdocDb : public CoreDbTest {
+class ImpressaoEdocDb : public GerenciadorNativoDb {
 protected:
-    void SetUp() override
+    void preparaDados() override
     {
-        CoreDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA) VALUES (1, 'N', 'http://127.0.0.1', 1)");
         exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, NFE_TARJA_CANCELADA, IMPRIME_DOCUMENTO_PDF) VALUES (1, 1, 0, 0)");
-        g_ = gerenciadorNativo(1);
-        ASSERT_TRUE(g_ && g_->form());
+    }
+    void SetUp() override
+    {
+        GerenciadorNativoDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         form().saidaConferencia = [this](report::Document d, bool naImpressora) { saidas_.push_back({std::move(d), naImpressora}); };
     }
-    void TearDown() override
-    {
-        g_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        registro().limpa();
-        pasta_.reset();
-        CoreDbTest::TearDown();
-    }
-    static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
-    TF_eDoc_Nativo& form() { return *g_->form(); }
 
     static QString chaveDe(int numero) { return QStringLiteral("2326121122233300018155001%1").arg(numero, 19, 10, QLatin1Char('0')); }
 
@@ -128,9 +118,6 @@ protected:
         return q.field(0).asInteger();
     }
 
-    ScopedSettings settings;
-    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
-    std::unique_ptr<edoc::GerenciadorEdocNativo> g_;
     std::vector<SaidaGravada> saidas_;
     std::vector<std::pair<QString, QColor>> log_;
 };

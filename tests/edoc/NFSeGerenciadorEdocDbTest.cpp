@@ -5,7 +5,7 @@
 #include "FakeEdocService.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
-#include "payables/BancoDemoTeste.h"
+#include "BancoDemoTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/AcompanhamentosEdoc.h"

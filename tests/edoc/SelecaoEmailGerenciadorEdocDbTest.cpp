@@ -3,6 +3,7 @@
 // TX2 lines, the observation dialog, the tab set-up, the service's CT-e mode, the look-ups and the
 // commitment term.
 #include "EdocTestSupport.h"
+#include "GerenciadorNativoFixture.h"
 #include "GerenciadorNativoTeste.h"
 #include "FakeEdocService.h"
 #include "ScopedSettings.h"
@@ -48,15 +49,11 @@ namespace {
 
 using edoc::TF_eDoc_Nativo;
 
-class SelecaoEmailEdocDb : public CoreDbTest {
+class SelecaoEmailEdocDb : public GerenciadorNativoDb {
 protected:
-    void SetUp() override
+    bool abreGerenciador() const override { return false; }
+    void preparaDados() override
     {
-        CoreDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA,"
              " EDOC_DELIMITADOR, SERVIDOR_SMTP, PORTA_SMTP, EMAIL_REMETENTE, USUARIO_AUT_SMTP, SENHA_EMAIL)"
              " VALUES (1, 'N', 'http://127.0.0.1', 1, 'FRIGO', 'edoc', 'Segredo#1', '|', 'smtp.frigo.test', 587, 'nfe@frigo.test',"
@@ -71,14 +68,6 @@ protected:
         exec("INSERT INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (1, 'Transportes', 1003)");
         exec("INSERT INTO KAVRO_VEN.TRANSPORTADORA (SEQUENCIAL_TRANSPORTADORA, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (2, 'Sem endereço', 1004)");
     }
-    void TearDown() override
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        registro().limpa();
-        pasta_.reset();
-        CoreDbTest::TearDown();
-    }
-    static edoc::simulador::RegistroSefaz& registro() { return edoc::simulador::RegistroSefaz::global(); }
 
     // An NF-e of company 1; `criacao` orders the selection.
     void nfe(int id, int numero, const char* situacao, int forma = 1, int entidade = 1001, int criacao = 0, const QString& xml = {})
@@ -138,9 +127,6 @@ protected:
 
     // The company's native manager through the factory.
     static std::unique_ptr<edoc::GerenciadorEdocNativo> nativo(double empresa = 1) { return gerenciadorNativo(empresa); }
-
-    ScopedSettings settings;
-    std::unique_ptr<PastaConfiguracaoFiscal> pasta_;
 };
 
 TEST_P(SelecaoEmailEdocDb, TheQueryOfTheSelectionHasItsColumnsInCreationOrder)

@@ -1,5 +1,6 @@
 #pragma once
-// The demo database as `--init` leaves it, the demo user signed in on company 1 behind "Data_Base".
+// The demo database as `--init` leaves it, the demo user signed in behind "Data_Base" on the demo
+// company of the test (1 unless it names another).
 #include "TestDatabase.h"
 
 #include "platform/db/Schema.h"
@@ -7,7 +8,7 @@
 
 namespace kavro::test {
 
-class BancoDemoTeste : public DbTest {
+class BancoDemoDb : public DbTest {
 protected:
     void SetUp() override
     {
@@ -17,13 +18,19 @@ protected:
         db::migrate(db(), db::embeddedMigrations(true));
         db::Database::setAlias(QStringLiteral("Data_Base"), db());
         db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 1;
+        db().session().company = empresaDemo();
     }
     void TearDown() override
     {
         db::Database::removeAlias(QStringLiteral("Data_Base"));
         DbTest::TearDown();
     }
+    virtual int empresaDemo() const { return 1; }
+};
+
+// The demo database of company 1 with the dialog service scripted.
+class BancoDemoTeste : public BancoDemoDb {
+protected:
     ui::ScopedScriptedDialogs dialogos;
 };
 
