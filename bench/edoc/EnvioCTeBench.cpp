@@ -7,6 +7,7 @@
 //   kavro_envio_cte_bench        SQLite (and PostgreSQL when KAVRO_TEST_DB is set)
 //
 // Target on SQLite: under 10 s for the 200 CT-e.
+#include "BancoEnvioBench.h"
 #include "BancosBench.h"
 
 #include "edoc/AverbacaoCTe.h"
@@ -71,17 +72,11 @@ void BM_EnvioCTeSimulador(benchmark::State& state, db::Backend backend)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto banco = std::make_unique<test::TestDatabase>(backend);
-        db::Database::setAlias(QStringLiteral("Data_Base"), banco->db());
-        banco->db().session().userName = QStringLiteral("JOAO");
+        auto banco = bench::abreBancoEnvioBench(backend);
         criaConhecimentosBench(banco->db());
         edoc::simulador::RegistroSefaz::global().limpa();
         QTemporaryDir xmls;
-        edoc::ParametrosFiscaisEmpresa p;
-        p.CNPJ = QStringLiteral("11222333000181");
-        p.UF = QStringLiteral("CE");
-        p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
-        auto spd = edoc::simulador::criaSpdCTeSimulado(p);
+        auto spd = edoc::simulador::criaSpdCTeSimulado(bench::parametrosSimuladorBench());
         spd->configuracao().DiretorioXml = xmls.path();
         db::Query selecao(banco->db());
         selecao.sql() << edoc::sqlCTeSelecionado();
@@ -140,8 +135,7 @@ void BM_EnvioCTeSimulador(benchmark::State& state, db::Backend backend)
                  || conta("SELECT COUNT(*) FROM KAVRO_FIS.CTE_VIAGEM_PEDIDO_SEGURO WHERE NUMERO_AVERBACAO IS NOT NULL") != kConhecimentosBench)
             state.SkipWithError("not every registration was recorded");
         selecao.close();
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        banco.reset();
+        bench::fechaBancoEnvioBench(banco);
         state.ResumeTiming();
     }
     state.counters["cte"] = benchmark::Counter(double(kConhecimentosBench) * double(state.iterations()), benchmark::Counter::kIsRate);

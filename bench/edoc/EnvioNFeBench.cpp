@@ -5,6 +5,7 @@
 //   kavro_envio_nfe_bench        SQLite (and PostgreSQL when KAVRO_TEST_DB is set)
 //
 // Target on SQLite: under 20 s for the 1,000 NF-e.
+#include "BancoEnvioBench.h"
 #include "BancosBench.h"
 #include "NotasEnvioBench.h"
 
@@ -33,17 +34,11 @@ void BM_EnvioNFeSimulador(benchmark::State& state, db::Backend backend)
     kavro::setWorkstationPause([](int) {});
     for (auto _ : state) {
         state.PauseTiming();
-        auto banco = std::make_unique<test::TestDatabase>(backend);
-        db::Database::setAlias(QStringLiteral("Data_Base"), banco->db());
-        banco->db().session().userName = QStringLiteral("JOAO");
+        auto banco = bench::abreBancoEnvioBench(backend);
         criaNotasEnvioBench(banco->db());
         edoc::simulador::RegistroSefaz::global().limpa();
         QTemporaryDir xmls;
-        edoc::ParametrosFiscaisEmpresa p;
-        p.CNPJ = QStringLiteral("11222333000181");
-        p.UF = QStringLiteral("CE");
-        p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
-        auto spd = edoc::simulador::criaSpdNFeSimulado(p);
+        auto spd = edoc::simulador::criaSpdNFeSimulado(bench::parametrosSimuladorBench());
         spd->configuracao().DiretorioXml = xmls.path();
         edoc::ContextoEnvioNFe c;
         c.spdNFe = spd.get();
@@ -59,8 +54,7 @@ void BM_EnvioNFeSimulador(benchmark::State& state, db::Backend backend)
         state.PauseTiming();
         if (bench::autorizadasEnvioBench(banco->db(), "NUMERO_PROTOCOLO IS NOT NULL AND NUMERO_RECIBO IS NOT NULL AND ARQUIVO_NFE IS NOT NULL AND ARQUIVO_TX2 IS NOT NULL") != kNotasEnvioBench)
             state.SkipWithError("not every NF-e was authorised with its protocol, receipt, XML and TX2");
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        banco.reset();
+        bench::fechaBancoEnvioBench(banco);
         state.ResumeTiming();
     }
     state.counters["nfe"] = benchmark::Counter(double(kNotasEnvioBench) * double(state.iterations()), benchmark::Counter::kIsRate);

@@ -5,6 +5,7 @@
 //   kavro_envio_nfe_servico_bench        SQLite (and PostgreSQL when KAVRO_TEST_DB is set)
 //
 // Target on SQLite: under 30 s for the 1,000 NF-e.
+#include "BancoEnvioBench.h"
 #include "BancosBench.h"
 #include "NotasEnvioBench.h"
 
@@ -31,9 +32,7 @@ void BM_EnvioNFeServico(benchmark::State& state, db::Backend backend)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        auto banco = std::make_unique<test::TestDatabase>(backend);
-        db::Database::setAlias(QStringLiteral("Data_Base"), banco->db());
-        banco->db().session().userName = QStringLiteral("JOAO");
+        auto banco = bench::abreBancoEnvioBench(backend);
         criaNotasEnvioBench(banco->db());
         test::FakeEdocServiceNFe face;
         face.defineCredenciais(QStringLiteral("11222333000181"), QStringLiteral("FRIGO"), QStringLiteral("edoc"), QStringLiteral("Bench#1"));
@@ -54,8 +53,7 @@ void BM_EnvioNFeServico(benchmark::State& state, db::Backend backend)
         state.PauseTiming();
         if (bench::autorizadasEnvioBench(banco->db(), "NUMERO_PROTOCOLO IS NOT NULL AND ARQUIVO_NFE LIKE '<nfeProc%' AND ARQUIVO_TX2 IS NOT NULL") != kNotasEnvioBench)
             state.SkipWithError("not every NF-e was authorised with its protocol, XML and TX2");
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        banco.reset();
+        bench::fechaBancoEnvioBench(banco);
         state.ResumeTiming();
     }
     state.counters["nfe"] = benchmark::Counter(double(kNotasEnvioBench) * double(state.iterations()), benchmark::Counter::kIsRate);
