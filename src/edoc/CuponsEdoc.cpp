@@ -1,10 +1,12 @@
 #include "edoc/CuponsEdoc.h"
+#include "edoc/CuponsEdocComum.h"
 
 #include "dbpackages/SO_NUMERO.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ControleEnvioEdoc.h"
 #include "edoc/DocumentoCupom.h"
 #include "edoc/ModoEmissaoEdoc.h"
+#include "edoc/ProgressoEdoc.h"
 #include "edoc/ServicoModoEmissao.h"
 #include "edoc/SituacaoNFe.h"
 #include "edoc/U_SAT.h"
@@ -28,45 +30,9 @@
 
 namespace kavro::edoc {
 
+using namespace cupom;
+
 namespace {
-
-const QString kTracosCupom = QStringLiteral("----------------------------------------");
-const QColor kVerdeCupom(0, 128, 0);
-
-QString palavraCupom(TTipoEnvioNFCe tipo) { return tipo == TTipoEnvioNFCe::teNFCE ? QStringLiteral("NFCe") : QStringLiteral("NFe"); }
-QString rotaCupom(TTipoEnvioNFCe tipo) { return tipo == TTipoEnvioNFCe::teNFCE ? QStringLiteral("nfce") : QStringLiteral("nfe"); }
-QString visaoCupom(TTipoEnvioNFCe tipo) { return tipo == TTipoEnvioNFCe::teNFCE ? QStringLiteral("TspdNFCe") : QStringLiteral("TspdNFe"); }
-
-QString mensagemCupom(const std::exception& e) { return exceptionMessage(e); }
-
-// One line at the end of the tape in the colour (bold unless black).
-void escreveFitaCupom(QTextEdit* fita, const QString& texto, const QColor& cor)
-{
-    QTextCursor c(fita->document());
-    c.movePosition(QTextCursor::End);
-    QTextCharFormat f;
-    f.setForeground(cor);
-    f.setFontWeight(cor == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
-    if (!fita->document()->isEmpty())
-        c.insertBlock();
-    c.insertText(texto, f);
-}
-
-// A block of one statement on the coupon connection, committed; a failure raised as `mensagem` + its text.
-void blocoCupom(const db::Database& banco, const QString& mensagem, const QString& sql,
-                const std::function<void(db::Query&)>& parametros)
-{
-    try {
-        db::Query q(banco);
-        q.sql() << "BEGIN" << sql << "  COMMIT;" << "END;";
-        parametros(q);
-        q.execSql();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(mensagem + mensagemCupom(e));
-    }
-}
 
 bool contemAlgumCupom(const QString& texto, std::initializer_list<const char*> termos)
 {
@@ -80,6 +46,22 @@ bool contemAlgumCupom(const QString& texto, std::initializer_list<const char*> t
 bool semRespostaServicoCupom(const std::exception& e) { return dynamic_cast<const http::HttpError*>(&e) != nullptr; }
 
 } // namespace
+
+// A block of one statement on the coupon connection, committed; a failure raised as `mensagem` + its text.
+void cupom::blocoCupom(const db::Database& banco, const QString& mensagem, const QString& sql,
+                const std::function<void(db::Query&)>& parametros)
+{
+    try {
+        db::Query q(banco);
+        q.sql() << "BEGIN" << sql << "  COMMIT;" << "END;";
+        parametros(q);
+        q.execSql();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(mensagem + exceptionMessage(e));
+    }
+}
 
 QString removerCDATA(const QString& xml)
 {
@@ -264,11 +246,11 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, QTextEdit* mmFita, 
         } catch (const Abort&) {
             throw;
         } catch (const std::exception& e) {
-            throw Error(QStringLiteral("Ocorreu o seguinte erro ao tentar gerar o log no banco de dados: ") + mensagemCupom(e));
+            throw Error(QStringLiteral("Ocorreu o seguinte erro ao tentar gerar o log no banco de dados: ") + exceptionMessage(e));
         }
     }
     if (mmFita && !gravar)
-        escreveFitaCupom(mmFita, QStringLiteral("   ") + Ocorrencia, d_->cor);
+        acrescentaLinhaProgresso(*mmFita, QStringLiteral("   ") + Ocorrencia, d_->cor, !mmFita->document()->isEmpty());
 }
 
 void CuponsEdoc::linha(const QString& texto, QTextEdit* mmFita, double idCupom, const QColor& cor)
@@ -443,7 +425,7 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, QTextEdit* mmFita, 
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString mensagem = mensagemCupom(e);
+        const QString mensagem = exceptionMessage(e);
         linha(QStringLiteral("   ") + mensagem, mmFita, idCupom, Qt::red);
         if (nfce)
             exceptionStandBy = mensagem.toUpper().contains(QStringLiteral("EspdManNFCeStandByException").toUpper());
@@ -481,7 +463,7 @@ void CuponsEdoc::GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, c
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(QStringLiteral("Ocorreu o seguinte erro ao gravar o XML de retorno: ") + mensagemCupom(e));
+        throw Error(QStringLiteral("Ocorreu o seguinte erro ao gravar o XML de retorno: ") + exceptionMessage(e));
     }
 }
 
@@ -548,7 +530,7 @@ QString CuponsEdoc::descricaoSituacaoCupom(const QString& situacao)
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        ui::dialogs().warning(QStringLiteral("Ocorreu o seguinte erro ao buscar a situação da NFCe:") + mensagemCupom(e));
+        ui::dialogs().warning(QStringLiteral("Ocorreu o seguinte erro ao buscar a situação da NFCe:") + exceptionMessage(e));
         return {};
     }
 }
@@ -605,7 +587,7 @@ core::TRetornoManager CuponsEdoc::lerRetornoEnvioCupom(const QString& texto, con
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFCe! Verifique! \r") + mensagemCupom(e));
+        throw Error(QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFCe! Verifique! \r") + exceptionMessage(e));
     }
     return r;
 }
@@ -648,7 +630,7 @@ void CuponsEdoc::setarCupomAutorizado(const core::TRetornoManager& r)
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(QStringLiteral("Ocorreu o seguinte erro ao atualizar a NFCe com autorizada: ") + mensagemCupom(e));
+        throw Error(QStringLiteral("Ocorreu o seguinte erro ao atualizar a NFCe com autorizada: ") + exceptionMessage(e));
     }
 }
 
@@ -706,7 +688,7 @@ QString CuponsEdoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, Q
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString mensagem = mensagemCupom(e);
+        const QString mensagem = exceptionMessage(e);
         linha(QStringLiteral("   ") + mensagem, mmFita, id_cupom);
         exceptionStandBy = mensagem.toUpper().contains(QStringLiteral("EspdManNFCeStandByException").toUpper());
         // Without the service's answer nothing is known: the coupon waits as it is for the next resolve.
@@ -719,7 +701,7 @@ QString CuponsEdoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, Q
             } catch (const Abort&) {
                 throw;
             } catch (const std::exception& d) {
-                linha(QStringLiteral("   ") + mensagemCupom(d), mmFita, id_cupom);
+                linha(QStringLiteral("   ") + exceptionMessage(d), mmFita, id_cupom);
                 semResposta = semRespostaServicoCupom(d);
             }
         }
@@ -821,418 +803,11 @@ void CuponsEdoc::DescartarNFCe(double id_cupom, const QString& chave_Acesso, QTe
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        throw Error(QStringLiteral("Problemas ao descartar no Manager e-Doc! ") + mensagemCupom(e));
+        throw Error(QStringLiteral("Problemas ao descartar no Manager e-Doc! ") + exceptionMessage(e));
     }
     linha(QStringLiteral("   ") + resposta, mmFita, id_cupom);
     validaException(resposta, servico().delimitador);
     linha(kTracosCupom, mmFita, id_cupom);
-}
-
-// --- Cancellation
-
-bool CuponsEdoc::caixaFechadoParaCupom(double idCupom)
-{
-    db::Query q(banco());
-    q.sql() << "SELECT COUNT(1) TOTAL FROM KAVRO_PDV.FECHAMENTO F"
-            << "  JOIN KAVRO_PDV.CUPOM C ON F.SEQUENCIAL_PDV = C.SEQUENCIAL_PDV"
-            << " WHERE C.ID_CUPOM = :ID_CUPOM AND F.DATA_FECHAMENTO >= C.CRIACAO_DATA";
-    q.paramByName(QStringLiteral("ID_CUPOM")).setAsFloat(idCupom);
-    q.open();
-    return q.fieldByName(QStringLiteral("TOTAL")).asInteger() > 0;
-}
-
-core::TRetornoManager CuponsEdoc::lerRetornoCancelamentoCupom(const QString& retorno)
-{
-    const QString delimitador = servico().delimitador;
-    core::TRetornoManager r;
-    const qsizetype a = delimitador.isEmpty() ? -1 : retorno.indexOf(delimitador);
-    r.protocoloCancelamento = a < 0 ? retorno : retorno.left(a);
-    const QString resto = a < 0 ? QString() : retorno.mid(a + delimitador.size());
-    const qsizetype b = delimitador.isEmpty() ? -1 : resto.indexOf(delimitador);
-    r.codigoRetorno = b < 0 ? resto : resto.left(b);
-    r.descricaoRetorno = b < 0 ? QString() : resto.mid(b + delimitador.size());
-    return r;
-}
-
-void CuponsEdoc::gravarProtocoloCancelamentoCupom(double idCupom, const QString& protocolo)
-{
-    if (!Q_Cancelamento_NFCe().active() || Q_Cancelamento_NFCe().isEmpty())
-        reabreCancelamento(idCupom);
-    blocoCupom(banco(), QStringLiteral("Ocorreu o seguinte erro ao atualizar no banco de dados o XML de cancelamento: "),
-               QStringLiteral("  UPDATE KAVRO_PDV.CUPOM SET CANCELAMENTO_PROTOCOLO = :CANCELAMENTO_PROTOCOLO WHERE ID_CUPOM = :ID_CUPOM;"),
-               [&](db::Query& q) {
-                   q.paramByName(QStringLiteral("CANCELAMENTO_PROTOCOLO")).setAsString(protocolo);
-                   q.paramByName(QStringLiteral("ID_CUPOM")).setAsFloat(idCupom);
-               });
-}
-
-void CuponsEdoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
-                              const QString& UserName, TTipoEnvioNFCe TipoEnvio)
-{
-    cancelaCupom(id_Cupom, chave_Acesso, Justificativa, mmFita, UserName, TipoEnvio, nullptr);
-}
-
-void CuponsEdoc::cancelaCupom(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
-                              const QString& UserName, TTipoEnvioNFCe TipoEnvio, TSAT* sat)
-{
-    const QString palavra = sat ? QStringLiteral("CFe") : palavraCupom(TipoEnvio);
-    linha(kTracosCupom, mmFita, id_Cupom);
-    linha(QStringLiteral("Cancelando %1...").arg(palavra), mmFita, id_Cupom);
-    reabreCancelamento(id_Cupom);
-    if (Q_Cancelamento_NFCe().fieldByName(QStringLiteral("SITUACAO")).asString() != QLatin1String("A")) {
-        ui::dialogs().warning(sat ? QStringLiteral("Atenção! Somente é permitido cancelar um CFe-SAT na situação \"Autorizada\"!")
-                                  : QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal de consumidor eletrônica na "
-                                                   "situação \"Autorizada\"!"));
-        linha(kTracosCupom, mmFita, id_Cupom);
-        return;
-    }
-    const QString chaveCupom = Q_Cancelamento_NFCe().fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
-    std::unique_ptr<db::Transaction> unidade;
-    if (!banco().inTransaction())
-        unidade = std::make_unique<db::Transaction>(banco());
-    try {
-        if (caixaFechadoParaCupom(id_Cupom))
-            throw Error(QStringLiteral("Fechamento de caixa já realizado."));
-        setarCupomCancelado(id_Cupom, fDataServidor(banco()), Justificativa, UserName, banco());
-        core::TRetornoManager r;
-        QString descricao;
-        if (sat) {
-            r = sat->CancelarCFESAT(chave_Acesso, QStringLiteral("Cancelamento da CFe."));
-            descricao = r.descricaoRetorno;
-        } else {
-            abreParametrosSeFechado();
-            db::Query& p = Q_Parametros_NFCe_DBE();
-            const QString cnpj = p.isEmpty() ? QString() : dbpackages::SO_NUMERO(p.fieldByName(QStringLiteral("CGC")).value()).toString();
-            const QString grupo = p.isEmpty() ? QString() : p.fieldByName(QStringLiteral("EDOC_GRUPO")).asString();
-            // The typed justification is one value of the line: its "&" or "=" add no field.
-            const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/%1/cancela").arg(rotaCupom(TipoEnvio)),
-                                                    {QStringLiteral("ChaveNota=") + chaveCupom + QStringLiteral("&Justificativa=")
-                                                         + codificaValorServico(Justificativa),
-                                                     QStringLiteral("CNPJ=") + cnpj, QStringLiteral("Grupo=") + grupo});
-            validaException(resposta, servico().delimitador);
-            r = lerRetornoCancelamentoCupom(resposta);
-            descricao = r.descricaoRetorno;
-            if (TipoEnvio == TTipoEnvioNFCe::teNFCE || TipoEnvio == TTipoEnvioNFCe::TeNFE)
-                r = consultarCupomPorChave(chave_Acesso, TipoEnvio, id_Cupom);
-        }
-        if (r.situacao != QLatin1String("C")) {
-            linha(QStringLiteral("   ") + descricao, mmFita, id_Cupom, Qt::red);
-            if (unidade)
-                unidade->rollback();
-        } else {
-            if (!sat)
-                gravarProtocoloCancelamentoCupom(id_Cupom, r.protocoloCancelamento);
-            linha(QStringLiteral("   Evento Registrado e Vinculado a %1!").arg(palavra), mmFita, id_Cupom, kVerdeCupom);
-            if (unidade)
-                unidade->commit();
-        }
-    } catch (const Abort&) {
-        unidade.reset();
-        throw;
-    } catch (const std::exception& e) {
-        const QString mensagem = mensagemCupom(e);
-        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento do Cupom! ") + mensagem);
-        unidade.reset();
-        linha(QStringLiteral("   ") + mensagem, mmFita, id_Cupom, Qt::red);
-        linha(kTracosCupom, mmFita, id_Cupom);
-        throw Abort();
-    }
-    linha(kTracosCupom, mmFita, id_Cupom);
-}
-
-// --- Voiding
-
-core::TRetornoManager CuponsEdoc::lerRetornoInutilizacaoCupom(const QString& retorno)
-{
-    core::TRetornoManager r = lerRetornoCancelamentoCupom(retorno);
-    r.protocolo = r.protocoloCancelamento;
-    r.protocoloCancelamento.clear();
-    r.retorno_completo = retorno;
-    return r;
-}
-
-void CuponsEdoc::validarRejeicaoInutilizacao(const QString& retorno)
-{
-    // "|102|" is the voided range's code: a success, returned as the record.
-    if (!retorno.contains(QLatin1String("EXCEPTION")) && !retorno.toUpper().contains(QLatin1String("REJEICAO"))
-        && !retorno.contains(QStringLiteral("Rejeição"), Qt::CaseInsensitive))
-        return;
-    const QString delimitador = servico().delimitador;
-    QString resto = retorno;
-    for (int i = 0; i < 2 && !delimitador.isEmpty(); ++i) {
-        const qsizetype p = resto.indexOf(delimitador);
-        resto = p < 0 ? QString() : resto.mid(p + delimitador.size());
-    }
-    throw Error(resto);
-}
-
-core::TRetornoManager CuponsEdoc::InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin, const QString& motivo,
-                                                 bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio)
-{
-    abreParametrosSeFechado();
-    db::Query& p = Q_Parametros_NFCe_DBE();
-    const QString cnpj = p.isEmpty() ? QString() : dbpackages::SO_NUMERO(p.fieldByName(QStringLiteral("CGC")).value()).toString();
-    const QString ano = ServerDate(banco()).toString(QStringLiteral("yy"));
-    const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/%1/inutiliza").arg(rotaCupom(TipoEnvio)),
-                                            {QStringLiteral("Ano=") + ano, QStringLiteral("Serie=") + Serie, QStringLiteral("NFIni=") + NotaIni,
-                                             QStringLiteral("NFFin=") + NotaFin, QStringLiteral("CNPJ=") + cnpj,
-                                             QStringLiteral("Justificativa=") + codificaValorServico(motivo)});
-    core::TRetornoManager r = lerRetornoInutilizacaoCupom(resposta);
-    if (MostrarExcecao)
-        validarRejeicaoInutilizacao(resposta);
-    return r;
-}
-
-// --- E-mail, print, XML, reasons, status
-
-void CuponsEdoc::EnviarEmailNFCe(double, const QString& Emails, const QString& Chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
-{
-    if (Emails.isEmpty())
-        return;
-    linha(kTracosCupom, mmFita, 0);
-    linha(QStringLiteral("Enviando e-mail..."), mmFita, 0);
-    const QString bloco = QStringLiteral("EmailDestinatario=") + Emails + QStringLiteral("\r\nChaveNota=") + Chave_Acesso;
-    const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/%1/email").arg(rotaCupom(TipoEnvio)), {codificaValorServico(bloco)});
-    const auto fecha = [&] {
-        linha(QStringLiteral("   ") + resposta, mmFita, 0);
-        linha(QStringLiteral("   E-mail enviado para: ") + Emails, mmFita, 0);
-        linha(kTracosCupom, mmFita, 0);
-    };
-    try {
-        validaException(resposta, servico().delimitador);
-    } catch (...) {
-        fecha();
-        throw;
-    }
-    fecha();
-}
-
-QString CuponsEdoc::baixaPdfTemporario(const QString& endereco, const QString& chave)
-{
-    try {
-        const QByteArray pdf = servico().baixaArquivo(endereco);
-        if (!pdf.startsWith("%PDF"))
-            return {};
-        const QString pasta = buscarPastaTemporaria();
-        if (pasta.isEmpty())
-            return {};
-        QFile f(QDir(pasta).filePath(chave.trimmed() + QStringLiteral(".pdf")));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size())
-            return {};
-        return f.fileName();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        return {};   // a PDF that cannot be fetched is simply not opened
-    }
-}
-
-QString CuponsEdoc::ImprimirNFe_NFCeManagerEdoc(const QString&, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
-                                                const QString& TipoImpressao)
-{
-    if (chave_acesso.trimmed().isEmpty())
-        return {};
-    try {
-        const QString chave = chave_acesso.trimmed();
-        if (TipoEnvio != TTipoEnvioNFCe::teNFCE) {
-            const QString endereco = servico().get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?chavenota=%1&url=1&ModoImpressao=PDF").arg(chave));
-            const QString arquivo = baixaPdfTemporario(endereco, chave);
-            if (!arquivo.isEmpty())
-                core::abreArquivo(arquivo);
-            return {};
-        }
-        abreParametrosSeFechado();
-        db::Query& p = Q_Parametros_NFCe_DBE();
-        const QString forma = p.isEmpty() ? QString() : p.fieldByName(QStringLiteral("FORMA_IMPRESSAO")).asString();
-        const bool reimpressao = TipoImpressao == QLatin1String("R");
-        if (forma == QLatin1String("E")) {
-            if (!reimpressao)
-                return {};
-            const QString impressora = p.fieldByName(QStringLiteral("NFCE_IMPRESSORA")).asString();
-            return servico().get(QStringLiteral("/ManagerAPIWeb/nfce/imprime?ChaveNota=%1&Url=0&ModoImpressao=impressora%2&quantidade=1"
-                                                "&TextoLivre=SEGUNDA%20VIA")
-                                     .arg(chave, impressora.isEmpty() ? QString() : QStringLiteral("&Impressora=") + codificaValorServico(impressora)));
-        }
-        if (forma == QLatin1String("P")) {
-            if (!reimpressao)
-                return {};
-            const QString cnpj = dbpackages::SO_NUMERO(p.fieldByName(QStringLiteral("CGC")).value()).toString();
-            return servico().post(QStringLiteral("/ManagerAPIWeb/printmanager"),
-                                  {QStringLiteral("chave=") + chave, QStringLiteral("Visao=TspdNFCe"), QStringLiteral("sincronizadopm=0"),
-                                   QStringLiteral("cnpj=") + cnpj, QStringLiteral("grupo=") + p.fieldByName(QStringLiteral("EDOC_GRUPO")).asString()});
-        }
-        if (forma == QLatin1String("L")) {
-            const QString endereco = servico().get(QStringLiteral("/ManagerAPIWeb/nfce/imprime?chavenota=%1&url=1%2")
-                                                       .arg(chave, reimpressao ? QStringLiteral("&TextoLivre=SEGUNDA%20VIA") : QString()));
-            const QString arquivo = baixaPdfTemporario(endereco, chave);
-            if (!arquivo.isEmpty())
-                core::imprimeArquivo(arquivo);
-        }
-        return {};
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(mensagemCupom(e));
-    }
-}
-
-void CuponsEdoc::ImprimirNFCe(const QString& chave_acesso, QTextEdit*)
-{
-    ImprimirNFe_NFCeManagerEdoc(QString(), chave_acesso, TTipoEnvioNFCe::teNFCE, QStringLiteral("R"));
-}
-
-void CuponsEdoc::PreviewNFCe(const QString& chave_acesso, QTextEdit* mmFita)
-{
-    linha(kTracosCupom, mmFita, 0);
-    linha(QStringLiteral("  Gerando PDF..."), mmFita, 0);
-    const QString chave = chave_acesso.trimmed();
-    const QString endereco = servico().get(QStringLiteral("/ManagerAPIWeb/nfe/imprime?chavenota=%1&url=1&ModoImpressao=PDF").arg(chave));
-    const QString arquivo = baixaPdfTemporario(endereco, chave);
-    if (!arquivo.isEmpty())
-        core::abreArquivo(arquivo);
-    linha(kTracosCupom, mmFita, 0);
-}
-
-void CuponsEdoc::RecuperarXMLNFCe(const QString& chave_acesso, QTextEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio)
-{
-    const QString chave = chave_acesso.trimmed();
-    if (chave.isEmpty())
-        return;
-    linha(kTracosCupom, mmFita, 0);
-    linha(QStringLiteral("Recuperando o xml..."), mmFita, 0);
-    const QString resposta = servico().get(QStringLiteral("/ManagerAPIWeb/%1/consulta?&Campos=xmldestinatario&Visao=%2&Filtro=chave=%3"
-                                                          "+and+situacao=AUTORIZADA&Limite=100&Inicio=0&Ordem=handle%20desc")
-                                               .arg(rotaCupom(TipoEnvio), visaoCupom(TipoEnvio), chave));
-    validaException(resposta, servico().delimitador);
-    const QString xml = removerCDATA(resposta);
-    QString arquivo;
-    // the bare marks of an empty field leave no element behind
-    static const QRegularExpression elemento(QStringLiteral("<[A-Za-z?!]"));
-    if (!xml.trimmed().isEmpty() && xml.contains(elemento)) {
-        const QString pasta = buscarPastaTemporaria();
-        QFile f(QDir(pasta).filePath(chave + QStringLiteral(".xml")));
-        const QByteArray bytes = xml.toUtf8();
-        if (!pasta.isEmpty() && f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size())
-            arquivo = f.fileName();
-    }
-    if (!arquivo.isEmpty()) {
-        linha(QStringLiteral("   Arquivo xml gerado em: ") + arquivo, mmFita, 0);
-        if (ui::dialogs().ask(QStringLiteral("Deseja visualizar o arquivo XML referente ao cupom nº %1?").arg(QString::number(id_Cupom, 'f', 0))))
-            core::abreArquivo(arquivo);
-    } else {
-        linha(QStringLiteral("  Não foi possível recuperar o xml."), mmFita, 0);
-    }
-    linha(kTracosCupom, mmFita, 0);
-}
-
-void CuponsEdoc::CarregarMotivosContingenciaNFCe(QComboBox& Combo)
-{
-    abreParametrosSeFechado();
-    db::Query& p = Q_Parametros_NFCe_DBE();
-    if (p.isEmpty())
-        return;
-    Combo.addItems(motivosContingencia(p.fieldByName(QStringLiteral("EDOC_MOTIVOS_CONTINGENCIA")).asString()));
-    Combo.setCurrentIndex(-1);
-}
-
-TStatusNFCe CuponsEdoc::ConsultarStatusNFCe(QTextEdit* mmFita)
-{
-    try {
-        linha(QStringLiteral("Consultando Status do Serviço..."), mmFita, 0);
-        const QString resposta = servico().get(QStringLiteral("/ManagerAPIWeb/nfce/status"));
-        const TStatusNFCe status = ValidarStatusNFCe(resposta);
-        linha(QStringLiteral("   ") + resposta, mmFita, 0);
-        return status;
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(mensagemCupom(e));
-    }
-}
-
-TStatusNFCe CuponsEdoc::ConsultarStatusNFe(QTextEdit* mmFita)
-{
-    std::function<bool(const QString&)> vencido = c_.certificadoVencido;
-    if (!vencido)
-        vencido = [](const QString&) { return false; };
-    const QString resposta = consultarStatusNFeParametros(servico(), vencido);
-    const TStatusNFCe status = resposta.isEmpty() ? TStatusNFCe{} : lerStatusNFeParametros(resposta);
-    linha(QStringLiteral("   ") + resposta, mmFita, 0);
-    return status;
-}
-
-// --- CF-e SAT
-
-std::unique_ptr<TSAT> CuponsEdoc::criaSat(double idCupom)
-{
-    if (c_.criaSat)
-        return c_.criaSat(idCupom, FtipoConexao);
-    return std::make_unique<TSAT>(idCupom, FtipoConexao, c_.conexaoPontoVenda);
-}
-
-core::TRetornoManager CuponsEdoc::EnviarCFeSAT(double id_Cupom, QTextEdit* mmFita, const TFormaEmissao&, TTipoEnvioNFCe)
-{
-    core::TRetornoManager r;
-    linha(kTracosCupom, mmFita, id_Cupom);
-    linha(QStringLiteral("Início do Envio da CFe ao SAT"), mmFita, id_Cupom);
-    try {
-        std::unique_ptr<TSAT> sat = criaSat(id_Cupom);
-        db::Query pdv(banco());
-        pdv.sql() << "SELECT P.FORMA_IMPRESSAO, P.NFCE_IMPRESSORA FROM KAVRO_PDV.PDV P"
-                  << "  JOIN KAVRO_PDV.CUPOM C ON C.SEQUENCIAL_PDV = P.SEQUENCIAL_PDV WHERE C.ID_CUPOM = :ID_CUPOM";
-        pdv.paramByName(QStringLiteral("ID_CUPOM")).setAsFloat(id_Cupom);
-        pdv.open();
-        TNFCe documento;
-        documento.id_NFCe = id_Cupom;
-        documento.TipoEnvio = TTipoEnvioNFCe::TeCFE;
-        r = sat->enviarCFESat(0, documento, pdv, mmFita);
-        linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, r.situacao == QLatin1String("A") ? kVerdeCupom : QColor(Qt::red));
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        linha(QStringLiteral("   ") + mensagemCupom(e), mmFita, id_Cupom, Qt::red);
-    }
-    linha(QStringLiteral("Término do Envio da CFe ao SAT"), mmFita, id_Cupom);
-    linha(kTracosCupom, mmFita, id_Cupom);
-    return r;
-}
-
-bool CuponsEdoc::ReenviarCFe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString&,
-                             TTipoEnvioNFCe)
-{
-    reabreNFCe(idCupom);
-    core::TRetornoManager r;
-    {
-        std::unique_ptr<TSAT> sat = criaSat(idCupom);
-        try {
-            r = sat->ConsultarCFeSAT();
-        } catch (const TRegistroNaoEncontrado&) {
-            r = {};
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw Error(mensagemCupom(e));
-        }
-    }
-    const QString situacao = Q_NFCe().fieldByName(QStringLiteral("SITUACAO")).asString();
-    if (r.situacao == QLatin1String("A") || r.situacao == QLatin1String("C")) {
-        linha(QStringLiteral("Atualização realizada!"), mmFita, idCupom);
-        linha(r.descricaoRetorno, mmFita, idCupom);
-        if (situacao != r.situacao)
-            reabreNFCe(idCupom);
-        return true;
-    }
-    if (situacao == QLatin1String("P"))
-        setarCupomDigitacao(idCupom);
-    r = EnviarCFeSAT(idCupom, mmFita, FormaEmissaoSelecionada, TTipoEnvioNFCe::TeCFE);
-    return r.situacao == QLatin1String("A");
-}
-
-void CuponsEdoc::CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
-                             const QString& UserName, TTipoEnvioNFCe TipoEnvio)
-{
-    std::unique_ptr<TSAT> sat = criaSat(id_Cupom);
-    cancelaCupom(id_Cupom, chave_Acesso, Justificativa, mmFita, UserName, TipoEnvio, sat.get());
 }
 
 } // namespace kavro::edoc

@@ -1,4 +1,5 @@
 #include "edoc/U_eDocContingenciaEPEC.h"
+#include "edoc/ProgressoEdoc.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ContingenciaEPEC.h"
@@ -269,14 +270,7 @@ void TF_eDocContingenciaEPEC::processarNotas(bool regerar)
 
 void TF_eDocContingenciaEPEC::adicionarProgresso(const QString& texto, const QColor& cor)
 {
-    QTextCursor cursor(RichProgresso->document());
-    cursor.movePosition(QTextCursor::End);
-    QTextCharFormat formato;
-    formato.setForeground(cor);
-    formato.setFontWeight(cor == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
-    if (!RichProgresso->document()->isEmpty())
-        cursor.insertBlock();
-    cursor.insertText(texto, formato);
+    acrescentaLinhaProgresso(*RichProgresso, texto, cor, !RichProgresso->document()->isEmpty());
 }
 
 void TF_eDocContingenciaEPEC::copiarProgressoGerenciador()

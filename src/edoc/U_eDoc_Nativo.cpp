@@ -1,4 +1,5 @@
 #include "edoc/U_eDoc_Nativo.h"
+#include "edoc/ProgressoEdoc.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
@@ -733,16 +734,8 @@ void TF_eDoc_Nativo::gerenciarRomaneio()
 
 void TF_eDoc_Base::exibirLog(const QString& texto, const QColor& cor)
 {
-    QTextCharFormat formato;
-    formato.setForeground(cor);
-    formato.setFontWeight(cor == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
-    QTextCursor cursor(RichProgresso->document());
-    cursor.movePosition(QTextCursor::End);
-    if (linhasLog_++ > 0)
-        cursor.insertBlock();
-    cursor.setCharFormat(formato);
-    cursor.insertText(texto, formato);
-    RichProgresso->setTextCursor(cursor);
+    acrescentaLinhaProgresso(*RichProgresso, texto, cor, linhasLog_++ > 0);
+    RichProgresso->moveCursor(QTextCursor::End);
     if (RichProgresso->isVisible())
         RichProgresso->setFocus();
     QCoreApplication::processEvents();
