@@ -11,8 +11,8 @@
 
 namespace kavro::edoc {
 
+// The environment is the CT-e's own (TIPO_AMBIENTE).
 struct ParametrosTX2CTe {
-    QString ambiente = QStringLiteral("P");  // the environment letter of the manager's label
     QString csrt;                             // the company's CSRT; empty: the switch's text stands in ("1")
 };
 

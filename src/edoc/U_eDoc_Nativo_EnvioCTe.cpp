@@ -86,7 +86,6 @@ void TF_eDoc_Nativo::ligaEnvioCTe()
     marcas(cxGridCTe, modeloCTe_, false);
     documentoTX2CTe = [this](TCTe& cte) {
         ParametrosTX2CTe p;
-        p.ambiente = letraAmbienteEdoc(lblAmbiente->text());
         p.csrt = csrtEmpresa(int(empresaAtual()));
         gerarTX2CTe(cte, p);
     };

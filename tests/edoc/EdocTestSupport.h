@@ -50,14 +50,20 @@ inline QString chaveCTeTeste(int numero)
         + QStringLiteral("0");
 }
 
-// The simulated CT-e component of that company with its certificate, its XML folder `pastaXml`.
-inline std::unique_ptr<edoc::TspdCTe> spdCTeTeste(const QString& pastaXml = {})
+// The plant's fiscal parameters for the simulator's components (11.222.333/0001-81, CE, its certificate).
+inline edoc::ParametrosFiscaisEmpresa parametrosFiscaisTeste()
 {
     edoc::ParametrosFiscaisEmpresa p;
     p.CNPJ = QStringLiteral("11222333000181");
     p.UF = QStringLiteral("CE");
     p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
-    auto spd = edoc::simulador::criaSpdCTeSimulado(p);
+    return p;
+}
+
+// The simulated CT-e component of that company with its certificate, its XML folder `pastaXml`.
+inline std::unique_ptr<edoc::TspdCTe> spdCTeTeste(const QString& pastaXml = {})
+{
+    auto spd = edoc::simulador::criaSpdCTeSimulado(parametrosFiscaisTeste());
     spd->configuracao().DiretorioXml = pastaXml;
     return spd;
 }

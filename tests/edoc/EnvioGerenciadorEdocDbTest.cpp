@@ -389,11 +389,7 @@ TEST_P(EnvioGerenciadorEdocDb, TheEpecListOpensOnlyInNormalModeAndResolvesThroug
     for (int id : {46, 47, 48})
         nfe(id);
     {
-        edoc::ParametrosFiscaisEmpresa p;
-        p.CNPJ = QStringLiteral("11222333000181");
-        p.UF = QStringLiteral("CE");
-        p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
-        auto spd = edoc::simulador::criaSpdNFeSimulado(p);
+        auto spd = edoc::simulador::criaSpdNFeSimulado(parametrosFiscaisTeste());
         edoc::ContextoEnvioNFe c;
         c.spdNFe = spd.get();
         c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::ParametrosTX2NFe{}); };

@@ -46,11 +46,7 @@ protected:
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
         exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, ENVIA_HASH_RESP_TECNICO) VALUES (1, 0)");
-        edoc::ParametrosFiscaisEmpresa p;
-        p.CNPJ = QStringLiteral("11222333000181");
-        p.UF = QStringLiteral("CE");
-        p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
-        spd_ = edoc::simulador::criaSpdMDFeSimulado(p);
+        spd_ = edoc::simulador::criaSpdMDFeSimulado(parametrosFiscaisTeste());
         spd_->configuracao().DiretorioXml = xmls_.path();
     }
     void TearDown() override

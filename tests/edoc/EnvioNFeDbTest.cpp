@@ -68,11 +68,7 @@ protected:
         exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (1001, 'Cliente Exemplo')");
-        edoc::ParametrosFiscaisEmpresa p;
-        p.CNPJ = QStringLiteral("11222333000181");
-        p.UF = QStringLiteral("CE");
-        p.caminhoCertificado = QStringLiteral("/certificados/frigo.pfx");
-        spd_ = edoc::simulador::criaSpdNFeSimulado(p);
+        spd_ = edoc::simulador::criaSpdNFeSimulado(parametrosFiscaisTeste());
         spd_->configuracao().DiretorioXml = xmls_.path();
         kavro::setWorkstationPause([this](int ms) { pausas_.push_back(ms); });
     }
