@@ -22,9 +22,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
 
 namespace kavro::edoc {
 
@@ -32,7 +29,7 @@ using namespace cupom;
 
 // --- E-mail, print, XML, reasons, status
 
-void CuponsEdoc::EnviarEmailNFCe(double, const QString& Emails, const QString& Chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
+void CuponsEdoc::EnviarEmailNFCe(double, const QString& Emails, const QString& Chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     if (Emails.isEmpty())
         return;
@@ -123,12 +120,12 @@ QString CuponsEdoc::ImprimirNFe_NFCeManagerEdoc(const QString&, const QString& c
     }
 }
 
-void CuponsEdoc::ImprimirNFCe(const QString& chave_acesso, QTextEdit*)
+void CuponsEdoc::ImprimirNFCe(const QString& chave_acesso, FitaCupom*)
 {
     ImprimirNFe_NFCeManagerEdoc(QString(), chave_acesso, TTipoEnvioNFCe::teNFCE, QStringLiteral("R"));
 }
 
-void CuponsEdoc::PreviewNFCe(const QString& chave_acesso, QTextEdit* mmFita)
+void CuponsEdoc::PreviewNFCe(const QString& chave_acesso, FitaCupom* mmFita)
 {
     linha(kTracosCupom, mmFita, 0);
     linha(QStringLiteral("  Gerando PDF..."), mmFita, 0);
@@ -140,7 +137,7 @@ void CuponsEdoc::PreviewNFCe(const QString& chave_acesso, QTextEdit* mmFita)
     linha(kTracosCupom, mmFita, 0);
 }
 
-void CuponsEdoc::RecuperarXMLNFCe(const QString& chave_acesso, QTextEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio)
+void CuponsEdoc::RecuperarXMLNFCe(const QString& chave_acesso, FitaCupom* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio)
 {
     const QString chave = chave_acesso.trimmed();
     if (chave.isEmpty())
@@ -182,7 +179,7 @@ void CuponsEdoc::CarregarMotivosContingenciaNFCe(QComboBox& Combo)
     Combo.setCurrentIndex(-1);
 }
 
-TStatusNFCe CuponsEdoc::ConsultarStatusNFCe(QTextEdit* mmFita)
+TStatusNFCe CuponsEdoc::ConsultarStatusNFCe(FitaCupom* mmFita)
 {
     try {
         linha(QStringLiteral("Consultando Status do Serviço..."), mmFita, 0);
@@ -197,7 +194,7 @@ TStatusNFCe CuponsEdoc::ConsultarStatusNFCe(QTextEdit* mmFita)
     }
 }
 
-TStatusNFCe CuponsEdoc::ConsultarStatusNFe(QTextEdit* mmFita)
+TStatusNFCe CuponsEdoc::ConsultarStatusNFe(FitaCupom* mmFita)
 {
     std::function<bool(const QString&)> vencido = c_.certificadoVencido;
     if (!vencido)
@@ -217,7 +214,7 @@ std::unique_ptr<TSAT> CuponsEdoc::criaSat(double idCupom)
     return std::make_unique<TSAT>(idCupom, FtipoConexao, c_.conexaoPontoVenda);
 }
 
-core::TRetornoManager CuponsEdoc::EnviarCFeSAT(double id_Cupom, QTextEdit* mmFita, const TFormaEmissao&, TTipoEnvioNFCe)
+core::TRetornoManager CuponsEdoc::EnviarCFeSAT(double id_Cupom, FitaCupom* mmFita, const TFormaEmissao&, TTipoEnvioNFCe)
 {
     core::TRetornoManager r;
     linha(kTracosCupom, mmFita, id_Cupom);
@@ -232,7 +229,7 @@ core::TRetornoManager CuponsEdoc::EnviarCFeSAT(double id_Cupom, QTextEdit* mmFit
         TNFCe documento;
         documento.id_NFCe = id_Cupom;
         documento.TipoEnvio = TTipoEnvioNFCe::TeCFE;
-        r = sat->enviarCFESat(0, documento, pdv, mmFita);
+        r = sat->enviarCFESat(0, documento, pdv);
         linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, r.situacao == QLatin1String("A") ? kVerdeCupom : QColor(Qt::red));
     } catch (const Abort&) {
         throw;
@@ -244,7 +241,7 @@ core::TRetornoManager CuponsEdoc::EnviarCFeSAT(double id_Cupom, QTextEdit* mmFit
     return r;
 }
 
-bool CuponsEdoc::ReenviarCFe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString&,
+bool CuponsEdoc::ReenviarCFe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString&,
                              TTipoEnvioNFCe)
 {
     reabreNFCe(idCupom);
@@ -275,7 +272,7 @@ bool CuponsEdoc::ReenviarCFe(double idCupom, QTextEdit* mmFita, const TFormaEmis
     return r.situacao == QLatin1String("A");
 }
 
-void CuponsEdoc::CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
+void CuponsEdoc::CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                              const QString& UserName, TTipoEnvioNFCe TipoEnvio)
 {
     std::unique_ptr<TSAT> sat = criaSat(id_Cupom);

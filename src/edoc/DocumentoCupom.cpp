@@ -113,6 +113,8 @@ void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const 
     ctx.valores.insert(QStringLiteral("MODELO_DOC"), d.modelo);
     const bool novo = !nfe || d.versaoNFe == QLatin1String("3.10") || d.versaoNFe == QLatin1String("4.00");
     ctx.valores.insert(QStringLiteral("novoLayout"), novo ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("PNOME_HOMOLOGACAO_NFCE"), p.nomeHomologacaoNFCe ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("PINTERMEDIADOR_NOVO_LAYOUT"), p.intermediadorNovoLayout ? 1 : 0);
     const QString versaoItens = (d.tipoNota == QLatin1String("NFE") ? d.versaoNFe : d.versaoNFCe).trimmed();
     ctx.valores.insert(QStringLiteral("layout3"), versaoItens.startsWith(QLatin1Char('3')) ? 1 : 0);
     ctx.valores.insert(QStringLiteral("PDHEMI"), funcaoPdvCupom(p.banco, QStringLiteral("KAVRO_PDV.FORMAT_DATE_NFCE(:DATA, :UF)"),

@@ -151,6 +151,10 @@ public:
 
     void liberaReferenciaGlobal() override;
 
+    // --- Point-of-sale coupons (U_eDoc_Cupons.cpp): the frame's coupon unit, with this manager's coupon
+    // document (the homologation name of an NFC-e's consumer, the intermediary indicator by layout)
+    void ajustaContextoCupons(ContextoCuponsEdoc& contexto) const override;
+
 protected:
     void configurarConexaoServico() override;
     void aposPreferenciasUsuario() override { lerModoAtual(); }

@@ -120,7 +120,7 @@ protected:
     ui::ScopedScriptedDialogs dialogos;
     ui::ScopedRecordingDesktop desktop;
     test::FakeEdocService servico;
-    QTextEdit fita;
+    edoc::FitaCupomDocumento fita;
 };
 
 TEST_P(CuponsEdocDb, ASendThatMayNotGoAsksNothing)
@@ -316,7 +316,7 @@ TEST_P(CuponsEdocDb, TheOperationLogByOrigin)
 
     auto gerenciador = cupons(TOrigemEnvio_Log::oeGerenciadoreDOC);
     exec("UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_VENDA = 'Venda aberta' WHERE ID_CUPOM = 5501");
-    QTextEdit outra;
+    edoc::FitaCupomDocumento outra;
     gerenciador->RegistrarLogNFCe("Linha do gerenciador", &outra, 5501);
     EXPECT_EQ(valor("SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 5501"), "Venda aberta");
     gerenciador->RegistrarLogNFCe("Gravar", &outra, 5501);
@@ -727,7 +727,7 @@ TEST_P(CuponsEdocDemoDb, TheDemoCouponsAreSentResolvedAndCancelled)
     ctx.ambiente = "H";
     CuponsEdoc c(ctx);
     c.setarParametrosEDocNFCe(1, TTipoConexao::tcDBE, 8801, TOrigemEnvio_Log::oePDV);
-    QTextEdit fita;
+    edoc::FitaCupomDocumento fita;
     EXPECT_TRUE(c.EnviarNFCe(8801, &fita, kNormal, TTipoEnvioNFCe::teNFCE));
     EXPECT_EQ(linhas("SELECT SITUACAO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 8801").value(0), "A");
     const auto enviado = servico.cupom("35261211222333000181650010000088011123456780");
