@@ -376,16 +376,7 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
         const QString chaveGuardada = Q_NFCe().fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
 
         TNFCe documento;
-        documento.id_NFCe = idCupom;
-        documento.TipoEnvio = tipo;
-        ParametrosTX2Cupom p;
-        p.ambiente = c_.ambiente;
-        p.statusNFCe = [this] { return servico().get(QStringLiteral("/ManagerAPIWeb/nfce/status")); };
-        p.banco = c_.conexaoPontoVenda.isValid() ? c_.conexaoPontoVenda.connectionName() : QStringLiteral("Data_Base");
-        p.logVermelho = [&](const QString& t) { linha(t, mmFita, idCupom, Qt::red); };
-        p.nomeHomologacaoNFCe = c_.documentoGerenciadorServico;
-        p.intermediadorNovoLayout = c_.documentoGerenciadorServico;
-        gerarTX2Cupom(idCupom, documento, tipo, p);
+        gerarDocumentoCupom(idCupom, documento, tipo, mmFita);
         lote << documento.NFCe;
         if (nfce && !chaveGuardada.isEmpty()) {
             const QString tipoChave = chaveGuardada.size() >= 35 ? chaveGuardada.mid(34, 1) : QStringLiteral("0");
@@ -432,6 +423,20 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
     linha(QStringLiteral("Término do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
     linha(kTracosCupom, mmFita, idCupom);
     return r;
+}
+
+void CuponsEdoc::gerarDocumentoCupom(double idCupom, TNFCe& documento, TTipoEnvioNFCe tipo, FitaCupom* mmFita)
+{
+    documento.id_NFCe = idCupom;
+    documento.TipoEnvio = tipo;
+    ParametrosTX2Cupom p;
+    p.ambiente = c_.ambiente;
+    p.statusNFCe = [this] { return servico().get(QStringLiteral("/ManagerAPIWeb/nfce/status")); };
+    p.banco = c_.conexaoPontoVenda.isValid() ? c_.conexaoPontoVenda.connectionName() : QStringLiteral("Data_Base");
+    p.logVermelho = [&](const QString& t) { linha(t, mmFita, idCupom, Qt::red); };
+    p.nomeHomologacaoNFCe = c_.documentoGerenciadorServico;
+    p.intermediadorNovoLayout = c_.documentoGerenciadorServico;
+    gerarTX2Cupom(idCupom, documento, tipo, p);
 }
 
 void CuponsEdoc::gravarTX2Cupom(double idCupom, const QString& texto)

@@ -80,6 +80,8 @@ public:
 
     core::TRetornoManager enviarNFCeServico(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma);
     core::TRetornoManager enviarCupomComoNFe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma);
+    // The coupon's TX2 document as this manager writes it (its environment, its coupon document options).
+    void gerarDocumentoCupom(double idCupom, TNFCe& documento, TTipoEnvioNFCe tipo, FitaCupom* mmFita);
     // Errors of the statement are ignored.
     void gravarTX2Cupom(double idCupom, const QString& texto);
     core::TRetornoManager consultarCupomPorChave(const QString& chave, TTipoEnvioNFCe tipo, double idCupom);

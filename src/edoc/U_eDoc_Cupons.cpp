@@ -29,10 +29,10 @@ CuponsEdoc& TF_eDoc_Base::cupons()
 
 std::unique_ptr<CuponsEdoc> TF_eDoc_Base::novaUnidadeCupons(const db::Database& conexao) const
 {
-    // Its own service connection and no hook into the form: the thread never reaches a widget.
+    // Its own service connection, the environment from the service's status and no hook into the
+    // form: the thread never reaches a widget.
     ContextoCuponsEdoc c;
     c.conexaoPontoVenda = conexao;
-    c.ambiente = lblAmbiente ? lblAmbiente->text().left(1) : QString();
     ajustaContextoCupons(c);
     return std::make_unique<CuponsEdoc>(std::move(c));
 }
