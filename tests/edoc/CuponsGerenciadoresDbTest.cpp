@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -535,6 +537,73 @@ TEST_P(CuponsGerenciadoresDb, ASendOnAWorkerThreadThroughAServiceManagersUnitCre
     EXPECT_TRUE(valor("SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 6901").contains("Início do Envio da NFCe a SEFAZ"))
         << "the thread's tape stored as the sale's log";
     EXPECT_TRUE(pedidos().contains("GET /ManagerAPIWeb/nfce/status")) << "the environment from the service, no label read";
+}
+
+TEST_P(CuponsGerenciadoresDb, TheOperationLogByOriginThroughEachManager)
+{
+    struct Caso {
+        TOrigemEnvio_Log origem;
+        bool comFita;
+        const char* ocorrencia;
+        int id;
+        const char* gravado;   // LOG_OPERACAO_VENDA|LOG_OPERACAO_ENVIO
+        const char* fita;
+    };
+    // the manager's own origin writes only on "Gravar" (the stored log, then the tape); the point of
+    // sale's and the thread's write every line; without a tape the line goes to LOG_OPERACAO_ENVIO
+    const Caso casos[] = {
+        {TOrigemEnvio_Log::oePDV, true, "Consultando", 6950, "Item 1\n   Consultando|", "Item 1\n   Consultando"},
+        {TOrigemEnvio_Log::oePDV, false, "Sem fita", 6950, "Venda aberta|Sem fita", ""},
+        {TOrigemEnvio_Log::oePDV, true, "Gravar", 6950, "Item 1|", "Item 1"},
+        {TOrigemEnvio_Log::oePDV, true, "Sem cupom", 0, "Venda aberta|", "Item 1\n   Sem cupom"},
+        {TOrigemEnvio_Log::oeGerenciadoreDOC, true, "Linha do gerenciador", 6950, "Venda aberta|", "Item 1\n   Linha do gerenciador"},
+        {TOrigemEnvio_Log::oeGerenciadoreDOC, true, "Gravar", 6950, "Venda aberta\nItem 1|", "Item 1"},
+        {TOrigemEnvio_Log::oeGerenciadoreDOC, false, "Linha do gerenciador", 6950, "Venda aberta|", ""},
+        {TOrigemEnvio_Log::oeThreadEnvio, false, "Da thread", 6950, "Venda aberta|Da thread", ""},
+        {TOrigemEnvio_Log::oeThreadEnvio, true, "Linha da thread", 6950, "Item 1\n   Linha da thread|", "Item 1\n   Linha da thread"},
+    };
+    cupom(6950, "D", chaveCupomTeste(6950));
+    for (const GerenciadorCupons& g : kGerenciadores) {
+        auto m = gerenciador(g);
+        for (const Caso& k : casos) {
+            exec("UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_VENDA = 'Venda aberta', LOG_OPERACAO_ENVIO = NULL WHERE ID_CUPOM = 6950");
+            m->setarParametrosEDocNFCe(5, TTipoConexao::tcDBE, 51, k.origem);
+            FitaCupomDocumento fita;
+            fita.setPlainText("Item 1");
+            m->RegistrarLogNFCe(QString::fromLatin1(k.ocorrencia), k.comFita ? &fita : nullptr, k.id);
+            const std::string onde = std::string(g.nome) + ": " + k.ocorrencia + (k.comFita ? " (tape)" : "");
+            EXPECT_EQ(valor("SELECT LOG_OPERACAO_VENDA, LOG_OPERACAO_ENVIO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 6950").toStdString(), k.gravado)
+                << onde;
+            if (k.comFita) {
+                EXPECT_EQ(fita.toPlainText().toStdString(), k.fita) << onde;
+            }
+        }
+    }
+}
+
+TEST(FitaCupom, TheLinesOfTheTapeAreBoldInColourAndPlainInBlack)
+{
+    for (int usaEditor = 0; usaEditor < 2; ++usaEditor) {
+        QTextEdit editor;
+        FitaCupomDocumento documento;
+        edoc::FitaCupomEditor sobreEditor(editor);
+        edoc::FitaCupom& fita = usaEditor ? static_cast<edoc::FitaCupom&>(sobreEditor) : documento;
+        fita.acrescenta("Início", Qt::black);
+        fita.acrescenta("Autorizado", QColor(0, 128, 0));
+        fita.acrescenta("Rejeitado", Qt::red);
+        EXPECT_EQ(fita.texto(), "Início\nAutorizado\nRejeitado") << usaEditor;
+        const QTextDocument& d = usaEditor ? *editor.document() : documento.documento();
+        const struct {
+            int bloco;
+            QColor cor;
+            bool negrito;
+        } esperado[] = {{0, Qt::black, false}, {1, QColor(0, 128, 0), true}, {2, Qt::red, true}};
+        for (const auto& e : esperado) {
+            const QTextCharFormat f = d.findBlockByNumber(e.bloco).begin().fragment().charFormat();
+            EXPECT_EQ(f.foreground().color(), e.cor) << usaEditor << " " << e.bloco;
+            EXPECT_EQ(f.fontWeight() == QFont::Bold, e.negrito) << usaEditor << " " << e.bloco;
+        }
+    }
 }
 
 KAVRO_DB_TEST_SUITE(CuponsGerenciadoresDb);
