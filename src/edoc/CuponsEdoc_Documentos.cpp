@@ -214,28 +214,44 @@ std::unique_ptr<TSAT> CuponsEdoc::criaSat(double idCupom)
     return std::make_unique<TSAT>(idCupom, FtipoConexao, c_.conexaoPontoVenda);
 }
 
-core::TRetornoManager CuponsEdoc::EnviarCFeSAT(double id_Cupom, FitaCupom* mmFita, const TFormaEmissao&, TTipoEnvioNFCe)
+core::TRetornoManager CuponsEdoc::EnviarCFeSAT(double id_Cupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                             TTipoEnvioNFCe TipoEnvio)
 {
+    // the SAT's parameter errors reach the caller before any line
+    std::unique_ptr<TSAT> sat = criaSat(id_Cupom);
     core::TRetornoManager r;
+    linha(QStringLiteral(" "), mmFita, id_Cupom);
     linha(kTracosCupom, mmFita, id_Cupom);
     linha(QStringLiteral("Início do Envio da CFe ao SAT"), mmFita, id_Cupom);
+    linha(QStringLiteral(" "), mmFita, id_Cupom);
     try {
-        std::unique_ptr<TSAT> sat = criaSat(id_Cupom);
+        setarCupomProcessamento(id_Cupom);
         db::Query pdv(banco());
         pdv.sql() << "SELECT P.FORMA_IMPRESSAO, P.NFCE_IMPRESSORA FROM KAVRO_PDV.PDV P"
                   << "  JOIN KAVRO_PDV.CUPOM C ON C.SEQUENCIAL_PDV = P.SEQUENCIAL_PDV WHERE C.ID_CUPOM = :ID_CUPOM";
         pdv.paramByName(QStringLiteral("ID_CUPOM")).setAsFloat(id_Cupom);
         pdv.open();
+        linha(QStringLiteral("   Enviando arquivo..."), mmFita, id_Cupom);
         TNFCe documento;
         documento.id_NFCe = id_Cupom;
-        documento.TipoEnvio = TTipoEnvioNFCe::TeCFE;
+        documento.TipoEnvio = TipoEnvio;
         r = sat->enviarCFESat(0, documento, pdv);
-        linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, r.situacao == QLatin1String("A") ? kVerdeCupom : QColor(Qt::red));
+        linha(QStringLiteral("   Aguardando retorno do SAT..."), mmFita, id_Cupom);
+        linha(QStringLiteral("   Processando retorno do SAT..."), mmFita, id_Cupom);
+        static const QStringList registrados{QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("C")};
+        if (r.situacao == QLatin1String("A"))
+            linha(QStringLiteral("   Autorizado o uso da CFe"), mmFita, id_Cupom, kVerdeCupom);
+        else if (FormaEmissaoSelecionada.codigo == 1 || !registrados.contains(r.situacao))
+            linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, Qt::red);
+        else
+            linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, kVerdeCupom);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        linha(QStringLiteral("   ") + exceptionMessage(e), mmFita, id_Cupom, Qt::red);
+        r.descricaoRetorno = exceptionMessage(e);
+        linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, Qt::red);
     }
+    linha(QStringLiteral(" "), mmFita, id_Cupom);
     linha(QStringLiteral("Término do Envio da CFe ao SAT"), mmFita, id_Cupom);
     linha(kTracosCupom, mmFita, id_Cupom);
     return r;

@@ -303,6 +303,23 @@ TEST_P(CuponsGerenciadoresDb, EachManagerGivesTheSameRequestsAndTheSameCouponRow
          },
          .resposta = "A",
          .pedidos = {"SAT POST /ManagerAPIWeb/nfce/envia", "SAT GET /ManagerAPIWeb/nfce/consultaoffline", "SAT GET /ManagerAPIWeb/nfce/imprime"}, .sql = satSql, .linha = "A|"},
+        {.nome = "a CF-e whose SAT parameters are missing fails before any line",
+         .prepara = [this](int, const QString&) { exec("UPDATE KAVRO_PDV.CUPOM SET SITUACAO = 'D' WHERE ID_CUPOM = 1001"); },
+         .opera = [this](TF_eDoc_Base& m, int, const QString&, FitaCupomDocumento& fita) {
+             const QString porta = valor("SELECT SAT_PORTA FROM KAVRO_PDV.PDV WHERE SEQUENCIAL_PDV = 7");
+             exec("UPDATE KAVRO_PDV.PDV SET SAT_PORTA = NULL WHERE SEQUENCIAL_PDV = 7");
+             m.cupons().FtipoConexao = TTipoConexao::tcBDE;
+             QString resposta = QStringLiteral("no error");
+             try {
+                 m.EnviarCFeSAT(test::kCupomPropriedade, &fita, kNormalGerenciador, TTipoEnvioNFCe::TeCFE);
+             } catch (const Error& e) {
+                 resposta = e.message();
+             }
+             exec(QStringLiteral("UPDATE KAVRO_PDV.PDV SET SAT_PORTA = '%1' WHERE SEQUENCIAL_PDV = 7").arg(porta));
+             return resposta + "|" + fita.toPlainText();
+         },
+         .resposta = "Os parâmetros de comunicação do SAT não estão informados na Tela Parametros de PDV, aba SAT.|", .pedidos = {},
+         .sql = "SELECT SITUACAO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = 1001", .linha = "D"},
         {.nome = "a CF-e re-sent that the SAT reports cancelled",
          .prepara = [this](int, const QString&) {
              exec("UPDATE KAVRO_PDV.CUPOM SET SITUACAO = 'A', CANCELAMENTO_DATA = NULL WHERE ID_CUPOM = 1001");
