@@ -3,9 +3,8 @@
 // the coupon context of each manager, the mode changes and status replies, the sequences drawn, and a
 // send from a point-of-sale thread through a service manager's unit.
 #include "CuponsEdocFixture.h"
+#include "GerenciadoresCuponsTeste.h"
 
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDoc_Nativo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 
@@ -32,14 +31,8 @@ namespace {
 const TFormaEmissao kNormalGerenciador = test::kNormalCupom;
 const TFormaEmissao kOffline{9, QStringLiteral("OFFLINE"), QStringLiteral("Sem internet")};
 
-// A manager of each back-end, not shown, over the test's point-of-sale connection.
-struct GerenciadorCupons {
-    const char* nome;
-    std::function<TF_eDoc_Base*()> cria;
-};
-
-const GerenciadorCupons kGerenciadores[] = {{"nativo", [] { return static_cast<TF_eDoc_Base*>(new edoc::TF_eDoc_Nativo()); }},
-                                            {"servico", [] { return static_cast<TF_eDoc_Base*>(new edoc::TF_eDoc()); }}};
+using test::GerenciadorCupons;
+const auto& kGerenciadores = test::kGerenciadoresCupons;
 
 class CuponsGerenciadoresDb : public test::CuponsEdocDb {
 protected:

@@ -1,10 +1,9 @@
 // The coupon's TX2 document on both backends: header, totals, items, cash with change by layout,
 // printer and e-mail lines, a coupon without items, an anonymous consumer.
 #include "DataBaseDbTest.h"
+#include "GerenciadoresCuponsTeste.h"
 
 #include "edoc/DocumentoCupom.h"
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDoc_Nativo.h"
 #include "platform/db/Query.h"
 #include "platform/db/Field.h"
 
@@ -127,12 +126,6 @@ TEST_P(DocumentoCupomDb, EachManagersHomologationCouponOfAnIdentifiedConsumer)
          " VALUES (9, '2020.006', 1.10, '65', 'H', '2021-04-05')");
     exec("INSERT INTO KAVRO_PDV.NOTA_TECNICA (ID_NOTA_TECNICA, CODIGO_TECNICO, VERSAO, MODELO_DOCUMENTO, AMBIENTE, DATA_VIGENCIA)"
          " VALUES (10, '2020.006', 1.00, '65', 'H', '2021-04-05')");
-    struct Gerenciador {
-        const char* nome;
-        std::function<edoc::TF_eDoc_Base*()> cria;
-    };
-    const Gerenciador gerenciadores[] = {{"nativo", [] { return static_cast<edoc::TF_eDoc_Base*>(new edoc::TF_eDoc_Nativo()); }},
-                                         {"servico", [] { return static_cast<edoc::TF_eDoc_Base*>(new edoc::TF_eDoc()); }}};
     struct Caso {
         const char* gerenciador;
         TTipoEnvioNFCe tipo;
@@ -147,7 +140,7 @@ TEST_P(DocumentoCupomDb, EachManagersHomologationCouponOfAnIdentifiedConsumer)
         {"nativo", TTipoEnvioNFCe::TeNFE, "cupom_tx2_homologacao_nfe_nativo.tx2", "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
         {"servico", TTipoEnvioNFCe::TeNFE, "cupom_tx2_homologacao_nfe_servico.tx2", "NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"},
     };
-    for (const Gerenciador& g : gerenciadores) {
+    for (const test::GerenciadorCupons& g : test::kGerenciadoresCupons) {
         std::unique_ptr<edoc::TF_eDoc_Base> m(g.cria());
         m->conexaoPontoVenda = db();
         m->lblAmbiente->setText(QStringLiteral("Homologação"));
