@@ -80,27 +80,8 @@ std::optional<QStringList> xmlDestinatarioCTe(const QString& pasta, const QStrin
     return xmlDestinatarioEdoc(pasta, chave, QStringLiteral("-cte.xml"));
 }
 
-EnvioCTe::EnvioCTe(ContextoEnvioCTe contexto) : c_(std::move(contexto))
-{
-    if (!c_.spdCTe)
-        throw Error(QStringLiteral("O componente de CT-e não está disponível."));
-}
-
-void EnvioCTe::log(const QString& texto, const QColor& cor) const
-{
-    if (c_.log)
-        c_.log(texto, cor);
-}
-
-TFormaEmissao EnvioCTe::forma() const { return c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{1, QStringLiteral("Normal"), {}}; }
-
-void EnvioCTe::exibirResultadoCTe(const core::TRetornoManager& resultado)
-{
-    const LinhaResultadoEdoc linha = linhaResultadoCTe(resultado);
-    log(linha.texto, linha.cor);
-}
-
-bool EnvioCTe::validaEnvioCTe(const QString& operacao, db::Query& selecao)
+bool validaSelecaoEnvioCTe(const QString& operacao, db::Query& selecao, bool fsda, const QString& motivoContingencia,
+                           double sequencialRomaneio)
 {
     const bool envio = operacao == QLatin1String("E");
     bool ok = true;
@@ -123,7 +104,7 @@ bool EnvioCTe::validaEnvioCTe(const QString& operacao, db::Query& selecao)
         ok = false;
     }
 
-    if (viagemDoRomaneioCTe(c_.sequencialRomaneio) > 0) {
+    if (viagemDoRomaneioCTe(sequencialRomaneio) > 0) {
         const QStringList lista = cteComNFeNaoAutorizada();
         if (envio && !lista.isEmpty()) {
             ui::dialogs().warning(QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\rVerifique: \r")
@@ -132,14 +113,44 @@ bool EnvioCTe::validaEnvioCTe(const QString& operacao, db::Query& selecao)
         }
     }
 
-    if (envio) {
-        const TFormaEmissao f = forma();
-        if (f.descricao == QLatin1String("FS-DA") && f.MotivoContingencia.trimmed().isEmpty()) {
-            ui::dialogs().warning(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
-            ok = false;
-        }
+    if (envio && fsda && motivoContingencia.trimmed().isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
+        ok = false;
     }
     return ok;
+}
+
+bool cteAbertoParaResolver(const QString& situacao)
+{
+    static const QStringList abertas{QStringLiteral("P"), QString(), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
+                                     QStringLiteral("REJEITADA")};
+    return abertas.contains(situacao);
+}
+
+EnvioCTe::EnvioCTe(ContextoEnvioCTe contexto) : c_(std::move(contexto))
+{
+    if (!c_.spdCTe)
+        throw Error(QStringLiteral("O componente de CT-e não está disponível."));
+}
+
+void EnvioCTe::log(const QString& texto, const QColor& cor) const
+{
+    if (c_.log)
+        c_.log(texto, cor);
+}
+
+TFormaEmissao EnvioCTe::forma() const { return c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{1, QStringLiteral("Normal"), {}}; }
+
+void EnvioCTe::exibirResultadoCTe(const core::TRetornoManager& resultado)
+{
+    const LinhaResultadoEdoc linha = linhaResultadoCTe(resultado);
+    log(linha.texto, linha.cor);
+}
+
+bool EnvioCTe::validaEnvioCTe(const QString& operacao, db::Query& selecao)
+{
+    const TFormaEmissao f = forma();
+    return validaSelecaoEnvioCTe(operacao, selecao, f.descricao == QLatin1String("FS-DA"), f.MotivoContingencia, c_.sequencialRomaneio);
 }
 
 void EnvioCTe::enviarCTe(db::Query& selecao, const QStringList& ordemGrade)
@@ -278,9 +289,7 @@ core::TRetornoManager EnvioCTe::resolverCTe(double id_cte, const QString& chave)
     try {
         log(QStringLiteral("Consultando CTe ..."));
         r = consultarCTe(chave, id_cte);
-        static const QStringList abertas{QStringLiteral("P"), QString(), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
-                                         QStringLiteral("REJEITADA")};
-        if (!abertas.contains(r.situacao)) {
+        if (!cteAbertoParaResolver(r.situacao)) {
             if (r.descricaoRetorno.isEmpty())
                 r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
         } else {

@@ -51,6 +51,15 @@ void setarFormaEmissaoCTe(TCTe& cte, const TFormaEmissao& forma);
 // The result line of a CT-e: green for C, for P in FS-DA and for A; red for the other P, D and G.
 LinhaResultadoEdoc linhaResultadoCTe(const core::TRetornoManager& resultado);
 
+// The precondition of a send ("E") or a resolve ("R") of the selection (IN-list key 1) on either road:
+// every check runs and each failing one shows its warning. `fsda`: the chosen form is FS-DA and its
+// reason must be given.
+bool validaSelecaoEnvioCTe(const QString& operacao, db::Query& selecao, bool fsda, const QString& motivoContingencia,
+                           double sequencialRomaneio);
+// A consulted state the resolve still asks the service or the authority about (else the CT-e is
+// resolved and must be corrected and sent again).
+bool cteAbertoParaResolver(const QString& situacao);
+
 // The component's XML of a key (folder + key + "-cte.xml"); nullopt when absent.
 std::optional<QStringList> xmlDestinatarioCTe(const QString& pasta, const QString& chave);
 

@@ -18,6 +18,8 @@
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
 #include "edoc/ServicoNFSe.h"
+#include "edoc/U_AverbacaoSeguro.h"
+#include "edoc/ValidacaoCTe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
 
@@ -57,6 +59,7 @@ namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
 struct ContextoEnvioNFeComum;
+class AverbacaoCTe;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
     Q_OBJECT
@@ -329,6 +332,9 @@ public:
     void reselecionarCTe(db::Query& selecao);
     void btnDesfazerFaturamentoCTeClick();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+    // The CT-e or trip tab alone with its buttons and its list opened; false after the warning when the
+    // list is empty.
+    bool abreListaCTe(bool viagem);
     // The trip of a load list: its trip-order CT-e become the trip list (habilitaEdoc_Nfe_Cte) and the
     // trip tab's set-up reopens that list for the load list.
     int v_id_viagem_romaneio = 0;
@@ -339,6 +345,28 @@ public:
     bool configurarAbaViagem();
     // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
     void posicionarBotoesImpressao();
+
+    // --- The CT-e document and pre-send check, the insurance registration and the grids' marks, the
+    // same on both managers (U_eDoc_Nativo_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
+    QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
+    QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
+    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso): gerarTX2CTe with the company's
+    // CSRT; tests replace it.
+    std::function<void(TCTe&)> documentoTX2CTe;
+    // The rows of the CT-e document's vehicle and header tag queries that the pre-send check reads.
+    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe;
+    // The insurer's registration call; tests replace it.
+    std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao;
+    bool validarDadosCTe(const QString& chave, double id_cte);
+    virtual void btnAverbarSeguroClick() = 0;
+    void averbarCTes(db::Query& selecao);
+    db::Query* selecionarCTeAverbacaoPendente();
+    // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
+    // species of the last marked CT-e.
+    void cxGridDBTViagemSelPropertiesEditValueChanged();
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
+    // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
+    QStringList ordemGradeCTe() const;
 
     // --- The MDF-e tab as the frame reads it (U_eDoc_Nativo_MDFe.cpp); the marks of its grid are the
     // form's that builds it
@@ -466,6 +494,13 @@ private:
     void ligaControles();
     void ligaSelecao();
     void ligaCTe();
+    void ligaEnvioCTe();
+    void marcasGradeCTe(bool viagem);
+
+protected:
+    AverbacaoCTe averbacaoCTe();
+
+private:
 
     IGerenciadorAberto*& slotPresenca_;
     std::optional<RegistroGerenciadorAberto> presenca_;

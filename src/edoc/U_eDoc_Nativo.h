@@ -274,18 +274,9 @@ private:
     void configurarConexaoServico() override;
     void preparaCaixaStatusOrdemCompra() override { preparaCaixaStatusNFe(); }
 
-    // --- CT-e send, resolve, status, mode, insurance registration and the grids' marks
-    // (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe, AverbacaoCTe and ValidacaoCTe)
+    // --- CT-e send, resolve, status, mode and print (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe;
+    // the insurance and the grids' marks are the frame's)
 public:
-    QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
-    QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
-    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso): gerarTX2CTe with the environment
-    // letter and the company's CSRT; tests replace it.
-    std::function<void(TCTe&)> documentoTX2CTe;
-    // The rows of the CT-e document's vehicle and header tag queries that the pre-send check reads.
-    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe = [](double id_cte) { return dadosValidacaoDocumentoCTe(int(id_cte)); };
-    // The insurer's registration call; tests replace it.
-    std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao = enviarAverbacaoCTe;
     void enviarCTe(db::Query& selecao);
     bool validaEnvioCTe(const QString& operacao);
     core::TRetornoManager transmitirCTe(db::Query& selecao);
@@ -296,16 +287,9 @@ public:
     void atualizarStatusCTe();
     void alterarModoCTe(const QString& modo);
     void exibirResultadoCTe(const core::TRetornoManager& resultado);
-    bool validarDadosCTe(const QString& chave, double id_cte);
     // "Averbar Seguro": the run over the CT-e selection; a failure outside the run is written in red.
-    void btnAverbarSeguroClick();
+    void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao);
-    void averbarCTes(db::Query& selecao);
-    db::Query* selecionarCTeAverbacaoPendente();
-    // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
-    // species of the last marked CT-e.
-    void cxGridDBTViagemSelPropertiesEditValueChanged();
-    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
     // The CT-e branches of "Imprime" and "Preview"; the conference page's lists from the CT-e's own tables
     // (tests replace them).
     FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();
@@ -314,12 +298,7 @@ public:
 
 private:
     EnvioCTe envioCTe();
-    AverbacaoCTe averbacaoCTe();
     ImpressaoCTe impressaoCTe();
-    void ligaEnvioCTe();
-    // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
-    QStringList ordemGradeCTe() const;
-    void marcasGradeCTe(bool viagem);
 
     // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
 public:

@@ -104,45 +104,44 @@ void TF_eDoc_Base::ligaCTe()
     }
 }
 
-void TF_eDoc_Nativo::gerenciarCTe()
+bool TF_eDoc_Base::abreListaCTe(bool viagem)
 {
-    for (QWidget* aba : {TabSheetDFe, TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem})
-        mostraAbaCTe(PageControl1, aba, false);
-    mostraAbaCTe(PageControl1, TabSheetCTe, true);
-    PageControl1->setCurrentWidget(TabSheetCTe);
+    QWidget* aba = viagem ? TabSheetViagem : TabSheetCTe;
+    for (QWidget* outra : {TabSheetDFe, TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem, TabSheetCTe})
+        if (outra != aba)
+            mostraAbaCTe(PageControl1, outra, false);
+    mostraAbaCTe(PageControl1, aba, true);
+    if (!viagem)
+        PageControl1->setCurrentWidget(TabSheetCTe);
     for (QWidget* w : std::initializer_list<QWidget*>{btnExportaRomaneioExcel, btnCertificados, btnTermoCompromisso, btnComprovante})
         w->setVisible(false);
     Panel4->setVisible(true);
     btnDocumentos->setVisible(true);
     LblDanfeDacte->setText(QStringLiteral("DACTE"));
 
-    Q_Cte->close();
-    Q_Cte->open();
-    if (Q_Cte->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
-        return;
+    db::Query& lista = viagem ? *Q_Viagem : *Q_Cte;
+    lista.close();
+    lista.open();
+    if (lista.isEmpty()) {
+        ui::dialogs().warning(viagem ? QStringLiteral("Nenhum documento eletrônico a ser gerenciado")
+                                     : QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
+        return false;
     }
+    return true;
+}
+
+void TF_eDoc_Nativo::gerenciarCTe()
+{
+    if (!abreListaCTe(false))
+        return;
     preparaCaixaStatusCTe();
     exibeModal();
 }
 
 void TF_eDoc_Nativo::gerenciarViagem()
 {
-    for (QWidget* aba : {TabSheetDFe, TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetCTe})
-        mostraAbaCTe(PageControl1, aba, false);
-    mostraAbaCTe(PageControl1, TabSheetViagem, true);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnExportaRomaneioExcel, btnCertificados, btnTermoCompromisso, btnComprovante})
-        w->setVisible(false);
-    Panel4->setVisible(true);
-    btnDocumentos->setVisible(true);
-    LblDanfeDacte->setText(QStringLiteral("DACTE"));
-
-    Q_Viagem->close();
-    Q_Viagem->open();
-    if (Q_Viagem->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"));
+    if (!abreListaCTe(true))
         return;
-    }
     preparaCaixaStatusCTe();
     // the MDF-e of the first trip: the trip list's scroll (Q_ViagemAfterScroll) when it opened
     exibeModal();

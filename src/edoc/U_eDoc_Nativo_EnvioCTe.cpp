@@ -55,7 +55,7 @@ private:
 
 } // namespace
 
-void TF_eDoc_Nativo::ligaEnvioCTe()
+void TF_eDoc_Base::ligaEnvioCTe()
 {
     const auto botao = [this](QWidget* aba, const char* nome) -> QPushButton* {
         if (!aba || !aba->layout())
@@ -89,6 +89,8 @@ void TF_eDoc_Nativo::ligaEnvioCTe()
         p.csrt = csrtEmpresa(int(empresaAtual()));
         gerarTX2CTe(cte, p);
     };
+    dadosValidacaoCTe = [](double id_cte) { return dadosValidacaoDocumentoCTe(int(id_cte)); };
+    enviarAverbacao = enviarAverbacaoCTe;
 }
 
 EnvioCTe TF_eDoc_Nativo::envioCTe()
@@ -119,7 +121,7 @@ EnvioCTe TF_eDoc_Nativo::envioCTe()
     return EnvioCTe(std::move(c));
 }
 
-AverbacaoCTe TF_eDoc_Nativo::averbacaoCTe()
+AverbacaoCTe TF_eDoc_Base::averbacaoCTe()
 {
     ContextoAverbacaoCTe c;
     c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
@@ -133,7 +135,7 @@ AverbacaoCTe TF_eDoc_Nativo::averbacaoCTe()
     return AverbacaoCTe(std::move(c));
 }
 
-QStringList TF_eDoc_Nativo::ordemGradeCTe() const
+QStringList TF_eDoc_Base::ordemGradeCTe() const
 {
     const bool viagem = PageControl1->currentWidget() == TabSheetViagem;
     QTableView* grade = viagem ? cxGridViagem : cxGridCTe;
@@ -214,7 +216,7 @@ void TF_eDoc_Nativo::alterarModoCTe(const QString& modo)
     }
 }
 
-bool TF_eDoc_Nativo::validarDadosCTe(const QString& chave, double id_cte)
+bool TF_eDoc_Base::validarDadosCTe(const QString& chave, double id_cte)
 {
     if (!dadosValidacaoCTe)
         throw Error(QStringLiteral("As consultas do documento do CT-e não estão disponíveis neste gerenciador."));
@@ -238,9 +240,9 @@ void TF_eDoc_Nativo::btnAverbarSeguroClick()
 
 void TF_eDoc_Nativo::averbarSeguroCTe(db::Query& selecao) { averbacaoCTe().averbarSeguroCTe(selecao); }
 
-void TF_eDoc_Nativo::averbarCTes(db::Query& selecao) { averbacaoCTe().averbarCTes(selecao); }
+void TF_eDoc_Base::averbarCTes(db::Query& selecao) { averbacaoCTe().averbarCTes(selecao); }
 
-db::Query* TF_eDoc_Nativo::selecionarCTeAverbacaoPendente() { return averbacaoCTe().selecionarCTeAverbacaoPendente(); }
+db::Query* TF_eDoc_Base::selecionarCTeAverbacaoPendente() { return averbacaoCTe().selecionarCTeAverbacaoPendente(); }
 
 // --- The grids' marks
 
@@ -261,11 +263,11 @@ void TF_eDoc_Base::selecionarCTeViagem() { insereMarcadasGradeCTe(cxGridViagem, 
 
 void TF_eDoc_Base::selecionarCTeAvulso() { insereMarcadasGradeCTe(cxGridCTe, modeloCTe_); }
 
-void TF_eDoc_Nativo::cxGridDBTViagemSelPropertiesEditValueChanged() { marcasGradeCTe(true); }
+void TF_eDoc_Base::cxGridDBTViagemSelPropertiesEditValueChanged() { marcasGradeCTe(true); }
 
-void TF_eDoc_Nativo::cxGridDBTCTeAvulsoSelPropertiesEditValueChanged() { marcasGradeCTe(false); }
+void TF_eDoc_Base::cxGridDBTCTeAvulsoSelPropertiesEditValueChanged() { marcasGradeCTe(false); }
 
-void TF_eDoc_Nativo::marcasGradeCTe(bool viagem)
+void TF_eDoc_Base::marcasGradeCTe(bool viagem)
 {
     limpaSelecaoEdoc();
     if (viagem)
