@@ -10,6 +10,7 @@
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/EnvioCTeServico.h"
+#include "edoc/ImpressaoCTe.h"
 #include "edoc/EnvioNFeServico.h"
 #include "edoc/RetornoServicoEdoc.h"
 #include "edoc/U_eDoc_Base.h"
@@ -190,6 +191,15 @@ public:
     void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao, bool atualiza);
     void processarAverbacaoCTe(db::Query& selecao, bool atualiza) { averbarSeguroCTe(selecao, atualiza); }
+    // The CT-e branches of the e-mail, print, preview and export facades (U_eDoc_CTeImpressao.cpp).
+    void gerenciaReenvioEmailsCte(db::Query& selecao);
+    void enviarEmailCTe(const QString& chave_acesso, double id_cte, double id_entidade, const QString& numero_documento, const QString& nome);
+    void imprimeCTe();
+    void previewCTe();
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta);
+    ImpressaoCTe impressaoCTeServico();
+    // The conference report of the CT-e not yet authorised to the report viewer; tests replace it.
+    std::function<void(report::Document)> visualizarConferenciaCTe;
     bool validarTagsCTe(const QString& numero, double id_cte) { return validarDadosCTe(numero, id_cte); }
 
     void liberaReferenciaGlobal() override;

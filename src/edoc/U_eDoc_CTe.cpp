@@ -194,22 +194,23 @@ void TF_eDoc::cancelarCTeFacade()
 
 void TF_eDoc::cancelarCTeSelecionados(db::Query& selecao)
 {
-    if (!selecao.isEmpty())
-        atualizarStatusCTe();
     ContextoCancelamentoCTe c;
     c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
     c.mostrarDialogo = [this] {
         if (mostrarDialogoCancelamentoCTe) {
             mostrarDialogoCancelamentoCTe();
-            return;
+        } else {
+            QPointer<TF_eDocCancelamento> dialogo = new TF_eDocCancelamento(this);
+            db::ScopeExit libera{[dialogo] {
+                if (dialogo)
+                    dialogo->Release();
+            }};
+            dialogo->MemoJustificativaCancelamento->clear();
+            dialogo->ShowModal();
         }
-        QPointer<TF_eDocCancelamento> dialogo = new TF_eDocCancelamento(this);
-        db::ScopeExit libera{[dialogo] {
-            if (dialogo)
-                dialogo->Release();
-        }};
-        dialogo->MemoJustificativaCancelamento->clear();
-        dialogo->ShowModal();
+        // a confirmed dialog: the status once before the CT-e are cancelled
+        if (dadosCancelamentoNFe.cancelamento_nota)
+            atualizarStatusCTe();
     };
     c.reselecionar = [this](db::Query& q) { reselecionarCTe(q); };
     c.dados = &dadosCancelamentoNFe;

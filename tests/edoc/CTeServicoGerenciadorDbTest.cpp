@@ -472,6 +472,33 @@ TEST_P(CTeServicoGerenciadorDb, VoidingOpensTheFormOfTheTab)
     EXPECT_EQ(abertos, (QStringList{QStringLiteral("CTe"), QStringLiteral("NFe")}));
 }
 
+TEST_P(CTeServicoGerenciadorDb, TheEmailGoesToEachBillingAddressOfTheTakerAndThePrintNamesNoPrinter)
+{
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (1, 702, 'FA', 'a@tomador.com.br')");
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE_EMAIL (ID_ENTIDADE_EMAIL, ID_ENTIDADE, TIPO_MAIL, EMAIL) VALUES (2, 702, 'FA', 'b@tomador.com.br')");
+    enviadosAutorizados({{1, 801}});
+    EXPECT_EQ(face_.lotesCTe().front().emails, QStringList{QStringLiteral("a@tomador.com.br,b@tomador.com.br")});
+    naAbaCTe([](TF_eDoc& f) {
+        marca(f, 1);
+        f.gerenciaReenvioEmailsCte(*f.selecionarCTe());
+        marca(f, 1);
+        f.imprimeCTe();
+    });
+    const auto emails = face_.emailsCTe();
+    ASSERT_EQ(emails.size(), 2u) << log_.toStdString();
+    EXPECT_EQ(emails[0].value(QStringLiteral("EmailDestinatario")), QStringLiteral("a@tomador.com.br"));
+    EXPECT_EQ(emails[1].value(QStringLiteral("EmailDestinatario")), QStringLiteral("b@tomador.com.br"));
+    EXPECT_EQ(emails[0].value(QStringLiteral("ChaveNota")), chaveDe(801));
+    EXPECT_EQ(emails[0].value(QStringLiteral("Assunto")), QStringLiteral("Envio de Conhecimento Transporte Eletrônico CT-e: 801"));
+    EXPECT_TRUE(log_.contains(QStringLiteral("Email enviado com sucesso! CTe: 801 ! Destinatário :")));
+    bool impresso = false;
+    for (const PedidoHttp& p : face_.pedidos())
+        if (p.caminho == QLatin1String("/ManagerAPIWeb/cte/imprime"))
+            impresso = p.alvo.endsWith(QStringLiteral("&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1"))
+                       && p.alvo.contains(QStringLiteral("ChaveNota=") + chaveDe(801));
+    EXPECT_TRUE(impresso);
+}
+
 KAVRO_DB_TEST_SUITE(CTeServicoGerenciadorDb);
 
 // --- The document's e-mail line

@@ -4,6 +4,8 @@
 #include "edoc/simulator/XmlSimulado.h"
 #include "platform/core/ErrorHandler.h"
 
+#include <QUrl>
+
 namespace kavro::test {
 namespace {
 
@@ -26,6 +28,27 @@ FakeEdocServiceCTe::FakeEdocServiceCTe()
     rota("POST", QStringLiteral("/ManagerAPIWeb/cte/envia"), [this](const PedidoHttp& p) { return enviaCTe(p); });
     rota("GET", QStringLiteral("/ManagerAPIWeb/cte/consulta"), [this](const PedidoHttp& p) { return consultaCTe(p); });
     rota("POST", QStringLiteral("/ManagerAPIWeb/cte/cancela"), [this](const PedidoHttp& p) { return cancelaCTe(p); });
+    rota("POST", QStringLiteral("/ManagerAPIWeb/cte/email"), [this](const PedidoHttp& p) {
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
+        std::lock_guard lock(mutexCTe_);
+        QMap<QString, QString> campos;
+        const QString bloco = QUrl::fromPercentEncoding(QByteArray(p.corpo).replace('+', ' '));
+        for (const QString& l : bloco.split(QStringLiteral("\r\n")))
+            campos.insert(l.section(QLatin1Char('='), 0, 0), l.section(QLatin1Char('='), 1));
+        emailsCTe_.push_back(campos);
+        RespostaHttp r;
+        r.corpo = QByteArrayLiteral("Email enviado com sucesso");
+        return r;
+    });
+    rota("GET", QStringLiteral("/ManagerAPIWeb/cte/imprime"), [this](const PedidoHttp& p) {
+        if (auto recusa = recusaCookie(p))
+            return *recusa;
+        std::lock_guard lock(mutexCTe_);
+        RespostaHttp r;
+        r.corpo = p.consulta.value(QStringLiteral("url")) == QLatin1String("1") ? enderecoDacte_.toUtf8() : QByteArrayLiteral("OK");
+        return r;
+    });
     rota("GET", QStringLiteral("/ManagerAPIWeb/cte/status"), [this](const PedidoHttp& p) {
         if (auto recusa = recusaCookie(p))
             return *recusa;
@@ -129,6 +152,18 @@ void FakeEdocServiceCTe::respondeCancelaCTe(const QString& codigo, const QString
     std::lock_guard lock(mutexCTe_);
     codigoCancela_ = codigo;
     mensagemCancela_ = mensagem;
+}
+
+std::vector<QMap<QString, QString>> FakeEdocServiceCTe::emailsCTe() const
+{
+    std::lock_guard lock(mutexCTe_);
+    return emailsCTe_;
+}
+
+void FakeEdocServiceCTe::respondeImprimeCTe(const QString& enderecoDacte)
+{
+    std::lock_guard lock(mutexCTe_);
+    enderecoDacte_ = enderecoDacte;
 }
 
 void FakeEdocServiceCTe::respondeStatusCTe(const QString& texto)

@@ -6,7 +6,8 @@
 // authorised XML in its CDATA wrapper), by key (eleven) and of the cancellation event; both
 // ".../cte/xml" forms; ".../cte/resolve" (a CT-e still processing is resolved; an unknown or discarded
 // one answers "EspdManCTeHandleNotFoundException"); ".../cte/descarta"; ".../cte/cancela" answering
-// protocol, code and message; ".../cte/status" with the service's status text. The NF-e road and the rest of the service are the base classes'.
+// protocol, code and message; ".../cte/status" with the service's status text; the e-mail and the two
+// print forms. The NF-e road and the rest of the service are the base classes'.
 #include "FakeEdocServiceNFe.h"
 
 #include <QStringList>
@@ -58,6 +59,10 @@ public:
     // The next cancellations answer this code ("135" by default) and message; another code cancels nothing.
     void respondeCancelaCTe(const QString& codigo, const QString& mensagem);
     std::vector<CancelamentoRecebido> cancelamentosCTe() const;
+    // POST ".../cte/email" (the encoded block decoded into its fields) as received; GET ".../cte/imprime"
+    // answers `enderecoDacte` for "url=1" and "OK" for the service's print ("Url=2").
+    std::vector<QMap<QString, QString>> emailsCTe() const;
+    void respondeImprimeCTe(const QString& enderecoDacte);
     // GET ".../cte/status" answers this text from now on (the service's status text by default).
     void respondeStatusCTe(const QString& texto);
     // The consult line of a key (eleven fields; thirteen with the XML for the batch consult).
@@ -78,6 +83,8 @@ private:
     QString mensagemCancela_ = QStringLiteral("Evento registrado e vinculado a CT-e");
     std::vector<CancelamentoRecebido> cancelamentos_;
     std::optional<QString> statusCTe_;
+    std::vector<QMap<QString, QString>> emailsCTe_;
+    QString enderecoDacte_;
     qint64 protocoloCTe_ = 0;
 };
 
