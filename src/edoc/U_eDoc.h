@@ -191,6 +191,13 @@ public:
     void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao, bool atualiza);
     void processarAverbacaoCTe(db::Query& selecao, bool atualiza) { averbarSeguroCTe(selecao, atualiza); }
+    // The tab changes (U_eDoc_CTeAbas.cpp): the trip tab with its issuer's settings, CT-e modes and
+    // status; the romaneio tab with no issuer and the NF-e modes; the MDF-e tab's row is
+    // configurarAbaMDFe. A new romaneio of the list shows its trip (and its MDF-e, mdfeDoRomaneio).
+    void configurarAbaAtiva() override;
+    void atualizarBotoesAba();
+    void Q_RomaneioAfterScroll(db::Query& q);
+    virtual void mdfeDoRomaneio(int /*sequencial_romaneio*/) {}
     // The CT-e branches of the e-mail, print, preview and export facades (U_eDoc_CTeImpressao.cpp).
     void gerenciaReenvioEmailsCte(db::Query& selecao);
     void enviarEmailCTe(const QString& chave_acesso, double id_cte, double id_entidade, const QString& numero_documento, const QString& nome);
@@ -225,8 +232,9 @@ private:
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)
     void ligaNFeServico();
-    // --- The CT-e tabs' buttons (U_eDoc_CTe.cpp)
+    // --- The CT-e tabs' buttons (U_eDoc_CTe.cpp) and the romaneio's scroll (U_eDoc_CTeAbas.cpp)
     void ligaCTeServico();
+    void ligaAbasCTe();
     bool abaNFeServico() const;
     std::unique_ptr<IAcompanhamentosEdoc> acompanhamentosServico_;
 };

@@ -295,7 +295,8 @@ public:
 
     // --- Tab set-up, invoicing-date control, CT-e mode, look-ups, commitment term, export
     void PageControl1Change() { configurarAbaAtiva(); }
-    void configurarAbaAtiva();
+    // The tab's buttons, print label and settings (the service manager's are its own).
+    virtual void configurarAbaAtiva();
     void validarDataFaturamentoRomaneio();
     void parametroControleCTe(double vEmitente_CTe) { FEmitente_CTe = vEmitente_CTe; }
     QString retornaModoCTe();
@@ -367,6 +368,12 @@ public:
     void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
     // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
     QStringList ordemGradeCTe() const;
+    // "Observações" of the trip tab: the dialog on the first selected CT-e, all of them in typing.
+    QPushButton* btnObservacoesViagem = nullptr;
+    bool validarSelecaoObservacoesCTe(db::Query& documentos);
+    void btnObservacoesViagemClick();
+    // The grids' marks by the names of the service manager.
+    void selecionarCTeAvulsos() { selecionarCTeAvulso(); }
 
     // --- The MDF-e tab as the frame reads it (U_eDoc_Nativo_MDFe.cpp); the marks of its grid are the
     // form's that builds it

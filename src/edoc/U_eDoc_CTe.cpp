@@ -43,6 +43,7 @@ QString campoParametroCTeServico(db::Query* q, const char* nome)
 
 void TF_eDoc::ligaCTeServico()
 {
+    ligaAbasCTe();
     ui::connectGuarded(btnInutiliza, &QPushButton::clicked, this, [this] {
         limparLog();
         inutilizarFacade();

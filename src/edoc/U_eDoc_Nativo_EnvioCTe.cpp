@@ -11,6 +11,7 @@
 #include "edoc/ModoEmissaoEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/SituacaoCTe.h"
+#include "edoc/U_eDocObservacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -66,6 +67,9 @@ void TF_eDoc_Base::ligaEnvioCTe()
         ui::connectGuarded(b, &QPushButton::clicked, this, [this] { btnAverbarSeguroClick(); });
         return b;
     };
+    btnObservacoesViagem = findChild<QPushButton*>(QStringLiteral("btnObservacoesViagem"));
+    if (btnObservacoesViagem)
+        ui::connectGuarded(btnObservacoesViagem, &QPushButton::clicked, this, [this] { btnObservacoesViagemClick(); });
     btnAverbarSeguro = botao(TabSheetViagem, "btnAverbarSeguro");
     btnAverbarSeguroManual = botao(TabSheetCTe, "btnAverbarSeguroManual");
     // the SEL column's edit, as the user ticks it (a list reopened or marked again in code is not one)
@@ -221,6 +225,44 @@ bool TF_eDoc_Base::validarDadosCTe(const QString& chave, double id_cte)
     if (!dadosValidacaoCTe)
         throw Error(QStringLiteral("As consultas do documento do CT-e não estão disponíveis neste gerenciador."));
     return edoc::validarDadosCTe(chave, dadosValidacaoCTe(id_cte), [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
+}
+
+// --- Trip observations
+
+bool TF_eDoc_Base::validarSelecaoObservacoesCTe(db::Query& documentos)
+{
+    if (documentos.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        return false;
+    }
+    for (documentos.first(); !documentos.eof(); documentos.next())
+        if (documentos.fieldByName(QStringLiteral("Situacao")).asString() != QLatin1String("D")) {
+            ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+            return false;
+        }
+    return true;
+}
+
+void TF_eDoc_Base::btnObservacoesViagemClick()
+{
+    db::Query* selecao = selecionarCTe();
+    if (!selecao || !validarSelecaoObservacoesCTe(*selecao))
+        throw Abort();
+    selecao->first();
+    const QString situacao = selecao->fieldByName(QStringLiteral("situacao")).asString();
+    Q_Observacoes->close();
+    Q_Observacoes->paramByName(QStringLiteral("ID_NOTA_FISCAL")).clear();
+    Q_Observacoes->paramByName(QStringLiteral("ID_CTE")).setAsFloat(selecao->fieldByName(QStringLiteral("id_cte")).asFloat());
+    Q_Observacoes->paramByName(QStringLiteral("ID_MDFE")).clear();
+    Q_Observacoes->open();
+    auto dialogo = std::make_unique<TF_eDocObservacao>(this);
+    const std::unique_ptr<IImplementsEdoc> tela = interfaceEdoc();
+    dialogo->prc_set_situacaoDocumento(situacao);
+    dialogo->prc_set_tipoObservacao(QStringLiteral("ct"));
+    dialogo->prc_set_database(Q_Observacoes->database());
+    dialogo->prc_set_dsObservacoes(DS_Observacoes);
+    dialogo->prc_set_telaEdoc(tela.get());
+    dialogo->ShowModal();
 }
 
 // --- Insurance registration
