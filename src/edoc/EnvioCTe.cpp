@@ -127,6 +127,65 @@ bool cteAbertoParaResolver(const QString& situacao)
     return abertas.contains(situacao);
 }
 
+void enviarSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, const std::function<void()>& transmitir)
+{
+    if (p.valida && !p.valida(QStringLiteral("E"), selecao))
+        return;
+    executaOuReselecionaEdoc(
+        [&] {
+            if (!selecao.isEmpty() && p.antes)
+                p.antes();
+            if (p.limparLog)
+                p.limparLog();
+            transmitir();
+            if (p.log)
+                p.log(QString(), Qt::black);
+            // the insurance reads the states the send left
+            selecao.close();
+            selecao.open();
+            if (p.averbar)
+                p.averbar(selecao);
+        },
+        [&] {
+            if (p.reselecionar)
+                p.reselecionar(selecao);
+        },
+        p.log);
+}
+
+void resolverSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, int formaEmissao,
+                        const std::function<void(double id_cte, const QString& chave)>& resolver)
+{
+    if (p.limparLog)
+        p.limparLog();
+    if (formaEmissao != 1) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+        return;
+    }
+    if (p.valida && !p.valida(QStringLiteral("R"), selecao))
+        return;
+    executaOuReselecionaEdoc(
+        [&] {
+            if (!selecao.isEmpty() && p.antes)
+                p.antes();
+            for (; !selecao.eof(); selecao.next()) {
+                resolver(selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat(), campoEnvioCTe(selecao, "CHAVE_ACESSO"));
+                if (p.log)
+                    p.log(QString(), Qt::black);
+            }
+            // the insurance reads the states the resolve left
+            selecao.close();
+            selecao.open();
+            if (p.averbar)
+                p.averbar(selecao);
+        },
+        [&] {
+            if (p.reselecionar)
+                p.reselecionar(selecao);
+        },
+        p.log);
+}
+
 EnvioCTe::EnvioCTe(ContextoEnvioCTe contexto) : c_(std::move(contexto))
 {
     if (!c_.spdCTe)
@@ -155,21 +214,7 @@ bool EnvioCTe::validaEnvioCTe(const QString& operacao, db::Query& selecao)
 
 void EnvioCTe::enviarCTe(db::Query& selecao, const QStringList& ordemGrade)
 {
-    if (!validaEnvioCTe(QStringLiteral("E"), selecao))
-        return;
-    executaOuReselecionaEdoc(
-        [&] {
-            if (c_.limparLog)
-                c_.limparLog();
-            transmitirCTe(selecao, ordemGrade);
-            log(QString());
-            // the insurance reads the states the send left
-            selecao.close();
-            selecao.open();
-            if (c_.averbar)
-                c_.averbar(selecao);
-        },
-        [&] { reselecionar(selecao); }, c_.log);
+    enviarSelecaoCTe(selecao, passos(), [&] { transmitirCTe(selecao, ordemGrade); });
 }
 
 QStringList EnvioCTe::guardarXmlDaPasta(double id_cte, const QString& chave)
@@ -254,33 +299,18 @@ core::TRetornoManager EnvioCTe::consultarCTe(const QString& chave, double id_cte
 
 void EnvioCTe::resolverSelecaoCTe(db::Query& selecao)
 {
-    if (c_.limparLog)
-        c_.limparLog();
-    if (forma().codigo != 1) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
-        return;
-    }
-    if (!validaEnvioCTe(QStringLiteral("R"), selecao))
-        return;
-    executaOuReselecionaEdoc(
-        [&] {
-            for (; !selecao.eof(); selecao.next()) {
-                resolverCTe(idEnvioCTe(selecao), campoEnvioCTe(selecao, "CHAVE_ACESSO"));
-                log(QString());
-            }
-            // the insurance reads the states the resolve left
-            selecao.close();
-            selecao.open();
-            if (c_.averbar)
-                c_.averbar(selecao);
-        },
-        [&] { reselecionar(selecao); }, c_.log);
+    edoc::resolverSelecaoCTe(selecao, passos(), int(forma().codigo), [this](double id, const QString& chave) { resolverCTe(id, chave); });
 }
 
-void EnvioCTe::reselecionar(db::Query& selecao) const
+PassosSelecaoCTe EnvioCTe::passos()
 {
-    if (c_.reselecionar)
-        c_.reselecionar(selecao);
+    PassosSelecaoCTe p;
+    p.log = c_.log;
+    p.limparLog = c_.limparLog;
+    p.valida = [this](const QString& operacao, db::Query& selecao) { return validaEnvioCTe(operacao, selecao); };
+    p.averbar = c_.averbar;
+    p.reselecionar = c_.reselecionar;
+    return p;
 }
 
 core::TRetornoManager EnvioCTe::resolverCTe(double id_cte, const QString& chave)

@@ -60,6 +60,25 @@ bool validaSelecaoEnvioCTe(const QString& operacao, db::Query& selecao, bool fsd
 // resolved and must be corrected and sent again).
 bool cteAbertoParaResolver(const QString& situacao);
 
+// The send and resolve actions over a CT-e selection, the same on either road.
+struct PassosSelecaoCTe {
+    std::function<void(const QString&, const QColor&)> log;
+    std::function<void()> limparLog;
+    // The precondition of the operation ("E" or "R").
+    std::function<bool(const QString& operacao, db::Query& selecao)> valida;
+    // Run after the precondition when the selection has rows (the service's status refresh).
+    std::function<void()> antes;
+    std::function<void(db::Query&)> averbar;
+    std::function<void(db::Query&)> reselecionar;
+};
+// The send: the precondition, `antes`, the log cleared, `transmitir`, then the insurance over the
+// reopened selection; a failure marks the selection again and goes to the log in red.
+void enviarSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, const std::function<void()>& transmitir);
+// The resolve from the selection's current row: the log cleared, Normal only (`formaEmissao` 1), the
+// precondition, `antes`, each CT-e resolved, the insurance; a failure as for the send.
+void resolverSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, int formaEmissao,
+                        const std::function<void(double id_cte, const QString& chave)>& resolver);
+
 // The component's XML of a key (folder + key + "-cte.xml"); nullopt when absent.
 std::optional<QStringList> xmlDestinatarioCTe(const QString& pasta, const QString& chave);
 
@@ -88,7 +107,7 @@ public:
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     TFormaEmissao forma() const;
-    void reselecionar(db::Query& selecao) const;
+    PassosSelecaoCTe passos();
     // Stores the component's XML of the key on the CT-e; the lines read, empty when there is no file.
     QStringList guardarXmlDaPasta(double id_cte, const QString& chave);
     ContextoEnvioCTe c_;

@@ -145,12 +145,6 @@ const ConexaoServicoEdoc& EnvioCTeServico::servico() const
 
 TFormaEmissao EnvioCTeServico::forma() const { return c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{1, QStringLiteral("Normal"), {}}; }
 
-void EnvioCTeServico::reselecionar(db::Query& selecao) const
-{
-    if (c_.reselecionar)
-        c_.reselecionar(selecao);
-}
-
 void EnvioCTeServico::exibirResultadoCTe(const core::TRetornoManager& resultado)
 {
     const LinhaResultadoEdoc linha = linhaResultadoCTe(resultado);
@@ -171,25 +165,21 @@ bool EnvioCTeServico::validaEnvioCTe(const QString& operacao, db::Query& selecao
     return validaSelecaoEnvioCTe(operacao, selecao, f.codigo == 5, f.MotivoContingencia, c_.sequencialRomaneio);
 }
 
+PassosSelecaoCTe EnvioCTeServico::passos()
+{
+    PassosSelecaoCTe p;
+    p.log = c_.log;
+    p.limparLog = c_.limparLog;
+    p.valida = [this](const QString& operacao, db::Query& selecao) { return validaEnvioCTe(operacao, selecao); };
+    p.antes = c_.atualizarStatus;
+    p.averbar = c_.averbar;
+    p.reselecionar = c_.reselecionar;
+    return p;
+}
+
 void EnvioCTeServico::enviarCTe(db::Query& selecao, const QStringList& ordemGrade)
 {
-    if (!validaEnvioCTe(QStringLiteral("E"), selecao))
-        return;
-    executaOuReselecionaEdoc(
-        [&] {
-            if (!selecao.isEmpty() && c_.atualizarStatus)
-                c_.atualizarStatus();
-            if (c_.limparLog)
-                c_.limparLog();
-            transmitirCTe(selecao, ordemGrade);
-            log(QString());
-            // the insurance reads the states the send left
-            selecao.close();
-            selecao.open();
-            if (c_.averbar)
-                c_.averbar(selecao);
-        },
-        [&] { reselecionar(selecao); }, c_.log);
+    enviarSelecaoCTe(selecao, passos(), [&] { transmitirCTe(selecao, ordemGrade); });
 }
 
 core::TRetornoManager EnvioCTeServico::transmitirCTe(db::Query& selecao, const QStringList& ordemGrade)
@@ -362,29 +352,7 @@ core::TRetornoManager EnvioCTeServico::consultarCTe(const QString& chave, double
 
 void EnvioCTeServico::resolverSelecaoCTe(db::Query& selecao)
 {
-    if (c_.limparLog)
-        c_.limparLog();
-    if (forma().codigo != 1) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
-        return;
-    }
-    if (!validaEnvioCTe(QStringLiteral("R"), selecao))
-        return;
-    executaOuReselecionaEdoc(
-        [&] {
-            if (!selecao.isEmpty() && c_.atualizarStatus)
-                c_.atualizarStatus();
-            for (; !selecao.eof(); selecao.next()) {
-                resolverCTe(selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat(), campoCTeServico(selecao, "CHAVE_ACESSO"));
-                log(QString());
-            }
-            // the insurance reads the states the resolve left
-            selecao.close();
-            selecao.open();
-            if (c_.averbar)
-                c_.averbar(selecao);
-        },
-        [&] { reselecionar(selecao); }, c_.log);
+    edoc::resolverSelecaoCTe(selecao, passos(), int(forma().codigo), [this](double id, const QString& chave) { resolverCTe(id, chave); });
 }
 
 core::TRetornoManager EnvioCTeServico::resolverCTe(double id_cte, const QString& chave)

@@ -11,6 +11,7 @@
 // nothing; the resolve then asks the service.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/CancelamentoCTe.h"
+#include "edoc/EnvioCTe.h"
 #include "edoc/IImplementsEdoc.h"
 #include "edoc/RetornoServicoEdoc.h"
 
@@ -139,7 +140,7 @@ private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     const ConexaoServicoEdoc& servico() const;
     TFormaEmissao forma() const;
-    void reselecionar(db::Query& selecao) const;
+    PassosSelecaoCTe passos();
     core::TRetornoManager transmitirLoteCTe(db::Query& selecao);
     core::TRetornoManager transmitirCTeUmPorVez(db::Query& selecao, const QStringList& ordemGrade);
     // The CT-e of the selection's current row: its form stamped, committed in P, its document written.

@@ -175,10 +175,11 @@ public:
     void atualizarStatusCTe();
     void lerStatusCTe(const QString& resposta);
     void alterarModoCTe(const QString& modo);
-    // The cancellation facade's CT-e branch: the selection's check, the question, the dialog, each CT-e
-    // (cancelarCTe), then the flagged insurance.
-    void cancelarCTeFacade();
-    void cancelarCTeSelecionados(db::Query& selecao);
+    // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade: the dialog (shown by the
+    // walk, mostrarDialogoCancelamentoCTe), the status once after a confirmed dialog, each CT-e through
+    // the service (cancelarCTe), then the flagged insurance.
+    void cancelarCTeSelecionados(db::Query& selecao) override;
+    void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao, true); }
     void cancelarCTe(double id_cte);
     void setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte);
     // The cancellation dialog of the CT-e branch (TF_eDocCancelamento, its justification cleared, shown
@@ -193,11 +194,9 @@ public:
     void processarAverbacaoCTe(db::Query& selecao, bool atualiza) { averbarSeguroCTe(selecao, atualiza); }
     // The tab changes (U_eDoc_CTeAbas.cpp): the trip tab with its issuer's settings, CT-e modes and
     // status; the romaneio tab with no issuer and the NF-e modes; the MDF-e tab's row is
-    // configurarAbaMDFe. A new romaneio of the list shows its trip (and its MDF-e, mdfeDoRomaneio).
+    // configurarAbaMDFe (and the romaneio's MDF-e look-up, mdfeDoRomaneio, comes with that road).
     void configurarAbaAtiva() override;
     void atualizarBotoesAba();
-    void Q_RomaneioAfterScroll(db::Query& q);
-    virtual void mdfeDoRomaneio(int /*sequencial_romaneio*/) {}
     // The CT-e branches of the e-mail, print, preview and export facades (U_eDoc_CTeImpressao.cpp).
     void gerenciaReenvioEmailsCte(db::Query& selecao);
     void enviarEmailCTe(const QString& chave_acesso, double id_cte, double id_entidade, const QString& numero_documento, const QString& nome);

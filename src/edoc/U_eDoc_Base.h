@@ -332,6 +332,14 @@ public:
     void selecionarCTeAvulso();
     void reselecionarCTe(db::Query& selecao);
     void btnDesfazerFaturamentoCTeClick();
+    // The cancellation facade's CT-e branch on both managers: the selection's check, the question, the
+    // form's dialog (kept open through the walk), each CT-e cancelled, then the insurance over the
+    // reopened selection; an error in red and the selection marked again.
+    void cancelarCTeFacade();
+    virtual void cancelarCTeSelecionados(db::Query& selecao) = 0;
+    // The form's cancellation dialog for the walk (released when the answer goes); none to open first.
+    virtual std::shared_ptr<void> abreDialogoCancelamentoCTe() { return {}; }
+    virtual void averbarCTeCancelados(db::Query& selecao) = 0;
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
     // The CT-e or trip tab alone with its buttons and its list opened; false after the warning when the
     // list is empty.
@@ -368,6 +376,10 @@ public:
     void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
     // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
     QStringList ordemGradeCTe() const;
+    // A new romaneio of the romaneio list shows its trip (verificarViagemRomaneio) and its MDF-e (the
+    // form's mdfeDoRomaneio); moving inside one romaneio does nothing.
+    void Q_RomaneioAfterScroll(db::Query& q);
+    virtual void mdfeDoRomaneio(int /*sequencial_romaneio*/) {}
     // "Observações" of the trip tab: the dialog on the first selected CT-e, all of them in typing.
     QPushButton* btnObservacoesViagem = nullptr;
     bool validarSelecaoObservacoesCTe(db::Query& documentos);

@@ -158,41 +158,6 @@ void TF_eDoc::exibirResultadoCTe(const core::TRetornoManager& resultado) { envio
 
 // --- Cancellation
 
-void TF_eDoc::cancelarCTeFacade()
-{
-    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    db::Query* selecao = nullptr;
-    try {
-        selecao = selecionarCTe();
-        selecao->first();
-        TFormaEmissao forma;
-        formaEmissaoCTe(forma);
-        verificaSelecaoCancelamentoCTe(*selecao, int(forma.codigo));
-    } catch (const Abort&) {
-        return;
-    }
-    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) CTe(s)?")))
-        return;
-    reabreParametrosVendas();
-    selecao->first();
-    try {
-        limparLog();
-        dadosCancelamentoNFe.justificativa.clear();
-        dadosCancelamentoNFe.cancelamento_nota = false;
-        habilitarBotoes(false, false);
-        cancelarCTeSelecionados(*selecao);
-        // the insurance reads the states the cancellation left
-        selecao->close();
-        selecao->open();
-        averbarSeguroCTe(*selecao, true);
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        exibirLog(QString(), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
-        reselecionarCTe(*selecao);
-    }
-}
-
 void TF_eDoc::cancelarCTeSelecionados(db::Query& selecao)
 {
     ContextoCancelamentoCTe c;

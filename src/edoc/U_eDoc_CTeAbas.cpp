@@ -60,20 +60,6 @@ void TF_eDoc::atualizarBotoesAba()
     }
 }
 
-void TF_eDoc::Q_RomaneioAfterScroll(db::Query& q)
-{
-    if (q.isEmpty())
-        return;
-    const int romaneio = q.fieldByName(QStringLiteral("sequencial_romaneio")).asInteger();
-    // moving inside one romaneio does nothing
-    if (romaneio == v_sequencial_romaneio_selecionado)
-        return;
-    v_sequencial_romaneio_selecionado = romaneio;
-    verificarViagemRomaneio(romaneio);
-    // the romaneio's MDF-e look-up comes with the MDF-e tab's road
-    mdfeDoRomaneio(romaneio);
-}
-
 void TF_eDoc::ligaAbasCTe()
 {
     db::Query::Event antes = Q_Romaneio->afterScroll;

@@ -215,8 +215,9 @@ public:
     // --- CT-e and trips (U_eDoc_Nativo_CTe.cpp; the rules are SituacaoCTe, CancelamentoCTe, ConsultasCTe)
     void gerenciarCTe() override;
     void gerenciarViagem() override;
-    void cancelarCTeFacade();
-    void cancelarCTeSelecionados(db::Query& selecao);
+    void cancelarCTeSelecionados(db::Query& selecao) override;
+    std::shared_ptr<void> abreDialogoCancelamentoCTe() override;
+    void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao); }
     void cancelarCTe(double id_cte);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void reenviarEmailCTeFacade();
@@ -335,7 +336,7 @@ public:
     // The trip list's and the load list's scroll: the MDF-e tab of the trip (not while the load-list
     // tab is visible) or of the load list under the cursor.
     void Q_ViagemAfterScroll(db::Query& q);
-    void Q_RomaneioAfterScroll(db::Query& q);
+    void mdfeDoRomaneio(int sequencial_romaneio) override { verificarMDFeViagem(sequencial_romaneio, 0); }
 
 private:
     void ligaMDFe();

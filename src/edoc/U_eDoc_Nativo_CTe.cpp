@@ -242,10 +242,10 @@ CancelamentoCTe TF_eDoc_Nativo::cancelamentoCTe()
     return CancelamentoCTe(std::move(c));
 }
 
-void TF_eDoc_Nativo::cancelarCTeFacade()
+void TF_eDoc_Base::cancelarCTeFacade()
 {
     struct Reabilita {
-        TF_eDoc_Nativo& form;
+        TF_eDoc_Base& form;
         ~Reabilita() { form.habilitarBotoes(true, false); }
     } reabilita{*this};
     db::Query* selecao = nullptr;
@@ -262,18 +262,7 @@ void TF_eDoc_Nativo::cancelarCTeFacade()
         return;
     reabreParametrosVendas();
     selecao->first();
-    F_eDocNFeCancelamento = new TF_eDocNFeCancelamento(QApplication::activeWindow() ? QApplication::activeWindow() : this,
-                                                       Q_NFeSelecionada.get(), Q_ParametrosVendas.get(),
-                                                       PageControl1->currentWidget() == TabSheetRomaneio,
-                                                       [this](QObject* sender) { InformacoesDoCancelamento(sender); });
-    struct Libera {
-        QPointer<TF_eDocNFeCancelamento>& dialogo;
-        ~Libera()
-        {
-            if (dialogo)
-                dialogo->Release();
-        }
-    } libera{F_eDocNFeCancelamento};
+    const std::shared_ptr<void> dialogo = abreDialogoCancelamentoCTe();
     try {
         limparLog();
         dadosCancelamentoNFe.justificativa.clear();
@@ -283,13 +272,25 @@ void TF_eDoc_Nativo::cancelarCTeFacade()
         // the insurance reads the states the cancellation left
         selecao->close();
         selecao->open();
-        averbarSeguroCTe(*selecao);
+        averbarCTeCancelados(*selecao);
     } catch (const Abort&) {
     } catch (const std::exception& e) {
         exibirLog(QString(), Qt::red);
         exibirLog(exceptionMessage(e), Qt::red);
         reselecionarCTe(*selecao);
     }
+}
+
+std::shared_ptr<void> TF_eDoc_Nativo::abreDialogoCancelamentoCTe()
+{
+    F_eDocNFeCancelamento = new TF_eDocNFeCancelamento(QApplication::activeWindow() ? QApplication::activeWindow() : this,
+                                                       Q_NFeSelecionada.get(), Q_ParametrosVendas.get(),
+                                                       PageControl1->currentWidget() == TabSheetRomaneio,
+                                                       [this](QObject* sender) { InformacoesDoCancelamento(sender); });
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (F_eDocNFeCancelamento)
+            F_eDocNFeCancelamento->Release();
+    });
 }
 
 void TF_eDoc_Nativo::cancelarCTeSelecionados(db::Query& selecao) { cancelamentoCTe().cancelarCTeSelecionados(selecao); }
