@@ -35,7 +35,7 @@ QDateTime dataTextoCTe(const QString& texto, const char* oQue)
 {
     const QDateTime d = QDateTime::fromString(texto.trimmed(), kFormatoDataCTe);
     if (!d.isValid())
-        throw Error(QStringLiteral("Data de %1 inválida: '%2'.").arg(QLatin1String(oQue), texto));
+        throw Error(QStringLiteral("Data de %1 inválida: '%2'.").arg(QString::fromUtf8(oQue), texto));
     return d;
 }
 

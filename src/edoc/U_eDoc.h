@@ -207,6 +207,12 @@ public:
     // The conference report of the CT-e not yet authorised to the report viewer; tests replace it.
     std::function<void(report::Document)> visualizarConferenciaCTe;
     bool validarTagsCTe(const QString& numero, double id_cte) { return validarDadosCTe(numero, id_cte); }
+    // The CT-e checks and look-ups under this form's names (U_eDoc_CTe.cpp).
+    static bool cteComRecebimento(double id_cte);
+    static bool possuiGuiaRecolhimento(double codigo_empresa, double id_ordem_compra_gado);
+    static double empresaNotaFiscal(double id_nota_fiscal);
+    // On the point of sale's connection (conexaoPontoVenda; the shared one when not set).
+    double empresaCupom(double id_cupom) const;
 
     void liberaReferenciaGlobal() override;
 

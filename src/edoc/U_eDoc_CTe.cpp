@@ -6,6 +6,7 @@
 
 #include "edoc/AverbacaoCTe.h"
 #include "edoc/CancelamentoCTe.h"
+#include "edoc/ConsultasGerenciadorEdoc.h"
 #include "edoc/DocumentoCTe.h"
 #include "edoc/SituacaoCTe.h"
 #include "edoc/U_Inutilizacao_CTe.h"
@@ -217,6 +218,22 @@ void TF_eDoc::inutilizarFacade()
     db::ScopeExit libera{[dialogo] { dialogo->Release(); }};
     dialogo->setarTipoInutilizacao(abaExibida(TabSheetNFSe) ? 1 : 0);
     dialogo->ShowModal();
+}
+
+// --- The CT-e checks and look-ups
+
+bool TF_eDoc::cteComRecebimento(double id_cte) { return ctePossuiTituloRecebido(id_cte); }
+
+bool TF_eDoc::possuiGuiaRecolhimento(double codigo_empresa, double id_ordem_compra_gado)
+{
+    return verificaGuiaRecolhimentoOrdemCompra(id_ordem_compra_gado, codigo_empresa);
+}
+
+double TF_eDoc::empresaNotaFiscal(double id_nota_fiscal) { return edoc::empresaNotaFiscal(id_nota_fiscal); }
+
+double TF_eDoc::empresaCupom(double id_cupom) const
+{
+    return edoc::empresaCupom(conexaoPontoVenda.isValid() ? conexaoPontoVenda.connectionName() : QStringLiteral("Data_Base"), id_cupom);
 }
 
 // --- Insurance registration

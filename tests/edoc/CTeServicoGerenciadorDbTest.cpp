@@ -26,7 +26,9 @@
 #include <QTabWidget>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTemporaryDir>
 #include <QTextEdit>
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -216,6 +218,8 @@ TEST_P(CTeServicoGerenciadorDb, TheBatchLinesAreAppliedWithTheirXml)
     cte(4, 204);   // denied
     cte(5, 205);   // rejected: D is not applied by the send
     cte(6, 206);   // still processing
+    cte(7, 207);   // its line fails to apply (a date that is none): logged, the next line follows
+    cte(8, 208);
     Destino semXml;
     semXml.xmlNaLinha = false;
     face_.defineDestinoCTe(chaveDe(202), semXml);
@@ -231,6 +235,13 @@ TEST_P(CTeServicoGerenciadorDb, TheBatchLinesAreAppliedWithTheirXml)
     Destino processando;
     processando.consultasProcessando = 1;
     face_.defineDestinoCTe(chaveDe(206), processando);
+    Destino dataRuim;
+    dataRuim.dataAutorizacao = QStringLiteral("31/02/2026 25:00:00");
+    face_.defineDestinoCTe(chaveDe(207), dataRuim);
+    // a key of no CT-e of the batch is skipped
+    face_.acrescentaLinhaLoteCTe(face_.linha({QStringLiteral("399999"), chaveDe(999), QStringLiteral("100"), QStringLiteral("Autorizado"),
+                                              QStringLiteral("AUTORIZADA"), QStringLiteral("N"), QString(), QString(), QStringLiteral("17/12/2026 10:00:00"),
+                                              QStringLiteral("999"), QStringLiteral("1"), QString(), QString()}));
 
     naAbaCTe([](TF_eDoc& f) { f.btnEnvia->click(); });
 
@@ -246,10 +257,14 @@ TEST_P(CTeServicoGerenciadorDb, TheBatchLinesAreAppliedWithTheirXml)
     EXPECT_EQ(situacao(5), QStringLiteral("P")) << "a rejected line does not put the CT-e back in typing on a send";
     EXPECT_TRUE(face_.chavesCTe(kCaminhoDescartaCTeTeste).isEmpty());
     EXPECT_EQ(situacao(6), QStringLiteral("P"));
+    EXPECT_EQ(situacao(7), QStringLiteral("P"));
+    EXPECT_TRUE(vermelhas_.contains(QStringLiteral("Problemas ao setar a CTe para Autorizada"))) << vermelhas_.join('\n').toStdString();
+    EXPECT_TRUE(vermelhas_.contains(QStringLiteral("Data de autorização inválida: '31/02/2026 25:00:00'.")));
+    EXPECT_EQ(situacao(8), QStringLiteral("A")) << "the line after a failing one is applied";
     EXPECT_EQ(face_.lotesCTe().size(), 1u);
     // the document's e-mail line travels with each CT-e
-    EXPECT_EQ(face_.lotesCTe().front().emails.size(), 6);
-    EXPECT_EQ(averbados_.size(), 6) << "the insurance run follows the send over the selection";
+    EXPECT_EQ(face_.lotesCTe().front().emails.size(), 8);
+    EXPECT_EQ(averbados_.size(), 8) << "the insurance run follows the send over the selection";
 }
 
 TEST_P(CTeServicoGerenciadorDb, ALostBatchReplyLeavesEveryCTeInProcessingUntilTheResolve)
@@ -497,6 +512,24 @@ TEST_P(CTeServicoGerenciadorDb, TheEmailGoesToEachBillingAddressOfTheTakerAndThe
             impresso = p.alvo.endsWith(QStringLiteral("&Url=2&Impressora=&ModoImpressao=impressora&quantidade=1"))
                        && p.alvo.contains(QStringLiteral("ChaveNota=") + chaveDe(801));
     EXPECT_TRUE(impresso);
+}
+
+TEST_P(CTeServicoGerenciadorDb, TheXmlExportAsksWithTheGroupAndTheCompanysCnpj)
+{
+    enviadosAutorizados({{1, 811}});
+    QTemporaryDir pasta;
+    naAbaCTe([&](TF_eDoc& f) {
+        marca(f, 1);
+        f.exportarXmlCTeSelecao(*f.selecionarCTe(), pasta.path());
+    });
+    QFile arquivo(pasta.filePath(chaveDe(811) + QStringLiteral(".xml")));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly)) << log_.toStdString();
+    EXPECT_EQ(QString::fromUtf8(arquivo.readAll()), face_.cte(chaveDe(811))->xml);
+    bool pedido = false;
+    for (const PedidoHttp& p : face_.pedidos())
+        pedido = pedido || p.alvo.contains(QStringLiteral("/ManagerAPIWeb/cte/xml?Grupo=FRIGO&CNPJ=") + kCnpjCTeServico + QStringLiteral("&chavenota=")
+                                               + chaveDe(811));
+    EXPECT_TRUE(pedido);
 }
 
 KAVRO_DB_TEST_SUITE(CTeServicoGerenciadorDb);

@@ -141,6 +141,12 @@ QStringList FakeEdocServiceCTe::chavesCTe(const QString& caminho) const
     return it == chavesCTe_.end() ? QStringList() : it->second;
 }
 
+void FakeEdocServiceCTe::acrescentaLinhaLoteCTe(const QString& l)
+{
+    std::lock_guard lock(mutexCTe_);
+    linhasExtrasCTe_ << l;
+}
+
 void FakeEdocServiceCTe::respondeResolveCTe(const QString& texto)
 {
     std::lock_guard lock(mutexCTe_);
@@ -211,7 +217,7 @@ RespostaHttp FakeEdocServiceCTe::enviaCTe(const PedidoHttp& p)
         c.consultasProcessando = c.destino.consultasProcessando;
         if (c.destino.tipo != T::Rejeitada) {
             c.protocolo = QStringLiteral("3%1").arg(++protocoloCTe_, 14, 10, QLatin1Char('0'));
-            c.dataAutorizacao = kDataFaceCTe;
+            c.dataAutorizacao = c.destino.dataAutorizacao.value_or(kDataFaceCTe);
             const bool autorizada = c.destino.tipo == T::Autorizada;
             const QString documento = edoc::simulador::xmlDocumento(edoc::simulador::tipoCTe(), d, QStringLiteral("57"), d.chave.mid(6, 14),
                                                                    QStringLiteral("2"));
@@ -281,6 +287,7 @@ RespostaHttp FakeEdocServiceCTe::consultaCTe(const PedidoHttp& p)
             if (c.consultasProcessando > 0)
                 --c.consultasProcessando;
         }
+        linhas << linhasExtrasCTe_;
         r.corpo = linhas.join(QStringLiteral("\r\n")).toUtf8();
         return r;
     }

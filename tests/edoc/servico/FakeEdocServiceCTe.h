@@ -24,6 +24,7 @@ public:
         int consultasProcessando = 0;        // consults answered "em processamento" first (-1: never ready)
         bool xmlNaLinha = true;              // the batch line carries the authorised XML
         std::optional<QString> respostaXml;  // ".../cte/xml" answers this instead of the stored XML
+        std::optional<QString> dataAutorizacao;   // the lines' authorisation date instead of the face's
     };
     struct CTe {
         QString chave, numero, serie, lote;
@@ -54,6 +55,8 @@ public:
     std::vector<LoteCTe> lotesCTe() const;
     // The chaveNota received on ".../cte/resolve" or ".../cte/descarta".
     QStringList chavesCTe(const QString& caminho) const;
+    // A line the batch consult of any batch adds at its end.
+    void acrescentaLinhaLoteCTe(const QString& linha);
     // The next resolves answer these texts, in order, before any rule.
     void respondeResolveCTe(const QString& texto);
     // The next cancellations answer this code ("135" by default) and message; another code cancels nothing.
@@ -79,6 +82,7 @@ private:
     std::vector<LoteCTe> lotesCTe_;
     std::map<QString, QStringList> chavesCTe_;
     std::deque<QString> respostasResolveCTe_;
+    QStringList linhasExtrasCTe_;
     QString codigoCancela_ = QStringLiteral("135");
     QString mensagemCancela_ = QStringLiteral("Evento registrado e vinculado a CT-e");
     std::vector<CancelamentoRecebido> cancelamentos_;
