@@ -184,6 +184,15 @@ TEST_P(CTeServicoAbasDb, TheInsuranceButtonRefusesWithoutTheService)
     });
 }
 
+TEST_P(CTeServicoAbasDb, TheIssuerGivenByTheCallerChangesNothing)
+{
+    edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
+    auto* servico = dynamic_cast<edoc::GerenciadorEdocServico*>(g.get());
+    ASSERT_NE(servico, nullptr);
+    g->fncSetEmitenteCTe(701);
+    EXPECT_EQ(servico->form()->FEmitente_CTe, 0.0);
+}
+
 KAVRO_DB_TEST_SUITE(CTeServicoAbasDb);
 
 } // namespace

@@ -457,9 +457,10 @@ TEST_P(CTeServicoGerenciadorDb, TheModeChangeTellsTheModeAndAsksForTheReasonInFs
         f.comboModo->setCurrentIndex(1);
         f.alterarModoCTe(QStringLiteral("FS-DA"));
         EXPECT_TRUE(f.GroupBoxMotivoContingencia->isVisibleTo(&f));
+        const QStringList textos = dialogos_->texts();
+        EXPECT_TRUE(textos.contains(QStringLiteral("Modo de Emissão alterado com sucesso para SVC-RS"))) << textos.join('\n').toStdString();
+        EXPECT_TRUE(textos.contains(QStringLiteral("Modo de Emissão alterado com sucesso para Contingência FS-DA\rInforme o Motivo da Contingência.")));
     });
-    const QStringList mensagens = dialogos_ ? QStringList() : QStringList();
-    (void)mensagens;
 }
 
 TEST_P(CTeServicoGerenciadorDb, VoidingOpensTheFormOfTheTab)
