@@ -28,6 +28,11 @@ std::optional<double> ordemCompraGadoDaNotaEntrada(double sequencial_nota_entrad
 QString modeloDocumentoNFe(double id_nota);
 // tipoDocumentoNFe: TIPO_DOCUMENTO of the NF-e (0 without a row).
 double tipoDocumentoNFe(double id_nota);
+// empresaNotaFiscal: CODIGO_EMPRESA of the NF-e (0 without a row).
+double empresaNotaFiscal(double id_nota_fiscal);
+// empresaCupom: CODIGO_EMPRESA of the coupon (KAVRO_PDV.CUPOM) read on the point of sale's connection
+// `conexao` (a connection name; 0 without a row).
+double empresaCupom(const QString& conexao, double id_cupom);
 
 // The company's NF-e in EPEC contingency not yet authorised (model 55 keys, state P, form 4).
 int contaNFeContingenciaEPEC(double codigo_empresa);

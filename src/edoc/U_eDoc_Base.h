@@ -12,12 +12,15 @@
 // form reads its controls, calls them and shows the result.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/CuponsEdoc.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
 #include "edoc/ServicoNFSe.h"
+#include "edoc/U_AverbacaoSeguro.h"
+#include "edoc/ValidacaoCTe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
 
@@ -57,6 +60,7 @@ namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
 struct ContextoEnvioNFeComum;
+class AverbacaoCTe;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
     Q_OBJECT
@@ -292,7 +296,8 @@ public:
 
     // --- Tab set-up, invoicing-date control, CT-e mode, look-ups, commitment term, export
     void PageControl1Change() { configurarAbaAtiva(); }
-    void configurarAbaAtiva();
+    // The tab's buttons, print label and settings (the service manager's are its own).
+    virtual void configurarAbaAtiva();
     void validarDataFaturamentoRomaneio();
     void parametroControleCTe(double vEmitente_CTe) { FEmitente_CTe = vEmitente_CTe; }
     QString retornaModoCTe();
@@ -328,7 +333,18 @@ public:
     void selecionarCTeAvulso();
     void reselecionarCTe(db::Query& selecao);
     void btnDesfazerFaturamentoCTeClick();
+    // The cancellation facade's CT-e branch on both managers: the selection's check, the question, the
+    // form's dialog (kept open through the walk), each CT-e cancelled, then the insurance over the
+    // reopened selection; an error in red and the selection marked again.
+    void cancelarCTeFacade();
+    virtual void cancelarCTeSelecionados(db::Query& selecao) = 0;
+    // The form's cancellation dialog for the walk (released when the answer goes); none to open first.
+    virtual std::shared_ptr<void> abreDialogoCancelamentoCTe() { return {}; }
+    virtual void averbarCTeCancelados(db::Query& selecao) = 0;
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+    // The CT-e or trip tab alone with its buttons and its list opened; false after the warning when the
+    // list is empty.
+    bool abreListaCTe(bool viagem);
     // The trip of a load list: its trip-order CT-e become the trip list (habilitaEdoc_Nfe_Cte) and the
     // trip tab's set-up reopens that list for the load list.
     int v_id_viagem_romaneio = 0;
@@ -339,6 +355,38 @@ public:
     bool configurarAbaViagem();
     // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
     void posicionarBotoesImpressao();
+
+    // --- The CT-e document and pre-send check, the insurance registration and the grids' marks, the
+    // same on both managers (U_eDoc_Nativo_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
+    QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
+    QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
+    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso): gerarTX2CTe with the company's
+    // CSRT; tests replace it.
+    std::function<void(TCTe&)> documentoTX2CTe;
+    // The rows of the CT-e document's vehicle and header tag queries that the pre-send check reads.
+    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe;
+    // The insurer's registration call; tests replace it.
+    std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao;
+    bool validarDadosCTe(const QString& chave, double id_cte);
+    virtual void btnAverbarSeguroClick() = 0;
+    void averbarCTes(db::Query& selecao);
+    db::Query* selecionarCTeAverbacaoPendente();
+    // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
+    // species of the last marked CT-e.
+    void cxGridDBTViagemSelPropertiesEditValueChanged();
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
+    // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
+    QStringList ordemGradeCTe() const;
+    // A new romaneio of the romaneio list shows its trip (verificarViagemRomaneio) and its MDF-e (the
+    // form's mdfeDoRomaneio); moving inside one romaneio does nothing.
+    void Q_RomaneioAfterScroll(db::Query& q);
+    virtual void mdfeDoRomaneio(int /*sequencial_romaneio*/) {}
+    // "Observações" of the trip tab: the dialog on the first selected CT-e, all of them in typing.
+    QPushButton* btnObservacoesViagem = nullptr;
+    bool validarSelecaoObservacoesCTe(db::Query& documentos);
+    void btnObservacoesViagemClick();
+    // The grids' marks by the names of the service manager.
+    void selecionarCTeAvulsos() { selecionarCTeAvulso(); }
 
     // --- The MDF-e tab as the frame reads it (U_eDoc_Nativo_MDFe.cpp); the marks of its grid are the
     // form's that builds it
@@ -430,6 +478,10 @@ public:
                      TTipoEnvioNFCe TipoEnvio);
     void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    // --- The cancellation data both managers' dialogs answer (dadosCancelamento)
+    DadosCancelamentoNFe dadosCancelamentoNFe;
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
+                           int sequencial_pedido_destino, bool cancelamento_nota);
 
 protected:
     // What each manager adds to its coupon unit's context (the service manager's coupon document).
@@ -510,6 +562,13 @@ private:
     void ligaControles();
     void ligaSelecao();
     void ligaCTe();
+    void ligaEnvioCTe();
+    void marcasGradeCTe(bool viagem);
+
+protected:
+    AverbacaoCTe averbacaoCTe();
+
+private:
 
     IGerenciadorAberto*& slotPresenca_;
     std::optional<RegistroGerenciadorAberto> presenca_;

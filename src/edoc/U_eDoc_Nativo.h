@@ -175,8 +175,7 @@ public:
     void BtnMonitoramentoClick();
 
     // --- NF-e cancellation (U_eDoc_Nativo_Cancelamento.cpp; the road itself is CancelamentoNFe, the
-    // dialog TF_eDocNFeCancelamento)
-    DadosCancelamentoNFe dadosCancelamentoNFe;
+    // dialog TF_eDocNFeCancelamento; the data it answers are the frame's dadosCancelamentoNFe)
     QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
     // The dialog of the running cancellation (the dialog unit's form variable).
     QPointer<TF_eDocNFeCancelamento> F_eDocNFeCancelamento;
@@ -193,16 +192,15 @@ public:
     void cancelarNotaImpressa(double id_nota_fiscal);
     bool mdfeBloqueiaDocumento(double idCTe, double idNotaFiscal);
     void InformacoesDoCancelamento(QObject* sender);
-    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
-                           int sequencial_pedido_destino, bool cancelamento_nota);
     void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
     void cancelarViagemMonitoramentoRomaneios();
 
     // --- CT-e and trips (U_eDoc_Nativo_CTe.cpp; the rules are SituacaoCTe, CancelamentoCTe, ConsultasCTe)
     void gerenciarCTe() override;
     void gerenciarViagem() override;
-    void cancelarCTeFacade();
-    void cancelarCTeSelecionados(db::Query& selecao);
+    void cancelarCTeSelecionados(db::Query& selecao) override;
+    std::shared_ptr<void> abreDialogoCancelamentoCTe() override;
+    void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao); }
     void cancelarCTe(double id_cte);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void reenviarEmailCTeFacade();
@@ -211,7 +209,6 @@ public:
     // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
     // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc, CartaFreteEdoc, ComprovantesEdoc)
     QPushButton* btnDesfazer = nullptr;              // "Desfazer Faturamento" of the romaneio tab
-    QPushButton* btnObservacoesViagem = nullptr;
     QString sql_impressao_duplicata;                 // the duplicata SQL of the last documents run
     // The reprint question of the freight letter (through the dialog service); tests may replace it.
     std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
@@ -225,7 +222,6 @@ public:
     void btnComprovanteClick();
     void imprimeComprovante(int linhas, bool Visualiza);
     void imprimeRelacaoCanhotos(bool Visualiza);
-    void btnObservacoesViagemClick();
     bool titulosBaixados();
     CartaFreteEdoc& cartaFrete();
 
@@ -260,18 +256,9 @@ private:
     void configurarConexaoServico() override;
     void preparaCaixaStatusOrdemCompra() override { preparaCaixaStatusNFe(); }
 
-    // --- CT-e send, resolve, status, mode, insurance registration and the grids' marks
-    // (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe, AverbacaoCTe and ValidacaoCTe)
+    // --- CT-e send, resolve, status, mode and print (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe;
+    // the insurance and the grids' marks are the frame's)
 public:
-    QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
-    QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
-    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso): gerarTX2CTe with the environment
-    // letter and the company's CSRT; tests replace it.
-    std::function<void(TCTe&)> documentoTX2CTe;
-    // The rows of the CT-e document's vehicle and header tag queries that the pre-send check reads.
-    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe = [](double id_cte) { return dadosValidacaoDocumentoCTe(int(id_cte)); };
-    // The insurer's registration call; tests replace it.
-    std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao = enviarAverbacaoCTe;
     void enviarCTe(db::Query& selecao);
     bool validaEnvioCTe(const QString& operacao);
     core::TRetornoManager transmitirCTe(db::Query& selecao);
@@ -282,16 +269,9 @@ public:
     void atualizarStatusCTe();
     void alterarModoCTe(const QString& modo);
     void exibirResultadoCTe(const core::TRetornoManager& resultado);
-    bool validarDadosCTe(const QString& chave, double id_cte);
     // "Averbar Seguro": the run over the CT-e selection; a failure outside the run is written in red.
-    void btnAverbarSeguroClick();
+    void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao);
-    void averbarCTes(db::Query& selecao);
-    db::Query* selecionarCTeAverbacaoPendente();
-    // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
-    // species of the last marked CT-e.
-    void cxGridDBTViagemSelPropertiesEditValueChanged();
-    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
     // The CT-e branches of "Imprime" and "Preview"; the conference page's lists from the CT-e's own tables
     // (tests replace them).
     FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();
@@ -300,12 +280,7 @@ public:
 
 private:
     EnvioCTe envioCTe();
-    AverbacaoCTe averbacaoCTe();
     ImpressaoCTe impressaoCTe();
-    void ligaEnvioCTe();
-    // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
-    QStringList ordemGradeCTe() const;
-    void marcasGradeCTe(bool viagem);
 
     // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
 public:
@@ -344,7 +319,7 @@ public:
     // The trip list's and the load list's scroll: the MDF-e tab of the trip (not while the load-list
     // tab is visible) or of the load list under the cursor.
     void Q_ViagemAfterScroll(db::Query& q);
-    void Q_RomaneioAfterScroll(db::Query& q);
+    void mdfeDoRomaneio(int sequencial_romaneio) override { verificarMDFeViagem(sequencial_romaneio, 0); }
 
 private:
     void ligaMDFe();
