@@ -339,12 +339,36 @@ public:
     // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
     void posicionarBotoesImpressao();
 
-    // --- The MDF-e tab as the frame reads it (U_eDoc_Nativo_MDFe.cpp); the marks of its grid are the
-    // form's that builds it
+    // --- The MDF-e tab both managers share (U_eDoc_MDFe_Aba.cpp): the grid over Q_MDFe, the selection,
+    // the marks, the observations, the manifests of the trip or load list under the cursor
+    QTableView* cxGridMDFe = nullptr;
+    QPushButton* btnInserirCondutor = nullptr;   // each form connects it to its driver road
+    QPushButton* btnObservacaoMDFe = nullptr;
+    std::unique_ptr<db::Query> Q_MDFeSelecionado;
     bool abaMDFeVisivel() const;
-    virtual void marcarMDFe(int) {}
-    virtual void inverterMDFe() {}
-    // The MDF-e page chosen by the user (the tab set-up); the form that builds the tab fills it.
+    // IN-list key 1 := the marked rows of the MDF-e grid; Q_MDFeSelecionado reopened.
+    db::Query* selecionarMDFe();
+    void marcarMDFe(int valor);
+    void inverterMDFe();
+    // The mode box: item 1 contingency (2, "CONTINGENCIA"), any other normal, with the typed reason.
+    TFormaEmissao formaEmissaoMDFe() const;
+    void carregarModosMDFe();
+    // The list reopened and the selection marked again; open transactions are left alone.
+    void reselecionarMDFe(db::Query& selecao);
+    // The observation dialog on the first selected manifest, in typing only.
+    void btnObservacaoMDFeClick();
+    // The manifests of a load list (its master) and of a trip in the MDF-e tab.
+    void verificarMDFeViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+    // The trip last seen by the trip list's scroll.
+    int v_sequencial_viagem_selecionada = 0;
+    // The trip list's and the load list's scroll: the MDF-e tab of the trip (not while the load-list
+    // tab is visible) or of the load list under the cursor.
+    void Q_ViagemAfterScroll(db::Query& q);
+    void Q_RomaneioAfterScroll(db::Query& q);
+    // The NUMERO_MDFE of the grid, in the grid's order.
+    QStringList ordemGradeMDFe() const;
+    // The MDF-e page chosen by the user (the tab set-up); each form fills it.
     virtual void configurarAbaMDFe() {}
 
     // --- The NF-e send with its follow-up points (U_eDoc_EnvioNFe.cpp): the selection's check "E", the
@@ -443,6 +467,19 @@ protected:
     // reenviar o email dos boletos das nota Fiscal eletrônica?", the log cleared, the buttons off and the
     // slips again (opReenviar) over the selection.
     void reenviarBoletosFaturamento(IAcompanhamentosEdoc& a);
+
+    // The MDF-e tab: shown alone with its buttons (entry operation); Q_MDFe reopened over IN-list key 16
+    // (false when empty); the page's buttons when the user chooses it; the "DAMDFE" label at 350.
+    void mostraSomenteAbaMDFe();
+    bool reabreListaMDFe();
+    void botoesAbaMDFe();
+    void posicionaImpressaoMDFe();
+    // The grid and its buttons; the trip and load-list grids moving their lists, whose scroll shows
+    // the manifests.
+    void ligaMDFe();
+    void ligaRolagemMDFe();
+    db::DatasetModel* modeloMDFe_ = nullptr;
+    QSortFilterProxyModel* gradeMDFe_ = nullptr;
 
     std::unique_ptr<Ui::TF_eDoc_Base> ui_;
     std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;

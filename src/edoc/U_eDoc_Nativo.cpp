@@ -180,6 +180,7 @@ TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
     ligaControles();
     ligaSelecao();
     ligaCTe();
+    ligaMDFe();
 }
 
 TF_eDoc_Base::~TF_eDoc_Base() { presenca_.reset(); }
@@ -193,7 +194,7 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativo
     ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnReenviaEmail, &QPushButton::clicked, this, [this] { btnReenviaClick(); });
     ligaEnvio();
-    ligaMDFe();
+    ligaBotoesMDFe();
     ligaAcompanhamentos();
     ligaImpressao();
     ligaCancelamento();
