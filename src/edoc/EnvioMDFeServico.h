@@ -8,12 +8,14 @@
 // A manifest is committed in P (with its emission form) before the lot is posted and moves on only by
 // what the service reports. A request that gets no reply leaves it in P and discards nothing: the
 // resolve asks the service again. A stored XML is never replaced by the blanks of an exception reply.
+// The status text and the mode change are the form's (U_eDoc_MDFe.cpp); the status reader is here.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/DocumentoMDFe.h"
 #include "edoc/IImplementsEdoc.h"
 #include "edoc/RetornoServicoEdoc.h"
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -89,11 +91,6 @@ public:
     // One manifest: consulted, asked to resolve when still open at the service, the result applied and
     // shown; a failure is logged in red.
     void resolverUmMDFe(double id_mdfe, const QString& chave, const QString& numero);
-
-    // GET ".../mdfe/status" read (nullopt when the certificate has expired: its warning was shown).
-    std::optional<StatusServicoMDFe> consultarStatusMDFe();
-    // GET ".../mdfe/modo?Modo=" with the mode ("NORMAL", "CONTINGENCIA"), the answer checked.
-    void solicitarModoMDFe(const QString& modo);
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
