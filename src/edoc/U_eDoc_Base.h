@@ -12,6 +12,7 @@
 // form reads its controls, calls them and shows the result.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
@@ -407,6 +408,11 @@ public:
 
     // The form's own global reference released (F_eDoc_Nativo, F_eDoc).
     virtual void liberaReferenciaGlobal() {}
+
+    // --- The cancellation data both managers' dialogs answer (dadosCancelamento)
+    DadosCancelamentoNFe dadosCancelamentoNFe;
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
+                           int sequencial_pedido_destino, bool cancelamento_nota);
 
 protected:
     // Right after the first load of the user's preferences when the form is shown (also in the
