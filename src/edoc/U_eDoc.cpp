@@ -62,6 +62,7 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ui::connectGuarded(btnResolve, &QPushButton::clicked, this, [this] { btnResolveClick(); });
     ligaNFeServico();
     ligaAcompanhamentos();
+    ligaMDFeServico();
     // the service form's variants of the lists
     const auto variante = [](db::Query& q, const QStringList& sql) {
         q.sql().clear();
@@ -144,7 +145,6 @@ void TF_eDoc::gerenciarRomaneio()
 
 void TF_eDoc::gerenciarCTe() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 void TF_eDoc::gerenciarViagem() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
-void TF_eDoc::gerenciarMDFe() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 
 void TF_eDoc::fechaConsultasForm()
 {
@@ -241,8 +241,10 @@ core::TRetornoManager TF_eDoc::montarRetornoNFe(int id_documento, const QString&
 
 core::TRetornoManager TF_eDoc::consultarPorChave(const QString& chave, double id_documento)
 {
-    // the MDF-e and CT-e consults by key come with those tabs' roads through the service
-    if (abaMDFeVisivel() || abaCTeVisivel())
+    if (abaMDFeVisivel())
+        return consultarMDFe(chave, id_documento);
+    // the CT-e consult by key comes with that tab's road through the service
+    if (abaCTeVisivel())
         throw Error(kAvisoServicoIndisponivel);
     return consultarNFe(chave, id_documento);
 }
@@ -326,8 +328,12 @@ bool TF_eDoc::emContingenciaNFe() const { return comboModo->currentIndex() > 0; 
 
 void TF_eDoc::alterarModoFacade()
 {
-    // the CT-e and MDF-e mode changes come with their tabs' roads
-    if (abaCTeVisivel() || PageControl1->currentWidget() == TabSheetMDFe)
+    if (abaMDFeVisivel()) {
+        alterarModoMDFe(formaEmissaoMDFe().descricao);
+        return;
+    }
+    // the CT-e mode change comes with its tab's road
+    if (abaCTeVisivel())
         return;
     alterarModoNFe(comboModo->currentText());
     HabilitarControleContingenciaEPEC(true);
@@ -362,6 +368,8 @@ void TF_eDoc::atualizarStatusFacade()
         // the CT-e and MDF-e refreshes come with their tabs' roads; the NFS-e tab asks the service nothing
         if (abaNFSeAtiva())
             exibirStatusNFSe();
+        else if (abaMDFeVisivel())
+            atualizarStatusMDFe();
         else if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe && !abaExibida(TabSheetNFSe))
             atualizarStatusNFe();
     } catch (const Abort&) {
@@ -404,8 +412,11 @@ void TF_eDoc::lerModoAtual()
             const QString resposta = servico.get(abaMDFeVisivel() ? QStringLiteral("/ManagerAPIWeb/mdfe/modo?getconfig")
                                                                   : QStringLiteral("/ManagerAPIWeb/nfe/modo?getconfig"));
             validaException(resposta);
-            if (const auto indice = indiceModoOperacaoServico(valorConfiguracaoServico(resposta, QStringLiteral("ModoOperacao")));
-                indice && *indice < comboModo->count())
+            const QString modo = valorConfiguracaoServico(resposta, QStringLiteral("ModoOperacao"));
+            // the MDF-e box has Normal and Contingência only
+            const auto indice = abaMDFeVisivel() ? std::optional<int>(modo.trimmed().toUpper() == QLatin1String("NORMAL") ? 0 : 1)
+                                                 : indiceModoOperacaoServico(modo);
+            if (indice && *indice < comboModo->count())
                 comboModo->setCurrentIndex(*indice);
         }
         GroupBoxMotivoContingencia->setVisible(comboModo->currentIndex() > 0);

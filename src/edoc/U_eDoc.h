@@ -9,7 +9,9 @@
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
 #include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/EnvioMDFeServico.h"
 #include "edoc/EnvioNFeServico.h"
+#include "edoc/EventosMDFeServico.h"
 #include "edoc/RetornoServicoEdoc.h"
 #include "edoc/U_eDoc_Base.h"
 
@@ -35,11 +37,10 @@ public:
     // --- Entry operations
     TNFe gerenciarNFe(int id_nota_fiscal) override;
     void gerenciarRomaneio() override;
-    // The CT-e, trip and MDF-e tabs of this form come with their roads through the service;
-    // until then they refuse with a message and show nothing. The NFS-e tab is the frame's.
+    // The CT-e and trip tabs of this form come with their roads through the service; until then
+    // they refuse with a message and show nothing. The NFS-e tab is the frame's.
     void gerenciarCTe() override;
     void gerenciarViagem() override;
-    void gerenciarMDFe() override;
     void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
 
     // --- The frame
@@ -151,6 +152,46 @@ public:
 
     void liberaReferenciaGlobal() override;
 
+    // --- MDF-e through the service (U_eDoc_MDFe.cpp, U_eDoc_MDFe_Eventos.cpp); the rules are
+    // EnvioMDFeServico's and EventosMDFeServico's, the tab is the frame's
+    // The MDF-e tab alone over IN-list key 16, the issuer's service parameters, the certificate, the
+    // reasons and the two modes, shown modally; an empty list warns and shows nothing.
+    void gerenciarMDFe() override;
+    void configurarAbaMDFe() override;
+    bool abaMDFeAtiva() const { return abaMDFeVisivel(); }
+    void marcarTodosMDFe(int valor) { marcarMDFe(valor); }
+    void inverterSelecaoMDFe() { inverterMDFe(); }
+    EnvioMDFeServico envioMDFeServico();
+    EventosMDFeServico eventosMDFeServico(EnvioMDFeServico& envio);
+    // "Atualiza" on the MDF-e tab (only while the button is enabled): the environment, the mode and the
+    // authority's situation; an expired certificate stops it before the timer.
+    void atualizarStatusMDFe();
+    void alterarModoMDFe(const QString& modo);
+    void enviarMDFe(db::Query& selecao);
+    void resolverMDFe(db::Query& selecao);
+    core::TRetornoManager consultarMDFe(const QString& chave, double id_mdfe);
+    // The cancellation: the check (A and E pass; nothing selected warns), the service manager's dialog,
+    // each selected manifest, the reselection.
+    bool validarCancelamentoMDFe(db::Query& selecao);
+    void cancelarMDFe(db::Query& selecao);
+    // "Encerra": the question, each selected manifest closed; an error logged in red.
+    void encerrarFacade();
+    void encerrarMDFeSelecionados(db::Query& selecao);
+    // "Inserir Condutor": the driver search, then the insertion through the service.
+    void btnInserirCondutorClick();
+    bool verificaSelecaoReenviarEmailMDFe(db::Query& selecao);
+    // "Deseja reenviar o email da MDFe?", then each selected manifest mailed.
+    void gerenciaReenvioEmailsMDFe(db::Query& selecao);
+    void enviarEmailMDFe(const QString& chave, double id_mdfe, const QString& numero);
+    bool verificaSelecaoExportaXMLMDFe(db::Query& selecao);
+    void exportarXmlMDFe(const QString& chave, const QString& pasta);
+    // The DAMDFE of the printable selected manifests merged and opened; the merged file (empty when none).
+    QString previewMDFe();
+    // The printable selected manifests printed by the service on the user's e-doc printer.
+    void imprimirMDFe(db::Query& selecao);
+    // A manifest not in D or C holds the CT-e (id_nota_fiscal 0) or the NF-e (id_cte 0).
+    bool existeMDFeAtivo(double id_cte, double id_nota_fiscal) const;
+
 protected:
     void configurarConexaoServico() override;
     void aposPreferenciasUsuario() override { lerModoAtual(); }
@@ -174,6 +215,9 @@ private:
     void ligaNFeServico();
     bool abaNFeServico() const;
     std::unique_ptr<IAcompanhamentosEdoc> acompanhamentosServico_;
+
+    // --- MDF-e through the service (U_eDoc_MDFe.cpp): "Encerra", "Inserir Condutor", the scrolls
+    void ligaMDFeServico();
 };
 
 // The service manager while it is shown; nullptr otherwise.
