@@ -412,11 +412,8 @@ void TF_eDoc::lerModoAtual()
             const QString resposta = servico.get(abaMDFeVisivel() ? QStringLiteral("/ManagerAPIWeb/mdfe/modo?getconfig")
                                                                   : QStringLiteral("/ManagerAPIWeb/nfe/modo?getconfig"));
             validaException(resposta);
-            const QString modo = valorConfiguracaoServico(resposta, QStringLiteral("ModoOperacao"));
-            // the MDF-e box has Normal and Contingência only
-            const auto indice = abaMDFeVisivel() ? std::optional<int>(modo.trimmed().toUpper() == QLatin1String("NORMAL") ? 0 : 1)
-                                                 : indiceModoOperacaoServico(modo);
-            if (indice && *indice < comboModo->count())
+            if (const auto indice = indiceModoOperacaoServico(valorConfiguracaoServico(resposta, QStringLiteral("ModoOperacao")));
+                indice && *indice < comboModo->count())
                 comboModo->setCurrentIndex(*indice);
         }
         GroupBoxMotivoContingencia->setVisible(comboModo->currentIndex() > 0);

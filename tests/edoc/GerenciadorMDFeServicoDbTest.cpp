@@ -169,6 +169,72 @@ TEST(LeituraServicoMDFe, StatusTextGivesEnvironmentModeAndTheAuthoritysSituation
     EXPECT_EQ(status(QStringLiteral("Normal"), QStringLiteral("1070|Servico")).sefaz, QStringLiteral("Servico"));
 }
 
+TEST_P(GerenciadorMDFeServicoDb, GerenciarMDFeShowsTheTabAloneWithTheIssuersServiceAndAnEmptyListShowsNothing)
+{
+    {
+        core::limpaClausulaIn(16);
+        ui::ScopedScriptedDialogs dialogos;
+        gerenciador_->gerenciarMDFe();
+        EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado")});
+        EXPECT_TRUE(dialogos.dialogsRun().empty()) << "the form is not shown";
+    }
+    digitacao({5});
+    exec("UPDATE KAVRO_FIS.MDFE SET EMITENTE_CNPJ = '99888777000166' WHERE ID_MDFE = 5");
+    core::limpaClausulaIn(16);
+    core::insereClausulaIn(16, 5);
+    edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
+    auto* servico = dynamic_cast<edoc::GerenciadorEdocServico*>(g.get());
+    ASSERT_NE(servico, nullptr);
+    ui::ScopedScriptedDialogs dialogos;
+    QStringList abas, modos;
+    bool encerra = false, condutor = true;
+    QString rotulo, cookie;
+    dialogos.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog& d) {
+        auto& f = static_cast<TF_eDoc&>(d);
+        for (int i = 0; i < f.PageControl1->count(); ++i)
+            if (f.PageControl1->isTabVisible(i))
+                abas << f.PageControl1->tabText(i);
+        for (int i = 0; i < f.comboModo->count(); ++i)
+            modos << f.comboModo->itemText(i);
+        encerra = f.btnEncerra->isVisibleTo(&f);
+        condutor = f.btnInserirCondutor->isVisibleTo(&f);
+        rotulo = f.LblDanfeDacte->text();
+        cookie = QString::fromUtf8(f.servico.cookie());
+        return 0;
+    });
+    g->gerenciarMDFe();
+    EXPECT_EQ(abas, QStringList{QStringLiteral("MDFe")});
+    EXPECT_EQ(modos, (QStringList{QStringLiteral("Normal"), QStringLiteral("Contingência")}));
+    EXPECT_TRUE(encerra);
+    EXPECT_FALSE(condutor);
+    EXPECT_EQ(rotulo, QStringLiteral("DAMDFE"));
+    EXPECT_TRUE(cookie.contains(QLatin1String("cnpj=99888777000166"))) << "the issuer's CNPJ in the service's header";
+}
+
+TEST_P(GerenciadorMDFeServicoDb, TheLoadListScrollAndTheTabChangeShowTheManifestsOfTheLoadList)
+{
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE, TRANSBORDO_CARGA) VALUES (9870, NULL, 0)");
+    insereMDFeTeste(db(), 7, 107, "D", 9870);
+    TF_eDoc& f = form();
+    f.PageControl1->setTabVisible(f.PageControl1->indexOf(f.TabSheetMDFe), false);
+    db::Query linha(db());
+    linha.sql() << "SELECT SEQUENCIAL_ROMANEIO FROM KAVRO_VEN.ROMANEIO WHERE SEQUENCIAL_ROMANEIO = 9870";
+    linha.open();
+    f.Q_RomaneioAfterScroll(linha);
+    EXPECT_TRUE(f.PageControl1->isTabVisible(f.PageControl1->indexOf(f.TabSheetMDFe)));
+    EXPECT_EQ(f.Q_MDFe->recordCount(), 1);
+
+    ui::ScopedScriptedDialogs dialogos;
+    f.PageControl1->setCurrentWidget(f.TabSheetMDFe);
+    f.PageControl1Change();
+    EXPECT_TRUE(f.btnEncerra->isVisibleTo(&f));
+    EXPECT_FALSE(f.btnPreview->isVisibleTo(&f));
+    EXPECT_FALSE(f.btnInserirCondutor->isVisibleTo(&f));
+    EXPECT_EQ(f.LblDanfeDacte->x(), 350);
+    EXPECT_EQ(f.comboModo->count(), 2);
+    EXPECT_EQ(f.lblSefaz->text(), QStringLiteral("Servico em Operacao")) << "the MDF-e status of the issuer";
+}
+
 TEST_P(GerenciadorMDFeServicoDb, EnviaSendsTwoManifestsInOneLotEachConsultedByItsKeyAndAuditsTheReplies)
 {
     digitacao({1, 2});
