@@ -134,27 +134,34 @@ void EnvioMDFeServico::exibirResultadoMDFe(const core::TRetornoManager& resultad
 
 void EnvioMDFeServico::enviarMDFe(db::Query& selecao)
 {
-    ContextoEnvioMDFe checagem;
-    checagem.formaEmissao = [this] { return forma(); };
-    EnvioMDFe regras(std::move(checagem));
+    EnvioMDFe regras = regrasMDFe();
     regras.verificaNotasRomaneioMDFe(selecao);
     if (!regras.verificaSelecaoEnvioResolucaoMDFe('E', selecao))
         return;
-    const auto reselecionar = [&] {
-        if (c_.reselecionar)
-            c_.reselecionar(selecao);
-    };
-    executaOuReselecionaEdoc(
-        [&] {
-            if (!selecao.isEmpty() && c_.atualizarStatus)
-                c_.atualizarStatus();
-            if (c_.limparLog)
-                c_.limparLog();
-            montarEnviarLoteMDFe(selecao);
-            log(QString());
-            reselecionar();
-        },
-        reselecionar, c_.log);
+    executarEReselecionar(selecao, [&] {
+        if (c_.limparLog)
+            c_.limparLog();
+        montarEnviarLoteMDFe(selecao);
+        log(QString());
+    });
+}
+
+EnvioMDFe EnvioMDFeServico::regrasMDFe()
+{
+    ContextoEnvioMDFe c;
+    c.formaEmissao = [this] { return forma(); };
+    c.log = c_.log;
+    c.reselecionar = c_.reselecionar;
+    return EnvioMDFe(std::move(c));
+}
+
+void EnvioMDFeServico::executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo)
+{
+    regrasMDFe().executarEReselecionar(selecao, [&] {
+        if (!selecao.isEmpty() && c_.atualizarStatus)
+            c_.atualizarStatus();
+        corpo();
+    });
 }
 
 void EnvioMDFeServico::setarFormaEmissaoMDFe(TMDFe& mdfe)
@@ -327,26 +334,15 @@ void EnvioMDFeServico::resolverMDFe(db::Query& selecao)
         ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
         return;
     }
-    ContextoEnvioMDFe checagem;
-    checagem.formaEmissao = [this] { return forma(); };
-    if (!EnvioMDFe(std::move(checagem)).verificaSelecaoEnvioResolucaoMDFe('R', selecao))
+    if (!regrasMDFe().verificaSelecaoEnvioResolucaoMDFe('R', selecao))
         return;
-    const auto reselecionar = [&] {
-        if (c_.reselecionar)
-            c_.reselecionar(selecao);
-    };
-    executaOuReselecionaEdoc(
-        [&] {
-            if (!selecao.isEmpty() && c_.atualizarStatus)
-                c_.atualizarStatus();
-            for (selecao.first(); !selecao.eof(); selecao.next()) {
-                resolverUmMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat(), selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(),
-                               selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString());
-                log(QString());
-            }
-            reselecionar();
-        },
-        reselecionar, c_.log);
+    executarEReselecionar(selecao, [&] {
+        for (selecao.first(); !selecao.eof(); selecao.next()) {
+            resolverUmMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat(), selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(),
+                           selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString());
+            log(QString());
+        }
+    });
 }
 
 void EnvioMDFeServico::resolverUmMDFe(double id_mdfe, const QString& chave, const QString& numero)

@@ -27,6 +27,7 @@ class Query;
 namespace kavro::edoc {
 
 class ConexaoServicoEdoc;
+class EnvioMDFe;
 
 struct ContextoEnvioMDFeServico {
     const ConexaoServicoEdoc* servico = nullptr;
@@ -97,6 +98,11 @@ private:
     const ConexaoServicoEdoc& servico() const;
     TFormaEmissao forma() const;
     void registra(const QString& texto) const;
+    // The status refreshed when the selection has rows, the action, the reselection; a failure is
+    // logged in red after the reselection.
+    void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
+    // The component-free checks and walk of the native road (the load list, the selection).
+    EnvioMDFe regrasMDFe();
     // The lot's consult lines applied to the manifests of `idsPorChave`.
     void aplicarConsultasLote(const QStringList& consultas, const QHash<QString, double>& idsPorChave);
     core::TRetornoManager montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha);

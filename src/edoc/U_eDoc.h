@@ -174,11 +174,10 @@ public:
     // each selected manifest, the reselection.
     bool validarCancelamentoMDFe(db::Query& selecao);
     void cancelarMDFe(db::Query& selecao);
-    // "Encerra": the question, each selected manifest closed; an error logged in red.
-    void encerrarFacade();
-    void encerrarMDFeSelecionados(db::Query& selecao);
+    // "Encerra": the status, each selected manifest closed, the reselection.
+    void encerrarMDFeSelecionados(db::Query& selecao) override;
     // "Inserir Condutor": the driver search, then the insertion through the service.
-    void btnInserirCondutorClick();
+    void btnInserirCondutorClick() override;
     bool verificaSelecaoReenviarEmailMDFe(db::Query& selecao);
     // "Deseja reenviar o email da MDFe?", then each selected manifest mailed.
     void gerenciaReenvioEmailsMDFe(db::Query& selecao);
@@ -216,7 +215,7 @@ private:
     bool abaNFeServico() const;
     std::unique_ptr<IAcompanhamentosEdoc> acompanhamentosServico_;
 
-    // --- MDF-e through the service (U_eDoc_MDFe.cpp): "Encerra", "Inserir Condutor", the scrolls
+    // --- MDF-e through the service (U_eDoc_MDFe.cpp): the trip and load-list scrolls
     void ligaMDFeServico();
 };
 

@@ -343,7 +343,7 @@ public:
     // --- The MDF-e tab both managers share (U_eDoc_MDFe_Aba.cpp): the grid over Q_MDFe, the selection,
     // the marks, the observations, the manifests of the trip or load list under the cursor
     QTableView* cxGridMDFe = nullptr;
-    QPushButton* btnInserirCondutor = nullptr;   // each form connects it to its driver road
+    QPushButton* btnInserirCondutor = nullptr;
     QPushButton* btnObservacaoMDFe = nullptr;
     std::unique_ptr<db::Query> Q_MDFeSelecionado;
     bool abaMDFeVisivel() const;
@@ -371,6 +371,14 @@ public:
     QStringList ordemGradeMDFe() const;
     // The MDF-e page chosen by the user (the tab set-up); each form fills it.
     virtual void configurarAbaMDFe() {}
+    // "Encerra" (MDF-e tab only): the question, the log cleared, the buttons off around each form's
+    // closing of the selection; an error marks the selection again and is logged in red.
+    void encerrarFacade();
+    virtual void encerrarMDFeSelecionados(db::Query& selecao) = 0;
+    // "Inserir Condutor": each form's driver road after the search of pesquisarCondutor (the employees
+    // of the configured driver function); the chosen employee's code, Null when none was chosen.
+    virtual void btnInserirCondutorClick() = 0;
+    QVariant pesquisarCondutor() const;
 
     // --- The NF-e send with its follow-up points (U_eDoc_EnvioNFe.cpp): the selection's check "E", the
     // batch `lote`, the invoicing follow-ups of a load list, the bank slips, the reselection, the trip

@@ -11,7 +11,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
-#include "platform/ui/EventGuard.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -23,8 +22,6 @@ namespace kavro::edoc {
 
 void TF_eDoc::ligaMDFeServico()
 {
-    ui::connectGuarded(btnEncerra, &QPushButton::clicked, this, [this] { encerrarFacade(); });
-    ui::connectGuarded(btnInserirCondutor, &QPushButton::clicked, this, [this] { btnInserirCondutorClick(); });
     ligaRolagemMDFe();
 }
 

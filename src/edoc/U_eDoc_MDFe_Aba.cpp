@@ -5,13 +5,16 @@
 #include "edoc/U_eDoc_Base.h"
 
 #include "edoc/EnvioMDFe.h"
+#include "edoc/OperacoesMDFe.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_eDocObservacao.h"
+#include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
@@ -105,6 +108,28 @@ void TF_eDoc_Base::ligaMDFe()
     btnObservacaoMDFe = botaoAbaMDFe(TabSheetMDFe, QStringLiteral("btnObservacaoMDFe"), QStringLiteral("Observações"));
     ui::connectGuarded(btnObservacaoMDFe, &QPushButton::clicked, this, [this] { btnObservacaoMDFeClick(); });
     btnInserirCondutor = botaoAbaMDFe(TabSheetMDFe, QStringLiteral("btnInserirCondutor"), QStringLiteral("Inserir Condutor"));
+    ui::connectGuarded(btnInserirCondutor, &QPushButton::clicked, this, [this] { btnInserirCondutorClick(); });
+    ui::connectGuarded(btnEncerra, &QPushButton::clicked, this, [this] { encerrarFacade(); });
+}
+
+void TF_eDoc_Base::encerrarFacade()
+{
+    if (!abaMDFeVisivel())
+        return;
+    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?")))
+        return;
+    limparLog();
+    habilitarBotoes(false, false);
+    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
+    db::Query* selecao = selecionarMDFe();
+    try {
+        encerrarMDFeSelecionados(*selecao);
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        reselecionarMDFe(*selecao);
+        exibirLog(QString(), Qt::red);
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
 }
 
 void TF_eDoc_Base::ligaRolagemMDFe()
@@ -164,6 +189,13 @@ void TF_eDoc_Base::btnObservacaoMDFeClick()
     dialogo->prc_set_dsObservacoes(DS_Observacoes);
     dialogo->prc_set_telaEdoc(tela.get());
     dialogo->ShowModal();
+}
+
+QVariant TF_eDoc_Base::pesquisarCondutor() const
+{
+    if (!framework::F_PesquisaGlobal5)
+        return {};
+    return framework::F_PesquisaGlobal5->Open(OperacoesMDFe::sqlPesquisaCondutorMDFe(), 1, 2, 3, framework::pgWordSearch);
 }
 
 bool TF_eDoc_Base::abaMDFeVisivel() const { return abaExibida(TabSheetMDFe); }

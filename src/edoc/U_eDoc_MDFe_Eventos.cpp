@@ -7,7 +7,6 @@
 #include "edoc/EnvioMDFe.h"
 #include "edoc/OperacoesMDFe.h"
 #include "edoc/U_eDocCancelamento.h"
-#include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -105,26 +104,6 @@ void TF_eDoc::cancelarMDFe(db::Query& selecao)
 
 // --- Closing
 
-void TF_eDoc::encerrarFacade()
-{
-    if (!abaMDFeAtiva())
-        return;
-    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?")))
-        return;
-    limparLog();
-    habilitarBotoes(false, false);
-    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    db::Query* selecao = selecionarMDFe();
-    try {
-        encerrarMDFeSelecionados(*selecao);
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        reselecionarMDFe(*selecao);
-        exibirLog(QString(), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
-}
-
 void TF_eDoc::encerrarMDFeSelecionados(db::Query& selecao)
 {
     atualizarStatusMDFe();
@@ -140,9 +119,7 @@ void TF_eDoc::encerrarMDFeSelecionados(db::Query& selecao)
 void TF_eDoc::btnInserirCondutorClick()
 {
     db::Query* selecao = selecionarMDFe();
-    if (!framework::F_PesquisaGlobal5)
-        return;
-    const QVariant codigo = framework::F_PesquisaGlobal5->Open(OperacoesMDFe::sqlPesquisaCondutorMDFe(), 1, 2, 3, framework::pgWordSearch);
+    const QVariant codigo = pesquisarCondutor();
     if (codigo.isNull())
         return;
     OperacoesMDFeDoServico(*this).operacoes.inserirCondutorMDFe(codigo, *selecao);

@@ -194,7 +194,6 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativo
     ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnReenviaEmail, &QPushButton::clicked, this, [this] { btnReenviaClick(); });
     ligaEnvio();
-    ligaBotoesMDFe();
     ligaAcompanhamentos();
     ligaImpressao();
     ligaCancelamento();

@@ -324,11 +324,12 @@ private:
     // --- MDF-e through the component (U_eDoc_Nativo_MDFe.cpp); the tab is the frame's
 public:
     // The driver search, then the insertion on each selected manifest.
-    void btnInserirCondutorClick();
+    void btnInserirCondutorClick() override;
     // The MDF-e tab alone over IN-list key 16, shown modally; an empty list warns and shows nothing.
     void abrirGerenciadorMDFe();
     void alterarModoMDFe(const QString& modo);
-    void encerrarFacade();
+    // The closing of each selected manifest through the component, then the reselection.
+    void encerrarMDFeSelecionados(db::Query& selecao) override;
     EnvioMDFe envioMDFe();
     OperacoesMDFe operacoesMDFe(EnvioMDFe& envio);
     // "Atualiza" on the MDF-e tab: the status of both servers; TimerAtualizaStatus gives the button
@@ -339,7 +340,6 @@ public:
     void configurarAbaMDFe() override;
 
 private:
-    void ligaBotoesMDFe();
     // "Imprime" on the MDF-e tab: the DAMDFE of each selected manifest on the printer of the form.
     void imprimirMDFeDaAba();
     // The issuer's parameters, the reasons, the MDF-e modes at the first and the reason group.

@@ -9,7 +9,6 @@
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_eDocNFeCancelamento.h"
 #include "edoc/U_eDocObservacao.h"
-#include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -37,18 +36,10 @@
 
 namespace kavro::edoc {
 
-void TF_eDoc_Nativo::ligaBotoesMDFe()
-{
-    ui::connectGuarded(btnEncerra, &QPushButton::clicked, this, [this] { encerrarFacade(); });
-    ui::connectGuarded(btnInserirCondutor, &QPushButton::clicked, this, [this] { btnInserirCondutorClick(); });
-}
-
 void TF_eDoc_Nativo::btnInserirCondutorClick()
 {
     db::Query* selecao = selecionarMDFe();
-    if (!framework::F_PesquisaGlobal5)
-        return;
-    const QVariant codigo = framework::F_PesquisaGlobal5->Open(OperacoesMDFe::sqlPesquisaCondutorMDFe(), 1, 2, 3, framework::pgWordSearch);
+    const QVariant codigo = pesquisarCondutor();
     if (codigo.isNull())
         return;
     EnvioMDFe envio = envioMDFe();
@@ -254,26 +245,11 @@ void TF_eDoc_Nativo::exportarXmlMDFeDaAba()
     exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
 }
 
-void TF_eDoc_Nativo::encerrarFacade()
+void TF_eDoc_Nativo::encerrarMDFeSelecionados(db::Query& selecao)
 {
-    if (!abaMDFeVisivel())
-        return;
-    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Encerrar esta(s) MDFe(s)?")))
-        return;
-    limparLog();
-    habilitarBotoes(false, false);
-    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    db::Query* selecao = selecionarMDFe();
     EnvioMDFe envio = envioMDFe();
-    try {
-        operacoesMDFe(envio).gerenciaEncerramentoMDFe(*selecao);
-        reselecionarMDFe(*selecao);
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        reselecionarMDFe(*selecao);
-        exibirLog(QString(), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
+    operacoesMDFe(envio).gerenciaEncerramentoMDFe(selecao);
+    reselecionarMDFe(selecao);
 }
 
 } // namespace kavro::edoc

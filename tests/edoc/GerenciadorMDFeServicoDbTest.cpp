@@ -69,22 +69,9 @@ protected:
     // the service connection of their issuer.
     void abaMDFe(const QVariantList& ids)
     {
-        core::limpaClausulaIn(16);
-        for (const QVariant& id : ids)
-            core::insereClausulaIn(16, id.toDouble());
-        TF_eDoc& f = form();
-        for (QWidget* aba : {f.TabSheetNFe, f.TabSheetCTe, f.TabSheetViagem, f.TabSheetRomaneio, f.TabSheetNFSe, f.TabSheetOrdemCompra})
-            f.PageControl1->setTabVisible(f.PageControl1->indexOf(aba), false);
-        f.PageControl1->setTabVisible(f.PageControl1->indexOf(f.TabSheetMDFe), true);
-        f.PageControl1->setCurrentWidget(f.TabSheetMDFe);
-        f.carregarModosMDFe();
-        f.comboModo->setCurrentIndex(0);
-        f.carregarMotivosContingencia(QStringLiteral("Falha na SEFAZ; Sem internet"));
-        f.Q_MDFe->close();
-        f.Q_MDFe->sql().clear();
-        f.Q_MDFe->sql() << edoc::sqlListaMDFe();
-        f.Q_MDFe->open();
-        f.setarParametrosEDoc(kCnpjMDFeServico);
+        abaMDFeTeste(form(), ids);
+        form().carregarMotivosContingencia(QStringLiteral("Falha na SEFAZ; Sem internet"));
+        form().setarParametrosEDoc(kCnpjMDFeServico);
     }
     // Manifests in typing (number 100 + id).
     void digitacao(std::initializer_list<int> ids)
