@@ -567,6 +567,67 @@ TEST_P(GerenciadorMDFeServicoDb, ExportWritesTheServicesXmlAsKeyDotXml)
     EXPECT_EQ(QString::fromUtf8(xml.readAll()), face_.mdfe(chave(93))->xml);
 }
 
+TEST_P(GerenciadorMDFeServicoDb, TheModeChangeAsksTheServiceShowsTheReasonBoxAndAFailureRefreshesTheStatus)
+{
+    digitacao({52});
+    abaMDFe({52});
+    TF_eDoc& f = form();
+    {
+        ui::ScopedScriptedDialogs dialogos;
+        f.comboModo->setCurrentIndex(1);
+        f.alterarModoFacade();
+        EXPECT_EQ(face_.modo(QStringLiteral("mdfe")), QStringLiteral("CONTINGENCIA"));
+        EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Modo de Emissão alterado com sucesso para Contingência \rInforme o Motivo da Contingência.")});
+        EXPECT_TRUE(f.GroupBoxMotivoContingencia->isVisibleTo(&f));
+        f.comboModo->setCurrentIndex(0);
+        f.alterarModoFacade();
+        EXPECT_EQ(face_.modo(QStringLiteral("mdfe")), QStringLiteral("NORMAL"));
+        EXPECT_EQ(dialogos.texts().last(), QStringLiteral("Modo de Emissão alterado com sucesso para Normal"));
+        EXPECT_FALSE(f.GroupBoxMotivoContingencia->isVisibleTo(&f));
+    }
+    face_.limpaPedidos();
+    face_.derrubaProximaResposta(QStringLiteral("/ManagerAPIWeb/mdfe/modo"));
+    f.btnAtualizaStatus->setEnabled(true);
+    ui::ScopedScriptedDialogs dialogos;
+    f.alterarModoFacade();
+    ASSERT_FALSE(dialogos.texts().isEmpty());
+    EXPECT_TRUE(dialogos.texts().first().startsWith(QLatin1String("Problemas ao alterar Modo! Verifique a mensagem em vermelho no campo Progresso!\r")));
+    bool status = false;
+    for (const PedidoHttp& p : face_.pedidos())
+        status |= p.caminho == QLatin1String("/ManagerAPIWeb/mdfe/status");
+    EXPECT_TRUE(status) << "the status is refreshed after a failed change";
+    // the service answered "NORMAL", which the status reader takes for contingency (compared as written)
+    EXPECT_EQ(f.comboModo->currentIndex(), 1);
+}
+
+TEST_P(GerenciadorMDFeServicoDb, ThePrinterRoadAndTheConsultByKeyGoThroughTheService)
+{
+    autorizado(96);
+    insereMDFeTeste(db(), 97, 197, "D");
+    abaMDFe({96, 97});
+    TF_eDoc& f = form();
+    {
+        ui::ScopedScriptedDialogs dialogos;
+        f.imprimirMDFe(*f.selecionarMDFe());
+        EXPECT_FALSE(dialogos.texts().isEmpty()) << "the refused manifest's message";
+    }
+    std::vector<PedidoHttp> impressoes;
+    for (const PedidoHttp& p : face_.pedidos())
+        if (p.caminho == QLatin1String("/ManagerAPIWeb/mdfe/imprime"))
+            impressoes.push_back(p);
+    ASSERT_EQ(impressoes.size(), 1u) << "only the authorised one";
+    EXPECT_EQ(impressoes[0].consulta.value(QStringLiteral("ChaveNota")), chave(96));
+    EXPECT_EQ(impressoes[0].consulta.value(QStringLiteral("ModoImpressao")), QStringLiteral("Impressora"));
+    EXPECT_EQ(impressoes[0].consulta.value(QStringLiteral("quantidade")), QStringLiteral("1"));
+    EXPECT_EQ(impressoes[0].consulta.value(QStringLiteral("Url")), QStringLiteral("0"));
+    EXPECT_TRUE(impressoes[0].consulta.contains(QStringLiteral("Impressora")));
+
+    const core::TRetornoManager r = f.consultarPorChave(chave(96), 96);
+    EXPECT_EQ(r.situacao, QStringLiteral("A"));
+    EXPECT_EQ(r.protocolo, face_.mdfe(chave(96))->protocolo);
+    EXPECT_EQ(r.codigoRetorno, QStringLiteral("100")) << "the consult by key asks cstat";
+}
+
 // Each state setter is one unit: a fault at any of its statements leaves the manifest as it was and
 // raises the setter's prefix; once it passes, the new state is written.
 TEST_P(GerenciadorMDFeServicoDb, EachStateSetterIsAllOrNothingWithItsPrefix)
