@@ -628,6 +628,24 @@ TEST_P(GerenciadorMDFeServicoDb, ThePrinterRoadAndTheConsultByKeyGoThroughTheSer
     EXPECT_EQ(r.codigoRetorno, QStringLiteral("100")) << "the consult by key asks cstat";
 }
 
+TEST_P(GerenciadorMDFeServicoDb, AnExceptionReplyForTheXmlNeverReplacesAStoredOne)
+{
+    autorizado(98);
+    autorizado(99);
+    exec("UPDATE KAVRO_FIS.MDFE SET ARQUIVO_MDFE = '<mdfeProc>guardado</mdfeProc>', SITUACAO_MDFE = 'P' WHERE ID_MDFE = 98");
+    exec("UPDATE KAVRO_FIS.MDFE SET SITUACAO_MDFE = 'P' WHERE ID_MDFE = 99");
+    for (int id : {98, 99})
+        face_.respondeConsultaMDFe(chave(id), QStringLiteral("xml"), face_.excecao(QStringLiteral("EspdManMDFeException"), QStringLiteral("XML indisponível")));
+    abaMDFe({98, 99});
+    edoc::EnvioMDFeServico envio = form().envioMDFeServico();
+    for (int id : {98, 99})
+        envio.tratarRetornoMDFe(form().consultarMDFe(chave(id), id), false);
+    EXPECT_EQ(campo(98, "SITUACAO_MDFE"), QStringLiteral("A"));
+    EXPECT_EQ(campo(98, "ARQUIVO_MDFE"), QStringLiteral("<mdfeProc>guardado</mdfeProc>"));
+    EXPECT_EQ(campo(99, "SITUACAO_MDFE"), QStringLiteral("A"));
+    EXPECT_EQ(campo(99, "ARQUIVO_MDFE"), QStringLiteral("  ")) << "with none stored the blanks mark the missing XML";
+}
+
 // Each state setter is one unit: a fault at any of its statements leaves the manifest as it was and
 // raises the setter's prefix; once it passes, the new state is written.
 TEST_P(GerenciadorMDFeServicoDb, EachStateSetterIsAllOrNothingWithItsPrefix)
