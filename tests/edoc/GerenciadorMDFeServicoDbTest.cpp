@@ -13,6 +13,8 @@
 #include "edoc/SituacaoMDFe.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDocCancelamento.h"
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/SearchDialogs.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/Desktop.h"
@@ -644,6 +646,28 @@ TEST_P(GerenciadorMDFeServicoDb, AnExceptionReplyForTheXmlNeverReplacesAStoredOn
     EXPECT_EQ(campo(98, "ARQUIVO_MDFE"), QStringLiteral("<mdfeProc>guardado</mdfeProc>"));
     EXPECT_EQ(campo(99, "SITUACAO_MDFE"), QStringLiteral("A"));
     EXPECT_EQ(campo(99, "ARQUIVO_MDFE"), QStringLiteral("  ")) << "with none stored the blanks mark the missing XML";
+}
+
+TEST_P(GerenciadorMDFeServicoDb, InserirCondutorOfTheServiceManagerPostsTheChosenDriverWithItsCookie)
+{
+    framework::criaDialogosPesquisa();
+    face_.respondeInutiliza(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"), QStringLiteral("135|Evento registrado"));
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET CODIGO_FUNCAO_MOTORISTA = 7");
+    exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (9811, 'Motorista Exemplo', '12345678909')");
+    exec("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, CODIGO_FUNCAO, ID_ENTIDADE) VALUES (9811, 'Motorista', 7, 9811)");
+    autorizado(94);
+    abaMDFe({94});
+    ui::ScopedScriptedDialogs dialogos;
+    dialogos.answerDialog<framework::TF_PesquisaGlobal5>([](framework::TF_PesquisaGlobal5& p) {
+        return p.Query.locate(QStringLiteral("Código"), 9811) ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    form().btnInserirCondutor->click();
+    const auto envios = face_.inutilizacoes(QStringLiteral("/ManagerAPIWeb/mdfe/inccond"));
+    ASSERT_EQ(envios.size(), 1u) << log().toStdString();
+    EXPECT_EQ(envios[0].formulario.value(QStringLiteral("ChaveNota")), chave(94));
+    EXPECT_EQ(envios[0].formulario.value(QStringLiteral("CPFCondutor")), QStringLiteral("12345678909"));
+    EXPECT_TRUE(envios[0].cookie.contains(QLatin1String("senha=") + kSenhaMDFeServico));
+    EXPECT_EQ(valor(QStringLiteral("SELECT COUNT(1) FROM KAVRO_FIS.MDFE_MOTORISTA WHERE ID_MDFE = 94 AND ID_ENTIDADE = 9811")).toInt(), 1);
 }
 
 // Each state setter is one unit: a fault at any of its statements leaves the manifest as it was and
