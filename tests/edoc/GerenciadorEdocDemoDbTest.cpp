@@ -31,7 +31,9 @@
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "FakeEdocService.h"
+#include "FakeEdocServiceMDFe.h"
 #include "FakeEdocServiceNFe.h"
+#include "edoc/EnvioMDFeServico.h"
 #include "edoc/EnvioNFeServico.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Clock.h"
@@ -469,6 +471,27 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndThe
                                     " JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                                     " WHERE N.ESPECIE = 'NFS' AND N.CODIGO_EMPRESA IN (9400, 9401) ORDER BY N.ID_NOTA_FISCAL")),
               (QStringList{"M|VELIMOR|D|-", "M|CAMPO GRANDE|D|-"}));
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheTanneryManifestInTypingIsSentThroughTheServiceBesideItsAuthorisedAndClosedOnes)
+{
+    FakeEdocServiceMDFe face;
+    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+    edoc::ConexaoServicoEdoc conexao;
+    conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
+                       QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
+    edoc::ContextoEnvioMDFeServico c;
+    c.servico = &conexao;
+    core::limpaClausulaIn(1);
+    core::insereClausulaIn(1, 9801.0);
+    db::Query selecao(db());
+    edoc::abrirMDFeSelecionado(selecao);
+    ASSERT_EQ(selecao.recordCount(), 1);
+    EXPECT_EQ(selecao.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger(), 9801) << "the manifest of a load list";
+    edoc::EnvioMDFeServico(std::move(c)).montarEnviarLoteMDFe(selecao);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_MDFE, SITUACAO_MDFE, CASE WHEN ARQUIVO_MDFE LIKE '<mdfeProc%' THEN 'xml' END FROM KAVRO_FIS.MDFE"
+                                    " WHERE CODIGO_EMPRESA = 6 ORDER BY ID_MDFE")),
+              (QStringList{"9801|A|xml", "9802|A|", "9803|E|"}));
 }
 
 TEST_P(GerenciadorEdocDemoDb, TheDemoLettersAreOneNeverPrintedAndOnePrintedAndTheLoadListHasThreeReDeliveries)
