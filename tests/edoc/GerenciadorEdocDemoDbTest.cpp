@@ -84,6 +84,15 @@ protected:
         pasta_.reset();
         DbTest::TearDown();
     }
+    // The tannery's service connection on the face (its CNPJ, a test password).
+    static edoc::ConexaoServicoEdoc conexaoCurtume(FakeEdocService& face)
+    {
+        face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+        edoc::ConexaoServicoEdoc conexao;
+        conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
+                           QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
+        return conexao;
+    }
     int idNFe(int numero) const
     {
         db::Query q(db());
@@ -453,10 +462,7 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryOpensItsDocumentsThroughTheService)
 TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndTheServicePlantsHaveTheirNFSe)
 {
     FakeEdocServiceNFe face;
-    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
-    edoc::ConexaoServicoEdoc conexao;
-    conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
-                       QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
+    const edoc::ConexaoServicoEdoc conexao = conexaoCurtume(face);
     edoc::ContextoEnvioNFeServico c;
     c.servico = &conexao;
     c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::parametrosTX2NFeServico(QStringLiteral("H"), {}, {})); };
@@ -476,10 +482,7 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndThe
 TEST_P(GerenciadorEdocDemoDb, TheTanneryManifestInTypingIsSentThroughTheServiceBesideItsAuthorisedAndClosedOnes)
 {
     FakeEdocServiceMDFe face;
-    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
-    edoc::ConexaoServicoEdoc conexao;
-    conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
-                       QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
+    const edoc::ConexaoServicoEdoc conexao = conexaoCurtume(face);
     edoc::ContextoEnvioMDFeServico c;
     c.servico = &conexao;
     core::limpaClausulaIn(1);
