@@ -194,9 +194,9 @@ QString identificacaoPerfilNFe(double id_nota)
     return q.eof() ? QString() : q.field(0).asString();
 }
 
-QString identificacaoPerfilCategoriaPDV(double categoria)
+QString identificacaoPerfilCategoriaPDV(double categoria, const QString& banco)
 {
-    db::Query q(kBaseGerenciador);
+    db::Query q(banco);
     q.sql() << "SELECT cp.identificacao_perfil"
             << "  FROM kavro_pdv.categoria_pedido cp"
             << " WHERE cp.sequencial_categoria_pedido = :categoria";

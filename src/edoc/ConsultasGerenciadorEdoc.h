@@ -64,7 +64,7 @@ std::optional<QString> textoCertificadoVencido(const QString& retorno);
 // identificacaoPerfilNFe: IDENTIFICACAO_PERFIL of the order category of the NF-e's CATEGORIA; empty
 // when there is none. identificacaoPerfilCategoriaPDV: the same of a point-of-sale category.
 QString identificacaoPerfilNFe(double id_nota);
-QString identificacaoPerfilCategoriaPDV(double categoria);
+QString identificacaoPerfilCategoriaPDV(double categoria, const QString& banco = QStringLiteral("Data_Base"));
 // geraDocSemValidadeFiscal: whether the order category of the NF-e's outbound invoice prints a
 // document without fiscal validity (0 when none).
 int geraDocSemValidadeFiscal(int id_nota);

@@ -152,6 +152,10 @@ public:
 
     void liberaReferenciaGlobal() override;
 
+    // --- Point-of-sale coupons (U_eDoc_Cupons.cpp): the frame's coupon unit, with this manager's coupon
+    // document (the homologation name of an NFC-e's consumer, the intermediary indicator by layout)
+    void ajustaContextoCupons(ContextoCuponsEdoc& contexto) const override;
+
     // --- MDF-e through the service (U_eDoc_MDFe.cpp, U_eDoc_MDFe_Eventos.cpp); the rules are
     // EnvioMDFeServico's and EventosMDFeServico's, the tab is the frame's
     // The MDF-e tab alone over IN-list key 16, the issuer's service parameters, the certificate, the

@@ -14,6 +14,7 @@
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/CuponsEdoc.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
@@ -422,7 +423,56 @@ public:
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
                            int sequencial_pedido_destino, bool cancelamento_nota);
 
+    // --- Point-of-sale coupons (U_eDoc_Cupons.cpp): both managers offer the one coupon unit, made over
+    // the form's service connection, point-of-sale connection, log and certificate check. The point of
+    // sale opens its context and calls the operations without showing the form, one at a time; a
+    // point-of-sale thread takes a unit of its own on that thread's connection (novaUnidadeCupons),
+    // which touches no widget and opens its own context.
+    CuponsEdoc& cupons();
+    std::unique_ptr<CuponsEdoc> novaUnidadeCupons(const db::Database& conexao) const;
+    bool exceptionStandBy() { return cupons().exceptionStandBy; }
+    TTipoConexao FtipoConexao() { return cupons().FtipoConexao; }
+    TOrigemEnvio_Log fOrigemEnvioNota() { return cupons().fOrigemEnvioNota; }
+    void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV, TOrigemEnvio_Log Origem_Envio_log);
+    void RegistrarLogNFCe(const QString& Ocorrencia, FitaCupom* mmFita, double idCupom);
+    TStatusNFCe ConsultarStatusNFCe(FitaCupom* mmFita);
+    TStatusNFCe ConsultarStatusNFe(FitaCupom* mmFita);
+    TStatusNFCe ValidarStatusNFCe(const QString& retorno);
+    void CarregarMotivosContingenciaNFCe(QComboBox& Combo);
+    // The service's automatic numbering of a kind (consultarNumeracaoAutomatica).
+    QString numeracaoAutomaticaManager(const QString& tipo) { return consultarNumeracaoAutomatica(tipo); }
+    bool EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
+    void GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ, double id_cupom);
+    void DescartarNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+                      TTipoEnvioNFCe TipoEnvio, int docPendente);
+    void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
+    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    core::TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    core::TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin, const QString& motivo,
+                                         bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+    QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
+                                        const QString& TipoImpressao);
+    void ImprimirNFCe(const QString& chave_acesso, FitaCupom* mmFita);
+    void PreviewNFCe(const QString& chave_acesso, FitaCupom* mmFita);
+    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void RecuperarXMLNFCe(const QString& chave_acesso, FitaCupom* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
+    // The library's private temporary folder (the coupon's PDF and XML files); empty when it cannot be made.
+    QString GetNomeDiretorioTemp() const;
+    core::TRetornoManager EnviarCFeSAT(double id_Cupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                       TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarCFe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+                     TTipoEnvioNFCe TipoEnvio);
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+
 protected:
+    // What each manager adds to its coupon unit's context (the service manager's coupon document).
+    virtual void ajustaContextoCupons(ContextoCuponsEdoc&) const {}
+
     // Right after the first load of the user's preferences when the form is shown (also in the
     // imported view): the service form reads the service's current mode there.
     virtual void aposPreferenciasUsuario() {}
@@ -517,6 +567,7 @@ private:
     bool emExibicao_ = false;
     int linhasLog_ = 0;
     QLabel* chaveClicada_ = nullptr;
+    std::unique_ptr<CuponsEdoc> cupons_;
 };
 
 // IImplementsEdoc over a manager form. Releasing it frees a form that was never shown; a form that was

@@ -32,7 +32,7 @@ EnvioMDFeServico TF_eDoc::envioMDFeServico()
     c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
     c.limparLog = [this] { limparLog(); };
     c.formaEmissao = [this] { return formaEmissaoMDFe(); };
-    c.numeracaoAutomatica = [this] { return consultarNumeracaoAutomatica(QStringLiteral("MDFE")); };
+    c.numeracaoAutomatica = [this] { return numeracaoAutomaticaManager(QStringLiteral("MDFE")); };
     c.atualizarStatus = [this] { atualizarStatusMDFe(); };
     c.reselecionar = [this](db::Query& s) { reselecionarMDFe(s); };
     c.registraRetorno = [this](const QString& texto) { Registra_Log_Retorno(QStringLiteral("F_eDoc"), QStringLiteral("insert"), texto); };

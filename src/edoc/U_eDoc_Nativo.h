@@ -13,7 +13,6 @@
 #include "edoc/CancelamentoCTe.h"
 #include "edoc/CartaFreteEdoc.h"
 #include "edoc/CancelamentoNFe.h"
-#include "edoc/CuponsEdoc.h"
 #include "edoc/DocumentoCTe.h"
 #include "edoc/EnvioMDFe.h"
 #include "edoc/ImpressaoCTe.h"
@@ -99,22 +98,6 @@ public:
     void atualizarStatusFacade() override;
     void atualizarStatusNFe();
     void VerificaVencimentoCertificado(const QString& tipo) override;
-
-    // --- Point-of-sale coupons (U_eDoc_Nativo_Cupons.cpp): the coupon unit over this form's service
-    // connection, point-of-sale connection, log and certificate check; the point of sale calls its
-    // operations without showing the form.
-    CuponsEdoc& cupons();
-    bool EnviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
-    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
-                      TTipoEnvioNFCe TipoEnvio, int docPendente);
-    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
-                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarCFe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
-                     TTipoEnvioNFCe TipoEnvio);
-    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
-                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    std::unique_ptr<CuponsEdoc> cupons_;
 
     void cmbImpressorasCloseUp();
 
