@@ -78,11 +78,11 @@ public:
     // The component's situation consult of one key, normalised for manifest `id_mdfe`.
     core::TRetornoManager consultarSituacaoMDFe(const QString& chave, double id_mdfe);
     void exibirResultadoMDFe(const core::TRetornoManager& resultado);
+    // Runs the action, then marks the selection again; a failure is logged in red after the reselection.
+    void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
-    // Runs the action, then marks the selection again; a failure is logged in red after the reselection.
-    void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
     ContextoEnvioMDFe c_;
 };
 

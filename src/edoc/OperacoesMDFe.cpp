@@ -25,21 +25,6 @@ namespace {
 const QString kBaseOperacoesMDFe = QStringLiteral("Data_Base");
 const QString kSelecioneMDFe = QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! ");
 
-// The numbers of the selected manifests whose state is not among `permitidas`, joined by ","; the
-// empty selection shows its warning and aborts.
-QString numerosForaDaSituacaoMDFe(db::Query& selecao, const QStringList& permitidas)
-{
-    if (selecao.isEmpty()) {
-        ui::dialogs().warning(kSelecioneMDFe);
-        throw Abort();
-    }
-    QStringList numeros;
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        if (!permitidas.contains(selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString()))
-            numeros << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
-    return numeros.join(QLatin1Char(','));
-}
-
 // The manifest with its company state's zone, for the events.
 struct EventoMDFe {
     bool achou = false;
@@ -74,6 +59,31 @@ EventoMDFe eventoMDFe(double id_mdfe)
 QString dataHoraEventoAgoraMDFe(const QString& fuso) { return core::formatarDataHoraFuso(core::dataServidor(), fuso); }
 
 } // namespace
+
+QString numerosForaDaSituacaoMDFe(db::Query& selecao, const QStringList& permitidas)
+{
+    if (selecao.isEmpty()) {
+        ui::dialogs().warning(kSelecioneMDFe);
+        throw Abort();
+    }
+    QStringList numeros;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        if (!permitidas.contains(selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString()))
+            numeros << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
+    return numeros.join(QLatin1Char(','));
+}
+
+QString sqlEntidadesEmailMDFe()
+{
+    return QStringLiteral(
+        "SELECT CT.DESTINATARIO_ID_ENTIDADE FROM KAVRO_FIS.MDFE_DOCUMENTO D JOIN KAVRO_FIS.CTE CT ON CT.ID_CTE = D.ID_CTE"
+        " WHERE D.ID_MDFE = :id_mdfe"
+        " UNION SELECT N.ID_ENTIDADE_DEST FROM KAVRO_FIS.MDFE_DOCUMENTO D"
+        "   JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL WHERE D.ID_MDFE = :id_mdfe"
+        " UNION SELECT D.DESTINATARIO_ID_ENTIDADE FROM KAVRO_FIS.MDFE_DOCUMENTO D"
+        "  WHERE D.ID_MDFE = :id_mdfe AND D.ID_CTE IS NULL AND D.ID_NOTA_FISCAL IS NULL"
+        " UNION SELECT M.EMITENTE_ID_ENTIDADE FROM KAVRO_FIS.MDFE M WHERE M.ID_MDFE = :id_mdfe");
+}
 
 OperacoesMDFe::OperacoesMDFe(ContextoOperacoesMDFe contexto, EnvioMDFe& envio) : c_(std::move(contexto)), envio_(envio) {}
 
@@ -303,14 +313,7 @@ void OperacoesMDFe::enviarEmailMDFe(const QString& chave, double id_mdfe, double
         q.sql() << "SELECT DISTINCT EE.EMAIL, P.SERVIDOR_SMTP, P.PORTA_SMTP, P.EMAIL_REMETENTE, P.USUARIO_AUT_SMTP, P.SENHA_EMAIL"
                 << "  FROM KAVRO_VEN.ENTIDADE_EMAIL EE, KAVRO_NFE.PARAMETROS P"
                 << " WHERE P.CODIGO_EMPRESA = :codigo_empresa AND EE.TIPO_MAIL = 'FA'"
-                << "   AND EE.ID_ENTIDADE IN ("
-                << "       SELECT CT.DESTINATARIO_ID_ENTIDADE FROM KAVRO_FIS.MDFE_DOCUMENTO D JOIN KAVRO_FIS.CTE CT ON CT.ID_CTE = D.ID_CTE"
-                << "        WHERE D.ID_MDFE = :id_mdfe"
-                << "       UNION SELECT N.ID_ENTIDADE_DEST FROM KAVRO_FIS.MDFE_DOCUMENTO D"
-                << "         JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL WHERE D.ID_MDFE = :id_mdfe"
-                << "       UNION SELECT D.DESTINATARIO_ID_ENTIDADE FROM KAVRO_FIS.MDFE_DOCUMENTO D"
-                << "        WHERE D.ID_MDFE = :id_mdfe AND D.ID_CTE IS NULL AND D.ID_NOTA_FISCAL IS NULL"
-                << "       UNION SELECT M.EMITENTE_ID_ENTIDADE FROM KAVRO_FIS.MDFE M WHERE M.ID_MDFE = :id_mdfe)"
+                << "   AND EE.ID_ENTIDADE IN (" << sqlEntidadesEmailMDFe() << ")"
                 << " ORDER BY 1";
         q.paramByName("codigo_empresa").setAsFloat(codigo_empresa);
         q.paramByName("id_mdfe").setAsFloat(id_mdfe);
@@ -357,8 +360,14 @@ void OperacoesMDFe::verificaSelecaoExportaXMLMDFe(db::Query& selecao)
 
 void OperacoesMDFe::exportarXmlMDFe(const QString& chave, const QString& pasta, const QString& xml)
 {
+    exportarXmlMDFe(chave, pasta, [&xml] { return xml; });
+}
+
+void OperacoesMDFe::exportarXmlMDFe(const QString& chave, const QString& pasta, const std::function<QString()>& obterXml)
+{
     try {
         log(QStringLiteral("Recuperando XML"));
+        const QString xml = obterXml();
         if (c_.validaException)
             c_.validaException(xml);
         QFile f(pasta + QStringLiteral("/") + chave + QStringLiteral(".xml"));
@@ -397,6 +406,13 @@ void exigeSelecaoImpressaoMDFe(const db::Query& selecao)
 
 void OperacoesMDFe::imprimirMDFe(db::Query& selecao, const QString& impressora)
 {
+    imprimirMDFe(selecao, [this, &impressora](db::Query& linha) {
+        c_.spdMDFe->ImprimirMDFe(linha.fieldByName(QStringLiteral("ARQUIVO_MDFE")).asString(), QString(), impressora);
+    });
+}
+
+void OperacoesMDFe::imprimirMDFe(db::Query& selecao, const ImpressaoMDFe& imprime)
+{
     exigeSelecaoImpressaoMDFe(selecao);
     ResultadoImpressaoEdoc resultado;
     for (selecao.first(); !selecao.eof(); selecao.next()) {
@@ -404,13 +420,20 @@ void OperacoesMDFe::imprimirMDFe(db::Query& selecao, const QString& impressora)
             resultado.recusados << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
             continue;
         }
-        c_.spdMDFe->ImprimirMDFe(selecao.fieldByName(QStringLiteral("ARQUIVO_MDFE")).asString(), QString(), impressora);
+        imprime(selecao);
         resultado.impresso = true;
     }
     mostraResultadoImpressao(resultado);
 }
 
 QString OperacoesMDFe::previewMDFe(db::Query& selecao)
+{
+    return previewMDFe(selecao, [this](db::Query& linha, const QString& arquivo) {
+        c_.spdMDFe->ExportarMDFe(linha.fieldByName(QStringLiteral("ARQUIVO_MDFE")).asString(), QString(), arquivo, 1);
+    });
+}
+
+QString OperacoesMDFe::previewMDFe(db::Query& selecao, const PdfMDFe& pdf)
 {
     exigeSelecaoImpressaoMDFe(selecao);
     const QDir pasta(c_.pastaTemporaria);
@@ -421,7 +444,7 @@ QString OperacoesMDFe::previewMDFe(db::Query& selecao)
             continue;
         }
         const QString arquivo = pasta.filePath(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString() + QStringLiteral(".pdf"));
-        c_.spdMDFe->ExportarMDFe(selecao.fieldByName(QStringLiteral("ARQUIVO_MDFE")).asString(), QString(), arquivo, 1);
+        pdf(selecao, arquivo);
         arquivos << arquivo;
     }
     const QString aviso = QStringLiteral("Os Documentos ") + recusados.join(QStringLiteral(", "))

@@ -19,6 +19,18 @@ namespace kavro::edoc {
 class ConexaoServicoEdoc;
 class EnvioMDFe;
 
+// The numbers of the selected manifests whose state is not among `permitidas`, joined by ","; the
+// empty selection warns "Atenção! Selecione uma MDFe para prosseguir! " and aborts.
+QString numerosForaDaSituacaoMDFe(db::Query& selecao, const QStringList& permitidas);
+// The entities whose billing addresses receive a manifest (:id_mdfe): the recipients of its CT-e, NF-e
+// and typed documents, and its issuer.
+QString sqlEntidadesEmailMDFe();
+
+// The DAMDFE of the selection's current manifest written to `arquivo` (the component's export, the
+// service's PDF), or printed on a printer.
+using PdfMDFe = std::function<void(db::Query& linha, const QString& arquivo)>;
+using ImpressaoMDFe = std::function<void(db::Query& linha)>;
+
 struct ContextoOperacoesMDFe {
     TspdMDFe* spdMDFe = nullptr;
     std::function<void(const QString&, const QColor&)> log;
@@ -70,13 +82,17 @@ public:
     // Export: A or C only; then one file folder/key.xml per manifest.
     void verificaSelecaoExportaXMLMDFe(db::Query& selecao);
     void exportarXmlMDFe(const QString& chave, const QString& pasta, const QString& xml);
+    // The same with the XML fetched by `xml` (a failure of it is the export's).
+    void exportarXmlMDFe(const QString& chave, const QString& pasta, const std::function<QString()>& xml);
 
     // The DAMDFE of the manifests in E, A or C or in contingency form, merged into one file and opened.
     // The merged file's path; empty when nothing was printed.
     QString previewMDFe(db::Query& selecao);
+    QString previewMDFe(db::Query& selecao, const PdfMDFe& pdf);
     // The same manifests printed on `impressora` by the component, then the run's message; nothing
     // selected: its warning and a silent abort.
     void imprimirMDFe(db::Query& selecao, const QString& impressora);
+    void imprimirMDFe(db::Query& selecao, const ImpressaoMDFe& imprime);
     // The selection's current manifest has a DAMDFE: E, A or C, or emitted in contingency.
     static bool damdfeDisponivelMDFe(db::Query& selecao);
 

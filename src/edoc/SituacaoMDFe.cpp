@@ -144,7 +144,8 @@ void gravarXmlMDFe(double id_mdfe, const QStringList& xml)
     });
 }
 
-void aplicarSituacaoMDFe(const core::TRetornoManager& r, bool resolvendo)
+void aplicarSituacaoMDFe(const core::TRetornoManager& r, bool resolvendo, const std::function<void(const core::TRetornoManager&)>& cancelado,
+                         const std::function<void(const core::TRetornoManager&)>& digitacao)
 {
     const double id = r.id_documento;
     const QString& s = r.situacao;
@@ -154,12 +155,17 @@ void aplicarSituacaoMDFe(const core::TRetornoManager& r, bool resolvendo)
         setarSituacaoMDFeAutorizada(id, r.dataAutorizacao, r.protocolo);
     else if (s == QLatin1String("G"))
         setarSituacaoMDFeDenegado(id);
+    else if (s == QLatin1String("C") && cancelado)
+        cancelado(r);
     else if (s == QLatin1String("C"))
         setarSituacaoMDFeCancelado(id, r.xmlDestinatario, r.dataCancelamento);
     else if (s == QLatin1String("P"))
         setarSituacaoMDFeProcessamento(id);
-    else if (s == QLatin1String("D") && resolvendo)
+    else if (s == QLatin1String("D") && resolvendo) {
         setarSituacaoMDFeDigitacao(id);
+        if (digitacao)
+            digitacao(r);
+    }
 }
 
 LinhaResultadoEdoc linhaResultadoMDFe(const core::TRetornoManager& r)

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace kavro::edoc {
 
@@ -29,7 +30,10 @@ void setarSituacaoMDFeEncerrada(double id_mdfe, const QString& data_encerramento
 void gravarXmlMDFe(double id_mdfe, const QStringList& xml);
 
 // Writes the result's state: E, A, G, C, P; D only while resolving (a send leaves the manifest in P).
-void aplicarSituacaoMDFe(const core::TRetornoManager& resultado, bool resolvendo);
+// `cancelado` writes C in place of the result's own XML and date; `digitacao` follows the write of D.
+void aplicarSituacaoMDFe(const core::TRetornoManager& resultado, bool resolvendo,
+                         const std::function<void(const core::TRetornoManager&)>& cancelado = {},
+                         const std::function<void(const core::TRetornoManager&)>& digitacao = {});
 
 // The result line of a manifest ("MDFe: " + number + " : Resultado: " ...).
 LinhaResultadoEdoc linhaResultadoMDFe(const core::TRetornoManager& resultado);

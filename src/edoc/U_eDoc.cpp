@@ -63,6 +63,7 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ligaNFeServico();
     ligaCTeServico();
     ligaAcompanhamentos();
+    ligaMDFeServico();
     // the service form's variants of the lists
     const auto variante = [](db::Query& q, const QStringList& sql) {
         q.sql().clear();
@@ -143,7 +144,6 @@ void TF_eDoc::gerenciarRomaneio()
     editaListaAposExibir(*Q_Romaneio);
 }
 
-void TF_eDoc::gerenciarMDFe() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 
 void TF_eDoc::fechaConsultasForm()
 {
@@ -240,9 +240,8 @@ core::TRetornoManager TF_eDoc::montarRetornoNFe(int id_documento, const QString&
 
 core::TRetornoManager TF_eDoc::consultarPorChave(const QString& chave, double id_documento)
 {
-    // the MDF-e consult by key comes with that tab's road through the service
     if (abaMDFeVisivel())
-        throw Error(kAvisoServicoIndisponivel);
+        return consultarMDFe(chave, id_documento);
     if (abaCTeVisivel())
         return consultarCTe(chave, id_documento);
     return consultarNFe(chave, id_documento);
@@ -331,9 +330,10 @@ void TF_eDoc::alterarModoFacade()
         alterarModoCTe(comboModo->currentText());
         return;
     }
-    // the MDF-e mode change comes with that tab's road
-    if (PageControl1->currentWidget() == TabSheetMDFe)
+    if (abaMDFeVisivel()) {
+        alterarModoMDFe(formaEmissaoMDFe().descricao);
         return;
+    }
     alterarModoNFe(comboModo->currentText());
     HabilitarControleContingenciaEPEC(true);
 }
@@ -364,11 +364,13 @@ void TF_eDoc::atualizarStatusFacade()
     if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860)
         return;
     try {
-        // the MDF-e refresh comes with that tab's road; the NFS-e tab asks the service nothing
+        // the NFS-e tab asks the service nothing
         if (abaNFSeAtiva())
             exibirStatusNFSe();
         else if (abaCTeVisivel())
             atualizarStatusCTe();
+        else if (abaMDFeVisivel())
+            atualizarStatusMDFe();
         else if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe && !abaExibida(TabSheetNFSe))
             atualizarStatusNFe();
     } catch (const Abort&) {

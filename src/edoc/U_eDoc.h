@@ -11,7 +11,9 @@
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/EnvioCTeServico.h"
 #include "edoc/ImpressaoCTe.h"
+#include "edoc/EnvioMDFeServico.h"
 #include "edoc/EnvioNFeServico.h"
+#include "edoc/EventosMDFeServico.h"
 #include "edoc/RetornoServicoEdoc.h"
 #include "edoc/U_eDoc_Base.h"
 
@@ -37,11 +39,10 @@ public:
     // --- Entry operations
     TNFe gerenciarNFe(int id_nota_fiscal) override;
     void gerenciarRomaneio() override;
-    // The CT-e and trip tabs go through the service (U_eDoc_CTe.cpp); the MDF-e tab comes with its
-    // road. The NFS-e tab is the frame's.
+    // The CT-e and trip tabs go through the service (U_eDoc_CTe.cpp), the MDF-e tab too (U_eDoc_MDFe.cpp).
+    // The NFS-e tab is the frame's.
     void gerenciarCTe() override;
     void gerenciarViagem() override;
-    void gerenciarMDFe() override;
     void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
 
     // --- The frame
@@ -194,7 +195,7 @@ public:
     void processarAverbacaoCTe(db::Query& selecao, bool atualiza) { averbarSeguroCTe(selecao, atualiza); }
     // The tab changes (U_eDoc_CTeAbas.cpp): the trip tab with its issuer's settings, CT-e modes and
     // status; the romaneio tab with no issuer and the NF-e modes; the MDF-e tab's row is
-    // configurarAbaMDFe (and the romaneio's MDF-e look-up, mdfeDoRomaneio, comes with that road).
+    // configurarAbaMDFe.
     void configurarAbaAtiva() override;
     void atualizarBotoesAba();
     // The CT-e branches of the e-mail, print, preview and export facades (U_eDoc_CTeImpressao.cpp).
@@ -220,6 +221,45 @@ public:
     // document (the homologation name of an NFC-e's consumer, the intermediary indicator by layout)
     void ajustaContextoCupons(ContextoCuponsEdoc& contexto) const override;
 
+    // --- MDF-e through the service (U_eDoc_MDFe.cpp, U_eDoc_MDFe_Eventos.cpp); the rules are
+    // EnvioMDFeServico's and EventosMDFeServico's, the tab is the frame's
+    // The MDF-e tab alone over IN-list key 16, the issuer's service parameters, the certificate, the
+    // reasons and the two modes, shown modally; an empty list warns and shows nothing.
+    void gerenciarMDFe() override;
+    void configurarAbaMDFe() override;
+    bool abaMDFeAtiva() const { return abaMDFeVisivel(); }
+    void marcarTodosMDFe(int valor) { marcarMDFe(valor); }
+    void inverterSelecaoMDFe() { inverterMDFe(); }
+    EnvioMDFeServico envioMDFeServico();
+    EventosMDFeServico eventosMDFeServico(EnvioMDFeServico& envio);
+    // "Atualiza" on the MDF-e tab (only while the button is enabled): the environment, the mode and the
+    // authority's situation; an expired certificate stops it before the timer.
+    void atualizarStatusMDFe();
+    void alterarModoMDFe(const QString& modo);
+    void enviarMDFe(db::Query& selecao);
+    void resolverMDFe(db::Query& selecao);
+    core::TRetornoManager consultarMDFe(const QString& chave, double id_mdfe);
+    // The cancellation: the check (A and E pass; nothing selected warns), the service manager's dialog,
+    // each selected manifest, the reselection.
+    bool validarCancelamentoMDFe(db::Query& selecao);
+    void cancelarMDFe(db::Query& selecao);
+    // "Encerra": the status, each selected manifest closed, the reselection.
+    void encerrarMDFeSelecionados(db::Query& selecao) override;
+    // "Inserir Condutor": the driver search, then the insertion through the service.
+    void btnInserirCondutorClick() override;
+    bool verificaSelecaoReenviarEmailMDFe(db::Query& selecao);
+    // "Deseja reenviar o email da MDFe?", then each selected manifest mailed.
+    void gerenciaReenvioEmailsMDFe(db::Query& selecao);
+    void enviarEmailMDFe(const QString& chave, double id_mdfe, const QString& numero);
+    bool verificaSelecaoExportaXMLMDFe(db::Query& selecao);
+    void exportarXmlMDFe(const QString& chave, const QString& pasta);
+    // The DAMDFE of the printable selected manifests merged and opened; the merged file (empty when none).
+    QString previewMDFe();
+    // The printable selected manifests printed by the service on the user's e-doc printer.
+    void imprimirMDFe(db::Query& selecao);
+    // A manifest not in D or C holds the CT-e (id_nota_fiscal 0) or the NF-e (id_cte 0).
+    bool existeMDFeAtivo(double id_cte, double id_nota_fiscal) const;
+
 protected:
     void configurarConexaoServico() override;
     void aposPreferenciasUsuario() override { lerModoAtual(); }
@@ -241,11 +281,13 @@ private:
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)
     void ligaNFeServico();
-    // --- The CT-e tabs' buttons (U_eDoc_CTe.cpp) and the romaneio's scroll (U_eDoc_CTeAbas.cpp)
+    // --- The CT-e tabs' buttons (U_eDoc_CTe.cpp)
     void ligaCTeServico();
-    void ligaAbasCTe();
     bool abaNFeServico() const;
     std::unique_ptr<IAcompanhamentosEdoc> acompanhamentosServico_;
+
+    // --- MDF-e through the service (U_eDoc_MDFe.cpp): the trip and load-list scrolls
+    void ligaMDFeServico();
 };
 
 // The service manager while it is shown; nullptr otherwise.

@@ -377,10 +377,6 @@ public:
     void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
     // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
     QStringList ordemGradeCTe() const;
-    // A new romaneio of the romaneio list shows its trip (verificarViagemRomaneio) and its MDF-e (the
-    // form's mdfeDoRomaneio); moving inside one romaneio does nothing.
-    void Q_RomaneioAfterScroll(db::Query& q);
-    virtual void mdfeDoRomaneio(int /*sequencial_romaneio*/) {}
     // "Observações" of the trip tab: the dialog on the first selected CT-e, all of them in typing.
     QPushButton* btnObservacoesViagem = nullptr;
     bool validarSelecaoObservacoesCTe(db::Query& documentos);
@@ -388,13 +384,45 @@ public:
     // The grids' marks by the names of the service manager.
     void selecionarCTeAvulsos() { selecionarCTeAvulso(); }
 
-    // --- The MDF-e tab as the frame reads it (U_eDoc_Nativo_MDFe.cpp); the marks of its grid are the
-    // form's that builds it
+    // --- The MDF-e tab both managers share (U_eDoc_MDFe_Aba.cpp): the grid over Q_MDFe, the selection,
+    // the marks, the observations, the manifests of the trip or load list under the cursor
+    QTableView* cxGridMDFe = nullptr;
+    QPushButton* btnInserirCondutor = nullptr;
+    QPushButton* btnObservacaoMDFe = nullptr;
+    std::unique_ptr<db::Query> Q_MDFeSelecionado;
     bool abaMDFeVisivel() const;
-    virtual void marcarMDFe(int) {}
-    virtual void inverterMDFe() {}
-    // The MDF-e page chosen by the user (the tab set-up); the form that builds the tab fills it.
+    // IN-list key 1 := the marked rows of the MDF-e grid; Q_MDFeSelecionado reopened.
+    db::Query* selecionarMDFe();
+    void marcarMDFe(int valor);
+    void inverterMDFe();
+    // The mode box: item 1 contingency (2, "CONTINGENCIA"), any other normal, with the typed reason.
+    TFormaEmissao formaEmissaoMDFe() const;
+    void carregarModosMDFe();
+    // The list reopened and the selection marked again; open transactions are left alone.
+    void reselecionarMDFe(db::Query& selecao);
+    // The observation dialog on the first selected manifest, in typing only.
+    void btnObservacaoMDFeClick();
+    // The manifests of a load list (its master) and of a trip in the MDF-e tab.
+    void verificarMDFeViagem(int sequencial_romaneio, int id_cte_viagem);
+    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+    // The trip last seen by the trip list's scroll.
+    int v_sequencial_viagem_selecionada = 0;
+    // The trip list's and the load list's scroll: the MDF-e tab of the trip (not while the load-list
+    // tab is visible) or of the load list under the cursor.
+    void Q_ViagemAfterScroll(db::Query& q);
+    void Q_RomaneioAfterScroll(db::Query& q);
+    // The NUMERO_MDFE of the grid, in the grid's order.
+    QStringList ordemGradeMDFe() const;
+    // The MDF-e page chosen by the user (the tab set-up); each form fills it.
     virtual void configurarAbaMDFe() {}
+    // "Encerra" (MDF-e tab only): the question, the log cleared, the buttons off around each form's
+    // closing of the selection; an error marks the selection again and is logged in red.
+    void encerrarFacade();
+    virtual void encerrarMDFeSelecionados(db::Query& selecao) = 0;
+    // "Inserir Condutor": each form's driver road after the search of pesquisarCondutor (the employees
+    // of the configured driver function); the chosen employee's code, Null when none was chosen.
+    virtual void btnInserirCondutorClick() = 0;
+    QVariant pesquisarCondutor() const;
 
     // --- The NF-e send with its follow-up points (U_eDoc_EnvioNFe.cpp): the selection's check "E", the
     // batch `lote`, the invoicing follow-ups of a load list, the bank slips, the reselection, the trip
@@ -545,6 +573,19 @@ protected:
     // reenviar o email dos boletos das nota Fiscal eletrônica?", the log cleared, the buttons off and the
     // slips again (opReenviar) over the selection.
     void reenviarBoletosFaturamento(IAcompanhamentosEdoc& a);
+
+    // The MDF-e tab: shown alone with its buttons (entry operation); Q_MDFe reopened over IN-list key 16
+    // (false when empty); the page's buttons when the user chooses it; the "DAMDFE" label at 350.
+    void mostraSomenteAbaMDFe();
+    bool reabreListaMDFe();
+    void botoesAbaMDFe();
+    void posicionaImpressaoMDFe();
+    // The grid and its buttons; the trip and load-list grids moving their lists, whose scroll shows
+    // the manifests.
+    void ligaMDFe();
+    void ligaRolagemMDFe();
+    db::DatasetModel* modeloMDFe_ = nullptr;
+    QSortFilterProxyModel* gradeMDFe_ = nullptr;
 
     std::unique_ptr<Ui::TF_eDoc_Base> ui_;
     std::unique_ptr<db::UpdateSQL> UPD_UsuarioPreferencias;

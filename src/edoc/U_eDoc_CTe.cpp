@@ -44,7 +44,6 @@ QString campoParametroCTeServico(db::Query* q, const char* nome)
 
 void TF_eDoc::ligaCTeServico()
 {
-    ligaAbasCTe();
     ui::connectGuarded(btnInutiliza, &QPushButton::clicked, this, [this] {
         limparLog();
         inutilizarFacade();

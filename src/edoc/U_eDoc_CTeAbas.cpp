@@ -60,14 +60,4 @@ void TF_eDoc::atualizarBotoesAba()
     }
 }
 
-void TF_eDoc::ligaAbasCTe()
-{
-    db::Query::Event antes = Q_Romaneio->afterScroll;
-    Q_Romaneio->afterScroll = [this, antes = std::move(antes)](db::Query& q) {
-        if (antes)
-            antes(q);
-        Q_RomaneioAfterScroll(q);
-    };
-}
-
 } // namespace kavro::edoc

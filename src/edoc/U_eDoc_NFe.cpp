@@ -87,6 +87,10 @@ void TF_eDoc::gerarTX2NFe(TNFe& nfe)
 
 void TF_eDoc::enviarFacade()
 {
+    if (abaMDFeAtiva()) {
+        enviarMDFe(*selecionarMDFe());
+        return;
+    }
     if (abaNFSeAtiva()) {
         enviarNFSeFacade(*selecionarNFSeMarcadas());
         return;
@@ -106,6 +110,10 @@ void TF_eDoc::enviarFacade()
 
 void TF_eDoc::resolverFacade()
 {
+    if (abaMDFeAtiva()) {
+        resolverMDFe(*selecionarMDFe());
+        return;
+    }
     if (abaNFSeAtiva()) {
         resolverNFSeFacade(*selecionarNFSeMarcadas());
         return;

@@ -181,6 +181,7 @@ TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
     ligaSelecao();
     ligaCTe();
     ligaEnvioCTe();
+    ligaMDFe();
 }
 
 TF_eDoc_Base::~TF_eDoc_Base() { presenca_.reset(); }
@@ -194,7 +195,6 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativo
     ui::connectGuarded(cmbImpressoras, &QComboBox::activated, this, [this] { cmbImpressorasCloseUp(); });
     ui::connectGuarded(btnReenviaEmail, &QPushButton::clicked, this, [this] { btnReenviaClick(); });
     ligaEnvio();
-    ligaMDFe();
     ligaAcompanhamentos();
     ligaImpressao();
     ligaCancelamento();

@@ -282,30 +282,15 @@ private:
     EnvioCTe envioCTe();
     ImpressaoCTe impressaoCTe();
 
-    // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
+    // --- MDF-e through the component (U_eDoc_Nativo_MDFe.cpp); the tab is the frame's
 public:
-    QTableView* cxGridMDFe = nullptr;
-    QPushButton* btnInserirCondutor = nullptr;
-    QPushButton* btnObservacaoMDFe = nullptr;
-    // The observation dialog on the first selected manifest, in typing only.
-    void btnObservacaoMDFeClick();
     // The driver search, then the insertion on each selected manifest.
-    void btnInserirCondutorClick();
+    void btnInserirCondutorClick() override;
     // The MDF-e tab alone over IN-list key 16, shown modally; an empty list warns and shows nothing.
     void abrirGerenciadorMDFe();
-    // IN-list key 1 := the marked rows of the MDF-e grid; Q_MDFeSelecionado reopened.
-    db::Query* selecionarMDFe();
-    void marcarMDFe(int valor) override;
-    void inverterMDFe() override;
-    TFormaEmissao formaEmissaoMDFe() const;
-    void carregarModosMDFe();
     void alterarModoMDFe(const QString& modo);
-    // The list reopened and the selection marked again; open transactions are left alone.
-    void reselecionarMDFe(db::Query& selecao);
-    void encerrarFacade();
-    // The manifests of a load list (its master) and of a trip in the MDF-e tab.
-    void verificarMDFeViagem(int sequencial_romaneio, int id_cte_viagem);
-    void habilitaEdocViagem(int sequencial_romaneio, int id_cte_viagem);
+    // The closing of each selected manifest through the component, then the reselection.
+    void encerrarMDFeSelecionados(db::Query& selecao) override;
     EnvioMDFe envioMDFe();
     OperacoesMDFe operacoesMDFe(EnvioMDFe& envio);
     // "Atualiza" on the MDF-e tab: the status of both servers; TimerAtualizaStatus gives the button
@@ -314,21 +299,10 @@ public:
     // The MDF-e page chosen by the user: its list reopened, its buttons and label, and with manifests
     // the issuer's parameters, the reasons, the MDF-e modes and the reason group.
     void configurarAbaMDFe() override;
-    // The trip last seen by the trip list's scroll.
-    int v_sequencial_viagem_selecionada = 0;
-    // The trip list's and the load list's scroll: the MDF-e tab of the trip (not while the load-list
-    // tab is visible) or of the load list under the cursor.
-    void Q_ViagemAfterScroll(db::Query& q);
-    void mdfeDoRomaneio(int sequencial_romaneio) override { verificarMDFeViagem(sequencial_romaneio, 0); }
 
 private:
-    void ligaMDFe();
-    // The trip and load-list grids move their lists, whose scroll shows the manifests.
-    void ligaRolagemMDFe();
     // "Imprime" on the MDF-e tab: the DAMDFE of each selected manifest on the printer of the form.
     void imprimirMDFeDaAba();
-    // The "DAMDFE" label at 350, "Preview" under it and "Imprime" beside it (under it without "Preview").
-    void posicionaImpressaoMDFe();
     // The issuer's parameters, the reasons, the MDF-e modes at the first and the reason group.
     void preparaCaixaStatusMDFe();
     // The branches of the facades on the MDF-e tab; true when the tab is the visible one.
@@ -336,10 +310,6 @@ private:
     bool resolverMDFeDaAba();
     bool cancelarMDFeDaAba();
     void exportarXmlMDFeDaAba();
-    QStringList ordemGradeMDFe() const;
-    std::unique_ptr<db::Query> Q_MDFeSelecionado;
-    db::DatasetModel* modeloMDFe_ = nullptr;
-    QSortFilterProxyModel* gradeMDFe_ = nullptr;
 };
 
 // The native manager while it is shown; nullptr otherwise.

@@ -293,9 +293,7 @@ void TF_eDoc_Base::configurarAbaAtiva()
         return;
     }
     if (PageControl1->currentWidget() == TabSheetMDFe) {
-        // the MDF-e page is the native form's own so far
-        if (auto* nativo = dynamic_cast<TF_eDoc_Nativo*>(this))
-            nativo->configurarAbaMDFe();
+        configurarAbaMDFe();
         return;
     }
     if (PageControl1->currentWidget() != TabSheetRomaneio)

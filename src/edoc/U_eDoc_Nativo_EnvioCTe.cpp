@@ -227,21 +227,6 @@ bool TF_eDoc_Base::validarDadosCTe(const QString& chave, double id_cte)
     return edoc::validarDadosCTe(chave, dadosValidacaoCTe(id_cte), [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
 }
 
-// --- The romaneio's trip
-
-void TF_eDoc_Base::Q_RomaneioAfterScroll(db::Query& q)
-{
-    if (q.isEmpty())
-        return;
-    const int romaneio = q.fieldByName(QStringLiteral("sequencial_romaneio")).asInteger();
-    // moving inside one romaneio does nothing
-    if (romaneio == v_sequencial_romaneio_selecionado)
-        return;
-    v_sequencial_romaneio_selecionado = romaneio;
-    verificarViagemRomaneio(romaneio);
-    mdfeDoRomaneio(romaneio);
-}
-
 // --- Trip observations
 
 bool TF_eDoc_Base::validarSelecaoObservacoesCTe(db::Query& documentos)

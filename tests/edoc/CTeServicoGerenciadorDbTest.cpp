@@ -35,7 +35,7 @@ namespace kavro::test {
 namespace {
 
 using edoc::TF_eDoc;
-using Destino = FakeEdocServiceCTe::DestinoCTe;
+using DestinoCTeFace = FakeEdocServiceCTe::DestinoCTe;
 
 const QString kCnpjCTeServico = QStringLiteral("11222333000181");
 const QString kSenhaCTeServico = QStringLiteral("Segredo#CTe7");
@@ -179,7 +179,7 @@ TEST_P(CTeServicoGerenciadorDb, TheLayoutDecidesBatchesOrOneRequestPerCTe)
         cte(base + 2, 100 * (base + 1) + 2);
         cte(base + 3, 100 * (base + 1) + 3);
         invalidos_ = {base + 3};
-        Destino nunca;
+        DestinoCTeFace nunca;
         nunca.consultasProcessando = -1;
         face_.defineDestinoCTe(chaveDe(100 * (base + 1) + 2), nunca);
         naAbaCTe([](TF_eDoc& f) { f.btnEnvia->click(); }, {base + 1, base + 2, base + 3});
@@ -220,22 +220,22 @@ TEST_P(CTeServicoGerenciadorDb, TheBatchLinesAreAppliedWithTheirXml)
     cte(6, 206);   // still processing
     cte(7, 207);   // its line fails to apply (a date that is none): logged, the next line follows
     cte(8, 208);
-    Destino semXml;
+    DestinoCTeFace semXml;
     semXml.xmlNaLinha = false;
     face_.defineDestinoCTe(chaveDe(202), semXml);
-    Destino excecao = semXml;
+    DestinoCTeFace excecao = semXml;
     excecao.respostaXml = face_.excecao(QStringLiteral("EspdManCTeException"), QStringLiteral("XML indisponível"));
     face_.defineDestinoCTe(chaveDe(203), excecao);
-    Destino denegada;
-    denegada.tipo = Destino::Tipo::Denegada;
+    DestinoCTeFace denegada;
+    denegada.tipo = DestinoCTeFace::Tipo::Denegada;
     face_.defineDestinoCTe(chaveDe(204), denegada);
-    Destino rejeitada;
-    rejeitada.tipo = Destino::Tipo::Rejeitada;
+    DestinoCTeFace rejeitada;
+    rejeitada.tipo = DestinoCTeFace::Tipo::Rejeitada;
     face_.defineDestinoCTe(chaveDe(205), rejeitada);
-    Destino processando;
+    DestinoCTeFace processando;
     processando.consultasProcessando = 1;
     face_.defineDestinoCTe(chaveDe(206), processando);
-    Destino dataRuim;
+    DestinoCTeFace dataRuim;
     dataRuim.dataAutorizacao = QStringLiteral("31/02/2026 25:00:00");
     face_.defineDestinoCTe(chaveDe(207), dataRuim);
     // a key of no CT-e of the batch is skipped
@@ -311,7 +311,7 @@ TEST_P(CTeServicoGerenciadorDb, TheResolveOfAnOpenCTeByTheServicesAnswer)
         SCOPED_TRACE(caso.nome);
         ++id;
         cte(id, 400 + id);
-        Destino nunca;
+        DestinoCTeFace nunca;
         nunca.consultasProcessando = -1;
         face_.defineDestinoCTe(chaveDe(400 + id), nunca);
         naAbaCTe([](TF_eDoc& f) { f.btnEnvia->click(); }, {id});

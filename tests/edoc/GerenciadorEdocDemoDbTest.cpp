@@ -31,7 +31,9 @@
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "FakeEdocService.h"
+#include "FakeEdocServiceMDFe.h"
 #include "FakeEdocServiceNFe.h"
+#include "edoc/EnvioMDFeServico.h"
 #include "edoc/EnvioNFeServico.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Clock.h"
@@ -81,6 +83,15 @@ protected:
         db::Database::removeAlias(QStringLiteral("Data_Base"));
         pasta_.reset();
         DbTest::TearDown();
+    }
+    // The tannery's service connection on the face (its CNPJ, a test password).
+    static edoc::ConexaoServicoEdoc conexaoCurtume(FakeEdocService& face)
+    {
+        face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
+        edoc::ConexaoServicoEdoc conexao;
+        conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
+                           QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
+        return conexao;
     }
     int idNFe(int numero) const
     {
@@ -451,10 +462,7 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryOpensItsDocumentsThroughTheService)
 TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndTheServicePlantsHaveTheirNFSe)
 {
     FakeEdocServiceNFe face;
-    face.defineCredenciais(QStringLiteral("44555666000181"), QStringLiteral("CURTUME"), QStringLiteral("demo"), QStringLiteral("Teste#6"));
-    edoc::ConexaoServicoEdoc conexao;
-    conexao.configura({QStringLiteral("http://127.0.0.1"), QString::number(face.porta()), QStringLiteral("CURTUME"), QStringLiteral("demo"),
-                       QStringLiteral("Teste#6"), QStringLiteral("|"), QStringLiteral("44555666000181")});
+    const edoc::ConexaoServicoEdoc conexao = conexaoCurtume(face);
     edoc::ContextoEnvioNFeServico c;
     c.servico = &conexao;
     c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::parametrosTX2NFeServico(QStringLiteral("H"), {}, {})); };
@@ -469,6 +477,24 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndThe
                                     " JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
                                     " WHERE N.ESPECIE = 'NFS' AND N.CODIGO_EMPRESA IN (9400, 9401) ORDER BY N.ID_NOTA_FISCAL")),
               (QStringList{"M|VELIMOR|D|-", "M|CAMPO GRANDE|D|-"}));
+}
+
+TEST_P(GerenciadorEdocDemoDb, TheTanneryManifestInTypingIsSentThroughTheServiceBesideItsAuthorisedAndClosedOnes)
+{
+    FakeEdocServiceMDFe face;
+    const edoc::ConexaoServicoEdoc conexao = conexaoCurtume(face);
+    edoc::ContextoEnvioMDFeServico c;
+    c.servico = &conexao;
+    core::limpaClausulaIn(1);
+    core::insereClausulaIn(1, 9801.0);
+    db::Query selecao(db());
+    edoc::abrirMDFeSelecionado(selecao);
+    ASSERT_EQ(selecao.recordCount(), 1);
+    EXPECT_EQ(selecao.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).asInteger(), 9801) << "the manifest of a load list";
+    edoc::EnvioMDFeServico(std::move(c)).montarEnviarLoteMDFe(selecao);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT ID_MDFE, SITUACAO_MDFE, CASE WHEN ARQUIVO_MDFE LIKE '<mdfeProc%' THEN 'xml' END FROM KAVRO_FIS.MDFE"
+                                    " WHERE CODIGO_EMPRESA = 6 ORDER BY ID_MDFE")),
+              (QStringList{"9801|A|xml", "9802|A|", "9803|E|"}));
 }
 
 TEST_P(GerenciadorEdocDemoDb, TheDemoLettersAreOneNeverPrintedAndOnePrintedAndTheLoadListHasThreeReDeliveries)

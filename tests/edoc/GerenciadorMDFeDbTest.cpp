@@ -54,23 +54,7 @@ protected:
     }
 
     // The MDF-e tab alone over the manifests `ids` (IN-list key 16), all marked, in normal mode.
-    void abaMDFe(const QVariantList& ids)
-    {
-        core::limpaClausulaIn(16);
-        for (const QVariant& id : ids)
-            core::insereClausulaIn(16, id.toDouble());
-        edoc::TF_eDoc_Nativo& f = form();
-        for (QWidget* aba : {f.TabSheetNFe, f.TabSheetCTe, f.TabSheetViagem, f.TabSheetRomaneio, f.TabSheetNFSe, f.TabSheetOrdemCompra})
-            f.PageControl1->setTabVisible(f.PageControl1->indexOf(aba), false);
-        f.PageControl1->setTabVisible(f.PageControl1->indexOf(f.TabSheetMDFe), true);
-        f.PageControl1->setCurrentWidget(f.TabSheetMDFe);
-        f.carregarModosMDFe();
-        f.comboModo->setCurrentIndex(0);
-        f.Q_MDFe->close();
-        f.Q_MDFe->sql().clear();
-        f.Q_MDFe->sql() << edoc::sqlListaMDFe();
-        f.Q_MDFe->open();
-    }
+    void abaMDFe(const QVariantList& ids) { abaMDFeTeste(form(), ids); }
     // Manifests in typing sent from "Envia" and authorised by the simulator.
     void autorizados(std::initializer_list<int> ids)
     {

@@ -1,6 +1,8 @@
 #pragma once
 // The company's native fiscal-document manager through the factory, for the manager's tests.
+#include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ComponentesFiscais.h"
+#include "edoc/EnvioMDFe.h"
 #include "edoc/ConsultasCTe.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
@@ -10,6 +12,7 @@
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/DialogService.h"
 
+#include <QComboBox>
 #include <QDateTime>
 #include <QString>
 #include <QTabWidget>
@@ -149,6 +152,24 @@ inline void insereMDFeTeste(const db::Database& db, int id, int numero, const ch
     q.paramByName("emissao").setAsDateTime(QDateTime(QDate(2026, 12, 10), QTime(9, 30, 0)));
     q.paramByName("romaneio").setValue(romaneio);
     q.execSql();
+}
+
+// The MDF-e tab of a manager alone over the manifests `ids` (IN-list key 16), all marked, in normal mode.
+inline void abaMDFeTeste(edoc::TF_eDoc_Base& f, const QVariantList& ids)
+{
+    core::limpaClausulaIn(16);
+    for (const QVariant& id : ids)
+        core::insereClausulaIn(16, id.toDouble());
+    for (QWidget* aba : {f.TabSheetNFe, f.TabSheetCTe, f.TabSheetViagem, f.TabSheetRomaneio, f.TabSheetNFSe, f.TabSheetOrdemCompra})
+        f.PageControl1->setTabVisible(f.PageControl1->indexOf(aba), false);
+    f.PageControl1->setTabVisible(f.PageControl1->indexOf(f.TabSheetMDFe), true);
+    f.PageControl1->setCurrentWidget(f.TabSheetMDFe);
+    f.carregarModosMDFe();
+    f.comboModo->setCurrentIndex(0);
+    f.Q_MDFe->close();
+    f.Q_MDFe->sql().clear();
+    f.Q_MDFe->sql() << edoc::sqlListaMDFe();
+    f.Q_MDFe->open();
 }
 
 // One column of a manifest as text; empty when it has no row.

@@ -12,8 +12,8 @@
 
 namespace kavro::test {
 
-template <class Exec>
-void preparaGerenciadorServicoTeste(Exec&& exec, FakeEdocServiceNFe& face, const QString& cnpj, const QString& senha,
+template <class Exec, class Face = FakeEdocServiceNFe>
+void preparaGerenciadorServicoTeste(Exec&& exec, Face& face, const QString& cnpj, const QString& senha,
                                     edoc::FabricaAcompanhamentosServico acompanhamentos)
 {
     preparaGerenciadorNativoTeste(exec);
