@@ -179,14 +179,18 @@ FieldType sqliteValuesType(const std::vector<std::vector<QVariant>>& rows, size_
 }
 
 // A statement kept from before a change of the schema that the driver could not follow: SQLite's
-// SQLITE_SCHEMA, PostgreSQL's "cached plan must not change result type". On PostgreSQL the failure
-// has aborted an open transaction, so the statement is prepared again only outside one.
+// SQLITE_SCHEMA, PostgreSQL's "cached plan must not change result type"; or one the server no longer
+// knows (a session opened anew behind the connection: 26000). On PostgreSQL the failure has aborted
+// an open transaction, so the statement is prepared again only outside one.
 bool staleStatement(const QSqlError& e, Backend backend, bool inTransaction)
 {
     if (backend == Backend::SQLite)
         return e.nativeErrorCode() == QLatin1String("17");
-    return !inTransaction && e.nativeErrorCode() == QLatin1String("0A000")
-           && e.databaseText().contains(QLatin1String("cached plan must not change result type"));
+    if (inTransaction)
+        return false;
+    return e.nativeErrorCode() == QLatin1String("26000")
+           || (e.nativeErrorCode() == QLatin1String("0A000")
+               && e.databaseText().contains(QLatin1String("cached plan must not change result type")));
 }
 
 // What the dataset reads of a statement's text before it runs, worked out once a text (a list or a

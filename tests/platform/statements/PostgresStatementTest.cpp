@@ -279,6 +279,32 @@ TEST_P(PostgresStatementDb, ErrorsAndReleasedStatementsAreTheDriversAlike)
     EXPECT_EQ(preparedOnServer(), 0);
 }
 
+// A kept statement the server no longer knows (its session's statements freed behind the layer)
+// is prepared again once, outside a transaction; inside one the failure is the caller's.
+TEST_P(PostgresStatementDb, AStatementTheServerForgotIsPreparedAgain)
+{
+    Query q(db());
+    q.sql() << "SELECT DUMMY FROM KAVRO.DUAL WHERE 1 = :A";
+    auto dummy = [&] {
+        q.close();
+        q.paramByName("A").setAsInteger(1);
+        q.open();
+        return q.fieldByName("DUMMY").asString();
+    };
+    EXPECT_EQ(dummy(), "X");
+    q.close();
+    QSqlQuery(db().qt()).exec("DEALLOCATE ALL");
+    EXPECT_EQ(dummy(), "X");
+    q.close();
+    QSqlQuery(db().qt()).exec("DEALLOCATE ALL");
+    {
+        Transaction unit(db());
+        EXPECT_THROW(dummy(), DatabaseError);
+        unit.rollback();
+    }
+    EXPECT_EQ(dummy(), "X");
+}
+
 TEST(PostgresPlaceholders, NumberedOutsideQuotesAndComments)
 {
     int n = -1;
