@@ -7,6 +7,7 @@
 #include "platform/db/DriverError.h"
 #include "platform/db/DatabaseState.h"
 #include "platform/db/FieldMemo.h"
+#include "platform/db/PostgresRows.h"
 #include "platform/db/ReadOnly.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqliteRows.h"
@@ -178,14 +179,18 @@ FieldType sqliteValuesType(const std::vector<std::vector<QVariant>>& rows, size_
 }
 
 // A statement kept from before a change of the schema that the driver could not follow: SQLite's
-// SQLITE_SCHEMA, PostgreSQL's "cached plan must not change result type". On PostgreSQL the failure
-// has aborted an open transaction, so the statement is prepared again only outside one.
+// SQLITE_SCHEMA, PostgreSQL's "cached plan must not change result type"; or one the server no longer
+// knows (a session opened anew behind the connection: 26000). On PostgreSQL the failure has aborted
+// an open transaction, so the statement is prepared again only outside one.
 bool staleStatement(const QSqlError& e, Backend backend, bool inTransaction)
 {
     if (backend == Backend::SQLite)
         return e.nativeErrorCode() == QLatin1String("17");
-    return !inTransaction && e.nativeErrorCode() == QLatin1String("0A000")
-           && e.databaseText().contains(QLatin1String("cached plan must not change result type"));
+    if (inTransaction)
+        return false;
+    return e.nativeErrorCode() == QLatin1String("26000")
+           || (e.nativeErrorCode() == QLatin1String("0A000")
+               && e.databaseText().contains(QLatin1String("cached plan must not change result type")));
 }
 
 // What the dataset reads of a statement's text before it runs, worked out once a text (a list or a
@@ -531,26 +536,47 @@ void Query::runStatement(bool select)
 
     KeptStatement kept = schemaChange ? KeptStatement{} : cache.takeKept(t.text);
     std::unique_ptr<QSqlQuery> statement = std::move(kept.query);
+    std::unique_ptr<PostgresStatement> postgres = std::move(kept.postgres);
     ResultShape shape = std::move(kept.shape);
-    bool reused = statement != nullptr;
+    bool reused = statement || postgres;
     // A statement that failed inside a PostgreSQL transaction cannot be freed on the server until the
     // transaction (or its savepoint) is rolled back: it is kept until the transaction ends.
     auto fail = [&](const std::optional<QSqlError>& injected = std::nullopt) -> DatabaseError {
         DatabaseError e = driverError(injected ? *injected : statement->lastError(), backend, parsedText_);
         if (backend == Backend::PostgreSQL && db.inTransaction()) {
             std::shared_ptr<QSqlQuery> held(std::move(statement));
-            db.afterTransaction([held](bool) mutable { held.reset(); });
+            std::shared_ptr<PostgresStatement> heldPostgres(std::move(postgres));
+            db.afterTransaction([held, heldPostgres](bool) mutable {
+                held.reset();
+                heldPostgres.reset();
+            });
         }
         return e;
     };
-    auto prepare = [&] {
+    // the driver's statement (on PostgreSQL for a run whose values libpq's would not send alike)
+    auto prepareDriver = [&] {
         shape = {};
+        postgres.reset();
         statement = std::make_unique<QSqlQuery>(db.qt());
         statement->setForwardOnly(true);
         statement->setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
         cache.countPrepared();
         if (!statement->prepare(t.text))
             throw fail();
+    };
+    auto prepare = [&] {
+        if (backend == Backend::PostgreSQL && postgresStatementsEnabled()) {
+            shape = {};
+            statement.reset();
+            std::optional<QSqlError> refused;
+            cache.countPrepared();
+            postgres = PostgresStatement::prepare(db.qt(), t.text, refused);
+            if (refused)
+                throw fail(refused);
+            if (postgres)
+                return;
+        }
+        prepareDriver();
     };
     // the values of the slots in order: session values and parameters
     auto values = [&] {
@@ -576,6 +602,12 @@ void Query::runStatement(bool select)
             runError = runSqliteStatement(st, bound);
             return !runError;
         }
+        if (postgres && !postgres->canRun(db.qt(), bound))
+            prepareDriver();
+        if (postgres) {
+            runError = postgres->run(bound);
+            return !runError;
+        }
         for (size_t i = 0; i < bound.size(); ++i)
             statement->bindValue(int(i), bound[i]);
         if (statement->exec())
@@ -583,7 +615,7 @@ void Query::runStatement(bool select)
         runError = statement->lastError();
         return false;
     };
-    if (!statement)
+    if (!statement && !postgres)
         prepare();
     const std::vector<QVariant> bound = values();
     if (const auto fault = statementFault(db))
@@ -597,17 +629,22 @@ void Query::runStatement(bool select)
     }
     if (!ran)
         throw fail(runError);
-    QSqlQuery& q = *statement;
-    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(q) : nullptr;
-    const bool answers = sqlite ? sqlite3_column_count(sqlite) > 0 : q.isSelect();
+    QSqlQuery* q = statement.get();
+    sqlite3_stmt* sqlite = backend == Backend::SQLite ? sqliteStatement(*q) : nullptr;
+    const bool answers = sqlite ? sqlite3_column_count(sqlite) > 0 : postgres ? postgres->answersRows() : q->isSelect();
 
-    rowsAffected_ = answers ? 0 : sqlite ? sqlite3_changes(sqlite3_db_handle(sqlite)) : q.numRowsAffected();
+    rowsAffected_ = answers ? 0
+                    : sqlite ? sqlite3_changes(sqlite3_db_handle(sqlite))
+                    : postgres ? postgres->rowsAffected()
+                               : q->numRowsAffected();
     // the statement back to the cache once its rows are read; a change of the schema frees the others
     auto keep = [&] {
         if (sqlite)
             sqlite3_reset(sqlite);   // idle, whatever was left unread
         if (schemaChange)
             db.releaseStatements();
+        else if (postgres)
+            cache.giveBack(t.text, std::move(postgres), std::move(shape));
         else
             cache.giveBack(t.text, std::move(statement), std::move(shape));
     };
@@ -632,12 +669,18 @@ void Query::runStatement(bool select)
     if (!sqlite && shape.reprepared != 0) {
         // PostgreSQL refuses to run a prepared statement whose result another session's change
         // of the schema would alter ("cached plan must not change result type"): its columns stand
-        const QSqlRecord rec = q.record();
         shape = {};
         shape.reprepared = 0;
-        for (int i = 0; i < rec.count(); ++i) {
-            shape.names << rec.fieldName(i);
-            shape.types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
+        if (postgres) {
+            shape.names = postgres->columnNames();
+            for (int type : postgres->columnMetaTypes())
+                shape.types.push_back(fieldTypeOfMeta(type));
+        } else {
+            const QSqlRecord rec = q->record();
+            for (int i = 0; i < rec.count(); ++i) {
+                shape.names << rec.fieldName(i);
+                shape.types.push_back(fieldTypeOfMeta(rec.field(i).metaType().id()));
+            }
         }
     }
     const QStringList names = shape.names;
@@ -668,15 +711,18 @@ void Query::runStatement(bool select)
         if (read.error)
             throw fail(read.error);
         rows = std::move(read.rows);
+    } else if (postgres) {
+        rows = postgres->takeRows(calculated);
+        std::fill(readTypes.begin(), readTypes.end(), FieldType::Unknown);
     } else {
-        while (q.next()) {
+        while (q->next()) {
             std::vector<QVariant> row;
             row.reserve(size_t(columns) + calculated);
             for (int i = 0; i < columns; ++i)
-                row.push_back(q.value(i));
+                row.push_back(q->value(i));
             rows.push_back(std::move(row));
         }
-        if (q.lastError().isValid())
+        if (q->lastError().isValid())
             throw fail();
         // not converted yet
         std::fill(readTypes.begin(), readTypes.end(), FieldType::Unknown);

@@ -5,7 +5,7 @@ namespace kavro::db {
 KeptStatement StatementCache::takeKept(const QString& text)
 {
     KeptStatement kept = statements_.take(text);
-    if (kept.query)
+    if (kept.query || kept.postgres)
         ++stats_.reused;
     return kept;
 }
@@ -15,7 +15,15 @@ void StatementCache::giveBack(const QString& text, std::unique_ptr<QSqlQuery> st
     if (!statement)
         return;
     statement->finish();   // idle: no result pending, no read lock held
-    statements_.put(text, KeptStatement{std::move(statement), std::move(shape)});
+    statements_.put(text, KeptStatement{std::move(statement), std::move(shape), nullptr});
+}
+
+void StatementCache::giveBack(const QString& text, std::unique_ptr<PostgresStatement> statement, ResultShape shape)
+{
+    if (!statement)
+        return;
+    statement->finish();
+    statements_.put(text, KeptStatement{nullptr, std::move(shape), std::move(statement)});
 }
 
 void StatementCache::clear()

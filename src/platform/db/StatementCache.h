@@ -12,6 +12,7 @@
 //   driver reports as stale is prepared again once (see QueryStatement.cpp).
 // - The translations of the system's SQL (logical text and the types of its parameters → the text
 //   sent and its slots) are kept beside them, so a dataset opened again translates nothing.
+#include "platform/db/PostgresRows.h"
 #include "platform/db/SqlTranslator.h"
 
 #include <QHash>
@@ -96,9 +97,11 @@ struct ResultShape {
     int reprepared = -1;
 };
 
+// A statement kept: Qt's driver's, or on PostgreSQL libpq's own (PostgresRows.h).
 struct KeptStatement {
     std::unique_ptr<QSqlQuery> query;
     ResultShape shape;
+    std::unique_ptr<PostgresStatement> postgres;
 };
 
 class StatementCache {
@@ -113,6 +116,7 @@ public:
     KeptStatement takeKept(const QString& text);
     // A statement whose run ended (its rows read): kept for the next run of its text.
     void giveBack(const QString& text, std::unique_ptr<QSqlQuery> statement, ResultShape shape = {});
+    void giveBack(const QString& text, std::unique_ptr<PostgresStatement> statement, ResultShape shape);
     // Counts a statement compiled by the driver.
     void countPrepared() { ++stats_.prepared; }
 
