@@ -131,10 +131,18 @@ void imprimirNotasFormulario(db::Query& selecao, const ImpressaoFormularioEdoc& 
                                 + QStringLiteral("! Por favor, verifique!"));
             throw Abort();
         }
-        // The layout gives its own message when it does not print.
-        if (!impressao->Imprime(descricao, id))
-            throw Abort();
-        marcarNotaImpressa(id);
+        // a run stopped here names the invoice; the invoices before it stay printed and marked
+        try {
+            // the layout gives its own message when it does not print
+            if (!impressao->Imprime(descricao, id))
+                throw Error(QStringLiteral("A impressão não foi concluída."));
+            marcarNotaImpressa(id);
+        } catch (const Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw Error(QStringLiteral("Impressão interrompida na Nota ") + selecao.fieldByName(QStringLiteral("numero_documento")).asString()
+                        + QStringLiteral(": ") + exceptionMessage(e));
+        }
     }
 }
 

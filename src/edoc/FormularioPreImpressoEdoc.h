@@ -37,7 +37,9 @@ struct ImpressaoFormularioEdoc {
     QString impressoraUsuario;
 };
 // The print run over the selection (from its first row); a failed check aborts silently, a category
-// without layout stops the run with its error after the invoices printed before it.
+// without layout stops the run with its error after the invoices printed before it, and a print or
+// state change that fails raises "Impressão interrompida na Nota N: " and the message (the invoices
+// before it stay printed and marked).
 void imprimirNotasFormulario(db::Query& selecao, const ImpressaoFormularioEdoc& manager);
 
 // Frees the retained ICMS-ST units of an outbound invoice: for each of its control rows, the inbound

@@ -151,6 +151,10 @@ public:
 
     void liberaReferenciaGlobal() override;
 
+    // --- Print mode and papers (the base's U_eDoc_Formulario.cpp and U_eDoc_Documentos.cpp): the
+    // follow-ups of "Documentos" are this manager's
+    IAcompanhamentosEdoc& acompanhamentosGerenciador() override { return acompanhamentosServico(); }
+
 protected:
     void configurarConexaoServico() override;
     void aposPreferenciasUsuario() override { lerModoAtual(); }

@@ -180,6 +180,8 @@ TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
     ligaControles();
     ligaSelecao();
     ligaCTe();
+    ligaFormulario();
+    ligaDocumentosGerenciador();
 }
 
 TF_eDoc_Base::~TF_eDoc_Base() { presenca_.reset(); }

@@ -129,28 +129,16 @@ public:
     void btnReenviaClick();
     void Q_ParametrosAfterOpen(db::Query& q) override;
 
-    // --- Export, print and preview (ImpressaoDocumentosEdoc); pre-printed forms (FormularioPreImpressoEdoc)
-    QPushButton* BtnCancelaIntegral = nullptr;
+    // --- Export, print and preview (ImpressaoDocumentosEdoc); the pre-printed forms are the base's
     QString vTipo;   // "Exportar", "Imprimir" or "Visualizar": the last run of the imported document
-    // The conference copy: on the printer (true) or in the report viewer; tests record it.
-    std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
     // The XML of one selected NF-e written into a folder (key, folder, id).
     std::function<void(const QString& chave, const QString& caminho, double id_nota_fiscal)> exportarXmlNFeSelecao;
-    // The cancellation dialog over the selection with its `imprime` (0 "Integral", 1 "Formulário");
-    // true when the user confirmed it.
-    std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;
     void exportarXmlFacade();
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
     void previewFacade();
     void previewNFe();
     void tratarDocumentoImportado();
-    void btnImprimeNotaClick();
-    void imprimirNotasFormulario(db::Query& selecao);
-    void cancelarImpressao(int pImprime);
-    void BtnCancelaIntegralClick() { cancelarImpressao(0); }
-    void BtnCancelaFormularioClick() { cancelarImpressao(1); }
-    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
     void liberarIcmsStRetido(const QString& nota_saida);
     // --- NF-e send, resolve, result line, XML export, EPEC and voiding (U_eDoc_Nativo_Envio.cpp; the
     // road itself is EnvioNFe)
@@ -193,7 +181,6 @@ public:
 
     // --- NF-e cancellation (U_eDoc_Nativo_Cancelamento.cpp; the road itself is CancelamentoNFe, the
     // dialog TF_eDocNFeCancelamento)
-    DadosCancelamentoNFe dadosCancelamentoNFe;
     QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
     // The dialog of the running cancellation (the dialog unit's form variable).
     QPointer<TF_eDocNFeCancelamento> F_eDocNFeCancelamento;
@@ -207,7 +194,6 @@ public:
     void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
     void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
                                    const QString& xmlDestinatario);
-    void cancelarNotaImpressa(double id_nota_fiscal);
     bool mdfeBloqueiaDocumento(double idCTe, double idNotaFiscal);
     void InformacoesDoCancelamento(QObject* sender);
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
@@ -225,30 +211,19 @@ public:
     void reenviarEmailCTeFacade();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
 
-    // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
-    // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc, CartaFreteEdoc, ComprovantesEdoc)
+    // --- Certificates, undo invoicing, the trip's observations (U_eDoc_Nativo_Documentos2.cpp); the
+    // documents, freight letters, fuelling orders and receipts are the base's
     QPushButton* btnDesfazer = nullptr;              // "Desfazer Faturamento" of the romaneio tab
     QPushButton* btnObservacoesViagem = nullptr;
-    QString sql_impressao_duplicata;                 // the duplicata SQL of the last documents run
-    // The reprint question of the freight letter (through the dialog service); tests may replace it.
-    std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
-    void btnDocumentosClick();
     void BtnCertificadosClick();
     void btnDesfazerClick();
-    void imprimeCartaFrete(bool p_imprimir);
-    void controlarReimpressaoCartaFrete(bool p_imprimir);
-    void previewAbastecimentoViagem(bool p_imprimir);
-    void geraNotaEntradaCartaFrete();
-    void btnComprovanteClick();
-    void imprimeComprovante(int linhas, bool Visualiza);
-    void imprimeRelacaoCanhotos(bool Visualiza);
     void btnObservacoesViagemClick();
     bool titulosBaixados();
-    CartaFreteEdoc& cartaFrete();
+    IAcompanhamentosEdoc& acompanhamentosGerenciador() override { return acompanhamentosEdoc(); }
+    bool cancelamentoComVariosDocumentos() const override;
 
 private:
     void ligaDocumentos();
-    std::unique_ptr<CartaFreteEdoc> cartaFrete_;
 
 private:
     EnvioNFe envioNFe();
@@ -270,9 +245,6 @@ private:
     bool documentoImportadoAtual() const;
     // The imported-document test of a facade: true when it handled the run.
     bool tratarImportadoDaFachada(const QString& tipo);
-    // The visible list reopened with the invoices of `ids` marked again.
-    void remarcaSelecao(const QVariantList& ids);
-    bool abaVisivelImpressao(QWidget* aba) const;
     void liberaReferenciaGlobal() override;
     void configurarConexaoServico() override;
     void preparaCaixaStatusOrdemCompra() override { preparaCaixaStatusNFe(); }

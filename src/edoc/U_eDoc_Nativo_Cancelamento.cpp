@@ -177,11 +177,6 @@ void TF_eDoc_Nativo::setarSituacaoNFeCancelada(double id_nota_fiscal, const QStr
     edoc::setarSituacaoNFeCancelada(id_nota_fiscal, protocoloCancelamento, dataCancelamento, xmlDestinatario, dadosCancelamentoNFe);
 }
 
-void TF_eDoc_Nativo::cancelarNotaImpressa(double id_nota_fiscal)
-{
-    cancelamentoNFe().cancelarNotaImpressa(id_nota_fiscal, Q_NFeSelecionada.get());
-}
-
 bool TF_eDoc_Nativo::mdfeBloqueiaDocumento(double idCTe, double idNotaFiscal) { return edoc::mdfeBloqueiaDocumento(idCTe, idNotaFiscal); }
 
 void TF_eDoc_Nativo::InformacoesDoCancelamento(QObject* sender)
