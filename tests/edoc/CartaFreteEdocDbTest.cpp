@@ -43,11 +43,7 @@ protected:
         GerenciadorDocumentosDb::SetUp();
         if (IsSkipped())
             return;
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, ENDERECO, NUMERO, CEP, CIDADE, UF) VALUES (701, 'Transportes do Frigorífico',"
-             " '11222333000181', 'Rua A', '100', '60000100', 'Fortaleza', 'CE')");
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (702, 'José Caminhoneiro', '12345678909')");
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (703, 'Cliente Pagador SA')");
-        exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA) VALUES (1, 1)");
+        preparaViagemCartaFreteTeste([this](const char* sql) { exec(sql); });
         cte(11, "A", 1);
         cte(12, "A", 1);
         cte(13, "P", 5);
@@ -81,25 +77,9 @@ protected:
     }
     using ContextoCartaFreteEdoc = edoc::ContextoCartaFreteEdoc;
 
-    // A subcontracted CT-e of the trip with its letter (number = id): total 1,000.00, insurance 10,
-    // toll 20, INSS 30, SEST/SENAT 5, IRRF 15, advance 100: the balance is 820.00.
     void cte(int id, const char* situacao, int forma, const char* ciot = nullptr)
     {
-        exec(QStringLiteral("INSERT INTO KAVRO_FIS.CTE (ID_CTE, CODIGO_EMPRESA, EMITENTE_ID_ENTIDADE, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO,"
-                            " FORMA_EMISSAO, CHAVE_ACESSO, FECHADO, TOMADOR_PAPEL, TOMADOR_ID_ENTIDADE, ID_ENTIDADE_SUBCONTRATADO,"
-                            " SUBCONTRATADO_ADIANTAMENTO, PRODUTO_PREDOMINANTE, DATA_EMISSAO) VALUES (%1, 1, 701, 'CTE', '1', %1, '%2', %3,"
-                            " '2326121122233300018157001000000%1', 1, 4, 703, 702, 100, 'CARNE BOVINA', '2026-12-10')")
-                 .arg(id)
-                 .arg(QLatin1String(situacao))
-                 .arg(forma));
-        exec(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, REGISTRO_CIOT,"
-                            " CARTA_FRETE_SEGURO_VALOR, CARTA_FRETE_PEDAGIO_VALOR, VALOR_INSS_SUBCONTRATADO, VALOR_SEST_SENAT_SUBCONTRATADO,"
-                            " VALOR_IRRF_SUBCONTRATADO) VALUES (%1, 1, %1, %2, 10, 20, 30, 5, 15)")
-                 .arg(id)
-                 .arg(ciot ? QStringLiteral("'%1'").arg(QLatin1String(ciot)) : QStringLiteral("NULL")));
-        exec(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, TOTAL_SUBCONTRATACAO, VALOR_SUBCONTRATACAO)"
-                            " VALUES (%1, %1, 1000, 1000)")
-                 .arg(id));
+        insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, id, situacao, forma, ciot);
     }
     int emissoes(int carta)
     {

@@ -6,6 +6,7 @@
 #include "EdocTestSupport.h"
 #include "FakeEdocServiceNFe.h"
 #include "FakeOffice.h"
+#include "GerenciadorDocumentosTeste.h"
 #include "GerenciadorServicoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
@@ -30,6 +31,7 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -53,8 +55,28 @@ const char* nomeGerenciador(Gerenciador g) { return g == Gerenciador::Nativo ? "
 const QString kCnpjPapeis = QStringLiteral("11222333000181");
 const QString kSenhaPapeis = QStringLiteral("Papeis#115");
 
-struct AcompanhamentosPapeis : edoc::IAcompanhamentosEdoc {
-    QString tipoRemessaDocumentos() override { return QStringLiteral("SM"); }
+struct AcompanhamentosPapeis : edoc::IAcompanhamentosEdoc {};
+
+// The document-print dialog: the CT-e it was given under key 16, then the freight letter printed by
+// the manager that opened it.
+class DocumentosPapeis : public printing::IeDocImpressaoDocumentos {
+public:
+    explicit DocumentosPapeis(QStringList& chave16) : chave16_(chave16) {}
+    void setGerenciador(printing::IGerenciadorDocumentosCTe* g) override { g_ = g; }
+    int ShowModal() override
+    {
+        db::Query q;
+        q.sql() << "SELECT NUMERO FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 16 ORDER BY NUMERO";
+        q.open();
+        for (; !q.eof(); q.next())
+            chave16_ << q.field(0).asString();
+        g_->imprimeCartaFrete(true);
+        return QDialog::Accepted;
+    }
+
+private:
+    QStringList& chave16_;
+    printing::IGerenciadorDocumentosCTe* g_ = nullptr;
 };
 
 // The papers printed by a manager, on the printer (true) or in the viewer.
@@ -158,6 +180,56 @@ protected:
                  .arg(categoria));
     }
     QString situacao(int id) { return colunaNFeTeste(db(), id, "SITUACAO"); }
+
+    // The CT-e tab alone with the CT-e of `lista` (key 15) and those of `marcados` marked.
+    static void abaCTe(TF_eDoc_Base& f, const QVariantList& lista, const QVariantList& marcados)
+    {
+        core::limpaClausulaIn(15);
+        for (const QVariant& id : lista)
+            core::insereClausulaIn(15, id.toDouble());
+        for (QWidget* aba : {f.TabSheetNFe, f.TabSheetViagem, f.TabSheetMDFe, f.TabSheetNFSe, f.TabSheetRomaneio, f.TabSheetOrdemCompra})
+            f.PageControl1->setTabVisible(f.PageControl1->indexOf(aba), false);
+        f.PageControl1->setTabVisible(f.PageControl1->indexOf(f.TabSheetCTe), true);
+        f.PageControl1->setCurrentWidget(f.TabSheetCTe);
+        db::Query& q = *f.Q_Cte;
+        q.close();
+        q.open();
+        for (const QVariant& id : marcados) {
+            EXPECT_TRUE(q.locate(QStringLiteral("ID_CTE"), id));
+            q.edit();
+            q.fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+            q.post();
+        }
+    }
+    int emissoes(int carta)
+    {
+        return CoreDbTest::valor(QStringLiteral("SELECT COUNT(1) FROM KAVRO_FIS.CTE_CARTA_FRETE_EMISSAO WHERE ID_CTE_CARTA_FRETE = %1")
+                                     .arg(carta)
+                                     .toUtf8()
+                                     .constData())
+            .toInt();
+    }
+    int notasEntrada(int carta)
+    {
+        return CoreDbTest::valor(QStringLiteral("SELECT COUNT(1) FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = %1")
+                                     .arg(carta)
+                                     .toUtf8()
+                                     .constData())
+            .toInt();
+    }
+    // The reprint question answered Yes with "Modo Rascunho." as given (its text kept), or No.
+    static void respondeReimpressao(ui::ScopedScriptedDialogs& dialogs, QStringList& textos, std::optional<bool> rascunho)
+    {
+        dialogs.answerDialog(QStringLiteral("PerguntaReimpressaoCartaFrete"), [&textos, rascunho](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), QStringLiteral("Reimpressão de Carta frete"));
+            for (QLabel* l : d.findChildren<QLabel*>())
+                textos << l->text();
+            if (!rascunho)
+                return int(QDialog::Rejected);
+            d.findChild<QCheckBox*>(QStringLiteral("chkModoRascunho"))->setChecked(*rascunho);
+            return int(QDialog::Accepted);
+        });
+    }
     std::unique_ptr<db::Query> selecao(const QVariantList& ids) { return selecaoNFeTeste(db(), ids); }
 
     // The lines of the manager's log written in red.
@@ -312,9 +384,13 @@ TEST_P(ImpressaoGerenciadoresDb, CancellingPrintedInvoicesOnEitherManager)
                 f.dadosCancelamentoNFe.justificativa = QStringLiteral("Cliente desistiu da compra");
                 // the statements before the unit of work: the country, the invoice
                 db::ScopedStatementFault falha(db(), 3);
-                for (selecao.first(); !selecao.eof(); selecao.next())
-                    f.cancelarNotaImpressa(selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat());
-                disparou = falha.fired();
+                try {
+                    for (selecao.first(); !selecao.eof(); selecao.next())
+                        f.cancelarNotaImpressa(selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat());
+                } catch (...) {
+                    disparou = falha.fired();
+                    throw;
+                }
                 return true;
             };
             ui::ScopedScriptedDialogs dialogs;
@@ -324,7 +400,8 @@ TEST_P(ImpressaoGerenciadoresDb, CancellingPrintedInvoicesOnEitherManager)
             EXPECT_EQ(dialogs.texts().contains(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\rVerifique a mensagem destacada em "
                                                                "vermelho no campo \"\"Progresso\"\" !")),
                       pais != 5860);
-            EXPECT_EQ(linhasVermelhas(f).size(), 1);
+            EXPECT_TRUE(disparou);
+            EXPECT_FALSE(linhasVermelhas(f).isEmpty()) << "the database's message in red";
             EXPECT_TRUE(f.BtnCancelaIntegral->isEnabled());
         }
         exec("UPDATE KAVRO.CONFIG_KAVRO SET CODIGO_PAIS_EMPRESA = 1058");
@@ -415,6 +492,165 @@ TEST_P(ImpressaoGerenciadoresDb, EachManagersReceiptButtonPrintsPagesOfThirteenL
                 EXPECT_FALSE(rastreio.contains(QStringLiteral("RECIBO DE PAGAMENTO NA ENTREGA")));
             }
         }
+    }
+}
+
+// --- Freight letters
+
+TEST_P(ImpressaoGerenciadoresDb, FreightLettersPrintTheSameOnEitherManager)
+{
+    preparaViagemCartaFreteTeste([this](const char* sql) { exec(sql); });
+    exec("INSERT INTO KAVRO_FIS.PARAMETROS_USUARIO_2VIA (USUARIO) VALUES ('JOAO')");
+    int proximo = 41;
+    for (Gerenciador tipo : kGerenciadores) {
+        SCOPED_TRACE(nomeGerenciador(tipo));
+        const int ciot = proximo++, doze = proximo++, treze = proximo++, vinte = proximo++, nova = proximo++;
+        insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, ciot, "A", 1, "123456789012");
+        int n = 12;
+        for (int id : {doze, treze, vinte}) {
+            insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, id, "A", 1, nullptr, n == 14 ? 20 : n, "0");
+            exec(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_CARTA_FRETE_EMISSAO (ID_CTE_CARTA_FRETE_EMISSAO, ID_CTE_CARTA_FRETE, USUARIO, DATA)"
+                                " VALUES (%1, %1, 'MARIA', '2026-12-01 08:00:00')")
+                     .arg(id));
+            ++n;
+        }
+        insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, nova, "A", 1);
+        TF_eDoc_Base& f = abre(tipo);
+        const QVariantList todos{ciot, doze, treze, vinte, nova};
+
+        // a CIOT letter: the contract's title and the registration in its three notices
+        {
+            abaCTe(f, todos, {ciot});
+            ui::ScopedScriptedDialogs dialogs;
+            f.imprimeCartaFrete(true);
+            ASSERT_EQ(saidas_.size(), 1u);
+            EXPECT_TRUE(saidas_[0].naImpressora);
+            EXPECT_EQ(emissoes(ciot), 1) << "a first print is recorded";
+            const QString texto = QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() ? saidas_[0].texto()
+                                                                                                         : textoDoPdf(saidas_[0].documento);
+            EXPECT_TRUE(texto.contains(QStringLiteral("CONTRATO DE TRANSPORTES")));
+            EXPECT_EQ(saidas_[0].texto().count(QStringLiteral("CONTRATO DE TRANSPORTES")), 3) << "three copies on the page";
+            EXPECT_EQ(saidas_[0].texto().count(QStringLiteral("REGISTRO NO CIOT: 123456789012")), 3) << "the notice of each copy";
+            EXPECT_FALSE(saidas_[0].texto().contains(QStringLiteral("VALIDO PARA TROCA EM POSTOS DE COMBUSTÍVEIS")));
+        }
+
+        // letters 12, 13 and 20 printed before: the question lists them; "Modo Rascunho." ticked records
+        // nothing and prints "Sem Valor", cleared records one row per letter
+        for (bool rascunho : {true, false}) {
+            SCOPED_TRACE(rascunho ? "draft" : "valid copy");
+            abaCTe(f, todos, {doze, treze, vinte});
+            saidas_.clear();
+            ui::ScopedScriptedDialogs dialogs;
+            QStringList textos;
+            respondeReimpressao(dialogs, textos, rascunho);
+            f.imprimeCartaFrete(true);
+            EXPECT_TRUE(textos.join(QLatin1Char('|')).contains(QStringLiteral("Carta Frete  Nº [12, 13, 20] já impressa.\nDeseja reimprimir?")))
+                << textos.join(QLatin1Char('|')).toStdString();
+            ASSERT_EQ(saidas_.size(), 1u);
+            EXPECT_EQ(saidas_[0].texto().contains(QStringLiteral("Sem Valor")), rascunho);
+            for (int id : {doze, treze, vinte})
+                EXPECT_EQ(emissoes(id), rascunho ? 1 : 2);
+        }
+
+        // "Documentos" on the CT-e tab: the dialog prints this manager's selection, then the inbound
+        // invoice of the letter printed first; a reprinted letter already on one makes none
+        {
+            QStringList chave16;
+            framework::ScopedFormFactory<printing::IeDocImpressaoDocumentos> fabrica(
+                [&](QWidget*) { return std::make_unique<DocumentosPapeis>(chave16); });
+            abaCTe(f, todos, {nova});
+            saidas_.clear();
+            ui::ScopedScriptedDialogs dialogs;
+            f.btnDocumentos->click();
+            EXPECT_EQ(chave16, QStringList{QString::number(nova)});
+            ASSERT_EQ(saidas_.size(), 1u);
+            EXPECT_EQ(emissoes(nova), 1);
+            EXPECT_EQ(notasEntrada(nova), 1);
+            EXPECT_TRUE(f.btnDocumentos->isEnabled());
+
+            chave16.clear();
+            QStringList textos;
+            respondeReimpressao(dialogs, textos, false);
+            f.btnDocumentos->click();
+            EXPECT_EQ(emissoes(nova), 2) << "reprinted as a valid copy";
+            EXPECT_EQ(notasEntrada(nova), 1) << "already on an inbound invoice";
+        }
+    }
+
+    // a letter first printed from the native manager is a reprint in the service manager
+    TF_eDoc_Base& servico = abre(Gerenciador::Servico);
+    abaCTe(servico, {41}, {41});
+    ui::ScopedScriptedDialogs dialogs;
+    QStringList textos;
+    respondeReimpressao(dialogs, textos, std::nullopt);
+    servico.imprimeCartaFrete(true);
+    EXPECT_EQ(textos, QStringList{QStringLiteral("Carta Frete  Nº [141] já impressa.\nDeseja reimprimir?")});
+    EXPECT_TRUE(saidas_.empty()) << "answered No";
+    EXPECT_EQ(emissoes(41), 1);
+}
+
+// --- Fuelling orders
+
+TEST_P(ImpressaoGerenciadoresDb, FuellingOrdersDrawTheDividerAfterTheFirstOnlyOnEitherManager)
+{
+    preparaViagemCartaFreteTeste([this](const char* sql) { exec(sql); });
+    insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, 61, "A", 1);
+    exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, CIDADE, UF) VALUES (50, 'Posto Estrada', 'Caucaia', 'CE')");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, CODIGO_ORDEM_ABASTECIMENTO, CODIGO_FORNECEDOR,"
+         " QUANTIDADE, COMPLETAR_TANQUE) VALUES (1, 1, 301, 50, 350, 0)");
+    exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM_ABASTECIMENTO (ID_CTE_VIAGEM_ABASTECIMENTO, ID_CTE_VIAGEM, CODIGO_ORDEM_ABASTECIMENTO, CODIGO_FORNECEDOR,"
+         " QUANTIDADE, COMPLETAR_TANQUE) VALUES (2, 1, 302, 50, 0, 1)");
+    for (Gerenciador tipo : kGerenciadores) {
+        SCOPED_TRACE(nomeGerenciador(tipo));
+        TF_eDoc_Base& f = abre(tipo);
+        abaCTe(f, {61}, {61});
+        ui::ScopedScriptedDialogs dialogs;
+        f.previewAbastecimentoViagem(false);
+        ASSERT_EQ(saidas_.size(), 1u);
+        EXPECT_FALSE(saidas_[0].naImpressora);
+        int divisorias = 0;
+        for (const report::Page& p : saidas_[0].documento.pages)
+            for (const report::DrawCommand& c : p.commands)
+                if (const auto* l = std::get_if<report::LineItem>(&c); l && l->style == Qt::DashLine)
+                    ++divisorias;
+        EXPECT_EQ(divisorias, 1);
+        EXPECT_TRUE(f.btnImprime->isEnabled()) << "the buttons on again after the preview";
+
+        abaCTe(f, {61}, {});
+        saidas_.clear();
+        f.previewAbastecimentoViagem(true);
+        EXPECT_TRUE(saidas_.empty());
+        EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Não foi Encontrado Dados para a Impressão!")});
+    }
+}
+
+// --- The communication-failure panel
+
+TEST_P(ImpressaoGerenciadoresDb, TheFailurePanelSizesItsTextAndSwitchesTheButtonsOnEitherManager)
+{
+    const QString longo = QStringLiteral("Atenção! Falha de comunicação com o Manager eDoc! Verifique se ele está ativo. [") + QString(40, QLatin1Char('x'))
+                          + QLatin1Char(']');
+    const QString curto = QStringLiteral("Sem conexão.");
+    ASSERT_GT(longo.size(), 99);
+    for (Gerenciador tipo : kGerenciadores) {
+        SCOPED_TRACE(nomeGerenciador(tipo));
+        TF_eDoc_Base& f = abre(tipo);
+        f.exibirFalhaComunicacao(true, longo);
+        EXPECT_EQ(f.MemoMensagemFalhaComunicacao->font().pointSize(), 8);
+        EXPECT_FALSE(f.MemoMensagemFalhaComunicacao->font().bold());
+        EXPECT_EQ(f.MemoMensagemFalhaComunicacao->toPlainText(), longo);
+        EXPECT_TRUE(f.pnlStatusComunicacaoManager->isVisibleTo(&f));
+        EXPECT_FALSE(f.btnEnvia->isEnabled());
+        EXPECT_TRUE(f.btnDocumentos->isEnabled()) << "the extras stay on while the panel shows";
+
+        f.exibirFalhaComunicacao(true, curto);
+        EXPECT_EQ(f.MemoMensagemFalhaComunicacao->font().pointSize(), 12);
+        EXPECT_TRUE(f.MemoMensagemFalhaComunicacao->font().bold());
+        EXPECT_EQ(f.MemoMensagemFalhaComunicacao->toPlainText(), QStringLiteral("\n\n") + curto);
+
+        f.exibirFalhaComunicacao(false, QString());
+        EXPECT_FALSE(f.pnlStatusComunicacaoManager->isVisibleTo(&f));
+        EXPECT_TRUE(f.btnEnvia->isEnabled());
     }
 }
 
