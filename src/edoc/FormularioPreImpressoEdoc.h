@@ -24,7 +24,8 @@ bool verificaSelecaoImpressao(db::Query& selecao);
 void marcarNotaImpressa(double id_nota);
 
 // The manager's Q_NotaFiscal and Q_ItemNota, both by :ID_NOTA_FISCAL; the invoice carries its
-// category's ID_LAYOUT_NOTA_FISCAL (0 without one) and DESC_CATEGORIA. The plug-in registers them as
+// category's ID_LAYOUT_NOTA_FISCAL (0 without one) and DESC_CATEGORIA: the order category of an
+// outbound invoice, the inbound category of an inbound one (TIPO_DOCUMENTO 0). The plug-in registers them as
 // the managers' invoice-print queries (printing::IConsultasImpressaoNotaFiscal), which the layouts'
 // designer and print take.
 printing::ConsultaImpressao consultaNotaFiscalFormulario();

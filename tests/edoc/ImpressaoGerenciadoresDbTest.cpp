@@ -135,6 +135,8 @@ protected:
         exec("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, ID_LAYOUT_NOTA_FISCAL) VALUES (5, 'VENDA', 77)");
         exec("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO) VALUES (6, 'BONIFICACAO')");
         exec("INSERT INTO KAVRO_VEN.CATEGORIA_PEDIDO (SEQUENCIAL_CATEGORIA_PEDIDO, DESCRICAO, ID_LAYOUT_NOTA_FISCAL) VALUES (7, 'A PRAZO', 78)");
+        exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, ID_LAYOUT_NOTA_FISCAL)"
+             " VALUES (8, 'DEVOLUCION', 78)");
     }
     void TearDown() override
     {
@@ -166,18 +168,26 @@ protected:
         return *f;
     }
 
-    // A typed outbound invoice of a category; its number is 1000 + id.
+    // A typed outbound invoice of an order category, or an inbound one of the inbound category
+    // -categoria; its number is 1000 + id.
     void nota(int id, int categoria, const char* situacao = "D")
     {
         exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, ESPECIE, SERIE, NUMERO_DOCUMENTO,"
-                            " SITUACAO, FORMA_EMISSAO, NOME_DEST, VALOR_TOTAL) VALUES (%1, 1, 1, 'NF', '1', %2, '%3', 1, 'Cliente', 100)")
+                            " SITUACAO, FORMA_EMISSAO, NOME_DEST, VALOR_TOTAL) VALUES (%1, 1, %4, 'NF', '1', %2, '%3', 1, 'Cliente', 100)")
                  .arg(id)
                  .arg(1000 + id)
-                 .arg(QLatin1String(situacao)));
-        exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO)"
-                            " VALUES (%1, 1, %1, %2)")
-                 .arg(id)
-                 .arg(categoria));
+                 .arg(QLatin1String(situacao))
+                 .arg(categoria < 0 ? 0 : 1));
+        if (categoria < 0)
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_ENTRADA)"
+                                " VALUES (%1, 1, %1, %2)")
+                     .arg(id)
+                     .arg(-categoria));
+        else
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, CODIGO_EMPRESA, ID_NOTA_FISCAL, SEQUENCIAL_CATEGORIA_PEDIDO)"
+                                " VALUES (%1, 1, %1, %2)")
+                     .arg(id)
+                     .arg(categoria));
     }
     QString situacao(int id) { return colunaNFeTeste(db(), id, "SITUACAO"); }
 
@@ -272,6 +282,7 @@ TEST_P(ImpressaoGerenciadoresDb, ThePrePrintedRunGivesTheSameOutcomeOnEitherMana
          QStringLiteral("Atenção! Somente é permitido imprimir Notas em Digitação!")},
         {"two categories, two layouts", {{5, "D"}, {7, "D"}}, true, -1, {QStringLiteral("FACTURA CONTADO"), QStringLiteral("FACTURA CREDITO")},
          QStringLiteral("AA")},
+        {"an inbound invoice, its inbound category's layout", {{-8, "D"}}, true, -1, {QStringLiteral("FACTURA CREDITO")}, QStringLiteral("A")},
         {"the number dialog cancelled", {{5, "D"}, {7, "D"}}, false, -1, {}, QStringLiteral("DD")},
         {"a category without layout", {{5, "D"}, {6, "D"}, {5, "D"}}, true, -1, {QStringLiteral("FACTURA CONTADO")}, QStringLiteral("ADD"),
          QStringLiteral("Layout não cadastrado na Categoria BONIFICACAO! Por favor, verifique!")},
