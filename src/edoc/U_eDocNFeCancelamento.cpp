@@ -227,7 +227,7 @@ void TF_eDocNFeCancelamento::carregaParametrosCancelamento()
     } else {
         const ParametrosCancelamentoVendas p =
             parametrosCancelamentoVendas(vQ_NFeSelecionada->fieldByName(QStringLiteral("codigo_empresa")).asFloat());
-        vNotaFaturamento = vTabRomaneioVisible;
+        vNotaFaturamento = notaFaturamento();
         vExigeRecepcaoFisicaDesistencia = p.exigeRecepcao;
         vRecepcaoAutomatica = p.recepcaoAutomatica;
         paineis_ = paineisAoMostrar(selecaoDialogo());
@@ -662,10 +662,7 @@ void TF_eDocNFeCancelamento::B_SairClick(QObject* /*Sender*/)
             return;
         }
     }
-    if (vQ_NFeSelecionada) {
-        vQ_NFeSelecionada->setFiltered(false);
-        vQ_NFeSelecionada->setFilter(QString());
-    }
+    removeFiltroSelecao();
     if (vQ_ParametrosVendas && vQ_ParametrosVendas->active() && vQ_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger() == 1)
         imprime = 0;
     atualizaDadosCancelamento();
@@ -679,6 +676,14 @@ void TF_eDocNFeCancelamento::B_SairClick(QObject* /*Sender*/)
 
 void TF_eDocNFeCancelamento::SpeedButton3Click() { close(); }
 
+void TF_eDocNFeCancelamento::removeFiltroSelecao()
+{
+    if (vQ_NFeSelecionada) {
+        vQ_NFeSelecionada->setFiltered(false);
+        vQ_NFeSelecionada->setFilter(QString());
+    }
+}
+
 void TF_eDocNFeCancelamento::FormClose(QObject* Sender, framework::CloseAction& action)
 {
     framework::TF_Single_Form5::FormClose(Sender, action);
@@ -689,10 +694,9 @@ void TF_eDocNFeCancelamento::FormClose(QObject* Sender, framework::CloseAction& 
 void TF_eDocNFeCancelamento::FormDestroy(QObject* Sender)
 {
     framework::TF_Single_Form5::FormDestroy(Sender);
-    if (vQ_NFeSelecionada) {
-        vQ_NFeSelecionada->setFiltered(false);
-        vQ_NFeSelecionada->setFilter(QString());
-    }
+    if (!retornoAoDestruir_)
+        return;
+    removeFiltroSelecao();
     atualizaDadosCancelamento();
     vReimprime = 0;
     vCancelar = false;

@@ -102,7 +102,7 @@ public:
     void FormClose(QObject* Sender, framework::CloseAction& action) override;
     void FormDestroy(QObject* Sender) override;
     void B_SairClick(QObject* Sender) override;   // "&OK": the confirmation
-    void SpeedButton3Click();
+    virtual void SpeedButton3Click();
     void rdbDesistenciaVendaClick();
     void rdbNovoFaturamentoClick();
     void edtRecepcaoFisicaExit();
@@ -118,6 +118,14 @@ public:
     void cxGrid2Level1NotasFatRecepcaoFisicaPropertiesButtonClick();
     void cxGrid2Level1NotasFatPedidoDestinoPropertiesButtonClick();
     void dtsDocumentosComLeitorDataChange();
+
+protected:
+    // Whether the selection was invoiced from a load list (the reasons apply): the caller's flag.
+    virtual bool notaFaturamento() const { return vTabRomaneioVisible; }
+    // The filter of the rows with reader items removed from the selection.
+    void removeFiltroSelecao();
+    // False for a dialog that answers only by its buttons (nothing at the destruction).
+    bool retornoAoDestruir_ = true;
 
 private:
     void verificaItensLeitor();

@@ -75,4 +75,15 @@ bool TF_eDoc_Base::iniciaConsultaStatusNFe()
     return true;
 }
 
+void TF_eDoc_Base::dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
+                                     int sequencial_pedido_destino, bool cancelamento_nota)
+{
+    dadosCancelamentoNFe.justificativa = justificativa;
+    dadosCancelamentoNFe.motivo = motivo;
+    dadosCancelamentoNFe.reimprime = reimprime;
+    dadosCancelamentoNFe.id_recepcao_produto = id_recepcao_produto;
+    dadosCancelamentoNFe.sequencial_pedido_destino = sequencial_pedido_destino;
+    dadosCancelamentoNFe.cancelamento_nota = cancelamento_nota;
+}
+
 } // namespace kavro::edoc

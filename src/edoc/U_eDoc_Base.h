@@ -390,14 +390,17 @@ public:
     // The form's own global reference released (F_eDoc_Nativo, F_eDoc).
     virtual void liberaReferenciaGlobal() {}
 
+    // --- The cancellation data both managers' dialogs answer (dadosCancelamento)
+    DadosCancelamentoNFe dadosCancelamentoNFe;
+    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
+                           int sequencial_pedido_destino, bool cancelamento_nota);
+
     // --- Pre-printed forms and the cancellation of printed invoices, the same on both managers
     // (U_eDoc_Formulario.cpp; the rules are FormularioPreImpressoEdoc and CancelamentoNFe)
     QPushButton* BtnCancelaIntegral = nullptr;
     // The conference copies and reports of the manager: on the printer (true) or in the report
     // viewer; tests record them.
     std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
-    // What the cancellation dialogs hand to the manager (dadosCancelamento).
-    DadosCancelamentoNFe dadosCancelamentoNFe;
     // Each manager's cancellation dialog over the selection with its `imprime` (0 "Integral", 1
     // "Formulário"), the kept data cleared first; true when the user confirmed it.
     std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;

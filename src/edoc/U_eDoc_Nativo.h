@@ -180,7 +180,7 @@ public:
     void BtnMonitoramentoClick();
 
     // --- NF-e cancellation (U_eDoc_Nativo_Cancelamento.cpp; the road itself is CancelamentoNFe, the
-    // dialog TF_eDocNFeCancelamento)
+    // dialog TF_eDocNFeCancelamento; the data it answers are the frame's dadosCancelamentoNFe)
     QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
     // The dialog of the running cancellation (the dialog unit's form variable).
     QPointer<TF_eDocNFeCancelamento> F_eDocNFeCancelamento;
@@ -196,8 +196,6 @@ public:
                                    const QString& xmlDestinatario);
     bool mdfeBloqueiaDocumento(double idCTe, double idNotaFiscal);
     void InformacoesDoCancelamento(QObject* sender);
-    void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
-                           int sequencial_pedido_destino, bool cancelamento_nota);
     void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
     void cancelarViagemMonitoramentoRomaneios();
 

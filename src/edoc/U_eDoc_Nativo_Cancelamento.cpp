@@ -192,17 +192,6 @@ void TF_eDoc_Nativo::InformacoesDoCancelamento(QObject* sender)
     dadosCancelamentoNFe.sequencial_pedido_destino = dialogo->vPedidoDestino;
 }
 
-void TF_eDoc_Nativo::dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
-                                       int sequencial_pedido_destino, bool cancelamento_nota)
-{
-    dadosCancelamentoNFe.justificativa = justificativa;
-    dadosCancelamentoNFe.motivo = motivo;
-    dadosCancelamentoNFe.reimprime = reimprime;
-    dadosCancelamentoNFe.id_recepcao_produto = id_recepcao_produto;
-    dadosCancelamentoNFe.sequencial_pedido_destino = sequencial_pedido_destino;
-    dadosCancelamentoNFe.cancelamento_nota = cancelamento_nota;
-}
-
 void TF_eDoc_Nativo::cancelarFaturamentoSupplierPay(double id_nota_fiscal) { acompanhamentosEdoc().cancelarFaturamentoSupplierPay(id_nota_fiscal); }
 
 void TF_eDoc_Nativo::cancelarViagemMonitoramentoRomaneios() { acompanhamentosEdoc().cancelarViagemMonitoramentoRomaneios(); }
