@@ -13,6 +13,7 @@
 #include "edoc/RetornoServicoEdoc.h"
 #include "edoc/U_eDoc_Base.h"
 
+#include <QPointer>
 #include <QVariant>
 
 class QCheckBox;
@@ -20,6 +21,7 @@ class QCheckBox;
 namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
+class TF_eDocNFeCancelamento;
 
 class TF_eDoc : public TF_eDoc_Base {
     Q_OBJECT
@@ -152,8 +154,10 @@ public:
     void liberaReferenciaGlobal() override;
 
     // --- Print mode and papers (the base's U_eDoc_Formulario.cpp and U_eDoc_Documentos.cpp): the
-    // follow-ups of "Documentos" are this manager's
+    // follow-ups of "Documentos" are this manager's, the printed invoices are cancelled through its
+    // dialog (U_eDoc_CancelamentoImpressao.cpp)
     IAcompanhamentosEdoc& acompanhamentosGerenciador() override { return acompanhamentosServico(); }
+    bool cancelamentoComVariosDocumentos() const override;
 
 protected:
     void configurarConexaoServico() override;
@@ -173,6 +177,11 @@ private:
 
     // --- The follow-ups (U_eDoc_Acompanhamentos.cpp)
     void ligaAcompanhamentos();
+
+    // --- The cancellation of printed invoices (U_eDoc_CancelamentoImpressao.cpp)
+    void ligaCancelamentoImpressao();
+    CancelamentoNFe cancelamentoImpressao();
+    QPointer<TF_eDocNFeCancelamento> dialogoCancelamentoImpressao_;
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)
     void ligaNFeServico();

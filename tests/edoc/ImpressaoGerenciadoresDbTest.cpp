@@ -13,6 +13,8 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/U_eDoc.h"
+#include "edoc/U_eDocCancelamento.h"
+#include "edoc/U_eDocNFeCancelamento.h"
 #include "edoc/U_eDocValidaNumeroNota.h"
 #include "edoc/U_eDoc_Impressao_Comprovantes.h"
 #include "edoc/U_eDoc_Nativo.h"
@@ -33,6 +35,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -434,6 +437,32 @@ TEST_P(ImpressaoGerenciadoresDb, CancellingPrintedInvoicesOnEitherManager)
         EXPECT_EQ(colunaNFeTeste(db(), impressa, "JUSTIFICATIVA_CANCELAMENTO"), QStringLiteral("Cliente desistiu da compra"));
         EXPECT_TRUE(f.GroupCancelamento->isVisibleTo(&f));
         EXPECT_EQ(f.GroupCancelamento->height(), 50);
+
+        // through the manager's own dialog: "&OK" with the justification cancels the printed invoice
+        const int pelaTela = proximo++;
+        nota(pelaTela, 5, "A");
+        TF_eDoc_Base& g = abre(tipo);
+        abaNFeTeste(g, pelaTela);
+        dbpackages::PKG_NOTA_FISCAL::limpaChamadasCancelamento(db());
+        ui::ScopedScriptedDialogs tela;
+        tela.setDefaultAnswer(ui::Button::Yes);
+        int dialogos = 0;
+        const auto confirma = [&dialogos](edoc::TF_eDocNFeCancelamento& d) {
+            ++dialogos;
+            d.MemoJustificativaCancelamento->setPlainText(QStringLiteral("Nota impressa com erro de digitação"));
+            d.B_Sair->click();
+            return 0;
+        };
+        if (tipo == Gerenciador::Nativo)
+            tela.answerDialog<edoc::TF_eDocNFeCancelamento>(confirma);
+        else
+            tela.answerDialog<edoc::TF_eDocCancelamento>([&](edoc::TF_eDocCancelamento& d) { return confirma(d); });
+        g.BtnCancelaIntegral->click();
+        EXPECT_EQ(dialogos, 1);
+        ASSERT_EQ(dbpackages::PKG_NOTA_FISCAL::chamadasCancelamento(db()).size(), 1) << tela.texts().join(QLatin1Char('|')).toStdString();
+        EXPECT_EQ(colunaNFeTeste(db(), pelaTela, "JUSTIFICATIVA_CANCELAMENTO"), QStringLiteral("Nota impressa com erro de digitação"));
+        EXPECT_TRUE(g.GroupCancelamento->isVisibleTo(&g));
+        EXPECT_TRUE(g.BtnCancelaIntegral->isEnabled());
     }
 }
 
