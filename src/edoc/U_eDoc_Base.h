@@ -418,8 +418,6 @@ public:
     // The cancellation dialog of the running cancellation shows several documents.
     virtual bool cancelamentoComVariosDocumentos() const { return false; }
     void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
-    // The visible load-list or cattle-order list reopened with the invoices of `ids` marked again.
-    void remarcaSelecao(const QVariantList& ids);
 
     // --- "Documentos", freight letters, fuelling orders and receipts, the same on both managers
     // (U_eDoc_Documentos.cpp; the rules are DocumentosEdoc, CartaFreteEdoc and ComprovantesEdoc). The

@@ -29,16 +29,6 @@ const QString kIndisponivelFormulario = QStringLiteral(" ainda não está dispon
 
 bool abaVisivelFormulario(const QTabWidget* abas, QWidget* aba) { return abas->isTabVisible(abas->indexOf(aba)); }
 
-QVariantList idsSelecaoFormulario(db::Query& selecao)
-{
-    QVariantList ids;
-    if (!selecao.active())
-        return ids;
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        ids << selecao.fieldByName(QStringLiteral("id_nota_fiscal")).value();
-    return ids;
-}
-
 } // namespace
 
 void TF_eDoc_Base::ligaFormulario()
@@ -53,12 +43,12 @@ void TF_eDoc_Base::btnImprimeNotaClick() { imprimirNotasFormulario(*selecionarNF
 
 void TF_eDoc_Base::imprimirNotasFormulario(db::Query& selecao)
 {
-    const QVariantList selecionadas = idsSelecaoFormulario(selecao);
+    // whatever happened: the list reloaded with the selection marked again
     struct Remarca {
         TF_eDoc_Base& form;
-        const QVariantList& ids;
-        ~Remarca() { form.remarcaSelecao(ids); }
-    } remarca{*this, selecionadas};
+        db::Query& selecao;
+        ~Remarca() { form.reselecionarNFe(selecao); }
+    } remarca{*this, selecao};
 
     ImpressaoFormularioEdoc impressao;
     if (Q_UsuarioPreferencias && Q_UsuarioPreferencias->active() && !Q_UsuarioPreferencias->isEmpty())
@@ -78,25 +68,6 @@ void TF_eDoc_Base::imprimirNotasFormulario(db::Query& selecao)
 }
 
 void TF_eDoc_Base::setarSituacaoNotaImpressa(double id_nota_fiscal) { marcarNotaImpressa(id_nota_fiscal); }
-
-void TF_eDoc_Base::remarcaSelecao(const QVariantList& ids)
-{
-    db::Query* lista = abaVisivelFormulario(PageControl1, TabSheetRomaneio)      ? Q_Romaneio.get()
-                       : abaVisivelFormulario(PageControl1, TabSheetOrdemCompra) ? Q_OrdemCompra.get()
-                                                                                 : nullptr;
-    if (!lista)
-        return;
-    lista->close();
-    lista->open();
-    for (const QVariant& id : ids) {
-        if (!lista->locate(QStringLiteral("ID_NOTA_FISCAL"), id))
-            continue;
-        lista->edit();
-        lista->fieldByName(QStringLiteral("SEL")).setValue(1);
-        lista->post();
-    }
-    lista->first();
-}
 
 void TF_eDoc_Base::cancelarImpressao(int pImprime)
 {
@@ -121,7 +92,8 @@ void TF_eDoc_Base::cancelarImpressao(int pImprime)
         }
     } catch (const Abort&) {
     } catch (const std::exception& e) {
-        remarcaSelecao(Q_NFeSelecionada ? idsSelecaoFormulario(*Q_NFeSelecionada) : QVariantList());
+        if (Q_NFeSelecionada && Q_NFeSelecionada->active())
+            reselecionarNFe(*Q_NFeSelecionada);
         exibirLog(QString(), Qt::red);
         exibirLog(exceptionMessage(e), Qt::red);
     }

@@ -342,6 +342,61 @@ TEST_P(ImpressaoGerenciadoresDb, ThePrePrintedRunGivesTheSameOutcomeOnEitherMana
     report::CurrentPrinter::reset();
 }
 
+TEST_P(ImpressaoGerenciadoresDb, AfterTheRunTheLoadListIsReloadedWithItsInvoicesMarkedAgain)
+{
+    exec("INSERT INTO KAVRO_VEN.ROMANEIO (SEQUENCIAL_ROMANEIO, SEQUENCIAL_ROMANEIO_MESTRE, TRANSBORDO_CARGA, CODIGO_EMPRESA) VALUES (90, NULL, 0, 1)");
+    framework::ScopedFormFactory<printing::ILayoutNotaFiscal> papel([](QWidget*) { return std::make_unique<PapelPapeis>(); });
+    int proximo = 600;
+    for (Gerenciador tipo : kGerenciadores) {
+        SCOPED_TRACE(nomeGerenciador(tipo));
+        const int primeira = proximo++, segunda = proximo++, fora = proximo++;
+        for (int id : {primeira, segunda, fora}) {
+            nota(id, 5);
+            exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_SAIDA SET SEQUENCIAL_ROMANEIO = 90 WHERE ID_NOTA_FISCAL = %1").arg(id));
+        }
+        exec(QStringLiteral("DELETE FROM KAVRO_MAT.NOTA_SAIDA WHERE SEQUENCIAL_ROMANEIO = 90 AND ID_NOTA_FISCAL < %1").arg(primeira));
+        std::vector<std::tuple<QString, double, QString>> impressos;
+        framework::ScopedFormFactory<printing::IImpressaoLayoutNota> layout(
+            [&](QWidget*) { return std::make_unique<LayoutPapeis>(impressos, double(segunda)); });
+        TF_eDoc_Base& f = abre(tipo);
+        core::limpaClausulaIn(14);
+        core::insereClausulaIn(14, 90.0);
+        for (QWidget* aba : {f.TabSheetNFe, f.TabSheetCTe, f.TabSheetViagem, f.TabSheetMDFe, f.TabSheetNFSe, f.TabSheetOrdemCompra})
+            f.PageControl1->setTabVisible(f.PageControl1->indexOf(aba), false);
+        f.PageControl1->setCurrentWidget(f.TabSheetRomaneio);
+        db::Query& lista = *f.Q_Romaneio;
+        lista.close();
+        lista.open();
+        for (int id : {primeira, segunda, fora}) {
+            ASSERT_TRUE(lista.locate(QStringLiteral("ID_NOTA_FISCAL"), id));
+            lista.edit();
+            lista.fieldByName(QStringLiteral("SEL")).setAsInteger(id == fora ? 0 : 1);
+            lista.post();
+        }
+        ui::ScopedScriptedDialogs dialogs;
+        dialogs.answerDialog<edoc::TF_eDocValidaNumeroNota>([&](edoc::TF_eDocValidaNumeroNota& d) {
+            d.Edit1->setText(QString::number(1000 + primeira));
+            d.SpeedButton2->click();
+            return d.result();
+        });
+        f.BtnImprimeFormulario->click();
+        // the second invoice's print failed: the first stays printed, the run names the second
+        EXPECT_EQ(situacao(primeira), QStringLiteral("A"));
+        EXPECT_EQ(situacao(segunda), QStringLiteral("D"));
+        EXPECT_EQ(linhasVermelhas(f), QStringList{QStringLiteral("Impressão interrompida na Nota %1: Impressora sem papel").arg(1000 + segunda)});
+        QStringList linhas;
+        for (lista.first(); !lista.eof(); lista.next())
+            linhas << QStringLiteral("%1 %2 %3")
+                          .arg(lista.fieldByName(QStringLiteral("ID_NOTA_FISCAL")).asInteger())
+                          .arg(lista.fieldByName(QStringLiteral("SITUACAO")).asString())
+                          .arg(lista.fieldByName(QStringLiteral("SEL")).asInteger());
+        linhas.sort();
+        // reloaded (a list opens with its typed invoices marked) and the printed one of the selection marked again
+        EXPECT_EQ(linhas, (QStringList{QStringLiteral("%1 A 1").arg(primeira), QStringLiteral("%1 D 1").arg(segunda),
+                                       QStringLiteral("%1 D 1").arg(fora)}));
+    }
+}
+
 // --- Cancelling printed invoices
 
 TEST_P(ImpressaoGerenciadoresDb, CancellingPrintedInvoicesOnEitherManager)
