@@ -105,15 +105,19 @@ printing::ConsultaImpressao consultaItemNotaFormulario()
             {{QStringLiteral("ID_NOTA_FISCAL"), db::FieldType::Float}}};
 }
 
+void atribuiPropriedadesImpressora(const QString& impressoraUsuario)
+{
+    const QString impressora = impressoraUsuario.trimmed();
+    if (!impressora.isEmpty())
+        report::CurrentPrinter::setPrinterName(impressora);
+    framework::FormFactory<printing::ILayoutNotaFiscal>::create()->SetCustomForm(QStringLiteral("Custom"), 18, 18);
+}
+
 void imprimirNotasFormulario(db::Query& selecao, const ImpressaoFormularioEdoc& manager)
 {
     if (!verificaSelecaoImpressao(selecao))
         throw Abort();
-    // The user's printer takes the "Custom" paper form and prints every invoice.
-    const QString impressora = manager.impressoraUsuario.trimmed();
-    if (!impressora.isEmpty())
-        report::CurrentPrinter::setPrinterName(impressora);
-    framework::FormFactory<printing::ILayoutNotaFiscal>::create()->SetCustomForm(QStringLiteral("Custom"), 18, 18);
+    atribuiPropriedadesImpressora(manager.impressoraUsuario);
 
     selecao.first();
     if (!manager.confirmaNumero || !manager.confirmaNumero(selecao.fieldByName(QStringLiteral("numero_documento")).asFloat()))

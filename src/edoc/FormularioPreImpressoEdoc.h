@@ -31,6 +31,10 @@ void marcarNotaImpressa(double id_nota);
 printing::ConsultaImpressao consultaNotaFiscalFormulario();
 printing::ConsultaImpressao consultaItemNotaFormulario();
 
+// The user's printer (blank: the current one) becomes the current printer, with the "Custom" paper
+// form of 18 x 18 cm through the layout form.
+void atribuiPropriedadesImpressora(const QString& impressoraUsuario);
+
 // What the run needs of its manager: the number confirmation (true = confirmed) and the user's
 // printer (blank: the current one).
 struct ImpressaoFormularioEdoc {
