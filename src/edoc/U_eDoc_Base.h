@@ -59,6 +59,7 @@ namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
 struct ContextoEnvioNFeComum;
+class TF_eDocNFeCancelamento;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5,
                      public IGerenciadorAberto,
@@ -404,6 +405,9 @@ public:
     // Each manager's cancellation dialog over the selection with its `imprime` (0 "Integral", 1
     // "Formulário"), the kept data cleared first; true when the user confirmed it.
     std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;
+    // What both managers' hooks do around their dialog: `imprime` set, the kept data cleared, the
+    // panel off, the cancellation run, the dialog released; true when the user confirmed it.
+    bool cancelaImpressaoComDialogo(QPointer<TF_eDocNFeCancelamento>& dialogo, int pImprime, const std::function<void()>& cancelamento);
     void btnImprimeNotaClick();
     // The run over the selection; a run stopped by a failure writes one red line naming the invoice,
     // and the list is reloaded with the selection marked again whatever happened.

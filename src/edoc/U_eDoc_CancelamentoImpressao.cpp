@@ -16,23 +16,12 @@ void TF_eDoc::ligaCancelamentoImpressao()
 {
     gerenciaCancelamentoImpressao = [this](db::Query& selecao, int pImprime) {
         dialogoCancelamentoImpressao_ = new TF_eDocCancelamento(this);
-        dialogoCancelamentoImpressao_->imprime = pImprime;
-        dadosCancelamentoNFe.justificativa.clear();
-        dadosCancelamentoNFe.cancelamento_nota = false;
-        habilitaControlesImpressao(false, false);
-        struct Libera {
-            QPointer<TF_eDocNFeCancelamento>& dialogo;
-            ~Libera()
-            {
-                if (dialogo)
-                    dialogo->Release();
-            }
-        } libera{dialogoCancelamentoImpressao_};
-        reabreParametrosVendas();
-        selecao.first();
-        cancelamentoImpressao().gerenciaCancelamento(selecao, QStringLiteral("0"));
-        reselecionarNFe(selecao);
-        return dadosCancelamentoNFe.cancelamento_nota;
+        return cancelaImpressaoComDialogo(dialogoCancelamentoImpressao_, pImprime, [&] {
+            reabreParametrosVendas();
+            selecao.first();
+            cancelamentoImpressao().gerenciaCancelamento(selecao, QStringLiteral("0"));
+            reselecionarNFe(selecao);
+        });
     };
 }
 

@@ -7,6 +7,7 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/U_eDocNFeCancelamento.h"
 #include "edoc/U_eDocValidaNumeroNota.h"
 #include "framework/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
@@ -97,6 +98,24 @@ void TF_eDoc_Base::cancelarImpressao(int pImprime)
         exibirLog(QString(), Qt::red);
         exibirLog(exceptionMessage(e), Qt::red);
     }
+}
+
+bool TF_eDoc_Base::cancelaImpressaoComDialogo(QPointer<TF_eDocNFeCancelamento>& dialogo, int pImprime, const std::function<void()>& cancelamento)
+{
+    struct Libera {
+        QPointer<TF_eDocNFeCancelamento>& dialogo;
+        ~Libera()
+        {
+            if (dialogo)
+                dialogo->Release();
+        }
+    } libera{dialogo};
+    dialogo->imprime = pImprime;
+    dadosCancelamentoNFe.justificativa.clear();
+    dadosCancelamentoNFe.cancelamento_nota = false;
+    habilitaControlesImpressao(false, false);
+    cancelamento();
+    return dadosCancelamentoNFe.cancelamento_nota;
 }
 
 void TF_eDoc_Base::cancelarNotaImpressa(double id_nota_fiscal)

@@ -28,20 +28,7 @@ void TF_eDoc_Nativo::ligaCancelamento()
     ui::connectGuarded(btnCancela, &QPushButton::clicked, this, [this] { btnCancelaClick(); });
     gerenciaCancelamentoImpressao = [this](db::Query& selecao, int pImprime) {
         F_eDocNFeCancelamento = criaDialogoCancelamento(selecao);
-        F_eDocNFeCancelamento->imprime = pImprime;
-        dadosCancelamentoNFe.justificativa.clear();
-        dadosCancelamentoNFe.cancelamento_nota = false;
-        habilitaControlesImpressao(false, false);
-        struct Libera {
-            QPointer<TF_eDocNFeCancelamento>& dialogo;
-            ~Libera()
-            {
-                if (dialogo)
-                    dialogo->Release();
-            }
-        } libera{F_eDocNFeCancelamento};
-        gerenciaCancelamento(selecao);
-        return dadosCancelamentoNFe.cancelamento_nota;
+        return cancelaImpressaoComDialogo(F_eDocNFeCancelamento, pImprime, [&] { gerenciaCancelamento(selecao); });
     };
 }
 

@@ -24,17 +24,7 @@
 namespace kavro::test {
 namespace {
 
-struct SaidaCartaFrete {
-    report::Document documento;
-    bool naImpressora = false;
-    QString texto() const
-    {
-        QStringList t;
-        for (const report::Page& p : documento.pages)
-            t << p.texts();
-        return t.join(QLatin1Char('\n'));
-    }
-};
+using SaidaCartaFrete = SaidaPapelTeste;
 
 class CartaFreteEdocDb : public GerenciadorDocumentosDb {
 protected:
@@ -311,32 +301,11 @@ TEST_P(CartaFreteEdocDb, TheManagersReprintQuestionGoesThroughTheDialogServiceWi
     EXPECT_EQ(g->form()->perguntaReimpressaoCartaFrete(QStringLiteral("x")), std::nullopt);
 }
 
-// The document-print dialog as the CT-e tab's "Documentos" opens it: prints the freight letter on the
-// manager that opened it.
-class DocumentosCTeFake : public printing::IeDocImpressaoDocumentos {
-public:
-    explicit DocumentosCTeFake(int& chave16) : chave16_(chave16) {}
-    void setGerenciador(printing::IGerenciadorDocumentosCTe* g) override { g_ = g; }
-    int ShowModal() override
-    {
-        db::Query q;
-        q.sql() << "SELECT COUNT(1) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 16 AND NUMERO = 11";
-        q.open();
-        chave16_ = q.field(0).asInteger();
-        g_->imprimeCartaFrete(true);
-        return QDialog::Accepted;
-    }
-
-private:
-    int& chave16_;
-    printing::IGerenciadorDocumentosCTe* g_ = nullptr;
-};
-
 TEST_P(CartaFreteEdocDb, TheCTeTabsDocumentsOpenTheDialogThenMakeTheLettersInboundInvoices)
 {
-    int chave16 = -1;
+    QStringList chave16;
     framework::ScopedFormFactory<printing::IeDocImpressaoDocumentos> fabrica(
-        [&](QWidget*) { return std::make_unique<DocumentosCTeFake>(chave16); });
+        [&](QWidget*) { return std::make_unique<DocumentosCTeGravados>(chave16); });
     core::insereClausulaIn(15, 11.0);
     ui::ScopedScriptedDialogs dialogs;
     int impressas = 0;
@@ -353,7 +322,7 @@ TEST_P(CartaFreteEdocDb, TheCTeTabsDocumentsOpenTheDialogThenMakeTheLettersInbou
         return 0;
     });
     gerenciadorNativo(1)->gerenciarCTe();
-    EXPECT_EQ(chave16, 1);
+    EXPECT_EQ(chave16, QStringList{QStringLiteral("11")});
     EXPECT_EQ(impressas, 1);
     EXPECT_EQ(emissoes(11), 1);
     EXPECT_EQ(contagem("SELECT COUNT(1) FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 11"), 1);

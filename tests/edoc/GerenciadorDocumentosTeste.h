@@ -3,13 +3,54 @@
 // user JOAO, the simulator) and a statement runner for texts made in the test.
 #include "GerenciadorNativoTeste.h"
 #include "core/CoreDbTest.h"
+#include "platform/db/Query.h"
+#include "platform/report/Document.h"
+#include "platform/report/Elements.h"
+#include "printing/IImpressaoDocumentos.h"
 
+#include <QDialog>
 #include <QString>
+#include <QStringList>
 
 #include <QCoreApplication>
 #include <QEvent>
 
 namespace kavro::test {
+
+// A paper a manager printed, on the printer (true) or in the viewer, with the texts of its pages.
+struct SaidaPapelTeste {
+    report::Document documento;
+    bool naImpressora = false;
+    QString texto() const
+    {
+        QStringList t;
+        for (const report::Page& p : documento.pages)
+            t << p.texts();
+        return t.join(QLatin1Char('\n'));
+    }
+};
+
+// The document-print dialog as the CT-e tabs' "Documentos" opens it: the CT-e it was given under key
+// 16 (in order) go into `chave16`, then the manager that opened it prints the freight letter.
+class DocumentosCTeGravados : public printing::IeDocImpressaoDocumentos {
+public:
+    explicit DocumentosCTeGravados(QStringList& chave16) : chave16_(chave16) {}
+    void setGerenciador(printing::IGerenciadorDocumentosCTe* g) override { g_ = g; }
+    int ShowModal() override
+    {
+        db::Query q;
+        q.sql() << "SELECT NUMERO FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 16 ORDER BY NUMERO";
+        q.open();
+        for (; !q.eof(); q.next())
+            chave16_ << q.field(0).asString();
+        g_->imprimeCartaFrete(true);
+        return QDialog::Accepted;
+    }
+
+private:
+    QStringList& chave16_;
+    printing::IGerenciadorDocumentosCTe* g_ = nullptr;
+};
 
 // The trip of the freight-letter tests: trip 1 of company 1, its carrier 701 (the CT-e's issuer), the
 // subcontracted driver 702 and the payer 703.

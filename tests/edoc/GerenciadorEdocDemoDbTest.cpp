@@ -93,6 +93,21 @@ protected:
         q.open();
         return q.eof() ? 0 : q.field(0).asInteger();
     }
+    // "ID_CTE=IMPRESSA" of the CT-e selection over `ids` (key 1).
+    QStringList cartasImpressas(const QVariantList& ids)
+    {
+        core::limpaClausulaIn(1);
+        for (const QVariant& id : ids)
+            core::insereClausulaIn(1, id.toDouble());
+        db::Query selecao(db());
+        selecao.sql() = edoc::sqlCTeSelecionado();
+        selecao.open();
+        QStringList impressas;
+        for (; !selecao.eof(); selecao.next())
+            impressas << selecao.fieldByName(QStringLiteral("ID_CTE")).asString() + QLatin1Char('=')
+                             + selecao.fieldByName(QStringLiteral("IMPRESSA")).asString();
+        return impressas;
+    }
     std::unique_ptr<edoc::GerenciadorEdocNativo> nativo()
     {
         edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
@@ -476,16 +491,7 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndThe
 
 TEST_P(GerenciadorEdocDemoDb, TheDemoLettersAreOneNeverPrintedAndOnePrintedAndTheLoadListHasThreeReDeliveries)
 {
-    core::limpaClausulaIn(1);
-    core::insereClausulaIn(1, 9101.0);
-    core::insereClausulaIn(1, 9102.0);
-    db::Query selecao(db());
-    selecao.sql() = edoc::sqlCTeSelecionado();
-    selecao.open();
-    QStringList impressas;
-    for (; !selecao.eof(); selecao.next())
-        impressas << selecao.fieldByName(QStringLiteral("ID_CTE")).asString() + QLatin1Char('=') + selecao.fieldByName(QStringLiteral("IMPRESSA")).asString();
-    EXPECT_EQ(impressas, (QStringList{"9101=0", "9102=1"}));
+    EXPECT_EQ(cartasImpressas({9101, 9102}), (QStringList{"9101=0", "9102=1"}));
     // the never printed one's balance: 1,100.00 - 33 - 8.25 - 300 - 42.50 - 0 - 15
     core::limpaClausulaIn(6);
     core::insereClausulaIn(6, 9101.0);
@@ -715,16 +721,7 @@ TEST_P(GerenciadorEdocDemoDb, TheServiceBranchPrintsOnPrePrintedPaperAndTheTanne
     EXPECT_EQ(impressos[0].second, 10001.0);
     EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 10001")), QStringList{"A"});
 
-    core::limpaClausulaIn(1);
-    core::insereClausulaIn(1, 10001.0);
-    core::insereClausulaIn(1, 10002.0);
-    db::Query selecao(db());
-    selecao.sql() = edoc::sqlCTeSelecionado();
-    selecao.open();
-    QStringList impressas;
-    for (; !selecao.eof(); selecao.next())
-        impressas << selecao.fieldByName(QStringLiteral("ID_CTE")).asString() + QLatin1Char('=') + selecao.fieldByName(QStringLiteral("IMPRESSA")).asString();
-    EXPECT_EQ(impressas, (QStringList{"10001=0", "10002=1"}));
+    EXPECT_EQ(cartasImpressas({10001, 10002}), (QStringList{"10001=0", "10002=1"}));
     core::limpaClausulaIn(5);
     core::insereClausulaIn(5, 10001.0);
     db::Query abastecimento(db());

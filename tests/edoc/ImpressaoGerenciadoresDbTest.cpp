@@ -60,40 +60,7 @@ const QString kSenhaPapeis = QStringLiteral("Papeis#115");
 
 struct AcompanhamentosPapeis : edoc::IAcompanhamentosEdoc {};
 
-// The document-print dialog: the CT-e it was given under key 16, then the freight letter printed by
-// the manager that opened it.
-class DocumentosPapeis : public printing::IeDocImpressaoDocumentos {
-public:
-    explicit DocumentosPapeis(QStringList& chave16) : chave16_(chave16) {}
-    void setGerenciador(printing::IGerenciadorDocumentosCTe* g) override { g_ = g; }
-    int ShowModal() override
-    {
-        db::Query q;
-        q.sql() << "SELECT NUMERO FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 16 ORDER BY NUMERO";
-        q.open();
-        for (; !q.eof(); q.next())
-            chave16_ << q.field(0).asString();
-        g_->imprimeCartaFrete(true);
-        return QDialog::Accepted;
-    }
-
-private:
-    QStringList& chave16_;
-    printing::IGerenciadorDocumentosCTe* g_ = nullptr;
-};
-
-// The papers printed by a manager, on the printer (true) or in the viewer.
-struct SaidaPapeis {
-    report::Document documento;
-    bool naImpressora = false;
-    QString texto() const
-    {
-        QStringList t;
-        for (const report::Page& p : documento.pages)
-            t << p.texts();
-        return t.join(QLatin1Char('\n'));
-    }
-};
+using SaidaPapeis = SaidaPapelTeste;
 
 // The stored layout's print, recorded with the printer it went to; the invoice `falha` raises.
 class LayoutPapeis : public printing::IImpressaoLayoutNota {
@@ -652,7 +619,7 @@ TEST_P(ImpressaoGerenciadoresDb, FreightLettersPrintTheSameOnEitherManager)
         {
             QStringList chave16;
             framework::ScopedFormFactory<printing::IeDocImpressaoDocumentos> fabrica(
-                [&](QWidget*) { return std::make_unique<DocumentosPapeis>(chave16); });
+                [&](QWidget*) { return std::make_unique<DocumentosCTeGravados>(chave16); });
             abaCTe(f, todos, {nova});
             saidas_.clear();
             ui::ScopedScriptedDialogs dialogs;
