@@ -459,6 +459,8 @@ TEST_P(ImpressaoGerenciadoresDb, CancellingPrintedInvoicesOnEitherManager)
         EXPECT_EQ(colunaNFeTeste(db(), impressa, "JUSTIFICATIVA_CANCELAMENTO"), QStringLiteral("Cliente desistiu da compra"));
         EXPECT_TRUE(f.GroupCancelamento->isVisibleTo(&f));
         EXPECT_EQ(f.GroupCancelamento->height(), 50);
+        ASSERT_NE(f.findChild<QFrame*>(QStringLiteral("PnlProtocolo")), nullptr);
+        EXPECT_FALSE(f.findChild<QFrame*>(QStringLiteral("PnlProtocolo"))->isVisibleTo(&f)) << "no protocol for a printed invoice";
 
         // through the manager's own dialog: "&OK" with the justification cancels the printed invoice
         const int pelaTela = proximo++;
