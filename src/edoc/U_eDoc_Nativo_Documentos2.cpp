@@ -1,5 +1,5 @@
-// TF_eDoc_Nativo: "Certificados", "Desfazer Faturamento" and the trip's observations ("Documentos", the
-// freight letters, fuelling orders and receipts are the base's, U_eDoc_Documentos.cpp).
+// TF_eDoc_Nativo: "Certificados" and "Desfazer Faturamento" ("Documentos", the freight letters, fuelling
+// orders and receipts are the base's, U_eDoc_Documentos.cpp; the trip's observations U_eDoc_Nativo_EnvioCTe.cpp).
 #include "edoc/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_Consultas.h"
@@ -8,7 +8,6 @@
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/SituacaoCTe.h"
 #include "edoc/U_eDocNFeCancelamento.h"
-#include "edoc/U_eDocObservacao.h"
 #include "printing/ICertificadoSanitario.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -34,15 +33,12 @@ double numeroDocumentos2(const db::Query& q, const char* nome)
 
 void TF_eDoc_Nativo::ligaDocumentos()
 {
-    btnObservacoesViagem = findChild<QPushButton*>(QStringLiteral("btnObservacoesViagem"));
     btnDesfazer = new QPushButton(QStringLiteral("Desfazer Faturamento"), TabSheetRomaneio);
     btnDesfazer->setObjectName(QStringLiteral("btnDesfazer"));
     if (TabSheetRomaneio->layout())
         TabSheetRomaneio->layout()->addWidget(btnDesfazer);
     ui::connectGuarded(btnCertificados, &QPushButton::clicked, this, [this] { BtnCertificadosClick(); });
     ui::connectGuarded(btnDesfazer, &QPushButton::clicked, this, [this] { btnDesfazerClick(); });
-    if (btnObservacoesViagem)
-        ui::connectGuarded(btnObservacoesViagem, &QPushButton::clicked, this, [this] { btnObservacoesViagemClick(); });
 }
 
 bool TF_eDoc_Nativo::titulosBaixados() { return edoc::titulosBaixados(); }
@@ -99,35 +95,5 @@ void TF_eDoc_Nativo::btnDesfazerClick()
     habilitarBotoes(true, false);
 }
 
-// --- Trip observations and the load list's trip
-
-void TF_eDoc_Nativo::btnObservacoesViagemClick()
-{
-    db::Query* selecao = selecionarCTe();
-    if (!selecao || selecao->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
-        throw Abort();
-    }
-    for (selecao->first(); !selecao->eof(); selecao->next())
-        if (selecao->fieldByName(QStringLiteral("Situacao")).asString() != QLatin1String("D")) {
-            ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
-            throw Abort();
-        }
-    selecao->first();
-    const QString situacao = selecao->fieldByName(QStringLiteral("situacao")).asString();
-    Q_Observacoes->close();
-    Q_Observacoes->paramByName(QStringLiteral("ID_NOTA_FISCAL")).clear();
-    Q_Observacoes->paramByName(QStringLiteral("ID_CTE")).setAsFloat(numeroDocumentos2(*selecao, "id_cte"));
-    Q_Observacoes->paramByName(QStringLiteral("ID_MDFE")).clear();
-    Q_Observacoes->open();
-    auto dialogo = std::make_unique<TF_eDocObservacao>(this);
-    GerenciadorEdocNativo tela(this, false);
-    dialogo->prc_set_situacaoDocumento(situacao);
-    dialogo->prc_set_tipoObservacao(QStringLiteral("ct"));
-    dialogo->prc_set_database(Q_Observacoes->database());
-    dialogo->prc_set_dsObservacoes(DS_Observacoes);
-    dialogo->prc_set_telaEdoc(&tela);
-    dialogo->ShowModal();
-}
 
 } // namespace kavro::edoc
