@@ -488,7 +488,11 @@ void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
 void CancelamentoNFe::cancelarNotaImpressa(double id_nota_fiscal, db::Query* selecao)
 {
     DadosCancelamentoNFe semDialogo;
-    DadosCancelamentoNFe& dados = c_.dados ? *c_.dados : semDialogo;
+    edoc::cancelarNotaImpressa(id_nota_fiscal, c_.dados ? *c_.dados : semDialogo, linha(selecao), c_.codigoPais ? c_.codigoPais() : 0);
+}
+
+void cancelarNotaImpressa(double id_nota_fiscal, DadosCancelamentoNFe& dados, const LinhaCancelamentoNFe& linha, int codigoPais)
+{
     db::Query nota(kBaseCancelamento);
     abreNotaCancelamento(nota, id_nota_fiscal);
     if (nota.eof() || campoCancelamento(nota, "SITUACAO") != QLatin1String("A")) {
@@ -500,12 +504,12 @@ void CancelamentoNFe::cancelarNotaImpressa(double id_nota_fiscal, db::Query* sel
     std::optional<db::Transaction> unidade;
     try {
         unidade.emplace(db::Database::named(kBaseCancelamento));
-        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha(selecao));
+        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
         unidade->commit();
     } catch (const Abort&) {
         throw;
-    } catch (const std::exception& e) {
-        if ((c_.codigoPais ? c_.codigoPais() : 0) != 5860)
+    } catch (const std::exception&) {
+        if (codigoPais != 5860)
             ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\r")
                                 + QStringLiteral("Verifique a mensagem destacada em vermelho no campo \"\"Progresso\"\" !"));
         if (unidade)

@@ -74,6 +74,11 @@ bool VerificaBO(int id_nota_fiscal);
 // An MDF-e neither in D nor C lists the document; `descricao` gets that MDF-e's state caption.
 bool mdfeBloqueiaDocumento(double id_cte, double id_nota_fiscal, QString* descricao = nullptr);
 
+// One printed invoice of a company without NF-e (state A, "Impressa"): another state warns and
+// changes nothing; with the dialog confirmed, the database side in one unit of work. A database error
+// rolls back and raises again, after the error box unless the country is 5860 (the log alone tells it).
+void cancelarNotaImpressa(double id_nota_fiscal, DadosCancelamentoNFe& dados, const LinhaCancelamentoNFe& linha, int codigoPais);
+
 // What the cancellation asks of the manager that runs it.
 struct ContextoCancelamentoNFe {
     TspdNFe* spdNFe = nullptr;

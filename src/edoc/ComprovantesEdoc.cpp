@@ -108,7 +108,7 @@ report::Document documentoComprovante(int linhas)
     auto fonte = std::make_shared<report::MemoryDataSource>();
     for (const QString& nome : colunasCabecalho)
         fonte->addColumn(nome, report::FieldType::String);
-    for (const char* nome : {"QUEBRA", "QUEBRA_FINAL", "CHAVE_QUEBRA", "VIA"})
+    for (const char* nome : {"QUEBRA", "QUEBRA_FINAL", "CHAVE_QUEBRA", "VIA", "CHAVE_VIA"})
         fonte->addColumn(QLatin1String(nome), report::FieldType::Integer);
     for (const char* nome : {"CODIGO_PRODUTO", "DESCRICAO", "UNIDADE_MEDIDA"})
         fonte->addColumn(QLatin1String(nome), report::FieldType::String);
@@ -117,7 +117,6 @@ report::Document documentoComprovante(int linhas)
 
     core::limpaClausulaIn(kChaveComprovantes);
     const std::vector<QuebraComprovante> quebras = quebrasComprovante(linhas);
-    int via = 0;
     for (const QuebraComprovante& quebra : quebras) {
         if (!cabecalho.locate(QStringLiteral("ID_NOTA_FISCAL"), quebra.id_nota_fiscal))
             continue;
@@ -147,15 +146,17 @@ report::Document documentoComprovante(int linhas)
                 linhasItens.push_back({textoComprovantes(itens, "codigo_produto"), textoComprovantes(itens, "descricao"),
                                        textoComprovantes(itens, "unidade_medida"), quantidade, vols, unitario, total});
         }
-        ++via;
         if (linhasItens.empty())
             linhasItens.push_back({QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
-        for (QVariantList& item : linhasItens) {
-            QVariantList linha = base;
-            linha << quebra.quebra << quebra.quebra_final << qint64(quebra.id_nota_fiscal) * 1000 + quebra.quebra << via;
-            linha << item << geral << peso << volumes << numero;
-            fonte->addRow(std::move(linha));
-        }
+        // the page's lines twice on the page: the first and the second copy
+        const qint64 chaveQuebra = qint64(quebra.id_nota_fiscal) * 1000 + quebra.quebra;
+        for (int via = 1; via <= 2; ++via)
+            for (const QVariantList& item : linhasItens) {
+                QVariantList linha = base;
+                linha << quebra.quebra << quebra.quebra_final << chaveQuebra << via << chaveQuebra * 10 + via;
+                linha << item << geral << peso << volumes << numero;
+                fonte->addRow(std::move(linha));
+            }
     }
 
     report::Report r;
@@ -165,7 +166,8 @@ report::Document documentoComprovante(int linhas)
     const double largura = r.page.contentWidth();
     report::Group& pagina = r.addGroup(QStringLiteral("Quebra"), QStringLiteral("CHAVE_QUEBRA"));
     pagina.newPageBefore = true;
-    report::Band& h = pagina.header;
+    report::Group& vias = r.addGroup(QStringLiteral("Via"), QStringLiteral("CHAVE_VIA"));
+    report::Band& h = vias.header;
     h.height = 46;
     cabecalhoRelatorioEdoc(h, QStringLiteral("COMPROVANTE DE ENTREGA"), largura);
     auto& copia = h.addValue(QRectF(largura - 30, 0, 30, 5), [](const report::Context& ctx) {
@@ -195,7 +197,7 @@ report::Document documentoComprovante(int linhas)
     d.addField(QRectF(156, 0, 18, 5), QStringLiteral("VALOR_UNITARIO"), kMoedaComprovantes).setAlignment(Qt::AlignRight);
     d.addField(QRectF(174, 0, largura - 174, 5), QStringLiteral("VALOR_TOTAL"), kMoedaComprovantes).setAlignment(Qt::AlignRight);
 
-    report::Band& f = pagina.footer;
+    report::Band& f = vias.footer;
     f.height = 20;
     auto ultima = [](const report::Context& ctx) { return ctx.value(QStringLiteral("QUEBRA")) == ctx.value(QStringLiteral("QUEBRA_FINAL")); };
     auto& pontos = f.addText(QRectF(0, 0, largura, 5), QStringLiteral("......"));

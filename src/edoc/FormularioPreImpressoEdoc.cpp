@@ -72,8 +72,10 @@ printing::ConsultaImpressao consultaNotaFiscalFormulario()
                 "       N.DATA_SAIDA_ENTRADA, N.CHAVE_ACESSO CHAVE_ACESSO_NFE, N.VALOR_TOTAL, N.PESO_BRUTO, N.PESO_LIQUIDO,\n"
                 "       N.QUANTIDADE_VOLUMES, N.SITUACAO, N.CODIGO_EMPRESA, CAST(NULL AS DECIMAL(15,2)) FRETE,\n"
                 "       EMP.RAZAO_SOCIAL RAZAO_SOCIAL_EMPRESA, EMP.CGC CNPJ_EMPRESA,\n"
-                "       CP.DESCRICAO DESCRICAO_CATEGORIA, CP.DESCRICAO DESC_CATEGORIA,\n"
-                "       COALESCE(CP.ID_LAYOUT_NOTA_FISCAL, 0) ID_LAYOUT_NOTA_FISCAL,\n"
+                "       CASE WHEN N.TIPO_DOCUMENTO = 0 THEN CE.DESCRICAO ELSE CP.DESCRICAO END DESCRICAO_CATEGORIA,\n"
+                "       CASE WHEN N.TIPO_DOCUMENTO = 0 THEN CE.DESCRICAO ELSE CP.DESCRICAO END DESC_CATEGORIA,\n"
+                "       COALESCE(CASE WHEN N.TIPO_DOCUMENTO = 0 THEN CE.ID_LAYOUT_NOTA_FISCAL ELSE CP.ID_LAYOUT_NOTA_FISCAL END, 0)"
+                " ID_LAYOUT_NOTA_FISCAL,\n"
                 "       COALESCE(N.NOME_DEST, E.NOME) NOME_ENTIDADE, E.CPF_CNPJ, E.RG_INSCRICAO, E.ENDERECO, E.NUMERO, E.BAIRRO,\n"
                 "       E.CEP, E.CIDADE, E.UF, E.FONE,\n"
                 "       T.RAZAO_SOCIAL RAZAO_TRANSPORTADORA, T.CGC CNPJ_TRANSPORTADORA\n"
@@ -81,6 +83,8 @@ printing::ConsultaImpressao consultaNotaFiscalFormulario()
                 "  JOIN KAVRO_FIS.EMPRESA EMP ON EMP.CODIGO_EMPRESA = N.CODIGO_EMPRESA\n"
                 "  LEFT JOIN KAVRO_MAT.NOTA_SAIDA NS ON NS.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
                 "  LEFT JOIN KAVRO_VEN.CATEGORIA_PEDIDO CP ON CP.SEQUENCIAL_CATEGORIA_PEDIDO = NS.SEQUENCIAL_CATEGORIA_PEDIDO\n"
+                "  LEFT JOIN KAVRO_MAT.NOTA_ENTRADA NE ON NE.ID_NOTA_FISCAL = N.ID_NOTA_FISCAL\n"
+                "  LEFT JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA CE ON CE.SEQUENCIAL_CATEGORIA_ENTRADA = NE.SEQUENCIAL_CATEGORIA_ENTRADA\n"
                 "  LEFT JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = N.ID_ENTIDADE_DEST\n"
                 "  LEFT JOIN KAVRO_VEN.TRANSPORTADORA T ON T.SEQUENCIAL_TRANSPORTADORA = N.SEQUENCIAL_TRANSPORTADORA\n"
                 " WHERE N.ID_NOTA_FISCAL = :ID_NOTA_FISCAL"),
@@ -101,15 +105,19 @@ printing::ConsultaImpressao consultaItemNotaFormulario()
             {{QStringLiteral("ID_NOTA_FISCAL"), db::FieldType::Float}}};
 }
 
+void atribuiPropriedadesImpressora(const QString& impressoraUsuario)
+{
+    const QString impressora = impressoraUsuario.trimmed();
+    if (!impressora.isEmpty())
+        report::CurrentPrinter::setPrinterName(impressora);
+    framework::FormFactory<printing::ILayoutNotaFiscal>::create()->SetCustomForm(QStringLiteral("Custom"), 18, 18);
+}
+
 void imprimirNotasFormulario(db::Query& selecao, const ImpressaoFormularioEdoc& manager)
 {
     if (!verificaSelecaoImpressao(selecao))
         throw Abort();
-    // The user's printer takes the "Custom" paper form and prints every invoice.
-    const QString impressora = manager.impressoraUsuario.trimmed();
-    if (!impressora.isEmpty())
-        report::CurrentPrinter::setPrinterName(impressora);
-    framework::FormFactory<printing::ILayoutNotaFiscal>::create()->SetCustomForm(QStringLiteral("Custom"), 18, 18);
+    atribuiPropriedadesImpressora(manager.impressoraUsuario);
 
     selecao.first();
     if (!manager.confirmaNumero || !manager.confirmaNumero(selecao.fieldByName(QStringLiteral("numero_documento")).asFloat()))
@@ -131,10 +139,18 @@ void imprimirNotasFormulario(db::Query& selecao, const ImpressaoFormularioEdoc& 
                                 + QStringLiteral("! Por favor, verifique!"));
             throw Abort();
         }
-        // The layout gives its own message when it does not print.
-        if (!impressao->Imprime(descricao, id))
-            throw Abort();
-        marcarNotaImpressa(id);
+        // a run stopped here names the invoice; the invoices before it stay printed and marked
+        try {
+            // the layout gives its own message when it does not print
+            if (!impressao->Imprime(descricao, id))
+                throw Error(QStringLiteral("A impressão não foi concluída."));
+            marcarNotaImpressa(id);
+        } catch (const Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw Error(QStringLiteral("Impressão interrompida na Nota ") + selecao.fieldByName(QStringLiteral("numero_documento")).asString()
+                        + QStringLiteral(": ") + exceptionMessage(e));
+        }
     }
 }
 

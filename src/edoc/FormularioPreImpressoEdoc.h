@@ -24,11 +24,16 @@ bool verificaSelecaoImpressao(db::Query& selecao);
 void marcarNotaImpressa(double id_nota);
 
 // The manager's Q_NotaFiscal and Q_ItemNota, both by :ID_NOTA_FISCAL; the invoice carries its
-// category's ID_LAYOUT_NOTA_FISCAL (0 without one) and DESC_CATEGORIA. The plug-in registers them as
+// category's ID_LAYOUT_NOTA_FISCAL (0 without one) and DESC_CATEGORIA: the order category of an
+// outbound invoice, the inbound category of an inbound one (TIPO_DOCUMENTO 0). The plug-in registers them as
 // the managers' invoice-print queries (printing::IConsultasImpressaoNotaFiscal), which the layouts'
 // designer and print take.
 printing::ConsultaImpressao consultaNotaFiscalFormulario();
 printing::ConsultaImpressao consultaItemNotaFormulario();
+
+// The user's printer (blank: the current one) becomes the current printer, with the "Custom" paper
+// form of 18 x 18 cm through the layout form.
+void atribuiPropriedadesImpressora(const QString& impressoraUsuario);
 
 // What the run needs of its manager: the number confirmation (true = confirmed) and the user's
 // printer (blank: the current one).
@@ -37,7 +42,9 @@ struct ImpressaoFormularioEdoc {
     QString impressoraUsuario;
 };
 // The print run over the selection (from its first row); a failed check aborts silently, a category
-// without layout stops the run with its error after the invoices printed before it.
+// without layout stops the run with its error after the invoices printed before it, and a print or
+// state change that fails raises "Impressão interrompida na Nota N: " and the message (the invoices
+// before it stay printed and marked).
 void imprimirNotasFormulario(db::Query& selecao, const ImpressaoFormularioEdoc& manager);
 
 // Frees the retained ICMS-ST units of an outbound invoice: for each of its control rows, the inbound

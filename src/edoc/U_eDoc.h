@@ -17,6 +17,7 @@
 #include "edoc/RetornoServicoEdoc.h"
 #include "edoc/U_eDoc_Base.h"
 
+#include <QPointer>
 #include <QVariant>
 
 class QCheckBox;
@@ -24,6 +25,7 @@ class QCheckBox;
 namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
+class TF_eDocNFeCancelamento;
 
 class TF_eDoc : public TF_eDoc_Base {
     Q_OBJECT
@@ -217,6 +219,12 @@ public:
 
     void liberaReferenciaGlobal() override;
 
+    // --- Print mode and papers (the base's U_eDoc_Formulario.cpp and U_eDoc_Documentos.cpp): the
+    // follow-ups of "Documentos" are this manager's, the printed invoices are cancelled through its
+    // dialog (U_eDoc_CancelamentoImpressao.cpp)
+    IAcompanhamentosEdoc& acompanhamentosGerenciador() override { return acompanhamentosServico(); }
+    bool cancelamentoComVariosDocumentos() const override;
+
     // --- Point-of-sale coupons (U_eDoc_Cupons.cpp): the frame's coupon unit, with this manager's coupon
     // document (the homologation name of an NFC-e's consumer, the intermediary indicator by layout)
     void ajustaContextoCupons(ContextoCuponsEdoc& contexto) const override;
@@ -278,6 +286,11 @@ private:
 
     // --- The follow-ups (U_eDoc_Acompanhamentos.cpp)
     void ligaAcompanhamentos();
+
+    // --- The cancellation of printed invoices (U_eDoc_CancelamentoImpressao.cpp)
+    void ligaCancelamentoImpressao();
+    CancelamentoNFe cancelamentoImpressao();
+    QPointer<TF_eDocNFeCancelamento> dialogoCancelamentoImpressao_;
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)
     void ligaNFeServico();

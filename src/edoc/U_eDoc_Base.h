@@ -13,6 +13,7 @@
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/CancelamentoNFe.h"
+#include "edoc/CartaFreteEdoc.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/CuponsEdoc.h"
 #include "edoc/IGerenciadorAberto.h"
@@ -23,6 +24,7 @@
 #include "edoc/ValidacaoCTe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
+#include "printing/IImpressaoDocumentos.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -60,9 +62,13 @@ namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
 struct ContextoEnvioNFeComum;
+class TF_eDocNFeCancelamento;
 class AverbacaoCTe;
 
-class TF_eDoc_Base : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
+class TF_eDoc_Base : public framework::TF_Single_Form5,
+                     public IGerenciadorAberto,
+                     public IGerenciadorEPEC,
+                     public printing::IGerenciadorDocumentosCTe {
     Q_OBJECT
 
 public:
@@ -511,6 +517,53 @@ public:
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
                            int sequencial_pedido_destino, bool cancelamento_nota);
 
+    // --- Pre-printed forms and the cancellation of printed invoices, the same on both managers
+    // (U_eDoc_Formulario.cpp; the rules are FormularioPreImpressoEdoc and CancelamentoNFe)
+    QPushButton* BtnCancelaIntegral = nullptr;
+    // The conference copies and reports of the manager: on the printer (true) or in the report
+    // viewer; tests record them.
+    std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
+    // Each manager's cancellation dialog over the selection with its `imprime` (0 "Integral", 1
+    // "Formulário"), the kept data cleared first; true when the user confirmed it.
+    std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;
+    // What both managers' hooks do around their dialog: `imprime` set, the kept data cleared, the
+    // panel off, the cancellation run, the dialog released; true when the user confirmed it.
+    bool cancelaImpressaoComDialogo(QPointer<TF_eDocNFeCancelamento>& dialogo, int pImprime, const std::function<void()>& cancelamento);
+    void btnImprimeNotaClick();
+    // The run over the selection; a run stopped by a failure writes one red line naming the invoice,
+    // and the list is reloaded with the selection marked again whatever happened.
+    void imprimirNotasFormulario(db::Query& selecao);
+    void setarSituacaoNotaImpressa(double id_nota_fiscal);
+    void cancelarImpressao(int pImprime);
+    void BtnCancelaIntegralClick() { cancelarImpressao(0); }
+    void BtnCancelaFormularioClick() { cancelarImpressao(1); }
+    // One printed invoice cancelled with the kept cancellation data (the walk of either manager's
+    // cancellation calls it for a company without electronic invoices).
+    void cancelarNotaImpressa(double id_nota_fiscal);
+    // The cancellation dialog of the running cancellation shows several documents.
+    virtual bool cancelamentoComVariosDocumentos() const { return false; }
+    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
+
+    // --- "Documentos", freight letters, fuelling orders and receipts, the same on both managers
+    // (U_eDoc_Documentos.cpp; the rules are DocumentosEdoc, CartaFreteEdoc and ComprovantesEdoc). The
+    // document-print dialog opened by "Documentos" calls the manager back (IGerenciadorDocumentosCTe).
+    QString sql_impressao_duplicata;   // the duplicata SQL of the last documents run
+    // The reprint question of the freight letter (through the dialog service); tests may replace it.
+    std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
+    // The follow-ups of the manager (slips of "Documentos").
+    virtual IAcompanhamentosEdoc& acompanhamentosGerenciador() = 0;
+    void btnDocumentosClick();
+    void imprimeCartaFrete(bool p_imprimir) override;
+    void controlarReimpressaoCartaFrete(bool p_imprimir);
+    void reimprimirCartaFrete(bool p_imprimir) { controlarReimpressaoCartaFrete(p_imprimir); }
+    void registrarEmissaoCartaFrete(double sequencial_carta_frete);
+    void previewAbastecimentoViagem(bool p_imprimir) override;
+    void geraNotaEntradaCartaFrete();
+    void btnComprovanteClick();
+    void imprimeComprovante(int linhas, bool Visualiza);
+    void imprimeRelacaoCanhotos(bool Visualiza);
+    CartaFreteEdoc& cartaFrete();
+
 protected:
     // What each manager adds to its coupon unit's context (the service manager's coupon document).
     virtual void ajustaContextoCupons(ContextoCuponsEdoc&) const {}
@@ -603,6 +656,9 @@ private:
     void ligaControles();
     void ligaSelecao();
     void ligaCTe();
+    void ligaFormulario();
+    void ligaDocumentosGerenciador();
+    std::unique_ptr<CartaFreteEdoc> cartaFrete_;
     void ligaEnvioCTe();
     void marcasGradeCTe(bool viagem);
 

@@ -182,6 +182,8 @@ TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
     ligaCTe();
     ligaEnvioCTe();
     ligaMDFe();
+    ligaFormulario();
+    ligaDocumentosGerenciador();
 }
 
 TF_eDoc_Base::~TF_eDoc_Base() { presenca_.reset(); }

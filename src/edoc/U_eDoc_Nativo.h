@@ -112,28 +112,16 @@ public:
     void btnReenviaClick();
     void Q_ParametrosAfterOpen(db::Query& q) override;
 
-    // --- Export, print and preview (ImpressaoDocumentosEdoc); pre-printed forms (FormularioPreImpressoEdoc)
-    QPushButton* BtnCancelaIntegral = nullptr;
+    // --- Export, print and preview (ImpressaoDocumentosEdoc); the pre-printed forms are the base's
     QString vTipo;   // "Exportar", "Imprimir" or "Visualizar": the last run of the imported document
-    // The conference copy: on the printer (true) or in the report viewer; tests record it.
-    std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
     // The XML of one selected NF-e written into a folder (key, folder, id).
     std::function<void(const QString& chave, const QString& caminho, double id_nota_fiscal)> exportarXmlNFeSelecao;
-    // The cancellation dialog over the selection with its `imprime` (0 "Integral", 1 "Formulário");
-    // true when the user confirmed it.
-    std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;
     void exportarXmlFacade();
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
     void previewFacade();
     void previewNFe();
     void tratarDocumentoImportado();
-    void btnImprimeNotaClick();
-    void imprimirNotasFormulario(db::Query& selecao);
-    void cancelarImpressao(int pImprime);
-    void BtnCancelaIntegralClick() { cancelarImpressao(0); }
-    void BtnCancelaFormularioClick() { cancelarImpressao(1); }
-    void habilitaControlesImpressao(bool habilitar, bool habilitarCasoException);
     void liberarIcmsStRetido(const QString& nota_saida);
     // --- NF-e send, resolve, result line, XML export, EPEC and voiding (U_eDoc_Nativo_Envio.cpp; the
     // road itself is EnvioNFe)
@@ -189,7 +177,6 @@ public:
     void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
     void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
                                    const QString& xmlDestinatario);
-    void cancelarNotaImpressa(double id_nota_fiscal);
     bool mdfeBloqueiaDocumento(double idCTe, double idNotaFiscal);
     void InformacoesDoCancelamento(QObject* sender);
     void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
@@ -206,28 +193,17 @@ public:
     void reenviarEmailCTeFacade();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
 
-    // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
-    // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc, CartaFreteEdoc, ComprovantesEdoc)
+    // --- Certificates and undo invoicing (U_eDoc_Nativo_Documentos2.cpp); the
+    // documents, freight letters, fuelling orders and receipts are the base's
     QPushButton* btnDesfazer = nullptr;              // "Desfazer Faturamento" of the romaneio tab
-    QString sql_impressao_duplicata;                 // the duplicata SQL of the last documents run
-    // The reprint question of the freight letter (through the dialog service); tests may replace it.
-    std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
-    void btnDocumentosClick();
     void BtnCertificadosClick();
     void btnDesfazerClick();
-    void imprimeCartaFrete(bool p_imprimir);
-    void controlarReimpressaoCartaFrete(bool p_imprimir);
-    void previewAbastecimentoViagem(bool p_imprimir);
-    void geraNotaEntradaCartaFrete();
-    void btnComprovanteClick();
-    void imprimeComprovante(int linhas, bool Visualiza);
-    void imprimeRelacaoCanhotos(bool Visualiza);
     bool titulosBaixados();
-    CartaFreteEdoc& cartaFrete();
+    IAcompanhamentosEdoc& acompanhamentosGerenciador() override { return acompanhamentosEdoc(); }
+    bool cancelamentoComVariosDocumentos() const override;
 
 private:
     void ligaDocumentos();
-    std::unique_ptr<CartaFreteEdoc> cartaFrete_;
 
 private:
     EnvioNFe envioNFe();
@@ -249,9 +225,6 @@ private:
     bool documentoImportadoAtual() const;
     // The imported-document test of a facade: true when it handled the run.
     bool tratarImportadoDaFachada(const QString& tipo);
-    // The visible list reopened with the invoices of `ids` marked again.
-    void remarcaSelecao(const QVariantList& ids);
-    bool abaVisivelImpressao(QWidget* aba) const;
     void liberaReferenciaGlobal() override;
     void configurarConexaoServico() override;
     void preparaCaixaStatusOrdemCompra() override { preparaCaixaStatusNFe(); }

@@ -28,20 +28,7 @@ void TF_eDoc_Nativo::ligaCancelamento()
     ui::connectGuarded(btnCancela, &QPushButton::clicked, this, [this] { btnCancelaClick(); });
     gerenciaCancelamentoImpressao = [this](db::Query& selecao, int pImprime) {
         F_eDocNFeCancelamento = criaDialogoCancelamento(selecao);
-        F_eDocNFeCancelamento->imprime = pImprime;
-        dadosCancelamentoNFe.justificativa.clear();
-        dadosCancelamentoNFe.cancelamento_nota = false;
-        habilitaControlesImpressao(false, false);
-        struct Libera {
-            QPointer<TF_eDocNFeCancelamento>& dialogo;
-            ~Libera()
-            {
-                if (dialogo)
-                    dialogo->Release();
-            }
-        } libera{F_eDocNFeCancelamento};
-        gerenciaCancelamento(selecao);
-        return dadosCancelamentoNFe.cancelamento_nota;
+        return cancelaImpressaoComDialogo(F_eDocNFeCancelamento, pImprime, [&] { gerenciaCancelamento(selecao); });
     };
 }
 
@@ -175,11 +162,6 @@ void TF_eDoc_Nativo::setarSituacaoNFeCancelada(double id_nota_fiscal, const QStr
                                                const QString& xmlDestinatario)
 {
     edoc::setarSituacaoNFeCancelada(id_nota_fiscal, protocoloCancelamento, dataCancelamento, xmlDestinatario, dadosCancelamentoNFe);
-}
-
-void TF_eDoc_Nativo::cancelarNotaImpressa(double id_nota_fiscal)
-{
-    cancelamentoNFe().cancelarNotaImpressa(id_nota_fiscal, Q_NFeSelecionada.get());
 }
 
 bool TF_eDoc_Nativo::mdfeBloqueiaDocumento(double idCTe, double idNotaFiscal) { return edoc::mdfeBloqueiaDocumento(idCTe, idNotaFiscal); }

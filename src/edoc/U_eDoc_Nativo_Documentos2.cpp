@@ -1,76 +1,27 @@
-// TF_eDoc_Nativo: "Documentos", "Certificados", "Desfazer Faturamento", the freight letter and the fuelling
-// orders of the document-print dialog, "Comprovantes", the trip's observations and the load list's trip.
-// The rules are DocumentosEdoc, CartaFreteEdoc and ComprovantesEdoc; the form hands them its selection,
-// buttons and output.
+// TF_eDoc_Nativo: "Certificados" and "Desfazer Faturamento" ("Documentos", the freight letters, fuelling
+// orders and receipts are the base's, U_eDoc_Documentos.cpp; the trip's observations U_eDoc_Nativo_EnvioCTe.cpp).
 #include "edoc/U_eDoc_Nativo.h"
 
-#include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/AcompanhamentosEdoc.h"
-#include "edoc/ComprovantesEdoc.h"
 #include "edoc/DocumentosEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/SituacaoCTe.h"
-#include "edoc/U_eDocObservacao.h"
-#include "edoc/U_eDoc_Impressao_Comprovantes.h"
-#include "framework/FormFactory.h"
+#include "edoc/U_eDocNFeCancelamento.h"
 #include "printing/ICertificadoSanitario.h"
-#include "printing/IImpressaoDocumentos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/report/Document.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
-#include <QCheckBox>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QLabel>
 #include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QVBoxLayout>
 
 namespace kavro::edoc {
 namespace {
-
-constexpr int kChaveCTeDocumentos2 = 16;
-
-// The reprint question: Yes and No, with "Modo Rascunho." ticked by default.
-std::optional<bool> perguntaReimpressaoDialogo(QWidget* dono, const QString& texto)
-{
-    QDialog pergunta(dono);
-    pergunta.setObjectName(QStringLiteral("PerguntaReimpressaoCartaFrete"));
-    pergunta.setWindowTitle(QStringLiteral("Reimpressão de Carta frete"));
-    pergunta.resize(360, 150);
-    auto* layout = new QVBoxLayout(&pergunta);
-    auto* rotulo = new QLabel(QString(texto).replace(QLatin1Char('\r'), QLatin1Char('\n')), &pergunta);
-    layout->addWidget(rotulo);
-    auto* rascunho = new QCheckBox(QStringLiteral("Modo Rascunho."), &pergunta);
-    rascunho->setObjectName(QStringLiteral("chkModoRascunho"));
-    rascunho->setChecked(true);
-    rascunho->setFixedWidth(300);
-    layout->addWidget(rascunho);
-    auto* botoes = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, &pergunta);
-    QObject::connect(botoes->button(QDialogButtonBox::Yes), &QPushButton::clicked, &pergunta, &QDialog::accept);
-    QObject::connect(botoes->button(QDialogButtonBox::No), &QPushButton::clicked, &pergunta, &QDialog::reject);
-    layout->addWidget(botoes);
-    if (ui::dialogs().exec(pergunta) != QDialog::Accepted)
-        return std::nullopt;
-    return rascunho->isChecked();
-}
-
-// The manager as the document-print dialog calls it back.
-class GerenciadorDocumentosCTeNativo : public printing::IGerenciadorDocumentosCTe {
-public:
-    explicit GerenciadorDocumentosCTeNativo(TF_eDoc_Nativo& form) : form_(form) {}
-    void imprimeCartaFrete(bool p_imprimir) override { form_.imprimeCartaFrete(p_imprimir); }
-    void previewAbastecimentoViagem(bool p_imprimir) override { form_.previewAbastecimentoViagem(p_imprimir); }
-
-private:
-    TF_eDoc_Nativo& form_;
-};
 
 double numeroDocumentos2(const db::Query& q, const char* nome)
 {
@@ -86,96 +37,16 @@ void TF_eDoc_Nativo::ligaDocumentos()
     btnDesfazer->setObjectName(QStringLiteral("btnDesfazer"));
     if (TabSheetRomaneio->layout())
         TabSheetRomaneio->layout()->addWidget(btnDesfazer);
-    perguntaReimpressaoCartaFrete = [this](const QString& texto) { return perguntaReimpressaoDialogo(this, texto); };
-    ui::connectGuarded(btnDocumentos, &QPushButton::clicked, this, [this] { btnDocumentosClick(); });
     ui::connectGuarded(btnCertificados, &QPushButton::clicked, this, [this] { BtnCertificadosClick(); });
-    ui::connectGuarded(btnComprovante, &QPushButton::clicked, this, [this] { btnComprovanteClick(); });
     ui::connectGuarded(btnDesfazer, &QPushButton::clicked, this, [this] { btnDesfazerClick(); });
 }
 
-CartaFreteEdoc& TF_eDoc_Nativo::cartaFrete()
-{
-    if (!cartaFrete_) {
-        ContextoCartaFreteEdoc c;
-        c.selecionarCTe = [this] { return selecionarCTe(); };
-        c.habilitaBotoes = [this](bool ligar) { habilitarBotoes(ligar, false); };
-        c.saida = [this](report::Document documento, bool naImpressora) {
-            if (saidaConferencia)
-                saidaConferencia(std::move(documento), naImpressora);
-        };
-        c.pergunta = [this](const QString& texto) {
-            return perguntaReimpressaoCartaFrete ? perguntaReimpressaoCartaFrete(texto) : std::optional<bool>();
-        };
-        cartaFrete_ = std::make_unique<CartaFreteEdoc>(std::move(c));
-    }
-    return *cartaFrete_;
-}
-
-// --- Documents
-
-void TF_eDoc_Nativo::btnDocumentosClick()
-{
-    IAcompanhamentosEdoc& a = acompanhamentosEdoc();
-    const QString tipo = a.tipoRemessaDocumentos();
-    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA") || tipo == QLatin1String("PG")) {
-        a.processarPlugBoleto();
-        return;
-    }
-    if (tipo != QLatin1String("SM"))
-        return;
-    const bool paraguai = core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860;
-    auto controles = [this, paraguai](bool ligar) {
-        if (paraguai)
-            habilitaControlesImpressao(ligar, false);
-        else
-            habilitarBotoes(ligar, false);
-    };
-    controles(false);
-    try {
-        if (abaExibida(TabSheetCTe) || abaExibida(TabSheetViagem) || abaExibida(TabSheetMDFe)) {
-            core::limpaClausulaIn(kChaveCTeDocumentos2);
-            try {
-                db::Query* selecao = selecionarCTe();
-                for (selecao->first(); !selecao->eof(); selecao->next())
-                    core::insereClausulaIn(kChaveCTeDocumentos2, numeroDocumentos2(*selecao, "id_cte"));
-            } catch (const Abort&) {
-                throw;
-            } catch (const std::exception&) {
-            }
-            {
-                GerenciadorDocumentosCTeNativo gerenciador(*this);
-                std::unique_ptr<printing::IeDocImpressaoDocumentos> dialogo =
-                    framework::FormFactory<printing::IeDocImpressaoDocumentos>::create(this);
-                dialogo->setGerenciador(&gerenciador);
-                dialogo->ShowModal();
-            }
-            geraNotaEntradaCartaFrete();
-        } else {
-            ContextoDocumentosEdoc c;
-            c.dono = this;
-            c.selecionarNFe = [this] { return selecionarNFe(); };
-            c.acompanhamentos = &a;
-            c.saida = [this](report::Document documento, bool naImpressora) {
-                if (saidaConferencia)
-                    saidaConferencia(std::move(documento), naImpressora);
-            };
-            DocumentosEdoc documentos(std::move(c));
-            try {
-                documentos.documentosFinanceiros();
-            } catch (...) {
-                sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
-                throw;
-            }
-            sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
-        }
-    } catch (...) {
-        controles(true);
-        throw;
-    }
-    controles(true);
-}
-
 bool TF_eDoc_Nativo::titulosBaixados() { return edoc::titulosBaixados(); }
+
+bool TF_eDoc_Nativo::cancelamentoComVariosDocumentos() const
+{
+    return F_eDocNFeCancelamento && F_eDocNFeCancelamento->vVariosDocumentosComLeitor;
+}
 
 void TF_eDoc_Nativo::BtnCertificadosClick()
 {
@@ -224,42 +95,5 @@ void TF_eDoc_Nativo::btnDesfazerClick()
     habilitarBotoes(true, false);
 }
 
-// --- Freight letter and fuelling orders
-
-void TF_eDoc_Nativo::imprimeCartaFrete(bool p_imprimir) { cartaFrete().imprimeCartaFrete(p_imprimir); }
-
-void TF_eDoc_Nativo::controlarReimpressaoCartaFrete(bool p_imprimir) { cartaFrete().controlarReimpressaoCartaFrete(p_imprimir); }
-
-void TF_eDoc_Nativo::previewAbastecimentoViagem(bool p_imprimir) { cartaFrete().previewAbastecimentoViagem(p_imprimir); }
-
-void TF_eDoc_Nativo::geraNotaEntradaCartaFrete() { cartaFrete().geraNotaEntradaCartaFrete(); }
-
-// --- Receipts
-
-namespace {
-ComprovantesEdoc comprovantesDoGerenciador(TF_eDoc_Nativo& form)
-{
-    ContextoComprovantesEdoc c;
-    c.selecionarNFe = [&form] { return form.selecionarNFe(); };
-    c.geraDocSemValidadeFiscal = [&form](int id) { return form.geraDocSemValidadeFiscal(id); };
-    c.escolhe = [&form]() -> std::optional<EscolhaComprovantes> {
-        auto dialogo = std::make_unique<TF_eDoc_Impressao_Comprovantes>(&form);
-        if (dialogo->ShowModal() != QDialog::Accepted)
-            return std::nullopt;
-        return EscolhaComprovantes{dialogo->cbxComprovanteEntrega->isChecked(), dialogo->cbxRelacaoCanhotos->isChecked(), dialogo->vVisualiza};
-    };
-    c.saida = [&form](report::Document documento, bool naImpressora) {
-        if (form.saidaConferencia)
-            form.saidaConferencia(std::move(documento), naImpressora);
-    };
-    return ComprovantesEdoc(std::move(c));
-}
-} // namespace
-
-void TF_eDoc_Nativo::btnComprovanteClick() { comprovantesDoGerenciador(*this).btnComprovanteClick(); }
-
-void TF_eDoc_Nativo::imprimeComprovante(int linhas, bool Visualiza) { comprovantesDoGerenciador(*this).imprimeComprovante(linhas, Visualiza); }
-
-void TF_eDoc_Nativo::imprimeRelacaoCanhotos(bool Visualiza) { comprovantesDoGerenciador(*this).imprimeRelacaoCanhotos(Visualiza); }
 
 } // namespace kavro::edoc

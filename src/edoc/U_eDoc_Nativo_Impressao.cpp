@@ -1,6 +1,6 @@
 // TF_eDoc_Nativo: "Exporta XML", "Imprime" and "Preview" over the selection of the visible tab, the
-// imported inbound document's road, and the invoices printed on pre-printed paper (the print panel
-// of a company that issues no electronic invoices) with the cancellation of printed invoices.
+// imported inbound document's road and the release of retained ICMS-ST units (the print panel of a
+// company that issues no electronic invoices is the base's, U_eDoc_Formulario.cpp).
 #include "edoc/SituacaoCTe.h"
 #include "edoc/U_eDoc_Nativo.h"
 
@@ -37,34 +37,14 @@ struct ReabilitaBotoesImpressao {
 
 bool temLinhasImpressao(const db::Query* q) { return q && q->active() && !q->isEmpty(); }
 
-// The conference copy on the printer, or in the report viewer.
-void saidaConferenciaPadrao(QWidget* dono, report::Document documento, bool naImpressora)
-{
-    if (naImpressora) {
-        QPrinter impressora(QPrinter::HighResolution);
-        report::CurrentPrinter::applyTo(impressora);
-        report::print(documento, impressora);
-        return;
-    }
-    framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(dono));
-    preview->Execute(std::move(documento));
-}
-
 } // namespace
 
 void TF_eDoc_Nativo::ligaImpressao()
 {
-    BtnCancelaIntegral = ui_->BtnCancelaIntegral;
-    saidaConferencia = [this](report::Document documento, bool naImpressora) {
-        saidaConferenciaPadrao(this, std::move(documento), naImpressora);
-    };
     exportarXmlNFeSelecao = [this](const QString& chave, const QString& caminho, double id) { exportarXmlNFe(chave, caminho, id); };
     ui::connectGuarded(btnExportaXML, &QPushButton::clicked, this, [this] { exportarXmlFacade(); });
     ui::connectGuarded(btnImprime, &QPushButton::clicked, this, [this] { btnImprimeClick(); });
     ui::connectGuarded(btnPreview, &QPushButton::clicked, this, [this] { previewFacade(); });
-    ui::connectGuarded(BtnImprimeFormulario, &QPushButton::clicked, this, [this] { btnImprimeNotaClick(); });
-    ui::connectGuarded(BtnCancelaIntegral, &QPushButton::clicked, this, [this] { BtnCancelaIntegralClick(); });
-    ui::connectGuarded(BtnCancelaFormulario, &QPushButton::clicked, this, [this] { BtnCancelaFormularioClick(); });
 }
 
 ImpressaoDocumentosEdoc TF_eDoc_Nativo::impressaoDocumentos()
@@ -196,92 +176,6 @@ void TF_eDoc_Nativo::previewNFe()
     habilitarBotoes(false, false);
     ReabilitaBotoesImpressao reabilita{*this};
     impressaoDocumentos().previewNFe(*selecionarNFe());
-}
-
-// --- Pre-printed forms
-
-void TF_eDoc_Nativo::btnImprimeNotaClick() { imprimirNotasFormulario(*selecionarNFe()); }
-
-void TF_eDoc_Nativo::imprimirNotasFormulario(db::Query& selecao)
-{
-    QVariantList selecionadas;
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        selecionadas << selecao.fieldByName(QStringLiteral("id_nota_fiscal")).value();
-    struct Remarca {
-        TF_eDoc_Nativo& form;
-        const QVariantList& ids;
-        ~Remarca() { form.remarcaSelecao(ids); }
-    } remarca{*this, selecionadas};
-
-    ImpressaoFormularioEdoc manager;
-    if (temLinhasImpressao(Q_UsuarioPreferencias.get()))
-        manager.impressoraUsuario = Q_UsuarioPreferencias->fieldByName(QStringLiteral("impressora")).asString();
-    manager.confirmaNumero = [this](double numero) {
-        framework::FormPtr<TF_eDocValidaNumeroNota> dialogo(framework::makeForm<TF_eDocValidaNumeroNota>(this));
-        dialogo->v_numero_nota = numero;
-        return dialogo->ShowModal() == int(QDialog::Accepted);
-    };
-    edoc::imprimirNotasFormulario(selecao, manager);
-}
-
-void TF_eDoc_Nativo::remarcaSelecao(const QVariantList& ids)
-{
-    db::Query* lista = abaVisivelImpressao(TabSheetRomaneio) ? Q_Romaneio.get() : abaVisivelImpressao(TabSheetOrdemCompra) ? Q_OrdemCompra.get() : nullptr;
-    if (!lista)
-        return;
-    lista->close();
-    lista->open();
-    for (const QVariant& id : ids) {
-        if (!lista->locate(QStringLiteral("ID_NOTA_FISCAL"), id))
-            continue;
-        lista->edit();
-        lista->fieldByName(QStringLiteral("SEL")).setValue(1);
-        lista->post();
-    }
-    lista->first();
-}
-
-bool TF_eDoc_Nativo::abaVisivelImpressao(QWidget* aba) const { return PageControl1->isTabVisible(PageControl1->indexOf(aba)); }
-
-void TF_eDoc_Nativo::cancelarImpressao(int pImprime)
-{
-    try {
-        db::Query* selecao = selecionarNFe();
-        verificaSelecaoAutorizada(*selecao);
-        if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) Nota(s)?")))
-            return;
-        struct Reabilita {
-            TF_eDoc_Nativo& form;
-            ~Reabilita() { form.habilitaControlesImpressao(true, false); }
-        } reabilita{*this};
-        habilitaControlesImpressao(false, false);
-        if (!gerenciaCancelamentoImpressao)
-            throw Error(QStringLiteral("O cancelamento de notas impressas") + kIndisponivelImpressao);
-        const bool confirmado = gerenciaCancelamentoImpressao(*selecao, pImprime);
-        if (confirmado && abaVisivelImpressao(TabSheetNFe)) {
-            GroupCancelamento->setVisible(true);
-            GroupCancelamento->setFixedHeight(50);
-            if (auto* protocolo = findChild<QWidget*>(QStringLiteral("PnlProtocolo")))
-                protocolo->setVisible(false);
-        }
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        QVariantList ids;
-        if (Q_NFeSelecionada && Q_NFeSelecionada->active())
-            for (Q_NFeSelecionada->first(); !Q_NFeSelecionada->eof(); Q_NFeSelecionada->next())
-                ids << Q_NFeSelecionada->fieldByName(QStringLiteral("id_nota_fiscal")).value();
-        remarcaSelecao(ids);
-        exibirLog(QString(), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
-}
-
-void TF_eDoc_Nativo::habilitaControlesImpressao(bool habilitar, bool habilitarCasoException)
-{
-    BtnCancelaIntegral->setEnabled(habilitar);
-    btnDocumentos->setEnabled(habilitar || habilitarCasoException);
-    btnComprovante->setEnabled(habilitar || habilitarCasoException);
-    BtnCancelaFormulario->setEnabled(habilitar && PageControl1->currentWidget() == TabSheetRomaneio);
 }
 
 void TF_eDoc_Nativo::liberarIcmsStRetido(const QString& nota_saida) { edoc::liberarIcmsStRetido(nota_saida); }

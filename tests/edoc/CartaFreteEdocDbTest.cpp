@@ -24,17 +24,7 @@
 namespace kavro::test {
 namespace {
 
-struct SaidaCartaFrete {
-    report::Document documento;
-    bool naImpressora = false;
-    QString texto() const
-    {
-        QStringList t;
-        for (const report::Page& p : documento.pages)
-            t << p.texts();
-        return t.join(QLatin1Char('\n'));
-    }
-};
+using SaidaCartaFrete = SaidaPapelTeste;
 
 class CartaFreteEdocDb : public GerenciadorDocumentosDb {
 protected:
@@ -43,11 +33,7 @@ protected:
         GerenciadorDocumentosDb::SetUp();
         if (IsSkipped())
             return;
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ, ENDERECO, NUMERO, CEP, CIDADE, UF) VALUES (701, 'Transportes do Frigorífico',"
-             " '11222333000181', 'Rua A', '100', '60000100', 'Fortaleza', 'CE')");
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (702, 'José Caminhoneiro', '12345678909')");
-        exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (703, 'Cliente Pagador SA')");
-        exec("INSERT INTO KAVRO_FIS.CTE_VIAGEM (ID_CTE_VIAGEM, CODIGO_EMPRESA) VALUES (1, 1)");
+        preparaViagemCartaFreteTeste([this](const char* sql) { exec(sql); });
         cte(11, "A", 1);
         cte(12, "A", 1);
         cte(13, "P", 5);
@@ -81,25 +67,9 @@ protected:
     }
     using ContextoCartaFreteEdoc = edoc::ContextoCartaFreteEdoc;
 
-    // A subcontracted CT-e of the trip with its letter (number = id): total 1,000.00, insurance 10,
-    // toll 20, INSS 30, SEST/SENAT 5, IRRF 15, advance 100: the balance is 820.00.
     void cte(int id, const char* situacao, int forma, const char* ciot = nullptr)
     {
-        exec(QStringLiteral("INSERT INTO KAVRO_FIS.CTE (ID_CTE, CODIGO_EMPRESA, EMITENTE_ID_ENTIDADE, ESPECIE, SERIE, NUMERO_DOCUMENTO, SITUACAO,"
-                            " FORMA_EMISSAO, CHAVE_ACESSO, FECHADO, TOMADOR_PAPEL, TOMADOR_ID_ENTIDADE, ID_ENTIDADE_SUBCONTRATADO,"
-                            " SUBCONTRATADO_ADIANTAMENTO, PRODUTO_PREDOMINANTE, DATA_EMISSAO) VALUES (%1, 1, 701, 'CTE', '1', %1, '%2', %3,"
-                            " '2326121122233300018157001000000%1', 1, 4, 703, 702, 100, 'CARNE BOVINA', '2026-12-10')")
-                 .arg(id)
-                 .arg(QLatin1String(situacao))
-                 .arg(forma));
-        exec(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_VIAGEM_PEDIDO (ID_CTE_VIAGEM_PEDIDO, ID_CTE_VIAGEM, ID_CTE, REGISTRO_CIOT,"
-                            " CARTA_FRETE_SEGURO_VALOR, CARTA_FRETE_PEDAGIO_VALOR, VALOR_INSS_SUBCONTRATADO, VALOR_SEST_SENAT_SUBCONTRATADO,"
-                            " VALOR_IRRF_SUBCONTRATADO) VALUES (%1, 1, %1, %2, 10, 20, 30, 5, 15)")
-                 .arg(id)
-                 .arg(ciot ? QStringLiteral("'%1'").arg(QLatin1String(ciot)) : QStringLiteral("NULL")));
-        exec(QStringLiteral("INSERT INTO KAVRO_FIS.CTE_CARTA_FRETE (SEQUENCIAL_CARTA_FRETE, ID_CTE, TOTAL_SUBCONTRATACAO, VALOR_SUBCONTRATACAO)"
-                            " VALUES (%1, %1, 1000, 1000)")
-                 .arg(id));
+        insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, id, situacao, forma, ciot);
     }
     int emissoes(int carta)
     {
@@ -331,32 +301,11 @@ TEST_P(CartaFreteEdocDb, TheManagersReprintQuestionGoesThroughTheDialogServiceWi
     EXPECT_EQ(g->form()->perguntaReimpressaoCartaFrete(QStringLiteral("x")), std::nullopt);
 }
 
-// The document-print dialog as the CT-e tab's "Documentos" opens it: prints the freight letter on the
-// manager that opened it.
-class DocumentosCTeFake : public printing::IeDocImpressaoDocumentos {
-public:
-    explicit DocumentosCTeFake(int& chave16) : chave16_(chave16) {}
-    void setGerenciador(printing::IGerenciadorDocumentosCTe* g) override { g_ = g; }
-    int ShowModal() override
-    {
-        db::Query q;
-        q.sql() << "SELECT COUNT(1) FROM KAVRO.CLAUSULA_IN WHERE CHAVE = 16 AND NUMERO = 11";
-        q.open();
-        chave16_ = q.field(0).asInteger();
-        g_->imprimeCartaFrete(true);
-        return QDialog::Accepted;
-    }
-
-private:
-    int& chave16_;
-    printing::IGerenciadorDocumentosCTe* g_ = nullptr;
-};
-
 TEST_P(CartaFreteEdocDb, TheCTeTabsDocumentsOpenTheDialogThenMakeTheLettersInboundInvoices)
 {
-    int chave16 = -1;
+    QStringList chave16;
     framework::ScopedFormFactory<printing::IeDocImpressaoDocumentos> fabrica(
-        [&](QWidget*) { return std::make_unique<DocumentosCTeFake>(chave16); });
+        [&](QWidget*) { return std::make_unique<DocumentosCTeGravados>(chave16); });
     core::insereClausulaIn(15, 11.0);
     ui::ScopedScriptedDialogs dialogs;
     int impressas = 0;
@@ -373,7 +322,7 @@ TEST_P(CartaFreteEdocDb, TheCTeTabsDocumentsOpenTheDialogThenMakeTheLettersInbou
         return 0;
     });
     gerenciadorNativo(1)->gerenciarCTe();
-    EXPECT_EQ(chave16, 1);
+    EXPECT_EQ(chave16, QStringList{QStringLiteral("11")});
     EXPECT_EQ(impressas, 1);
     EXPECT_EQ(emissoes(11), 1);
     EXPECT_EQ(contagem("SELECT COUNT(1) FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_CARTA_FRETE = 11"), 1);

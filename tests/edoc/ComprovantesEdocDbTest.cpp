@@ -75,7 +75,9 @@ TEST_P(ComprovantesEdocDb, TwentySevenItemsPrintPagesOfThirteenThirteenAndOne)
     ASSERT_EQ(d.pageCount(), 3);
     const int linhas[] = {13, 13, 1};
     for (int p = 0; p < 3; ++p) {
-        EXPECT_EQ(textoComprovante(d.pages[p]).count(QStringLiteral("Produto 1-")), linhas[p]) << p;
+        EXPECT_EQ(textoComprovante(d.pages[p]).count(QStringLiteral("Produto 1-")), 2 * linhas[p]) << "first and second copy: " << p;
+        EXPECT_TRUE(textoComprovante(d.pages[p]).contains(QStringLiteral("1a. Via")) && textoComprovante(d.pages[p]).contains(QStringLiteral("2a. Via")))
+            << p;
         EXPECT_TRUE(textoComprovante(d.pages[p]).contains(QStringLiteral("Página %1 de 3").arg(p + 1))) << p;
     }
     // the totals on the last page only, the continuation dots before it; 27 × 20.00

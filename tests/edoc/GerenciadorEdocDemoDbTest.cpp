@@ -22,6 +22,8 @@
 #include "edoc/RegrasDialogoCancelamento.h"
 #include "edoc/FormularioPreImpressoEdoc.h"
 #include "framework/FormFactory.h"
+#include "printing/IImpressaoDocumentos.h"
+#include "printing/IRelatoriosArmazenados.h"
 #include "printing/ImpressaoLayoutNota.h"
 #include "edoc/ContingenciaEPEC.h"
 #include "edoc/DocumentoMDFe.h"
@@ -49,6 +51,7 @@
 #include <QTextEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -100,6 +103,21 @@ protected:
         q.paramByName("N").setAsInteger(numero);
         q.open();
         return q.eof() ? 0 : q.field(0).asInteger();
+    }
+    // "ID_CTE=IMPRESSA" of the CT-e selection over `ids` (key 1).
+    QStringList cartasImpressas(const QVariantList& ids)
+    {
+        core::limpaClausulaIn(1);
+        for (const QVariant& id : ids)
+            core::insereClausulaIn(1, id.toDouble());
+        db::Query selecao(db());
+        selecao.sql() = edoc::sqlCTeSelecionado();
+        selecao.open();
+        QStringList impressas;
+        for (; !selecao.eof(); selecao.next())
+            impressas << selecao.fieldByName(QStringLiteral("ID_CTE")).asString() + QLatin1Char('=')
+                             + selecao.fieldByName(QStringLiteral("IMPRESSA")).asString();
+        return impressas;
     }
     std::unique_ptr<edoc::GerenciadorEdocNativo> nativo()
     {
@@ -499,16 +517,7 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryManifestInTypingIsSentThroughTheServiceB
 
 TEST_P(GerenciadorEdocDemoDb, TheDemoLettersAreOneNeverPrintedAndOnePrintedAndTheLoadListHasThreeReDeliveries)
 {
-    core::limpaClausulaIn(1);
-    core::insereClausulaIn(1, 9101.0);
-    core::insereClausulaIn(1, 9102.0);
-    db::Query selecao(db());
-    selecao.sql() = edoc::sqlCTeSelecionado();
-    selecao.open();
-    QStringList impressas;
-    for (; !selecao.eof(); selecao.next())
-        impressas << selecao.fieldByName(QStringLiteral("ID_CTE")).asString() + QLatin1Char('=') + selecao.fieldByName(QStringLiteral("IMPRESSA")).asString();
-    EXPECT_EQ(impressas, (QStringList{"9101=0", "9102=1"}));
+    EXPECT_EQ(cartasImpressas({9101, 9102}), (QStringList{"9101=0", "9102=1"}));
     // the never printed one's balance: 1,100.00 - 33 - 8.25 - 300 - 42.50 - 0 - 15
     core::limpaClausulaIn(6);
     core::insereClausulaIn(6, 9101.0);
@@ -685,6 +694,71 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryLoadListIsSentFromTheServiceFormWithItsF
         << log.toStdString();
     EXPECT_FALSE(log.contains(QLatin1String("Teste#6")));
     edoc::instalaFabricaAcompanhamentosServico({});
+    edoc::instalaFabricaGerenciadorServico({});
+}
+
+// The service road's Paraguayan branch issues no electronic invoices: the service manager opens its
+// typed invoice on the print panel and prints it on the demo layout its category names; the tannery's
+// trip has a letter never printed, one printed and two fuelling orders.
+TEST_P(GerenciadorEdocDemoDb, TheServiceBranchPrintsOnPrePrintedPaperAndTheTanneryTripHasItsPapers)
+{
+    edoc::instalaGerenciadorEdocServico();
+    struct LayoutDemo : printing::IImpressaoLayoutNota {
+        std::vector<std::pair<QString, double>>* impressos = nullptr;
+        bool Visualiza(const QString&, double) override { return true; }
+        bool Imprime(const QString& layout, double nota) override
+        {
+            impressos->emplace_back(layout, nota);
+            return true;
+        }
+        bool GravaPdf(const QString&, double, const QString&) override { return true; }
+    };
+    struct PapelDemo : printing::ILayoutNotaFiscal {
+        void SetCustomForm(const QString&, int, int) override {}
+        void SetFormToPrinter(const QString&) override {}
+    };
+    std::vector<std::pair<QString, double>> impressos;
+    framework::ScopedFormFactory<printing::IImpressaoLayoutNota> layout([&](QWidget*) {
+        auto l = std::make_unique<LayoutDemo>();
+        l->impressos = &impressos;
+        return l;
+    });
+    framework::ScopedFormFactory<printing::ILayoutNotaFiscal> papel([](QWidget*) { return std::make_unique<PapelDemo>(); });
+    ui::ScopedScriptedDialogs dialogs;
+    bool painel = false;
+    dialogs.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog& d) {
+        auto& f = static_cast<edoc::TF_eDoc&>(d);
+        painel = f.Pnl_Impressao->isVisibleTo(&f);
+        dialogs.answerDialog(QStringLiteral("TF_eDocValidaNumeroNota"), [](QDialog& v) {
+            v.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("2301"));
+            return int(QDialog::Accepted);
+        });
+        f.BtnImprimeFormulario->click();
+        return 0;
+    });
+    {
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 10001);
+        ASSERT_NE(dynamic_cast<edoc::GerenciadorEdocServico*>(g.get()), nullptr);
+        g->gerenciarNFe(10001);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(painel);
+    ASSERT_EQ(impressos.size(), 1u) << dialogs.texts().join('|').toStdString();
+    EXPECT_EQ(impressos[0].second, 10001.0);
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = 10001")), QStringList{"A"});
+
+    EXPECT_EQ(cartasImpressas({10001, 10002}), (QStringList{"10001=0", "10002=1"}));
+    core::limpaClausulaIn(5);
+    core::insereClausulaIn(5, 10001.0);
+    db::Query abastecimento(db());
+    abastecimento.sql() = edoc::sqlAbastecimentoViagem();
+    edoc::preparaAbastecimentoViagem(abastecimento);
+    abastecimento.open();
+    QStringList ordens;
+    for (; !abastecimento.eof(); abastecimento.next())
+        ordens << abastecimento.fieldByName(QStringLiteral("codigo_ordem_abastecimento")).asString() + QLatin1Char(' ')
+                      + abastecimento.fieldByName(QStringLiteral("quantidade_texto")).asString();
+    EXPECT_EQ(ordens, (QStringList{"10001 280,00 LITROS", "10002 COMPLETAR O TANQUE"}));
     edoc::instalaFabricaGerenciadorServico({});
 }
 

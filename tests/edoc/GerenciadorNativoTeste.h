@@ -91,7 +91,7 @@ inline std::unique_ptr<db::Query> selecaoCTeTeste(const db::Database& db, const 
 }
 
 // The NF-e tab of a manager on one NF-e, the other tabs hidden, as the NF-e entry operation leaves them.
-inline void abaNFeTeste(edoc::TF_eDoc_Nativo& form, int id_nota_fiscal)
+inline void abaNFeTeste(edoc::TF_eDoc_Base& form, int id_nota_fiscal)
 {
     for (QWidget* aba : {form.TabSheetCTe, form.TabSheetViagem, form.TabSheetMDFe, form.TabSheetNFSe})
         form.PageControl1->setTabVisible(form.PageControl1->indexOf(aba), false);
