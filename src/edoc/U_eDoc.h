@@ -13,6 +13,7 @@
 #include "edoc/RetornoServicoEdoc.h"
 #include "edoc/U_eDoc_Base.h"
 
+#include <QPointer>
 #include <QVariant>
 
 class QCheckBox;
@@ -20,6 +21,9 @@ class QCheckBox;
 namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
+class CancelamentoNFe;
+class CancelamentoNFeServico;
+class TF_eDocCancelamento;
 
 class TF_eDoc : public TF_eDoc_Base {
     Q_OBJECT
@@ -151,6 +155,20 @@ public:
 
     void liberaReferenciaGlobal() override;
 
+    // --- Cancellation through the service (U_eDoc_Cancelamento.cpp; the road is CancelamentoNFeServico,
+    // the walk and the checks CancelamentoNFe's, the dialog TF_eDocCancelamento)
+    QString vTipoReimpressao = QStringLiteral("0");
+    QPointer<TF_eDocCancelamento> F_eDocCancelamento;
+    void btnCancelaClick();
+    void cancelarFacade();
+    void verificaSelecaoCancelamento(db::Query& query);
+    void gerenciaCancelamento(db::Query& query);
+    void cancelarNFe(double id_nota_fiscal, const QString& chave_acesso);
+    core::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
+    // The CT-e and MDF-e branches of the facade.
+    void cancelarCTeSelecionados(db::Query& selecao);
+    void cancelarMDFe();
+
 protected:
     void configurarConexaoServico() override;
     void aposPreferenciasUsuario() override { lerModoAtual(); }
@@ -169,6 +187,11 @@ private:
 
     // --- The follow-ups (U_eDoc_Acompanhamentos.cpp)
     void ligaAcompanhamentos();
+
+    // --- Cancellation (U_eDoc_Cancelamento.cpp)
+    void ligaCancelamento();
+    CancelamentoNFe cancelamentoNFe();
+    CancelamentoNFeServico cancelamentoNFeServico();
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)
     void ligaNFeServico();

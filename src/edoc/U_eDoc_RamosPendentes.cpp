@@ -1,0 +1,21 @@
+// TF_eDoc: the CT-e and MDF-e branches of the e-mail, export, print, preview and cancellation facades
+// until their roads through the service land; each refuses with the manager's message.
+#include "edoc/U_eDoc.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
+
+namespace kavro::edoc {
+namespace {
+
+void ramoPendenteServico()
+{
+    ui::dialogs().warning(
+        QStringLiteral("Atenção! Operação ainda não disponível no Gerenciador e-Doc do Manager eDoc para este tipo de documento."));
+}
+
+} // namespace
+
+void TF_eDoc::cancelarCTeSelecionados(db::Query&) { ramoPendenteServico(); }
+void TF_eDoc::cancelarMDFe() { ramoPendenteServico(); }
+
+} // namespace kavro::edoc
