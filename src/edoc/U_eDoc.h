@@ -169,6 +169,16 @@ public:
     void cancelarCTeSelecionados(db::Query& selecao);
     void cancelarMDFe();
 
+    // --- E-mail through the service (U_eDoc_Email.cpp; the road is EmailNFeServico)
+    void reenviarEmailFacade();
+    void verificaSelecaoReenviarEmail(db::Query& query);
+    void gerenciaReenvioemails(db::Query& query);
+    void enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
+                        const QString& nome_destinatario);
+    // The CT-e and MDF-e branches.
+    void gerenciaReenvioEmailsCte(db::Query& query);
+    void gerenciaReenvioEmailsMDFe();
+
 protected:
     void configurarConexaoServico() override;
     void aposPreferenciasUsuario() override { lerModoAtual(); }

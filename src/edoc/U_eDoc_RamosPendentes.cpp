@@ -17,5 +17,7 @@ void ramoPendenteServico()
 
 void TF_eDoc::cancelarCTeSelecionados(db::Query&) { ramoPendenteServico(); }
 void TF_eDoc::cancelarMDFe() { ramoPendenteServico(); }
+void TF_eDoc::gerenciaReenvioEmailsCte(db::Query&) { ramoPendenteServico(); }
+void TF_eDoc::gerenciaReenvioEmailsMDFe() { ramoPendenteServico(); }
 
 } // namespace kavro::edoc
