@@ -63,6 +63,7 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ligaNFeServico();
     ligaAcompanhamentos();
     ligaCancelamento();
+    ligaImpressao();
     // the service form's variants of the lists
     const auto variante = [](db::Query& q, const QStringList& sql) {
         q.sql().clear();

@@ -179,6 +179,27 @@ public:
     void gerenciaReenvioEmailsCte(db::Query& query);
     void gerenciaReenvioEmailsMDFe();
 
+    // --- Export, print and preview through the service (U_eDoc_Impressao.cpp; the roads are
+    // ImpressaoDocumentosEdoc with the service's documents and ImpressaoServicoEdoc)
+    void exportarXmlFacade();
+    // Each selected NF-e's stored XML (NFS-e: the NFS-e unit's) into `caminho`; a failure shows
+    // "Problemas ao exportar XML!" and raises.
+    void gerenciaExportacao(db::Query& selecao, const QString& caminho);
+    void imprimeFacade();
+    void btnImprimeClick() { imprimeFacade(); }
+    void previewFacade();
+    void previewNFe();
+    void tratarDocumentoImportado() override;
+    void configurarImpressaoUnidadeTributada();
+    QString impressoraNFSe() const override { return impressoraEdoc(); }
+    // The CT-e and MDF-e branches.
+    void exportarXmlCTe(db::Query& selecao, const QString& pasta);
+    void exportarXmlMDFe();
+    void imprimeCTe();
+    void imprimeMDFe();
+    void previewCTe();
+    void previewMDFe();
+
 protected:
     void configurarConexaoServico() override;
     void aposPreferenciasUsuario() override { lerModoAtual(); }
@@ -197,6 +218,10 @@ private:
 
     // --- The follow-ups (U_eDoc_Acompanhamentos.cpp)
     void ligaAcompanhamentos();
+
+    // --- Export, print and preview (U_eDoc_Impressao.cpp)
+    void ligaImpressao();
+    ImpressaoDocumentosEdoc impressaoDocumentos();
 
     // --- Cancellation (U_eDoc_Cancelamento.cpp)
     void ligaCancelamento();

@@ -17,9 +17,11 @@
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
+#include "edoc/ImpressaoDocumentosEdoc.h"
 #include "edoc/ServicoNFSe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
+#include "platform/report/Document.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -374,6 +376,23 @@ public:
     void gerenciaEnvioemailsNFSe(db::Query& selecao);
     ServicoNFSe servicoNFSe();
     EmpresaNFSe empresaNFSe() const;
+    // The XML, print and preview of NFS-e through the service (U_eDoc_NFSe.cpp); the printer road names
+    // impressoraNFSe (the service's default printer when empty).
+    void exportarXmlNFSe(const QString& caminho, double id_nota_fiscal);
+    void imprimeNFSe(db::Query& selecao);
+    void previewNFSe();
+    virtual QString impressoraNFSe() const { return {}; }
+    // The conference copy: on the printer (true) or in the report viewer; tests record it.
+    std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
+
+    // --- The imported inbound document of the DF-e view (U_eDoc_Nativo_Impressao.cpp): the facades'
+    // test, the run of `vTipo` ("Exportar", "Imprimir" or "Visualizar") by each form.
+    QString vTipo;
+    bool documentoImportadoAtual() const;
+    DocumentoImportadoEdoc documentoImportado() const;
+    // True when the current document is an imported one and the run was made (errors logged in red).
+    bool tratarImportadoDaFachada(const QString& tipo);
+    virtual void tratarDocumentoImportado() = 0;
     // The send and resolve facades: the selection's check for the operation ("E", "R"), the log
     // cleared, the body, the selection marked again; an error in red.
     void fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo);
@@ -391,6 +410,8 @@ public:
                            int sequencial_pedido_destino, bool cancelamento_nota);
 
 protected:
+    // The conference copy's default: the current printer, or the report viewer over the form.
+    void saidaConferenciaPadrao(report::Document documento, bool naImpressora);
     // Right after the first load of the user's preferences when the form is shown (also in the
     // imported view): the service form reads the service's current mode there.
     virtual void aposPreferenciasUsuario() {}

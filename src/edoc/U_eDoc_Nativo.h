@@ -131,9 +131,6 @@ public:
 
     // --- Export, print and preview (ImpressaoDocumentosEdoc); pre-printed forms (FormularioPreImpressoEdoc)
     QPushButton* BtnCancelaIntegral = nullptr;
-    QString vTipo;   // "Exportar", "Imprimir" or "Visualizar": the last run of the imported document
-    // The conference copy: on the printer (true) or in the report viewer; tests record it.
-    std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
     // The XML of one selected NF-e written into a folder (key, folder, id).
     std::function<void(const QString& chave, const QString& caminho, double id_nota_fiscal)> exportarXmlNFeSelecao;
     // The cancellation dialog over the selection with its `imprime` (0 "Integral", 1 "Formulário");
@@ -144,7 +141,7 @@ public:
     void btnImprimeClick() { imprimeFacade(); }
     void previewFacade();
     void previewNFe();
-    void tratarDocumentoImportado();
+    void tratarDocumentoImportado() override;
     void btnImprimeNotaClick();
     void imprimirNotasFormulario(db::Query& selecao);
     void cancelarImpressao(int pImprime);
@@ -178,9 +175,6 @@ public:
                                         const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
     // --- NFS-e through the service (the tab is the frame's, U_eDoc_NFSe.cpp; here U_eDoc_Nativo_NFSe.cpp)
     void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
-    void exportarXmlNFSe(const QString& caminho, double id_nota_fiscal);
-    void imprimeNFSe(db::Query& selecao);
-    void previewNFSe();
     IAcompanhamentosEdoc& acompanhamentosNFSe() override { return acompanhamentosEdoc(); }
     void nfseCancelada(const core::TRetornoManager& r) override;
 
@@ -264,9 +258,6 @@ private:
     CancelamentoNFe cancelamentoNFe();
     TF_eDocNFeCancelamento* criaDialogoCancelamento(db::Query& selecao);
     // reselecionarNFe of the cancellation: the rows marked again, the NF-e tab's list reopened.
-    bool documentoImportadoAtual() const;
-    // The imported-document test of a facade: true when it handled the run.
-    bool tratarImportadoDaFachada(const QString& tipo);
     // The visible list reopened with the invoices of `ids` marked again.
     void remarcaSelecao(const QVariantList& ids);
     bool abaVisivelImpressao(QWidget* aba) const;

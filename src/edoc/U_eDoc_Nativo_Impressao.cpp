@@ -37,8 +37,9 @@ struct ReabilitaBotoesImpressao {
 
 bool temLinhasImpressao(const db::Query* q) { return q && q->active() && !q->isEmpty(); }
 
-// The conference copy on the printer, or in the report viewer.
-void saidaConferenciaPadrao(QWidget* dono, report::Document documento, bool naImpressora)
+} // namespace
+
+void TF_eDoc_Base::saidaConferenciaPadrao(report::Document documento, bool naImpressora)
 {
     if (naImpressora) {
         QPrinter impressora(QPrinter::HighResolution);
@@ -46,17 +47,15 @@ void saidaConferenciaPadrao(QWidget* dono, report::Document documento, bool naIm
         report::print(documento, impressora);
         return;
     }
-    framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(dono));
+    framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(this));
     preview->Execute(std::move(documento));
 }
-
-} // namespace
 
 void TF_eDoc_Nativo::ligaImpressao()
 {
     BtnCancelaIntegral = ui_->BtnCancelaIntegral;
     saidaConferencia = [this](report::Document documento, bool naImpressora) {
-        saidaConferenciaPadrao(this, std::move(documento), naImpressora);
+        saidaConferenciaPadrao(std::move(documento), naImpressora);
     };
     exportarXmlNFeSelecao = [this](const QString& chave, const QString& caminho, double id) { exportarXmlNFe(chave, caminho, id); };
     ui::connectGuarded(btnExportaXML, &QPushButton::clicked, this, [this] { exportarXmlFacade(); });
@@ -73,13 +72,13 @@ ImpressaoDocumentosEdoc TF_eDoc_Nativo::impressaoDocumentos()
                                    [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); }, saidaConferencia);
 }
 
-bool TF_eDoc_Nativo::documentoImportadoAtual() const
+bool TF_eDoc_Base::documentoImportadoAtual() const
 {
     return vIdentificador == kIdentificadorNotaEntrada && temLinhasImpressao(Q_NotasDestinadas.get())
            && Q_NotasDestinadas->fieldByName(QStringLiteral("importada")).asInteger() == 1;
 }
 
-bool TF_eDoc_Nativo::tratarImportadoDaFachada(const QString& tipo)
+bool TF_eDoc_Base::tratarImportadoDaFachada(const QString& tipo)
 {
     if (!documentoImportadoAtual())
         return false;
@@ -93,16 +92,21 @@ bool TF_eDoc_Nativo::tratarImportadoDaFachada(const QString& tipo)
     return true;
 }
 
-void TF_eDoc_Nativo::tratarDocumentoImportado()
+DocumentoImportadoEdoc TF_eDoc_Base::documentoImportado() const
 {
-    limparLog();
     DocumentoImportadoEdoc documento;
     documento.especie = Q_NotasDestinadas->fieldByName(QStringLiteral("especie")).asString();
     documento.chave = Q_NotasDestinadas->fieldByName(QStringLiteral("chave_acesso_nfe")).asString();
     documento.nota_entrada = Q_NotasDestinadas->fieldByName(QStringLiteral("nota_entrada")).asString();
     documento.id_nota_fiscal = Q_NotasDestinadas->fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
     documento.situacao = Q_NotasDestinadas->fieldByName(QStringLiteral("situacao")).asString();
-    impressaoDocumentos().tratarDocumentoImportado(vTipo, documento, TabSheetNFSeVisible());
+    return documento;
+}
+
+void TF_eDoc_Nativo::tratarDocumentoImportado()
+{
+    limparLog();
+    impressaoDocumentos().tratarDocumentoImportado(vTipo, documentoImportado(), TabSheetNFSeVisible());
 }
 
 void TF_eDoc_Nativo::exportarXmlFacade()

@@ -19,5 +19,11 @@ void TF_eDoc::cancelarCTeSelecionados(db::Query&) { ramoPendenteServico(); }
 void TF_eDoc::cancelarMDFe() { ramoPendenteServico(); }
 void TF_eDoc::gerenciaReenvioEmailsCte(db::Query&) { ramoPendenteServico(); }
 void TF_eDoc::gerenciaReenvioEmailsMDFe() { ramoPendenteServico(); }
+void TF_eDoc::exportarXmlCTe(db::Query&, const QString&) { ramoPendenteServico(); }
+void TF_eDoc::exportarXmlMDFe() { ramoPendenteServico(); }
+void TF_eDoc::imprimeCTe() { ramoPendenteServico(); }
+void TF_eDoc::imprimeMDFe() { ramoPendenteServico(); }
+void TF_eDoc::previewCTe() { ramoPendenteServico(); }
+void TF_eDoc::previewMDFe() { ramoPendenteServico(); }
 
 } // namespace kavro::edoc
