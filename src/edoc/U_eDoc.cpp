@@ -64,6 +64,7 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ligaAcompanhamentos();
     ligaCancelamento();
     ligaImpressao();
+    ligaDocumentos();
     // the service form's variants of the lists
     const auto variante = [](db::Query& q, const QStringList& sql) {
         q.sql().clear();

@@ -192,6 +192,12 @@ public:
     void tratarDocumentoImportado() override;
     void configurarImpressaoUnidadeTributada();
     QString impressoraNFSe() const override { return impressoraEdoc(); }
+    // --- "Documentos" and "Desfazer Faturamento" (U_eDoc_DocumentosFinanceiros.cpp): the native roads
+    // with the service manager's rule of returns and without the closed-remittance check
+    void btnDocumentosClick();
+    void btnDesfazerClick();
+    // The CT-e, trip and MDF-e tabs' documents dialog.
+    void documentosCTe();
     // The CT-e and MDF-e branches.
     void exportarXmlCTe(db::Query& selecao, const QString& pasta);
     void exportarXmlMDFe();
@@ -221,6 +227,7 @@ private:
 
     // --- Export, print and preview (U_eDoc_Impressao.cpp)
     void ligaImpressao();
+    void ligaDocumentos();
     ImpressaoDocumentosEdoc impressaoDocumentos();
 
     // --- Cancellation (U_eDoc_Cancelamento.cpp)

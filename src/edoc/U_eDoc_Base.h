@@ -385,6 +385,16 @@ public:
     // The conference copy: on the printer (true) or in the report viewer; tests record it.
     std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
 
+    // --- Documents, certificates and the undo of invoicing shared by both forms
+    // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc)
+    QPushButton* btnDesfazer = nullptr;   // "Desfazer Faturamento" of the romaneio tab
+    QString sql_impressao_duplicata;      // the duplicata SQL of the last documents run
+    void BtnCertificadosClick();
+    // The NF-e road of "Documentos": the duplicata, the slips and the side documents of the selection.
+    void documentosFinanceirosNFe(IAcompanhamentosEdoc& a, bool devolucaoPeloParametro);
+    // "Desfazer Faturamento" over the marked rows, each one unit with its reclassification post.
+    void desfazerFaturamentoSelecao(IAcompanhamentosEdoc& a, bool verificaRemessaFechada);
+
     // --- The imported inbound document of the DF-e view (U_eDoc_Nativo_Impressao.cpp): the facades'
     // test, the run of `vTipo` ("Exportar", "Imprimir" or "Visualizar") by each form.
     QString vTipo;
@@ -410,6 +420,8 @@ public:
                            int sequencial_pedido_destino, bool cancelamento_nota);
 
 protected:
+    // The romaneio tab's "Desfazer Faturamento" button.
+    void criaBotaoDesfazer();
     // The conference copy's default: the current printer, or the report viewer over the form.
     void saidaConferenciaPadrao(report::Document documento, bool naImpressora);
     // Right after the first load of the user's preferences when the form is shown (also in the

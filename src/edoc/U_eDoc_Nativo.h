@@ -218,13 +218,10 @@ public:
 
     // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
     // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc, CartaFreteEdoc, ComprovantesEdoc)
-    QPushButton* btnDesfazer = nullptr;              // "Desfazer Faturamento" of the romaneio tab
     QPushButton* btnObservacoesViagem = nullptr;
-    QString sql_impressao_duplicata;                 // the duplicata SQL of the last documents run
     // The reprint question of the freight letter (through the dialog service); tests may replace it.
     std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
     void btnDocumentosClick();
-    void BtnCertificadosClick();
     void btnDesfazerClick();
     void imprimeCartaFrete(bool p_imprimir);
     void controlarReimpressaoCartaFrete(bool p_imprimir);

@@ -83,10 +83,7 @@ double numeroDocumentos2(const db::Query& q, const char* nome)
 void TF_eDoc_Nativo::ligaDocumentos()
 {
     btnObservacoesViagem = findChild<QPushButton*>(QStringLiteral("btnObservacoesViagem"));
-    btnDesfazer = new QPushButton(QStringLiteral("Desfazer Faturamento"), TabSheetRomaneio);
-    btnDesfazer->setObjectName(QStringLiteral("btnDesfazer"));
-    if (TabSheetRomaneio->layout())
-        TabSheetRomaneio->layout()->addWidget(btnDesfazer);
+    criaBotaoDesfazer();
     perguntaReimpressaoCartaFrete = [this](const QString& texto) { return perguntaReimpressaoDialogo(this, texto); };
     ui::connectGuarded(btnDocumentos, &QPushButton::clicked, this, [this] { btnDocumentosClick(); });
     ui::connectGuarded(btnCertificados, &QPushButton::clicked, this, [this] { BtnCertificadosClick(); });
@@ -94,6 +91,14 @@ void TF_eDoc_Nativo::ligaDocumentos()
     ui::connectGuarded(btnDesfazer, &QPushButton::clicked, this, [this] { btnDesfazerClick(); });
     if (btnObservacoesViagem)
         ui::connectGuarded(btnObservacoesViagem, &QPushButton::clicked, this, [this] { btnObservacoesViagemClick(); });
+}
+
+void TF_eDoc_Base::criaBotaoDesfazer()
+{
+    btnDesfazer = new QPushButton(QStringLiteral("Desfazer Faturamento"), TabSheetRomaneio);
+    btnDesfazer->setObjectName(QStringLiteral("btnDesfazer"));
+    if (TabSheetRomaneio->layout())
+        TabSheetRomaneio->layout()->addWidget(btnDesfazer);
 }
 
 CartaFreteEdoc& TF_eDoc_Nativo::cartaFrete()
@@ -154,22 +159,7 @@ void TF_eDoc_Nativo::btnDocumentosClick()
             }
             geraNotaEntradaCartaFrete();
         } else {
-            ContextoDocumentosEdoc c;
-            c.dono = this;
-            c.selecionarNFe = [this] { return selecionarNFe(); };
-            c.acompanhamentos = &a;
-            c.saida = [this](report::Document documento, bool naImpressora) {
-                if (saidaConferencia)
-                    saidaConferencia(std::move(documento), naImpressora);
-            };
-            DocumentosEdoc documentos(std::move(c));
-            try {
-                documentos.documentosFinanceiros();
-            } catch (...) {
-                sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
-                throw;
-            }
-            sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
+            documentosFinanceirosNFe(a, false);
         }
     } catch (...) {
         controles(true);
@@ -178,9 +168,30 @@ void TF_eDoc_Nativo::btnDocumentosClick()
     controles(true);
 }
 
+void TF_eDoc_Base::documentosFinanceirosNFe(IAcompanhamentosEdoc& a, bool devolucaoPeloParametro)
+{
+    ContextoDocumentosEdoc c;
+    c.dono = this;
+    c.selecionarNFe = [this] { return selecionarNFe(); };
+    c.acompanhamentos = &a;
+    c.saida = [this](report::Document documento, bool naImpressora) {
+        if (saidaConferencia)
+            saidaConferencia(std::move(documento), naImpressora);
+    };
+    c.devolucaoPeloParametro = devolucaoPeloParametro;
+    DocumentosEdoc documentos(std::move(c));
+    try {
+        documentos.documentosFinanceiros();
+    } catch (...) {
+        sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
+        throw;
+    }
+    sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
+}
+
 bool TF_eDoc_Nativo::titulosBaixados() { return edoc::titulosBaixados(); }
 
-void TF_eDoc_Nativo::BtnCertificadosClick()
+void TF_eDoc_Base::BtnCertificadosClick()
 {
     db::Query* selecao = selecionarNFe();
     verificaSelecaoAutorizada(*selecao);
@@ -203,7 +214,9 @@ void TF_eDoc_Nativo::BtnCertificadosClick()
 
 // --- Undo invoicing
 
-void TF_eDoc_Nativo::btnDesfazerClick()
+void TF_eDoc_Nativo::btnDesfazerClick() { desfazerFaturamentoSelecao(acompanhamentosEdoc(), true); }
+
+void TF_eDoc_Base::desfazerFaturamentoSelecao(IAcompanhamentosEdoc& a, bool verificaRemessaFechada)
 {
     db::Query* selecao = selecionarNFe();
     verificaSelecaoFaturamento(*selecao);
@@ -211,12 +224,12 @@ void TF_eDoc_Nativo::btnDesfazerClick()
     confirmaDesfazerFaturamento(qtdeReentrega, V_QtdeReentradaSelecionado);
     habilitarBotoes(false, false);
     db::Query* lista = datasetAtual();
-    const auto posta = [this](const QString& id, const QString& operacao) { acompanhamentosEdoc().enviarReclassificacaoWebhook(id, operacao); };
+    const auto posta = [&a](const QString& id, const QString& operacao) { a.enviarReclassificacaoWebhook(id, operacao); };
     try {
         if (lista)
             for (lista->first(); !lista->eof(); lista->next())
                 if (lista->fieldByName(QStringLiteral("sel")).asInteger() == 1)
-                    desfazerFaturamentoLinha(linhaDesfazerFaturamento(*lista), posta);
+                    desfazerFaturamentoLinha(linhaDesfazerFaturamento(*lista), posta, verificaRemessaFechada);
     } catch (...) {
         habilitarBotoes(true, false);
         reselecionarNFe(*selecionarNFe());

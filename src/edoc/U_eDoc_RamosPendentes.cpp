@@ -25,5 +25,6 @@ void TF_eDoc::imprimeCTe() { ramoPendenteServico(); }
 void TF_eDoc::imprimeMDFe() { ramoPendenteServico(); }
 void TF_eDoc::previewCTe() { ramoPendenteServico(); }
 void TF_eDoc::previewMDFe() { ramoPendenteServico(); }
+void TF_eDoc::documentosCTe() { ramoPendenteServico(); }
 
 } // namespace kavro::edoc
