@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
