@@ -2,6 +2,7 @@
 // printer, the PDF road merged and printed, an address on another host refused, the taxable-unit flag,
 // and the imported inbound NF-e viewed and printed by the service.
 #include "DocumentosServicoTeste.h"
+#include "EdocTestSupport.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ImpressaoDocumentosEdoc.h"
 #include "edoc/ImpressaoServicoEdoc.h"
@@ -12,6 +13,7 @@
 #include <QComboBox>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -177,6 +179,32 @@ TEST_P(ImpressaoServicoDb, AnImportedNFeIsViewedAndPrintedByTheServiceAndAnExcep
     EXPECT_THROW(edoc::tratarDocumentoImportadoServico(QStringLiteral("Visualizar"), d, f.servico, f.impressoraEdoc(), baixa, registra), Abort);
     EXPECT_TRUE(desktop.opened.empty());
     EXPECT_EQ(log.back(), std::make_pair(excecao, QColor(Qt::red)));
+}
+
+TEST_P(ImpressaoServicoDb, ExportaXmlWritesTheServicesStoredXmlAndAFailureShowsItsBox)
+{
+    nfeAutorizada(9617);
+    QTemporaryDir pasta;
+    TF_eDoc& f = naAbaNFe(9617);
+    {
+        ui::ScopedScriptedDialogs dialogs;
+        dialogs.answer(ui::Button::Yes);
+        dialogs.answerFile(pasta.path());
+        f.btnExportaXML->click();
+        EXPECT_EQ(leArquivo(pasta.filePath(chaveDe(9617) + ".xml")), face_.nfe(chaveDe(9617))->xml);
+        EXPECT_EQ(linhas(Qt::darkGreen).value(0), QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta.path());
+    }
+    // the service no longer knows the key: the box, the buttons on, the red line
+    face_.alteraNFe(chaveDe(9617), [](FakeEdocServiceNFe::NFe& n) { n.descartada = true; });
+    f.limparLog();
+    ui::ScopedScriptedDialogs dialogs;
+    dialogs.answer(ui::Button::Yes);
+    dialogs.answerFile(pasta.path());
+    f.btnExportaXML->click();
+    ASSERT_EQ(dialogs.texts().size(), 2);
+    EXPECT_TRUE(dialogs.texts()[1].startsWith(QStringLiteral("Problemas ao exportar XML!\r"))) << dialogs.texts()[1].toStdString();
+    EXPECT_TRUE(linhas(Qt::red).join(" ").contains(QStringLiteral("Problemas ao exportar XML!")));
+    EXPECT_TRUE(f.btnExportaXML->isEnabled());
 }
 
 KAVRO_DB_TEST_SUITE(ImpressaoServicoDb);
