@@ -118,6 +118,21 @@ QString xmlEventoCancelamento(const QString& pasta, const QString& chave)
 
 } // namespace
 
+bool notaCancelavelNFe(db::Query& nota, double id_nota_fiscal)
+{
+    if (nota.eof() || campoCancelamento(nota, "SITUACAO") != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+        return false;
+    }
+    QString descricaoMDFe;
+    if (mdfeBloqueiaDocumento(0, id_nota_fiscal, &descricaoMDFe)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
+                              + descricaoMDFe + QStringLiteral("\"!"));
+        return false;
+    }
+    return true;
+}
+
 void mostraErroCancelamentoNFe(int utilizaNFe, const QString& mensagem)
 {
     if (utilizaNFe != 0)
@@ -422,16 +437,8 @@ void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
     DadosCancelamentoNFe& dados = c_.dados ? *c_.dados : semDialogo;
     db::Query nota(kBaseCancelamento);
     abreNotaCancelamento(nota, id_nota_fiscal);
-    if (nota.eof() || campoCancelamento(nota, "SITUACAO") != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+    if (!notaCancelavelNFe(nota, id_nota_fiscal))
         return;
-    }
-    QString descricaoMDFe;
-    if (mdfeBloqueiaDocumento(0, id_nota_fiscal, &descricaoMDFe)) {
-        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
-                              + descricaoMDFe + QStringLiteral("\"!"));
-        return;
-    }
     if (!c_.isNFCe)
         setarSituacaoNFeProcessamento(id_nota_fiscal);
     if (!dados.cancelamento_nota)

@@ -73,6 +73,8 @@ void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& 
 // NUMERO_DOCUMENTO, JUSTIFICATIVA_CANCELAMENTO, DATA_CANCELAMENTO_NFE, the protocol, the time zone and
 // the coupon).
 void abreNotaCancelamentoNFe(db::Query& q, double id_nota_fiscal);
+// Q_cancelamento's NF-e may be cancelled: in A and on no open MDF-e; otherwise the warning and false.
+bool notaCancelavelNFe(db::Query& nota, double id_nota_fiscal);
 // The error box of a failed cancellation by the company's UTILIZA_NFE: the pointer to the red line, or
 // (0) the message itself.
 void mostraErroCancelamentoNFe(int utilizaNFe, const QString& mensagem);

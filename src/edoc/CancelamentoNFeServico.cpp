@@ -69,16 +69,8 @@ void CancelamentoNFeServico::cancelarNFe(double id_nota_fiscal, const QString& c
     DadosCancelamentoNFe& dados = c_.dados ? *c_.dados : semDialogo;
     db::Query nota(kBaseCancelamentoServico);
     abreNotaCancelamentoNFe(nota, id_nota_fiscal);
-    if (nota.eof() || campoCancelamentoServico(nota, "SITUACAO") != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+    if (!notaCancelavelNFe(nota, id_nota_fiscal))
         return;
-    }
-    QString descricaoMDFe;
-    if (mdfeBloqueiaDocumento(0, id_nota_fiscal, &descricaoMDFe)) {
-        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
-                              + descricaoMDFe + QStringLiteral("\"!"));
-        return;
-    }
     setarSituacaoNFeProcessamento(id_nota_fiscal);
     mensagemCancelamento.clear();
     if (!dados.cancelamento_nota)

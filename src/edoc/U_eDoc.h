@@ -21,7 +21,6 @@ class QCheckBox;
 namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
-class CancelamentoNFe;
 class CancelamentoNFeServico;
 class TF_eDocCancelamento;
 
@@ -157,12 +156,9 @@ public:
 
     // --- Cancellation through the service (U_eDoc_Cancelamento.cpp; the road is CancelamentoNFeServico,
     // the walk and the checks CancelamentoNFe's, the dialog TF_eDocCancelamento)
-    QString vTipoReimpressao = QStringLiteral("0");
     QPointer<TF_eDocCancelamento> F_eDocCancelamento;
     void btnCancelaClick();
     void cancelarFacade();
-    void verificaSelecaoCancelamento(db::Query& query);
-    void gerenciaCancelamento(db::Query& query);
     void cancelarNFe(double id_nota_fiscal, const QString& chave_acesso);
     core::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
     // The CT-e and MDF-e branches of the facade.
@@ -181,10 +177,9 @@ public:
 
     // --- Export, print and preview through the service (U_eDoc_Impressao.cpp; the roads are
     // ImpressaoDocumentosEdoc with the service's documents and ImpressaoServicoEdoc)
-    void exportarXmlFacade();
     // Each selected NF-e's stored XML (NFS-e: the NFS-e unit's) into `caminho`; a failure shows
     // "Problemas ao exportar XML!" and raises.
-    void gerenciaExportacao(db::Query& selecao, const QString& caminho);
+    void gerenciaExportacao(db::Query& selecao, const QString& caminho) override;
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
     void previewFacade();
@@ -199,8 +194,8 @@ public:
     // The CT-e, trip and MDF-e tabs' documents dialog.
     void documentosCTe();
     // The CT-e and MDF-e branches.
-    void exportarXmlCTe(db::Query& selecao, const QString& pasta);
-    void exportarXmlMDFe();
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
+    void exportarXmlMDFeDaAba() override;
     void imprimeCTe();
     void imprimeMDFe();
     void previewCTe();
@@ -232,7 +227,7 @@ private:
 
     // --- Cancellation (U_eDoc_Cancelamento.cpp)
     void ligaCancelamento();
-    CancelamentoNFe cancelamentoNFe();
+    CancelamentoNFe cancelamentoNFe() override;
     CancelamentoNFeServico cancelamentoNFeServico();
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)

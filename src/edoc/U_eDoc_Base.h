@@ -390,10 +390,22 @@ public:
     QPushButton* btnDesfazer = nullptr;   // "Desfazer Faturamento" of the romaneio tab
     QString sql_impressao_duplicata;      // the duplicata SQL of the last documents run
     void BtnCertificadosClick();
+    // The remittance type of "Documentos": the registration road (PM, PA, PG) run, false; true for the
+    // manager's own documents (SM); false for any other.
+    bool remessaDocumentosPropria(IAcompanhamentosEdoc& a);
     // The NF-e road of "Documentos": the duplicata, the slips and the side documents of the selection.
     void documentosFinanceirosNFe(IAcompanhamentosEdoc& a, bool devolucaoPeloParametro);
     // "Desfazer Faturamento" over the marked rows, each one unit with its reclassification post.
     void desfazerFaturamentoSelecao(IAcompanhamentosEdoc& a, bool verificaRemessaFechada);
+
+    // --- "Exporta XML" over the visible tab (U_eDoc_Nativo_Impressao.cpp): the checks, the question, the
+    // folder, each form's writer of the tab, the green line; an error in red. The writers raise after
+    // their own box ("Problemas ao exportar XML!", falhaExportacaoXml).
+    void exportarXmlFacade();
+    virtual void exportarXmlMDFeDaAba() = 0;
+    virtual void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) = 0;
+    virtual void gerenciaExportacao(db::Query& selecao, const QString& pasta) = 0;
+    [[noreturn]] void falhaExportacaoXml(const std::exception& e);
 
     // --- The imported inbound document of the DF-e view (U_eDoc_Nativo_Impressao.cpp): the facades'
     // test, the run of `vTipo` ("Exportar", "Imprimir" or "Visualizar") by each form.
@@ -414,8 +426,14 @@ public:
     // The form's own global reference released (F_eDoc_Nativo, F_eDoc).
     virtual void liberaReferenciaGlobal() {}
 
-    // --- The cancellation data both managers' dialogs answer (dadosCancelamento)
+    // --- The cancellation data both managers' dialogs answer (dadosCancelamento), the checks of the
+    // selection and the walk over it (U_eDoc_Nativo_Cancelamento.cpp; the road of each form is its
+    // cancelamentoNFe)
     DadosCancelamentoNFe dadosCancelamentoNFe;
+    QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
+    void verificaSelecaoCancelamento(db::Query& query);
+    void gerenciaCancelamento(db::Query& query);
+    virtual CancelamentoNFe cancelamentoNFe() = 0;
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
                            int sequencial_pedido_destino, bool cancelamento_nota);
 

@@ -134,20 +134,6 @@ void TF_eDoc::cancelarFacade()
     }
 }
 
-void TF_eDoc::verificaSelecaoCancelamento(db::Query& query)
-{
-    query.first();
-    vTipoReimpressao = cancelamentoNFe().verificaSelecaoCancelamento(query);
-}
-
-void TF_eDoc::gerenciaCancelamento(db::Query& query)
-{
-    reabreParametrosVendas();
-    query.first();
-    cancelamentoNFe().gerenciaCancelamento(query, vTipoReimpressao);
-    reselecionarNFe(query);
-}
-
 void TF_eDoc::cancelarNFe(double id_nota_fiscal, const QString& chave_acesso)
 {
     cancelamentoNFeServico().cancelarNFe(id_nota_fiscal, chave_acesso, Q_NFeSelecionada.get());

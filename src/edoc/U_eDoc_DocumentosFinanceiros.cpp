@@ -19,12 +19,7 @@ void TF_eDoc::ligaDocumentos()
 void TF_eDoc::btnDocumentosClick()
 {
     IAcompanhamentosEdoc& a = acompanhamentosServico();
-    const QString tipo = a.tipoRemessaDocumentos();
-    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA") || tipo == QLatin1String("PG")) {
-        a.processarPlugBoleto();
-        return;
-    }
-    if (tipo != QLatin1String("SM"))
+    if (!remessaDocumentosPropria(a))
         return;
     habilitarBotoes(false, false);
     struct Reabilita {

@@ -72,48 +72,8 @@ void TF_eDoc::gerenciaExportacao(db::Query& selecao, const QString& caminho)
         } catch (const Abort&) {
             throw;
         } catch (const std::exception& e) {
-            const QString texto = QStringLiteral("Problemas ao exportar XML!\r") + exceptionMessage(e);
-            ui::dialogs().error(texto);
-            habilitarBotoes(true, true);
-            throw Error(texto);
+            falhaExportacaoXml(e);
         }
-    }
-}
-
-void TF_eDoc::exportarXmlFacade()
-{
-    if (tratarImportadoDaFachada(QStringLiteral("Exportar")))
-        return;
-    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    try {
-        if (abaMDFeVisivel()) {
-            exportarXmlMDFe();
-            return;
-        }
-        const bool cte = abaCTeVisivel();
-        if (cte) {
-            db::Query* selecao = selecionarCTe();
-            selecao->first();
-            verificaSelecaoExportaXMLCTe(*selecao);
-        } else {
-            verificaSelecaoExportaXml(*selecionarNFe());
-        }
-        if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
-            return;
-        habilitarBotoes(false, false);
-        const QString pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
-        if (pasta.isEmpty())
-            return;
-        limparLog();
-        if (cte)
-            exportarXmlCTe(*selecionarCTe(), pasta);
-        else
-            gerenciaExportacao(*selecionarNFe(), pasta);
-        exibirLog(QString(), Qt::darkGreen);
-        exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
-    } catch (const std::exception& e) {
-        exibirLog(QStringLiteral(" "), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
     }
 }
 

@@ -136,7 +136,6 @@ public:
     // The cancellation dialog over the selection with its `imprime` (0 "Integral", 1 "Formulário");
     // true when the user confirmed it.
     std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;
-    void exportarXmlFacade();
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
     void previewFacade();
@@ -187,14 +186,11 @@ public:
 
     // --- NF-e cancellation (U_eDoc_Nativo_Cancelamento.cpp; the road itself is CancelamentoNFe, the
     // dialog TF_eDocNFeCancelamento; the data it answers are the frame's dadosCancelamentoNFe)
-    QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
     // The dialog of the running cancellation (the dialog unit's form variable).
     QPointer<TF_eDocNFeCancelamento> F_eDocNFeCancelamento;
     // The follow-up points after a cancellation (Supplier Pay per NF-e, trip monitoring once).
     void btnCancelaClick();
     void cancelarFacade();
-    void verificaSelecaoCancelamento(db::Query& query);
-    void gerenciaCancelamento(db::Query& query);
     void cancelarNFe(double id_nota_fiscal);
     void cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento);
     void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
@@ -248,11 +244,12 @@ private:
     void ligaImpressao();
     ImpressaoDocumentosEdoc impressaoDocumentos();
     void ligaCancelamento();
-    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta);
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
+    void gerenciaExportacao(db::Query& selecao, const QString& pasta) override;
     // The status box, parameters and certificate notice of the CT-e and trip lists.
     void preparaCaixaStatusCTe();
     CancelamentoCTe cancelamentoCTe();
-    CancelamentoNFe cancelamentoNFe();
+    CancelamentoNFe cancelamentoNFe() override;
     TF_eDocNFeCancelamento* criaDialogoCancelamento(db::Query& selecao);
     // reselecionarNFe of the cancellation: the rows marked again, the NF-e tab's list reopened.
     // The visible list reopened with the invoices of `ids` marked again.
@@ -362,7 +359,7 @@ private:
     bool enviarMDFeDaAba();
     bool resolverMDFeDaAba();
     bool cancelarMDFeDaAba();
-    void exportarXmlMDFeDaAba();
+    void exportarXmlMDFeDaAba() override;
     QStringList ordemGradeMDFe() const;
     std::unique_ptr<db::Query> Q_MDFeSelecionado;
     db::DatasetModel* modeloMDFe_ = nullptr;

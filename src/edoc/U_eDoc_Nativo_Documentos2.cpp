@@ -124,12 +124,7 @@ CartaFreteEdoc& TF_eDoc_Nativo::cartaFrete()
 void TF_eDoc_Nativo::btnDocumentosClick()
 {
     IAcompanhamentosEdoc& a = acompanhamentosEdoc();
-    const QString tipo = a.tipoRemessaDocumentos();
-    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA") || tipo == QLatin1String("PG")) {
-        a.processarPlugBoleto();
-        return;
-    }
-    if (tipo != QLatin1String("SM"))
+    if (!remessaDocumentosPropria(a))
         return;
     const bool paraguai = core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860;
     auto controles = [this, paraguai](bool ligar) {
@@ -166,6 +161,16 @@ void TF_eDoc_Nativo::btnDocumentosClick()
         throw;
     }
     controles(true);
+}
+
+bool TF_eDoc_Base::remessaDocumentosPropria(IAcompanhamentosEdoc& a)
+{
+    const QString tipo = a.tipoRemessaDocumentos();
+    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA") || tipo == QLatin1String("PG")) {
+        a.processarPlugBoleto();
+        return false;
+    }
+    return tipo == QLatin1String("SM");
 }
 
 void TF_eDoc_Base::documentosFinanceirosNFe(IAcompanhamentosEdoc& a, bool devolucaoPeloParametro)

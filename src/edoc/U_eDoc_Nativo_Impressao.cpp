@@ -13,6 +13,7 @@
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/report/PrinterSettings.h"
 #include "platform/report/Renderer.h"
 #include "platform/ui/DialogService.h"
@@ -109,11 +110,11 @@ void TF_eDoc_Nativo::tratarDocumentoImportado()
     impressaoDocumentos().tratarDocumentoImportado(vTipo, documentoImportado(), TabSheetNFSeVisible());
 }
 
-void TF_eDoc_Nativo::exportarXmlFacade()
+void TF_eDoc_Base::exportarXmlFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Exportar")))
         return;
-    ReabilitaBotoesImpressao reabilita{*this};
+    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
     try {
         if (abaMDFeVisivel()) {
             exportarXmlMDFeDaAba();
@@ -138,13 +139,26 @@ void TF_eDoc_Nativo::exportarXmlFacade()
         if (cte)
             exportarXmlCTeSelecao(*selecionarCTe(), pasta);
         else
-            impressaoDocumentos().gerenciaExportacao(*selecionarNFe(), pasta, exportarXmlNFeSelecao);
+            gerenciaExportacao(*selecionarNFe(), pasta);
         exibirLog(QString(), Qt::darkGreen);
         exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
     } catch (const std::exception& e) {
         exibirLog(QStringLiteral(" "), Qt::red);
         exibirLog(exceptionMessage(e), Qt::red);
     }
+}
+
+void TF_eDoc_Base::falhaExportacaoXml(const std::exception& e)
+{
+    const QString texto = QStringLiteral("Problemas ao exportar XML!\r") + exceptionMessage(e);
+    ui::dialogs().error(texto);
+    habilitarBotoes(true, true);
+    throw Error(texto);
+}
+
+void TF_eDoc_Nativo::gerenciaExportacao(db::Query& selecao, const QString& pasta)
+{
+    impressaoDocumentos().gerenciaExportacao(selecao, pasta, exportarXmlNFeSelecao);
 }
 
 void TF_eDoc_Nativo::imprimeFacade()

@@ -19,8 +19,8 @@ void TF_eDoc::cancelarCTeSelecionados(db::Query&) { ramoPendenteServico(); }
 void TF_eDoc::cancelarMDFe() { ramoPendenteServico(); }
 void TF_eDoc::gerenciaReenvioEmailsCte(db::Query&) { ramoPendenteServico(); }
 void TF_eDoc::gerenciaReenvioEmailsMDFe() { ramoPendenteServico(); }
-void TF_eDoc::exportarXmlCTe(db::Query&, const QString&) { ramoPendenteServico(); }
-void TF_eDoc::exportarXmlMDFe() { ramoPendenteServico(); }
+void TF_eDoc::exportarXmlCTeSelecao(db::Query&, const QString&) { ramoPendenteServico(); }
+void TF_eDoc::exportarXmlMDFeDaAba() { ramoPendenteServico(); }
 void TF_eDoc::imprimeCTe() { ramoPendenteServico(); }
 void TF_eDoc::imprimeMDFe() { ramoPendenteServico(); }
 void TF_eDoc::previewCTe() { ramoPendenteServico(); }

@@ -10,9 +10,12 @@
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDocCancelamento.h"
+#include "platform/core/TempFolder.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 
+#include <QDir>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -48,6 +51,10 @@ protected:
     }
     void TearDown() override
     {
+        // the PDFs the service's roads downloaded into the private temporary folder
+        const QDir temporaria(buscarPastaTemporaria());
+        for (const QString& arquivo : temporaria.entryList({QStringLiteral("*.pdf")}, QDir::Files))
+            QFile::remove(temporaria.filePath(arquivo));
         gerenciador_.reset();
         limpaGerenciadorServicoTeste();
         CoreDbTest::TearDown();
