@@ -109,6 +109,17 @@ void CancelamentoCTe::cancelarCTe(double id_cte)
 
     core::TRetornoManager retorno;
     try {
+        if (c_.cancelarNoServico) {
+            PedidoCancelamentoCTe pedido;
+            pedido.id_cte = id_cte;
+            pedido.chave = campoCTe(cte, "CHAVE_ACESSO");
+            pedido.justificativa = dados.justificativa;
+            pedido.fuso = campoCTe(cte, "FUSO");
+            pedido.cnpj = campoCTe(cte, "CNPJ");
+            c_.cancelarNoServico(pedido);
+            unidade->commit();
+            return;
+        }
         log(QStringLiteral("Carregando dados Cancelamento..."));
         log(QStringLiteral("Recebendo Retorno..."));
         if (!c_.spdCTe)

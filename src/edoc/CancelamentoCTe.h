@@ -20,8 +20,20 @@ class Query;
 
 namespace kavro::edoc {
 
+// One CT-e's cancellation as the fiscal-document service receives it.
+struct PedidoCancelamentoCTe {
+    double id_cte = 0;
+    QString chave;
+    QString justificativa;
+    QString fuso;
+    QString cnpj;   // the CT-e issuer's
+};
+
 struct ContextoCancelamentoCTe {
     TspdCTe* spdCTe = nullptr;
+    // The service back-end's request in place of the component's event: it judges and records the
+    // answer inside the CT-e's unit of work and raises for a refusal.
+    std::function<void(const PedidoCancelamentoCTe&)> cancelarNoServico;
     std::function<void(const QString&, const QColor&)> log;
     // Shows the cancellation dialog modally (its justification memo cleared); it answers through `dados`.
     std::function<void()> mostrarDialogo;

@@ -97,6 +97,24 @@ double tipoDocumentoNFe(double id_nota)
     return primeiroNumero(q);
 }
 
+double empresaNotaFiscal(double id_nota_fiscal)
+{
+    db::Query q(kBaseGerenciador);
+    q.sql() << "SELECT CODIGO_EMPRESA FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :NOTA";
+    q.paramByName("NOTA").setAsFloat(id_nota_fiscal);
+    q.open();
+    return primeiroNumero(q);
+}
+
+double empresaCupom(const QString& conexao, double id_cupom)
+{
+    db::Query q(conexao);
+    q.sql() << "SELECT CODIGO_EMPRESA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :CUPOM";
+    q.paramByName("CUPOM").setAsFloat(id_cupom);
+    q.open();
+    return primeiroNumero(q);
+}
+
 int contaNFeContingenciaEPEC(double codigo_empresa)
 {
     db::Query q(kBaseGerenciador);
@@ -194,9 +212,9 @@ QString identificacaoPerfilNFe(double id_nota)
     return q.eof() ? QString() : q.field(0).asString();
 }
 
-QString identificacaoPerfilCategoriaPDV(double categoria)
+QString identificacaoPerfilCategoriaPDV(double categoria, const QString& banco)
 {
-    db::Query q(kBaseGerenciador);
+    db::Query q(banco);
     q.sql() << "SELECT cp.identificacao_perfil"
             << "  FROM kavro_pdv.categoria_pedido cp"
             << " WHERE cp.sequencial_categoria_pedido = :categoria";

@@ -28,6 +28,11 @@ std::optional<double> ordemCompraGadoDaNotaEntrada(double sequencial_nota_entrad
 QString modeloDocumentoNFe(double id_nota);
 // tipoDocumentoNFe: TIPO_DOCUMENTO of the NF-e (0 without a row).
 double tipoDocumentoNFe(double id_nota);
+// empresaNotaFiscal: CODIGO_EMPRESA of the NF-e (0 without a row).
+double empresaNotaFiscal(double id_nota_fiscal);
+// empresaCupom: CODIGO_EMPRESA of the coupon (KAVRO_PDV.CUPOM) read on the point of sale's connection
+// `conexao` (a connection name; 0 without a row).
+double empresaCupom(const QString& conexao, double id_cupom);
 
 // The company's NF-e in EPEC contingency not yet authorised (model 55 keys, state P, form 4).
 int contaNFeContingenciaEPEC(double codigo_empresa);
@@ -64,7 +69,7 @@ std::optional<QString> textoCertificadoVencido(const QString& retorno);
 // identificacaoPerfilNFe: IDENTIFICACAO_PERFIL of the order category of the NF-e's CATEGORIA; empty
 // when there is none. identificacaoPerfilCategoriaPDV: the same of a point-of-sale category.
 QString identificacaoPerfilNFe(double id_nota);
-QString identificacaoPerfilCategoriaPDV(double categoria);
+QString identificacaoPerfilCategoriaPDV(double categoria, const QString& banco = QStringLiteral("Data_Base"));
 // geraDocSemValidadeFiscal: whether the order category of the NF-e's outbound invoice prints a
 // document without fiscal validity (0 when none).
 int geraDocSemValidadeFiscal(int id_nota);

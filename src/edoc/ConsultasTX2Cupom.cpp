@@ -52,7 +52,9 @@ QString cabecalhoTX2Cupom()
       << QStringLiteral("P.IDENTIFICACAO_AMBIENTE_NFCE AS \"TPAMB_B24\"") << QStringLiteral("'1' AS \"FINNFE_B25\"")
       << QStringLiteral("CASE WHEN %1 THEN '1' END AS \"INDFINAL_B25A\"").arg(novo)
       << QStringLiteral("CASE WHEN %1 THEN '1' END AS \"INDPRES_B25B\"").arg(novo)
-      << QStringLiteral("CASE WHEN :nt2020006_110 = 1 THEN COALESCE(CAT.UTILIZA_INTERMEDIADOR, 0) END AS \"indIntermed_b25c\"")
+      << QStringLiteral("CASE WHEN :nt2020006_110 = 1 AND (:PINTERMEDIADOR_NOVO_LAYOUT = 0 OR %1) THEN COALESCE(CAT.UTILIZA_INTERMEDIADOR, 0) END"
+                        " AS \"indIntermed_b25c\"")
+             .arg(novo)
       << QStringLiteral("'0' AS \"PROCEMI_B26\"") << QStringLiteral("'0' AS \"VERPROC_B27\"")
       << QStringLiteral("%1 AS \"CNPJ_C02\"").arg(zerosSqlTX2(digitosSqlTX2(QStringLiteral("E.CGC")), 14))
       << QStringLiteral("E.RAZAO_SOCIAL AS \"XNOME_C03\"") << QStringLiteral("E.NOME_FANTASIA AS \"XFANT_C04\"")
@@ -70,9 +72,11 @@ QString cabecalhoTX2Cupom()
       << QStringLiteral("CASE WHEN %1 AND LENGTH(C.CPF) < 14 AND %2 AND COALESCE(CLI.UF, '') <> 'EX' THEN C.CPF END AS \"CPF_E03\"")
              .arg(semCnpjPropriedade, naoAnonimo)
       << QStringLiteral("CASE WHEN C.CPF IS NULL OR %1 THEN NULL"
+                        " WHEN P.IDENTIFICACAO_AMBIENTE_NFCE = 2 AND :PNOME_HOMOLOGACAO_NFCE = 1 AND %2"
+                        " THEN 'NFC-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'"
                         " WHEN P.IDENTIFICACAO_AMBIENTE_NFCE = 2 THEN 'NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL'"
                         " ELSE CLI.RAZAO_SOCIAL END AS \"XNOME_E04\"")
-             .arg(kAnonimoCupom)
+             .arg(kAnonimoCupom, nfce)
       << QStringLiteral("CASE WHEN %1 THEN NULL ELSE TRIM(%2) END AS \"XLGR_E06\"").arg(kAnonimoCupom, localCupom("ENDERECO"))
       << QStringLiteral("CASE WHEN %1 THEN NULL ELSE COALESCE(NULLIF(TRIM(%2), ''), 'S/N') END AS \"NRO_E07\"").arg(kAnonimoCupom, localCupom("NUMERO"))
       << QStringLiteral("CASE WHEN %1 THEN NULL ELSE TRIM(%2) END AS \"XBAIRRO_E09\"").arg(kAnonimoCupom, localCupom("BAIRRO"))

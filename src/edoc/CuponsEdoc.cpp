@@ -6,7 +6,6 @@
 #include "edoc/ControleEnvioEdoc.h"
 #include "edoc/DocumentoCupom.h"
 #include "edoc/ModoEmissaoEdoc.h"
-#include "edoc/ProgressoEdoc.h"
 #include "edoc/ServicoModoEmissao.h"
 #include "edoc/SituacaoNFe.h"
 #include "edoc/U_SAT.h"
@@ -24,9 +23,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
 
 namespace kavro::edoc {
 
@@ -214,7 +210,7 @@ void CuponsEdoc::setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, 
     fOrigemEnvioNota = Origem_Envio_log;
 }
 
-void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, QTextEdit* mmFita, double idCupom)
+void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, FitaCupom* mmFita, double idCupom)
 {
     const bool gravar = Ocorrencia == QLatin1String("Gravar");
     const bool escreveBanco = fOrigemEnvioNota == TOrigemEnvio_Log::oePDV || fOrigemEnvioNota == TOrigemEnvio_Log::oeThreadEnvio || gravar;
@@ -229,9 +225,9 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, QTextEdit* mmFita, 
                     atual.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
                     atual.open();
                     const QString guardado = atual.isEmpty() ? QString() : atual.fieldByName(QStringLiteral("LOG_OPERACAO_VENDA")).asString();
-                    texto = guardado.isEmpty() ? mmFita->toPlainText() : guardado + QLatin1Char('\n') + mmFita->toPlainText();
+                    texto = guardado.isEmpty() ? mmFita->texto() : guardado + QLatin1Char('\n') + mmFita->texto();
                 } else {
-                    texto = mmFita->toPlainText();
+                    texto = mmFita->texto();
                     if (!gravar)
                         texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + Ocorrencia;
                 }
@@ -250,10 +246,10 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, QTextEdit* mmFita, 
         }
     }
     if (mmFita && !gravar)
-        acrescentaLinhaProgresso(*mmFita, QStringLiteral("   ") + Ocorrencia, d_->cor, !mmFita->document()->isEmpty());
+        mmFita->acrescenta(QStringLiteral("   ") + Ocorrencia, d_->cor);
 }
 
-void CuponsEdoc::linha(const QString& texto, QTextEdit* mmFita, double idCupom, const QColor& cor)
+void CuponsEdoc::linha(const QString& texto, FitaCupom* mmFita, double idCupom, const QColor& cor)
 {
     d_->cor = mmFita ? cor : QColor(Qt::black);
     try {
@@ -310,7 +306,7 @@ bool CuponsEdoc::validarSituacaoEnvioCupom(double idCupom, const QString& operac
     return valido;
 }
 
-bool CuponsEdoc::EnviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio)
+bool CuponsEdoc::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio)
 {
     reabreNFCe(idCupom);
     if (Q_NFCe().fieldByName(QStringLiteral("TIPO_EMISSAO_NFCE")).asInteger() != FormaEmissaoSelecionada.codigo) {
@@ -347,19 +343,19 @@ bool CuponsEdoc::EnviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmiss
     return registrado.contains(r.situacao);
 }
 
-core::TRetornoManager CuponsEdoc::enviarNFCeServico(double idCupom, QTextEdit* mmFita, const TFormaEmissao& forma)
+core::TRetornoManager CuponsEdoc::enviarNFCeServico(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma)
 {
     return enviaCupom(idCupom, mmFita, forma, TTipoEnvioNFCe::teNFCE);
 }
 
-core::TRetornoManager CuponsEdoc::enviarCupomComoNFe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& forma)
+core::TRetornoManager CuponsEdoc::enviarCupomComoNFe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma)
 {
     if (c_.limpaLog)
         c_.limpaLog();
     return enviaCupom(idCupom, mmFita, forma, TTipoEnvioNFCe::TeNFE);
 }
 
-core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, QTextEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo)
+core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo)
 {
     const bool nfce = tipo == TTipoEnvioNFCe::teNFCE;
     const QString palavra = palavraCupom(tipo);
@@ -380,14 +376,7 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, QTextEdit* mmFita, 
         const QString chaveGuardada = Q_NFCe().fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
 
         TNFCe documento;
-        documento.id_NFCe = idCupom;
-        documento.TipoEnvio = tipo;
-        ParametrosTX2Cupom p;
-        p.ambiente = c_.ambiente;
-        p.statusNFCe = [this] { return servico().get(QStringLiteral("/ManagerAPIWeb/nfce/status")); };
-        p.banco = c_.conexaoPontoVenda.isValid() ? c_.conexaoPontoVenda.connectionName() : QStringLiteral("Data_Base");
-        p.logVermelho = [&](const QString& t) { linha(t, mmFita, idCupom, Qt::red); };
-        gerarTX2Cupom(idCupom, documento, tipo, p);
+        gerarDocumentoCupom(idCupom, documento, tipo, mmFita);
         lote << documento.NFCe;
         if (nfce && !chaveGuardada.isEmpty()) {
             const QString tipoChave = chaveGuardada.size() >= 35 ? chaveGuardada.mid(34, 1) : QStringLiteral("0");
@@ -434,6 +423,20 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, QTextEdit* mmFita, 
     linha(QStringLiteral("Término do Envio da %1 a SEFAZ").arg(palavra), mmFita, idCupom);
     linha(kTracosCupom, mmFita, idCupom);
     return r;
+}
+
+void CuponsEdoc::gerarDocumentoCupom(double idCupom, TNFCe& documento, TTipoEnvioNFCe tipo, FitaCupom* mmFita)
+{
+    documento.id_NFCe = idCupom;
+    documento.TipoEnvio = tipo;
+    ParametrosTX2Cupom p;
+    p.ambiente = c_.ambiente;
+    p.statusNFCe = [this] { return servico().get(QStringLiteral("/ManagerAPIWeb/nfce/status")); };
+    p.banco = c_.conexaoPontoVenda.isValid() ? c_.conexaoPontoVenda.connectionName() : QStringLiteral("Data_Base");
+    p.logVermelho = [&](const QString& t) { linha(t, mmFita, idCupom, Qt::red); };
+    p.nomeHomologacaoNFCe = c_.documentoGerenciadorServico;
+    p.intermediadorNovoLayout = c_.documentoGerenciadorServico;
+    gerarTX2Cupom(idCupom, documento, tipo, p);
 }
 
 void CuponsEdoc::gravarTX2Cupom(double idCupom, const QString& texto)
@@ -594,7 +597,7 @@ core::TRetornoManager CuponsEdoc::lerRetornoEnvioCupom(const QString& texto, con
 
 // --- States
 
-void CuponsEdoc::aplicarSituacaoCupom(const core::TRetornoManager& r, TTipoEnvioNFCe tipo, QTextEdit* mmFita)
+void CuponsEdoc::aplicarSituacaoCupom(const core::TRetornoManager& r, TTipoEnvioNFCe tipo, FitaCupom* mmFita)
 {
     const QString s = r.situacao;
     if (s == QLatin1String("A")) {
@@ -661,7 +664,7 @@ void CuponsEdoc::setarCupomProcessamento(double idCupom)
 
 // --- Resolve, consult, re-send, discard
 
-QString CuponsEdoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
+QString CuponsEdoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     const QString palavra = palavraCupom(TipoEnvio);
     QString resultado;
@@ -712,7 +715,7 @@ QString CuponsEdoc::ResolverNFCe(double id_cupom, const QString& chave_Acesso, Q
     return resultado;
 }
 
-core::TRetornoManager CuponsEdoc::ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
+core::TRetornoManager CuponsEdoc::ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     linha(kTracosCupom, mmFita, 0);
     linha(QStringLiteral("Consultando NFCe..."), mmFita, 0);
@@ -724,7 +727,7 @@ core::TRetornoManager CuponsEdoc::ConsultarNFCe(double id_Cupom, const QString& 
     return r;
 }
 
-bool CuponsEdoc::ReenviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+bool CuponsEdoc::ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
                               TTipoEnvioNFCe TipoEnvio, int docPendente)
 {
     reabreNFCe(idCupom);
@@ -792,7 +795,7 @@ void CuponsEdoc::TratarRejeicaoManagerNFCe(const QString& retorno, double idCupo
     q.execSql();
 }
 
-void CuponsEdoc::DescartarNFCe(double id_cupom, const QString& chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
+void CuponsEdoc::DescartarNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     linha(kTracosCupom, mmFita, id_cupom);
     linha(QStringLiteral("   Descartando %1...").arg(palavraCupom(TipoEnvio)), mmFita, id_cupom);

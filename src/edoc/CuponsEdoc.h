@@ -8,6 +8,7 @@
 // a reply that never came leaves it in P for the next resolve, which discards nothing then.
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/FitaCupom.h"
 #include "edoc/IImplementsEdoc.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
@@ -19,7 +20,6 @@
 #include <memory>
 
 class QComboBox;
-class QTextEdit;
 
 namespace kavro::edoc {
 
@@ -42,6 +42,10 @@ struct ContextoCuponsEdoc {
     std::function<std::unique_ptr<TSAT>(double id_cupom, TTipoConexao tipo)> criaSat;
     // The environment letter the manager shows; empty: the service's status gives it.
     QString ambiente;
+    // The service manager's coupon document: in homologation an NFC-e's identified consumer is named
+    // "NFC-E ..." (the native manager's "NF-E ..."), and the intermediary indicator goes only with an
+    // NFC-e or the 3.10/4.00 layouts.
+    bool documentoGerenciadorServico = false;
 };
 
 // The XML of a consult reply without its CDATA wrapper.
@@ -69,19 +73,21 @@ public:
     // changes nothing; an empty value raises its message.
     void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV, TOrigemEnvio_Log Origem_Envio_log);
     // One line of the coupon's operation log ("Gravar": the tape stored).
-    void RegistrarLogNFCe(const QString& Ocorrencia, QTextEdit* mmFita, double idCupom);
-    bool EnviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    void RegistrarLogNFCe(const QString& Ocorrencia, FitaCupom* mmFita, double idCupom);
+    bool EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
     double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
     void GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ, double id_cupom);
 
-    core::TRetornoManager enviarNFCeServico(double idCupom, QTextEdit* mmFita, const TFormaEmissao& forma);
-    core::TRetornoManager enviarCupomComoNFe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& forma);
+    core::TRetornoManager enviarNFCeServico(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma);
+    core::TRetornoManager enviarCupomComoNFe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma);
+    // The coupon's TX2 document as this manager writes it (its environment, its coupon document options).
+    void gerarDocumentoCupom(double idCupom, TNFCe& documento, TTipoEnvioNFCe tipo, FitaCupom* mmFita);
     // Errors of the statement are ignored.
     void gravarTX2Cupom(double idCupom, const QString& texto);
     core::TRetornoManager consultarCupomPorChave(const QString& chave, TTipoEnvioNFCe tipo, double idCupom);
     core::TRetornoManager lerConsultaCupom(const QString& texto, double idCupom);
     core::TRetornoManager lerRetornoEnvioCupom(const QString& texto, const QString& modo, TTipoEnvioNFCe tipo, double idCupom);
-    void aplicarSituacaoCupom(const core::TRetornoManager& r, TTipoEnvioNFCe tipo, QTextEdit* mmFita);
+    void aplicarSituacaoCupom(const core::TRetornoManager& r, TTipoEnvioNFCe tipo, FitaCupom* mmFita);
     void setarCupomAutorizado(const core::TRetornoManager& r);
     void setarCupomDenegado(double idCupom);
     void setarCupomDigitacao(double idCupom);
@@ -92,14 +98,14 @@ public:
     void atualizarDataEmissaoCupom(double idCupom);
 
     // --- Resolve, consult, re-send, discard, cancel, void, e-mail, print, XML, status
-    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    core::TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    core::TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
                       TTipoEnvioNFCe TipoEnvio, int docPendente);
     void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
-    void DescartarNFCe(double id_cupom, const QString& chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void DescartarNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
     // All or nothing on the point-of-sale connection; a failure shows its box and ends in Abort.
-    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
+    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                       const QString& UserName, TTipoEnvioNFCe TipoEnvio);
     bool caixaFechadoParaCupom(double idCupom);
     core::TRetornoManager lerRetornoCancelamentoCupom(const QString& retorno);
@@ -108,22 +114,22 @@ public:
                                          bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
     core::TRetornoManager lerRetornoInutilizacaoCupom(const QString& retorno);
     void validarRejeicaoInutilizacao(const QString& retorno);
-    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
     QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
                                         const QString& TipoImpressao);
-    void ImprimirNFCe(const QString& chave_acesso, QTextEdit* mmFita);
-    void PreviewNFCe(const QString& chave_acesso, QTextEdit* mmFita);
-    void RecuperarXMLNFCe(const QString& chave_acesso, QTextEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
+    void ImprimirNFCe(const QString& chave_acesso, FitaCupom* mmFita);
+    void PreviewNFCe(const QString& chave_acesso, FitaCupom* mmFita);
+    void RecuperarXMLNFCe(const QString& chave_acesso, FitaCupom* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
     void CarregarMotivosContingenciaNFCe(QComboBox& Combo);
-    TStatusNFCe ConsultarStatusNFCe(QTextEdit* mmFita);
-    TStatusNFCe ConsultarStatusNFe(QTextEdit* mmFita);
+    TStatusNFCe ConsultarStatusNFCe(FitaCupom* mmFita);
+    TStatusNFCe ConsultarStatusNFe(FitaCupom* mmFita);
 
     // --- CF-e SAT
-    core::TRetornoManager EnviarCFeSAT(double id_Cupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+    core::TRetornoManager EnviarCFeSAT(double id_Cupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
                                        TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarCFe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+    bool ReenviarCFe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
                      TTipoEnvioNFCe TipoEnvio);
-    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
 
     // The point-of-sale queries (Q_NFCe, Q_Cancelamento_NFCe, Q_Parametros_NFCe_DBE).
@@ -137,9 +143,9 @@ private:
     void reabreCancelamento(double idCupom);
     void abreParametrosSeFechado();
     // A line of the operation log in a colour (bold unless black); the tape back to black after it.
-    void linha(const QString& texto, QTextEdit* mmFita, double idCupom, const QColor& cor = Qt::black);
-    core::TRetornoManager enviaCupom(double idCupom, QTextEdit* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo);
-    void cancelaCupom(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
+    void linha(const QString& texto, FitaCupom* mmFita, double idCupom, const QColor& cor = Qt::black);
+    core::TRetornoManager enviaCupom(double idCupom, FitaCupom* mmFita, const TFormaEmissao& forma, TTipoEnvioNFCe tipo);
+    void cancelaCupom(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                       const QString& UserName, TTipoEnvioNFCe TipoEnvio, TSAT* sat);
     QString baixaPdfTemporario(const QString& endereco, const QString& chave);
     std::unique_ptr<TSAT> criaSat(double idCupom);

@@ -22,9 +22,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
 
 namespace kavro::edoc {
 
@@ -68,13 +65,13 @@ void CuponsEdoc::gravarProtocoloCancelamentoCupom(double idCupom, const QString&
                });
 }
 
-void CuponsEdoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
+void CuponsEdoc::CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                               const QString& UserName, TTipoEnvioNFCe TipoEnvio)
 {
     cancelaCupom(id_Cupom, chave_Acesso, Justificativa, mmFita, UserName, TipoEnvio, nullptr);
 }
 
-void CuponsEdoc::cancelaCupom(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
+void CuponsEdoc::cancelaCupom(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                               const QString& UserName, TTipoEnvioNFCe TipoEnvio, TSAT* sat)
 {
     const QString palavra = sat ? QStringLiteral("CFe") : palavraCupom(TipoEnvio);

@@ -22,9 +22,6 @@
 #include <QDir>
 #include <QRegularExpression>
 #include <QFile>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
 
 namespace kavro::edoc {
 
@@ -32,7 +29,7 @@ using namespace cupom;
 
 // --- E-mail, print, XML, reasons, status
 
-void CuponsEdoc::EnviarEmailNFCe(double, const QString& Emails, const QString& Chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio)
+void CuponsEdoc::EnviarEmailNFCe(double, const QString& Emails, const QString& Chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio)
 {
     if (Emails.isEmpty())
         return;
@@ -123,12 +120,12 @@ QString CuponsEdoc::ImprimirNFe_NFCeManagerEdoc(const QString&, const QString& c
     }
 }
 
-void CuponsEdoc::ImprimirNFCe(const QString& chave_acesso, QTextEdit*)
+void CuponsEdoc::ImprimirNFCe(const QString& chave_acesso, FitaCupom*)
 {
     ImprimirNFe_NFCeManagerEdoc(QString(), chave_acesso, TTipoEnvioNFCe::teNFCE, QStringLiteral("R"));
 }
 
-void CuponsEdoc::PreviewNFCe(const QString& chave_acesso, QTextEdit* mmFita)
+void CuponsEdoc::PreviewNFCe(const QString& chave_acesso, FitaCupom* mmFita)
 {
     linha(kTracosCupom, mmFita, 0);
     linha(QStringLiteral("  Gerando PDF..."), mmFita, 0);
@@ -140,7 +137,7 @@ void CuponsEdoc::PreviewNFCe(const QString& chave_acesso, QTextEdit* mmFita)
     linha(kTracosCupom, mmFita, 0);
 }
 
-void CuponsEdoc::RecuperarXMLNFCe(const QString& chave_acesso, QTextEdit* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio)
+void CuponsEdoc::RecuperarXMLNFCe(const QString& chave_acesso, FitaCupom* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio)
 {
     const QString chave = chave_acesso.trimmed();
     if (chave.isEmpty())
@@ -182,7 +179,7 @@ void CuponsEdoc::CarregarMotivosContingenciaNFCe(QComboBox& Combo)
     Combo.setCurrentIndex(-1);
 }
 
-TStatusNFCe CuponsEdoc::ConsultarStatusNFCe(QTextEdit* mmFita)
+TStatusNFCe CuponsEdoc::ConsultarStatusNFCe(FitaCupom* mmFita)
 {
     try {
         linha(QStringLiteral("Consultando Status do Serviço..."), mmFita, 0);
@@ -197,7 +194,7 @@ TStatusNFCe CuponsEdoc::ConsultarStatusNFCe(QTextEdit* mmFita)
     }
 }
 
-TStatusNFCe CuponsEdoc::ConsultarStatusNFe(QTextEdit* mmFita)
+TStatusNFCe CuponsEdoc::ConsultarStatusNFe(FitaCupom* mmFita)
 {
     std::function<bool(const QString&)> vencido = c_.certificadoVencido;
     if (!vencido)
@@ -217,34 +214,50 @@ std::unique_ptr<TSAT> CuponsEdoc::criaSat(double idCupom)
     return std::make_unique<TSAT>(idCupom, FtipoConexao, c_.conexaoPontoVenda);
 }
 
-core::TRetornoManager CuponsEdoc::EnviarCFeSAT(double id_Cupom, QTextEdit* mmFita, const TFormaEmissao&, TTipoEnvioNFCe)
+core::TRetornoManager CuponsEdoc::EnviarCFeSAT(double id_Cupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                             TTipoEnvioNFCe TipoEnvio)
 {
+    // the SAT's parameter errors reach the caller before any line
+    std::unique_ptr<TSAT> sat = criaSat(id_Cupom);
     core::TRetornoManager r;
+    linha(QStringLiteral(" "), mmFita, id_Cupom);
     linha(kTracosCupom, mmFita, id_Cupom);
     linha(QStringLiteral("Início do Envio da CFe ao SAT"), mmFita, id_Cupom);
+    linha(QStringLiteral(" "), mmFita, id_Cupom);
     try {
-        std::unique_ptr<TSAT> sat = criaSat(id_Cupom);
+        setarCupomProcessamento(id_Cupom);
         db::Query pdv(banco());
         pdv.sql() << "SELECT P.FORMA_IMPRESSAO, P.NFCE_IMPRESSORA FROM KAVRO_PDV.PDV P"
                   << "  JOIN KAVRO_PDV.CUPOM C ON C.SEQUENCIAL_PDV = P.SEQUENCIAL_PDV WHERE C.ID_CUPOM = :ID_CUPOM";
         pdv.paramByName(QStringLiteral("ID_CUPOM")).setAsFloat(id_Cupom);
         pdv.open();
+        linha(QStringLiteral("   Enviando arquivo..."), mmFita, id_Cupom);
         TNFCe documento;
         documento.id_NFCe = id_Cupom;
-        documento.TipoEnvio = TTipoEnvioNFCe::TeCFE;
-        r = sat->enviarCFESat(0, documento, pdv, mmFita);
-        linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, r.situacao == QLatin1String("A") ? kVerdeCupom : QColor(Qt::red));
+        documento.TipoEnvio = TipoEnvio;
+        r = sat->enviarCFESat(0, documento, pdv);
+        linha(QStringLiteral("   Aguardando retorno do SAT..."), mmFita, id_Cupom);
+        linha(QStringLiteral("   Processando retorno do SAT..."), mmFita, id_Cupom);
+        static const QStringList registrados{QStringLiteral("R"), QStringLiteral("A"), QStringLiteral("C")};
+        if (r.situacao == QLatin1String("A"))
+            linha(QStringLiteral("   Autorizado o uso da CFe"), mmFita, id_Cupom, kVerdeCupom);
+        else if (FormaEmissaoSelecionada.codigo == 1 || !registrados.contains(r.situacao))
+            linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, Qt::red);
+        else
+            linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, kVerdeCupom);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        linha(QStringLiteral("   ") + exceptionMessage(e), mmFita, id_Cupom, Qt::red);
+        r.descricaoRetorno = exceptionMessage(e);
+        linha(QStringLiteral("   ") + r.descricaoRetorno, mmFita, id_Cupom, Qt::red);
     }
+    linha(QStringLiteral(" "), mmFita, id_Cupom);
     linha(QStringLiteral("Término do Envio da CFe ao SAT"), mmFita, id_Cupom);
     linha(kTracosCupom, mmFita, id_Cupom);
     return r;
 }
 
-bool CuponsEdoc::ReenviarCFe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString&,
+bool CuponsEdoc::ReenviarCFe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString&,
                              TTipoEnvioNFCe)
 {
     reabreNFCe(idCupom);
@@ -275,7 +288,7 @@ bool CuponsEdoc::ReenviarCFe(double idCupom, QTextEdit* mmFita, const TFormaEmis
     return r.situacao == QLatin1String("A");
 }
 
-void CuponsEdoc::CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
+void CuponsEdoc::CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                              const QString& UserName, TTipoEnvioNFCe TipoEnvio)
 {
     std::unique_ptr<TSAT> sat = criaSat(id_Cupom);

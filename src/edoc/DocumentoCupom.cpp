@@ -7,6 +7,7 @@
 #include "edoc/NotaTecnicaEdoc.h"
 #include "edoc/GruposPagamentoTX2.h"
 #include "edoc/PagamentosTX2.h"
+#include "edoc/ServicoModoEmissao.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
@@ -113,6 +114,8 @@ void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const 
     ctx.valores.insert(QStringLiteral("MODELO_DOC"), d.modelo);
     const bool novo = !nfe || d.versaoNFe == QLatin1String("3.10") || d.versaoNFe == QLatin1String("4.00");
     ctx.valores.insert(QStringLiteral("novoLayout"), novo ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("PNOME_HOMOLOGACAO_NFCE"), p.nomeHomologacaoNFCe ? 1 : 0);
+    ctx.valores.insert(QStringLiteral("PINTERMEDIADOR_NOVO_LAYOUT"), p.intermediadorNovoLayout ? 1 : 0);
     const QString versaoItens = (d.tipoNota == QLatin1String("NFE") ? d.versaoNFe : d.versaoNFCe).trimmed();
     ctx.valores.insert(QStringLiteral("layout3"), versaoItens.startsWith(QLatin1Char('3')) ? 1 : 0);
     ctx.valores.insert(QStringLiteral("PDHEMI"), funcaoPdvCupom(p.banco, QStringLiteral("KAVRO_PDV.FORMAT_DATE_NFCE(:DATA, :UF)"),
@@ -127,8 +130,8 @@ void gerarTX2Cupom(double id_cupom, TNFCe& registro, TTipoEnvioNFCe tipo, const 
     ctx.valores.insert(QStringLiteral("PNATOP"), naturezaOperacaoCupom(p.banco, id_cupom));
     ctx.valores.insert(QStringLiteral("PEXISTECST900"), existeCst900Cupom(p.banco, id_cupom) ? 1 : 0);
     const QDate vigencia = dataVigenciaNotaTecnica(QStringLiteral("2020.006"), d.modelo.isEmpty() ? QStringLiteral("65") : d.modelo,
-                                                   p.ambiente, 1.10, d.empresa);
-    ctx.valores.insert(QStringLiteral("nt2020006_110"), notaTecnicaEmVigor(vigencia, core::dataServidor().date()) ? 1 : 0);
+                                                   p.ambiente, 1.10, d.empresa, p.banco);
+    ctx.valores.insert(QStringLiteral("nt2020006_110"), notaTecnicaEmVigor(vigencia, ServerDate(db::Database::named(p.banco)).date()) ? 1 : 0);
 
     std::vector<GrupoTX2> grupos;
     grupos.push_back(grupoTX2(c.cabecalho, LinhasGrupoTX2::Primeira));

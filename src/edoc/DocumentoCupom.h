@@ -27,6 +27,10 @@ struct ParametrosTX2Cupom {
     QString banco = QStringLiteral("Data_Base");  // the point-of-sale connection, the shared one when none
     const ConsultasTX2Cupom* consultas = nullptr;
     std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line
+    // In homologation an NFC-e's identified consumer is "NFC-E EMITIDA ..." (else "NF-E EMITIDA ...").
+    bool nomeHomologacaoNFCe = false;
+    // indIntermed_b25c only for an NFC-e or the 3.10/4.00 layouts (else by the technical note alone).
+    bool intermediadorNovoLayout = false;
 };
 
 // Builds the coupon's document into registro.NFCe and sets its key (without the prefix).

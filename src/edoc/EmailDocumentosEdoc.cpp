@@ -242,25 +242,30 @@ void EmailDocumentosEdoc::gerenciaReenvioemails(db::Query& selecao, bool pEnvian
     }
 }
 
-void EmailDocumentosEdoc::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao)
+ParteEmailCTe parteEmailCTe(db::Query& selecao)
 {
     static const char* const kPartesCTe[][2] = {{"REMETENTE_ID_ENTIDADE", "REMETENTE_RAZAO_SOCIAL"},
                                                 {"EXPEDIDOR_ID_ENTIDADE", "EXPEDIDOR_RAZAO_SOCIAL"},
                                                 {"RECEBEDOR_ID_ENTIDADE", "RECEBEDOR_RAZAO_SOCIAL"},
                                                 {"DESTINATARIO_ID_ENTIDADE", "DESTINATARIO_RAZAO_SOCIAL"},
                                                 {"TOMADOR_ID_ENTIDADE", "TOMADOR_RAZAO_SOCIAL"}};
+    ParteEmailCTe parte;
+    const int papel = selecao.fieldByName(QStringLiteral("tomador_papel")).asInteger();
+    if (papel >= 0 && papel <= 4) {
+        parte.id_entidade = selecao.fieldByName(QLatin1String(kPartesCTe[papel][0])).asFloat();
+        parte.nome = selecao.fieldByName(QLatin1String(kPartesCTe[papel][1])).asString();
+    }
+    return parte;
+}
+
+void EmailDocumentosEdoc::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao)
+{
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         if (pEnviandoAposAutorizacao && selecao.fieldByName(QStringLiteral("situacao")).asString() != QLatin1String("A"))
             continue;
-        const int papel = selecao.fieldByName(QStringLiteral("tomador_papel")).asInteger();
-        double entidade = 0;
-        QString nome;
-        if (papel >= 0 && papel <= 4) {
-            entidade = selecao.fieldByName(QLatin1String(kPartesCTe[papel][0])).asFloat();
-            nome = selecao.fieldByName(QLatin1String(kPartesCTe[papel][1])).asString();
-        }
-        enviarEmailCTe(selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), selecao.fieldByName(QStringLiteral("id_cte")).asFloat(), entidade,
-                       selecao.fieldByName(QStringLiteral("numero_documento")).asString(), nome,
+        const ParteEmailCTe parte = parteEmailCTe(selecao);
+        enviarEmailCTe(selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), selecao.fieldByName(QStringLiteral("id_cte")).asFloat(),
+                       parte.id_entidade, selecao.fieldByName(QStringLiteral("numero_documento")).asString(), parte.nome,
                        selecao.fieldByName(QStringLiteral("codigo_empresa")).asInteger(), linhasXmlEmail(selecao, "arquivo_cte"),
                        !pEnviandoAposAutorizacao);
     }

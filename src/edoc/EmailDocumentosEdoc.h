@@ -47,6 +47,14 @@ void abreEnderecosEmail(db::Query& q, double id_entidade, int codigo_empresa);
 // The DANFE model when the company names none: the NF-e component's template folder + "Danfe/retrato.rtm".
 QString caminhoRtmPadrao(const TspdNFe& spdNFe);
 
+// The party of a CT-e selection's row that receives its e-mail, by tomador_papel (0 sender, 1 dispatcher,
+// 2 receiver, 3 recipient, 4 taker); none for another value.
+struct ParteEmailCTe {
+    double id_entidade = 0;
+    QString nome;
+};
+ParteEmailCTe parteEmailCTe(db::Query& selecao);
+
 // The e-mail of one manager form: its components, its DANFE model, its log and its buttons.
 class EmailDocumentosEdoc {
 public:

@@ -80,27 +80,8 @@ std::optional<QStringList> xmlDestinatarioCTe(const QString& pasta, const QStrin
     return xmlDestinatarioEdoc(pasta, chave, QStringLiteral("-cte.xml"));
 }
 
-EnvioCTe::EnvioCTe(ContextoEnvioCTe contexto) : c_(std::move(contexto))
-{
-    if (!c_.spdCTe)
-        throw Error(QStringLiteral("O componente de CT-e não está disponível."));
-}
-
-void EnvioCTe::log(const QString& texto, const QColor& cor) const
-{
-    if (c_.log)
-        c_.log(texto, cor);
-}
-
-TFormaEmissao EnvioCTe::forma() const { return c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{1, QStringLiteral("Normal"), {}}; }
-
-void EnvioCTe::exibirResultadoCTe(const core::TRetornoManager& resultado)
-{
-    const LinhaResultadoEdoc linha = linhaResultadoCTe(resultado);
-    log(linha.texto, linha.cor);
-}
-
-bool EnvioCTe::validaEnvioCTe(const QString& operacao, db::Query& selecao)
+bool validaSelecaoEnvioCTe(const QString& operacao, db::Query& selecao, bool fsda, const QString& motivoContingencia,
+                           double sequencialRomaneio)
 {
     const bool envio = operacao == QLatin1String("E");
     bool ok = true;
@@ -123,7 +104,7 @@ bool EnvioCTe::validaEnvioCTe(const QString& operacao, db::Query& selecao)
         ok = false;
     }
 
-    if (viagemDoRomaneioCTe(c_.sequencialRomaneio) > 0) {
+    if (viagemDoRomaneioCTe(sequencialRomaneio) > 0) {
         const QStringList lista = cteComNFeNaoAutorizada();
         if (envio && !lista.isEmpty()) {
             ui::dialogs().warning(QStringLiteral("Atenção! O(s) CTe(s) possuem NFe(s) que ainda não foram Autorizadas!\rVerifique: \r")
@@ -132,33 +113,108 @@ bool EnvioCTe::validaEnvioCTe(const QString& operacao, db::Query& selecao)
         }
     }
 
-    if (envio) {
-        const TFormaEmissao f = forma();
-        if (f.descricao == QLatin1String("FS-DA") && f.MotivoContingencia.trimmed().isEmpty()) {
-            ui::dialogs().warning(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
-            ok = false;
-        }
+    if (envio && fsda && motivoContingencia.trimmed().isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
+        ok = false;
     }
     return ok;
 }
 
-void EnvioCTe::enviarCTe(db::Query& selecao, const QStringList& ordemGrade)
+bool cteAbertoParaResolver(const QString& situacao)
 {
-    if (!validaEnvioCTe(QStringLiteral("E"), selecao))
+    static const QStringList abertas{QStringLiteral("P"), QString(), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
+                                     QStringLiteral("REJEITADA")};
+    return abertas.contains(situacao);
+}
+
+void enviarSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, const std::function<void()>& transmitir)
+{
+    if (p.valida && !p.valida(QStringLiteral("E"), selecao))
         return;
     executaOuReselecionaEdoc(
         [&] {
-            if (c_.limparLog)
-                c_.limparLog();
-            transmitirCTe(selecao, ordemGrade);
-            log(QString());
+            if (!selecao.isEmpty() && p.antes)
+                p.antes();
+            if (p.limparLog)
+                p.limparLog();
+            transmitir();
+            if (p.log)
+                p.log(QString(), Qt::black);
             // the insurance reads the states the send left
             selecao.close();
             selecao.open();
-            if (c_.averbar)
-                c_.averbar(selecao);
+            if (p.averbar)
+                p.averbar(selecao);
         },
-        [&] { reselecionar(selecao); }, c_.log);
+        [&] {
+            if (p.reselecionar)
+                p.reselecionar(selecao);
+        },
+        p.log);
+}
+
+void resolverSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, int formaEmissao,
+                        const std::function<void(double id_cte, const QString& chave)>& resolver)
+{
+    if (p.limparLog)
+        p.limparLog();
+    if (formaEmissao != 1) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+        return;
+    }
+    if (p.valida && !p.valida(QStringLiteral("R"), selecao))
+        return;
+    executaOuReselecionaEdoc(
+        [&] {
+            if (!selecao.isEmpty() && p.antes)
+                p.antes();
+            for (; !selecao.eof(); selecao.next()) {
+                resolver(selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat(), campoEnvioCTe(selecao, "CHAVE_ACESSO"));
+                if (p.log)
+                    p.log(QString(), Qt::black);
+            }
+            // the insurance reads the states the resolve left
+            selecao.close();
+            selecao.open();
+            if (p.averbar)
+                p.averbar(selecao);
+        },
+        [&] {
+            if (p.reselecionar)
+                p.reselecionar(selecao);
+        },
+        p.log);
+}
+
+EnvioCTe::EnvioCTe(ContextoEnvioCTe contexto) : c_(std::move(contexto))
+{
+    if (!c_.spdCTe)
+        throw Error(QStringLiteral("O componente de CT-e não está disponível."));
+}
+
+void EnvioCTe::log(const QString& texto, const QColor& cor) const
+{
+    if (c_.log)
+        c_.log(texto, cor);
+}
+
+TFormaEmissao EnvioCTe::forma() const { return c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{1, QStringLiteral("Normal"), {}}; }
+
+void EnvioCTe::exibirResultadoCTe(const core::TRetornoManager& resultado)
+{
+    const LinhaResultadoEdoc linha = linhaResultadoCTe(resultado);
+    log(linha.texto, linha.cor);
+}
+
+bool EnvioCTe::validaEnvioCTe(const QString& operacao, db::Query& selecao)
+{
+    const TFormaEmissao f = forma();
+    return validaSelecaoEnvioCTe(operacao, selecao, f.descricao == QLatin1String("FS-DA"), f.MotivoContingencia, c_.sequencialRomaneio);
+}
+
+void EnvioCTe::enviarCTe(db::Query& selecao, const QStringList& ordemGrade)
+{
+    enviarSelecaoCTe(selecao, passos(), [&] { transmitirCTe(selecao, ordemGrade); });
 }
 
 QStringList EnvioCTe::guardarXmlDaPasta(double id_cte, const QString& chave)
@@ -243,33 +299,18 @@ core::TRetornoManager EnvioCTe::consultarCTe(const QString& chave, double id_cte
 
 void EnvioCTe::resolverSelecaoCTe(db::Query& selecao)
 {
-    if (c_.limparLog)
-        c_.limparLog();
-    if (forma().codigo != 1) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
-        return;
-    }
-    if (!validaEnvioCTe(QStringLiteral("R"), selecao))
-        return;
-    executaOuReselecionaEdoc(
-        [&] {
-            for (; !selecao.eof(); selecao.next()) {
-                resolverCTe(idEnvioCTe(selecao), campoEnvioCTe(selecao, "CHAVE_ACESSO"));
-                log(QString());
-            }
-            // the insurance reads the states the resolve left
-            selecao.close();
-            selecao.open();
-            if (c_.averbar)
-                c_.averbar(selecao);
-        },
-        [&] { reselecionar(selecao); }, c_.log);
+    edoc::resolverSelecaoCTe(selecao, passos(), int(forma().codigo), [this](double id, const QString& chave) { resolverCTe(id, chave); });
 }
 
-void EnvioCTe::reselecionar(db::Query& selecao) const
+PassosSelecaoCTe EnvioCTe::passos()
 {
-    if (c_.reselecionar)
-        c_.reselecionar(selecao);
+    PassosSelecaoCTe p;
+    p.log = c_.log;
+    p.limparLog = c_.limparLog;
+    p.valida = [this](const QString& operacao, db::Query& selecao) { return validaEnvioCTe(operacao, selecao); };
+    p.averbar = c_.averbar;
+    p.reselecionar = c_.reselecionar;
+    return p;
 }
 
 core::TRetornoManager EnvioCTe::resolverCTe(double id_cte, const QString& chave)
@@ -278,9 +319,7 @@ core::TRetornoManager EnvioCTe::resolverCTe(double id_cte, const QString& chave)
     try {
         log(QStringLiteral("Consultando CTe ..."));
         r = consultarCTe(chave, id_cte);
-        static const QStringList abertas{QStringLiteral("P"), QString(), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
-                                         QStringLiteral("REJEITADA")};
-        if (!abertas.contains(r.situacao)) {
+        if (!cteAbertoParaResolver(r.situacao)) {
             if (r.descricaoRetorno.isEmpty())
                 r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
         } else {

@@ -51,6 +51,34 @@ void setarFormaEmissaoCTe(TCTe& cte, const TFormaEmissao& forma);
 // The result line of a CT-e: green for C, for P in FS-DA and for A; red for the other P, D and G.
 LinhaResultadoEdoc linhaResultadoCTe(const core::TRetornoManager& resultado);
 
+// The precondition of a send ("E") or a resolve ("R") of the selection (IN-list key 1) on either road:
+// every check runs and each failing one shows its warning. `fsda`: the chosen form is FS-DA and its
+// reason must be given.
+bool validaSelecaoEnvioCTe(const QString& operacao, db::Query& selecao, bool fsda, const QString& motivoContingencia,
+                           double sequencialRomaneio);
+// A consulted state the resolve still asks the service or the authority about (else the CT-e is
+// resolved and must be corrected and sent again).
+bool cteAbertoParaResolver(const QString& situacao);
+
+// The send and resolve actions over a CT-e selection, the same on either road.
+struct PassosSelecaoCTe {
+    std::function<void(const QString&, const QColor&)> log;
+    std::function<void()> limparLog;
+    // The precondition of the operation ("E" or "R").
+    std::function<bool(const QString& operacao, db::Query& selecao)> valida;
+    // Run after the precondition when the selection has rows (the service's status refresh).
+    std::function<void()> antes;
+    std::function<void(db::Query&)> averbar;
+    std::function<void(db::Query&)> reselecionar;
+};
+// The send: the precondition, `antes`, the log cleared, `transmitir`, then the insurance over the
+// reopened selection; a failure marks the selection again and goes to the log in red.
+void enviarSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, const std::function<void()>& transmitir);
+// The resolve from the selection's current row: the log cleared, Normal only (`formaEmissao` 1), the
+// precondition, `antes`, each CT-e resolved, the insurance; a failure as for the send.
+void resolverSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, int formaEmissao,
+                        const std::function<void(double id_cte, const QString& chave)>& resolver);
+
 // The component's XML of a key (folder + key + "-cte.xml"); nullopt when absent.
 std::optional<QStringList> xmlDestinatarioCTe(const QString& pasta, const QString& chave);
 
@@ -79,7 +107,7 @@ public:
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     TFormaEmissao forma() const;
-    void reselecionar(db::Query& selecao) const;
+    PassosSelecaoCTe passos();
     // Stores the component's XML of the key on the CT-e; the lines read, empty when there is no file.
     QStringList guardarXmlDaPasta(double id_cte, const QString& chave);
     ContextoEnvioCTe c_;

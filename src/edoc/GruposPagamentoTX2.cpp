@@ -5,6 +5,7 @@
 #include "edoc/DocumentoTX2.h"
 #include "edoc/NotaTecnicaEdoc.h"
 #include "edoc/PagamentosTX2.h"
+#include "edoc/ServicoModoEmissao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -28,13 +29,14 @@ struct VigenciaPagamento {
     QDate versao1, versao110, versao120, versao2023;
 };
 
-VigenciaPagamento vigenciaPagamento(const QVariant& empresa, const QString& modelo, const QString& ambiente)
+VigenciaPagamento vigenciaPagamento(const QVariant& empresa, const QString& modelo, const QString& ambiente,
+                                     const QString& banco = QStringLiteral("Data_Base"))
 {
     VigenciaPagamento v{empresa, modelo, {}, {}, {}, {}};
-    v.versao1 = dataVigenciaNotaTecnicaEmpresa(QStringLiteral("2020.006"), modelo, ambiente, 1.0, empresa);
-    v.versao110 = dataVigenciaNotaTecnica(QStringLiteral("2020.006"), modelo, ambiente, 1.10, empresa);
-    v.versao120 = dataVigenciaNotaTecnica(QStringLiteral("2020.006"), modelo, ambiente, 1.20, empresa);
-    v.versao2023 = dataVigenciaNotaTecnica(QStringLiteral("2023.004"), modelo, ambiente, 1.11, empresa);
+    v.versao1 = dataVigenciaNotaTecnicaEmpresa(QStringLiteral("2020.006"), modelo, ambiente, 1.0, empresa, banco);
+    v.versao110 = dataVigenciaNotaTecnica(QStringLiteral("2020.006"), modelo, ambiente, 1.10, empresa, banco);
+    v.versao120 = dataVigenciaNotaTecnica(QStringLiteral("2020.006"), modelo, ambiente, 1.20, empresa, banco);
+    v.versao2023 = dataVigenciaNotaTecnica(QStringLiteral("2023.004"), modelo, ambiente, 1.11, empresa, banco);
     return v;
 }
 
@@ -186,16 +188,16 @@ bool notaIntermediadorVigente(const QDate& vigencia, const QDate& hoje)
     return vigencia.isValid() && vigencia > QDate(2021, 1, 1) && hoje >= vigencia;
 }
 
-QVariant buscarCategoriaCupom(double id_cupom)
+QVariant buscarCategoriaCupom(double id_cupom, const QString& banco)
 {
-    return primeiroValorPagamento(QStringLiteral("Data_Base"),
+    return primeiroValorPagamento(banco,
                                   QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_PEDIDO FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :id_cupom"),
                                   QStringLiteral("id_cupom"), id_cupom);
 }
 
-QString buscarCnpjIntermediadorCupom(double id_cupom)
+QString buscarCnpjIntermediadorCupom(double id_cupom, const QString& banco)
 {
-    return primeiroValorPagamento(QStringLiteral("Data_Base"),
+    return primeiroValorPagamento(banco,
                                   QStringLiteral("SELECT G.CNPJ_INTERMEDIADOR FROM KAVRO_PDV.CUPOM C JOIN KAVRO_PDV.CATEGORIA_PEDIDO G"
                                                  " ON G.SEQUENCIAL_CATEGORIA_PEDIDO = C.SEQUENCIAL_CATEGORIA_PEDIDO WHERE C.ID_CUPOM = :id_cupom"),
                                   QStringLiteral("id_cupom"), id_cupom)
@@ -287,17 +289,18 @@ void incluirPagamentosCupom(QStringList& linhas, double id_cupom, const Parametr
     c.open();
     if (c.isEmpty())
         return;
-    const VigenciaPagamento v = vigenciaPagamento(c.field(0).value(), c.field(1).asString(), p.ambiente);
-    const QDate hoje = core::dataServidor().date();
+    const VigenciaPagamento v = vigenciaPagamento(c.field(0).value(), c.field(1).asString(), p.ambiente, p.banco);
+    const QDate hoje = ServerDate(db::Database::named(p.banco)).date();
     const QString indicador = indicadorQueFica(linhas, notaIntermediadorVigente(v.versao1, hoje));
-    const QVariant categoria = buscarCategoriaCupom(id_cupom);
+    const QVariant categoria = buscarCategoriaCupom(id_cupom, p.banco);
     ContextoTX2 ctx{linhas, {}, p.banco};
     valoresVigenciaPagamento(ctx, v, hoje);
     ctx.valores.insert(QStringLiteral("P_ID_CUPOM"), id_cupom);
     ctx.valores.insert(QStringLiteral("PVERSAO_XML"), c.field(2).asString());
     ctx.valores.insert(QStringLiteral("ENVIOU_B25C"), indicador);
-    ctx.valores.insert(QStringLiteral("CNPJ_INTERMED"), buscarCnpjIntermediadorCupom(id_cupom));
-    ctx.valores.insert(QStringLiteral("ID_PERFIL"), categoria.isNull() ? QString() : identificacaoPerfilCategoriaPDV(categoria.toDouble()));
+    ctx.valores.insert(QStringLiteral("CNPJ_INTERMED"), buscarCnpjIntermediadorCupom(id_cupom, p.banco));
+    ctx.valores.insert(QStringLiteral("ID_PERFIL"),
+                       categoria.isNull() ? QString() : identificacaoPerfilCategoriaPDV(categoria.toDouble(), p.banco));
     ctx.valores.insert(QStringLiteral("AMBIENTE"), p.ambiente);
 
     // TEF receipts (a sale "CRT" and no cancellation "CNC") and typed ones; a typed receipt carries the

@@ -22,9 +22,9 @@ struct ParametrosPagamentosTX2 {
 };
 
 // The order category of a coupon and the intermediary CNPJ of a coupon's or an NF-e's category
-// (shared connection); empty when there is none.
-QVariant buscarCategoriaCupom(double id_cupom);
-QString buscarCnpjIntermediadorCupom(double id_cupom);
+// (the coupon's on the connection named, the shared one by default); empty when there is none.
+QVariant buscarCategoriaCupom(double id_cupom, const QString& banco = QStringLiteral("Data_Base"));
+QString buscarCnpjIntermediadorCupom(double id_cupom, const QString& banco = QStringLiteral("Data_Base"));
 QString buscarCnpjIntermediadorNFe(int id_nota_fiscal);
 
 // The payment groups of an NF-e (layout 4.x): the indicator line stays only while 2020.006 is in force;

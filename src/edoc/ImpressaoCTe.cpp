@@ -214,7 +214,7 @@ ConferenciaCTe documentoConferenciaCTe(const db::Database& db, bool manual, cons
 
 ImpressaoCTe::ImpressaoCTe(ContextoImpressaoCTe contexto) : c_(std::move(contexto))
 {
-    if (!c_.spdCTe)
+    if (!c_.spdCTe && !(c_.imprimirDacte && c_.exportarDacte))
         throw Error(QStringLiteral("O componente de CT-e não está disponível."));
 }
 
@@ -228,7 +228,10 @@ void ImpressaoCTe::imprimeCTe(db::Query& selecao)
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         const QString situacao = campoDacte(selecao, "SITUACAO");
         if (situacao == QLatin1String("A") || situacao == QLatin1String("C") || selecao.fieldByName(QStringLiteral("FORMA_EMISSAO")).asInteger() != 1) {
-            c_.spdCTe->ImprimirDACTE(campoDacte(selecao, "ARQUIVO_CTE"), QString(), c_.impressora);
+            if (c_.imprimirDacte)
+                c_.imprimirDacte(selecao);
+            else
+                c_.spdCTe->ImprimirDACTE(campoDacte(selecao, "ARQUIVO_CTE"), QString(), c_.impressora);
             resultado.impresso = true;
         } else {
             resultado.recusados << campoDacte(selecao, "NUMERO_DOCUMENTO");
@@ -259,7 +262,10 @@ void ImpressaoCTe::previewCTe(db::Query& selecao)
                 continue;
             }
             const QString pdf = buscarPastaTemporaria() + campoDacte(selecao, "CHAVE_ACESSO") + QStringLiteral(".pdf");
-            c_.spdCTe->ExportarDACTEParaPDF(campoDacte(selecao, "ARQUIVO_CTE"), QString(), pdf, 1);
+            if (c_.exportarDacte)
+                c_.exportarDacte(selecao, pdf);
+            else
+                c_.spdCTe->ExportarDACTEParaPDF(campoDacte(selecao, "ARQUIVO_CTE"), QString(), pdf, 1);
             dactes << pdf;
             QCoreApplication::processEvents();
         }

@@ -76,6 +76,10 @@ struct ContextoImpressaoCTe {
     // A conference report to the report viewer.
     std::function<void(report::Document)> visualizar;
     FonteDacteConferencia fonte;
+    // The service back-end's DACTE in place of the component's: printed by the service (the selection's
+    // current row), or its PDF written to the file given.
+    std::function<void(db::Query& linha)> imprimirDacte;
+    std::function<void(db::Query& linha, const QString& pdf)> exportarDacte;
 };
 
 class ImpressaoCTe {

@@ -7,9 +7,9 @@
 namespace kavro::edoc {
 
 QDate dataVigenciaNotaTecnica(const QString& codigoTecnico, const QString& modelo, const QString& ambiente, double versao,
-                              const QVariant& empresa)
+                              const QVariant& empresa, const QString& banco)
 {
-    db::Query q;
+    db::Query q(banco);
     q.sql() << QStringLiteral("SELECT kavro_pdv.datavigencianotatecnica(:CODTECNICO, :EMPRESA, :MODELO_DOCUMENTO, :VERSAO,"
                               " :AMBIENTE) AS DATA_VIGENCIA FROM DUAL");
     q.paramByName(QStringLiteral("CODTECNICO")).setAsString(codigoTecnico);
@@ -22,9 +22,9 @@ QDate dataVigenciaNotaTecnica(const QString& codigoTecnico, const QString& model
 }
 
 QDate dataVigenciaNotaTecnicaEmpresa(const QString& codigoTecnico, const QString& modelo, const QString& ambiente, double versao,
-                                     const QVariant& empresa)
+                                     const QVariant& empresa, const QString& banco)
 {
-    return dataVigenciaNotaTecnica(codigoTecnico, modelo, ambiente, versao, empresa);
+    return dataVigenciaNotaTecnica(codigoTecnico, modelo, ambiente, versao, empresa, banco);
 }
 
 QDate dataVigenciaNotaTecnicaMDFe(const QString& codigoTecnico, double versao, const QVariant& id_mdfe, const QString& ambiente)

@@ -7,12 +7,13 @@
 
 namespace kavro::edoc {
 
-// The date of KAVRO_PDV.DATAVIGENCIANOTATECNICA on the shared connection; null without a row.
+// The date of KAVRO_PDV.DATAVIGENCIANOTATECNICA on the connection named (the shared one by default);
+// null without a row.
 QDate dataVigenciaNotaTecnica(const QString& codigoTecnico, const QString& modelo, const QString& ambiente, double versao,
-                              const QVariant& empresa);
+                              const QVariant& empresa, const QString& banco = QStringLiteral("Data_Base"));
 // The same look-up under the name the coupon's documents call it by.
 QDate dataVigenciaNotaTecnicaEmpresa(const QString& codigoTecnico, const QString& modelo, const QString& ambiente, double versao,
-                                     const QVariant& empresa);
+                                     const QVariant& empresa, const QString& banco = QStringLiteral("Data_Base"));
 // The look-up for an MDF-e's company and model ("58" when it has none); 01/01/2021 when the MDF-e
 // does not exist.
 QDate dataVigenciaNotaTecnicaMDFe(const QString& codigoTecnico, double versao, const QVariant& id_mdfe, const QString& ambiente);

@@ -8,10 +8,15 @@ namespace kavro::edoc {
 
 void acrescentaLinhaProgresso(QTextEdit& memo, const QString& texto, const QColor& cor, bool novaLinha)
 {
+    acrescentaLinhaProgresso(*memo.document(), texto, cor, novaLinha);
+}
+
+void acrescentaLinhaProgresso(QTextDocument& documento, const QString& texto, const QColor& cor, bool novaLinha)
+{
     QTextCharFormat formato;
     formato.setForeground(cor);
     formato.setFontWeight(cor == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
-    QTextCursor cursor(memo.document());
+    QTextCursor cursor(&documento);
     cursor.movePosition(QTextCursor::End);
     if (novaLinha)
         cursor.insertBlock();

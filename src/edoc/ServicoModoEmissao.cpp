@@ -11,11 +11,11 @@ namespace kavro::edoc {
 
 namespace {
 
-// A mode change at the service: its failure in the error box, never raised.
+// A mode change at the service: a failed request or an exception reply in the error box, never raised.
 bool pedidoModo(const ConexaoServicoEdoc& servico, const QString& caminho)
 {
     try {
-        servico.get(caminho);
+        validaException(servico.get(caminho), servico.delimitador);
         return true;
     } catch (const std::exception& e) {
         ui::dialogs().error(QStringLiteral("Problemas ao alterar Modo!\r") + QString::fromUtf8(e.what()));

@@ -19,8 +19,8 @@ QString consultaFormaEmissaoServico(const ConexaoServicoEdoc& servico, const QSt
 // The service's NFC-e mode name of a coupon's emission code: "1" → "1", "5" → "FSDA", "9" → "10", any
 // other code an empty name.
 QString modoServicoNFCe(const QString& modo);
-// SetarModoManagerNFCe: the mode set at the service; a failed request shows "Problemas ao alterar Modo!"
-// and the message in an error box, and raises nothing.
+// SetarModoManagerNFCe: the mode set at the service; a failed request or an exception reply shows
+// "Problemas ao alterar Modo!" and the message in an error box, and raises nothing.
 void setarModoManagerNFCe(const ConexaoServicoEdoc& servico, const QString& modo);
 // verificarManagerAtivoNFCe: the service answers the NFC-e mode without an exception; a failed request
 // raises.
@@ -29,7 +29,8 @@ bool verificarManagerAtivoNFCe(const ConexaoServicoEdoc& servico);
 // The service's NF-e mode name: "FS-DA" → "FSDA", every other name unchanged.
 QString modoServicoNFe(const QString& modo);
 // AlterarModoNFeParametros: nothing for an empty mode; else the mode set at the service and the
-// information box of the change, or the error box of a failed request (nothing raised).
+// information box of the change, or the error box of a failed request or an exception reply (no
+// success box; nothing raised).
 void alterarModoNFeParametros(const ConexaoServicoEdoc& servico, const QString& modo);
 // ConsultarStatusNFeParametros: the NF-e status text; empty when `certificadoVencido` finds an expired
 // certificate in it (and shows its warning); an exception reply or a failed request raises a plain

@@ -35,7 +35,7 @@ QDateTime dataTextoCTe(const QString& texto, const char* oQue)
 {
     const QDateTime d = QDateTime::fromString(texto.trimmed(), kFormatoDataCTe);
     if (!d.isValid())
-        throw Error(QStringLiteral("Data de %1 inválida: '%2'.").arg(QLatin1String(oQue), texto));
+        throw Error(QStringLiteral("Data de %1 inválida: '%2'.").arg(QString::fromUtf8(oQue), texto));
     return d;
 }
 
@@ -195,16 +195,20 @@ QString validaRetornoCancelamentoCTe(const QString& p_numero_protocolo, const QS
     const QString codigo = p_codigo_retorno_sefaz.trimmed();
     if (codigo != QLatin1String("101") && codigo != QLatin1String("135"))
         throw Error(p_mensagem_cancelamento);
-    const QDateTime data = dataTextoCTe(pDataCancelamento, "cancelamento");
+    // the service's answer has no date: the recording of the C state writes it
+    const bool comData = !pDataCancelamento.trimmed().isEmpty();
+    const QDateTime data = comData ? dataTextoCTe(pDataCancelamento, "cancelamento") : QDateTime();
     db::Query q(kBaseSituacaoCTe);
     q.sql() << "BEGIN"
             << "  UPDATE KAVRO_FIS.CTE SET NUMERO_PROTOCOLO_CANCELAMENTO = :protocolo, JUSTIFICATIVA_CANCELAMENTO = :justificativa,"
-            << "         USUARIO_CANCELAMENTO = TRIM(USER), DATA_CANCELAMENTO = :data_cancelamento, SITUACAO = 'C'"
+            << (comData ? "         USUARIO_CANCELAMENTO = TRIM(USER), DATA_CANCELAMENTO = :data_cancelamento, SITUACAO = 'C'"
+                        : "         USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO = 'C'")
             << "   WHERE ID_CTE = :id_cte;"
             << "END;";
     q.paramByName("protocolo").setAsString(p_numero_protocolo);
     q.paramByName("justificativa").setAsString(p_justificativa_cancelamento);
-    q.paramByName("data_cancelamento").setAsDateTime(data);
+    if (comData)
+        q.paramByName("data_cancelamento").setAsDateTime(data);
     q.paramByName("id_cte").setAsFloat(id_cte);
     q.execSql();
     if (log) {

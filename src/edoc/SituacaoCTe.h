@@ -32,7 +32,7 @@ void setarSituacaoCTeCancelado(double id_cte, const QString& chave_acesso, const
 void aplicarSituacaoCTe(const core::TRetornoManager& retorno, bool aplicaDigitacao);
 
 // The cancellation answered: a code other than "101" and "135" raises the message received; otherwise
-// the protocol, reason, user, date and state C are written inside the caller's unit of work (no commit),
+// the protocol, reason, user, date (none when empty) and state C are written inside the caller's unit of work (no commit),
 // then an empty line and the message go to the log in green. Answers the code.
 QString validaRetornoCancelamentoCTe(const QString& p_numero_protocolo, const QString& p_codigo_retorno_sefaz,
                                      const QString& p_mensagem_cancelamento, const QString& p_justificativa_cancelamento, double id_cte,

@@ -61,6 +61,7 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ui::connectGuarded(btnEnvia, &QPushButton::clicked, this, [this] { btnEnviaClick(); });
     ui::connectGuarded(btnResolve, &QPushButton::clicked, this, [this] { btnResolveClick(); });
     ligaNFeServico();
+    ligaCTeServico();
     ligaAcompanhamentos();
     ligaCancelamento();
     ligaImpressao();
@@ -145,8 +146,6 @@ void TF_eDoc::gerenciarRomaneio()
     editaListaAposExibir(*Q_Romaneio);
 }
 
-void TF_eDoc::gerenciarCTe() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
-void TF_eDoc::gerenciarViagem() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 void TF_eDoc::gerenciarMDFe() { ui::dialogs().warning(kAvisoServicoIndisponivel); }
 
 void TF_eDoc::fechaConsultasForm()
@@ -244,9 +243,11 @@ core::TRetornoManager TF_eDoc::montarRetornoNFe(int id_documento, const QString&
 
 core::TRetornoManager TF_eDoc::consultarPorChave(const QString& chave, double id_documento)
 {
-    // the MDF-e and CT-e consults by key come with those tabs' roads through the service
-    if (abaMDFeVisivel() || abaCTeVisivel())
+    // the MDF-e consult by key comes with that tab's road through the service
+    if (abaMDFeVisivel())
         throw Error(kAvisoServicoIndisponivel);
+    if (abaCTeVisivel())
+        return consultarCTe(chave, id_documento);
     return consultarNFe(chave, id_documento);
 }
 
@@ -329,8 +330,12 @@ bool TF_eDoc::emContingenciaNFe() const { return comboModo->currentIndex() > 0; 
 
 void TF_eDoc::alterarModoFacade()
 {
-    // the CT-e and MDF-e mode changes come with their tabs' roads
-    if (abaCTeVisivel() || PageControl1->currentWidget() == TabSheetMDFe)
+    if (abaCTeVisivel()) {
+        alterarModoCTe(comboModo->currentText());
+        return;
+    }
+    // the MDF-e mode change comes with that tab's road
+    if (PageControl1->currentWidget() == TabSheetMDFe)
         return;
     alterarModoNFe(comboModo->currentText());
     HabilitarControleContingenciaEPEC(true);
@@ -362,9 +367,11 @@ void TF_eDoc::atualizarStatusFacade()
     if (core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860)
         return;
     try {
-        // the CT-e and MDF-e refreshes come with their tabs' roads; the NFS-e tab asks the service nothing
+        // the MDF-e refresh comes with that tab's road; the NFS-e tab asks the service nothing
         if (abaNFSeAtiva())
             exibirStatusNFSe();
+        else if (abaCTeVisivel())
+            atualizarStatusCTe();
         else if (!abaCTeVisivel() && PageControl1->currentWidget() != TabSheetMDFe && !abaExibida(TabSheetNFSe))
             atualizarStatusNFe();
     } catch (const Abort&) {

@@ -9,6 +9,8 @@
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
 #include "edoc/AcompanhamentosEdoc.h"
+#include "edoc/EnvioCTeServico.h"
+#include "edoc/ImpressaoCTe.h"
 #include "edoc/EnvioNFeServico.h"
 #include "edoc/RetornoServicoEdoc.h"
 #include "edoc/U_eDoc_Base.h"
@@ -38,8 +40,8 @@ public:
     // --- Entry operations
     TNFe gerenciarNFe(int id_nota_fiscal) override;
     void gerenciarRomaneio() override;
-    // The CT-e, trip and MDF-e tabs of this form come with their roads through the service;
-    // until then they refuse with a message and show nothing. The NFS-e tab is the frame's.
+    // The CT-e and trip tabs go through the service (U_eDoc_CTe.cpp); the MDF-e tab comes with its
+    // road. The NFS-e tab is the frame's.
     void gerenciarCTe() override;
     void gerenciarViagem() override;
     void gerenciarMDFe() override;
@@ -152,7 +154,74 @@ public:
     // (reenviarBoletosFaturamento), then the romaneio tab's follow-ups.
     void btnReenviaClick();
 
+    // --- CT-e and trips through the service (U_eDoc_CTe.cpp, U_eDoc_CTeStatus.cpp; the rules are
+    // EnvioCTeServico's, the lists and checks the frame's)
+    EnvioCTeServico envioCTeServico();
+    // The opened list's service parameters (its issuer's CNPJ), certificate, reasons and CT-e modes.
+    void preparaCaixaStatusCTeServico(db::Query& lista);
+    // The company's versao_cte_modal, trimmed ("4.00": one CT-e per request; else batches).
+    QString versaoCTeModal() const;
+    // The CT-e document: the TX2 definition, then its "emaildestinatario=" line.
+    void gerarTX2CTe(TCTe& cte);
+    void enviarCTe(db::Query& selecao);
+    core::TRetornoManager transmitirCTe(db::Query& selecao);
+    void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao);
+    void setarXmlCTe(const core::TRetornoManager& resultado);
+    void descartarCTe(const QString& chave);
+    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    QString buscarXmlCancelamentoCTe(const QString& chave);
+    void exportarXmlCTe(const QString& chave_acesso, const QString& pasta);
+    void resolverSelecaoCTe(db::Query& selecao);
+    core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
+    void exibirResultadoCTe(const core::TRetornoManager& resultado);
+    // The status refresh while "Atualiza" is enabled; an expired certificate keeps it disabled.
+    void atualizarStatusCTe();
+    void lerStatusCTe(const QString& resposta);
+    void alterarModoCTe(const QString& modo);
+    // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade: the dialog (shown by the
+    // walk, mostrarDialogoCancelamentoCTe), the status once after a confirmed dialog, each CT-e through
+    // the service (cancelarCTe), then the flagged insurance.
+    void cancelarCTeSelecionados(db::Query& selecao) override;
+    void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao, true); }
+    void cancelarCTe(double id_cte);
+    void setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte);
+    // The cancellation dialog of the CT-e branch (TF_eDocCancelamento, its justification cleared, shown
+    // modally); it answers through dadosCancelamentoNFe. Tests replace it.
+    std::function<void()> mostrarDialogoCancelamentoCTe;
+    // Voiding: the CT-e voiding form in CT-e context; the MDF-e tab's row (its road's); the NF-e and
+    // NFS-e form otherwise.
+    void inutilizarFacade();
+    // "Averbar Seguro" and the run with its status refresh (`atualiza`).
+    void btnAverbarSeguroClick() override;
+    void averbarSeguroCTe(db::Query& selecao, bool atualiza);
+    void processarAverbacaoCTe(db::Query& selecao, bool atualiza) { averbarSeguroCTe(selecao, atualiza); }
+    // The tab changes (U_eDoc_CTeAbas.cpp): the trip tab with its issuer's settings, CT-e modes and
+    // status; the romaneio tab with no issuer and the NF-e modes; the MDF-e tab's row is
+    // configurarAbaMDFe (and the romaneio's MDF-e look-up, mdfeDoRomaneio, comes with that road).
+    void configurarAbaAtiva() override;
+    void atualizarBotoesAba();
+    // The CT-e branches of the e-mail, print, preview and export facades (U_eDoc_CTeImpressao.cpp).
+    void gerenciaReenvioEmailsCte(db::Query& selecao);
+    void enviarEmailCTe(const QString& chave_acesso, double id_cte, double id_entidade, const QString& numero_documento, const QString& nome);
+    void imprimeCTe();
+    void previewCTe();
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
+    ImpressaoCTe impressaoCTeServico();
+    // The conference report of the CT-e not yet authorised to the report viewer; tests replace it.
+    std::function<void(report::Document)> visualizarConferenciaCTe;
+    bool validarTagsCTe(const QString& numero, double id_cte) { return validarDadosCTe(numero, id_cte); }
+    // The CT-e checks and look-ups under this form's names (U_eDoc_CTe.cpp).
+    static bool cteComRecebimento(double id_cte);
+    static bool possuiGuiaRecolhimento(double codigo_empresa, double id_ordem_compra_gado);
+    static double empresaNotaFiscal(double id_nota_fiscal);
+    // On the point of sale's connection (conexaoPontoVenda; the shared one when not set).
+    double empresaCupom(double id_cupom) const;
+
     void liberaReferenciaGlobal() override;
+
+    // --- Point-of-sale coupons (U_eDoc_Cupons.cpp): the frame's coupon unit, with this manager's coupon
+    // document (the homologation name of an NFC-e's consumer, the intermediary indicator by layout)
+    void ajustaContextoCupons(ContextoCuponsEdoc& contexto) const override;
 
     // --- Cancellation through the service (U_eDoc_Cancelamento.cpp; the road is CancelamentoNFeServico,
     // the walk and the checks CancelamentoNFe's, the dialog TF_eDocCancelamento)
@@ -161,8 +230,7 @@ public:
     void cancelarFacade();
     void cancelarNFe(double id_nota_fiscal, const QString& chave_acesso);
     core::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
-    // The CT-e and MDF-e branches of the facade.
-    void cancelarCTeSelecionados(db::Query& selecao);
+    // The MDF-e branch of the facade (the CT-e branch is the frame's cancelarCTeFacade).
     void cancelarMDFe();
 
     // --- E-mail through the service (U_eDoc_Email.cpp; the road is EmailNFeServico)
@@ -171,8 +239,8 @@ public:
     void gerenciaReenvioemails(db::Query& query);
     void enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
                         const QString& nome_destinatario);
-    // The CT-e and MDF-e branches.
-    void gerenciaReenvioEmailsCte(db::Query& query);
+    // The CT-e branch (the walk is gerenciaReenvioEmailsCte) and the MDF-e one.
+    void reenviarEmailCTeFacade();
     void gerenciaReenvioEmailsMDFe();
 
     // --- Export, print and preview through the service (U_eDoc_Impressao.cpp; the roads are
@@ -193,12 +261,9 @@ public:
     void btnDesfazerClick();
     // The CT-e, trip and MDF-e tabs' documents dialog.
     void documentosCTe();
-    // The CT-e and MDF-e branches.
-    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
+    // The MDF-e branches (the CT-e ones are imprimeCTe, previewCTe and exportarXmlCTeSelecao).
     void exportarXmlMDFeDaAba() override;
-    void imprimeCTe();
     void imprimeMDFe();
-    void previewCTe();
     void previewMDFe();
 
 protected:
@@ -232,6 +297,9 @@ private:
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)
     void ligaNFeServico();
+    // --- The CT-e tabs' buttons (U_eDoc_CTe.cpp) and the romaneio's scroll (U_eDoc_CTeAbas.cpp)
+    void ligaCTeServico();
+    void ligaAbasCTe();
     bool abaNFeServico() const;
     std::unique_ptr<IAcompanhamentosEdoc> acompanhamentosServico_;
 };
@@ -245,6 +313,8 @@ public:
     explicit GerenciadorEdocServico(TF_eDoc* form, bool liberaFormulario = true) : GerenciadorEdocFormulario(form, liberaFormulario) {}
 
     TF_eDoc* form() const { return static_cast<TF_eDoc*>(form_.data()); }
+    // The service manager names no CT-e issuer: the CT-e's own row does.
+    void fncSetEmitenteCTe(double) override {}
 };
 
 // The follow-up points of the service manager (the follow-ups' own implementation installs itself).

@@ -14,11 +14,14 @@
 #include "edoc/AcompanhamentosEdoc.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/CuponsEdoc.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
 #include "edoc/ImpressaoDocumentosEdoc.h"
 #include "edoc/ServicoNFSe.h"
+#include "edoc/U_AverbacaoSeguro.h"
+#include "edoc/ValidacaoCTe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
@@ -59,6 +62,7 @@ namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
 struct ContextoEnvioNFeComum;
+class AverbacaoCTe;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5, public IGerenciadorAberto, public IGerenciadorEPEC {
     Q_OBJECT
@@ -294,7 +298,8 @@ public:
 
     // --- Tab set-up, invoicing-date control, CT-e mode, look-ups, commitment term, export
     void PageControl1Change() { configurarAbaAtiva(); }
-    void configurarAbaAtiva();
+    // The tab's buttons, print label and settings (the service manager's are its own).
+    virtual void configurarAbaAtiva();
     void validarDataFaturamentoRomaneio();
     void parametroControleCTe(double vEmitente_CTe) { FEmitente_CTe = vEmitente_CTe; }
     QString retornaModoCTe();
@@ -330,7 +335,18 @@ public:
     void selecionarCTeAvulso();
     void reselecionarCTe(db::Query& selecao);
     void btnDesfazerFaturamentoCTeClick();
+    // The cancellation facade's CT-e branch on both managers: the selection's check, the question, the
+    // form's dialog (kept open through the walk), each CT-e cancelled, then the insurance over the
+    // reopened selection; an error in red and the selection marked again.
+    void cancelarCTeFacade();
+    virtual void cancelarCTeSelecionados(db::Query& selecao) = 0;
+    // The form's cancellation dialog for the walk (released when the answer goes); none to open first.
+    virtual std::shared_ptr<void> abreDialogoCancelamentoCTe() { return {}; }
+    virtual void averbarCTeCancelados(db::Query& selecao) = 0;
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
+    // The CT-e or trip tab alone with its buttons and its list opened; false after the warning when the
+    // list is empty.
+    bool abreListaCTe(bool viagem);
     // The trip of a load list: its trip-order CT-e become the trip list (habilitaEdoc_Nfe_Cte) and the
     // trip tab's set-up reopens that list for the load list.
     int v_id_viagem_romaneio = 0;
@@ -341,6 +357,38 @@ public:
     bool configurarAbaViagem();
     // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
     void posicionarBotoesImpressao();
+
+    // --- The CT-e document and pre-send check, the insurance registration and the grids' marks, the
+    // same on both managers (U_eDoc_Nativo_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
+    QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
+    QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
+    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso): gerarTX2CTe with the company's
+    // CSRT; tests replace it.
+    std::function<void(TCTe&)> documentoTX2CTe;
+    // The rows of the CT-e document's vehicle and header tag queries that the pre-send check reads.
+    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe;
+    // The insurer's registration call; tests replace it.
+    std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao;
+    bool validarDadosCTe(const QString& chave, double id_cte);
+    virtual void btnAverbarSeguroClick() = 0;
+    void averbarCTes(db::Query& selecao);
+    db::Query* selecionarCTeAverbacaoPendente();
+    // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
+    // species of the last marked CT-e.
+    void cxGridDBTViagemSelPropertiesEditValueChanged();
+    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
+    // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
+    QStringList ordemGradeCTe() const;
+    // A new romaneio of the romaneio list shows its trip (verificarViagemRomaneio) and its MDF-e (the
+    // form's mdfeDoRomaneio); moving inside one romaneio does nothing.
+    void Q_RomaneioAfterScroll(db::Query& q);
+    virtual void mdfeDoRomaneio(int /*sequencial_romaneio*/) {}
+    // "Observações" of the trip tab: the dialog on the first selected CT-e, all of them in typing.
+    QPushButton* btnObservacoesViagem = nullptr;
+    bool validarSelecaoObservacoesCTe(db::Query& documentos);
+    void btnObservacoesViagemClick();
+    // The grids' marks by the names of the service manager.
+    void selecionarCTeAvulsos() { selecionarCTeAvulso(); }
 
     // --- The MDF-e tab as the frame reads it (U_eDoc_Nativo_MDFe.cpp); the marks of its grid are the
     // form's that builds it
@@ -426,6 +474,51 @@ public:
     // The form's own global reference released (F_eDoc_Nativo, F_eDoc).
     virtual void liberaReferenciaGlobal() {}
 
+    // --- Point-of-sale coupons (U_eDoc_Cupons.cpp): both managers offer the one coupon unit, made over
+    // the form's service connection, point-of-sale connection, log and certificate check. The point of
+    // sale opens its context and calls the operations without showing the form, one at a time; a
+    // point-of-sale thread takes a unit of its own on that thread's connection (novaUnidadeCupons),
+    // which touches no widget and opens its own context.
+    CuponsEdoc& cupons();
+    std::unique_ptr<CuponsEdoc> novaUnidadeCupons(const db::Database& conexao) const;
+    bool exceptionStandBy() { return cupons().exceptionStandBy; }
+    TTipoConexao FtipoConexao() { return cupons().FtipoConexao; }
+    TOrigemEnvio_Log fOrigemEnvioNota() { return cupons().fOrigemEnvioNota; }
+    void setarParametrosEDocNFCe(int empresa, TTipoConexao tipoConexao, double Sequencial_PDV, TOrigemEnvio_Log Origem_Envio_log);
+    void RegistrarLogNFCe(const QString& Ocorrencia, FitaCupom* mmFita, double idCupom);
+    TStatusNFCe ConsultarStatusNFCe(FitaCupom* mmFita);
+    TStatusNFCe ConsultarStatusNFe(FitaCupom* mmFita);
+    TStatusNFCe ValidarStatusNFCe(const QString& retorno);
+    void CarregarMotivosContingenciaNFCe(QComboBox& Combo);
+    // The service's automatic numbering of a kind (consultarNumeracaoAutomatica).
+    QString numeracaoAutomaticaManager(const QString& tipo) { return consultarNumeracaoAutomatica(tipo); }
+    bool EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
+    double GerarNFCeNumeroLote(TTipoEnvioNFCe TipoEnvio);
+    void GravarXMLRetornoSefaz(const QString& XMLEnvio_RetornadoSEFAZ, const QString& RetornoSEFAZ, double id_cupom);
+    void DescartarNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+                      TTipoEnvioNFCe TipoEnvio, int docPendente);
+    void TratarRejeicaoManagerNFCe(const QString& retorno, double idCupom);
+    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    core::TRetornoManager ConsultarNFCe(double id_Cupom, const QString& chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
+                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
+    core::TRetornoManager InutilizarNFCe(const QString& Serie, const QString& NotaIni, const QString& NotaFin, const QString& motivo,
+                                         bool MostrarExcecao, TTipoEnvioNFCe TipoEnvio);
+    QString ImprimirNFe_NFCeManagerEdoc(const QString& ID_CUPOM, const QString& chave_acesso, TTipoEnvioNFCe TipoEnvio,
+                                        const QString& TipoImpressao);
+    void ImprimirNFCe(const QString& chave_acesso, FitaCupom* mmFita);
+    void PreviewNFCe(const QString& chave_acesso, FitaCupom* mmFita);
+    void EnviarEmailNFCe(double idCupom, const QString& Emails, const QString& Chave_Acesso, FitaCupom* mmFita, TTipoEnvioNFCe TipoEnvio);
+    void RecuperarXMLNFCe(const QString& chave_acesso, FitaCupom* mmFita, double id_Cupom, TTipoEnvioNFCe TipoEnvio);
+    // The library's private temporary folder (the coupon's PDF and XML files); empty when it cannot be made.
+    QString GetNomeDiretorioTemp() const;
+    core::TRetornoManager EnviarCFeSAT(double id_Cupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada,
+                                       TTipoEnvioNFCe TipoEnvio);
+    bool ReenviarCFe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
+                     TTipoEnvioNFCe TipoEnvio);
+    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
+                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
     // --- The cancellation data both managers' dialogs answer (dadosCancelamento), the checks of the
     // selection and the walk over it (U_eDoc_Nativo_Cancelamento.cpp; the road of each form is its
     // cancelamentoNFe)
@@ -438,6 +531,9 @@ public:
                            int sequencial_pedido_destino, bool cancelamento_nota);
 
 protected:
+    // What each manager adds to its coupon unit's context (the service manager's coupon document).
+    virtual void ajustaContextoCupons(ContextoCuponsEdoc&) const {}
+
     // The romaneio tab's "Desfazer Faturamento" button.
     void criaBotaoDesfazer();
     // The conference copy's default: the current printer, or the report viewer over the form.
@@ -517,12 +613,20 @@ private:
     void ligaControles();
     void ligaSelecao();
     void ligaCTe();
+    void ligaEnvioCTe();
+    void marcasGradeCTe(bool viagem);
+
+protected:
+    AverbacaoCTe averbacaoCTe();
+
+private:
 
     IGerenciadorAberto*& slotPresenca_;
     std::optional<RegistroGerenciadorAberto> presenca_;
     bool emExibicao_ = false;
     int linhasLog_ = 0;
     QLabel* chaveClicada_ = nullptr;
+    std::unique_ptr<CuponsEdoc> cupons_;
 };
 
 // IImplementsEdoc over a manager form. Releasing it frees a form that was never shown; a form that was

@@ -93,7 +93,7 @@ void TF_eDoc::cancelarFacade()
         return;
     }
     if (abaCTeVisivel()) {
-        cancelarCTeSelecionados(*selecionarCTe());
+        cancelarCTeFacade();
         return;
     }
     db::Query* selecao = nullptr;

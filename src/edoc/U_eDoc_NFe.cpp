@@ -91,6 +91,10 @@ void TF_eDoc::enviarFacade()
         enviarNFSeFacade(*selecionarNFSeMarcadas());
         return;
     }
+    if (abaCTeVisivel()) {
+        enviarCTe(*selecionarCTe());
+        return;
+    }
     if (!abaNFeServico()) {
         ui::dialogs().warning(kAvisoNFeServicoOutraAba);
         return;
@@ -104,6 +108,12 @@ void TF_eDoc::resolverFacade()
 {
     if (abaNFSeAtiva()) {
         resolverNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
+    if (abaCTeVisivel()) {
+        db::Query* selecao = selecionarCTe();
+        selecao->first();
+        resolverSelecaoCTe(*selecao);
         return;
     }
     if (!abaNFeServico()) {

@@ -180,6 +180,7 @@ TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
     ligaControles();
     ligaSelecao();
     ligaCTe();
+    ligaEnvioCTe();
 }
 
 TF_eDoc_Base::~TF_eDoc_Base() { presenca_.reset(); }
@@ -197,7 +198,6 @@ TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativo
     ligaAcompanhamentos();
     ligaImpressao();
     ligaCancelamento();
-    ligaEnvioCTe();
     ligaRolagemMDFe();
     ligaDocumentos();
 }

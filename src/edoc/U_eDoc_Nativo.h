@@ -13,7 +13,6 @@
 #include "edoc/CancelamentoCTe.h"
 #include "edoc/CartaFreteEdoc.h"
 #include "edoc/CancelamentoNFe.h"
-#include "edoc/CuponsEdoc.h"
 #include "edoc/DocumentoCTe.h"
 #include "edoc/EnvioMDFe.h"
 #include "edoc/ImpressaoCTe.h"
@@ -99,22 +98,6 @@ public:
     void atualizarStatusFacade() override;
     void atualizarStatusNFe();
     void VerificaVencimentoCertificado(const QString& tipo) override;
-
-    // --- Point-of-sale coupons (U_eDoc_Nativo_Cupons.cpp): the coupon unit over this form's service
-    // connection, point-of-sale connection, log and certificate check; the point of sale calls its
-    // operations without showing the form.
-    CuponsEdoc& cupons();
-    bool EnviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio);
-    QString ResolverNFCe(double id_cupom, const QString& chave_Acesso, QTextEdit* mmFita, TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarNFCe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
-                      TTipoEnvioNFCe TipoEnvio, int docPendente);
-    void CancelarNFCe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
-                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    bool ReenviarCFe(double idCupom, QTextEdit* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, const QString& UserName,
-                     TTipoEnvioNFCe TipoEnvio);
-    void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, QTextEdit* mmFita,
-                     const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    std::unique_ptr<CuponsEdoc> cupons_;
 
     void cmbImpressorasCloseUp();
 
@@ -205,8 +188,9 @@ public:
     // --- CT-e and trips (U_eDoc_Nativo_CTe.cpp; the rules are SituacaoCTe, CancelamentoCTe, ConsultasCTe)
     void gerenciarCTe() override;
     void gerenciarViagem() override;
-    void cancelarCTeFacade();
-    void cancelarCTeSelecionados(db::Query& selecao);
+    void cancelarCTeSelecionados(db::Query& selecao) override;
+    std::shared_ptr<void> abreDialogoCancelamentoCTe() override;
+    void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao); }
     void cancelarCTe(double id_cte);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
     void reenviarEmailCTeFacade();
@@ -214,7 +198,6 @@ public:
 
     // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
     // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc, CartaFreteEdoc, ComprovantesEdoc)
-    QPushButton* btnObservacoesViagem = nullptr;
     // The reprint question of the freight letter (through the dialog service); tests may replace it.
     std::function<std::optional<bool>(const QString& texto)> perguntaReimpressaoCartaFrete;
     void btnDocumentosClick();
@@ -226,7 +209,6 @@ public:
     void btnComprovanteClick();
     void imprimeComprovante(int linhas, bool Visualiza);
     void imprimeRelacaoCanhotos(bool Visualiza);
-    void btnObservacoesViagemClick();
     bool titulosBaixados();
     CartaFreteEdoc& cartaFrete();
 
@@ -259,18 +241,9 @@ private:
     void configurarConexaoServico() override;
     void preparaCaixaStatusOrdemCompra() override { preparaCaixaStatusNFe(); }
 
-    // --- CT-e send, resolve, status, mode, insurance registration and the grids' marks
-    // (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe, AverbacaoCTe and ValidacaoCTe)
+    // --- CT-e send, resolve, status, mode and print (U_eDoc_Nativo_EnvioCTe.cpp; the rules are EnvioCTe;
+    // the insurance and the grids' marks are the frame's)
 public:
-    QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
-    QPushButton* btnAverbarSeguroManual = nullptr;   // "Averbar Seguro" of the CT-e tab
-    // The CT-e's TX2 document (fills cte.CTe and cte.chave_acesso): gerarTX2CTe with the environment
-    // letter and the company's CSRT; tests replace it.
-    std::function<void(TCTe&)> documentoTX2CTe;
-    // The rows of the CT-e document's vehicle and header tag queries that the pre-send check reads.
-    std::function<DadosValidacaoCTe(double id_cte)> dadosValidacaoCTe = [](double id_cte) { return dadosValidacaoDocumentoCTe(int(id_cte)); };
-    // The insurer's registration call; tests replace it.
-    std::function<TXMLAverbacao(bool cancelamento, double id_cte)> enviarAverbacao = enviarAverbacaoCTe;
     void enviarCTe(db::Query& selecao);
     bool validaEnvioCTe(const QString& operacao);
     core::TRetornoManager transmitirCTe(db::Query& selecao);
@@ -281,16 +254,9 @@ public:
     void atualizarStatusCTe();
     void alterarModoCTe(const QString& modo);
     void exibirResultadoCTe(const core::TRetornoManager& resultado);
-    bool validarDadosCTe(const QString& chave, double id_cte);
     // "Averbar Seguro": the run over the CT-e selection; a failure outside the run is written in red.
-    void btnAverbarSeguroClick();
+    void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao);
-    void averbarCTes(db::Query& selecao);
-    db::Query* selecionarCTeAverbacaoPendente();
-    // The SEL column of the trip grid and of the single-CT-e grid: key 1 rebuilt, the buttons by the
-    // species of the last marked CT-e.
-    void cxGridDBTViagemSelPropertiesEditValueChanged();
-    void cxGridDBTCTeAvulsoSelPropertiesEditValueChanged();
     // The CT-e branches of "Imprime" and "Preview"; the conference page's lists from the CT-e's own tables
     // (tests replace them).
     FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();
@@ -299,12 +265,7 @@ public:
 
 private:
     EnvioCTe envioCTe();
-    AverbacaoCTe averbacaoCTe();
     ImpressaoCTe impressaoCTe();
-    void ligaEnvioCTe();
-    // The NUMERO_DOCUMENTO of the active tab's grid (trips or CT-e), in the grid's order.
-    QStringList ordemGradeCTe() const;
-    void marcasGradeCTe(bool viagem);
 
     // --- MDF-e (U_eDoc_Nativo_MDFe.cpp)
 public:
@@ -343,7 +304,7 @@ public:
     // The trip list's and the load list's scroll: the MDF-e tab of the trip (not while the load-list
     // tab is visible) or of the load list under the cursor.
     void Q_ViagemAfterScroll(db::Query& q);
-    void Q_RomaneioAfterScroll(db::Query& q);
+    void mdfeDoRomaneio(int sequencial_romaneio) override { verificarMDFeViagem(sequencial_romaneio, 0); }
 
 private:
     void ligaMDFe();

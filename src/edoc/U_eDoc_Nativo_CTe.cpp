@@ -104,45 +104,44 @@ void TF_eDoc_Base::ligaCTe()
     }
 }
 
-void TF_eDoc_Nativo::gerenciarCTe()
+bool TF_eDoc_Base::abreListaCTe(bool viagem)
 {
-    for (QWidget* aba : {TabSheetDFe, TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem})
-        mostraAbaCTe(PageControl1, aba, false);
-    mostraAbaCTe(PageControl1, TabSheetCTe, true);
-    PageControl1->setCurrentWidget(TabSheetCTe);
+    QWidget* aba = viagem ? TabSheetViagem : TabSheetCTe;
+    for (QWidget* outra : {TabSheetDFe, TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetViagem, TabSheetCTe})
+        if (outra != aba)
+            mostraAbaCTe(PageControl1, outra, false);
+    mostraAbaCTe(PageControl1, aba, true);
+    if (!viagem)
+        PageControl1->setCurrentWidget(TabSheetCTe);
     for (QWidget* w : std::initializer_list<QWidget*>{btnExportaRomaneioExcel, btnCertificados, btnTermoCompromisso, btnComprovante})
         w->setVisible(false);
     Panel4->setVisible(true);
     btnDocumentos->setVisible(true);
     LblDanfeDacte->setText(QStringLiteral("DACTE"));
 
-    Q_Cte->close();
-    Q_Cte->open();
-    if (Q_Cte->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
-        return;
+    db::Query& lista = viagem ? *Q_Viagem : *Q_Cte;
+    lista.close();
+    lista.open();
+    if (lista.isEmpty()) {
+        ui::dialogs().warning(viagem ? QStringLiteral("Nenhum documento eletrônico a ser gerenciado")
+                                     : QStringLiteral("Nenhum documento eletrônico (Próprio) a ser gerenciado"));
+        return false;
     }
+    return true;
+}
+
+void TF_eDoc_Nativo::gerenciarCTe()
+{
+    if (!abreListaCTe(false))
+        return;
     preparaCaixaStatusCTe();
     exibeModal();
 }
 
 void TF_eDoc_Nativo::gerenciarViagem()
 {
-    for (QWidget* aba : {TabSheetDFe, TabSheetMDFe, TabSheetNFSe, TabSheetOrdemCompra, TabSheetRomaneio, TabSheetNFe, TabSheetCTe})
-        mostraAbaCTe(PageControl1, aba, false);
-    mostraAbaCTe(PageControl1, TabSheetViagem, true);
-    for (QWidget* w : std::initializer_list<QWidget*>{btnExportaRomaneioExcel, btnCertificados, btnTermoCompromisso, btnComprovante})
-        w->setVisible(false);
-    Panel4->setVisible(true);
-    btnDocumentos->setVisible(true);
-    LblDanfeDacte->setText(QStringLiteral("DACTE"));
-
-    Q_Viagem->close();
-    Q_Viagem->open();
-    if (Q_Viagem->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Nenhum documento eletrônico a ser gerenciado"));
+    if (!abreListaCTe(true))
         return;
-    }
     preparaCaixaStatusCTe();
     // the MDF-e of the first trip: the trip list's scroll (Q_ViagemAfterScroll) when it opened
     exibeModal();
@@ -243,10 +242,10 @@ CancelamentoCTe TF_eDoc_Nativo::cancelamentoCTe()
     return CancelamentoCTe(std::move(c));
 }
 
-void TF_eDoc_Nativo::cancelarCTeFacade()
+void TF_eDoc_Base::cancelarCTeFacade()
 {
     struct Reabilita {
-        TF_eDoc_Nativo& form;
+        TF_eDoc_Base& form;
         ~Reabilita() { form.habilitarBotoes(true, false); }
     } reabilita{*this};
     db::Query* selecao = nullptr;
@@ -263,18 +262,7 @@ void TF_eDoc_Nativo::cancelarCTeFacade()
         return;
     reabreParametrosVendas();
     selecao->first();
-    F_eDocNFeCancelamento = new TF_eDocNFeCancelamento(QApplication::activeWindow() ? QApplication::activeWindow() : this,
-                                                       Q_NFeSelecionada.get(), Q_ParametrosVendas.get(),
-                                                       PageControl1->currentWidget() == TabSheetRomaneio,
-                                                       [this](QObject* sender) { InformacoesDoCancelamento(sender); });
-    struct Libera {
-        QPointer<TF_eDocNFeCancelamento>& dialogo;
-        ~Libera()
-        {
-            if (dialogo)
-                dialogo->Release();
-        }
-    } libera{F_eDocNFeCancelamento};
+    const std::shared_ptr<void> dialogo = abreDialogoCancelamentoCTe();
     try {
         limparLog();
         dadosCancelamentoNFe.justificativa.clear();
@@ -284,13 +272,25 @@ void TF_eDoc_Nativo::cancelarCTeFacade()
         // the insurance reads the states the cancellation left
         selecao->close();
         selecao->open();
-        averbarSeguroCTe(*selecao);
+        averbarCTeCancelados(*selecao);
     } catch (const Abort&) {
     } catch (const std::exception& e) {
         exibirLog(QString(), Qt::red);
         exibirLog(exceptionMessage(e), Qt::red);
         reselecionarCTe(*selecao);
     }
+}
+
+std::shared_ptr<void> TF_eDoc_Nativo::abreDialogoCancelamentoCTe()
+{
+    F_eDocNFeCancelamento = new TF_eDocNFeCancelamento(QApplication::activeWindow() ? QApplication::activeWindow() : this,
+                                                       Q_NFeSelecionada.get(), Q_ParametrosVendas.get(),
+                                                       PageControl1->currentWidget() == TabSheetRomaneio,
+                                                       [this](QObject* sender) { InformacoesDoCancelamento(sender); });
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (F_eDocNFeCancelamento)
+            F_eDocNFeCancelamento->Release();
+    });
 }
 
 void TF_eDoc_Nativo::cancelarCTeSelecionados(db::Query& selecao) { cancelamentoCTe().cancelarCTeSelecionados(selecao); }

@@ -82,15 +82,12 @@ double numeroDocumentos2(const db::Query& q, const char* nome)
 
 void TF_eDoc_Nativo::ligaDocumentos()
 {
-    btnObservacoesViagem = findChild<QPushButton*>(QStringLiteral("btnObservacoesViagem"));
     criaBotaoDesfazer();
     perguntaReimpressaoCartaFrete = [this](const QString& texto) { return perguntaReimpressaoDialogo(this, texto); };
     ui::connectGuarded(btnDocumentos, &QPushButton::clicked, this, [this] { btnDocumentosClick(); });
     ui::connectGuarded(btnCertificados, &QPushButton::clicked, this, [this] { BtnCertificadosClick(); });
     ui::connectGuarded(btnComprovante, &QPushButton::clicked, this, [this] { btnComprovanteClick(); });
     ui::connectGuarded(btnDesfazer, &QPushButton::clicked, this, [this] { btnDesfazerClick(); });
-    if (btnObservacoesViagem)
-        ui::connectGuarded(btnObservacoesViagem, &QPushButton::clicked, this, [this] { btnObservacoesViagemClick(); });
 }
 
 void TF_eDoc_Base::criaBotaoDesfazer()
@@ -282,36 +279,5 @@ void TF_eDoc_Nativo::btnComprovanteClick() { comprovantesDoGerenciador(*this).bt
 void TF_eDoc_Nativo::imprimeComprovante(int linhas, bool Visualiza) { comprovantesDoGerenciador(*this).imprimeComprovante(linhas, Visualiza); }
 
 void TF_eDoc_Nativo::imprimeRelacaoCanhotos(bool Visualiza) { comprovantesDoGerenciador(*this).imprimeRelacaoCanhotos(Visualiza); }
-
-// --- Trip observations and the load list's trip
-
-void TF_eDoc_Nativo::btnObservacoesViagemClick()
-{
-    db::Query* selecao = selecionarCTe();
-    if (!selecao || selecao->isEmpty()) {
-        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
-        throw Abort();
-    }
-    for (selecao->first(); !selecao->eof(); selecao->next())
-        if (selecao->fieldByName(QStringLiteral("Situacao")).asString() != QLatin1String("D")) {
-            ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
-            throw Abort();
-        }
-    selecao->first();
-    const QString situacao = selecao->fieldByName(QStringLiteral("situacao")).asString();
-    Q_Observacoes->close();
-    Q_Observacoes->paramByName(QStringLiteral("ID_NOTA_FISCAL")).clear();
-    Q_Observacoes->paramByName(QStringLiteral("ID_CTE")).setAsFloat(numeroDocumentos2(*selecao, "id_cte"));
-    Q_Observacoes->paramByName(QStringLiteral("ID_MDFE")).clear();
-    Q_Observacoes->open();
-    auto dialogo = std::make_unique<TF_eDocObservacao>(this);
-    GerenciadorEdocNativo tela(this, false);
-    dialogo->prc_set_situacaoDocumento(situacao);
-    dialogo->prc_set_tipoObservacao(QStringLiteral("ct"));
-    dialogo->prc_set_database(Q_Observacoes->database());
-    dialogo->prc_set_dsObservacoes(DS_Observacoes);
-    dialogo->prc_set_telaEdoc(&tela);
-    dialogo->ShowModal();
-}
 
 } // namespace kavro::edoc

@@ -11,6 +11,7 @@
 #include "edoc/ModoEmissaoEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/SituacaoCTe.h"
+#include "edoc/U_eDocObservacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -55,7 +56,7 @@ private:
 
 } // namespace
 
-void TF_eDoc_Nativo::ligaEnvioCTe()
+void TF_eDoc_Base::ligaEnvioCTe()
 {
     const auto botao = [this](QWidget* aba, const char* nome) -> QPushButton* {
         if (!aba || !aba->layout())
@@ -66,6 +67,9 @@ void TF_eDoc_Nativo::ligaEnvioCTe()
         ui::connectGuarded(b, &QPushButton::clicked, this, [this] { btnAverbarSeguroClick(); });
         return b;
     };
+    btnObservacoesViagem = findChild<QPushButton*>(QStringLiteral("btnObservacoesViagem"));
+    if (btnObservacoesViagem)
+        ui::connectGuarded(btnObservacoesViagem, &QPushButton::clicked, this, [this] { btnObservacoesViagemClick(); });
     btnAverbarSeguro = botao(TabSheetViagem, "btnAverbarSeguro");
     btnAverbarSeguroManual = botao(TabSheetCTe, "btnAverbarSeguroManual");
     // the SEL column's edit, as the user ticks it (a list reopened or marked again in code is not one)
@@ -89,6 +93,8 @@ void TF_eDoc_Nativo::ligaEnvioCTe()
         p.csrt = csrtEmpresa(int(empresaAtual()));
         gerarTX2CTe(cte, p);
     };
+    dadosValidacaoCTe = [](double id_cte) { return dadosValidacaoDocumentoCTe(int(id_cte)); };
+    enviarAverbacao = enviarAverbacaoCTe;
 }
 
 EnvioCTe TF_eDoc_Nativo::envioCTe()
@@ -119,7 +125,7 @@ EnvioCTe TF_eDoc_Nativo::envioCTe()
     return EnvioCTe(std::move(c));
 }
 
-AverbacaoCTe TF_eDoc_Nativo::averbacaoCTe()
+AverbacaoCTe TF_eDoc_Base::averbacaoCTe()
 {
     ContextoAverbacaoCTe c;
     c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
@@ -133,7 +139,7 @@ AverbacaoCTe TF_eDoc_Nativo::averbacaoCTe()
     return AverbacaoCTe(std::move(c));
 }
 
-QStringList TF_eDoc_Nativo::ordemGradeCTe() const
+QStringList TF_eDoc_Base::ordemGradeCTe() const
 {
     const bool viagem = PageControl1->currentWidget() == TabSheetViagem;
     QTableView* grade = viagem ? cxGridViagem : cxGridCTe;
@@ -214,11 +220,64 @@ void TF_eDoc_Nativo::alterarModoCTe(const QString& modo)
     }
 }
 
-bool TF_eDoc_Nativo::validarDadosCTe(const QString& chave, double id_cte)
+bool TF_eDoc_Base::validarDadosCTe(const QString& chave, double id_cte)
 {
     if (!dadosValidacaoCTe)
         throw Error(QStringLiteral("As consultas do documento do CT-e não estão disponíveis neste gerenciador."));
     return edoc::validarDadosCTe(chave, dadosValidacaoCTe(id_cte), [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
+}
+
+// --- The romaneio's trip
+
+void TF_eDoc_Base::Q_RomaneioAfterScroll(db::Query& q)
+{
+    if (q.isEmpty())
+        return;
+    const int romaneio = q.fieldByName(QStringLiteral("sequencial_romaneio")).asInteger();
+    // moving inside one romaneio does nothing
+    if (romaneio == v_sequencial_romaneio_selecionado)
+        return;
+    v_sequencial_romaneio_selecionado = romaneio;
+    verificarViagemRomaneio(romaneio);
+    mdfeDoRomaneio(romaneio);
+}
+
+// --- Trip observations
+
+bool TF_eDoc_Base::validarSelecaoObservacoesCTe(db::Query& documentos)
+{
+    if (documentos.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Selecione um conhecimento para prosseguir!"));
+        return false;
+    }
+    for (documentos.first(); !documentos.eof(); documentos.next())
+        if (documentos.fieldByName(QStringLiteral("Situacao")).asString() != QLatin1String("D")) {
+            ui::dialogs().warning(QStringLiteral("Somente é permitido alterar observações de conhecimento de transporte em digitaçao!"));
+            return false;
+        }
+    return true;
+}
+
+void TF_eDoc_Base::btnObservacoesViagemClick()
+{
+    db::Query* selecao = selecionarCTe();
+    if (!selecao || !validarSelecaoObservacoesCTe(*selecao))
+        throw Abort();
+    selecao->first();
+    const QString situacao = selecao->fieldByName(QStringLiteral("situacao")).asString();
+    Q_Observacoes->close();
+    Q_Observacoes->paramByName(QStringLiteral("ID_NOTA_FISCAL")).clear();
+    Q_Observacoes->paramByName(QStringLiteral("ID_CTE")).setAsFloat(selecao->fieldByName(QStringLiteral("id_cte")).asFloat());
+    Q_Observacoes->paramByName(QStringLiteral("ID_MDFE")).clear();
+    Q_Observacoes->open();
+    auto dialogo = std::make_unique<TF_eDocObservacao>(this);
+    const std::unique_ptr<IImplementsEdoc> tela = interfaceEdoc();
+    dialogo->prc_set_situacaoDocumento(situacao);
+    dialogo->prc_set_tipoObservacao(QStringLiteral("ct"));
+    dialogo->prc_set_database(Q_Observacoes->database());
+    dialogo->prc_set_dsObservacoes(DS_Observacoes);
+    dialogo->prc_set_telaEdoc(tela.get());
+    dialogo->ShowModal();
 }
 
 // --- Insurance registration
@@ -238,9 +297,9 @@ void TF_eDoc_Nativo::btnAverbarSeguroClick()
 
 void TF_eDoc_Nativo::averbarSeguroCTe(db::Query& selecao) { averbacaoCTe().averbarSeguroCTe(selecao); }
 
-void TF_eDoc_Nativo::averbarCTes(db::Query& selecao) { averbacaoCTe().averbarCTes(selecao); }
+void TF_eDoc_Base::averbarCTes(db::Query& selecao) { averbacaoCTe().averbarCTes(selecao); }
 
-db::Query* TF_eDoc_Nativo::selecionarCTeAverbacaoPendente() { return averbacaoCTe().selecionarCTeAverbacaoPendente(); }
+db::Query* TF_eDoc_Base::selecionarCTeAverbacaoPendente() { return averbacaoCTe().selecionarCTeAverbacaoPendente(); }
 
 // --- The grids' marks
 
@@ -261,11 +320,11 @@ void TF_eDoc_Base::selecionarCTeViagem() { insereMarcadasGradeCTe(cxGridViagem, 
 
 void TF_eDoc_Base::selecionarCTeAvulso() { insereMarcadasGradeCTe(cxGridCTe, modeloCTe_); }
 
-void TF_eDoc_Nativo::cxGridDBTViagemSelPropertiesEditValueChanged() { marcasGradeCTe(true); }
+void TF_eDoc_Base::cxGridDBTViagemSelPropertiesEditValueChanged() { marcasGradeCTe(true); }
 
-void TF_eDoc_Nativo::cxGridDBTCTeAvulsoSelPropertiesEditValueChanged() { marcasGradeCTe(false); }
+void TF_eDoc_Base::cxGridDBTCTeAvulsoSelPropertiesEditValueChanged() { marcasGradeCTe(false); }
 
-void TF_eDoc_Nativo::marcasGradeCTe(bool viagem)
+void TF_eDoc_Base::marcasGradeCTe(bool viagem)
 {
     limpaSelecaoEdoc();
     if (viagem)

@@ -133,18 +133,6 @@ void TF_eDoc_Nativo::Q_ViagemAfterScroll(db::Query& q)
     verificarMDFeViagem(0, viagem);
 }
 
-void TF_eDoc_Nativo::Q_RomaneioAfterScroll(db::Query& q)
-{
-    if (q.isEmpty())
-        return;
-    const int romaneio = q.fieldByName(QStringLiteral("sequencial_romaneio")).asInteger();
-    if (romaneio == v_sequencial_romaneio_selecionado)
-        return;
-    v_sequencial_romaneio_selecionado = romaneio;
-    verificarViagemRomaneio(romaneio);
-    verificarMDFeViagem(romaneio, 0);
-}
-
 void TF_eDoc_Nativo::btnObservacaoMDFeClick()
 {
     db::Query* selecao = selecionarMDFe();

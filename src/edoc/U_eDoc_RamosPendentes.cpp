@@ -1,5 +1,6 @@
-// TF_eDoc: the CT-e and MDF-e branches of the e-mail, export, print, preview and cancellation facades
-// until their roads through the service land; each refuses with the manager's message.
+// TF_eDoc: the MDF-e branches of the e-mail, export, print, preview and cancellation facades and the
+// CT-e tabs' documents dialog until their roads through the service land; each refuses with the
+// manager's message.
 #include "edoc/U_eDoc.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
@@ -15,15 +16,10 @@ void ramoPendenteServico()
 
 } // namespace
 
-void TF_eDoc::cancelarCTeSelecionados(db::Query&) { ramoPendenteServico(); }
 void TF_eDoc::cancelarMDFe() { ramoPendenteServico(); }
-void TF_eDoc::gerenciaReenvioEmailsCte(db::Query&) { ramoPendenteServico(); }
 void TF_eDoc::gerenciaReenvioEmailsMDFe() { ramoPendenteServico(); }
-void TF_eDoc::exportarXmlCTeSelecao(db::Query&, const QString&) { ramoPendenteServico(); }
 void TF_eDoc::exportarXmlMDFeDaAba() { ramoPendenteServico(); }
-void TF_eDoc::imprimeCTe() { ramoPendenteServico(); }
 void TF_eDoc::imprimeMDFe() { ramoPendenteServico(); }
-void TF_eDoc::previewCTe() { ramoPendenteServico(); }
 void TF_eDoc::previewMDFe() { ramoPendenteServico(); }
 void TF_eDoc::documentosCTe() { ramoPendenteServico(); }
 

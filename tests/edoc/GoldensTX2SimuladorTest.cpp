@@ -14,7 +14,7 @@ TEST(GoldensTX2Simulador, EveryNFeAndCouponGoldenIsReadWithItsKeyAndLines)
     const QDir pasta(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens"));
     const QStringList arquivos = pasta.entryList({QStringLiteral("nfe_tx2_*.tx2"), QStringLiteral("cupom_tx2_*.tx2")}, QDir::Files);
     ASSERT_GE(arquivos.size(), 12);
-    static const QRegularExpression chave(QStringLiteral("^ID_A03=(?:NFe|NFCE)(\\d{44})$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression chave(QStringLiteral("^ID_A03=(?:NFe|NFE|NFCE)(\\d{44})$"), QRegularExpression::MultilineOption);
     for (const QString& nome : arquivos) {
         QFile f(pasta.filePath(nome));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();

@@ -109,7 +109,17 @@ LoteTx2 leLoteTx2(const QString& texto)
             continue;
         }
         if (!atual) {
-            if (nome.compare(QLatin1String("Formato"), Qt::CaseInsensitive) == 0)
+            const auto e = [&nome](const char* n) { return nome.compare(QLatin1String(n), Qt::CaseInsensitive) == 0; };
+            if (e("incluirenviCTe") || e("salvarenviCTe"))
+                lote.cabecalhoCTe = true;
+            else if (e("idLote"))
+                lote.numeroLote = valor.trimmed();
+            else if (e("versao"))
+                lote.versao = valor.trimmed();
+            else if (e("emaildestinatario") && !lote.documentos.empty()) {
+                lote.documentos.back().linhas << linha;
+                lote.documentos.back().emailDestinatario = valor.trimmed();
+            } else if (nome.compare(QLatin1String("Formato"), Qt::CaseInsensitive) == 0)
                 lote.formatoTx2 = valor.trimmed().compare(QLatin1String("tx2"), Qt::CaseInsensitive) == 0;
             else if (nome.compare(QLatin1String("NumLote"), Qt::CaseInsensitive) == 0)
                 lote.numeroLote = valor.trimmed();

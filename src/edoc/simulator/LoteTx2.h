@@ -3,7 +3,9 @@
 // (NF-e, NFC-e), "incluirCTe" / "salvarCTe" and "incluirenviMDFe" / "salvarenviMDFe"; inside them
 // command lines (incluir... / salvar..., also INCLUIRPARTE=group) and name=value lines; an MDF-e's
 // groups follow its header's closing line and belong to it up to the next document. The batch lines
-// "Formato=tx2", "NumLote=" and "ignorarmodo=true" are noted.
+// "Formato=tx2", "NumLote=" and "ignorarmodo=true" are noted, as is the CT-e batch header
+// ("incluirenviCTe", "idLote=", "versao=", "salvarenviCTe"); a CT-e's "emaildestinatario=" line after its
+// closing belongs to it.
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -19,11 +21,14 @@ struct DocumentoTx2 {
     QString nomeDestinatario;    // xNome_E04 (NF-e)
     QString valorTotal;          // vNF_W16, vTPrest_228
     QStringList linhas;          // the document's lines as received, its opening and closing included
+    QString emailDestinatario;   // the CT-e's "emaildestinatario=" line
 };
 
 struct LoteTx2 {
     bool formatoTx2 = false;
-    QString numeroLote;
+    QString numeroLote;          // NumLote, or the CT-e header's idLote
+    QString versao;              // the CT-e header's versao
+    bool cabecalhoCTe = false;   // the CT-e header was given
     bool ignorarModo = false;
     std::vector<DocumentoTx2> documentos;
 };
