@@ -204,7 +204,7 @@ public:
     void gerenciaReenvioEmailsCte(db::Query& selecao);
     void enviarEmailCTe(const QString& chave_acesso, double id_cte, double id_entidade, const QString& numero_documento, const QString& nome);
     void imprimeCTe();
-    void previewCTe();
+    void previewCTe() override;
     void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
     ImpressaoCTe impressaoCTeServico();
     // The conference report of the CT-e not yet authorised to the report viewer; tests replace it.
@@ -239,8 +239,8 @@ public:
     void gerenciaReenvioemails(db::Query& query);
     void enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
                         const QString& nome_destinatario);
-    // The CT-e branch (the walk is gerenciaReenvioEmailsCte) and the MDF-e one.
-    void reenviarEmailCTeFacade();
+    // The CT-e tab's walk (gerenciaReenvioEmailsCte) and the MDF-e branch.
+    void reenviaEmailsCTe(db::Query& selecao) override { gerenciaReenvioEmailsCte(selecao); }
     void gerenciaReenvioEmailsMDFe();
 
     // --- Export, print and preview through the service (U_eDoc_Impressao.cpp; the roads are
@@ -250,8 +250,7 @@ public:
     void gerenciaExportacao(db::Query& selecao, const QString& caminho) override;
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
-    void previewFacade();
-    void previewNFe();
+    void previewNFe() override;
     void tratarDocumentoImportado() override;
     void configurarImpressaoUnidadeTributada();
     QString impressoraNFSe() const override { return impressoraEdoc(); }
@@ -264,7 +263,7 @@ public:
     // The MDF-e branches (the CT-e ones are imprimeCTe, previewCTe and exportarXmlCTeSelecao).
     void exportarXmlMDFeDaAba() override;
     void imprimeMDFe();
-    void previewMDFe();
+    void previewMDFe() override;
 
 protected:
     void configurarConexaoServico() override;

@@ -446,6 +446,15 @@ public:
     // "Desfazer Faturamento" over the marked rows, each one unit with its reclassification post.
     void desfazerFaturamentoSelecao(IAcompanhamentosEdoc& a, bool verificaRemessaFechada);
 
+    // --- "Preview" over the visible tab (U_eDoc_Nativo_Impressao.cpp): each form's preview of the tab; an
+    // error in red. The CT-e tab's "Reenvia Email": the check, the question, each form's walk.
+    void previewFacade();
+    virtual void previewMDFe() = 0;
+    virtual void previewCTe() = 0;
+    virtual void previewNFe() = 0;
+    void reenviarEmailCTeFacade();
+    virtual void reenviaEmailsCTe(db::Query& selecao) = 0;
+
     // --- "Exporta XML" over the visible tab (U_eDoc_Nativo_Impressao.cpp): the checks, the question, the
     // folder, each form's writer of the tab, the green line; an error in red. The writers raise after
     // their own box ("Problemas ao exportar XML!", falhaExportacaoXml).

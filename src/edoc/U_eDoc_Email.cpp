@@ -2,7 +2,6 @@
 // (EmailNFeServico); the NFS-e walk is the frame's.
 #include "edoc/EmailServicoEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/SituacaoCTe.h"
 #include "edoc/U_eDoc.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
@@ -33,18 +32,6 @@ void TF_eDoc::reenviarEmailFacade()
     habilitarBotoes(false, false);
     gerenciaReenvioemails(*selecionarNFe());
     reenviarBoletosFaturamento(acompanhamentosServico());
-}
-
-void TF_eDoc::reenviarEmailCTeFacade()
-{
-    db::Query* selecao = selecionarCTe();
-    selecao->first();
-    verificaSelecaoReenviarEmailCTe(*selecao, false);
-    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da CTe?")) != ui::Button::Yes)
-        return;
-    limparLog();
-    habilitarBotoes(false, false);
-    gerenciaReenvioEmailsCte(*selecionarCTe());
 }
 
 void TF_eDoc::verificaSelecaoReenviarEmail(db::Query& query) { edoc::verificaSelecaoReenviarEmail(query, false); }

@@ -106,29 +106,6 @@ void TF_eDoc::imprimeFacade()
     }
 }
 
-void TF_eDoc::previewFacade()
-{
-    if (tratarImportadoDaFachada(QStringLiteral("Visualizar")))
-        return;
-    try {
-        if (abaMDFeVisivel()) {
-            previewMDFe();
-            return;
-        }
-        if (abaCTeVisivel()) {
-            previewCTe();
-            return;
-        }
-        if (abaExibida(TabSheetNFSe))
-            previewNFSe();
-        else
-            previewNFe();
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        exibirLog(exceptionMessage(e), Qt::red);
-    }
-}
-
 void TF_eDoc::previewNFe()
 {
     habilitarBotoes(false, false);

@@ -121,8 +121,9 @@ public:
     std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
-    void previewFacade();
-    void previewNFe();
+    void previewNFe() override;
+    void previewMDFe() override;
+    void reenviaEmailsCTe(db::Query& selecao) override { gerenciaReenvioEmailsCte(selecao, false); }
     void tratarDocumentoImportado() override;
     void btnImprimeNotaClick();
     void imprimirNotasFormulario(db::Query& selecao);
@@ -193,7 +194,6 @@ public:
     void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao); }
     void cancelarCTe(double id_cte);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
-    void reenviarEmailCTeFacade();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
 
     // --- Documents, certificates, undo invoicing, freight letters, fuelling orders and receipts
@@ -261,7 +261,7 @@ public:
     // (tests replace them).
     FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();
     void imprimeCTe();
-    void previewCTe();
+    void previewCTe() override;
 
 private:
     EnvioCTe envioCTe();

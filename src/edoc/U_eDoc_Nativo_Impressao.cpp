@@ -183,16 +183,13 @@ void TF_eDoc_Nativo::imprimeFacade()
     }
 }
 
-void TF_eDoc_Nativo::previewFacade()
+void TF_eDoc_Base::previewFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Visualizar")))
         return;
     try {
         if (abaMDFeVisivel()) {
-            habilitarBotoes(false, false);
-            ReabilitaBotoesImpressao reabilita{*this};
-            EnvioMDFe envio = envioMDFe();
-            operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
+            previewMDFe();
             return;
         }
         if (abaCTeVisivel()) {
@@ -207,6 +204,14 @@ void TF_eDoc_Nativo::previewFacade()
     } catch (const std::exception& e) {
         exibirLog(exceptionMessage(e), Qt::red);
     }
+}
+
+void TF_eDoc_Nativo::previewMDFe()
+{
+    habilitarBotoes(false, false);
+    ReabilitaBotoesImpressao reabilita{*this};
+    EnvioMDFe envio = envioMDFe();
+    operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
 }
 
 void TF_eDoc_Nativo::previewNFe()
