@@ -24,8 +24,9 @@ namespace {
 const QString kBaseCancelamento = QStringLiteral("Data_Base");
 const QString kJustificativaPadraoCancelamento = QStringLiteral("Erro na Digitação da Nota Fiscal");
 
-// Q_cancelamento: the NF-e with what its cancellation needs.
-void abreNotaCancelamento(db::Query& q, double id_nota_fiscal)
+} // namespace
+
+void abreNotaCancelamentoNFe(db::Query& q, double id_nota_fiscal)
 {
     q.close();
     q.sql().clear();
@@ -40,6 +41,10 @@ void abreNotaCancelamento(db::Query& q, double id_nota_fiscal)
     q.paramByName("id_nota_fiscal").setAsFloat(id_nota_fiscal);
     q.open();
 }
+
+namespace {
+
+void abreNotaCancelamento(db::Query& q, double id_nota_fiscal) { abreNotaCancelamentoNFe(q, id_nota_fiscal); }
 
 QString campoCancelamento(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
 
@@ -112,6 +117,30 @@ QString xmlEventoCancelamento(const QString& pasta, const QString& chave)
 
 
 } // namespace
+
+bool notaCancelavelNFe(db::Query& nota, double id_nota_fiscal)
+{
+    if (nota.eof() || campoCancelamento(nota, "SITUACAO") != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+        return false;
+    }
+    QString descricaoMDFe;
+    if (mdfeBloqueiaDocumento(0, id_nota_fiscal, &descricaoMDFe)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
+                              + descricaoMDFe + QStringLiteral("\"!"));
+        return false;
+    }
+    return true;
+}
+
+void mostraErroCancelamentoNFe(int utilizaNFe, const QString& mensagem)
+{
+    if (utilizaNFe != 0)
+        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\r")
+                            + QStringLiteral("Verifique a mensagem destacada em vermelho no campo \"Progresso\" !"));
+    else
+        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r") + mensagem);
+}
 
 LinhaCancelamentoNFe linhaCancelamentoNFe(const db::Query* selecao, bool variosDocumentosComLeitor)
 {
@@ -380,7 +409,9 @@ void CancelamentoNFe::gerenciaCancelamento(db::Query& selecao, const QString& ti
         const double id = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
         if (VerificaBO(int(id)))
             continue;
-        if (usaNFe)
+        if (usaNFe && c_.cancelarNFeOutraVia)
+            c_.cancelarNFeOutraVia(id, selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), &selecao);
+        else if (usaNFe)
             cancelarNFe(id, &selecao);
         else
             cancelarNotaImpressa(id, &selecao);
@@ -406,16 +437,8 @@ void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
     DadosCancelamentoNFe& dados = c_.dados ? *c_.dados : semDialogo;
     db::Query nota(kBaseCancelamento);
     abreNotaCancelamento(nota, id_nota_fiscal);
-    if (nota.eof() || campoCancelamento(nota, "SITUACAO") != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+    if (!notaCancelavelNFe(nota, id_nota_fiscal))
         return;
-    }
-    QString descricaoMDFe;
-    if (mdfeBloqueiaDocumento(0, id_nota_fiscal, &descricaoMDFe)) {
-        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
-                              + descricaoMDFe + QStringLiteral("\"!"));
-        return;
-    }
     if (!c_.isNFCe)
         setarSituacaoNFeProcessamento(id_nota_fiscal);
     if (!dados.cancelamento_nota)
@@ -473,12 +496,7 @@ void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        if ((c_.utilizaNFe ? c_.utilizaNFe() : 1) != 0)
-            ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\r")
-                                + QStringLiteral("Verifique a mensagem destacada em vermelho no campo \"Progresso\" !"));
-        else
-            ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r")
-                                + exceptionMessage(e));
+        mostraErroCancelamentoNFe(c_.utilizaNFe ? c_.utilizaNFe() : 1, exceptionMessage(e));
         if (unidade)
             unidade->rollback();
         throw Error(exceptionMessage(e));

@@ -69,6 +69,16 @@ void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCa
 void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario,
                          const db::Database& conexaoCupom = {});
 
+// Q_cancelamento: the NF-e with what its cancellation needs (CHAVE_ACESSO, SITUACAO, SERIE,
+// NUMERO_DOCUMENTO, JUSTIFICATIVA_CANCELAMENTO, DATA_CANCELAMENTO_NFE, the protocol, the time zone and
+// the coupon).
+void abreNotaCancelamentoNFe(db::Query& q, double id_nota_fiscal);
+// Q_cancelamento's NF-e may be cancelled: in A and on no open MDF-e; otherwise the warning and false.
+bool notaCancelavelNFe(db::Query& nota, double id_nota_fiscal);
+// The error box of a failed cancellation by the company's UTILIZA_NFE: the pointer to the red line, or
+// (0) the message itself.
+void mostraErroCancelamentoNFe(int utilizaNFe, const QString& mensagem);
+
 // An outbound invoice of the NF-e has an order with return-occurrence items.
 bool VerificaBO(int id_nota_fiscal);
 // An MDF-e neither in D nor C lists the document; `descricao` gets that MDF-e's state caption.
@@ -100,6 +110,8 @@ struct ContextoCancelamentoNFe {
     // Supplier Pay after a recorded cancellation: on a failure it puts the NF-e back in P and raises.
     std::function<void(double id_nota)> cancelarFaturamentoSupplierPay;
     DadosCancelamentoNFe* dados = nullptr;
+    // Cancels one NF-e of the walk in place of the component road (the service manager's road).
+    std::function<void(double id_nota, const QString& chave_acesso, db::Query* selecao)> cancelarNFeOutraVia;
 };
 
 class CancelamentoNFe {

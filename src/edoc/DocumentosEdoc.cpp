@@ -1,5 +1,7 @@
 #include "edoc/DocumentosEdoc.h"
 
+#include "edoc/AcompanhamentosEdocNativo.h"
+
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
@@ -58,8 +60,9 @@ QStringList sqlDocumentosFinanceiros()
             "           AND pm.codigo_cliente_representante = pm.codigo_cliente",
             "           AND tc.composicao = 'R') AS marchant,",
             "       CASE WHEN COALESCE(ecp.tipo, ecn.tipo) = 'CA' THEN 'S' ELSE 'N' END AS duplicata,",
-            "       n.sequencial_nota_saida",
+            "       n.sequencial_nota_saida, nf.origem",
             "  FROM kavro_mat.nota_saida n",
+            "  LEFT JOIN kavro_nfe.nota_fiscal nf ON nf.id_nota_fiscal = n.id_nota_fiscal",
             "  LEFT JOIN kavro_ven.romaneio r ON r.sequencial_romaneio = n.sequencial_romaneio",
             "  LEFT JOIN kavro_ven.pedido p ON p.sequencial_pedido = n.sequencial_pedido",
             "  LEFT JOIN kavro_fin.especie_cobranca ecp ON ecp.id_especie_cobranca = p.id_especie_cobranca",
@@ -213,6 +216,9 @@ void DocumentosEdoc::documentosFinanceiros()
     double idAtual = 0;
     for (selecao->first(); !selecao->eof(); selecao->next()) {
         idAtual = numeroDocumentos(*selecao, "id_nota_fiscal");
+        if (c_.devolucaoPeloParametro && textoDocumentos(*selecao, "origem") == QLatin1String("DE")
+            && !AcompanhamentosEdocNativo::geraBoletoDevolucao(numeroDocumentos(*selecao, "codigo_empresa")))
+            continue;
         core::insereClausulaIn(kChaveNFeDocumentos, idAtual);
     }
     db::Query financeiros(kBaseDocumentos);
@@ -253,6 +259,10 @@ void DocumentosEdoc::documentosFinanceiros()
     } solta{form.get()};
     form->Empresa = empresa;
     form->SetEnviaBoletoApenasSeNaoExistir(0);
+    financeiros.first();
+    if (c_.devolucaoPeloParametro && !financeiros.eof() && textoDocumentos(financeiros, "origem") == QLatin1String("DE")
+        && AcompanhamentosEdocNativo::geraBoletoDevolucao(empresa))
+        form->NotaDevolucao = 1;
 
     if (duplicatas > 0)
         imprimeDuplicata(empresa);
@@ -445,12 +455,13 @@ void confirmaDesfazerFaturamento(int qtdeReentrega, int reentregasSelecionadas)
 }
 
 void desfazerFaturamentoLinha(const LinhaDesfazerFaturamento& linha,
-                              const std::function<void(const QString& id, const QString& operacao)>& postaReclassificacao)
+                              const std::function<void(const QString& id, const QString& operacao)>& postaReclassificacao,
+                              bool verificaRemessaFechada)
 {
     const db::Database banco = db::Database::named(kBaseDocumentos);
     db::Transaction unidade(banco);
     const QVariant fechamento = linha.data_fechamento_remessa;
-    if (linha.exigir_chave_adiquirente_roman == 1 && !fechamento.isNull() && !fechamento.toString().trimmed().isEmpty()
+    if (verificaRemessaFechada && linha.exigir_chave_adiquirente_roman == 1 && !fechamento.isNull() && !fechamento.toString().trimmed().isEmpty()
         && linha.nota_remessa_referenciada > 0) {
         ui::dialogs().warning(QStringLiteral("Atenção! Este Romaneio possui Remessa por Conta e Ordem fechada.") + QLatin1Char('\r')
                               + QStringLiteral("É necessário \"desfazer o fechamento\" da Remessa por Conta e Ordem desse romaneio para "

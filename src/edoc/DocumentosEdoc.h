@@ -42,6 +42,10 @@ struct ContextoDocumentosEdoc {
     std::function<db::Query*()> selecionarNFe;             // rebuilds the selection (key 1)
     IAcompanhamentosEdoc* acompanhamentos = nullptr;       // the slips' homologation check
     std::function<void(report::Document documento, bool naImpressora)> saida;   // each preview
+    // The service manager's rule of returns: an NF-e of origem "DE" goes under key 7 only when its
+    // company's DEVOLUCAO_ENTRADA_BOLETO is 1, and then a first financial row "DE" marks the slip form's
+    // NotaDevolucao.
+    bool devolucaoPeloParametro = false;
 };
 
 class DocumentosEdoc {
@@ -93,7 +97,10 @@ void confirmaDesfazerFaturamento(int qtdeReentrega, int reentregasSelecionadas);
 // control rows (not for a re-delivery), then the reclassification post, then the commit. A failure
 // rolls the row back; the post runs only once the row's database work is done, and a refused post
 // rolls it back.
+// verificaRemessaFechada: the check of a closed consignment remittance (the native manager's; the
+// service manager has none).
 void desfazerFaturamentoLinha(const LinhaDesfazerFaturamento& linha,
-                              const std::function<void(const QString& id, const QString& operacao)>& postaReclassificacao);
+                              const std::function<void(const QString& id, const QString& operacao)>& postaReclassificacao,
+                              bool verificaRemessaFechada = true);
 
 } // namespace kavro::edoc

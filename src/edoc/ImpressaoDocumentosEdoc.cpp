@@ -137,6 +137,8 @@ QString ImpressaoDocumentosEdoc::xmlDaLinha(db::Query& selecao) { return campoIm
 
 QString ImpressaoDocumentosEdoc::exportaDocumento(db::Query& selecao, const QString& xml)
 {
+    if (servico_.pdf)
+        return servico_.pdf(selecao);
     const QString caminho = caminhoLivreEdoc(buscarPastaTemporaria(), campoImpressao(selecao, "chave_acesso") + QStringLiteral(".pdf"));
     try {
         if (nfce_) {
@@ -159,6 +161,10 @@ QString ImpressaoDocumentosEdoc::exportaDocumento(db::Query& selecao, const QStr
 
 void ImpressaoDocumentosEdoc::imprimeDocumento(db::Query& selecao)
 {
+    if (servico_.imprime) {
+        servico_.imprime(selecao);
+        return;
+    }
     if (nfce_) {
         if (!spd_.nfce)
             throw Error(QStringLiteral("O componente de NFC-e não está disponível."));
@@ -252,7 +258,7 @@ void ImpressaoDocumentosEdoc::previewNFe(db::Query& selecao)
             linha(QStringLiteral("Realizando download da NF-e ") + campoImpressao(selecao, "numero_documento") + QStringLiteral(" ..."));
             const QString chave = campoImpressao(selecao, "chave_acesso");
             QString xml = xmlDaLinha(selecao);
-            if (xml.isEmpty() && spd_.nfe) {
+            if (xml.isEmpty() && spd_.nfe && !servico_.pdf) {
                 xml = leXmlArquivo(spd_.nfe->DiretorioXmlDestinatario() + chave + QStringLiteral("-nfe.xml"));
                 gravarXmlNFe(selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat(), QStringList{xml});
             }

@@ -80,6 +80,14 @@ public:
     ImpressaoDocumentosEdoc(Componentes componentes, QString& caminhoRTM, QString impressora, bool nfce, Log log,
                             SaidaConferencia saidaConferencia);
 
+    // The official documents from the fiscal-document service instead of the components: the PDF of a
+    // row (downloaded; its path) and the print of a row on the service's printer.
+    struct DocumentosServico {
+        std::function<QString(db::Query& linha)> pdf;
+        std::function<void(db::Query& linha)> imprime;
+    };
+    void usaServico(DocumentosServico servico) { servico_ = std::move(servico); }
+
     // The NF-e (NFC-e) branch of "Imprime" over the selection: the PDF road when the company's
     // imprime_documento_pdf is set, else the printer road; the cancelled copy; the result message. A
     // failure writes its red line and shows no result message; an empty selection warns and aborts.
@@ -111,6 +119,7 @@ private:
     bool nfce_ = false;
     Log log_;
     SaidaConferencia saida_;
+    DocumentosServico servico_;
 };
 
 } // namespace kavro::edoc

@@ -65,6 +65,9 @@ TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), par
     ligaAcompanhamentos();
     ligaMDFeServico();
     ligaCancelamentoImpressao();
+    ligaCancelamento();
+    ligaImpressao();
+    ligaDocumentos();
     // the service form's variants of the lists
     const auto variante = [](db::Query& q, const QStringList& sql) {
         q.sql().clear();

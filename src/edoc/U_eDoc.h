@@ -25,6 +25,8 @@ class QCheckBox;
 namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
+class CancelamentoNFeServico;
+class TF_eDocCancelamento;
 class TF_eDocNFeCancelamento;
 
 class TF_eDoc : public TF_eDoc_Base {
@@ -204,8 +206,8 @@ public:
     void gerenciaReenvioEmailsCte(db::Query& selecao);
     void enviarEmailCTe(const QString& chave_acesso, double id_cte, double id_entidade, const QString& numero_documento, const QString& nome);
     void imprimeCTe();
-    void previewCTe();
-    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta);
+    void previewCTe() override;
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
     ImpressaoCTe impressaoCTeServico();
     // The conference report of the CT-e not yet authorised to the report viewer; tests replace it.
     std::function<void(report::Document)> visualizarConferenciaCTe;
@@ -262,11 +264,51 @@ public:
     bool verificaSelecaoExportaXMLMDFe(db::Query& selecao);
     void exportarXmlMDFe(const QString& chave, const QString& pasta);
     // The DAMDFE of the printable selected manifests merged and opened; the merged file (empty when none).
-    QString previewMDFe();
+    QString previewMDFe() override;
     // The printable selected manifests printed by the service on the user's e-doc printer.
     void imprimirMDFe(db::Query& selecao);
     // A manifest not in D or C holds the CT-e (id_nota_fiscal 0) or the NF-e (id_cte 0).
     bool existeMDFeAtivo(double id_cte, double id_nota_fiscal) const;
+
+    // --- Cancellation through the service (U_eDoc_Cancelamento.cpp; the road is CancelamentoNFeServico,
+    // the walk and the checks CancelamentoNFe's, the dialog TF_eDocCancelamento)
+    QPointer<TF_eDocCancelamento> F_eDocCancelamento;
+    void btnCancelaClick();
+    void cancelarFacade();
+    void cancelarNFe(double id_nota_fiscal, const QString& chave_acesso);
+    core::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
+    // The MDF-e branch of the facade (the CT-e branch is the frame's cancelarCTeFacade).
+    void cancelarMDFe();
+
+    // --- E-mail through the service (U_eDoc_Email.cpp; the road is EmailNFeServico)
+    void reenviarEmailFacade();
+    void verificaSelecaoReenviarEmail(db::Query& query);
+    void gerenciaReenvioemails(db::Query& query);
+    void enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
+                        const QString& nome_destinatario);
+    // The CT-e tab's walk (gerenciaReenvioEmailsCte) and the MDF-e branch.
+    void reenviaEmailsCTe(db::Query& selecao) override { gerenciaReenvioEmailsCte(selecao); }
+    void gerenciaReenvioEmailsMDFe();
+
+    // --- Export, print and preview through the service (U_eDoc_Impressao.cpp; the roads are
+    // ImpressaoDocumentosEdoc with the service's documents and ImpressaoServicoEdoc)
+    // Each selected NF-e's stored XML (NFS-e: the NFS-e unit's) into `caminho`; a failure shows
+    // "Problemas ao exportar XML!" and raises.
+    void gerenciaExportacao(db::Query& selecao, const QString& caminho) override;
+    void imprimeFacade();
+    void btnImprimeClick() { imprimeFacade(); }
+    void previewNFe() override;
+    void tratarDocumentoImportado() override;
+    void configurarImpressaoUnidadeTributada();
+    QString impressoraNFSe() const override { return impressoraEdoc(); }
+    // --- "Desfazer Faturamento" (U_eDoc_DocumentosFinanceiros.cpp): the native road without the
+    // closed-remittance check; "Documentos" is the frame's, with this form's rule of returns
+    void btnDesfazerClick();
+    bool devolucaoDocumentosPeloParametro() const override { return true; }
+    // The MDF-e branches of the facades over the tab's selection (U_eDoc_MDFe_Eventos.cpp; the CT-e
+    // ones are imprimeCTe, previewCTe and exportarXmlCTeSelecao).
+    void exportarXmlMDFeDaAba() override;
+    void imprimeMDFe();
 
 protected:
     void configurarConexaoServico() override;
@@ -291,6 +333,16 @@ private:
     void ligaCancelamentoImpressao();
     CancelamentoNFe cancelamentoImpressao();
     QPointer<TF_eDocNFeCancelamento> dialogoCancelamentoImpressao_;
+
+    // --- Export, print and preview (U_eDoc_Impressao.cpp)
+    void ligaImpressao();
+    void ligaDocumentos();
+    ImpressaoDocumentosEdoc impressaoDocumentos();
+
+    // --- Cancellation (U_eDoc_Cancelamento.cpp)
+    void ligaCancelamento();
+    CancelamentoNFe cancelamentoNFe() override;
+    CancelamentoNFeServico cancelamentoNFeServico();
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)
     void ligaNFeServico();

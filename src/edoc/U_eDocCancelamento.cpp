@@ -19,7 +19,8 @@ TF_eDoc& gerenciadorDoDialogoCancelamento()
 } // namespace
 
 TF_eDocCancelamento::TF_eDocCancelamento(QWidget* AOwner)
-    : TF_eDocNFeCancelamento(AOwner, gerenciadorDoDialogoCancelamento().Q_NFeSelecionada.get(), F_eDoc->Q_ParametrosVendas.get(), false,
+    : TF_eDocNFeCancelamento(AOwner, gerenciadorDoDialogoCancelamento().Q_NFeSelecionada.get(),
+                             gerenciadorDoDialogoCancelamento().Q_ParametrosVendas.get(), false,
                              [](QObject* sender) {
                                  // "&OK": the values the confirmation set
                                  auto* d = static_cast<TF_eDocCancelamento*>(sender);

@@ -59,12 +59,11 @@ void TF_eDoc::enviarAcompanhamentosRomaneio(db::Query& selecao)
 
 void TF_eDoc::btnReenviaClick()
 {
-    // The documents' own e-mails through the service come with their road; the NF-e tabs' follow-ups
-    // of a re-send are these.
+    // the documents' e-mails and the slips, then the NF-e tabs' follow-ups of a re-send
+    reenviarEmailFacade();
     if (!abaExibida(TabSheetNFe) && !abaExibida(TabSheetRomaneio))
         return;
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
-    reenviarBoletosFaturamento(acompanhamentosServico());
     enviarAcompanhamentosRomaneio(*selecionarNFe());
 }
 

@@ -19,12 +19,14 @@
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/IGerenciadorEPEC.h"
 #include "edoc/IImplementsEdoc.h"
+#include "edoc/ImpressaoDocumentosEdoc.h"
 #include "edoc/ServicoNFSe.h"
 #include "edoc/U_AverbacaoSeguro.h"
 #include "edoc/ValidacaoCTe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
 #include "printing/IImpressaoDocumentos.h"
+#include "platform/report/Document.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -456,6 +458,55 @@ public:
     void gerenciaEnvioemailsNFSe(db::Query& selecao);
     ServicoNFSe servicoNFSe();
     EmpresaNFSe empresaNFSe() const;
+    // The XML, print and preview of NFS-e through the service (U_eDoc_NFSe.cpp); the printer road names
+    // impressoraNFSe (the service's default printer when empty).
+    void exportarXmlNFSe(const QString& caminho, double id_nota_fiscal);
+    void imprimeNFSe(db::Query& selecao);
+    void previewNFSe();
+    virtual QString impressoraNFSe() const { return {}; }
+
+    // --- Documents, certificates and the undo of invoicing shared by both forms
+    // (U_eDoc_Nativo_Documentos2.cpp; the rules are DocumentosEdoc)
+    QPushButton* btnDesfazer = nullptr;   // "Desfazer Faturamento" of the romaneio tab
+    void BtnCertificadosClick();
+    // The remittance type of "Documentos": the registration road (PM, PA, PG) run, false; true for the
+    // manager's own documents (SM); false for any other.
+    bool remessaDocumentosPropria(IAcompanhamentosEdoc& a);
+    // The NF-e road of "Documentos": the duplicata, the slips and the side documents of the selection.
+    void documentosFinanceirosNFe(IAcompanhamentosEdoc& a, bool devolucaoPeloParametro);
+    // A return NF-e ("DE") gets its documents only by the company's DEVOLUCAO_ENTRADA_BOLETO (the
+    // service manager's rule); the native manager treats it as any other.
+    virtual bool devolucaoDocumentosPeloParametro() const { return false; }
+    // "Desfazer Faturamento" over the marked rows, each one unit with its reclassification post.
+    void desfazerFaturamentoSelecao(IAcompanhamentosEdoc& a, bool verificaRemessaFechada);
+
+    // --- "Preview" over the visible tab (U_eDoc_Nativo_Impressao.cpp): each form's preview of the tab; an
+    // error in red. The CT-e tab's "Reenvia Email": the check, the question, each form's walk.
+    void previewFacade();
+    // The merged DAMDFE of the printable selected manifests (empty when none).
+    virtual QString previewMDFe() = 0;
+    virtual void previewCTe() = 0;
+    virtual void previewNFe() = 0;
+    void reenviarEmailCTeFacade();
+    virtual void reenviaEmailsCTe(db::Query& selecao) = 0;
+
+    // --- "Exporta XML" over the visible tab (U_eDoc_Nativo_Impressao.cpp): the checks, the question, the
+    // folder, each form's writer of the tab, the green line; an error in red. The writers raise after
+    // their own box ("Problemas ao exportar XML!", falhaExportacaoXml).
+    void exportarXmlFacade();
+    virtual void exportarXmlMDFeDaAba() = 0;
+    virtual void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) = 0;
+    virtual void gerenciaExportacao(db::Query& selecao, const QString& pasta) = 0;
+    [[noreturn]] void falhaExportacaoXml(const std::exception& e);
+
+    // --- The imported inbound document of the DF-e view (U_eDoc_Nativo_Impressao.cpp): the facades'
+    // test, the run of `vTipo` ("Exportar", "Imprimir" or "Visualizar") by each form.
+    QString vTipo;
+    bool documentoImportadoAtual() const;
+    DocumentoImportadoEdoc documentoImportado() const;
+    // True when the current document is an imported one and the run was made (errors logged in red).
+    bool tratarImportadoDaFachada(const QString& tipo);
+    virtual void tratarDocumentoImportado() = 0;
     // The send and resolve facades: the selection's check for the operation ("E", "R"), the log
     // cleared, the body, the selection marked again; an error in red.
     void fachadaNFSe(db::Query& selecao, const QString& operacao, const std::function<void(db::Query&)>& corpo);
@@ -512,8 +563,14 @@ public:
                      TTipoEnvioNFCe TipoEnvio);
     void CancelarCFe(double id_Cupom, const QString& chave_Acesso, const QString& Justificativa, FitaCupom* mmFita,
                      const QString& UserName, TTipoEnvioNFCe TipoEnvio);
-    // --- The cancellation data both managers' dialogs answer (dadosCancelamento)
+    // --- The cancellation data both managers' dialogs answer (dadosCancelamento), the checks of the
+    // selection and the walk over it (U_eDoc_Nativo_Cancelamento.cpp; the road of each form is its
+    // cancelamentoNFe)
     DadosCancelamentoNFe dadosCancelamentoNFe;
+    QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
+    void verificaSelecaoCancelamento(db::Query& query);
+    void gerenciaCancelamento(db::Query& query);
+    virtual CancelamentoNFe cancelamentoNFe() = 0;
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
                            int sequencial_pedido_destino, bool cancelamento_nota);
 
@@ -568,6 +625,8 @@ protected:
     // What each manager adds to its coupon unit's context (the service manager's coupon document).
     virtual void ajustaContextoCupons(ContextoCuponsEdoc&) const {}
 
+    // The romaneio tab's "Desfazer Faturamento" button.
+    void criaBotaoDesfazer();
     // Right after the first load of the user's preferences when the form is shown (also in the
     // imported view): the service form reads the service's current mode there.
     virtual void aposPreferenciasUsuario() {}

@@ -130,12 +130,7 @@ CartaFreteEdoc& TF_eDoc_Base::cartaFrete()
 void TF_eDoc_Base::btnDocumentosClick()
 {
     IAcompanhamentosEdoc& a = acompanhamentosGerenciador();
-    const QString tipo = a.tipoRemessaDocumentos();
-    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA") || tipo == QLatin1String("PG")) {
-        a.processarPlugBoleto();
-        return;
-    }
-    if (tipo != QLatin1String("SM"))
+    if (!remessaDocumentosPropria(a))
         return;
     const bool paraguai = core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt() == 5860;
     auto controles = [this, paraguai](bool ligar) {
@@ -164,22 +159,7 @@ void TF_eDoc_Base::btnDocumentosClick()
             }
             geraNotaEntradaCartaFrete();
         } else {
-            ContextoDocumentosEdoc c;
-            c.dono = this;
-            c.selecionarNFe = [this] { return selecionarNFe(); };
-            c.acompanhamentos = &a;
-            c.saida = [this](report::Document documento, bool naImpressora) {
-                if (saidaConferencia)
-                    saidaConferencia(std::move(documento), naImpressora);
-            };
-            DocumentosEdoc documentos(std::move(c));
-            try {
-                documentos.documentosFinanceiros();
-            } catch (...) {
-                sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
-                throw;
-            }
-            sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
+            documentosFinanceirosNFe(a, devolucaoDocumentosPeloParametro());
         }
     } catch (...) {
         controles(true);

@@ -186,4 +186,40 @@ void TF_eDoc::imprimirMDFe(db::Query& selecao)
                                                          [&eventos, &impressora](db::Query& linha) { eventos.imprimirMDFe(linha, impressora); });
 }
 
+// --- The facades' MDF-e branches over the tab's selection
+
+void TF_eDoc::cancelarMDFe()
+{
+    db::Query* selecao = selecionarMDFe();
+    if (validarCancelamentoMDFe(*selecao))
+        cancelarMDFe(*selecao);
+}
+
+void TF_eDoc::gerenciaReenvioEmailsMDFe()
+{
+    db::Query* selecao = selecionarMDFe();
+    if (verificaSelecaoReenviarEmailMDFe(*selecao))
+        gerenciaReenvioEmailsMDFe(*selecao);
+}
+
+void TF_eDoc::exportarXmlMDFeDaAba()
+{
+    db::Query* selecao = selecionarMDFe();
+    if (!verificaSelecaoExportaXMLMDFe(*selecao))
+        return;
+    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
+        return;
+    habilitarBotoes(false, false);
+    const QString pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
+    if (pasta.isEmpty())
+        return;
+    limparLog();
+    for (selecao->first(); !selecao->eof(); selecao->next())
+        exportarXmlMDFe(selecao->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta);
+    exibirLog(QString(), Qt::darkGreen);
+    exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
+}
+
+void TF_eDoc::imprimeMDFe() { imprimirMDFe(*selecionarMDFe()); }
+
 } // namespace kavro::edoc

@@ -112,16 +112,16 @@ public:
     void btnReenviaClick();
     void Q_ParametrosAfterOpen(db::Query& q) override;
 
-    // --- Export, print and preview (ImpressaoDocumentosEdoc); the pre-printed forms are the base's
-    QString vTipo;   // "Exportar", "Imprimir" or "Visualizar": the last run of the imported document
+    // --- Export, print and preview (ImpressaoDocumentosEdoc); the pre-printed forms and the facades
+    // both managers share are the frame's
     // The XML of one selected NF-e written into a folder (key, folder, id).
     std::function<void(const QString& chave, const QString& caminho, double id_nota_fiscal)> exportarXmlNFeSelecao;
-    void exportarXmlFacade();
     void imprimeFacade();
     void btnImprimeClick() { imprimeFacade(); }
-    void previewFacade();
-    void previewNFe();
-    void tratarDocumentoImportado();
+    void previewNFe() override;
+    QString previewMDFe() override;
+    void reenviaEmailsCTe(db::Query& selecao) override { gerenciaReenvioEmailsCte(selecao, false); }
+    void tratarDocumentoImportado() override;
     void liberarIcmsStRetido(const QString& nota_saida);
     // --- NF-e send, resolve, result line, XML export, EPEC and voiding (U_eDoc_Nativo_Envio.cpp; the
     // road itself is EnvioNFe)
@@ -149,9 +149,6 @@ public:
                                         const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
     // --- NFS-e through the service (the tab is the frame's, U_eDoc_NFSe.cpp; here U_eDoc_Nativo_NFSe.cpp)
     void gerenciarNFSe(int id_nota_fiscal) override { abrirAbaNFSe(id_nota_fiscal); }
-    void exportarXmlNFSe(const QString& caminho, double id_nota_fiscal);
-    void imprimeNFSe(db::Query& selecao);
-    void previewNFSe();
     IAcompanhamentosEdoc& acompanhamentosNFSe() override { return acompanhamentosEdoc(); }
     void nfseCancelada(const core::TRetornoManager& r) override;
 
@@ -164,14 +161,11 @@ public:
 
     // --- NF-e cancellation (U_eDoc_Nativo_Cancelamento.cpp; the road itself is CancelamentoNFe, the
     // dialog TF_eDocNFeCancelamento; the data it answers are the frame's dadosCancelamentoNFe)
-    QString vTipoReimpressao = QStringLiteral("0");   // "1" when a selected NF-e is of type 1
     // The dialog of the running cancellation (the dialog unit's form variable).
     QPointer<TF_eDocNFeCancelamento> F_eDocNFeCancelamento;
     // The follow-up points after a cancellation (Supplier Pay per NF-e, trip monitoring once).
     void btnCancelaClick();
     void cancelarFacade();
-    void verificaSelecaoCancelamento(db::Query& query);
-    void gerenciaCancelamento(db::Query& query);
     void cancelarNFe(double id_nota_fiscal);
     void cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento);
     void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
@@ -190,13 +184,10 @@ public:
     void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao); }
     void cancelarCTe(double id_cte);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml);
-    void reenviarEmailCTeFacade();
     void desfazerFaturamentoCTe(double id_viagem, double id_cte);
 
-    // --- Certificates and undo invoicing (U_eDoc_Nativo_Documentos2.cpp); the
-    // documents, freight letters, fuelling orders and receipts are the base's
-    QPushButton* btnDesfazer = nullptr;              // "Desfazer Faturamento" of the romaneio tab
-    void BtnCertificadosClick();
+    // --- Undo invoicing (U_eDoc_Nativo_Documentos2.cpp); the documents, certificates, freight
+    // letters, fuelling orders and receipts are the frame's
     void btnDesfazerClick();
     bool titulosBaixados();
     IAcompanhamentosEdoc& acompanhamentosGerenciador() override { return acompanhamentosEdoc(); }
@@ -215,16 +206,14 @@ private:
     void ligaImpressao();
     ImpressaoDocumentosEdoc impressaoDocumentos();
     void ligaCancelamento();
-    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta);
+    void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
+    void gerenciaExportacao(db::Query& selecao, const QString& pasta) override;
     // The status box, parameters and certificate notice of the CT-e and trip lists.
     void preparaCaixaStatusCTe();
     CancelamentoCTe cancelamentoCTe();
-    CancelamentoNFe cancelamentoNFe();
+    CancelamentoNFe cancelamentoNFe() override;
     TF_eDocNFeCancelamento* criaDialogoCancelamento(db::Query& selecao);
     // reselecionarNFe of the cancellation: the rows marked again, the NF-e tab's list reopened.
-    bool documentoImportadoAtual() const;
-    // The imported-document test of a facade: true when it handled the run.
-    bool tratarImportadoDaFachada(const QString& tipo);
     void liberaReferenciaGlobal() override;
     void configurarConexaoServico() override;
     void preparaCaixaStatusOrdemCompra() override { preparaCaixaStatusNFe(); }
@@ -249,7 +238,7 @@ public:
     // (tests replace them).
     FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();
     void imprimeCTe();
-    void previewCTe();
+    void previewCTe() override;
 
 private:
     EnvioCTe envioCTe();
@@ -282,7 +271,7 @@ private:
     bool enviarMDFeDaAba();
     bool resolverMDFeDaAba();
     bool cancelarMDFeDaAba();
-    void exportarXmlMDFeDaAba();
+    void exportarXmlMDFeDaAba() override;
 };
 
 // The native manager while it is shown; nullptr otherwise.

@@ -352,7 +352,7 @@ void TF_eDoc_Nativo::exportarXmlCTe(const QString& chave_acesso, const QString& 
     }
 }
 
-void TF_eDoc_Nativo::reenviarEmailCTeFacade()
+void TF_eDoc_Base::reenviarEmailCTeFacade()
 {
     db::Query* selecao = selecionarCTe();
     selecao->first();
@@ -361,7 +361,7 @@ void TF_eDoc_Nativo::reenviarEmailCTeFacade()
         return;
     limparLog();
     habilitarBotoes(false, false);
-    gerenciaReenvioEmailsCte(*selecionarCTe(), false);
+    reenviaEmailsCTe(*selecionarCTe());
 }
 
 } // namespace kavro::edoc

@@ -131,13 +131,13 @@ void TF_eDoc_Nativo::cancelarFacade()
     }
 }
 
-void TF_eDoc_Nativo::verificaSelecaoCancelamento(db::Query& query)
+void TF_eDoc_Base::verificaSelecaoCancelamento(db::Query& query)
 {
     query.first();
     vTipoReimpressao = cancelamentoNFe().verificaSelecaoCancelamento(query);
 }
 
-void TF_eDoc_Nativo::gerenciaCancelamento(db::Query& query)
+void TF_eDoc_Base::gerenciaCancelamento(db::Query& query)
 {
     reabreParametrosVendas();
     query.first();

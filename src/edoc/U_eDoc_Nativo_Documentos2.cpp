@@ -33,12 +33,48 @@ double numeroDocumentos2(const db::Query& q, const char* nome)
 
 void TF_eDoc_Nativo::ligaDocumentos()
 {
+    criaBotaoDesfazer();
+    ui::connectGuarded(btnCertificados, &QPushButton::clicked, this, [this] { BtnCertificadosClick(); });
+    ui::connectGuarded(btnDesfazer, &QPushButton::clicked, this, [this] { btnDesfazerClick(); });
+}
+
+void TF_eDoc_Base::criaBotaoDesfazer()
+{
     btnDesfazer = new QPushButton(QStringLiteral("Desfazer Faturamento"), TabSheetRomaneio);
     btnDesfazer->setObjectName(QStringLiteral("btnDesfazer"));
     if (TabSheetRomaneio->layout())
         TabSheetRomaneio->layout()->addWidget(btnDesfazer);
-    ui::connectGuarded(btnCertificados, &QPushButton::clicked, this, [this] { BtnCertificadosClick(); });
-    ui::connectGuarded(btnDesfazer, &QPushButton::clicked, this, [this] { btnDesfazerClick(); });
+}
+
+bool TF_eDoc_Base::remessaDocumentosPropria(IAcompanhamentosEdoc& a)
+{
+    const QString tipo = a.tipoRemessaDocumentos();
+    if (tipo == QLatin1String("PM") || tipo == QLatin1String("PA") || tipo == QLatin1String("PG")) {
+        a.processarPlugBoleto();
+        return false;
+    }
+    return tipo == QLatin1String("SM");
+}
+
+void TF_eDoc_Base::documentosFinanceirosNFe(IAcompanhamentosEdoc& a, bool devolucaoPeloParametro)
+{
+    ContextoDocumentosEdoc c;
+    c.dono = this;
+    c.selecionarNFe = [this] { return selecionarNFe(); };
+    c.acompanhamentos = &a;
+    c.saida = [this](report::Document documento, bool naImpressora) {
+        if (saidaConferencia)
+            saidaConferencia(std::move(documento), naImpressora);
+    };
+    c.devolucaoPeloParametro = devolucaoPeloParametro;
+    DocumentosEdoc documentos(std::move(c));
+    try {
+        documentos.documentosFinanceiros();
+    } catch (...) {
+        sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
+        throw;
+    }
+    sql_impressao_duplicata = documentos.sqlImpressaoDuplicata;
 }
 
 bool TF_eDoc_Nativo::titulosBaixados() { return edoc::titulosBaixados(); }
@@ -48,7 +84,7 @@ bool TF_eDoc_Nativo::cancelamentoComVariosDocumentos() const
     return F_eDocNFeCancelamento && F_eDocNFeCancelamento->vVariosDocumentosComLeitor;
 }
 
-void TF_eDoc_Nativo::BtnCertificadosClick()
+void TF_eDoc_Base::BtnCertificadosClick()
 {
     db::Query* selecao = selecionarNFe();
     verificaSelecaoAutorizada(*selecao);
@@ -71,7 +107,9 @@ void TF_eDoc_Nativo::BtnCertificadosClick()
 
 // --- Undo invoicing
 
-void TF_eDoc_Nativo::btnDesfazerClick()
+void TF_eDoc_Nativo::btnDesfazerClick() { desfazerFaturamentoSelecao(acompanhamentosEdoc(), true); }
+
+void TF_eDoc_Base::desfazerFaturamentoSelecao(IAcompanhamentosEdoc& a, bool verificaRemessaFechada)
 {
     db::Query* selecao = selecionarNFe();
     verificaSelecaoFaturamento(*selecao);
@@ -79,12 +117,12 @@ void TF_eDoc_Nativo::btnDesfazerClick()
     confirmaDesfazerFaturamento(qtdeReentrega, V_QtdeReentradaSelecionado);
     habilitarBotoes(false, false);
     db::Query* lista = datasetAtual();
-    const auto posta = [this](const QString& id, const QString& operacao) { acompanhamentosEdoc().enviarReclassificacaoWebhook(id, operacao); };
+    const auto posta = [&a](const QString& id, const QString& operacao) { a.enviarReclassificacaoWebhook(id, operacao); };
     try {
         if (lista)
             for (lista->first(); !lista->eof(); lista->next())
                 if (lista->fieldByName(QStringLiteral("sel")).asInteger() == 1)
-                    desfazerFaturamentoLinha(linhaDesfazerFaturamento(*lista), posta);
+                    desfazerFaturamentoLinha(linhaDesfazerFaturamento(*lista), posta, verificaRemessaFechada);
     } catch (...) {
         habilitarBotoes(true, false);
         reselecionarNFe(*selecionarNFe());

@@ -311,10 +311,7 @@ void TF_eDoc_Nativo::exportarXmlNFe(const QString&, const QString& caminho, doub
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        const QString texto = QStringLiteral("Problemas ao exportar XML!\r") + exceptionMessage(e);
-        ui::dialogs().error(texto);
-        habilitarBotoes(true, true);
-        throw Error(texto);
+        falhaExportacaoXml(e);
     }
 }
 

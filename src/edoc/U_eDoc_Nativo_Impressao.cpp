@@ -13,6 +13,7 @@
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/report/PrinterSettings.h"
 #include "platform/report/Renderer.h"
 #include "platform/ui/DialogService.h"
@@ -53,13 +54,13 @@ ImpressaoDocumentosEdoc TF_eDoc_Nativo::impressaoDocumentos()
                                    [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); }, saidaConferencia);
 }
 
-bool TF_eDoc_Nativo::documentoImportadoAtual() const
+bool TF_eDoc_Base::documentoImportadoAtual() const
 {
     return vIdentificador == kIdentificadorNotaEntrada && temLinhasImpressao(Q_NotasDestinadas.get())
            && Q_NotasDestinadas->fieldByName(QStringLiteral("importada")).asInteger() == 1;
 }
 
-bool TF_eDoc_Nativo::tratarImportadoDaFachada(const QString& tipo)
+bool TF_eDoc_Base::tratarImportadoDaFachada(const QString& tipo)
 {
     if (!documentoImportadoAtual())
         return false;
@@ -73,23 +74,28 @@ bool TF_eDoc_Nativo::tratarImportadoDaFachada(const QString& tipo)
     return true;
 }
 
-void TF_eDoc_Nativo::tratarDocumentoImportado()
+DocumentoImportadoEdoc TF_eDoc_Base::documentoImportado() const
 {
-    limparLog();
     DocumentoImportadoEdoc documento;
     documento.especie = Q_NotasDestinadas->fieldByName(QStringLiteral("especie")).asString();
     documento.chave = Q_NotasDestinadas->fieldByName(QStringLiteral("chave_acesso_nfe")).asString();
     documento.nota_entrada = Q_NotasDestinadas->fieldByName(QStringLiteral("nota_entrada")).asString();
     documento.id_nota_fiscal = Q_NotasDestinadas->fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
     documento.situacao = Q_NotasDestinadas->fieldByName(QStringLiteral("situacao")).asString();
-    impressaoDocumentos().tratarDocumentoImportado(vTipo, documento, TabSheetNFSeVisible());
+    return documento;
 }
 
-void TF_eDoc_Nativo::exportarXmlFacade()
+void TF_eDoc_Nativo::tratarDocumentoImportado()
+{
+    limparLog();
+    impressaoDocumentos().tratarDocumentoImportado(vTipo, documentoImportado(), TabSheetNFSeVisible());
+}
+
+void TF_eDoc_Base::exportarXmlFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Exportar")))
         return;
-    ReabilitaBotoesImpressao reabilita{*this};
+    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
     try {
         if (abaMDFeVisivel()) {
             exportarXmlMDFeDaAba();
@@ -114,13 +120,26 @@ void TF_eDoc_Nativo::exportarXmlFacade()
         if (cte)
             exportarXmlCTeSelecao(*selecionarCTe(), pasta);
         else
-            impressaoDocumentos().gerenciaExportacao(*selecionarNFe(), pasta, exportarXmlNFeSelecao);
+            gerenciaExportacao(*selecionarNFe(), pasta);
         exibirLog(QString(), Qt::darkGreen);
         exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
     } catch (const std::exception& e) {
         exibirLog(QStringLiteral(" "), Qt::red);
         exibirLog(exceptionMessage(e), Qt::red);
     }
+}
+
+void TF_eDoc_Base::falhaExportacaoXml(const std::exception& e)
+{
+    const QString texto = QStringLiteral("Problemas ao exportar XML!\r") + exceptionMessage(e);
+    ui::dialogs().error(texto);
+    habilitarBotoes(true, true);
+    throw Error(texto);
+}
+
+void TF_eDoc_Nativo::gerenciaExportacao(db::Query& selecao, const QString& pasta)
+{
+    impressaoDocumentos().gerenciaExportacao(selecao, pasta, exportarXmlNFeSelecao);
 }
 
 void TF_eDoc_Nativo::imprimeFacade()
@@ -145,16 +164,13 @@ void TF_eDoc_Nativo::imprimeFacade()
     }
 }
 
-void TF_eDoc_Nativo::previewFacade()
+void TF_eDoc_Base::previewFacade()
 {
     if (tratarImportadoDaFachada(QStringLiteral("Visualizar")))
         return;
     try {
         if (abaMDFeVisivel()) {
-            habilitarBotoes(false, false);
-            ReabilitaBotoesImpressao reabilita{*this};
-            EnvioMDFe envio = envioMDFe();
-            operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
+            previewMDFe();
             return;
         }
         if (abaCTeVisivel()) {
@@ -169,6 +185,14 @@ void TF_eDoc_Nativo::previewFacade()
     } catch (const std::exception& e) {
         exibirLog(exceptionMessage(e), Qt::red);
     }
+}
+
+QString TF_eDoc_Nativo::previewMDFe()
+{
+    habilitarBotoes(false, false);
+    ReabilitaBotoesImpressao reabilita{*this};
+    EnvioMDFe envio = envioMDFe();
+    return operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
 }
 
 void TF_eDoc_Nativo::previewNFe()

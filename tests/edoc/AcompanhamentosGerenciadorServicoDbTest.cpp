@@ -171,20 +171,20 @@ TEST_P(AcompanhamentosGerenciadorServicoDb, TheOrderOfTheFollowUpsThroughTheServ
              f.cancelarFaturamentoSupplierPay(11);
          },
          {"cancelaViagemMonitoramento", "cancelaSupplierPay 11"}},
-        {"re-send on the romaneio tab, the slips' question answered Sim", 11,
+        // the e-mail's question first, then the slips'; the romaneio tab's follow-ups after a send are above
+        {"re-send on the NF-e tab, the e-mail's and the slips' questions answered Sim", 11,
          [this](TF_eDoc& f) {
-             mostraAba(f, f.TabSheetRomaneio);
+             dialogs_.answer(ui::Button::Yes);
              dialogs_.answer(ui::Button::Yes);
              f.btnReenviaEmail->click();
          },
-         {"boletos 1", "emailTransportadora", "arquivoExpedicao"}},
-        {"re-send, the slips' question answered Não", 11,
+         {"boletos 1"}},
+        {"re-send, the e-mail's question answered Não", 11,
          [this](TF_eDoc& f) {
-             mostraAba(f, f.TabSheetRomaneio);
              dialogs_.answer(ui::Button::No);
              f.btnReenviaClick();
          },
-         {"emailTransportadora", "arquivoExpedicao"}},
+         {}},
         {"the monitoring button: Não, then Sim", 11,
          [this](TF_eDoc& f) {
              dialogs_.answer(ui::Button::No);

@@ -263,6 +263,20 @@ TEST_P(DesfazerFaturamentoDb, ALoadListWithoutCTeLeavesTheTripFieldsAndOneWithCT
     EXPECT_EQ(campos, (QList<int>{0, 0, 600, 0, 0, 77, 600}));
 }
 
+TEST_P(DesfazerFaturamentoDb, TheServiceManagersUndoHasNoClosedConsignmentCheck)
+{
+    pedido(500, 501, false);
+    edoc::LinhaDesfazerFaturamento l = linha(500, 501);
+    l.exigir_chave_adiquirente_roman = 1;
+    l.data_fechamento_remessa = QStringLiteral("2026-12-01");
+    l.nota_remessa_referenciada = 1;
+    ui::ScopedScriptedDialogs dialogs;
+    EXPECT_THROW(edoc::desfazerFaturamentoLinha(l, {}), Abort);
+    EXPECT_TRUE(notaExiste(501));
+    edoc::desfazerFaturamentoLinha(l, {}, false);
+    EXPECT_FALSE(notaExiste(501));
+}
+
 KAVRO_DB_TEST_SUITE(DesfazerFaturamentoDb);
 
 } // namespace

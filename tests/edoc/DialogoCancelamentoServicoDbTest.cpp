@@ -1,8 +1,7 @@
 // The service manager's cancellation dialog over the manager shown: its selection and parameters,
 // the reasons whenever the romaneio tab is shown, and the answers of "&OK", "&Sair" and the window's
 // close to the manager's cancellation data.
-#include "FakeEdocServiceNFe.h"
-#include "GerenciadorServicoTeste.h"
+#include "DocumentosServicoTeste.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
@@ -23,30 +22,17 @@
 namespace kavro::test {
 namespace {
 
-using edoc::TF_eDoc;
 using edoc::TF_eDocCancelamento;
 
-class DialogoCancelamentoServicoDb : public CoreDbTest {
+class DialogoCancelamentoServicoDb : public DocumentosServicoDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
-        if (IsSkipped())
+        DocumentosServicoDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
             return;
-        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, QStringLiteral("11222333000181"),
-                                       QStringLiteral("Segredo#Dialogo1"), [](TF_eDoc&) { return std::make_unique<edoc::IAcompanhamentosEdoc>(); });
-        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
-        gerenciador_.reset(dynamic_cast<edoc::GerenciadorEdocServico*>(g.release()));
-        ASSERT_NE(gerenciador_, nullptr);
         ASSERT_EQ(edoc::F_eDoc, gerenciador_->form());
     }
-    void TearDown() override
-    {
-        gerenciador_.reset();
-        limpaGerenciadorServicoTeste();
-        CoreDbTest::TearDown();
-    }
-    TF_eDoc& form() { return *gerenciador_->form(); }
 
     // NF-e `id` of company 1 in A, invoiced from order `pedido` whose one item is shipped by reader.
     void nfeComLeitor(int id, int pedido)
@@ -105,9 +91,6 @@ protected:
         return d;
     }
 
-    ScopedSettings settings_;
-    FakeEdocServiceNFe face_;
-    std::unique_ptr<edoc::GerenciadorEdocServico> gerenciador_;
 };
 
 TEST_P(DialogoCancelamentoServicoDb, TheReasonsApplyWheneverTheRomaneioTabIsShownEvenWithTheNFeTabActive)

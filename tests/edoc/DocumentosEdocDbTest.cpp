@@ -32,6 +32,8 @@ struct BoletoDocumentos : banking::boletos::IF_eDocImpressaoBoleto {
     bool GerenciarGeracaoBoleto(banking::boletos::TOperacaoBoleto op, bool enviar, bool linha) override
     {
         registro << QStringLiteral("boletos %1 %2 %3 empresa=%4 apenas=%5").arg(int(op)).arg(enviar).arg(linha).arg(Empresa).arg(EnviaBoletoApenasSeNaoExistir());
+        if (notaDevolucao)
+            *notaDevolucao = NotaDevolucao;
         return true;
     }
     db::Query& Q_Duplicata() override { return duplicata; }
@@ -42,6 +44,7 @@ struct BoletoDocumentos : banking::boletos::IF_eDocImpressaoBoleto {
     QStringList& registro;
     db::Query duplicata;
     QDialog dialogo;
+    int* notaDevolucao = nullptr;
 };
 
 // The follow-ups as the button sees them.
@@ -74,7 +77,11 @@ protected:
         GerenciadorDocumentosDb::SetUp();
         if (IsSkipped())
             return;
-        banking::boletos::instalaImpressaoBoleto([this](QWidget*) { return std::make_unique<BoletoDocumentos>(registro_, db()); });
+        banking::boletos::instalaImpressaoBoleto([this](QWidget*) {
+            auto b = std::make_unique<BoletoDocumentos>(registro_, db());
+            b->notaDevolucao = &notaDevolucao_;
+            return b;
+        });
         exec("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (501, 'Cliente Exemplo', 1001)");
         exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (1, 'Boleto', 'CO')");
         exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (2, 'Carteira', 'CA')");
@@ -115,7 +122,7 @@ protected:
         q.execSql();
     }
     // The road over the NF-e of `ids`; the previews' titles in `saidas_`.
-    void documentos(const QVariantList& ids, const std::function<void(const report::Document&)>& saida = {})
+    void documentos(const QVariantList& ids, const std::function<void(const report::Document&)>& saida = {}, bool devolucaoPeloParametro = false)
     {
         registro_.clear();
         saidas_.clear();
@@ -125,6 +132,7 @@ protected:
             return selecao_.get();
         };
         c.acompanhamentos = &acomp_;
+        c.devolucaoPeloParametro = devolucaoPeloParametro;
         c.saida = [this, saida](report::Document d, bool naImpressora) {
             EXPECT_FALSE(naImpressora);
             saidas_ << d.title;
@@ -139,6 +147,7 @@ protected:
     QStringList acompRegistro_;
     AcompanhamentosDocumentos acomp_{acompRegistro_};
     std::unique_ptr<db::Query> selecao_;
+    int notaDevolucao_ = -1;
 };
 
 TEST_P(DocumentosEdocDb, TheDuplicataByTheInstallationsLayout)
@@ -173,6 +182,38 @@ TEST_P(DocumentosEdocDb, TheDuplicataByTheInstallationsLayout)
             EXPECT_EQ(contagem("SELECT COUNT(1) FROM KAVRO.CLAUSULA_IN WHERE CHAVE IN (7, 8, 9)"), 0);
         }
     }
+}
+
+TEST_P(DocumentosEdocDb, TheServiceManagersReturnNFeGoesByTheCompanysParameterAndMarksTheSlipForm)
+{
+    nota(12, 1);
+    exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET ORIGEM = 'DE' WHERE ID_NOTA_FISCAL = 12");
+    exec("INSERT INTO KAVRO_FIN.TITULO_RECEBER (SEQUENCIAL_TITULO_RECEBER, CODIGO_EMPRESA, CODIGO_CLIENTE, NUMERO_TITULO, VALOR,"
+         " ID_ESPECIE_COBRANCA) VALUES (62, 1, 501, '12-1', 80, 1)");
+    exec("INSERT INTO KAVRO_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_REC, SEQUENCIAL_TITULO_RECEBER, SEQUENCIAL_PEDIDO,"
+         " SEQUENCIAL_NOTA_SAIDA) VALUES (2, 62, 12, 12)");
+    exec("INSERT INTO KAVRO_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, DEVOLUCAO_ENTRADA_BOLETO) VALUES (1, 0)");
+    ui::ScopedScriptedDialogs dialogs;
+    // parameter 0: the return is left out of key 7, no slip
+    documentos({12}, {}, true);
+    EXPECT_FALSE(registro_.join(" ").contains("boletos")) << registro_.join(" / ").toStdString();
+    // the native road keeps every NF-e
+    notaDevolucao_ = -1;
+    documentos({12});
+    EXPECT_TRUE(registro_.join(" ").contains("boletos"));
+    EXPECT_EQ(notaDevolucao_, 0);
+    // parameter 1: in, and the slip form knows it is a return
+    exec("UPDATE KAVRO_MAT.PARAMETRO_MATERIAIS SET DEVOLUCAO_ENTRADA_BOLETO = 1");
+    notaDevolucao_ = -1;
+    documentos({12}, {}, true);
+    EXPECT_TRUE(registro_.join(" ").contains("boletos"));
+    EXPECT_EQ(notaDevolucao_, 1);
+    // another NF-e beside it is always included; a first row not "DE" leaves the flag
+    notaDevolucao_ = -1;
+    exec("UPDATE KAVRO_MAT.PARAMETRO_MATERIAIS SET DEVOLUCAO_ENTRADA_BOLETO = 0");
+    documentos({11, 12}, {}, true);
+    EXPECT_TRUE(registro_.join(" ").contains("boletos"));
+    EXPECT_EQ(notaDevolucao_, 0);
 }
 
 TEST_P(DocumentosEdocDb, AllTitlesSettledWarnAndGiveNoSlip)

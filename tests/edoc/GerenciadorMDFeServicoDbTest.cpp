@@ -16,6 +16,7 @@
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/SearchDialogs.h"
 #include "platform/db/Query.h"
+#include "platform/core/ErrorHandler.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"
@@ -31,8 +32,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
-#include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 namespace kavro::test {

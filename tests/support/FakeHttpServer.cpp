@@ -228,6 +228,13 @@ void FakeHttpServer::rota(const QByteArray& metodo, const QString& caminho, Rota
     d_->rotas[{metodo, caminho}] = std::move(rota);
 }
 
+FakeHttpServer::Rota FakeHttpServer::rotaRegistrada(const QByteArray& metodo, const QString& caminho) const
+{
+    std::lock_guard lock(d_->mutex);
+    const auto it = d_->rotas.find({metodo, caminho});
+    return it == d_->rotas.end() ? Rota() : it->second;
+}
+
 void FakeHttpServer::derrubaProximaResposta(const QString& caminho)
 {
     std::lock_guard lock(d_->mutex);

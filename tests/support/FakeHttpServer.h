@@ -62,6 +62,8 @@ public:
     QString arquivoCertificado() const;
     int porta() const;
     void rota(const QByteArray& metodo, const QString& caminho, Rota rota);
+    // The route registered for that method and path (empty when none), so a later route can wrap it.
+    Rota rotaRegistrada(const QByteArray& metodo, const QString& caminho) const;
     std::vector<PedidoHttp> pedidos() const;
     void limpaPedidos();
 

@@ -103,6 +103,16 @@ std::optional<FakeEdocServiceNFe::NFe> FakeEdocServiceNFe::nfe(const QString& ch
     return it->second;
 }
 
+bool FakeEdocServiceNFe::alteraNFe(const QString& chave, const std::function<void(NFe&)>& altera)
+{
+    std::lock_guard lock(mutexNFe_);
+    const auto it = nfes_.find(chave);
+    if (it == nfes_.end())
+        return false;
+    altera(it->second);
+    return true;
+}
+
 std::vector<FakeEdocServiceNFe::Lote> FakeEdocServiceNFe::lotes() const
 {
     std::lock_guard lock(mutexNFe_);

@@ -9,6 +9,7 @@
 #include "FakeEdocService.h"
 
 #include <QStringList>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -63,6 +64,8 @@ public:
     void respondeResolve(const QString& texto);
     // A line the batch consult of any batch adds at its end.
     void acrescentaLinhaLote(const QString& linha);
+    // Changes the NF-e the service holds under that key (false when it holds none).
+    bool alteraNFe(const QString& chave, const std::function<void(NFe&)>& altera);
     // The consult line of a key (twelve fields; thirteen with the recipient XML for the batch consult).
     QString linhaNFe(const NFe& n, bool comXml) const;
 
