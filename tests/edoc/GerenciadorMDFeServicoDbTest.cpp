@@ -570,6 +570,54 @@ TEST_P(GerenciadorMDFeServicoDb, ExportWritesTheServicesXmlAsKeyDotXml)
     EXPECT_EQ(QString::fromUtf8(xml.readAll()), face_.mdfe(chave(93))->xml);
 }
 
+TEST_P(GerenciadorMDFeServicoDb, TheFacadesOnTheMDFeTabTakeTheTabsSelectionThroughItsChecks)
+{
+    autorizado(94);
+    insereMDFeTeste(db(), 95, 195, "D");
+    TF_eDoc& f = form();
+    const auto pedidosEm = [this](const char* caminho) {
+        int n = 0;
+        for (const PedidoHttp& p : face_.pedidos())
+            n += p.caminho == QLatin1String(caminho);
+        return n;
+    };
+
+    // "Exporta XML": the question, the folder, the service's XML of each selected manifest
+    abaMDFe({94});
+    QTemporaryDir pasta;
+    {
+        ui::ScopedScriptedDialogs dialogos;
+        dialogos.answer(ui::Button::Yes);
+        dialogos.answerFile(pasta.path());
+        f.exportarXmlFacade();
+    }
+    EXPECT_TRUE(QFileInfo::exists(pasta.path() + QStringLiteral("/") + chave(94) + QStringLiteral(".xml"))) << log().toStdString();
+    EXPECT_TRUE(log().contains(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta.path()));
+
+    // "Imprime": the printer road of the selection
+    {
+        ui::ScopedScriptedDialogs dialogos;
+        f.imprimeFacade();
+    }
+    EXPECT_EQ(pedidosEm("/ManagerAPIWeb/mdfe/imprime"), 1);
+
+    // a manifest in typing: the checks refuse the cancellation and the e-mail before any request
+    abaMDFe({95});
+    {
+        ui::ScopedScriptedDialogs dialogos;
+        f.cancelarFacade();
+        EXPECT_FALSE(dialogos.texts().isEmpty());
+    }
+    {
+        ui::ScopedScriptedDialogs dialogos;
+        f.reenviarEmailFacade();
+        EXPECT_FALSE(dialogos.texts().isEmpty());
+    }
+    EXPECT_EQ(pedidosEm("/ManagerAPIWeb/mdfe/cancela"), 0);
+    EXPECT_EQ(pedidosEm("/ManagerAPIWeb/mdfe/email"), 0);
+    EXPECT_EQ(campo(95, "SITUACAO_MDFE"), QStringLiteral("D"));
+}
+
 TEST_P(GerenciadorMDFeServicoDb, TheModeChangeAsksTheServiceShowsTheReasonBoxAndAFailureRefreshesTheStatus)
 {
     digitacao({52});
