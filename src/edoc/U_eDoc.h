@@ -274,21 +274,21 @@ public:
     // the walk and the checks CancelamentoNFe's, the dialog TF_eDocCancelamento)
     QPointer<TF_eDocCancelamento> F_eDocCancelamento;
     void btnCancelaClick();
-    void cancelarFacade();
+    std::shared_ptr<void> abreDialogoCancelamentoNFe(db::Query& selecao) override;
+    bool mostraGrupoCancelamento() const override { return abaExibida(TabSheetNFe); }
     void cancelarNFe(double id_nota_fiscal, const QString& chave_acesso);
     core::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
     // The MDF-e branch of the facade (the CT-e branch is the frame's cancelarCTeFacade).
-    void cancelarMDFe();
+    bool cancelarMDFeDaAba() override;
 
     // --- E-mail through the service (U_eDoc_Email.cpp; the road is EmailNFeServico)
-    void reenviarEmailFacade();
-    void verificaSelecaoReenviarEmail(db::Query& query);
     void gerenciaReenvioemails(db::Query& query);
+    void reenviaEmailsNFe(db::Query& selecao) override { gerenciaReenvioemails(selecao); }
     void enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
                         const QString& nome_destinatario);
     // The CT-e tab's walk (gerenciaReenvioEmailsCte) and the MDF-e branch.
     void reenviaEmailsCTe(db::Query& selecao) override { gerenciaReenvioEmailsCte(selecao); }
-    void gerenciaReenvioEmailsMDFe();
+    void reenviarEmailMDFeDaAba() override;
 
     // --- Export, print and preview through the service (U_eDoc_Impressao.cpp; the roads are
     // ImpressaoDocumentosEdoc with the service's documents and ImpressaoServicoEdoc)

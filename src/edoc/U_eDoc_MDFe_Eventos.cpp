@@ -188,14 +188,17 @@ void TF_eDoc::imprimirMDFe(db::Query& selecao)
 
 // --- The facades' MDF-e branches over the tab's selection
 
-void TF_eDoc::cancelarMDFe()
+bool TF_eDoc::cancelarMDFeDaAba()
 {
+    if (!abaMDFeVisivel())
+        return false;
     db::Query* selecao = selecionarMDFe();
     if (validarCancelamentoMDFe(*selecao))
         cancelarMDFe(*selecao);
+    return true;
 }
 
-void TF_eDoc::gerenciaReenvioEmailsMDFe()
+void TF_eDoc::reenviarEmailMDFeDaAba()
 {
     db::Query* selecao = selecionarMDFe();
     if (verificaSelecaoReenviarEmailMDFe(*selecao))
