@@ -179,6 +179,10 @@ public:
     // The status refresh while "Atualiza" is enabled; an expired certificate keeps it disabled.
     void atualizarStatusCTe();
     void lerStatusCTe(const QString& resposta);
+    // "Atualiza" of the CT-e and MDF-e tabs (only while the button is enabled): the service's status at
+    // `caminho` shown by `ler`, the log cleared and the timer on; an expired certificate keeps the
+    // button off.
+    void consultaStatusServico(const QString& caminho, const std::function<void(const QString& resposta)>& ler);
     void alterarModoCTe(const QString& modo);
     // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade: the dialog (shown by the
     // walk, mostrarDialogoCancelamentoCTe), the status once after a confirmed dialog, each CT-e through
