@@ -311,7 +311,8 @@ public:
     bool devolucaoDocumentosPeloParametro() const override { return true; }
     // The MDF-e branches of the facades over the tab's selection (U_eDoc_MDFe_Eventos.cpp; the CT-e
     // ones are imprimeCTe, previewCTe and exportarXmlCTeSelecao).
-    void exportarXmlMDFeDaAba() override;
+    bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao) override { return verificaSelecaoExportaXMLMDFe(selecao); }
+    void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta) override;
     void imprimeMDFe();
 
 protected:

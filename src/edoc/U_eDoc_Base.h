@@ -499,7 +499,9 @@ public:
     // folder, each form's writer of the tab, the green line; an error in red. The writers raise after
     // their own box ("Problemas ao exportar XML!", falhaExportacaoXml).
     void exportarXmlFacade();
-    virtual void exportarXmlMDFeDaAba() = 0;
+    // The MDF-e tab's check of the selection (false once its warning was shown) and its writer.
+    virtual bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao) = 0;
+    virtual void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta) = 0;
     virtual void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) = 0;
     virtual void gerenciaExportacao(db::Query& selecao, const QString& pasta) = 0;
     [[noreturn]] void falhaExportacaoXml(const std::exception& e);

@@ -205,22 +205,10 @@ void TF_eDoc::reenviarEmailMDFeDaAba()
         gerenciaReenvioEmailsMDFe(*selecao);
 }
 
-void TF_eDoc::exportarXmlMDFeDaAba()
+void TF_eDoc::exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta)
 {
-    db::Query* selecao = selecionarMDFe();
-    if (!verificaSelecaoExportaXMLMDFe(*selecao))
-        return;
-    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
-        return;
-    habilitarBotoes(false, false);
-    const QString pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
-    if (pasta.isEmpty())
-        return;
-    limparLog();
-    for (selecao->first(); !selecao->eof(); selecao->next())
-        exportarXmlMDFe(selecao->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta);
-    exibirLog(QString(), Qt::darkGreen);
-    exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        exportarXmlMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta);
 }
 
 void TF_eDoc::imprimeMDFe() { imprimirMDFe(*selecionarMDFe()); }

@@ -273,7 +273,8 @@ private:
     bool enviarMDFeDaAba();
     bool resolverMDFeDaAba();
     bool cancelarMDFeDaAba() override;
-    void exportarXmlMDFeDaAba() override;
+    bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao) override;
+    void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta) override;
 };
 
 // The native manager while it is shown; nullptr otherwise.
