@@ -1,8 +1,11 @@
 #pragma once
 // The CT-e of the send benchmarks: 200 closed CT-e in typing of company 1 (one trip, each with its trip
-// order, the order's insurance, its own insurance row and a place on one MDF-e), keyed by number.
+// order, the order's insurance, its own insurance row and a place on one MDF-e), keyed by number; their
+// TX2 document and the counts read after a run.
 #include "BancoEnvioBench.h"
 
+#include "edoc/IImplementsEdoc.h"
+#include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 
@@ -14,6 +17,24 @@ inline QString chaveEnvioCTeBench(int numero)
 {
     return QStringLiteral("2326121122233300018157001%1%2%3").arg(numero, 9, 10, QLatin1Char('0')).arg(1).arg(numero, 8, 10, QLatin1Char('0'))
         + QStringLiteral("0");
+}
+
+// The CT-e's TX2 document: its key by number, series 1 and the service's value.
+inline void documentoEnvioCTeBench(edoc::TCTe& cte)
+{
+    cte.chave_acesso = chaveEnvioCTeBench(cte.id_cte);
+    cte.CTe = QStringList{QStringLiteral("incluirCTe"), QStringLiteral("id_3=CTe") + cte.chave_acesso, QStringLiteral("serie_11=1"),
+                          QStringLiteral("nCT_12=") + QString::number(cte.id_cte), QStringLiteral("vTPrest_228=950.00"),
+                          QStringLiteral("salvarCTe")};
+}
+
+// The count a fixed query of the benchmark's own answers.
+inline int contaEnvioCTeBench(const db::Database& d, const char* sql)
+{
+    db::Query q(d);
+    q.sql() << QLatin1String(sql);
+    q.open();
+    return q.field(0).asInteger();
 }
 
 inline void criaConhecimentosBench(const db::Database& d)

@@ -26,7 +26,6 @@ using namespace kavro;
 
 namespace {
 
-using bench::chaveEnvioCTeBench;
 using bench::criaConhecimentosBench;
 using bench::kConhecimentosBench;
 
@@ -61,12 +60,7 @@ void BM_EnvioCTeSimulador(benchmark::State& state, db::Backend backend)
         edoc::AverbacaoCTe averbacao(a);
         edoc::ContextoEnvioCTe c;
         c.spdCTe = spd.get();
-        c.gerarTX2 = [](edoc::TCTe& cte) {
-            cte.chave_acesso = chaveEnvioCTeBench(cte.id_cte);
-            cte.CTe = QStringList{QStringLiteral("incluirCTe"), QStringLiteral("id_3=CTe") + cte.chave_acesso, QStringLiteral("serie_11=1"),
-                                  QStringLiteral("nCT_12=") + QString::number(cte.id_cte), QStringLiteral("vTPrest_228=950.00"),
-                                  QStringLiteral("salvarCTe")};
-        };
+        c.gerarTX2 = bench::documentoEnvioCTeBench;
         c.averbar = [&](db::Query& s) { averbacao.averbarSeguroCTe(s); };
         edoc::EnvioCTe envio(c);
         QVariantList ids;
@@ -83,12 +77,7 @@ void BM_EnvioCTeSimulador(benchmark::State& state, db::Backend backend)
         envio.enviarCTe(selecao, ordem);
 
         state.PauseTiming();
-        const auto conta = [&](const char* sql) {
-            db::Query q(banco->db());
-            q.sql() << QLatin1String(sql);
-            q.open();
-            return q.field(0).asInteger();
-        };
+        const auto conta = [&](const char* sql) { return bench::contaEnvioCTeBench(banco->db(), sql); };
         if (conta("SELECT COUNT(*) FROM KAVRO_FIS.CTE WHERE SITUACAO = 'A' AND NUMERO_PROTOCOLO IS NOT NULL AND ARQUIVO_CTE IS NOT NULL")
             != kConhecimentosBench)
             state.SkipWithError("not every CT-e was authorised with its protocol and XML");

@@ -27,7 +27,6 @@ using namespace kavro;
 
 namespace {
 
-using bench::chaveEnvioCTeBench;
 using bench::kConhecimentosBench;
 
 constexpr int kLoteCTeServicoBench = 50;
@@ -63,10 +62,7 @@ void BM_EnvioCTeServico(benchmark::State& state, db::Backend backend)
         c.versaoLayout = QStringLiteral("3.00");
         c.aba.cte = true;
         c.gerarTX2 = [](edoc::TCTe& cte) {
-            cte.chave_acesso = chaveEnvioCTeBench(cte.id_cte);
-            cte.CTe = QStringList{QStringLiteral("incluirCTe"), QStringLiteral("id_3=CTe") + cte.chave_acesso, QStringLiteral("serie_11=1"),
-                                  QStringLiteral("nCT_12=") + QString::number(cte.id_cte), QStringLiteral("vTPrest_228=950.00"),
-                                  QStringLiteral("salvarCTe")};
+            bench::documentoEnvioCTeBench(cte);
             edoc::incluirEmailDestinatarioCTe(cte.id_cte, cte.CTe);
         };
         c.averbar = [&](db::Query& s) { averbacao.averbarSeguroCTe(s); };
@@ -85,12 +81,7 @@ void BM_EnvioCTeServico(benchmark::State& state, db::Backend backend)
         }
 
         state.PauseTiming();
-        const auto conta = [&](const char* sql) {
-            db::Query q(banco->db());
-            q.sql() << QLatin1String(sql);
-            q.open();
-            return q.field(0).asInteger();
-        };
+        const auto conta = [&](const char* sql) { return bench::contaEnvioCTeBench(banco->db(), sql); };
         if (face.lotesCTe().size() != size_t(kConhecimentosBench / kLoteCTeServicoBench))
             state.SkipWithError("the CT-e did not go in batches of 50");
         else if (conta("SELECT COUNT(*) FROM KAVRO_FIS.CTE WHERE SITUACAO = 'A' AND NUMERO_PROTOCOLO IS NOT NULL AND ARQUIVO_CTE LIKE '<cteProc%'")

@@ -39,6 +39,28 @@ QStringList cteComNFeNaoAutorizada()
     return lista;
 }
 
+// The walk of a send or a resolve: `antes` when the selection has rows, the operation, then the
+// insurance over the reopened selection (it reads the states the operation left); a failure marks the
+// selection again and goes to the log in red.
+void executaSelecaoEnvioCTe(db::Query& selecao, const PassosSelecaoCTe& p, const std::function<void()>& operacao)
+{
+    executaOuReselecionaEdoc(
+        [&] {
+            if (!selecao.isEmpty() && p.antes)
+                p.antes();
+            operacao();
+            selecao.close();
+            selecao.open();
+            if (p.averbar)
+                p.averbar(selecao);
+        },
+        [&] {
+            if (p.reselecionar)
+                p.reselecionar(selecao);
+        },
+        p.log);
+}
+
 } // namespace
 
 void setarFormaEmissaoCTe(TCTe& cte, const TFormaEmissao& forma)
@@ -131,26 +153,13 @@ void enviarSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, const std::
 {
     if (p.valida && !p.valida(QStringLiteral("E"), selecao))
         return;
-    executaOuReselecionaEdoc(
-        [&] {
-            if (!selecao.isEmpty() && p.antes)
-                p.antes();
-            if (p.limparLog)
-                p.limparLog();
-            transmitir();
-            if (p.log)
-                p.log(QString(), Qt::black);
-            // the insurance reads the states the send left
-            selecao.close();
-            selecao.open();
-            if (p.averbar)
-                p.averbar(selecao);
-        },
-        [&] {
-            if (p.reselecionar)
-                p.reselecionar(selecao);
-        },
-        p.log);
+    executaSelecaoEnvioCTe(selecao, p, [&] {
+        if (p.limparLog)
+            p.limparLog();
+        transmitir();
+        if (p.log)
+            p.log(QString(), Qt::black);
+    });
 }
 
 void resolverSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, int formaEmissao,
@@ -164,26 +173,13 @@ void resolverSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, int forma
     }
     if (p.valida && !p.valida(QStringLiteral("R"), selecao))
         return;
-    executaOuReselecionaEdoc(
-        [&] {
-            if (!selecao.isEmpty() && p.antes)
-                p.antes();
-            for (; !selecao.eof(); selecao.next()) {
-                resolver(selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat(), campoEnvioCTe(selecao, "CHAVE_ACESSO"));
-                if (p.log)
-                    p.log(QString(), Qt::black);
-            }
-            // the insurance reads the states the resolve left
-            selecao.close();
-            selecao.open();
-            if (p.averbar)
-                p.averbar(selecao);
-        },
-        [&] {
-            if (p.reselecionar)
-                p.reselecionar(selecao);
-        },
-        p.log);
+    executaSelecaoEnvioCTe(selecao, p, [&] {
+        for (; !selecao.eof(); selecao.next()) {
+            resolver(selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat(), campoEnvioCTe(selecao, "CHAVE_ACESSO"));
+            if (p.log)
+                p.log(QString(), Qt::black);
+        }
+    });
 }
 
 EnvioCTe::EnvioCTe(ContextoEnvioCTe contexto) : c_(std::move(contexto))

@@ -179,6 +179,10 @@ public:
     // The status refresh while "Atualiza" is enabled; an expired certificate keeps it disabled.
     void atualizarStatusCTe();
     void lerStatusCTe(const QString& resposta);
+    // "Atualiza" of the CT-e and MDF-e tabs (only while the button is enabled): the service's status at
+    // `caminho` shown by `ler`, the log cleared and the timer on; an expired certificate keeps the
+    // button off.
+    void consultaStatusServico(const QString& caminho, const std::function<void(const QString& resposta)>& ler);
     void alterarModoCTe(const QString& modo);
     // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade: the dialog (shown by the
     // walk, mostrarDialogoCancelamentoCTe), the status once after a confirmed dialog, each CT-e through
@@ -274,21 +278,21 @@ public:
     // the walk and the checks CancelamentoNFe's, the dialog TF_eDocCancelamento)
     QPointer<TF_eDocCancelamento> F_eDocCancelamento;
     void btnCancelaClick();
-    void cancelarFacade();
+    std::shared_ptr<void> abreDialogoCancelamentoNFe(db::Query& selecao) override;
+    bool mostraGrupoCancelamento() const override { return abaExibida(TabSheetNFe); }
     void cancelarNFe(double id_nota_fiscal, const QString& chave_acesso);
     core::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
     // The MDF-e branch of the facade (the CT-e branch is the frame's cancelarCTeFacade).
-    void cancelarMDFe();
+    bool cancelarMDFeDaAba() override;
 
     // --- E-mail through the service (U_eDoc_Email.cpp; the road is EmailNFeServico)
-    void reenviarEmailFacade();
-    void verificaSelecaoReenviarEmail(db::Query& query);
     void gerenciaReenvioemails(db::Query& query);
+    void reenviaEmailsNFe(db::Query& selecao) override { gerenciaReenvioemails(selecao); }
     void enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
                         const QString& nome_destinatario);
     // The CT-e tab's walk (gerenciaReenvioEmailsCte) and the MDF-e branch.
     void reenviaEmailsCTe(db::Query& selecao) override { gerenciaReenvioEmailsCte(selecao); }
-    void gerenciaReenvioEmailsMDFe();
+    void reenviarEmailMDFeDaAba() override;
 
     // --- Export, print and preview through the service (U_eDoc_Impressao.cpp; the roads are
     // ImpressaoDocumentosEdoc with the service's documents and ImpressaoServicoEdoc)
@@ -307,7 +311,8 @@ public:
     bool devolucaoDocumentosPeloParametro() const override { return true; }
     // The MDF-e branches of the facades over the tab's selection (U_eDoc_MDFe_Eventos.cpp; the CT-e
     // ones are imprimeCTe, previewCTe and exportarXmlCTeSelecao).
-    void exportarXmlMDFeDaAba() override;
+    bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao) override { return verificaSelecaoExportaXMLMDFe(selecao); }
+    void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta) override;
     void imprimeMDFe();
 
 protected:

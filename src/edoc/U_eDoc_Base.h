@@ -489,12 +489,19 @@ public:
     virtual void previewNFe() = 0;
     void reenviarEmailCTeFacade();
     virtual void reenviaEmailsCTe(db::Query& selecao) = 0;
+    // "Reenvia Email" over the visible tab (U_eDoc_Nativo_Documentos.cpp): the MDF-e tab's branch, the
+    // NFS-e walk, the CT-e facade, else the NF-e check, the question, each form's walk, then the slips.
+    void reenviarEmailFacade();
+    virtual void reenviarEmailMDFeDaAba() = 0;
+    virtual void reenviaEmailsNFe(db::Query& selecao) = 0;
 
     // --- "Exporta XML" over the visible tab (U_eDoc_Nativo_Impressao.cpp): the checks, the question, the
     // folder, each form's writer of the tab, the green line; an error in red. The writers raise after
     // their own box ("Problemas ao exportar XML!", falhaExportacaoXml).
     void exportarXmlFacade();
-    virtual void exportarXmlMDFeDaAba() = 0;
+    // The MDF-e tab's check of the selection (false once its warning was shown) and its writer.
+    virtual bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao) = 0;
+    virtual void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta) = 0;
     virtual void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) = 0;
     virtual void gerenciaExportacao(db::Query& selecao, const QString& pasta) = 0;
     [[noreturn]] void falhaExportacaoXml(const std::exception& e);
@@ -571,6 +578,17 @@ public:
     void verificaSelecaoCancelamento(db::Query& query);
     void gerenciaCancelamento(db::Query& query);
     virtual CancelamentoNFe cancelamentoNFe() = 0;
+    // "Cancela" on both managers: the MDF-e tab's branch, the CT-e's (cancelarCTeFacade), else the
+    // NF-e selection's check, the question, the form's dialog kept open through the walk, the trip
+    // monitoring and, once confirmed, the cancellation group.
+    void cancelarFacade();
+    // The MDF-e tab's cancellation; true when the tab is the visible one.
+    virtual bool cancelarMDFeDaAba() = 0;
+    // The form's NF-e cancellation dialog over the selection (released when the answer goes).
+    virtual std::shared_ptr<void> abreDialogoCancelamentoNFe(db::Query& selecao) = 0;
+    // The confirmed cancellation shows its group: the native form while the NF-e tab is visible, the
+    // service form while it is the shown one.
+    virtual bool mostraGrupoCancelamento() const = 0;
     void dadosCancelamento(const QString& justificativa, const QString& motivo, int reimprime, int id_recepcao_produto,
                            int sequencial_pedido_destino, bool cancelamento_nota);
 

@@ -18,17 +18,22 @@ namespace kavro::edoc {
 
 void TF_eDoc::atualizarStatusCTe()
 {
+    consultaStatusServico(QStringLiteral("/ManagerAPIWeb/cte/status"), [this](const QString& resposta) { lerStatusCTe(resposta); });
+}
+
+void TF_eDoc::consultaStatusServico(const QString& caminho, const std::function<void(const QString& resposta)>& ler)
+{
     if (!btnAtualizaStatus->isEnabled())
         return;
     try {
         btnAtualizaStatus->setEnabled(false);
         exibirLog(QStringLiteral("Consultando Status do Serviço..."), Qt::black);
-        const QString resposta = servico.get(QStringLiteral("/ManagerAPIWeb/cte/status"));
+        const QString resposta = servico.get(caminho);
         // an expired certificate: the notice, and "Atualiza" stays off
         if (verificaCertificadoVencido(resposta))
             return;
         validaException(resposta);
-        lerStatusCTe(resposta);
+        ler(resposta);
         limparLog();
         TimerAtualizaStatus->start();
     } catch (const Abort&) {

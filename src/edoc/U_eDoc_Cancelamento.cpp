@@ -1,22 +1,17 @@
-// TF_eDoc: "Cancela" and the cancellation of NF-e and NFS-e through the fiscal-document service. The
-// checks and the walk are CancelamentoNFe's, one NF-e's road CancelamentoNFeServico's; the dialog is
-// TF_eDocCancelamento, answering dadosCancelamento.
+// TF_eDoc: the cancellation of NF-e and NFS-e through the fiscal-document service ("Cancela" is the
+// frame's cancelarFacade). The checks and the walk are CancelamentoNFe's, one NF-e's road
+// CancelamentoNFeServico's; the dialog is TF_eDocCancelamento, answering dadosCancelamento.
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/CancelamentoNFeServico.h"
 #include "edoc/U_eDoc.h"
 #include "edoc/U_eDocCancelamento.h"
-#include "platform/core/ErrorHandler.h"
-#include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
-#include <QGroupBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
 
 namespace kavro::edoc {
 
@@ -82,56 +77,13 @@ void TF_eDoc::btnCancelaClick()
                         &TF_eDoc::cancelarFacade);
 }
 
-void TF_eDoc::cancelarFacade()
+std::shared_ptr<void> TF_eDoc::abreDialogoCancelamentoNFe(db::Query&)
 {
-    struct Reabilita {
-        TF_eDoc& form;
-        ~Reabilita() { form.habilitarBotoes(true, false); }
-    } reabilita{*this};
-    if (abaMDFeVisivel()) {
-        cancelarMDFe();
-        return;
-    }
-    if (abaCTeVisivel()) {
-        cancelarCTeFacade();
-        return;
-    }
-    db::Query* selecao = nullptr;
-    try {
-        selecao = selecionarNFe();
-        verificaSelecaoCancelamento(*selecao);
-    } catch (const Abort&) {
-        return;
-    }
-    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")))
-        return;
-    selecao->first();
     F_eDocCancelamento = new TF_eDocCancelamento(this);
-    struct Libera {
-        QPointer<TF_eDocCancelamento>& dialogo;
-        ~Libera()
-        {
-            if (dialogo)
-                dialogo->Release();
-        }
-    };
-    try {
-        Libera libera{F_eDocCancelamento};
-        limparLog();
-        dadosCancelamentoNFe.justificativa.clear();
-        dadosCancelamentoNFe.cancelamento_nota = false;
-        habilitarBotoes(false, false);
-        gerenciaCancelamento(*selecao);
-        if (utilizaSistemaMonitoramento)
-            cancelarMonitoramentoViagem();
-        if (dadosCancelamentoNFe.cancelamento_nota && abaExibida(TabSheetNFe))
-            GroupCancelamento->setVisible(true);
-    } catch (const Abort&) {
-    } catch (const std::exception& e) {
-        exibirLog(QString(), Qt::red);
-        exibirLog(exceptionMessage(e), Qt::red);
-        reselecionarNFe(*selecao);
-    }
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (F_eDocCancelamento)
+            F_eDocCancelamento->Release();
+    });
 }
 
 void TF_eDoc::cancelarNFe(double id_nota_fiscal, const QString& chave_acesso)

@@ -16,7 +16,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QTimer>
 
 namespace kavro::edoc {
 
@@ -80,28 +79,14 @@ void TF_eDoc::configurarAbaMDFe()
 
 void TF_eDoc::atualizarStatusMDFe()
 {
-    if (!btnAtualizaStatus->isEnabled())
-        return;
-    try {
-        btnAtualizaStatus->setEnabled(false);
-        exibirLog(QStringLiteral("Consultando Status do Serviço..."), Qt::black);
-        const QString resposta = servico.get(QStringLiteral("/ManagerAPIWeb/mdfe/status"));
-        if (verificaCertificadoVencido(resposta))
-            return;
-        validaException(resposta);
+    consultaStatusServico(QStringLiteral("/ManagerAPIWeb/mdfe/status"), [this](const QString& resposta) {
         const StatusServicoMDFe status = lerStatusMDFe(resposta);
         lblAmbiente->setText(status.ambiente);
         if (status.indiceModo < comboModo->count())
             comboModo->setCurrentIndex(status.indiceModo);
         GroupBoxMotivoContingencia->setVisible(comboModo->currentIndex() == 1);
         lblSefaz->setText(status.sefaz);
-        limparLog();
-        TimerAtualizaStatus->start();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
-    }
+    });
 }
 
 void TF_eDoc::alterarModoMDFe(const QString& modo)

@@ -188,36 +188,27 @@ void TF_eDoc::imprimirMDFe(db::Query& selecao)
 
 // --- The facades' MDF-e branches over the tab's selection
 
-void TF_eDoc::cancelarMDFe()
+bool TF_eDoc::cancelarMDFeDaAba()
 {
+    if (!abaMDFeVisivel())
+        return false;
     db::Query* selecao = selecionarMDFe();
     if (validarCancelamentoMDFe(*selecao))
         cancelarMDFe(*selecao);
+    return true;
 }
 
-void TF_eDoc::gerenciaReenvioEmailsMDFe()
+void TF_eDoc::reenviarEmailMDFeDaAba()
 {
     db::Query* selecao = selecionarMDFe();
     if (verificaSelecaoReenviarEmailMDFe(*selecao))
         gerenciaReenvioEmailsMDFe(*selecao);
 }
 
-void TF_eDoc::exportarXmlMDFeDaAba()
+void TF_eDoc::exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta)
 {
-    db::Query* selecao = selecionarMDFe();
-    if (!verificaSelecaoExportaXMLMDFe(*selecao))
-        return;
-    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
-        return;
-    habilitarBotoes(false, false);
-    const QString pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
-    if (pasta.isEmpty())
-        return;
-    limparLog();
-    for (selecao->first(); !selecao->eof(); selecao->next())
-        exportarXmlMDFe(selecao->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta);
-    exibirLog(QString(), Qt::darkGreen);
-    exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        exportarXmlMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta);
 }
 
 void TF_eDoc::imprimeMDFe() { imprimirMDFe(*selecionarMDFe()); }

@@ -108,7 +108,9 @@ public:
                         const QString& nome, int codigo_empresa, const QStringList& xml, bool log);
     void gerenciaReenvioemails(db::Query& selecao, bool pEnviandoAposAutorizacao);
     void gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviandoAposAutorizacao);
-    void reenviarEmailFacade();
+    // The re-send facade's branches: the MDF-e tab's check and walk, the NF-e's walk.
+    void reenviarEmailMDFeDaAba() override;
+    void reenviaEmailsNFe(db::Query& selecao) override { gerenciaReenvioemails(selecao, false); }
     void btnReenviaClick();
     void Q_ParametrosAfterOpen(db::Query& q) override;
 
@@ -163,9 +165,10 @@ public:
     // dialog TF_eDocNFeCancelamento; the data it answers are the frame's dadosCancelamentoNFe)
     // The dialog of the running cancellation (the dialog unit's form variable).
     QPointer<TF_eDocNFeCancelamento> F_eDocNFeCancelamento;
-    // The follow-up points after a cancellation (Supplier Pay per NF-e, trip monitoring once).
+    // The follow-up point after an NF-e's cancellation (Supplier Pay).
     void btnCancelaClick();
-    void cancelarFacade();
+    std::shared_ptr<void> abreDialogoCancelamentoNFe(db::Query& selecao) override;
+    bool mostraGrupoCancelamento() const override;
     void cancelarNFe(double id_nota_fiscal);
     void cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento);
     void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
@@ -174,7 +177,6 @@ public:
     bool mdfeBloqueiaDocumento(double idCTe, double idNotaFiscal);
     void InformacoesDoCancelamento(QObject* sender);
     void cancelarFaturamentoSupplierPay(double id_nota_fiscal);
-    void cancelarViagemMonitoramentoRomaneios();
 
     // --- CT-e and trips (U_eDoc_Nativo_CTe.cpp; the rules are SituacaoCTe, CancelamentoCTe, ConsultasCTe)
     void gerenciarCTe() override;
@@ -270,8 +272,9 @@ private:
     // The branches of the facades on the MDF-e tab; true when the tab is the visible one.
     bool enviarMDFeDaAba();
     bool resolverMDFeDaAba();
-    bool cancelarMDFeDaAba();
-    void exportarXmlMDFeDaAba() override;
+    bool cancelarMDFeDaAba() override;
+    bool verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao) override;
+    void exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta) override;
 };
 
 // The native manager while it is shown; nullptr otherwise.

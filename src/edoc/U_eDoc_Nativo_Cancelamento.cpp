@@ -1,4 +1,5 @@
-// TF_eDoc_Nativo: "Cancela" and the cancellation of NF-e (CancelamentoNFe, TF_eDocNFeCancelamento).
+// "Cancela": the frame's facade by tab and walk, the native form's dialog and the cancellation of NF-e
+// (CancelamentoNFe, TF_eDocNFeCancelamento).
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/CancelamentoNFe.h"
 #include "edoc/U_eDocNFeCancelamento.h"
@@ -39,6 +40,17 @@ TF_eDocNFeCancelamento* TF_eDoc_Nativo::criaDialogoCancelamento(db::Query& selec
                                       Q_ParametrosVendas.get(), romaneio, [this](QObject* sender) { InformacoesDoCancelamento(sender); });
 }
 
+std::shared_ptr<void> TF_eDoc_Nativo::abreDialogoCancelamentoNFe(db::Query& selecao)
+{
+    F_eDocNFeCancelamento = criaDialogoCancelamento(selecao);
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (F_eDocNFeCancelamento)
+            F_eDocNFeCancelamento->Release();
+    });
+}
+
+bool TF_eDoc_Nativo::mostraGrupoCancelamento() const { return abaVisivelCancelamento(PageControl1, TabSheetNFe); }
+
 CancelamentoNFe TF_eDoc_Nativo::cancelamentoNFe()
 {
     ContextoCancelamentoNFe c;
@@ -78,10 +90,10 @@ void TF_eDoc_Nativo::btnCancelaClick()
     cancelarFacade();
 }
 
-void TF_eDoc_Nativo::cancelarFacade()
+void TF_eDoc_Base::cancelarFacade()
 {
     struct Reabilita {
-        TF_eDoc_Nativo& form;
+        TF_eDoc_Base& form;
         ~Reabilita() { form.habilitarBotoes(true, false); }
     } reabilita{*this};
     if (cancelarMDFeDaAba())
@@ -100,34 +112,26 @@ void TF_eDoc_Nativo::cancelarFacade()
     if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")))
         return;
     selecao->first();
-    F_eDocNFeCancelamento = criaDialogoCancelamento(*selecao);
-    bool confirmado = false;
+    std::shared_ptr<void> dialogo = abreDialogoCancelamentoNFe(*selecao);
     try {
+        // released before a failure is logged
+        std::shared_ptr<void> libera = std::move(dialogo);
         limparLog();
         dadosCancelamentoNFe.justificativa.clear();
         dadosCancelamentoNFe.cancelamento_nota = false;
         habilitarBotoes(false, false);
-        try {
-            gerenciaCancelamento(*selecao);
-            confirmado = dadosCancelamentoNFe.cancelamento_nota;
-            if (utilizaSistemaMonitoramento)
-                cancelarViagemMonitoramentoRomaneios();
-        } catch (...) {
-            confirmado = dadosCancelamentoNFe.cancelamento_nota;
-            if (F_eDocNFeCancelamento)
-                F_eDocNFeCancelamento->Release();
-            throw;
-        }
-        if (F_eDocNFeCancelamento)
-            F_eDocNFeCancelamento->Release();
-        if (confirmado && abaVisivelCancelamento(PageControl1, TabSheetNFe))
+        gerenciaCancelamento(*selecao);
+        if (utilizaSistemaMonitoramento)
+            acompanhamentosGerenciador().cancelarViagemMonitoramentoRomaneios();
+        const bool confirmado = dadosCancelamentoNFe.cancelamento_nota;
+        libera.reset();
+        if (confirmado && mostraGrupoCancelamento())
             GroupCancelamento->setVisible(true);
     } catch (const Abort&) {
     } catch (const std::exception& e) {
         exibirLog(QString(), Qt::red);
         exibirLog(exceptionMessage(e), Qt::red);
-        if (selecao)
-            reselecionarNFe(*selecao);
+        reselecionarNFe(*selecao);
     }
 }
 
@@ -180,7 +184,5 @@ void TF_eDoc_Nativo::InformacoesDoCancelamento(QObject* sender)
 }
 
 void TF_eDoc_Nativo::cancelarFaturamentoSupplierPay(double id_nota_fiscal) { acompanhamentosEdoc().cancelarFaturamentoSupplierPay(id_nota_fiscal); }
-
-void TF_eDoc_Nativo::cancelarViagemMonitoramentoRomaneios() { acompanhamentosEdoc().cancelarViagemMonitoramentoRomaneios(); }
 
 } // namespace kavro::edoc

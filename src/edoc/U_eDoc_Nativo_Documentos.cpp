@@ -37,7 +37,7 @@ namespace {
 
 // Re-enables the action buttons however the operation ends.
 struct ReabilitaBotoesDocumentos {
-    TF_eDoc_Nativo& form;
+    TF_eDoc_Base& form;
     ~ReabilitaBotoesDocumentos() { form.habilitarBotoes(true, false); }
 };
 
@@ -227,17 +227,11 @@ void TF_eDoc_Nativo::gerenciaReenvioEmailsCte(db::Query& selecao, bool pEnviando
     emailDocumentos().gerenciaReenvioEmailsCte(selecao, pEnviandoAposAutorizacao);
 }
 
-void TF_eDoc_Nativo::reenviarEmailFacade()
+void TF_eDoc_Base::reenviarEmailFacade()
 {
     ReabilitaBotoesDocumentos reabilita{*this};
     if (abaMDFeVisivel()) {
-        db::Query* manifestos = selecionarMDFe();
-        EnvioMDFe envio = envioMDFe();
-        OperacoesMDFe op = operacoesMDFe(envio);
-        op.verificaSelecaoReenviarEmailMDFe(*manifestos, false);
-        limparLog();
-        habilitarBotoes(false, false);
-        op.gerenciaReenvioEmailsMDFe(*manifestos, false);
+        reenviarEmailMDFeDaAba();
         return;
     }
     if (abaExibida(TabSheetNFSe)) {
@@ -248,18 +242,25 @@ void TF_eDoc_Nativo::reenviarEmailFacade()
         reenviarEmailCTeFacade();
         return;
     }
-    // The MDF-e tab gets its re-send with its own list.
-    if (abaExibida(TabSheetMDFe))
-        return;
     db::Query* selecao = selecionarNFe();
     verificaSelecaoReenviarEmail(*selecao, false);
     if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email da nota Fiscal eletrônica?")) != ui::Button::Yes)
         return;
     limparLog();
     habilitarBotoes(false, false);
+    reenviaEmailsNFe(*selecionarNFe());
+    reenviarBoletosFaturamento(acompanhamentosGerenciador());
+}
+
+void TF_eDoc_Nativo::reenviarEmailMDFeDaAba()
+{
+    db::Query* manifestos = selecionarMDFe();
+    EnvioMDFe envio = envioMDFe();
+    OperacoesMDFe op = operacoesMDFe(envio);
+    op.verificaSelecaoReenviarEmailMDFe(*manifestos, false);
     limparLog();
-    gerenciaReenvioemails(*selecionarNFe(), false);
-    reenviarBoletosFaturamento(acompanhamentosEdoc());
+    habilitarBotoes(false, false);
+    op.gerenciaReenvioEmailsMDFe(*manifestos, false);
 }
 
 void TF_eDoc_Nativo::btnReenviaClick()

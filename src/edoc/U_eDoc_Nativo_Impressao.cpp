@@ -97,12 +97,14 @@ void TF_eDoc_Base::exportarXmlFacade()
         return;
     db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
     try {
-        if (abaMDFeVisivel()) {
-            exportarXmlMDFeDaAba();
-            return;
-        }
-        const bool cte = abaCTeVisivel();
-        if (cte) {
+        const bool mdfe = abaMDFeVisivel();
+        const bool cte = !mdfe && abaCTeVisivel();
+        db::Query* manifestos = nullptr;
+        if (mdfe) {
+            manifestos = selecionarMDFe();
+            if (!verificaSelecaoExportaXmlMDFeDaAba(*manifestos))
+                return;
+        } else if (cte) {
             db::Query* selecao = selecionarCTe();
             selecao->first();
             verificaSelecaoExportaXMLCTe(*selecao);
@@ -117,7 +119,9 @@ void TF_eDoc_Base::exportarXmlFacade()
             return;
         limparLog();
         // the writer shows its own box before it ends the walk
-        if (cte)
+        if (mdfe)
+            exportarXmlMDFeSelecao(*manifestos, pasta);
+        else if (cte)
             exportarXmlCTeSelecao(*selecionarCTe(), pasta);
         else
             gerenciaExportacao(*selecionarNFe(), pasta);

@@ -221,28 +221,24 @@ bool TF_eDoc_Nativo::cancelarMDFeDaAba()
     return true;
 }
 
-void TF_eDoc_Nativo::exportarXmlMDFeDaAba()
+bool TF_eDoc_Nativo::verificaSelecaoExportaXmlMDFeDaAba(db::Query& selecao)
+{
+    EnvioMDFe envio = envioMDFe();
+    try {
+        operacoesMDFe(envio).verificaSelecaoExportaXMLMDFe(selecao);
+    } catch (const Abort&) {
+        return false;
+    }
+    return true;
+}
+
+void TF_eDoc_Nativo::exportarXmlMDFeSelecao(db::Query& selecao, const QString& pasta)
 {
     EnvioMDFe envio = envioMDFe();
     OperacoesMDFe op = operacoesMDFe(envio);
-    db::Query* selecao = selecionarMDFe();
-    try {
-        op.verificaSelecaoExportaXMLMDFe(*selecao);
-    } catch (const Abort&) {
-        return;
-    }
-    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
-        return;
-    habilitarBotoes(false, false);
-    const QString pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
-    if (pasta.isEmpty())
-        return;
-    limparLog();
-    for (selecao->first(); !selecao->eof(); selecao->next())
-        op.exportarXmlMDFe(selecao->fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta,
-                           selecao->fieldByName(QStringLiteral("ARQUIVO_MDFE")).asString());
-    exibirLog(QString(), Qt::darkGreen);
-    exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        op.exportarXmlMDFe(selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(), pasta,
+                           selecao.fieldByName(QStringLiteral("ARQUIVO_MDFE")).asString());
 }
 
 void TF_eDoc_Nativo::encerrarMDFeSelecionados(db::Query& selecao)

@@ -1,5 +1,6 @@
 // The demo trip of the tannery (company 6, through the service, layout "3.00"): its two CT-e are listed
 // marked and go in one batch with their real documents and e-mail line, each authorised with its XML.
+#include "BancoDemoTeste.h"
 #include "EdocTestSupport.h"
 #include "FakeEdocServiceCTe.h"
 #include "ScopedSettings.h"
@@ -8,7 +9,6 @@
 #include "edoc/U_eDoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCoreApplication>
@@ -20,17 +20,13 @@
 namespace kavro::test {
 namespace {
 
-class CTeServicoDemoDb : public DbTest {
+class CTeServicoDemoDb : public BancoDemoDb {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        BancoDemoDb::SetUp();
         if (IsSkipped())
             return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 6;
         edoc::instalaGerenciadorEdocServico();
         face_.defineCredenciais(QStringLiteral("11222333000181"), QStringLiteral("CURTUME"), QStringLiteral("edoc"), QStringLiteral("Demo#Cte1"));
         db::Query q(db());
@@ -43,9 +39,10 @@ protected:
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         edoc::instalaFabricaGerenciadorServico({});
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        DbTest::TearDown();
+        BancoDemoDb::TearDown();
     }
+    // the demo's tannery
+    int empresaDemo() const override { return 6; }
     QString campo(int id, const char* coluna)
     {
         db::Query q(db());

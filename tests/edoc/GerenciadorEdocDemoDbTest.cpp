@@ -2,6 +2,7 @@
 // its cattle order and its load list list their NF-e. With KAVRO_SCREENSHOT_DIR set the manager on the
 // demo NF-e is saved there as "gerenciador-edoc-nativo.png" (run under Xvfb for a real picture). The
 // demo NF-e in typing is sent through the simulator; the demo EPEC one is listed.
+#include "BancoDemoTeste.h"
 #include "EdocTestSupport.h"
 #include "platform/report/Renderer.h"
 #include "edoc/ImpressaoDocumentosEdoc.h"
@@ -41,7 +42,6 @@
 #include "platform/core/Clock.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"
 #include "TestDatabase.h"
 
@@ -64,17 +64,13 @@
 namespace kavro::test {
 namespace {
 
-class GerenciadorEdocDemoDb : public DbTest {
+class GerenciadorEdocDemoDb : public BancoDemoDb {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        BancoDemoDb::SetUp();
         if (IsSkipped())
             return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 1;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings_);
         edoc::simulador::registraSimulador();
         edoc::instalaComponentesFiscais();
@@ -83,9 +79,8 @@ protected:
     void TearDown() override
     {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
         pasta_.reset();
-        DbTest::TearDown();
+        BancoDemoDb::TearDown();
     }
     // The tannery's service connection on the face (its CNPJ, a test password).
     static edoc::ConexaoServicoEdoc conexaoCurtume(FakeEdocService& face)

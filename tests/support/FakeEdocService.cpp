@@ -364,6 +364,14 @@ QString FakeEdocService::filtroConsulta(const PedidoHttp& p)
     return QUrl::fromPercentEncoding(valor.replace('+', ' '));
 }
 
+QString FakeEdocService::valorFiltroConsulta(const PedidoHttp& p, const QString& prefixo)
+{
+    const QString filtro = filtroConsulta(p);
+    return filtro.startsWith(prefixo) ? filtro.mid(prefixo.size()).trimmed() : QString();
+}
+
+QString FakeEdocService::cdata(const QString& xml) { return QStringLiteral("<![CDATA[") + xml + QStringLiteral("]]>"); }
+
 FakeEdocService::NFSe FakeEdocService::nfse(const QString& handle, const QString& idIntegracao, const QString& nrps, const QString& situacao,
                                             const QString& cnpj)
 {
@@ -456,7 +464,7 @@ QString FakeEdocService::linhaCupom(const Cupom& c) const
 {
     return QStringList{c.protocolo, c.chave,   c.cstat,          c.motivo,           c.situacao, QStringLiteral("0"),   c.email,
                        c.dtCancelamento, c.dtAutorizacao, c.nnf, c.serie, c.nprotcanc,
-                       c.xml.isEmpty() ? QString() : QStringLiteral("<![CDATA[") + c.xml + QStringLiteral("]]>")}
+                       c.xml.isEmpty() ? QString() : cdata(c.xml)}
         .join(delimitador_);
 }
 

@@ -99,6 +99,10 @@ public:
     static NFSe nfse(const QString& handle, const QString& idIntegracao, const QString& nrps, const QString& situacao, const QString& cnpj);
     // The "Filtro" of a consult as the service reads it (its value runs to the next "&"; "+" is a blank).
     static QString filtroConsulta(const PedidoHttp& p);
+    // The value after `prefixo` ("lote=", "chave=") in that filter; empty for another filter.
+    static QString valorFiltroConsulta(const PedidoHttp& p, const QString& prefixo);
+    // An XML in the CDATA wrapper the consult lines carry it in.
+    static QString cdata(const QString& xml);
     void removeNFSe(const QString& handle);
     // The consult line of the eleven NFS-e fields of an RPS.
     QString linhaNFSe(const NFSe& nfse) const;

@@ -13,14 +13,6 @@ const QString kDataFaceCTe = QStringLiteral("17/12/2026 10:00:00");
 const QString kDataXmlFaceCTe = QStringLiteral("2026-12-17T10:00:00-03:00");
 const QString kCTeNaoEncontrado = QStringLiteral("EspdManCTeHandleNotFoundException");
 
-QString filtroFaceCTe(const PedidoHttp& p, const QString& prefixo)
-{
-    const QString filtro = FakeEdocService::filtroConsulta(p);
-    return filtro.startsWith(prefixo) ? filtro.mid(prefixo.size()).trimmed() : QString();
-}
-
-QString cdataFaceCTe(const QString& xml) { return QStringLiteral("<![CDATA[") + xml + QStringLiteral("]]>"); }
-
 } // namespace
 
 FakeEdocServiceCTe::FakeEdocServiceCTe()
@@ -266,7 +258,7 @@ QString FakeEdocServiceCTe::linhaCTe(const CTe& c, bool lote) const
                        c.serie};
     if (lote) {
         campos << c.protocoloCancelamento;
-        campos << (c.destino.xmlNaLinha && !processando && !c.xml.isEmpty() ? cdataFaceCTe(c.xml) : QString());
+        campos << (c.destino.xmlNaLinha && !processando && !c.xml.isEmpty() ? cdata(c.xml) : QString());
     }
     return linha(campos);
 }
@@ -277,7 +269,7 @@ RespostaHttp FakeEdocServiceCTe::consultaCTe(const PedidoHttp& p)
         return *recusa;
     std::lock_guard lock(mutexCTe_);
     RespostaHttp r;
-    const QString lote = filtroFaceCTe(p, QStringLiteral("lote="));
+    const QString lote = valorFiltroConsulta(p, QStringLiteral("lote="));
     if (!lote.isEmpty()) {
         QStringList linhas;
         for (auto& [chave, c] : ctes_) {
@@ -291,12 +283,12 @@ RespostaHttp FakeEdocServiceCTe::consultaCTe(const PedidoHttp& p)
         r.corpo = linhas.join(QStringLiteral("\r\n")).toUtf8();
         return r;
     }
-    const auto it = ctes_.find(filtroFaceCTe(p, QStringLiteral("chave=")));
+    const auto it = ctes_.find(valorFiltroConsulta(p, QStringLiteral("chave=")));
     if (it == ctes_.end() || it->second.descartada)
         return r;
     if (p.consulta.value(QStringLiteral("Campos")).compare(QLatin1String("xmlctecancelamento"), Qt::CaseInsensitive) == 0) {
         r.corpo = it->second.xmlCancelamento.isEmpty() ? excecao(kCTeNaoEncontrado, QStringLiteral("Sem cancelamento")).toUtf8()
-                                                       : cdataFaceCTe(it->second.xmlCancelamento).toUtf8();
+                                                       : cdata(it->second.xmlCancelamento).toUtf8();
         return r;
     }
     r.corpo = linhaCTe(it->second, false).toUtf8();

@@ -15,12 +15,6 @@ namespace {
 const QString kDataFaceMDFe = QStringLiteral("17/12/2026 10:00:00");
 const QString kNaoEncontradaFaceMDFe = QStringLiteral("EspdManCTeHandleNotFoundException");
 
-QString filtroChaveFaceMDFe(const PedidoHttp& p)
-{
-    const QString filtro = FakeEdocService::filtroConsulta(p);
-    return filtro.startsWith(QLatin1String("chave=")) ? filtro.mid(6).trimmed() : QString();
-}
-
 QByteArray pdfFaceMDFe(const QString& texto)
 {
     QByteArray dados;
@@ -263,7 +257,7 @@ RespostaHttp FakeEdocServiceMDFe::consulta(const PedidoHttp& p)
     std::lock_guard lock(mutexMDFe_);
     RespostaHttp r;
     const QString campos = p.consulta.value(QStringLiteral("Campos"));
-    const QString chave = filtroChaveFaceMDFe(p);
+    const QString chave = valorFiltroConsulta(p, QStringLiteral("chave="));
     for (auto roteiro = consultasRoteiro_.begin(); roteiro != consultasRoteiro_.end(); ++roteiro)
         if (roteiro->chave == chave && campos.startsWith(roteiro->campos)) {
             r.corpo = roteiro->texto.toUtf8();
@@ -281,7 +275,7 @@ RespostaHttp FakeEdocServiceMDFe::consulta(const PedidoHttp& p)
     }
     if (lista == QLatin1String("xmlcancdestinatario")) {
         r.corpo = (m.xmlCancelamento.isEmpty() ? excecao(kNaoEncontradaFaceMDFe, QStringLiteral("Sem cancelamento"))
-                                               : QStringLiteral("<![CDATA[") + m.xmlCancelamento + QStringLiteral("]]>"))
+                                               : cdata(m.xmlCancelamento))
                       .toUtf8();
         return r;
     }

@@ -14,12 +14,6 @@ const QString kNaoEncontrada = QStringLiteral("EspdManNFeHandleNotFoundException
 // The key's emission form (35th digit) "4": an EPEC NF-e.
 bool chaveEpecFace(const QString& chave) { return chave.mid(34, 1) == QLatin1String("4"); }
 
-QString valorFiltroFace(const PedidoHttp& p, const QString& prefixo)
-{
-    const QString filtro = FakeEdocService::filtroConsulta(p);
-    return filtro.startsWith(prefixo) ? filtro.mid(prefixo.size()).trimmed() : QString();
-}
-
 } // namespace
 
 FakeEdocServiceNFe::FakeEdocServiceNFe()
@@ -239,7 +233,7 @@ QString FakeEdocServiceNFe::linhaNFe(const NFe& n, bool comXml) const
                        n.serie,
                        n.protocoloCancelamento};
     if (comXml)
-        campos << (n.destino.xmlNaLinha && !processando && !n.xml.isEmpty() ? QStringLiteral("<![CDATA[") + n.xml + QStringLiteral("]]>")
+        campos << (n.destino.xmlNaLinha && !processando && !n.xml.isEmpty() ? cdata(n.xml)
                                                                              : QString());
     return linha(campos);
 }
@@ -251,7 +245,7 @@ RespostaHttp FakeEdocServiceNFe::consulta(const PedidoHttp& p)
     std::lock_guard lock(mutexNFe_);
     RespostaHttp r;
     const QString campos = p.consulta.value(QStringLiteral("Campos")).toLower();
-    const QString lote = valorFiltroFace(p, QStringLiteral("lote="));
+    const QString lote = valorFiltroConsulta(p, QStringLiteral("lote="));
     if (!lote.isEmpty()) {
         QStringList linhas;
         for (auto& [chave, n] : nfes_) {
@@ -264,13 +258,13 @@ RespostaHttp FakeEdocServiceNFe::consulta(const PedidoHttp& p)
         r.corpo = linhas.join(QStringLiteral("\r\n")).toUtf8();
         return r;
     }
-    const QString chave = valorFiltroFace(p, QStringLiteral("chave="));
+    const QString chave = valorFiltroConsulta(p, QStringLiteral("chave="));
     const auto it = nfes_.find(chave);
     if (it == nfes_.end() || it->second.descartada)
         return r;
     if (campos == QLatin1String("xmlcancdestinatario")) {
         r.corpo = it->second.xmlCancelamento.isEmpty() ? excecao(kNaoEncontrada, QStringLiteral("Sem cancelamento")).toUtf8()
-                                                       : (QStringLiteral("<![CDATA[") + it->second.xmlCancelamento + QStringLiteral("]]>")).toUtf8();
+                                                       : cdata(it->second.xmlCancelamento).toUtf8();
         return r;
     }
     r.corpo = linhaNFe(it->second, false).toUtf8();
