@@ -4,6 +4,7 @@
 // registration routines that record what they were handed.
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
+#include "LogEdocTeste.h"
 #include "core/CoreDbTest.h"
 #include "dbpackages/PKG_SUPPLIER_PAY.h"
 #include "edoc/AcompanhamentosEdocNativo.h"
@@ -22,11 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace kavro::test {
-
-struct LinhaLogAcomp {
-    QString texto;
-    QColor cor;
-};
 
 // Company 1 with its NF-e of customer 1001 (customer code 501) on load list 900 of carrier 70.
 class AcompanhamentosEdocDb : public CoreDbTest {
@@ -135,7 +131,7 @@ protected:
 
     std::unique_ptr<edoc::TspdNFe> spd_;
     QTemporaryDir pasta_;
-    std::vector<LinhaLogAcomp> log_;
+    std::vector<LinhaLogEdoc> log_;
     bool romaneio_ = true;
 };
 

@@ -5,6 +5,7 @@
 // line's colours and the e-mail and insurance after a run.
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
+#include "LogEdocTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ConexaoServicoEdoc.h"
@@ -26,11 +27,6 @@ namespace {
 
 using edoc::simulador::Destino;
 using edoc::simulador::Operacao;
-
-struct LinhaLogCTe {
-    QString texto;
-    QColor cor;
-};
 
 // A CT-e component whose consult answers a fixed text (a reply that is not XML).
 class CTeConsultaTexto : public edoc::TspdCTe {
@@ -131,20 +127,8 @@ protected:
             r << QString::number(n);
         return r;
     }
-    QStringList textosLog() const
-    {
-        QStringList t;
-        for (const auto& l : log_)
-            t << l.texto;
-        return t;
-    }
-    std::optional<LinhaLogCTe> linhaQueComeca(const QString& inicio) const
-    {
-        for (const auto& l : log_)
-            if (l.texto.startsWith(inicio))
-                return l;
-        return std::nullopt;
-    }
+    QStringList textosLog() const { return textosLogEdoc(log_); }
+    std::optional<LinhaLogEdoc> linhaQueComeca(const QString& inicio) const { return linhaLogQueComeca(log_, inicio); }
     QStringList chavesConvertidas() const
     {
         QStringList r;
@@ -155,7 +139,7 @@ protected:
 
     QTemporaryDir xmls_;
     std::unique_ptr<edoc::TspdCTe> spd_;
-    std::vector<LinhaLogCTe> log_;
+    std::vector<LinhaLogEdoc> log_;
     edoc::TFormaEmissao forma_{1, QStringLiteral("Normal"), {}};
     QList<int> recusados_;
     int documentos_ = 0;

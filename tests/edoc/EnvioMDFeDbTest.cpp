@@ -4,6 +4,7 @@
 // of the manifest with its groups and the technical-note rules.
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
+#include "LogEdocTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/ConexaoServicoEdoc.h"
@@ -27,11 +28,6 @@ namespace {
 
 using edoc::simulador::Destino;
 using edoc::simulador::Operacao;
-
-struct LinhaLogMDFe {
-    QString texto;
-    QColor cor;
-};
 
 class EnvioMDFeDb : public CoreDbTest {
 protected:
@@ -137,20 +133,8 @@ protected:
         forma_ = edoc::formaEmissaoMDFe(1, motivo);
         spd_->SetModoOperacao(edoc::moContingencia);
     }
-    QStringList textosLog() const
-    {
-        QStringList t;
-        for (const auto& l : log_)
-            t << l.texto;
-        return t;
-    }
-    std::optional<LinhaLogMDFe> linhaQueComeca(const QString& inicio) const
-    {
-        for (const auto& l : log_)
-            if (l.texto.startsWith(inicio))
-                return l;
-        return std::nullopt;
-    }
+    QStringList textosLog() const { return textosLogEdoc(log_); }
+    std::optional<LinhaLogEdoc> linhaQueComeca(const QString& inicio) const { return linhaLogQueComeca(log_, inicio); }
     QString idLoteDo(int numero) const
     {
         for (const QString& l : registro().tx2(chaveMDFe(numero)))
@@ -165,7 +149,7 @@ protected:
     QStringList abertos_;
     int habilitacoes_ = 0;
     std::unique_ptr<edoc::TspdMDFe> spd_;
-    std::vector<LinhaLogMDFe> log_;
+    std::vector<LinhaLogEdoc> log_;
     edoc::TFormaEmissao forma_ = edoc::formaEmissaoMDFe(0, {});
     QStringList emails_;
     int reselecoes_ = 0;

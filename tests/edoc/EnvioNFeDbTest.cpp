@@ -4,6 +4,7 @@
 // shortcut, the result line and the XML export; the company checks around a send.
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
+#include "LogEdocTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/AcompanhamentosEdoc.h"
@@ -33,11 +34,6 @@ namespace {
 
 using edoc::simulador::Destino;
 using edoc::simulador::Operacao;
-
-struct LinhaLog {
-    QString texto;
-    QColor cor;
-};
 
 // The follow-ups called, in order.
 struct AcompanhamentosGravados : edoc::IAcompanhamentosEdoc {
@@ -143,13 +139,7 @@ protected:
         auto s = selecao({1, 2, 3});
         envio().enviarLoteNFe(*s);
     }
-    QStringList textosLog() const
-    {
-        QStringList t;
-        for (const auto& l : log_)
-            t << l.texto;
-        return t;
-    }
+    QStringList textosLog() const { return textosLogEdoc(log_); }
     void modo(qint16 codigo, const QString& descricao, edoc::TModoOperacao componente)
     {
         forma_.codigo = codigo;
@@ -161,7 +151,7 @@ protected:
     QTemporaryDir xmls_;
     std::unique_ptr<edoc::TspdNFe> spd_;
     std::vector<int> pausas_;
-    std::vector<LinhaLog> log_;
+    std::vector<LinhaLogEdoc> log_;
     edoc::TFormaEmissao forma_{1, QStringLiteral("Normal"), {}};
     QList<int> formasAplicadas_;
     int emails_ = 0;

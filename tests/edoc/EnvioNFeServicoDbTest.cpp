@@ -5,6 +5,7 @@
 #include "EdocTestSupport.h"
 #include "FakeEdocServiceNFe.h"
 #include "GerenciadorNativoTeste.h"
+#include "LogEdocTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/AcompanhamentosEdoc.h"
@@ -31,11 +32,6 @@ const QString kCnpjLoteServico = QStringLiteral("11222333000181");
 const QString kSenhaLoteServico = QStringLiteral("Segredo#Lote9");
 const QString kResolve = QStringLiteral("/ManagerAPIWeb/nfe/resolve");
 const QString kDescarta = QStringLiteral("/ManagerAPIWeb/nfe/descarta");
-
-struct LinhaLogServico {
-    QString texto;
-    QColor cor;
-};
 
 struct AcompanhamentosServico : edoc::IAcompanhamentosEdoc {
     QStringList chamadas;
@@ -134,7 +130,7 @@ protected:
 
     FakeEdocServiceNFe face_;
     edoc::ConexaoServicoEdoc conexao_;
-    std::vector<LinhaLogServico> log_;
+    std::vector<LinhaLogEdoc> log_;
     edoc::TFormaEmissao forma_{1, QStringLiteral("Normal"), {}};
     QString numeracaoAutomatica_ = QStringLiteral("0");
     AcompanhamentosServico acompanhamentos_;
