@@ -21,6 +21,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
+#include "SimuladorEscolhido.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -72,8 +73,7 @@ protected:
             return;
         dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         framework::criaDialogosPesquisa();
-        edoc::simulador::registraSimulador();
-        edoc::instalaComponentesFiscais();
+        test::escolheSimulador();
         RegistroSefaz::global().limpa();
         linhasLogInutilizacao().clear();
         manipuladorAnterior = qInstallMessageHandler(registraLinhaLogInutilizacao);
