@@ -234,8 +234,10 @@ int main(int argc, char** argv)
         components = "simulador";
     if (!components.isEmpty())
         kavro::setProcessSetting("edoc/componentes_fiscais", components);
-    if (components == "simulador")
+    if (components == "simulador") {
         std::printf("kavro-host: componentes fiscais: simulador da SEFAZ, sem valor fiscal\n");
+        std::fflush(stdout);
+    }
     if (parsed.backend == kavro::db::Backend::SQLite && !makeOnOpen && !cli.isSet(initOpt)
         && !QFileInfo::exists(parsed.path)) {
         say(QString("o banco de dados %1 não existe. Crie-o com: kavro-host --init --db %1").arg(shown));

@@ -51,7 +51,12 @@ size_t recebeCorpo(char* data, size_t size, size_t count, void* user) noexcept
         return 0;
     }
     try {
-        r->resposta->body.append(data, qsizetype(n));
+        QByteArray& corpo = r->resposta->body;
+        // grown by doubling but never past the bound, so the last growth copies at most half of it
+        const qint64 necessario = qint64(corpo.size()) + qint64(n);
+        if (necessario > qint64(corpo.capacity()))
+            corpo.reserve(qsizetype(std::min(r->limite, std::max(necessario, 2 * qint64(corpo.capacity())))));
+        corpo.append(data, qsizetype(n));
     } catch (...) {
         r->semMemoria = true;
         return 0;
