@@ -170,8 +170,7 @@ QString semTokenPlugBoleto(const QString& texto)
     const QString token = tokenPlugBoleto();
     if (token.isEmpty())
         return texto;
-    QString r = texto;
-    return r.replace(token, QStringLiteral("********"));
+    return http::mascaraCredenciais(texto, {token});
 }
 
 JsonPlugBoleto lerJsonPlugBoleto(const QString& texto)
