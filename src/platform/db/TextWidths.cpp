@@ -1,0 +1,170 @@
+#include "platform/db/TextWidths.h"
+
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+#include "platform/db/Schema.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+namespace kavro::db {
+namespace {
+
+// The index just past the parenthesis that closes the one before `from`, outside quotes; -1 when
+// it is not closed.
+qsizetype closingParen(const QString& s, qsizetype from)
+{
+    int depth = 1;
+    bool quoted = false;
+    for (qsizetype i = from; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == '\'')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')' && --depth == 0)
+            return i + 1;
+    }
+    return -1;
+}
+
+// The pieces of a list split on the commas outside parentheses and quotes.
+QStringList splitList(const QString& s)
+{
+    QStringList out;
+    int depth = 0;
+    bool quoted = false;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == '\'')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (c == ',' && depth == 0) {
+            out << s.mid(start, i - start).trimmed();
+            start = i + 1;
+        }
+    }
+    out << s.mid(start).trimmed();
+    return out;
+}
+
+// The end of an UPDATE's SET list: its WHERE, RETURNING or ';' outside parentheses and quotes.
+qsizetype endOfSetList(const QString& s, qsizetype from)
+{
+    static const QRegularExpression stop(R"(^\b(WHERE|RETURNING)\b)", QRegularExpression::CaseInsensitiveOption);
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = from; i < s.size(); ++i) {
+        const QChar c = s[i];
+        if (c == '\'')
+            quoted = !quoted;
+        else if (quoted)
+            continue;
+        else if (c == '(')
+            ++depth;
+        else if (c == ')')
+            --depth;
+        else if (depth == 0 && (c == ';' || ((c == 'W' || c == 'w' || c == 'R' || c == 'r') && (i == 0 || !s[i - 1].isLetterOrNumber())
+                                              && stop.match(QStringView(s).mid(i)).hasMatch())))
+            return i;
+    }
+    return s.size();
+}
+
+QString parametroSozinho(const QString& value)
+{
+    static const QRegularExpression param(R"(^:([A-Za-z_][A-Za-z0-9_$#]*)$)");
+    const auto m = param.match(value.trimmed());
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString semApelido(const QString& column)
+{
+    const QString c = column.trimmed();
+    const qsizetype dot = c.lastIndexOf('.');
+    return (dot >= 0 ? c.mid(dot + 1) : c).toUpper();
+}
+
+} // namespace
+
+std::vector<ColumnParam> columnsWrittenFromParams(const QString& sql)
+{
+    static const QRegularExpression insert(R"(\bINSERT\s+INTO\s+([A-Za-z0-9_$#]+\.[A-Za-z0-9_$#]+)\s*\()",
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression values(R"(^\s*VALUES\s*\()", QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression update(
+        R"(\bUPDATE\s+([A-Za-z0-9_$#]+\.[A-Za-z0-9_$#]+)(?:\s+(?!SET\b)[A-Za-z_][A-Za-z0-9_]*)?\s+SET\s+)",
+        QRegularExpression::CaseInsensitiveOption);
+    const QString s = stripSqlComments(sql);
+    std::vector<ColumnParam> out;
+    for (auto it = insert.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        const qsizetype colsEnd = closingParen(s, m.capturedEnd());
+        if (colsEnd < 0)
+            continue;
+        const auto v = values.match(QStringView(s).mid(colsEnd));
+        if (!v.hasMatch())
+            continue;
+        const qsizetype valsStart = colsEnd + v.capturedEnd();
+        const qsizetype valsEnd = closingParen(s, valsStart);
+        if (valsEnd < 0)
+            continue;
+        const QStringList cols = splitList(s.mid(m.capturedEnd(), colsEnd - 1 - m.capturedEnd()));
+        const QStringList vals = splitList(s.mid(valsStart, valsEnd - 1 - valsStart));
+        for (qsizetype i = 0; i < cols.size() && i < vals.size(); ++i)
+            if (const QString p = parametroSozinho(vals[i]); !p.isEmpty())
+                out.push_back({m.captured(1).toUpper(), semApelido(cols[i]), p});
+    }
+    for (auto it = update.globalMatch(s); it.hasNext();) {
+        const auto m = it.next();
+        const qsizetype end = endOfSetList(s, m.capturedEnd());
+        for (const QString& atribuicao : splitList(s.mid(m.capturedEnd(), end - m.capturedEnd()))) {
+            const qsizetype igual = atribuicao.indexOf('=');
+            if (igual <= 0)
+                continue;
+            if (const QString p = parametroSozinho(atribuicao.mid(igual + 1)); !p.isEmpty())
+                out.push_back({m.captured(1).toUpper(), semApelido(atribuicao.left(igual)), p});
+        }
+    }
+    return out;
+}
+
+void refuseTextsWiderThanColumns(Query& statement, const Query* dataSet)
+{
+    // the statements of the update objects are few and run again and again: read each once
+    static QHash<QString, std::vector<ColumnParam>> lidos;
+    const QString text = statement.sqlText();
+    auto it = lidos.find(text);
+    if (it == lidos.end())
+        it = lidos.insert(text, columnsWrittenFromParams(text));
+    const Catalog& catalog = Catalog::shared();
+    for (const ColumnParam& c : *it) {
+        const int largura = catalog.columnLength(c.table, c.column);
+        if (largura <= 0)
+            continue;
+        const Param* p = statement.findParam(c.param);
+        if (!p || p->value().typeId() != QMetaType::QString)
+            continue;
+        const qsizetype tamanho = p->value().toString().size();
+        if (tamanho <= largura)
+            continue;
+        QString campo = c.column;
+        if (dataSet)
+            if (const Field* f = dataSet->findField(c.param); f && !f->displayLabel.isEmpty())
+                campo = f->displayLabel;
+        throw Error(QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres e o texto informado tem %3. Por favor, verifique!")
+                        .arg(campo)
+                        .arg(largura)
+                        .arg(tamanho));
+    }
+}
+
+} // namespace kavro::db
