@@ -10,83 +10,77 @@
 namespace kavro::db {
 namespace {
 
-// The index just past the parenthesis that closes the one before `from`, outside quotes; -1 when
-// it is not closed.
-qsizetype closingParen(const QString& s, qsizetype from)
+// Walks `s` from `from`, calling `at(i, depth)` for each character outside quotes, with the depth of
+// parentheses before it (an opening one counts from the next character on, a closing one from itself);
+// the walk stops at the first index `at` answers true for, and answers it (-1 when none).
+template <typename At>
+qsizetype percorreLarguras(const QString& s, qsizetype from, int depth, At at)
 {
-    int depth = 1;
     bool quoted = false;
     for (qsizetype i = from; i < s.size(); ++i) {
         const QChar c = s[i];
-        if (c == '\'')
+        if (c == '\'') {
             quoted = !quoted;
-        else if (quoted)
             continue;
-        else if (c == '(')
+        }
+        if (quoted)
+            continue;
+        if (c == ')')
+            --depth;
+        if (at(i, depth))
+            return i;
+        if (c == '(')
             ++depth;
-        else if (c == ')' && --depth == 0)
-            return i + 1;
     }
     return -1;
 }
 
+// The index just past the parenthesis that closes the one before `from`; -1 when it is not closed.
+qsizetype fechaParentesesLarguras(const QString& s, qsizetype from)
+{
+    const qsizetype i = percorreLarguras(s, from, 1, [&](qsizetype j, int depth) { return s[j] == ')' && depth == 0; });
+    return i < 0 ? -1 : i + 1;
+}
+
 // The pieces of a list split on the commas outside parentheses and quotes.
-QStringList splitList(const QString& s)
+QStringList separaListaLarguras(const QString& s)
 {
     QStringList out;
-    int depth = 0;
-    bool quoted = false;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (c == '\'')
-            quoted = !quoted;
-        else if (quoted)
-            continue;
-        else if (c == '(')
-            ++depth;
-        else if (c == ')')
-            --depth;
-        else if (c == ',' && depth == 0) {
+    percorreLarguras(s, 0, 0, [&](qsizetype i, int depth) {
+        if (s[i] == ',' && depth == 0) {
             out << s.mid(start, i - start).trimmed();
             start = i + 1;
         }
-    }
+        return false;
+    });
     out << s.mid(start).trimmed();
     return out;
 }
 
 // The end of an UPDATE's SET list: its WHERE, RETURNING or ';' outside parentheses and quotes.
-qsizetype endOfSetList(const QString& s, qsizetype from)
+qsizetype fimDoSetLarguras(const QString& s, qsizetype from)
 {
     static const QRegularExpression stop(R"(^\b(WHERE|RETURNING)\b)", QRegularExpression::CaseInsensitiveOption);
-    int depth = 0;
-    bool quoted = false;
-    for (qsizetype i = from; i < s.size(); ++i) {
-        const QChar c = s[i];
-        if (c == '\'')
-            quoted = !quoted;
-        else if (quoted)
-            continue;
-        else if (c == '(')
-            ++depth;
-        else if (c == ')')
-            --depth;
-        else if (depth == 0 && (c == ';' || ((c == 'W' || c == 'w' || c == 'R' || c == 'r') && (i == 0 || !s[i - 1].isLetterOrNumber())
-                                              && stop.match(QStringView(s).mid(i)).hasMatch())))
-            return i;
-    }
-    return s.size();
+    const qsizetype i = percorreLarguras(s, from, 0, [&](qsizetype j, int depth) {
+        if (depth != 0)
+            return false;
+        if (s[j] == ';')
+            return true;
+        const QChar c = s[j].toUpper();
+        return (c == 'W' || c == 'R') && (j == 0 || !s[j - 1].isLetterOrNumber()) && stop.match(QStringView(s).mid(j)).hasMatch();
+    });
+    return i < 0 ? s.size() : i;
 }
 
-QString parametroSozinho(const QString& value)
+QString parametroSozinhoLarguras(const QString& value)
 {
     static const QRegularExpression param(R"(^:([A-Za-z_][A-Za-z0-9_$#]*)$)");
     const auto m = param.match(value.trimmed());
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
-QString semApelido(const QString& column)
+QString semApelidoLarguras(const QString& column)
 {
     const QString c = column.trimmed();
     const qsizetype dot = c.lastIndexOf('.');
@@ -107,31 +101,31 @@ std::vector<ColumnParam> columnsWrittenFromParams(const QString& sql)
     std::vector<ColumnParam> out;
     for (auto it = insert.globalMatch(s); it.hasNext();) {
         const auto m = it.next();
-        const qsizetype colsEnd = closingParen(s, m.capturedEnd());
+        const qsizetype colsEnd = fechaParentesesLarguras(s, m.capturedEnd());
         if (colsEnd < 0)
             continue;
         const auto v = values.match(QStringView(s).mid(colsEnd));
         if (!v.hasMatch())
             continue;
         const qsizetype valsStart = colsEnd + v.capturedEnd();
-        const qsizetype valsEnd = closingParen(s, valsStart);
+        const qsizetype valsEnd = fechaParentesesLarguras(s, valsStart);
         if (valsEnd < 0)
             continue;
-        const QStringList cols = splitList(s.mid(m.capturedEnd(), colsEnd - 1 - m.capturedEnd()));
-        const QStringList vals = splitList(s.mid(valsStart, valsEnd - 1 - valsStart));
+        const QStringList cols = separaListaLarguras(s.mid(m.capturedEnd(), colsEnd - 1 - m.capturedEnd()));
+        const QStringList vals = separaListaLarguras(s.mid(valsStart, valsEnd - 1 - valsStart));
         for (qsizetype i = 0; i < cols.size() && i < vals.size(); ++i)
-            if (const QString p = parametroSozinho(vals[i]); !p.isEmpty())
-                out.push_back({m.captured(1).toUpper(), semApelido(cols[i]), p});
+            if (const QString p = parametroSozinhoLarguras(vals[i]); !p.isEmpty())
+                out.push_back({m.captured(1).toUpper(), semApelidoLarguras(cols[i]), p});
     }
     for (auto it = update.globalMatch(s); it.hasNext();) {
         const auto m = it.next();
-        const qsizetype end = endOfSetList(s, m.capturedEnd());
-        for (const QString& atribuicao : splitList(s.mid(m.capturedEnd(), end - m.capturedEnd()))) {
+        const qsizetype end = fimDoSetLarguras(s, m.capturedEnd());
+        for (const QString& atribuicao : separaListaLarguras(s.mid(m.capturedEnd(), end - m.capturedEnd()))) {
             const qsizetype igual = atribuicao.indexOf('=');
             if (igual <= 0)
                 continue;
-            if (const QString p = parametroSozinho(atribuicao.mid(igual + 1)); !p.isEmpty())
-                out.push_back({m.captured(1).toUpper(), semApelido(atribuicao.left(igual)), p});
+            if (const QString p = parametroSozinhoLarguras(atribuicao.mid(igual + 1)); !p.isEmpty())
+                out.push_back({m.captured(1).toUpper(), semApelidoLarguras(atribuicao.left(igual)), p});
         }
     }
     return out;
