@@ -1,8 +1,7 @@
 // A company that issues through the fiscal-document service while no service manager is installed:
 // the factory refuses, naming the company, and makes no manager (neither the native one nor any
 // other), whichever way it is reached.
-#include "TestDatabase.h"
-
+#include "core/CoreDbTest.h"
 #include "edoc/IImplementsEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
@@ -12,16 +11,15 @@
 #include <QApplication>
 
 using namespace kavro;
-using kavro::test::DbTest;
+using kavro::test::CoreDbTest;
 
-class GerenciadorEdocSemServico : public DbTest {
+class GerenciadorEdocSemServico : public CoreDbTest {
 protected:
     void SetUp() override
     {
-        DbTest::SetUp();
+        CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Filial Serviço', '11.222.333/0002-62', 'SP')");
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO) VALUES (2, 'M')");
         exec("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, EMITENTE, ESPECIE, SERIE, NUMERO_DOCUMENTO, "
@@ -32,8 +30,7 @@ protected:
     void TearDown() override
     {
         edoc::instalaFabricaGerenciadorEdoc({});
-        db::Database::removeAlias(QStringLiteral("Data_Base"));
-        DbTest::TearDown();
+        CoreDbTest::TearDown();
     }
 };
 
