@@ -5,6 +5,7 @@
 #include "platform/xml/Xml.h"
 #include "xmlimport/DocumentoXml.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,8 +36,58 @@ QString textoDefeito(DefeitoValor defeito, const QString& texto, FormatoDecimal 
     return QStringLiteral("o valor \"%1\" não é um número escrito com algarismos e ponto decimal").arg(texto);
 }
 
-// The element's own text (an element with child elements has none of its own).
-QString textoFolha(const pugi::xml_node& n) { return xml::text(n); }
+bool digitoAscii(char c) { return c >= '0' && c <= '9'; }
+bool espaco(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// The defect of a decimal text of the layout, read on its bytes (no conversion).
+DefeitoValor defeitoDecimal(const char* inicio, const char* fim, FormatoDecimal formato)
+{
+    while (inicio < fim && espaco(*inicio))
+        ++inicio;
+    while (fim > inicio && espaco(fim[-1]))
+        --fim;
+    if (inicio == fim)
+        return DefeitoValor::Vazio;
+    const char* p = inicio;
+    if (*p == '-')
+        return p + 1 < fim && digitoAscii(p[1]) ? DefeitoValor::Negativo : DefeitoValor::Formato;
+    int inteiros = 0, zerosIniciais = 0;
+    bool significativo = false;
+    for (; p < fim && digitoAscii(*p); ++p) {
+        ++inteiros;
+        if (*p != '0')
+            significativo = true;
+        else if (!significativo)
+            ++zerosIniciais;
+    }
+    int decimais = 0;
+    if (p < fim && *p == '.') {
+        ++p;
+        for (; p < fim && digitoAscii(*p); ++p)
+            ++decimais;
+        if (decimais == 0)
+            return DefeitoValor::Formato;
+    }
+    if (p != fim || inteiros == 0)
+        return DefeitoValor::Formato;
+    // Leading zeros are no digit of the value.
+    const int significativos = std::max(1, inteiros - zerosIniciais);
+    if (significativos > formato.inteiros || decimais > formato.decimais)
+        return DefeitoValor::Digitos;
+    return DefeitoValor::Nenhum;
+}
+
+// The element's own text as bytes: its single text child, else the whole text in `apoio`.
+const char* textoBruto(const pugi::xml_node& n, QByteArray& apoio)
+{
+    const pugi::xml_node c = n.first_child();
+    if (!c)
+        return "";
+    if (!c.next_sibling() && c.type() == pugi::node_pcdata)
+        return c.value();
+    apoio = xml::text(n).toUtf8();
+    return apoio.constData();
+}
 
 // The walk over one document, with the position of the group being read.
 class Verificacao {
@@ -49,10 +100,11 @@ public:
                 recusa(campo, QString(), DefeitoValor::Vazio, formato);
             return;
         }
-        const QString texto = textoFolha(n);
-        DefeitoValor defeito = DefeitoValor::Nenhum;
-        if (!numeroXml(texto, formato, &defeito))
-            recusa(campo, texto, defeito, formato);
+        QByteArray apoio;
+        const char* texto = textoBruto(n, apoio);
+        const DefeitoValor defeito = defeitoDecimal(texto, texto + std::strlen(texto), formato);
+        if (defeito != DefeitoValor::Nenhum)
+            recusa(campo, QString::fromUtf8(texto), defeito, formato);
     }
     void data(const pugi::xml_node& pai, const char* campo, bool obrigatorio)
     {
@@ -62,7 +114,7 @@ public:
                 recusa(campo, QString(), DefeitoValor::Vazio, kDecimalXml);
             return;
         }
-        const QString texto = textoFolha(n);
+        const QString texto = xml::text(n);
         if (texto.trimmed().isEmpty())
             recusa(campo, texto, DefeitoValor::Vazio, kDecimalXml);
         if (!dataLeiauteXml(texto))
@@ -81,11 +133,12 @@ public:
             const std::optional<FormatoDecimal> formato = formatoImposto(nome);
             if (!formato)
                 return true;
-            const QString texto = textoFolha(n);
-            DefeitoValor defeito = DefeitoValor::Nenhum;
-            if (!numeroXml(texto, *formato, &defeito)) {
+            QByteArray apoio;
+            const char* texto = textoBruto(n, apoio);
+            const DefeitoValor defeito = defeitoDecimal(texto, texto + std::strlen(texto), *formato);
+            if (defeito != DefeitoValor::Nenhum) {
                 grupo_ = nomeGrupo + caminhoAte(grupo, n.parent());
-                recusa(nome, texto, defeito, *formato);
+                recusa(nome, QString::fromUtf8(texto), defeito, *formato);
             }
             return true;
         });
@@ -237,46 +290,18 @@ void verificaCTe(Verificacao& v, const pugi::xml_node& inf)
 
 std::optional<double> numeroXml(QStringView texto, FormatoDecimal formato, DefeitoValor* defeito)
 {
-    auto falha = [&](DefeitoValor d) -> std::optional<double> {
-        if (defeito)
-            *defeito = d;
-        return std::nullopt;
-    };
-    const QStringView t = texto.trimmed();
-    if (t.isEmpty())
-        return falha(DefeitoValor::Vazio);
-    qsizetype i = 0;
-    if (t[0] == QLatin1Char('-'))
-        return falha(t.size() > 1 && digito(t[1]) ? DefeitoValor::Negativo : DefeitoValor::Formato);
-    int inteiros = 0;
-    while (i < t.size() && digito(t[i])) {
-        ++inteiros;
-        ++i;
-    }
-    int decimais = 0;
-    if (i < t.size() && t[i] == QLatin1Char('.')) {
-        ++i;
-        while (i < t.size() && digito(t[i])) {
-            ++decimais;
-            ++i;
-        }
-        if (decimais == 0)
-            return falha(DefeitoValor::Formato);
-    }
-    if (i != t.size() || inteiros == 0)
-        return falha(DefeitoValor::Formato);
-    // Leading zeros are no digit of the value.
-    int significativos = inteiros;
-    for (qsizetype z = 0; z + 1 < inteiros && t[z] == QLatin1Char('0'); ++z)
-        --significativos;
-    if (significativos > formato.inteiros || decimais > formato.decimais)
-        return falha(DefeitoValor::Digitos);
-    const QByteArray ascii = t.toLatin1();
-    const double v = std::strtod(ascii.constData(), nullptr);
-    if (!std::isfinite(v))
-        return falha(DefeitoValor::Digitos);
+    const QByteArray bytes = texto.toUtf8();
+    const DefeitoValor d = defeitoDecimal(bytes.constData(), bytes.constData() + bytes.size(), formato);
     if (defeito)
-        *defeito = DefeitoValor::Nenhum;
+        *defeito = d;
+    if (d != DefeitoValor::Nenhum)
+        return std::nullopt;
+    const double v = std::strtod(bytes.constData(), nullptr);
+    if (!std::isfinite(v)) {
+        if (defeito)
+            *defeito = DefeitoValor::Digitos;
+        return std::nullopt;
+    }
     return v;
 }
 
