@@ -147,8 +147,11 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
     // The one duplicate as its title.
     EXPECT_EQ(tabela("SELECT NUMERO_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM FROM KAVRO_FIN.TITULO_PAGAR"),
               QStringList{QStringLiteral("47686-1|3251.92|") + QDate(2018, 9, 19).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("|101|M")});
-    // Closed by the workspace's editor: the divergence console of company 1 holds it as divergent.
-    EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), QStringLiteral("D"));
+    // Closed by the workspace's editor: its items are its products and its title its total, nothing diverges.
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), QStringLiteral("F"));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA D JOIN KAVRO_MAT.NOTA_ENTRADA N"
+                    " ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA WHERE N.CHAVE_ACESSO_NFE = :chave", kChavePublica),
+              0);
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Documento 47686 - Dados Importados com sucesso.")});
     // The recipient's confirmation, once, in the history.
     EXPECT_EQ(historico(), QStringList{kChavePublica + QStringLiteral("/1/ANA")});
