@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
+#include "core/U_Utilitarios_Texto.h"
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
@@ -45,15 +46,6 @@ QString documentoParte(const pugi::xml_node& parte, bool aceitaCpf)
     return cnpj.isEmpty() && aceitaCpf ? textoEm(parte, "CPF") : cnpj;
 }
 
-QString somenteAlgarismos(const QString& texto)
-{
-    QString out;
-    for (QChar c : texto)
-        if (c.isDigit())
-            out += c;
-    return out;
-}
-
 } // namespace
 
 double valorTotalDocumento(const QString& valorTotal) { return decimalXml(valorTotal); }
@@ -78,8 +70,8 @@ void MotorImportacaoXml::verificaEmpresaDocumento() const
     empresa.sql() << "SELECT CGC FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA";
     empresa.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.CodigoEmpresa);
     empresa.open();
-    const QString cnpjEmpresa = empresa.eof() ? QString() : somenteAlgarismos(empresa.fieldByName(QStringLiteral("CGC")).asString());
-    const QString destinatario = somenteAlgarismos(d.cte ? lerTomadorCTe(d).cnpj : documentoParte(noEm(d.inf, "dest"), true));
+    const QString cnpjEmpresa = empresa.eof() ? QString() : core::somenteNumeros(empresa.fieldByName(QStringLiteral("CGC")).asString());
+    const QString destinatario = core::somenteNumeros(d.cte ? lerTomadorCTe(d).cnpj : documentoParte(noEm(d.inf, "dest"), true));
     if (cnpjEmpresa.isEmpty() || destinatario != cnpjEmpresa)
         throw Error(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada.") + chave);
 }
