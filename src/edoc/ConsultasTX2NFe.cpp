@@ -752,11 +752,10 @@ const ConsultasTX2NFe& consultasTX2NFe()
             "SELECT F.NFAT AS \"nFat_Y03\", F.VORIG AS \"vOrig_Y04\", COALESCE(NULLIF(TRIM(F.VDESC), ''), '0.00') AS \"vDesc_Y05\","
             " F.VLIQ AS \"vLiq_Y06\", F.ID_NOTA_FISCAL AS \"ID_NOTA\" FROM KAVRO_NFE.VW_FATURA2 F"
             " WHERE F.ID_NOTA_FISCAL = :id_nota AND CAST(F.VDUP AS NUMERIC(15, 2)) > 0 ORDER BY F.DVENC, F.ID_FATURA_NOTA");
+        // the view numbers the instalments above zero
         c.duplicatas = QStringLiteral(
-            "SELECT %1 AS \"nDup_Y08\", D.DVENC AS \"dVenc_Y09\", D.VDUP AS \"vDup_Y10\","
-            " D.ID_FATURA_NOTA AS \"ID_FATURA\" FROM (SELECT F.*, ROW_NUMBER() OVER (ORDER BY F.DVENC, F.ID_FATURA_NOTA) AS RN"
-            " FROM KAVRO_NFE.VW_FATURA2 F WHERE F.ID_NOTA_FISCAL = :id_nota AND CAST(F.VDUP AS NUMERIC(15, 2)) > 0) D ORDER BY D.RN")
-                           .arg(zerosTX2NFe(QStringLiteral("D.RN"), 3));
+            "SELECT D.NDUP AS \"nDup_Y08\", D.DVENC AS \"dVenc_Y09\", D.VDUP AS \"vDup_Y10\", D.ID_FATURA_NOTA AS \"ID_FATURA\""
+            " FROM KAVRO_NFE.VW_FATURA2 D WHERE D.ID_NOTA_FISCAL = :id_nota AND D.NDUP IS NOT NULL ORDER BY D.NDUP");
         c.declaracaoImportacao = QStringLiteral(
             "SELECT D.NUMERO_DI AS \"nDI_I19\", D.DATA_DESEMBARACO AS \"dDI_I20\","
             " D.LOCAL_DESEMBARACO AS \"xLocDesemb_I21\", D.UF_DESEMBARACO AS \"UFDesemb_I22\","

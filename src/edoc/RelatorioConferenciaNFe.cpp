@@ -245,7 +245,9 @@ QStringList sqlItensConferenciaNFe()
 
 QStringList sqlFaturaConferenciaNFe()
 {
-    return {"SELECT F.*", "  FROM kavro_nfe.vw_fatura2 F", " WHERE F.ID_NOTA_FISCAL = :nota"};
+    // in the order of their numbers, those without one last
+    return {"SELECT F.*", "  FROM kavro_nfe.vw_fatura2 F", " WHERE F.ID_NOTA_FISCAL = :nota",
+            " ORDER BY CASE WHEN F.NDUP IS NULL THEN 1 ELSE 0 END, F.NDUP, F.ID_FATURA_NOTA"};
 }
 
 void preparaRelatorioConferenciaNFe(db::Query& Q_Relatorio, const QTime& horaSaida, int chave)

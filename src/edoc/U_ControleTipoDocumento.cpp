@@ -1,9 +1,9 @@
 #include "edoc/U_ControleTipoDocumento.h"
 
 #include "edoc/ComponentesFiscais.h"
-#include "edoc/GerenciadorEdocProvisorio.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "framework/FramedForm.h"
+#include "platform/core/Exceptions.h"
 
 namespace kavro::edoc {
 
@@ -17,15 +17,19 @@ FabricaGerenciadorServico& fabricaServicoControle()
 
 } // namespace
 
+const QString kGerenciadorServicoAusente =
+    QStringLiteral("Atenção! A empresa %1 emite seus documentos pelo Manager eDoc (mensageiro \"M\"), mas o gerenciador do Manager eDoc"
+                   " não está instalado. Nenhum documento foi aberto.");
+
 void instalaFabricaGerenciadorServico(FabricaGerenciadorServico fabrica) { fabricaServicoControle() = std::move(fabrica); }
 
 GerenciadorEdoc criarGerenciadorEdocEmpresa(bool, double codigo_empresa)
 {
     const ParametrosFiscaisEmpresa parametros = carregarParametrosEmpresa(codigo_empresa);
     if (parametros.mensageiro == QLatin1String("M")) {
-        if (fabricaServicoControle())
-            return fabricaServicoControle()(codigo_empresa);
-        return std::make_unique<GerenciadorEdocProvisorio>(codigo_empresa);
+        if (!fabricaServicoControle())
+            throw Error(kGerenciadorServicoAusente.arg(qint64(codigo_empresa)));
+        return fabricaServicoControle()(codigo_empresa);
     }
     F_eDoc_Nativo = nullptr;
     auto spdNFe = criarSpdNFe(parametros);

@@ -1,12 +1,13 @@
 #pragma once
 // The factory of the fiscal-document managers: a company whose fiscal parameter MENSAGEIRO is exactly
-// "M" gets the service back-end's manager (made by the maker that back-end installs; the stand-in
-// until then), any other company, one without a parameters row included, a new native manager with
-// its NF-e, CT-e and MDF-e components configured. instalaGerenciadoresEdoc puts it behind
+// "M" gets the service back-end's manager (made by the maker that back-end installs; without one the
+// factory refuses), any other company, one without a parameters row included, a new native manager
+// with its NF-e, CT-e and MDF-e components configured. instalaGerenciadoresEdoc puts it behind
 // criarGerenciadorEdoc (edoc/IImplementsEdoc.h).
 #include "edoc/IImplementsEdoc.h"
 
 #include <QPointer>
+#include <QString>
 #include <functional>
 
 class QWidget;
@@ -17,8 +18,12 @@ namespace kavro::edoc {
 using FabricaGerenciadorServico = std::function<GerenciadorEdoc(double codigo_empresa)>;
 void instalaFabricaGerenciadorServico(FabricaGerenciadorServico fabrica);
 
+// The refusal for a service company while no service maker is installed (%1 the company).
+extern const QString kGerenciadorServicoAusente;
+
 // criarGerenciadorEdoc of the managers. `flag` has no effect. A database error reading the company's
-// parameters passes to the caller and no manager is made.
+// parameters, or a service company without a service maker (Error with kGerenciadorServicoAusente),
+// passes to the caller and no manager is made.
 GerenciadorEdoc criarGerenciadorEdocEmpresa(bool flag, double codigo_empresa);
 
 // Installs criarGerenciadorEdocEmpresa as the factory of criarGerenciadorEdoc.

@@ -242,6 +242,8 @@ void TF_Inutilizacao_CTe::FormShow(QObject* Sender)
     if (!Q_Inutilizacao.fieldByName("ID_ENTIDADE_EMIT").isNull())
         atualizaGrid();
     if (emitentePreset_ > 0) {
+        // the company keeps its own carrier in mind for the stored row, whoever issues
+        idEmitenteProprio_ = transportadorProprioCTe(empresaSelecionada()).idEntidade.toDouble();
         edtEmitente->setValue(emitentePreset_);
         edtEmitenteExit(edtEmitente);
         if (edtSerie->isVisible())

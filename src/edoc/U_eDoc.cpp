@@ -41,9 +41,6 @@ namespace {
 
 bool temLinhasServicoEdoc(const db::Query* q) { return q && q->active() && !q->isEmpty(); }
 
-const QString kAvisoServicoIndisponivel =
-    QStringLiteral("Atenção! Operação ainda não disponível no Gerenciador e-Doc do Manager eDoc para este tipo de documento.");
-
 } // namespace
 
 TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), parent)

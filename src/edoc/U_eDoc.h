@@ -69,7 +69,7 @@ public:
     core::TRetornoManager normalizarRetorno(const QString& linha, double id_documento);
     core::TRetornoManager montarRetornoNFe(int id_documento, const QString& chave, bool reconsultar, const QString& forma,
                                            const QString& linha);
-    // By the visible kind: the MDF-e and CT-e consults come with their tabs, the NF-e's here.
+    // By the visible kind: the MDF-e consult on the MDF-e tab, the CT-e's in CT-e context, else the NF-e's.
     core::TRetornoManager consultarPorChave(const QString& chave, double id_documento);
     core::TRetornoManager consultarNFe(const QString& chave, double id);
     QString descricaoSituacao(const QString& situacao) const;
@@ -109,7 +109,7 @@ public:
     // --- "Envia" and "Resolve"
     void btnEnviaClick();
     void btnResolveClick();
-    // The dispatchers by tab; the kinds' branches come with their roads through the service.
+    // The dispatchers by tab: MDF-e, CT-e context, NFS-e, and the NF-e send or resolve otherwise.
     void enviarFacade();
     void resolverFacade();
     void resolverNFeFacade(db::Query& Q_Notas) override;
@@ -213,8 +213,6 @@ public:
     void previewCTe() override;
     void exportarXmlCTeSelecao(db::Query& selecao, const QString& pasta) override;
     ImpressaoCTe impressaoCTeServico();
-    // The conference report of the CT-e not yet authorised to the report viewer; tests replace it.
-    std::function<void(report::Document)> visualizarConferenciaCTe;
     bool validarTagsCTe(const QString& numero, double id_cte) { return validarDadosCTe(numero, id_cte); }
     // The CT-e checks and look-ups under this form's names (U_eDoc_CTe.cpp).
     static bool cteComRecebimento(double id_cte);
@@ -353,7 +351,6 @@ private:
     void ligaNFeServico();
     // --- The CT-e tabs' buttons (U_eDoc_CTe.cpp)
     void ligaCTeServico();
-    bool abaNFeServico() const;
     std::unique_ptr<IAcompanhamentosEdoc> acompanhamentosServico_;
 
     // --- MDF-e through the service (U_eDoc_MDFe.cpp): the trip and load-list scrolls

@@ -167,8 +167,8 @@ public:
     ConexaoServicoEdoc servico;
     const QString& delimitador() const { return servico.delimitador; }
 
-    // The lists and parameter queries. Q_Cte, Q_Viagem, Q_NFSe and Q_MDFe stay empty until their tabs
-    // are built.
+    // The lists and parameter queries. The CT-e, trip and MDF-e lists get their statements from their
+    // tabs (ligaCTe, the MDF-e tab).
     std::unique_ptr<db::Query> Q_NFe, Q_Parametros, Q_ParametrosVendas, Q_NotasDestinadas, Q_OrdemCompra, Q_Romaneio;
     std::unique_ptr<db::Query> Q_Cte, Q_Viagem, Q_NFSe, Q_MDFe, Q_UsuarioPreferencias;
 
@@ -598,6 +598,8 @@ public:
     // The conference copies and reports of the manager: on the printer (true) or in the report
     // viewer; tests record them.
     std::function<void(report::Document documento, bool naImpressora)> saidaConferencia;
+    // A conference copy in the report viewer, the action buttons off while it shows.
+    void visualizaConferencia(report::Document documento);
     // Each manager's cancellation dialog over the selection with its `imprime` (0 "Integral", 1
     // "Formulário"), the kept data cleared first; true when the user confirmed it.
     std::function<bool(db::Query& selecao, int pImprime)> gerenciaCancelamentoImpressao;

@@ -64,12 +64,7 @@ ImpressaoCTe TF_eDoc::impressaoCTeServico()
     ContextoImpressaoCTe c;
     c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
     c.abreArquivo = [](const QString& arquivo) { core::abreArquivo(arquivo); };
-    c.visualizar = [this](report::Document documento) {
-        habilitarBotoes(false, false);
-        if (visualizarConferenciaCTe)
-            visualizarConferenciaCTe(std::move(documento));
-        habilitarBotoes(true, false);
-    };
+    c.visualizar = [this](report::Document documento) { visualizaConferencia(std::move(documento)); };
     c.fonte = fonteDacteConferenciaCTe();
     // the service's default printer: a CT-e never names one
     c.imprimirDacte = [this](db::Query& linha) {

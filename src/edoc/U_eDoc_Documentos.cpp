@@ -107,6 +107,14 @@ void TF_eDoc_Base::ligaDocumentosGerenciador()
     ui::connectGuarded(btnComprovante, &QPushButton::clicked, this, [this] { btnComprovanteClick(); });
 }
 
+void TF_eDoc_Base::visualizaConferencia(report::Document documento)
+{
+    habilitarBotoes(false, false);
+    if (saidaConferencia)
+        saidaConferencia(std::move(documento), false);
+    habilitarBotoes(true, false);
+}
+
 CartaFreteEdoc& TF_eDoc_Base::cartaFrete()
 {
     if (!cartaFrete_) {

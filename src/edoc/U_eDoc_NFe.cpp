@@ -10,7 +10,6 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
 #include "ui_U_eDoc_Base.h"
@@ -21,9 +20,6 @@
 
 namespace kavro::edoc {
 namespace {
-
-const QString kAvisoNFeServicoOutraAba =
-    QStringLiteral("Atenção! Operação ainda não disponível no Gerenciador e-Doc do Manager eDoc para este tipo de documento.");
 
 FabricaAcompanhamentosServico& fabricaAcompanhamentosServico()
 {
@@ -47,11 +43,6 @@ void TF_eDoc::ligaNFeServico()
 {
     btnContingencia = ui_->btnContingencia;
     ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
-}
-
-bool TF_eDoc::abaNFeServico() const
-{
-    return !abaMDFeVisivel() && !abaExibida(TabSheetCTe) && !abaExibida(TabSheetViagem) && !abaExibida(TabSheetNFSe);
 }
 
 EnvioNFeServico TF_eDoc::envioNFeServico()
@@ -99,10 +90,6 @@ void TF_eDoc::enviarFacade()
         enviarCTe(*selecionarCTe());
         return;
     }
-    if (!abaNFeServico()) {
-        ui::dialogs().warning(kAvisoNFeServicoOutraAba);
-        return;
-    }
     db::Query* selecao = selecionarNFe();
     enviarNFe(*selecao);
     enviarAcompanhamentosRomaneio(*selecionarNFe());
@@ -122,10 +109,6 @@ void TF_eDoc::resolverFacade()
         db::Query* selecao = selecionarCTe();
         selecao->first();
         resolverSelecaoCTe(*selecao);
-        return;
-    }
-    if (!abaNFeServico()) {
-        ui::dialogs().warning(kAvisoNFeServicoOutraAba);
         return;
     }
     db::Query* selecao = selecionarNFe();

@@ -238,7 +238,7 @@ void TF_eDoc_Base::ligaListas()
     Q_Romaneio = nova(sqlGerenciadorRomaneio());
     Q_Romaneio->setCachedUpdates(true);
     preparaCamposGerenciador(*Q_Romaneio, false);
-    // The lists of the CT-e, trip, NFS-e and MDF-e tabs: empty until their operations are built.
+    // The lists of the CT-e, trip and MDF-e tabs; their tabs give them their statements.
     Q_Cte = std::make_unique<db::Query>(kBaseEdocNativo);
     Q_Viagem = std::make_unique<db::Query>(kBaseEdocNativo);
     Q_NFSe = nova(sqlGerenciadorNFSe());

@@ -351,12 +351,7 @@ ImpressaoCTe TF_eDoc_Nativo::impressaoCTe()
     c.impressora = FNomeImpressora;
     c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
     c.abreArquivo = [](const QString& arquivo) { core::abreArquivo(arquivo); };
-    c.visualizar = [this](report::Document documento) {
-        habilitarBotoes(false, false);
-        if (saidaConferencia)
-            saidaConferencia(std::move(documento), false);
-        habilitarBotoes(true, false);
-    };
+    c.visualizar = [this](report::Document documento) { visualizaConferencia(std::move(documento)); };
     c.fonte = fonteDacteConferencia;
     return ImpressaoCTe(std::move(c));
 }

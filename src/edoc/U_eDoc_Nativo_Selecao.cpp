@@ -94,16 +94,16 @@ void TF_eDoc_Base::marcarRomaneio(int valor)
                      false);
 }
 
+// The CT-e of the CT-e and trip lists by their id: a number repeats across series and issuers.
 void TF_eDoc_Base::marcarCTe(int valor)
 {
-    // The CT-e list comes with its tab.
-    Q_UNUSED(valor);
+    marcaLinhasGrade(*Q_Cte, cxGridCTe, QStringLiteral("ID"), QStringLiteral("ID_CTE"), [valor](const QVariant&) { return QVariant(valor); }, true);
 }
 
 void TF_eDoc_Base::marcarViagem(int valor)
 {
-    // The trip list comes with its tab.
-    Q_UNUSED(valor);
+    marcaLinhasGrade(*Q_Viagem, cxGridViagem, QStringLiteral("ID"), QStringLiteral("ID_CTE"), [valor](const QVariant&) { return QVariant(valor); },
+                     true);
 }
 
 namespace {
@@ -122,9 +122,12 @@ void TF_eDoc_Base::inverterRomaneio()
     Q_Romaneio->enableControls();
 }
 
-void TF_eDoc_Base::inverterCTe() {}
+void TF_eDoc_Base::inverterCTe() { marcaLinhasGrade(*Q_Cte, cxGridCTe, QStringLiteral("ID"), QStringLiteral("ID_CTE"), invertidoNativo, false); }
 
-void TF_eDoc_Base::inverterViagem() {}
+void TF_eDoc_Base::inverterViagem()
+{
+    marcaLinhasGrade(*Q_Viagem, cxGridViagem, QStringLiteral("ID"), QStringLiteral("ID_CTE"), invertidoNativo, false);
+}
 
 // The selection buttons act on the active page: purchase order, load list, trip, CT-e; on the NF-e
 // and NFS-e pages they do nothing.

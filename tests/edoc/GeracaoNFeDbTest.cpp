@@ -237,6 +237,33 @@ TEST_P(GeracaoNFeDb, TheConferencePrintLaysOutEachNoteOnItsOwnPages)
     EXPECT_EQ(edoc::documentoConferenciaNFe(db(), std::nullopt, QTime(14, 35)).notas, 0);
 }
 
+TEST_P(GeracaoNFeDb, TheInstalmentsAreNumberedInTheirOrderAndTheConferencePrintShowsTheNumbers)
+{
+    // NF-e 7001: four instalments typed out of order, one of zero; NF-e 7002 numbers its own from 001
+    insereNFe();
+    const char* faturas[] = {
+        "(11, 7001, '2027-03-15', '300.00')", "(12, 7001, '2027-01-16', '200.00')", "(13, 7001, '2027-02-15', '0.00')",
+        "(14, 7001, NULL, '100.00')",         "(15, 7001, '2027-01-16', '250.00')", "(16, 7002, '2027-05-10', '800.00')",
+    };
+    for (const char* f : faturas)
+        exec(QStringLiteral("INSERT INTO KAVRO_NFE.FATURA_NOTA (ID_FATURA_NOTA, ID_NOTA_FISCAL, DATA_VENCIMENTO, VALOR_DUPLICATA) VALUES %1")
+                 .arg(QLatin1String(f))
+                 .toUtf8()
+                 .constData());
+    EXPECT_EQ(linhas("SELECT ID_FATURA_NOTA, COALESCE(NDUP, '-') FROM KAVRO_NFE.VW_FATURA2 ORDER BY ID_FATURA_NOTA"),
+              QStringList({"11|003", "12|001", "13|-", "14|004", "15|002", "16|001"}))
+        << "by due date, then id, one without a date last; an instalment of zero has no number";
+
+    core::limpaClausulaIn(2);
+    core::insereClausulaIn(2, 7001.0);
+    const auto c = edoc::documentoConferenciaNFe(db(), std::nullopt, QTime(14, 35));
+    ASSERT_EQ(c.notas, 1);
+    // the "Fatura" column in the order of the numbers, the instalment of zero last and unnumbered
+    const QStringList textos = c.documento.pages.front().texts();
+    EXPECT_TRUE(textos.contains(QStringLiteral("001\n002\n003\n004\n"))) << textos.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("200,00\n250,00\n300,00\n100,00\n0,00")));
+}
+
 TEST_P(GeracaoNFeDb, TheConferenceColumnsAreComputedAfterTheRowsAreRead)
 {
     struct Caso {

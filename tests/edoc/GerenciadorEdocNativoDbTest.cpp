@@ -11,7 +11,6 @@
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/ConfiguracaoGerenciadorEdoc.h"
 #include "edoc/ConsultasGerenciadorEdoc.h"
-#include "edoc/GerenciadorEdocProvisorio.h"
 #include "edoc/IGerenciadorAberto.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
@@ -122,13 +121,13 @@ TEST_P(GerenciadorEdocNativoDb, TheFactoryPicksTheBackEndByMensageiro)
         const char* nome;
     } const casos[] = {{3, true, "M"}, {4, false, "m"}, {5, false, "blank"}, {2, false, "Null"}, {6, false, "another value"}, {99, false, "no row"}};
     for (const Caso& c : casos) {
-        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, c.empresa);
-        auto* n = dynamic_cast<edoc::GerenciadorEdocNativo*>(g.get());
-        EXPECT_EQ(n == nullptr, c.servico) << c.nome;
         if (c.servico) {
-            EXPECT_NE(dynamic_cast<edoc::GerenciadorEdocProvisorio*>(g.get()), nullptr) << "the stand-in until the service back-end installs its maker";
+            EXPECT_THROW(edoc::criarGerenciadorEdocEmpresa(false, c.empresa), Error) << "no service maker installed: refused";
             continue;
         }
+        edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, c.empresa);
+        auto* n = dynamic_cast<edoc::GerenciadorEdocNativo*>(g.get());
+        ASSERT_NE(n, nullptr) << c.nome;
         ASSERT_NE(n->form(), nullptr) << c.nome;
         EXPECT_EQ(edoc::F_eDoc_Nativo, n->form()) << c.nome;
         ASSERT_TRUE(n->form()->spdNFe && n->form()->spdCTe && n->form()->spdMDFe) << c.nome;
@@ -137,13 +136,16 @@ TEST_P(GerenciadorEdocNativoDb, TheFactoryPicksTheBackEndByMensageiro)
 
     // the service back-end's maker, once installed, makes its managers
     int feitos = 0;
+    double pedida = 0;
     edoc::instalaFabricaGerenciadorServico([&](double empresa) -> edoc::GerenciadorEdoc {
         ++feitos;
-        return std::make_unique<edoc::GerenciadorEdocProvisorio>(empresa);
+        pedida = empresa;
+        return nullptr;
     });
     edoc::criarGerenciadorEdocEmpresa(false, 3);
     edoc::criarGerenciadorEdocEmpresa(false, 4);
     EXPECT_EQ(feitos, 1);
+    EXPECT_EQ(pedida, 3);
     edoc::instalaFabricaGerenciadorServico({});
 
     // two native managers in a row: two forms, the global names the second; releasing an interface

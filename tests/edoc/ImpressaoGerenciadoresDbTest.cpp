@@ -1,8 +1,9 @@
 // The print panel and the papers of both fiscal-document managers, one table run through each: the
 // invoices on pre-printed paper, the cancellation of printed invoices, the delivery receipts, the
 // freight letters with their reprint control and inbound invoices, the fuelling orders, the
-// document-print dialog's calls back and the communication-failure panel. Company 1 switches between
-// the native manager (MENSAGEIRO "N") and the service manager ("M", over the fake service's face).
+// document-print dialog's calls back, the selection bar and the preview of the CT-e and trip tabs,
+// and the communication-failure panel. Company 1 switches between the native manager (MENSAGEIRO
+// "N") and the service manager ("M", over the fake service's face).
 #include "EdocTestSupport.h"
 #include "FakeEdocServiceNFe.h"
 #include "FakeOffice.h"
@@ -685,6 +686,77 @@ TEST_P(ImpressaoGerenciadoresDb, FuellingOrdersDrawTheDividerAfterTheFirstOnlyOn
         f.previewAbastecimentoViagem(true);
         EXPECT_TRUE(saidas_.empty());
         EXPECT_EQ(dialogs.texts(), QStringList{QStringLiteral("Não foi Encontrado Dados para a Impressão!")});
+    }
+}
+
+// --- The CT-e and trip tabs: the selection bar and the preview
+
+// The marks of the list as "id:SEL", by CT-e id.
+QStringList marcasCTe(db::Query& lista)
+{
+    QStringList r;
+    for (lista.first(); !lista.eof(); lista.next())
+        r << lista.fieldByName(QStringLiteral("ID_CTE")).asString() + QLatin1Char(':') + lista.fieldByName(QStringLiteral("SEL")).asString();
+    r.sort();
+    return r;
+}
+
+TEST_P(ImpressaoGerenciadoresDb, TheSelectionBarMarksUnmarksAndInvertsTheCTeAndTripListsOnEitherManager)
+{
+    // two CT-e numbered 12 in series 1 and 2, and number 13; the one in D comes marked
+    preparaViagemCartaFreteTeste([this](const char* sql) { exec(sql); });
+    exec("UPDATE KAVRO_FIS.CTE_VIAGEM SET ID_EMITENTE = 701 WHERE ID_CTE_VIAGEM = 1");
+    insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, 81, "A", 1, nullptr, 12, "1");
+    insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, 82, "D", 1, nullptr, 12, "2");
+    insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, 83, "A", 1, nullptr, 13, "1");
+    for (Gerenciador tipo : kGerenciadores) {
+        for (bool viagem : {false, true}) {
+            SCOPED_TRACE(std::string(nomeGerenciador(tipo)) + (viagem ? ", trip tab" : ", CT-e tab"));
+            TF_eDoc_Base& f = abre(tipo);
+            db::Query* lista = nullptr;
+            if (viagem) {
+                core::limpaClausulaIn(14);
+                core::insereClausulaIn(14, 1.0);
+                for (QWidget* aba : {f.TabSheetNFe, f.TabSheetCTe, f.TabSheetMDFe, f.TabSheetNFSe, f.TabSheetRomaneio, f.TabSheetOrdemCompra})
+                    f.PageControl1->setTabVisible(f.PageControl1->indexOf(aba), false);
+                f.PageControl1->setTabVisible(f.PageControl1->indexOf(f.TabSheetViagem), true);
+                f.PageControl1->setCurrentWidget(f.TabSheetViagem);
+                lista = f.Q_Viagem.get();
+                lista->close();
+                lista->open();
+            } else {
+                abaCTe(f, {81, 82, 83}, {});
+                lista = f.Q_Cte.get();
+            }
+            ASSERT_EQ(marcasCTe(*lista), QStringList({"81:0", "82:1", "83:0"}));
+
+            f.b_InverterSelecao->click();
+            EXPECT_EQ(marcasCTe(*lista), QStringList({"81:1", "82:0", "83:1"})) << "each CT-e of a repeated number once";
+            f.b_DesmarcarTodos->click();
+            EXPECT_EQ(marcasCTe(*lista), QStringList({"81:0", "82:0", "83:0"}));
+            f.b_SelecionarTodos->click();
+            EXPECT_EQ(marcasCTe(*lista), QStringList({"81:1", "82:1", "83:1"}));
+            f.b_InverterSelecao->click();
+            EXPECT_EQ(marcasCTe(*lista), QStringList({"81:0", "82:0", "83:0"}));
+        }
+    }
+}
+
+TEST_P(ImpressaoGerenciadoresDb, ThePreviewOfACTeNotYetAuthorisedShowsItsConferenceDacteOnEitherManager)
+{
+    preparaViagemCartaFreteTeste([this](const char* sql) { exec(sql); });
+    insereCTeCartaFreteTeste([this](const char* sql) { exec(sql); }, 91, "D", 1, nullptr, 4711);
+    for (Gerenciador tipo : kGerenciadores) {
+        SCOPED_TRACE(nomeGerenciador(tipo));
+        TF_eDoc_Base& f = abre(tipo);
+        abaCTe(f, {91}, {91});
+        ui::ScopedScriptedDialogs dialogs;
+        f.btnPreview->click();
+        ASSERT_EQ(saidas_.size(), 1u) << "the conference DACTE in the viewer";
+        EXPECT_FALSE(saidas_[0].naImpressora);
+        EXPECT_TRUE(saidas_[0].texto().contains(QStringLiteral("4711"))) << saidas_[0].texto().toStdString();
+        EXPECT_TRUE(f.btnPreview->isEnabled()) << "the buttons on again after the preview";
+        EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(QLatin1Char('|')).toStdString();
     }
 }
 

@@ -408,6 +408,34 @@ TEST_P(InutilizacaoDb, CteOwnCarrierPresetAndACompanyWithoutOne)
               QStringList({"-1|135230000000009"}));
 }
 
+TEST_P(InutilizacaoDb, CtePresetEmitterStoresTheCompanyWhenItHasACarrierOfItsOwn)
+{
+    // the manager presets the emitter: the company's own carrier is still looked up for the stored row
+    const struct {
+        double empresa, emitente, proprio, idEmitente;
+        int empresaGravada;
+    } casos[] = {
+        {1, 88, 501, 502, 1},    // another carrier, the company has its own
+        {1, 77, 501, 501, 1},    // the company's own carrier
+        {3, 88, 0, 502, -1},     // a company without a carrier of its own
+    };
+    int protocolo = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(QStringLiteral("company %1, emitter %2").arg(c.empresa).arg(c.emitente).toStdString());
+        exec("DELETE FROM KAVRO_FIS.CTE_INUTILIZACAO");
+        auto f = dialogoCTe(c.empresa, c.emitente);
+        EXPECT_EQ(f->edtEmitente->Value(), c.emitente) << "the preset emitter stays";
+        EXPECT_EQ(f->Q_Inutilizacao.fieldByName("ID_ENTIDADE_EMIT").asFloat(), c.idEmitente);
+        EXPECT_EQ(f->idEmitenteProprio(), c.proprio);
+        digitaCTe(*f, 30, 31, "1", kMotivoInutilizacao);
+        const QString numero = QStringLiteral("13523000000010%1").arg(++protocolo);
+        servico.respondeInutiliza(kCaminhoInutilizaCTe, numero + QStringLiteral("|102|Homologado"));
+        f->inutiliza();
+        EXPECT_EQ(linhas("SELECT COALESCE(CODIGO_EMPRESA, -1), NUMERO_PROTOCOLO, ID_ENTIDADE_EMIT FROM KAVRO_FIS.CTE_INUTILIZACAO"),
+                  QStringList({QStringLiteral("%1|%2|%3").arg(c.empresaGravada).arg(numero).arg(c.idEmitente)}));
+    }
+}
+
 TEST_P(InutilizacaoDb, NfeFirstRangeThroughTheServiceKeepsTheOperationTakenAtTheStart)
 {
     auto f = dialogoEdoc(1, 0);
