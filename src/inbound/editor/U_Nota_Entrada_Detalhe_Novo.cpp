@@ -770,8 +770,10 @@ void TF_Nota_Entrada_Detalhe_Novo::aplicaNumeros()
     DBEdit30->setVisible(n.complementoVisivel);
     DBEdit25->setVisible(n.documentoVisivel);
     Label29->setVisible(n.separadorVisivel);
-    DBEdit25->move(n.esquerdaDocumento, DBEdit25->y());
-    DBEdit30->move(n.esquerdaComplemento, DBEdit30->y());
+    // the positions count from the first number's place, 240 pixels into the header
+    const int origem = std::min(n.esquerdaDocumento, n.esquerdaComplemento);
+    DBEdit25->move(n.esquerdaDocumento - origem, DBEdit25->y());
+    DBEdit30->move(n.esquerdaComplemento - origem, DBEdit30->y());
     DBEdit25->setProperty("TabOrder", n.ordemDocumento);
     DBEdit30->setProperty("TabOrder", n.ordemComplemento);
     QWidget* primeiro = n.ordemDocumento < n.ordemComplemento ? static_cast<QWidget*>(DBEdit25) : DBEdit30;

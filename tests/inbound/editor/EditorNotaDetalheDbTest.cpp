@@ -179,8 +179,9 @@ TEST_P(EditorNotaDetalhe, WhatTheShowSetsByConfigurationSituationAndOrigin)
          [](TF_Nota_Entrada_Detalhe_Novo& e) {
              EXPECT_FALSE(e.DBEdit25->isVisibleTo(&e));
              EXPECT_FALSE(e.Label29->isVisibleTo(&e));
-             EXPECT_EQ(e.DBEdit30->x(), 240);
-             EXPECT_EQ(e.DBEdit25->x(), 316);
+             // the complement at the numbers' place, the document 76 pixels after it
+             EXPECT_EQ(e.DBEdit30->x(), 0);
+             EXPECT_EQ(e.DBEdit25->x(), 76);
              EXPECT_EQ(e.DBEdit30->property("TabOrder").toInt(), 3);
              EXPECT_EQ(e.DBEdit25->property("TabOrder").toInt(), 4);
          }},
@@ -189,7 +190,8 @@ TEST_P(EditorNotaDetalhe, WhatTheShowSetsByConfigurationSituationAndOrigin)
              EXPECT_TRUE(e.DBEdit25->isVisibleTo(&e));
              EXPECT_TRUE(e.DBEdit30->isVisibleTo(&e));
              EXPECT_TRUE(e.Label29->isVisibleTo(&e));
-             EXPECT_EQ(e.DBEdit25->x(), 240);
+             EXPECT_EQ(e.DBEdit25->x(), 0);
+             EXPECT_EQ(e.DBEdit30->x(), 76);
              EXPECT_EQ(e.DBEdit25->property("TabOrder").toInt(), 3);
          }},
         {"neither", {}, {.numero = 43},
