@@ -175,6 +175,7 @@ TEST_P(ImpressaoEdocDb, TheResultMessageTellsNothingPrintedAllPrintedOrBoth)
     };
     const Caso casos[] = {
         {{}, true, ui::MessageKind::Information, "Documentos impressos na impressora padrão!"},
+        {{}, false, ui::MessageKind::Warning, "Nenhum documento foi enviado à impressora."},
         {{"7", "9"}, false, ui::MessageKind::Warning,
          "Os Documentos 7, 9 não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!"},
     };
