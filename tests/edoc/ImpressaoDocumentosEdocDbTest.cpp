@@ -162,7 +162,8 @@ TEST_P(ImpressaoEdocDb, ACouponGoesToTheNFCeComponentOnBothRoads)
     cupom.imprimeNFe(*s);
     ASSERT_EQ(registro().envios(Operacao::Exportacao).size(), 1u);
     EXPECT_TRUE(registro().envios(Operacao::Exportacao)[0].modelo.endsWith(QStringLiteral("Danfce/retrato.rtm")));
-    EXPECT_EQ(desktop.printed.size(), 1);
+    // the component's print on the till's printer, then the merged PDF on the default one
+    EXPECT_EQ(desktop.printers, (QStringList{QStringLiteral("Caixa 1"), QString()}));
 }
 
 TEST_P(ImpressaoEdocDb, TheResultMessageTellsNothingPrintedAllPrintedOrBoth)
