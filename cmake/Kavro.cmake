@@ -55,13 +55,23 @@ function(kavro_add_layer folder)
   endif()
   kavro_layer_target(${folder} target)
   kavro_folder_sources(${CMAKE_CURRENT_SOURCE_DIR} sources)
-  add_library(${target} STATIC ${sources})
-  target_include_directories(${target} PUBLIC ${KAVRO_SRC_DIR})
   set(deps)
   foreach(dep ${ARG_DEPENDS})
     kavro_layer_target(${dep} dep_target)
     list(APPEND deps ${dep_target})
   endforeach()
+  # a folder of interfaces only (headers, no unit) is a library of headers
+  set(units ${sources})
+  list(FILTER units INCLUDE REGEX "\\.cpp$")
+  if(NOT units)
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${KAVRO_SRC_DIR})
+    target_link_libraries(${target} INTERFACE ${deps} ${ARG_LIBS})
+    set_property(GLOBAL APPEND PROPERTY KAVRO_LAYERS ${target})
+    return()
+  endif()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${KAVRO_SRC_DIR})
   target_link_libraries(${target} PUBLIC ${deps} ${ARG_LIBS})
   set_target_properties(${target} PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   # a layer on the base alone (the slip engine) has no Qt Sql or Widgets to precompile
@@ -164,7 +174,6 @@ endfunction()
 # another file of the same target. A file that clashes is best given other names; until then it is
 # listed here and compiled alone.
 set(KAVRO_UNITY_ALONE
-  src/inbound/standins/SubDialogsProvisorios.cpp
   src/inbound/workspace/U_Nota_Entrada_Novo_Pesquisa.cpp
   src/inbound/rules/U_RegraImpostoEntrada.cpp
   src/inbound/rules/ValidacoesFiscaisItem.cpp

@@ -21,14 +21,14 @@ struct Divergencia {
 
 struct Cabecalho {
     bool existe = false;
-    double empresa = 0, numero = 0, totalProdutos = 0, valorTotal = 0, exigeTitulos = 0;
+    double empresa = 0, numero = 0, totalProdutos = 0, valorServico = 0, valorTotal = 0, exigeTitulos = 0;
     QString serie;
 };
 
 Cabecalho cabecalho(const db::Database& db, double sequencialNota)
 {
     auto q = consulta(db,
-                      "SELECT N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.TOTAL_PRODUTOS, N.VALOR_TOTAL,"
+                      "SELECT N.CODIGO_EMPRESA, N.NOTA_ENTRADA, N.SERIE, N.TOTAL_PRODUTOS, N.VALOR_SERVICO, N.VALOR_TOTAL,"
                       "       C.OBRIGATORIO_TITULO_PAGAR"
                       "  FROM KAVRO_MAT.NOTA_ENTRADA N"
                       "  LEFT JOIN KAVRO_MAT.CATEGORIA_NOTA_ENTRADA C ON C.SEQUENCIAL_CATEGORIA_ENTRADA = N.SEQUENCIAL_CATEGORIA_ENTRADA"
@@ -42,9 +42,25 @@ Cabecalho cabecalho(const db::Database& db, double sequencialNota)
     c.numero = q->fieldByName("NOTA_ENTRADA").asFloat();
     c.serie = q->fieldByName("SERIE").asString();
     c.totalProdutos = q->fieldByName("TOTAL_PRODUTOS").asFloat();
+    c.valorServico = q->fieldByName("VALOR_SERVICO").asFloat();
     c.valorTotal = q->fieldByName("VALOR_TOTAL").asFloat();
     c.exigeTitulos = q->fieldByName("OBRIGATORIO_TITULO_PAGAR").asFloat();
     return c;
+}
+
+// The item's goods before its own discount, on the footing of the header's TOTAL_PRODUTOS: the goods
+// value is net of the item discount (a value or a percentage), and the item's total adds its IPI and
+// ICMS-ST. A row that carries only its total gives its goods as the total less those two taxes.
+double mercadoriaBruta(db::Query& item)
+{
+    const double ipi = item.fieldByName("VALOR_IPI").asFloat();
+    const double st = item.fieldByName("VALOR_ICMS_ST").asFloat();
+    const double mercadoria = item.fieldByName("VALOR_MERCADORIA").isNull() ? item.fieldByName("VALOR_TOTAL").asFloat() - ipi - st
+                                                                              : item.fieldByName("VALOR_MERCADORIA").asFloat();
+    const double percentual = item.fieldByName("PERCENTUAL_DESCONTO_ITEM").asFloat();
+    if (percentual > 0 && percentual < 100)
+        return mercadoria / ((100 - percentual) / 100);
+    return mercadoria + item.fieldByName("VALOR_DESCONTO_ITEM").asFloat();
 }
 
 std::vector<LinhaRecepcao> recepcao(const db::Database& db, double sequencialNota, const Cabecalho& c, bool* temRecepcao)
@@ -159,7 +175,8 @@ void VALIDAR_NOTA(const db::Database& db, double sequencialNota)
 
     // items against their purchase-order items
     auto itens = consulta(db,
-                          "SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_MATERIAL, I.QUANTIDADE_UND, I.VALOR_TOTAL,"
+                          "SELECT I.SEQUENCIAL_ITEM_ENTRADA, I.CODIGO_MATERIAL, I.QUANTIDADE_UND, I.VALOR_TOTAL, I.VALOR_MERCADORIA,"
+                          "       I.VALOR_IPI, I.VALOR_ICMS_ST, I.VALOR_DESCONTO_ITEM, I.PERCENTUAL_DESCONTO_ITEM,"
                           "       I.SEQUENCIAL_ITEM_COMPRA, C.ANO_ORDEM_COMPRA, C.NUMERO_ORDEM_COMPRA,"
                           "       C.VALOR_TOTAL / C.QUANTIDADE PRECO_ORDEM, C.QUANTIDADE QUANTIDADE_ORDEM"
                           "  FROM KAVRO_MAT.ITEM_ENTRADA I"
@@ -190,7 +207,7 @@ void VALIDAR_NOTA(const db::Database& db, double sequencialNota)
     };
     std::vector<ItemOrdem> comOrdem;
     for (itens->first(); !itens->eof(); itens->next()) {
-        const double total = itens->fieldByName("VALOR_TOTAL").asFloat();
+        const double total = mercadoriaBruta(*itens);
         somaItens += total;
         if (itens->fieldByName("SEQUENCIAL_ITEM_COMPRA").isNull() || itens->fieldByName("QUANTIDADE_ORDEM").isNull())
             continue;
@@ -218,8 +235,10 @@ void VALIDAR_NOTA(const db::Database& db, double sequencialNota)
                                destaNota.value(o.itemCompra), saldo});
         }
     }
-    if (!itens->isEmpty() && std::abs(somaItens - c.totalProdutos) > 0.01)
-        achadas.push_back({"O", QStringLiteral("Soma dos itens difere do total dos produtos da nota"), c.totalProdutos, somaItens});
+    // the header's products and services are gross of the discounts, as the items' goods are here
+    const double produtosNota = c.totalProdutos + c.valorServico;
+    if (!itens->isEmpty() && std::abs(somaItens - produtosNota) > 0.01)
+        achadas.push_back({"O", QStringLiteral("Soma dos itens difere do total dos produtos da nota"), produtosNota, somaItens});
 
     // an empty invoice closes nothing
     if (itens->isEmpty() && c.valorTotal < 0.005)

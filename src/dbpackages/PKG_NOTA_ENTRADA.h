@@ -20,11 +20,13 @@ double GET_NOTA_SUPRIMENTO(const db::Database& db);
 // (KAVRO_MAT.NOTA_ENTRADA_OCORR_ITEM) points at; resolved rows and rows with an occurrence item stay,
 // and a divergence found again with the DESCRICAO of a row that stayed is not written twice. Then
 // writes, SITUACAO "P", one row per divergence found, VALOR_A the invoice's value, VALOR_B the reference:
-//   "O" an item priced above its purchase-order item (unit value of the item, VALOR_TOTAL over
-//       QUANTIDADE_UND, above the order item's, its VALOR_TOTAL over its QUANTIDADE, by more than
-//       half a cent);
-//   "O" items not adding up to the invoice's TOTAL_PRODUTOS (more than a cent apart; an invoice with
-//       items only);
+// The items are compared on their goods before their own discount (VALOR_MERCADORIA plus the item
+// discount, by value or percentage; a row without VALOR_MERCADORIA gives VALOR_TOTAL less its IPI
+// and ICMS-ST), so IPI, ICMS-ST, freight and discounts never make the figures diverge:
+//   "O" an item priced above its purchase-order item (the item's goods over QUANTIDADE_UND above the
+//       order item's VALOR_TOTAL over its QUANTIDADE, by more than half a cent);
+//   "O" items not adding up to the invoice's TOTAL_PRODUTOS plus VALOR_SERVICO (more than a cent
+//       apart; an invoice with items only);
 //   "A" an item beyond its order item's open quantity (the order item's QUANTIDADE less what the
 //       items of other invoices, not cancelled, delivered of it);
 //   "O" an invoice without items whose VALOR_TOTAL is 0;

@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_Auditoria.h"
 #include "core/U_KAVRO_Consultas.h"
+#include "core/U_KAVRO_Financeiro.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Verificacoes.h"
 #include "core/VersaoRegistro.h"
@@ -158,25 +159,11 @@ void limitaTituloAoTotalNota(db::Query& titulo)
     const db::Field* tributo = titulo.findField(QStringLiteral("SEQUENCIAL_TRIBUTACAO_ENTRADA"));
     if (nota.isNull() || origem == QLatin1String("A") || origem == QLatin1String("T") || (tributo && !tributo->isNull()))
         return;
-    db::Query q(titulo.database());
-    q.sql() << "SELECT N.VALOR_TOTAL,"
-            << "       (SELECT NVL(SUM(T.VALOR), 0) FROM KAVRO_FIN.TITULO_PAGAR T"
-            << "         WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA AND T.SEQUENCIAL_TITULO_PAGAR <> :TITULO"
-            << "           AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL AND NVL(T.SITUACAO, 'A') <> 'C'"
-            << "           AND NOT EXISTS (SELECT 1 FROM KAVRO_MAT.VENCIMENTOS_NOTA VN"
-            << "                            WHERE VN.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
-            << "                              AND VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)) PROPRIOS,"
-            << "       (SELECT NVL(SUM(VN.VALOR_PAGO), 0) FROM KAVRO_MAT.VENCIMENTOS_NOTA VN"
-            << "         WHERE VN.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA) PARTES"
-            << "  FROM KAVRO_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :NOTA";
-    q.paramByName(QStringLiteral("TITULO")).setAsFloat(titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat());
-    q.paramByName(QStringLiteral("NOTA")).setAsFloat(nota.asFloat());
-    q.open();
-    if (q.isEmpty())
-        return;
-    const double total = q.fieldByName(QStringLiteral("VALOR_TOTAL")).asFloat();
-    const double soma = q.fieldByName(QStringLiteral("PROPRIOS")).asFloat() + q.fieldByName(QStringLiteral("PARTES")).asFloat() +
-                        titulo.fieldByName(QStringLiteral("VALOR")).asFloat();
+    const double total = db::convert::toFloat(
+        core::buscaCampo("KAVRO_MAT.NOTA_ENTRADA", "VALOR_TOTAL", "SEQUENCIAL_NOTA_ENTRADA", "", nota.value()));
+    const double soma = core::valorUsadoTitulosNota(titulo.database(), nota.asFloat(),
+                                                    titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat())
+                        + titulo.fieldByName(QStringLiteral("VALOR")).asFloat();
     if (total > 0.005 && std::llround(soma * 100) > std::llround(total * 100)) {
         const QLocale br(QLocale::Portuguese, QLocale::Brazil);
         recusaTitulo(&ui::DialogService::error,

@@ -24,10 +24,12 @@
 #include "platform/ui/EventGuard.h"
 
 #include <QAction>
+#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,17 +49,69 @@ QToolButton* botaoAba(QBoxLayout* l, const char* nome, const char* texto)
     return b;
 }
 
-framework::TDBGrid* gradeAba(QWidget* aba, const char* nome, db::DataSource* fonte)
+framework::TDBGrid* gradeAba(QWidget* aba, const char* nome, db::DatasetModel* m)
 {
     auto* g = new framework::TDBGrid;
     g->setObjectName(QLatin1String(nome));
-    auto* m = new db::DatasetModel(fonte, g);
+    m->setParent(g);
     m->setReadOnly(true);
     g->setModel(m);
     g->setReadOnly(true);
     aba->layout()->addWidget(g);
     return g;
 }
+
+framework::TDBGrid* gradeAba(QWidget* aba, const char* nome, db::DataSource* fonte)
+{
+    return gradeAba(aba, nome, new db::DatasetModel(fonte));
+}
+
+// A conversion grid's rows: the title's own row navy and bold, the others black.
+class ModeloConversao : public db::DatasetModel {
+public:
+    ModeloConversao(db::DataSource* fonte, std::function<double()> chaveTitulo)
+        : DatasetModel(fonte), chaveTitulo_(std::move(chaveTitulo))
+    {
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::ForegroundRole && role != Qt::FontRole)
+            return DatasetModel::data(index, role);
+        db::Query* q = dataSet();
+        if (!q || !q->active() || index.row() >= q->recordCount())
+            return {};
+        double chaveLinha = 0;
+        q->readRow(index.row(), [&] { chaveLinha = q->fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat(); });
+        const EstiloLinha estilo = estiloLinhaConversao(chaveLinha, chaveTitulo_(), false);
+        if (role == Qt::ForegroundRole)
+            return estilo.cor;
+        QFont fonte;
+        fonte.setBold(estilo.negrito);
+        return fonte;
+    }
+
+private:
+    std::function<double()> chaveTitulo_;
+};
+
+// The selected cell of the focused conversion grid: white, not bold.
+class DelegateConversao : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* opcao, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(opcao, index);
+        const auto* grade = qobject_cast<const QWidget*>(parent());
+        if (!(opcao->state & QStyle::State_Selected) || !grade || !grade->hasFocus())
+            return;
+        const EstiloLinha estilo = estiloLinhaConversao(0, 0, true);
+        opcao->font.setBold(estilo.negrito);
+        opcao->palette.setColor(QPalette::HighlightedText, estilo.cor);
+        opcao->palette.setColor(QPalette::Text, estilo.cor);
+    }
+};
 
 QString textoDetalhe(db::Query& t, const char* campo)
 {
@@ -222,8 +276,15 @@ void TF_Titulo_Pagar_Detalhe::montaAbas()
     botaoAba(nota, "btnAnexos", " &Anexos");
     nota->addStretch();
     gradeAba(aba("TabSheet7"), "DBGrid6", &DS_HistoricoCancelamentoPagFor);
-    gradeAba(aba("tbs_Conversao"), "DBGridConversaoOrigem", &DS_ConversaoOrigem);
-    gradeAba(aba("tbs_Conversao"), "DBGridConversaoDestino", &DS_ConversaoDestino);
+    const auto chaveTitulo = [this] {
+        const db::Query* t = titulos_ ? titulos_->dataSet() : nullptr;
+        const db::Field* f = t && t->active() ? t->findField(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")) : nullptr;
+        return f ? f->asFloat() : 0.0;
+    };
+    for (auto [nome, fonte] : {std::pair{"DBGridConversaoOrigem", &DS_ConversaoOrigem}, std::pair{"DBGridConversaoDestino", &DS_ConversaoDestino}}) {
+        framework::TDBGrid* g = gradeAba(aba("tbs_Conversao"), nome, new ModeloConversao(fonte, chaveTitulo));
+        g->setItemDelegate(new DelegateConversao(g));
+    }
     gradeAba(aba("tabTitulosAdiantamento"), "DBGridTitulosAdiantamento", &DS_TitulosAdiantamento);
     gradeAba(aba("tbHistoricoCancelamentoBaixa"), "DBGridHistoricoCancelamento", &DS_HistoricoCancelamento);
     gradeAba(aba("tbsHistoricoAprovacao"), "DBGridHistoricoAprovacao", &DS_HistoricoAprovacao);
@@ -418,7 +479,7 @@ void TF_Titulo_Pagar_Detalhe::FormShow(QObject* Sender)
     const double conversao = conversaoDoTitulo(chave);
     reabre(Q_ConversaoOrigem, QStringLiteral("SEQUENCIAL_CONVERSAO"), conversao);
     reabre(Q_ConversaoDestino, QStringLiteral("SEQUENCIAL_CONVERSAO"), conversao);
-    tela_.mostra(QStringLiteral("tbs_Conversao"), conversao != 0);
+    tela_.mostra(QStringLiteral("tbs_Conversao"), !Q_ConversaoDestino.isEmpty());
     reabre(Q_TitulosAdiantamento, QStringLiteral("CHAVE"), chave);
     tela_.mostra(QStringLiteral("tabTitulosAdiantamento"), !Q_TitulosAdiantamento.isEmpty());
     // 18-19

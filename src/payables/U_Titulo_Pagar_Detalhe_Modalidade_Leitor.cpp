@@ -7,6 +7,7 @@
 #include "core/U_KAVRO_Sistema.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "payables/LeitorCodBarModalidade.h"
+#include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
@@ -177,11 +178,23 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::ComDataPacketLeitorPacket(QObject* /*Se
         ui::dialogs().error(mensagemLeitorSemBanco());
         return;
     }
-    // a bill page's entry is bound to the row: the reading is written as typed
+    // a bill page's entry is bound to the row: the reading is written and checked as a typed code
+    // is when the entry is left; a refused code leaves the row as it was
     if (auto* ligado = qobject_cast<framework::TDBEdit*>(entrada); ligado && ligado->field()) {
-        if (!m.editing())
+        const bool editava = m.editing();
+        const QVariant anterior = ligado->field()->value();
+        if (!editava)
             m.edit();
         ligado->field()->setAsString(codigo);
+        try {
+            saidaCodigoBarraTributoPagina();
+        } catch (const Abort&) {
+            if (editava)
+                ligado->field()->setValue(anterior);
+            else
+                m.cancel();
+            throw;
+        }
     } else {
         entrada->setText(codigo);
     }

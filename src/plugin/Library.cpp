@@ -15,7 +15,7 @@
 #include "framework/U_Erro.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
-#include "inbound/standins/SubDialogsProvisorios.h"
+#include "inbound/item/FabricaItemNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "plugin/Fabricas.h"
@@ -72,7 +72,7 @@ void ensureLoaded()
     edoc::instalaComponentesFiscais();
     edoc::instalaGeracaoNFeNotaEntrada();
     xmlimport::instalaClienteISDM();
-    inbound::registraSubDialogosProvisorios();
+    inbound::instalaItemNota();
     inbound::instalaSubDialogosEditor();
     inbound::instalaEditorNotaEntrada();
     payables::registraTitulosPagar();

@@ -1,5 +1,6 @@
 #include "xmlimport/PaineisCategoria.h"
 
+#include "core/U_KAVRO_Financeiro.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/core/Exceptions.h"
@@ -136,14 +137,7 @@ void PaineisCategoria::btnExcluiBOClick() { excluiRegistro(motor_.tabelas.RxMemo
 
 bool PaineisCategoria::existeBOPedidoCartao(double sequencialNotaEntrada)
 {
-    db::Query q(basePaineis());
-    q.sql() << "SELECT 1 UM FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B"
-            << "  JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO"
-            << "  JOIN KAVRO_FIN.ESPECIE_COBRANCA E ON E.ID_ESPECIE_COBRANCA = P.ID_ESPECIE_COBRANCA"
-            << " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA AND E.TIPO = 'CT'";
-    q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNotaEntrada);
-    q.open();
-    return !q.eof();
+    return core::boletimPedidoCartao(basePaineis(), sequencialNotaEntrada);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -707,10 +707,19 @@ TEST_P(LeitorCodBarModalidadeDb, TheShowOpensThePortAndReadingsGoToTheBanksEntry
     porta->recebe("00 \r\n");
     EXPECT_EQ(f->findChild<QLineEdit*>(QStringLiteral("edtCodBarBradesco"))->text(),
               QStringLiteral("2379338128600078271369500006330597552000037000"));
-    // release form 11: the bill page's entry writes the row's bar code
+    // release form 11: the bill page's entry writes the row's bar code and checks it as a typed one
     campo("MODALIDADE_PAGAMENTO").setAsString(QStringLiteral("11"));
-    porta->recebe("83680000001234501382026031512345678901234567\r\n");
-    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString(), QStringLiteral("83680000001234501382026031512345678901234567"));
+    porta->recebe("83690000001234501382025031512345678901234567\r\n");
+    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString(), QStringLiteral("83690000001234501382025031512345678901234567"));
+    EXPECT_EQ(campo("LINHA_DIGITAVEL_BOLETO").asString(), QStringLiteral("836900000016234501382027503151234567789012345672"));
+    EXPECT_DOUBLE_EQ(campo("VALOR").asFloat(), 123.45);
+    EXPECT_TRUE(dialogos.shown().empty());
+    // a misread digit: the check's message, the row as it was
+    porta->recebe("83690000001234501382025031512345678901234568\r\n");
+    EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Atenção! Dígito Verificador não confere!")});
+    EXPECT_EQ(campo("CODIGO_BARRA_BOLETO").asString(), QStringLiteral("83690000001234501382025031512345678901234567"));
+    EXPECT_EQ(campo("LINHA_DIGITAVEL_BOLETO").asString(), QStringLiteral("836900000016234501382027503151234567789012345672"));
+    dialogos.clear();
     // a bank without an entry
     campo("CODIGO_BANCO_MODALIDADE").setAsFloat(104);
     porta->recebe("123\r\n");

@@ -25,6 +25,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
+#include <QTableView>
+#include <QFont>
+#include <QColor>
 #include <QToolButton>
 #include <functional>
 #include <gtest/gtest.h>
@@ -134,6 +137,33 @@ TEST_P(DetalheTituloPagarDb, TabsInOrderAndByTheirData)
     mostra(1, true, [&] {
         EXPECT_TRUE(abasVisiveis().contains(QStringLiteral("Histórico Cancelamento PagFor")));
         EXPECT_TRUE(abasVisiveis().contains(QStringLiteral("Histórico Aprovação")));
+    });
+}
+
+// The "Conversão" tab shows exactly when the conversion has destination titles; the title's own row
+// is navy and bold in its grid, the other rows black.
+TEST_P(DetalheTituloPagarDb, TheConversionTabByItsDestinationsWithTheTitlesOwnRowInNavyBold)
+{
+    exec("INSERT INTO KAVRO_FIN.CONVERSAO_TITULO_PAGAR (SEQUENCIAL_CONVERSAO, CODIGO_EMPRESA, DATA, VALOR) VALUES (7, 1, '2026-05-05', 100)");
+    // title 1 converted into a title that is no longer there
+    exec("INSERT INTO KAVRO_FIN.ITEM_CONVERSAO_PAGAR (ID_ITEM_CONVERSAO_PAGAR, SEQUENCIAL_CONVERSAO, SEQUENCIAL_TITULO_ORIGEM,"
+         " SEQUENCIAL_TITULO_DESTINO, VALOR) VALUES (1, 7, 1, 999, 100)");
+    mostra(1, false, [&] {
+        EXPECT_TRUE(detalhe->Q_ConversaoDestino.isEmpty());
+        EXPECT_FALSE(abasVisiveis().contains(QStringLiteral("Conversão")));
+    });
+    // title 2 converted into title 1
+    exec("UPDATE KAVRO_FIN.ITEM_CONVERSAO_PAGAR SET SEQUENCIAL_TITULO_ORIGEM = 2, SEQUENCIAL_TITULO_DESTINO = 1");
+    mostra(1, false, [&] {
+        ASSERT_TRUE(abasVisiveis().contains(QStringLiteral("Conversão")));
+        const auto estilo = [&](const char* grade) {
+            const QAbstractItemModel* m = detalhe->findChild<QTableView*>(QLatin1String(grade))->model();
+            EXPECT_EQ(m->rowCount(), 1) << grade;
+            const QModelIndex i = m->index(0, 0);
+            return std::pair{m->data(i, Qt::ForegroundRole).value<QColor>(), m->data(i, Qt::FontRole).value<QFont>().bold()};
+        };
+        EXPECT_EQ(estilo("DBGridConversaoDestino"), (std::pair{QColor(0, 0, 128), true}));
+        EXPECT_EQ(estilo("DBGridConversaoOrigem"), (std::pair{QColor(Qt::black), false}));
     });
 }
 

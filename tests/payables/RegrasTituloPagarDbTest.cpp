@@ -349,6 +349,9 @@ TEST_P(RegrasTituloPagarDb, AnInvoiceTitleIsBoundedByTheInvoiceTotal)
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, VALOR_TOTAL) VALUES (31, 1, 1000)");
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, VALOR_TOTAL) VALUES (32, 1, 0)");
     titulo(60, 600, "2026-06-01", QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QStringLiteral("31"));
+    // a cancelled title of the invoice takes nothing of its total
+    titulo(61, 500, "2026-06-01", QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), QStringLiteral("31"));
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET SITUACAO = 'C' WHERE SEQUENCIAL_TITULO_PAGAR = 61");
     for (const auto& [nota, valorTitulo, recusa] : {std::tuple{31.0, 400.0, false}, std::tuple{31.0, 400.01, true}, std::tuple{32.0, 5000.0, false}}) {
         SCOPED_TRACE(QStringLiteral("%1 on %2").arg(valorTitulo).arg(nota).toStdString());
         Lista l;

@@ -262,6 +262,7 @@ void TF_Nota_Entrada_Detalhe_Novo::criaSubDialogos()
     contexto.vRealizaApontamentoRetornoNotaRemessa = [this] { return vRealizaApontamentoRetornoNotaRemessa; };
     contexto.FsolicitarBoletimOcorrencia = [this] { return FsolicitarBoletimOcorrencia; };
     contexto.Q_Ordem_Compra_Entregue = &Q_Ordem_Compra_Entregue;
+    contexto.Q_ItensOrdemCompra = &Q_ItensOrdemCompra;
     contexto.Q_BO = &Q_BO;
     contexto.Q_ItemPedidoBO = &Q_ItemPedidoBO;
     contexto.Q_Total_Custo = &Q_Total_Custo;
@@ -330,6 +331,7 @@ void TF_Nota_Entrada_Detalhe_Novo::liberaSubDialogos()
         contexto.vRealizaApontamentoRetornoNotaRemessa = {};
         contexto.FsolicitarBoletimOcorrencia = {};
         contexto.Q_Ordem_Compra_Entregue = nullptr;
+        contexto.Q_ItensOrdemCompra = nullptr;
         contexto.Q_BO = nullptr;
         contexto.Q_ItemPedidoBO = nullptr;
         contexto.Q_Total_Custo = nullptr;

@@ -249,6 +249,7 @@ void TF_Nota_Entrada_Detalhe_Novo::DBEdit28Exit(QObject* /*Sender*/)
     EntradaCategoria e;
     e.editando = true;
     e.notaNova = notaNova;
+    e.categoriaEscolhida = notaNova || categoriaTrocada(categoria);
     e.situacao = nota.fieldByName(QStringLiteral("SITUACAO")).asString();
     e.codigoModelo = notaNova && c.existe ? c.valor(QStringLiteral("CODIGO_MODELO_DOCUMENTO_EFD")).toString()
                                           : nota.fieldByName(QStringLiteral("CODIGO_MODELO_DOCUMENTO")).asString();

@@ -3,6 +3,7 @@
 // and the financial rule of a card-paid order. The rules are the plain unit BoletimOcorrencia.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
+#include "core/U_KAVRO_Financeiro.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/C_PesquisaGlobal.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -260,11 +261,10 @@ void TF_Nota_Entrada_Detalhe_Novo::SpeedButton9Click(QObject* /*Sender*/)
     }
 }
 
-bool TF_Nota_Entrada_Detalhe_Novo::possuiBoletimPedidoCartao(double /*sequencialNotaEntrada*/)
+bool TF_Nota_Entrada_Detalhe_Novo::possuiBoletimPedidoCartao(double sequencialNotaEntrada)
 {
-    // The sales order does not record its collection kind yet, so no linked report is known to be
-    // paid by card.
-    return false;
+    return core::boletimPedidoCartao(MainTable ? MainTable->database() : db::Database::named(QStringLiteral("Data_Base")),
+                                     sequencialNotaEntrada);
 }
 
 bool TF_Nota_Entrada_Detalhe_Novo::regraFinanceiraBloqueada()

@@ -9,6 +9,7 @@
 #include "inbound/editor/U_Consulta_Divergencia_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulos_Compensacao.h"
@@ -256,6 +257,7 @@ void instalaSubDialogosEditor()
     framework::FormFactory<INota_Entrada_Detalhe_Historico_Equipamento_Novo>::set(criaNota_Entrada_Detalhe_Historico_Equipamento_Novo);
     framework::FormFactory<INota_entrada_Detalhe_Documento_Referenciados_Novo>::set(criaNota_entrada_Detalhe_Documento_Referenciados_Novo);
     framework::FormFactory<INota_Entrada_Detalhe_Anexos_Novo>::set(criaNota_Entrada_Detalhe_Anexos_Novo);
+    framework::FormFactory<INota_Entrada_Detalhe_OC_Novo>::set(criaNota_Entrada_Detalhe_OC_Novo);
 }
 
 } // namespace kavro::inbound

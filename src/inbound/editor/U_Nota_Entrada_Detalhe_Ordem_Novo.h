@@ -62,8 +62,10 @@ private:
 };
 
 std::unique_ptr<INota_Entrada_Detalhe_Ordem_Novo> criaNota_Entrada_Detalhe_Ordem_Novo(QWidget* parent);
-// Points the factories of the editor's sub-dialogs built for real at them (after the stand-ins'): the
-// purchase-order link, the tax line, the other-tax line, the freight apportionment, the related documents, the attachments.
+// Points the factories of the editor's sub-dialogs at them: the purchase-order link, the tax line, the
+// other-tax line, the freight apportionment, the advance and compensation titles, the divergence
+// dialogs, the cost line, the equipment history, the related documents, the attachments and the
+// purchase-order history.
 void instalaSubDialogosEditor();
 
 } // namespace kavro::inbound

@@ -1,6 +1,6 @@
 #pragma once
 // The item editor for the factory of ISubDialogs.h and the entry tax-rule viewer for that of
-// IRegrasImpostoItem.h (registraSubDialogosProvisorios points them here).
+// IRegrasImpostoItem.h.
 #include "inbound/standins/IRegrasImpostoItem.h"
 #include "inbound/standins/ISubDialogs.h"
 
@@ -12,5 +12,8 @@ namespace kavro::inbound {
 
 std::unique_ptr<INota_Entrada_Detalhe_Item_Novo> criaItemNota(QWidget* parent);
 std::unique_ptr<INota_Entrada_Detalhe_Item_RegrasImposto> criaRegrasImpostoItem(QWidget* parent);
+
+// Points both factories here.
+void instalaItemNota();
 
 } // namespace kavro::inbound

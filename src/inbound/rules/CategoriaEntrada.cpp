@@ -224,7 +224,7 @@ EfeitosCategoria efeitosCategoria(const CategoriaEntrada& c, const EntradaCatego
         }
         r.creditoIcmsAtivoPermanente = f("CREDITO_ICMS_ATIVO_PERMANENTE");
         const bool produtorRural = r.nfeProdutorRural == 1;
-        if (produtorRural) {
+        if (produtorRural && e.categoriaEscolhida) {
             campo("ESPECIE", p.especieProdutorRural);
             campo("SERIE", p.serieProdutorRural);
         }
@@ -365,7 +365,7 @@ EfeitosCategoria efeitosCategoria(const CategoriaEntrada& c, const EntradaCatego
                 campo("ORIGEM", QStringLiteral("M"));
             for (const char* n : kEditsNumeracaoCategoria)
                 habilita(n, true);
-            if (e.situacao != QLatin1String("F")) {
+            if (e.situacao != QLatin1String("F") && e.categoriaEscolhida) {
                 if (temModeloPadrao)
                     campo("SERIE", e.modelo.seriePadrao);
                 if (e.notaNova && preenchidoCategoria(e.modelo.especiePadrao))

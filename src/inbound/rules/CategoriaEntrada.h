@@ -86,6 +86,10 @@ struct EspecieSerieModelo {
 struct EntradaCategoria {
     bool editando = false;              // the row is being edited or inserted
     bool notaNova = false;              // the row is being inserted
+    // The category is being chosen: a new row, or a category other than the stored one. Only then
+    // does the model's or the rural producer's series replace the row's (a stored invoice keeps the
+    // series of its document).
+    bool categoriaEscolhida = false;
     QString situacao;                   // SITUACAO
     QString codigoModelo;               // the row's CODIGO_MODELO_DOCUMENTO (after a new row takes the category's)
     bool temNumero = false;             // NOTA_ENTRADA is set

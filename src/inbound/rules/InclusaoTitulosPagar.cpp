@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
+#include "core/U_KAVRO_Financeiro.h"
 #include "core/U_KAVRO_OrdemCompra.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_TextoSQL.h"
@@ -48,21 +49,7 @@ double valorPagoNota(double sequencialNota)
 
 double valorUsadoNota(double sequencialNota)
 {
-    // the advance and contract parts this invoice consumes, and the invoice's own titles
-    return somaInclusao({"SELECT /*PRG #1754*/ NVL(SUM(VN.VALOR_PAGO),0) VALOR",
-                         "  FROM KAVRO_MAT.VENCIMENTOS_NOTA VN, KAVRO_FIN.TITULO_PAGAR T",
-                         " WHERE VN.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-                         "   AND T.SEQUENCIAL_TITULO_PAGAR = VN.SEQUENCIAL_TITULO_PAGAR",
-                         "   AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL"},
-                        sequencialNota) +
-           somaInclusao({"SELECT NVL(SUM(T.VALOR),0) VALOR",
-                         "  FROM KAVRO_FIN.TITULO_PAGAR T",
-                         " WHERE T.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA",
-                         "   AND T.SEQUENCIAL_TRIBUTACAO_ENTRADA IS NULL",
-                         "   AND NOT EXISTS (SELECT 1 FROM KAVRO_MAT.VENCIMENTOS_NOTA VN",
-                         "                    WHERE VN.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA",
-                         "                      AND VN.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR)"},
-                        sequencialNota);
+    return core::valorUsadoTitulosNota(db::Database::named(QStringLiteral("Data_Base")), sequencialNota);
 }
 
 double valorRetidoNota(double sequencialNota)

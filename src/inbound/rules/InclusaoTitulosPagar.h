@@ -33,7 +33,7 @@ QString retornaVencimentoCondicaoPagamento(bool ordens, double sequencialNota, d
 
 // The invoice's sums the adding reads.
 double valorPagoNota(double sequencialNota);       // VALOR_PAGO of its VENCIMENTOS_NOTA rows
-double valorUsadoNota(double sequencialNota);      // those and the invoice's own titles, withheld-tax titles aside
+double valorUsadoNota(double sequencialNota);      // what its titles already take (core::valorUsadoTitulosNota)
 double valorRetidoNota(double sequencialNota);     // its withheld taxes that reduce the titles
 
 // The local company of the titles: the company's parameter, else the user's collection company,

@@ -1,9 +1,9 @@
 #pragma once
 // The forms of the inbound-invoice items and sub-dialogs as the invoice editor and its tabs use them:
 // one small interface per form with what the editor calls on it and the members it reads or sets,
-// made through framework::FormFactory. The plug-in's composition root points each factory at a
-// stand-in (SubDialogsProvisorios.h) until the real form is built under the class name in
-// `nomeFormulario`; tests install fakes (tests/support/FakeFormularios.h). The header stands alone:
+// made through framework::FormFactory. The plug-in's composition root points each factory at the
+// form of the class name in `nomeFormulario` (the item editor's room, the invoice editor's
+// sub-dialogs); tests install fakes (tests/support/FakeFormularios.h). The header stands alone:
 // whoever includes it needs none of this folder's code.
 //
 // Controls the editor focuses, enables or shows are reached by their names through controle()
@@ -56,6 +56,7 @@ struct ContextoEditorNota {
     std::function<int()> FsolicitarBoletimOcorrencia;
     // Its datasets, and the browse form's configuration row (CODIGO_PAIS_EMPRESA, CALCULO_FATURAMENTO).
     db::Query* Q_Ordem_Compra_Entregue = nullptr;
+    db::Query* Q_ItensOrdemCompra = nullptr;     // the order items of the current item's material
     db::Query* Q_BO = nullptr;
     db::Query* Q_ItemPedidoBO = nullptr;
     db::Query* Q_Total_Custo = nullptr;

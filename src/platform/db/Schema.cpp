@@ -471,6 +471,8 @@ const Catalog& Catalog::shared()
             for (const SchemaStatement& st : parseSchemaScript(m.script))
                 if (st.kind == SchemaStatement::CreateTable || st.kind == SchemaStatement::AlterTableAdd)
                     cat.add(st.table);
+                else if (st.kind == SchemaStatement::AlterTableModify)
+                    cat.modify(st.table);
                 else if (st.kind == SchemaStatement::CreateView)
                     cat.addView(st.schema, st.name, st.query);
         return cat;
@@ -490,12 +492,30 @@ void Catalog::add(const TableDef& t)
         byTableColumn_.insert(flat + "|" + c.name, c.type);
         byTableColumn_.insert(logical + "|" + c.name, c.type);
         byTableColumn_.insert(t.name + "|" + c.name, c.type);
+        if (c.type == FieldType::String && c.length > 0)
+            lengthByTableColumn_.insert(logical + "|" + c.name, c.length);
         auto it = byColumn_.find(c.name);
         if (it == byColumn_.end())
             byColumn_.insert(c.name, c.type);
         else if (*it != c.type)
             *it = FieldType::Unknown;
     }
+}
+
+void Catalog::modify(const TableDef& t)
+{
+    const QString logical = (t.schema + "." + t.name).toUpper();
+    for (const ColumnDef& c : t.columns) {
+        if (c.type == FieldType::String && c.length > 0)
+            lengthByTableColumn_.insert(logical + "|" + c.name, c.length);
+        else
+            lengthByTableColumn_.remove(logical + "|" + c.name);
+    }
+}
+
+int Catalog::columnLength(const QString& table, const QString& column) const
+{
+    return lengthByTableColumn_.value(table.toUpper() + "|" + column.toUpper(), 0);
 }
 
 void Catalog::addView(const QString& schema, const QString& name, const QString& query)

@@ -79,6 +79,11 @@ public:
     void add(const TableDef& t);
     FieldType columnType(const QString& column) const;                       // Unknown if ambiguous
     FieldType columnType(const QString& table, const QString& column) const; // physical or logical name
+    // The most characters a text column of SCHEMA.TABLE takes (its last width in the schema files);
+    // 0 for a column of no width (CLOB, TEXT), not a text, or not known.
+    int columnLength(const QString& table, const QString& column) const;    // logical name
+    // A column's type changed in place (ALTER TABLE ... MODIFY): its width follows.
+    void modify(const TableDef& t);
     // Physical SQLite type name that carries the column's type (see ddlFor).
     static FieldType fromSqliteDeclaredType(const QString& declared);
     // Tables whose rows are private to each connection.
@@ -90,6 +95,7 @@ public:
 private:
     QHash<QString, FieldType> byColumn_;
     QHash<QString, FieldType> byTableColumn_;
+    QHash<QString, int> lengthByTableColumn_;
     std::vector<TableDef> sessionTables_;
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/StoredProcedures.h"
+#include "platform/db/TextWidths.h"
 
 namespace kavro::db {
 namespace {
@@ -91,6 +92,7 @@ void UpdateSQL::execSQL(UpdateKind kind)
     const QString text = q.sqlText();
     if (isCommentOnly(text))
         return;
+    refuseTextsWiderThanColumns(q, dataSet_);
     const int rows = q.execSql();
     if (checkRowsAffected && rows != 1 && !parseBlock(text))
         throw Error(QStringLiteral("Falha na atualização: a instrução de %1 afetou %2 registros em vez de 1.")

@@ -4,6 +4,7 @@
 #include "FakeFormularios.h"
 #include "RegrasNotaEntradaTestSupport.h"
 
+#include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/rules/BoletimOcorrencia.h"
 #include "inbound/rules/CategoriaEntrada.h"
@@ -246,6 +247,47 @@ TEST_P(BoletimOcorrenciaDb, ACategoryThatPrintsTheReturnLeavesTheReportOffered)
     EXPECT_EQ(boletim(9250, "SEQUENCIAL_NOTA_ENTRADA").toDouble(), e.MainTable->fieldByName("SEQUENCIAL_NOTA_ENTRADA").asFloat());
     EXPECT_EQ(boletim(9250, "NOTA_ENTRADA").toInt(), 0);
     e.MainTable->cancel();
+}
+
+// A report of a sales order paid by card makes the return a refund: the link sets "Reembolso" and
+// locks the rule; once only other reports remain the rule is free again and keeps its value.
+TEST_P(BoletimOcorrenciaDb, AReportOfAnOrderPaidByCardForcesTheRefund)
+{
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_NOVA_DEV_FINANCEIRA = '2000-01-01'");
+    exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (1, 'Cartão', 'CT')");
+    exec("INSERT INTO KAVRO_FIN.ESPECIE_COBRANCA (ID_ESPECIE_COBRANCA, DESCRICAO, TIPO) VALUES (2, 'Boleto', 'BL')");
+    exec("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, ID_ESPECIE_COBRANCA) VALUES (9301, 1, 1, 1)");
+    exec("INSERT INTO KAVRO_VEN.PEDIDO (SEQUENCIAL_PEDIDO, NUMERO_PEDIDO, CODIGO_EMPRESA, ID_ESPECIE_COBRANCA) VALUES (9302, 2, 1, 2)");
+    exec("UPDATE KAVRO_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_PEDIDO = 9301 WHERE ID_BOLETIM_OCORRENCIA_DEV = 9250");
+    exec("UPDATE KAVRO_VEN.BOLETIM_OCORRENCIA_DEV SET SEQUENCIAL_PEDIDO = 9302 WHERE ID_BOLETIM_OCORRENCIA_DEV = 9251");
+    TF_Nota_Entrada_Detalhe_Novo& e = novaDevolucao(9257);
+    db::Query& q = *e.MainTable;
+    ASSERT_FALSE(e.GRB_RegraFinanceira->isHidden());
+    q.fieldByName("REGRA_FINANCEIRA_DEVOLUCAO").setAsString(QStringLiteral("C"));
+
+    // an order paid by slip leaves the rule as chosen
+    escolha = 9251;
+    e.SpeedButton8Click(e.SpeedButton8);
+    EXPECT_EQ(q.fieldByName("REGRA_FINANCEIRA_DEVOLUCAO").asString(), QStringLiteral("C"));
+    EXPECT_TRUE(e.cxDB_RegraFinanceira->isEnabled());
+
+    escolha = 9250;
+    e.SpeedButton8Click(e.SpeedButton8);
+    EXPECT_EQ(q.fieldByName("REGRA_FINANCEIRA_DEVOLUCAO").asString(), QStringLiteral("R"));
+    EXPECT_FALSE(e.cxDB_RegraFinanceira->isEnabled());
+    EXPECT_TRUE(e.regraFinanceiraBloqueada());
+
+    // the card order's report unlinked: the rule is free again, still "Reembolso"
+    ASSERT_TRUE(e.Q_BO.locate(QStringLiteral("ID_BOLETIM_OCORRENCIA_DEV"), 9250));
+    e.SpeedButton9->setEnabled(true);
+    dialogs->answer(ui::Button::Yes);
+    e.SpeedButton9Click(e.SpeedButton9);
+    EXPECT_EQ(e.Q_BO.recordCount(), 1);
+    EXPECT_TRUE(e.cxDB_RegraFinanceira->isEnabled());
+    EXPECT_FALSE(e.regraFinanceiraBloqueada());
+    EXPECT_EQ(q.fieldByName("REGRA_FINANCEIRA_DEVOLUCAO").asString(), QStringLiteral("R"));
+    EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Deseja excluir o registro selecionado?")});
+    q.cancel();
 }
 
 TEST_P(BoletimOcorrenciaDb, AReportWithoutItemsIsRefusedAndChangesNothing)

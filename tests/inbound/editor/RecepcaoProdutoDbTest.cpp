@@ -3,11 +3,17 @@
 #include "FakeFormularios.h"
 #include "RegrasNotaEntradaTestSupport.h"
 
+#include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "inbound/rules/CategoriaEntrada.h"
 #include "inbound/rules/RecepcaoProduto.h"
 
 #include <QDialog>
+#include <QLabel>
+#include <QTableView>
+
+#include <map>
 
 using namespace kavro;
 using inbound::TF_Nota_Entrada_Detalhe_Novo;
@@ -238,6 +244,67 @@ TEST_P(RecepcaoProdutoDb, TheHistoryShowsTheOrderItemOfTheSelectedMaterialWithIt
     EXPECT_EQ(e.Q_ItensOrdemCompra.fieldByName("ANO_NUMERO_ORDEM_COMPRA").asString().toStdString(), "2026/9251");
     EXPECT_EQ(e.Q_ItensOrdemCompra.fieldByName("VALOR_TOTAL").displayFormat.toStdString(), "#,###,###,##0.00");
     EXPECT_EQ(e.Q_ItensOrdemCompra.fieldByName("QUANTIDADE").displayFormat.toStdString(), "#,###,###,##0.0000 UN");
+    e.MainTable->cancel();
+}
+
+// The history dialog itself: the invoices that delivered the order and hold an item of its material,
+// with the order item's quantity, unit, price and total, beside the editor's current order item.
+TEST_P(RecepcaoProdutoDb, TheHistoryListsTheInvoicesThatReceivedTheOrderItem)
+{
+    framework::ScopedFormFactory<inbound::INota_Entrada_Detalhe_OC_Novo> real(inbound::criaNota_Entrada_Detalhe_OC_Novo);
+    exec("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA) VALUES (9250, 'SAL GROSSO', 'KG')");
+    exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+         "QUANTIDADE, QUANTIDADE_RECEBIDA, CODIGO_UNIDADE_MEDIDA, VALOR_UNITARIO, VALOR_TOTAL) "
+         "VALUES (9252, 2026, 9251, 9250, 10, 4, 'KG', 5.55, 55.5)");
+    exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL, "
+         "QUANTIDADE, VALOR_TOTAL) VALUES (9253, 2026, 9259, 9250, 3, 3)");
+    // each invoice: its number, the order it delivered, whether it has an item of the material
+    struct Entrega {
+        int numero, ordem;
+        bool item;
+    };
+    std::map<int, int> chaves{{9255, propria}};
+    for (const Entrega& x : {Entrega{9255, 9251, true}, Entrega{9256, 9251, true}, Entrega{9257, 9251, false}, Entrega{9258, 9259, true}}) {
+        if (!chaves.count(x.numero)) {
+            test::Nota n;
+            n.numero = x.numero;
+            n.situacao = QStringLiteral("D");
+            chaves[x.numero] = insereNota(n);
+        }
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA) "
+                            "VALUES (%1, 2026, %2)").arg(chaves[x.numero]).arg(x.ordem));
+        if (x.item)
+            exec(QStringLiteral("INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, CODIGO_MATERIAL) "
+                                "VALUES (%1, %2, 9250)").arg(x.numero).arg(chaves[x.numero]));
+    }
+    TF_Nota_Entrada_Detalhe_Novo& e = altera(propria);
+    bool mostrado = false;
+    dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_OC_Novo"), [&](QDialog& d) {
+        mostrado = true;
+        EXPECT_EQ(d.windowTitle(), QStringLiteral("Notas de Entrada vinculadas ao Item da Ordem de Compra"));
+        auto& h = dynamic_cast<inbound::TF_Nota_Entrada_Detalhe_OC_Novo&>(d);
+        db::Query& notas = h.Q_Notas();
+        QStringList linhas;
+        for (notas.first(); !notas.eof(); notas.next())
+            linhas << QStringLiteral("%1 %2 %3 %4 %5 %6 %7")
+                          .arg(notas.fieldByName("NOTA_ENTRADA").asString(), notas.fieldByName("SERIE").asString(),
+                               notas.fieldByName("DESCRICAO_SITUACAO").asString(), notas.fieldByName("CODIGO_FORNECEDOR").asString(),
+                               notas.fieldByName("QUANTIDADE").asString(), notas.fieldByName("CODIGO_UNIDADE_MEDIDA").asString(),
+                               notas.fieldByName("VALOR_TOTAL").asString());
+        EXPECT_EQ(linhas, (QStringList{QString::fromUtf8("9255 1 ABERTA 101 10 KG 55.5"),
+                                       QString::fromUtf8("9256 1 DIVERGÊNCIAS 101 10 KG 55.5")}));
+        EXPECT_EQ(h.grdNotas->model()->rowCount(), 2);
+        EXPECT_EQ(h.DBText3->text(), QStringLiteral("9250 - SAL GROSSO"));
+        const auto rotulo = [&d](const char* campo) {
+            const auto* l = d.findChild<QLabel*>(QStringLiteral("DBText_") + QLatin1String(campo));
+            return l ? l->text() : QStringLiteral("<sem rótulo>");
+        };
+        EXPECT_EQ(rotulo("ANO_NUMERO_ORDEM_COMPRA"), QStringLiteral("2026/9251"));
+        EXPECT_EQ(rotulo("QUANTIDADE_SALDO"), QStringLiteral("6,0000 UN"));
+        return 0;
+    });
+    e.b_Historico_OCClick(e.b_Historico_OC);
+    EXPECT_TRUE(mostrado);
     e.MainTable->cancel();
 }
 

@@ -10,7 +10,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/rules/CabecalhoItemEntrada.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
-#include "inbound/standins/SubDialogsProvisorios.h"
+#include "inbound/item/FabricaItemNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"
@@ -39,7 +39,7 @@ QStringList paginas(const QTabWidget* t)
 TEST(ItemEditor, MadeThroughTheFactoryWithItsPagesInOrderAndEveryControlTheEditorReaches)
 {
     contextoEditorNota() = {};
-    registraSubDialogosProvisorios();
+    instalaItemNota();
     const auto item = framework::FormFactory<INota_Entrada_Detalhe_Item_Novo>::create();
     ASSERT_NE(dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo*>(item.get()), nullptr);
     EXPECT_EQ(item->form().objectName(), QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"));

@@ -140,6 +140,36 @@ TEST_P(InclusaoTitulosDbTest, AnIcmsTransferOfTotalZeroUsesItsCreditedIcms)
     EXPECT_DOUBLE_EQ(formulario().valor, 250.40);
 }
 
+// What the titles already take: a cancelled title takes nothing, so "+" proposes the total again;
+// an advance part it consumes and a withheld tax's title are counted as before.
+TEST_P(InclusaoTitulosDbTest, ACancelledTitleTakesNothingOfTheTotal)
+{
+    const int n = nota(1000);
+    exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, VALOR, ORIGEM, SITUACAO,"
+                        " SEQUENCIAL_NOTA_ENTRADA) VALUES (9781, 1, 400, 'M', 'A', %1)").arg(n));
+    capturaFormulario(entrada());
+    adiciona();
+    EXPECT_DOUBLE_EQ(formulario().valor, 600);
+
+    exec("UPDATE KAVRO_FIN.TITULO_PAGAR SET SITUACAO = 'C' WHERE SEQUENCIAL_TITULO_PAGAR = 9781");
+    capturaFormulario(entrada());
+    adiciona();
+    EXPECT_DOUBLE_EQ(formulario().valor, 1000);
+
+    // 250 of an advance, a title of a withheld tax (not counted) and an open title of 100
+    exec("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, VALOR, ORIGEM) VALUES (9782, 1, 300, 'A')");
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.VENCIMENTOS_NOTA (SEQUENCIAL_VENCIMENTO_NOTA, SEQUENCIAL_NOTA_ENTRADA,"
+                        " SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO) VALUES (9782, %1, 9782, 250)").arg(n));
+    exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, VALOR, ORIGEM,"
+                        " SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_TRIBUTACAO_ENTRADA) VALUES (9783, 1, 30, 'M', %1, 1)").arg(n));
+    exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, VALOR, ORIGEM,"
+                        " SEQUENCIAL_NOTA_ENTRADA) VALUES (9784, 1, 100, 'M', %1)").arg(n));
+    EXPECT_DOUBLE_EQ(inbound::valorUsadoNota(n), 350);
+    capturaFormulario(entrada());
+    adiciona();
+    EXPECT_DOUBLE_EQ(formulario().valor, 650);
+}
+
 TEST_P(InclusaoTitulosDbTest, FreightInstalmentsFollowTheCarriersRule)
 {
     struct Caso {

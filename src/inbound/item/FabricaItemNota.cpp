@@ -1,0 +1,13 @@
+#include "inbound/item/FabricaItemNota.h"
+
+#include "framework/FormFactory.h"
+
+namespace kavro::inbound {
+
+void instalaItemNota()
+{
+    framework::FormFactory<INota_Entrada_Detalhe_Item_Novo>::set(criaItemNota);
+    framework::FormFactory<INota_Entrada_Detalhe_Item_RegrasImposto>::set(criaRegrasImpostoItem);
+}
+
+} // namespace kavro::inbound

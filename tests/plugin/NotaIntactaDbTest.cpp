@@ -1,0 +1,132 @@
+// The demo invoices opened through the workspace's "Altera" and left untouched: the editor shows what
+// is stored, asks nothing on leaving and writes nothing; and a header text wider than its column,
+// refused before the save, the save after the refusal going through with no other session claimed.
+#include "FakeFormularios.h"
+#include "NotaEntradaTestSupport.h"
+
+#include "framework/FormFactory.h"
+#include "framework/dbcontrols/DBEdit.h"
+#include "framework/dbcontrols/DBMemo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/item/FabricaItemNota.h"
+#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "platform/db/Schema.h"
+
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using namespace kavro::inbound;
+
+namespace {
+
+class NotaIntacta : public kavro::test::NotaEntradaDbTest {
+protected:
+    kavro::test::FakesFormularios fakes;
+    std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
+
+    // The demo database as `--init` leaves it, the demo user signed in on the demo plant.
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::migrate(db(), db::embeddedMigrations(true));
+        db::Database::setAlias(QStringLiteral("Data_Base"), db());
+        db().session().userName = QStringLiteral("DEMO");
+        db().session().company = 1;
+        dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
+        itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
+        // the requester of the demo's invoices is an active person
+        exec("UPDATE KAVRO_RH.FUNCIONARIO SET ID_ENTIDADE = (SELECT MIN(E.ID_ENTIDADE) FROM KAVRO_VEN.ENTIDADE E WHERE E.ATIVA = 1)"
+             " WHERE ID_ENTIDADE IS NULL");
+    }
+    void TearDown() override
+    {
+        itemReal.reset();
+        NotaEntradaDbTest::TearDown();
+    }
+    int chaveDemo(int numero)
+    {
+        return linhas(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = %1")
+                          .arg(numero))
+            .value(0)
+            .toInt();
+    }
+    // Every stored row of the invoice and of its children.
+    QStringList linhasDaNota(int chave)
+    {
+        QStringList out;
+        for (const char* tabela : {"KAVRO_MAT.NOTA_ENTRADA", "KAVRO_MAT.ITEM_ENTRADA", "KAVRO_MAT.TRIBUTACAO_ENTRADA", "KAVRO_FIN.TITULO_PAGAR",
+                                   "KAVRO_MAT.NOTA_ENTRADA_CUSTO", "KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA", "KAVRO_MAT.VENCIMENTOS_NOTA"})
+            out << QString::fromLatin1(tabela)
+                << linhas(QStringLiteral("SELECT * FROM %1 WHERE SEQUENCIAL_NOTA_ENTRADA = %2 ORDER BY 1").arg(QLatin1String(tabela)).arg(chave));
+        return out;
+    }
+    // The fields whose value differs from what was read (what the leave's question is about).
+    static QString alterados(db::Query& q)
+    {
+        QStringList out;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            if (!q.field(i).isCalculated() && q.field(i).asString() != db::convert::toString(q.field(i).oldValue()))
+                out << q.field(i).fieldName() + '=' + db::convert::toString(q.field(i).oldValue()) + "->" + q.field(i).asString();
+        return out.join(QLatin1Char(','));
+    }
+    QString mensagens() const { return dialogs->texts().join(QLatin1Char('|')); }
+};
+
+TEST_P(NotaIntacta, AnUntouchedInvoiceOpenedAndLeftShowsWhatIsStoredAsksNothingAndWritesNothing)
+{
+    struct Caso {
+        int numero;
+        const char* serie;
+        const char* aoSair;   // what leaving asks: an invoice with divergences asks whether to leave
+    };
+    const QString divergencias = QStringLiteral("Ainda possue(m) divergência(s) para esta nota. Deseja realmente sair?");
+    for (const Caso c : {Caso{778812, "2", ""}, Caso{45871, "1", ""}, Caso{46101, "1", "divergencias"}}) {
+        SCOPED_TRACE(c.numero);
+        const int chave = chaveDemo(c.numero);
+        ASSERT_NE(chave, 0);
+        const QStringList antes = linhasDaNota(chave);
+        dialogs->clear();
+        if (*c.aoSair)
+            dialogs->answer(ui::Button::Yes);
+        naTela(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+            EXPECT_EQ(e.DBEdit3->text().toStdString(), c.serie);
+            EXPECT_EQ(mensagens().toStdString(), "") << "opening asks and reports nothing";
+            EXPECT_EQ(alterados(*e.MainTable).toStdString(), "");
+            e.B_Sair->click();
+        });
+        EXPECT_EQ(mensagens(), *c.aoSair ? divergencias : QString()) << "leaving asks nothing else";
+        EXPECT_EQ(linhasDaNota(chave), antes);
+        liberaForm();
+    }
+}
+
+TEST_P(NotaIntacta, AHeaderTextWiderThanItsColumnIsRefusedBeforeTheSaveAndTheSaveAfterItGoesThrough)
+{
+    const int chave = chaveDemo(45871);
+    ASSERT_NE(chave, 0);
+    auto coluna = [&](const QString& sql) { return linhas(sql.arg(chave)).value(0); };
+    const QString observacoes = QStringLiteral("SELECT OBSERVACOES FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1");
+    const QString recusaObservacoes = QStringLiteral("O campo \"OBSERVACOES\" aceita no máximo 4000 caracteres e o texto informado tem 4001. "
+                                                     "Por favor, verifique!");
+    naTela(chave, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        // the header's observations: 4,001 characters in a column of 4,000
+        dialogs->clear();
+        e.DBMemoObservacoes->setPlainText(QString(4001, QLatin1Char('x')));
+        e.B_Grava->click();
+        EXPECT_TRUE(dialogs->texts().contains(recusaObservacoes)) << mensagens().toStdString();
+        EXPECT_EQ(coluna(observacoes), QString()) << "nothing written";
+        // the header again, within its width: saved, and no other session claimed
+        dialogs->clear();
+        e.DBMemoObservacoes->setPlainText(QStringLiteral("Gado conferido na balança"));
+        e.B_Grava->click();
+        EXPECT_FALSE(mensagens().contains(QStringLiteral("outra sessão"))) << mensagens().toStdString();
+        EXPECT_EQ(coluna(observacoes).toStdString(), "Gado conferido na balança") << mensagens().toStdString();
+    });
+}
+
+KAVRO_DB_TEST_SUITE(NotaIntacta);
+
+} // namespace
