@@ -846,10 +846,15 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, framework::CloseAc
     TF_DetailGrid2::FormClose(Sender, action);
     // 4
     fechaDatasets();
-    // 5
+    // 5: the list reads the saved state again and stays on this invoice
     if (action != framework::CloseAction::caNone && MainTable) {
+        const db::Field* chave = MainTable->active() && !MainTable->isEmpty()
+                                     ? MainTable->findField(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")) : nullptr;
+        const QVariant nota = chave ? chave->value() : QVariant();
         MainTable->close();
         MainTable->open();
+        if (!nota.isNull())
+            MainTable->locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota);
     }
     // 6
     TimerSefaz->stop();
