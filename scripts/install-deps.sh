@@ -7,6 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql qt6-serialport-dev libgl-dev
   libsqlite3-dev libcurl4-openssl-dev libpugixml-dev nlohmann-json3-dev libzint-dev libqpdf-dev
   libxlsxwriter-dev libzip-dev zlib1g-dev libcpp-httplib-dev libssl-dev libpq-dev
+  qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-dev
   unzip fonts-liberation2 xvfb xauth poppler-utils postgresql

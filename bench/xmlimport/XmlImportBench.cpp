@@ -1,6 +1,6 @@
 // The supplier's document read into the import engine: an NF-e of 500 items (the 41 items of a public
 // sample repeated with new numbers, or a template of our own when the sample folder is absent), its
-// header, items and taxes. Beside it, pugixml's bare parse of the same bytes and a QXmlStreamReader
+// values checked as the layout writes them, its header, items and taxes. Beside it, pugixml's bare parse of the same bytes and a QXmlStreamReader
 // walk over every token.
 //
 //   kavro_xmlimport_bench [--benchmark_filter=...]
@@ -14,6 +14,7 @@
 #include "xmlimport/DocumentoXml.h"
 #include "xmlimport/GeracaoImportacao.h"
 #include "xmlimport/MotorImportacaoXml.h"
+#include "xmlimport/ValoresDocumento.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,6 +82,8 @@ void BM_LeituraNFe500(benchmark::State& state)
     size_t itens = 0;
     for (auto _ : state) {
         const DocumentoXml d = leDocumento(texto, QStringLiteral("NFE"));
+        verificaQuantidadeItens(d);
+        verificaValoresDocumento(d);
         EstadoImportacao estado;
         leCabecalhoDocumento(d, geracao, estado);
         const std::vector<ItemDocumento> lidos = leItensNFe(d, geracao);

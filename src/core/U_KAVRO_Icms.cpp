@@ -51,8 +51,9 @@ double baseIcms(const TDadosCalculoIcms& d, double valorMercadoria, double desco
 {
     const double bruto = d.modalidadeIcms == 1 && d.valorPauta > 0 ? d.valorPauta : valorMercadoria;
     double a = bruto + d.valorIpiBase + despesasAcessoriasItem + d.valorFrete;
+    // the item's own discount and its share of the invoice's are both unconditional: neither is taxed
     if (d.naoConsideraDesconto == 0)
-        a -= descontoNotaItem;
+        a -= descontoNotaItem + d.valorDescontoItem;
     const double r = round2(static_cast<long double>(a) * reducao / 100);
     return round2(static_cast<long double>(a) - r);
 }

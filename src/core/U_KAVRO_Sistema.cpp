@@ -22,8 +22,7 @@ bool imprimeArquivo(const QString& arquivo)
 {
     if (!QFileInfo::exists(arquivo))
         return false;
-    ui::desktop().printFile(QFileInfo(arquivo).absoluteFilePath());
-    return true;
+    return ui::desktop().printFile(QFileInfo(arquivo).absoluteFilePath());
 }
 
 QString pastaEspecial(QStandardPaths::StandardLocation pasta)

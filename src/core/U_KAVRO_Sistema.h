@@ -9,7 +9,8 @@ namespace kavro::core {
 // When the file exists, asks the desktop to open it with its associated program and answers true
 // (whether the program started is not known); false when the file does not exist.
 bool abreArquivo(const QString& arquivo);
-// The same, printing the file on the default printer (the print spooler's "lp").
+// The file printed on the default printer (the print spooler's "lp"): true only when a printer took
+// it; false also when the file does not exist.
 bool imprimeArquivo(const QString& arquivo);
 
 // The path of a special folder; empty when the system does not know it.

@@ -49,6 +49,16 @@ QString leXmlArquivo(const QString& caminho)
     return QString::fromUtf8(f.readAll());
 }
 
+// The XML the component is given: a document without its stored XML is refused in the clerk's words
+// before the component's parser meets an empty text.
+const QString& xmlParaImpressao(const QString& xml, const QString& documento, const QString& numero)
+{
+    if (xml.trimmed().isEmpty())
+        throw Error(QStringLiteral("%1 %2: o XML do documento não está gravado nem na pasta de XML; o documento auxiliar não pode ser gerado.")
+                        .arg(documento, numero));
+    return xml;
+}
+
 void executaGravacaoXml(const QString& sql, const char* chave, double id, const QString& xml)
 {
     db::Query q(kBaseImpressaoEdoc);
@@ -85,6 +95,13 @@ QString uneDocumentosEdoc(const QStringList& pdfs, const QString& prefixo)
     return core::unePdfs(pdfs, QFileInfo(livre).fileName());
 }
 
+void imprimeArquivoEdoc(const QString& arquivo)
+{
+    if (!core::imprimeArquivo(arquivo))
+        throw Error(QStringLiteral("Os documentos não foram impressos: nenhuma impressora recebeu o arquivo %1.")
+                        .arg(QDir::toNativeSeparators(arquivo)));
+}
+
 QStringList carimboConferenciaEdoc()
 {
     return {QStringLiteral("Documento"), QStringLiteral("para"), QStringLiteral("Conferência")};
@@ -98,7 +115,10 @@ QStringList carimboCanceladoEdoc()
 void mostraResultadoImpressao(const ResultadoImpressaoEdoc& resultado)
 {
     if (resultado.recusados.isEmpty()) {
-        ui::dialogs().information(QStringLiteral("Documentos impressos na impressora padrão!"));
+        if (resultado.impresso)
+            ui::dialogs().information(QStringLiteral("Documentos impressos na impressora padrão!"));
+        else
+            ui::dialogs().warning(QStringLiteral("Nenhum documento foi enviado à impressora."));
         return;
     }
     QString texto = QStringLiteral("Os Documentos ") + resultado.recusados.join(QStringLiteral(", "))
@@ -140,6 +160,7 @@ QString ImpressaoDocumentosEdoc::exportaDocumento(db::Query& selecao, const QStr
     if (servico_.pdf)
         return servico_.pdf(selecao);
     const QString caminho = caminhoLivreEdoc(buscarPastaTemporaria(), campoImpressao(selecao, "chave_acesso") + QStringLiteral(".pdf"));
+    xmlParaImpressao(xml, nfce_ ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"), campoImpressao(selecao, "numero_documento"));
     try {
         if (nfce_) {
             if (!spd_.nfce)
@@ -165,14 +186,16 @@ void ImpressaoDocumentosEdoc::imprimeDocumento(db::Query& selecao)
         servico_.imprime(selecao);
         return;
     }
+    const QString& xml = xmlParaImpressao(xmlDaLinha(selecao), nfce_ ? QStringLiteral("NFC-e") : QStringLiteral("NF-e"),
+                                          campoImpressao(selecao, "numero_documento"));
     if (nfce_) {
         if (!spd_.nfce)
             throw Error(QStringLiteral("O componente de NFC-e não está disponível."));
-        spd_.nfce->ImprimirDanfce(QStringLiteral("1"), xmlDaLinha(selecao), QString(), impressora_);
+        spd_.nfce->ImprimirDanfce(QStringLiteral("1"), xml, QString(), impressora_);
     } else {
         if (!spd_.nfe)
             throw Error(QStringLiteral("O componente de NF-e não está disponível."));
-        spd_.nfe->ImprimirDanfe(QStringLiteral("1"), xmlDaLinha(selecao), QString(), impressora_);
+        spd_.nfe->ImprimirDanfe(QStringLiteral("1"), xml, QString(), impressora_);
     }
 }
 
@@ -223,7 +246,7 @@ void ImpressaoDocumentosEdoc::imprimeNFe(db::Query& selecao)
             }
         }
         if (!pdfs.isEmpty()) {
-            core::imprimeArquivo(uneDocumentosEdoc(pdfs, QStringLiteral("Danfe")));
+            imprimeArquivoEdoc(uneDocumentosEdoc(pdfs, QStringLiteral("Danfe")));
             resultado.impresso = true;
         }
         // The cancelled copy follows the state of the last row.
@@ -395,7 +418,8 @@ void ImpressaoDocumentosEdoc::visualizaDocumentoImportado(const DocumentoImporta
         if (registro.id_cte > 0 && !registro.comXml)
             setarXmlCTe({xml}, registro.id_cte);
         // The DACTE's own model: the form's model is the DANFE's.
-        spd_.cte->ExportarDACTEParaPDF(xml, modeloDacteEdoc(*spd_.cte), caminho, 1);
+        spd_.cte->ExportarDACTEParaPDF(xmlParaImpressao(xml, QStringLiteral("CT-e"), documento.nota_entrada), modeloDacteEdoc(*spd_.cte),
+                                       caminho, 1);
     } else {
         if (!spd_.nfe)
             throw Error(QStringLiteral("O componente de NF-e não está disponível."));
@@ -405,7 +429,8 @@ void ImpressaoDocumentosEdoc::visualizaDocumentoImportado(const DocumentoImporta
         }
         if (caminhoRTM_.isEmpty())
             caminhoRTM_ = caminhoRtmPadrao(*spd_.nfe);
-        spd_.nfe->ExportarDanfe(QStringLiteral("1"), xml, caminhoRTM_, 1, caminho, false);
+        spd_.nfe->ExportarDanfe(QStringLiteral("1"), xmlParaImpressao(xml, QStringLiteral("NF-e"), documento.nota_entrada), caminhoRTM_, 1,
+                                caminho, false);
     }
     if (!QFileInfo::exists(caminho))
         return;

@@ -38,12 +38,15 @@ QString caminhoLivreEdoc(const QString& pasta, const QString& nome);
 // The files merged, in order, into prefix + the workstation's moment in the temporary folder (a free
 // name); the merged file's path.
 QString uneDocumentosEdoc(const QStringList& pdfs, const QString& prefixo);
+// Sends a file to the default printer; raises when no printer took it.
+void imprimeArquivoEdoc(const QString& arquivo);
 
 // The stamp lines of the conference and of the cancelled copy.
 QStringList carimboConferenciaEdoc();   // "Documento", "para", "Conferência"
 QStringList carimboCanceladoEdoc();     // "Documento", " ", "Cancelado"
 
 // The message after a print run: the refused numbers (joined by ", ") and whether anything printed.
+// "impressos" only when something reached a printer.
 struct ResultadoImpressaoEdoc {
     QStringList recusados;
     bool impresso = false;

@@ -247,7 +247,7 @@ void TF_eDoc_Base::imprimeNFSe(db::Query& selecao)
         }
     }
     if (!pdfs.isEmpty()) {
-        core::imprimeArquivo(uneDocumentosEdoc(pdfs, QStringLiteral("Danfe")));
+        imprimeArquivoEdoc(uneDocumentosEdoc(pdfs, QStringLiteral("Danfe")));
         impressas = int(pdfs.size());
     }
     mostraResultadoImpressao({recusadas, impressas > 0});

@@ -46,6 +46,9 @@ TF_PesquisaGlobal::TF_PesquisaGlobal(QWidget* parent)
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     gridModel_->setSelectionModel(DBGrid1->selectionModel());
     gridModel_->connectHeader(DBGrid1->horizontalHeader());
+    // each result's columns as wide as their texts; the last one takes the room left
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    connect(gridModel_, &QAbstractItemModel::modelReset, DBGrid1, [this] { DBGrid1->resizeColumnsToContents(); });
     QFont bold = DBGrid1->horizontalHeader()->font();
     bold.setBold(true);
     DBGrid1->horizontalHeader()->setFont(bold);

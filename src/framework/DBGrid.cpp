@@ -59,6 +59,8 @@ TDBGrid::TDBGrid(QWidget* parent) : QTableView(parent), editableTriggers_(editTr
     cabecalho->setSectionsClickable(horizontalHeader()->sectionsClickable());
     cabecalho->setHighlightSections(horizontalHeader()->highlightSections());
     setHorizontalHeader(cabecalho);
+    // Tab leaves the grid for the next field; the arrows and Enter move between the cells
+    setTabKeyNavigation(false);
 }
 
 int TDBGrid::sizeHintForColumn(int column) const

@@ -1,6 +1,7 @@
 #include "framework/FramedForm.h"
 
 #include "framework/ContentScrollArea.h"
+#include "framework/OrdemTela.h"
 
 #include "platform/ui/EventGuard.h"
 #include "framework/TypedCharacter.h"
@@ -11,17 +12,52 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QDateTimeEdit>
+#include <QLineEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QResizeEvent>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShowEvent>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
 
 namespace kavro::framework {
+
+namespace {
+
+// A click into a date edit selects the day, month or year under the mouse, so the digits typed next
+// replace it.
+class SecaoDataAoClicar : public QObject {
+public:
+    explicit SecaoDataAoClicar(QDateTimeEdit* data) : QObject(data), data_(data)
+    {
+        for (QLineEdit* texto : data->findChildren<QLineEdit*>())
+            texto->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::MouseButtonRelease) {
+            auto* texto = static_cast<QLineEdit*>(o);
+            if (!texto->hasSelectedText() && data_->currentSection() != QDateTimeEdit::NoSection)
+                data_->setSelectedSection(data_->currentSection());
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QDateTimeEdit* data_;
+};
+
+} // namespace
 
 FramedForm::FramedForm(FrameGeneration generation, QWidget* parent)
     : QDialog(parent), generation_(generation)
@@ -244,7 +280,23 @@ bool FramedForm::event(QEvent* e)
 {
     if (e->type() == QEvent::WindowActivate)
         ui::guard([&] { FormActivate(this); });
+    if (molduraPendente_
+        && (e->type() == QEvent::Move || e->type() == QEvent::Resize || e->type() == QEvent::WindowActivate))
+        ajustaMoldura();
     return QDialog::event(e);
+}
+
+// Once the window manager has framed the window (its frame is known only some time after the window
+// is mapped), the frame too must lie inside the screen.
+void FramedForm::ajustaMoldura()
+{
+    if (!molduraPendente_ || !isVisible() || frameGeometry() == geometry())
+        return;
+    molduraPendente_ = false;
+    if (!isMaximized() && !isFullScreen()) {
+        ajustaJanelaNaTela(this);
+        tamanhoAjustado_ = size();
+    }
 }
 
 bool FramedForm::eventFilter(QObject* watched, QEvent* e)
@@ -287,24 +339,64 @@ void FramedForm::showEvent(QShowEvent* e)
     if (e->spontaneous())
         return;
     ensureCreated();
-    if (!shownOnce_) {
-        shownOnce_ = true;
-        // as large as the content needs where the screen allows, never past the screen
-        const QSize conteudo = clientArea_->minimumSizeHint();
-        if (conteudo.isValid())
-            resize(size().expandedTo(QSize(conteudo.width(), conteudo.height() + Panel_ToolBar->sizeHint().height())));
-        ajustaJanelaNaTela(this);
-        if (centred_) {
-            if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-                QRect frame = frameGeometry();
-                frame.moveCenter(s->availableGeometry().center());
-                move(frame.topLeft());
-            }
-        }
-        if (border_ == FormBorder::Single)
-            setFixedSize(size());
-    }
+    ajustaAoMostrar();
     ui::guard([&] { FormShow(this); });
+}
+
+void FramedForm::ajustaAoMostrar()
+{
+    for (QScrollArea* rolagem : findChildren<QScrollArea*>()) {
+        rolagem->horizontalScrollBar()->setValue(rolagem->horizontalScrollBar()->minimum());
+        rolagem->verticalScrollBar()->setValue(rolagem->verticalScrollBar()->minimum());
+    }
+    const bool primeira = !shownOnce_;
+    shownOnce_ = true;
+    if (primeira)
+        for (QDateTimeEdit* data : findChildren<QDateTimeEdit*>())
+            new SecaoDataAoClicar(data);
+    if (!primeira && (tamanhoDoUsuario_ || border_ == FormBorder::Single)) {
+        ajustaJanelaNaTela(this);
+        return;
+    }
+    // as large as the content asks where the screen allows, never past the screen
+    if (primeira)
+        tamanhoProjeto_ = size();
+    const QSize conteudo = sizeHint().expandedTo(minimumSizeHint());
+    resize(conteudo.isValid() ? tamanhoProjeto_.expandedTo(conteudo) : tamanhoProjeto_);
+    ajustaJanelaNaTela(this);
+    if (centred_) {
+        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(s->availableGeometry().center());
+            move(frame.topLeft());
+            ajustaJanelaNaTela(this);
+        }
+    }
+    tamanhoAjustado_ = size();
+    molduraPendente_ = frameGeometry() == geometry();
+    if (molduraPendente_)
+        for (int espera : {100, 400, 1200})
+            QTimer::singleShot(espera, this, [this] { ajustaMoldura(); });
+    if (primeira && border_ == FormBorder::Single)
+        setFixedSize(size());
+}
+
+void FramedForm::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    if (e->spontaneous() && isVisible() && !molduraPendente_ && !isMaximized() && !isFullScreen()
+        && e->size() != tamanhoAjustado_ && e->oldSize() == tamanhoAjustado_)
+        tamanhoDoUsuario_ = true;
+}
+
+bool FramedForm::focusNextPrevChild(bool next)
+{
+    // the first focus of a window, and the focus leaving a control being disabled or hidden, stay
+    // Qt's; a step from a field follows the screen
+    QWidget* atual = focusWidget();
+    if (!atual || atual == this || !atual->isEnabled() || !atual->isVisible())
+        return QDialog::focusNextPrevChild(next);
+    return focaProximaNaTela(this, next) || QDialog::focusNextPrevChild(next);
 }
 
 bool FramedForm::approveClose()

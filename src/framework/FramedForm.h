@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <QKeySequence>
+#include <QSize>
 #include <memory>
 
 class QAction;
@@ -110,14 +111,21 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void ajustaMoldura();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Tab and the Enter rule follow the screen (framework/OrdemTela.h).
+    bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     bool previewKey(QWidget* receiver, QKeyEvent* event);
+    // Sizes the window to its content within the screen, unless the clerk sized it, and shows the
+    // top of every scrolled area.
+    void ajustaAoMostrar();
     // Runs the close handlers; false when the form stays open.
     bool approveClose();
     void afterClose();
@@ -136,6 +144,12 @@ private:
     bool created_ = false;
     bool destroyed_ = false;
     bool shownOnce_ = false;
+    // The size the form gave itself; a different size from the window system is the clerk's.
+    QSize tamanhoProjeto_;
+    QSize tamanhoAjustado_;
+    bool tamanhoDoUsuario_ = false;
+    // The frame the window manager adds is known only once the window is mapped.
+    bool molduraPendente_ = false;
     bool closeApproved_ = false;
     CloseAction closeAction_ = CloseAction::caHide;
 };

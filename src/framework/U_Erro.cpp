@@ -22,7 +22,9 @@ namespace kavro::framework {
 
 TF_Erro* F_Erro = nullptr;
 
-TF_Erro::TF_Erro(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+// A normal dialog frame, so that the clerk can move the message off the form it explains.
+TF_Erro::TF_Erro(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint)
 {
     setObjectName("F_Erro");
     setWindowTitle("Mensagem");

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
 #include "platform/db/Transaction.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -175,6 +176,8 @@ int main(int argc, char** argv)
         say(QString("--language espera 1 (português), 2 (espanhol) ou 3 (inglês), não \"%1\".").arg(cli.value(languageOpt)));
         return BadArguments;
     }
+    if (withWindow)
+        kavro::ui::installQtTranslations(kavro::ui::localeOfLanguage(language));
     const double company = cli.value(companyOpt).trimmed().toDouble(&ok);
     if (!ok || company != qRound64(company)) {
         say(QString("--company espera o código de uma empresa, não \"%1\".").arg(cli.value(companyOpt)));

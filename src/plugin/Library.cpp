@@ -25,6 +25,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/QtTranslations.h"
 #include "printing/ImpressaoDocumentos.h"
 #include "printing/RelatoriosNotaEntrada.h"
 #include "printing/U_VisualizacaoMatricial.h"
@@ -81,6 +82,8 @@ void ensureLoaded()
     instalaFabricas();
     // Process-wide formats: "dd/mm/yyyy", decimal comma, thousands dot.
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    // Qt's own dialogs speak Portuguese until the session names its language.
+    ui::installQtTranslations(ui::localeOfLanguage(1));
     // The load-time singletons, in order; the data module is created last.
     framework::criaDialogosPesquisa();
     F_Erro = new TF_Erro();
@@ -144,6 +147,7 @@ void DBSync(const QString& connectionName)
     const int language = database1.paramValue("LANGUAGE").trimmed().toInt(&ok);
     DataModule_Library->setActiveLanguage(ok ? language : 1);
     framework::setActiveLanguage(DataModule_Library->activeLanguage());
+    ui::installQtTranslations(ui::localeOfLanguage(DataModule_Library->activeLanguage()));
 }
 
 bool relogiosConferem(const QDateTime& servidor, const QDateTime& local)

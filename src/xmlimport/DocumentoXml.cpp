@@ -1,6 +1,7 @@
 #include "xmlimport/DocumentoXml.h"
 
 #include "core/U_KAVRO_ChaveAcesso.h"
+#include "xmlimport/ValoresDocumento.h"
 #include "platform/core/Exceptions.h"
 
 #include <QDate>
@@ -160,11 +161,10 @@ void percorreElementos(const pugi::xml_node& node, const std::function<bool(cons
 
 double decimalXml(const QString& texto, bool* ok)
 {
-    bool convertido = false;
-    const double v = QLocale::c().toDouble(texto.trimmed(), &convertido);
+    const std::optional<double> v = numeroXml(texto, kDecimalXml);
     if (ok)
-        *ok = convertido;
-    return convertido ? v : 0.0;
+        *ok = v.has_value();
+    return v.value_or(0.0);
 }
 
 QString dataXml(const QString& texto)

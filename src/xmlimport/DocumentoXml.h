@@ -34,8 +34,8 @@ std::vector<pugi::xml_node> filhos(const pugi::xml_node& node, const char* local
 // visit answers false to stop.
 void percorreElementos(const pugi::xml_node& node, const std::function<bool(const pugi::xml_node&)>& visita);
 
-// A decimal of the XML ("1234.56"), always read with the point whatever the workstation's locale; ok
-// false (and 0) for an empty or malformed text.
+// A decimal of the XML ("1234.56") as the layout writes it (ValoresDocumento), whatever the
+// workstation's locale; ok false (and 0) for an empty, negative or malformed text.
 double decimalXml(const QString& texto, bool* ok = nullptr);
 // The first ten characters of an XML date (YYYY-MM-DD...) as DD/MM/YYYY; "//" for an absent date.
 QString dataXml(const QString& texto);

@@ -45,17 +45,9 @@ QString numeroPadraoGravacao(double v) { return QString::number(v, 'g', 15); }
 
 } // namespace
 
-double GravacaoImportacao::numeroTextoXml(const QString& texto)
-{
-    QString t = texto.trimmed();
-    t.replace(QLatin1Char('.'), QLatin1Char(','));
-    if (t.isEmpty())
-        return 0;
-    // The comma is the decimal separator; textoParaNumero drops points, so the comma goes back to one.
-    bool ok = false;
-    const double v = QString(t).replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-    return ok ? v : 0;
-}
+double GravacaoImportacao::numeroTextoXml(const QString& texto) { return decimalXml(texto); }
+
+double GravacaoImportacao::impostoCentavos(double base, double aliquota) { return core::Redonda(base * aliquota / 100, 2); }
 
 QString GravacaoImportacao::tresDigitos(const QString& codigo) { return codigo.rightJustified(3, QLatin1Char('0')); }
 
@@ -213,6 +205,7 @@ QString mensagemFalhaGravacao()
 
 void GravacaoImportacao::grava()
 {
+    motor_.verificaEmpresaDocumento();
     verificacoesPrevias();
     CopiaTabelasImportacao copia(motor_.tabelas);
     novaChave = 0;
@@ -225,10 +218,9 @@ void GravacaoImportacao::grava()
             // The workspace's reopening commits first.
             unidade.commit();
             notaGravada = true;
-            concluiReabrindoAreaTrabalho();
-            return;
+        } else {
+            unidade.commit();
         }
-        unidade.commit();
     } catch (...) {
         const QString mensagem = mensagemFalhaGravacao();
         if (!notaGravada) {
@@ -237,17 +229,34 @@ void GravacaoImportacao::grava()
         }
         throw Error(geracao.textoFalhaGravacao(motor_.estado.NumeroNota, mensagem));
     }
+    if (geracao.conclusaoDentroDaUnidade()) {
+        concluiReabrindoAreaTrabalho();
+        return;
+    }
     // 34: the flags the workspace's editor reads, once the invoice is there.
     notaGravada = true;
     vImportadoComInconsistencia = false;
     vNotaGeradaImportacaoXML = true;
+    conclui();
+}
+
+QString GravacaoImportacao::mensagemGravadaMas(const QString& etapa, const QString& motivo) const
+{
+    return QStringLiteral("A nota de entrada do documento %1 foi gravada (sequencial %2), mas a etapa \"%3\" não foi executada: %4")
+        .arg(motor_.estado.NumeroNota, QString::number(qint64(novaChave)), etapa, motivo);
+}
+
+void GravacaoImportacao::etapaAposGravacao(const char* nome, const char* descricao, const std::function<void()>& etapa)
+{
     try {
-        conclui();
+        if (observa)
+            observa(QLatin1String(nome), 0);
+        etapa();
     } catch (const Abort&) {
-        throw;   // a refusal that showed its own box
+        // A refusal that showed its own box.
+        throw Error(mensagemGravadaMas(QString::fromUtf8(descricao), QStringLiteral("a etapa foi interrompida.")));
     } catch (...) {
-        // The invoice stays: its number and the failure's own message.
-        throw Error(QStringLiteral("Documento ") + motor_.estado.NumeroNota + QStringLiteral(" - ") + mensagemFalhaGravacao());
+        throw Error(mensagemGravadaMas(QString::fromUtf8(descricao), mensagemFalhaGravacao()));
     }
 }
 

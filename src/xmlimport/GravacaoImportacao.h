@@ -56,8 +56,9 @@ public:
 
     // B_GravaClick: the checks, then the unit of work, then the completion. A refused check shows its
     // message and aborts silently; a failure inside the unit raises kavro::Error with the wrapped
-    // message. After the commit the invoice stays: a refused confirmation shows its box and aborts
-    // silently, any other failure raises "Documento " + number + " - " + its message.
+    // message. After the commit the invoice stays: a failing step (a refused confirmation after its
+    // own box) raises the message that the invoice was saved, its number and the step that did not
+    // run (mensagemGravadaMas).
     void grava();
     // Checks 1 to 11, before anything is written.
     void verificacoesPrevias();
@@ -65,6 +66,9 @@ public:
     // The computed base of an aggregated item: c(value) - c(discount) + c(expenses) + c(freight),
     // c bringing each to cents with halves to even.
     static double baseCalculada(double valor, double desconto, double despesas, double frete);
+    // A tax the save recomputes, base x rate / 100, rounded to the cent as its column holds it (the
+    // database's rounding, halves away from zero).
+    static double impostoCentavos(double base, double aliquota);
     // A header text of the XML as a number: every "." as the decimal comma; empty or not a number: 0.
     static double numeroTextoXml(const QString& texto);
     // A code left-padded with "0" to three characters (a longer one as it is).
@@ -124,6 +128,10 @@ private:
     void gravaParametrosCte(db::Query& itemGravado);
 
     void executaPasso(const char* nome, void (GravacaoImportacao::*passo)());
+    // A step after the commit: its observation point, then the step; any failure becomes the
+    // message that the invoice is saved and this step did not run.
+    void etapaAposGravacao(const char* nome, const char* descricao, const std::function<void()>& etapa);
+    QString mensagemGravadaMas(const QString& etapa, const QString& motivo) const;
     void gravaItem(int numero);
     void gravaDePara(const char* tabela, const char* sequencia, const char* chave, const char* de, const char* para,
                      const QString& codigoDe, const QString& codigoPara);

@@ -54,10 +54,12 @@ void GravacaoImportacao::conclui()
                     aguarde(false);
             }
         } esconde{aguarde, interativo};
-        editor.defineSequenceNotaEntradaImportacao(novaChave);
-        reabreListaConclusao(area->notasEntrada(), motor_.contexto.CodigoEmpresa, novaChave);
-        editor.defineTabelaPrincipal(&area->notasEntrada());
-        gravaArquivoXML(novaChave);
+        etapaAposGravacao("areaTrabalho", "abertura da nota na área de trabalho", [&] {
+            editor.defineSequenceNotaEntradaImportacao(novaChave);
+            reabreListaConclusao(area->notasEntrada(), motor_.contexto.CodigoEmpresa, novaChave);
+            editor.defineTabelaPrincipal(&area->notasEntrada());
+        });
+        etapaAposGravacao("arquivoXml", "armazenamento do XML", [&] { gravaArquivoXML(novaChave); });
         // A refused closing leaves the invoice as the routine left it: an inconsistency, not a failure.
         try {
             editor.b_conferir_notaClick(nullptr);
@@ -71,18 +73,18 @@ void GravacaoImportacao::conclui()
             ui::dialogs().warning(QStringLiteral("Documento ") + numero + QStringLiteral(" - Importado com inconsistências!"), QStringLiteral("Atenção"));
         } else {
             if (motor_.contexto.nEspecie == QLatin1String("NFE"))
-                manifestaConfirmacao();
+                etapaAposGravacao("manifestacao", "manifestação de confirmação da operação", [&] { manifestaConfirmacao(); });
             ui::dialogs().information(QStringLiteral("Documento ") + numero + QStringLiteral(" - Dados Importados com sucesso."),
                                       QStringLiteral("Informação"));
         }
     } else if (vImportadoComInconsistencia) {
-        throw Error(QStringLiteral("Multi CTe importado com inconsistências"));
+        throw Error(QStringLiteral("Documento ") + numero + QStringLiteral(" - Multi CTe importado com inconsistências"));
     }
     // 4, 5
     if (area)
-        area->editorNota().AlteraRegistro(area->notasEntrada());
+        etapaAposGravacao("editor", "abertura da nota no editor", [&] { area->editorNota().AlteraRegistro(area->notasEntrada()); });
     if (fechaFormulario)
-        fechaFormulario();
+        etapaAposGravacao("fechaFormulario", "fechamento do formulário de importação", [&] { fechaFormulario(); });
 }
 
 void GravacaoImportacao::manifestaConfirmacao()
@@ -136,15 +138,15 @@ void GravacaoImportacao::concluiReabrindoAreaTrabalho()
     };
     {
         Esconde esconde{aguarde};
-        atualizaTelaNotaEntrada(novaChave);
+        etapaAposGravacao("areaTrabalho", "abertura da nota na área de trabalho", [&] { atualizaTelaNotaEntrada(novaChave); });
     }
     ui::dialogs().information(QStringLiteral("Documento ") + motor_.estado.NumeroNota + QStringLiteral(" - Dados Importados com sucesso."),
                               QStringLiteral("Informação"));
     // The editor on the list's current row, the new invoice, still open.
     if (inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota())
-        area->B_AlteraClick(nullptr);
+        etapaAposGravacao("editor", "abertura da nota no editor", [&] { area->B_AlteraClick(nullptr); });
     if (fechaFormulario)
-        fechaFormulario();
+        etapaAposGravacao("fechaFormulario", "fechamento do formulário de importação", [&] { fechaFormulario(); });
 }
 
 void GravacaoImportacao::atualizaTelaNotaEntrada(double sequencialNotaEntrada)

@@ -239,9 +239,9 @@ void GravacaoImportacao::agregaItens()
         const double aliqPis = aliquotas.value(QStringLiteral("AliquotaPis"));
         const double aliqCofins = aliquotas.value(QStringLiteral("AliquotaCofins"));
         const bool comoEstao = geracao.pisCofinsSomadosComoEstao();
-        poe("ValorPIS", !comoEstao && pis == 0 && aliqPis > 0 ? somas.value(QStringLiteral("BaseCalculoPIS")) * aliqPis / 100 : pis);
+        poe("ValorPIS", !comoEstao && pis == 0 && aliqPis > 0 ? impostoCentavos(somas.value(QStringLiteral("BaseCalculoPIS")), aliqPis) : pis);
         poe("ValorCofins",
-            !comoEstao && cofins == 0 && aliqCofins > 0 ? somas.value(QStringLiteral("BaseCalculoCofins")) * aliqCofins / 100 : cofins);
+            !comoEstao && cofins == 0 && aliqCofins > 0 ? impostoCentavos(somas.value(QStringLiteral("BaseCalculoCofins")), aliqCofins) : cofins);
         poe("ProdutoUnitario", quantidade > 0 ? valor / quantidade : 0);
         agregados.post();
     }
@@ -328,8 +328,11 @@ void GravacaoImportacao::gravaItens()
     db::Query& agregados = motor_.tabelas.RxMemoryDataAux;
     int numero = 0;
     itemDoMaterial_.clear();
-    for (agregados.first(); !agregados.eof(); agregados.next())
+    const int total = agregados.recordCount();
+    for (agregados.first(); !agregados.eof(); agregados.next()) {
+        motor_.informaProgresso(QStringLiteral("gravando os itens"), numero + 1, total);
         gravaItem(++numero);
+    }
 }
 
 void GravacaoImportacao::gravaItem(int numero)
@@ -503,7 +506,7 @@ void GravacaoImportacao::gravaItem(int numero)
     f("IPI", numeroGravacao(a, "AliquotaIPI"));
     double valorIpiNfe = valorIpi;
     if (aliquotaIpiNfe > 0)
-        valorIpiNfe = baseIpi * aliquotaIpiNfe / 100;
+        valorIpiNfe = impostoCentavos(baseIpi, aliquotaIpiNfe);
     f("VALOR_IPI_NFE", valorIpiNfe);
 
     // ICMS
@@ -547,9 +550,9 @@ void GravacaoImportacao::gravaItem(int numero)
             baseCofins = base;
     }
     if (aliquotaPis > 0)
-        valorPis = basePis * aliquotaPis / 100;
+        valorPis = impostoCentavos(basePis, aliquotaPis);
     if (aliquotaCofins > 0)
-        valorCofins = baseCofins * aliquotaCofins / 100;
+        valorCofins = impostoCentavos(baseCofins, aliquotaCofins);
     f("ALIQUOTA_PIS", aliquotaPis);
     f("ALIQUOTA_COFINS", aliquotaCofins);
     f("VALOR_PIS_NFE", valorPis);

@@ -235,7 +235,7 @@ void GravacaoImportacao::gravaDocumentosReferenciados()
                 nfp.paramByName("NUMERO_DOC").setAsFloat(nota);   // the producer invoice's number is numeric
                 nfp.paramByName("SERIE").setAsString(texto(linha, "serie"));
                 if (valor != QLatin1String("0"))
-                    nfp.paramByName("VALOR_TOTAL").setAsFloat(valor.trimmed().toDouble());
+                    nfp.paramByName("VALOR_TOTAL").setAsFloat(decimalXml(valor));
                 nfp.open();
                 for (; !nfp.eof(); nfp.next()) {
                     produtor = nfp.field(0).value();

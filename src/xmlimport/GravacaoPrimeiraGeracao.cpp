@@ -127,6 +127,7 @@ void GravacaoPrimeiraGeracao::verificaEntidade()
 
 void GravacaoPrimeiraGeracao::grava()
 {
+    motor_.verificaEmpresaDocumento();
     verificacoes();
     // 8
     motor_.tabelas.RxMemoryData.sortOnFields(QStringLiteral("ProdutoPara"));
@@ -295,11 +296,13 @@ void GravacaoPrimeiraGeracao::conclui()
                                                  "Antes de fechar esta nota de entrada deverá ser informado a distribuição de custos do item."),
                                   QStringLiteral("Importação XML"));
     if (g_.fechaFormulario)
-        g_.fechaFormulario();
-    g_.gravaArquivoXML(g_.novaChave);
+        g_.etapaAposGravacao("fechaFormulario", "fechamento do formulário de importação", [this] { g_.fechaFormulario(); });
+    g_.etapaAposGravacao("arquivoXml", "armazenamento do XML", [this] { g_.gravaArquivoXML(g_.novaChave); });
     // The unit cost by the first generation's own rule, over the invoice's complement chain.
-    FonteCustoLegadoBanco fonte;
-    g_.atualizaDadosCustoMedioUnitario(g_.novaChave, [&fonte](db::Query& item, db::Query& nota) { Valor_Unitario_Legado(fonte, nota, item); });
+    g_.etapaAposGravacao("custoMedio", "custo médio dos itens", [this] {
+        FonteCustoLegadoBanco fonte;
+        g_.atualizaDadosCustoMedioUnitario(g_.novaChave, [&fonte](db::Query& item, db::Query& nota) { Valor_Unitario_Legado(fonte, nota, item); });
+    });
 }
 
 } // namespace kavro::xmlimport

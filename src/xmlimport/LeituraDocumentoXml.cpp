@@ -2,6 +2,7 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/xml/Xml.h"
+#include "xmlimport/DocumentoXml.h"
 
 #include <QRegularExpression>
 
@@ -9,7 +10,7 @@ namespace kavro::xmlimport {
 
 namespace {
 
-double numeroDocumentoXml(const pugi::xml_node& inf, const char* caminho) { return xml::textAt(inf, caminho).trimmed().toDouble(); }
+double numeroDocumentoXml(const pugi::xml_node& inf, const char* caminho) { return decimalXml(xml::textAt(inf, caminho)); }
 
 QString inscricaoDocumentoXml(const pugi::xml_node& parte)
 {

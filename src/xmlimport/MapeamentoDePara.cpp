@@ -105,8 +105,10 @@ std::vector<LinhaMapeada> MapeamentoDePara::mapeiaDocumento(const DocumentoXml& 
     if (nfe) {
         const std::vector<ItemDocumento> itens = leItensNFe(documento, motor_.geracao());
         linhas.reserve(itens.size());
-        for (const ItemDocumento& item : itens)
+        for (const ItemDocumento& item : itens) {
+            motor_.informaProgresso(QStringLiteral("lendo os itens"), item.posicao, int(itens.size()));
             linhas.push_back(mapeiaItemNFe(item));
+        }
     } else {
         const std::vector<pugi::xml_node> componentes = componentesPrestacao(documento);
         if (componentes.empty()) {
@@ -423,7 +425,7 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
     bool inteiro = false;
     const int nItem = it.nItem.toInt(&inteiro);
     if (!inteiro)
-        throw Error(QStringLiteral("Item %1: o valor de nItem não é um número (\"%1\").").arg(it.nItem));
+        throw Error(QStringLiteral("Item na posição %1: o valor de nItem não é um número (\"%2\").").arg(it.posicao).arg(it.nItem));
     l.define(QStringLiteral("id_item"), nItem);
     l.define(QStringLiteral("ProdutoQtde"), numero("qCom", it.qCom));
     l.define(QStringLiteral("UnidadeMedida"), it.uCom);

@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
+#include "core/U_Utilitarios_Texto.h"
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
@@ -13,6 +14,8 @@
 #include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MapeamentoDePara.h"
+#include "xmlimport/TomadorCTe.h"
+#include "xmlimport/ValoresDocumento.h"
 
 #include <QHash>
 #include <QLocale>
@@ -45,15 +48,41 @@ QString documentoParte(const pugi::xml_node& parte, bool aceitaCpf)
 
 } // namespace
 
-double valorTotalDocumento(const QString& valorTotal)
+double valorTotalDocumento(const QString& valorTotal) { return decimalXml(valorTotal); }
+
+
+void MotorImportacaoXml::verificaEmpresaDocumento() const
 {
-    QString t = valorTotal;
-    t.remove(QLatin1Char(',')).remove(QLatin1Char('.'));
-    if (t.size() < 2)
-        return 0;
-    bool ok = false;
-    const double v = QLocale::c().toDouble(t.left(t.size() - 2) + QLatin1Char('.') + t.right(2), &ok);
-    return ok ? v : 0;
+    if (!documento_)
+        return;
+    const DocumentoXml& d = *documento_;
+    const QString chave = QStringLiteral(" Chave de Acesso: ") + d.chave();
+    db::Query parametros(QStringLiteral("Data_Base"));
+    parametros.sql() << "SELECT IDENTIFICACAO_AMBIENTE_NFE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA";
+    parametros.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.CodigoEmpresa);
+    parametros.open();
+    const bool producao = !parametros.eof() && parametros.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).asInteger() == 1;
+    if (producao && textoEm(d.inf, "ide/tpAmb").trimmed() == QLatin1String("2"))
+        throw Error(QStringLiteral("Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa empresa cujo ambiente "
+                                   "da NF-e é produção.")
+                    + chave);
+    db::Query empresa(QStringLiteral("Data_Base"));
+    empresa.sql() << "SELECT CGC FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = :CODIGO_EMPRESA";
+    empresa.paramByName("CODIGO_EMPRESA").setAsFloat(contexto.CodigoEmpresa);
+    empresa.open();
+    const QString cnpjEmpresa = empresa.eof() ? QString() : core::somenteNumeros(empresa.fieldByName(QStringLiteral("CGC")).asString());
+    const QString destinatario = core::somenteNumeros(d.cte ? lerTomadorCTe(d).cnpj : documentoParte(noEm(d.inf, "dest"), true));
+    if (cnpjEmpresa.isEmpty() || destinatario != cnpjEmpresa)
+        throw Error(QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada.") + chave);
+}
+
+void MotorImportacaoXml::perguntaNotaDeEntrada() const
+{
+    if (!documento_ || documento_->cte || textoEm(documento_->inf, "ide/tpNF").trimmed() != QLatin1String("0"))
+        return;
+    if (!ui::dialogs().ask(QStringLiteral("O fornecedor emitiu este documento como nota de entrada (tpNF 0), e não como nota de saída. "
+                                          "Deseja continuar a importação?")))
+        throw Abort();
 }
 
 MotorImportacaoXml::MotorImportacaoXml(const GeracaoImportacao& geracao)
@@ -114,8 +143,11 @@ void MotorImportacaoXml::FormClose()
 
 void MotorImportacaoXml::ExecutaWS(const QString& sEspecie)
 {
+    verificaTamanhoXml(xml);
     DocumentoXml d = leDocumento(xml, sEspecie);
     verificaDocumento(d, contexto.nChaveAcesso);
+    verificaQuantidadeItens(d);
+    verificaValoresDocumento(d);
     const bool nfe = !d.cte;
     contexto.CNPJDestinatario = documentoParte(noEm(d.inf, "dest"), true);
     contexto.CNPJEmitente = documentoParte(noEm(d.inf, "emit"), nfe && geracao_.emitenteNFePorCpf());
@@ -481,6 +513,7 @@ std::vector<ItemDocumento> leItensNFe(const DocumentoXml& d, const GeracaoImport
         if (!ehElemento(det, "det"))
             continue;
         ItemDocumento item;
+        item.posicao = int(itens.size()) + 1;
         item.nItem = xml::attribute(det, "nItem");
         textosFilhos(noEm(det, "prod"), {{"cProd", &item.cProd}, {"xProd", &item.xProd}, {"CFOP", &item.CFOP}, {"uCom", &item.uCom},
                                          {"qCom", &item.qCom}, {"vUnCom", &item.vUnCom}, {"vProd", &item.vProd}, {"vDesc", &item.vDesc},
@@ -651,6 +684,8 @@ void MotorImportacaoXml::CarregaDadosNotaFiscal()
         throw Error(QStringLiteral("O XML do documento não foi carregado."));
     // The caller may set the key after the binding: the document must still be the caller's.
     verificaDocumento(*documento_, contexto.nChaveAcesso);
+    verificaEmpresaDocumento();
+    perguntaNotaDeEntrada();
     // 1, 2
     tabelas.Q_FormatoST.close();
     tabelas.Q_FormatoST.open();

@@ -157,6 +157,15 @@ public:
     // The advance-title picker, opened with the document total when two or more advances are open;
     // nothing opens while none is installed.
     std::function<void(double rVALOR_TOTAL)> abreSeletorAdiantamentos;
+    // The progress of a document of many items (more than kItensComProgresso): the step ("lendo os
+    // itens", "gravando os itens"), the item at hand and the count; nothing while none is installed.
+    static constexpr int kItensComProgresso = 50;
+    std::function<void(const QString& etapa, int item, int total)> progresso;
+    void informaProgresso(const QString& etapa, int item, int total) const
+    {
+        if (progresso && total > kItensComProgresso)
+            progresso(etapa, item, total);
+    }
     // The form's exit button (closes the form); nothing while none is installed.
     std::function<void()> B_SairClick;
 
@@ -175,6 +184,10 @@ public:
     // Loads the bound document into the form (header, entity, titles, references); a missing entity
     // shows "Entidade não cadastrada" and aborts silently.
     void CarregaDadosNotaFiscal();
+    // Refuses (kavro::Error) a document the company cannot book: issued in homologation when the
+    // company's own NF-e environment is production, or addressed to another party (an NF-e's
+    // recipient, a CT-e's payer).
+    void verificaEmpresaDocumento() const;
     double somaTitulosAdiantamento();
 
     // The titles rule over the document with the advances taken (also the regeneration of a CT-e's
@@ -208,6 +221,7 @@ private:
     std::unique_ptr<MapeamentoDePara> mapeamento_;
     std::unique_ptr<PaineisCategoria> paineis_;
     std::unique_ptr<GravacaoImportacao> gravacao_;
+    void perguntaNotaDeEntrada() const;
     std::optional<DocumentoXml> documento_;
     int sequencialTitulo_ = 1;
 };
@@ -218,14 +232,14 @@ void leCabecalhoDocumento(const DocumentoXml& documento, const GeracaoImportacao
 
 // A supplier item of an NF-e as the document writes it, with its taxes read.
 struct ItemDocumento {
+    int posicao = 0;   // among the document's det, from 1
     QString nItem, cProd, xProd, CFOP, uCom, qCom, vUnCom, vProd, vDesc, vFrete, vOutro, xPed;
     IcmsLido icms;
     TributoLido ipi, pis, cofins;
 };
 std::vector<ItemDocumento> leItensNFe(const DocumentoXml& documento, const GeracaoImportacao& geracao);
 
-// The document total as the loading converts it: the separators removed and a comma put before the
-// last two digits (the XML's totals carry two decimals); 0 when that is no number.
+// The document total as a decimal of the XML; 0 when that is no number.
 double valorTotalDocumento(const QString& valorTotal);
 
 // A referenced document found or not among the company's invoices (Q_BuscaNotaEntradaSaida).

@@ -76,9 +76,15 @@ TEST(IcmsItemEntrada, Table)
          18, 0, 0, {18, 0, 99, 17.82, 1.00, 0}},
         {"expense share of the invoice", [](auto& d, auto&) { d.despesasAcessoriasNota = 30; },
          10, 0, 0, {10, 0, 103, 10.30, 0, 3.00}},
-        {"the item's own discount counts in its share", [](auto& d, auto&) {
+        {"the item's own discount counts in its share and leaves the base", [](auto& d, auto&) {
              d.valorMercadoria = 90; d.valorDescontoItem = 10; d.descontosNota = 10; },
-         0, 0, 0, {0, 0, 99, 0, 1.00, 0}},
+         0, 0, 0, {0, 0, 89, 0, 1.00, 0}},
+        {"the item's own discount leaves the base: 200 less 10 at 7 %", [](auto& d, auto&) {
+             d.valorMercadoria = 190; d.valorDescontoItem = 10; },
+         7, 0, 0, {7, 0, 190, 13.30, 0, 0}},
+        {"the item's own discount kept in the base when asked", [](auto& d, auto&) {
+             d.valorMercadoria = 190; d.valorDescontoItem = 10; d.naoConsideraDesconto = 1; },
+         7, 0, 0, {7, 0, 200, 14, 0, 0}},
         {"guideline price starts the base", [](auto& d, auto&) { d.modalidadeIcms = 1; d.valorPauta = 120; },
          10, 0, 0, {10, 0, 120, 12, 0, 0}},
         {"guideline price only with modality 1", [](auto& d, auto&) { d.modalidadeIcms = 2; d.valorPauta = 120; },

@@ -297,7 +297,12 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoIndirectExportSaleReferencesItsInboundInvoi
     const QStringList& l = nfe.NFe;
     const QStringList refs = l.filter(QStringLiteral("refNFe_BA02="));
     EXPECT_EQ(refs.size(), 5);
-    EXPECT_EQ(refs.first(), QStringLiteral("refNFe_BA02=50261222333444000181550010000093031000093030")) << "the container's first";
+    // the container's inbound invoice, its key dated by the demo's install day
+    const QStringList container = linhas(QStringLiteral(
+        "SELECT CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = 9303"));
+    ASSERT_EQ(container.size(), 1);
+    EXPECT_TRUE(container.first().startsWith(QStringLiteral("50"))) << container.first().toStdString();
+    EXPECT_EQ(refs.first(), QStringLiteral("refNFe_BA02=") + container.first()) << "the container's first";
     EXPECT_EQ(l.count(QStringLiteral("INCLUIRPARTE=ExportInd")), 5);
     EXPECT_EQ(l.filter(QStringLiteral("qExport_I55=")),
               (QStringList{"qExport_I55=10000.0000", "qExport_I55=8000.0000", "qExport_I55=3000.0000", "qExport_I55=3000.0000",

@@ -207,7 +207,9 @@ TEST_P(GerenciadorMDFeDb, ExportaPreviewAndImprimeOnTheTab)
     EXPECT_EQ(registro().impressoes()[0].componente, QStringLiteral("MDFe"));
     EXPECT_EQ(registro().impressoes()[0].impressora, QStringLiteral("Laser Expedição"));
     EXPECT_TRUE(registro().impressoes()[0].modelo.isEmpty());
-    exec("UPDATE KAVRO_FIS.MDFE SET SITUACAO_MDFE = 'P', FORMA_EMISSAO = 2 WHERE ID_MDFE = 2");
+    // a manifest emitted in contingency carries its XML, which the component prints from
+    exec("UPDATE KAVRO_FIS.MDFE SET SITUACAO_MDFE = 'P', FORMA_EMISSAO = 2, "
+         "ARQUIVO_MDFE = (SELECT M.ARQUIVO_MDFE FROM KAVRO_FIS.MDFE M WHERE M.ID_MDFE = 1) WHERE ID_MDFE = 2");
     {
         ui::ScopedScriptedDialogs dialogs;
         form().btnImprime->click();

@@ -162,7 +162,8 @@ TEST_P(ImpressaoEdocDb, ACouponGoesToTheNFCeComponentOnBothRoads)
     cupom.imprimeNFe(*s);
     ASSERT_EQ(registro().envios(Operacao::Exportacao).size(), 1u);
     EXPECT_TRUE(registro().envios(Operacao::Exportacao)[0].modelo.endsWith(QStringLiteral("Danfce/retrato.rtm")));
-    EXPECT_EQ(desktop.printed.size(), 1);
+    // the component's print on the till's printer, then the merged PDF on the default one
+    EXPECT_EQ(desktop.printers, (QStringList{QStringLiteral("Caixa 1"), QString()}));
 }
 
 TEST_P(ImpressaoEdocDb, TheResultMessageTellsNothingPrintedAllPrintedOrBoth)
@@ -175,6 +176,7 @@ TEST_P(ImpressaoEdocDb, TheResultMessageTellsNothingPrintedAllPrintedOrBoth)
     };
     const Caso casos[] = {
         {{}, true, ui::MessageKind::Information, "Documentos impressos na impressora padrão!"},
+        {{}, false, ui::MessageKind::Warning, "Nenhum documento foi enviado à impressora."},
         {{"7", "9"}, false, ui::MessageKind::Warning,
          "Os Documentos 7, 9 não serão impressos pois não se encontram Autorizados, Cancelados ou Denegados!"},
     };
@@ -393,6 +395,53 @@ TEST_P(ExportacaoEdocDb, TheButtonsPrintOnTheRememberedPrinterAndPreviewTheConfe
     EXPECT_FALSE(saidas_[0].naImpressora);
     EXPECT_TRUE(saidas_[0].documento.pages.at(0).texts().contains(QStringLiteral("Conferência")));
     EXPECT_TRUE(form().btnPreview->isEnabled());
+}
+
+// "Imprime" with no printer that takes the job, on the component's road and on the PDF road: the
+// clerk reads why nothing printed, never "impressos".
+TEST_P(ExportacaoEdocDb, ImprimeWithNoPrinterReachedSaysNothingWasPrinted)
+{
+    struct Caso {
+        const char* nome;
+        int pdf;                 // the company's imprime_documento_pdf
+        int id;
+        int numero;
+    };
+    const Caso casos[] = {{"component's print", 0, 86, 1006}, {"PDF road", 1, 87, 1007}};
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        exec(QStringLiteral("UPDATE KAVRO_VEN.PARAMETROS SET IMPRIME_DOCUMENTO_PDF = %1 WHERE CODIGO_EMPRESA = 1").arg(c.pdf));
+        nfe(c.id, c.numero, "A");
+        form().RichProgresso->clear();
+        const size_t antes = registro().impressoes().size();
+        ui::ScopedScriptedDialogs dialogs;
+        ui::ScopedRecordingDesktop desktop;
+        desktop.printerReached = false;
+        abaNFe(c.id);
+        form().btnImprime->click();
+        for (const QString& t : dialogs.texts())
+            EXPECT_FALSE(t.contains(QStringLiteral("impressos"))) << t.toStdString();
+        EXPECT_EQ(registro().impressoes().size(), antes) << "nothing counts as printed";
+        const QString log = linhasLog().join(u'\n');
+        EXPECT_TRUE(log.contains(QStringLiteral("não foi impresso")) || log.contains(QStringLiteral("não foram impressos"))) << log.toStdString();
+        EXPECT_TRUE(form().btnImprime->isEnabled());
+    }
+}
+
+// An authorised NF-e whose XML is neither stored nor in the XML folder: the preview says so in
+// Portuguese instead of handing an empty text to the component's parser.
+TEST_P(ExportacaoEdocDb, PreviewOfAnNFeWithoutItsXmlNamesTheMissingXml)
+{
+    nfe(88, 1008, "A", 1, false);
+    ui::ScopedScriptedDialogs dialogs;
+    ui::ScopedRecordingDesktop desktop;
+    abaNFe(88);
+    form().btnPreview->click();
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_EQ(registro().envios(Operacao::Danfe).size(), 0u) << "the component never gets an empty XML";
+    const QString log = linhasLog().join(u'\n');
+    EXPECT_TRUE(log.contains(QStringLiteral("NF-e 1008: o XML do documento não está gravado"))) << log.toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("No document element"))) << log.toStdString();
 }
 
 // --- The imported inbound document

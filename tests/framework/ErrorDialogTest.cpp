@@ -76,6 +76,12 @@ TEST_P(ErrorDialog, ShowsTheUserTextAndKeepsTheRawOne)
 
     ui::guard([] { throw Abort(); });
     EXPECT_EQ(dialogs.dialogsRun().size(), 2u) << "the silent abort shows nothing";
+
+    // A framed window with its title, which the clerk can move off the form it explains.
+    const Qt::WindowFlags flags = framework::F_Erro->windowFlags();
+    EXPECT_FALSE(flags.testFlag(Qt::FramelessWindowHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_EQ(framework::F_Erro->windowTitle(), QStringLiteral("Mensagem"));
 }
 
 TEST_P(ErrorDialog, FallsBackToTheRawTextWhenTheDatabaseCannotTranslate)

@@ -2,14 +2,15 @@
 // every room: the header typed after the workspace's "Novo", two items through the item editor (two
 // CFOPs, ICMS and IPI typed on their tabs at two rates each), the tax lines regenerated, two payable
 // titles through the title forms with the balance proposed each time, save, close, reopen, close, the
-// plant's print, and the delete of another draft through the workspace's button with nothing of it
-// left behind.
+// plant's print, and the delete after reopening through the workspace's button with nothing of it
+// left behind; an invoice with ICMS-ST and a discount; wrong figures kept in "D".
 #include "FakeFormularios.h"
 #include "FakeReclassificacao.h"
 #include "NotaEntradaTestSupport.h"
 #include "core/U_Utilitarios_Digitos.h"
 
 #include "framework/FormFactory.h"
+#include "framework/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
@@ -26,6 +27,9 @@
 #include "printing/ExportacoesImpressao.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -42,6 +46,10 @@ struct ItemDigitado {
     int cfop;
     double quantidade, unitario;
     double icms, ipi;   // rates typed on the ICMS and IPI tabs
+    const char* cstIcms = "000";
+    const char* cstIpi = "00";   // chosen in the IPI situation's search
+    double desconto = 0;         // the item's discount, a value
+    double baseSt = 0, aliquotaSt = 0, valorSt = 0;   // the supplier's ICMS-ST, typed on its tab
 };
 const ItemDigitado kItens[] = {
     {14002, 2101, 10, 10, 12, 5},    // goods 100: ICMS 12, IPI 5
@@ -84,10 +92,36 @@ protected:
     }
     static TF_Nota_Entrada_Detalhe_Item_Novo& item(QDialog& d) { return dynamic_cast<TF_Nota_Entrada_Detalhe_Item_Novo&>(d); }
 
+    // Types `texto` into the form's edit of the field as a clerk does: its tab brought forward, the
+    // focus on it, its text replaced, then Tab (the edit's exit runs).
+    static void digita(QWidget& form, const char* campo, const QString& texto, const db::Query* tabela = nullptr)
+    {
+        framework::TDBEdit* edit = nullptr;
+        for (framework::TDBEdit* e : form.findChildren<framework::TDBEdit*>())
+            if (e->dataField().compare(QLatin1String(campo), Qt::CaseInsensitive) == 0
+                && (!tabela || (e->dataSource() && e->dataSource()->dataSet() == tabela)) && (!edit || (!edit->isEnabled() && e->isEnabled())))
+                edit = e;
+        ASSERT_NE(edit, nullptr) << campo;
+        for (QWidget* w = edit; w && w != &form; w = w->parentWidget())
+            if (auto* abas = qobject_cast<QTabWidget*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr))
+                if (abas->indexOf(w) >= 0)
+                    abas->setCurrentWidget(w);
+        ASSERT_TRUE(edit->isEnabled() && !edit->isReadOnly()) << campo << " is not open for typing";
+        form.window()->activateWindow();
+        QApplication::setActiveWindow(form.window());
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        QTest::keyClicks(edit, texto);
+        QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    static QString brasileiro(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
+
     // "Adiciona registro " with the real item editor: material, storeroom and CFOP by their searches,
     // quantity and price typed, the ICMS situation and rate on the ICMS tab, the IPI situation by its
-    // search and the rate on the IPI tab; then "Grava".
-    void adicionaItem(TF_Nota_Entrada_Detalhe_Novo& e, const ItemDigitado& i)
+    // search and the rate on the IPI tab; `verifica` sees the editor's figures; then "Grava".
+    void adicionaItem(TF_Nota_Entrada_Detalhe_Novo& e, const ItemDigitado& i,
+                      const std::function<void(TF_Nota_Entrada_Detalhe_Item_Novo&)>& verifica = {})
     {
         bool mostrou = false;
         const size_t mensagensAntes = dialogs->shown().size();
@@ -100,34 +134,32 @@ protected:
                 if (p.sql.contains(QStringLiteral("V_ALMOXARIFADO")))
                     return kAlmoxarifado;
                 if (p.sql.contains(QStringLiteral("SITUACAO_TRIBUTARIA_IPI")))
-                    return QStringLiteral("00");
+                    return QString::fromLatin1(i.cstIpi);
                 if (p.sql.contains(QStringLiteral("NATUREZA_OPERACAO")))
                     return i.cfop;
                 return i.material;
             };
             // the PIS/COFINS situation first: the material's exit checks it
-            f.MainTable->fieldByName(QStringLiteral("SITUACAO_TRIBUTARIA_PIS")).setValue(QStringLiteral("98"));
+            digita(f, "SITUACAO_TRIBUTARIA_PIS", QStringLiteral("98"));
             f.b_fornecedor->click();
             f.b_almoxarifado->click();
             f.b_cfop->click();
-            db::Query& t = *f.MainTable;
-            const double mercadoria = i.quantidade * i.unitario;
-            for (const auto& [campo, valor] : std::initializer_list<std::pair<const char*, QVariant>>{
-                     {"QUANTIDADE_CONVERSAO", i.quantidade}, {"QUANTIDADE", i.quantidade}, {"QUANTIDADE_UND", i.quantidade},
-                     {"VALOR_UNITARIO_ITEM", i.unitario}, {"VALOR_MERCADORIA", mercadoria}, {"VALOR_TOTAL", mercadoria},
-                     {"BASE_CALCULO_ICMS", mercadoria}})
-                t.fieldByName(QString::fromLatin1(campo)).setValue(valor);
-            f.DBEdit20Enter(nullptr);
-            t.fieldByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setValue(QStringLiteral("000"));
-            f.DBEdit20Exit(nullptr);
-            f.DBEdit4Enter(nullptr);
-            t.fieldByName(QStringLiteral("ICMS")).setValue(i.icms);
-            f.DBEdit4Exit(nullptr);
-            f.DBEdit38Enter(nullptr);
+            digita(f, "QUANTIDADE_CONVERSAO", brasileiro(i.quantidade));
+            digita(f, "VALOR_UNITARIO_ITEM", brasileiro(i.unitario));
+            if (i.desconto > 0)
+                digita(f, "VALOR_DESCONTO_ITEM", brasileiro(i.desconto));
+            digita(f, "CODIGO_SITUACAO_TRIBUTARIA", QString::fromLatin1(i.cstIcms));
+            digita(f, "ICMS", brasileiro(i.icms));
+            if (i.valorSt > 0) {
+                digita(f, "BASE_CALCULO_ICMS_ST", brasileiro(i.baseSt));
+                digita(f, "ALIQUOTA_ICMS_ST", brasileiro(i.aliquotaSt));
+                digita(f, "VALOR_ICMS_ST", brasileiro(i.valorSt));
+            }
             f.findChild<QToolButton*>(QStringLiteral("SpeedButton11"))->click();
-            f.entradaValorImposto(QStringLiteral("DBEdit5"));
-            t.fieldByName(QStringLiteral("IPI")).setValue(i.ipi);
-            f.saidaValorImposto(QStringLiteral("DBEdit5"));
+            if (i.ipi > 0)
+                digita(f, "IPI", brasileiro(i.ipi));
+            if (verifica)
+                verifica(f);
             f.B_Grava->click();
             EXPECT_FALSE(f.isVisible()) << dialogs->texts().join(QLatin1Char('|')).toStdString();
             return 1;
@@ -154,19 +186,15 @@ protected:
             db::Query& n = *e.MainTable;
             EXPECT_EQ(n.state(), db::DatasetState::Insert);
             const size_t antes = dialogs->shown().size();
-            n.fieldByName(QStringLiteral("CODIGO_EMPRESA")).setValue(1);
-            e.DBEdit5Exit(nullptr);
-            n.fieldByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setValue(2);
-            e.DBEdit28Exit(nullptr);
-            n.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).setValue(101);
-            e.DBEdit1Exit(nullptr);
-            n.fieldByName(QStringLiteral("ESPECIE")).setValue(QStringLiteral("NFE"));
-            n.fieldByName(QStringLiteral("SERIE")).setValue(QStringLiteral("1"));
-            n.fieldByName(QStringLiteral("NOTA_ENTRADA")).setValue(numero);
-            n.fieldByName(QStringLiteral("DATA_EMISSAO")).setValue(hoje);
-            n.fieldByName(QStringLiteral("DATA_ENTRADA")).setValue(hoje);
-            n.fieldByName(QStringLiteral("CHAVE_ACESSO_NFE")).setValue(chave);
-            e.DBEdit_ChaveAcessoNFeExit(nullptr);
+            digita(e, "CODIGO_EMPRESA", QStringLiteral("1"));
+            digita(e, "SEQUENCIAL_CATEGORIA_ENTRADA", QStringLiteral("2"));
+            digita(e, "CODIGO_FORNECEDOR", QStringLiteral("101"));
+            digita(e, "ESPECIE", QStringLiteral("NFE"));
+            digita(e, "SERIE", QStringLiteral("1"));
+            digita(e, "NOTA_ENTRADA", QString::number(numero));
+            digita(e, "DATA_EMISSAO", hoje.toString(QStringLiteral("ddMMyyyy")));
+            digita(e, "DATA_ENTRADA", hoje.toString(QStringLiteral("ddMMyyyy")));
+            digita(e, "CHAVE_ACESSO_NFE", chave);
             EXPECT_EQ(dialogs->shown().size(), antes) << dialogs->texts().join(QLatin1Char('|')).toStdString();
             e.B_GravaClick(e.B_Grava);
             EXPECT_EQ(n.state(), db::DatasetState::Browse) << dialogs->texts().join(QLatin1Char('|')).toStdString();
@@ -192,7 +220,7 @@ protected:
         dialogs->answerDialog(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](QDialog& d) {
             db::Query& t = payables::F_Titulo_Pagar->Q_TituloPagar();
             proposto = t.fieldByName(QStringLiteral("VALOR")).asFloat();
-            t.fieldByName(QStringLiteral("VALOR")).setValue(valor);
+            digita(d, "VALOR", brasileiro(valor), &t);
             d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
             return d.result();
         });
@@ -202,7 +230,7 @@ protected:
     }
 };
 
-TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopenedClosedPrintedAndAnotherDraftDeleted)
+TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopenedClosedPrintedReopenedAndDeleted)
 {
     test::FakeReclassificacao webhook;
     const int nota = digitaCabecalho(7301);
@@ -223,9 +251,16 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
     const QString tributosEsperados = QStringLiteral("1|1|2101|100|12|12;1|1|2556|200|7|14;2|1|2101|100|5|5;2|1|2556|200|10|20");
     const double total = 325;   // goods and IPI
 
+    // the editor's figures before "Grava", by hand: goods quantity × price, ICMS and IPI at their rates
+    const QStringList figuras[] = {{"10", "100", "100", "12", "100", "5"}, {"20", "200", "200", "14", "200", "20"}};
     naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
-        for (const ItemDigitado& i : kItens)
-            adicionaItem(e, i);
+        for (size_t n = 0; n < std::size(kItens); ++n)
+            adicionaItem(e, kItens[n], [&](TF_Nota_Entrada_Detalhe_Item_Novo& f) {
+                QStringList vistas;
+                for (const char* c : {"QUANTIDADE_UND", "VALOR_MERCADORIA", "BASE_CALCULO_ICMS", "VALOR_ICMS_NFE", "BASE_CALCULO_IPI", "VALOR_IPI_NFE"})
+                    vistas << f.MainTable->fieldByName(QString::fromLatin1(c)).asString();
+                EXPECT_EQ(vistas, figuras[n]) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            });
         EXPECT_EQ(tabela(itens, nota).toStdString(), itensEsperados.toStdString());
         EXPECT_EQ(tabela(tributos, nota).toStdString(), tributosEsperados.toStdString()) << "one line a tax, type, CFOP and rate";
         EXPECT_EQ(e.Q_Item_Entrada.recordCount(), 2);
@@ -233,7 +268,7 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
 
         // the document's totals typed in the header
         for (const auto& [campo, valor] : {std::pair{"TOTAL_PRODUTOS", 300.0}, std::pair{"VALOR_IPI", 25.0}, std::pair{"VALOR_TOTAL", total}})
-            e.MainTable->fieldByName(QString::fromLatin1(campo)).setValue(valor);
+            digita(e, campo, brasileiro(valor));
         // two titles on the title forms: "+" proposes the balance each time
         EXPECT_DOUBLE_EQ(adicionaTitulo(e, 125), total) << dialogs->texts().join(QLatin1Char('|')).toStdString();
         EXPECT_DOUBLE_EQ(adicionaTitulo(e, 200), 200) << "the second title's proposal";
@@ -276,19 +311,16 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
     for (const char* esperado : {"007301", "2101/2556", "00001001 - AGROPECUÁRIA BOA VISTA LTDA", "RAÇÃO DE CONFINAMENTO", "SAL MINERAL",
                                  "100,00", "200,00", "300,00", "26,00", "25,00", "325,00"})
         EXPECT_TRUE(impresso.contains(QString::fromUtf8(esperado))) << esperado << "\n" << impresso.toStdString();
-    // another draft with an item, its tax lines and a title: the delete takes them all
-    const int rascunho = digitaCabecalho(7302);
-    ASSERT_NE(rascunho, 0);
-    naTela(rascunho, [&](TF_Nota_Entrada_Detalhe_Novo& e) { adicionaItem(e, kItens[0]); });
-    naTela(rascunho, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
-        e.MainTable->fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(105.0);
-        adicionaTitulo(e, 105);
+    // reopened, the invoice is deleted through the workspace's button: nothing of it is left
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_EQ(e.b_conferir_nota->text().toStdString(), "&Reabrir Nota");
+        e.b_conferir_nota->click();
     });
-    ASSERT_EQ(tabela(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), rascunho), "2");
+    ASSERT_EQ(situacao(nota).toStdString(), "A") << dialogs->texts().join(QLatin1Char('|')).toStdString();
     {
         inbound::TF_Nota_Entrada_Novo& f = form();
         abreTudo(f);
-        ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, rascunho));
+        ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, nota));
         // the workspace's delete button, its question answered Yes
         dialogs->clear();
         dialogs->setDefaultAnswer(ui::Button::Yes);
@@ -298,14 +330,168 @@ TEST_P(NotaDoEscriturario, ANewNfeWithTwoItemsTaxesAndTitlesIsSavedClosedReopene
         EXPECT_FALSE(dialogs->shown().empty()) << "the delete asks first";
     }
     for (const char* filho : {"KAVRO_MAT.NOTA_ENTRADA", "KAVRO_MAT.ITEM_ENTRADA", "KAVRO_MAT.TRIBUTACAO_ENTRADA", "KAVRO_FIN.TITULO_PAGAR",
-                              "KAVRO_MAT.NOTA_ENTRADA_CUSTO", "KAVRO_MAT.VENCIMENTOS_NOTA"})
-        EXPECT_EQ(tabela(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(filho) + QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), rascunho),
+                              "KAVRO_MAT.NOTA_ENTRADA_CUSTO", "KAVRO_MAT.VENCIMENTOS_NOTA", "KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA"})
+        EXPECT_EQ(tabela(QStringLiteral("SELECT COUNT(*) FROM ") + QString::fromLatin1(filho) + QStringLiteral(" WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota),
                   "0")
-            << filho;
-    // the closed invoice untouched
-    EXPECT_EQ(situacao(nota).toStdString(), "F");
-    EXPECT_EQ(tabela(itens, nota).toStdString(), itensEsperados.toStdString());
-    EXPECT_EQ(tabela(titulos, nota).toStdString(), "7301|125|;7301|200|");
+            << filho << dialogs->texts().join(QLatin1Char('|')).toStdString();
+}
+
+// An item with ICMS-ST and one with a discount, typed in the item editor; the invoice closes.
+TEST_P(NotaDoEscriturario, AnInvoiceWithIcmsStAndADiscountCloses)
+{
+    test::FakeReclassificacao webhook;
+    const int nota = digitaCabecalho(7304);
+    ASSERT_NE(nota, 0);
+    // 10 × 20,00 = 200,00 with ICMS 12 % (24,00), IPI 5 % (10,00) and the supplier's ICMS-ST: base
+    // 300,00 at 18 % = 54,00 less the own ICMS 24,00 = 30,00; 5 × 40,00 = 200,00 less a discount of
+    // 10,00 = 190,00 with ICMS 7 % of 190,00 (13,30) and no IPI
+    const ItemDigitado itens[] = {{14002, 2101, 10, 20, 12, 5, "010", "00", 0, 300, 18, 30},
+                                  {14003, 2556, 5, 40, 7, 0, "000", "49", 10}};
+    const QStringList figuras[] = {{"10", "200", "200", "24", "10", "30", "0"}, {"5", "190", "190", "13.3", "0", "0", "10"}};
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        for (size_t n = 0; n < std::size(itens); ++n)
+            adicionaItem(e, itens[n], [&](TF_Nota_Entrada_Detalhe_Item_Novo& f) {
+                QStringList vistas;
+                for (const char* c : {"QUANTIDADE_UND", "VALOR_MERCADORIA", "BASE_CALCULO_ICMS", "VALOR_ICMS_NFE", "VALOR_IPI_NFE",
+                                      "VALOR_ICMS_ST", "VALOR_DESCONTO_ITEM"})
+                    vistas << f.MainTable->fieldByName(QString::fromLatin1(c)).asString();
+                EXPECT_EQ(vistas, figuras[n]) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+            });
+        // the item's discount is the header's, its edit locked
+        EXPECT_DOUBLE_EQ(e.MainTable->fieldByName(QStringLiteral("DESCONTOS")).asFloat(), 10);
+        // goods 400,00 gross, less 10,00, IPI 10,00 and ICMS-ST 30,00: 430,00
+        for (const auto& [campo, valor] : {std::pair{"TOTAL_PRODUTOS", 400.0}, std::pair{"VALOR_IPI", 10.0},
+                                           std::pair{"SUBSTITUICAO_ICMS", 30.0}, std::pair{"VALOR_TOTAL", 430.0}})
+            digita(e, campo, brasileiro(valor));
+        EXPECT_DOUBLE_EQ(adicionaTitulo(e, 230), 430);
+        EXPECT_DOUBLE_EQ(adicionaTitulo(e, 200), 200);
+        e.B_GravaClick(e.B_Grava);
+    });
+    EXPECT_EQ(tabela(QStringLiteral("SELECT TOTAL_PRODUTOS, DESCONTOS, VALOR_IPI, SUBSTITUICAO_ICMS, VALOR_TOTAL, SITUACAO"
+                                    "  FROM KAVRO_MAT.NOTA_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
+                     nota)
+                  .toStdString(),
+              "400|10|10|30|430|F")
+        << dialogs->texts().join(QLatin1Char('|')).toStdString()
+        << tabela(QStringLiteral("SELECT DESCRICAO FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota).toStdString();
+    EXPECT_EQ(tabela(QStringLiteral("SELECT CODIGO_MATERIAL, VALOR_MERCADORIA, VALOR_DESCONTO_ITEM, BASE_CALCULO_ICMS, VALOR_ICMS_NFE,"
+                                    "       BASE_CALCULO_ICMS_ST, ALIQUOTA_ICMS_ST, VALOR_ICMS_ST"
+                                    "  FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 ORDER BY CODIGO_MATERIAL"),
+                     nota)
+                  .toStdString(),
+              "14002|200|0|200|24|300|18|30;14003|190|10|190|13.3|0|0|0");
+    EXPECT_EQ(tabela(QStringLiteral("SELECT CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO, BASE_CALCULO, ALIQUOTA, IMPOSTO_CREDITADO"
+                                    "  FROM KAVRO_MAT.TRIBUTACAO_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1 AND CODIGO_TIPO_IMPOSTO IN (1, 2)"
+                                    "   AND IMPOSTO_CREDITADO <> 0 ORDER BY CODIGO_TIPO_IMPOSTO, CODIGO_NATUREZA_OPERACAO"),
+                     nota)
+                  .toStdString(),
+              "1|2101|200|12|24;1|2556|190|7|13.3;2|2101|200|5|10");
+}
+
+// A wrong figure keeps the invoice in "D" with its divergence: titles short of the total, then an
+// item changed after the invoice was closed and reopened.
+TEST_P(NotaDoEscriturario, AWrongFigureKeepsTheInvoiceDivergent)
+{
+    test::FakeReclassificacao webhook;
+    const int nota = digitaCabecalho(7303);
+    ASSERT_NE(nota, 0);
+    const QString divergencias = QStringLiteral("SELECT DESCRICAO FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA WHERE SEQUENCIAL_NOTA_ENTRADA = %1");
+    // goods 100 + 200, IPI 5 + 20: total 325; titles 125 + 150 = 275, 50 short
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        for (const ItemDigitado& i : kItens)
+            adicionaItem(e, i);
+        for (const auto& [campo, valor] : {std::pair{"TOTAL_PRODUTOS", 300.0}, std::pair{"VALOR_IPI", 25.0}, std::pair{"VALOR_TOTAL", 325.0}})
+            digita(e, campo, brasileiro(valor));
+        EXPECT_DOUBLE_EQ(adicionaTitulo(e, 125), 325);
+        EXPECT_DOUBLE_EQ(adicionaTitulo(e, 150), 200);
+        e.B_GravaClick(e.B_Grava);
+    });
+    EXPECT_EQ(situacao(nota).toStdString(), "D") << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(tabela(divergencias, nota).toStdString(), "Soma dos títulos a pagar difere do valor total da nota");
+    // the third title takes the 50 proposed and the invoice closes
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        EXPECT_DOUBLE_EQ(adicionaTitulo(e, 50), 50);
+        e.B_GravaClick(e.B_Grava);
+    });
+    EXPECT_EQ(situacao(nota).toStdString(), "F") << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(tabela(divergencias, nota), QString());
+    // reopened, the first item's quantity typed 12 instead of 10: goods 120 + 200 = 320 against the header's 300
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        ASSERT_EQ(e.b_conferir_nota->text().toStdString(), "&Reabrir Nota");
+        e.b_conferir_nota->click();
+        ASSERT_EQ(situacao(nota).toStdString(), "A") << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        ASSERT_TRUE(e.Q_Item_Entrada.locate(QStringLiteral("CODIGO_MATERIAL"), kItens[0].material));
+        bool mostrou = false;
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&](QDialog& d) {
+            mostrou = true;
+            TF_Nota_Entrada_Detalhe_Item_Novo& f = item(d);
+            digita(f, "QUANTIDADE_CONVERSAO", brasileiro(12));
+            EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("VALOR_MERCADORIA")).asString(), "120");
+            f.B_Grava->click();
+            return 1;
+        });
+        e.b_modifica_item->setEnabled(true);
+        e.b_modifica_item->click();
+        EXPECT_TRUE(mostrou);
+        e.B_GravaClick(e.B_Grava);
+    });
+    EXPECT_EQ(situacao(nota).toStdString(), "D") << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(tabela(divergencias, nota).toStdString(), "Soma dos itens difere do total dos produtos da nota");
+}
+
+// The demo as `--init` leaves it agrees with itself: the keys with their invoices on the day it was
+// made, the CFOPs with the parties' states, a stock row for every material in every storeroom of the
+// user's companies, active parties, both kinds of category, and the open invoices listed.
+TEST_P(NotaDoEscriturario, TheDemoAgreesWithItself)
+{
+    QStringList falhas;
+    const QStringList notas = linhas(QStringLiteral(
+        "SELECT NOTA_ENTRADA, SERIE, DATA_EMISSAO, CHAVE_ACESSO_NFE FROM KAVRO_MAT.NOTA_ENTRADA"
+        " WHERE CHAVE_ACESSO_NFE IS NOT NULL AND DATA_EMISSAO IS NOT NULL"));
+    EXPECT_GE(notas.size(), 30);
+    for (const QString& linha : notas) {
+        const QStringList c = linha.split(QLatin1Char('|'));
+        const QString chave = c[3];
+        if (chave.size() != 44)
+            continue;
+        const QDate emissao = QDate::fromString(c[2], QStringLiteral("dd/MM/yyyy"));
+        if (chave.mid(2, 4) != emissao.toString(QStringLiteral("yyMM")) || chave.mid(22, 3).toInt() != c[1].toInt()
+            || chave.mid(25, 9).toLongLong() != c[0].toLongLong()
+            || chave.right(1).toInt() != core::calculaDigitoModulo(chave.left(43), 11))
+            falhas << linha;
+    }
+    // an item's CFOP starts with 1 from the company's own state, 2 from another
+    falhas << linhas(QStringLiteral(
+        "SELECT N.NOTA_ENTRADA, I.CODIGO_NATUREZA_OPERACAO FROM KAVRO_MAT.ITEM_ENTRADA I"
+        "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+        "  JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = N.CODIGO_EMPRESA"
+        "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = N.CODIGO_FORNECEDOR"
+        " WHERE N.CODIGO_EMPRESA BETWEEN 1 AND 5 AND E.UF IS NOT NULL"
+        "   AND ((E.UF = F.UF AND I.CODIGO_NATUREZA_OPERACAO >= 2000) OR (E.UF <> F.UF AND I.CODIGO_NATUREZA_OPERACAO < 2000))"));
+    falhas << linhas(QStringLiteral(
+        "SELECT 'sem estoque', M.CODIGO_MATERIAL, A.CODIGO_ALMOXARIFADO FROM KAVRO_MAT.MATERIAL M, KAVRO_MAT.ALMOXARIFADO A"
+        " WHERE M.SITUACAO = 'D' AND A.CODIGO_EMPRESA BETWEEN 1 AND 5 AND NOT EXISTS (SELECT 1 FROM KAVRO_MAT.ESTOQUE S"
+        "   WHERE S.CODIGO_MATERIAL = M.CODIGO_MATERIAL AND S.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO AND S.ATIVO = 1)"));
+    falhas << linhas(QStringLiteral(
+        "SELECT 'empresa sem almoxarifado', E.CODIGO_EMPRESA FROM KAVRO_FIS.EMPRESA E WHERE E.CODIGO_EMPRESA BETWEEN 1 AND 5"
+        "   AND NOT EXISTS (SELECT 1 FROM KAVRO_MAT.ALMOXARIFADO A WHERE A.CODIGO_EMPRESA = E.CODIGO_EMPRESA)"));
+    for (const char* parte : {"KAVRO_FIN.CLIENTE", "KAVRO_VEN.TRANSPORTADORA", "KAVRO_RH.FUNCIONARIO", "KAVRO_MAT.FORNECEDOR"})
+        falhas << linhas(QStringLiteral("SELECT '%1 inativo', P.ID_ENTIDADE FROM %1 P WHERE NOT EXISTS"
+                                        " (SELECT 1 FROM KAVRO_VEN.ENTIDADE E WHERE E.ID_ENTIDADE = P.ID_ENTIDADE AND E.ATIVA = 1)")
+                             .arg(QString::fromLatin1(parte)));
+    EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(linhas(QStringLiteral("SELECT SEQUENCIAL_CATEGORIA_ENTRADA, ESTOQUE FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
+                                    " WHERE SEQUENCIAL_CATEGORIA_ENTRADA IN (2, 7) ORDER BY 1")),
+              (QStringList{"2|1", "7|0"}));
+
+    // the browse form as it opens: the open invoices of the last 60 days of the user's companies
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    QStringList listadas;
+    for (f.Q_Nota_Entrada.first(); !f.Q_Nota_Entrada.eof(); f.Q_Nota_Entrada.next())
+        listadas << f.Q_Nota_Entrada.fieldByName(QStringLiteral("NOTA_ENTRADA")).asString();
+    for (const char* numero : {"45871", "46500", "46520", "88140", "778812"})
+        EXPECT_TRUE(listadas.contains(QString::fromLatin1(numero))) << numero << " " << listadas.join(QLatin1Char(' ')).toStdString();
+    liberaForm();
 }
 
 KAVRO_DB_TEST_SUITE(NotaDoEscriturario);

@@ -4,6 +4,8 @@
 #include "dbpackages/StoredPackages.h"
 #endif
 
+#include "platform/ui/Desktop.h"
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -38,6 +40,11 @@ int main(int argc, char** argv)
 #if KAVRO_TEST_STORED_PACKAGES
     kavro::dbpackages::registerStoredPackages();
 #endif
+    // No test opens a program of the desktop or sends a file to a real printer.
+    kavro::ui::RecordingDesktopService desktop;
+    kavro::ui::setDesktopService(&desktop);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    kavro::ui::setDesktopService(nullptr);
+    return result;
 }

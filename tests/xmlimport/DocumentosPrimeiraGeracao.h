@@ -6,7 +6,7 @@
 namespace kavro::test {
 
 struct PartesCTe104 {
-    QString tomador = QStringLiteral("<toma03><toma>0</toma></toma03>");
+    QString tomador = QStringLiteral("<toma03><toma>3</toma></toma03>");   // the company, its recipient, pays
     QString remetente = QStringLiteral("<rem><CNPJ>55666777000122</CNPJ><xNome>Remetente</xNome></rem>");
     QString partes;        // exped, receb, after the sender
     QString componentes = QStringLiteral("<Comp><xNome>FRETE</xNome><vComp>100.01</vComp></Comp>");

@@ -54,7 +54,7 @@ inline QString cteTeste(const PartesCTe& p = {})
     return QStringLiteral(
                "<cteProc xmlns=\"http://www.portalfiscal.inf.br/cte\" versao=\"3.00\"><CTe><infCte Id=\"%1\" versao=\"3.00\">"
                "<ide><cUF>35</cUF><CFOP>5353</CFOP><mod>57</mod><serie>1</serie><nCT>45</nCT><dhEmi>2024-03-05T08:30:00-03:00</dhEmi>"
-               "<cMunIni>3550308</cMunIni><UFIni>SP</UFIni><cMunFim>5002704</cMunFim><UFFim>MS</UFFim></ide>"
+               "<cMunIni>3550308</cMunIni><UFIni>SP</UFIni><cMunFim>5002704</cMunFim><UFFim>MS</UFFim><toma3><toma>3</toma></toma3></ide>"
                "<emit><CNPJ>33444555000181</CNPJ><xNome>Transportes Rodomar</xNome></emit><dest><CNPJ>44555666000199</CNPJ></dest>"
                "<vPrest><vTPrest>%2</vTPrest><vRec>%2</vRec><Comp><xNome>FRETE</xNome><vComp>90.00</vComp></Comp></vPrest>"
                "<imp><ICMS><ICMS00><CST>00</CST><vBC>100.01</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS></ICMS00></ICMS></imp>"

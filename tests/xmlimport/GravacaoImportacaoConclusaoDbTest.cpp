@@ -46,6 +46,13 @@ protected:
         return m;
     }
     double novaChave() { return valor("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA").toDouble(); }
+    // The message of a step after the commit that did not run.
+    QString gravadaMas(const char* etapa, const QString& motivo)
+    {
+        return QStringLiteral("A nota de entrada do documento 123 foi gravada (sequencial %1), mas a etapa \"%2\" não foi executada: %3")
+            .arg(qint64(novaChave()))
+            .arg(QString::fromUtf8(etapa), motivo);
+    }
 
     std::unique_ptr<FakeAreaTrabalhoNota> area_;
     QStringList eventos_;
@@ -112,7 +119,8 @@ TEST_P(GravacaoConclusaoDb, aRefusedConfirmationLeavesTheInvoiceAndTheFormOpen)
     manifestacao_.resposta = ManifestacaoTeste::respostaEvento(QStringLiteral("650"), QStringLiteral("Evento não permitido"));
     MotorImportacaoXml& m = preparaConclusao();
     ui::ScopedScriptedDialogs dialogos;
-    EXPECT_THROW(m.gravacao().grava(), Abort);
+    const QString erro = grava();
+    EXPECT_EQ(erro, gravadaMas("manifestação de confirmação da operação", QStringLiteral("a etapa foi interrompida.")));
     ASSERT_EQ(dialogos.shown().size(), 1u);
     EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Error);
     EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Chave de Acesso ") + kChaveNFeTeste
@@ -179,11 +187,50 @@ TEST_P(GravacaoConclusaoDb, aFailedReopenKeepsTheInvoiceWithItsNumber)
     area_->Q_Nota_Entrada.sql() << "SELECT * FROM KAVRO_MAT.TABELA_QUE_NAO_EXISTE WHERE 1 = :ELIMINAR_FILTRO_DATA";
     ui::ScopedScriptedDialogs dialogos;
     const QString erro = grava();
-    EXPECT_TRUE(erro.startsWith(QStringLiteral("Documento 123 - "))) << erro.toStdString();
+    EXPECT_TRUE(erro.startsWith(gravadaMas("abertura da nota na área de trabalho", QString()))) << erro.toStdString();
     EXPECT_EQ(notas(), 1);
     EXPECT_TRUE(m.gravacao().notaGravada);
     EXPECT_TRUE(dialogos.shown().empty());
     EXPECT_EQ(eventos_, (QStringList{"aguarde", "pronto"}));
+}
+
+// A fault at each step after the commit: the invoice stays, the clerk is told it was saved, under
+// which number, and which step did not run; a second import of the document keeps its refusal.
+TEST_P(GravacaoConclusaoDb, aFaultAfterTheCommitTellsTheInvoiceWasSaved)
+{
+    const struct {
+        const char* passo;
+        const char* etapa;
+    } casos[] = {
+        {"areaTrabalho", "abertura da nota na área de trabalho"},
+        {"arquivoXml", "armazenamento do XML"},
+        {"manifestacao", "manifestação de confirmação da operação"},
+        {"editor", "abertura da nota no editor"},
+        {"fechaFormulario", "fechamento do formulário de importação"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.passo);
+        exec("DELETE FROM KAVRO_MAT.ITEM_ENTRADA");
+        exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
+        exec("DELETE FROM KAVRO_NFE.HISTORICO_MANIFESTO");
+        MotorImportacaoXml& m = preparaConclusao();
+        m.gravacao().observa = [&](const QString& passo, int) {
+            if (passo == QLatin1String(c.passo))
+                throw Error(QStringLiteral("falha simulada"));
+        };
+        ui::ScopedScriptedDialogs dialogos;
+        const QString erro = grava();
+        EXPECT_EQ(erro, gravadaMas(c.etapa, QStringLiteral("falha simulada")));
+        EXPECT_EQ(notas(), 1);
+        EXPECT_EQ(itensGravados(), 1);
+        EXPECT_TRUE(m.gravacao().notaGravada);
+        // The same document again: refused by the key, the text naming the invoice.
+        preparaConclusao();
+        const QString segunda = grava();
+        EXPECT_TRUE(segunda.contains(QStringLiteral("Uma nota de entrada com esta chave de acesso já existe cadastrada no sistema"))) << segunda.toStdString();
+        EXPECT_TRUE(segunda.contains(QStringLiteral("Documento: 123"))) << segunda.toStdString();
+        EXPECT_EQ(notas(), 1);
+    }
 }
 
 KAVRO_DB_TEST_SUITE(GravacaoConclusaoDb);

@@ -11,6 +11,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/GravacaoImportacao.h"
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"

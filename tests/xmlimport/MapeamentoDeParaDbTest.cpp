@@ -345,6 +345,8 @@ TEST_P(MapeamentoDeParaDb, mapeamentoQueFalhaNaoDeixaLinhasEASaidaSeguinteMapeia
     EXPECT_EQ(itens().recordCount(), 3);
 }
 
+// A value that is no number refuses the document at its loading, naming the item's position: the
+// mapping never sees it.
 TEST_P(MapeamentoDeParaDb, valorQueNaoENumeroNomeiaOItemEOElemento)
 {
     ui::ScopedScriptedDialogs dialogos;
@@ -352,15 +354,23 @@ TEST_P(MapeamentoDeParaDb, valorQueNaoENumeroNomeiaOItemEOElemento)
     b.nItem = QStringLiteral("2");
     c.nItem = QStringLiteral("3");
     c.qCom.clear();
-    carrega(nfeMapeamento({a, b, c}));
-    try {
-        sai();
-        FAIL() << "an empty quantity was mapped";
-    } catch (const Error& e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Item 3: o valor de qCom não é um número (\"\")."));
+    ItemMapeamento semNumero = b;
+    semNumero.nItem = QStringLiteral("dois");
+    const struct {
+        std::vector<ItemMapeamento> itens;
+        const char* mensagem;
+    } casos[] = {
+        {{a, b, c}, "Valor inválido no XML: grupo \"det/prod\", item 3, campo \"qCom\": o valor está vazio ou ausente."},
+        {{a, semNumero}, "Valor inválido no XML: grupo \"det\", item 2, atributo \"nItem\": \"dois\" não é um número de item de 1 a 990."},
+    };
+    for (const auto& caso : casos) {
+        try {
+            carrega(nfeMapeamento(caso.itens));
+            ADD_FAILURE() << "a malformed item was loaded";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(caso.mensagem));
+        }
     }
-    EXPECT_EQ(itens().recordCount(), 0);
-    EXPECT_EQ(motor_->estado.old_Categoria, 0);
 }
 
 TEST_P(MapeamentoDeParaDb, descricaoLongaCortadaNoTamanhoDoCampo)

@@ -3,6 +3,8 @@
 #include "edoc/simulator/DocumentoAuxiliar.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/TempFolder.h"
+#include "platform/ui/Desktop.h"
 #include "platform/xml/Xml.h"
 
 #include <QDir>
@@ -593,6 +595,15 @@ void registraImpressao(RegistroSefaz& r, const TspdComponente& c, const QString&
     roteiro(r, Operacao::Impressao);
     static const QRegularExpression chave(QStringLiteral("(?:Id=\"(?:NFe|CTe|MDFe)|<ch(?:NFe|CTe|MDFe)>)(\\d{44})"));
     const QRegularExpressionMatch m = chave.match(documento);
+    const QString impresso = m.hasMatch() ? m.captured(1) : QStringLiteral("documento");
+    // The auxiliary document goes to the printer as the component's print would; it counts as printed
+    // only once the print spooler took it.
+    const QString arquivo = QDir(buscarPastaTemporaria()).filePath(impresso + QStringLiteral("-impressao.pdf"));
+    escreveDocumentoAuxiliar(documento, arquivo);
+    if (!ui::desktop().printFile(arquivo, impressora))
+        throw Error(QStringLiteral("O %1 %2 não foi impresso: a impressora %3 não recebeu o documento.")
+                        .arg(componente, impresso,
+                             impressora.isEmpty() ? QStringLiteral("padrão") : QStringLiteral("\"%1\"").arg(impressora)));
     r.registraImpressao(Impressao{componente, impressora, modelo, m.hasMatch() ? m.captured(1) : documento});
 }
 

@@ -4,6 +4,7 @@
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
@@ -169,6 +170,17 @@ void TDBDateEdit::keyPressEvent(QKeyEvent* e)
         return;
     }
     TDBEdit::keyPressEvent(e);
+}
+
+void TDBDateEdit::mousePressEvent(QMouseEvent* e)
+{
+    TDBEdit::mousePressEvent(e);
+    // a click in the blank part of the date puts the cursor where the next digit goes
+    if (hasSelectedText())
+        return;
+    const qsizetype vazio = displayText().indexOf(QLatin1Char('_'));
+    if (vazio >= 0 && cursorPosition() > vazio)
+        setCursorPosition(int(vazio));
 }
 
 void TDBDateEdit::showCalendar()

@@ -70,6 +70,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void updateData() override;
     QString fieldText(const db::Field& f, bool focused) const override;
     bool acceptsCharacter(QChar c) const override { return c.isDigit(); }

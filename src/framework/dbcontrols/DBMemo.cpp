@@ -15,6 +15,8 @@ namespace kavro::framework {
 TDBMemo::TDBMemo(QWidget* parent) : QPlainTextEdit(parent), DataAware(this)
 {
     registerDataAwareControlClasses();
+    // Tab goes to the next field; Ctrl+Tab types a tab character
+    setTabChangesFocus(true);
     connect(this, &QPlainTextEdit::textChanged, this, [this] {
         if (!loading_) {
             // the text holds no more than its column: what is typed or pasted beyond it is dropped
@@ -46,6 +48,12 @@ void TDBMemo::keyPressEvent(QKeyEvent* e)
         return;
     }
     if (editing && !isReadOnly() && !beginEdit()) {
+        e->accept();
+        return;
+    }
+    if (e->key() == Qt::Key_Tab && (e->modifiers() & Qt::ControlModifier)) {
+        if (!isReadOnly() && beginEdit())
+            insertPlainText(QStringLiteral("\t"));
         e->accept();
         return;
     }

@@ -770,8 +770,10 @@ void TF_Nota_Entrada_Detalhe_Novo::aplicaNumeros()
     DBEdit30->setVisible(n.complementoVisivel);
     DBEdit25->setVisible(n.documentoVisivel);
     Label29->setVisible(n.separadorVisivel);
-    DBEdit25->move(n.esquerdaDocumento, DBEdit25->y());
-    DBEdit30->move(n.esquerdaComplemento, DBEdit30->y());
+    // the positions count from the first number's place, 240 pixels into the header
+    const int origem = std::min(n.esquerdaDocumento, n.esquerdaComplemento);
+    DBEdit25->move(n.esquerdaDocumento - origem, DBEdit25->y());
+    DBEdit30->move(n.esquerdaComplemento - origem, DBEdit30->y());
     DBEdit25->setProperty("TabOrder", n.ordemDocumento);
     DBEdit30->setProperty("TabOrder", n.ordemComplemento);
     QWidget* primeiro = n.ordemDocumento < n.ordemComplemento ? static_cast<QWidget*>(DBEdit25) : DBEdit30;
@@ -844,10 +846,15 @@ void TF_Nota_Entrada_Detalhe_Novo::FormClose(QObject* Sender, framework::CloseAc
     TF_DetailGrid2::FormClose(Sender, action);
     // 4
     fechaDatasets();
-    // 5
+    // 5: the list reads the saved state again and stays on this invoice
     if (action != framework::CloseAction::caNone && MainTable) {
+        const db::Field* chave = MainTable->active() && !MainTable->isEmpty()
+                                     ? MainTable->findField(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")) : nullptr;
+        const QVariant nota = chave ? chave->value() : QVariant();
         MainTable->close();
         MainTable->open();
+        if (!nota.isNull())
+            MainTable->locate(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA"), nota);
     }
     // 6
     TimerSefaz->stop();

@@ -55,6 +55,7 @@ struct ControlesCabecalhoNotaDetalhe {
     framework::TDBEdit* DBEditNotaEntrada = nullptr; // NOTA_ENTRADA
     framework::TDBEdit* DBEdit4 = nullptr;          // the same control as DBEditNotaEntrada
     QWidget* pnNumeros = nullptr;                   // document and complement numbers, placed by position
+    QWidget* pnOrigem = nullptr;                    // the origin invoice with its labels and search
     framework::TDBEdit* DBEdit25 = nullptr;         // DOCUMENTO
     QLabel* Label29 = nullptr;                      // "a"
     framework::TDBEdit* DBEdit30 = nullptr;         // NUMERO_COMPLEMENTO

@@ -98,10 +98,11 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControlesCategoria()
     b_NF_Origem = new QToolButton(pnTopoEsquerdo);
     b_NF_Origem->setObjectName(QStringLiteral("b_NF_Origem"));
     b_NF_Origem->setText(QStringLiteral("..."));
-    if (esquerda) {
-        esquerda->addWidget(lblNFOrigem, 6, 5);
-        esquerda->addWidget(lblSerieOrigem, 6, 6);
-        esquerda->addWidget(b_NF_Origem, 7, 7);
+    if (esquerda && pnOrigem) {
+        for (QWidget* w : std::initializer_list<QWidget*>{lblNFOrigem, dbNFOrigem, lblSerieOrigem, dbSerieOrigem, b_NF_Origem}) {
+            w->setParent(pnOrigem);
+            pnOrigem->layout()->addWidget(w);
+        }
     }
 
     // the reception: its edit and search in PnRecepcao, a second search at the top

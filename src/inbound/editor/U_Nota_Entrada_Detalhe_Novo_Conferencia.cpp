@@ -233,7 +233,15 @@ void TF_Nota_Entrada_Detalhe_Novo::montaConferencia()
     Q_DivergenciaRecepcaoFisica.afterScroll = [this](db::Query&) { filtraDetalheRecepcaoFisica(); };
 
     // the grids
-    view_Conferencia->setModel(new db::DatasetModel(&DS_Compra, view_Conferencia));
+    // the divergences under titles a clerk reads; the keys stay out of sight
+    auto* modeloConferencia = new db::DatasetModel(&DS_Compra, view_Conferencia);
+    modeloConferencia->setColumns({{QStringLiteral("OCORRENCIA"), QStringLiteral("Ocorrência")},
+                                   {QStringLiteral("VALOR_A"), QStringLiteral("Valor A")},
+                                   {QStringLiteral("VALOR_B"), QStringLiteral("Valor B")},
+                                   {QStringLiteral("TIPO"), QStringLiteral("Tipo")},
+                                   {QStringLiteral("SITUACAO"), QStringLiteral("Situação")},
+                                   {QStringLiteral("SITUACAO_NOTA"), QStringLiteral("Situação Nota")}});
+    view_Conferencia->setModel(modeloConferencia);
     view_Conferencia->setReadOnly(true);
     auto estiloDivergenciaGrade = [](const QModelIndex& i, bool selecionada) {
         return estiloDivergencia(textoDaLinhaConferencia(i, "TIPO"), selecionada);

@@ -137,49 +137,63 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
                                      QStringLiteral("Erro"));
     LblResultadoSefaz = rotuloNota(PnConsultaChaveAcesso, PnConsultaChaveAcesso->layout(), "LblResultadoSefaz", {});
     esquerda->addWidget(Panel25, 4, 1, 1, 7);
+    Panel25->layout()->setContentsMargins(0, 0, 0, 0);
+    PnConsultaChaveAcesso->layout()->setContentsMargins(0, 0, 0, 0);
 
-    B_ModeloDocumento = botaoNota(pnTopoEsquerdo, nullptr, "B_ModeloDocumento", QStringLiteral("..."),
+    // the model's search button beside the model
+    esquerda->removeWidget(DBEdtModeloDocumento);
+    auto* pnModelo = painelNota(pnTopoEsquerdo, nullptr, "pnModelo");
+    pnModelo->layout()->setContentsMargins(0, 0, 0, 0);
+    pnModelo->layout()->addWidget(DBEdtModeloDocumento);
+    B_ModeloDocumento = botaoNota(pnModelo, pnModelo->layout(), "B_ModeloDocumento", QStringLiteral("..."),
                                   QStringLiteral("Pesquisar Modelo"));
-    esquerda->addWidget(B_ModeloDocumento, 6, 0);
+    esquerda->addWidget(pnModelo, 3, 1);
 
-    // the placeholders over the party edits
+    // the placeholders over the party edits, as wide as them; Tab goes to the edits themselves
     edtCodTransparente = controleNota<QLineEdit>(pnTopoEsquerdo, nullptr, "edtCodTransparente");
     edtCodTransparente->setPlaceholderText(QStringLiteral("Código"));
     edtCNPJTransparente = controleNota<QLineEdit>(pnTopoEsquerdo, nullptr, "edtCNPJTransparente");
     edtCNPJTransparente->setPlaceholderText(QStringLiteral("CNPJ"));
+    edtCodTransparente->setMaximumWidth(DBEdit1->maximumWidth());
+    edtCNPJTransparente->setMaximumWidth(DBEdtCNPJPessoa->maximumWidth());
+    for (QLineEdit* marcador : {edtCodTransparente, edtCNPJTransparente})
+        marcador->setFocusPolicy(Qt::ClickFocus);
     esquerda->addWidget(edtCodTransparente, 1, 1);
     esquerda->addWidget(edtCNPJTransparente, 1, 3);
     edtCodTransparente->lower();
     edtCNPJTransparente->lower();
 
-    // document and complement numbers: placed by position (the configuration swaps them)
+    // the document numbers beside the dates, where the total was before it went down to the values
+    // (placed by position: the configuration swaps them); the origin invoice beside the currency
     rotuloNota(pnTopoEsquerdo, nullptr, "LabelDocumento", QStringLiteral("Documento"));
-    esquerda->addWidget(pnTopoEsquerdo->findChild<QLabel*>(QStringLiteral("LabelDocumento")), 7, 0);
+    esquerda->addWidget(pnTopoEsquerdo->findChild<QLabel*>(QStringLiteral("LabelDocumento")), 5, 4);
     pnNumeros = controleNota<QWidget>(pnTopoEsquerdo, nullptr, "pnNumeros");
-    pnNumeros->setMinimumSize(400, 24);
+    pnNumeros->setMinimumSize(142, 24);
     DBEdit25 = editNota(pnNumeros, nullptr, "DBEdit25");
     Label29 = rotuloNota(pnNumeros, nullptr, "Label29", QStringLiteral("a"));
     DBEdit30 = editNota(pnNumeros, nullptr, "DBEdit30");
-    DBEdit25->setGeometry(240, 0, 64, 22);
-    Label29->setGeometry(306, 0, 10, 22);
-    DBEdit30->setGeometry(316, 0, 64, 22);
-    esquerda->addWidget(pnNumeros, 7, 1, 1, 4);
-    dbNFOrigem = editNota(pnTopoEsquerdo, nullptr, "dbNFOrigem", 90);
-    dbSerieOrigem = editNota(pnTopoEsquerdo, nullptr, "dbSerieOrigem", 50);
-    esquerda->addWidget(dbNFOrigem, 7, 5);
-    esquerda->addWidget(dbSerieOrigem, 7, 6);
+    DBEdit25->setGeometry(0, 0, 64, 24);
+    Label29->setGeometry(66, 0, 10, 24);
+    DBEdit30->setGeometry(76, 0, 64, 24);
+    esquerda->addWidget(pnNumeros, 5, 5);
+    pnOrigem = painelNota(pnTopoEsquerdo, nullptr, "pnOrigem");
+    pnOrigem->layout()->setContentsMargins(0, 0, 0, 0);
+    dbNFOrigem = editNota(pnOrigem, nullptr, "dbNFOrigem", 90);
+    dbSerieOrigem = editNota(pnOrigem, nullptr, "dbSerieOrigem", 50);
 
     rotuloNota(pnTopoEsquerdo, nullptr, "LabelMoeda", QStringLiteral("Moeda"));
-    esquerda->addWidget(pnTopoEsquerdo->findChild<QLabel*>(QStringLiteral("LabelMoeda")), 8, 0);
+    esquerda->addWidget(pnTopoEsquerdo->findChild<QLabel*>(QStringLiteral("LabelMoeda")), 6, 0);
     DBEdit31 = editNota(pnTopoEsquerdo, nullptr, "DBEdit31", 70);
     b_moeda = botaoNota(pnTopoEsquerdo, nullptr, "b_moeda", QStringLiteral("..."), QStringLiteral("Pesquisar Moeda"));
-    esquerda->addWidget(DBEdit31, 8, 1);
-    esquerda->addWidget(b_moeda, 8, 2);
+    esquerda->addWidget(DBEdit31, 6, 1);
+    esquerda->addWidget(b_moeda, 6, 2);
+    esquerda->addWidget(pnOrigem, 6, 3, 1, 3);
     panel_propriedade = painelNota(pnTopoEsquerdo, nullptr, "panel_propriedade");
+    panel_propriedade->layout()->setContentsMargins(0, 0, 0, 0);
     rotuloNota(panel_propriedade, panel_propriedade->layout(), "LabelPropriedade", QStringLiteral("Propriedade"));
     DBEdit32 = editNota(panel_propriedade, panel_propriedade->layout(), "DBEdit32", 90);
     b_propriedade = botaoNota(panel_propriedade, panel_propriedade->layout(), "b_propriedade", QStringLiteral("..."));
-    esquerda->addWidget(panel_propriedade, 8, 3, 1, 4);
+    esquerda->addWidget(panel_propriedade, 6, 6, 1, 2);
 
     // right header
     pnTopoDireito = painelNota(Panel1, nullptr, "pnTopoDireito", false);
@@ -219,12 +233,14 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     GRB_RegraFinanceira = grupoNota(GroupBox6, GroupBox6->layout(), "GRB_RegraFinanceira", QStringLiteral("Regra Financeira"));
     cxDB_RegraFinanceira = controleNota<framework::TcxDBRadioGroup>(GRB_RegraFinanceira, GRB_RegraFinanceira->layout(),
                                                                     "cxDB_RegraFinanceira");
+    cxDB_RegraFinanceira->setFlat(true);
+    GRB_RegraFinanceira->layout()->setContentsMargins(2, 0, 2, 0);
     groupOrdemCompraAnimais =
-        grupoNota(pnTopoDireito, direita, "groupOrdemCompraAnimais", QStringLiteral("Ordem de Compra de Animais"));
+        grupoNota(pnTopoDireito, direita, "groupOrdemCompraAnimais", QStringLiteral("Ordem de Compra de Animais"), true);
     view_OrdCompAnimais = controleNota<TDBGrid>(groupOrdemCompraAnimais, groupOrdemCompraAnimais->layout(), "view_OrdCompAnimais");
     btnAdicionaOc = botaoNota(groupOrdemCompraAnimais, groupOrdemCompraAnimais->layout(), "btnAdicionaOc", QStringLiteral("+"));
     btnExcluiOc = botaoNota(groupOrdemCompraAnimais, groupOrdemCompraAnimais->layout(), "btnExcluiOc", QStringLiteral("-"));
-    GroupBox1 = grupoNota(pnTopoDireito, direita, "GroupBox1", QStringLiteral("Ordem Compra"));
+    GroupBox1 = grupoNota(pnTopoDireito, direita, "GroupBox1", QStringLiteral("Ordem Compra"), true);
     view_OC = controleNota<TDBGrid>(GroupBox1, GroupBox1->layout(), "view_OC");
     b_add_ordem = botaoNota(GroupBox1, GroupBox1->layout(), "b_add_ordem", QStringLiteral("+"));
     b_exclui_ordem = botaoNota(GroupBox1, GroupBox1->layout(), "b_exclui_ordem", QStringLiteral("-"));
@@ -232,8 +248,11 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     rotuloNota(panel_Solicitante, panel_Solicitante->layout(), "LabelSolicitante", QStringLiteral("Solicitante"));
     DBEdit11 = editNota(panel_Solicitante, panel_Solicitante->layout(), "DBEdit11", 90);
     b_solicitante = botaoNota(panel_Solicitante, panel_Solicitante->layout(), "b_solicitante", QStringLiteral("..."));
-    gbOrdemAbastecimento = grupoNota(pnTopoDireito, direita, "gbOrdemAbastecimento", QStringLiteral("Ordem de Abastecimento"));
+    gbOrdemAbastecimento = grupoNota(pnTopoDireito, direita, "gbOrdemAbastecimento", QStringLiteral("Ordem de Abastecimento"), true);
     view_OrdemAbastecimento = controleNota<TDBGrid>(gbOrdemAbastecimento, gbOrdemAbastecimento->layout(), "view_OrdemAbastecimento");
+    // the header's lists show a few rows: the items below them stay in sight
+    for (TDBGrid* lista : {view_OrdCompAnimais, view_OC, view_OrdemAbastecimento})
+        lista->setMaximumHeight(64);
 
     // ---- lower header page control ----
     pnlPageControl2 = painelNota(clientArea(), nullptr, "pnlPageControl2", false);
@@ -276,12 +295,17 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
                                 QStringLiteral("Modifica registro "));
     b_exclui_item = botaoNota(Panel7, Panel7->layout(), "b_exclui_item", QStringLiteral("-"), QStringLiteral("Exclui registro "));
     b_Historico_OC = botaoNota(Panel7, Panel7->layout(), "b_Historico_OC", QStringLiteral("OC"), QStringLiteral("Histórico OC"));
-    GroupBox2 = grupoNota(Panel7, Panel7->layout(), "GroupBox2", QStringLiteral(" Pesquisa "), true);
+    // the search's caption on its own line, not over it: the grid keeps the room
+    GroupBox2 = grupoNota(Panel7, Panel7->layout(), "GroupBox2", {}, true);
+    GroupBox2->setFlat(true);
+    GroupBox2->layout()->setContentsMargins(0, 0, 0, 0);
+    rotuloNota(GroupBox2, GroupBox2->layout(), "LabelPesquisa", QStringLiteral("Pesquisa"));
     cbCampoPesq = controleNota<QComboBox>(GroupBox2, GroupBox2->layout(), "cbCampoPesq");
     cbCampoPesq->addItems({QStringLiteral("Código"), QStringLiteral("Descrição")});
     edtPesq = controleNota<QLineEdit>(GroupBox2, GroupBox2->layout(), "edtPesq");
     view_ItensEntrada = controleNota<TDBGrid>(TabSheetItens, itens, "view_ItensEntrada");
-    auto* marcacao = painelNota(TabSheetItens, itens, "PanelMarcacaoItens");
+    // the marking buttons on the buttons' line, so the grid keeps the tab's height
+    auto* marcacao = painelNota(Panel7, Panel7->layout(), "PanelMarcacaoItens");
     b_MarcarTodos = botaoNota(marcacao, marcacao->layout(), "b_MarcarTodos", QStringLiteral("Todos"), QStringLiteral("Selecionar Todos"));
     b_DesmarcarTodos =
         botaoNota(marcacao, marcacao->layout(), "b_DesmarcarTodos", QStringLiteral("Nenhum"), QStringLiteral("Desmarcar Todos"));
@@ -395,21 +419,36 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     auto* baixo = ui_->bottomLayout;
     baixo->removeWidget(ui_->LabelObservacoes);
     baixo->removeWidget(DBMemoObservacoes);
+    // weights and the two memos side by side in one low row, the values in one line below them
     Panel35 = painelNota(pnBottom, baixo, "Panel35");
-    PnlPeso = painelNota(Panel35, Panel35->layout(), "PnlPeso", false);
-    rotuloNota(PnlPeso, PnlPeso->layout(), "LabelPesoBruto", QStringLiteral("Peso Bruto"));
-    DBEditPesoBruto = editNota(PnlPeso, PnlPeso->layout(), "DBEditPesoBruto", 100);
-    rotuloNota(PnlPeso, PnlPeso->layout(), "LabelPesoLiquido", QStringLiteral("Peso Líquido"));
-    DBEditPesoLiquido = editNota(PnlPeso, PnlPeso->layout(), "DBEditPesoLiquido", 100);
+    Panel35->layout()->setContentsMargins(0, 0, 0, 0);
+    PnlPeso = controleNota<QWidget>(Panel35, Panel35->layout(), "PnlPeso");
+    auto* pesos = new QGridLayout(PnlPeso);
+    pesos->setContentsMargins(2, 0, 2, 0);
+    pesos->addWidget(rotuloNota(PnlPeso, nullptr, "LabelPesoBruto", QStringLiteral("Peso Bruto")), 0, 0);
+    DBEditPesoBruto = editNota(PnlPeso, nullptr, "DBEditPesoBruto", 100);
+    pesos->addWidget(DBEditPesoBruto, 0, 1);
+    pesos->addWidget(rotuloNota(PnlPeso, nullptr, "LabelPesoLiquido", QStringLiteral("Peso Líquido")), 1, 0);
+    DBEditPesoLiquido = editNota(PnlPeso, nullptr, "DBEditPesoLiquido", 100);
+    pesos->addWidget(DBEditPesoLiquido, 1, 1);
     PnlQuantVol = painelNota(Panel35, Panel35->layout(), "PnlQuantVol", false);
+    PnlQuantVol->layout()->setContentsMargins(0, 0, 0, 0);
     auto* observacoes = painelNota(Panel35, Panel35->layout(), "PanelObservacoes", false);
+    observacoes->layout()->setContentsMargins(2, 0, 2, 0);
+    observacoes->layout()->setSpacing(0);
     ui_->LabelObservacoes->setParent(observacoes);
     observacoes->layout()->addWidget(ui_->LabelObservacoes);
     DBMemoObservacoes->setParent(observacoes);
+    DBMemoObservacoes->setMaximumHeight(44);
     observacoes->layout()->addWidget(DBMemoObservacoes);
-    rotuloNota(observacoes, observacoes->layout(), "LabelInformacoesFisco", QStringLiteral("Informações Adicionais Fisco"));
-    DBMemoInformacoesFisco = controleNota<framework::TDBMemo>(observacoes, observacoes->layout(), "DBMemoInformacoesFisco");
-    DBMemoInformacoesFisco->setMaximumHeight(50);
+    auto* fisco = painelNota(Panel35, Panel35->layout(), "PanelInformacoesFisco", false);
+    fisco->layout()->setContentsMargins(2, 0, 2, 0);
+    fisco->layout()->setSpacing(0);
+    for (QWidget* coluna : {observacoes, fisco})
+        static_cast<QHBoxLayout*>(Panel35->layout())->setStretchFactor(coluna, 1);
+    rotuloNota(fisco, fisco->layout(), "LabelInformacoesFisco", QStringLiteral("Informações Adicionais Fisco"));
+    DBMemoInformacoesFisco = controleNota<framework::TDBMemo>(fisco, fisco->layout(), "DBMemoInformacoesFisco");
+    DBMemoInformacoesFisco->setMaximumHeight(44);
 
     Panel3 = controleNota<QWidget>(pnBottom, baixo, "Panel3");
     auto* valores = new QGridLayout(Panel3);
@@ -461,10 +500,43 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControles()
     superior->setObjectName(QStringLiteral("pnSuperior"));
     auto* empilhados = new QVBoxLayout(superior);
     empilhados->setContentsMargins(0, 0, 0, 0);
-    for (QWidget* w : {ui_->Panel1, pnlPageControl2, static_cast<QWidget*>(ui_->PageControl1)}) {
+    for (QWidget* w : {ui_->Panel1, static_cast<QWidget*>(ui_->PageControl1)}) {
         ui_->verticalLayout->removeWidget(w);
         empilhados->addWidget(w, w == ui_->PageControl1 ? 1 : 0);
     }
+    // the lower header tabs (transport, accounting, energy) under the left header, the right
+    // header's groups in two columns: the header is as high as the left one and the items show below
+    ui_->verticalLayout->removeWidget(pnlPageControl2);
+    pnlPageControl2->setParent(pnTopoEsquerdo);
+    ui_->topoEsquerdoLayout->addWidget(pnlPageControl2, 7, 0, 1, 8);
+    ui_->topoEsquerdoLayout->setRowStretch(7, 0);
+    ui_->topoEsquerdoLayout->setRowStretch(8, 1);
+    auto* colunas = new QHBoxLayout;
+    colunas->setContentsMargins(0, 0, 0, 0);
+    QWidget* paineisDireita[2] = {painelNota(pnTopoDireito, nullptr, "pnTopoDireitoGrupos", false),
+                                  painelNota(pnTopoDireito, nullptr, "pnTopoDireitoListas", false)};
+    QBoxLayout* colunaDireita[2] = {static_cast<QBoxLayout*>(paineisDireita[0]->layout()),
+                                    static_cast<QBoxLayout*>(paineisDireita[1]->layout())};
+    for (QWidget* grupo : std::initializer_list<QWidget*>{ui_->GroupBoxSituacao, PnRecepcao, grbContratoDespesas, PnlContaCorrente,
+                                                          Pnl_FechamentoComissaEntidade, gbCartaFrete, GroupBox6,
+                                                          groupOrdemCompraAnimais, GroupBox1, gbOrdemAbastecimento}) {
+        direita->removeWidget(grupo);
+        const int coluna = grupo == groupOrdemCompraAnimais || grupo == GroupBox1 || grupo == gbOrdemAbastecimento ? 1 : 0;
+        grupo->setParent(paineisDireita[coluna]);
+        colunaDireita[coluna]->addWidget(grupo);
+    }
+    for (int c = 0; c < 2; ++c) {
+        colunaDireita[c]->setContentsMargins(0, 0, 0, 0);
+        colunaDireita[c]->addStretch(1);
+        colunas->addWidget(paineisDireita[c], 1);
+    }
+    static_cast<QBoxLayout*>(direita)->insertLayout(0, colunas);
+    ui_->cabecalhoLayout->setStretchFactor(pnTopoEsquerdo, 0);
+    ui_->cabecalhoLayout->setStretchFactor(pnTopoDireito, 1);
+    // the tabs ask only for the room of the page shown: a tall page elsewhere does not push the
+    // header out of sight
+    for (int i = 0; i < PageControl1->count(); ++i)
+        PageControl1->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
     rolagem->setWidget(superior);
     ui_->verticalLayout->insertWidget(0, rolagem, 1);
     pnBottom->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);

@@ -176,8 +176,14 @@ void TF_Nota_Entrada_Detalhe_Novo::montaAbaImpostos()
         return false;
     }));
 
-    // the item search: the field combo takes no keys; a choice clears and focuses the text
-    cbCampoPesq->installEventFilter(new FiltroEventosImpostos(this, [](QEvent* e) { return e->type() == QEvent::KeyPress; }));
+    // the item search: the field combo takes no keys but Tab, which goes on; a choice clears and
+    // focuses the text
+    cbCampoPesq->installEventFilter(new FiltroEventosImpostos(this, [](QEvent* e) {
+        if (e->type() != QEvent::KeyPress)
+            return false;
+        const int tecla = static_cast<QKeyEvent*>(e)->key();
+        return tecla != Qt::Key_Tab && tecla != Qt::Key_Backtab;
+    }));
     ui::connectGuarded(cbCampoPesq, &QComboBox::activated, this, [this] { cbCampoPesqClick(cbCampoPesq); });
     ui::connectGuarded(edtPesq, &QLineEdit::textChanged, this, [this] { edtPesqChange(edtPesq); });
 

@@ -3,6 +3,7 @@
 // after it with the invoice's taxes regenerated and its totals refreshed, deleted by marks with
 // their dependent rows, and the purchase-order history of the current item.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "framework/TitulosGrade.h"
 
 #include "core/VersaoRegistro.h"
 
@@ -88,6 +89,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaAbaItens()
     view_ItensEntrada->setModel(modelo);
     modelo->setSelectionModel(view_ItensEntrada->selectionModel());
     view_ItensEntrada->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    framework::mantemTitulosInteiros(view_ItensEntrada);
     ui::connectGuarded(view_ItensEntrada, &QAbstractItemView::doubleClicked, this, [this] { b_modifica_item->click(); });
 
     ui::connectGuarded(b_add_item, &QToolButton::clicked, this, [this] { b_add_itemClick(b_add_item); });

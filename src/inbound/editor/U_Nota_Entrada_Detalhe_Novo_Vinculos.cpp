@@ -2,6 +2,7 @@
 // and invoice expenses with their own SQL and events, the grids and buttons, and the handlers of
 // the orders and the expenses. The rules are in OrdemCompraNota and DespesaInvoiceNota.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "framework/TitulosGrade.h"
 
 #include "core/U_KAVRO_Sistema.h"
 #include "framework/C_PesquisaGlobal5.h"
@@ -64,6 +65,7 @@ void gradeVinculos(framework::TDBGrid* grade, db::DataSource* fonte, std::vector
     modelo->setReadOnly(somenteLeitura);
     grade->setModel(modelo);
     modelo->setSelectionModel(grade->selectionModel());
+    framework::mantemTitulosInteiros(grade);
 }
 
 double chaveNotaVinculos(db::Query* nota)

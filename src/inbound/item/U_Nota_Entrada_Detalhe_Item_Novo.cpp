@@ -75,6 +75,7 @@ TF_Nota_Entrada_Detalhe_Item_Novo::TF_Nota_Entrada_Detalhe_Item_Novo(QWidget* pa
     ligaEventosImpostos();
     ligaEventosValores();
     montaAbasImpostos();
+    arrumaCaixasLibera();
     ligaEventosAbasImpostos();
     ligaEventosSt();
     ligaEventosDifal();

@@ -348,6 +348,8 @@ public:
     FlagsVerificaSituacao flagsUltimaSaidaImposto;
     int valoresUnitariosSaidaImposto = 0;
     void montaAbasImpostos();
+    // Each release box beside the value it releases, the book observation's fields with their labels.
+    void arrumaCaixasLibera();
     void ligaEventosAbasImpostos();
 
     // ---- ICMS-ST, single-phase fuel and DIFAL (_St: the tabs "ICMS ST" and "Tributação Monofásica";

@@ -29,6 +29,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kavro::inbound {
 namespace {
 
@@ -573,6 +575,76 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::montaControles()
         new framework::TeclaPesquisa(controle(QString::fromLatin1(edit)), findChild<QToolButton*>(QString::fromLatin1(botao)), false);
     FirstTabField = DBEdit1;
     resize(1000, 515);
+}
+
+void TF_Nota_Entrada_Detalhe_Item_Novo::arrumaCaixasLibera()
+{
+    const struct {
+        const char* caixa;
+        const char* campo;
+        const char* dica;
+    } caixas[] = {
+        {"chkLiberadaBaseICMS", "DBEdit43", "Alterar o valor da base de cálculo"},
+        {"chkLiberadoICMS", "DBEdit44", "Alterar o valor do imposto"},
+        {"chkLiberadaValorDesoneracao", "Edt_ValorDesoneracao", "Alterar o valor da Desoneração"},
+        {"chkLiberadoIPI", nullptr, "Alterar o valor do imposto"},
+        {"chkLiberadoPIS", nullptr, "Alterar o valor do imposto"},
+        {"chkLiberadoCOFINS", nullptr, "Alterar o valor do imposto"},
+        {"chkLiberadoISS", nullptr, "Alterar o valor do imposto"},
+    };
+    for (const auto& c : caixas) {
+        auto* caixa = findChild<QWidget*>(QString::fromLatin1(c.caixa));
+        if (!caixa)
+            continue;
+        caixa->setToolTip(QString::fromUtf8(c.dica));
+        QWidget* campo = c.campo ? findChild<QWidget*>(QString::fromLatin1(c.campo)) : nullptr;
+        auto* grade = campo && campo->parentWidget() ? qobject_cast<QGridLayout*>(campo->parentWidget()->layout()) : nullptr;
+        if (!grade || grade->indexOf(campo) < 0)
+            continue;
+        int linha = 0, coluna = 0, linhas = 0, colunas = 0;
+        grade->getItemPosition(grade->indexOf(campo), &linha, &coluna, &linhas, &colunas);
+        if (auto* antiga = qobject_cast<QGridLayout*>(caixa->parentWidget()->layout()))
+            antiga->removeWidget(caixa);
+        caixa->setParent(campo->parentWidget());
+        grade->addWidget(caixa, linha, 3);
+        caixa->show();
+    }
+    // the book observation's box and values, labelled, in a column of their own beside the ICMS fields
+    QWidget* icms = tab("TabSheet10");
+    auto* gi = icms ? qobject_cast<QGridLayout*>(icms->layout()) : nullptr;
+    if (!gi)
+        return;
+    const auto muda = [gi](QWidget* w, int linha, int coluna, int colunas = 1) {
+        if (!w || gi->indexOf(w) < 0)
+            return;
+        gi->removeWidget(w);
+        gi->addWidget(w, linha, coluna, 1, colunas);
+    };
+    muda(findChild<QWidget*>(QStringLiteral("ckImprimeObsLivros")), 0, 5, 2);
+    const std::pair<const char*, const char*> observacoes[] = {
+        {"IMPRIME_OBS_CST_ICMS_NOTA", "CST Nota"},    {"IMPRIME_OBS_ALIQUOTA_ICMS", "Alíquota"},
+        {"IMPRIME_OBS_ALIQUOTA_REDUCAO", "Alíquota Redução"}, {"IMPRIME_OBS_BASE_CALCULO_ICMS", "Base Cálculo"},
+        {"IMPRIME_OBS_VALOR_ICMS", "Valor"},
+    };
+    int linha = 1;
+    for (const auto& [nome, rotulo] : observacoes) {
+        QWidget* campo = findChild<QWidget*>(QString::fromLatin1(nome));
+        if (!campo || gi->indexOf(campo) < 0)
+            continue;
+        gi->addWidget(MontaItem::rotulo(icms, nullptr, rotulo), linha, 5);
+        muda(campo, linha, 6);
+        ++linha;
+    }
+    // the rate difference's group under them, so the tab is as high as its fields
+    if (QWidget* difal = findChild<QWidget*>(QStringLiteral("GroupBox5")); difal && gi->indexOf(difal) >= 0) {
+        gi->removeWidget(difal);
+        gi->addWidget(difal, linha, 5, std::max(1, gi->rowCount() - linha), 2, Qt::AlignTop);
+    }
+    gi->setColumnMinimumWidth(4, 16);
+    // the lower tabs ask only for the room of the page shown
+    if (PageControl1)
+        for (int i = 0; i < PageControl1->count(); ++i)
+            PageControl1->widget(i)->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 }
 
 void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventos()

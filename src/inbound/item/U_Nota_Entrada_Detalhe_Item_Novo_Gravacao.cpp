@@ -138,8 +138,10 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::AjustaForm()
         abaInferior = abaInferior || abaVisivel(PageControl1, aba);
     const QScreen* tela = screen() ? screen() : QGuiApplication::primaryScreen();
     const QRect disponivel = tela ? tela->availableGeometry() : QRect(0, 0, 1366, 768);
-    // the frame's client area scrolls what the screen cannot show
-    const int altura = std::min(alturaFormItem(abaInferior), disponivel.height());
+    // as high as the content asks, at least the form's own height, never past the screen (the frame's
+    // client area scrolls what the screen cannot show)
+    const int moldura = frameGeometry().height() - height();
+    const int altura = std::min(std::max(alturaFormItem(abaInferior), sizeHint().height()), disponivel.height() - moldura);
     resize(std::min(width(), disponivel.width()), altura);
     const QPoint p = inbound::AjustaForm(disponivel, frameGeometry(), 30);
     ajustandoPosicao_ = true;

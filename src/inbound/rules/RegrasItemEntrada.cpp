@@ -311,21 +311,20 @@ void RegrasItemEntrada::Q_Item_EntradaBeforePost()
 
 void RegrasItemEntrada::verificaQuantidadeEstoque()
 {
-    INota_Entrada_Detalhe_Item_Novo* editorItem = editor_.itemEditor();
-    const bool semQuantidade = editorItem && (campos::numero(editorItem->Q_Categoria(), "NOTA_COMPLEMENTO") != 0
-                                              || campos::numero(editorItem->Q_Categoria(), "NOTA_TRANSFERENCIA_ICMS") != 0);
-    // every item but a price complement's or an ICMS transfer's has a quantity, whatever its category
+    INota_Entrada_Detalhe_Item_Novo* itemEditor = editor_.itemEditor();
+    // a price complement's or an ICMS transfer's item carries no quantity
+    if (itemEditor && (campos::numero(itemEditor->Q_Categoria(), "NOTA_COMPLEMENTO") != 0
+                       || campos::numero(itemEditor->Q_Categoria(), "NOTA_TRANSFERENCIA_ICMS") != 0))
+        return;
+    // A category that moves no stock and asks for no order or contract leaves the quantity to the
+    // order or occurrence report: the item editor locks it at zero, so zero is no fault here.
+    if (editor_.Estoque == 0 && editor_.obriga_ordem_compra == 0 && editor_.contrato_despesa == 0)
+        return;
     const char* digitada = campos::nulo(item_, "QUANTIDADE_CONVERSAO") ? "QUANTIDADE_UND" : "QUANTIDADE_CONVERSAO";
-    if (!semQuantidade && campos::numero(item_, digitada) <= 0)
+    if (campos::numero(item_, digitada) <= 0)
         recusa(Caixa::Erro, QStringLiteral("A quantidade do item deve ser maior que zero! Por favor verifique!"),
                FocoItem::QuantidadeCompra, true);
     if (campos::numero(item_, "QUANTIDADE_UND") > 0)
-        return;
-    if (editor_.Estoque == 0 && editor_.obriga_ordem_compra == 0 && editor_.contrato_despesa == 0)
-        return;
-    INota_Entrada_Detalhe_Item_Novo* itemEditor = editor_.itemEditor();
-    if (itemEditor && (campos::numero(itemEditor->Q_Categoria(), "NOTA_COMPLEMENTO") != 0
-                       || campos::numero(itemEditor->Q_Categoria(), "NOTA_TRANSFERENCIA_ICMS") != 0))
         return;
     recusa(Caixa::Erro,
            QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "

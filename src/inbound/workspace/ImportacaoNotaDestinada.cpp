@@ -161,11 +161,14 @@ void importarXmlNotaDestinada(const DadosImportacaoNota& d, QWidget* owner, cons
         }
     };
     QString texto;
+    passo([&] { texto = xmlArmazenado(d.chave); });
+    // a document listed before its XML was downloaded: said as it is, not as a failure of the reading
+    if (texto.isEmpty())
+        recusa(log, QStringLiteral("O XML deste documento ainda não foi baixado; faça o download do XML antes de importar. "
+                                   "Chave de Acesso: ")
+                        + d.chave);
     std::unique_ptr<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> form;
     passo([&] {
-        texto = xmlArmazenado(d.chave);
-        if (texto.isEmpty())
-            throw Abort();
         if (d.especie.toUpper() == QLatin1String("CTE"))
             form = carregarXmlCTe(texto, d.especie, d.chave, owner, log);
     });

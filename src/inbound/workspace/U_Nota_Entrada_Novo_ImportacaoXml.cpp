@@ -11,6 +11,7 @@
 #include "inbound/workspace/ExportacaoDocumentos.h"
 #include "inbound/workspace/ImportacaoManualXml.h"
 #include "inbound/workspace/ImportacaoNotaDestinada.h"
+#include "inbound/rules/ListaNotasEntrada.h"
 #include "inbound/rules/ManifestacaoDestinatario.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "inbound/workspace/U_HistoricoManifesto.h"
@@ -158,6 +159,8 @@ void TF_Nota_Entrada_Novo::criaAbaImportacaoXml()
     grd_ImportacaoXml->setItemDelegate(new DelegateImportacaoXml(this));
     // the species rule of a row's check, kept in the field's change event (fields live across opens)
     Q_ImportaXML.afterOpen = [this](db::Query& q) {
+        // the documents' values in the money format of the invoice list
+        formataListaNota(q, {});
         if (db::Field* check = q.findField(QStringLiteral("check"))) {
             check->onChange = [this](db::Field& f) {
                 // the selection buttons walk the list with its controls held and apply no rule

@@ -1,5 +1,9 @@
 #include "platform/db/DatasetModel.h"
 
+#include <QStyle>
+
+#include <algorithm>
+
 #include "platform/core/Exceptions.h"
 #include "platform/core/ErrorHandler.h"
 
@@ -182,9 +186,16 @@ void DatasetModel::connectHeader(QHeaderView* header)
     auto applyWidths = [this, h = QPointer<QHeaderView>(header)] {
         if (!h)
             return;
-        for (int c = 0; c < columnCount(); ++c)
-            if (const int w = columnWidth(c); w > 0)
-                h->resizeSection(c, w);
+        // a column is never narrower than its title, each line of it
+        const int margens = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 4;
+        for (int c = 0; c < columnCount(); ++c) {
+            int titulo = 0;
+            for (const QString& linha : headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
+                titulo = std::max(titulo, h->fontMetrics().horizontalAdvance(linha) + margens);
+            const int w = columnWidth(c);
+            if (w > 0 || titulo > h->sectionSize(c))
+                h->resizeSection(c, std::max(w > 0 ? w : h->sectionSize(c), titulo));
+        }
     };
     connect(this, &QAbstractItemModel::modelReset, header, applyWidths);
     applyWidths();

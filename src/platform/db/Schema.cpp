@@ -632,19 +632,39 @@ QSet<QString> appliedKeys(const Database& db, int* maxSchema)
     return keys;
 }
 
+// An electronic document's access key issued on `dia`: the 44 digits of `chave` with the year and
+// month of `dia` in digits 3 to 6 and the check digit (modulo 11, weights 2 to 9 from the right)
+// made again.
+QString chaveAcessoDoDia(const QString& chave, const QDate& dia)
+{
+    QString k = chave.left(2) + dia.toString(QStringLiteral("yyMM")) + chave.mid(6, 37);
+    int soma = 0;
+    for (int i = k.size() - 1, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
+        soma += k.at(i).digitValue() * peso;
+    const int resto = soma % 11;
+    return k + QString::number(resto < 2 ? 0 : 11 - resto);
+}
+
 // Parameters of the demo rows: :HOJE is the day they are installed, :HOJE_MENOS_N the day N days
 // before (dates); :AGORA and :AGORA_MENOS_N the same moments with this time of day (date and time);
-// :PROXIMO__SCHEMA__SEQUENCE the next value of the sequence SCHEMA.SEQUENCE.
+// :PROXIMO__SCHEMA__SEQUENCE the next value of the sequence SCHEMA.SEQUENCE;
+// :CHAVE_MENOS_N__KEY the 44-digit access key KEY of a document issued N days before the install
+// day (its month and check digit made for that day).
 void bindDemoParameters(const Database& db, Query& q)
 {
     static const QRegularExpression datas(QStringLiteral("^(HOJE|AGORA)(?:_MENOS_(\\d+))?$"),
                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression sequencia(QStringLiteral("^PROXIMO__([A-Za-z0-9_]+?)__([A-Za-z0-9_]+)$"));
+    static const QRegularExpression chave(QStringLiteral("^CHAVE_MENOS_(\\d+)__(\\d{44})$"), QRegularExpression::CaseInsensitiveOption);
     const QDateTime agora = QDateTime::currentDateTime();
     for (int i = 0; i < q.paramCount(); ++i) {
         Param& p = q.param(i);
         if (const auto s = sequencia.match(p.name()); s.hasMatch()) {
             p.setAsFloat(nextSequenceValue(db, s.captured(1) + QLatin1Char('.') + s.captured(2)));
+            continue;
+        }
+        if (const auto c = chave.match(p.name()); c.hasMatch()) {
+            p.setAsString(chaveAcessoDoDia(c.captured(2), agora.date().addDays(-c.captured(1).toInt())));
             continue;
         }
         const auto m = datas.match(p.name());

@@ -6,23 +6,30 @@
 
 #include <QDialog>
 
+class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 namespace kavro::dotmatrix {
 
-// The queue (CUPS) and the device or file of the printer; OK keeps them.
+// The output of the jobs (the printer's queue in CUPS, its device, or a file: ESC/P, PDF or text
+// pages) and whether each job is shown in the preview before it goes out; OK keeps them.
 class DotMatrixSetupDialog : public QDialog {
     Q_OBJECT
 
 public:
-    explicit DotMatrixSetupDialog(const DotMatrixOutput& output, QWidget* parent = nullptr);
+    // `previewFixed`: the layout asks for the preview itself; the choice shows it and cannot undo it.
+    explicit DotMatrixSetupDialog(const DotMatrixOutput& output, bool preview = false, bool previewFixed = false,
+                                  QWidget* parent = nullptr);
 
+    QComboBox* E_Formato = nullptr;
     QComboBox* E_Fila = nullptr;
     QLineEdit* E_Caminho = nullptr;
+    QCheckBox* E_Visualizar = nullptr;
 
     DotMatrixOutput output() const;
+    bool preview() const;
 
 private:
     DotMatrixOutput output_;

@@ -87,10 +87,12 @@ void DotMatrixPrinter::Novapagina()
 
 bool DotMatrixPrinter::Setup()
 {
-    DotMatrixSetupDialog dialog(output());
+    DotMatrixSetupDialog dialog(output(), previewChosen_, OpcoesPreview.Preview);
     if (ui::dialogs().exec(dialog) != QDialog::Accepted)
         return false;
     setOutput(dialog.output());
+    if (!OpcoesPreview.Preview)
+        previewChosen_ = dialog.preview();
     return true;
 }
 
@@ -109,7 +111,7 @@ bool DotMatrixPrinter::Fechar()
         job->pages.pop_back();
     if (!job->hasText())
         return false;
-    if (OpcoesPreview.Preview && !showPreview(toDocument(*job)))
+    if ((OpcoesPreview.Preview || previewChosen_) && !showPreview(toDocument(*job)))
         return false;
     handOver(*job);
     return true;

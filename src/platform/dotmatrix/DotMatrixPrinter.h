@@ -32,8 +32,8 @@
 // - A page left empty at the end of the job (Novapagina right before Fechar) is not printed, so it
 //   feeds no blank form; a job with nothing written sends nothing.
 // - Setup shows the set-up dialog (queue, device or file) and answers false when it is cancelled.
-//   With OpcoesPreview.Preview set, Fechar first shows the preview; only its print button hands the
-//   job over. Fechar answers whether the job was handed over. Both dialogs go through the dialog
+//   The set-up also asks whether jobs are previewed. With OpcoesPreview.Preview set, or the preview
+//   chosen in the set-up, Fechar first shows the preview; only its print button hands the job over. Fechar answers whether the job was handed over. Both dialogs go through the dialog
 //   service; the preview shown is that of the installed preview handler.
 #include "platform/dotmatrix/DotMatrixJob.h"
 #include "platform/dotmatrix/DotMatrixOutput.h"
@@ -76,6 +76,9 @@ public:
     bool Fechar();
     void Abortar();
 
+    // The preview chosen in the set-up (OpcoesPreview.Preview previews whatever is chosen).
+    bool previewChosen() const { return previewChosen_; }
+
     bool jobOpen() const { return job_ != nullptr; }
     // The open job as composed so far (nullptr when none).
     const DotMatrixJob* job() const { return job_.get(); }
@@ -94,6 +97,7 @@ private:
     std::unique_ptr<DotMatrixJob> job_;
     mutable std::unique_ptr<OutputChannel> channel_;
     std::function<void(const DotMatrixJob&)> handOver_;
+    bool previewChosen_ = false;
 };
 
 // The preview of a job: shows the document modally and answers true when the user asks for it to be

@@ -1,6 +1,7 @@
 #include "platform/ui/DialogService.h"
 
 #include "platform/core/ErrorHandler.h"
+#include "platform/ui/QtTranslations.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -196,6 +197,10 @@ Button WidgetDialogService::show(const Message& m)
     for (Button b : buttons)
         set |= toStandard(b);
     box.setStandardButtons(set);
+    // Named in the session's language, also where Qt's translation is not installed.
+    for (Button b : buttons)
+        if (QAbstractButton* button = box.button(toStandard(b)))
+            button->setText(buttonText(b));
     if (m.defaultButton != Button::None)
         box.setDefaultButton(toStandard(m.defaultButton));
     return fromStandard(box.exec(), buttons);

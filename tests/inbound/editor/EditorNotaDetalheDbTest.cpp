@@ -8,6 +8,7 @@
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "platform/db/Field.h"
 
 #include <QAction>
 #include <QGroupBox>
@@ -179,8 +180,9 @@ TEST_P(EditorNotaDetalhe, WhatTheShowSetsByConfigurationSituationAndOrigin)
          [](TF_Nota_Entrada_Detalhe_Novo& e) {
              EXPECT_FALSE(e.DBEdit25->isVisibleTo(&e));
              EXPECT_FALSE(e.Label29->isVisibleTo(&e));
-             EXPECT_EQ(e.DBEdit30->x(), 240);
-             EXPECT_EQ(e.DBEdit25->x(), 316);
+             // the complement at the numbers' place, the document 76 pixels after it
+             EXPECT_EQ(e.DBEdit30->x(), 0);
+             EXPECT_EQ(e.DBEdit25->x(), 76);
              EXPECT_EQ(e.DBEdit30->property("TabOrder").toInt(), 3);
              EXPECT_EQ(e.DBEdit25->property("TabOrder").toInt(), 4);
          }},
@@ -189,7 +191,8 @@ TEST_P(EditorNotaDetalhe, WhatTheShowSetsByConfigurationSituationAndOrigin)
              EXPECT_TRUE(e.DBEdit25->isVisibleTo(&e));
              EXPECT_TRUE(e.DBEdit30->isVisibleTo(&e));
              EXPECT_TRUE(e.Label29->isVisibleTo(&e));
-             EXPECT_EQ(e.DBEdit25->x(), 240);
+             EXPECT_EQ(e.DBEdit25->x(), 0);
+             EXPECT_EQ(e.DBEdit30->x(), 76);
              EXPECT_EQ(e.DBEdit25->property("TabOrder").toInt(), 3);
          }},
         {"neither", {}, {.numero = 43},
@@ -397,6 +400,28 @@ TEST_P(EditorNotaDetalhe, CloseOfAnInvoiceWithDivergencesAsksAndNoKeepsItInEdit)
     });
     // the close read the list again
     EXPECT_TRUE(chaves(f.Q_Nota_Entrada).contains(nova));
+}
+
+// The list read again after the editor closes stays on the invoice the clerk worked on, with the
+// situation it was left in.
+TEST_P(EditorNotaDetalhe, TheListReadAgainAfterTheCloseStaysOnThatInvoice)
+{
+    for (int numero : {91, 92, 93})
+        insereNota({.numero = numero});
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    abreTudo(f);
+    // the second row of the list, where a list read again does not start
+    const int segunda = int(db::convert::toFloat(f.Q_Nota_Entrada.valueAt(1, f.Q_Nota_Entrada.fieldByName("SEQUENCIAL_NOTA_ENTRADA").index())));
+    altera(f, segunda, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        // another workstation closes it meanwhile
+        exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET SITUACAO = 'F' WHERE SEQUENCIAL_NOTA_ENTRADA = %1").arg(segunda));
+        f.Q_Nota_Entrada.cancel();
+        e.B_Sair->click();
+        EXPECT_FALSE(e.isVisible());
+    });
+    ASSERT_EQ(chaves(f.Q_Nota_Entrada).size(), 3);
+    EXPECT_EQ(f.Q_Nota_Entrada.fieldByName("SEQUENCIAL_NOTA_ENTRADA").asInteger(), segunda);
+    EXPECT_EQ(f.Q_Nota_Entrada.fieldByName("SITUACAO").asString(), QStringLiteral("F"));
 }
 
 KAVRO_DB_TEST_SUITE(EditorNotaDetalhe);

@@ -126,9 +126,19 @@ TEST_P(RegrasItemEntradaDb, RefusalsInTheirOrderWithMessageAndFocus)
         FocoItem foco;
     };
     const Caso casos[] = {
-        {"quantity zero, no stock moved", [&] { define({{"QUANTIDADE_UND", 0}, {"QUANTIDADE_CONVERSAO", 0}}); }, MessageKind::Error,
+        {"quantity zero, stock moved",
+         [&] {
+             define({{"QUANTIDADE_UND", 0}, {"QUANTIDADE_CONVERSAO", 0}});
+             editor->Estoque = 1;
+         },
+         MessageKind::Error,
          "A quantidade do item deve ser maior que zero! Por favor verifique!", FocoItem::QuantidadeCompra},
-        {"quantity below zero", [&] { define({{"QUANTIDADE_UND", -5}, {"QUANTIDADE_CONVERSAO", -5}}); }, MessageKind::Error,
+        {"quantity below zero, order required",
+         [&] {
+             define({{"QUANTIDADE_UND", -5}, {"QUANTIDADE_CONVERSAO", -5}});
+             editor->obriga_ordem_compra = 1;
+         },
+         MessageKind::Error,
          "A quantidade do item deve ser maior que zero! Por favor verifique!", FocoItem::QuantidadeCompra},
         {"stock quantity", [&] { define({{"QUANTIDADE_UND", 0}}); editor->Estoque = 1; }, MessageKind::Error,
          "Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de conversão(Cadastro do "
@@ -219,6 +229,15 @@ TEST_P(RegrasItemEntradaDb, RefusalsInTheirOrderWithMessageAndFocus)
             EXPECT_EQ(editor->focos, std::vector<FocoItem>{c.foco});
         EXPECT_FALSE(gerouBens()) << "an asset record for an item that is not saved";
     }
+}
+
+// A category that moves no stock and asks for no order: the item editor locks the quantity at zero,
+// and the post takes the zero it left.
+TEST_P(RegrasItemEntradaDb, AZeroQuantityPassesWhereTheCategoryMovesNoStock)
+{
+    define({{"QUANTIDADE_UND", 0}, {"QUANTIDADE_CONVERSAO", 0}});
+    EXPECT_TRUE(passa()) << dialogos.texts().join('|').toStdString();
+    EXPECT_TRUE(dialogos.shown().empty());
 }
 
 TEST_P(RegrasItemEntradaDb, APassNormalisesTheRowAndWritesTheAssetsLast)

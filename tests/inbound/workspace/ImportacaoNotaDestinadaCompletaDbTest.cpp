@@ -25,6 +25,8 @@ protected:
     // The emitter as supplier 101, one material per supplier code and the category's mapping.
     void cadastros(const QString& texto)
     {
+        // The company is the sample's recipient.
+        exec("UPDATE KAVRO_FIS.EMPRESA SET CGC = '95398560000152' WHERE CODIGO_EMPRESA = 1");
         exec("UPDATE KAVRO_VEN.ENTIDADE SET CPF_CNPJ = '34128745000152' WHERE ID_ENTIDADE = 1001");
         exec("UPDATE KAVRO_MAT.FORNECEDOR SET CGC = '34128745000152', UF = 'SP' WHERE CODIGO_FORNECEDOR = 101");
         // The entity's one supplier (104 shares it in the common data).
@@ -145,11 +147,48 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeBecomesAWholeInvoiceFromTheList)
     // The one duplicate as its title.
     EXPECT_EQ(tabela("SELECT NUMERO_TITULO, VALOR, DATA_VENCIMENTO, CODIGO_FORNECEDOR, ORIGEM FROM KAVRO_FIN.TITULO_PAGAR"),
               QStringList{QStringLiteral("47686-1|3251.92|") + QDate(2018, 9, 19).toString(QStringLiteral("dd/MM/yyyy")) + QStringLiteral("|101|M")});
-    // Closed by the workspace's editor: the divergence console of company 1 holds it as divergent.
-    EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), QStringLiteral("D"));
+    // Closed by the workspace's editor: its items are its products and its title its total, nothing diverges.
+    EXPECT_EQ(valor("SELECT SITUACAO FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica).toString(), QStringLiteral("F"));
+    EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA D JOIN KAVRO_MAT.NOTA_ENTRADA N"
+                    " ON N.SEQUENCIAL_NOTA_ENTRADA = D.SEQUENCIAL_NOTA_ENTRADA WHERE N.CHAVE_ACESSO_NFE = :chave", kChavePublica),
+              0);
     EXPECT_EQ(dialogs->texts(), QStringList{QStringLiteral("Documento 47686 - Dados Importados com sucesso.")});
     // The recipient's confirmation, once, in the history.
     EXPECT_EQ(historico(), QStringList{kChavePublica + QStringLiteral("/1/ANA")});
+}
+
+// The listed document refused before anything is written: addressed to another company, or issued in
+// homologation for a company whose NF-e environment is production.
+TEST_P(ImportacaoCompletaDb, ThePublicNfeOfAnotherRecipientOrWithoutFiscalValueIsRefused)
+{
+    const QString publica = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
+    KAVRO_REQUIRE_FIXTURE(!publica.isEmpty(), kNfePublica);
+    cadastros(publica);
+    const struct {
+        const char* caso;
+        QString texto;
+        const char* cgcEmpresa;
+        int ambiente;
+        const char* mensagem;
+    } casos[] = {
+        {"outro destinatário", publica, "44555666000199", 2, "CNPJ do Destinatário da Nota não confere com a Empresa selecionada."},
+        {"homologação", QString(publica).replace(QStringLiteral("<tpAmb>1</tpAmb>"), QStringLiteral("<tpAmb>2</tpAmb>")), "95398560000152", 1,
+         "Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa empresa cujo ambiente da NF-e é produção."},
+    };
+    int id = 300;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        exec(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '%1' WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(c.cgcEmpresa)));
+        exec("DELETE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
+        erros.clear();
+        listada(c.texto, kChavePublica, id++, QStringLiteral("NFE"), QStringLiteral("34128745000152"));
+        gravaAoMostrar(QStringLiteral("40"), [](auto&) {});
+        importaDaLista(kChavePublica);
+        EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.mensagem))) << erros.join(QStringLiteral("\n")).toStdString();
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica), 0);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE 1 = 1 OR :chave IS NULL", kChavePublica), 0);
+    }
 }
 
 TEST_P(ImportacaoCompletaDb, ThePublicDacteIsRefusedForItsProtocolOfAnotherKey)

@@ -316,4 +316,18 @@ TEST_P(ImportacaoNotaDb, AnNFeOfAnOldLayoutIsRefusedBeforeAnyCheck)
     EXPECT_EQ(fakes->importacaoV3.criados, 0);
 }
 
+// A listed document whose XML was never downloaded: the line says so, in Portuguese, with the key.
+TEST_P(ImportacaoNotaDb, ADocumentWithoutItsXmlSaysItIsNotDownloaded)
+{
+    const QString chave = chaveValida("22333444000181", 710);
+    insereMde(710, 1, chave);
+    EXPECT_THROW(importarXmlNotaDestinada({.codigoEmpresa = 1, .ufEmpresa = QStringLiteral("SP"), .chave = chave, .especie = QStringLiteral("NFE")},
+                                          nullptr, log()),
+                 Abort);
+    EXPECT_EQ(linhas, std::vector<Linha>({{"O XML deste documento ainda não foi baixado; faça o download do XML antes de importar. "
+                                           "Chave de Acesso: " + chave,
+                                           CorMensagem::Vermelho}}));
+    EXPECT_EQ(fakes->importacaoV3.criados, 0);
+}
+
 KAVRO_DB_TEST_SUITE(ImportacaoNotaDb);

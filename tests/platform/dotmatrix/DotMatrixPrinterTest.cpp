@@ -10,10 +10,13 @@
 #include "platform/report/Renderer.h"
 #include "platform/ui/DialogService.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace kavro;
@@ -331,6 +334,66 @@ TEST(DotMatrixPrinter, SetupIsAnsweredThroughTheDialogService)
     EXPECT_EQ(printer.output().path, "/dev/usb/lp0") << "a cancelled set-up changes nothing";
     ASSERT_EQ(dialogs.dialogsRun().size(), 2u);
     EXPECT_EQ(dialogs.dialogsRun()[0].title, "Configurar impressora matricial");
+}
+
+// The clerk picks the output and the preview in the set-up as on screen: a job of any layout is
+// shown before it goes out, and only the preview's print button sends it (here into a PDF file).
+TEST(DotMatrixPrinter, TheSetupOffersThePreviewAndAPdfFile)
+{
+    struct Case {
+        const char* what;
+        bool layoutPreview;      // the layout sets OpcoesPreview.Preview
+        bool tickPreview;        // the clerk ticks the set-up's preview box
+        bool printFromPreview;   // the clerk presses the preview's print button
+        int previews;
+        bool written;
+    };
+    const Case cases[] = {
+        {"preview chosen, printed from it", false, true, true, 1, true},
+        {"preview chosen, closed without printing", false, true, false, 1, false},
+        {"no preview", false, false, true, 0, true},
+        {"the layout's own preview stays", true, false, true, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath("nota.pdf");
+        ui::ScopedScriptedDialogs dialogs;
+        DotMatrixPrinter printer;
+        printer.OpcoesPreview.Preview = c.layoutPreview;
+        printer.setOutput(DotMatrixOutput{OutputFormat::EscP, "fila1", "", ""});
+        bool boxLocked = false;
+        dialogs.answerDialog<DotMatrixSetupDialog>([&](DotMatrixSetupDialog& d) {
+            d.E_Formato->setCurrentIndex(d.E_Formato->findText("Arquivo PDF"));
+            d.E_Caminho->clear();
+            QTest::keyClicks(d.E_Caminho, pdf);
+            boxLocked = !d.E_Visualizar->isEnabled() && d.E_Visualizar->isChecked();
+            if (c.tickPreview)
+                QTest::mouseClick(d.E_Visualizar, Qt::LeftButton, {}, QPoint(4, d.E_Visualizar->height() / 2));
+            return int(QDialog::Accepted);
+        });
+        dialogs.onDialog("DotMatrixPreviewDialog", [&](QDialog& d) {
+            auto& preview = dynamic_cast<DotMatrixPreviewDialog&>(d);
+            (c.printFromPreview ? preview.B_Imprime : preview.B_Sair)->click();
+            return d.result();
+        });
+        ASSERT_TRUE(printer.Setup());
+        EXPECT_EQ(boxLocked, c.layoutPreview) << "a layout's preview shows ticked and cannot be undone";
+        EXPECT_EQ(printer.output().format, OutputFormat::Pdf);
+        EXPECT_EQ(printer.output().path, pdf);
+        printer.Abrir();
+        printer.Imp(1, 1, "NOTA 000123");
+        EXPECT_EQ(printer.Fechar(), c.written);
+        int previews = 0;
+        for (const auto& run : dialogs.dialogsRun())
+            previews += run.className.endsWith("DotMatrixPreviewDialog") ? 1 : 0;
+        EXPECT_EQ(previews, c.previews);
+        QFile f(pdf);
+        EXPECT_EQ(f.exists() && f.size() > 0, c.written);
+        if (c.written && f.open(QIODevice::ReadOnly)) {
+            EXPECT_TRUE(f.read(5) == "%PDF-");
+        }
+    }
 }
 
 TEST(DotMatrixPrinter, ThePreviewsPrintButtonHandsTheJobOver)

@@ -1,0 +1,341 @@
+// The clerk's windows on the smallest workstation screen (1366 x 768) with the demo data, on the real
+// forms of every room: each window inside the screen, nothing of it scrolled, its main grid showing
+// rows, its captions and grid titles whole; and Tab through each form in the order of the screen.
+#include "FakeFormularios.h"
+#include "NotaEntradaTestSupport.h"
+
+#include "framework/C_PesquisaGlobal5.h"
+#include "framework/ContentScrollArea.h"
+#include "framework/DBGrid.h"
+#include "framework/FormFactory.h"
+#include "framework/dbcontrols/DBEdit.h"
+#include "framework/dbcontrols/DBMemo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/item/FabricaItemNota.h"
+#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "platform/db/Schema.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kavro;
+using namespace kavro::inbound;
+
+namespace {
+
+QString semAtalho(QString texto) { return texto.remove(QLatin1Char('&')); }
+
+// What does not fit in a window, one line a fault: the frame outside the screen, a scrolled area, a
+// caption or grid title cut, the main grid with fewer rows in sight than asked.
+QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstractItemView* grade, int linhas, bool rolaParaBaixo = false)
+{
+    QCoreApplication::processEvents();
+    QStringList faltas;
+    const QRect area = janela.screen()->availableGeometry();
+    const QRect moldura = janela.frameGeometry();
+    if (!area.contains(moldura))
+        faltas << QStringLiteral("frame %1x%2%3%4 outside %5x%6")
+                      .arg(moldura.width())
+                      .arg(moldura.height())
+                      .arg(moldura.x() >= 0 ? "+" : "")
+                      .arg(QString::number(moldura.x()) + (moldura.y() >= 0 ? "+" : "") + QString::number(moldura.y()))
+                      .arg(area.width())
+                      .arg(area.height());
+    for (auto* rolagem : janela.findChildren<framework::ContentScrollArea*>()) {
+        if (!rolagem->isVisible())
+            continue;
+        if (rolagem->horizontalScrollBar()->isVisible())
+            faltas << rolagem->objectName() + QStringLiteral(" scrolls sideways");
+        if (!rolaParaBaixo && rolagem->verticalScrollBar()->isVisible())
+            faltas << rolagem->objectName() + QStringLiteral(" scrolls down");
+    }
+    const auto visivel = [&janela](const QWidget* w) {
+        return w->isVisible() && !w->visibleRegion().isEmpty() && w->window() == &janela;
+    };
+    for (const QLabel* r : janela.findChildren<QLabel*>()) {
+        if (!visivel(r) || r->wordWrap() || r->text().isEmpty() || r->text().contains(QLatin1Char('<')))
+            continue;
+        if (r->fontMetrics().horizontalAdvance(semAtalho(r->text())) > r->contentsRect().width())
+            faltas << QStringLiteral("caption cut: ") + r->text();
+        if (r->height() < r->fontMetrics().height())
+            faltas << QStringLiteral("caption too low: ") + r->text();
+    }
+    for (const QAbstractButton* b : janela.findChildren<QAbstractButton*>()) {
+        if (!visivel(b) || b->text().isEmpty() || qobject_cast<const QToolButton*>(b))
+            continue;
+        if (b->sizeHint().width() > b->width() + 1)
+            faltas << QStringLiteral("caption cut: ") + semAtalho(b->text());
+    }
+    for (const QGroupBox* g : janela.findChildren<QGroupBox*>()) {
+        if (visivel(g) && !g->title().trimmed().isEmpty() && g->fontMetrics().horizontalAdvance(g->title()) + 8 > g->width())
+            faltas << QStringLiteral("group title cut: ") + g->title();
+    }
+    for (const QLineEdit* e : janela.findChildren<QLineEdit*>()) {
+        if (visivel(e) && e->height() < e->fontMetrics().height() + 4)
+            faltas << e->objectName() + QStringLiteral(" too low for its text");
+    }
+    for (const framework::TDBGrid* g : janela.findChildren<framework::TDBGrid*>()) {
+        if (!visivel(g) || !g->model())
+            continue;
+        const QHeaderView* titulos = g->horizontalHeader();
+        for (int c = 0; c < g->model()->columnCount(); ++c) {
+            const QString titulo = g->model()->headerData(c, Qt::Horizontal).toString();
+            if (g->isColumnHidden(c) || titulo.isEmpty())
+                continue;
+            int largura = 0;
+            for (const QString& linha : titulo.split(QLatin1Char('\n')))
+                largura = std::max(largura, titulos->fontMetrics().horizontalAdvance(linha));
+            if (largura + 6 > titulos->sectionSize(c))
+                faltas << g->objectName() + QStringLiteral(" title cut: ") + QString(titulo).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        }
+    }
+    if (grade) {
+        const int altura = grade->isVisible() ? grade->viewport()->visibleRegion().boundingRect().height() : 0;
+        const int linha = qobject_cast<const QTableView*>(grade) ? static_cast<const QTableView*>(grade)->verticalHeader()->defaultSectionSize() : 20;
+        if (altura < linhas * linha)
+            faltas << grade->objectName() + QStringLiteral(" shows %1 of %2 rows").arg(altura / std::max(linha, 1)).arg(linhas);
+    }
+    const QString pasta = qEnvironmentVariable("KAVRO_SCREENSHOTS_DIR");
+    if (!pasta.isEmpty())
+        janela.grab().save(QDir(pasta).filePath(nome + QStringLiteral(".png")));
+    return faltas;
+}
+
+// The control Tab reached, named as the form names it (an inner editor by its control).
+QString nomeDoFoco(QWidget* janela)
+{
+    for (QWidget* w = janela->focusWidget(); w && w != janela; w = w->parentWidget()) {
+        if (auto* barra = qobject_cast<QTabBar*>(w); barra && barra->parentWidget())
+            return barra->parentWidget()->objectName();
+        if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_")))
+            return w->objectName();
+    }
+    return {};
+}
+
+// Tab from `primeiro` once round the form: the names in the order reached, up to the first again.
+QStringList voltaDeTab(QWidget* primeiro)
+{
+    QWidget* janela = primeiro->window();
+    primeiro->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    QStringList ordem{nomeDoFoco(janela)};
+    int repeticoes = 0;
+    for (int i = 0; i < 300 && janela->focusWidget(); ++i) {
+        QTest::keyClick(janela->focusWidget(), Qt::Key_Tab);
+        const QString nome = nomeDoFoco(janela);
+        if (nome == ordem.first())
+            break;
+        // the sections of a date take a Tab each; a control that keeps Tab for good traps the clerk
+        if (nome == ordem.last()) {
+            if (++repeticoes > 4) {
+                ordem << QStringLiteral("(Tab stays in %1)").arg(nome);
+                break;
+            }
+            continue;
+        }
+        repeticoes = 0;
+        ordem << nome;
+    }
+    return ordem;
+}
+
+// `esperados` appear in the walk in their order, each once.
+QString ordemConfere(const QStringList& volta, const QStringList& esperados)
+{
+    qsizetype desde = 0;
+    for (const QString& e : esperados) {
+        if (volta.count(e) != 1)
+            return e + QStringLiteral(" reached %1 times").arg(volta.count(e));
+        const qsizetype em = volta.indexOf(e);
+        if (em < desde)
+            return e + QStringLiteral(" before ") + volta.value(desde - 1);
+        desde = em + 1;
+    }
+    return {};
+}
+
+class TelasDoEscriturario : public kavro::test::NotaEntradaDbTest {
+protected:
+    kavro::test::FakesFormularios fakes;
+    std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
+    framework::FormPtr<framework::TF_PesquisaGlobal5> pesquisa;
+
+    // The demo database as `--init` leaves it, the demo user signed in on the demo plant.
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        db::migrate(db(), db::embeddedMigrations(true));
+        db::Database::setAlias(QStringLiteral("Data_Base"), db());
+        db().session().userName = QStringLiteral("DEMO");
+        db().session().company = 1;
+        dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
+        itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
+        pesquisa.reset(framework::makeForm<framework::TF_PesquisaGlobal5>());
+        framework::F_PesquisaGlobal5 = pesquisa.get();
+    }
+    void TearDown() override
+    {
+        framework::F_PesquisaGlobal5 = nullptr;
+        pesquisa.reset();
+        itemReal.reset();
+        NotaEntradaDbTest::TearDown();
+    }
+    // A demo invoice of the plant with items and payable titles.
+    int notaComItensETitulos()
+    {
+        return linhas(QStringLiteral(
+                          "SELECT N.SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA N WHERE N.CODIGO_EMPRESA = 1"
+                          " AND EXISTS (SELECT 1 FROM KAVRO_MAT.ITEM_ENTRADA I WHERE I.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+                          " AND EXISTS (SELECT 1 FROM KAVRO_FIN.TITULO_PAGAR T WHERE T.SEQUENCIAL_NOTA_ENTRADA = N.SEQUENCIAL_NOTA_ENTRADA)"
+                          " ORDER BY N.SEQUENCIAL_NOTA_ENTRADA"))
+            .value(0)
+            .toInt();
+    }
+    // "Novo" on the workspace; `acao` runs while the editor shows the new invoice.
+    void novo(const std::function<void(TF_Nota_Entrada_Detalhe_Novo&)>& acao)
+    {
+        TF_Nota_Entrada_Novo& f = formMostrado();
+        abreTudo(f);
+        bool mostrou = false;
+        dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [&](QDialog& d) {
+            mostrou = true;
+            acao(dynamic_cast<TF_Nota_Entrada_Detalhe_Novo&>(d));
+            return 0;
+        });
+        f.B_Novo->setEnabled(true);
+        f.B_NovoClick(f.B_Novo);
+        EXPECT_TRUE(mostrou);
+    }
+    // A click that opens a dialog through the dialog service; `acao` runs while it shows.
+    void abre(const QString& nome, const std::function<void()>& clique, const std::function<void(QDialog&)>& acao)
+    {
+        bool mostrou = false;
+        dialogs->answerDialog(nome, [&](QDialog& d) {
+            mostrou = true;
+            acao(d);
+            return 0;
+        });
+        clique();
+        EXPECT_TRUE(mostrou) << nome.toStdString() << ": " << dialogs->texts().join(QLatin1Char('|')).toStdString();
+        if (!mostrou)
+            dialogs->clear();   // the answer is not left for the next dialog
+    }
+};
+
+TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridInSight)
+{
+    const int nota = notaComItensETitulos();
+    ASSERT_NE(nota, 0) << "the demo has an invoice with items and titles";
+    ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), QSize(1366, 768));
+    std::map<std::string, QStringList> faltas;
+    const auto mede = [&](const char* janela, QWidget& w, const QAbstractItemView* grade, int linhas, bool rolaParaBaixo = false) {
+        faltas[janela] = faltasDaJanela(QString::fromLatin1(janela), w, grade, linhas, rolaParaBaixo);
+    };
+
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    abreTudo(f);
+    mede("workspace", f, f.grd_NotasEntrada, 12);
+
+    novo([&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        mede("editor at Novo", e, e.view_ItensEntrada, 3);
+        abre(QStringLiteral("F_PesquisaGlobal5"), [&] { e.b_fornecedor->click(); },
+             [&](QDialog& d) { mede("look-up", d, d.findChild<framework::TDBGrid*>(QStringLiteral("DBGrid1")), 8); });
+    });
+
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        mede("editor with items", e, e.view_ItensEntrada, 3);
+        e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+        mede("editor's titles", e, e.view_Titulo_Pagar, 3);
+        e.PageControl1->setCurrentWidget(e.TabSheetItens);
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); },
+             [&](QDialog& d) {
+                 // its tax pages are taller than the screen: it may scroll down, never sideways
+                 mede("item editor", d, nullptr, 0, true);
+             });
+    });
+
+    for (const auto& [janela, lista] : faltas)
+        EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
+    EXPECT_EQ(faltas.size(), 6u) << "every window measured";
+}
+
+TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
+{
+    const int nota = notaComItensETitulos();
+    ASSERT_NE(nota, 0);
+    std::map<std::string, QString> erros;
+    const auto confere = [&](const char* forma, QWidget* primeiro, const QStringList& esperados) {
+        const QStringList volta = voltaDeTab(primeiro);
+        const QString erro = ordemConfere(volta, esperados);
+        if (!erro.isEmpty())
+            erros[forma] = erro + QStringLiteral("\n  walk: ") + volta.join(QLatin1Char(' '));
+    };
+
+    TF_Nota_Entrada_Novo& f = formMostrado();
+    abreTudo(f);
+    confere("workspace's filter", f.findChild<QWidget*>(QStringLiteral("Combo_Empresa")),
+            {QStringLiteral("Combo_Empresa"), QStringLiteral("ComboCampo"), QStringLiteral("ComboOperador"),
+             QStringLiteral("Word_Search"), QStringLiteral("DataInicialEd"), QStringLiteral("DataFinalEd"),
+             QStringLiteral("CkbAbertas"), QStringLiteral("CkbDenegadas"), QStringLiteral("ChkAgAnalise"), QStringLiteral("ChkAnalisado"),
+             QStringLiteral("CkbFechadas"),
+             QStringLiteral("pgPrincipal"), QStringLiteral("grd_NotasEntrada")});
+    novo([&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        // the header's fields, the document numbers as the configuration places them, the currency,
+        // the tabs, the items grid, the observations and the values in their tab order
+        confere("editor", e.DBEdit5,
+                {QStringLiteral("DBEdit5"), QStringLiteral("DBEdit1"), QStringLiteral("DBEdtCNPJPessoa"), QStringLiteral("DBEdit28"),
+                 QStringLiteral("DBEdtModeloDocumento"), QStringLiteral("DBEdit2"), QStringLiteral("DBEdit3"),
+                 QStringLiteral("DBEditNotaEntrada"), QStringLiteral("dbDataEmissao"),
+                 QStringLiteral("DBDateEdit1"), QStringLiteral("DBEdit25"), QStringLiteral("DBEdit31"), QStringLiteral("dbNFOrigem"),
+                 QStringLiteral("PageControl1"), QStringLiteral("view_ItensEntrada"), QStringLiteral("DBMemoObservacoes"),
+                 QStringLiteral("DBEdit7"), QStringLiteral("DBEdit27"), QStringLiteral("DBEdit29"), QStringLiteral("DBEdit8"),
+                 QStringLiteral("DBEdit9"), QStringLiteral("DBEditValorTotal")});
+        abre(QStringLiteral("F_PesquisaGlobal5"), [&] { e.b_fornecedor->click(); }, [&](QDialog& d) {
+            confere("look-up", d.findChild<QWidget*>(QStringLiteral("ComboBox1")),
+                    {QStringLiteral("ComboBox1"), QStringLiteral("Word_Search"), QStringLiteral("DBGrid1"), QStringLiteral("B_OK")});
+        });
+    });
+
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        // Tab in the observations goes on to the next field and types nothing
+        const QString antes = e.DBMemoObservacoes->toPlainText();
+        e.DBMemoObservacoes->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(e.DBMemoObservacoes, Qt::Key_Tab);
+        EXPECT_NE(e.focusWidget(), e.DBMemoObservacoes);
+        EXPECT_EQ(e.DBMemoObservacoes->toPlainText(), antes);
+
+        abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); }, [&](QDialog& d) {
+            confere("item editor", d.findChild<QWidget*>(QStringLiteral("DBEdit1")),
+                    {QStringLiteral("DBEdit1"), QStringLiteral("DBLookupComboBox1"), QStringLiteral("DBEdit13"),
+                     QStringLiteral("DBEdit3"), QStringLiteral("DBEdit14"), QStringLiteral("DBEdit15"), QStringLiteral("DBEdit12"),
+                     QStringLiteral("DBEdit17"), QStringLiteral("DBEdit9"), QStringLiteral("DBEdit2"), QStringLiteral("PageControl4"),
+                     QStringLiteral("DBEdit4"), QStringLiteral("DBEdit44"), QStringLiteral("PageControl1")});
+        });
+    });
+
+    for (const auto& [forma, erro] : erros)
+        ADD_FAILURE() << forma << ": " << erro.toStdString();
+}
+
+KAVRO_DB_TEST_SUITE(TelasDoEscriturario);
+
+} // namespace
