@@ -198,8 +198,10 @@ set(KAVRO_UNITY_ALONE
   tests/framework/search/FilterBasesTest.cpp
   tests/framework/search/FilterCriterionTest.cpp
   tests/platform/report/BarcodeTest.cpp
+  tests/platform/report/DefinitionEditorTest.cpp
   tests/platform/report/DisplayFormatTest.cpp
   tests/platform/report/PrinterSettingsTest.cpp
+  tests/platform/report/ReportDefinitionTest.cpp
   tests/platform/report/ReportLayoutTest.cpp
   tests/platform/report/ReportPdfTest.cpp
   tests/printing/LayoutsLimiteItensDbTest.cpp

@@ -39,6 +39,8 @@ http::Request ConexaoXml::requisicao(const QString& caminho) const
     r.user = usuario;
     r.password = senha;
     r.http10 = http10;
+    // the service's replies carry whole documents
+    r.documento = true;
     return r;
 }
 

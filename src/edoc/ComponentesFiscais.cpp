@@ -5,6 +5,10 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Query.h"
 
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <dlfcn.h>
 #include <map>
 
 namespace kavro::edoc {
@@ -16,10 +20,43 @@ std::map<QString, ImplementacaoComponentesFiscais>& implementacoes()
     return m;
 }
 
+// The folder of the library this code is in (the plug-in's, or a test's executable).
+QString pastaDestaBiblioteca()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&pastaDestaBiblioteca), &info) == 0 || !info.dli_fname)
+        return {};
+    return QFileInfo(QFile::decodeName(info.dli_fname)).absolutePath();
+}
+
+// Loads "libkavro_componentes_<nome>.so" from beside the plug-in and registers what its entry point
+// gives. Only a plain name is taken, so the setting never names a path.
+void carregaBibliotecaComponentes(const QString& nome)
+{
+    static const QRegularExpression simples(QStringLiteral("^[a-z0-9_]{1,40}$"));
+    if (!simples.match(nome).hasMatch())
+        return;
+    const QString caminho = pastaDestaBiblioteca() + QStringLiteral("/libkavro_componentes_") + nome + QStringLiteral(".so");
+    void* biblioteca = dlopen(QFile::encodeName(caminho).constData(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    if (!biblioteca)
+        return;
+    const auto entrada = reinterpret_cast<EntradaComponentesFiscais>(dlsym(biblioteca, kEntradaComponentesFiscais));
+    if (!entrada)
+        return;
+    ImplementacaoComponentesFiscais implementacao;
+    entrada(&implementacao);
+    registraComponentesFiscais(nome, std::move(implementacao));
+}
+
 const ImplementacaoComponentesFiscais& implementacaoConfigurada()
 {
+    exigeComponentesConfigurados();
     const QString nome = componentesFiscaisConfigurados();
-    const auto it = implementacoes().find(nome);
+    auto it = implementacoes().find(nome);
+    if (it == implementacoes().end()) {
+        carregaBibliotecaComponentes(nome);
+        it = implementacoes().find(nome);
+    }
     if (it == implementacoes().end())
         throw Error(QStringLiteral("Componentes fiscais \"%1\" não disponíveis. Verifique a configuração edoc/componentes_fiscais.").arg(nome));
     return it->second;
@@ -47,8 +84,29 @@ void registraComponentesFiscais(const QString& nome, ImplementacaoComponentesFis
 
 QString componentesFiscaisConfigurados()
 {
-    const QString nome = setting(QStringLiteral("edoc/componentes_fiscais")).toString().trimmed();
-    return nome.isEmpty() ? QStringLiteral("simulador") : nome;
+    return setting(QStringLiteral("edoc/componentes_fiscais")).toString().trimmed();
+}
+
+QString mensagemSemComponentesFiscais()
+{
+    return QStringLiteral("Componentes fiscais não configurados: defina edoc/componentes_fiscais nas configurações da "
+                          "instalação. Nada foi enviado à SEFAZ nem gravado.");
+}
+
+void exigeComponentesConfigurados()
+{
+    if (componentesFiscaisConfigurados().isEmpty())
+        throw Error(mensagemSemComponentesFiscais());
+}
+
+QString descricaoComponentesFiscais()
+{
+    const QString nome = componentesFiscaisConfigurados();
+    if (nome.isEmpty())
+        return QStringLiteral("Não configurados (edoc/componentes_fiscais)");
+    if (nome == QLatin1String(kNomeSimulador))
+        return QStringLiteral("Simulador — sem valor fiscal");
+    return nome;
 }
 
 ParametrosFiscaisEmpresa carregarParametrosEmpresa(double codigo_empresa)
@@ -125,6 +183,7 @@ void instalaComponentesFiscais()
     f.cte = [](int codigo_empresa) { return criarSpdCTe(carregarParametrosEmpresa(codigo_empresa)); };
     f.mdfe = [](int codigo_empresa) { return criarSpdMDFe(carregarParametrosEmpresa(codigo_empresa)); };
     f.nfce = [](int codigo_empresa) { return criarSpdNFCe(carregarParametrosEmpresa(codigo_empresa)); };
+    f.exige = &exigeComponentesConfigurados;
 }
 
 } // namespace kavro::edoc

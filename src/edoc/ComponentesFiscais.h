@@ -1,7 +1,10 @@
 #pragma once
-// The implementations of the fiscal components: each registered under a name (the tax-authority
-// simulator as "simulador"), the one the setting "edoc/componentes_fiscais" names chosen ("simulador"
-// when unset); and the preparation of a component for a company: the kind's defaults, its
+// The implementations of the fiscal components: each registered under a name, the one the setting
+// "edoc/componentes_fiscais" names chosen. There is no default: unset, every operation that would reach
+// the tax authority is refused with one message naming the setting. A name not registered in the
+// process is looked for as a library beside the plug-in, "libkavro_componentes_<name>.so", whose entry
+// point `kavro_componentes_fiscais` fills the implementation (the tax-authority simulator, "simulador",
+// is such a library, outside the plug-in); and the preparation of a component for a company: the kind's defaults, its
 // configuration file ("nfeConfig.ini", "cteConfig.ini", "mdfeConfig.ini", "nfceConfig.ini" in the
 // host's folder) and then the company's CNPJ, state, certificate and logo.
 #include "edoc/IFiscalComponents.h"
@@ -16,10 +19,22 @@ struct ImplementacaoComponentesFiscais {
     std::function<std::unique_ptr<TspdNFCe>()> nfce;
 };
 
+// The entry point of a library of components.
+using EntradaComponentesFiscais = void (*)(ImplementacaoComponentesFiscais* implementacao);
+inline constexpr const char* kEntradaComponentesFiscais = "kavro_componentes_fiscais";
+inline constexpr const char* kNomeSimulador = "simulador";
+
 // Registers (or replaces) an implementation of the components under a name.
 void registraComponentesFiscais(const QString& nome, ImplementacaoComponentesFiscais implementacao);
-// The name the setting chooses.
+// The name the setting chooses; empty when unset.
 QString componentesFiscaisConfigurados();
+// The refusal when no components are chosen.
+QString mensagemSemComponentesFiscais();
+// kavro::Error with that message when no components are chosen.
+void exigeComponentesConfigurados();
+// What the managers show of the components in use: "Simulador — sem valor fiscal" for the simulator,
+// the setting's name otherwise, the refusal's short form when none is chosen.
+QString descricaoComponentesFiscais();
 
 // carregarParametrosEmpresa: the company's fiscal parameters (KAVRO_NFE.PARAMETROS with its company
 // and state); empty values when the company has no parameters row. A database error passes on.

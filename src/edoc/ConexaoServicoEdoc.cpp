@@ -89,10 +89,9 @@ QString ConexaoServicoEdoc::envia(const QByteArray& metodo, const QString& camin
     r.caFile = arquivoCa;
     const http::Response resposta = http::send(r);
     guardaCookies(origem, resposta.headers);
-    const QString texto = QString::fromUtf8(resposta.body);
     if (resposta.status >= 400)
-        throw Error(texto.trimmed().isEmpty() ? QStringLiteral("HTTP %1").arg(resposta.status) : texto);
-    return texto;
+        throw Error(http::resumoRespostaErro(r, resposta));
+    return QString::fromUtf8(resposta.body);
 }
 
 bool ConexaoServicoEdoc::enderecoDoServico(const QString& endereco) const
@@ -114,6 +113,7 @@ QByteArray ConexaoServicoEdoc::baixaArquivo(const QString& endereco) const
         throw Error(QStringLiteral("O endereço informado pelo Manager e-Doc não pertence ao servidor da empresa: %1").arg(endereco.trimmed()));
     http::Request r;
     r.url = endereco.trimmed();
+    r.documento = true;
     r.caFile = arquivoCa;
     r.connectTimeoutMs = connectTimeoutMs;
     r.timeoutMs = timeoutMs;

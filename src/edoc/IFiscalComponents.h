@@ -261,12 +261,14 @@ public:
                                 const QString& /*aImpressora*/) { operacaoIndisponivel("ImprimirDanfce"); }
 };
 
-// The factories the callers use; the composition root fills them.
+// The factories the callers use; the composition root fills them. `exige` raises kavro::Error, naming
+// the setting, when the installation has chosen no components.
 struct FabricasComponentesFiscais {
     std::function<std::unique_ptr<TspdNFe>(int codigo_empresa)> nfe;
     std::function<std::unique_ptr<TspdCTe>(int codigo_empresa)> cte;
     std::function<std::unique_ptr<TspdMDFe>(int codigo_empresa)> mdfe;
     std::function<std::unique_ptr<TspdNFCe>(int codigo_empresa)> nfce;
+    std::function<void()> exige;
 };
 inline FabricasComponentesFiscais& fabricasComponentesFiscais()
 {
@@ -282,6 +284,13 @@ std::unique_ptr<Componente> criarComponenteFiscal(const std::function<std::uniqu
     if (!fabrica)
         throw Error(QStringLiteral("Os componentes fiscais não estão disponíveis nesta instalação."));
     return fabrica(codigo_empresa);
+}
+// Called before an operation that would reach the tax authority writes anything: refuses (kavro::Error)
+// when no components are chosen, so that nothing is recorded for a document no authority saw.
+inline void exigeComponentesFiscais()
+{
+    if (const auto& exige = fabricasComponentesFiscais().exige)
+        exige();
 }
 inline std::unique_ptr<TspdNFe> criarSpdNFe(int codigo_empresa) { return criarComponenteFiscal(fabricasComponentesFiscais().nfe, codigo_empresa); }
 inline std::unique_ptr<TspdCTe> criarSpdCTe(int codigo_empresa) { return criarComponenteFiscal(fabricasComponentesFiscais().cte, codigo_empresa); }

@@ -83,10 +83,9 @@ QString enviaInutilizacaoServico(const ParametrosServicoInutilizacao& p, const Q
                  {"Content-Type", "application/x-www-form-urlencoded"}};
     r.body = http::formUrlEncoded(campos);
     const http::Response resposta = http::send(r);
-    const QString texto = QString::fromUtf8(resposta.body);
     if (resposta.status >= 400)
-        throw Error(texto.trimmed().isEmpty() ? QStringLiteral("HTTP %1").arg(resposta.status) : texto);
-    return texto;
+        throw Error(http::resumoRespostaErro(r, resposta));
+    return QString::fromUtf8(resposta.body);
 }
 
 bool inutilizacaoAceita(const QString& retorno)

@@ -37,12 +37,11 @@ QString chaveDecimalSat(double v)
 }
 
 // The body of a reply as text; a status the SAT manager answers as an error is raised with its text.
-QString textoRespostaSat(const http::Response& r)
+QString textoRespostaSat(const TF_SAT& sat, const http::Response& r)
 {
-    const QString corpo = QString::fromUtf8(r.body);
     if (r.status >= 400)
-        throw Error(QStringLiteral("O SAT respondeu HTTP %1: %2").arg(r.status).arg(corpo.trimmed()));
-    return corpo;
+        throw Error(QStringLiteral("O SAT respondeu HTTP %1: %2").arg(r.status).arg(sat.trechoErro(r)));
+    return QString::fromUtf8(r.body);
 }
 
 // The emission date and time of a consult reply: "dd/mm/yyyy" and the time as the SAT manager sends it
@@ -281,7 +280,7 @@ core::TRetornoManager TSAT::enviarCFESat(int vExisteCST900, TNFCe& rCFe, const d
     try {
         GerarTX2Sat(vExisteCST900, rCFe, q_Parametros, mmFita);
         const QString tx2 = rCFe.NFCe.join(QStringLiteral("\r\n"));
-        const QString resposta = textoRespostaSat(sat_->post(kCaminhoEnviaSat, http::urlEncodedText(tx2)));
+        const QString resposta = textoRespostaSat(*sat_, sat_->post(kCaminhoEnviaSat, http::urlEncodedText(tx2)));
         GravarTX2SAT(tx2);
         VerificarExcecaoSAT(resposta);
         if (resposta.isEmpty())
@@ -300,7 +299,7 @@ core::TRetornoManager TSAT::enviarCFESat(int vExisteCST900, TNFCe& rCFe, const d
 core::TRetornoManager TSAT::ConsultarCFeSAT()
 {
     core::TRetornoManager r;
-    const QString resposta = textoRespostaSat(sat_->get(kCaminhoConsultaSat + FIdCupom));
+    const QString resposta = textoRespostaSat(*sat_, sat_->get(kCaminhoConsultaSat + FIdCupom));
     if (resposta.isEmpty())
         throw Error(QStringLiteral("Problema ao Consultar CFe no SAT: O retorno não foi preenchido pelo SAT"));
     if (resposta.toUpper().contains(QStringLiteral("NENHUM REGISTRO FOI ENCONTRADO")))
@@ -326,7 +325,7 @@ core::TRetornoManager TSAT::CancelarCFESAT(const QString& Chave_Acesso, const QS
 {
     core::TRetornoManager r;
     const QString resposta =
-        textoRespostaSat(sat_->post(kCaminhoCancelaSat, http::urlEncodedText(QStringLiteral("chavenota=") + Chave_Acesso)));
+        textoRespostaSat(*sat_, sat_->post(kCaminhoCancelaSat, http::urlEncodedText(QStringLiteral("chavenota=") + Chave_Acesso)));
     VerificarExcecaoSAT(resposta);
     if (LerRetornoCancelamentoSAT(resposta) == kStatCanceladoSat) {
         r.situacao = QStringLiteral("C");
@@ -348,10 +347,10 @@ QString TSAT::ImprimirCFE(const QString& chaveAcesso)
             if (!FNomeImpressora.isEmpty())
                 caminho += QStringLiteral("&Impressora=") + QString::fromLatin1(http::urlEncodedText(FNomeImpressora));
             caminho += QStringLiteral("&quantidade=1");
-            return textoRespostaSat(sat_->get(caminho));
+            return textoRespostaSat(*sat_, sat_->get(caminho));
         }
         const QString resposta =
-            textoRespostaSat(sat_->get(kCaminhoImprimeSat + chave + QStringLiteral("&Url=1") + QStringLiteral("&ModoImpressao=PDF")));
+            textoRespostaSat(*sat_, sat_->get(kCaminhoImprimeSat + chave + QStringLiteral("&Url=1") + QStringLiteral("&ModoImpressao=PDF")));
         return imprimePdf(chaveAcesso, resposta);
     } catch (const std::exception& e) {
         throw Error(QString::fromUtf8(e.what()));

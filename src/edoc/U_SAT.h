@@ -53,6 +53,8 @@ public:
     http::Response post(const QString& caminho, const QByteArray& corpo) const;
     // A request of an address the caller checked (the PDF download).
     http::Response getEndereco(const QString& endereco) const;
+    // The short part of an error reply's body, with the credentials of the cookie masked.
+    QString trechoErro(const http::Response& r) const;
 
     db::Query Q_PDV_CUPOM;
     db::Query Q_PDV_CUPOM_DBE;

@@ -388,7 +388,14 @@ http::Request TF_SAT::pedido(const QString& endereco) const
 
 http::Response TF_SAT::get(const QString& caminho) const { return http::send(pedido(base_ + caminho)); }
 
-http::Response TF_SAT::getEndereco(const QString& endereco) const { return http::send(pedido(endereco)); }
+http::Response TF_SAT::getEndereco(const QString& endereco) const
+{
+    http::Request r = pedido(endereco);
+    r.documento = true;   // the coupon's PDF
+    return http::send(r);
+}
+
+QString TF_SAT::trechoErro(const http::Response& r) const { return http::trechoRespostaErro(pedido(base_), r); }
 
 http::Response TF_SAT::post(const QString& caminho, const QByteArray& corpo) const
 {

@@ -46,6 +46,8 @@ bool temLinhasServicoEdoc(const db::Query* q) { return q && q->active() && !q->i
 TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), parent)
 {
     setObjectName(QStringLiteral("F_eDoc"));
+    // this manager reaches the tax authority through the fiscal-document service, not through components
+    lblComponentes->setText(QStringLiteral("Serviço eDoc"));
     CheckUtilizaImpressaoEdoc = new QCheckBox(QStringLiteral("Utilizar Gerenciador eDoc"), PanelImpressoras);
     CheckUtilizaImpressaoEdoc->setObjectName(QStringLiteral("CheckUtilizaImpressaoEdoc"));
     ComboBoxImpressoras = new QComboBox(PanelImpressoras);

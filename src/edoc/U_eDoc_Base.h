@@ -133,6 +133,8 @@ public:
     QLabel* lblAmbiente = nullptr;
     QComboBox* comboModo = nullptr;
     QLabel* lblSefaz = nullptr;
+    // Which fiscal components the manager reaches the tax authority through.
+    QLabel* lblComponentes = nullptr;
     QLabel* Label22 = nullptr;
     QLabel* lblScan = nullptr;
     // The place of each form's printer controls in the group "Gerenciador e-Doc".

@@ -1,4 +1,6 @@
 #include "edoc/U_eDoc_Nativo.h"
+
+#include "edoc/ComponentesFiscais.h"
 #include "edoc/ProgressoEdoc.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -152,6 +154,7 @@ TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
     lblAmbiente = ui_->lblAmbiente;
     comboModo = ui_->comboModo;
     lblSefaz = ui_->lblSefaz;
+    lblComponentes = ui_->lblComponentes;
     Label22 = ui_->Label22;
     lblScan = ui_->lblScan;
     PanelImpressoras = ui_->PanelImpressoras;
@@ -191,6 +194,7 @@ TF_eDoc_Base::~TF_eDoc_Base() { presenca_.reset(); }
 TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativoAberto(), parent)
 {
     setObjectName(QStringLiteral("F_eDoc_Nativo"));
+    lblComponentes->setText(descricaoComponentesFiscais());
     cmbImpressoras = new QComboBox(PanelImpressoras);
     cmbImpressoras->setObjectName(QStringLiteral("cmbImpressoras"));
     PanelImpressoras->layout()->addWidget(cmbImpressoras);

@@ -6,6 +6,7 @@
 // system's language.
 #include "host/HostPrinting.h"
 #include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/Schema.h"
@@ -45,6 +46,7 @@ void say(const QString& text) { std::fprintf(stderr, "kavro-host: %s\n", qPrinta
 
 const char* const kHelp =
     "Uso: kavro-host [--db URL] [--user NOME] [--company N] [--language N] [--non-modal] [--library ARQUIVO]\n"
+    "                [--componentes-fiscais NOME]\n"
     "     kavro-host --print EXPORTACAO --key N [--key N ...] [--output DESTINO] [--db URL] ...\n"
     "     kavro-host --init [--db URL]\n"
     "\n"
@@ -58,6 +60,10 @@ const char* const kHelp =
     "  --language N      idioma: 1 português, 2 espanhol, 3 inglês (padrão 1)\n"
     "  --non-modal       abre o espaço de trabalho sem janela modal\n"
     "  --library ARQUIVO a biblioteca (padrão: libkavro_entrada.so ao lado do programa)\n"
+    "  --componentes-fiscais NOME\n"
+    "                    os componentes fiscais desta execução, em lugar de edoc/componentes_fiscais;\n"
+    "                    \"simulador\": o simulador da SEFAZ, sem valor fiscal (padrão só no banco de\n"
+    "                    demonstração e no banco em memória)\n"
     "  --print EXPORTACAO imprime notas com esta exportação de impressão (ex_...) em vez de abrir o\n"
     "                    espaço de trabalho\n"
     "  --key N           a chave (SEQUENCIAL_NOTA_ENTRADA) de uma nota a imprimir; pode repetir\n"
@@ -145,8 +151,9 @@ int main(int argc, char** argv)
     const QCommandLineOption printOpt("print", "impressão", "exportacao");
     const QCommandLineOption keyOpt("key", "chave", "n");
     const QCommandLineOption outputOpt("output", "destino", "destino");
+    const QCommandLineOption componentsOpt("componentes-fiscais", "componentes fiscais", "nome");
     cli.addOptions({helpOpt, dbOpt, userOpt, companyOpt, languageOpt, initOpt, pluginOpt, nonModalOpt, printOpt, keyOpt,
-                    outputOpt});
+                    outputOpt, componentsOpt});
     if (!cli.parse(QCoreApplication::arguments())) {
         if (!cli.unknownOptionNames().isEmpty())
             say(QString("opção desconhecida: %1. Veja kavro-host --help.").arg(cli.unknownOptionNames().join(", ")));
@@ -223,6 +230,17 @@ int main(int argc, char** argv)
     const bool memory = parsed.backend == kavro::db::Backend::SQLite && parsed.path == ":memory:";
     // The demo database and an in-memory one are made on the spot; any other only by --init.
     const bool makeOnOpen = defaultDb || memory;
+    // The fiscal components: the option, else the installation's setting; the demonstration databases
+    // (the user's demo file, one in memory) use the tax-authority simulator, and say so.
+    QString components = cli.value(componentsOpt).trimmed();
+    if (components.isEmpty() && makeOnOpen && kavro::setting("edoc/componentes_fiscais").toString().trimmed().isEmpty())
+        components = "simulador";
+    if (!components.isEmpty())
+        kavro::setProcessSetting("edoc/componentes_fiscais", components);
+    if (components == "simulador") {
+        std::printf("kavro-host: componentes fiscais: simulador da SEFAZ, sem valor fiscal\n");
+        std::fflush(stdout);
+    }
     if (parsed.backend == kavro::db::Backend::SQLite && !makeOnOpen && !cli.isSet(initOpt)
         && !QFileInfo::exists(parsed.path)) {
         say(QString("o banco de dados %1 não existe. Crie-o com: kavro-host --init --db %1").arg(shown));

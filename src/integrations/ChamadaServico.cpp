@@ -56,7 +56,7 @@ int tempoLimiteChamadaMs()
 
 QString arquivoCaChamadas() { return setting(QStringLiteral("integracoes/arquivo_ca")).toString().trimmed(); }
 
-http::Response executaChamada(const ChamadaServico& chamada)
+http::Request pedidoDaChamada(const ChamadaServico& chamada)
 {
     http::Request r;
     r.method = chamada.metodo;
@@ -73,6 +73,20 @@ http::Response executaChamada(const ChamadaServico& chamada)
     r.verifyPeer = true;
     r.caFile = arquivoCaChamadas();
     r.followRedirects = chamada.seguirRedirecionamentos;
+    if (c.tipo == Autenticacao::Bearer)
+        r.segredos = {c.token};
+    return r;
+}
+
+QString trechoErroChamada(const ChamadaServico& chamada, const http::Response& resposta)
+{
+    return http::trechoRespostaErro(pedidoDaChamada(chamada), resposta);
+}
+
+http::Response executaChamada(const ChamadaServico& chamada)
+{
+    const CredenciaisServico& c = chamada.credenciais;
+    const http::Request r = pedidoDaChamada(chamada);
     try {
         return http::send(r);
     } catch (const http::HttpError& e) {

@@ -53,5 +53,9 @@ QString arquivoCaChamadas();
 // Sends the call once. A transport failure raises http::HttpError with its kind and a message
 // without secrets; any status answered is the reply.
 http::Response executaChamada(const ChamadaServico& chamada);
+// The request the call sends (its credentials in their headers).
+http::Request pedidoDaChamada(const ChamadaServico& chamada);
+// The short, masked part of an error reply's body, for the call's message.
+QString trechoErroChamada(const ChamadaServico& chamada, const http::Response& resposta);
 
 } // namespace kavro::integrations

@@ -141,7 +141,7 @@ QString TQuorvaneCheckoutConn::RequestJson(const QString& AIdAPI, const QString&
             if (AVerificaVigencia && recebido.isEmpty() && r.status == 404 && !ADataVigente)
                 AJsonRetorno = textoJson(RetornaJsonExpirado());
             else
-                throw Error(QStringLiteral("Erro ao executar ") + mascara.aplica(recebido));
+                throw Error(QStringLiteral("Erro ao executar ") + mascara.aplica(trechoErroChamada(chamada, r)));
         }
         grava(AStatusCode, recebido);
         return QStringLiteral("OK");

@@ -165,7 +165,7 @@ void TF_IntegracaoMonitoramentoViagens::executaTrafegus(const QString& endereco,
     const http::Response h = executaChamada(c);
     // the REST client fails before the status is taken
     if (h.status >= 500)
-        throw Error(QStringLiteral("Erro ao executar ") + QString::fromUtf8(h.body));
+        throw Error(QStringLiteral("Erro ao executar ") + trechoErroChamada(c, h));
     r.recebida = true;
     r.status = h.status;
     r.texto = QString::fromUtf8(h.body);

@@ -8,7 +8,6 @@
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/GeracaoNFeNotaEntrada.h"
 #include "edoc/U_Inutilizacao_CTe.h"
-#include "edoc/simulator/SimuladorSefaz.h"
 #include "integrations/SessaoIntegracao.h"
 #include "framework/SearchDialogs.h"
 #include "framework/StringTable.h"
@@ -68,7 +67,6 @@ void ensureLoaded()
         return;
     dbpackages::registerStoredPackages();
     // The implementations behind the neighbour subsystems' factories.
-    edoc::simulador::registraSimulador();
     edoc::instalaComponentesFiscais();
     edoc::instalaGeracaoNFeNotaEntrada();
     xmlimport::instalaClienteISDM();

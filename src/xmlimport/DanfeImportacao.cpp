@@ -47,6 +47,7 @@ QString mostraDanfe(const QString& chave, const ServicoDanfe& servico, const std
         throw Error(QStringLiteral("O serviço de documentos fiscais não informou um endereço válido para o DANFE da chave %1.").arg(chave));
     http::Request pedido;
     pedido.url = endereco.toString();
+    pedido.documento = true;
     const http::Response pdf = http::send(pedido);
     if (pdf.status >= 400)
         throw Error(QStringLiteral("Não foi possível baixar o DANFE da chave %1 (HTTP %2).").arg(chave).arg(pdf.status));

@@ -89,6 +89,7 @@ void GravacaoImportacao::conclui()
 
 void GravacaoImportacao::manifestaConfirmacao()
 {
+    edoc::exigeComponentesFiscais();
     const QString chave = motor_.contexto.nChaveAcesso;
     if (core::confirmacaoManifestada(chave))
         return;

@@ -6,6 +6,7 @@
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Exceptions.h"
+#include "SimuladorEscolhido.h"
 
 #include <QDir>
 #include <gtest/gtest.h>
@@ -30,8 +31,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        edoc::simulador::registraSimulador();
-        edoc::instalaComponentesFiscais();
+        test::escolheSimulador();
         edoc::simulador::RegistroSefaz::global().limpa();
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44.555.666/0001-99', 'MT')");
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Filial', '44.555.666/0002-70', 'SP')");

@@ -24,6 +24,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
+#include "SimuladorEscolhido.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -76,8 +77,7 @@ protected:
         if (IsSkipped())
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        edoc::simulador::registraSimulador();
-        edoc::instalaComponentesFiscais();
+        test::escolheSimulador();
         registro().limpa();
         edoc::instalaFabricaGerenciadorServico({});
         edoc::instalaFabricaAcompanhamentosEdoc([this](TF_eDoc_Nativo&) { return std::make_unique<AcompanhamentosDoGerenciador>(chamadas_); });

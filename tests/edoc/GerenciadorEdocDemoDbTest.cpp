@@ -44,6 +44,7 @@
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include "TestDatabase.h"
+#include "SimuladorEscolhido.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -72,8 +73,7 @@ protected:
         if (IsSkipped())
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings_);
-        edoc::simulador::registraSimulador();
-        edoc::instalaComponentesFiscais();
+        test::escolheSimulador();
         edoc::simulador::RegistroSefaz::global().limpa();
     }
     void TearDown() override
@@ -184,14 +184,18 @@ TEST_P(GerenciadorEdocDemoDb, TheDemoNFeInTypingIsSentAndAuthorisedAndTheEpecOne
     kavro::setWorkstationPause([](int) {});
     ui::ScopedScriptedDialogs dialogs;
     QTemporaryDir xmls;
+    QString componentes;
     dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
         auto& f = static_cast<edoc::TF_eDoc_Nativo&>(d);
         f.spdNFe->configuracao().DiretorioXml = xmls.path();
         f.spdNFe->configuracao().CaminhoCertificado = QStringLiteral("/certificados/demo.pfx");
+        // the manager says which components it sends through
+        componentes = f.lblComponentes->text();
         f.btnEnvia->click();
         return 0;
     });
     nativo()->gerenciarNFe(idNFe(50108));
+    EXPECT_EQ(componentes, QStringLiteral("Simulador — sem valor fiscal"));
     kavro::setWorkstationPause({});
     db::Query nfe(db());
     nfe.sql() << "SELECT SITUACAO, NUMERO_PROTOCOLO FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id";

@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/DialogService.h"
+#include "SimuladorEscolhido.h"
 
 #include <QComboBox>
 #include <QDateTime>
@@ -37,8 +38,7 @@ inline std::unique_ptr<edoc::GerenciadorEdocNativo> gerenciadorNativo(double emp
 template <class Exec>
 void preparaGerenciadorNativoTeste(Exec&& exec)
 {
-    edoc::simulador::registraSimulador();
-    edoc::instalaComponentesFiscais();
+    test::escolheSimulador();
     edoc::simulador::RegistroSefaz::global().limpa();
     edoc::instalaFabricaGerenciadorServico({});
     exec("DELETE FROM KAVRO.CONFIG_KAVRO");

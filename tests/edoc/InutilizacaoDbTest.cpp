@@ -21,6 +21,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
+#include "SimuladorEscolhido.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -72,8 +73,7 @@ protected:
             return;
         dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         framework::criaDialogosPesquisa();
-        edoc::simulador::registraSimulador();
-        edoc::instalaComponentesFiscais();
+        test::escolheSimulador();
         RegistroSefaz::global().limpa();
         linhasLogInutilizacao().clear();
         manipuladorAnterior = qInstallMessageHandler(registraLinhaLogInutilizacao);
@@ -345,7 +345,7 @@ TEST_P(InutilizacaoDb, CteRefusalsStoreNothingAndKeepTheRange)
         {"|102| together with REJEICAO", "123|102|Rejeicao: duplicidade", 200, "123|102|Rejeicao: duplicidade"},
         {"an exception", "EXCEPTION,EspdManagerException,Falha no servico, tente depois", 200, "Falha no servico, tente depois"},
         {"no |102|", "123|241|Um numero da faixa ja foi utilizado", 200, "123|241|Um numero da faixa ja foi utilizado"},
-        {"an error status", "Erro interno", 500, "Erro interno"},
+        {"an error status", "Erro interno", 500, "HTTP 500: Erro interno"},
     };
     auto f = dialogoCTe(1, 88);
     for (const auto& c : casos) {

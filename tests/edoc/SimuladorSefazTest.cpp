@@ -9,6 +9,7 @@
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/simulator/DocZip.h"
 #include "edoc/simulator/SimuladorSefaz.h"
+#include "platform/core/Settings.h"
 #include "platform/core/Exceptions.h"
 #include "platform/xml/Xml.h"
 
@@ -254,25 +255,47 @@ TEST_F(Simulador, DanfeAndDacteAreOnePagePdfsNamingTheDocument)
     EXPECT_THROW(nfe->ExportarDanfe(QStringLiteral("1"), QStringLiteral("<a/>"), QString(), 1, danfe, false), kavro::Error);
 }
 
-TEST(FiscalComponentFactories, TheSettingChoosesTheImplementation)
+TEST(FiscalComponentFactories, TheSettingChoosesTheImplementationAndThereIsNoDefault)
 {
     test::ScopedSettings settings;
     const test::PastaConfiguracaoFiscal pasta(settings, QStringLiteral("[Componente]\nDiretorioTemplates=/modelos/\n"));
-    registraSimulador();
+    setProcessSetting(QStringLiteral("edoc/componentes_fiscais"), QVariant());
+    registraComponentesFiscais(QStringLiteral("simulador"), implementacaoSimulador());
     ParametrosFiscaisEmpresa p;
     p.CNPJ = QStringLiteral("44555666000199");
     p.UF = QStringLiteral("MT");
     p.diretorioTemplates = QStringLiteral("/outros/");
-    EXPECT_EQ(componentesFiscaisConfigurados(), QStringLiteral("simulador"));
+
+    // unset: every kind refuses with the one message, which names the setting
+    EXPECT_TRUE(componentesFiscaisConfigurados().isEmpty());
+    for (const auto& cria : std::vector<std::function<void()>>{[&] { criarSpdNFe(p); }, [&] { criarSpdCTe(p); },
+                                                               [&] { criarSpdMDFe(p); }, [&] { criarSpdNFCe(p); }}) {
+        try {
+            cria();
+            ADD_FAILURE() << "components made with no setting";
+        } catch (const kavro::Error& e) {
+            EXPECT_EQ(e.message(), mensagemSemComponentesFiscais());
+        }
+    }
+    EXPECT_TRUE(mensagemSemComponentesFiscais().contains(QStringLiteral("edoc/componentes_fiscais")));
+    EXPECT_THROW(exigeComponentesConfigurados(), kavro::Error);
+
+    settings.set(QStringLiteral("edoc/componentes_fiscais"), QStringLiteral("simulador"));
+    EXPECT_NO_THROW(exigeComponentesConfigurados());
+    EXPECT_EQ(descricaoComponentesFiscais(), QStringLiteral("Simulador — sem valor fiscal"));
     const auto n = criarSpdNFe(p);
     EXPECT_EQ(n->GetCNPJ(), p.CNPJ);
     EXPECT_EQ(n->GetUF(), QStringLiteral("MT"));
     EXPECT_EQ(n->DiretorioTemplates(), QStringLiteral("/modelos/"));
     EXPECT_EQ(criarSpdCTe(p)->GetUF(), QStringLiteral("MT"));
 
-    settings.set(QStringLiteral("edoc/componentes_fiscais"), QStringLiteral("tecnospeed"));
-    EXPECT_THROW(criarSpdNFe(p), kavro::Error);
-    EXPECT_THROW(criarSpdCTe(p), kavro::Error);
+    // a name with no library beside the plug-in, and one that is not a plain name
+    for (const char* nome : {"tecnospeed", "../simulador", "/tmp/x"}) {
+        settings.set(QStringLiteral("edoc/componentes_fiscais"), QString::fromLatin1(nome));
+        EXPECT_THROW(criarSpdNFe(p), kavro::Error) << nome;
+        EXPECT_THROW(criarSpdCTe(p), kavro::Error) << nome;
+    }
+    EXPECT_EQ(descricaoComponentesFiscais(), QStringLiteral("/tmp/x"));
 }
 
 struct Amostra {
@@ -376,7 +399,9 @@ TEST(FiscalComponentFactories, TheKitFilesShippedBesideTheHostAreRead)
 {
     test::ScopedSettings settings;
     settings.set(QStringLiteral("edoc/pasta_configuracao_fiscal"), QStringLiteral(KAVRO_SOURCE_DIR "/src/edoc/kit"));
-    registraSimulador();
+    settings.set(QStringLiteral("edoc/componentes_fiscais"), QStringLiteral("simulador"));
+    setProcessSetting(QStringLiteral("edoc/componentes_fiscais"), QVariant());
+    registraComponentesFiscais(QStringLiteral("simulador"), implementacaoSimulador());
     ParametrosFiscaisEmpresa p;
     p.CNPJ = QStringLiteral("44555666000199");
     p.UF = QStringLiteral("MT");

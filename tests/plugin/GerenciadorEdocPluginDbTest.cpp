@@ -10,6 +10,7 @@
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "plugin/Fabricas.h"
 #include "platform/db/Database.h"
+#include "SimuladorEscolhido.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>
@@ -45,8 +46,7 @@ TEST_P(GerenciadorEdocPlugin, MensageiroMGivesTheServiceManagerAndAnotherTheNati
     exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO) VALUES (2, 'N')");
     plugin::instalaFabricas();
     // the native manager's components: the tax-authority simulator, as the load stage registers it
-    edoc::simulador::registraSimulador();
-    edoc::instalaComponentesFiscais();
+    test::escolheSimulador();
     edoc::GerenciadorEdoc a = edoc::criarGerenciadorEdoc(false, 1);
     edoc::GerenciadorEdoc b = edoc::criarGerenciadorEdoc(false, 1);
     auto* servicoA = dynamic_cast<edoc::GerenciadorEdocServico*>(a.get());

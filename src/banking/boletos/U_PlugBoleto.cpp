@@ -91,8 +91,8 @@ void definirAmbientePlugBoleto(db::Query& dados, TServicosPlugBoleto& servicos)
     servicos.SetProducao(f ? f->asString() : QStringLiteral("0"));
 }
 
-ErroStatusPlugBoleto::ErroStatusPlugBoleto(int status, const QString& corpo)
-    : Error(QStringLiteral("O PlugBoleto respondeu com o status %1: %2").arg(status).arg(semTokenPlugBoleto(corpo))),
+ErroStatusPlugBoleto::ErroStatusPlugBoleto(int status, const QString& corpo, const QString& trecho)
+    : Error(QStringLiteral("O PlugBoleto respondeu com o status %1: %2").arg(status).arg(semTokenPlugBoleto(trecho))),
       status_(status), corpo_(semTokenPlugBoleto(corpo))
 {
 }
@@ -116,13 +116,14 @@ RespostaPlugBoleto TClienteHttpPlugBoleto::envia(const QByteArray& metodo, const
     r.body = corpo;
     r.caFile = setting(QLatin1String(kPlugBoletoArquivoCa)).toString();
     r.timeoutMs = setting(QLatin1String(kPlugBoletoTempoLimite), 30).toInt() * 1000;
+    r.segredos = {tokenPlugBoleto()};
     const http::Response resposta = http::send(r);
     RespostaPlugBoleto p;
     p.status = resposta.status;
     p.bytes = resposta.body;
     p.texto = textoRespostaPlugBoleto(resposta.body);
     if (p.status >= 400)
-        throw ErroStatusPlugBoleto(p.status, p.texto);
+        throw ErroStatusPlugBoleto(p.status, p.texto, http::trechoRespostaErro(r, resposta));
     return p;
 }
 
@@ -169,8 +170,7 @@ QString semTokenPlugBoleto(const QString& texto)
     const QString token = tokenPlugBoleto();
     if (token.isEmpty())
         return texto;
-    QString r = texto;
-    return r.replace(token, QStringLiteral("********"));
+    return http::mascaraCredenciais(texto, {token});
 }
 
 JsonPlugBoleto lerJsonPlugBoleto(const QString& texto)

@@ -67,7 +67,9 @@ void definirAmbientePlugBoleto(db::Query& dados, TServicosPlugBoleto& servicos);
 // A reply of status 400 or more: the status and the body (never the request's headers).
 class ErroStatusPlugBoleto : public Error {
 public:
-    ErroStatusPlugBoleto(int status, const QString& corpo);
+    // `corpo`: the whole reply, kept (without the token) for the callers that read it; `trecho`: its
+    // short, masked part that the message shows.
+    ErroStatusPlugBoleto(int status, const QString& corpo, const QString& trecho);
     ~ErroStatusPlugBoleto() override;
     int status() const noexcept { return status_; }
     const QString& corpo() const noexcept { return corpo_; }

@@ -769,14 +769,20 @@ std::unique_ptr<TspdNFCe> criaSpdNFCeSimulado(const ParametrosFiscaisEmpresa& pa
     return c;
 }
 
-void registraSimulador()
+ImplementacaoComponentesFiscais implementacaoSimulador()
 {
     ImplementacaoComponentesFiscais i;
     i.nfe = [] { return std::unique_ptr<TspdNFe>(new SpdNFeSimulado(RegistroSefaz::global())); };
     i.cte = [] { return std::unique_ptr<TspdCTe>(new SpdCTeSimulado(RegistroSefaz::global())); };
     i.mdfe = [] { return std::unique_ptr<TspdMDFe>(new SpdMDFeSimulado(RegistroSefaz::global())); };
     i.nfce = [] { return std::unique_ptr<TspdNFCe>(new SpdNFCeSimulado(RegistroSefaz::global())); };
-    registraComponentesFiscais(QStringLiteral("simulador"), std::move(i));
+    return i;
 }
 
 } // namespace kavro::edoc::simulador
+
+// The entry point the plug-in looks up when the setting names the simulator.
+extern "C" __attribute__((visibility("default"))) void kavro_componentes_fiscais(kavro::edoc::ImplementacaoComponentesFiscais* implementacao)
+{
+    *implementacao = kavro::edoc::simulador::implementacaoSimulador();
+}

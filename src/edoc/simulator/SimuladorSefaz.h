@@ -277,7 +277,8 @@ std::unique_ptr<TspdCTe> criaSpdCTeSimulado(const ParametrosFiscaisEmpresa& para
 std::unique_ptr<TspdMDFe> criaSpdMDFeSimulado(const ParametrosFiscaisEmpresa& parametros, RegistroSefaz& registro = RegistroSefaz::global());
 std::unique_ptr<TspdNFCe> criaSpdNFCeSimulado(const ParametrosFiscaisEmpresa& parametros, RegistroSefaz& registro = RegistroSefaz::global());
 
-// Registers the simulator as the components named "simulador".
-void registraSimulador();
+// The simulator as an implementation of the components; the plug-in reaches it through the library's
+// entry point (kavro_componentes_fiscais) when the setting edoc/componentes_fiscais says "simulador".
+ImplementacaoComponentesFiscais implementacaoSimulador();
 
 } // namespace kavro::edoc::simulador

@@ -88,6 +88,7 @@ QString recusaSelecaoManifestacao(const SelecaoManifestacao& s)
 
 void enviarManifestacao(const EnvioManifestacao& e, const ExibeMensagem& log, const std::function<void(int)>& progresso)
 {
+    edoc::exigeComponentesFiscais();
     const bool nfe = e.especie != QLatin1String("CTE");
     if (!nfe && e.evento == evCancelamentoDesacordo)
         return;   // nothing is sent for the cancellation

@@ -61,6 +61,7 @@ QString situacaoSefazDoStatus(const QString& status)
 
 QString consultaSituacaoSefaz(const ChaveFechamento& nota)
 {
+    edoc::exigeComponentesFiscais();
     QString status;
     bool lida = true;
     if (nota.especie == QLatin1String("NFE")) {

@@ -81,6 +81,7 @@ QString buscarCodigoOrgaoSefaz(const QString& uf)
 
 ResultadoDownloadXml forcarDownloadXml(const LinhaDownloadXml& l, const ExibeMensagem& log, bool& vAborta)
 {
+    edoc::exigeComponentesFiscais();
     if (!l.idXmlVazio.isNull() && l.idXmlVazio.isValid()) {
         db::Query q(kDataBaseDownload);
         q.sql() << "DELETE FROM kavro_fis.mde_xmlnfe WHERE id_xmlnfe = :id_xmlnfe";

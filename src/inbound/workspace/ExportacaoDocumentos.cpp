@@ -100,6 +100,7 @@ QString modeloDanfe(double codigoEmpresa, const QString& diretorioTemplates)
 
 ResultadoDanfe exportarDanfeDacte(const PedidoDanfe& p)
 {
+    edoc::exigeComponentesFiscais();
     struct LimpaLista {
         ~LimpaLista() { core::limpaClausulaIn(kListaDanfe); }
     } limpa;

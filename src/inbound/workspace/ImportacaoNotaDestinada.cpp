@@ -46,6 +46,7 @@ QString situacaoDaResposta(const QString& resposta, edoc::TspdNFe* nfe)
 
 QString consultarSituacaoSefaz(const QString& especie, double codigoEmpresa, const QString& chave, const ExibeMensagem& log)
 {
+    edoc::exigeComponentesFiscais();
     QString codigo;
     if (especie.toUpper() == QLatin1String("NFE")) {
         const auto componente = edoc::criarSpdNFe(int(codigoEmpresa));

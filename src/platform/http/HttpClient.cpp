@@ -1,10 +1,20 @@
 #include "platform/http/HttpClient.h"
 
+#include "platform/core/Settings.h"
+
+#include <QLoggingCategory>
 #include <QUrl>
+#include <QUrlQuery>
+#include <algorithm>
 #include <cstring>
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <new>
+
+// The diagnostic log of the outside calls; its debug level (off unless QT_LOGGING_RULES turns it on)
+// holds the whole, masked body of an error reply.
+Q_LOGGING_CATEGORY(lcKavroHttp, "kavro.http", QtInfoMsg)
 
 namespace kavro::http {
 namespace {
@@ -15,23 +25,79 @@ void iniciaCurl()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-size_t recebeCorpo(char* data, size_t size, size_t count, void* user)
+constexpr qint64 kMegabyte = 1024 * 1024;
+constexpr qint64 kLimiteRespostaPadraoMb = 32;
+constexpr qint64 kLimiteDocumentoPadraoMb = 256;
+constexpr qint64 kLimiteCabecalhos = 256 * 1024;
+
+// What the callbacks fill and what went wrong in them: they never let an exception into libcurl, and
+// stop the transfer (by answering fewer bytes than given) past the bound or out of memory.
+struct Recepcao {
+    Response* resposta = nullptr;
+    qint64 limite = 0;
+    qint64 bytesCabecalhos = 0;
+    bool grandeDemais = false;
+    bool semMemoria = false;
+};
+
+size_t recebeCorpo(char* data, size_t size, size_t count, void* user) noexcept
 {
-    static_cast<QByteArray*>(user)->append(data, qsizetype(size * count));
-    return size * count;
+    auto* r = static_cast<Recepcao*>(user);
+    const size_t n = size * count;
+    if (n == 0)
+        return 0;
+    if (qint64(r->resposta->body.size()) + qint64(n) > r->limite) {
+        r->grandeDemais = true;
+        return 0;
+    }
+    try {
+        QByteArray& corpo = r->resposta->body;
+        // grown by doubling but never past the bound, so the last growth copies at most half of it
+        const qint64 necessario = qint64(corpo.size()) + qint64(n);
+        if (necessario > qint64(corpo.capacity()))
+            corpo.reserve(qsizetype(std::min(r->limite, std::max(necessario, 2 * qint64(corpo.capacity())))));
+        corpo.append(data, qsizetype(n));
+    } catch (...) {
+        r->semMemoria = true;
+        return 0;
+    }
+    return n;
 }
 
-size_t recebeCabecalho(char* data, size_t size, size_t count, void* user)
+size_t recebeCabecalho(char* data, size_t size, size_t count, void* user) noexcept
 {
-    auto* response = static_cast<Response*>(user);
-    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
-    if (line.startsWith("HTTP/")) {
-        // a new status line (redirects, 100 Continue): the headers start again
-        response->headers.clear();
-    } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
-        response->headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    auto* r = static_cast<Recepcao*>(user);
+    const size_t n = size * count;
+    r->bytesCabecalhos += qint64(n);
+    if (r->bytesCabecalhos > kLimiteCabecalhos) {
+        r->grandeDemais = true;
+        return 0;
     }
-    return size * count;
+    try {
+        Response* response = r->resposta;
+        const QByteArray line = QByteArray(data, qsizetype(n)).trimmed();
+        if (line.startsWith("HTTP/")) {
+            // a new status line (redirects, 100 Continue): the headers start again
+            response->headers.clear();
+        } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
+            const QByteArray name = line.left(colon).trimmed();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            // a declared length past the bound stops the transfer before the body
+            if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
+                bool ok = false;
+                const qint64 length = value.toLongLong(&ok);
+                if (ok && length > r->limite) {
+                    r->grandeDemais = true;
+                    return 0;
+                }
+            }
+            response->headers.append({name, value});
+        }
+    } catch (...) {
+        r->semMemoria = true;
+        return 0;
+    }
+    return n;
 }
 
 struct CurlDeleter {
@@ -135,14 +201,35 @@ Response sendOnce(const Request& request)
     }
 
     Response response;
+    Recepcao recepcao;
+    recepcao.resposta = &response;
+    recepcao.limite = limiteResposta(request);
+    curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(recepcao.limite));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, recebeCorpo);
-    curl_easy_setopt(c, CURLOPT_WRITEDATA, &response.body);
+    curl_easy_setopt(c, CURLOPT_WRITEDATA, &recepcao);
     curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, recebeCabecalho);
-    curl_easy_setopt(c, CURLOPT_HEADERDATA, &response);
+    curl_easy_setopt(c, CURLOPT_HEADERDATA, &recepcao);
     char erro[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, erro);
 
     const CURLcode rc = curl_easy_perform(c);
+    if (recepcao.grandeDemais || rc == CURLE_FILESIZE_EXCEEDED) {
+        response.body.clear();
+        response.body.squeeze();
+        throw HttpError(QStringLiteral("Falha na comunicação com %1: a resposta é grande demais (mais de %2 MB); a transferência "
+                                       "foi interrompida.")
+                            .arg(enderecoSemCredenciais(request.url))
+                            .arg(double(recepcao.limite) / double(kMegabyte), 0, 'f', recepcao.limite % kMegabyte ? 1 : 0),
+                        CURLE_FILESIZE_EXCEEDED);
+    }
+    if (recepcao.semMemoria) {
+        response.body.clear();
+        response.body.squeeze();
+        throw HttpError(QStringLiteral("Falha na comunicação com %1: memória insuficiente para a resposta; a transferência foi "
+                                       "interrompida.")
+                            .arg(enderecoSemCredenciais(request.url)),
+                        CURLE_OUT_OF_MEMORY);
+    }
     if (rc != CURLE_OK) {
         const QString detalhe = erro[0] ? QString::fromUtf8(erro) : QString::fromUtf8(curl_easy_strerror(rc));
         throw HttpError(QStringLiteral("Falha na comunicação com %1: %2").arg(enderecoSemCredenciais(request.url), detalhe),
@@ -163,6 +250,8 @@ HttpError::Kind HttpError::kind() const noexcept
         return Kind::Refused;
     case CURLE_OPERATION_TIMEDOUT:
         return Kind::Timeout;
+    case CURLE_FILESIZE_EXCEEDED:
+        return Kind::TooLarge;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
@@ -183,7 +272,43 @@ HttpError::Kind HttpError::kind() const noexcept
     }
 }
 
+qint64 limiteResposta(const Request& request)
+{
+    if (request.maxReplyBytes > 0)
+        return request.maxReplyBytes;
+    const char* chave = request.documento ? "http/limite_download_mb" : "http/limite_resposta_mb";
+    const qint64 padrao = request.documento ? kLimiteDocumentoPadraoMb : kLimiteRespostaPadraoMb;
+    bool ok = false;
+    const qint64 mb = setting(QString::fromLatin1(chave)).toLongLong(&ok);
+    return (ok && mb > 0 ? std::min<qint64>(mb, 4096) : padrao) * kMegabyte;
+}
+
+namespace {
+
+Response sendRedirecting(const Request& request);
+
+} // namespace
+
 Response send(const Request& request)
+{
+    // nothing but the client's own error leaves it, whatever the transfer or the memory does
+    try {
+        return sendRedirecting(request);
+    } catch (const HttpError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw HttpError(QStringLiteral("Falha na comunicação com %1: memória insuficiente para a resposta.")
+                            .arg(enderecoSemCredenciais(request.url)),
+                        CURLE_OUT_OF_MEMORY);
+    } catch (const std::exception&) {
+        throw HttpError(QStringLiteral("Falha na comunicação com %1: erro interno na transferência.").arg(enderecoSemCredenciais(request.url)),
+                        CURLE_FAILED_INIT);
+    }
+}
+
+namespace {
+
+Response sendRedirecting(const Request& request)
 {
     Response response = sendOnce(request);
     if (!request.followRedirects)
@@ -219,6 +344,8 @@ Response send(const Request& request)
     }
 }
 
+} // namespace
+
 QByteArray formUrlEncoded(const QList<QPair<QString, QString>>& fields)
 {
     QByteArray out;
@@ -249,6 +376,136 @@ QByteArray urlEncodedText(const QString& text)
         }
     }
     return out;
+}
+
+namespace {
+
+bool nomeDeCredencial(const QString& nome)
+{
+    const QString n = nome.toLower();
+    for (const char* parte : {"authorization", "cookie", "token", "senha", "password", "secret", "key", "auth"})
+        if (n.contains(QLatin1String(parte)))
+            return true;
+    return false;
+}
+
+// A text body, worth showing a part of: not a PDF, an image, an archive or any body with a NUL.
+bool corpoDeTexto(const Response& response)
+{
+    const QByteArray tipo = response.header("Content-Type").toLower();
+    if (tipo.startsWith("image/") || tipo.startsWith("audio/") || tipo.startsWith("video/") || tipo.contains("pdf")
+        || tipo.contains("octet-stream") || tipo.contains("zip"))
+        return false;
+    return !response.body.left(4096).contains('\0');
+}
+
+} // namespace
+
+QStringList credenciaisDoPedido(const Request& request)
+{
+    QStringList valores;
+    const auto junta = [&valores](const QString& valor) {
+        const QString v = valor.trimmed();
+        if (v.size() >= 3 && !valores.contains(v))
+            valores << v;
+    };
+    junta(request.user);
+    junta(request.password);
+    if (!request.user.isEmpty())   // as libcurl sends it, should a server echo its Authorization header
+        junta(QString::fromLatin1((request.user + QLatin1Char(':') + request.password).toUtf8().toBase64()));
+    const QUrl url(request.url);
+    junta(url.userName(QUrl::FullyDecoded));
+    junta(url.password(QUrl::FullyDecoded));
+    for (const auto& [nome, valor] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
+        if (nomeDeCredencial(nome))
+            junta(valor);
+    for (const Header& h : request.headers) {
+        const QString nome = QString::fromLatin1(h.first);
+        if (!nomeDeCredencial(nome))
+            continue;
+        const QString valor = QString::fromUtf8(h.second);
+        junta(valor);
+        if (nome.compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0) {
+            for (const QString& par : valor.split(QLatin1Char(';'))) {
+                const qsizetype igual = par.indexOf(QLatin1Char('='));
+                if (igual <= 0)
+                    continue;
+                const QString conteudo = par.mid(igual + 1).trimmed();
+                // a cookie whose value is a form of its own ("cnpj=…&usuario=…&senha=…") gives each value too
+                QStringList partes{conteudo};
+                for (const QString& campo : conteudo.split(QLatin1Char('&')))
+                    if (const qsizetype i = campo.indexOf(QLatin1Char('=')); i > 0)
+                        partes << campo.mid(i + 1);
+                for (const QString& parte : partes) {
+                    junta(parte);
+                    junta(QUrl::fromPercentEncoding(parte.toUtf8()));
+                    junta(QUrl::fromPercentEncoding(QString(parte).replace(QLatin1Char('+'), QLatin1Char(' ')).toUtf8()));
+                }
+            }
+        } else if (const qsizetype espaco = valor.indexOf(QLatin1Char(' ')); espaco > 0) {
+            // "Basic <user:password in Base64>", "Bearer <token>"
+            const QString credencial = valor.mid(espaco + 1).trimmed();
+            junta(credencial);
+            if (valor.left(espaco).compare(QLatin1String("Basic"), Qt::CaseInsensitive) == 0) {
+                const QString claro = QString::fromUtf8(QByteArray::fromBase64(credencial.toLatin1()));
+                junta(claro);
+                for (const QString& parte : claro.split(QLatin1Char(':')))
+                    junta(parte);
+            }
+        }
+    }
+    for (const QString& s : request.segredos)
+        junta(s);
+    // the longest first, so that a value inside another is not masked half
+    std::sort(valores.begin(), valores.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    return valores;
+}
+
+QString mascaraCredenciais(const QString& texto, const QStringList& valores)
+{
+    static const QString mascara = QStringLiteral("********");
+    QString r = texto;
+    for (const QString& v : valores) {
+        if (v.isEmpty())
+            continue;
+        r.replace(v, mascara);
+        const QString codificado = QString::fromLatin1(QUrl::toPercentEncoding(v));
+        if (codificado != v)
+            r.replace(codificado, mascara, Qt::CaseInsensitive);
+        const QString html = v.toHtmlEscaped();
+        if (html != v)
+            r.replace(html, mascara);
+    }
+    return r;
+}
+
+QString trechoRespostaErro(const Request& request, const Response& response, int maxCaracteres)
+{
+    const QStringList valores = credenciaisDoPedido(request);
+    const bool texto = corpoDeTexto(response);
+    if (!response.body.isEmpty() && lcKavroHttp().isDebugEnabled()) {
+        qCDebug(lcKavroHttp).noquote() << QStringLiteral("HTTP %1 de %2:").arg(response.status).arg(enderecoSemCredenciais(request.url))
+                                       << (texto ? mascaraCredenciais(QString::fromUtf8(response.body), valores)
+                                                 : QStringLiteral("(%1 bytes, não texto)").arg(response.body.size()));
+    }
+    if (!texto || response.body.trimmed().isEmpty())
+        return {};
+    // masked over a window longer than what is shown, so that no secret is cut in two at its end
+    qsizetype maiorSegredo = 0;
+    for (const QString& v : valores)
+        maiorSegredo = std::max(maiorSegredo, v.size());
+    const qsizetype janela = (qsizetype(maxCaracteres) + maiorSegredo) * 4 * 3 + 64;
+    QString corpo = mascaraCredenciais(QString::fromUtf8(response.body.left(janela)), valores).simplified();
+    if (corpo.size() > maxCaracteres)
+        corpo = corpo.left(maxCaracteres) + QStringLiteral("…");
+    return corpo;
+}
+
+QString resumoRespostaErro(const Request& request, const Response& response, int maxCaracteres)
+{
+    const QString trecho = trechoRespostaErro(request, response, maxCaracteres);
+    const QString status = QStringLiteral("HTTP %1").arg(response.status);
+    return trecho.isEmpty() ? status : status + QStringLiteral(": ") + trecho;
 }
 
 } // namespace kavro::http

@@ -5,12 +5,22 @@
 // appear in an error text. The server's certificate and host name are verified unless a call turns it
 // off; redirects are followed only when asked, and credentials (Basic user, Authorization and Cookie
 // headers) never follow a redirect to another scheme, host or port.
+//
+// Every reply is bounded: past the call's bound (the settings' http/limite_resposta_mb, 32 MB by default,
+// or http/limite_download_mb, 256 MB by default, for a call that downloads documents or PDFs) the
+// transfer stops with an HttpError saying the reply was too large. The bound counts the body as the
+// caller gets it, decompressed. No exception but HttpError leaves `send`, whatever the transfer does.
+//
+// An error reply becomes a short message (`resumoRespostaErro`): its status and at most the first few
+// hundred characters of a text body, with every credential the request carried masked; the whole
+// body, masked the same way, goes only to the diagnostic log (category "kavro.http", debug level).
 #include "platform/core/Exceptions.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace kavro::http {
 
@@ -30,6 +40,9 @@ struct Request {
     QString caFile;                  // PEM file of the authorities trusted for this call (system's when empty)
     bool followRedirects = false;
     int maxRedirects = 10;
+    bool documento = false;          // the reply carries documents or PDFs: the larger bound
+    qint64 maxReplyBytes = 0;        // the bound of this call; 0: the settings' (see above)
+    QStringList segredos;            // other values of the call to mask in messages (a token in the body)
 };
 
 struct Response {
@@ -43,7 +56,7 @@ struct Response {
 // A call that never reached an answer. `code()` is libcurl's error code; `kind()` groups it.
 class HttpError : public Error {
 public:
-    enum class Kind { Refused, Timeout, Tls, Other };
+    enum class Kind { Refused, Timeout, Tls, TooLarge, Other };
 
     HttpError(const QString& message, int code);
     ~HttpError() override;
@@ -55,6 +68,23 @@ private:
 };
 
 Response send(const Request& request);
+
+// The bound of a call's reply, in bytes.
+qint64 limiteResposta(const Request& request);
+
+// The values of every credential the request carries: Basic user and password, the user information
+// of its address, the values of its Cookie, Authorization and other credential headers (their names
+// hold "token", "senha", "password", "secret", "key" or "auth"), the values of such query parameters,
+// and `segredos`.
+QStringList credenciaisDoPedido(const Request& request);
+// The text with each value (and its percent-encoded form) replaced by "********".
+QString mascaraCredenciais(const QString& texto, const QStringList& valores);
+// The short message of an error reply: "HTTP <status>" and at most `maxCaracteres` characters of its
+// text body (none of a binary one), masked; the whole masked body to the diagnostic log.
+QString resumoRespostaErro(const Request& request, const Response& response, int maxCaracteres = 300);
+// Only the masked part of the body (empty for an empty or binary body), for clients that word the status
+// their own way; the whole masked body to the diagnostic log.
+QString trechoRespostaErro(const Request& request, const Response& response, int maxCaracteres = 300);
 
 // "application/x-www-form-urlencoded" body of name=value pairs.
 QByteArray formUrlEncoded(const QList<QPair<QString, QString>>& fields);

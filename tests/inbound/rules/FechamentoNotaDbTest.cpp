@@ -1,8 +1,10 @@
 // The close/reopen command over a recording editor: its refusals in order with their texts, the
 // tax-authority steps, import mode, a later refusal that undoes the earlier steps, and a failing save.
 #include "FechamentoTestSupport.h"
+#include "InstantaneoBanco.h"
 #include "NotaEntradaTestSupport.h"
 #include "inbound/rules/FechamentoNota.h"
+#include "inbound/rules/ManifestacaoDestinatario.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 
@@ -243,6 +245,59 @@ TEST_P(FechamentoNotaDb, TheKeyIsConsultedOnlyForAnElectronicDocumentWithTheSwit
         EXPECT_EQ(situacaoGravada(), QStringLiteral("F"));
         EXPECT_EQ(editor->tipos, (QStringList{QStringLiteral("N"), QStringLiteral("I")}));
     }
+}
+
+TEST_P(FechamentoNotaDb, WithNoComponentsChosenTheKeyCheckStopsTheCloseAndTheInvoiceStaysAsItWas)
+{
+    test::ComponentesFechamento componentes;
+    const QString recusa = QStringLiteral("Componentes fiscais não configurados: defina edoc/componentes_fiscais");
+    edoc::fabricasComponentesFiscais().exige = [recusa] { throw Error(recusa); };
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET VALIDA_SITUACAO_NE_FECHAMENTO = 1");
+    nota();
+    exec(QStringLiteral("INSERT INTO KAVRO_FIS.MDE_CONSULTARETORNO (ID_MDECONSULTARETORNO, CODIGO_EMPRESA, CHAVE, SITUACAO_NFE) "
+                        "VALUES (31, 2, '%1', 'AUTORIZADA')").arg(chave));
+    for (const char* especie : {"NFE", "CTE"}) {
+        SCOPED_TRACE(especie);
+        exec(QStringLiteral("UPDATE KAVRO_MAT.NOTA_ENTRADA SET ESPECIE = '%1'").arg(QLatin1String(especie)));
+        abre();
+        const test::InstantaneoBanco antes = test::instantaneoBanco(db());
+        try {
+            roda();
+            ADD_FAILURE() << "closed with no components";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), recusa);
+        }
+        EXPECT_EQ(test::diferencasBanco(antes, test::instantaneoBanco(db())), QStringList());
+        EXPECT_TRUE(componentes.chamadas.isEmpty());
+        EXPECT_EQ(situacaoGravada(), QStringLiteral("A"));
+        EXPECT_TRUE(editor->gravacoes.isEmpty());
+    }
+    // the recipient's manifestation of the key, NF-e and CT-e, refuses the same way before its first line
+    for (const char* especie : {"NFE", "CTE"}) {
+        SCOPED_TRACE(especie);
+        const test::InstantaneoBanco antes = test::instantaneoBanco(db());
+        QStringList linhas;
+        inbound::EnvioManifestacao envio;
+        envio.especie = QLatin1String(especie);
+        envio.evento = envio.especie == QLatin1String("CTE") ? inbound::evDesacordo : inbound::evConhecimento;
+        envio.chaves = {chave};
+        envio.justificativa = QStringLiteral("Mercadoria não recebida pela planta");
+        envio.codigoEmpresa = 2;
+        try {
+            inbound::enviarManifestacao(envio, [&linhas](const QString& t, inbound::CorMensagem) { linhas << t; });
+            ADD_FAILURE() << "manifested with no components";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.message(), recusa);
+        }
+        EXPECT_TRUE(linhas.isEmpty());
+        EXPECT_EQ(test::diferencasBanco(antes, test::instantaneoBanco(db())), QStringList());
+        EXPECT_TRUE(componentes.chamadas.isEmpty());
+    }
+    // with the switch off the close does not ask for the components
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET VALIDA_SITUACAO_NE_FECHAMENTO = 0");
+    abre();
+    roda();
+    EXPECT_EQ(situacaoGravada(), QStringLiteral("F"));
 }
 
 TEST_P(FechamentoNotaDb, AnAuthorisedKeyIsConfirmedAndACancelledOneMarkedAndRefused)

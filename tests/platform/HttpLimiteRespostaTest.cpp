@@ -1,0 +1,210 @@
+// The bound of every outside reply and the short, masked message of an error reply, against a local
+// server whose large replies are streamed, never held.
+#include "FakeRespostaGrande.h"
+#include "ScopedSettings.h"
+#include "platform/http/HttpClient.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <chrono>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace kavro {
+namespace {
+
+constexpr qint64 kMb = 1024 * 1024;
+
+// Runs the call and gives the client's error (an empty message and kind Other when it answered).
+struct Desfecho {
+    bool respondeu = false;
+    qint64 bytes = 0;
+    http::HttpError::Kind tipo = http::HttpError::Kind::Other;
+    QString mensagem;
+};
+
+Desfecho chama(const http::Request& req)
+{
+    Desfecho d;
+    try {
+        d.bytes = http::send(req).body.size();
+        d.respondeu = true;
+    } catch (const http::HttpError& e) {
+        d.tipo = e.kind();
+        d.mensagem = e.message();
+    }
+    return d;
+}
+
+TEST(HttpReplyBound, AReplyUpToTheBoundArrivesAndOneByteMoreStopsTheTransfer)
+{
+    test::FakeRespostaGrande servidor;
+    struct Caso {
+        const char* nome;
+        qint64 bytes;
+        bool comTamanho;   // Content-Length declared, or chunked
+        bool chega;
+    };
+    const Caso casos[] = {
+        {"just under, declared", kMb - 1, true, true},   {"at the bound, declared", kMb, true, true},
+        {"just over, declared", kMb + 1, true, false},   {"at the bound, chunked", kMb, false, true},
+        {"just over, chunked", kMb + 1, false, false},   {"far over, chunked", 50 * kMb, false, false},
+    };
+    for (const Caso& c : casos) {
+        http::Request req;
+        req.url = servidor.url() + QStringLiteral("/fluxo?bytes=%1%2").arg(c.bytes).arg(c.comTamanho ? "&tamanho=1" : "");
+        req.maxReplyBytes = kMb;
+        req.timeoutMs = 20000;
+        const Desfecho d = chama(req);
+        EXPECT_EQ(d.respondeu, c.chega) << c.nome;
+        if (c.chega) {
+            EXPECT_EQ(d.bytes, c.bytes) << c.nome;
+        } else {
+            EXPECT_EQ(d.tipo, http::HttpError::Kind::TooLarge) << c.nome;
+            EXPECT_TRUE(d.mensagem.contains(QStringLiteral("grande demais"))) << qPrintable(d.mensagem);
+            EXPECT_LT(d.mensagem.size(), 1000) << c.nome;
+        }
+    }
+}
+
+TEST(HttpReplyBound, TheBoundComesFromTheSettingsAndDocumentsHaveTheLargerOne)
+{
+    test::ScopedSettings settings;
+    http::Request req;
+    EXPECT_EQ(http::limiteResposta(req), 32 * kMb);
+    req.documento = true;
+    EXPECT_EQ(http::limiteResposta(req), 256 * kMb);
+
+    settings.set(QStringLiteral("http/limite_resposta_mb"), 1);
+    settings.set(QStringLiteral("http/limite_download_mb"), 2);
+    test::FakeRespostaGrande servidor;
+    req.url = servidor.url() + QStringLiteral("/fluxo?bytes=%1").arg(kMb + 1);
+    req.documento = false;
+    EXPECT_EQ(chama(req).tipo, http::HttpError::Kind::TooLarge);
+    req.documento = true;
+    EXPECT_EQ(chama(req).bytes, kMb + 1);
+    // a value that is no size keeps the default
+    settings.set(QStringLiteral("http/limite_resposta_mb"), QStringLiteral("muito"));
+    req.documento = false;
+    EXPECT_EQ(http::limiteResposta(req), 32 * kMb);
+}
+
+TEST(HttpReplyBound, AGzipBombCountsInflatedAgainstTheBound)
+{
+    test::FakeRespostaGrande servidor;
+    http::Request req;
+    req.url = servidor.url() + QStringLiteral("/bomba?bytes=%1").arg(4096 * kMb);   // 4 GB of zeros in about 4 MB
+    req.maxReplyBytes = 8 * kMb;
+    req.timeoutMs = 30000;
+    const Desfecho d = chama(req);
+    EXPECT_FALSE(d.respondeu);
+    EXPECT_EQ(d.tipo, http::HttpError::Kind::TooLarge) << qPrintable(d.mensagem);
+
+    // the same stream under the bound inflates whole
+    req.url = servidor.url() + QStringLiteral("/bomba?bytes=%1").arg(4 * kMb);
+    EXPECT_EQ(chama(req).bytes, 4 * kMb);
+}
+
+// The address space of this process now, from /proc/self/statm (pages).
+rlim_t espacoEnderecamentoAtual()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return rlim_t(statm.readAll().split(' ').value(0).toULongLong()) * rlim_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST(HttpReplyBound, ATwoGigabyteBodyEndsInTheErrorUnderAMemoryLimitOfAFewTimesTheBound)
+{
+    test::FakeRespostaGrande servidor;
+    const QString url = servidor.url() + QStringLiteral("/fluxo?bytes=%1").arg(2048 * kMb);
+    const pid_t filho = fork();
+    ASSERT_GE(filho, 0);
+    if (filho == 0) {
+        // the child: the default bound (32 MB), and no more room than four times that to spare
+        const rlim_t limite = espacoEnderecamentoAtual() + rlim_t(4 * http::limiteResposta(http::Request{}));
+        const rlimit r{limite, limite};
+        setrlimit(RLIMIT_AS, &r);
+        http::Request req;
+        req.url = url;
+        req.timeoutMs = 60000;
+        int codigo = 3;
+        try {
+            http::send(req);
+        } catch (const http::HttpError& e) {
+            codigo = e.kind() == http::HttpError::Kind::TooLarge && e.message().size() < 1000 ? 0 : 1;
+        } catch (...) {
+            codigo = 2;
+        }
+        _exit(codigo);
+    }
+    int estado = 0;
+    pid_t fim = 0;
+    for (int i = 0; i < 1200 && fim == 0; ++i) {   // two minutes at most
+        fim = waitpid(filho, &estado, WNOHANG);
+        if (fim == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (fim == 0) {
+        kill(filho, SIGKILL);
+        waitpid(filho, &estado, 0);
+        FAIL() << "the child did not end";
+    }
+    ASSERT_TRUE(WIFEXITED(estado)) << "the child was ended by signal " << WTERMSIG(estado);
+    EXPECT_EQ(WEXITSTATUS(estado), 0) << "0 too large, 1 another error, 2 another exception, 3 answered";
+}
+
+TEST(HttpErrorReply, AnEchoingErrorPageBecomesAShortMessageWithNoSecret)
+{
+    test::FakeRespostaGrande servidor;
+    http::Request req;
+    req.url = servidor.url() + QStringLiteral("/eco?token=tok-na-url-123");
+    req.headers = {{"Cookie", "cnpj=44555666000199; usuario=ana; senha=Segr3do%21x"},
+                   {"token-sh", "token-do-cabecalho-987"}};
+    req.user = QStringLiteral("ana.basic");
+    req.password = QStringLiteral("senha-basic-456");
+    req.segredos = {QStringLiteral("segredo-do-corpo")};
+    const http::Response resposta = http::send(req);
+    ASSERT_EQ(resposta.status, 500);
+    ASSERT_GT(resposta.body.size(), 5 * kMb - 1);
+    const QString mensagem = http::resumoRespostaErro(req, resposta);
+    EXPECT_TRUE(mensagem.startsWith(QStringLiteral("HTTP 500: "))) << qPrintable(mensagem.left(200));
+    EXPECT_LT(mensagem.size(), 1000);
+    for (const char* segredo : {"Segr3do", "Segr3do!x", "Segr3do%21x", "senha-basic-456", "token-do-cabecalho-987",
+                                "YW5hLmJhc2lj"})
+        EXPECT_FALSE(mensagem.contains(QLatin1String(segredo))) << segredo << ": " << qPrintable(mensagem);
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("********")));
+}
+
+TEST(HttpErrorReply, CredentialsOfEveryKindAreMasked)
+{
+    http::Request req;
+    req.url = QStringLiteral("https://joao:pw-da-url@servico.exemplo/api?api_key=key-na-url&x=1");
+    req.headers = {{"Authorization", "Bearer eyJ-token-portador"}, {"Content-Type", "text/xml"},
+                   {"Cookie", "ManagerAPIWeb=cnpj=44555666000199&usuario=op&senha=s%C3%A9gredo-do-form;"}};
+    req.segredos = {QStringLiteral("abc")};
+    const QStringList valores = http::credenciaisDoPedido(req);
+    const QString texto = QStringLiteral("url joao pw-da-url key-na-url portador eyJ-token-portador %3Dabc abc x=1 text/xml "
+                                         "senha: ségredo-do-form");
+    const QString mascarado = http::mascaraCredenciais(texto, valores);
+    for (const char* segredo : {"pw-da-url", "key-na-url", "eyJ-token-portador", "joao", "abc", "gredo-do-form"})
+        EXPECT_FALSE(mascarado.contains(QLatin1String(segredo))) << segredo << ": " << qPrintable(mascarado);
+    EXPECT_TRUE(mascarado.contains(QStringLiteral("x=1 text/xml")));
+
+    // a binary body is not shown; an empty one leaves the status
+    http::Response pdf;
+    pdf.status = 502;
+    pdf.body = QByteArray("%PDF-1.4\0binario", 16);
+    pdf.headers = {{"Content-Type", "application/pdf"}};
+    EXPECT_EQ(http::resumoRespostaErro(req, pdf), QStringLiteral("HTTP 502"));
+    http::Response vazio;
+    vazio.status = 404;
+    EXPECT_EQ(http::resumoRespostaErro(req, vazio), QStringLiteral("HTTP 404"));
+}
+
+} // namespace
+} // namespace kavro
