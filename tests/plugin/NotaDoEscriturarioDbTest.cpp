@@ -6,6 +6,7 @@
 // left behind; an invoice with ICMS-ST and a discount; wrong figures kept in "D".
 #include "FakeFormularios.h"
 #include "FakeReclassificacao.h"
+#include "BancoDemoTeste.h"
 #include "NotaEntradaTestSupport.h"
 #include "core/U_Utilitarios_Digitos.h"
 
@@ -17,7 +18,6 @@
 #include "inbound/rules/InclusaoTitulosPagar.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
-#include "platform/db/Schema.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
@@ -69,10 +69,7 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 1;
+        kavro::test::entraNoBancoDemo(db(), 1);
         dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         // the plant types its taxes on the item's tabs: the demo's automatic entry taxes are off
         exec("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");

@@ -2,6 +2,7 @@
 // is stored, asks nothing on leaving and writes nothing; and a header text wider than its column,
 // refused before the save, the save after the refusal going through with no other session claimed.
 #include "FakeFormularios.h"
+#include "BancoDemoTeste.h"
 #include "NotaEntradaTestSupport.h"
 
 #include "framework/FormFactory.h"
@@ -11,7 +12,6 @@
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
-#include "platform/db/Schema.h"
 
 #include <gtest/gtest.h>
 
@@ -31,10 +31,7 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 1;
+        kavro::test::entraNoBancoDemo(db(), 1);
         dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
         // the requester of the demo's invoices is an active person

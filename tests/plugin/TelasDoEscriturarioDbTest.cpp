@@ -2,6 +2,7 @@
 // forms of every room: each window inside the screen, nothing of it scrolled, its main grid showing
 // rows, its captions and grid titles whole; and Tab through each form in the order of the screen.
 #include "FakeFormularios.h"
+#include "BancoDemoTeste.h"
 #include "NotaEntradaTestSupport.h"
 
 #include "framework/C_PesquisaGlobal5.h"
@@ -14,7 +15,6 @@
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
-#include "platform/db/Schema.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -183,10 +183,7 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = 1;
+        kavro::test::entraNoBancoDemo(db(), 1);
         dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
         pesquisa.reset(framework::makeForm<framework::TF_PesquisaGlobal5>());

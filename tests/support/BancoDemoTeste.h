@@ -8,6 +8,16 @@
 
 namespace kavro::test {
 
+// Migrates the test's database to the demo as `--init` leaves it and signs the demo user in behind
+// "Data_Base" on the company given.
+inline void entraNoBancoDemo(const db::Database& banco, int empresa)
+{
+    db::migrate(banco, db::embeddedMigrations(true));
+    db::Database::setAlias(QStringLiteral("Data_Base"), banco);
+    banco.session().userName = QStringLiteral("DEMO");
+    banco.session().company = empresa;
+}
+
 class BancoDemoDb : public DbTest {
 protected:
     void SetUp() override
@@ -15,10 +25,7 @@ protected:
         DbTest::SetUp();
         if (IsSkipped())
             return;
-        db::migrate(db(), db::embeddedMigrations(true));
-        db::Database::setAlias(QStringLiteral("Data_Base"), db());
-        db().session().userName = QStringLiteral("DEMO");
-        db().session().company = empresaDemo();
+        entraNoBancoDemo(db(), empresaDemo());
     }
     void TearDown() override
     {
