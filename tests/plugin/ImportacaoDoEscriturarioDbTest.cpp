@@ -1,7 +1,8 @@
 // A clerk imports the demo's supplier NF-e on a fresh demo database, on both backends: the
-// workspace's "Importação XML" tab lists it, the clerk ticks it and presses "Gerar Nota Entrada", the
-// import form comes up with the document, the clerk types the entry date and the category and
-// presses "Importar"; the invoice, its items, taxes and title are the document's.
+// workspace's "Importação XML" tab lists it, the clerk ticks it and presses "Gerar Nota Entrada",
+// declines the supplier's advances, the import form comes up with the document, the clerk gives the
+// entry date and types the category and presses "Importar" once; the invoice, its items, taxes and
+// title are the document's, and the saved invoice opens in the editor closed.
 #include "BancoDemoTeste.h"
 #include "FakeReclassificacao.h"
 #include "NotaEntradaTestSupport.h"
@@ -148,8 +149,6 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
         data->setDate(hoje);
         digita(*form.findChild<QLineEdit*>(QStringLiteral("edt_CategoriaEntrada")), QStringLiteral("2"));
         itensMapeados = form.motor().tabelas.RxMemoryData.recordCount();
-        // the supplier's open advances are offered: none taken
-        dialogs->answer(ui::Button::No);
         form.B_Grava->click();
         return d.result();
     });
@@ -160,6 +159,8 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
         situacaoNoEditor = e.MainTable->fieldByName(QStringLiteral("SITUACAO")).asString();
         return 0;
     });
+    // the supplier's open advances are offered as the document loads: none taken
+    dialogs->answer(ui::Button::No);
     f.b_importa_nota->click();
     ASSERT_TRUE(mostrou) << f.redtResultado->toPlainText().toStdString() << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(documento.toStdString(), "7401");
