@@ -1,7 +1,7 @@
 // A clerk imports the demo's supplier NF-e on a fresh demo database, on both backends: the
 // workspace's "Importação XML" tab lists it, the clerk ticks it and presses "Gerar Nota Entrada",
-// declines the supplier's advances, the import form comes up with the document, the clerk gives the
-// entry date and types the category and presses "Importar" once; the invoice, its items, taxes and
+// declines the supplier's advances, the import form comes up with the document, the clerk picks the
+// entry date in its calendar, types the category and presses "Importar" once; the invoice, its items, taxes and
 // title are the document's, and the saved invoice opens in the editor closed.
 #include "BancoDemoTeste.h"
 #include "FakeReclassificacao.h"
@@ -23,6 +23,7 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -144,9 +145,16 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
         documento = form.findChild<QLabel*>(QStringLiteral("L_Documento"))->text();
         remetente = form.findChild<QLabel*>(QStringLiteral("L_Remetente"))->text();
         valor = form.findChild<QLabel*>(QStringLiteral("L_Valor"))->text();
+        // the entry date picked in the edit's calendar
         auto* data = form.findChild<QDateEdit*>(QStringLiteral("edt_Data"));
         data->setFocus();
-        data->setDate(hoje);
+        QCalendarWidget* calendario = data->calendarWidget();
+        EXPECT_NE(calendario, nullptr);
+        if (calendario) {
+            calendario->setSelectedDate(hoje);
+            emit calendario->clicked(hoje);
+        }
+        EXPECT_EQ(data->date(), hoje);
         digita(*form.findChild<QLineEdit*>(QStringLiteral("edt_CategoriaEntrada")), QStringLiteral("2"));
         itensMapeados = form.motor().tabelas.RxMemoryData.recordCount();
         form.B_Grava->click();
