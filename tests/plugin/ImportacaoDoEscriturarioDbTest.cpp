@@ -224,7 +224,8 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
 
 // Every NF-e XML the demo stores agrees with its key (state, month of issue, issuer, model, series,
 // number, check digit) and passes the import's own checks honestly: addressed to its company, in the
-// company's NF-e environment, an outbound document of the supplier, a few items.
+// company's NF-e environment, an outbound document of the supplier, a few items. Every listed
+// document's key agrees with its row.
 TEST_P(ImportacaoDoEscriturario, TheDemoXmlDocumentsAgreeWithTheirKeysAndCompanies)
 {
     db::Query q(db());
@@ -267,6 +268,28 @@ TEST_P(ImportacaoDoEscriturario, TheDemoXmlDocumentsAgreeWithTheirKeysAndCompani
         EXPECT_LT(xml.toUtf8().size(), 16 * 1024);
     }
     EXPECT_GE(documentos, 1);
+
+    // every listed document's key agrees with its row: issuer, model of its kind, series, number, the
+    // month of its emission and its check digit
+    db::Query listados(db());
+    listados.sql() << "SELECT CHAVE, DHEMI, TIPO_CONSULTA, SERIE, NNF, CNPJ_EMITENTE FROM KAVRO_FIS.MDE_CONSULTARETORNO";
+    listados.open();
+    QStringList falhas;
+    int chaves = 0;
+    for (; !listados.eof(); listados.next()) {
+        const QString chave = listados.fieldByName(QStringLiteral("CHAVE")).asString();
+        const QString modelo = listados.fieldByName(QStringLiteral("TIPO_CONSULTA")).asString() == QLatin1String("CTE") ? QStringLiteral("57")
+                                                                                                                      : QStringLiteral("55");
+        ++chaves;
+        if (chave.size() != 44 || chave.mid(2, 4) != listados.fieldByName(QStringLiteral("DHEMI")).asDateTime().toString(QStringLiteral("yyMM"))
+            || chave.mid(6, 14) != listados.fieldByName(QStringLiteral("CNPJ_EMITENTE")).asString() || chave.mid(20, 2) != modelo
+            || chave.mid(22, 3).toInt() != listados.fieldByName(QStringLiteral("SERIE")).asString().toInt()
+            || chave.mid(25, 9).toLongLong() != qint64(listados.fieldByName(QStringLiteral("NNF")).asFloat())
+            || chave.right(1).toInt() != core::calculaDigitoModulo(chave.left(43), 11))
+            falhas << chave;
+    }
+    EXPECT_GE(chaves, 5);
+    EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
 }
 
 KAVRO_DB_TEST_SUITE(ImportacaoDoEscriturario);
