@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -33,27 +35,46 @@ namespace kavro::framework {
 namespace {
 
 // A click into a date edit selects the day, month or year under the mouse, so the digits typed next
-// replace it.
-class SecaoDataAoClicar : public QObject {
+// replace it. An empty date (its special text shown at the minimum) starts from today at the first
+// digit typed, so "17122026" gives 17/12/2026, and its calendar opens on the current month.
+class DataAoClicarEDigitar : public QObject {
 public:
-    explicit SecaoDataAoClicar(QDateTimeEdit* data) : QObject(data), data_(data)
+    explicit DataAoClicarEDigitar(QDateTimeEdit* data) : QObject(data), data_(data)
     {
+        data->installEventFilter(this);
         for (QLineEdit* texto : data->findChildren<QLineEdit*>())
             texto->installEventFilter(this);
+        if (data->calendarPopup() && data->calendarWidget())
+            data->calendarWidget()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        if (e->type() == QEvent::MouseButtonRelease) {
+        if (e->type() == QEvent::MouseButtonRelease && o != data_ && qobject_cast<QLineEdit*>(o)) {
             auto* texto = static_cast<QLineEdit*>(o);
             if (!texto->hasSelectedText() && data_->currentSection() != QDateTimeEdit::NoSection)
                 data_->setSelectedSection(data_->currentSection());
+        } else if (e->type() == QEvent::KeyPress && vazia() && !data_->isReadOnly()) {
+            const QString digitado = static_cast<QKeyEvent*>(e)->text();
+            if (digitado.size() == 1 && digitado.front().isDigit()) {
+                data_->setDateTime(QDateTime(QDate::currentDate(), QTime(0, 0)));
+                data_->setCurrentSectionIndex(0);
+                data_->setSelectedSection(data_->sectionAt(0));
+            }
+        } else if (e->type() == QEvent::Show && o == data_->calendarWidget() && vazia()) {
+            const QDate hoje = QDate::currentDate();
+            data_->calendarWidget()->setCurrentPage(hoje.year(), hoje.month());
         }
         return QObject::eventFilter(o, e);
     }
 
 private:
+    bool vazia() const
+    {
+        return !data_->specialValueText().isEmpty() && data_->dateTime() == data_->minimumDateTime();
+    }
+
     QDateTimeEdit* data_;
 };
 
@@ -353,7 +374,7 @@ void FramedForm::ajustaAoMostrar()
     shownOnce_ = true;
     if (primeira)
         for (QDateTimeEdit* data : findChildren<QDateTimeEdit*>())
-            new SecaoDataAoClicar(data);
+            new DataAoClicarEDigitar(data);
     if (!primeira && (tamanhoDoUsuario_ || border_ == FormBorder::Single)) {
         ajustaJanelaNaTela(this);
         return;

@@ -40,9 +40,10 @@ namespace kavro::payables {
 
 namespace {
 
-framework::TDBEdit* editorTitulo(QFormLayout* l, db::DataSource* fonte, const char* nome, const char* campo, const QString& rotulo)
+template <class Editor = framework::TDBEdit>
+Editor* editorTitulo(QFormLayout* l, db::DataSource* fonte, const char* nome, const char* campo, const QString& rotulo)
 {
-    auto* e = new framework::TDBEdit;
+    auto* e = new Editor;
     e->setObjectName(QLatin1String(nome));
     e->setDataSource(fonte);
     e->setDataField(QLatin1String(campo));
@@ -110,12 +111,12 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     auto* documentoAba = PageControl1->widget(0);
     auto* valores = new QFormLayout;
     static_cast<QVBoxLayout*>(documentoAba->layout())->insertLayout(0, valores);
-    DBDateEmissao = editorTitulo(valores, titulos, "DBDateEdit1", "DATA_EMISSAO", QStringLiteral("Emissão"));
+    DBDateEmissao = editorTitulo<framework::TDBDateEdit>(valores, titulos, "DBDateEdit1", "DATA_EMISSAO", QStringLiteral("Emissão"));
     Label6 = qobject_cast<QLabel*>(valores->labelForField(DBDateEmissao));
     if (Label6)
         Label6->setObjectName(QStringLiteral("Label6"));
-    auto* vencimentoOriginal = editorTitulo(valores, titulos, "DBDateEdit2", "DATA_VENCIMENTO_ORIGINAL", QStringLiteral("Vencimento Original"));
-    auto* vencimento = editorTitulo(valores, titulos, "DBDateEdit3", "DATA_VENCIMENTO", QStringLiteral("Vencimento"));
+    auto* vencimentoOriginal = editorTitulo<framework::TDBDateEdit>(valores, titulos, "DBDateEdit2", "DATA_VENCIMENTO_ORIGINAL", QStringLiteral("Vencimento Original"));
+    auto* vencimento = editorTitulo<framework::TDBDateEdit>(valores, titulos, "DBDateEdit3", "DATA_VENCIMENTO", QStringLiteral("Vencimento"));
     auto* valor = editorTitulo(valores, titulos, "DBEdit7", "VALOR", QStringLiteral("Valor"));
     auto* indice = editorTitulo(valores, titulos, "DBEdit4", "CODIGO_INDICE", QStringLiteral("Moeda"));
     auto* bIndice = botaoPesquisa(indice, "b_indice");
@@ -132,7 +133,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     tipoDesconto->setDataSource(titulos);
     tipoDesconto->setDataField(QStringLiteral("DESC_TIPO_DESCONTO"));
     valores->addRow(QStringLiteral("Tipo Desconto"), tipoDesconto);
-    DBDateDesconto = editorTitulo(valores, titulos, "DBDateEdit4", "DATA_DESCONTO", QStringLiteral("Data Limite Desconto"));
+    DBDateDesconto = editorTitulo<framework::TDBDateEdit>(valores, titulos, "DBDateEdit4", "DATA_DESCONTO", QStringLiteral("Data Limite Desconto"));
     auto* banco = editorTitulo(valores, titulos, "DBEdit10", "CODIGO_BANCO", QStringLiteral("Banco"));
     auto* bBanco = botaoPesquisa(banco, "b_Banco");
     editorTitulo(valores, titulos, "DBEdit11", "NUMERO_TITULO_BANCO", QStringLiteral("Nº Título Banco"));
@@ -153,7 +154,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     auto* pnlFechamentoCambio = new QGroupBox(QStringLiteral("Fechamento Câmbio"));
     pnlFechamentoCambio->setObjectName(QStringLiteral("pnlFechamentoCambio"));
     auto* fechamento = new QFormLayout(pnlFechamentoCambio);
-    editorTitulo(fechamento, titulos, "DBDateEdit5", "DATA_FECHAMENTO_CAMBIO", QStringLiteral("Data"));
+    editorTitulo<framework::TDBDateEdit>(fechamento, titulos, "DBDateEdit5", "DATA_FECHAMENTO_CAMBIO", QStringLiteral("Data"));
     auto* valorFechamento = editorTitulo(fechamento, titulos, "DBEdit3", "VALOR_FECHAMENTO_CAMBIO", QStringLiteral("Valor"));
     static_cast<QVBoxLayout*>(documentoAba->layout())->insertWidget(1, pnlFechamentoCambio);
     // the sales order, shown for a title compensated with a receivable

@@ -66,6 +66,7 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
     setObjectName(motor_.geracao().nomeFormulario());
     setWindowTitle(motor_.geracao().titulo());
     ui_->setupUi(clientArea());
+    ui_->edt_CategoriaEntrada->setDecimals(0);   // a category number, not an amount
     motor_.tipoDocumentoXML = &U_Nota_Entrada_DE_PARA_Produtos::vTipoDocumentoXML;
     U_Nota_Entrada_DE_PARA_Produtos::F_Nota_Entrada_DE_PARA_Produtos = this;
     preparaDataPrimeira(*ui_->edt_Data);

@@ -146,6 +146,7 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
     setObjectName(geracao.nomeFormulario());
     setWindowTitle(motor_.geracao().titulo());
     ui_->setupUi(clientArea());
+    ui_->edt_CategoriaEntrada->setDecimals(0);   // a category number, not an amount
     motor_.tipoDocumentoXML = &U_Nota_Entrada_DE_PARA_Produtos_V3_Novo::vTipoDocumentoXML;
     B_Grava->setText(QStringLiteral("&Importar"));
     B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));

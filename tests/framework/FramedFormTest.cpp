@@ -4,6 +4,8 @@
 #include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QLineEdit>
 #include <QPointer>
 #include <QStandardItemModel>
@@ -145,3 +147,42 @@ TEST(FramedForm, EnterWhileEditingADataGridCellKeepsTheValueAndSteps)
 }
 
 } // namespace
+
+TEST(FramedForm, AnEmptyDateTakesTheDigitsTypedAndItsCalendarOpensOnToday)
+{
+    TF_Single_Form form;
+    auto* layout = new QVBoxLayout(form.clientArea());
+    auto* vazia = new QDateEdit;
+    auto* preenchida = new QDateEdit;
+    for (QDateEdit* d : {vazia, preenchida}) {
+        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+        d->setMinimumDate(QDate(1899, 12, 30));
+        d->setSpecialValueText(QStringLiteral(" "));
+        d->setCalendarPopup(true);
+        layout->addWidget(d);
+    }
+    vazia->setDate(vazia->minimumDate());
+    preenchida->setDate(QDate(2026, 3, 5));
+    ASSERT_TRUE(showActive(form));
+
+    vazia->setFocus();
+    QTest::mouseClick(vazia, Qt::LeftButton, {}, QPoint(vazia->width() - 4, vazia->height() / 2));   // the arrow
+    ASSERT_TRUE(vazia->calendarWidget()->isVisible());
+    const QDate hoje = QDate::currentDate();
+    EXPECT_EQ(vazia->calendarWidget()->yearShown(), hoje.year());
+    EXPECT_EQ(vazia->calendarWidget()->monthShown(), hoje.month());
+    QTest::keyClick(vazia->calendarWidget(), Qt::Key_Escape);
+    ASSERT_FALSE(vazia->calendarWidget()->isVisible());
+    EXPECT_EQ(vazia->date(), vazia->minimumDate());   // opening the calendar chose nothing
+
+    vazia->setFocus();
+    QTest::keyClicks(vazia, QStringLiteral("17012027"));
+    EXPECT_EQ(vazia->date(), QDate(2027, 1, 17));
+
+    // a date already filled keeps the section rules: the day typed over the selected day
+    preenchida->setFocus();
+    preenchida->setCurrentSectionIndex(0);
+    preenchida->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(preenchida, QStringLiteral("09"));
+    EXPECT_EQ(preenchida->date(), QDate(2026, 3, 9));
+}

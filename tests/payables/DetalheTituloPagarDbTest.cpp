@@ -18,12 +18,15 @@
 #include "platform/ui/DialogService.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QSet>
 #include <QRadioButton>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 #include <QTabWidget>
 #include <QTableView>
 #include <QFont>
@@ -203,6 +206,26 @@ TEST_P(DetalheTituloPagarDb, TheControlRulesAreBoundToTheWidgets)
     // the close opened them again for the next show
     for (const char* c : {"DBEdit1", "DBEdit2", "DBEdit7", "edmObservacao"})
         EXPECT_TRUE(w(c)->isEnabled()) << c;
+}
+
+// The title's dates take the digits as the clerk types them, the slashes put by the edit.
+TEST_P(DetalheTituloPagarDb, TheDatesTakeTheDigitsTyped)
+{
+    mostra(1, true, [&] {
+        for (const auto& [edit, campo] : std::vector<std::pair<const char*, const char*>>{
+                 {"DBDateEdit2", "DATA_VENCIMENTO_ORIGINAL"}, {"DBDateEdit3", "DATA_VENCIMENTO"}, {"DBDateEdit4", "DATA_DESCONTO"}}) {
+            auto* e = qobject_cast<QLineEdit*>(w(edit));
+            ASSERT_NE(e, nullptr) << edit;
+            detalhe->activateWindow();
+            QApplication::setActiveWindow(detalhe);
+            e->setFocus(Qt::TabFocusReason);
+            e->selectAll();
+            QTest::keyClicks(e, QStringLiteral("17012027"));
+            QTest::keyClick(e, Qt::Key_Tab);
+            EXPECT_EQ(e->text(), QStringLiteral("17/01/2027")) << edit;
+            EXPECT_EQ(lista->Q_TituloPagarLista.fieldByName(QLatin1String(campo)).asDate(), QDate(2027, 1, 17)) << campo;
+        }
+    });
 }
 
 TEST_P(DetalheTituloPagarDb, SaveRefusesAnEmptyNumberAndSpecies)

@@ -1,7 +1,7 @@
 // A clerk imports the demo's supplier NF-e on a fresh demo database, on both backends: the
 // workspace's "Importação XML" tab lists it, the clerk ticks it and presses "Gerar Nota Entrada",
-// declines the supplier's advances, the import form comes up with the document, the clerk picks the
-// entry date in its calendar, types the category and presses "Importar" once; the invoice, its items, taxes and
+// declines the supplier's advances, the import form comes up with the document, the clerk types the
+// entry date, types the category and presses "Importar" once; the invoice, its items, taxes and
 // title are the document's, and the saved invoice opens in the editor closed.
 #include "BancoDemoTeste.h"
 #include "FakeReclassificacao.h"
@@ -23,7 +23,6 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QApplication>
-#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -145,15 +144,10 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
         documento = form.findChild<QLabel*>(QStringLiteral("L_Documento"))->text();
         remetente = form.findChild<QLabel*>(QStringLiteral("L_Remetente"))->text();
         valor = form.findChild<QLabel*>(QStringLiteral("L_Valor"))->text();
-        // the entry date picked in the edit's calendar
+        // the entry date typed in its empty edit, digits only
         auto* data = form.findChild<QDateEdit*>(QStringLiteral("edt_Data"));
         data->setFocus();
-        QCalendarWidget* calendario = data->calendarWidget();
-        EXPECT_NE(calendario, nullptr);
-        if (calendario) {
-            calendario->setSelectedDate(hoje);
-            emit calendario->clicked(hoje);
-        }
+        QTest::keyClicks(data, hoje.toString(QStringLiteral("ddMMyyyy")));
         EXPECT_EQ(data->date(), hoje);
         digita(*form.findChild<QLineEdit*>(QStringLiteral("edt_CategoriaEntrada")), QStringLiteral("2"));
         itensMapeados = form.motor().tabelas.RxMemoryData.recordCount();
