@@ -30,7 +30,8 @@ qint64 versaoLida(const QVariant& v) { return v.isNull() ? 0 : qint64(v.toDouble
 
 void confereVersaoRegistro(db::Query& registro, TabelaVersionada tabela, const QString& mensagem)
 {
-    if (registro.state() != db::DatasetState::Edit)
+    // a row cached as an insert whose write failed is not stored yet: it has no version to compare
+    if (registro.state() != db::DatasetState::Edit || registro.updateStatus() == db::UpdateStatus::Inserted)
         return;
     db::Field* versao = registro.findField(QStringLiteral("VERSAO_REGISTRO"));
     const TabelaVersao t = tabelaVersao(tabela);

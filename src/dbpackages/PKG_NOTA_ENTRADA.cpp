@@ -235,14 +235,13 @@ void VALIDAR_NOTA(const db::Database& db, double sequencialNota)
                                destaNota.value(o.itemCompra), saldo});
         }
     }
-    // the header's products and services are gross of the discounts, as the items' goods are here
+    // the header's products and services are gross of the discounts, as the items' goods are here;
+    // an invoice without items sums nothing, whatever its header says
     const double produtosNota = c.totalProdutos + c.valorServico;
-    if (!itens->isEmpty() && std::abs(somaItens - produtosNota) > 0.01)
+    if (std::abs(somaItens - produtosNota) > 0.01)
         achadas.push_back({"O", QStringLiteral("Soma dos itens difere do total dos produtos da nota"), produtosNota, somaItens});
-
-    // an empty invoice closes nothing
-    if (itens->isEmpty() && c.valorTotal < 0.005)
-        achadas.push_back({"O", QStringLiteral("Nota sem itens e sem valor total: informe os itens antes de fechar a nota"), 0, 0});
+    else if (itens->isEmpty())
+        achadas.push_back({"O", QStringLiteral("Nota sem itens e sem valor de produtos: informe os itens antes de fechar a nota"), 0, 0});
 
     // the titles that pay the invoice: its own (withheld-tax titles among them), the parts of advance
     // and contract titles it consumes, and the withheld taxes that generate no title

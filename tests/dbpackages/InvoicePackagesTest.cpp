@@ -259,7 +259,7 @@ TEST_P(InvoicePackages, ValidationRefusesTitlesOffTheTotalWhateverTheCategoryAnd
     // an invoice with neither items nor value
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, CODIGO_EMPRESA, NOTA_ENTRADA, SERIE,"
          " SEQUENCIAL_CATEGORIA_ENTRADA, SITUACAO, TOTAL_PRODUTOS, VALOR_TOTAL) VALUES (300, 1, 5300, '1', 1, 'A', 0, 0)");
-    EXPECT_EQ(validate(300), QStringList({"O|Nota sem itens e sem valor total: informe os itens antes de fechar a nota|0|0"}));
+    EXPECT_EQ(validate(300), QStringList({"O|Nota sem itens e sem valor de produtos: informe os itens antes de fechar a nota|0|0"}));
 }
 
 TEST_P(InvoicePackages, FunctionsReadThroughTheConnection)

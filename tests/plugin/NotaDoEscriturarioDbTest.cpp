@@ -12,7 +12,9 @@
 
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "framework/dbcontrols/DBMemo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/rules/InclusaoTitulosPagar.h"
@@ -31,6 +33,8 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
+
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +114,16 @@ protected:
         edit->selectAll();
         QTest::keyClicks(edit, texto);
         QTest::keyClick(edit, Qt::Key_Tab);
+    }
+
+    // A memo's text typed over: the focus on it, the text replaced, the focus taken away (its exit runs).
+    static void digitaMemo(framework::TDBMemo& memo, const QString& texto)
+    {
+        memo.window()->activateWindow();
+        QApplication::setActiveWindow(memo.window());
+        memo.setFocus(Qt::TabFocusReason);
+        memo.setPlainText(texto);
+        memo.clearFocus();
     }
 
     static QString brasileiro(double v) { return QString::number(v, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')); }
@@ -211,13 +225,16 @@ protected:
 
     // "+" on the editor's titles tab, on the real payable-title forms: the detail shows the balance the
     // invoice still has, takes `valor` and is saved. Answers the balance proposed.
-    double adicionaTitulo(TF_Nota_Entrada_Detalhe_Novo& e, double valor)
+    // `antes` runs on the detail after the value is typed, before its "Grava".
+    double adicionaTitulo(TF_Nota_Entrada_Detalhe_Novo& e, double valor, const std::function<void(QDialog&)>& antes = {})
     {
         double proposto = -1;
         dialogs->answerDialog(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&](QDialog& d) {
             db::Query& t = payables::F_Titulo_Pagar->Q_TituloPagar();
             proposto = t.fieldByName(QStringLiteral("VALOR")).asFloat();
             digita(d, "VALOR", brasileiro(valor), &t);
+            if (antes)
+                antes(d);
             d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
             return d.result();
         });
@@ -434,6 +451,125 @@ TEST_P(NotaDoEscriturario, AWrongFigureKeepsTheInvoiceDivergent)
     });
     EXPECT_EQ(situacao(nota).toStdString(), "D") << dialogs->texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(tabela(divergencias, nota).toStdString(), "Soma dos itens difere do total dos produtos da nota");
+}
+
+// A text typed wider than its column, in the item editor (the item's details, 500) and in the title
+// detail (the title's observation, 4,000): the save refuses it naming the field, the form keeps what
+// was typed, and the next "Grava" with the text mended goes through with no other session claimed.
+TEST_P(NotaDoEscriturario, AnItemAndATitleTextWiderThanItsColumnAreRefusedAndTheNextSaveGoesThrough)
+{
+    test::FakeReclassificacao webhook;
+    const int nota = digitaCabecalho(7305);
+    ASSERT_NE(nota, 0);
+    const auto mensagens = [&] { return dialogs->texts().join(QLatin1Char('|')); };
+    const auto recusa = [](const char* campo, int largura, int digitados) {
+        return QStringLiteral("O campo \"%1\" aceita no máximo %2 caracteres e o texto informado tem %3. Por favor, verifique!")
+            .arg(QLatin1String(campo))
+            .arg(largura)
+            .arg(digitados);
+    };
+    const QString detalhes = QStringLiteral("Lote 12, validade em março");
+    const QString observacao = QStringLiteral("Pagar por boleto");
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        // goods 100, IPI 5 % = 5: total 105
+        adicionaItem(e, kItens[0], [&](TF_Nota_Entrada_Detalhe_Item_Novo& f) {
+            dialogs->clear();
+            digitaMemo(*f.DBMemo1, QString(501, QLatin1Char('d')));
+            f.B_Grava->click();
+            EXPECT_TRUE(dialogs->texts().contains(recusa("DETALHES", 500, 501))) << mensagens().toStdString();
+            EXPECT_TRUE(f.isVisible()) << "the editor stays on the item";
+            EXPECT_EQ(tabela(QStringLiteral("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota), "0");
+            EXPECT_EQ(f.MainTable->fieldByName(QStringLiteral("VALOR_MERCADORIA")).asString(), "100") << "what was typed is kept";
+            dialogs->clear();
+            digitaMemo(*f.DBMemo1, detalhes);
+        });
+        EXPECT_FALSE(mensagens().contains(QStringLiteral("outra sessão"))) << mensagens().toStdString();
+        EXPECT_EQ(tabela(QStringLiteral("SELECT DETALHES, VALOR_MERCADORIA FROM KAVRO_MAT.ITEM_ENTRADA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota),
+                  detalhes + "|100");
+        for (const auto& [campo, valor] : {std::pair{"TOTAL_PRODUTOS", 100.0}, std::pair{"VALOR_IPI", 5.0}, std::pair{"VALOR_TOTAL", 105.0}})
+            digita(e, campo, brasileiro(valor));
+        int gravacoes = 0;
+        EXPECT_DOUBLE_EQ(adicionaTitulo(e, 105,
+                                        [&](QDialog& d) {
+                                            auto* memo = d.findChild<framework::TDBMemo*>(QStringLiteral("edmObservacao"));
+                                            ASSERT_NE(memo, nullptr);
+                                            dialogs->clear();
+                                            digitaMemo(*memo, QString(4001, QLatin1Char('o')));
+                                            d.findChild<QAbstractButton*>(QStringLiteral("B_Grava"))->click();
+                                            ++gravacoes;
+                                            EXPECT_TRUE(dialogs->texts().contains(recusa("OBSERVACAO", 4000, 4001))) << mensagens().toStdString();
+                                            EXPECT_TRUE(d.isVisible()) << "the detail stays on the title";
+                                            // the title the "+" made keeps what it had: nothing of the text
+                                            EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR, OBSERVACAO FROM KAVRO_FIN.TITULO_PAGAR"
+                                                                            " WHERE SEQUENCIAL_NOTA_ENTRADA = %1"),
+                                                             nota),
+                                                      "105|");
+                                            dialogs->clear();
+                                            digitaMemo(*memo, observacao);
+                                        }),
+                         105);
+        EXPECT_EQ(gravacoes, 1);
+        EXPECT_FALSE(mensagens().contains(QStringLiteral("outra sessão"))) << mensagens().toStdString();
+        EXPECT_EQ(tabela(QStringLiteral("SELECT VALOR, OBSERVACAO FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_NOTA_ENTRADA = %1"), nota),
+                  "105|" + observacao);
+        e.B_GravaClick(e.B_Grava);
+    });
+    EXPECT_EQ(situacao(nota).toStdString(), "F") << mensagens().toStdString();
+}
+
+// "+" on the titles of an invoice that delivers two purchase orders, each with a settled advance of
+// the supplier: both advances are linked and announced on the real forms, the advance list is not
+// offered (nothing of the supplier is left open in it), and the new title proposes what they left.
+TEST_P(NotaDoEscriturario, ThePlusLinksTheSettledAdvanceOfEachDeliveredOrder)
+{
+    framework::ScopedFormFactory<INota_Entrada_Detalhe_Titulo_Adiantamento> adiantamentoReal{criaNota_Entrada_Detalhe_Titulo_Adiantamento};
+    const int nota = linhas(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1 AND NOTA_ENTRADA = 45871"))
+                         .value(0)
+                         .toInt();
+    ASSERT_NE(nota, 0);
+    // 45871 (186,420.50, order 2026/1401) before its title was made, now delivering 2026/1402 too;
+    // supplier 101's advances AD-1401 of 1,000.00 and AD-1402 of 500.00, both settled
+    exec("UPDATE KAVRO_MAT.NOTA_ENTRADA_CUSTO SET SEQUENCIAL_TITULO_PAGAR = NULL WHERE SEQUENCIAL_TITULO_PAGAR = 14001");
+    exec("DELETE FROM KAVRO_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_TITULO_PAGAR = 14001");
+    exec("DELETE FROM KAVRO_FIN.TITULO_PAGAR WHERE SEQUENCIAL_TITULO_PAGAR = 14001");
+    exec(QStringLiteral("INSERT INTO KAVRO_MAT.ORDEM_COMPRA_ENTREGUE (SEQUENCIAL_NOTA_ENTRADA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA)"
+                        " VALUES (%1, 2026, 1402)")
+             .arg(nota));
+    for (const auto& [titulo, numero, valor, ordem] : {std::tuple{126101, "AD-1401", 1000, 1401}, std::tuple{126102, "AD-1402", 500, 1402}}) {
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.TITULO_PAGAR (SEQUENCIAL_TITULO_PAGAR, CODIGO_EMPRESA, CODIGO_FORNECEDOR, NUMERO_TITULO, VALOR,"
+                            " ORIGEM, SITUACAO, DATA_BAIXA) VALUES (%1, 1, 101, '%2', %3, 'A', 'A', CURRENT_DATE)")
+                 .arg(titulo)
+                 .arg(QLatin1String(numero))
+                 .arg(valor));
+        exec(QStringLiteral("INSERT INTO KAVRO_FIN.ADIANTAMENTO_FORNECEDOR (SEQUENCIAL_TITULO_PAGAR, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA,"
+                            " VALOR_ADIANTAMENTO, CODIGO_EMPRESA) VALUES (%1, 2026, %2, %3, 1)")
+                 .arg(titulo)
+                 .arg(ordem)
+                 .arg(valor));
+    }
+    int listaOferecida = 0;
+    dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Titulo_Adiantamento"), [&](QDialog&) {
+        ++listaOferecida;
+        return 0;
+    });
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+        dialogs->clear();
+        // 186,420.50 less the two advances of 1,500.00
+        EXPECT_DOUBLE_EQ(adicionaTitulo(e, 184920.50), 184920.50) << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    });
+    EXPECT_EQ(dialogs->texts().mid(0, 2),
+              QStringList({"Atenção! Adiantamento gerado a partir da Ordem de Compra 2026/1401 incluído automaticamente.\r"
+                           "Título: AD-1401 Valor Compensado: 1000,00",
+                           "Atenção! Adiantamento gerado a partir da Ordem de Compra 2026/1402 incluído automaticamente.\r"
+                           "Título: AD-1402 Valor Compensado: 500,00"}));
+    EXPECT_EQ(listaOferecida, 0) << "the supplier has no other open advance to offer";
+    EXPECT_EQ(tabela(QStringLiteral("SELECT SEQUENCIAL_TITULO_PAGAR, VALOR_PAGO FROM KAVRO_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = %1"
+                                    "   AND SEQUENCIAL_TITULO_PAGAR IN (126101, 126102) ORDER BY 1"),
+                     nota)
+                  .toStdString(),
+              "126101|1000;126102|500");
+    EXPECT_DOUBLE_EQ(valorUsadoNota(nota), 186420.50);
 }
 
 // The demo as `--init` leaves it agrees with itself: the keys with their invoices on the day it was

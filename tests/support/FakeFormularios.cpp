@@ -101,7 +101,10 @@ FakeHistoricoOrdemCompra::FakeHistoricoOrdemCompra(std::shared_ptr<RegistroChama
 
 FakeTituloAdiantamento::FakeTituloAdiantamento(std::shared_ptr<RegistroChamadas> r) : FakeDialogoModal(std::move(r)), lista(QStringLiteral("Data_Base"))
 {
-    lista.sql() << "SELECT T.* FROM KAVRO_FIN.TITULO_PAGAR T JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+    // the purchase order of each advance, as the dialog's own list carries it
+    lista.sql() << "SELECT T.*, AF.ANO_ORDEM_COMPRA, AF.NUMERO_ORDEM_COMPRA FROM KAVRO_FIN.TITULO_PAGAR T"
+                << "  JOIN KAVRO_MAT.FORNECEDOR F ON F.CODIGO_FORNECEDOR = T.CODIGO_FORNECEDOR"
+                << "  LEFT JOIN KAVRO_FIN.ADIANTAMENTO_FORNECEDOR AF ON AF.SEQUENCIAL_TITULO_PAGAR = T.SEQUENCIAL_TITULO_PAGAR"
                 << " WHERE F.CGC = :CGC_FORNECEDOR AND T.CODIGO_EMPRESA = :CODIGO_EMPRESA AND T.ORIGEM IN ('A', 'T')";
 }
 

@@ -367,6 +367,7 @@ TEST_P(GravacaoNotaEditorDb, RequesterAndAuditRunOnlyForAnInvoiceLeftOpenByItsDi
         SCOPED_TRACE(c.nome);
         Nota n;
         n.numero = ++numero;
+        n.comItem = true;
         const int nota = insereNota(n);
         if (c.advertencia)
             test::insereDivergencia(db(), nota, QStringLiteral("A"), QStringLiteral("P"), QStringLiteral("A"));
@@ -421,6 +422,7 @@ TEST_P(GravacaoNotaEditorDb, NewSavesTheInvoiceAndOpensAnEditableNewOne)
         Nota n;
         n.numero = ++numero;
         n.situacao = QString::fromLatin1(c.situacao);
+        n.comItem = true;
         const int nota = insereNota(n);
         inbound::TF_Nota_Entrada_Novo& f = abre();
         inbound::TF_Nota_Entrada_Detalhe_Novo& e = editorSobre(f, nota);

@@ -142,6 +142,7 @@ protected:
             return;
         test::Nota n;
         n.situacao = QStringLiteral("V");
+        n.comItem = true;
         seq = insereNota(n);
         exec("INSERT INTO KAVRO_MAT.PARAMETRO_MATERIAIS (CODIGO_EMPRESA, PERMITE_BAIXAR_DIVERGENCIA_NE) VALUES (1, 0)");
         nota = std::make_unique<db::Query>(db());

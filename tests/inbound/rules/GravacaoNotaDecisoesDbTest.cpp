@@ -71,6 +71,7 @@ TEST_P(GravacaoNotaDecisoesDb, DivergencesGiveTheSituation)
         Nota n;
         n.numero = ++numero;
         n.importada = c.importada ? 1 : 0;
+        n.comItem = true;
         const int nota = insereNota(n);
         for (const Linha& l : c.linhas)
             insereDivergencia(nota, QString::fromUtf8(l.tipo), QString::fromUtf8(l.situacao));
@@ -101,7 +102,7 @@ TEST_P(GravacaoNotaDecisoesDb, DivergencesGiveTheSituation)
 
 TEST_P(GravacaoNotaDecisoesDb, AFailureOfTheValidationTheObservationOrTheCountsPassesOn)
 {
-    const int nota = insereNota(Nota{});
+    const int nota = insereNota(Nota{.comItem = true});
     insereDivergencia(nota, QStringLiteral("A"), QStringLiteral("P"));
     for (int n = 1;; ++n) {
         SCOPED_TRACE(n);

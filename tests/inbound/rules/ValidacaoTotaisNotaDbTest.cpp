@@ -24,7 +24,7 @@ struct ItemCaso {
 
 struct CasoValidacao {
     const char* nome;
-    int categoria;            // 1 purchase, 2 complement
+    int categoria;            // 1 purchase, 2 complement, 3 ICMS transfer
     double produtos, frete, ipi, st, descontos;
     std::vector<ItemCaso> itens;
     double titulos;
@@ -36,7 +36,7 @@ struct CasoValidacao {
 double totalNota(const CasoValidacao& c) { return c.produtos + c.frete + c.ipi + c.st - c.descontos; }
 
 const QString kSomaItens = QStringLiteral("Soma dos itens difere do total dos produtos da nota");
-const QString kSemItens = QStringLiteral("Nota sem itens e sem valor total: informe os itens antes de fechar a nota");
+const QString kSemItens = QStringLiteral("Nota sem itens e sem valor de produtos: informe os itens antes de fechar a nota");
 
 const std::vector<CasoValidacao>& casos()
 {
@@ -63,10 +63,14 @@ const std::vector<CasoValidacao>& casos()
         // the titles 10.00 short of 1,257.20
         {"titles short", 1, 1000, 0, 100, 157.20, 0, {{1000, 100, 157.20}}, 1247.20, "D",
          {QStringLiteral("Soma dos títulos a pagar difere do valor total da nota|1257.2|1247.2")}},
-        // header values and titles of 700.00 but no item, on a purchase and on a complement category:
-        // only an invoice without items and without value is refused
-        {"no items", 1, 700, 0, 0, 0, 0, {}, 700, "F", {}},
-        {"no items, complement", 2, 700, 0, 0, 0, 0, {}, 700, "F", {}},
+        // header values and titles of 700.00 but no item: refused on every category, the complement and
+        // the ICMS transfer among them (their documents carry items too)
+        {"no items", 1, 700, 0, 0, 0, 0, {}, 700, "D", {kSomaItens + "|700|0"}},
+        {"no items, complement", 2, 700, 0, 0, 0, 0, {}, 700, "D", {kSomaItens + "|700|0"}},
+        {"no items, ICMS transfer", 3, 700, 0, 0, 0, 0, {}, 700, "D", {kSomaItens + "|700|0"}},
+        // no products but a freight of 50.00 and its title
+        {"no items, freight only", 1, 0, 50, 0, 0, 0, {}, 50, "D", {kSemItens + "|0|0"}},
+        {"no items, ICMS transfer of no value", 3, 0, 0, 0, 0, 0, {}, 0, "D", {kSemItens + "|0|0"}},
         {"no items, no value", 1, 0, 0, 0, 0, 0, {}, 0, "D", {kSemItens + "|0|0"}},
     };
     return c;
@@ -84,6 +88,8 @@ protected:
              " NOTA_COMPLEMENTO, ESTOQUE) VALUES (1, 'COMPRA', 1, 0, 1)");
         exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, OBRIGATORIO_TITULO_PAGAR,"
              " NOTA_COMPLEMENTO, ESTOQUE) VALUES (2, 'COMPLEMENTO', 1, 1, 0)");
+        exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, OBRIGATORIO_TITULO_PAGAR,"
+             " NOTA_COMPLEMENTO, NOTA_TRANSFERENCIA_ICMS, ESTOQUE) VALUES (3, 'TRANSFERENCIA ICMS', 0, 0, 1, 0)");
         exec("INSERT INTO KAVRO_MAT.ORDEM_COMPRA (ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_EMPRESA) VALUES (2026, 1, 1)");
         exec("INSERT INTO KAVRO_MAT.ITEM_COMPRA (SEQUENCIAL_ITEM_COMPRA, ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA, CODIGO_MATERIAL,"
              " QUANTIDADE, VALOR_TOTAL) VALUES (1, 2026, 1, 10, 10, 3450)");

@@ -170,7 +170,7 @@ TEST_P(WorkflowDivergenciasDb, TheRequestIsRefusedWhileAnObligatoryDivergenceExi
         exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA_DIVERGENCIA");
         exec("DELETE FROM KAVRO_MAT.APROVACAO_DIVERGENCIA_WORKFLOW");
         exec("DELETE FROM KAVRO_MAT.NOTA_ENTRADA");
-        const int seq = insereNota(test::Nota{});
+        const int seq = insereNota(test::Nota{.comItem = true});
         for (const auto& [tipo, situacao] : c.divergencias)
             divergencia(seq, tipo, situacao);
         bool perguntou = false, gravou = false;
@@ -212,7 +212,7 @@ TEST_P(WorkflowDivergenciasDb, TheRequestIsRefusedWhileAnObligatoryDivergenceExi
         }
     }
     // the direct write-off refuses the same obligatory row
-    const int seq = insereNota(test::Nota{});
+    const int seq = insereNota(test::Nota{.comItem = true});
     divergencia(seq, "O", "R");
     EXPECT_THROW(verificaAdvertenciaObrigatoria(seq), Abort);
     EXPECT_EQ(dialogs->texts().last(), QStringLiteral("É necessário resolver todas as divergências do tipo \"Obrigatório!\""));

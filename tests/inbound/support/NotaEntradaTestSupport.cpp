@@ -115,6 +115,18 @@ int NotaEntradaDbTest::insereNota(const Nota& n)
     q.paramByName("BAIXA").setDataType(db::FieldType::DateTime);
     q.paramByName("BAIXA").setValue(n.baixaDivergencia ? QVariant(QDateTime::currentDateTime()) : QVariant());
     q.execSql();
+    if (n.comItem) {
+        db::Query item(db());
+        item.sql() << "INSERT INTO KAVRO_MAT.ITEM_ENTRADA (SEQUENCIAL_ITEM_ENTRADA, SEQUENCIAL_NOTA_ENTRADA, VALOR_MERCADORIA, VALOR_TOTAL)"
+                   << " VALUES (:ITEM, :SEQ, 100, 100)";
+        item.paramByName("ITEM").setAsFloat(double(db::nextSequenceValue(db(), QStringLiteral("KAVRO_MAT.SQ_ITEM_ENTRADA"))));
+        item.paramByName("SEQ").setAsFloat(chave);
+        item.execSql();
+        db::Query produtos(db());
+        produtos.sql() << "UPDATE KAVRO_MAT.NOTA_ENTRADA SET TOTAL_PRODUTOS = 100 WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQ";
+        produtos.paramByName("SEQ").setAsFloat(chave);
+        produtos.execSql();
+    }
     return chave;
 }
 

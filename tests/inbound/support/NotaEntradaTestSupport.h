@@ -37,6 +37,7 @@ struct Nota {
     bool baixaDivergencia = false;
     int propriedade = 0;     // rural property
     int boletim = 0;         // occurrence report
+    bool comItem = false;    // one item of goods 100.00 and the header's products 100.00, as closing asks
 };
 
 class NotaEntradaDbTest : public DbTest {
