@@ -1,7 +1,7 @@
 #include "xmlimport/ValoresDocumento.h"
 
+#include "core/LimiteArquivoXml.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
 #include "platform/xml/Xml.h"
 #include "xmlimport/DocumentoXml.h"
 
@@ -407,13 +407,7 @@ QString mensagemValorInvalido(const QString& grupo, const QString& posicao, cons
         .arg(grupo, posicao.isEmpty() ? QString() : QStringLiteral(", ") + posicao, campo, textoDefeito(defeito, texto, formato));
 }
 
-qint64 limiteTamanhoXml()
-{
-    constexpr qint64 kPadraoMb = 20;
-    bool ok = false;
-    const qint64 mb = setting(QStringLiteral("importacao_xml/tamanho_maximo_mb"), kPadraoMb).toLongLong(&ok);
-    return (ok && mb > 0 ? mb : kPadraoMb) * 1024 * 1024;
-}
+qint64 limiteTamanhoXml() { return core::limiteTamanhoXml(); }
 
 void verificaTamanhoXml(qint64 bytes)
 {
