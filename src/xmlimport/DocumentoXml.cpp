@@ -139,19 +139,32 @@ std::string_view textoBruto(const pugi::xml_node& n, QByteArray& apoio)
     return std::string_view(apoio.constData(), size_t(apoio.size()));
 }
 
-void primeirosFilhos(const pugi::xml_node& node, std::initializer_list<NoFilho> nos)
+void primeirosFilhos(const pugi::xml_node& node, const std::string_view* nomes, pugi::xml_node* nos, size_t quantos)
 {
-    size_t faltam = nos.size();
+    size_t faltam = quantos;
     for (pugi::xml_node c = node.first_child(); c && faltam > 0; c = c.next_sibling()) {
         const std::string_view nome = nomeLocal(c);
         if (nome.empty())
             continue;
-        for (const NoFilho& f : nos)
-            if (!*f.saida && mesmoNome(f.localName, nome)) {
-                *f.saida = c;
+        for (size_t i = 0; i < quantos; ++i)
+            if (!nos[i] && mesmoNome(nomes[i], nome)) {
+                nos[i] = c;
                 --faltam;
             }
     }
+}
+
+void primeirosFilhos(const pugi::xml_node& node, std::initializer_list<NoFilho> nos)
+{
+    constexpr size_t kMaximo = 16;
+    std::string_view nomes[kMaximo];
+    pugi::xml_node achados[kMaximo];
+    const size_t n = std::min(nos.size(), kMaximo);
+    for (size_t i = 0; i < n; ++i)
+        nomes[i] = nos.begin()[i].localName;
+    primeirosFilhos(node, nomes, achados, n);
+    for (size_t i = 0; i < n; ++i)
+        *nos.begin()[i].saida = achados[i];
 }
 
 void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilho> campos) { textosFilhos(node, campos.begin(), campos.size()); }

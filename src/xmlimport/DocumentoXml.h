@@ -50,6 +50,8 @@ struct NoFilho {
     pugi::xml_node* saida;
 };
 void primeirosFilhos(const pugi::xml_node& node, std::initializer_list<NoFilho> nos);
+// The same over arrays: the first child of each of `quantos` names goes to the same position of `nos`.
+void primeirosFilhos(const pugi::xml_node& node, const std::string_view* nomes, pugi::xml_node* nos, size_t quantos);
 
 // The node is an element of that local name.
 bool ehElemento(const pugi::xml_node& node, const char* localName);

@@ -54,17 +54,10 @@ QString* saida(IcmsLido& r, int i)
 template <typename Grupo, size_t N>
 void achaGrupos(const pugi::xml_node& pai, const Grupo (&grupos)[N], const char* Grupo::*nome, pugi::xml_node (&nos)[N])
 {
-    size_t faltam = N;
-    for (pugi::xml_node c = pai.first_child(); c && faltam > 0; c = c.next_sibling()) {
-        const std::string_view local = nomeLocal(c);
-        if (local.empty())
-            continue;
-        for (size_t i = 0; i < N; ++i)
-            if (!nos[i] && mesmoNome(local, grupos[i].*nome)) {
-                nos[i] = c;
-                --faltam;
-            }
-    }
+    std::string_view nomes[N];
+    for (size_t i = 0; i < N; ++i)
+        nomes[i] = grupos[i].*nome;
+    primeirosFilhos(pai, nomes, nos, N);
 }
 
 // The group taken (its index in `grupos`) is written to `tomado` when given.

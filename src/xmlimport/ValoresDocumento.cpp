@@ -101,17 +101,10 @@ public:
     void decimais(const pugi::xml_node& pai, const CampoDecimal (&campos)[N])
     {
         pugi::xml_node nos[N];
-        size_t faltam = N;
-        for (pugi::xml_node c = pai.first_child(); c && faltam > 0; c = c.next_sibling()) {
-            const std::string_view nome = nomeLocal(c);
-            if (nome.empty())
-                continue;
-            for (size_t i = 0; i < N; ++i)
-                if (!nos[i] && mesmoNome(campos[i].nome, nome)) {
-                    nos[i] = c;
-                    --faltam;
-                }
-        }
+        std::string_view nomes[N];
+        for (size_t i = 0; i < N; ++i)
+            nomes[i] = campos[i].nome;
+        primeirosFilhos(pai, nomes, nos, N);
         for (size_t i = 0; i < N; ++i)
             decimalNo(nos[i], campos[i].nome, campos[i].formato, campos[i].obrigatorio);
     }
