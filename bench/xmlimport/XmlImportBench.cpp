@@ -139,6 +139,29 @@ void BM_DocumentoSemLeitura(benchmark::State& state)
 }
 BENCHMARK(BM_DocumentoSemLeitura)->Unit(benchmark::kMillisecond);
 
+// The parts of the read after the parse, each over one document parsed beforehand: the value check
+// and the items with their taxes.
+void BM_VerificacaoValores(benchmark::State& state)
+{
+    const DocumentoXml d = leDocumento(QString::fromUtf8(documento500()), QStringLiteral("NFE"));
+    for (auto _ : state) {
+        verificaQuantidadeItens(d);
+        verificaValoresDocumento(d);
+    }
+}
+BENCHMARK(BM_VerificacaoValores)->Unit(benchmark::kMillisecond);
+
+void BM_ItensNFe(benchmark::State& state)
+{
+    const DocumentoXml d = leDocumento(QString::fromUtf8(documento500()), QStringLiteral("NFE"));
+    const GeracaoImportacao& geracao = terceiraGeracao();
+    for (auto _ : state) {
+        const std::vector<ItemDocumento> lidos = leItensNFe(d, geracao);
+        benchmark::DoNotOptimize(lidos.data());
+    }
+}
+BENCHMARK(BM_ItensNFe)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -2,8 +2,10 @@
 
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
+#include "xmlimport/MotorImportacaoXml.h"
 
 #include <QDialog>
+#include <QLabel>
 #include <QMetaObject>
 
 namespace kavro::xmlimport {
@@ -23,6 +25,21 @@ bool carregaTelaImportacao(QDialog& form, const std::function<void()>& carrega, 
     }
     aplica();
     return true;
+}
+
+void mostraProgressoNoPainel(MotorImportacaoXml& motor, QLabel* painel)
+{
+    const QString textoOriginal = painel->text();
+    motor.progresso = [painel, textoOriginal](const QString& etapa, int item, int total) {
+        if (item >= total) {
+            painel->setText(textoOriginal);
+            painel->setVisible(false);
+        } else {
+            painel->setText(QStringLiteral("Aguarde, %1: %2 de %3").arg(etapa).arg(item).arg(total));
+            painel->setVisible(true);
+        }
+        painel->repaint();
+    };
 }
 
 } // namespace kavro::xmlimport

@@ -23,26 +23,14 @@ const char* semPrefixoDoc(const char* nome)
 // empty, so it never matches.
 bool nomeLocalIgual(const pugi::xml_node& n, const char* localName, size_t tamanho)
 {
-    const char* nome = n.name();
-    size_t i = 0;
-    while (i < tamanho && nome[i] == localName[i])
-        ++i;
-    if (i == tamanho && nome[i] == '\0')
-        return true;
-    // A prefixed name: compare what follows the colon.
-    const char* p = nome + i;
-    while (*p && *p != ':')
-        ++p;
-    if (*p != ':')
-        return false;
-    ++p;
-    return std::strncmp(p, localName, tamanho) == 0 && p[tamanho] == '\0';
+    return mesmoNome(nomeLocal(n), std::string_view(localName, tamanho));
 }
 
 pugi::xml_node filhoDe(const pugi::xml_node& node, const char* localName, size_t tamanho)
 {
+    const std::string_view procurado(localName, tamanho);
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-        if (nomeLocalIgual(c, localName, tamanho))
+        if (mesmoNome(nomeLocal(c), procurado))
             return c;
     return {};
 }
@@ -107,15 +95,18 @@ QString textoDoElemento(const pugi::xml_node& n)
 void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t quantos)
 {
     constexpr size_t kMaximo = 32;
-    size_t tamanhos[kMaximo];
+    std::string_view nomes[kMaximo];
     bool lidos[kMaximo] = {};
     const size_t n = std::min(quantos, kMaximo);
     for (size_t i = 0; i < n; ++i)
-        tamanhos[i] = std::strlen(campos[i].localName);
+        nomes[i] = campos[i].localName;
     size_t faltam = n;
     for (pugi::xml_node c = node.first_child(); c && faltam > 0; c = c.next_sibling()) {
+        const std::string_view nome = nomeLocal(c);
+        if (nome.empty())
+            continue;
         for (size_t i = 0; i < n; ++i) {
-            if (lidos[i] || !nomeLocalIgual(c, campos[i].localName, tamanhos[i]))
+            if (lidos[i] || !mesmoNome(nomes[i], nome))
                 continue;
             *campos[i].saida = textoDoElemento(c);
             lidos[i] = true;
@@ -125,6 +116,57 @@ void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t q
     }
 }
 
+std::string_view nomeLocal(const pugi::xml_node& node)
+{
+    // One loop over the name finds its end and the first colon.
+    const char* nome = node.name();
+    const char* inicio = nome;
+    const char* p = nome;
+    for (; *p; ++p)
+        if (*p == ':' && inicio == nome)
+            inicio = p + 1;
+    return std::string_view(inicio, size_t(p - inicio));
+}
+
+std::string_view textoBruto(const pugi::xml_node& n, QByteArray& apoio)
+{
+    const pugi::xml_node c = n.first_child();
+    if (!c)
+        return {};
+    if (!c.next_sibling() && c.type() == pugi::node_pcdata)
+        return c.value();
+    apoio = xml::text(n).toUtf8();
+    return std::string_view(apoio.constData(), size_t(apoio.size()));
+}
+
+void primeirosFilhos(const pugi::xml_node& node, const std::string_view* nomes, pugi::xml_node* nos, size_t quantos)
+{
+    size_t faltam = quantos;
+    for (pugi::xml_node c = node.first_child(); c && faltam > 0; c = c.next_sibling()) {
+        const std::string_view nome = nomeLocal(c);
+        if (nome.empty())
+            continue;
+        for (size_t i = 0; i < quantos; ++i)
+            if (!nos[i] && mesmoNome(nomes[i], nome)) {
+                nos[i] = c;
+                --faltam;
+            }
+    }
+}
+
+void primeirosFilhos(const pugi::xml_node& node, std::initializer_list<NoFilho> nos)
+{
+    constexpr size_t kMaximo = 16;
+    std::string_view nomes[kMaximo];
+    pugi::xml_node achados[kMaximo];
+    const size_t n = std::min(nos.size(), kMaximo);
+    for (size_t i = 0; i < n; ++i)
+        nomes[i] = nos.begin()[i].localName;
+    primeirosFilhos(node, nomes, achados, n);
+    for (size_t i = 0; i < n; ++i)
+        *nos.begin()[i].saida = achados[i];
+}
+
 void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilho> campos) { textosFilhos(node, campos.begin(), campos.size()); }
 
 bool ehElemento(const pugi::xml_node& node, const char* localName) { return nomeLocalIgual(node, localName, std::strlen(localName)); }
@@ -132,9 +174,9 @@ bool ehElemento(const pugi::xml_node& node, const char* localName) { return nome
 std::vector<pugi::xml_node> filhos(const pugi::xml_node& node, const char* localName)
 {
     std::vector<pugi::xml_node> out;
-    const size_t tamanho = std::strlen(localName);
+    const std::string_view procurado(localName);
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
-        if (nomeLocalIgual(c, localName, tamanho))
+        if (mesmoNome(nomeLocal(c), procurado))
             out.push_back(c);
     return out;
 }
@@ -197,6 +239,26 @@ DocumentoXml leDocumento(const QString& texto, const QString& especie)
     d.documento = raiz == QLatin1String(nomeDocumento) ? d.raiz : xml::child(d.raiz, nomeDocumento);
     d.inf = d.documento ? xml::child(d.documento, nomeInf) : pugi::xml_node();
     d.protocolo = noEm(d.raiz, d.cte ? "protCTe/infProt" : "protNFe/infProt");
+    // inf's children in one pass: the readers ask for the header groups and the items many times.
+    DocumentoXml::Grupos& g = d.grupos;
+    struct Grupo {
+        std::string_view nome;
+        pugi::xml_node* no;
+    };
+    const Grupo grupos[] = {{"ide", &g.ide},       {"emit", &g.emitente}, {"dest", &g.destinatario},     {"total", &g.total},
+                            {"transp", &g.transp}, {"cobr", &g.cobr}, {"vPrest", &g.vPrest}, {"imp", &g.imp},
+                            {"infCTeNorm", &g.infCTeNorm}, {"rem", &g.rem}};
+    for (pugi::xml_node c = d.inf.first_child(); c; c = c.next_sibling()) {
+        const std::string_view nome = nomeLocal(c);
+        if (mesmoNome(nome, "det")) {
+            if (!d.cte)
+                d.itens.push_back(c);
+            continue;
+        }
+        for (const Grupo& grupo : grupos)
+            if (!*grupo.no && mesmoNome(grupo.nome, nome))
+                *grupo.no = c;
+    }
     return d;
 }
 

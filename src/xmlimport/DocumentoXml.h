@@ -10,6 +10,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace kavro::xmlimport {
 
@@ -20,11 +22,36 @@ QString textoEm(const pugi::xml_node& node, const char* caminho);
 // One pass over the node's children: the text of the first child of each local name asked for is
 // written to its output (an absent child leaves its output as it was).
 struct CampoFilho {
-    const char* localName;
+    std::string_view localName;
     QString* saida;
 };
 void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilho> campos);
 void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t quantos);
+
+// The element's name without its prefix, as a view of the document's bytes; empty for a text node.
+std::string_view nomeLocal(const pugi::xml_node& node);
+// Two names are equal (names are short: a loop of their bytes, no library call).
+inline bool mesmoNome(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+// The element's own text as bytes: a view of its single text child, else of the whole text written
+// into `apoio`. Converted to a QString only where it is kept.
+std::string_view textoBruto(const pugi::xml_node& node, QByteArray& apoio);
+// One pass over the node's children: the first child element of each local name asked for is
+// written to its output (an absent one leaves it null).
+struct NoFilho {
+    std::string_view localName;
+    pugi::xml_node* saida;
+};
+void primeirosFilhos(const pugi::xml_node& node, std::initializer_list<NoFilho> nos);
+// The same over arrays: the first child of each of `quantos` names goes to the same position of `nos`.
+void primeirosFilhos(const pugi::xml_node& node, const std::string_view* nomes, pugi::xml_node* nos, size_t quantos);
 
 // The node is an element of that local name.
 bool ehElemento(const pugi::xml_node& node, const char* localName);
@@ -50,6 +77,12 @@ struct DocumentoXml {
     pugi::xml_node documento;             // NFe or CTe
     pugi::xml_node inf;                   // infNFe or infCte; null when absent
     pugi::xml_node protocolo;             // protNFe/infProt or protCTe/infProt; null when absent
+    // The children of inf found in one pass at the parse: the first of each header group (null when
+    // absent) and, of an NF-e, every det in order.
+    struct Grupos {
+        pugi::xml_node ide, emitente, destinatario, total, transp, cobr, vPrest, imp, infCTeNorm, rem;
+    } grupos;
+    std::vector<pugi::xml_node> itens;
 
     // The key of the Id attribute without its "NFe"/"CTe" prefix.
     QString chave() const;

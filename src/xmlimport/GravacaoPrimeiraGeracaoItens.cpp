@@ -89,8 +89,11 @@ void GravacaoPrimeiraGeracao::gravaItens()
     db::Query& agregados = motor_.tabelas.RxMemoryDataAux;
     aplicacaoDireta_ = false;
     int numero = 0;
-    for (agregados.first(); !agregados.eof(); agregados.next())
+    const int total = agregados.recordCount();
+    for (agregados.first(); !agregados.eof(); agregados.next()) {
+        motor_.informaProgresso(QStringLiteral("gravando os itens"), numero + 1, total);
         gravaItem(++numero);
+    }
 }
 
 void GravacaoPrimeiraGeracao::gravaItem(int numero)

@@ -2,6 +2,8 @@
 
 #include "xmlimport/DocumentoXml.h"
 
+#include <string_view>
+
 namespace kavro::xmlimport {
 
 namespace {
@@ -48,15 +50,29 @@ QString* saida(IcmsLido& r, int i)
     return campos[i];
 }
 
-template <size_t N>
-IcmsLido leGrupos(const pugi::xml_node& pai, const GrupoIcms (&grupos)[N], bool cte)
+// The first child of each group's name, in one pass over the parent's children.
+template <typename Grupo, size_t N>
+void achaGrupos(const pugi::xml_node& pai, const Grupo (&grupos)[N], const char* Grupo::*nome, pugi::xml_node (&nos)[N])
 {
-    IcmsLido r;
-    for (const GrupoIcms& g : grupos) {
-        const pugi::xml_node grupo = noEm(pai, g.grupo);
-        if (g.testado && textoEm(grupo, g.testado).isEmpty())
+    std::string_view nomes[N];
+    for (size_t i = 0; i < N; ++i)
+        nomes[i] = grupos[i].*nome;
+    primeirosFilhos(pai, nomes, nos, N);
+}
+
+// The group taken (its index in `grupos`) is written to `tomado` when given.
+template <size_t N>
+IcmsLido leGrupos(const pugi::xml_node& pai, const GrupoIcms (&grupos)[N], bool cte, size_t* tomado = nullptr)
+{
+    pugi::xml_node nos[N];
+    achaGrupos(pai, grupos, &GrupoIcms::grupo, nos);
+    for (size_t indice = 0; indice < N; ++indice) {
+        const GrupoIcms& g = grupos[indice];
+        const pugi::xml_node grupo = nos[indice];
+        if (g.testado && !grupo)
             continue;
         // The group's cells and its code in one pass over its children.
+        IcmsLido r;
         CampoFilho campos[11];
         size_t quantos = 0;
         for (int i = 0; i < 8; ++i) {
@@ -73,15 +89,21 @@ IcmsLido leGrupos(const pugi::xml_node& pai, const GrupoIcms (&grupos)[N], bool 
         campos[quantos++] = {"CST", &cst};
         campos[quantos++] = {"CSOSN", &csosn};
         textosFilhos(grupo, campos, quantos);
+        const bool testaCst = g.testado && std::string_view(g.testado) == "CST";
+        // A group whose tested element is empty is not the one the document uses.
+        if (g.testado && (testaCst ? cst : csosn).isEmpty())
+            continue;
         if (cte)
             r.situacao = cst;
-        else if (g.testado && QLatin1String(g.testado) == QLatin1String("CST"))
+        else if (testaCst)
             r.situacao = origem + cst;
         else
             r.situacao = csosn;
+        if (tomado)
+            *tomado = indice;
         return r;
     }
-    return r;
+    return IcmsLido();
 }
 
 // One group of PIS or COFINS: its name and whether it carries rate and base, and value.
@@ -97,21 +119,27 @@ const GrupoTributo kGruposCofins[] = {
 
 TributoLido lePisCofins(const pugi::xml_node& no, const GrupoTributo (&grupos)[4], const char* aliquota, const char* valor)
 {
-    TributoLido r;
-    for (const GrupoTributo& g : grupos) {
-        const pugi::xml_node grupo = noEm(no, g.nome);
-        if (textoEm(grupo, "CST").isEmpty())
+    pugi::xml_node nos[4];
+    achaGrupos(no, grupos, &GrupoTributo::nome, nos);
+    for (size_t i = 0; i < 4; ++i) {
+        if (!nos[i])
             continue;
-        r.situacao = textoEm(grupo, "CST");
+        const GrupoTributo& g = grupos[i];
+        QString cst, taxa, base, montante;
+        textosFilhos(nos[i], {{"CST", &cst}, {aliquota, &taxa}, {"vBC", &base}, {valor, &montante}});
+        if (cst.isEmpty())
+            continue;
+        TributoLido r;
+        r.situacao = cst;
         if (g.aliquotaEBase) {
-            r.aliquota = textoEm(grupo, aliquota);
-            r.base = textoEm(grupo, "vBC");
+            r.aliquota = taxa;
+            r.base = base;
         }
         if (g.valor)
-            r.valor = textoEm(grupo, valor);
+            r.valor = montante;
         return r;
     }
-    return r;
+    return TributoLido();
 }
 
 } // namespace
@@ -120,17 +148,12 @@ IcmsLido lerICMSNFe(const pugi::xml_node& icms) { return leGrupos(icms, kGruposI
 
 IcmsLido lerICMSNFe200(const pugi::xml_node& icms)
 {
-    IcmsLido r = lerICMSNFe(icms);
+    size_t tomado = 0;
+    IcmsLido r = leGrupos(icms, kGruposIcmsNFe, false, &tomado);
     r.AliquotaICMSReducao.clear();
     r.AliquotaICMSReducaoST.clear();
-    // The group the reader took: the first whose tested element is not empty.
-    for (const GrupoIcms& g : kGruposIcmsNFe) {
-        if (g.testado && textoEm(noEm(icms, g.grupo), g.testado).isEmpty())
-            continue;
-        if (QLatin1String(g.grupo) == QLatin1String("ICMS40"))
-            r.ValorICMS = textoEm(icms, "ICMS40/vICMS");
-        break;
-    }
+    if (std::string_view(kGruposIcmsNFe[tomado].grupo) == "ICMS40")
+        r.ValorICMS = textoEm(icms, "ICMS40/vICMS");
     return r;
 }
 
@@ -139,19 +162,16 @@ IcmsLido lerICMSCTe(const pugi::xml_node& imp) { return leGrupos(noEm(imp, "ICMS
 TributoLido lerIPINFe(const pugi::xml_node& ipi)
 {
     TributoLido r;
-    const QString naoTributado = textoEm(ipi, "IPINT/CST");
-    if (!naoTributado.isEmpty()) {
-        r.situacao = naoTributado;
+    pugi::xml_node naoTributado, trib;
+    primeirosFilhos(ipi, {{"IPINT", &naoTributado}, {"IPITrib", &trib}});
+    const QString cstNaoTributado = textoEm(naoTributado, "CST");
+    if (!cstNaoTributado.isEmpty()) {
+        r.situacao = cstNaoTributado;
         return r;
     }
-    const pugi::xml_node trib = noEm(ipi, "IPITrib");
-    if (!textoEm(trib, "CST").isEmpty()) {
-        r.situacao = textoEm(trib, "CST");
-        r.aliquota = textoEm(trib, "pIPI");
-        r.base = textoEm(trib, "vBC");
-        r.valor = textoEm(trib, "vIPI");
-    }
-    return r;
+    TributoLido t;
+    textosFilhos(trib, {{"CST", &t.situacao}, {"pIPI", &t.aliquota}, {"vBC", &t.base}, {"vIPI", &t.valor}});
+    return t.situacao.isEmpty() ? r : t;
 }
 
 TributoLido lerCOFINSNFe(const pugi::xml_node& cofins) { return lePisCofins(cofins, kGruposCofins, "pCOFINS", "vCOFINS"); }

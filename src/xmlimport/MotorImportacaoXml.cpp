@@ -48,6 +48,18 @@ QString documentoParte(const pugi::xml_node& parte, bool aceitaCpf)
 
 } // namespace
 
+namespace {
+
+// The texts of the children asked for, each empty when its child is absent.
+void textosOuVazios(const pugi::xml_node& node, std::initializer_list<CampoFilho> campos)
+{
+    for (const CampoFilho& c : campos)
+        c.saida->clear();
+    textosFilhos(node, campos);
+}
+
+} // namespace
+
 double valorTotalDocumento(const QString& valorTotal) { return decimalXml(valorTotal); }
 
 
@@ -149,8 +161,8 @@ void MotorImportacaoXml::ExecutaWS(const QString& sEspecie)
     verificaQuantidadeItens(d);
     verificaValoresDocumento(d);
     const bool nfe = !d.cte;
-    contexto.CNPJDestinatario = documentoParte(noEm(d.inf, "dest"), true);
-    contexto.CNPJEmitente = documentoParte(noEm(d.inf, "emit"), nfe && geracao_.emitenteNFePorCpf());
+    contexto.CNPJDestinatario = documentoParte(d.grupos.destinatario, true);
+    contexto.CNPJEmitente = documentoParte(d.grupos.emitente, nfe && geracao_.emitenteNFePorCpf());
     documento_ = std::move(d);
 }
 
@@ -221,46 +233,40 @@ double MotorImportacaoXml::somaTitulosAdiantamento()
 void leCabecalhoDocumento(const DocumentoXml& d, const GeracaoImportacao& geracao, EstadoImportacao& e)
 {
     const pugi::xml_node inf = d.inf;
+    const pugi::xml_node ide = d.grupos.ide;
     const QString zero = QStringLiteral("0");
-    e.DataEmissao = dataXml(textoEm(inf, "ide/dhEmi"));
-    e.Serie = textoEm(inf, "ide/serie");
+    QString emissao;
     if (!d.cte) {
         e.ChaveAcessoNFe = xml::attribute(inf, "Id");
-        e.NumeroNota = textoEm(inf, "ide/nNF");
-        e.Especie = textoEm(inf, "ide/mod");
-        e.DespesasAcessorias = textoEm(inf, "total/ICMSTot/vOutro");
-        e.ValorTotal = textoEm(inf, "total/ICMSTot/vNF");
-        e.Descontos = textoEm(inf, "total/ICMSTot/vDesc");
-        e.TotalProdutos = textoEm(inf, "total/ICMSTot/vProd");
-        e.ValorIPINota = textoEm(inf, "total/ICMSTot/vIPI");
-        e.ValorFrete = textoEm(inf, "total/ICMSTot/vFrete");
-        e.SubstituicaoICMS = textoEm(inf, "total/ICMSTot/vST");
+        textosOuVazios(ide, {{"dhEmi", &emissao}, {"serie", &e.Serie}, {"nNF", &e.NumeroNota}, {"mod", &e.Especie}});
+        e.DataEmissao = dataXml(emissao);
+        textosOuVazios(noEm(d.grupos.total, "ICMSTot"),
+                     {{"vOutro", &e.DespesasAcessorias}, {"vNF", &e.ValorTotal}, {"vDesc", &e.Descontos}, {"vProd", &e.TotalProdutos},
+                      {"vIPI", &e.ValorIPINota}, {"vFrete", &e.ValorFrete}, {"vST", &e.SubstituicaoICMS}});
         // The weights and species of the last volume.
-        const std::vector<pugi::xml_node> volumes = filhos(noEm(inf, "transp"), "vol");
-        if (!volumes.empty()) {
-            e.PesoBruto = textoEm(volumes.back(), "pesoB");
-            e.PesoLiquido = textoEm(volumes.back(), "pesoL");
-            e.EspVol = textoEm(volumes.back(), "esp");
-        }
+        const std::vector<pugi::xml_node> volumes = filhos(d.grupos.transp, "vol");
+        if (!volumes.empty())
+            textosOuVazios(volumes.back(), {{"pesoB", &e.PesoBruto}, {"pesoL", &e.PesoLiquido}, {"esp", &e.EspVol}});
     } else {
         const QString id = xml::attribute(inf, "Id");
         e.ChaveAcessoNFe = id.size() == 47 ? id.mid(3, 44) : id;
-        e.NumeroNota = textoEm(inf, "ide/nCT");
+        QString ufInicio, ufFim;
+        textosOuVazios(ide, {{"dhEmi", &emissao}, {"serie", &e.Serie}, {"nCT", &e.NumeroNota}, {"cMunIni", &e.cMunicipioOrigem},
+                           {"cMunFim", &e.cMunicipioDestino}, {"UFIni", &ufInicio}, {"UFFim", &ufFim}});
+        e.DataEmissao = dataXml(emissao);
         e.Especie = QStringLiteral("57");
         e.DespesasAcessorias = zero;
-        e.ValorTotal = textoEm(inf, "vPrest/vTPrest");
+        e.ValorTotal = textoEm(d.grupos.vPrest, "vTPrest");
         e.Descontos = zero;
         e.TotalProdutos = zero;
-        e.valorServico = textoEm(inf, "vPrest/vTPrest");
+        e.valorServico = e.ValorTotal;
         e.ValorIPI = zero;
         e.ValorIPINota = zero;
         e.ValorFrete = zero;
         e.SubstituicaoICMS = zero;
-        e.cMunicipioOrigem = textoEm(inf, "ide/cMunIni");
-        e.cMunicipioDestino = textoEm(inf, "ide/cMunFim");
         if (geracao.leUfInicioFim()) {
-            e.UFIni = textoEm(inf, "ide/UFIni");
-            e.UFFim = textoEm(inf, "ide/UFFim");
+            e.UFIni = ufInicio;
+            e.UFFim = ufFim;
         }
         e.PesoBruto = zero;
         e.PesoLiquido = zero;
@@ -509,20 +515,22 @@ void MotorImportacaoXml::insereTitulos(const std::vector<TituloDocumento>& titul
 std::vector<ItemDocumento> leItensNFe(const DocumentoXml& d, const GeracaoImportacao& geracao)
 {
     std::vector<ItemDocumento> itens;
-    for (pugi::xml_node det = d.inf.first_child(); det; det = det.next_sibling()) {
-        if (!ehElemento(det, "det"))
-            continue;
+    itens.reserve(d.itens.size());
+    for (const pugi::xml_node& det : d.itens) {
         ItemDocumento item;
         item.posicao = int(itens.size()) + 1;
         item.nItem = xml::attribute(det, "nItem");
-        textosFilhos(noEm(det, "prod"), {{"cProd", &item.cProd}, {"xProd", &item.xProd}, {"CFOP", &item.CFOP}, {"uCom", &item.uCom},
-                                         {"qCom", &item.qCom}, {"vUnCom", &item.vUnCom}, {"vProd", &item.vProd}, {"vDesc", &item.vDesc},
-                                         {"vFrete", &item.vFrete}, {"vOutro", &item.vOutro}, {"xPed", &item.xPed}});
-        const pugi::xml_node imposto = noEm(det, "imposto");
-        item.icms = geracao.leIcmsItem(noEm(imposto, "ICMS"));
-        item.ipi = lerIPINFe(noEm(imposto, "IPI"));
-        item.pis = lerPISNFe(noEm(imposto, "PIS"));
-        item.cofins = lerCOFINSNFe(noEm(imposto, "COFINS"));
+        pugi::xml_node prod, imposto;
+        primeirosFilhos(det, {{"prod", &prod}, {"imposto", &imposto}});
+        textosFilhos(prod, {{"cProd", &item.cProd}, {"xProd", &item.xProd}, {"CFOP", &item.CFOP}, {"uCom", &item.uCom},
+                            {"qCom", &item.qCom}, {"vUnCom", &item.vUnCom}, {"vProd", &item.vProd}, {"vDesc", &item.vDesc},
+                            {"vFrete", &item.vFrete}, {"vOutro", &item.vOutro}, {"xPed", &item.xPed}});
+        pugi::xml_node icms, ipi, pis, cofins;
+        primeirosFilhos(imposto, {{"ICMS", &icms}, {"IPI", &ipi}, {"PIS", &pis}, {"COFINS", &cofins}});
+        item.icms = geracao.leIcmsItem(icms);
+        item.ipi = lerIPINFe(ipi);
+        item.pis = lerPISNFe(pis);
+        item.cofins = lerCOFINSNFe(cofins);
         itens.push_back(std::move(item));
     }
     return itens;

@@ -1,4 +1,5 @@
 #include "xmlimport/OrigemDadosXml.h"
+#include "core/LimiteArquivoXml.h"
 #include "xmlimport/ValoresDocumento.h"
 
 #include "xmlimport/IImportacaoXml.h"
@@ -165,7 +166,7 @@ std::optional<ArquivoCTePasta> procuraCTeNaPasta(const QString& pasta, const QSt
             continue;
         if (!QDir().mkpath(pastaBackup))
             throw Error(QStringLiteral("Não foi possível criar a pasta de backup \"%1\".").arg(pastaBackup));
-        verificaTamanhoXml(f.size());
+        core::verificaTamanhoArquivoXml(f.fileName(), f.size());
         achado = ArquivoCTePasta{pasta, pastaBackup, nome, QString::fromUtf8(f.readAll())};
     }
     return achado;

@@ -1,4 +1,5 @@
 #include "xmlimport/U_Dados_XML_Novo.h"
+#include "core/LimiteArquivoXml.h"
 #include "xmlimport/ValoresDocumento.h"
 
 #include "framework/FormFactory.h"
@@ -36,7 +37,7 @@ QString leArquivoTexto(const QString& caminho)
     QFile f(caminho);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("Não foi possível ler o arquivo \"%1\".").arg(caminho));
-    verificaTamanhoXml(f.size());
+    core::verificaTamanhoArquivoXml(caminho, f.size());
     return QString::fromUtf8(f.readAll());
 }
 

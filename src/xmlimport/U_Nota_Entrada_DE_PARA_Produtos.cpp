@@ -16,6 +16,7 @@
 #include "xmlimport/GravacaoPrimeiraGeracao.h"
 #include "xmlimport/TomadorCTe.h"
 
+#include <QLabel>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -80,6 +81,16 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
         executa([&] { tomada = teclaItens(campo, tecla); });
         return tomada;
     };
+    // Its waiting panel, floating over the form like the later generations' one, shows the progress
+    // of a document of many items.
+    auto* aguarde = new QLabel(QStringLiteral("Aguarde, criando nota!"), clientArea());
+    aguarde->setObjectName(QStringLiteral("pnlGerandoNota"));
+    aguarde->setFrameShape(QFrame::Panel);
+    aguarde->setAutoFillBackground(true);
+    aguarde->move(400, 264);
+    aguarde->resize(360, 40);
+    aguarde->hide();
+    mostraProgressoNoPainel(motor_, aguarde);
     ui_->cxGrid2->setModel(new db::DatasetModel(&motor_.tabelas.RxMTitulos, this));
     ui_->dbgDocReferenciados->setModel(new db::DatasetModel(&motor_.tabelas.RxMemoryDocRelacionados, this));
     qryItensCompra_.setObjectName(QStringLiteral("qryItensCompra"));

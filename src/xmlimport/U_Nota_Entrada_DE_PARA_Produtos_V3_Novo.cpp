@@ -34,23 +34,6 @@ namespace kavro::xmlimport {
 
 namespace {
 
-// The waiting panel tells the item at hand while a document of many items is read or saved; it goes
-// back to its own text, hidden, after the last item.
-void mostraProgressoNoPainel(MotorImportacaoXml& motor, QLabel* painel)
-{
-    const QString textoOriginal = painel->text();
-    motor.progresso = [painel, textoOriginal](const QString& etapa, int item, int total) {
-        if (item >= total) {
-            painel->setText(textoOriginal);
-            painel->setVisible(false);
-        } else {
-            painel->setText(QStringLiteral("Aguarde, %1: %2 de %3").arg(etapa).arg(item).arg(total));
-            painel->setVisible(true);
-        }
-        painel->repaint();
-    };
-}
-
 // The tax columns of the item table in the order of ColunaImposto.
 const char* const kCamposColunasImposto[kColunasImposto] = {"CfopPara",   "IcmsPara",     "AliquotaIcms",   "IpiPara",
                                                             "AliquotaIPI", "CofinsPara",  "AliquotaPis",    "AliquotaCofins",

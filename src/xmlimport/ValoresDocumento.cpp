@@ -1,13 +1,15 @@
 #include "xmlimport/ValoresDocumento.h"
 
+#include "core/LimiteArquivoXml.h"
 #include "platform/core/Exceptions.h"
-#include "platform/core/Settings.h"
 #include "platform/xml/Xml.h"
 #include "xmlimport/DocumentoXml.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 namespace kavro::xmlimport {
 
@@ -77,34 +79,34 @@ DefeitoValor defeitoDecimal(const char* inicio, const char* fim, FormatoDecimal 
     return DefeitoValor::Nenhum;
 }
 
-// The element's own text as bytes: its single text child, else the whole text in `apoio`.
-const char* textoBruto(const pugi::xml_node& n, QByteArray& apoio)
-{
-    const pugi::xml_node c = n.first_child();
-    if (!c)
-        return "";
-    if (!c.next_sibling() && c.type() == pugi::node_pcdata)
-        return c.value();
-    apoio = xml::text(n).toUtf8();
-    return apoio.constData();
-}
-
 // The walk over one document, with the position of the group being read.
+// A field of a group checked as a decimal of its format, absent or present.
+struct CampoDecimal {
+    std::string_view nome;
+    FormatoDecimal formato;
+    bool obrigatorio;
+};
+
+// The walk over one document, with the position of the group being read (its kind and number, made
+// into text only for a refusal).
 class Verificacao {
 public:
     void decimal(const pugi::xml_node& pai, const char* campo, FormatoDecimal formato, bool obrigatorio)
     {
-        const pugi::xml_node n = noEm(pai, campo);
-        if (!n) {
-            if (obrigatorio)
-                recusa(campo, QString(), DefeitoValor::Vazio, formato);
-            return;
-        }
-        QByteArray apoio;
-        const char* texto = textoBruto(n, apoio);
-        const DefeitoValor defeito = defeitoDecimal(texto, texto + std::strlen(texto), formato);
-        if (defeito != DefeitoValor::Nenhum)
-            recusa(campo, QString::fromUtf8(texto), defeito, formato);
+        decimalNo(noEm(pai, campo), campo, formato, obrigatorio);
+    }
+    // The group's fields found in one pass over its children (the first of each name), then checked
+    // in the table's order.
+    template <size_t N>
+    void decimais(const pugi::xml_node& pai, const CampoDecimal (&campos)[N])
+    {
+        pugi::xml_node nos[N];
+        std::string_view nomes[N];
+        for (size_t i = 0; i < N; ++i)
+            nomes[i] = campos[i].nome;
+        primeirosFilhos(pai, nomes, nos, N);
+        for (size_t i = 0; i < N; ++i)
+            decimalNo(nos[i], campos[i].nome, campos[i].formato, campos[i].obrigatorio);
     }
     void data(const pugi::xml_node& pai, const char* campo, bool obrigatorio)
     {
@@ -122,44 +124,77 @@ public:
     }
     // The leaf elements below a tax group, by the layout's naming: v* amounts, p* rates, the
     // per-unit quantities and rates of the specific regimes; codes are not numbers and are left out.
+    // Walked in document order without recursion.
     void impostos(const pugi::xml_node& grupo, const QString& nomeGrupo)
     {
-        percorreElementos(grupo, [&](const pugi::xml_node& n) {
-            if (n.first_child() && n.first_child().type() == pugi::node_element)
-                return true;
-            const char* nome = n.name();
-            if (const char* p = std::strchr(nome, ':'))
-                nome = p + 1;
-            const std::optional<FormatoDecimal> formato = formatoImposto(nome);
-            if (!formato)
-                return true;
+        // pugixml's traversal (document order, a loop inside the library); the first leaf refused
+        // stops it.
+        struct Folhas : pugi::xml_tree_walker {
+            pugi::xml_node recusada;
+            std::string_view texto;
+            DefeitoValor defeito = DefeitoValor::Nenhum;
+            FormatoDecimal formato = kDecimalXml;
             QByteArray apoio;
-            const char* texto = textoBruto(n, apoio);
-            const DefeitoValor defeito = defeitoDecimal(texto, texto + std::strlen(texto), *formato);
-            if (defeito != DefeitoValor::Nenhum) {
-                grupo_ = nomeGrupo + caminhoAte(grupo, n.parent());
-                recusa(nome, QString::fromUtf8(texto), defeito, *formato);
+            bool for_each(pugi::xml_node& n) override
+            {
+                if (n.type() != pugi::node_element)
+                    return true;
+                const pugi::xml_node filho = n.first_child();
+                if (filho && filho.type() == pugi::node_element)
+                    return true;
+                const std::optional<FormatoDecimal> f = formatoImposto(nomeLocal(n));
+                if (!f)
+                    return true;
+                texto = textoBruto(n, apoio);
+                defeito = defeitoDecimal(texto.data(), texto.data() + texto.size(), *f);
+                if (defeito == DefeitoValor::Nenhum)
+                    return true;
+                recusada = n;
+                formato = *f;
+                return false;
             }
-            return true;
-        });
+        } folhas;
+        if (!grupo)
+            return;
+        pugi::xml_node raiz = grupo;
+        raiz.traverse(folhas);
+        if (!folhas.recusada)
+            return;
+        grupo_ = nomeGrupo + caminhoAte(grupo, folhas.recusada.parent());
+        recusa(nomeLocal(folhas.recusada), QString::fromUtf8(folhas.texto.data(), qsizetype(folhas.texto.size())), folhas.defeito,
+               folhas.formato);
     }
-    void grupo(const QString& nome, const QString& posicao = QString())
+    void grupo(const QString& nome, const char* tipoPosicao = nullptr, int numero = 0)
     {
         grupo_ = nome;
-        posicao_ = posicao;
+        tipoPosicao_ = tipoPosicao;
+        numero_ = numero;
     }
 
 private:
-    static std::optional<FormatoDecimal> formatoImposto(const char* nome)
+    void decimalNo(const pugi::xml_node& n, std::string_view campo, FormatoDecimal formato, bool obrigatorio)
+    {
+        if (!n) {
+            if (obrigatorio)
+                recusa(campo, QString(), DefeitoValor::Vazio, formato);
+            return;
+        }
+        QByteArray apoio;
+        const std::string_view texto = textoBruto(n, apoio);
+        const DefeitoValor defeito = defeitoDecimal(texto.data(), texto.data() + texto.size(), formato);
+        if (defeito != DefeitoValor::Nenhum)
+            recusa(campo, QString::fromUtf8(texto.data(), qsizetype(texto.size())), defeito, formato);
+    }
+    static std::optional<FormatoDecimal> formatoImposto(std::string_view nome)
     {
         const auto maiuscula = [](char c) { return c >= 'A' && c <= 'Z'; };
-        if (std::strcmp(nome, "qBCProd") == 0 || std::strcmp(nome, "qUnid") == 0)
+        if (mesmoNome(nome, "qBCProd") || mesmoNome(nome, "qUnid"))
             return kQuantidadeBaseXml;
-        if (std::strcmp(nome, "vAliqProd") == 0 || std::strcmp(nome, "vUnid") == 0)
+        if (mesmoNome(nome, "vAliqProd") || mesmoNome(nome, "vUnid"))
             return FormatoDecimal{11, 4};
-        if (nome[0] == 'p' && maiuscula(nome[1]))
+        if (nome.size() >= 2 && nome[0] == 'p' && maiuscula(nome[1]))
             return kAliquotaXml;
-        if (nome[0] == 'v' && maiuscula(nome[1]))
+        if (nome.size() >= 2 && nome[0] == 'v' && maiuscula(nome[1]))
             return kValorXml;
         return std::nullopt;
     }
@@ -170,13 +205,16 @@ private:
             caminho.prepend(QLatin1Char('/') + xml::localName(n));
         return caminho;
     }
-    [[noreturn]] void recusa(const char* campo, const QString& texto, DefeitoValor defeito, FormatoDecimal formato)
+    [[noreturn]] void recusa(std::string_view campo, const QString& texto, DefeitoValor defeito, FormatoDecimal formato)
     {
-        throw Error(mensagemValorInvalido(grupo_, posicao_, QString::fromUtf8(campo), texto, defeito, formato));
+        const QString posicao = tipoPosicao_ ? QStringLiteral("%1 %2").arg(QLatin1String(tipoPosicao_)).arg(numero_) : QString();
+        throw Error(mensagemValorInvalido(grupo_, posicao, QString::fromUtf8(campo.data(), qsizetype(campo.size())), texto, defeito,
+                                          formato));
     }
 
     QString grupo_;
-    QString posicao_;
+    const char* tipoPosicao_ = nullptr;
+    int numero_ = 0;
 };
 
 QString posicao(const char* nome, int n) { return QStringLiteral("%1 %2").arg(QLatin1String(nome)).arg(n); }
@@ -192,7 +230,7 @@ void verificaCobranca(Verificacao& v, const pugi::xml_node& cobr, const QString&
     }
     int n = 0;
     for (const pugi::xml_node& dup : filhos(cobr, "dup")) {
-        v.grupo(prefixo + QStringLiteral("cobr/dup"), posicao("duplicata", ++n));
+        v.grupo(prefixo + QStringLiteral("cobr/dup"), "duplicata", ++n);
         v.decimal(dup, "vDup", kValorXml, false);
         v.data(dup, "dVenc", false);
     }
@@ -202,87 +240,120 @@ void verificaNotasReferenciadas(Verificacao& v, const pugi::xml_node& pai, const
 {
     int n = 0;
     for (const pugi::xml_node& nf : filhos(pai, "infNF")) {
-        v.grupo(nomeGrupo, posicao("documento", ++n));
+        v.grupo(nomeGrupo, "documento", ++n);
         for (const char* c : {"vBC", "vICMS", "vBCST", "vST", "vProd", "vNF"})
             v.decimal(nf, c, kValorXml, false);
         v.data(nf, "dEmi", false);
     }
 }
 
-void verificaNFe(Verificacao& v, const pugi::xml_node& inf)
+// The item number written with ASCII digits alone, 1 to 990: read on its bytes.
+bool numeroItemSimples(const pugi::xml_node& det)
 {
-    const pugi::xml_node ide = noEm(inf, "ide");
+    for (pugi::xml_attribute a = det.first_attribute(); a; a = a.next_attribute()) {
+        std::string_view nome = a.name();
+        if (const size_t p = nome.find(':'); p != std::string_view::npos)
+            nome = nome.substr(p + 1);
+        if (!mesmoNome(nome, "nItem"))
+            continue;
+        std::string_view valor = a.value();
+        while (!valor.empty() && espaco(valor.front()))
+            valor.remove_prefix(1);
+        while (!valor.empty() && espaco(valor.back()))
+            valor.remove_suffix(1);
+        if (valor.empty() || valor.size() > 9)
+            return false;
+        int numero = 0;
+        for (char c : valor) {
+            if (!digitoAscii(c))
+                return false;
+            numero = numero * 10 + (c - '0');
+        }
+        return numero >= 1 && numero <= kMaximoItensNFe;
+    }
+    return false;
+}
+
+void verificaNumeroItem(const pugi::xml_node& det, int posicaoItem)
+{
+    if (numeroItemSimples(det))
+        return;
+    const QString nItem = xml::attribute(det, "nItem").trimmed();
+    bool inteiro = false;
+    const int numero = nItem.toInt(&inteiro);
+    bool soAlgarismos = !nItem.isEmpty();
+    for (QChar c : nItem)
+        soAlgarismos = soAlgarismos && digito(c);
+    if (!inteiro || !soAlgarismos || numero < 1 || numero > kMaximoItensNFe)
+        throw Error(QStringLiteral("Valor inválido no XML: grupo \"det\", %1, atributo \"nItem\": \"%2\" não é um número de item de 1 a 990.")
+                        .arg(posicao("item", posicaoItem), nItem));
+}
+
+const CampoDecimal kCamposProd[] = {
+    {"qCom", kQuantidadeXml, true}, {"vUnCom", kUnitarioXml, true}, {"vProd", kValorXml, true}, {"qTrib", kQuantidadeXml, false},
+    {"vUnTrib", kUnitarioXml, false}, {"vFrete", kValorXml, false}, {"vSeg", kValorXml, false}, {"vDesc", kValorXml, false},
+    {"vOutro", kValorXml, false}};
+
+void verificaNFe(Verificacao& v, const DocumentoXml& d)
+{
+    const pugi::xml_node ide = d.grupos.ide;
     v.grupo(QStringLiteral("ide"));
     // dhEmi from the layout 3.10 on, dEmi before it; an absent date is typed by the clerk.
     v.data(ide, noEm(ide, "dEmi") && !noEm(ide, "dhEmi") ? "dEmi" : "dhEmi", false);
     v.data(ide, noEm(ide, "dSaiEnt") ? "dSaiEnt" : "dhSaiEnt", false);
 
+    const QString grupoProd = QStringLiteral("det/prod");
+    const QString grupoImposto = QStringLiteral("det/imposto");
     int posicaoItem = 0;
-    for (pugi::xml_node det = inf.first_child(); det; det = det.next_sibling()) {
-        if (!ehElemento(det, "det"))
-            continue;
-        const QString item = posicao("item", ++posicaoItem);
-        const QString nItem = xml::attribute(det, "nItem").trimmed();
-        bool inteiro = false;
-        const int numero = nItem.toInt(&inteiro);
-        bool soAlgarismos = !nItem.isEmpty();
-        for (QChar c : nItem)
-            soAlgarismos = soAlgarismos && digito(c);
-        if (!inteiro || !soAlgarismos || numero < 1 || numero > 990)
-            throw Error(QStringLiteral("Valor inválido no XML: grupo \"det\", %1, atributo \"nItem\": \"%2\" não é um número de item de 1 a 990.")
-                            .arg(item, nItem));
-        const pugi::xml_node prod = noEm(det, "prod");
-        v.grupo(QStringLiteral("det/prod"), item);
-        v.decimal(prod, "qCom", kQuantidadeXml, true);
-        v.decimal(prod, "vUnCom", kUnitarioXml, true);
-        v.decimal(prod, "vProd", kValorXml, true);
-        v.decimal(prod, "qTrib", kQuantidadeXml, false);
-        v.decimal(prod, "vUnTrib", kUnitarioXml, false);
-        for (const char* c : {"vFrete", "vSeg", "vDesc", "vOutro"})
-            v.decimal(prod, c, kValorXml, false);
-        v.impostos(noEm(det, "imposto"), QStringLiteral("det/imposto"));
+    for (const pugi::xml_node& det : d.itens) {
+        verificaNumeroItem(det, ++posicaoItem);
+        pugi::xml_node prod, imposto;
+        primeirosFilhos(det, {{"prod", &prod}, {"imposto", &imposto}});
+        v.grupo(grupoProd, "item", posicaoItem);
+        v.decimais(prod, kCamposProd);
+        v.impostos(imposto, grupoImposto);
     }
 
-    const pugi::xml_node totais = noEm(inf, "total/ICMSTot");
+    const pugi::xml_node totais = noEm(d.grupos.total, "ICMSTot");
     v.grupo(QStringLiteral("total/ICMSTot"));
     for (pugi::xml_node c = totais.first_child(); c; c = c.next_sibling()) {
-        const QString nome = xml::localName(c);
-        if (nome.startsWith(QLatin1Char('v')))
-            v.decimal(totais, nome.toUtf8().constData(), kValorXml, false);
+        const std::string_view nome = nomeLocal(c);
+        if (!nome.empty() && nome.front() == 'v')
+            v.decimal(totais, std::string(nome).c_str(), kValorXml, false);
     }
     v.decimal(totais, "vProd", kValorXml, true);
     v.decimal(totais, "vNF", kValorXml, true);
 
     int volume = 0;
-    for (const pugi::xml_node& vol : filhos(noEm(inf, "transp"), "vol")) {
-        v.grupo(QStringLiteral("transp/vol"), posicao("volume", ++volume));
+    for (const pugi::xml_node& vol : filhos(d.grupos.transp, "vol")) {
+        v.grupo(QStringLiteral("transp/vol"), "volume", ++volume);
         v.decimal(vol, "pesoL", kPesoXml, false);
         v.decimal(vol, "pesoB", kPesoXml, false);
     }
-    verificaCobranca(v, noEm(inf, "cobr"), QString());
+    verificaCobranca(v, d.grupos.cobr, QString());
 }
 
-void verificaCTe(Verificacao& v, const pugi::xml_node& inf)
+void verificaCTe(Verificacao& v, const DocumentoXml& d)
 {
     v.grupo(QStringLiteral("ide"));
-    v.data(noEm(inf, "ide"), "dhEmi", false);
-    v.data(noEm(inf, "ide"), "dEmi", false);
-    const pugi::xml_node prestacao = noEm(inf, "vPrest");
+    v.data(d.grupos.ide, "dhEmi", false);
+    v.data(d.grupos.ide, "dEmi", false);
+    const pugi::xml_node prestacao = d.grupos.vPrest;
     v.grupo(QStringLiteral("vPrest"));
     v.decimal(prestacao, "vTPrest", kValorXml, true);
     v.decimal(prestacao, "vRec", kValorXml, false);
     int componente = 0;
     for (const pugi::xml_node& comp : filhos(prestacao, "Comp")) {
-        v.grupo(QStringLiteral("vPrest/Comp"), posicao("componente", ++componente));
+        v.grupo(QStringLiteral("vPrest/Comp"), "componente", ++componente);
         v.decimal(comp, "vComp", kValorXml, false);
     }
     v.grupo(QStringLiteral("imp"));
-    v.impostos(noEm(inf, "imp"), QStringLiteral("imp"));
-    const pugi::xml_node norm = noEm(inf, "infCTeNorm");
+    v.impostos(d.grupos.imp, QStringLiteral("imp"));
+    const pugi::xml_node norm = d.grupos.infCTeNorm;
     v.grupo(QStringLiteral("infCTeNorm/infCarga"));
     v.decimal(norm, "infCarga/vCarga", kValorXml, false);
     verificaNotasReferenciadas(v, noEm(norm, "infDoc"), QStringLiteral("infCTeNorm/infDoc/infNF"));
-    verificaNotasReferenciadas(v, noEm(inf, "rem"), QStringLiteral("rem/infNF"));
+    verificaNotasReferenciadas(v, d.grupos.rem, QStringLiteral("rem/infNF"));
     verificaCobranca(v, noEm(norm, "cobr"), QStringLiteral("infCTeNorm/"));
 }
 
@@ -329,13 +400,7 @@ QString mensagemValorInvalido(const QString& grupo, const QString& posicao, cons
         .arg(grupo, posicao.isEmpty() ? QString() : QStringLiteral(", ") + posicao, campo, textoDefeito(defeito, texto, formato));
 }
 
-qint64 limiteTamanhoXml()
-{
-    constexpr qint64 kPadraoMb = 20;
-    bool ok = false;
-    const qint64 mb = setting(QStringLiteral("importacao_xml/tamanho_maximo_mb"), kPadraoMb).toLongLong(&ok);
-    return (ok && mb > 0 ? mb : kPadraoMb) * 1024 * 1024;
-}
+qint64 limiteTamanhoXml() { return core::limiteTamanhoXml(); }
 
 void verificaTamanhoXml(qint64 bytes)
 {
@@ -355,10 +420,7 @@ void verificaQuantidadeItens(const DocumentoXml& documento)
 {
     if (documento.cte || !documento.inf)
         return;
-    int itens = 0;
-    for (pugi::xml_node det = documento.inf.first_child(); det; det = det.next_sibling())
-        if (ehElemento(det, "det"))
-            ++itens;
+    const qsizetype itens = qsizetype(documento.itens.size());
     if (itens > kMaximoItensNFe)
         throw Error(QStringLiteral("O XML informado tem %1 itens: o leiaute da NF-e permite no máximo %2 itens (det). Chave de Acesso: %3")
                         .arg(itens)
@@ -372,9 +434,9 @@ void verificaValoresDocumento(const DocumentoXml& documento)
         return;
     Verificacao v;
     if (documento.cte)
-        verificaCTe(v, documento.inf);
+        verificaCTe(v, documento);
     else
-        verificaNFe(v, documento.inf);
+        verificaNFe(v, documento);
 }
 
 } // namespace kavro::xmlimport

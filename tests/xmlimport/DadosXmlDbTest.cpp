@@ -14,6 +14,8 @@
 #include "framework/FormFactory.h"
 #include "xmlimport/U_Dados_XML_Novo.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+#include "DocumentosTeste.h"
 
 #include <QDir>
 #include <QFile>
@@ -249,6 +251,91 @@ TEST_P(DadosXmlDb, TheChecksAgainstTheReplyAndTheCompany)
         if (QLatin1String(c.caso) == QLatin1String("the second generation")) {
             EXPECT_EQ(fakes.importacaoV2.criados, 1);
         }
+    }
+}
+
+// The source dialog's road (an NF-e by its key from the fiscal-document service) into the real
+// third-generation form: the engine's checks of the document and the company. What the clerk is
+// shown, whether the form loaded the document, and that nothing is written even when the clerk then
+// presses "Grava".
+TEST_P(DadosXmlDb, TheServiceRoadChecksTheDocumentAndTheCompany)
+{
+    framework::ScopedFormFactory<INota_Entrada_DE_PARA_Produtos_V3_Novo> real(criaImportacaoV3);
+    const auto comIde = [](const QString& campos) {
+        return nfeTeste().replace(QStringLiteral("<nNF>123</nNF>"), QStringLiteral("<nNF>123</nNF>") + campos);
+    };
+    QString itens991 = nfeTeste();
+    {
+        const qsizetype inicio = itens991.indexOf(QStringLiteral("<det nItem=\"1\">"));
+        const qsizetype fim = itens991.indexOf(QStringLiteral("</det>")) + 6;
+        const QString det = itens991.mid(inicio, fim - inicio);
+        QString itens;
+        for (int i = 1; i <= 991; ++i)
+            itens += QString(det).replace(QStringLiteral("nItem=\"1\""), QStringLiteral("nItem=\"%1\"").arg(i));
+        itens991.replace(inicio, fim - inicio, itens);
+    }
+    const QString chave = QStringLiteral(" Chave de Acesso: ") + kChaveNFeTeste;
+    const QString homologacao = QStringLiteral("Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa "
+                                               "empresa cujo ambiente da NF-e é produção.")
+                              + chave;
+    const QString entrada = QStringLiteral("O fornecedor emitiu este documento como nota de entrada (tpNF 0), e não como nota de saída. "
+                                           "Deseja continuar a importação?");
+    const struct {
+        const char* caso;
+        QString xml;
+        int ambiente;          // the company's IDENTIFICACAO_AMBIENTE_NFE
+        const char* cgc;       // the company's
+        int limiteMb;          // importacao_xml/tamanho_maximo_mb; 0: unset
+        QString visto;         // the text shown to the clerk; empty: nothing refused
+        bool carregado;        // the form loaded the document
+    } casos[] = {
+        {"homologação, empresa em produção", comIde(QStringLiteral("<tpAmb>2</tpAmb>")), 1, "44555666000199", 0, homologacao, false},
+        {"homologação, empresa em homologação", comIde(QStringLiteral("<tpAmb>2</tpAmb>")), 2, "44555666000199", 0, QString(), true},
+        {"outro destinatário", nfeTeste(), 2, "99888777000166", 0,
+         QStringLiteral("CNPJ do Destinatário da Nota não confere com a Empresa selecionada.") + chave, false},
+        {"tpNF 0, o escriturário não continua", comIde(QStringLiteral("<tpNF>0</tpNF>")), 2, "44555666000199", 0, entrada, false},
+        {"991 itens", itens991, 2, "44555666000199", 0,
+         QStringLiteral("O XML informado tem 991 itens: o leiaute da NF-e permite no máximo 990 itens (det).") + chave, false},
+        {"acima do limite de tamanho", nfeTeste() + QString(1024 * 1024, QLatin1Char(' ')), 2, "44555666000199", 1,
+         QStringLiteral("O XML informado tem %1 bytes: a importação aceita arquivos de até 1 MB.").arg(nfeTeste().toUtf8().size() + 1024 * 1024), false},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        exec(QStringLiteral("UPDATE KAVRO_NFE.PARAMETROS SET IDENTIFICACAO_AMBIENTE_NFE = %1").arg(c.ambiente));
+        exec(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '%1' WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(c.cgc)));
+        ScopedSettings configuracao;
+        if (c.limiteMb)
+            configuracao.set(QStringLiteral("importacao_xml/tamanho_maximo_mb"), c.limiteMb);
+        servico.respondeXml(kChaveDados, c.xml);
+        dialogos.clear();
+        dialogos.setDefaultAnswer(ui::Button::No);
+        erros.clear();
+        bool carregado = false;
+        dialogos.answerDialog<TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo>([&](TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo& f) {
+            carregado = f.motor().estado.NumeroNota == QLatin1String("123");
+            try {
+                f.setDataEntrada(QDate(2024, 3, 6));
+                f.B_GravaClick(nullptr);
+            } catch (const Abort&) {
+            } catch (const Error&) {
+            }
+            return int(QDialog::Rejected);
+        });
+        importaNFe(kChaveDados);
+        QStringList vistos = erros;
+        for (const auto& m : dialogos.shown())
+            vistos << m.text;
+        const QString tudo = vistos.join(QLatin1Char('\n'));
+        if (!c.visto.isEmpty()) {
+            EXPECT_TRUE(vistos.contains(c.visto)) << tudo.toStdString();
+        }
+        for (const char* recusa : {"homologação", "Destinatário", "itens (det)", "bytes: a importação"})
+            if (c.visto.isEmpty() || !c.visto.contains(QLatin1String(recusa))) {
+                EXPECT_FALSE(tudo.contains(QLatin1String(recusa))) << tudo.toStdString();
+            }
+        EXPECT_EQ(carregado, c.carregado) << tudo.toStdString();
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA"), 0);
+        EXPECT_EQ(contagem("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA"), 0);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -142,6 +143,79 @@ TEST_P(ImportacaoPrimeiraGeracaoFormDb, anNfeIsLoadedLinkedToAnOrderAndSaved)
     EXPECT_FALSE(f->B_Grava->isEnabled());
     f.reset();
     EXPECT_EQ(U_Nota_Entrada_DE_PARA_Produtos::F_Nota_Entrada_DE_PARA_Produtos, nullptr);
+}
+
+// A document of many items shows, on the form's waiting panel, the item at hand while its items are
+// read (the category's exit) and while they are saved; the panel is hidden again after the last one.
+TEST_P(ImportacaoPrimeiraGeracaoFormDb, aDocumentOfManyItemsShowsItsProgress)
+{
+    constexpr int kItens = 60;
+    ui::ScopedScriptedDialogs dialogos;
+    std::unique_ptr<TF_Nota_Entrada_DE_PARA_Produtos> f = formulario();
+    QLabel* painel = f->findChild<QLabel*>(QStringLiteral("pnlGerandoNota"));
+    ASSERT_NE(painel, nullptr);
+    EXPECT_TRUE(painel->isHidden());
+    // What the panel shows after each step of the engine.
+    QStringList vistos;
+    const auto mostra = f->motor().progresso;
+    ASSERT_TRUE(bool(mostra));
+    f->motor().progresso = [&](const QString& etapa, int item, int total) {
+        mostra(etapa, item, total);
+        vistos << (painel->isVisible() ? painel->text() : QStringLiteral("(oculto) ") + painel->text());
+    };
+    f->CodigoEmpresa = 1;
+    f->nEspecie = QStringLiteral("NFE");
+    f->nChaveAcesso = kChaveNFeTeste;
+    QString xml = nfeTeste();
+    const qsizetype inicio = xml.indexOf(QStringLiteral("<det nItem=\"1\">"));
+    const qsizetype fim = xml.indexOf(QStringLiteral("</det>")) + 6;
+    const QString det = xml.mid(inicio, fim - inicio);
+    // Each item a material of its own, so that the save has as many items.
+    QString dets;
+    for (int i = 1; i <= kItens; ++i) {
+        const int material = 1000 + i;
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL (CODIGO_MATERIAL, NOME, CODIGO_UNIDADE_MEDIDA, SITUACAO) VALUES (%1, 'Material %1', 'KG', 'D')")
+                 .arg(material));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.ESTOQUE (CODIGO_MATERIAL, CODIGO_ALMOXARIFADO) VALUES (%1, 1)").arg(material));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL_UNIDADE_CONVERSAO (CODIGO_MATERIAL, UNIDADE, FATOR) VALUES (%1, 'KG', 1)").arg(material));
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.MATERIAL_FORNECEDOR (SEQUENCIAL_MATERIAL_FORNECEDOR, CODIGO_MATERIAL, CODIGO_FORNECEDOR,"
+                            " CODIGO_MATERIAL_FORNECEDOR) VALUES (%1, %1, 10, 'B%2')")
+                 .arg(material)
+                 .arg(i));
+        dets += QString(det)
+                    .replace(QStringLiteral("nItem=\"1\""), QStringLiteral("nItem=\"%1\"").arg(i))
+                    .replace(QStringLiteral("<cProd>A1</cProd>"), QStringLiteral("<cProd>B%1</cProd>").arg(i));
+    }
+    xml.replace(inicio, fim - inicio, dets);
+    f->setXml(xml);
+    f->ExecutaWS();
+    f->show();
+    f->setDataEmissao(QDate(2024, 3, 5));
+    f->setDataEntrada(QDate(2024, 3, 10));
+    f->setCategoriaEntrada(QStringLiteral("4"));
+    executa(dialogos, [&] { f->edt_CategoriaEntradaExit(nullptr); }, "edt_CategoriaEntradaExit");
+    const auto passos = [&](const char* etapa) {
+        QStringList r;
+        for (int i = 1; i < kItens; ++i)
+            r << QStringLiteral("Aguarde, %1: %2 de %3").arg(QLatin1String(etapa)).arg(i).arg(kItens);
+        r << QStringLiteral("(oculto) Aguarde, criando nota!");
+        return r;
+    };
+    EXPECT_EQ(vistos, passos("lendo os itens"));
+    // The user completes each row in the grid as in the one-item import, then saves.
+    db::MemDataset& itens = f->motor().tabelas.RxMemoryData;
+    ASSERT_EQ(itens.recordCount(), kItens);
+    for (itens.first(); !itens.eof(); itens.next()) {
+        itens.edit();
+        itens.fieldByName(QStringLiteral("CofinsPara")).setValue(QStringLiteral("50"));
+        itens.fieldByName(QStringLiteral("CodigoAlmoxarifado")).setAsFloat(1);
+        itens.post();
+    }
+    vistos.clear();
+    executa(dialogos, [&] { f->B_GravaClick(f->B_Grava); }, "B_GravaClick");
+    EXPECT_EQ(itensGravados(), kItens) << dialogos.texts().join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(vistos, passos("gravando os itens"));
+    EXPECT_TRUE(painel->isHidden());
 }
 
 TEST_P(ImportacaoPrimeiraGeracaoFormDb, aCte104HidesTheOrdersNamesItsPayerAndTakesNoF3)

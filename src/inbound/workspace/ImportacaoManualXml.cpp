@@ -1,5 +1,6 @@
 #include "inbound/workspace/ImportacaoManualXml.h"
 
+#include "core/LimiteArquivoXml.h"
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
@@ -212,6 +213,8 @@ void importarArquivosXmlManual(const QStringList& arquivos, const QString& cgcEm
         QFile f(caminho);
         if (!f.open(QIODevice::ReadOnly))
             throw Error(QStringLiteral("Não foi possível ler o arquivo ") + caminho + QStringLiteral(": ") + f.errorString());
+        // the size first: a file above the bound is never read into memory
+        core::verificaTamanhoArquivoXml(caminho, f.size());
         importarXmlManual(QString::fromUtf8(f.readAll()), cgcEmpresa, log);
     }
 }

@@ -47,7 +47,8 @@ enum class ResultadoImportacaoManual {
 // one after another on "Data_Base" without an enclosing transaction; database errors pass on.
 ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString& cgcEmpresa, const ExibeMensagem& log);
 
-// The files in the given order, each read whole; stops at the first that fails to read or to write.
+// The files in the given order, each read whole; stops at the first that fails to read or to write,
+// or whose size passes the bound of a supplier XML (checked before it is read).
 void importarArquivosXmlManual(const QStringList& arquivos, const QString& cgcEmpresa, const ExibeMensagem& log);
 
 // "SELECT <sequence>.nextval": the next key as text; "Erro ao criar a sequence: " + the reason

@@ -40,28 +40,26 @@ pugi::xml_node proximoElemento(const pugi::xml_node& atual, const pugi::xml_node
     return {};
 }
 
-// The deepest nesting of elements, stopping as soon as it passes `limite`.
-int profundidadeAte(const pugi::xml_node& raiz, int limite)
+// The deepest nesting of elements passes `limite`. pugixml's own traversal walks the tree in a loop
+// inside the library (one call a node, not four), and stops at the first element too deep.
+bool passaDaProfundidade(pugi::xml_document& documento, int limite)
 {
-    int nivel = 0, maior = 0;
-    pugi::xml_node n = raiz.first_child();
-    while (n) {
-        if (n.type() == pugi::node_element)
-            maior = std::max(maior, nivel + 1);
-        if (maior > limite)
-            return maior;
-        if (n.first_child()) {
-            n = n.first_child();
-            ++nivel;
-            continue;
+    struct Profundidade : pugi::xml_tree_walker {
+        int limite = 0;
+        bool passou = false;
+        bool for_each(pugi::xml_node& n) override
+        {
+            // depth() counts the ancestors below the document: an element at 0 is at level 1.
+            if (depth() >= limite && n.type() == pugi::node_element) {
+                passou = true;
+                return false;
+            }
+            return true;
         }
-        while (n && n != raiz && !n.next_sibling()) {
-            n = n.parent();
-            --nivel;
-        }
-        n = n && n != raiz ? n.next_sibling() : pugi::xml_node();
-    }
-    return maior;
+    } walker;
+    walker.limite = limite;
+    documento.traverse(walker);
+    return walker.passou;
 }
 
 } // namespace
@@ -78,7 +76,7 @@ void parse(pugi::xml_document& document, const QByteArray& utf8)
         throw XmlError(QStringLiteral("XML inválido: %1 (posição %2).").arg(QString::fromUtf8(r.description())).arg(r.offset));
     if (!document.document_element())
         throw XmlError(QStringLiteral("XML inválido: documento sem elemento raiz."));
-    if (profundidadeAte(document, kProfundidadeMaxima) > kProfundidadeMaxima) {
+    if (passaDaProfundidade(document, kProfundidadeMaxima)) {
         document.reset();
         throw XmlDepthError(QStringLiteral("XML recusado: os elementos passam de %1 níveis de aninhamento.").arg(kProfundidadeMaxima));
     }

@@ -1,13 +1,20 @@
 // A public NF-e imported whole from the list of addressed documents: the third-generation form the
 // factory makes, its category mapped and saved, the invoice closed by the workspace and confirmed.
 #include "ImportacaoXmlTestSupport.h"
+#include "ScopedSettings.h"
 #include "framework/FormFactory.h"
 #include "platform/core/Exceptions.h"
 #include "support/Fixtures.h"
 #include "platform/db/MemDataset.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include <QDateEdit>
 #include <QDialog>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QToolButton>
 #include <functional>
 
 using namespace kavro;
@@ -188,6 +195,112 @@ TEST_P(ImportacaoCompletaDb, ThePublicNfeOfAnotherRecipientOrWithoutFiscalValueI
         EXPECT_TRUE(erros.join(QLatin1Char('\n')).contains(QString::fromUtf8(c.mensagem))) << erros.join(QStringLiteral("\n")).toStdString();
         EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica), 0);
         EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE 1 = 1 OR :chave IS NULL", kChavePublica), 0);
+    }
+}
+
+// The manual-file road: the file chosen in "Importar XML manual para base", then taken from the list
+// and saved through the real import form. The engine's checks of the document and the company on
+// that road; a refused document writes no invoice and no item.
+TEST_P(ImportacaoCompletaDb, TheManualFileRoadChecksTheDocumentAndTheCompany)
+{
+    const QString publica = leTexto(fixturePath(QString::fromLatin1(kNfePublica)));
+    KAVRO_REQUIRE_FIXTURE(!publica.isEmpty(), kNfePublica);
+    cadastros(publica);
+    const QString homologacao = QString(publica).replace(QStringLiteral("<tpAmb>1</tpAmb>"), QStringLiteral("<tpAmb>2</tpAmb>"));
+    const QString entrada = QString(publica).replace(QStringLiteral("<tpNF>1</tpNF>"), QStringLiteral("<tpNF>0</tpNF>"));
+    // The sample's 41 items repeated to 991, numbered again.
+    QString itens991 = publica;
+    {
+        const qsizetype inicio = publica.indexOf(QStringLiteral("<det nItem=\"1\">"));
+        const qsizetype fim = publica.lastIndexOf(QStringLiteral("</det>")) + 6;
+        const QString dets = publica.mid(inicio, fim - inicio);
+        QStringList itens;
+        for (qsizetype i = 0; i >= 0 && i < dets.size();) {
+            const qsizetype f = dets.indexOf(QStringLiteral("</det>"), i) + 6;
+            itens << dets.mid(dets.indexOf(QStringLiteral("<det "), i), f - dets.indexOf(QStringLiteral("<det "), i));
+            i = dets.indexOf(QStringLiteral("<det "), f);
+        }
+        QString repetidos;
+        for (int n = 0; n < 991; ++n) {
+            QString item = itens[n % itens.size()];
+            item.replace(0, item.indexOf(QLatin1Char('>')) + 1, QStringLiteral("<det nItem=\"%1\">").arg(n + 1));
+            repetidos += item;
+        }
+        itens991.replace(inicio, fim - inicio, repetidos);
+    }
+    const QString homologacaoRecusada = QStringLiteral("Documento emitido em ambiente de homologação - SEM VALOR FISCAL: não pode ser lançado numa "
+                                                       "empresa cujo ambiente da NF-e é produção.");
+    const QString perguntaEntrada = QStringLiteral("O fornecedor emitiu este documento como nota de entrada (tpNF 0), e não como nota de saída. "
+                                                   "Deseja continuar a importação?");
+    const struct {
+        const char* caso;
+        QString texto;
+        const char* cgcEmpresa;
+        int ambiente;          // the company's IDENTIFICACAO_AMBIENTE_NFE
+        int limiteMb;          // importacao_xml/tamanho_maximo_mb; 0: unset
+        QString visto;         // a text the clerk is shown
+        bool gravada;
+    } casos[] = {
+        {"homologação, empresa em produção", homologacao, "95398560000152", 1, 0, homologacaoRecusada, false},
+        {"outro destinatário", publica, "44555666000199", 2, 0, QStringLiteral("Tomador diferente da empresa selecionada"), false},
+        {"tpNF 0, o escriturário não continua", entrada, "95398560000152", 2, 0, perguntaEntrada, false},
+        {"991 itens", itens991, "95398560000152", 2, 0,
+         QStringLiteral("O XML informado tem 991 itens: o leiaute da NF-e permite no máximo 990 itens (det). Chave de Acesso: ") + kChavePublica, false},
+        {"acima do limite de tamanho", publica, "95398560000152", 2, 1, QStringLiteral("a importação aceita arquivos XML de até 1 MB"), false},
+        {"homologação, empresa em homologação", homologacao, "95398560000152", 2, 0, QString(), true},
+    };
+    QTemporaryDir pasta;
+    int n = 0;
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        exec("DELETE FROM KAVRO_FIS.MDE_XMLNFE");
+        exec("DELETE FROM KAVRO_FIS.MDE_CONSULTARETORNO");
+        exec(QStringLiteral("UPDATE KAVRO_FIS.EMPRESA SET CGC = '%1' WHERE CODIGO_EMPRESA = 1").arg(QLatin1String(c.cgcEmpresa)));
+        exec("DELETE FROM KAVRO_NFE.PARAMETROS WHERE CODIGO_EMPRESA = 1");
+        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, IDENTIFICACAO_AMBIENTE_NFE) VALUES (1, %1)").arg(c.ambiente));
+        ScopedSettings configuracao;
+        QByteArray bytes = c.texto.toUtf8();
+        if (c.limiteMb) {
+            configuracao.set(QStringLiteral("importacao_xml/tamanho_maximo_mb"), c.limiteMb);
+            bytes.append(QByteArray(qsizetype(c.limiteMb) * 1024 * 1024, ' '));
+        }
+        const QString caminho = pasta.filePath(QStringLiteral("nfe%1.xml").arg(++n));
+        {
+            QFile f(caminho);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        registro.adicionaXml(c.texto);
+        erros.clear();
+        dialogs->clear();
+        dialogs->setDefaultAnswer(c.texto == entrada ? ui::Button::No : ui::Button::None);
+        // "Importar XML manual para base" with the file chosen, then the document from the list.
+        inbound::TF_Nota_Entrada_Novo& f = lista();
+        dialogs->answerFiles({caminho});
+        f.btnImportarManual->click();
+        QStringList vistos = dialogs->texts();
+        vistos << f.redtResultado->toPlainText();
+        if (conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", kChavePublica) == 1) {
+            gravaAoMostrar(QStringLiteral("40"), [](auto&) {});
+            // the list over the sample's emission (2018), the document checked, "Gerar Nota Entrada"
+            f.cxDataInicial->setDate(QDate(2018, 8, 1));
+            f.btnLocalizaClick(f.btnLocaliza);
+            ManifestacaoDb::marca(f.Q_ImportaXML, kChavePublica);
+            try {
+                f.b_importa_notaClick(f.b_importa_nota);
+            } catch (const Abort&) {
+            }
+            vistos << dialogs->texts() << erros << f.redtResultado->toPlainText();
+        }
+        dialogs->setDefaultAnswer(ui::Button::None);
+        const QString tudo = vistos.join(QLatin1Char('\n'));
+        if (!c.visto.isEmpty()) {
+            EXPECT_TRUE(tudo.contains(c.visto)) << tudo.toStdString();
+        }
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave", kChavePublica), c.gravada ? 1 : 0) << tudo.toStdString();
+        if (!c.gravada) {
+            EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_MAT.ITEM_ENTRADA WHERE 1 = 1 OR :chave IS NULL", kChavePublica), 0);
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The "Importação XML" tab on both databases: the list and its conditions, ignoring, the manual
 // import of files and the forced download from the tax-authority simulator.
 #include "Fixtures.h"
+#include "ScopedSettings.h"
 #include "ImportacaoXmlTestSupport.h"
 #include "inbound/workspace/DownloadXmlForcado.h"
 #include "inbound/workspace/ImportacaoManualXml.h"
@@ -22,6 +23,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QToolButton>
 #include <QTest>
 #include <QTableView>
 
@@ -307,6 +309,73 @@ TEST_P(ImportacaoXmlDb, ManualImportFromTheFormKeepsItsLog)
     EXPECT_TRUE(f.vLimpaMemo);
     f.btnLocalizaClick(f.btnLocaliza);
     EXPECT_TRUE(f.redtResultado->toPlainText().isEmpty());
+}
+
+// A file above the bound of a supplier XML (importacao_xml/tamanho_maximo_mb, 20 MB unset) is refused
+// by its size before it is read: the message names the file and the bound, nothing is stored, and the
+// files after it are not taken. A file at the bound is imported.
+TEST_P(ImportacaoXmlDb, ManualImportRefusesAFileAboveTheSizeBoundBeforeReadingIt)
+{
+    constexpr qint64 kMb = 1024 * 1024;
+    QTemporaryDir pasta;
+    // a valid NF-e padded with blanks to the size asked; a sparse file of zeros when `vazio` (never
+    // written, so reading it would give a parse error, not the size refusal)
+    auto arquivo = [&](const QString& nome, const QString& chave, qint64 tamanho, bool vazio) {
+        QFile f(pasta.filePath(nome));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        if (vazio) {
+            EXPECT_TRUE(f.resize(tamanho));
+        } else {
+            QByteArray texto = nfeTeste(chave, kCgc1).toUtf8();
+            texto.append(QByteArray(tamanho - texto.size(), ' '));
+            f.write(texto);
+        }
+        return f.fileName();
+    };
+    const QString depois = chaveValida("22333444000181", 60);
+    struct Caso {
+        const char* nome;
+        std::optional<int> limiteMb;   // the setting; none: unset
+        qint64 tamanho;
+        bool vazio;
+        int limiteNaMensagem;          // 0: imported
+    } const casos[] = {
+        {"unset bound, 20 MB and one byte", std::nullopt, 20 * kMb + 1, true, 20},
+        {"1 MB bound, 1 MB and one byte", 1, kMb + 1, false, 1},
+        {"1 MB bound, exactly 1 MB", 1, kMb, false, 0},
+    };
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    mostraImportacao(f);
+    int n = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ScopedSettings configuracao;
+        if (c.limiteMb)
+            configuracao.set(QStringLiteral("importacao_xml/tamanho_maximo_mb"), *c.limiteMb);
+        const QString chave = chaveValida("22333444000181", 50 + n);
+        const QString grande = arquivo(QStringLiteral("grande%1.xml").arg(++n), chave, c.tamanho, c.vazio);
+        const QString seguinte = arquivo(QStringLiteral("seguinte%1.xml").arg(n), depois, 2000, false);
+        dialogs->clear();
+        f.redtResultado->clear();
+        dialogs->answerFiles({grande, seguinte});
+        f.btnImportarManual->click();
+        const int mdeDoGrande = conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", chave);
+        if (c.limiteNaMensagem == 0) {
+            EXPECT_EQ(dialogs->texts(), QStringList());
+            EXPECT_EQ(mdeDoGrande, 1);
+            EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", chave), 1);
+            continue;
+        }
+        EXPECT_EQ(dialogs->texts(), QStringList({QStringLiteral("O arquivo \"%1\" tem %2 bytes: a importação aceita arquivos XML de até %3 MB "
+                                                                "(importacao_xml/tamanho_maximo_mb).")
+                                                     .arg(grande)
+                                                     .arg(c.tamanho)
+                                                     .arg(c.limiteNaMensagem)}));
+        EXPECT_EQ(mdeDoGrande, 0);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_XMLNFE WHERE CHAVE = :chave", chave), 0);
+        EXPECT_EQ(conta("SELECT COUNT(*) FROM KAVRO_FIS.MDE_CONSULTARETORNO WHERE CHAVE = :chave", depois), 0);
+        EXPECT_TRUE(f.redtResultado->toPlainText().isEmpty());
+    }
 }
 
 TEST_P(ImportacaoXmlDb, PublicSamplesThroughTheManualImport)
