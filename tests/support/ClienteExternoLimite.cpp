@@ -33,7 +33,6 @@ void limites(int mb)
 
 void semSegredo(const ClienteExterno& cliente, const DesfechoCliente& d)
 {
-    EXPECT_LT(d.mensagem.size(), 1000) << qPrintable(d.mensagem.left(300));
     for (const QString& segredo : cliente.segredos)
         EXPECT_FALSE(d.mensagem.contains(segredo)) << qPrintable(segredo) << " in: " << qPrintable(d.mensagem.left(1000));
 }
@@ -70,6 +69,7 @@ void verificaClientesExternos(FakeRespostaGrande& servidor, const std::vector<Cl
                 EXPECT_FALSE(d.mensagem.contains(QStringLiteral("grande demais"))) << qPrintable(d.mensagem);
             } else {
                 EXPECT_TRUE(d.falhou);
+                EXPECT_LT(d.mensagem.size(), 1000) << qPrintable(d.mensagem.left(300));
                 if (cliente.nomeiaOTamanho) {
                     EXPECT_TRUE(d.mensagem.contains(QStringLiteral("grande demais"))) << qPrintable(d.mensagem);
                 }
@@ -89,6 +89,7 @@ void verificaClientesExternos(FakeRespostaGrande& servidor, const std::vector<Cl
                                 [&eco](const QString& s) { return eco.contains(s.toUtf8()); }))
             << "the request carried none of the secrets: " << eco.left(2000).constData();
         EXPECT_TRUE(d.falhou);
+        EXPECT_LT(d.mensagem.size(), 1000) << qPrintable(d.mensagem.left(300));
         semSegredo(cliente, d);
     }
     servidor.responde(Cenario::Nenhum);
