@@ -76,21 +76,23 @@ void verificaClientesExternos(FakeRespostaGrande& servidor, const std::vector<Cl
             }
         }
 
-        SCOPED_TRACE("an echoing error page of 5 MB");
         limites(8);
-        servidor.responde(Cenario::Eco);
-        const int ecos = servidor.ecos();
-        const DesfechoCliente d = cliente.chama(servidor.url());
-        ASSERT_EQ(servidor.ecos(), ecos + 1) << "the call never reached the page";
-        // the page does repeat a secret of the request, so its absence from the message means something
-        const QByteArray eco = servidor.ultimoEco();
-        EXPECT_TRUE(cliente.segredos.isEmpty()
-                    || std::any_of(cliente.segredos.begin(), cliente.segredos.end(),
-                                [&eco](const QString& s) { return eco.contains(s.toUtf8()); }))
-            << "the request carried none of the secrets: " << eco.left(2000).constData();
-        EXPECT_TRUE(d.falhou);
-        EXPECT_LT(d.mensagem.size(), 1000) << qPrintable(d.mensagem.left(300));
-        semSegredo(cliente, d);
+        for (const int status : {500, 400}) {
+            SCOPED_TRACE(QStringLiteral("an echoing error page of 5 MB, status %1").arg(status).toStdString());
+            servidor.responde(Cenario::Eco, status);
+            const int ecos = servidor.ecos();
+            const DesfechoCliente d = cliente.chama(servidor.url());
+            ASSERT_EQ(servidor.ecos(), ecos + 1) << "the call never reached the page";
+            // the page does repeat a secret of the request, so its absence from the message means something
+            const QByteArray eco = servidor.ultimoEco();
+            EXPECT_TRUE(cliente.segredos.isEmpty()
+                        || std::any_of(cliente.segredos.begin(), cliente.segredos.end(),
+                                    [&eco](const QString& s) { return eco.contains(s.toUtf8()); }))
+                << "the request carried none of the secrets: " << eco.left(2000).constData();
+            EXPECT_TRUE(d.falhou);
+            EXPECT_LT(d.mensagem.size(), 1000) << qPrintable(d.mensagem.left(300));
+            semSegredo(cliente, d);
+        }
     }
     servidor.responde(Cenario::Nenhum);
 }

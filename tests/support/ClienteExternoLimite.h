@@ -3,8 +3,8 @@
 // fake answers them at whatever path the client asks):
 //   - a reply just under the bound (chunked, and with its length declared) reaches the client whole;
 //   - one just over it (both ways) and a gzip bomb end in the client's own error;
-//   - a 5 MB error page that echoes the request (its cookie, token, password) ends in the client's
-//     own error too.
+//   - a 5 MB error page that echoes the request (its cookie, token, password), with status 500 and
+//     with 400, ends in the client's own error too.
 // No message holds any of the call's secrets; every failure's message is under 1,000 characters. The bounds
 // (http/limite_resposta_mb and http/limite_download_mb) are set to 1 MB, and to 8 MB for the page, in
 // the current settings file: the caller holds a settings file of its own (ScopedSettings).

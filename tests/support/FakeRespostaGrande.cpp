@@ -99,7 +99,7 @@ struct FakeRespostaGrande::Impl {
             res.set_chunked_content_provider(tipo, [fornece](size_t offset, httplib::DataSink& sink) { return fornece(offset, sink); });
     }
 
-    void eco(const httplib::Request& req, httplib::Response& res, qint64 tamanho)
+    void eco(const httplib::Request& req, httplib::Response& res, qint64 tamanho, int status = 500)
     {
         std::string pedido = req.method + " " + req.target + "\n";
         for (const auto& [nome, valor] : req.headers)
@@ -114,7 +114,7 @@ struct FakeRespostaGrande::Impl {
                              + "</p><p>Authorization: " + req.get_header_value("Authorization") + "</p>";
         while (qint64(pagina.size()) < tamanho)
             pagina += "<p>linha de diagnóstico " + req.get_header_value("Cookie") + " " + pedido + "</p>\n";
-        res.status = 500;
+        res.status = status;
         res.set_content(pagina + "</body></html>", "text/html; charset=utf-8");
     }
 
@@ -141,7 +141,7 @@ struct FakeRespostaGrande::Impl {
             res.set_content(bombaGzip(n), "text/plain");
             return;
         case Cenario::Eco:
-            eco(req, res, tamanhoEco);
+            eco(req, res, tamanhoEco, n > 0 ? int(n) : 500);
             return;
         }
     }

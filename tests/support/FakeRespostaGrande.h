@@ -33,7 +33,7 @@ public:
     qint64 bytesEco = 5 * 1024 * 1024;
 
     // The reply of every other path: `bytes` of "x" (chunked, or with its Content-Length), a gzip
-    // body inflating to `bytes` zeros, or the echoing error page.
+    // body inflating to `bytes` zeros, or the echoing error page (with the status `bytes`, 500 when 0).
     void responde(Cenario cenario, qint64 bytes = 0);
     // The bodies of "x" handed to the connection to their last byte, and the requests echoed, since the
     // server started.
