@@ -57,27 +57,19 @@ private:
     int porta_ = 0;
 };
 
-// The process's peak resident memory (VmHWM), in MB, and its reset to what is resident now.
-double picoResidenteMb()
+// A field of /proc/self/status in MB: "VmHWM:" the peak resident memory, "VmRSS:" what is resident now.
+double statusMb(const char* campo)
 {
     QFile status(QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
+    const QByteArray nome(campo);
     for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith("VmHWM:"))
-            return linha.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (linha.startsWith(nome))
+            return linha.mid(nome.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
     return 0;
 }
-double residenteMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith("VmRSS:"))
-            return linha.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+// The peak set back to what is resident now.
 void zeraPico()
 {
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
@@ -104,13 +96,13 @@ void BM_ReplyJustOverTheBound(benchmark::State& state)
     double crescimento = 0;
     for (auto _ : state) {
         zeraPico();
-        const double antes = residenteMb();
+        const double antes = statusMb("VmRSS:");
         try {
             kavro::http::send(req);
         } catch (const kavro::http::HttpError& e) {
             erros += e.kind() == kavro::http::HttpError::Kind::TooLarge;
         }
-        crescimento = std::max(crescimento, picoResidenteMb() - antes);
+        crescimento = std::max(crescimento, statusMb("VmHWM:") - antes);
     }
     state.counters["bound_MB"] = double(limite) / kMb;
     state.counters["reply_MB"] = double(limite) / kMb + 1;

@@ -61,14 +61,7 @@ TEST_P(SemComponentesWorkspaceDb, TheConsultTheDownloadAndTheExportRefuseAndWrit
     };
     for (const auto& o : operacoes) {
         SCOPED_TRACE(o.nome);
-        const InstantaneoBanco antes = instantaneoBanco(db());
-        try {
-            o.executa();
-            ADD_FAILURE() << "went on with no components";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.message(), edoc::mensagemSemComponentesFiscais());
-        }
-        EXPECT_EQ(diferencasBanco(antes, instantaneoBanco(db())), QStringList());
+        esperaRecusaSemComponentes(db(), o.executa);
     }
     EXPECT_TRUE(linhas.empty());
     EXPECT_TRUE(registro.envios().empty());
