@@ -126,9 +126,10 @@ QString TConexao::RequestJson(const QString& ANomeApi, const QString& AOperacao,
             const http::Response r = executaChamada(chamada);
             AStatusCode = r.status;
             if (r.status < 200 || r.status > 299) {
-                // the client's HTTP error: answered, not raised
-                const QString corpoErro = QString::fromUtf8(r.body);
-                const QString resultado = mascara.aplica(r.status == 403 && corpoErro.trimmed().isEmpty()
+                // the client's HTTP error: answered, not raised; of its body only the first part, masked
+                // (the whole page goes to the diagnostic log), since callers show it as their message
+                const QString corpoErro = trechoErroChamada(chamada, r);
+                const QString resultado = mascara.aplica(r.status == 403 && corpoErro.isEmpty()
                                                              ? RetornaJsonErro(QStringLiteral("403 : Permissão negada"))
                                                              : corpoErro);
                 grava(r.status, resultado, std::nullopt);

@@ -39,7 +39,8 @@ public:
     // Sends AJson to URL + "/" + AServico of the service ANomeApi with the method of AOperacao
     // (POST, PUT, DELETE; nothing for "G" and other letters), logs the call under AMetodoLog's
     // operation with the key Aid_integracao and answers the reply (AJsonRetorno "N": "OK" when its
-    // status is "OK"). An HTTP error status is answered; any other failure is logged and raised.
+    // status is "OK"). An HTTP error status is answered with the first few hundred characters of its
+    // body, masked; any other failure is logged and raised.
     QString RequestJson(const QString& ANomeApi, const QString& AOperacao, const QString& AServico,
                         const QString& Aid_integracao, const Json& AJson, int& AStatusCode, const QString& AMetodoLog,
                         const QString& AJsonRetorno);

@@ -55,14 +55,7 @@ TEST_P(SemComponentesFiscaisDb, EveryOperationRefusesWithTheMessageAndWritesNoth
     };
     for (const Operacao& o : operacoes) {
         SCOPED_TRACE(o.nome);
-        const InstantaneoBanco antes = instantaneoBanco(db());
-        try {
-            o.executa();
-            ADD_FAILURE() << "went on with no components";
-        } catch (const Error& e) {
-            EXPECT_EQ(e.message(), edoc::mensagemSemComponentesFiscais());
-        }
-        EXPECT_EQ(diferencasBanco(antes, instantaneoBanco(db())), QStringList());
+        esperaRecusaSemComponentes(db(), o.executa);
     }
     EXPECT_TRUE(edoc::mensagemSemComponentesFiscais().contains(QStringLiteral("edoc/componentes_fiscais")));
     EXPECT_TRUE(edoc::simulador::RegistroSefaz::global().envios().empty());

@@ -2,6 +2,7 @@
 // the whole send (the four look-ups and their sends, the trip insert and effect) as recorded
 // exchanges, the cancel and the three updates; the look-ups and sends by reply; the trip document
 // against its golden file and its edge cases; the trip's status and its bad replies.
+#include "ClienteExternoLimite.h"
 #include "IntegracaoTestSupport.h"
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
 #include "integrations/ViagemTrafegus.h"
@@ -447,6 +448,32 @@ TEST_P(TrafegusDb, TheTripDocumentAndItsEdgeCases)
               QStringLiteral("2025-04-14T08:00:00.000+05:30"));
     EXPECT_EQ(logradouroTrafegus(QStringLiteral(" Rua A "), QString()), QStringLiteral("Rua A,"));
     EXPECT_EQ(logradouroTrafegus(QString(60, QLatin1Char('x')), QStringLiteral("123")), QString(46, QLatin1Char('x')) + ",123");
+}
+
+// The trip's insert, every request of it sent to a server of bad replies (tests/support/
+// ClienteExternoLimite.h): each ends in the form's own failure (raised, or its failure flag with the
+// progress lines as what the user reads), short and without the service's password.
+TEST_P(TrafegusDb, BadRepliesEndInTheFormsOwnShortFailureWithoutThePassword)
+{
+    test::FakeRespostaGrande ruim;
+    auto f = formulario();
+    exec("UPDATE KAVRO_MAT.INTEGRACAO_API SET URL = '" + ruim.url() + "'");
+    const QString basic = QString::fromLatin1(QByteArray("frigo:" + kSenhaTrafegus.toUtf8()).toBase64());
+    test::verificaClientesExternos(
+        ruim, {{"trip monitoring (Trafegus), a trip's insert",
+                [&f](const QString&) {
+                    f->memoRetorno->clear();
+                    f->vErro = false;
+                    test::DesfechoCliente d = test::desfechoDe([&f] { f->InserirViagem(62, QStringLiteral("InserirViagem")); });
+                    d.falhou = d.falhou || f->vErro;
+                    d.mensagem = QStringList{d.mensagem, f->memoRetorno->toPlainText()}.join('\n').trimmed();
+                    return d;
+                },
+                {kSenhaTrafegus, basic},
+                // the form words a failed call its own way ("Falha no Envio de Viagem")
+                false}});
+    EXPECT_FALSE(textosLog().contains(kSenhaTrafegus));
+    EXPECT_FALSE(textosLog().contains(basic));
 }
 
 TEST_P(TrafegusDb, TripStatusAndBadReplies)

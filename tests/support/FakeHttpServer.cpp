@@ -1,4 +1,5 @@
 #include "FakeHttpServer.h"
+#include "ServidorLocal.h"
 
 #include <set>
 
@@ -68,6 +69,18 @@ struct CertificadoTeste {
 
 } // namespace
 
+std::unique_ptr<httplib::Server> criaServidorLocal(bool tls, QString& arquivoCertificado)
+{
+    if (!tls)
+        return std::make_unique<httplib::Server>();
+    static std::atomic<int> contador{0};
+    arquivoCertificado =
+        QDir::tempPath() + QStringLiteral("/kavro-fake-ca-%1-%2.pem").arg(QCoreApplication::applicationPid()).arg(++contador);
+    const CertificadoTeste c;
+    c.grava(arquivoCertificado);
+    return std::make_unique<httplib::SSLServer>(c.certificado, c.chave);
+}
+
 struct FakeHttpServer::Impl {
     QString arquivoCertificado;      // before the server, which writes it
     bool tls = false;
@@ -75,18 +88,8 @@ struct FakeHttpServer::Impl {
     httplib::Server& servidor;
 
     explicit Impl(FakeHttpServer::Tls modo)
-        : tls(modo == FakeHttpServer::Tls::Sim), servidorProprio(criaServidor(modo, arquivoCertificado)), servidor(*servidorProprio)
+        : tls(modo == FakeHttpServer::Tls::Sim), servidorProprio(criaServidorLocal(tls, arquivoCertificado)), servidor(*servidorProprio)
     {
-    }
-    static std::unique_ptr<httplib::Server> criaServidor(FakeHttpServer::Tls modo, QString& arquivo)
-    {
-        if (modo == FakeHttpServer::Tls::Nao)
-            return std::make_unique<httplib::Server>();
-        static std::atomic<int> contador{0};
-        arquivo = QDir::tempPath() + QStringLiteral("/kavro-fake-ca-%1-%2.pem").arg(QCoreApplication::applicationPid()).arg(++contador);
-        const CertificadoTeste c;
-        c.grava(arquivo);
-        return std::make_unique<httplib::SSLServer>(c.certificado, c.chave);
     }
     std::thread linha;
     int porta = 0;

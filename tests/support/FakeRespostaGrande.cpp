@@ -1,10 +1,14 @@
 #include "FakeRespostaGrande.h"
+#include "ServidorLocal.h"
 
+#include <QFile>
 #include <httplib.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -60,59 +64,147 @@ qint64 bytesPedidos(const httplib::Request& req)
 } // namespace
 
 struct FakeRespostaGrande::Impl {
-    httplib::Server servidor;
+    QString arquivoCertificado;   // before the server, which writes it
+    std::unique_ptr<httplib::Server> servidor;
     std::thread linha;
     int porta = 0;
-};
+    bool tls = false;
+    std::atomic<int> corposCompletos{0};
+    std::atomic<int> ecos{0};
+    mutable std::mutex mutex;
+    Cenario cenario = Cenario::Nenhum;
+    qint64 bytes = 0;
+    QByteArray ultimoEco;
 
-FakeRespostaGrande::FakeRespostaGrande() : d_(std::make_unique<Impl>())
-{
-    auto& s = d_->servidor;
-    s.Get("/fluxo", [](const httplib::Request& req, httplib::Response& res) {
-        const qint64 total = bytesPedidos(req);
-        const auto fornece = [total](size_t offset, httplib::DataSink& sink) {
+    // text/plain, which the server compresses when the client accepts it; binary is sent as it is
+    void fluxo(qint64 total, bool comTamanho, httplib::Response& res, bool binario = false)
+    {
+        const char* tipo = binario ? "application/octet-stream" : "text/plain";
+        const auto fornece = [this, total](size_t offset, httplib::DataSink& sink) {
             static const std::string bloco(64 * 1024, 'x');
             if (qint64(offset) >= total) {
                 sink.done();
                 return true;
             }
             const size_t n = size_t(std::min<qint64>(qint64(bloco.size()), total - qint64(offset)));
+            if (qint64(offset + n) >= total)
+                ++corposCompletos;   // counted before the client can have it all
             return sink.write(bloco.data(), n);
         };
-        if (req.has_param("tamanho"))
-            res.set_content_provider(size_t(total), "text/plain", [fornece](size_t offset, size_t, httplib::DataSink& sink) {
+        if (comTamanho)
+            res.set_content_provider(size_t(total), tipo, [fornece](size_t offset, size_t, httplib::DataSink& sink) {
                 return fornece(offset, sink);
             });
         else
-            res.set_chunked_content_provider("text/plain", [fornece](size_t offset, httplib::DataSink& sink) { return fornece(offset, sink); });
+            res.set_chunked_content_provider(tipo, [fornece](size_t offset, httplib::DataSink& sink) { return fornece(offset, sink); });
+    }
+
+    void eco(const httplib::Request& req, httplib::Response& res, qint64 tamanho, int status = 500)
+    {
+        std::string pedido = req.method + " " + req.target + "\n";
+        for (const auto& [nome, valor] : req.headers)
+            pedido += nome + ": " + valor + "\n";
+        pedido += "\n" + req.body;
+        {
+            std::lock_guard lock(mutex);
+            ultimoEco = QByteArray::fromStdString(pedido);
+        }
+        ++ecos;
+        std::string pagina = "<html><body><h1>Erro interno</h1><pre>" + pedido + "</pre><p>Cookie: " + req.get_header_value("Cookie")
+                             + "</p><p>Authorization: " + req.get_header_value("Authorization") + "</p>";
+        while (qint64(pagina.size()) < tamanho)
+            pagina += "<p>linha de diagnóstico " + req.get_header_value("Cookie") + " " + pedido + "</p>\n";
+        res.status = status;
+        res.set_content(pagina + "</body></html>", "text/html; charset=utf-8");
+    }
+
+    void cenarioAtual(const httplib::Request& req, httplib::Response& res, qint64 tamanhoEco)
+    {
+        Cenario c;
+        qint64 n;
+        {
+            std::lock_guard lock(mutex);
+            c = cenario;
+            n = bytes;
+        }
+        switch (c) {
+        case Cenario::Nenhum:
+            res.status = 404;
+            res.set_content("not found", "text/plain");
+            return;
+        case Cenario::Fluxo:
+        case Cenario::FluxoComTamanho:
+            fluxo(n, c == Cenario::FluxoComTamanho, res);
+            return;
+        case Cenario::Bomba:
+            res.set_header("Content-Encoding", "gzip");
+            res.set_content(bombaGzip(n), "text/plain");
+            return;
+        case Cenario::Eco:
+            eco(req, res, tamanhoEco, n > 0 ? int(n) : 500);
+            return;
+        }
+    }
+};
+
+FakeRespostaGrande::FakeRespostaGrande(FakeHttpServer::Tls tls) : d_(std::make_unique<Impl>())
+{
+    d_->tls = tls == FakeHttpServer::Tls::Sim;
+    d_->servidor = criaServidorLocal(d_->tls, d_->arquivoCertificado);
+    auto& s = *d_->servidor;
+    s.Get("/fluxo", [this](const httplib::Request& req, httplib::Response& res) {
+        d_->fluxo(bytesPedidos(req), req.has_param("tamanho"), res, req.has_param("binario"));
     });
     s.Get("/bomba", [](const httplib::Request& req, httplib::Response& res) {
         res.set_header("Content-Encoding", "gzip");
         res.set_content(bombaGzip(bytesPedidos(req)), "text/plain");
     });
-    const auto eco = [this](const httplib::Request& req, httplib::Response& res) {
-        std::string pagina = "<html><body><h1>Erro interno</h1><p>Cookie: " + req.get_header_value("Cookie")
-                             + "</p><p>Authorization: " + req.get_header_value("Authorization") + "</p>";
-        while (qint64(pagina.size()) < bytesEco)
-            pagina += "<p>linha de diagnóstico " + req.get_header_value("Cookie") + "</p>\n";
-        res.status = 500;
-        res.set_content(pagina + "</body></html>", "text/html; charset=utf-8");
-    };
+    const auto eco = [this](const httplib::Request& req, httplib::Response& res) { d_->eco(req, res, bytesEco); };
     s.Get("/eco", eco);
     s.Post("/eco", eco);
+    const auto outro = [this](const httplib::Request& req, httplib::Response& res) { d_->cenarioAtual(req, res, bytesEco); };
+    s.Get(".*", outro);
+    s.Post(".*", outro);
+    s.Put(".*", outro);
+    s.Delete(".*", outro);
+    s.Patch(".*", outro);
     d_->porta = s.bind_to_any_port("127.0.0.1");
-    d_->linha = std::thread([this] { d_->servidor.listen_after_bind(); });
-    for (int i = 0; i < 5000 && !d_->servidor.is_running(); ++i)
+    d_->linha = std::thread([this] { d_->servidor->listen_after_bind(); });
+    for (int i = 0; i < 5000 && !d_->servidor->is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 FakeRespostaGrande::~FakeRespostaGrande()
 {
-    d_->servidor.stop();
+    d_->servidor->stop();
     if (d_->linha.joinable())
         d_->linha.join();
+    if (!d_->arquivoCertificado.isEmpty())
+        QFile::remove(d_->arquivoCertificado);
 }
 
-QString FakeRespostaGrande::url() const { return QStringLiteral("http://127.0.0.1:%1").arg(d_->porta); }
+QString FakeRespostaGrande::url() const
+{
+    return QStringLiteral("%1://127.0.0.1:%2").arg(d_->tls ? QStringLiteral("https") : QStringLiteral("http")).arg(d_->porta);
+}
+
+int FakeRespostaGrande::porta() const { return d_->porta; }
+QString FakeRespostaGrande::arquivoCertificado() const { return d_->arquivoCertificado; }
+
+void FakeRespostaGrande::responde(Cenario cenario, qint64 bytes)
+{
+    std::lock_guard lock(d_->mutex);
+    d_->cenario = cenario;
+    d_->bytes = bytes;
+}
+
+int FakeRespostaGrande::corposCompletos() const { return d_->corposCompletos; }
+int FakeRespostaGrande::ecos() const { return d_->ecos; }
+
+QByteArray FakeRespostaGrande::ultimoEco() const
+{
+    std::lock_guard lock(d_->mutex);
+    return d_->ultimoEco;
+}
 
 } // namespace kavro::test

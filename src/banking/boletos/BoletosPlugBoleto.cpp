@@ -204,10 +204,10 @@ void incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, QTextE
                     falhas << QStringLiteral("Boleto com título nosso número %1 não foi incluído. Status %2: %3")
                                   .arg(nossoNumero)
                                   .arg(e.status())
-                                  .arg(e.corpo());
+                                  .arg(e.trecho());
                 }
                 entrada.resultado = QStringLiteral("Erro");
-                entrada.mensagem = e.corpo();
+                entrada.mensagem = e.trecho();
             }
         } catch (...) {
             // the run ends with the error, after the title's history entry

@@ -93,7 +93,7 @@ void definirAmbientePlugBoleto(db::Query& dados, TServicosPlugBoleto& servicos)
 
 ErroStatusPlugBoleto::ErroStatusPlugBoleto(int status, const QString& corpo, const QString& trecho)
     : Error(QStringLiteral("O PlugBoleto respondeu com o status %1: %2").arg(status).arg(semTokenPlugBoleto(trecho))),
-      status_(status), corpo_(semTokenPlugBoleto(corpo))
+      status_(status), corpo_(semTokenPlugBoleto(corpo)), trecho_(semTokenPlugBoleto(trecho))
 {
 }
 ErroStatusPlugBoleto::~ErroStatusPlugBoleto() = default;

@@ -68,15 +68,17 @@ void definirAmbientePlugBoleto(db::Query& dados, TServicosPlugBoleto& servicos);
 class ErroStatusPlugBoleto : public Error {
 public:
     // `corpo`: the whole reply, kept (without the token) for the callers that read it; `trecho`: its
-    // short, masked part that the message shows.
+    // short, masked part that the message shows, and what a caller's own message or history entry holds.
     ErroStatusPlugBoleto(int status, const QString& corpo, const QString& trecho);
     ~ErroStatusPlugBoleto() override;
     int status() const noexcept { return status_; }
     const QString& corpo() const noexcept { return corpo_; }
+    const QString& trecho() const noexcept { return trecho_; }
 
 private:
     int status_;
     QString corpo_;
+    QString trecho_;
 };
 
 struct RespostaPlugBoleto {

@@ -82,7 +82,8 @@ size_t recebeCabecalho(char* data, size_t size, size_t count, void* user) noexce
         } else if (const qsizetype colon = line.indexOf(':'); colon > 0) {
             const QByteArray name = line.left(colon).trimmed();
             const QByteArray value = line.mid(colon + 1).trimmed();
-            // a declared length past the bound stops the transfer before the body
+            // a declared length past the bound stops the transfer before the body; one within it is
+            // the body's room, taken once (an encoded body may still grow past it as it inflates)
             if (name.compare("Content-Length", Qt::CaseInsensitive) == 0) {
                 bool ok = false;
                 const qint64 length = value.toLongLong(&ok);
@@ -90,6 +91,8 @@ size_t recebeCabecalho(char* data, size_t size, size_t count, void* user) noexce
                     r->grandeDemais = true;
                     return 0;
                 }
+                if (ok && length > response->body.capacity())
+                    response->body.reserve(qsizetype(length));
             }
             response->headers.append({name, value});
         }

@@ -107,8 +107,12 @@ pugi::xml_node chama(const ChamadaSoap& c, pugi::xml_document& resposta)
         falhaResposta(c, r.status);
     }
     const pugi::xml_node body = xml::child(resposta.document_element(), "Body");
-    if (const pugi::xml_node fault = xml::child(body, "Fault"))
-        throw SoapFault(xml::textAt(fault, "faultcode"), xml::textAt(fault, "faultstring"));
+    if (const pugi::xml_node fault = xml::child(body, "Fault")) {
+        // the service's own text, which may repeat what the request carried: its first part, masked
+        http::Response texto;
+        texto.body = xml::textAt(fault, "faultstring").toUtf8();
+        throw SoapFault(xml::textAt(fault, "faultcode").left(100), http::trechoRespostaErro(req, texto));
+    }
     if (r.status != 200 || !body)
         falhaResposta(c, r.status);
     return body;

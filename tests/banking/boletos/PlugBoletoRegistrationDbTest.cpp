@@ -115,6 +115,31 @@ TEST_P(PlugBoletoRegistration, StatusErrorsWithAndWithoutALog)
     }
 }
 
+// A long error page that repeats the token: the run's message and the title's history entry hold its
+// first part only, without the token.
+TEST_P(PlugBoletoRegistration, ALongErrorPageGivesAShortMessageAndHistoryWithoutTheToken)
+{
+    QByteArray pagina = "<html><body>falha interna";
+    while (pagina.size() < 200 * 1024)
+        pagina += QByteArray(" token-sh: ") + FakePlugBoleto::kToken + " linha de diagnóstico";
+    fake->inclusao = [pagina](const PedidoHttp&) { return FakePlugBoleto::json(pagina, 500); };
+    try {
+        incluirBoletosPlugBoleto(titulos({8101}), observacoes(), nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Boleto com título nosso número 1234567 não foi incluído. Status 500: "
+                                                          "<html><body>falha interna token-sh: ")))
+            << qPrintable(e.message().left(300));
+        EXPECT_LT(e.message().size(), 1000);
+        EXPECT_FALSE(e.message().contains(QLatin1String(FakePlugBoleto::kToken)));
+    }
+    const QStringList historico = this->historico();
+    ASSERT_EQ(historico.size(), 1);
+    EXPECT_TRUE(historico[0].startsWith(QStringLiteral("8101|Erro|<html><body>falha interna"))) << qPrintable(historico[0].left(300));
+    EXPECT_LT(historico[0].size(), 1000);
+    EXPECT_FALSE(textosHistorico().contains(QLatin1String(FakePlugBoleto::kToken)));
+}
+
 TEST_P(PlugBoletoRegistration, AKnownIdIsSkippedAForgottenOneSentAgainAndAnEmptyDatasetSendsNothing)
 {
     defineId(8101, QStringLiteral("PB-KNOWN"));

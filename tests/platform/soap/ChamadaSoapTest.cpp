@@ -1,7 +1,9 @@
 // The SOAP call shared by the system's SOAP clients: the envelope in each form its callers ask for,
 // the headers and body the server receives, and how a fault, an HTTP error, a reply that is not SOAP
 // and a refused connection reach the caller.
+#include "ClienteExternoLimite.h"
 #include "FakeHttpServer.h"
+#include "ScopedSettings.h"
 #include "platform/soap/ChamadaSoap.h"
 #include "platform/xml/Xml.h"
 
@@ -134,6 +136,53 @@ TEST(ChamadaSoap, FaultHttpErrorNonSoapReplyAndRefusedConnection)
     } catch (const http::HttpError& e) {
         EXPECT_EQ(e.kind(), http::HttpError::Kind::Refused);
         EXPECT_FALSE(e.message().contains(QStringLiteral("s3nha-secreta")));
+    }
+}
+
+// The call through the bad replies of tests/support/ClienteExternoLimite.h, and a fault whose text
+// repeats the password at length: each ends in a short error without the credentials.
+TEST(ChamadaSoap, BadRepliesAndALongFaultEndInShortErrorsWithoutTheCredentials)
+{
+    kavro::test::ScopedSettings settings;
+    const QString senha = QStringLiteral("Senha-Soap-31");
+    const QString basic = QString::fromLatin1(QByteArray("integrador:" + senha.toUtf8()).toBase64());
+    const auto chamada = [&senha](const QString& endereco) {
+        soap::ChamadaSoap c = chamadaRpc(endereco);
+        c.usuario = QStringLiteral("integrador");
+        c.senha = senha;
+        return c;
+    };
+    kavro::test::FakeRespostaGrande ruim;
+    kavro::test::verificaClientesExternos(ruim, {{"a SOAP call",
+                                                 [&chamada](const QString& base) {
+                                                     return kavro::test::desfechoDe([&] {
+                                                         pugi::xml_document resposta;
+                                                         soap::chama(chamada(base + QStringLiteral("/servico")), resposta);
+                                                     });
+                                                 },
+                                                 {senha, basic}}});
+
+    kavro::test::FakeHttpServer servidor;
+    servidor.rota("POST", QStringLiteral("/falha"), [](const kavro::test::PedidoHttp& p) {
+        QByteArray texto = "Login recusado";
+        while (texto.size() < 100 * 1024)
+            texto += " Authorization: " + p.cabecalho("Authorization") + " senha " + p.senha.toUtf8();
+        kavro::test::RespostaHttp r;
+        r.status = 500;
+        r.corpo = "<soap:Envelope xmlns:soap=\"http://schemas.xmlsoap.org/soap/envelope/\"><soap:Body><soap:Fault>"
+                  "<faultcode>soap:Client</faultcode><faultstring>" + texto + "</faultstring></soap:Fault></soap:Body></soap:Envelope>";
+        return r;
+    });
+    pugi::xml_document resposta;
+    try {
+        soap::chama(chamada(servidor.url() + QStringLiteral("/falha")), resposta);
+        FAIL() << "a fault must raise";
+    } catch (const soap::SoapFault& f) {
+        EXPECT_TRUE(f.message().startsWith(QStringLiteral("Login recusado Authorization: Basic ********"))) << qPrintable(f.message().left(200));
+        EXPECT_LT(f.message().size(), 1000);
+        EXPECT_FALSE(f.message().contains(senha));
+        EXPECT_FALSE(f.message().contains(basic));
+        EXPECT_EQ(f.faultcode(), QStringLiteral("soap:Client"));
     }
 }
 
