@@ -1,10 +1,12 @@
 // The NF-e text of inbound invoices on each backend: one invoice of 500 items (note and item
-// queries, records, cleaning) and a file of 200 invoices of 20 items.
+// queries, records, cleaning) and files of 20, 200 and 2,000 invoices of 20 items each, over one
+// database that holds all of them (the file's time grows with its invoices, not with the database).
 //
 //   kavro_edoc_bench                                  SQLite
 //   KAVRO_TEST_DB=postgresql://... kavro_edoc_bench   SQLite and PostgreSQL
 //
-// Target on SQLite: the invoice under 100 ms, the file under 1 s.
+// Target on SQLite: the invoice under 100 ms, the file of 200 under 1 s, the file of 2,000 within 12
+// times the one of 200.
 #include "TestDatabase.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -26,7 +28,7 @@ namespace {
 
 constexpr double kNotaGrande = 1;
 constexpr int kItensNotaGrande = 500;
-constexpr int kNotasArquivo = 200;
+constexpr int kNotasArquivo = 2000;   // the largest file
 constexpr int kItensNotaArquivo = 20;
 
 std::unique_ptr<test::TestDatabase> databases[2];
@@ -125,7 +127,7 @@ void texto(benchmark::State& state, Backend backend, double primeira, int notas)
 }
 
 void notaGrande(benchmark::State& s, Backend b) { texto(s, b, kNotaGrande, 1); }
-void arquivo200(benchmark::State& s, Backend b) { texto(s, b, 100, kNotasArquivo); }
+void arquivo(benchmark::State& s, Backend b, int notas) { texto(s, b, 100, notas); }
 
 } // namespace
 
@@ -139,8 +141,11 @@ int main(int argc, char** argv)
     for (const auto& [name, backend] : backends) {
         benchmark::RegisterBenchmark((std::string("TextoNFe/Nota500Itens/") + name).c_str(), notaGrande, backend)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((std::string("TextoNFe/Arquivo200Notas20Itens/") + name).c_str(), arquivo200, backend)
-            ->Unit(benchmark::kMillisecond);
+        for (int notas : {20, 200, kNotasArquivo})
+            benchmark::RegisterBenchmark(
+                (std::string("TextoNFe/Arquivo") + std::to_string(notas) + "Notas20Itens/" + name).c_str(), arquivo, backend,
+                notas)
+                ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -364,10 +364,12 @@ QStringList sqlItensNFeEntrada()
         "       I.VALOR_IPI_NFE, I.BASE_CALCULO_IPI, I.ALIQUOTA_IPI_NFE,",
         "       I.BASE_CALCULO_PIS, I.ALIQUOTA_PERCENTUAL_PIS, I.VALOR_PIS_NFE,",
         "       I.BASE_CALCULO_COFINS, I.ALIQUOTA_PERCENTUAL_COFINS, I.VALOR_COFINS_NFE",
-        "  FROM KAVRO_MAT.ITEM_ENTRADA I",
+        // the one-row configuration first: SQLite keeps a CROSS JOIN's order, so the items are then
+        // searched by their invoice's index (after them, it read every item in key order for each invoice)
+        "  FROM KAVRO.CONFIG_KAVRO C",
+        " CROSS JOIN KAVRO_MAT.ITEM_ENTRADA I",
         " INNER JOIN KAVRO_MAT.MATERIAL M ON M.CODIGO_MATERIAL = I.CODIGO_MATERIAL",
         "  LEFT JOIN KAVRO_FIS.CLASSIFICACAO_FISCAL CL ON CL.ID_CLASSIFICACAO_FISCAL = M.ID_CLASSIFICACAO_FISCAL",
-        " CROSS JOIN KAVRO.CONFIG_KAVRO C",
         " WHERE I.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA",
         " ORDER BY I.SEQUENCIAL_ITEM_ENTRADA",
     };

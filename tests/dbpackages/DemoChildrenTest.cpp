@@ -19,6 +19,7 @@ using kavro::test::DbTest;
 
 class DemoChildren : public DbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     double invoice(int numero) const
     {
         Query q(db());

@@ -609,6 +609,7 @@ TEST_P(CuponsEdocDb, TheNativeManagerOffersTheCouponsOverItsOwnConnection)
 // The demo coupons against the face (the demo's service port moved to it).
 class CuponsEdocDemoDb : public test::DbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     void SetUp() override
     {
         test::DbTest::SetUp();

@@ -43,6 +43,7 @@ enum DemoCTe { Normal = 0, Complemento = 1, Substituto = 2, Anulacao = 3, Homolo
 
 class DocumentoCTeDb : public DbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     void SetUp() override
     {
         DbTest::SetUp();

@@ -20,6 +20,7 @@ using kavro::test::DbTest;
 
 class GeracaoNFeRota : public DbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     void SetUp() override
     {
         DbTest::SetUp();

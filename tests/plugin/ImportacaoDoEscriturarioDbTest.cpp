@@ -39,6 +39,7 @@ namespace {
 
 class ImportacaoDoEscriturario : public kavro::test::NotaEntradaDbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     std::unique_ptr<framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo>> importacaoReal;
     std::unique_ptr<framework::ScopedFormFactory<inbound::INota_Entrada_Detalhe_Item_Novo>> itemReal;
     std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;

@@ -63,6 +63,7 @@ constexpr int kAlmoxarifado = 9854;   // the demo plant's storeroom of both mate
 
 class NotaDoEscriturario : public kavro::test::NotaEntradaDbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
     std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;

@@ -22,6 +22,7 @@ namespace {
 
 class NotaIntacta : public kavro::test::NotaEntradaDbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
 

@@ -40,7 +40,10 @@ QString runHost(const QStringList& args, int* exitCode)
 
 } // namespace
 
-class PrintExports : public DbTest {};
+class PrintExports : public DbTest {
+protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
+};
 
 TEST_P(PrintExports, EachExportPrintsADemoInvoiceAndMarksIt)
 {

@@ -173,6 +173,7 @@ QString ordemConfere(const QStringList& volta, const QStringList& esperados)
 
 class TelasDoEscriturario : public kavro::test::NotaEntradaDbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
     framework::FormPtr<framework::TF_PesquisaGlobal5> pesquisa;

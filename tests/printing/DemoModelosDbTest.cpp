@@ -31,6 +31,7 @@ namespace {
 
 class DemoModelosDb : public kavro::test::DbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     void SetUp() override
     {
         DbTest::SetUp();

@@ -40,6 +40,7 @@ const QString kDemo = QStringLiteral("NOTA FISCAL DEMONSTRAÇÃO");
 // The demo data (companies, the demo invoices and the demo layout) under the demo user.
 class ImpressaoLayoutNotaDb : public ModelosDbTest {
 protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     void SetUp() override
     {
         kavro::test::DbTest::SetUp();

@@ -20,6 +20,7 @@ inline void entraNoBancoDemo(const db::Database& banco, int empresa)
 
 class BancoDemoDb : public DbTest {
 protected:
+    Contents contents() const override { return Contents::Demo; }
     void SetUp() override
     {
         DbTest::SetUp();

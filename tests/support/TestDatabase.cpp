@@ -5,8 +5,10 @@
 #include "platform/db/Schema.h"
 
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -14,22 +16,10 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <dlfcn.h>
+
 namespace kavro::test {
 namespace {
-
-// Of the scripts and of what the layer makes of them, so that a change of either makes new templates.
-QString schemaHash()
-{
-    QCryptographicHash h(QCryptographicHash::Sha1);
-    for (const auto& m : db::embeddedMigrations(false)) {
-        h.addData(m.name.toUtf8());
-        h.addData(m.script.toUtf8());
-        for (const db::SchemaStatement& st : db::parseSchemaScript(m.script))
-            for (db::Backend b : {db::Backend::SQLite, db::Backend::PostgreSQL})
-                h.addData(db::ddlFor(st, b).join('\n').toUtf8());
-    }
-    return QString::fromLatin1(h.result().toHex().left(12));
-}
 
 QString uniqueName(const QString& prefix)
 {
@@ -43,17 +33,92 @@ QString templateFolder()
     return dir;
 }
 
-// The migrated SQLite template of this schema, made once and kept beside the build.
-QString sqliteTemplate()
+// The database layer's library this process runs, by its file's size and time: what the layer makes
+// of the scripts changes only with it. Empty when it cannot be told.
+QString platformBuild()
 {
-    const QString path = templateFolder() + "/schema-" + schemaHash() + ".sqlite";
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&db::ddlFor), &info) == 0 || info.dli_fname == nullptr)
+        return {};
+    const QFileInfo f(QString::fromLocal8Bit(info.dli_fname));
+    return QStringLiteral("%1_%2").arg(f.size()).arg(f.lastModified().toMSecsSinceEpoch());
+}
+
+// Of the scripts and of what the layer makes of them, so that a change of either makes new templates.
+// Worked out once a build of the layer (kept beside the templates: parsing and translating every
+// script took a third of a small test's time), and once a process.
+QString migrationsHash(bool includeDemo)
+{
+    static const auto hash = [](bool demo) {
+        const std::vector<db::Migration> migrations = db::embeddedMigrations(demo);
+        QCryptographicHash scripts(QCryptographicHash::Sha1);
+        for (const auto& m : migrations) {
+            scripts.addData(m.name.toUtf8());
+            scripts.addData(m.script.toUtf8());
+        }
+        const QString build = platformBuild();
+        const QString kept = templateFolder() + "/hash-" + QString::fromLatin1(scripts.result().toHex().left(12)) + "-"
+                             + build + ".txt";
+        if (!build.isEmpty()) {
+            QFile f(kept);
+            if (f.open(QIODevice::ReadOnly))
+                if (const QString h = QString::fromLatin1(f.readAll()).trimmed(); h.size() == 12)
+                    return h;
+        }
+        QCryptographicHash h(QCryptographicHash::Sha1);
+        for (const auto& m : migrations) {
+            h.addData(m.name.toUtf8());
+            h.addData(m.script.toUtf8());
+            if (m.demo)
+                continue;
+            for (const db::SchemaStatement& st : db::parseSchemaScript(m.script))
+                for (db::Backend b : {db::Backend::SQLite, db::Backend::PostgreSQL})
+                    h.addData(db::ddlFor(st, b).join('\n').toUtf8());
+        }
+        const QString result = QString::fromLatin1(h.result().toHex().left(12));
+        if (!build.isEmpty()) {
+            const QString tmp = kept + "." + uniqueName("tmp");
+            QFile f(tmp);
+            if (f.open(QIODevice::WriteOnly) && f.write(result.toLatin1()) == result.size()) {
+                f.close();
+                if (!QFile::rename(tmp, kept))   // another process wrote it first
+                    QFile::remove(tmp);
+            } else {
+                QFile::remove(tmp);
+            }
+        }
+        return result;
+    };
+    static const QString schema = hash(false);
+    if (!includeDemo)
+        return schema;
+    static const QString withDemo = hash(true);
+    return withDemo;
+}
+
+// The name of a template: its scripts and, for the demo, the day its rows are dated from.
+QString templateKey(Contents contents)
+{
+    if (contents == Contents::Demo)
+        return "demo_" + migrationsHash(true) + "_" + QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    return migrationsHash(false);
+}
+
+// The migrated SQLite template of these contents, made once and kept beside the build; the demo's
+// from the schema's.
+QString sqliteTemplate(Contents contents)
+{
+    const QString path = templateFolder() + "/schema-" + templateKey(contents) + ".sqlite";
     if (QFile::exists(path))
         return path;
     const QString tmp = path + "." + uniqueName("tmp");
+    if (contents == Contents::Demo && !QFile::copy(sqliteTemplate(Contents::Schema), tmp))
+        throw Error("cannot copy the SQLite template to " + tmp);
     {
         const QString name = uniqueName("tpl_");
         db::Database d = db::Database::open("sqlite:" + tmp, name);
-        db::migrate(d, db::embeddedMigrations(false));
+        db::migrate(d, db::embeddedMigrations(contents == Contents::Demo));
+        d = db::Database();
         db::Database::close(name);
     }
     if (!QFile::rename(tmp, path))  // another process made it first
@@ -91,37 +156,51 @@ void adminExec(QSqlDatabase& admin, const QString& sql)
         throw Error("PostgreSQL: " + q.lastError().text() + " [" + sql + "]");
 }
 
-// The migrated PostgreSQL template of this schema; made once per server under an advisory lock.
-QString pgTemplate(QSqlDatabase& admin, const PgServer& s)
+bool pgDatabaseExists(QSqlDatabase& admin, const QString& name)
 {
-    const QString tpl = "kavro_tpl_" + schemaHash();
-    adminExec(admin, "SELECT pg_advisory_lock(724301)");
-    try {
-        QSqlQuery q(admin);
-        q.prepare("SELECT 1 FROM pg_database WHERE datname = ?");
-        q.addBindValue(tpl);
-        q.exec();
-        if (!q.next()) {
-            const QString building = tpl + "_build";
-            adminExec(admin, "DROP DATABASE IF EXISTS " + building);
-            adminExec(admin, "CREATE DATABASE " + building);
-            {
-                // a migration that fails lets go of its session, so the next process can drop the
-                // half-built database and show its own error
-                const QString name = uniqueName("tpl_");
-                db::Database d = db::Database::open(pgUrl(s, building), name);
-                try {
-                    db::migrate(d, db::embeddedMigrations(false));
-                } catch (...) {
-                    d = db::Database();
-                    db::Database::close(name);
-                    throw;
-                }
-                d = db::Database();
-                db::Database::close(name);
-            }
-            adminExec(admin, "ALTER DATABASE " + building + " RENAME TO " + tpl);
+    QSqlQuery q(admin);
+    q.prepare("SELECT 1 FROM pg_database WHERE datname = ?");
+    q.addBindValue(name);
+    q.exec();
+    return q.next();
+}
+
+// The migrated PostgreSQL template of these contents; made once per server under an advisory lock
+// (the caller's), the demo's from the schema's.
+QString pgTemplateLocked(QSqlDatabase& admin, const PgServer& s, Contents contents)
+{
+    const QString tpl = "kavro_tpl_" + templateKey(contents);
+    if (pgDatabaseExists(admin, tpl))
+        return tpl;
+    const QString from = contents == Contents::Demo ? pgTemplateLocked(admin, s, Contents::Schema) : QString();
+    const QString building = tpl + "_build";
+    adminExec(admin, "DROP DATABASE IF EXISTS " + building);
+    adminExec(admin, "CREATE DATABASE " + building + (from.isEmpty() ? QString() : " TEMPLATE " + from + " STRATEGY FILE_COPY"));
+    {
+        // a migration that fails lets go of its session, so the next process can drop the
+        // half-built database and show its own error
+        const QString name = uniqueName("tpl_");
+        db::Database d = db::Database::open(pgUrl(s, building), name);
+        try {
+            db::migrate(d, db::embeddedMigrations(contents == Contents::Demo));
+        } catch (...) {
+            d = db::Database();
+            db::Database::close(name);
+            throw;
         }
+        d = db::Database();
+        db::Database::close(name);
+    }
+    adminExec(admin, "ALTER DATABASE " + building + " RENAME TO " + tpl);
+    return tpl;
+}
+
+QString pgTemplate(QSqlDatabase& admin, const PgServer& s, Contents contents)
+{
+    adminExec(admin, "SELECT pg_advisory_lock(724301)");
+    QString tpl;
+    try {
+        tpl = pgTemplateLocked(admin, s, contents);
     } catch (...) {
         adminExec(admin, "SELECT pg_advisory_unlock(724301)");
         throw;
@@ -178,11 +257,11 @@ ScopedSettingsFile::~ScopedSettingsFile()
     QDir(dir_).removeRecursively();
 }
 
-TestDatabase::TestDatabase(db::Backend backend) : backend_(backend), connection_(uniqueName("test_"))
+TestDatabase::TestDatabase(db::Backend backend, Contents contents) : backend_(backend), connection_(uniqueName("test_"))
 {
     if (backend == db::Backend::SQLite) {
         file_ = QDir::tempPath() + "/" + uniqueName("kavro-test-") + ".sqlite";
-        if (!QFile::copy(sqliteTemplate(), file_))
+        if (contents != Contents::Empty && !QFile::copy(sqliteTemplate(contents), file_))
             throw Error("cannot copy the SQLite template to " + file_);
         QFile::setPermissions(file_, QFile::ReadOwner | QFile::WriteOwner);
         url_ = "sqlite:" + file_;
@@ -190,7 +269,11 @@ TestDatabase::TestDatabase(db::Backend backend) : backend_(backend), connection_
         const PgServer s = pgServer();
         pgDatabase_ = uniqueName("kt_").toLower();
         withAdmin(s, [&](QSqlDatabase& admin) {
-            const QString tpl = pgTemplate(admin, s);
+            if (contents == Contents::Empty) {
+                adminExec(admin, "CREATE DATABASE " + pgDatabase_);
+                return;
+            }
+            const QString tpl = pgTemplate(admin, s, contents);
             adminExec(admin, "CREATE DATABASE " + pgDatabase_ + " TEMPLATE " + tpl + " STRATEGY FILE_COPY");
         });
         url_ = pgUrl(s, pgDatabase_);
@@ -223,7 +306,7 @@ void DbTest::SetUp()
 {
     if (GetParam() == db::Backend::PostgreSQL && !postgresAvailable())
         GTEST_SKIP() << "KAVRO_TEST_DB is not set";
-    database_ = std::make_unique<TestDatabase>(GetParam());
+    database_ = std::make_unique<TestDatabase>(GetParam(), contents());
 }
 
 void DbTest::TearDown() { database_.reset(); }

@@ -1,7 +1,8 @@
 #pragma once
 // Fresh databases for tests. SQLite always; PostgreSQL when KAVRO_TEST_DB names a server
 // (postgresql://user:password@host:port/db). Each test gets a copy of a migrated template:
-// a copied file on SQLite, CREATE DATABASE ... TEMPLATE on PostgreSQL.
+// a copied file on SQLite, CREATE DATABASE ... TEMPLATE on PostgreSQL. Templates are made once (a
+// file beside the build, a database of the server) and remade when the scripts change.
 #include "platform/db/Database.h"
 
 #include <QString>
@@ -26,9 +27,13 @@ private:
     bool hadPrevious_ = false;
 };
 
+// What a test's database holds when it is handed over: nothing; the schema; the schema and the
+// demo rows as `--init` leaves them (dated from the day, so the template is the day's).
+enum class Contents { Empty, Schema, Demo };
+
 class TestDatabase {
 public:
-    explicit TestDatabase(db::Backend backend);
+    explicit TestDatabase(db::Backend backend, Contents contents = Contents::Schema);
     ~TestDatabase();
     TestDatabase(const TestDatabase&) = delete;
     TestDatabase& operator=(const TestDatabase&) = delete;
@@ -53,6 +58,8 @@ class DbTest : public ::testing::TestWithParam<db::Backend> {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // What SetUp's database holds; a suite over the demo database answers Contents::Demo.
+    virtual Contents contents() const { return Contents::Schema; }
     const db::Database& db() const { return database_->db(); }
     TestDatabase& database() { return *database_; }
     bool isPostgres() const { return GetParam() == db::Backend::PostgreSQL; }

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -678,11 +679,52 @@ void bindDemoParameters(const Database& db, Query& q)
     }
 }
 
-void applyOne(const Database& db, const Migration& m)
+// A migration file with its statements, parsed once; a statement marked folded was written into the
+// CREATE TABLE of its table (foldAddedColumns) and is not run again.
+struct PlannedMigration {
+    const Migration* migration = nullptr;
+    std::vector<SchemaStatement> statements;
+    std::vector<bool> folded;
+};
+
+QString tableKey(const TableDef& t) { return t.schema + QLatin1Char('.') + t.name; }
+
+// On an SQLite database made from nothing, the columns that later schema files add to a table made
+// earlier in the same run are written into its CREATE TABLE, in their order: SQLite reads its whole schema
+// again after each ALTER TABLE ... ADD COLUMN (some 1,700 of them over a schema of more than a
+// thousand objects). A table stops taking columns at the first column it drops; the folded files
+// run in one transaction, so no file is recorded without the columns of the files after it.
+void foldAddedColumns(std::vector<PlannedMigration>& plan)
 {
+    QHash<QString, SchemaStatement*> created;
+    for (PlannedMigration& p : plan) {
+        if (p.migration->demo)
+            continue;
+        for (std::size_t i = 0; i < p.statements.size(); ++i) {
+            SchemaStatement& st = p.statements[i];
+            if (st.kind == SchemaStatement::CreateTable && !st.table.sessionScoped) {
+                created.insert(tableKey(st.table), &st);
+            } else if (st.kind == SchemaStatement::AlterTableAdd) {
+                if (SchemaStatement* create = created.value(tableKey(st.table))) {
+                    create->table.columns.push_back(st.table.columns.front());
+                    p.folded[i] = true;
+                }
+            } else if (st.kind == SchemaStatement::AlterTableDrop) {
+                created.remove(st.schema + QLatin1Char('.') + st.name);
+            }
+        }
+    }
+}
+
+void applyOne(const Database& db, const PlannedMigration& p)
+{
+    const Migration& m = *p.migration;
     QSet<QString> schemas;
     Transaction t(db);
-    for (const SchemaStatement& st : parseSchemaScript(m.script)) {
+    for (std::size_t i = 0; i < p.statements.size(); ++i) {
+        if (p.folded[i])
+            continue;
+        const SchemaStatement& st = p.statements[i];
         if (db.backend() == Backend::PostgreSQL) {
             const bool onTable = st.kind == SchemaStatement::CreateTable || st.kind == SchemaStatement::AlterTableAdd
                                  || st.kind == SchemaStatement::AlterTableModify;
@@ -781,8 +823,32 @@ MigrationResult migrate(const Database& db, const std::vector<Migration>& migrat
     std::stable_sort(todo.begin(), todo.end(), [](const Migration* a, const Migration* b) {
         return a->demo != b->demo ? !a->demo : a->version < b->version;
     });
-    for (const Migration* m : todo)
-        applyOne(db, *m);
+    std::vector<PlannedMigration> plan(todo.size());
+    for (std::size_t i = 0; i < todo.size(); ++i) {
+        plan[i].migration = todo[i];
+        plan[i].statements = parseSchemaScript(todo[i]->script);
+        plan[i].folded.assign(plan[i].statements.size(), false);
+    }
+    if (applied.isEmpty()) {
+        // made from nothing: the schema files as one unit (each file a savepoint of it), the demo
+        // files after it each on its own. Only on SQLite are the added columns folded: PostgreSQL
+        // expands a view's "T.*" when it is made, so a view made between the CREATE TABLE and the
+        // ALTER TABLE keeps the columns it saw.
+        if (db.backend() == Backend::SQLite)
+            foldAddedColumns(plan);
+        Transaction schema(db);
+        for (const PlannedMigration& p : plan)
+            if (!p.migration->demo)
+                applyOne(db, p);
+        schema.commit();
+        useWriteAheadLog(db);   // the file was empty when the run began
+        for (const PlannedMigration& p : plan)
+            if (p.migration->demo)
+                applyOne(db, p);
+    } else {
+        for (const PlannedMigration& p : plan)
+            applyOne(db, p);
+    }
     return todo.empty() ? MigrationResult::UpToDate : MigrationResult::Applied;
 }
 

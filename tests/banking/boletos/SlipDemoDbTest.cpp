@@ -16,7 +16,10 @@
 namespace kavro::banking::boletos::testes {
 namespace {
 
-class SlipDemo : public kavro::test::DbTest {};
+class SlipDemo : public kavro::test::DbTest {
+protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
+};
 
 TEST_P(SlipDemo, TheDemoNoteGivesSlipsOfTwoBanksWithTheirObservations)
 {

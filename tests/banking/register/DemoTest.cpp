@@ -18,7 +18,10 @@
 namespace kavro::banking::cadastro::test {
 namespace {
 
-class DemoDb : public CadastroDbTest {};
+class DemoDb : public CadastroDbTest {
+protected:
+    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
+};
 
 QString pastaSaida()
 {
