@@ -290,7 +290,7 @@ bool FramedForm::event(QEvent* e)
 // is mapped), the frame too must lie inside the screen.
 void FramedForm::ajustaMoldura()
 {
-    if (!molduraPendente_ || !isVisible() || frameGeometry() == geometry())
+    if (!molduraPendente_ || !isVisible() || molduraDaJanela(this).isNull())
         return;
     molduraPendente_ = false;
     if (!isMaximized() && !isFullScreen()) {
@@ -363,17 +363,9 @@ void FramedForm::ajustaAoMostrar()
         tamanhoProjeto_ = size();
     const QSize conteudo = sizeHint().expandedTo(minimumSizeHint());
     resize(conteudo.isValid() ? tamanhoProjeto_.expandedTo(conteudo) : tamanhoProjeto_);
-    ajustaJanelaNaTela(this);
-    if (centred_) {
-        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-            ajustaJanelaNaTela(this);
-        }
-    }
+    ajustaJanelaNaTela(this, centred_ || (primeira && posicaoDoQt_));
     tamanhoAjustado_ = size();
-    molduraPendente_ = frameGeometry() == geometry();
+    molduraPendente_ = molduraDaJanela(this).isNull();
     if (molduraPendente_)
         for (int espera : {100, 400, 1200})
             QTimer::singleShot(espera, this, [this] { ajustaMoldura(); });
@@ -437,6 +429,13 @@ void FramedForm::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
     closeApproved_ = false;
     afterClose();
+}
+
+void FramedForm::setVisible(bool visible)
+{
+    if (visible && !shownOnce_)
+        posicaoDoQt_ = !testAttribute(Qt::WA_Moved);
+    QDialog::setVisible(visible);
 }
 
 void FramedForm::done(int result)
