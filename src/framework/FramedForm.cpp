@@ -16,7 +16,9 @@
 #include <QLineEdit>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -55,6 +57,33 @@ protected:
 
 private:
     QDateTimeEdit* data_;
+};
+
+// A memo of a form takes Tab as "next field", like every other field; Ctrl+Tab types a tab.
+class TabNoMemo : public QObject {
+public:
+    explicit TabNoMemo(QPlainTextEdit* memo) : QObject(memo), memo_(memo)
+    {
+        memo->setTabChangesFocus(true);
+        memo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* tecla = static_cast<QKeyEvent*>(e);
+            if (tecla->key() == Qt::Key_Tab && (tecla->modifiers() & Qt::ControlModifier)) {
+                if (!memo_->isReadOnly())
+                    memo_->insertPlainText(QStringLiteral("\t"));
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QPlainTextEdit* memo_;
 };
 
 } // namespace
@@ -351,9 +380,13 @@ void FramedForm::ajustaAoMostrar()
     }
     const bool primeira = !shownOnce_;
     shownOnce_ = true;
-    if (primeira)
+    if (primeira) {
         for (QDateTimeEdit* data : findChildren<QDateTimeEdit*>())
             new SecaoDataAoClicar(data);
+        for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>())
+            if (!memo->tabChangesFocus())
+                new TabNoMemo(memo);
+    }
     if (!primeira && (tamanhoDoUsuario_ || border_ == FormBorder::Single)) {
         ajustaJanelaNaTela(this);
         return;

@@ -24,6 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -77,7 +78,8 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
             faltas << QStringLiteral("caption too low: ") + r->text();
     }
     for (const QAbstractButton* b : janela.findChildren<QAbstractButton*>()) {
-        if (!visivel(b) || b->text().isEmpty() || qobject_cast<const QToolButton*>(b))
+        const auto* ferramenta = qobject_cast<const QToolButton*>(b);
+        if (!visivel(b) || b->text().isEmpty() || (ferramenta && ferramenta->toolButtonStyle() == Qt::ToolButtonIconOnly))
             continue;
         if (b->sizeHint().width() > b->width() + 1)
             faltas << QStringLiteral("caption cut: ") + semAtalho(b->text());
@@ -251,6 +253,21 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
     TF_Nota_Entrada_Novo& f = formMostrado();
     abreTudo(f);
     mede("workspace", f, f.grd_NotasEntrada, 12);
+    abre(QStringLiteral("F_FiltroGlobal"), [&] { f.B_Filtro->click(); }, [&](QDialog& d) {
+        mede("filter", d, nullptr, 0);
+        // the fields are offered by the captions the list shows, never by their column names
+        QStringList titulos;
+        for (int c = 0; c < f.grd_NotasEntrada->model()->columnCount(); ++c)
+            titulos << f.grd_NotasEntrada->model()->headerData(c, Qt::Horizontal).toString().simplified();
+        for (const char* lista : {"ListFieldWhere", "ListFieldOrder"}) {
+            const auto* campos = d.findChild<QListWidget*>(QLatin1String(lista));
+            if (!campos || campos->count() == 0)
+                faltas["filter"] << QStringLiteral("%1 empty").arg(QLatin1String(lista));
+            for (int i = 0; campos && i < campos->count(); ++i)
+                if (!titulos.contains(campos->item(i)->text()))
+                    faltas["filter"] << QStringLiteral("%1 offers %2").arg(QLatin1String(lista), campos->item(i)->text());
+        }
+    });
 
     novo([&](TF_Nota_Entrada_Detalhe_Novo& e) {
         mede("editor at Novo", e, e.view_ItensEntrada, 3);
@@ -272,7 +289,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 6u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 7u) << "every window measured";
 }
 
 TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
@@ -295,6 +312,10 @@ TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
              QStringLiteral("CkbAbertas"), QStringLiteral("CkbDenegadas"), QStringLiteral("ChkAgAnalise"), QStringLiteral("ChkAnalisado"),
              QStringLiteral("CkbFechadas"),
              QStringLiteral("pgPrincipal"), QStringLiteral("grd_NotasEntrada")});
+    abre(QStringLiteral("F_FiltroGlobal"), [&] { f.B_Filtro->click(); }, [&](QDialog& d) {
+        confere("filter", d.findChild<QWidget*>(QStringLiteral("ListFieldWhere")),
+                {QStringLiteral("ListFieldWhere"), QStringLiteral("MemoWhere"), QStringLiteral("PageControl1")});
+    });
     novo([&](TF_Nota_Entrada_Detalhe_Novo& e) {
         // the header's fields, the document numbers as the configuration places them, the currency,
         // the tabs, the items grid, the observations and the values in their tab order
