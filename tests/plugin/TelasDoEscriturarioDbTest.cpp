@@ -25,7 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -81,7 +83,12 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
         const auto* ferramenta = qobject_cast<const QToolButton*>(b);
         if (!visivel(b) || b->text().isEmpty() || (ferramenta && ferramenta->toolButtonStyle() == Qt::ToolButtonIconOnly))
             continue;
-        if (b->sizeHint().width() > b->width() + 1)
+        // a push button asks for a minimum width beyond its text: only the text and its margins count
+        const int precisa = qobject_cast<const QPushButton*>(b)
+                                ? b->fontMetrics().horizontalAdvance(semAtalho(b->text())) + 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin)
+                                      + (b->icon().isNull() ? 0 : b->iconSize().width() + 4)
+                                : b->sizeHint().width();
+        if (precisa > b->width() + 1)
             faltas << QStringLiteral("caption cut: ") + semAtalho(b->text());
     }
     for (const QGroupBox* g : janela.findChildren<QGroupBox*>()) {
@@ -268,6 +275,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
                     faltas["filter"] << QStringLiteral("%1 offers %2").arg(QLatin1String(lista), campos->item(i)->text());
         }
     });
+
 
     novo([&](TF_Nota_Entrada_Detalhe_Novo& e) {
         mede("editor at Novo", e, e.view_ItensEntrada, 3);
