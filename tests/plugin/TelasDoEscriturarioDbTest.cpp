@@ -289,10 +289,7 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         mede("editor's titles", e, e.view_Titulo_Pagar, 3);
         e.PageControl1->setCurrentWidget(e.TabSheetItens);
         abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); },
-             [&](QDialog& d) {
-                 // its tax pages are taller than the screen: it may scroll down, never sideways
-                 mede("item editor", d, nullptr, 0, true);
-             });
+             [&](QDialog& d) { mede("item editor", d, nullptr, 0); });
     });
 
     for (const auto& [janela, lista] : faltas)
