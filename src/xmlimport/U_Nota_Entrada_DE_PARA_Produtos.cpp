@@ -103,6 +103,9 @@ TF_Nota_Entrada_DE_PARA_Produtos::TF_Nota_Entrada_DE_PARA_Produtos(QWidget* pare
     connect(ui_->B_LimpaOC, &QToolButton::clicked, this, [this] { executa([this] { B_LimpaOCClick(ui_->B_LimpaOC); }); });
     connect(ui_->sbInserirTitulo, &QToolButton::clicked, this, [this] { sbInserirTituloClick(ui_->sbInserirTitulo); });
     connect(ui_->sbExcluirTitulo, &QToolButton::clicked, this, [this] { sbExcluirTituloClick(ui_->sbExcluirTitulo); });
+    // the buttons run here alone: the base's own wiring of them would save the document twice
+    disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
+    disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
     connect(B_Grava, &QToolButton::clicked, this, [this] { executa([this] { B_GravaClick(B_Grava); }); });
     B_Novo->setText(QStringLiteral("&Imprimir Divergencias"));
     B_Novo->setVisible(false);

@@ -180,6 +180,9 @@ TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::TF_Nota_Entrada_DE_PARA_Produtos_V3_No
         if (!aplicando_)
             executa([this] { edt_CategoriaEntradaExit(ui_->edt_CategoriaEntrada); });
     });
+    // the buttons run here alone: the base's own wiring of them would save the document twice
+    disconnect(B_Grava, &QToolButton::clicked, this, nullptr);
+    disconnect(B_Novo, &QToolButton::clicked, this, nullptr);
     connect(B_Grava, &QToolButton::clicked, this, [this] { executa([this] { B_GravaClick(B_Grava); }); });
     connect(B_Novo, &QToolButton::clicked, this, [this] { executa([this] { B_NovoClick(B_Novo); }); });
     connect(ui_->btnPreview, &QPushButton::clicked, this, [this] { executa([this] { btnPreviewClick(ui_->btnPreview); }); });

@@ -1,0 +1,297 @@
+// A clerk imports the demo's supplier NF-e on a fresh demo database, on both backends: the
+// workspace's "Importação XML" tab lists it, the clerk ticks it and presses "Gerar Nota Entrada",
+// declines the supplier's advances, the import form comes up with the document, the clerk picks the
+// entry date in its calendar, types the category and presses "Importar" once; the invoice, its items, taxes and
+// title are the document's, and the saved invoice opens in the editor closed.
+#include "BancoDemoTeste.h"
+#include "FakeReclassificacao.h"
+#include "NotaEntradaTestSupport.h"
+#include "SimuladorEscolhido.h"
+#include "core/U_Utilitarios_Digitos.h"
+
+#include "framework/FormFactory.h"
+#include "framework/DBGrid.h"
+#include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/item/FabricaItemNota.h"
+#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "payables/ITitulosPagar.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "platform/core/Exceptions.h"
+#include "platform/core/Settings.h"
+#include "platform/db/DatasetModel.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+using namespace kavro;
+
+namespace {
+
+class ImportacaoDoEscriturario : public kavro::test::NotaEntradaDbTest {
+protected:
+    std::unique_ptr<framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo>> importacaoReal;
+    std::unique_ptr<framework::ScopedFormFactory<inbound::INota_Entrada_Detalhe_Item_Novo>> itemReal;
+    std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;
+    QVariant componentesAntes;
+
+    // The demo database as `--init` leaves it, the demo user on the plant, the fiscal components the
+    // demo installation chooses (the tax-authority simulator).
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        if (IsSkipped())
+            return;
+        kavro::test::entraNoBancoDemo(db(), 1);
+        dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
+        componentesAntes = setting(QStringLiteral("edoc/componentes_fiscais"));
+        kavro::test::escolheSimulador();
+        importacaoReal = std::make_unique<framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo>>(
+            xmlimport::criaImportacaoV3);
+        itemReal = std::make_unique<framework::ScopedFormFactory<inbound::INota_Entrada_Detalhe_Item_Novo>>(inbound::criaItemNota);
+        tituloReal = std::make_unique<framework::ScopedFormFactory<payables::ITitulo_Pagar>>(payables::criaTituloPagar);
+    }
+    void TearDown() override
+    {
+        tituloReal.reset();
+        itemReal.reset();
+        importacaoReal.reset();
+        setProcessSetting(QStringLiteral("edoc/componentes_fiscais"), componentesAntes);
+        edoc::instalaComponentesFiscais();
+        NotaEntradaDbTest::TearDown();
+    }
+    QString tabela(const QString& sql, const QString& chave)
+    {
+        db::Query q(db());
+        q.sql() << sql;
+        q.paramByName("chave").setAsString(chave);
+        q.open();
+        QStringList out;
+        for (; !q.eof(); q.next()) {
+            QStringList c;
+            for (int i = 0; i < q.fieldCount(); ++i)
+                c << q.field(i).asString();
+            out << c.join(QLatin1Char('|'));
+        }
+        return out.join(QLatin1Char(';'));
+    }
+    // Types into a line edit as a clerk does: focus, the text replaced, then Tab.
+    static void digita(QLineEdit& edit, const QString& texto)
+    {
+        edit.window()->activateWindow();
+        QApplication::setActiveWindow(edit.window());
+        edit.setFocus(Qt::TabFocusReason);
+        edit.selectAll();
+        QTest::keyClicks(&edit, texto);
+        QTest::keyClick(&edit, Qt::Key_Tab);
+    }
+};
+
+// The figures by hand, from the document the demo ships (db/demo, Boa Vista's NF-e 7401): 500 kg of
+// feed at 2,00 = 1.000,00 with ICMS 12 % = 120,00 and IPI 5 % = 50,00; 200 kg of mineral salt at 1,50
+// = 300,00 with ICMS 12 % = 36,00 and IPI 10 % = 30,00. Products 1.300,00, IPI 80,00, total 1.380,00,
+// one duplicata of 1.380,00 due on the day of issue. The CFOP 6102 of the supplier becomes 2101 for
+// category 2 (a purchase from another state).
+TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAndClosed)
+{
+    test::FakeReclassificacao webhook;
+    const QDate hoje = QDate::currentDate();
+    inbound::TF_Nota_Entrada_Novo& f = formMostrado();
+    // the "Importação XML" tab, as the clerk clicks it, and "Localizar"
+    f.pgPrincipal->setCurrentWidget(f.tsImportacaoXML);
+    f.btnLocaliza->click();
+    db::Query& lista = f.Q_ImportaXML;
+    ASSERT_TRUE(lista.active());
+    int linha = -1;
+    for (int r = 0; r < lista.recordCount(); ++r)
+        if (db::convert::toString(lista.valueAt(r, lista.fieldByName(QStringLiteral("nnf")).index())) == QLatin1String("7401"))
+            linha = r;
+    ASSERT_GE(linha, 0) << "the demo document is listed on the day the demo was made";
+    lista.moveTo(linha);
+    const QString chave = lista.fieldByName(QStringLiteral("chave")).asString();
+    // the key agrees with the document: MS, this month, Boa Vista's CNPJ, model 55, series 1, number 7401
+    ASSERT_EQ(chave.size(), 44);
+    EXPECT_EQ(chave.left(2), QStringLiteral("50"));
+    EXPECT_EQ(chave.mid(2, 4), hoje.toString(QStringLiteral("yyMM")));
+    EXPECT_EQ(chave.mid(6, 14), QStringLiteral("22333444000181"));
+    EXPECT_EQ(chave.mid(20, 2), QStringLiteral("55"));
+    EXPECT_EQ(chave.mid(22, 3), QStringLiteral("001"));
+    EXPECT_EQ(chave.mid(25, 9), QStringLiteral("000007401"));
+    EXPECT_EQ(chave.right(1).toInt(), core::calculaDigitoModulo(chave.left(43), 11));
+    EXPECT_EQ(lista.fieldByName(QStringLiteral("xml")).asString(), QStringLiteral("Sim"));
+    // the row's box ticked in the grid, as a click does
+    QAbstractItemModel* modelo = f.grd_ImportacaoXml->model();
+    ASSERT_NE(modelo, nullptr);
+    ASSERT_TRUE(modelo->setData(modelo->index(linha, 0), Qt::Checked, Qt::CheckStateRole));
+
+    // the import form as it comes up: the document's number, supplier and value; then the clerk's
+    // entry date and category, and "Importar"
+    bool mostrou = false;
+    QString documento, remetente, valor;
+    int itensMapeados = -1;
+    dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& d) {
+        mostrou = true;
+        auto& form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(d);
+        documento = form.findChild<QLabel*>(QStringLiteral("L_Documento"))->text();
+        remetente = form.findChild<QLabel*>(QStringLiteral("L_Remetente"))->text();
+        valor = form.findChild<QLabel*>(QStringLiteral("L_Valor"))->text();
+        // the entry date picked in the edit's calendar
+        auto* data = form.findChild<QDateEdit*>(QStringLiteral("edt_Data"));
+        data->setFocus();
+        QCalendarWidget* calendario = data->calendarWidget();
+        EXPECT_NE(calendario, nullptr);
+        if (calendario) {
+            calendario->setSelectedDate(hoje);
+            emit calendario->clicked(hoje);
+        }
+        EXPECT_EQ(data->date(), hoje);
+        digita(*form.findChild<QLineEdit*>(QStringLiteral("edt_CategoriaEntrada")), QStringLiteral("2"));
+        itensMapeados = form.motor().tabelas.RxMemoryData.recordCount();
+        form.B_Grava->click();
+        return d.result();
+    });
+    // the saved invoice comes up in the editor once the import is done
+    QString situacaoNoEditor;
+    dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_Detalhe_Novo"), [&](QDialog& d) {
+        auto& e = dynamic_cast<inbound::TF_Nota_Entrada_Detalhe_Novo&>(d);
+        situacaoNoEditor = e.MainTable->fieldByName(QStringLiteral("SITUACAO")).asString();
+        return 0;
+    });
+    // the supplier's open advances are offered as the document loads: none taken
+    dialogs->answer(ui::Button::No);
+    f.b_importa_nota->click();
+    ASSERT_TRUE(mostrou) << f.redtResultado->toPlainText().toStdString() << dialogs->texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(documento.toStdString(), "7401");
+    EXPECT_TRUE(remetente.contains(QStringLiteral("AGROPECUÁRIA BOA VISTA LTDA"))) << remetente.toStdString();
+    EXPECT_EQ(valor.toStdString(), "1380.00") << "the value as the document writes it";
+    EXPECT_EQ(itensMapeados, 2);
+
+    const QString texto = dialogs->texts().join(QLatin1Char('|'));
+    EXPECT_EQ(texto.toStdString(), "Foram localizados adiantamentos lançados para esse fornecedor. Deseja selecionar os títulos para adicionar"
+                                   " na Nota Entrada?|Documento 7401 - Dados Importados com sucesso.")
+        << f.redtResultado->toPlainText().toStdString();
+    EXPECT_EQ(situacaoNoEditor.toStdString(), "F");
+    EXPECT_EQ(tabela(QStringLiteral("SELECT NOTA_ENTRADA, SERIE, ESPECIE, CODIGO_FORNECEDOR, SEQUENCIAL_CATEGORIA_ENTRADA, TOTAL_PRODUTOS,"
+                                    "       VALOR_IPI, SUBSTITUICAO_ICMS, DESCONTOS, VALOR_TOTAL, IMPORTADA, SITUACAO"
+                                    "  FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave"),
+                     chave)
+                  .toStdString(),
+              "7401|1|NFe|101|2|1300|80|0|0|1380|1|F")
+        << texto.toStdString() << f.redtResultado->toPlainText().toStdString();
+    EXPECT_EQ(tabela(QStringLiteral("SELECT DATA_EMISSAO, DATA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave"), chave),
+              hoje.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('|') + hoje.toString(QStringLiteral("dd/MM/yyyy")));
+    // the items: the supplier's codes as the plant's materials, the CFOP mapped, the document's figures
+    EXPECT_EQ(tabela(QStringLiteral("SELECT I.CODIGO_MATERIAL, I.CODIGO_NATUREZA_OPERACAO, I.QUANTIDADE_UND, I.VALOR_MERCADORIA,"
+                                    "       I.BASE_CALCULO_ICMS, I.ICMS, I.VALOR_ICMS_NFE, I.BASE_CALCULO_IPI, I.IPI, I.VALOR_IPI_NFE, I.VALOR_TOTAL"
+                                    "  FROM KAVRO_MAT.ITEM_ENTRADA I JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
+                                    " WHERE N.CHAVE_ACESSO_NFE = :chave ORDER BY I.CODIGO_MATERIAL"),
+                     chave)
+                  .toStdString(),
+              "14002|2101|500|1000|1000|12|120|1000|5|50|1050;14003|2101|200|300|300|12|36|300|10|30|330");
+    // the tax lines of ICMS and IPI, one a tax, CFOP and rate
+    EXPECT_EQ(tabela(QStringLiteral("SELECT T.CODIGO_TIPO_IMPOSTO, T.CODIGO_NATUREZA_OPERACAO, T.BASE_CALCULO, T.ALIQUOTA, T.IMPOSTO_CREDITADO"
+                                    "  FROM KAVRO_MAT.TRIBUTACAO_ENTRADA T JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
+                                    " WHERE N.CHAVE_ACESSO_NFE = :chave AND T.CODIGO_TIPO_IMPOSTO IN (1, 2)"
+                                    " ORDER BY T.CODIGO_TIPO_IMPOSTO, T.ALIQUOTA"),
+                     chave)
+                  .toStdString(),
+              "1|2101|1300|12|156;2|2101|1000|5|50;2|2101|300|10|30")
+        << texto.toStdString();
+    // the duplicata as the invoice's one payable title
+    EXPECT_EQ(tabela(QStringLiteral("SELECT T.VALOR, T.DATA_VENCIMENTO, T.CODIGO_FORNECEDOR FROM KAVRO_FIN.TITULO_PAGAR T"
+                                    "  JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
+                                    " WHERE N.CHAVE_ACESSO_NFE = :chave"),
+                     chave)
+                  .toStdString(),
+              "1380|" + hoje.toString(QStringLiteral("dd/MM/yyyy")).toStdString() + "|101");
+    // the document leaves the list of those still to import
+    f.btnLocaliza->click();
+    EXPECT_FALSE(f.Q_ImportaXML.locate(QStringLiteral("chave"), chave));
+    // the plant's confirmation of the operation was the demo's: no second one
+    EXPECT_EQ(tabela(QStringLiteral("SELECT EVENTO, USUARIO FROM KAVRO_NFE.HISTORICO_MANIFESTO WHERE CHAVE_ACESSO = :chave"), chave).toStdString(),
+              "1|DEMO");
+}
+
+// Every NF-e XML the demo stores agrees with its key (state, month of issue, issuer, model, series,
+// number, check digit) and passes the import's own checks honestly: addressed to its company, in the
+// company's NF-e environment, an outbound document of the supplier, a few items. Every listed
+// document's key agrees with its row.
+TEST_P(ImportacaoDoEscriturario, TheDemoXmlDocumentsAgreeWithTheirKeysAndCompanies)
+{
+    db::Query q(db());
+    q.sql() << "SELECT X.CHAVE, X.ARQUIVO_XML, E.CGC, P.IDENTIFICACAO_AMBIENTE_NFE FROM KAVRO_FIS.MDE_XMLNFE X"
+            << "  JOIN KAVRO_FIS.MDE_CONSULTARETORNO M ON M.ID_MDECONSULTARETORNO = X.ID_MDECONSULTARETORNO"
+            << "  JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = M.CODIGO_EMPRESA"
+            << "  LEFT JOIN KAVRO_NFE.PARAMETROS P ON P.CODIGO_EMPRESA = M.CODIGO_EMPRESA"
+            << " WHERE X.TIPO_CONSULTA = 'NFE'";
+    q.open();
+    int documentos = 0;
+    for (; !q.eof(); q.next()) {
+        ++documentos;
+        const QString chave = q.fieldByName(QStringLiteral("CHAVE")).asString();
+        const QString xml = q.fieldByName(QStringLiteral("ARQUIVO_XML")).asString();
+        SCOPED_TRACE(chave.toStdString());
+        auto tag = [&](const QString& nome, int de = 0) {
+            const qsizetype i = xml.indexOf(QLatin1Char('<') + nome + QLatin1Char('>'), de);
+            if (i < 0)
+                return QString();
+            const qsizetype inicio = i + nome.size() + 2;
+            return xml.mid(inicio, xml.indexOf(QLatin1Char('<'), inicio) - inicio);
+        };
+        const QString dhEmi = tag(QStringLiteral("dhEmi"));
+        ASSERT_EQ(chave.size(), 44);
+        EXPECT_TRUE(xml.contains(QStringLiteral("Id=\"NFe") + chave + QLatin1Char('"')));
+        EXPECT_EQ(chave.left(2), tag(QStringLiteral("cUF")));
+        EXPECT_EQ(chave.mid(2, 4), dhEmi.mid(2, 2) + dhEmi.mid(5, 2)) << dhEmi.toStdString();
+        EXPECT_EQ(chave.mid(6, 14), tag(QStringLiteral("CNPJ"), xml.indexOf(QStringLiteral("<emit>"))));
+        EXPECT_EQ(chave.mid(20, 2), tag(QStringLiteral("mod")));
+        EXPECT_EQ(chave.mid(22, 3).toInt(), tag(QStringLiteral("serie")).toInt());
+        EXPECT_EQ(chave.mid(25, 9).toLongLong(), tag(QStringLiteral("nNF")).toLongLong());
+        EXPECT_EQ(chave.mid(35, 8), tag(QStringLiteral("cNF")));
+        EXPECT_EQ(chave.right(1), tag(QStringLiteral("cDV")));
+        EXPECT_EQ(chave.right(1).toInt(), core::calculaDigitoModulo(chave.left(43), 11));
+        EXPECT_EQ(tag(QStringLiteral("chNFe")), chave);
+        EXPECT_EQ(tag(QStringLiteral("CNPJ"), xml.indexOf(QStringLiteral("<dest>"))), q.fieldByName(QStringLiteral("CGC")).asString());
+        EXPECT_EQ(tag(QStringLiteral("tpAmb")), q.fieldByName(QStringLiteral("IDENTIFICACAO_AMBIENTE_NFE")).asString());
+        EXPECT_EQ(tag(QStringLiteral("tpNF")), QStringLiteral("1"));
+        EXPECT_EQ(xml.count(QStringLiteral("<det nItem=")), 2);
+        EXPECT_LT(xml.toUtf8().size(), 16 * 1024);
+    }
+    EXPECT_GE(documentos, 1);
+
+    // every listed document's key agrees with its row: issuer, model of its kind, series, number, the
+    // month of its emission and its check digit
+    db::Query listados(db());
+    listados.sql() << "SELECT CHAVE, DHEMI, TIPO_CONSULTA, SERIE, NNF, CNPJ_EMITENTE FROM KAVRO_FIS.MDE_CONSULTARETORNO";
+    listados.open();
+    QStringList falhas;
+    int chaves = 0;
+    for (; !listados.eof(); listados.next()) {
+        const QString chave = listados.fieldByName(QStringLiteral("CHAVE")).asString();
+        const QString modelo = listados.fieldByName(QStringLiteral("TIPO_CONSULTA")).asString() == QLatin1String("CTE") ? QStringLiteral("57")
+                                                                                                                      : QStringLiteral("55");
+        ++chaves;
+        if (chave.size() != 44 || chave.mid(2, 4) != listados.fieldByName(QStringLiteral("DHEMI")).asDateTime().toString(QStringLiteral("yyMM"))
+            || chave.mid(6, 14) != listados.fieldByName(QStringLiteral("CNPJ_EMITENTE")).asString() || chave.mid(20, 2) != modelo
+            || chave.mid(22, 3).toInt() != listados.fieldByName(QStringLiteral("SERIE")).asString().toInt()
+            || chave.mid(25, 9).toLongLong() != qint64(listados.fieldByName(QStringLiteral("NNF")).asFloat())
+            || chave.right(1).toInt() != core::calculaDigitoModulo(chave.left(43), 11))
+            falhas << chave;
+    }
+    EXPECT_GE(chaves, 5);
+    EXPECT_TRUE(falhas.isEmpty()) << falhas.join(QLatin1Char('\n')).toStdString();
+}
+
+KAVRO_DB_TEST_SUITE(ImportacaoDoEscriturario);
+
+} // namespace
