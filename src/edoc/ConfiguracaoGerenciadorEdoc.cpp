@@ -69,7 +69,7 @@ int inteiroIni(const QString& texto)
     bool ok = false;
     const int v = texto.trimmed().toInt(&ok);
     if (!ok)
-        throw Error(QStringLiteral("'") + texto + QStringLiteral("' is not a valid integer value"));
+        throw Error(QStringLiteral("'%1' não é um número inteiro válido.").arg(texto));
     return v;
 }
 

@@ -14,7 +14,7 @@ struct ConfiguracaoConsultaNFe {
 };
 
 // Reads the two keys ("5000" and "2" when missing or empty), writes each missing or empty one with its
-// default, and converts both as integers: kavro::Error "'<text>' is not a valid integer value" for
+// default, and converts both as integers: kavro::Error "'<text>' não é um número inteiro válido." for
 // another text.
 ConfiguracaoConsultaNFe lerConfiguracaoConsultaNFe();
 

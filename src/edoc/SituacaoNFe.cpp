@@ -174,7 +174,7 @@ core::TRetornoManager normalizarRetorno(const core::TRetornoManager& leitura, do
         bool numero = false;
         const int cStat = leitura.situacao.trimmed().toInt(&numero);
         if (!numero)
-            throw Error(QStringLiteral("'%1' is not a valid integer value").arg(leitura.situacao));
+            throw Error(QStringLiteral("'%1' não é um número inteiro válido.").arg(leitura.situacao));
         r.situacao = core::converterCStatSituacao(cStat);
         r.descricaoSituacao = descricaoSituacao(r.situacao);
         r.protocolo = leitura.protocolo;

@@ -18,6 +18,7 @@ RespostaFiltroGlobal DefaultBrowseHooks::filtroGlobal(const PedidoFiltroGlobal& 
     FormPtr<TF_FiltroGlobal> filtro(makeForm<TF_FiltroGlobal>(pedido.owner));
     filtro->SQL_MAINTABLE = pedido.sqlInicial;
     filtro->CONDICAO_EXTRA = pedido.condicaoExtra;
+    filtro->TitulosDaLista = pedido.titulos;
     filtro->setCriterio(pedido.criterio);
     filtro->setOrdemCommaText(pedido.ordem);
     RespostaFiltroGlobal resposta;

@@ -8,6 +8,7 @@
 #include "framework/FilterCriterion.h"
 #include "framework/U_Listagem5.h"
 
+#include <QHash>
 #include <QString>
 #include <functional>
 
@@ -29,6 +30,7 @@ struct PedidoFiltroGlobal {
     QString condicaoExtra;             // the extra condition always joined to the criterion
     QString ordem;                     // the last sort list, as comma text
     bool oculto = false;               // accept criterion and sort at once, without showing the dialog
+    QHash<QString, QString> titulos;   // the captions of the list's columns, by upper-case name
 };
 
 // What the filter answers: the new SQL text (the query's current text when cancelled) with the

@@ -44,6 +44,22 @@ void ordenaColuna(db::Field& column, bool comDirecao, TF_EntryGrid2* form)
         form->ULTIMO_ORDER_BY_Filtro = quotedIdentifier(fieldName);
 }
 
+// The captions the list shows its columns by, each line of a two-line title joined by a blank.
+QHash<QString, QString> titulosDaGrade(const QTableView* grade)
+{
+    QHash<QString, QString> titulos;
+    const auto* modelo = grade ? qobject_cast<const db::DatasetModel*>(grade->model()) : nullptr;
+    if (!modelo)
+        return titulos;
+    for (int c = 0; c < modelo->columnCount(); ++c) {
+        const db::Field* campo = modelo->fieldAt(c);
+        const QString titulo = modelo->headerData(c, Qt::Horizontal).toString().simplified();
+        if (campo && !grade->isColumnHidden(c) && !titulo.isEmpty())
+            titulos.insert(campo->fieldName().toUpper(), titulo);
+    }
+    return titulos;
+}
+
 } // namespace
 
 TF_EntryGrid2::TF_EntryGrid2(QWidget* parent) : FramedForm(FrameGeneration::First, parent)
@@ -174,6 +190,7 @@ void TF_EntryGrid2::filtra(const QString& condicao, bool oculto, const ListaPara
     pedido.condicaoExtra = condicao;
     pedido.ordem = ULTIMO_ORDER_BY_Filtro;
     pedido.oculto = oculto;
+    pedido.titulos = titulosDaGrade(Grid);
     RespostaFiltroGlobal resposta = browseHooks().filtroGlobal(pedido);
     resposta.parametros += valores;
 

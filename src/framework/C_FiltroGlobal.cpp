@@ -121,14 +121,33 @@ QString TF_FiltroGlobal::ordemCommaText() const
 {
     QStringList entries;
     for (int i = 0; i < ListFieldOrderSelect->count(); ++i)
-        entries << ListFieldOrderSelect->item(i)->text();
+        entries << entradaDoItem(ListFieldOrderSelect->item(i));
     return toCommaText(entries);
 }
 
 void TF_FiltroGlobal::setOrdemCommaText(const QString& commaText)
 {
     ListFieldOrderSelect->clear();
-    ListFieldOrderSelect->addItems(fromCommaText(commaText));
+    for (const QString& entrada : fromCommaText(commaText))
+        itemDaLista(ListFieldOrderSelect, entrada);
+}
+
+QListWidgetItem* TF_FiltroGlobal::itemDaLista(QListWidget* lista, const QString& entrada) const
+{
+    const SortEntry e = parseSortEntry(entrada);
+    const QString titulo = TitulosDaLista.value(e.column.toUpper());
+    QString texto = entrada;
+    if (!titulo.isEmpty())
+        texto = sortEntryText(SortEntry{titulo, e.descending});
+    auto* item = new QListWidgetItem(texto, lista);
+    item->setData(Qt::UserRole, entrada);
+    return item;
+}
+
+QString TF_FiltroGlobal::entradaDoItem(const QListWidgetItem* item)
+{
+    const QVariant entrada = item->data(Qt::UserRole);
+    return entrada.isValid() ? entrada.toString() : item->text();
 }
 
 QString TF_FiltroGlobal::Filtro(db::Query& MainTable, bool Oculto)
@@ -142,17 +161,20 @@ QString TF_FiltroGlobal::Filtro(db::Query& MainTable, bool Oculto)
     ParametersCount = int(ParametersValues.size());
 
     columns_ = Colunas.isEmpty() ? columnsOf(MainTable) : Colunas;
+    // the clerk picks the columns the list shows, by their captions; without captions, every column
+    const auto oferecida = [this](const ColunaLista& c) {
+        return TitulosDaLista.isEmpty() || TitulosDaLista.contains(c.nome.toUpper());
+    };
     ListFieldWhere->clear();
-    for (const ColunaLista& c : columns_) {
-        auto* item = new QListWidgetItem(c.nome, ListFieldWhere);
-        item->setToolTip(c.titulo);
-    }
+    for (const ColunaLista& c : columns_)
+        if (oferecida(c))
+            itemDaLista(ListFieldWhere, c.nome)->setToolTip(c.titulo);
 
     // the chosen sort keeps only the list's own columns, in their own spelling
     QStringList chosen;
     QStringList chosenColumns;
     for (int i = 0; i < ListFieldOrderSelect->count(); ++i) {
-        SortEntry e = parseSortEntry(ListFieldOrderSelect->item(i)->text());
+        SortEntry e = parseSortEntry(entradaDoItem(ListFieldOrderSelect->item(i)));
         const ColunaLista* c = findColumn(columns_, e.column);
         if (!c || chosenColumns.contains(c->nome))
             continue;
@@ -161,11 +183,12 @@ QString TF_FiltroGlobal::Filtro(db::Query& MainTable, bool Oculto)
         chosenColumns << c->nome;
     }
     ListFieldOrderSelect->clear();
-    ListFieldOrderSelect->addItems(chosen);
+    for (const QString& entrada : chosen)
+        itemDaLista(ListFieldOrderSelect, entrada);
     ListFieldOrder->clear();
     for (const ColunaLista& c : columns_)
-        if (!chosenColumns.contains(c.nome))
-            ListFieldOrder->addItem(c.nome);
+        if (!chosenColumns.contains(c.nome) && oferecida(c))
+            itemDaLista(ListFieldOrder, c.nome);
 
     StrWhere = MemoWhere->toPlainText();
 
@@ -188,7 +211,7 @@ void TF_FiltroGlobal::runOkStep()
                                                  CONDICAO_EXTRA);
         QStringList entries;
         for (int i = 0; i < ListFieldOrderSelect->count(); ++i)
-            entries << ListFieldOrderSelect->item(i)->text();
+            entries << entradaDoItem(ListFieldOrderSelect->item(i));
         const QString sort = sortClause(entries, columns_);
         test = filteredCommand(SQL_MAINTABLE, condition, sort, true);
         result = filteredCommand(SQL_MAINTABLE, condition, sort, false);
@@ -233,7 +256,7 @@ const ColunaLista* TF_FiltroGlobal::selectedColumn() const
     const QListWidgetItem* item = ListFieldWhere->currentItem();
     if (!item || !item->isSelected())
         return nullptr;
-    return findColumn(columns_, item->text());
+    return findColumn(columns_, entradaDoItem(item));
 }
 
 QString TF_FiltroGlobal::newParameter(const ColunaLista& column, const QString& text, bool like)
@@ -314,9 +337,9 @@ void TF_FiltroGlobal::B_adicionaClick(QObject* /*Sender*/)
     if (row < 0)
         return;
     QListWidgetItem* item = ListFieldOrder->takeItem(row);
-    SortEntry e{item->text(), ckDesc->isChecked()};
+    SortEntry e{entradaDoItem(item), ckDesc->isChecked()};
     delete item;
-    ListFieldOrderSelect->addItem(sortEntryText(e));
+    itemDaLista(ListFieldOrderSelect, sortEntryText(e));
 }
 
 void TF_FiltroGlobal::B_RemoveClick(QObject* /*Sender*/)
@@ -325,9 +348,9 @@ void TF_FiltroGlobal::B_RemoveClick(QObject* /*Sender*/)
     if (row < 0)
         return;
     QListWidgetItem* item = ListFieldOrderSelect->takeItem(row);
-    const SortEntry e = parseSortEntry(item->text());
+    const SortEntry e = parseSortEntry(entradaDoItem(item));
     delete item;
-    ListFieldOrder->addItem(e.column);
+    itemDaLista(ListFieldOrder, e.column);
 }
 
 } // namespace kavro::framework

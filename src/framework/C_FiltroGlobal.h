@@ -8,11 +8,14 @@
 #include "framework/FramedForm.h"
 #include "platform/db/Query.h"
 
+#include <QHash>
+
 #include <memory>
 
 class QCheckBox;
 class QGroupBox;
 class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -40,6 +43,9 @@ public:
     QString Valor;                // not used by the dialog
     // The list's columns; empty: the fields of the query given to Filtro.
     QList<ColunaLista> Colunas;
+    // The captions the list shows its columns by (upper-case name -> caption): the field lists
+    // offer those columns by their captions; empty: every column by its name.
+    QHash<QString, QString> TitulosDaLista;
 
     QTabWidget* PageControl1 = nullptr;
     QListWidget* ListFieldWhere = nullptr;
@@ -94,6 +100,10 @@ public:
 
 private:
     const ColunaLista* selectedColumn() const;
+    // An entry of a field list: shown by the column's caption, holding its name (a sort entry's
+    // name may end in " desc").
+    QListWidgetItem* itemDaLista(QListWidget* lista, const QString& entrada) const;
+    static QString entradaDoItem(const QListWidgetItem* item);
     QString newParameter(const ColunaLista& column, const QString& text, bool like);
     void runOkStep();
 

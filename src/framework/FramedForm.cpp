@@ -18,7 +18,9 @@
 #include <QLineEdit>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
 #include <QScrollArea>
@@ -76,6 +78,33 @@ private:
     }
 
     QDateTimeEdit* data_;
+};
+
+// A memo of a form takes Tab as "next field", like every other field; Ctrl+Tab types a tab.
+class TabNoMemo : public QObject {
+public:
+    explicit TabNoMemo(QPlainTextEdit* memo) : QObject(memo), memo_(memo)
+    {
+        memo->setTabChangesFocus(true);
+        memo->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            const auto* tecla = static_cast<QKeyEvent*>(e);
+            if (tecla->key() == Qt::Key_Tab && (tecla->modifiers() & Qt::ControlModifier)) {
+                if (!memo_->isReadOnly())
+                    memo_->insertPlainText(QStringLiteral("\t"));
+                return true;
+            }
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QPlainTextEdit* memo_;
 };
 
 } // namespace
@@ -311,7 +340,7 @@ bool FramedForm::event(QEvent* e)
 // is mapped), the frame too must lie inside the screen.
 void FramedForm::ajustaMoldura()
 {
-    if (!molduraPendente_ || !isVisible() || frameGeometry() == geometry())
+    if (!molduraPendente_ || !isVisible() || molduraDaJanela(this).isNull())
         return;
     molduraPendente_ = false;
     if (!isMaximized() && !isFullScreen()) {
@@ -372,9 +401,13 @@ void FramedForm::ajustaAoMostrar()
     }
     const bool primeira = !shownOnce_;
     shownOnce_ = true;
-    if (primeira)
+    if (primeira) {
         for (QDateTimeEdit* data : findChildren<QDateTimeEdit*>())
             new DataAoClicarEDigitar(data);
+        for (QPlainTextEdit* memo : findChildren<QPlainTextEdit*>())
+            if (!memo->tabChangesFocus())
+                new TabNoMemo(memo);
+    }
     if (!primeira && (tamanhoDoUsuario_ || border_ == FormBorder::Single)) {
         ajustaJanelaNaTela(this);
         return;
@@ -384,17 +417,9 @@ void FramedForm::ajustaAoMostrar()
         tamanhoProjeto_ = size();
     const QSize conteudo = sizeHint().expandedTo(minimumSizeHint());
     resize(conteudo.isValid() ? tamanhoProjeto_.expandedTo(conteudo) : tamanhoProjeto_);
-    ajustaJanelaNaTela(this);
-    if (centred_) {
-        if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen()) {
-            QRect frame = frameGeometry();
-            frame.moveCenter(s->availableGeometry().center());
-            move(frame.topLeft());
-            ajustaJanelaNaTela(this);
-        }
-    }
+    ajustaJanelaNaTela(this, centred_ || (primeira && posicaoDoQt_));
     tamanhoAjustado_ = size();
-    molduraPendente_ = frameGeometry() == geometry();
+    molduraPendente_ = molduraDaJanela(this).isNull();
     if (molduraPendente_)
         for (int espera : {100, 400, 1200})
             QTimer::singleShot(espera, this, [this] { ajustaMoldura(); });
@@ -458,6 +483,13 @@ void FramedForm::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
     closeApproved_ = false;
     afterClose();
+}
+
+void FramedForm::setVisible(bool visible)
+{
+    if (visible && !shownOnce_)
+        posicaoDoQt_ = !testAttribute(Qt::WA_Moved);
+    QDialog::setVisible(visible);
 }
 
 void FramedForm::done(int result)

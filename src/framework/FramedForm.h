@@ -108,6 +108,7 @@ public:
     void applyEnterRule(QChar& key, EnterVariant variant);
 
     void done(int result) override;
+    void setVisible(bool visible) override;
 
 protected:
     bool event(QEvent* event) override;
@@ -141,6 +142,9 @@ private:
     bool replayingKey_ = false;
     FormBorder border_ = FormBorder::Sizeable;
     bool centred_ = false;
+    // No one placed the window before its first show: Qt's guess of a place is replaced by the middle
+    // of the screen.
+    bool posicaoDoQt_ = false;
     bool created_ = false;
     bool destroyed_ = false;
     bool shownOnce_ = false;

@@ -597,7 +597,7 @@ TEST_P(GerenciadorEdocNativoDb, CreationReadsAndWritesTheWorkstationFiles)
     QStringList erros;
     ScopedApplicationErrorHandler handler([&](const std::exception& e) { erros << exceptionMessage(e); });
     auto g = nativo();
-    EXPECT_EQ(erros, QStringList{"'5s' is not a valid integer value"});
+    EXPECT_EQ(erros, QStringList{"'5s' não é um número inteiro válido."});
     EXPECT_EQ(g->form()->cmbImpressoras->currentIndex(), -1) << "the creation stopped before the printer";
 }
 

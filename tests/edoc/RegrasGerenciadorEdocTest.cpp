@@ -210,7 +210,7 @@ TEST(RegrasGerenciadorEdoc, TheWorkstationFilesKeepTheirOtherLines)
         lerConfiguracaoConsultaNFe();
         FAIL() << "a value that is no integer stops the reading";
     } catch (const Error& e) {
-        EXPECT_EQ(exceptionMessage(e), QStringLiteral("'tres' is not a valid integer value"));
+        EXPECT_EQ(exceptionMessage(e), QStringLiteral("'tres' não é um número inteiro válido."));
     }
 
     EXPECT_TRUE(impressoraLembrada().isEmpty());

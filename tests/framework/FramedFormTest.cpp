@@ -1,5 +1,6 @@
 #include "FormTestSupport.h"
 #include "framework/C_Form.h"
+#include "framework/ContentScrollArea.h"
 #include "framework/DBGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
@@ -12,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 using namespace kavro;
 using namespace kavro::framework;
@@ -144,6 +147,44 @@ TEST(FramedForm, EnterWhileEditingADataGridCellKeepsTheValueAndSteps)
     QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(model.index(0, 0).data().toString(), QStringLiteral("12"));
     EXPECT_EQ(grid->currentIndex().column(), 1);
+}
+
+// Where a window opens on the 1366 x 768 screen: its whole frame inside it, in the middle when the
+// form did not place it, where the form placed it when that fits.
+TEST(FramedForm, AWindowOpensWithItsWholeFrameOnTheScreen)
+{
+    struct Caso {
+        const char* nome;
+        QSize tamanho;
+        std::optional<QPoint> lugar;   // the frame's corner the form asks for
+        QSize conteudo;                // what the content needs, when more than the form's size
+        QRect moldura;                 // frame expected, with the frame's margins of 2 px
+    };
+    const Caso casos[] = {
+        {"placed by nobody", {600, 400}, std::nullopt, {}, {381, 182, 604, 404}},
+        {"placed by nobody, grown to its content", {600, 400}, std::nullopt, {800, 500}, {281, 115, 804, 537}},   // + the 33 px tool bar
+        {"placed where it fits", {600, 400}, QPoint(100, 50), {}, {100, 50, 604, 404}},
+        {"title above the screen", {600, 400}, QPoint(100, -30), {}, {100, 0, 604, 404}},
+        {"past the right and the bottom", {600, 400}, QPoint(1000, 500), {}, {762, 364, 604, 404}},
+        {"larger than the screen", {1500, 900}, std::nullopt, {}, {0, 0, 1366, 768}},
+    };
+    for (const Caso& c : casos) {
+        TF_Single_Form form;
+        form.setCentredOnScreen(false);
+        if (c.conteudo.isValid()) {
+            auto* conteudo = new QWidget;
+            conteudo->setMinimumSize(c.conteudo);
+            (new QVBoxLayout(form.clientArea()))->addWidget(conteudo);
+            form.clientArea()->layout()->setContentsMargins(0, 0, 0, 0);
+        }
+        form.resize(c.tamanho);
+        if (c.lugar)
+            form.move(*c.lugar);
+        ASSERT_TRUE(showActive(form)) << c.nome;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(molduraDaJanela(&form), QMargins(2, 2, 2, 2)) << c.nome;
+        EXPECT_EQ(form.frameGeometry(), c.moldura) << c.nome;
+    }
 }
 
 } // namespace

@@ -24,7 +24,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTabBar>
@@ -77,9 +80,15 @@ QStringList faltasDaJanela(const QString& nome, QWidget& janela, const QAbstract
             faltas << QStringLiteral("caption too low: ") + r->text();
     }
     for (const QAbstractButton* b : janela.findChildren<QAbstractButton*>()) {
-        if (!visivel(b) || b->text().isEmpty() || qobject_cast<const QToolButton*>(b))
+        const auto* ferramenta = qobject_cast<const QToolButton*>(b);
+        if (!visivel(b) || b->text().isEmpty() || (ferramenta && ferramenta->toolButtonStyle() == Qt::ToolButtonIconOnly))
             continue;
-        if (b->sizeHint().width() > b->width() + 1)
+        // a push button asks for a minimum width beyond its text: only the text and its margins count
+        const int precisa = qobject_cast<const QPushButton*>(b)
+                                ? b->fontMetrics().horizontalAdvance(semAtalho(b->text())) + 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin)
+                                      + (b->icon().isNull() ? 0 : b->iconSize().width() + 4)
+                                : b->sizeHint().width();
+        if (precisa > b->width() + 1)
             faltas << QStringLiteral("caption cut: ") + semAtalho(b->text());
     }
     for (const QGroupBox* g : janela.findChildren<QGroupBox*>()) {
@@ -252,6 +261,22 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
     TF_Nota_Entrada_Novo& f = formMostrado();
     abreTudo(f);
     mede("workspace", f, f.grd_NotasEntrada, 12);
+    abre(QStringLiteral("F_FiltroGlobal"), [&] { f.B_Filtro->click(); }, [&](QDialog& d) {
+        mede("filter", d, nullptr, 0);
+        // the fields are offered by the captions the list shows, never by their column names
+        QStringList titulos;
+        for (int c = 0; c < f.grd_NotasEntrada->model()->columnCount(); ++c)
+            titulos << f.grd_NotasEntrada->model()->headerData(c, Qt::Horizontal).toString().simplified();
+        for (const char* lista : {"ListFieldWhere", "ListFieldOrder"}) {
+            const auto* campos = d.findChild<QListWidget*>(QLatin1String(lista));
+            if (!campos || campos->count() == 0)
+                faltas["filter"] << QStringLiteral("%1 empty").arg(QLatin1String(lista));
+            for (int i = 0; campos && i < campos->count(); ++i)
+                if (!titulos.contains(campos->item(i)->text()))
+                    faltas["filter"] << QStringLiteral("%1 offers %2").arg(QLatin1String(lista), campos->item(i)->text());
+        }
+    });
+
 
     novo([&](TF_Nota_Entrada_Detalhe_Novo& e) {
         mede("editor at Novo", e, e.view_ItensEntrada, 3);
@@ -265,15 +290,12 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
         mede("editor's titles", e, e.view_Titulo_Pagar, 3);
         e.PageControl1->setCurrentWidget(e.TabSheetItens);
         abre(QStringLiteral("TF_Nota_Entrada_Detalhe_Item_Novo"), [&] { e.b_modifica_item->click(); },
-             [&](QDialog& d) {
-                 // its tax pages are taller than the screen: it may scroll down, never sideways
-                 mede("item editor", d, nullptr, 0, true);
-             });
+             [&](QDialog& d) { mede("item editor", d, nullptr, 0); });
     });
 
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 6u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 7u) << "every window measured";
 }
 
 TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
@@ -296,6 +318,10 @@ TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
              QStringLiteral("CkbAbertas"), QStringLiteral("CkbDenegadas"), QStringLiteral("ChkAgAnalise"), QStringLiteral("ChkAnalisado"),
              QStringLiteral("CkbFechadas"),
              QStringLiteral("pgPrincipal"), QStringLiteral("grd_NotasEntrada")});
+    abre(QStringLiteral("F_FiltroGlobal"), [&] { f.B_Filtro->click(); }, [&](QDialog& d) {
+        confere("filter", d.findChild<QWidget*>(QStringLiteral("ListFieldWhere")),
+                {QStringLiteral("ListFieldWhere"), QStringLiteral("MemoWhere"), QStringLiteral("PageControl1")});
+    });
     novo([&](TF_Nota_Entrada_Detalhe_Novo& e) {
         // the header's fields, the document numbers as the configuration places them, the currency,
         // the tabs, the items grid, the observations and the values in their tab order

@@ -2,6 +2,7 @@
 // the lower tabs, each control under its name and bound to its field. The whole sits in a scroll
 // area, so the form fits a small screen's available height.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "framework/AbasPelaPagina.h"
 #include "framework/PesquisaCampo.h"
 #include "framework/FormControlHelpers.h"
 #include "inbound/rules/ImportacaoItemEntrada.h"
@@ -139,6 +140,35 @@ struct MontaItem {
         }
     }
 };
+
+// The rows left empty by the controls moved elsewhere closed up: an empty row of a grid still takes
+// its spacing. A control spanning rows keeps spanning the same controls.
+void compactaLinhas(QGridLayout* grade)
+{
+    struct Posicao {
+        QLayoutItem* item;
+        int linha, coluna, linhas, colunas;
+    };
+    std::vector<Posicao> itens;
+    std::vector<bool> usada(size_t(grade->rowCount()), false);
+    for (int i = 0; i < grade->count(); ++i) {
+        Posicao p{grade->itemAt(i), 0, 0, 0, 0};
+        grade->getItemPosition(i, &p.linha, &p.coluna, &p.linhas, &p.colunas);
+        if (p.linhas == 1)
+            usada[size_t(p.linha)] = true;
+        itens.push_back(p);
+    }
+    std::vector<int> nova(usada.size() + 1, 0);
+    for (size_t l = 0; l < usada.size(); ++l)
+        nova[l + 1] = nova[l] + (usada[l] ? 1 : 0);
+    while (grade->count() > 0)
+        grade->takeAt(0);
+    for (const Posicao& p : itens) {
+        const int inicio = nova[size_t(p.linha)];
+        const int fim = std::max(inicio + 1, nova[size_t(p.linha + p.linhas)]);
+        grade->addItem(p.item, inicio, p.coluna, fim - inicio, p.colunas, p.item->alignment());
+    }
+}
 
 } // namespace
 
@@ -635,12 +665,17 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::arrumaCaixasLibera()
         muda(campo, linha, 6);
         ++linha;
     }
-    // the rate difference's group under them, so the tab is as high as its fields
+    // the rate difference's group in a third column, so the tab is no higher than its ICMS fields
+    // and the window fits the workstation's screen
     if (QWidget* difal = findChild<QWidget*>(QStringLiteral("GroupBox5")); difal && gi->indexOf(difal) >= 0) {
         gi->removeWidget(difal);
-        gi->addWidget(difal, linha, 5, std::max(1, gi->rowCount() - linha), 2, Qt::AlignTop);
+        gi->addWidget(difal, 0, 8, gi->rowCount(), 1, Qt::AlignTop);
+        gi->setColumnMinimumWidth(7, 16);
     }
     gi->setColumnMinimumWidth(4, 16);
+    compactaLinhas(gi);
+    gi->setRowStretch(gi->rowCount(), 1);
+    framework::abasPelaPaginaAtual(PageControl4);
     // the lower tabs ask only for the room of the page shown
     if (PageControl1)
         for (int i = 0; i < PageControl1->count(); ++i)

@@ -364,6 +364,8 @@ TEST(DotMatrixPrinter, TheSetupOffersThePreviewAndAPdfFile)
         printer.setOutput(DotMatrixOutput{OutputFormat::EscP, "fila1", "", ""});
         bool boxLocked = false;
         dialogs.answerDialog<DotMatrixSetupDialog>([&](DotMatrixSetupDialog& d) {
+            // its title whole in the title bar, beside the window's icon and three buttons
+            EXPECT_GE(d.sizeHint().width(), d.fontMetrics().horizontalAdvance(d.windowTitle()) + 100);
             d.E_Formato->setCurrentIndex(d.E_Formato->findText("Arquivo PDF"));
             d.E_Caminho->clear();
             QTest::keyClicks(d.E_Caminho, pdf);
