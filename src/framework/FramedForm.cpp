@@ -389,8 +389,10 @@ void FramedForm::showEvent(QShowEvent* e)
     if (e->spontaneous())
         return;
     ensureCreated();
+    const bool primeira = !shownOnce_;
     ajustaAoMostrar();
     ui::guard([&] { FormShow(this); });
+    cresceAoConteudo(centred_ || (primeira && posicaoDoQt_), primeira);
 }
 
 void FramedForm::ajustaAoMostrar()
@@ -415,7 +417,7 @@ void FramedForm::ajustaAoMostrar()
     // as large as the content asks where the screen allows, never past the screen
     if (primeira)
         tamanhoProjeto_ = size();
-    const QSize conteudo = sizeHint().expandedTo(minimumSizeHint());
+    const QSize conteudo = tamanhoDoConteudo();
     resize(conteudo.isValid() ? tamanhoProjeto_.expandedTo(conteudo) : tamanhoProjeto_);
     ajustaJanelaNaTela(this, centred_ || (primeira && posicaoDoQt_));
     tamanhoAjustado_ = size();
@@ -424,6 +426,35 @@ void FramedForm::ajustaAoMostrar()
         for (int espera : {100, 400, 1200})
             QTimer::singleShot(espera, this, [this] { ajustaMoldura(); });
     if (primeira && border_ == FormBorder::Single)
+        setFixedSize(size());
+}
+
+QSize FramedForm::tamanhoDoConteudo()
+{
+    // the scroll area's hint is cached by the window's layout and not told when its content grows
+    if (clientScroll_)
+        clientScroll_->updateGeometry();
+    if (layout())
+        layout()->activate();
+    return sizeHint().expandedTo(minimumSizeHint());
+}
+
+void FramedForm::cresceAoConteudo(bool centra, bool primeira)
+{
+    const bool fixa = border_ == FormBorder::Single;
+    if (!isVisible() || tamanhoDoUsuario_ || (fixa && !primeira) || isMaximized() || isFullScreen())
+        return;
+    const QSize conteudo = tamanhoDoConteudo();
+    if (!conteudo.isValid() || (conteudo.width() <= width() && conteudo.height() <= height()))
+        return;
+    if (fixa) {   // a window of fixed size takes its size once, from what its first show loaded
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    resize(size().expandedTo(conteudo));
+    ajustaJanelaNaTela(this, centra);
+    tamanhoAjustado_ = size();
+    if (fixa)
         setFixedSize(size());
 }
 

@@ -127,6 +127,11 @@ private:
     // Sizes the window to its content within the screen, unless the clerk sized it, and shows the
     // top of every scrolled area.
     void ajustaAoMostrar();
+    // The content's size as it is now: the client area's layout is read again, not its cached hint.
+    QSize tamanhoDoConteudo();
+    // After the show handler: what it loaded (a document's texts, grid columns) may need more room
+    // than the fit gave; the window grows to it within the screen (a fixed window at its first show).
+    void cresceAoConteudo(bool centra, bool primeira);
     // Runs the close handlers; false when the form stays open.
     bool approveClose();
     void afterClose();

@@ -27,6 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QToolButton>
@@ -149,6 +152,14 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
     dialogs->answerDialog(QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo"), [&](QDialog& d) {
         mostrou = true;
         auto& form = dynamic_cast<xmlimport::TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo&>(d);
+        // the form as loaded fits the screen whole: no part of it scrolled out of sight
+        EXPECT_TRUE(d.screen()->availableGeometry().contains(d.frameGeometry()));
+        QCoreApplication::processEvents();
+        if (auto* rolagem = d.findChild<QScrollArea*>(QStringLiteral("ClientScroll"))) {
+            const QSize precisa = rolagem->widget()->minimumSizeHint(), tem = rolagem->viewport()->size();
+            EXPECT_GE(tem.width(), precisa.width()) << "the form scrolls sideways";
+            EXPECT_GE(tem.height(), precisa.height()) << "the form scrolls down";
+        }
         documento = form.findChild<QLabel*>(QStringLiteral("L_Documento"))->text();
         remetente = form.findChild<QLabel*>(QStringLiteral("L_Remetente"))->text();
         valor = form.findChild<QLabel*>(QStringLiteral("L_Valor"))->text();
