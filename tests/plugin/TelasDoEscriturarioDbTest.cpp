@@ -20,6 +20,8 @@
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "payables/ITitulosPagar.h"
+#include "payables/U_Titulo_Pagar.h"
 #include "platform/core/Settings.h"
 #include "printing/IImpressaoNotaEntrada.h"
 #include "printing/RotaImpressaoNota.h"
@@ -193,6 +195,7 @@ protected:
     kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
+    std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;
     framework::FormPtr<framework::TF_PesquisaGlobal5> pesquisa;
     QVariant componentesAntes;
 
@@ -205,6 +208,7 @@ protected:
         kavro::test::entraNoBancoDemo(db(), 1);
         dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
+        tituloReal = std::make_unique<framework::ScopedFormFactory<payables::ITitulo_Pagar>>(payables::criaTituloPagar);
         // the native fiscal-document manager on the tax-authority simulator, and the invoice's print
         componentesAntes = setting(QStringLiteral("edoc/componentes_fiscais"));
         edoc::instalaGerenciadoresEdoc();
@@ -222,6 +226,7 @@ protected:
         setProcessSetting(QStringLiteral("edoc/componentes_fiscais"), componentesAntes);
         edoc::instalaComponentesFiscais();
         printing::instalaFabricaImpressaoNotaEntrada({});
+        tituloReal.reset();
         itemReal.reset();
         NotaEntradaDbTest::TearDown();
     }
@@ -326,9 +331,22 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
              [&](QDialog& d) { mede("item editor", d, nullptr, 0); });
     });
 
+    // the title detail from the editor's titles tab; the invoice's titles of a species of the demo user's,
+    // charged at the company, and the user may see every title
+    exec("UPDATE KAVRO_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 1 WHERE UPPER(USERNAME) = 'DEMO'");
+    exec(QStringLiteral("UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_ESPECIE_TITULO ="
+                        " (SELECT MIN(U.ID_ESPECIE_TITULO) FROM KAVRO_FIN.ESPECIE_TITULO_USUARIO U WHERE U.USUARIO = 'DEMO')"
+                        ", CODIGO_EMPRESA_LOCAL = CODIGO_EMPRESA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+             .arg(nota));
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+        abre(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&] { e.b_modifica_vencimento->click(); },
+             [&](QDialog& d) { mede("title detail", d, nullptr, 0); });
+    });
+
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 10u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 11u) << "every window measured";
 }
 
 TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
