@@ -10,6 +10,7 @@
 #include "edoc/ConsultasGerenciadorEdoc.h"
 #include "edoc/CaixaModoEdoc.h"
 #include "edoc/SqlGerenciadorEdoc.h"
+#include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
@@ -39,6 +40,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+
+#include <algorithm>
 
 namespace kavro::edoc {
 
@@ -165,6 +168,8 @@ TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
     BtnImprimeFormulario = ui_->BtnImprimeFormulario;
     BtnCancelaFormulario = ui_->BtnCancelaFormulario;
     btnContingencia = ui_->btnContingencia;
+    // each operation button as wide as its caption, in the order of its row
+    framework::alargaBotoesPelaLegenda(ui_->PanelBotoes);
 
     ppChaveAcesso = new QMenu(this);
     ppChaveAcesso->setObjectName(QStringLiteral("ppChaveAcesso"));
@@ -587,7 +592,8 @@ void TF_eDoc_Base::mostraDocumentoImportado()
     LblDanfeDacte->move(14, LblDanfeDacte->y());
     btnImprime->move(11, btnImprime->y());
     btnPreview->move(90, btnPreview->y());
-    btnExportaXML->setGeometry(169, btnExportaXML->y(), 75, btnExportaXML->height());
+    // the three prints in one row; "Exporta XML" 75 wide, or its caption's width when the font needs more
+    btnExportaXML->setGeometry(169, btnImprime->y(), std::max(75, framework::larguraDaLegenda(btnExportaXML)), btnExportaXML->height());
 }
 
 void TF_eDoc_Base::verificaGuiaNotaEntrada()

@@ -23,12 +23,14 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolButton>
 
 #include <algorithm>
 #include <initializer_list>
+#include <map>
 
 namespace kavro::framework {
 namespace {
@@ -279,6 +281,41 @@ void organizaBotoesToolBar(QWidget* toolbar)
         w->move(x, w->y());
         x += w->width();
     }
+}
+
+int larguraDaLegenda(const QPushButton* botao)
+{
+    botao->ensurePolished();
+    const QString texto = QString(botao->text()).remove(QLatin1Char('&'));
+    const QStyle* estilo = botao->style();
+    int largura = botao->fontMetrics().horizontalAdvance(texto) + 2 * estilo->pixelMetric(QStyle::PM_ButtonMargin, nullptr, botao)
+                  + 2 * estilo->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, botao);
+    if (!botao->icon().isNull())
+        largura += botao->iconSize().width() + 4;
+    return largura;
+}
+
+void alargaBotoesPelaLegenda(QWidget* painel)
+{
+    if (!painel || painel->layout())
+        return;
+    std::map<int, QList<QPushButton*>> linhas;
+    for (QPushButton* b : painel->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        linhas[b->y()] << b;
+    int direita = painel->minimumWidth();
+    for (auto& [topo, botoes] : linhas) {
+        std::sort(botoes.begin(), botoes.end(), [](const QPushButton* a, const QPushButton* b) { return a->x() < b->x(); });
+        int desloca = 0;
+        const int margem = botoes.first()->x();
+        for (QPushButton* b : botoes) {
+            const int antes = b->width();
+            const int largura = std::max(antes, larguraDaLegenda(b));
+            b->setGeometry(b->x() + desloca, topo, largura, b->height());
+            desloca += largura - antes;
+            direita = std::max(direita, b->geometry().right() + 1 + margem);
+        }
+    }
+    painel->setMinimumWidth(direita);
 }
 
 void focaControle(QWidget* control)

@@ -22,6 +22,7 @@
 
 class QMetaObject;
 class QObject;
+class QPushButton;
 class QWidget;
 
 namespace kavro::framework {
@@ -81,6 +82,15 @@ void setTag(QObject* control, int tag);
 // of controls). Without a layout each control is moved to its place; in a box layout the placed
 // controls go to the front, in tag order, and the others follow in their previous order.
 void organizaBotoesToolBar(QWidget* toolbar);
+
+// The width a push button needs to show its caption whole: the text, the style's margins and frame
+// and the icon, in the button's own font (its style sheet applied).
+int larguraDaLegenda(const QPushButton* botao);
+
+// Push buttons placed by hand in `painel` (no layout), in rows by their top: each button grows to
+// its caption when narrower, and the buttons to its right in the same row move right by as much, so
+// the order and the gaps stay. The panel's minimum width grows to hold the widest row.
+void alargaBotoesPelaLegenda(QWidget* painel);
 
 // Makes a control reachable and focused: from the outermost of its parents (below the window) down
 // to the control, a tab page becomes its tab widget's current page and whatever can take the focus

@@ -79,7 +79,13 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     auto* principal = new QVBoxLayout(clientArea());
     pnlCabecalho = new QWidget;
     pnlCabecalho->setObjectName(kPainelCabecalho);
-    auto* campos = new QFormLayout(pnlCabecalho);
+    // the title's fields, and beside them its origin: the page below keeps the height of the screen
+    auto* cabecalho = new QHBoxLayout(pnlCabecalho);
+    cabecalho->setContentsMargins(0, 0, 0, 0);
+    auto* campos = new QFormLayout;
+    cabecalho->addLayout(campos, 1);
+    auto* ladoOrigem = new QVBoxLayout;
+    cabecalho->addLayout(ladoOrigem);
     principal->addWidget(pnlCabecalho);
     editorTitulo(campos, titulos, "DBEditChave", "SEQUENCIAL_TITULO_PAGAR", QStringLiteral("Chave"))->setReadOnly(true);
     DBEditEmpresa = editorTitulo(campos, titulos, "DBEdit20", "CODIGO_EMPRESA", QStringLiteral("Empresa"));
@@ -110,7 +116,9 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     montaAnexos();
     auto* documentoAba = PageControl1->widget(0);
     auto* valores = new QFormLayout;
-    static_cast<QVBoxLayout*>(documentoAba->layout())->insertLayout(0, valores);
+    auto* colunasValores = new QHBoxLayout;
+    colunasValores->addLayout(valores, 1);
+    static_cast<QVBoxLayout*>(documentoAba->layout())->insertLayout(0, colunasValores);
     DBDateEmissao = editorTitulo<framework::TDBDateEdit>(valores, titulos, "DBDateEdit1", "DATA_EMISSAO", QStringLiteral("Emissão"));
     Label6 = qobject_cast<QLabel*>(valores->labelForField(DBDateEmissao));
     if (Label6)
@@ -137,6 +145,20 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     auto* banco = editorTitulo(valores, titulos, "DBEdit10", "CODIGO_BANCO", QStringLiteral("Banco"));
     auto* bBanco = botaoPesquisa(banco, "b_Banco");
     editorTitulo(valores, titulos, "DBEdit11", "NUMERO_TITULO_BANCO", QStringLiteral("Nº Título Banco"));
+    // the values in two columns, the first half on the left, so the page shows them all with its memos
+    auto* valores2 = new QFormLayout;
+    colunasValores->addLayout(valores2, 1);
+    for (int metade = (valores->rowCount() + 1) / 2; valores->rowCount() > metade;) {
+        const QFormLayout::TakeRowResult linha = valores->takeRow(metade);
+        QWidget* rotulo = linha.labelItem ? linha.labelItem->widget() : nullptr;
+        QWidget* campo = linha.fieldItem ? linha.fieldItem->widget() : nullptr;
+        delete linha.labelItem;
+        delete linha.fieldItem;
+        if (rotulo && campo)
+            valores2->addRow(rotulo, campo);
+        else if (campo)
+            valores2->addRow(campo);
+    }
     pgcObservacao = new QTabWidget;
     pgcObservacao->setObjectName(QStringLiteral("pgcObservacao"));
     for (const auto& [nome, campo, rotulo, tamanho] : std::vector<std::tuple<const char*, const char*, const char*, int>>{
@@ -249,7 +271,7 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     for (int i = 0; i < origens.itens.size(); ++i)
         if (QRadioButton* b = RG_Origem->button(i))
             b->setObjectName(botaoOrigem(i));
-    campos->addRow(RG_Origem);
+    ladoOrigem->addWidget(RG_Origem);
     const auto valorOrigem = [this] {
         const int i = RG_Origem->itemIndex();
         return i >= 0 && i < RG_Origem->values().size() ? RG_Origem->values().at(i) : QString();
@@ -265,7 +287,8 @@ TF_Titulo_Pagar_Detalhe::TF_Titulo_Pagar_Detalhe(db::DataSource* titulos, QWidge
     };
     auto* label32 = new QLabel(QStringLiteral("Emissão"));
     label32->setObjectName(QStringLiteral("Label32"));
-    campos->addRow(label32);
+    ladoOrigem->addWidget(label32);
+    ladoOrigem->addStretch();
 
     b_parcela = addToolButton(QStringLiteral("b_parcela"), QStringLiteral("G&erar Parcelas"), QStringLiteral("Gera as parcelas do Título"));
 

@@ -36,6 +36,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
+#include <QStyle>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -393,7 +394,7 @@ TEST_P(GerenciadorEdocNativoDb, AnImportedInboundCTeFromTheWorkspaceShowsOnlyIts
     QString aba, rotulo, chave;
     bool nfeVisivel = true, dfeVisivel = false;
     QStringList visiveis;
-    int xImprime = 0, xPreview = 0, xExporta = 0, wExporta = 0, xRotulo = 0;
+    int xImprime = 0, xPreview = 0, xExporta = 0, wExporta = 0, xRotulo = 0, legendaExporta = 0;
     dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
         auto& f = static_cast<TF_eDoc_Nativo&>(d);
         aba = f.PageControl1->tabText(f.PageControl1->indexOf(f.TabSheetDFe));
@@ -408,6 +409,8 @@ TEST_P(GerenciadorEdocNativoDb, AnImportedInboundCTeFromTheWorkspaceShowsOnlyIts
         xPreview = f.btnPreview->x();
         xExporta = f.btnExportaXML->x();
         wExporta = f.btnExportaXML->width();
+        legendaExporta = f.btnExportaXML->fontMetrics().horizontalAdvance(f.btnExportaXML->text())
+                         + 2 * f.btnExportaXML->style()->pixelMetric(QStyle::PM_ButtonMargin);
         xRotulo = f.LblDanfeDacte->x();
         return 0;
     });
@@ -425,8 +428,35 @@ TEST_P(GerenciadorEdocNativoDb, AnImportedInboundCTeFromTheWorkspaceShowsOnlyIts
     EXPECT_EQ(xImprime, 11);
     EXPECT_EQ(xPreview, 90);
     EXPECT_EQ(xExporta, 169);
-    EXPECT_EQ(wExporta, 75);
+    // 75 wide at least, and as wide as its caption where the screen's font needs more
+    EXPECT_GE(wExporta, 75);
+    EXPECT_GE(wExporta, legendaExporta) << "\"Exporta XML\" shows its caption whole";
     EXPECT_EQ(r.id_nota, 0) << "no NF-e of its own";
+}
+
+TEST_P(GerenciadorEdocNativoDb, TheOperationButtonsShowTheirCaptionsInTheirRowsWithoutOverlapping)
+{
+    auto g = nativo();
+    TF_eDoc_Nativo& f = *g->form();
+    // the rows of the operations and of the extras, left to right
+    const std::vector<std::vector<QPushButton*>> linhas{{f.btnEnvia, f.btnResolve, f.btnCancela},
+                                                        {f.btnImprime, f.btnPreview, f.btnReenviaEmail},
+                                                        {f.btnExportaXML, f.btnInutiliza, f.btnEncerra},
+                                                        {f.btnDocumentos, f.btnCertificados, f.btnComprovante},
+                                                        {f.BtnMonitoramento, f.btnTermoCompromisso}};
+    for (const auto& linha : linhas) {
+        for (std::size_t i = 0; i < linha.size(); ++i) {
+            const QPushButton* b = linha[i];
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_GE(b->width(), 75);
+            EXPECT_GE(b->width(), b->fontMetrics().horizontalAdvance(b->text()) + 2 * b->style()->pixelMetric(QStyle::PM_ButtonMargin))
+                << "caption cut";
+            if (i == 0)
+                continue;
+            EXPECT_EQ(b->y(), linha[0]->y());
+            EXPECT_GT(b->x(), linha[i - 1]->geometry().right()) << "overlaps " << linha[i - 1]->text().toStdString();
+        }
+    }
 }
 
 TEST_P(GerenciadorEdocNativoDb, WithoutAnOwnNFeBothWarningsShowAndTheFormIsNot)

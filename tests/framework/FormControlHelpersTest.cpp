@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -159,6 +160,44 @@ TEST(ControlHelpers, ToolBarButtonsFollowTheirTags)
     EXPECT_EQ(layout->indexOf(buttons[2]), 0);
     EXPECT_EQ(layout->indexOf(buttons[1]), 1);
     EXPECT_EQ(layout->indexOf(buttons[0]), 2);
+}
+
+TEST(ControlHelpers, HandPlacedButtonsGrowToTheirCaptionsAndPushTheirRowRight)
+{
+    // two rows of 75-pixel buttons 4 apart, as a form places them; a long caption in the first row
+    QWidget painel;
+    painel.setMinimumWidth(250);
+    struct Botao {
+        const char* legenda;
+        int x, y;
+    };
+    const Botao botoes[] = {{"Envia", 11, 20},    {"Reenvia Email Agora", 90, 20}, {"Inutiliza", 169, 20},
+                            {"Imprime", 11, 50}, {"Preview", 90, 50}};
+    std::vector<QPushButton*> b;
+    for (const Botao& d : botoes) {
+        b.push_back(new QPushButton(QString::fromLatin1(d.legenda), &painel));
+        b.back()->setGeometry(d.x, d.y, 75, 25);
+    }
+    alargaBotoesPelaLegenda(&painel);
+    const auto cabe = [](const QPushButton* p) {
+        return p->fontMetrics().horizontalAdvance(p->text()) + 2 * p->style()->pixelMetric(QStyle::PM_ButtonMargin) <= p->width();
+    };
+    for (const QPushButton* p : b) {
+        SCOPED_TRACE(p->text().toStdString());
+        EXPECT_TRUE(cabe(p));
+        EXPECT_EQ(p->height(), 25);
+    }
+    // the short captions keep their width and place; the long one grows and its right neighbour
+    // keeps its 4-pixel gap
+    EXPECT_EQ(b[0]->geometry(), QRect(11, 20, 75, 25));
+    EXPECT_EQ(b[1]->x(), 90);
+    EXPECT_GT(b[1]->width(), 75);
+    EXPECT_EQ(b[2]->x(), b[1]->geometry().right() + 1 + 4);
+    EXPECT_EQ(b[2]->width(), 75);
+    EXPECT_EQ(b[3]->geometry(), QRect(11, 50, 75, 25));
+    EXPECT_EQ(b[4]->geometry(), QRect(90, 50, 75, 25));
+    // the panel holds the longer row with the left margin on its right too
+    EXPECT_EQ(painel.minimumWidth(), b[2]->geometry().right() + 1 + 11);
 }
 
 TEST(ControlHelpers, FocusingAControlOpensItsTabPagesOuterFirst)

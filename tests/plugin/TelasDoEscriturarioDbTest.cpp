@@ -4,6 +4,11 @@
 #include "FakeFormularios.h"
 #include "BancoDemoTeste.h"
 #include "NotaEntradaTestSupport.h"
+#include "SimuladorEscolhido.h"
+
+#include "edoc/ComponentesFiscais.h"
+#include "edoc/IImplementsEdoc.h"
+#include "edoc/U_ControleTipoDocumento.h"
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/ContentScrollArea.h"
@@ -15,6 +20,11 @@
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
+#include "payables/ITitulosPagar.h"
+#include "payables/U_Titulo_Pagar.h"
+#include "platform/core/Settings.h"
+#include "printing/IImpressaoNotaEntrada.h"
+#include "printing/RotaImpressaoNota.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -185,7 +195,9 @@ protected:
     kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
+    std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;
     framework::FormPtr<framework::TF_PesquisaGlobal5> pesquisa;
+    QVariant componentesAntes;
 
     // The demo database as `--init` leaves it, the demo user signed in on the demo plant.
     void SetUp() override
@@ -196,6 +208,12 @@ protected:
         kavro::test::entraNoBancoDemo(db(), 1);
         dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
+        tituloReal = std::make_unique<framework::ScopedFormFactory<payables::ITitulo_Pagar>>(payables::criaTituloPagar);
+        // the native fiscal-document manager on the tax-authority simulator, and the invoice's print
+        componentesAntes = setting(QStringLiteral("edoc/componentes_fiscais"));
+        edoc::instalaGerenciadoresEdoc();
+        kavro::test::escolheSimulador();
+        printing::instalaImpressaoNotaEntrada();
         pesquisa.reset(framework::makeForm<framework::TF_PesquisaGlobal5>());
         framework::F_PesquisaGlobal5 = pesquisa.get();
     }
@@ -203,6 +221,12 @@ protected:
     {
         framework::F_PesquisaGlobal5 = nullptr;
         pesquisa.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        edoc::instalaFabricaGerenciadorEdoc({});
+        setProcessSetting(QStringLiteral("edoc/componentes_fiscais"), componentesAntes);
+        edoc::instalaComponentesFiscais();
+        printing::instalaFabricaImpressaoNotaEntrada({});
+        tituloReal.reset();
         itemReal.reset();
         NotaEntradaDbTest::TearDown();
     }
@@ -278,6 +302,20 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
     });
 
 
+    // the workspace's print: its dialog, left without printing
+    abre(QStringLiteral("F_Nota_Entrada_Impressao"), [&] { f.b_imprime_nota->click(); }, [&](QDialog& d) { mede("print dialog", d, nullptr, 0); });
+    // the fiscal-document manager from the workspace, on an NF-e imported from its issuer and on one
+    // the plant issued
+    for (const auto& [janela, numero] : {std::pair{"manager (imported NF-e)", 778812}, std::pair{"manager (own NF-e)", 900001}}) {
+        const int chave = linhas(QStringLiteral("SELECT SEQUENCIAL_NOTA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CODIGO_EMPRESA = 1"
+                                                " AND NOTA_ENTRADA = %1 AND ID_NOTA_FISCAL IS NOT NULL")
+                                     .arg(numero))
+                              .value(0)
+                              .toInt();
+        ASSERT_TRUE(posiciona(f.Q_Nota_Entrada, chave)) << numero;
+        abre(QStringLiteral("F_eDoc_Nativo"), [&] { f.BtneDoc->click(); }, [&, nome = janela](QDialog& d) { mede(nome, d, nullptr, 0); });
+    }
+
     novo([&](TF_Nota_Entrada_Detalhe_Novo& e) {
         mede("editor at Novo", e, e.view_ItensEntrada, 3);
         abre(QStringLiteral("F_PesquisaGlobal5"), [&] { e.b_fornecedor->click(); },
@@ -293,9 +331,22 @@ TEST_P(TelasDoEscriturario, EveryWindowOfTheClerksPathFitsTheScreenWithItsGridIn
              [&](QDialog& d) { mede("item editor", d, nullptr, 0); });
     });
 
+    // the title detail from the editor's titles tab; the invoice's titles of a species of the demo user's,
+    // charged at the company, and the user may see every title
+    exec("UPDATE KAVRO_RH.FUNCIONARIO SET VISUALIZAR_TITULO_PAGAR = 1 WHERE UPPER(USERNAME) = 'DEMO'");
+    exec(QStringLiteral("UPDATE KAVRO_FIN.TITULO_PAGAR SET SEQUENCIAL_ESPECIE_TITULO ="
+                        " (SELECT MIN(U.ID_ESPECIE_TITULO) FROM KAVRO_FIN.ESPECIE_TITULO_USUARIO U WHERE U.USUARIO = 'DEMO')"
+                        ", CODIGO_EMPRESA_LOCAL = CODIGO_EMPRESA WHERE SEQUENCIAL_NOTA_ENTRADA = %1")
+             .arg(nota));
+    naTela(nota, [&](TF_Nota_Entrada_Detalhe_Novo& e) {
+        e.PageControl1->setCurrentWidget(e.TabSheetCusto);
+        abre(QStringLiteral("F_Titulo_Pagar_Detalhe"), [&] { e.b_modifica_vencimento->click(); },
+             [&](QDialog& d) { mede("title detail", d, nullptr, 0); });
+    });
+
     for (const auto& [janela, lista] : faltas)
         EXPECT_TRUE(lista.isEmpty()) << janela << ":\n  " << lista.join(QStringLiteral("\n  ")).toStdString();
-    EXPECT_EQ(faltas.size(), 7u) << "every window measured";
+    EXPECT_EQ(faltas.size(), 11u) << "every window measured";
 }
 
 TEST_P(TelasDoEscriturario, TabGoesThroughEachFormInTheOrderOfTheScreen)
