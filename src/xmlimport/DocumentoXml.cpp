@@ -134,9 +134,10 @@ std::string_view nomeLocal(const pugi::xml_node& node)
 std::string_view textoBruto(const pugi::xml_node& n, QByteArray& apoio)
 {
     const pugi::xml_node c = n.first_child();
-    if (!c)
+    const pugi::xml_node_type tipo = c.type();
+    if (tipo == pugi::node_null)
         return {};
-    if (!c.next_sibling() && c.type() == pugi::node_pcdata)
+    if (tipo == pugi::node_pcdata && !c.next_sibling())
         return c.value();
     apoio = xml::text(n).toUtf8();
     return std::string_view(apoio.constData(), size_t(apoio.size()));
@@ -144,14 +145,27 @@ std::string_view textoBruto(const pugi::xml_node& n, QByteArray& apoio)
 
 void primeirosFilhos(const pugi::xml_node& node, const std::string_view* nomes, pugi::xml_node* nos, size_t quantos)
 {
-    size_t faltam = quantos;
+    // Which names are found already, one bit each (pugixml's test of a node is a call); the names
+    // past the 32nd by the next call.
+    const size_t n = std::min<size_t>(quantos, 32);
+    if (quantos > n)
+        primeirosFilhos(node, nomes + n, nos + n, quantos - n);
+    std::uint32_t achados = 0;
+    size_t faltam = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (nos[i])
+            achados |= std::uint32_t(1) << i;
+        else
+            ++faltam;
+    }
     for (pugi::xml_node c = node.first_child(); c && faltam > 0; c = c.next_sibling()) {
         const std::string_view nome = nomeLocal(c);
         if (nome.empty())
             continue;
-        for (size_t i = 0; i < quantos; ++i)
-            if (!nos[i] && mesmoNome(nomes[i], nome)) {
+        for (size_t i = 0; i < n; ++i)
+            if (!(achados & (std::uint32_t(1) << i)) && mesmoNome(nomes[i], nome)) {
                 nos[i] = c;
+                achados |= std::uint32_t(1) << i;
                 --faltam;
             }
     }
