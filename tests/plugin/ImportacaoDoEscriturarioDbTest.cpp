@@ -129,6 +129,13 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
     EXPECT_EQ(chave.mid(25, 9), QStringLiteral("000007401"));
     EXPECT_EQ(chave.right(1).toInt(), core::calculaDigitoModulo(chave.left(43), 11));
     EXPECT_EQ(lista.fieldByName(QStringLiteral("xml")).asString(), QStringLiteral("Sim"));
+    // the grid shows the value in the money format of the invoice list
+    QAbstractItemModel* grade = f.grd_ImportacaoXml->model();
+    QString valorNaGrade;
+    for (int c = 0; grade && c < grade->columnCount(); ++c)
+        if (grade->headerData(c, Qt::Horizontal).toString() == QLatin1String("Valor Total"))
+            valorNaGrade = grade->index(linha, c).data().toString();
+    EXPECT_EQ(valorNaGrade, QStringLiteral("1.380,00"));
     // the row's box ticked in the grid, as a click does
     QAbstractItemModel* modelo = f.grd_ImportacaoXml->model();
     ASSERT_NE(modelo, nullptr);

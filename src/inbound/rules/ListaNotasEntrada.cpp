@@ -71,7 +71,7 @@ void formataListaNota(db::Query& lista, const QString& mascaraNumero)
         if (db::Field* numero = lista.findField(QStringLiteral("NOTA_ENTRADA")))
             numero->displayFormat = numero->editFormat = mascaraNumero;
     for (const char* campo : {"TOTAL_PRODUTOS", "DESCONTOS", "FRETE", "DESPESAS_ACESSORIAS", "VALOR_TOTAL", "VALOR_IPI",
-                              "VALOR_SERVICO", "VALOR_TITULO"})
+                              "VALOR_SERVICO", "VALOR_TITULO", "VALORTOTAL"})
         if (db::Field* f = lista.findField(QString::fromLatin1(campo)))
             f->displayFormat = QStringLiteral("###,###,##0.00");
     for (const char* campo : {"SUBSTITUICAO_ICMS", "PESO_BRUTO", "PESO_LIQUIDO", "QUANTIDADE_VOLUMES"})

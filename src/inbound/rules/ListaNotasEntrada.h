@@ -32,9 +32,9 @@ QVariant textoCriacao(const QVariant& usuario, const QVariant& criacao);
 // above, from its columns SITUACAO, SITUACAO_NFE, EMITENTE_NFE, FORMA_EMISSAO_NFE,
 // USUARIO_CRIACAO_NFE and DATA_CRIACAO_NFE: the calculated fields made and filled.
 void calculaTextosListaNota(db::Query& lista);
-// The display formats of an open invoice list's values and the access key's edit mask; the
-// document number takes `mascaraNumero` as display format and edit mask when one is given (the
-// companies of country 5860).
+// The display formats of an open invoice list's values (and of the XML documents' VALORTOTAL) and
+// the access key's edit mask; the document number takes `mascaraNumero` as display format and edit
+// mask when one is given (the companies of country 5860).
 void formataListaNota(db::Query& lista, const QString& mascaraNumero);
 // The invoice columns both lists of invoices (the browse form's and the XML export's) open with, from
 // the company to the access key.
