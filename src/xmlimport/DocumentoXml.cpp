@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QLocale>
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 namespace kavro::xmlimport {
@@ -84,33 +86,34 @@ QString textoEm(const pugi::xml_node& node, const char* caminho)
 
 QString textoDoElemento(const pugi::xml_node& n)
 {
+    // A null node's type is node_null: the common case, one text child, is told in two calls.
     const pugi::xml_node c = n.first_child();
-    if (!c)
+    const pugi::xml_node_type tipo = c.type();
+    if (tipo == pugi::node_null)
         return {};
-    if (!c.next_sibling() && c.type() == pugi::node_pcdata)
+    if (tipo == pugi::node_pcdata && !c.next_sibling())
         return QString::fromUtf8(c.value());
     return xml::text(n);
 }
 
 void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t quantos)
 {
-    constexpr size_t kMaximo = 32;
-    std::string_view nomes[kMaximo];
-    bool lidos[kMaximo] = {};
-    const size_t n = std::min(quantos, kMaximo);
-    for (size_t i = 0; i < n; ++i)
-        nomes[i] = campos[i].localName;
-    size_t faltam = n;
-    for (pugi::xml_node c = node.first_child(); c && faltam > 0; c = c.next_sibling()) {
+    // The outputs still to write, one bit each; the fields past the 32nd by the next call.
+    const size_t n = std::min<size_t>(quantos, 32);
+    if (quantos > n)
+        textosFilhos(node, campos + n, quantos - n);
+    std::uint32_t faltam = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
+    for (pugi::xml_node c = node.first_child(); c && faltam; c = c.next_sibling()) {
         const std::string_view nome = nomeLocal(c);
         if (nome.empty())
             continue;
-        for (size_t i = 0; i < n; ++i) {
-            if (lidos[i] || !mesmoNome(nomes[i], nome))
+        for (std::uint32_t resto = faltam; resto; resto &= resto - 1) {
+            const int i = std::countr_zero(resto);
+            const std::string_view procurado = campos[i].localName;
+            if (procurado.size() != nome.size() || procurado[0] != nome[0] || !mesmoNome(procurado, nome))
                 continue;
             *campos[i].saida = textoDoElemento(c);
-            lidos[i] = true;
-            --faltam;
+            faltam &= ~(std::uint32_t(1) << i);
             // one name may feed several outputs
         }
     }
@@ -131,9 +134,10 @@ std::string_view nomeLocal(const pugi::xml_node& node)
 std::string_view textoBruto(const pugi::xml_node& n, QByteArray& apoio)
 {
     const pugi::xml_node c = n.first_child();
-    if (!c)
+    const pugi::xml_node_type tipo = c.type();
+    if (tipo == pugi::node_null)
         return {};
-    if (!c.next_sibling() && c.type() == pugi::node_pcdata)
+    if (tipo == pugi::node_pcdata && !c.next_sibling())
         return c.value();
     apoio = xml::text(n).toUtf8();
     return std::string_view(apoio.constData(), size_t(apoio.size()));
@@ -141,14 +145,27 @@ std::string_view textoBruto(const pugi::xml_node& n, QByteArray& apoio)
 
 void primeirosFilhos(const pugi::xml_node& node, const std::string_view* nomes, pugi::xml_node* nos, size_t quantos)
 {
-    size_t faltam = quantos;
+    // Which names are found already, one bit each (pugixml's test of a node is a call); the names
+    // past the 32nd by the next call.
+    const size_t n = std::min<size_t>(quantos, 32);
+    if (quantos > n)
+        primeirosFilhos(node, nomes + n, nos + n, quantos - n);
+    std::uint32_t achados = 0;
+    size_t faltam = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (nos[i])
+            achados |= std::uint32_t(1) << i;
+        else
+            ++faltam;
+    }
     for (pugi::xml_node c = node.first_child(); c && faltam > 0; c = c.next_sibling()) {
         const std::string_view nome = nomeLocal(c);
         if (nome.empty())
             continue;
-        for (size_t i = 0; i < quantos; ++i)
-            if (!nos[i] && mesmoNome(nomes[i], nome)) {
+        for (size_t i = 0; i < n; ++i)
+            if (!(achados & (std::uint32_t(1) << i)) && mesmoNome(nomes[i], nome)) {
                 nos[i] = c;
+                achados |= std::uint32_t(1) << i;
                 --faltam;
             }
     }

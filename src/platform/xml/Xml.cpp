@@ -1,9 +1,11 @@
 #include "platform/xml/Xml.h"
 
 #include <QByteArrayList>
+#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace kavro::xml {
 namespace {
@@ -67,11 +69,11 @@ bool passaDaProfundidade(pugi::xml_document& documento, int limite)
 XmlError::~XmlError() = default;
 XmlDepthError::~XmlDepthError() = default;
 
-void parse(pugi::xml_document& document, const QByteArray& utf8)
+namespace {
+
+// The checks after pugixml's parse: its result, a root element, the depth bound.
+void confereParse(pugi::xml_document& document, const pugi::xml_parse_result& r)
 {
-    const pugi::xml_parse_result r =
-        document.load_buffer(utf8.constData(), size_t(utf8.size()), pugi::parse_default | pugi::parse_ws_pcdata_single,
-                             pugi::encoding_utf8);
     if (!r)
         throw XmlError(QStringLiteral("XML inválido: %1 (posição %2).").arg(QString::fromUtf8(r.description())).arg(r.offset));
     if (!document.document_element())
@@ -82,13 +84,30 @@ void parse(pugi::xml_document& document, const QByteArray& utf8)
     }
 }
 
+constexpr unsigned kOpcoesParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
+
+} // namespace
+
+void parse(pugi::xml_document& document, const QByteArray& utf8)
+{
+    confereParse(document, document.load_buffer(utf8.constData(), size_t(utf8.size()), kOpcoesParse, pugi::encoding_utf8));
+}
+
 void parse(pugi::xml_document& document, const QString& text)
 {
-    QString t = text;
+    QStringView t = text;
     // An XML declaration that names another encoding describes the bytes of a file, not this text.
     if (t.startsWith(QChar(0xFEFF)))
-        t.remove(0, 1);
-    parse(document, t.toUtf8());
+        t = t.mid(1);
+    // The text encoded straight into a buffer the document takes over and parses in place: no
+    // second copy of the bytes.
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype espaco = utf8.requiredSpace(t.size());
+    char* buffer = static_cast<char*>(pugi::get_memory_allocation_function()(size_t(std::max<qsizetype>(espaco, 1))));
+    if (!buffer)
+        throw std::bad_alloc();
+    const char* fim = utf8.appendToBuffer(buffer, t);
+    confereParse(document, document.load_buffer_inplace_own(buffer, size_t(fim - buffer), kOpcoesParse, pugi::encoding_utf8));
 }
 
 QString localName(const pugi::xml_node& node) { return QString::fromUtf8(semPrefixo(node.name())); }
