@@ -3,7 +3,7 @@
 // declines the supplier's advances, the import form comes up with the document, the clerk types the
 // entry date, types the category and presses "Importar" once; the invoice, its items, taxes and
 // title are the document's, and the saved invoice opens in the editor closed.
-#include "BancoDemoTeste.h"
+#include "EscriturarioDemoDb.h"
 #include "FakeReclassificacao.h"
 #include "NotaEntradaTestSupport.h"
 #include "SimuladorEscolhido.h"
@@ -40,9 +40,8 @@ using namespace kavro;
 
 namespace {
 
-class ImportacaoDoEscriturario : public kavro::test::NotaEntradaDbTest {
+class ImportacaoDoEscriturario : public kavro::test::EscriturarioDemoDb {
 protected:
-    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     std::unique_ptr<framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo>> importacaoReal;
     std::unique_ptr<framework::ScopedFormFactory<inbound::INota_Entrada_Detalhe_Item_Novo>> itemReal;
     std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;
@@ -52,11 +51,9 @@ protected:
     // demo installation chooses (the tax-authority simulator).
     void SetUp() override
     {
-        DbTest::SetUp();
+        EscriturarioDemoDb::SetUp();
         if (IsSkipped())
             return;
-        kavro::test::entraNoBancoDemo(db(), 1);
-        dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         componentesAntes = setting(QStringLiteral("edoc/componentes_fiscais"));
         kavro::test::escolheSimulador();
         importacaoReal = std::make_unique<framework::ScopedFormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo>>(

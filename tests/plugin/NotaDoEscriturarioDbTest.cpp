@@ -6,7 +6,7 @@
 // left behind; an invoice with ICMS-ST and a discount; wrong figures kept in "D".
 #include "FakeFormularios.h"
 #include "FakeReclassificacao.h"
-#include "BancoDemoTeste.h"
+#include "EscriturarioDemoDb.h"
 #include "NotaEntradaTestSupport.h"
 #include "core/U_Utilitarios_Digitos.h"
 
@@ -61,9 +61,8 @@ const ItemDigitado kItens[] = {
 };
 constexpr int kAlmoxarifado = 9854;   // the demo plant's storeroom of both materials
 
-class NotaDoEscriturario : public kavro::test::NotaEntradaDbTest {
+class NotaDoEscriturario : public kavro::test::EscriturarioDemoDb {
 protected:
-    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
     std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;
@@ -71,11 +70,9 @@ protected:
     // The demo database as `--init` leaves it, the demo user signed in on the demo plant.
     void SetUp() override
     {
-        DbTest::SetUp();
+        EscriturarioDemoDb::SetUp();
         if (IsSkipped())
             return;
-        kavro::test::entraNoBancoDemo(db(), 1);
-        dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         // the plant types its taxes on the item's tabs: the demo's automatic entry taxes are off
         exec("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
         itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);

@@ -2,7 +2,7 @@
 // is stored, asks nothing on leaving and writes nothing; and a header text wider than its column,
 // refused before the save, the save after the refusal going through with no other session claimed.
 #include "FakeFormularios.h"
-#include "BancoDemoTeste.h"
+#include "EscriturarioDemoDb.h"
 #include "NotaEntradaTestSupport.h"
 
 #include "framework/FormFactory.h"
@@ -20,20 +20,17 @@ using namespace kavro::inbound;
 
 namespace {
 
-class NotaIntacta : public kavro::test::NotaEntradaDbTest {
+class NotaIntacta : public kavro::test::EscriturarioDemoDb {
 protected:
-    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
 
     // The demo database as `--init` leaves it, the demo user signed in on the demo plant.
     void SetUp() override
     {
-        DbTest::SetUp();
+        EscriturarioDemoDb::SetUp();
         if (IsSkipped())
             return;
-        kavro::test::entraNoBancoDemo(db(), 1);
-        dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
         // the requester of the demo's invoices is an active person
         exec("UPDATE KAVRO_RH.FUNCIONARIO SET ID_ENTIDADE = (SELECT MIN(E.ID_ENTIDADE) FROM KAVRO_VEN.ENTIDADE E WHERE E.ATIVA = 1)"

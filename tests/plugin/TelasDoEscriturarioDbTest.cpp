@@ -2,7 +2,7 @@
 // forms of every room: each window inside the screen, nothing of it scrolled, its main grid showing
 // rows, its captions and grid titles whole; and Tab through each form in the order of the screen.
 #include "FakeFormularios.h"
-#include "BancoDemoTeste.h"
+#include "EscriturarioDemoDb.h"
 #include "NotaEntradaTestSupport.h"
 #include "SimuladorEscolhido.h"
 
@@ -190,9 +190,8 @@ QString ordemConfere(const QStringList& volta, const QStringList& esperados)
     return {};
 }
 
-class TelasDoEscriturario : public kavro::test::NotaEntradaDbTest {
+class TelasDoEscriturario : public kavro::test::EscriturarioDemoDb {
 protected:
-    kavro::test::Contents contents() const override { return kavro::test::Contents::Demo; }
     kavro::test::FakesFormularios fakes;
     std::unique_ptr<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>> itemReal;
     std::unique_ptr<framework::ScopedFormFactory<payables::ITitulo_Pagar>> tituloReal;
@@ -202,11 +201,9 @@ protected:
     // The demo database as `--init` leaves it, the demo user signed in on the demo plant.
     void SetUp() override
     {
-        DbTest::SetUp();
+        EscriturarioDemoDb::SetUp();
         if (IsSkipped())
             return;
-        kavro::test::entraNoBancoDemo(db(), 1);
-        dialogs = std::make_unique<ui::ScopedScriptedDialogs>();
         itemReal = std::make_unique<framework::ScopedFormFactory<INota_Entrada_Detalhe_Item_Novo>>(criaItemNota);
         tituloReal = std::make_unique<framework::ScopedFormFactory<payables::ITitulo_Pagar>>(payables::criaTituloPagar);
         // the native fiscal-document manager on the tax-authority simulator, and the invoice's print
