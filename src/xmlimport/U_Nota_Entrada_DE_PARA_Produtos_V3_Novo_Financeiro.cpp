@@ -5,6 +5,7 @@
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
+#include "framework/TitulosGrade.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"
 #include "platform/format/DisplayFormat.h"
@@ -148,6 +149,7 @@ void TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo::preparaTitulos()
     modeloTitulos_->setSelectionModel(grade.selectionModel());
     for (const char* oculto : {"Aprovado", "SequencialTitulo", "Adiantamento"})
         grade.setColumnHidden(modeloTitulos_->columnOfField(QLatin1String(oculto)), true);
+    framework::mantemTitulosInteiros(&grade);
     auto* delegado = new DelegadoFinanceiro(grade, *modeloTitulos_);
     delegado->executa = [this](const std::function<void()>& f) { executa(f); };
     delegado->pesquisas[QStringLiteral("Fornecedor")] = [this] { motor_.titulos().escolheFornecedor(); };

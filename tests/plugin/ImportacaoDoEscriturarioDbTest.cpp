@@ -27,7 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTableView>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -156,6 +158,16 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
             const QSize precisa = rolagem->widget()->minimumSizeHint(), tem = rolagem->viewport()->size();
             EXPECT_GE(tem.width(), precisa.width()) << "the form scrolls sideways";
             EXPECT_GE(tem.height(), precisa.height()) << "the form scrolls down";
+        }
+        // the titles' grid shows its column titles whole
+        if (auto* titulos = d.findChild<QTableView*>(QStringLiteral("dbgTitulos"))) {
+            QHeaderView* cabecalho = titulos->horizontalHeader();
+            for (int c = 0; c < titulos->model()->columnCount(); ++c) {
+                const QString titulo = titulos->model()->headerData(c, Qt::Horizontal).toString();
+                if (!titulos->isColumnHidden(c)) {
+                    EXPECT_GE(cabecalho->sectionSize(c), cabecalho->fontMetrics().horizontalAdvance(titulo)) << qPrintable(titulo);
+                }
+            }
         }
         documento = form.findChild<QLabel*>(QStringLiteral("L_Documento"))->text();
         remetente = form.findChild<QLabel*>(QStringLiteral("L_Remetente"))->text();
