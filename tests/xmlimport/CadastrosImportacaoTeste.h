@@ -1,6 +1,8 @@
 #pragma once
 // What the import's database tests share: the company, the emitter of the test NF-e as an entity and
 // a supplier, a supplier's advance title with its advance, and an engine bound to a document.
+#include "core/CoreDbTest.h"
+#include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
 #include <QString>
@@ -46,5 +48,19 @@ inline std::unique_ptr<xmlimport::MotorImportacaoXml> motorTeste(const QString& 
     m->ExecutaWS(especie);
     return m;
 }
+
+// The import's company on the test database, with the batch CT-e import off.
+class ImportacaoEmpresaDb : public CoreDbTest {
+protected:
+    void SetUp() override
+    {
+        CoreDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        xmlimport::vImportacaoMultiCTe = false;
+        for (const QString& s : cadastrosImportacaoTeste())
+            exec(s);
+    }
+};
 
 } // namespace kavro::test

@@ -19,16 +19,13 @@ namespace {
 
 using namespace kavro::xmlimport;
 
-class CategoriaImportacaoDb : public CoreDbTest {
+class CategoriaImportacaoDb : public ImportacaoEmpresaDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        ImportacaoEmpresaDb::SetUp();
         if (IsSkipped())
             return;
-        vImportacaoMultiCTe = false;
-        for (const QString& s : cadastrosImportacaoTeste())
-            exec(s);
         exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG) VALUES (1)");
         exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, UTILIZA_QUANTIDADE_CAIXA) VALUES (12, 'Compra de insumos', 1)");
         exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, SOLICITAR_BOLETIM_OCORRENCIA, DEVOLUCAO,"

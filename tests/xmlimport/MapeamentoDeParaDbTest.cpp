@@ -81,16 +81,13 @@ QString nfeMapeamento(const std::vector<ItemMapeamento>& itens)
     return nfeTeste().replace(detOriginal, dets);
 }
 
-class MapeamentoDeParaDb : public CoreDbTest {
+class MapeamentoDeParaDb : public ImportacaoEmpresaDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        ImportacaoEmpresaDb::SetUp();
         if (IsSkipped())
             return;
-        vImportacaoMultiCTe = false;
-        for (const QString& s : cadastrosImportacaoTeste())
-            exec(s);
         exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG) VALUES (1)");
         exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (12, 'Compra de insumos')");
         exec("INSERT INTO KAVRO_MAT.UNIDADE_MEDIDA (CODIGO_UNIDADE_MEDIDA, DESCRICAO) VALUES ('KG', 'Quilo')");

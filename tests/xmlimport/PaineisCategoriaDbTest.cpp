@@ -18,16 +18,13 @@ namespace {
 
 using namespace kavro::xmlimport;
 
-class PaineisCategoriaDb : public CoreDbTest {
+class PaineisCategoriaDb : public ImportacaoEmpresaDb {
 protected:
     void SetUp() override
     {
-        CoreDbTest::SetUp();
+        ImportacaoEmpresaDb::SetUp();
         if (IsSkipped())
             return;
-        vImportacaoMultiCTe = false;
-        for (const QString& s : cadastrosImportacaoTeste())
-            exec(s);
         // The supplier is customer 50; customer 51 is a branch of it; 52 is someone else.
         exec("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, ID_ENTIDADE) VALUES (50, 'Frigorífico Exemplo', '11222333000181', 5)");
         exec("INSERT INTO KAVRO_FIN.CLIENTE (CODIGO_CLIENTE, RAZAO_SOCIAL, CGC, CGC_MATRIZ) VALUES (51, 'Frigorífico Filial', '11222333000262', '11222333000181')");

@@ -58,17 +58,8 @@ TEST(ValoresDocumento, numeroXmlAceitaOQueOLeiauteEscreve)
         EXPECT_FALSE(dataLeiauteXml(QString::fromUtf8(invalida))) << invalida;
 }
 
-class ValoresDocumentoDb : public CoreDbTest {
+class ValoresDocumentoDb : public ImportacaoEmpresaDb {
 protected:
-    void SetUp() override
-    {
-        CoreDbTest::SetUp();
-        if (IsSkipped())
-            return;
-        vImportacaoMultiCTe = false;
-        for (const QString& s : cadastrosImportacaoTeste())
-            exec(s);
-    }
     // The message of the refusal at the binding; empty when the document was taken.
     QString recusa(const QString& xml, const QString& especie = QStringLiteral("NFE"))
     {
