@@ -94,7 +94,7 @@ void MotorImportacaoXml::perguntaNotaDeEntrada() const
         return;
     if (!ui::dialogs().ask(QStringLiteral("O fornecedor emitiu este documento como nota de entrada (tpNF 0), e não como nota de saída. "
                                           "Deseja continuar a importação?")))
-        throw Abort();
+        throw ImportacaoRecusada();
 }
 
 MotorImportacaoXml::MotorImportacaoXml(const GeracaoImportacao& geracao)
