@@ -1,8 +1,8 @@
-#include "inbound/rules/DespesaViagemItem.h"
+#include "inbound/custos/DespesaViagemItem.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/Comandos.h"
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/ScopeExit.h"

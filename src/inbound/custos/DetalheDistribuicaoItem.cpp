@@ -1,7 +1,7 @@
-#include "inbound/rules/DetalheDistribuicaoItem.h"
+#include "inbound/custos/DetalheDistribuicaoItem.h"
 
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/ContasCustoNota.h"
+#include "inbound/custos/ContasCustoNota.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 

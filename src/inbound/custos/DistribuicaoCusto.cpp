@@ -1,9 +1,9 @@
-#include "inbound/rules/DistribuicaoCusto.h"
+#include "inbound/custos/DistribuicaoCusto.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "inbound/rules/ContasCustoNota.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/custos/ContasCustoNota.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

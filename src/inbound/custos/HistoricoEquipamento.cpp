@@ -1,4 +1,4 @@
-#include "inbound/rules/HistoricoEquipamento.h"
+#include "inbound/custos/HistoricoEquipamento.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"

@@ -1,6 +1,6 @@
-#include "inbound/rules/RateioCustoItens.h"
+#include "inbound/custos/RateioCustoItens.h"
 
-#include "inbound/rules/ComparacaoCustoItem.h"
+#include "inbound/itens/ComparacaoCustoItem.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/rules/TabelaRateioNota.h"
+#include "inbound/custos/TabelaRateioNota.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/core/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "inbound/rules/AvaliacaoDivergencias.h"
+#include "inbound/fechamento/AvaliacaoDivergencias.h"
 
 #include "core/U_KAVRO_Auditoria.h"
 #include "core/U_KAVRO_Sessao.h"

@@ -1,8 +1,8 @@
-#include "inbound/rules/BaixaDivergencias.h"
+#include "inbound/fechamento/BaixaDivergencias.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "inbound/rules/ConferenciaNota.h"
-#include "inbound/rules/WorkflowDivergencias.h"
+#include "inbound/fechamento/ConferenciaNota.h"
+#include "inbound/fechamento/WorkflowDivergencias.h"
 #include "platform/core/Exceptions.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"

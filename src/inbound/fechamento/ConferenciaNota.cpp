@@ -1,4 +1,4 @@
-#include "inbound/rules/ConferenciaNota.h"
+#include "inbound/fechamento/ConferenciaNota.h"
 
 #include "core/U_Utilitarios_Numeros.h"
 #include "platform/db/Query.h"

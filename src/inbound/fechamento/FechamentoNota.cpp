@@ -1,7 +1,7 @@
-#include "inbound/rules/FechamentoNota.h"
+#include "inbound/fechamento/FechamentoNota.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "inbound/rules/VerificacoesFechamento.h"
+#include "inbound/fechamento/VerificacoesFechamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/CacheAteCommit.h"
 #include "platform/db/Transaction.h"

@@ -1,4 +1,4 @@
-#include "inbound/rules/ProtocoloPagamento.h"
+#include "inbound/fechamento/ProtocoloPagamento.h"
 
 #include "platform/report/Context.h"
 

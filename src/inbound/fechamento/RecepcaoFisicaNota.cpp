@@ -1,4 +1,4 @@
-#include "inbound/rules/RecepcaoFisicaNota.h"
+#include "inbound/fechamento/RecepcaoFisicaNota.h"
 
 #include <QStringList>
 

@@ -1,11 +1,11 @@
-#include "inbound/rules/VerificacoesFechamento.h"
+#include "inbound/fechamento/VerificacoesFechamento.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "dbpackages/PKG_RPL.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "edoc/IFiscalComponents.h"
-#include "inbound/rules/ManifestacaoDestinatario.h"
+#include "inbound/sefaz/ManifestacaoDestinatario.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -1,4 +1,4 @@
-#include "inbound/rules/WorkflowDivergencias.h"
+#include "inbound/fechamento/WorkflowDivergencias.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"

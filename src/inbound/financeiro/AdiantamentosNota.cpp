@@ -1,9 +1,9 @@
-#include "inbound/rules/AdiantamentosNota.h"
+#include "inbound/financeiro/AdiantamentosNota.h"
 
-#include "core/U_KAVRO_OrdemCompra.h"
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
+#include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

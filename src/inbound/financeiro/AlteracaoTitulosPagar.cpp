@@ -1,7 +1,7 @@
-#include "inbound/rules/AlteracaoTitulosPagar.h"
+#include "inbound/financeiro/AlteracaoTitulosPagar.h"
 
-#include "inbound/rules/FormularioTituloPagar.h"
-#include "inbound/rules/TitulosPagarSql.h"
+#include "inbound/financeiro/FormularioTituloPagar.h"
+#include "inbound/financeiro/SqlTitulosNota.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
@@ -30,7 +30,7 @@ bool geraTituloFreteAutomatico(double sequencialNota)
 {
     db::Query regra;
     regra.setObjectName(QStringLiteral("Q_VerificaTransportadora"));
-    regra.sql() = TitulosPagarSql::verificaTransportadora();
+    regra.sql() = SqlTitulosNota::verificaTransportadora();
     regra.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(sequencialNota);
     regra.open();
     return regra.fieldByName(QStringLiteral("GERA_TITULO_FRETE_AUTO")).asInteger() != 0;
@@ -77,7 +77,7 @@ void excluiTituloPagar(IEditorTitulosPagar& editor)
     if (geraTituloFreteAutomatico(nota)) {
         db::Query excluir;
         excluir.setObjectName(QStringLiteral("Q_ExcluirTitulos"));
-        excluir.sql() = TitulosPagarSql::excluirTitulos();
+        excluir.sql() = SqlTitulosNota::excluirTitulos();
         excluir.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota);
         excluir.execSql();
         reabreAlteracao(titulos);

@@ -1,7 +1,7 @@
 #pragma once
 // Changing and deleting the invoice's payable titles (the editor's b_modifica_vencimento and
 // b_exclui_vencimento), and the rules that enable the three title buttons.
-#include "inbound/rules/EditorTitulosPagar.h"
+#include "inbound/financeiro/EditorTitulosPagar.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "inbound/rules/CompensacaoNota.h"
+#include "inbound/financeiro/CompensacaoNota.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "platform/core/Exceptions.h"

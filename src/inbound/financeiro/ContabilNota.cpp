@@ -1,4 +1,4 @@
-#include "inbound/rules/ContabilNota.h"
+#include "inbound/financeiro/ContabilNota.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/C_PesquisaGlobal.h"

@@ -2,7 +2,7 @@
 // The accounting tab of the invoice editor: the invoice's ledger account (CODIGO_EMPENHO, edit
 // DBEdit23) and cost object (CODIGO_OBJETO_CUSTO, edit DBEdit24), their exit checks and searches.
 // A refusal shows its warning, focuses the edit and ends with a silent abort.
-#include "inbound/rules/ConsultasGravacaoNota.h"
+#include "inbound/nota/ConsultasGravacaoNota.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "inbound/rules/ContratoDespesaNota.h"
+#include "inbound/financeiro/ContratoDespesaNota.h"
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/Exceptions.h"

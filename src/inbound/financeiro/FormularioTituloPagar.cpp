@@ -1,4 +1,4 @@
-#include "inbound/rules/FormularioTituloPagar.h"
+#include "inbound/financeiro/FormularioTituloPagar.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/FormFactory.h"

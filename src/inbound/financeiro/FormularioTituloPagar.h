@@ -1,7 +1,7 @@
 #pragma once
 // The payable-title forms as the invoice editor opens them: the browse form on one title (or on a new
 // one) and its detail form restricted to the invoice's title.
-#include "inbound/rules/EditorTitulosPagar.h"
+#include "inbound/financeiro/EditorTitulosPagar.h"
 #include "payables/ITitulosPagar.h"
 
 #include <memory>

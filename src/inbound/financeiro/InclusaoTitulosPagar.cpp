@@ -1,18 +1,18 @@
-#include "inbound/rules/InclusaoTitulosPagar.h"
+#include "inbound/financeiro/InclusaoTitulosPagar.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Financeiro.h"
-#include "core/U_KAVRO_OrdemCompra.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_TextoSQL.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "framework/FormFactory.h"
-#include "inbound/rules/FormularioTituloPagar.h"
-#include "inbound/standins/ISubDialogs.h"
-#include "inbound/rules/ParcelasFrete.h"
-#include "inbound/rules/RateioCustoItens.h"
-#include "inbound/rules/TitulosPagarSql.h"
+#include "inbound/custos/RateioCustoItens.h"
+#include "inbound/financeiro/FormularioTituloPagar.h"
+#include "inbound/financeiro/ParcelasFrete.h"
+#include "inbound/financeiro/SqlTitulosNota.h"
+#include "inbound/nota/ISubDialogs.h"
+#include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
 #include "payables/ITitulosPagar.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -307,7 +307,7 @@ void InclusaoTitulosPagar::executa()
 
         db::Query regra;
         regra.setObjectName(QStringLiteral("Q_VerificaTransportadora"));
-        regra.sql() = TitulosPagarSql::verificaTransportadora();
+        regra.sql() = SqlTitulosNota::verificaTransportadora();
         regra.paramByName(QStringLiteral("sequencial_nota_entrada")).setAsFloat(chaveNota);
         regra.open();
         if (regra.fieldByName(QStringLiteral("GERA_TITULO_FRETE_AUTO")).asInteger() != 0) {
@@ -478,7 +478,7 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
         pm.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(empresaNota);
         pm.open();
         titulo.fieldByName(QStringLiteral("NUMERO_TITULO"))
-            .setAsString(TitulosPagarSql::numeroTitulo(chaveNota, pm.isEmpty() ? QVariant() : pm.field(0).value(),
+            .setAsString(SqlTitulosNota::numeroTitulo(chaveNota, pm.isEmpty() ? QVariant() : pm.field(0).value(),
                                                        nota.fieldByName(QStringLiteral("NUMERO_COMPLEMENTO")).value()));
     }
     if (db::Field* f = campo("RAZAO_SOCIAL_FORNECEDOR"))

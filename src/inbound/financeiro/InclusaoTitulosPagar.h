@@ -4,7 +4,7 @@
 // automatic freight instalments or one title through the payable-title forms, and the compensation
 // link. Not one transaction: the save, the links and the title each stay written when a later step
 // refuses.
-#include "inbound/rules/EditorTitulosPagar.h"
+#include "inbound/financeiro/EditorTitulosPagar.h"
 
 #include <QDate>
 #include <QString>

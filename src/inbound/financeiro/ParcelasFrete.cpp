@@ -1,9 +1,9 @@
-#include "inbound/rules/ParcelasFrete.h"
+#include "inbound/financeiro/ParcelasFrete.h"
 
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Numeros.h"
-#include "inbound/rules/TitulosPagarSql.h"
+#include "inbound/financeiro/SqlTitulosNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
@@ -89,7 +89,7 @@ double geraParcelasFrete(db::Query& regra, const NotaParcelasFrete& nota)
 
         db::Query gera(regra.database());
         gera.setObjectName(QStringLiteral("Q_GeraTituloPagar"));
-        gera.sql() = TitulosPagarSql::geraTituloPagar();
+        gera.sql() = SqlTitulosNota::geraTituloPagar();
         gera.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave);
         gera.paramByName(QStringLiteral("CODIGO_FORNECEDOR")).setAsFloat(nota.fornecedor);
         gera.paramByName(QStringLiteral("DATA_EMISSAO")).setAsDate(nota.dataEntrada);
@@ -98,7 +98,7 @@ double geraParcelasFrete(db::Query& regra, const NotaParcelasFrete& nota)
         // stored to the cent, as the two-decimal column keeps it on every backend
         gera.paramByName(QStringLiteral("VALOR")).setAsFloat(core::arredondaBancoDados(valores[i].valor, 2));
         gera.paramByName(QStringLiteral("NUMERO_TITULO"))
-            .setAsString(TitulosPagarSql::numeroTitulo(nota.sequencialNota, complemento, nota.numeroComplemento));
+            .setAsString(SqlTitulosNota::numeroTitulo(nota.sequencialNota, complemento, nota.numeroComplemento));
         gera.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(nota.empresa);
         gera.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota.sequencialNota);
         gera.paramByName(QStringLiteral("CODIGO_EMPRESA_LOCAL")).setAsFloat(nota.empresaLocal);
@@ -106,7 +106,7 @@ double geraParcelasFrete(db::Query& regra, const NotaParcelasFrete& nota)
 
         const bool aprova = criterios[i] == QLatin1String("S") && p.numero == 1 && ultima > 1;
         db::Query custo(regra.database());
-        custo.sql() = TitulosPagarSql::custoTituloPagar(aprova);
+        custo.sql() = SqlTitulosNota::custoTituloPagar(aprova);
         custo.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota.sequencialNota);
         custo.paramByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).setAsFloat(chave);
         custo.execSql();

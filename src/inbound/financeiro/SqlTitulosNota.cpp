@@ -1,10 +1,10 @@
-#include "inbound/rules/TitulosPagarSql.h"
+#include "inbound/financeiro/SqlTitulosNota.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
-namespace kavro::inbound::TitulosPagarSql {
+namespace kavro::inbound::SqlTitulosNota {
 
 QStringList titulosPagar()
 {
@@ -172,4 +172,4 @@ QString numeroTitulo(double sequencialNota, const QVariant& complementoTitulo, c
     return db::convert::toString(sp.paramByName(QStringLiteral("P_COMPLEMENTO_TITULO_NUMERO")).value());
 }
 
-} // namespace kavro::inbound::TitulosPagarSql
+} // namespace kavro::inbound::SqlTitulosNota

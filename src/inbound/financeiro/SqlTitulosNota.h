@@ -13,7 +13,7 @@ class Query;
 class UpdateSQL;
 }
 
-namespace kavro::inbound::TitulosPagarSql {
+namespace kavro::inbound::SqlTitulosNota {
 
 // Q_Titulo_Pagar: the invoice's own titles (VALOR_TITULO = VALOR) and those of other origins it
 // consumes (VALOR_TITULO = the part it consumes), each branch with VALOR_TOTAL, the sum of its own
@@ -53,4 +53,4 @@ QString numeroTitulo(double sequencialNota, const QVariant& complementoTitulo, c
 // The display format ",0.00" of the amount columns a list has.
 void formataValores(db::Query& q, const QStringList& campos);
 
-} // namespace kavro::inbound::TitulosPagarSql
+} // namespace kavro::inbound::SqlTitulosNota

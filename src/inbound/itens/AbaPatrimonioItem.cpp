@@ -1,6 +1,6 @@
-#include "inbound/rules/AbaPatrimonioItem.h"
+#include "inbound/itens/AbaPatrimonioItem.h"
 
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/db/Field.h"
 
 

@@ -1,11 +1,11 @@
-#include "inbound/rules/BensItemEntrada.h"
+#include "inbound/itens/BensItemEntrada.h"
 
 #include "core/Arredondamento.h"
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/db/Field.h"
 #include "platform/db/TableLock.h"
-#include "platform/db/UpdateSQL.h"
 #include "platform/db/Transaction.h"
+#include "platform/db/UpdateSQL.h"
 
 #include <algorithm>
 #include <cmath>

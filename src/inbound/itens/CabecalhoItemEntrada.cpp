@@ -1,4 +1,4 @@
-#include "inbound/rules/CabecalhoItemEntrada.h"
+#include "inbound/itens/CabecalhoItemEntrada.h"
 
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"

@@ -1,7 +1,7 @@
-#include "inbound/rules/CustoUnitarioItem.h"
+#include "inbound/itens/CustoUnitarioItem.h"
 
 #include "core/Arredondamento.h"
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 
 
 namespace kavro::inbound {

@@ -2,7 +2,7 @@
 // The unit cost in stock of an inbound item (the item editor's Valor_Unitario): the net cost of the
 // item's material over the chain formed by the invoice, the invoices that complement it and the one it
 // complements, divided by the stock quantity of the chain's first invoice.
-#include "core/U_KAVRO_CadeiaComplemento.h"
+#include "inbound/itens/U_KAVRO_CadeiaComplemento.h"
 #include "platform/db/Query.h"
 
 #include <QString>

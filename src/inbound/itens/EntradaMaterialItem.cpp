@@ -1,4 +1,4 @@
-#include "inbound/rules/EntradaMaterialItem.h"
+#include "inbound/itens/EntradaMaterialItem.h"
 
 #include "dbpackages/SO_NUMERO.h"
 #include "platform/db/Query.h"

@@ -1,6 +1,6 @@
-#include "inbound/rules/ImportacaoItemEntrada.h"
+#include "inbound/itens/ImportacaoItemEntrada.h"
 
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/db/Sequences.h"
 
 namespace kavro::inbound {

@@ -1,8 +1,8 @@
-#include "inbound/rules/ItensNotaEntrada.h"
+#include "inbound/itens/ItensNotaEntrada.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/CUSTO_MEDIO.h"
-#include "inbound/rules/UpdItemEntrada.h"
+#include "inbound/itens/UpdItemEntrada.h"
 #include "platform/db/Field.h"
 
 #include <memory>

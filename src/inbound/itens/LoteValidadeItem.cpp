@@ -1,6 +1,6 @@
-#include "inbound/rules/LoteValidadeItem.h"
+#include "inbound/itens/LoteValidadeItem.h"
 
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/db/Field.h"
 #include "platform/db/UpdateSQL.h"
 

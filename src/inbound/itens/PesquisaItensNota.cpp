@@ -1,4 +1,4 @@
-#include "inbound/rules/PesquisaItensNota.h"
+#include "inbound/itens/PesquisaItensNota.h"
 
 #include "platform/core/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/rules/PosicaoFormItem.h"
+#include "inbound/itens/PosicaoFormItem.h"
 
 namespace kavro::inbound {
 

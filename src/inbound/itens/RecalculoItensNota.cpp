@@ -1,9 +1,9 @@
-#include "inbound/rules/RecalculoItensNota.h"
+#include "inbound/itens/RecalculoItensNota.h"
 
 #include "core/Arredondamento.h"
-#include "core/U_KAVRO_Icms.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/TributacaoNota.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/TributacaoNota.h"
+#include "inbound/tributos/U_KAVRO_Icms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"

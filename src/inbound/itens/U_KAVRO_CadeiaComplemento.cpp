@@ -1,4 +1,4 @@
-#include "core/U_KAVRO_CadeiaComplemento.h"
+#include "inbound/itens/U_KAVRO_CadeiaComplemento.h"
 
 #include <QSet>
 

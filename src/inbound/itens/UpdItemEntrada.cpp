@@ -1,4 +1,4 @@
-#include "inbound/rules/UpdItemEntrada.h"
+#include "inbound/itens/UpdItemEntrada.h"
 
 #include "core/VersaoRegistro.h"
 

@@ -1,7 +1,7 @@
-#include "inbound/rules/ValoresItemEntrada.h"
+#include "inbound/itens/ValoresItemEntrada.h"
 
 #include "core/Arredondamento.h"
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/ui/DialogService.h"
 
 namespace kavro::inbound {

@@ -1,4 +1,4 @@
-#include "inbound/rules/BuscaNFOrigem.h"
+#include "inbound/nota/BuscaNFOrigem.h"
 
 #include <QSet>
 

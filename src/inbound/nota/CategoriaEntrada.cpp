@@ -1,4 +1,4 @@
-#include "inbound/rules/CategoriaEntrada.h"
+#include "inbound/nota/CategoriaEntrada.h"
 
 #include "platform/db/Field.h"
 

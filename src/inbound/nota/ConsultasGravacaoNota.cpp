@@ -1,4 +1,4 @@
-#include "inbound/rules/ConsultasGravacaoNota.h"
+#include "inbound/nota/ConsultasGravacaoNota.h"
 
 namespace kavro::inbound {
 

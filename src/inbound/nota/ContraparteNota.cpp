@@ -1,5 +1,5 @@
-#include "inbound/rules/ContraparteNota.h"
-#include "inbound/rules/NumeroCampo.h"
+#include "inbound/nota/ContraparteNota.h"
+#include "inbound/nota/NumeroCampo.h"
 
 #include "platform/db/Query.h"
 

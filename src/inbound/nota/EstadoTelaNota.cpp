@@ -1,6 +1,6 @@
-#include "inbound/rules/EstadoTelaNota.h"
+#include "inbound/nota/EstadoTelaNota.h"
 
-#include "inbound/rules/ExibicaoNotaDetalhe.h"
+#include "inbound/nota/ExibicaoNotaDetalhe.h"
 
 #include "platform/db/Query.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/rules/ExibicaoNotaDetalhe.h"
+#include "inbound/nota/ExibicaoNotaDetalhe.h"
 
 #include <QStringList>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "inbound/rules/FormatoSerie.h"
+#include "inbound/nota/FormatoSerie.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
-#include "inbound/rules/FreteNota.h"
+#include "inbound/nota/FreteNota.h"
 
-#include "inbound/rules/ModeloDocumentoNota.h"
+#include "inbound/nota/ModeloDocumentoNota.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/rules/GeracoesNotaEntrada.h"
+#include "inbound/nota/GeracoesNotaEntrada.h"
 
 #include "platform/db/Query.h"
 

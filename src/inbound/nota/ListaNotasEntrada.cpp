@@ -1,4 +1,4 @@
-#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/nota/ListaNotasEntrada.h"
 
 #include "dbpackages/KAVRO_NFE.h"
 #include "platform/db/Field.h"

@@ -1,5 +1,5 @@
-#include "inbound/rules/LookupsCabecalhoNota.h"
-#include "inbound/rules/NumeroCampo.h"
+#include "inbound/nota/LookupsCabecalhoNota.h"
+#include "inbound/nota/NumeroCampo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/db/Query.h"

@@ -1,5 +1,5 @@
-#include "inbound/rules/ModeloDocumentoNota.h"
-#include "inbound/rules/NumeroCampo.h"
+#include "inbound/nota/ModeloDocumentoNota.h"
+#include "inbound/nota/NumeroCampo.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/db/Query.h"

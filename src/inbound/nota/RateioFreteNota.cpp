@@ -1,4 +1,4 @@
-#include "inbound/rules/RateioFreteNota.h"
+#include "inbound/nota/RateioFreteNota.h"
 
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "inbound/rules/RecepcaoProduto.h"
+#include "inbound/nota/RecepcaoProduto.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "inbound/rules/ReclassificacaoNota.h"
+#include "inbound/nota/ReclassificacaoNota.h"
 
 #include "core/U_KAVRO_Verificacoes.h"
 #include "integrations/IReclassificacao.h"

@@ -1,6 +1,6 @@
-#include "inbound/rules/RegrasNotaEntrada.h"
+#include "inbound/nota/RegrasNotaEntrada.h"
 
-#include "inbound/rules/CategoriaEntrada.h"
+#include "inbound/nota/CategoriaEntrada.h"
 
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "core/U_KAVRO_Sessao.h"

@@ -4,8 +4,8 @@
 // they run the same with the editor on screen, hidden, or absent (tests, the XML import).
 // A refusal shows its message through the dialog service and throws kavro::Abort; the row stays in
 // edit state with the changes earlier rules made.
-#include "inbound/rules/BuscaNFOrigem.h"
-#include "inbound/rules/ConsultasGravacaoNota.h"
+#include "inbound/nota/BuscaNFOrigem.h"
+#include "inbound/nota/ConsultasGravacaoNota.h"
 #include "platform/db/Query.h"
 
 #include <QString>

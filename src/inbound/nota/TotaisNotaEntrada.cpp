@@ -1,6 +1,6 @@
-#include "inbound/rules/TotaisNotaEntrada.h"
+#include "inbound/nota/TotaisNotaEntrada.h"
 
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

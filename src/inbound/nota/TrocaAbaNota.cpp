@@ -1,4 +1,4 @@
-#include "inbound/rules/TrocaAbaNota.h"
+#include "inbound/nota/TrocaAbaNota.h"
 
 #include "platform/ui/EventGuard.h"
 

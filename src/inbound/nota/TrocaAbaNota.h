@@ -3,7 +3,7 @@
 // are read again, which generation block runs (taxes, items, freight cost), when the invoice is saved
 // first, and the buttons and columns that follow the rows just read. Plain decisions; the editor
 // reads its state, asks, and does what the answer says, in the order of the steps.
-#include "inbound/rules/EstadoTelaNota.h"
+#include "inbound/nota/EstadoTelaNota.h"
 
 #include <QString>
 #include <functional>

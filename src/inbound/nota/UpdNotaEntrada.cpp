@@ -1,4 +1,4 @@
-#include "inbound/rules/UpdNotaEntrada.h"
+#include "inbound/nota/UpdNotaEntrada.h"
 
 #include "core/VersaoRegistro.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/rules/ChaveAcessoSefaz.h"
+#include "inbound/sefaz/ChaveAcessoSefaz.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Clock.h"

@@ -8,7 +8,7 @@
 // The service's user and password travel in a cookie: its values are percent-encoded, a value with a
 // control character is refused before anything is sent, the cookie is never logged nor shown, and a
 // host without a scheme is reached over https.
-#include "inbound/rules/ConexaoXml.h"
+#include "inbound/sefaz/ConexaoXml.h"
 #include "platform/http/HttpClient.h"
 #include "platform/http/ServicoManager.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/rules/ConexaoXml.h"
+#include "inbound/sefaz/ConexaoXml.h"
 
 #include "platform/core/Exceptions.h"
 

@@ -2,7 +2,7 @@
 // The set-up of the XML-store HTTP client from the company's fiscal-document parameters (run first by
 // the manifestation), with its lines in the result log. The client and its rules are the core's.
 #include "core/U_KAVRO_ConexaoXml.h"
-#include "inbound/rules/ResultadoImportacao.h"
+#include "inbound/sefaz/ResultadoImportacao.h"
 
 namespace kavro::inbound {
 

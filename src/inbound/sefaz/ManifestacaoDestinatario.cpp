@@ -1,8 +1,8 @@
-#include "inbound/rules/ManifestacaoDestinatario.h"
+#include "inbound/sefaz/ManifestacaoDestinatario.h"
 
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/IFiscalComponents.h"
-#include "inbound/rules/SelecaoImportacao.h"
+#include "inbound/sefaz/SelecaoImportacao.h"
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {

@@ -4,7 +4,7 @@
 // the fiscal components and recorded in kavro_nfe.historico_manifesto when the tax authority accepts
 // them. The selection of the "Importação XML" list decides which events the dialog offers.
 #include "core/U_KAVRO_HistoricoManifesto.h"
-#include "inbound/rules/ResultadoImportacao.h"
+#include "inbound/sefaz/ResultadoImportacao.h"
 
 #include <QString>
 #include <QStringList>

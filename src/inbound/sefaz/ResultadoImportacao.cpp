@@ -1,4 +1,4 @@
-#include "inbound/rules/ResultadoImportacao.h"
+#include "inbound/sefaz/ResultadoImportacao.h"
 
 namespace kavro::inbound {
 

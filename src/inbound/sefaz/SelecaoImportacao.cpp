@@ -1,4 +1,4 @@
-#include "inbound/rules/SelecaoImportacao.h"
+#include "inbound/sefaz/SelecaoImportacao.h"
 
 #include "platform/db/Query.h"
 

@@ -1,4 +1,4 @@
-#include "inbound/rules/CfopNota.h"
+#include "inbound/tributos/CfopNota.h"
 
 #include "platform/db/Query.h"
 

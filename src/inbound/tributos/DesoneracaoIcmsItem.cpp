@@ -1,6 +1,6 @@
-#include "inbound/rules/DesoneracaoIcmsItem.h"
+#include "inbound/tributos/DesoneracaoIcmsItem.h"
 
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 
 
 namespace kavro::inbound {

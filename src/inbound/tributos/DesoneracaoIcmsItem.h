@@ -3,7 +3,7 @@
 // and the exonerated value, reason and adjustment code by the configured method of calculation
 // (calculaDesoneracaoIcms). Reasons are those of the NF-e layout: 7 SUFRAMA, 8 sale to a public
 // body, 9 other. No value is rounded.
-#include "inbound/rules/ValidacoesFiscaisItem.h"
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

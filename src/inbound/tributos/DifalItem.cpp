@@ -1,7 +1,7 @@
-#include "inbound/rules/DifalItem.h"
+#include "inbound/tributos/DifalItem.h"
 
 #include "core/Arredondamento.h"
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/db/Query.h"
 
 namespace kavro::inbound {

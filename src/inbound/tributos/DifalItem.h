@@ -1,7 +1,7 @@
 #pragma once
 // The DIFAL of an inbound item: the routines without a form that the item editor and the supplier
 // XML import call. The DIFAL tab's own rules join them here.
-#include "inbound/rules/ValidacoesFiscaisItem.h"
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

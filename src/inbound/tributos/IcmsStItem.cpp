@@ -1,6 +1,6 @@
-#include "inbound/rules/IcmsStItem.h"
+#include "inbound/tributos/IcmsStItem.h"
 
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 
 namespace kavro::inbound {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The ICMS-ST of an inbound item: the two groups of the tab "ICMS ST" by the substitution flag of the
 // item's situation and the format of the retained ST, and the fields they clear.
-#include "inbound/rules/ValidacoesFiscaisItem.h"
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/db/Database.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"

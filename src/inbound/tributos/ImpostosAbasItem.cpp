@@ -1,6 +1,6 @@
-#include "inbound/rules/ImpostosAbasItem.h"
+#include "inbound/tributos/ImpostosAbasItem.h"
 
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 
 namespace kavro::inbound {
 namespace {

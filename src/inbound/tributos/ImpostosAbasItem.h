@@ -3,7 +3,7 @@
 // edit resets and which amounts it lets the tax engine recompute, the PIS/COFINS situation's defaults
 // (its rates by the company's regime, the credit and its five base flags), and the presumed-credit
 // rate of an item (BuscaAliquotaPisCofins).
-#include "inbound/rules/ImpostosItemEntrada.h"
+#include "inbound/tributos/ImpostosItemEntrada.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

@@ -1,9 +1,9 @@
-#include "inbound/rules/ImpostosItemEntrada.h"
+#include "inbound/tributos/ImpostosItemEntrada.h"
 
 #include "core/Arredondamento.h"
-#include "core/U_KAVRO_Fiscal.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/DifalItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/DifalItem.h"
+#include "inbound/tributos/U_KAVRO_Fiscal.h"
 
 namespace kavro::inbound {
 namespace {

@@ -3,9 +3,9 @@
 // ICMS, IPI and PIS/COFINS situations and recomputes the bases and values they allow, on the item row
 // and the invoice row, with no form. The editor applies the control states it answers; a caller that
 // walks a whole invoice serves the rows that do not change meanwhile once (FonteImpostosItemMemoria).
-#include "core/U_KAVRO_Icms.h"
-#include "inbound/rules/ParesComparacaoItem.h"
-#include "inbound/rules/ValidacoesFiscaisItem.h"
+#include "inbound/tributos/ParesComparacaoItem.h"
+#include "inbound/tributos/U_KAVRO_Icms.h"
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/db/Query.h"
 
 #include <QHash>

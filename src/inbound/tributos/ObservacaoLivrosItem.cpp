@@ -1,4 +1,4 @@
-#include "inbound/rules/ObservacaoLivrosItem.h"
+#include "inbound/tributos/ObservacaoLivrosItem.h"
 
 namespace kavro::inbound {
 

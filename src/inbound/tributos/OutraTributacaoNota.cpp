@@ -1,4 +1,4 @@
-#include "inbound/rules/OutraTributacaoNota.h"
+#include "inbound/tributos/OutraTributacaoNota.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
-#include "inbound/rules/ParesComparacaoItem.h"
+#include "inbound/tributos/ParesComparacaoItem.h"
 
 #include "core/Arredondamento.h"
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 
 #include <cmath>
 #include <utility>

@@ -1,6 +1,6 @@
-#include "inbound/rules/RegrasImpostoAutomaticoItem.h"
+#include "inbound/tributos/RegrasImpostoAutomaticoItem.h"
 
-#include "inbound/rules/U_RegraImpostoEntrada.h"
+#include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

@@ -4,8 +4,8 @@
 // locks and what a missing rule clears), and the application of the three rules to the item row
 // through the same enter and exit handlers a user's typing runs. The item editor reaches its
 // controls' handlers through IAlvoRegrasImposto and applies the control states these answer.
-#include "inbound/rules/IRegrasImpostoEntrada.h"
-#include "inbound/rules/ValidacoesFiscaisItem.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
 
 #include <QDate>
 #include <QDateTime>

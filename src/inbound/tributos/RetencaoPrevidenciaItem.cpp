@@ -1,6 +1,6 @@
-#include "inbound/rules/RetencaoPrevidenciaItem.h"
+#include "inbound/tributos/RetencaoPrevidenciaItem.h"
 
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/nota/CamposLinha.h"
 
 namespace kavro::inbound {
 

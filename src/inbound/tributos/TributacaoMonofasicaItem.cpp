@@ -1,9 +1,9 @@
-#include "inbound/rules/TributacaoMonofasicaItem.h"
+#include "inbound/tributos/TributacaoMonofasicaItem.h"
 
 #include "core/Arredondamento.h"
-#include "core/U_KAVRO_Fiscal.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/ImpostosItemEntrada.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/ImpostosItemEntrada.h"
+#include "inbound/tributos/U_KAVRO_Fiscal.h"
 
 namespace kavro::inbound {
 namespace {

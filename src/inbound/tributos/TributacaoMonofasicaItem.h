@@ -2,7 +2,7 @@
 // The single-phase ICMS of fuels on an inbound item (situations ending in 02, 15, 53 and 61): the
 // taxable quantity, the default rates of a fuel item, the calculation per unit and the controls of
 // the tab "Tributação Monofásica", as plain rules over the item row. The editor applies the states.
-#include "inbound/rules/ValidacoesFiscaisItem.h"
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

@@ -1,8 +1,8 @@
-#include "inbound/rules/TributacaoNota.h"
+#include "inbound/tributos/TributacaoNota.h"
 
 #include "core/Arredondamento.h"
-#include "inbound/rules/GeracoesNotaEntrada.h"
-#include "inbound/rules/OutraTributacaoNota.h"
+#include "inbound/nota/GeracoesNotaEntrada.h"
+#include "inbound/tributos/OutraTributacaoNota.h"
 #include "platform/db/Field.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/Transaction.h"

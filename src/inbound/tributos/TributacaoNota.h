@@ -4,7 +4,7 @@
 // the items, the lines typed by hand (ORIGEM "M") stay. The two grids' SELECTs and update objects, the
 // new-line values and the checks of a post, the button rules, the observation configured for a line,
 // the credited transfer ICMS and the rounding the checks compare with.
-#include "inbound/rules/EstadoTelaNota.h"
+#include "inbound/nota/EstadoTelaNota.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

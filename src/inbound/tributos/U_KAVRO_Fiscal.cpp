@@ -1,7 +1,7 @@
-#include "core/U_KAVRO_Fiscal.h"
+#include "inbound/tributos/U_KAVRO_Fiscal.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "core/U_KAVRO_Icms.h"
+#include "inbound/tributos/U_KAVRO_Icms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

@@ -1,7 +1,7 @@
-#include "core/U_KAVRO_Icms.h"
+#include "inbound/tributos/U_KAVRO_Icms.h"
 
 #include "core/Arredondamento.h"
-#include "core/U_KAVRO_IcmsBancoDados.h"
+#include "inbound/tributos/U_KAVRO_IcmsBancoDados.h"
 #include "platform/core/Exceptions.h"
 
 namespace kavro::core {

@@ -1,4 +1,4 @@
-#include "core/U_KAVRO_IcmsBancoDados.h"
+#include "inbound/tributos/U_KAVRO_IcmsBancoDados.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "platform/core/Exceptions.h"

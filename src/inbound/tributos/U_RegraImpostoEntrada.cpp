@@ -1,6 +1,6 @@
-#include "inbound/rules/U_RegraImpostoEntrada.h"
+#include "inbound/tributos/U_RegraImpostoEntrada.h"
 
-#include "inbound/rules/DifalItem.h"
+#include "inbound/tributos/DifalItem.h"
 
 #include "platform/db/Query.h"
 

@@ -5,7 +5,7 @@
 // every column of the rule row in the order of its select list, or [0] when no rule applies; database
 // errors reach the caller, also from the look-ups, so that a failing database is never taken for a
 // missing rule.
-#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
 
 #include <QDate>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "inbound/rules/ValidacoesFiscaisItem.h"
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
 
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"

@@ -1,4 +1,4 @@
-#include "inbound/rules/BoletimOcorrencia.h"
+#include "inbound/vinculos/BoletimOcorrencia.h"
 
 #include "core/Arredondamento.h"
 #include "platform/db/Field.h"

@@ -1,4 +1,4 @@
-#include "inbound/rules/DespesaInvoiceNota.h"
+#include "inbound/vinculos/DespesaInvoiceNota.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "inbound/rules/DocumentosRelacionados.h"
+#include "inbound/vinculos/DocumentosRelacionados.h"
 
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "core/U_KAVRO_Sessao.h"

@@ -1,4 +1,4 @@
-#include "inbound/rules/HistoricoOrdemCompra.h"
+#include "inbound/vinculos/HistoricoOrdemCompra.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

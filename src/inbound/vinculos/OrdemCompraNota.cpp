@@ -1,8 +1,8 @@
-#include "inbound/rules/OrdemCompraNota.h"
+#include "inbound/vinculos/OrdemCompraNota.h"
 
-#include "core/U_KAVRO_OrdemCompra.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
+#include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

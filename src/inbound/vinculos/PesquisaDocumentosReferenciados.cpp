@@ -1,4 +1,4 @@
-#include "inbound/rules/PesquisaDocumentosReferenciados.h"
+#include "inbound/vinculos/PesquisaDocumentosReferenciados.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
-#include "inbound/rules/PesquisaOrdemCompra.h"
+#include "inbound/vinculos/PesquisaOrdemCompra.h"
 
-#include "core/U_KAVRO_OrdemCompra.h"
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
+#include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

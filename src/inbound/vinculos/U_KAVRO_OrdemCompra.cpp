@@ -1,4 +1,4 @@
-#include "core/U_KAVRO_OrdemCompra.h"
+#include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
 
 #include "dbpackages/KAVRO_FIN.h"
 

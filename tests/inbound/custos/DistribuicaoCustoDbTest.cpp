@@ -1,6 +1,6 @@
 #include "TitulosPagarTestSupport.h"
 #include "framework/FormFactory.h"
-#include "inbound/rules/DistribuicaoCusto.h"
+#include "inbound/custos/DistribuicaoCusto.h"
 
 namespace kavro::test {
 namespace {

@@ -3,10 +3,10 @@
 // dialog's account, asset and work-order conditions.
 #include "NotaEntradaTestSupport.h"
 
-#include "inbound/rules/ContasCustoNota.h"
-#include "inbound/rules/DespesaViagemItem.h"
-#include "inbound/rules/DetalheDistribuicaoItem.h"
-#include "inbound/rules/DistribuicaoItemEntrada.h"
+#include "inbound/custos/ContasCustoNota.h"
+#include "inbound/custos/DespesaViagemItem.h"
+#include "inbound/custos/DetalheDistribuicaoItem.h"
+#include "inbound/custos/DistribuicaoItemEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/StatementFaults.h"

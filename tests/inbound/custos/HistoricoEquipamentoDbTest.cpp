@@ -1,5 +1,5 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/rules/HistoricoEquipamento.h"
+#include "inbound/custos/HistoricoEquipamento.h"
 
 namespace kavro::test {
 namespace {

@@ -2,8 +2,8 @@
 // colours, composite items; the write-off with its checks, the confirmed person and the reimbursement.
 #include "FechamentoTestSupport.h"
 #include "NotaEntradaTestSupport.h"
-#include "inbound/rules/BaixaDivergencias.h"
-#include "inbound/rules/ConferenciaNota.h"
+#include "inbound/fechamento/BaixaDivergencias.h"
+#include "inbound/fechamento/ConferenciaNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

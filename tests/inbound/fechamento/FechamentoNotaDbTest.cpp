@@ -3,8 +3,8 @@
 #include "FechamentoTestSupport.h"
 #include "InstantaneoBanco.h"
 #include "NotaEntradaTestSupport.h"
-#include "inbound/rules/FechamentoNota.h"
-#include "inbound/rules/ManifestacaoDestinatario.h"
+#include "inbound/fechamento/FechamentoNota.h"
+#include "inbound/sefaz/ManifestacaoDestinatario.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

@@ -6,8 +6,8 @@
 #include "GravacaoNotaTestSupport.h"
 #include "core/U_KAVRO_Auditoria.h"
 #include "dbpackages/PKG_RPL.h"
-#include "inbound/rules/AvaliacaoDivergencias.h"
-#include "inbound/rules/ReclassificacaoNota.h"
+#include "inbound/fechamento/AvaliacaoDivergencias.h"
+#include "inbound/nota/ReclassificacaoNota.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"
 

@@ -4,7 +4,7 @@
 // for want of a parent.
 #include "NotaEntradaTestSupport.h"
 
-#include "inbound/rules/RecepcaoFisicaNota.h"
+#include "inbound/fechamento/RecepcaoFisicaNota.h"
 #include "platform/db/Query.h"
 
 using namespace kavro;

@@ -3,7 +3,7 @@
 // the recipient's confirmation, the return lots and the receptions.
 #include "FechamentoTestSupport.h"
 #include "NotaEntradaTestSupport.h"
-#include "inbound/rules/VerificacoesFechamento.h"
+#include "inbound/fechamento/VerificacoesFechamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

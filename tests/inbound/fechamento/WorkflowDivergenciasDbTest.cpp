@@ -2,7 +2,7 @@
 // of the controls, the request with its pre-checks, and the hand-over to analysis and its undoing.
 #include "FechamentoTestSupport.h"
 #include "NotaEntradaTestSupport.h"
-#include "inbound/rules/WorkflowDivergencias.h"
+#include "inbound/fechamento/WorkflowDivergencias.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

@@ -1,6 +1,6 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/rules/AlteracaoTitulosPagar.h"
-#include "inbound/rules/InclusaoTitulosPagar.h"
+#include "inbound/financeiro/AlteracaoTitulosPagar.h"
+#include "inbound/financeiro/InclusaoTitulosPagar.h"
 
 namespace kavro::test {
 namespace {

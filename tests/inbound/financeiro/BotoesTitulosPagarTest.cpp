@@ -1,4 +1,4 @@
-#include "inbound/rules/AlteracaoTitulosPagar.h"
+#include "inbound/financeiro/AlteracaoTitulosPagar.h"
 
 #include <gtest/gtest.h>
 

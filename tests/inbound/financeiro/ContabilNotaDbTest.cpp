@@ -1,5 +1,5 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/rules/ContabilNota.h"
+#include "inbound/financeiro/ContabilNota.h"
 
 namespace kavro::test {
 namespace {

@@ -1,5 +1,5 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/rules/ContratoDespesaNota.h"
+#include "inbound/financeiro/ContratoDespesaNota.h"
 
 namespace kavro::test {
 namespace {

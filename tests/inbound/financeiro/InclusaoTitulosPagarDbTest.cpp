@@ -1,6 +1,6 @@
 #include "TitulosPagarTestSupport.h"
-#include "inbound/rules/InclusaoTitulosPagar.h"
-#include "inbound/rules/ParcelasFrete.h"
+#include "inbound/financeiro/InclusaoTitulosPagar.h"
+#include "inbound/financeiro/ParcelasFrete.h"
 #include "platform/db/StoredProcedures.h"
 #include "platform/db/Transaction.h"
 
@@ -249,7 +249,7 @@ TEST_P(InclusaoTitulosDbTest, InsideAnOpenTransactionTheCallersWorkStaysUncommit
     regraFrete({50, 50});
     const int chave = nota(100.25);
     db::Query regra(db());
-    regra.sql() = inbound::TitulosPagarSql::verificaTransportadora();
+    regra.sql() = inbound::SqlTitulosNota::verificaTransportadora();
     regra.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(chave);
     regra.open();
     inbound::NotaParcelasFrete dados;

@@ -1,4 +1,4 @@
-#include "inbound/rules/ParcelasFrete.h"
+#include "inbound/financeiro/ParcelasFrete.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "TitulosPagarTestSupport.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "inbound/rules/InclusaoTitulosPagar.h"
+#include "inbound/financeiro/InclusaoTitulosPagar.h"
 
 #include <QDialog>
 

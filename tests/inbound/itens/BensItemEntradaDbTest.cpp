@@ -4,7 +4,7 @@
 #include "NotaEntradaTestSupport.h"
 
 #include "ScopedSettings.h"
-#include "inbound/rules/BensItemEntrada.h"
+#include "inbound/itens/BensItemEntrada.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/db/Transaction.h"
 

@@ -2,8 +2,8 @@
 // panel's rules: the item total, the unit value from the goods value and the stock quantity.
 #include "CadeiaComplementoTeste.h"
 #include "core/CoreDbTest.h"
-#include "inbound/rules/CustoUnitarioItem.h"
-#include "inbound/rules/ValoresItemEntrada.h"
+#include "inbound/itens/CustoUnitarioItem.h"
+#include "inbound/itens/ValoresItemEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"

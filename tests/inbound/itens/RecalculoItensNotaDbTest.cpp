@@ -2,7 +2,7 @@
 // distribution that follows, the refusals and the question about taxes changed by hand, and the
 // recomputation of the items' unit costs.
 #include "ItensNotaTestSupport.h"
-#include "inbound/rules/RecalculoItensNota.h"
+#include "inbound/itens/RecalculoItensNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/StatementFaults.h"
 

@@ -1,7 +1,7 @@
 // The save checks of an inbound item: every refusal in its order with its message and focus, the
 // pass that normalises the row, the batch CT-e import, and the asset records written last.
 #include "ItensNotaTestSupport.h"
-#include "inbound/rules/ComparacaoCustoItem.h"
+#include "inbound/itens/ComparacaoCustoItem.h"
 #include "platform/core/Exceptions.h"
 #include "xmlimport/IImportacaoXml.h"
 

@@ -5,8 +5,8 @@
 #include "NotaEntradaTestSupport.h"
 
 #include "dbpackages/PKG_ITEM_ENTRADA.h"
-#include "inbound/rules/ImportacaoItemEntrada.h"
-#include "inbound/rules/RetencaoPrevidenciaItem.h"
+#include "inbound/itens/ImportacaoItemEntrada.h"
+#include "inbound/tributos/RetencaoPrevidenciaItem.h"
 #include "platform/db/Field.h"
 #include "platform/db/Sequences.h"
 #include "platform/db/UpdateSQL.h"

@@ -1,7 +1,7 @@
 // The write rules of the item rows read back from the table: empty amounts as 0, MOTREDADREM 9, the
 // copied rates, the ICMS situation on insert only, the release flags from their aliases, the old key.
 #include "core/CoreDbTest.h"
-#include "inbound/rules/UpdItemEntrada.h"
+#include "inbound/itens/UpdItemEntrada.h"
 #include "platform/db/UpdateSQL.h"
 
 #include <gtest/gtest.h>

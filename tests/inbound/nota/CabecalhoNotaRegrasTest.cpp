@@ -1,10 +1,10 @@
 // The header's plain rules without a database: the series in the model's number format, what a model
 // change does to the Transporte tab, when the key-check panel is offered, the lock steps of the
 // transport tab, the modality list by layout and the fixed texts of the warnings.
-#include "inbound/rules/FormatoSerie.h"
-#include "inbound/rules/FreteNota.h"
-#include "inbound/rules/LookupsCabecalhoNota.h"
-#include "inbound/rules/ModeloDocumentoNota.h"
+#include "inbound/nota/FormatoSerie.h"
+#include "inbound/nota/FreteNota.h"
+#include "inbound/nota/LookupsCabecalhoNota.h"
+#include "inbound/nota/ModeloDocumentoNota.h"
 
 #include <gtest/gtest.h>
 

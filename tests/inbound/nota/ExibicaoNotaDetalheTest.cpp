@@ -1,6 +1,6 @@
 // The show and close decisions of the invoice editor, apart from its controls.
-#include "inbound/rules/ExibicaoNotaDetalhe.h"
-#include "inbound/rules/EstadoTelaNota.h"
+#include "inbound/nota/EstadoTelaNota.h"
+#include "inbound/nota/ExibicaoNotaDetalhe.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 // whole when it fails.
 #include "TestDatabase.h"
 
-#include "inbound/rules/EstadoTelaNota.h"
-#include "inbound/rules/GeracoesNotaEntrada.h"
+#include "inbound/nota/EstadoTelaNota.h"
+#include "inbound/nota/GeracoesNotaEntrada.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/Sequences.h"

@@ -1,6 +1,6 @@
 // The invoice's total from its header values, the sums the items give the header, and the weights.
 #include "core/CoreDbTest.h"
-#include "inbound/rules/TotaisNotaEntrada.h"
+#include "inbound/nota/TotaisNotaEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"

@@ -3,7 +3,7 @@
 // invoices without items. Each case states the figures of the supplier's document.
 #include "TestDatabase.h"
 
-#include "inbound/rules/AvaliacaoDivergencias.h"
+#include "inbound/fechamento/AvaliacaoDivergencias.h"
 #include "platform/db/Query.h"
 
 #include <vector>

@@ -2,10 +2,10 @@
 // 127.0.0.1: the replies of the synchronisation, the store's answers, the service parameters, the
 // cookie that carries the credentials and the period asked.
 #include "FakeEdocService.h"
-#include "FechamentoTestSupport.h"
 #include "FakeXmlStore.h"
+#include "FechamentoTestSupport.h"
 #include "ScopedSettings.h"
-#include "inbound/rules/ChaveAcessoSefaz.h"
+#include "inbound/sefaz/ChaveAcessoSefaz.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"

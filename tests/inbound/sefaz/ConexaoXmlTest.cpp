@@ -1,6 +1,6 @@
 // The XML-store client set-up: the missing parameters, the address rule and the credentials kept
 // out of every log line and error.
-#include "inbound/rules/ConexaoXml.h"
+#include "inbound/sefaz/ConexaoXml.h"
 
 #include "platform/core/Exceptions.h"
 #include "FakeHttpServer.h"

@@ -1,7 +1,7 @@
 // The ICMS exoneration of an item by method, taxation type, resolution, deferral and SUFRAMA, and
 // when its controls open: each case starts from base and goods 1000, rate 7, an eligible item and an
 // earlier exoneration of 50 with reason 9 and no code.
-#include "inbound/rules/DesoneracaoIcmsItem.h"
+#include "inbound/tributos/DesoneracaoIcmsItem.h"
 #include "platform/db/MemDataset.h"
 
 #include <QDate>

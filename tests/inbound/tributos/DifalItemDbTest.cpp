@@ -2,7 +2,7 @@
 // form among the entry rules, the classification and the supplier, the item's base and value with
 // their guards, and the split of the tab "DIFAL" between the states and the poverty fund.
 #include "core/CoreDbTest.h"
-#include "inbound/rules/DifalItem.h"
+#include "inbound/tributos/DifalItem.h"
 #include "platform/db/MemDataset.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // ICMS of an inbound-invoice item: shares of the invoice's discount and expenses, base, value, deferral,
 // the country without ICMS and the rounding residue of the shares.
-#include "core/U_KAVRO_Icms.h"
+#include "inbound/tributos/U_KAVRO_Icms.h"
 #include "platform/core/Exceptions.h"
 
 #include <functional>

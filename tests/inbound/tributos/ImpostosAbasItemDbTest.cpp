@@ -3,8 +3,8 @@
 // exoneration's benefit, adjustment code and company switch; and the release boxes and amounts of
 // the tabs' rate and base edits.
 #include "core/CoreDbTest.h"
-#include "inbound/rules/DesoneracaoIcmsItem.h"
-#include "inbound/rules/ImpostosAbasItem.h"
+#include "inbound/tributos/DesoneracaoIcmsItem.h"
+#include "inbound/tributos/ImpostosAbasItem.h"
 #include "platform/db/StatementFaults.h"
 
 #include <gtest/gtest.h>

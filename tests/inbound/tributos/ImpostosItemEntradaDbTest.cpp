@@ -2,7 +2,7 @@
 // company in the database: the bases and values it writes, the flags that let it write them, the
 // states it answers and the rows a whole-invoice walk reads once.
 #include "core/CoreDbTest.h"
-#include "inbound/rules/ImpostosItemEntrada.h"
+#include "inbound/tributos/ImpostosItemEntrada.h"
 #include "platform/db/MemDataset.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // "Imprime na OBS. dos Livros" at the ICMS situation's exit, as a table: situations 000 and 020 are
 // taxed (type "1"), 040 is not (type "2"), 090 has no type.
-#include "inbound/rules/ObservacaoLivrosItem.h"
+#include "inbound/tributos/ObservacaoLivrosItem.h"
 
 #include <QHash>
 #include <gtest/gtest.h>

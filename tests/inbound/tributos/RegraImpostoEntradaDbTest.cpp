@@ -2,8 +2,8 @@
 // by calendar day, the tie-breaks, the element lists, no rule and a failing statement; and the same
 // answers through the interface the import reaches them by.
 #include "core/CoreDbTest.h"
-#include "inbound/rules/IRegrasImpostoEntrada.h"
-#include "inbound/rules/U_RegraImpostoEntrada.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/db/StatementFaults.h"
 
 #include <gtest/gtest.h>

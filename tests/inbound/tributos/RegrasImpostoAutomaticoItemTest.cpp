@@ -2,8 +2,8 @@
 // element through a recording item editor (which handler ran with which value, the locks answered),
 // and the run of the three rules with missing and failing ones.
 #include "core/CoreDbTest.h"
-#include "inbound/rules/RegrasImpostoAutomaticoItem.h"
-#include "inbound/rules/U_RegraImpostoEntrada.h"
+#include "inbound/tributos/RegrasImpostoAutomaticoItem.h"
+#include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 

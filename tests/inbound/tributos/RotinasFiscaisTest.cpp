@@ -1,11 +1,11 @@
 // The fiscal and finance look-ups of the global unit and the database side of the item ICMS calculation,
 // on both backends.
-#include "CoreDbTest.h"
+#include "core/CoreDbTest.h"
 
 #include "core/U_KAVRO_Financeiro.h"
-#include "core/U_KAVRO_Fiscal.h"
-#include "core/U_KAVRO_Icms.h"
-#include "core/U_KAVRO_IcmsBancoDados.h"
+#include "inbound/tributos/U_KAVRO_Fiscal.h"
+#include "inbound/tributos/U_KAVRO_Icms.h"
+#include "inbound/tributos/U_KAVRO_IcmsBancoDados.h"
 #include "platform/core/Exceptions.h"
 
 #include <QApplication>

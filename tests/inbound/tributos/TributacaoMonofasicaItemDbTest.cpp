@@ -2,8 +2,8 @@
 // rates, the taxable quantity, the enabling table, the situation-change guard) and the ST controls
 // of the situation's substitution flag and the retained format.
 #include "core/CoreDbTest.h"
-#include "inbound/rules/IcmsStItem.h"
-#include "inbound/rules/TributacaoMonofasicaItem.h"
+#include "inbound/tributos/IcmsStItem.h"
+#include "inbound/tributos/TributacaoMonofasicaItem.h"
 #include "platform/db/MemDataset.h"
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // credited transfer ICMS, the CFOP look-up and search, and the apportionment table.
 #include "TestDatabase.h"
 
-#include "inbound/rules/CfopNota.h"
-#include "inbound/rules/RecalculoItensNota.h"
-#include "inbound/rules/TabelaRateioNota.h"
-#include "inbound/rules/TributacaoNota.h"
+#include "inbound/custos/TabelaRateioNota.h"
+#include "inbound/itens/RecalculoItensNota.h"
+#include "inbound/tributos/CfopNota.h"
+#include "inbound/tributos/TributacaoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"

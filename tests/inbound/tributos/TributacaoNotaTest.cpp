@@ -1,8 +1,8 @@
 // The taxes tab's decisions that need no database: the rounding of its checks, the CFOP picker's
 // state rules, the buttons of both tax grids and the item search.
-#include "inbound/rules/CfopNota.h"
-#include "inbound/rules/PesquisaItensNota.h"
-#include "inbound/rules/TributacaoNota.h"
+#include "inbound/itens/PesquisaItensNota.h"
+#include "inbound/tributos/CfopNota.h"
+#include "inbound/tributos/TributacaoNota.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"
 

@@ -1,5 +1,5 @@
 #include "NotaEntradaTestSupport.h"
-#include "inbound/rules/AnexosNota.h"
+#include "inbound/vinculos/AnexosNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Query.h"

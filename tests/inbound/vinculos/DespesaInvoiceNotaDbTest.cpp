@@ -1,5 +1,5 @@
 #include "NotaEntradaTestSupport.h"
-#include "inbound/rules/DespesaInvoiceNota.h"
+#include "inbound/vinculos/DespesaInvoiceNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

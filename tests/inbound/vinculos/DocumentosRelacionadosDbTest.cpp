@@ -1,6 +1,6 @@
 #include "NotaEntradaTestSupport.h"
 #include "core/U_KAVRO_ChaveAcesso.h"
-#include "inbound/rules/DocumentosRelacionados.h"
+#include "inbound/vinculos/DocumentosRelacionados.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

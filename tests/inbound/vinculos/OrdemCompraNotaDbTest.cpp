@@ -1,6 +1,6 @@
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
-#include "inbound/rules/OrdemCompraNota.h"
+#include "inbound/vinculos/OrdemCompraNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

@@ -2,7 +2,7 @@
 // order and the invoice's totals from its linked orders, over a small world of orders.
 #include "NotaEntradaTestSupport.h"
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
-#include "inbound/rules/PesquisaOrdemCompra.h"
+#include "inbound/vinculos/PesquisaOrdemCompra.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
