@@ -1,8 +1,8 @@
-#include "edoc/ArquivoExpedicaoEdoc.h"
+#include "expedicao/ArquivoExpedicaoEdoc.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/MascarasLayoutEdoc.h"
-#include "edoc/RegistrosNFeTexto.h"
+#include "expedicao/MascarasLayoutEdoc.h"
+#include "edoc/motor/RegistrosNFeTexto.h"
 #include "integrations/INotificacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

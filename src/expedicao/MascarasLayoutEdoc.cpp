@@ -1,4 +1,4 @@
-#include "edoc/MascarasLayoutEdoc.h"
+#include "expedicao/MascarasLayoutEdoc.h"
 
 #include "platform/core/Exceptions.h"
 

@@ -1,4 +1,4 @@
-#include "edoc/TransferenciaEtiquetas.h"
+#include "expedicao/TransferenciaEtiquetas.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_ConexoesAjuste.h"

@@ -1,4 +1,4 @@
-#include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "expedicao/U_ExportacaoProdutosExpedidos.h"
 
 #include "framework/NumEdit.h"
 #include "framework/PesquisaCampo.h"

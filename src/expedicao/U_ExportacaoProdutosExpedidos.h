@@ -4,7 +4,7 @@
 // destination), or back. Each order may live in the local or in the master database
 // (TransferenciaEtiquetas.h does the moves). An origin order without composed or similar products is
 // moved whole when the form opens; otherwise the user moves the boxes item by item.
-#include "edoc/TransferenciaEtiquetas.h"
+#include "expedicao/TransferenciaEtiquetas.h"
 #include "framework/C_Form.h"
 #include "platform/db/Query.h"
 

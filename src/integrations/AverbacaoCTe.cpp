@@ -1,8 +1,8 @@
-#include "edoc/AverbacaoCTe.h"
+#include "integrations/AverbacaoCTe.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/SituacaoNFe.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"

@@ -4,7 +4,7 @@
 // registration cancelled) with the insurer through enviarAverbacaoCTe, the result kept on the CT-e's
 // insurance rows and copied to its trip order's insurance and to the MDF-e insurance that carries it;
 // then the cancelled CT-e whose registration is pending and whose insurer resends within its days.
-#include "edoc/U_AverbacaoSeguro.h"
+#include "integrations/U_AverbacaoSeguro.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "edoc/ChamadaSoap.h"
+#include "integrations/ChamadaSoap.h"
 
 #include "platform/xml/Xml.h"
 

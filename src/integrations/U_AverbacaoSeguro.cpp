@@ -1,6 +1,6 @@
-#include "edoc/U_AverbacaoSeguro.h"
+#include "integrations/U_AverbacaoSeguro.h"
 
-#include "edoc/U_AverbacaoSeguroATM.h"
+#include "integrations/U_AverbacaoSeguroATM.h"
 #include "platform/db/Query.h"
 #include "platform/xml/Xml.h"
 

@@ -1,4 +1,4 @@
-#include "edoc/U_AverbacaoSeguroATM.h"
+#include "integrations/U_AverbacaoSeguroATM.h"
 
 #include "platform/core/Settings.h"
 

@@ -5,7 +5,7 @@
 //
 // The insurer's endpoint is the setting averbacao/endereco of the settings file (no address is built
 // in); an https endpoint's certificate is verified, against averbacao/arquivo_ca when set.
-#include "edoc/ChamadaSoap.h"
+#include "integrations/ChamadaSoap.h"
 
 #include <QString>
 #include <memory>

@@ -1,5 +1,5 @@
-#include "edoc/ArquivoExpedicaoEdoc.h"
-#include "edoc/RegistrosNFeTexto.h"
+#include "expedicao/ArquivoExpedicaoEdoc.h"
+#include "edoc/motor/RegistrosNFeTexto.h"
 
 #include <QDate>
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 #include "ScopedSettings.h"
 #include "TestDatabase.h"
 
-#include "edoc/U_AverbacaoSeguro.h"
-#include "edoc/U_AverbacaoSeguroATM.h"
+#include "integrations/U_AverbacaoSeguro.h"
+#include "integrations/U_AverbacaoSeguroATM.h"
 #include "platform/xml/Xml.h"
 
 #include <QMutex>

@@ -6,8 +6,8 @@
 // e-mail, the customer's expedition file, the trip monitoring, the traceability send and the webhook
 // reclassification. Each follow-up logs and goes on, except where its rule raises (a pre-authorisation,
 // a cancellation, the webhook). Outside services are reached through their interface headers.
-#include "edoc/AcompanhamentosEdoc.h"
-#include "edoc/ArquivoExpedicaoEdoc.h"
+#include "edoc/motor/AcompanhamentosEdoc.h"
+#include "expedicao/ArquivoExpedicaoEdoc.h"
 
 #include <QColor>
 #include <QString>

@@ -6,10 +6,10 @@
 //
 // A send commits the coupon in P before the request and moves it on only by what the service reports:
 // a reply that never came leaves it in P for the next resolve, which discards nothing then.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/ConexaoServicoEdoc.h"
-#include "edoc/FitaCupom.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/cupons/FitaCupom.h"
+#include "edoc/motor/IImplementsEdoc.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

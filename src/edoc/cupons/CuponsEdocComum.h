@@ -1,7 +1,7 @@
 #pragma once
 // What the coupon unit's sources share: the tape's dashes and green, the words and paths of a coupon kind,
 // and one committed block on the coupon connection.
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 

@@ -1,6 +1,6 @@
-#include "edoc/FitaCupom.h"
+#include "edoc/cupons/FitaCupom.h"
 
-#include "edoc/ProgressoEdoc.h"
+#include "edoc/cupons/ProgressoEdoc.h"
 
 #include <QTextEdit>
 

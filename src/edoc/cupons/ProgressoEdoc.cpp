@@ -1,4 +1,4 @@
-#include "edoc/ProgressoEdoc.h"
+#include "edoc/cupons/ProgressoEdoc.h"
 
 #include <QTextCursor>
 #include <QTextDocument>

@@ -1,8 +1,8 @@
 // TSAT: one operation of the CF-e SAT client on one coupon.
-#include "edoc/U_SAT.h"
+#include "edoc/cupons/U_SAT.h"
 
 #include "core/U_KAVRO_Sistema.h"
-#include "edoc/RegistrosNFeTexto.h"
+#include "edoc/motor/RegistrosNFeTexto.h"
 #include "platform/core/TempFolder.h"
 
 #include <QDateTime>

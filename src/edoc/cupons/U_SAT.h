@@ -10,8 +10,8 @@
 //
 // The cookie of every request carries the settings sat/cnpj, sat/grupo, sat/usuario and sat/senha of
 // the settings file; the password never reaches a log or an error text.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/IImplementsEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"

@@ -1,10 +1,10 @@
 // The queries of the CF-e SAT client, its tag rows and its HTTP requests (TF_SAT).
-#include "edoc/U_SAT.h"
+#include "edoc/cupons/U_SAT.h"
 
 #include "core/U_KAVRO_Texto.h"
 #include "dbpackages/FORMAT_VALOR_NFCE.h"
-#include "edoc/DocumentoTX2.h"
-#include "edoc/RegistrosNFeTexto.h"
+#include "edoc/motor/DocumentoTX2.h"
+#include "edoc/motor/RegistrosNFeTexto.h"
 #include "platform/core/Settings.h"
 #include "platform/http/ServicoManager.h"
 

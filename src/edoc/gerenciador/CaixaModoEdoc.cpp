@@ -1,4 +1,4 @@
-#include "edoc/CaixaModoEdoc.h"
+#include "edoc/gerenciador/CaixaModoEdoc.h"
 
 #include <QComboBox>
 #include <QLabel>

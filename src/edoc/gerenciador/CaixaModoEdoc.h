@@ -3,7 +3,7 @@
 // marked disabled (data 1, text with " (Desabilitado)"), the index of the last valid choice kept in the
 // box's "Tag" property, and the owner drawing that paints the FS-DA entry grey when FS-DA is not
 // allowed. Both managers use it; the rules of the lists are edoc/ModoEmissaoEdoc.h.
-#include "edoc/ModoEmissaoEdoc.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
 
 #include <QStyledItemDelegate>
 

@@ -1,4 +1,4 @@
-#include "edoc/TelaInutilizacao.h"
+#include "edoc/gerenciador/TelaInutilizacao.h"
 
 #include "framework/C_DetailGrid5.h"
 #include "framework/DBGrid.h"

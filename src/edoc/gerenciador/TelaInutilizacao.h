@@ -2,7 +2,7 @@
 // What the two number-range voiding dialogs build and show alike: an edit of the typed row with its
 // label, the list of voided ranges, the "&Inutilizar" button in place of new and save, the refusal of
 // a typed range and the two error texts of a voiding.
-#include "edoc/RegrasInutilizacao.h"
+#include "edoc/rotas/servico/RegrasInutilizacao.h"
 
 #include <exception>
 #include <functional>

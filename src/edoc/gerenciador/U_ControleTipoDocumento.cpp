@@ -1,7 +1,7 @@
-#include "edoc/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/U_ControleTipoDocumento.h"
 
-#include "edoc/ComponentesFiscais.h"
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "framework/FramedForm.h"
 #include "platform/core/Exceptions.h"
 

@@ -4,7 +4,7 @@
 // factory refuses), any other company, one without a parameters row included, a new native manager
 // with its NF-e, CT-e and MDF-e components configured. instalaGerenciadoresEdoc puts it behind
 // criarGerenciadorEdoc (edoc/IImplementsEdoc.h).
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QPointer>
 #include <QString>

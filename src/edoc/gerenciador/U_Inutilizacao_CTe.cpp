@@ -1,9 +1,9 @@
-#include "edoc/U_Inutilizacao_CTe.h"
+#include "edoc/gerenciador/U_Inutilizacao_CTe.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Texto.h"
-#include "edoc/RegrasInutilizacao.h"
-#include "edoc/TelaInutilizacao.h"
+#include "edoc/rotas/servico/RegrasInutilizacao.h"
+#include "edoc/gerenciador/TelaInutilizacao.h"
 #include "framework/DBGrid.h"
 #include "framework/DetailGridSupport.h"
 #include "framework/NumEdit.h"

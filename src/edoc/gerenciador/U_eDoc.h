@@ -8,14 +8,14 @@
 //
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
-#include "edoc/AcompanhamentosEdoc.h"
-#include "edoc/EnvioCTeServico.h"
-#include "edoc/ImpressaoCTe.h"
-#include "edoc/EnvioMDFeServico.h"
-#include "edoc/EnvioNFeServico.h"
-#include "edoc/EventosMDFeServico.h"
-#include "edoc/RetornoServicoEdoc.h"
-#include "edoc/U_eDoc_Base.h"
+#include "edoc/motor/AcompanhamentosEdoc.h"
+#include "edoc/rotas/servico/EnvioCTeServico.h"
+#include "edoc/papeis/ImpressaoCTe.h"
+#include "edoc/rotas/servico/EnvioMDFeServico.h"
+#include "edoc/rotas/servico/EnvioNFeServico.h"
+#include "edoc/rotas/servico/EventosMDFeServico.h"
+#include "edoc/rotas/servico/RetornoServicoEdoc.h"
+#include "edoc/gerenciador/U_eDoc_Base.h"
 
 #include <QPointer>
 #include <QVariant>

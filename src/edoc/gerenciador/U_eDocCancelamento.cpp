@@ -1,6 +1,6 @@
-#include "edoc/U_eDocCancelamento.h"
+#include "edoc/gerenciador/U_eDocCancelamento.h"
 
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 #include "platform/core/Exceptions.h"
 
 #include <QPlainTextEdit>

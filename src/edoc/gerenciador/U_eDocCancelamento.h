@@ -4,7 +4,7 @@
 // sales parameters and its romaneio tab; the reasons apply whenever that tab is shown, active or not.
 // "&OK" and "&Sair" answer F_eDoc's dadosCancelamento; closing it by the window leaves the manager's
 // data as they were.
-#include "edoc/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 
 namespace kavro::edoc {
 

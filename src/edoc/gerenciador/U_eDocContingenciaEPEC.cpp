@@ -1,8 +1,8 @@
-#include "edoc/U_eDocContingenciaEPEC.h"
-#include "edoc/ProgressoEdoc.h"
+#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
+#include "edoc/cupons/ProgressoEdoc.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/ContingenciaEPEC.h"
+#include "edoc/motor/ContingenciaEPEC.h"
 #include "framework/DBGrid.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

@@ -1,8 +1,8 @@
-#include "edoc/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 
 #include "ui_U_eDocNFeCancelamento.h"
 
-#include "edoc/U_ExportacaoProdutosExpedidos.h"
+#include "expedicao/U_ExportacaoProdutosExpedidos.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

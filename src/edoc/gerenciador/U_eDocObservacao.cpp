@@ -1,7 +1,7 @@
-#include "edoc/U_eDocObservacao.h"
+#include "edoc/gerenciador/U_eDocObservacao.h"
 
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/ObservacoesDocumento.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/ObservacoesDocumento.h"
 #include "framework/dbcontrols/DBMemo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"

@@ -1,7 +1,7 @@
-#include "edoc/U_eDocSetaChaveNFSe.h"
+#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
 
 #include "core/U_KAVRO_ConexoesAjuste.h"
-#include "edoc/ChaveNFSeManual.h"
+#include "edoc/rotas/servico/ChaveNFSeManual.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"

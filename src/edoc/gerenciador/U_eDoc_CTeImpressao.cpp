@@ -1,11 +1,11 @@
 // TF_eDoc: the CT-e branches of "Reenvia Email", "Imprime", "Preview" and "Exporta XML" through the
 // fiscal-document service: the e-mail block posted per billing address of the CT-e's party, the DACTE
 // printed by the service on its default printer or downloaded as a PDF, the XML of each row.
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "core/U_KAVRO_Sistema.h"
-#include "edoc/EmailDocumentosEdoc.h"
-#include "edoc/ImpressaoCTe.h"
+#include "edoc/papeis/EmailDocumentosEdoc.h"
+#include "edoc/papeis/ImpressaoCTe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -1,9 +1,9 @@
 // TF_eDoc: the CT-e status box and emission mode through the fiscal-document service ("Atualiza" and
 // the mode box on the CT-e and trip tabs).
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
-#include "edoc/EnvioCTeServico.h"
-#include "edoc/ModoEmissaoEdoc.h"
+#include "edoc/rotas/servico/EnvioCTeServico.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"

@@ -2,10 +2,10 @@
 // frame's cancelarFacade). The checks and the walk are CancelamentoNFe's, one NF-e's road
 // CancelamentoNFeServico's; the dialog is TF_eDocCancelamento, answering dadosCancelamento.
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/CancelamentoNFe.h"
-#include "edoc/CancelamentoNFeServico.h"
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDocCancelamento.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/rotas/servico/CancelamentoNFeServico.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDocCancelamento.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"

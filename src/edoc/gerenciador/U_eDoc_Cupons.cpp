@@ -2,10 +2,10 @@
 // service connection, the point of sale's connection, the progress log and the certificate check, and
 // every operation the point of sale calls passed to it. The service manager's unit writes the coupon
 // document with its two differences.
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDoc_Base.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc_Base.h"
 
-#include "edoc/ModoEmissaoEdoc.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
 #include "platform/core/TempFolder.h"
 
 #include <QLabel>

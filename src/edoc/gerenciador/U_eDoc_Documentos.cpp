@@ -3,13 +3,13 @@
 // managers. The rules are DocumentosEdoc, CartaFreteEdoc and ComprovantesEdoc; the form hands them its
 // selection, its buttons and its output. The document-print dialog opened by "Documentos" calls the
 // manager that opened it back (IGerenciadorDocumentosCTe).
-#include "edoc/U_eDoc_Base.h"
+#include "edoc/gerenciador/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/ComprovantesEdoc.h"
-#include "edoc/DocumentosEdoc.h"
-#include "edoc/U_eDoc_Impressao_Comprovantes.h"
+#include "edoc/papeis/ComprovantesEdoc.h"
+#include "edoc/acompanhamentos/DocumentosEdoc.h"
+#include "edoc/papeis/U_eDoc_Impressao_Comprovantes.h"
 #include "framework/FormFactory.h"
 #include "framework/FramedForm.h"
 #include "framework/U_Preview.h"

@@ -1,7 +1,7 @@
 // TF_eDoc: "Reenvia Email" through the fiscal-document service: the NF-e road (EmailNFeServico); the
 // facade by tab and the NFS-e walk are the frame's.
-#include "edoc/EmailServicoEdoc.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/rotas/servico/EmailServicoEdoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 #include "platform/db/Query.h"
 
 namespace kavro::edoc {

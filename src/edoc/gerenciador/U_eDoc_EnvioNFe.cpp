@@ -1,7 +1,7 @@
 // The frame's NF-e send with its follow-up points, the same on both managers; each gives its batch.
-#include "edoc/U_eDoc_Base.h"
+#include "edoc/gerenciador/U_eDoc_Base.h"
 
-#include "edoc/ControleEnvioEdoc.h"
+#include "edoc/motor/ControleEnvioEdoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

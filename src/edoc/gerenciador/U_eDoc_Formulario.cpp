@@ -2,13 +2,13 @@
 // managers: invoices printed on pre-printed paper through their category's stored layout, marked
 // printed, and printed invoices cancelled through each manager's cancellation dialog. The rules are
 // FormularioPreImpressoEdoc and CancelamentoNFe.
-#include "edoc/U_eDoc_Base.h"
+#include "edoc/gerenciador/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/FormularioPreImpressoEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/U_eDocNFeCancelamento.h"
-#include "edoc/U_eDocValidaNumeroNota.h"
+#include "edoc/papeis/FormularioPreImpressoEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
 #include "framework/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

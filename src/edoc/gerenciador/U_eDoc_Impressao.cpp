@@ -2,10 +2,10 @@
 // selection of the visible tab, and the imported inbound document's road. The walks, checks, messages
 // and conference copies are the native ones (ImpressaoDocumentosEdoc); the official documents come from
 // the service (ImpressaoServicoEdoc) on the user's e-doc printer.
-#include "edoc/ImpressaoServicoEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/SituacaoCTe.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/rotas/servico/ImpressaoServicoEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SituacaoCTe.h"
+#include "edoc/gerenciador/U_eDoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -1,11 +1,11 @@
 // TF_eDoc: the MDF-e tab through the fiscal-document service: the entry operation, the page's set-up,
 // the status and the mode, the send and the resolve. The rules are EnvioMDFeServico's; here the form
 // reads its controls and hands the road its context.
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
-#include "edoc/CancelamentoNFe.h"
-#include "edoc/ControleEnvioEdoc.h"
-#include "edoc/EnvioMDFe.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/ControleEnvioEdoc.h"
+#include "edoc/rotas/componente/EnvioMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

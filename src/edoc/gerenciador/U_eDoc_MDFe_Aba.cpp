@@ -2,12 +2,12 @@
 // 16, or of a load list or trip), the selection and its marks, the mode box's two entries, the
 // observations of a manifest in typing, the reselection after an action, and the manifests of the trip
 // or load list under the cursor. Each form adds its own roads (the component's, the service's).
-#include "edoc/U_eDoc_Base.h"
+#include "edoc/gerenciador/U_eDoc_Base.h"
 
-#include "edoc/EnvioMDFe.h"
-#include "edoc/OperacoesMDFe.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/U_eDocObservacao.h"
+#include "edoc/rotas/componente/EnvioMDFe.h"
+#include "edoc/rotas/componente/OperacoesMDFe.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/gerenciador/U_eDocObservacao.h"
 #include "framework/C_PesquisaGlobal5.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

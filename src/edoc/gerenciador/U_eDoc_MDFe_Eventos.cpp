@@ -1,12 +1,12 @@
 // TF_eDoc: the MDF-e events and documents through the fiscal-document service: the cancellation with
 // the service manager's dialog, "Encerra", "Inserir Condutor", the e-mail, the XML export, the DAMDFE
 // preview and print. The rules are EventosMDFeServico's and OperacoesMDFe's checks and walks.
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include "core/U_KAVRO_Sistema.h"
-#include "edoc/EnvioMDFe.h"
-#include "edoc/OperacoesMDFe.h"
-#include "edoc/U_eDocCancelamento.h"
+#include "edoc/rotas/componente/EnvioMDFe.h"
+#include "edoc/rotas/componente/OperacoesMDFe.h"
+#include "edoc/gerenciador/U_eDocCancelamento.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -2,19 +2,19 @@
 // IN-list key, the marked rows, the send, resolve, status and e-mail. The road itself is ServicoNFSe;
 // what differs between the managers (their follow-up points, the recording of a cancelled NFS-e) each
 // form gives.
-#include "edoc/U_eDoc_Base.h"
+#include "edoc/gerenciador/U_eDoc_Base.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "edoc/ImpressaoDocumentosEdoc.h"
-#include "edoc/RelatorioConferenciaNFSe.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/papeis/RelatorioConferenciaNFSe.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/ScopeExit.h"
-#include "edoc/DocumentoNFSe.h"
-#include "edoc/EmailDocumentosEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/U_eDocSetaChaveNFSe.h"
+#include "edoc/motor/DocumentoNFSe.h"
+#include "edoc/papeis/EmailDocumentosEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
 #include "framework/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

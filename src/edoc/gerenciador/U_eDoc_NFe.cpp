@@ -1,11 +1,11 @@
 // TF_eDoc: the NF-e road through the fiscal-document service: the dispatchers of "Envia" and "Resolve",
 // the send with its follow-up points, the batch, the states, the resolve, the XML and the EPEC list.
 // The rules are EnvioNFeServico's; here the form reads its controls and hands the road its context.
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
-#include "edoc/ContextoEnvioNFeComum.h"
-#include "edoc/ControleEnvioEdoc.h"
-#include "edoc/DocumentoNFe.h"
+#include "edoc/motor/ContextoEnvioNFeComum.h"
+#include "edoc/motor/ControleEnvioEdoc.h"
+#include "edoc/motor/DocumentoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

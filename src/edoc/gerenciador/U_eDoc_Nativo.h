@@ -8,21 +8,21 @@
 // What stays here needs a fiscal component, the workstation's printer box or a component road
 // (EnvioNFe, CancelamentoNFe, CancelamentoCTe, StatusServicoEdoc, EmailDocumentosEdoc,
 // ImpressaoDocumentosEdoc, EnvioMDFe); the rest is the base's.
-#include "edoc/AcompanhamentosEdoc.h"
-#include "edoc/AcompanhamentosEdocNativo.h"
-#include "edoc/CancelamentoCTe.h"
-#include "edoc/CartaFreteEdoc.h"
-#include "edoc/CancelamentoNFe.h"
-#include "edoc/DocumentoCTe.h"
-#include "edoc/EnvioMDFe.h"
-#include "edoc/ImpressaoCTe.h"
-#include "edoc/U_AverbacaoSeguro.h"
-#include "edoc/ValidacaoCTe.h"
-#include "edoc/OperacoesMDFe.h"
-#include "edoc/IFiscalComponents.h"
-#include "edoc/OperacoesMDFe.h"
-#include "edoc/ServicoNFSe.h"
-#include "edoc/U_eDoc_Base.h"
+#include "edoc/motor/AcompanhamentosEdoc.h"
+#include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
+#include "edoc/rotas/componente/CancelamentoCTe.h"
+#include "edoc/papeis/CartaFreteEdoc.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/DocumentoCTe.h"
+#include "edoc/rotas/componente/EnvioMDFe.h"
+#include "edoc/papeis/ImpressaoCTe.h"
+#include "integrations/U_AverbacaoSeguro.h"
+#include "edoc/motor/ValidacaoCTe.h"
+#include "edoc/rotas/componente/OperacoesMDFe.h"
+#include "edoc/motor/IFiscalComponents.h"
+#include "edoc/rotas/componente/OperacoesMDFe.h"
+#include "edoc/rotas/servico/ServicoNFSe.h"
+#include "edoc/gerenciador/U_eDoc_Base.h"
 
 #include <QPointer>
 #include <functional>

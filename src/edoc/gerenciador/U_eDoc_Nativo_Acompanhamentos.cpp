@@ -1,9 +1,9 @@
 // TF_eDoc_Nativo: the follow-ups around an authorisation as this form hands them its log, tabs, lists
 // and NF-e component (the rules are AcompanhamentosEdocNativo's), and the "Monitoramento" button.
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 #include "banking/boletos/IImpressaoBoleto.h"
-#include "edoc/AcompanhamentosEdocNativo.h"
+#include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,9 +1,9 @@
 // "Cancela": the frame's facade by tab and walk, the native form's dialog and the cancellation of NF-e
 // (CancelamentoNFe, TF_eDocNFeCancelamento).
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/CancelamentoNFe.h"
-#include "edoc/U_eDocNFeCancelamento.h"
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

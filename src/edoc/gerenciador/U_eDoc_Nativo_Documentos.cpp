@@ -1,16 +1,16 @@
 // TF_eDoc_Nativo: the selection of the visible tab and its checks, the observation dialog, the e-mail
 // of documents and its re-send facade, the tab set-up, the invoicing-date control of the load list,
 // the service's CT-e mode, the look-ups, the commitment term and the load list's Excel export.
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 #include "banking/boletos/IImpressaoBoleto.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Planilha.h"
-#include "edoc/ConsultasGerenciadorEdoc.h"
-#include "edoc/EmailDocumentosEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/U_eDocObservacao.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
+#include "edoc/papeis/EmailDocumentosEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/gerenciador/U_eDocObservacao.h"
 #include "framework/FormFactory.h"
 #include "framework/ModeloGrade.h"
 #include "platform/core/Exceptions.h"

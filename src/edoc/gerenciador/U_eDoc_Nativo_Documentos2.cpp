@@ -1,13 +1,13 @@
 // TF_eDoc_Nativo: "Certificados" and "Desfazer Faturamento" ("Documentos", the freight letters, fuelling
 // orders and receipts are the base's, U_eDoc_Documentos.cpp; the trip's observations U_eDoc_Nativo_EnvioCTe.cpp).
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/AcompanhamentosEdoc.h"
-#include "edoc/DocumentosEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/SituacaoCTe.h"
-#include "edoc/U_eDocNFeCancelamento.h"
+#include "edoc/motor/AcompanhamentosEdoc.h"
+#include "edoc/acompanhamentos/DocumentosEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SituacaoCTe.h"
+#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "printing/ICertificadoSanitario.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

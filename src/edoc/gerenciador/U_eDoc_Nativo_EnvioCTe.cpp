@@ -1,17 +1,17 @@
 // TF_eDoc_Nativo: "Envia", "Resolve", "Atualiza" and the mode box on the CT-e and trip tabs, the
 // "Averbar Seguro" buttons, the marks of the trip and single-CT-e grids. The rules are EnvioCTe,
 // AverbacaoCTe and ValidacaoCTe; here the form reads its controls and hands them their context.
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/AverbacaoCTe.h"
-#include "edoc/DocumentoNFe.h"
-#include "edoc/EnvioCTe.h"
-#include "edoc/ImpressaoCTe.h"
-#include "edoc/ModoEmissaoEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/SituacaoCTe.h"
-#include "edoc/U_eDocObservacao.h"
+#include "integrations/AverbacaoCTe.h"
+#include "edoc/motor/DocumentoNFe.h"
+#include "edoc/rotas/componente/EnvioCTe.h"
+#include "edoc/papeis/ImpressaoCTe.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SituacaoCTe.h"
+#include "edoc/gerenciador/U_eDocObservacao.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

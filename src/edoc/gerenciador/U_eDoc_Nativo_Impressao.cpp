@@ -1,13 +1,13 @@
 // TF_eDoc_Nativo: "Exporta XML", "Imprime" and "Preview" over the selection of the visible tab, the
 // imported inbound document's road and the release of retained ICMS-ST units (the print panel of a
 // company that issues no electronic invoices is the base's, U_eDoc_Formulario.cpp).
-#include "edoc/SituacaoCTe.h"
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/motor/SituacaoCTe.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 
-#include "edoc/FormularioPreImpressoEdoc.h"
-#include "edoc/ImpressaoDocumentosEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/U_eDocValidaNumeroNota.h"
+#include "edoc/papeis/FormularioPreImpressoEdoc.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
 #include "framework/FramedForm.h"
 #include "framework/U_Preview.h"
 #include "platform/core/ErrorHandler.h"

@@ -1,16 +1,16 @@
 // TF_eDoc_Nativo: the group "Gerenciador e-Doc" (emission mode, status of the servers, contingency
 // reasons and alert), the EPEC control's timer, the certificate notice, the communication-failure
 // panel, the printer box and the user's printing preferences.
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "platform/core/ErrorHandler.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/CaixaModoEdoc.h"
-#include "edoc/ConfiguracaoGerenciadorEdoc.h"
-#include "edoc/ConsultasGerenciadorEdoc.h"
-#include "edoc/ModoEmissaoEdoc.h"
-#include "edoc/StatusServicoEdoc.h"
+#include "edoc/gerenciador/CaixaModoEdoc.h"
+#include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
+#include "edoc/rotas/componente/StatusServicoEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

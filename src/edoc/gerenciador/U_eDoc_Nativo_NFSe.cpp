@@ -1,16 +1,16 @@
 // The native manager's own part of the NFS-e tab (the tab itself is the frame's, U_eDoc_NFSe.cpp): the
 // recording of a cancelled NFS-e, the XML export, print and preview of NFS-e through the service.
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "edoc/DocumentoNFSe.h"
-#include "edoc/EmailDocumentosEdoc.h"
-#include "edoc/ImpressaoDocumentosEdoc.h"
-#include "edoc/RelatorioConferenciaNFSe.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/U_eDocSetaChaveNFSe.h"
+#include "edoc/motor/DocumentoNFSe.h"
+#include "edoc/papeis/EmailDocumentosEdoc.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/papeis/RelatorioConferenciaNFSe.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/gerenciador/U_eDocSetaChaveNFSe.h"
 #include "framework/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

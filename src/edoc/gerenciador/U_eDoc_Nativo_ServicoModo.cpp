@@ -1,9 +1,9 @@
 // The native manager's requests to the fiscal-document service beside the fiscal components: the NFC-e
 // and NF-e modes, the NF-e status, the numbering configuration, the terminals' emission type with its
 // log, and the server's date.
-#include "edoc/ModoEmissaoEdoc.h"
-#include "edoc/ServicoModoEmissao.h"
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
+#include "edoc/motor/ServicoModoEmissao.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 namespace kavro::edoc {
 

@@ -1,4 +1,4 @@
-#include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"

@@ -1,4 +1,4 @@
-#include "edoc/ConsultasCTe.h"
+#include "edoc/motor/ConsultasCTe.h"
 
 namespace kavro::edoc {
 namespace {

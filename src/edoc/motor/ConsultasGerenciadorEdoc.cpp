@@ -1,4 +1,4 @@
-#include "edoc/ConsultasGerenciadorEdoc.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -1,8 +1,8 @@
 // The tag queries of the coupon's TX2 document (point-of-sale connection). What the header repeats
 // per coupon (the new layout, the emission date-time with the state's zone, the nature of operation,
 // the note 2020.006) is bound as parameters; numbers take the decimals of casasTX2Cupom.
-#include "edoc/DocumentoCupom.h"
-#include "edoc/DocumentoTX2.h"
+#include "edoc/motor/DocumentoCupom.h"
+#include "edoc/motor/DocumentoTX2.h"
 
 namespace kavro::edoc {
 namespace {

@@ -1,7 +1,7 @@
 // The tag queries of the NF-e document over the plant's views. Each of the header and item queries
 // has a half for layout 3.x and one for 4.x, joined by a union and chosen by :layout3. Numbers leave
 // the database as numbers; their decimals are the writer's (casasTX2NFe).
-#include "edoc/DocumentoNFe.h"
+#include "edoc/motor/DocumentoNFe.h"
 
 namespace kavro::edoc {
 namespace {

@@ -1,6 +1,6 @@
-#include "edoc/ContextoEnvioNFeComum.h"
+#include "edoc/motor/ContextoEnvioNFeComum.h"
 
-#include "edoc/SituacaoNFe.h"
+#include "edoc/motor/SituacaoNFe.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // What both NF-e roads (the component's and the fiscal-document service's) ask of the manager that
 // runs them, and the steps they take alike over it.
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "edoc/ContingenciaEPEC.h"
+#include "edoc/motor/ContingenciaEPEC.h"
 
 #include "dbpackages/KAVRO_NFE.h"
 #include "dbpackages/PKG_RPL.h"

@@ -1,4 +1,4 @@
-#include "edoc/ControleEnvioEdoc.h"
+#include "edoc/motor/ControleEnvioEdoc.h"
 
 #include "core/U_KAVRO_Auditoria.h"
 #include "core/U_KAVRO_Erros.h"

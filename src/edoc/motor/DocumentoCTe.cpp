@@ -1,7 +1,7 @@
-#include "edoc/DocumentoCTe.h"
+#include "edoc/motor/DocumentoCTe.h"
 
 #include "core/U_Utilitarios_Hash.h"
-#include "edoc/DocumentoTX2.h"
+#include "edoc/motor/DocumentoTX2.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -4,8 +4,8 @@
 // documents, service components, cargo, insurance, previous documents by issuer, multimodal keys,
 // complemented CT-e with their components, toll vouchers, vehicles and drivers (veic and moto, or
 // ObsCont from layout 3.00 on).
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/ValidacaoCTe.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/ValidacaoCTe.h"
 
 #include <QString>
 

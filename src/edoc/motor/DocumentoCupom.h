@@ -1,7 +1,7 @@
 #pragma once
 // The TX2 document of a point-of-sale coupon sent as NFC-e (model 65) or NF-e: header, totals, items,
 // payment parts, printer and e-mail lines, on the one TX2 writer.
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QHash>
 #include <QString>

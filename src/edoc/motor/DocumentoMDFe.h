@@ -3,7 +3,7 @@
 // the batch number, then the loading towns, route states, unloading towns with their documents, seals,
 // road modal, CIOT, drivers, trailers, toll vouchers, contracting parties, insurance with its
 // registrations, freight payments, their components and their instalments.
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QString>
 #include <QVariant>

@@ -1,8 +1,8 @@
-#include "edoc/DocumentoNFSe.h"
+#include "edoc/motor/DocumentoNFSe.h"
 
 #include "core/TExtenso.h"
-#include "edoc/DocumentoNFe.h"
-#include "edoc/DocumentoTX2.h"
+#include "edoc/motor/DocumentoNFe.h"
+#include "edoc/motor/DocumentoTX2.h"
 #include "platform/db/Query.h"
 
 

@@ -2,7 +2,7 @@
 // The RPS of an NFS-e as TX2 writer definitions: the general layout (TecnoNFSe) and the layout of the
 // municipality of Velimor with its title and service groups; the printing text built from the
 // invoice's receivable titles; the user's printer line and the e-mail lines.
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QString>
 #include <QStringList>

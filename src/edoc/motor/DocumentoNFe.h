@@ -1,8 +1,8 @@
 #pragma once
 // The NF-e document (model 55) as TX2: its groups in order on the one TX2 writer, the checks that stop
 // a send, the technical responsible's hash and the stored TX2 text.
-#include "edoc/DocumentoTX2.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/DocumentoTX2.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "edoc/DocumentoTX2.h"
+#include "edoc/motor/DocumentoTX2.h"
 
 #include "core/U_KAVRO_Texto.h"
 #include "dbpackages/FORMAT_VALOR_NFCE.h"

@@ -1,4 +1,4 @@
-#include "edoc/ModoEmissaoEdoc.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
 
 #include <vector>
 

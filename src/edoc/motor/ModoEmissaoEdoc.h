@@ -4,8 +4,8 @@
 // component mode a mode name selects, the contingency reasons of the parameter row, and the readers of
 // the fiscal-document service's status text and mode confirmation. Both managers call them; the mode
 // box itself is edoc/CaixaModoEdoc.h.
-#include "edoc/IFiscalComponents.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IFiscalComponents.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QString>
 #include <QStringList>

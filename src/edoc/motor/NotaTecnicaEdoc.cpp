@@ -1,4 +1,4 @@
-#include "edoc/NotaTecnicaEdoc.h"
+#include "edoc/motor/NotaTecnicaEdoc.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/db/Field.h"

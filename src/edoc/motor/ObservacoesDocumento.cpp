@@ -1,4 +1,4 @@
-#include "edoc/ObservacoesDocumento.h"
+#include "edoc/motor/ObservacoesDocumento.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "edoc/PagamentosTX2.h"
+#include "edoc/motor/PagamentosTX2.h"
 
 #include <QRegularExpression>
 #include <utility>

@@ -1,4 +1,4 @@
-#include "edoc/RegistrosNFeTexto.h"
+#include "edoc/motor/RegistrosNFeTexto.h"
 
 #include "core/Arredondamento.h"
 #include "platform/dotmatrix/EscP.h"

@@ -1,8 +1,8 @@
-#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/SqlGerenciadorEdoc.h"
+#include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

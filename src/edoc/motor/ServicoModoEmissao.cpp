@@ -1,4 +1,4 @@
-#include "edoc/ServicoModoEmissao.h"
+#include "edoc/motor/ServicoModoEmissao.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -3,8 +3,8 @@
 // and NF-e emission modes, the NF-e status text, whether the service numbers a kind of document itself,
 // the emission type of the company's point-of-sale terminals with its log, and the database server's
 // date. Requests go through the manager's service connection.
-#include "edoc/ConexaoServicoEdoc.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 #include "platform/db/Database.h"
 
 #include <QDateTime>

@@ -1,4 +1,4 @@
-#include "edoc/SituacaoCTe.h"
+#include "edoc/motor/SituacaoCTe.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/ErrorHandler.h"

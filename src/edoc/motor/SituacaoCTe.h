@@ -3,7 +3,7 @@
 // and the statements that record them, the checks a CT-e selection passes before it is cancelled,
 // exported or e-mailed, the recording of an answered cancellation, the settled-title test and the undo
 // of a CT-e's invoicing on its trip. Plain rules: the manager and the tests call them directly.
-#include "core/U_KAVRO_Retornos.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "edoc/SituacaoMDFe.h"
+#include "edoc/motor/SituacaoMDFe.h"
 
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

@@ -2,9 +2,9 @@
 // What a manifest's fate writes and shows: the state statements of KAVRO_FIS.MDFE (each its own unit of
 // work, failing with "Problemas ao ..." and the database's message), the result applied by its state
 // letter, the coloured result line and the situation consult read also when it is not XML.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/SituacaoNFe.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/SituacaoNFe.h"
 
 #include <QString>
 #include <QStringList>

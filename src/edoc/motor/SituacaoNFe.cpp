@@ -1,7 +1,7 @@
-#include "edoc/SituacaoNFe.h"
+#include "edoc/motor/SituacaoNFe.h"
 
-#include "core/U_KAVRO_RetornoSefaz.h"
-#include "edoc/ConsultasGerenciadorEdoc.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"

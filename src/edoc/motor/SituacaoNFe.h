@@ -4,7 +4,7 @@
 // authority normalised into a result (normalizarRetorno, montarRetornoNFe), the situation consult read
 // also when it is not XML, the component's XML file of a key and the coloured result line. The send,
 // the resolve, the EPEC batch and the later cancellation and CT-e/MDF-e roads reuse them.
-#include "core/U_KAVRO_Retornos.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
 
 #include <QColor>
 #include <QString>

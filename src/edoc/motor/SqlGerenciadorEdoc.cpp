@@ -1,4 +1,4 @@
-#include "edoc/SqlGerenciadorEdoc.h"
+#include "edoc/motor/SqlGerenciadorEdoc.h"
 
 #include "core/U_Utilitarios_Texto.h"
 #include "dbpackages/KAVRO_NFE.h"

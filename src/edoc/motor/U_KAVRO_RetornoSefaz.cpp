@@ -1,4 +1,4 @@
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 
 #include "platform/xml/Xml.h"
 

@@ -4,7 +4,7 @@
 // the reply record; nothing is validated. Every reader keeps the whole reply in `XML` and converts the
 // dates it stores with formatarDataHoraSefaz. A text that is not well-formed XML raises
 // kavro::xml::XmlError.
-#include "core/U_KAVRO_Retornos.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "edoc/ValidacaoCTe.h"
+#include "edoc/motor/ValidacaoCTe.h"
 
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

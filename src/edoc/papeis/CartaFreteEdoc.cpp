@@ -1,10 +1,10 @@
-#include "edoc/CartaFreteEdoc.h"
+#include "edoc/papeis/CartaFreteEdoc.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/FORMATA_CNPJ.h"
-#include "edoc/RelatoriosEdoc.h"
+#include "edoc/papeis/RelatoriosEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Sequences.h"
 #include "platform/report/Report.h"

@@ -1,9 +1,9 @@
-#include "edoc/ComprovantesEdoc.h"
+#include "edoc/papeis/ComprovantesEdoc.h"
 
 #include "core/Arredondamento.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/RelatoriosEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/papeis/RelatoriosEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/report/Barcode.h"
 #include "platform/ui/DialogService.h"

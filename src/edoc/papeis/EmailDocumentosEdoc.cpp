@@ -1,6 +1,6 @@
-#include "edoc/EmailDocumentosEdoc.h"
+#include "edoc/papeis/EmailDocumentosEdoc.h"
 
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"

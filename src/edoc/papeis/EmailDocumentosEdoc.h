@@ -5,7 +5,7 @@
 // e-mail lines in their TX2 text instead. The attachments are written to the library's private
 // temporary folder as key + ".xml" and ".pdf" and removed once the document's e-mails are done.
 // The SMTP password goes only to the component.
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QColor>
 #include <QString>

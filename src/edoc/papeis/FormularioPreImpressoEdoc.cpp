@@ -1,4 +1,4 @@
-#include "edoc/FormularioPreImpressoEdoc.h"
+#include "edoc/papeis/FormularioPreImpressoEdoc.h"
 
 #include "framework/FormFactory.h"
 #include "platform/core/ErrorHandler.h"

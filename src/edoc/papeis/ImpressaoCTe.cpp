@@ -1,8 +1,8 @@
-#include "edoc/ImpressaoCTe.h"
+#include "edoc/papeis/ImpressaoCTe.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/ImpressaoDocumentosEdoc.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"

@@ -3,7 +3,7 @@
 // contingency CT-e through the CT-e component (on the remembered printer, or as PDFs merged into one
 // "Dactes" file that is opened), and the manager's own conference reports of the others: DacteConferencia
 // for the CT-e under IN-list key 5 and ppRCT for the hand-typed ones under key 25, one CT-e a page.
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
 

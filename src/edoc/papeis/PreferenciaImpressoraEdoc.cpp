@@ -1,4 +1,4 @@
-#include "edoc/PreferenciaImpressoraEdoc.h"
+#include "edoc/papeis/PreferenciaImpressoraEdoc.h"
 
 namespace kavro::edoc {
 

@@ -1,8 +1,8 @@
-#include "edoc/RelatorioConferenciaNFSe.h"
+#include "edoc/papeis/RelatorioConferenciaNFSe.h"
 
 #include "core/TExtenso.h"
 #include "dbpackages/FORMATA_CNPJ.h"
-#include "edoc/RelatorioConferenciaNFe.h"
+#include "edoc/papeis/RelatorioConferenciaNFe.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Query.h"
 #include "platform/report/DisplayFormat.h"

@@ -1,4 +1,4 @@
-#include "edoc/RelatorioConferenciaNFe.h"
+#include "edoc/papeis/RelatorioConferenciaNFe.h"
 
 #include "dbpackages/FORMATA_CNPJ.h"
 #include "framework/QueryReportSource.h"

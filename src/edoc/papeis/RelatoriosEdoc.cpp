@@ -1,4 +1,4 @@
-#include "edoc/RelatoriosEdoc.h"
+#include "edoc/papeis/RelatoriosEdoc.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/QueryReportSource.h"

@@ -1,4 +1,4 @@
-#include "edoc/U_eDoc_Impressao_Comprovantes.h"
+#include "edoc/papeis/U_eDoc_Impressao_Comprovantes.h"
 
 #include "platform/ui/DialogService.h"
 

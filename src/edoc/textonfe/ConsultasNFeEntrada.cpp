@@ -1,10 +1,10 @@
-#include "edoc/ConsultasNFeEntrada.h"
+#include "edoc/textonfe/ConsultasNFeEntrada.h"
 
 #include "core/Arredondamento.h"
 #include "dbpackages/FUNCOES_NFE_ENTRADA.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/SO_NUMERO.h"
-#include "edoc/RegistrosNFeTexto.h"
+#include "edoc/motor/RegistrosNFeTexto.h"
 
 #include <cmath>
 

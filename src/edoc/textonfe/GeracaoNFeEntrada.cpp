@@ -1,4 +1,4 @@
-#include "edoc/GeracaoNFeEntrada.h"
+#include "edoc/textonfe/GeracaoNFeEntrada.h"
 
 #include "platform/db/Query.h"
 

@@ -1,6 +1,6 @@
-#include "edoc/GeracaoNFeNotaEntrada.h"
+#include "edoc/textonfe/GeracaoNFeNotaEntrada.h"
 
-#include "edoc/U_NFe.h"
+#include "edoc/textonfe/U_NFe.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 

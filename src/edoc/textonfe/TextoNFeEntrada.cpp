@@ -1,8 +1,8 @@
-#include "edoc/TextoNFeEntrada.h"
+#include "edoc/textonfe/TextoNFeEntrada.h"
 
 #include "core/U_Utilitarios_Texto.h"
-#include "edoc/ConsultasNFeEntrada.h"
-#include "edoc/RegistrosNFeTexto.h"
+#include "edoc/textonfe/ConsultasNFeEntrada.h"
+#include "edoc/motor/RegistrosNFeTexto.h"
 #include "platform/core/Exceptions.h"
 
 namespace kavro::edoc {

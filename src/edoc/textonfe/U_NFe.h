@@ -3,7 +3,7 @@
 // requested invoices in the NF-e text layout into the company's NF-e folder, keeping a copy of each
 // note's text, or writes nothing; then it lists the invoices it could not write, shows the NF-e
 // conference print and offers the web emitter's transmission page.
-#include "edoc/GeracaoNFeEntrada.h"
+#include "edoc/textonfe/GeracaoNFeEntrada.h"
 #include "platform/db/Query.h"
 
 #include <QDialog>

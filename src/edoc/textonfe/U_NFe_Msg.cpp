@@ -1,4 +1,4 @@
-#include "edoc/U_NFe_Msg.h"
+#include "edoc/textonfe/U_NFe_Msg.h"
 
 #include "platform/ui/EventGuard.h"
 #include "ui_U_NFe_Msg.h"

@@ -1,6 +1,6 @@
 #pragma once
 // TF_NFe_Msg: the invoices for which no NF-e file was written, with a hint on the usual causes.
-#include "edoc/GeracaoNFeEntrada.h"
+#include "edoc/textonfe/GeracaoNFeEntrada.h"
 
 #include <QDialog>
 #include <memory>

@@ -6,7 +6,7 @@
 #include "BancoDemoTeste.h"
 #include "FakeIntegracaoMonitoramento.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/DocumentosEdoc.h"
+#include "edoc/acompanhamentos/DocumentosEdoc.h"
 #include "integrations/INotificacao.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Schema.h"

@@ -6,9 +6,9 @@
 #include "FakeEdocService.h"
 #include "SatTestSupport.h"
 
-#include "edoc/CuponsEdoc.h"
-#include "edoc/U_eDoc_Nativo.h"
-#include "edoc/U_SAT.h"
+#include "edoc/cupons/CuponsEdoc.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/cupons/U_SAT.h"
 #include "edoc/simulator/LoteTx2.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

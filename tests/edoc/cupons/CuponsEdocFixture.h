@@ -6,7 +6,7 @@
 #include "SatTestSupport.h"
 #include "ScopedSettings.h"
 
-#include "edoc/CuponsEdoc.h"
+#include "edoc/cupons/CuponsEdoc.h"
 #include "edoc/simulator/LoteTx2.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"

@@ -3,7 +3,7 @@
 #include "DataBaseDbTest.h"
 #include "GerenciadoresCuponsTeste.h"
 
-#include "edoc/DocumentoCupom.h"
+#include "edoc/motor/DocumentoCupom.h"
 #include "platform/db/Query.h"
 #include "platform/db/Field.h"
 

@@ -5,7 +5,7 @@
 #include "DataBaseDbTest.h"
 #include "ScopedSettings.h"
 
-#include "edoc/U_SAT.h"
+#include "edoc/cupons/U_SAT.h"
 #include "platform/db/Query.h"
 #include "platform/ui/Desktop.h"
 

@@ -6,7 +6,7 @@
 #include "SatTestSupport.h"
 #include "ScopedSettings.h"
 
-#include "edoc/U_SAT.h"
+#include "edoc/cupons/U_SAT.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "ScopedSettings.h"
 #include "TestDatabase.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

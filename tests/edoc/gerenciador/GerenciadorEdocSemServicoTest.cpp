@@ -2,9 +2,9 @@
 // the factory refuses, naming the company, and makes no manager (neither the native one nor any
 // other), whichever way it is reached.
 #include "core/CoreDbTest.h"
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/U_ControleTipoDocumento.h"
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/gerenciador/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

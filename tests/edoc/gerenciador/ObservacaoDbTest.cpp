@@ -4,8 +4,8 @@
 // caller's open transaction left open.
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/U_eDocObservacao.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/gerenciador/U_eDocObservacao.h"
 #include "framework/FramedForm.h"
 #include "framework/dbcontrols/DBMemo.h"
 #include "platform/db/DataSource.h"

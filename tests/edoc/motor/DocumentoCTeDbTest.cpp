@@ -3,7 +3,7 @@
 // goldens fix one case each of: the groups a type leaves out, the vehicles (traction first, four at
 // most), the issuer of the previous documents, the ICMS by CST and state, the destination-state ICMS,
 // the technical responsible, the missing key and a failing statement that stores nothing.
-#include "edoc/DocumentoCTe.h"
+#include "edoc/motor/DocumentoCTe.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

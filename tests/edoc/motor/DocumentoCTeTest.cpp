@@ -1,6 +1,6 @@
 // The hash of the technical responsible of a CT-e: with the company's CSRT and with the switch's text
 // standing in when none is configured.
-#include "edoc/DocumentoCTe.h"
+#include "edoc/motor/DocumentoCTe.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 // the technical notes, the gross weight and the instalment numbers.
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
-#include "edoc/DocumentoMDFe.h"
-#include "edoc/DocumentoNFe.h"
-#include "edoc/ObservacoesDocumento.h"
+#include "edoc/motor/DocumentoMDFe.h"
+#include "edoc/motor/DocumentoNFe.h"
+#include "edoc/motor/ObservacoesDocumento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -2,7 +2,7 @@
 // order (referenced keys written once, billing, the item groups), the checks, the hash, the stored text.
 #include "DataBaseDbTest.h"
 
-#include "edoc/DocumentoNFe.h"
+#include "edoc/motor/DocumentoNFe.h"
 #include "platform/db/Query.h"
 
 #include <QCryptographicHash>

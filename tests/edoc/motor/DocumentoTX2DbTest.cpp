@@ -2,7 +2,7 @@
 // children bound by a column of their row, the hooks).
 #include "DataBaseDbTest.h"
 
-#include "edoc/DocumentoTX2.h"
+#include "edoc/motor/DocumentoTX2.h"
 #include "platform/db/Query.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // NF-e back to "D", silent abort), a TEF card whose operator's description names the brand.
 #include "DataBaseDbTest.h"
 
-#include "edoc/GruposPagamentoTX2.h"
+#include "edoc/motor/GruposPagamentoTX2.h"
 #include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>

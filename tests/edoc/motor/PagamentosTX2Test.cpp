@@ -1,5 +1,5 @@
 // The card-brand tables of the payment groups, the 16–19 codes and the coupon's e-mail lines.
-#include "edoc/PagamentosTX2.h"
+#include "edoc/motor/PagamentosTX2.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The readers of the tax authority's replies: which element lands in which field, dates converted,
 // the whole reply kept, and malformed text refused.
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "Fixtures.h"
 #include "platform/xml/Xml.h"
 

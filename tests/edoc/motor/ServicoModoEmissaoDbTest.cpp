@@ -2,8 +2,8 @@
 // terminals' emission type with its log on both backends.
 #include "FakeEdocService.h"
 #include "core/CoreDbTest.h"
-#include "edoc/ModoEmissaoEdoc.h"
-#include "edoc/ServicoModoEmissao.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
+#include "edoc/motor/ServicoModoEmissao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 

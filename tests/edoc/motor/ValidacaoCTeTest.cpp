@@ -1,6 +1,6 @@
 // The CT-e pre-send check over its vehicle and header rows, the state-code rule and the actions a CT-e
 // of each species allows.
-#include "edoc/ValidacaoCTe.h"
+#include "edoc/motor/ValidacaoCTe.h"
 
 #include <gtest/gtest.h>
 

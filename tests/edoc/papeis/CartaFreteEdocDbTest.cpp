@@ -5,9 +5,9 @@
 #include "EdocTestSupport.h"
 #include "GerenciadorDocumentosTeste.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/CartaFreteEdoc.h"
-#include "edoc/ConsultasCTe.h"
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/papeis/CartaFreteEdoc.h"
+#include "edoc/motor/ConsultasCTe.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "framework/FormFactory.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "platform/core/Exceptions.h"
@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The two small dialogs of the managers' print functions, headless through the scripted dialogs: the
 // next-number confirmation as a table of typed texts, and the receipt print options.
-#include "edoc/U_eDocValidaNumeroNota.h"
-#include "edoc/U_eDoc_Impressao_Comprovantes.h"
+#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
+#include "edoc/papeis/U_eDoc_Impressao_Comprovantes.h"
 #include "framework/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/ui/DialogService.h"

@@ -1,7 +1,7 @@
 #include "NFeTextoTestSupport.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/TextoNFeEntrada.h"
+#include "edoc/textonfe/TextoNFeEntrada.h"
 
 #include <QDir>
 #include <QFile>

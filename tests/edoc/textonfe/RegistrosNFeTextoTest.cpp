@@ -1,8 +1,8 @@
 // The pieces of the NF-e text layout: number formats, the telephone and name rules, the framing of a
 // record, the cleaning of accents and the Windows-1252 bytes.
 #include "core/U_Utilitarios_Texto.h"
-#include "edoc/RegistrosNFeTexto.h"
-#include "edoc/TextoNFeEntrada.h"
+#include "edoc/motor/RegistrosNFeTexto.h"
+#include "edoc/textonfe/TextoNFeEntrada.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "NFeTextoTestSupport.h"
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "dbpackages/FUNCOES_NFE_ENTRADA.h"
-#include "edoc/ConsultasNFeEntrada.h"
-#include "edoc/RegistrosNFeTexto.h"
-#include "edoc/TextoNFeEntrada.h"
+#include "edoc/textonfe/ConsultasNFeEntrada.h"
+#include "edoc/motor/RegistrosNFeTexto.h"
+#include "edoc/textonfe/TextoNFeEntrada.h"
 
 #include <QDir>
 #include <QFile>

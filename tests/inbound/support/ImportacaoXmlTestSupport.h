@@ -5,7 +5,7 @@
 #include "DocumentosMdeTeste.h"
 #include "NotaEntradaTestSupport.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "inbound/rules/ResultadoImportacao.h"
 #include "inbound/workspace/U_Notas_Destinadas_Mde.h"

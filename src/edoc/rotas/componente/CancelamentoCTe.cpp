@@ -1,9 +1,9 @@
-#include "edoc/CancelamentoCTe.h"
+#include "edoc/rotas/componente/CancelamentoCTe.h"
 
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/ConsultasGerenciadorEdoc.h"
-#include "edoc/SituacaoCTe.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
+#include "edoc/motor/SituacaoCTe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"

@@ -7,9 +7,9 @@
 // transaction that only an answer 101 or 135 commits, so a failure anywhere leaves the CT-e in P for
 // the resolve. A CT-e of a category issued outside the system gets the package's cancellation only,
 // committed, and no event.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/CancelamentoNFe.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/IFiscalComponents.h"
 
 #include <QColor>
 #include <functional>

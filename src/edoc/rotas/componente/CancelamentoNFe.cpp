@@ -1,9 +1,9 @@
-#include "edoc/CancelamentoNFe.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
 
-#include "edoc/SituacaoNFe.h"
+#include "edoc/motor/SituacaoNFe.h"
 
 #include "core/U_KAVRO_Erros.h"
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/KAVRO_NFE.h"
 #include "platform/core/ErrorHandler.h"

@@ -7,8 +7,8 @@
 // One NF-e, one unit of work: the NF-e is committed in P first; the package, the event, the state C,
 // its protocol, date and event XML then run in one transaction that only a cancelled answer commits,
 // so the package runs once and a failure anywhere leaves the NF-e in P for the resolve.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "platform/db/Database.h"
 
 #include <QColor>

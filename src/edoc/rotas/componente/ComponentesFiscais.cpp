@@ -1,4 +1,4 @@
-#include "edoc/ComponentesFiscais.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
 
 #include "core/U_Utilitarios_Texto.h"
 #include "platform/core/Exceptions.h"

@@ -7,7 +7,7 @@
 // is such a library, outside the plug-in); and the preparation of a component for a company: the kind's defaults, its
 // configuration file ("nfeConfig.ini", "cteConfig.ini", "mdfeConfig.ini", "nfceConfig.ini" in the
 // host's folder) and then the company's CNPJ, state, certificate and logo.
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 
 namespace kavro::edoc {
 

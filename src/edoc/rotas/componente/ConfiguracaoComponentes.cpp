@@ -6,7 +6,7 @@
 // DiretorioTemplates, CNPJ, UF and CaminhoCertificado; in [Impressao]: LogotipoEmitente,
 // FraseContingencia, FraseHomologacao and QtdeCopias. Other sections (the manager's [NFe]) and names
 // are left alone. The certificate password is never read from the file.
-#include "edoc/ComponentesFiscais.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"

@@ -1,6 +1,6 @@
-#include "edoc/ConfiguracaoGerenciadorEdoc.h"
+#include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
 
-#include "edoc/ComponentesFiscais.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
 

@@ -1,9 +1,9 @@
-#include "edoc/EnvioCTe.h"
+#include "edoc/rotas/componente/EnvioCTe.h"
 
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/ImpressaoDocumentosEdoc.h"
-#include "edoc/SituacaoCTe.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/motor/SituacaoCTe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

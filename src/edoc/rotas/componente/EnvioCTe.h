@@ -4,10 +4,10 @@
 // emission form stamped on each CT-e, the resolve of CT-e left in processing with its consult, and the
 // result line. A CT-e is committed in P before it is sent and moves on only by an answer of the tax
 // authority (the send never applies D); a lost reply leaves it in P until a resolve tells its fate.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/IFiscalComponents.h"
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/SituacaoNFe.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/IFiscalComponents.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/SituacaoNFe.h"
 
 #include <QColor>
 #include <QString>

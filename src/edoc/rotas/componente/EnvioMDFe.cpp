@@ -1,10 +1,10 @@
-#include "edoc/EnvioMDFe.h"
+#include "edoc/rotas/componente/EnvioMDFe.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_MDFE.h"
-#include "edoc/SituacaoMDFe.h"
+#include "edoc/motor/SituacaoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -4,10 +4,10 @@
 // resolve of manifests left in processing and the situation consult. A manifest is committed in P
 // before it is sent and moves on only by an answer of the tax authority; a lost reply leaves it in P
 // until a consult tells its fate.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/DocumentoMDFe.h"
-#include "edoc/IFiscalComponents.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/DocumentoMDFe.h"
+#include "edoc/motor/IFiscalComponents.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QColor>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "edoc/EnvioNFe.h"
+#include "edoc/rotas/componente/EnvioNFe.h"
 
-#include "core/U_KAVRO_RetornoSefaz.h"
-#include "edoc/AcompanhamentosEdoc.h"
-#include "edoc/SituacaoNFe.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/AcompanhamentosEdoc.h"
+#include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

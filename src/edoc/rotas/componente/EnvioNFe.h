@@ -5,10 +5,10 @@
 // a whole batch); the EPEC batch of stored XML; the XML export. A document is never lost: each NF-e is
 // committed in P before anything is sent and only a protocol read from the authority moves it on; a lost
 // reply leaves it in P until a consult tells its fate.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/ContextoEnvioNFeComum.h"
-#include "edoc/IFiscalComponents.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/ContextoEnvioNFeComum.h"
+#include "edoc/motor/IFiscalComponents.h"
+#include "edoc/motor/IImplementsEdoc.h"
 
 #include <QColor>
 #include <QString>

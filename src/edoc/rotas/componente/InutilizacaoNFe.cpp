@@ -1,7 +1,7 @@
-#include "edoc/InutilizacaoNFe.h"
+#include "edoc/rotas/componente/InutilizacaoNFe.h"
 
-#include "core/U_KAVRO_RetornoSefaz.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/IFiscalComponents.h"
 
 namespace kavro::edoc {
 

@@ -3,8 +3,8 @@
 // native manager): the component's InutilizarNF with an empty note id, its reply read by
 // lerRetornoInutilizacao. Nothing is written here: the voiding dialog stores a range voided with code
 // "102". A failure of the component or of the reader passes on.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/IFiscalComponents.h"
 
 #include <QString>
 

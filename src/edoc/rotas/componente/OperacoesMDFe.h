@@ -3,7 +3,7 @@
 // one transaction, the closing event with the consult that settles it, the driver insertion through
 // the fiscal-document service, the e-mail of the XML and the DAMDFE, the XML export and the DAMDFE
 // preview. Each refusing check shows its warning and ends with a silent abort.
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 
 #include <QColor>
 #include <QString>

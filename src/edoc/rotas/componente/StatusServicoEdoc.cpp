@@ -1,7 +1,7 @@
-#include "edoc/StatusServicoEdoc.h"
+#include "edoc/rotas/componente/StatusServicoEdoc.h"
 
-#include "core/U_KAVRO_RetornoSefaz.h"
-#include "edoc/ModoEmissaoEdoc.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
 
 namespace kavro::edoc {
 namespace {

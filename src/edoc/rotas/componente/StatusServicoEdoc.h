@@ -2,7 +2,7 @@
 // The status consults of the four kinds of document through their fiscal components: the situation of
 // the normal server and of the contingency server, as the status box shows them. A consult changes the
 // component's operation mode only for its own time: the mode in force before is restored on every path.
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "edoc/CancelamentoNFeServico.h"
+#include "edoc/rotas/servico/CancelamentoNFeServico.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/ConexaoServicoEdoc.h"
-#include "edoc/SituacaoNFe.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"

@@ -6,8 +6,8 @@
 // unit, so the package runs once and a failure anywhere leaves the NF-e in P for the resolve. An NFS-e
 // ends at the commit of the database side. The walk and the checks of the selection are
 // CancelamentoNFe's.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/CancelamentoNFe.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
 
 #include <QColor>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "edoc/ChaveNFSeManual.h"
+#include "edoc/rotas/servico/ChaveNFSeManual.h"
 
 #include "platform/db/Query.h"
 

@@ -1,6 +1,6 @@
-#include "edoc/EmailServicoEdoc.h"
+#include "edoc/rotas/servico/EmailServicoEdoc.h"
 
-#include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

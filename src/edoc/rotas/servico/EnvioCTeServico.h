@@ -9,11 +9,11 @@
 // A CT-e is committed in P before it is sent and moves on only by what the service reports. A request
 // that gets no reply (a time-out, a refused or dropped connection) leaves the CT-e in P and discards
 // nothing; the resolve then asks the service.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/CancelamentoCTe.h"
-#include "edoc/EnvioCTe.h"
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/RetornoServicoEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/rotas/componente/CancelamentoCTe.h"
+#include "edoc/rotas/componente/EnvioCTe.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/rotas/servico/RetornoServicoEdoc.h"
 
 #include <QColor>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "edoc/EnvioMDFeServico.h"
+#include "edoc/rotas/servico/EnvioMDFeServico.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/ConexaoServicoEdoc.h"
-#include "edoc/EnvioMDFe.h"
-#include "edoc/SituacaoMDFe.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/componente/EnvioMDFe.h"
+#include "edoc/motor/SituacaoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

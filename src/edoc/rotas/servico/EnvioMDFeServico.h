@@ -9,10 +9,10 @@
 // what the service reports. A request that gets no reply leaves it in P and discards nothing: the
 // resolve asks the service again. A stored XML is never replaced by the blanks of an exception reply.
 // The status text and the mode change are the form's (U_eDoc_MDFe.cpp); the status reader is here.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/DocumentoMDFe.h"
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/RetornoServicoEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/DocumentoMDFe.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/rotas/servico/RetornoServicoEdoc.h"
 
 #include <QColor>
 #include <QHash>

@@ -9,11 +9,11 @@
 // leaves the NF-e in P, and nothing is discarded on a guess; the resolve then asks the service. Each
 // state's writes are one unit of work: A with its protocol, date and XML (fetched first), D with its
 // emission form 1.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/CancelamentoNFe.h"
-#include "edoc/ContextoEnvioNFeComum.h"
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/RetornoServicoEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/ContextoEnvioNFeComum.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/rotas/servico/RetornoServicoEdoc.h"
 
 #include <QColor>
 #include <QString>

@@ -4,7 +4,7 @@
 // unit of work), the closing settled by a consult, the e-mail to each billing address, and the DAMDFE
 // from the service for the preview and the printer. The bodies of the events carry each value
 // URL-encoded, so a justification holding "&" or "=" stays one field.
-#include "edoc/OperacoesMDFe.h"
+#include "edoc/rotas/componente/OperacoesMDFe.h"
 
 #include <QColor>
 #include <QString>

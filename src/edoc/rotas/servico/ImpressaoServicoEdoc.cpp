@@ -1,9 +1,9 @@
-#include "edoc/ImpressaoServicoEdoc.h"
+#include "edoc/rotas/servico/ImpressaoServicoEdoc.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "edoc/ConexaoServicoEdoc.h"
-#include "edoc/ImpressaoDocumentosEdoc.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"

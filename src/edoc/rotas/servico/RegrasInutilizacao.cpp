@@ -1,4 +1,4 @@
-#include "edoc/RegrasInutilizacao.h"
+#include "edoc/rotas/servico/RegrasInutilizacao.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Texto.h"

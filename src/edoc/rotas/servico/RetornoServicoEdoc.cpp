@@ -1,7 +1,7 @@
-#include "edoc/RetornoServicoEdoc.h"
+#include "edoc/rotas/servico/RetornoServicoEdoc.h"
 
-#include "edoc/ServicoNFSe.h"
-#include "edoc/SituacaoNFe.h"
+#include "edoc/rotas/servico/ServicoNFSe.h"
+#include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 

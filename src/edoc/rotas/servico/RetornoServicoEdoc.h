@@ -4,8 +4,8 @@
 // rules are the NFS-e reader's, letraSituacaoServico), the result builder with the contingency
 // overrides of the native road, the recipient XML cut at its proc tag, the NF-e consult by key, the
 // mode in force of a configuration reply and the certificate's expiry.
-#include "core/U_KAVRO_Retornos.h"
-#include "edoc/ConexaoServicoEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
 
 #include <QDate>
 #include <QString>

@@ -1,8 +1,8 @@
-#include "edoc/ServicoNFSe.h"
+#include "edoc/rotas/servico/ServicoNFSe.h"
 
-#include "edoc/EmailDocumentosEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/SituacaoNFe.h"
+#include "edoc/papeis/EmailDocumentosEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -3,7 +3,7 @@
 #include "EdocTestSupport.h"
 #include "ScopedSettings.h"
 #include "core/CoreDbTest.h"
-#include "edoc/ComponentesFiscais.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Exceptions.h"
 #include "SimuladorEscolhido.h"

@@ -1,6 +1,6 @@
 // The time zone of a state, as the events sent to the tax authority carry it.
 #include "core/CoreDbTest.h"
-#include "edoc/ComponentesFiscais.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 // the workstation files.
 #include "ScopedSettings.h"
 #include "platform/core/ErrorHandler.h"
-#include "edoc/ConexaoServicoEdoc.h"
-#include "edoc/ConfiguracaoGerenciadorEdoc.h"
-#include "edoc/ConsultasGerenciadorEdoc.h"
-#include "edoc/ModoEmissaoEdoc.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
+#include "edoc/motor/ModoEmissaoEdoc.h"
 #include "platform/core/Exceptions.h"
 
 #include <QFile>

@@ -3,9 +3,9 @@
 // the justification's field, the refusal without control and the one unit of work under the statement
 // layer's fault injection.
 #include "DocumentosServicoTeste.h"
-#include "edoc/CancelamentoNFeServico.h"
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDocCancelamento.h"
+#include "edoc/rotas/servico/CancelamentoNFeServico.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDocCancelamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

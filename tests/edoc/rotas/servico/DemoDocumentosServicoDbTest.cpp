@@ -2,8 +2,8 @@
 // addresses, the one with reader items, the return left out of the documents while its parameter is 0.
 #include "BancoDemoTeste.h"
 #include "GerenciadorNativoTeste.h"
-#include "edoc/AcompanhamentosEdocNativo.h"
-#include "edoc/EmailServicoEdoc.h"
+#include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
+#include "edoc/rotas/servico/EmailServicoEdoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 

@@ -3,9 +3,9 @@
 #include "DataBaseDbTest.h"
 
 #include "dbpackages/PKG_NOTA_FISCAL.h"
-#include "edoc/DocumentoNFe.h"
-#include "edoc/EnvioNFeServico.h"
-#include "edoc/NotaTecnicaEdoc.h"
+#include "edoc/motor/DocumentoNFe.h"
+#include "edoc/rotas/servico/EnvioNFeServico.h"
+#include "edoc/motor/NotaTecnicaEdoc.h"
 #include "platform/core/Settings.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 // address of each recipient, the service's reply without its "OK,", an exception reply ending only its
 // NF-e, a recipient without addresses.
 #include "DocumentosServicoTeste.h"
-#include "edoc/EmailServicoEdoc.h"
+#include "edoc/rotas/servico/EmailServicoEdoc.h"
 
 #include <QPushButton>
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "DocumentosServicoTeste.h"
 #include "EdocTestSupport.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/ImpressaoDocumentosEdoc.h"
-#include "edoc/ImpressaoServicoEdoc.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/rotas/servico/ImpressaoServicoEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/Desktop.h"
 

@@ -1,6 +1,6 @@
 // The rules both voiding dialogs share: the acceptance of the service's reply, the text of a refusal,
 // the checks of a typed range and the two readers of an accepted reply.
-#include "edoc/RegrasInutilizacao.h"
+#include "edoc/rotas/servico/RegrasInutilizacao.h"
 #include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "FakeEdocService.h"
 #include "core/CoreDbTest.h"
 #include "core/TExtenso.h"
-#include "edoc/DocumentoNFSe.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/ServicoNFSe.h"
+#include "edoc/motor/DocumentoNFSe.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/rotas/servico/ServicoNFSe.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 
