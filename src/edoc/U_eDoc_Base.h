@@ -66,6 +66,7 @@ struct ContextoAcompanhamentosEdoc;
 struct ContextoEnvioNFeComum;
 class TF_eDocNFeCancelamento;
 class AverbacaoCTe;
+class IRotaCTe;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5,
                      public IGerenciadorAberto,
@@ -365,6 +366,16 @@ public:
     bool configurarAbaViagem();
     // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
     void posicionarBotoesImpressao();
+
+    // --- The CT-e road each form picks (its component, EnvioCTe, or the service, EnvioCTeServico) and what
+    // the frame runs over it through FluxoCTe (U_eDoc_Nativo_EnvioCTe.cpp)
+    virtual std::unique_ptr<IRotaCTe> rotaCTe() = 0;
+    // The chosen CT-e emission form with the reason box's contingency reason.
+    TFormaEmissao formaEmissaoCTeEscolhida() const;
+    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    // The resolve of one CT-e over the form's road.
+    core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
+    void exibirResultadoCTe(const core::TRetornoManager& resultado);
 
     // --- The CT-e document and pre-send check, the insurance registration and the grids' marks, the
     // same on both managers (U_eDoc_Nativo_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
