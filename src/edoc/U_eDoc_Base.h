@@ -591,6 +591,8 @@ public:
     void verificaSelecaoCancelamento(db::Query& query);
     void gerenciaCancelamento(db::Query& query);
     virtual CancelamentoNFe cancelamentoNFe() = 0;
+    // What both forms' cancellation contexts hold alike, over the form's dialog (read when called).
+    ContextoCancelamentoNFe contextoCancelamentoNFe(std::function<TF_eDocNFeCancelamento*()> dialogo);
     // "Cancela" on both managers: the MDF-e tab's branch, the CT-e's (cancelarCTeFacade), else the
     // NF-e selection's check, the question, the form's dialog kept open through the walk, the trip
     // monitoring and, once confirmed, the cancellation group.
