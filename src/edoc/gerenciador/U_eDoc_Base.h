@@ -66,6 +66,7 @@ struct ContextoAcompanhamentosEdoc;
 struct ContextoEnvioNFeComum;
 class TF_eDocNFeCancelamento;
 class AverbacaoCTe;
+class IRotaCTe;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5,
                      public IGerenciadorAberto,
@@ -366,6 +367,16 @@ public:
     // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
     void posicionarBotoesImpressao();
 
+    // --- The CT-e road each form picks (its component, EnvioCTe, or the service, EnvioCTeServico) and what
+    // the frame runs over it through FluxoCTe (U_eDoc_Nativo_EnvioCTe.cpp)
+    virtual std::unique_ptr<IRotaCTe> rotaCTe() = 0;
+    // The chosen CT-e emission form with the reason box's contingency reason.
+    TFormaEmissao formaEmissaoCTeEscolhida() const;
+    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    // The resolve of one CT-e over the form's road.
+    core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
+    void exibirResultadoCTe(const core::TRetornoManager& resultado);
+
     // --- The CT-e document and pre-send check, the insurance registration and the grids' marks, the
     // same on both managers (U_eDoc_Nativo_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
     QPushButton* btnAverbarSeguro = nullptr;         // "Averbar Seguro" of the trip tab
@@ -580,6 +591,8 @@ public:
     void verificaSelecaoCancelamento(db::Query& query);
     void gerenciaCancelamento(db::Query& query);
     virtual CancelamentoNFe cancelamentoNFe() = 0;
+    // What both forms' cancellation contexts hold alike, over the form's dialog (read when called).
+    ContextoCancelamentoNFe contextoCancelamentoNFe(std::function<TF_eDocNFeCancelamento*()> dialogo);
     // "Cancela" on both managers: the MDF-e tab's branch, the CT-e's (cancelarCTeFacade), else the
     // NF-e selection's check, the question, the form's dialog kept open through the walk, the trip
     // monitoring and, once confirmed, the cancellation group.

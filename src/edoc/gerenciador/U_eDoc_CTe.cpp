@@ -89,12 +89,7 @@ EnvioCTeServico TF_eDoc::envioCTeServico()
     c.servico = &servico;
     c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
     c.limparLog = [this] { limparLog(); };
-    c.formaEmissao = [this] {
-        TFormaEmissao forma;
-        formaEmissaoCTe(forma);
-        forma.MotivoContingencia = textoMotivoContingencia();
-        return forma;
-    };
+    c.formaEmissao = [this] { return formaEmissaoCTeEscolhida(); };
     c.gerarTX2 = [this](TCTe& cte) { gerarTX2CTe(cte); };
     c.validarDados = [this](const QString& chave, double id) { return validarDadosCTe(chave, id); };
     c.numeracaoAutomatica = [this] { return consultarNumeracaoAutomatica(QStringLiteral("CTE")); };
@@ -134,7 +129,7 @@ void TF_eDoc::setarXmlCTe(const core::TRetornoManager& resultado) { envioCTeServ
 
 void TF_eDoc::descartarCTe(const QString& chave) { envioCTeServico().descartarCTe(chave); }
 
-core::TRetornoManager TF_eDoc::consultarCTe(const QString& chave, double id_cte) { return envioCTeServico().consultarCTe(chave, id_cte); }
+std::unique_ptr<IRotaCTe> TF_eDoc::rotaCTe() { return std::make_unique<EnvioCTeServico>(envioCTeServico()); }
 
 QString TF_eDoc::buscarXmlCancelamentoCTe(const QString& chave) { return envioCTeServico().buscarXmlCancelamentoCTe(chave); }
 
@@ -152,9 +147,6 @@ void TF_eDoc::exportarXmlCTe(const QString& chave_acesso, const QString& pasta)
 
 void TF_eDoc::resolverSelecaoCTe(db::Query& selecao) { envioCTeServico().resolverSelecaoCTe(selecao); }
 
-core::TRetornoManager TF_eDoc::resolverCTe(double id_cte, const QString& chave) { return envioCTeServico().resolverCTe(id_cte, chave); }
-
-void TF_eDoc::exibirResultadoCTe(const core::TRetornoManager& resultado) { envioCTeServico().exibirResultadoCTe(resultado); }
 
 // --- Cancellation
 

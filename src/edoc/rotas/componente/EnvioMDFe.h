@@ -8,6 +8,7 @@
 #include "edoc/motor/DocumentoMDFe.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/fluxos/IRotaMDFe.h"
 
 #include <QColor>
 #include <QString>
@@ -56,7 +57,9 @@ struct ContextoEnvioMDFe {
     ParametrosTX2MDFe tx2;
 };
 
-class EnvioMDFe {
+// The MDF-e component's road (IRotaMDFe) with the checks and the send run of the selection; the
+// resolve's workflow is FluxoMDFe's.
+class EnvioMDFe : public IRotaMDFe {
 public:
     explicit EnvioMDFe(ContextoEnvioMDFe contexto);
 
@@ -80,6 +83,14 @@ public:
     void exibirResultadoMDFe(const core::TRetornoManager& resultado);
     // Runs the action, then marks the selection again; a failure is logged in red after the reselection.
     void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
+
+    // IRotaMDFe: the component's consult is the answer (no request of its own), its folder's XML.
+    core::TRetornoManager consultarMDFe(const QString& chave, double id_mdfe) override { return consultarSituacaoMDFe(chave, id_mdfe); }
+    core::TRetornoManager pedirResolucaoMDFe(double id_mdfe, const QString& chave, const QString& numero,
+                                             const core::TRetornoManager& consultado) override;
+    bool pedeCorrecaoDoResolvido() const override { return false; }
+    void completarXmlMDFe(double id_mdfe, const core::TRetornoManager& resultado) override;
+    void aplicarRetornoMDFe(const core::TRetornoManager& resultado, bool resolvendo) override;
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;

@@ -11,8 +11,9 @@
 // nothing; the resolve then asks the service.
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
-#include "edoc/rotas/componente/EnvioCTe.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
 
 #include <QColor>
@@ -92,7 +93,9 @@ inline void montarEmailsDestinatarioCTe(double id_cte, QStringList& linhas,
 // The three lines of the refusal when the service numbers the CT-e itself.
 extern const QString kNumeracaoAutomaticaCTeServico;
 
-class EnvioCTeServico {
+// The service's road of CT-e (IRotaCTe) with the manager's actions over the selection; the workflow of
+// one CT-e per request and of the resolve is FluxoCTe's, the batch is the service's own.
+class EnvioCTeServico : public IRotaCTe {
 public:
     explicit EnvioCTeServico(ContextoEnvioCTeServico contexto);
 
@@ -110,12 +113,12 @@ public:
     core::TRetornoManager transmitirCTe(db::Query& selecao, const QStringList& ordemGrade);
     // The XML first (setarXmlCTe), then A, G, P as the native road; D (only with aplicaDigitacao)
     // discarded at the service first; C recorded with the package.
-    void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao);
+    void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao) override;
     // The result's recipient XML, else the service's stored one; an exception reply stores nothing.
     void setarXmlCTe(const core::TRetornoManager& resultado);
     // An unknown CT-e ("não foi encontrad") is no error.
     void descartarCTe(const QString& chave);
-    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    core::TRetornoManager consultarCTe(const QString& chave, double id_cte) override;
     // The resolve over the selection from its current row (Normal only), then the flagged insurance.
     void resolverSelecaoCTe(db::Query& selecao);
     // Consult; an open CT-e asked to be resolved. A request answered with a failure (an exception reply,
@@ -136,7 +139,15 @@ public:
     void setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte);
     void exibirResultadoCTe(const core::TRetornoManager& resultado);
 
+    // IRotaCTe: the POST of one CT-e and its consult by key, applied only when authorised; the resolve's
+    // POST (a reply with a failure discards the CT-e and puts it in D; the stopped authority ends it).
+    std::optional<core::TRetornoManager> pedirEnvioCTe(const TCTe& cte, const QString& chaveLinha) override;
+    core::TRetornoManager retornoEnvioCTe(const TCTe& cte, const QString& chaveLinha, const core::TRetornoManager& leitura) override;
+    core::TRetornoManager pedirResolucaoCTe(double id_cte, const QString& chave, const core::TRetornoManager& consultado) override;
+    void completarXmlCTe(double id_cte, const core::TRetornoManager& resultado) override;
+
 private:
+    FluxoCTe fluxo();
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     const ConexaoServicoEdoc& servico() const;
     TFormaEmissao forma() const;
