@@ -11,7 +11,6 @@
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/ConfiguracaoGerenciadorEdoc.h"
 #include "edoc/ConsultasGerenciadorEdoc.h"
-#include "edoc/IGerenciadorAberto.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
@@ -161,7 +160,7 @@ TEST_P(GerenciadorEdocNativoDb, TheFactoryPicksTheBackEndByMensageiro)
     EXPECT_TRUE(formPrimeiro.isNull());
 }
 
-TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerIsPresentAndLogsThenItFreesItself)
+TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerHandsItsLogAndTabsThenItFreesItself)
 {
     ui::ScopedScriptedDialogs dialogs;
     auto g = nativo();
@@ -170,15 +169,16 @@ TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerIsPresentAndLogsThenItFreesI
     QTextDocument* log = nullptr;
     QStringList linhas, negritos, cores;
     dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
-        edoc::IGerenciadorAberto* aberto = edoc::gerenciadorAbertoVisivel();
-        presente = aberto == form.data() && aberto->Showing();
-        abaNFe = aberto->TabSheetNFeVisible();
-        abaNFSe = aberto->TabSheetNFSeVisible();
+        // what the slip forms it drives are handed
+        const banking::boletos::GerenciadorBoleto aberto = form->gerenciadorBoleto();
+        presente = aberto.progresso.sink() == form.data() && form->Showing();
+        abaNFe = aberto.abaNFe;
+        abaNFSe = aberto.abaNFSe;
         global = edoc::F_eDoc_Nativo == form.data();
-        aberto->exibirLog(QStringLiteral("Consultando..."), Qt::black);
-        aberto->exibirLog(QStringLiteral("Autorizada"), Qt::darkGreen);
-        aberto->exibirLog(QString(), Qt::black);
-        aberto->exibirLog(QStringLiteral("Rejeição 539"), Qt::red);
+        aberto.progresso(QStringLiteral("Consultando..."), Qt::black);
+        aberto.progresso(QStringLiteral("Autorizada"), Qt::darkGreen);
+        aberto.progresso(QString(), Qt::black);
+        aberto.progresso(QStringLiteral("Rejeição 539"), Qt::red);
         log = form->RichProgresso->document();
         for (QTextBlock b = log->begin(); b.isValid(); b = b.next()) {
             linhas << b.text();
@@ -207,9 +207,7 @@ TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerIsPresentAndLogsThenItFreesI
     EXPECT_EQ(r.descricao_situacao, QStringLiteral("Autorizada"));
     EXPECT_TRUE(r.NFe.isEmpty() && r.chave_acesso.isEmpty() && r.descricaoFormaEmissao.isEmpty());
 
-    // closed: no presence, no global, the form freed
-    EXPECT_EQ(edoc::gerenciadorNativoAberto(), nullptr);
-    EXPECT_EQ(edoc::gerenciadorAbertoVisivel(), nullptr);
+    // closed: no global, the form freed
     EXPECT_EQ(edoc::F_eDoc_Nativo, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());
