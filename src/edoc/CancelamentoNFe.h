@@ -10,6 +10,7 @@
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/IFiscalComponents.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -94,7 +95,7 @@ struct ContextoCancelamentoNFe {
     TspdNFe* spdNFe = nullptr;
     TspdNFCe* spdNFCe = nullptr;
     bool isNFCe = false;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     // The code of the manager's current emission form.
     std::function<int()> formaEmissao;
     bool validaSigSifApuracaoFechamentoAbate = false;

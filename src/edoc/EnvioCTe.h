@@ -8,6 +8,7 @@
 #include "edoc/IFiscalComponents.h"
 #include "edoc/IImplementsEdoc.h"
 #include "edoc/SituacaoNFe.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -23,7 +24,7 @@ namespace kavro::edoc {
 // What the road asks of the manager that runs it.
 struct ContextoEnvioCTe {
     TspdCTe* spdCTe = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     // The chosen CT-e emission form with the contingency reason of the reason box.
     std::function<TFormaEmissao()> formaEmissao;
@@ -62,7 +63,7 @@ bool cteAbertoParaResolver(const QString& situacao);
 
 // The send and resolve actions over a CT-e selection, the same on either road.
 struct PassosSelecaoCTe {
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     // The precondition of the operation ("E" or "R").
     std::function<bool(const QString& operacao, db::Query& selecao)> valida;

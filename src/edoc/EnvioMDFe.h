@@ -8,6 +8,7 @@
 #include "edoc/DocumentoMDFe.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/IImplementsEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -44,7 +45,7 @@ TFormaEmissao formaEmissaoMDFe(int itemModo, const QString& motivo);
 // What the road asks of the manager that runs it.
 struct ContextoEnvioMDFe {
     TspdMDFe* spdMDFe = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     std::function<TFormaEmissao()> formaEmissao;
     // The service's exception reply check (validaException).

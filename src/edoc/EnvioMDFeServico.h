@@ -13,6 +13,7 @@
 #include "edoc/DocumentoMDFe.h"
 #include "edoc/IImplementsEdoc.h"
 #include "edoc/RetornoServicoEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QHash>
@@ -31,7 +32,7 @@ class EnvioMDFe;
 
 struct ContextoEnvioMDFeServico {
     const ConexaoServicoEdoc* servico = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     std::function<TFormaEmissao()> formaEmissao;
     // The service's NumeroAutomatico for "MDFE" (consultarNumeracaoAutomatica).

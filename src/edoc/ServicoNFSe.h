@@ -6,6 +6,7 @@
 #include "core/U_KAVRO_Retornos.h"
 #include "edoc/ConexaoServicoEdoc.h"
 #include "edoc/IImplementsEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -69,7 +70,7 @@ public:
     struct Contexto {
         const ConexaoServicoEdoc* servico = nullptr;
         EmpresaNFSe empresa;
-        std::function<void(const QString&, const QColor&)> log;
+        ui::Progress log;
         std::function<void(TNFe&)> gerarNFSe;                  // the RPS of TNFe::id_nota
         std::function<void(db::Query&)> atualizarNumeroChave;   // the invoice's number and key into the selection
         std::function<void(db::Query&)> reselecionar;

@@ -23,7 +23,7 @@ void TF_eDoc::ligaCancelamento()
 CancelamentoNFe TF_eDoc::cancelamentoNFe()
 {
     ContextoCancelamentoNFe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.formaEmissao = [this] {
         TFormaEmissao forma;
         formaEmissaoNFe(forma);
@@ -52,7 +52,7 @@ CancelamentoNFeServico TF_eDoc::cancelamentoNFeServico()
 {
     ContextoCancelamentoNFeServico c;
     c.servico = &servico;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.utilizaNFe = [this] {
         if (!Q_ParametrosVendas->active())
             reabreParametrosVendas();

@@ -57,7 +57,7 @@ CancelamentoNFe TF_eDoc_Nativo::cancelamentoNFe()
     c.spdNFe = spdNFe.get();
     c.spdNFCe = spdNFCe.get();
     c.isNFCe = FIs_NFCe;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.formaEmissao = [this] {
         TFormaEmissao forma;
         formaEmissaoNFe(forma);
