@@ -334,7 +334,7 @@ public:
     // IGerenciadorEPEC: the EPEC list opened by this manager
     double empresaGerenciador() const override;
     void reabrirNFeSelecionada() override;
-    LogGerenciadorEPEC logGerenciador() const override;
+    void copiarLog(const ui::Progress& destino) const override;
 
     // --- CT-e and trip lists, the CT-e selection, the undo of CT-e invoicing (U_eDoc_Nativo_CTe.cpp)
     QTableView* cxGridCTe = nullptr;

@@ -344,14 +344,9 @@ void TF_eDoc_Base::reabrirNFeSelecionada()
     Q_NFeSelecionada->open();
 }
 
-LogGerenciadorEPEC TF_eDoc_Base::logGerenciador() const
+void TF_eDoc_Base::copiarLog(const ui::Progress& destino) const
 {
-    LogGerenciadorEPEC log;
-    log.texto = RichProgresso->toPlainText();
-    const QTextCharFormat formato = RichProgresso->textCursor().charFormat();
-    log.cor = formato.foreground().color();
-    log.negrito = formato.fontWeight() > QFont::Normal;
-    return log;
+    destino(RichProgresso->toPlainText(), RichProgresso->textCursor().charFormat().foreground().color());
 }
 
 // --- Voiding

@@ -19,6 +19,7 @@
 #include "platform/db/Query.h"
 #include "platform/report/PrinterSettings.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Progress.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -168,6 +169,7 @@ TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerHandsItsLogAndTabsThenItFree
     bool presente = false, abaNFe = false, abaNFSe = true, global = false;
     QTextDocument* log = nullptr;
     QStringList linhas, negritos, cores;
+    ui::RecordingProgress copiaEPEC;
     dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
         // what the slip forms it drives are handed
         const banking::boletos::GerenciadorBoleto aberto = form->gerenciadorBoleto();
@@ -186,6 +188,8 @@ TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerHandsItsLogAndTabsThenItFree
             negritos << (f.fontWeight() == QFont::Bold ? QStringLiteral("B") : QStringLiteral("-"));
             cores << f.foreground().color().name();
         }
+        // what the EPEC list copies: the whole text, in its last line's colour
+        form->copiarLog(copiaEPEC);
         return 0;
     });
     g->fncSetIdentificador(edoc::kIdentificadorNotaEntrada);
@@ -199,6 +203,7 @@ TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerHandsItsLogAndTabsThenItFree
     EXPECT_EQ(negritos.last(), QStringLiteral("B"));
     EXPECT_EQ(cores.at(1), QColor(Qt::darkGreen).name());
     EXPECT_EQ(cores.last(), QColor(Qt::red).name());
+    EXPECT_EQ(copiaEPEC.lines, (std::vector<ui::RecordingProgress::Line>{{"Consultando...\nAutorizada\n\nRejeição 539", QColor(Qt::red)}}));
     EXPECT_TRUE(dialogs.shown().empty()) << "no box outside the 5860 country code: " << dialogs.texts().join('|').toStdString();
 
     // the result holds only the three fields
