@@ -811,15 +811,18 @@ TEST_P(MonitoramentoViagensDb, TheManagersDriveTheFormUnseen)
     EXPECT_TRUE(aceita);
     EXPECT_EQ(F_IntegracaoMonitoramentoViagens, nullptr);
 
-    // handed a manager's log: the lines go there, in black, and the form's text stays empty
+    // handed a manager's log: the lines go there with their colours, and the form's text stays empty
     ui::RecordingProgress gerenciador;
     status(61, QString());
     const auto [vazio, aceita2] = envia(61, gerenciador);
     EXPECT_TRUE(vazio.isEmpty());
     EXPECT_TRUE(aceita2);
     EXPECT_EQ(gerenciador.texts(), linhasEnvio);
+    std::vector<QColor> cores;
     for (const ui::RecordingProgress::Line& l : gerenciador.lines)
-        EXPECT_EQ(l.color, QColor(Qt::black)) << l.text.toStdString();
+        cores.push_back(l.color);
+    const QColor preta = corPretaMonitoramento();
+    EXPECT_EQ(cores, (std::vector<QColor>{preta, preta, preta, corVerdeMonitoramento(), preta, corDestaqueMonitoramento()}));
 }
 
 KAVRO_DB_TEST_SUITE(MonitoramentoViagensDb);
