@@ -4,7 +4,7 @@
 // authority through the fiscal-document service. It has no fiscal components and no workstation
 // printer box; the user's e-doc printer is CheckUtilizaImpressaoEdoc with ComboBoxImpressoras, kept in
 // the user's preference row. The factory makes one per use (instalaGerenciadorEdocServico); while it
-// is shown it is F_eDoc and the managers' presence (gerenciadorServicoAberto) names it.
+// is shown it is F_eDoc.
 //
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).

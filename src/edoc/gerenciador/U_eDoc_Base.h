@@ -4,27 +4,28 @@
 // fiscal-document service): the Designer layout, the tabs and their lists and queries, the progress
 // log, the group "Gerenciador e-Doc" with its mode box, the panels, the selection and its checks, the
 // service connection and the calls of the rule units beside them. What needs a fiscal component or
-// differs between the two back-ends is a virtual each form fills; each form registers in its own slot
-// of the managers' presence (IGerenciadorAberto) while it is shown.
+// differs between the two back-ends is a virtual each form fills. The progress log is the sink
+// (ui::ProgressSink) the form hands the workers it drives.
 //
 // The rules without a control live beside it (ModoEmissaoEdoc, ConsultasGerenciadorEdoc,
 // ConexaoServicoEdoc, SqlGerenciadorEdoc, CaixaModoEdoc, SelecaoGerenciadorEdoc, ServicoNFSe, ...); the
 // form reads its controls, calls them and shows the result.
-#include "edoc/motor/U_KAVRO_Retornos.h"
-#include "edoc/motor/AcompanhamentosEdoc.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
-#include "edoc/papeis/CartaFreteEdoc.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/cupons/CuponsEdoc.h"
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "edoc/gerenciador/IGerenciadorEPEC.h"
+#include "edoc/motor/AcompanhamentosEdoc.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/ValidacaoCTe.h"
+#include "edoc/papeis/CartaFreteEdoc.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "integrations/U_AverbacaoSeguro.h"
-#include "edoc/motor/ValidacaoCTe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Progress.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "platform/report/Document.h"
 
@@ -69,15 +70,13 @@ class AverbacaoCTe;
 class IRotaCTe;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5,
-                     public IGerenciadorAberto,
+                     public ui::ProgressSink,
                      public IGerenciadorEPEC,
                      public printing::IGerenciadorDocumentosCTe {
     Q_OBJECT
 
 public:
-    // presenca: the slot of the managers' presence the form takes while it is shown
-    // (gerenciadorNativoAberto() or gerenciadorServicoAberto()).
-    TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent = nullptr);
+    explicit TF_eDoc_Base(QWidget* parent = nullptr);
     ~TF_eDoc_Base() override;
 
     // --- Controls (the Designer file)
@@ -196,7 +195,13 @@ public:
     void FormClose(QObject* Sender, framework::CloseAction& action) override;
     // Appends a line to the progress log in the colour, bold unless black; with the country code 5860
     // a non-empty line also opens the warning box.
-    void exibirLog(const QString& texto, const QColor& cor) override;
+    void exibirLog(const QString& texto, const QColor& cor);
+    // The progress log as the workers get it: each line through exibirLog.
+    void report(const QString& texto, const QColor& cor) override { exibirLog(texto, cor); }
+    ui::Progress progresso() { return *this; }
+    // The form as the slip forms it drives ask it: its log and, while it is showing, its NF-e and
+    // NFS-e tabs' visibility.
+    banking::boletos::GerenciadorBoleto gerenciadorBoleto();
     // Clears the progress log (the next line is its first).
     void limparLog();
     void validaException(const QString& retorno) const;
@@ -219,10 +224,10 @@ public:
     void DBText4Click(QLabel* origem, const QPoint& posicao);
     void CopiarChaveAcesso1Click();
 
-    // IGerenciadorAberto
-    bool Showing() const override;
-    bool TabSheetNFeVisible() const override;
-    bool TabSheetNFSeVisible() const override;
+    // The form is showing; its tab sheets TabSheetNFe and TabSheetNFSe are visible.
+    bool Showing() const;
+    bool TabSheetNFeVisible() const;
+    bool TabSheetNFSeVisible() const;
 
     // --- Status box and emission mode (each back-end's lists, forms, mode change and status)
     virtual void carregarModosNFe() = 0;
@@ -330,7 +335,7 @@ public:
     // IGerenciadorEPEC: the EPEC list opened by this manager
     double empresaGerenciador() const override;
     void reabrirNFeSelecionada() override;
-    LogGerenciadorEPEC logGerenciador() const override;
+    void copiarLog(const ui::Progress& destino) const override;
 
     // --- CT-e and trip lists, the CT-e selection, the undo of CT-e invoicing (U_eDoc_Nativo_CTe.cpp)
     QTableView* cxGridCTe = nullptr;
@@ -761,8 +766,6 @@ protected:
 
 private:
 
-    IGerenciadorAberto*& slotPresenca_;
-    std::optional<RegistroGerenciadorAberto> presenca_;
     bool emExibicao_ = false;
     int linhasLog_ = 0;
     QLabel* chaveClicada_ = nullptr;

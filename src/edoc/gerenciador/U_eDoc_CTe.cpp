@@ -87,7 +87,7 @@ EnvioCTeServico TF_eDoc::envioCTeServico()
 {
     ContextoEnvioCTeServico c;
     c.servico = &servico;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.limparLog = [this] { limparLog(); };
     c.formaEmissao = [this] { return formaEmissaoCTeEscolhida(); };
     c.gerarTX2 = [this](TCTe& cte) { gerarTX2CTe(cte); };
@@ -111,7 +111,7 @@ void TF_eDoc::gerarTX2CTe(TCTe& cte)
     if (!documentoTX2CTe)
         throw Error(QStringLiteral("O documento TX2 do CT-e não está disponível neste gerenciador."));
     documentoTX2CTe(cte);
-    incluirEmailDestinatarioCTe(cte.id_cte, cte.CTe, [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
+    incluirEmailDestinatarioCTe(cte.id_cte, cte.CTe, progresso());
 }
 
 // --- Send, resolve, results
@@ -153,7 +153,7 @@ void TF_eDoc::resolverSelecaoCTe(db::Query& selecao) { envioCTeServico().resolve
 void TF_eDoc::cancelarCTeSelecionados(db::Query& selecao)
 {
     ContextoCancelamentoCTe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.mostrarDialogo = [this] {
         if (mostrarDialogoCancelamentoCTe) {
             mostrarDialogoCancelamentoCTe();
@@ -179,7 +179,7 @@ void TF_eDoc::cancelarCTeSelecionados(db::Query& selecao)
 void TF_eDoc::cancelarCTe(double id_cte)
 {
     ContextoCancelamentoCTe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.dados = &dadosCancelamentoNFe;
     c.cancelarNoServico = [this](const PedidoCancelamentoCTe& pedido) { envioCTeServico().cancelarCTeNoServico(pedido); };
     CancelamentoCTe(std::move(c)).cancelarCTe(id_cte);

@@ -34,7 +34,7 @@ CancelamentoNFeServico TF_eDoc::cancelamentoNFeServico()
 {
     ContextoCancelamentoNFeServico c;
     c.servico = &servico;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.utilizaNFe = [this] {
         if (!Q_ParametrosVendas->active())
             reabreParametrosVendas();

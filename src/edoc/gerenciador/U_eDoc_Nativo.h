@@ -3,7 +3,7 @@
 // frame both managers share (TF_eDoc_Base): NF-e, CT-e and MDF-e through the fiscal components. An
 // entry operation chooses the tab, loads its documents, prepares the emission-mode and status box and
 // shows the form modally; the form frees itself once the entry operation returns. While it is shown it
-// is F_eDoc_Nativo and the managers' presence (gerenciadorNativoAberto) names it.
+// is F_eDoc_Nativo.
 //
 // What stays here needs a fiscal component, the workstation's printer box or a component road
 // (EnvioNFe, CancelamentoNFe, CancelamentoCTe, StatusServicoEdoc, EmailDocumentosEdoc,

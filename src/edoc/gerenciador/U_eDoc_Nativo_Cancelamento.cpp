@@ -54,7 +54,7 @@ bool TF_eDoc_Nativo::mostraGrupoCancelamento() const { return abaVisivelCancelam
 ContextoCancelamentoNFe TF_eDoc_Base::contextoCancelamentoNFe(std::function<TF_eDocNFeCancelamento*()> dialogo)
 {
     ContextoCancelamentoNFe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.formaEmissao = [this] {
         TFormaEmissao forma;
         formaEmissaoNFe(forma);

@@ -101,7 +101,7 @@ EnvioCTe TF_eDoc_Nativo::envioCTe()
 {
     ContextoEnvioCTe c;
     c.spdCTe = spdCTe.get();
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.limparLog = [this] { limparLog(); };
     c.formaEmissao = [this] { return formaEmissaoCTeEscolhida(); };
     c.gerarTX2 = documentoTX2CTe;
@@ -123,7 +123,7 @@ EnvioCTe TF_eDoc_Nativo::envioCTe()
 AverbacaoCTe TF_eDoc_Base::averbacaoCTe()
 {
     ContextoAverbacaoCTe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.reselecionar = [this](db::Query& selecao) { reselecionarCTe(selecao); };
     c.reabrirSelecao = [this] {
         Q_CTeSelecionado->close();
@@ -228,7 +228,7 @@ bool TF_eDoc_Base::validarDadosCTe(const QString& chave, double id_cte)
 {
     if (!dadosValidacaoCTe)
         throw Error(QStringLiteral("As consultas do documento do CT-e não estão disponíveis neste gerenciador."));
-    return edoc::validarDadosCTe(chave, dadosValidacaoCTe(id_cte), [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
+    return edoc::validarDadosCTe(chave, dadosValidacaoCTe(id_cte), progresso());
 }
 
 // --- Trip observations
@@ -353,7 +353,7 @@ ImpressaoCTe TF_eDoc_Nativo::impressaoCTe()
     ContextoImpressaoCTe c;
     c.spdCTe = spdCTe.get();
     c.impressora = FNomeImpressora;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.abreArquivo = [](const QString& arquivo) { core::abreArquivo(arquivo); };
     c.visualizar = [this](report::Document documento) { visualizaConferencia(std::move(documento)); };
     c.fonte = fonteDacteConferencia;

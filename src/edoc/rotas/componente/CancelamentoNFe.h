@@ -12,6 +12,7 @@
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -64,7 +65,7 @@ struct ContextoCancelamentoNFe {
     TspdNFe* spdNFe = nullptr;
     TspdNFCe* spdNFCe = nullptr;
     bool isNFCe = false;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     // The code of the manager's current emission form.
     std::function<int()> formaEmissao;
     bool validaSigSifApuracaoFechamentoAbate = false;

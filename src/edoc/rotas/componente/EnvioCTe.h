@@ -4,12 +4,13 @@
 // emission form stamped on each CT-e, the resolve of CT-e left in processing with its consult, and the
 // result line. A CT-e is committed in P before it is sent and moves on only by an answer of the tax
 // authority (the send never applies D); a lost reply leaves it in P until a resolve tells its fate.
-#include "edoc/motor/U_KAVRO_Retornos.h"
-#include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/IImplementsEdoc.h"
-#include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/motor/SituacaoNFe.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
+#include "edoc/motor/fluxos/IRotaCTe.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -25,7 +26,7 @@ namespace kavro::edoc {
 // What the road asks of the manager that runs it.
 struct ContextoEnvioCTe {
     TspdCTe* spdCTe = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     // The chosen CT-e emission form with the contingency reason of the reason box.
     std::function<TFormaEmissao()> formaEmissao;

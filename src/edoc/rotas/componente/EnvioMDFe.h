@@ -4,11 +4,12 @@
 // resolve of manifests left in processing and the situation consult. A manifest is committed in P
 // before it is sent and moves on only by an answer of the tax authority; a lost reply leaves it in P
 // until a consult tells its fate.
-#include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/DocumentoMDFe.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -45,7 +46,7 @@ TFormaEmissao formaEmissaoMDFe(int itemModo, const QString& motivo);
 // What the road asks of the manager that runs it.
 struct ContextoEnvioMDFe {
     TspdMDFe* spdMDFe = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     std::function<TFormaEmissao()> formaEmissao;
     // The service's exception reply check (validaException).

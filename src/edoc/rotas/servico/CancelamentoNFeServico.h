@@ -8,6 +8,7 @@
 // CancelamentoNFe's.
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -23,7 +24,7 @@ class ConexaoServicoEdoc;
 
 struct ContextoCancelamentoNFeServico {
     const ConexaoServicoEdoc* servico = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     // The company's UTILIZA_NFE (the error box of a failure).
     std::function<int()> utilizaNFe;
     // The NFS-e tab is the one shown: the NFS-e request.

@@ -55,7 +55,7 @@ QString valorStatusCTe(const QString& texto, const QString& inicio, const QStrin
 
 } // namespace
 
-bool servicoParalisado(const QString& resposta, const std::function<void(const QString&, const QColor&)>& log)
+bool servicoParalisado(const QString& resposta, const ui::Progress& log)
 {
     const bool c108 = resposta.contains(QLatin1String("108"));
     if (!(c108 || resposta.contains(QLatin1String("109"))) || !resposta.toUpper().contains(QLatin1String("PARALISADO")))
@@ -95,7 +95,7 @@ StatusCTeServico lerStatusCTe(const QString& resposta)
     return s;
 }
 
-void incluirEmailDestinatarioCTe(double id_cte, QStringList& linhas, const std::function<void(const QString&, const QColor&)>& log)
+void incluirEmailDestinatarioCTe(double id_cte, QStringList& linhas, const ui::Progress& log)
 {
     // Q_EnvEmail: the billing addresses of the party that pays the freight
     db::Query q(kBaseCTeServico);

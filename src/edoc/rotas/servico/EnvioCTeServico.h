@@ -9,12 +9,14 @@
 // A CT-e is committed in P before it is sent and moves on only by what the service reports. A request
 // that gets no reply (a time-out, a refused or dropped connection) leaves the CT-e in P and discards
 // nothing; the resolve then asks the service.
-#include "edoc/motor/U_KAVRO_Retornos.h"
-#include "edoc/rotas/componente/CancelamentoCTe.h"
-#include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/motor/fluxos/IRotaCTe.h"
+#include "edoc/rotas/componente/CancelamentoCTe.h"
+#include "edoc/rotas/componente/EnvioCTe.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -33,7 +35,7 @@ class ConexaoServicoEdoc;
 // What the road asks of the manager that runs it.
 struct ContextoEnvioCTeServico {
     const ConexaoServicoEdoc* servico = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     // The chosen CT-e emission form with the contingency reason of the reason box.
     std::function<TFormaEmissao()> formaEmissao;
@@ -59,8 +61,8 @@ struct ContextoEnvioCTeServico {
 // servicoParalisado: the reply holds "108" or "109" and, upper-cased, "PARALISADO"; then the red line
 // "SEFAZ: Serviço paralizado Momentaneamente" (108) or "SEFAZ: Serviço paralizado sem Previsão" goes to
 // `log` before true is answered. One check for the CT-e resolve and the insurance's stopped authority.
-bool servicoParalisado(const QString& resposta, const std::function<void(const QString&, const QColor&)>& log = {});
-inline bool sefazParalisada(const QString& resposta, const std::function<void(const QString&, const QColor&)>& log = {})
+bool servicoParalisado(const QString& resposta, const ui::Progress& log = {});
+inline bool sefazParalisada(const QString& resposta, const ui::Progress& log = {})
 {
     return servicoParalisado(resposta, log);
 }
@@ -83,9 +85,9 @@ StatusCTeServico lerStatusCTe(const QString& resposta);
 // incluirEmailDestinatarioCTe (montarEmailsDestinatarioCTe): the billing addresses ('FA') of the party
 // TOMADOR_PAPEL names, joined by ","; for a row whose address is blank three red lines go to `log`. The
 // line "emaildestinatario=" + the addresses is appended to `linhas`, also when none was found.
-void incluirEmailDestinatarioCTe(double id_cte, QStringList& linhas, const std::function<void(const QString&, const QColor&)>& log = {});
+void incluirEmailDestinatarioCTe(double id_cte, QStringList& linhas, const ui::Progress& log = {});
 inline void montarEmailsDestinatarioCTe(double id_cte, QStringList& linhas,
-                                        const std::function<void(const QString&, const QColor&)>& log = {})
+                                        const ui::Progress& log = {})
 {
     incluirEmailDestinatarioCTe(id_cte, linhas, log);
 }

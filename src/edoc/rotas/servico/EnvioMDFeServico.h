@@ -9,11 +9,12 @@
 // what the service reports. A request that gets no reply leaves it in P and discards nothing: the
 // resolve asks the service again. A stored XML is never replaced by the blanks of an exception reply.
 // The status text and the mode change are the form's (U_eDoc_MDFe.cpp); the status reader is here.
-#include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/DocumentoMDFe.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QHash>
@@ -32,7 +33,7 @@ class EnvioMDFe;
 
 struct ContextoEnvioMDFeServico {
     const ConexaoServicoEdoc* servico = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     std::function<TFormaEmissao()> formaEmissao;
     // The service's NumeroAutomatico for "MDFE" (consultarNumeracaoAutomatica).
