@@ -8,81 +8,35 @@
 // The descendant, in its FormCreate: calls the inherited FormCreate, sets MainTable (and, to filter
 // another query, SetMaintableFiltro), creates its edit form, and sets Grid, cxGridTV or cxGridBandTV
 // where it prints; it binds its grid's title clicks to OnCliqueTitulo (ligaCliqueTitulo).
-#include "framework/DBGrid.h"
+#include "framework/BrowseForm.h"
 #include "framework/FilterCriterion.h"
-#include "framework/FramedForm.h"
 
 #include <QString>
 
-class QAction;
-class QMenu;
-class QTableView;
-class QToolButton;
-
 namespace kavro::db {
-class DatasetModel;
 class Field;
 class Query;
 } // namespace kavro::db
 
 namespace kavro::framework {
 
-class TF_EntryGrid2 : public FramedForm {
+// BrowseForm with kLista2: the filter dialog TF_FiltroGlobal, the buttons by the user's rights
+// alone, the sort by a title toggling its direction.
+class TF_EntryGrid2 : public BrowseForm {
     Q_OBJECT
 
 public:
     explicit TF_EntryGrid2(QWidget* parent = nullptr);
     ~TF_EntryGrid2() override;
 
-    QToolButton* B_Novo = nullptr;
-    QToolButton* B_Altera = nullptr;
-    QToolButton* B_Exclui = nullptr;
-    QToolButton* B_Filtro = nullptr;
-    QToolButton* B_Print = nullptr;
-    QToolButton* B_Sair = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Novo1 = nullptr;
-    QAction* Altera1 = nullptr;
-    QAction* Exclui1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Filtro1 = nullptr;
-    QAction* Imprime1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* Sair1 = nullptr;
-    QAction* N3 = nullptr;
-    QAction* Permisses1 = nullptr;
-
-    db::Query* MainTable = nullptr;          // the list's query (the descendant's)
     db::Query* MainTableFiltro = nullptr;    // the query the filter works on; MainTable unless set
     QString SQL_INICIAL_Filtro;              // the SQL of MainTableFiltro when the form was shown
     QString ULTIMO_CRITERIO_Filtro;
     QString ULTIMO_ORDER_BY_Filtro;          // comma text; a descending entry ends in " desc"
     QString ULTIMA_CONDICAO_EXTRA;
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
-    TDBGrid* Grid = nullptr;                 // lists to print from, set by the descendant
-    QTableView* cxGridTV = nullptr;
-    QTableView* cxGridBandTV = nullptr;
-    QString Log_Kavro;                       // filled by descendants; not used here
 
-    void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
-    void FormDestroy(QObject* Sender) override;
-    void FormKeyPress(QObject* Sender, QChar& key) override;
-
-    virtual void B_NovoClick(QObject* Sender);
-    virtual void B_AlteraClick(QObject* Sender);
-    virtual void B_ExcluiClick(QObject* Sender);
-    virtual void B_FiltroClick(QObject* Sender);
-    virtual void B_PrintClick(QObject* Sender);
-    virtual void B_SairClick(QObject* Sender);
-    void Novo1Click(QObject* Sender);
-    void Altera1Click(QObject* Sender);
-    void Exclui1Click(QObject* Sender);
-    void Filtro1Click(QObject* Sender);
-    void Imprime1Click(QObject* Sender);
-    void Sair1Click(QObject* Sender);
+    void B_FiltroClick(QObject* Sender) override;
 
     // Filters with an extra condition of the program's own, without showing the dialog; the
     // condition stays in force in every later filter.
@@ -93,8 +47,6 @@ public:
 
     // Sorts the column's query by it, toggling the direction at each click.
     void OnCliqueTitulo(db::Field& Column);
-    // Binds a grid's title clicks to OnCliqueTitulo.
-    void ligaCliqueTitulo(db::DatasetModel* model);
 
     void SetMaintableFiltro(db::Query* Query) { MainTableFiltro = Query; }
     QString GetCriterioFiltro() const { return ULTIMO_CRITERIO_Filtro; }
@@ -107,6 +59,9 @@ public:
 
     // The button states of the rights (also after a change of NO_Insert, NO_Update, NO_Delete).
     void aplicaDireitos();
+
+protected:
+    void ordenaPeloTitulo(db::Field& Column) override { TF_EntryGrid2::OnCliqueTitulo(Column); }
 
 private:
     void filtra(const QString& condicao, bool oculto, const ListaParametros& valores = {});

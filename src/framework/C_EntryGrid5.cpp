@@ -1,9 +1,6 @@
 #include "framework/C_EntryGrid5.h"
 
-#include "core/U_KAVRO_Auditoria.h"
 #include "framework/BrowseHooks.h"
-#include "framework/DireitosUsuario.h"
-#include "platform/ui/EventGuard.h"
 #include "framework/TitleSort.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatasetModel.h"
@@ -11,11 +8,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
 
-#include <QAction>
 #include <QCoreApplication>
 #include <QHeaderView>
-#include <QMenu>
-#include <QStyle>
 #include <QTableView>
 #include <QToolButton>
 
@@ -39,46 +33,9 @@ void setEnabledVisible(QToolButton* b, bool on)
 
 } // namespace
 
-TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FramedForm(FrameGeneration::Second, parent)
+TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : BrowseForm(kLista5, parent)
 {
-    setObjectName(QStringLiteral("F_EntryGrid5"));
-    setWindowTitle(QStringLiteral("EntryGrid5"));
-    setBorderIcons(true, true);
-    setCentredOnScreen(true);
     Template_Panel1 = Panel_ToolBar;
-
-    B_Novo = addToolButton(QStringLiteral("B_Novo"), QStringLiteral("&Novo"), QStringLiteral("Cria um novo registro"));
-    B_Altera = addToolButton(QStringLiteral("B_Altera"), QStringLiteral("&Altera"),
-                             QStringLiteral("Altera o registro corrente"));
-    B_Exclui = addToolButton(QStringLiteral("B_Exclui"), QStringLiteral("&Exclui"),
-                             QStringLiteral("Exclui o registro corrente"));
-    Template_Separator1 = addToolBarSeparator(QStringLiteral("Template_Separator1"));
-    B_Localiza = addToolButton(QStringLiteral("B_Localiza"), QStringLiteral("&Localiza"),
-                               QStringLiteral("Localiza um registro"));
-    B_Pesquisa_Principal = addToolButton(QStringLiteral("B_Pesquisa_Principal"), QStringLiteral("&Pesquisa"),
-                                         QStringLiteral("Localiza um registro"));
-    B_Pesquisa_Principal->setVisible(false);
-    B_Filtro = addToolButton(QStringLiteral("B_Filtro"), QStringLiteral("&Filtro"), QStringLiteral("Filtra os dados"));
-    B_Print = addToolButton(QStringLiteral("B_Print"), QStringLiteral("&Imprime"),
-                            QStringLiteral("Imprime relatório de conferência"));
-    Template_Separator2 = addToolBarSeparator(QStringLiteral("Template_Separator2"));
-    B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
-    B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-    Template_Separator3 = addToolBarSeparator(QStringLiteral("Template_Separator3"));
-
-    PopupMenu1 = addMenu(QStringLiteral("PopupMenu1"));
-    Novo1 = addMenuItem(PopupMenu1, QStringLiteral("Novo1"), QStringLiteral("&Novo"), QKeySequence(Qt::Key_Insert));
-    Altera1 = addMenuItem(PopupMenu1, QStringLiteral("Altera1"), QStringLiteral("&Altera"),
-                          QKeySequence(Qt::ALT | Qt::Key_Return));
-    Exclui1 = addMenuItem(PopupMenu1, QStringLiteral("Exclui1"), QStringLiteral("&Exclui"),
-                          QKeySequence(Qt::CTRL | Qt::Key_Delete));
-    N1 = addMenuSeparator(PopupMenu1, QStringLiteral("N1"));
-    Filtro1 = addMenuItem(PopupMenu1, QStringLiteral("Filtro1"), QStringLiteral("&Filtro"), QKeySequence(Qt::CTRL | Qt::Key_F));
-    Imprime1 = addMenuItem(PopupMenu1, QStringLiteral("Imprime1"), QStringLiteral("&Imprime"),
-                           QKeySequence(Qt::CTRL | Qt::Key_P));
-    N2 = addMenuSeparator(PopupMenu1, QStringLiteral("N2"));
-    Sair1 = addMenuItem(PopupMenu1, QStringLiteral("Sair1"), QStringLiteral("&Sair"), QKeySequence(Qt::ALT | Qt::Key_F4));
-    setPopupMenu(PopupMenu1);
 
     MainTable = new db::Query(QStringLiteral("Data_Base"), this);
     MainTable->setObjectName(QStringLiteral("MainTable"));
@@ -95,20 +52,6 @@ TF_EntryGrid5::TF_EntryGrid5(QWidget* parent) : FramedForm(FrameGeneration::Seco
     Q_Criterio_Filtro2 = new db::MemDataset(this);
     Q_Criterio_Filtro2->setObjectName(QStringLiteral("Q_Criterio_Filtro2"));
     defineCamposCriterio(*Q_Criterio_Filtro2);
-
-    ui::connectGuarded(B_Novo, &QToolButton::clicked, this, [this] { B_NovoClick(B_Novo); });
-    ui::connectGuarded(B_Altera, &QToolButton::clicked, this, [this] { B_AlteraClick(B_Altera); });
-    ui::connectGuarded(B_Exclui, &QToolButton::clicked, this, [this] { B_ExcluiClick(B_Exclui); });
-    ui::connectGuarded(B_Localiza, &QToolButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
-    ui::connectGuarded(B_Filtro, &QToolButton::clicked, this, [this] { B_FiltroClick(B_Filtro); });
-    ui::connectGuarded(B_Print, &QToolButton::clicked, this, [this] { B_PrintClick(B_Print); });
-    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
-    ui::connectGuarded(Novo1, &QAction::triggered, this, [this] { Novo1Click(Novo1); });
-    ui::connectGuarded(Altera1, &QAction::triggered, this, [this] { Altera1Click(Altera1); });
-    ui::connectGuarded(Exclui1, &QAction::triggered, this, [this] { Exclui1Click(Exclui1); });
-    ui::connectGuarded(Filtro1, &QAction::triggered, this, [this] { Filtro1Click(Filtro1); });
-    ui::connectGuarded(Imprime1, &QAction::triggered, this, [this] { Imprime1Click(Imprime1); });
-    ui::connectGuarded(Sair1, &QAction::triggered, this, [this] { Sair1Click(Sair1); });
 }
 
 TF_EntryGrid5::~TF_EntryGrid5()
@@ -119,41 +62,20 @@ TF_EntryGrid5::~TF_EntryGrid5()
     MainTable->afterDelete = nullptr;
 }
 
-void TF_EntryGrid5::FormCreate(QObject* Sender)
-{
-    FramedForm::FormCreate(Sender);
-    core::marcaFormBaseCriado();
-}
-
 void TF_EntryGrid5::FormShow(QObject* Sender)
 {
-    FramedForm::FormShow(Sender);
+    BrowseForm::FormShow(Sender);
     Q_Criterio_Filtro2->open();
     QCoreApplication::processEvents();
-    const DireitosUsuario d = leDireitosUsuario();
-    NO_Insert = d.NO_Insert;
-    NO_Update = d.NO_Update;
-    NO_Delete = d.NO_Delete;
+    leDireitos();
     MainTable->open();
     Ativa_Desativa_Botoes();
 }
 
 void TF_EntryGrid5::FormClose(QObject* Sender, CloseAction& action)
 {
-    FramedForm::FormClose(Sender, action);
+    BrowseForm::FormClose(Sender, action);
     Q_Criterio_Filtro2->close();
-}
-
-void TF_EntryGrid5::FormDestroy(QObject* Sender)
-{
-    MainTable->close();
-    FramedForm::FormDestroy(Sender);
-}
-
-void TF_EntryGrid5::FormKeyPress(QObject* Sender, QChar& key)
-{
-    FramedForm::FormKeyPress(Sender, key);
-    applyEnterRule(key, EnterVariant::A);
 }
 
 void TF_EntryGrid5::MainTableAfterOpen(db::Query& /*DataSet*/) { Ativa_Desativa_Botoes(); }
@@ -171,16 +93,6 @@ void TF_EntryGrid5::Ativa_Desativa_Botoes()
     Altera1->setEnabled(B_Altera->isEnabled());
     Exclui1->setEnabled(B_Exclui->isEnabled());
     Imprime1->setEnabled(B_Print->isEnabled());
-}
-
-void TF_EntryGrid5::B_NovoClick(QObject* /*Sender*/) {}
-void TF_EntryGrid5::B_AlteraClick(QObject* /*Sender*/) {}
-void TF_EntryGrid5::B_ExcluiClick(QObject* /*Sender*/) {}
-
-void TF_EntryGrid5::B_LocalizaClick(QObject* /*Sender*/)
-{
-    if (QWidget* w = focusWidget())
-        w->clearFocus();
 }
 
 void TF_EntryGrid5::B_FiltroClick(QObject* /*Sender*/)
@@ -222,21 +134,6 @@ void TF_EntryGrid5::guardaCriterios(const ListaCriterios& rows)
     t.first();
 }
 
-void TF_EntryGrid5::B_PrintClick(QObject* /*Sender*/)
-{
-    imprimeListaDoForm(Grid, cxGridTV, cxGridBandTV,
-                       [this](QTableView* lista, VistaGrade vista) { browseHooks().imprimeListagem5(lista, vista, windowTitle()); });
-}
-
-void TF_EntryGrid5::B_SairClick(QObject* /*Sender*/) { close(); }
-
-void TF_EntryGrid5::Novo1Click(QObject* /*Sender*/) { B_Novo->click(); }
-void TF_EntryGrid5::Altera1Click(QObject* /*Sender*/) { B_Altera->click(); }
-void TF_EntryGrid5::Exclui1Click(QObject* /*Sender*/) { B_Exclui->click(); }
-void TF_EntryGrid5::Filtro1Click(QObject* /*Sender*/) { B_Filtro->click(); }
-void TF_EntryGrid5::Imprime1Click(QObject* /*Sender*/) { B_Print->click(); }
-void TF_EntryGrid5::Sair1Click(QObject* /*Sender*/) { B_Sair->click(); }
-
 void TF_EntryGrid5::CliqueTitulo(db::Field& Column)
 {
     db::Query& q = Column.dataSet();
@@ -259,16 +156,6 @@ void TF_EntryGrid5::CliqueTituloCxGrid(QTableView* pGrid, int Column)
     const QSignalBlocker block(header);
     header->setSortIndicatorShown(true);
     header->setSortIndicator(Column, ascendente ? Qt::DescendingOrder : Qt::AscendingOrder);
-}
-
-void TF_EntryGrid5::ligaCliqueTitulo(db::DatasetModel* model)
-{
-    if (!model)
-        return;
-    ui::connectGuarded(model, &db::DatasetModel::titleClicked, this, [this, model](int column) {
-        if (db::Field* f = model->fieldAt(column))
-            CliqueTitulo(*f);
-    });
 }
 
 } // namespace kavro::framework

@@ -7,20 +7,13 @@
 // The descendant fills MainTable's SQL and UPD_MainTable, binds its grid's title clicks to
 // CliqueTitulo (or calls CliqueTituloCxGrid), and opens its TF_DetailGrid5 edit form from
 // B_NovoClick, B_AlteraClick and B_ExcluiClick.
-#include "framework/DBGrid.h"
+#include "framework/BrowseForm.h"
 #include "framework/FilterCriteriaRows.h"
-#include "framework/FramedForm.h"
 
 #include <QString>
 
-class QAction;
-class QMenu;
-class QTableView;
-class QToolButton;
-
 namespace kavro::db {
 class DataSource;
-class DatasetModel;
 class Field;
 class MemDataset;
 class Query;
@@ -29,7 +22,9 @@ class UpdateSQL;
 
 namespace kavro::framework {
 
-class TF_EntryGrid5 : public FramedForm {
+// BrowseForm with kLista5: the main query owned, the criteria grid TF_FiltroGlobal2, the buttons
+// by the rights and the list's content, the sort by second-generation lines.
+class TF_EntryGrid5 : public BrowseForm {
     Q_OBJECT
 
 public:
@@ -37,28 +32,7 @@ public:
     ~TF_EntryGrid5() override;
 
     QWidget* Template_Panel1 = nullptr;    // the tool-bar strip
-    QToolButton* B_Novo = nullptr;
-    QToolButton* B_Altera = nullptr;
-    QToolButton* B_Exclui = nullptr;
-    QToolButton* B_Localiza = nullptr;
-    QToolButton* B_Pesquisa_Principal = nullptr;
-    QToolButton* B_Filtro = nullptr;
-    QToolButton* B_Print = nullptr;
-    QToolButton* B_Sair = nullptr;
-    QWidget* Template_Separator1 = nullptr;
-    QWidget* Template_Separator2 = nullptr;
-    QWidget* Template_Separator3 = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Novo1 = nullptr;
-    QAction* Altera1 = nullptr;
-    QAction* Exclui1 = nullptr;
-    QAction* N1 = nullptr;
-    QAction* Filtro1 = nullptr;
-    QAction* Imprime1 = nullptr;
-    QAction* N2 = nullptr;
-    QAction* Sair1 = nullptr;
 
-    db::Query* MainTable = nullptr;
     db::DataSource* DS_MainTable = nullptr;
     db::UpdateSQL* UPD_MainTable = nullptr;
     // The criteria rows kept between two filters: CONECTOR, CAMPO, OPERADOR, VALOR1, VALOR2.
@@ -67,52 +41,28 @@ public:
     ListaCriterios criteriosGuardados() const;
     void guardaCriterios(const ListaCriterios& rows);
 
-    TDBGrid* Grid = nullptr;               // lists to print from, set by the descendant
-    QTableView* cxGridTV = nullptr;
-    QTableView* cxGridBandTV = nullptr;
-    QString Log_Kavro;
-
-    void FormCreate(QObject* Sender) override;
     void FormShow(QObject* Sender) override;
     void FormClose(QObject* Sender, CloseAction& action) override;
-    void FormDestroy(QObject* Sender) override;
-    void FormKeyPress(QObject* Sender, QChar& key) override;
 
     virtual void MainTableAfterOpen(db::Query& DataSet);
     virtual void MainTableAfterPost(db::Query& DataSet);
     virtual void MainTableAfterDelete(db::Query& DataSet);
     void Ativa_Desativa_Botoes();
 
-    virtual void B_NovoClick(QObject* Sender);
-    virtual void B_AlteraClick(QObject* Sender);
-    virtual void B_ExcluiClick(QObject* Sender);
-    virtual void B_LocalizaClick(QObject* Sender);
-    virtual void B_FiltroClick(QObject* Sender);
-    virtual void B_PrintClick(QObject* Sender);
-    virtual void B_SairClick(QObject* Sender);
-    void Novo1Click(QObject* Sender);
-    void Altera1Click(QObject* Sender);
-    void Exclui1Click(QObject* Sender);
-    void Filtro1Click(QObject* Sender);
-    void Imprime1Click(QObject* Sender);
-    void Sair1Click(QObject* Sender);
+    void B_FiltroClick(QObject* Sender) override;
 
     // Sorts the column's query by it (second-generation lines).
     void CliqueTitulo(db::Field& Column);
     // Sorts the view's query by the clicked column, descending when the view shows that column
     // sorted ascending, ascending otherwise; the view then shows the new direction.
     void CliqueTituloCxGrid(QTableView* pGrid, int Column);
-    // Binds a grid's title clicks to CliqueTitulo.
-    void ligaCliqueTitulo(db::DatasetModel* model);
 
     bool noInsert() const { return NO_Insert; }
     bool noUpdate() const { return NO_Update; }
     bool noDelete() const { return NO_Delete; }
 
-private:
-    bool NO_Insert = false;
-    bool NO_Update = false;
-    bool NO_Delete = false;
+protected:
+    void ordenaPeloTitulo(db::Field& Column) override { TF_EntryGrid5::CliqueTitulo(Column); }
 };
 
 } // namespace kavro::framework

@@ -84,20 +84,10 @@ QStringList resultadoPesquisa(db::Query& query, bool multiSelect, int resultFiel
 }
 
 TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
-    : FramedForm(FrameGeneration::First, parent), ui_(std::make_unique<Ui::TF_PesquisaGlobal5Report>())
+    : SearchDialogBase(parent), ui_(std::make_unique<Ui::TF_PesquisaGlobal5Report>())
 {
     setObjectName(QStringLiteral("F_PesquisaGlobal5Report"));
-    setWindowTitle(QStringLiteral("Pesquisa "));
-    setCentredOnScreen(true);
-    setBorderStyle(FormBorder::Sizeable);
     ui_->setupUi(clientArea());
-    Panel1 = ui_->Panel1;
-    ComboBox1 = ui_->ComboBox1;
-    ComboBox2 = ui_->ComboBox2;
-    Word_Search = ui_->Word_Search;
-    RadioButton1 = ui_->RadioButton1;
-    RadioButton2 = ui_->RadioButton2;
-    RadioButton3 = ui_->RadioButton3;
     B_Localiza = ui_->B_Localiza;
     pnlAtivo = ui_->pnlAtivo;
     chkAtivos = ui_->chkAtivos;
@@ -107,79 +97,35 @@ TF_PesquisaGlobal5Report::TF_PesquisaGlobal5Report(QWidget* parent)
     b_DesmarcarTodos = ui_->b_DesmarcarTodos;
     b_InverterSelecao = ui_->b_InverterSelecao;
     cxGrid1DBTableView1 = ui_->cxGrid1DBTableView1;
-    B_OK = ui_->B_OK;
-    B_Cancela = ui_->B_Cancela;
     resize(700, 460);
-
-    ComboBox2->addItems(operadoresPesquisaGlobal5());
 
     // ticks change only the rows in memory: cached updates that are never applied
     Query.setCachedUpdates(true);
-    gridModel_ = new db::DatasetModel(&Query, this);
-    cxGrid1DBTableView1->setModel(gridModel_);
-    cxGrid1DBTableView1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    cxGrid1DBTableView1->setSelectionMode(QAbstractItemView::SingleSelection);
-    cxGrid1DBTableView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SearchLayout layout;
+    layout.searchButton = B_Localiza;
+    layout.grid = cxGrid1DBTableView1;
+    layout.readOnlyGrid = false;
+    layout.panelMenu = false;
+    layout.searchActionName = QStringLiteral("Localizar1");
+    layout.searchActionCaption = QStringLiteral("&Localizar");
+    attachWidgets(layout);
     cxGrid1DBTableView1->setItemDelegate(new ActiveRowDelegate(this, cxGrid1DBTableView1));
     QPalette pal = cxGrid1DBTableView1->palette();
     pal.setColor(QPalette::Highlight, QColor(10, 36, 106));
     pal.setColor(QPalette::HighlightedText, Qt::white);
     cxGrid1DBTableView1->setPalette(pal);
-    gridModel_->setSelectionModel(cxGrid1DBTableView1->selectionModel());
-    gridModel_->connectHeader(cxGrid1DBTableView1->horizontalHeader());
 
-    PopupMenu1 = addMenu(QStringLiteral("PopupMenu1"));
-    Localizar1 = addMenuItem(PopupMenu1, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"),
-                             QKeySequence(Qt::Key_F3));
-    OK1 = addMenuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
-    OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
-    Cancela1 = addMenuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"),
-                           QKeySequence(Qt::Key_Escape));
-    setPopupMenu(PopupMenu1);
-
-    ui::connectGuarded(B_Localiza, &QPushButton::clicked, this, [this] { B_LocalizaClick(B_Localiza); });
-    ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this] { B_OKClick(B_OK); });
-    ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
     ui::connectGuarded(chkAtivos, &QCheckBox::clicked, this, [this] { chkAtivosClick(chkAtivos); });
     ui::connectGuarded(chkInativos, &QCheckBox::clicked, this, [this] { chkInativosClick(chkInativos); });
     ui::connectGuarded(b_SelecionarTodos, &QToolButton::clicked, this, [this] { b_SelecionarTodosClick(b_SelecionarTodos); });
     ui::connectGuarded(b_DesmarcarTodos, &QToolButton::clicked, this, [this] { b_DesmarcarTodosClick(b_DesmarcarTodos); });
     ui::connectGuarded(b_InverterSelecao, &QToolButton::clicked, this, [this] { b_InverterSelecaoClick(b_InverterSelecao); });
-    ui::connectGuarded(cxGrid1DBTableView1, &QAbstractItemView::doubleClicked, this,
-                   [this] { cxGrid1DBTableView1DblClick(cxGrid1DBTableView1); });
     ui::connectGuarded(Word_Search, &QLineEdit::textChanged, this, [this] { Word_SearchChange(Word_Search); });
-    ui::connectGuarded(Localizar1, &QAction::triggered, this, [this] {
-        if (B_Localiza->isEnabled())
-            B_Localiza->click();
-    });
-    ui::connectGuarded(OK1, &QAction::triggered, this, [this] {
-        if (Word_Search->hasFocus()) {
-            if (B_Localiza->isEnabled())
-                B_Localiza->click();
-            return;
-        }
-        B_OK->click();
-    });
-    ui::connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
 }
 
 TF_PesquisaGlobal5Report::~TF_PesquisaGlobal5Report() = default;
 
 void TF_PesquisaGlobal5Report::resetParametros() { parametrosPesquisa = TParametrosPesquisa(); }
-
-TPredicado TF_PesquisaGlobal5Report::Predicado(const QString& operador, const QString& valor) const
-{
-    return framework::Predicado(operador, valor);
-}
-
-CaseMode TF_PesquisaGlobal5Report::caseMode() const
-{
-    if (RadioButton2->isChecked())
-        return CaseMode::Lower;
-    if (RadioButton3->isChecked())
-        return CaseMode::Exact;
-    return CaseMode::Upper;
-}
 
 bool TF_PesquisaGlobal5Report::linhaInativa(int row) const
 {
@@ -208,7 +154,7 @@ void TF_PesquisaGlobal5Report::showGridColumns()
         }
         columns.push_back(c);
     }
-    gridModel_->setColumns(std::move(columns));
+    gridModel()->setColumns(std::move(columns));
     QHeaderView* header = cxGrid1DBTableView1->horizontalHeader();
     header->setSectionResizeMode(searchable_.size() > 3 ? QHeaderView::ResizeToContents : QHeaderView::Stretch);
 }
@@ -327,8 +273,6 @@ void TF_PesquisaGlobal5Report::B_OKClick(QObject* /*Sender*/)
         done(QDialog::Accepted);
 }
 
-void TF_PesquisaGlobal5Report::B_CancelaClick(QObject* /*Sender*/) { done(QDialog::Rejected); }
-
 void TF_PesquisaGlobal5Report::chkAtivosClick(QObject* Sender) { B_LocalizaClick(Sender); }
 
 void TF_PesquisaGlobal5Report::chkInativosClick(QObject* Sender) { B_LocalizaClick(Sender); }
@@ -381,7 +325,7 @@ void TF_PesquisaGlobal5Report::Word_SearchChange(QObject* /*Sender*/)
 
 void TF_PesquisaGlobal5Report::FormShow(QObject* Sender)
 {
-    FramedForm::FormShow(Sender);
+    SearchDialogBase::FormShow(Sender);
     Word_Search->setFocus();
     Word_Search->selectAll();
 }

@@ -6,32 +6,19 @@
 //
 // Conventions for the caller's SELECT: in multi-select mode the first column is the tick column
 // SEL (0 or 1, e.g. "0 SEL"); an active-flag column (1 active, 0 inactive) is the last one.
-#include "framework/FramedForm.h"
-#include "framework/SearchSql.h"
-#include "platform/db/Query.h"
+#include "framework/SearchDialogBase.h"
 
 #include <QStringList>
 #include <QVariant>
 #include <memory>
 #include <optional>
 
-class QAction;
 class QCheckBox;
-class QComboBox;
-class QFrame;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QRadioButton;
 class QTableView;
 class QToolButton;
 
 namespace Ui {
 class TF_PesquisaGlobal5Report;
-}
-
-namespace kavro::db {
-class DatasetModel;
 }
 
 namespace kavro::framework {
@@ -52,7 +39,9 @@ struct TParametrosPesquisa {
 // only row when the filter left exactly one. Values as the user reads them.
 QStringList resultadoPesquisa(db::Query& query, bool multiSelect, int resultField);
 
-class TF_PesquisaGlobal5Report : public FramedForm {
+// Its layout: no panel menu (Localizar1 is the F3 action), the rows in the table view
+// cxGrid1DBTableView1 (DBGrid1 stays null), SEL ticked in the rows in memory.
+class TF_PesquisaGlobal5Report : public SearchDialogBase {
     Q_OBJECT
 
 public:
@@ -60,15 +49,7 @@ public:
     ~TF_PesquisaGlobal5Report() override;
 
     TParametrosPesquisa parametrosPesquisa;
-    db::Query Query{QStringLiteral("Data_Base")};
 
-    QFrame* Panel1 = nullptr;
-    QComboBox* ComboBox1 = nullptr;
-    QComboBox* ComboBox2 = nullptr;
-    QLineEdit* Word_Search = nullptr;
-    QRadioButton* RadioButton1 = nullptr;   // "&Maiúsculas"
-    QRadioButton* RadioButton2 = nullptr;   // "Mi&núsculas"
-    QRadioButton* RadioButton3 = nullptr;   // "&Idêntico"
     QPushButton* B_Localiza = nullptr;
     QFrame* pnlAtivo = nullptr;
     QCheckBox* chkAtivos = nullptr;
@@ -78,27 +59,18 @@ public:
     QToolButton* b_DesmarcarTodos = nullptr;
     QToolButton* b_InverterSelecao = nullptr;
     QTableView* cxGrid1DBTableView1 = nullptr;
-    QPushButton* B_OK = nullptr;
-    QPushButton* B_Cancela = nullptr;
-    QMenu* PopupMenu1 = nullptr;
-    QAction* Localizar1 = nullptr;   // F3
-    QAction* OK1 = nullptr;          // Enter
-    QAction* Cancela1 = nullptr;     // Escape
 
     // Shows the dialog; nullopt on cancel, otherwise the chosen values. The parameters are reset
     // afterwards, whatever the outcome; an error is raised to the caller.
     std::optional<QStringList> Open();
 
-    TPredicado Predicado(const QString& operador, const QString& valor) const;
-    CaseMode caseMode() const;
     // The parameters as a new dialog has them.
     void resetParametros();
     // Whether the active filter applies (the active panel is shown).
     bool filtroAtivo() const { return activeFilter_; }
 
     void B_LocalizaClick(QObject* Sender);
-    void B_OKClick(QObject* Sender);
-    void B_CancelaClick(QObject* Sender);
+    void B_OKClick(QObject* Sender) override;
     void chkAtivosClick(QObject* Sender);
     void chkInativosClick(QObject* Sender);
     void cxGrid1DBTableView1DblClick(QObject* Sender);
@@ -107,8 +79,10 @@ public:
     void b_InverterSelecaoClick(QObject* Sender);
     void Word_SearchChange(QObject* Sender);
     void FormShow(QObject* Sender) override;
-
-    db::DatasetModel* gridModel() const { return gridModel_; }
+    void Pesquisa(QObject* Sender) override { B_LocalizaClick(Sender); }
+    void DBGrid1DblClick(QObject* Sender) override { cxGrid1DBTableView1DblClick(Sender); }
+    // The titles do not sort this dialog's rows.
+    void DBGrid1TitleClick(const QString& /*fieldName*/) override {}
     // Whether a row is drawn as inactive (red).
     bool linhaInativa(int row) const;
 
@@ -117,8 +91,11 @@ private:
     QString activeColumnSql() const;
     void showGridColumns();
 
+protected:
+    const QStringList& operators() const override { return operadoresPesquisaGlobal5(); }
+
+private:
     std::unique_ptr<Ui::TF_PesquisaGlobal5Report> ui_;
-    db::DatasetModel* gridModel_ = nullptr;
     bool multi_ = false;
     bool accepted_ = false;    // OK pressed, also by a search before the dialog shows
     bool activeFilter_ = false;

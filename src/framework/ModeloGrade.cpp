@@ -1,5 +1,7 @@
 #include "framework/ModeloGrade.h"
 
+#include "framework/QueryReportSource.h"
+
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
@@ -61,21 +63,6 @@ const db::Field* campoDaColuna(const QAbstractItemModel& model, int column)
     return dataset && dataset->dataSet() ? dataset->fieldAt(column) : nullptr;
 }
 
-report::FieldType tipoDoCampo(db::FieldType tipo)
-{
-    switch (tipo) {
-    case db::FieldType::String: return report::FieldType::String;
-    case db::FieldType::Integer: return report::FieldType::Integer;
-    case db::FieldType::Float: return report::FieldType::Float;
-    case db::FieldType::Date: return report::FieldType::Date;
-    case db::FieldType::DateTime: return report::FieldType::DateTime;
-    case db::FieldType::Boolean: return report::FieldType::Boolean;
-    case db::FieldType::Blob: return report::FieldType::Blob;
-    case db::FieldType::Unknown: break;
-    }
-    return report::FieldType::Unknown;
-}
-
 // The stored value of a dataset field at a row, as its own type.
 QVariant valorDoCampo(const db::Field& campo, int row)
 {
@@ -134,7 +121,7 @@ report::FieldType tipoDoValor(const QVariant& value)
 report::FieldType tipoColunaModelo(const QAbstractItemModel& model, int column)
 {
     if (const db::Field* campo = campoDaColuna(model, column))
-        return tipoDoCampo(campo->dataType());
+        return tipoRelatorio(campo->dataType());
     return tipoDoValor(primeiroValor(model, column));
 }
 
@@ -230,7 +217,7 @@ core::DadosGrade dadosPlanilha(const QAbstractItemModel& model, int numeroColuna
         core::ColunaGrade coluna;
         coluna.titulo = model.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         const db::Field* campo = campoDaColuna(model, c);
-        coluna.tipo = campo ? tipoPlanilha(tipoDoCampo(campo->dataType())) : tipoPlanilha(primeiroValor(model, c));
+        coluna.tipo = campo ? tipoPlanilha(tipoRelatorio(campo->dataType())) : tipoPlanilha(primeiroValor(model, c));
         campos.push_back(campo);
         dados.colunas.push_back(std::move(coluna));
     }

@@ -4,7 +4,25 @@
 
 namespace kavro::framework {
 
+report::FieldType tipoRelatorio(db::FieldType tipo)
+{
+    switch (tipo) {
+    case db::FieldType::String: return report::FieldType::String;
+    case db::FieldType::Integer: return report::FieldType::Integer;
+    case db::FieldType::Float: return report::FieldType::Float;
+    case db::FieldType::Date: return report::FieldType::Date;
+    case db::FieldType::DateTime: return report::FieldType::DateTime;
+    case db::FieldType::Boolean: return report::FieldType::Boolean;
+    case db::FieldType::Blob: return report::FieldType::Blob;
+    case db::FieldType::Unknown: break;
+    }
+    return report::FieldType::Unknown;
+}
+
 QueryReportSource::QueryReportSource(db::Query* query) : query_(query) {}
+
+// the source only reads: the pointer is not const for the callers that hand the query on
+QueryReportSource::QueryReportSource(const db::Query& query) : query_(const_cast<db::Query*>(&query)) {}
 
 int QueryReportSource::rowCount() const { return query_ && query_->active() ? query_->recordCount() : 0; }
 
@@ -24,20 +42,7 @@ QVariant QueryReportSource::value(int row, const QString& field) const
     return query_->valueAt(row, f.index());
 }
 
-report::FieldType QueryReportSource::fieldType(const QString& field) const
-{
-    switch (fieldOf(field).dataType()) {
-    case db::FieldType::String: return report::FieldType::String;
-    case db::FieldType::Integer: return report::FieldType::Integer;
-    case db::FieldType::Float: return report::FieldType::Float;
-    case db::FieldType::Date: return report::FieldType::Date;
-    case db::FieldType::DateTime: return report::FieldType::DateTime;
-    case db::FieldType::Boolean: return report::FieldType::Boolean;
-    case db::FieldType::Blob: return report::FieldType::Blob;
-    case db::FieldType::Unknown: break;
-    }
-    return report::FieldType::Unknown;
-}
+report::FieldType QueryReportSource::fieldType(const QString& field) const { return tipoRelatorio(fieldOf(field).dataType()); }
 
 QStringList QueryReportSource::fieldNames() const { return query_ ? query_->fieldNames() : QStringList(); }
 

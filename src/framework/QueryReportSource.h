@@ -1,6 +1,7 @@
 #pragma once
-// A query as a report's data: the rows it shows, read where they are (nothing is copied), each field
-// of its own type. A query that goes away, or is closed, leaves a source without rows.
+// A query as rows of a report, a listing or a grid's export: the rows it shows, read where they are
+// (nothing is copied, the dataset does not move), each field of its own type. A query that goes
+// away, or is closed, leaves a source without rows; a field the query lacks is an error.
 #include "platform/db/Query.h"
 #include "platform/report/DataSource.h"
 
@@ -8,9 +9,13 @@
 
 namespace kavro::framework {
 
+// The report's type of a dataset field's type.
+report::FieldType tipoRelatorio(db::FieldType tipo);
+
 class QueryReportSource : public report::DataSource {
 public:
     explicit QueryReportSource(db::Query* query);
+    explicit QueryReportSource(const db::Query& query);
 
     db::Query* query() const { return query_; }
 

@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableView>
 
 namespace kavro::framework {
 
@@ -25,8 +26,9 @@ SearchDialogBase::SearchDialogBase(QWidget* parent) : FramedForm(FrameGeneration
 
 SearchDialogBase::~SearchDialogBase() = default;
 
-void SearchDialogBase::attachWidgets(QPushButton* searchButton)
+void SearchDialogBase::attachWidgets(const SearchLayout& layout)
 {
+    QPushButton* searchButton = layout.searchButton;
     searchButton_ = searchButton;
     Panel1 = findChild<QFrame*>(QStringLiteral("Panel1"));
     ComboBox1 = findChild<QComboBox*>(QStringLiteral("ComboBox1"));
@@ -38,37 +40,54 @@ void SearchDialogBase::attachWidgets(QPushButton* searchButton)
     DBGrid1 = findChild<TDBGrid*>(QStringLiteral("DBGrid1"));
     B_OK = findChild<QPushButton*>(QStringLiteral("B_OK"));
     B_Cancela = findChild<QPushButton*>(QStringLiteral("B_Cancela"));
+    grid_ = layout.grid ? layout.grid : DBGrid1;
+    if (layout.grid)
+        DBGrid1 = qobject_cast<TDBGrid*>(layout.grid);
 
-    ComboBox2->addItems(operators());
+    if (ComboBox2)
+        ComboBox2->addItems(operators());
 
     gridModel_ = new db::DatasetModel(&Query, this);
-    gridModel_->setReadOnly(true);
-    DBGrid1->setModel(gridModel_);
-    DBGrid1->setReadOnly(true);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    gridModel_->setSelectionModel(DBGrid1->selectionModel());
-    gridModel_->connectHeader(DBGrid1->horizontalHeader());
-    QFont bold = DBGrid1->horizontalHeader()->font();
-    bold.setBold(true);
-    DBGrid1->horizontalHeader()->setFont(bold);
+    if (layout.readOnlyGrid) {
+        gridModel_->setReadOnly(true);
+        grid_->setModel(gridModel_);
+        if (DBGrid1)
+            DBGrid1->setReadOnly(true);
+    } else {
+        grid_->setModel(gridModel_);
+        grid_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    }
+    grid_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
+    gridModel_->setSelectionModel(grid_->selectionModel());
+    gridModel_->connectHeader(grid_->horizontalHeader());
+    if (layout.readOnlyGrid) {
+        QFont bold = grid_->horizontalHeader()->font();
+        bold.setBold(true);
+        grid_->horizontalHeader()->setFont(bold);
+    }
 
     PopupMenu1 = addMenu(QStringLiteral("PopupMenu1"));
-    Pesquisar1 = addMenuItem(PopupMenu1, QStringLiteral("Pesquisar1"), searchButton->text(), QKeySequence(Qt::Key_F3));
+    const QString caption = layout.searchActionCaption.isEmpty() ? searchButton->text() : layout.searchActionCaption;
+    Pesquisar1 = addMenuItem(PopupMenu1, layout.searchActionName, caption, QKeySequence(Qt::Key_F3));
     OK1 = addMenuItem(PopupMenu1, QStringLiteral("OK1"), QStringLiteral("OK"), QKeySequence(Qt::Key_Return));
     OK1->setShortcuts({QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)});
     Cancela1 = addMenuItem(PopupMenu1, QStringLiteral("Cancela1"), QStringLiteral("Cancela"), QKeySequence(Qt::Key_Escape));
     setPopupMenu(PopupMenu1);
-    PopupMenu2 = addMenu(QStringLiteral("PopupMenu2"));
-    Localizar1 = addMenuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"));
-    Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(Panel1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { PopupMenu2->popup(Panel1->mapToGlobal(at)); });
+    if (layout.panelMenu) {
+        PopupMenu2 = addMenu(QStringLiteral("PopupMenu2"));
+        Localizar1 = addMenuItem(PopupMenu2, QStringLiteral("Localizar1"), QStringLiteral("&Localizar"));
+        Panel1->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(Panel1, &QWidget::customContextMenuRequested, this,
+                [this](const QPoint& at) { PopupMenu2->popup(Panel1->mapToGlobal(at)); });
+    } else {
+        Localizar1 = Pesquisar1;
+    }
 
     ui::connectGuarded(B_OK, &QPushButton::clicked, this, [this] { B_OKClick(B_OK); });
     ui::connectGuarded(B_Cancela, &QPushButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
     ui::connectGuarded(searchButton, &QPushButton::clicked, this, [this] { Pesquisa(searchButton_); });
-    ui::connectGuarded(DBGrid1, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(DBGrid1); });
+    ui::connectGuarded(grid_, &QAbstractItemView::doubleClicked, this, [this] { DBGrid1DblClick(grid_); });
     ui::connectGuarded(gridModel_, &db::DatasetModel::titleClicked, this,
                    [this](int, const QString& fieldName) { DBGrid1TitleClick(fieldName); });
     ui::connectGuarded(Pesquisar1, &QAction::triggered, this, [this] {
@@ -85,12 +104,14 @@ void SearchDialogBase::attachWidgets(QPushButton* searchButton)
         B_OK->click();
     });
     ui::connectGuarded(Cancela1, &QAction::triggered, this, [this] { B_Cancela->click(); });
+    if (!layout.panelMenu)
+        return;
     ui::connectGuarded(Localizar1, &QAction::triggered, this, [this] {
         if (!searchButton_->isEnabled())
             return;
         searchButton_->click();
         if (isVisible())
-            DBGrid1->setFocus();
+            grid_->setFocus();
     });
 }
 

@@ -1,8 +1,9 @@
 #pragma once
-// What TF_PesquisaGlobal2 and TF_PesquisaGlobal5 share: the query on the shared connection, the
-// grid over it, the search panel (column, operator, text, case), OK and Cancel, the pop-up menu
-// (F3 search, Enter OK, Escape cancel) and the title sort. Each dialog brings its own layout, its
-// operator list and what it does after a search.
+// The one base of the search dialogs (TF_PesquisaGlobal, TF_PesquisaGlobal2, TF_PesquisaGlobal5,
+// TF_PesquisaGlobal5Report): the query on the shared connection, the grid over it, the search panel
+// (column, operator, text, case), OK and Cancel, the pop-up menu (F3 search, Enter OK, Escape
+// cancel) and the title sort. Each dialog is a configuration: its layout (SearchLayout), its
+// operator list, its search, its sort and what it does after a search.
 #include "framework/FramedForm.h"
 #include "framework/SearchSql.h"
 #include "platform/db/Query.h"
@@ -17,6 +18,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QTableView;
 
 namespace kavro::db {
 class DatasetModel;
@@ -36,7 +38,7 @@ public:
     db::Query Query{QStringLiteral("Data_Base")};
     // 1-based position of the column returned.
     int ResultField = 1;
-    // Declared for symmetry with the first search dialog; not used.
+    // The first dialog's search panel: shown, and :WordSearch bound (the others leave it false).
     bool WordSearch = false;
 
     QFrame* Panel1 = nullptr;
@@ -46,15 +48,15 @@ public:
     QRadioButton* RadioButton1 = nullptr; // "&Maiúsculas"
     QRadioButton* RadioButton2 = nullptr; // "Mi&núsculas"
     QRadioButton* RadioButton3 = nullptr; // "&Idêntico"
-    TDBGrid* DBGrid1 = nullptr;
+    TDBGrid* DBGrid1 = nullptr;           // the result grid, when the layout's grid is a TDBGrid
     QPushButton* B_OK = nullptr;
     QPushButton* B_Cancela = nullptr;
     QMenu* PopupMenu1 = nullptr;
-    QAction* Pesquisar1 = nullptr;        // F3: the search button
+    QAction* Pesquisar1 = nullptr;        // F3: the search button (named as the layout says)
     QAction* OK1 = nullptr;               // Enter
     QAction* Cancela1 = nullptr;          // Escape
-    QMenu* PopupMenu2 = nullptr;          // the search panel's menu
-    QAction* Localizar1 = nullptr;
+    QMenu* PopupMenu2 = nullptr;          // the search panel's menu, when the layout has one
+    QAction* Localizar1 = nullptr;        // its item; without a panel menu, the F3 action
 
     db::DatasetModel* gridModel() const { return gridModel_; }
 
@@ -73,10 +75,28 @@ public:
 protected:
     explicit SearchDialogBase(QWidget* parent);
 
-    // Picks up the named widgets of the layout and wires them; called once the layout is set up.
-    void attachWidgets(QPushButton* searchButton);
-    QPushButton* searchButton() const { return searchButton_; }
+    // What differs in the dialogs' layouts.
+    struct SearchLayout {
+        QPushButton* searchButton = nullptr;
+        QTableView* grid = nullptr;            // the result grid; default the TDBGrid "DBGrid1"
+        bool readOnlyGrid = true;              // false: the rows may be ticked (cached, never applied)
+        bool panelMenu = true;                 // PopupMenu2 with Localizar1 on the search panel
+        QString searchActionName = QStringLiteral("Pesquisar1");
+        QString searchActionCaption;           // default: the search button's text
+    };
 
+    // Picks up the named widgets of the layout and wires them; called once the layout is set up.
+    void attachWidgets(const SearchLayout& layout);
+    void attachWidgets(QPushButton* searchButton)
+    {
+        SearchLayout layout;
+        layout.searchButton = searchButton;
+        attachWidgets(layout);
+    }
+    QPushButton* searchButton() const { return searchButton_; }
+    QTableView* resultGrid() const { return grid_; }
+
+    // The operators of ComboBox2 (a layout without one offers none).
     virtual const QStringList& operators() const = 0;
     // Field names the dialog neither shows nor offers for searching (upper case).
     virtual QStringList hiddenFields() const { return {}; }
@@ -97,6 +117,7 @@ private:
 
     db::DatasetModel* gridModel_ = nullptr;
     QPushButton* searchButton_ = nullptr;
+    QTableView* grid_ = nullptr;
     pgStyle style_ = pgSingle;
 };
 

@@ -6,7 +6,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/DBGrid.h"
-#include "framework/ConsultaDataSource.h"
+#include "framework/QueryReportSource.h"
 #include "framework/FormFactory.h"
 #include "framework/U_Preview.h"
 #include "framework/dbcontrols/DBCheckBox.h"
@@ -668,7 +668,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnProtocoloClick(QObject* /*Sender*/)
         if (browse->Q_ConfigKavro.active() && !browse->Q_ConfigKavro.isEmpty())
             if (const db::Field* f = browse->Q_ConfigKavro.findField(QStringLiteral("CODIGO_PAIS_EMPRESA")))
                 pais = f->isNull() ? QVariant(0) : f->value();
-    const framework::ConsultaDataSource titulos(Q_Protocolo);
+    const framework::QueryReportSource titulos(Q_Protocolo);
     const std::unique_ptr<report::Report> protocolo = protocoloPagamento(titulos, pais);
     framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(this));
     preview->Execute(*protocolo);
