@@ -6,16 +6,10 @@
 
 namespace kavro::framework {
 
-TFilter::TFilter(QWidget* parent) : FramedForm(FrameGeneration::First, parent)
+TFilter::TFilter(QWidget* parent) : FilterForm(kFiltro1, parent)
 {
-    setObjectName(QStringLiteral("Filter"));
-    setWindowTitle(QStringLiteral("Filter"));
-    setBorderStyle(FormBorder::Single);
-    setCentredOnScreen(true);
-    setKeyPreview(true);
-
-    B_OK = addToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    B_Cancela = addToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    B_OK = botaoOK();
+    B_Cancela = botaoCancela();
     ui::connectGuarded(B_OK, &QToolButton::clicked, this, [this] { B_OKClick(B_OK); });
     ui::connectGuarded(B_Cancela, &QToolButton::clicked, this, [this] { B_CancelaClick(B_Cancela); });
 }
@@ -24,11 +18,6 @@ void TFilter::B_OKClick(QObject* /*Sender*/) { close(); }
 
 void TFilter::B_CancelaClick(QObject* /*Sender*/) { close(); }
 
-void TFilter::FormKeyPress(QObject* Sender, QChar& key)
-{
-    FramedForm::FormKeyPress(Sender, key);
-    applyEnterRule(key, EnterVariant::B);
-}
 
 void TFilter::setModalResult(int result)
 {

@@ -2,13 +2,13 @@
 // TFilter: the OK/Cancel dialog base of the small parameter dialogs. Both buttons close the form
 // (a modal display ends with the cancel result); a descendant's B_OKClick calls this one first,
 // validates its fields (message and silent abort on a fault) and then sets the OK result itself.
-#include "framework/FramedForm.h"
+#include "framework/FilterForm.h"
 
 class QToolButton;
 
 namespace kavro::framework {
 
-class TFilter : public FramedForm {
+class TFilter : public FilterForm {
     Q_OBJECT
 
 public:
@@ -19,7 +19,6 @@ public:
 
     virtual void B_OKClick(QObject* Sender);
     virtual void B_CancelaClick(QObject* Sender);
-    void FormKeyPress(QObject* Sender, QChar& key) override;
 
     // Ends the modal display with this result (a descendant's OK).
     void setModalResult(int result);

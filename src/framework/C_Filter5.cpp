@@ -15,14 +15,10 @@ void clearFocusedControl(QWidget* form)
 
 } // namespace
 
-TFilter5::TFilter5(QWidget* parent) : FramedForm(FrameGeneration::Second, parent)
+TFilter5::TFilter5(QWidget* parent) : FilterForm(kFiltro5, parent)
 {
-    setObjectName(QStringLiteral("Filter5"));
-    setWindowTitle(QStringLiteral("Filter5"));
-    setKeyPreview(true);
-
-    SpeedButton2 = addToolButton(QStringLiteral("SpeedButton2"), QStringLiteral("&OK"), QString());
-    SpeedButton1 = addToolButton(QStringLiteral("SpeedButton1"), QStringLiteral("&Cancela"), QString());
+    SpeedButton2 = botaoOK();
+    SpeedButton1 = botaoCancela();
     ui::connectGuarded(SpeedButton2, &QToolButton::clicked, this, [this] { SpeedButton2Click(SpeedButton2); });
     ui::connectGuarded(SpeedButton1, &QToolButton::clicked, this, [this] { SpeedButton1Click(SpeedButton1); });
 }
@@ -39,10 +35,5 @@ void TFilter5::SpeedButton1Click(QObject* /*Sender*/)
     done(QDialog::Rejected);
 }
 
-void TFilter5::FormKeyPress(QObject* Sender, QChar& key)
-{
-    FramedForm::FormKeyPress(Sender, key);
-    applyEnterRule(key, EnterVariant::E);
-}
 
 } // namespace kavro::framework

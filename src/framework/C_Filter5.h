@@ -2,13 +2,13 @@
 // TFilter5: the second-generation OK/Cancel dialog base. Both buttons first clear the focused
 // control, so that the field being typed finishes its exit handling, then end the modal display
 // with OK (SpeedButton2) or Cancel (SpeedButton1).
-#include "framework/FramedForm.h"
+#include "framework/FilterForm.h"
 
 class QToolButton;
 
 namespace kavro::framework {
 
-class TFilter5 : public FramedForm {
+class TFilter5 : public FilterForm {
     Q_OBJECT
 
 public:
@@ -19,7 +19,6 @@ public:
 
     virtual void SpeedButton2Click(QObject* Sender);
     virtual void SpeedButton1Click(QObject* Sender);
-    void FormKeyPress(QObject* Sender, QChar& key) override;
 };
 
 } // namespace kavro::framework

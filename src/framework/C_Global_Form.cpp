@@ -4,12 +4,9 @@ namespace kavro::framework {
 
 TF_Global_Form::TF_Global_Form(QWidget* parent) : TF_Global_Form(FrameGeneration::First, parent) {}
 
-TF_Global_Form::TF_Global_Form(FrameGeneration generation, QWidget* parent) : FramedForm(generation, parent)
+TF_Global_Form::TF_Global_Form(FrameGeneration generation, QWidget* parent)
+    : PlainForm(generation, QStringLiteral("F_Global_Form"), parent)
 {
-    setObjectName(QStringLiteral("F_Global_Form"));
-    setWindowTitle(QStringLiteral("<Inserir um Título>"));
-    setBorderStyle(FormBorder::Single);
-    setCentredOnScreen(true);
 }
 
 void TF_Global_Form::B_SairClick(QObject* /*Sender*/)

@@ -1,10 +1,10 @@
 #pragma once
 // TF_Global_Form: the plain base of the first generation; the frame without buttons of its own.
-#include "framework/FramedForm.h"
+#include "framework/SimpleForm.h"
 
 namespace kavro::framework {
 
-class TF_Global_Form : public FramedForm {
+class TF_Global_Form : public PlainForm {
     Q_OBJECT
 
 public:

@@ -77,79 +77,17 @@ QString caminhoPlanilha(const QString& caminho)
     return caminho + QStringLiteral(".xlsx");
 }
 
-TF_Print_Form5::TF_Print_Form5(QWidget* parent) : TF_Global_Form5(parent), printerSetup_(this)
+TF_Print_Form5::TF_Print_Form5(QWidget* parent) : PrintFormOf(parent)
 {
-    setObjectName(QStringLiteral("F_Print_Form5"));
-    setWindowTitle(QStringLiteral("Relatorio"));
-    setBorderStyle(FormBorder::Single);
-    setKeyPreview(true);
-    setCentredOnScreen(true);
-
-    B_Visualiza = addToolButton(QStringLiteral("B_Visualiza"), QStringLiteral("&Visualiza"),
-                                QStringLiteral("Exibir o relatório em vídeo"));
-    B_Visualiza->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
-    B_Imprime = addToolButton(QStringLiteral("B_Imprime"), QStringLiteral("&Imprime"),
-                              QStringLiteral("Imprimir o relatório"));
-    B_Exportar = addToolButton(QStringLiteral("B_Exportar"), QStringLiteral("E&xportar"), QStringLiteral("Exportar"));
-    B_Exportar->setVisible(false);
-    B_Envia = addToolButton(QStringLiteral("B_Envia"), QStringLiteral("&Envia"), QStringLiteral("Enviar E-mail"));
-    B_Envia->setVisible(false);
-    B_Sair = addToolButton(QStringLiteral("B_Sair"), QStringLiteral("&Sair"), QStringLiteral("Fechar a janela"));
-    B_Sair->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
-
     applyTranslations(this, u"siLang_F_Print_Form5");
 
     abreArquivo = [](const QString& arquivo) { return QDesktopServices::openUrl(QUrl::fromLocalFile(arquivo)); };
-
-    ui::connectGuarded(B_Sair, &QToolButton::clicked, this, [this] { B_SairClick(B_Sair); });
 }
 
 TF_Print_Form5::~TF_Print_Form5()
 {
     if (F_Print_Form5 == this)
         F_Print_Form5 = nullptr;
-}
-
-QPrintDialog* TF_Print_Form5::PrintDialog1() { return printerSetup_.dialog(); }
-QPrinter* TF_Print_Form5::printer() { return printerSetup_.printer(); }
-
-void TF_Print_Form5::FormCreate(QObject* Sender)
-{
-    TF_Global_Form5::FormCreate(Sender);
-    QCoreApplication::processEvents();
-    if (!EventoVisualizaFilho)
-        EventoVisualizaFilho = [this](QObject* s) { B_VisualizaClick(s); };
-    if (!EventoImprimeFilho)
-        EventoImprimeFilho = [this](QObject* s) { B_ImprimeClick(s); };
-    ui::connectGuarded(B_Visualiza, &QToolButton::clicked, this,
-                   [this] { executaAcaoRelatorio(this, BotaoClicado, B_Visualiza, EventoVisualizaFilho); });
-    ui::connectGuarded(B_Imprime, &QToolButton::clicked, this,
-                   [this] { executaAcaoRelatorio(this, BotaoClicado, B_Imprime, EventoImprimeFilho); });
-}
-
-void TF_Print_Form5::FormShow(QObject* Sender)
-{
-    TF_Global_Form5::FormShow(Sender);
-}
-
-void TF_Print_Form5::FormKeyPress(QObject* Sender, QChar& key)
-{
-    TF_Global_Form5::FormKeyPress(Sender, key);
-    applyEnterRule(key, EnterVariant::B);
-}
-
-void TF_Print_Form5::B_VisualizaClick(QObject* /*Sender*/) {}
-
-void TF_Print_Form5::B_ImprimeClick(QObject* /*Sender*/) {}
-
-void TF_Print_Form5::B_ConfiguraClick(QObject* /*Sender*/)
-{
-    printerSetup_.show();
-}
-
-void TF_Print_Form5::B_SairClick(QObject* /*Sender*/)
-{
-    close();
 }
 
 void TF_Print_Form5::ToolButton6Click(QObject* /*Sender*/)

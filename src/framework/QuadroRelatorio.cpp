@@ -1,6 +1,9 @@
 #include "framework/QuadroRelatorio.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "framework/ModeloGrade.h"
+
+#include <QTableView>
 
 namespace kavro::framework {
 
@@ -160,6 +163,19 @@ int QuadroRelatorio::montaColunas(report::Band& cabecalho, report::Band& detalhe
         ++impressas;
     }
     return impressas;
+}
+
+void QuadroRelatorio::montaListagem(const QTableView* grade, report::Band& cabecalho, report::Band& detalhe,
+                                    const ColunaDaGrade& coluna)
+{
+    if (!grade || !grade->model())
+        return;
+    report_.setDataSource(std::make_shared<ModeloDataSource>(grade->model()));
+    std::vector<ColunaImpressa> colunas;
+    for (const ColunaGrade& c : colunasDaGrade(*grade))
+        if (std::optional<ColunaImpressa> impressa = coluna(c))
+            colunas.push_back(*impressa);
+    montaColunas(cabecalho, detalhe, colunas);
 }
 
 } // namespace kavro::framework

@@ -14,7 +14,11 @@
 #include <optional>
 #include <vector>
 
+class QTableView;
+
 namespace kavro::framework {
+
+struct ColunaGrade;
 
 // Millimetres of a design pixel.
 constexpr double kMmPorPixel = 25.4 / 96.0;
@@ -87,6 +91,12 @@ protected:
     };
     // Adds the columns to the two bands; answers how many were printed.
     int montaColunas(report::Band& cabecalho, report::Band& detalhe, const std::vector<ColunaImpressa>& colunas);
+    // The listing of a grid: its rows (as the grid displays them) become the report's source and each
+    // column `coluna` answers for, in the screen's order, a printed column. Nothing happens for a grid
+    // without a model.
+    using ColunaDaGrade = std::function<std::optional<ColunaImpressa>(const ColunaGrade&)>;
+    void montaListagem(const QTableView* grade, report::Band& cabecalho, report::Band& detalhe,
+                       const ColunaDaGrade& coluna);
 
     report::Report report_;
 

@@ -2,8 +2,6 @@
 
 #include "framework/ModeloGrade.h"
 
-#include <QTableView>
-
 namespace kavro::framework {
 
 TF_Listagem::TF_Listagem()
@@ -16,18 +14,12 @@ TF_Listagem::TF_Listagem()
 
 void TF_Listagem::CriaRelatorio(QTableView* Grid)
 {
-    if (!Grid || !Grid->model())
-        return;
-    report_.setDataSource(std::make_shared<ModeloDataSource>(Grid->model()));
-
-    std::vector<ColunaImpressa> colunas;
-    for (const ColunaGrade& c : colunasDaGrade(*Grid)) {
+    montaListagem(Grid, *ColumnHeaderBand1, *DetailBand1, [](const ColunaGrade& c) -> std::optional<ColunaImpressa> {
         if (!c.visivel)
-            continue;
-        colunas.push_back({nomeCampoColuna(c.coluna), c.titulo, c.largura,
-                           c.alinhamentoTitulo.value_or(Qt::AlignLeft), c.alinhamento.value_or(Qt::AlignLeft)});
-    }
-    montaColunas(*ColumnHeaderBand1, *DetailBand1, colunas);
+            return std::nullopt;
+        return ColunaImpressa{nomeCampoColuna(c.coluna), c.titulo, c.largura, c.alinhamentoTitulo.value_or(Qt::AlignLeft),
+                              c.alinhamento.value_or(Qt::AlignLeft)};
+    });
 }
 
 } // namespace kavro::framework

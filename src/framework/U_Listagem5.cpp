@@ -42,18 +42,12 @@ void TF_Listagem5::CriaRelatorio(QTableView* cxGridTV)
 
 void TF_Listagem5::CriaRelatorio(QTableView* grade, VistaGrade vista)
 {
-    if (!grade || !grade->model())
-        return;
-    report_.setDataSource(std::make_shared<ModeloDataSource>(grade->model()));
-
-    std::vector<ColunaImpressa> colunas;
-    for (const ColunaGrade& c : colunasDaGrade(*grade)) {
+    montaListagem(grade, *ColumnHeaderBand1, *DetailBand1, [vista](const ColunaGrade& c) -> std::optional<ColunaImpressa> {
         if (vista == VistaGrade::Bandas && !c.visivel)
-            continue;
+            return std::nullopt;
         const Qt::Alignment alinhamento = alinhamentoColuna(c, vista);
-        colunas.push_back({nomeCampoColuna(c.coluna), c.titulo, c.largura, alinhamento, alinhamento});
-    }
-    montaColunas(*ColumnHeaderBand1, *DetailBand1, colunas);
+        return ColunaImpressa{nomeCampoColuna(c.coluna), c.titulo, c.largura, alinhamento, alinhamento};
+    });
 }
 
 } // namespace kavro::framework

@@ -1,10 +1,10 @@
-#include "framework/C_Global_Form5.h"
+#include "framework/SimpleForm.h"
 
 namespace kavro::framework {
 
-TF_Global_Form5::TF_Global_Form5(QWidget* parent) : FramedForm(FrameGeneration::Second, parent)
+PlainForm::PlainForm(FrameGeneration generation, const QString& name, QWidget* parent) : FramedForm(generation, parent)
 {
-    setObjectName(QStringLiteral("F_Global_Form5"));
+    setObjectName(name);
     setWindowTitle(QStringLiteral("<Inserir um Título>"));
     setBorderStyle(FormBorder::Single);
     setCentredOnScreen(true);

@@ -1,0 +1,41 @@
+#pragma once
+// FilterForm: the one OK/Cancel dialog base under TFilter and TFilter5, the small parameter dialogs.
+// Its generation says its name, its frame, what the two buttons are called and the Enter rule; what
+// each button does is the generation's class.
+#include "framework/FramedForm.h"
+
+class QToolButton;
+
+namespace kavro::framework {
+
+struct FilterGeneration {
+    FrameGeneration frame;
+    const char* objectName;        // also the title
+    bool singleCentred;            // a fixed frame centred on the screen
+    const char* okName;
+    const char* cancelName;
+    EnterVariant enter;
+};
+
+extern const FilterGeneration kFiltro1;
+extern const FilterGeneration kFiltro5;
+
+class FilterForm : public FramedForm {
+    Q_OBJECT
+
+public:
+    void FormKeyPress(QObject* Sender, QChar& key) override;
+
+protected:
+    FilterForm(const FilterGeneration& generation, QWidget* parent);
+
+    QToolButton* botaoOK() const { return ok_; }
+    QToolButton* botaoCancela() const { return cancela_; }
+
+private:
+    const FilterGeneration& generation_;
+    QToolButton* ok_ = nullptr;
+    QToolButton* cancela_ = nullptr;
+};
+
+} // namespace kavro::framework
