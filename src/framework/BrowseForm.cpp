@@ -3,7 +3,7 @@
 #include "core/U_KAVRO_Auditoria.h"
 #include "framework/BrowseHooks.h"
 #include "framework/DireitosUsuario.h"
-#include "platform/db/DatasetModel.h"
+#include "framework/TitleSort.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"
 
@@ -176,12 +176,7 @@ void BrowseForm::Sair1Click(QObject* /*Sender*/) { B_Sair->click(); }
 
 void BrowseForm::ligaCliqueTitulo(db::DatasetModel* model)
 {
-    if (!model)
-        return;
-    ui::connectGuarded(model, &db::DatasetModel::titleClicked, this, [this, model](int column) {
-        if (db::Field* f = model->fieldAt(column))
-            ordenaPeloTitulo(*f);
-    });
+    ligaCliqueTituloGrade(this, model, [this](db::Field& f) { ordenaPeloTitulo(f); });
 }
 
 } // namespace kavro::framework

@@ -1,9 +1,7 @@
 #include "framework/C_Consult_Form5.h"
 
-#include "platform/ui/EventGuard.h"
 #include "framework/TitleSort.h"
-#include "platform/db/DatasetModel.h"
-#include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
 
 #include <QToolButton>
 
@@ -35,20 +33,11 @@ void TF_Consult_Form5::B_LocalizaClick(QObject* /*Sender*/)
         w->clearFocus();
 }
 
-void TF_Consult_Form5::CliqueTitulo(db::Field& Column)
-{
-    db::Query& q = Column.dataSet();
-    aplicaOrdenacao(q, ordenaLinhasSegundaGeracao(q.sql(), Column.fieldName(), RegraMarcaWhere::PrimeiraOrdenacao));
-}
+void TF_Consult_Form5::CliqueTitulo(db::Field& Column) { ordenaSegundaGeracao(Column, RegraMarcaWhere::PrimeiraOrdenacao); }
 
 void TF_Consult_Form5::ligaCliqueTitulo(db::DatasetModel* model)
 {
-    if (!model)
-        return;
-    ui::connectGuarded(model, &db::DatasetModel::titleClicked, this, [this, model](int column) {
-        if (db::Field* f = model->fieldAt(column))
-            CliqueTitulo(*f);
-    });
+    ligaCliqueTituloGrade(this, model, [this](db::Field& f) { CliqueTitulo(f); });
 }
 
 } // namespace kavro::framework

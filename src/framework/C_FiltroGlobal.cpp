@@ -37,15 +37,10 @@ QList<ColunaLista> columnsOf(const db::Query& q)
 } // namespace
 
 TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent)
-    : FramedForm(FrameGeneration::First, parent), ui_(std::make_unique<Ui::TF_FiltroGlobal>())
+    : FilterForm(kFiltroGlobal, parent), ui_(std::make_unique<Ui::TF_FiltroGlobal>())
 {
-    setObjectName(QStringLiteral("F_FiltroGlobal"));
-    setWindowTitle(QStringLiteral("Filtro"));
-    setBorderStyle(FormBorder::Single);
-    setCentredOnScreen(true);
-
-    B_OK = addToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    B_Cancela = addToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    B_OK = botaoOK();
+    B_Cancela = botaoCancela();
 
     ui_->setupUi(clientArea());
     PageControl1 = ui_->PageControl1;

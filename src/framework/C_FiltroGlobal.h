@@ -5,7 +5,7 @@
 // browse form's initial SQL. A criterion edited by hand is accepted only within the grammar of
 // FilterCriterion.h.
 #include "framework/FilterCriterion.h"
-#include "framework/FramedForm.h"
+#include "framework/FilterForm.h"
 #include "platform/db/Query.h"
 
 #include <QHash>
@@ -27,7 +27,7 @@ class TF_FiltroGlobal;
 
 namespace kavro::framework {
 
-class TF_FiltroGlobal : public FramedForm {
+class TF_FiltroGlobal : public FilterForm {
     Q_OBJECT
 
 public:

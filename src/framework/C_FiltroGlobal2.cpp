@@ -188,15 +188,10 @@ QStringList CriteriosModel::choices(int column) const
 }
 
 TF_FiltroGlobal2::TF_FiltroGlobal2(QWidget* parent)
-    : FramedForm(FrameGeneration::Second, parent), ui_(std::make_unique<Ui::TF_FiltroGlobal2>())
+    : FilterForm(kFiltroGlobal2, parent), ui_(std::make_unique<Ui::TF_FiltroGlobal2>())
 {
-    setObjectName(QStringLiteral("F_FiltroGlobal2"));
-    setWindowTitle(QStringLiteral("Filtro"));
-    setBorderStyle(FormBorder::Single);
-    setCentredOnScreen(true);
-
-    B_OK = addToolButton(QStringLiteral("B_OK"), QStringLiteral("&OK"), QString());
-    B_Cancela = addToolButton(QStringLiteral("B_Cancela"), QStringLiteral("&Cancela"), QString());
+    B_OK = botaoOK();
+    B_Cancela = botaoCancela();
 
     ui_->setupUi(clientArea());
     DBCtrlGrid1 = ui_->DBCtrlGrid1;

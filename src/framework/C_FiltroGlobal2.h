@@ -4,7 +4,7 @@
 // its markers, with every value bound, tests it and re-opens the list. The rows are kept by the
 // browse form between two filters.
 #include "framework/FilterCriteriaRows.h"
-#include "framework/FramedForm.h"
+#include "framework/FilterForm.h"
 #include "platform/db/Query.h"
 
 #include <QAbstractTableModel>
@@ -52,7 +52,7 @@ private:
     ListaCriterios rows_;
 };
 
-class TF_FiltroGlobal2 : public FramedForm {
+class TF_FiltroGlobal2 : public FilterForm {
     Q_OBJECT
 
 public:

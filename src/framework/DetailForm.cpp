@@ -311,52 +311,16 @@ void DetailForm::Grava()
     gravaEmTransacao(*MainTable, OnCommit, [this] { Altera(); });
 }
 
+// The first generation leaves only a focused TDBEdit, the second whatever control has the focus;
+// the control is entered again afterwards.
 void DetailForm::ExecutaOnExit()
-{
-    if (generation_.exitInButtons)
-        saiDoControleFocado();
-    else
-        saiDoEditFocado();
-}
-
-// First generation: only a focused TDBEdit is left (and entered again).
-void DetailForm::saiDoEditFocado()
-{
-    auto* edit = qobject_cast<TDBEdit*>(focusWidget());
-    if (!edit)
-        return;
-    QPointer<TDBEdit> alvo(edit);
-    NotifyEvent handler = std::exchange(edit->OnExit, NotifyEvent());
-    struct Restaura {
-        QPointer<TDBEdit>& alvo;
-        NotifyEvent& handler;
-        ~Restaura()
-        {
-            if (!alvo)
-                return;
-            alvo->OnExit = handler;
-            if (podeReceberFocoDetalhe(alvo))
-                alvo->setFocus();
-        }
-    } restaura{alvo, handler};
-    const bool tinhaFoco = edit->hasFocus();
-    edit->clearFocus();
-    if (!tinhaFoco)
-        edit->dataLink().updateRecord();
-    // a text its field refuses has been reported; the save stops here
-    if (edit->dataLink().isModified())
-        throw Abort();
-    if (handler)
-        handler(edit);
-}
-
-// Second generation: whatever control has the focus is left and entered again.
-void DetailForm::saiDoControleFocado()
 {
     QPointer<QWidget> focado(focusWidget());
     if (!focado)
         return;
     QPointer<TDBEdit> edit(qobject_cast<TDBEdit*>(focado.data()));
+    if (!edit && !generation_.exitInButtons)
+        return;
     NotifyEvent handler;
     if (edit)
         handler = std::exchange(edit->OnExit, NotifyEvent());
@@ -378,6 +342,7 @@ void DetailForm::saiDoControleFocado()
         return;
     if (!tinhaFoco)
         edit->dataLink().updateRecord();
+    // a text its field refuses has been reported; the save stops here
     if (edit->dataLink().isModified())
         throw Abort();
     if (handler)

@@ -125,8 +125,6 @@ private:
     void restauraEstadosSalvos();
     void traduzMenus();
     QString pergunta(const char16_t* id, const QString& texto) const;
-    void saiDoEditFocado();
-    void saiDoControleFocado();
 
     const DetailGeneration& generation_;
     QString LogKavro;

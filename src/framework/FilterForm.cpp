@@ -4,19 +4,25 @@
 
 namespace kavro::framework {
 
-const FilterGeneration kFiltro1{FrameGeneration::First, "Filter", true, "B_OK", "B_Cancela", EnterVariant::B};
-const FilterGeneration kFiltro5{FrameGeneration::Second, "Filter5", false, "SpeedButton2", "SpeedButton1", EnterVariant::E};
+const FilterGeneration kFiltro1{FrameGeneration::First, "Filter", "Filter", true, "B_OK", "B_Cancela", true, EnterVariant::B};
+const FilterGeneration kFiltro5{FrameGeneration::Second, "Filter5", "Filter5", false, "SpeedButton2", "SpeedButton1",
+                                true, EnterVariant::E};
+const FilterGeneration kFiltroGlobal{FrameGeneration::First, "F_FiltroGlobal", "Filtro", true, "B_OK", "B_Cancela",
+                                     false, EnterVariant::A};
+const FilterGeneration kFiltroGlobal2{FrameGeneration::Second, "F_FiltroGlobal2", "Filtro", true, "B_OK", "B_Cancela",
+                                      false, EnterVariant::A};
 
 FilterForm::FilterForm(const FilterGeneration& generation, QWidget* parent)
     : FramedForm(generation.frame, parent), generation_(generation)
 {
     setObjectName(QString::fromUtf8(generation.objectName));
-    setWindowTitle(QString::fromUtf8(generation.objectName));
+    setWindowTitle(QString::fromUtf8(generation.title));
     if (generation.singleCentred) {
         setBorderStyle(FormBorder::Single);
         setCentredOnScreen(true);
     }
-    setKeyPreview(true);
+    if (generation.enterRule)
+        setKeyPreview(true);
     ok_ = addToolButton(QString::fromUtf8(generation.okName), QStringLiteral("&OK"), QString());
     cancela_ = addToolButton(QString::fromUtf8(generation.cancelName), QStringLiteral("&Cancela"), QString());
 }
@@ -24,7 +30,8 @@ FilterForm::FilterForm(const FilterGeneration& generation, QWidget* parent)
 void FilterForm::FormKeyPress(QObject* Sender, QChar& key)
 {
     FramedForm::FormKeyPress(Sender, key);
-    applyEnterRule(key, generation_.enter);
+    if (generation_.enterRule)
+        applyEnterRule(key, generation_.enter);
 }
 
 } // namespace kavro::framework

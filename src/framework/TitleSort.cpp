@@ -2,7 +2,9 @@
 
 #include "framework/BrowseSqlConvention.h"
 #include "framework/SearchQuery.h"
+#include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
 
 namespace kavro::framework {
 namespace {
@@ -62,6 +64,22 @@ void aplicaOrdenacao(db::Query& query, const QStringList& lines)
     query.close();
     query.sql() = lines;
     query.open();
+}
+
+void ordenaSegundaGeracao(db::Field& column, RegraMarcaWhere regra)
+{
+    db::Query& q = column.dataSet();
+    aplicaOrdenacao(q, ordenaLinhasSegundaGeracao(q.sql(), column.fieldName(), regra));
+}
+
+void ligaCliqueTituloGrade(QObject* form, db::DatasetModel* model, std::function<void(db::Field&)> ordena)
+{
+    if (!model)
+        return;
+    ui::connectGuarded(model, &db::DatasetModel::titleClicked, form, [model, ordena = std::move(ordena)](int column) {
+        if (db::Field* f = model->fieldAt(column))
+            ordena(*f);
+    });
 }
 
 } // namespace kavro::framework

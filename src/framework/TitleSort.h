@@ -14,9 +14,15 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+class QObject;
+
 namespace kavro::db {
+class DatasetModel;
+class Field;
 class Query;
-}
+} // namespace kavro::db
 
 namespace kavro::framework {
 
@@ -46,5 +52,12 @@ QStringList ordenaLinhasSegundaGeracao(const QStringList& lines, const QString& 
 // Gives the query its new lines and opens it, with the hourglass cursor meanwhile. A failing open
 // leaves the query closed with its new text.
 void aplicaOrdenacao(db::Query& query, const QStringList& lines);
+
+// The column's query sorted by it in second-generation lines, then opened again.
+void ordenaSegundaGeracao(db::Field& column, RegraMarcaWhere regra);
+
+// Binds a grid's title clicks to `ordena`, for as long as `form` lives (a click on no field does
+// nothing).
+void ligaCliqueTituloGrade(QObject* form, db::DatasetModel* model, std::function<void(db::Field&)> ordena);
 
 } // namespace kavro::framework
