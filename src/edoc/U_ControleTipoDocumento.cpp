@@ -2,7 +2,7 @@
 
 #include "edoc/ComponentesFiscais.h"
 #include "edoc/U_eDoc_Nativo.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/core/Exceptions.h"
 
 namespace kavro::edoc {

@@ -13,7 +13,7 @@
 #include "edoc/SituacaoNFe.h"
 #include "edoc/SqlGerenciadorEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -23,7 +23,7 @@
 #include "edoc/ServicoNFSe.h"
 #include "edoc/U_AverbacaoSeguro.h"
 #include "edoc/ValidacaoCTe.h"
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 #include "platform/db/Database.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "platform/report/Document.h"

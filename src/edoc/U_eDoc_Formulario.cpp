@@ -9,7 +9,7 @@
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_eDocNFeCancelamento.h"
 #include "edoc/U_eDocValidaNumeroNota.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -8,7 +8,7 @@
 #include "edoc/OperacoesMDFe.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_eDocObservacao.h"
-#include "framework/C_PesquisaGlobal5.h"
+#include "framework/search/C_PesquisaGlobal5.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

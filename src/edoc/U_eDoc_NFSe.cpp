@@ -15,7 +15,7 @@
 #include "edoc/EmailDocumentosEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
 #include "edoc/U_eDocSetaChaveNFSe.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

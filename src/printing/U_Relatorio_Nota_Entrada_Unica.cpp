@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/CUSTO_MEDIO.h"
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 #include "platform/core/Exceptions.h"
 #include "platform/format/DisplayFormat.h"
 

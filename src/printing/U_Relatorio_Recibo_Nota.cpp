@@ -1,6 +1,6 @@
 #include "printing/U_Relatorio_Recibo_Nota.h"
 
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 #include "platform/report/DisplayFormat.h"
 
 namespace kavro::printing {

@@ -8,7 +8,7 @@
 #include "edoc/CartaFreteEdoc.h"
 #include "edoc/ConsultasCTe.h"
 #include "edoc/U_eDoc_Nativo.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

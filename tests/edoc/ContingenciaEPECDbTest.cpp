@@ -8,7 +8,7 @@
 #include "dbpackages/PKG_RPL.h"
 #include "edoc/ContingenciaEPEC.h"
 #include "edoc/U_eDocContingenciaEPEC.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

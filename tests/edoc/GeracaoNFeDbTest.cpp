@@ -2,7 +2,7 @@
 // dialogs and the recording desktop: the file and its stored copy, the not-generated dialog, the
 // conference print and the transmission question, the failures with their texts, and the hand-off
 // of the print route.
-#include "../framework/print/PrintTestSupport.h"
+#include "../framework/report/PrintTestSupport.h"
 #include "NFeTextoTestSupport.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/GeracaoNFeEntrada.h"
@@ -12,7 +12,7 @@
 #include "edoc/TextoNFeEntrada.h"
 #include "edoc/U_NFe.h"
 #include "edoc/U_NFe_Msg.h"
-#include "framework/U_Preview.h"
+#include "framework/report/U_Preview.h"
 #include "platform/report/Renderer.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"

@@ -19,7 +19,7 @@
 #include "edoc/U_eDocValidaNumeroNota.h"
 #include "edoc/U_eDoc_Impressao_Comprovantes.h"
 #include "edoc/U_eDoc_Nativo.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"

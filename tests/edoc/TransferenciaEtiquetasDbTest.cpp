@@ -9,7 +9,7 @@
 #include "dbpackages/PKG_RPL.h"
 #include "edoc/TransferenciaEtiquetas.h"
 #include "edoc/U_ExportacaoProdutosExpedidos.h"
-#include "framework/NumEdit.h"
+#include "framework/widgets/NumEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 

@@ -7,7 +7,7 @@
 #include "banking/boletos/RelatorioDuplicata.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/IGerenciadorAberto.h"
-#include "framework/U_Preview.h"
+#include "framework/report/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

@@ -1,4 +1,4 @@
-#include "framework/BrowseSqlConvention.h"
+#include "framework/filter/BrowseSqlConvention.h"
 
 namespace kavro::framework {
 

@@ -1,4 +1,4 @@
-#include "framework/C_Filter.h"
+#include "framework/filter/C_Filter.h"
 
 #include "platform/ui/EventGuard.h"
 

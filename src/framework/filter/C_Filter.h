@@ -2,7 +2,7 @@
 // TFilter: the OK/Cancel dialog base of the small parameter dialogs. Both buttons close the form
 // (a modal display ends with the cancel result); a descendant's B_OKClick calls this one first,
 // validates its fields (message and silent abort on a fault) and then sets the OK result itself.
-#include "framework/FilterForm.h"
+#include "framework/filter/FilterForm.h"
 
 class QToolButton;
 

@@ -1,4 +1,4 @@
-#include "framework/C_Filter5.h"
+#include "framework/filter/C_Filter5.h"
 
 #include "platform/ui/EventGuard.h"
 

@@ -2,7 +2,7 @@
 // TFilter5: the second-generation OK/Cancel dialog base. Both buttons first clear the focused
 // control, so that the field being typed finishes its exit handling, then end the modal display
 // with OK (SpeedButton2) or Cancel (SpeedButton1).
-#include "framework/FilterForm.h"
+#include "framework/filter/FilterForm.h"
 
 class QToolButton;
 

@@ -1,8 +1,8 @@
-#include "framework/C_FiltroGlobal.h"
+#include "framework/filter/C_FiltroGlobal.h"
 
 #include "platform/ui/EventGuard.h"
-#include "framework/FilterParameters.h"
-#include "framework/FilterValues.h"
+#include "framework/filter/FilterParameters.h"
+#include "framework/filter/FilterValues.h"
 #include "platform/ui/DialogService.h"
 
 #include "ui_C_FiltroGlobal.h"

@@ -4,8 +4,8 @@
 // parameter), chooses a sort order, and the dialog answers the list's new SQL text built on the
 // browse form's initial SQL. A criterion edited by hand is accepted only within the grammar of
 // FilterCriterion.h.
-#include "framework/FilterCriterion.h"
-#include "framework/FilterForm.h"
+#include "framework/filter/FilterCriterion.h"
+#include "framework/filter/FilterForm.h"
 #include "platform/db/Query.h"
 
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "framework/C_FiltroGlobal2.h"
+#include "framework/filter/C_FiltroGlobal2.h"
 
-#include "framework/FilterParameters.h"
+#include "framework/filter/FilterParameters.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/DialogService.h"

@@ -3,8 +3,8 @@
 // criteria (connector, column, operator, values); on OK the dialog rewrites the list's SQL between
 // its markers, with every value bound, tests it and re-opens the list. The rows are kept by the
 // browse form between two filters.
-#include "framework/FilterCriteriaRows.h"
-#include "framework/FilterForm.h"
+#include "framework/filter/FilterCriteriaRows.h"
+#include "framework/filter/FilterForm.h"
 #include "platform/db/Query.h"
 
 #include <QAbstractTableModel>

@@ -1,6 +1,6 @@
-#include "framework/FilterCriteriaRows.h"
+#include "framework/filter/FilterCriteriaRows.h"
 
-#include "framework/FilterValues.h"
+#include "framework/filter/FilterValues.h"
 
 namespace kavro::framework {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // The criteria rows of the second-generation filter (TF_FiltroGlobal2) and the lines of SQL they
 // make between the browse-form markers.
-#include "framework/BrowseSqlConvention.h"
-#include "framework/FilterCriterion.h"
+#include "framework/filter/BrowseSqlConvention.h"
+#include "framework/filter/FilterCriterion.h"
 
 #include <QList>
 #include <QString>

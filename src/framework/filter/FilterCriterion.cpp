@@ -1,6 +1,6 @@
-#include "framework/FilterCriterion.h"
+#include "framework/filter/FilterCriterion.h"
 
-#include "framework/FilterValues.h"
+#include "framework/filter/FilterValues.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -15,7 +15,7 @@
 //   value      := ":" a parameter of the list | 'text' | [ "-" | "+" ] number
 //
 // A text or number typed in the criterion becomes a new bound parameter, typed by its column.
-#include "framework/BrowseSqlConvention.h"
+#include "framework/filter/BrowseSqlConvention.h"
 #include "platform/core/Exceptions.h"
 
 #include <QList>

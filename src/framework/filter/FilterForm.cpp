@@ -1,4 +1,4 @@
-#include "framework/FilterForm.h"
+#include "framework/filter/FilterForm.h"
 
 #include <QToolButton>
 

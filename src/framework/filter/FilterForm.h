@@ -3,7 +3,7 @@
 // and the browse forms' filters TF_FiltroGlobal and TF_FiltroGlobal2. Its generation says its name
 // and title, its frame, what the two buttons are called and the Enter rule; what each button does
 // is the dialog's class.
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 
 class QToolButton;
 

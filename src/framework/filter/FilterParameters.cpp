@@ -1,4 +1,4 @@
-#include "framework/FilterParameters.h"
+#include "framework/filter/FilterParameters.h"
 
 #include "platform/db/Query.h"
 

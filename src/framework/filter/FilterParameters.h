@@ -1,6 +1,6 @@
 #pragma once
 // The parameters a filter gives the list's query, bound by name.
-#include "framework/FilterCriterion.h"
+#include "framework/filter/FilterCriterion.h"
 
 namespace kavro::db {
 class Query;

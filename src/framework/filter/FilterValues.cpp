@@ -1,4 +1,4 @@
-#include "framework/FilterValues.h"
+#include "framework/filter/FilterValues.h"
 
 #include "platform/db/Field.h"
 

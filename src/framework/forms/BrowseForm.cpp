@@ -1,9 +1,9 @@
-#include "framework/BrowseForm.h"
+#include "framework/forms/BrowseForm.h"
 
 #include "core/U_KAVRO_Auditoria.h"
-#include "framework/BrowseHooks.h"
-#include "framework/DireitosUsuario.h"
-#include "framework/TitleSort.h"
+#include "framework/forms/BrowseHooks.h"
+#include "framework/forms/DireitosUsuario.h"
+#include "framework/forms/TitleSort.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"
 

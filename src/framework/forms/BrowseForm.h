@@ -7,9 +7,9 @@
 // What a generation changes is its BrowseGeneration (kLista2, kLista5): the frame, the tool bar,
 // the Enter rule and the listing it prints; the filter, the sort and when the buttons are enabled
 // are the generation's class.
-#include "framework/DBGrid.h"
-#include "framework/EnterRule.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/EnterRule.h"
+#include "framework/widgets/FramedForm.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
-#include "framework/BrowseHooks.h"
+#include "framework/forms/BrowseHooks.h"
 
-#include "framework/C_FiltroGlobal.h"
-#include "framework/C_FiltroGlobal2.h"
-#include "framework/ImprimeListagem.h"
+#include "framework/filter/C_FiltroGlobal.h"
+#include "framework/filter/C_FiltroGlobal2.h"
+#include "framework/report/ImprimeListagem.h"
 
 namespace kavro::framework {
 namespace {

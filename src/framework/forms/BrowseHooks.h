@@ -4,9 +4,9 @@
 //
 // The default hooks use TF_FiltroGlobal and TF_FiltroGlobal2 for the filters (each created for one
 // use, owned by the browse form, and freed also on error) and the listings of ImprimeListagem.h.
-#include "framework/FilterCriteriaRows.h"
-#include "framework/FilterCriterion.h"
-#include "framework/U_Listagem5.h"
+#include "framework/filter/FilterCriteriaRows.h"
+#include "framework/filter/FilterCriterion.h"
+#include "framework/report/U_Listagem5.h"
 
 #include <QHash>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "framework/C_Consult_Form5.h"
+#include "framework/forms/C_Consult_Form5.h"
 
-#include "framework/TitleSort.h"
+#include "framework/forms/TitleSort.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QToolButton>

@@ -1,7 +1,7 @@
 #pragma once
 // TF_Consult_Form5: the second-generation consult screen, a single screen with search, detail and
 // print buttons and the second-generation title sort. Only B_Localiza has a handler of its own.
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 
 class QToolButton;
 

@@ -4,7 +4,7 @@
 //
 // A descendant builds its controls into clientArea(), binds them to the browse form's data source,
 // sets FirstTabField and installs its OnCommit; it may override Novo and Grava (calling the base).
-#include "framework/DetailForm.h"
+#include "framework/forms/DetailForm.h"
 
 namespace kavro::framework {
 

@@ -1,6 +1,6 @@
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 
-#include "framework/TitleSort.h"
+#include "framework/forms/TitleSort.h"
 
 namespace kavro::framework {
 

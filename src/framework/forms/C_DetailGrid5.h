@@ -2,7 +2,7 @@
 // TF_DetailGrid5: the second-generation edit form, DetailForm with kDetalhe5: the buttons run the
 // focused edit's exit before the save, the delete question may be answered by the caller, the
 // questions follow the active language; and a sort by column titles.
-#include "framework/DetailForm.h"
+#include "framework/forms/DetailForm.h"
 
 namespace kavro::db {
 class DatasetModel;

@@ -8,8 +8,8 @@
 // The descendant, in its FormCreate: calls the inherited FormCreate, sets MainTable (and, to filter
 // another query, SetMaintableFiltro), creates its edit form, and sets Grid, cxGridTV or cxGridBandTV
 // where it prints; it binds its grid's title clicks to OnCliqueTitulo (ligaCliqueTitulo).
-#include "framework/BrowseForm.h"
-#include "framework/FilterCriterion.h"
+#include "framework/forms/BrowseForm.h"
+#include "framework/filter/FilterCriterion.h"
 
 #include <QString>
 

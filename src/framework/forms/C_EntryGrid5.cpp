@@ -1,7 +1,7 @@
-#include "framework/C_EntryGrid5.h"
+#include "framework/forms/C_EntryGrid5.h"
 
-#include "framework/BrowseHooks.h"
-#include "framework/TitleSort.h"
+#include "framework/forms/BrowseHooks.h"
+#include "framework/forms/TitleSort.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"

@@ -7,8 +7,8 @@
 // The descendant fills MainTable's SQL and UPD_MainTable, binds its grid's title clicks to
 // CliqueTitulo (or calls CliqueTituloCxGrid), and opens its TF_DetailGrid5 edit form from
 // B_NovoClick, B_AlteraClick and B_ExcluiClick.
-#include "framework/BrowseForm.h"
-#include "framework/FilterCriteriaRows.h"
+#include "framework/forms/BrowseForm.h"
+#include "framework/filter/FilterCriteriaRows.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // TF_Single_Form: the single screen of the first generation (SingleFormOf with GeracaoSimples2):
 // the Sair texts in Spanish, Enter rule variant A.
-#include "framework/C_Global_Form.h"
+#include "framework/forms/C_Global_Form.h"
 
 namespace kavro::framework {
 

@@ -1,7 +1,7 @@
 #pragma once
 // TF_Single_Form5: the single screen of the second generation (SingleFormOf with GeracaoSimples5):
 // Enter moves to the next field except in memos and grids (Enter rule, variant C).
-#include "framework/C_Global_Form5.h"
+#include "framework/forms/C_Global_Form5.h"
 
 namespace kavro::framework {
 

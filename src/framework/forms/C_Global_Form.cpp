@@ -1,4 +1,4 @@
-#include "framework/C_Global_Form.h"
+#include "framework/forms/C_Global_Form.h"
 
 namespace kavro::framework {
 

@@ -1,6 +1,6 @@
 #pragma once
 // TF_Global_Form: the plain base of the first generation; the frame without buttons of its own.
-#include "framework/SimpleForm.h"
+#include "framework/forms/SimpleForm.h"
 
 namespace kavro::framework {
 

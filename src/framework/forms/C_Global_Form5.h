@@ -1,7 +1,7 @@
 #pragma once
 // TF_Global_Form5: the plain base of the second generation; the frame with Panel_Separator_1 in the
 // tool bar and no handlers.
-#include "framework/SimpleForm.h"
+#include "framework/forms/SimpleForm.h"
 
 namespace kavro::framework {
 

@@ -1,4 +1,4 @@
-#include "framework/C_Print_Form.h"
+#include "framework/forms/C_Print_Form.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,8 +1,8 @@
 #pragma once
 // TF_Print_Form: the base of the first generation's print-parameter dialogs (PrintFormOf with
 // GeracaoImpressao2): the print right enables the two buttons, a pop-up menu stands for them.
-#include "framework/C_Global_Form.h"
-#include "framework/PrintForm.h"
+#include "framework/forms/C_Global_Form.h"
+#include "framework/forms/PrintForm.h"
 
 class QAction;
 class QMenu;

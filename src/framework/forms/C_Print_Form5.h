@@ -5,8 +5,8 @@
 //
 // Spreadsheets are written through the core's grid writer: a header row of captions and one row per
 // record, each cell typed by its column's field (a text of digits stays text with its zeros).
-#include "framework/C_Global_Form5.h"
-#include "framework/PrintForm.h"
+#include "framework/forms/C_Global_Form5.h"
+#include "framework/forms/PrintForm.h"
 
 #include <functional>
 

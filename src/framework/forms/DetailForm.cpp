@@ -1,9 +1,9 @@
-#include "framework/DetailForm.h"
+#include "framework/forms/DetailForm.h"
 
 #include "core/U_KAVRO_Datasets.h"
-#include "framework/DireitosUsuario.h"
-#include "framework/StringTable.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/forms/DireitosUsuario.h"
+#include "framework/widgets/StringTable.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

@@ -7,8 +7,8 @@
 //
 // What a generation changes is its DetailGeneration (kDetalhe2, kDetalhe5): the frame and its
 // captions, the questions, and where the focused edit's exit runs before a save.
-#include "framework/DetailGridSupport.h"
-#include "framework/FramedForm.h"
+#include "framework/forms/DetailGridSupport.h"
+#include "framework/widgets/FramedForm.h"
 
 #include <QKeyCombination>
 #include <QString>

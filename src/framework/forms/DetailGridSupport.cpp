@@ -1,6 +1,6 @@
-#include "framework/DetailGridSupport.h"
+#include "framework/forms/DetailGridSupport.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -2,7 +2,7 @@
 // What the edit base forms of both generations share: the save and delete units of work over the
 // main dataset, and the states of the form's buttons, menu items and data grids kept while a record
 // is shown read-only.
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/ui/DialogService.h"
 
 #include <QPointer>

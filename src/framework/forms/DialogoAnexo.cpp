@@ -1,8 +1,8 @@
-#include "framework/DialogoAnexo.h"
+#include "framework/forms/DialogoAnexo.h"
 
-#include "framework/PesquisaCampo.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "platform/core/Settings.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

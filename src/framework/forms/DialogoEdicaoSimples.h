@@ -3,9 +3,9 @@
 // the edit base form of either generation. The stand-ins of neighbour forms are built on it: they keep
 // the edit protocol (NovoRegistro, AlteraRegistro, ExcluiRegistro) and the named controls their callers
 // reach, and leave the rest of the real form to the subsystem that owns it.
-#include "framework/C_DetailGrid2.h"
-#include "framework/C_DetailGrid5.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/forms/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid5.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/db/DataSource.h"
 
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "framework/DireitosUsuario.h"
+#include "framework/forms/DireitosUsuario.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -1,4 +1,4 @@
-#include "framework/PrintForm.h"
+#include "framework/forms/PrintForm.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/report/PrinterSettings.h"

@@ -6,7 +6,7 @@
 // The generation G (GeracaoImpressao2, GeracaoImpressao5) names the plain form it stands on, the
 // form's name, the buttons' hints, the hidden export buttons, the print right and the Enter rule.
 #include "core/U_KAVRO_Verificacoes.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QCoreApplication>

@@ -1,4 +1,4 @@
-#include "framework/SimpleForm.h"
+#include "framework/forms/SimpleForm.h"
 
 namespace kavro::framework {
 

@@ -5,8 +5,8 @@
 // Enter moves to the next field by the generation's rule. The generation G (GeracaoSimples2,
 // GeracaoSimples5) names the plain form it stands on, the form's name, the Sair texts and the Enter
 // rule.
-#include "framework/FramedForm.h"
-#include "framework/SingleFormSupport.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/forms/SingleFormSupport.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QAction>

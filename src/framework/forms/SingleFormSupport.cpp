@@ -1,6 +1,6 @@
-#include "framework/SingleFormSupport.h"
+#include "framework/forms/SingleFormSupport.h"
 
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 
 #include <QAction>
 #include <QMenu>

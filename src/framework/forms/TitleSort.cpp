@@ -1,7 +1,7 @@
-#include "framework/TitleSort.h"
+#include "framework/forms/TitleSort.h"
 
-#include "framework/BrowseSqlConvention.h"
-#include "framework/SearchQuery.h"
+#include "framework/filter/BrowseSqlConvention.h"
+#include "framework/search/SearchQuery.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"

@@ -1,6 +1,6 @@
-#include "framework/U_Erro.h"
+#include "framework/forms/U_Erro.h"
 
-#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
+#include "inbound/workspace/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

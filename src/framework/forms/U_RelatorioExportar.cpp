@@ -1,6 +1,6 @@
-#include "framework/U_RelatorioExportar.h"
+#include "framework/forms/U_RelatorioExportar.h"
 
-#include "framework/C_Print_Form5.h"
+#include "framework/forms/C_Print_Form5.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/ui/DialogService.h"
 #include "ui_U_RelatorioExportar.h"

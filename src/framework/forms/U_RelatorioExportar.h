@@ -2,8 +2,8 @@
 // TF_RelatorioExportar: the small export dialog. The user picks the format ("Excel" or "PDF") and the
 // target file; "&Salvar" exports through a hidden TF_Print_Form5 (F_Print_Form5 while the dialog
 // lives) and leaves the dialog open. A PDF target gets ".pdf" unless it already ends in it.
-#include "framework/C_Form5.h"
-#include "framework/FramedForm.h"
+#include "framework/forms/C_Form5.h"
+#include "framework/widgets/FramedForm.h"
 
 #include <memory>
 

@@ -1,11 +1,11 @@
-#include "framework/ImprimeListagem.h"
+#include "framework/report/ImprimeListagem.h"
 
-#include "framework/DBGrid.h"
-#include "framework/FramedForm.h"
-#include "framework/StringTable.h"
-#include "framework/U_Listagem.h"
-#include "framework/U_Listagem5.h"
-#include "framework/U_Preview.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/widgets/StringTable.h"
+#include "framework/report/U_Listagem.h"
+#include "framework/report/U_Listagem5.h"
+#include "framework/report/U_Preview.h"
 
 #include <QTableView>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "framework/ModeloGrade.h"
+#include "framework/report/ModeloGrade.h"
 
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

@@ -1,7 +1,7 @@
-#include "framework/QuadroRelatorio.h"
+#include "framework/report/QuadroRelatorio.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/ModeloGrade.h"
+#include "framework/report/ModeloGrade.h"
 
 #include <QTableView>
 

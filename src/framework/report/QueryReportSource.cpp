@@ -1,4 +1,4 @@
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 
 #include "platform/core/Exceptions.h"
 

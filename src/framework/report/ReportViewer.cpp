@@ -1,4 +1,4 @@
-#include "framework/ReportViewer.h"
+#include "framework/report/ReportViewer.h"
 
 #include "platform/report/PrinterSettings.h"
 #include "platform/report/Renderer.h"

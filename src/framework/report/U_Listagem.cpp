@@ -1,6 +1,6 @@
-#include "framework/U_Listagem.h"
+#include "framework/report/U_Listagem.h"
 
-#include "framework/ModeloGrade.h"
+#include "framework/report/ModeloGrade.h"
 
 namespace kavro::framework {
 

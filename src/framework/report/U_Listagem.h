@@ -2,7 +2,7 @@
 // TF_Listagem: the plain listing of a first-generation grid. CriaRelatorio builds one printed column
 // per visible grid column, in the grid's order, with the column's caption and width; the caption
 // takes the header's alignment and the data the cells' alignment (left when the model states none).
-#include "framework/U_Relatorio_Default.h"
+#include "framework/report/U_Relatorio_Default.h"
 
 class QTableView;
 

@@ -1,7 +1,7 @@
-#include "framework/U_Listagem5.h"
+#include "framework/report/U_Listagem5.h"
 
-#include "framework/DBGrid.h"
-#include "framework/ModeloGrade.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/report/ModeloGrade.h"
 
 namespace kavro::framework {
 

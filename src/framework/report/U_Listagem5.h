@@ -3,7 +3,7 @@
 // banded view: its visible ones). Caption and data share one alignment: the cells' own when the
 // model states one, otherwise by the field's type: numbers to the right, and in a table view also
 // texts and date-times.
-#include "framework/U_Relatorio_Default5.h"
+#include "framework/report/U_Relatorio_Default5.h"
 
 class QTableView;
 

@@ -1,7 +1,7 @@
-#include "framework/U_Preview.h"
+#include "framework/report/U_Preview.h"
 
 #include "platform/ui/EventGuard.h"
-#include "framework/NumEdit.h"
+#include "framework/widgets/NumEdit.h"
 #include "platform/report/Report.h"
 
 #include <QAction>

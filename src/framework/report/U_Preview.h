@@ -5,8 +5,8 @@
 // Enter goes to the typed page, Page Up/Down scroll by ten steps and turn the page at either end,
 // Ctrl+Home/Ctrl+End go to the first/last page, Home/End to the top/bottom of the page, the arrows
 // scroll one step.
-#include "framework/FramedForm.h"
-#include "framework/ReportViewer.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/report/ReportViewer.h"
 
 #include <functional>
 

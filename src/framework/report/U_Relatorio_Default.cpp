@@ -1,4 +1,4 @@
-#include "framework/U_Relatorio_Default.h"
+#include "framework/report/U_Relatorio_Default.h"
 
 namespace kavro::framework {
 

@@ -1,7 +1,7 @@
 #pragma once
 // TF_Relatorio_Default: the report frame of the first generation. An empty dataset prints nothing.
 // The header line QRShape1 and the footer line QRShape2 frame the page.
-#include "framework/QuadroRelatorio.h"
+#include "framework/report/QuadroRelatorio.h"
 
 class QObject;
 

@@ -1,4 +1,4 @@
-#include "framework/U_Relatorio_Default5.h"
+#include "framework/report/U_Relatorio_Default5.h"
 
 namespace kavro::framework {
 

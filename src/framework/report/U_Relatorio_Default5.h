@@ -1,7 +1,7 @@
 #pragma once
 // TF_Relatorio_Default5: the report frame of the second generation, titled "Visualização". An empty
 // dataset still prints the frame. Lines: QRShape2 under the header, ShapeRodape over the footer.
-#include "framework/QuadroRelatorio.h"
+#include "framework/report/QuadroRelatorio.h"
 
 class QObject;
 

@@ -1,6 +1,6 @@
-#include "framework/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

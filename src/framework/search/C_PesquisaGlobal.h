@@ -3,8 +3,8 @@
 // (whose column aliases are the titles), binds its own parameters, sets ResultField and, for a
 // search by text, WordSearch (the SELECT then holds the parameter WordSearch where the text
 // applies). One instance, F_PesquisaGlobal, lives from load to LibExit.
-#include "framework/SearchDialogBase.h"
-#include "framework/SearchQuery.h"
+#include "framework/search/SearchDialogBase.h"
+#include "framework/search/SearchQuery.h"
 
 #include <QVariantList>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 // TF_PesquisaGlobal2: the search dialog that takes a SELECT, wraps it and lets the user filter on
 // any of its columns with an operator. One instance, F_PesquisaGlobal2, lives from load to LibExit.
-#include "framework/SearchDialogBase.h"
+#include "framework/search/SearchDialogBase.h"
 
 #include <memory>
 

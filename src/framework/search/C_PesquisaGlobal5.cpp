@@ -1,6 +1,6 @@
-#include "framework/C_PesquisaGlobal5.h"
+#include "framework/search/C_PesquisaGlobal5.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/ui/EventGuard.h"
 
 #include "ui_C_PesquisaGlobal5.h"

@@ -2,7 +2,7 @@
 // TF_PesquisaGlobal5: as TF_PesquisaGlobal2, with an initial order, its own operator list
 // (1 = "Iniciado"), no "ROWID" column, and a search with a single hit that confirms at once.
 // One instance, F_PesquisaGlobal5, lives from load to LibExit.
-#include "framework/SearchDialogBase.h"
+#include "framework/search/SearchDialogBase.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "framework/C_PesquisaGlobal5Report.h"
+#include "framework/search/C_PesquisaGlobal5Report.h"
 
-#include "framework/BrowseSqlConvention.h"
+#include "framework/filter/BrowseSqlConvention.h"
 #include "platform/ui/EventGuard.h"
-#include "framework/SearchQuery.h"
+#include "framework/search/SearchQuery.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"

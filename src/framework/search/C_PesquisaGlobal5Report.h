@@ -6,7 +6,7 @@
 //
 // Conventions for the caller's SELECT: in multi-select mode the first column is the tick column
 // SEL (0 or 1, e.g. "0 SEL"); an active-flag column (1 active, 0 inactive) is the last one.
-#include "framework/SearchDialogBase.h"
+#include "framework/search/SearchDialogBase.h"
 
 #include <QStringList>
 #include <QVariant>

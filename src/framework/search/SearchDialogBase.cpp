@@ -1,8 +1,8 @@
-#include "framework/SearchDialogBase.h"
+#include "framework/search/SearchDialogBase.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/ui/EventGuard.h"
-#include "framework/SearchQuery.h"
+#include "framework/search/SearchQuery.h"
 #include "platform/db/DatasetModel.h"
 
 #include <QAction>

@@ -4,8 +4,8 @@
 // (column, operator, text, case), OK and Cancel, the pop-up menu (F3 search, Enter OK, Escape
 // cancel) and the title sort. Each dialog is a configuration: its layout (SearchLayout), its
 // operator list, its search, its sort and what it does after a search.
-#include "framework/FramedForm.h"
-#include "framework/SearchSql.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/search/SearchSql.h"
 #include "platform/db/Query.h"
 
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "framework/SearchQuery.h"
+#include "framework/search/SearchQuery.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -1,6 +1,6 @@
 #pragma once
 // What the search dialogs do to their query: search, sort by a title, and read the chosen row.
-#include "framework/SearchSql.h"
+#include "framework/search/SearchSql.h"
 
 #include <QVariant>
 

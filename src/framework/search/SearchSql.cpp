@@ -1,7 +1,7 @@
-#include "framework/SearchSql.h"
+#include "framework/search/SearchSql.h"
 
-#include "framework/BrowseSqlConvention.h"
-#include "framework/FilterValues.h"
+#include "framework/filter/BrowseSqlConvention.h"
+#include "framework/filter/FilterValues.h"
 #include "platform/core/Exceptions.h"
 
 namespace kavro::framework {

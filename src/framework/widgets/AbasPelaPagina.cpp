@@ -1,4 +1,4 @@
-#include "framework/AbasPelaPagina.h"
+#include "framework/widgets/AbasPelaPagina.h"
 
 #include <QTabWidget>
 

@@ -1,7 +1,7 @@
-#include "framework/AcoesTela.h"
+#include "framework/widgets/AcoesTela.h"
 
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "framework/ContentScrollArea.h"
+#include "framework/widgets/ContentScrollArea.h"
 
 #include <QGuiApplication>
 #include <QScreen>

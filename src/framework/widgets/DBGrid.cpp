@@ -1,4 +1,4 @@
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 
 #include <QAbstractItemDelegate>
 #include <QEvent>

@@ -1,6 +1,6 @@
-#include "framework/EnterRule.h"
+#include "framework/widgets/EnterRule.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 
 #include <QAbstractItemView>
 #include <QHeaderView>

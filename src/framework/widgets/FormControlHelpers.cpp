@@ -1,7 +1,7 @@
-#include "framework/FormControlHelpers.h"
+#include "framework/widgets/FormControlHelpers.h"
 
-#include "framework/DBGrid.h"
-#include "framework/NumEdit.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/NumEdit.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>

@@ -1,10 +1,10 @@
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 
-#include "framework/ContentScrollArea.h"
-#include "framework/OrdemTela.h"
+#include "framework/widgets/ContentScrollArea.h"
+#include "framework/widgets/OrdemTela.h"
 
 #include "platform/ui/EventGuard.h"
-#include "framework/TypedCharacter.h"
+#include "framework/widgets/TypedCharacter.h"
 #include "platform/ui/DialogService.h"
 
 #include <QAbstractItemView>

@@ -12,7 +12,7 @@
 // FormCreate runs once, when the form is created through makeForm() or at the latest when it is first
 // shown. FormDestroy runs when the form is freed through Free(), Release() or a FormPtr, or closed
 // with caFree; a form deleted by its Qt owner cleans up in its destructor.
-#include "framework/EnterRule.h"
+#include "framework/widgets/EnterRule.h"
 
 #include <QDialog>
 #include <QKeySequence>

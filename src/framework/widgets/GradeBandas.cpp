@@ -1,4 +1,4 @@
-#include "framework/GradeBandas.h"
+#include "framework/widgets/GradeBandas.h"
 
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

@@ -1,7 +1,7 @@
-#include "framework/NumEdit.h"
+#include "framework/widgets/NumEdit.h"
 
 #include "platform/ui/EventGuard.h"
-#include "framework/TypedCharacter.h"
+#include "framework/widgets/TypedCharacter.h"
 
 #include <QApplication>
 #include <QFocusEvent>

@@ -1,4 +1,4 @@
-#include "framework/OrdemTela.h"
+#include "framework/widgets/OrdemTela.h"
 
 #include <QToolButton>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "framework/PainelAguarde.h"
+#include "framework/widgets/PainelAguarde.h"
 
 #include <QLabel>
 #include <QVBoxLayout>

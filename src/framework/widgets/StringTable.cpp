@@ -1,4 +1,4 @@
-#include "framework/StringTable.h"
+#include "framework/widgets/StringTable.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "framework/TitulosGrade.h"
+#include "framework/widgets/TitulosGrade.h"
 
 #include <QHeaderView>
 #include <QStyle>

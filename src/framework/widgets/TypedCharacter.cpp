@@ -1,4 +1,4 @@
-#include "framework/TypedCharacter.h"
+#include "framework/widgets/TypedCharacter.h"
 
 namespace kavro::framework {
 

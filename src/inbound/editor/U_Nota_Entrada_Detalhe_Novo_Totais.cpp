@@ -4,7 +4,7 @@
 // occurrence reports.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/rules/CamposLinha.h"
 #include "inbound/standins/ISubDialogs.h"
 #include "inbound/rules/TotaisNotaEntrada.h"

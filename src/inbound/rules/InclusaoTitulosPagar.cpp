@@ -7,7 +7,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_TextoSQL.h"
 #include "core/U_Utilitarios_Numeros.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/rules/FormularioTituloPagar.h"
 #include "inbound/standins/ISubDialogs.h"
 #include "inbound/rules/ParcelasFrete.h"

@@ -1,7 +1,7 @@
 #include "inbound/rules/ValidacoesFiscaisItem.h"
 
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 

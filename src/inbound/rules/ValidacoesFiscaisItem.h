@@ -8,7 +8,7 @@
 //
 // `valida` True is the save of an item (value checks on, no boxes); False the editing of a field.
 // A check box may be absent (nullptr); edits are the item editor's data-aware edits.
-#include "framework/AcoesTela.h"
+#include "framework/widgets/AcoesTela.h"
 
 #include <QString>
 

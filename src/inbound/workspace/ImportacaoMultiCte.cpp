@@ -1,6 +1,6 @@
 #include "inbound/workspace/ImportacaoMultiCte.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/workspace/ImportacaoNotaDestinada.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
 #include "platform/core/ErrorHandler.h"

@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "edoc/IFiscalComponents.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/workspace/DownloadXmlForcado.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -1,6 +1,6 @@
 #include "inbound/workspace/U_Nota_Entrada_ExportarXml.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "inbound/workspace/DelegateLinhaColorida.h"
 #include "inbound/workspace/ExportacaoDocumentos.h"
 #include "inbound/rules/ListaNotasEntrada.h"

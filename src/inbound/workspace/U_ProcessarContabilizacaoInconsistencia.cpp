@@ -1,4 +1,4 @@
-#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
+#include "inbound/workspace/U_ProcessarContabilizacaoInconsistencia.h"
 
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/ui/EventGuard.h"

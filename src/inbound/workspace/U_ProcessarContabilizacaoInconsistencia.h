@@ -1,7 +1,7 @@
 #pragma once
 // TF_ProcessarContabilizacaoInconsistencia: the accounting inconsistencies that the online accounting
 // integration recorded for this session, listed and printable.
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 #include "platform/report/Document.h"
 #include "platform/report/Report.h"
 

@@ -9,7 +9,7 @@
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "banking/print/gbSaidaBoleto.h"
 #include "edoc/IGerenciadorAberto.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/ui/Desktop.h"
 
 #include <QColor>

@@ -1,6 +1,6 @@
 // The OK/Cancel dialog bases TFilter and TFilter5.
-#include "framework/C_Filter.h"
-#include "framework/C_Filter5.h"
+#include "framework/filter/C_Filter.h"
+#include "framework/filter/C_Filter5.h"
 #include "framework/FormTestSupport.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"

@@ -1,6 +1,6 @@
 // The criteria rows of the second-generation filter, without a database.
-#include "framework/C_FiltroGlobal2.h"
-#include "framework/FilterCriteriaRows.h"
+#include "framework/filter/C_FiltroGlobal2.h"
+#include "framework/filter/FilterCriteriaRows.h"
 
 #include <gtest/gtest.h>
 

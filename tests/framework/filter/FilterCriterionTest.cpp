@@ -1,5 +1,5 @@
 // The criterion grammar of the first-generation filter and the text of its SQL, without a database.
-#include "framework/FilterCriterion.h"
+#include "framework/filter/FilterCriterion.h"
 
 #include <gtest/gtest.h>
 

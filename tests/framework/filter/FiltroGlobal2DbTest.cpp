@@ -2,9 +2,9 @@
 // TF_EntryGrid5 through the default browse hooks and the real TF_FiltroGlobal2, answered through the
 // scripted dialog service, with the criteria rows the form keeps. The lines it writes between the
 // markers, each operator, bound values, cleared and refused criteria, cancel.
-#include "SearchTestSupport.h"
-#include "framework/C_EntryGrid5.h"
-#include "framework/C_FiltroGlobal2.h"
+#include "../search/SearchTestSupport.h"
+#include "framework/forms/C_EntryGrid5.h"
+#include "framework/filter/C_FiltroGlobal2.h"
 #include "platform/ui/DialogService.h"
 
 #include <QTableView>

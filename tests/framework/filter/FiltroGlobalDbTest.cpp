@@ -2,9 +2,9 @@
 // AplicaFiltro of TF_EntryGrid2 through the default browse hooks and the real TF_FiltroGlobal,
 // answered through the scripted dialog service. The SQL it gives the list, each operator over a
 // text, a number and a date column, bound values, cancel, refused criteria, the extra condition.
-#include "SearchTestSupport.h"
-#include "framework/C_EntryGrid2.h"
-#include "framework/C_FiltroGlobal.h"
+#include "../search/SearchTestSupport.h"
+#include "framework/forms/C_EntryGrid2.h"
+#include "framework/filter/C_FiltroGlobal.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>

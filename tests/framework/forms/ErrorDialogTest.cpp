@@ -2,8 +2,8 @@
 #include "DrawingCommands.h"
 #include "TestDatabase.h"
 
-#include "framework/U_Erro.h"
-#include "framework/U_ProcessarContabilizacaoInconsistencia.h"
+#include "framework/forms/U_Erro.h"
+#include "inbound/workspace/U_ProcessarContabilizacaoInconsistencia.h"
 #include "dbpackages/PKG_INCONSISTENCIA_CONTABIL.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"

@@ -1,6 +1,6 @@
 #include "../FormTestSupport.h"
-#include "framework/C_Print_Form.h"
-#include "framework/C_Print_Form5.h"
+#include "framework/forms/C_Print_Form.h"
+#include "framework/forms/C_Print_Form5.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"

@@ -1,7 +1,7 @@
 #include "../FormTestSupport.h"
 #include "PrintTestSupport.h"
-#include "framework/NumEdit.h"
-#include "framework/U_Preview.h"
+#include "framework/widgets/NumEdit.h"
+#include "framework/report/U_Preview.h"
 #include "platform/report/Report.h"
 #include "platform/ui/DialogService.h"
 

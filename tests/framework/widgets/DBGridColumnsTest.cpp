@@ -1,6 +1,6 @@
 // The data grid's column fit: a title measured once is measured again when it changes, and a column
 // is as wide as its longer title or text, as the view's own header would make it.
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>

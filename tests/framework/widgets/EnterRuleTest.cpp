@@ -1,7 +1,7 @@
-#include "FormTestSupport.h"
-#include "framework/C_Form.h"
-#include "framework/C_Form5.h"
-#include "framework/DBGrid.h"
+#include "../FormTestSupport.h"
+#include "framework/forms/C_Form.h"
+#include "framework/forms/C_Form5.h"
+#include "framework/widgets/DBGrid.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "FormTestSupport.h"
-#include "framework/FormControlHelpers.h"
-#include "framework/NumEdit.h"
+#include "../FormTestSupport.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/NumEdit.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
-#include "FormTestSupport.h"
-#include "framework/C_Form.h"
-#include "framework/ContentScrollArea.h"
-#include "framework/DBGrid.h"
+#include "../FormTestSupport.h"
+#include "framework/forms/C_Form.h"
+#include "framework/widgets/ContentScrollArea.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 

@@ -1,5 +1,5 @@
-#include "FormTestSupport.h"
-#include "framework/NumEdit.h"
+#include "../FormTestSupport.h"
+#include "framework/widgets/NumEdit.h"
 
 #include <QLineEdit>
 #include <QLocale>

@@ -1,4 +1,4 @@
-#include "framework/StringTable.h"
+#include "framework/widgets/StringTable.h"
 
 #include <QAction>
 #include <QMenu>

@@ -1,4 +1,4 @@
-#include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
 
 #include <QApplication>
 #include <QButtonGroup>

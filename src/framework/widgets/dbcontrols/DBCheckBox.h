@@ -6,7 +6,7 @@
 //   TDBRadioGroup (TcxDBRadioGroup)  one button per item; the field holds the value of the chosen one
 //                                    (Values, or the item's caption when Values is empty)
 // Both write their field when the focus leaves them (or the dataset asks before a post).
-#include "framework/dbcontrols/DataAware.h"
+#include "framework/widgets/dbcontrols/DataAware.h"
 
 #include <QCheckBox>
 #include <QGroupBox>

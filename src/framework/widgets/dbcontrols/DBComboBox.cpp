@@ -1,4 +1,4 @@
-#include "framework/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
 
 #include "platform/ui/EventGuard.h"
 

@@ -3,7 +3,7 @@
 //   TDBComboBox        a text field chosen from Items (or typed, when editable); written on exit
 //   TDBLookupComboBox  a key field chosen by the text of another dataset's rows (ListSource:
 //                      KeyField's value is written, ListField's text is shown); written when chosen
-#include "framework/dbcontrols/DataAware.h"
+#include "framework/widgets/dbcontrols/DataAware.h"
 
 #include <QComboBox>
 #include <QPointer>

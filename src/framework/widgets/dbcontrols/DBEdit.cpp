@@ -1,4 +1,4 @@
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

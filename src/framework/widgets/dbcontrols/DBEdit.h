@@ -5,7 +5,7 @@
 //   TcxDBCalcEdit, TcxDBCurrencyEdit,    numbers: only digits, sign and separators are typed
 //   TcxDBSpinEdit
 //   TDBDateEdit, TcxDBDateEdit           dates "dd/mm/yyyy" (Alt+Down or F4 opens a calendar)
-#include "framework/dbcontrols/DataAware.h"
+#include "framework/widgets/dbcontrols/DataAware.h"
 
 #include <QLineEdit>
 

@@ -1,6 +1,6 @@
-#include "framework/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 
 #include "platform/db/Field.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // TDBMemo (and TcxDBMemo): a multi-line data-aware editor; Enter makes a new line. A blob field is
 // read and written as UTF-8 text.
-#include "framework/dbcontrols/DataAware.h"
+#include "framework/widgets/dbcontrols/DataAware.h"
 
 #include <QPlainTextEdit>
 

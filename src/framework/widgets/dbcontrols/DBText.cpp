@@ -1,4 +1,4 @@
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 
 namespace kavro::framework {
 

@@ -1,6 +1,6 @@
 #pragma once
 // TDBText: a label that shows a field's display text.
-#include "framework/dbcontrols/DataAware.h"
+#include "framework/widgets/dbcontrols/DataAware.h"
 
 #include <QLabel>
 
