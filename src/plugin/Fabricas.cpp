@@ -9,10 +9,12 @@
 #include "edoc/FormularioPreImpressoEdoc.h"
 #include "edoc/U_ControleTipoDocumento.h"
 #include "edoc/U_eDoc.h"
+#include "framework/forms/U_Erro.h"
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/FramedForm.h"
 #include "inbound/rules/IRegrasImpostoEntrada.h"
 #include "inbound/rules/U_RegraImpostoEntrada.h"
+#include "inbound/workspace/U_ProcessarContabilizacaoInconsistencia.h"
 #include "integrations/Cielo.API.Checkout.h"
 #include "integrations/ConstrutorSafeTrace.h"
 #include "integrations/FilaNotificacao.h"
@@ -38,6 +40,7 @@ public:
 void instalaFabricas()
 {
     inbound::instalaRegrasImpostoEntrada(std::make_shared<inbound::RegrasImpostoEntradaBanco>());
+    framework::instalaInconsistenciasContabeis([] { inbound::mostraInconsistenciasContabeis(); });
     static SaidaBoletoPadrao saidaBoleto;
     banking::definirSaidaBoleto(&saidaBoleto);
     // the slip form of invoiced documents, as the fiscal-document managers make it

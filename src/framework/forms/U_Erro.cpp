@@ -1,6 +1,5 @@
 #include "framework/forms/U_Erro.h"
 
-#include "inbound/workspace/U_ProcessarContabilizacaoInconsistencia.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -122,7 +121,23 @@ void TF_Erro::Translate(const std::exception& e)
     ui::dialogs().exec(*this);
 }
 
-void TF_Erro::processaInconsistenciaContabil() { mostraInconsistenciasContabeis(); }
+namespace {
+
+std::function<void()>& inconsistenciasContabeis()
+{
+    static std::function<void()> mostra;
+    return mostra;
+}
+
+} // namespace
+
+void instalaInconsistenciasContabeis(std::function<void()> mostra) { inconsistenciasContabeis() = std::move(mostra); }
+
+void TF_Erro::processaInconsistenciaContabil()
+{
+    if (const auto& mostra = inconsistenciasContabeis())
+        mostra();
+}
 
 void TF_Erro::SpeedButton1Click() { done(QDialog::Accepted); }
 

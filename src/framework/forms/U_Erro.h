@@ -1,9 +1,11 @@
 #pragma once
 // TF_Erro: the error dialog. Every exception that escapes an event handler of the library's forms
 // comes to Translate: it shows the user text of the message and keeps the raw one as technical detail;
-// an error of the online accounting integration ("CTB_ONLINE") goes to the inconsistency list instead.
+// an error of the online accounting integration ("CTB_ONLINE") goes to the inconsistency list instead
+// (the one instalaInconsistenciasContabeis gives; none: the error is dropped).
 #include <QDialog>
 #include <exception>
+#include <functional>
 
 class QLabel;
 class QMenu;
@@ -46,5 +48,9 @@ extern TF_Erro* F_Erro;
 
 // Installs F_Erro.Translate as the application's exception handler.
 void instalaTratamentoErros();
+
+// What an error of the online accounting integration shows (the plug-in gives inbound's list of
+// the session's inconsistencies); an empty function: nothing.
+void instalaInconsistenciasContabeis(std::function<void()> mostra);
 
 } // namespace kavro::framework

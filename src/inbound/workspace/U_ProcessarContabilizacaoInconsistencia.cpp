@@ -15,7 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace kavro::framework {
+namespace kavro::inbound {
 
 TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia = nullptr;
 
@@ -48,7 +48,7 @@ void zeraInconsistencias()
 } // namespace
 
 TF_ProcessarContabilizacaoInconsistencia::TF_ProcessarContabilizacaoInconsistencia(QWidget* parent)
-    : TF_Single_Form5(parent)
+    : framework::TF_Single_Form5(parent)
 {
     F_ProcessarContabilizacaoInconsistencia = this;
     setObjectName("F_ProcessarContabilizacaoInconsistencia");
@@ -88,7 +88,7 @@ TF_ProcessarContabilizacaoInconsistencia::~TF_ProcessarContabilizacaoInconsisten
 
 void TF_ProcessarContabilizacaoInconsistencia::FormCreate(QObject* Sender)
 {
-    TF_Single_Form5::FormCreate(Sender);
+    framework::TF_Single_Form5::FormCreate(Sender);
     sEmpresaContabil = core::nomeEmpresa(core::empresaAtual().toDouble());
     const QString hoje = core::dataServidor().date().toString("dd/MM/yyyy");
     sPeriodoContabil = hoje + " a " + hoje;
@@ -179,8 +179,8 @@ void mostraInconsistenciasContabeis()
 {
     executaBloco("BEGIN KAVRO_FIS.PKG_INCONSISTENCIA_CONTABIL.grava_inconsistencia; END;");
     try {
-        FormPtr<TF_ProcessarContabilizacaoInconsistencia> form(
-            makeForm<TF_ProcessarContabilizacaoInconsistencia>());
+        framework::FormPtr<TF_ProcessarContabilizacaoInconsistencia> form(
+            framework::makeForm<TF_ProcessarContabilizacaoInconsistencia>());
         form->reabre();
         if (!form->Q_Inconsistencia->isEmpty())
             form->ShowModal();
@@ -191,4 +191,4 @@ void mostraInconsistenciasContabeis()
     zeraInconsistencias();
 }
 
-} // namespace kavro::framework
+} // namespace kavro::inbound

@@ -15,9 +15,9 @@ namespace kavro::db {
 class Query;
 }
 
-namespace kavro::framework {
+namespace kavro::inbound {
 
-class TF_ProcessarContabilizacaoInconsistencia : public TF_Single_Form5 {
+class TF_ProcessarContabilizacaoInconsistencia : public framework::TF_Single_Form5 {
     Q_OBJECT
 public:
     explicit TF_ProcessarContabilizacaoInconsistencia(QWidget* parent = nullptr);
@@ -42,8 +42,9 @@ private:
 
 extern TF_ProcessarContabilizacaoInconsistencia* F_ProcessarContabilizacaoInconsistencia;
 
-// The accounting-integration path of the error dialog: records the inconsistencies, lists them when
+// The accounting-integration path of the error dialog (framework::instalaInconsistenciasContabeis,
+// which the plug-in gives this): records the inconsistencies, lists them when
 // there are any, then clears this session's rows, also when listing them fails.
 void mostraInconsistenciasContabeis();
 
-} // namespace kavro::framework
+} // namespace kavro::inbound
