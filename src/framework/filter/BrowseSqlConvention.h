@@ -10,6 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace kavro::db {
+class Query;
+}
+
 namespace kavro::framework {
 
 // "/* Clausula WHERE */": the filter's part of a query's text begins here.
@@ -33,6 +37,8 @@ struct ColunaLista {
 };
 // The column whose name is `name` (compared without regard to case), nullptr when there is none.
 const ColunaLista* findColumn(const QList<ColunaLista>& columns, const QString& name);
+// The query's fields as the columns of a list, in their order, titled by their captions.
+QList<ColunaLista> colunasDaConsulta(const db::Query& query);
 
 // List texts kept between filters: entries separated by commas; an entry holding a blank, a comma
 // or a double quote is written between double quotes, inner quotes doubled.

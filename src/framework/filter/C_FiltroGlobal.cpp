@@ -24,16 +24,6 @@ const QString kDataInvalida = QStringLiteral("Data Inválida!\n\rEstilo válido 
 const QString kSelecioneCampo = QStringLiteral("Selecione um campo disponível!");
 const QString kNenhumCampo = QStringLiteral("Nenhum campo foi selecionado !");
 
-QList<ColunaLista> columnsOf(const db::Query& q)
-{
-    QList<ColunaLista> out;
-    for (int i = 0; i < q.fieldCount(); ++i) {
-        const db::Field& f = q.field(i);
-        out << ColunaLista{f.fieldName(), f.caption(), f.dataType()};
-    }
-    return out;
-}
-
 } // namespace
 
 TF_FiltroGlobal::TF_FiltroGlobal(QWidget* parent)
@@ -155,7 +145,7 @@ QString TF_FiltroGlobal::Filtro(db::Query& MainTable, bool Oculto)
     }
     ParametersCount = int(ParametersValues.size());
 
-    columns_ = Colunas.isEmpty() ? columnsOf(MainTable) : Colunas;
+    columns_ = Colunas.isEmpty() ? colunasDaConsulta(MainTable) : Colunas;
     // the clerk picks the columns the list shows, by their captions; without captions, every column
     const auto oferecida = [this](const ColunaLista& c) {
         return TitulosDaLista.isEmpty() || TitulosDaLista.contains(c.nome.toUpper());

@@ -80,16 +80,6 @@ QString& cell(TCriterioFiltro& r, int column)
     }
 }
 
-QList<ColunaLista> columnsOfTable(const db::Query& q)
-{
-    QList<ColunaLista> out;
-    for (int i = 0; i < q.fieldCount(); ++i) {
-        const db::Field& f = q.field(i);
-        out << ColunaLista{f.fieldName(), f.caption(), f.dataType()};
-    }
-    return out;
-}
-
 } // namespace
 
 CriteriosModel::CriteriosModel(QObject* parent) : QAbstractTableModel(parent) {}
@@ -242,7 +232,7 @@ void TF_FiltroGlobal2::B_Cancela1Click(QObject* /*Sender*/) { done(QDialog::Reje
 
 void TF_FiltroGlobal2::Filtro(db::Query& MTable)
 {
-    columns_ = Colunas.isEmpty() ? columnsOfTable(MTable) : Colunas;
+    columns_ = Colunas.isEmpty() ? colunasDaConsulta(MTable) : Colunas;
     QStringList names;
     for (const ColunaLista& c : columns_)
         names << c.nome;
