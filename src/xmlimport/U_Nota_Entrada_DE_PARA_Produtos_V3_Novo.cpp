@@ -8,7 +8,7 @@
 #include "core/U_Utilitarios_Numeros.h"
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/GradeBandas.h"
-#include "inbound/standins/IRegrasImpostoItem.h"
+#include "inbound/tributos/IRegrasImpostoItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"

@@ -4,7 +4,7 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBMemo.h"
 #include "framework/widgets/dbcontrols/DBText.h"
-#include "inbound/rules/HistoricoEquipamento.h"
+#include "inbound/custos/HistoricoEquipamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

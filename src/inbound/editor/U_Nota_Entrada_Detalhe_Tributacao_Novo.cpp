@@ -2,7 +2,7 @@
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
-#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/nota/ListaNotasEntrada.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"

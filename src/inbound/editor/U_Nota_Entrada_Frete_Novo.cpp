@@ -4,7 +4,7 @@
 #include "framework/search/PesquisaCampo.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
-#include "inbound/rules/RateioFreteNota.h"
+#include "inbound/nota/RateioFreteNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

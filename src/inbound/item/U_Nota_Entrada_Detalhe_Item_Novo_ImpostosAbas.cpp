@@ -8,8 +8,8 @@
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/widgets/dbcontrols/DBText.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/ImpostosAbasItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/ImpostosAbasItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/EventGuard.h"
 

@@ -1,6 +1,6 @@
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "inbound/rules/UpdNotaEntrada.h"
+#include "inbound/nota/UpdNotaEntrada.h"
 
 #include "inbound/workspace/DelegateLinhaColorida.h"
 
@@ -12,16 +12,16 @@
 #include "framework/forms/C_DetailGrid2.h"
 #include "framework/search/C_PesquisaGlobal5Report.h"
 #include "framework/widgets/DBGrid.h"
-#include "platform/ui/EventGuard.h"
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/report/ModeloGrade.h"
-#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "framework/search/SearchQuery.h"
-#include "inbound/rules/ListaNotasEntrada.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "inbound/nota/ListaNotasEntrada.h"
+#include "inbound/sefaz/SelecaoImportacao.h"
 #include "inbound/workspace/NotaEntradaSql.h"
-#include "inbound/rules/SelecaoImportacao.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
 #include "xmlimport/IDadosXml.h"
 
 #include "printing/IImpressaoNotaEntrada.h"

@@ -6,8 +6,8 @@
 
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "framework/widgets/dbcontrols/DBEdit.h"
-#include "inbound/rules/BoletimOcorrencia.h"
-#include "inbound/rules/CategoriaEntrada.h"
+#include "inbound/nota/CategoriaEntrada.h"
+#include "inbound/vinculos/BoletimOcorrencia.h"
 #include "platform/db/StatementFaults.h"
 
 #include <QGroupBox>
