@@ -15,6 +15,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Progress.h"
 
 #include <QDateEdit>
 #include <QTabWidget>
@@ -109,7 +110,7 @@ void importacaoManual(benchmark::State& state, Backend backend)
     }
     ambiente(backend);
     int n = 0;
-    const auto log = [](const QString&, inbound::CorMensagem) {};
+    const ui::Progress log;
     for (auto _ : state) {
         ++n;
         const QString base = QStringLiteral("3526052233344400018155001") + QString::number(n).rightJustified(9, u'0') + QStringLiteral("10000000");

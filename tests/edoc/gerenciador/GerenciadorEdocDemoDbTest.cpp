@@ -2,6 +2,7 @@
 // its cattle order and its load list list their NF-e. With KAVRO_SCREENSHOT_DIR set the manager on the
 // demo NF-e is saved there as "gerenciador-edoc-nativo.png" (run under Xvfb for a real picture). The
 // demo NF-e in typing is sent through the simulator; the demo EPEC one is listed.
+#include "framework/report/PrintTestSupport.h"
 #include "BancoDemoTeste.h"
 #include "EdocTestSupport.h"
 #include "platform/report/Renderer.h"

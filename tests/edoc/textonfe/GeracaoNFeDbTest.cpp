@@ -2,6 +2,7 @@
 // dialogs and the recording desktop: the file and its stored copy, the not-generated dialog, the
 // conference print and the transmission question, the failures with their texts, and the hand-off
 // of the print route.
+#include "framework/report/PrintTestSupport.h"
 #include "NFeTextoTestSupport.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/motor/RegistrosNFeTexto.h"
