@@ -1,7 +1,5 @@
 #include "framework/filter/BrowseSqlConvention.h"
 
-#include "platform/db/Query.h"
-
 namespace kavro::framework {
 
 QString whereMarker() { return QStringLiteral("/* Clausula WHERE */"); }
@@ -97,16 +95,6 @@ QString toCommaText(const QStringList& entries)
         parts << QLatin1Char('"') + inner + QLatin1Char('"');
     }
     return parts.join(QLatin1Char(','));
-}
-
-QList<ColunaLista> colunasDaConsulta(const db::Query& query)
-{
-    QList<ColunaLista> out;
-    for (int i = 0; i < query.fieldCount(); ++i) {
-        const db::Field& f = query.field(i);
-        out << ColunaLista{f.fieldName(), f.caption(), f.dataType()};
-    }
-    return out;
 }
 
 } // namespace kavro::framework
