@@ -175,8 +175,8 @@ endfunction()
 # listed here and compiled alone.
 set(KAVRO_UNITY_ALONE
   src/inbound/workspace/U_Nota_Entrada_Novo_Pesquisa.cpp
-  src/inbound/rules/U_RegraImpostoEntrada.cpp
-  src/inbound/rules/ValidacoesFiscaisItem.cpp
+  src/inbound/tributos/U_RegraImpostoEntrada.cpp
+  src/inbound/tributos/ValidacoesFiscaisItem.cpp
   src/platform/db/ReadOnly.cpp
   src/platform/db/SqlTranslator.cpp
   src/plugin/PrintExports.cpp
@@ -190,7 +190,7 @@ set(KAVRO_UNITY_ALONE
   src/printing/U_Relatorio_Nota_Entrada_Unica.cpp
   tests/banking/DataModelTest.cpp
   tests/core/ChaveAcessoTest.cpp
-  tests/core/IcmsItemEntradaTest.cpp
+  tests/inbound/tributos/IcmsItemEntradaTest.cpp
   tests/platform/dataset/DatasetValuesDbTest.cpp
   tests/framework/forms/TitleSortTest.cpp
   tests/framework/print/PreviewTest.cpp

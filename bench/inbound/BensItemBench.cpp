@@ -8,7 +8,7 @@
 #include "BancosBench.h"
 #include "TestDatabase.h"
 
-#include "inbound/rules/BensItemEntrada.h"
+#include "inbound/itens/BensItemEntrada.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

@@ -8,8 +8,8 @@
 #include "BancosBench.h"
 #include "TestDatabase.h"
 
-#include "inbound/rules/DespesaViagemItem.h"
-#include "inbound/rules/DetalheDistribuicaoItem.h"
+#include "inbound/custos/DespesaViagemItem.h"
+#include "inbound/custos/DetalheDistribuicaoItem.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -10,8 +10,8 @@
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
-#include "inbound/rules/CustoUnitarioItem.h"
-#include "inbound/rules/ImpostosItemEntrada.h"
+#include "inbound/itens/CustoUnitarioItem.h"
+#include "inbound/tributos/ImpostosItemEntrada.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

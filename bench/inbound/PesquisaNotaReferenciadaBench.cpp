@@ -10,7 +10,7 @@
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
-#include "inbound/rules/PesquisaDocumentosReferenciados.h"
+#include "inbound/vinculos/PesquisaDocumentosReferenciados.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

@@ -10,7 +10,7 @@
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
-#include "inbound/rules/PesquisaOrdemCompra.h"
+#include "inbound/vinculos/PesquisaOrdemCompra.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

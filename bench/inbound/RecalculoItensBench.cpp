@@ -9,7 +9,7 @@
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
-#include "inbound/rules/RecalculoItensNota.h"
+#include "inbound/itens/RecalculoItensNota.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

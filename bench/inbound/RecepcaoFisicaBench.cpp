@@ -10,7 +10,7 @@
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
-#include "inbound/rules/RecepcaoFisicaNota.h"
+#include "inbound/fechamento/RecepcaoFisicaNota.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

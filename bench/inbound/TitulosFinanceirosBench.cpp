@@ -11,8 +11,8 @@
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
-#include "inbound/rules/AdiantamentosNota.h"
-#include "inbound/rules/CompensacaoNota.h"
+#include "inbound/financeiro/AdiantamentosNota.h"
+#include "inbound/financeiro/CompensacaoNota.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

@@ -10,17 +10,31 @@
 
 namespace kavro::xmlimport {
 
+namespace {
+
+// FormShow is still running: the form closes once events are handled.
+void rejeitaAoVoltar(QDialog& form)
+{
+    QMetaObject::invokeMethod(&form, [&form] { form.done(QDialog::Rejected); }, Qt::QueuedConnection);
+}
+
+} // namespace
+
 bool carregaTelaImportacao(QDialog& form, const std::function<void()>& carrega, const std::function<void()>& aplica)
 {
     try {
         carrega();
+    } catch (const ImportacaoRecusada&) {
+        aplica();
+        rejeitaAoVoltar(form);
+        return false;
     } catch (const Abort&) {
         aplica();
         return false;
     } catch (const Error& e) {
         aplica();
         ui::dialogs().error(e.message());
-        QMetaObject::invokeMethod(&form, [&form] { form.done(QDialog::Rejected); }, Qt::QueuedConnection);
+        rejeitaAoVoltar(form);
         return false;
     }
     aplica();

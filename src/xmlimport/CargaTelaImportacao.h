@@ -8,8 +8,9 @@ class QLabel;
 namespace kavro::xmlimport {
 
 // Runs `carrega`, then `aplica` in every case. A silent stop ("Entidade não cadastrada") leaves the
-// form with its header alone; a document that cannot become an invoice shows its message and the
-// form is rejected once events are handled. True when the document was loaded.
+// form with its header alone; a document that cannot become an invoice shows its message, and one
+// the clerk declined (`ImportacaoRecusada`) shows nothing more: in both the form is rejected once
+// events are handled. True when the document was loaded.
 bool carregaTelaImportacao(QDialog& form, const std::function<void()>& carrega, const std::function<void()>& aplica);
 
 class MotorImportacaoXml;

@@ -1,7 +1,7 @@
 #include "xmlimport/CustoUnitarioLegado.h"
 
 #include "core/Arredondamento.h"
-#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
 
 namespace kavro::xmlimport {
 

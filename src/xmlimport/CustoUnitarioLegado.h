@@ -4,7 +4,7 @@
 // complement, then back to the first invoice), divided by the stock quantity of the last row costed;
 // each row's share of the invoice discount and expenses is cut to two places, every other term rounded
 // to two places (halves away from zero); the item's DIFAL is computed again before each row's cost.
-#include "core/U_KAVRO_CadeiaComplemento.h"
+#include "inbound/itens/U_KAVRO_CadeiaComplemento.h"
 #include "platform/db/Query.h"
 
 

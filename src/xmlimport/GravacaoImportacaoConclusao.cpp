@@ -7,7 +7,7 @@
 #include "core/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/IFiscalComponents.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -3,12 +3,12 @@
 // the delivered purchase orders.
 #include "xmlimport/GravacaoImportacao.h"
 
-#include "core/U_KAVRO_Icms.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Texto.h"
 #include "dbpackages/F_FATOR_CONVERSAO_COMPRA.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
 #include "dbpackages/SO_NUMERO.h"
+#include "inbound/tributos/U_KAVRO_Icms.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "xmlimport/ApoioRegrasItens.h"

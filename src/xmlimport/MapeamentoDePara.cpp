@@ -2,7 +2,7 @@
 
 #include "core/Arredondamento.h"
 #include "core/U_Utilitarios_Numeros.h"
-#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"

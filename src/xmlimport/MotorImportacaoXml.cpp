@@ -5,7 +5,7 @@
 #include "core/U_Utilitarios_Texto.h"
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
-#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
@@ -94,7 +94,7 @@ void MotorImportacaoXml::perguntaNotaDeEntrada() const
         return;
     if (!ui::dialogs().ask(QStringLiteral("O fornecedor emitiu este documento como nota de entrada (tpNF 0), e não como nota de saída. "
                                           "Deseja continuar a importação?")))
-        throw Abort();
+        throw ImportacaoRecusada();
 }
 
 MotorImportacaoXml::MotorImportacaoXml(const GeracaoImportacao& geracao)

@@ -3,6 +3,7 @@
 // working tables and the rules of the form, as plain code. The form of each generation is a thin view
 // over it; what differs between generations is asked of its GeracaoImportacao. Messages, questions
 // and silent aborts go through the dialog service.
+#include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "xmlimport/DocumentoXml.h"
 #include "xmlimport/GeracaoImportacao.h"
@@ -27,6 +28,10 @@ class DistribuicaoCustoImportacao;
 class GravacaoImportacao;
 class MapeamentoDePara;
 class RegrasCategoriaImportacao;
+
+// The clerk declined to import the document he was asked about: a silent stop that also closes the
+// import form.
+class ImportacaoRecusada : public Abort {};
 
 // What the caller sets before the document is loaded, and the two CNPJs ExecutaWS reads.
 struct ContextoImportacao {

@@ -8,7 +8,7 @@
 #include "core/U_Utilitarios_Numeros.h"
 #include "framework/FormFactory.h"
 #include "framework/GradeBandas.h"
-#include "inbound/standins/IRegrasImpostoItem.h"
+#include "inbound/tributos/IRegrasImpostoItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Query.h"

@@ -2,9 +2,9 @@
 // the three look-ups answer through IRegrasImpostoEntrada.h alone as the inbound routines do.
 #include "TestDatabase.h"
 
-#include "inbound/rules/IRegrasImpostoEntrada.h"
-#include "plugin/Fabricas.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/db/Database.h"
+#include "plugin/Fabricas.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // company's is not found) and deletes one.
 #include "TitulosPagarTestSupport.h"
 #include "framework/FormFactory.h"
-#include "inbound/rules/AlteracaoTitulosPagar.h"
-#include "inbound/rules/InclusaoTitulosPagar.h"
+#include "inbound/financeiro/AlteracaoTitulosPagar.h"
+#include "inbound/financeiro/InclusaoTitulosPagar.h"
 #include "payables/ITitulosPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 

@@ -5,10 +5,10 @@
 // dialog service (so the scripted dialog double sees them). FakesFormularios installs them in every
 // factory for the lifetime of the object.
 #include "framework/FormFactory.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "payables/ITitulosPagar.h"
-#include "platform/db/MemDataset.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/IImportacaoXml.h"

@@ -4,7 +4,7 @@
 #include "CadeiaComplementoTeste.h"
 #include "core/Arredondamento.h"
 #include "core/CoreDbTest.h"
-#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/db/MemDataset.h"
 #include "xmlimport/CustoUnitarioLegado.h"
 

@@ -5,12 +5,12 @@
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
 #include "framework/GradeBandas.h"
-#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
-#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xmlimport/PesquisaImportacao.h"
+#include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include <QDialog>

@@ -4,7 +4,7 @@
 #include "DocumentosTeste.h"
 #include "ManifestacaoTeste.h"
 #include "core/CoreDbTest.h"
-#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"

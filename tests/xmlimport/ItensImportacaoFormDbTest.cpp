@@ -3,7 +3,7 @@
 #include "core/CoreDbTest.h"
 #include "framework/FormFactory.h"
 #include "framework/GradeBandas.h"
-#include "inbound/standins/IRegrasImpostoItem.h"
+#include "inbound/tributos/IRegrasImpostoItem.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 

@@ -5,7 +5,7 @@
 #include "DocumentosTeste.h"
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
-#include "inbound/rules/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/xml/Xml.h"

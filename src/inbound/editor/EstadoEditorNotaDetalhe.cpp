@@ -1,8 +1,8 @@
 #include "inbound/editor/EstadoEditorNotaDetalhe.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/ListaNotasEntrada.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/nota/ListaNotasEntrada.h"
 
 #include <QLabel>
 #include <QTabWidget>

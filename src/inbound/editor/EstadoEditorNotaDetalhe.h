@@ -4,7 +4,7 @@
 // purchase orders), the close button's direction, its window, the party label and edit, the model,
 // series and key edits, the items tab, the cost object and the category and company edits a post
 // locks.
-#include "inbound/rules/RegrasNotaEntrada.h"
+#include "inbound/nota/RegrasNotaEntrada.h"
 
 #include <QPointer>
 

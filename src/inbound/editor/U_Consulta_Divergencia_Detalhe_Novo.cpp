@@ -1,6 +1,6 @@
 #include "inbound/editor/U_Consulta_Divergencia_Detalhe_Novo.h"
 
-#include "inbound/rules/ConferenciaNota.h"
+#include "inbound/fechamento/ConferenciaNota.h"
 #include "platform/db/DatasetModel.h"
 
 #include <QHeaderView>

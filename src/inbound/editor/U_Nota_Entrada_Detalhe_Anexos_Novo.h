@@ -6,7 +6,7 @@
 #include "framework/C_DetailGrid5.h"
 #include "framework/DialogoAnexo.h"
 #include "framework/DialogoEdicaoSimples.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // cost object the account allows or dictates, the accounting account and the value.
 #include "framework/C_DetailGrid2.h"
 #include "framework/DialogoEdicaoSimples.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "platform/db/Query.h"
 
 #include <memory>

@@ -4,7 +4,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/rules/HistoricoEquipamento.h"
+#include "inbound/custos/HistoricoEquipamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -3,7 +3,7 @@
 // (a row of the editor's Q_HistoricoEquip); the asset is looked up among those cost rows only.
 #include "framework/C_DetailGrid2.h"
 #include "framework/DialogoEdicaoSimples.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Documentos_Novo.h"
-#include "inbound/rules/RegrasItemEntrada.h"
+#include "inbound/itens/RegrasItemEntrada.h"
 
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/DBGrid.h"
@@ -12,10 +12,10 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/rules/EstadoTelaNota.h"
-#include "inbound/rules/ExibicaoNotaDetalhe.h"
-#include "inbound/standins/ISubDialogs.h"
-#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/nota/EstadoTelaNota.h"
+#include "inbound/nota/ExibicaoNotaDetalhe.h"
+#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ListaNotasEntrada.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

@@ -42,7 +42,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Impostos.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Itens.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Vinculos.h"
-#include "inbound/rules/RecalculoItensNota.h"
+#include "inbound/itens/RecalculoItensNota.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

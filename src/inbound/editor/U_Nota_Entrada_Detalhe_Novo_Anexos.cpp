@@ -2,8 +2,8 @@
 // the invoice's save, and opening an attachment. The rules are in AnexosNota.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "inbound/rules/AnexosNota.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
+#include "inbound/vinculos/AnexosNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 

@@ -3,7 +3,7 @@
 // table by the invoice key; its tab gives it its own SQL and events.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "inbound/rules/BoletimOcorrencia.h"
+#include "inbound/vinculos/BoletimOcorrencia.h"
 
 #include "platform/db/Field.h"
 

@@ -4,8 +4,8 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "inbound/rules/DistribuicaoCusto.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/custos/DistribuicaoCusto.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -3,7 +3,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/dbcontrols/DBCheckBox.h"
-#include "inbound/rules/FechamentoNota.h"
+#include "inbound/fechamento/FechamentoNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include <QGroupBox>

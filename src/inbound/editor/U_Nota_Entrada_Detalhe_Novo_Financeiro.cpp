@@ -7,14 +7,14 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/AlteracaoTitulosPagar.h"
-#include "inbound/rules/ContabilNota.h"
-#include "inbound/rules/ContratoDespesaNota.h"
-#include "inbound/rules/DistribuicaoCusto.h"
-#include "inbound/rules/HistoricoEquipamento.h"
-#include "inbound/rules/InclusaoTitulosPagar.h"
-#include "inbound/rules/RateioCustoItens.h"
-#include "inbound/rules/TitulosPagarSql.h"
+#include "inbound/custos/DistribuicaoCusto.h"
+#include "inbound/custos/HistoricoEquipamento.h"
+#include "inbound/custos/RateioCustoItens.h"
+#include "inbound/financeiro/AlteracaoTitulosPagar.h"
+#include "inbound/financeiro/ContabilNota.h"
+#include "inbound/financeiro/ContratoDespesaNota.h"
+#include "inbound/financeiro/InclusaoTitulosPagar.h"
+#include "inbound/financeiro/SqlTitulosNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
@@ -297,8 +297,8 @@ void TF_Nota_Entrada_Detalhe_Novo::montaControlesFinanceiro()
 
 void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
 {
-    TitulosPagarSql::preparaTitulosPagar(Q_Titulo_Pagar, Upd_Titulo_Pagar);
-    TitulosPagarSql::preparaTitulosCompensacao(Q_Titulo_Compensacao);
+    SqlTitulosNota::preparaTitulosPagar(Q_Titulo_Pagar, Upd_Titulo_Pagar);
+    SqlTitulosNota::preparaTitulosCompensacao(Q_Titulo_Compensacao);
     Q_DistribuicaoCusto.sql() = DistribuicaoCustoSql::distribuicaoCusto();
     DistribuicaoCustoSql::preparaUpdDistribuicaoCusto(Upd_DistribuicaoCusto);
     Q_Total_Custo.sql() = DistribuicaoCustoSql::totalCusto();
@@ -327,7 +327,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
 
     // the cost distribution
     Q_DistribuicaoCusto.afterOpen = [this](db::Query& q) {
-        TitulosPagarSql::formataValores(q, {QStringLiteral("VALOR")});
+        SqlTitulosNota::formataValores(q, {QStringLiteral("VALOR")});
         colunasGradeFinanceiro(view_DistribuicaoCusto, q,
                                {{"CODIGO_EMPENHO", "Cód."}, {"DESCRICAO_EMPENHO", "Emprenho"}, {"CODIGO_OBJETO_CUSTO", "Cód."},
                                 {"DESCRICAO_OBJETO_CUSTO", "Objeto Custo"}, {"CONTA", "Cód."},
@@ -370,7 +370,7 @@ void TF_Nota_Entrada_Detalhe_Novo::montaDatasetsFinanceiro()
     };
     // the titles gate: titles are added only once the whole value is distributed
     Q_Total_Custo.afterOpen = [this](db::Query& q) {
-        TitulosPagarSql::formataValores(q, {QStringLiteral("VALOR_DISTRIBUIDO"), QStringLiteral("A_DISTRIBUIR")});
+        SqlTitulosNota::formataValores(q, {QStringLiteral("VALOR_DISTRIBUIDO"), QStringLiteral("A_DISTRIBUIR")});
         if (!MainTable || !MainTable->active() || q.isEmpty())
             return;
         const BotoesTitulos b = portaoTitulosCusto(botoesTitulosFinanceiro(*this), core::valorConfiguracao("DATA_SISTEMA_CUSTO_NE").toDate(),

@@ -2,7 +2,7 @@
 // The editor's financial area: the expense contract, the ledger account and cost object, the cost
 // distribution, the payable and compensated titles, the equipment history, and the titles' state.
 // Their handlers: U_Nota_Entrada_Detalhe_Novo_Financeiro.cpp, _Distribuicao.cpp.
-#include "inbound/rules/EditorTitulosPagar.h"
+#include "inbound/financeiro/EditorTitulosPagar.h"
 
 class QAction;
 class QGroupBox;

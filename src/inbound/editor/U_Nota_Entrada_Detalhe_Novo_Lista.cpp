@@ -5,7 +5,7 @@
 
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/editor/EstadoEditorNotaDetalhe.h"
-#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/nota/ListaNotasEntrada.h"
 
 #include <QLabel>
 #include <QTabWidget>

@@ -5,9 +5,9 @@
 
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/CategoriaEntrada.h"
-#include "inbound/standins/ISubDialogs.h"
-#include "inbound/rules/RecepcaoProduto.h"
+#include "inbound/nota/CategoriaEntrada.h"
+#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/RecepcaoProduto.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

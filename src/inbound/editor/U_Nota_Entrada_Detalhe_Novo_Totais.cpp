@@ -5,9 +5,9 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/standins/ISubDialogs.h"
-#include "inbound/rules/TotaisNotaEntrada.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/TotaisNotaEntrada.h"
 #include "platform/db/Field.h"
 
 namespace kavro::inbound {

@@ -4,7 +4,7 @@
 // pending items. The link and its items are written together or not at all.
 #include "framework/C_DetailGrid2.h"
 #include "framework/DialogoEdicaoSimples.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 
 #include "framework/TitleSort.h"
-#include "inbound/rules/AdiantamentosNota.h"
+#include "inbound/financeiro/AdiantamentosNota.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/ui/EventGuard.h"

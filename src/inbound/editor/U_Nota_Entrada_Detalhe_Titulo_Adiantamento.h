@@ -2,7 +2,7 @@
 // "Titulo Adiantamento": the supplier's advance titles with an open value; "Adiciona no Vencimento"
 // ties the settled ones chosen in the grid to the invoice the editor is editing, all or none.
 #include "framework/C_Form.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "platform/db/Query.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulos_Compensacao.h"
 
 #include "framework/FormControlHelpers.h"
-#include "inbound/rules/CompensacaoNota.h"
+#include "inbound/financeiro/CompensacaoNota.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/ui/EventGuard.h"

@@ -2,7 +2,7 @@
 
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/nota/ListaNotasEntrada.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/ui/EventGuard.h"

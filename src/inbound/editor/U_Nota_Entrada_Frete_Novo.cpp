@@ -4,7 +4,7 @@
 #include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/rules/RateioFreteNota.h"
+#include "inbound/nota/RateioFreteNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

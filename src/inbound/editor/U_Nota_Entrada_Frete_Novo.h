@@ -4,7 +4,7 @@
 // belongs to. The number becomes the carried invoice's key when the row is saved.
 #include "framework/C_DetailGrid2.h"
 #include "framework/DialogoEdicaoSimples.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
 
 #include <memory>
 

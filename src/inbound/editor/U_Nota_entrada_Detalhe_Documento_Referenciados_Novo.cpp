@@ -6,7 +6,7 @@
 #include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/rules/PesquisaDocumentosReferenciados.h"
+#include "inbound/vinculos/PesquisaDocumentosReferenciados.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

@@ -6,7 +6,7 @@
 // PesquisaDocumentosReferenciados; the checks of the whole row are the editor's before-post.
 #include "framework/C_DetailGrid5.h"
 #include "framework/DialogoEdicaoSimples.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 

@@ -9,7 +9,7 @@
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/rules/PesquisaDocumentosReferenciados.h"
+#include "inbound/vinculos/PesquisaDocumentosReferenciados.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"

@@ -1,8 +1,8 @@
 #pragma once
 // The item editor for the factory of ISubDialogs.h and the entry tax-rule viewer for that of
 // IRegrasImpostoItem.h.
-#include "inbound/standins/IRegrasImpostoItem.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
+#include "inbound/tributos/IRegrasImpostoItem.h"
 
 #include <memory>
 

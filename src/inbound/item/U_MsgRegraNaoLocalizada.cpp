@@ -1,8 +1,8 @@
 #include "inbound/item/U_MsgRegraNaoLocalizada.h"
 
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/RegrasImpostoAutomaticoItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/RegrasImpostoAutomaticoItem.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 

@@ -1,8 +1,8 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 
 #include "framework/SearchQuery.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/DespesaViagemItem.h"
+#include "inbound/custos/DespesaViagemItem.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

@@ -14,11 +14,11 @@
 // _Importacao (the tabs "Importação" with its additions and "IVA"), _Previdencia (the tab "Previdência").
 // _Patrimonio (the screen of the tab "Patrimônio").
 #include "framework/C_DetailGrid2.h"
-#include "inbound/rules/IRegrasImpostoEntrada.h"
-#include "inbound/rules/ImpostosItemEntrada.h"
-#include "inbound/rules/ParesComparacaoItem.h"
-#include "inbound/rules/ValidacoesFiscaisItem.h"
-#include "inbound/standins/ISubDialogs.h"
+#include "inbound/nota/ISubDialogs.h"
+#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/ImpostosItemEntrada.h"
+#include "inbound/tributos/ParesComparacaoItem.h"
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"

@@ -3,8 +3,8 @@
 // CIAP instalments removed with the item.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
-#include "inbound/rules/BensItemEntrada.h"
-#include "inbound/rules/CamposLinha.h"
+#include "inbound/itens/BensItemEntrada.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/ScopeExit.h"

@@ -1,11 +1,11 @@
 // The item editor's widgets: the header (code, values, stock and taxation groups), the tax tabs and
 // the lower tabs, each control under its name and bound to its field. The whole sits in a scroll
 // area, so the form fits a small screen's available height.
-#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "framework/AbasPelaPagina.h"
-#include "framework/PesquisaCampo.h"
 #include "framework/FormControlHelpers.h"
-#include "inbound/rules/ImportacaoItemEntrada.h"
+#include "framework/PesquisaCampo.h"
+#include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
+#include "inbound/itens/ImportacaoItemEntrada.h"
 
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"

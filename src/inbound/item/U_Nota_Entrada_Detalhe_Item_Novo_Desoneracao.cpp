@@ -2,8 +2,8 @@
 // calculation by the configured method and the rate's enter and exit.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/DesoneracaoIcmsItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/DesoneracaoIcmsItem.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/DifalItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/DifalItem.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 

@@ -5,8 +5,8 @@
 #include "framework/PesquisaCampo.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/ObservacaoLivrosItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/ObservacaoLivrosItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/EventGuard.h"
 

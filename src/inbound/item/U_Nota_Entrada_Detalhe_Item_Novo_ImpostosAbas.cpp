@@ -8,8 +8,8 @@
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/ImpostosAbasItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/ImpostosAbasItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/EventGuard.h"
 

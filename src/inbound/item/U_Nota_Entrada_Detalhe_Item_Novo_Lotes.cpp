@@ -5,8 +5,8 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/DBGrid.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/LoteValidadeItem.h"
+#include "inbound/itens/LoteValidadeItem.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

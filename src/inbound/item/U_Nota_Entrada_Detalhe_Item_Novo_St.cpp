@@ -4,13 +4,13 @@
 // and the four single-phase release boxes.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
-#include "core/U_KAVRO_Fiscal.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBComboBox.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/IcmsStItem.h"
-#include "inbound/rules/TributacaoMonofasicaItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/IcmsStItem.h"
+#include "inbound/tributos/TributacaoMonofasicaItem.h"
+#include "inbound/tributos/U_KAVRO_Fiscal.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"

@@ -3,9 +3,9 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/CustoUnitarioItem.h"
-#include "inbound/rules/ValoresItemEntrada.h"
+#include "inbound/itens/CustoUnitarioItem.h"
+#include "inbound/itens/ValoresItemEntrada.h"
+#include "inbound/nota/CamposLinha.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 // order with its quantity, and the amount. The item editor creates it once and opens it with
 // NovoRegistro and AlteraRegistro; the row's save rules (DistribuicaoItemEntrada) read its state.
 #include "framework/C_DetailGrid2.h"
-#include "inbound/rules/DetalheDistribuicaoItem.h"
-#include "inbound/rules/DistribuicaoItemEntrada.h"
+#include "inbound/custos/DetalheDistribuicaoItem.h"
+#include "inbound/custos/DistribuicaoItemEntrada.h"
 #include "platform/db/Query.h"
 
 #include <functional>

@@ -2,8 +2,8 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/C_PesquisaGlobal5.h"
-#include "inbound/rules/CamposLinha.h"
-#include "inbound/rules/RetencaoPrevidenciaItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/RetencaoPrevidenciaItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

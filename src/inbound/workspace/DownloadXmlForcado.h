@@ -3,7 +3,7 @@
 // document): the NF-e by the distribution by key, the CT-e by the distribution of its NSU, on the
 // fiscal components configured for the row's company. The full document is stored in
 // kavro_fis.mde_xmlnfe; a reply with only the summary marks the row as not downloaded.
-#include "inbound/rules/ResultadoImportacao.h"
+#include "inbound/sefaz/ResultadoImportacao.h"
 
 #include <QString>
 #include <QVariant>

@@ -5,7 +5,7 @@
 // a file is refused when its key already has an inbound invoice, its taker is not the selected
 // company, its XML is already stored, or its key is not a valid access key (44 digits, right check
 // digit: the key reaches file names later).
-#include "inbound/rules/ResultadoImportacao.h"
+#include "inbound/sefaz/ResultadoImportacao.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "inbound/workspace/ImportacaoMultiCte.h"
 
 #include "framework/FormFactory.h"
+#include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "inbound/workspace/ImportacaoNotaDestinada.h"
-#include "inbound/rules/U_RegraImpostoEntrada.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -5,7 +5,7 @@
 // Every failure is written into the row's own error column (CTE_LOG_ERROS of its own table, by its
 // own key), never shown; a row addressed to a company that does not share the selected company's
 // CNPJ is refused.
-#include "inbound/rules/ResultadoImportacao.h"
+#include "inbound/sefaz/ResultadoImportacao.h"
 
 #include <QDateTime>
 #include <QString>

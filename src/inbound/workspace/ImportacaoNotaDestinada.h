@@ -4,7 +4,7 @@
 // reply that cannot be read stops the import: it is never taken as authorised), the cancelled mark,
 // the forced download, the refusal of disowned documents, the layout-version check and the hand-over
 // to the import form. The version check and the loading of a CT-e serve the batch import too.
-#include "inbound/rules/ResultadoImportacao.h"
+#include "inbound/sefaz/ResultadoImportacao.h"
 
 #include <QString>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "inbound/workspace/NotaEntradaSql.h"
 
 #include "core/U_KAVRO_TextoSQL.h"
-#include "inbound/rules/HistoricoOrdemCompra.h"
+#include "inbound/vinculos/HistoricoOrdemCompra.h"
 
 namespace kavro::inbound {
 

@@ -1,11 +1,11 @@
 #include "inbound/workspace/U_Nota_Entrada_ExportarXml.h"
 
 #include "framework/DBGrid.h"
+#include "inbound/nota/ListaNotasEntrada.h"
+#include "inbound/sefaz/SelecaoImportacao.h"
 #include "inbound/workspace/DelegateLinhaColorida.h"
 #include "inbound/workspace/ExportacaoDocumentos.h"
-#include "inbound/rules/ListaNotasEntrada.h"
 #include "inbound/workspace/NotaEntradaSql.h"
-#include "inbound/rules/SelecaoImportacao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"

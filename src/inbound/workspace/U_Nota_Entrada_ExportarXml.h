@@ -3,7 +3,7 @@
 // whose XML is stored; "&Exportar" writes the checked ones into the company's base folder of the
 // fiscal books (ExportacaoDocumentos).
 #include "framework/C_DetailGrid5.h"
-#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/nota/ListaNotasEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 

@@ -1,6 +1,6 @@
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "inbound/rules/UpdNotaEntrada.h"
+#include "inbound/nota/UpdNotaEntrada.h"
 
 #include "inbound/workspace/DelegateLinhaColorida.h"
 
@@ -12,16 +12,16 @@
 #include "framework/C_DetailGrid2.h"
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/DBGrid.h"
-#include "platform/ui/EventGuard.h"
 #include "framework/FormControlHelpers.h"
 #include "framework/ModeloGrade.h"
-#include "framework/dbcontrols/DBEdit.h"
 #include "framework/SearchQuery.h"
-#include "inbound/rules/ListaNotasEntrada.h"
+#include "framework/dbcontrols/DBEdit.h"
+#include "inbound/nota/ListaNotasEntrada.h"
+#include "inbound/sefaz/SelecaoImportacao.h"
 #include "inbound/workspace/NotaEntradaSql.h"
-#include "inbound/rules/SelecaoImportacao.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
 #include "xmlimport/IDadosXml.h"
 
 #include "printing/IImpressaoNotaEntrada.h"

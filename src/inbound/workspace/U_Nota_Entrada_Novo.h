@@ -6,19 +6,19 @@
 // inserted, changed and deleted: the editor and the forms of the other subsystems work on its
 // current row through the global F_Nota_Entrada_Novo.
 #include "framework/C_EntryGrid2.h"
-#include "inbound/rules/ConexaoXml.h"
-#include "inbound/workspace/LegendaImportacaoXml.h"
-#include "inbound/rules/ListaNotasEntrada.h"
-#include "inbound/workspace/PesquisaNotas.h"
 #include "inbound/editor/IEditorNotaEntrada.h"
-#include "inbound/rules/RegrasNotaEntrada.h"
+#include "inbound/nota/ListaNotasEntrada.h"
+#include "inbound/nota/RegrasNotaEntrada.h"
+#include "inbound/sefaz/ConexaoXml.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
+#include "inbound/workspace/LegendaImportacaoXml.h"
+#include "inbound/workspace/PesquisaNotas.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
-#include "xmlimport/IImportacaoXml.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "printing/IContextoNotaImpressao.h"
+#include "xmlimport/IImportacaoXml.h"
 
 #include <QColor>
 #include <array>

@@ -1,6 +1,6 @@
 #include "inbound/workspace/U_Notas_Destinadas_Mde.h"
 
-#include "inbound/rules/ManifestacaoDestinatario.h"
+#include "inbound/sefaz/ManifestacaoDestinatario.h"
 
 #include <QComboBox>
 #include <QDateTime>

@@ -6,8 +6,8 @@
 
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/BoletimOcorrencia.h"
-#include "inbound/rules/CategoriaEntrada.h"
+#include "inbound/nota/CategoriaEntrada.h"
+#include "inbound/vinculos/BoletimOcorrencia.h"
 #include "platform/db/StatementFaults.h"
 
 #include <QGroupBox>

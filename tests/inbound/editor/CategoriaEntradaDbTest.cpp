@@ -6,7 +6,7 @@
 #include "RegrasNotaEntradaTestSupport.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/CategoriaEntrada.h"
+#include "inbound/nota/CategoriaEntrada.h"
 
 #include <QAction>
 #include <QGroupBox>

@@ -11,15 +11,15 @@
 #include "FakeXmlStore.h"
 #include "ScopedSettings.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "xmlimport/ClienteISDM.h"
 #include "framework/DBGrid.h"
 #include "framework/ReportViewer.h"
 #include "framework/U_Preview.h"
-#include "platform/report/Document.h"
 #include "framework/dbcontrols/DBMemo.h"
-#include "inbound/rules/ProtocoloPagamento.h"
+#include "inbound/fechamento/ProtocoloPagamento.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/db/DatasetModel.h"
+#include "platform/report/Document.h"
+#include "xmlimport/ClienteISDM.h"
 
 #include <QAction>
 #include <optional>

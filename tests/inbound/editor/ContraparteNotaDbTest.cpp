@@ -5,7 +5,7 @@
 #include "CabecalhoNotaTestSupport.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/LookupsCabecalhoNota.h"
+#include "inbound/nota/LookupsCabecalhoNota.h"
 #include "platform/core/Exceptions.h"
 
 #include <QCoreApplication>

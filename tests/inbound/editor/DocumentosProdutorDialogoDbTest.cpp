@@ -4,7 +4,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/dbcontrols/DBComboBox.h"
-#include "inbound/rules/PesquisaDocumentosReferenciados.h"
+#include "inbound/vinculos/PesquisaDocumentosReferenciados.h"
 
 using namespace kavro;
 using namespace kavro::test;

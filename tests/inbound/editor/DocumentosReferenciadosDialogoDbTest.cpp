@@ -3,7 +3,7 @@
 // "NS" invoice as one unit of work.
 #include "DocumentosReferenciadosTestSupport.h"
 
-#include "inbound/rules/PesquisaDocumentosReferenciados.h"
+#include "inbound/vinculos/PesquisaDocumentosReferenciados.h"
 #include "platform/db/StatementFaults.h"
 
 #include <QLabel>

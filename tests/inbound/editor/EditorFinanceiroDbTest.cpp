@@ -5,7 +5,7 @@
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/RateioCustoItens.h"
+#include "inbound/custos/RateioCustoItens.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exceptions.h"
 

@@ -1,9 +1,9 @@
 // The invoice editor's locks and tab-refresh decisions, without a form: what each situation, flag and
 // count leaves on the named controls, and the list applied to a small tree of widgets.
 #include "inbound/editor/AplicaAcoesTela.h"
-#include "inbound/rules/EstadoTelaNota.h"
-#include "inbound/rules/TrocaAbaNota.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/nota/EstadoTelaNota.h"
+#include "inbound/nota/TrocaAbaNota.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 

@@ -9,7 +9,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Frete_Novo.h"
-#include "inbound/rules/RateioFreteNota.h"
+#include "inbound/nota/RateioFreteNota.h"
 #include "platform/core/Exceptions.h"
 
 #include <QPushButton>

@@ -6,8 +6,8 @@
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/ItensNotaEntrada.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/itens/ItensNotaEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 

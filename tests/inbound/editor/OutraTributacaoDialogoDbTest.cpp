@@ -9,7 +9,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
-#include "inbound/rules/OutraTributacaoNota.h"
+#include "inbound/tributos/OutraTributacaoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 

@@ -6,8 +6,8 @@
 #include "framework/FormFactory.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_OC_Novo.h"
-#include "inbound/rules/CategoriaEntrada.h"
-#include "inbound/rules/RecepcaoProduto.h"
+#include "inbound/nota/CategoriaEntrada.h"
+#include "inbound/nota/RecepcaoProduto.h"
 
 #include <QDialog>
 #include <QLabel>

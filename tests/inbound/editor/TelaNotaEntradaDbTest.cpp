@@ -5,8 +5,8 @@
 
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBMemo.h"
-#include "inbound/rules/EstadoTelaNota.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/nota/EstadoTelaNota.h"
 #include "platform/db/Sequences.h"
 
 #include <QComboBox>

@@ -6,10 +6,10 @@
 
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "inbound/custos/DespesaViagemItem.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Objeto_Custo_Detalhe_Novo.h"
-#include "inbound/rules/DespesaViagemItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/UpdateSQL.h"

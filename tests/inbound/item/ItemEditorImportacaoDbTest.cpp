@@ -4,14 +4,14 @@
 // context.
 #include "NotaEntradaTestSupport.h"
 
+#include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "inbound/item/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Processos.h"
-#include "inbound/rules/ItensNotaEntrada.h"
-#include "inbound/rules/RegrasItemEntrada.h"
-#include "framework/FormControlHelpers.h"
+#include "inbound/itens/ItensNotaEntrada.h"
+#include "inbound/itens/RegrasItemEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/UpdateSQL.h"

@@ -4,7 +4,7 @@
 // and the close's check. The invoice and the item are rows of the test's own.
 #include "EditorItemTestSupport.h"
 
-#include "inbound/rules/LoteValidadeItem.h"
+#include "inbound/itens/LoteValidadeItem.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 

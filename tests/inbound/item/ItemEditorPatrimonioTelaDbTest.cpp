@@ -4,8 +4,8 @@
 // search narrowed both ways, brand and model.
 #include "EditorItemTestSupport.h"
 
-#include "inbound/rules/AbaPatrimonioItem.h"
-#include "inbound/rules/BensItemEntrada.h"
+#include "inbound/itens/AbaPatrimonioItem.h"
+#include "inbound/itens/BensItemEntrada.h"
 #include "platform/db/Field.h"
 
 #include <QAbstractButton>

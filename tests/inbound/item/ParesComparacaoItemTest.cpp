@@ -1,6 +1,6 @@
 // The comparison pairs of the item editor: set from the row at the show, remembered on enter and
 // compared on exit, an empty field counting as 0 and a text pair compared as text.
-#include "inbound/rules/ParesComparacaoItem.h"
+#include "inbound/tributos/ParesComparacaoItem.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"
 

@@ -1,6 +1,6 @@
 // Where the item editor stands: its height by the lower tabs, and its corner kept on the screen's
 // available area, a form taller or wider than the screen included (its tool bar stays reachable).
-#include "inbound/rules/PosicaoFormItem.h"
+#include "inbound/itens/PosicaoFormItem.h"
 
 #include <gtest/gtest.h>
 

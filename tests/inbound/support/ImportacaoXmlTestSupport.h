@@ -4,10 +4,10 @@
 // and the store's parameters of company 1.
 #include "DocumentosMdeTeste.h"
 #include "NotaEntradaTestSupport.h"
-#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "edoc/IFiscalComponents.h"
 #include "edoc/simulator/SimuladorSefaz.h"
-#include "inbound/rules/ResultadoImportacao.h"
+#include "inbound/sefaz/ResultadoImportacao.h"
+#include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "inbound/workspace/U_Notas_Destinadas_Mde.h"
 
 #include <QComboBox>

@@ -2,9 +2,9 @@
 // credits the fiscal checks accept, two entry categories (plain and import) and a fake item editor.
 #pragma once
 
-#include "core/CoreDbTest.h"
 #include "FakeFormularios.h"
-#include "inbound/rules/RegrasItemEntrada.h"
+#include "core/CoreDbTest.h"
+#include "inbound/itens/RegrasItemEntrada.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 

@@ -7,8 +7,8 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "framework/dbcontrols/DBEdit.h"
-#include "inbound/rules/RegrasNotaEntrada.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
+#include "inbound/nota/RegrasNotaEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/StoredProcedures.h"

@@ -3,8 +3,8 @@
 #pragma once
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
-#include "inbound/rules/EditorTitulosPagar.h"
-#include "inbound/rules/TitulosPagarSql.h"
+#include "inbound/financeiro/EditorTitulosPagar.h"
+#include "inbound/financeiro/SqlTitulosNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"
@@ -29,7 +29,7 @@ public:
         nota.setUpdateObject(&updNota);
         ordens.sql() << "SELECT * FROM KAVRO_MAT.ORDEM_COMPRA_ENTREGUE WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
                      << " ORDER BY ANO_ORDEM_COMPRA, NUMERO_ORDEM_COMPRA";
-        inbound::TitulosPagarSql::preparaTitulosPagar(titulos, updTitulos);
+        inbound::SqlTitulosNota::preparaTitulosPagar(titulos, updTitulos);
     }
     void abre(double chave)
     {

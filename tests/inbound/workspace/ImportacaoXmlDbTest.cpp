@@ -1,11 +1,11 @@
 // The "Importação XML" tab on both databases: the list and its conditions, ignoring, the manual
 // import of files and the forced download from the tax-authority simulator.
 #include "Fixtures.h"
-#include "ScopedSettings.h"
 #include "ImportacaoXmlTestSupport.h"
+#include "ScopedSettings.h"
+#include "inbound/sefaz/ManifestacaoDestinatario.h"
 #include "inbound/workspace/DownloadXmlForcado.h"
 #include "inbound/workspace/ImportacaoManualXml.h"
-#include "inbound/rules/ManifestacaoDestinatario.h"
 #include "inbound/workspace/U_HistoricoManifesto.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"

@@ -1,9 +1,9 @@
 // Rules of the inbound-invoice list that need no database: per-row texts, situation boxes, colours,
 // the typed search and the selection of the "Importação XML" list.
-#include "inbound/rules/ListaNotasEntrada.h"
+#include "inbound/nota/ListaNotasEntrada.h"
+#include "inbound/sefaz/SelecaoImportacao.h"
 #include "inbound/workspace/NotaEntradaSql.h"
 #include "inbound/workspace/PesquisaNotas.h"
-#include "inbound/rules/SelecaoImportacao.h"
 #include "platform/db/MemDataset.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,780 @@
+#include "inbound/itens/RegrasItemEntrada.h"
+
+#include "core/U_KAVRO_Consultas.h"
+#include "core/U_KAVRO_Sessao.h"
+#include "core/U_Utilitarios_Numeros.h"
+#include "framework/FormControlHelpers.h"
+#include "framework/dbcontrols/DBEdit.h"
+#include "framework/dbcontrols/DBText.h"
+#include "inbound/itens/ComparacaoCustoItem.h"
+#include "inbound/nota/CamposLinha.h"
+#include "inbound/tributos/U_KAVRO_Fiscal.h"
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/ui/DialogService.h"
+#include "xmlimport/IImportacaoXml.h"
+
+#include <QPalette>
+#include <QTabWidget>
+#include <QWidget>
+
+namespace kavro::inbound {
+namespace {
+
+db::Database riBase() { return db::Database::named(QStringLiteral("Data_Base")); }
+
+// A dataset reopened with one parameter when it has it; one of the editor's in-memory tables is
+// read as it stands.
+void riReabre(db::Query& q, const char* parametro, const QVariant& valor)
+{
+    db::Param* p = q.findParam(QString::fromLatin1(parametro));
+    if (!p)
+        return;
+    q.close();
+    p->setValue(valor);
+    q.open();
+}
+// Shortest decimal form of a number, as the messages write codes.
+QString riNumeroTexto(double v) { return QString::number(v, 'g', 15); }
+
+template <class T>
+T* riControle(INota_Entrada_Detalhe_Item_Novo* editor, const char* nome)
+{
+    return editor ? qobject_cast<T*>(editor->controle(QString::fromLatin1(nome))) : nullptr;
+}
+
+// The invoice's entry category, read in full.
+std::unique_ptr<db::Query> riCategoria(const db::Query& nota)
+{
+    auto q = std::make_unique<db::Query>(riBase());
+    q->sql() << "SELECT /*PRG #1754*/ * FROM KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"
+             << " WHERE SEQUENCIAL_CATEGORIA_ENTRADA = :SEQUENCIAL_CATEGORIA_ENTRADA";
+    q->paramByName(QStringLiteral("SEQUENCIAL_CATEGORIA_ENTRADA")).setValue(campos::valor(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+    q->open();
+    return q;
+}
+
+void riPinta(QWidget* w, bool habilita)
+{
+    if (!w)
+        return;
+    w->setEnabled(habilita);
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, habilita ? QColor(Qt::white) : w->palette().color(QPalette::Window));
+    w->setPalette(p);
+}
+
+} // namespace
+
+IEditorItensNota::~IEditorItensNota() = default;
+
+ControleFocoItem controleFocoItem(FocoItem foco)
+{
+    const QStringList importacao = {QStringLiteral("TS_Importacao")};
+    const QStringList st = {QStringLiteral("TSICMSST")};
+    switch (foco) {
+    case FocoItem::Nenhum: return {};
+    case FocoItem::QuantidadeCompra: return {QStringLiteral("DBEdit13"), {}};
+    case FocoItem::UfDesembaraco: return {QStringLiteral("DBEdit66"), importacao, false, true};
+    case FocoItem::TipoDi: return {QStringLiteral("cxDBRadioGroup2"), importacao, false, true};
+    case FocoItem::NumeroDi: return {QStringLiteral("DBEdit62"), importacao, false, true};
+    case FocoItem::DataRegistroDi: return {QStringLiteral("cxDBDateEdit1"), importacao, false, true};
+    case FocoItem::Exportador: return {QStringLiteral("DBEdtExportador"), importacao, false, true};
+    case FocoItem::LocalDesembaraco: return {QStringLiteral("DBEdit67"), importacao, false, true};
+    case FocoItem::DataDesembaraco: return {QStringLiteral("cxDBDateEdit2"), importacao, false, true};
+    case FocoItem::BaseImportacao: return {QStringLiteral("DBEdit26"), importacao, true, true};
+    case FocoItem::DespesasAduaneiras: return {QStringLiteral("DBEdit36"), importacao, true, true};
+    case FocoItem::Iof: return {QStringLiteral("DBEdit64"), importacao, true, true};
+    case FocoItem::BaseIcmsSt: return {QStringLiteral("DbEdtBaseCalculoAproveitamentoICMSST"), st};
+    case FocoItem::AliquotaIcmsSt: return {QStringLiteral("DbEdtAliquotaAproveitamentoICMSST"), st};
+    case FocoItem::ValorIcmsSt: return {QStringLiteral("DbEdtValorAproveitamentoICMSST"), st};
+    case FocoItem::FormatoIcmsSt: return {QStringLiteral("DBLCBFormatoICMSST"), st};
+    case FocoItem::Intermediador: return {QStringLiteral("DBIntermediador"), {}};
+    case FocoItem::NotaRemessa: return {QStringLiteral("edtNotaRemessa"), {}, false, true};
+    case FocoItem::ReducaoIcms: return {QStringLiteral("DBEdit16"), {}, false, true};
+    case FocoItem::AliquotaInterna: return {QStringLiteral("DBEdit37"), {}, false, true};
+    }
+    return {};
+}
+
+void IEditorItensNota::focaItem(FocoItem foco)
+{
+    INota_Entrada_Detalhe_Item_Novo* editor = itemEditor();
+    const ControleFocoItem c = controleFocoItem(foco);
+    if (!editor || c.controle.isEmpty())
+        return;
+    for (const QString& nome : c.paginas) {
+        QWidget* pagina = editor->controle(nome);
+        for (QWidget* w = pagina; w && w->parentWidget(); w = w->parentWidget())
+            if (auto* abas = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()); abas && abas->indexOf(w) >= 0)
+                abas->setCurrentWidget(w);
+    }
+    QWidget* w = editor->controle(c.controle);
+    if (!w)
+        return;
+    if (c.trazParaVista)
+        framework::focaControle(w);
+    else if (w->isEnabled() && w->isVisible())
+        w->setFocus();
+}
+
+void IEditorItensNota::habilitaCodigoBem(bool habilita)
+{
+    INota_Entrada_Detalhe_Item_Novo* editor = itemEditor();
+    if (!editor)
+        return;
+    riPinta(editor->controle(QStringLiteral("DBEdit29")), habilita);
+    if (QWidget* b = editor->controle(QStringLiteral("SpeedButton8")))
+        b->setEnabled(habilita);
+}
+
+void IEditorItensNota::habilitaEdicaoNovoItem()
+{
+    if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
+        for (const char* nome : {"b_fornecedor", "DBEdit11", "b_almoxarifado"})
+            if (QWidget* w = editor->controle(QString::fromLatin1(nome)))
+                w->setEnabled(true);
+}
+
+void IEditorItensNota::preparaNovoItem(bool mostraIntermediador)
+{
+    INota_Entrada_Detalhe_Item_Novo* editor = itemEditor();
+    if (!editor)
+        return;
+    if (auto* material = qobject_cast<TDBEdit*>(editor->controle(QStringLiteral("DBEdit1"))))
+        material->setReadOnly(false);
+    riPinta(editor->controle(QStringLiteral("DBEdit1")), true);
+    if (QWidget* b = editor->controle(QStringLiteral("b_fornecedor")))
+        b->setEnabled(true);
+    for (const char* nome : {"lbIntermediador", "DBIntermediador", "b_Intermediador", "DBTxtIntermediador"})
+        if (QWidget* w = editor->controle(QString::fromLatin1(nome)))
+            w->setVisible(mostraIntermediador);
+}
+
+namespace {
+// 5860: the installation's country has no ICMS.
+bool riPaisSemIcms() { return db::convert::toFloat(core::valorConfiguracao(db::SqlFragment("CODIGO_PAIS_EMPRESA"))) == 5860; }
+} // namespace
+
+void RegrasItemEntrada::Q_Item_EntradaAfterInsert()
+{
+    if (db::Field* material = item_.findField(QStringLiteral("CODIGO_MATERIAL")))
+        material->readOnly = false;
+    editor_.habilitaEdicaoNovoItem();
+
+    const auto categoria = riCategoria(nota_);
+    const bool comCategoria = !categoria->isEmpty();
+    campos::grava(item_, "CREDITA_ICMS", comCategoria ? campos::valor(*categoria, "CREDITA_ICMS") : QVariant(1));
+    campos::grava(item_, "CREDITA_IPI", comCategoria ? campos::valor(*categoria, "CREDITA_IPI") : QVariant(0));
+    campos::grava(item_, "CREDITA_PIS", 0);
+    campos::grava(item_, "CREDITA_COFINS", 0);
+    campos::grava(item_, "SEQUENCIAL_NOTA_ENTRADA", campos::valor(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
+    campos::grava(item_, "SEQUENCIAL_ITEM_ENTRADA", core::proximoValorSequencia(QStringLiteral("KAVRO_MAT.SQ_ITEM_ENTRADA")));
+    for (const char* c :
+         {"valor_unitario_item", "percentual_desconto_item", "valor_desconto_item", "valor_mercadoria", "aplicacao_direta",
+          "valor_base_depreciacao_bem", "vida_util_bem", "taxa_depreciacao_bem", "valor_depreciacao_acumulada", "valor_base_ciap_bem",
+          "valor_original_ciap_bem", "gerar_ciap_bem", "CREDITA_ICMS_ST", "BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST",
+          "ALIQUOTA_REDUCAO_ICMS_ST", "VALOR_ICMS_ST", "DESPESAS_ACESSORIAS", "TRIBUTACAO_ALTERADA_MANUAL", "ALIQUOTA_PERCENTUAL_PIS",
+          "ALIQUOTA_PERCENTUAL_COFINS", "CREDITO_PRESUMIDO_PIS_COFINS", "VALOR_PIS_NFE", "VALOR_COFINS_NFE", "BASE_CALCULO_PIS",
+          "BASE_CALCULO_COFINS", "VALOR_ISS", "ALIQUOTA_ISS", "BASE_CALCULO_ISS", "BASE_CALCULO_IMPORTACAO", "VALOR_IMPOSTO_IMPORTACAO",
+          "DESPESAS_ADUANEIRAS", "IOF", "DESTACA_IPI_BASE_CALCULO_ICMS", "DESCONTO_NOTA", "VALOR_ICMS_ST_RETIDO", "IMPRIME_OBS_LIVROS",
+          "IMPORT_VALOR_ADICIONAL_RENOV", "NAO_CONSIDERA_DESCONTO", "LIBERADO_VALOR_ICMS_NFE1", "LIBERADO_VALOR_IPI_NFE1",
+          "LIBERADO_VALOR_PIS_NFE1", "LIBERADO_VALOR_COFINS_NFE1", "LIBERADO_VALOR_ISS1", "LIBERA_RETENCAO_PRINCIPAL",
+          "LIBERA_RETENCAO_ADICIONAL", "BASE_DIFERENCIAL_ALIQUOTA", "LIBERA_BASE_DIF_ALIQUOTA", "ICMS_DIFERIDO", "ALIQUOTA_DESONERACAO",
+          "VALOR_DESONERACAO", "LIBERA_VALOR_DESONERACAO1", "VALOR_ICMS_DESTACADO_NFE", "ALIQUOTA_ESTADO_ORIGEM",
+          "VALOR_DIFERENCIAL_ALIQUOTA", "QBCMONORETEN", "ADREMICMSRETEN", "VICMSMONORETEN", "QBCMONORET", "ADREMICMSRET", "VICMSMONORET",
+          "PERCENTUAL_DESTINO", "PREV_POSSUI_CONTRIBUICAO"})
+        campos::grava(item_, QString::fromLatin1(c).toUpper().toLatin1().constData(), 0);
+    for (const char* c : {"CALCULAR_DEPRECIACAO", "TPVIA_TRANSPORTE_INTERMEDIARIO", "IMPORT_TIPO_INTERMEDIADOR"})
+        campos::grava(item_, c, 1);
+    campos::grava(item_, "MOTREDADREM", 9);
+    campos::grava(item_, "CREDITA_DIFERENCIAL_ALIQUOTA",
+            core::buscaCampo(db::SqlFragment("KAVRO_MAT.CATEGORIA_NOTA_ENTRADA"), db::SqlFragment("CREDITA_DIFERENCIAL_ALIQUOTA"),
+                             db::SqlFragment("SEQUENCIAL_CATEGORIA_ENTRADA"), db::SqlFragment(""),
+                             campos::valor(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA")));
+    if (campos::numero(nota_, "CODIGO_PAIS") != 55 || riPaisSemIcms())
+        campos::grava(item_, "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003"));
+    const double importacao = nota_.findField(QStringLiteral("IMPORTACAO")) ? campos::numero(nota_, "IMPORTACAO") : campos::numero(*categoria, "IMPORTACAO");
+    if (importacao == 1)
+        campos::grava(item_, "TIPO_DI", 0);
+
+    db::Query ultimo(riBase());
+    ultimo.sql() << "SELECT /*PRG #1754*/ CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA FROM KAVRO_MAT.ITEM_ENTRADA"
+                 << " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+                 << " ORDER BY SEQUENCIAL_ITEM_ENTRADA DESC";
+    ultimo.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setValue(campos::valor(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
+    ultimo.open();
+    if (!ultimo.isEmpty()) {
+        if (!ultimo.field(0).isNull()) {
+            campos::grava(item_, "CODIGO_NATUREZA_OPERACAO", ultimo.field(0).value());
+            if (INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor())
+                ie->DBEdit18Exit(nullptr);
+        }
+        if (!ultimo.field(1).isNull())
+            campos::grava(item_, "CODIGO_SITUACAO_TRIBUTARIA", ultimo.field(1).asString());
+    }
+    campos::grava(item_, "SITUACAO_TRIBUTARIA_PIS", QStringLiteral("70"));
+    campos::grava(item_, "SITUACAO_TRIBUTARIA_COFINS", QStringLiteral("70"));
+    const double intermediador = campos::numero(item_, "IMPORT_TIPO_INTERMEDIADOR");
+    editor_.preparaNovoItem(intermediador == 2 || intermediador == 3);
+}
+
+void RegrasItemEntrada::Q_Item_EntradaAfterEdit()
+{
+    if (campos::numero(nota_, "CODIGO_PAIS") != 55 && !riPaisSemIcms() && campos::nulo(item_, "SITUACAO_TRIBUTARIA_IPI"))
+        campos::grava(item_, "SITUACAO_TRIBUTARIA_IPI", QStringLiteral("003"));
+}
+
+void RegrasItemEntrada::recusa(Caixa caixa, const QString& mensagem, FocoItem foco, bool marcadaLote, const QString& titulo)
+{
+    if (marcadaLote && xmlimport::vImportacaoMultiCTe)
+        throw Error(QString::fromUtf8(kMultiCteInconsistente));
+    if (caixa == Caixa::Erro)
+        ui::dialogs().error(mensagem, titulo);
+    else
+        ui::dialogs().warning(mensagem, titulo);
+    if (foco != FocoItem::Nenhum)
+        editor_.focaItem(foco);
+    throw Abort();
+}
+
+void RegrasItemEntrada::Q_Item_EntradaBeforePost()
+{
+    if (campos::texto(item_, "UTILIZACAO").isEmpty())
+        campos::grava(item_, "UTILIZACAO", QStringLiteral("C"));
+
+    // A click on the selection box, a marking walk, or a row without material: nothing to check.
+    const QVariant selecionado = campos::valor(item_, "SELECIONADO");
+    if (!selecionado.isNull() && db::convert::toString(selecionado) != db::convert::toString(campos::antigo(item_, "SELECIONADO")))
+        return;
+    if (editor_.vSelecao || campos::nulo(item_, "CODIGO_MATERIAL"))
+        return;
+
+    verificaQuantidadeEstoque();
+    if (campos::numero(nota_, "CODIGO_PAIS") == 55 && !verificacoesFiscaisBrasil())
+        throw Abort();
+
+    INota_Entrada_Detalhe_Item_Novo* itemEditor = editor_.itemEditor();
+    if (itemEditor && !itemEditor->validaSomaParcelaCIAPBem())
+        throw Abort();
+
+    if (campos::texto(item_, "UF_DESEMBARACO") == QLatin1String("EX"))
+        recusa(Caixa::Aviso, QStringLiteral("UF do desembaraço deve ser diferente de EX!"), FocoItem::UfDesembaraco, true);
+
+    if (itemEditor) {
+        itemEditor->Valor_Unitario(nullptr);
+        itemEditor->verifica_situacao(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"),
+                                      campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), false, false, false, false, false, false, false,
+                                      false, false, false, false);
+    }
+
+    const auto categoria = riCategoria(nota_);
+    if ((campos::numero(*categoria, "OBJETO_CUSTO_ITEM_NOTA_ENTRADA") == 1 || campos::numero(item_, "APLICACAO_DIRETA") == 1)
+        && !Verifica_RateioItem()) {
+        campos::edita(item_);
+        throw Abort();
+    }
+
+    verificaAgregado();
+
+    if (campos::numero(*categoria, "IMPORTACAO") == 1)
+        validaDadosImportacao();
+
+    if (campos::numero(item_, "VALOR_UNITARIO") < 0)
+        recusa(Caixa::Aviso,
+               QStringLiteral("O Custo Médio Unitário não pode ficar negativo!  Por favor, verifique se o o valor de desconto do item não "
+                              "está maior que o Total de Produtos/Serviços!"),
+               FocoItem::Nenhum, true);
+
+    BeforePostItemEntrada();
+    verificaOcorrencia();
+    verificaCiap();
+    verificaObservacoesLivros();
+    verificaCaixas();
+
+    const QString almoxarifado = ValidaAlmoxarifado(campos::numero(item_, "CODIGO_ALMOXARIFADO"), campos::numero(nota_, "CODIGO_EMPRESA"),
+                                                    campos::numero(item_, "CODIGO_MATERIAL"));
+    if (almoxarifado.isEmpty())
+        throw Abort();
+    campos::grava(item_, "NOME_ALMOXARIFADO", almoxarifado);
+
+    verificaIntermediador();
+    verificaNotaRemessa();
+    atualizaOperacaoStDief();
+    verificaSituacaoIcms();
+    verificaDifal();
+
+    // Asset records only once nothing can refuse the post any more.
+    gravaBens();
+}
+
+void RegrasItemEntrada::verificaQuantidadeEstoque()
+{
+    INota_Entrada_Detalhe_Item_Novo* itemEditor = editor_.itemEditor();
+    // a price complement's or an ICMS transfer's item carries no quantity
+    if (itemEditor && (campos::numero(itemEditor->Q_Categoria(), "NOTA_COMPLEMENTO") != 0
+                       || campos::numero(itemEditor->Q_Categoria(), "NOTA_TRANSFERENCIA_ICMS") != 0))
+        return;
+    // A category that moves no stock and asks for no order or contract leaves the quantity to the
+    // order or occurrence report: the item editor locks it at zero, so zero is no fault here.
+    if (editor_.Estoque == 0 && editor_.obriga_ordem_compra == 0 && editor_.contrato_despesa == 0)
+        return;
+    const char* digitada = campos::nulo(item_, "QUANTIDADE_CONVERSAO") ? "QUANTIDADE_UND" : "QUANTIDADE_CONVERSAO";
+    if (campos::numero(item_, digitada) <= 0)
+        recusa(Caixa::Erro, QStringLiteral("A quantidade do item deve ser maior que zero! Por favor verifique!"),
+               FocoItem::QuantidadeCompra, true);
+    if (campos::numero(item_, "QUANTIDADE_UND") > 0)
+        return;
+    recusa(Caixa::Erro,
+           QStringLiteral("Quantidade de estoque deve ser maior que ZERO!\rVerifique a quantidade de compra ou o fator de "
+                          "conversão(Cadastro do Material) da unidade de medida informada!"),
+           FocoItem::QuantidadeCompra, true);
+}
+
+bool RegrasItemEntrada::verificacoesFiscaisBrasil()
+{
+    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
+    const double cfop = campos::numero(item_, "CODIGO_NATUREZA_OPERACAO");
+    if (!xmlimport::vImportacaoMultiCTe && !ValidaCFOPEntrada(cfop))
+        return false;
+    const double diferido = campos::numero(item_, "ICMS_DIFERIDO");
+    if (diferido > 100)
+        recusa(Caixa::Erro, QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser maior 100%. Por favor verifique!"),
+               FocoItem::Nenhum, true, QStringLiteral("Atenção"));
+    if (diferido < 0)
+        recusa(Caixa::Erro,
+               QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
+               FocoItem::Nenhum, true, QStringLiteral("Atenção"));
+    if (!ValidaBaseCreditoCFOP(riControle<TDBText>(ie, "DBText14"), cfop, campos::numero(item_, "CODIGO_BASE_CREDITO")))
+        return false;
+    if (!ValidaTipoCreditoCFOP(riControle<TDBText>(ie, "DBText15"), cfop, campos::numero(item_, "CODIGO_TIPO_CREDITO")))
+        return false;
+    if (!ValidaSituacaoTributariaICMS(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), true, riControle<TDBEdit>(ie, "DBEdit4"),
+                                      editor_.NFE_transferenciaICMS, riControle<TDBEdit>(ie, "DBEdit44"), nullptr,
+                                      campos::texto(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0))
+        return false;
+    if (!ValidaSituacaoTributariaIPI(campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"), true, riControle<TDBEdit>(ie, "DBEdit5"),
+                                     riControle<TDBEdit>(ie, "DBEdit48"), nullptr))
+        return false;
+    if (!ValidaSituacaoTributariaPisCofins(campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), true, riControle<TDBEdit>(ie, "DBEdit53"),
+                                           riControle<TDBEdit>(ie, "DBEdit56"), riControle<TDBEdit>(ie, "DBEdit54"),
+                                           riControle<TDBEdit>(ie, "DBEdit57"), nullptr, nullptr))
+        return false;
+    return ValidaPisCofinsPessoaFisica(campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), campos::numero(nota_, "CODIGO_FORNECEDOR"));
+}
+
+void RegrasItemEntrada::verificaAgregado()
+{
+    if (campos::nulo(item_, "CODIGO_AGREGADO")) {
+        campos::grava(item_, "DESC_AGREGADO", QString());
+        campos::grava(item_, "ID_AGREGADO", QVariant());
+        return;
+    }
+    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
+    if (!ie)
+        return;
+    db::Query& bem = ie->Q_Bem();
+    riReabre(bem, "CODIGO_BEM", campos::valor(item_, "CODIGO_AGREGADO"));
+    if (bem.active() && !bem.isEmpty()) {
+        campos::grava(item_, "DESC_AGREGADO", campos::valor(bem, "DESCRICAO"));
+        campos::grava(item_, "ID_AGREGADO", campos::valor(bem, "ID_BEM"));
+    }
+}
+
+void RegrasItemEntrada::validaDadosImportacao()
+{
+    const auto vazio = [this](const char* campo) { return campos::texto(item_, campo).trimmed().isEmpty(); };
+    const struct {
+        bool falta;
+        const char* mensagem;
+        FocoItem foco;
+    } checagens[] = {
+        {campos::nulo(item_, "TIPO_DI"), "Para nota de importação é necessário informar o Tipo DI!", FocoItem::TipoDi},
+        {vazio("NUMERO_DI"), "Para nota de importação é necessário informar o Número DI!", FocoItem::NumeroDi},
+        {vazio("DATA_REGISTRO_DI"), "Para nota de importação é necessário informar a Data Registro DI!", FocoItem::DataRegistroDi},
+        {vazio("ID_ENTIDADE_EXPORTADOR"), "Código do exportador incorreto ou não informado!", FocoItem::Exportador},
+        {vazio("UF_DESEMBARACO"), "Para nota de importação é necessário informar a UF Desembaraço!", FocoItem::UfDesembaraco},
+        {vazio("LOCAL_DESEMBARACO"), "Para nota de importação é necessário informar o Local Desembaraço!", FocoItem::LocalDesembaraco},
+        {vazio("DATA_DESEMBARACO"), "Para nota de importação é necessário informar a Data Desembaraco!", FocoItem::DataDesembaraco},
+        {campos::numero(item_, "BASE_CALCULO_IMPORTACAO") == 0,
+         "Para nota de importação é necessário informar a base de Cálculo do Imposto de Importação!", FocoItem::BaseImportacao},
+        {campos::nulo(item_, "DESPESAS_ADUANEIRAS"), "Para nota de importação é necessário informar o valor de despesas aduaneiras!",
+         FocoItem::DespesasAduaneiras},
+        {campos::nulo(item_, "IOF"), "Para nota de importação é necessário informar o imposto sobre operações financeiras (IOF)!",
+         FocoItem::Iof},
+    };
+    for (const auto& c : checagens)
+        if (c.falta)
+            recusa(Caixa::Aviso, QString::fromUtf8(c.mensagem), c.foco, false);
+}
+
+void RegrasItemEntrada::BeforePostItemEntrada()
+{
+    // Quantity in the stock unit.
+    {
+        db::Query q(riBase());
+        q.sql() << "SELECT /*PRG #1754*/ KAVRO_MAT.PKG_CONTA_CORRENTE_ESTOQUE.QUANTIDADE_CONVERTIDA(:MATERIAL,:QUANTIDADE,:UNIDADE) QTDE FROM DUAL ";
+        q.paramByName(QStringLiteral("MATERIAL")).setAsFloat(campos::numero(item_, "CODIGO_MATERIAL"));
+        q.paramByName(QStringLiteral("QUANTIDADE")).setAsFloat(campos::numero(item_, "QUANTIDADE_UND"));
+        q.paramByName(QStringLiteral("UNIDADE")).setAsString(campos::texto(item_, "UNIDADE_ENTRADA"));
+        q.open();
+        const double qtde = q.fieldByName(QStringLiteral("QTDE")).asFloat();
+        campos::grava(item_, "QUANTIDADE", qtde > 0 ? QVariant(qtde) : campos::valor(item_, "QUANTIDADE_CONVERSAO"));
+    }
+
+    // Lots: the item's quantity against its lots' total.
+    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
+    if (ie && campos::texto(item_, "UTILIZA_LOTE_VALIDADE") == QLatin1String("S") && item_.state() == db::DatasetState::Edit
+        && !ie->ClickAdiciona) {
+        db::Query& lote = ie->Q_TotalLote();
+        riReabre(lote, "SEQUENCIAL_ITEM_ENTRADA", campos::valor(item_, "SEQUENCIAL_ITEM_ENTRADA"));
+        if (campos::numero(item_, "QUANTIDADE_UND") != campos::numero(lote, "QUANTIDADE")) {
+            if (xmlimport::vImportacaoMultiCTe) {
+                editor_.GravaLogErroMultiCTE(QString::fromUtf8(kMultiCteInconsistente));
+            } else {
+                ui::dialogs().error(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));
+                campos::edita(item_);
+                throw Abort();
+            }
+        }
+    }
+
+    // Brand and model of the asset; the model is looked up within the row's brand.
+    if (!campos::nulo(item_, "CODIGO_MARCA_BEM"))
+        campos::grava(item_, "ID_MARCA_BEM",
+                core::buscaCampo(db::SqlFragment("KAVRO_FIS.MARCA_BEM"), db::SqlFragment("ID_MARCA_BEM"),
+                                 db::SqlFragment("CODIGO_MARCA_BEM"), db::SqlFragment(""), campos::valor(item_, "CODIGO_MARCA_BEM")));
+    if (!campos::nulo(item_, "CODIGO_MODELO_BEM")) {
+        db::Query q(riBase());
+        q.sql() << "SELECT ID_MODELO_BEM FROM KAVRO_FIS.MODELO_BEM"
+                << " WHERE CODIGO_MODELO_BEM = :CODIGO_MODELO_BEM AND ID_MARCA_BEM = :ID_MARCA_BEM";
+        q.paramByName(QStringLiteral("CODIGO_MODELO_BEM")).setAsFloat(campos::numero(item_, "CODIGO_MODELO_BEM"));
+        if (campos::nulo(item_, "ID_MARCA_BEM"))
+            q.paramByName(QStringLiteral("ID_MARCA_BEM")).setValue(QVariant());
+        else
+            q.paramByName(QStringLiteral("ID_MARCA_BEM")).setAsFloat(campos::numero(item_, "ID_MARCA_BEM"));
+        q.open();
+        campos::grava(item_, "ID_MODELO_BEM", q.isEmpty() ? QVariant() : q.field(0).value());
+    }
+
+    if (ie && ie->controle_patrimonial == 1) {
+        editor_.habilitaCodigoBem(campos::nulo(item_, "CODIGO_BEM"));
+        if (!campos::nulo(item_, "ID_CATEGORIA_BEM"))
+            campos::grava(item_, "CALCULAR_DEPRECIACAO",
+                    core::buscaCampo(db::SqlFragment("KAVRO_FIS.CATEGORIA"), db::SqlFragment("CALCULAR_DEPRECIACAO"),
+                                     db::SqlFragment("ID_CATEGORIA"), db::SqlFragment(""), campos::valor(item_, "ID_CATEGORIA_BEM")));
+        if (!campos::nulo(item_, "GERAR_CIAP_BEM") && campos::numero(item_, "GERAR_CIAP_BEM") == 0)
+            campos::grava(item_, "VALOR_BASE_CIAP_BEM", 0.0);
+    }
+
+    verificaSubstituicao();
+
+    campos::grava(item_, "SITUACAO_TRIBUTARIA_COFINS", campos::valor(item_, "SITUACAO_TRIBUTARIA_PIS"));
+    campos::grava(item_, "ALIQUOTA_PIS", campos::valor(item_, "ALIQUOTA_PERCENTUAL_PIS"));
+    campos::grava(item_, "ALIQUOTA_COFINS", campos::valor(item_, "ALIQUOTA_PERCENTUAL_COFINS"));
+    if (campos::numero(item_, "VALOR_ICMS_DESTACADO_NFE") == 0)
+        campos::grava(item_, "BASE_CALCULO_COFINS", campos::valor(item_, "BASE_CALCULO_PIS"));
+}
+
+void RegrasItemEntrada::verificaSubstituicao()
+{
+    {
+        db::Query q(riBase());
+        q.sql() << "select ressarcimento_st from kavro_mat.categoria_nota_entrada "
+                << " where sequencial_categoria_entrada = :sequencial_categoria_entrada";
+        q.paramByName(QStringLiteral("sequencial_categoria_entrada")).setValue(campos::valor(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA"));
+        q.open();
+        if (!q.isEmpty() && q.field(0).asFloat() != 0)
+            return;
+    }
+    db::Query st(riBase());
+    st.sql() << "SELECT SUBSTITUICAO_TRIBUTARIA FROM KAVRO_FIS.SITUACAO_TRIBUTARIA"
+             << " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA";
+    st.paramByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
+    st.open();
+    const bool comCredito = !st.isEmpty() && st.field(0).asFloat() == 1;
+    const auto recusaSt = [this](const char* mensagem, FocoItem foco) { recusa(Caixa::Erro, QString::fromUtf8(mensagem), foco, false); };
+    if (comCredito) {
+        if (campos::numero(item_, "BASE_CALCULO_ICMS_ST") == 0)
+            recusaSt("Informe Base Calculo ICMS ST ", FocoItem::BaseIcmsSt);
+        if (campos::numero(item_, "ALIQUOTA_ICMS_ST") == 0)
+            recusaSt("Informe Aliquota ICMS ST ", FocoItem::AliquotaIcmsSt);
+        if (campos::numero(item_, "VALOR_ICMS_ST") == 0)
+            recusaSt("Informe Valor ICMS ST ", FocoItem::ValorIcmsSt);
+        campos::grava(item_, "FORMATO_ICMS_ST_RETIDO", QVariant());
+        for (const char* c : {"BASE_CALCULO_ICMS_ST_RETIDO", "ALIQUOTA_ICMS_ST_RETIDO", "ALIQUOTA_RED_ICMS_ST_RETIDO"})
+            campos::grava(item_, c, 0.0);
+        return;
+    }
+    for (const char* c : {"BASE_CALCULO_ICMS_ST", "ALIQUOTA_ICMS_ST", "ALIQUOTA_REDUCAO_ICMS_ST"})
+        campos::grava(item_, c, 0.0);
+    const double formato = campos::numero(item_, "FORMATO_ICMS_ST_RETIDO");
+    if (formato == 2 || campos::nulo(item_, "VALOR_ICMS_ST"))
+        campos::grava(item_, "VALOR_ICMS_ST", 0.0);
+    const bool comFormato = formato == 1 || formato == 2;
+    if (campos::numero(item_, "VALOR_ICMS_ST") > 0 && !comFormato)
+        recusaSt("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o valor de ICMS ST, é Obrigatório Informar o Formato!",
+                 FocoItem::FormatoIcmsSt);
+    if (formato == 2 && (campos::numero(item_, "BASE_CALCULO_ICMS_ST_RETIDO") == 0 || campos::numero(item_, "ALIQUOTA_ICMS_ST_RETIDO") == 0))
+        recusaSt("Quando ICMS ST Sem Aproveitamento de Crédito e Formato ICMS/ST Apurado no Momento da Entrada no Estabecimento, é "
+                 "Obrigatório Informar Base de Calculo, Aliquota e Valor!",
+                 FocoItem::FormatoIcmsSt);
+    if (comFormato && campos::numero(item_, "VALOR_ICMS_ST_RETIDO") == 0)
+        recusaSt("Quando ICMS ST Sem Aproveitamento de Crédito e for informado o Formato, é Obrigatório Informar o valor de ICMS ST!",
+                 FocoItem::FormatoIcmsSt);
+}
+
+bool RegrasItemEntrada::Verifica_RateioItem()
+{
+    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
+    db::Query* distribuicao = ie ? &ie->Q_Objeto_Custo_Empenho() : nullptr;
+    const bool daDistribuicao = distribuicao && distribuicao->active() && !distribuicao->isEmpty();
+    const db::Query& chaves = daDistribuicao ? *distribuicao : item_;
+    const char* campoNota = "SEQUENCIAL_NOTA_ENTRADA";
+
+    db::Query q(riBase());
+    q.sql() << "SELECT /*PRG #1754*/ NVL(SUM(VALOR),0) TOTAL, SUM(nvl(QUANTIDADE_OS_MANUTENCAO,0)) QUANTIDADE_OS_MANUTENCAO FROM KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA "
+            << " WHERE SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+            << "   AND CODIGO_MATERIAL = :CODIGO_MATERIAL"
+            << "   AND CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO";
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(campos::numero(chaves, campoNota));
+    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(campos::numero(chaves, daDistribuicao ? "codigo_material" : "CODIGO_MATERIAL"));
+    q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO"))
+        .setAsFloat(campos::numero(chaves, daDistribuicao ? "codigo_almoxarifado" : "CODIGO_ALMOXARIFADO"));
+    q.open();
+    const double distribuido = q.fieldByName(QStringLiteral("TOTAL")).asFloat();
+    const QString textoDistribuido = textoCustoItem(distribuido);
+
+    if (campos::numero(item_, "VALOR_MERCADORIA") == 0) {
+        if (distribuicao && distribuicao->active() && !distribuicao->isEmpty())
+            ui::dialogs().warning(QStringLiteral("O total do rateio custo ( ") + textoDistribuido + QStringLiteral(" ) não confere com o ")
+                                  + QLatin1Char('\n') + QStringLiteral("valor da nota ( 0,00 ) !"));
+        return true;
+    }
+
+    const double valorTotal = campos::numero(item_, "VALOR_TOTAL");
+    const bool semDescontoNota = campos::numero(nota_, "DESCONTOS") <= 0
+                                 || campos::numero(nota_, "TOTAL_PRODUTOS") + campos::numero(nota_, "VALOR_SERVICO") <= 0;
+    double esperado = semDescontoNota ? valorTotal : valorTotal - campos::numero(item_, "DESCONTO_NOTA");
+    esperado += campos::numero(item_, "VALOR_FRETE") + campos::numero(item_, "DESPESAS_ACESSORIAS");
+    if (campos::numero(item_, "VALOR_ICMS_ST") <= 0)
+        esperado += campos::numero(item_, "VALOR_ICMS_ST_RETIDO");
+    // An item without a total has no amount to compare: the distribution never agrees with it.
+    const bool confere = valorTotal != 0 && custosItemConferem(esperado, distribuido);
+    if (!confere) {
+        const QString textoEsperado = valorTotal != 0 ? textoCustoItem(esperado) : QString();
+        ui::dialogs().warning(QStringLiteral("O total do rateio custo ( ") + textoDistribuido + QStringLiteral(" ) não confere com o ")
+                              + QLatin1Char('\n') + QStringLiteral("valor da nota ( ") + textoEsperado + QStringLiteral(" ) !"));
+        return true;
+    }
+    const double quantidadeOs = q.fieldByName(QStringLiteral("QUANTIDADE_OS_MANUTENCAO")).asFloat();
+    const double quantidade = campos::numero(item_, "QUANTIDADE_CONVERSAO");
+    double exigeOs = campos::numero(nota_, "EXIGE_OS_MNT_APLICACAO_DIRETA");
+    if (!nota_.findField(QStringLiteral("EXIGE_OS_MNT_APLICACAO_DIRETA")))
+        exigeOs = campos::numero(*riCategoria(nota_), "EXIGE_OS_MNT_APLICACAO_DIRETA");
+    if (quantidade != quantidadeOs && exigeOs == 1 && campos::texto(nota_, "SITUACAO") != QLatin1String("F")) {
+        ui::dialogs().error(QStringLiteral("A quantidade ( ") + riNumeroTexto(quantidadeOs)
+                            + QStringLiteral(" ) da ordem de serviço na distribuição não confere com a ") + QLatin1Char('\n')
+                            + QStringLiteral("quantidade do item ( ") + riNumeroTexto(quantidade)
+                            + QStringLiteral(" ) ! Por Favor verifique!"));
+        return false;
+    }
+    return true;
+}
+
+QString RegrasItemEntrada::ValidaAlmoxarifado(double codigo_almoxarifado, double codigo_empresa, double codigo_material)
+{
+    db::Query q(riBase());
+    q.sql() << "SELECT /*PRG# 1707*/ A.Nome, A.Codigo_Almoxarifado, E.ativo "
+            << "  FROM KAVRO_MAT.v_Almoxarifado A, KAVRO_MAT.ESTOQUE E"
+            << " WHERE E.CODIGO_ALMOXARIFADO = A.CODIGO_ALMOXARIFADO"
+            << "   AND A.CODIGO_EMPRESA = :CODIGO_EMPRESA"
+            << "   AND E.CODIGO_MATERIAL = :CODIGO_MATERIAL"
+            << "   AND A.CODIGO_ALMOXARIFADO = :CODIGO_ALMOXARIFADO";
+    q.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(codigo_empresa);
+    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(codigo_material);
+    q.paramByName(QStringLiteral("CODIGO_ALMOXARIFADO")).setAsFloat(codigo_almoxarifado);
+    q.open();
+    if (q.isEmpty()) {
+        ui::dialogs().error(QStringLiteral("ATENÇÃO: O almoxarifado ") + riNumeroTexto(codigo_almoxarifado)
+                            + QStringLiteral(" não pertence a empresa ") + riNumeroTexto(codigo_empresa)
+                            + QStringLiteral(", ou não pertence ao material ") + riNumeroTexto(codigo_material)
+                            + QStringLiteral("! Por favor, verifique! "));
+        return {};
+    }
+    if (q.fieldByName(QStringLiteral("ativo")).asFloat() == 0 && !q.fieldByName(QStringLiteral("ativo")).isNull()) {
+        ui::dialogs().error(QStringLiteral("Operação não permitida! Almoxarifado ") + riNumeroTexto(codigo_almoxarifado)
+                            + QStringLiteral(" desativado para o Material ") + riNumeroTexto(codigo_material)
+                            + QStringLiteral("! Verifique o cadastro de Materiais!"));
+        return {};
+    }
+    return q.fieldByName(QStringLiteral("Nome")).asString();
+}
+
+void RegrasItemEntrada::verificaOcorrencia()
+{
+    editor_.quebraPeso = 0;
+    if (editor_.solicita_boletim_ocorrencia != 1)
+        return;
+    db::Query q(riBase());
+    q.sql() << "SELECT NVL(M.QUEBRA_PESO, 0) QUEBRA_PESO"
+            << "  FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI"
+            << "  JOIN KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B ON B.ID_BOLETIM_OCORRENCIA_DEV = BI.ID_BOLETIM_OCORRENCIA_DEV"
+            << "  JOIN KAVRO_VEN.PRODUTO P ON P.SEQUENCIAL_PRODUTO = BI.SEQUENCIAL_PRODUTO"
+            << "  JOIN KAVRO_VEN.MOTIVO_DEVOLUCAO_VENDA M ON M.CODIGO_MOTIVO_DEVOLUCAO_VENDA = BI.CODIGO_MOTIVO_DEVOLUCAO_VENDA"
+            << " WHERE P.CODIGO_MATERIAL = :CODIGO_MATERIAL"
+            << "   AND B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+            << " ORDER BY BI.ID_BOLETIM_OCORRENCIA_DEV_ITEM";
+    q.paramByName(QStringLiteral("CODIGO_MATERIAL")).setAsFloat(campos::numero(item_, "CODIGO_MATERIAL"));
+    q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(campos::numero(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
+    q.open();
+    if (q.isEmpty())
+        recusa(Caixa::Erro, QStringLiteral("O Material deverá pertencer ao Boletim de Ocorrência selecionado! "), FocoItem::Nenhum, true);
+    editor_.quebraPeso = q.field(0).asInteger();
+}
+
+void RegrasItemEntrada::verificaCiap()
+{
+    if (campos::numero(item_, "GERAR_CIAP_BEM") != 1) {
+        campos::grava(item_, "VALOR_ORIGINAL_CIAP_BEM", 0.0);
+        return;
+    }
+    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
+    if (!ie || ie->controle_patrimonial != 1)
+        return;
+    const QString operacao = ie->vOperacaoControlePatrimonial;
+    if (operacao.startsWith(QLatin1Char('A')) || operacao.startsWith(QLatin1Char('R'))) {
+        campos::grava(item_, "VALOR_ORIGINAL_CIAP_BEM", campos::valor(item_, "VALOR_BASE_CIAP_BEM"));
+        return;
+    }
+    if (operacao != QLatin1String("T"))
+        return;
+    const double original = campos::numero(item_, "VALOR_ORIGINAL_CIAP_BEM");
+    if (original == 0)
+        recusa(Caixa::Erro, QStringLiteral("Por Favor Informe o Valor Original do CIAP!"), FocoItem::Nenhum, true);
+    if (campos::numero(item_, "NUMERO_PARCELA_CIAP_BEM") < 48 && campos::numero(item_, "VALOR_BASE_CIAP_BEM") >= original) {
+        campos::grava(item_, "VALOR_ORIGINAL_CIAP_BEM", 0.0);
+        recusa(Caixa::Erro,
+               QStringLiteral("O Valor Original do CIAP tem que ser maior que o Valor Base do Ciap, pois a Quantidade de Parcelas é menor "
+                              "que 48. Por Favor Verifique!"),
+               FocoItem::Nenhum, true);
+    }
+}
+
+void RegrasItemEntrada::verificaObservacoesLivros()
+{
+    if (campos::numero(item_, "IMPRIME_OBS_LIVROS") != 1)
+        return;
+    for (const char* c : {"IMPRIME_OBS_CST_ICMS_NOTA", "IMPRIME_OBS_ALIQUOTA_ICMS", "IMPRIME_OBS_ALIQUOTA_REDUCAO",
+                          "IMPRIME_OBS_BASE_CALCULO_ICMS", "IMPRIME_OBS_VALOR_ICMS"})
+        if (campos::texto(item_, c).trimmed().isEmpty())
+            recusa(Caixa::Erro,
+                   QStringLiteral("Após marcar a opção \"Imprime na OBS. dos Livros\" é obrigatório preencher os campos referente ao "
+                                  "ICMS da nota do fornecedor!"),
+                   FocoItem::Nenhum, false);
+}
+
+void RegrasItemEntrada::verificaCaixas()
+{
+    if (editor_.quebraPeso != 0 || editor_.utilizaQuantidadeCaixa != 1)
+        return;
+    if (editor_.vInformarQtdeAuxMovEstoque == 1) {
+        db::Query q(riBase());
+        q.sql() << "SELECT 1 FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV B"
+                << "  JOIN KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI ON BI.ID_BOLETIM_OCORRENCIA_DEV = B.ID_BOLETIM_OCORRENCIA_DEV"
+                << "  JOIN KAVRO_VEN.PEDIDO P ON P.SEQUENCIAL_PEDIDO = B.SEQUENCIAL_PEDIDO"
+                << "  JOIN KAVRO_VEN.ITEM_PEDIDO IP ON IP.SEQUENCIAL_ITEM_PEDIDO = BI.SEQUENCIAL_ITEM_PEDIDO"
+                << " WHERE B.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA"
+                << "   AND ip.modo_embarque = 'L'";
+        q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(campos::numero(nota_, "SEQUENCIAL_NOTA_ENTRADA"));
+        q.open();
+        if (q.isEmpty())
+            return;
+    }
+    if (campos::numero(item_, "QUANTIDADE_CAIXA") > 0)
+        return;
+    recusa(Caixa::Erro,
+           editor_.solicita_boletim_ocorrencia == 1
+               ? QStringLiteral("Não é permitido informar \"Quantidade Caixas / Peças\" igual a zero se o Motivo da Devolução informado "
+                                "neste Item do B.O. não estiver configurado como Quebra de Peso! ")
+               : QStringLiteral("A quantidade de \"Quantidade Caixas / Peças\" deve ser maior que zero!"),
+           FocoItem::Nenhum, false);
+}
+
+void RegrasItemEntrada::verificaIntermediador()
+{
+    const double tipo = campos::numero(item_, "IMPORT_TIPO_INTERMEDIADOR");
+    if ((tipo == 2 || tipo == 3) && campos::nulo(item_, "IMPORT_ID_ENTIDADE_INTER"))
+        recusa(Caixa::Aviso, QStringLiteral("Campo Intermediador não informado.(Aba Importação / Intermediador) \rPor favor, verifique!"),
+               FocoItem::Intermediador, false);
+}
+
+void RegrasItemEntrada::verificaNotaRemessa()
+{
+    if (editor_.vRealizaApontamentoRetornoNotaRemessa != 1) {
+        campos::grava(item_, "SEQUENCIAL_NOTA_SAIDA", QVariant());
+        return;
+    }
+    if (campos::numero(item_, "SEQUENCIAL_NOTA_SAIDA") == 0)
+        recusa(Caixa::Erro,
+               QStringLiteral("Operação não permitida! A Categoria Nota Entrada está configurada para Realizar apontamento de Retorno por "
+                              "Nota de Remessa, portanto, torna-se obrigatório o preenchimento da Nota Remessa!"),
+               FocoItem::NotaRemessa, false);
+}
+
+void RegrasItemEntrada::atualizaOperacaoStDief()
+{
+    const auto numeroOuZero = [](const QVariant& v) { return db::convert::toFloat(core::valorOuPadrao(v, 0)); };
+    const bool cfopMudou = numeroOuZero(campos::antigo(item_, "CODIGO_NATUREZA_OPERACAO"))
+                           != numeroOuZero(campos::valor(item_, "CODIGO_NATUREZA_OPERACAO"));
+    const bool operacaoMudou = db::convert::toString(core::valorOuPadrao(campos::antigo(item_, "OPERACAO_ST_DIEF"), 0))
+                               != db::convert::toString(core::valorOuPadrao(campos::valor(item_, "OPERACAO_ST_DIEF"), 0));
+    if (!cfopMudou || operacaoMudou)
+        return;
+    campos::grava(item_, "OPERACAO_ST_DIEF",
+            core::buscaOperacaoStDief(db::SqlFragment("'DE','FE'"), campos::numero(item_, "CODIGO_NATUREZA_OPERACAO"),
+                                      campos::numero(item_, "VALOR_ICMS_ST") + campos::numero(item_, "VALOR_ICMS_ST_RETIDO")));
+}
+
+void RegrasItemEntrada::verificaSituacaoIcms()
+{
+    if (campos::nulo(item_, "CODIGO_SITUACAO_TRIBUTARIA"))
+        return;
+    db::Query q(riBase());
+    q.sql() << "SELECT NVL(CODIGO_TIPO_REDUCAO, 0) CODIGO_TIPO_REDUCAO FROM KAVRO_FIS.Situacao_Tributaria"
+            << " WHERE CODIGO_SITUACAO_TRIBUTARIA = :CODIGO_SITUACAO_TRIBUTARIA";
+    q.paramByName(QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA")).setAsString(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"));
+    q.open();
+    if (q.isEmpty())
+        recusa(Caixa::Erro, QStringLiteral("Código Situação Tributária ICMS inválido!"), FocoItem::Nenhum, true);
+    if (q.field(0).asFloat() > 0 && campos::numero(item_, "REDUCAO_ICMS") == 0)
+        recusa(Caixa::Erro,
+               QStringLiteral("Atenção! Para CST de ICMS que utilize Redução da Base de Cálculo, é necessário informar a Aliquota de "
+                              "Redução."),
+               FocoItem::ReducaoIcms, true);
+}
+
+void RegrasItemEntrada::verificaDifal()
+{
+    if (campos::texto(nota_, "FORMA_CALCULO_DIFAL") != QLatin1String("D") || campos::numero(item_, "DIFERENCIAL_ALIQUOTA") <= 0)
+        return;
+    if (campos::numero(item_, "ALIQUOTA_ICMS_INTERNO") <= 0)
+        recusa(Caixa::Erro,
+               QStringLiteral("Atenção! Para Forma de Base Calculo Dupla é necessário Informar a Aliquota Interna referente ao "
+                              "Diferencial de Alíquota."),
+               FocoItem::AliquotaInterna, true);
+}
+
+void RegrasItemEntrada::gravaBens()
+{
+    INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
+    if (!ie)
+        return;
+    if (item_.state() == db::DatasetState::Edit)
+        ie->atualizaDadosBemPatrimonio();
+    else if (item_.state() == db::DatasetState::Insert)
+        ie->GerarBem();
+}
+
+} // namespace kavro::inbound

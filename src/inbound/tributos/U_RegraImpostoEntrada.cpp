@@ -1,0 +1,236 @@
+#include "inbound/tributos/U_RegraImpostoEntrada.h"
+
+#include "inbound/tributos/DifalItem.h"
+
+#include "platform/db/Query.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <functional>
+
+namespace kavro::inbound {
+namespace {
+
+db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
+
+// One level of a ladder: every column of the rule plus its level number, restricted to the category
+// and to the validity of the entry day.
+QStringList nivelRegra(const char* tabela, int nivel, const char* comentario, const QStringList& predicados)
+{
+    QStringList l;
+    if (nivel > 1)
+        l << QStringLiteral("union all ");
+    l << QStringLiteral("select p.*, %1 prioridade ").arg(nivel)
+      << QStringLiteral("  from kavro_fis.%1 p ").arg(QLatin1String(tabela))
+      << QStringLiteral(" where p.sequencial_categoria_entrada = :sequencial_categoria_entrada ");
+    for (const QString& p : predicados)
+        l << QStringLiteral("   and ") + p + QLatin1Char(' ');
+    l << QStringLiteral("   and (p.data_inicial <= :Data_entrada or p.data_inicial is null) ")
+      << QStringLiteral("   and (p.data_final >= :Data_entrada or p.data_final is null) ");
+    if (comentario)
+        l << QString::fromUtf8(comentario);
+    return l;
+}
+
+QStringList naoInformado(const char* coluna) { return {QStringLiteral("nvl(p.%1, 0) = 0").arg(QLatin1String(coluna))}; }
+
+// The outer part: the element list over the best row (lowest level, then lowest id).
+TRetornaRegra buscaRegra(const QStringList& colunas, const QStringList& niveis, const char* chave,
+                         const std::function<void(db::Query&)>& vincula)
+{
+    db::Query q(baseDados());
+    q.sql() << QStringLiteral("select ") + colunas.join(QStringLiteral(", ")) << QStringLiteral("  from ( ");
+    for (const QString& l : niveis)
+        q.sql() << l;
+    q.sql() << QStringLiteral(" ) regra ")
+            << QStringLiteral(" order by regra.prioridade, regra.%1 ").arg(QLatin1String(chave))
+            << QStringLiteral(" limit 1 ");
+    vincula(q);
+    q.open();
+    if (q.eof())
+        return semRegra();
+    TRetornaRegra regra;
+    regra.reserve(size_t(q.fieldCount()));
+    for (int i = 0; i < q.fieldCount(); ++i)
+        regra.push_back(q.field(i).isNull() ? QVariant() : q.field(i).value());
+    return regra;
+}
+
+QStringList colunasRegra(std::initializer_list<const char*> nomes)
+{
+    QStringList l;
+    for (const char* n : nomes)
+        l << QStringLiteral("regra.") + QLatin1String(n);
+    return l;
+}
+
+} // namespace
+
+bool ImpostoEntradaAutomaticoAtivo()
+{
+    db::Query q(baseDados());
+    q.sql() << "select case when (inicio_imposto_entrada_auto is not null) then "
+            << "         1 else 0 end imposto_entrada_automatico "
+            << "from KAVRO.CONFIG_KAVRO ";
+    q.open();
+    return !q.eof() && q.fieldByName("imposto_entrada_automatico").asInteger() == 1;
+}
+
+QVariant InicioImpostoEntradaAutomatico()
+{
+    db::Query q(baseDados());
+    q.sql() << "select inicio_imposto_entrada_auto from KAVRO.CONFIG_KAVRO ";
+    q.open();
+    if (q.eof())
+        return {};
+    const db::Field& f = q.fieldByName("inicio_imposto_entrada_auto");
+    if (f.isNull())
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    return f.asDateTime();
+}
+
+bool regraEncontrada(const TRetornaRegra& regra)
+{
+    if (regra.empty() || regra.front().isNull())
+        return false;
+    bool ok = false;
+    const double id = regra.front().toDouble(&ok);
+    return ok && id > 0;
+}
+
+TRetornaRegra BuscaRegraICMSEntrada(int sequencialCategoriaEntrada, const QString& ufOrigem, const QString& ufDestino,
+                                    int naturezaEstabelecimento, int enquadramentoEstabelecimento, int idClassificacaoFiscal,
+                                    const QDate& dataEntrada)
+{
+    QStringList colunas = colunasRegra(
+        {"id_parametro_imp_ent_icms", "sequencial_categoria_entrada", "uf_origem", "uf_destino", "natureza_estabelecimento",
+         "enquadramento_estabelecimento", "data_inicial", "data_final", "codigo_natureza_operacao", "codigo_situacao_tributaria",
+         "aliquota", "aliquota_reducao", "perc_st_interno", "perc_st_mva", "perc_st_reducao", "aliquota_diferimento", "usuario_criacao",
+         "data_criacao", "usuario_alteracao", "data_alteracao", "id_classificacao_fiscal", "aliquota_diferencial", "credita_icms",
+         "credita_icms_st", "credita_diferencial_aliquota", "formato_icms_st_retido", "aliquota_origem", "aliquota_icms_interno"});
+    colunas << QStringLiteral("regra.MOTIVO_REDUCAO_AD_REM MOTREDADREM")
+            << QStringLiteral("case when regra.CODIGO_SITUACAO_TRIBUTARIA = '015' then regra.ALIQUOTA else 0 end ADREMICMSRETEN")
+            << QStringLiteral("regra.ALIQUOTA_AD_REM_ICMS_RET_ANT ADREMICMSRET") << QStringLiteral("regra.ALIQUOTA_DESTINO PERCENTUAL_DESTINO");
+
+    const QString a = QStringLiteral("p.natureza_estabelecimento = :natureza_estabelecimento");
+    const QString b = QStringLiteral("p.enquadramento_estabelecimento = :enquadramento_estabelecimento");
+    const QString c = QStringLiteral("p.id_classificacao_fiscal = :id_classificacao_fiscal");
+    const QStringList ufs{QStringLiteral("p.uf_origem = :uf_origem"), QStringLiteral("p.uf_destino = :uf_destino")};
+    const QStringList semA = naoInformado("natureza_estabelecimento");
+    const QStringList semB = naoInformado("enquadramento_estabelecimento");
+    const QStringList semC = naoInformado("id_classificacao_fiscal");
+    QStringList niveis;
+    niveis << nivelRegra("parametro_imp_ent_icms", 1, "-- preferência para todos os campos encontrados ", ufs + QStringList{a, b, c})
+           << nivelRegra("parametro_imp_ent_icms", 2, "-- id_classificacao_fiscal não informado ", ufs + QStringList{a, b} + semC)
+           << nivelRegra("parametro_imp_ent_icms", 3, "-- enquadramento_estabelecimento não informado ", ufs + QStringList{a} + semB + QStringList{c})
+           << nivelRegra("parametro_imp_ent_icms", 4, "-- natureza_estabelecimento não informada ", ufs + semA + QStringList{b, c})
+           << nivelRegra("parametro_imp_ent_icms", 5, "-- id_classificacao_fiscal e enquadramento_estabelecimento não informados ",
+                         ufs + QStringList{a} + semB + semC)
+           << nivelRegra("parametro_imp_ent_icms", 6, "-- natureza_estabelecimento e enquadramento_estabelecimento não informados ",
+                         ufs + semA + semB + QStringList{c})
+           << nivelRegra("parametro_imp_ent_icms", 7, "-- natureza_estabelecimento e id_classificacao_fiscal não informados ",
+                         ufs + semA + QStringList{b} + semC)
+           << nivelRegra("parametro_imp_ent_icms", 8,
+                         "-- id_classificacao_fiscal, natureza_estabelecimento e enquadramento_estabelecimento não informados ",
+                         ufs + semA + semB + semC);
+    return buscaRegra(colunas, niveis, "id_parametro_imp_ent_icms", [&](db::Query& q) {
+        q.paramByName("sequencial_categoria_entrada").setAsInteger(sequencialCategoriaEntrada);
+        q.paramByName("uf_origem").setAsString(ufOrigem);
+        q.paramByName("uf_destino").setAsString(ufDestino);
+        q.paramByName("natureza_estabelecimento").setAsInteger(naturezaEstabelecimento);
+        q.paramByName("enquadramento_estabelecimento").setAsInteger(enquadramentoEstabelecimento);
+        q.paramByName("id_classificacao_fiscal").setAsInteger(idClassificacaoFiscal);
+        q.paramByName("Data_entrada").setAsDate(dataEntrada);
+    });
+}
+
+TRetornaRegra BuscaRegraIPIEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int idEntidade, const QDate& dataEntrada)
+{
+    const QStringList colunas = colunasRegra({"id_parametro_imp_ent_ipi", "sequencial_categoria_entrada", "id_entidade", "data_inicial",
+                                              "data_final", "codigo_situacao_tributaria", "aliquota", "usuario_criacao", "data_criacao",
+                                              "usuario_alteracao", "data_alteracao", "id_classificacao_fiscal", "credita_ipi",
+                                              "debita_ipi"});
+    const QString c = QStringLiteral("p.id_classificacao_fiscal = :id_classificacao_fiscal");
+    QStringList niveis;
+    niveis << nivelRegra("parametro_imp_ent_ipi", 1, nullptr,
+                         {c, QStringLiteral("p.id_entidade = :id_entidade")})
+           << nivelRegra("parametro_imp_ent_ipi", 2, nullptr, {c})
+           << nivelRegra("parametro_imp_ent_ipi", 3, nullptr, naoInformado("id_classificacao_fiscal"));
+    return buscaRegra(colunas, niveis, "id_parametro_imp_ent_ipi", [&](db::Query& q) {
+        q.paramByName("sequencial_categoria_entrada").setAsInteger(sequencialCategoriaEntrada);
+        q.paramByName("id_classificacao_fiscal").setAsInteger(idClassificacaoFiscal);
+        q.paramByName("id_entidade").setAsInteger(idEntidade);
+        q.paramByName("Data_entrada").setAsDate(dataEntrada);
+    });
+}
+
+TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int enquadramentoEstabelecimento,
+                                         int idEntidade, const QDate& dataEntrada)
+{
+    const QStringList colunas = colunasRegra(
+        {"id_parametro_imp_ent_piscofins", "sequencial_categoria_entrada", "enquadramento_estabelecimento", "id_entidade", "data_inicial",
+         "data_final", "codigo_base_credito", "codigo_tipo_credito", "codigo_situacao_tributaria", "aliquota_pis", "aliquota_cofins",
+         "credito_presumido", "usuario_criacao", "data_criacao", "usuario_alteracao", "data_alteracao", "id_classificacao_fiscal",
+         "credita_pis", "credita_cofins"});
+    const QString c = QStringLiteral("p.id_classificacao_fiscal = :id_classificacao_fiscal");
+    const QString b = QStringLiteral("nvl(p.enquadramento_estabelecimento, 0) = nvl(:enquadramento_estabelecimento, 0)");
+    const QString e = QStringLiteral("nvl(p.id_entidade, 0) = :id_entidade");
+    QStringList niveis;
+    niveis << nivelRegra("parametro_imp_ent_piscofins", 1, nullptr, {c, b, e})
+           << nivelRegra("parametro_imp_ent_piscofins", 2, nullptr, QStringList{c, b} + naoInformado("id_entidade"))
+           << nivelRegra("parametro_imp_ent_piscofins", 3, nullptr,
+                         QStringList{c} + naoInformado("enquadramento_estabelecimento") + QStringList{QStringLiteral("p.id_entidade = :id_entidade")})
+           << nivelRegra("parametro_imp_ent_piscofins", 4, nullptr, {c})
+           << nivelRegra("parametro_imp_ent_piscofins", 5, nullptr, naoInformado("id_classificacao_fiscal"));
+    return buscaRegra(colunas, niveis, "id_parametro_imp_ent_piscofins", [&](db::Query& q) {
+        q.paramByName("sequencial_categoria_entrada").setAsInteger(sequencialCategoriaEntrada);
+        q.paramByName("id_classificacao_fiscal").setAsInteger(idClassificacaoFiscal);
+        q.paramByName("enquadramento_estabelecimento").setAsInteger(enquadramentoEstabelecimento);
+        q.paramByName("id_entidade").setAsInteger(idEntidade);
+        q.paramByName("Data_entrada").setAsDate(dataEntrada);
+    });
+}
+
+bool RegrasImpostoEntradaBanco::ImpostoEntradaAutomaticoAtivo() { return inbound::ImpostoEntradaAutomaticoAtivo(); }
+
+QVariant RegrasImpostoEntradaBanco::InicioImpostoEntradaAutomatico() { return inbound::InicioImpostoEntradaAutomatico(); }
+
+TRetornaRegra RegrasImpostoEntradaBanco::BuscaRegraICMSEntrada(int categoria, const QString& ufOrigem, const QString& ufDestino,
+                                                               const QDate& dataEntrada, int idClassificacaoFiscal, int enquadramento,
+                                                               int natureza)
+{
+    return inbound::BuscaRegraICMSEntrada(categoria, ufOrigem, ufDestino, natureza, enquadramento, idClassificacaoFiscal, dataEntrada);
+}
+
+TRetornaRegra RegrasImpostoEntradaBanco::BuscaRegraIPIEntrada(int categoria, int idClassificacaoFiscal, int idEntidade,
+                                                              const QDate& dataEntrada)
+{
+    return inbound::BuscaRegraIPIEntrada(categoria, idClassificacaoFiscal, idEntidade, dataEntrada);
+}
+
+TRetornaRegra RegrasImpostoEntradaBanco::BuscaRegraPisCofinsEntrada(int categoria, int idClassificacaoFiscal, int enquadramento,
+                                                                    const QDate& dataEntrada, int idEntidade)
+{
+    return inbound::BuscaRegraPisCofinsEntrada(categoria, idClassificacaoFiscal, enquadramento, idEntidade, dataEntrada);
+}
+
+QString RegrasImpostoEntradaBanco::BuscaFormaCalculoDifal(const QString& codigoSituacaoTributaria, const QString& ufOrigem,
+                                                          const QString& ufDestino, double codigoFornecedor, double codigoMaterial,
+                                                          double sequencialCategoriaEntrada, double naturezaEstabelecimento,
+                                                          double enquadramentoEstabelecimento, double idClassificacaoFiscal,
+                                                          double codigoNaturezaOperacao, const QDate& dataEntrada)
+{
+    return inbound::BuscaFormaCalculoDifal(baseDados(), codigoSituacaoTributaria, ufOrigem, ufDestino, codigoFornecedor, codigoMaterial,
+                                           sequencialCategoriaEntrada, naturezaEstabelecimento, enquadramentoEstabelecimento,
+                                           idClassificacaoFiscal, codigoNaturezaOperacao, dataEntrada);
+}
+
+void RegrasImpostoEntradaBanco::CalculaDifal(const QString& formaCalculoDifal, double& valor, double& base, double valorMercadoria,
+                                             double diferencialAliquota, double aliquotaEstadoOrigem, double aliquotaIcmsInterno,
+                                             double liberaBaseDifAliquota, double baseDiferencialAliquota)
+{
+    inbound::CalculaDifal(baseDados(), formaCalculoDifal, valor, base, valorMercadoria, diferencialAliquota, aliquotaEstadoOrigem,
+                          aliquotaIcmsInterno, liberaBaseDifAliquota, baseDiferencialAliquota);
+}
+
+} // namespace kavro::inbound

@@ -1,0 +1,316 @@
+#include "inbound/tributos/ValidacoesFiscaisItem.h"
+
+#include "framework/dbcontrols/DBEdit.h"
+#include "framework/dbcontrols/DBText.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QPalette>
+
+namespace kavro::inbound {
+namespace {
+
+db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
+
+// A field counts as positive when its value is greater than 0.
+bool positivo(const TDBEdit* campo)
+{
+    const db::Field* f = campo ? campo->field() : nullptr;
+    return f && !f->isNull() && f->asFloat() > 0;
+}
+
+void zera(TDBEdit* campo)
+{
+    if (db::Field* f = campo ? campo->field() : nullptr)
+        f->setValue(0);
+}
+
+void habilitaCaixa(QCheckBox* c, bool habilita)
+{
+    if (!c)
+        return;
+    c->setEnabled(habilita);
+    if (!habilita)
+        c->setChecked(false);
+}
+
+void erro(const QString& texto) { ui::dialogs().error(texto); }
+
+QString numeroTexto(double v) { return QString::number(v, 'g', 15); }
+
+struct Situacao {
+    bool encontrada = false;
+    QString operacao;
+    int tipo = 0;
+    int aliquotaZero = 0;
+    double diferimento = 0;
+};
+
+// One tax-situation row by its code.
+Situacao leSituacao(const QString& tabela, const QString& colunaCodigo, const QString& codigo, bool comOperacao)
+{
+    Situacao s;
+    db::Query q(baseDados());
+    // Identifiers from the fixed list of this unit only.
+    q.sql() << QStringLiteral("select CODIGO_TIPO_TRIBUTACAO, %1 from %2 where %3 = :codigo")
+                   .arg(comOperacao ? QStringLiteral("OPERACAO, TRIBUTADO_ALIQUOTA_ZERO") : QStringLiteral("DIFERIMENTO"),
+                        tabela, colunaCodigo);
+    q.paramByName("codigo").setAsString(codigo);
+    q.open();
+    if (q.eof())
+        return s;
+    s.encontrada = true;
+    s.tipo = q.fieldByName("CODIGO_TIPO_TRIBUTACAO").asInteger();
+    if (comOperacao) {
+        s.operacao = q.fieldByName("OPERACAO").asString();
+        s.aliquotaZero = q.fieldByName("TRIBUTADO_ALIQUOTA_ZERO").asInteger();
+    } else {
+        s.diferimento = q.fieldByName("DIFERIMENTO").asFloat();
+    }
+    return s;
+}
+
+double ressarcimentoSt(const QString& categoria)
+{
+    bool ok = false;
+    const double chave = categoria.trimmed().toDouble(&ok);
+    db::Query q(baseDados());
+    q.sql() << "select ressarcimento_st from kavro_mat.categoria_nota_entrada"
+            << " where sequencial_categoria_entrada = :sequencial_categoria_entrada";
+    q.paramByName("sequencial_categoria_entrada").setAsFloat(ok ? chave : 0);
+    q.open();
+    return q.eof() ? 0 : q.fieldByName("ressarcimento_st").asFloat();
+}
+
+// The credit (type or base) allowed for the CFOP: the description control's field takes its description
+// (or an empty text, with the refusal).
+bool validaCreditoCfop(TDBText* descricao, double cfop, double credito, const QString& tabelaCredito, const QString& tabelaCfop,
+                       const QString& colunaCfop, const QString& mensagem)
+{
+    db::Query q(baseDados());
+    // Identifiers from the fixed list of this unit only.
+    q.sql() << "/*PRG #1757*/"
+            << QStringLiteral("select t.codigo_credito \"Código\", t.descricao \"Descrição\"")
+            << QStringLiteral("  from %1 t").arg(tabelaCredito)
+            << QStringLiteral("  join %1 tc on t.codigo_credito = tc.%2").arg(tabelaCfop, colunaCfop)
+            << " where tc.codigo_natureza_operacao = :codigo_natureza_operacao"
+            << "   and t.codigo_credito = :codigo_credito"
+            << " order by t.codigo_credito";
+    q.paramByName("codigo_natureza_operacao").setAsFloat(cfop);
+    q.paramByName("codigo_credito").setAsFloat(credito);
+    q.open();
+    db::Field* campo = descricao ? descricao->field() : nullptr;
+    if (!q.eof()) {
+        if (campo)
+            campo->setValue(q.fieldByName(QStringLiteral("Descrição")).asString());
+        return true;
+    }
+    if (campo)
+        campo->setValue(QString());
+    erro(mensagem + numeroTexto(cfop) + QStringLiteral("! "));
+    return false;
+}
+
+} // namespace
+
+bool LiberaEdicaoCampo(TDBEdit* campo, QCheckBox* libera)
+{
+    if (libera)
+        aplicaEstadoCampo(campo, libera->isChecked() ? EstadoCampo::Liberado : EstadoCampo::Retido);
+    return true;
+}
+
+bool LiberaEdicaoCampoCondicional(TDBEdit* base, TDBEdit* aliquota, TDBEdit* valor, QCheckBox* libera)
+{
+    if (!libera)
+        return true;
+    const bool positivos = positivo(base) && positivo(aliquota);
+    habilitaCaixa(libera, positivos);
+    aplicaEstadoCampo(valor, libera->isChecked() && positivos ? EstadoCampo::Liberado : EstadoCampo::Retido);
+    return true;
+}
+
+bool ValidaSituacaoTributariaICMS(const QString& situacao, bool valida, TDBEdit* aliquota, double transferenciaIcms,
+                                  TDBEdit* valor, QCheckBox* libera, const QString& categoriaEntrada, double regimeEspecial)
+{
+    const double ressarcimento = ressarcimentoSt(categoriaEntrada);
+    const Situacao s = leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"),
+                                  situacao, false);
+    if (!s.encontrada) {
+        erro(QStringLiteral("Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"));
+        return false;
+    }
+    bool resultado = true;
+    if (ressarcimento == 0 && valida && s.tipo == 1) {
+        if (!positivo(aliquota)) {
+            erro(QStringLiteral("A alíquota de ICMS deve ser maior que zero. Por favor verifique!"));
+            resultado = false;
+        } else if (!positivo(valor) && s.diferimento == 0) {
+            erro(QStringLiteral("O valor de ICMS deve ser maior que zero. Por favor verifique!"));
+            resultado = false;
+        }
+    }
+    const bool especial = transferenciaIcms == 1 || regimeEspecial == 1;
+    const bool s090 = situacao == QLatin1String("090");
+    if (s.tipo != 1 && ((!valida && transferenciaIcms == 0 && regimeEspecial == 0) || (especial && !s090))) {
+        aplicaEstadoCampo(aliquota, EstadoCampo::Bloqueado);
+        zera(aliquota);
+        zera(valor);
+    } else {
+        aplicaEstadoCampo(aliquota, EstadoCampo::Aberto);
+    }
+    if (libera) {
+        const bool tributavel = s.tipo == 1 || (especial && s090);
+        habilitaCaixa(libera, tributavel);
+        aplicaEstadoCampo(valor, libera->isChecked() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
+    }
+    return resultado;
+}
+
+bool ValidaSituacaoTributariaIPI(const QString& situacao, bool valida, TDBEdit* aliquota, TDBEdit* valor, QCheckBox* libera)
+{
+    const Situacao s = leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("CODIGO_SITUACAO_IPI"),
+                                  situacao, true);
+    if (!s.encontrada) {
+        erro(QStringLiteral("Código Situação Tributária de IPI não cadastrado. Por Favor verifique!"));
+        return false;
+    }
+    if (s.operacao != QLatin1String("E")) {
+        erro(QStringLiteral("Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!"));
+        return false;
+    }
+    if (s.tipo == 1 && s.aliquotaZero == 0 && valida) {
+        if (!positivo(aliquota)) {
+            erro(QStringLiteral("A alíquota de IPI deve ser maior que zero. Por favor verifique!"));
+            return false;
+        }
+        if (!positivo(valor)) {
+            erro(QStringLiteral("O valor de IPI deve ser maior que zero. Por favor verifique!"));
+            return false;
+        }
+    }
+    if ((s.tipo == 1 && s.aliquotaZero != 1) || valida) {
+        aplicaEstadoCampo(aliquota, EstadoCampo::Aberto);
+    } else {
+        aplicaEstadoCampo(aliquota, EstadoCampo::Bloqueado);
+        zera(aliquota);
+        zera(valor);
+    }
+    if (libera) {
+        habilitaCaixa(libera, s.tipo == 1);
+        aplicaEstadoCampo(valor, libera->isChecked() && s.tipo == 1 ? EstadoCampo::Liberado : EstadoCampo::Retido);
+    }
+    return true;
+}
+
+bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, TDBEdit* aliquotaPis, TDBEdit* valorPis,
+                                       TDBEdit* aliquotaCofins, TDBEdit* valorCofins, QCheckBox* liberaPis,
+                                       QCheckBox* liberaCofins)
+{
+    const Situacao s = leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
+                                  QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), situacao, true);
+    if (!s.encontrada) {
+        erro(QStringLiteral("Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!"));
+        return false;
+    }
+    bool resultado = true;
+    const bool tributavel = s.tipo == 1 || s.tipo == 3;
+    [&] {
+        if (s.operacao != QLatin1String("E")) {
+            erro(QStringLiteral("Código Situação Tributária de PIS/Cofins informado não é de operações de entrada. Por Favor verifique!"));
+            resultado = false;
+            return;
+        }
+        if (s.tipo == 1 && s.aliquotaZero == 0 && valida) {
+            if (!positivo(aliquotaPis) || !positivo(aliquotaCofins)) {
+                erro(QStringLiteral("A alíquota de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
+                resultado = false;
+                return;
+            }
+            if (!positivo(valorPis) || !positivo(valorCofins)) {
+                erro(QStringLiteral("O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
+                resultado = false;
+                return;
+            }
+        }
+        TDBEdit* const campos[] = {aliquotaPis, valorPis, aliquotaCofins, valorCofins};
+        if (s.tipo == 2 || s.aliquotaZero == 1) {
+            for (TDBEdit* c : campos) {
+                aplicaEstadoCampo(c, EstadoCampo::Bloqueado);
+                zera(c);
+            }
+        } else if (tributavel) {
+            for (TDBEdit* c : campos)
+                aplicaEstadoCampo(c, EstadoCampo::Aberto);
+        } else {
+            resultado = false;
+        }
+    }();
+    if (liberaPis) {
+        habilitaCaixa(liberaPis, tributavel);
+        aplicaEstadoCampo(valorPis, liberaPis->isChecked() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
+    }
+    if (liberaCofins) {
+        habilitaCaixa(liberaCofins, tributavel);
+        aplicaEstadoCampo(valorCofins, liberaCofins->isChecked() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
+    }
+    return resultado;
+}
+
+bool ValidaCFOPEntrada(double cfop)
+{
+    db::Query q(baseDados());
+    q.sql() << "select codigo_natureza_operacao, operacao from kavro_mat.natureza_operacao"
+            << " where codigo_natureza_operacao = :codigo_natureza_operacao";
+    q.paramByName("codigo_natureza_operacao").setAsFloat(cfop);
+    q.open();
+    if (q.eof()) {
+        erro(QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
+        return false;
+    }
+    if (q.fieldByName("operacao").asString() != QLatin1String("E")) {
+        erro(QStringLiteral("O CFOP informado não é de Entrada! Por favor, verifique! "));
+        return false;
+    }
+    return true;
+}
+
+bool ValidaTipoCreditoCFOP(TDBText* descricao, double cfop, double tipoCredito)
+{
+    return validaCreditoCfop(descricao, cfop, tipoCredito, QStringLiteral("kavro_fis.tipo_credito_pis_cofins"),
+                             QStringLiteral("kavro_fis.tipo_credito_cfop"), QStringLiteral("codigo_tipo_credito"),
+                             QStringLiteral("Tipo de Crédito não permitido para o CFOP "));
+}
+
+bool ValidaBaseCreditoCFOP(TDBText* descricao, double cfop, double baseCredito)
+{
+    return validaCreditoCfop(descricao, cfop, baseCredito, QStringLiteral("kavro_fis.base_credito_pis_cofins"),
+                             QStringLiteral("kavro_fis.base_credito_cfop"), QStringLiteral("codigo_base_credito"),
+                             QStringLiteral("Base de Crédito não permitido para o CFOP "));
+}
+
+bool ValidaPisCofinsPessoaFisica(const QString& situacao, double codigoFornecedor)
+{
+    db::Query q(baseDados());
+    q.sql() << "select e.tipo_entidade, s.permite_pessoa_fisica"
+            << "  from kavro_mat.fornecedor f"
+            << "  join kavro_ven.entidade e on e.id_entidade = f.id_entidade"
+            << "  join kavro_fis.situacao_tributaria_pis_cofins s on s.codigo_situacao_pis_cofins = :codigo_situacao"
+            << " where f.codigo_fornecedor = :codigo_fornecedor";
+    q.paramByName("codigo_situacao").setAsString(situacao);
+    q.paramByName("codigo_fornecedor").setAsFloat(codigoFornecedor);
+    q.open();
+    if (q.eof() || q.fieldByName("tipo_entidade").asString() != QLatin1String("F")
+        || q.fieldByName("permite_pessoa_fisica").isNull() || q.fieldByName("permite_pessoa_fisica").asFloat() != 0)
+        return true;
+    ui::dialogs().warning(QStringLiteral("Situação Tributária ") + situacao
+                              + QStringLiteral(" de Pis/Cofins não permitida para pessoa física!\rVerifique o parâmetro "
+                                               "\"Permite Lançamento para Pessoa Fisica\" no cadastro de Situação "
+                                               "Tributária de Pis/Cofins."),
+                          QStringLiteral("..:: Atenção ::.."));
+    return false;
+}
+
+} // namespace kavro::inbound
