@@ -1,6 +1,6 @@
 #include "banking/ArquivoBanco.h"
 
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/Mensagens.h"
 #include "platform/core/Exceptions.h"
 

@@ -4,7 +4,7 @@
 // A bank file is 8-bit text, one character a byte, so that positions are byte positions: the lines
 // are kept as bytes (a return as read, a remittance as written) and read or written field by field
 // with the field fitter's rules, with no conversion of whole lines.
-#include "banking/Currency.h"
+#include "platform/core/Currency.h"
 
 #include <QByteArray>
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "banking/CnabCaixa.h"
 
 #include "banking/ArquivoTitulos.h"
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/Mensagens.h"
 #include "banking/Montagem.h"
 #include "banking/gbCobranca.h"

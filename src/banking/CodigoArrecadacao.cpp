@@ -1,6 +1,6 @@
 #include "banking/CodigoArrecadacao.h"
 
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 
 namespace kavro::banking {
 namespace {

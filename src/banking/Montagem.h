@@ -2,7 +2,7 @@
 // A fixed-width text assembled in place: a free field, the digits a check digit is computed over, a
 // bar code. Pieces are appended with the field fitter's rules (FormatarCampo); short texts stay on
 // the stack, longer ones move to the heap.
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shorthands of the bank rule classes: the text forms for the slip boxes and the in-place forms
 // (Montagem) for the check digits and free fields that the bar code reads.
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/Montagem.h"
 #include "banking/gbCobranca.h"
 #include "platform/core/Clock.h"

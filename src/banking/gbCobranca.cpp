@@ -1,9 +1,9 @@
 #include "banking/gbCobranca.h"
 
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/Mensagens.h"
 #include "banking/Montagem.h"
-#include "banking/SomasDigitos.h"
+#include "platform/core/SomasDigitos.h"
 #include "banking/gbRegraBanco.h"
 #include "platform/core/Exceptions.h"
 
@@ -469,7 +469,7 @@ TgbCobCodBar TgbTitulo::CodigoBarra()
 
 QString TgbTitulo::ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& Valor3) const
 {
-    return banking::ModuloHsbc(Valor1, Valor2, Valor3);
+    return kavro::ModuloHsbc(Valor1, Valor2, Valor3);
 }
 
 // --- bar code ------------------------------------------------------------------------------------

@@ -10,7 +10,7 @@
 // some fields can be moved but not copied: Assign is its copy. Text fields are read as QString
 // (Nome()), in place as UTF-8 (NomeUtf8(), valid until the object changes) and written from any Qt
 // string (SetNome()).
-#include "banking/Currency.h"
+#include "platform/core/Currency.h"
 #include "banking/TextosCompactos.h"
 
 #include <QAnyStringView>

@@ -1,6 +1,6 @@
 // The collection batch: its remittance and return files through the bank's rule class, and its report.
 #include "banking/ArquivoBanco.h"
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/Mensagens.h"
 #include "banking/gbCobranca.h"
 #include "banking/gbRegraBanco.h"

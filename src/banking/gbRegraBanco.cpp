@@ -1,7 +1,7 @@
 #include "banking/gbRegraBanco.h"
 
 #include "banking/ArquivoBanco.h"
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/Mensagens.h"
 #include "banking/gbCob001.h"
 #include "banking/gbCob004.h"

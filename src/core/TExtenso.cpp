@@ -1,6 +1,6 @@
 #include "core/TExtenso.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 
 #include <QStringList>
@@ -84,9 +84,9 @@ QString valorPorExtenso(double valor)
     const double arredondado = Redonda(std::fabs(valor), 2);
     if (!std::isfinite(arredondado) || arredondado >= 1e15)
         throw Error(QStringLiteral("Valor fora do limite para escrever por extenso: %1").arg(valor, 0, 'f', 2));
-    const qint64 emCentavos = std::llround(arredondado * 100);
-    const qint64 reais = emCentavos / 100;
-    const int centavos = int(emCentavos % 100);
+    const qint64 totalCentavos = emCentavos(arredondado);
+    const qint64 reais = totalCentavos / 100;
+    const int centavos = int(totalCentavos % 100);
     if (reais == 0 && centavos == 0)
         return QStringLiteral("zero reais");
 

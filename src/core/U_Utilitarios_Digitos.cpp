@@ -1,6 +1,6 @@
 #include "core/U_Utilitarios_Digitos.h"
 
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "core/U_Utilitarios_Texto.h"
 
 namespace kavro::core {
@@ -15,16 +15,16 @@ bool somenteDigitos(const QString& texto)
 
 QString calculaDigitoModulo11(const QString& digitos, int pesoMaximo, bool devolveResto)
 {
-    return banking::Modulo11(digitos, pesoMaximo, devolveResto);
+    return Modulo11(digitos, pesoMaximo, devolveResto);
 }
 
 int calculaDigitoModulo(const QString& digitos, int modulo)
 {
     const QString limpos = somenteNumeros(digitos);
     if (modulo == 10)
-        return banking::Modulo10(limpos).toInt();
+        return Modulo10(limpos).toInt();
     if (modulo == 11)
-        return banking::Modulo11Base9(limpos).toInt();
+        return Modulo11Base9(limpos).toInt();
     return 0;
 }
 
@@ -33,7 +33,7 @@ bool validaCodigoBarras(const QString& codigo)
     if (codigo.size() != 44 || !somenteDigitos(codigo))
         return false;
     const QString outros = codigo.left(4) + codigo.mid(5);
-    return banking::DigitoGeralCodigoBarra(outros) == codigo.mid(4, 1);
+    return DigitoGeralCodigoBarra(outros) == codigo.mid(4, 1);
 }
 
 bool validaLinhaDigitavel(const QString& linha)
@@ -41,15 +41,15 @@ bool validaLinhaDigitavel(const QString& linha)
     if (linha.size() != 47 || !somenteDigitos(linha))
         return false;
     // Field 1: positions 1-9 and digit 10; fields 2 and 3: 11-20 / 21 and 22-31 / 32.
-    return banking::Modulo10(linha.mid(0, 9)) == linha.mid(9, 1)
-        && banking::Modulo10(linha.mid(10, 10)) == linha.mid(20, 1)
-        && banking::Modulo10(linha.mid(21, 10)) == linha.mid(31, 1);
+    return Modulo10(linha.mid(0, 9)) == linha.mid(9, 1)
+        && Modulo10(linha.mid(10, 10)) == linha.mid(20, 1)
+        && Modulo10(linha.mid(21, 10)) == linha.mid(31, 1);
 }
 
 QString calculaDigitoAgenciaConta(const QString& numero)
 {
     // Weights 2,7,6,5,4,3,2 from the left over 7 digits are 2..7 from the right, then 2 again.
-    return banking::Modulo11(zerosEsquerda(numero, 7), 7, false);
+    return Modulo11(zerosEsquerda(numero, 7), 7, false);
 }
 
 QString limpaCpfCnpj(const QString& documento)

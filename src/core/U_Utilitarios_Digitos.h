@@ -1,6 +1,6 @@
 #pragma once
 // Check digits of access keys, bank-slip bar codes, typed lines and bank accounts. The rules shared with
-// the slip engine are the engine's own (banking/CheckDigits.h): one implementation serves both names.
+// the slip engine are the platform's (platform/core/CheckDigits.h): one implementation serves both names.
 #include <QString>
 
 namespace kavro::core {
@@ -10,7 +10,7 @@ bool somenteDigitos(const QString& texto);
 
 // Weights 2..pesoMaximo from the rightmost digit, cycling back to 2. devolveResto: the remainder of the
 // sum by 11; otherwise 11 minus it, remainders 0 and 1 giving "0". A non-digit throws
-// kavro::banking::ErroConversao (a kavro::Error).
+// kavro::ErroConversao (a kavro::Error).
 QString calculaDigitoModulo11(const QString& digitos, int pesoMaximo, bool devolveResto);
 
 // Modulus 10 (weights 2,1,... from the right, digits of the products added) or 11 (weights 2..9,

@@ -1,7 +1,5 @@
 #include "core/U_Utilitarios_Numeros.h"
 
-#include "core/Arredondamento.h"
-
 #include <QLocale>
 #include <cmath>
 
@@ -18,11 +16,6 @@ double textoParaNumero(const QString& texto, double padrao)
     bool ok = false;
     const double valor = QLocale::c().toDouble(t, &ok);
     return ok && std::isfinite(valor) ? valor : padrao;
-}
-
-double arredondaDecimais(unsigned char casas, double valor)
-{
-    return arredondaMeioPar(valor, casas);
 }
 
 void decompoeDataHora(TPartesDataHora& partes, const QDateTime& dataHora)

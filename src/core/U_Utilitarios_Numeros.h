@@ -21,9 +21,6 @@ struct TPartesDataHora {
 // number; padrao when it is not one. Never throws.
 double textoParaNumero(const QString& texto, double padrao);
 
-// valor x 10^casas rounded halves to even, divided by 10^casas (see Arredondamento.h).
-double arredondaDecimais(unsigned char casas, double valor);
-
 void decompoeDataHora(TPartesDataHora& partes, const QDateTime& dataHora);
 
 // valor, or padrao when valor is Null.

@@ -4,35 +4,14 @@
 #include "platform/db/Query.h"
 #include "platform/db/Sequences.h"
 
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 #include <vector>
 
 namespace kavro::dbpackages::PKG_ITEM_ENTRADA {
-namespace {
-double centavos(double v) { return std::round(v * 100.0) / 100.0; }
-
-// ROUND(v, 2) of a NUMBER: the shortest decimal text of the double rounded at the cent, halves away
-// from zero (1.005 gives 1.01).
-double arredondaCentavos(double v)
-{
-    if (!std::isfinite(v) || v == 0.0)
-        return v;
-    char texto[400];
-    const auto fim = std::to_chars(texto, texto + sizeof texto, std::fabs(v), std::chars_format::fixed).ptr;
-    std::string numero(texto, fim);
-    const auto ponto = numero.find('.');
-    if (ponto == std::string::npos || numero.size() - ponto - 1 <= 2)
-        return v;
-    const bool sobe = numero[ponto + 3] >= '5';
-    const double truncado = std::stod(numero.substr(0, ponto + 3));
-    const double r = sobe ? (std::llround(truncado * 100.0) + 1) / 100.0 : truncado;
-    return v < 0 ? -r : r;
-}
-} // namespace
 
 int GERA_ITEM_ENTRADA(const db::Database& db, double sequencialNota, std::optional<double> anoOrdem,
                       std::optional<double> numeroOrdem)
@@ -83,7 +62,7 @@ int GERA_ITEM_ENTRADA(const db::Database& db, double sequencialNota, std::option
         grava.paramByName("QUANTIDADE").setAsFloat(aberta);
         grava.paramByName("UNIDADE").setAsString(abertos.fieldByName("UNIDADE").asString());
         grava.paramByName("PRECO").setAsFloat(preco);
-        grava.paramByName("TOTAL").setAsFloat(centavos(aberta * preco));
+        grava.paramByName("TOTAL").setAsFloat(arredondaCentavos(aberta * preco));
         grava.paramByName("ITEM_COMPRA").setAsFloat(abertos.fieldByName("SEQUENCIAL_ITEM_COMPRA").asFloat());
         grava.paramByName("ANO").setAsFloat(abertos.fieldByName("ANO_ORDEM_COMPRA").asFloat());
         grava.paramByName("ORDEM").setAsFloat(abertos.fieldByName("NUMERO_ORDEM_COMPRA").asFloat());
@@ -103,7 +82,7 @@ void GERA_ITEM_ENTRADA_BEM(const db::Database& db, double sequencialItem, double
                          {{"ITEM", sequencialItem}});
     if (item->isEmpty() || n < 1)
         return;
-    const double valor = centavos(item->fieldByName("VALOR_TOTAL").asFloat() / n);
+    const double valor = arredondaCentavos(item->fieldByName("VALOR_TOTAL").asFloat() / n);
     const QString descricao = item->fieldByName("NOME").asString();
     executa(db, "DELETE FROM KAVRO_MAT.ITEM_ENTRADA_BEM WHERE SEQUENCIAL_ITEM_ENTRADA = :ITEM AND NUMERO > :N",
             {{"ITEM", sequencialItem}, {"N", double(n)}});
@@ -130,7 +109,7 @@ void EXCLUIR_BEM(const db::Database& db, double sequencialItem)
 void ATUALIZAR_DISTRIBUICAO_FINANC(const db::Database& db, double sequencialItem, double descontoAntigo,
                                    double despesasAntigas, double descontoNovo, double despesasNovas)
 {
-    const double variacao = centavos((despesasNovas - despesasAntigas) - (descontoNovo - descontoAntigo));
+    const double variacao = arredondaCentavos((despesasNovas - despesasAntigas) - (descontoNovo - descontoAntigo));
     if (std::abs(variacao) < 0.005)
         return;
     auto linhas = consulta(db,
@@ -152,15 +131,15 @@ void ATUALIZAR_DISTRIBUICAO_FINANC(const db::Database& db, double sequencialItem
     size_t maior = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         const double peso = soma > 0 ? rows[i].valor / soma : 1.0 / double(rows.size());
-        rows[i].parte = centavos(variacao * peso);
+        rows[i].parte = arredondaCentavos(variacao * peso);
         distribuido += rows[i].parte;
         if (rows[i].valor > rows[maior].valor)
             maior = i;
     }
-    rows[maior].parte = centavos(rows[maior].parte + variacao - distribuido);
+    rows[maior].parte = arredondaCentavos(rows[maior].parte + variacao - distribuido);
     for (const Linha& l : rows)
         executa(db, "UPDATE KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET VALOR = :VALOR WHERE ID_OBJETO_CUSTO_ITEM_ENTRADA = :ID",
-                {{"VALOR", centavos(l.valor + l.parte)}, {"ID", l.id}});
+                {{"VALOR", arredondaCentavos(l.valor + l.parte)}, {"ID", l.id}});
 }
 
 } // namespace kavro::dbpackages::PKG_ITEM_ENTRADA

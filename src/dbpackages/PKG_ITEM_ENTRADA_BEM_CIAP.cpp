@@ -1,15 +1,12 @@
 #include "dbpackages/PKG_ITEM_ENTRADA_BEM_CIAP.h"
 
 #include "dbpackages/Comandos.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/db/Sequences.h"
 
 #include <cmath>
 
 namespace kavro::dbpackages::PKG_ITEM_ENTRADA_BEM_CIAP {
-namespace {
-double quatroCasasCiap(double v) { return std::round(v * 10000.0) / 10000.0; }
-} // namespace
-
 void GERAR_PARCELA_ITEM_ENTRADA(const db::Database& db, double sequencialItem, double numeroParcelas, double valorCredito,
                                 double valorParcela)
 {
@@ -17,10 +14,10 @@ void GERAR_PARCELA_ITEM_ENTRADA(const db::Database& db, double sequencialItem, d
     const int n = int(std::floor(numeroParcelas + 1e-9));
     if (n < 1)
         return;
-    const double parcela = quatroCasasCiap(valorParcela != 0 ? valorParcela : valorCredito / n);
+    const double parcela = arredondaBancoDados(valorParcela != 0 ? valorParcela : valorCredito / n, 4);
     double lancado = 0;
     for (int i = 1; i <= n; ++i) {
-        const double valor = i < n ? parcela : quatroCasasCiap(valorCredito - lancado);
+        const double valor = i < n ? parcela : arredondaBancoDados(valorCredito - lancado, 4);
         lancado += valor;
         executa(db,
                 "INSERT INTO KAVRO_MAT.ITEM_ENTRADA_BEM_CIAP (ID_ITEM_ENTRADA_BEM_CIAP, SEQUENCIAL_ITEM_ENTRADA, NUMERO_PARCELA, VALOR)"

@@ -2,6 +2,7 @@
 
 #include "dbpackages/Comandos.h"
 #include "dbpackages/RateioCentavos.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/db/Sequences.h"
 
 #include <cmath>
@@ -34,7 +35,7 @@ std::vector<ParteTabelaRateio> partesTabela(const db::Database& db, double idTab
                           itens->fieldByName(QStringLiteral("CODIGO_EMPENHO")).value(), 0});
         pesos.push_back(p);
     }
-    if (std::llround(total * 100.0) == 0)
+    if (emCentavos(total) == 0)
         return {};
     const std::vector<double> valores = rateiaCentavos(pesos, total);
     if (valores.size() != partes.size())
@@ -112,8 +113,8 @@ void INCLUIR_DISTRIBUICAO_ENTRADA(const db::Database& db, double idTabelaRateio,
                                          " WHERE O.SEQUENCIAL_NOTA_ENTRADA = :NOTA AND O.CODIGO_MATERIAL = :MATERIAL"
                                          "   AND O.CODIGO_ALMOXARIFADO = :ALMOXARIFADO"),
                           {{"NOTA", sequencialNota}, {"MATERIAL", codigoMaterial}, {"ALMOXARIFADO", codigoAlmoxarifado}});
-    const qlonglong total = std::llround(item->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0)
-                            - std::llround(feito->fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0);
+    const qlonglong total = emCentavos(item->fieldByName(QStringLiteral("VALOR")).asFloat())
+                            - emCentavos(feito->fieldByName(QStringLiteral("VALOR")).asFloat());
     if (total <= 0)
         return;
     const double sequencialItem = item->fieldByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).asFloat();

@@ -1,6 +1,7 @@
 #include "dbpackages/PKG_TRIBUTACAO_ENTRADA.h"
 
 #include "dbpackages/Comandos.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/db/Sequences.h"
 
 #include <QVariant>
@@ -33,8 +34,6 @@ constexpr ImpostoItem kImpostosItem[] = {
      "COALESCE(I.VALOR_COFINS_NFE, I.VALOR_COFINS)", "CST.CODIGO_TIPO_TRIBUTACAO",
      " LEFT JOIN KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS CST ON CST.CODIGO_SITUACAO_PIS_COFINS = I.SITUACAO_TRIBUTARIA_COFINS"},
 };
-
-double centavosTributacao(double v) { return std::round(v * 100.0) / 100.0; }
 
 // One line: the taxation type, the CFOP (Null apart from every code) and the rate.
 using ChaveLinhaTributacao = std::tuple<int, bool, double, double>;
@@ -77,7 +76,7 @@ void GERA_TRIBUTACAO_ITEM(const db::Database& db, double sequencialNota)
                                    : std::abs(valor) >= 0.005                   ? 1
                                                                                 : 3;
             const db::Field& cfop = itens->fieldByName("CFOP");
-            const double aliquota = std::round(itens->fieldByName("ALIQUOTA").asFloat() * 10000.0) / 10000.0;
+            const double aliquota = arredondaBancoDados(itens->fieldByName("ALIQUOTA").asFloat(), 4);
             SomaLinhaTributacao& linha = linhas[{tributacao, cfop.isNull(), cfop.isNull() ? 0.0 : cfop.asFloat(), aliquota}];
             linha.cfop = cfop.isNull() ? QVariant() : QVariant(cfop.asFloat());
             linha.base += base;
@@ -94,9 +93,9 @@ void GERA_TRIBUTACAO_ITEM(const db::Database& db, double sequencialNota)
             } else {
                 grava.paramByName("CFOP").setAsFloat(soma.cfop.toDouble());
             }
-            grava.paramByName("BASE").setAsFloat(centavosTributacao(soma.base));
+            grava.paramByName("BASE").setAsFloat(arredondaCentavos(soma.base));
             grava.paramByName("ALIQUOTA").setAsFloat(std::get<3>(chave));
-            grava.paramByName("VALOR").setAsFloat(centavosTributacao(soma.valor));
+            grava.paramByName("VALOR").setAsFloat(arredondaCentavos(soma.valor));
             grava.execSql();
         }
     }

@@ -1,6 +1,7 @@
 #include "dbpackages/PKG_VENCIMENTOS_NOTA.h"
 
 #include "dbpackages/Comandos.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/db/Sequences.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ void VINCULA_TITULO(const db::Database& db, double sequencialNota, double sequen
         return;
     const double abertoTitulo = titulo->fieldByName("VALOR").asFloat() - titulo->fieldByName("CONSUMIDO").asFloat();
     const double faltaNota = nota->fieldByName("VALOR_TOTAL").asFloat() - nota->fieldByName("CONSUMIDO").asFloat();
-    const double valor = std::round(std::max(0.0, std::min(abertoTitulo, faltaNota)) * 100.0) / 100.0;
+    const double valor = arredondaCentavos(std::max(0.0, std::min(abertoTitulo, faltaNota)));
     executa(db, "DELETE FROM KAVRO_MAT.VENCIMENTOS_NOTA WHERE SEQUENCIAL_NOTA_ENTRADA = :NOTA AND SEQUENCIAL_TITULO_PAGAR = :TITULO",
             {{"NOTA", sequencialNota}, {"TITULO", sequencialTitulo}});
     db::Query ins(db);

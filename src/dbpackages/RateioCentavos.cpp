@@ -1,5 +1,7 @@
 #include "dbpackages/RateioCentavos.h"
 
+#include "platform/core/Arredondamento.h"
+
 #include <cmath>
 #include <cstdlib>
 
@@ -12,7 +14,7 @@ std::vector<double> rateiaCentavos(const std::vector<double>& pesos, double tota
         soma += p;
     if (pesos.empty() || soma <= 0)
         return {};
-    const long long centavos = std::llround(total * 100.0);
+    const long long centavos = emCentavos(total);
     std::vector<long long> partes(pesos.size());
     long long distribuido = 0;
     size_t maior = 0;

@@ -1,6 +1,6 @@
 #include "edoc/ComprovantesEdoc.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/RelatoriosEdoc.h"
 #include "edoc/SelecaoGerenciadorEdoc.h"
@@ -138,7 +138,7 @@ report::Document documentoComprovante(int linhas)
             const double quantidade = numeroComprovantes(itens, "quantidade");
             const double vols = numeroComprovantes(itens, "quantidade_volumes");
             const double unitario = valorUnitarioComprovante(textoComprovantes(itens, "valor_unitario"));
-            const double total = core::arredondaBancoDados((kg ? quantidade : vols) * unitario + numeroComprovantes(itens, "valor_icms_st"), 2);
+            const double total = arredondaBancoDados((kg ? quantidade : vols) * unitario + numeroComprovantes(itens, "valor_icms_st"), 2);
             geral += total;
             peso += kg ? quantidade : 0;
             volumes += vols;

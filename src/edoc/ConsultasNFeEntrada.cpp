@@ -1,6 +1,6 @@
 #include "edoc/ConsultasNFeEntrada.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "dbpackages/FUNCOES_NFE_ENTRADA.h"
 #include "dbpackages/FUNCOES_TRIBUTACAO_ENTRADA.h"
 #include "dbpackages/SO_NUMERO.h"
@@ -145,7 +145,7 @@ void calculaNota(db::Query& q)
         if (semPeso || valor.isNull())
             c.define(nome, QStringLiteral(" "));
         else
-            c.define(nome, c.formatado(nome, core::Redonda(db::convert::toFloat(valor), casas), kPesoNFe));
+            c.define(nome, c.formatado(nome, Redonda(db::convert::toFloat(valor), casas), kPesoNFe));
     };
     peso("pesoL", c.dado("NE_PESO_LIQUIDO"));
     peso("pesoB", c.dado("NE_PESO_BRUTO"));

@@ -1,5 +1,6 @@
 #include "edoc/MascarasLayoutEdoc.h"
 
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 
 #include <QLocale>
@@ -69,8 +70,7 @@ QString toCharFmLayout(double valor, const QString& modelo, const QString& origi
 {
     const ModeloNumeroLayout m = lerModeloNumeroLayout(modelo, original);
     const int casas = int(m.decimais.size());
-    const double escala = std::pow(10.0, casas);
-    const double arredondado = std::round(std::fabs(valor) * escala) / escala;
+    const double arredondado = arredondaBancoDados(std::fabs(valor), casas);
     const bool negativo = valor < 0 && arredondado != 0;
     QString digitos = QString::number(arredondado, 'f', casas);
     QString parteInteira = digitos.section(QLatin1Char('.'), 0, 0);

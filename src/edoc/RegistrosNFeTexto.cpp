@@ -1,7 +1,7 @@
 #include "edoc/RegistrosNFeTexto.h"
 
-#include "core/Arredondamento.h"
-#include "platform/dotmatrix/EscP.h"
+#include "platform/core/Arredondamento.h"
+#include "platform/core/Windows1252.h"
 
 #include <cmath>
 
@@ -11,7 +11,7 @@ std::optional<QString> formataNumeroNFe(double valor, int inteiros, int decimais
 {
     if (!std::isfinite(valor))
         return std::nullopt;
-    double arredondado = core::Redonda(valor, decimais);
+    double arredondado = Redonda(valor, decimais);
     if (arredondado == 0)
         arredondado = 0;   // no "-0.00"
     QString texto = QString::number(std::fabs(arredondado), 'f', decimais);
@@ -86,7 +86,7 @@ void TextoRegistrosNFe::registro(const QString& tag, const QStringList& campos)
 
 QByteArray textoWindows1252(const QString& texto)
 {
-    return dotmatrix::CodePage(QStringLiteral("CP1252")).encode(texto);
+    return toWindows1252(texto);
 }
 
 } // namespace kavro::edoc

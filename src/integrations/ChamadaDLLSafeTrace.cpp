@@ -3,7 +3,7 @@
 #include "integrations/DLLSafeTrace.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/ScopeExit.h"
-#include "platform/dotmatrix/EscP.h"
+#include "platform/core/Windows1252.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,9 +40,9 @@ QString pastaDLLSafeTrace()
 
 void definePastaDLLSafeTrace(const QString& pasta) { pastaDefinidaSafeTrace() = pasta; }
 
-QByteArray paraWindows1252(const QString& texto) { return dotmatrix::CodePage(QStringLiteral("CP1252")).encode(texto); }
+QByteArray paraWindows1252(const QString& texto) { return toWindows1252(texto); }
 
-QString deWindows1252(const QByteArray& bytes) { return dotmatrix::fromWindows1252(bytes); }
+QString deWindows1252(const QByteArray& bytes) { return fromWindows1252(bytes); }
 
 QString chamarDLLSafeTrace(const QString& endereco, const QString& documento, const QString& usuario, const QString& senha)
 {

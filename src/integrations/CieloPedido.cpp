@@ -1,6 +1,6 @@
 #include "integrations/CieloPedido.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "dbpackages/PKG_PEDIDO.h"
 #include "platform/db/Query.h"
 
@@ -68,7 +68,7 @@ double quantidadePesada(const ItemPedidoCheckout& item) { return item.quantidade
 
 QString textoDigitos(double valor, int casas)
 {
-    return QString::number(std::llround(core::Redonda(valor, casas) * std::pow(10.0, casas)));
+    return QString::number(std::llround(Redonda(valor, casas) * std::pow(10.0, casas)));
 }
 
 qint64 numeroDigitos(const QString& digitos)
@@ -88,7 +88,7 @@ double pesoDescricaoItem(const ItemPedidoCheckout& item)
 double valorItemPedido(const ItemPedidoCheckout& item)
 {
     const bool porPeso = item.embarcado && item.tipoUnidade == QLatin1String("U") && item.unidadePesoProduto == QLatin1String("KG");
-    return core::Redonda((porPeso ? quantidadePesada(item) : item.quantidade) * item.valorUnitario, 2);
+    return Redonda((porPeso ? quantidadePesada(item) : item.quantidade) * item.valorUnitario, 2);
 }
 
 QString descricaoProdutos(const std::vector<ItemPedidoCheckout>& itens)
@@ -96,7 +96,7 @@ QString descricaoProdutos(const std::vector<ItemPedidoCheckout>& itens)
     const QLocale br(QLocale::Portuguese, QLocale::Brazil);
     QStringList partes;
     for (const ItemPedidoCheckout& i : itens)
-        partes << descricaoPreenchida(i) + QStringLiteral(" - ") + br.toString(core::Redonda(pesoDescricaoItem(i), 3), 'f', 3)
+        partes << descricaoPreenchida(i) + QStringLiteral(" - ") + br.toString(Redonda(pesoDescricaoItem(i), 3), 'f', 3)
                       + QStringLiteral("(KG) - R$ ") + br.toString(valorItemPedido(i), 'f', 2) + QLatin1Char('|');
     return juntaDescricoes(partes);
 }

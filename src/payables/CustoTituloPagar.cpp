@@ -5,6 +5,7 @@
 #include "core/U_KAVRO_DistribuicaoCusto.h"
 #include "core/U_KAVRO_Financeiro.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/UpdateSQL.h"
@@ -254,7 +255,7 @@ void novoCustoTitulo(db::Query& custo, db::Query& totais, double titulo, double 
 QString avisoFaltaDistribuir(db::Query& totais, double valorTitulo)
 {
     const double falta = totais.isEmpty() ? valorTitulo : totais.fieldByName(QStringLiteral("A_DISTRIBUIR")).asFloat();
-    if (!(std::llround(falta * 100) > 0))
+    if (!(emCentavos(falta) > 0))
         return {};
     return QStringLiteral("Atenção! Faltam ") + QString::number(falta, 'g', 15).replace(QLatin1Char('.'), QLatin1Char(','))
            + QStringLiteral(" a serem distribuídos na apuração dos custos!!!");

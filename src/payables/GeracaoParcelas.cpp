@@ -1,6 +1,6 @@
 #include "payables/GeracaoParcelas.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/Comandos.h"
 #include "platform/core/Exceptions.h"
@@ -63,7 +63,7 @@ double restoNotaParcela(const QVariant& nota)
             << "  FROM KAVRO_MAT.NOTA_ENTRADA N WHERE N.SEQUENCIAL_NOTA_ENTRADA = :nota";
     q.paramByName(QStringLiteral("nota")).setValue(nota);
     q.open();
-    return q.isEmpty() ? 0 : core::Redonda(q.field(0).asFloat(), 2);
+    return q.isEmpty() ? 0 : Redonda(q.field(0).asFloat(), 2);
 }
 
 bool numeroRepetidoParcela(const QString& numero, const TituloParcela& t)
@@ -158,7 +158,7 @@ std::vector<double> valoresCopiaCusto(const std::vector<double>& origem, double 
     double soma = 0;
     for (double v : origem)
         soma += v;
-    const double ultimo = core::Redonda(r.back() + total - soma, 2);
+    const double ultimo = Redonda(r.back() + total - soma, 2);
     if (ultimo > 0 || r.size() == 1) {
         r.back() = ultimo;
         return r;
@@ -166,10 +166,10 @@ std::vector<double> valoresCopiaCusto(const std::vector<double>& origem, double 
     // the last row would fall to 0 or below: every row in proportion to the total
     double distribuido = 0;
     for (size_t i = 0; i + 1 < r.size(); ++i) {
-        r[i] = soma != 0 ? core::Redonda(origem[i] * total / soma, 2) : 0;
+        r[i] = soma != 0 ? Redonda(origem[i] * total / soma, 2) : 0;
         distribuido += r[i];
     }
-    r.back() = core::Redonda(total - distribuido, 2);
+    r.back() = Redonda(total - distribuido, 2);
     return r;
 }
 
@@ -228,7 +228,7 @@ void geraParcelas(const EntradaParcelas& e, SaidaParcelas& saida)
     const TituloParcela atual = leTituloParcela(e.titulo);
     // 4-5
     const double valor = atual.valor;
-    const double diferenca = core::Redonda(e.valorContrato - e.parcelas * valor, 2);
+    const double diferenca = Redonda(e.valorContrato - e.parcelas * valor, 2);
     QDate vencimento = e.base;
     const NumeroParcela numero = divideNumeroTitulo(atual.numero);
     bool numerica = false;
@@ -280,7 +280,7 @@ void geraParcelas(const EntradaParcelas& e, SaidaParcelas& saida)
                 saida.valorParcela = format::formatFloat(QStringLiteral("##,###,##0.00"), valorNovo);
             }
         } else if (e.contrato && origemNova != QLatin1String("P") && i == e.parcelas - 1) {
-            valorNovo = core::Redonda(valor + diferenca, 2);
+            valorNovo = Redonda(valor + diferenca, 2);
         }
         // g-h. the number
         const QString numeroNovo = montaNumeroParcela(numero, parcela + i);

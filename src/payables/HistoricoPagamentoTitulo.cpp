@@ -1,6 +1,6 @@
 #include "payables/HistoricoPagamentoTitulo.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_TextoSQL.h"
 #include "dbpackages/KAVRO_FIN.h"
@@ -78,7 +78,7 @@ double abertoTitulo(db::Query& q, double titulo, const QDate& hoje)
     const db::Database& base = q.database();
     if (indice != t.fieldByName(QStringLiteral("MOEDA_NACIONAL")).asFloat()) {
         const double liquidado = db::convert::toFloat(dbpackages::PKG_TITULO_PAGAR::VALOR_LIQUIDADO(base, titulo, hoje, indice));
-        return core::Redonda(t.fieldByName(QStringLiteral("VALOR")).asFloat() - liquidado, 2) *
+        return Redonda(t.fieldByName(QStringLiteral("VALOR")).asFloat() - liquidado, 2) *
                dbpackages::KAVRO_FIN::VALOR_INDICE(base, indice, hoje);
     }
     return db::convert::toFloat(dbpackages::PKG_TITULO_PAGAR::VALOR_ABERTO(base, titulo));
@@ -154,7 +154,7 @@ void abreHistoricoPagamento(db::Query& q, double sequencialTitulo, const QDate& 
             if (situacao.asString() == QLatin1String("Aprovado"))
                 liquidado += estorno.asFloat() != 0 ? -liquido.asFloat() : liquido.asFloat();
         });
-    valores->liquidado = core::Redonda(liquidado, 2);
+    valores->liquidado = Redonda(liquidado, 2);
     if (!q.isEmpty())
         q.refresh();
     for (const char* c : {"ACRESCIMOS", "DESCONTOS", "VALOR_LIQUIDO", "VALOR_BRUTO", "VALOR_ABERTO", "COTACAO", "VALOR_LIQUIDADO"})

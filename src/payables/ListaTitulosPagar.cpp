@@ -1,6 +1,6 @@
 #include "payables/ListaTitulosPagar.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_TextoSQL.h"
@@ -306,7 +306,7 @@ void ValoresListaTitulos::calculaLinha(db::Query& q)
     const Valores v = valores_.value(qint64(f(cChave).asFloat()));
     const bool estrangeira = f(cIndice).asFloat() != f(cMoedaNacional).asFloat();
     const double cotacao = f(cCotacaoHoje).asFloat();
-    const double liquidado = core::Redonda(v.liquidado, 2);
+    const double liquidado = Redonda(v.liquidado, 2);
     f(cValorLiquido).setAsFloat(v.atualizado);
     f(cValorAtualizado).setAsFloat(estrangeira ? (f(cValor).asFloat() - liquidado) * cotacao : v.atualizado);
     f(cValorAtualizadoDolar).setAsFloat(estrangeira ? f(cValor).asFloat() - liquidado : (cotacao != 0 ? v.atualizado / cotacao : 0));

@@ -1,7 +1,7 @@
 #include "payables/ModalidadeTitulo.h"
 #include "payables/ChavePixModalidade.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Digitos.h"
@@ -354,7 +354,7 @@ void novaModalidade(db::Query& linha, const TituloDaModalidade& titulo, const st
     escreveModalidade(linha, "TIPO_CONTA", db::convert::toString(tipoConta) == QLatin1String("2") ? QStringLiteral("2") : QStringLiteral("1"));
 }
 
-double arredondaValorCentavos(int casas, double valor) { return core::arredondaMeioPar(valor, casas); }
+double arredondaValorCentavos(int casas, double valor) { return arredondaMeioPar(valor, casas); }
 
 ResultadoModalidade validaDocumentoFavorecido(db::Query& linha)
 {

@@ -7,6 +7,7 @@
 #include "core/U_KAVRO_Verificacoes.h"
 #include "core/VersaoRegistro.h"
 #include "dbpackages/KAVRO_FIN.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -164,7 +165,7 @@ void limitaTituloAoTotalNota(db::Query& titulo)
     const double soma = core::valorUsadoTitulosNota(titulo.database(), nota.asFloat(),
                                                     titulo.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat())
                         + titulo.fieldByName(QStringLiteral("VALOR")).asFloat();
-    if (total > 0.005 && std::llround(soma * 100) > std::llround(total * 100)) {
+    if (total > 0.005 && emCentavos(soma) > emCentavos(total)) {
         const QLocale br(QLocale::Portuguese, QLocale::Brazil);
         recusaTitulo(&ui::DialogService::error,
                      QStringLiteral("A soma dos títulos a pagar (%1) ultrapassa o valor total da nota (%2). Por favor verifique!")

@@ -1,6 +1,6 @@
 #include "payables/RelatorioRecibo.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/TExtenso.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
@@ -196,7 +196,7 @@ QString valorRecibo(double valor)
     return QLocale(QLocale::Portuguese, QLocale::Brazil).toString(valor, 'f', 2);
 }
 
-QString extensoRecibo(double valor) { return QStringLiteral("(") + core::valorPorExtenso(core::Redonda(valor, 2)) + QStringLiteral(")"); }
+QString extensoRecibo(double valor) { return QStringLiteral("(") + core::valorPorExtenso(Redonda(valor, 2)) + QStringLiteral(")"); }
 
 report::MemoryDataSource fonteRecibos(LayoutRecibo layout, const std::vector<ReciboImpressao>& recibos)
 {

@@ -12,6 +12,7 @@
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Custo.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
@@ -253,7 +254,7 @@ bool valorAlteradoDistribuicao(db::Query& t)
     const db::Field& v = t.fieldByName(QStringLiteral("VALOR"));
     if (t.state() == db::DatasetState::Insert || v.oldValue().isNull() != v.isNull())
         return true;
-    return std::llround(db::convert::toFloat(v.oldValue()) * 100) != std::llround(v.asFloat() * 100);
+    return emCentavos(db::convert::toFloat(v.oldValue())) != emCentavos(v.asFloat());
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 #include "xmlimport/CustoUnitarioLegado.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/tributos/IRegrasImpostoEntrada.h"
 
 namespace kavro::xmlimport {
@@ -67,9 +67,8 @@ void baseDepreciacaoLegado(db::Query& item, const ChavesCustoLegado& chaves)
 
 double custoLinhaLegado(const LinhaCustoLegado& l)
 {
-    using core::R2;
     const double g0 = l.valorMercadoria + l.valorDescontoItem;
-    const double parte = l.totalProdutosNota != 0 ? core::T2(g0 * 100 / l.totalProdutosNota) : 0;
+    const double parte = l.totalProdutosNota != 0 ? T2(g0 * 100 / l.totalProdutosNota) : 0;
     const double desconto = R2(l.descontosNota * parte / 100);
     const double despesas = R2(l.despesasAcessoriasNota * parte / 100);
     const double frete = R2(l.valorFrete);
@@ -114,7 +113,7 @@ ResultadoCustoLegado Valor_Unitario_Legado(core::IFonteCustoCadeia& fonte, const
     double total = 0, quantidade = 0;
     // Each cost recomputes the item's DIFAL first, whichever row it costs.
     auto soma = [&](const LinhaCustoLegado& linha) {
-        total = core::R2(custoLinhaLegado(linha) + total);
+        total = R2(custoLinhaLegado(linha) + total);
         quantidade = linha.quantidadeUnd;
     };
     core::percorreOrigens(fonte, core::ultimoComplemento(fonte, elo), [&](const core::EloNotaComplemento& visitada) {

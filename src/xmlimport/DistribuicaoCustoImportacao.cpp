@@ -1,6 +1,6 @@
 #include "xmlimport/DistribuicaoCustoImportacao.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -13,8 +13,6 @@ namespace kavro::xmlimport {
 namespace {
 
 db::Database baseDistribuicao() { return db::Database::named(QStringLiteral("Data_Base")); }
-
-double centavosDistribuicao(double valor) { return core::arredondaMeioPar(valor, 2); }
 
 // A material code of a text cell read as an integer; 0 when it is no number.
 qint64 materialInteiro(const QString& texto)
@@ -60,7 +58,7 @@ FonteRateio fonteRateio(VarianteRateio variante)
 
 double valorParteRateio(double rateio, const ValoresItemDistribuicao& i)
 {
-    const auto r = [rateio](double v) { return centavosDistribuicao(rateio * v); };
+    const auto r = [rateio](double v) { return arredondaMeioPar(rateio * v, 2); };
     return r(i.produtoValor) - r(i.desconto) + r(i.despesasAcessorias) + r(i.frete) + r(i.ipi) + r(i.icmsStRetido);
 }
 
@@ -328,7 +326,7 @@ void DistribuicaoCustoImportacao::geraRateioMultiCte()
     l.descricaoConta = c.MultiCte_DESCR_CONTA_CONTABIL_MC;
     l.objetoCusto = c.MultiCte_OBJETO_CUSTO;
     l.descricaoObjetoCusto = c.MultiCte_DESCR_OBJETO_CUSTO_MC;
-    l.valor = centavosDistribuicao(i.fieldByName(QStringLiteral("ProdutoValor")).asFloat());
+    l.valor = arredondaMeioPar(i.fieldByName(QStringLiteral("ProdutoValor")).asFloat(), 2);
     insereLinha(l);
 }
 
@@ -368,7 +366,7 @@ void DistribuicaoCustoImportacao::geraRateioFrete()
             l.produtoPara = produtoPara;
             l.conta = q.fieldByName(QStringLiteral("CONTA")).value();
             l.objetoCusto = categoria.objetoCustoFrete;
-            l.valor = centavosDistribuicao(total * q.fieldByName(QStringLiteral("PERC")).asFloat() / 100.0);
+            l.valor = arredondaMeioPar(total * q.fieldByName(QStringLiteral("PERC")).asFloat() / 100.0, 2);
             insereLinha(l);
         }
         return;
@@ -377,7 +375,7 @@ void DistribuicaoCustoImportacao::geraRateioFrete()
     l.produtoPara = produtoPara;
     l.conta = temValor(categoria.empenhoFrete) ? categoria.empenhoFrete : QVariant();
     l.objetoCusto = categoria.objetoCustoFrete;
-    l.valor = centavosDistribuicao(total);
+    l.valor = arredondaMeioPar(total, 2);
     insereLinha(l);
 }
 

@@ -1,6 +1,6 @@
 #include "xmlimport/GravacaoImportacao.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Verificacoes.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "platform/core/Clock.h"
@@ -47,14 +47,14 @@ QString numeroPadraoGravacao(double v) { return QString::number(v, 'g', 15); }
 
 double GravacaoImportacao::numeroTextoXml(const QString& texto) { return decimalXml(texto); }
 
-double GravacaoImportacao::impostoCentavos(double base, double aliquota) { return core::Redonda(base * aliquota / 100, 2); }
+double GravacaoImportacao::impostoCentavos(double base, double aliquota) { return Redonda(base * aliquota / 100, 2); }
 
 QString GravacaoImportacao::tresDigitos(const QString& codigo) { return codigo.rightJustified(3, QLatin1Char('0')); }
 
 double GravacaoImportacao::baseCalculada(double valor, double desconto, double despesas, double frete)
 {
-    return core::arredondaMeioPar(valor, 2) - core::arredondaMeioPar(desconto, 2) + core::arredondaMeioPar(despesas, 2)
-         + core::arredondaMeioPar(frete, 2);
+    return arredondaMeioPar(valor, 2) - arredondaMeioPar(desconto, 2) + arredondaMeioPar(despesas, 2)
+         + arredondaMeioPar(frete, 2);
 }
 
 bool GravacaoImportacao::cte() const { return motor_.tipoDocumentoXML && *motor_.tipoDocumentoXML == QLatin1String("CTe"); }
@@ -410,7 +410,7 @@ void GravacaoImportacao::verificaAplicacaoDireta()
             if (numeroPadraoGravacao(db::convert::toFloat(distribuicao.valueAt(r, dPara))) == m)
                 totalDistribuicao += db::convert::toFloat(distribuicao.valueAt(r, dValor));
         if (motor_.geracao().casasTotaisGravacao() == 0) {
-            if (core::arredondaMeioPar(totalItensSemSt(m), 0) != core::arredondaMeioPar(totalDistribuicao, 0)) {
+            if (arredondaMeioPar(totalItensSemSt(m), 0) != arredondaMeioPar(totalDistribuicao, 0)) {
                 const QString texto = QStringLiteral("Valor da Distribuição Financeira não confere com os itens da nota. Item:") + m;
                 ui::dialogs().warning(texto);
                 throw ParadaGravacao(texto);
@@ -434,7 +434,7 @@ bool GravacaoImportacao::titulosConferemDocumento() const
         total += db::convert::toFloat(titulos.valueAt(r, campo));
     const double documento = numeroTextoXml(motor_.estado.ValorTotal);
     const int casas = motor_.geracao().casasTotaisGravacao();
-    return core::arredondaMeioPar(total, casas) == core::arredondaMeioPar(documento, casas);
+    return arredondaMeioPar(total, casas) == arredondaMeioPar(documento, casas);
 }
 
 void GravacaoImportacao::verificaTotalTitulos()

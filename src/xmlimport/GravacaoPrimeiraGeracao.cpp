@@ -2,7 +2,7 @@
 
 #include "xmlimport/CustoUnitarioLegado.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Verificacoes.h"
 #include "core/U_Utilitarios_Numeros.h"

@@ -2,7 +2,7 @@
 // and the cost objects of a direct-application item split by the linked orders.
 #include "xmlimport/GravacaoPrimeiraGeracao.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

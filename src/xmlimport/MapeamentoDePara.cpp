@@ -1,6 +1,6 @@
 #include "xmlimport/MapeamentoDePara.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
@@ -522,7 +522,7 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
             l.define(QLatin1String(campoAliquota), aliquota);
             if (l.numero(QLatin1String(campoBase)) == 0)
                 l.define(QLatin1String(campoBase), liquido);
-            l.define(QLatin1String(campoValor), core::RedondaValores(l.numero(QLatin1String(campoBase)) * aliquota / 100, 2));
+            l.define(QLatin1String(campoValor), RedondaValores(l.numero(QLatin1String(campoBase)) * aliquota / 100, 2));
             l.permiteAlterarAliquotas = true;
         };
         if (motor_.geracao().taxasPadraoPisCofins()) {

@@ -6,6 +6,7 @@
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
 #include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

@@ -1,7 +1,7 @@
 #include "xmlimport/RegrasItensImportacao.h"
 #include "xmlimport/ApoioRegrasItens.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -99,7 +99,7 @@ void RegrasItensImportacao::instalaEventos()
         editaItem();
         const double qtde = campoItem(q, "ProdutoQtde").asFloat();
         campoItem(q, "QuantidadeCompra").setAsFloat(qtde);
-        campoItem(q, "QuantidadeConvertida").setAsFloat(core::arredondaMeioPar(qtde * f.asFloat(), 3));
+        campoItem(q, "QuantidadeConvertida").setAsFloat(arredondaMeioPar(qtde * f.asFloat(), 3));
         postaItem();
     };
     campoItem(t, "NotaRemessa").onValidate = [this](db::Field&, const QVariant& v) { validaNotaRemessa(v); };

@@ -1,5 +1,7 @@
 #include "xmlimport/TitulosDocumento.h"
 
+#include "platform/core/Arredondamento.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numeric>
@@ -41,8 +43,6 @@ TituloDocumento tituloDup(const pugi::xml_node& dup)
 }
 
 } // namespace
-
-double arredondaCentavos(double valor) { return std::round(valor * 100.0 + (valor >= 0 ? 1e-9 : -1e-9)) / 100.0; }
 
 std::vector<TituloDocumento> titulosRegraTransportadora(const RegraParcelasTransportadora& regra, double base,
                                                         const QString& numeroNota, const QDate& emissao)

@@ -40,9 +40,6 @@ struct DadosTitulosDocumento {
     std::optional<RegraParcelasTransportadora> regraTransportadora;
 };
 
-// An amount rounded to cents, halves away from zero.
-double arredondaCentavos(double valor);
-
 std::vector<TituloDocumento> titulosDoDocumento(const DocumentoXml& documento, const DadosTitulosDocumento& dados);
 
 // The carrier rule alone: base B = the total less S; each instalment its percentage of B (cents,

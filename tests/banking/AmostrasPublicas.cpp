@@ -1,6 +1,6 @@
 #include "AmostrasPublicas.h"
 
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/gbRegraBanco.h"
 
 namespace kavro::banking::testes {

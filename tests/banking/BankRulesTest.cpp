@@ -1,7 +1,7 @@
 // The rule classes of the 29 banks: nosso-número check digit, free field, slip display values and
 // the answer to remittance and return files.
 #include "TestSupport.h"
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/gbCob021.h"
 #include "banking/gbCob756.h"
 #include "banking/gbCobranca.h"

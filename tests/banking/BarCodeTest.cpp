@@ -1,7 +1,7 @@
 // Bar code, due-date factor, digitable line and bar-code picture.
 #include "Fixtures.h"
 #include "TestSupport.h"
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/gbCobranca.h"
 #include "banking/gbRegraBanco.h"
 #include "platform/core/Exceptions.h"

@@ -1,6 +1,6 @@
 // The text fields of the engine's values (one shared block per object), the in-place field fitter
 // and check digits against their QString forms.
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/Montagem.h"
 #include "banking/TextosCompactos.h"
 #include "banking/gbCobranca.h"

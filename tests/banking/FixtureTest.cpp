@@ -2,7 +2,7 @@
 #include "AmostrasPublicas.h"
 
 #include "Fixtures.h"
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/gbCobranca.h"
 #include "banking/gbRegraBanco.h"
 

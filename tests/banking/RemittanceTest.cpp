@@ -4,7 +4,7 @@
 
 #include "Fixtures.h"
 #include "banking/ArquivoBanco.h"
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/gbCobranca.h"
 #include "banking/gbRegraBanco.h"
 #include "platform/core/Exceptions.h"

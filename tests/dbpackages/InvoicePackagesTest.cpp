@@ -121,6 +121,9 @@ TEST_P(InvoicePackages, AssetsFollowTheItemsQuantity)
     EXPECT_EQ(bens(0.5), QStringList({"1|50|CARNE BOVINA|71", "2|50|CARNE BOVINA|72"})); // below one unit: nothing done
     PKG_ITEM_ENTRADA::EXCLUIR_BEM(db(), 1);
     EXPECT_TRUE(rows("SELECT NUMERO FROM KAVRO_MAT.ITEM_ENTRADA_BEM").isEmpty());
+    // each asset's value is rounded as the database rounds: 2.01 / 2 = 1.005 gives 1.01
+    exec("UPDATE KAVRO_MAT.ITEM_ENTRADA SET VALOR_TOTAL = 2.01 WHERE SEQUENCIAL_ITEM_ENTRADA = 1");
+    EXPECT_EQ(bens(2), QStringList({"1|1.01|CARNE BOVINA|", "2|1.01|CARNE BOVINA|"}));
 }
 
 TEST_P(InvoicePackages, TaxGenerationReplacesOnlyItsOwnLinesAndGivesTheSameLinesTwice)

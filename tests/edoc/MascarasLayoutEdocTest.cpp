@@ -22,6 +22,9 @@ TEST(MascarasLayoutEdoc, NumberMasksFollowTheDatabasesFillModeModel)
         {"99990,00", 0, "0,00"},
         {"9999", 12.5, "13"},           // rounded half away from zero
         {"9999", -12.5, "-13"},
+        {"9990.00", 1.005, "1.01"},     // the decimal value rounds, not its binary form just below
+        {"9990.00", 9.995, "10.00"},
+        {"9990.00", -0.285, "-0.29"},
         {"0000", 7, "0007"},
         {"990.99", 0.5, "0.5"},         // the 9 decimals lose their trailing zeros
         {"9999.99", 0.5, ".5"},

@@ -2,7 +2,7 @@
 // shares cut to two places, the stock quantity, the complement chain walked forward and back (a cycle
 // of complements ends), the item's DIFAL through the entry tax rules and the depreciation base.
 #include "CadeiaComplementoTeste.h"
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/CoreDbTest.h"
 #include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/db/MemDataset.h"
@@ -102,11 +102,11 @@ protected:
 
 TEST(CustoLegado, TheShareIsCutAndTheOtherTermsRounded)
 {
-    EXPECT_DOUBLE_EQ(core::T2(33.3333), 33.33);
-    EXPECT_DOUBLE_EQ(core::T2(0.129), 0.12);
-    EXPECT_DOUBLE_EQ(core::R2(0.129), 0.13);
-    EXPECT_DOUBLE_EQ(core::T2(-0.129), -0.12);
-    EXPECT_DOUBLE_EQ(core::T2(12.34), 12.34) << "a value on two places stays (the ten-thousandth forgiven)";
+    EXPECT_DOUBLE_EQ(T2(33.3333), 33.33);
+    EXPECT_DOUBLE_EQ(T2(0.129), 0.12);
+    EXPECT_DOUBLE_EQ(R2(0.129), 0.13);
+    EXPECT_DOUBLE_EQ(T2(-0.129), -0.12);
+    EXPECT_DOUBLE_EQ(T2(12.34), 12.34) << "a value on two places stays (the ten-thousandth forgiven)";
 }
 
 TEST_P(CustoLegadoDb, OneRowsCostAndTheStockQuantity)

@@ -1,6 +1,6 @@
 #include "banking/boletos/ConsultaBoleto.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_TextoSQL.h"
 #include "dbpackages/KAVRO_FIN.h"
 #include "dbpackages/PKG_REMESSA.h"
@@ -288,9 +288,9 @@ void calculaBoleto(db::Query& q, AbatimentosBoleto& abatimentos)
     q.fieldByName("DESCONTO_ABATIMENTO").setValue(abatimentos.porTitulo.value(qint64(titulo), 0.0));
     q.fieldByName("PARCELA").setValue(dbpackages::KAVRO_FIN::PARCELA(titulo));
     q.fieldByName("VALOR_MULTA")
-        .setValue(core::Redonda(q.fieldByName("VALOR_TITULO").asFloat() * q.fieldByName("MULTA_TITULO").asFloat() / 100, 2));
+        .setValue(Redonda(q.fieldByName("VALOR_TITULO").asFloat() * q.fieldByName("MULTA_TITULO").asFloat() / 100, 2));
     q.fieldByName("DATA_PROTESTO").setValue(dataProtesto(vencimento, q.fieldByName("DIAS_PROTESTO").value()));
-    q.fieldByName("VALOR_DESCONTO").setValue(core::Redonda(valor * q.fieldByName("DESCONTO").asFloat() / 100, 2));
+    q.fieldByName("VALOR_DESCONTO").setValue(Redonda(valor * q.fieldByName("DESCONTO").asFloat() / 100, 2));
     q.fieldByName("VENCIMENTO_JULIANO").setValue(vencimentoJuliano(vencimento));
     q.fieldByName("CODIGO_CEDENTE_FORMATADO")
         .setValue(dbpackages::PKG_REMESSA::FORMATA_CODIGO_CEDENTE(

@@ -1,6 +1,6 @@
 #include "banking/boletos/FMXUtils.h"
 
-#include "platform/dotmatrix/EscP.h"
+#include "platform/core/Windows1252.h"
 
 namespace kavro::banking::boletos {
 
@@ -118,7 +118,7 @@ QString TFMXUtils::RemoveAcento(const QString& AInputString)
     for (qsizetype i = 0; i + 1 < s.size(); ++i)
         if (s.at(i).isHighSurrogate() && s.at(i + 1).isLowSurrogate())
             s.replace(i, 2, QStringLiteral("?"));
-    return dotmatrix::semAcentos(s);
+    return semAcentos(s);
 }
 
 } // namespace kavro::banking::boletos

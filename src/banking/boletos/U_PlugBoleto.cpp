@@ -4,7 +4,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/dotmatrix/EscP.h"
+#include "platform/core/Windows1252.h"
 
 #include <QStringDecoder>
 
@@ -36,7 +36,7 @@ QString textoRespostaPlugBoleto(const QByteArray& bytes)
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString texto = utf8.decode(bytes);
     if (utf8.hasError())
-        return dotmatrix::fromWindows1252(bytes);
+        return fromWindows1252(bytes);
     return texto;
 }
 
@@ -151,7 +151,7 @@ QByteArray corpoWindows1252PlugBoleto(const QString& json)
         const bool par = c.isHighSurrogate() && i + 1 < json.size() && json.at(i + 1).isLowSurrogate();
         if (par)
             ponto = QChar::surrogateToUcs4(c, json.at(i + 1));
-        if (!par && dotmatrix::inWindows1252(ponto)) {
+        if (!par && inWindows1252(ponto)) {
             escapado += c;
             continue;
         }
@@ -162,7 +162,7 @@ QByteArray corpoWindows1252PlugBoleto(const QString& json)
             ++i;
         }
     }
-    return dotmatrix::CodePage(QStringLiteral("CP1252")).encode(escapado);
+    return toWindows1252(escapado);
 }
 
 QString semTokenPlugBoleto(const QString& texto)

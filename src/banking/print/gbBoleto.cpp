@@ -1,6 +1,6 @@
 #include "banking/print/gbBoleto.h"
 
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/gbRegraBanco.h"
 #include "platform/report/DisplayFormat.h"
 

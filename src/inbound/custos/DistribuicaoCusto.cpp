@@ -4,6 +4,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "inbound/custos/ContasCustoNota.h"
 #include "inbound/nota/ISubDialogs.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -138,7 +139,7 @@ void verificaInclusaoDistribuicao(const QDate& inicioSistemaCusto, const QDate& 
         ui::dialogs().warning(QStringLiteral("Data de Entrada menor que a Data do Sistema de Custo!!!"));
         throw Abort();
     }
-    if (std::llround(total.aDistribuir * 100) == 0 && total.distribuido > 0) {
+    if (emCentavos(total.aDistribuir) == 0 && total.distribuido > 0) {
         ui::dialogs().warning(QStringLiteral("Não há mais Saldo a ser Distribuído!!!"));
         throw Abort();
     }

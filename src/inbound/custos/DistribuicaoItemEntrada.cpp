@@ -1,6 +1,6 @@
 #include "inbound/custos/DistribuicaoItemEntrada.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/Comandos.h"
@@ -157,13 +157,13 @@ void montaTotalCusto(db::Query& total)
         const bool semRateio = campoDistItem(q, "DESCONTO_ITENS") > 0 || base == 0 || descontos == 0;
         const double perc = semRateio ? 0 : descontos * 100 / base;
         const double descontoNota =
-            semRateio ? 0 : core::Redonda(descontos * (campoDistItem(q, "VALOR_MERCADORIA") * 100 / base) / 100, 2);
+            semRateio ? 0 : Redonda(descontos * (campoDistItem(q, "VALOR_MERCADORIA") * 100 / base) / 100, 2);
         const double bruto = valorTotal + campoDistItem(q, "VALOR_FRETE") - (perc == 0 ? 0 : descontoNota);
         q.fieldByName(QStringLiteral("VALOR_TOTAL")).setValue(valorTotal);
         q.fieldByName(QStringLiteral("PERC_DESCONTO")).setValue(perc);
         q.fieldByName(QStringLiteral("DESCONTO_NOTA")).setValue(descontoNota);
         // NUMBER arithmetic is decimal: the difference of two amounts in cents is one
-        q.fieldByName(QStringLiteral("A_DISTRIBUIR")).setValue(core::Redonda(core::Redonda(bruto, 2) - distribuido, 2));
+        q.fieldByName(QStringLiteral("A_DISTRIBUIR")).setValue(Redonda(Redonda(bruto, 2) - distribuido, 2));
     };
     total.afterOpen = [](db::Query& q) {
         for (const char* c : {"VALOR_DISTRIBUIDO", "A_DISTRIBUIR"})
@@ -217,7 +217,7 @@ double RegrasDistribuicaoItem::saldoDistribuir() const
     const double saldo = campos::numero(item_, "VALOR_MERCADORIA") + campos::numero(item_, "DESPESAS_ACESSORIAS")
                          + campos::numero(item_, "VALOR_IPI") + campos::numero(item_, "VALOR_FRETE") - outras
                          + campos::numero(item_, "VALOR_ICMS_ST");
-    return core::RedondaValores(saldo, 2);
+    return RedondaValores(saldo, 2);
 }
 
 void RegrasDistribuicaoItem::antesDeGravar(IDialogoDistribuicaoItem& dialogo, double referenciada)
@@ -235,7 +235,7 @@ void RegrasDistribuicaoItem::antesDeGravar(IDialogoDistribuicaoItem& dialogo, do
 
 void RegrasDistribuicaoItem::verificaValor()
 {
-    if (core::RedondaValores(campos::numero(linha_, "VALOR"), 2) > saldoDistribuir())
+    if (RedondaValores(campos::numero(linha_, "VALOR"), 2) > saldoDistribuir())
         recusaDistItem(false, QStringLiteral("Valor maior que saldo a ser Distribuído!!!"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "inbound/financeiro/FormularioTituloPagar.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/db/Query.h"
 #include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
@@ -173,7 +174,7 @@ BotoesTitulos portaoTitulosCusto(const BotoesTitulos& atual, const QDate& inicio
     if (!inicioSistemaCusto.isValid() || !dataEntrada.isValid() || inicioSistemaCusto > dataEntrada)
         return atual;
     const bool livre = creditoIcmsAtivoPermanente == 0;
-    if (std::llround(aDistribuir * 100) != 0)
+    if (emCentavos(aDistribuir) != 0)
         return {};
     if (situacao != QLatin1String("F") && obrigatorioTituloPagar != 2)
         return {livre, livre, livre};

@@ -14,6 +14,7 @@
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/vinculos/U_KAVRO_OrdemCompra.h"
 #include "payables/ITitulosPagar.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/format/DisplayFormat.h"
@@ -24,8 +25,6 @@
 namespace kavro::inbound {
 
 namespace {
-
-qint64 centavosInclusao(double v) { return std::llround(v * 100.0); }
 
 double somaInclusao(const QStringList& sql, double sequencialNota)
 {
@@ -233,11 +232,11 @@ void InclusaoTitulosPagar::executa()
     }
 
     const double usado = valorUsadoNota(chaveNota);
-    if (centavosInclusao(usado) == 0 && centavosInclusao(total) == 0) {
+    if (emCentavos(usado) == 0 && emCentavos(total) == 0) {
         ui::dialogs().warning(QStringLiteral("Atenção! Não é possível adicionar título, pois o valor total da nota é igual a zero!"));
         throw Abort();
     }
-    if (centavosInclusao(usado) > centavosInclusao(total)) {
+    if (emCentavos(usado) > emCentavos(total)) {
         ui::dialogs().warning(QStringLiteral("Atenção! Não é possível adicionar título, pois a somatória dos títulos é superior ao valor total da nota!"));
         throw Abort();
     }
@@ -284,7 +283,7 @@ void InclusaoTitulosPagar::executa()
     }
 
     const double retido = valorRetidoNota(chaveNota);
-    if (core::arredondaDecimais(2, restante) - core::arredondaDecimais(2, retido) > 0) {
+    if (arredondaDecimais(2, restante) - arredondaDecimais(2, retido) > 0) {
         const double empresaLocal = empresaLocalTitulos(empresaNota);
         double fornecedor = nota.fieldByName(QStringLiteral("CODIGO_FORNECEDOR")).asFloat();
         if (fornecedor == 0) {
@@ -435,7 +434,7 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
             taxa.open();
             if (!taxa.isEmpty()) {
                 taxaDesconto = taxa.field(0).asFloat();
-                valorDesconto = core::arredondaDecimais(2, taxaDesconto * total / 100);
+                valorDesconto = arredondaDecimais(2, taxaDesconto * total / 100);
             }
         }
     }

@@ -1,6 +1,6 @@
 #include "inbound/financeiro/ParcelasFrete.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Numeros.h"
 #include "inbound/financeiro/SqlTitulosNota.h"
@@ -14,14 +14,14 @@ namespace kavro::inbound {
 std::vector<ValorParcela> valoresParcelasFrete(const std::vector<RegraParcela>& regra, int ultimaParcela,
                                                double restante, double retido)
 {
-    const double retidoTotal = core::arredondaDecimais(2, retido);
+    const double retidoTotal = arredondaDecimais(2, retido);
     std::vector<ValorParcela> out;
     double acumulado = 0, retidoAcumulado = 0;
     for (const RegraParcela& r : regra) {
         ValorParcela v;
         if (r.numero != ultimaParcela) {
-            v.parcela = core::arredondaDecimais(2, r.percentual * restante / 100);
-            v.retido = core::arredondaDecimais(2, r.percentual * retidoTotal / 100);
+            v.parcela = arredondaDecimais(2, r.percentual * restante / 100);
+            v.retido = arredondaDecimais(2, r.percentual * retidoTotal / 100);
             acumulado += v.parcela;
             retidoAcumulado += v.retido;
         } else {
@@ -96,7 +96,7 @@ double geraParcelasFrete(db::Query& regra, const NotaParcelasFrete& nota)
         gera.paramByName(QStringLiteral("DATA_VENCIMENTO_ORIGINAL")).setAsDate(vencimento);
         gera.paramByName(QStringLiteral("DATA_VENCIMENTO")).setAsDate(vencimento);
         // stored to the cent, as the two-decimal column keeps it on every backend
-        gera.paramByName(QStringLiteral("VALOR")).setAsFloat(core::arredondaBancoDados(valores[i].valor, 2));
+        gera.paramByName(QStringLiteral("VALOR")).setAsFloat(arredondaBancoDados(valores[i].valor, 2));
         gera.paramByName(QStringLiteral("NUMERO_TITULO"))
             .setAsString(SqlTitulosNota::numeroTitulo(nota.sequencialNota, complemento, nota.numeroComplemento));
         gera.paramByName(QStringLiteral("CODIGO_EMPRESA")).setAsFloat(nota.empresa);

@@ -1,6 +1,6 @@
 #include "inbound/itens/BensItemEntrada.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/nota/CamposLinha.h"
 #include "platform/db/Field.h"
 #include "platform/db/TableLock.h"
@@ -268,8 +268,8 @@ QString recusaParcelasCiap(const db::Query& ciap, double numeroParcelas, double 
         return QStringLiteral("As parcelas do CIAP não foram geradas. \r") + verifique;
     if (ciap.recordCount() != int(numeroParcelas))
         return QStringLiteral("A quantidade de parcelas do CIAP não confere com o número de parcelas informado. \r") + verifique;
-    const double total = core::Redonda(campos::numero(ciap, "TOTAL_PARCELAS"), 4);
-    const double base = core::Redonda(valorBaseCiap, 4);
+    const double total = Redonda(campos::numero(ciap, "TOTAL_PARCELAS"), 4);
+    const double base = Redonda(valorBaseCiap, 4);
     if (total != base) {
         const QLocale br(QLocale::Portuguese, QLocale::Brazil);
         return QStringLiteral("A Soma das parcelas do CIAP (R$ %1) não confere com o valor do Crédito (R$ %2). \r")

@@ -2,7 +2,7 @@
 // The cost comparison of an inbound item: the amount the item should carry (its value net of its share
 // of the invoice's discount, plus freight, expenses and the retained ST it adds) against the total of
 // its cost distribution. The item save checks and the payable titles' divergence check both use it.
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/format/DisplayFormat.h"
 
 #include <QString>
@@ -16,7 +16,7 @@ inline constexpr const char* kMascaraCustoItem = "##,###,###,##0.00";
 // from zero (as the amounts print), so 0.1 + 0.2 agrees with 0.30.
 inline bool custosItemConferem(double esperado, double distribuido)
 {
-    return core::Redonda(esperado, 2) == core::Redonda(distribuido, 2);
+    return Redonda(esperado, 2) == Redonda(distribuido, 2);
 }
 
 // An amount as the warnings print it ("1.234,56").

@@ -1,6 +1,6 @@
 #include "inbound/itens/CustoUnitarioItem.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/nota/CamposLinha.h"
 
 
@@ -11,29 +11,29 @@ double custoLinhaItem(const LinhaCustoItem& l)
 {
     const double vm = l.valorMercadoria;
     const double parte = l.totalProdutosNota != 0 ? vm * 100 / l.totalProdutosNota : 0;
-    const double desc = core::R2(l.descontosNota * parte / 100);
-    const double desp = core::R2(l.despesasAcessoriasNota * parte / 100);
-    const double frete = core::R2(l.valorFrete);
-    const double ipi = l.creditaIpi == 1 ? core::R2(l.ipi * vm / 100) : 0;
+    const double desc = R2(l.descontosNota * parte / 100);
+    const double desp = R2(l.despesasAcessoriasNota * parte / 100);
+    const double frete = R2(l.valorFrete);
+    const double ipi = l.creditaIpi == 1 ? R2(l.ipi * vm / 100) : 0;
     double icms = 0;
     if (l.creditaIcms == 1) {
-        const double liquido = core::R2(vm) - desc;
-        const double base = core::R2(liquido - liquido * core::R2(l.reducaoIcms) / 100);
+        const double liquido = R2(vm) - desc;
+        const double base = R2(liquido - liquido * R2(l.reducaoIcms) / 100);
         // a 100 % reduction credits on the unreduced value
-        icms = base != 0 ? core::R2(core::R2(l.icms) * base / 100) : core::R2(liquido * core::R2(l.icms) / 100);
+        icms = base != 0 ? R2(R2(l.icms) * base / 100) : R2(liquido * R2(l.icms) / 100);
     }
-    const double pis = l.creditaPis == 1 ? core::R2(l.valorPisNfe) : 0;
-    const double cofins = l.creditaCofins == 1 ? core::R2(l.valorCofinsNfe) : 0;
+    const double pis = l.creditaPis == 1 ? R2(l.valorPisNfe) : 0;
+    const double cofins = l.creditaCofins == 1 ? R2(l.valorCofinsNfe) : 0;
     double st = 0;
     double stRetido = 0;
     if (l.creditaIcmsSt == 1) {
-        st = core::R2(l.valorIcmsSt);
+        st = R2(l.valorIcmsSt);
         if (l.valorIcmsStRetido > 0 && l.valorIcmsSt == 0)
-            stRetido = core::R2(l.valorIcmsStRetido);
+            stRetido = R2(l.valorIcmsStRetido);
     }
     // "DIF (+)" is stored but the DIFAL is always part of the cost
-    const double difal = core::R2(l.valorDiferencialAliquota);
-    return core::R2(core::R2(vm) + core::R2(l.valorIpi) - ipi - icms - pis - cofins - desc + desp + frete + st + stRetido + difal);
+    const double difal = R2(l.valorDiferencialAliquota);
+    return R2(R2(vm) + R2(l.valorIpi) - ipi - icms - pis - cofins - desc + desp + frete + st + stRetido + difal);
 }
 
 // ---- the editor's queries ----
@@ -67,7 +67,7 @@ ResultadoCustoItem Valor_Unitario(IFonteCustoItem& fonte, db::Query& nota, db::Q
     core::percorreOrigens(fonte, elo, [&](const EloNotaCusto& visitada) {
         if (visitada.sequencialNota != k0) {
             if (const auto linha = fonte.itemDaNota(visitada.sequencialNota, material)) {
-                total = core::R2(total + custoLinhaItem(*linha));
+                total = R2(total + custoLinhaItem(*linha));
                 quantidade = linha->quantidadeUnd;
             }
         } else {
@@ -82,7 +82,7 @@ ResultadoCustoItem Valor_Unitario(IFonteCustoItem& fonte, db::Query& nota, db::Q
             linha.totalProdutosNota = campos::numero(nota, "TOTAL_PRODUTOS");
             linha.descontosNota = campos::numero(nota, "DESCONTOS");
             linha.despesasAcessoriasNota = campos::numero(nota, "DESPESAS_ACESSORIAS");
-            total = core::R2(total + custoLinhaItem(linha));
+            total = R2(total + custoLinhaItem(linha));
             quantidade = linha.quantidadeUnd;
         }
     });

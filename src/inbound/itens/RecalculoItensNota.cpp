@@ -1,6 +1,6 @@
 #include "inbound/itens/RecalculoItensNota.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/TributacaoNota.h"
 #include "inbound/tributos/U_KAVRO_Icms.h"
@@ -23,9 +23,6 @@ void rcGravaNota(db::Query& nota, const char* campo, const QVariant& v)
     campos::edita(nota);
     campos::grava(nota, campo, v);
 }
-// An amount of money: the leftovers and sums are kept to the cent.
-double rcCentavos(double v) { return core::Redonda(v, 2); }
-
 // One item as the walk reads it.
 struct ItemRecalculo {
     double chave = 0, despesas = 0, desconto = 0, icms = 0, reducao = 0, base = 0, valorIcms = 0, valorIpiBase = 0;
@@ -251,9 +248,9 @@ void RecalculoItensNota::acertaDiferencaRateioNota(double descontoNota, double d
     double itemAjustado = 0;
     const bool algoARatear = descontoNota > 0 || despesasAcessoriasNota > 0;
     if (!maior.isEmpty() && algoARatear
-        && rcCentavos(campos::numero(maior, "TOTAL_PRODUTOS_NOTA")) == rcCentavos(campos::numero(maior, "TOTAL_PRODUTOS_ITEM"))) {
-        const double diferencaDesconto = rcCentavos(descontoNota - campos::numero(maior, "DESCONTO_NOTA"));
-        const double diferencaAcrescimo = rcCentavos(despesasAcessoriasNota - campos::numero(maior, "ACRESCIMO_NOTA"));
+        && arredondaCentavos(campos::numero(maior, "TOTAL_PRODUTOS_NOTA")) == arredondaCentavos(campos::numero(maior, "TOTAL_PRODUTOS_ITEM"))) {
+        const double diferencaDesconto = arredondaCentavos(descontoNota - campos::numero(maior, "DESCONTO_NOTA"));
+        const double diferencaAcrescimo = arredondaCentavos(despesasAcessoriasNota - campos::numero(maior, "ACRESCIMO_NOTA"));
         if (diferencaDesconto != 0 || diferencaAcrescimo != 0) {
             itemAjustado = campos::numero(maior, "SEQUENCIAL_ITEM_ENTRADA");
             rcExecuta({QStringLiteral("BEGIN"),
@@ -284,7 +281,7 @@ void RecalculoItensNota::acertaDiferencaRateioNota(double descontoNota, double d
                     << " HAVING(I.VALOR_TOTAL + NVL(I.DESPESAS_ACESSORIAS, 0) - NVL(I.DESCONTO_NOTA, 0)) <> SUM(O.VALOR)";
         custo.paramByName(QStringLiteral("SEQUENCIAL_ITEM_ENTRADA")).setAsFloat(itemAjustado);
         custo.open();
-        const double diferenca = custo.isEmpty() ? 0 : rcCentavos(campos::numero(custo, "DIFERENCA"));
+        const double diferenca = custo.isEmpty() ? 0 : arredondaCentavos(campos::numero(custo, "DIFERENCA"));
         if (diferenca != 0)
             rcExecuta({QStringLiteral("BEGIN"),
                        QStringLiteral(" UPDATE KAVRO_MAT.OBJETO_CUSTO_ITEM_ENTRADA SET valor = valor + :diferenca "

@@ -1,6 +1,6 @@
 #include "inbound/itens/ValoresItemEntrada.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/nota/CamposLinha.h"
 #include "platform/ui/DialogService.h"
 
@@ -9,7 +9,7 @@ namespace kavro::inbound {
 
 bool Valor_Total_Item(db::Query& item)
 {
-    const double total = core::Redonda(campos::numero(item, "VALOR_UNITARIO_ITEM") * campos::numero(item, "QUANTIDADE_CONVERSAO"), 2);
+    const double total = Redonda(campos::numero(item, "VALOR_UNITARIO_ITEM") * campos::numero(item, "QUANTIDADE_CONVERSAO"), 2);
     bool foco = false;
     if (campos::numero(item, "VALOR_DESCONTO_ITEM") > total) {
         ui::dialogs().warning(QStringLiteral("O Valor do Desconto não pode ser maior que o Total de Produtos/Serviços."));

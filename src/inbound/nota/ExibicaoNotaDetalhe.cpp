@@ -1,5 +1,7 @@
 #include "inbound/nota/ExibicaoNotaDetalhe.h"
 
+#include "platform/core/Arredondamento.h"
+
 #include <QStringList>
 #include <cmath>
 
@@ -92,7 +94,7 @@ bool perguntaDespesasInvoices(bool abaInvoiceVisivel, const QVariant& valorTotal
     if (!abaInvoiceVisivel || valorTotalInvoice.isNull())
         return false;
     // amounts in cents: a sum of parts carries binary fractions that are no difference
-    const auto centavos = [](const QVariant& v) { return std::llround(v.toDouble() * 100.0); };
+    const auto centavos = [](const QVariant& v) { return emCentavos(v.toDouble()); };
     return centavos(valorTotalInvoice) != centavos(valorTotalNota);
 }
 

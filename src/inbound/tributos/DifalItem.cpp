@@ -1,6 +1,6 @@
 #include "inbound/tributos/DifalItem.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/nota/CamposLinha.h"
 #include "platform/db/Query.h"
 
@@ -19,8 +19,8 @@ double CalculaDiferencialAliquota(const db::Database& db, double aliquota_icms, 
 void CalculaIcmsComReducao(double& valor_icms, double& valor_desonerado, double base, double aliquota, double aliquota_reducao)
 {
     const long double cobrado = (static_cast<long double>(base) - static_cast<long double>(base) * aliquota_reducao / 100) * aliquota / 100;
-    valor_icms = core::arredondaMeioParEstendido(cobrado, 2);
-    valor_desonerado = core::arredondaMeioParEstendido(static_cast<long double>(base) * aliquota / 100 - cobrado, 2);
+    valor_icms = arredondaMeioParEstendido(cobrado, 2);
+    valor_desonerado = arredondaMeioParEstendido(static_cast<long double>(base) * aliquota / 100 - cobrado, 2);
 }
 
 bool marcaAutoDifalEmpresa(const db::Database& db, double empresa)
@@ -285,36 +285,36 @@ PartilhaDifal calculaDifalPartilha(const db::Database& db, db::Query& item, cons
     const double dif = CalculaDiferencialAliquota(db, destino, interestadual);
     const double base = CalculaBaseDifal(db, forma, baseIcms, dif, interestadual, destino, 0, 0);
     double total = CalculaValorDifal(db, forma, baseIcms, dif, interestadual, destino, base);
-    const double icmsOrigem = core::arredondaMeioPar(interestadual * baseIcms / 100, 2);
+    const double icmsOrigem = arredondaMeioPar(interestadual * baseIcms / 100, 2);
     if (forma != QLatin1String("U")) {
         if (!(reducao > 0) && !(pobreza > 0)) {
             grava("DIFAL_BASE_ICMS_DESTINO", base);
         } else {
-            double g = core::RedondaValores(baseIcms - icmsOrigem, 2);
+            double g = RedondaValores(baseIcms - icmsOrigem, 2);
             if (reducao > 0)
-                g = core::RedondaValores(g - reducao * g / 100, 2);
+                g = RedondaValores(g - reducao * g / 100, 2);
             double j = (destino + pobreza) / 100;
             if (j >= 1 && destino < 100)
                 j = destino / 100;
-            const double baseFim = core::RedondaValores(g / (1 - j), 2);
+            const double baseFim = RedondaValores(g / (1 - j), 2);
             grava("DIFAL_BASE_ICMS_DESTINO", baseFim);
-            total = core::RedondaValores(j * baseFim, 2) - icmsOrigem;
+            total = RedondaValores(j * baseFim, 2) - icmsOrigem;
         }
-        const double fundo = pobreza > 0 ? core::RedondaValores(pobreza / 100 * baseIcms, 2) : 0;
-        const double valorDestino = core::RedondaValores((total - fundo) * partilha / 100, 2);
+        const double fundo = pobreza > 0 ? RedondaValores(pobreza / 100 * baseIcms, 2) : 0;
+        const double valorDestino = RedondaValores((total - fundo) * partilha / 100, 2);
         grava("DIFAL_VALOR_COMBATE_POBREZA", fundo);
         grava("DIFAL_VALOR_ICMS_DESTINO", valorDestino);
-        grava("DIFAL_VALOR_ICMS_INICIO", core::RedondaValores(total - fundo - valorDestino, 2));
+        grava("DIFAL_VALOR_ICMS_INICIO", RedondaValores(total - fundo - valorDestino, 2));
     } else {
         grava("DIFAL_BASE_ICMS_DESTINO", base);
         double baseFundo = base;
         if (reducao > 0) {
-            baseFundo = core::Redonda(base - reducao * base / 100, 2);
-            total = core::arredondaMeioPar(destino / 100 * baseFundo, 2) - icmsOrigem;
+            baseFundo = Redonda(base - reducao * base / 100, 2);
+            total = arredondaMeioPar(destino / 100 * baseFundo, 2) - icmsOrigem;
         }
-        grava("DIFAL_VALOR_ICMS_DESTINO", core::arredondaMeioPar(partilha / 100 * total, 2));
-        grava("DIFAL_VALOR_ICMS_INICIO", core::arredondaMeioPar(total * ((100 - partilha) / 100), 2));
-        grava("DIFAL_VALOR_COMBATE_POBREZA", pobreza > 0 ? core::arredondaMeioPar(pobreza / 100 * baseFundo, 2) : 0);
+        grava("DIFAL_VALOR_ICMS_DESTINO", arredondaMeioPar(partilha / 100 * total, 2));
+        grava("DIFAL_VALOR_ICMS_INICIO", arredondaMeioPar(total * ((100 - partilha) / 100), 2));
+        grava("DIFAL_VALOR_COMBATE_POBREZA", pobreza > 0 ? arredondaMeioPar(pobreza / 100 * baseFundo, 2) : 0);
     }
     return PartilhaDifal::Calculada;
 }

@@ -1,6 +1,6 @@
 #include "inbound/tributos/ImpostosItemEntrada.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/DifalItem.h"
 #include "inbound/tributos/U_KAVRO_Fiscal.h"
@@ -274,7 +274,7 @@ ResultadoVerificaSituacao ImpostosItemEntrada::verifica_situacao(const ContextoI
         d.percentualDiferimento = v("ICMS_DIFERIDO");
         d.valorDescontoItem = v("VALOR_DESCONTO_ITEM");
         d.modalidadeIcms = v("MODALIDADE_ICMS");
-        d.valorPauta = v("VALOR_UNITARIO_PAUTA") > 0 ? core::Redonda(v("VALOR_UNITARIO_PAUTA") * v("QUANTIDADE_CONVERSAO"), 2) : 0;
+        d.valorPauta = v("VALOR_UNITARIO_PAUTA") > 0 ? Redonda(v("VALOR_UNITARIO_PAUTA") * v("QUANTIDADE_CONVERSAO"), 2) : 0;
         core::calculaIcmsItemEntrada(aliquota, reducao, base, d, fonte_.fonteIcms());
         if (!estado_.V_TributacaoMonofasica) {
             grava("ICMS", aliquota);

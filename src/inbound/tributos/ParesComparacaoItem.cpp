@@ -1,6 +1,6 @@
 #include "inbound/tributos/ParesComparacaoItem.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/nota/CamposLinha.h"
 
 #include <cmath>
@@ -91,7 +91,7 @@ void ParesComparacaoItem::iniciaDoItem(const db::Query& item)
 
 void ParesComparacaoItem::iniciaQuantidadeUnidade(const db::Query& item)
 {
-    const double q = core::Redonda(campos::numero(item, "QUANTIDADE_CONVERSAO"), 4);
+    const double q = Redonda(campos::numero(item, "QUANTIDADE_CONVERSAO"), 4);
     pares_.insert(QStringLiteral("Qtde"), {q, q});
     const QVariant u = normaliza(QStringLiteral("UNIDADE_MEDIDA"), campos::valor(item, "CODIGO_UNIDADE_MEDIDA"));
     pares_.insert(QStringLiteral("UNIDADE_MEDIDA"), {u, u});

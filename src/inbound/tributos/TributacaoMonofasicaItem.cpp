@@ -1,6 +1,6 @@
 #include "inbound/tributos/TributacaoMonofasicaItem.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/ImpostosItemEntrada.h"
 #include "inbound/tributos/U_KAVRO_Fiscal.h"
@@ -64,7 +64,6 @@ void calculaIcmsMonofasico(db::Query& item, double Q, int sufixo, const Liberaco
 {
     const auto v = [&item](const char* c) { return campos::numero(item, c); };
     const auto grava = [&item](const char* c, double x) { escreveMono(item, c, x); };
-    using core::Redonda;
     grava("BASE_DIFERENCIAL_ALIQUOTA", 0);
     grava("VALOR_ICMS_DESTACADO_NFE", 0);
     switch (sufixo) {
@@ -172,8 +171,8 @@ void carregaTributacaoMonofasica(const db::Database& db, db::Query& item, const 
         zeraMonofasico(item);
         break;
     case 15:
-        grava("ICMS", core::Redonda(aliquota - aliquota * reducao / 100, 4));
-        grava("ADREMICMSRETEN", core::Redonda(adRemRetencao, 4));
+        grava("ICMS", Redonda(aliquota - aliquota * reducao / 100, 4));
+        grava("ADREMICMSRETEN", Redonda(adRemRetencao, 4));
         grava("REDUCAO_ICMS", reducao);
         grava("MOTREDADREM", motivo);
         grava("PERCENTUAL_INDICE_MISTURA", mistura);

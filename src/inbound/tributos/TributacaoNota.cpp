@@ -1,6 +1,6 @@
 #include "inbound/tributos/TributacaoNota.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/nota/GeracoesNotaEntrada.h"
 #include "inbound/tributos/OutraTributacaoNota.h"
 #include "platform/db/Field.h"
@@ -61,7 +61,7 @@ QString numeroMensagemTributacao(double valor)
 
 } // namespace
 
-double arredondaValor(int casas, double valor) { return core::arredondaMeioPar(valor, casas); }
+double arredondaValor(int casas, double valor) { return arredondaMeioPar(valor, casas); }
 
 QStringList sqlExclusaoTributacaoAutomatica()
 {

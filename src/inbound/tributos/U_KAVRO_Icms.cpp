@@ -1,6 +1,6 @@
 #include "inbound/tributos/U_KAVRO_Icms.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "inbound/tributos/U_KAVRO_IcmsBancoDados.h"
 #include "platform/core/Exceptions.h"
 

@@ -1,6 +1,6 @@
 #include "inbound/vinculos/BoletimOcorrencia.h"
 
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
@@ -17,7 +17,7 @@ namespace {
 // first brought back to the decimals its values have.
 double arredondaBoletim(double v)
 {
-    return core::arredondaBancoDados(core::arredondaBancoDados(v, 8), 2);
+    return arredondaBancoDados(arredondaBancoDados(v, 8), 2);
 }
 
 // The group's key, ordered as the values are (Null first).

@@ -1,6 +1,7 @@
 #include "inbound/vinculos/DespesaInvoiceNota.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -97,7 +98,7 @@ double somaDespesasInvoice(db::Query& despesas)
     const db::Bookmark marca = despesas.bookmark();
     despesas.disableControls();
     for (despesas.first(); !despesas.eof(); despesas.next())
-        centavos += std::llround(despesas.fieldByName(QStringLiteral("VALOR")).asFloat() * 100.0);
+        centavos += emCentavos(despesas.fieldByName(QStringLiteral("VALOR")).asFloat());
     if (despesas.bookmarkValid(marca))
         despesas.gotoBookmark(marca);
     despesas.enableControls();
@@ -106,8 +107,8 @@ double somaDespesasInvoice(db::Query& despesas)
 
 bool despesasUltrapassamNota(double soma, double valorTotalNota)
 {
-    const qint64 s = std::llround(soma * 100.0);
-    return s > 0 && s > std::llround(valorTotalNota * 100.0);
+    const qint64 s = emCentavos(soma);
+    return s > 0 && s > emCentavos(valorTotalNota);
 }
 
 void gravaDespesaInvoice(db::Query& despesas, double valorTotalNota, QVariant& valorTotalInvoice, const std::function<void()>& focaGrade)

@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_ChaveAcesso.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"
@@ -210,11 +211,6 @@ void recusaDocRel(const QString& texto)
     throw Abort();
 }
 
-qint64 centavosDocRel(double valor)
-{
-    return std::llround(valor * 100.0);
-}
-
 } // namespace
 
 const std::vector<TipoDocumentoRelacionado>& tiposDocumentosRelacionados()
@@ -325,7 +321,7 @@ double retornaValorPendenteRel(const NotaDosDocumentos& nota)
             << " WHERE D.SEQUENCIAL_NOTA_ENTRADA = :SEQUENCIAL_NOTA_ENTRADA";
     q.paramByName(QStringLiteral("SEQUENCIAL_NOTA_ENTRADA")).setAsFloat(nota.sequencial);
     q.open();
-    const qint64 pendente = centavosDocRel(nota.valorTotal) - centavosDocRel(q.field(0).asFloat());
+    const qint64 pendente = emCentavos(nota.valorTotal) - emCentavos(q.field(0).asFloat());
     return pendente > 0 ? double(pendente) / 100.0 : 0.0;
 }
 
@@ -340,8 +336,8 @@ void validaValorRateioDocRel(db::Query& doc, const NotaDosDocumentos& nota)
         .setAsFloat(doc.fieldByName(QStringLiteral("ID_NOTA_ENTRADA_DOCUMENTOS")).asFloat());
     q.open();
     // to the cent: rows that add up to the invoice value pass whatever their double sum
-    const qint64 soma = centavosDocRel(q.field(0).asFloat()) + centavosDocRel(doc.fieldByName(QStringLiteral("VALOR_RATEIO")).asFloat());
-    if (soma > centavosDocRel(nota.valorTotal)) {
+    const qint64 soma = emCentavos(q.field(0).asFloat()) + emCentavos(doc.fieldByName(QStringLiteral("VALOR_RATEIO")).asFloat());
+    if (soma > emCentavos(nota.valorTotal)) {
         ui::dialogs().error(QStringLiteral("Atenção! O valor do Rateio dos documentos referenciados de Entrada R$ %1 ultrapassou o valor da "
                                            "nota Fiscal R$ %2! Por Favor Verifique!")
                                 .arg(format::formatFloat(QString(), double(soma) / 100.0), nota.valorTotalExibido));

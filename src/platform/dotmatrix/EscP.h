@@ -43,12 +43,4 @@ private:
     QHash<char16_t, char> cache_;       // characters beyond ASCII met so far
 };
 
-// The text with every letter's accent removed (NFKD), characters outside ASCII as "?".
-QString semAcentos(const QString& text);
-
-// Windows-1252, the Brazilian ANSI code page: whether it has the character, and its bytes read back
-// ("?" for the five bytes it leaves undefined).
-bool inWindows1252(char32_t c);
-QString fromWindows1252(const QByteArray& bytes);
-
 } // namespace kavro::dotmatrix

@@ -1,7 +1,7 @@
 // What a title's slip prints: layout choice, the nosso-número check, bank variants, filling rules.
 #include "SlipTestSupport.h"
 
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 #include "banking/print/gbBoletoLayout.h"
 
 #include <gtest/gtest.h>

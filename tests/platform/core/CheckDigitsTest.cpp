@@ -1,14 +1,58 @@
 // Field fitter, mask formatter and check-digit routines.
-#include "TestSupport.h"
-
 #include "Fixtures.h"
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 
+#include <QFile>
 #include <QLocale>
+#include <QStringList>
 #include <gtest/gtest.h>
 
-namespace kavro::banking {
+#include <algorithm>
+#include <vector>
+
+namespace kavro {
 namespace {
+
+// One line of a CSV file: fields split at the commas outside double quotes, the quotes dropped.
+QStringList camposCsv(const QString& linha)
+{
+    QStringList campos{QString()};
+    bool aspas = false;
+    for (const QChar c : linha) {
+        if (c == QLatin1Char('"'))
+            aspas = !aspas;
+        else if (c == QLatin1Char(',') && !aspas)
+            campos << QString();
+        else
+            campos.last() += c;
+    }
+    return campos;
+}
+
+// The columns algorithm, input_digits and expected_dv of each row of the vectors file.
+struct Vetor {
+    QString algoritmo, entrada, esperado;
+};
+
+std::vector<Vetor> lerVetores(const QString& caminho)
+{
+    std::vector<Vetor> vetores;
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::ReadOnly | QIODevice::Text))
+        return vetores;
+    const QStringList cabecalho = camposCsv(QString::fromUtf8(arquivo.readLine()).trimmed());
+    const qsizetype a = cabecalho.indexOf(QStringLiteral("algorithm"));
+    const qsizetype e = cabecalho.indexOf(QStringLiteral("input_digits"));
+    const qsizetype d = cabecalho.indexOf(QStringLiteral("expected_dv"));
+    if (a < 0 || e < 0 || d < 0)
+        return vetores;
+    while (!arquivo.atEnd()) {
+        const QStringList campos = camposCsv(QString::fromUtf8(arquivo.readLine()).trimmed());
+        if (campos.size() > std::max({a, e, d}))
+            vetores.push_back({campos.at(a), campos.at(e), campos.at(d)});
+    }
+    return vetores;
+}
 
 struct CasoCampo {
     const char* texto;
@@ -174,14 +218,10 @@ TEST(ModuloHsbc, AddsDecimalTextsOfTheLocale)
 // Public check-digit vectors: the digitable line's field digits and the bar code's general digit.
 TEST(CheckDigits, PublicVectors)
 {
-    const QString pasta = testes::pastaFixtures();
-    const auto linhas = testes::lerCsv(pasta + QStringLiteral("/vectors/check_digits.csv"));
-    KAVRO_REQUIRE_FIXTURE(!pasta.isEmpty() && !linhas.empty(), "vectors/check_digits.csv");
+    const auto linhas = lerVetores(test::fixturePath(QStringLiteral("vectors/check_digits.csv")));
+    KAVRO_REQUIRE_FIXTURE(!linhas.empty(), "vectors/check_digits.csv");
     int conferidos = 0;
-    for (const auto& linha : linhas) {
-        const QString algoritmo = linha.at(QStringLiteral("algorithm"));
-        const QString entrada = linha.at(QStringLiteral("input_digits"));
-        const QString esperado = linha.at(QStringLiteral("expected_dv"));
+    for (const auto& [algoritmo, entrada, esperado] : linhas) {
         if (algoritmo == QLatin1String("mod10_febraban")) {
             EXPECT_EQ(Modulo10(entrada), esperado) << entrada.toStdString();
             ++conferidos;
@@ -194,4 +234,4 @@ TEST(CheckDigits, PublicVectors)
 }
 
 } // namespace
-} // namespace kavro::banking
+} // namespace kavro

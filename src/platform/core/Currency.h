@@ -5,7 +5,7 @@
 #include <compare>
 #include <cstdint>
 
-namespace kavro::banking {
+namespace kavro {
 
 class Currency {
 public:
@@ -40,4 +40,4 @@ private:
     std::int64_t units_ = 0;
 };
 
-} // namespace kavro::banking
+} // namespace kavro

@@ -7,7 +7,7 @@
 #include <type_traits>
 #include <utility>
 
-namespace kavro::banking::somas {
+namespace kavro::somas {
 
 template <std::size_t N>
 using Fixo = std::integral_constant<std::size_t, N>;
@@ -129,4 +129,4 @@ constexpr int digitoGeral(unsigned soma) noexcept
     return digito == 0 ? 1 : digito;
 }
 
-} // namespace kavro::banking::somas
+} // namespace kavro::somas

@@ -11,7 +11,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace kavro::banking {
+namespace kavro {
 
 // A text that is not the number a routine expected (a non-digit in a check-digit input, ...).
 class ErroConversao : public kavro::Error {
@@ -88,4 +88,4 @@ int DigitoGeral(std::string_view Digitos43);
 // when it takes several bytes of UTF-8).
 [[noreturn]] void ErroNaoDigito(std::string_view Texto, std::size_t Posicao);
 
-} // namespace kavro::banking
+} // namespace kavro

@@ -1,4 +1,4 @@
-#include "core/Arredondamento.h"
+#include "platform/core/Arredondamento.h"
 
 #include <charconv>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace kavro::core {
+namespace kavro {
 
 double arredondaMeioParEstendido(long double valor, int casas)
 {
@@ -69,14 +69,24 @@ double arredondaBancoDados(double valor, int casasDecimais)
     return valor < 0 ? -absoluto : absoluto;
 }
 
-double Redonda(double VR, int casasDecimais)
+double arredondaDecimais(unsigned char casas, double valor)
 {
-    return arredondaBancoDados(VR, casasDecimais);
+    return arredondaMeioPar(valor, casas);
 }
 
 double RedondaValores(double Vr, unsigned char Casas)
 {
     return arredondaMeioPar(Vr, Casas);
+}
+
+double Redonda(double VR, int casasDecimais)
+{
+    return arredondaBancoDados(VR, casasDecimais);
+}
+
+double arredondaCentavos(double valor)
+{
+    return arredondaBancoDados(valor, 2);
 }
 
 double R2(double valor)
@@ -113,4 +123,9 @@ double T2(double valor)
     return inteira + std::trunc((valor - inteira) * 100 + 0.0001) / 100;
 }
 
-} // namespace kavro::core
+std::int64_t emCentavos(double valor)
+{
+    return static_cast<std::int64_t>(std::llround(valor * 100.0));
+}
+
+} // namespace kavro

@@ -1,10 +1,10 @@
-#include "banking/Currency.h"
+#include "platform/core/Currency.h"
 
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 
 #include <cmath>
 
-namespace kavro::banking {
+namespace kavro {
 
 Currency Currency::fromDouble(double valor)
 {
@@ -70,4 +70,4 @@ QString Currency::toString() const
         .arg(magnitude % Escala, 4, 10, QLatin1Char('0'));
 }
 
-} // namespace kavro::banking
+} // namespace kavro

@@ -1,6 +1,6 @@
-#include "banking/CheckDigits.h"
+#include "platform/core/CheckDigits.h"
 
-#include "banking/SomasDigitos.h"
+#include "platform/core/SomasDigitos.h"
 
 #include <QLocale>
 #include <QVector>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-namespace kavro::banking {
+namespace kavro {
 
 namespace {
 
@@ -453,4 +453,4 @@ QString ModuloHsbc(const QString& Valor1, const QString& Valor2, const QString& 
     return local.toString(static_cast<double>(soma), 'g', 15);
 }
 
-} // namespace kavro::banking
+} // namespace kavro
