@@ -197,6 +197,7 @@ set(KAVRO_UNITY_ALONE
   tests/framework/print/PrintFormTest.cpp
   tests/framework/search/FilterBasesTest.cpp
   tests/framework/search/FilterCriterionTest.cpp
+  tests/integrations/RavexRoteirizadorDbTest.cpp
   tests/platform/report/BarcodeTest.cpp
   tests/platform/report/DefinitionEditorTest.cpp
   tests/platform/report/DisplayFormatTest.cpp

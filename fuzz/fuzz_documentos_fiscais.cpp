@@ -1,6 +1,6 @@
 // The readers of NF-e and CT-e documents and of the tax authority's replies: any bytes, read by each.
 // Only kavro::Error (XmlError among them) may come out.
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "platform/core/Exceptions.h"
 #include "xmlimport/LeituraDocumentoXml.h"
 

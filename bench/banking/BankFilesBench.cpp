@@ -18,6 +18,7 @@
 namespace {
 
 using namespace kavro::banking;
+using kavro::Currency;
 
 constexpr int Titulos = 100000;
 

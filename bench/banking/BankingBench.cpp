@@ -24,6 +24,7 @@
 namespace {
 
 using namespace kavro::banking;
+using kavro::Currency;
 
 constexpr int TitulosPorBanco = 100;
 

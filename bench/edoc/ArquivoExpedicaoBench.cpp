@@ -9,7 +9,7 @@
 #include "BancosBench.h"
 #include "TestDatabase.h"
 
-#include "edoc/ArquivoExpedicaoEdoc.h"
+#include "expedicao/ArquivoExpedicaoEdoc.h"
 #include "integrations/FilaNotificacao.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

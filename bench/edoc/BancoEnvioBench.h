@@ -3,7 +3,7 @@
 // the plant's fiscal parameters for the simulator's components.
 #include "BancosBench.h"
 
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 // TX2 document and the counts read after a run.
 #include "BancoEnvioBench.h"
 
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -10,7 +10,7 @@
 #include "BancosBench.h"
 #include "FakeEdocService.h"
 
-#include "edoc/CuponsEdoc.h"
+#include "edoc/cupons/CuponsEdoc.h"
 #include "edoc/simulator/LoteTx2.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"

@@ -7,7 +7,7 @@
 // Targets: the large NF-e under 500 ms on SQLite and 1.5 s on PostgreSQL; the batch under 1 s on SQLite.
 #include "BancosBench.h"
 
-#include "edoc/DocumentoNFe.h"
+#include "edoc/motor/DocumentoNFe.h"
 #include "platform/db/Transaction.h"
 
 #include <memory>

@@ -14,11 +14,11 @@
 #include "FakeSeguradoraAverbacao.h"
 #include "ScopedSettings.h"
 
-#include "edoc/AverbacaoCTe.h"
-#include "edoc/ConexaoServicoEdoc.h"
-#include "edoc/ConsultasCTe.h"
-#include "edoc/EnvioCTeServico.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "integrations/AverbacaoCTe.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/motor/ConsultasCTe.h"
+#include "edoc/rotas/servico/EnvioCTeServico.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "platform/db/Field.h"
 
 #include <memory>

@@ -10,9 +10,9 @@
 #include "NotasEnvioBench.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/DocumentoNFe.h"
-#include "edoc/EnvioNFe.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/DocumentoNFe.h"
+#include "edoc/rotas/componente/EnvioNFe.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Field.h"

@@ -10,11 +10,11 @@
 #include "NotasEnvioBench.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/DocumentoNFe.h"
+#include "edoc/motor/DocumentoNFe.h"
 #include "FakeEdocServiceNFe.h"
-#include "edoc/ConexaoServicoEdoc.h"
-#include "edoc/EnvioNFeServico.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/servico/EnvioNFeServico.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
 

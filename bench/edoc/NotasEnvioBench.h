@@ -3,7 +3,7 @@
 // sent in batches of 50.
 #include "BancosBench.h"
 
-#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
 

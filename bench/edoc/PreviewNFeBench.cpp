@@ -9,8 +9,8 @@
 #include "TestDatabase.h"
 
 #include "core/U_KAVRO_Pdf.h"
-#include "edoc/ImpressaoDocumentosEdoc.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

@@ -7,7 +7,7 @@
 #include "BancosBench.h"
 #include "TestDatabase.h"
 
-#include "edoc/U_SAT.h"
+#include "edoc/cupons/U_SAT.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"

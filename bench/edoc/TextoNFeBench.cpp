@@ -11,7 +11,7 @@
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "dbpackages/StoredPackages.h"
-#include "edoc/TextoNFeEntrada.h"
+#include "edoc/textonfe/TextoNFeEntrada.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

@@ -8,7 +8,7 @@
 #include "TestDatabase.h"
 
 #include "core/U_KAVRO_ConexoesAjuste.h"
-#include "edoc/TransferenciaEtiquetas.h"
+#include "expedicao/TransferenciaEtiquetas.h"
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 

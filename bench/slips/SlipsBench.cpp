@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 using namespace kavro::banking;
+using kavro::Currency;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The request frame of the trip-monitoring form: the login with its token cache, the operation frame
 // every REST operation runs, the form's log writer, the communication-failure check and the progress
 // log.
-#include "edoc/IGerenciadorAberto.h"
+#include "edoc/motor/IGerenciadorAberto.h"
 #include "integrations/ConsultasMonitoramento.h"
 #include "integrations/IntegracaoTabelas.h"
 #include "integrations/LogIntegracao.h"

@@ -4,9 +4,9 @@
 #include "xmlimport/GravacaoImportacao.h"
 
 #include "core/U_KAVRO_HistoricoManifesto.h"
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/core/Exceptions.h"

@@ -225,6 +225,73 @@ TEST(IncludeMatrix, NoIncludeCycleUnderSrc)
     EXPECT_TRUE(cycle.isEmpty()) << cycle.toStdString();
 }
 
+// The first chain of rooms (rows of the matrix) that comes back to where it started through the
+// includes under src/, or empty. Interface headers (I<Name>.h) are left out: a room reaches another's
+// interface and the other fills it through a factory, which is no dependency between the two.
+QString roomCycle(const Matrix& rows, const std::vector<Include>& includes)
+{
+    static const QRegularExpression interfaceHeader(QStringLiteral(R"re((^|/)I[A-Z][^/]*\.h$)re"));
+    std::map<QString, QStringList> edges;
+    for (const Include& inc : includes) {
+        if (!inc.target.contains(QLatin1Char('/')) || interfaceHeader.match(inc.target).hasMatch())
+            continue;
+        const QString from = rowOf(rows, QFileInfo(inc.file).path());
+        const QString to = rowOf(rows, QFileInfo(inc.target).path());
+        if (!from.isEmpty() && !to.isEmpty() && from != to && !edges[from].contains(to))
+            edges[from] << to;
+    }
+    enum class Mark { None, Open, Done };
+    std::map<QString, Mark> marks;
+    QStringList path;
+    std::function<QString(const QString&)> visit = [&](const QString& room) -> QString {
+        marks[room] = Mark::Open;
+        path << room;
+        for (const QString& next : edges[room]) {
+            if (marks[next] == Mark::Open)
+                return (path.mid(path.indexOf(next)) << next).join(QStringLiteral(" -> "));
+            if (marks[next] == Mark::None) {
+                const QString cycle = visit(next);
+                if (!cycle.isEmpty())
+                    return cycle;
+            }
+        }
+        path.removeLast();
+        marks[room] = Mark::Done;
+        return {};
+    };
+    for (const auto& [room, targets] : edges) {
+        Q_UNUSED(targets);
+        if (marks[room] == Mark::None) {
+            const QString cycle = visit(room);
+            if (!cycle.isEmpty())
+                return cycle;
+        }
+    }
+    return {};
+}
+
+TEST(IncludeMatrix, NoIncludeCycleBetweenRooms)
+{
+    const Matrix rows = projectMatrix();
+    ASSERT_FALSE(rows.empty()) << "no include matrix in docs/architecture.md";
+    const QString src = kSource + QStringLiteral("/src");
+    const QString cycle = roomCycle(rows, includesUnder(src));
+    EXPECT_TRUE(cycle.isEmpty()) << cycle.toStdString();
+}
+
+TEST(IncludeMatrix, RoomCycleFoundOnRowsOfTheirOwn)
+{
+    QString error;
+    const Matrix rows = readMatrix(QStringLiteral("```include-matrix\nlow:\nhigh: low\nhigh/sub: high low\n```\n"), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    std::vector<Include> includes{{QStringLiteral("high/sub/S.cpp"), 1, QStringLiteral("high/H.h")},
+                                  {QStringLiteral("high/H.cpp"), 1, QStringLiteral("low/L.h")},
+                                  {QStringLiteral("low/L.cpp"), 1, QStringLiteral("high/IHigh.h")}};
+    EXPECT_EQ(roomCycle(rows, includes), QString()); // an interface header is no dependency
+    includes.push_back({QStringLiteral("low/L.cpp"), 2, QStringLiteral("high/sub/S.h")});
+    EXPECT_EQ(roomCycle(rows, includes), QStringLiteral("high -> low -> high/sub -> high"));
+}
+
 TEST(IncludeMatrix, CycleFoundOnATreeOfItsOwn)
 {
     QTemporaryDir tree;

@@ -3,7 +3,7 @@
 // mode, prints and e-mails.
 #include "EdocTestSupport.h"
 #include "Fixtures.h"
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Exceptions.h"
 #include "platform/xml/Xml.h"

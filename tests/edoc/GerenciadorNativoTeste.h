@@ -1,12 +1,12 @@
 #pragma once
 // The company's native fiscal-document manager through the factory, for the manager's tests.
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/ComponentesFiscais.h"
-#include "edoc/EnvioMDFe.h"
-#include "edoc/ConsultasCTe.h"
-#include "edoc/SelecaoGerenciadorEdoc.h"
-#include "edoc/U_ControleTipoDocumento.h"
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
+#include "edoc/rotas/componente/EnvioMDFe.h"
+#include "edoc/motor/ConsultasCTe.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/gerenciador/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"

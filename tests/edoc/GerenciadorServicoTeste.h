@@ -5,7 +5,7 @@
 // contingency. `exec` runs one statement; limpaGerenciadorServicoTeste undoes the installs.
 #include "FakeEdocServiceNFe.h"
 #include "GerenciadorNativoTeste.h"
-#include "edoc/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -6,7 +6,7 @@
 // checks; and the managers' drive with and without the service manager's log.
 #include "FakeMonitoramentoViagens.h"
 #include "IntegracaoTestSupport.h"
-#include "edoc/IGerenciadorAberto.h"
+#include "edoc/motor/IGerenciadorAberto.h"
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"

@@ -7,8 +7,8 @@
 
 #include "banking/boletos/U_PlugBoleto.h"
 #include "core/U_KAVRO_ConexaoXml.h"
-#include "edoc/ConexaoServicoEdoc.h"
-#include "edoc/RegrasInutilizacao.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/servico/RegrasInutilizacao.h"
 
 #include <gtest/gtest.h>
 

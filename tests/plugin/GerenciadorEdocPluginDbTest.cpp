@@ -2,11 +2,11 @@
 // exactly "M" gets the service manager TF_eDoc, a new one per call; another the native manager.
 #include "TestDatabase.h"
 
-#include "edoc/ComponentesFiscais.h"
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/U_ControleTipoDocumento.h"
-#include "edoc/U_eDoc.h"
-#include "edoc/U_eDoc_Nativo.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/gerenciador/U_ControleTipoDocumento.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "plugin/Fabricas.h"
 #include "platform/db/Database.h"

@@ -6,9 +6,9 @@
 #include "NotaEntradaTestSupport.h"
 #include "SimuladorEscolhido.h"
 
-#include "edoc/ComponentesFiscais.h"
-#include "edoc/IImplementsEdoc.h"
-#include "edoc/U_ControleTipoDocumento.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/gerenciador/U_ControleTipoDocumento.h"
 
 #include "framework/C_PesquisaGlobal5.h"
 #include "framework/ContentScrollArea.h"

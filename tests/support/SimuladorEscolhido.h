@@ -5,7 +5,7 @@
 // kavro_componentes_simulador. SemComponentesFiscais is the opposite: no components chosen while it lives;
 // esperaRecusaSemComponentes runs an operation under it.
 #include "InstantaneoBanco.h"
-#include "edoc/ComponentesFiscais.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"

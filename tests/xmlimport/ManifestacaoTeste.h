@@ -1,6 +1,6 @@
 #pragma once
 // The NF-e component of the import's tests, installed behind criarSpdNFe while it lives.
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 
 #include <QString>
 #include <QStringList>

@@ -8,7 +8,7 @@
 #include "banking/boletos/U_ValidacaoHomologacaoBoleto.h"
 #include "banking/print/gbSaidaBoleto.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/IGerenciadorAberto.h"
+#include "edoc/motor/IGerenciadorAberto.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

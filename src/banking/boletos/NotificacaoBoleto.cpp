@@ -2,7 +2,7 @@
 // for the database side to send.
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 
-#include "edoc/IGerenciadorAberto.h"
+#include "edoc/motor/IGerenciadorAberto.h"
 #include "integrations/INotificacao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -15,7 +15,7 @@
 //   in processing, 217 unknown. Events: 135; 573 (NF-e) or 631 (CT-e, MDF-e) repeated; 217 unknown.
 // - Status: 107, or what the registry scripts for the component's operation mode.
 // - Prints are recorded; exports write the one-page PDF; e-mails are recorded (attachments must exist).
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "edoc/simulator/XmlSimulado.h"
 

@@ -23,7 +23,7 @@
 //   cancellation and closing events, service status per operation mode, prints and e-mails.
 // A scripted answer (`responde`), whole reply (`respondeXml`) or failure (`falha`) replaces the next
 // answer of an operation.
-#include "edoc/ComponentesFiscais.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
 
 #include <QDate>
 #include <QString>

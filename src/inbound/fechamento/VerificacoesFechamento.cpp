@@ -1,10 +1,10 @@
 #include "inbound/fechamento/VerificacoesFechamento.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "core/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "dbpackages/PKG_RPL.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "inbound/sefaz/ManifestacaoDestinatario.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 #include "inbound/workspace/DownloadXmlForcado.h"
 
-#include "core/U_KAVRO_RetornoSefaz.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "platform/db/Query.h"
 #include "platform/xml/Xml.h"
 

@@ -3,7 +3,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Pdf.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Query.h"

@@ -5,7 +5,7 @@
 #include "core/U_KAVRO_Planilha.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_TextoSQL.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 #include "framework/C_PesquisaGlobal5Report.h"
 #include "framework/DBGrid.h"
 #include "framework/FormControlHelpers.h"

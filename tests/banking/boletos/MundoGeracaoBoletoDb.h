@@ -8,7 +8,7 @@
 #include "FakeNotificacao.h"
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "banking/print/gbSaidaBoleto.h"
-#include "edoc/IGerenciadorAberto.h"
+#include "edoc/motor/IGerenciadorAberto.h"
 #include "framework/FramedForm.h"
 #include "platform/ui/Desktop.h"
 

@@ -8,7 +8,7 @@
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "banking/boletos/RelatorioDuplicata.h"
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
-#include "edoc/IGerenciadorAberto.h"
+#include "edoc/motor/IGerenciadorAberto.h"
 #include "framework/FramedForm.h"
 #include "framework/U_Preview.h"
 #include "platform/core/Exceptions.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Readable texts in the tests' messages, and the fiscal components of the close's tests: each reply scripted by the test, every call recorded with
 // the company the component was made for.
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 
 #include <QMap>
 #include <QString>

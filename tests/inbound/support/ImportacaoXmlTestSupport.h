@@ -4,7 +4,7 @@
 // and the store's parameters of company 1.
 #include "DocumentosMdeTeste.h"
 #include "NotaEntradaTestSupport.h"
-#include "edoc/IFiscalComponents.h"
+#include "edoc/motor/IFiscalComponents.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "inbound/sefaz/ResultadoImportacao.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"

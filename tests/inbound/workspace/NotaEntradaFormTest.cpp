@@ -5,7 +5,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
-#include "edoc/IImplementsEdoc.h"
+#include "edoc/motor/IImplementsEdoc.h"
 #include "framework/DBGrid.h"
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"

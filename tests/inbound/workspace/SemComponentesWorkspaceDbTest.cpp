@@ -5,7 +5,7 @@
 #include "ImportacaoXmlTestSupport.h"
 #include "InstantaneoBanco.h"
 #include "SimuladorEscolhido.h"
-#include "edoc/ComponentesFiscais.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "inbound/workspace/DownloadXmlForcado.h"
 #include "inbound/workspace/ExportacaoDocumentos.h"
 #include "inbound/workspace/ImportacaoNotaDestinada.h"

@@ -1,0 +1,48 @@
+#include "edoc/gerenciador/U_ControleTipoDocumento.h"
+
+#include "edoc/rotas/componente/ComponentesFiscais.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "framework/FramedForm.h"
+#include "platform/core/Exceptions.h"
+
+namespace kavro::edoc {
+
+namespace {
+
+FabricaGerenciadorServico& fabricaServicoControle()
+{
+    static FabricaGerenciadorServico fabrica;
+    return fabrica;
+}
+
+} // namespace
+
+const QString kGerenciadorServicoAusente =
+    QStringLiteral("Atenção! A empresa %1 emite seus documentos pelo Manager eDoc (mensageiro \"M\"), mas o gerenciador do Manager eDoc"
+                   " não está instalado. Nenhum documento foi aberto.");
+
+void instalaFabricaGerenciadorServico(FabricaGerenciadorServico fabrica) { fabricaServicoControle() = std::move(fabrica); }
+
+GerenciadorEdoc criarGerenciadorEdocEmpresa(bool, double codigo_empresa)
+{
+    const ParametrosFiscaisEmpresa parametros = carregarParametrosEmpresa(codigo_empresa);
+    if (parametros.mensageiro == QLatin1String("M")) {
+        if (!fabricaServicoControle())
+            throw Error(kGerenciadorServicoAusente.arg(qint64(codigo_empresa)));
+        return fabricaServicoControle()(codigo_empresa);
+    }
+    F_eDoc_Nativo = nullptr;
+    auto spdNFe = criarSpdNFe(parametros);
+    auto spdCTe = criarSpdCTe(parametros);
+    auto spdMDFe = criarSpdMDFe(parametros);
+    TF_eDoc_Nativo* form = framework::makeForm<TF_eDoc_Nativo>();
+    form->spdNFe = std::move(spdNFe);
+    form->spdCTe = std::move(spdCTe);
+    form->spdMDFe = std::move(spdMDFe);
+    F_eDoc_Nativo = form;
+    return std::make_unique<GerenciadorEdocNativo>(form);
+}
+
+void instalaGerenciadoresEdoc() { instalaFabricaGerenciadorEdoc(&criarGerenciadorEdocEmpresa); }
+
+} // namespace kavro::edoc

@@ -1,0 +1,99 @@
+// TF_eDoc: the cancellation of NF-e and NFS-e through the fiscal-document service ("Cancela" is the
+// frame's cancelarFacade). The checks and the walk are CancelamentoNFe's, one NF-e's road
+// CancelamentoNFeServico's; the dialog is TF_eDocCancelamento, answering dadosCancelamento.
+#include "core/U_KAVRO_Consultas.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/rotas/servico/CancelamentoNFeServico.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/gerenciador/U_eDocCancelamento.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
+
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace kavro::edoc {
+
+void TF_eDoc::ligaCancelamento()
+{
+    ui::connectGuarded(btnCancela, &QPushButton::clicked, this, [this] { btnCancelaClick(); });
+}
+
+CancelamentoNFe TF_eDoc::cancelamentoNFe()
+{
+    ContextoCancelamentoNFe c;
+    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.formaEmissao = [this] {
+        TFormaEmissao forma;
+        formaEmissaoNFe(forma);
+        return int(forma.codigo);
+    };
+    c.validaSigSifApuracaoFechamentoAbate = V_ValidaSigSifApuracaoFechamentoAbate;
+    c.existeGuiaRecolhimento = V_ExistGuiaRecolhimento;
+    c.utilizaNFe = [this] { return utilizaNFe() ? 1 : 0; };
+    c.codigoPais = [] { return core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt(); };
+    c.variosDocumentosComLeitor = [this] { return F_eDocCancelamento && F_eDocCancelamento->vVariosDocumentosComLeitor; };
+    c.mostrarDialogo = [this](const QString& tipo) {
+        if (!F_eDocCancelamento)
+            return;
+        F_eDocCancelamento->MemoJustificativaCancelamento->clear();
+        F_eDocCancelamento->validaReimpressao(tipo);
+        F_eDocCancelamento->ShowModal();
+    };
+    c.dados = &dadosCancelamentoNFe;
+    c.cancelarNFeOutraVia = [this](double id, const QString& chave, db::Query* selecao) {
+        cancelamentoNFeServico().cancelarNFe(id, chave, selecao);
+    };
+    return CancelamentoNFe(std::move(c));
+}
+
+CancelamentoNFeServico TF_eDoc::cancelamentoNFeServico()
+{
+    ContextoCancelamentoNFeServico c;
+    c.servico = &servico;
+    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.utilizaNFe = [this] {
+        if (!Q_ParametrosVendas->active())
+            reabreParametrosVendas();
+        return utilizaNFe() ? 1 : 0;
+    };
+    c.abaNFSe = abaExibida(TabSheetNFSe);
+    const ParametrosServicoEdoc p = parametrosVerificados();
+    c.cnpj = p.cnpj;
+    c.grupo = p.grupo;
+    c.cidade = Q_Parametros->fieldByName(QStringLiteral("cidade")).asString();
+    c.consultarNFe = [this](const QString& chave, double id) { return consultarNFe(chave, id); };
+    c.buscarXmlCancelamentoNFe = [this](const QString& chave) { return buscarXmlCancelamentoNFe(chave); };
+    c.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
+    c.variosDocumentosComLeitor = [this] { return F_eDocCancelamento && F_eDocCancelamento->vVariosDocumentosComLeitor; };
+    c.dados = &dadosCancelamentoNFe;
+    return CancelamentoNFeServico(std::move(c));
+}
+
+void TF_eDoc::btnCancelaClick()
+{
+    despachaComControle(QStringLiteral("Atenção! \"Não poder ser efetuado o Cancelamento do Documento Fiscal\"! Processo sem Controle."),
+                        &TF_eDoc::cancelarFacade);
+}
+
+std::shared_ptr<void> TF_eDoc::abreDialogoCancelamentoNFe(db::Query&)
+{
+    F_eDocCancelamento = new TF_eDocCancelamento(this);
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (F_eDocCancelamento)
+            F_eDocCancelamento->Release();
+    });
+}
+
+void TF_eDoc::cancelarNFe(double id_nota_fiscal, const QString& chave_acesso)
+{
+    cancelamentoNFeServico().cancelarNFe(id_nota_fiscal, chave_acesso, Q_NFeSelecionada.get());
+}
+
+core::TRetornoManager TF_eDoc::validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso)
+{
+    return cancelamentoNFeServico().validaRetornoCancelamento(retorno, id_nota, chave_acesso);
+}
+
+} // namespace kavro::edoc

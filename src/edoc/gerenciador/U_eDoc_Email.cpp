@@ -1,0 +1,22 @@
+// TF_eDoc: "Reenvia Email" through the fiscal-document service: the NF-e road (EmailNFeServico); the
+// facade by tab and the NFS-e walk are the frame's.
+#include "edoc/rotas/servico/EmailServicoEdoc.h"
+#include "edoc/gerenciador/U_eDoc.h"
+#include "platform/db/Query.h"
+
+namespace kavro::edoc {
+
+void TF_eDoc::gerenciaReenvioemails(db::Query& query)
+{
+    EmailNFeServico(servico, [this](const QString& t, const QColor& c) { exibirLog(t, c); }, [this] { habilitarBotoes(true, false); })
+        .gerenciaReenvioemails(query);
+}
+
+void TF_eDoc::enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
+                             const QString& nome_destinatario)
+{
+    EmailNFeServico(servico, [this](const QString& t, const QColor& c) { exibirLog(t, c); }, [this] { habilitarBotoes(true, false); })
+        .enviarEmailNFe(chave_acesso, id_nota, id_entidade, numero_documento, nome_destinatario);
+}
+
+} // namespace kavro::edoc

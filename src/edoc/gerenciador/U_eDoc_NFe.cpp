@@ -1,0 +1,161 @@
+// TF_eDoc: the NF-e road through the fiscal-document service: the dispatchers of "Envia" and "Resolve",
+// the send with its follow-up points, the batch, the states, the resolve, the XML and the EPEC list.
+// The rules are EnvioNFeServico's; here the form reads its controls and hands the road its context.
+#include "edoc/gerenciador/U_eDoc.h"
+
+#include "edoc/motor/ContextoEnvioNFeComum.h"
+#include "edoc/motor/ControleEnvioEdoc.h"
+#include "edoc/motor/DocumentoNFe.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/EventGuard.h"
+
+#include "ui_U_eDoc_Base.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QToolButton>
+
+namespace kavro::edoc {
+namespace {
+
+FabricaAcompanhamentosServico& fabricaAcompanhamentosServico()
+{
+    static FabricaAcompanhamentosServico fabrica;
+    return fabrica;
+}
+
+} // namespace
+
+void instalaFabricaAcompanhamentosServico(FabricaAcompanhamentosServico fabrica) { fabricaAcompanhamentosServico() = std::move(fabrica); }
+
+IAcompanhamentosEdoc& TF_eDoc::acompanhamentosServico()
+{
+    if (!acompanhamentosServico_)
+        acompanhamentosServico_ = fabricaAcompanhamentosServico() ? fabricaAcompanhamentosServico()(*this)
+                                                                  : std::make_unique<IAcompanhamentosEdoc>();
+    return *acompanhamentosServico_;
+}
+
+void TF_eDoc::ligaNFeServico()
+{
+    btnContingencia = ui_->btnContingencia;
+    ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
+}
+
+EnvioNFeServico TF_eDoc::envioNFeServico()
+{
+    ContextoEnvioNFeServico c;
+    preencherContextoEnvioNFe(c);
+    c.servico = &servico;
+    c.gerarTX2 = [this](TNFe& nfe) { gerarTX2NFe(nfe); };
+    c.numeracaoAutomatica = [this] { return consultarNumeracaoAutomatica(QStringLiteral("NFE")); };
+    c.acompanhamentos = &acompanhamentosServico();
+    c.abaOrdemCompra = abaExibida(TabSheetOrdemCompra);
+    c.aba = abaRetorno();
+    return EnvioNFeServico(std::move(c));
+}
+
+QVariant TF_eDoc::impressoraTX2NFe() const
+{
+    db::Query* q = Q_UsuarioPreferencias.get();
+    const bool temPreferencia = q && q->active() && !q->isEmpty();
+    return impressoraTX2NFeServico(temPreferencia, temPreferencia ? q->fieldByName(QStringLiteral("utiliza_impressao_edoc")).asInteger() : 0,
+                                   temPreferencia ? q->fieldByName(QStringLiteral("impressora")).asString() : QString(),
+                                   ComboBoxImpressoras->currentIndex());
+}
+
+void TF_eDoc::gerarTX2NFe(TNFe& nfe)
+{
+    ParametrosTX2NFe p = parametrosTX2NFeServico(letraAmbienteEdoc(lblAmbiente->text()), impressoraTX2NFe(), csrtEmpresa(int(empresaAtual())));
+    p.log = [this](const QString& texto) { exibirLog(texto, Qt::black); };
+    edoc::gerarTX2NFe(nfe, p);
+}
+
+// --- The dispatchers
+
+void TF_eDoc::enviarFacade()
+{
+    if (abaMDFeAtiva()) {
+        enviarMDFe(*selecionarMDFe());
+        return;
+    }
+    if (abaNFSeAtiva()) {
+        enviarNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
+    if (abaCTeVisivel()) {
+        enviarCTe(*selecionarCTe());
+        return;
+    }
+    db::Query* selecao = selecionarNFe();
+    enviarNFe(*selecao);
+    enviarAcompanhamentosRomaneio(*selecionarNFe());
+}
+
+void TF_eDoc::resolverFacade()
+{
+    if (abaMDFeAtiva()) {
+        resolverMDFe(*selecionarMDFe());
+        return;
+    }
+    if (abaNFSeAtiva()) {
+        resolverNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
+    if (abaCTeVisivel()) {
+        db::Query* selecao = selecionarCTe();
+        selecao->first();
+        resolverSelecaoCTe(*selecao);
+        return;
+    }
+    db::Query* selecao = selecionarNFe();
+    selecao->first();
+    resolverNFeFacade(*selecao);
+}
+
+void TF_eDoc::resolverNFeFacade(db::Query& Q_Notas) { envioNFeServico().resolverNFeFacade(Q_Notas); }
+
+// --- The send
+
+void TF_eDoc::enviarNFe(db::Query& selecao)
+{
+    OpcoesEnvioNFeGerenciador opcoes;
+    opcoes.boletosNaSelecaoRefeita = true;
+    opcoes.layoutsMonitoramento = {QStringLiteral("T"), QStringLiteral("A")};
+    enviarNFeComAcompanhamentos(selecao, acompanhamentosServico(), [this](db::Query& q) { enviarLoteNFe(q); }, opcoes);
+}
+
+core::TRetornoManager TF_eDoc::enviarLoteNFe(db::Query& selecao) { return envioNFeServico().enviarLoteNFe(selecao); }
+
+core::TRetornoManager TF_eDoc::enviarNFeIgnorandoModo(const QString& id, const QString& chave)
+{
+    return envioNFeServico().enviarNFeIgnorandoModo(id.toDouble(), chave);
+}
+
+void TF_eDoc::aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio) { envioNFeServico().aplicarSituacaoNFe(resultado, reenvio); }
+
+void TF_eDoc::buscarXmlNFe(const core::TRetornoManager& resultado) { envioNFeServico().buscarXmlNFe(resultado); }
+
+void TF_eDoc::descartarNFe(const QString& chave) { envioNFeServico().descartarNFe(chave); }
+
+core::TRetornoManager TF_eDoc::resolverNFe(int id, const QString& chave) { return envioNFeServico().resolverNFe(id, chave); }
+
+void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& caminho, double id) { envioNFeServico().exportarXmlNFe(chave, caminho, id); }
+
+QString TF_eDoc::buscarXmlCancelamentoNFe(const QString& chave) { return envioNFeServico().buscarXmlCancelamentoNFe(chave); }
+
+void TF_eDoc::setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& chave_acesso, const QString& numero_protocolo_cancelamento,
+                                        const QString& data_cancelamento)
+{
+    envioNFeServico().setarSituacaoNFeCancelada(id_nota_fiscal, chave_acesso, numero_protocolo_cancelamento, data_cancelamento);
+}
+
+void TF_eDoc::nfseCancelada(const core::TRetornoManager& r)
+{
+    setarSituacaoNFeCancelada(r.id_documento, r.chaveAcesso, r.protocoloCancelamento, r.dataCancelamento);
+}
+
+} // namespace kavro::edoc

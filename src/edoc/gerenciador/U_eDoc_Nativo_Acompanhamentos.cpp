@@ -1,0 +1,101 @@
+// TF_eDoc_Nativo: the follow-ups around an authorisation as this form hands them its log, tabs, lists
+// and NF-e component (the rules are AcompanhamentosEdocNativo's), and the "Monitoramento" button.
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
+
+#include "banking/boletos/IImpressaoBoleto.h"
+#include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
+#include "platform/core/TempFolder.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/report/Document.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace kavro::edoc {
+namespace {
+
+QVariant campoListaAcomp(db::Query* q, const char* nome)
+{
+    if (!q || !q->active() || q->isEmpty())
+        return {};
+    const db::Field* f = q->findField(QLatin1String(nome));
+    return f ? f->value() : QVariant();
+}
+
+} // namespace
+
+ContextoAcompanhamentosEdoc TF_eDoc_Base::contextoAcompanhamentosComum()
+{
+    ContextoAcompanhamentosEdoc c;
+    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.progresso = RichProgresso;
+    c.abaRomaneio = [this] { return abaExibida(TabSheetRomaneio); };
+    c.abaNFe = [this] { return abaExibida(TabSheetNFe); };
+    c.empresa = [this] { return empresaAtual(); };
+    c.caminhoRtm = [this] { return Caminho_RTM; };
+    c.numeroPedido = [this] { return campoListaAcomp(Q_Romaneio.get(), "numero_pedido").toString(); };
+    c.romaneios = [this] {
+        QVariantList romaneios;
+        db::Query* q = Q_Romaneio.get();
+        if (!q || !q->active())
+            return romaneios;
+        for (int linha = 0; linha < q->recordCount(); ++linha)
+            romaneios << q->valueAt(linha, q->fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).index());
+        return romaneios;
+    };
+    c.idNFeAtual = [this] { return campoListaAcomp(Q_NFe.get(), "id_nota_fiscal").toDouble(); };
+    c.confirma = [](const QString& pergunta) { return ui::dialogs().confirm(pergunta) == ui::Button::Yes; };
+    c.pasta = buscarPastaTemporaria();
+    c.dono = this;
+    return c;
+}
+
+void TF_eDoc_Base::reenviarBoletosFaturamento(IAcompanhamentosEdoc& a)
+{
+    const db::Field* boleto = Q_Parametros && Q_Parametros->active() ? Q_Parametros->findField(QStringLiteral("enviar_email_boleto")) : nullptr;
+    if (!boleto || boleto->asInteger() != 1)
+        return;
+    if (ui::dialogs().confirm(QStringLiteral("Deseja reenviar o email dos boletos das nota Fiscal eletrônica?")) != ui::Button::Yes)
+        return;
+    limparLog();
+    habilitarBotoes(false, false);
+    limparLog();
+    a.gerarEnviarBoletos(*selecionarNFe(), banking::boletos::opReenviar);
+}
+
+ContextoAcompanhamentosEdoc TF_eDoc_Nativo::contextoAcompanhamentos()
+{
+    ContextoAcompanhamentosEdoc c = contextoAcompanhamentosComum();
+    c.spdNFe = spdNFe.get();
+    c.saida = [this](report::Document documento, bool naImpressora) {
+        if (saidaConferencia)
+            saidaConferencia(std::move(documento), naImpressora);
+    };
+    return c;
+}
+
+void TF_eDoc_Nativo::BtnMonitoramentoClick()
+{
+    if (!BtnMonitoramento->isEnabled())
+        return;
+    if (ui::dialogs().confirm(QStringLiteral("Confirma o envio do XML Viagem para Monitoramento?")) != ui::Button::Yes)
+        return;
+    selecionarNFe();
+    acompanhamentosEdoc().enviarViagemMonitoramentoRomaneios();
+}
+
+void TF_eDoc_Nativo::ligaAcompanhamentos()
+{
+    ui::connectGuarded(BtnMonitoramento, &QPushButton::clicked, this, [this] { BtnMonitoramentoClick(); });
+}
+
+void instalaAcompanhamentosEdocNativo()
+{
+    instalaFabricaAcompanhamentosEdoc(
+        [](TF_eDoc_Nativo& f) -> std::unique_ptr<IAcompanhamentosEdoc> { return std::make_unique<AcompanhamentosEdocNativo>(f.contextoAcompanhamentos()); });
+}
+
+} // namespace kavro::edoc

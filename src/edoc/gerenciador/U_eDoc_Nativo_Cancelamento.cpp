@@ -1,0 +1,188 @@
+// "Cancela": the frame's facade by tab and walk, the native form's dialog and the cancellation of NF-e
+// (CancelamentoNFe, TF_eDocNFeCancelamento).
+#include "core/U_KAVRO_Consultas.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/gerenciador/U_eDocNFeCancelamento.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace kavro::edoc {
+namespace {
+
+bool abaVisivelCancelamento(const QTabWidget* abas, QWidget* aba) { return abas->isTabVisible(abas->indexOf(aba)); }
+
+} // namespace
+
+void TF_eDoc_Nativo::ligaCancelamento()
+{
+    ui::connectGuarded(btnCancela, &QPushButton::clicked, this, [this] { btnCancelaClick(); });
+    gerenciaCancelamentoImpressao = [this](db::Query& selecao, int pImprime) {
+        F_eDocNFeCancelamento = criaDialogoCancelamento(selecao);
+        return cancelaImpressaoComDialogo(F_eDocNFeCancelamento, pImprime, [&] { gerenciaCancelamento(selecao); });
+    };
+}
+
+TF_eDocNFeCancelamento* TF_eDoc_Nativo::criaDialogoCancelamento(db::Query& selecao)
+{
+    const bool romaneio = PageControl1->currentWidget() == TabSheetRomaneio && abaVisivelCancelamento(PageControl1, TabSheetRomaneio);
+    return new TF_eDocNFeCancelamento(QApplication::activeWindow() ? QApplication::activeWindow() : this, &selecao,
+                                      Q_ParametrosVendas.get(), romaneio, [this](QObject* sender) { InformacoesDoCancelamento(sender); });
+}
+
+std::shared_ptr<void> TF_eDoc_Nativo::abreDialogoCancelamentoNFe(db::Query& selecao)
+{
+    F_eDocNFeCancelamento = criaDialogoCancelamento(selecao);
+    return std::shared_ptr<void>(nullptr, [this](void*) {
+        if (F_eDocNFeCancelamento)
+            F_eDocNFeCancelamento->Release();
+    });
+}
+
+bool TF_eDoc_Nativo::mostraGrupoCancelamento() const { return abaVisivelCancelamento(PageControl1, TabSheetNFe); }
+
+CancelamentoNFe TF_eDoc_Nativo::cancelamentoNFe()
+{
+    ContextoCancelamentoNFe c;
+    c.spdNFe = spdNFe.get();
+    c.spdNFCe = spdNFCe.get();
+    c.isNFCe = FIs_NFCe;
+    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.formaEmissao = [this] {
+        TFormaEmissao forma;
+        formaEmissaoNFe(forma);
+        return int(forma.codigo);
+    };
+    c.validaSigSifApuracaoFechamentoAbate = V_ValidaSigSifApuracaoFechamentoAbate;
+    c.existeGuiaRecolhimento = V_ExistGuiaRecolhimento;
+    c.utilizaNFe = [this] {
+        if (!Q_ParametrosVendas->active())
+            reabreParametrosVendas();
+        return Q_ParametrosVendas->eof() ? 0 : Q_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger();
+    };
+    c.codigoPais = [] { return core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt(); };
+    c.variosDocumentosComLeitor = [this] { return F_eDocNFeCancelamento && F_eDocNFeCancelamento->vVariosDocumentosComLeitor; };
+    c.mostrarDialogo = [this](const QString& tipo) {
+        if (!F_eDocNFeCancelamento)
+            return;
+        F_eDocNFeCancelamento->MemoJustificativaCancelamento->clear();
+        F_eDocNFeCancelamento->validaReimpressao(tipo);
+        F_eDocNFeCancelamento->ShowModal();
+    };
+    c.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
+    c.dados = &dadosCancelamentoNFe;
+    return CancelamentoNFe(std::move(c));
+}
+
+void TF_eDoc_Nativo::btnCancelaClick()
+{
+    validarDataFaturamentoRomaneio();
+    cancelarFacade();
+}
+
+void TF_eDoc_Base::cancelarFacade()
+{
+    struct Reabilita {
+        TF_eDoc_Base& form;
+        ~Reabilita() { form.habilitarBotoes(true, false); }
+    } reabilita{*this};
+    if (cancelarMDFeDaAba())
+        return;
+    if (abaCTeVisivel()) {
+        cancelarCTeFacade();
+        return;
+    }
+    db::Query* selecao = nullptr;
+    try {
+        selecao = selecionarNFe();
+        verificaSelecaoCancelamento(*selecao);
+    } catch (const Abort&) {
+        return;
+    }
+    if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Cancelar esta(s) NFe(s)?")))
+        return;
+    selecao->first();
+    std::shared_ptr<void> dialogo = abreDialogoCancelamentoNFe(*selecao);
+    try {
+        // released before a failure is logged
+        std::shared_ptr<void> libera = std::move(dialogo);
+        limparLog();
+        dadosCancelamentoNFe.justificativa.clear();
+        dadosCancelamentoNFe.cancelamento_nota = false;
+        habilitarBotoes(false, false);
+        gerenciaCancelamento(*selecao);
+        if (utilizaSistemaMonitoramento)
+            acompanhamentosGerenciador().cancelarViagemMonitoramentoRomaneios();
+        const bool confirmado = dadosCancelamentoNFe.cancelamento_nota;
+        libera.reset();
+        if (confirmado && mostraGrupoCancelamento())
+            GroupCancelamento->setVisible(true);
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        exibirLog(QString(), Qt::red);
+        exibirLog(exceptionMessage(e), Qt::red);
+        reselecionarNFe(*selecao);
+    }
+}
+
+void TF_eDoc_Base::verificaSelecaoCancelamento(db::Query& query)
+{
+    query.first();
+    vTipoReimpressao = cancelamentoNFe().verificaSelecaoCancelamento(query);
+}
+
+void TF_eDoc_Base::gerenciaCancelamento(db::Query& query)
+{
+    reabreParametrosVendas();
+    query.first();
+    cancelamentoNFe().gerenciaCancelamento(query, vTipoReimpressao);
+    reselecionarNFe(query);
+}
+
+void TF_eDoc_Nativo::cancelarNFe(double id_nota_fiscal) { cancelamentoNFe().cancelarNFe(id_nota_fiscal, Q_NFeSelecionada.get()); }
+
+void TF_eDoc_Nativo::cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento)
+{
+    edoc::cancelarNFeBanco(id_nota_fiscal, data_cancelamento, dadosCancelamentoNFe,
+                           linhaCancelamentoNFe(Q_NFeSelecionada.get(), F_eDocNFeCancelamento && F_eDocNFeCancelamento->vVariosDocumentosComLeitor));
+}
+
+void TF_eDoc_Nativo::cancelarCTeBanco(int id_cte, const QString& data_cancelamento)
+{
+    edoc::cancelarCTeBanco(id_cte, data_cancelamento, dadosCancelamentoNFe);
+}
+
+void TF_eDoc_Nativo::setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
+                                               const QString& xmlDestinatario)
+{
+    edoc::setarSituacaoNFeCancelada(id_nota_fiscal, protocoloCancelamento, dataCancelamento, xmlDestinatario, dadosCancelamentoNFe);
+}
+
+bool TF_eDoc_Nativo::mdfeBloqueiaDocumento(double idCTe, double idNotaFiscal) { return edoc::mdfeBloqueiaDocumento(idCTe, idNotaFiscal); }
+
+void TF_eDoc_Nativo::InformacoesDoCancelamento(QObject* sender)
+{
+    auto* dialogo = qobject_cast<TF_eDocNFeCancelamento*>(sender);
+    if (!dialogo)
+        return;
+    dadosCancelamentoNFe.justificativa = dialogo->MemoJustificativaCancelamento->toPlainText();
+    dadosCancelamentoNFe.reimprime = dialogo->vReimprime;
+    dadosCancelamentoNFe.cancelamento_nota = dialogo->vCancelar;
+    dadosCancelamentoNFe.motivo = dialogo->vMotivoCancelamento;
+    dadosCancelamentoNFe.id_recepcao_produto = dialogo->vRecepcaoFisica;
+    dadosCancelamentoNFe.sequencial_pedido_destino = dialogo->vPedidoDestino;
+}
+
+void TF_eDoc_Nativo::cancelarFaturamentoSupplierPay(double id_nota_fiscal) { acompanhamentosEdoc().cancelarFaturamentoSupplierPay(id_nota_fiscal); }
+
+} // namespace kavro::edoc

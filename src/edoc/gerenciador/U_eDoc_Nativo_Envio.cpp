@@ -1,0 +1,386 @@
+// TF_eDoc_Nativo: "Envia", "Resolve", the result line, the XML export, the EPEC list and the voiding.
+// The road of the NF-e is EnvioNFe; here the form reads its controls, checks the tab and hands the
+// road its context.
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
+
+#include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
+#include "edoc/motor/ControleEnvioEdoc.h"
+#include "edoc/motor/DocumentoNFe.h"
+#include "edoc/papeis/EmailDocumentosEdoc.h"
+#include "edoc/motor/ContextoEnvioNFeComum.h"
+#include "edoc/rotas/componente/EnvioNFe.h"
+#include "edoc/rotas/componente/InutilizacaoNFe.h"
+#include "edoc/motor/SituacaoNFe.h"
+#include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
+#include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
+
+#include "ui_U_eDoc_Base.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QTextEdit>
+#include <QToolButton>
+
+namespace kavro::edoc {
+namespace {
+
+FabricaAcompanhamentosEdoc& fabricaAcompanhamentos()
+{
+    static FabricaAcompanhamentosEdoc fabrica;
+    return fabrica;
+}
+
+// The checks before a send or a resolve: an NF-e coupon is the point of sale's, the invoicing date, a
+// process without control. False after the box of a refusal.
+bool operacaoNFePermitida(TF_eDoc_Nativo& f, const QString& avisoNFCe, const QString& avisoSemControle)
+{
+    if (f.FIs_NFCe) {
+        ui::dialogs().warning(avisoNFCe);
+        return false;
+    }
+    if (f.vParametroDataFaturamento == 1)
+        f.validarDataFaturamentoRomaneio();
+    if (f.FSemControle) {
+        ui::dialogs().warning(avisoSemControle);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void instalaFabricaAcompanhamentosEdoc(FabricaAcompanhamentosEdoc fabrica) { fabricaAcompanhamentos() = std::move(fabrica); }
+
+std::unique_ptr<IAcompanhamentosEdoc> criarAcompanhamentosEdoc(TF_eDoc_Nativo& gerenciador)
+{
+    if (fabricaAcompanhamentos())
+        return fabricaAcompanhamentos()(gerenciador);
+    return std::make_unique<IAcompanhamentosEdoc>();
+}
+
+IAcompanhamentosEdoc& TF_eDoc_Nativo::acompanhamentosEdoc()
+{
+    if (!acompanhamentos)
+        acompanhamentos = criarAcompanhamentosEdoc(*this);
+    return *acompanhamentos;
+}
+
+void TF_eDoc_Nativo::ligaEnvio()
+{
+    btnContingencia = ui_->btnContingencia;
+    ui::connectGuarded(btnEnvia, &QPushButton::clicked, this, [this] { btnEnviaClick(); });
+    ui::connectGuarded(btnResolve, &QPushButton::clicked, this, [this] { btnResolveClick(); });
+    ui::connectGuarded(btnInutiliza, &QPushButton::clicked, this, [this] {
+        limparLog();
+        inutilizarFacade();
+    });
+    ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
+}
+
+EnvioNFe TF_eDoc_Nativo::envioNFe()
+{
+    ContextoEnvioNFe c;
+    preencherContextoEnvioNFe(c);
+    c.spdNFe = spdNFe.get();
+    c.gerarTX2 = [this](TNFe& nfe) {
+        ParametrosTX2NFe p;
+        p.ambiente = letraAmbienteEdoc(lblAmbiente->text());
+        if (!FNomeImpressora.isEmpty())
+            p.impressoraEdoc = FNomeImpressora;
+        p.csrt = csrtEmpresa(int(empresaAtual()));
+        p.email = [](TNFe& n) { incluirEmailNFe(n); };
+        p.log = [this](const QString& texto) { exibirLog(texto, Qt::black); };
+        gerarTX2NFe(nfe, p);
+    };
+    c.validaException = [this](const QString& retorno) { validaException(retorno); };
+    c.email = [this](db::Query& q) { gerenciaReenvioemails(q, true); };
+    c.cancelada = [this](const core::TRetornoManager& r) {
+        setarSituacaoNFeCancelada(r.id_documento, r.protocoloCancelamento, r.dataCancelamento, r.xmlDestinatario);
+    };
+    c.acompanhamentos = &acompanhamentosEdoc();
+    c.numeroTentativas = FNumeroTentativas;
+    c.intervaloConsulta = FIntervaloConsultaSefaz;
+    return EnvioNFe(std::move(c));
+}
+
+// --- "Envia"
+
+void TF_eDoc_Nativo::btnEnviaClick()
+{
+    if (!operacaoNFePermitida(*this, QStringLiteral("Atenção! Operação não permitida. O envio de documento NFC-e deve ser feito pelo PDV!"),
+                              QStringLiteral("Atenção! \"Não poder ser efetuado o Envio do Documento Fiscal\"! Processo sem Controle.")))
+        return;
+    habilitarBotoes(false, false);
+    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
+    if (enviarMDFeDaAba())
+        return;
+    if (abaCTeVisivel()) {
+        enviarCTe(*selecionarCTe());
+        return;
+    }
+    if (abaExibida(TabSheetNFSe)) {
+        enviarNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
+    db::Query* selecao = selecionarNFe();
+    enviarNFe(*selecao);
+    if (abaExibida(TabSheetRomaneio)) {
+        acompanhamentosEdoc().EnviarEmailTransportadora(*selecao);
+        acompanhamentosEdoc().enviarArquivoExpedicaoClientes(*selecao);
+    }
+}
+
+void TF_eDoc_Nativo::enviarNFe(db::Query& selecao)
+{
+    enviarNFeComAcompanhamentos(selecao, acompanhamentosEdoc(), [this](db::Query& q) { enviarLoteNFe(q); }, {});
+}
+
+core::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
+{
+    if (abaExibida(TabSheetRomaneio)) {
+        for (const QString& romaneio : romaneiosDaSelecao().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            if (romaneioSemChaveAdquirente(romaneio.trimmed().toInt()))
+                return {};
+    }
+    if (abaExibida(TabSheetOrdemCompra) && entradaEDevolucaoNaSelecao(selecao))
+        return {};
+    return envioNFe().enviarLoteNFe(selecao);
+}
+
+bool TF_eDoc_Nativo::romaneioSemChaveAdquirente(int romaneio)
+{
+    return edoc::romaneioSemChaveAdquirente(romaneio, [this](const QString& texto) { exibirLog(texto, Qt::red); });
+}
+
+core::TRetornoManager TF_eDoc_Nativo::montarRetornoNFe(int id, const core::TRetornoManager& leitura, const QString& modo, bool)
+{
+    return edoc::montarRetornoNFe(id, leitura, modo);
+}
+
+core::TRetornoManager TF_eDoc_Nativo::normalizarRetorno(const core::TRetornoManager& leitura, double id)
+{
+    return edoc::normalizarRetorno(leitura, id);
+}
+
+void TF_eDoc_Nativo::aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio)
+{
+    envioNFe().aplicarSituacaoNFe(resultado, reenvio);
+}
+
+core::TRetornoManager TF_eDoc_Nativo::enviarNFeIgnorandoModo(const QString& id) { return envioNFe().enviarNFeIgnorandoModo(id.toDouble()); }
+
+core::TRetornoManager TF_eDoc_Nativo::resolverNFe(double id, const core::TRetornoManager& resultado)
+{
+    return envioNFe().resolverNFe(id, resultado);
+}
+
+core::TRetornoManager TF_eDoc_Nativo::consultarNFe(const QString& chave, double id) { return envioNFe().consultarNFe(chave, id); }
+
+void TF_eDoc_Base::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
+{
+    const LinhaResultadoEdoc linha = linhaResultadoNFe(resultado, documento);
+    exibirLog(linha.texto, linha.cor);
+}
+
+void TF_eDoc_Base::reselecionarNFe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_nota_fiscal")); }
+
+void TF_eDoc_Base::preencherContextoEnvioNFe(ContextoEnvioNFeComum& c)
+{
+    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.limparLog = [this] { limparLog(); };
+    c.formaEmissao = [this] {
+        TFormaEmissao forma;
+        formaEmissaoNFe(forma);
+        return forma;
+    };
+    c.motivoContingencia = [this] { return textoMotivoContingencia(); };
+    c.aplicarFormaEmissao = [this](TNFe& nfe) { aplicarFormaEmissaoNFe(nfe); };
+    c.atualizarNumeroChave = [this](db::Query& q) { atualizarNumeroChaveNFe(q); };
+    c.verificaResolucao = [this] { return verificaSelecaoEnvioResolucao(QStringLiteral("R")); };
+    c.reselecionar = [this](db::Query& q) { reselecionarNFe(q); };
+}
+
+void TF_eDoc_Base::remarcaListaAtual(db::Query& selecao, const QString& campoId)
+{
+    try {
+        db::Query* lista = datasetAtual();
+        if (!lista)
+            return;
+        lista->close();
+        lista->open();
+        const bool marca = lista->findField(QStringLiteral("SEL")) != nullptr;
+        for (selecao.first(); !selecao.eof(); selecao.next()) {
+            if (!lista->locate(QStringLiteral("ID_NOTA_FISCAL"), selecao.fieldByName(campoId).value()))
+                continue;
+            if (marca) {
+                lista->edit();
+                lista->fieldByName(QStringLiteral("SEL")).setAsInteger(1);
+                lista->post();
+            }
+            if (PageControl1->currentWidget() == TabSheetNFe)
+                GroupCancelamento->setVisible(lista->fieldByName(QStringLiteral("SITUACAO")).asString() == QLatin1String("C"));
+        }
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        exibirLog(exceptionMessage(e), Qt::black);
+    }
+}
+
+void TF_eDoc_Base::atualizarNumeroChaveNFe(db::Query& selecao)
+{
+    const QVariant id = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).value();
+    db::Query q(QStringLiteral("Data_Base"));
+    q.sql() << "SELECT numero_documento, serie, chave_acesso FROM KAVRO_NFE.NOTA_FISCAL WHERE id_nota_fiscal = :id_nota_fiscal";
+    q.paramByName("id_nota_fiscal").setValue(id);
+    q.open();
+    if (q.eof())
+        return;
+    const auto copia = [&q](db::Query& destino) {
+        if (!destino.cachedUpdates())
+            destino.setCachedUpdates(true);
+        destino.edit();
+        for (const char* campo : {"numero_documento", "serie", "chave_acesso"})
+            if (db::Field* f = destino.findField(QLatin1String(campo)))
+                f->setValue(q.fieldByName(QLatin1String(campo)).value());
+        destino.post();
+    };
+    if (db::Query* lista = datasetAtual(); lista && lista != &selecao) {
+        const db::Bookmark marca = selecao.bookmark();
+        if (lista->locate(QStringLiteral("ID_NOTA_FISCAL"), id))
+            copia(*lista);
+        selecao.gotoBookmark(marca);
+    }
+    copia(selecao);
+    QCoreApplication::processEvents();
+}
+
+// --- "Resolve"
+
+void TF_eDoc_Nativo::btnResolveClick()
+{
+    if (!operacaoNFePermitida(*this, QStringLiteral("Atenção! Operação não permitida. Resolver documento NFC-e deve ser feito pelo PDV!"),
+                              QStringLiteral("Atenção! \"Não poder ser efetuado o Evento de Resolver\"! Processo sem Controle.")))
+        return;
+    habilitarBotoes(false, false);
+    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
+    resolverFacade();
+}
+
+void TF_eDoc_Nativo::resolverFacade()
+{
+    if (resolverMDFeDaAba())
+        return;
+    if (abaCTeVisivel()) {
+        resolverSelecaoCTe(*selecionarCTe());
+        return;
+    }
+    if (abaExibida(TabSheetNFSe)) {
+        resolverNFSeFacade(*selecionarNFSeMarcadas());
+        return;
+    }
+    resolverNFeFacade(*selecionarNFe());
+}
+
+void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas) { envioNFe().resolverNFeFacade(Q_Notas); }
+
+void TF_eDoc_Nativo::enviar_nfeEpec_completo(db::Query& q_notas) { envioNFe().enviarNFeEpecCompleto(q_notas); }
+
+// --- XML export
+
+void TF_eDoc_Nativo::exportarXmlNFe(const QString&, const QString& caminho, double id_nota_fiscal)
+{
+    try {
+        if (abaNFSeAtiva())
+            exportarXmlNFSe(caminho, id_nota_fiscal);
+        else
+            envioNFe().exportarXmlNFe(*selecionarNFe(), caminho);
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        falhaExportacaoXml(e);
+    }
+}
+
+// --- EPEC list
+
+void TF_eDoc_Base::btnContingenciaClick()
+{
+    TFormaEmissao forma;
+    formaEmissaoNFe(forma);
+    if (forma.descricao.toUpper() != QLatin1String("NORMAL")) {
+        ui::dialogs().warning(
+            QStringLiteral("A forma de emissão deve estar no Modo Normal para realizar as transmissões. Por Favor Verifique"));
+        throw Abort();
+    }
+    auto* lista = new TF_eDocContingenciaEPEC(*this, this);
+    db::ScopeExit libera{[lista] { lista->Release(); }};
+    lista->ShowModal();
+}
+
+double TF_eDoc_Base::empresaGerenciador() const
+{
+    return Q_Parametros && Q_Parametros->active() && !Q_Parametros->isEmpty()
+        ? Q_Parametros->fieldByName(QStringLiteral("codigo_empresa")).asFloat()
+        : empresaAtual();
+}
+
+void TF_eDoc_Base::reabrirNFeSelecionada()
+{
+    Q_NFeSelecionada->close();
+    Q_NFeSelecionada->open();
+}
+
+LogGerenciadorEPEC TF_eDoc_Base::logGerenciador() const
+{
+    LogGerenciadorEPEC log;
+    log.texto = RichProgresso->toPlainText();
+    const QTextCharFormat formato = RichProgresso->textCursor().charFormat();
+    log.cor = formato.foreground().color();
+    log.negrito = formato.fontWeight() > QFont::Normal;
+    return log;
+}
+
+// --- Voiding
+
+void TF_eDoc_Nativo::inutilizarFacade()
+{
+    if (abaExibida(TabSheetMDFe)) {
+        ui::dialogs().warning(QStringLiteral("Falta Desenvolver!"));
+        return;
+    }
+    if (abaCTeVisivel()) {
+        ui::dialogs().error(QStringLiteral(
+            "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de Inutilização "
+            "de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001"));
+        return;
+    }
+    auto* dialogo = new TF_Inutilizacao_eDoc(this);
+    db::ScopeExit libera{[dialogo] { dialogo->Release(); }};
+    dialogo->setarTipoInutilizacao(abaExibida(TabSheetNFSe) ? 1 : 0);
+    dialogo->ShowModal();
+}
+
+core::TRetornoManager TF_eDoc_Nativo::InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo,
+                                                    const QString& aSerie, const QString& aNFIni, const QString& aNFFin,
+                                                    const QString& aJustificativa)
+{
+    if (!spdNFe)
+        throw Error(QStringLiteral("O componente de NF-e não está disponível."));
+    return edoc::InutilizarNFe(*spdNFe, aAno, aCNPJCPF, aModelo, aSerie, aNFIni, aNFFin, aJustificativa);
+}
+
+} // namespace kavro::edoc

@@ -1,0 +1,211 @@
+// TF_eDoc_Nativo: "Exporta XML", "Imprime" and "Preview" over the selection of the visible tab, the
+// imported inbound document's road and the release of retained ICMS-ST units (the print panel of a
+// company that issues no electronic invoices is the base's, U_eDoc_Formulario.cpp).
+#include "edoc/motor/SituacaoCTe.h"
+#include "edoc/gerenciador/U_eDoc_Nativo.h"
+
+#include "edoc/papeis/FormularioPreImpressoEdoc.h"
+#include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
+#include "framework/FramedForm.h"
+#include "framework/U_Preview.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
+#include "platform/report/PrinterSettings.h"
+#include "platform/report/Renderer.h"
+#include "platform/ui/DialogService.h"
+#include "platform/ui/EventGuard.h"
+#include "ui_U_eDoc_Base.h"
+
+#include <QDialog>
+#include <QGroupBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QTabWidget>
+
+namespace kavro::edoc {
+namespace {
+
+const QString kIndisponivelImpressao = QStringLiteral(" ainda não está disponível no gerenciador e-Doc.");
+
+struct ReabilitaBotoesImpressao {
+    TF_eDoc_Nativo& form;
+    ~ReabilitaBotoesImpressao() { form.habilitarBotoes(true, false); }
+};
+
+bool temLinhasImpressao(const db::Query* q) { return q && q->active() && !q->isEmpty(); }
+
+} // namespace
+
+void TF_eDoc_Nativo::ligaImpressao()
+{
+    exportarXmlNFeSelecao = [this](const QString& chave, const QString& caminho, double id) { exportarXmlNFe(chave, caminho, id); };
+    ui::connectGuarded(btnExportaXML, &QPushButton::clicked, this, [this] { exportarXmlFacade(); });
+    ui::connectGuarded(btnImprime, &QPushButton::clicked, this, [this] { btnImprimeClick(); });
+    ui::connectGuarded(btnPreview, &QPushButton::clicked, this, [this] { previewFacade(); });
+}
+
+ImpressaoDocumentosEdoc TF_eDoc_Nativo::impressaoDocumentos()
+{
+    return ImpressaoDocumentosEdoc({spdNFe.get(), spdNFCe.get(), spdCTe.get()}, Caminho_RTM, FNomeImpressora, FIs_NFCe,
+                                   [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); }, saidaConferencia);
+}
+
+bool TF_eDoc_Base::documentoImportadoAtual() const
+{
+    return vIdentificador == kIdentificadorNotaEntrada && temLinhasImpressao(Q_NotasDestinadas.get())
+           && Q_NotasDestinadas->fieldByName(QStringLiteral("importada")).asInteger() == 1;
+}
+
+bool TF_eDoc_Base::tratarImportadoDaFachada(const QString& tipo)
+{
+    if (!documentoImportadoAtual())
+        return false;
+    vTipo = tipo;
+    try {
+        tratarDocumentoImportado();
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
+    return true;
+}
+
+DocumentoImportadoEdoc TF_eDoc_Base::documentoImportado() const
+{
+    DocumentoImportadoEdoc documento;
+    documento.especie = Q_NotasDestinadas->fieldByName(QStringLiteral("especie")).asString();
+    documento.chave = Q_NotasDestinadas->fieldByName(QStringLiteral("chave_acesso_nfe")).asString();
+    documento.nota_entrada = Q_NotasDestinadas->fieldByName(QStringLiteral("nota_entrada")).asString();
+    documento.id_nota_fiscal = Q_NotasDestinadas->fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
+    documento.situacao = Q_NotasDestinadas->fieldByName(QStringLiteral("situacao")).asString();
+    return documento;
+}
+
+void TF_eDoc_Nativo::tratarDocumentoImportado()
+{
+    limparLog();
+    impressaoDocumentos().tratarDocumentoImportado(vTipo, documentoImportado(), TabSheetNFSeVisible());
+}
+
+void TF_eDoc_Base::exportarXmlFacade()
+{
+    if (tratarImportadoDaFachada(QStringLiteral("Exportar")))
+        return;
+    db::ScopeExit reabilita{[this] { habilitarBotoes(true, false); }};
+    try {
+        const bool mdfe = abaMDFeVisivel();
+        const bool cte = !mdfe && abaCTeVisivel();
+        db::Query* manifestos = nullptr;
+        if (mdfe) {
+            manifestos = selecionarMDFe();
+            if (!verificaSelecaoExportaXmlMDFeDaAba(*manifestos))
+                return;
+        } else if (cte) {
+            db::Query* selecao = selecionarCTe();
+            selecao->first();
+            verificaSelecaoExportaXMLCTe(*selecao);
+        } else {
+            verificaSelecaoExportaXml(*selecionarNFe());
+        }
+        if (!ui::dialogs().ask(QStringLiteral("Deseja realmente Exportar o XML?")))
+            return;
+        habilitarBotoes(false, false);
+        const QString pasta = ui::dialogs().chooseFolder(QStringLiteral("Selecione a pasta"));
+        if (pasta.isEmpty())
+            return;
+        limparLog();
+        // the writer shows its own box before it ends the walk
+        if (mdfe)
+            exportarXmlMDFeSelecao(*manifestos, pasta);
+        else if (cte)
+            exportarXmlCTeSelecao(*selecionarCTe(), pasta);
+        else
+            gerenciaExportacao(*selecionarNFe(), pasta);
+        exibirLog(QString(), Qt::darkGreen);
+        exibirLog(QStringLiteral("Xml gerado com Sucesso no caminho: ") + pasta, Qt::darkGreen);
+    } catch (const std::exception& e) {
+        exibirLog(QStringLiteral(" "), Qt::red);
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
+}
+
+void TF_eDoc_Base::falhaExportacaoXml(const std::exception& e)
+{
+    const QString texto = QStringLiteral("Problemas ao exportar XML!\r") + exceptionMessage(e);
+    ui::dialogs().error(texto);
+    habilitarBotoes(true, true);
+    throw Error(texto);
+}
+
+void TF_eDoc_Nativo::gerenciaExportacao(db::Query& selecao, const QString& pasta)
+{
+    impressaoDocumentos().gerenciaExportacao(selecao, pasta, exportarXmlNFeSelecao);
+}
+
+void TF_eDoc_Nativo::imprimeFacade()
+{
+    if (tratarImportadoDaFachada(QStringLiteral("Imprimir")))
+        return;
+    habilitarBotoes(false, false);
+    ReabilitaBotoesImpressao reabilita{*this};
+    if (abaMDFeVisivel()) {
+        imprimirMDFeDaAba();
+        return;
+    }
+    try {
+        if (abaCTeVisivel())
+            imprimeCTe();
+        else if (abaExibida(TabSheetNFSe))
+            imprimeNFSe(*selecionarNFe());
+        else
+            impressaoDocumentos().imprimeNFe(*selecionarNFe());
+    } catch (const Abort&) {
+        // the empty selection's warning was shown
+    }
+}
+
+void TF_eDoc_Base::previewFacade()
+{
+    if (tratarImportadoDaFachada(QStringLiteral("Visualizar")))
+        return;
+    try {
+        if (abaMDFeVisivel()) {
+            previewMDFe();
+            return;
+        }
+        if (abaCTeVisivel()) {
+            previewCTe();
+            return;
+        }
+        if (abaExibida(TabSheetNFSe))
+            previewNFSe();
+        else
+            previewNFe();
+    } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        exibirLog(exceptionMessage(e), Qt::red);
+    }
+}
+
+QString TF_eDoc_Nativo::previewMDFe()
+{
+    habilitarBotoes(false, false);
+    ReabilitaBotoesImpressao reabilita{*this};
+    EnvioMDFe envio = envioMDFe();
+    return operacoesMDFe(envio).previewMDFe(*selecionarMDFe());
+}
+
+void TF_eDoc_Nativo::previewNFe()
+{
+    habilitarBotoes(false, false);
+    ReabilitaBotoesImpressao reabilita{*this};
+    impressaoDocumentos().previewNFe(*selecionarNFe());
+}
+
+void TF_eDoc_Nativo::liberarIcmsStRetido(const QString& nota_saida) { edoc::liberarIcmsStRetido(nota_saida); }
+
+} // namespace kavro::edoc

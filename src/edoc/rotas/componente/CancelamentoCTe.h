@@ -1,0 +1,61 @@
+#pragma once
+// The cancellation of the plant's own CT-e without the manager's controls: the walk over the confirmed
+// selection and one CT-e's cancellation at the tax authority through the CT-e component.
+//
+// One CT-e, one unit of work: the CT-e is committed in P first; the package (CANCELAR_CTE with 'C'), the
+// event, the cancellation's protocol, reason, user, date, state C and event XML then run in one
+// transaction that only an answer 101 or 135 commits, so a failure anywhere leaves the CT-e in P for
+// the resolve. A CT-e of a category issued outside the system gets the package's cancellation only,
+// committed, and no event.
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/IFiscalComponents.h"
+
+#include <QColor>
+#include <functional>
+
+namespace kavro::db {
+class Query;
+}
+
+namespace kavro::edoc {
+
+// One CT-e's cancellation as the fiscal-document service receives it.
+struct PedidoCancelamentoCTe {
+    double id_cte = 0;
+    QString chave;
+    QString justificativa;
+    QString fuso;
+    QString cnpj;   // the CT-e issuer's
+};
+
+struct ContextoCancelamentoCTe {
+    TspdCTe* spdCTe = nullptr;
+    // The service back-end's request in place of the component's event: it judges and records the
+    // answer inside the CT-e's unit of work and raises for a refusal.
+    std::function<void(const PedidoCancelamentoCTe&)> cancelarNoServico;
+    std::function<void(const QString&, const QColor&)> log;
+    // Shows the cancellation dialog modally (its justification memo cleared); it answers through `dados`.
+    std::function<void()> mostrarDialogo;
+    // Marks the selection again once the walk is over (reselecionarCTe).
+    std::function<void(db::Query&)> reselecionar;
+    DadosCancelamentoNFe* dados = nullptr;
+};
+
+class CancelamentoCTe {
+public:
+    explicit CancelamentoCTe(ContextoCancelamentoCTe contexto);
+
+    // The dialog, then, when confirmed, each CT-e of the selection from its first row (cancelarCTe), then
+    // the selection marked again. An exception ends the walk.
+    void cancelarCTeSelecionados(db::Query& selecao);
+    // One CT-e: its checks, P, the database side and the event in one transaction, the judgement.
+    void cancelarCTe(double id_cte);
+
+private:
+    void log(const QString& texto, const QColor& cor = Qt::black) const;
+
+    ContextoCancelamentoCTe c_;
+};
+
+} // namespace kavro::edoc

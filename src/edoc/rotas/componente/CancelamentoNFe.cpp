@@ -1,0 +1,539 @@
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+
+#include "edoc/motor/SituacaoNFe.h"
+
+#include "core/U_KAVRO_Erros.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
+#include "core/U_KAVRO_Sessao.h"
+#include "dbpackages/KAVRO_NFE.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Database.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
+#include "platform/ui/DialogService.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <optional>
+
+namespace kavro::edoc {
+namespace {
+
+const QString kBaseCancelamento = QStringLiteral("Data_Base");
+const QString kJustificativaPadraoCancelamento = QStringLiteral("Erro na Digitação da Nota Fiscal");
+
+} // namespace
+
+void abreNotaCancelamentoNFe(db::Query& q, double id_nota_fiscal)
+{
+    q.close();
+    q.sql().clear();
+    q.sql() << "SELECT T.CHAVE_ACESSO, T.ID_NOTA_FISCAL, T.NUMERO_DOCUMENTO, T.SERIE, T.SITUACAO, T.JUSTIFICATIVA_CANCELAMENTO,"
+            << "       T.DATA_EMISSAO, NVL(T.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_NFE, T.NUMERO_PROTOCOLO,"
+            << "       ES.FUSO_HORARIO, T.ESPECIE, C.ID_CUPOM"
+            << "  FROM KAVRO_NFE.NOTA_FISCAL T"
+            << "  JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA"
+            << "  LEFT JOIN KAVRO_MAT.ESTADO ES ON ES.UF = E.UF"
+            << "  LEFT JOIN KAVRO_PDV.CUPOM C ON C.ID_NOTA_FISCAL = T.ID_NOTA_FISCAL"
+            << " WHERE T.ID_NOTA_FISCAL = :id_nota_fiscal";
+    q.paramByName("id_nota_fiscal").setAsFloat(id_nota_fiscal);
+    q.open();
+}
+
+namespace {
+
+void abreNotaCancelamento(db::Query& q, double id_nota_fiscal) { abreNotaCancelamentoNFe(q, id_nota_fiscal); }
+
+QString campoCancelamento(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+
+// A reception or destination order of the dialog: Null when neither the data nor the row name one;
+// the row's value in grid mode, the data's otherwise.
+QVariant valorLinhaCancelamento(int dado, const QVariant& daLinha, bool variosDocumentos)
+{
+    if (dado < 1 && db::convert::toFloat(daLinha) < 1)
+        return {};
+    if (variosDocumentos)
+        return daLinha;
+    return dado;
+}
+
+// The user text of a database error: the package's message of it.
+template <class Corpo>
+void executaPacoteCancelamento(Corpo corpo)
+{
+    try {
+        corpo();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(core::mensagemErroPacote(exceptionMessage(e)));
+    }
+}
+
+// The event's infEvento read as the consult's result (a cancelled NF-e's protocol and date).
+core::TRetornoManager retornoDoEventoCancelamento(const QString& resposta)
+{
+    QString trecho = resposta;
+    const int inicio = trecho.indexOf(QLatin1String("<infEvento"));
+    if (inicio >= 0)
+        trecho = trecho.mid(inicio);
+    const int fim = trecho.indexOf(QLatin1String("</infEvento>"));
+    if (fim >= 0)
+        trecho = trecho.left(fim);
+    core::TRetornoManager r;
+    r.protocoloCancelamento = core::extrairTextoEntreMarcas(trecho, QStringLiteral("<nProt"), QStringLiteral("</nProt>"));
+    r.situacao = core::converterCStatSituacao(
+        core::extrairTextoEntreMarcas(trecho, QStringLiteral("<cStat"), QStringLiteral("</cStat>")).trimmed().toInt());
+    r.descricaoSituacao = core::extrairTextoEntreMarcas(trecho, QStringLiteral("<xMotivo"), QStringLiteral("</xMotivo>"));
+    r.descricaoRetorno = r.descricaoSituacao;
+    r.dataCancelamento = core::formatarDataHoraSefaz(
+        core::extrairTextoEntreMarcas(trecho, QStringLiteral("<dhRegEvento"), QStringLiteral("</dhRegEvento>")));
+    return r;
+}
+
+// The consult's status as a state letter (a status that is not a number stays as read).
+core::TRetornoManager normalizaConsultaCancelamento(core::TRetornoManager r)
+{
+    bool numero = false;
+    const int cStat = r.situacao.trimmed().toInt(&numero);
+    if (numero)
+        r.situacao = core::converterCStatSituacao(cStat);
+    if (r.descricaoRetorno.isEmpty())
+        r.descricaoRetorno = r.descricaoSituacao;
+    return r;
+}
+
+QString xmlEventoCancelamento(const QString& pasta, const QString& chave)
+{
+    QFile f(pasta + (pasta.isEmpty() || pasta.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + chave
+            + QStringLiteral("-caneve.xml"));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    return utf8(f.readAll());
+}
+
+
+} // namespace
+
+bool notaCancelavelNFe(db::Query& nota, double id_nota_fiscal)
+{
+    if (nota.eof() || campoCancelamento(nota, "SITUACAO") != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
+        return false;
+    }
+    QString descricaoMDFe;
+    if (mdfeBloqueiaDocumento(0, id_nota_fiscal, &descricaoMDFe)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
+                              + descricaoMDFe + QStringLiteral("\"!"));
+        return false;
+    }
+    return true;
+}
+
+void mostraErroCancelamentoNFe(int utilizaNFe, const QString& mensagem)
+{
+    if (utilizaNFe != 0)
+        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\r")
+                            + QStringLiteral("Verifique a mensagem destacada em vermelho no campo \"Progresso\" !"));
+    else
+        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r") + mensagem);
+}
+
+LinhaCancelamentoNFe linhaCancelamentoNFe(const db::Query* selecao, bool variosDocumentosComLeitor)
+{
+    LinhaCancelamentoNFe l;
+    l.variosDocumentosComLeitor = variosDocumentosComLeitor;
+    if (selecao && selecao->active() && !selecao->eof()) {
+        if (const db::Field* f = selecao->findField(QStringLiteral("id_recepcao_produto")))
+            l.id_recepcao_produto = f->value();
+        if (const db::Field* f = selecao->findField(QStringLiteral("sequencial_pedido_destino")))
+            l.sequencial_pedido_destino = f->value();
+    }
+    return l;
+}
+
+QString justificativaCancelamentoNFe(const QString& digitada, const QVariant& guardada)
+{
+    if (!digitada.trimmed().isEmpty())
+        return digitada;
+    if (!guardada.isNull() && !guardada.toString().isEmpty())
+        return guardada.toString();
+    return kJustificativaPadraoCancelamento;
+}
+
+void cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento, DadosCancelamentoNFe& dados, const LinhaCancelamentoNFe& linha)
+{
+    if (dados.justificativa.trimmed().isEmpty()) {
+        db::Query guardada(kBaseCancelamento);
+        abreNotaCancelamento(guardada, id_nota_fiscal);
+        dados.justificativa = justificativaCancelamentoNFe(
+            dados.justificativa, guardada.eof() ? QVariant() : guardada.fieldByName(QStringLiteral("JUSTIFICATIVA_CANCELAMENTO")).value());
+    }
+    executaPacoteCancelamento([&] {
+        db::Query q(kBaseCancelamento);
+        q.sql() << "BEGIN"
+                << "  KAVRO.PKG_KAVRO.SET_USUARIO(:usuario);"
+                << "  KAVRO_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE(:id_nota_fiscal, :reimprime_nota, :justificativa, :data_cancelamento,"
+                << "    :motivo_cancelamento, :id_recepcao_fisica, :sequencia_pedido_destino);"
+                << "END;";
+        q.paramByName("usuario").setAsString(core::usuarioAtual());
+        q.paramByName("id_nota_fiscal").setAsFloat(id_nota_fiscal);
+        q.paramByName("reimprime_nota").setAsInteger(dados.reimprime);
+        q.paramByName("justificativa").setAsString(dados.justificativa);
+        q.paramByName("data_cancelamento").setAsDateTime(data_cancelamento);
+        q.paramByName("motivo_cancelamento").setAsString(dados.motivo);
+        const QVariant recepcao = valorLinhaCancelamento(dados.id_recepcao_produto, linha.id_recepcao_produto, linha.variosDocumentosComLeitor);
+        const QVariant destino =
+            valorLinhaCancelamento(dados.sequencial_pedido_destino, linha.sequencial_pedido_destino, linha.variosDocumentosComLeitor);
+        if (recepcao.isNull())
+            q.paramByName("id_recepcao_fisica").clear();
+        else
+            q.paramByName("id_recepcao_fisica").setAsFloat(db::convert::toFloat(recepcao));
+        if (destino.isNull())
+            q.paramByName("sequencia_pedido_destino").clear();
+        else
+            q.paramByName("sequencia_pedido_destino").setAsFloat(db::convert::toFloat(destino));
+        q.execSql();
+    });
+}
+
+void cancelarCTeBanco(int id_cte, const QString& data_cancelamento, DadosCancelamentoNFe& dados)
+{
+    if (dados.justificativa.trimmed().isEmpty()) {
+        db::Query guardada(kBaseCancelamento);
+        guardada.sql() << "SELECT JUSTIFICATIVA_CANCELAMENTO FROM KAVRO_FIS.CTE WHERE ID_CTE = :id_cte";
+        guardada.paramByName("id_cte").setAsFloat(id_cte);
+        QVariant texto;
+        try {
+            guardada.open();
+            if (!guardada.eof())
+                texto = guardada.fieldByName(QStringLiteral("JUSTIFICATIVA_CANCELAMENTO")).value();
+        } catch (const DatabaseError&) {
+            // a CT-e table without the column keeps the default text
+        }
+        dados.justificativa = justificativaCancelamentoNFe(dados.justificativa, texto);
+    }
+    try {
+        db::Query q(kBaseCancelamento);
+        q.sql() << "BEGIN"
+                << "  KAVRO.PKG_KAVRO.SET_USUARIO(:usuario);"
+                << "  KAVRO_FIS.PKG_CTE.CANCELAR_CTE(:id_cte, :data_cancelamento, 'C');"
+                << "END;";
+        q.paramByName("usuario").setAsString(core::usuarioAtual());
+        q.paramByName("id_cte").setAsFloat(id_cte);
+        q.paramByName("data_cancelamento").setAsString(data_cancelamento);
+        q.execSql();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(exceptionMessage(e));
+    }
+}
+
+void gravarNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
+                        const QString& xmlDestinatario)
+{
+    try {
+        const QDateTime data = QDateTime::fromString(dataCancelamento.trimmed(), QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        if (!data.isValid())
+            throw Error(QStringLiteral("Data de cancelamento inválida: '%1'.").arg(dataCancelamento));
+        db::Query q(kBaseCancelamento);
+        q.sql() << "BEGIN"
+                << "  KAVRO.PKG_RPL.ENABLE_REPLICATION_MODE;"
+                << "  UPDATE KAVRO_NFE.NOTA_FISCAL SET XML_CANCELAMENTO = :xml_cancelamento,"
+                << "         NUMERO_PROTOCOLO_CANCELAMENTO = :protocolo, SITUACAO = 'C', DATA_CANCELAMENTO = :data_cancelamento"
+                << "   WHERE ID_NOTA_FISCAL = :id_nota_fiscal;"
+                << "  KAVRO.PKG_RPL.DISABLE_REPLICATION_MODE;"
+                << "  COMMIT;"
+                << "END;";
+        if (xmlDestinatario.isEmpty())
+            q.paramByName("xml_cancelamento").clear();
+        else
+            q.paramByName("xml_cancelamento").setAsString(xmlDestinatario);
+        q.paramByName("protocolo").setAsString(protocoloCancelamento);
+        q.paramByName("data_cancelamento").setAsDateTime(data);
+        q.paramByName("id_nota_fiscal").setAsFloat(id_nota_fiscal);
+        q.execSql();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(QStringLiteral("Problemas ao setar a NFe para Cancelada\r") + exceptionMessage(e));
+    }
+}
+
+void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
+                               const QString& xmlDestinatario, DadosCancelamentoNFe& dados)
+{
+    db::Query nota(kBaseCancelamento);
+    abreNotaCancelamento(nota, id_nota_fiscal);
+    if (nota.eof())
+        return;
+    db::Transaction unidade(db::Database::named(kBaseCancelamento));
+    cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados);
+    gravarNFeCancelada(id_nota_fiscal, protocoloCancelamento, dataCancelamento, xmlDestinatario);
+    unidade.commit();
+}
+
+void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario,
+                         const db::Database& conexaoCupom)
+{
+    try {
+        db::Query q(conexaoCupom.isValid() ? conexaoCupom : db::Database::named(kBaseCancelamento));
+        q.sql() << "BEGIN"
+                << "  UPDATE KAVRO_PDV.CUPOM SET SITUACAO = 'C', CANCELAMENTO_DATA = :cancelamento_data, CANCELAMENTO_MOTIVO = :motivo,"
+                << "         CANCELAMENTO_USER = :username, SITUACAO_WS_OFFLINE = 'P'"
+                << "   WHERE ID_CUPOM = :id_cupom;"
+                << "  UPDATE KAVRO_PDV.CUPOM_RECEBIMENTO SET RECEBIMENTO_ENVIADO = 0"
+                << "   WHERE ID_CUPOM = :id_cupom"
+                << "     AND EXISTS (SELECT 1 FROM KAVRO_PDV.CUPOM_RECEBIMENTO R"
+                << "                   JOIN KAVRO_PDV.FORMA_PAGAMENTO F ON F.ID_FORMA_PAGAMENTO = R.ID_FORMA_PAGAMENTO"
+                << "                  WHERE R.ID_CUPOM = :id_cupom AND F.CODIGO_FORMA_PGTO_SEFAZ = '05' AND F.ATIVO = 1);"
+                << "END;";
+        q.paramByName("cancelamento_data").setAsDateTime(data);
+        q.paramByName("motivo").setAsString(motivo);
+        q.paramByName("username").setAsString(usuario);
+        q.paramByName("id_cupom").setAsFloat(id_cupom);
+        q.execSql();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(exceptionMessage(e));
+    }
+}
+
+bool VerificaBO(int id_nota_fiscal)
+{
+    db::Query q(kBaseCancelamento);
+    q.sql() << "SELECT COUNT(*) TOTAL FROM KAVRO_MAT.NOTA_SAIDA NS"
+            << " WHERE NS.ID_NOTA_FISCAL = :ID_NFe"
+            << "   AND EXISTS (SELECT 1 FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI WHERE BI.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO)";
+    q.paramByName("ID_NFe").setAsFloat(id_nota_fiscal);
+    q.open();
+    return q.fieldByName(QStringLiteral("TOTAL")).asInteger() > 0;
+}
+
+bool mdfeBloqueiaDocumento(double id_cte, double id_nota_fiscal, QString* descricao)
+{
+    db::Query q(kBaseCancelamento);
+    q.sql() << "SELECT M.ID_MDFE, M.SITUACAO_MDFE FROM KAVRO_FIS.MDFE_DOCUMENTO D"
+            << "  JOIN KAVRO_FIS.MDFE M ON M.ID_MDFE = D.ID_MDFE"
+            << " WHERE (:ID_NOTA_FISCAL > 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)"
+            << "    OR (:ID_CTE > 0 AND D.ID_CTE = :ID_CTE)"
+            << " ORDER BY M.ID_MDFE DESC";
+    q.paramByName("ID_NOTA_FISCAL").setAsFloat(id_nota_fiscal);
+    q.paramByName("ID_CTE").setAsFloat(id_cte);
+    q.open();
+    if (q.eof())
+        return false;
+    const QString situacao = q.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
+    if (descricao)
+        *descricao = db::convert::toString(dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(situacao)).left(100);
+    return situacao != QLatin1String("D") && situacao != QLatin1String("C");
+}
+
+CancelamentoNFe::CancelamentoNFe(ContextoCancelamentoNFe contexto) : c_(std::move(contexto)) {}
+
+void CancelamentoNFe::log(const QString& texto, const QColor& cor) const
+{
+    if (c_.log)
+        c_.log(texto, cor);
+}
+
+LinhaCancelamentoNFe CancelamentoNFe::linha(db::Query* selecao) const
+{
+    return linhaCancelamentoNFe(selecao, c_.variosDocumentosComLeitor && c_.variosDocumentosComLeitor());
+}
+
+QString CancelamentoNFe::verificaSelecaoCancelamento(db::Query& selecao)
+{
+    QString tipoReimpressao = QStringLiteral("0");
+    QStringList recusadas;
+    int scan = 0;
+    int contadas = 0;
+    for (; !selecao.eof(); selecao.next()) {
+        const int id = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asInteger();
+        const QString numero = selecao.fieldByName(QStringLiteral("numero_documento")).asString();
+        if (VerificaBO(id)) {
+            ui::dialogs().information(QStringLiteral("Nota fiscal [") + QStringLiteral("%1").arg(numero.toLongLong(), 8, 10, QLatin1Char('0'))
+                                      + QStringLiteral("] ") + QStringLiteral("\r")
+                                      + QStringLiteral("contem Ocorrencia de Devolução não podendo ser cancelada!"));
+            continue;
+        }
+        if (selecao.fieldByName(QStringLiteral("situacao")).asString() != QLatin1String("A"))
+            recusadas << numero;
+        if (selecao.fieldByName(QStringLiteral("tipo_documento")).asString() == QLatin1String("1"))
+            tipoReimpressao = QStringLiteral("1");
+        if (selecao.fieldByName(QStringLiteral("forma_emissao")).asInteger() == 3)
+            ++scan;
+        ++contadas;
+    }
+    if (!recusadas.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Não é permitido o cancelamento da(s) nota(s) ") + recusadas.join(QLatin1Char(','))
+                              + QStringLiteral(" pois somente é permitido o cancelamento de notas fiscais Autorizadas! "));
+        throw Abort();
+    }
+    if (contadas == 0) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Selecione uma nota para prosseguir! "));
+        throw Abort();
+    }
+    if ((c_.formaEmissao ? c_.formaEmissao() : 1) != 3 && scan > 0) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Para prosseguir altere o modo de emissão para SCAN, pois existe NFe selecionada "
+                                             "transmitida em Contigência SCAN "));
+        throw Abort();
+    }
+    if (c_.validaSigSifApuracaoFechamentoAbate) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Operação não permitida, Data de Abate está fechada na Apuração do Mapa de Abate "
+                                             "SIGSIF. Caso seja necessário reabra a apuração.!"));
+        throw Abort();
+    }
+    if (c_.existeGuiaRecolhimento) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Operação não permitida, Nota(s) de Entrada de Acerto selecionada(s) possui(em) "
+                                             "Guia(s) de Recolhimento de ICMS vinculada(s). Deverá excluir todas as Guia Recolhimento ICMS "
+                                             "Antes de prosseguir com o cancelamento."));
+        throw Abort();
+    }
+    return tipoReimpressao;
+}
+
+void CancelamentoNFe::gerenciaCancelamento(db::Query& selecao, const QString& tipoReimpressao)
+{
+    if (c_.mostrarDialogo)
+        c_.mostrarDialogo(tipoReimpressao);
+    if (!c_.dados || !c_.dados->cancelamento_nota)
+        return;
+    const bool usaNFe = !c_.utilizaNFe || c_.utilizaNFe() != 0;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const double id = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
+        if (VerificaBO(int(id)))
+            continue;
+        if (usaNFe && c_.cancelarNFeOutraVia)
+            c_.cancelarNFeOutraVia(id, selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), &selecao);
+        else if (usaNFe)
+            cancelarNFe(id, &selecao);
+        else
+            cancelarNotaImpressa(id, &selecao);
+    }
+}
+
+core::TRetornoManager CancelamentoNFe::retornoConsultaCancelamento(const std::function<QString()>& consultar, const QString& respostaEvento)
+{
+    try {
+        return normalizaConsultaCancelamento(core::lerRetornoSefaz(consultar()));
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        if (respostaEvento.contains(QLatin1String("135")))
+            return retornoDoEventoCancelamento(respostaEvento);
+        return {};
+    }
+}
+
+void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
+{
+    DadosCancelamentoNFe semDialogo;
+    DadosCancelamentoNFe& dados = c_.dados ? *c_.dados : semDialogo;
+    db::Query nota(kBaseCancelamento);
+    abreNotaCancelamento(nota, id_nota_fiscal);
+    if (!notaCancelavelNFe(nota, id_nota_fiscal))
+        return;
+    if (!c_.isNFCe)
+        setarSituacaoNFeProcessamento(id_nota_fiscal);
+    if (!dados.cancelamento_nota)
+        return;
+
+    const db::Database banco = db::Database::named(kBaseCancelamento);
+    std::optional<db::Transaction> unidade;
+    try {
+        log(QStringLiteral("Configurando Cancelamento..."));
+        unidade.emplace(banco);
+        log(QStringLiteral("Carregando dados Cancelamento..."));
+        log(QStringLiteral("Recebendo Retorno..."));
+
+        const QString chave = campoCancelamento(nota, "CHAVE_ACESSO");
+        const QString protocolo = campoCancelamento(nota, "NUMERO_PROTOCOLO");
+        const QString fuso = campoCancelamento(nota, "FUSO_HORARIO");
+        QString resposta;
+        if (!c_.isNFCe) {
+            if (!c_.spdNFe)
+                throw Error(QStringLiteral("O componente de NF-e não está configurado."));
+            cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha(selecao));
+            const QString momento = core::formatarDataHoraFuso(core::dataServidor(), QString());
+            resposta = c_.spdNFe->CancelarNFeEvento(chave, protocolo, dados.justificativa, momento, 1, fuso, QStringLiteral("1"));
+        } else {
+            if (!c_.spdNFCe)
+                throw Error(QStringLiteral("O componente de NFC-e não está configurado."));
+            const QDateTime agora = core::dataServidor();
+            setarCupomCancelado(nota.fieldByName(QStringLiteral("ID_CUPOM")).asFloat(), agora, dados.justificativa, core::usuarioAtual());
+            resposta = c_.spdNFCe->CancelarNF(chave, protocolo, dados.justificativa, core::formatarDataHoraFuso(agora, QString()), 1, fuso,
+                                              QStringLiteral("1"));
+        }
+        const core::TRetornoManager evento = core::lerRetornoEvento(resposta);
+        const core::TRetornoManager consulta = retornoConsultaCancelamento(
+            [&] { return c_.isNFCe ? c_.spdNFCe->ConsultarNF(chave) : c_.spdNFe->ConsultarNF(chave); }, resposta);
+        const QString xmlEvento = c_.spdNFe ? xmlEventoCancelamento(c_.spdNFe->DiretorioXmlDestinatario(), chave) : QString();
+
+        if (consulta.situacao == QLatin1String("C")) {
+            // the NFC-e's database side runs here, once, with its cancelled state
+            if (c_.isNFCe)
+                cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados,
+                                 linha(selecao));
+            gravarNFeCancelada(id_nota_fiscal, consulta.protocoloCancelamento, consulta.dataCancelamento, xmlEvento);
+            unidade->commit();
+            unidade.reset();
+            if (c_.cancelarFaturamentoSupplierPay)
+                c_.cancelarFaturamentoSupplierPay(id_nota_fiscal);
+            log(QString(), Qt::darkGreen);
+            log(consulta.descricaoRetorno, Qt::darkGreen);
+        } else {
+            unidade->rollback();
+            unidade.reset();
+            log(QString(), Qt::red);
+            log(evento.descricaoRetorno, Qt::red);
+        }
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        mostraErroCancelamentoNFe(c_.utilizaNFe ? c_.utilizaNFe() : 1, exceptionMessage(e));
+        if (unidade)
+            unidade->rollback();
+        throw Error(exceptionMessage(e));
+    }
+}
+
+void CancelamentoNFe::cancelarNotaImpressa(double id_nota_fiscal, db::Query* selecao)
+{
+    DadosCancelamentoNFe semDialogo;
+    edoc::cancelarNotaImpressa(id_nota_fiscal, c_.dados ? *c_.dados : semDialogo, linha(selecao), c_.codigoPais ? c_.codigoPais() : 0);
+}
+
+void cancelarNotaImpressa(double id_nota_fiscal, DadosCancelamentoNFe& dados, const LinhaCancelamentoNFe& linha, int codigoPais)
+{
+    db::Query nota(kBaseCancelamento);
+    abreNotaCancelamento(nota, id_nota_fiscal);
+    if (nota.eof() || campoCancelamento(nota, "SITUACAO") != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Impressa\"!"));
+        return;
+    }
+    if (!dados.cancelamento_nota)
+        return;
+    std::optional<db::Transaction> unidade;
+    try {
+        unidade.emplace(db::Database::named(kBaseCancelamento));
+        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
+        unidade->commit();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        if (codigoPais != 5860)
+            ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da Nota.\r")
+                                + QStringLiteral("Verifique a mensagem destacada em vermelho no campo \"\"Progresso\"\" !"));
+        if (unidade)
+            unidade->rollback();
+        throw;
+    }
+}
+
+} // namespace kavro::edoc

@@ -1,0 +1,143 @@
+#pragma once
+// The cancellation of NF-e without the manager's controls: the checks of the selection, the walk over
+// the confirmed selection, one NF-e's cancellation at the tax authority through the NF-e or NFC-e
+// component, the database side (KAVRO_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE, KAVRO_FIS.PKG_CTE.CANCELAR_CTE),
+// the recording of a cancelled NF-e and the printed invoices of a company without NF-e.
+//
+// One NF-e, one unit of work: the NF-e is committed in P first; the package, the event, the state C,
+// its protocol, date and event XML then run in one transaction that only a cancelled answer commits,
+// so the package runs once and a failure anywhere leaves the NF-e in P for the resolve.
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/IFiscalComponents.h"
+#include "platform/db/Database.h"
+
+#include <QColor>
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <functional>
+
+namespace kavro::db {
+class Query;
+}
+
+namespace kavro::edoc {
+
+// What the cancellation dialogs hand to the manager (dadosCancelamento).
+struct DadosCancelamentoNFe {
+    QString justificativa;
+    QString motivo = QStringLiteral("D");   // "D" Desistência da Venda, "N" Novo Faturamento
+    int reimprime = 0;
+    int id_recepcao_produto = 0;
+    int sequencial_pedido_destino = 0;
+    bool cancelamento_nota = false;
+};
+
+// The dialog's per-row values of the selection's current row, and whether the grid of several
+// documents was shown (the dialog's vVariosDocumentosComLeitor).
+struct LinhaCancelamentoNFe {
+    QVariant id_recepcao_produto;
+    QVariant sequencial_pedido_destino;
+    bool variosDocumentosComLeitor = false;
+};
+LinhaCancelamentoNFe linhaCancelamentoNFe(const db::Query* selecao, bool variosDocumentosComLeitor);
+
+// The text the database receives as the justification: the typed one, else the NF-e's stored one,
+// else "Erro na Digitação da Nota Fiscal" (a blank text counts as none).
+QString justificativaCancelamentoNFe(const QString& digitada, const QVariant& guardada);
+
+// The database side of an NF-e cancellation inside the caller's unit of work (no commit): SET_USUARIO
+// and CANCELAR_NFE with the data and the row's rule for the reception and the destination order.
+// `dados.justificativa` is left as sent. A database error raises its user text.
+void cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento, DadosCancelamentoNFe& dados,
+                      const LinhaCancelamentoNFe& linha = {});
+// The same for a CT-e: KAVRO_FIS.PKG_CTE.CANCELAR_CTE(id, data, 'C').
+void cancelarCTeBanco(int id_cte, const QString& data_cancelamento, DadosCancelamentoNFe& dados);
+
+// State C with its protocol, date ("dd/MM/yyyy HH:mm:ss") and event XML, in replication mode, inside
+// the caller's unit of work. A database error raises "Problemas ao setar a NFe para Cancelada" + CR +
+// the message.
+void gravarNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
+                        const QString& xmlDestinatario);
+// A cancellation that the database has not seen (the consult road): the package once and the state C
+// as one unit of work, committed together.
+void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
+                               const QString& xmlDestinatario, DadosCancelamentoNFe& dados);
+
+// The NFC-e's coupon cancelled (on the point-of-sale connection, "Data_Base" when none is given, inside
+// the caller's unit of work); its receipts marked unsent when an active payment form of code 05 paid it.
+void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario,
+                         const db::Database& conexaoCupom = {});
+
+// Q_cancelamento: the NF-e with what its cancellation needs (CHAVE_ACESSO, SITUACAO, SERIE,
+// NUMERO_DOCUMENTO, JUSTIFICATIVA_CANCELAMENTO, DATA_CANCELAMENTO_NFE, the protocol, the time zone and
+// the coupon).
+void abreNotaCancelamentoNFe(db::Query& q, double id_nota_fiscal);
+// Q_cancelamento's NF-e may be cancelled: in A and on no open MDF-e; otherwise the warning and false.
+bool notaCancelavelNFe(db::Query& nota, double id_nota_fiscal);
+// The error box of a failed cancellation by the company's UTILIZA_NFE: the pointer to the red line, or
+// (0) the message itself.
+void mostraErroCancelamentoNFe(int utilizaNFe, const QString& mensagem);
+
+// An outbound invoice of the NF-e has an order with return-occurrence items.
+bool VerificaBO(int id_nota_fiscal);
+// An MDF-e neither in D nor C lists the document; `descricao` gets that MDF-e's state caption.
+bool mdfeBloqueiaDocumento(double id_cte, double id_nota_fiscal, QString* descricao = nullptr);
+
+// One printed invoice of a company without NF-e (state A, "Impressa"): another state warns and
+// changes nothing; with the dialog confirmed, the database side in one unit of work. A database error
+// rolls back and raises again, after the error box unless the country is 5860 (the log alone tells it).
+void cancelarNotaImpressa(double id_nota_fiscal, DadosCancelamentoNFe& dados, const LinhaCancelamentoNFe& linha, int codigoPais);
+
+// What the cancellation asks of the manager that runs it.
+struct ContextoCancelamentoNFe {
+    TspdNFe* spdNFe = nullptr;
+    TspdNFCe* spdNFCe = nullptr;
+    bool isNFCe = false;
+    std::function<void(const QString&, const QColor&)> log;
+    // The code of the manager's current emission form.
+    std::function<int()> formaEmissao;
+    bool validaSigSifApuracaoFechamentoAbate = false;
+    bool existeGuiaRecolhimento = false;
+    // The company's UTILIZA_NFE (Q_ParametrosVendas).
+    std::function<int()> utilizaNFe;
+    // The country of the central configuration (CODIGO_PAIS_EMPRESA).
+    std::function<int()> codigoPais;
+    // The dialog's grid of several documents is shown (vVariosDocumentosComLeitor).
+    std::function<bool()> variosDocumentosComLeitor;
+    // Shows the dialog modally; the dialog answers through `dados` (false when not confirmed).
+    std::function<void(const QString& tipoReimpressao)> mostrarDialogo;
+    // Supplier Pay after a recorded cancellation: on a failure it puts the NF-e back in P and raises.
+    std::function<void(double id_nota)> cancelarFaturamentoSupplierPay;
+    DadosCancelamentoNFe* dados = nullptr;
+    // Cancels one NF-e of the walk in place of the component road (the service manager's road).
+    std::function<void(double id_nota, const QString& chave_acesso, db::Query* selecao)> cancelarNFeOutraVia;
+};
+
+class CancelamentoNFe {
+public:
+    explicit CancelamentoNFe(ContextoCancelamentoNFe contexto);
+
+    // The checks of the selection (verificaSelecaoCancelamento); a refusal shows its box and aborts.
+    // Answers the reprint type ("0" or "1").
+    QString verificaSelecaoCancelamento(db::Query& selecao);
+    // The dialog, then each selected NF-e without a return occurrence cancelled (cancelarNFe, or
+    // cancelarNotaImpressa for a company without NF-e). An exception ends the walk.
+    void gerenciaCancelamento(db::Query& selecao, const QString& tipoReimpressao);
+    // One NF-e: checks, P, the database side and the event in one transaction, the judgement.
+    void cancelarNFe(double id_nota_fiscal, db::Query* selecao = nullptr);
+    // One printed invoice of a company without NF-e.
+    void cancelarNotaImpressa(double id_nota_fiscal, db::Query* selecao = nullptr);
+
+    // The consult of an NF-e after its event: the consult normalised, or, when it fails and the event's
+    // reply says 135, the event's infEvento; empty otherwise.
+    static core::TRetornoManager retornoConsultaCancelamento(const std::function<QString()>& consultar, const QString& respostaEvento);
+
+private:
+    void log(const QString& texto, const QColor& cor = Qt::black) const;
+    LinhaCancelamentoNFe linha(db::Query* selecao) const;
+
+    ContextoCancelamentoNFe c_;
+};
+
+} // namespace kavro::edoc

@@ -1,0 +1,300 @@
+#include "edoc/rotas/componente/EnvioMDFe.h"
+
+#include "core/U_KAVRO_ClausulaIn.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
+#include "core/U_KAVRO_Sessao.h"
+#include "dbpackages/PKG_MDFE.h"
+#include "edoc/motor/SituacaoMDFe.h"
+#include "platform/core/ErrorHandler.h"
+#include "platform/core/Exceptions.h"
+#include "platform/db/Field.h"
+#include "platform/db/Query.h"
+#include "platform/ui/DialogService.h"
+
+namespace kavro::edoc {
+namespace {
+
+const QString kBaseEnvioMDFe = QStringLiteral("Data_Base");
+
+} // namespace
+
+QString colunasListaMDFe(int sel)
+{
+    return QStringLiteral(
+               "SELECT %1 AS SEL, 'MDF' AS ESPECIE, M.*,"
+               " CASE M.SITUACAO_MDFE WHEN 'D' THEN 'Digitação' WHEN 'P' THEN 'Processamento' WHEN 'A' THEN 'Autorizada'"
+               "   WHEN 'C' THEN 'Cancelada' WHEN 'G' THEN 'Denegada' WHEN 'E' THEN 'Encerrada' END AS DESCRICAO_SITUACAO,"
+               " CASE WHEN M.FORMA_EMISSAO = 2 THEN 'CONTINGENCIA' ELSE 'NORMAL' END AS MODO,"
+               " COALESCE(M.TOTAL_QUANTIDADE_CTE, 0) + COALESCE(M.TOTAL_QUANTIDADE_CT, 0) + COALESCE(M.TOTAL_QUANTIDADE_NFE, 0)"
+               "   + COALESCE(M.TOTAL_QUANTIDADE_NF, 0) AS TOTAL_QUANTIDADE_DOC"
+               " FROM KAVRO_FIS.MDFE M")
+        .arg(sel);
+}
+
+void preparaListaMDFe(db::Query& lista)
+{
+    lista.addCalculatedField(QStringLiteral("DESCRICAO_TIPO_EMITENTE"), db::FieldType::String, 100);
+    lista.onCalcFields = [](db::Query& q) {
+        q.fieldByName(QStringLiteral("DESCRICAO_TIPO_EMITENTE"))
+            .setValue(db::convert::toString(dbpackages::PKG_MDFE::DESCRICAO_TIPO_EMITENTE(q.fieldByName(QStringLiteral("TIPO_EMITENTE")).value()))
+                          .left(100));
+    };
+    // Q_MDFeAfterOpen
+    lista.afterOpen = [](db::Query& q) {
+        if (db::Field* f = q.findField(QStringLiteral("TOTAL_VALOR_MERCADORIA_TRANSP")))
+            f->displayFormat = QStringLiteral("#,0.00");
+        if (db::Field* f = q.findField(QStringLiteral("TOTAL_QUANTIDADE_DOC")))
+            f->displayFormat = QStringLiteral("#,0");
+    };
+}
+
+QString sqlListaMDFe()
+{
+    return colunasListaMDFe(1)
+        + QStringLiteral(" WHERE M.ID_MDFE IN (SELECT C.NUMERO FROM KAVRO.CLAUSULA_IN C WHERE C.CHAVE = 16)"
+                         " AND M.SITUACAO_FECHAMENTO = 'F' ORDER BY M.NUMERO_MDFE");
+}
+
+QString sqlMDFeRomaneioViagem()
+{
+    return QStringLiteral("SELECT * FROM (")
+        + colunasListaMDFe(0)
+        + QStringLiteral(" WHERE M.SITUACAO_FECHAMENTO = 'F' AND M.SEQUENCIAL_ROMANEIO = (SELECT COALESCE(R.SEQUENCIAL_ROMANEIO_MESTRE,"
+                         "   R.SEQUENCIAL_ROMANEIO) FROM KAVRO_VEN.ROMANEIO R WHERE R.SEQUENCIAL_ROMANEIO = :sequencial_romaneio)"
+                         " UNION ")
+        + colunasListaMDFe(0)
+        + QStringLiteral(" WHERE M.SITUACAO_FECHAMENTO = 'F' AND M.ID_CTE_VIAGEM = :id_cte_viagem) X ORDER BY X.NUMERO_MDFE");
+}
+
+QString sqlMDFeSelecionado()
+{
+    return colunasListaMDFe(1)
+        + QStringLiteral(" WHERE M.ID_MDFE IN (SELECT C.NUMERO FROM KAVRO.CLAUSULA_IN C WHERE C.CHAVE = 1) ORDER BY M.NUMERO_MDFE");
+}
+
+void abrirMDFeSelecionado(db::Query& q)
+{
+    q.close();
+    if (!q.findField(QStringLiteral("DESCRICAO_TIPO_EMITENTE")))
+        preparaListaMDFe(q);
+    q.sql().clear();
+    q.sql() << sqlMDFeSelecionado();
+    q.open();
+}
+
+QString dataHoraEventoMDFe(const db::Query& selecao)
+{
+    const db::Field* f = selecao.findField(QStringLiteral("DATA_AUTORIZACAO"));
+    return f && !f->isNull() ? f->asDateTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) : QString();
+}
+
+TFormaEmissao formaEmissaoMDFe(int itemModo, const QString& motivo)
+{
+    TFormaEmissao f;
+    f.codigo = itemModo == 1 ? 2 : 1;
+    f.descricao = itemModo == 1 ? QStringLiteral("CONTINGENCIA") : QStringLiteral("NORMAL");
+    f.MotivoContingencia = motivo;
+    return f;
+}
+
+EnvioMDFe::EnvioMDFe(ContextoEnvioMDFe contexto) : c_(std::move(contexto)) {}
+
+void EnvioMDFe::log(const QString& texto, const QColor& cor) const
+{
+    if (c_.log)
+        c_.log(texto, cor);
+}
+
+void EnvioMDFe::verificaNotasRomaneioMDFe(db::Query& selecao)
+{
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        db::Query q(kBaseEnvioMDFe);
+        q.sql() << "SELECT M.NUMERO_MDFE FROM KAVRO_FIS.MDFE M"
+                << "  JOIN KAVRO_MAT.NOTA_SAIDA S ON S.SEQUENCIAL_ROMANEIO = M.SEQUENCIAL_ROMANEIO"
+                << "  JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = S.ID_NOTA_FISCAL"
+                << " WHERE M.ID_MDFE = :id_mdfe AND M.SEQUENCIAL_ROMANEIO = :sequencial_romaneio"
+                << "   AND N.SITUACAO NOT IN ('A', 'T', 'C')"
+                << "   AND NOT (N.SITUACAO = 'D' AND N.FORMA_EMISSAO = 2)";
+        q.paramByName("id_mdfe").setValue(selecao.fieldByName(QStringLiteral("ID_MDFE")).value());
+        q.paramByName("sequencial_romaneio").setValue(selecao.fieldByName(QStringLiteral("SEQUENCIAL_ROMANEIO")).value());
+        q.open();
+        if (!q.eof()) {
+            ui::dialogs().warning(QStringLiteral("Atenção! Não foi possível transmitir MDFe: Documento ")
+                                  + selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString() + QStringLiteral("\r")
+                                  + QStringLiteral("Possui nota(s) em que a situação não está Autorizada, Cancelada ou Contingência."));
+            throw Abort();
+        }
+    }
+}
+
+bool EnvioMDFe::verificaSelecaoEnvioResolucaoMDFe(char operacao, db::Query& selecao)
+{
+    bool ok = true;
+    if (selecao.isEmpty()) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Selecione um MDFe para prosseguir! "));
+        ok = false;
+    }
+    db::Query q(kBaseEnvioMDFe);
+    q.sql() << "SELECT COUNT(1) FROM KAVRO_FIS.MDFE M"
+            << " WHERE M.ID_MDFE IN (SELECT C.NUMERO FROM KAVRO.CLAUSULA_IN C WHERE C.CHAVE = 1)"
+            << "   AND COALESCE(M.SITUACAO_MDFE, ' ') <> :situacao";
+    q.paramByName("situacao").setAsString(operacao == 'E' ? QStringLiteral("D") : QStringLiteral("P"));
+    q.open();
+    if (q.field(0).asInteger() > 0) {
+        ui::dialogs().warning(operacao == 'E' ? QStringLiteral("Atenção! Somente é permitido enviar MDFe em Digitação!\r"
+                                                               "Utilize o botão resolver caso tenha MDFe em Processamento.")
+                                              : QStringLiteral("Atenção! Somente é permitido resolver MDFe em Processamento!\r"
+                                                               "Utilize o botão enviar caso tenha MDFe em Digitação."));
+        ok = false;
+    }
+    if (operacao == 'E') {
+        const TFormaEmissao forma = c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{};
+        if (forma.codigo == 2 && forma.MotivoContingencia.trimmed().isEmpty()) {
+            ui::dialogs().warning(QStringLiteral("Atenção! Informe o motivo da Contingência para prosseguir! "));
+            ok = false;
+        }
+    }
+    return ok;
+}
+
+void EnvioMDFe::transmitirMDFe(db::Query& selecao, const QStringList& ordemGrade)
+{
+    verificaNotasRomaneioMDFe(selecao);
+    if (!verificaSelecaoEnvioResolucaoMDFe('E', selecao))
+        return;
+    if (c_.limparLog)
+        c_.limparLog();
+    executarEReselecionar(selecao, [&] {
+        enviarLoteMDFe(selecao, ordemGrade);
+        log(QString());
+    });
+}
+
+void EnvioMDFe::executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo)
+{
+    const auto reselecionar = [&] {
+        if (c_.reselecionar)
+            c_.reselecionar(selecao);
+    };
+    executaOuReselecionaEdoc(
+        [&] {
+            corpo();
+            reselecionar();
+        },
+        reselecionar, c_.log);
+}
+
+core::TRetornoManager EnvioMDFe::enviarLoteMDFe(db::Query& selecao, const QStringList& ordemGrade)
+{
+    core::TRetornoManager resultado;
+    try {
+        log(QStringLiteral("Montando lote de envio MDFe..."));
+        const double lote = core::proximoValorSequencia(QStringLiteral("kavro_fis.sq_mdfe_numero_lote"));
+        const TFormaEmissao forma = c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{1, QStringLiteral("NORMAL"), {}};
+        QStringList tx2Lote;
+        TMDFe mdfe;
+        for (const QString& numero : ordemGrade) {
+            bool achou = false;
+            for (selecao.first(); !selecao.eof(); selecao.next())
+                if (selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString() == numero) {
+                    achou = true;
+                    break;
+                }
+            if (!achou)
+                continue;
+            tx2Lote = QStringList{QStringLiteral("Formato=tx2")};
+            mdfe.id_mdfe = selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger();
+            mdfe.descricaoFormaEmissao = forma.descricao;
+            gravarFormaEmissaoMDFe(mdfe.id_mdfe, forma);
+            setarSituacaoMDFeProcessamento(mdfe.id_mdfe);
+            gerarTX2MDFe(mdfe, lote, c_.tx2);
+            tx2Lote << mdfe.MDFe;
+            log(QStringLiteral("MDFe ") + numero + QStringLiteral(" adicionado ao lote."));
+            log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+            const QString xml = c_.spdMDFe->ConverterTx2ParaXml(tx2Lote.join(QStringLiteral("\r\n")));
+            const QString assinado = c_.spdMDFe->AssinarMDFe(xml);
+            const QString resposta = c_.spdMDFe->EnviarMDFeSincrono(assinado);
+            if (c_.validaException)
+                c_.validaException(resposta);
+            core::TRetornoManager leitura = core::lerRetornoEnvio(resposta);
+            if (leitura.chaveAcesso.trimmed().isEmpty())
+                leitura.chaveAcesso = selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
+            if (const auto arquivo = xmlDestinatarioMDFe(c_.spdMDFe->GetDiretorioXmlDestinatario(), leitura.chaveAcesso))
+                gravarXmlMDFe(mdfe.id_mdfe, *arquivo);
+            resultado = montarRetornoNFe(mdfe.id_mdfe, leitura, forma.descricao);
+            resultado.descricaoFormaEmissao = forma.descricao;
+            aplicarSituacaoMDFe(resultado, false);
+            exibirResultadoMDFe(resultado);
+        }
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(exceptionMessage(e));
+    }
+    abrirMDFeSelecionado(selecao);
+    if (c_.email)
+        c_.email(selecao);
+    return resultado;
+}
+
+void EnvioMDFe::resolverMDFeSelecionados(db::Query& selecao)
+{
+    if (c_.limparLog)
+        c_.limparLog();
+    const TFormaEmissao forma = c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{};
+    if (forma.codigo != 1) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+        return;
+    }
+    if (!verificaSelecaoEnvioResolucaoMDFe('R', selecao))
+        return;
+    executarEReselecionar(selecao, [&] {
+        for (selecao.first(); !selecao.eof(); selecao.next()) {
+            resolverMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat(), selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString());
+            log(QString());
+        }
+    });
+}
+
+void EnvioMDFe::resolverMDFe(double id_mdfe, const QString& chave)
+{
+    try {
+        log(QStringLiteral("Consultando MDFe ..."));
+        core::TRetornoManager r = consultarSituacaoMDFe(chave, id_mdfe);
+        static const QStringList abertas{QString(), QStringLiteral("P"), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
+                                         QStringLiteral("REJEITADA")};
+        if (abertas.contains(r.situacao)) {
+            log(QStringLiteral("Setando parâmetros ..."));
+            log(QStringLiteral("Resolvendo MDFe..."));
+        }
+        log(QStringLiteral("Processando retorno..."));
+        if (r.situacao == QLatin1String("A")) {
+            db::Query q(kBaseEnvioMDFe);
+            q.sql() << "SELECT ARQUIVO_MDFE FROM KAVRO_FIS.MDFE WHERE ID_MDFE = :id_mdfe";
+            q.paramByName("id_mdfe").setAsFloat(id_mdfe);
+            q.open();
+            if (!q.eof() && q.field(0).asString().isEmpty())
+                if (const auto arquivo = xmlDestinatarioMDFe(c_.spdMDFe->GetDiretorioXmlDestinatario(), r.chaveAcesso))
+                    gravarXmlMDFe(id_mdfe, *arquivo);
+        }
+        aplicarSituacaoMDFe(r, true);
+        exibirResultadoMDFe(r);
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        log(exceptionMessage(e), Qt::red);
+    }
+}
+
+core::TRetornoManager EnvioMDFe::consultarSituacaoMDFe(const QString& chave, double id_mdfe)
+{
+    return normalizarRetorno(lerConsultaMDFe(c_.spdMDFe->ConsultarMDFe(chave), chave), id_mdfe);
+}
+
+void EnvioMDFe::exibirResultadoMDFe(const core::TRetornoManager& resultado)
+{
+    const LinhaResultadoEdoc linha = linhaResultadoMDFe(resultado);
+    log(linha.texto, linha.cor);
+}
+
+} // namespace kavro::edoc

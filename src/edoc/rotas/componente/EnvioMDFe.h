@@ -1,0 +1,89 @@
+#pragma once
+// The road of manifests through the MDF-e component, without the manager's controls: the lists of the
+// tab, the checks before a send or a resolve, one run of synchronous sends under one batch number, the
+// resolve of manifests left in processing and the situation consult. A manifest is committed in P
+// before it is sent and moves on only by an answer of the tax authority; a lost reply leaves it in P
+// until a consult tells its fate.
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/DocumentoMDFe.h"
+#include "edoc/motor/IFiscalComponents.h"
+#include "edoc/motor/IImplementsEdoc.h"
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kavro::db {
+class Query;
+}
+
+namespace kavro::edoc {
+
+// The columns of every list of the tab (KAVRO_FIS.MDFE plus ESPECIE, DESCRICAO_SITUACAO, MODO and
+// TOTAL_QUANTIDADE_DOC), `sel` the constant of SEL.
+QString colunasListaMDFe(int sel);
+// A list of the tab before its first opening: DESCRICAO_TIPO_EMITENTE (PKG_MDFE's description, first
+// 100 characters) calculated per row, and the formats of the cargo value and the document count.
+void preparaListaMDFe(db::Query& lista);
+// Q_MDFe: the closed manifests of IN-list key 16, marked, by number.
+QString sqlListaMDFe();
+// Q_MDFeRomaneioViagem: the closed manifests of a load list (its master when it has one) and of a trip,
+// unmarked (:sequencial_romaneio, :id_cte_viagem).
+QString sqlMDFeRomaneioViagem();
+// Q_MDFeSelecionado: the manifests of IN-list key 1 with NUMERO_PROTOCOLO, DATA_HORA_EVENTO and ARQUIVO_MDFE.
+QString sqlMDFeSelecionado();
+// DATA_HORA_EVENTO of a selection row: its authorisation date-time as "yyyy-MM-ddTHH:mm:ss".
+QString dataHoraEventoMDFe(const db::Query& selecao);
+// Opens Q_MDFeSelecionado into `q` (prepared as a list of the tab).
+void abrirMDFeSelecionado(db::Query& q);
+
+// The form of emission of the mode box: item 1 contingency (2, "CONTINGENCIA"), any other normal.
+TFormaEmissao formaEmissaoMDFe(int itemModo, const QString& motivo);
+
+// What the road asks of the manager that runs it.
+struct ContextoEnvioMDFe {
+    TspdMDFe* spdMDFe = nullptr;
+    std::function<void(const QString&, const QColor&)> log;
+    std::function<void()> limparLog;
+    std::function<TFormaEmissao()> formaEmissao;
+    // The service's exception reply check (validaException).
+    std::function<void(const QString&)> validaException;
+    // The e-mail after a complete run, over the selection reopened.
+    std::function<void(db::Query&)> email;
+    // Marks the selection's rows again in the current list.
+    std::function<void(db::Query&)> reselecionar;
+    ParametrosTX2MDFe tx2;
+};
+
+class EnvioMDFe {
+public:
+    explicit EnvioMDFe(ContextoEnvioMDFe contexto);
+
+    // The load-list check before a send: a selected manifest whose load list holds an NF-e not A, T or C
+    // (nor D in contingency form 2) shows its warning and aborts.
+    void verificaNotasRomaneioMDFe(db::Query& selecao);
+    // The precondition of a send ('E') or a resolve ('R'); each failed check shows its warning.
+    bool verificaSelecaoEnvioResolucaoMDFe(char operacao, db::Query& selecao);
+    // The send action: the checks, the run in `ordemGrade` (the grid's NUMERO_MDFE in order), the
+    // reselection; a failure is logged in red after the reselection.
+    void transmitirMDFe(db::Query& selecao, const QStringList& ordemGrade);
+    // One run: one batch number; for each manifest the form of emission, P, its TX2, its send, its XML
+    // and its result. A failure stops the run and is raised again. The e-mail follows a complete run.
+    core::TRetornoManager enviarLoteMDFe(db::Query& selecao, const QStringList& ordemGrade);
+    // The resolve action over the selection (normal mode only).
+    void resolverMDFeSelecionados(db::Query& selecao);
+    // The resolve of one manifest; a failure is logged in red.
+    void resolverMDFe(double id_mdfe, const QString& chave);
+    // The component's situation consult of one key, normalised for manifest `id_mdfe`.
+    core::TRetornoManager consultarSituacaoMDFe(const QString& chave, double id_mdfe);
+    void exibirResultadoMDFe(const core::TRetornoManager& resultado);
+    // Runs the action, then marks the selection again; a failure is logged in red after the reselection.
+    void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
+
+private:
+    void log(const QString& texto, const QColor& cor = Qt::black) const;
+    ContextoEnvioMDFe c_;
+};
+
+} // namespace kavro::edoc

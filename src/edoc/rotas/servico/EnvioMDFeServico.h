@@ -1,0 +1,113 @@
+#pragma once
+// The road of manifests through the fiscal-document service, without the manager's controls: the lot of
+// the selection under one number posted as TX2, a consult per key of its reply, each consult line read
+// and applied to its manifest; the service's state setters (the cancelled one consults the service for
+// its date and cancellation XML), the XML, the consult and the discard by key, the resolve of manifests
+// left in processing, the status text and the mode change.
+//
+// A manifest is committed in P (with its emission form) before the lot is posted and moves on only by
+// what the service reports. A request that gets no reply leaves it in P and discards nothing: the
+// resolve asks the service again. A stored XML is never replaced by the blanks of an exception reply.
+// The status text and the mode change are the form's (U_eDoc_MDFe.cpp); the status reader is here.
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/DocumentoMDFe.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/rotas/servico/RetornoServicoEdoc.h"
+
+#include <QColor>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace kavro::db {
+class Query;
+}
+
+namespace kavro::edoc {
+
+class ConexaoServicoEdoc;
+class EnvioMDFe;
+
+struct ContextoEnvioMDFeServico {
+    const ConexaoServicoEdoc* servico = nullptr;
+    std::function<void(const QString&, const QColor&)> log;
+    std::function<void()> limparLog;
+    std::function<TFormaEmissao()> formaEmissao;
+    // The service's NumeroAutomatico for "MDFE" (consultarNumeracaoAutomatica).
+    std::function<QString()> numeracaoAutomatica;
+    // The status refresh before a send or a resolve (atualizarStatusMDFe).
+    std::function<void()> atualizarStatus;
+    // Marks the selection's rows again in the current list.
+    std::function<void(db::Query&)> reselecionar;
+    // The return log (Registra_Log_Retorno of "F_eDoc", "insert").
+    std::function<void(const QString&)> registraRetorno;
+    ParametrosTX2MDFe tx2;
+};
+
+// What the status text of ".../mdfe/status" tells: the environment, the mode in force and the tax
+// authority's situation; `indiceModo` 1 (contingency) unless the mode reads exactly "Normal".
+struct StatusServicoMDFe {
+    QString ambiente;
+    QString modo;
+    int indiceModo = 0;
+    QString sefaz;
+};
+StatusServicoMDFe lerStatusMDFe(const QString& retorno);
+
+// The access key of one line of the lot's reply: a line holding "999" or "CONTINGÊNCIA" (any case) is
+// read from its start, any other after its first field; the text before the next delimiter.
+QString chaveLinhaLoteMDFe(const QString& linha, const QString& delimitador);
+// A line of the consult after a send (its field list has no cstat) in the positions of the reader.
+QString linhaConsultaLoteMDFe(const QString& linha, const QString& delimitador);
+
+class EnvioMDFeServico {
+public:
+    explicit EnvioMDFeServico(ContextoEnvioMDFeServico contexto);
+
+    // The send action: the load list's NF-e check, the selection's check "E", the status, the lot, the
+    // reselection; a failure logged in red after the reselection.
+    void enviarMDFe(db::Query& selecao);
+    // The lot: numbering refusal, P for each manifest with its form and TX2, the POST, the audit rows,
+    // a consult per key and each line applied. A failing line is logged in red and the next applied.
+    void montarEnviarLoteMDFe(db::Query& selecao);
+    // FORMA_EMISSAO by the mode box (contingency with the server's date and the reason, normal clearing
+    // both); the record's form description set.
+    void setarFormaEmissaoMDFe(TMDFe& mdfe);
+
+    // The result's XML stored, then its state written by its letter (D only while resolving, with the
+    // discard at the service).
+    void tratarRetornoMDFe(const core::TRetornoManager& resultado, bool resolvendo);
+    void salvarXmlMDFe(const core::TRetornoManager& resultado);
+    // C after a new consult of the key, with the cancellation XML and the consulted date.
+    void setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe);
+    // The cancellation XML of the key cut after "</procCancMDFe>"; empty on any failure.
+    QString buscarXmlCancelamentoMDFe(const QString& chave);
+    core::TRetornoManager consultarMDFe(const QString& chave, double id_mdfe);
+    void descartarMDFe(const QString& chave);
+    void exibirResultadoMDFe(const core::TRetornoManager& resultado);
+
+    // The resolve action (normal mode only): each selected manifest resolved, then the reselection.
+    void resolverMDFe(db::Query& selecao);
+    // One manifest: consulted, asked to resolve when still open at the service, the result applied and
+    // shown; a failure is logged in red.
+    void resolverUmMDFe(double id_mdfe, const QString& chave, const QString& numero);
+
+private:
+    void log(const QString& texto, const QColor& cor = Qt::black) const;
+    const ConexaoServicoEdoc& servico() const;
+    TFormaEmissao forma() const;
+    void registra(const QString& texto) const;
+    // The status refreshed when the selection has rows, the action, the reselection; a failure is
+    // logged in red after the reselection.
+    void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
+    // The component-free checks and walk of the native road (the load list, the selection).
+    EnvioMDFe regrasMDFe();
+    // The lot's consult lines applied to the manifests of `idsPorChave`.
+    void aplicarConsultasLote(const QStringList& consultas, const QHash<QString, double>& idsPorChave);
+    core::TRetornoManager montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha);
+
+    ContextoEnvioMDFeServico c_;
+};
+
+} // namespace kavro::edoc

@@ -1,0 +1,106 @@
+// The rules both voiding dialogs share: the acceptance of the service's reply, the text of a refusal,
+// the checks of a typed range and the two readers of an accepted reply.
+#include "edoc/rotas/servico/RegrasInutilizacao.h"
+#include "platform/core/Exceptions.h"
+
+#include <gtest/gtest.h>
+
+namespace kavro::edoc {
+namespace {
+
+TEST(RegrasInutilizacao, AcceptanceAndRefusalText)
+{
+    const struct {
+        const char* retorno;
+        bool aceita;
+        const char* texto;
+    } casos[] = {
+        {"123|102|Inutilizacao homologada", true, "123|102|Inutilizacao homologada"},
+        {"123|102|Rejeicao: faixa usada", false, "123|102|Rejeicao: faixa usada"},
+        {"123|102|rejeicao minuscula", false, "123|102|rejeicao minuscula"},
+        {"EXCEPTION,EspdException,Falha|102|", false, "Falha|102|"},
+        {"exception,1,x|102|", true, "x|102|"},   // only the capitals are the service's exception
+        {"123|241|Numero ja utilizado", false, "123|241|Numero ja utilizado"},
+        {"123 102 sem barras", false, "123 102 sem barras"},
+        {"um,dois", false, "dois"},
+        {"a,b,c,d", false, "c,d"},
+        {"", false, ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.retorno);
+        const QString r = QString::fromUtf8(c.retorno);
+        EXPECT_EQ(inutilizacaoAceita(r), c.aceita);
+        EXPECT_EQ(textoRecusaInutilizacao(r), QString::fromUtf8(c.texto));
+        if (c.aceita) {
+            EXPECT_NO_THROW(validaRetornoInutilizacao(r));
+        } else {
+            try {
+                validaRetornoInutilizacao(r);
+                ADD_FAILURE() << "accepted";
+            } catch (const Error& e) {
+                EXPECT_EQ(e.message(), QString::fromUtf8(c.texto));
+            }
+        }
+    }
+}
+
+TEST(RegrasInutilizacao, ChecksInTheirOrder)
+{
+    const QString motivo = QStringLiteral("quinze letras..");
+    FaixaInutilizacao f{QVariant(), QVariant(), QString(), QString(), true, false};
+    const auto texto = [&] {
+        const auto r = verificaFaixaInutilizacao(f);
+        return r ? r->texto : QString();
+    };
+    EXPECT_EQ(texto(), "O Campo faixa inicial deve ser preenchido!");
+    f.numeroInicial = 10;
+    EXPECT_EQ(texto(), "O Campo faixa final deve ser preenchido!");
+    f.numeroFinal = 9;
+    EXPECT_EQ(texto(), "O Campo Série deve ser preenchido!");
+    f.serie = QStringLiteral("1");
+    EXPECT_EQ(texto(), "O Emitente deve ser preenchido!");
+    f.temEmitente = true;
+    EXPECT_EQ(texto(), "O campo faixa inicial não pode ser maior que o campo faixa final!");
+    EXPECT_TRUE(verificaFaixaInutilizacao(f)->aviso);
+    f.numeroFinal = 10;
+    EXPECT_EQ(texto(), "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
+    EXPECT_FALSE(verificaFaixaInutilizacao(f)->aviso);
+    f.motivo = motivo.left(14);
+    EXPECT_EQ(texto(), "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
+    f.motivo = motivo;
+    EXPECT_EQ(texto(), QString()) << "equal numbers and a reason of 15";
+    // the NF-e dialog has no emitter to check
+    f.verificaEmitente = false;
+    f.temEmitente = false;
+    EXPECT_EQ(texto(), QString());
+    // a number as typed text: 9 is below 10 numerically, though not as text
+    f.numeroInicial = QStringLiteral("9");
+    f.numeroFinal = QStringLiteral("10");
+    EXPECT_EQ(texto(), QString());
+}
+
+TEST(RegrasInutilizacao, ReadersOfAnAcceptedReply)
+{
+    const struct {
+        const char* retorno;
+        const char* protocolo;
+        const char* mensagemCTe;
+        const char* mensagemEdoc;
+    } casos[] = {
+        {"123456|102|Inutilizacao homologada", "123456", "Inutilizacao homologada", "102 Inutilizacao homologada"},
+        {"  135;102;Homologado, faixa 1 a 2|  ", "135", "Homologado, faixa 1 a 2", "faixa 1 a 2"},
+        {"999", "999", "", ""},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.retorno);
+        const auto cte = leRetornoInutilizacaoCTe(QString::fromUtf8(c.retorno));
+        const auto edoc = leRetornoInutilizacaoEdoc(QString::fromUtf8(c.retorno));
+        EXPECT_EQ(cte.protocolo, QString::fromUtf8(c.protocolo));
+        EXPECT_EQ(edoc.protocolo, QString::fromUtf8(c.protocolo));
+        EXPECT_EQ(cte.mensagem, QString::fromUtf8(c.mensagemCTe));
+        EXPECT_EQ(edoc.mensagem, QString::fromUtf8(c.mensagemEdoc));
+    }
+}
+
+} // namespace
+} // namespace kavro::edoc
