@@ -6,6 +6,8 @@
 //
 // The data query reads only columns of the data view: a layout's CAMPO is checked against the view's
 // columns and its caption is applied here, never written into the statement.
+#include "platform/ui/Progress.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariant>
@@ -52,7 +54,7 @@ QString textoArquivoExpedicao(const QString& letra, const std::vector<ColunaExpe
 
 // What the follow-up needs of the manager.
 struct ContextoArquivoExpedicao {
-    std::function<void(const QString& texto, const QColor& cor)> log;
+    ui::Progress log;
     // numero_pedido of the romaneio list's current row.
     std::function<QString()> numeroPedido;
     // The folder of the file, with its trailing separator (the library's private temporary folder).

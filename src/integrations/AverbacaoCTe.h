@@ -5,6 +5,7 @@
 // insurance rows and copied to its trip order's insurance and to the MDF-e insurance that carries it;
 // then the cancelled CT-e whose registration is pending and whose insurer resends within its days.
 #include "integrations/U_AverbacaoSeguro.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -18,7 +19,7 @@ class Query;
 namespace kavro::edoc {
 
 struct ContextoAverbacaoCTe {
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     // Marks the selection's rows again in the current list.
     std::function<void(db::Query&)> reselecionar;
     // Reopens the CT-e selection over IN-list key 1 (Q_CTeSelecionado) and answers it.

@@ -3,9 +3,10 @@
 // the fiscal-document managers drive it without showing it: for each shipment they create one form
 // into F_IntegracaoMonitoramentoViagens, set the company and the shipment, call FormShow and
 // btn_EnviaClick, and read the progress text and vViagemFaturada (true once the provider accepted the
-// send). While the service back-end's manager is showing, the progress lines go to its log and the
-// form's own text stays empty. The plug-in installs the form; tests install a fake. The header stands
-// alone.
+// send). A manager that hands the form its progress log gets the progress lines there, and the form's
+// own text stays empty. The plug-in installs the form; tests install a fake. The header stands alone.
+#include "platform/ui/Progress.h"
+
 #include <QString>
 #include <functional>
 #include <memory>
@@ -24,6 +25,8 @@ public:
     double vSequencialRomaneio = 0;
     // The send was accepted by the provider in the last "Envia".
     bool vViagemFaturada = false;
+    // The driving manager's log; none: the lines go to the form's own text.
+    ui::Progress progresso;
 
     virtual void FormShow(QObject* Sender) = 0;
     virtual void btn_EnviaClick(QObject* Sender) = 0;

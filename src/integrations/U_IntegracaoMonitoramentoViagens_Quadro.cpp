@@ -1,7 +1,6 @@
 // The request frame of the trip-monitoring form: the login with its token cache, the operation frame
 // every REST operation runs, the form's log writer, the communication-failure check and the progress
 // log.
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "integrations/ConsultasMonitoramento.h"
 #include "integrations/IntegracaoTabelas.h"
 #include "integrations/LogIntegracao.h"
@@ -331,8 +330,8 @@ double TF_IntegracaoMonitoramentoViagens::Sequence(const QString& ANome_Sequence
 
 void TF_IntegracaoMonitoramentoViagens::exibirLog(const QString& texto, const QColor& cor)
 {
-    if (edoc::IGerenciadorAberto* gerenciador = edoc::gerenciadorServicoAberto(); gerenciador && gerenciador->Showing()) {
-        gerenciador->exibirLog(texto, cor);
+    if (progresso) {
+        progresso(texto, cor);
         return;
     }
     QTextCursor cursor(memoRetorno->document());

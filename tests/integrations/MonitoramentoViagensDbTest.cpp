@@ -6,12 +6,12 @@
 // checks; and the managers' drive with and without the service manager's log.
 #include "FakeMonitoramentoViagens.h"
 #include "IntegracaoTestSupport.h"
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "integrations/U_IntegracaoMonitoramentoViagens.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Progress.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -100,16 +100,6 @@ test::RespostaHttp respostaMonitoramento(int status, const QByteArray& corpo)
     r.corpo = corpo;
     return r;
 }
-
-// The service manager's log while it is showing.
-class GerenciadorServicoMonitoramento : public edoc::IGerenciadorAberto {
-public:
-    QStringList log;
-    bool Showing() const override { return true; }
-    bool TabSheetNFeVisible() const override { return true; }
-    bool TabSheetNFSeVisible() const override { return false; }
-    void exibirLog(const QString& texto, const QColor&) override { log << texto; }
-};
 
 class MonitoramentoViagensDb : public test::IntegracaoDbTest {
 protected:
@@ -806,9 +796,10 @@ TEST_P(MonitoramentoViagensDb, TheManagersDriveTheFormUnseen)
                                   "Carregamento de Pedidos confirmado", "Enviando Liberação de Viagem",
                                   "Liberação de Viagem enviada, utilize o botão Resolve para verificar se a Viagem foi Liberada pelo "
                                   "sistema de monitoramento"};
-    auto envia = [](int empresa) {
+    auto envia = [](int empresa, ui::Progress progresso = {}) {
         std::unique_ptr<IF_IntegracaoMonitoramentoViagens> f = criaMonitoramentoViagens();
         EXPECT_EQ(F_IntegracaoMonitoramentoViagens, f.get());
+        f->progresso = progresso;
         f->vCodigoEmpresa = empresa;
         f->vSequencialRomaneio = 9000 + empresa;
         f->FormShow(nullptr);
@@ -820,13 +811,18 @@ TEST_P(MonitoramentoViagensDb, TheManagersDriveTheFormUnseen)
     EXPECT_TRUE(aceita);
     EXPECT_EQ(F_IntegracaoMonitoramentoViagens, nullptr);
 
-    GerenciadorServicoMonitoramento gerenciador;
-    edoc::RegistroGerenciadorAberto registro(edoc::gerenciadorServicoAberto(), &gerenciador);
+    // handed a manager's log: the lines go there with their colours, and the form's text stays empty
+    ui::RecordingProgress gerenciador;
     status(61, QString());
-    const auto [vazio, aceita2] = envia(61);
+    const auto [vazio, aceita2] = envia(61, gerenciador);
     EXPECT_TRUE(vazio.isEmpty());
     EXPECT_TRUE(aceita2);
-    EXPECT_EQ(gerenciador.log, linhasEnvio);
+    EXPECT_EQ(gerenciador.texts(), linhasEnvio);
+    std::vector<QColor> cores;
+    for (const ui::RecordingProgress::Line& l : gerenciador.lines)
+        cores.push_back(l.color);
+    const QColor preta = corPretaMonitoramento();
+    EXPECT_EQ(cores, (std::vector<QColor>{preta, preta, preta, corVerdeMonitoramento(), preta, corDestaqueMonitoramento()}));
 }
 
 KAVRO_DB_TEST_SUITE(MonitoramentoViagensDb);

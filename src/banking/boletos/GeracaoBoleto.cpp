@@ -8,7 +8,6 @@
 #include "banking/boletos/U_ValidacaoHomologacaoBoleto.h"
 #include "banking/print/gbSaidaBoleto.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -18,13 +17,12 @@
 
 namespace kavro::banking::boletos {
 
-OrigemOperacaoBoleto origemOperacaoBoleto(TOperacaoBoleto Operacao)
+OrigemOperacaoBoleto origemOperacaoBoleto(TOperacaoBoleto Operacao, const GerenciadorBoleto& gerenciador)
 {
     if (Operacao != opVisualizar)
         return {QStringLiteral("A"), QStringLiteral("N")};
-    for (const edoc::IGerenciadorAberto* g : {edoc::gerenciadorServicoAberto(), edoc::gerenciadorNativoAberto()})
-        if (g && g->Showing() && g->TabSheetNFSeVisible())
-            return {QStringLiteral("M"), QStringLiteral("I")};
+    if (gerenciador.abaNFSe)
+        return {QStringLiteral("M"), QStringLiteral("I")};
     return {QStringLiteral("A"), QStringLiteral("I")};
 }
 
@@ -42,7 +40,7 @@ QString mensagemChaveHomologacaoInvalida()
 
 bool TF_eDocImpressaoBoleto::GerenciarGeracaoBoleto(TOperacaoBoleto Operacao, bool Enviar, bool SomenteLinhaDigitavel)
 {
-    const OrigemOperacaoBoleto o = origemOperacaoBoleto(Operacao);
+    const OrigemOperacaoBoleto o = origemOperacaoBoleto(Operacao, gerenciador);
     return GerarBoleto(o.Origem, o.Operacao, 0, workstationNow().date(), QString(), false, Enviar, SomenteLinhaDigitavel);
 }
 
@@ -190,10 +188,7 @@ bool TF_eDocImpressaoBoleto::GerarBoleto(const QString& Origem, const QString& O
 void TF_eDocImpressaoBoleto::B_ImpressaoLaserClick(QObject*)
 {
     db::Query& q = Q_Impressao_Boleto_Laser;
-    bool avulso = false;
-    for (const edoc::IGerenciadorAberto* g : {edoc::gerenciadorServicoAberto(), edoc::gerenciadorNativoAberto()})
-        avulso = avulso || (g && g->TabSheetNFeVisible());
-    abreConsultaBoleto(q, (avulso ? sql_boleto_avulso : sql_boleto_laser).split(QLatin1Char('\n')), QStringLiteral("A"), 0,
+    abreConsultaBoleto(q, (gerenciador.abaNFe ? sql_boleto_avulso : sql_boleto_laser).split(QLatin1Char('\n')), QStringLiteral("A"), 0,
                        core::dataServidor().date(), QStringLiteral(" ORDER BY t.nota_saida "));
     if (q.isEmpty())
         reportarErro(QStringLiteral("Não há boletos a serem impressos!"));

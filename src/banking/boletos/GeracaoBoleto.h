@@ -12,9 +12,9 @@ struct OrigemOperacaoBoleto {
     QString Operacao;   // "I" collects a stored slip, "N" sends its e-mail again
 };
 
-// opVisualizar with a manager showing its NFS-e tab (the service back-end's tested first, then the
-// native one): "M" and "I"; opVisualizar otherwise: "A" and "I"; opEnviar and opReenviar: "A" and "N".
-OrigemOperacaoBoleto origemOperacaoBoleto(TOperacaoBoleto Operacao);
+// opVisualizar driven by a manager with its NFS-e tab visible: "M" and "I"; opVisualizar otherwise:
+// "A" and "I"; opEnviar and opReenviar: "A" and "N".
+OrigemOperacaoBoleto origemOperacaoBoleto(TOperacaoBoleto Operacao, const GerenciadorBoleto& gerenciador = {});
 
 // The report of a title whose account prints through the outside slip component, not available here.
 QString mensagemCobreBemXIndisponivel(const QString& numeroTitulo, const QString& conta);

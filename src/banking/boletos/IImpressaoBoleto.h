@@ -7,6 +7,7 @@
 // factory; tests install fakes. The header stands alone: whoever includes it needs none of this
 // folder's code.
 #include "platform/core/Exceptions.h"
+#include "platform/ui/Progress.h"
 
 #include <QDialog>
 #include <QString>
@@ -24,6 +25,15 @@ class Query;
 namespace kavro::banking::boletos {
 
 enum TOperacaoBoleto { opEnviar, opReenviar, opVisualizar };
+
+// The fiscal-document manager that drives a run, as the slip form asks it: its progress log (none: the
+// e-mail set-up lines are a warning box, or the raised error) and which of its tabs are visible (the
+// NF-e or NFS-e tab: the loose slips' query; the NFS-e tab: a view is the manager's "M").
+struct GerenciadorBoleto {
+    ui::Progress progresso;
+    bool abaNFe = false;
+    bool abaNFSe = false;
+};
 
 class IF_eDocImpressaoBoleto {
 public:
@@ -50,6 +60,8 @@ public:
     double sequencial_conta = 0;
     QVariant Banco_Correspondente;
     QVariant conta_correspondente;
+    // The manager that drives the form; none when a form is driven without one.
+    GerenciadorBoleto gerenciador;
 
     // EnviaBoletoApenasSeNaoExistir: 1 leaves a title that already has a stored slip out of the
     // run's merged print.

@@ -2,7 +2,6 @@
 // for the database side to send.
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "integrations/INotificacao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -46,14 +45,6 @@ QString nfeDoTituloEmail(double titulo)
         + (tem ? nfe.texto(QStringLiteral("SERIE")) : QString());
 }
 
-// The manager whose log gets the configuration lines: the service back-end's, else the native one.
-edoc::IGerenciadorAberto* gerenciadorLogEmail()
-{
-    if (edoc::IGerenciadorAberto* g = edoc::gerenciadorServicoAberto())
-        return g;
-    return edoc::gerenciadorNativoAberto();
-}
-
 } // namespace
 
 bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar)
@@ -67,8 +58,8 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
         return true;
     abreDadosEmail(SequencialTitulo);
     if (qryDadosEmail.isEmpty()) {
-        if (edoc::IGerenciadorAberto* g = gerenciadorLogEmail())
-            g->exibirLog(QStringLiteral("Esta empresa não está com parâmetros de Notificação configurados."), QColor(Qt::red));
+        if (gerenciador.progresso)
+            gerenciador.progresso(QStringLiteral("Esta empresa não está com parâmetros de Notificação configurados."), Qt::red);
         else if (ImpressaoBoletoPelaTelaTituloReceber)
             throw Error(QStringLiteral("ATENÇÃO! Esta empresa não está com parâmetros de Notificação configurados."));
         else
@@ -134,9 +125,9 @@ bool TF_eDocImpressaoBoleto::GerarNotificacaoEnvioBoleto(double SequencialTitulo
         if (destinatarios.trimmed().isEmpty())
             linhas << QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos emails da Entidade) para a NFe ")
                     + nfe;
-        if (edoc::IGerenciadorAberto* g = gerenciadorLogEmail()) {
+        if (gerenciador.progresso) {
             for (const QString& linha : linhas)
-                g->exibirLog(linha, QColor(Qt::red));
+                gerenciador.progresso(linha, Qt::red);
         } else if (ImpressaoBoletoPelaTelaTituloReceber) {
             throw Error(linhas.join(QLatin1Char('\n')));
         } else {

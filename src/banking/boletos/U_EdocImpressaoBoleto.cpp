@@ -6,7 +6,6 @@
 #include "banking/boletos/ConsultasFormularioBoleto.h"
 #include "banking/boletos/RelatorioDuplicata.h"
 #include "core/U_KAVRO_Consultas.h"
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "framework/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -103,8 +102,7 @@ void TF_eDocImpressaoBoleto::reportarErro(const QString& texto) const
 
 const QString& TF_eDocImpressaoBoleto::sqlVarianteBoleto() const
 {
-    const edoc::IGerenciadorAberto* gerenciador = edoc::gerenciadorAbertoVisivel();
-    if (gerenciador && (gerenciador->TabSheetNFeVisible() || gerenciador->TabSheetNFSeVisible()))
+    if (gerenciador.abaNFe || gerenciador.abaNFSe)
         return sql_boleto_avulso;
     return sql_boleto_laser;
 }

@@ -65,11 +65,14 @@ public:
 
     // Queues the slip e-mail of a title with the PDF Caminho, or its stored slip when Caminho is
     // empty. True: queued or nothing to do; False: not queued, or the sender or recipient is missing.
+    // A missing set-up is a red line of the driving manager's log (a warning box, or the raised error,
+    // when none drives the form).
     bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, const QString& Caminho, bool Enviar);
     bool GerarNotificacaoEnvioBoleto(double SequencialTitulo, bool Enviar);
 
-    // The "&Impressão" button: the titles of the notes under key 9 printed (or shown, Imprimir 0)
-    // one by one through the slip engine; nothing stored, no e-mail.
+    // The "&Impressão" button: the titles of the notes under key 9 (the loose slips' query when the
+    // driving manager's NF-e tab is visible) printed (or shown, Imprimir 0) one by one through the
+    // slip engine; nothing stored, no e-mail.
     void B_ImpressaoLaserClick(QObject* Sender);
 
     void FormCreate(QObject* Sender) override;
@@ -79,8 +82,8 @@ public:
     // A failed validation in the form's mode (never returns).
     [[noreturn]] void reportarErro(const QString& texto) const;
 
-    // The slip query's text for a run: sql_boleto_avulso when the first manager showing (the service
-    // back-end's before the native one) has its NF-e or NFS-e tab visible, else sql_boleto_laser.
+    // The slip query's text for a run: sql_boleto_avulso when the driving manager has its NF-e or NFS-e
+    // tab visible, else sql_boleto_laser.
     const QString& sqlVarianteBoleto() const;
 
     // For a run: Q_ParametrosFinanceiro and Q_Parametros of the company, Q_DadosCedente of the local

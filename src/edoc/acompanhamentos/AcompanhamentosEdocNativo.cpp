@@ -110,6 +110,7 @@ DiferencasAcompanhamentosEdoc DiferencasAcompanhamentosEdoc::gerenciadorServico(
     d.boletoDevolucaoPorParametro = true;
     d.plugBoletoAbreBoletoGerado = true;
     d.expedicaoSemParametrosEdoc = true;
+    d.monitoramentoNoLog = true;
     return d;
 }
 
@@ -431,6 +432,8 @@ void AcompanhamentosEdocNativo::gerarEnviarBoletos(db::Query& selecao, int opera
             if (!form)
                 throw Error(QStringLiteral("A geração de boletos não está disponível nesta instalação."));
             banking::boletos::F_eDocImpressaoBoleto = form.get();
+            if (c_.gerenciadorBoleto)
+                form->gerenciador = c_.gerenciadorBoleto();
             form->Empresa = numeroAcomp(documentos, "codigo_empresa");
             form->SetEnviaBoletoApenasSeNaoExistir(1);
             if (ultimaDevolucao && devolucao) {
@@ -565,6 +568,8 @@ void AcompanhamentosEdocNativo::imprimirBoletosPlugBoleto()
     std::unique_ptr<banking::boletos::IF_eDocImpressaoBoleto> form = banking::boletos::criaImpressaoBoleto(c_.dono);
     if (!form)
         throw Error(QStringLiteral("A impressão de boletos não está disponível nesta instalação."));
+    if (c_.gerenciadorBoleto)
+        form->gerenciador = c_.gerenciadorBoleto();
     form->Empresa = c_.empresa ? c_.empresa() : 0;
     form->SetEnviaBoletoApenasSeNaoExistir(0);
     std::unique_ptr<db::Query> titulos = parametrosPlugBoleto();
@@ -814,7 +819,7 @@ namespace {
 
 // The romaneios of the query that `qualifica` admits, each through `passo` (code and message back);
 // a code up to 0 is a red "Erro: " line, an error of one romaneio its red line, and the next follows.
-void viagensMonitoramentoAcomp(const std::function<void(const QString&, const QColor&)>& log, const std::function<bool(db::Query&)>& qualifica,
+void viagensMonitoramentoAcomp(const ui::Progress& log, const std::function<bool(db::Query&)>& qualifica,
                                const QStringList& inicio, const std::function<QString(db::Query&, int&)>& passo,
                                const std::function<void(const QString&)>& aceito)
 {
@@ -930,6 +935,8 @@ void AcompanhamentosEdocNativo::integrarMonitoramentoViagens()
                 if (integrations::F_IntegracaoMonitoramentoViagens == form.get())
                     integrations::F_IntegracaoMonitoramentoViagens = nullptr;
             }};
+            if (c_.diferencas.monitoramentoNoLog)
+                form->progresso = c_.log;
             form->vCodigoEmpresa = int(c_.empresa ? c_.empresa() : 0);
             form->vSequencialRomaneio = romaneio;
             form->FormShow(nullptr);

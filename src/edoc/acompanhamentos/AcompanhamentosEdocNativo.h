@@ -6,8 +6,10 @@
 // e-mail, the customer's expedition file, the trip monitoring, the traceability send and the webhook
 // reclassification. Each follow-up logs and goes on, except where its rule raises (a pre-authorisation,
 // a cancellation, the webhook). Outside services are reached through their interface headers.
+#include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "expedicao/ArquivoExpedicaoEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -44,13 +46,17 @@ struct DiferencasAcompanhamentosEdoc {
     bool plugBoletoAbreBoletoGerado = false;
     // The expedition e-mail's addresses without the join to the company's fiscal-document parameters.
     bool expedicaoSemParametrosEdoc = false;
+    // The trip-monitoring form writes its progress lines into the manager's log (its own text stays
+    // empty) instead of handing them back as one text.
+    bool monitoramentoNoLog = false;
 
     // The service manager's set.
     static DiferencasAcompanhamentosEdoc gerenciadorServico();
 };
 
 struct ContextoAcompanhamentosEdoc {
-    std::function<void(const QString& texto, const QColor& cor)> log;
+    ui::Progress log;
+    std::function<banking::boletos::GerenciadorBoleto()> gerenciadorBoleto;   // the manager as its slip forms ask it
     QTextEdit* progresso = nullptr;                 // the progress log itself (the outside clients write there)
     std::function<bool()> abaRomaneio;              // the romaneio tab is the one shown
     std::function<bool()> abaNFe;                   // the NF-e tab is the one shown

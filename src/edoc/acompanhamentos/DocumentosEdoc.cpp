@@ -257,6 +257,8 @@ void DocumentosEdoc::documentosFinanceiros()
                 banking::boletos::F_eDocImpressaoBoleto = nullptr;
         }
     } solta{form.get()};
+    if (c_.gerenciadorBoleto)
+        form->gerenciador = c_.gerenciadorBoleto();
     form->Empresa = empresa;
     form->SetEnviaBoletoApenasSeNaoExistir(0);
     financeiros.first();

@@ -3,6 +3,7 @@
 // by the installation's layout, the bank slips through the slip form, the return voucher, the list of
 // pending receipt stubs and the pallet voucher), the "Certificados" button's walk, and the undo of
 // invoicing of the marked load-list rows. The form reads its controls and calls these.
+#include "banking/boletos/IImpressaoBoleto.h"
 #include "platform/db/Query.h"
 #include "platform/report/Document.h"
 
@@ -42,6 +43,7 @@ struct ContextoDocumentosEdoc {
     std::function<db::Query*()> selecionarNFe;             // rebuilds the selection (key 1)
     IAcompanhamentosEdoc* acompanhamentos = nullptr;       // the slips' homologation check
     std::function<void(report::Document documento, bool naImpressora)> saida;   // each preview
+    std::function<banking::boletos::GerenciadorBoleto()> gerenciadorBoleto;     // the manager as its slip form asks it
     // The service manager's rule of returns: an NF-e of origem "DE" goes under key 7 only when its
     // company's DEVOLUCAO_ENTRADA_BOLETO is 1, and then a first financial row "DE" marks the slip form's
     // NotaDevolucao.

@@ -433,7 +433,7 @@ void CuponsEdoc::gerarDocumentoCupom(double idCupom, TNFCe& documento, TTipoEnvi
     p.ambiente = c_.ambiente;
     p.statusNFCe = [this] { return servico().get(QStringLiteral("/ManagerAPIWeb/nfce/status")); };
     p.banco = c_.conexaoPontoVenda.isValid() ? c_.conexaoPontoVenda.connectionName() : QStringLiteral("Data_Base");
-    p.logVermelho = [&](const QString& t) { linha(t, mmFita, idCupom, Qt::red); };
+    p.logVermelho = [&](const QString& t, const QColor& cor) { linha(t, mmFita, idCupom, cor); };
     p.nomeHomologacaoNFCe = c_.documentoGerenciadorServico;
     p.intermediadorNovoLayout = c_.documentoGerenciadorServico;
     gerarTX2Cupom(idCupom, documento, tipo, p);

@@ -43,7 +43,7 @@ bool temLinhasServicoEdoc(const db::Query* q) { return q && q->active() && !q->i
 
 } // namespace
 
-TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(gerenciadorServicoAberto(), parent)
+TF_eDoc::TF_eDoc(QWidget* parent) : TF_eDoc_Base(parent)
 {
     setObjectName(QStringLiteral("F_eDoc"));
     // this manager reaches the tax authority through the fiscal-document service, not through components

@@ -4,7 +4,7 @@
 // authority through the fiscal-document service. It has no fiscal components and no workstation
 // printer box; the user's e-doc printer is CheckUtilizaImpressaoEdoc with ComboBoxImpressoras, kept in
 // the user's preference row. The factory makes one per use (instalaGerenciadorEdocServico); while it
-// is shown it is F_eDoc and the managers' presence (gerenciadorServicoAberto) names it.
+// is shown it is F_eDoc.
 //
 // The service's conventions are plain units beside it: the connection (ConexaoServicoEdoc), the reply
 // reader and result builder (RetornoServicoEdoc), the printer choice (PreferenciaImpressoraEdoc).
@@ -159,6 +159,7 @@ public:
     // --- CT-e and trips through the service (U_eDoc_CTe.cpp, U_eDoc_CTeStatus.cpp; the rules are
     // EnvioCTeServico's, the lists and checks the frame's)
     EnvioCTeServico envioCTeServico();
+    std::unique_ptr<IRotaCTe> rotaCTe() override;
     // The opened list's service parameters (its issuer's CNPJ), certificate, reasons and CT-e modes.
     void preparaCaixaStatusCTeServico(db::Query& lista);
     // The company's versao_cte_modal, trimmed ("4.00": one CT-e per request; else batches).
@@ -170,12 +171,9 @@ public:
     void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao);
     void setarXmlCTe(const core::TRetornoManager& resultado);
     void descartarCTe(const QString& chave);
-    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
     QString buscarXmlCancelamentoCTe(const QString& chave);
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta);
     void resolverSelecaoCTe(db::Query& selecao);
-    core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
-    void exibirResultadoCTe(const core::TRetornoManager& resultado);
     // The status refresh while "Atualiza" is enabled; an expired certificate keeps it disabled.
     void atualizarStatusCTe();
     void lerStatusCTe(const QString& resposta);

@@ -275,13 +275,9 @@ void TF_eDocContingenciaEPEC::adicionarProgresso(const QString& texto, const QCo
 
 void TF_eDocContingenciaEPEC::copiarProgressoGerenciador()
 {
-    const LogGerenciadorEPEC log = gerenciador_.logGerenciador();
     RichProgresso->clear();
-    QTextCharFormat formato;
-    formato.setForeground(log.cor);
-    formato.setFontWeight(log.negrito ? QFont::Bold : QFont::Normal);
-    QTextCursor cursor(RichProgresso->document());
-    cursor.insertText(log.texto, formato);
+    ui::ProgressFunction lista([this](const QString& texto, const QColor& cor) { adicionarProgresso(texto, cor); });
+    gerenciador_.copiarLog(lista);
     focaProgresso();
 }
 

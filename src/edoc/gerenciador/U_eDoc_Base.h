@@ -4,27 +4,28 @@
 // fiscal-document service): the Designer layout, the tabs and their lists and queries, the progress
 // log, the group "Gerenciador e-Doc" with its mode box, the panels, the selection and its checks, the
 // service connection and the calls of the rule units beside them. What needs a fiscal component or
-// differs between the two back-ends is a virtual each form fills; each form registers in its own slot
-// of the managers' presence (IGerenciadorAberto) while it is shown.
+// differs between the two back-ends is a virtual each form fills. The progress log is the sink
+// (ui::ProgressSink) the form hands the workers it drives.
 //
 // The rules without a control live beside it (ModoEmissaoEdoc, ConsultasGerenciadorEdoc,
 // ConexaoServicoEdoc, SqlGerenciadorEdoc, CaixaModoEdoc, SelecaoGerenciadorEdoc, ServicoNFSe, ...); the
 // form reads its controls, calls them and shows the result.
-#include "edoc/motor/U_KAVRO_Retornos.h"
-#include "edoc/motor/AcompanhamentosEdoc.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
-#include "edoc/papeis/CartaFreteEdoc.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/cupons/CuponsEdoc.h"
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "edoc/gerenciador/IGerenciadorEPEC.h"
+#include "edoc/motor/AcompanhamentosEdoc.h"
+#include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/ValidacaoCTe.h"
+#include "edoc/papeis/CartaFreteEdoc.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
 #include "edoc/rotas/servico/ServicoNFSe.h"
 #include "integrations/U_AverbacaoSeguro.h"
-#include "edoc/motor/ValidacaoCTe.h"
 #include "framework/C_Form5.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Progress.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "platform/report/Document.h"
 
@@ -66,17 +67,16 @@ struct ContextoAcompanhamentosEdoc;
 struct ContextoEnvioNFeComum;
 class TF_eDocNFeCancelamento;
 class AverbacaoCTe;
+class IRotaCTe;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5,
-                     public IGerenciadorAberto,
+                     public ui::ProgressSink,
                      public IGerenciadorEPEC,
                      public printing::IGerenciadorDocumentosCTe {
     Q_OBJECT
 
 public:
-    // presenca: the slot of the managers' presence the form takes while it is shown
-    // (gerenciadorNativoAberto() or gerenciadorServicoAberto()).
-    TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent = nullptr);
+    explicit TF_eDoc_Base(QWidget* parent = nullptr);
     ~TF_eDoc_Base() override;
 
     // --- Controls (the Designer file)
@@ -195,7 +195,13 @@ public:
     void FormClose(QObject* Sender, framework::CloseAction& action) override;
     // Appends a line to the progress log in the colour, bold unless black; with the country code 5860
     // a non-empty line also opens the warning box.
-    void exibirLog(const QString& texto, const QColor& cor) override;
+    void exibirLog(const QString& texto, const QColor& cor);
+    // The progress log as the workers get it: each line through exibirLog.
+    void report(const QString& texto, const QColor& cor) override { exibirLog(texto, cor); }
+    ui::Progress progresso() { return *this; }
+    // The form as the slip forms it drives ask it: its log and, while it is showing, its NF-e and
+    // NFS-e tabs' visibility.
+    banking::boletos::GerenciadorBoleto gerenciadorBoleto();
     // Clears the progress log (the next line is its first).
     void limparLog();
     void validaException(const QString& retorno) const;
@@ -218,10 +224,10 @@ public:
     void DBText4Click(QLabel* origem, const QPoint& posicao);
     void CopiarChaveAcesso1Click();
 
-    // IGerenciadorAberto
-    bool Showing() const override;
-    bool TabSheetNFeVisible() const override;
-    bool TabSheetNFSeVisible() const override;
+    // The form is showing; its tab sheets TabSheetNFe and TabSheetNFSe are visible.
+    bool Showing() const;
+    bool TabSheetNFeVisible() const;
+    bool TabSheetNFSeVisible() const;
 
     // --- Status box and emission mode (each back-end's lists, forms, mode change and status)
     virtual void carregarModosNFe() = 0;
@@ -329,7 +335,7 @@ public:
     // IGerenciadorEPEC: the EPEC list opened by this manager
     double empresaGerenciador() const override;
     void reabrirNFeSelecionada() override;
-    LogGerenciadorEPEC logGerenciador() const override;
+    void copiarLog(const ui::Progress& destino) const override;
 
     // --- CT-e and trip lists, the CT-e selection, the undo of CT-e invoicing (U_eDoc_Nativo_CTe.cpp)
     QTableView* cxGridCTe = nullptr;
@@ -365,6 +371,16 @@ public:
     bool configurarAbaViagem();
     // "Preview" at the label's place and "Imprime" beside it, the button panel wide enough for them.
     void posicionarBotoesImpressao();
+
+    // --- The CT-e road each form picks (its component, EnvioCTe, or the service, EnvioCTeServico) and what
+    // the frame runs over it through FluxoCTe (U_eDoc_Nativo_EnvioCTe.cpp)
+    virtual std::unique_ptr<IRotaCTe> rotaCTe() = 0;
+    // The chosen CT-e emission form with the reason box's contingency reason.
+    TFormaEmissao formaEmissaoCTeEscolhida() const;
+    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    // The resolve of one CT-e over the form's road.
+    core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
+    void exibirResultadoCTe(const core::TRetornoManager& resultado);
 
     // --- The CT-e document and pre-send check, the insurance registration and the grids' marks, the
     // same on both managers (U_eDoc_Nativo_EnvioCTe.cpp; the rules are AverbacaoCTe and ValidacaoCTe)
@@ -580,6 +596,8 @@ public:
     void verificaSelecaoCancelamento(db::Query& query);
     void gerenciaCancelamento(db::Query& query);
     virtual CancelamentoNFe cancelamentoNFe() = 0;
+    // What both forms' cancellation contexts hold alike, over the form's dialog (read when called).
+    ContextoCancelamentoNFe contextoCancelamentoNFe(std::function<TF_eDocNFeCancelamento*()> dialogo);
     // "Cancela" on both managers: the MDF-e tab's branch, the CT-e's (cancelarCTeFacade), else the
     // NF-e selection's check, the question, the form's dialog kept open through the walk, the trip
     // monitoring and, once confirmed, the cancellation group.
@@ -748,8 +766,6 @@ protected:
 
 private:
 
-    IGerenciadorAberto*& slotPresenca_;
-    std::optional<RegistroGerenciadorAberto> presenca_;
     bool emExibicao_ = false;
     int linhasLog_ = 0;
     QLabel* chaveClicada_ = nullptr;

@@ -87,14 +87,9 @@ EnvioCTeServico TF_eDoc::envioCTeServico()
 {
     ContextoEnvioCTeServico c;
     c.servico = &servico;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.limparLog = [this] { limparLog(); };
-    c.formaEmissao = [this] {
-        TFormaEmissao forma;
-        formaEmissaoCTe(forma);
-        forma.MotivoContingencia = textoMotivoContingencia();
-        return forma;
-    };
+    c.formaEmissao = [this] { return formaEmissaoCTeEscolhida(); };
     c.gerarTX2 = [this](TCTe& cte) { gerarTX2CTe(cte); };
     c.validarDados = [this](const QString& chave, double id) { return validarDadosCTe(chave, id); };
     c.numeracaoAutomatica = [this] { return consultarNumeracaoAutomatica(QStringLiteral("CTE")); };
@@ -116,7 +111,7 @@ void TF_eDoc::gerarTX2CTe(TCTe& cte)
     if (!documentoTX2CTe)
         throw Error(QStringLiteral("O documento TX2 do CT-e não está disponível neste gerenciador."));
     documentoTX2CTe(cte);
-    incluirEmailDestinatarioCTe(cte.id_cte, cte.CTe, [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
+    incluirEmailDestinatarioCTe(cte.id_cte, cte.CTe, progresso());
 }
 
 // --- Send, resolve, results
@@ -134,7 +129,7 @@ void TF_eDoc::setarXmlCTe(const core::TRetornoManager& resultado) { envioCTeServ
 
 void TF_eDoc::descartarCTe(const QString& chave) { envioCTeServico().descartarCTe(chave); }
 
-core::TRetornoManager TF_eDoc::consultarCTe(const QString& chave, double id_cte) { return envioCTeServico().consultarCTe(chave, id_cte); }
+std::unique_ptr<IRotaCTe> TF_eDoc::rotaCTe() { return std::make_unique<EnvioCTeServico>(envioCTeServico()); }
 
 QString TF_eDoc::buscarXmlCancelamentoCTe(const QString& chave) { return envioCTeServico().buscarXmlCancelamentoCTe(chave); }
 
@@ -152,16 +147,13 @@ void TF_eDoc::exportarXmlCTe(const QString& chave_acesso, const QString& pasta)
 
 void TF_eDoc::resolverSelecaoCTe(db::Query& selecao) { envioCTeServico().resolverSelecaoCTe(selecao); }
 
-core::TRetornoManager TF_eDoc::resolverCTe(double id_cte, const QString& chave) { return envioCTeServico().resolverCTe(id_cte, chave); }
-
-void TF_eDoc::exibirResultadoCTe(const core::TRetornoManager& resultado) { envioCTeServico().exibirResultadoCTe(resultado); }
 
 // --- Cancellation
 
 void TF_eDoc::cancelarCTeSelecionados(db::Query& selecao)
 {
     ContextoCancelamentoCTe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.mostrarDialogo = [this] {
         if (mostrarDialogoCancelamentoCTe) {
             mostrarDialogoCancelamentoCTe();
@@ -187,7 +179,7 @@ void TF_eDoc::cancelarCTeSelecionados(db::Query& selecao)
 void TF_eDoc::cancelarCTe(double id_cte)
 {
     ContextoCancelamentoCTe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.dados = &dadosCancelamentoNFe;
     c.cancelarNoServico = [this](const PedidoCancelamentoCTe& pedido) { envioCTeServico().cancelarCTeNoServico(pedido); };
     CancelamentoCTe(std::move(c)).cancelarCTe(id_cte);

@@ -62,7 +62,7 @@ void TF_eDoc::enviarEmailCTe(const QString& chave_acesso, double id_cte, double 
 ImpressaoCTe TF_eDoc::impressaoCTeServico()
 {
     ContextoImpressaoCTe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.abreArquivo = [](const QString& arquivo) { core::abreArquivo(arquivo); };
     c.visualizar = [this](report::Document documento) { visualizaConferencia(std::move(documento)); };
     c.fonte = fonteDacteConferenciaCTe();

@@ -22,26 +22,8 @@ void TF_eDoc::ligaCancelamento()
 
 CancelamentoNFe TF_eDoc::cancelamentoNFe()
 {
-    ContextoCancelamentoNFe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
-    c.formaEmissao = [this] {
-        TFormaEmissao forma;
-        formaEmissaoNFe(forma);
-        return int(forma.codigo);
-    };
-    c.validaSigSifApuracaoFechamentoAbate = V_ValidaSigSifApuracaoFechamentoAbate;
-    c.existeGuiaRecolhimento = V_ExistGuiaRecolhimento;
+    ContextoCancelamentoNFe c = contextoCancelamentoNFe([this] { return static_cast<TF_eDocNFeCancelamento*>(F_eDocCancelamento.data()); });
     c.utilizaNFe = [this] { return utilizaNFe() ? 1 : 0; };
-    c.codigoPais = [] { return core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt(); };
-    c.variosDocumentosComLeitor = [this] { return F_eDocCancelamento && F_eDocCancelamento->vVariosDocumentosComLeitor; };
-    c.mostrarDialogo = [this](const QString& tipo) {
-        if (!F_eDocCancelamento)
-            return;
-        F_eDocCancelamento->MemoJustificativaCancelamento->clear();
-        F_eDocCancelamento->validaReimpressao(tipo);
-        F_eDocCancelamento->ShowModal();
-    };
-    c.dados = &dadosCancelamentoNFe;
     c.cancelarNFeOutraVia = [this](double id, const QString& chave, db::Query* selecao) {
         cancelamentoNFeServico().cancelarNFe(id, chave, selecao);
     };
@@ -52,7 +34,7 @@ CancelamentoNFeServico TF_eDoc::cancelamentoNFeServico()
 {
     ContextoCancelamentoNFeServico c;
     c.servico = &servico;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.utilizaNFe = [this] {
         if (!Q_ParametrosVendas->active())
             reabreParametrosVendas();

@@ -28,7 +28,7 @@ void TF_eDoc::ligaCancelamentoImpressao()
 CancelamentoNFe TF_eDoc::cancelamentoImpressao()
 {
     ContextoCancelamentoNFe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     // the print panel's road: the invoices of a company without electronic invoices
     c.utilizaNFe = [] { return 0; };
     c.codigoPais = [] { return core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt(); };

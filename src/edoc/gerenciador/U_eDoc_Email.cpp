@@ -8,14 +8,14 @@ namespace kavro::edoc {
 
 void TF_eDoc::gerenciaReenvioemails(db::Query& query)
 {
-    EmailNFeServico(servico, [this](const QString& t, const QColor& c) { exibirLog(t, c); }, [this] { habilitarBotoes(true, false); })
+    EmailNFeServico(servico, progresso(), [this] { habilitarBotoes(true, false); })
         .gerenciaReenvioemails(query);
 }
 
 void TF_eDoc::enviarEmailNFe(const QString& chave_acesso, double id_nota, double id_entidade, const QString& numero_documento,
                              const QString& nome_destinatario)
 {
-    EmailNFeServico(servico, [this](const QString& t, const QColor& c) { exibirLog(t, c); }, [this] { habilitarBotoes(true, false); })
+    EmailNFeServico(servico, progresso(), [this] { habilitarBotoes(true, false); })
         .enviarEmailNFe(chave_acesso, id_nota, id_entidade, numero_documento, nome_destinatario);
 }
 

@@ -29,7 +29,7 @@ void TF_eDoc::ligaImpressao()
 ImpressaoDocumentosEdoc TF_eDoc::impressaoDocumentos()
 {
     ImpressaoDocumentosEdoc impressao({}, Caminho_RTM, impressoraEdoc(), false,
-                                      [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); }, saidaConferencia);
+                                      progresso(), saidaConferencia);
     ImpressaoDocumentosEdoc::DocumentosServico documentos;
     documentos.pdf = [this](db::Query& linha) {
         return baixaPdfNFeServico(servico, linha.fieldByName(QStringLiteral("chave_acesso")).asString(),
@@ -55,7 +55,7 @@ void TF_eDoc::tratarDocumentoImportado()
     tratarDocumentoImportadoServico(
         vTipo, documento, servico, impressoraEdoc(),
         [this](const QString& endereco, const QString& arquivo) { return baixarArquivoEdoc(endereco, arquivo); },
-        [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
+        progresso());
 }
 
 void TF_eDoc::gerenciaExportacao(db::Query& selecao, const QString& caminho)

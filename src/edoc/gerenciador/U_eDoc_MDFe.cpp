@@ -28,7 +28,7 @@ EnvioMDFeServico TF_eDoc::envioMDFeServico()
 {
     ContextoEnvioMDFeServico c;
     c.servico = &servico;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.limparLog = [this] { limparLog(); };
     c.formaEmissao = [this] { return formaEmissaoMDFe(); };
     c.numeracaoAutomatica = [this] { return numeracaoAutomaticaManager(QStringLiteral("MDFE")); };

@@ -27,7 +27,7 @@ struct OperacoesMDFeDoServico {
           operacoes(
               [&f] {
                   ContextoOperacoesMDFe c;
-                  c.log = [&f](const QString& texto, const QColor& cor) { f.exibirLog(texto, cor); };
+                  c.log = f.progresso();
                   c.limparLog = [&f] { f.limparLog(); };
                   c.validaException = [&f](const QString& r) { f.validaException(r); };
                   c.conexao = &f.servico;
@@ -61,7 +61,7 @@ EventosMDFeServico TF_eDoc::eventosMDFeServico(EnvioMDFeServico& envio)
 {
     ContextoEventosMDFeServico c;
     c.servico = &servico;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.habilitarBotoes = [this] { habilitarBotoes(true, true); };
     c.baixarArquivo = [this](const QString& endereco, const QString& arquivo) { baixarArquivoEdoc(endereco, arquivo); };
     return EventosMDFeServico(std::move(c), envio);

@@ -116,7 +116,7 @@ ServicoNFSe TF_eDoc_Base::servicoNFSe()
     ServicoNFSe::Contexto c;
     c.servico = &servico;
     c.empresa = empresaNFSe();
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     QString impressora;
     if (temLinhasAbaNFSe(Q_UsuarioPreferencias.get()) && Q_UsuarioPreferencias->fieldByName(QStringLiteral("utiliza_impressao_edoc")).asInteger() == 1)
         impressora = Q_UsuarioPreferencias->fieldByName(QStringLiteral("impressora")).asString();

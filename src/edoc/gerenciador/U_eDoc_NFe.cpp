@@ -70,7 +70,7 @@ QVariant TF_eDoc::impressoraTX2NFe() const
 void TF_eDoc::gerarTX2NFe(TNFe& nfe)
 {
     ParametrosTX2NFe p = parametrosTX2NFeServico(letraAmbienteEdoc(lblAmbiente->text()), impressoraTX2NFe(), csrtEmpresa(int(empresaAtual())));
-    p.log = [this](const QString& texto) { exibirLog(texto, Qt::black); };
+    p.log = progresso();
     edoc::gerarTX2NFe(nfe, p);
 }
 

@@ -95,8 +95,7 @@ int alturaPainelNativo(QWidget* painel) { return painel->height() > 0 ? painel->
 
 } // namespace
 
-TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
-    : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_eDoc_Base>()), slotPresenca_(presenca)
+TF_eDoc_Base::TF_eDoc_Base(QWidget* parent) : TF_Single_Form5(parent), ui_(std::make_unique<Ui::TF_eDoc_Base>())
 {
     setWindowTitle(QStringLiteral("Gerenciador e-Doc"));
     ui_->setupUi(clientArea());
@@ -194,9 +193,9 @@ TF_eDoc_Base::TF_eDoc_Base(IGerenciadorAberto*& presenca, QWidget* parent)
     ligaDocumentosGerenciador();
 }
 
-TF_eDoc_Base::~TF_eDoc_Base() { presenca_.reset(); }
+TF_eDoc_Base::~TF_eDoc_Base() = default;
 
-TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(gerenciadorNativoAberto(), parent)
+TF_eDoc_Nativo::TF_eDoc_Nativo(QWidget* parent) : TF_eDoc_Base(parent)
 {
     setObjectName(QStringLiteral("F_eDoc_Nativo"));
     lblComponentes->setText(descricaoComponentesFiscais());
@@ -370,7 +369,6 @@ void TF_eDoc_Base::FormShow(QObject* Sender)
 {
     TF_Single_Form5::FormShow(Sender);
     emExibicao_ = true;
-    presenca_.emplace(slotPresenca_, this);
     pnlAlerta->setVisible(false);
     pnlAlerta->setEnabled(false);
 
@@ -422,7 +420,6 @@ void TF_eDoc_Base::FormClose(QObject* Sender, framework::CloseAction& action)
 void TF_eDoc_Base::encerraExibicao()
 {
     limparLog();
-    presenca_.reset();
     liberaReferenciaGlobal();
     emExibicao_ = false;
 }
@@ -447,6 +444,12 @@ bool TF_eDoc_Base::Showing() const { return emExibicao_ && isVisible(); }
 bool TF_eDoc_Base::TabSheetNFeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFe)); }
 
 bool TF_eDoc_Base::TabSheetNFSeVisible() const { return PageControl1->isTabVisible(PageControl1->indexOf(TabSheetNFSe)); }
+
+banking::boletos::GerenciadorBoleto TF_eDoc_Base::gerenciadorBoleto()
+{
+    const bool mostrando = Showing();
+    return {progresso(), mostrando && TabSheetNFeVisible(), mostrando && TabSheetNFSeVisible()};
+}
 
 // --- Lists and parameters
 

@@ -3,7 +3,7 @@
 // frame both managers share (TF_eDoc_Base): NF-e, CT-e and MDF-e through the fiscal components. An
 // entry operation chooses the tab, loads its documents, prepares the emission-mode and status box and
 // shows the form modally; the form frees itself once the entry operation returns. While it is shown it
-// is F_eDoc_Nativo and the managers' presence (gerenciadorNativoAberto) names it.
+// is F_eDoc_Nativo.
 //
 // What stays here needs a fiscal component, the workstation's printer box or a component road
 // (EnvioNFe, CancelamentoNFe, CancelamentoCTe, StatusServicoEdoc, EmailDocumentosEdoc,
@@ -227,15 +227,13 @@ public:
     bool validaEnvioCTe(const QString& operacao);
     core::TRetornoManager transmitirCTe(db::Query& selecao);
     void setarFormaEmissaoCTe(TCTe& cte);
-    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
     void resolverSelecaoCTe(db::Query& selecao);
-    core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
     void atualizarStatusCTe();
     void alterarModoCTe(const QString& modo);
-    void exibirResultadoCTe(const core::TRetornoManager& resultado);
     // "Averbar Seguro": the run over the CT-e selection; a failure outside the run is written in red.
     void btnAverbarSeguroClick() override;
     void averbarSeguroCTe(db::Query& selecao);
+    std::unique_ptr<IRotaCTe> rotaCTe() override;
     // The CT-e branches of "Imprime" and "Preview"; the conference page's lists from the CT-e's own tables
     // (tests replace them).
     FonteDacteConferencia fonteDacteConferencia = fonteDacteConferenciaCTe();

@@ -30,7 +30,8 @@ QVariant campoListaAcomp(db::Query* q, const char* nome)
 ContextoAcompanhamentosEdoc TF_eDoc_Base::contextoAcompanhamentosComum()
 {
     ContextoAcompanhamentosEdoc c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
+    c.gerenciadorBoleto = [this] { return gerenciadorBoleto(); };
     c.progresso = RichProgresso;
     c.abaRomaneio = [this] { return abaExibida(TabSheetRomaneio); };
     c.abaNFe = [this] { return abaExibida(TabSheetNFe); };

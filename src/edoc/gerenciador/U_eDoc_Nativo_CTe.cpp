@@ -230,7 +230,7 @@ CancelamentoCTe TF_eDoc_Nativo::cancelamentoCTe()
 {
     ContextoCancelamentoCTe c;
     c.spdCTe = spdCTe.get();
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.mostrarDialogo = [this] {
         if (!F_eDocNFeCancelamento)
             return;
@@ -345,7 +345,7 @@ void TF_eDoc_Nativo::exportarXmlCTe(const QString& chave_acesso, const QString& 
         abrirParametros();
     try {
         edoc::exportarXmlCTe(chave_acesso, pasta, xml, [this](const QString& retorno) { validaException(retorno); },
-                             [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
+                             progresso());
     } catch (...) {
         habilitarBotoes(true, false);
         throw;

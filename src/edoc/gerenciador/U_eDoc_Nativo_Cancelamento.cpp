@@ -51,13 +51,10 @@ std::shared_ptr<void> TF_eDoc_Nativo::abreDialogoCancelamentoNFe(db::Query& sele
 
 bool TF_eDoc_Nativo::mostraGrupoCancelamento() const { return abaVisivelCancelamento(PageControl1, TabSheetNFe); }
 
-CancelamentoNFe TF_eDoc_Nativo::cancelamentoNFe()
+ContextoCancelamentoNFe TF_eDoc_Base::contextoCancelamentoNFe(std::function<TF_eDocNFeCancelamento*()> dialogo)
 {
     ContextoCancelamentoNFe c;
-    c.spdNFe = spdNFe.get();
-    c.spdNFCe = spdNFCe.get();
-    c.isNFCe = FIs_NFCe;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.formaEmissao = [this] {
         TFormaEmissao forma;
         formaEmissaoNFe(forma);
@@ -65,22 +62,35 @@ CancelamentoNFe TF_eDoc_Nativo::cancelamentoNFe()
     };
     c.validaSigSifApuracaoFechamentoAbate = V_ValidaSigSifApuracaoFechamentoAbate;
     c.existeGuiaRecolhimento = V_ExistGuiaRecolhimento;
+    c.codigoPais = [] { return core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt(); };
+    c.variosDocumentosComLeitor = [dialogo] {
+        TF_eDocNFeCancelamento* d = dialogo();
+        return d && d->vVariosDocumentosComLeitor;
+    };
+    c.mostrarDialogo = [dialogo](const QString& tipo) {
+        TF_eDocNFeCancelamento* d = dialogo();
+        if (!d)
+            return;
+        d->MemoJustificativaCancelamento->clear();
+        d->validaReimpressao(tipo);
+        d->ShowModal();
+    };
+    c.dados = &dadosCancelamentoNFe;
+    return c;
+}
+
+CancelamentoNFe TF_eDoc_Nativo::cancelamentoNFe()
+{
+    ContextoCancelamentoNFe c = contextoCancelamentoNFe([this] { return F_eDocNFeCancelamento.data(); });
+    c.spdNFe = spdNFe.get();
+    c.spdNFCe = spdNFCe.get();
+    c.isNFCe = FIs_NFCe;
     c.utilizaNFe = [this] {
         if (!Q_ParametrosVendas->active())
             reabreParametrosVendas();
         return Q_ParametrosVendas->eof() ? 0 : Q_ParametrosVendas->fieldByName(QStringLiteral("UTILIZA_NFE")).asInteger();
     };
-    c.codigoPais = [] { return core::valorConfiguracao("CODIGO_PAIS_EMPRESA").toInt(); };
-    c.variosDocumentosComLeitor = [this] { return F_eDocNFeCancelamento && F_eDocNFeCancelamento->vVariosDocumentosComLeitor; };
-    c.mostrarDialogo = [this](const QString& tipo) {
-        if (!F_eDocNFeCancelamento)
-            return;
-        F_eDocNFeCancelamento->MemoJustificativaCancelamento->clear();
-        F_eDocNFeCancelamento->validaReimpressao(tipo);
-        F_eDocNFeCancelamento->ShowModal();
-    };
     c.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
-    c.dados = &dadosCancelamentoNFe;
     return CancelamentoNFe(std::move(c));
 }
 

@@ -201,7 +201,7 @@ void TF_eDoc_Base::Q_RomaneioAfterOpen(db::Query& q)
 EmailDocumentosEdoc TF_eDoc_Nativo::emailDocumentos()
 {
     return EmailDocumentosEdoc(
-        spdNFe.get(), spdCTe.get(), Caminho_RTM, [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); },
+        spdNFe.get(), spdCTe.get(), Caminho_RTM, progresso(),
         [this] { habilitarBotoes(true, false); });
 }
 

@@ -67,6 +67,7 @@ void TF_eDoc_Base::documentosFinanceirosNFe(IAcompanhamentosEdoc& a, bool devolu
             saidaConferencia(std::move(documento), naImpressora);
     };
     c.devolucaoPeloParametro = devolucaoPeloParametro;
+    c.gerenciadorBoleto = [this] { return gerenciadorBoleto(); };
     DocumentosEdoc documentos(std::move(c));
     try {
         documentos.documentosFinanceiros();

@@ -102,7 +102,7 @@ EnvioNFe TF_eDoc_Nativo::envioNFe()
             p.impressoraEdoc = FNomeImpressora;
         p.csrt = csrtEmpresa(int(empresaAtual()));
         p.email = [](TNFe& n) { incluirEmailNFe(n); };
-        p.log = [this](const QString& texto) { exibirLog(texto, Qt::black); };
+        p.log = progresso();
         gerarTX2NFe(nfe, p);
     };
     c.validaException = [this](const QString& retorno) { validaException(retorno); };
@@ -162,7 +162,7 @@ core::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
 
 bool TF_eDoc_Nativo::romaneioSemChaveAdquirente(int romaneio)
 {
-    return edoc::romaneioSemChaveAdquirente(romaneio, [this](const QString& texto) { exibirLog(texto, Qt::red); });
+    return edoc::romaneioSemChaveAdquirente(romaneio, progresso());
 }
 
 core::TRetornoManager TF_eDoc_Nativo::montarRetornoNFe(int id, const core::TRetornoManager& leitura, const QString& modo, bool)
@@ -199,7 +199,7 @@ void TF_eDoc_Base::reselecionarNFe(db::Query& selecao) { remarcaListaAtual(selec
 
 void TF_eDoc_Base::preencherContextoEnvioNFe(ContextoEnvioNFeComum& c)
 {
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.limparLog = [this] { limparLog(); };
     c.formaEmissao = [this] {
         TFormaEmissao forma;
@@ -344,14 +344,9 @@ void TF_eDoc_Base::reabrirNFeSelecionada()
     Q_NFeSelecionada->open();
 }
 
-LogGerenciadorEPEC TF_eDoc_Base::logGerenciador() const
+void TF_eDoc_Base::copiarLog(const ui::Progress& destino) const
 {
-    LogGerenciadorEPEC log;
-    log.texto = RichProgresso->toPlainText();
-    const QTextCharFormat formato = RichProgresso->textCursor().charFormat();
-    log.cor = formato.foreground().color();
-    log.negrito = formato.fontWeight() > QFont::Normal;
-    return log;
+    destino(RichProgresso->toPlainText(), RichProgresso->textCursor().charFormat().foreground().color());
 }
 
 // --- Voiding

@@ -101,14 +101,9 @@ EnvioCTe TF_eDoc_Nativo::envioCTe()
 {
     ContextoEnvioCTe c;
     c.spdCTe = spdCTe.get();
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.limparLog = [this] { limparLog(); };
-    c.formaEmissao = [this] {
-        TFormaEmissao forma;
-        formaEmissaoCTe(forma);
-        forma.MotivoContingencia = textoMotivoContingencia();
-        return forma;
-    };
+    c.formaEmissao = [this] { return formaEmissaoCTeEscolhida(); };
     c.gerarTX2 = documentoTX2CTe;
     c.validarDados = [this](const QString& chave, double id) { return validarDadosCTe(chave, id); };
     c.validaException = [this](const QString& retorno) { validaException(retorno); };
@@ -128,7 +123,7 @@ EnvioCTe TF_eDoc_Nativo::envioCTe()
 AverbacaoCTe TF_eDoc_Base::averbacaoCTe()
 {
     ContextoAverbacaoCTe c;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.reselecionar = [this](db::Query& selecao) { reselecionarCTe(selecao); };
     c.reabrirSelecao = [this] {
         Q_CTeSelecionado->close();
@@ -162,25 +157,34 @@ bool TF_eDoc_Nativo::validaEnvioCTe(const QString& operacao) { return envioCTe()
 
 core::TRetornoManager TF_eDoc_Nativo::transmitirCTe(db::Query& selecao) { return envioCTe().transmitirCTe(selecao, ordemGradeCTe()); }
 
-void TF_eDoc_Nativo::setarFormaEmissaoCTe(TCTe& cte)
+void TF_eDoc_Nativo::setarFormaEmissaoCTe(TCTe& cte) { edoc::setarFormaEmissaoCTe(cte, formaEmissaoCTeEscolhida()); }
+
+std::unique_ptr<IRotaCTe> TF_eDoc_Nativo::rotaCTe() { return std::make_unique<EnvioCTe>(envioCTe()); }
+
+TFormaEmissao TF_eDoc_Base::formaEmissaoCTeEscolhida() const
 {
     TFormaEmissao forma;
     formaEmissaoCTe(forma);
     forma.MotivoContingencia = textoMotivoContingencia();
-    edoc::setarFormaEmissaoCTe(cte, forma);
+    return forma;
 }
 
-core::TRetornoManager TF_eDoc_Nativo::consultarCTe(const QString& chave, double id_cte) { return envioCTe().consultarCTe(chave, id_cte); }
+core::TRetornoManager TF_eDoc_Base::consultarCTe(const QString& chave, double id_cte) { return rotaCTe()->consultarCTe(chave, id_cte); }
 
-void TF_eDoc_Nativo::resolverSelecaoCTe(db::Query& selecao) { envioCTe().resolverSelecaoCTe(selecao); }
+core::TRetornoManager TF_eDoc_Base::resolverCTe(double id_cte, const QString& chave)
+{
+    const std::unique_ptr<IRotaCTe> rota = rotaCTe();
+    return FluxoCTe(*rota, {[this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); }, {}, {}, {}, {}}).resolver(id_cte, chave);
+}
 
-core::TRetornoManager TF_eDoc_Nativo::resolverCTe(double id_cte, const QString& chave) { return envioCTe().resolverCTe(id_cte, chave); }
-
-void TF_eDoc_Nativo::exibirResultadoCTe(const core::TRetornoManager& resultado)
+void TF_eDoc_Base::exibirResultadoCTe(const core::TRetornoManager& resultado)
 {
     const LinhaResultadoEdoc linha = linhaResultadoCTe(resultado);
     exibirLog(linha.texto, linha.cor);
 }
+
+void TF_eDoc_Nativo::resolverSelecaoCTe(db::Query& selecao) { envioCTe().resolverSelecaoCTe(selecao); }
+
 
 void TF_eDoc_Nativo::atualizarStatusCTe()
 {
@@ -224,7 +228,7 @@ bool TF_eDoc_Base::validarDadosCTe(const QString& chave, double id_cte)
 {
     if (!dadosValidacaoCTe)
         throw Error(QStringLiteral("As consultas do documento do CT-e não estão disponíveis neste gerenciador."));
-    return edoc::validarDadosCTe(chave, dadosValidacaoCTe(id_cte), [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); });
+    return edoc::validarDadosCTe(chave, dadosValidacaoCTe(id_cte), progresso());
 }
 
 // --- Trip observations
@@ -349,7 +353,7 @@ ImpressaoCTe TF_eDoc_Nativo::impressaoCTe()
     ContextoImpressaoCTe c;
     c.spdCTe = spdCTe.get();
     c.impressora = FNomeImpressora;
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.abreArquivo = [](const QString& arquivo) { core::abreArquivo(arquivo); };
     c.visualizar = [this](report::Document documento) { visualizaConferencia(std::move(documento)); };
     c.fonte = fonteDacteConferencia;

@@ -51,7 +51,7 @@ void TF_eDoc_Nativo::ligaImpressao()
 ImpressaoDocumentosEdoc TF_eDoc_Nativo::impressaoDocumentos()
 {
     return ImpressaoDocumentosEdoc({spdNFe.get(), spdNFCe.get(), spdCTe.get()}, Caminho_RTM, FNomeImpressora, FIs_NFCe,
-                                   [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); }, saidaConferencia);
+                                   progresso(), saidaConferencia);
 }
 
 bool TF_eDoc_Base::documentoImportadoAtual() const

@@ -133,7 +133,7 @@ EnvioMDFe TF_eDoc_Nativo::envioMDFe()
 {
     ContextoEnvioMDFe c;
     c.spdMDFe = spdMDFe.get();
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.limparLog = [this] { limparLog(); };
     c.formaEmissao = [this] { return formaEmissaoMDFe(); };
     c.validaException = [this](const QString& r) { validaException(r); };
@@ -151,7 +151,7 @@ OperacoesMDFe TF_eDoc_Nativo::operacoesMDFe(EnvioMDFe& envio)
 {
     ContextoOperacoesMDFe c;
     c.spdMDFe = spdMDFe.get();
-    c.log = [this](const QString& texto, const QColor& cor) { exibirLog(texto, cor); };
+    c.log = progresso();
     c.limparLog = [this] { limparLog(); };
     c.validaException = [this](const QString& r) { validaException(r); };
     c.conexao = &servico;

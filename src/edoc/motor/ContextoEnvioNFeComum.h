@@ -2,6 +2,7 @@
 // What both NF-e roads (the component's and the fiscal-document service's) ask of the manager that
 // runs them, and the steps they take alike over it.
 #include "edoc/motor/IImplementsEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -16,7 +17,7 @@ namespace kavro::edoc {
 class IAcompanhamentosEdoc;
 
 struct ContextoEnvioNFeComum {
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     // The current emission mode (formaEmissaoNFe).
     std::function<TFormaEmissao()> formaEmissao;

@@ -27,7 +27,7 @@ QString textoUsuarioEnvio(const QString& mensagem)
 
 } // namespace
 
-bool romaneioSemChaveAdquirente(int romaneio, const std::function<void(const QString&)>& logVermelho)
+bool romaneioSemChaveAdquirente(int romaneio, const ui::Progress& log)
 {
     try {
         db::Query q(kBaseControleEnvio);
@@ -46,14 +46,14 @@ bool romaneioSemChaveAdquirente(int romaneio, const std::function<void(const QSt
         q.open();
         if (q.eof() || q.fieldByName("QTDE").asInteger() == 0)
             return false;
-        logVermelho(textoUsuarioEnvio(QStringLiteral(
+        log(textoUsuarioEnvio(QStringLiteral(
             "Não foi possível transmitir a nota. Para faturamentos do tipo Remessa por Conta e Ordem é necessário informar a Chave de "
-            "Acesso da Nota de Venda do Adquirente no Fechamento do Romaneio e Fechar a Remessa.")));
+            "Acesso da Nota de Venda do Adquirente no Fechamento do Romaneio e Fechar a Remessa.")), Qt::red);
         return true;
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        logVermelho(textoUsuarioEnvio(exceptionMessage(e)));
+        log(textoUsuarioEnvio(exceptionMessage(e)), Qt::red);
         return true;
     }
 }

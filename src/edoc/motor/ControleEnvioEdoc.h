@@ -2,6 +2,8 @@
 // The company-level checks and writes around an NF-e send: whether a load list of remittance on behalf
 // of a buyer may go to the tax authority, a point-of-sale coupon back to not transmitted, and the
 // audit row of a return.
+#include "platform/ui/Progress.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -10,9 +12,9 @@ namespace kavro::edoc {
 
 // True when the load list holds back its NF-e: an order of it (state not C or R) of a category that
 // demands the buyer's sale-invoice key lacks that key, or such a load list's remittance is not closed.
-// The red line of the refusal goes to `logVermelho`. A database error while checking holds it back too,
+// The red line of the refusal goes to `log`. A database error while checking holds it back too,
 // with the error's user text in red: an unchecked remittance never reaches the tax authority.
-bool romaneioSemChaveAdquirente(int romaneio, const std::function<void(const QString&)>& logVermelho);
+bool romaneioSemChaveAdquirente(int romaneio, const ui::Progress& log);
 
 // True when the company monitors its trips with one of the integration layouts (its own sales
 // parameters; the native manager "T", the service manager "T" or "A"): the trip-monitoring integration

@@ -2,6 +2,7 @@
 // The TX2 document of a point-of-sale coupon sent as NFC-e (model 65) or NF-e: header, totals, items,
 // payment parts, printer and e-mail lines, on the one TX2 writer.
 #include "edoc/motor/IImplementsEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QHash>
 #include <QString>
@@ -26,7 +27,7 @@ struct ParametrosTX2Cupom {
     std::function<QString()> statusNFCe;
     QString banco = QStringLiteral("Data_Base");  // the point-of-sale connection, the shared one when none
     const ConsultasTX2Cupom* consultas = nullptr;
-    std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line
+    ui::Progress logVermelho;  // the 16-19 payment codes' line (red)
     // In homologation an NFC-e's identified consumer is "NFC-E EMITIDA ..." (else "NF-E EMITIDA ...").
     bool nomeHomologacaoNFCe = false;
     // indIntermed_b25c only for an NFC-e or the 3.10/4.00 layouts (else by the technical note alone).

@@ -238,7 +238,7 @@ DestinoNFe destinoNFe(bool clienteConsumidorFinal, double icmsInterUfDestino, co
     return d;
 }
 
-void validarCategoriaEntrada(int tpNF, int id_nota, const std::function<void(const QString&)>& log)
+void validarCategoriaEntrada(int tpNF, int id_nota, const ui::Progress& log)
 {
     if (tpNF != 0)
         return;

@@ -3,6 +3,7 @@
 // a send, the technical responsible's hash and the stored TX2 text.
 #include "edoc/motor/DocumentoTX2.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QHash>
 #include <QString>
@@ -57,7 +58,7 @@ DestinoNFe destinoNFe(bool clienteConsumidorFinal, double icmsInterUfDestino, co
 
 // An inbound NF-e (tpNF 0) raised by an inbound invoice (origin "ES") whose category updates no stock
 // needs the category's stock-return movement: "Atenção! Operação não permitida! …" otherwise.
-void validarCategoriaEntrada(int tpNF, int id_nota, const std::function<void(const QString&)>& log = {});
+void validarCategoriaEntrada(int tpNF, int id_nota, const ui::Progress& log = {});
 // The database's carrier rule for the NF-e; its error comes back as "Problemas na Validação" and the text.
 void validarRegraTransportadora(int id_nota);
 // Removes the withheld ICMS-ST control rows of an outbound invoice (its invoicing undone).
@@ -80,8 +81,8 @@ struct ParametrosTX2NFe {
     // Without a payments function the NF-e's own payment groups are written (incluirPagamentosNFe).
     std::function<void(TNFe&)> pagamentos;
     std::function<void(TNFe&)> email;
-    std::function<void(const QString&)> log;
-    std::function<void(const QString&)> logVermelho;  // the 16-19 payment codes' line
+    ui::Progress log;
+    ui::Progress logVermelho;  // the 16-19 payment codes' line (red)
     const ConsultasTX2NFe* consultas = nullptr;
 };
 

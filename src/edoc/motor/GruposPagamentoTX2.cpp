@@ -69,7 +69,7 @@ bool codigoAntesDaVigencia(const db::Query& q, const QDate& vigencia, const QDat
     if (p.logVermelho)
         p.logVermelho(QStringLiteral("Atenção! Os Códigos de Meio de Pagamento (16, 17, 18 e 19) só estarão válidos a partir do dia ")
                       + QDateTime(vigencia, QTime(0, 0)).toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")) + QStringLiteral(" para o ambiente de ")
-                      + p.ambiente + QStringLiteral("."));
+                      + p.ambiente + QStringLiteral("."), Qt::red);
     return true;
 }
 

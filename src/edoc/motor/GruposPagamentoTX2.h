@@ -1,6 +1,8 @@
 #pragma once
 // The payment groups (YA per payment, YB for the intermediary) of the NF-e and coupon TX2 documents,
 // and the look-ups they read.
+#include "platform/ui/Progress.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@ bool notaIntermediadorVigente(const QDate& vigencia, const QDate& hoje);
 struct ParametrosPagamentosTX2 {
     QString ambiente = QStringLiteral("P");      // the environment letter
     QString banco = QStringLiteral("Data_Base"); // the point-of-sale connection (coupon queries)
-    std::function<void(const QString&)> logVermelho;  // the manager's log, in red
+    ui::Progress logVermelho;  // the manager's log (the line is red)
 };
 
 // The order category of a coupon and the intermediary CNPJ of a coupon's or an NF-e's category

@@ -190,7 +190,7 @@ void aplicarSituacaoCTe(const core::TRetornoManager& retorno, bool aplicaDigitac
 
 QString validaRetornoCancelamentoCTe(const QString& p_numero_protocolo, const QString& p_codigo_retorno_sefaz,
                                      const QString& p_mensagem_cancelamento, const QString& p_justificativa_cancelamento, double id_cte,
-                                     const QString& pDataCancelamento, const std::function<void(const QString&, const QColor&)>& log)
+                                     const QString& pDataCancelamento, const ui::Progress& log)
 {
     const QString codigo = p_codigo_retorno_sefaz.trimmed();
     if (codigo != QLatin1String("101") && codigo != QLatin1String("135"))
@@ -319,7 +319,7 @@ void desfazerFaturamentoCTe(double id_viagem, double id_cte, double sequencial_r
 }
 
 void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml,
-                    const std::function<void(const QString&)>& validaException, const std::function<void(const QString&, const QColor&)>& log)
+                    const std::function<void(const QString&)>& validaException, const ui::Progress& log)
 {
     if (log)
         log(QStringLiteral("Recuperando XML"), Qt::black);

@@ -4,6 +4,7 @@
 // exported or e-mailed, the recording of an answered cancellation, the settled-title test and the undo
 // of a CT-e's invoicing on its trip. Plain rules: the manager and the tests call them directly.
 #include "edoc/motor/U_KAVRO_Retornos.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -37,7 +38,7 @@ void aplicarSituacaoCTe(const core::TRetornoManager& retorno, bool aplicaDigitac
 QString validaRetornoCancelamentoCTe(const QString& p_numero_protocolo, const QString& p_codigo_retorno_sefaz,
                                      const QString& p_mensagem_cancelamento, const QString& p_justificativa_cancelamento, double id_cte,
                                      const QString& pDataCancelamento,
-                                     const std::function<void(const QString&, const QColor&)>& log = {});
+                                     const ui::Progress& log = {});
 
 // A receivable title of the CT-e has received something (KAVRO_FIN.PKG_TITULO_RECEBER.VALOR_RECEBIDO_TODOS).
 bool ctePossuiTituloRecebido(double id_cte);
@@ -62,6 +63,6 @@ void desfazerFaturamentoCTe(double id_viagem, double id_cte, double sequencial_r
 // ao exportar XML!" with the message, then the same text raised.
 void exportarXmlCTe(const QString& chave_acesso, const QString& pasta, const QString& xml,
                     const std::function<void(const QString&)>& validaException = {},
-                    const std::function<void(const QString&, const QColor&)>& log = {});
+                    const ui::Progress& log = {});
 
 } // namespace kavro::edoc

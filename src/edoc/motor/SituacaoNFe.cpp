@@ -322,7 +322,7 @@ LinhaResultadoEdoc linhaResultadoDocumentoEdoc(const core::TRetornoManager& r, c
 }
 
 void executaOuReselecionaEdoc(const std::function<void()>& corpo, const std::function<void()>& reselecionar,
-                              const std::function<void(const QString&, const QColor&)>& log)
+                              const ui::Progress& log)
 {
     try {
         corpo();

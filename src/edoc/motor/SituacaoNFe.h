@@ -5,6 +5,7 @@
 // also when it is not XML, the component's XML file of a key and the coloured result line. The send,
 // the resolve, the EPEC batch and the later cancellation and CT-e/MDF-e roads reuse them.
 #include "edoc/motor/U_KAVRO_Retornos.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -18,7 +19,7 @@ namespace kavro::edoc {
 // Runs an action over a selection; a failure marks the selection again (`reselecionar`) and goes to
 // `log` in red (an Abort passes as it is).
 void executaOuReselecionaEdoc(const std::function<void()>& corpo, const std::function<void()>& reselecionar,
-                              const std::function<void(const QString&, const QColor&)>& log);
+                              const ui::Progress& log);
 // What a reader's and a result builder's failures begin with (then CR and the message).
 inline const QString kFalhaLeituraEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com este documento! Verifique! ");
 inline const QString kFalhaRetornoNFeEdoc = QStringLiteral("Atenção! O Manager eDoc encontrou problemas com esta NFe! Verifique! ");

@@ -55,7 +55,7 @@ bool ufValida(const QString& uf)
     return p >= 0 && p % 2 == 0;   // 0-based even: an odd 1-based position, on a pair's boundary
 }
 
-bool validarDadosCTe(const QString& chave, const DadosValidacaoCTe& dados, const std::function<void(const QString&, const QColor&)>& log)
+bool validarDadosCTe(const QString& chave, const DadosValidacaoCTe& dados, const ui::Progress& log)
 {
     bool ok = true;
     const auto falha = [&](const QString& texto) {

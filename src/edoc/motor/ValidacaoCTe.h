@@ -2,6 +2,8 @@
 // What a CT-e must hold before it is sent and what a CT-e of each kind allows on the manager's buttons:
 // the pre-send check of its vehicles and ICMS groups (validarDadosCTe, over the rows of the CT-e
 // document's vehicle and header tag queries), the state-code rule and the actions by species.
+#include "platform/ui/Progress.h"
+
 #include <QColor>
 #include <QString>
 #include <QVariantMap>
@@ -25,7 +27,7 @@ DadosValidacaoCTe lerDadosValidacaoCTe(db::Query* veiculos, db::Query* tags);
 
 // True when no check fails. Every message goes to `log` (red; a CT-e without vehicle in black, not a
 // failure); the first failing check writes an empty red line before its message.
-bool validarDadosCTe(const QString& chave, const DadosValidacaoCTe& dados, const std::function<void(const QString&, const QColor&)>& log);
+bool validarDadosCTe(const QString& chave, const DadosValidacaoCTe& dados, const ui::Progress& log);
 
 // An empty code, or one of the two-letter state codes (SP, MG, ... RO) read as a pair.
 bool ufValida(const QString& uf);

@@ -6,6 +6,7 @@
 // temporary folder as key + ".xml" and ".pdf" and removed once the document's e-mails are done.
 // The SMTP password goes only to the component.
 #include "edoc/motor/IImplementsEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -58,7 +59,7 @@ ParteEmailCTe parteEmailCTe(db::Query& selecao);
 // The e-mail of one manager form: its components, its DANFE model, its log and its buttons.
 class EmailDocumentosEdoc {
 public:
-    using Log = std::function<void(const QString& texto, const QColor& cor)>;
+    using Log = ui::Progress;
 
     EmailDocumentosEdoc(TspdNFe* spdNFe, TspdCTe* spdCTe, QString& caminhoRTM, Log log, std::function<void()> habilitaBotoes);
 

@@ -6,6 +6,7 @@
 #include "edoc/motor/IFiscalComponents.h"
 #include "platform/db/Database.h"
 #include "platform/report/Document.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QImage>
@@ -70,7 +71,7 @@ ConferenciaCTe documentoConferenciaCTe(const db::Database& db, bool manual, cons
 struct ContextoImpressaoCTe {
     TspdCTe* spdCTe = nullptr;
     QString impressora;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     // The merged PDF handed to the desktop (abreArquivo).
     std::function<void(const QString&)> abreArquivo;
     // A conference report to the report viewer.

@@ -9,6 +9,7 @@
 // Single and merged PDFs go to the library's private temporary folder under names no other file
 // holds; files are printed and opened through core::imprimeArquivo and core::abreArquivo.
 #include "platform/report/Document.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -70,7 +71,7 @@ struct DocumentoImportadoEdoc {
 // and its log. The conference copy goes to `saidaConferencia` (printer or preview).
 class ImpressaoDocumentosEdoc {
 public:
-    using Log = std::function<void(const QString& texto, const QColor& cor)>;
+    using Log = ui::Progress;
     // naImpressora: print on the printer (device "Printer"), else preview on the screen.
     using SaidaConferencia = std::function<void(report::Document documento, bool naImpressora)>;
 

@@ -4,7 +4,7 @@
 
 namespace kavro::inbound {
 
-ConexaoXml configurarConexaoXml(const ParametrosConexaoXml& p, const ExibeMensagem& log)
+ConexaoXml configurarConexaoXml(const ParametrosConexaoXml& p, const ui::Progress& log)
 {
     const QStringList ausentes = parametrosXmlAusentes(p);
     for (const QString& mensagem : ausentes)

@@ -15,6 +15,6 @@ using http::enderecoServidorXml;
 
 // One red line for each missing parameter; raises "Atenção! Host não configurado para CNPJ " + cnpj
 // when any is missing, else the black line "Conectado no e-Doc (" + address + "). CNPJ: " + cnpj.
-ConexaoXml configurarConexaoXml(const ParametrosConexaoXml& p, const ExibeMensagem& log);
+ConexaoXml configurarConexaoXml(const ParametrosConexaoXml& p, const ui::Progress& log);
 
 } // namespace kavro::inbound

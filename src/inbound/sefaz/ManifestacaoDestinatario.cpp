@@ -86,7 +86,7 @@ QString recusaSelecaoManifestacao(const SelecaoManifestacao& s)
     return {};
 }
 
-void enviarManifestacao(const EnvioManifestacao& e, const ExibeMensagem& log, const std::function<void(int)>& progresso)
+void enviarManifestacao(const EnvioManifestacao& e, const ui::Progress& log, const std::function<void(int)>& progresso)
 {
     edoc::exigeComponentesFiscais();
     const bool nfe = e.especie != QLatin1String("CTE");

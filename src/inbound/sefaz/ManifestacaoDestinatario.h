@@ -64,7 +64,7 @@ struct EnvioManifestacao {
 // Sends the event for each key; a rejection is a red line and the loop goes on; an error of a
 // component or of the database stops at its key (earlier keys keep their history). `progresso`
 // receives each key's position.
-void enviarManifestacao(const EnvioManifestacao& envio, const ExibeMensagem& log,
+void enviarManifestacao(const EnvioManifestacao& envio, const ui::Progress& log,
                         const std::function<void(int posicao)>& progresso = {});
 
 } // namespace kavro::inbound

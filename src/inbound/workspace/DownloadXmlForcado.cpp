@@ -51,7 +51,7 @@ void gravaDocumento(const LinhaDownloadXml& l, const QString& xmlDocumento, bool
     executa(u, l.chave, l.idMdeConsultaRetorno);
 }
 
-void marcaResumo(const LinhaDownloadXml& l, const ExibeMensagem& log, bool& vAborta)
+void marcaResumo(const LinhaDownloadXml& l, const ui::Progress& log, bool& vAborta)
 {
     log(QStringLiteral("Xml completo ainda não disponível, caso a chave não possua um manifesto de ciência execute-o "
                        "novamente e aguarde até a Sefaz disponibilizar o arquivo completo."),
@@ -79,7 +79,7 @@ QString buscarCodigoOrgaoSefaz(const QString& uf)
     return q.eof() ? QString() : q.fieldByName(QStringLiteral("codigo_orgao_sefaz")).asString();
 }
 
-ResultadoDownloadXml forcarDownloadXml(const LinhaDownloadXml& l, const ExibeMensagem& log, bool& vAborta)
+ResultadoDownloadXml forcarDownloadXml(const LinhaDownloadXml& l, const ui::Progress& log, bool& vAborta)
 {
     edoc::exigeComponentesFiscais();
     if (!l.idXmlVazio.isNull() && l.idXmlVazio.isValid()) {

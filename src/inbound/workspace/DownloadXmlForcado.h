@@ -35,6 +35,6 @@ QString buscarCodigoOrgaoSefaz(const QString& uf);
 
 // vAborta becomes true after a summary reply. An NF-e consultation error writes its red line and
 // passes on; a CT-e consultation error writes the same line and answers Falhou.
-ResultadoDownloadXml forcarDownloadXml(const LinhaDownloadXml& linha, const ExibeMensagem& log, bool& vAborta);
+ResultadoDownloadXml forcarDownloadXml(const LinhaDownloadXml& linha, const ui::Progress& log, bool& vAborta);
 
 } // namespace kavro::inbound

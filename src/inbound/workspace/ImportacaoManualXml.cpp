@@ -173,7 +173,7 @@ QString buscarCnpjTomador(const QString& texto, const QString& tipo)
     return xml::textAt(noPrincipal(d, false), "dest/CNPJ");
 }
 
-ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString& cgcEmpresa, const ExibeMensagem& log)
+ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString& cgcEmpresa, const ui::Progress& log)
 {
     const DadosXmlManual d = lerDadosXmlManual(texto);
     if (!d.chave.isEmpty()
@@ -207,7 +207,7 @@ ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString&
     return ResultadoImportacaoManual::Importada;
 }
 
-void importarArquivosXmlManual(const QStringList& arquivos, const QString& cgcEmpresa, const ExibeMensagem& log)
+void importarArquivosXmlManual(const QStringList& arquivos, const QString& cgcEmpresa, const ui::Progress& log)
 {
     for (const QString& caminho : arquivos) {
         QFile f(caminho);

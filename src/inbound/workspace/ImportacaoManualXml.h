@@ -45,11 +45,11 @@ enum class ResultadoImportacaoManual {
 
 // One file's text for the company whose CGC is cgcEmpresa; writes its log line. The statements run
 // one after another on "Data_Base" without an enclosing transaction; database errors pass on.
-ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString& cgcEmpresa, const ExibeMensagem& log);
+ResultadoImportacaoManual importarXmlManual(const QString& texto, const QString& cgcEmpresa, const ui::Progress& log);
 
 // The files in the given order, each read whole; stops at the first that fails to read or to write,
 // or whose size passes the bound of a supplier XML (checked before it is read).
-void importarArquivosXmlManual(const QStringList& arquivos, const QString& cgcEmpresa, const ExibeMensagem& log);
+void importarArquivosXmlManual(const QStringList& arquivos, const QString& cgcEmpresa, const ui::Progress& log);
 
 // "SELECT <sequence>.nextval": the next key as text; "Erro ao criar a sequence: " + the reason
 // otherwise.

@@ -51,7 +51,7 @@ struct ContextoMultiCte {
     double codigoEmpresa = 0;    // the company box's
     QString ufEmpresa;
     QWidget* owner = nullptr;
-    ExibeMensagem logAba;        // the result log of the "Importação XML" tab (the version check's lines)
+    ui::Progress logAba;        // the result log of the "Importação XML" tab (the version check's lines)
     std::function<void()> mostraAguarde;   // "Aguarde, criando nota!" shown and hidden around the import
     std::function<void()> escondeAguarde;
 };

@@ -15,7 +15,7 @@ namespace {
 
 const QString kBaseImportacao = QStringLiteral("Data_Base");
 
-[[noreturn]] void recusa(const ExibeMensagem& log, const QString& linha)
+[[noreturn]] void recusa(const ui::Progress& log, const QString& linha)
 {
     log(linha, CorMensagem::Vermelho);
     throw Abort();
@@ -44,7 +44,7 @@ QString situacaoDaResposta(const QString& resposta, edoc::TspdNFe* nfe)
 
 } // namespace
 
-QString consultarSituacaoSefaz(const QString& especie, double codigoEmpresa, const QString& chave, const ExibeMensagem& log)
+QString consultarSituacaoSefaz(const QString& especie, double codigoEmpresa, const QString& chave, const ui::Progress& log)
 {
     edoc::exigeComponentesFiscais();
     QString codigo;
@@ -75,7 +75,7 @@ bool situacaoCancelada(const QString& codigo)
     return false;
 }
 
-void marcarCancelada(double idMde, const QString& especie, const QString& chave, const ExibeMensagem& log)
+void marcarCancelada(double idMde, const QString& especie, const QString& chave, const ui::Progress& log)
 {
     db::Query q(kBaseImportacao);
     q.sql() << "update kavro_fis.mde_consultaretorno set situacao_nfe = 'CANCELADA' where ID_MDECONSULTARETORNO = :ID_MDECONSULTARETORNO";
@@ -102,7 +102,7 @@ QString mensagemEventoRecusado(const QString& chave)
          + chave;
 }
 
-QString verificarVersaoXml(const QString& texto, const QString& especie, const QString& chave, const ExibeMensagem& log)
+QString verificarVersaoXml(const QString& texto, const QString& especie, const QString& chave, const ui::Progress& log)
 {
     if (especie.toUpper() == QLatin1String("NFE"))
         return xmlimport::versaoLayoutNFe(texto);
@@ -126,7 +126,7 @@ QString verificarVersaoXml(const QString& texto, const QString& especie, const Q
 
 std::unique_ptr<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> carregarXmlCTe(const QString& texto, const QString& especie,
                                                                                      const QString& chave, QWidget* owner,
-                                                                                     const ExibeMensagem& log)
+                                                                                     const ui::Progress& log)
 {
     const QString versao = verificarVersaoXml(texto, especie, chave, log);
     if (versao != QLatin1String("4.00") && versao != QLatin1String("3.00"))
@@ -146,7 +146,7 @@ QString xmlArmazenado(const QString& chave)
     return q.eof() ? QString() : q.fieldByName(QStringLiteral("ARQUIVO_XML")).asString();
 }
 
-void importarXmlNotaDestinada(const DadosImportacaoNota& d, QWidget* owner, const ExibeMensagem& log)
+void importarXmlNotaDestinada(const DadosImportacaoNota& d, QWidget* owner, const ui::Progress& log)
 {
     // the reading and binding of the XML report any failure once, with the key
     auto passo = [&](const std::function<void()>& fn) {

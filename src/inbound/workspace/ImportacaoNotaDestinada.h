@@ -21,13 +21,13 @@ namespace kavro::inbound {
 // its consultation). A reply that is no XML or carries no status writes the red line
 // "Não foi possível obter a situação do documento na SEFAZ. Tente novamente mais tarde. Chave de
 // acesso: " + key and stops silently; errors of the component pass on.
-QString consultarSituacaoSefaz(const QString& especie, double codigoEmpresa, const QString& chave, const ExibeMensagem& log);
+QString consultarSituacaoSefaz(const QString& especie, double codigoEmpresa, const QString& chave, const ui::Progress& log);
 
 // "653", "101", "135", "151", "2" and "3" mean cancelled.
 bool situacaoCancelada(const QString& codigo);
 
 // Marks the MD-e row cancelled and writes the species' red line.
-void marcarCancelada(double idMde, const QString& especie, const QString& chave, const ExibeMensagem& log);
+void marcarCancelada(double idMde, const QString& especie, const QString& chave, const ui::Progress& log);
 
 // Unawareness, operation not carried out or a CT-e disagreement as the last event.
 bool eventoRecusaEntrada(const QString& evento);
@@ -36,13 +36,13 @@ QString mensagemEventoRecusado(const QString& chave);
 // The layout version: for an NF-e by text ("2.00", then "3.10", then "4.00": the later found wins);
 // for a CT-e the versao of the root. A GTVe is marked on its MD-e rows (GTVe, XML invalid, ignored),
 // with its two lines, and stops silently. kavro::xml::XmlError for a CT-e text that is not XML.
-QString verificarVersaoXml(const QString& xml, const QString& especie, const QString& chave, const ExibeMensagem& log);
+QString verificarVersaoXml(const QString& xml, const QString& especie, const QString& chave, const ui::Progress& log);
 
 // A CT-e of layout 3.00 or 4.00 into a new third-generation import form (ExecutaWS run); any other
 // version is refused with its red line and a silent stop.
 std::unique_ptr<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo> carregarXmlCTe(const QString& xml, const QString& especie,
                                                                                      const QString& chave, QWidget* owner,
-                                                                                     const ExibeMensagem& log);
+                                                                                     const ui::Progress& log);
 
 // The stored XML of the key; empty when none.
 QString xmlArmazenado(const QString& chave);
@@ -56,6 +56,6 @@ struct DadosImportacaoNota {
 
 // Reads the stored XML, checks it and shows the import form modally (the form creates the invoice).
 // Refusals are red lines and a silent stop.
-void importarXmlNotaDestinada(const DadosImportacaoNota& dados, QWidget* owner, const ExibeMensagem& log);
+void importarXmlNotaDestinada(const DadosImportacaoNota& dados, QWidget* owner, const ui::Progress& log);
 
 } // namespace kavro::inbound

@@ -253,8 +253,8 @@ public:
 
     // One line of the result log, shown at once.
     void exibirMensagem(const QString& texto, const QColor& cor, bool negrito = false);
-    void exibirMensagem(const QString& texto, CorMensagem cor) { exibirMensagem(texto, corDaMensagem(cor)); }
-    ExibeMensagem logImportacao();
+    // The result log as the tab's workers get it: each line through exibirMensagem.
+    ui::Progress logImportacao();
     // The selected company's CGC (its column CNPJ).
     QString cnpjEmpresaSelecionada();
     // How a row of the list is drawn.

@@ -212,9 +212,9 @@ void TF_Nota_Entrada_Novo::exibirMensagem(const QString& texto, const QColor& co
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
-ExibeMensagem TF_Nota_Entrada_Novo::logImportacao()
+ui::Progress TF_Nota_Entrada_Novo::logImportacao()
 {
-    return [this](const QString& texto, CorMensagem cor) { exibirMensagem(texto, cor); };
+    return [this](const QString& texto, const QColor& cor) { exibirMensagem(texto, cor); };
 }
 
 QString TF_Nota_Entrada_Novo::cnpjEmpresaSelecionada()
@@ -354,7 +354,7 @@ void TF_Nota_Entrada_Novo::b_importa_notaClick(QObject* Sender)
     const bool semXml = Q_ImportaXML.fieldByName(QStringLiteral("XML")).asString() == QStringLiteral("Não");
     const double idMde = Q_ImportaXML.fieldByName(QStringLiteral("id_mdeconsultaretorno")).asFloat();
     const double empresa = empresaSelecionada();
-    const ExibeMensagem log = logImportacao();
+    const ui::Progress log = logImportacao();
 
     const QString situacao = consultarSituacaoSefaz(especie, empresa, chave, log);
     if (situacaoCancelada(situacao)) {

@@ -1,35 +1,34 @@
 #pragma once
 // The world of the slip generation tests: the slip-form world with the slip form made, a recording
-// slip output, desktop and e-mail composer installed, the fiscal-document managers as recording
-// fakes, and the e-mail set-up of company 81 (sender, text, the client's three financial addresses;
+// slip output, desktop and e-mail composer installed, a fiscal-document manager as a recording
+// fake, and the e-mail set-up of company 81 (sender, text, the client's three financial addresses;
 // the second client has none).
 #include "MundoBoletoDb.h"
 
 #include "FakeNotificacao.h"
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "banking/print/gbSaidaBoleto.h"
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "framework/FramedForm.h"
 #include "platform/ui/Desktop.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <vector>
 
 namespace kavro::banking::boletos::testes {
 
-// A fiscal-document manager as the slip form sees it, recording its log lines.
-struct GerenciadorGravado : edoc::IGerenciadorAberto {
-    bool mostrando = true, nfe = false, nfse = false;
+// A fiscal-document manager as the slip form it drives sees it, recording its log lines.
+struct GerenciadorGravado : ui::ProgressSink {
+    bool nfe = false, nfse = false;
     QStringList log;
     std::vector<QColor> cores;
-    bool Showing() const override { return mostrando; }
-    bool TabSheetNFeVisible() const override { return nfe; }
-    bool TabSheetNFSeVisible() const override { return nfse; }
-    void exibirLog(const QString& texto, const QColor& cor) override
+    void report(const QString& texto, const QColor& cor) override
     {
         log << texto;
         cores.push_back(cor);
     }
+    // What the manager hands the form.
+    GerenciadorBoleto boleto() { return {*this, nfe, nfse}; }
 };
 
 // Records what the slip outputs are asked to do; its printers are given.

@@ -102,20 +102,18 @@ TEST_P(SlipEmail, MissingParametersGoToTheManagersLogOrTheBox)
          " VALUES (8110, 84, 8101, 'T-10', 10)");
     const QString linha = QStringLiteral("Esta empresa não está com parâmetros de Notificação configurados.");
     GerenciadorGravado servico, nativo;
-    {
-        edoc::RegistroGerenciadorAberto s(edoc::gerenciadorServicoAberto(), &servico);
-        edoc::RegistroGerenciadorAberto n(edoc::gerenciadorNativoAberto(), &nativo);
-        EXPECT_TRUE(form_->GerarNotificacaoEnvioBoleto(8110, true));
-        EXPECT_EQ(servico.log, QStringList{linha});
-        EXPECT_EQ(servico.cores.front(), QColor(Qt::red));
-        EXPECT_TRUE(nativo.log.isEmpty());
-    }
-    {
-        edoc::RegistroGerenciadorAberto n(edoc::gerenciadorNativoAberto(), &nativo);
-        EXPECT_TRUE(form_->GerarNotificacaoEnvioBoleto(8110, true));
-        EXPECT_EQ(nativo.log, QStringList{linha});
-    }
+    // the log of the manager that drives the form, never another's
+    form_->gerenciador = servico.boleto();
+    EXPECT_TRUE(form_->GerarNotificacaoEnvioBoleto(8110, true));
+    EXPECT_EQ(servico.log, QStringList{linha});
+    EXPECT_EQ(servico.cores.front(), QColor(Qt::red));
+    EXPECT_TRUE(nativo.log.isEmpty());
+    form_->gerenciador = nativo.boleto();
+    EXPECT_TRUE(form_->GerarNotificacaoEnvioBoleto(8110, true));
+    EXPECT_EQ(nativo.log, QStringList{linha});
+    EXPECT_EQ(servico.log.size(), 1);
     EXPECT_TRUE(dialogos->shown().empty());
+    form_->gerenciador = {};
     EXPECT_TRUE(form_->GerarNotificacaoEnvioBoleto(8110, true));
     ASSERT_EQ(dialogos->shown().size(), 1u);
     EXPECT_EQ(dialogos->shown().front().text, "ATENÇÃO! " + linha);
@@ -137,17 +135,15 @@ TEST_P(SlipEmail, AMissingSenderOrRecipientFailsEachTitleAndIsToldOnce)
         QStringLiteral("É necessário informar o email do destinatário(Grupo Financeiro dos emails da Entidade) para a NFe 1502 série 2");
     const QString semRemetente = QStringLiteral("É necessário informar o email do remetente(Processo Notificação 1) para a NFe 1501 série 1");
 
-    // a manager open: its log gets the line once; every such title fails
+    // driven by a manager: its log gets the line once; every such title fails
     GerenciadorGravado nativo;
-    {
-        edoc::RegistroGerenciadorAberto n(edoc::gerenciadorNativoAberto(), &nativo);
-        EXPECT_FALSE(form_->GerarNotificacaoEnvioBoleto(8102, true));
-        EXPECT_FALSE(form_->GerarNotificacaoEnvioBoleto(8102, true));
-        EXPECT_EQ(nativo.log, QStringList{semDestinatario});
-        EXPECT_EQ(nativo.cores.front(), QColor(Qt::red));
-        // a title with its addresses still goes
-        EXPECT_TRUE(form_->GerarNotificacaoEnvioBoleto(8101, true));
-    }
+    form_->gerenciador = nativo.boleto();
+    EXPECT_FALSE(form_->GerarNotificacaoEnvioBoleto(8102, true));
+    EXPECT_FALSE(form_->GerarNotificacaoEnvioBoleto(8102, true));
+    EXPECT_EQ(nativo.log, QStringList{semDestinatario});
+    EXPECT_EQ(nativo.cores.front(), QColor(Qt::red));
+    // a title with its addresses still goes
+    EXPECT_TRUE(form_->GerarNotificacaoEnvioBoleto(8101, true));
     EXPECT_EQ(notificacao->notificacoes().size(), 1u);
     EXPECT_TRUE(dialogos->shown().empty());
 

@@ -8,7 +8,6 @@
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "banking/boletos/RelatorioDuplicata.h"
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "framework/FramedForm.h"
 #include "framework/U_Preview.h"
 #include "platform/core/Exceptions.h"
@@ -172,36 +171,17 @@ TEST_P(SlipForm, AFailingMarkerLookUpLeavesTheSlipObservationAsItStood)
     EXPECT_FALSE(r.linhaDigitavel.isEmpty());
 }
 
-// A manager as the slip form sees it.
-struct GerenciadorTeste : edoc::IGerenciadorAberto {
-    bool mostrando = true, nfe = false, nfse = false;
-    QStringList log;
-    bool Showing() const override { return mostrando; }
-    bool TabSheetNFeVisible() const override { return nfe; }
-    bool TabSheetNFSeVisible() const override { return nfse; }
-    void exibirLog(const QString& texto, const QColor&) override { log << texto; }
-};
-
-TEST_P(SlipForm, QueryVariantFollowsTheManagerShowing)
+TEST_P(SlipForm, QueryVariantFollowsTheDrivingManagersTabs)
 {
-    EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_laser);
-    GerenciadorTeste servico, nativo;
-    nativo.nfse = true;
-    {
-        edoc::RegistroGerenciadorAberto r(edoc::gerenciadorNativoAberto(), &nativo);
-        EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_avulso);
-        // the service back-end's manager is asked first
-        edoc::RegistroGerenciadorAberto s(edoc::gerenciadorServicoAberto(), &servico);
-        EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_laser);
-        servico.nfe = true;
-        EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_avulso);
-        servico.mostrando = false;
-        servico.nfe = false;
-        nativo.nfse = false;
-        EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_laser);
+    EXPECT_EQ(&form_->sqlVarianteBoleto(), &form_->sql_boleto_laser) << "no manager drives the form";
+    const struct {
+        bool nfe, nfse, avulso;
+    } casos[] = {{false, false, false}, {true, false, true}, {false, true, true}, {true, true, true}};
+    for (const auto& c : casos) {
+        form_->gerenciador = GerenciadorBoleto{{}, c.nfe, c.nfse};
+        EXPECT_EQ(&form_->sqlVarianteBoleto(), c.avulso ? &form_->sql_boleto_avulso : &form_->sql_boleto_laser)
+            << c.nfe << c.nfse;
     }
-    EXPECT_EQ(edoc::gerenciadorServicoAberto(), nullptr);
-    EXPECT_EQ(edoc::gerenciadorNativoAberto(), nullptr);
 }
 
 TEST_P(SlipForm, ManagersMakeTheFormThroughItsFactory)

@@ -37,38 +37,33 @@ protected:
     }
 };
 
-TEST(SlipRunOrigin, OriginAndOperationFollowTheManagerShowingItsNfseTab)
+TEST(SlipRunOrigin, OriginAndOperationFollowTheDrivingManagersNfseTab)
 {
-    GerenciadorGravado servico, nativo;
+    GerenciadorGravado gerenciador;
     struct Caso {
         const char* nome;
         TOperacaoBoleto operacao;
-        bool servicoExiste, servicoMostra, servicoNfse, nativoExiste, nativoNfse;
+        bool nfe, nfse;
         const char* origem;
         const char* letra;
     } casos[] = {
-        {"no manager", opVisualizar, false, false, false, false, false, "A", "I"},
-        {"service NFS-e tab", opVisualizar, true, true, true, false, false, "M", "I"},
-        {"service not showing", opVisualizar, true, false, true, false, false, "A", "I"},
-        {"service without the tab, native with it", opVisualizar, true, true, false, true, true, "M", "I"},
-        {"native without the tab", opVisualizar, false, false, false, true, false, "A", "I"},
-        {"send", opEnviar, true, true, true, true, true, "A", "N"},
-        {"send again", opReenviar, true, true, true, false, false, "A", "N"},
+        {"no tab", opVisualizar, false, false, "A", "I"},
+        {"NFS-e tab", opVisualizar, false, true, "M", "I"},
+        {"NF-e tab only", opVisualizar, true, false, "A", "I"},
+        {"send", opEnviar, true, true, "A", "N"},
+        {"send again", opReenviar, false, true, "A", "N"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        servico.mostrando = c.servicoMostra;
-        servico.nfse = c.servicoNfse;
-        nativo.nfse = c.nativoNfse;
-        std::optional<edoc::RegistroGerenciadorAberto> s, n;
-        if (c.servicoExiste)
-            s.emplace(edoc::gerenciadorServicoAberto(), &servico);
-        if (c.nativoExiste)
-            n.emplace(edoc::gerenciadorNativoAberto(), &nativo);
-        const OrigemOperacaoBoleto o = origemOperacaoBoleto(c.operacao);
+        gerenciador.nfe = c.nfe;
+        gerenciador.nfse = c.nfse;
+        const OrigemOperacaoBoleto o = origemOperacaoBoleto(c.operacao, gerenciador.boleto());
         EXPECT_EQ(o.Origem, c.origem);
         EXPECT_EQ(o.Operacao, c.letra);
     }
+    const OrigemOperacaoBoleto semGerenciador = origemOperacaoBoleto(opVisualizar);
+    EXPECT_EQ(semGerenciador.Origem, "A");
+    EXPECT_EQ(semGerenciador.Operacao, "I");
 }
 
 TEST_P(SlipRun, NewSlipsAreNumberedRenderedStoredAndMerged)
@@ -86,7 +81,7 @@ TEST_P(SlipRun, TheNfseTabRunsOverTheTitlesAndMailsTheNewFile)
     chave(10, {8101});
     GerenciadorGravado servico;
     servico.nfse = true;
-    edoc::RegistroGerenciadorAberto s(edoc::gerenciadorServicoAberto(), &servico);
+    form_->gerenciador = servico.boleto();
     EXPECT_TRUE(form_->GerenciarGeracaoBoleto(opVisualizar, true, false));
     EXPECT_EQ(boletos(), QStringList{"8101|M|Tit"});
     ASSERT_EQ(notificacao->notificacoes().size(), 1u);
@@ -219,7 +214,7 @@ TEST_P(SlipRun, AnEarlierTitlesFailedEmailFailsTheRun)
     exec("INSERT INTO KAVRO_FIN.RELACIONAMENTO_TITULO_RECEBER (ID_RELACIONAMENTO_TITULO_REC, SEQUENCIAL_TITULO_RECEBER,"
          " SEQUENCIAL_PEDIDO, SEQUENCIAL_NOTA_SAIDA) VALUES (8110, 8109, 8102, 8102)");
     GerenciadorGravado servico;
-    edoc::RegistroGerenciadorAberto s(edoc::gerenciadorServicoAberto(), &servico);
+    form_->gerenciador = servico.boleto();
     EXPECT_FALSE(form_->GerarBoleto("A", "N", 0, QDate(2025, 3, 1), QString(), false, true, false));
     EXPECT_EQ(boletos(), (QStringList{"8101|A|Tit", "8102|A|Tit", "8109|A|Tit"}));
     EXPECT_EQ(notificacao->linhas().size(), 2u);

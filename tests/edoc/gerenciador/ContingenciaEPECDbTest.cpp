@@ -15,6 +15,7 @@
 #include "platform/db/Field.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Progress.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,7 +42,8 @@ struct GerenciadorEPECFalso : edoc::IGerenciadorEPEC {
     QStringList selecionadasAoReabrir;
     std::function<void(db::Query&)> depoisDeResolver;
     TF_eDocContingenciaEPEC* lista = nullptr;
-    edoc::LogGerenciadorEPEC log{QStringLiteral("NFe: 10 : Autorizado o uso da NF-e\nNFe: 15 : Rejeição"), Qt::darkGreen, true};
+    // the manager's log as it hands it: its text in the colour of its last line
+    ui::RecordingProgress::Line log{QStringLiteral("NFe: 10 : Autorizado o uso da NF-e\nNFe: 15 : Rejeição"), Qt::darkGreen};
 
     double empresaGerenciador() const override { return empresa; }
     void reabrirNFeSelecionada() override
@@ -64,7 +66,7 @@ struct GerenciadorEPECFalso : edoc::IGerenciadorEPEC {
         if (depoisDeResolver)
             depoisDeResolver(q);
     }
-    edoc::LogGerenciadorEPEC logGerenciador() const override { return log; }
+    void copiarLog(const ui::Progress& destino) const override { destino(log.text, log.color); }
 };
 
 class ContingenciaEPECDb : public CoreDbTest {
@@ -255,7 +257,7 @@ TEST_P(ContingenciaEPECDb, ARunHandsOnlyTheSelectedNotesToTheManager)
 
     // the manager's log, then the end in black
     const QTextDocument* doc = f->RichProgresso->document();
-    EXPECT_EQ(f->RichProgresso->toPlainText(), gerenciador.log.texto + "\nProcesso Concluído");
+    EXPECT_EQ(f->RichProgresso->toPlainText(), gerenciador.log.text + "\nProcesso Concluído");
     const QTextCharFormat primeiro = doc->firstBlock().begin().fragment().charFormat();
     EXPECT_EQ(primeiro.foreground().color(), QColor(Qt::darkGreen));
     EXPECT_EQ(primeiro.fontWeight(), QFont::Bold);
@@ -287,7 +289,7 @@ struct GerenciadorNativoFalso : edoc::IGerenciadorEPEC {
             lidas << Q_Notas.fieldByName(QStringLiteral("numero_recibo")).asString() + QLatin1Char('|')
                          + Q_Notas.fieldByName(QStringLiteral("situacao")).asString();
     }
-    edoc::LogGerenciadorEPEC logGerenciador() const override { return {QStringLiteral("Lote processado"), Qt::black, false}; }
+    void copiarLog(const ui::Progress& destino) const override { destino(QStringLiteral("Lote processado"), Qt::black); }
 };
 
 TEST_P(ContingenciaEPECDb, TheNativeManagerResolvesThroughTheSameInterface)

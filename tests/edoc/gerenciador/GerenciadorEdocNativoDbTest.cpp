@@ -8,18 +8,18 @@
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/gerenciador/CaixaModoEdoc.h"
-#include "edoc/rotas/componente/ComponentesFiscais.h"
-#include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
-#include "edoc/motor/ConsultasGerenciadorEdoc.h"
-#include "edoc/motor/IGerenciadorAberto.h"
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
+#include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/report/PrinterSettings.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Progress.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -161,7 +161,7 @@ TEST_P(GerenciadorEdocNativoDb, TheFactoryPicksTheBackEndByMensageiro)
     EXPECT_TRUE(formPrimeiro.isNull());
 }
 
-TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerIsPresentAndLogsThenItFreesItself)
+TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerHandsItsLogAndTabsThenItFreesItself)
 {
     ui::ScopedScriptedDialogs dialogs;
     auto g = nativo();
@@ -169,16 +169,18 @@ TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerIsPresentAndLogsThenItFreesI
     bool presente = false, abaNFe = false, abaNFSe = true, global = false;
     QTextDocument* log = nullptr;
     QStringList linhas, negritos, cores;
+    ui::RecordingProgress copiaEPEC;
     dialogs.answerDialog(QStringLiteral("F_eDoc_Nativo"), [&](QDialog& d) {
-        edoc::IGerenciadorAberto* aberto = edoc::gerenciadorAbertoVisivel();
-        presente = aberto == form.data() && aberto->Showing();
-        abaNFe = aberto->TabSheetNFeVisible();
-        abaNFSe = aberto->TabSheetNFSeVisible();
+        // what the slip forms it drives are handed
+        const banking::boletos::GerenciadorBoleto aberto = form->gerenciadorBoleto();
+        presente = aberto.progresso.sink() == form.data() && form->Showing();
+        abaNFe = aberto.abaNFe;
+        abaNFSe = aberto.abaNFSe;
         global = edoc::F_eDoc_Nativo == form.data();
-        aberto->exibirLog(QStringLiteral("Consultando..."), Qt::black);
-        aberto->exibirLog(QStringLiteral("Autorizada"), Qt::darkGreen);
-        aberto->exibirLog(QString(), Qt::black);
-        aberto->exibirLog(QStringLiteral("Rejeição 539"), Qt::red);
+        aberto.progresso(QStringLiteral("Consultando..."), Qt::black);
+        aberto.progresso(QStringLiteral("Autorizada"), Qt::darkGreen);
+        aberto.progresso(QString(), Qt::black);
+        aberto.progresso(QStringLiteral("Rejeição 539"), Qt::red);
         log = form->RichProgresso->document();
         for (QTextBlock b = log->begin(); b.isValid(); b = b.next()) {
             linhas << b.text();
@@ -186,6 +188,8 @@ TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerIsPresentAndLogsThenItFreesI
             negritos << (f.fontWeight() == QFont::Bold ? QStringLiteral("B") : QStringLiteral("-"));
             cores << f.foreground().color().name();
         }
+        // what the EPEC list copies: the whole text, in its last line's colour
+        form->copiarLog(copiaEPEC);
         return 0;
     });
     g->fncSetIdentificador(edoc::kIdentificadorNotaEntrada);
@@ -199,6 +203,7 @@ TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerIsPresentAndLogsThenItFreesI
     EXPECT_EQ(negritos.last(), QStringLiteral("B"));
     EXPECT_EQ(cores.at(1), QColor(Qt::darkGreen).name());
     EXPECT_EQ(cores.last(), QColor(Qt::red).name());
+    EXPECT_EQ(copiaEPEC.lines, (std::vector<ui::RecordingProgress::Line>{{"Consultando...\nAutorizada\n\nRejeição 539", QColor(Qt::red)}}));
     EXPECT_TRUE(dialogs.shown().empty()) << "no box outside the 5860 country code: " << dialogs.texts().join('|').toStdString();
 
     // the result holds only the three fields
@@ -207,9 +212,7 @@ TEST_P(GerenciadorEdocNativoDb, WhileShownTheManagerIsPresentAndLogsThenItFreesI
     EXPECT_EQ(r.descricao_situacao, QStringLiteral("Autorizada"));
     EXPECT_TRUE(r.NFe.isEmpty() && r.chave_acesso.isEmpty() && r.descricaoFormaEmissao.isEmpty());
 
-    // closed: no presence, no global, the form freed
-    EXPECT_EQ(edoc::gerenciadorNativoAberto(), nullptr);
-    EXPECT_EQ(edoc::gerenciadorAbertoVisivel(), nullptr);
+    // closed: no global, the form freed
     EXPECT_EQ(edoc::F_eDoc_Nativo, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());

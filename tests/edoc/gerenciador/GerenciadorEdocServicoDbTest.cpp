@@ -8,13 +8,12 @@
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/gerenciador/CaixaModoEdoc.h"
-#include "edoc/motor/ConsultasGerenciadorEdoc.h"
-#include "edoc/motor/IGerenciadorAberto.h"
-#include "edoc/papeis/PreferenciaImpressoraEdoc.h"
-#include "edoc/motor/SituacaoNFe.h"
-#include "edoc/motor/SqlGerenciadorEdoc.h"
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
 #include "edoc/gerenciador/U_eDoc.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
+#include "edoc/motor/SituacaoNFe.h"
+#include "edoc/motor/SqlGerenciadorEdoc.h"
+#include "edoc/papeis/PreferenciaImpressoraEdoc.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -142,10 +141,10 @@ TEST_P(GerenciadorEdocServicoDb, TheFactoryMakesANewServiceFormPerUseAndItIsPres
     QPointer<TF_eDoc> form = segundo->form();
     bool presente = false, global = false;
     dialogs.answerDialog(QStringLiteral("F_eDoc"), [&](QDialog&) {
-        edoc::IGerenciadorAberto* aberto = edoc::gerenciadorAbertoVisivel();
-        presente = aberto == form.data() && edoc::gerenciadorServicoAberto() == form.data();
+        const banking::boletos::GerenciadorBoleto aberto = form->gerenciadorBoleto();
+        presente = aberto.progresso.sink() == form.data() && form->Showing();
         global = edoc::F_eDoc == form.data();
-        aberto->exibirLog(QStringLiteral("Boleto enviado"), Qt::darkGreen);
+        aberto.progresso(QStringLiteral("Boleto enviado"), Qt::darkGreen);
         EXPECT_EQ(form->RichProgresso->toPlainText(), QStringLiteral("Boleto enviado"));
         return 0;
     });
@@ -154,7 +153,6 @@ TEST_P(GerenciadorEdocServicoDb, TheFactoryMakesANewServiceFormPerUseAndItIsPres
     EXPECT_TRUE(global);
     EXPECT_EQ(r.id_nota, 10);
     EXPECT_EQ(r.situacao, QStringLiteral("A"));
-    EXPECT_EQ(edoc::gerenciadorServicoAberto(), nullptr);
     EXPECT_EQ(edoc::F_eDoc, nullptr);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(form.isNull());

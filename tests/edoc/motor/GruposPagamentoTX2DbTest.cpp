@@ -84,7 +84,7 @@ TEST_P(GruposPagamentoTX2Db, BeforeTheNoteTheIndicatorLineGoesAndCodes16To19Abor
     QStringList vermelho;
     edoc::ParametrosPagamentosTX2 p;
     p.ambiente = "H";
-    p.logVermelho = [&vermelho](const QString& l) { vermelho << l; };
+    p.logVermelho = [&vermelho](const QString& l, const QColor& cor) { vermelho << (cor == QColor(Qt::red) ? l : QStringLiteral("not red: ") + l); };
     QStringList nfe = {"INCLUIR"};
     EXPECT_THROW(edoc::incluirPagamentosNFe(nfe, 702, p), Abort);
     EXPECT_EQ(vermelho.size(), 1);

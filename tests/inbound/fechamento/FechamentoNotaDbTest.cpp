@@ -284,7 +284,7 @@ TEST_P(FechamentoNotaDb, WithNoComponentsChosenTheKeyCheckStopsTheCloseAndTheInv
         envio.justificativa = QStringLiteral("Mercadoria não recebida pela planta");
         envio.codigoEmpresa = 2;
         try {
-            inbound::enviarManifestacao(envio, [&linhas](const QString& t, inbound::CorMensagem) { linhas << t; });
+            inbound::enviarManifestacao(envio, [&linhas](const QString& t, const QColor&) { linhas << t; });
             ADD_FAILURE() << "manifested with no components";
         } catch (const Error& e) {
             EXPECT_EQ(e.message(), recusa);

@@ -14,10 +14,10 @@ namespace {
 
 struct Log {
     QStringList linhas;
-    std::vector<CorMensagem> cores;
-    ExibeMensagem fn()
+    std::vector<QColor> cores;
+    ui::Progress fn()
     {
-        return [this](const QString& t, CorMensagem c) {
+        return [this](const QString& t, const QColor& c) {
             linhas << t;
             cores.push_back(c);
         };
@@ -85,7 +85,7 @@ TEST(ConexaoXml, EachMissingParameterHasItsLineThenTheCallStops)
     }
     EXPECT_EQ(log.linhas, (QStringList{"Atenção! Porta não configurada!", "Atenção! Senha não configurada!",
                                        "Atenção! Delimitador não configurado!"}));
-    for (CorMensagem c : log.cores)
+    for (const QColor& c : log.cores)
         EXPECT_EQ(c, CorMensagem::Vermelho);
 
     Log todos;

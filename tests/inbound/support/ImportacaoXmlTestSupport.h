@@ -21,17 +21,16 @@
 namespace kavro::test {
 
 using inbound::CorMensagem;
-using inbound::ExibeMensagem;
 
 inline const QString kCgc1 = QStringLiteral("11222333000181");
 
 struct Linha {
     QString texto;
-    CorMensagem cor;
+    QColor cor;
     bool operator==(const Linha&) const = default;
 };
 
-inline void PrintTo(const Linha& l, std::ostream* os) { *os << l.texto.toStdString() << " (" << int(l.cor) << ")"; }
+inline void PrintTo(const Linha& l, std::ostream* os) { *os << l.texto.toStdString() << " (" << l.cor.name().toStdString() << ")"; }
 
 class ImportacaoXmlDb : public NotaEntradaDbTest {
 protected:
@@ -63,9 +62,10 @@ protected:
         return p;
     }
 
-    ExibeMensagem log()
+    // The tab's log as the rules get it, recording into `linhas`.
+    ui::Progress log()
     {
-        return [this](const QString& t, CorMensagem c) { linhas.push_back({t, c}); };
+        return [this](const QString& t, const QColor& c) { linhas.push_back({t, c}); };
     }
 
     void insereMde(int id, int empresa, const QString& chave, const QString& especie = QStringLiteral("NFE"),

@@ -7,9 +7,10 @@
 // transaction that only an answer 101 or 135 commits, so a failure anywhere leaves the CT-e in P for
 // the resolve. A CT-e of a category issued outside the system gets the package's cancellation only,
 // committed, and no event.
+#include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/rotas/componente/CancelamentoNFe.h"
-#include "edoc/motor/IFiscalComponents.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <functional>
@@ -34,7 +35,7 @@ struct ContextoCancelamentoCTe {
     // The service back-end's request in place of the component's event: it judges and records the
     // answer inside the CT-e's unit of work and raises for a refusal.
     std::function<void(const PedidoCancelamentoCTe&)> cancelarNoServico;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     // Shows the cancellation dialog modally (its justification memo cleared); it answers through `dados`.
     std::function<void()> mostrarDialogo;
     // Marks the selection again once the walk is over (reselecionarCTe).

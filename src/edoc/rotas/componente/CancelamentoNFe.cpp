@@ -26,22 +26,6 @@ const QString kJustificativaPadraoCancelamento = QStringLiteral("Erro na Digita�
 
 } // namespace
 
-void abreNotaCancelamentoNFe(db::Query& q, double id_nota_fiscal)
-{
-    q.close();
-    q.sql().clear();
-    q.sql() << "SELECT T.CHAVE_ACESSO, T.ID_NOTA_FISCAL, T.NUMERO_DOCUMENTO, T.SERIE, T.SITUACAO, T.JUSTIFICATIVA_CANCELAMENTO,"
-            << "       T.DATA_EMISSAO, NVL(T.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_NFE, T.NUMERO_PROTOCOLO,"
-            << "       ES.FUSO_HORARIO, T.ESPECIE, C.ID_CUPOM"
-            << "  FROM KAVRO_NFE.NOTA_FISCAL T"
-            << "  JOIN KAVRO_FIS.EMPRESA E ON E.CODIGO_EMPRESA = T.CODIGO_EMPRESA"
-            << "  LEFT JOIN KAVRO_MAT.ESTADO ES ON ES.UF = E.UF"
-            << "  LEFT JOIN KAVRO_PDV.CUPOM C ON C.ID_NOTA_FISCAL = T.ID_NOTA_FISCAL"
-            << " WHERE T.ID_NOTA_FISCAL = :id_nota_fiscal";
-    q.paramByName("id_nota_fiscal").setAsFloat(id_nota_fiscal);
-    q.open();
-}
-
 namespace {
 
 void abreNotaCancelamento(db::Query& q, double id_nota_fiscal) { abreNotaCancelamentoNFe(q, id_nota_fiscal); }
@@ -117,43 +101,6 @@ QString xmlEventoCancelamento(const QString& pasta, const QString& chave)
 
 
 } // namespace
-
-bool notaCancelavelNFe(db::Query& nota, double id_nota_fiscal)
-{
-    if (nota.eof() || campoCancelamento(nota, "SITUACAO") != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma nota fiscal eletrônica na situação \"Autorizada\"!"));
-        return false;
-    }
-    QString descricaoMDFe;
-    if (mdfeBloqueiaDocumento(0, id_nota_fiscal, &descricaoMDFe)) {
-        ui::dialogs().warning(QStringLiteral("Atenção! A Nota Fiscal não poderá ser cancelada pois está ligada a um MDFe que está com a situação \"")
-                              + descricaoMDFe + QStringLiteral("\"!"));
-        return false;
-    }
-    return true;
-}
-
-void mostraErroCancelamentoNFe(int utilizaNFe, const QString& mensagem)
-{
-    if (utilizaNFe != 0)
-        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\r")
-                            + QStringLiteral("Verifique a mensagem destacada em vermelho no campo \"Progresso\" !"));
-    else
-        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r") + mensagem);
-}
-
-LinhaCancelamentoNFe linhaCancelamentoNFe(const db::Query* selecao, bool variosDocumentosComLeitor)
-{
-    LinhaCancelamentoNFe l;
-    l.variosDocumentosComLeitor = variosDocumentosComLeitor;
-    if (selecao && selecao->active() && !selecao->eof()) {
-        if (const db::Field* f = selecao->findField(QStringLiteral("id_recepcao_produto")))
-            l.id_recepcao_produto = f->value();
-        if (const db::Field* f = selecao->findField(QStringLiteral("sequencial_pedido_destino")))
-            l.sequencial_pedido_destino = f->value();
-    }
-    return l;
-}
 
 QString justificativaCancelamentoNFe(const QString& digitada, const QVariant& guardada)
 {
@@ -315,25 +262,6 @@ bool VerificaBO(int id_nota_fiscal)
     return q.fieldByName(QStringLiteral("TOTAL")).asInteger() > 0;
 }
 
-bool mdfeBloqueiaDocumento(double id_cte, double id_nota_fiscal, QString* descricao)
-{
-    db::Query q(kBaseCancelamento);
-    q.sql() << "SELECT M.ID_MDFE, M.SITUACAO_MDFE FROM KAVRO_FIS.MDFE_DOCUMENTO D"
-            << "  JOIN KAVRO_FIS.MDFE M ON M.ID_MDFE = D.ID_MDFE"
-            << " WHERE (:ID_NOTA_FISCAL > 0 AND D.ID_NOTA_FISCAL = :ID_NOTA_FISCAL)"
-            << "    OR (:ID_CTE > 0 AND D.ID_CTE = :ID_CTE)"
-            << " ORDER BY M.ID_MDFE DESC";
-    q.paramByName("ID_NOTA_FISCAL").setAsFloat(id_nota_fiscal);
-    q.paramByName("ID_CTE").setAsFloat(id_cte);
-    q.open();
-    if (q.eof())
-        return false;
-    const QString situacao = q.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString();
-    if (descricao)
-        *descricao = db::convert::toString(dbpackages::KAVRO_NFE::DESCRICAO_SITUACAO(situacao)).left(100);
-    return situacao != QLatin1String("D") && situacao != QLatin1String("C");
-}
-
 CancelamentoNFe::CancelamentoNFe(ContextoCancelamentoNFe contexto) : c_(std::move(contexto)) {}
 
 void CancelamentoNFe::log(const QString& texto, const QColor& cor) const
@@ -433,74 +361,49 @@ core::TRetornoManager CancelamentoNFe::retornoConsultaCancelamento(const std::fu
 
 void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
 {
-    DadosCancelamentoNFe semDialogo;
-    DadosCancelamentoNFe& dados = c_.dados ? *c_.dados : semDialogo;
-    db::Query nota(kBaseCancelamento);
-    abreNotaCancelamento(nota, id_nota_fiscal);
-    if (!notaCancelavelNFe(nota, id_nota_fiscal))
-        return;
-    if (!c_.isNFCe)
-        setarSituacaoNFeProcessamento(id_nota_fiscal);
-    if (!dados.cancelamento_nota)
-        return;
+    FluxoNFe(*this, passosFluxoNFeDe(c_)).cancelar(id_nota_fiscal, selecao);
+}
 
-    const db::Database banco = db::Database::named(kBaseCancelamento);
-    std::optional<db::Transaction> unidade;
-    try {
-        log(QStringLiteral("Configurando Cancelamento..."));
-        unidade.emplace(banco);
-        log(QStringLiteral("Carregando dados Cancelamento..."));
-        log(QStringLiteral("Recebendo Retorno..."));
-
-        const QString chave = campoCancelamento(nota, "CHAVE_ACESSO");
-        const QString protocolo = campoCancelamento(nota, "NUMERO_PROTOCOLO");
-        const QString fuso = campoCancelamento(nota, "FUSO_HORARIO");
-        QString resposta;
-        if (!c_.isNFCe) {
-            if (!c_.spdNFe)
-                throw Error(QStringLiteral("O componente de NF-e não está configurado."));
-            cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha(selecao));
-            const QString momento = core::formatarDataHoraFuso(core::dataServidor(), QString());
-            resposta = c_.spdNFe->CancelarNFeEvento(chave, protocolo, dados.justificativa, momento, 1, fuso, QStringLiteral("1"));
-        } else {
-            if (!c_.spdNFCe)
-                throw Error(QStringLiteral("O componente de NFC-e não está configurado."));
-            const QDateTime agora = core::dataServidor();
-            setarCupomCancelado(nota.fieldByName(QStringLiteral("ID_CUPOM")).asFloat(), agora, dados.justificativa, core::usuarioAtual());
-            resposta = c_.spdNFCe->CancelarNF(chave, protocolo, dados.justificativa, core::formatarDataHoraFuso(agora, QString()), 1, fuso,
-                                              QStringLiteral("1"));
-        }
-        const core::TRetornoManager evento = core::lerRetornoEvento(resposta);
-        const core::TRetornoManager consulta = retornoConsultaCancelamento(
-            [&] { return c_.isNFCe ? c_.spdNFCe->ConsultarNF(chave) : c_.spdNFe->ConsultarNF(chave); }, resposta);
-        const QString xmlEvento = c_.spdNFe ? xmlEventoCancelamento(c_.spdNFe->DiretorioXmlDestinatario(), chave) : QString();
-
-        if (consulta.situacao == QLatin1String("C")) {
-            // the NFC-e's database side runs here, once, with its cancelled state
-            if (c_.isNFCe)
-                cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados,
-                                 linha(selecao));
-            gravarNFeCancelada(id_nota_fiscal, consulta.protocoloCancelamento, consulta.dataCancelamento, xmlEvento);
-            unidade->commit();
-            unidade.reset();
-            if (c_.cancelarFaturamentoSupplierPay)
-                c_.cancelarFaturamentoSupplierPay(id_nota_fiscal);
-            log(QString(), Qt::darkGreen);
-            log(consulta.descricaoRetorno, Qt::darkGreen);
-        } else {
-            unidade->rollback();
-            unidade.reset();
-            log(QString(), Qt::red);
-            log(evento.descricaoRetorno, Qt::red);
-        }
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        mostraErroCancelamentoNFe(c_.utilizaNFe ? c_.utilizaNFe() : 1, exceptionMessage(e));
-        if (unidade)
-            unidade->rollback();
-        throw Error(exceptionMessage(e));
+RespostaCancelamentoNFe CancelamentoNFe::pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
+                                                              const LinhaCancelamentoNFe& linha)
+{
+    log(QStringLiteral("Carregando dados Cancelamento..."));
+    log(QStringLiteral("Recebendo Retorno..."));
+    const QString chave = campoCancelamento(nota, "CHAVE_ACESSO");
+    const QString protocolo = campoCancelamento(nota, "NUMERO_PROTOCOLO");
+    const QString fuso = campoCancelamento(nota, "FUSO_HORARIO");
+    QString resposta;
+    if (!c_.isNFCe) {
+        if (!c_.spdNFe)
+            throw Error(QStringLiteral("O componente de NF-e não está configurado."));
+        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
+        const QString momento = core::formatarDataHoraFuso(core::dataServidor(), QString());
+        resposta = c_.spdNFe->CancelarNFeEvento(chave, protocolo, dados.justificativa, momento, 1, fuso, QStringLiteral("1"));
+    } else {
+        if (!c_.spdNFCe)
+            throw Error(QStringLiteral("O componente de NFC-e não está configurado."));
+        const QDateTime agora = core::dataServidor();
+        setarCupomCancelado(nota.fieldByName(QStringLiteral("ID_CUPOM")).asFloat(), agora, dados.justificativa, core::usuarioAtual());
+        resposta = c_.spdNFCe->CancelarNF(chave, protocolo, dados.justificativa, core::formatarDataHoraFuso(agora, QString()), 1, fuso,
+                                          QStringLiteral("1"));
     }
+    const core::TRetornoManager evento = core::lerRetornoEvento(resposta);
+    RespostaCancelamentoNFe r;
+    r.consulta = retornoConsultaCancelamento(
+        [&] { return c_.isNFCe ? c_.spdNFCe->ConsultarNF(chave) : c_.spdNFe->ConsultarNF(chave); }, resposta);
+    r.mensagem = r.consulta.situacao == QLatin1String("C") ? r.consulta.descricaoRetorno : evento.descricaoRetorno;
+    return r;
+}
+
+void CancelamentoNFe::gravarCancelamentoNFe(double id_nota_fiscal, db::Query& nota, const RespostaCancelamentoNFe& resposta,
+                                            DadosCancelamentoNFe& dados, const LinhaCancelamentoNFe& linha)
+{
+    const QString chave = campoCancelamento(nota, "CHAVE_ACESSO");
+    const QString xmlEvento = c_.spdNFe ? xmlEventoCancelamento(c_.spdNFe->DiretorioXmlDestinatario(), chave) : QString();
+    // the NFC-e's database side runs here, once, with its cancelled state
+    if (c_.isNFCe)
+        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
+    gravarNFeCancelada(id_nota_fiscal, resposta.consulta.protocoloCancelamento, resposta.consulta.dataCancelamento, xmlEvento);
 }
 
 void CancelamentoNFe::cancelarNotaImpressa(double id_nota_fiscal, db::Query* selecao)

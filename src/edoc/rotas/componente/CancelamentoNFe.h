@@ -8,8 +8,11 @@
 // its protocol, date and event XML then run in one transaction that only a cancelled answer commits,
 // so the package runs once and a failure anywhere leaves the NF-e in P for the resolve.
 #include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/motor/IFiscalComponents.h"
+#include "edoc/motor/fluxos/IRotaNFe.h"
 #include "platform/db/Database.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -22,25 +25,6 @@ class Query;
 }
 
 namespace kavro::edoc {
-
-// What the cancellation dialogs hand to the manager (dadosCancelamento).
-struct DadosCancelamentoNFe {
-    QString justificativa;
-    QString motivo = QStringLiteral("D");   // "D" Desistência da Venda, "N" Novo Faturamento
-    int reimprime = 0;
-    int id_recepcao_produto = 0;
-    int sequencial_pedido_destino = 0;
-    bool cancelamento_nota = false;
-};
-
-// The dialog's per-row values of the selection's current row, and whether the grid of several
-// documents was shown (the dialog's vVariosDocumentosComLeitor).
-struct LinhaCancelamentoNFe {
-    QVariant id_recepcao_produto;
-    QVariant sequencial_pedido_destino;
-    bool variosDocumentosComLeitor = false;
-};
-LinhaCancelamentoNFe linhaCancelamentoNFe(const db::Query* selecao, bool variosDocumentosComLeitor);
 
 // The text the database receives as the justification: the typed one, else the NF-e's stored one,
 // else "Erro na Digitação da Nota Fiscal" (a blank text counts as none).
@@ -69,21 +53,8 @@ void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCa
 void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario,
                          const db::Database& conexaoCupom = {});
 
-// Q_cancelamento: the NF-e with what its cancellation needs (CHAVE_ACESSO, SITUACAO, SERIE,
-// NUMERO_DOCUMENTO, JUSTIFICATIVA_CANCELAMENTO, DATA_CANCELAMENTO_NFE, the protocol, the time zone and
-// the coupon).
-void abreNotaCancelamentoNFe(db::Query& q, double id_nota_fiscal);
-// Q_cancelamento's NF-e may be cancelled: in A and on no open MDF-e; otherwise the warning and false.
-bool notaCancelavelNFe(db::Query& nota, double id_nota_fiscal);
-// The error box of a failed cancellation by the company's UTILIZA_NFE: the pointer to the red line, or
-// (0) the message itself.
-void mostraErroCancelamentoNFe(int utilizaNFe, const QString& mensagem);
-
 // An outbound invoice of the NF-e has an order with return-occurrence items.
 bool VerificaBO(int id_nota_fiscal);
-// An MDF-e neither in D nor C lists the document; `descricao` gets that MDF-e's state caption.
-bool mdfeBloqueiaDocumento(double id_cte, double id_nota_fiscal, QString* descricao = nullptr);
-
 // One printed invoice of a company without NF-e (state A, "Impressa"): another state warns and
 // changes nothing; with the dialog confirmed, the database side in one unit of work. A database error
 // rolls back and raises again, after the error box unless the country is 5860 (the log alone tells it).
@@ -94,7 +65,7 @@ struct ContextoCancelamentoNFe {
     TspdNFe* spdNFe = nullptr;
     TspdNFCe* spdNFCe = nullptr;
     bool isNFCe = false;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     // The code of the manager's current emission form.
     std::function<int()> formaEmissao;
     bool validaSigSifApuracaoFechamentoAbate = false;
@@ -114,7 +85,9 @@ struct ContextoCancelamentoNFe {
     std::function<void(double id_nota, const QString& chave_acesso, db::Query* selecao)> cancelarNFeOutraVia;
 };
 
-class CancelamentoNFe {
+// The NF-e and NFC-e components' road of cancellation (IRotaNFe) with the walk over the selection; the
+// workflow of one NF-e is FluxoNFe's.
+class CancelamentoNFe : public IRotaNFe {
 public:
     explicit CancelamentoNFe(ContextoCancelamentoNFe contexto);
 
@@ -132,6 +105,15 @@ public:
     // The consult of an NF-e after its event: the consult normalised, or, when it fails and the event's
     // reply says 135, the event's infEvento; empty otherwise.
     static core::TRetornoManager retornoConsultaCancelamento(const std::function<QString()>& consultar, const QString& respostaEvento);
+
+    // IRotaNFe: the event through the component (the NF-e's database side before it, the NFC-e's coupon
+    // and database side only once cancelled), the consult after it.
+    bool processamentoAntesDoCancelamento() const override { return !c_.isNFCe; }
+    RespostaCancelamentoNFe pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
+                                                 const LinhaCancelamentoNFe& linha) override;
+    void gravarCancelamentoNFe(double id_nota_fiscal, db::Query& nota, const RespostaCancelamentoNFe& resposta, DadosCancelamentoNFe& dados,
+                               const LinhaCancelamentoNFe& linha) override;
+    bool cancelaFaturamento() const override { return true; }
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;

@@ -4,10 +4,13 @@
 // emission form stamped on each CT-e, the resolve of CT-e left in processing with its consult, and the
 // result line. A CT-e is committed in P before it is sent and moves on only by an answer of the tax
 // authority (the send never applies D); a lost reply leaves it in P until a resolve tells its fate.
-#include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/SituacaoNFe.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
+#include "edoc/motor/fluxos/IRotaCTe.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -23,7 +26,7 @@ namespace kavro::edoc {
 // What the road asks of the manager that runs it.
 struct ContextoEnvioCTe {
     TspdCTe* spdCTe = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     // The chosen CT-e emission form with the contingency reason of the reason box.
     std::function<TFormaEmissao()> formaEmissao;
@@ -43,46 +46,12 @@ struct ContextoEnvioCTe {
     double sequencialRomaneio = 0;
 };
 
-// Writes the chosen form on the CT-e (FORMA_EMISSAO; the server's date and the reason only for FS-DA)
-// as one committed unit and copies its description into the record. "Problemas ao setar a forma de
-// Emissão do CTe! " and the database's text on failure.
-void setarFormaEmissaoCTe(TCTe& cte, const TFormaEmissao& forma);
-
-// The result line of a CT-e: green for C, for P in FS-DA and for A; red for the other P, D and G.
-LinhaResultadoEdoc linhaResultadoCTe(const core::TRetornoManager& resultado);
-
-// The precondition of a send ("E") or a resolve ("R") of the selection (IN-list key 1) on either road:
-// every check runs and each failing one shows its warning. `fsda`: the chosen form is FS-DA and its
-// reason must be given.
-bool validaSelecaoEnvioCTe(const QString& operacao, db::Query& selecao, bool fsda, const QString& motivoContingencia,
-                           double sequencialRomaneio);
-// A consulted state the resolve still asks the service or the authority about (else the CT-e is
-// resolved and must be corrected and sent again).
-bool cteAbertoParaResolver(const QString& situacao);
-
-// The send and resolve actions over a CT-e selection, the same on either road.
-struct PassosSelecaoCTe {
-    std::function<void(const QString&, const QColor&)> log;
-    std::function<void()> limparLog;
-    // The precondition of the operation ("E" or "R").
-    std::function<bool(const QString& operacao, db::Query& selecao)> valida;
-    // Run after the precondition when the selection has rows (the service's status refresh).
-    std::function<void()> antes;
-    std::function<void(db::Query&)> averbar;
-    std::function<void(db::Query&)> reselecionar;
-};
-// The send: the precondition, `antes`, the log cleared, `transmitir`, then the insurance over the
-// reopened selection; a failure marks the selection again and goes to the log in red.
-void enviarSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, const std::function<void()>& transmitir);
-// The resolve from the selection's current row: the log cleared, Normal only (`formaEmissao` 1), the
-// precondition, `antes`, each CT-e resolved, the insurance; a failure as for the send.
-void resolverSelecaoCTe(db::Query& selecao, const PassosSelecaoCTe& p, int formaEmissao,
-                        const std::function<void(double id_cte, const QString& chave)>& resolver);
-
 // The component's XML of a key (folder + key + "-cte.xml"); nullopt when absent.
 std::optional<QStringList> xmlDestinatarioCTe(const QString& pasta, const QString& chave);
 
-class EnvioCTe {
+// The CT-e component's road (IRotaCTe) with the manager's actions over the selection; the workflow is
+// FluxoCTe's.
+class EnvioCTe : public IRotaCTe {
 public:
     explicit EnvioCTe(ContextoEnvioCTe contexto);
 
@@ -97,14 +66,22 @@ public:
     // reply is logged in red and the next CT-e follows. The e-mail follows a complete run. The last result.
     core::TRetornoManager transmitirCTe(db::Query& selecao, const QStringList& ordemGrade);
     // The component's consult of a key read (with the text fallback) and normalised for CT-e `id_cte`.
-    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    core::TRetornoManager consultarCTe(const QString& chave, double id_cte) override;
     // The resolve action over the selection from its current row (Normal only), then the insurance.
     void resolverSelecaoCTe(db::Query& selecao);
     // The resolve of one CT-e: consult, state applied with D allowed, result line; failures in red.
     core::TRetornoManager resolverCTe(double id_cte, const QString& chave);
     void exibirResultadoCTe(const core::TRetornoManager& resultado);
 
+    // IRotaCTe: the component's synchronous send and its reply, the consult read again as the resolve.
+    std::optional<core::TRetornoManager> pedirEnvioCTe(const TCTe& cte, const QString& chaveLinha) override;
+    core::TRetornoManager retornoEnvioCTe(const TCTe& cte, const QString& chaveLinha, const core::TRetornoManager& leitura) override;
+    core::TRetornoManager pedirResolucaoCTe(double id_cte, const QString& chave, const core::TRetornoManager& consultado) override;
+    void completarXmlCTe(double id_cte, const core::TRetornoManager& resultado) override;
+    void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao) override;
+
 private:
+    FluxoCTe fluxo();
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     TFormaEmissao forma() const;
     PassosSelecaoCTe passos();

@@ -4,6 +4,7 @@
 #include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_MDFE.h"
+#include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "edoc/motor/SituacaoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -248,53 +249,36 @@ void EnvioMDFe::resolverMDFeSelecionados(db::Query& selecao)
     }
     if (!verificaSelecaoEnvioResolucaoMDFe('R', selecao))
         return;
-    executarEReselecionar(selecao, [&] {
-        for (selecao.first(); !selecao.eof(); selecao.next()) {
-            resolverMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat(), selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString());
-            log(QString());
-        }
-    });
+    executarEReselecionar(selecao, [&] { FluxoMDFe(*this, c_.log).resolverSelecao(selecao); });
 }
 
-void EnvioMDFe::resolverMDFe(double id_mdfe, const QString& chave)
+void EnvioMDFe::resolverMDFe(double id_mdfe, const QString& chave) { FluxoMDFe(*this, c_.log).resolver(id_mdfe, chave, QString()); }
+
+core::TRetornoManager EnvioMDFe::pedirResolucaoMDFe(double, const QString&, const QString&, const core::TRetornoManager& consultado)
 {
-    try {
-        log(QStringLiteral("Consultando MDFe ..."));
-        core::TRetornoManager r = consultarSituacaoMDFe(chave, id_mdfe);
-        static const QStringList abertas{QString(), QStringLiteral("P"), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
-                                         QStringLiteral("REJEITADA")};
-        if (abertas.contains(r.situacao)) {
-            log(QStringLiteral("Setando parâmetros ..."));
-            log(QStringLiteral("Resolvendo MDFe..."));
-        }
-        log(QStringLiteral("Processando retorno..."));
-        if (r.situacao == QLatin1String("A")) {
-            db::Query q(kBaseEnvioMDFe);
-            q.sql() << "SELECT ARQUIVO_MDFE FROM KAVRO_FIS.MDFE WHERE ID_MDFE = :id_mdfe";
-            q.paramByName("id_mdfe").setAsFloat(id_mdfe);
-            q.open();
-            if (!q.eof() && q.field(0).asString().isEmpty())
-                if (const auto arquivo = xmlDestinatarioMDFe(c_.spdMDFe->GetDiretorioXmlDestinatario(), r.chaveAcesso))
-                    gravarXmlMDFe(id_mdfe, *arquivo);
-        }
-        aplicarSituacaoMDFe(r, true);
-        exibirResultadoMDFe(r);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        log(exceptionMessage(e), Qt::red);
-    }
+    return consultado;
 }
+
+void EnvioMDFe::completarXmlMDFe(double id_mdfe, const core::TRetornoManager& r)
+{
+    if (r.situacao != QLatin1String("A"))
+        return;
+    db::Query q(kBaseEnvioMDFe);
+    q.sql() << "SELECT ARQUIVO_MDFE FROM KAVRO_FIS.MDFE WHERE ID_MDFE = :id_mdfe";
+    q.paramByName("id_mdfe").setAsFloat(id_mdfe);
+    q.open();
+    if (!q.eof() && q.field(0).asString().isEmpty())
+        if (const auto arquivo = xmlDestinatarioMDFe(c_.spdMDFe->GetDiretorioXmlDestinatario(), r.chaveAcesso))
+            gravarXmlMDFe(id_mdfe, *arquivo);
+}
+
+void EnvioMDFe::aplicarRetornoMDFe(const core::TRetornoManager& resultado, bool resolvendo) { aplicarSituacaoMDFe(resultado, resolvendo); }
 
 core::TRetornoManager EnvioMDFe::consultarSituacaoMDFe(const QString& chave, double id_mdfe)
 {
     return normalizarRetorno(lerConsultaMDFe(c_.spdMDFe->ConsultarMDFe(chave), chave), id_mdfe);
 }
 
-void EnvioMDFe::exibirResultadoMDFe(const core::TRetornoManager& resultado)
-{
-    const LinhaResultadoEdoc linha = linhaResultadoMDFe(resultado);
-    log(linha.texto, linha.cor);
-}
+void EnvioMDFe::exibirResultadoMDFe(const core::TRetornoManager& resultado) { FluxoMDFe(*this, c_.log).exibirResultado(resultado); }
 
 } // namespace kavro::edoc

@@ -4,10 +4,12 @@
 // resolve of manifests left in processing and the situation consult. A manifest is committed in P
 // before it is sent and moves on only by an answer of the tax authority; a lost reply leaves it in P
 // until a consult tells its fate.
-#include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/DocumentoMDFe.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/IRotaMDFe.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -44,7 +46,7 @@ TFormaEmissao formaEmissaoMDFe(int itemModo, const QString& motivo);
 // What the road asks of the manager that runs it.
 struct ContextoEnvioMDFe {
     TspdMDFe* spdMDFe = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     std::function<TFormaEmissao()> formaEmissao;
     // The service's exception reply check (validaException).
@@ -56,7 +58,9 @@ struct ContextoEnvioMDFe {
     ParametrosTX2MDFe tx2;
 };
 
-class EnvioMDFe {
+// The MDF-e component's road (IRotaMDFe) with the checks and the send run of the selection; the
+// resolve's workflow is FluxoMDFe's.
+class EnvioMDFe : public IRotaMDFe {
 public:
     explicit EnvioMDFe(ContextoEnvioMDFe contexto);
 
@@ -80,6 +84,14 @@ public:
     void exibirResultadoMDFe(const core::TRetornoManager& resultado);
     // Runs the action, then marks the selection again; a failure is logged in red after the reselection.
     void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
+
+    // IRotaMDFe: the component's consult is the answer (no request of its own), its folder's XML.
+    core::TRetornoManager consultarMDFe(const QString& chave, double id_mdfe) override { return consultarSituacaoMDFe(chave, id_mdfe); }
+    core::TRetornoManager pedirResolucaoMDFe(double id_mdfe, const QString& chave, const QString& numero,
+                                             const core::TRetornoManager& consultado) override;
+    bool pedeCorrecaoDoResolvido() const override { return false; }
+    void completarXmlMDFe(double id_mdfe, const core::TRetornoManager& resultado) override;
+    void aplicarRetornoMDFe(const core::TRetornoManager& resultado, bool resolvendo) override;
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;

@@ -4,6 +4,7 @@
 // the fiscal-document service, the e-mail of the XML and the DAMDFE, the XML export and the DAMDFE
 // preview. Each refusing check shows its warning and ends with a silent abort.
 #include "edoc/motor/IFiscalComponents.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -33,7 +34,7 @@ using ImpressaoMDFe = std::function<void(db::Query& linha)>;
 
 struct ContextoOperacoesMDFe {
     TspdMDFe* spdMDFe = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     std::function<void(const QString&)> validaException;
     // The service connection of the manager (the driver insertion).

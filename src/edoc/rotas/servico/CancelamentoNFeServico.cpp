@@ -5,10 +5,8 @@
 #include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
-#include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
 #include <optional>
@@ -65,79 +63,55 @@ core::TRetornoManager CancelamentoNFeServico::validaRetornoCancelamento(const QS
 
 void CancelamentoNFeServico::cancelarNFe(double id_nota_fiscal, const QString& chave_acesso, db::Query* selecao)
 {
-    DadosCancelamentoNFe semDialogo;
-    DadosCancelamentoNFe& dados = c_.dados ? *c_.dados : semDialogo;
-    db::Query nota(kBaseCancelamentoServico);
-    abreNotaCancelamentoNFe(nota, id_nota_fiscal);
-    if (!notaCancelavelNFe(nota, id_nota_fiscal))
-        return;
-    setarSituacaoNFeProcessamento(id_nota_fiscal);
+    chaveAcesso_ = chave_acesso;
     mensagemCancelamento.clear();
-    if (!dados.cancelamento_nota)
-        return;
+    FluxoNFe(*this, passosFluxoNFeDe(c_)).cancelar(id_nota_fiscal, selecao);
+    mensagemCancelamento.clear();
+}
 
-    std::optional<db::Transaction> unidade;
-    try {
-        log(QStringLiteral("Configurando Cancelamento..."));
-        unidade.emplace(db::Database::named(kBaseCancelamentoServico));
-        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados,
-                         linhaCancelamentoNFe(selecao, c_.variosDocumentosComLeitor && c_.variosDocumentosComLeitor()));
-        core::TRetornoManager resultado;
-        if (c_.abaNFSe) {
-            const QStringList campos{QStringLiteral("NomeCidade=") + codificaValorServico(c_.cidade),
-                                     QStringLiteral("SerieRPS=") + codificaValorServico(campoCancelamentoServico(nota, "SERIE")),
-                                     QStringLiteral("NumRPS=") + codificaValorServico(campoCancelamentoServico(nota, "NUMERO_DOCUMENTO")),
-                                     QStringLiteral("IDIntegracao=") + codificaValorServico(campoCancelamentoServico(nota, "ID_NOTA_FISCAL")),
-                                     QStringLiteral("CNPJ=") + codificaValorServico(c_.cnpj),
-                                     QStringLiteral("Grupo=") + codificaValorServico(c_.grupo)};
-            log(QStringLiteral("Carregando dados Cancelamento..."));
-            log(QStringLiteral("Recebendo Retorno..."));
-            const QString retorno = servico().post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"), campos);
-            validaException(retorno, servico().delimitador);
-            resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chave_acesso);
-            resultado.situacao = QStringLiteral("C");
-            resultado.protocoloCancelamento.clear();
-            resultado.dataCancelamento = core::dataServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
-            mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
-        } else {
-            const QStringList campos{linhaCancelamentoNFeServico(campoCancelamentoServico(nota, "CHAVE_ACESSO"), dados.justificativa),
-                                     QStringLiteral("CNPJ=") + codificaValorServico(c_.cnpj),
-                                     QStringLiteral("Grupo=") + codificaValorServico(c_.grupo)};
-            log(QStringLiteral("Carregando dados Cancelamento..."));
-            log(QStringLiteral("Recebendo Retorno..."));
-            const QString retorno = servico().post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"), campos);
-            validaException(retorno, servico().delimitador);
-            resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chave_acesso);
-        }
-
-        if (resultado.situacao == QLatin1String("C")) {
-            if (!c_.abaNFSe) {
-                // state C, protocol, date and XML in the unit of the package's work
-                const QString chave = campoCancelamentoServico(nota, "CHAVE_ACESSO");
-                const QString xml = c_.buscarXmlCancelamentoNFe ? c_.buscarXmlCancelamentoNFe(chave) : QString();
-                gravarNFeCancelada(id_nota_fiscal, resultado.protocoloCancelamento, resultado.dataCancelamento, xml);
-            }
-            unidade->commit();
-            unidade.reset();
-            if (!c_.abaNFSe && c_.cancelarFaturamentoSupplierPay)
-                c_.cancelarFaturamentoSupplierPay(id_nota_fiscal);
-            log(QString(), Qt::darkGreen);
-            log(mensagemCancelamento, Qt::darkGreen);
-        } else {
-            unidade->rollback();
-            unidade.reset();
-            log(QString(), Qt::red);
-            log(mensagemCancelamento, Qt::red);
-        }
-        mensagemCancelamento.clear();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        mostraErroCancelamentoNFe(c_.utilizaNFe ? c_.utilizaNFe() : 1, exceptionMessage(e));
-        if (unidade)
-            unidade->rollback();
-        throw Error(exceptionMessage(e));
+RespostaCancelamentoNFe CancelamentoNFeServico::pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
+                                                                     const LinhaCancelamentoNFe& linha)
+{
+    cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
+    core::TRetornoManager resultado;
+    if (c_.abaNFSe) {
+        const QStringList campos{QStringLiteral("NomeCidade=") + codificaValorServico(c_.cidade),
+                                 QStringLiteral("SerieRPS=") + codificaValorServico(campoCancelamentoServico(nota, "SERIE")),
+                                 QStringLiteral("NumRPS=") + codificaValorServico(campoCancelamentoServico(nota, "NUMERO_DOCUMENTO")),
+                                 QStringLiteral("IDIntegracao=") + codificaValorServico(campoCancelamentoServico(nota, "ID_NOTA_FISCAL")),
+                                 QStringLiteral("CNPJ=") + codificaValorServico(c_.cnpj),
+                                 QStringLiteral("Grupo=") + codificaValorServico(c_.grupo)};
+        log(QStringLiteral("Carregando dados Cancelamento..."));
+        log(QStringLiteral("Recebendo Retorno..."));
+        const QString retorno = servico().post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"), campos);
+        validaException(retorno, servico().delimitador);
+        resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chaveAcesso_);
+        resultado.situacao = QStringLiteral("C");
+        resultado.protocoloCancelamento.clear();
+        resultado.dataCancelamento = core::dataServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+        mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+    } else {
+        const QStringList campos{linhaCancelamentoNFeServico(campoCancelamentoServico(nota, "CHAVE_ACESSO"), dados.justificativa),
+                                 QStringLiteral("CNPJ=") + codificaValorServico(c_.cnpj),
+                                 QStringLiteral("Grupo=") + codificaValorServico(c_.grupo)};
+        log(QStringLiteral("Carregando dados Cancelamento..."));
+        log(QStringLiteral("Recebendo Retorno..."));
+        const QString retorno = servico().post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"), campos);
+        validaException(retorno, servico().delimitador);
+        resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chaveAcesso_);
     }
+    return {resultado, mensagemCancelamento};
+}
+
+void CancelamentoNFeServico::gravarCancelamentoNFe(double id_nota_fiscal, db::Query& nota, const RespostaCancelamentoNFe& resposta,
+                                                   DadosCancelamentoNFe&, const LinhaCancelamentoNFe&)
+{
+    if (c_.abaNFSe)
+        return;
+    // state C, protocol, date and XML in the unit of the package's work
+    const QString chave = campoCancelamentoServico(nota, "CHAVE_ACESSO");
+    const QString xml = c_.buscarXmlCancelamentoNFe ? c_.buscarXmlCancelamentoNFe(chave) : QString();
+    gravarNFeCancelada(id_nota_fiscal, resposta.consulta.protocoloCancelamento, resposta.consulta.dataCancelamento, xml);
 }
 
 } // namespace kavro::edoc

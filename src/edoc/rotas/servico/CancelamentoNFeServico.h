@@ -8,6 +8,7 @@
 // CancelamentoNFe's.
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -23,7 +24,7 @@ class ConexaoServicoEdoc;
 
 struct ContextoCancelamentoNFeServico {
     const ConexaoServicoEdoc* servico = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     // The company's UTILIZA_NFE (the error box of a failure).
     std::function<int()> utilizaNFe;
     // The NFS-e tab is the one shown: the NFS-e request.
@@ -48,7 +49,8 @@ QString linhaCancelamentoNFeServico(const QString& chave, const QString& justifi
 // at its step.
 QString mensagemRetornoCancelamento(const QString& retorno, const QString& delimitador);
 
-class CancelamentoNFeServico {
+// The service's road of cancellation (IRotaNFe); the workflow of one NF-e is FluxoNFe's.
+class CancelamentoNFeServico : public IRotaNFe {
 public:
     explicit CancelamentoNFeServico(ContextoCancelamentoNFeServico contexto);
 
@@ -58,11 +60,21 @@ public:
 
     QString mensagemCancelamento;
 
+    // IRotaNFe: CANCELAR_NFE, then the NF-e's or the NFS-e's cancel request, its reply and the consult;
+    // an NF-e's C with the service's cancellation XML (an NFS-e ends at the commit).
+    bool processamentoAntesDoCancelamento() const override { return true; }
+    RespostaCancelamentoNFe pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
+                                                 const LinhaCancelamentoNFe& linha) override;
+    void gravarCancelamentoNFe(double id_nota_fiscal, db::Query& nota, const RespostaCancelamentoNFe& resposta, DadosCancelamentoNFe& dados,
+                               const LinhaCancelamentoNFe& linha) override;
+    bool cancelaFaturamento() const override { return !c_.abaNFSe; }
+
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     const ConexaoServicoEdoc& servico() const;
 
     ContextoCancelamentoNFeServico c_;
+    QString chaveAcesso_;   // the key the walk's row gives (the consult's)
 };
 
 } // namespace kavro::edoc

@@ -2,6 +2,8 @@
 // The e-mail of authorised NF-e through the fiscal-document service: the service renders and mails
 // the XML and the PDF; the manager names the recipient's billing addresses ('FA'), one encoded-block
 // request to ".../nfe/email" per address. No SMTP account is read.
+#include "platform/ui/Progress.h"
+
 #include <QColor>
 #include <QString>
 #include <QStringList>
@@ -25,7 +27,7 @@ QString respostaEmailServico(const QString& resposta);
 
 class EmailNFeServico {
 public:
-    using Log = std::function<void(const QString& texto, const QColor& cor)>;
+    using Log = ui::Progress;
     EmailNFeServico(const ConexaoServicoEdoc& servico, Log log, std::function<void()> habilitaBotoes);
 
     // One NF-e to each of its recipient's addresses; any failure ends this NF-e with the buttons on

@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
-#include "edoc/rotas/componente/EnvioCTe.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
 #include "edoc/motor/SituacaoNFe.h"
@@ -55,7 +55,7 @@ QString valorStatusCTe(const QString& texto, const QString& inicio, const QStrin
 
 } // namespace
 
-bool servicoParalisado(const QString& resposta, const std::function<void(const QString&, const QColor&)>& log)
+bool servicoParalisado(const QString& resposta, const ui::Progress& log)
 {
     const bool c108 = resposta.contains(QLatin1String("108"));
     if (!(c108 || resposta.contains(QLatin1String("109"))) || !resposta.toUpper().contains(QLatin1String("PARALISADO")))
@@ -95,7 +95,7 @@ StatusCTeServico lerStatusCTe(const QString& resposta)
     return s;
 }
 
-void incluirEmailDestinatarioCTe(double id_cte, QStringList& linhas, const std::function<void(const QString&, const QColor&)>& log)
+void incluirEmailDestinatarioCTe(double id_cte, QStringList& linhas, const ui::Progress& log)
 {
     // Q_EnvEmail: the billing addresses of the party that pays the freight
     db::Query q(kBaseCTeServico);
@@ -145,11 +145,7 @@ const ConexaoServicoEdoc& EnvioCTeServico::servico() const
 
 TFormaEmissao EnvioCTeServico::forma() const { return c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{1, QStringLiteral("Normal"), {}}; }
 
-void EnvioCTeServico::exibirResultadoCTe(const core::TRetornoManager& resultado)
-{
-    const LinhaResultadoEdoc linha = linhaResultadoCTe(resultado);
-    log(linha.texto, linha.cor);
-}
+void EnvioCTeServico::exibirResultadoCTe(const core::TRetornoManager& resultado) { fluxo().exibirResultado(resultado); }
 
 double EnvioCTeServico::incluirLoteCTe(QStringList& lista, const QString& versao)
 {
@@ -167,13 +163,9 @@ bool EnvioCTeServico::validaEnvioCTe(const QString& operacao, db::Query& selecao
 
 PassosSelecaoCTe EnvioCTeServico::passos()
 {
-    PassosSelecaoCTe p;
-    p.log = c_.log;
-    p.limparLog = c_.limparLog;
+    PassosSelecaoCTe p = passosSelecaoCTeDe(c_);
     p.valida = [this](const QString& operacao, db::Query& selecao) { return validaEnvioCTe(operacao, selecao); };
     p.antes = c_.atualizarStatus;
-    p.averbar = c_.averbar;
-    p.reselecionar = c_.reselecionar;
     return p;
 }
 
@@ -262,41 +254,58 @@ core::TRetornoManager EnvioCTeServico::transmitirLoteCTe(db::Query& selecao)
     return resultado;
 }
 
+FluxoCTe EnvioCTeServico::fluxo()
+{
+    return FluxoCTe(*this, passosFluxoCTeDe(c_, [this] { return forma(); }));
+}
+
 core::TRetornoManager EnvioCTeServico::transmitirCTeUmPorVez(db::Query& selecao, const QStringList& ordemGrade)
 {
     QStringList ordem = ordemGrade;
     if (ordem.isEmpty())
         for (selecao.first(); !selecao.eof(); selecao.next())
             ordem << campoCTeServico(selecao, "NUMERO_DOCUMENTO");
-    core::TRetornoManager resultado;
-    for (const QString& numero : std::as_const(ordem)) {
-        if (!selecao.locate(QStringLiteral("NUMERO_DOCUMENTO"), numero))
-            continue;
-        const double id = selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat();
-        if (c_.validarDados && !c_.validarDados(campoCTeServico(selecao, "CHAVE_ACESSO").trimmed(), id))
-            continue;
-        const TCTe cte = cteDaLinha(selecao);
-        log(QStringLiteral("CTe ") + numero + QStringLiteral(" enviado a SEFAZ."));
-        log(QStringLiteral("CTe ") + numero + QStringLiteral(" aguardando retorno da SEFAZ"));
-        QStringList tx2{QStringLiteral("Formato=tx2")};
-        tx2 << cte.CTe;
-        const QString resposta = servico().post(kCaminhoEnviaCTe, corpoArquivoServico(tx2));
+    return fluxo().enviarUmPorVez(selecao, ordem);
+}
+
+std::optional<core::TRetornoManager> EnvioCTeServico::pedirEnvioCTe(const TCTe& cte, const QString&)
+{
+    QStringList tx2{QStringLiteral("Formato=tx2")};
+    tx2 << cte.CTe;
+    const QString resposta = servico().post(kCaminhoEnviaCTe, corpoArquivoServico(tx2));
+    validaException(resposta, servico().delimitador);
+    const core::TRetornoManager consultado = consultarCTe(cte.chave_acesso, cte.id_cte);
+    if (consultado.situacao != QLatin1String("A"))
+        return std::nullopt;
+    return consultado;
+}
+
+core::TRetornoManager EnvioCTeServico::retornoEnvioCTe(const TCTe&, const QString&, const core::TRetornoManager& leitura) { return leitura; }
+
+core::TRetornoManager EnvioCTeServico::pedirResolucaoCTe(double id_cte, const QString& chave, const core::TRetornoManager&)
+{
+    try {
+        const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {QStringLiteral("chaveNota=") + codificaValorServico(chave)});
+        if (servicoParalisado(resposta, c_.log))
+            throw AutoridadeParalisada();
         validaException(resposta, servico().delimitador);
-        const core::TRetornoManager consultado = consultarCTe(cte.chave_acesso, id);
-        if (consultado.situacao != QLatin1String("A"))
-            continue;   // still with the authority: the resolve tells its fate
-        try {
-            resultado = consultado;
-            aplicarSituacaoCTe(resultado, false);
-            exibirResultadoCTe(resultado);
-            log(QString());
-        } catch (const Abort&) {
+    } catch (const std::exception& e) {
+        // No reply: the service may have authorised it; it stays in P for the next resolve.
+        if (semRespostaCTeServico(e))
             throw;
-        } catch (const std::exception& e) {
-            log(exceptionMessage(e), Qt::red);
-        }
+        const QString mensagem = exceptionMessage(e);
+        if (!mensagem.contains(QLatin1String("EspdManCTeHandleNotFoundException")))
+            descartarCTe(chave);
+        setarSituacaoCTeDigitacao(id_cte);
+        throw;
     }
-    return resultado;
+    // the resolve's reply says the request was taken; the state is the consult's
+    return montarRetorno(id_cte, chave, true, QString());
+}
+
+void EnvioCTeServico::completarXmlCTe(double, const core::TRetornoManager&)
+{
+    // the service's XML is taken by aplicarSituacaoCTe
 }
 
 void EnvioCTeServico::aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao)
@@ -355,46 +364,7 @@ void EnvioCTeServico::resolverSelecaoCTe(db::Query& selecao)
     edoc::resolverSelecaoCTe(selecao, passos(), int(forma().codigo), [this](double id, const QString& chave) { resolverCTe(id, chave); });
 }
 
-core::TRetornoManager EnvioCTeServico::resolverCTe(double id_cte, const QString& chave)
-{
-    core::TRetornoManager r;
-    try {
-        log(QStringLiteral("Consultando CTe ..."));
-        r = consultarCTe(chave, id_cte);
-        if (!cteAbertoParaResolver(r.situacao)) {
-            if (r.descricaoRetorno.isEmpty())
-                r.descricaoRetorno = QStringLiteral("CTe Resolvido, faça as correções e transmita novamente");
-        } else {
-            log(QStringLiteral("Setando parâmetros ..."));
-            log(QStringLiteral("Resolvendo CTe..."));
-            try {
-                const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/cte/resolve"), {QStringLiteral("chaveNota=") + codificaValorServico(chave)});
-                if (servicoParalisado(resposta, c_.log))
-                    throw Abort();
-                validaException(resposta, servico().delimitador);
-            } catch (const std::exception& e) {
-                // No reply: the service may have authorised it; it stays in P for the next resolve.
-                if (semRespostaCTeServico(e))
-                    throw;
-                const QString mensagem = exceptionMessage(e);
-                if (!mensagem.contains(QLatin1String("EspdManCTeHandleNotFoundException")))
-                    descartarCTe(chave);
-                setarSituacaoCTeDigitacao(id_cte);
-                throw;
-            }
-            // the resolve's reply says the request was taken; the state is the consult's
-            r = montarRetorno(id_cte, chave, true, QString());
-        }
-        log(QStringLiteral("Processando retorno..."));
-        aplicarSituacaoCTe(r, true);
-        exibirResultadoCTe(r);
-    } catch (const Abort&) {
-        // the stopped authority has said why in the log
-    } catch (const std::exception& e) {
-        log(exceptionMessage(e), Qt::red);
-    }
-    return r;
-}
+core::TRetornoManager EnvioCTeServico::resolverCTe(double id_cte, const QString& chave) { return fluxo().resolver(id_cte, chave); }
 
 QString EnvioCTeServico::buscarXmlCancelamentoCTe(const QString& chave)
 {

@@ -9,11 +9,14 @@
 // A CT-e is committed in P before it is sent and moves on only by what the service reports. A request
 // that gets no reply (a time-out, a refused or dropped connection) leaves the CT-e in P and discards
 // nothing; the resolve then asks the service.
+#include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
+#include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
 #include "edoc/rotas/componente/EnvioCTe.h"
-#include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -32,7 +35,7 @@ class ConexaoServicoEdoc;
 // What the road asks of the manager that runs it.
 struct ContextoEnvioCTeServico {
     const ConexaoServicoEdoc* servico = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     // The chosen CT-e emission form with the contingency reason of the reason box.
     std::function<TFormaEmissao()> formaEmissao;
@@ -58,8 +61,8 @@ struct ContextoEnvioCTeServico {
 // servicoParalisado: the reply holds "108" or "109" and, upper-cased, "PARALISADO"; then the red line
 // "SEFAZ: Serviço paralizado Momentaneamente" (108) or "SEFAZ: Serviço paralizado sem Previsão" goes to
 // `log` before true is answered. One check for the CT-e resolve and the insurance's stopped authority.
-bool servicoParalisado(const QString& resposta, const std::function<void(const QString&, const QColor&)>& log = {});
-inline bool sefazParalisada(const QString& resposta, const std::function<void(const QString&, const QColor&)>& log = {})
+bool servicoParalisado(const QString& resposta, const ui::Progress& log = {});
+inline bool sefazParalisada(const QString& resposta, const ui::Progress& log = {})
 {
     return servicoParalisado(resposta, log);
 }
@@ -82,9 +85,9 @@ StatusCTeServico lerStatusCTe(const QString& resposta);
 // incluirEmailDestinatarioCTe (montarEmailsDestinatarioCTe): the billing addresses ('FA') of the party
 // TOMADOR_PAPEL names, joined by ","; for a row whose address is blank three red lines go to `log`. The
 // line "emaildestinatario=" + the addresses is appended to `linhas`, also when none was found.
-void incluirEmailDestinatarioCTe(double id_cte, QStringList& linhas, const std::function<void(const QString&, const QColor&)>& log = {});
+void incluirEmailDestinatarioCTe(double id_cte, QStringList& linhas, const ui::Progress& log = {});
 inline void montarEmailsDestinatarioCTe(double id_cte, QStringList& linhas,
-                                        const std::function<void(const QString&, const QColor&)>& log = {})
+                                        const ui::Progress& log = {})
 {
     incluirEmailDestinatarioCTe(id_cte, linhas, log);
 }
@@ -92,7 +95,9 @@ inline void montarEmailsDestinatarioCTe(double id_cte, QStringList& linhas,
 // The three lines of the refusal when the service numbers the CT-e itself.
 extern const QString kNumeracaoAutomaticaCTeServico;
 
-class EnvioCTeServico {
+// The service's road of CT-e (IRotaCTe) with the manager's actions over the selection; the workflow of
+// one CT-e per request and of the resolve is FluxoCTe's, the batch is the service's own.
+class EnvioCTeServico : public IRotaCTe {
 public:
     explicit EnvioCTeServico(ContextoEnvioCTeServico contexto);
 
@@ -110,12 +115,12 @@ public:
     core::TRetornoManager transmitirCTe(db::Query& selecao, const QStringList& ordemGrade);
     // The XML first (setarXmlCTe), then A, G, P as the native road; D (only with aplicaDigitacao)
     // discarded at the service first; C recorded with the package.
-    void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao);
+    void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao) override;
     // The result's recipient XML, else the service's stored one; an exception reply stores nothing.
     void setarXmlCTe(const core::TRetornoManager& resultado);
     // An unknown CT-e ("não foi encontrad") is no error.
     void descartarCTe(const QString& chave);
-    core::TRetornoManager consultarCTe(const QString& chave, double id_cte);
+    core::TRetornoManager consultarCTe(const QString& chave, double id_cte) override;
     // The resolve over the selection from its current row (Normal only), then the flagged insurance.
     void resolverSelecaoCTe(db::Query& selecao);
     // Consult; an open CT-e asked to be resolved. A request answered with a failure (an exception reply,
@@ -136,7 +141,15 @@ public:
     void setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte);
     void exibirResultadoCTe(const core::TRetornoManager& resultado);
 
+    // IRotaCTe: the POST of one CT-e and its consult by key, applied only when authorised; the resolve's
+    // POST (a reply with a failure discards the CT-e and puts it in D; the stopped authority ends it).
+    std::optional<core::TRetornoManager> pedirEnvioCTe(const TCTe& cte, const QString& chaveLinha) override;
+    core::TRetornoManager retornoEnvioCTe(const TCTe& cte, const QString& chaveLinha, const core::TRetornoManager& leitura) override;
+    core::TRetornoManager pedirResolucaoCTe(double id_cte, const QString& chave, const core::TRetornoManager& consultado) override;
+    void completarXmlCTe(double id_cte, const core::TRetornoManager& resultado) override;
+
 private:
+    FluxoCTe fluxo();
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     const ConexaoServicoEdoc& servico() const;
     TFormaEmissao forma() const;

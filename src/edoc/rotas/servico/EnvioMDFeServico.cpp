@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
+#include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "edoc/motor/SituacaoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -124,11 +125,7 @@ void EnvioMDFeServico::registra(const QString& texto) const
         c_.registraRetorno(texto);
 }
 
-void EnvioMDFeServico::exibirResultadoMDFe(const core::TRetornoManager& resultado)
-{
-    const LinhaResultadoEdoc linha = linhaResultadoMDFe(resultado);
-    log(linha.texto, linha.cor);
-}
+void EnvioMDFeServico::exibirResultadoMDFe(const core::TRetornoManager& resultado) { FluxoMDFe(*this, c_.log).exibirResultado(resultado); }
 
 // --- The send
 
@@ -336,53 +333,34 @@ void EnvioMDFeServico::resolverMDFe(db::Query& selecao)
     }
     if (!regrasMDFe().verificaSelecaoEnvioResolucaoMDFe('R', selecao))
         return;
-    executarEReselecionar(selecao, [&] {
-        for (selecao.first(); !selecao.eof(); selecao.next()) {
-            resolverUmMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat(), selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString(),
-                           selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString());
-            log(QString());
-        }
-    });
+    executarEReselecionar(selecao, [&] { FluxoMDFe(*this, c_.log).resolverSelecao(selecao); });
 }
 
 void EnvioMDFeServico::resolverUmMDFe(double id_mdfe, const QString& chave, const QString& numero)
 {
+    FluxoMDFe(*this, c_.log).resolver(id_mdfe, chave, numero);
+}
+
+core::TRetornoManager EnvioMDFeServico::pedirResolucaoMDFe(double id_mdfe, const QString& chave, const QString& numero,
+                                                           const core::TRetornoManager&)
+{
     try {
-        log(QStringLiteral("Consultando MDFe ..."));
-        core::TRetornoManager r = consultarMDFe(chave, id_mdfe);
-        static const QStringList abertas{QStringLiteral("P"), QString(), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
-                                         QStringLiteral("REJEITADA")};
-        if (abertas.contains(r.situacao)) {
-            log(QStringLiteral("Setando parâmetros ..."));
-            log(QStringLiteral("Resolvendo MDFe..."));
-            try {
-                const QString resposta =
-                    servico().post(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"), {QStringLiteral("chaveNota=") + codificaValorServico(chave)});
-                registra(QStringLiteral("Resolve MDFE - ") + numero + QStringLiteral(" - ") + resposta.left(kTamanhoLogRetornoMDFe).trimmed());
-                validaException(resposta, servico().delimitador);
-            } catch (const Abort&) {
-                throw;
-            } catch (const std::exception& e) {
-                // No reply: the service may have authorised it; it stays in P for the next resolve.
-                if (semRespostaMDFeServico(e))
-                    throw;
-                setarSituacaoMDFeDigitacao(id_mdfe);
-                if (!exceptionMessage(e).contains(kNaoEncontradaMDFe))
-                    descartarMDFe(chave);
-                throw;
-            }
-            r = montarRetorno(id_mdfe, chave, true, QString());
-        } else if (r.descricaoRetorno.isEmpty()) {
-            r.descricaoRetorno = QStringLiteral("MDFe Resolvido, faça as correções e transmita novamente");
-        }
-        log(QStringLiteral("Processando retorno..."));
-        tratarRetornoMDFe(r, true);
-        exibirResultadoMDFe(r);
+        const QString resposta =
+            servico().post(QStringLiteral("/ManagerAPIWeb/mdfe/resolve"), {QStringLiteral("chaveNota=") + codificaValorServico(chave)});
+        registra(QStringLiteral("Resolve MDFE - ") + numero + QStringLiteral(" - ") + resposta.left(kTamanhoLogRetornoMDFe).trimmed());
+        validaException(resposta, servico().delimitador);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        log(exceptionMessage(e), Qt::red);
+        // No reply: the service may have authorised it; it stays in P for the next resolve.
+        if (semRespostaMDFeServico(e))
+            throw;
+        setarSituacaoMDFeDigitacao(id_mdfe);
+        if (!exceptionMessage(e).contains(kNaoEncontradaMDFe))
+            descartarMDFe(chave);
+        throw;
     }
+    return montarRetorno(id_mdfe, chave, true, QString());
 }
 
 } // namespace kavro::edoc

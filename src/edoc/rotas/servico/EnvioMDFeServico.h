@@ -9,10 +9,12 @@
 // what the service reports. A request that gets no reply leaves it in P and discards nothing: the
 // resolve asks the service again. A stored XML is never replaced by the blanks of an exception reply.
 // The status text and the mode change are the form's (U_eDoc_MDFe.cpp); the status reader is here.
-#include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/DocumentoMDFe.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QHash>
@@ -31,7 +33,7 @@ class EnvioMDFe;
 
 struct ContextoEnvioMDFeServico {
     const ConexaoServicoEdoc* servico = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     std::function<void()> limparLog;
     std::function<TFormaEmissao()> formaEmissao;
     // The service's NumeroAutomatico for "MDFE" (consultarNumeracaoAutomatica).
@@ -61,7 +63,8 @@ QString chaveLinhaLoteMDFe(const QString& linha, const QString& delimitador);
 // A line of the consult after a send (its field list has no cstat) in the positions of the reader.
 QString linhaConsultaLoteMDFe(const QString& linha, const QString& delimitador);
 
-class EnvioMDFeServico {
+// The service's road of MDF-e (IRotaMDFe) with its lot send; the resolve's workflow is FluxoMDFe's.
+class EnvioMDFeServico : public IRotaMDFe {
 public:
     explicit EnvioMDFeServico(ContextoEnvioMDFeServico contexto);
 
@@ -83,7 +86,7 @@ public:
     void setarSituacaoMDFeCancelado(const QString& chave, double id_mdfe);
     // The cancellation XML of the key cut after "</procCancMDFe>"; empty on any failure.
     QString buscarXmlCancelamentoMDFe(const QString& chave);
-    core::TRetornoManager consultarMDFe(const QString& chave, double id_mdfe);
+    core::TRetornoManager consultarMDFe(const QString& chave, double id_mdfe) override;
     void descartarMDFe(const QString& chave);
     void exibirResultadoMDFe(const core::TRetornoManager& resultado);
 
@@ -92,6 +95,15 @@ public:
     // One manifest: consulted, asked to resolve when still open at the service, the result applied and
     // shown; a failure is logged in red.
     void resolverUmMDFe(double id_mdfe, const QString& chave, const QString& numero);
+
+    // IRotaMDFe: the resolve's POST (recorded in the return log; a reply with a failure puts the
+    // manifest in D and discards it unless unknown there, a request without reply leaves it in P), then
+    // the consult; the service's XML and its C and D.
+    core::TRetornoManager pedirResolucaoMDFe(double id_mdfe, const QString& chave, const QString& numero,
+                                             const core::TRetornoManager& consultado) override;
+    bool pedeCorrecaoDoResolvido() const override { return true; }
+    void completarXmlMDFe(double, const core::TRetornoManager&) override {}
+    void aplicarRetornoMDFe(const core::TRetornoManager& resultado, bool resolvendo) override { tratarRetornoMDFe(resultado, resolvendo); }
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;

@@ -5,6 +5,7 @@
 // from the service for the preview and the printer. The bodies of the events carry each value
 // URL-encoded, so a justification holding "&" or "=" stays one field.
 #include "edoc/rotas/componente/OperacoesMDFe.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
 #include <QString>
@@ -21,7 +22,7 @@ class EnvioMDFeServico;
 
 struct ContextoEventosMDFeServico {
     const ConexaoServicoEdoc* servico = nullptr;
-    std::function<void(const QString&, const QColor&)> log;
+    ui::Progress log;
     // Turns the action buttons back on after a failing e-mail or export.
     std::function<void()> habilitarBotoes;
     // Downloads an address the service answered into a file of ours (only the service's own host).

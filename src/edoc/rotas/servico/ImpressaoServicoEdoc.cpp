@@ -62,7 +62,7 @@ void imprimeNFeServico(const ConexaoServicoEdoc& servico, const QString& chave, 
 
 void tratarDocumentoImportadoServico(const QString& vTipo, const DocumentoImportadoEdoc& documento, const ConexaoServicoEdoc& servico,
                                      const QString& impressora, const BaixaArquivoEdoc& baixa,
-                                     const std::function<void(const QString&, const QColor&)>& log)
+                                     const ui::Progress& log)
 {
     const QString especie = documento.especie.toUpper();
     const bool cte = especie == QLatin1String("CTE");

@@ -3,6 +3,8 @@
 // the service answers (downloaded from the service itself into the private temporary folder), the
 // DANFE on the service's printer, the taxable-unit switch before a print, and the imported inbound NF-e
 // and CT-e viewed or printed by the service.
+#include "platform/ui/Progress.h"
+
 #include <QColor>
 #include <QString>
 #include <functional>
@@ -30,6 +32,6 @@ void imprimeNFeServico(const ConexaoServicoEdoc& servico, const QString& chave, 
 // An "EXCEPTION" reply is logged in red and ends the run with a silent abort.
 void tratarDocumentoImportadoServico(const QString& vTipo, const DocumentoImportadoEdoc& documento, const ConexaoServicoEdoc& servico,
                                      const QString& impressora, const BaixaArquivoEdoc& baixa,
-                                     const std::function<void(const QString&, const QColor&)>& log);
+                                     const ui::Progress& log);
 
 } // namespace kavro::edoc

@@ -3,9 +3,10 @@
 // reply read by the names of the fields asked, the state a reply gives, the batch send with its reply
 // loop, the two-try resolve, the discard, the e-mail of the service's NFS-e and the files the service
 // hands out (XML export, PDF) downloaded only from the company's own service.
-#include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/U_KAVRO_Retornos.h"
+#include "platform/ui/Progress.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -69,7 +70,7 @@ public:
     struct Contexto {
         const ConexaoServicoEdoc* servico = nullptr;
         EmpresaNFSe empresa;
-        std::function<void(const QString&, const QColor&)> log;
+        ui::Progress log;
         std::function<void(TNFe&)> gerarNFSe;                  // the RPS of TNFe::id_nota
         std::function<void(db::Query&)> atualizarNumeroChave;   // the invoice's number and key into the selection
         std::function<void(db::Query&)> reselecionar;

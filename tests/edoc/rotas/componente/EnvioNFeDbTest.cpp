@@ -23,6 +23,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/DialogService.h"
+#include "platform/ui/Progress.h"
 
 #include <QDir>
 #include <QFile>
@@ -636,16 +637,19 @@ TEST_P(EnvioNFeDb, TheBuyersKeyCheckFailsClosed)
                                 " VALUES (%1, %1, '%2')")
                      .arg(romaneio)
                      .arg(chaveDe(romaneio)));
-        QStringList vermelhas;
-        EXPECT_EQ(edoc::romaneioSemChaveAdquirente(romaneio, [&](const QString& t) { vermelhas << t; }), c.retido) << c.nome;
-        EXPECT_EQ(vermelhas.size(), c.retido ? 1 : 0) << c.nome;
+        ui::RecordingProgress log;
+        EXPECT_EQ(edoc::romaneioSemChaveAdquirente(romaneio, log), c.retido) << c.nome;
+        EXPECT_EQ(log.lines.size(), c.retido ? 1u : 0u) << c.nome;
+        for (const ui::RecordingProgress::Line& l : log.lines)
+            EXPECT_EQ(l.color, QColor(Qt::red)) << c.nome;
     }
-    QStringList vermelhas;
+    ui::RecordingProgress log;
     {
         db::ScopedStatementFault falha(db(), 1);
-        EXPECT_TRUE(edoc::romaneioSemChaveAdquirente(102, [&](const QString& t) { vermelhas << t; })) << "a failing check holds it back";
+        EXPECT_TRUE(edoc::romaneioSemChaveAdquirente(102, log)) << "a failing check holds it back";
     }
-    EXPECT_EQ(vermelhas.size(), 1);
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines.front().color, QColor(Qt::red));
 }
 
 TEST_P(EnvioNFeDb, TheReturnsAuditRowIsWrittenWithTheSwitchOffAndNeverRaises)

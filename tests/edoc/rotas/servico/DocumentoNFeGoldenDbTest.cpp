@@ -240,7 +240,7 @@ TEST_P(DocumentoNFeGoldenDb, TheTechnicalNotesAndTheEntryCategoryAndTheCarrierRu
     exec("INSERT INTO KAVRO_MAT.NOTA_ENTRADA (SEQUENCIAL_NOTA_ENTRADA, SEQUENCIAL_CATEGORIA_ENTRADA, ID_NOTA_FISCAL) VALUES (9001, 45, 612)");
     QStringList log;
     ParametrosTX2NFe p;
-    p.log = [&log](const QString& l) { log << l; };
+    p.log = [&log](const QString& l, const QColor&) { log << l; };
     try {
         tx2(612, p);
         ADD_FAILURE() << "no exception";
