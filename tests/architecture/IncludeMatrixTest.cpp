@@ -91,12 +91,19 @@ QRegularExpression patternOf(const QString& entry)
     return QRegularExpression(QRegularExpression::anchoredPattern(rx));
 }
 
+// An entry "!x" refuses what x names, whatever else the row allows.
 bool allowed(const QStringList& entries, const QString& included)
 {
-    for (const QString& e : entries)
-        if (patternOf(e).match(included).hasMatch())
-            return true;
-    return false;
+    bool ok = false;
+    for (const QString& e : entries) {
+        if (e.startsWith(QLatin1Char('!'))) {
+            if (patternOf(e.mid(1)).match(included).hasMatch())
+                return false;
+        } else if (patternOf(e).match(included).hasMatch()) {
+            ok = true;
+        }
+    }
+    return ok;
 }
 
 struct Include {
@@ -320,17 +327,18 @@ TEST(IncludeMatrix, RowsPatternsAndRootedPaths)
                                                   "app: db base/Clock.h edoc/I[A-Z]*.h\n"
                                                   "app/sub: app\n"
                                                   "edoc: base\n"
+                                                  "rule: db !db/deep **/I[A-Z]*.h !app/**\n"
                                                   "```\n"),
                                    &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
-    ASSERT_EQ(rows.size(), 5u);
+    ASSERT_EQ(rows.size(), 6u);
     EXPECT_EQ(rowOf(rows, QStringLiteral("app/sub/deeper")), QStringLiteral("app/sub"));
     EXPECT_EQ(rowOf(rows, QStringLiteral("application")), QString());
 
     QTemporaryDir tree;
     ASSERT_TRUE(tree.isValid());
     for (const char* f : {"base/Clock.h", "base/Other.h", "db/Query.h", "db/deep/Row.h", "app/Form.h", "app/Form.ui",
-                          "app/sub/Sub.h", "edoc/IEdoc.h", "edoc/Impressao.h"}) {
+                          "app/IApp.h", "app/sub/Sub.h", "edoc/IEdoc.h", "edoc/Impressao.h"}) {
         const QString path = tree.filePath(QString::fromLatin1(f));
         QDir().mkpath(QFileInfo(path).path());
         QFile file(path);
@@ -356,6 +364,10 @@ TEST(IncludeMatrix, RowsPatternsAndRootedPaths)
         {"db/Query.cpp", "app/Form.h", false},          // upwards
         {"base/Clock.cpp", "db/Query.h", false},
         {"lib/X.cpp", "base/Clock.h", false},           // a folder without a row
+        {"rule/R.cpp", "db/Query.h", true},
+        {"rule/R.cpp", "db/deep/Row.h", false},         // refused inside a folder the row allows
+        {"rule/R.cpp", "edoc/IEdoc.h", true},
+        {"rule/R.cpp", "app/IApp.h", false},            // an interface header of a room refused
     };
     for (const auto& c : cases) {
         const QString fault = check(rows, tree.path(), {QString::fromLatin1(c.file), 1, QString::fromLatin1(c.target)});

@@ -14,11 +14,11 @@
 // _Importacao (the tabs "Importação" with its additions and "IVA"), _Previdencia (the tab "Previdência").
 // _Patrimonio (the screen of the tab "Patrimônio").
 #include "framework/C_DetailGrid2.h"
+#include "inbound/item/ValidacoesFiscaisTela.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "inbound/tributos/ImpostosItemEntrada.h"
 #include "inbound/tributos/ParesComparacaoItem.h"
-#include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -27,6 +27,7 @@
 #include <QDate>
 #include <QPointer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -102,6 +103,12 @@ public:
     void atualizaDadosBemPatrimonio() override;
     void excluirCiapItem(double sequencialItemEntrada) override;
     bool configurarCampoDesconto(double sequencial_item_entrada, double desconto_item, const QString& gravar_valor) override;
+    // What the item's save checks ask of the controls (ControlesRegrasItem.cpp).
+    void focaItem(FocoItem foco) override;
+    void habilitaCodigoBem(bool habilita) override;
+    void habilitaEdicaoNovoItem() override;
+    void preparaNovoItem(bool mostraIntermediador) override;
+    IEdicaoFiscal* edicaoFiscal(CampoFiscalItem campo) override;
 
     // ---- datasets (on "Data_Base") ----
     db::Query Q_Categoria_{QStringLiteral("Data_Base"), this};
@@ -576,6 +583,7 @@ private:
 
     bool ajustandoPosicao_ = false;
     bool mostrando_ = false;
+    std::map<CampoFiscalItem, std::unique_ptr<IEdicaoFiscal>> edicoesFiscais_;
 };
 
 } // namespace kavro::inbound

@@ -3,9 +3,6 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Numeros.h"
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
 #include "inbound/itens/ComparacaoCustoItem.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/U_KAVRO_Fiscal.h"
@@ -14,10 +11,6 @@
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/IImportacaoXml.h"
-
-#include <QPalette>
-#include <QTabWidget>
-#include <QWidget>
 
 namespace kavro::inbound {
 namespace {
@@ -38,10 +31,10 @@ void riReabre(db::Query& q, const char* parametro, const QVariant& valor)
 // Shortest decimal form of a number, as the messages write codes.
 QString riNumeroTexto(double v) { return QString::number(v, 'g', 15); }
 
-template <class T>
-T* riControle(INota_Entrada_Detalhe_Item_Novo* editor, const char* nome)
+// A tax edit of the item editor, or none without one.
+IEdicaoFiscal* riEdicao(INota_Entrada_Detalhe_Item_Novo* editor, CampoFiscalItem campo)
 {
-    return editor ? qobject_cast<T*>(editor->controle(QString::fromLatin1(nome))) : nullptr;
+    return editor ? editor->edicaoFiscal(campo) : nullptr;
 }
 
 // The invoice's entry category, read in full.
@@ -55,101 +48,32 @@ std::unique_ptr<db::Query> riCategoria(const db::Query& nota)
     return q;
 }
 
-void riPinta(QWidget* w, bool habilita)
-{
-    if (!w)
-        return;
-    w->setEnabled(habilita);
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, habilita ? QColor(Qt::white) : w->palette().color(QPalette::Window));
-    w->setPalette(p);
-}
-
 } // namespace
 
 IEditorItensNota::~IEditorItensNota() = default;
 
-ControleFocoItem controleFocoItem(FocoItem foco)
-{
-    const QStringList importacao = {QStringLiteral("TS_Importacao")};
-    const QStringList st = {QStringLiteral("TSICMSST")};
-    switch (foco) {
-    case FocoItem::Nenhum: return {};
-    case FocoItem::QuantidadeCompra: return {QStringLiteral("DBEdit13"), {}};
-    case FocoItem::UfDesembaraco: return {QStringLiteral("DBEdit66"), importacao, false, true};
-    case FocoItem::TipoDi: return {QStringLiteral("cxDBRadioGroup2"), importacao, false, true};
-    case FocoItem::NumeroDi: return {QStringLiteral("DBEdit62"), importacao, false, true};
-    case FocoItem::DataRegistroDi: return {QStringLiteral("cxDBDateEdit1"), importacao, false, true};
-    case FocoItem::Exportador: return {QStringLiteral("DBEdtExportador"), importacao, false, true};
-    case FocoItem::LocalDesembaraco: return {QStringLiteral("DBEdit67"), importacao, false, true};
-    case FocoItem::DataDesembaraco: return {QStringLiteral("cxDBDateEdit2"), importacao, false, true};
-    case FocoItem::BaseImportacao: return {QStringLiteral("DBEdit26"), importacao, true, true};
-    case FocoItem::DespesasAduaneiras: return {QStringLiteral("DBEdit36"), importacao, true, true};
-    case FocoItem::Iof: return {QStringLiteral("DBEdit64"), importacao, true, true};
-    case FocoItem::BaseIcmsSt: return {QStringLiteral("DbEdtBaseCalculoAproveitamentoICMSST"), st};
-    case FocoItem::AliquotaIcmsSt: return {QStringLiteral("DbEdtAliquotaAproveitamentoICMSST"), st};
-    case FocoItem::ValorIcmsSt: return {QStringLiteral("DbEdtValorAproveitamentoICMSST"), st};
-    case FocoItem::FormatoIcmsSt: return {QStringLiteral("DBLCBFormatoICMSST"), st};
-    case FocoItem::Intermediador: return {QStringLiteral("DBIntermediador"), {}};
-    case FocoItem::NotaRemessa: return {QStringLiteral("edtNotaRemessa"), {}, false, true};
-    case FocoItem::ReducaoIcms: return {QStringLiteral("DBEdit16"), {}, false, true};
-    case FocoItem::AliquotaInterna: return {QStringLiteral("DBEdit37"), {}, false, true};
-    }
-    return {};
-}
-
 void IEditorItensNota::focaItem(FocoItem foco)
 {
-    INota_Entrada_Detalhe_Item_Novo* editor = itemEditor();
-    const ControleFocoItem c = controleFocoItem(foco);
-    if (!editor || c.controle.isEmpty())
-        return;
-    for (const QString& nome : c.paginas) {
-        QWidget* pagina = editor->controle(nome);
-        for (QWidget* w = pagina; w && w->parentWidget(); w = w->parentWidget())
-            if (auto* abas = qobject_cast<QTabWidget*>(w->parentWidget()->parentWidget()); abas && abas->indexOf(w) >= 0)
-                abas->setCurrentWidget(w);
-    }
-    QWidget* w = editor->controle(c.controle);
-    if (!w)
-        return;
-    if (c.trazParaVista)
-        framework::focaControle(w);
-    else if (w->isEnabled() && w->isVisible())
-        w->setFocus();
+    if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
+        editor->focaItem(foco);
 }
 
 void IEditorItensNota::habilitaCodigoBem(bool habilita)
 {
-    INota_Entrada_Detalhe_Item_Novo* editor = itemEditor();
-    if (!editor)
-        return;
-    riPinta(editor->controle(QStringLiteral("DBEdit29")), habilita);
-    if (QWidget* b = editor->controle(QStringLiteral("SpeedButton8")))
-        b->setEnabled(habilita);
+    if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
+        editor->habilitaCodigoBem(habilita);
 }
 
 void IEditorItensNota::habilitaEdicaoNovoItem()
 {
     if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
-        for (const char* nome : {"b_fornecedor", "DBEdit11", "b_almoxarifado"})
-            if (QWidget* w = editor->controle(QString::fromLatin1(nome)))
-                w->setEnabled(true);
+        editor->habilitaEdicaoNovoItem();
 }
 
 void IEditorItensNota::preparaNovoItem(bool mostraIntermediador)
 {
-    INota_Entrada_Detalhe_Item_Novo* editor = itemEditor();
-    if (!editor)
-        return;
-    if (auto* material = qobject_cast<TDBEdit*>(editor->controle(QStringLiteral("DBEdit1"))))
-        material->setReadOnly(false);
-    riPinta(editor->controle(QStringLiteral("DBEdit1")), true);
-    if (QWidget* b = editor->controle(QStringLiteral("b_fornecedor")))
-        b->setEnabled(true);
-    for (const char* nome : {"lbIntermediador", "DBIntermediador", "b_Intermediador", "DBTxtIntermediador"})
-        if (QWidget* w = editor->controle(QString::fromLatin1(nome)))
-            w->setVisible(mostraIntermediador);
+    if (INota_Entrada_Detalhe_Item_Novo* editor = itemEditor())
+        editor->preparaNovoItem(mostraIntermediador);
 }
 
 namespace {
@@ -346,20 +270,24 @@ bool RegrasItemEntrada::verificacoesFiscaisBrasil()
         recusa(Caixa::Erro,
                QStringLiteral("Atenção! O Porcentagem de ICMS Diferido não pode ser Menor que 0(zero)%. Por favor verifique!"),
                FocoItem::Nenhum, true, QStringLiteral("Atenção"));
-    if (!ValidaBaseCreditoCFOP(riControle<TDBText>(ie, "DBText14"), cfop, campos::numero(item_, "CODIGO_BASE_CREDITO")))
+    IEdicaoFiscal* baseCredito = riEdicao(ie, CampoFiscalItem::DescricaoBaseCredito);
+    if (!ValidaBaseCreditoCFOP(baseCredito ? baseCredito->campo() : nullptr, cfop, campos::numero(item_, "CODIGO_BASE_CREDITO")))
         return false;
-    if (!ValidaTipoCreditoCFOP(riControle<TDBText>(ie, "DBText15"), cfop, campos::numero(item_, "CODIGO_TIPO_CREDITO")))
+    IEdicaoFiscal* tipoCredito = riEdicao(ie, CampoFiscalItem::DescricaoTipoCredito);
+    if (!ValidaTipoCreditoCFOP(tipoCredito ? tipoCredito->campo() : nullptr, cfop, campos::numero(item_, "CODIGO_TIPO_CREDITO")))
         return false;
-    if (!ValidaSituacaoTributariaICMS(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), true, riControle<TDBEdit>(ie, "DBEdit4"),
-                                      editor_.NFE_transferenciaICMS, riControle<TDBEdit>(ie, "DBEdit44"), nullptr,
+    if (!ValidaSituacaoTributariaICMS(campos::texto(item_, "CODIGO_SITUACAO_TRIBUTARIA"), true,
+                                      riEdicao(ie, CampoFiscalItem::AliquotaIcms), editor_.NFE_transferenciaICMS,
+                                      riEdicao(ie, CampoFiscalItem::ValorIcms), nullptr,
                                       campos::texto(nota_, "SEQUENCIAL_CATEGORIA_ENTRADA"), 0))
         return false;
-    if (!ValidaSituacaoTributariaIPI(campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"), true, riControle<TDBEdit>(ie, "DBEdit5"),
-                                     riControle<TDBEdit>(ie, "DBEdit48"), nullptr))
+    if (!ValidaSituacaoTributariaIPI(campos::texto(item_, "SITUACAO_TRIBUTARIA_IPI"), true, riEdicao(ie, CampoFiscalItem::AliquotaIpi),
+                                     riEdicao(ie, CampoFiscalItem::ValorIpi), nullptr))
         return false;
-    if (!ValidaSituacaoTributariaPisCofins(campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), true, riControle<TDBEdit>(ie, "DBEdit53"),
-                                           riControle<TDBEdit>(ie, "DBEdit56"), riControle<TDBEdit>(ie, "DBEdit54"),
-                                           riControle<TDBEdit>(ie, "DBEdit57"), nullptr, nullptr))
+    if (!ValidaSituacaoTributariaPisCofins(campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), true,
+                                           riEdicao(ie, CampoFiscalItem::AliquotaPis), riEdicao(ie, CampoFiscalItem::ValorPis),
+                                           riEdicao(ie, CampoFiscalItem::AliquotaCofins),
+                                           riEdicao(ie, CampoFiscalItem::ValorCofins), nullptr, nullptr))
         return false;
     return ValidaPisCofinsPessoaFisica(campos::texto(item_, "SITUACAO_TRIBUTARIA_PIS"), campos::numero(nota_, "CODIGO_FORNECEDOR"));
 }

@@ -5,7 +5,7 @@
 // Verifica_RateioItem and ValidaAlmoxarifado itself.
 //
 // A refusal shows its message through the dialog service, asks the editor to focus the offending
-// control (a FocoItem the form maps to its control) and throws kavro::Abort, so the row stays in edit
+// control (a FocoItem the item editor maps to its control) and throws kavro::Abort, so the row stays in edit
 // state. While the batch CT-e import runs (xmlimport::vImportacaoMultiCTe) the checks marked so raise
 // kavro::Error "Multi CTe importado com inconsistências." instead of showing anything.
 //
@@ -21,40 +21,6 @@ namespace kavro::inbound {
 
 // The text the checks raise during a batch CT-e import.
 inline constexpr const char* kMultiCteInconsistente = "Multi CTe importado com inconsistências.";
-
-// The item editor's control a refusal moves the focus to.
-enum class FocoItem {
-    Nenhum,
-    QuantidadeCompra,      // QUANTIDADE_CONVERSAO
-    UfDesembaraco,         // the clearance state on the import page
-    TipoDi,
-    NumeroDi,
-    DataRegistroDi,
-    Exportador,
-    LocalDesembaraco,
-    DataDesembaraco,
-    BaseImportacao,        // these three on the import page's tax sub-page
-    DespesasAduaneiras,
-    Iof,
-    BaseIcmsSt,            // these four on the ICMS-ST page
-    AliquotaIcmsSt,
-    ValorIcmsSt,
-    FormatoIcmsSt,
-    Intermediador,
-    NotaRemessa,
-    ReducaoIcms,
-    AliquotaInterna,
-};
-
-// Where a focus target lives on the item editor: the control's name, the pages to show first
-// (outermost first) and whether the page is the import page's tax sub-page, which the form picks.
-struct ControleFocoItem {
-    QString controle;
-    QStringList paginas;
-    bool subPaginaImpostosImportacao = false;
-    bool trazParaVista = false;   // focaControle: every parent page made current
-};
-ControleFocoItem controleFocoItem(FocoItem foco);
 
 // What the item checks read of, and do to, the invoice editor (TF_Nota_Entrada_Detalhe_Novo).
 class IEditorItensNota {
@@ -77,8 +43,8 @@ public:
 
     // The item editor; nullptr while none is made (its checks are then skipped).
     virtual INota_Entrada_Detalhe_Item_Novo* itemEditor() const { return F_Nota_Entrada_Detalhe_Item_Novo; }
-    // Shows the pages of a focus target and focuses its control; by default on the item editor's
-    // controls by name (the import tax sub-page is the form's to pick).
+    // Shows the pages of a focus target and focuses its control; by default the item editor's
+    // (INota_Entrada_Detalhe_Item_Novo::focaItem).
     virtual void focaItem(FocoItem foco);
     // The item editor's asset-code edit and its search button: enabled (white) or disabled (menu colour).
     virtual void habilitaCodigoBem(bool habilita);
@@ -86,8 +52,7 @@ public:
     virtual void GravaLogErroMultiCTE(const QString& /*mensagem*/) {}
     // A new row: the item editor's supplier button, storeroom edit and button enabled.
     virtual void habilitaEdicaoNovoItem();
-    // After a new row's defaults: the material edit writable, enabled and white, the supplier button
-    // enabled; the intermediary controls shown only for an import by order or by commission.
+    // After a new row's defaults (the item editor's preparaNovoItem).
     virtual void preparaNovoItem(bool mostraIntermediador);
 };
 

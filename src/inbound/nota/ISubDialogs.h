@@ -21,6 +21,46 @@ class Query;
 
 namespace kavro::inbound {
 
+class IEdicaoFiscal;   // inbound/tributos/ValidacoesFiscaisItem.h
+
+// The item editor's control a refused item check moves the focus to.
+enum class FocoItem {
+    Nenhum,
+    QuantidadeCompra,      // QUANTIDADE_CONVERSAO
+    UfDesembaraco,         // the clearance state on the import page
+    TipoDi,
+    NumeroDi,
+    DataRegistroDi,
+    Exportador,
+    LocalDesembaraco,
+    DataDesembaraco,
+    BaseImportacao,        // these three on the import page's tax sub-page
+    DespesasAduaneiras,
+    Iof,
+    BaseIcmsSt,            // these four on the ICMS-ST page
+    AliquotaIcmsSt,
+    ValorIcmsSt,
+    FormatoIcmsSt,
+    Intermediador,
+    NotaRemessa,
+    ReducaoIcms,
+    AliquotaInterna,
+};
+
+// The item editor's tax edits the save checks of an item read and set.
+enum class CampoFiscalItem {
+    DescricaoBaseCredito,  // the CFOP's PIS/COFINS credit base, shown
+    DescricaoTipoCredito,  // and its credit type
+    AliquotaIcms,
+    ValorIcms,
+    AliquotaIpi,
+    ValorIpi,
+    AliquotaPis,
+    ValorPis,
+    AliquotaCofins,
+    ValorCofins,
+};
+
 // What the sub-dialogs read of the invoice editor. The editor fills it when it is created and
 // empties it when it goes; the forms reach the invoice being edited through it (the current row of
 // the browse form's Q_Nota_Entrada), as the originals reached it through the editor's global.
@@ -290,6 +330,20 @@ public:
     // The PIS (Imposto 3) or COFINS (4) rate of an item dataset's row as a fraction: the CFOP's
     // observation rate, times the material's presumed credit when it has one.
     virtual double BuscaAliquotaPisCofins(db::Query& QueryItem, int Imposto) = 0;
+
+    // What the item's save checks ask of its controls; the form maps each target to its control. A
+    // form without them (the tests' doubles) does nothing and answers no edit.
+    // The pages of a focus target shown and its control focused.
+    virtual void focaItem(FocoItem /*foco*/) {}
+    // The asset-code edit and its search button: enabled (white) or disabled (menu colour).
+    virtual void habilitaCodigoBem(bool /*habilita*/) {}
+    // A new row: the supplier button, storeroom edit and button enabled.
+    virtual void habilitaEdicaoNovoItem() {}
+    // After a new row's defaults: the material edit writable, enabled and white, the supplier button
+    // enabled; the intermediary controls shown only for an import by order or by commission.
+    virtual void preparaNovoItem(bool /*mostraIntermediador*/) {}
+    // A tax edit as the fiscal checks see it (nullptr: the form has none).
+    virtual IEdicaoFiscal* edicaoFiscal(CampoFiscalItem /*campo*/) { return nullptr; }
 };
 
 // The global references the editor creates its sub-dialogs into (and frees them from).

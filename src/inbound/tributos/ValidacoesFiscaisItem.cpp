@@ -1,13 +1,7 @@
 #include "inbound/tributos/ValidacoesFiscaisItem.h"
 
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
-
-#include <QApplication>
-#include <QCheckBox>
-#include <QPalette>
 
 namespace kavro::inbound {
 namespace {
@@ -15,25 +9,28 @@ namespace {
 db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
 
 // A field counts as positive when its value is greater than 0.
-bool positivo(const TDBEdit* campo)
+bool positivo(IEdicaoFiscal* campo)
 {
-    const db::Field* f = campo ? campo->field() : nullptr;
+    const db::Field* f = campo ? campo->campo() : nullptr;
     return f && !f->isNull() && f->asFloat() > 0;
 }
 
-void zera(TDBEdit* campo)
+void zera(IEdicaoFiscal* campo)
 {
-    if (db::Field* f = campo ? campo->field() : nullptr)
+    if (db::Field* f = campo ? campo->campo() : nullptr)
         f->setValue(0);
 }
 
-void habilitaCaixa(QCheckBox* c, bool habilita)
+void habilitaCaixa(ICaixaLibera* c, bool habilita)
 {
-    if (!c)
-        return;
-    c->setEnabled(habilita);
-    if (!habilita)
-        c->setChecked(false);
+    if (c)
+        c->habilita(habilita);
+}
+
+void aplicaEstadoCampo(IEdicaoFiscal* campo, EstadoCampo estado)
+{
+    if (campo)
+        campo->aplicaEstado(estado);
 }
 
 void erro(const QString& texto) { ui::dialogs().error(texto); }
@@ -86,7 +83,7 @@ double ressarcimentoSt(const QString& categoria)
 
 // The credit (type or base) allowed for the CFOP: the description control's field takes its description
 // (or an empty text, with the refusal).
-bool validaCreditoCfop(TDBText* descricao, double cfop, double credito, const QString& tabelaCredito, const QString& tabelaCfop,
+bool validaCreditoCfop(db::Field* campo, double cfop, double credito, const QString& tabelaCredito, const QString& tabelaCfop,
                        const QString& colunaCfop, const QString& mensagem)
 {
     db::Query q(baseDados());
@@ -101,7 +98,6 @@ bool validaCreditoCfop(TDBText* descricao, double cfop, double credito, const QS
     q.paramByName("codigo_natureza_operacao").setAsFloat(cfop);
     q.paramByName("codigo_credito").setAsFloat(credito);
     q.open();
-    db::Field* campo = descricao ? descricao->field() : nullptr;
     if (!q.eof()) {
         if (campo)
             campo->setValue(q.fieldByName(QStringLiteral("Descrição")).asString());
@@ -115,25 +111,25 @@ bool validaCreditoCfop(TDBText* descricao, double cfop, double credito, const QS
 
 } // namespace
 
-bool LiberaEdicaoCampo(TDBEdit* campo, QCheckBox* libera)
+bool LiberaEdicaoCampo(IEdicaoFiscal* campo, ICaixaLibera* libera)
 {
     if (libera)
-        aplicaEstadoCampo(campo, libera->isChecked() ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        aplicaEstadoCampo(campo, libera->marcada() ? EstadoCampo::Liberado : EstadoCampo::Retido);
     return true;
 }
 
-bool LiberaEdicaoCampoCondicional(TDBEdit* base, TDBEdit* aliquota, TDBEdit* valor, QCheckBox* libera)
+bool LiberaEdicaoCampoCondicional(IEdicaoFiscal* base, IEdicaoFiscal* aliquota, IEdicaoFiscal* valor, ICaixaLibera* libera)
 {
     if (!libera)
         return true;
     const bool positivos = positivo(base) && positivo(aliquota);
     habilitaCaixa(libera, positivos);
-    aplicaEstadoCampo(valor, libera->isChecked() && positivos ? EstadoCampo::Liberado : EstadoCampo::Retido);
+    aplicaEstadoCampo(valor, libera->marcada() && positivos ? EstadoCampo::Liberado : EstadoCampo::Retido);
     return true;
 }
 
-bool ValidaSituacaoTributariaICMS(const QString& situacao, bool valida, TDBEdit* aliquota, double transferenciaIcms,
-                                  TDBEdit* valor, QCheckBox* libera, const QString& categoriaEntrada, double regimeEspecial)
+bool ValidaSituacaoTributariaICMS(const QString& situacao, bool valida, IEdicaoFiscal* aliquota, double transferenciaIcms,
+                                  IEdicaoFiscal* valor, ICaixaLibera* libera, const QString& categoriaEntrada, double regimeEspecial)
 {
     const double ressarcimento = ressarcimentoSt(categoriaEntrada);
     const Situacao s = leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"),
@@ -164,12 +160,12 @@ bool ValidaSituacaoTributariaICMS(const QString& situacao, bool valida, TDBEdit*
     if (libera) {
         const bool tributavel = s.tipo == 1 || (especial && s090);
         habilitaCaixa(libera, tributavel);
-        aplicaEstadoCampo(valor, libera->isChecked() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        aplicaEstadoCampo(valor, libera->marcada() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
     }
     return resultado;
 }
 
-bool ValidaSituacaoTributariaIPI(const QString& situacao, bool valida, TDBEdit* aliquota, TDBEdit* valor, QCheckBox* libera)
+bool ValidaSituacaoTributariaIPI(const QString& situacao, bool valida, IEdicaoFiscal* aliquota, IEdicaoFiscal* valor, ICaixaLibera* libera)
 {
     const Situacao s = leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("CODIGO_SITUACAO_IPI"),
                                   situacao, true);
@@ -200,14 +196,14 @@ bool ValidaSituacaoTributariaIPI(const QString& situacao, bool valida, TDBEdit* 
     }
     if (libera) {
         habilitaCaixa(libera, s.tipo == 1);
-        aplicaEstadoCampo(valor, libera->isChecked() && s.tipo == 1 ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        aplicaEstadoCampo(valor, libera->marcada() && s.tipo == 1 ? EstadoCampo::Liberado : EstadoCampo::Retido);
     }
     return true;
 }
 
-bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, TDBEdit* aliquotaPis, TDBEdit* valorPis,
-                                       TDBEdit* aliquotaCofins, TDBEdit* valorCofins, QCheckBox* liberaPis,
-                                       QCheckBox* liberaCofins)
+bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, IEdicaoFiscal* aliquotaPis, IEdicaoFiscal* valorPis,
+                                       IEdicaoFiscal* aliquotaCofins, IEdicaoFiscal* valorCofins, ICaixaLibera* liberaPis,
+                                       ICaixaLibera* liberaCofins)
 {
     const Situacao s = leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
                                   QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), situacao, true);
@@ -235,14 +231,14 @@ bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, TDB
                 return;
             }
         }
-        TDBEdit* const campos[] = {aliquotaPis, valorPis, aliquotaCofins, valorCofins};
+        IEdicaoFiscal* const campos[] = {aliquotaPis, valorPis, aliquotaCofins, valorCofins};
         if (s.tipo == 2 || s.aliquotaZero == 1) {
-            for (TDBEdit* c : campos) {
+            for (IEdicaoFiscal* c : campos) {
                 aplicaEstadoCampo(c, EstadoCampo::Bloqueado);
                 zera(c);
             }
         } else if (tributavel) {
-            for (TDBEdit* c : campos)
+            for (IEdicaoFiscal* c : campos)
                 aplicaEstadoCampo(c, EstadoCampo::Aberto);
         } else {
             resultado = false;
@@ -250,11 +246,11 @@ bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, TDB
     }();
     if (liberaPis) {
         habilitaCaixa(liberaPis, tributavel);
-        aplicaEstadoCampo(valorPis, liberaPis->isChecked() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        aplicaEstadoCampo(valorPis, liberaPis->marcada() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
     }
     if (liberaCofins) {
         habilitaCaixa(liberaCofins, tributavel);
-        aplicaEstadoCampo(valorCofins, liberaCofins->isChecked() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        aplicaEstadoCampo(valorCofins, liberaCofins->marcada() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
     }
     return resultado;
 }
@@ -277,14 +273,14 @@ bool ValidaCFOPEntrada(double cfop)
     return true;
 }
 
-bool ValidaTipoCreditoCFOP(TDBText* descricao, double cfop, double tipoCredito)
+bool ValidaTipoCreditoCFOP(db::Field* descricao, double cfop, double tipoCredito)
 {
     return validaCreditoCfop(descricao, cfop, tipoCredito, QStringLiteral("kavro_fis.tipo_credito_pis_cofins"),
                              QStringLiteral("kavro_fis.tipo_credito_cfop"), QStringLiteral("codigo_tipo_credito"),
                              QStringLiteral("Tipo de Crédito não permitido para o CFOP "));
 }
 
-bool ValidaBaseCreditoCFOP(TDBText* descricao, double cfop, double baseCredito)
+bool ValidaBaseCreditoCFOP(db::Field* descricao, double cfop, double baseCredito)
 {
     return validaCreditoCfop(descricao, cfop, baseCredito, QStringLiteral("kavro_fis.base_credito_pis_cofins"),
                              QStringLiteral("kavro_fis.base_credito_cfop"), QStringLiteral("codigo_base_credito"),

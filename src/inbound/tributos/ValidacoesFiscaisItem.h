@@ -6,46 +6,60 @@
 // item editor's tax edits to match the situation: read and write their fields, lock, open, release or
 // hold them, enable the "libera" boxes; those writes go into the item row being edited.
 //
+// The edits and boxes are reached through IEdicaoFiscal and ICaixaLibera, in the order the checks
+// take them: the item editor answers with its controls (inbound/item/ValidacoesFiscaisTela.h, which
+// also takes the controls themselves), a rule without the form with none.
+//
 // `valida` True is the save of an item (value checks on, no boxes); False the editing of a field.
-// A check box may be absent (nullptr); edits are the item editor's data-aware edits.
+// An edit or a box may be absent (nullptr).
 #include "framework/AcoesTela.h"
 
 #include <QString>
 
-class QCheckBox;
-class QWidget;
-
-namespace kavro::framework {
-class TDBEdit;
-class TDBText;
-} // namespace kavro::framework
+namespace kavro::db {
+class Field;
+}
 
 namespace kavro::inbound {
 
-using framework::TDBEdit;
-using framework::TDBText;
-
 // Control states the checks set (framework/AcoesTela.h).
 using framework::EstadoCampo;
-using framework::aplicaEstadoCampo;
+
+// A tax edit as the checks see it: the field it shows (nullptr: none) and the state it is given.
+class IEdicaoFiscal {
+public:
+    virtual ~IEdicaoFiscal() = default;
+    virtual db::Field* campo() = 0;
+    virtual void aplicaEstado(EstadoCampo estado) = 0;
+};
+
+// A "libera" box beside a value edit: whether it is checked; enabled or not (a box disabled is
+// unchecked too).
+class ICaixaLibera {
+public:
+    virtual ~ICaixaLibera() = default;
+    virtual bool marcada() = 0;
+    virtual void habilita(bool habilita) = 0;
+};
 
 // With a box: the edit released when the box is checked, held when not. Always True.
-bool LiberaEdicaoCampo(TDBEdit* campo, QCheckBox* libera);
+bool LiberaEdicaoCampo(IEdicaoFiscal* campo, ICaixaLibera* libera);
 // With a box: the box enabled only when base and rate are positive (else disabled and unchecked);
 // the value edit released when the box is checked and both are positive, else held. Always True.
-bool LiberaEdicaoCampoCondicional(TDBEdit* base, TDBEdit* aliquota, TDBEdit* valor, QCheckBox* libera);
+bool LiberaEdicaoCampoCondicional(IEdicaoFiscal* base, IEdicaoFiscal* aliquota, IEdicaoFiscal* valor, ICaixaLibera* libera);
 
-bool ValidaSituacaoTributariaICMS(const QString& situacao, bool valida, TDBEdit* aliquota, double transferenciaIcms,
-                                  TDBEdit* valor, QCheckBox* libera, const QString& categoriaEntrada,
+bool ValidaSituacaoTributariaICMS(const QString& situacao, bool valida, IEdicaoFiscal* aliquota, double transferenciaIcms,
+                                  IEdicaoFiscal* valor, ICaixaLibera* libera, const QString& categoriaEntrada,
                                   double regimeEspecial);
-bool ValidaSituacaoTributariaIPI(const QString& situacao, bool valida, TDBEdit* aliquota, TDBEdit* valor, QCheckBox* libera);
-bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, TDBEdit* aliquotaPis, TDBEdit* valorPis,
-                                       TDBEdit* aliquotaCofins, TDBEdit* valorCofins, QCheckBox* liberaPis,
-                                       QCheckBox* liberaCofins);
+bool ValidaSituacaoTributariaIPI(const QString& situacao, bool valida, IEdicaoFiscal* aliquota, IEdicaoFiscal* valor,
+                                 ICaixaLibera* libera);
+bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, IEdicaoFiscal* aliquotaPis, IEdicaoFiscal* valorPis,
+                                       IEdicaoFiscal* aliquotaCofins, IEdicaoFiscal* valorCofins, ICaixaLibera* liberaPis,
+                                       ICaixaLibera* liberaCofins);
 bool ValidaCFOPEntrada(double cfop);
-// The description control's field receives the type's (base's) description, or empty when refused.
-bool ValidaTipoCreditoCFOP(TDBText* descricao, double cfop, double tipoCredito);
-bool ValidaBaseCreditoCFOP(TDBText* descricao, double cfop, double baseCredito);
+// The description field receives the type's (base's) description, or empty when refused.
+bool ValidaTipoCreditoCFOP(db::Field* descricao, double cfop, double tipoCredito);
+bool ValidaBaseCreditoCFOP(db::Field* descricao, double cfop, double baseCredito);
 bool ValidaPisCofinsPessoaFisica(const QString& situacao, double codigoFornecedor);
 
 } // namespace kavro::inbound

@@ -7,6 +7,7 @@
 #include "framework/FormControlHelpers.h"
 #include "framework/dbcontrols/DBCheckBox.h"
 #include "framework/dbcontrols/DBEdit.h"
+#include "inbound/item/ControlesRegrasItem.h"
 #include "inbound/item/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Processos.h"

@@ -4,7 +4,7 @@
 #include "framework/dbcontrols/DBEdit.h"
 #include "framework/dbcontrols/DBText.h"
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
-#include "inbound/tributos/ValidacoesFiscaisItem.h"
+#include "inbound/item/ValidacoesFiscaisTela.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
