@@ -193,10 +193,10 @@ set(KAVRO_UNITY_ALONE
   tests/inbound/tributos/IcmsItemEntradaTest.cpp
   tests/platform/dataset/DatasetValuesDbTest.cpp
   tests/framework/forms/TitleSortTest.cpp
-  tests/framework/print/PreviewTest.cpp
-  tests/framework/print/PrintFormTest.cpp
-  tests/framework/search/FilterBasesTest.cpp
-  tests/framework/search/FilterCriterionTest.cpp
+  tests/framework/report/PreviewTest.cpp
+  tests/framework/forms/PrintFormTest.cpp
+  tests/framework/filter/FilterBasesTest.cpp
+  tests/framework/filter/FilterCriterionTest.cpp
   tests/integrations/RavexRoteirizadorDbTest.cpp
   tests/platform/report/BarcodeTest.cpp
   tests/platform/report/DefinitionEditorTest.cpp

@@ -1,6 +1,6 @@
 // The browse filter's criterion: any text compiled against a fixed column list, and a sort list.
 // Only CriterioInvalido (a kavro::Error) may come out.
-#include "framework/FilterCriterion.h"
+#include "framework/filter/FilterCriterion.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -10,7 +10,7 @@
 
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"

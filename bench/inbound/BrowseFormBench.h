@@ -5,7 +5,7 @@
 #include "TestDatabase.h"
 
 #include "dbpackages/StoredPackages.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/ui/DialogService.h"

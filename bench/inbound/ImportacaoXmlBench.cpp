@@ -9,7 +9,7 @@
 #include "BrowseFormBench.h"
 #include "TestDatabase.h"
 
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "inbound/workspace/ImportacaoManualXml.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 // The printed listing of a browse form over 10,000 rows: the grid's columns become a listing
 // (TF_Listagem5), laid out and written as PDF.
-#include "framework/DBGrid.h"
-#include "framework/U_Listagem5.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/report/U_Listagem5.h"
 #include "platform/report/Renderer.h"
 
 #include <QApplication>

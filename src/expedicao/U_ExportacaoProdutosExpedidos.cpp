@@ -1,7 +1,7 @@
 #include "expedicao/U_ExportacaoProdutosExpedidos.h"
 
-#include "framework/NumEdit.h"
-#include "framework/PesquisaCampo.h"
+#include "framework/widgets/NumEdit.h"
+#include "framework/search/PesquisaCampo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

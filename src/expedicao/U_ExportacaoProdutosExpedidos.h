@@ -5,7 +5,7 @@
 // (TransferenciaEtiquetas.h does the moves). An origin order without composed or similar products is
 // moved whole when the form opens; otherwise the user moves the boxes item by item.
 #include "expedicao/TransferenciaEtiquetas.h"
-#include "framework/C_Form.h"
+#include "framework/forms/C_Form.h"
 #include "platform/db/Query.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "framework/C_PesquisaGlobal2.h"
+#include "framework/search/C_PesquisaGlobal2.h"
 #include "integrations/FilaNotificacao.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/DatasetModel.h"

@@ -4,7 +4,7 @@
 // picks the sender, the subject and message (typed or a stored text of the process), marks the
 // recipients, adds addresses and files and sends. The recipient rows live only in the form. The
 // rows are written by the queue's one writer (FilaNotificacao), which the headless composer uses too.
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 #include "integrations/INotificacao.h"
 #include "platform/db/MemDataset.h"
 

@@ -8,7 +8,7 @@
 //
 // Which page, panel and item a paying bank shows for each release form lives in tables
 // (TabelasAbasBanco.cpp, the list-driven banks in AbasBancoListas.cpp); this unit runs them in order.
-#include "framework/AcoesTela.h"
+#include "framework/widgets/AcoesTela.h"
 
 #include <QString>
 #include <QStringList>

@@ -4,7 +4,7 @@
 // code field opens. A failed check shows its box and throws Abort, so the focus stays in the field
 // and the typed value stays in the row. The checks act only while the title is inserted or edited,
 // except where said.
-#include "framework/PesquisaCampo.h"
+#include "framework/search/PesquisaCampo.h"
 #include "payables/TelaTituloDetalhe.h"
 
 #include <QString>

@@ -5,7 +5,7 @@
 // later action overriding an earlier one; the form reads its state, calls the stages in the order of
 // its show (running its own field rules between them) and applies each list. Nothing here touches a
 // widget or the database.
-#include "framework/AcoesTela.h"
+#include "framework/widgets/AcoesTela.h"
 
 #include <QString>
 #include <QStringList>

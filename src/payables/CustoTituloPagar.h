@@ -4,7 +4,7 @@
 // shares, the checks of a share's post and delete in both chart modes, the regeneration from the
 // inbound invoice, the apportionment table, the total check and the share dialog's account rule.
 // The forms read their controls and call these; tests call them directly.
-#include "framework/PesquisaCampo.h"
+#include "framework/search/PesquisaCampo.h"
 #include "platform/db/Query.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "payables/RelatorioHistoricoPagamento.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 #include "payables/RelatorioTitulosPagar.h"
 #include "platform/db/Query.h"
 

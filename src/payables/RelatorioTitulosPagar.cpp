@@ -1,9 +1,9 @@
 #include "payables/RelatorioTitulosPagar.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/FramedForm.h"
-#include "framework/QueryReportSource.h"
-#include "framework/U_Preview.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/report/QueryReportSource.h"
+#include "framework/report/U_Preview.h"
 #include "platform/db/Query.h"
 
 #include <optional>

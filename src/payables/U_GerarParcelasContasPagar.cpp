@@ -1,7 +1,7 @@
 #include "payables/U_GerarParcelasContasPagar.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/PesquisaCampo.h"
+#include "framework/search/PesquisaCampo.h"
 #include "payables/CabecalhoTituloPagar.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"

@@ -2,7 +2,7 @@
 // TF_GerarParcelasContasPagar ("Gerar Parcelas Contas Pagar"): the instalment generator's dialog.
 // The detail form fills its inputs and shows it; OK asks, saves the current title through the
 // detail form and runs the generation (GeracaoParcelas), whose outputs it keeps.
-#include "framework/C_Form.h"
+#include "framework/forms/C_Form.h"
 #include "payables/GeracaoParcelas.h"
 
 #include <functional>

@@ -3,8 +3,8 @@
 // the company box, the search, the status boxes, the grid and the buttons new, change, delete, print
 // and receipt. It owns the title row's dataset (rules in RegrasTituloPagar) and creates the detail
 // form. The invoice editor creates it without showing it and drives its dataset and detail form.
-#include "framework/C_EntryGrid2.h"
-#include "framework/FramedForm.h"
+#include "framework/forms/C_EntryGrid2.h"
+#include "framework/widgets/FramedForm.h"
 #include "payables/ITitulosPagar.h"
 #include "payables/ListaTitulosPagar.h"
 #include "payables/RegrasTituloPagar.h"

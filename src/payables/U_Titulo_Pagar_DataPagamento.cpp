@@ -3,7 +3,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/U_Preview.h"
+#include "framework/report/U_Preview.h"
 #include "payables/RelatorioRecibo.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"

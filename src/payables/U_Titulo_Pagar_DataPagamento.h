@@ -1,7 +1,7 @@
 #pragma once
 // TF_Titulo_Pagar_DataPagamento ("Informe a data"): the payment date of the dated receipts, and the
 // receipt button of the title list over the titles selected in its grid.
-#include "framework/C_Filter.h"
+#include "framework/filter/C_Filter.h"
 
 #include <QDate>
 

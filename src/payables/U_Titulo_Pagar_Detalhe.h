@@ -5,7 +5,7 @@
 // tabs of PageControl1 hold the editors named as the field rules address them; every show reopens
 // the form's datasets for the title and applies the control rules (ControlesTituloPagar) in order.
 // The cost-share, modality, instalment, occurrence and attachment dialogs come with their own forms.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 #include "payables/ControlesTituloPagar.h"
 #include "payables/CustoTituloPagar.h"
 #include "payables/ITitulosPagar.h"

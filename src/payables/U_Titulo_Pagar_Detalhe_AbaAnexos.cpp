@@ -4,7 +4,7 @@
 
 #include "core/U_KAVRO_Anexos.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "payables/AnexosTitulo.h"
 #include "payables/DadosDetalheTitulo.h"
 #include "payables/U_Titulo_Pagar.h"

@@ -1,8 +1,8 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
 
 #include "core/U_KAVRO_Anexos.h"
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "payables/AnexosTitulo.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

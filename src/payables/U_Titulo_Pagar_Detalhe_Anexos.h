@@ -5,9 +5,9 @@
 // Made once by the detail form.
 // TF_Titulo_Pagar_Detalhe_Anexos_Nota_Entrada ("Titulo Pagar Detalhe Anexos Nota Entrada"): the
 // attachments of an inbound invoice and of the titles that pay it, each opened by its link.
-#include "framework/C_DetailGrid5.h"
-#include "framework/DialogoAnexo.h"
-#include "framework/FramedForm.h"
+#include "framework/forms/C_DetailGrid5.h"
+#include "framework/forms/DialogoAnexo.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 

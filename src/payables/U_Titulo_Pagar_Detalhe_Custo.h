@@ -4,7 +4,7 @@
 // the empenho (the ledger account under the unified chart), the note and the accounting history,
 // with the searches and exits that check them. The share's save rules are CustoTituloPagar's; the
 // detail form creates the dialog once and drives it.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 #include "payables/CustoTituloPagar.h"
 #include "platform/db/DataSource.h"
 

@@ -6,7 +6,7 @@
 // grid Q_Grid and Q_EmpresaLocal. The bank pages, bar-code entries, release forms and look-ups are
 // operations of their own (U_Titulo_Pagar_Detalhe_Modalidade_Paginas.cpp) that the show and the save
 // call in their order.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 #include "payables/AbasBancoModalidade.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"

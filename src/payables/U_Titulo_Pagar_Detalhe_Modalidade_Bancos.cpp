@@ -5,8 +5,8 @@
 // moves the focus and rebuilds the grid.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
-#include "framework/PesquisaCampo.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "payables/CamposBancoModalidade.h"
 #include "payables/CodigoBarraModalidade.h"
 #include "platform/core/Exceptions.h"

@@ -2,8 +2,8 @@
 // type, the field grid and its copy back, the entry mode of the account-and-tax pages.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "payables/CodigoBarraModalidade.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/core/Exceptions.h"
@@ -13,7 +13,7 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 
 #include <QAbstractButton>
 #include <QBoxLayout>

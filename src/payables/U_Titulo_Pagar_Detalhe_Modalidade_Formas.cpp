@@ -2,8 +2,8 @@
 // the combos bound to DESCRICAO_MODALIDADE, their change, the key filter and the key exit.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
 #include "payables/ChavePixModalidade.h"
 #include "payables/FormasLancamentoBanco.h"
 #include "payables/GruposPaginasBanco.h"

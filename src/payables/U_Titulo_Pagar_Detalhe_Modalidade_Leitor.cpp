@@ -5,7 +5,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "payables/LeitorCodBarModalidade.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

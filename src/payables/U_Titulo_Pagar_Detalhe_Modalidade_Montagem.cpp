@@ -3,10 +3,10 @@
 // bound to its column of the modality row. The design shows every tab and panel.
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "payables/ListasCodigoModalidade.h"
 #include "payables/PaginasBancoModalidade.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"

@@ -4,9 +4,9 @@
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

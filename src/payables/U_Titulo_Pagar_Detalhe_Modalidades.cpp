@@ -3,9 +3,9 @@
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/DBGrid.h"
-#include "framework/DetailGridSupport.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/forms/DetailGridSupport.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "payables/EncargosTituloPagar.h"
 #include "payables/HistoricoPagamentoTitulo.h"
 #include "payables/ModalidadeTitulo.h"

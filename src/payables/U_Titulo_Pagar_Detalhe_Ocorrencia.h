@@ -4,7 +4,7 @@
 // without the literals of its mask, is written into COMPLEMENTO at every change. The save writes the
 // row and runs what recording it does to the title, in one unit of work. Made once by the detail
 // form. TF_Titulo_Pagar_Ocorrencia ("Observação") shows a long observation read-only.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 #include "payables/TelaTituloDetalheWidgets.h"
 
 #include <functional>

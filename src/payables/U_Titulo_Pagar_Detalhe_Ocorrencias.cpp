@@ -2,7 +2,7 @@
 // their dialog, the observation viewer and the title's reload after the database changed it.
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "payables/DadosDetalheTitulo.h"
 #include "payables/OcorrenciasTitulo.h"
 #include "payables/RegrasTituloPagar.h"

@@ -1,7 +1,7 @@
 #include "payables/U_Titulo_Pagar_Vencimentos_Notas_Entrada.h"
 
 #include "dbpackages/PKG_TITULO_PAGAR.h"
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/db/Database.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

@@ -2,7 +2,7 @@
 // TF_Titulo_Pagar_Vencimentos_Notas_Entrada ("Vencimentos da Nota de Entrada"): the read-only list of
 // every payable title of one inbound invoice with its due date, open and paid amounts. The caller sets
 // pb_Sequencial_Nota_Entrada and shows it modally.
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 

@@ -6,13 +6,15 @@
 #include "banking/register/ICadastroBancos.h"
 #include "banking/register/U_Banco.h"
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
-#include "edoc/papeis/FormularioPreImpressoEdoc.h"
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
 #include "edoc/gerenciador/U_eDoc.h"
-#include "framework/FormFactory.h"
-#include "framework/FramedForm.h"
+#include "edoc/papeis/FormularioPreImpressoEdoc.h"
+#include "framework/forms/U_Erro.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/FramedForm.h"
 #include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
+#include "inbound/workspace/U_ProcessarContabilizacaoInconsistencia.h"
 #include "integrations/Cielo.API.Checkout.h"
 #include "integrations/ConstrutorSafeTrace.h"
 #include "integrations/FilaNotificacao.h"
@@ -38,6 +40,7 @@ public:
 void instalaFabricas()
 {
     inbound::instalaRegrasImpostoEntrada(std::make_shared<inbound::RegrasImpostoEntradaBanco>());
+    framework::instalaInconsistenciasContabeis([] { inbound::mostraInconsistenciasContabeis(); });
     static SaidaBoletoPadrao saidaBoleto;
     banking::definirSaidaBoleto(&saidaBoleto);
     // the slip form of invoiced documents, as the fiscal-document managers make it

@@ -1,7 +1,7 @@
 #include "plugin/SaidaBoletoPadrao.h"
 
-#include "framework/FramedForm.h"
-#include "framework/U_Preview.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/report/U_Preview.h"
 #include "platform/report/PrinterSettings.h"
 #include "platform/report/Renderer.h"
 

@@ -1,6 +1,6 @@
 #include "printing/ConsultasImpressaoNotaFiscal.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 
 namespace kavro::printing {
 

@@ -1,6 +1,6 @@
 #include "printing/ImpressaoDocumentos.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "printing/ExecutorRelatorio.h"
 #include "printing/IRelatoriosArmazenados.h"

@@ -1,8 +1,8 @@
 #include "printing/ImpressaoLayoutNota.h"
 
-#include "framework/FramedForm.h"
-#include "framework/QueryReportSource.h"
-#include "framework/U_Preview.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/report/QueryReportSource.h"
+#include "framework/report/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/report/PrinterSettings.h"

@@ -1,8 +1,8 @@
 #include "printing/LayoutNotaFiscal.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/FormFactory.h"
-#include "framework/QueryReportSource.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/report/QueryReportSource.h"
 #include "printing/ConsultasImpressaoNotaFiscal.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "platform/core/Exceptions.h"

@@ -1,6 +1,6 @@
 #include "printing/ModeloDocumentoDados.h"
 
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"

@@ -1,6 +1,6 @@
 #include "printing/RotaImpressaoNota.h"
 
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/Query.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/IContextoNotaImpressao.h"

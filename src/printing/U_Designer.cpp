@@ -1,7 +1,7 @@
 #include "printing/U_Designer.h"
 
-#include "framework/FramedForm.h"
-#include "framework/U_Preview.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/report/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/report/DesignPage.h"
 #include "platform/report/NamedSources.h"

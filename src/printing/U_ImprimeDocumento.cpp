@@ -1,7 +1,7 @@
 #include "printing/U_ImprimeDocumento.h"
 
-#include "framework/C_PesquisaGlobal5.h"
-#include "framework/FormFactory.h"
+#include "framework/search/C_PesquisaGlobal5.h"
+#include "framework/widgets/FormFactory.h"
 #include "printing/IRelatoriosArmazenados.h"
 #include "printing/ModeloDocumentoDados.h"
 #include "printing/ModeloDocumentoOffice.h"

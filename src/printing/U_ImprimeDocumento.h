@@ -12,7 +12,7 @@
 // A parameter's search takes the SQL of its search query with every parameter bound from the controls
 // of the same name; a list's lines reach the queries only through the IN-list under the list's
 // ORDEM. F3 in a parameter's control presses its search button.
-#include "framework/C_Print_Form5.h"
+#include "framework/forms/C_Print_Form5.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "printing/ModeloDocumento.h"
 

@@ -1,6 +1,6 @@
 #include "printing/U_LayoutNotaFiscal.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "printing/LayoutNotaFiscal.h"
 #include "printing/U_LayoutNotaFiscalDetalhe.h"
 #include "platform/db/DatasetModel.h"

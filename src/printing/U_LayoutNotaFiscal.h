@@ -4,8 +4,8 @@
 // on pre-printed paper: SetCustomForm and SetFormToPrinter (platform/report/PrinterSettings.h).
 // Novo, Altera (and a double click) and Exclui work through the edit form on the main query; the
 // search and print buttons are hidden.
-#include "framework/C_EntryGrid5.h"
-#include "framework/FramedForm.h"
+#include "framework/forms/C_EntryGrid5.h"
+#include "framework/widgets/FramedForm.h"
 #include "printing/IImpressaoDocumentos.h"
 
 #include <memory>

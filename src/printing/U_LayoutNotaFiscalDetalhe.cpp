@@ -1,8 +1,8 @@
 #include "printing/U_LayoutNotaFiscalDetalhe.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "printing/IRelatoriosArmazenados.h"
 #include "printing/LayoutNotaFiscal.h"
 #include "platform/core/Exceptions.h"

@@ -4,8 +4,8 @@
 // changed row first (the definition is written into a stored row) and opens the report designer on
 // the layout's definition and data (IRelatoriosArmazenados.h); until a designer is registered it
 // says "Designer de relatórios ainda não disponível.".
-#include "framework/C_DetailGrid5.h"
-#include "framework/FramedForm.h"
+#include "framework/forms/C_DetailGrid5.h"
+#include "framework/widgets/FramedForm.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "printing/U_Nota_Entrada_Impressao.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"

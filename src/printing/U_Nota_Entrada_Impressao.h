@@ -4,7 +4,7 @@
 // The configuration's calculo_faturamento ("METODO_A", "METODO_C", any other) decides which rows
 // show and where properties come from. OK checks the client, saves the row and leaves the chosen
 // property in PropriedadeRuralImpressao; Cancel reverts the row's pending edit.
-#include "framework/C_Filter.h"
+#include "framework/filter/C_Filter.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 

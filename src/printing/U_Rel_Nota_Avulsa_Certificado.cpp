@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/NumEdit.h"
+#include "framework/widgets/NumEdit.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dotmatrix/EscP.h"

@@ -5,7 +5,7 @@
 // the plant's form and hands the printing to the layout routine the configuration names
 // ("imprime_guia_transito", "imprime_certificado_inspecao"; see RotinasCertificado.h). The routine
 // prints through RDprint1, Q_Relatorio, the controls and public fields below and the totals blocks.
-#include "framework/C_Print_Form.h"
+#include "framework/forms/C_Print_Form.h"
 #include "platform/db/Query.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "printing/ICertificadoSanitario.h"

@@ -1,7 +1,7 @@
 #include "printing/U_Rel_Nota_Entrada_Unica.h"
 
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/U_Preview.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/report/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/report/Renderer.h"
 #include "platform/ui/DialogService.h"

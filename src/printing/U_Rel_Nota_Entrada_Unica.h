@@ -2,7 +2,7 @@
 // TF_Rel_Nota_Entrada_Unica: the dialog of the single-invoice report ("Nota de Entrada"). It shows
 // the invoice and its company, asks for the destination company (typed, or chosen in the search
 // with F3 or the button) and previews or prints the report for it.
-#include "framework/C_Print_Form.h"
+#include "framework/forms/C_Print_Form.h"
 #include "platform/db/Query.h"
 
 #include <memory>

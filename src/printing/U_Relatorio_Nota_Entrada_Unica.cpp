@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/CUSTO_MEDIO.h"
-#include "framework/ConsultaDataSource.h"
+#include "framework/report/QueryReportSource.h"
 #include "platform/core/Exceptions.h"
 #include "platform/format/DisplayFormat.h"
 
@@ -91,7 +91,7 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(const db::Query
                                                      QString::fromLatin1(c.mascara));
         dado.setFont(makeFont(8)).setAlignment(alinhamento);
     }
-    report_.setDataSource(std::make_shared<framework::ConsultaDataSource>(Q_Item_Entrada));
+    report_.setDataSource(std::make_shared<framework::QueryReportSource>(Q_Item_Entrada));
 
     Q_Item_Entrada.sql() << "/*PRG #1922*/"
                          << "SELECT I.SEQUENCIAL_ITEM_ENTRADA, MATERIAL.CODIGO_MATERIAL, MATERIAL.NOME NOME_MATERIAL,"

@@ -5,7 +5,7 @@
 // material and a warehouse, each with its average cost in the invoice's company. The invoice comes
 // from the row it is handed (NOTA_ENTRADA, CODIGO_EMPRESA, SEQUENCIAL_NOTA_ENTRADA, DATA_ENTRADA,
 // DATA_EMISSAO, TOTAL_PRODUTOS, VALOR_TOTAL), read when the report is produced.
-#include "framework/U_Relatorio_Default.h"
+#include "framework/report/U_Relatorio_Default.h"
 #include "platform/db/Query.h"
 
 #include <QDateTime>

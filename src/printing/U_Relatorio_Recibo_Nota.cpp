@@ -1,6 +1,6 @@
 #include "printing/U_Relatorio_Recibo_Nota.h"
 
-#include "framework/ConsultaDataSource.h"
+#include "framework/report/QueryReportSource.h"
 #include "platform/report/DisplayFormat.h"
 
 namespace kavro::printing {
@@ -146,7 +146,7 @@ TF_Relatorio_Recibo_Nota::TF_Relatorio_Recibo_Nota()
     ColumnHeaderBand1->addLine({0, 51}, {277, 51}, 0.3);
 
     ColumnHeaderBand1->beforePrint = [this](Band&, const Context&) { ColumnHeaderBand1BeforePrint(); };
-    report_.setDataSource(std::make_shared<framework::ConsultaDataSource>(Q_Recibo));
+    report_.setDataSource(std::make_shared<framework::QueryReportSource>(Q_Recibo));
 }
 
 TF_Relatorio_Recibo_Nota::~TF_Relatorio_Recibo_Nota() = default;

@@ -4,7 +4,7 @@
 // orders, the users who approved and bought them and the receiving user, then the items with the
 // quantity of the invoice and the quantity counted. Its queries take the invoice key in the integer
 // parameter sequencial_nota.
-#include "framework/U_Relatorio_Default.h"
+#include "framework/report/U_Relatorio_Default.h"
 #include "platform/db/Query.h"
 
 namespace kavro::printing {

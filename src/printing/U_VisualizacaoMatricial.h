@@ -1,7 +1,7 @@
 #pragma once
 // The preview of dot-matrix jobs in the library's report preview: its print button hands the job
 // over, closing it does not. Installed at the library's load for every printer of the process.
-#include "framework/U_Preview.h"
+#include "framework/report/U_Preview.h"
 
 namespace kavro::printing {
 

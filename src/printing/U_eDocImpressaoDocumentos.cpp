@@ -1,7 +1,7 @@
 #include "printing/U_eDocImpressaoDocumentos.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "printing/IRelatoriosArmazenados.h"
 #include "printing/ImprimeDocumentoCTe.h"
 #include "printing/ModeloDocumento.h"

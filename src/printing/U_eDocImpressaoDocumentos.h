@@ -7,7 +7,7 @@
 // one copy and no dialog (or shows it), and has the opening manager print the freight letters and the
 // fuelling report. "Processo Concluído!" only when every document went through; otherwise the
 // documents that failed are listed.
-#include "framework/C_Print_Form5.h"
+#include "framework/forms/C_Print_Form5.h"
 #include "platform/db/Query.h"
 #include "printing/IImpressaoDocumentos.h"
 

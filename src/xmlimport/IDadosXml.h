@@ -2,7 +2,7 @@
 // The XML source dialog of the supplier XML import ("Dados XML"), as the inbound-invoice workspace
 // reaches it: created hidden with the browse form as owner, released with it. The plug-in installs
 // the dialog's factory; a caller links nothing of the import itself.
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 
 #include <QDialog>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #include "xmlimport/PesquisaImportacao.h"
 
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/C_PesquisaGlobal5.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal5.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 

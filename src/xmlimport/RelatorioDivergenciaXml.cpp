@@ -1,10 +1,10 @@
 #include "xmlimport/RelatorioDivergenciaXml.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/FramedForm.h"
-#include "framework/QuadroRelatorio.h"
-#include "framework/QueryReportSource.h"
-#include "framework/U_Preview.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/report/QuadroRelatorio.h"
+#include "framework/report/QueryReportSource.h"
+#include "framework/report/U_Preview.h"
 #include "platform/db/Query.h"
 
 namespace kavro::xmlimport {

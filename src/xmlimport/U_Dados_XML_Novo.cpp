@@ -2,7 +2,7 @@
 #include "core/LimiteArquivoXml.h"
 #include "xmlimport/ValoresDocumento.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"
 #include "platform/db/Field.h"

@@ -4,7 +4,7 @@
 // to a backup folder once the second generation has saved it); the dialog opens the import form of the
 // document's generation with its context, checks an NF-e against the company and shows the form.
 #include "core/U_KAVRO_ConexaoXml.h"
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 #include "platform/db/Query.h"
 #include "xmlimport/IDadosXml.h"
 #include "xmlimport/OrigemDadosXml.h"

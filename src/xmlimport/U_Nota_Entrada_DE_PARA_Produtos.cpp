@@ -5,8 +5,8 @@
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "framework/FormFactory.h"
-#include "framework/GradeBandas.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/GradeBandas.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"

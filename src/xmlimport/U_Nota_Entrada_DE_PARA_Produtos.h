@@ -3,7 +3,7 @@
 // 2.00, CT-e 1.04), a view over the import engine with the first generation's policy and its own
 // save. The items stand on "Itens Nota"; "Itens Compra" lists the items of the orders of the memo.
 // Made by the source dialog, driven by the order of calls of its caller.
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 #include "platform/db/Query.h"
 #include "xmlimport/MotorImportacaoXml.h"
 

@@ -6,8 +6,8 @@
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
 #include "core/U_Utilitarios_Numeros.h"
-#include "framework/FormFactory.h"
-#include "framework/GradeBandas.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/GradeBandas.h"
 #include "inbound/tributos/IRegrasImpostoItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

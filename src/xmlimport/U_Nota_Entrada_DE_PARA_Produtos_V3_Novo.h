@@ -2,7 +2,7 @@
 // TF_Nota_Entrada_DE_PARA_Produtos_V3_Novo ("Importação de XML CTe 3.00 e NFe 4.00"): the third
 // generation's import form, a view over the import engine (MotorImportacaoXml) with the third
 // generation's policy. The screen applies the engine's state; the rules live in the engine.
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"
 

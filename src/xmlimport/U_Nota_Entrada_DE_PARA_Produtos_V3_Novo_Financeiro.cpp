@@ -5,7 +5,7 @@
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
-#include "framework/TitulosGrade.h"
+#include "framework/widgets/TitulosGrade.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"
 #include "platform/format/DisplayFormat.h"

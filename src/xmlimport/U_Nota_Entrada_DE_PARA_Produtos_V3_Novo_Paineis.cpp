@@ -4,7 +4,7 @@
 
 #include "ui_U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 
-#include "framework/GradeBandas.h"
+#include "framework/widgets/GradeBandas.h"
 #include "xmlimport/GradeComBotoes.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/MemDataset.h"

@@ -3,7 +3,7 @@
 // picker. A multi-select list over the import's advance list; "Adiciona no Vencimento" copies the
 // ticked advances into the import's titles (SeletorAdiantamentos) and the list is read again
 // without them. The picker stays open for further choices.
-#include "framework/C_Form.h"
+#include "framework/forms/C_Form.h"
 #include "xmlimport/AdiantamentosImportacao.h"
 
 class QTableView;

@@ -9,7 +9,7 @@
 #include "dbpackages/PKG_RPL.h"
 #include "expedicao/TransferenciaEtiquetas.h"
 #include "expedicao/U_ExportacaoProdutosExpedidos.h"
-#include "framework/NumEdit.h"
+#include "framework/widgets/NumEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 

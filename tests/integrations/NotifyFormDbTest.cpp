@@ -3,8 +3,8 @@
 // search without the process's type, the attachments, and the Send with its confirmation, its
 // no-recipient warning, a failed validation that closes the form and a full send.
 #include "IntegracaoTestSupport.h"
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/SearchDialogs.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/search/SearchDialogs.h"
 #include "integrations/U_Notify.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"

@@ -7,7 +7,7 @@
 #include "core/U_KAVRO_Anexos.h"
 #include "payables/AnexosTitulo.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Anexos.h"
-#include "framework/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"

@@ -4,9 +4,9 @@
 #include "ModalidadeFormTeste.h"
 
 #include "banking/register/ICadastroBancos.h"
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/SearchDialogs.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/search/SearchDialogs.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
 #include "payables/CamposBancoModalidade.h"

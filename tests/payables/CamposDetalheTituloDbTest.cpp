@@ -4,10 +4,10 @@
 // cancelled changing nothing.
 #include "DetalheTituloTeste.h"
 
-#include "framework/SearchDialogs.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/SearchDialogs.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 

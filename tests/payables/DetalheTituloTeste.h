@@ -5,7 +5,7 @@
 // it is open.
 #include "TitulosPagarTeste.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "platform/ui/DialogService.h"

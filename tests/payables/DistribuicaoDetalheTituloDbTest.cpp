@@ -4,8 +4,8 @@
 // instalment button.
 #include "TitulosPagarTeste.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "payables/U_GerarParcelasContasPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"

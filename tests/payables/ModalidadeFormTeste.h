@@ -4,7 +4,7 @@
 // the dialogs scripted.
 #include "TitulosPagarTeste.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Modalidade.h"

@@ -7,7 +7,7 @@
 
 #include "payables/OcorrenciasTitulo.h"
 #include "payables/U_Titulo_Pagar_Detalhe_Ocorrencia.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

@@ -4,8 +4,8 @@
 #include "TelaTituloFalsa.h"
 #include "TitulosPagarTeste.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "payables/OrigemTituloPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"

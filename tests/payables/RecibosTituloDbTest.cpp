@@ -8,7 +8,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "payables/RelatorioRecibo.h"
 #include "payables/U_Titulo_Pagar_DataPagamento.h"
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Field.h"

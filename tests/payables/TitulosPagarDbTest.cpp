@@ -5,7 +5,7 @@
 #include "TitulosPagarTeste.h"
 
 #include "core/U_KAVRO_TextoSQL.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "payables/ITitulosPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"

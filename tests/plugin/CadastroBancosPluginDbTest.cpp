@@ -4,7 +4,7 @@
 
 #include "banking/register/ICadastroBancos.h"
 #include "banking/register/U_Banco.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "payables/ITitulosPagar.h"
 #include "payables/U_Titulo_Pagar.h"
 #include "payables/U_Titulo_Pagar_Detalhe.h"

@@ -9,8 +9,8 @@
 #include "SimuladorEscolhido.h"
 #include "core/U_Utilitarios_Digitos.h"
 
-#include "framework/FormFactory.h"
-#include "framework/DBGrid.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/DBGrid.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"

@@ -5,9 +5,9 @@
 #include "EscriturarioDemoDb.h"
 #include "NotaEntradaTestSupport.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"

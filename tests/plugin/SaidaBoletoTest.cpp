@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include "banking/print/gbSaidaBoleto.h"
-#include "framework/U_Preview.h"
+#include "framework/report/U_Preview.h"
 #include "plugin/Fabricas.h"
 #include "platform/ui/DialogService.h"
 

@@ -2,7 +2,7 @@
 // installs them: it adds a title (with and without the automatic insertion), changes one (another
 // company's is not found) and deletes one.
 #include "TitulosPagarTestSupport.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/financeiro/AlteracaoTitulosPagar.h"
 #include "inbound/financeiro/InclusaoTitulosPagar.h"
 #include "payables/ITitulosPagar.h"

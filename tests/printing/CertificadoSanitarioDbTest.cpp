@@ -4,7 +4,7 @@
 #include "ImpressaoTestSupport.h"
 #include "RelatoriosTestSupport.h"
 
-#include "framework/NumEdit.h"
+#include "framework/widgets/NumEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/dotmatrix/DotMatrixPrinter.h"
 #include "platform/dotmatrix/TextPages.h"

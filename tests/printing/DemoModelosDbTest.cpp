@@ -5,8 +5,8 @@
 #include "OdtTeste.h"
 #include "TestDatabase.h"
 
-#include "framework/FormFactory.h"
-#include "framework/SearchDialogs.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/search/SearchDialogs.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "printing/ModeloDocumento.h"
 #include "printing/U_ImprimeDocumento.h"

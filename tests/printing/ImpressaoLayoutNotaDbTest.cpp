@@ -1,12 +1,12 @@
 // An invoice printed through its stored layout, on both databases: the demo layout over the demo
 // invoice to PDF, on the printer's custom paper form, a layout that does not load; and document
 // models of type "R", previewed and printed with their parameters.
-#include "../framework/print/PrintTestSupport.h"
+#include "../framework/report/PrintTestSupport.h"
 #include "ModelosTestSupport.h"
 
-#include "framework/FormFactory.h"
-#include "framework/NumEdit.h"
-#include "framework/U_Preview.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/NumEdit.h"
+#include "framework/report/U_Preview.h"
 #include "printing/ExecutorRelatorio.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "printing/ImpressaoDocumentos.h"

@@ -5,8 +5,8 @@
 // managers' print without the screen).
 #include "ModelosTestSupport.h"
 
-#include "framework/C_PesquisaGlobal5.h"
-#include "framework/FormFactory.h"
+#include "framework/search/C_PesquisaGlobal5.h"
+#include "framework/widgets/FormFactory.h"
 #include "printing/IRelatoriosArmazenados.h"
 #include "printing/ModeloDocumento.h"
 #include "printing/U_ImprimeDocumento.h"

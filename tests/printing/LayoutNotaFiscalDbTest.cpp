@@ -5,8 +5,8 @@
 // saving, the question on closing, and the caller's transaction.
 #include "ModelosTestSupport.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "printing/IImpressaoDocumentos.h"
 #include "printing/ImpressaoDocumentos.h"
 #include "printing/IRelatoriosArmazenados.h"

@@ -7,7 +7,7 @@
 #include "OdtTeste.h"
 #include "TestDatabase.h"
 
-#include "framework/SearchDialogs.h"
+#include "framework/search/SearchDialogs.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

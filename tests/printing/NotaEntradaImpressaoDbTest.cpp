@@ -4,8 +4,8 @@
 #include "../framework/FormTestSupport.h"
 #include "NumeracaoTestSupport.h"
 
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/ui/DialogService.h"
 #include "printing/ExportacoesImpressao.h"
 #include "printing/IImpressaoNotaEntrada.h"

@@ -4,7 +4,7 @@
 #include "ImpressaoTestSupport.h"
 #include "RelatoriosTestSupport.h"
 
-#include "framework/NumEdit.h"
+#include "framework/widgets/NumEdit.h"
 #include "platform/ui/DialogService.h"
 #include "printing/ICertificadoSanitario.h"
 #include "printing/IRelatoriosNotaEntrada.h"

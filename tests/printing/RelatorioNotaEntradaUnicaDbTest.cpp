@@ -5,9 +5,9 @@
 #include "ImpressaoTestSupport.h"
 #include "RelatoriosTestSupport.h"
 
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/NumEdit.h"
-#include "framework/U_Preview.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/widgets/NumEdit.h"
+#include "framework/report/U_Preview.h"
 #include "platform/report/Renderer.h"
 #include "platform/ui/DialogService.h"
 #include "printing/U_Rel_Nota_Entrada_Unica.h"

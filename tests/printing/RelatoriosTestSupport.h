@@ -3,7 +3,7 @@
 // form: the test database behind "Data_Base", a fixed workstation clock and the rows each test
 // reads (companies, supplier, materials, warehouses, inbound invoices with their purchase orders and
 // approvers; clients, products and outbound invoices with their items).
-#include "../framework/print/PrintTestSupport.h"
+#include "../framework/report/PrintTestSupport.h"
 #include "TestDatabase.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Query.h"

@@ -4,7 +4,7 @@
 // gives (on the page the test chooses), answers as scripted, and runs its modal displays through the
 // dialog service (so the scripted dialog double sees them). FakesFormularios installs them in every
 // factory for the lifetime of the object.
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "payables/ITitulosPagar.h"
 #include "platform/core/Exceptions.h"

@@ -8,7 +8,7 @@
 #include "platform/http/HttpClient.h"
 #include "xmlimport/DanfeImportacao.h"
 #include "xmlimport/RelatorioDivergenciaXml.h"
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 
 #include <QFile>
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // F3, and the save with its report.
 #include "DocumentosPrimeiraGeracao.h"
 #include "GravacaoImportacaoTeste.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"

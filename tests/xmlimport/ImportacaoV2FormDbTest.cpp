@@ -4,7 +4,7 @@
 #include "DocumentosTeste.h"
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
-#include "framework/GradeBandas.h"
+#include "framework/widgets/GradeBandas.h"
 #include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"

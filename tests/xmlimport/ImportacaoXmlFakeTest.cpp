@@ -1,7 +1,7 @@
 // The import forms' fake: its scripted failure is raised while the batch import runs, with no dialog,
 // and shown otherwise.
 #include "FakeFormularios.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "platform/core/Exceptions.h"
 #include "xmlimport/IImportacaoXml.h"
 

@@ -1,8 +1,8 @@
 // The item grid of the third generation's form offscreen: the bands, F3 in the cells, the tax-rule
 // viewer button and the cell drawing of a CT-e's referenced documents with its two panels.
 #include "core/CoreDbTest.h"
-#include "framework/FormFactory.h"
-#include "framework/GradeBandas.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/GradeBandas.h"
 #include "inbound/tributos/IRegrasImpostoItem.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"

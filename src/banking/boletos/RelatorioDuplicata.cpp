@@ -2,7 +2,7 @@
 
 #include "core/TExtenso.h"
 #include "dbpackages/FORMATA_CNPJ.h"
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 #include "platform/db/Field.h"
 #include "platform/report/Elements.h"
 

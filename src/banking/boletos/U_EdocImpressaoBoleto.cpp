@@ -6,7 +6,7 @@
 #include "banking/boletos/ConsultasFormularioBoleto.h"
 #include "banking/boletos/RelatorioDuplicata.h"
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/U_Preview.h"
+#include "framework/report/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"

@@ -11,7 +11,7 @@
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "banking/boletos/PreenchimentoBoleto.h"
 #include "banking/gbCobranca.h"
-#include "framework/C_Filter.h"
+#include "framework/filter/C_Filter.h"
 #include "platform/db/Query.h"
 
 #include <memory>

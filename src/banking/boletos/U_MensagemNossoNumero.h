@@ -2,7 +2,7 @@
 // TF_MensagemNossoNumero ("Limite da Faixa de Nosso Número atingido ..."): the warning that an
 // account's slip numbers have run out or are about to, with the current number, the limit and the
 // bank to ask for a new range. Its exit button reads "&Ok".
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 
 #include <QVariant>
 

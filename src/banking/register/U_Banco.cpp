@@ -3,7 +3,7 @@
 #include "banking/register/RegrasBanco.h"
 #include "banking/register/U_Banco_Detalhe.h"
 #include "banking/register/UpdateCadastro.h"
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/ui/EventGuard.h"
 #include "platform/db/DatasetModel.h"
 

@@ -2,8 +2,8 @@
 // TF_Banco: the browse of the bank register ("Banco"). Every bank with its account, ordered by the
 // code; Novo, Altera (and a double click) and Exclui work through the detail form on the bank query,
 // whose update object finds a row by the code it was read with.
-#include "framework/C_EntryGrid2.h"
-#include "framework/FramedForm.h"
+#include "framework/forms/C_EntryGrid2.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

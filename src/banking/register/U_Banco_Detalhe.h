@@ -5,8 +5,8 @@
 // electronic payment, the cheque with its print-position dialogs, the bar-code layout types, the
 // statement-history mapping and the financial products. The child lists save the bank first, so that
 // their rows always refer to a stored bank.
-#include "framework/C_DetailGrid2.h"
-#include "framework/FramedForm.h"
+#include "framework/forms/C_DetailGrid2.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

@@ -1,10 +1,10 @@
 #include "banking/register/U_Banco_Detalhe_Extrato_Bancario.h"
 
 #include "banking/register/ControlesCadastro.h"
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 

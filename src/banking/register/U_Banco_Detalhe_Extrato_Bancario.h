@@ -3,7 +3,7 @@
 // for ("Banco Extrato Bancário"), bound to the bank detail's mapping list. Each history field checks,
 // on leaving it with text, that the history exists and is of its species (credit or debit), and
 // shows its description; an empty field clears the description.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 
 #include "banking/register/RegrasExtrato.h"
 

@@ -2,9 +2,9 @@
 
 #include "banking/register/ControlesCadastro.h"
 #include "banking/register/RegrasTipoCodBar.h"
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/ColumnCatalog.h"
 #include "platform/db/DataSource.h"

@@ -2,7 +2,7 @@
 // TF_Config_Boleto: a field line of a bar-code layout type ("Detalhes Pagamento Eletrônico"), bound to
 // the type dialog's lines. Its field name must be a column of the payment-modality row: checked on
 // leaving the field and before the line is posted; the search lists those columns.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 #include "banking/register/ControlesCadastro.h"
 #include "banking/register/RegrasTipoCodBar.h"
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal.h"
 #include "platform/ui/EventGuard.h"
-#include "framework/NumEdit.h"
+#include "framework/widgets/NumEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 

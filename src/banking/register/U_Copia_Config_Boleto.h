@@ -2,7 +2,7 @@
 // TF_Copia_Config_Boleto: copies a bar-code layout type with its lines to another bank ("Copiar
 // Configuração do Boleto de um Banco para Outro"). The caller sets the source bank and type before
 // showing it; OK checks the destination bank, then copies as one unit of work.
-#include "framework/C_Filter.h"
+#include "framework/filter/C_Filter.h"
 
 #include <memory>
 

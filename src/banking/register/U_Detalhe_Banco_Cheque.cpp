@@ -1,7 +1,7 @@
 #include "banking/register/U_Detalhe_Banco_Cheque.h"
 
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 

@@ -2,7 +2,7 @@
 // The seven small dialogs of the cheque print positions of a bank. Each edits, on the current row of
 // the bank browse's data source, the line and column of one printed item (the year and the due date
 // with one more field); "Sair" first writes what is being typed into its field, then closes.
-#include "framework/C_Form.h"
+#include "framework/forms/C_Form.h"
 
 #include <QString>
 

@@ -6,9 +6,9 @@
 #include "banking/register/U_Config_Boleto.h"
 #include "banking/register/UpdateCadastro.h"
 #include "platform/ui/EventGuard.h"
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 
 #include "ui_U_TipoCodBar.h"
 

@@ -2,8 +2,8 @@
 // TF_TipoCodBar: a bar-code layout type of a bank ("Tipo de CodBar"). Its header is bound to the bank
 // detail's types list; it owns the type's field lines (read with the text of their kind, grouped by
 // kind) and the line dialog, which edits them. Adding or changing a line saves the type first.
-#include "framework/C_DetailGrid2.h"
-#include "framework/FramedForm.h"
+#include "framework/forms/C_DetailGrid2.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

@@ -1,8 +1,8 @@
 #include "edoc/gerenciador/TelaInutilizacao.h"
 
-#include "framework/C_DetailGrid5.h"
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/forms/C_DetailGrid5.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

@@ -1,8 +1,8 @@
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
 
-#include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
-#include "framework/FramedForm.h"
+#include "edoc/rotas/componente/ComponentesFiscais.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/core/Exceptions.h"
 
 namespace kavro::edoc {

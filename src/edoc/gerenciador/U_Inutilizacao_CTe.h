@@ -3,7 +3,7 @@
 // through the fiscal-document service; the range is stored with its protocol and the carrier's voided
 // ranges are listed. A company that does not use the service gets the tax authority's notice that the
 // CT-e voiding was switched off. The service manager opens it modally from its voiding action.
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

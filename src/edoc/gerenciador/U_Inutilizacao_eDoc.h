@@ -4,7 +4,7 @@
 // through its own NF-e component; each voided range is stored with its protocol (and, from the
 // component, the tax authority's reply) and the company's voided ranges are listed. The managers
 // create it, tell it the kind (setarTipoInutilizacao), show it modally and release it.
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

@@ -3,7 +3,7 @@
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/motor/ContingenciaEPEC.h"
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
 #include "platform/db/ScopeExit.h"

@@ -3,7 +3,7 @@
 #include "ui_U_eDocNFeCancelamento.h"
 
 #include "expedicao/U_ExportacaoProdutosExpedidos.h"
-#include "framework/C_PesquisaGlobal5.h"
+#include "framework/search/C_PesquisaGlobal5.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

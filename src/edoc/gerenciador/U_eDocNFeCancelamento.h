@@ -6,7 +6,7 @@
 // callback given to it, once at the confirmation and once more when it is destroyed. The rules
 // without controls are RegrasDialogoCancelamento.
 #include "edoc/gerenciador/RegrasDialogoCancelamento.h"
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 
 #include <QString>
 #include <functional>

@@ -2,7 +2,7 @@
 
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/ObservacoesDocumento.h"
-#include "framework/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/ScopeExit.h"

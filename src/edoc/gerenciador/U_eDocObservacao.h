@@ -4,7 +4,7 @@
 // every document the manager has selected (the kinds and their columns: ObservacoesDocumento.h). A
 // cancelled document's text ("C") is shown read-only. The dialog closes after its save whatever
 // happened; a failure rolls the save back and shows "Problemas ao gravar Observações!".
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 #include "platform/db/Database.h"
 
 #include <QString>

@@ -2,7 +2,7 @@
 // TF_eDocSetaChaveNFSe ("Informe Chave NFSe"): the key of an NFS-e that the municipality did not
 // return, typed by the user and written into the fiscal-document service's NFS-e table
 // (ChaveNFSeManual.h). The caller fills the NFS-e number, shows the dialog modally and frees it.
-#include "framework/C_Filter.h"
+#include "framework/filter/C_Filter.h"
 
 class QLabel;
 class QLineEdit;

@@ -3,7 +3,7 @@
 // documents in their category's layout, the user types the number of the first one; OK closes the
 // dialog only when the typed number is the expected one (compared as numbers, so leading zeros do
 // not matter).
-#include "framework/C_Filter5.h"
+#include "framework/filter/C_Filter5.h"
 
 #include <QString>
 

@@ -4,11 +4,11 @@
 // or load list under the cursor. Each form adds its own roads (the component's, the service's).
 #include "edoc/gerenciador/U_eDoc_Base.h"
 
+#include "edoc/gerenciador/U_eDocObservacao.h"
+#include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/componente/OperacoesMDFe.h"
-#include "edoc/motor/SelecaoGerenciadorEdoc.h"
-#include "edoc/gerenciador/U_eDocObservacao.h"
-#include "framework/C_PesquisaGlobal5.h"
+#include "framework/search/C_PesquisaGlobal5.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatasetModel.h"

@@ -1,6 +1,6 @@
 #include "edoc/papeis/FormularioPreImpressoEdoc.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 #include "edoc/papeis/RelatorioConferenciaNFe.h"
 
 #include "dbpackages/FORMATA_CNPJ.h"
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 #include "platform/report/DisplayFormat.h"
 #include "platform/report/Report.h"
 

@@ -1,7 +1,7 @@
 #include "edoc/papeis/RelatoriosEdoc.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/QueryReportSource.h"
+#include "framework/report/QueryReportSource.h"
 #include "platform/report/Elements.h"
 
 namespace kavro::edoc {

@@ -3,7 +3,7 @@
 // a manager prints (the delivery receipt, the list of stubs), and whether it prints or previews.
 // Either button refuses an empty choice; both close the dialog with OK, "&Visualiza" with vVisualiza
 // set; "&Sair" closes it with Cancel.
-#include "framework/C_Print_Form5.h"
+#include "framework/forms/C_Print_Form5.h"
 
 class QCheckBox;
 

@@ -1,7 +1,7 @@
 #pragma once
 // Applies a list of screen actions (inbound/EstadoTelaNota.h) to the controls of a form: the
 // framework's helper (framework/AcoesTela.h) under the editor's names.
-#include "framework/AcoesTela.h"
+#include "framework/widgets/AcoesTela.h"
 #include "inbound/nota/EstadoTelaNota.h"
 
 namespace kavro::inbound {

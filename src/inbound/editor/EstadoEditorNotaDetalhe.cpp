@@ -1,6 +1,6 @@
 #include "inbound/editor/EstadoEditorNotaDetalhe.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 

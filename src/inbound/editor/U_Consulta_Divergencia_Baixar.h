@@ -1,7 +1,7 @@
 #pragma once
 // "Informe uma Justificativa...": the justification of a divergence write-off, at most 250
 // characters; an empty text is refused, blanks are a justification.
-#include "framework/C_Filter.h"
+#include "framework/filter/C_Filter.h"
 #include "inbound/nota/ISubDialogs.h"
 
 #include <memory>

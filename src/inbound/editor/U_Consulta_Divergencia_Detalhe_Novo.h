@@ -1,6 +1,6 @@
 #pragma once
 // "Detalhes Divergências": the open divergences of the invoice, red where obligatory ("O").
-#include "framework/C_Form.h"
+#include "framework/forms/C_Form.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/workspace/DelegateLinhaColorida.h"
 #include "platform/db/Query.h"

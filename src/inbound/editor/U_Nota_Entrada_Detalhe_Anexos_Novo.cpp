@@ -1,7 +1,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
 
-#include "framework/DialogoAnexo.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/forms/DialogoAnexo.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QToolButton>

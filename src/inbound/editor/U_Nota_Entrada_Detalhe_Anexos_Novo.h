@@ -3,9 +3,9 @@
 // description or the file of one of its own attachments (a row of the editor's Q_NotaEntradaAnexos).
 // The file's path is kept in memory (arquivoAnexado) until the editor's after-post stores its bytes;
 // the row keeps only the file's name. Made once by the editor.
-#include "framework/C_DetailGrid5.h"
-#include "framework/DialogoAnexo.h"
-#include "framework/DialogoEdicaoSimples.h"
+#include "framework/forms/C_DetailGrid5.h"
+#include "framework/forms/DialogoAnexo.h"
+#include "framework/forms/DialogoEdicaoSimples.h"
 #include "inbound/nota/ISubDialogs.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/PesquisaCampo.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/custos/ContasCustoNota.h"
 #include "inbound/nota/ConsultasGravacaoNota.h"
 #include "platform/core/Exceptions.h"

@@ -2,8 +2,8 @@
 // "Detalhes Distribuição Financeira": one financial cost line of the invoice (a row of the editor's
 // Q_DistribuicaoCusto): the ledger account ("Empenho", or "Conta Contábil" in the unified chart), the
 // cost object the account allows or dictates, the accounting account and the value.
-#include "framework/C_DetailGrid2.h"
-#include "framework/DialogoEdicaoSimples.h"
+#include "framework/forms/C_DetailGrid2.h"
+#include "framework/forms/DialogoEdicaoSimples.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "platform/db/Query.h"
 

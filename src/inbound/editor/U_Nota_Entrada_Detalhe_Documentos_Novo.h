@@ -1,7 +1,7 @@
 #pragma once
 // The older form of the related documents, kept in the editor's set of dialogs: made and released with
 // the editor, opened by nothing, so it carries no behaviour of its own.
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 
 namespace kavro::inbound {
 

@@ -1,9 +1,9 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"
 
-#include "framework/PesquisaCampo.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/custos/HistoricoEquipamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

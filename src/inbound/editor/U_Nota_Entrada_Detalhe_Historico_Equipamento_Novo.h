@@ -1,8 +1,8 @@
 #pragma once
 // "Detalhes Histórico do Equipamento": a note on one asset the invoice's item costs were charged to
 // (a row of the editor's Q_HistoricoEquip); the asset is looked up among those cost rows only.
-#include "framework/C_DetailGrid2.h"
-#include "framework/DialogoEdicaoSimples.h"
+#include "framework/forms/C_DetailGrid2.h"
+#include "framework/forms/DialogoEdicaoSimples.h"
 #include "inbound/nota/ISubDialogs.h"
 
 #include <memory>

@@ -33,7 +33,7 @@
 // the area's handler file (U_Nota_Entrada_Detalhe_Novo_<Area>.h); the form derives from them, so the
 // handlers and the tests reach every member by its name on the form. The form's state, the frame's
 // page control and every operation are declared here.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 #include "inbound/editor/IEditorNotaEntrada.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Cabecalho.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo_Conferencia.h"

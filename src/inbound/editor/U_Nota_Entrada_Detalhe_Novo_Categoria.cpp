@@ -3,11 +3,11 @@
 // editor, calls it and applies the result to the controls and the row.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/C_PesquisaGlobal5.h"
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal5.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/nota/CategoriaEntrada.h"
 #include "inbound/nota/ExibicaoNotaDetalhe.h"
 #include "inbound/nota/ListaNotasEntrada.h"

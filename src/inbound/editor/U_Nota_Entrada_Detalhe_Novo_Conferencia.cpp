@@ -5,15 +5,15 @@
 // controls, calls them and shows what they answer.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/ConsultaDataSource.h"
-#include "framework/DBGrid.h"
-#include "framework/FormFactory.h"
-#include "framework/U_Preview.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/report/QueryReportSource.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/report/U_Preview.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/editor/AplicaAcoesTela.h"
 #include "inbound/fechamento/BaixaDivergencias.h"
 #include "inbound/fechamento/ConferenciaNota.h"
@@ -668,7 +668,7 @@ void TF_Nota_Entrada_Detalhe_Novo::btnProtocoloClick(QObject* /*Sender*/)
         if (browse->Q_ConfigKavro.active() && !browse->Q_ConfigKavro.isEmpty())
             if (const db::Field* f = browse->Q_ConfigKavro.findField(QStringLiteral("CODIGO_PAIS_EMPRESA")))
                 pais = f->isNull() ? QVariant(0) : f->value();
-    const framework::ConsultaDataSource titulos(Q_Protocolo);
+    const framework::QueryReportSource titulos(Q_Protocolo);
     const std::unique_ptr<report::Report> protocolo = protocoloPagamento(titulos, pais);
     framework::FormPtr<framework::TF_Preview> preview(framework::makeForm<framework::TF_Preview>(this));
     preview->Execute(*protocolo);

@@ -4,13 +4,13 @@
 // locks and the tests find it by name.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/ContentScrollArea.h"
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/ContentScrollArea.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "platform/ui/EventGuard.h"
 
 #include "ui_U_Nota_Entrada_Detalhe_Novo.h"

@@ -3,10 +3,10 @@
 // apportionment. The rules are in DocumentosRelacionados.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/DBGrid.h"
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/vinculos/DocumentosRelacionados.h"
 #include "platform/core/Exceptions.h"

@@ -2,7 +2,7 @@
 // FechamentoNota's; the editor answers what the command asks of it through IEditorFechamentoNota.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
 #include "inbound/fechamento/FechamentoNota.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 

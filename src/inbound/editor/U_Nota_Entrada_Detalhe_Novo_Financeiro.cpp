@@ -5,8 +5,8 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/custos/DistribuicaoCusto.h"
 #include "inbound/custos/HistoricoEquipamento.h"
 #include "inbound/custos/RateioCustoItens.h"

@@ -3,10 +3,10 @@
 // and the model. The rules are in FreteNota.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/nota/FreteNota.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/nota/ListaNotasEntrada.h"

@@ -4,7 +4,7 @@
 // AvaliacaoDivergencias and ReclassificacaoNota; this file reads the controls and applies them.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/fechamento/AvaliacaoDivergencias.h"
 #include "inbound/nota/ConsultasGravacaoNota.h"
 #include "inbound/nota/ISubDialogs.h"

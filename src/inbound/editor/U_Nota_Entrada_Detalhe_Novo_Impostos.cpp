@@ -5,9 +5,9 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/C_PesquisaGlobal5.h"
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/C_PesquisaGlobal5.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/custos/TabelaRateioNota.h"
 #include "inbound/itens/PesquisaItensNota.h"
 #include "inbound/nota/ISubDialogs.h"

@@ -3,13 +3,13 @@
 // after it with the invoice's taxes regenerated and its totals refreshed, deleted by marks with
 // their dependent rows, and the purchase-order history of the current item.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
-#include "framework/TitulosGrade.h"
+#include "framework/widgets/TitulosGrade.h"
 
 #include "core/VersaoRegistro.h"
 
-#include "framework/DBGrid.h"
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/itens/ItensNotaEntrada.h"
 #include "inbound/itens/RegrasItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"

@@ -3,7 +3,7 @@
 // it, and the factory the plug-in and the tests install.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/EstadoEditorNotaDetalhe.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 

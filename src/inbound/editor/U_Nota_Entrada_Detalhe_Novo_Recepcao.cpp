@@ -3,8 +3,8 @@
 // RecepcaoProduto; this file reads the row, calls it and shows the result.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/CategoriaEntrada.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/nota/RecepcaoProduto.h"

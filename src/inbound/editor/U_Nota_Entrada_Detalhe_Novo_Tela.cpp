@@ -5,9 +5,9 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/AplicaAcoesTela.h"
 #include "inbound/nota/EstadoTelaNota.h"
 #include "inbound/nota/GeracoesNotaEntrada.h"

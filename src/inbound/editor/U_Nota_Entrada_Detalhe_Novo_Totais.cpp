@@ -4,7 +4,7 @@
 // occurrence reports.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/nota/TotaisNotaEntrada.h"

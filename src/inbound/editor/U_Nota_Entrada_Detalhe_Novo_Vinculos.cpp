@@ -2,13 +2,13 @@
 // and invoice expenses with their own SQL and events, the grids and buttons, and the handlers of
 // the orders and the expenses. The rules are in OrdemCompraNota and DespesaInvoiceNota.
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
-#include "framework/TitulosGrade.h"
+#include "framework/widgets/TitulosGrade.h"
 
 #include "core/U_KAVRO_Sistema.h"
-#include "framework/C_PesquisaGlobal5.h"
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
+#include "framework/search/C_PesquisaGlobal5.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/vinculos/AnexosNota.h"
 #include "inbound/vinculos/DespesaInvoiceNota.h"

@@ -2,7 +2,7 @@
 // "Notas de Entrada vinculadas ao Item da Ordem de Compra": the inbound invoices that received a
 // purchase-order item (Q_Notas, set and opened by the editor), beside the editor's current order
 // item (its Q_ItensOrdemCompra). It changes no data.
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

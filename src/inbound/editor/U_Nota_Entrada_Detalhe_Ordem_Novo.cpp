@@ -1,9 +1,9 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/FormFactory.h"
-#include "framework/PesquisaCampo.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Consulta_Divergencia_Baixar.h"
 #include "inbound/editor/U_Consulta_Divergencia_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Anexos_Novo.h"

@@ -2,8 +2,8 @@
 // "Detalhes Ordem Compra": links one purchase order of the invoice's supplier to the invoice the editor
 // is editing (a row of its Q_Ordem_Compra_Entregue), and makes the invoice's items from the order's
 // pending items. The link and its items are written together or not at all.
-#include "framework/C_DetailGrid2.h"
-#include "framework/DialogoEdicaoSimples.h"
+#include "framework/forms/C_DetailGrid2.h"
+#include "framework/forms/DialogoEdicaoSimples.h"
 #include "inbound/nota/ISubDialogs.h"
 
 #include <memory>

@@ -1,9 +1,9 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 
-#include "framework/PesquisaCampo.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "inbound/tributos/OutraTributacaoNota.h"
 #include "platform/core/Exceptions.h"

@@ -2,7 +2,7 @@
 // "Detalhes Imposto": one line of the invoice's other taxes (withholdings and the taxes the main tax
 // grid does not hold), a row of the editor's Q_Outra_Tributacao. The type and retention code are
 // chosen while inserting only; the value follows base × rate unless the user releases it.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "platform/db/DataSource.h"
 

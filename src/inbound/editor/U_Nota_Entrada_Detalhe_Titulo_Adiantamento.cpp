@@ -1,6 +1,6 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 
-#include "framework/TitleSort.h"
+#include "framework/forms/TitleSort.h"
 #include "inbound/financeiro/AdiantamentosNota.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "Titulo Adiantamento": the supplier's advance titles with an open value; "Adiciona no Vencimento"
 // ties the settled ones chosen in the grid to the invoice the editor is editing, all or none.
-#include "framework/C_Form.h"
+#include "framework/forms/C_Form.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "platform/db/Query.h"
 

@@ -1,6 +1,6 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulos_Compensacao.h"
 
-#include "framework/FormControlHelpers.h"
+#include "framework/widgets/FormControlHelpers.h"
 #include "inbound/financeiro/CompensacaoNota.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"

@@ -1,7 +1,7 @@
 #pragma once
 // "Adicionar Títulos a Receber": the client's open receivables, ticked in memory; "&OK" records the
 // ticked ones for compensation against the invoice.
-#include "framework/C_Form.h"
+#include "framework/forms/C_Form.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

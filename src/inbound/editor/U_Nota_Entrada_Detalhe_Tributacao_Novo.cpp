@@ -1,7 +1,7 @@
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -2,7 +2,7 @@
 // "Nota Entrada Tributação Detalhe ": a manual line of the invoice's ICMS/IPI book grid (a row of the
 // editor's Q_Grid_Tributacao): an exempt or "other" amount with its base, corresponding ICMS rate and
 // observation. An automatic line, and any line of a freight invoice, is shown only.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "platform/db/DataSource.h"
 

@@ -1,9 +1,9 @@
 #include "inbound/editor/U_Nota_Entrada_Frete_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/PesquisaCampo.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/nota/RateioFreteNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -2,8 +2,8 @@
 // "Rateio de Frete": a row of the freight invoice's apportionment (the editor's Q_Frete_Nota): another
 // inbound invoice of the same company, chosen by its supplier and its number, whose goods the freight
 // belongs to. The number becomes the carried invoice's key when the row is saved.
-#include "framework/C_DetailGrid2.h"
-#include "framework/DialogoEdicaoSimples.h"
+#include "framework/forms/C_DetailGrid2.h"
+#include "framework/forms/DialogoEdicaoSimples.h"
 #include "inbound/nota/ISubDialogs.h"
 
 #include <memory>

@@ -2,10 +2,10 @@
 // and outbound invoice pages. The other three pages are in the _Produtor file.
 #include "inbound/editor/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/PesquisaCampo.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/vinculos/PesquisaDocumentosReferenciados.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

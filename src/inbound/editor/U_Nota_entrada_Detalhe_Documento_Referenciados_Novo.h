@@ -4,8 +4,8 @@
 // invoice or a whole load, a producer invoice of a cattle receipt, a producer's document typed by
 // hand, a CT-e. Made by the editor for each use and released after. The searches and look-ups are in
 // PesquisaDocumentosReferenciados; the checks of the whole row are the editor's before-post.
-#include "framework/C_DetailGrid5.h"
-#include "framework/DialogoEdicaoSimples.h"
+#include "framework/forms/C_DetailGrid5.h"
+#include "framework/forms/DialogoEdicaoSimples.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 #include "inbound/financeiro/ContabilNota.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

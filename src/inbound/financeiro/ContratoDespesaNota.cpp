@@ -1,6 +1,6 @@
 #include "inbound/financeiro/ContratoDespesaNota.h"
 
-#include "framework/C_PesquisaGlobal5.h"
+#include "framework/search/C_PesquisaGlobal5.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

@@ -1,7 +1,7 @@
 #include "inbound/financeiro/FormularioTituloPagar.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 

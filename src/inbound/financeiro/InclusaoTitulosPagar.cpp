@@ -6,7 +6,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_TextoSQL.h"
 #include "core/U_Utilitarios_Numeros.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/custos/RateioCustoItens.h"
 #include "inbound/financeiro/FormularioTituloPagar.h"
 #include "inbound/financeiro/ParcelasFrete.h"

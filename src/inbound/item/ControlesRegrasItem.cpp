@@ -1,8 +1,8 @@
 #include "inbound/item/ControlesRegrasItem.h"
 
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include <QPalette>

@@ -1,6 +1,6 @@
 #include "inbound/item/FabricaItemNota.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 
 namespace kavro::inbound {
 

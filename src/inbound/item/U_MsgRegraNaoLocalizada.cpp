@@ -1,6 +1,6 @@
 #include "inbound/item/U_MsgRegraNaoLocalizada.h"
 
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/RegrasImpostoAutomaticoItem.h"
 #include "platform/ui/DialogService.h"

@@ -2,7 +2,7 @@
 // TF_NotaEntradaDetalheItemAdicao_Novo ("Adição"): one addition of the item's import declaration,
 // on the item editor's Q_Adicao (DS_Adicao); its own save writes the row once the item is stored.
 // Owned by the item editor.
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 
 #include <QVariant>
 #include <functional>

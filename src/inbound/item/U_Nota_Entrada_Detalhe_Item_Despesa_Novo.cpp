@@ -1,6 +1,6 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 
-#include "framework/SearchQuery.h"
+#include "framework/search/SearchQuery.h"
 #include "inbound/custos/DespesaViagemItem.h"
 #include "inbound/nota/CamposLinha.h"
 #include "platform/core/ErrorHandler.h"

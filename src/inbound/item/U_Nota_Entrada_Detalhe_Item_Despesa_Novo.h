@@ -3,7 +3,7 @@
 // expenses of the invoice's supplier in its company, filtered and ticked by the user; "&Grava" makes
 // one financial distribution row of the item per ticked expense and marks the expense with it, in
 // one unit of work (DespesaViagemItem). Made by the item editor's "Despesa" for one use.
-#include "framework/C_EntryGrid2.h"
+#include "framework/forms/C_EntryGrid2.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

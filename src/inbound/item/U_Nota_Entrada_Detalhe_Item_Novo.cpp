@@ -3,9 +3,9 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/DBGrid.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/widgets/DBGrid.h"
 #include "inbound/custos/DistribuicaoItemEntrada.h"
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_NotaEntradaDetalheItemAdicao_Novo.h"

@@ -13,7 +13,7 @@
 // _Lotes (the tab "Lote Validade": the item's batches and their total).
 // _Importacao (the tabs "Importação" with its additions and "IVA"), _Previdencia (the tab "Previdência").
 // _Patrimonio (the screen of the tab "Patrimônio").
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 #include "inbound/item/ValidacoesFiscaisTela.h"
 #include "inbound/nota/ISubDialogs.h"
 #include "inbound/tributos/IRegrasImpostoEntrada.h"

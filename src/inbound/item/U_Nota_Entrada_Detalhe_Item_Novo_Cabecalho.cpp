@@ -5,9 +5,9 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "dbpackages/F_UNIDADE_COMPRA.h"
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/itens/CabecalhoItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/CfopNota.h"

@@ -1,17 +1,17 @@
 // The item editor's widgets: the header (code, values, stock and taxation groups), the tax tabs and
 // the lower tabs, each control under its name and bound to its field. The whole sits in a scroll
 // area, so the form fits a small screen's available height.
-#include "framework/AbasPelaPagina.h"
-#include "framework/FormControlHelpers.h"
-#include "framework/PesquisaCampo.h"
+#include "framework/widgets/AbasPelaPagina.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/search/PesquisaCampo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/itens/ImportacaoItemEntrada.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "platform/ui/EventGuard.h"
 
 #include <QAction>

@@ -3,8 +3,8 @@
 // box) and the tab "DIFAL" with the split between the states and the poverty fund ("Calcular").
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/DifalItem.h"
 #include "platform/ui/DialogService.h"

@@ -3,12 +3,12 @@
 // routines the show and the tabs share.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/itens/CabecalhoItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/DifalItem.h"

@@ -3,9 +3,9 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "core/U_KAVRO_Datasets.h"
-#include "framework/DetailGridSupport.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/forms/DetailGridSupport.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/itens/PosicaoFormItem.h"
 #include "inbound/nota/CamposLinha.h"
 #include "platform/core/ErrorHandler.h"

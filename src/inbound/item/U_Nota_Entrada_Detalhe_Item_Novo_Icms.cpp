@@ -2,9 +2,9 @@
 // exits, the highlighted ICMS follow-up and the seven release boxes.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
-#include "framework/PesquisaCampo.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/ObservacaoLivrosItem.h"
 #include "platform/core/Exceptions.h"

@@ -4,7 +4,7 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "inbound/itens/LoteValidadeItem.h"
 #include "inbound/nota/CamposLinha.h"
 #include "platform/core/Exceptions.h"

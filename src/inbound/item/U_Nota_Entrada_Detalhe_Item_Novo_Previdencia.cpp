@@ -4,9 +4,9 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Processos.h"
 
 #include "core/U_KAVRO_Consultas.h"
-#include "framework/AcoesTela.h"
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/AcoesTela.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/RetencaoPrevidenciaItem.h"
 #include "platform/core/Exceptions.h"

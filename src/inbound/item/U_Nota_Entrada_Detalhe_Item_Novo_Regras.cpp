@@ -8,9 +8,9 @@
 
 #include "core/U_KAVRO_Datasets.h"
 #include "dbpackages/F_UNIDADE_COMPRA.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DataAware.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DataAware.h"
 #include "inbound/itens/CabecalhoItemEntrada.h"
 #include "inbound/itens/EntradaMaterialItem.h"
 #include "inbound/nota/CamposLinha.h"

@@ -4,9 +4,9 @@
 // and the four single-phase release boxes.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/IcmsStItem.h"
 #include "inbound/tributos/TributacaoMonofasicaItem.h"

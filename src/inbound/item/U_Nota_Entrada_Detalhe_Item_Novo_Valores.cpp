@@ -2,7 +2,7 @@
 // item total, the unit value and the stock quantity; the credit boxes; and the unit cost in stock.
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/itens/CustoUnitarioItem.h"
 #include "inbound/itens/ValoresItemEntrada.h"
 #include "inbound/nota/CamposLinha.h"

@@ -4,7 +4,7 @@
 // MainTable): account, asset, cost object, fuel quantity and odometer, the industrial or fleet work
 // order with its quantity, and the amount. The item editor creates it once and opens it with
 // NovoRegistro and AlteraRegistro; the row's save rules (DistribuicaoItemEntrada) read its state.
-#include "framework/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid2.h"
 #include "inbound/custos/DetalheDistribuicaoItem.h"
 #include "inbound/custos/DistribuicaoItemEntrada.h"
 #include "platform/db/Query.h"

@@ -1,7 +1,7 @@
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Processos.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/C_PesquisaGlobal5.h"
+#include "framework/search/C_PesquisaGlobal5.h"
 #include "inbound/nota/CamposLinha.h"
 #include "inbound/tributos/RetencaoPrevidenciaItem.h"
 #include "platform/core/Exceptions.h"

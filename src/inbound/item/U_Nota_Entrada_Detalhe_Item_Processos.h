@@ -3,7 +3,7 @@
 // the suspension processes of one item and kind ('P' principal, 'A' additional retention), each row
 // written as soon as it is posted or deleted. The item editor's "Detalhes" makes it for one use, shows
 // it modally and takes valorTotalDosProcessos.
-#include "framework/C_Form5.h"
+#include "framework/forms/C_Form5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 #include "platform/db/UpdateSQL.h"

@@ -1,7 +1,7 @@
 #include "inbound/item/ValidacoesFiscaisTela.h"
 
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 
 #include <QCheckBox>
 

@@ -5,7 +5,7 @@
 // The check goes through IVerificadorLogin (the one of the shared connection's backend unless one is
 // given); the tries and answers are ConfirmacaoLogin's. The typed password lives in the password
 // box until the check has run, and no longer.
-#include "framework/C_Filter.h"
+#include "framework/filter/C_Filter.h"
 #include "inbound/login/ConfirmacaoLogin.h"
 #include "platform/db/Query.h"
 

@@ -3,7 +3,7 @@
 // an import and the analysis workflow demand. Each rule answers a list of actions on controls named
 // as in the editor (objectName); the editor reads its state, calls the rule and applies the list in
 // order (aplicaAcoesTela). Nothing here touches a widget.
-#include "framework/AcoesTela.h"
+#include "framework/widgets/AcoesTela.h"
 #include "platform/db/Database.h"
 
 #include <QDate>

@@ -1,5 +1,7 @@
 #include "inbound/tributos/ValidacoesFiscaisItem.h"
 
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 

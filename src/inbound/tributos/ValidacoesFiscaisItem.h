@@ -12,7 +12,7 @@
 //
 // `valida` True is the save of an item (value checks on, no boxes); False the editing of a field.
 // An edit or a box may be absent (nullptr).
-#include "framework/AcoesTela.h"
+#include "framework/widgets/AcoesTela.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "inbound/workspace/ImportacaoMultiCte.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "inbound/workspace/ImportacaoNotaDestinada.h"
 #include "platform/core/ErrorHandler.h"

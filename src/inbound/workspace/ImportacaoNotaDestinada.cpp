@@ -1,8 +1,8 @@
 #include "inbound/workspace/ImportacaoNotaDestinada.h"
 
-#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "edoc/motor/IFiscalComponents.h"
-#include "framework/FormFactory.h"
+#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/workspace/DownloadXmlForcado.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"

@@ -1,6 +1,6 @@
 #include "inbound/workspace/U_HistoricoManifesto.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "platform/db/DatasetModel.h"
 
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 // TF_HistoricoManifesto ("Histórico de Manifestação do Destinatário"): the manifestation events of one
 // access key, newest first, with the tax authority's reply of the current event. "&Sincronizar"
 // reads the key's events again.
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"
 

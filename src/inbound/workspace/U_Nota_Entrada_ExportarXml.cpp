@@ -1,6 +1,6 @@
 #include "inbound/workspace/U_Nota_Entrada_ExportarXml.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "inbound/sefaz/SelecaoImportacao.h"
 #include "inbound/workspace/DelegateLinhaColorida.h"

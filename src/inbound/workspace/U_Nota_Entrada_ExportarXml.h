@@ -2,7 +2,7 @@
 // TF_Nota_Entrada_ExportarXml ("Exportar XML"): the inbound invoices of a company and entry period
 // whose XML is stored; "&Exportar" writes the checked ones into the company's base folder of the
 // fiscal books (ExportacaoDocumentos).
-#include "framework/C_DetailGrid5.h"
+#include "framework/forms/C_DetailGrid5.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Query.h"

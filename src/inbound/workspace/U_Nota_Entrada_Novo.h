@@ -5,7 +5,7 @@
 // and "Multi CTe". Its main dataset Q_Nota_Entrada is the one dataset through which an invoice is
 // inserted, changed and deleted: the editor and the forms of the other subsystems work on its
 // current row through the global F_Nota_Entrada_Novo.
-#include "framework/C_EntryGrid2.h"
+#include "framework/forms/C_EntryGrid2.h"
 #include "inbound/editor/IEditorNotaEntrada.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "inbound/nota/RegrasNotaEntrada.h"

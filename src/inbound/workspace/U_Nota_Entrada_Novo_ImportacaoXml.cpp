@@ -6,9 +6,9 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "framework/DBGrid.h"
-#include "framework/FramedForm.h"
-#include "framework/SearchQuery.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/search/SearchQuery.h"
 #include "inbound/nota/ListaNotasEntrada.h"
 #include "inbound/sefaz/ManifestacaoDestinatario.h"
 #include "inbound/sefaz/SelecaoImportacao.h"

@@ -2,7 +2,7 @@
 // panel and the row's error log; the rule lives in ImportacaoMultiCte.
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "framework/PainelAguarde.h"
+#include "framework/widgets/PainelAguarde.h"
 #include "inbound/workspace/ImportacaoMultiCte.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/ui/EventGuard.h"

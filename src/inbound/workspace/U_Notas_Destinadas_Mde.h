@@ -2,7 +2,7 @@
 // TF_Notas_Destinadas_Mde ("Manifestação do Destinatário"): the keys to manifest, the event and its
 // justification. "Envia" closes with OK; the event date and the time zone are informative only
 // (the event's time is the database server's).
-#include "framework/C_Filter5.h"
+#include "framework/filter/C_Filter5.h"
 
 class QComboBox;
 class QDateTimeEdit;

@@ -8,7 +8,7 @@
 #include "FakeNotificacao.h"
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "banking/print/gbSaidaBoleto.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Progress.h"
 

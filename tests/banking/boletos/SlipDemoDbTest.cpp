@@ -6,7 +6,7 @@
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "banking/boletos/ConsultaBoleto.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/Field.h"
 #include "platform/db/Schema.h"
 #include "platform/ui/DialogService.h"

@@ -3,7 +3,7 @@
 #include "MundoBoletoDb.h"
 
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/Field.h"
 
 #include <gtest/gtest.h>

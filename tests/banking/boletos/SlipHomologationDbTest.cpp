@@ -11,8 +11,8 @@
 #include "core/U_KAVRO_Embaralhador.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Texto.h"
-#include "framework/FramedForm.h"
-#include "framework/U_Preview.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/report/U_Preview.h"
 #include "platform/db/Field.h"
 #include "platform/report/Renderer.h"
 

@@ -7,7 +7,7 @@
 #include "banking/boletos/GravacaoBoleto.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Embaralhador.h"
-#include "framework/U_Preview.h"
+#include "framework/report/U_Preview.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Transaction.h"
 

@@ -6,7 +6,7 @@
 #include "banking/boletos/BoletosArmazenados.h"
 #include "banking/boletos/U_EdocImpressaoBoleto.h"
 #include "core/U_KAVRO_Pdf.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/core/Clock.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"

@@ -6,7 +6,7 @@
 
 #include "banking/register/U_Banco.h"
 #include "banking/register/U_Banco_Detalhe.h"
-#include "framework/SearchDialogs.h"
+#include "framework/search/SearchDialogs.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"

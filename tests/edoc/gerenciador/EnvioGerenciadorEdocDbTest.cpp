@@ -18,7 +18,7 @@
 #include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "edoc/simulator/SimuladorSefaz.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -8,7 +8,7 @@
 #include "core/CoreDbTest.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_eDocContingenciaEPEC.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 

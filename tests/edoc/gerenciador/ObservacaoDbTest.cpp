@@ -4,10 +4,10 @@
 // caller's open transaction left open.
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/gerenciador/U_eDocObservacao.h"
-#include "framework/FramedForm.h"
-#include "framework/dbcontrols/DBMemo.h"
+#include "edoc/motor/IImplementsEdoc.h"
+#include "framework/widgets/FramedForm.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Field.h"
 #include "platform/db/SqlTranslator.h"

@@ -2,7 +2,7 @@
 // next-number confirmation as a table of typed texts, and the receipt print options.
 #include "edoc/gerenciador/U_eDocValidaNumeroNota.h"
 #include "edoc/papeis/U_eDoc_Impressao_Comprovantes.h"
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/ui/DialogService.h"
 

@@ -1,7 +1,6 @@
 // "Imprime" and "Preview" of CT-e: the DACTE of A, C and contingency CT-e through the simulated CT-e
 // component, the refused numbers, the "Dactes" file, the conference report of key 5 and the manual
 // report of key 25 (its PDF's document lines and "TARIFA"), the tariff rule.
-#include "framework/print/PrintTestSupport.h"
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
 #include "core/CoreDbTest.h"

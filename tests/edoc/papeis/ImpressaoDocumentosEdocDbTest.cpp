@@ -20,7 +20,7 @@
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 #include "edoc/simulator/DocumentoAuxiliar.h"
 #include "edoc/simulator/SimuladorSefaz.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"

@@ -2,17 +2,16 @@
 // dialogs and the recording desktop: the file and its stored copy, the not-generated dialog, the
 // conference print and the transmission question, the failures with their texts, and the hand-off
 // of the print route.
-#include "framework/print/PrintTestSupport.h"
 #include "NFeTextoTestSupport.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/textonfe/GeracaoNFeEntrada.h"
-#include "edoc/textonfe/GeracaoNFeNotaEntrada.h"
 #include "edoc/motor/RegistrosNFeTexto.h"
 #include "edoc/papeis/RelatorioConferenciaNFe.h"
+#include "edoc/textonfe/GeracaoNFeEntrada.h"
+#include "edoc/textonfe/GeracaoNFeNotaEntrada.h"
 #include "edoc/textonfe/TextoNFeEntrada.h"
 #include "edoc/textonfe/U_NFe.h"
 #include "edoc/textonfe/U_NFe_Msg.h"
-#include "framework/U_Preview.h"
+#include "framework/report/U_Preview.h"
 #include "platform/report/Renderer.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/DialogService.h"

@@ -1,11 +1,11 @@
 // The Enter rule each browse and edit base form carries, seen from a memo and a line edit.
 #include "../FormTestSupport.h"
 
-#include "framework/C_Consult_Form5.h"
-#include "framework/C_DetailGrid2.h"
-#include "framework/C_DetailGrid5.h"
-#include "framework/C_EntryGrid2.h"
-#include "framework/C_EntryGrid5.h"
+#include "framework/forms/C_Consult_Form5.h"
+#include "framework/forms/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid5.h"
+#include "framework/forms/C_EntryGrid2.h"
+#include "framework/forms/C_EntryGrid5.h"
 #include "platform/ui/DialogService.h"
 
 #include <QLineEdit>

@@ -3,12 +3,12 @@
 #include "FormsTestSupport.h"
 #include "../FormTestSupport.h"
 
-#include "framework/C_DetailGrid2.h"
-#include "framework/C_DetailGrid5.h"
-#include "framework/DBGrid.h"
-#include "framework/DireitosUsuario.h"
-#include "framework/StringTable.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/forms/C_DetailGrid2.h"
+#include "framework/forms/C_DetailGrid5.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/forms/DireitosUsuario.h"
+#include "framework/widgets/StringTable.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Transaction.h"
 

@@ -3,7 +3,7 @@
 // with its update object, the connection under the name "Data_Base", and scripted dialogs.
 #include "TestDatabase.h"
 
-#include "framework/BrowseHooks.h"
+#include "framework/forms/BrowseHooks.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"

@@ -2,11 +2,11 @@
 // list comes in.
 #include "FormsTestSupport.h"
 
-#include "framework/C_Consult_Form5.h"
-#include "framework/C_DetailGrid5.h"
-#include "framework/C_EntryGrid2.h"
-#include "framework/C_EntryGrid5.h"
-#include "framework/TitleSort.h"
+#include "framework/forms/C_Consult_Form5.h"
+#include "framework/forms/C_DetailGrid5.h"
+#include "framework/forms/C_EntryGrid2.h"
+#include "framework/forms/C_EntryGrid5.h"
+#include "framework/forms/TitleSort.h"
 #include "platform/db/DatasetModel.h"
 
 #include <QHeaderView>

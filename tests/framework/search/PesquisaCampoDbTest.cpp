@@ -2,11 +2,11 @@
 // over each dialog writes the chosen value into the edit's field and runs the edit's exit handler; a
 // cancelled search changes nothing.
 #include "SearchTestSupport.h"
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/PesquisaCampo.h"
-#include "framework/SearchDialogs.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/search/PesquisaCampo.h"
+#include "framework/search/SearchDialogs.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"

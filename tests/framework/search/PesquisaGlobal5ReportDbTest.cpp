@@ -1,7 +1,7 @@
 // The multi-select search dialog on both databases: ticks, the active and inactive boxes, the
 // shape of its answer and its errors.
 #include "SearchTestSupport.h"
-#include "framework/C_PesquisaGlobal5Report.h"
+#include "framework/search/C_PesquisaGlobal5Report.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"
 

@@ -1,12 +1,12 @@
 // The three search dialogs on both databases: the wrapped SQL, each operator over a text, a number
 // and a date column, bound values, the sort, and what each dialog answers.
 #include "SearchTestSupport.h"
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/C_PesquisaGlobal5.h"
-#include "framework/C_PesquisaGlobal5Report.h"
-#include "framework/DBGrid.h"
-#include "framework/SearchDialogs.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/search/C_PesquisaGlobal5.h"
+#include "framework/search/C_PesquisaGlobal5Report.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/search/SearchDialogs.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/ui/DialogService.h"
 

@@ -1,5 +1,5 @@
 // The SQL rules of the search dialogs, without a database.
-#include "framework/SearchSql.h"
+#include "framework/search/SearchSql.h"
 #include "platform/core/Exceptions.h"
 
 #include <gtest/gtest.h>

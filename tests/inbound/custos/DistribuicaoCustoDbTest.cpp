@@ -1,5 +1,5 @@
 #include "TitulosPagarTestSupport.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/custos/DistribuicaoCusto.h"
 
 namespace kavro::test {

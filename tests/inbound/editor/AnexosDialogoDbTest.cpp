@@ -4,9 +4,9 @@
 #include "CabecalhoNotaTestSupport.h"
 #include "ScopedSettings.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Anexos_Novo.h"
 #include "platform/core/Settings.h"
 

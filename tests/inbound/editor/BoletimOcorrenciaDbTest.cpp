@@ -4,8 +4,8 @@
 #include "FakeFormularios.h"
 #include "RegrasNotaEntradaTestSupport.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/CategoriaEntrada.h"
 #include "inbound/vinculos/BoletimOcorrencia.h"
 #include "platform/db/StatementFaults.h"

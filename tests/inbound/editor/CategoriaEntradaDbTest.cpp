@@ -5,7 +5,7 @@
 #include "FakeFormularios.h"
 #include "RegrasNotaEntradaTestSupport.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/CategoriaEntrada.h"
 
 #include <QAction>

@@ -4,7 +4,7 @@
 // the commission closings and the date locks.
 #include "CabecalhoNotaTestSupport.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/nota/LookupsCabecalhoNota.h"
 #include "platform/core/Exceptions.h"
 

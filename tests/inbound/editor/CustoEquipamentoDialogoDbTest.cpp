@@ -2,11 +2,11 @@
 // object by state and account, the show by the invoice's situation, the exits' refusals; the asset
 // looked up among the invoice's item cost rows and its note kept whole; on both databases.
 #include "core/CoreDbTest.h"
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/FormFactory.h"
-#include "framework/SearchDialogs.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBMemo.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/search/SearchDialogs.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
 #include "inbound/custos/ContasCustoNota.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Historico_Equipamento_Novo.h"

@@ -2,7 +2,7 @@
 // and those of an item occurrence, its cells' colours; the write-off justification's refusals and
 // limit; the four financial dialogs made without an invoice, with their captions and controls.
 #include "core/CoreDbTest.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/editor/U_Consulta_Divergencia_Baixar.h"
 #include "inbound/editor/U_Consulta_Divergencia_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"

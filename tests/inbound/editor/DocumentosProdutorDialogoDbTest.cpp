@@ -3,7 +3,7 @@
 #include "DocumentosReferenciadosTestSupport.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
 #include "inbound/vinculos/PesquisaDocumentosReferenciados.h"
 
 using namespace kavro;

@@ -13,9 +13,9 @@
 //    9656 referenced by another invoice.
 #include "CabecalhoNotaTestSupport.h"
 
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_entrada_Detalhe_Documento_Referenciados_Novo.h"
 #include "platform/core/Exceptions.h"
 

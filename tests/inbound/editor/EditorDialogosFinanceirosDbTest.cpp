@@ -4,7 +4,7 @@
 #include "TitulosPagarTestSupport.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Custo_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"

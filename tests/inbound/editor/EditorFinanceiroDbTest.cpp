@@ -4,7 +4,7 @@
 #include "NotaEntradaTestSupport.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/custos/RateioCustoItens.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/core/Exceptions.h"

@@ -5,8 +5,8 @@
 #include "NotaEntradaTestSupport.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/db/Field.h"
 

@@ -4,9 +4,9 @@
 // and the editor's entry-date question on the save.
 #include "CabecalhoNotaTestSupport.h"
 
-#include "framework/C_PesquisaGlobal2.h"
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/search/C_PesquisaGlobal2.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Frete_Novo.h"
 #include "inbound/nota/RateioFreteNota.h"

@@ -5,7 +5,7 @@
 #include "NotaEntradaTestSupport.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/itens/ItensNotaEntrada.h"
 #include "platform/core/Exceptions.h"

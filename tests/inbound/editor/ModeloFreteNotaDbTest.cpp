@@ -8,8 +8,8 @@
 #include "ScopedSettings.h"
 #include "xmlimport/ClienteISDM.h"
 
-#include "framework/dbcontrols/DBComboBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/core/Exceptions.h"
 
 #include <QLabel>

@@ -4,8 +4,8 @@
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Ordem_Novo.h"
 #include "inbound/vinculos/OrdemCompraNota.h"

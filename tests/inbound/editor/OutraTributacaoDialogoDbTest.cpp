@@ -4,9 +4,9 @@
 #include "FakeFormularios.h"
 #include "NotaEntradaTestSupport.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Outra_Tributacao_Novo.h"
 #include "inbound/tributos/OutraTributacaoNota.h"

@@ -3,8 +3,8 @@
 #include "FakeFormularios.h"
 #include "RegrasNotaEntradaTestSupport.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_OC_Novo.h"
 #include "inbound/nota/CategoriaEntrada.h"
 #include "inbound/nota/RecepcaoProduto.h"

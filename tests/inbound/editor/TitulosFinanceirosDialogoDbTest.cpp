@@ -2,7 +2,7 @@
 // condition, the attaching of the chosen advances (all or none), the receivables list, its marks and
 // the recording under key 3; on both databases.
 #include "core/CoreDbTest.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulo_Adiantamento.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Titulos_Compensacao.h"
 #include "inbound/financeiro/AdiantamentosNota.h"

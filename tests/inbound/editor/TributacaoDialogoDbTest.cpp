@@ -3,8 +3,8 @@
 // a freight invoice, is shown only; the rate's exit computes the value.
 #include "NotaEntradaTestSupport.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Tributacao_Novo.h"
 #include "platform/db/MemDataset.h"
 

@@ -4,7 +4,7 @@
 #include "NotaEntradaTestSupport.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "framework/DBGrid.h"
+#include "framework/widgets/DBGrid.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 
 #include <QAction>

@@ -5,9 +5,9 @@
 // through the context.
 #include "NotaEntradaTestSupport.h"
 
-#include "framework/FormFactory.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormFactory.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/item/FabricaItemNota.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/itens/CabecalhoItemEntrada.h"

@@ -4,8 +4,8 @@
 // own; the invoice editor's rules come through the context.
 #include "NotaEntradaTestSupport.h"
 
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/custos/DespesaViagemItem.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Despesa_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"

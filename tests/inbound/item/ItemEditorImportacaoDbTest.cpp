@@ -4,9 +4,9 @@
 // context.
 #include "NotaEntradaTestSupport.h"
 
-#include "framework/FormControlHelpers.h"
-#include "framework/dbcontrols/DBCheckBox.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/item/ControlesRegrasItem.h"
 #include "inbound/item/U_NotaEntradaDetalheItemAdicao_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"

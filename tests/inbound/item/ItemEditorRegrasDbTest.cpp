@@ -4,7 +4,7 @@
 // an unchanged existing item; the rule viewer and the missing-rule dialog headless.
 #include "NotaEntradaTestSupport.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/item/U_MsgRegraNaoLocalizada.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_RegrasImposto.h"

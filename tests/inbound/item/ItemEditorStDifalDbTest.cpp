@@ -4,7 +4,7 @@
 // boxes by hand, and "Calcular" of the tab "DIFAL" with its warnings.
 #include "NotaEntradaTestSupport.h"
 
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/item/U_Nota_Entrada_Detalhe_Item_Novo.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

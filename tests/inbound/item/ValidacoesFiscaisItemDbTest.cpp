@@ -1,8 +1,8 @@
 // The fiscal checks of an inbound item with their exact messages, the fields they zero and the states
 // they give the item editor's edits; and the switch of the automatic entry taxes.
 #include "core/CoreDbTest.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "inbound/item/ValidacoesFiscaisTela.h"
 #include "platform/db/DataSource.h"

@@ -6,9 +6,9 @@
 #include "NotaEntradaTestSupport.h"
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
-#include "framework/C_PesquisaGlobal.h"
-#include "framework/C_PesquisaGlobal5.h"
-#include "framework/SearchDialogs.h"
+#include "framework/search/C_PesquisaGlobal.h"
+#include "framework/search/C_PesquisaGlobal5.h"
+#include "framework/search/SearchDialogs.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "platform/db/Field.h"
 

@@ -5,7 +5,7 @@
 // test with insereNota.
 #include "TestDatabase.h"
 
-#include "framework/FramedForm.h"
+#include "framework/widgets/FramedForm.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
 

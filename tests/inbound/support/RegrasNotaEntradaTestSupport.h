@@ -6,7 +6,7 @@
 #include "inbound/workspace/U_Nota_Entrada_Novo.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "framework/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "inbound/nota/RegrasNotaEntrada.h"
 #include "platform/core/Exceptions.h"

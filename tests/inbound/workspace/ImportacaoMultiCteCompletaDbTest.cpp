@@ -2,7 +2,7 @@
 // and cost object, and a blocked material leaves only its error in the row's log; a CT-e 4.00 goes to
 // the second generation, one line per freight component, and its invoice stays open in the editor.
 #include "ImportacaoXmlTestSupport.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "Fixtures.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V2_Novo.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"

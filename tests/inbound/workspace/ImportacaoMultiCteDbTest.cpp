@@ -1,7 +1,7 @@
 // The batch CT-e import on both databases: the configuration messages, the rules' start day, the
 // forms driven without a screen, every failure in the row's own log and no dialog meanwhile.
 #include "FakeFormularios.h"
-#include "framework/PainelAguarde.h"
+#include "framework/widgets/PainelAguarde.h"
 #include "ImportacaoXmlTestSupport.h"
 #include "inbound/workspace/ImportacaoMultiCte.h"
 #include "platform/core/ErrorHandler.h"

@@ -2,7 +2,7 @@
 // factory makes, its category mapped and saved, the invoice closed by the workspace and confirmed.
 #include "ImportacaoXmlTestSupport.h"
 #include "ScopedSettings.h"
-#include "framework/FormFactory.h"
+#include "framework/widgets/FormFactory.h"
 #include "platform/core/Exceptions.h"
 #include "support/Fixtures.h"
 #include "platform/db/MemDataset.h"

@@ -6,9 +6,9 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "dbpackages/PKG_NOTA_ENTRADA.h"
 #include "edoc/motor/IImplementsEdoc.h"
-#include "framework/DBGrid.h"
-#include "framework/dbcontrols/DBEdit.h"
-#include "framework/dbcontrols/DBText.h"
+#include "framework/widgets/DBGrid.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBText.h"
 #include "inbound/editor/U_Nota_Entrada_Detalhe_Novo.h"
 #include "printing/IImpressaoNotaEntrada.h"
 

@@ -1,0 +1,129 @@
+#include "framework/widgets/dbcontrols/DataAware.h"
+
+#include "platform/ui/EventGuard.h"
+#include "framework/widgets/FormControlHelpers.h"
+#include "framework/widgets/dbcontrols/DBCheckBox.h"
+#include "framework/widgets/dbcontrols/DBComboBox.h"
+#include "framework/widgets/dbcontrols/DBEdit.h"
+#include "framework/widgets/dbcontrols/DBMemo.h"
+#include "framework/widgets/dbcontrols/DBText.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <mutex>
+
+namespace kavro::framework {
+
+void registerDataAwareControlClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        registerControlClass(TDBEdit::staticMetaObject, ControlClass::TDBEdit);
+        registerControlClass(TDBMemo::staticMetaObject, ControlClass::TDBMemo);
+        registerControlClass(TcxDBMemo::staticMetaObject, ControlClass::TcxDBMemo);
+        registerControlClass(TDBComboBox::staticMetaObject, ControlClass::TDBComboBox);
+        registerControlClass(TDBLookupComboBox::staticMetaObject, ControlClass::TDBLookupComboBox);
+        registerControlClass(TDBCheckBox::staticMetaObject, ControlClass::TDBCheckBox);
+        registerControlClass(TcxDBCheckBox::staticMetaObject, ControlClass::TcxDBCheckBox);
+        registerControlClass(TDBRadioGroup::staticMetaObject, ControlClass::TCustomRadioGroup);
+        registerControlClass(TcxDBRadioGroup::staticMetaObject, ControlClass::TcxDBRadioGroup);
+        registerControlClass(TDBDateEdit::staticMetaObject, ControlClass::TDBDateEdit);
+        registerControlClass(TcxDBDateEdit::staticMetaObject, ControlClass::TcxDBDateEdit);
+        registerControlClass(TcxDBCalcEdit::staticMetaObject, ControlClass::TcxDBCalcEdit);
+        registerControlClass(TcxDBCurrencyEdit::staticMetaObject, ControlClass::TcxDBCurrencyEdit);
+        registerControlClass(TcxDBSpinEdit::staticMetaObject, ControlClass::TcxDBSpinEdit);
+        registerControlClass(TDBText::staticMetaObject, ControlClass::None);
+    });
+}
+
+DataAware::DataAware(QWidget* control) : control_(control), link_(new db::FieldDataLink(control))
+{
+    link_->onDataChange = [this] {
+        ui::guard([&] {
+            loading_ = true;
+            struct Done {
+                bool& f;
+                ~Done() { f = false; }
+            } done{loading_};
+            dataChange();
+        });
+    };
+    link_->onActiveChange = [this] { ui::guard([&] { editingChange(); }); };
+    link_->onEditingChange = [this] { ui::guard([&] { editingChange(); }); };
+    link_->onUpdateData = [this] { updateData(); };
+}
+
+DataAware::~DataAware() = default;
+
+bool DataAware::beginEdit()
+{
+    if (link_->editing())
+        return link_->canModify();
+    bool ok = false;
+    const QVariant typed = controlValue();
+    ui::guard([&] { ok = link_->edit(); });
+    if (!ok) {
+        QApplication::beep();
+        return false;
+    }
+    // Entering edit state shows the record again: keep what the control held.
+    if (controlValue() != typed) {
+        loading_ = true;
+        setControlValue(typed);
+        loading_ = false;
+    }
+    return true;
+}
+
+void DataAware::userChanged()
+{
+    if (loading_)
+        return;
+    if (!link_->editing()) {
+        if (!beginEdit()) {
+            link_->reset();
+            return;
+        }
+    }
+    link_->modified();
+}
+
+bool DataAware::writeBack()
+{
+    const bool ok = ui::guard([&] { link_->updateRecord(); });
+    if (!ok) {
+        QPointer<QWidget> c(control_);
+        QTimer::singleShot(0, control_, [c] {
+            if (c && c->isVisible())
+                c->setFocus(Qt::OtherFocusReason);
+        });
+    }
+    return ok;
+}
+
+void DataAware::entered()
+{
+    if (OnEnter)
+        ui::guard([&] { OnEnter(control_); });
+}
+
+void DataAware::exited()
+{
+    if (OnExit)
+        ui::guard([&] { OnExit(control_); });
+}
+
+void DataAware::changed()
+{
+    if (OnChange)
+        ui::guard([&] { OnChange(control_); });
+}
+
+bool DataAware::isExit(Qt::FocusReason reason)
+{
+    return reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason && reason != Qt::MenuBarFocusReason;
+}
+
+} // namespace kavro::framework
