@@ -187,21 +187,16 @@ TEST(IncludeMatrix, EveryIncludeUnderSrcIsAllowed)
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
 }
 
-// The first chain of includes under src/ that comes back to where it started ("a.h -> b.h -> a.h"),
-// or empty: a header never reaches itself through the headers it includes.
-QString includeCycle(const QString& src, const std::vector<Include>& includes)
+// The first chain of a graph that comes back to where it started ("a -> b -> a"), or empty.
+QString firstCycle(std::map<QString, QStringList>& edges)
 {
-    std::map<QString, QStringList> edges;
-    for (const Include& inc : includes)
-        if (inc.target.contains(QLatin1Char('/')) && QFileInfo::exists(src + QLatin1Char('/') + inc.target))
-            edges[inc.file] << inc.target;
     enum class Mark { None, Open, Done };
     std::map<QString, Mark> marks;
     QStringList path;
-    std::function<QString(const QString&)> visit = [&](const QString& file) -> QString {
-        marks[file] = Mark::Open;
-        path << file;
-        for (const QString& next : edges[file]) {
+    std::function<QString(const QString&)> visit = [&](const QString& node) -> QString {
+        marks[node] = Mark::Open;
+        path << node;
+        for (const QString& next : edges[node]) {
             if (marks[next] == Mark::Open)
                 return (path.mid(path.indexOf(next)) << next).join(QStringLiteral(" -> "));
             if (marks[next] == Mark::None) {
@@ -211,18 +206,29 @@ QString includeCycle(const QString& src, const std::vector<Include>& includes)
             }
         }
         path.removeLast();
-        marks[file] = Mark::Done;
+        marks[node] = Mark::Done;
         return {};
     };
-    for (const auto& [file, targets] : edges) {
+    for (const auto& [node, targets] : edges) {
         Q_UNUSED(targets);
-        if (marks[file] == Mark::None) {
-            const QString cycle = visit(file);
+        if (marks[node] == Mark::None) {
+            const QString cycle = visit(node);
             if (!cycle.isEmpty())
                 return cycle;
         }
     }
     return {};
+}
+
+// The first chain of includes under src/ that comes back to where it started ("a.h -> b.h -> a.h"),
+// or empty: a header never reaches itself through the headers it includes.
+QString includeCycle(const QString& src, const std::vector<Include>& includes)
+{
+    std::map<QString, QStringList> edges;
+    for (const Include& inc : includes)
+        if (inc.target.contains(QLatin1Char('/')) && QFileInfo::exists(src + QLatin1Char('/') + inc.target))
+            edges[inc.file] << inc.target;
+    return firstCycle(edges);
 }
 
 TEST(IncludeMatrix, NoIncludeCycleUnderSrc)
@@ -247,34 +253,7 @@ QString roomCycle(const Matrix& rows, const std::vector<Include>& includes)
         if (!from.isEmpty() && !to.isEmpty() && from != to && !edges[from].contains(to))
             edges[from] << to;
     }
-    enum class Mark { None, Open, Done };
-    std::map<QString, Mark> marks;
-    QStringList path;
-    std::function<QString(const QString&)> visit = [&](const QString& room) -> QString {
-        marks[room] = Mark::Open;
-        path << room;
-        for (const QString& next : edges[room]) {
-            if (marks[next] == Mark::Open)
-                return (path.mid(path.indexOf(next)) << next).join(QStringLiteral(" -> "));
-            if (marks[next] == Mark::None) {
-                const QString cycle = visit(next);
-                if (!cycle.isEmpty())
-                    return cycle;
-            }
-        }
-        path.removeLast();
-        marks[room] = Mark::Done;
-        return {};
-    };
-    for (const auto& [room, targets] : edges) {
-        Q_UNUSED(targets);
-        if (marks[room] == Mark::None) {
-            const QString cycle = visit(room);
-            if (!cycle.isEmpty())
-                return cycle;
-        }
-    }
-    return {};
+    return firstCycle(edges);
 }
 
 TEST(IncludeMatrix, NoIncludeCycleBetweenRooms)
