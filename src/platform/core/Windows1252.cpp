@@ -42,15 +42,7 @@ QString semAcentos(const QString& text)
     return out;
 }
 
-bool inWindows1252(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return true;
-    for (const char16_t k : kFaixa80Windows1252)
-        if (k != 0 && k == c)
-            return true;
-    return false;
-}
+bool inWindows1252(char32_t c) { return c < 0x80 || (c <= 0xFFFF && byteWindows1252(char16_t(c)) != 0); }
 
 QString fromWindows1252(const QByteArray& bytes)
 {
