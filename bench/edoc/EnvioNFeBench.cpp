@@ -11,7 +11,7 @@
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/motor/DocumentoNFe.h"
-#include "edoc/rotas/componente/EnvioNFe.h"
+#include "edoc/rotas/componente/RotaNFeComponente.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Clock.h"
@@ -43,7 +43,7 @@ void BM_EnvioNFeSimulador(benchmark::State& state, db::Backend backend)
         edoc::ContextoEnvioNFe c;
         c.spdNFe = spd.get();
         c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::ParametrosTX2NFe{}); };
-        edoc::EnvioNFe envio(c);
+        edoc::RotaNFeComponente envio(c);
         db::Query selecao(banco->db());
         selecao.sql() << edoc::sqlNFeSelecionada();
         edoc::preparaNFeSelecionada(selecao);

@@ -13,7 +13,7 @@
 #include "edoc/motor/DocumentoNFe.h"
 #include "FakeEdocServiceNFe.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
-#include "edoc/rotas/servico/EnvioNFeServico.h"
+#include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "platform/db/Field.h"
 #include "platform/db/Transaction.h"
@@ -42,7 +42,7 @@ void BM_EnvioNFeServico(benchmark::State& state, db::Backend backend)
         edoc::ContextoEnvioNFeServico c;
         c.servico = &conexao;
         c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::parametrosTX2NFeServico(QStringLiteral("H"), {}, {})); };
-        edoc::EnvioNFeServico envio(c);
+        edoc::RotaNFeServico envio(c);
         db::Query selecao(banco->db());
         selecao.sql() << edoc::sqlNFeSelecionada();
         edoc::preparaNFeSelecionada(selecao);

@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_Utilitarios_Texto.h"
 #include "edoc/gerenciador/TelaInutilizacao.h"
+#include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/rotas/servico/RegrasInutilizacao.h"
 #include "framework/forms/DetailGridSupport.h"
 #include "framework/search/PesquisaCampo.h"
@@ -11,7 +12,6 @@
 #include "framework/widgets/dbcontrols/DBEdit.h"
 #include "platform/db/DatasetModel.h"
 #include "platform/db/Field.h"
-#include "platform/http/HttpClient.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
@@ -353,42 +353,29 @@ void TF_Inutilizacao_CTe::enviarInutilizacaoCTe(const QString& numeroInicial, co
         throw Abort();
     }
     try {
-        const QList<QPair<QString, QString>> linhas{{QStringLiteral("Ano"), QString::number(p.ano)},
-                                                    {QStringLiteral("cnpj"), emitente.cnpj},
-                                                    {QStringLiteral("Serie"), serie},
-                                                    {QStringLiteral("CTIni"), numeroInicial},
-                                                    {QStringLiteral("CTFin"), numeroFinal},
-                                                    {QStringLiteral("Justificativa"), motivo}};
-        QStringList arquivo;
-        for (const auto& [nome, valor] : linhas)
-            arquivo << nome + QLatin1Char('=') + valor;
-        QList<QPair<QString, QString>> campos = linhas;
-        campos.append({QStringLiteral("arquivo"), QString::fromLatin1(http::urlEncodedText(arquivo.join(QStringLiteral("\r\n"))))});
-        const QString retorno = enviaInutilizacaoServico(p, emitente.cnpj, QStringLiteral("/ManagerAPIWeb/cte/inutiliza"), campos);
-        validaException(retorno);
-        validaRetornoInutilizacao(retorno);
+        const PedidoInutilizacao pedido{QString::number(p.ano), emitente.cnpj, QString(), serie, numeroInicial, numeroFinal, motivo};
+        const RegistroInutilizacao registro{QStringLiteral("KAVRO_FIS.CTE_INUTILIZACAO"), QStringLiteral("ID_CTE_INUTILIZACAO"),
+                                            [this](const QString& protocolo) {
+                                                Q_Inutilizacao.edit();
+                                                Q_Inutilizacao.fieldByName("NUMERO_PROTOCOLO").setAsString(protocolo);
+                                                const double id = Q_Inutilizacao.fieldByName("ID_CTE_INUTILIZACAO").asFloat();
+                                                framework::gravaEmTransacao(Q_Inutilizacao, OnCommit, [this] { Q_Inutilizacao.edit(); });
+                                                return id;
+                                            }};
+        InutilizacaoServico rota(p, InutilizacaoServico::Documento::CTe);
+        const ResultadoInutilizacao r = inutilizarFaixa(rota, pedido, registro);
+        setarProtocolo(r.protocolo);
+        setarRetorno(r.mensagem);
+        novaLinha();
+        ui::dialogs().information(r.mensagem);
+        for (const char* campo : {"SERIE", "NUMERO_INICIAL", "NUMERO_FINAL", "MOTIVO"})
+            Q_Inutilizacao.fieldByName(QLatin1String(campo)).clear();
+        atualizaGrid();
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
         falhaEnvioInutilizacao(e);
     }
-}
-
-void TF_Inutilizacao_CTe::validaException(const QString& retorno) { edoc::validaRetornoInutilizacao(retorno); }
-
-void TF_Inutilizacao_CTe::validaRetornoInutilizacao(const QString& retorno)
-{
-    const RetornoServicoInutilizacao r = leRetornoInutilizacaoCTe(retorno);
-    setarProtocolo(r.protocolo);
-    setarRetorno(r.mensagem);
-    Q_Inutilizacao.edit();
-    Q_Inutilizacao.fieldByName("NUMERO_PROTOCOLO").setAsString(r.protocolo);
-    framework::gravaEmTransacao(Q_Inutilizacao, OnCommit, [this] { Q_Inutilizacao.edit(); });
-    novaLinha();
-    ui::dialogs().information(r.mensagem);
-    for (const char* campo : {"SERIE", "NUMERO_INICIAL", "NUMERO_FINAL", "MOTIVO"})
-        Q_Inutilizacao.fieldByName(QLatin1String(campo)).clear();
-    atualizaGrid();
 }
 
 // The next row keeps the emitter and the company of the stored one.

@@ -60,10 +60,10 @@ public:
     // "&Inutilizar": the question, then inutiliza.
     void b_InutilizarClick(QObject* Sender);
     void inutiliza();
+    // The range voided through FluxoInutilizacao over the service's CT-e road; the answer's line in an
+    // information box and a new row with the same emitter.
     void enviarInutilizacaoCTe(const QString& numeroInicial, const QString& numeroFinal, double codigoEmpresa,
                                const QString& serie, const QString& motivo);
-    void validaException(const QString& retorno);
-    void validaRetornoInutilizacao(const QString& retorno);
     void setarProtocolo(const QString& protocolo);
     void setarRetorno(const QString& retorno);
     void atualizaGrid();

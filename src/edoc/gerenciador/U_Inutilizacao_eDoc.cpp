@@ -3,7 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/gerenciador/TelaInutilizacao.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
-#include "edoc/motor/IFiscalComponents.h"
+#include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/rotas/servico/RegrasInutilizacao.h"
 #include "framework/forms/DetailGridSupport.h"
@@ -163,56 +163,35 @@ void TF_Inutilizacao_eDoc::enviarInutilizacaoEdoc(const QString& numeroInicial, 
 {
     try {
         const ParametrosServicoInutilizacao p = leParametrosServicoInutilizacao(codigoEmpresa);
-        const bool servico = tipoInutilizacaoEdoc() != 0 || p.mensageiro == QLatin1String("M");
-        if (!servico) {
+        const bool nfse = tipoInutilizacaoEdoc() != 0;
+        const PedidoInutilizacao pedido{QString::number(p.ano), p.cnpjEmpresa, QStringLiteral("55"), serie, numeroInicial, numeroFinal, motivo};
+        const RegistroInutilizacao registro{QStringLiteral("KAVRO_MAT.INUTILIZACAO_NFE"), QStringLiteral("ID_INUTILIZACAO_NFE"),
+                                            [this](const QString& protocolo) {
+                                                Q_inutilizacaoEdoc.edit();
+                                                Q_inutilizacaoEdoc.fieldByName("NUMERO_PROTOCOLO").setAsString(protocolo);
+                                                return gravaEntrada();
+                                            }};
+        ResultadoInutilizacao r;
+        if (inutilizacaoPeloServico(nfse, p.mensageiro)) {
+            InutilizacaoServico rota(p, nfse ? InutilizacaoServico::Documento::NFSe : InutilizacaoServico::Documento::NFe);
+            r = inutilizarFaixa(rota, pedido, registro);
+            setarProtocolo(r.protocolo);
+        } else {
             // the native manager that opened the form voids through its own component
-            const core::TRetornoManager r =
-                F_eDoc_Nativo ? F_eDoc_Nativo->InutilizarNFe(QString::number(p.ano), p.cnpjEmpresa, QStringLiteral("55"), serie,
-                                                             numeroInicial, numeroFinal, motivo)
-                              : InutilizarNFe(int(codigoEmpresa), QString::number(p.ano), p.cnpjEmpresa, QStringLiteral("55"), serie,
-                                              numeroInicial, numeroFinal, motivo);
-            ui::dialogs().information(r.codigoRetorno + QStringLiteral(" - ") + r.descricaoRetorno);
-            if (r.codigoRetorno == QLatin1String("102")) {
-                Q_inutilizacaoEdoc.edit();
-                Q_inutilizacaoEdoc.fieldByName("NUMERO_PROTOCOLO").setAsString(r.protocolo);
-                const double id = gravaEntrada();
-                gravarXmlInutilizacao(id, r.XML);
-                abreInutilizacoes();
-                abreEntrada();
-            }
-            return;
+            const std::unique_ptr<IRotaInutilizacao> rota =
+                F_eDoc_Nativo ? F_eDoc_Nativo->rotaInutilizacaoNFe() : rotaInutilizacaoNFeEmpresa(int(codigoEmpresa));
+            r = inutilizarFaixa(*rota, pedido, registro);
         }
-        const QList<QPair<QString, QString>> campos{{QStringLiteral("Grupo"), p.grupo},
-                                                    {QStringLiteral("CNPJ"), p.cnpjEmpresa},
-                                                    {QStringLiteral("Ano"), QString::number(p.ano)},
-                                                    {QStringLiteral("Serie"), serie},
-                                                    {QStringLiteral("NFIni"), numeroInicial},
-                                                    {QStringLiteral("NFFin"), numeroFinal},
-                                                    {QStringLiteral("Justificativa"), motivo}};
-        const QString caminho = tipoInutilizacaoEdoc() != 0 ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza")
-                                                             : QStringLiteral("/ManagerAPIWeb/nfe/inutiliza");
-        const QString retorno = enviaInutilizacaoServico(p, p.cnpjEmpresa, caminho, campos);
-        validaException(retorno);
-        validaRetornoInutilizacao(retorno);
+        ui::dialogs().information(r.mensagem);
+        if (r.gravada) {
+            abreInutilizacoes();
+            abreEntrada();
+        }
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
         falhaEnvioInutilizacao(e);
     }
-}
-
-void TF_Inutilizacao_eDoc::validaException(const QString& retorno) { edoc::validaRetornoInutilizacao(retorno); }
-
-void TF_Inutilizacao_eDoc::validaRetornoInutilizacao(const QString& retorno)
-{
-    const RetornoServicoInutilizacao r = leRetornoInutilizacaoEdoc(retorno);
-    setarProtocolo(r.protocolo);
-    Q_inutilizacaoEdoc.edit();
-    Q_inutilizacaoEdoc.fieldByName("NUMERO_PROTOCOLO").setAsString(r.protocolo);
-    gravaEntrada();
-    ui::dialogs().information(r.mensagem);
-    abreInutilizacoes();
-    abreEntrada();
 }
 
 double TF_Inutilizacao_eDoc::gravaEntrada()
@@ -224,18 +203,5 @@ double TF_Inutilizacao_eDoc::gravaEntrada()
 }
 
 void TF_Inutilizacao_eDoc::setarProtocolo(const QString& numero_protocolo) { protocoloEdocInutilizacao() = numero_protocolo; }
-
-void TF_Inutilizacao_eDoc::gravarXmlInutilizacao(double idInutilizacao, const QStringList& xml)
-{
-    try {
-        db::Query q(QStringLiteral("Data_Base"));
-        q.sql() << "UPDATE KAVRO_MAT.INUTILIZACAO_NFE SET XML = :XML WHERE ID_INUTILIZACAO_NFE = :ID_INUTILIZACAO_NFE";
-        q.paramByName("XML").setAsString(xml.join(QStringLiteral("\r\n")));
-        q.paramByName("ID_INUTILIZACAO_NFE").setAsFloat(idInutilizacao);
-        q.execSql();
-    } catch (const std::exception& e) {
-        throw Error(QStringLiteral("Problemas ao setar o XML da inutilizacao!\r") + exceptionMessage(e));
-    }
-}
 
 } // namespace kavro::edoc

@@ -54,12 +54,11 @@ public:
     void FormShow(QObject* Sender) override;
     void b_InutilizarClick(QObject* Sender);
     void inutiliza();
+    // The range voided through FluxoInutilizacao: the service's road for an NFS-e or a company whose
+    // messenger is "M", else the component's; the answer's line in an information box.
     void enviarInutilizacaoEdoc(const QString& numeroInicial, const QString& numeroFinal, double codigoEmpresa,
                                 const QString& serie, const QString& motivo);
-    void validaException(const QString& retorno);
-    void validaRetornoInutilizacao(const QString& retorno);
     void setarProtocolo(const QString& numero_protocolo);
-    void gravarXmlInutilizacao(double idInutilizacao, const QStringList& xml);
 
 private:
     void abreInutilizacoes();

@@ -12,7 +12,7 @@
 #include "edoc/rotas/servico/EnvioCTeServico.h"
 #include "edoc/papeis/ImpressaoCTe.h"
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
-#include "edoc/rotas/servico/EnvioNFeServico.h"
+#include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/rotas/servico/EventosMDFeServico.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
 #include "edoc/gerenciador/U_eDoc_Base.h"
@@ -25,7 +25,6 @@ class QCheckBox;
 namespace kavro::edoc {
 
 struct ContextoAcompanhamentosEdoc;
-class CancelamentoNFeServico;
 class TF_eDocCancelamento;
 class TF_eDocNFeCancelamento;
 
@@ -112,14 +111,16 @@ public:
     // The dispatchers by tab: MDF-e, CT-e context, NFS-e, and the NF-e send or resolve otherwise.
     void enviarFacade();
     void resolverFacade();
-    void resolverNFeFacade(db::Query& Q_Notas) override;
 
-    // --- The NF-e road through the service (U_eDoc_NFe.cpp); the rules are EnvioNFeServico's
-    EnvioNFeServico envioNFeServico();
+    // --- The NF-e road through the service (U_eDoc_NFe.cpp); the road is RotaNFeServico, the workflow
+    // the frame's FluxoNFe
+    ContextoEnvioNFeServico contextoRotaNFe();
+    RotaNFeServico rotaNFeServico();
+    std::unique_ptr<IRotaNFe> rotaNFe() override;
+    ContextoEnvioNFeComum contextoFluxoNFe() override;
     void enviarNFe(db::Query& selecao);
     core::TRetornoManager enviarLoteNFe(db::Query& selecao);
     core::TRetornoManager enviarNFeIgnorandoModo(const QString& id, const QString& chave);
-    void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
     void buscarXmlNFe(const core::TRetornoManager& resultado);
     void descartarNFe(const QString& chave);
     core::TRetornoManager resolverNFe(int id, const QString& chave);
@@ -343,7 +344,8 @@ private:
     // --- Cancellation (U_eDoc_Cancelamento.cpp)
     void ligaCancelamento();
     CancelamentoNFe cancelamentoNFe() override;
-    CancelamentoNFeServico cancelamentoNFeServico();
+    // The service's road with the cancellation's parameters and steps.
+    RotaNFeServico rotaCancelamentoNFe();
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)
     void ligaNFeServico();

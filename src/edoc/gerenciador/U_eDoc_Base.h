@@ -68,6 +68,7 @@ struct ContextoEnvioNFeComum;
 class TF_eDocNFeCancelamento;
 class AverbacaoCTe;
 class IRotaCTe;
+class IRotaNFe;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5,
                      public ui::ProgressSink,
@@ -330,6 +331,14 @@ public:
     void atualizarNumeroChaveNFe(db::Query& selecao);
     // The steps both NF-e roads take over this manager (all but the TX2 and the follow-ups).
     void preencherContextoEnvioNFe(ContextoEnvioNFeComum& c);
+    // The NF-e road each form picks (its component, RotaNFeComponente, or the service, RotaNFeServico)
+    // and the form's steps of the workflow; what the frame runs over them through FluxoNFe.
+    virtual std::unique_ptr<IRotaNFe> rotaNFe() = 0;
+    virtual ContextoEnvioNFeComum contextoFluxoNFe() = 0;
+    core::TRetornoManager enviarLoteNFeRota(db::Query& selecao);
+    void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
+    // IGerenciadorEPEC: the resolve of a selection (also of the EPEC list)
+    void resolverNFeFacade(db::Query& Q_Notas) override;
     void btnContingenciaClick();
 
     // IGerenciadorEPEC: the EPEC list opened by this manager

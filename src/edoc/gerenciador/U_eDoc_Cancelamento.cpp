@@ -1,9 +1,9 @@
 // TF_eDoc: the cancellation of NF-e and NFS-e through the fiscal-document service ("Cancela" is the
 // frame's cancelarFacade). The checks and the walk are CancelamentoNFe's, one NF-e's road
-// CancelamentoNFeServico's; the dialog is TF_eDocCancelamento, answering dadosCancelamento.
+// RotaNFeServico's under FluxoNFe; the dialog is TF_eDocCancelamento, answering dadosCancelamento.
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/rotas/componente/CancelamentoNFe.h"
-#include "edoc/rotas/servico/CancelamentoNFeServico.h"
+#include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/gerenciador/U_eDoc.h"
 #include "edoc/gerenciador/U_eDocCancelamento.h"
 #include "platform/db/Field.h"
@@ -25,32 +25,29 @@ CancelamentoNFe TF_eDoc::cancelamentoNFe()
     ContextoCancelamentoNFe c = contextoCancelamentoNFe([this] { return static_cast<TF_eDocNFeCancelamento*>(F_eDocCancelamento.data()); });
     c.utilizaNFe = [this] { return utilizaNFe() ? 1 : 0; };
     c.cancelarNFeOutraVia = [this](double id, const QString& chave, db::Query* selecao) {
-        cancelamentoNFeServico().cancelarNFe(id, chave, selecao);
+        rotaCancelamentoNFe().cancelarNFe(id, chave, selecao);
     };
     return CancelamentoNFe(std::move(c));
 }
 
-CancelamentoNFeServico TF_eDoc::cancelamentoNFeServico()
+RotaNFeServico TF_eDoc::rotaCancelamentoNFe()
 {
-    ContextoCancelamentoNFeServico c;
-    c.servico = &servico;
-    c.log = progresso();
-    c.utilizaNFe = [this] {
-        if (!Q_ParametrosVendas->active())
-            reabreParametrosVendas();
-        return utilizaNFe() ? 1 : 0;
-    };
+    ContextoEnvioNFeServico c = contextoRotaNFe();
     c.abaNFSe = abaExibida(TabSheetNFSe);
     const ParametrosServicoEdoc p = parametrosVerificados();
     c.cnpj = p.cnpj;
     c.grupo = p.grupo;
     c.cidade = Q_Parametros->fieldByName(QStringLiteral("cidade")).asString();
-    c.consultarNFe = [this](const QString& chave, double id) { return consultarNFe(chave, id); };
-    c.buscarXmlCancelamentoNFe = [this](const QString& chave) { return buscarXmlCancelamentoNFe(chave); };
-    c.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
-    c.variosDocumentosComLeitor = [this] { return F_eDocCancelamento && F_eDocCancelamento->vVariosDocumentosComLeitor; };
-    c.dados = &dadosCancelamentoNFe;
-    return CancelamentoNFeServico(std::move(c));
+    c.cancelamento.log = progresso();
+    c.cancelamento.utilizaNFe = [this] {
+        if (!Q_ParametrosVendas->active())
+            reabreParametrosVendas();
+        return utilizaNFe() ? 1 : 0;
+    };
+    c.cancelamento.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
+    c.cancelamento.variosDocumentosComLeitor = [this] { return F_eDocCancelamento && F_eDocCancelamento->vVariosDocumentosComLeitor; };
+    c.cancelamento.dados = &dadosCancelamentoNFe;
+    return RotaNFeServico(std::move(c));
 }
 
 void TF_eDoc::btnCancelaClick()
@@ -70,12 +67,12 @@ std::shared_ptr<void> TF_eDoc::abreDialogoCancelamentoNFe(db::Query&)
 
 void TF_eDoc::cancelarNFe(double id_nota_fiscal, const QString& chave_acesso)
 {
-    cancelamentoNFeServico().cancelarNFe(id_nota_fiscal, chave_acesso, Q_NFeSelecionada.get());
+    rotaCancelamentoNFe().cancelarNFe(id_nota_fiscal, chave_acesso, Q_NFeSelecionada.get());
 }
 
 core::TRetornoManager TF_eDoc::validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso)
 {
-    return cancelamentoNFeServico().validaRetornoCancelamento(retorno, id_nota, chave_acesso);
+    return rotaCancelamentoNFe().validaRetornoCancelamento(retorno, id_nota, chave_acesso);
 }
 
 } // namespace kavro::edoc

@@ -1,6 +1,7 @@
 // TF_eDoc: the NF-e road through the fiscal-document service: the dispatchers of "Envia" and "Resolve",
 // the send with its follow-up points, the batch, the states, the resolve, the XML and the EPEC list.
-// The rules are EnvioNFeServico's; here the form reads its controls and hands the road its context.
+// The road is RotaNFeServico, the workflow the frame's FluxoNFe; here the form reads its controls and
+// hands the road its context.
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "edoc/motor/ContextoEnvioNFeComum.h"
@@ -45,7 +46,7 @@ void TF_eDoc::ligaNFeServico()
     ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
 }
 
-EnvioNFeServico TF_eDoc::envioNFeServico()
+ContextoEnvioNFeServico TF_eDoc::contextoRotaNFe()
 {
     ContextoEnvioNFeServico c;
     preencherContextoEnvioNFe(c);
@@ -55,8 +56,15 @@ EnvioNFeServico TF_eDoc::envioNFeServico()
     c.acompanhamentos = &acompanhamentosServico();
     c.abaOrdemCompra = abaExibida(TabSheetOrdemCompra);
     c.aba = abaRetorno();
-    return EnvioNFeServico(std::move(c));
+    c.boletosAoResolver = false;
+    return c;
 }
+
+RotaNFeServico TF_eDoc::rotaNFeServico() { return RotaNFeServico(contextoRotaNFe()); }
+
+std::unique_ptr<IRotaNFe> TF_eDoc::rotaNFe() { return std::make_unique<RotaNFeServico>(rotaNFeServico()); }
+
+ContextoEnvioNFeComum TF_eDoc::contextoFluxoNFe() { return contextoRotaNFe(); }
 
 QVariant TF_eDoc::impressoraTX2NFe() const
 {
@@ -116,8 +124,6 @@ void TF_eDoc::resolverFacade()
     resolverNFeFacade(*selecao);
 }
 
-void TF_eDoc::resolverNFeFacade(db::Query& Q_Notas) { envioNFeServico().resolverNFeFacade(Q_Notas); }
-
 // --- The send
 
 void TF_eDoc::enviarNFe(db::Query& selecao)
@@ -128,29 +134,27 @@ void TF_eDoc::enviarNFe(db::Query& selecao)
     enviarNFeComAcompanhamentos(selecao, acompanhamentosServico(), [this](db::Query& q) { enviarLoteNFe(q); }, opcoes);
 }
 
-core::TRetornoManager TF_eDoc::enviarLoteNFe(db::Query& selecao) { return envioNFeServico().enviarLoteNFe(selecao); }
+core::TRetornoManager TF_eDoc::enviarLoteNFe(db::Query& selecao) { return enviarLoteNFeRota(selecao); }
 
 core::TRetornoManager TF_eDoc::enviarNFeIgnorandoModo(const QString& id, const QString& chave)
 {
-    return envioNFeServico().enviarNFeIgnorandoModo(id.toDouble(), chave);
+    return rotaNFeServico().enviarNFeIgnorandoModo(id.toDouble(), chave);
 }
 
-void TF_eDoc::aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio) { envioNFeServico().aplicarSituacaoNFe(resultado, reenvio); }
+void TF_eDoc::buscarXmlNFe(const core::TRetornoManager& resultado) { rotaNFeServico().buscarXmlNFe(resultado); }
 
-void TF_eDoc::buscarXmlNFe(const core::TRetornoManager& resultado) { envioNFeServico().buscarXmlNFe(resultado); }
+void TF_eDoc::descartarNFe(const QString& chave) { rotaNFeServico().descartarNFe(chave); }
 
-void TF_eDoc::descartarNFe(const QString& chave) { envioNFeServico().descartarNFe(chave); }
+core::TRetornoManager TF_eDoc::resolverNFe(int id, const QString& chave) { return rotaNFeServico().resolverNFe(id, chave); }
 
-core::TRetornoManager TF_eDoc::resolverNFe(int id, const QString& chave) { return envioNFeServico().resolverNFe(id, chave); }
+void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& caminho, double id) { rotaNFeServico().exportarXmlNFe(chave, caminho, id); }
 
-void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& caminho, double id) { envioNFeServico().exportarXmlNFe(chave, caminho, id); }
-
-QString TF_eDoc::buscarXmlCancelamentoNFe(const QString& chave) { return envioNFeServico().buscarXmlCancelamentoNFe(chave); }
+QString TF_eDoc::buscarXmlCancelamentoNFe(const QString& chave) { return rotaNFeServico().buscarXmlCancelamentoNFe(chave); }
 
 void TF_eDoc::setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& chave_acesso, const QString& numero_protocolo_cancelamento,
                                         const QString& data_cancelamento)
 {
-    envioNFeServico().setarSituacaoNFeCancelada(id_nota_fiscal, chave_acesso, numero_protocolo_cancelamento, data_cancelamento);
+    rotaNFeServico().setarSituacaoNFeCancelada(id_nota_fiscal, chave_acesso, numero_protocolo_cancelamento, data_cancelamento);
 }
 
 void TF_eDoc::nfseCancelada(const core::TRetornoManager& r)

@@ -6,7 +6,7 @@
 // is F_eDoc_Nativo.
 //
 // What stays here needs a fiscal component, the workstation's printer box or a component road
-// (EnvioNFe, CancelamentoNFe, CancelamentoCTe, StatusServicoEdoc, EmailDocumentosEdoc,
+// (RotaNFeComponente, CancelamentoNFe, CancelamentoCTe, StatusServicoEdoc, EmailDocumentosEdoc,
 // ImpressaoDocumentosEdoc, EnvioMDFe); the rest is the base's.
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
@@ -48,7 +48,9 @@ class EmailDocumentosEdoc;
 class ImpressaoDocumentosEdoc;
 class AverbacaoCTe;
 class EnvioCTe;
-class EnvioNFe;
+class IRotaInutilizacao;
+class RotaNFeComponente;
+struct ContextoEnvioNFe;
 class TF_eDocNFeCancelamento;
 
 class TF_eDoc_Nativo : public TF_eDoc_Base {
@@ -126,7 +128,7 @@ public:
     void tratarDocumentoImportado() override;
     void liberarIcmsStRetido(const QString& nota_saida);
     // --- NF-e send, resolve, result line, XML export, EPEC and voiding (U_eDoc_Nativo_Envio.cpp; the
-    // road itself is EnvioNFe)
+    // road itself is RotaNFeComponente, the workflow the frame's FluxoNFe)
     // The follow-ups around an authorisation; made by criarAcompanhamentosEdoc on first use.
     std::unique_ptr<IAcompanhamentosEdoc> acompanhamentos;
     IAcompanhamentosEdoc& acompanhamentosEdoc();
@@ -135,7 +137,6 @@ public:
     core::TRetornoManager enviarLoteNFe(db::Query& selecao);
     core::TRetornoManager montarRetornoNFe(int id, const core::TRetornoManager& leitura, const QString& modo, bool = false);
     core::TRetornoManager normalizarRetorno(const core::TRetornoManager& leitura, double id);
-    void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
     core::TRetornoManager enviarNFeIgnorandoModo(const QString& id);
     core::TRetornoManager resolverNFe(double id, const core::TRetornoManager& resultado);
     core::TRetornoManager consultarNFe(const QString& chave, double id);
@@ -147,6 +148,8 @@ public:
     bool romaneioSemChaveAdquirente(int romaneio);
     void enviar_nfeEpec_completo(db::Query& q_notas);
     void inutilizarFacade();
+    // The voiding road of the manager's own NF-e component.
+    std::unique_ptr<IRotaInutilizacao> rotaInutilizacaoNFe();
     core::TRetornoManager InutilizarNFe(const QString& aAno, const QString& aCNPJCPF, const QString& aModelo, const QString& aSerie,
                                         const QString& aNFIni, const QString& aNFFin, const QString& aJustificativa);
     // --- NFS-e through the service (the tab is the frame's, U_eDoc_NFSe.cpp; here U_eDoc_Nativo_NFSe.cpp)
@@ -154,8 +157,8 @@ public:
     IAcompanhamentosEdoc& acompanhamentosNFSe() override { return acompanhamentosEdoc(); }
     void nfseCancelada(const core::TRetornoManager& r) override;
 
-    // IGerenciadorEPEC: the resolve of the EPEC list
-    void resolverNFeFacade(db::Query& Q_Notas) override;
+    std::unique_ptr<IRotaNFe> rotaNFe() override;
+    ContextoEnvioNFeComum contextoFluxoNFe() override;
     // --- The follow-ups' context and the "Monitoramento" button (U_eDoc_Nativo_Acompanhamentos.cpp; the
     // rules are AcompanhamentosEdocNativo)
     ContextoAcompanhamentosEdoc contextoAcompanhamentos();
@@ -199,7 +202,8 @@ private:
     void ligaDocumentos();
 
 private:
-    EnvioNFe envioNFe();
+    ContextoEnvioNFe contextoRotaNFe();
+    RotaNFeComponente rotaNFeComponente();
     void ligaEnvio();
     void ligaAcompanhamentos();
     void preparaCaixaStatusNFe();

@@ -1,6 +1,6 @@
 // TF_eDoc_Nativo: "Envia", "Resolve", the result line, the XML export, the EPEC list and the voiding.
-// The road of the NF-e is EnvioNFe; here the form reads its controls, checks the tab and hands the
-// road its context.
+// The road of the NF-e is RotaNFeComponente, the workflow over it FluxoNFe (run by the frame); here
+// the form reads its controls, checks the tab and hands the road its context.
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
@@ -9,7 +9,8 @@
 #include "edoc/motor/DocumentoNFe.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"
 #include "edoc/motor/ContextoEnvioNFeComum.h"
-#include "edoc/rotas/componente/EnvioNFe.h"
+#include "edoc/motor/fluxos/FluxoNFe.h"
+#include "edoc/rotas/componente/RotaNFeComponente.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "edoc/gerenciador/U_Inutilizacao_eDoc.h"
@@ -90,7 +91,7 @@ void TF_eDoc_Nativo::ligaEnvio()
     ui::connectGuarded(btnContingencia, &QToolButton::clicked, this, [this] { btnContingenciaClick(); });
 }
 
-EnvioNFe TF_eDoc_Nativo::envioNFe()
+ContextoEnvioNFe TF_eDoc_Nativo::contextoRotaNFe()
 {
     ContextoEnvioNFe c;
     preencherContextoEnvioNFe(c);
@@ -113,7 +114,26 @@ EnvioNFe TF_eDoc_Nativo::envioNFe()
     c.acompanhamentos = &acompanhamentosEdoc();
     c.numeroTentativas = FNumeroTentativas;
     c.intervaloConsulta = FIntervaloConsultaSefaz;
-    return EnvioNFe(std::move(c));
+    return c;
+}
+
+RotaNFeComponente TF_eDoc_Nativo::rotaNFeComponente()
+{
+    if (!spdNFe)
+        throw Error(QStringLiteral("O componente de NF-e não está disponível."));
+    return RotaNFeComponente(contextoRotaNFe());
+}
+
+std::unique_ptr<IRotaNFe> TF_eDoc_Nativo::rotaNFe() { return std::make_unique<RotaNFeComponente>(rotaNFeComponente()); }
+
+ContextoEnvioNFeComum TF_eDoc_Nativo::contextoFluxoNFe() { return contextoRotaNFe(); }
+
+std::unique_ptr<IRotaInutilizacao> TF_eDoc_Nativo::rotaInutilizacaoNFe()
+{
+    ContextoEnvioNFe c;
+    c.spdNFe = spdNFe.get();
+    c.log = progresso();
+    return std::make_unique<RotaNFeComponente>(std::move(c));
 }
 
 // --- "Envia"
@@ -157,7 +177,7 @@ core::TRetornoManager TF_eDoc_Nativo::enviarLoteNFe(db::Query& selecao)
     }
     if (abaExibida(TabSheetOrdemCompra) && entradaEDevolucaoNaSelecao(selecao))
         return {};
-    return envioNFe().enviarLoteNFe(selecao);
+    return enviarLoteNFeRota(selecao);
 }
 
 bool TF_eDoc_Nativo::romaneioSemChaveAdquirente(int romaneio)
@@ -175,24 +195,37 @@ core::TRetornoManager TF_eDoc_Nativo::normalizarRetorno(const core::TRetornoMana
     return edoc::normalizarRetorno(leitura, id);
 }
 
-void TF_eDoc_Nativo::aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio)
-{
-    envioNFe().aplicarSituacaoNFe(resultado, reenvio);
-}
-
-core::TRetornoManager TF_eDoc_Nativo::enviarNFeIgnorandoModo(const QString& id) { return envioNFe().enviarNFeIgnorandoModo(id.toDouble()); }
+core::TRetornoManager TF_eDoc_Nativo::enviarNFeIgnorandoModo(const QString& id) { return rotaNFeComponente().enviarNFeIgnorandoModo(id.toDouble()); }
 
 core::TRetornoManager TF_eDoc_Nativo::resolverNFe(double id, const core::TRetornoManager& resultado)
 {
-    return envioNFe().resolverNFe(id, resultado);
+    return rotaNFeComponente().resolverNFe(id, resultado);
 }
 
-core::TRetornoManager TF_eDoc_Nativo::consultarNFe(const QString& chave, double id) { return envioNFe().consultarNFe(chave, id); }
+core::TRetornoManager TF_eDoc_Nativo::consultarNFe(const QString& chave, double id) { return rotaNFeComponente().consultarNFe(chave, id); }
 
 void TF_eDoc_Base::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
 {
     const LinhaResultadoEdoc linha = linhaResultadoNFe(resultado, documento);
     exibirLog(linha.texto, linha.cor);
+}
+
+core::TRetornoManager TF_eDoc_Base::enviarLoteNFeRota(db::Query& selecao)
+{
+    const std::unique_ptr<IRotaNFe> rota = rotaNFe();
+    return FluxoNFe(*rota, contextoFluxoNFe()).enviarLote(selecao);
+}
+
+void TF_eDoc_Base::aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio)
+{
+    const std::unique_ptr<IRotaNFe> rota = rotaNFe();
+    FluxoNFe(*rota, contextoFluxoNFe()).aplicarSituacao(resultado, reenvio);
+}
+
+void TF_eDoc_Base::resolverNFeFacade(db::Query& Q_Notas)
+{
+    const std::unique_ptr<IRotaNFe> rota = rotaNFe();
+    FluxoNFe(*rota, contextoFluxoNFe()).resolverSelecao(Q_Notas);
 }
 
 void TF_eDoc_Base::reselecionarNFe(db::Query& selecao) { remarcaListaAtual(selecao, QStringLiteral("id_nota_fiscal")); }
@@ -295,9 +328,7 @@ void TF_eDoc_Nativo::resolverFacade()
     resolverNFeFacade(*selecionarNFe());
 }
 
-void TF_eDoc_Nativo::resolverNFeFacade(db::Query& Q_Notas) { envioNFe().resolverNFeFacade(Q_Notas); }
-
-void TF_eDoc_Nativo::enviar_nfeEpec_completo(db::Query& q_notas) { envioNFe().enviarNFeEpecCompleto(q_notas); }
+void TF_eDoc_Nativo::enviar_nfeEpec_completo(db::Query& q_notas) { rotaNFeComponente().enviarNFeEpecCompleto(q_notas); }
 
 // --- XML export
 
@@ -307,7 +338,7 @@ void TF_eDoc_Nativo::exportarXmlNFe(const QString&, const QString& caminho, doub
         if (abaNFSeAtiva())
             exportarXmlNFSe(caminho, id_nota_fiscal);
         else
-            envioNFe().exportarXmlNFe(*selecionarNFe(), caminho);
+            rotaNFeComponente().exportarXmlNFe(*selecionarNFe(), caminho);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {

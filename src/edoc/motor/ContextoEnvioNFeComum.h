@@ -33,7 +33,11 @@ struct ContextoEnvioNFeComum {
     std::function<bool()> verificaResolucao;
     // Marks the selection's rows again in the current list.
     std::function<void(db::Query&)> reselecionar;
+    // The e-mail after a batch, over the selection (the native manager's).
+    std::function<void(db::Query&)> email;
     IAcompanhamentosEdoc* acompanhamentos = nullptr;
+    // The resolve's follow-ups include the slips by remittance type (not the service manager's).
+    bool boletosAoResolver = true;
 };
 
 void logEnvioNFe(const ContextoEnvioNFeComum& c, const QString& texto, const QColor& cor = Qt::black);

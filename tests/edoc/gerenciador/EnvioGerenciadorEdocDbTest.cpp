@@ -10,7 +10,7 @@
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
 #include "edoc/motor/DocumentoNFe.h"
-#include "edoc/rotas/componente/EnvioNFe.h"
+#include "edoc/rotas/componente/RotaNFeComponente.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/gerenciador/U_ControleTipoDocumento.h"
@@ -395,7 +395,7 @@ TEST_P(EnvioGerenciadorEdocDb, TheEpecListOpensOnlyInNormalModeAndResolvesThroug
         c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::ParametrosTX2NFe{}); };
         for (int i = 0; i < 3; ++i)
             registro().falha(Operacao::ConsultaRecibo, QStringLiteral("Tempo limite esgotado"));
-        edoc::EnvioNFe(c).enviarLoteNFe(*selecaoNFeTeste(db(), {46, 47, 48}));
+        edoc::RotaNFeComponente(c).enviarLoteNFe(*selecaoNFeTeste(db(), {46, 47, 48}));
     }
     exec("UPDATE KAVRO_NFE.NOTA_FISCAL SET FORMA_EMISSAO = 4 WHERE ID_NOTA_FISCAL IN (46, 47, 48)");
     QStringList recusas;

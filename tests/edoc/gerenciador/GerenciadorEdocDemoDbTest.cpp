@@ -37,7 +37,7 @@
 #include "FakeEdocServiceMDFe.h"
 #include "FakeEdocServiceNFe.h"
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
-#include "edoc/rotas/servico/EnvioNFeServico.h"
+#include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/simulator/SimuladorSefaz.h"
 #include "platform/core/Clock.h"
 #include "platform/db/Field.h"
@@ -490,7 +490,7 @@ TEST_P(GerenciadorEdocDemoDb, TheTanneryNFeInTypingIsSentThroughTheServiceAndThe
     c.gerarTX2 = [](edoc::TNFe& n) { edoc::gerarTX2NFe(n, edoc::parametrosTX2NFeServico(QStringLiteral("H"), {}, {})); };
     auto selecao = selecaoNFeTeste(db(), {9400});
     ASSERT_EQ(selecao->recordCount(), 1);
-    edoc::EnvioNFeServico(std::move(c)).enviarLoteNFe(*selecao);
+    edoc::RotaNFeServico(std::move(c)).enviarLoteNFe(*selecao);
     EXPECT_EQ(linhas(QStringLiteral("SELECT SITUACAO, CASE WHEN ARQUIVO_NFE LIKE '<nfeProc%' THEN 'xml' END FROM KAVRO_NFE.NOTA_FISCAL"
                                     " WHERE ID_NOTA_FISCAL = 9400")),
               QStringList{"A|xml"});

@@ -2,12 +2,14 @@
 
 #include "dbpackages/KAVRO_NFE.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
+#include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
@@ -92,7 +94,222 @@ bool mdfeBloqueiaDocumento(double id_cte, double id_nota_fiscal, QString* descri
     return situacao != QLatin1String("D") && situacao != QLatin1String("C");
 }
 
+bool nfeAbertaParaResolver(const QString& situacao)
+{
+    static const QStringList abertas{QString(), QStringLiteral("P"), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
+                                     QStringLiteral("RECEBIDA")};
+    return abertas.contains(situacao);
+}
+
 FluxoNFe::FluxoNFe(IRotaNFe& rota, PassosFluxoNFe passos) : rota_(rota), p_(std::move(passos)) {}
+
+FluxoNFe::FluxoNFe(IRotaNFe& rota, const ContextoEnvioNFeComum& envio) : rota_(rota), e_(envio) { p_.log = envio.log; }
+
+TFormaEmissao FluxoNFe::forma() const
+{
+    if (e_.formaEmissao)
+        return e_.formaEmissao();
+    TFormaEmissao f;
+    f.descricao = QStringLiteral("Normal");
+    return f;
+}
+
+void FluxoNFe::exibirResultado(const core::TRetornoManager& resultado) const
+{
+    const LinhaResultadoEdoc linha = linhaResultadoNFe(resultado, QStringLiteral("NFe"));
+    log(linha.texto, linha.cor);
+}
+
+core::TRetornoManager FluxoNFe::enviarLote(db::Query& selecao)
+{
+    try {
+        if (!rota_.lotePermitidoNFe(selecao))
+            return {};
+        log(QStringLiteral("Montando lote de envio NFe..."));
+        rota_.iniciarLoteNFe();
+        for (selecao.first(); !selecao.eof(); selecao.next()) {
+            const TNFe nfe = nfeDaLinhaLoteEnvio(e_, selecao, [this](int id) { rota_.emProcessamentoNFe(id); });
+            rota_.incluirNoLoteNFe(nfe, selecao);
+            log(QStringLiteral("NFe ") + selecao.fieldByName(QStringLiteral("numero_documento")).asString()
+                + QStringLiteral(" adicionado ao lote."));
+        }
+
+        log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+        core::TRetornoManager resultado;
+        // each answer applied as the road reads it: one that fails leaves the ones before it applied
+        rota_.pedirLoteNFe(selecao, [&](const core::TRetornoManager& r) {
+            resultado = r;
+            aplicarSituacao(r, true);
+            exibirResultado(r);
+        });
+        if (e_.email)
+            e_.email(selecao);
+        return resultado;
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(exceptionMessage(e));
+    }
+}
+
+core::TRetornoManager FluxoNFe::enviarIgnorandoModo(double id_nota, const QString& chave)
+{
+    try {
+        log(QStringLiteral("Envio NFe..."));
+        const TNFe nfe = nfeSozinhaEnvio(e_, id_nota);
+        log(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
+        const RespostaEnvioNFe resposta = rota_.pedirNFeIgnorandoModo(nfe, chave);
+        if (resposta.recebida) {
+            // the re-send is never re-sent: an authority that answers it with the registration again
+            // leaves the NF-e in P
+            const bool antes = reenviando_;
+            reenviando_ = true;
+            db::ScopeExit restaura{[this, antes] { reenviando_ = antes; }};
+            aplicarSituacao(resposta.resultado, true);
+        }
+        exibirResultado(resposta.resultado);
+        return resposta.resultado;
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(exceptionMessage(e));
+    }
+}
+
+void FluxoNFe::aplicarSituacao(const core::TRetornoManager& r, bool reenvio)
+{
+    const double id = r.id_documento;
+    if (r.situacao == QLatin1String("A")) {
+        rota_.aplicarAutorizadaNFe(r);
+    } else if (r.situacao == QLatin1String("G")) {
+        setarSituacaoNFeDenegada(id);
+    } else if (r.situacao == QLatin1String("C")) {
+        rota_.aplicarCanceladaNFe(r);
+    } else if (r.situacao == QLatin1String("P")) {
+        setarSituacaoNFeProcessamento(id);
+        rota_.emProcessamentoNFe(int(id));
+        if (r.EPEC && reenvio && !reenviando_) {
+            rota_.descartarNFe(r.chaveAcesso);
+            enviarIgnorandoModo(id, r.chaveAcesso);
+        }
+    } else if (r.situacao == QLatin1String("D")) {
+        // forgotten by the road first: a failed discard leaves the NF-e in P
+        rota_.descartarNFe(r.chaveAcesso);
+        setarSituacaoNFeDigitacao(id, motivoContingenciaEnvioNFe(e_));
+    }
+}
+
+core::TRetornoManager FluxoNFe::resolver(int id_nota, const QString& chave)
+{
+    core::TRetornoManager r;
+    try {
+        log(QStringLiteral("Consultando NFe ..."));
+        r = rota_.consultarNFe(chave, id_nota);
+        if (nfeAbertaParaResolver(r.situacao)) {
+            log(QStringLiteral("Setando parâmetros ..."));
+            log(QStringLiteral("Resolvendo NFe..."));
+            r = rota_.pedirResolucaoNFe(id_nota, chave, r);
+        }
+        log(QStringLiteral("Processando retorno..."));
+        r.id_documento = id_nota;
+        aplicarSituacao(r, true);
+        exibirResultado(r);
+        rota_.completarXmlNFe(id_nota, chave);
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        log(exceptionMessage(e), Qt::red);
+    }
+    return r;
+}
+
+core::TRetornoManager FluxoNFe::aplicarResolucao(double id_nota, const core::TRetornoManager& resultado)
+{
+    try {
+        if (nfeAbertaParaResolver(resultado.situacao)) {
+            log(QStringLiteral("Setando parâmetros ..."));
+            log(QStringLiteral("Resolvendo NFe..."));
+        }
+        log(QStringLiteral("Processando retorno..."));
+        core::TRetornoManager r = resultado;
+        r.id_documento = id_nota;
+        aplicarSituacao(r, true);
+        exibirResultado(r);
+        return r;
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        log(exceptionMessage(e), Qt::red);
+    }
+    return resultado;
+}
+
+void FluxoNFe::resolverSelecao(db::Query& Q_Notas)
+{
+    if (e_.limparLog)
+        e_.limparLog();
+    const TFormaEmissao f = forma();
+    if (f.codigo != 1 && f.codigo != 3) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
+        return;
+    }
+
+    bool atalho = false;
+    try {
+        if (const auto lote = rota_.consultarReciboNFe(Q_Notas);
+            lote && ui::dialogs().ask(QStringLiteral("Deseja resolver todos os documentos em \"Processamento\" deste mesmo Lote/Recibo?"))) {
+            atalho = true;
+            for (const core::TRetornoManager& r : *lote) {
+                aplicarResolucao(r.id_documento, r);
+                rota_.completarXmlNFe(r.id_documento, r.chaveAcesso);
+            }
+        }
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception&) {
+        // the shortcut is a convenience: the per-row resolve below (or a later one) settles the rest
+    }
+
+    if (!atalho) {
+        if (e_.verificaResolucao && !e_.verificaResolucao())
+            return;
+        try {
+            for (; !Q_Notas.eof(); Q_Notas.next()) {
+                const double id = Q_Notas.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
+                const QString chave = Q_Notas.fieldByName(QStringLiteral("chave_acesso")).asString().trimmed();
+                if (!chave.isEmpty())
+                    resolver(int(id), chave);
+                else
+                    resolverNFeSemChaveEnvio(e_, id);
+                log(QString());
+            }
+        } catch (const Abort&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (e_.reselecionar)
+                e_.reselecionar(Q_Notas);
+            log(exceptionMessage(e), Qt::red);
+        }
+    }
+
+    try {
+        if (e_.reselecionar)
+            e_.reselecionar(Q_Notas);
+        if (IAcompanhamentosEdoc* a = e_.acompanhamentos) {
+            a->enviarFaturamentoSupplierPay();
+            a->solicitarBoletosSupplierPay();
+            if (e_.boletosAoResolver)
+                a->processarBoletosPorTipoRemessa(Q_Notas);
+            a->capturarTransacoesCartao();
+            for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next())
+                a->cancelarFaturamentoSupplierPay(Q_Notas.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat());
+        }
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        log(exceptionMessage(e), Qt::red);
+    }
+}
 
 void FluxoNFe::log(const QString& texto, const QColor& cor) const
 {

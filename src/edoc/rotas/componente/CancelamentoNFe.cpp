@@ -1,5 +1,7 @@
 #include "edoc/rotas/componente/CancelamentoNFe.h"
 
+#include "edoc/rotas/componente/RotaNFeComponente.h"
+
 #include "edoc/motor/SituacaoNFe.h"
 
 #include "core/U_KAVRO_Erros.h"
@@ -14,8 +16,6 @@
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
-#include <QFile>
-#include <QStringDecoder>
 #include <optional>
 
 namespace kavro::edoc {
@@ -88,17 +88,6 @@ core::TRetornoManager normalizaConsultaCancelamento(core::TRetornoManager r)
         r.descricaoRetorno = r.descricaoSituacao;
     return r;
 }
-
-QString xmlEventoCancelamento(const QString& pasta, const QString& chave)
-{
-    QFile f(pasta + (pasta.isEmpty() || pasta.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + chave
-            + QStringLiteral("-caneve.xml"));
-    if (!f.exists() || !f.open(QIODevice::ReadOnly))
-        return {};
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    return utf8(f.readAll());
-}
-
 
 } // namespace
 
@@ -361,49 +350,13 @@ core::TRetornoManager CancelamentoNFe::retornoConsultaCancelamento(const std::fu
 
 void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
 {
-    FluxoNFe(*this, passosFluxoNFeDe(c_)).cancelar(id_nota_fiscal, selecao);
-}
-
-RespostaCancelamentoNFe CancelamentoNFe::pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
-                                                              const LinhaCancelamentoNFe& linha)
-{
-    log(QStringLiteral("Carregando dados Cancelamento..."));
-    log(QStringLiteral("Recebendo Retorno..."));
-    const QString chave = campoCancelamento(nota, "CHAVE_ACESSO");
-    const QString protocolo = campoCancelamento(nota, "NUMERO_PROTOCOLO");
-    const QString fuso = campoCancelamento(nota, "FUSO_HORARIO");
-    QString resposta;
-    if (!c_.isNFCe) {
-        if (!c_.spdNFe)
-            throw Error(QStringLiteral("O componente de NF-e não está configurado."));
-        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
-        const QString momento = core::formatarDataHoraFuso(core::dataServidor(), QString());
-        resposta = c_.spdNFe->CancelarNFeEvento(chave, protocolo, dados.justificativa, momento, 1, fuso, QStringLiteral("1"));
-    } else {
-        if (!c_.spdNFCe)
-            throw Error(QStringLiteral("O componente de NFC-e não está configurado."));
-        const QDateTime agora = core::dataServidor();
-        setarCupomCancelado(nota.fieldByName(QStringLiteral("ID_CUPOM")).asFloat(), agora, dados.justificativa, core::usuarioAtual());
-        resposta = c_.spdNFCe->CancelarNF(chave, protocolo, dados.justificativa, core::formatarDataHoraFuso(agora, QString()), 1, fuso,
-                                          QStringLiteral("1"));
-    }
-    const core::TRetornoManager evento = core::lerRetornoEvento(resposta);
-    RespostaCancelamentoNFe r;
-    r.consulta = retornoConsultaCancelamento(
-        [&] { return c_.isNFCe ? c_.spdNFCe->ConsultarNF(chave) : c_.spdNFe->ConsultarNF(chave); }, resposta);
-    r.mensagem = r.consulta.situacao == QLatin1String("C") ? r.consulta.descricaoRetorno : evento.descricaoRetorno;
-    return r;
-}
-
-void CancelamentoNFe::gravarCancelamentoNFe(double id_nota_fiscal, db::Query& nota, const RespostaCancelamentoNFe& resposta,
-                                            DadosCancelamentoNFe& dados, const LinhaCancelamentoNFe& linha)
-{
-    const QString chave = campoCancelamento(nota, "CHAVE_ACESSO");
-    const QString xmlEvento = c_.spdNFe ? xmlEventoCancelamento(c_.spdNFe->DiretorioXmlDestinatario(), chave) : QString();
-    // the NFC-e's database side runs here, once, with its cancelled state
-    if (c_.isNFCe)
-        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
-    gravarNFeCancelada(id_nota_fiscal, resposta.consulta.protocoloCancelamento, resposta.consulta.dataCancelamento, xmlEvento);
+    ContextoEnvioNFe rota;
+    rota.spdNFe = c_.spdNFe;
+    rota.spdNFCe = c_.spdNFCe;
+    rota.isNFCe = c_.isNFCe;
+    rota.log = c_.log;
+    RotaNFeComponente componente(std::move(rota));
+    FluxoNFe(componente, passosFluxoNFeDe(c_)).cancelar(id_nota_fiscal, selecao);
 }
 
 void CancelamentoNFe::cancelarNotaImpressa(double id_nota_fiscal, db::Query* selecao)

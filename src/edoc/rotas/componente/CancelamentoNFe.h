@@ -10,7 +10,6 @@
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/motor/IFiscalComponents.h"
-#include "edoc/motor/fluxos/IRotaNFe.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Progress.h"
 
@@ -85,9 +84,9 @@ struct ContextoCancelamentoNFe {
     std::function<void(double id_nota, const QString& chave_acesso, db::Query* selecao)> cancelarNFeOutraVia;
 };
 
-// The NF-e and NFC-e components' road of cancellation (IRotaNFe) with the walk over the selection; the
-// workflow of one NF-e is FluxoNFe's.
-class CancelamentoNFe : public IRotaNFe {
+// The checks of the selection and the walk over it; one NF-e's cancellation is FluxoNFe's over the
+// components' road (RotaNFeComponente) or, with `cancelarNFeOutraVia`, the manager's other road.
+class CancelamentoNFe {
 public:
     explicit CancelamentoNFe(ContextoCancelamentoNFe contexto);
 
@@ -105,15 +104,6 @@ public:
     // The consult of an NF-e after its event: the consult normalised, or, when it fails and the event's
     // reply says 135, the event's infEvento; empty otherwise.
     static core::TRetornoManager retornoConsultaCancelamento(const std::function<QString()>& consultar, const QString& respostaEvento);
-
-    // IRotaNFe: the event through the component (the NF-e's database side before it, the NFC-e's coupon
-    // and database side only once cancelled), the consult after it.
-    bool processamentoAntesDoCancelamento() const override { return !c_.isNFCe; }
-    RespostaCancelamentoNFe pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
-                                                 const LinhaCancelamentoNFe& linha) override;
-    void gravarCancelamentoNFe(double id_nota_fiscal, db::Query& nota, const RespostaCancelamentoNFe& resposta, DadosCancelamentoNFe& dados,
-                               const LinhaCancelamentoNFe& linha) override;
-    bool cancelaFaturamento() const override { return true; }
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;

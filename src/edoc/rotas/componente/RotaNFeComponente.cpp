@@ -1,17 +1,21 @@
-#include "edoc/rotas/componente/EnvioNFe.h"
+#include "edoc/rotas/componente/RotaNFeComponente.h"
+
+#include "core/U_KAVRO_Sessao.h"
+#include "edoc/motor/fluxos/FluxoNFe.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/rotas/componente/InutilizacaoNFe.h"
 
 #include "edoc/motor/U_KAVRO_RetornoSefaz.h"
-#include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/Clock.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/ui/DialogService.h"
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 
 namespace kavro::edoc {
 namespace {
@@ -25,47 +29,90 @@ const int kEsperaPrimeiraConsulta = 5000;
 QString campoEnvio(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
 double idEnvio(db::Query& q) { return q.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat(); }
 
+QString xmlEventoCancelamento(const QString& pasta, const QString& chave)
+{
+    QFile f(pasta + (pasta.isEmpty() || pasta.endsWith(QLatin1Char('/')) ? QString() : QStringLiteral("/")) + chave
+            + QStringLiteral("-caneve.xml"));
+    if (!f.exists() || !f.open(QIODevice::ReadOnly))
+        return {};
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    return utf8(f.readAll());
+}
+
 } // namespace
 
-EnvioNFe::EnvioNFe(ContextoEnvioNFe contexto) : c_(std::move(contexto))
+RotaNFeComponente::RotaNFeComponente(ContextoEnvioNFe contexto) : c_(std::move(contexto)) {}
+
+TspdNFe& RotaNFeComponente::spd() const
 {
     if (!c_.spdNFe)
         throw Error(QStringLiteral("O componente de NF-e não está disponível."));
+    return *c_.spdNFe;
 }
 
-void EnvioNFe::log(const QString& texto, const QColor& cor) const { logEnvioNFe(c_, texto, cor); }
+void RotaNFeComponente::log(const QString& texto, const QColor& cor) const { logEnvioNFe(c_, texto, cor); }
 
-QString EnvioNFe::modoAtual() const { return c_.formaEmissao ? c_.formaEmissao().descricao : QStringLiteral("Normal"); }
+QString RotaNFeComponente::modoAtual() const { return c_.formaEmissao ? c_.formaEmissao().descricao : QStringLiteral("Normal"); }
 
-QString EnvioNFe::pastaXml() const { return c_.spdNFe->DiretorioXmlDestinatario(); }
+QString RotaNFeComponente::pastaXml() const { return spd().DiretorioXmlDestinatario(); }
 
-QString EnvioNFe::transmitir(const QString& tx2)
+QString RotaNFeComponente::transmitir(const QString& tx2)
 {
-    const QString xml = c_.spdNFe->ConverterLoteParaXml(tx2, lkTXTDataSet, kVersaoLayoutNFe);
-    const QString assinado = c_.spdNFe->AssinarNota(xml);
-    return c_.spdNFe->EnviarNF(kNumeroLoteNFe, assinado, false);
+    const QString xml = spd().ConverterLoteParaXml(tx2, lkTXTDataSet, kVersaoLayoutNFe);
+    const QString assinado = spd().AssinarNota(xml);
+    return spd().EnviarNF(kNumeroLoteNFe, assinado, false);
 }
 
-void EnvioNFe::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
+void RotaNFeComponente::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
 {
     const LinhaResultadoEdoc linha = linhaResultadoNFe(resultado, documento);
     log(linha.texto, linha.cor);
 }
 
-core::TRetornoManager EnvioNFe::enviarLoteNFe(db::Query& selecao)
-{
-    log(QStringLiteral("Montando lote de envio NFe..."));
-    QString lote;
-    int quantidade = 0;
-    for (selecao.first(); !selecao.eof(); selecao.next()) {
-        const TNFe nfe = nfeDaLinhaLoteEnvio(c_, selecao);
-        lote += nfe.NFe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
-        log(QStringLiteral("NFe ") + campoEnvio(selecao, "numero_documento") + QStringLiteral(" adicionado ao lote."));
-        ++quantidade;
-    }
+// --- The entries
 
-    log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-    const QString resposta = transmitir(lote);
+core::TRetornoManager RotaNFeComponente::enviarLoteNFe(db::Query& selecao)
+{
+    spd();
+    return FluxoNFe(*this, c_).enviarLote(selecao);
+}
+
+void RotaNFeComponente::aplicarSituacaoNFe(const core::TRetornoManager& r, bool reenvio) { FluxoNFe(*this, c_).aplicarSituacao(r, reenvio); }
+
+core::TRetornoManager RotaNFeComponente::enviarNFeIgnorandoModo(double id_nota)
+{
+    spd();
+    return FluxoNFe(*this, c_).enviarIgnorandoModo(id_nota, QString());
+}
+
+core::TRetornoManager RotaNFeComponente::resolverNFe(double id_nota, const core::TRetornoManager& resultado)
+{
+    return FluxoNFe(*this, c_).aplicarResolucao(id_nota, resultado);
+}
+
+void RotaNFeComponente::resolverNFeFacade(db::Query& Q_Notas)
+{
+    spd();
+    FluxoNFe(*this, c_).resolverSelecao(Q_Notas);
+}
+
+// --- The send
+
+void RotaNFeComponente::iniciarLoteNFe()
+{
+    lote_.clear();
+    quantidade_ = 0;
+}
+
+void RotaNFeComponente::incluirNoLoteNFe(const TNFe& nfe, db::Query&)
+{
+    lote_ += nfe.NFe.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    ++quantidade_;
+}
+
+void RotaNFeComponente::pedirLoteNFe(db::Query& selecao, const std::function<void(const core::TRetornoManager&)>& aplicar)
+{
+    const QString resposta = transmitir(lote_);
     const core::TRetornoManager envio = core::lerRetornoEnvio(resposta);
     if (c_.validaException)
         c_.validaException(resposta);
@@ -75,7 +122,7 @@ core::TRetornoManager EnvioNFe::enviarLoteNFe(db::Query& selecao)
     core::TRetornoRecibo recibo;
     const auto consulta = [&] {
         try {
-            recibo = core::lerRetornoRecibo(c_.spdNFe->ConsultarRecibo(envio.recibo), quantidade);
+            recibo = core::lerRetornoRecibo(spd().ConsultarRecibo(envio.recibo), quantidade_);
         } catch (const Abort&) {
             throw;
         } catch (const std::exception&) {
@@ -95,58 +142,21 @@ core::TRetornoManager EnvioNFe::enviarLoteNFe(db::Query& selecao)
             gravarXmlNFe(idEnvio(selecao), *xml);
     }
 
-    core::TRetornoManager resultado;
     if (recibo.cStat != kCStatProcessado) {
         log(recibo.xMotivo);
-    } else {
-        for (const core::TRetornoManager& entrada : recibo.protNFe) {
-            if (entrada.chaveAcesso.isEmpty() || !selecao.locate(QStringLiteral("chave_acesso"), entrada.chaveAcesso))
-                continue;
-            resultado = montarRetornoNFe(idEnvio(selecao), entrada, modoAtual());
-            aplicarSituacaoNFe(resultado, true);
-            exibirResultadoNFe(resultado, QStringLiteral("NFe"));
-        }
+        return;
     }
-    if (c_.email)
-        c_.email(selecao);
-    return resultado;
-}
-
-void EnvioNFe::aplicarSituacaoNFe(const core::TRetornoManager& r, bool reenvio)
-{
-    const double id = r.id_documento;
-    if (r.situacao == QLatin1String("A")) {
-        setarSituacaoNFeAutorizada(id, r.dataAutorizacao, r.protocolo);
-    } else if (r.situacao == QLatin1String("G")) {
-        setarSituacaoNFeDenegada(id);
-    } else if (r.situacao == QLatin1String("C")) {
-        if (!c_.cancelada)
-            throw Error(QStringLiteral("Problemas ao setar a NFe para Cancelada\rO cancelamento não está disponível no gerenciador e-Doc."));
-        c_.cancelada(r);
-    } else if (r.situacao == QLatin1String("P")) {
-        setarSituacaoNFeProcessamento(id);
-        // one re-send per registration: an authority that answers the re-send with the registration
-        // again leaves the NF-e in P instead of sending it forever
-        if (r.EPEC && reenvio && reenviosEPEC_ == 0) {
-            ++reenviosEPEC_;
-            struct Fim {
-                int& n;
-                ~Fim() { --n; }
-            } fim{reenviosEPEC_};
-            enviarNFeIgnorandoModo(id);
-        }
-    } else if (r.situacao == QLatin1String("D")) {
-        setarSituacaoNFeDigitacao(id, motivoContingenciaEnvioNFe(c_));
+    for (const core::TRetornoManager& entrada : recibo.protNFe) {
+        if (entrada.chaveAcesso.isEmpty() || !selecao.locate(QStringLiteral("chave_acesso"), entrada.chaveAcesso))
+            continue;
+        aplicar(montarRetornoNFe(idEnvio(selecao), entrada, modoAtual()));
     }
 }
 
-core::TRetornoManager EnvioNFe::enviarNFeIgnorandoModo(double id_nota)
+RespostaEnvioNFe RotaNFeComponente::pedirNFeIgnorandoModo(const TNFe& nfe, const QString&)
 {
-    log(QStringLiteral("Envio NFe..."));
-    const TNFe nfe = nfeSozinhaEnvio(c_, id_nota);
+    const double id_nota = nfe.id_nota;
     const QString tx2 = (nfe.NFe + QStringList{QStringLiteral("ignorarmodo=true")}).join(QStringLiteral("\r\n"));
-
-    log(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
     const QString resposta = transmitir(tx2);
     if (c_.validaException)
         c_.validaException(resposta);
@@ -154,17 +164,17 @@ core::TRetornoManager EnvioNFe::enviarNFeIgnorandoModo(double id_nota)
     log(QStringLiteral("Processando retorno..."));
 
     if (envio.situacao != kCStatRecebido) {
+        // not received: the reception's reply is only shown
         core::TRetornoManager r;
         r.id_documento = id_nota;
         r.chaveAcesso = nfe.chave_acesso;
         r.numero_documento = nfe.chave_acesso.mid(25, 9);
         r.codigoRetorno = envio.situacao;
         r.descricaoRetorno = envio.descricaoSituacao;
-        exibirResultadoNFe(r, QStringLiteral("NFe"));
-        return r;
+        return {r, false};
     }
 
-    const core::TRetornoRecibo recibo = core::lerRetornoRecibo(c_.spdNFe->ConsultarRecibo(envio.recibo), 1);
+    const core::TRetornoRecibo recibo = core::lerRetornoRecibo(spd().ConsultarRecibo(envio.recibo), 1);
     core::TRetornoManager entrada = recibo.protNFe.empty() ? core::TRetornoManager{} : recibo.protNFe.front();
     if (!envio.recibo.isEmpty())
         gravarReciboNFe(id_nota, envio.recibo);
@@ -172,41 +182,17 @@ core::TRetornoManager EnvioNFe::enviarNFeIgnorandoModo(double id_nota)
         gravarXmlNFe(id_nota, *xml);
         entrada.XML = *xml;
     }
-    const core::TRetornoManager r = montarRetornoNFe(id_nota, entrada, modoAtual());
-    aplicarSituacaoNFe(r, true);
-    exibirResultadoNFe(r, QStringLiteral("NFe"));
-    return r;
+    return {montarRetornoNFe(id_nota, entrada, modoAtual()), true};
 }
 
-core::TRetornoManager EnvioNFe::resolverNFe(double id_nota, const core::TRetornoManager& resultado)
+// --- Consult, resolve and the answer applied
+
+core::TRetornoManager RotaNFeComponente::consultarNFe(const QString& chave, double id_nota)
 {
-    try {
-        static const QStringList abertas{QString(), QStringLiteral("P"), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
-                                         QStringLiteral("RECEBIDA")};
-        if (abertas.contains(resultado.situacao)) {
-            log(QStringLiteral("Setando parâmetros ..."));
-            log(QStringLiteral("Resolvendo NFe..."));
-        }
-        log(QStringLiteral("Processando retorno..."));
-        core::TRetornoManager r = resultado;
-        r.id_documento = id_nota;
-        aplicarSituacaoNFe(r, true);
-        exibirResultadoNFe(r, QStringLiteral("NFe"));
-        return r;
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        log(exceptionMessage(e), Qt::red);
-    }
-    return resultado;
+    return normalizarRetorno(lerConsultaNFe(spd().ConsultarNF(chave), chave), id_nota);
 }
 
-core::TRetornoManager EnvioNFe::consultarNFe(const QString& chave, double id_nota)
-{
-    return normalizarRetorno(lerConsultaNFe(c_.spdNFe->ConsultarNF(chave), chave), id_nota);
-}
-
-void EnvioNFe::gravarXmlDaPasta(double id_nota, const QString& chave)
+void RotaNFeComponente::completarXmlNFe(double id_nota, const QString& chave)
 {
     db::Query q(QStringLiteral("Data_Base"));
     q.sql() << "SELECT ARQUIVO_NFE FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id_nota";
@@ -218,92 +204,98 @@ void EnvioNFe::gravarXmlDaPasta(double id_nota, const QString& chave)
         gravarXmlNFe(id_nota, *xml);
 }
 
-void EnvioNFe::resolverNFeFacade(db::Query& Q_Notas)
+std::optional<std::vector<core::TRetornoManager>> RotaNFeComponente::consultarReciboNFe(db::Query& Q_Notas)
 {
-    if (c_.limparLog)
-        c_.limparLog();
-    const TFormaEmissao forma = c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{};
-    if (forma.codigo != 1 && forma.codigo != 3) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
-        return;
+    const QString numeroRecibo = campoEnvio(Q_Notas, "numero_recibo").trimmed();
+    if (Q_Notas.eof() || numeroRecibo.isEmpty() || campoEnvio(Q_Notas, "situacao") != QLatin1String("P"))
+        return std::nullopt;
+    db::Query lote(QStringLiteral("data_base"));
+    lote.sql() << "SELECT count(1)over() qtde_nfe, numero_recibo, chave_acesso, id_nota_fiscal, situacao, arquivo_nfe, numero_documento"
+               << "  FROM KAVRO_NFE.NOTA_FISCAL WHERE NUMERO_RECIBO = :P_RECIBO ";
+    lote.paramByName("P_RECIBO").setAsString(numeroRecibo);
+    lote.open();
+    const int qtde = lote.isEmpty() ? 0 : lote.fieldByName("qtde_nfe").asInteger();
+    if (qtde <= 1)
+        return std::nullopt;
+    const core::TRetornoRecibo recibo = core::lerRetornoRecibo(spd().ConsultarRecibo(numeroRecibo), qtde);
+    if (recibo.cStat != kCStatProcessado)
+        return std::nullopt;
+    std::vector<core::TRetornoManager> respostas;
+    for (const core::TRetornoManager& entrada : recibo.protNFe) {
+        if (entrada.chaveAcesso.isEmpty() || !lote.locate(QStringLiteral("chave_acesso"), entrada.chaveAcesso)
+            || campoEnvio(lote, "situacao") != QLatin1String("P"))
+            continue;
+        const double id = idEnvio(lote);
+        core::TRetornoManager r = normalizarRetorno(entrada, id);
+        r.chaveAcesso = entrada.chaveAcesso;
+        respostas.push_back(r);
     }
-
-    bool atalho = false;
-    try {
-        const QString numeroRecibo = campoEnvio(Q_Notas, "numero_recibo").trimmed();
-        if (!Q_Notas.eof() && !numeroRecibo.isEmpty() && campoEnvio(Q_Notas, "situacao") == QLatin1String("P")) {
-            db::Query lote(QStringLiteral("data_base"));
-            lote.sql() << "SELECT count(1)over() qtde_nfe, numero_recibo, chave_acesso, id_nota_fiscal, situacao, arquivo_nfe, numero_documento"
-                       << "  FROM KAVRO_NFE.NOTA_FISCAL WHERE NUMERO_RECIBO = :P_RECIBO ";
-            lote.paramByName("P_RECIBO").setAsString(numeroRecibo);
-            lote.open();
-            const int qtde = lote.isEmpty() ? 0 : lote.fieldByName("qtde_nfe").asInteger();
-            if (qtde > 1) {
-                const core::TRetornoRecibo recibo = core::lerRetornoRecibo(c_.spdNFe->ConsultarRecibo(numeroRecibo), qtde);
-                if (recibo.cStat == kCStatProcessado
-                    && ui::dialogs().ask(QStringLiteral("Deseja resolver todos os documentos em \"Processamento\" deste mesmo Lote/Recibo?"))) {
-                    atalho = true;
-                    for (const core::TRetornoManager& entrada : recibo.protNFe) {
-                        if (entrada.chaveAcesso.isEmpty() || !lote.locate(QStringLiteral("chave_acesso"), entrada.chaveAcesso)
-                            || campoEnvio(lote, "situacao") != QLatin1String("P"))
-                            continue;
-                        const double id = idEnvio(lote);
-                        resolverNFe(id, normalizarRetorno(entrada, id));
-                        gravarXmlDaPasta(id, entrada.chaveAcesso);
-                    }
-                }
-            }
-        }
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception&) {
-        // the shortcut is a convenience: the per-row resolve below (or a later one) settles the rest
-    }
-
-    if (!atalho) {
-        try {
-            if (c_.verificaResolucao && !c_.verificaResolucao())
-                return;
-            for (; !Q_Notas.eof(); Q_Notas.next()) {
-                const double id = idEnvio(Q_Notas);
-                const QString chave = campoEnvio(Q_Notas, "chave_acesso").trimmed();
-                if (!chave.isEmpty()) {
-                    log(QStringLiteral("Consultando NFe ..."));
-                    resolverNFe(id, consultarNFe(chave, id));
-                    gravarXmlDaPasta(id, chave);
-                } else {
-                    resolverNFeSemChaveEnvio(c_, id);
-                }
-                log(QString());
-            }
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            if (c_.reselecionar)
-                c_.reselecionar(Q_Notas);
-            log(exceptionMessage(e), Qt::red);
-        }
-    }
-
-    try {
-        if (c_.reselecionar)
-            c_.reselecionar(Q_Notas);
-        if (IAcompanhamentosEdoc* a = c_.acompanhamentos) {
-            a->enviarFaturamentoSupplierPay();
-            a->solicitarBoletosSupplierPay();
-            a->processarBoletosPorTipoRemessa(Q_Notas);
-            a->capturarTransacoesCartao();
-            for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next())
-                a->cancelarFaturamentoSupplierPay(idEnvio(Q_Notas));
-        }
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        log(exceptionMessage(e), Qt::red);
-    }
+    return respostas;
 }
 
-void EnvioNFe::enviarNFeEpecCompleto(db::Query& q_notas)
+void RotaNFeComponente::aplicarAutorizadaNFe(const core::TRetornoManager& r)
+{
+    setarSituacaoNFeAutorizada(r.id_documento, r.dataAutorizacao, r.protocolo);
+}
+
+void RotaNFeComponente::aplicarCanceladaNFe(const core::TRetornoManager& r)
+{
+    if (!c_.cancelada)
+        throw Error(QStringLiteral("Problemas ao setar a NFe para Cancelada\rO cancelamento não está disponível no gerenciador e-Doc."));
+    c_.cancelada(r);
+}
+
+// --- Cancellation
+
+RespostaCancelamentoNFe RotaNFeComponente::pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
+                                                                const LinhaCancelamentoNFe& linha)
+{
+    log(QStringLiteral("Carregando dados Cancelamento..."));
+    log(QStringLiteral("Recebendo Retorno..."));
+    const QString chave = campoEnvio(nota, "CHAVE_ACESSO");
+    const QString protocolo = campoEnvio(nota, "NUMERO_PROTOCOLO");
+    const QString fuso = campoEnvio(nota, "FUSO_HORARIO");
+    QString resposta;
+    if (!c_.isNFCe) {
+        if (!c_.spdNFe)
+            throw Error(QStringLiteral("O componente de NF-e não está configurado."));
+        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
+        const QString momento = core::formatarDataHoraFuso(core::dataServidor(), QString());
+        resposta = c_.spdNFe->CancelarNFeEvento(chave, protocolo, dados.justificativa, momento, 1, fuso, QStringLiteral("1"));
+    } else {
+        if (!c_.spdNFCe)
+            throw Error(QStringLiteral("O componente de NFC-e não está configurado."));
+        const QDateTime agora = core::dataServidor();
+        setarCupomCancelado(nota.fieldByName(QStringLiteral("ID_CUPOM")).asFloat(), agora, dados.justificativa, core::usuarioAtual());
+        resposta = c_.spdNFCe->CancelarNF(chave, protocolo, dados.justificativa, core::formatarDataHoraFuso(agora, QString()), 1, fuso,
+                                          QStringLiteral("1"));
+    }
+    const core::TRetornoManager evento = core::lerRetornoEvento(resposta);
+    RespostaCancelamentoNFe r;
+    r.consulta = CancelamentoNFe::retornoConsultaCancelamento(
+        [&] { return c_.isNFCe ? c_.spdNFCe->ConsultarNF(chave) : c_.spdNFe->ConsultarNF(chave); }, resposta);
+    r.mensagem = r.consulta.situacao == QLatin1String("C") ? r.consulta.descricaoRetorno : evento.descricaoRetorno;
+    return r;
+}
+
+void RotaNFeComponente::gravarCancelamentoNFe(double id_nota_fiscal, db::Query& nota, const RespostaCancelamentoNFe& resposta,
+                                              DadosCancelamentoNFe& dados, const LinhaCancelamentoNFe& linha)
+{
+    const QString chave = campoEnvio(nota, "CHAVE_ACESSO");
+    const QString xmlEvento = c_.spdNFe ? xmlEventoCancelamento(c_.spdNFe->DiretorioXmlDestinatario(), chave) : QString();
+    // the NFC-e's database side runs here, once, with its cancelled state
+    if (c_.isNFCe)
+        cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
+    gravarNFeCancelada(id_nota_fiscal, resposta.consulta.protocoloCancelamento, resposta.consulta.dataCancelamento, xmlEvento);
+}
+
+// --- Voiding
+
+RespostaInutilizacao RotaNFeComponente::pedirInutilizacao(const PedidoInutilizacao& pedido) { return inutilizarNFeComponente(spd(), pedido); }
+
+// --- The EPEC batch and the export
+
+void RotaNFeComponente::enviarNFeEpecCompleto(db::Query& q_notas)
 {
     try {
         QString xml;
@@ -312,14 +304,15 @@ void EnvioNFe::enviarNFeEpecCompleto(db::Query& q_notas)
             xml += campoEnvio(q_notas, "arquivo_nfe");
             ++quantidade;
         }
-        const QString resposta = c_.spdNFe->EnviarNF(kNumeroLoteNFe, xml, false);
+        const QString resposta = spd().EnviarNF(kNumeroLoteNFe, xml, false);
         const core::TRetornoManager envio = core::lerRetornoEnvio(resposta);
         if (c_.validaException)
             c_.validaException(resposta);
         log(QStringLiteral("Processando retorno..."));
         if (envio.situacao != kCStatRecebido)
             return;
-        const core::TRetornoRecibo recibo = core::lerRetornoRecibo(c_.spdNFe->ConsultarRecibo(envio.recibo), quantidade);
+        const core::TRetornoRecibo recibo = core::lerRetornoRecibo(spd().ConsultarRecibo(envio.recibo), quantidade);
+        FluxoNFe fluxo(*this, c_);
         for (core::TRetornoManager entrada : recibo.protNFe) {
             if (entrada.chaveAcesso.isEmpty() || !q_notas.locate(QStringLiteral("chave_acesso"), entrada.chaveAcesso))
                 continue;
@@ -328,8 +321,8 @@ void EnvioNFe::enviarNFeEpecCompleto(db::Query& q_notas)
                 gravarReciboNFe(id, envio.recibo);
             entrada.XML = QStringList{campoEnvio(q_notas, "arquivo_nfe")};
             const core::TRetornoManager r = montarRetornoNFe(id, entrada, modoAtual());
-            aplicarSituacaoNFe(r, true);
-            exibirResultadoNFe(r, QStringLiteral("NFe"));
+            fluxo.aplicarSituacao(r, true);
+            fluxo.exibirResultado(r);
         }
     } catch (const Abort&) {
         throw;
@@ -338,7 +331,7 @@ void EnvioNFe::enviarNFeEpecCompleto(db::Query& q_notas)
     }
 }
 
-void EnvioNFe::exportarXmlNFe(db::Query& selecao, const QString& caminho)
+void RotaNFeComponente::exportarXmlNFe(db::Query& selecao, const QString& caminho)
 {
     log(QStringLiteral("Recuperando XML"));
     for (selecao.first(); !selecao.eof(); selecao.next()) {

@@ -1,14 +1,16 @@
 #pragma once
-// The road of NF-e through the NF-e component, without the manager's controls: one batch of TX2
-// documents converted, signed, transmitted and its receipt consulted; each NF-e's protocol applied; the
-// EPEC re-send ignoring the mode; the resolve of NF-e left in processing (by key, or from one receipt for
-// a whole batch); the EPEC batch of stored XML; the XML export. A document is never lost: each NF-e is
-// committed in P before anything is sent and only a protocol read from the authority moves it on; a lost
-// reply leaves it in P until a consult tells its fate.
+// The road of NF-e through the NF-e and NFC-e components (IRotaNFe), transport only: a batch of TX2
+// documents converted, signed, transmitted and its receipt consulted; one NF-e sent alone ignoring
+// the mode; the consult by key and the receipt of a whole batch; the XML the component keeps in its
+// folder; a cancellation's event and consult; the voiding of a number range. What is committed before
+// the component is asked and what of its answer is applied is FluxoNFe's. Also the EPEC batch of
+// stored XML and the XML export of the native manager.
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/ContextoEnvioNFeComum.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/IImplementsEdoc.h"
+#include "edoc/motor/fluxos/FluxoInutilizacao.h"
+#include "edoc/motor/fluxos/IRotaNFe.h"
 
 #include <QColor>
 #include <QString>
@@ -23,35 +25,27 @@ namespace kavro::edoc {
 // What the road asks of the manager that runs it.
 struct ContextoEnvioNFe : ContextoEnvioNFeComum {
     TspdNFe* spdNFe = nullptr;
+    // The cancellation of an NFC-e goes through its own component.
+    TspdNFCe* spdNFCe = nullptr;
+    bool isNFCe = false;
     // The service's exception reply check (validaException).
     std::function<void(const QString&)> validaException;
-    // The e-mail after authorisation of the selection.
-    std::function<void(db::Query&)> email;
     // A cancellation the authority reports and the database has not seen (setarSituacaoNFeCancelada).
     std::function<void(const core::TRetornoManager&)> cancelada;
     int numeroTentativas = 2;
     int intervaloConsulta = 5000;
 };
 
-class EnvioNFe {
+class RotaNFeComponente : public IRotaNFe, public IRotaInutilizacao {
 public:
-    explicit EnvioNFe(ContextoEnvioNFe contexto);
+    explicit RotaNFeComponente(ContextoEnvioNFe contexto);
 
-    // Steps 3-10 of a batch over the selection (at most 50 NF-e, all in D, checked before): P for each,
-    // the TX2 batch, the transmission, the receipt consults, the receipt number and XML of each, the
-    // protocols applied, the e-mail. The last result; an exception ends the batch with its message.
+    // --- The manager's entries, each into FluxoNFe over this road
     core::TRetornoManager enviarLoteNFe(db::Query& selecao);
-    // Writes the result's state (A, G, C, P, D); a P of an EPEC registration is sent again alone at once
-    // when `reenvio`.
     void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
-    // An EPEC NF-e whose event is registered, sent alone with "ignorarmodo=true".
     core::TRetornoManager enviarNFeIgnorandoModo(double id_nota);
-    // Applies a resolve's result and writes its line; failures go to the log in red.
+    // Applies a resolve's result already read and writes its line; failures go to the log in red.
     core::TRetornoManager resolverNFe(double id_nota, const core::TRetornoManager& resultado);
-    // The component's situation consult of one key, normalised for NF-e `id_nota`.
-    core::TRetornoManager consultarNFe(const QString& chave, double id_nota);
-    // The resolve of Q_Notas from its current row (Normal and SCAN only): the batch shortcut over one
-    // receipt, or each row by key; then the follow-ups once.
     void resolverNFeFacade(db::Query& Q_Notas);
     // The stored XML of each row of q_notas from its current row, sent as one batch.
     void enviarNFeEpecCompleto(db::Query& q_notas);
@@ -60,16 +54,49 @@ public:
     // The coloured result line of a document in the log.
     void exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento);
 
+    // --- IRotaNFe
+    bool lotePermitidoNFe(db::Query&) override { return true; }
+    void iniciarLoteNFe() override;
+    void emProcessamentoNFe(int) override {}
+    void incluirNoLoteNFe(const TNFe& nfe, db::Query& selecao) override;
+    // The batch transmitted, its receipt consulted (consults that fail are as unanswered ones), the
+    // receipt number and the component's XML of each NF-e stored, each protocol read.
+    void pedirLoteNFe(db::Query& selecao, const std::function<void(const core::TRetornoManager&)>& aplicar) override;
+    RespostaEnvioNFe pedirNFeIgnorandoModo(const TNFe& nfe, const QString& chave) override;
+    // The component's situation consult of one key, normalised for NF-e `id_nota`.
+    core::TRetornoManager consultarNFe(const QString& chave, double id_nota) override;
+    // The component resolves by the consult itself.
+    core::TRetornoManager pedirResolucaoNFe(int, const QString&, const core::TRetornoManager& consultado) override { return consultado; }
+    // Stores the component's XML of the key when the row's is empty.
+    void completarXmlNFe(double id_nota, const QString& chave) override;
+    // The receipt of the current row (in P, with a receipt shared by more than one NF-e) when the
+    // authority has processed it: each NF-e of it still in P with its protocol.
+    std::optional<std::vector<core::TRetornoManager>> consultarReciboNFe(db::Query& selecao) override;
+    void aplicarAutorizadaNFe(const core::TRetornoManager& resultado) override;
+    void aplicarCanceladaNFe(const core::TRetornoManager& resultado) override;
+    void descartarNFe(const QString&) override {}
+    // The event through the component (the NF-e's database side before it, the NFC-e's coupon and
+    // database side only once cancelled), the consult after it.
+    bool processamentoAntesDoCancelamento() const override { return !c_.isNFCe; }
+    RespostaCancelamentoNFe pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
+                                                 const LinhaCancelamentoNFe& linha) override;
+    void gravarCancelamentoNFe(double id_nota_fiscal, db::Query& nota, const RespostaCancelamentoNFe& resposta, DadosCancelamentoNFe& dados,
+                               const LinhaCancelamentoNFe& linha) override;
+    bool cancelaFaturamento() const override { return true; }
+
+    // --- IRotaInutilizacao: the component's InutilizarNF.
+    RespostaInutilizacao pedirInutilizacao(const PedidoInutilizacao& pedido) override;
+
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
+    TspdNFe& spd() const;
     QString modoAtual() const;
     QString pastaXml() const;
-    // Stores the component's XML of the key when the row's is empty; returns the lines read.
-    void gravarXmlDaPasta(double id_nota, const QString& chave);
     QString transmitir(const QString& tx2);
 
     ContextoEnvioNFe c_;
-    int reenviosEPEC_ = 0;
+    QString lote_;
+    int quantidade_ = 0;
 };
 
 } // namespace kavro::edoc

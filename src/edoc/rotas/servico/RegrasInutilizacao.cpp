@@ -11,8 +11,6 @@
 namespace kavro::edoc {
 namespace {
 
-bool semValorInutilizacao(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
-
 // The reply with "|" and ";" as blanks, split at its first blank.
 QPair<QString, QString> protocoloERestoInutilizacao(const QString& retorno)
 {
@@ -25,23 +23,6 @@ QPair<QString, QString> protocoloERestoInutilizacao(const QString& retorno)
 }
 
 } // namespace
-
-std::optional<RecusaFaixaInutilizacao> verificaFaixaInutilizacao(const FaixaInutilizacao& f)
-{
-    if (semValorInutilizacao(f.numeroInicial))
-        return RecusaFaixaInutilizacao{QStringLiteral("O Campo faixa inicial deve ser preenchido!")};
-    if (semValorInutilizacao(f.numeroFinal))
-        return RecusaFaixaInutilizacao{QStringLiteral("O Campo faixa final deve ser preenchido!")};
-    if (f.serie.trimmed().isEmpty())
-        return RecusaFaixaInutilizacao{QStringLiteral("O Campo Série deve ser preenchido!")};
-    if (f.verificaEmitente && !f.temEmitente)
-        return RecusaFaixaInutilizacao{QStringLiteral("O Emitente deve ser preenchido!")};
-    if (f.numeroFinal.toDouble() < f.numeroInicial.toDouble())
-        return RecusaFaixaInutilizacao{QStringLiteral("O campo faixa inicial não pode ser maior que o campo faixa final!"), true};
-    if (f.motivo.size() < 15)
-        return RecusaFaixaInutilizacao{QStringLiteral("O Campo motivo deve ser preenchido e ter mais de 15 caracteres!")};
-    return std::nullopt;
-}
 
 ParametrosServicoInutilizacao leParametrosServicoInutilizacao(double codigo_empresa)
 {
@@ -121,6 +102,51 @@ RetornoServicoInutilizacao leRetornoInutilizacaoEdoc(const QString& retorno)
     const auto [protocolo, resto] = protocoloERestoInutilizacao(retorno);
     const qsizetype virgula = resto.indexOf(QLatin1Char(','));
     return {protocolo, (virgula < 0 ? resto : resto.mid(virgula + 1)).trimmed()};
+}
+
+InutilizacaoServico::InutilizacaoServico(ParametrosServicoInutilizacao parametros, Documento documento)
+    : p_(std::move(parametros)), documento_(documento)
+{
+}
+
+RespostaInutilizacao InutilizacaoServico::pedirInutilizacao(const PedidoInutilizacao& pedido)
+{
+    RespostaInutilizacao r;
+    if (documento_ == Documento::CTe) {
+        const QList<QPair<QString, QString>> linhas{{QStringLiteral("Ano"), pedido.ano},
+                                                    {QStringLiteral("cnpj"), pedido.cnpj},
+                                                    {QStringLiteral("Serie"), pedido.serie},
+                                                    {QStringLiteral("CTIni"), pedido.numeroInicial},
+                                                    {QStringLiteral("CTFin"), pedido.numeroFinal},
+                                                    {QStringLiteral("Justificativa"), pedido.justificativa}};
+        QStringList arquivo;
+        for (const auto& [nome, valor] : linhas)
+            arquivo << nome + QLatin1Char('=') + valor;
+        QList<QPair<QString, QString>> campos = linhas;
+        campos.append({QStringLiteral("arquivo"), QString::fromLatin1(http::urlEncodedText(arquivo.join(QStringLiteral("\r\n"))))});
+        const QString retorno = enviaInutilizacaoServico(p_, pedido.cnpj, QStringLiteral("/ManagerAPIWeb/cte/inutiliza"), campos);
+        validaRetornoInutilizacao(retorno);
+        const RetornoServicoInutilizacao lido = leRetornoInutilizacaoCTe(retorno);
+        r.protocolo = lido.protocolo;
+        r.mensagem = lido.mensagem;
+    } else {
+        const QList<QPair<QString, QString>> campos{{QStringLiteral("Grupo"), p_.grupo},
+                                                    {QStringLiteral("CNPJ"), pedido.cnpj},
+                                                    {QStringLiteral("Ano"), pedido.ano},
+                                                    {QStringLiteral("Serie"), pedido.serie},
+                                                    {QStringLiteral("NFIni"), pedido.numeroInicial},
+                                                    {QStringLiteral("NFFin"), pedido.numeroFinal},
+                                                    {QStringLiteral("Justificativa"), pedido.justificativa}};
+        const QString caminho = documento_ == Documento::NFSe ? QStringLiteral("/ManagerAPIWeb/nfse/inutiliza")
+                                                              : QStringLiteral("/ManagerAPIWeb/nfe/inutiliza");
+        const QString retorno = enviaInutilizacaoServico(p_, pedido.cnpj, caminho, campos);
+        validaRetornoInutilizacao(retorno);
+        const RetornoServicoInutilizacao lido = leRetornoInutilizacaoEdoc(retorno);
+        r.protocolo = lido.protocolo;
+        r.mensagem = lido.mensagem;
+    }
+    r.aceita = true;
+    return r;
 }
 
 } // namespace kavro::edoc

@@ -1,35 +1,17 @@
 #pragma once
-// What the two number-range voiding dialogs (CT-e, and NF-e / NFS-e) share: the checks of a typed range,
-// the company's service parameters, the request to the fiscal-document service with its cookie, and
-// the acceptance of its reply. The password of the service travels only in the cookie header; no error
+// The voiding of number ranges through the fiscal-document service (the road of both voiding dialogs,
+// CT-e and NF-e / NFS-e, under FluxoInutilizacao): the company's service parameters, the request with
+// its cookie, and the acceptance and reading of its reply. The password of the service travels only in the cookie header; no error
 // text carries it, nor the header: errors show the service's reply or the transport's own text.
+#include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "platform/http/HttpClient.h"
 
 #include <QList>
 #include <QPair>
 #include <QString>
 #include <QVariant>
-#include <optional>
 
 namespace kavro::edoc {
-
-// The typed range. A number is Null (or an empty text) while not typed.
-struct FaixaInutilizacao {
-    QVariant numeroInicial;
-    QVariant numeroFinal;
-    QString serie;
-    QString motivo;
-    bool verificaEmitente = false;   // the CT-e dialog checks its emitter after the series
-    bool temEmitente = false;
-};
-
-// The first check that fails, in order: first number, last number, series, (emitter,) last below
-// first (a warning), reason shorter than 15 characters; nothing when the range may be sent.
-struct RecusaFaixaInutilizacao {
-    QString texto;
-    bool aviso = false;              // a warning, the others are errors
-};
-std::optional<RecusaFaixaInutilizacao> verificaFaixaInutilizacao(const FaixaInutilizacao& faixa);
 
 // The company's parameters of the fiscal-document service (KAVRO_NFE.PARAMETROS) with its CNPJ digits
 // and the server's two-digit year; `encontrados` false without a parameters row.
@@ -70,5 +52,20 @@ RetornoServicoInutilizacao leRetornoInutilizacaoCTe(const QString& retorno);
 // NF-e and NFS-e: the message is what follows the protocol, without everything up to and including
 // its first comma.
 RetornoServicoInutilizacao leRetornoInutilizacaoEdoc(const QString& retorno);
+
+// The service's road of voiding for one kind: NF-e ("/nfe/inutiliza", the company's CNPJ in the
+// cookie), NFS-e ("/nfse/inutiliza") or CT-e ("/cte/inutiliza", the emitter's CNPJ in the cookie and
+// the fields also as one "arquivo" field). A reply that is not accepted raises its refusal's text; an
+// accepted one answers its protocol and message.
+class InutilizacaoServico : public IRotaInutilizacao {
+public:
+    enum class Documento { NFe, NFSe, CTe };
+    InutilizacaoServico(ParametrosServicoInutilizacao parametros, Documento documento);
+    RespostaInutilizacao pedirInutilizacao(const PedidoInutilizacao& pedido) override;
+
+private:
+    ParametrosServicoInutilizacao p_;
+    Documento documento_;
+};
 
 } // namespace kavro::edoc

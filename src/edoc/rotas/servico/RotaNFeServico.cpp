@@ -1,7 +1,8 @@
-#include "edoc/rotas/servico/EnvioNFeServico.h"
+#include "edoc/rotas/servico/RotaNFeServico.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/motor/AcompanhamentosEdoc.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/rotas/servico/CancelamentoNFeServico.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
@@ -14,10 +15,8 @@
 #include "platform/db/Query.h"
 #include "platform/db/Transaction.h"
 #include "platform/http/HttpClient.h"
-#include "platform/ui/DialogService.h"
 
 #include <QDir>
-#include <QHash>
 #include <QFile>
 
 namespace kavro::edoc {
@@ -89,17 +88,24 @@ ParametrosTX2NFe parametrosTX2NFeServico(const QString& ambiente, const QVariant
     return p;
 }
 
-EnvioNFeServico::EnvioNFeServico(ContextoEnvioNFeServico contexto) : c_(std::move(contexto))
+RotaNFeServico::RotaNFeServico(ContextoEnvioNFeServico contexto) : c_(std::move(contexto))
 {
     if (!c_.servico)
         throw Error(QStringLiteral("A conexão com o Manager eDoc não está disponível."));
 }
 
-void EnvioNFeServico::log(const QString& texto, const QColor& cor) const { logEnvioNFe(c_, texto, cor); }
+void RotaNFeServico::log(const QString& texto, const QColor& cor) const { logEnvioNFe(c_, texto, cor); }
 
-const ConexaoServicoEdoc& EnvioNFeServico::servico() const { return *c_.servico; }
+const ConexaoServicoEdoc& RotaNFeServico::servico() const { return *c_.servico; }
 
-TFormaEmissao EnvioNFeServico::forma() const
+const ConexaoServicoEdoc& RotaNFeServico::servicoConfigurado() const
+{
+    if (!c_.servico->configurada())
+        throw Error(QStringLiteral("Os parâmetros do eDoc não foram configurados."));
+    return *c_.servico;
+}
+
+TFormaEmissao RotaNFeServico::forma() const
 {
     if (c_.formaEmissao)
         return c_.formaEmissao();
@@ -108,26 +114,26 @@ TFormaEmissao EnvioNFeServico::forma() const
     return f;
 }
 
-void EnvioNFeServico::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
+void RotaNFeServico::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
 {
     const LinhaResultadoEdoc linha = linhaResultadoNFe(resultado, documento);
     log(linha.texto, linha.cor);
 }
 
-double EnvioNFeServico::gerarNumeroLoteNFe(QStringList& lote)
+double RotaNFeServico::gerarNumeroLoteNFe(QStringList& lote)
 {
     const double numero = core::proximoValorSequencia(QStringLiteral("kavro_nfe.sq_numero_lote"));
     lote << QStringLiteral("NumLote=") + textoNumeroLoteServico(numero);
     return numero;
 }
 
-core::TRetornoManager EnvioNFeServico::montarRetorno(int id, const QString& chave, bool reconsultar, const QString& linha)
+core::TRetornoManager RotaNFeServico::montarRetorno(int id, const QString& chave, bool reconsultar, const QString& linha)
 {
     return montarRetornoServico(id, chave, reconsultar, reconsultar ? QString() : forma().descricao, linha, servico().delimitador, c_.aba,
                                 [this](const QString& k, double i) { return consultarNFe(k, i); });
 }
 
-QStringList EnvioNFeServico::postaLote(const QStringList& lote, double numero)
+QStringList RotaNFeServico::postaLote(const QStringList& lote, double numero)
 {
     const QString resposta = servico().post(kCaminhoEnviaNFe, corpoArquivoServico(lote));
     validaException(resposta, servico().delimitador);
@@ -137,97 +143,90 @@ QStringList EnvioNFeServico::postaLote(const QStringList& lote, double numero)
     return linhasRespostaServico(consulta);
 }
 
-core::TRetornoManager EnvioNFeServico::enviarLoteNFe(db::Query& selecao)
+// --- The entries
+
+core::TRetornoManager RotaNFeServico::enviarLoteNFe(db::Query& selecao) { return FluxoNFe(*this, c_).enviarLote(selecao); }
+
+core::TRetornoManager RotaNFeServico::enviarNFeIgnorandoModo(double id_nota, const QString& chave)
 {
-    try {
-        if (c_.numeracaoAutomatica && c_.numeracaoAutomatica() == QLatin1String("1"))
-            throw Error(kNumeracaoAutomaticaNFeServico);
-        if (c_.abaOrdemCompra && entradaEDevolucaoNaSelecao(selecao))
-            return {};
+    return FluxoNFe(*this, c_).enviarIgnorandoModo(id_nota, chave);
+}
 
-        log(QStringLiteral("Montando lote de envio NFe..."));
-        QStringList lote;
-        const double numero = gerarNumeroLoteNFe(lote);
-        lote << QStringLiteral("Formato=tx2");
-        QHash<QString, int> idsPorChave;
-        for (selecao.first(); !selecao.eof(); selecao.next()) {
-            const TNFe nfe = nfeDaLinhaLoteEnvio(c_, selecao, [](int id) { validarRegraTransportadora(id); });
-            lote << nfe.NFe;
-            // the key the document was written with (the row's when the writer set none)
-            const QString chave = nfe.chave_acesso.isEmpty() ? campoEnvioServico(selecao, "chave_acesso") : nfe.chave_acesso;
-            if (!chave.isEmpty())
-                idsPorChave.insert(chave, nfe.id_nota);
-            log(QStringLiteral("NFe ") + campoEnvioServico(selecao, "numero_documento") + QStringLiteral(" adicionado ao lote."));
-        }
+void RotaNFeServico::aplicarSituacaoNFe(const core::TRetornoManager& r, bool reenvio) { FluxoNFe(*this, c_).aplicarSituacao(r, reenvio); }
 
-        log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-        const QStringList linhas = postaLote(lote, numero);
+core::TRetornoManager RotaNFeServico::resolverNFe(int id, const QString& chave) { return FluxoNFe(*this, c_).resolver(id, chave); }
 
-        core::TRetornoManager resultado;
-        for (const QString& linha : linhas) {
-            const QStringList campos = camposLinhaServico(linha, servico().delimitador);
-            const QString chave = campos.size() > 1 ? campos.at(1).trimmed() : QString();
-            const auto id = idsPorChave.constFind(chave);
-            if (chave.isEmpty() || id == idsPorChave.constEnd())
-                continue;
-            resultado = montarRetorno(*id, chave, false, linha);
-            aplicarSituacaoNFe(resultado, true);
-            exibirResultadoNFe(resultado, QStringLiteral("NFe"));
-        }
-        return resultado;
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
+void RotaNFeServico::resolverNFeFacade(db::Query& Q_Notas) { FluxoNFe(*this, c_).resolverSelecao(Q_Notas); }
+
+void RotaNFeServico::cancelarNFe(double id_nota_fiscal, const QString& chave_acesso, db::Query* selecao)
+{
+    chaveAcesso_ = chave_acesso;
+    mensagemCancelamento.clear();
+    PassosFluxoNFe passos = c_.cancelamento;
+    if (!passos.log)
+        passos.log = c_.log;
+    FluxoNFe(*this, std::move(passos)).cancelar(id_nota_fiscal, selecao);
+    mensagemCancelamento.clear();
+}
+
+// --- The send
+
+bool RotaNFeServico::lotePermitidoNFe(db::Query& selecao)
+{
+    if (c_.numeracaoAutomatica && c_.numeracaoAutomatica() == QLatin1String("1"))
+        throw Error(kNumeracaoAutomaticaNFeServico);
+    return !(c_.abaOrdemCompra && entradaEDevolucaoNaSelecao(selecao));
+}
+
+void RotaNFeServico::iniciarLoteNFe()
+{
+    lote_.clear();
+    idsPorChave_.clear();
+    numeroLote_ = gerarNumeroLoteNFe(lote_);
+    lote_ << QStringLiteral("Formato=tx2");
+}
+
+void RotaNFeServico::emProcessamentoNFe(int id_nota) { validarRegraTransportadora(id_nota); }
+
+void RotaNFeServico::incluirNoLoteNFe(const TNFe& nfe, db::Query& selecao)
+{
+    lote_ << nfe.NFe;
+    // the key the document was written with (the row's when the writer set none)
+    const QString chave = nfe.chave_acesso.isEmpty() ? campoEnvioServico(selecao, "chave_acesso") : nfe.chave_acesso;
+    if (!chave.isEmpty())
+        idsPorChave_.insert(chave, nfe.id_nota);
+}
+
+void RotaNFeServico::pedirLoteNFe(db::Query&, const std::function<void(const core::TRetornoManager&)>& aplicar)
+{
+    const QStringList linhas = postaLote(lote_, numeroLote_);
+    for (const QString& linha : linhas) {
+        const QStringList campos = camposLinhaServico(linha, servico().delimitador);
+        const QString chave = campos.size() > 1 ? campos.at(1).trimmed() : QString();
+        const auto id = idsPorChave_.constFind(chave);
+        if (chave.isEmpty() || id == idsPorChave_.constEnd())
+            continue;
+        aplicar(montarRetorno(*id, chave, false, linha));
     }
 }
 
-core::TRetornoManager EnvioNFeServico::enviarNFeIgnorandoModo(double id_nota, const QString& chave)
+RespostaEnvioNFe RotaNFeServico::pedirNFeIgnorandoModo(const TNFe& nfe, const QString& chave)
 {
-    try {
-        log(QStringLiteral("Envio NFe..."));
-        QStringList lote;
-        const double numero = gerarNumeroLoteNFe(lote);
-        lote << QStringLiteral("Formato=tx2");
-        const TNFe nfe = nfeSozinhaEnvio(c_, id_nota);
-        lote << nfe.NFe << QStringLiteral("ignorarmodo=true");
-        log(QStringLiteral("Enviando NFe...aguardando retorno da SEFAZ"));
-        const QStringList linhas = postaLote(lote, numero);
-        const core::TRetornoManager r = montarRetorno(int(id_nota), chave, false, linhas.isEmpty() ? QString() : linhas.first());
-        aplicarSituacaoNFe(r, false);
-        exibirResultadoNFe(r, QStringLiteral("NFe"));
-        return r;
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
-    }
+    QStringList lote;
+    const double numero = gerarNumeroLoteNFe(lote);
+    lote << QStringLiteral("Formato=tx2") << nfe.NFe << QStringLiteral("ignorarmodo=true");
+    const QStringList linhas = postaLote(lote, numero);
+    return {montarRetorno(nfe.id_nota, chave, false, linhas.isEmpty() ? QString() : linhas.first()), true};
 }
 
-void EnvioNFeServico::aplicarSituacaoNFe(const core::TRetornoManager& r, bool reenvio)
+// --- The answer applied
+
+void RotaNFeServico::aplicarCanceladaNFe(const core::TRetornoManager& r)
 {
-    const double id = r.id_documento;
-    if (r.situacao == QLatin1String("A")) {
-        aplicarAutorizada(r);
-    } else if (r.situacao == QLatin1String("G")) {
-        setarSituacaoNFeDenegada(id);
-    } else if (r.situacao == QLatin1String("C")) {
-        setarSituacaoNFeCancelada(id, r.chaveAcesso, r.protocoloCancelamento, r.dataCancelamento);
-    } else if (r.situacao == QLatin1String("P")) {
-        setarSituacaoNFeProcessamento(id);
-        validarRegraTransportadora(int(id));
-        if (r.EPEC && reenvio) {
-            descartarNFe(r.chaveAcesso);
-            enviarNFeIgnorandoModo(id, r.chaveAcesso);
-        }
-    } else if (r.situacao == QLatin1String("D")) {
-        // discarded at the service first: a failed discard leaves the NF-e in P
-        descartarNFe(r.chaveAcesso);
-        setarSituacaoNFeDigitacao(id, motivoContingenciaEnvioNFe(c_));
-    }
+    setarSituacaoNFeCancelada(r.id_documento, r.chaveAcesso, r.protocoloCancelamento, r.dataCancelamento);
 }
 
-QString EnvioNFeServico::obterXmlNFe(const core::TRetornoManager& r)
+QString RotaNFeServico::obterXmlNFe(const core::TRetornoManager& r)
 {
     QString xml = r.xmlDestinatario;
     if (xml.isEmpty()) {
@@ -246,7 +245,7 @@ QString EnvioNFeServico::obterXmlNFe(const core::TRetornoManager& r)
 
 // The A of a result and its XML in one unit: the XML is fetched before anything is written, so a
 // fetch without reply leaves the NF-e in P for the resolve.
-void EnvioNFeServico::aplicarAutorizada(const core::TRetornoManager& r)
+void RotaNFeServico::aplicarAutorizadaNFe(const core::TRetornoManager& r)
 {
     const QString xml = obterXmlNFe(r);
     const bool emBranco = xml == kXmlEmBranco;
@@ -264,7 +263,7 @@ void EnvioNFeServico::aplicarAutorizada(const core::TRetornoManager& r)
             Qt::red);
 }
 
-void EnvioNFeServico::buscarXmlNFe(const core::TRetornoManager& r)
+void RotaNFeServico::buscarXmlNFe(const core::TRetornoManager& r)
 {
     const QString xml = obterXmlNFe(r);
     if (xml == kXmlEmBranco) {
@@ -279,7 +278,7 @@ void EnvioNFeServico::buscarXmlNFe(const core::TRetornoManager& r)
     gravarXmlEnvioServico(r.id_documento, xml);
 }
 
-void EnvioNFeServico::descartarNFe(const QString& chave)
+void RotaNFeServico::descartarNFe(const QString& chave)
 {
     try {
         const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/nfe/descarta"),
@@ -292,93 +291,90 @@ void EnvioNFeServico::descartarNFe(const QString& chave)
     }
 }
 
-core::TRetornoManager EnvioNFeServico::consultarNFe(const QString& chave, double id)
+// --- Consult and resolve
+
+core::TRetornoManager RotaNFeServico::consultarNFe(const QString& chave, double id)
 {
     return consultarNFeServico(servico(), chave, id, c_.aba);
 }
 
-core::TRetornoManager EnvioNFeServico::resolverNFe(int id, const QString& chave)
+core::TRetornoManager RotaNFeServico::pedirResolucaoNFe(int id, const QString& chave, const core::TRetornoManager&)
 {
-    core::TRetornoManager r;
     try {
-        log(QStringLiteral("Consultando NFe ..."));
-        r = consultarNFe(chave, id);
-        static const QStringList abertas{QStringLiteral("P"), QString(), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
-                                         QStringLiteral("RECEBIDA")};
-        if (abertas.contains(r.situacao)) {
-            log(QStringLiteral("Setando parâmetros ..."));
-            log(QStringLiteral("Resolvendo NFe..."));
-            try {
-                const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/nfe/resolve"),
-                                                        {QStringLiteral("chaveNota=") + codificaValorServico(chave)});
-                validaException(resposta, servico().delimitador);
-            } catch (const Abort&) {
-                throw;
-            } catch (const std::exception& e) {
-                // No reply: the service may have authorised it; it stays in P for the next resolve.
-                if (semRespostaEnvioServico(e))
-                    throw;
-                const QString mensagem = exceptionMessage(e);
-                if (!mensagem.contains(QLatin1String("EspdManNFeHandleNotFoundException"))
-                    && !mensagem.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO")))
-                    descartarNFe(chave);
-                setarSituacaoNFeDigitacao(id, motivoContingenciaEnvioNFe(c_));
-                throw;
-            }
-            r = montarRetorno(id, chave, true, QString());
-        }
-        log(QStringLiteral("Processando retorno..."));
-        aplicarSituacaoNFe(r, true);
-        exibirResultadoNFe(r, QStringLiteral("NFe"));
+        const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/nfe/resolve"),
+                                                {QStringLiteral("chaveNota=") + codificaValorServico(chave)});
+        validaException(resposta, servico().delimitador);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
-        log(exceptionMessage(e), Qt::red);
-    }
-    return r;
-}
-
-void EnvioNFeServico::resolverNFeFacade(db::Query& Q_Notas)
-{
-    if (c_.limparLog)
-        c_.limparLog();
-    const TFormaEmissao f = forma();
-    if (f.codigo != 1 && f.codigo != 3) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é possível utilizar o Resolve no modo Normal!"));
-        return;
-    }
-    if (c_.verificaResolucao && !c_.verificaResolucao())
-        return;
-    try {
-        for (; !Q_Notas.eof(); Q_Notas.next()) {
-            const int id = Q_Notas.fieldByName(QStringLiteral("id_nota_fiscal")).asInteger();
-            const QString chave = campoEnvioServico(Q_Notas, "chave_acesso").trimmed();
-            if (!chave.isEmpty()) {
-                resolverNFe(id, chave);
-            } else {
-                resolverNFeSemChaveEnvio(c_, id);
-            }
-            log(QString());
-        }
-        if (c_.reselecionar)
-            c_.reselecionar(Q_Notas);
-        if (IAcompanhamentosEdoc* a = c_.acompanhamentos) {
-            a->enviarFaturamentoSupplierPay();
-            a->solicitarBoletosSupplierPay();
-            a->capturarTransacoesCartao();
-            for (Q_Notas.first(); !Q_Notas.eof(); Q_Notas.next())
-                a->cancelarFaturamentoSupplierPay(Q_Notas.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat());
-        }
-    } catch (const Abort&) {
+        // No reply: the service may have authorised it; it stays in P for the next resolve.
+        if (semRespostaEnvioServico(e))
+            throw;
+        const QString mensagem = exceptionMessage(e);
+        if (!mensagem.contains(QLatin1String("EspdManNFeHandleNotFoundException"))
+            && !mensagem.toUpper().contains(QLatin1String("CERTIFICADO VENCIDO")))
+            descartarNFe(chave);
+        setarSituacaoNFeDigitacao(id, motivoContingenciaEnvioNFe(c_));
         throw;
-    } catch (const std::exception& e) {
-        if (c_.reselecionar)
-            c_.reselecionar(Q_Notas);
-        log(exceptionMessage(e), Qt::red);
     }
+    return montarRetorno(id, chave, true, QString());
 }
 
-void EnvioNFeServico::exportarXmlNFe(const QString& chave, const QString& caminho, double)
+// --- Cancellation
+
+core::TRetornoManager RotaNFeServico::validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso)
+{
+    mensagemCancelamento = mensagemRetornoCancelamento(retorno, servicoConfigurado().delimitador);
+    return consultarNFe(chave_acesso, id_nota);
+}
+
+RespostaCancelamentoNFe RotaNFeServico::pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
+                                                             const LinhaCancelamentoNFe& linha)
+{
+    cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
+    core::TRetornoManager resultado;
+    if (c_.abaNFSe) {
+        const QStringList campos{QStringLiteral("NomeCidade=") + codificaValorServico(c_.cidade),
+                                 QStringLiteral("SerieRPS=") + codificaValorServico(campoEnvioServico(nota, "SERIE")),
+                                 QStringLiteral("NumRPS=") + codificaValorServico(campoEnvioServico(nota, "NUMERO_DOCUMENTO")),
+                                 QStringLiteral("IDIntegracao=") + codificaValorServico(campoEnvioServico(nota, "ID_NOTA_FISCAL")),
+                                 QStringLiteral("CNPJ=") + codificaValorServico(c_.cnpj),
+                                 QStringLiteral("Grupo=") + codificaValorServico(c_.grupo)};
+        log(QStringLiteral("Carregando dados Cancelamento..."));
+        log(QStringLiteral("Recebendo Retorno..."));
+        const QString retorno = servicoConfigurado().post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"), campos);
+        validaException(retorno, servico().delimitador);
+        resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chaveAcesso_);
+        resultado.situacao = QStringLiteral("C");
+        resultado.protocoloCancelamento.clear();
+        resultado.dataCancelamento = core::dataServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
+        mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
+    } else {
+        const QStringList campos{linhaCancelamentoNFeServico(campoEnvioServico(nota, "CHAVE_ACESSO"), dados.justificativa),
+                                 QStringLiteral("CNPJ=") + codificaValorServico(c_.cnpj),
+                                 QStringLiteral("Grupo=") + codificaValorServico(c_.grupo)};
+        log(QStringLiteral("Carregando dados Cancelamento..."));
+        log(QStringLiteral("Recebendo Retorno..."));
+        const QString retorno = servicoConfigurado().post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"), campos);
+        validaException(retorno, servico().delimitador);
+        resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chaveAcesso_);
+    }
+    return {resultado, mensagemCancelamento};
+}
+
+void RotaNFeServico::gravarCancelamentoNFe(double id_nota_fiscal, db::Query& nota, const RespostaCancelamentoNFe& resposta,
+                                           DadosCancelamentoNFe&, const LinhaCancelamentoNFe&)
+{
+    if (c_.abaNFSe)
+        return;
+    // state C, protocol, date and XML in the unit of the package's work
+    gravarNFeCancelada(id_nota_fiscal, resposta.consulta.protocoloCancelamento, resposta.consulta.dataCancelamento,
+                       buscarXmlCancelamentoNFe(campoEnvioServico(nota, "CHAVE_ACESSO")));
+}
+
+// --- The XML
+
+void RotaNFeServico::exportarXmlNFe(const QString& chave, const QString& caminho, double)
 {
     const QString xml = servico().get(kCaminhoXmlNFe + chave);
     validaException(xml, servico().delimitador);
@@ -388,7 +384,7 @@ void EnvioNFeServico::exportarXmlNFe(const QString& chave, const QString& caminh
     arquivo.write(xml.toUtf8());
 }
 
-QString EnvioNFeServico::buscarXmlCancelamentoNFe(const QString& chave)
+QString RotaNFeServico::buscarXmlCancelamentoNFe(const QString& chave)
 {
     try {
         const QString resposta = servico().get(kCaminhoXmlCancelamento + chave);
@@ -403,7 +399,7 @@ QString EnvioNFeServico::buscarXmlCancelamentoNFe(const QString& chave)
     }
 }
 
-void EnvioNFeServico::setarSituacaoNFeCancelada(double id_nota, const QString& chave, const QString& protocolo, const QString& data)
+void RotaNFeServico::setarSituacaoNFeCancelada(double id_nota, const QString& chave, const QString& protocolo, const QString& data)
 {
     edoc::setarSituacaoNFeCancelada(id_nota, protocolo, data, buscarXmlCancelamentoNFe(chave), dadosCancelamento_);
 }

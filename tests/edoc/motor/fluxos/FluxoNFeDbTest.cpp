@@ -46,6 +46,21 @@ public:
     }
     bool cancelaFaturamento() const override { return faturamento; }
 
+    // the send and resolve are not this road's part of the script
+    bool lotePermitidoNFe(db::Query&) override { return false; }
+    void iniciarLoteNFe() override {}
+    void emProcessamentoNFe(int) override {}
+    void incluirNoLoteNFe(const edoc::TNFe&, db::Query&) override {}
+    void pedirLoteNFe(db::Query&, const std::function<void(const core::TRetornoManager&)>&) override {}
+    edoc::RespostaEnvioNFe pedirNFeIgnorandoModo(const edoc::TNFe&, const QString&) override { return {{}, false}; }
+    core::TRetornoManager consultarNFe(const QString&, double) override { return {}; }
+    core::TRetornoManager pedirResolucaoNFe(int, const QString&, const core::TRetornoManager& c) override { return c; }
+    void completarXmlNFe(double, const QString&) override {}
+    std::optional<std::vector<core::TRetornoManager>> consultarReciboNFe(db::Query&) override { return std::nullopt; }
+    void aplicarAutorizadaNFe(const core::TRetornoManager&) override {}
+    void aplicarCanceladaNFe(const core::TRetornoManager&) override {}
+    void descartarNFe(const QString&) override {}
+
 private:
     void escreve(double id, const char* atribuicao)
     {

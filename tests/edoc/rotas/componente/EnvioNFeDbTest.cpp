@@ -12,7 +12,7 @@
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
-#include "edoc/rotas/componente/EnvioNFe.h"
+#include "edoc/rotas/componente/RotaNFeComponente.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SituacaoNFe.h"
@@ -129,7 +129,7 @@ protected:
         c.intervaloConsulta = 7000;
         return c;
     }
-    edoc::EnvioNFe envio() { return edoc::EnvioNFe(contexto()); }
+    edoc::RotaNFeComponente envio() { return edoc::RotaNFeComponente(contexto()); }
     // NF-e 1 to 3 sent in one batch whose receipt consults all fail: in P with their receipt.
     void loteComConsultasFalhando()
     {
@@ -423,7 +423,7 @@ TEST_P(EnvioNFeDb, AFailureWhileApplyingTheSecondProtocolKeepsTheFirstAndLeavesT
             db::StatementFaults::arm(db(), 1);
     };
     auto s = selecao({1, 2, 3});
-    EXPECT_THROW(edoc::EnvioNFe(c).enviarLoteNFe(*s), Error);
+    EXPECT_THROW(edoc::RotaNFeComponente(c).enviarLoteNFe(*s), Error);
     db::StatementFaults::disarm(db());
     EXPECT_EQ(situacoes({1, 2, 3}), QStringLiteral("APP"));
     EXPECT_FALSE(coluna(1, "NUMERO_PROTOCOLO").isEmpty());

@@ -4,7 +4,7 @@
 
 #include "dbpackages/PKG_NOTA_FISCAL.h"
 #include "edoc/motor/DocumentoNFe.h"
-#include "edoc/rotas/servico/EnvioNFeServico.h"
+#include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/motor/NotaTecnicaEdoc.h"
 #include "platform/core/Settings.h"
 

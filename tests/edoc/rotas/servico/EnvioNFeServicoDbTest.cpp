@@ -11,7 +11,7 @@
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
-#include "edoc/rotas/servico/EnvioNFeServico.h"
+#include "edoc/rotas/servico/RotaNFeServico.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -93,7 +93,7 @@ protected:
             n += p.caminho == caminho ? 1 : 0;
         return n;
     }
-    edoc::EnvioNFeServico envio()
+    edoc::RotaNFeServico envio()
     {
         edoc::ContextoEnvioNFeServico c;
         c.servico = &conexao_;
@@ -106,7 +106,7 @@ protected:
         c.verificaResolucao = [] { return true; };
         c.reselecionar = [this](db::Query&) { acompanhamentos_.chamadas << "reseleciona"; };
         c.acompanhamentos = &acompanhamentos_;
-        return edoc::EnvioNFeServico(std::move(c));
+        return edoc::RotaNFeServico(std::move(c));
     }
     QString logTodo() const
     {

@@ -1,5 +1,5 @@
-// The rules both voiding dialogs share: the acceptance of the service's reply, the text of a refusal,
-// the checks of a typed range and the two readers of an accepted reply.
+// The service's road of voiding: the acceptance of its reply, the text of a refusal and the two
+// readers of an accepted reply.
 #include "edoc/rotas/servico/RegrasInutilizacao.h"
 #include "platform/core/Exceptions.h"
 
@@ -42,41 +42,6 @@ TEST(RegrasInutilizacao, AcceptanceAndRefusalText)
             }
         }
     }
-}
-
-TEST(RegrasInutilizacao, ChecksInTheirOrder)
-{
-    const QString motivo = QStringLiteral("quinze letras..");
-    FaixaInutilizacao f{QVariant(), QVariant(), QString(), QString(), true, false};
-    const auto texto = [&] {
-        const auto r = verificaFaixaInutilizacao(f);
-        return r ? r->texto : QString();
-    };
-    EXPECT_EQ(texto(), "O Campo faixa inicial deve ser preenchido!");
-    f.numeroInicial = 10;
-    EXPECT_EQ(texto(), "O Campo faixa final deve ser preenchido!");
-    f.numeroFinal = 9;
-    EXPECT_EQ(texto(), "O Campo Série deve ser preenchido!");
-    f.serie = QStringLiteral("1");
-    EXPECT_EQ(texto(), "O Emitente deve ser preenchido!");
-    f.temEmitente = true;
-    EXPECT_EQ(texto(), "O campo faixa inicial não pode ser maior que o campo faixa final!");
-    EXPECT_TRUE(verificaFaixaInutilizacao(f)->aviso);
-    f.numeroFinal = 10;
-    EXPECT_EQ(texto(), "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
-    EXPECT_FALSE(verificaFaixaInutilizacao(f)->aviso);
-    f.motivo = motivo.left(14);
-    EXPECT_EQ(texto(), "O Campo motivo deve ser preenchido e ter mais de 15 caracteres!");
-    f.motivo = motivo;
-    EXPECT_EQ(texto(), QString()) << "equal numbers and a reason of 15";
-    // the NF-e dialog has no emitter to check
-    f.verificaEmitente = false;
-    f.temEmitente = false;
-    EXPECT_EQ(texto(), QString());
-    // a number as typed text: 9 is below 10 numerically, though not as text
-    f.numeroInicial = QStringLiteral("9");
-    f.numeroFinal = QStringLiteral("10");
-    EXPECT_EQ(texto(), QString());
 }
 
 TEST(RegrasInutilizacao, ReadersOfAnAcceptedReply)
