@@ -12,6 +12,15 @@ void logEnvioNFe(const ContextoEnvioNFeComum& c, const QString& texto, const QCo
         c.log(texto, cor);
 }
 
+TFormaEmissao formaEmissaoEnvioNFe(const ContextoEnvioNFeComum& c)
+{
+    if (c.formaEmissao)
+        return c.formaEmissao();
+    TFormaEmissao f;
+    f.descricao = QStringLiteral("Normal");
+    return f;
+}
+
 QString motivoContingenciaEnvioNFe(const ContextoEnvioNFeComum& c) { return c.motivoContingencia ? c.motivoContingencia() : QString(); }
 
 TNFe nfeDaLinhaLoteEnvio(const ContextoEnvioNFeComum& c, db::Query& selecao, const std::function<void(int)>& emProcessamento)

@@ -41,6 +41,8 @@ struct ContextoEnvioNFeComum {
 };
 
 void logEnvioNFe(const ContextoEnvioNFeComum& c, const QString& texto, const QColor& cor = Qt::black);
+// The current emission mode; Normal (code 1) without one.
+TFormaEmissao formaEmissaoEnvioNFe(const ContextoEnvioNFeComum& c);
 // The contingency reason typed, empty without a box.
 QString motivoContingenciaEnvioNFe(const ContextoEnvioNFeComum& c);
 // The NF-e of the batch's current row: the mode stamped when in normal emission, committed in P,

@@ -105,14 +105,7 @@ FluxoNFe::FluxoNFe(IRotaNFe& rota, PassosFluxoNFe passos) : rota_(rota), p_(std:
 
 FluxoNFe::FluxoNFe(IRotaNFe& rota, const ContextoEnvioNFeComum& envio) : rota_(rota), e_(envio) { p_.log = envio.log; }
 
-TFormaEmissao FluxoNFe::forma() const
-{
-    if (e_.formaEmissao)
-        return e_.formaEmissao();
-    TFormaEmissao f;
-    f.descricao = QStringLiteral("Normal");
-    return f;
-}
+TFormaEmissao FluxoNFe::forma() const { return formaEmissaoEnvioNFe(e_); }
 
 void FluxoNFe::exibirResultado(const core::TRetornoManager& resultado) const
 {

@@ -52,7 +52,7 @@ TspdNFe& RotaNFeComponente::spd() const
 
 void RotaNFeComponente::log(const QString& texto, const QColor& cor) const { logEnvioNFe(c_, texto, cor); }
 
-QString RotaNFeComponente::modoAtual() const { return c_.formaEmissao ? c_.formaEmissao().descricao : QStringLiteral("Normal"); }
+QString RotaNFeComponente::modoAtual() const { return formaEmissaoEnvioNFe(c_).descricao; }
 
 QString RotaNFeComponente::pastaXml() const { return spd().DiretorioXmlDestinatario(); }
 

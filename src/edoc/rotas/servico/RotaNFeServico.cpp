@@ -105,14 +105,7 @@ const ConexaoServicoEdoc& RotaNFeServico::servicoConfigurado() const
     return *c_.servico;
 }
 
-TFormaEmissao RotaNFeServico::forma() const
-{
-    if (c_.formaEmissao)
-        return c_.formaEmissao();
-    TFormaEmissao f;
-    f.descricao = QStringLiteral("Normal");
-    return f;
-}
+TFormaEmissao RotaNFeServico::forma() const { return formaEmissaoEnvioNFe(c_); }
 
 void RotaNFeServico::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
 {
