@@ -271,7 +271,7 @@ public:
     // A manifest not in D or C holds the CT-e (id_nota_fiscal 0) or the NF-e (id_cte 0).
     bool existeMDFeAtivo(double id_cte, double id_nota_fiscal) const;
 
-    // --- Cancellation through the service (U_eDoc_Cancelamento.cpp; the road is CancelamentoNFeServico,
+    // --- Cancellation through the service (U_eDoc_Cancelamento.cpp; the road is RotaNFeServico,
     // the walk and the checks CancelamentoNFe's, the dialog TF_eDocCancelamento)
     QPointer<TF_eDocCancelamento> F_eDocCancelamento;
     void btnCancelaClick();
