@@ -25,6 +25,7 @@ public:
     explicit RotaNFeEnvioRoteiro(const db::Database& db) : db_(db) {}
     PassoEnvioNFe lote = PassoEnvioNFe::Responde;
     const char* situacaoLote = "A";
+    const char* situacaoIgnorando = "A";   // the answer to the lone re-send; "P" is an EPEC registration again
     PassoEnvioNFe consulta = PassoEnvioNFe::Responde;
     const char* situacaoConsulta = "P";
     PassoEnvioNFe resolucao = PassoEnvioNFe::Responde;
@@ -48,7 +49,7 @@ public:
     edoc::RespostaEnvioNFe pedirNFeIgnorandoModo(const edoc::TNFe& nfe, const QString&) override
     {
         pedido(QStringLiteral("ignorando"));
-        return {retorno(nfe.id_nota, "A"), true};
+        return {retorno(nfe.id_nota, situacaoIgnorando), true};
     }
     core::TRetornoManager consultarNFe(const QString&, double id) override
     {
@@ -86,6 +87,7 @@ private:
         core::TRetornoManager r;
         r.id_documento = id;
         r.situacao = QLatin1String(situacao);
+        r.EPEC = r.situacao == QLatin1String("P");   // a P answered to a send is the EPEC registration
         r.protocolo = QStringLiteral("123260000000001");
         r.dataAutorizacao = QStringLiteral("01/12/2026 10:00:00");
         r.codigoRetorno = QStringLiteral("100");
@@ -173,17 +175,22 @@ TEST_P(FluxoNFeEnvioDb, TheSendCommitsPBeforeAskingAndAppliesOnlyTheRoadsAnswer)
         const char* nome;
         PassoEnvioNFe lote;
         const char* resposta;
+        const char* ignorando;  // the answer to the lone re-send
         const char* situacao;   // after the send
         QStringList pedidos;
         const char* erro;       // raised to the caller
         int emails;
     };
     const Caso casos[] = {
-        {"authorised", PassoEnvioNFe::Responde, "A", "A", {"lote"}, nullptr, 1},
-        {"refused: back to typing after the road forgets it", PassoEnvioNFe::Responde, "D", "D", {"lote", "descarte"}, nullptr, 1},
-        {"denied", PassoEnvioNFe::Responde, "G", "G", {"lote"}, nullptr, 1},
-        {"not processed yet: left in P", PassoEnvioNFe::SemResposta, "", "P", {"lote"}, nullptr, 1},
-        {"the road fails after P: left in P and raised", PassoEnvioNFe::Falha, "", "P", {"lote"}, "sem resposta da autoridade", 0},
+        {"authorised", PassoEnvioNFe::Responde, "A", "A", "A", {"lote"}, nullptr, 1},
+        {"refused: back to typing after the road forgets it", PassoEnvioNFe::Responde, "D", "A", "D", {"lote", "descarte"}, nullptr, 1},
+        {"denied", PassoEnvioNFe::Responde, "G", "A", "G", {"lote"}, nullptr, 1},
+        {"not processed yet: left in P", PassoEnvioNFe::SemResposta, "", "A", "P", {"lote"}, nullptr, 1},
+        {"the road fails after P: left in P and raised", PassoEnvioNFe::Falha, "", "A", "P", {"lote"}, "sem resposta da autoridade", 0},
+        {"an EPEC registration is sent again alone and authorised", PassoEnvioNFe::Responde, "P", "A", "A", {"lote", "descarte", "ignorando"},
+         nullptr, 1},
+        {"a re-send answered with the registration again is not sent a third time", PassoEnvioNFe::Responde, "P", "P", "P",
+         {"lote", "descarte", "ignorando"}, nullptr, 1},
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
@@ -191,6 +198,7 @@ TEST_P(FluxoNFeEnvioDb, TheSendCommitsPBeforeAskingAndAppliesOnlyTheRoadsAnswer)
         RotaNFeEnvioRoteiro rota(db());
         rota.lote = caso.lote;
         rota.situacaoLote = caso.resposta;
+        rota.situacaoIgnorando = caso.ignorando;
         log_.clear();
         emails_ = 0;
         auto s = selecao();
