@@ -51,10 +51,17 @@ void LinhasArquivo::Clear()
 {
     dados_.clear();
     linhas_.clear();
+    gravadas_ = 0;
 }
 
 void LinhasArquivo::Reserve(int linhas, int bytesPorLinha)
 {
+    if (gravando_) {
+        // one block and the line that passes it
+        dados_.reserve(BlocoGravacao + bytesPorLinha + 2);
+        linhas_.reserve(static_cast<std::size_t>(BlocoGravacao / (bytesPorLinha + 2) + 1));
+        return;
+    }
     linhas_.reserve(static_cast<std::size_t>(linhas));
     dados_.reserve(static_cast<qsizetype>(linhas) * (bytesPorLinha + 2));
 }
@@ -66,6 +73,31 @@ void LinhasArquivo::Adicionar(std::string_view linha)
     dados_.append(linha.data(), static_cast<qsizetype>(linha.size()));
     dados_.append("\r\n", 2);
     linhas_.push_back({inicio, linha.size()});
+    if (gravando_ && dados_.size() >= BlocoGravacao)
+        gravarBloco();
+}
+
+void LinhasArquivo::GravarEm(QIODevice* destino)
+{
+    gravando_ = true;
+    destino_ = destino;
+}
+
+bool LinhasArquivo::Terminar()
+{
+    gravarBloco();
+    return !falhou_ && destino_ != nullptr;
+}
+
+void LinhasArquivo::gravarBloco()
+{
+    if (!gravando_ || dados_.isEmpty())
+        return;
+    if (destino_ && !falhou_)
+        falhou_ = destino_->write(dados_) != dados_.size();
+    gravadas_ += static_cast<int>(linhas_.size());
+    linhas_.clear();
+    dados_.resize(0);   // the room stays for the next block
 }
 
 QByteArray LinhasArquivo::ComCRLF() const
@@ -107,10 +139,16 @@ QStringList LinhasArquivo::ParaTexto() const
 
 // --- records written -----------------------------------------------------------------------------
 
+Registro::Registro(int Tamanho) : tamanho_(static_cast<std::size_t>(std::clamp(Tamanho, 0, MaiorTamanho)))
+{
+    Q_ASSERT(Tamanho >= 0 && Tamanho <= MaiorTamanho);
+    std::memset(texto_, ' ', tamanho_);
+}
+
 char* Registro::em(int De, int Ate)
 {
-    Q_ASSERT(De >= 1 && Ate >= De && static_cast<std::size_t>(Ate) <= texto_.size());
-    return texto_.data() + (De - 1);
+    Q_ASSERT(De >= 1 && Ate >= De && static_cast<std::size_t>(Ate) <= tamanho_);
+    return texto_ + (De - 1);
 }
 
 Registro& Registro::Campo(int De, int Ate, std::string_view Utf8, bool AlinharEsquerda, char Preenchimento)
@@ -148,6 +186,12 @@ Registro& Registro::N(int De, int Ate, std::int64_t Valor)
 Registro& Registro::Literal(int De, std::string_view Texto)
 {
     std::memcpy(em(De, De + static_cast<int>(Texto.size()) - 1), Texto.data(), Texto.size());
+    return *this;
+}
+
+Registro& Registro::Zeros(int De, int Ate)
+{
+    std::memset(em(De, Ate), '0', static_cast<std::size_t>(Ate - De + 1));
     return *this;
 }
 

@@ -9,6 +9,7 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QIODevice>
 #include <QString>
 #include <QStringList>
 
@@ -28,35 +29,54 @@ public:
     // Lines given as text, each character taken as one byte (Latin-1).
     static LinhasArquivo DeTexto(const QStringList& linhas);
 
-    int Count() const { return static_cast<int>(linhas_.size()); }
-    bool isEmpty() const { return linhas_.empty(); }
+    int Count() const { return gravadas_ + static_cast<int>(linhas_.size()); }
+    bool isEmpty() const { return Count() == 0; }
+    // A line still held (while writing to a device, only those of the block not yet written).
     std::string_view operator[](int i) const
     {
-        const Trecho& t = linhas_[static_cast<std::size_t>(i)];
+        const Trecho& t = linhas_[static_cast<std::size_t>(i - gravadas_)];
         return {dados_.data() + t.inicio, t.tamanho};
     }
     void Clear();
     void Reserve(int linhas, int bytesPorLinha);
     void Adicionar(std::string_view linha);
 
+    // From here on the lines go to the device as they are added, a block of some BlocoGravacao bytes
+    // at a time with their CR LF, and only the lines of the block not yet written are kept: a large
+    // remittance is written from one small buffer instead of being built whole in memory first. A
+    // null device takes the lines and writes nothing (the file could not be opened).
+    void GravarEm(QIODevice* destino);
+    // Writes the lines not yet written; false when a write to the device failed (then or before).
+    bool Terminar();
+
     // The file to write: every line followed by CR LF, the last one included.
     QByteArray ComCRLF() const;
     QStringList ParaTexto() const;
+
+    static constexpr qsizetype BlocoGravacao = 256 * 1024;
 
 private:
     struct Trecho {
         std::size_t inicio;
         std::size_t tamanho;
     };
+    void gravarBloco();
+
     QByteArray dados_;
     std::vector<Trecho> linhas_;
+    bool gravando_ = false;
+    QIODevice* destino_ = nullptr;
+    bool falhou_ = false;
+    int gravadas_ = 0;                 // lines already written (no longer held)
 };
 
 // A record being written: Tamanho blanks, filled field by field at the positions (from 1) of the
 // layout's tables. Values are fitted with FormatarCampo.
 class Registro {
 public:
-    explicit Registro(int Tamanho) : texto_(static_cast<std::size_t>(Tamanho), ' ') {}
+    // The longest record of the layouts (CNAB 400).
+    static constexpr int MaiorTamanho = 400;
+    explicit Registro(int Tamanho);
 
     // X(n): left-aligned, blanks on the right.
     Registro& X(int De, int Ate, std::string_view Utf8);
@@ -67,7 +87,7 @@ public:
     Registro& Campo(int De, int Ate, std::string_view Utf8, bool AlinharEsquerda, char Preenchimento);
     // Text exactly as given (a literal of the table).
     Registro& Literal(int De, std::string_view Texto);
-    Registro& Zeros(int De, int Ate) { return Literal(De, std::string(static_cast<std::size_t>(Ate - De + 1), '0')); }
+    Registro& Zeros(int De, int Ate);
     // The amount in cents, rounded to whole cents, zeros on the left.
     Registro& Valor(int De, int Ate, const Currency& Valor);
     // "ddmmyy" and "ddmmyyyy"; a date not set writes zeros.
@@ -75,11 +95,12 @@ public:
     Registro& DataDDMMAAAA(int De, const QDate& Data);
     Registro& HoraHHMMSS(int De, const QTime& Hora);
 
-    std::string_view texto() const { return texto_; }
+    std::string_view texto() const { return {texto_, tamanho_}; }
 
 private:
     char* em(int De, int Ate);
-    std::string texto_;
+    std::size_t tamanho_;
+    char texto_[MaiorTamanho];   // on the stack: a record a title, 100,000 of them in a file
 };
 
 // One line of a return file being read, with the file's name and the line's number (from 1) for the

@@ -39,12 +39,16 @@ bool TgbCobranca::GerarRemessa()
     AjustarCampo(Titulos[0].Cedente.ContaBancaria.Banco.CodigoUtf8(), 3, false, '0', codigo);
     const TgbRegraBanco& regra = regraDosArquivos(std::string_view(codigo, 3));
 
+    // Written block by block as the rule makes it, into a file that takes the old one's place only
+    // when whole (a rule that fails or refuses leaves the old file as it was). A file that cannot be
+    // opened or written is reported after the rule has run, as when the file was written at the end.
+    QSaveFile arquivo(NomeArquivo);
+    const bool aberto = arquivo.open(QIODevice::WriteOnly);
     LinhasArquivo remessa;
+    remessa.GravarEm(aberto ? &arquivo : nullptr);
     if (!regra.GerarRemessa(*this, remessa))
         return false;
-    QSaveFile arquivo(NomeArquivo);
-    const QByteArray conteudo = remessa.ComCRLF();
-    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() || !arquivo.commit())
+    if (!remessa.Terminar() || !arquivo.commit())
         throw kavro::Error(mensagens::texto(mensagens::ArquivoNaoGravado).arg(NomeArquivo, arquivo.errorString()));
     return true;
 }

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace kavro::banking {
 namespace {
 
@@ -124,17 +127,32 @@ TEST(TgbTitulo, InstructionLinesAndPlaceOfPaymentAsSet)
 TEST(AjustarCampo, SameAsFormatarCampo)
 {
     const char* const textos[] = {"", "123", "  7 ", "ação", "João?", "a\x01" "b", "x\x7F", "Rua X, 10",
-                                  "ÑÇÜéõ", "Åßº", "50% @a", "12345678901234567890", "\t\n", "ÿµ"};
+                                  "ÑÇÜéõ", "Åßº", "50% @a", "12345678901234567890", "\t\n", "ÿµ",
+                                  // a no-break space or a C1 control at the ends stays (a blank after cleaning)
+                                  "\xC2\xA0x\xC2\xA0", "\xC2\x85" "a ", " Ãé ",
+                                  // not Latin-1, or not UTF-8: FormatarCampo's own way
+                                  "ı", "€ 5", "a😀b", "\xC3", "\xC3(", "\xE9t\xE9", "\xC2"};
+    // every Latin-1 character from U+0080, between letters and at the ends
+    std::vector<std::string> latin1;
+    for (unsigned c = 0x80; c <= 0xFF; ++c) {
+        const std::string utf8{static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        latin1.push_back("a" + utf8 + "b");
+        latin1.push_back(utf8 + "c");
+        latin1.push_back("d" + utf8);
+    }
     const struct {
         int tamanho;
         bool esquerda;
         char preenchimento;
     } formas[] = {{0, false, '0'}, {1, false, '0'}, {5, false, '0'}, {5, true, ' '},
-                  {8, true, '0'},  {3, false, '-'}, {6, true, 'x'},  {20, false, 'Z'}};
-    for (const char* texto : textos) {
+                  {8, true, '0'},  {3, false, '-'}, {6, true, 'x'},  {20, false, 'Z'}, {7, true, '\xE9'}};
+    std::vector<std::string> todos(std::begin(textos), std::end(textos));
+    todos.push_back(" " + std::string(300, 'x') + "é"); // longer than the fitter's own buffer
+    todos.insert(todos.end(), latin1.begin(), latin1.end());
+    for (const std::string& texto : todos) {
         for (const auto& f : formas) {
-            const QString esperado = FormatarCampo(QString::fromUtf8(texto), f.tamanho, f.esquerda,
-                                                   QLatin1Char(f.preenchimento));
+            const QString esperado = FormatarCampo(QString::fromUtf8(texto.data(), qsizetype(texto.size())), f.tamanho,
+                                                   f.esquerda, QLatin1Char(f.preenchimento));
             Montagem m;
             m.campo(texto, f.tamanho, f.esquerda, f.preenchimento);
             EXPECT_EQ(m.paraQString(), esperado) << texto << " / " << f.tamanho << " " << f.esquerda;

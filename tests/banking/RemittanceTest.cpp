@@ -510,6 +510,29 @@ TEST(Remittance, TheBatchWritesWholeFilesOnly)
     EXPECT_TRUE(mensagemDe([&] { semPasta.GerarRemessa(); }).startsWith(QStringLiteral("O arquivo ")));
 }
 
+// A remittance of several write blocks: the file holds the same bytes as the lines written in memory,
+// in each layout.
+TEST(Remittance, FileOfManyBlocksIsTheLinesWritten)
+{
+    const QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    for (const Layout layout : {Layout::Itau, Layout::Caixa240, Layout::Caixa400}) {
+        TgbCobranca lote = loteDe(layout);
+        lote.NomeArquivo = pasta.filePath(QStringLiteral("grande.rem"));
+        TgbTitulo modelo;
+        modelo.Assign(lote.Titulos[0]);
+        for (int i = 1; static_cast<qsizetype>(i) * 240 < 3 * LinhasArquivo::BlocoGravacao; ++i) {
+            TgbTitulo& t = lote.Titulos[lote.Titulos.Add(modelo)];
+            t.ValorDocumento = Currency::fromCents(100 + i);
+        }
+        const QByteArray esperado = escrever(lote).ComCRLF();
+        ASSERT_TRUE(lote.GerarRemessa());
+        const QByteArray escrito = lerArquivo(lote.NomeArquivo);
+        EXPECT_GT(escrito.size(), 2 * LinhasArquivo::BlocoGravacao);
+        EXPECT_TRUE(escrito == esperado) << int(layout) << ": " << escrito.size() << " bytes, " << esperado.size() << " expected";
+    }
+}
+
 // Other programs wrote these public remittances to other versions of the layouts: only the record
 // lengths, the order of record kinds, the header literals and the positions shared with ours hold.
 TEST(Remittance, PublicRemittancesHaveOurStructure)

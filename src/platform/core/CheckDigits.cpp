@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 namespace kavro {
 
@@ -229,46 +230,113 @@ QString FormatarCampo(const QString& Texto, int Tamanho, bool AlinharEsquerda, Q
     return maiusculas(r);
 }
 
+namespace {
+
+// What FormatarCampo leaves of an ASCII character: upper case, a control character or "?" a blank.
+constexpr auto limpoAscii = [] {
+    std::array<char, 128> t{};
+    for (int c = 0; c < 128; ++c)
+        t[static_cast<std::size_t>(c)] = c < 0x20 || c == 0x7F || c == '?' ? ' '
+            : c >= 'a' && c <= 'z'                                       ? static_cast<char>(c - 'a' + 'A')
+                                                                         : static_cast<char>(c);
+    return t;
+}();
+
+// What FormatarCampo leaves of a Latin-1 character from U+0080 on: its capital without the accent
+// for the accented vowels, C and N, a blank for anything else.
+constexpr auto limpoLatin1 = [] {
+    std::array<char, 128> t{};
+    for (int c = 0x80; c <= 0xFF; ++c) {
+        const int u = c >= 0xE0 && c != 0xF7 && c != 0xFF ? c - 0x20 : c;   // the capital of a small letter
+        t[static_cast<std::size_t>(c - 0x80)] = u >= 0xC0 && u <= 0xC4 ? 'A'
+            : u == 0xC7                                           ? 'C'
+            : u >= 0xC8 && u <= 0xCB                              ? 'E'
+            : u >= 0xCC && u <= 0xCF                              ? 'I'
+            : u == 0xD1                                           ? 'N'
+            : u >= 0xD2 && u <= 0xD6                              ? 'O'
+            : u >= 0xD9 && u <= 0xDC                              ? 'U'
+                                                                  : ' ';
+    }
+    return t;
+}();
+
+// Fits characters already cleaned; `aparavel[i]` tells whether the i-th may be trimmed at the ends
+// (an ASCII blank or control character).
+void ajustarLimpos(const char* limpos, const bool* aparavel, std::size_t n, std::size_t tamanho, bool alinharEsquerda,
+                   char enchimento, char* destino)
+{
+    std::size_t inicio = 0;
+    std::size_t fim = n;
+    while (inicio < fim && aparavel[inicio])
+        ++inicio;
+    while (fim > inicio && aparavel[fim - 1])
+        --fim;
+    const std::size_t tomados = std::min(fim - inicio, tamanho);
+    const std::size_t faltam = tamanho - tomados;
+    std::memcpy(destino + (alinharEsquerda ? 0 : faltam), limpos + (alinharEsquerda ? inicio : fim - tomados), tomados);
+    std::fill_n(alinharEsquerda ? destino + tomados : destino, faltam, enchimento);
+}
+
+} // namespace
+
 void AjustarCampo(std::string_view Texto, int Tamanho, bool AlinharEsquerda, char Preenchimento, char* Destino)
 {
     if (Tamanho <= 0)
         return;
-    unsigned char bitsAltos = static_cast<unsigned char>(Preenchimento);
+    unsigned char bitsAltos = 0;
     for (const char c : Texto)
         bitsAltos |= static_cast<unsigned char>(c);
-    if (bitsAltos >= 0x80) {
-        const QString r = FormatarCampo(QString::fromUtf8(Texto.data(), static_cast<qsizetype>(Texto.size())), Tamanho,
-                                        AlinharEsquerda, QLatin1Char(Preenchimento));
-        for (int i = 0; i < Tamanho; ++i)
-            Destino[i] = static_cast<char>(r.at(i).unicode()); // the fitter leaves only ASCII
-        return;
-    }
-    // ASCII: upper-case, trim, clean and fit as FormatarCampo does, without leaving the bytes.
-    static constexpr auto limpo = [] {
-        std::array<char, 128> t{};
-        for (int c = 0; c < 128; ++c)
-            t[static_cast<std::size_t>(c)] = c < 0x20 || c == 0x7F || c == '?' ? ' '
-                : c >= 'a' && c <= 'z'                                       ? static_cast<char>(c - 'a' + 'A')
-                                                                             : static_cast<char>(c);
-        return t;
-    }();
     const auto c0 = static_cast<unsigned char>(Preenchimento);
     const bool letraOuDigito = (c0 >= '0' && c0 <= '9') || (c0 >= 'A' && c0 <= 'Z') || (c0 >= 'a' && c0 <= 'z');
-    const char enchimento = letraOuDigito ? limpo[c0] : ' ';
-    std::size_t inicio = 0;
-    std::size_t fim = Texto.size();
-    while (inicio < fim && static_cast<unsigned char>(Texto[inicio]) <= 0x20)
-        ++inicio;
-    while (fim > inicio && static_cast<unsigned char>(Texto[fim - 1]) <= 0x20)
-        --fim;
+    const char enchimento = letraOuDigito ? limpoAscii[c0] : ' ';
     const auto tamanho = static_cast<std::size_t>(Tamanho);
-    const std::size_t tomados = std::min(fim - inicio, tamanho);
-    const std::size_t faltam = tamanho - tomados;
-    const char* origem = Texto.data() + (AlinharEsquerda ? inicio : fim - tomados);
-    char* texto = Destino + (AlinharEsquerda ? 0 : faltam);
-    for (std::size_t i = 0; i < tomados; ++i)
-        texto[i] = limpo[static_cast<unsigned char>(origem[i])];
-    std::fill_n(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
+    if (bitsAltos < 0x80) {
+        // ASCII: upper-case, trim, clean and fit as FormatarCampo does, without leaving the bytes.
+        std::size_t inicio = 0;
+        std::size_t fim = Texto.size();
+        while (inicio < fim && static_cast<unsigned char>(Texto[inicio]) <= 0x20)
+            ++inicio;
+        while (fim > inicio && static_cast<unsigned char>(Texto[fim - 1]) <= 0x20)
+            --fim;
+        const std::size_t tomados = std::min(fim - inicio, tamanho);
+        const std::size_t faltam = tamanho - tomados;
+        const char* origem = Texto.data() + (AlinharEsquerda ? inicio : fim - tomados);
+        char* texto = Destino + (AlinharEsquerda ? 0 : faltam);
+        for (std::size_t i = 0; i < tomados; ++i)
+            texto[i] = limpoAscii[static_cast<unsigned char>(origem[i])];
+        std::fill_n(AlinharEsquerda ? Destino + tomados : Destino, faltam, enchimento);
+        return;
+    }
+    // UTF-8 of Latin-1 (names and addresses with accents): each character cleaned as FormatarCampo
+    // cleans it, one byte for each; anything else (other scripts, broken UTF-8, a long text) goes
+    // through FormatarCampo itself.
+    constexpr std::size_t MaiorTexto = 256;
+    char limpos[MaiorTexto];
+    bool aparavel[MaiorTexto];
+    std::size_t n = 0;
+    bool latin1 = Texto.size() <= MaiorTexto;
+    for (std::size_t i = 0; latin1 && i < Texto.size(); ++i) {
+        const auto c = static_cast<unsigned char>(Texto[i]);
+        if (c < 0x80) {
+            limpos[n] = limpoAscii[c];
+            aparavel[n++] = c <= 0x20;
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < Texto.size()
+                   && (static_cast<unsigned char>(Texto[i + 1]) & 0xC0) == 0x80) {
+            const unsigned ponto = ((c & 0x1Fu) << 6) | (static_cast<unsigned char>(Texto[++i]) & 0x3Fu);
+            limpos[n] = limpoLatin1[ponto - 0x80];
+            aparavel[n++] = false;
+        } else {
+            latin1 = false;
+        }
+    }
+    if (latin1) {
+        ajustarLimpos(limpos, aparavel, n, tamanho, AlinharEsquerda, enchimento, Destino);
+        return;
+    }
+    const QString r = FormatarCampo(QString::fromUtf8(Texto.data(), static_cast<qsizetype>(Texto.size())), Tamanho,
+                                    AlinharEsquerda, QLatin1Char(Preenchimento));
+    for (int i = 0; i < Tamanho; ++i)
+        Destino[i] = static_cast<char>(r.at(i).unicode()); // the fitter leaves only ASCII
 }
 
 QString FormatarMascara(const QString& Mascara, const QString& Texto)

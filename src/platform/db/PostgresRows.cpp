@@ -354,7 +354,7 @@ int PostgresStatement::rowsAffected() const
     return n;
 }
 
-std::vector<std::vector<QVariant>> PostgresStatement::takeRows(size_t extra)
+std::vector<std::vector<QVariant>> PostgresStatement::takeRows(size_t extra, RowMemory* memory)
 {
     std::vector<std::vector<QVariant>> rows;
     if (!answersRows())
@@ -370,7 +370,10 @@ std::vector<std::vector<QVariant>> PostgresStatement::takeRows(size_t extra)
     rows.reserve(size_t(count));
     for (int r = 0; r < count; ++r) {
         std::vector<QVariant> row;
-        row.reserve(size_t(columns) + extra);
+        if (memory)
+            row = memory->take(size_t(columns) + extra);
+        else
+            row.reserve(size_t(columns) + extra);
         for (int c = 0; c < columns; ++c) {
             if (PQgetisnull(result_, r, c))
                 row.push_back(nulls[size_t(c)]);

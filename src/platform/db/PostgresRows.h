@@ -9,6 +9,8 @@
 // A value the driver would write otherwise than libpq's text form says it (a date and time, a time,
 // a boolean, bytes for a slot that is no bytea, a number in exponent form) is not sent this way: such
 // a run goes through Qt's driver (postgresBindable).
+#include "platform/db/RowMemory.h"
+
 #include <QByteArray>
 #include <QPointer>
 #include <QSqlError>
@@ -62,8 +64,9 @@ public:
     // The result's columns: names as the server gives them, and the type the driver gives each one.
     QStringList columnNames() const { return names_; }
     std::vector<int> columnMetaTypes() const { return metaTypes_; }
-    // The rows of the last run, each with room for `extra` more values; the result is freed.
-    std::vector<std::vector<QVariant>> takeRows(size_t extra);
+    // The rows of the last run, each with room for `extra` more values (in a vector taken from
+    // `memory` when one is given); the result is freed.
+    std::vector<std::vector<QVariant>> takeRows(size_t extra, RowMemory* memory = nullptr);
     // Frees the last run's result.
     void finish();
 

@@ -416,7 +416,7 @@ void Query::close()
         return;
     fire(beforeClose);
     notifyReset(true);
-    store_.clear();
+    dropRows();
     view_.clear();
     buffer_.clear();
     insertRow_ = rowBeforeInsert_ = nullptr;
@@ -432,12 +432,19 @@ void Query::close()
     fire(afterClose);
 }
 
+void Query::dropRows()
+{
+    for (auto& row : store_)
+        rowMemory_.giveBack(std::move(row->values));
+    store_.clear();
+}
+
 void Query::loadRows(std::vector<std::vector<QVariant>> rows)
 {
     notifyReset(true);
     ScopeExit done{[&] { notifyReset(false); }};
     const size_t n = fields_.size();
-    store_.clear();
+    dropRows();
     view_.clear();
     buffer_.clear();
     insertRow_ = rowBeforeInsert_ = nullptr;
@@ -452,6 +459,8 @@ void Query::loadRows(std::vector<std::vector<QVariant>> rows)
         row->id = nextRowId_++;
         store_.push_back(std::move(row));
     }
+    // room for a result as large as this one, no more
+    rowMemory_.keepAtMost(store_.size());
     try {
         calculateAll();
         rebuildView();

@@ -50,6 +50,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
 #include "platform/db/Field.h"
+#include "platform/db/RowMemory.h"
 
 #include <QFlags>
 #include <QHash>
@@ -328,6 +329,8 @@ private:
     // The text sent for `text` and its slots, kept on the connection by text and parameter types.
     TranslatedSql translation(const Database& db, const QString& text);
     void fetch();
+    // The rows held go; their vectors stay in rowMemory_.
+    void dropRows();
 
     void fire(const Event& e) { if (e) e(*this); }
     void requestUpdateRecord();
@@ -369,6 +372,7 @@ private:
     mutable QHash<QString, Field*> fieldsByName_;   // names as looked up → their field
     std::vector<std::unique_ptr<Row>> store_;   // every row in order, cached deletions included
     std::vector<Row*> view_;                    // the rows the dataset shows
+    RowMemory rowMemory_;                       // the last result's row vectors, for the next one
     DatasetState state_ = DatasetState::Inactive;
     int cur_ = -1;
     bool eof_ = true;

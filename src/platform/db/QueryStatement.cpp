@@ -707,12 +707,12 @@ void Query::runStatement(bool select)
     std::vector<std::vector<QVariant>> rows;
     if (sqlite) {
         // straight from SQLite, each value of a known type converted as it is read
-        SqliteRead read = readSqliteRows(sqlite, readTypes, calculated);
+        SqliteRead read = readSqliteRows(sqlite, readTypes, calculated, &rowMemory_);
         if (read.error)
             throw fail(read.error);
         rows = std::move(read.rows);
     } else if (postgres) {
-        rows = postgres->takeRows(calculated);
+        rows = postgres->takeRows(calculated, &rowMemory_);
         std::fill(readTypes.begin(), readTypes.end(), FieldType::Unknown);
     } else {
         while (q->next()) {

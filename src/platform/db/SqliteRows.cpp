@@ -214,7 +214,7 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
     return *static_cast<sqlite3_stmt* const*>(h.constData());
 }
 
-SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra)
+SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra, RowMemory* memory)
 {
     SqliteRead out;
     const int columns = int(types.size());
@@ -224,7 +224,10 @@ SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& type
     std::vector<SqliteColumnTexts> texts(static_cast<size_t>(columns));
     for (;;) {
         std::vector<QVariant> row;
-        row.reserve(size_t(columns) + extra);
+        if (memory)
+            row = memory->take(size_t(columns) + extra);
+        else
+            row.reserve(size_t(columns) + extra);
         for (int i = 0; i < columns; ++i)
             row.push_back(sqliteFieldValue(stmt, i, types[size_t(i)], texts[size_t(i)]));
         out.rows.push_back(std::move(row));

@@ -9,6 +9,7 @@
 // type (an expression) holds the driver's value itself (integer, number, text, bytes), to be typed
 // from the values afterwards. A Null is the driver's Null of text.
 #include "platform/db/Field.h"
+#include "platform/db/RowMemory.h"
 
 #include <QSqlError>
 #include <QStringList>
@@ -34,12 +35,12 @@ QStringList sqliteColumnNames(sqlite3_stmt* stmt);
 
 // Reads every row of a statement the driver (or runSqliteStatement) has just run (its first row is already stepped when
 // there is one). `types` holds one type per column (FieldType::Unknown: the value as read); each row
-// is made with room for `extra` more values. A step that fails answers its error as the driver
-// words it, and the rows read before it are dropped.
+// is made with room for `extra` more values, in a vector taken from `memory` when one is given. A step
+// that fails answers its error as the driver words it, and the rows read before it are dropped.
 struct SqliteRead {
     std::vector<std::vector<QVariant>> rows;
     std::optional<QSqlError> error;
 };
-SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra);
+SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra, RowMemory* memory = nullptr);
 
 } // namespace kavro::db

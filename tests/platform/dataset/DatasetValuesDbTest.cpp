@@ -495,3 +495,45 @@ TEST_P(DatasetValues, RepeatedTextsReadAsTheyStand)
     EXPECT_EQ(q.fieldByName("NOME").asString(), "abc");
     q.cancelUpdates();
 }
+
+// A dataset opened again over other statements (fewer columns, more columns with a calculated one,
+// a refresh) holds each result's own values: none is left over from the rows read before.
+TEST_P(DatasetValues, ReopenedOverOtherColumnsHoldsOnlyTheirValues)
+{
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (1, TRUNC(SYSDATE), NULL, 12.5, 'um')");
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (2, NULL, NULL, NULL, NULL)");
+    exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (3, NULL, NULL, 3, 'três')");
+    Query q(db());
+    auto ler = [&](const QString& sql, const QString& campo) {
+        q.close();
+        q.sql().clear();
+        q.sql() << sql;
+        q.open();
+        QStringList valores;
+        for (q.first(); !q.eof(); q.next())
+            valores << (q.fieldByName(campo).isNull() ? QStringLiteral("-") : q.fieldByName(campo).asString());
+        return valores;
+    };
+    EXPECT_EQ(ler("SELECT ID, DIA, VALOR, NOME FROM KAVRO.TESTE_DATAS ORDER BY ID", "NOME"), QStringList({"um", "-", "três"}));
+    EXPECT_EQ(ler("SELECT NOME FROM KAVRO.TESTE_DATAS WHERE ID = 2", "NOME"), QStringList({"-"}));
+    EXPECT_EQ(ler("SELECT ID, VALOR, NOME, DIA, MOMENTO, ID * 10 AS DEZ FROM KAVRO.TESTE_DATAS ORDER BY ID DESC", "VALOR"),
+              QStringList({"3", "-", "12.5"}));
+    EXPECT_TRUE(q.fieldByName("MOMENTO").isNull());
+    EXPECT_EQ(q.fieldByName("DEZ").asInteger(), 10);
+    q.close();
+    q.sql().clear();
+    q.sql() << "SELECT ID, VALOR FROM KAVRO.TESTE_DATAS ORDER BY ID";
+    Field& dobro = q.addCalculatedField("DOBRO", FieldType::Float);
+    q.onCalcFields = [&](Query& d) {
+        if (!d.fieldByName("VALOR").isNull())
+            dobro.setAsFloat(2 * d.fieldByName("VALOR").asFloat());
+    };
+    for (int vez = 0; vez < 2; ++vez) {
+        SCOPED_TRACE(vez);
+        vez == 0 ? q.open() : q.refresh();
+        QStringList dobros;
+        for (q.first(); !q.eof(); q.next())
+            dobros << (dobro.isNull() ? QStringLiteral("-") : dobro.asString());
+        EXPECT_EQ(dobros, QStringList({"25", "-", "6"}));
+    }
+}

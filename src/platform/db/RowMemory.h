@@ -1,0 +1,48 @@
+#pragma once
+// The value vectors of a dataset's rows, emptied and kept from one opening to the next. A list that
+// is closed and opened again (each search, each refresh) fills the vectors its last result had
+// instead of allocating one a row and giving them all back at the close: with glibc's defaults the
+// freed heap goes back to the system and every page of it faults in again at the next opening.
+#include <QVariant>
+
+#include <cstddef>
+#include <utility>
+#include <vector>
+
+namespace kavro::db {
+
+class RowMemory {
+public:
+    // An empty vector with room for n values: one kept from an earlier result when there is one.
+    std::vector<QVariant> take(std::size_t n)
+    {
+        std::vector<QVariant> v;
+        if (!spare_.empty()) {
+            v = std::move(spare_.back());
+            spare_.pop_back();
+        }
+        v.reserve(n);
+        return v;
+    }
+    // A row's vector back: its values go now, its room stays.
+    void giveBack(std::vector<QVariant>&& values)
+    {
+        if (values.capacity() == 0)
+            return;
+        values.clear();
+        spare_.push_back(std::move(values));
+    }
+    // Keeps at most n vectors (those of the rows the dataset holds now, enough for its next result
+    // of the same size).
+    void keepAtMost(std::size_t n)
+    {
+        if (spare_.size() > n)
+            spare_.resize(n);
+    }
+    std::size_t kept() const { return spare_.size(); }
+
+private:
+    std::vector<std::vector<QVariant>> spare_;
+};
+
+} // namespace kavro::db
