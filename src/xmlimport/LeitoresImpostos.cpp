@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace kavro::xmlimport {
 
@@ -139,13 +140,13 @@ TributoLido lePisCofins(const pugi::xml_node& no, const GrupoTributo (&grupos)[4
         if (cst.isEmpty())
             continue;
         TributoLido r;
-        r.situacao = cst;
+        r.situacao = std::move(cst);
         if (g.aliquotaEBase) {
-            r.aliquota = taxa;
-            r.base = base;
+            r.aliquota = std::move(taxa);
+            r.base = std::move(base);
         }
         if (g.valor)
-            r.valor = montante;
+            r.valor = std::move(montante);
         return r;
     }
     return TributoLido();

@@ -516,17 +516,11 @@ void MotorImportacaoXml::insereTitulos(const std::vector<TituloDocumento>& titul
 std::vector<ItemDocumento> leItensNFe(const DocumentoXml& d, const GeracaoImportacao& geracao)
 {
     // The fields and the tax groups were found as the parse read each item (ItemXml).
-    std::vector<ItemDocumento> itens(d.itens.size());
-    for (size_t i = 0; i < itens.size(); ++i) {
-        const ItemXml& lido = d.itens[i];
-        ItemDocumento& item = itens[i];
-        static_cast<CamposItemXml&>(item) = lido.campos;
-        item.posicao = int(i) + 1;
-        item.icms = geracao.leIcmsItem(lido.icms);
-        item.ipi = lerIPINFe(lido.ipi);
-        item.pis = lerPISNFe(lido.pis);
-        item.cofins = lerCOFINSNFe(lido.cofins);
-    }
+    std::vector<ItemDocumento> itens;
+    itens.reserve(d.itens.size());
+    for (const ItemXml& lido : d.itens)
+        itens.push_back({lido.campos, int(itens.size()) + 1, geracao.leIcmsItem(lido.icms), lerIPINFe(lido.ipi), lerPISNFe(lido.pis),
+                         lerCOFINSNFe(lido.cofins)});
     return itens;
 }
 
