@@ -1,8 +1,11 @@
-// The readers of NF-e and CT-e documents and of the tax authority's replies: any bytes, read by each.
+// The readers of NF-e and CT-e documents (the stand-in's and the import's, its value check included)
+// and of the tax authority's replies: any bytes, read by each.
 // Only kavro::Error (XmlError among them) may come out.
 #include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "platform/core/Exceptions.h"
+#include "xmlimport/DocumentoXml.h"
 #include "xmlimport/LeituraDocumentoXml.h"
+#include "xmlimport/ValoresDocumento.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(data), qsizetype(size));
     semErroInesperado([&] { kavro::xmlimport::leDocumentoXml(texto, QStringLiteral("NFE")); });
     semErroInesperado([&] { kavro::xmlimport::leDocumentoXml(texto, QStringLiteral("CTE")); });
+    // The import's document: the items read at the parse, then every value checked.
+    for (const QString& especie : {QStringLiteral("NFE"), QStringLiteral("CTE")})
+        semErroInesperado([&] {
+            const kavro::xmlimport::DocumentoXml d = kavro::xmlimport::leDocumento(texto, especie);
+            kavro::xmlimport::verificaQuantidadeItens(d);
+            kavro::xmlimport::verificaValoresDocumento(d);
+        });
     semErroInesperado([&] { kavro::core::lerRetornoSefaz(texto); });
     semErroInesperado([&] { kavro::core::lerRetornoEventoCTe(texto); });
     semErroInesperado([&] { kavro::core::lerRetornoConsulta(texto); });

@@ -128,7 +128,8 @@ BENCHMARK(BM_QXmlStreamReaderWalk)->Unit(benchmark::kMillisecond);
 
 namespace {
 
-// The parse alone, into the import's document (the text converted to UTF-8 and parsed).
+// The parse into the import's document (the text converted to UTF-8 and parsed, the items read and
+// their values checked in one walk each).
 void BM_DocumentoSemLeitura(benchmark::State& state)
 {
     const QString texto = QString::fromUtf8(documento500());
@@ -140,7 +141,8 @@ void BM_DocumentoSemLeitura(benchmark::State& state)
 BENCHMARK(BM_DocumentoSemLeitura)->Unit(benchmark::kMillisecond);
 
 // The parts of the read after the parse, each over one document parsed beforehand: the value check
-// and the items with their taxes.
+// (the header's values; the items' were checked as the parse read them) and the items with their
+// taxes.
 void BM_VerificacaoValores(benchmark::State& state)
 {
     const DocumentoXml d = leDocumento(QString::fromUtf8(documento500()), QStringLiteral("NFE"));

@@ -96,92 +96,128 @@ QString textoDoElemento(const pugi::xml_node& n)
     return xml::text(n);
 }
 
-void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t quantos)
+namespace {
+
+void escreveTexto(QString* saida, const pugi::xml_node& elemento) { *saida = textoDoElemento(elemento); }
+void escreveTexto(QByteArray* saida, const pugi::xml_node& elemento) { *saida = textoXml(elemento); }
+
+template <typename Campo>
+void textosDosFilhos(const pugi::xml_node& node, const Campo* campos, size_t quantos)
 {
     // The outputs still to write, one bit each; the fields past the 32nd by the next call.
     const size_t n = std::min<size_t>(quantos, 32);
     if (quantos > n)
-        textosFilhos(node, campos + n, quantos - n);
+        textosDosFilhos(node, campos + n, quantos - n);
     std::uint32_t faltam = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
-    for (pugi::xml_node c = node.first_child(); c && faltam; c = c.next_sibling()) {
+    for (pugi::xml_node c = node.first_child(); faltam; c = c.next_sibling()) {
         const std::string_view nome = nomeLocal(c);
-        if (nome.empty())
+        if (nome.empty()) {
+            // a text node, or past the last child (a null node's name is empty too)
+            if (c.type() == pugi::node_null)
+                break;
             continue;
+        }
         for (std::uint32_t resto = faltam; resto; resto &= resto - 1) {
             const int i = std::countr_zero(resto);
             const std::string_view procurado = campos[i].localName;
             if (procurado.size() != nome.size() || procurado[0] != nome[0] || !mesmoNome(procurado, nome))
                 continue;
-            *campos[i].saida = textoDoElemento(c);
+            escreveTexto(campos[i].saida, c);
             faltam &= ~(std::uint32_t(1) << i);
             // one name may feed several outputs
         }
     }
 }
 
+} // namespace
+
+void textosFilhos(const pugi::xml_node& node, const CampoFilho* campos, size_t quantos) { textosDosFilhos(node, campos, quantos); }
+
+void textosFilhos(const pugi::xml_node& node, const CampoFilhoXml* campos, size_t quantos) { textosDosFilhos(node, campos, quantos); }
+
+void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilhoXml> campos)
+{
+    textosDosFilhos(node, campos.begin(), campos.size());
+}
+
 std::string_view nomeLocal(const pugi::xml_node& node)
 {
-    // One loop over the name finds its end and the first colon.
+    // One loop over the name finds its end or the first colon, a second the end after the colon.
     const char* nome = node.name();
-    const char* inicio = nome;
     const char* p = nome;
-    for (; *p; ++p)
-        if (*p == ':' && inicio == nome)
-            inicio = p + 1;
+    while (*p && *p != ':')
+        ++p;
+    if (!*p)
+        return std::string_view(nome, size_t(p - nome));
+    const char* inicio = ++p;
+    while (*p)
+        ++p;
     return std::string_view(inicio, size_t(p - inicio));
 }
 
-std::string_view textoBruto(const pugi::xml_node& n, QByteArray& apoio)
+QByteArray textoXml(const pugi::xml_node& n) { return textoXml(n, n.first_child()); }
+
+QByteArray textoXml(const pugi::xml_node& n, const pugi::xml_node& c)
 {
-    const pugi::xml_node c = n.first_child();
     const pugi::xml_node_type tipo = c.type();
     if (tipo == pugi::node_null)
         return {};
-    if (tipo == pugi::node_pcdata && !c.next_sibling())
-        return c.value();
-    apoio = xml::text(n).toUtf8();
-    return std::string_view(apoio.constData(), size_t(apoio.size()));
+    if ((tipo == pugi::node_pcdata || tipo == pugi::node_cdata) && c.next_sibling().type() == pugi::node_null) {
+        // values are short: their end found by a loop, not a library call
+        const char* valor = c.value();
+        const char* fim = valor;
+        while (*fim)
+            ++fim;
+        return QByteArray::fromRawData(valor, qsizetype(fim - valor));
+    }
+    return xml::text(n).toUtf8();
 }
+
+namespace {
+
+// The first child element of each name asked for (nome(i), i from inicio to quantos) given to
+// escreve(i, child), in one pass over the children; the names past the 32nd after inicio by the next
+// call.
+template <typename Nome, typename Escreve>
+void primeirosDosFilhos(const pugi::xml_node& node, size_t inicio, size_t quantos, const Nome& nome, const Escreve& escreve)
+{
+    const size_t n = std::min<size_t>(quantos - inicio, 32);
+    if (inicio + n < quantos)
+        primeirosDosFilhos(node, inicio + n, quantos, nome, escreve);
+    // The names still to find, one bit each (pugixml's test of a node is a call of its own: the end of
+    // the children is told by the empty name a null node has, as a text node has).
+    std::uint32_t faltam = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
+    for (pugi::xml_node c = node.first_child(); faltam; c = c.next_sibling()) {
+        const std::string_view local = nomeLocal(c);
+        if (local.empty()) {
+            if (c.type() == pugi::node_null)
+                break;
+            continue;
+        }
+        for (std::uint32_t resto = faltam; resto; resto &= resto - 1) {
+            const int i = std::countr_zero(resto);
+            const std::string_view procurado = nome(inicio + size_t(i));
+            if (procurado.size() != local.size() || procurado[0] != local[0] || !mesmoNome(procurado, local))
+                continue;
+            escreve(inicio + size_t(i), c);
+            faltam &= ~(std::uint32_t(1) << i);
+        }
+    }
+}
+
+} // namespace
 
 void primeirosFilhos(const pugi::xml_node& node, const std::string_view* nomes, pugi::xml_node* nos, size_t quantos)
 {
-    // Which names are found already, one bit each (pugixml's test of a node is a call); the names
-    // past the 32nd by the next call.
-    const size_t n = std::min<size_t>(quantos, 32);
-    if (quantos > n)
-        primeirosFilhos(node, nomes + n, nos + n, quantos - n);
-    std::uint32_t achados = 0;
-    size_t faltam = 0;
-    for (size_t i = 0; i < n; ++i) {
-        if (nos[i])
-            achados |= std::uint32_t(1) << i;
-        else
-            ++faltam;
-    }
-    for (pugi::xml_node c = node.first_child(); c && faltam > 0; c = c.next_sibling()) {
-        const std::string_view nome = nomeLocal(c);
-        if (nome.empty())
-            continue;
-        for (size_t i = 0; i < n; ++i)
-            if (!(achados & (std::uint32_t(1) << i)) && mesmoNome(nomes[i], nome)) {
-                nos[i] = c;
-                achados |= std::uint32_t(1) << i;
-                --faltam;
-            }
-    }
+    primeirosDosFilhos(
+        node, 0, quantos, [nomes](size_t i) { return nomes[i]; }, [nos](size_t i, const pugi::xml_node& c) { nos[i] = c; });
 }
 
 void primeirosFilhos(const pugi::xml_node& node, std::initializer_list<NoFilho> nos)
 {
-    constexpr size_t kMaximo = 16;
-    std::string_view nomes[kMaximo];
-    pugi::xml_node achados[kMaximo];
-    const size_t n = std::min(nos.size(), kMaximo);
-    for (size_t i = 0; i < n; ++i)
-        nomes[i] = nos.begin()[i].localName;
-    primeirosFilhos(node, nomes, achados, n);
-    for (size_t i = 0; i < n; ++i)
-        *nos.begin()[i].saida = achados[i];
+    const NoFilho* n = nos.begin();
+    primeirosDosFilhos(
+        node, 0, nos.size(), [n](size_t i) { return n[i].localName; }, [n](size_t i, const pugi::xml_node& c) { *n[i].saida = c; });
 }
 
 void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilho> campos) { textosFilhos(node, campos.begin(), campos.size()); }
@@ -265,11 +301,16 @@ DocumentoXml leDocumento(const QString& texto, const QString& especie)
     const Grupo grupos[] = {{"ide", &g.ide},       {"emit", &g.emitente}, {"dest", &g.destinatario},     {"total", &g.total},
                             {"transp", &g.transp}, {"cobr", &g.cobr}, {"vPrest", &g.vPrest}, {"imp", &g.imp},
                             {"infCTeNorm", &g.infCTeNorm}, {"rem", &g.rem}};
-    for (pugi::xml_node c = d.inf.first_child(); c; c = c.next_sibling()) {
+    for (pugi::xml_node c = d.inf.first_child();; c = c.next_sibling()) {
         const std::string_view nome = nomeLocal(c);
+        if (nome.empty()) {
+            if (c.type() == pugi::node_null)
+                break;
+            continue;
+        }
         if (mesmoNome(nome, "det")) {
             if (!d.cte)
-                d.itens.push_back(c);
+                d.itens.push_back(leItemXml(c, int(d.itens.size()) + 1));
             continue;
         }
         for (const Grupo& grupo : grupos)

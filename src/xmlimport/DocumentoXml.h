@@ -5,6 +5,7 @@
 // CT-e 3.00 and 4.00 are read through the same paths. Every walk is a loop, never a recursion.
 #include "platform/xml/Xml.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 #include <functional>
@@ -40,11 +41,21 @@ inline bool mesmoNome(std::string_view a, std::string_view b)
             return false;
     return true;
 }
-// The element's own text as bytes: a view of its single text child, else of the whole text written
-// into `apoio`. Converted to a QString only where it is kept.
-std::string_view textoBruto(const pugi::xml_node& node, QByteArray& apoio);
+// The element's own text as its UTF-8 bytes: a view of its single text child (no copy: the bytes
+// stay in the document, which must outlive it), else a copy of its text parts joined. Made a QString
+// only where a value is kept.
+QByteArray textoXml(const pugi::xml_node& node);
+// The same when the element's first child is at hand.
+QByteArray textoXml(const pugi::xml_node& node, const pugi::xml_node& primeiroFilho);
+// textosFilhos with the texts as textoXml gives them.
+struct CampoFilhoXml {
+    std::string_view localName;
+    QByteArray* saida;
+};
+void textosFilhos(const pugi::xml_node& node, std::initializer_list<CampoFilhoXml> campos);
+void textosFilhos(const pugi::xml_node& node, const CampoFilhoXml* campos, size_t quantos);
 // One pass over the node's children: the first child element of each local name asked for is
-// written to its output (an absent one leaves it null).
+// written to its output (an absent one leaves it as it was: null for a node constructed empty).
 struct NoFilho {
     std::string_view localName;
     pugi::xml_node* saida;
@@ -69,6 +80,22 @@ QString dataXml(const QString& texto);
 // DD/MM/YYYY as a date; invalid for "//" or any text of another shape.
 QDate dataDeTexto(const QString& ddmmaaaa);
 
+// The fields of an item the import reads from its det and det/prod, as textoXml gives them (views
+// of the document's bytes); empty when absent.
+struct CamposItemXml {
+    QByteArray nItem, cProd, xProd, CFOP, uCom, qCom, vUnCom, vProd, vDesc, vFrete, vOutro, xPed;
+};
+
+// An NF-e item (det) as the parse reads it, in one walk: its fields, its tax groups (the first ICMS,
+// IPI, PIS and COFINS of det/imposto; null when absent) and the message refusing the first of its
+// values the layout does not allow (ValoresDocumento; empty when there is none).
+struct ItemXml {
+    pugi::xml_node det;
+    CamposItemXml campos;
+    pugi::xml_node icms, ipi, pis, cofins;
+    QString recusa;
+};
+
 struct DocumentoXml {
     QString texto;                        // the text as received
     std::shared_ptr<pugi::xml_document> dom;
@@ -78,19 +105,20 @@ struct DocumentoXml {
     pugi::xml_node inf;                   // infNFe or infCte; null when absent
     pugi::xml_node protocolo;             // protNFe/infProt or protCTe/infProt; null when absent
     // The children of inf found in one pass at the parse: the first of each header group (null when
-    // absent) and, of an NF-e, every det in order.
+    // absent) and, of an NF-e, every det in order, each read then.
     struct Grupos {
         pugi::xml_node ide, emitente, destinatario, total, transp, cobr, vPrest, imp, infCTeNorm, rem;
     } grupos;
-    std::vector<pugi::xml_node> itens;
+    std::vector<ItemXml> itens;
 
     // The key of the Id attribute without its "NFe"/"CTe" prefix.
     QString chave() const;
 };
 
 // Parses the text as a document of that species ("NFE": NF-e, any other: CT-e), processed (nfeProc,
-// cteProc) or bare (NFe, CTe). kavro::xml::XmlError with the parser's position for a text that does
-// not parse. Makes no check of authorisation (verificaDocumento does).
+// cteProc) or bare (NFe, CTe), and reads an NF-e's items. kavro::xml::XmlError with the parser's
+// position for a text that does not parse. Makes no check of authorisation (verificaDocumento does)
+// and refuses no value (verificaValoresDocumento does).
 DocumentoXml leDocumento(const QString& texto, const QString& especie);
 
 // Refuses, with the message to show, a document that cannot become a sound invoice: a root other than

@@ -2,7 +2,10 @@
 
 #include "xmlimport/DocumentoXml.h"
 
+#include <cstdint>
+#include <cstring>
 #include <string_view>
+#include <utility>
 
 namespace kavro::xmlimport {
 
@@ -43,21 +46,28 @@ const GrupoIcms kGruposIcmsCTe[] = {
     {"ICMS90", "CST", {"pICMS", "vBC", "vICMS", nullptr, "pRedBC", "vBC", "vCred", nullptr}},
 };
 
-QString* saida(IcmsLido& r, int i)
+QByteArray* saida(IcmsLido& r, int i)
 {
-    QString* campos[8] = {&r.AliquotaICMS,   &r.BaseICMS,   &r.ValorICMS,   &r.AliquotaICMSReducao,
+    QByteArray* campos[8] = {&r.AliquotaICMS,   &r.BaseICMS,   &r.ValorICMS,   &r.AliquotaICMSReducao,
                           &r.AliquotaICMSST, &r.BaseICMSST, &r.ValorICMSST, &r.AliquotaICMSReducaoST};
     return campos[i];
 }
 
-// The first child of each group's name, in one pass over the parent's children.
+// The first child of each group's name, in one pass over the parent's children; the groups found,
+// one bit each (pugixml's test of a node is a call of its own).
 template <typename Grupo, size_t N>
-void achaGrupos(const pugi::xml_node& pai, const Grupo (&grupos)[N], const char* Grupo::*nome, pugi::xml_node (&nos)[N])
+std::uint32_t achaGrupos(const pugi::xml_node& pai, const Grupo (&grupos)[N], const char* Grupo::*nome, pugi::xml_node (&nos)[N])
 {
+    static_assert(N <= 32);
     std::string_view nomes[N];
     for (size_t i = 0; i < N; ++i)
         nomes[i] = grupos[i].*nome;
     primeirosFilhos(pai, nomes, nos, N);
+    std::uint32_t achados = 0;
+    for (size_t i = 0; i < N; ++i)
+        if (nos[i].type() != pugi::node_null)
+            achados |= std::uint32_t(1) << i;
+    return achados;
 }
 
 // The group taken (its index in `grupos`) is written to `tomado` when given.
@@ -65,26 +75,26 @@ template <size_t N>
 IcmsLido leGrupos(const pugi::xml_node& pai, const GrupoIcms (&grupos)[N], bool cte, size_t* tomado = nullptr)
 {
     pugi::xml_node nos[N];
-    achaGrupos(pai, grupos, &GrupoIcms::grupo, nos);
+    const std::uint32_t achados = achaGrupos(pai, grupos, &GrupoIcms::grupo, nos);
     for (size_t indice = 0; indice < N; ++indice) {
         const GrupoIcms& g = grupos[indice];
         const pugi::xml_node grupo = nos[indice];
-        if (g.testado && !grupo)
+        if (g.testado && !(achados & (std::uint32_t(1) << indice)))
             continue;
         // The group's cells and its code in one pass over its children.
         IcmsLido r;
-        CampoFilho campos[11];
+        CampoFilhoXml campos[11];
         size_t quantos = 0;
         for (int i = 0; i < 8; ++i) {
             const char* celula = g.celulas[i];
             if (!celula)
                 continue;
             if (celula[0] == '=')
-                *saida(r, i) = QString::fromLatin1(celula + 1);
+                *saida(r, i) = QByteArray::fromRawData(celula + 1, qsizetype(std::strlen(celula + 1)));
             else
                 campos[quantos++] = {celula, saida(r, i)};
         }
-        QString origem, cst, csosn;
+        QByteArray origem, cst, csosn;
         campos[quantos++] = {"orig", &origem};
         campos[quantos++] = {"CST", &cst};
         campos[quantos++] = {"CSOSN", &csosn};
@@ -120,23 +130,23 @@ const GrupoTributo kGruposCofins[] = {
 TributoLido lePisCofins(const pugi::xml_node& no, const GrupoTributo (&grupos)[4], const char* aliquota, const char* valor)
 {
     pugi::xml_node nos[4];
-    achaGrupos(no, grupos, &GrupoTributo::nome, nos);
+    const std::uint32_t achados = achaGrupos(no, grupos, &GrupoTributo::nome, nos);
     for (size_t i = 0; i < 4; ++i) {
-        if (!nos[i])
+        if (!(achados & (std::uint32_t(1) << i)))
             continue;
         const GrupoTributo& g = grupos[i];
-        QString cst, taxa, base, montante;
+        QByteArray cst, taxa, base, montante;
         textosFilhos(nos[i], {{"CST", &cst}, {aliquota, &taxa}, {"vBC", &base}, {valor, &montante}});
         if (cst.isEmpty())
             continue;
         TributoLido r;
-        r.situacao = cst;
+        r.situacao = std::move(cst);
         if (g.aliquotaEBase) {
-            r.aliquota = taxa;
-            r.base = base;
+            r.aliquota = std::move(taxa);
+            r.base = std::move(base);
         }
         if (g.valor)
-            r.valor = montante;
+            r.valor = std::move(montante);
         return r;
     }
     return TributoLido();
@@ -153,7 +163,7 @@ IcmsLido lerICMSNFe200(const pugi::xml_node& icms)
     r.AliquotaICMSReducao.clear();
     r.AliquotaICMSReducaoST.clear();
     if (std::string_view(kGruposIcmsNFe[tomado].grupo) == "ICMS40")
-        r.ValorICMS = textoEm(icms, "ICMS40/vICMS");
+        r.ValorICMS = textoXml(noEm(icms, "ICMS40/vICMS"));
     return r;
 }
 
@@ -164,7 +174,7 @@ TributoLido lerIPINFe(const pugi::xml_node& ipi)
     TributoLido r;
     pugi::xml_node naoTributado, trib;
     primeirosFilhos(ipi, {{"IPINT", &naoTributado}, {"IPITrib", &trib}});
-    const QString cstNaoTributado = textoEm(naoTributado, "CST");
+    const QByteArray cstNaoTributado = textoXml(noEm(naoTributado, "CST"));
     if (!cstNaoTributado.isEmpty()) {
         r.situacao = cstNaoTributado;
         return r;

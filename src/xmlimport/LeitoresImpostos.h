@@ -2,31 +2,32 @@
 // The readers of the tax groups of a supplier's item (NF-e det/imposto) and of a CT-e (infCte/imp):
 // each finds the alternative group the document uses, the first in its order whose tested element is
 // not empty, and gives its situation code and its rate, base and value texts as the document writes
-// them (decimal point). Pure functions of the node given.
-#include <QString>
+// them (decimal point), as views of the document's bytes (textoXml: the document must outlive
+// them). Pure functions of the node given.
+#include <QByteArray>
 #include <pugixml.hpp>
 
 namespace kavro::xmlimport {
 
 struct IcmsLido {
-    QString AliquotaICMS;
-    QString BaseICMS;
-    QString ValorICMS;
-    QString AliquotaICMSReducao;
-    QString AliquotaICMSST;
-    QString BaseICMSST;
-    QString ValorICMSST;
-    QString AliquotaICMSReducaoST;
-    QString situacao;       // orig + CST (ICMS00 to ICMS90), CSOSN (Simples Nacional), CST (CT-e)
+    QByteArray AliquotaICMS;
+    QByteArray BaseICMS;
+    QByteArray ValorICMS;
+    QByteArray AliquotaICMSReducao;
+    QByteArray AliquotaICMSST;
+    QByteArray BaseICMSST;
+    QByteArray ValorICMSST;
+    QByteArray AliquotaICMSReducaoST;
+    QByteArray situacao;      // orig + CST (ICMS00 to ICMS90), CSOSN (Simples Nacional), CST (CT-e)
     bool operator==(const IcmsLido&) const = default;
 };
 
 // Rate, base and value of IPI, PIS or COFINS.
 struct TributoLido {
-    QString aliquota;
-    QString base;
-    QString valor;
-    QString situacao;
+    QByteArray aliquota;
+    QByteArray base;
+    QByteArray valor;
+    QByteArray situacao;
     bool operator==(const TributoLido&) const = default;
 };
 

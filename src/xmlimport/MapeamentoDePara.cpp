@@ -411,7 +411,9 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
 {
     EstadoImportacao& e = motor_.estado;
     const bool automatico = e.vImpostoEntradaAutomatico;
-    item_ = it.nItem;
+    // The item's texts as the line keeps them.
+    const auto comoTexto = [](const QByteArray& bytes) { return QString::fromUtf8(bytes); };
+    item_ = comoTexto(it.nItem);
     auto numero = [&](const char* elementoXml, const QString& texto) { return numeroDocumento(item_, elementoXml, texto); };
     // A working text goes to the line only when the document gave it.
     auto deTexto = [&](LinhaMapeada& l, const char* campo, const QString& texto, const char* elementoXml) {
@@ -420,21 +422,21 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
     };
     LinhaMapeada l;
     // 1 to 6
-    l.define(QStringLiteral("ProdutoDe"), it.cProd);
-    l.define(QStringLiteral("ProdutoDescricao"), it.xProd);
+    l.define(QStringLiteral("ProdutoDe"), comoTexto(it.cProd));
+    l.define(QStringLiteral("ProdutoDescricao"), comoTexto(it.xProd));
     bool inteiro = false;
-    const int nItem = it.nItem.toInt(&inteiro);
+    const int nItem = item_.toInt(&inteiro);
     if (!inteiro)
-        throw Error(QStringLiteral("Item na posição %1: o valor de nItem não é um número (\"%2\").").arg(it.posicao).arg(it.nItem));
+        throw Error(QStringLiteral("Item na posição %1: o valor de nItem não é um número (\"%2\").").arg(it.posicao).arg(item_));
     l.define(QStringLiteral("id_item"), nItem);
-    l.define(QStringLiteral("ProdutoQtde"), numero("qCom", it.qCom));
-    l.define(QStringLiteral("UnidadeMedida"), it.uCom);
-    l.define(QStringLiteral("ProdutoUnitario"), numero("vUnCom", it.vUnCom));
-    const double valor = numero("vProd", it.vProd);
+    l.define(QStringLiteral("ProdutoQtde"), numero("qCom", comoTexto(it.qCom)));
+    l.define(QStringLiteral("UnidadeMedida"), comoTexto(it.uCom));
+    l.define(QStringLiteral("ProdutoUnitario"), numero("vUnCom", comoTexto(it.vUnCom)));
+    const double valor = numero("vProd", comoTexto(it.vProd));
     l.define(QStringLiteral("ProdutoValor"), valor);
-    deTexto(l, "ValorFrete", it.vFrete, "vFrete");
-    deTexto(l, "DescontoItem", it.vDesc, "vDesc");
-    deTexto(l, "DespesasAcessorias", it.vOutro, "vOutro");
+    deTexto(l, "ValorFrete", comoTexto(it.vFrete), "vFrete");
+    deTexto(l, "DescontoItem", comoTexto(it.vDesc), "vDesc");
+    deTexto(l, "DespesasAcessorias", comoTexto(it.vOutro), "vOutro");
     double liquido = valor;
     if (l.numero(QStringLiteral("DescontoItem")) > 0)
         liquido -= l.numero(QStringLiteral("DescontoItem"));
@@ -442,10 +444,10 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
         liquido += l.numero(QStringLiteral("DespesasAcessorias"));
     l.define(QStringLiteral("ProdutoValorLiquido"), liquido);
     if (motor_.geracao().ordemCompraDoItem())
-        l.ordemCompra = it.xPed;
-    l.define(QStringLiteral("CfopDe"), it.CFOP);
+        l.ordemCompra = comoTexto(it.xPed);
+    l.define(QStringLiteral("CfopDe"), comoTexto(it.CFOP));
     // 7 the material
-    const std::optional<MaterialFornecedor> m = materialFornecedor(motor_.contexto.CNPJEmitente, it.cProd);
+    const std::optional<MaterialFornecedor> m = materialFornecedor(motor_.contexto.CNPJEmitente, comoTexto(it.cProd));
     if (m) {
         e.IdClassificacaoFiscal = m->classificacao;
         l.define(QStringLiteral("ProdutoPara"), m->codigo);
@@ -455,16 +457,16 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
             l.define(QLatin1String(c), QVariant());
     }
     // 8 to 10 CFOP and ICMS
-    const std::optional<QString> cfopPara = deParaCfop(it.CFOP);
-    e.CstICMS = it.icms.situacao;
-    e.AliquotaICMS = it.icms.AliquotaICMS;
-    e.BaseICMS = it.icms.BaseICMS;
-    e.ValorICMS = it.icms.ValorICMS;
-    e.AliquotaICMSReducao = it.icms.AliquotaICMSReducao;
-    e.AliquotaICMSST = it.icms.AliquotaICMSST;
-    e.BaseICMSST = it.icms.BaseICMSST;
-    e.ValorICMSST = it.icms.ValorICMSST;
-    e.AliquotaICMSReducaoST = it.icms.AliquotaICMSReducaoST;
+    const std::optional<QString> cfopPara = deParaCfop(comoTexto(it.CFOP));
+    e.CstICMS = comoTexto(it.icms.situacao);
+    e.AliquotaICMS = comoTexto(it.icms.AliquotaICMS);
+    e.BaseICMS = comoTexto(it.icms.BaseICMS);
+    e.ValorICMS = comoTexto(it.icms.ValorICMS);
+    e.AliquotaICMSReducao = comoTexto(it.icms.AliquotaICMSReducao);
+    e.AliquotaICMSST = comoTexto(it.icms.AliquotaICMSST);
+    e.BaseICMSST = comoTexto(it.icms.BaseICMSST);
+    e.ValorICMSST = comoTexto(it.icms.ValorICMSST);
+    e.AliquotaICMSReducaoST = comoTexto(it.icms.AliquotaICMSReducaoST);
     l.define(QStringLiteral("IcmsDe"), semMenosUm(e.CstICMS));
     const std::optional<QString> icmsPara = deParaIcms(e.CstICMS);
     if (automatico) {
@@ -474,10 +476,10 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
         l.define(QStringLiteral("IcmsPara"), icmsPara.value_or(QString()));
     }
     // 11, 12 IPI
-    e.CstIPI = it.ipi.situacao;
-    e.AliquotaIPI = it.ipi.aliquota;
-    e.BaseIPI = it.ipi.base;
-    e.ValorIPI = it.ipi.valor;
+    e.CstIPI = comoTexto(it.ipi.situacao);
+    e.AliquotaIPI = comoTexto(it.ipi.aliquota);
+    e.BaseIPI = comoTexto(it.ipi.base);
+    e.ValorIPI = comoTexto(it.ipi.valor);
     l.define(QStringLiteral("IpiDe"), semMenosUm(e.CstIPI));
     const std::optional<QString> ipiPara = deParaIpi(chaveIpiDe(e.CstIPI));
     if (automatico) {
@@ -491,15 +493,15 @@ LinhaMapeada MapeamentoDePara::mapeiaItemNFe(const ItemDocumento& it)
         }
     }
     // 13 COFINS and PIS: CofinsDe keeps the COFINS code, under which the memory is looked up and kept.
-    e.CstCOFINS = it.cofins.situacao;
-    e.AliquotaCOFINS = it.cofins.aliquota;
-    e.BaseCOFINS = it.cofins.base;
-    e.ValorCOFINS = it.cofins.valor;
+    e.CstCOFINS = comoTexto(it.cofins.situacao);
+    e.AliquotaCOFINS = comoTexto(it.cofins.aliquota);
+    e.BaseCOFINS = comoTexto(it.cofins.base);
+    e.ValorCOFINS = comoTexto(it.cofins.valor);
     l.define(QStringLiteral("CofinsDe"), semMenosUm(e.CstCOFINS));
-    e.CstPIS = it.pis.situacao;
-    e.AliquotaPIS = it.pis.aliquota;
-    e.BasePIS = it.pis.base;
-    e.ValorPIS = it.pis.valor;
+    e.CstPIS = comoTexto(it.pis.situacao);
+    e.AliquotaPIS = comoTexto(it.pis.aliquota);
+    e.BasePIS = comoTexto(it.pis.base);
+    e.ValorPIS = comoTexto(it.pis.valor);
     // 14
     if (automatico) {
         regraPisCofins(l);
@@ -607,15 +609,15 @@ LinhaMapeada MapeamentoDePara::mapeiaCTe(const DocumentoXml& documento, const Pr
     const QString cfop = textoEm(inf, "ide/CFOP");
     auto leIcms = [&] {
         const IcmsLido icms = lerICMSCTe(noEm(inf, "imp"));
-        e.CstICMS = icms.situacao;
-        e.AliquotaICMS = icms.AliquotaICMS;
-        e.BaseICMS = icms.BaseICMS;
-        e.ValorICMS = icms.ValorICMS;
-        e.AliquotaICMSReducao = icms.AliquotaICMSReducao;
-        e.AliquotaICMSST = icms.AliquotaICMSST;
-        e.BaseICMSST = icms.BaseICMSST;
-        e.ValorICMSST = icms.ValorICMSST;
-        e.AliquotaICMSReducaoST = icms.AliquotaICMSReducaoST;
+        e.CstICMS = QString::fromUtf8(icms.situacao);
+        e.AliquotaICMS = QString::fromUtf8(icms.AliquotaICMS);
+        e.BaseICMS = QString::fromUtf8(icms.BaseICMS);
+        e.ValorICMS = QString::fromUtf8(icms.ValorICMS);
+        e.AliquotaICMSReducao = QString::fromUtf8(icms.AliquotaICMSReducao);
+        e.AliquotaICMSST = QString::fromUtf8(icms.AliquotaICMSST);
+        e.BaseICMSST = QString::fromUtf8(icms.BaseICMSST);
+        e.ValorICMSST = QString::fromUtf8(icms.ValorICMSST);
+        e.AliquotaICMSReducaoST = QString::fromUtf8(icms.AliquotaICMSReducaoST);
         l.define(QStringLiteral("IcmsDe"), semMenosUm(e.CstICMS));
     };
     auto campo = [&](const char* c) { return p.fieldByName(QLatin1String(c)).value(); };

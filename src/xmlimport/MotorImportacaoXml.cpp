@@ -515,25 +515,12 @@ void MotorImportacaoXml::insereTitulos(const std::vector<TituloDocumento>& titul
 
 std::vector<ItemDocumento> leItensNFe(const DocumentoXml& d, const GeracaoImportacao& geracao)
 {
+    // The fields and the tax groups were found as the parse read each item (ItemXml).
     std::vector<ItemDocumento> itens;
     itens.reserve(d.itens.size());
-    for (const pugi::xml_node& det : d.itens) {
-        ItemDocumento item;
-        item.posicao = int(itens.size()) + 1;
-        item.nItem = xml::attribute(det, "nItem");
-        pugi::xml_node prod, imposto;
-        primeirosFilhos(det, {{"prod", &prod}, {"imposto", &imposto}});
-        textosFilhos(prod, {{"cProd", &item.cProd}, {"xProd", &item.xProd}, {"CFOP", &item.CFOP}, {"uCom", &item.uCom},
-                            {"qCom", &item.qCom}, {"vUnCom", &item.vUnCom}, {"vProd", &item.vProd}, {"vDesc", &item.vDesc},
-                            {"vFrete", &item.vFrete}, {"vOutro", &item.vOutro}, {"xPed", &item.xPed}});
-        pugi::xml_node icms, ipi, pis, cofins;
-        primeirosFilhos(imposto, {{"ICMS", &icms}, {"IPI", &ipi}, {"PIS", &pis}, {"COFINS", &cofins}});
-        item.icms = geracao.leIcmsItem(icms);
-        item.ipi = lerIPINFe(ipi);
-        item.pis = lerPISNFe(pis);
-        item.cofins = lerCOFINSNFe(cofins);
-        itens.push_back(std::move(item));
-    }
+    for (const ItemXml& lido : d.itens)
+        itens.push_back({lido.campos, int(itens.size()) + 1, geracao.leIcmsItem(lido.icms), lerIPINFe(lido.ipi), lerPISNFe(lido.pis),
+                         lerCOFINSNFe(lido.cofins)});
     return itens;
 }
 

@@ -235,10 +235,10 @@ private:
 // XML alone).
 void leCabecalhoDocumento(const DocumentoXml& documento, const GeracaoImportacao& geracao, EstadoImportacao& estado);
 
-// A supplier item of an NF-e as the document writes it, with its taxes read.
-struct ItemDocumento {
+// A supplier item of an NF-e as the document writes it, with its taxes read: its texts are views of
+// the document's bytes (the document must outlive them), made QStrings where they are kept.
+struct ItemDocumento : CamposItemXml {
     int posicao = 0;   // among the document's det, from 1
-    QString nItem, cProd, xProd, CFOP, uCom, qCom, vUnCom, vProd, vDesc, vFrete, vOutro, xPed;
     IcmsLido icms;
     TributoLido ipi, pis, cofins;
 };

@@ -6,8 +6,11 @@
 #include "xmlimport/DocumentoXml.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -79,13 +82,82 @@ DefeitoValor defeitoDecimal(const char* inicio, const char* fim, FormatoDecimal 
     return DefeitoValor::Nenhum;
 }
 
-// The walk over one document, with the position of the group being read.
-// A field of a group checked as a decimal of its format, absent or present.
-struct CampoDecimal {
-    std::string_view nome;
-    FormatoDecimal formato;
-    bool obrigatorio;
-};
+QString textoDeBytes(std::string_view texto) { return QString::fromUtf8(texto.data(), qsizetype(texto.size())); }
+
+DefeitoValor defeitoDecimal(const QByteArray& texto, FormatoDecimal formato)
+{
+    return defeitoDecimal(texto.constData(), texto.constData() + texto.size(), formato);
+}
+
+// The layout's format of a leaf below a tax group, by the layout's naming: v* amounts, p* rates, the
+// per-unit quantities and rates of the specific regimes; codes are not numbers and have none.
+std::optional<FormatoDecimal> formatoImposto(std::string_view nome)
+{
+    const auto maiuscula = [](char c) { return c >= 'A' && c <= 'Z'; };
+    if (mesmoNome(nome, "qBCProd") || mesmoNome(nome, "qUnid"))
+        return kQuantidadeBaseXml;
+    if (mesmoNome(nome, "vAliqProd") || mesmoNome(nome, "vUnid"))
+        return FormatoDecimal{11, 4};
+    if (nome.size() >= 2 && nome[0] == 'p' && maiuscula(nome[1]))
+        return kAliquotaXml;
+    if (nome.size() >= 2 && nome[0] == 'v' && maiuscula(nome[1]))
+        return kValorXml;
+    return std::nullopt;
+}
+
+QString caminhoAte(const pugi::xml_node& de, const pugi::xml_node& ate)
+{
+    QString caminho;
+    for (pugi::xml_node n = ate; n && n != de; n = n.parent())
+        caminho.prepend(QLatin1Char('/') + xml::localName(n));
+    return caminho;
+}
+
+// The position of a group in the message ("item 3"); empty for the header's groups.
+QString textoPosicao(const char* tipoPosicao, int numero)
+{
+    return tipoPosicao ? QStringLiteral("%1 %2").arg(QLatin1String(tipoPosicao)).arg(numero) : QString();
+}
+
+// The refusal of the first leaf below a tax group, in document order, whose value the layout does not
+// allow (the group named nomeGrupo and the path down to the leaf's parent); empty when there is none.
+QString recusaFolhasImposto(const pugi::xml_node& grupo, const QString& nomeGrupo, const char* tipoPosicao, int numero)
+{
+    // pugixml's traversal (document order, a loop inside the library); the first leaf refused
+    // stops it.
+    struct Folhas : pugi::xml_tree_walker {
+        pugi::xml_node recusada;
+        QByteArray texto;
+        DefeitoValor defeito = DefeitoValor::Nenhum;
+        FormatoDecimal formato = kDecimalXml;
+        bool for_each(pugi::xml_node& n) override
+        {
+            if (n.type() != pugi::node_element)
+                return true;
+            const pugi::xml_node filho = n.first_child();
+            if (filho.type() == pugi::node_element)
+                return true;
+            const std::optional<FormatoDecimal> f = formatoImposto(nomeLocal(n));
+            if (!f)
+                return true;
+            texto = textoXml(n, filho);
+            defeito = defeitoDecimal(texto, *f);
+            if (defeito == DefeitoValor::Nenhum)
+                return true;
+            recusada = n;
+            formato = *f;
+            return false;
+        }
+    } folhas;
+    if (grupo.type() == pugi::node_null)
+        return {};
+    pugi::xml_node raiz = grupo;
+    raiz.traverse(folhas);
+    if (!folhas.recusada)
+        return {};
+    return mensagemValorInvalido(nomeGrupo + caminhoAte(grupo, folhas.recusada.parent()), textoPosicao(tipoPosicao, numero),
+                                 textoDeBytes(nomeLocal(folhas.recusada)), QString::fromUtf8(folhas.texto), folhas.defeito, folhas.formato);
+}
 
 // The walk over one document, with the position of the group being read (its kind and number, made
 // into text only for a refusal).
@@ -94,19 +166,6 @@ public:
     void decimal(const pugi::xml_node& pai, const char* campo, FormatoDecimal formato, bool obrigatorio)
     {
         decimalNo(noEm(pai, campo), campo, formato, obrigatorio);
-    }
-    // The group's fields found in one pass over its children (the first of each name), then checked
-    // in the table's order.
-    template <size_t N>
-    void decimais(const pugi::xml_node& pai, const CampoDecimal (&campos)[N])
-    {
-        pugi::xml_node nos[N];
-        std::string_view nomes[N];
-        for (size_t i = 0; i < N; ++i)
-            nomes[i] = campos[i].nome;
-        primeirosFilhos(pai, nomes, nos, N);
-        for (size_t i = 0; i < N; ++i)
-            decimalNo(nos[i], campos[i].nome, campos[i].formato, campos[i].obrigatorio);
     }
     void data(const pugi::xml_node& pai, const char* campo, bool obrigatorio)
     {
@@ -122,47 +181,12 @@ public:
         if (!dataLeiauteXml(texto))
             recusa(campo, texto, DefeitoValor::Data, kDecimalXml);
     }
-    // The leaf elements below a tax group, by the layout's naming: v* amounts, p* rates, the
-    // per-unit quantities and rates of the specific regimes; codes are not numbers and are left out.
-    // Walked in document order without recursion.
+    // The leaf elements below a tax group (recusaFolhasImposto).
     void impostos(const pugi::xml_node& grupo, const QString& nomeGrupo)
     {
-        // pugixml's traversal (document order, a loop inside the library); the first leaf refused
-        // stops it.
-        struct Folhas : pugi::xml_tree_walker {
-            pugi::xml_node recusada;
-            std::string_view texto;
-            DefeitoValor defeito = DefeitoValor::Nenhum;
-            FormatoDecimal formato = kDecimalXml;
-            QByteArray apoio;
-            bool for_each(pugi::xml_node& n) override
-            {
-                if (n.type() != pugi::node_element)
-                    return true;
-                const pugi::xml_node filho = n.first_child();
-                if (filho && filho.type() == pugi::node_element)
-                    return true;
-                const std::optional<FormatoDecimal> f = formatoImposto(nomeLocal(n));
-                if (!f)
-                    return true;
-                texto = textoBruto(n, apoio);
-                defeito = defeitoDecimal(texto.data(), texto.data() + texto.size(), *f);
-                if (defeito == DefeitoValor::Nenhum)
-                    return true;
-                recusada = n;
-                formato = *f;
-                return false;
-            }
-        } folhas;
-        if (!grupo)
-            return;
-        pugi::xml_node raiz = grupo;
-        raiz.traverse(folhas);
-        if (!folhas.recusada)
-            return;
-        grupo_ = nomeGrupo + caminhoAte(grupo, folhas.recusada.parent());
-        recusa(nomeLocal(folhas.recusada), QString::fromUtf8(folhas.texto.data(), qsizetype(folhas.texto.size())), folhas.defeito,
-               folhas.formato);
+        const QString mensagem = recusaFolhasImposto(grupo, nomeGrupo, tipoPosicao_, numero_);
+        if (!mensagem.isEmpty())
+            throw Error(mensagem);
     }
     void grupo(const QString& nome, const char* tipoPosicao = nullptr, int numero = 0)
     {
@@ -179,45 +203,20 @@ private:
                 recusa(campo, QString(), DefeitoValor::Vazio, formato);
             return;
         }
-        QByteArray apoio;
-        const std::string_view texto = textoBruto(n, apoio);
-        const DefeitoValor defeito = defeitoDecimal(texto.data(), texto.data() + texto.size(), formato);
+        const QByteArray texto = textoXml(n);
+        const DefeitoValor defeito = defeitoDecimal(texto, formato);
         if (defeito != DefeitoValor::Nenhum)
-            recusa(campo, QString::fromUtf8(texto.data(), qsizetype(texto.size())), defeito, formato);
-    }
-    static std::optional<FormatoDecimal> formatoImposto(std::string_view nome)
-    {
-        const auto maiuscula = [](char c) { return c >= 'A' && c <= 'Z'; };
-        if (mesmoNome(nome, "qBCProd") || mesmoNome(nome, "qUnid"))
-            return kQuantidadeBaseXml;
-        if (mesmoNome(nome, "vAliqProd") || mesmoNome(nome, "vUnid"))
-            return FormatoDecimal{11, 4};
-        if (nome.size() >= 2 && nome[0] == 'p' && maiuscula(nome[1]))
-            return kAliquotaXml;
-        if (nome.size() >= 2 && nome[0] == 'v' && maiuscula(nome[1]))
-            return kValorXml;
-        return std::nullopt;
-    }
-    static QString caminhoAte(const pugi::xml_node& de, const pugi::xml_node& ate)
-    {
-        QString caminho;
-        for (pugi::xml_node n = ate; n && n != de; n = n.parent())
-            caminho.prepend(QLatin1Char('/') + xml::localName(n));
-        return caminho;
+            recusa(campo, QString::fromUtf8(texto), defeito, formato);
     }
     [[noreturn]] void recusa(std::string_view campo, const QString& texto, DefeitoValor defeito, FormatoDecimal formato)
     {
-        const QString posicao = tipoPosicao_ ? QStringLiteral("%1 %2").arg(QLatin1String(tipoPosicao_)).arg(numero_) : QString();
-        throw Error(mensagemValorInvalido(grupo_, posicao, QString::fromUtf8(campo.data(), qsizetype(campo.size())), texto, defeito,
-                                          formato));
+        throw Error(mensagemValorInvalido(grupo_, textoPosicao(tipoPosicao_, numero_), textoDeBytes(campo), texto, defeito, formato));
     }
 
     QString grupo_;
     const char* tipoPosicao_ = nullptr;
     int numero_ = 0;
 };
-
-QString posicao(const char* nome, int n) { return QStringLiteral("%1 %2").arg(QLatin1String(nome)).arg(n); }
 
 void verificaCobranca(Verificacao& v, const pugi::xml_node& cobr, const QString& prefixo)
 {
@@ -247,52 +246,130 @@ void verificaNotasReferenciadas(Verificacao& v, const pugi::xml_node& pai, const
     }
 }
 
-// The item number written with ASCII digits alone, 1 to 990: read on its bytes.
-bool numeroItemSimples(const pugi::xml_node& det)
+// The value of the node's first attribute of that name without prefix, as a view; empty when absent.
+QByteArray atributoXml(const pugi::xml_node& node, std::string_view localName)
 {
-    for (pugi::xml_attribute a = det.first_attribute(); a; a = a.next_attribute()) {
+    // A null attribute's name is empty, and a parsed one's never is: the end of the list is told by it.
+    for (pugi::xml_attribute a = node.first_attribute();; a = a.next_attribute()) {
         std::string_view nome = a.name();
+        if (nome.empty())
+            return {};
         if (const size_t p = nome.find(':'); p != std::string_view::npos)
             nome = nome.substr(p + 1);
-        if (!mesmoNome(nome, "nItem"))
-            continue;
-        std::string_view valor = a.value();
-        while (!valor.empty() && espaco(valor.front()))
-            valor.remove_prefix(1);
-        while (!valor.empty() && espaco(valor.back()))
-            valor.remove_suffix(1);
-        if (valor.empty() || valor.size() > 9)
-            return false;
-        int numero = 0;
-        for (char c : valor) {
-            if (!digitoAscii(c))
-                return false;
-            numero = numero * 10 + (c - '0');
+        if (mesmoNome(nome, localName)) {
+            const char* valor = a.value();
+            return QByteArray::fromRawData(valor, qsizetype(std::strlen(valor)));
         }
-        return numero >= 1 && numero <= kMaximoItensNFe;
     }
-    return false;
 }
 
-void verificaNumeroItem(const pugi::xml_node& det, int posicaoItem)
+// The item number written with ASCII digits alone, 1 to 990: read on its bytes.
+bool numeroItemSimples(const QByteArray& nItem)
 {
-    if (numeroItemSimples(det))
-        return;
-    const QString nItem = xml::attribute(det, "nItem").trimmed();
+    std::string_view valor(nItem.constData(), size_t(nItem.size()));
+    while (!valor.empty() && espaco(valor.front()))
+        valor.remove_prefix(1);
+    while (!valor.empty() && espaco(valor.back()))
+        valor.remove_suffix(1);
+    if (valor.empty() || valor.size() > 9)
+        return false;
+    int numero = 0;
+    for (char c : valor) {
+        if (!digitoAscii(c))
+            return false;
+        numero = numero * 10 + (c - '0');
+    }
+    return numero >= 1 && numero <= kMaximoItensNFe;
+}
+
+// The refusal of an item number that is not one of 1 to 990; empty when it is.
+QString recusaNumeroItem(const QByteArray& valor, int posicaoItem)
+{
+    if (numeroItemSimples(valor))
+        return {};
+    const QString nItem = QString::fromUtf8(valor).trimmed();
     bool inteiro = false;
     const int numero = nItem.toInt(&inteiro);
     bool soAlgarismos = !nItem.isEmpty();
     for (QChar c : nItem)
         soAlgarismos = soAlgarismos && digito(c);
-    if (!inteiro || !soAlgarismos || numero < 1 || numero > kMaximoItensNFe)
-        throw Error(QStringLiteral("Valor inválido no XML: grupo \"det\", %1, atributo \"nItem\": \"%2\" não é um número de item de 1 a 990.")
-                        .arg(posicao("item", posicaoItem), nItem));
+    if (inteiro && soAlgarismos && numero >= 1 && numero <= kMaximoItensNFe)
+        return {};
+    return QStringLiteral("Valor inválido no XML: grupo \"det\", %1, atributo \"nItem\": \"%2\" não é um número de item de 1 a 990.")
+        .arg(textoPosicao("item", posicaoItem), nItem);
 }
 
-const CampoDecimal kCamposProd[] = {
-    {"qCom", kQuantidadeXml, true}, {"vUnCom", kUnitarioXml, true}, {"vProd", kValorXml, true}, {"qTrib", kQuantidadeXml, false},
-    {"vUnTrib", kUnitarioXml, false}, {"vFrete", kValorXml, false}, {"vSeg", kValorXml, false}, {"vDesc", kValorXml, false},
-    {"vOutro", kValorXml, false}};
+// The fields of det/prod one walk of an item looks for: the values first, in the order they are
+// checked, then the texts the import reads; where the item keeps each (nullptr: checked only).
+struct CampoProduto {
+    std::string_view nome;
+    QByteArray CamposItemXml::*saida;
+    bool valor;
+    FormatoDecimal formato;
+    bool obrigatorio;
+};
+
+const CampoProduto kCamposProduto[] = {
+    {"qCom", &CamposItemXml::qCom, true, kQuantidadeXml, true},
+    {"vUnCom", &CamposItemXml::vUnCom, true, kUnitarioXml, true},
+    {"vProd", &CamposItemXml::vProd, true, kValorXml, true},
+    {"qTrib", nullptr, true, kQuantidadeXml, false},
+    {"vUnTrib", nullptr, true, kUnitarioXml, false},
+    {"vFrete", &CamposItemXml::vFrete, true, kValorXml, false},
+    {"vSeg", nullptr, true, kValorXml, false},
+    {"vDesc", &CamposItemXml::vDesc, true, kValorXml, false},
+    {"vOutro", &CamposItemXml::vOutro, true, kValorXml, false},
+    {"cProd", &CamposItemXml::cProd, false, kDecimalXml, false},
+    {"xProd", &CamposItemXml::xProd, false, kDecimalXml, false},
+    {"CFOP", &CamposItemXml::CFOP, false, kDecimalXml, false},
+    {"uCom", &CamposItemXml::uCom, false, kDecimalXml, false},
+    {"xPed", &CamposItemXml::xPed, false, kDecimalXml, false},
+};
+constexpr size_t kQuantosCamposProduto = std::size(kCamposProduto);
+static_assert(kQuantosCamposProduto <= 32);
+
+// det/prod in one pass over its children (the first of each name): the item's fields kept, its values
+// checked in the table's order, the first refused written to the item.
+void leProduto(const pugi::xml_node& prod, int posicaoItem, ItemXml& item)
+{
+    QByteArray textos[kQuantosCamposProduto];
+    std::uint32_t presentes = 0;
+    std::uint32_t faltam = (std::uint32_t(1) << kQuantosCamposProduto) - 1;
+    for (pugi::xml_node c = prod.first_child(); faltam; c = c.next_sibling()) {
+        const std::string_view nome = nomeLocal(c);
+        if (nome.empty()) {
+            // a text node, or past the last child (a null node's name is empty too)
+            if (c.type() == pugi::node_null)
+                break;
+            continue;
+        }
+        for (std::uint32_t resto = faltam; resto; resto &= resto - 1) {
+            const int i = std::countr_zero(resto);
+            const std::string_view procurado = kCamposProduto[i].nome;
+            if (procurado.size() != nome.size() || procurado[0] != nome[0] || !mesmoNome(procurado, nome))
+                continue;
+            textos[i] = textoXml(c);
+            presentes |= std::uint32_t(1) << i;
+            faltam &= ~(std::uint32_t(1) << i);
+            break;
+        }
+    }
+    for (size_t i = 0; i < kQuantosCamposProduto && item.recusa.isEmpty(); ++i) {
+        const CampoProduto& campo = kCamposProduto[i];
+        if (!campo.valor)
+            continue;
+        const bool presente = presentes & (std::uint32_t(1) << i);
+        if (!presente && !campo.obrigatorio)
+            continue;
+        const DefeitoValor defeito = presente ? defeitoDecimal(textos[i], campo.formato) : DefeitoValor::Vazio;
+        if (defeito != DefeitoValor::Nenhum)
+            item.recusa = mensagemValorInvalido(QStringLiteral("det/prod"), textoPosicao("item", posicaoItem), textoDeBytes(campo.nome),
+                                                QString::fromUtf8(textos[i]), defeito, campo.formato);
+    }
+    for (size_t i = 0; i < kQuantosCamposProduto; ++i)
+        if (kCamposProduto[i].saida)
+            item.campos.*kCamposProduto[i].saida = std::move(textos[i]);
+}
 
 void verificaNFe(Verificacao& v, const DocumentoXml& d)
 {
@@ -302,17 +379,10 @@ void verificaNFe(Verificacao& v, const DocumentoXml& d)
     v.data(ide, noEm(ide, "dEmi") && !noEm(ide, "dhEmi") ? "dEmi" : "dhEmi", false);
     v.data(ide, noEm(ide, "dSaiEnt") ? "dSaiEnt" : "dhSaiEnt", false);
 
-    const QString grupoProd = QStringLiteral("det/prod");
-    const QString grupoImposto = QStringLiteral("det/imposto");
-    int posicaoItem = 0;
-    for (const pugi::xml_node& det : d.itens) {
-        verificaNumeroItem(det, ++posicaoItem);
-        pugi::xml_node prod, imposto;
-        primeirosFilhos(det, {{"prod", &prod}, {"imposto", &imposto}});
-        v.grupo(grupoProd, "item", posicaoItem);
-        v.decimais(prod, kCamposProd);
-        v.impostos(imposto, grupoImposto);
-    }
+    // The items' values were checked as each was read, at the parse (leItemXml).
+    for (const ItemXml& item : d.itens)
+        if (!item.recusa.isEmpty())
+            throw Error(item.recusa);
 
     const pugi::xml_node totais = noEm(d.grupos.total, "ICMSTot");
     v.grupo(QStringLiteral("total/ICMSTot"));
@@ -358,6 +428,21 @@ void verificaCTe(Verificacao& v, const DocumentoXml& d)
 }
 
 } // namespace
+
+ItemXml leItemXml(const pugi::xml_node& det, int posicao)
+{
+    ItemXml item;
+    item.det = det;
+    item.campos.nItem = atributoXml(det, "nItem");
+    item.recusa = recusaNumeroItem(item.campos.nItem, posicao);
+    pugi::xml_node prod, imposto;
+    primeirosFilhos(det, {{"prod", &prod}, {"imposto", &imposto}});
+    leProduto(prod, posicao, item);
+    primeirosFilhos(imposto, {{"ICMS", &item.icms}, {"IPI", &item.ipi}, {"PIS", &item.pis}, {"COFINS", &item.cofins}});
+    if (item.recusa.isEmpty())
+        item.recusa = recusaFolhasImposto(imposto, QStringLiteral("det/imposto"), "item", posicao);
+    return item;
+}
 
 std::optional<double> numeroXml(QStringView texto, FormatoDecimal formato, DefeitoValor* defeito)
 {

@@ -3,14 +3,14 @@
 // quantity, rate and date is read as the NF-e and CT-e layouts write it: digits, an optional decimal
 // point and at most the layout's digits on each side, no sign, no thousands separator, no exponent;
 // a date as YYYY-MM-DD within the layouts' years (2000 to 2099).
+#include "xmlimport/DocumentoXml.h"
+
 #include <QDate>
 #include <QString>
 #include <QStringView>
 #include <optional>
 
 namespace kavro::xmlimport {
-
-struct DocumentoXml;
 
 // The digits the layout allows a decimal of a kind: integer part and decimal places.
 struct FormatoDecimal {
@@ -40,6 +40,11 @@ std::optional<QDate> dataLeiauteXml(QStringView texto);
 // The message names the group, the item's (or duplicate's) position and the field. Raises
 // kavro::Error.
 void verificaValoresDocumento(const DocumentoXml& documento);
+
+// One NF-e item (det, at that position among the document's det from 1) read in one walk: its fields
+// and tax groups, and its values checked as verificaValoresDocumento checks them, in the same order
+// (nItem, det/prod's values, the leaves of det/imposto), the refusal of the first kept in the item.
+ItemXml leItemXml(const pugi::xml_node& det, int posicao);
 
 // The most items (det) a document of the layout carries.
 inline constexpr int kMaximoItensNFe = 990;

@@ -5,6 +5,7 @@
 #include "Fixtures.h"
 #include "platform/core/Exceptions.h"
 #include "xmlimport/DocumentoXml.h"
+#include "xmlimport/ValoresDocumento.h"
 
 #include <QFile>
 #include <QLocale>
@@ -178,6 +179,38 @@ TEST(DocumentoXml, RefusalsOfThePublicSamples)
         KAVRO_REQUIRE_FIXTURE(achou, c.amostra);
         const QString mensagem = recusa(texto, QString::fromLatin1(c.especie));
         EXPECT_TRUE(mensagem.startsWith(QString::fromUtf8(c.inicio))) << c.amostra << ": " << mensagem.toStdString();
+    }
+}
+
+// An item's texts are read at the parse as the element's text, whether written as one text, as CDATA
+// or in parts around a comment, and its values are checked on those texts.
+TEST(DocumentoXml, AnItemsTextsInAnyOfTheirForms)
+{
+    const struct {
+        const char* prod;          // replaces <vProd>1000.00</vProd>
+        const char* vProd;
+        const char* xProd;         // replaces <xProd>Sal grosso</xProd>
+        const char* xProdLido;
+    } casos[] = {
+        {"<vProd>1000.00</vProd>", "1000.00", "<xProd>Sal &amp; pimenta</xProd>", "Sal & pimenta"},
+        {"<vProd><![CDATA[1000.00]]></vProd>", "1000.00", "<xProd><![CDATA[Sal & pimenta]]></xProd>", "Sal & pimenta"},
+        {"<vProd>10<!-- -->00.00</vProd>", "1000.00", "<xProd>Sal <![CDATA[&]]> pimenta</xProd>", "Sal & pimenta"},
+        {"<vProd/>", "", "<xProd/>", ""},
+    };
+    for (const auto& c : casos) {
+        QString texto = nfeTeste();
+        texto.replace(QStringLiteral("<vProd>1000.00</vProd></prod>"), QString::fromUtf8(c.prod) + QStringLiteral("</prod>"));
+        texto.replace(QStringLiteral("<xProd>Sal grosso</xProd>"), QString::fromUtf8(c.xProd));
+        const DocumentoXml d = leDocumento(texto, QStringLiteral("NFE"));
+        ASSERT_EQ(d.itens.size(), 1u) << c.prod;
+        EXPECT_EQ(d.itens[0].campos.vProd, QByteArray(c.vProd)) << c.prod;
+        EXPECT_EQ(d.itens[0].campos.xProd, QByteArray(c.xProdLido)) << c.xProd;
+        EXPECT_EQ(d.itens[0].campos.cProd, QByteArray("A1"));
+        EXPECT_EQ(d.itens[0].recusa.isEmpty(), *c.vProd != 0) << c.prod;
+        if (*c.vProd)
+            EXPECT_NO_THROW(verificaValoresDocumento(d)) << c.prod;
+        else
+            EXPECT_THROW(verificaValoresDocumento(d), Error) << c.prod;
     }
 }
 
