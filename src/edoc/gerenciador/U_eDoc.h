@@ -242,6 +242,7 @@ public:
     void marcarTodosMDFe(int valor) { marcarMDFe(valor); }
     void inverterSelecaoMDFe() { inverterMDFe(); }
     EnvioMDFeServico envioMDFeServico();
+    std::unique_ptr<IRotaMDFe> rotaMDFe() override;
     EventosMDFeServico eventosMDFeServico(EnvioMDFeServico& envio);
     // "Atualiza" on the MDF-e tab (only while the button is enabled): the environment, the mode and the
     // authority's situation; an expired certificate stops it before the timer.

@@ -68,6 +68,7 @@ struct ContextoEnvioNFeComum;
 class TF_eDocNFeCancelamento;
 class AverbacaoCTe;
 class IRotaCTe;
+class IRotaMDFe;
 class IRotaNFe;
 
 class TF_eDoc_Base : public framework::TF_Single_Form5,
@@ -454,6 +455,9 @@ public:
     // closing of the selection; an error marks the selection again and is logged in red.
     void encerrarFacade();
     virtual void encerrarMDFeSelecionados(db::Query& selecao) = 0;
+    // The MDF-e road each form picks (its component, EnvioMDFe, or the service, EnvioMDFeServico); the
+    // handlers run FluxoMDFe over it
+    virtual std::unique_ptr<IRotaMDFe> rotaMDFe() = 0;
     // "Inserir Condutor": each form's driver road after the search of pesquisarCondutor (the employees
     // of the configured driver function); the chosen employee's code, Null when none was chosen.
     virtual void btnInserirCondutorClick() = 0;

@@ -172,7 +172,8 @@ void TF_eDoc::cancelarCTeSelecionados(db::Query& selecao)
     };
     c.reselecionar = [this](db::Query& q) { reselecionarCTe(q); };
     c.dados = &dadosCancelamentoNFe;
-    c.cancelarNoServico = [this](const PedidoCancelamentoCTe& pedido) { envioCTeServico().cancelarCTeNoServico(pedido); };
+    EnvioCTeServico rota = envioCTeServico();
+    c.rota = &rota;
     CancelamentoCTe(std::move(c)).cancelarCTeSelecionados(selecao);
 }
 
@@ -181,7 +182,8 @@ void TF_eDoc::cancelarCTe(double id_cte)
     ContextoCancelamentoCTe c;
     c.log = progresso();
     c.dados = &dadosCancelamentoNFe;
-    c.cancelarNoServico = [this](const PedidoCancelamentoCTe& pedido) { envioCTeServico().cancelarCTeNoServico(pedido); };
+    EnvioCTeServico rota = envioCTeServico();
+    c.rota = &rota;
     CancelamentoCTe(std::move(c)).cancelarCTe(id_cte);
 }
 

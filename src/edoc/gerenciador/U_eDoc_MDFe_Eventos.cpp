@@ -1,12 +1,14 @@
 // TF_eDoc: the MDF-e events and documents through the fiscal-document service: the cancellation with
-// the service manager's dialog, "Encerra", "Inserir Condutor", the e-mail, the XML export, the DAMDFE
-// preview and print. The rules are EventosMDFeServico's and OperacoesMDFe's checks and walks.
+// the service manager's dialog, "Encerra" (both FluxoMDFe's over rotaMDFe()), "Inserir Condutor", the
+// e-mail, the XML export, the DAMDFE preview and print. The rules are EventosMDFeServico's and
+// OperacoesMDFe's checks and walks.
 #include "edoc/gerenciador/U_eDoc.h"
 
 #include "core/U_KAVRO_Sistema.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/componente/OperacoesMDFe.h"
 #include "edoc/gerenciador/U_eDocCancelamento.h"
+#include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -86,12 +88,10 @@ void TF_eDoc::cancelarMDFe(db::Query& selecao)
     if (!dadosCancelamentoNFe.cancelamento_nota)
         return;
     const QString justificativa = dadosCancelamentoNFe.justificativa;
-    EnvioMDFeServico envio = envioMDFeServico();
-    EventosMDFeServico eventos = eventosMDFeServico(envio);
+    const std::unique_ptr<IRotaMDFe> rota = rotaMDFe();
     try {
         atualizarStatusMDFe();
-        for (selecao.first(); !selecao.eof(); selecao.next())
-            eventos.cancelarUmMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat(), justificativa);
+        FluxoMDFe(*rota, progresso()).cancelarSelecao(selecao, justificativa);
         reselecionarMDFe(selecao);
     } catch (const Abort&) {
         throw;
@@ -107,10 +107,8 @@ void TF_eDoc::cancelarMDFe(db::Query& selecao)
 void TF_eDoc::encerrarMDFeSelecionados(db::Query& selecao)
 {
     atualizarStatusMDFe();
-    EnvioMDFeServico envio = envioMDFeServico();
-    EventosMDFeServico eventos = eventosMDFeServico(envio);
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        eventos.encerrarUmMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat());
+    const std::unique_ptr<IRotaMDFe> rota = rotaMDFe();
+    FluxoMDFe(*rota, progresso()).encerrarSelecao(selecao);
     reselecionarMDFe(selecao);
 }
 

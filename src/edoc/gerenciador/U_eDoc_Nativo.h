@@ -258,6 +258,7 @@ public:
     // The closing of each selected manifest through the component, then the reselection.
     void encerrarMDFeSelecionados(db::Query& selecao) override;
     EnvioMDFe envioMDFe();
+    std::unique_ptr<IRotaMDFe> rotaMDFe() override;
     OperacoesMDFe operacoesMDFe(EnvioMDFe& envio);
     // "Atualiza" on the MDF-e tab: the status of both servers; TimerAtualizaStatus gives the button
     // back while the certificate is in force.

@@ -1,12 +1,13 @@
 // TF_eDoc_Nativo: the MDF-e tab's branches of the manager's facades through the component: send,
-// resolve, cancel, close, mode, status, the driver. The tab itself is the frame's
-// (U_eDoc_MDFe_Aba.cpp); the rules live in EnvioMDFe and OperacoesMDFe.
+// resolve, cancel, close (FluxoMDFe's over rotaMDFe()), mode, status, the driver. The tab itself is the
+// frame's (U_eDoc_MDFe_Aba.cpp); the checks live in EnvioMDFe and OperacoesMDFe.
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
+#include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/U_eDocObservacao.h"
 #include "platform/core/ErrorHandler.h"
@@ -147,6 +148,8 @@ EnvioMDFe TF_eDoc_Nativo::envioMDFe()
     return EnvioMDFe(std::move(c));
 }
 
+std::unique_ptr<IRotaMDFe> TF_eDoc_Nativo::rotaMDFe() { return std::make_unique<EnvioMDFe>(envioMDFe()); }
+
 OperacoesMDFe TF_eDoc_Nativo::operacoesMDFe(EnvioMDFe& envio)
 {
     ContextoOperacoesMDFe c;
@@ -210,7 +213,8 @@ bool TF_eDoc_Nativo::cancelarMDFeDaAba()
         F_eDocNFeCancelamento->ShowModal();
         if (!dadosCancelamentoNFe.cancelamento_nota)
             return true;
-        op.gerenciaCancelamentoMDFe(*selecao, dadosCancelamentoNFe.justificativa);
+        const std::unique_ptr<IRotaMDFe> rota = rotaMDFe();
+        FluxoMDFe(*rota, progresso()).cancelarSelecao(*selecao, dadosCancelamentoNFe.justificativa);
         reselecionarMDFe(*selecao);
     } catch (const Abort&) {
     } catch (const std::exception& e) {
@@ -243,8 +247,8 @@ void TF_eDoc_Nativo::exportarXmlMDFeSelecao(db::Query& selecao, const QString& p
 
 void TF_eDoc_Nativo::encerrarMDFeSelecionados(db::Query& selecao)
 {
-    EnvioMDFe envio = envioMDFe();
-    operacoesMDFe(envio).gerenciaEncerramentoMDFe(selecao);
+    const std::unique_ptr<IRotaMDFe> rota = rotaMDFe();
+    FluxoMDFe(*rota, progresso()).encerrarSelecao(selecao);
     reselecionarMDFe(selecao);
 }
 

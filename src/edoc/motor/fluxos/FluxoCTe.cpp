@@ -1,13 +1,19 @@
 #include "edoc/motor/fluxos/FluxoCTe.h"
 
 #include "core/U_KAVRO_Sessao.h"
+#include "edoc/motor/ConsultasGerenciadorEdoc.h"
+#include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/motor/SituacaoCTe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
+#include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
+#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
+
+#include <QHash>
 
 namespace kavro::edoc {
 namespace {
@@ -56,6 +62,27 @@ void executaSelecaoEnvioCTe(db::Query& selecao, const PassosSelecaoCTe& p, const
         },
         p.log);
 }
+
+// The CT-e with what its cancellation needs.
+void abreCancelamentoCTe(db::Query& q, double id_cte)
+{
+    q.sql() << "SELECT C.ID_CTE, C.JUSTIFICATIVA_CANCELAMENTO, C.DATA_CANCELAMENTO, C.SITUACAO, C.CHAVE_ACESSO, E.CPF_CNPJ CNPJ,"
+            << "       NVL(C.DATA_CANCELAMENTO, SYSDATE) DATA_CANCELAMENTO_CTE, ES.FUSO_HORARIO FUSO, C.NUMERO_PROTOCOLO PROTOCOLO"
+            << "  FROM KAVRO_FIS.CTE C"
+            << "  LEFT JOIN KAVRO_VEN.ENTIDADE E ON E.ID_ENTIDADE = C.EMITENTE_ID_ENTIDADE"
+            << "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = C.CODIGO_EMPRESA"
+            << "  LEFT JOIN KAVRO_MAT.ESTADO ES ON ES.UF = EM.UF"
+            << " WHERE C.ID_CTE = :id_cte";
+    q.paramByName("id_cte").setAsFloat(id_cte);
+    q.open();
+}
+
+QString campoCancelamentoCTe(db::Query& q, const char* nome) { return q.fieldByName(QLatin1String(nome)).asString(); }
+
+bool cancelamentoAceitoCTe(const QString& codigo) { return codigo == QLatin1String("101") || codigo == QLatin1String("135"); }
+
+const QString kErroCancelamentoCTe = QStringLiteral("Ocorreu um erro durante o cancelamento da CTe.\r")
+    + QStringLiteral("Verifique a mensagem destacada em vermelho no campo \"Progresso\" !");
 
 } // namespace
 
@@ -190,6 +217,21 @@ void FluxoCTe::exibirResultado(const core::TRetornoManager& resultado) const
     log(linha.texto, linha.cor);
 }
 
+bool FluxoCTe::aplicarResposta(const std::function<core::TRetornoManager()>& ler, core::TRetornoManager& resultado)
+{
+    try {
+        resultado = ler();
+        rota_.aplicarSituacaoCTe(resultado, false);
+        exibirResultado(resultado);
+        return true;
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        log(exceptionMessage(e), Qt::red);
+        return false;
+    }
+}
+
 core::TRetornoManager FluxoCTe::enviarUmPorVez(db::Query& selecao, const QStringList& ordemGrade)
 {
     if (!p_.gerarTX2)
@@ -223,17 +265,59 @@ core::TRetornoManager FluxoCTe::enviarUmPorVez(db::Query& selecao, const QString
         if (!leitura)
             continue;   // still with the authority: the resolve tells its fate
 
-        // After the reply: an error stays with this CT-e.
-        try {
-            resultado = rota_.retornoEnvioCTe(cte, chaveLinha, *leitura);
-            rota_.aplicarSituacaoCTe(resultado, false);
-            exibirResultado(resultado);
+        if (aplicarResposta([&] { return rota_.retornoEnvioCTe(cte, chaveLinha, *leitura); }, resultado))
             log(QString());
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            log(exceptionMessage(e), Qt::red);
+    }
+    if (p_.email)
+        p_.email(selecao);
+    return resultado;
+}
+
+core::TRetornoManager FluxoCTe::enviarLote(db::Query& selecao)
+{
+    if (!p_.gerarTX2)
+        throw Error(QStringLiteral("O documento TX2 do CT-e não está disponível neste gerenciador."));
+    std::vector<TCTe> lote;
+    std::vector<core::TRetornoManager> linhas;
+    try {
+        log(QStringLiteral("Montando lote de envio CTe..."));
+        for (selecao.first(); !selecao.eof(); selecao.next()) {
+            const double id = selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat();
+            const QString chaveLinha = selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString().trimmed();
+            if (p_.validarDados && !p_.validarDados(chaveLinha, id))
+                continue;
+            TCTe cte;
+            cte.id_cte = int(id);
+            cte.chave_acesso = chaveLinha;
+            setarFormaEmissaoCTe(cte, forma());
+            setarSituacaoCTeProcessamento(id);
+            p_.gerarTX2(cte);
+            lote.push_back(cte);
+            log(QStringLiteral("CTe ") + selecao.fieldByName(QStringLiteral("NUMERO_DOCUMENTO")).asString() + QStringLiteral(" adicionado ao lote."));
         }
+        // a batch without a valid CT-e is not sent
+        if (lote.empty())
+            return {};
+        log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
+        linhas = rota_.pedirEnvioLoteCTe(lote);
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw Error(exceptionMessage(e));
+    }
+
+    QHash<QString, const TCTe*> porChave;
+    for (const TCTe& cte : lote)
+        porChave.insert(cte.chave_acesso.trimmed(), &cte);
+    selecao.close();
+    selecao.open();
+    core::TRetornoManager resultado;
+    for (const core::TRetornoManager& linha : linhas) {
+        const QString chave = linha.chaveAcesso.trimmed();
+        const auto cte = porChave.constFind(chave);
+        if (chave.isEmpty() || cte == porChave.constEnd() || !selecao.locate(QStringLiteral("CHAVE_ACESSO"), chave))
+            continue;
+        aplicarResposta([&] { return rota_.retornoLoteCTe(**cte, linha); }, resultado);
     }
     if (p_.email)
         p_.email(selecao);
@@ -266,6 +350,90 @@ core::TRetornoManager FluxoCTe::resolver(double id_cte, const QString& chave)
         log(exceptionMessage(e), Qt::red);
     }
     return r;
+}
+
+void FluxoCTe::cancelarSelecao(db::Query& selecao, DadosCancelamentoNFe* dados, const std::function<void()>& mostrarDialogo,
+                               const std::function<void(db::Query&)>& reselecionar)
+{
+    if (mostrarDialogo)
+        mostrarDialogo();
+    if (!dados || !dados->cancelamento_nota)
+        return;
+    for (selecao.first(); !selecao.eof(); selecao.next())
+        cancelar(selecao.fieldByName(QStringLiteral("id_cte")).asFloat(), *dados);
+    if (reselecionar)
+        reselecionar(selecao);
+}
+
+void FluxoCTe::cancelar(double id_cte, DadosCancelamentoNFe& dados)
+{
+    db::Query cte(kBaseFluxoCTe);
+    abreCancelamentoCTe(cte, id_cte);
+    if (cte.eof() || campoCancelamentoCTe(cte, "SITUACAO") != QLatin1String("A")) {
+        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma CTe na situação \"Autorizada\"!"));
+        return;
+    }
+    QString descricaoMDFe;
+    if (mdfeBloqueiaDocumento(id_cte, 0, &descricaoMDFe)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois está ligado a um MDFe que está com a situação \"")
+                              + descricaoMDFe + QStringLiteral("\"!"));
+        return;
+    }
+    if (ctePossuiTituloRecebido(id_cte)) {
+        ui::dialogs().warning(QStringLiteral("Atenção! O CTe não poderá ser cancelado pois existe titulo receber baixado. Por favor cancele a "
+                                             "baixa do Titulo se quiser continuar o Cancelamento!\""));
+        return;
+    }
+    setarSituacaoCTeProcessamento(id_cte);
+    if (!dados.cancelamento_nota)
+        return;
+
+    log(QStringLiteral("Configurando Cancelamento..."));
+    db::Transaction unidade(db::Database::named(kBaseFluxoCTe));
+    rota_.cancelarCTeNoBanco(
+        id_cte, cte.fieldByName(QStringLiteral("DATA_CANCELAMENTO_CTE")).asDateTime().toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")), dados);
+    if (cteEmitidoForaSistema(id_cte) != 0) {
+        // issued outside the system: the tax authority never saw it, the database side is all there is
+        unidade.commit();
+        return;
+    }
+
+    PedidoCancelamentoCTe pedido;
+    pedido.id_cte = id_cte;
+    pedido.chave = campoCancelamentoCTe(cte, "CHAVE_ACESSO");
+    pedido.protocolo = campoCancelamentoCTe(cte, "PROTOCOLO");
+    pedido.justificativa = dados.justificativa;
+    pedido.fuso = campoCancelamentoCTe(cte, "FUSO");
+    pedido.cnpj = campoCancelamentoCTe(cte, "CNPJ");
+    RespostaCancelamentoCTe resposta;
+    bool aceito = false;
+    try {
+        log(QStringLiteral("Carregando dados Cancelamento..."));
+        log(QStringLiteral("Recebendo Retorno..."));
+        resposta = rota_.pedirCancelamentoCTe(pedido);
+        if (resposta.situacao.trimmed() != QLatin1String("219"))
+            validaRetornoCancelamentoCTe(resposta.protocolo, resposta.codigo, resposta.mensagem, dados.justificativa, id_cte,
+                                         resposta.dataCancelamento, p_.log);
+        if (!cancelamentoAceitoCTe(resposta.codigo.trimmed())) {
+            unidade.rollback();
+            log(QString(), Qt::red);
+            log(resposta.descricaoSituacao, Qt::red);
+            return;
+        }
+        aceito = true;
+        rota_.completarCancelamentoCTe(pedido, resposta);
+        // the event's XML and date belong to the same record: written before the one commit
+        setarSituacaoCTeCancelado(id_cte, pedido.chave, QStringLiteral("N"), resposta.xml, resposta.dataCancelamento);
+        unidade.commit();
+    } catch (const Abort&) {
+        throw;
+    } catch (const std::exception& e) {
+        ui::dialogs().error(kErroCancelamentoCTe);
+        unidade.rollback();
+        // a refusal is told in the authority's words; a failure after the answer in its own
+        log(aceito || resposta.mensagem.isEmpty() ? exceptionMessage(e) : resposta.mensagem, Qt::red);
+        throw Error(kErroCancelamentoCTe);
+    }
 }
 
 } // namespace kavro::edoc

@@ -1,9 +1,10 @@
 #pragma once
-// The workflow of the plant's own CT-e, once for both roads (IRotaCTe): the send one CT-e per request
-// (the emission form stamped, P committed, the document built, the road asked, only the authority's
-// answer applied and never D) and the resolve (the consult, the road asked when the CT-e is still open,
-// the answer applied with D allowed). A failure before the reply ends a send run with the CT-e in P; one
-// after it stays with its CT-e.
+// The workflow of the plant's own CT-e, once for both roads (IRotaCTe): the send one CT-e per request or
+// in one batch (the emission form stamped, P committed, the document built, the road asked, only the
+// authority's answer applied and never D), the resolve (the consult, the road asked when the CT-e is
+// still open, the answer applied with D allowed) and the cancellation (P committed, then one unit of
+// work that only a cancelled answer commits). A failure before the reply ends a send run with the CT-e
+// in P; one after it stays with its CT-e.
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/SituacaoNFe.h"
@@ -20,6 +21,7 @@ class Query;
 namespace kavro::edoc {
 
 class IRotaCTe;
+struct DadosCancelamentoNFe;
 
 // Writes the chosen form on the CT-e (FORMA_EMISSAO; the server's date and the reason only for FS-DA)
 // as one committed unit and copies its description into the record. "Problemas ao setar a forma de
@@ -102,14 +104,32 @@ public:
     // error before the reply ends the run, raised again; one after it is logged in red and the next CT-e
     // follows. The e-mail follows a complete run. The last result applied.
     core::TRetornoManager enviarUmPorVez(db::Query& selecao, const QStringList& ordemGrade);
+    // Every CT-e of the selection that passes its pre-send check in one request; each line of the answer
+    // applied to the CT-e its key was written for (a line of another key is passed over). An error before
+    // the reply ends the run, raised again; one of a line is logged in red and the next line follows.
+    // The e-mail follows the run. The last result applied; none when no CT-e was valid (nothing asked).
+    core::TRetornoManager enviarLote(db::Query& selecao);
     // The resolve of one CT-e: consult, the road asked while open, state applied with D allowed, result
     // line; failures in red, the stopped authority in silence.
     core::TRetornoManager resolver(double id_cte, const QString& chave);
     void exibirResultado(const core::TRetornoManager& resultado) const;
 
+    // One CT-e cancelled: the checks (a refusal warns and changes nothing), P committed, and without the
+    // dialog's confirmation nothing more. Then one unit of work: the database side (a CT-e issued outside
+    // the system ends there, committed), the road asked, only 101 or 135 recorded (protocol, reason, user,
+    // C with the event's date and XML) and committed. Another answer rolls back: the component's 219 is
+    // told in red, any other refusal or failure shows the error box, goes to the log and is raised.
+    void cancelar(double id_cte, DadosCancelamentoNFe& dados);
+    // The dialog, then, when confirmed, each CT-e of the selection from its first row, then the selection
+    // marked again. An exception ends the walk.
+    void cancelarSelecao(db::Query& selecao, DadosCancelamentoNFe* dados, const std::function<void()>& mostrarDialogo,
+                         const std::function<void(db::Query&)>& reselecionar);
+
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     TFormaEmissao forma() const;
+    // An answer after the reply read, applied (never D) and shown; a failure stays with its CT-e, in red.
+    bool aplicarResposta(const std::function<core::TRetornoManager()>& ler, core::TRetornoManager& resultado);
 
     IRotaCTe& rota_;
     PassosFluxoCTe p_;

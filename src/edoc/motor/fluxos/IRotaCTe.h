@@ -6,9 +6,36 @@
 #include "edoc/motor/IImplementsEdoc.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace kavro::edoc {
+
+struct DadosCancelamentoNFe;
+
+// One CT-e's cancellation as a road asks it.
+struct PedidoCancelamentoCTe {
+    double id_cte = 0;
+    QString chave;
+    QString protocolo;   // the authorisation's
+    QString justificativa;
+    QString fuso;        // the zone of the company's state
+    QString cnpj;        // the CT-e issuer's
+};
+
+// The answer to a cancellation as the road read it: the authority's code (101 or 135 cancel), the
+// protocol, the message, and the event's date and XML where the reply carries them. `situacao` is the
+// component's event status (219 is judged by its code alone).
+struct RespostaCancelamentoCTe {
+    QString protocolo;
+    QString codigo;
+    QString mensagem;
+    QString situacao;
+    QString descricaoSituacao;
+    QString dataCancelamento;
+    QStringList xml;
+};
 
 // The authority is stopped: the road has said why in the log and the operation ends in silence.
 class AutoridadeParalisada : public Abort {};
@@ -32,6 +59,21 @@ public:
     virtual void completarXmlCTe(double id_cte, const core::TRetornoManager& resultado) = 0;
     // The answer applied: its XML and its state (D only with `aplicaDigitacao`).
     virtual void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao) = 0;
+
+    // The request of several CT-e committed in P with their documents in one request (a batch): the lines
+    // of its answer, each with the key it was written for (chaveAcesso) and its text (retorno_completo).
+    // A failure here is before the reply. A road that asks one CT-e per request refuses it.
+    virtual std::vector<core::TRetornoManager> pedirEnvioLoteCTe(const std::vector<TCTe>& lote) = 0;
+    // One line of a batch's answer made the result to apply for its CT-e.
+    virtual core::TRetornoManager retornoLoteCTe(const TCTe& cte, const core::TRetornoManager& linha) = 0;
+
+    // The database side of a cancellation inside its unit of work, before the authority is asked.
+    virtual void cancelarCTeNoBanco(double id_cte, const QString& dataCancelamento, DadosCancelamentoNFe& dados) = 0;
+    // The request of one cancellation inside that unit of work; the answer read (a reply that is no
+    // answer raises).
+    virtual RespostaCancelamentoCTe pedirCancelamentoCTe(const PedidoCancelamentoCTe& pedido) = 0;
+    // The event's date and XML of a cancelled answer where the road keeps them apart from the reply.
+    virtual void completarCancelamentoCTe(const PedidoCancelamentoCTe& pedido, RespostaCancelamentoCTe& resposta) = 0;
 };
 
 } // namespace kavro::edoc

@@ -1,6 +1,7 @@
 #pragma once
 // The cancellation of the plant's own CT-e without the manager's controls: the walk over the confirmed
-// selection and one CT-e's cancellation at the tax authority through the CT-e component.
+// selection and one CT-e's cancellation, both FluxoCTe's over a road (the given one, else the CT-e
+// component's).
 //
 // One CT-e, one unit of work: the CT-e is committed in P first; the package (CANCELAR_CTE with 'C'), the
 // event, the cancellation's protocol, reason, user, date, state C and event XML then run in one
@@ -9,6 +10,7 @@
 // committed, and no event.
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/rotas/componente/CancelamentoNFe.h"
 #include "platform/ui/Progress.h"
 
@@ -21,20 +23,10 @@ class Query;
 
 namespace kavro::edoc {
 
-// One CT-e's cancellation as the fiscal-document service receives it.
-struct PedidoCancelamentoCTe {
-    double id_cte = 0;
-    QString chave;
-    QString justificativa;
-    QString fuso;
-    QString cnpj;   // the CT-e issuer's
-};
-
 struct ContextoCancelamentoCTe {
     TspdCTe* spdCTe = nullptr;
-    // The service back-end's request in place of the component's event: it judges and records the
-    // answer inside the CT-e's unit of work and raises for a refusal.
-    std::function<void(const PedidoCancelamentoCTe&)> cancelarNoServico;
+    // The road that asks; none: the CT-e component's (spdCTe).
+    IRotaCTe* rota = nullptr;
     ui::Progress log;
     // Shows the cancellation dialog modally (its justification memo cleared); it answers through `dados`.
     std::function<void()> mostrarDialogo;
@@ -54,7 +46,8 @@ public:
     void cancelarCTe(double id_cte);
 
 private:
-    void log(const QString& texto, const QColor& cor = Qt::black) const;
+    template <class F>
+    void comFluxo(F&& corpo);
 
     ContextoCancelamentoCTe c_;
 };

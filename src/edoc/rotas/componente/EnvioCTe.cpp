@@ -1,6 +1,8 @@
 #include "edoc/rotas/componente/EnvioCTe.h"
 
+#include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/U_KAVRO_RetornoSefaz.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
 #include "platform/core/ErrorHandler.h"
@@ -13,6 +15,22 @@ namespace {
 
 const QString kBaseEnvioCTe = QStringLiteral("Data_Base");
 
+// The event reply as the cancellation reads it: the event's status is the code received, its reason
+// the message.
+RespostaCancelamentoCTe retornoCancelamentoCTe(const QString& texto)
+{
+    const core::TRetornoManager r = core::lerRetornoEvento(texto);
+    RespostaCancelamentoCTe resposta;
+    resposta.situacao = r.situacao;
+    resposta.descricaoSituacao = r.descricaoSituacao;
+    resposta.codigo = r.codigoRetorno.isEmpty() ? r.situacao.trimmed() : r.codigoRetorno;
+    resposta.mensagem = r.descricaoRetorno.isEmpty() ? r.descricaoSituacao : r.descricaoRetorno;
+    resposta.protocolo = r.protocoloCancelamento;
+    resposta.dataCancelamento = r.dataCancelamento;
+    if (!texto.trimmed().isEmpty())
+        resposta.xml = QStringList{texto};
+    return resposta;
+}
 
 } // namespace
 
@@ -142,5 +160,26 @@ PassosSelecaoCTe EnvioCTe::passos()
 }
 
 core::TRetornoManager EnvioCTe::resolverCTe(double id_cte, const QString& chave) { return fluxo().resolver(id_cte, chave); }
+
+std::vector<core::TRetornoManager> EnvioCTe::pedirEnvioLoteCTe(const std::vector<TCTe>&)
+{
+    throw Error(QStringLiteral("O componente de CT-e envia um CT-e por pedido."));
+}
+
+core::TRetornoManager EnvioCTe::retornoLoteCTe(const TCTe&, const core::TRetornoManager&)
+{
+    throw Error(QStringLiteral("O componente de CT-e envia um CT-e por pedido."));
+}
+
+void EnvioCTe::cancelarCTeNoBanco(double id_cte, const QString& dataCancelamento, DadosCancelamentoNFe& dados)
+{
+    cancelarCTeBanco(int(id_cte), dataCancelamento, dados);
+}
+
+RespostaCancelamentoCTe EnvioCTe::pedirCancelamentoCTe(const PedidoCancelamentoCTe& pedido)
+{
+    const QString momento = core::formatarDataHoraFuso(core::dataServidor(), pedido.fuso);
+    return retornoCancelamentoCTe(c_.spdCTe->CancelarCTEvento(pedido.chave, pedido.protocolo, pedido.justificativa, momento, QStringLiteral("1")));
+}
 
 } // namespace kavro::edoc

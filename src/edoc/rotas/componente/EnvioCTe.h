@@ -79,6 +79,14 @@ public:
     core::TRetornoManager pedirResolucaoCTe(double id_cte, const QString& chave, const core::TRetornoManager& consultado) override;
     void completarXmlCTe(double id_cte, const core::TRetornoManager& resultado) override;
     void aplicarSituacaoCTe(const core::TRetornoManager& resultado, bool aplicaDigitacao) override;
+    // The component asks one CT-e per request: a batch is refused.
+    std::vector<core::TRetornoManager> pedirEnvioLoteCTe(const std::vector<TCTe>& lote) override;
+    core::TRetornoManager retornoLoteCTe(const TCTe& cte, const core::TRetornoManager& linha) override;
+    // The cancellation: the package, the component's event (its status, protocol, date and XML read
+    // from the event reply).
+    void cancelarCTeNoBanco(double id_cte, const QString& dataCancelamento, DadosCancelamentoNFe& dados) override;
+    RespostaCancelamentoCTe pedirCancelamentoCTe(const PedidoCancelamentoCTe& pedido) override;
+    void completarCancelamentoCTe(const PedidoCancelamentoCTe&, RespostaCancelamentoCTe&) override {}
 
 private:
     FluxoCTe fluxo();

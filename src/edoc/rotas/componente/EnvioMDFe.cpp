@@ -17,6 +17,39 @@ namespace {
 
 const QString kBaseEnvioMDFe = QStringLiteral("Data_Base");
 
+// The manifest with its company state's zone, for the events.
+struct EventoMDFe {
+    bool achou = false;
+    QString chave, protocolo, situacao, fuso, codigoUF, codigoMunicipio, dataEncerramento;
+};
+
+EventoMDFe eventoMDFe(double id_mdfe)
+{
+    db::Query q(kBaseEnvioMDFe);
+    q.sql() << "SELECT M.CHAVE_ACESSO, M.NUMERO_PROTOCOLO, M.SITUACAO_MDFE, E.FUSO_HORARIO, M.EMITENTE_UF_CODIGO_IBGE,"
+            << "       M.EMITENTE_MUNICIPIO_CODIGO, M.DATA_ENCERRAMENTO"
+            << "  FROM KAVRO_FIS.MDFE M"
+            << "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = M.CODIGO_EMPRESA"
+            << "  LEFT JOIN KAVRO_MAT.ESTADO E ON E.UF = EM.UF"
+            << " WHERE M.ID_MDFE = :id_mdfe";
+    q.paramByName("id_mdfe").setAsFloat(id_mdfe);
+    q.open();
+    EventoMDFe e;
+    if (q.eof())
+        return e;
+    e.achou = true;
+    e.chave = q.field(0).asString();
+    e.protocolo = q.field(1).asString();
+    e.situacao = q.field(2).asString();
+    e.fuso = q.field(3).asString();
+    e.codigoUF = q.field(4).isNull() ? QString() : QString::number(q.field(4).asInteger());
+    e.codigoMunicipio = q.field(5).isNull() ? QString() : QString::number(q.field(5).asInteger());
+    e.dataEncerramento = (q.field(6).isNull() ? core::dataServidor().date() : q.field(6).asDateTime().date()).toString(QStringLiteral("yyyy-MM-dd"));
+    return e;
+}
+
+QString dataHoraEventoAgoraMDFe(const QString& fuso) { return core::formatarDataHoraFuso(core::dataServidor(), fuso); }
+
 } // namespace
 
 QString colunasListaMDFe(int sel)
@@ -185,57 +218,72 @@ void EnvioMDFe::executarEReselecionar(db::Query& selecao, const std::function<vo
         reselecionar, c_.log);
 }
 
-core::TRetornoManager EnvioMDFe::enviarLoteMDFe(db::Query& selecao, const QStringList& ordemGrade)
+FluxoMDFe EnvioMDFe::fluxo()
 {
-    core::TRetornoManager resultado;
-    try {
-        log(QStringLiteral("Montando lote de envio MDFe..."));
-        const double lote = core::proximoValorSequencia(QStringLiteral("kavro_fis.sq_mdfe_numero_lote"));
-        const TFormaEmissao forma = c_.formaEmissao ? c_.formaEmissao() : TFormaEmissao{1, QStringLiteral("NORMAL"), {}};
-        QStringList tx2Lote;
-        TMDFe mdfe;
-        for (const QString& numero : ordemGrade) {
-            bool achou = false;
-            for (selecao.first(); !selecao.eof(); selecao.next())
-                if (selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString() == numero) {
-                    achou = true;
-                    break;
-                }
-            if (!achou)
-                continue;
-            tx2Lote = QStringList{QStringLiteral("Formato=tx2")};
-            mdfe.id_mdfe = selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger();
-            mdfe.descricaoFormaEmissao = forma.descricao;
-            gravarFormaEmissaoMDFe(mdfe.id_mdfe, forma);
-            setarSituacaoMDFeProcessamento(mdfe.id_mdfe);
-            gerarTX2MDFe(mdfe, lote, c_.tx2);
-            tx2Lote << mdfe.MDFe;
-            log(QStringLiteral("MDFe ") + numero + QStringLiteral(" adicionado ao lote."));
-            log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-            const QString xml = c_.spdMDFe->ConverterTx2ParaXml(tx2Lote.join(QStringLiteral("\r\n")));
-            const QString assinado = c_.spdMDFe->AssinarMDFe(xml);
-            const QString resposta = c_.spdMDFe->EnviarMDFeSincrono(assinado);
-            if (c_.validaException)
-                c_.validaException(resposta);
-            core::TRetornoManager leitura = core::lerRetornoEnvio(resposta);
-            if (leitura.chaveAcesso.trimmed().isEmpty())
-                leitura.chaveAcesso = selecao.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
-            if (const auto arquivo = xmlDestinatarioMDFe(c_.spdMDFe->GetDiretorioXmlDestinatario(), leitura.chaveAcesso))
-                gravarXmlMDFe(mdfe.id_mdfe, *arquivo);
-            resultado = montarRetornoNFe(mdfe.id_mdfe, leitura, forma.descricao);
-            resultado.descricaoFormaEmissao = forma.descricao;
-            aplicarSituacaoMDFe(resultado, false);
-            exibirResultadoMDFe(resultado);
-        }
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
+    PassosFluxoMDFe p;
+    p.log = c_.log;
+    p.formaEmissao = c_.formaEmissao;
+    p.tx2 = c_.tx2;
+    p.aposEnvio = [this](db::Query& selecao) {
+        abrirMDFeSelecionado(selecao);
+        if (c_.email)
+            c_.email(selecao);
+    };
+    return FluxoMDFe(*this, std::move(p));
+}
+
+core::TRetornoManager EnvioMDFe::enviarLoteMDFe(db::Query& selecao, const QStringList& ordemGrade) { return fluxo().enviar(selecao, ordemGrade); }
+
+std::vector<core::TRetornoManager> EnvioMDFe::pedirEnvioMDFe(const std::vector<MDFeDoLote>& lote)
+{
+    std::vector<core::TRetornoManager> leituras;
+    for (const MDFeDoLote& m : lote) {
+        QStringList tx2{QStringLiteral("Formato=tx2")};
+        tx2 << m.mdfe.MDFe;
+        const QString xml = c_.spdMDFe->ConverterTx2ParaXml(tx2.join(QStringLiteral("\r\n")));
+        const QString assinado = c_.spdMDFe->AssinarMDFe(xml);
+        const QString resposta = c_.spdMDFe->EnviarMDFeSincrono(assinado);
+        if (c_.validaException)
+            c_.validaException(resposta);
+        core::TRetornoManager leitura = core::lerRetornoEnvio(resposta);
+        if (leitura.chaveAcesso.trimmed().isEmpty())
+            leitura.chaveAcesso = m.chaveLinha;
+        leituras.push_back(leitura);
     }
-    abrirMDFeSelecionado(selecao);
-    if (c_.email)
-        c_.email(selecao);
+    return leituras;
+}
+
+core::TRetornoManager EnvioMDFe::retornoEnvioMDFe(const MDFeDoLote& m, const core::TRetornoManager& leitura)
+{
+    if (const auto arquivo = xmlDestinatarioMDFe(c_.spdMDFe->GetDiretorioXmlDestinatario(), leitura.chaveAcesso))
+        gravarXmlMDFe(m.mdfe.id_mdfe, *arquivo);
+    core::TRetornoManager resultado = montarRetornoNFe(m.mdfe.id_mdfe, leitura, m.mdfe.descricaoFormaEmissao);
+    resultado.descricaoFormaEmissao = m.mdfe.descricaoFormaEmissao;
     return resultado;
+}
+
+RespostaCancelamentoMDFe EnvioMDFe::pedirCancelamentoMDFe(double id_mdfe, const QString& justificativa)
+{
+    const EventoMDFe e = eventoMDFe(id_mdfe);
+    const QString resposta =
+        c_.spdMDFe->CancelarMDFe(e.chave, e.protocolo, justificativa, dataHoraEventoAgoraMDFe(e.fuso), QStringLiteral("1"), e.fuso);
+    const core::TRetornoManager r = core::lerRetornoEvento(resposta);
+    // the event's status and reason as the reader keeps them
+    RespostaCancelamentoMDFe lida;
+    lida.protocolo = r.protocoloCancelamento;
+    lida.codigo = r.codigoRetorno.trimmed().isEmpty() ? r.situacao : r.codigoRetorno;
+    lida.mensagem = r.descricaoRetorno.trimmed().isEmpty() ? r.descricaoSituacao : r.descricaoRetorno;
+    lida.data = r.dataCancelamento;
+    return lida;
+}
+
+void EnvioMDFe::pedirEncerramentoMDFe(double id_mdfe)
+{
+    const EventoMDFe e = eventoMDFe(id_mdfe);
+    const QString resposta = c_.spdMDFe->EncerrarMDFe(e.chave, e.protocolo, dataHoraEventoAgoraMDFe(e.fuso), QStringLiteral("1"),
+                                                      e.dataEncerramento, e.codigoUF, e.codigoMunicipio, e.fuso, QString());
+    if (c_.validaException)
+        c_.validaException(resposta);
 }
 
 void EnvioMDFe::resolverMDFeSelecionados(db::Query& selecao)
@@ -249,10 +297,10 @@ void EnvioMDFe::resolverMDFeSelecionados(db::Query& selecao)
     }
     if (!verificaSelecaoEnvioResolucaoMDFe('R', selecao))
         return;
-    executarEReselecionar(selecao, [&] { FluxoMDFe(*this, c_.log).resolverSelecao(selecao); });
+    executarEReselecionar(selecao, [&] { fluxo().resolverSelecao(selecao); });
 }
 
-void EnvioMDFe::resolverMDFe(double id_mdfe, const QString& chave) { FluxoMDFe(*this, c_.log).resolver(id_mdfe, chave, QString()); }
+void EnvioMDFe::resolverMDFe(double id_mdfe, const QString& chave) { fluxo().resolver(id_mdfe, chave, QString()); }
 
 core::TRetornoManager EnvioMDFe::pedirResolucaoMDFe(double, const QString&, const QString&, const core::TRetornoManager& consultado)
 {
@@ -279,6 +327,6 @@ core::TRetornoManager EnvioMDFe::consultarSituacaoMDFe(const QString& chave, dou
     return normalizarRetorno(lerConsultaMDFe(c_.spdMDFe->ConsultarMDFe(chave), chave), id_mdfe);
 }
 
-void EnvioMDFe::exibirResultadoMDFe(const core::TRetornoManager& resultado) { FluxoMDFe(*this, c_.log).exibirResultado(resultado); }
+void EnvioMDFe::exibirResultadoMDFe(const core::TRetornoManager& resultado) { fluxo().exibirResultado(resultado); }
 
 } // namespace kavro::edoc

@@ -8,6 +8,7 @@
 #include "edoc/motor/IFiscalComponents.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "platform/ui/Progress.h"
 
@@ -58,8 +59,8 @@ struct ContextoEnvioMDFe {
     ParametrosTX2MDFe tx2;
 };
 
-// The MDF-e component's road (IRotaMDFe) with the checks and the send run of the selection; the
-// resolve's workflow is FluxoMDFe's.
+// The MDF-e component's road (IRotaMDFe) with the checks and the actions over the selection; the send,
+// resolve, cancellation and closing are FluxoMDFe's over it.
 class EnvioMDFe : public IRotaMDFe {
 public:
     explicit EnvioMDFe(ContextoEnvioMDFe contexto);
@@ -92,8 +93,17 @@ public:
     bool pedeCorrecaoDoResolvido() const override { return false; }
     void completarXmlMDFe(double id_mdfe, const core::TRetornoManager& resultado) override;
     void aplicarRetornoMDFe(const core::TRetornoManager& resultado, bool resolvendo) override;
+    // The component sends one manifest per request (synchronous, its folder's XML kept); its events
+    // read the manifest with its company state's zone.
+    void verificarEnvioMDFe() override {}
+    bool umMDFePorPedido() const override { return true; }
+    std::vector<core::TRetornoManager> pedirEnvioMDFe(const std::vector<MDFeDoLote>& lote) override;
+    core::TRetornoManager retornoEnvioMDFe(const MDFeDoLote& mdfe, const core::TRetornoManager& leitura) override;
+    RespostaCancelamentoMDFe pedirCancelamentoMDFe(double id_mdfe, const QString& justificativa) override;
+    void pedirEncerramentoMDFe(double id_mdfe) override;
 
 private:
+    FluxoMDFe fluxo();
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     ContextoEnvioMDFe c_;
 };

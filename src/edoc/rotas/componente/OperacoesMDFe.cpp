@@ -1,12 +1,13 @@
 #include "edoc/rotas/componente/OperacoesMDFe.h"
 
 #include "core/U_KAVRO_Pdf.h"
-#include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "edoc/motor/SituacaoMDFe.h"
+#include "edoc/motor/fluxos/FluxoMDFe.h"
+#include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
@@ -24,39 +25,6 @@ namespace {
 
 const QString kBaseOperacoesMDFe = QStringLiteral("Data_Base");
 const QString kSelecioneMDFe = QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! ");
-
-// The manifest with its company state's zone, for the events.
-struct EventoMDFe {
-    bool achou = false;
-    QString chave, protocolo, situacao, fuso, codigoUF, codigoMunicipio, dataEncerramento;
-};
-
-EventoMDFe eventoMDFe(double id_mdfe)
-{
-    db::Query q(kBaseOperacoesMDFe);
-    q.sql() << "SELECT M.CHAVE_ACESSO, M.NUMERO_PROTOCOLO, M.SITUACAO_MDFE, E.FUSO_HORARIO, M.EMITENTE_UF_CODIGO_IBGE,"
-            << "       M.EMITENTE_MUNICIPIO_CODIGO, M.DATA_ENCERRAMENTO"
-            << "  FROM KAVRO_FIS.MDFE M"
-            << "  LEFT JOIN KAVRO_FIS.EMPRESA EM ON EM.CODIGO_EMPRESA = M.CODIGO_EMPRESA"
-            << "  LEFT JOIN KAVRO_MAT.ESTADO E ON E.UF = EM.UF"
-            << " WHERE M.ID_MDFE = :id_mdfe";
-    q.paramByName("id_mdfe").setAsFloat(id_mdfe);
-    q.open();
-    EventoMDFe e;
-    if (q.eof())
-        return e;
-    e.achou = true;
-    e.chave = q.field(0).asString();
-    e.protocolo = q.field(1).asString();
-    e.situacao = q.field(2).asString();
-    e.fuso = q.field(3).asString();
-    e.codigoUF = q.field(4).isNull() ? QString() : QString::number(q.field(4).asInteger());
-    e.codigoMunicipio = q.field(5).isNull() ? QString() : QString::number(q.field(5).asInteger());
-    e.dataEncerramento = (q.field(6).isNull() ? core::dataServidor().date() : q.field(6).asDateTime().date()).toString(QStringLiteral("yyyy-MM-dd"));
-    return e;
-}
-
-QString dataHoraEventoAgoraMDFe(const QString& fuso) { return core::formatarDataHoraFuso(core::dataServidor(), fuso); }
 
 } // namespace
 
@@ -105,95 +73,24 @@ void OperacoesMDFe::verificaSelecaoCancelamentoMDFe(db::Query& selecao)
 
 void OperacoesMDFe::gerenciaCancelamentoMDFe(db::Query& selecao, const QString& justificativa)
 {
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        processarCancelamentoMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat(), justificativa);
+    FluxoMDFe(envio_, c_.log).cancelarSelecao(selecao, justificativa);
 }
 
 void OperacoesMDFe::processarCancelamentoMDFe(double id_mdfe, const QString& justificativa)
 {
-    const EventoMDFe e = eventoMDFe(id_mdfe);
-    if (e.situacao != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!"));
-        return;
-    }
-    setarSituacaoMDFeProcessamento(id_mdfe);
-    log(QStringLiteral("Configurando Cancelamento..."));
-    try {
-        db::Transaction t(db::Database::named(kBaseOperacoesMDFe));
-        log(QStringLiteral("Carregando dados Cancelamento..."));
-        log(QStringLiteral("Recebendo Retorno..."));
-        const QString resposta = c_.spdMDFe->CancelarMDFe(e.chave, e.protocolo, justificativa, dataHoraEventoAgoraMDFe(e.fuso),
-                                                          QStringLiteral("1"), e.fuso);
-        const core::TRetornoManager r = core::lerRetornoEvento(resposta);
-        // the event's status and reason as the reader keeps them
-        const QString codigo = r.codigoRetorno.trimmed().isEmpty() ? r.situacao : r.codigoRetorno;
-        const QString descricao = r.descricaoRetorno.trimmed().isEmpty() ? r.descricaoSituacao : r.descricaoRetorno;
-        validaRetornoCancelamentoMDFe(r.protocoloCancelamento, codigo, descricao, justificativa, id_mdfe, r.dataCancelamento);
-        t.commit();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& ex) {
-        throw Error(exceptionMessage(ex));
-    }
+    FluxoMDFe(envio_, c_.log).cancelar(id_mdfe, justificativa);
 }
 
 QString OperacoesMDFe::validaRetornoCancelamentoMDFe(const QString& protocolo, const QString& codigo, const QString& descricao,
                                                       const QString& justificativa, double id_mdfe, const QString& data)
 {
-    if (codigo.trimmed() != QLatin1String("135"))
-        throw Error(descricao);
-    db::Query q(kBaseOperacoesMDFe);
-    q.sql() << "UPDATE KAVRO_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :protocolo, JUSTIFICATIVA_CANCELAMENTO = :justificativa,"
-            << "       USUARIO_CANCELAMENTO = TRIM(USER), DATA_CANCELAMENTO = :data, SITUACAO_MDFE = 'C'"
-            << " WHERE ID_MDFE = :id_mdfe";
-    q.paramByName("protocolo").setAsString(protocolo);
-    q.paramByName("justificativa").setAsString(justificativa);
-    q.paramByName("data").setAsDateTime(dataHoraRetornoEdoc(data, QStringLiteral("cancelamento")));
-    q.paramByName("id_mdfe").setAsFloat(id_mdfe);
-    q.execSql();
-    log(QString(), Qt::darkGreen);
-    log(descricao, Qt::darkGreen);
+    gravarCancelamentoMDFe(id_mdfe, {protocolo, codigo, descricao, data}, justificativa, c_.log);
     return codigo;
 }
 
-void OperacoesMDFe::gerenciaEncerramentoMDFe(db::Query& selecao)
-{
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        processarEncerramentoMDFe(selecao.fieldByName(QStringLiteral("ID_MDFE")).asFloat());
-}
+void OperacoesMDFe::gerenciaEncerramentoMDFe(db::Query& selecao) { FluxoMDFe(envio_, c_.log).encerrarSelecao(selecao); }
 
-void OperacoesMDFe::processarEncerramentoMDFe(double id_mdfe)
-{
-    const EventoMDFe e = eventoMDFe(id_mdfe);
-    if (e.situacao != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!"));
-        return;
-    }
-    try {
-        log(QStringLiteral("Configurando Encerramento..."));
-        {
-            db::Transaction t(db::Database::named(kBaseOperacoesMDFe));
-            log(QStringLiteral("Carregando dados Encerramento..."));
-            log(QStringLiteral("Recebendo Retorno..."));
-            const QString resposta = c_.spdMDFe->EncerrarMDFe(e.chave, e.protocolo, dataHoraEventoAgoraMDFe(e.fuso), QStringLiteral("1"),
-                                                              e.dataEncerramento, e.codigoUF, e.codigoMunicipio, e.fuso, QString());
-            if (c_.validaException)
-                c_.validaException(resposta);
-            log(QStringLiteral("Processando retorno..."));
-            t.commit();
-        }
-        core::TRetornoManager r = envio_.consultarSituacaoMDFe(e.chave, id_mdfe);
-        if (r.situacao == QLatin1String("E"))
-            setarSituacaoMDFeEncerrada(id_mdfe, r.dataEncerramento, r.protocoloEncerramento);
-        envio_.exibirResultadoMDFe(r);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& ex) {
-        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em vermelho no "
-                                           "campo \"Progresso\" !"));
-        throw Error(exceptionMessage(ex));
-    }
-}
+void OperacoesMDFe::processarEncerramentoMDFe(double id_mdfe) { FluxoMDFe(envio_, c_.log).encerrar(id_mdfe); }
 
 QString OperacoesMDFe::sqlPesquisaCondutorMDFe()
 {

@@ -1,6 +1,6 @@
 #pragma once
-// The operations on authorised manifests, without the manager's controls: the cancellation event in
-// one transaction, the closing event with the consult that settles it, the driver insertion through
+// The operations on authorised manifests, without the manager's controls: the cancellation and the
+// closing (FluxoMDFe's over the component's road, `envio`), the driver insertion through
 // the fiscal-document service, the e-mail of the XML and the DAMDFE, the XML export and the DAMDFE
 // preview. Each refusing check shows its warning and ends with a silent abort.
 #include "edoc/motor/IFiscalComponents.h"

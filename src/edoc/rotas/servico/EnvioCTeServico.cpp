@@ -4,6 +4,7 @@
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
+#include "edoc/rotas/componente/CancelamentoNFe.h"
 #include "edoc/motor/SituacaoCTe.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
@@ -13,7 +14,6 @@
 #include "platform/http/HttpClient.h"
 #include "platform/ui/DialogService.h"
 
-#include <QHash>
 
 namespace kavro::edoc {
 
@@ -181,23 +181,12 @@ core::TRetornoManager EnvioCTeServico::transmitirCTe(db::Query& selecao, const Q
             throw Error(kNumeracaoAutomaticaCTeServico);
         if (!c_.gerarTX2)
             throw Error(QStringLiteral("O documento TX2 do CT-e não está disponível neste gerenciador."));
-        return c_.versaoLayout.trimmed() == kLayoutUmPorVez ? transmitirCTeUmPorVez(selecao, ordemGrade) : transmitirLoteCTe(selecao);
+        return c_.versaoLayout.trimmed() == kLayoutUmPorVez ? transmitirCTeUmPorVez(selecao, ordemGrade) : fluxo().enviarLote(selecao);
     } catch (const Abort&) {
         throw;
     } catch (const std::exception& e) {
         throw Error(exceptionMessage(e));
     }
-}
-
-TCTe EnvioCTeServico::cteDaLinha(db::Query& selecao)
-{
-    TCTe cte;
-    cte.id_cte = selecao.fieldByName(QStringLiteral("ID_CTE")).asInteger();
-    cte.chave_acesso = campoCTeServico(selecao, "CHAVE_ACESSO").trimmed();
-    setarFormaEmissaoCTe(cte, forma());
-    setarSituacaoCTeProcessamento(cte.id_cte);
-    c_.gerarTX2(cte);
-    return cte;
 }
 
 core::TRetornoManager EnvioCTeServico::montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha)
@@ -206,52 +195,31 @@ core::TRetornoManager EnvioCTeServico::montarRetorno(double id, const QString& c
                                 [this](const QString& k, double i) { return consultarCTe(k, i); });
 }
 
-core::TRetornoManager EnvioCTeServico::transmitirLoteCTe(db::Query& selecao)
+std::vector<core::TRetornoManager> EnvioCTeServico::pedirEnvioLoteCTe(const std::vector<TCTe>& ctes)
 {
-    log(QStringLiteral("Montando lote de envio CTe..."));
     QStringList lote;
     const double numero = incluirLoteCTe(lote, c_.versaoLayout.trimmed());
     lote << QStringLiteral("Formato=tx2");
-    QHash<QString, double> idsPorChave;
-    for (selecao.first(); !selecao.eof(); selecao.next()) {
-        const double id = selecao.fieldByName(QStringLiteral("ID_CTE")).asFloat();
-        const QString numeroCTe = campoCTeServico(selecao, "NUMERO_DOCUMENTO");
-        if (c_.validarDados && !c_.validarDados(campoCTeServico(selecao, "CHAVE_ACESSO").trimmed(), id))
-            continue;
-        const TCTe cte = cteDaLinha(selecao);
+    for (const TCTe& cte : ctes)
         lote << cte.CTe;
-        idsPorChave.insert(cte.chave_acesso.trimmed(), id);
-        log(QStringLiteral("CTe ") + numeroCTe + QStringLiteral(" adicionado ao lote."));
-    }
-    // a batch without a valid CT-e is not sent
-    if (idsPorChave.isEmpty())
-        return {};
-    log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
     const QString resposta = servico().post(kCaminhoEnviaCTe, corpoArquivoServico(lote));
     validaException(resposta, servico().delimitador);
     const QString consulta = servico().get(kCaminhoConsultaLoteCTe + QString::number(qint64(numero)));
     validaException(consulta, servico().delimitador);
-
-    selecao.close();
-    selecao.open();
-    core::TRetornoManager resultado;
+    std::vector<core::TRetornoManager> linhas;
     for (const QString& linha : linhasRespostaServico(consulta)) {
-        try {
-            const QStringList campos = camposLinhaServico(linha, servico().delimitador);
-            const QString chave = campos.size() > 1 ? campos.at(1).trimmed() : QString();
-            const auto id = idsPorChave.constFind(chave);
-            if (chave.isEmpty() || id == idsPorChave.constEnd() || !selecao.locate(QStringLiteral("CHAVE_ACESSO"), chave))
-                continue;
-            resultado = montarRetorno(*id, chave, false, linha);
-            aplicarSituacaoCTe(resultado, false);
-            exibirResultadoCTe(resultado);
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            log(exceptionMessage(e), Qt::red);
-        }
+        core::TRetornoManager l;
+        const QStringList campos = camposLinhaServico(linha, servico().delimitador);
+        l.chaveAcesso = campos.size() > 1 ? campos.at(1).trimmed() : QString();
+        l.retorno_completo = linha;
+        linhas.push_back(l);
     }
-    return resultado;
+    return linhas;
+}
+
+core::TRetornoManager EnvioCTeServico::retornoLoteCTe(const TCTe& cte, const core::TRetornoManager& linha)
+{
+    return montarRetorno(cte.id_cte, linha.chaveAcesso, false, linha.retorno_completo);
 }
 
 FluxoCTe EnvioCTeServico::fluxo()
@@ -395,28 +363,33 @@ void EnvioCTeServico::exportarXmlCTe(const QString& chave_acesso, const QString&
     edoc::exportarXmlCTe(chave_acesso, pasta, xml, valida, c_.log);
 }
 
-QString EnvioCTeServico::validaRetornoCancelamentoCTe(const QString& retorno, double id_cte, const QString& justificativa)
+void EnvioCTeServico::cancelarCTeNoBanco(double id_cte, const QString& dataCancelamento, DadosCancelamentoNFe& dados)
 {
-    const QStringList campos = camposLinhaServico(retorno.trimmed(), servico().delimitador);
-    const QString protocolo = campos.value(0).trimmed();
-    const QString codigo = campos.value(1).trimmed();
-    const QString mensagem = campos.mid(2).join(servico().delimitador).trimmed();
-    return edoc::validaRetornoCancelamentoCTe(protocolo, codigo, mensagem, justificativa, id_cte, QString(), c_.log);
+    cancelarCTeBanco(int(id_cte), dataCancelamento, dados);
 }
 
-void EnvioCTeServico::cancelarCTeNoServico(const PedidoCancelamentoCTe& pedido)
+RespostaCancelamentoCTe EnvioCTeServico::pedirCancelamentoCTe(const PedidoCancelamentoCTe& pedido)
 {
     // each value encoded: a reason with "&" or "=" stays one field
     const QStringList corpo{QStringLiteral("ChaveNota=") + codificaValorServico(pedido.chave) + QStringLiteral("&Justificativa=")
                                 + codificaValorServico(pedido.justificativa) + QStringLiteral("&fuso=") + codificaValorServico(pedido.fuso),
                             QStringLiteral("CNPJ=") + codificaValorServico(pedido.cnpj),
                             QStringLiteral("Grupo=") + codificaValorServico(c_.grupo)};
-    log(QStringLiteral("Carregando dados Cancelamento..."));
-    log(QStringLiteral("Recebendo Retorno..."));
     const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/cte/cancela"), corpo);
     validaException(resposta, servico().delimitador);
-    validaRetornoCancelamentoCTe(resposta, pedido.id_cte, pedido.justificativa);
-    setarSituacaoCTeCancelado(pedido.chave, QStringLiteral("N"), pedido.id_cte);
+    const QStringList campos = camposLinhaServico(resposta.trimmed(), servico().delimitador);
+    RespostaCancelamentoCTe r;
+    r.protocolo = campos.value(0).trimmed();
+    r.codigo = campos.value(1).trimmed();
+    r.mensagem = campos.mid(2).join(servico().delimitador).trimmed();
+    return r;
+}
+
+void EnvioCTeServico::completarCancelamentoCTe(const PedidoCancelamentoCTe& pedido, RespostaCancelamentoCTe& resposta)
+{
+    resposta.dataCancelamento = consultarCTe(pedido.chave, pedido.id_cte).dataCancelamento;
+    const QString xml = buscarXmlCancelamentoCTe(pedido.chave);
+    resposta.xml = xml.isEmpty() ? QStringList() : QStringList{xml};
 }
 
 void EnvioCTeServico::setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte)

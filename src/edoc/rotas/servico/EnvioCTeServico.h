@@ -2,7 +2,7 @@
 // The road of the plant's own CT-e through the fiscal-document service, without the manager's controls:
 // the send by batches (any layout but "4.00": one TX2 text with its batch header, consulted by batch
 // number and each line applied to its CT-e) or one CT-e per request (layout "4.00", consulted by key and
-// applied only when authorised); the results with the authorised XML, the discard, the consult, the
+// applied only when authorised), both FluxoCTe's over this road; the results with the authorised XML, the discard, the consult, the
 // resolve with the stopped-service check, the cancellation request and its recording, the status text
 // and the XML export.
 //
@@ -131,11 +131,6 @@ public:
     QString buscarXmlCancelamentoCTe(const QString& chave);
     // The service's XML of the key written to pasta/key.xml.
     void exportarXmlCTe(const QString& chave_acesso, const QString& pasta);
-    // The request of one cancellation: POST, the reply judged (101 or 135; else raised) and recorded
-    // inside the caller's unit of work, then the C state with the consulted date and the XML.
-    void cancelarCTeNoServico(const PedidoCancelamentoCTe& pedido);
-    // validaRetornoCancelamentoCTe: "protocol|code|message"; the code.
-    QString validaRetornoCancelamentoCTe(const QString& retorno, double id_cte, const QString& justificativa);
     // The C state: the consulted cancellation date and the cancellation XML (an empty XML keeps the
     // stored one); tipo "R" adds the package's cancellation.
     void setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte);
@@ -147,6 +142,15 @@ public:
     core::TRetornoManager retornoEnvioCTe(const TCTe& cte, const QString& chaveLinha, const core::TRetornoManager& leitura) override;
     core::TRetornoManager pedirResolucaoCTe(double id_cte, const QString& chave, const core::TRetornoManager& consultado) override;
     void completarXmlCTe(double id_cte, const core::TRetornoManager& resultado) override;
+    // The batch: its header (incluirLoteCTe) and the CT-e's documents in one POST, consulted by the
+    // batch's number; each consult line with its key.
+    std::vector<core::TRetornoManager> pedirEnvioLoteCTe(const std::vector<TCTe>& lote) override;
+    core::TRetornoManager retornoLoteCTe(const TCTe& cte, const core::TRetornoManager& linha) override;
+    // The cancellation: the package, the POST and its reply "protocol|code|message" (no date: the
+    // cancelled answer's date and XML are the service's consult and its stored event).
+    void cancelarCTeNoBanco(double id_cte, const QString& dataCancelamento, DadosCancelamentoNFe& dados) override;
+    RespostaCancelamentoCTe pedirCancelamentoCTe(const PedidoCancelamentoCTe& pedido) override;
+    void completarCancelamentoCTe(const PedidoCancelamentoCTe& pedido, RespostaCancelamentoCTe& resposta) override;
 
 private:
     FluxoCTe fluxo();
@@ -154,10 +158,7 @@ private:
     const ConexaoServicoEdoc& servico() const;
     TFormaEmissao forma() const;
     PassosSelecaoCTe passos();
-    core::TRetornoManager transmitirLoteCTe(db::Query& selecao);
     core::TRetornoManager transmitirCTeUmPorVez(db::Query& selecao, const QStringList& ordemGrade);
-    // The CT-e of the selection's current row: its form stamped, committed in P, its document written.
-    TCTe cteDaLinha(db::Query& selecao);
     core::TRetornoManager montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha);
 
     ContextoEnvioCTeServico c_;

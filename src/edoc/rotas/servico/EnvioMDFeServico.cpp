@@ -56,6 +56,42 @@ QString xmlGuardadoMDFe(double id_mdfe)
     return q.eof() ? QString() : q.field(0).asString();
 }
 
+// Q_CancelamentoMDFe and Q_EncerramentoMDFe: the manifest's row (empty when it has none).
+void abrirEventoMDFe(db::Query& q, double id_mdfe)
+{
+    q.sql() << "SELECT M.* FROM KAVRO_FIS.MDFE M WHERE M.ID_MDFE = :id_mdfe";
+    q.paramByName("id_mdfe").setAsFloat(id_mdfe);
+    q.open();
+}
+
+QString campoEventoMDFe(const db::Query& q, const char* nome)
+{
+    const db::Field* f = q.findField(QLatin1String(nome));
+    return f && !f->isNull() ? f->asString() : QString();
+}
+
+QString codigoEventoMDFe(const db::Query& q, const char* nome)
+{
+    const db::Field* f = q.findField(QLatin1String(nome));
+    return f && !f->isNull() ? QString::number(f->asInteger()) : QString();
+}
+
+// DATA_ENCERRAMENTO_MDFE: the closing date, else the server's day, "yyyy-MM-dd".
+QString dataEncerramentoEventoMDFe(const db::Query& q)
+{
+    const db::Field* f = q.findField(QStringLiteral("DATA_ENCERRAMENTO"));
+    return (f && !f->isNull() ? f->asDateTime().date() : core::dataServidor().date()).toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// One body line of fields, every value URL-encoded.
+QStringList corpoEventoMDFe(const QList<QPair<QString, QString>>& campos)
+{
+    QStringList partes;
+    for (const auto& [nome, valor] : campos)
+        partes << nome + QLatin1Char('=') + codificaValorServico(valor);
+    return {partes.join(QLatin1Char('&'))};
+}
+
 } // namespace
 
 StatusServicoMDFe lerStatusMDFe(const QString& retorno)
@@ -125,7 +161,7 @@ void EnvioMDFeServico::registra(const QString& texto) const
         c_.registraRetorno(texto);
 }
 
-void EnvioMDFeServico::exibirResultadoMDFe(const core::TRetornoManager& resultado) { FluxoMDFe(*this, c_.log).exibirResultado(resultado); }
+void EnvioMDFeServico::exibirResultadoMDFe(const core::TRetornoManager& resultado) { fluxo().exibirResultado(resultado); }
 
 // --- The send
 
@@ -161,83 +197,96 @@ void EnvioMDFeServico::executarEReselecionar(db::Query& selecao, const std::func
     });
 }
 
-void EnvioMDFeServico::setarFormaEmissaoMDFe(TMDFe& mdfe)
+FluxoMDFe EnvioMDFeServico::fluxo()
 {
-    const TFormaEmissao f = forma();
-    mdfe.descricaoFormaEmissao = f.descricao;
-    gravarFormaEmissaoMDFe(mdfe.id_mdfe, f);
+    PassosFluxoMDFe p;
+    p.log = c_.log;
+    p.formaEmissao = [this] { return forma(); };
+    p.tx2 = c_.tx2;
+    return FluxoMDFe(*this, std::move(p));
 }
 
-void EnvioMDFeServico::montarEnviarLoteMDFe(db::Query& selecao)
-{
-    try {
-        if (c_.numeracaoAutomatica && c_.numeracaoAutomatica() == QLatin1String("1"))
-            throw Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento MDF-e está com numeração\r      automática ativa no ManagerEdoc."));
-        log(QStringLiteral("Montando lote de envio MDFe..."));
-        const double numeroLote = core::proximoValorSequencia(QStringLiteral("kavro_fis.sq_mdfe_numero_lote"));
-        QStringList lote{QStringLiteral("Formato=tx2")};
-        QHash<QString, double> idsPorChave;
-        QString ultimo;
-        for (selecao.first(); !selecao.eof(); selecao.next()) {
-            TMDFe mdfe;
-            mdfe.id_mdfe = selecao.fieldByName(QStringLiteral("ID_MDFE")).asInteger();
-            setarFormaEmissaoMDFe(mdfe);
-            setarSituacaoMDFeProcessamento(mdfe.id_mdfe);
-            gerarTX2MDFe(mdfe, numeroLote, c_.tx2);
-            lote << mdfe.MDFe;
-            idsPorChave.insert(mdfe.chave_acesso, mdfe.id_mdfe);
-            ultimo = selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
-            log(QStringLiteral("MDFe ") + ultimo + QStringLiteral(" adicionado ao lote."));
-        }
-        log(QStringLiteral("Enviando Lote...aguardando retorno da SEFAZ"));
-        const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/mdfe/envia"), corpoArquivoServico(lote));
-        registra(QStringLiteral("Retorno MDFE - ") + ultimo + QStringLiteral(" - ") + resposta.left(kTamanhoLogRetornoMDFe).trimmed());
-        validaException(resposta, servico().delimitador);
+void EnvioMDFeServico::montarEnviarLoteMDFe(db::Query& selecao) { fluxo().enviar(selecao, {}); }
 
-        QStringList consultas;
-        for (const QString& linha : linhasRespostaServico(resposta)) {
-            const QString chave = chaveLinhaLoteMDFe(linha, servico().delimitador);
-            if (chave.isEmpty())
-                continue;
-            consultas << linhasRespostaServico(servico().get(kCaminhoConsultaLoteMDFe + codificaValorServico(chave)));
-            registra(QStringLiteral("Consulta MDFE - ") + ultimo + QStringLiteral(" - ")
-                     + consultas.join(QStringLiteral("\r\n")).left(kTamanhoLogRetornoMDFe).trimmed());
-        }
-        aplicarConsultasLote(consultas, idsPorChave);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
-    }
+void EnvioMDFeServico::verificarEnvioMDFe()
+{
+    if (c_.numeracaoAutomatica && c_.numeracaoAutomatica() == QLatin1String("1"))
+        throw Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento MDF-e está com numeração\r      automática ativa no ManagerEdoc."));
 }
 
-void EnvioMDFeServico::aplicarConsultasLote(const QStringList& consultas, const QHash<QString, double>& idsPorChave)
+std::vector<core::TRetornoManager> EnvioMDFeServico::pedirEnvioMDFe(const std::vector<MDFeDoLote>& mdfes)
 {
-    for (const QString& consulta : consultas) {
-        const QString linha = linhaConsultaLoteMDFe(consulta, servico().delimitador);
-        const QStringList campos = camposLinhaServico(linha, servico().delimitador);
-        const QString chave = campos.size() > 1 ? campos.at(1).trimmed() : QString();
-        const auto id = idsPorChave.constFind(chave);
-        if (chave.isEmpty() || id == idsPorChave.constEnd())
+    QStringList lote{QStringLiteral("Formato=tx2")};
+    for (const MDFeDoLote& m : mdfes)
+        lote << m.mdfe.MDFe;
+    const QString ultimo = mdfes.empty() ? QString() : mdfes.back().numero;
+    const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/mdfe/envia"), corpoArquivoServico(lote));
+    registra(QStringLiteral("Retorno MDFE - ") + ultimo + QStringLiteral(" - ") + resposta.left(kTamanhoLogRetornoMDFe).trimmed());
+    validaException(resposta, servico().delimitador);
+
+    QStringList consultas;
+    for (const QString& linha : linhasRespostaServico(resposta)) {
+        const QString chave = chaveLinhaLoteMDFe(linha, servico().delimitador);
+        if (chave.isEmpty())
             continue;
-        try {
-            core::TRetornoManager r = montarRetorno(*id, chave, false, linha);
-            r.descricaoFormaEmissao = forma().descricao;
-            tratarRetornoMDFe(r, false);
-            exibirResultadoMDFe(r);
-        } catch (const Abort&) {
-            throw;
-        } catch (const std::exception& e) {
-            try {
-                TMDFe mdfe;
-                mdfe.id_mdfe = int(*id);
-                setarFormaEmissaoMDFe(mdfe);
-            } catch (const std::exception&) {
-                // the line's own error is the one shown
-            }
-            log(exceptionMessage(e), Qt::red);
-        }
+        consultas << linhasRespostaServico(servico().get(kCaminhoConsultaLoteMDFe + codificaValorServico(chave)));
+        registra(QStringLiteral("Consulta MDFE - ") + ultimo + QStringLiteral(" - ")
+                 + consultas.join(QStringLiteral("\r\n")).left(kTamanhoLogRetornoMDFe).trimmed());
     }
+    std::vector<core::TRetornoManager> leituras;
+    for (const QString& consulta : consultas) {
+        core::TRetornoManager l;
+        l.retorno_completo = linhaConsultaLoteMDFe(consulta, servico().delimitador);
+        const QStringList campos = camposLinhaServico(l.retorno_completo, servico().delimitador);
+        l.chaveAcesso = campos.size() > 1 ? campos.at(1).trimmed() : QString();
+        leituras.push_back(l);
+    }
+    return leituras;
+}
+
+core::TRetornoManager EnvioMDFeServico::retornoEnvioMDFe(const MDFeDoLote& m, const core::TRetornoManager& leitura)
+{
+    core::TRetornoManager r = montarRetorno(m.mdfe.id_mdfe, leitura.chaveAcesso, false, leitura.retorno_completo);
+    r.descricaoFormaEmissao = forma().descricao;
+    return r;
+}
+
+RespostaCancelamentoMDFe EnvioMDFeServico::pedirCancelamentoMDFe(double id_mdfe, const QString& justificativa)
+{
+    db::Query q(kBaseEnvioMDFeServico);
+    abrirEventoMDFe(q, id_mdfe);
+    const QStringList corpo = corpoEventoMDFe({{QStringLiteral("ChaveNota"), campoEventoMDFe(q, "CHAVE_ACESSO")},
+                                               {QStringLiteral("Justificativa"), justificativa},
+                                               {QStringLiteral("DHEvento"), dataHoraEventoMDFe(q)}});
+    const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/mdfe/cancela"), corpo);
+    validaException(resposta, servico().delimitador);
+    // "protocol|status|message"; the service's answer carries no date
+    const QString& d = servico().delimitador;
+    const qsizetype p1 = d.isEmpty() ? -1 : resposta.indexOf(d);
+    const QString resto = p1 < 0 ? QString() : resposta.mid(p1 + d.size());
+    const qsizetype p2 = d.isEmpty() ? -1 : resto.indexOf(d);
+    RespostaCancelamentoMDFe r;
+    r.protocolo = (p1 < 0 ? resposta : resposta.left(p1)).trimmed();
+    r.codigo = (p2 < 0 ? resto : resto.left(p2)).trimmed();
+    r.mensagem = p2 < 0 ? QString() : resto.mid(p2 + d.size()).trimmed();
+    return r;
+}
+
+void EnvioMDFeServico::pedirEncerramentoMDFe(double id_mdfe)
+{
+    db::Query q(kBaseEnvioMDFeServico);
+    abrirEventoMDFe(q, id_mdfe);
+    // closed in the issuer's own municipality
+    const QStringList corpo = corpoEventoMDFe({{QStringLiteral("ChaveNota"), campoEventoMDFe(q, "CHAVE_ACESSO")},
+                                               {QStringLiteral("DHEvento"), dataHoraEventoMDFe(q)},
+                                               {QStringLiteral("NumProtocolo"), campoEventoMDFe(q, "NUMERO_PROTOCOLO")},
+                                               {QStringLiteral("SequenciaEvento"), QStringLiteral("1")},
+                                               {QStringLiteral("DataEncerramento"), dataEncerramentoEventoMDFe(q)},
+                                               {QStringLiteral("CodUfEncerramento"), codigoEventoMDFe(q, "EMITENTE_UF_CODIGO_IBGE")},
+                                               {QStringLiteral("CodMunicipioEncerramento"), codigoEventoMDFe(q, "EMITENTE_MUNICIPIO_CODIGO")}});
+    const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/mdfe/encerra"), corpo);
+    validaException(resposta, servico().delimitador);
+    log(resposta, Qt::red);
 }
 
 core::TRetornoManager EnvioMDFeServico::montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha)
@@ -333,12 +382,12 @@ void EnvioMDFeServico::resolverMDFe(db::Query& selecao)
     }
     if (!regrasMDFe().verificaSelecaoEnvioResolucaoMDFe('R', selecao))
         return;
-    executarEReselecionar(selecao, [&] { FluxoMDFe(*this, c_.log).resolverSelecao(selecao); });
+    executarEReselecionar(selecao, [&] { fluxo().resolverSelecao(selecao); });
 }
 
 void EnvioMDFeServico::resolverUmMDFe(double id_mdfe, const QString& chave, const QString& numero)
 {
-    FluxoMDFe(*this, c_.log).resolver(id_mdfe, chave, numero);
+    fluxo().resolver(id_mdfe, chave, numero);
 }
 
 core::TRetornoManager EnvioMDFeServico::pedirResolucaoMDFe(double id_mdfe, const QString& chave, const QString& numero,

@@ -12,12 +12,12 @@
 #include "edoc/motor/DocumentoMDFe.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
 #include "platform/ui/Progress.h"
 
 #include <QColor>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -71,12 +71,10 @@ public:
     // The send action: the load list's NF-e check, the selection's check "E", the status, the lot, the
     // reselection; a failure logged in red after the reselection.
     void enviarMDFe(db::Query& selecao);
-    // The lot: numbering refusal, P for each manifest with its form and TX2, the POST, the audit rows,
-    // a consult per key and each line applied. A failing line is logged in red and the next applied.
+    // The lot (FluxoMDFe's): numbering refusal, P for each manifest with its form and TX2, the POST, the
+    // audit rows, a consult per key and each line applied. A failing line is logged in red and the next
+    // applied.
     void montarEnviarLoteMDFe(db::Query& selecao);
-    // FORMA_EMISSAO by the mode box (contingency with the server's date and the reason, normal clearing
-    // both); the record's form description set.
-    void setarFormaEmissaoMDFe(TMDFe& mdfe);
 
     // The result's XML stored, then its state written by its letter (D only while resolving, with the
     // discard at the service).
@@ -104,8 +102,19 @@ public:
     bool pedeCorrecaoDoResolvido() const override { return true; }
     void completarXmlMDFe(double, const core::TRetornoManager&) override {}
     void aplicarRetornoMDFe(const core::TRetornoManager& resultado, bool resolvendo) override { tratarRetornoMDFe(resultado, resolvendo); }
+    // The send: refused while the service numbers MDF-e itself; the whole lot in one POST (its reply and
+    // consults in the return log), each consult line with its key. The events: the manifest's row, the
+    // body with every value URL-encoded (a justification holding "&" or "=" stays one field); the
+    // cancellation's reply "protocol|status|message", the closing's reply told in red.
+    void verificarEnvioMDFe() override;
+    bool umMDFePorPedido() const override { return false; }
+    std::vector<core::TRetornoManager> pedirEnvioMDFe(const std::vector<MDFeDoLote>& lote) override;
+    core::TRetornoManager retornoEnvioMDFe(const MDFeDoLote& mdfe, const core::TRetornoManager& leitura) override;
+    RespostaCancelamentoMDFe pedirCancelamentoMDFe(double id_mdfe, const QString& justificativa) override;
+    void pedirEncerramentoMDFe(double id_mdfe) override;
 
 private:
+    FluxoMDFe fluxo();
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     const ConexaoServicoEdoc& servico() const;
     TFormaEmissao forma() const;
@@ -115,8 +124,6 @@ private:
     void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
     // The component-free checks and walk of the native road (the load list, the selection).
     EnvioMDFe regrasMDFe();
-    // The lot's consult lines applied to the manifests of `idsPorChave`.
-    void aplicarConsultasLote(const QStringList& consultas, const QHash<QString, double>& idsPorChave);
     core::TRetornoManager montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha);
 
     ContextoEnvioMDFeServico c_;

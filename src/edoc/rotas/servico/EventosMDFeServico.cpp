@@ -1,58 +1,20 @@
 #include "edoc/rotas/servico/EventosMDFeServico.h"
 
-#include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
 #include "edoc/motor/SituacaoMDFe.h"
+#include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
-#include "platform/db/Database.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
-#include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
 namespace kavro::edoc {
 namespace {
 
 const QString kBaseEventosMDFe = QStringLiteral("Data_Base");
-
-// Q_CancelamentoMDFe and Q_EncerramentoMDFe: the manifest's row (empty when it has none).
-void abrirEventoMDFe(db::Query& q, double id_mdfe)
-{
-    q.sql() << "SELECT M.* FROM KAVRO_FIS.MDFE M WHERE M.ID_MDFE = :id_mdfe";
-    q.paramByName("id_mdfe").setAsFloat(id_mdfe);
-    q.open();
-}
-
-QString campoEventoMDFe(const db::Query& q, const char* nome)
-{
-    const db::Field* f = q.findField(QLatin1String(nome));
-    return f && !f->isNull() ? f->asString() : QString();
-}
-
-QString codigoEventoMDFe(const db::Query& q, const char* nome)
-{
-    const db::Field* f = q.findField(QLatin1String(nome));
-    return f && !f->isNull() ? QString::number(f->asInteger()) : QString();
-}
-
-// DATA_ENCERRAMENTO_MDFE: the closing date, else the server's day, "yyyy-MM-dd".
-QString dataEncerramentoEventoMDFe(const db::Query& q)
-{
-    const db::Field* f = q.findField(QStringLiteral("DATA_ENCERRAMENTO"));
-    return (f && !f->isNull() ? f->asDateTime().date() : core::dataServidor().date()).toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-// One body line of fields, every value URL-encoded.
-QStringList corpoEventoMDFe(const QList<QPair<QString, QString>>& campos)
-{
-    QStringList partes;
-    for (const auto& [nome, valor] : campos)
-        partes << nome + QLatin1Char('=') + codificaValorServico(valor);
-    return {partes.join(QLatin1Char('&'))};
-}
 
 } // namespace
 
@@ -70,102 +32,14 @@ void EventosMDFeServico::log(const QString& texto, const QColor& cor) const
 
 const ConexaoServicoEdoc& EventosMDFeServico::servico() const { return *c_.servico; }
 
-// --- Cancellation
+// --- Cancellation and closing
 
 void EventosMDFeServico::cancelarUmMDFe(double id_mdfe, const QString& justificativa)
 {
-    db::Query q(kBaseEventosMDFe);
-    abrirEventoMDFe(q, id_mdfe);
-    if (campoEventoMDFe(q, "SITUACAO_MDFE") != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido cancelar uma MDFe na situação \"Autorizada\"!"));
-        return;
-    }
-    setarSituacaoMDFeProcessamento(id_mdfe);
-    ultimaMensagem_.clear();
-    log(QStringLiteral("Configurando Cancelamento..."));
-    try {
-        db::Transaction unidade(db::Database::named(kBaseEventosMDFe));
-        const QStringList corpo = corpoEventoMDFe({{QStringLiteral("ChaveNota"), campoEventoMDFe(q, "CHAVE_ACESSO")},
-                                                   {QStringLiteral("Justificativa"), justificativa},
-                                                   {QStringLiteral("DHEvento"), dataHoraEventoMDFe(q)}});
-        log(QStringLiteral("Carregando dados Cancelamento..."));
-        log(QStringLiteral("Recebendo Retorno..."));
-        const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/mdfe/cancela"), corpo);
-        validaException(resposta, servico().delimitador);
-        validaRetornoCancelamentoMDFe(resposta, id_mdfe, justificativa);
-        unidade.commit();
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw Error(exceptionMessage(e));
-    }
+    FluxoMDFe(envio_, c_.log).cancelar(id_mdfe, justificativa);
 }
 
-QString EventosMDFeServico::validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe, const QString& justificativa)
-{
-    const QString& d = servico().delimitador;
-    const qsizetype p1 = d.isEmpty() ? -1 : retorno.indexOf(d);
-    const QString protocolo = p1 < 0 ? retorno : retorno.left(p1);
-    const QString resto = p1 < 0 ? QString() : retorno.mid(p1 + d.size());
-    const qsizetype p2 = d.isEmpty() ? -1 : resto.indexOf(d);
-    const QString status = (p2 < 0 ? resto : resto.left(p2)).trimmed();
-    ultimaMensagem_ = p2 < 0 ? QString() : resto.mid(p2 + d.size()).trimmed();
-    if (status != QLatin1String("135"))
-        throw Error(ultimaMensagem_);
-    db::Query q(kBaseEventosMDFe);
-    q.sql() << "UPDATE KAVRO_FIS.MDFE SET NUMERO_PROTOCOLO_CANCELAMENTO = :protocolo, JUSTIFICATIVA_CANCELAMENTO = :justificativa,"
-            << "       USUARIO_CANCELAMENTO = TRIM(USER), SITUACAO_MDFE = 'C'"
-            << " WHERE ID_MDFE = :id_mdfe";
-    q.paramByName("protocolo").setAsString(protocolo.trimmed());
-    q.paramByName("justificativa").setAsString(justificativa);
-    q.paramByName("id_mdfe").setAsFloat(id_mdfe);
-    q.execSql();
-    log(QString(), Qt::darkGreen);
-    log(ultimaMensagem_, Qt::darkGreen);
-    return status;
-}
-
-// --- Closing
-
-void EventosMDFeServico::encerrarUmMDFe(double id_mdfe)
-{
-    db::Query q(kBaseEventosMDFe);
-    abrirEventoMDFe(q, id_mdfe);
-    if (campoEventoMDFe(q, "SITUACAO_MDFE") != QLatin1String("A")) {
-        ui::dialogs().warning(QStringLiteral("Atenção! Somente é permitido encerrar uma MDFe na situação \"Autorizada\"!"));
-        return;
-    }
-    const QString chave = campoEventoMDFe(q, "CHAVE_ACESSO");
-    try {
-        log(QStringLiteral("Configurando Encerramento..."));
-        db::Transaction unidade(db::Database::named(kBaseEventosMDFe));
-        // closed in the issuer's own municipality
-        const QStringList corpo = corpoEventoMDFe({{QStringLiteral("ChaveNota"), chave},
-                                                   {QStringLiteral("DHEvento"), dataHoraEventoMDFe(q)},
-                                                   {QStringLiteral("NumProtocolo"), campoEventoMDFe(q, "NUMERO_PROTOCOLO")},
-                                                   {QStringLiteral("SequenciaEvento"), QStringLiteral("1")},
-                                                   {QStringLiteral("DataEncerramento"), dataEncerramentoEventoMDFe(q)},
-                                                   {QStringLiteral("CodUfEncerramento"), codigoEventoMDFe(q, "EMITENTE_UF_CODIGO_IBGE")},
-                                                   {QStringLiteral("CodMunicipioEncerramento"), codigoEventoMDFe(q, "EMITENTE_MUNICIPIO_CODIGO")}});
-        log(QStringLiteral("Carregando dados Encerramento..."));
-        log(QStringLiteral("Recebendo Retorno..."));
-        const QString resposta = servico().post(QStringLiteral("/ManagerAPIWeb/mdfe/encerra"), corpo);
-        validaException(resposta, servico().delimitador);
-        log(resposta, Qt::red);
-        log(QStringLiteral("Processando retorno..."));
-        unidade.commit();
-        const core::TRetornoManager r = envio_.consultarMDFe(chave, id_mdfe);
-        if (r.situacao == QLatin1String("E"))
-            setarSituacaoMDFeEncerrada(id_mdfe, r.dataEncerramento, r.protocoloEncerramento);
-        envio_.exibirResultadoMDFe(r);
-    } catch (const Abort&) {
-        throw;
-    } catch (const std::exception& e) {
-        ui::dialogs().error(QStringLiteral("Ocorreu um erro durante o Encerramento da MDFe.\rVerifique a mensagem destacada em vermelho no "
-                                           "campo \"Progresso\" !"));
-        throw Error(exceptionMessage(e));
-    }
-}
+void EventosMDFeServico::encerrarUmMDFe(double id_mdfe) { FluxoMDFe(envio_, c_.log).encerrar(id_mdfe); }
 
 // --- E-mail
 

@@ -1,9 +1,7 @@
 #pragma once
 // The events and documents of authorised manifests through the fiscal-document service, without the
-// manager's controls: the cancellation (P committed before the request, then the event and C in one
-// unit of work), the closing settled by a consult, the e-mail to each billing address, and the DAMDFE
-// from the service for the preview and the printer. The bodies of the events carry each value
-// URL-encoded, so a justification holding "&" or "=" stays one field.
+// manager's controls: the cancellation and the closing (FluxoMDFe's over the service's road), the e-mail
+// to each billing address, and the DAMDFE from the service for the preview and the printer.
 #include "edoc/rotas/componente/OperacoesMDFe.h"
 #include "platform/ui/Progress.h"
 
@@ -33,17 +31,8 @@ class EventosMDFeServico {
 public:
     EventosMDFeServico(ContextoEventosMDFeServico contexto, EnvioMDFeServico& envio);
 
-    // One manifest in A: P (own commit), then the request and its answer in one unit of work; any
-    // failure rolls that unit back and is raised with its text. Another state: the warning only.
+    // One manifest cancelled and one closed, FluxoMDFe's over the service's road (`envio`).
     void cancelarUmMDFe(double id_mdfe, const QString& justificativa);
-    // The reply "protocol|status|message": 135 writes the protocol, the justification, the user and C
-    // (no commit of its own); another status raises the message. The status.
-    QString validaRetornoCancelamentoMDFe(const QString& retorno, double id_mdfe, const QString& justificativa);
-    // The message of the last cancellation reply.
-    const QString& ultimaMensagemCancelamento() const { return ultimaMensagem_; }
-
-    // One manifest in A: the event in a unit of work, then the consult that writes E; a failure shows
-    // its box, rolls back and is raised.
     void encerrarUmMDFe(double id_mdfe);
 
     // A and C pass; another state, or nothing selected, warns and aborts.
@@ -63,7 +52,6 @@ private:
     const ConexaoServicoEdoc& servico() const;
     ContextoEventosMDFeServico c_;
     EnvioMDFeServico& envio_;
-    QString ultimaMensagem_;
 };
 
 } // namespace kavro::edoc
