@@ -32,7 +32,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(QString::fromUtf8(sql)); });
+        preparaGerenciadorNativoTeste(db());
         integrations::instalaComposicaoNotificacao();
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (1001, 'Cliente Exemplo')");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (7001, 'Transportes Rápidos')");

@@ -1,5 +1,6 @@
 // The coupon's TX2 document on both backends: header, totals, items, cash with change by layout,
 // printer and e-mail lines, a coupon without items, an anonymous consumer.
+#include "MundoFiscal.h"
 #include "DataBaseDbTest.h"
 #include "GerenciadoresCuponsTeste.h"
 
@@ -53,7 +54,7 @@ protected:
         exec("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (2, 'Quixadá', 'CE', 2311306)");
         exec("INSERT INTO KAVRO_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('60000000', 1)");
         exec("INSERT INTO KAVRO_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('63900000', 2)");
-        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+        test::MundoFiscal::fusoHorario(db());
         exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME) VALUES (5102, 'VENDA DE MERCADORIA')");
         exec("INSERT INTO KAVRO_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, CEST) VALUES (1, '0201.30.00', '17.084.00')");
         exec("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_UNIDADE_MEDIDA, ID_CLASSIFICACAO_FISCAL)"
