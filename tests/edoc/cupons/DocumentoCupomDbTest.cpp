@@ -1,5 +1,6 @@
 // The coupon's TX2 document on both backends: header, totals, items, cash with change by layout,
 // printer and e-mail lines, a coupon without items, an anonymous consumer.
+#include "Golden.h"
 #include "MundoFiscal.h"
 #include "DataBaseDbTest.h"
 #include "GerenciadoresCuponsTeste.h"
@@ -86,17 +87,6 @@ protected:
     }
 };
 
-// The coupon's TX2 against golden files of our own beside the tests (KAVRO_GRAVA_GOLDENS=1 rewrites them).
-QString goldenCupom(const QString& nome, const QString& obtido)
-{
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    if (qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS") && f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.write(obtido.toUtf8());
-        f.close();
-    }
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 TEST_P(DocumentoCupomDb, EachCouponMatchesItsGolden)
 {
     mundoGoldens();
@@ -115,7 +105,7 @@ TEST_P(DocumentoCupomDb, EachCouponMatchesItsGolden)
         TNFCe r;
         edoc::gerarTX2Cupom(c.id, r, TTipoEnvioNFCe::teNFCE);
         const QString obtido = r.NFCe.join("\n") + "\n";
-        EXPECT_EQ(obtido.toStdString(), goldenCupom(QString::fromLatin1(c.golden), obtido).toStdString()) << c.golden;
+        EXPECT_TRUE(test::confereGolden(QStringLiteral("edoc/goldens"), QString::fromLatin1(c.golden), obtido));
     }
 }
 
@@ -151,7 +141,7 @@ TEST_P(DocumentoCupomDb, EachManagersHomologationCouponOfAnIdentifiedConsumer)
             TNFCe r;
             m->cupons().gerarDocumentoCupom(7, r, c.tipo, nullptr);
             const QString obtido = r.NFCe.join("\n") + "\n";
-            EXPECT_EQ(obtido.toStdString(), goldenCupom(QString::fromLatin1(c.golden), obtido).toStdString()) << c.golden;
+            EXPECT_TRUE(test::confereGolden(QStringLiteral("edoc/goldens"), QString::fromLatin1(c.golden), obtido));
             EXPECT_EQ(r.NFCe.filter("XNOME_E04=").value(0), QStringLiteral("XNOME_E04=") + c.nome) << c.golden;
         }
         // an NF-e of the old layout: the intermediary indicator by the note alone, or (service) not at all

@@ -2,6 +2,7 @@
 // (files beside the tests; KAVRO_GRAVA_GOLDENS=1 rewrites them), and the rules that leave groups or
 // lines out: the contracting parties behind a CIOT or a toll voucher, the trailers, the owner flag,
 // the technical notes, the gross weight and the instalment numbers.
+#include "Golden.h"
 #include "MundoFiscal.h"
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
@@ -19,21 +20,6 @@
 
 namespace kavro::test {
 namespace {
-
-QString goldenMDFe(const QString& nome)
-{
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void gravaGoldenMDFe(const QString& nome, const QString& conteudo)
-{
-    if (!qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS"))
-        return;
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(conteudo.toUtf8());
-}
 
 class DocumentoMDFeDb : public CoreDbTest {
 protected:
@@ -145,8 +131,7 @@ protected:
     void confere(const QStringList& linhas, const QString& golden)
     {
         const QString texto = linhas.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        gravaGoldenMDFe(golden, texto);
-        EXPECT_EQ(texto.toStdString(), goldenMDFe(golden).toStdString());
+        EXPECT_TRUE(confereGolden(QStringLiteral("edoc/goldens"), golden, texto));
     }
 };
 
