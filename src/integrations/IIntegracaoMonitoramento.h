@@ -2,10 +2,10 @@
 // The trip sending of a shipment to the SOAP trip-monitoring service (companies whose monitoring layout
 // is "R") as the fiscal-document managers reach it: for each shipment of their list they call
 // enviarViagemMonitoramento (status "P") or cancelarViagemMonitoramento (status "A" or "M") with
-// Atualizar true, and print the outcome with exibirLogRichEdit (the progress log's one line routine, of
-// IIntegracaoSafeTrace.h). Codigo −1: the service gave no reply; positive: accepted; zero or negative:
-// refused, the reason in Mensagem. The sending comes with the outside-service integrations; until one
-// is installed the default raises that it is not available. Tests install a fake. The header stands alone.
+// Atualizar true, and print the outcome on their progress log. Codigo −1: the service gave no reply;
+// positive: accepted; zero or negative: refused, the reason in Mensagem. The sending comes with the
+// outside-service integrations; until one is installed the default raises that it is not available.
+// Tests install a fake. The header stands alone.
 #include "integrations/IIntegracaoSafeTrace.h"
 #include "platform/core/Exceptions.h"
 

@@ -1,19 +1,13 @@
 #pragma once
 // The traceability sending of a shipment (SafeTrace) as the fiscal-document managers reach it: for
 // each romaneio they process, enviarRomaneioSafeTrace with an empty XML text and the generate flag
-// on, writing their progress lines with exibirLogRichEdit; they ignore its failure (the sending has
+// on, writing their progress lines on their log; they ignore its failure (the sending has
 // recorded and mailed it). The sending comes with the outside-service integrations; until one is
 // installed the default sends nothing and raises that the integration is not available, so a
 // romaneio is never taken for sent. Tests install a fake. The header stands alone.
 #include "platform/core/Exceptions.h"
 
-#include <QColor>
-#include <QCoreApplication>
 #include <QString>
-#include <QTextCharFormat>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextEdit>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -71,25 +65,5 @@ public:
 private:
     FabricaIntegracaoSafeTrace anterior_;
 };
-
-// One line of a progress log in the given colour, bold unless black; the log takes the focus when
-// it can, is repainted and pending events run, so the line shows while the work goes on.
-inline void exibirLogRichEdit(QTextEdit& log, const QString& texto, const QColor& cor)
-{
-    QTextCursor cursor(log.document());
-    cursor.movePosition(QTextCursor::End);
-    if (!log.document()->isEmpty())
-        cursor.insertBlock();
-    QTextCharFormat formato;
-    formato.setForeground(cor);
-    formato.setFontWeight(cor == QColor(Qt::black) ? QFont::Normal : QFont::Bold);
-    cursor.insertText(texto, formato);
-    log.setTextCursor(cursor);
-    log.ensureCursorVisible();
-    if (log.isVisible() && log.isEnabled() && log.focusPolicy() != Qt::NoFocus)
-        log.setFocus();
-    log.repaint();
-    QCoreApplication::processEvents();
-}
 
 } // namespace kavro::integrations

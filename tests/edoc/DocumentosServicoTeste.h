@@ -2,6 +2,7 @@
 // What the tests of the service manager's documents start from: the manager of company 1 on the face
 // of the service's document roads (FakeEdocServiceDocumentosNFe), the follow-ups' Supplier Pay point
 // recorded, NF-e held authorised by the service, the NF-e tab on one NF-e, the progress log by colour.
+#include "MundoFiscal.h"
 #include "FakeEdocServiceDocumentosNFe.h"
 #include "GerenciadorNativoTeste.h"
 #include "GerenciadorServicoTeste.h"
@@ -36,14 +37,13 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, QStringLiteral("11222333000181"),
+        preparaGerenciadorServicoTeste(db(), face_, QStringLiteral("11222333000181"),
                                        QStringLiteral("Segredo#Documentos7"), [this](TF_eDoc&) {
                                            auto a = std::make_unique<Acompanhamentos>();
                                            a->pontos = &supplierPay_;
                                            return a;
                                        });
-        exec("DELETE FROM KAVRO_MAT.ESTADO WHERE UF = 'CE'");
-        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+        MundoFiscal::fusoHorario(db());
         edoc::GerenciadorEdoc g = edoc::criarGerenciadorEdocEmpresa(false, 1);
         gerenciador_.reset(dynamic_cast<edoc::GerenciadorEdocServico*>(g.release()));
         ASSERT_NE(gerenciador_, nullptr);

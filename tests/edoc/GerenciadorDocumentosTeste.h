@@ -103,7 +103,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
+        preparaGerenciadorNativoTeste(db());
     }
     void TearDown() override
     {

@@ -26,7 +26,7 @@ protected:
         if (IsSkipped())
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
+        preparaGerenciadorNativoTeste(db());
         preparaDados();
         if (!abreGerenciador())
             return;
@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(g_ && g_->form());
     }
     // The test's rows before the manager opens: by default the company of the cancellation tests.
-    virtual void preparaDados() { parametrosCancelamentoTeste([this](const char* sql) { exec(sql); }); }
+    virtual void preparaDados() { parametrosCancelamentoTeste(db()); }
     // False where the test opens its managers itself.
     virtual bool abreGerenciador() const { return true; }
     void TearDown() override

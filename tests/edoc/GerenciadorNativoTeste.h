@@ -11,6 +11,7 @@
 #include "platform/db/Query.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/ui/DialogService.h"
+#include "MundoFiscal.h"
 #include "SimuladorEscolhido.h"
 
 #include <QComboBox>
@@ -33,28 +34,21 @@ inline std::unique_ptr<edoc::GerenciadorEdocNativo> gerenciadorNativo(double emp
 }
 
 // What the manager's database tests start from: the simulator as the fiscal components (its registry
-// emptied), no service back-end, the central configuration (country 1058) and company 1 of Fortaleza
-// (CE) with the user JOAO. `exec` runs one statement.
-template <class Exec>
-void preparaGerenciadorNativoTeste(Exec&& exec)
+// emptied), no service back-end, and the fiscal company world (the central configuration, company 1 of
+// Fortaleza (CE) with the user JOAO).
+inline void preparaGerenciadorNativoTeste(const db::Database& db)
 {
     test::escolheSimulador();
     edoc::simulador::RegistroSefaz::global().limpa();
     edoc::instalaFabricaGerenciadorServico({});
-    exec("DELETE FROM KAVRO.CONFIG_KAVRO");
-    exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
-    exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
-    exec("INSERT INTO KAVRO.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('JOAO', 1)");
+    MundoFiscal::instala(db);
 }
 
 // The cancellation tests' company: Fortaleza's time zone, the native manager and electronic invoices.
-template <class Exec>
-void parametrosCancelamentoTeste(Exec&& exec)
+inline void parametrosCancelamentoTeste(const db::Database& db)
 {
-    exec("DELETE FROM KAVRO_MAT.ESTADO WHERE UF = 'CE'");
-    exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
-    exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA) VALUES (1, 'N', 'http://127.0.0.1', 1)");
-    exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE) VALUES (1, 1)");
+    MundoFiscal::fusoHorario(db);
+    MundoFiscal::emissao(db, OpcoesMundoFiscal().emissaoNativa());
 }
 
 // Q_NFeSelecionada over the ids put under key 1.

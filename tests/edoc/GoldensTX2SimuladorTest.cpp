@@ -1,5 +1,6 @@
 // The TX2 goldens of the NF-e and coupon documents are what the simulator's intake accepts: one
 // document each, its key read from ID_A03, its lines kept as written.
+#include "Golden.h"
 #include "edoc/simulator/LoteTx2.h"
 
 #include <QDir>
@@ -11,15 +12,16 @@ namespace {
 
 TEST(GoldensTX2Simulador, EveryNFeAndCouponGoldenIsReadWithItsKeyAndLines)
 {
-    const QDir pasta(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens"));
+    const QString goldens = QStringLiteral("edoc/goldens");
+    const QDir pasta(kavro::test::caminhoGolden(goldens, QString()));
     const QStringList arquivos = pasta.entryList({QStringLiteral("nfe_tx2_*.tx2"), QStringLiteral("cupom_tx2_*.tx2")}, QDir::Files);
     ASSERT_GE(arquivos.size(), 12);
     static const QRegularExpression chave(QStringLiteral("^ID_A03=(?:NFe|NFE|NFCE)(\\d{44})$"), QRegularExpression::MultilineOption);
     for (const QString& nome : arquivos) {
-        QFile f(pasta.filePath(nome));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << nome.toStdString();
+        const QByteArray bytes = kavro::test::leGolden(goldens, nome);
+        ASSERT_FALSE(bytes.isEmpty()) << nome.toStdString();
         // the 3.10 coupon's extra tags follow "SALVAR" for the service: the document ends there
-        const QStringList linhas = QString::fromUtf8(f.readAll()).trimmed().split('\n');
+        const QStringList linhas = QString::fromUtf8(bytes).trimmed().split('\n');
         const QStringList documento = linhas.mid(0, linhas.indexOf(QStringLiteral("SALVAR")) + 1);
         const QString texto = documento.join('\n');
         const kavro::edoc::simulador::LoteTx2 lote = kavro::edoc::simulador::leLoteTx2(texto);

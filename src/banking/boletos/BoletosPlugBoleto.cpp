@@ -7,7 +7,6 @@
 #include "banking/boletos/UDeDadosParaJSON.h"
 #include "core/U_KAVRO_Consultas.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "integrations/IIntegracaoSafeTrace.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -17,7 +16,6 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QTextEdit>
 #include <QUrl>
 
 namespace kavro::banking::boletos {
@@ -27,9 +25,9 @@ namespace {
 const QColor kVermelhoPlugBoleto(Qt::red);
 const QColor kVerdePlugBoleto(Qt::darkGreen);
 
-void linhaLogPlugBoleto(QTextEdit* log, const QString& texto, const QColor& cor)
+void linhaLogPlugBoleto(const ui::Progress& log, const QString& texto, const QColor& cor)
 {
-    integrations::exibirLogRichEdit(*log, semTokenPlugBoleto(texto), cor);
+    log(semTokenPlugBoleto(texto), cor);
 }
 
 QString idDoTituloPlugBoleto(db::Query& titulos)
@@ -117,10 +115,10 @@ tplugBoleto consultarSituacaoBoletoPlugBoleto(db::Query& titulos)
     return s;
 }
 
-void incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, QTextEdit* log)
+int incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, const ui::Progress& log)
 {
     if (titulos.isEmpty())
-        return;
+        return 0;
     titulos.first();
     verificarCertificadoPlugBoleto(titulos);
     const auto cliente = criarClienteHttpPlugBoleto(titulos);
@@ -224,9 +222,11 @@ void incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, QTextE
             linhaLogPlugBoleto(log, f, kVermelhoPlugBoleto);
         for (const QString& s : sucessos)
             linhaLogPlugBoleto(log, s, kVerdePlugBoleto);
-    } else if (!falhas.isEmpty()) {
-        throw Error(semTokenPlugBoleto(falhas.join(QLatin1Char('\n'))));
+        return int(falhas.size() + sucessos.size());
     }
+    if (!falhas.isEmpty())
+        throw Error(semTokenPlugBoleto(falhas.join(QLatin1Char('\n'))));
+    return 0;
 }
 
 void descartarBoletoPlugBoleto(db::Query& titulos, const QString& idIntegracao)
@@ -246,7 +246,7 @@ void descartarBoletoPlugBoleto(db::Query& titulos, const QString& idIntegracao)
 }
 
 void consultarBoletosPlugBoleto(db::Query& titulos, const QString& modulo, const QString& origem,
-                                const QString& justificativa, QTextEdit* log)
+                                const QString& justificativa, const ui::Progress& log)
 {
     if (titulos.isEmpty())
         return;
@@ -424,12 +424,12 @@ namespace {
 
 class RotinasPlugBoletoBanco : public IRotinasPlugBoleto {
 public:
-    void incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, QTextEdit* log) override
+    int incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, const ui::Progress& log) override
     {
-        boletos::incluirBoletosPlugBoleto(titulos, observacoes, log);
+        return boletos::incluirBoletosPlugBoleto(titulos, observacoes, log);
     }
     void consultarBoletosPlugBoleto(db::Query& titulos, const QString& modulo, const QString& origem,
-                                    const QString& justificativa, QTextEdit* log) override
+                                    const QString& justificativa, const ui::Progress& log) override
     {
         boletos::consultarBoletosPlugBoleto(titulos, modulo, origem, justificativa, log);
     }

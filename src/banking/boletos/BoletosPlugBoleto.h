@@ -6,13 +6,12 @@
 // KAVRO_FIN.TITULO_RECEBER_BOLETO. Every call is recorded through KAVRO_FIN.PKG_HISTORICO_PLUGBOLETO.
 //
 // With a progress log the routines write their lines there (red failures, green successes, black
-// otherwise; bold unless black); without one they show message boxes and the registration raises its
-// failures at the end.
+// otherwise); without one they show message boxes and the registration raises its failures at the end.
+#include "platform/ui/Progress.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QString>
-
-class QTextEdit;
 
 namespace kavro::db {
 class Query;
@@ -52,8 +51,9 @@ void verificarCertificadoPlugBoleto(db::Query& titulos);
 
 // Registers every title of the dataset the service does not hold yet, one slip a request. A title
 // with an id the service still knows is skipped; one whose id it no longer knows is cleared and sent
-// again. Without a log, raises the failures' text at the end when there are any.
-void incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, QTextEdit* log);
+// again. Without a log, raises the failures' text at the end when there are any. Answers the lines
+// written on the log (0 without one).
+int incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, const ui::Progress& log);
 
 // The situation of the current title's slip: its id and situation, both empty when the service does
 // not know it. An error of the request is raised.
@@ -64,7 +64,7 @@ tplugBoleto consultarSituacaoBoletoPlugBoleto(db::Query& titulos);
 // discarded at the service and its id cleared. Each title's error is shown and recorded, and the run
 // goes on with the next.
 void consultarBoletosPlugBoleto(db::Query& titulos, const QString& modulo, const QString& origem,
-                                const QString& justificativa, QTextEdit* log);
+                                const QString& justificativa, const ui::Progress& log);
 
 // Discards the slip at the service and clears the id on every title that holds it. An HTTP error is
 // raised.

@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 
-class QTextEdit;
 
 namespace kavro::db {
 class Query;
@@ -109,14 +108,14 @@ inline std::unique_ptr<IF_eDocImpressaoBoleto> criaImpressaoBoleto(QWidget* owne
 
 // The slip registration at the PlugBoleto service after invoicing (banking/boletos/BoletosPlugBoleto.h):
 // the managers register their titles query's slips (with their bank-observation query and progress
-// log, or none: then message boxes and one raised error), then fetch and store the registered titles'
-// PDFs (module "GESTAO_VENDAS", origin "E-DOC").
+// log, or none: then message boxes and one raised error; answers the lines it wrote on the log), then
+// fetch and store the registered titles' PDFs (module "GESTAO_VENDAS", origin "E-DOC").
 class IRotinasPlugBoleto {
 public:
     virtual ~IRotinasPlugBoleto() = default;
-    virtual void incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, QTextEdit* log) = 0;
+    virtual int incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, const ui::Progress& log) = 0;
     virtual void consultarBoletosPlugBoleto(db::Query& titulos, const QString& modulo, const QString& origem,
-                                            const QString& justificativa, QTextEdit* log) = 0;
+                                            const QString& justificativa, const ui::Progress& log) = 0;
 };
 
 inline IRotinasPlugBoleto*& rotinasPlugBoletoInstaladas()

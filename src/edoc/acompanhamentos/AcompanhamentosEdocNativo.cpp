@@ -28,7 +28,6 @@
 #include <QFile>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QTextEdit>
 
 namespace kavro::edoc {
 namespace {
@@ -534,6 +533,8 @@ void AcompanhamentosEdocNativo::processarPlugBoleto()
             }
         }
         const bool servico = c_.diferencas.plugBoletoAbreBoletoGerado;
+        // the service is given time to process unless the registration ran and wrote nothing on the log
+        bool semNovidade = false;
         if (!titulos->eof()) {
             log(servico ? QStringLiteral("Incluindo Boletos no PlugBoleto. Por Favor, Aguarde...")
                         : QStringLiteral("Integração PlugBoleto. Incluindo boletos, Aguarde..."));
@@ -545,10 +546,11 @@ void AcompanhamentosEdocNativo::processarPlugBoleto()
             observacoes.paramByName("BANCO").setValue(titulos->fieldByName(QStringLiteral("CODIGO_BANCO")).value());
             observacoes.paramByName("SEQUENCIAL_CONTA_CORRENTE").setValue(titulos->fieldByName(QStringLiteral("SEQ_CONTA_CORRENTE_DEFAULT")).value());
             observacoes.open();
-            banking::boletos::rotinasPlugBoleto().incluirBoletosPlugBoleto(*titulos, observacoes, c_.progresso);
+            const int linhas = banking::boletos::rotinasPlugBoleto().incluirBoletosPlugBoleto(*titulos, observacoes, c_.progresso);
+            semNovidade = c_.progresso && linhas == 0;
             workstationPause(150);
         }
-        if (!servico && (!c_.progresso || c_.progresso->document()->blockCount() != 1)) {
+        if (!servico && !semNovidade) {
             log(QStringLiteral("Integração PlugBoleto. Processando boletos..."));
             QCoreApplication::processEvents();
             workstationPause(3500);
@@ -588,7 +590,7 @@ void AcompanhamentosEdocNativo::imprimirBoletosPlugBoleto()
     if (c_.diferencas.plugBoletoAbreBoletoGerado) {
         // no log of its own: the consult reports through its boxes; then the first title's slip is shown
         banking::boletos::rotinasPlugBoleto().consultarBoletosPlugBoleto(solicita, QStringLiteral("GESTAO_VENDAS"), QStringLiteral("E-DOC"), QString(),
-                                                                         nullptr);
+                                                                         ui::Progress{});
         solicita.first();
         form->ImprimeBoletoGerado(solicita.field(0).asFloat(), true);
         return;

@@ -17,7 +17,6 @@
 #include <functional>
 #include <memory>
 
-class QTextEdit;
 class QWidget;
 
 namespace kavro::report {
@@ -57,7 +56,7 @@ struct DiferencasAcompanhamentosEdoc {
 struct ContextoAcompanhamentosEdoc {
     ui::Progress log;
     std::function<banking::boletos::GerenciadorBoleto()> gerenciadorBoleto;   // the manager as its slip forms ask it
-    QTextEdit* progresso = nullptr;                 // the progress log itself (the outside clients write there)
+    ui::Progress progresso;                         // the log as the outside clients write there (their lines' own look)
     std::function<bool()> abaRomaneio;              // the romaneio tab is the one shown
     std::function<bool()> abaNFe;                   // the NF-e tab is the one shown
     std::function<double()> empresa;                // the company of the visible tab

@@ -1,5 +1,6 @@
 #include "edoc/cupons/ProgressoEdoc.h"
 
+#include <QCoreApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
@@ -21,6 +22,19 @@ void acrescentaLinhaProgresso(QTextDocument& documento, const QString& texto, co
     if (novaLinha)
         cursor.insertBlock();
     cursor.insertText(texto, formato);
+}
+
+void mostraLinhaClienteProgresso(QTextEdit& memo, const QString& texto, const QColor& cor)
+{
+    acrescentaLinhaProgresso(memo, texto, cor, !memo.document()->isEmpty());
+    QTextCursor fim(memo.document());
+    fim.movePosition(QTextCursor::End);
+    memo.setTextCursor(fim);
+    memo.ensureCursorVisible();
+    if (memo.isVisible() && memo.isEnabled() && memo.focusPolicy() != Qt::NoFocus)
+        memo.setFocus();
+    memo.repaint();
+    QCoreApplication::processEvents();
 }
 
 } // namespace kavro::edoc

@@ -4,6 +4,7 @@
 
 #include "banking/boletos/IImpressaoBoleto.h"
 #include "edoc/acompanhamentos/AcompanhamentosEdocNativo.h"
+#include "edoc/cupons/ProgressoEdoc.h"
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
@@ -11,8 +12,10 @@
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
 
+#include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextEdit>
 
 namespace kavro::edoc {
 namespace {
@@ -32,7 +35,12 @@ ContextoAcompanhamentosEdoc TF_eDoc_Base::contextoAcompanhamentosComum()
     ContextoAcompanhamentosEdoc c;
     c.log = progresso();
     c.gerenciadorBoleto = [this] { return gerenciadorBoleto(); };
-    c.progresso = RichProgresso;
+    // the outside clients' lines show at once, in the look of their own
+    if (RichProgresso)
+        c.progresso = ui::Progress([memo = QPointer<QTextEdit>(RichProgresso)](const QString& texto, const QColor& cor) {
+            if (memo)
+                mostraLinhaClienteProgresso(*memo, texto, cor);
+        });
     c.abaRomaneio = [this] { return abaExibida(TabSheetRomaneio); };
     c.abaNFe = [this] { return abaExibida(TabSheetNFe); };
     c.empresa = [this] { return empresaAtual(); };

@@ -2,7 +2,8 @@
 // and NF-e modes, the NF-e status, the numbering configuration, the terminals' emission type with its
 // log, and the server's date.
 #include "edoc/motor/ModoEmissaoEdoc.h"
-#include "edoc/motor/ServicoModoEmissao.h"
+#include "edoc/motor/TipoEmissaoPdv.h"
+#include "edoc/rotas/servico/ServicoModoEmissao.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"
 
 namespace kavro::edoc {

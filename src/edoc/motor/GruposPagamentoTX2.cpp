@@ -5,7 +5,7 @@
 #include "edoc/motor/DocumentoTX2.h"
 #include "edoc/motor/NotaTecnicaEdoc.h"
 #include "edoc/motor/PagamentosTX2.h"
-#include "edoc/motor/ServicoModoEmissao.h"
+#include "edoc/motor/TipoEmissaoPdv.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"

@@ -3,7 +3,6 @@
 #include "banking/boletos/ConsultasFormularioBoleto.h"
 #include "platform/db/Field.h"
 
-#include <QTextBlock>
 
 namespace kavro::banking::boletos::testes {
 
@@ -17,7 +16,7 @@ void PlugBoletoDb::SetUp()
     settings = std::make_unique<test::ScopedSettings>();
     fake = std::make_unique<test::FakePlugBoleto>();
     fake->configura(*settings);
-    log = std::make_unique<QTextEdit>();
+    log = std::make_unique<ui::RecordingProgress>();
     titulos_ = std::make_unique<db::Query>(db());
     observacoes_ = std::make_unique<db::Query>(db());
     observacoes_->sql() = sqlObservacaoBanco();
@@ -121,13 +120,13 @@ QString PlugBoletoDb::textosHistorico() const
 
 QStringList PlugBoletoDb::linhasLog() const
 {
+    // a line of several lines shows as several, each in its colour
     QStringList r;
-    for (QTextBlock b = log->document()->begin(); b.isValid(); b = b.next()) {
-        if (b.text().trimmed().isEmpty())
-            continue;
-        const QColor cor = b.begin().fragment().charFormat().foreground().color();
-        const char* marca = cor == QColor(Qt::red) ? "R:" : cor == QColor(Qt::black) ? "K:" : "G:";
-        r << QLatin1String(marca) + b.text().trimmed();
+    for (const ui::RecordingProgress::Line& l : log->lines) {
+        const char* marca = l.color == QColor(Qt::red) ? "R:" : l.color == QColor(Qt::black) ? "K:" : "G:";
+        for (const QString& parte : l.text.split(QLatin1Char('\n')))
+            if (!parte.trimmed().isEmpty())
+                r << QLatin1String(marca) + parte.trimmed();
     }
     return r;
 }

@@ -9,9 +9,9 @@
 #include "ScopedSettings.h"
 
 #include "platform/db/Query.h"
+#include "platform/ui/Progress.h"
 
 #include <QColor>
-#include <QTextEdit>
 #include <memory>
 
 namespace kavro::banking::boletos::testes {
@@ -39,7 +39,7 @@ protected:
 
     std::unique_ptr<test::ScopedSettings> settings;
     std::unique_ptr<test::FakePlugBoleto> fake;
-    std::unique_ptr<QTextEdit> log;
+    std::unique_ptr<ui::RecordingProgress> log;
 
 private:
     std::unique_ptr<db::Query> titulos_;

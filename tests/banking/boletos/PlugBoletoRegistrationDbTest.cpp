@@ -95,7 +95,7 @@ TEST_P(PlugBoletoRegistration, StatusErrorsWithAndWithoutALog)
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(c.status).arg(c.comLog).toStdString());
         exec("DELETE FROM KAVRO_FIN.HISTORICO_PLUGBOLETO");
-        log->clear();
+        log->lines.clear();
         dialogos->clear();
         fake->inclusao = [s = c.status](const PedidoHttp&) { return FakePlugBoleto::json("corpo " + QByteArray::number(s), s); };
         bool levantou = false;
@@ -159,10 +159,10 @@ TEST_P(PlugBoletoRegistration, AKnownIdIsSkippedAForgottenOneSentAgainAndAnEmpty
     EXPECT_TRUE(historico().value(0).startsWith(QLatin1String("8102|Sucesso|")));
 
     fake->limpaPedidos();
-    log->clear();
+    log->lines.clear();
     incluirBoletosPlugBoleto(titulos({999999}), observacoes(), log.get());
     EXPECT_TRUE(fake->pedidos().empty());
-    EXPECT_TRUE(log->document()->isEmpty());
+    EXPECT_TRUE(log->lines.empty());
 }
 
 TEST_P(PlugBoletoRegistration, AnExpiredCertificateStopsTheRunBeforeAnyRequest)
@@ -194,6 +194,21 @@ TEST_P(PlugBoletoRegistration, AFailureAndSuccessesGiveARedBlockThenAGreenBlock)
                                         "G:Boleto com título nosso número  foi incluído."}));
     EXPECT_EQ(ids(), (QStringList{"PB-1", "", "PB-3"}));
     EXPECT_EQ(historico().size(), 3);
+}
+
+// What a run answers is the lines it wrote on the log: its caller decides by it, never by the log.
+TEST_P(PlugBoletoRegistration, TheRunAnswersTheLinesItWroteOnTheLog)
+{
+    defineId(8107, QStringLiteral("PB-KNOWN"));
+    fake->consulta = [](const PedidoHttp&) { return FakePlugBoleto::json(R"({"_dados":[{"idintegracao":"PB-KNOWN","situacao":"EMITIDO"}]})"); };
+    EXPECT_EQ(incluirBoletosPlugBoleto(titulos({8107}), observacoes(), log.get()), 0);   // a known slip: nothing sent
+    EXPECT_TRUE(log->lines.empty());
+    EXPECT_EQ(incluirBoletosPlugBoleto(titulos({8101, 8102}), observacoes(), log.get()), 2);
+    EXPECT_EQ(int(log->lines.size()), 2);
+    defineId(8101, QString());
+    defineId(8102, QString());
+    EXPECT_EQ(incluirBoletosPlugBoleto(titulos({8101, 8102}), observacoes(), nullptr), 0);   // sent again, no log: none written
+    EXPECT_EQ(fake->pedidos("POST", FakePlugBoleto::kCaminhoInclusao).size(), 4u);
 }
 
 TEST_P(PlugBoletoRegistration, AFailingHistoryWriteDoesNotStopTheRun)

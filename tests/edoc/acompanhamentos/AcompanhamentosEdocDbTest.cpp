@@ -679,6 +679,42 @@ TEST_P(BoletosDb, ThePlugBoletoRoadRegistersFetchesWaitsAndClearsItsKeys)
     EXPECT_TRUE(registro_.isEmpty());   // no slip engine run
 }
 
+// With the manager's log the wait for the service's processing is decided by the registration's
+// answer: lines written, the wait; a registration that wrote nothing, none.
+TEST_P(BoletosDb, ThePlugBoletoRoadWaitsOnlyWhenTheRegistrationWroteOnTheLog)
+{
+    exec("UPDATE KAVRO_FIN.CONTA_CORRENTE SET ID_CONTA_PLUGBOLETO = 'pb-77'");
+    exec("UPDATE KAVRO_FIN.TITULO_RECEBER SET NUMERO_TITULO_BANCO = '000123'");
+    struct RotinasQueEscrevem : PlugBoletoGravadoAcomp {
+        int linhas = 0;
+        int incluirBoletosPlugBoleto(db::Query& titulos, db::Query& observacoes, const ui::Progress& log) override
+        {
+            PlugBoletoGravadoAcomp::incluirBoletosPlugBoleto(titulos, observacoes, log);
+            for (int i = 0; i < linhas; ++i)
+                log(QStringLiteral("Boleto incluído."), Qt::darkGreen);
+            return linhas;
+        }
+    };
+    for (const int linhas : {0, 1}) {
+        RotinasQueEscrevem rotinas;
+        rotinas.linhas = linhas;
+        banking::boletos::instalaRotinasPlugBoleto(&rotinas);
+        std::vector<int> pausas;
+        kavro::setWorkstationPause([&](int ms) { pausas.push_back(ms); });
+        ui::RecordingProgress clientes;
+        edoc::ContextoAcompanhamentosEdoc c = contexto();
+        c.progresso = clientes;
+        auto s = selecao({1});
+        edoc::AcompanhamentosEdocNativo(c).processarBoletosPorTipoRemessa(*s);
+        kavro::setWorkstationPause({});
+        banking::boletos::instalaRotinasPlugBoleto(nullptr);
+        EXPECT_EQ(int(clientes.lines.size()), linhas);
+        EXPECT_EQ(pausas, linhas ? (std::vector<int>{150, 3500}) : (std::vector<int>{150})) << linhas;
+        EXPECT_EQ(textos().contains(QStringLiteral("Integração PlugBoleto. Processando boletos...")), linhas > 0) << linhas;
+        log_.clear();
+    }
+}
+
 KAVRO_DB_TEST_SUITE(BoletosDb);
 
 } // namespace

@@ -19,7 +19,6 @@
 
 #include <QDialog>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace kavro::test {
@@ -32,7 +31,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(QString::fromUtf8(sql)); });
+        preparaGerenciadorNativoTeste(db());
         integrations::instalaComposicaoNotificacao();
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (1001, 'Cliente Exemplo')");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (7001, 'Transportes Rápidos')");
@@ -182,12 +181,14 @@ protected:
 
 // The slip-registration routines: record what they were handed.
 struct PlugBoletoGravadoAcomp : banking::boletos::IRotinasPlugBoleto {
-    void incluirBoletosPlugBoleto(db::Query& titulos, db::Query&, QTextEdit*) override
+    int incluirBoletosPlugBoleto(db::Query& titulos, db::Query&, const ui::Progress&) override
     {
         for (titulos.first(); !titulos.eof(); titulos.next())
             chamadas << QStringLiteral("inclui %1").arg(titulos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_RECEBER")).asInteger());
+        return 0;
     }
-    void consultarBoletosPlugBoleto(db::Query& titulos, const QString& modulo, const QString& origem, const QString&, QTextEdit*) override
+    void consultarBoletosPlugBoleto(db::Query& titulos, const QString& modulo, const QString& origem, const QString&,
+                                    const ui::Progress&) override
     {
         for (titulos.first(); !titulos.eof(); titulos.next())
             chamadas << QStringLiteral("consulta %1 %2 %3").arg(titulos.field(0).asInteger()).arg(modulo, origem);

@@ -1,5 +1,7 @@
 // The coupon's TX2 document on both backends: header, totals, items, cash with change by layout,
 // printer and e-mail lines, a coupon without items, an anonymous consumer.
+#include "Golden.h"
+#include "MundoFiscal.h"
 #include "DataBaseDbTest.h"
 #include "GerenciadoresCuponsTeste.h"
 
@@ -53,7 +55,7 @@ protected:
         exec("INSERT INTO KAVRO_FIN.CIDADE (ID_CIDADE, DESCRICAO, UF, CODIGO_IBGE) VALUES (2, 'Quixadá', 'CE', 2311306)");
         exec("INSERT INTO KAVRO_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('60000000', 1)");
         exec("INSERT INTO KAVRO_FIN.CEP (CEP, CODIGO_CIDADE) VALUES ('63900000', 2)");
-        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+        test::MundoFiscal::fusoHorario(db());
         exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME) VALUES (5102, 'VENDA DE MERCADORIA')");
         exec("INSERT INTO KAVRO_FIS.CLASSIFICACAO_FISCAL (ID_CLASSIFICACAO_FISCAL, CODIGO_NCM, CEST) VALUES (1, '0201.30.00', '17.084.00')");
         exec("INSERT INTO KAVRO_VEN.PRODUTO (SEQUENCIAL_PRODUTO, CODIGO_PRODUTO, DESCRICAO, CODIGO_UNIDADE_MEDIDA, ID_CLASSIFICACAO_FISCAL)"
@@ -85,17 +87,6 @@ protected:
     }
 };
 
-// The coupon's TX2 against golden files of our own beside the tests (KAVRO_GRAVA_GOLDENS=1 rewrites them).
-QString goldenCupom(const QString& nome, const QString& obtido)
-{
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    if (qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS") && f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        f.write(obtido.toUtf8());
-        f.close();
-    }
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
 TEST_P(DocumentoCupomDb, EachCouponMatchesItsGolden)
 {
     mundoGoldens();
@@ -114,7 +105,7 @@ TEST_P(DocumentoCupomDb, EachCouponMatchesItsGolden)
         TNFCe r;
         edoc::gerarTX2Cupom(c.id, r, TTipoEnvioNFCe::teNFCE);
         const QString obtido = r.NFCe.join("\n") + "\n";
-        EXPECT_EQ(obtido.toStdString(), goldenCupom(QString::fromLatin1(c.golden), obtido).toStdString()) << c.golden;
+        EXPECT_TRUE(test::confereGolden(QStringLiteral("edoc/goldens"), QString::fromLatin1(c.golden), obtido));
     }
 }
 
@@ -150,7 +141,7 @@ TEST_P(DocumentoCupomDb, EachManagersHomologationCouponOfAnIdentifiedConsumer)
             TNFCe r;
             m->cupons().gerarDocumentoCupom(7, r, c.tipo, nullptr);
             const QString obtido = r.NFCe.join("\n") + "\n";
-            EXPECT_EQ(obtido.toStdString(), goldenCupom(QString::fromLatin1(c.golden), obtido).toStdString()) << c.golden;
+            EXPECT_TRUE(test::confereGolden(QStringLiteral("edoc/goldens"), QString::fromLatin1(c.golden), obtido));
             EXPECT_EQ(r.NFCe.filter("XNOME_E04=").value(0), QStringLiteral("XNOME_E04=") + c.nome) << c.golden;
         }
         // an NF-e of the old layout: the intermediary indicator by the note alone, or (service) not at all

@@ -1,6 +1,7 @@
 // The CF-e SAT client on both backends: the coupon's TX2 against golden files of our own, the checks
 // of the construction in their order, and the send, consult, cancel and print against a fake SAT
 // manager on 127.0.0.1.
+#include "Golden.h"
 #include "SatTestSupport.h"
 #include "DataBaseDbTest.h"
 #include "ScopedSettings.h"
@@ -24,23 +25,6 @@ using kavro::edoc::TSAT;
 using kavro::edoc::TTipoConexao;
 
 namespace {
-
-QByteArray goldenSat(const QString& nome)
-{
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    if (qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS"))
-        return {};
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void gravaGoldenSat(const QString& nome, const QByteArray& conteudo)
-{
-    if (!qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS"))
-        return;
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(conteudo);
-}
 
 class SatDb : public test::MundoSatDbTest {
 protected:
@@ -72,8 +56,7 @@ TEST_P(SatDb, TheTx2OfEachConsumerMatchesItsGolden)
     };
     for (const auto& c : casos) {
         const QByteArray obtido = tx2(c.cupom, QString::fromLatin1(c.forma), QString::fromUtf8(c.impressora)).toUtf8();
-        gravaGoldenSat(QString::fromLatin1(c.golden), obtido);
-        EXPECT_EQ(obtido, goldenSat(QString::fromLatin1(c.golden))) << c.golden;
+        EXPECT_TRUE(test::confereGolden(QStringLiteral("edoc/goldens"), QString::fromLatin1(c.golden), obtido));
         EXPECT_FALSE(obtido.endsWith("\r\n"));
     }
 }

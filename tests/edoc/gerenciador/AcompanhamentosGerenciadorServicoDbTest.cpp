@@ -79,7 +79,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, kCnpjAcompServico, kSenhaAcompServico, [this](TF_eDoc&) {
+        preparaGerenciadorServicoTeste(db(), face_, kCnpjAcompServico, kSenhaAcompServico, [this](TF_eDoc&) {
             return std::make_unique<PontosAcompanhamentoServico>(chamadas_, falha_, face_, lotesAntes_);
         });
         kavro::setWorkstationPause([](int) {});

@@ -33,7 +33,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, QStringLiteral("11222333000181"),
+        preparaGerenciadorServicoTeste(db(), face_, QStringLiteral("11222333000181"),
                                        QStringLiteral("Segredo#Abas3"), [](TF_eDoc&) { return std::make_unique<edoc::IAcompanhamentosEdoc>(); });
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (701, 'Transportes do Frigorífico', '11222333000181')");
         exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_EMITIDO_FORA_SISTEMA, DOCUMENTO_MANUAL)"

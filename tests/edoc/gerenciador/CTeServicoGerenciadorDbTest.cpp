@@ -50,7 +50,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, kCnpjCTeServico, kSenhaCTeServico,
+        preparaGerenciadorServicoTeste(db(), face_, kCnpjCTeServico, kSenhaCTeServico,
                                        [](TF_eDoc&) { return std::make_unique<edoc::IAcompanhamentosEdoc>(); });
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (701, 'Transportes do Frigorífico', '11222333000181')");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (702, 'Atacado Tomador', '44555666000199')");

@@ -1,6 +1,7 @@
 // "Envia", "Resolve", the EPEC list and the voiding on the native manager while it is shown, over the
 // tax-authority simulator: the send of the NF-e tab and its follow-ups, the lost reply and its resolve,
 // the refusals before anything is written, the EPEC list resolving through its opener, the voiding by tab.
+#include "MundoFiscal.h"
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
 #include "ScopedSettings.h"
@@ -82,10 +83,7 @@ protected:
         edoc::instalaFabricaGerenciadorServico({});
         edoc::instalaFabricaAcompanhamentosEdoc([this](TF_eDoc_Nativo&) { return std::make_unique<AcompanhamentosDoGerenciador>(chamadas_); });
         kavro::setWorkstationPause([](int) {});
-        exec("DELETE FROM KAVRO.CONFIG_KAVRO");
-        exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
-        exec("INSERT INTO KAVRO.USUARIO_EMPRESA (USUARIO, CODIGO_EMPRESA) VALUES ('JOAO', 1)");
+        MundoFiscal::instala(db());
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA,"
              " EDOC_DELIMITADOR, EDOC_MOTIVOS_CONTINGENCIA, QTD_DIAS_NOTIFICACAO, ATIVA_CONTROLE_EPEC, CONTROLE_EPEC_INTERVALO)"
              " VALUES (1, 'N', 'http://127.0.0.1', 1, 'FRIGO', 'edoc', 'Segredo#1', '|', 'Falta de energia; SEFAZ fora do ar;', 30, 0, 0)");

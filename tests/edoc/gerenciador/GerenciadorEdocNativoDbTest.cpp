@@ -63,7 +63,7 @@ protected:
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings);
         report::setPrinterCatalog(&impressoras_);
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
+        preparaGerenciadorNativoTeste(db());
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Filial Formulário', '11.222.333/0002-62', 'GO')");
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO, EDOC_SENHA,"
              " EDOC_DELIMITADOR, EDOC_MOTIVOS_CONTINGENCIA, QTD_DIAS_NOTIFICACAO, ATIVA_CONTROLE_EPEC, CONTROLE_EPEC_INTERVALO)"

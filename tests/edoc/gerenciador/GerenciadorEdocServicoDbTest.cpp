@@ -1,6 +1,7 @@
 // The service manager TF_eDoc over the fiscal-document service's face on 127.0.0.1: the factory's "M"
 // maker, the presence while shown, the preparation of the connection, the entry operations, the mode
 // read when shown, the certificate notice, the e-doc printer preference and what the face receives.
+#include "MundoFiscal.h"
 #include "EdocTestSupport.h"
 #include "FakeEdocService.h"
 #include "GerenciadorNativoTeste.h"
@@ -50,16 +51,13 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(sql); });
+        preparaGerenciadorNativoTeste(db());
         edoc::instalaGerenciadorEdocServico();
         face.defineCredenciais(kCnpjServico, QStringLiteral("FRIGO"), QStringLiteral("edoc"), kSenhaServico);
-        exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,"
-                            " EDOC_SENHA, EDOC_DELIMITADOR, EDOC_MOTIVOS_CONTINGENCIA, IMPRESSORAS_EDOC, ATIVA_CONTROLE_EPEC,"
-                            " CONTROLE_EPEC_INTERVALO) VALUES (1, 'M', 'http://127.0.0.1', %1, 'FRIGO', 'edoc', '%2', '|',"
-                            " 'Falta de energia; SEFAZ fora do ar;', 'Impressora Padrão eDoc; Expedição ;; Faturamento', 0, 0)")
-                 .arg(face.porta())
-                 .arg(kSenhaServico));
-        exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, PERMITE_CONTIGENCIA_FSDA) VALUES (1, 1, 1)");
+        MundoFiscal::emissao(db(), OpcoesMundoFiscal().emissaoServico(int(face.porta()), kSenhaServico));
+        // this company's contingency reasons and printers
+        exec("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'Falta de energia; SEFAZ fora do ar;',"
+             " IMPRESSORAS_EDOC = 'Impressora Padrão eDoc; Expedição ;; Faturamento' WHERE CODIGO_EMPRESA = 1");
         exec("INSERT INTO KAVRO_RH.FUNCIONARIO (CODIGO_FUNCIONARIO, NOME, USERNAME, ID_ENTIDADE) VALUES (900, 'João', 'joao', 55)");
         const char* nfe = "INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, MODELO_DOCUMENTO, ESPECIE, SERIE,"
                           " NUMERO_DOCUMENTO, SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, ORIGEM, SEQUENCIAL_NOTA, VALOR_TOTAL, NOME_DEST,"

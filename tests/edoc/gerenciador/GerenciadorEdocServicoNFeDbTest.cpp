@@ -47,7 +47,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, kCnpjFormServico, kSenhaFormServico, [this](TF_eDoc&) {
+        preparaGerenciadorServicoTeste(db(), face_, kCnpjFormServico, kSenhaFormServico, [this](TF_eDoc&) {
             auto a = std::make_unique<AcompanhamentosFormServico>();
             a->chamadas = &chamadas_;
             return a;

@@ -52,7 +52,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, kCnpjMDFeServico, kSenhaMDFeServico,
+        preparaGerenciadorServicoTeste(db(), face_, kCnpjMDFeServico, kSenhaMDFeServico,
                                        [](TF_eDoc&) { return std::make_unique<edoc::IAcompanhamentosEdoc>(); });
         exec("UPDATE KAVRO_NFE.PARAMETROS SET EDOC_MOTIVOS_CONTINGENCIA = 'Falha na SEFAZ; Sem internet' WHERE CODIGO_EMPRESA = 1");
         face_.defineModo(QStringLiteral("mdfe"), QStringLiteral("Normal"));

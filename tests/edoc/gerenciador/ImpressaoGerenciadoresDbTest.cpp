@@ -4,6 +4,7 @@
 // document-print dialog's calls back, the selection bar and the preview of the CT-e and trip tabs,
 // and the communication-failure panel. Company 1 switches between the native manager (MENSAGEIRO
 // "N") and the service manager ("M", over the fake service's face).
+#include "MundoFiscal.h"
 #include "EdocTestSupport.h"
 #include "FakeEdocServiceNFe.h"
 #include "FakeOffice.h"
@@ -96,10 +97,9 @@ protected:
         if (IsSkipped())
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings_);
-        preparaGerenciadorServicoTeste([this](const char* sql) { exec(sql); }, face_, kCnpjPapeis, kSenhaPapeis,
+        preparaGerenciadorServicoTeste(db(), face_, kCnpjPapeis, kSenhaPapeis,
                                        [](edoc::TF_eDoc&) { return std::make_unique<AcompanhamentosPapeis>(); });
-        exec("DELETE FROM KAVRO_MAT.ESTADO WHERE UF = 'CE'");
-        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+        MundoFiscal::fusoHorario(db());
         exec("UPDATE KAVRO_VEN.PARAMETROS SET UTILIZA_NFE = 0 WHERE CODIGO_EMPRESA = 1");
         exec("INSERT INTO KAVRO_FIS.LAYOUT_NOTA_FISCAL (ID_LAYOUT_NOTA_FISCAL, DESCRICAO, LAYOUT) VALUES (77, 'FACTURA CONTADO', NULL)");
         exec("INSERT INTO KAVRO_FIS.LAYOUT_NOTA_FISCAL (ID_LAYOUT_NOTA_FISCAL, DESCRICAO, LAYOUT) VALUES (78, 'FACTURA CREDITO', NULL)");

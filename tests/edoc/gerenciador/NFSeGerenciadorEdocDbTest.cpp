@@ -56,7 +56,7 @@ protected:
         if (IsSkipped())
             return;
         pasta_ = std::make_unique<PastaConfiguracaoFiscal>(settings_);
-        preparaGerenciadorNativoTeste([this](const char* sql) { exec(QLatin1String(sql)); });
+        preparaGerenciadorNativoTeste(db());
         edoc::instalaFabricaAcompanhamentosEdoc([this](TF_eDoc_Nativo&) { return std::make_unique<AcompanhamentosNFSe>(chamadas_); });
         exec("UPDATE KAVRO_FIS.EMPRESA SET CIDADE = 'VELIMOR'");
         exec(QStringLiteral("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA, EDOC_GRUPO, EDOC_USUARIO,"

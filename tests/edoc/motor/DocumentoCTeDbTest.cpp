@@ -3,6 +3,7 @@
 // goldens fix one case each of: the groups a type leaves out, the vehicles (traction first, four at
 // most), the issuer of the previous documents, the ICMS by CST and state, the destination-state ICMS,
 // the technical responsible, the missing key and a failing statement that stores nothing.
+#include "Golden.h"
 #include "edoc/motor/DocumentoCTe.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
@@ -17,21 +18,6 @@
 
 namespace kavro::test {
 namespace {
-
-QString goldenCTe(const QString& nome)
-{
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void gravaGoldenCTe(const QString& nome, const QString& conteudo)
-{
-    if (!qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS"))
-        return;
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(conteudo.toUtf8());
-}
 
 // The demo's CT-e of one layout: normal, complement, substitute, annulment, homologation.
 struct LayoutDemoCTe {
@@ -89,8 +75,7 @@ TEST_P(DocumentoCTeDb, TheDemoCTeOfEachLayoutAsTheirGoldens)
                 << "stored as written";
         }
         const QString nome = QStringLiteral("cte_tx2_%1.tx2").arg(QString::fromLatin1(l.versao).remove(QLatin1Char('.')));
-        gravaGoldenCTe(nome, todos);
-        EXPECT_EQ(todos.toStdString(), goldenCTe(nome).toStdString()) << nome.toStdString();
+        EXPECT_TRUE(confereGolden(QStringLiteral("edoc/goldens"), nome, todos));
     }
 }
 

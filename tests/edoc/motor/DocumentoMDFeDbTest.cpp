@@ -2,6 +2,8 @@
 // (files beside the tests; KAVRO_GRAVA_GOLDENS=1 rewrites them), and the rules that leave groups or
 // lines out: the contracting parties behind a CIOT or a toll voucher, the trailers, the owner flag,
 // the technical notes, the gross weight and the instalment numbers.
+#include "Golden.h"
+#include "MundoFiscal.h"
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
 #include "edoc/motor/DocumentoMDFe.h"
@@ -19,21 +21,6 @@
 namespace kavro::test {
 namespace {
 
-QString goldenMDFe(const QString& nome)
-{
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void gravaGoldenMDFe(const QString& nome, const QString& conteudo)
-{
-    if (!qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS"))
-        return;
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(conteudo.toUtf8());
-}
-
 class DocumentoMDFeDb : public CoreDbTest {
 protected:
     void SetUp() override
@@ -41,8 +28,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
-        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+        MundoFiscal::instala(db(), OpcoesMundoFiscal().semConfiguracao().semUsuario().comFusoHorario());
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, ENVIA_HASH_RESP_TECNICO, CNPJ_RESP_TECNICO, CONTATO_RESP_TECNICO,"
              " EMAIL_RESP_TECNICO, FONE_RESP_TECNICO, ID_CSRT_RESP_TECNICO) VALUES (1, 0, '99888777000166', 'Kavro Sistemas',"
              " 'suporte@kavro.example', '8532001000', 1)");
@@ -145,8 +131,7 @@ protected:
     void confere(const QStringList& linhas, const QString& golden)
     {
         const QString texto = linhas.join(QLatin1Char('\n')) + QLatin1Char('\n');
-        gravaGoldenMDFe(golden, texto);
-        EXPECT_EQ(texto.toStdString(), goldenMDFe(golden).toStdString());
+        EXPECT_TRUE(confereGolden(QStringLiteral("edoc/goldens"), golden, texto));
     }
 };
 

@@ -1,5 +1,6 @@
 // The NF-e TX2 document on both backends: the header and items over the plant's tables, the groups in
 // order (referenced keys written once, billing, the item groups), the checks, the hash, the stored text.
+#include "MundoFiscal.h"
 #include "DataBaseDbTest.h"
 
 #include "edoc/motor/DocumentoNFe.h"
@@ -24,8 +25,7 @@ protected:
         test::DataBaseDbTest::SetUp();
         if (IsSkipped())
             return;
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', "
-             "'11.222.333/0001-81', 'CE', 'Fortaleza')");
+        test::MundoFiscal::instala(db(), test::OpcoesMundoFiscal().semConfiguracao().semUsuario());
         exec(QStringLiteral("INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, SERIE, NUMERO_DOCUMENTO,"
                             " CHAVE_ACESSO, VALOR_TOTAL) VALUES (501, 1, 1, '1', 50101, '%1', 1500.5)")
                  .arg(kChaveTeste));

@@ -1,6 +1,7 @@
 // "Imprime" and "Preview" of CT-e: the DACTE of A, C and contingency CT-e through the simulated CT-e
 // component, the refused numbers, the "Dactes" file, the conference report of key 5 and the manual
 // report of key 25 (its PDF's document lines and "TARIFA"), the tariff rule.
+#include "MundoFiscal.h"
 #include "framework/report/PrintTestSupport.h"
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
@@ -45,7 +46,8 @@ protected:
         if (IsSkipped())
             return;
         registro().limpa();
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE')");
+        MundoFiscal::instala(db(), OpcoesMundoFiscal().semConfiguracao().semUsuario());
+        exec("UPDATE KAVRO_FIS.EMPRESA SET CIDADE = NULL");   // the company without its town
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (701, 'Transportes do Frigorífico', '11222333000181')");
         exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_MANUAL) VALUES (1, 'Automático', 0)");
         exec("INSERT INTO KAVRO_FIS.CATEGORIA_CTE (ID_CATEGORIA_CTE, DESCRICAO, DOCUMENTO_MANUAL) VALUES (2, 'Digitado', 1)");

@@ -2,6 +2,7 @@
 // simulator, the PDF road, the conference and cancelled copies), the imported inbound document's road,
 // the invoices printed on pre-printed paper through their category's stored layout, the cancellation
 // run's buttons and the release of retained ICMS-ST units.
+#include "MundoFiscal.h"
 #include "EdocTestSupport.h"
 #include "FakeOffice.h"
 #include "GerenciadorNativoFixture.h"
@@ -64,8 +65,8 @@ class ImpressaoEdocDb : public GerenciadorNativoDb {
 protected:
     void preparaDados() override
     {
-        exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, MENSAGEIRO, EDOC_HOST, EDOC_PORTA) VALUES (1, 'N', 'http://127.0.0.1', 1)");
-        exec("INSERT INTO KAVRO_VEN.PARAMETROS (CODIGO_EMPRESA, UTILIZA_NFE, NFE_TARJA_CANCELADA, IMPRIME_DOCUMENTO_PDF) VALUES (1, 1, 0, 0)");
+        // no cancelled stamp and no PDF print: the parameters' defaults
+        MundoFiscal::emissao(db(), OpcoesMundoFiscal().emissaoNativa());
     }
     void SetUp() override
     {

@@ -147,21 +147,6 @@ QString NFeTextoDbTest::textoArquivo(const QList<double>& notas) const
     return edoc::textoArquivoNFe(db()).texto;
 }
 
-QByteArray goldenNFe(const QString& nome)
-{
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void guardaSaidaNFe(const QString& nome, const QByteArray& conteudo)
-{
-    const QString dir = QStringLiteral(KAVRO_BINARY_DIR "/test-output/edoc");
-    QDir().mkpath(dir);
-    QFile f(dir + u'/' + nome);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(conteudo);
-}
-
 QStringList tagsNFe(const QString& texto)
 {
     QStringList tags;

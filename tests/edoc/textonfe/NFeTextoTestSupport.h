@@ -26,10 +26,6 @@ protected:
                     const QString& cofins) const;
 };
 
-// Golden files kept beside the tests (bytes as written).
-QByteArray goldenNFe(const QString& nome);
-// Writes what a test produced beside the build's outputs, for a look after a failure.
-void guardaSaidaNFe(const QString& nome, const QByteArray& conteudo);
 // The records' tags of a text, in order ("A", "B", ...).
 QStringList tagsNFe(const QString& texto);
 

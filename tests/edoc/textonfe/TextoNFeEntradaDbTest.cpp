@@ -1,6 +1,7 @@
 // The NF-e text of inbound invoices on both backends: golden files, the joins that leave an invoice
 // out, the field rules read from the note and item queries, the refusal of a value that overflows its
 // format, the database functions' stand-ins and the structure of the public text samples.
+#include "Golden.h"
 #include "Fixtures.h"
 #include "NFeTextoTestSupport.h"
 #include "core/U_KAVRO_ChaveAcesso.h"
@@ -20,8 +21,7 @@ protected:
     void comparaGolden(const QString& nome, const QString& texto)
     {
         const QByteArray bytes = edoc::textoWindows1252(texto);
-        guardaSaidaNFe(nome, bytes);
-        EXPECT_EQ(bytes, goldenNFe(nome)) << "see build/test-output/edoc/" << nome.toStdString();
+        EXPECT_TRUE(confereGolden(QStringLiteral("edoc/goldens"), nome, bytes));
         EXPECT_FALSE(bytes.contains('\n'));
     }
     // The value of a field of the note query for one invoice.

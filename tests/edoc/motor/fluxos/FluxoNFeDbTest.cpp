@@ -1,5 +1,6 @@
 // The NF-e cancellation workflow over a scripted road: P committed before the road is asked, the
 // road's writes kept only when the authority answers cancelled, and what the user is told otherwise.
+#include "MundoFiscal.h"
 #include "core/CoreDbTest.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/motor/fluxos/IRotaNFe.h"
@@ -79,7 +80,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
+        MundoFiscal::instala(db(), OpcoesMundoFiscal().semConfiguracao().semUsuario());
     }
     using CoreDbTest::exec;
 

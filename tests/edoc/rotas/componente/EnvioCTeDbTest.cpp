@@ -3,6 +3,7 @@
 // reply, a failure after the reply, a failing pre-send check), the emission form stamped, the checks
 // before a send or a resolve, the resolve with its consult (also a reply that is not XML), the result
 // line's colours and the e-mail and insurance after a run.
+#include "MundoFiscal.h"
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
 #include "LogEdocTeste.h"
@@ -52,9 +53,7 @@ protected:
         if (IsSkipped())
             return;
         registro().limpa();
-        exec("DELETE FROM KAVRO.CONFIG_KAVRO");
-        exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
+        MundoFiscal::instala(db(), OpcoesMundoFiscal().semUsuario());
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (701, 'Transportes do Frigorífico')");
         spd_ = spdCTeTeste(xmls_.path());
     }

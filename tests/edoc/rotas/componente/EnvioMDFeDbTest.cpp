@@ -2,6 +2,7 @@
 // for a run, the fates of each manifest (authorised, denied, rejected, the lost reply), contingency, the
 // load-list check, the refusals before anything is written, the resolve and the result line; the TX2
 // of the manifest with its groups and the technical-note rules.
+#include "MundoFiscal.h"
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
 #include "LogEdocTeste.h"
@@ -37,10 +38,7 @@ protected:
         if (IsSkipped())
             return;
         registro().limpa();
-        exec("DELETE FROM KAVRO.CONFIG_KAVRO");
-        exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
-        exec("INSERT INTO KAVRO_MAT.ESTADO (UF, FUSO_HORARIO) VALUES ('CE', '-03:00')");
+        MundoFiscal::instala(db(), OpcoesMundoFiscal().semUsuario().comFusoHorario());
         exec("INSERT INTO KAVRO_NFE.PARAMETROS (CODIGO_EMPRESA, ENVIA_HASH_RESP_TECNICO) VALUES (1, 0)");
         spd_ = edoc::simulador::criaSpdMDFeSimulado(parametrosFiscaisTeste());
         spd_->configuracao().DiretorioXml = xmls_.path();

@@ -2,6 +2,7 @@
 // the lost reply and the failing receipt consults, the units of work of the state statements under
 // fault injection, contingency registrations and the EPEC re-send, the resolve with its batch
 // shortcut, the result line and the XML export; the company checks around a send.
+#include "MundoFiscal.h"
 #include "EdocTestSupport.h"
 #include "GerenciadorNativoTeste.h"
 #include "LogEdocTeste.h"
@@ -61,9 +62,7 @@ protected:
         if (IsSkipped())
             return;
         registro().limpa();
-        exec("DELETE FROM KAVRO.CONFIG_KAVRO");
-        exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
+        MundoFiscal::instala(db(), OpcoesMundoFiscal().semUsuario());
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (1001, 'Cliente Exemplo')");
         spd_ = edoc::simulador::criaSpdNFeSimulado(parametrosFiscaisTeste());
         spd_->configuracao().DiretorioXml = xmls_.path();

@@ -1,5 +1,6 @@
 // The NF-e field rules on both backends: NF-e rows of our own written to TX2 and compared with golden
 // files beside the tests (KAVRO_GRAVA_GOLDENS=1 rewrites them), and the refusals of the document.
+#include "Golden.h"
 #include "DataBaseDbTest.h"
 
 #include "dbpackages/PKG_NOTA_FISCAL.h"
@@ -17,21 +18,6 @@ using kavro::edoc::ParametrosTX2NFe;
 using kavro::edoc::TNFe;
 
 namespace {
-
-QString goldenNFe(const QString& nome)
-{
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-void gravaGoldenNFe(const QString& nome, const QString& conteudo)
-{
-    if (!qEnvironmentVariableIsSet("KAVRO_GRAVA_GOLDENS"))
-        return;
-    QFile f(QStringLiteral(KAVRO_SOURCE_DIR "/tests/edoc/goldens/") + nome);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        f.write(conteudo.toUtf8());
-}
 
 QString chaveGolden(int id)
 {
@@ -205,8 +191,7 @@ TEST_P(DocumentoNFeGoldenDb, EachNFeMatchesItsGolden)
         ParametrosTX2NFe p;
         p.naoEnviaTransp = c.naoEnviaTransp;
         const QString obtido = tx2(c.id, p);
-        gravaGoldenNFe(QString::fromLatin1(c.golden), obtido);
-        EXPECT_EQ(obtido.toStdString(), goldenNFe(QString::fromLatin1(c.golden)).toStdString()) << c.golden;
+        EXPECT_TRUE(test::confereGolden(QStringLiteral("edoc/goldens"), QString::fromLatin1(c.golden), obtido));
     }
 }
 
@@ -614,8 +599,7 @@ TEST_P(DocumentoNFeGoldenDb, AnIndirectExportSaleDerivesItsExportRowsFromTheExpo
                  .arg(id)
                  .arg(ne));
     const QString obtido = tx2(641);
-    gravaGoldenNFe(QStringLiteral("nfe_tx2_exportacao_indireta.tx2"), obtido);
-    EXPECT_EQ(obtido.toStdString(), goldenNFe(QStringLiteral("nfe_tx2_exportacao_indireta.tx2")).toStdString());
+    EXPECT_TRUE(test::confereGolden(QStringLiteral("edoc/goldens"), QStringLiteral("nfe_tx2_exportacao_indireta.tx2"), obtido));
 
     // another category: the export items are not this sale's, the containers' rows stay
     exec("UPDATE KAVRO_VEN.CATEGORIA_PEDIDO SET SUB_OPERACAO = 'VEN' WHERE SEQUENCIAL_CATEGORIA_PEDIDO = 40");
@@ -771,8 +755,7 @@ TEST_P(DocumentoNFeGoldenDb, ItemsOfBoxedProductsAreInvoicedInBoxesOnTheConfigur
     const InstalacaoCaixasNFe esta(QStringLiteral("frigorifico exemplo "));
     EXPECT_TRUE(edoc::instalacaoFaturaCaixasNFe());
     const QString obtido = tx2(609);
-    gravaGoldenNFe(QStringLiteral("nfe_tx2_itens_caixa.tx2"), obtido);
-    EXPECT_EQ(obtido.toStdString(), goldenNFe(QStringLiteral("nfe_tx2_itens_caixa.tx2")).toStdString());
+    EXPECT_TRUE(test::confereGolden(QStringLiteral("edoc/goldens"), QStringLiteral("nfe_tx2_itens_caixa.tx2"), obtido));
 }
 
 TEST(AmbienteNFe, TheLabelsLetterElseTheServiceStatusElseProduction)

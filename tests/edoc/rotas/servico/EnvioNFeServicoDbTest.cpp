@@ -2,6 +2,7 @@
 // of three, the request as the service receives it, the lost replies of the send, the XML and the
 // resolve, the resolve's answered failures, the units of work of A and D under fault injection, the
 // numbering refusal, the export and the cancelled NF-e.
+#include "MundoFiscal.h"
 #include "EdocTestSupport.h"
 #include "FakeEdocServiceNFe.h"
 #include "GerenciadorNativoTeste.h"
@@ -48,9 +49,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        exec("DELETE FROM KAVRO.CONFIG_KAVRO");
-        exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, ATIVA_LOG_AUDITORIA, CODIGO_PAIS_EMPRESA) VALUES (1, 0, 1058)");
-        exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF, CIDADE) VALUES (1, 'Frigorífico Exemplo', '11.222.333/0001-81', 'CE', 'Fortaleza')");
+        MundoFiscal::instala(db(), OpcoesMundoFiscal().semUsuario());
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME) VALUES (1001, 'Cliente Exemplo')");
         face_.defineCredenciais(kCnpjLoteServico, QStringLiteral("FRIGO"), QStringLiteral("edoc"), kSenhaLoteServico);
         conexao_.configura({QStringLiteral("http://127.0.0.1"), QString::number(face_.porta()), QStringLiteral("FRIGO"), QStringLiteral("edoc"),

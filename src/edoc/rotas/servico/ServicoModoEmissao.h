@@ -1,13 +1,10 @@
 #pragma once
 // What the native manager asks the fiscal-document service for beside the fiscal components: the NFC-e
-// and NF-e emission modes, the NF-e status text, whether the service numbers a kind of document itself,
-// the emission type of the company's point-of-sale terminals with its log, and the database server's
-// date. Requests go through the manager's service connection.
+// and NF-e emission modes, the NF-e status text and whether the service numbers a kind of document
+// itself. Requests go through the manager's service connection.
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/IImplementsEdoc.h"
-#include "platform/db/Database.h"
 
-#include <QDateTime>
 #include <QString>
 #include <functional>
 
@@ -42,31 +39,5 @@ QString consultarNumeracaoAutomatica(const ConexaoServicoEdoc& servico, const QS
 // The value of one name of a configuration reply (lines of name "=" value; the name in any letter
 // case); empty when the line is absent.
 QString valorConfiguracaoServico(const QString& resposta, const QString& nome);
-
-// AtualizarTipoEmissaoPDVs: the emission type, the contingency date (none when `data` is not valid) and
-// reason of the company's active terminals, committed.
-void atualizarTipoEmissaoPDVs(const db::Database& banco, const QString& tipoEmissao, double codigoEmpresa, const QString& motivo,
-                              const QDateTime& data);
-
-struct LogTipoEmissao {
-    double sequencialPDV = 0;         // the terminal that made the change
-    double tipoEmissao = 0;
-    double idUsuario = 0;
-    double codigoEmpresa = 0;
-    QString motivo;
-    QString usuario;
-    QString contingenciaForma;
-};
-// InserirLogTipoEmissao: one row for each active online terminal of the company, committed; the terminal
-// that made the change gets the reason alone, the others the first 256 characters of "Tipo Emissão
-// Alterado pelo PDV:  " + its number + " Motivo: " + the reason.
-void inserirLogTipoEmissao(const db::Database& banco, const LogTipoEmissao& log);
-// The first 256 characters of the reason logged for terminal `pdv`.
-QString motivoLogTipoEmissao(const LogTipoEmissao& log, double pdv);
-
-// fDataServidor: the database server's date and time; any failure raises "Erro ao buscar a Data
-// Servidor". ServerDate: the same, its failures unchanged.
-QDateTime fDataServidor(const db::Database& banco);
-QDateTime ServerDate(const db::Database& banco);
 
 } // namespace kavro::edoc
