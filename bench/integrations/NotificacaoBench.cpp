@@ -3,19 +3,25 @@
 //
 //   kavro_notificacao_bench
 //
-// Target: 200 notifications under 2 s.
+// Target: 200 notifications under 2 s. BM_Limite200BlobsDe1MB is what bounds it: the same rows
+// written through the connection's SQLite handle (statements prepared once, the blob bound as it
+// is, the file read once), one transaction a notification, and the sequence's own commit beside
+// each (the id a notification takes outside its unit, so a failed one does not give it back).
 #include "TestDatabase.h"
 
 #include "core/TDatabase.h"
 #include "dbpackages/StoredPackages.h"
 #include "integrations/FilaNotificacao.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSqlDriver>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 
 using namespace kavro;
 
@@ -61,6 +67,54 @@ void BM_Notificar200ComAnexoDe1MB(benchmark::State& state)
     state.counters["notificacoes"] = kNotificacoes;
 }
 BENCHMARK(BM_Notificar200ComAnexoDe1MB)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The database's own part: one statement of each kind prepared once on the connection's handle.
+void BM_Limite200BlobsDe1MB(benchmark::State& state)
+{
+    test::TestDatabase banco{db::Backend::SQLite};
+    const QVariant h = banco.db().qt().driver()->handle();
+    sqlite3* handle = *static_cast<sqlite3* const*>(h.constData());
+    const QByteArray anexo(1 << 20, 'x');
+    const auto nome = [](const char* schema, const char* tabela) {
+        return db::physicalName(QLatin1String(schema), QLatin1String(tabela), db::Backend::SQLite).toUtf8();
+    };
+    const QByteArray textos[] = {
+        "UPDATE kavro__sequences SET value = value + increment WHERE name = 'kavro.sq_notificacao' RETURNING value",
+        "INSERT INTO " + nome("KAVRO", "NOTIFICACAO") + " (ID_NOTIFICACAO, ID_PROCESSO_NOTIFICACAO, DATA_CRIACAO, USUARIO_CRIACAO,"
+            " TIPO, REMETENTE, DESTINATARIO, ASSUNTO, MENSAGEM, ENVIADO, TABELA, CHAVE, CODIGO_EMPRESA)"
+            " VALUES (?1, 1, '2026-12-18 00:00:00', 'BENCH', 'E', 'financeiro@frigo.com.br', 'cliente@boavista.com.br',"
+            " 'Boleto', 'Segue o boleto: boleto.pdf.', 0, 'KAVRO_FIN.TITULO_RECEBER', ?1, 1)",
+        "INSERT INTO " + nome("KAVRO", "NOTIFICACAO_ANEXO") + " (ID_NOTIFICACAO_ANEXO, ID_NOTIFICACAO, ANEXO, NOME_ARQUIVO)"
+            " VALUES (?1, ?1, ?2, 'boleto.pdf')",
+        "BEGIN", "COMMIT"};
+    sqlite3_stmt* st[5] = {};
+    for (int i = 0; i < 5; ++i)
+        if (sqlite3_prepare_v2(handle, textos[i].constData(), int(textos[i].size()), &st[i], nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(handle));
+    const auto passo = [&](sqlite3_stmt* s) {
+        int rc = sqlite3_step(s);
+        while (rc == SQLITE_ROW)
+            rc = sqlite3_step(s);
+        if (rc != SQLITE_DONE)
+            state.SkipWithError(sqlite3_errmsg(handle));
+        sqlite3_reset(s);
+    };
+    for (auto _ : state)
+        for (int i = 1; i <= kNotificacoes; ++i) {
+            passo(st[0]);
+            passo(st[3]);
+            sqlite3_bind_int(st[1], 1, i);
+            passo(st[1]);
+            sqlite3_bind_int(st[2], 1, i);
+            sqlite3_bind_blob(st[2], 2, anexo.constData(), int(anexo.size()), SQLITE_STATIC);
+            passo(st[2]);
+            passo(st[4]);
+        }
+    for (sqlite3_stmt* s : st)
+        sqlite3_finalize(s);
+    state.counters["notificacoes"] = kNotificacoes;
+}
+BENCHMARK(BM_Limite200BlobsDe1MB)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

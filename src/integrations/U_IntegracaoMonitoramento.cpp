@@ -2,6 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "integrations/WSIntegracaoRavex.h"
+#include "platform/core/LargeBuffersHeap.h"
 #include "platform/db/Query.h"
 #include "platform/xml/Xml.h"
 
@@ -608,6 +609,8 @@ void TIntegracaoMonitoramento::enviarViagemMonitoramento(QString& XMLEnvio, QStr
     if (!preparaMonitoramento(CodigoEmpresa, p, Codigo, Mensagem))
         return;
     try {
+        // the trip of a large shipment: two XML trees and texts of several MB, taken and freed again
+        const LargeBuffersScope heap;
         const auto cliente = obterServicoViagem(p.url);
         RegistroSoap viagem(kTipoViagem);
         gerarViagemRomaneio(viagem, SequencialRomaneio);

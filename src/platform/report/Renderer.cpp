@@ -1,6 +1,7 @@
 #include "platform/report/Renderer.h"
 
 #include "platform/core/Exceptions.h"
+#include "platform/core/LargeBuffersHeap.h"
 #include "platform/report/TextMetrics.h"
 
 #include <QBuffer>
@@ -11,12 +12,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 
-#include <mutex>
-
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 namespace kavro::report {
 
 namespace {
@@ -24,43 +19,9 @@ namespace {
 constexpr int kPdfResolution = 1200;
 
 // Qt's PDF engine compresses every page through two buffers of ten megabytes that it takes and
-// frees again. With glibc's default thresholds each pair goes back to the system and returns as
-// fresh pages, which costs a long document more than its drawing. While documents are written the
-// heap keeps such buffers; the last writer restores glibc's initial thresholds and trims the heap.
-std::mutex& pdfHeapMutex()
-{
-    static std::mutex m;
-    return m;
-}
-
-int& pdfHeapDepth()
-{
-    static int d = 0;
-    return d;
-}
-
-void enterPdfHeap()
-{
-#if defined(__GLIBC__)
-    const std::lock_guard lock(pdfHeapMutex());
-    if (pdfHeapDepth()++ == 0) {
-        mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
-    }
-#endif
-}
-
-void leavePdfHeap()
-{
-#if defined(__GLIBC__)
-    const std::lock_guard lock(pdfHeapMutex());
-    if (--pdfHeapDepth() == 0) {
-        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-        mallopt(M_TRIM_THRESHOLD, 128 * 1024);
-        malloc_trim(0);
-    }
-#endif
-}
+// frees again: while documents are written the heap keeps such buffers.
+void enterPdfHeap() { enterLargeBuffersHeap(); }
+void leavePdfHeap() { leaveLargeBuffersHeap(); }
 
 class PdfHeapScope {
 public:
