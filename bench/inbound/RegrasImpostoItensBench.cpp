@@ -2,7 +2,7 @@
 // looks up its three rules (spread over every level of the three ladders), applies them through the
 // exits' rules (the CFOP check, the tax engine for each situation and rate, the unit cost), then the
 // 500 rows are written through UpdItemEntrada in one unit of work. Counters: the look-ups' share of
-// the time and the engine's runs per item.
+// the time (the same look-ups run again outside the walk) and the engine's runs per item.
 //
 //   kavro_regras_imposto_itens_bench                                  SQLite
 //   KAVRO_TEST_DB=postgresql://... kavro_regras_imposto_itens_bench   SQLite and PostgreSQL
@@ -26,6 +26,7 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace kavro;
 using namespace kavro::db;
@@ -101,32 +102,18 @@ test::TestDatabase& bancoRegras(Backend backend)
     return *slot;
 }
 
-// The look-ups of the database, timed.
-class RegrasCronometradas : public inbound::RegrasImpostoEntradaBanco {
-public:
-    qint64 nanos = 0;
-    template <typename F>
-    inbound::TRetornaRegra mede(F&& f)
-    {
-        QElapsedTimer t;
-        t.start();
-        inbound::TRetornaRegra r = f();
-        nanos += t.nsecsElapsed();
-        return r;
-    }
-    inbound::TRetornaRegra BuscaRegraICMSEntrada(int c, const QString& o, const QString& d, const QDate& dia, int cf, int e, int n) override
-    {
-        return mede([&] { return RegrasImpostoEntradaBanco::BuscaRegraICMSEntrada(c, o, d, dia, cf, e, n); });
-    }
-    inbound::TRetornaRegra BuscaRegraIPIEntrada(int c, int cf, int e, const QDate& dia) override
-    {
-        return mede([&] { return RegrasImpostoEntradaBanco::BuscaRegraIPIEntrada(c, cf, e, dia); });
-    }
-    inbound::TRetornaRegra BuscaRegraPisCofinsEntrada(int c, int cf, int e, const QDate& dia, int ent) override
-    {
-        return mede([&] { return RegrasImpostoEntradaBanco::BuscaRegraPisCofinsEntrada(c, cf, e, dia, ent); });
-    }
-};
+// The three look-ups of one item, as the rule application runs them: the time they take.
+qint64 tempoConsultas(const inbound::CriteriosRegrasItem& c)
+{
+    QElapsedTimer t;
+    t.start();
+    benchmark::DoNotOptimize(inbound::BuscaRegraICMSEntrada(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento,
+                                                            c.idClassificacaoFiscal, c.dataEntrada));
+    benchmark::DoNotOptimize(inbound::BuscaRegraIPIEntrada(c.categoria, c.idClassificacaoFiscal, c.idEntidade, c.dataEntrada));
+    benchmark::DoNotOptimize(
+        inbound::BuscaRegraPisCofinsEntrada(c.categoria, c.idClassificacaoFiscal, c.enquadramento, c.idEntidade, c.dataEntrada));
+    return t.nsecsElapsed();
+}
 
 // The item editor's exits as their rules: the CFOP check, the engine for a situation or a rate, the
 // unit cost for a credit.
@@ -192,7 +179,7 @@ void aplicaRegrasItens(benchmark::State& state, Backend backend)
     Query origem(db);
     Query item(db);
     inbound::montaConsultasCustoItem(complementar, origem, item);
-    RegrasCronometradas regras;
+    qint64 consultas = 0;
     qint64 total = 0;
     int motor = 0;
     for (auto _ : state) {
@@ -207,6 +194,7 @@ void aplicaRegrasItens(benchmark::State& state, Backend backend)
         inbound::ParesComparacaoItem pares;
         inbound::ImpostosItemEntrada motorImpostos(fonte, estado, pares);
         AlvoBench alvo(itens, nota, motorImpostos, custo);
+        std::vector<inbound::CriteriosRegrasItem> criterios;
         for (itens.first(); !itens.eof(); itens.next()) {
             itens.edit();
             const int m = itens.fieldByName(QStringLiteral("CODIGO_MATERIAL")).asInteger();
@@ -218,7 +206,8 @@ void aplicaRegrasItens(benchmark::State& state, Backend backend)
             c.idClassificacaoFiscal = m;
             c.idEntidade = 7;
             c.dataEntrada = QDate(2025, 6, 10);
-            const inbound::ResultadoRegrasItem r = inbound::aplicaRegrasImpostoItem(alvo, regras, c);
+            criterios.push_back(c);
+            const inbound::ResultadoRegrasItem r = inbound::aplicaRegrasImpostoItem(alvo, c);
             if (!r.erro.isEmpty() || r.falta())
                 state.SkipWithError("a rule is missing or failed");
             itens.post();
@@ -229,8 +218,13 @@ void aplicaRegrasItens(benchmark::State& state, Backend backend)
         });
         total += relogio.nsecsElapsed();
         motor += alvo.execucoesMotor;
+        // the look-ups' share: the same look-ups again, outside the walk's time
+        state.PauseTiming();
+        for (const inbound::CriteriosRegrasItem& c : criterios)
+            consultas += tempoConsultas(c);
+        state.ResumeTiming();
     }
-    state.counters["consultas_%"] = total ? 100.0 * double(regras.nanos) / double(total) : 0;
+    state.counters["consultas_%"] = total ? 100.0 * double(consultas) / double(total) : 0;
     state.counters["motor_por_item"] = double(motor) / double(state.iterations()) / kItensRegras;
     Database::removeAlias(QStringLiteral("Data_Base"));
 }

@@ -16,6 +16,7 @@
 #include "FakeAreaTrabalhoNota.h"
 #include "TestDatabase.h"
 
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/StatementCache.h"
 #include "platform/db/Transaction.h"
@@ -175,7 +176,7 @@ void gravacao500(benchmark::State& state, Backend backend, bool soGravacao)
         if (soGravacao)
             state.ResumeTiming();
         instalaArea();
-        xmlimport::vImportacaoMultiCTe = true;
+        inbound::vImportacaoMultiCTe = true;
         try {
             motor.gravacao().grava();
         } catch (const Error& e) {
@@ -183,7 +184,7 @@ void gravacao500(benchmark::State& state, Backend backend, bool soGravacao)
         } catch (const Abort&) {
             falha = "abort: " + dialogos.texts().join(QStringLiteral(" | ")).toStdString();
         }
-        xmlimport::vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         area.reset();
         if (!falha.empty()) {
             state.SkipWithError(falha.c_str());

@@ -4,7 +4,9 @@
 // framework::FormFactory. The composition root points the factory at the real forms
 // (payables/U_Titulo_Pagar.h); tests install fakes. The header
 // stands alone: whoever includes it needs none of this folder's code.
+#include <QAction>
 #include <QDialog>
+#include <QKeySequence>
 #include <QString>
 #include <QVariant>
 #include <QWidget>
@@ -27,6 +29,22 @@ public:
     virtual QDialog& form() = 0;
     virtual QAction* Novo1() = 0;
     QWidget* controle(const QString& nome) { return form().findChild<QWidget*>(nome); }
+    // The form kept to the invoice's title: B_Novo hidden; Novo1 hidden, disabled and without
+    // shortcut; RG_Origem read-only and disabled.
+    void restringeAoTituloDaNota()
+    {
+        if (QWidget* w = controle(QStringLiteral("B_Novo")))
+            w->setVisible(false);
+        if (QAction* novo = Novo1()) {
+            novo->setVisible(false);
+            novo->setEnabled(false);
+            novo->setShortcut(QKeySequence());
+        }
+        if (QWidget* w = controle(QStringLiteral("RG_Origem"))) {
+            w->setProperty("readOnly", true);
+            w->setEnabled(false);
+        }
+    }
     // Shows the current title of the browse form's Q_TituloPagar for the user to complete and save.
     virtual int ShowModal() = 0;
     // Deletes the current row of the table (the editor's Q_Titulo_Pagar) after the user's yes.

@@ -12,8 +12,6 @@
 #include "framework/forms/U_Erro.h"
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/FramedForm.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
-#include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "inbound/workspace/U_ProcessarContabilizacaoInconsistencia.h"
 #include "integrations/Cielo.API.Checkout.h"
 #include "integrations/ConstrutorSafeTrace.h"
@@ -39,7 +37,6 @@ public:
 
 void instalaFabricas()
 {
-    inbound::instalaRegrasImpostoEntrada(std::make_shared<inbound::RegrasImpostoEntradaBanco>());
     framework::instalaInconsistenciasContabeis([] { inbound::mostraInconsistenciasContabeis(); });
     static SaidaBoletoPadrao saidaBoleto;
     banking::definirSaidaBoleto(&saidaBoleto);

@@ -1,7 +1,7 @@
 #include "xmlimport/CustoUnitarioLegado.h"
 
 #include "platform/core/Arredondamento.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/DifalItem.h"
 
 namespace kavro::xmlimport {
 
@@ -27,10 +27,10 @@ void gravaLegado(db::Query& q, const char* campo, const QVariant& v)
 // goods above 0, its value and base.
 void difalItemLegado(const db::Query& nota, db::Query& item, const ChavesCustoLegado& chaves)
 {
-    inbound::IRegrasImpostoEntrada& regras = inbound::regrasImpostoEntrada();
+    const db::Database db = baseCustoLegado();
     QString forma = textoLegado(item, "FORMA_CALCULO_DIFAL");
     if (!chaves.mantemFormaDifal) {
-        forma = regras.BuscaFormaCalculoDifal(textoLegado(item, "CODIGO_SITUACAO_TRIBUTARIA"), textoLegado(nota, "UF_CLIENTE_FORNECEDOR"),
+        forma = inbound::BuscaFormaCalculoDifal(db, textoLegado(item, "CODIGO_SITUACAO_TRIBUTARIA"), textoLegado(nota, "UF_CLIENTE_FORNECEDOR"),
                                               textoLegado(nota, "UF_EMPRESA"), numeroLegado(nota, "CODIGO_FORNECEDOR"),
                                               numeroLegado(item, "CODIGO_MATERIAL"), numeroLegado(nota, "SEQUENCIAL_CATEGORIA_ENTRADA"),
                                               numeroLegado(nota, "NATUREZA_ESTABELECIMENTO"), numeroLegado(nota, "ENQUADRAMENTO"),
@@ -41,7 +41,7 @@ void difalItemLegado(const db::Query& nota, db::Query& item, const ChavesCustoLe
     if (numeroLegado(item, "VALOR_MERCADORIA") <= 0)
         return;
     double valor = 0, base = 0;
-    regras.CalculaDifal(forma, valor, base, numeroLegado(item, "BASE_CALCULO_ICMS"), numeroLegado(item, "DIFERENCIAL_ALIQUOTA"),
+    inbound::CalculaDifal(db, forma, valor, base, numeroLegado(item, "BASE_CALCULO_ICMS"), numeroLegado(item, "DIFERENCIAL_ALIQUOTA"),
                         numeroLegado(item, "ALIQUOTA_ESTADO_ORIGEM"), numeroLegado(item, "ALIQUOTA_ICMS_INTERNO"), chaves.liberaBaseDifal ? 1 : 0,
                         numeroLegado(item, "BASE_DIFERENCIAL_ALIQUOTA"));
     gravaLegado(item, "VALOR_DIFERENCIAL_ALIQUOTA", valor);

@@ -1,5 +1,6 @@
 #include "xmlimport/DistribuicaoCustoImportacao.h"
 
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
@@ -158,7 +159,7 @@ void DistribuicaoCustoImportacao::leContaContabil(const QString& codigo)
         const QString mensagem = QStringLiteral("Conta Contábil não existe!");
         if (emCaixa)
             recusaDistribuicao(mensagem);
-        if (vImportacaoMultiCTe)
+        if (inbound::vImportacaoMultiCTe)
             throw Error(mensagem);
         ui::dialogs().information(mensagem, QStringLiteral(".:: Informação ::."));
         throw Abort();
@@ -314,7 +315,7 @@ void DistribuicaoCustoImportacao::geraRateioItensAplicacaoDireta()
 
 void DistribuicaoCustoImportacao::geraRateioMultiCte()
 {
-    if (!vImportacaoMultiCTe)
+    if (!inbound::vImportacaoMultiCTe)
         return;
     tabela().setFiltered(false);
     db::Query& i = itens();
@@ -406,7 +407,7 @@ void DistribuicaoCustoImportacao::geraRateiosGravacao()
     geraRateioMultiCte();
     // The batch's row carries the item's whole cost already: a freight row beside it would count the
     // cost twice.
-    if (!vImportacaoMultiCTe)
+    if (!inbound::vImportacaoMultiCTe)
         geraRateioFrete();
 }
 

@@ -17,7 +17,7 @@ public:
     virtual QString prefixoMensagemCategoria() const = 0;
     // An unknown category is refused with a box and a silent stop (else with the error itself).
     virtual bool categoriaRecusadaEmCaixa() const = 0;
-    // The creation resets vImportacaoMultiCTe.
+    // The creation resets inbound::vImportacaoMultiCTe.
     virtual bool criacaoDesligaLoteCTe() const = 0;
     // Height of the item grid after the loading.
     virtual int alturaGradeItens(bool cte) const = 0;

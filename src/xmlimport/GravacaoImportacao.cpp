@@ -1,5 +1,6 @@
 #include "xmlimport/GravacaoImportacao.h"
 
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Arredondamento.h"
 #include "core/U_KAVRO_Verificacoes.h"
 #include "core/U_Utilitarios_Numeros.h"
@@ -70,7 +71,7 @@ int GravacaoImportacao::devolucao() const
 // The batch import runs unattended: a refusal goes to its row's log, not to a box.
 void GravacaoImportacao::paraComMensagem(const QString& texto)
 {
-    if (!vImportacaoMultiCTe || motor_.geracao().caixasTambemNoLote())
+    if (!inbound::vImportacaoMultiCTe || motor_.geracao().caixasTambemNoLote())
         ui::dialogs().information(texto, kTituloGravacao);
     throw ParadaGravacao(texto);
 }
@@ -79,7 +80,7 @@ void GravacaoImportacao::paraComMensagemItens(const QString& texto)
 {
     const GeracaoImportacao& g = motor_.geracao();
     const QString recusa = g.prefixoVerificacoesGravacao() + texto;
-    if (!vImportacaoMultiCTe || g.caixasTambemNoLote())
+    if (!inbound::vImportacaoMultiCTe || g.caixasTambemNoLote())
         ui::dialogs().information(recusa, g.tituloRecusaItensGravacao());
     throw ParadaGravacao(recusa);
 }

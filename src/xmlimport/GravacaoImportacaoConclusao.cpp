@@ -8,6 +8,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "inbound/workspace/IAreaTrabalhoNota.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -37,7 +38,7 @@ void reabreListaConclusao(db::Query& lista, double codigoEmpresa, double chave)
 
 void GravacaoImportacao::conclui()
 {
-    const bool interativo = !vImportacaoMultiCTe;
+    const bool interativo = !inbound::vImportacaoMultiCTe;
     const QString numero = motor_.estado.NumeroNota;
     inbound::IAreaTrabalhoNota* area = inbound::areaTrabalhoNota();
     // 1

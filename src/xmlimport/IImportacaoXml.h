@@ -8,11 +8,6 @@
 
 namespace kavro::xmlimport {
 
-// True while an import form runs without a screen for the batch CT-e import: its failures are raised
-// to the caller, never shown. Set by the batch import after it creates the form; the third
-// generation's creation resets it.
-inline bool vImportacaoMultiCTe = false;
-
 // True while the invoice in the workspace's editor was just created by an import: the editor's save,
 // close and divergence routines run without prompts. Set by the import save before it opens the new
 // invoice; cleared by the workspace when the user edits an invoice.

@@ -2,7 +2,7 @@
 
 #include "platform/core/Arredondamento.h"
 #include "core/U_Utilitarios_Numeros.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -347,8 +347,8 @@ void MapeamentoDePara::regraIcms(LinhaMapeada& l, bool extrasSt)
 {
     guardaRegra("ICMS", motor_.geracao().regraAusenteEmCaixa(), motor_.B_SairClick, [&] {
         const EstadoImportacao& e = motor_.estado;
-        const inbound::TRetornaRegra r = inbound::regrasImpostoEntrada().BuscaRegraICMSEntrada(
-            categoria(), e.UF, motor_.contexto.UfEmpresa, motor_.tela.dataEntrada, e.IdClassificacaoFiscal, enquadramento(), e.NaturezaEstabelecimento);
+        const inbound::TRetornaRegra r = inbound::BuscaRegraICMSEntrada(categoria(), e.UF, motor_.contexto.UfEmpresa, e.NaturezaEstabelecimento,
+                                                                        enquadramento(), e.IdClassificacaoFiscal, motor_.tela.dataEntrada);
         if (semRegra(r))
             faltaRegra(textoFaltaRegra("ICMS", l));
         l.define(QStringLiteral("id_parametro_imp_ent_ICMS"), r[0]);
@@ -380,7 +380,7 @@ void MapeamentoDePara::regraIpi(LinhaMapeada& l)
     guardaRegra("IPI", motor_.geracao().regraAusenteEmCaixa(), motor_.B_SairClick, [&] {
         const EstadoImportacao& e = motor_.estado;
         const inbound::TRetornaRegra r =
-            inbound::regrasImpostoEntrada().BuscaRegraIPIEntrada(categoria(), e.IdClassificacaoFiscal, int(e.IdEntidade), motor_.tela.dataEntrada);
+            inbound::BuscaRegraIPIEntrada(categoria(), e.IdClassificacaoFiscal, int(e.IdEntidade), motor_.tela.dataEntrada);
         if (semRegra(r))
             faltaRegra(textoFaltaRegra("IPI", l));
         l.define(QStringLiteral("id_parametro_imp_ent_IPI"), r[0]);
@@ -393,8 +393,8 @@ void MapeamentoDePara::regraPisCofins(LinhaMapeada& l)
 {
     guardaRegra("PISCOFINS", motor_.geracao().regraAusenteEmCaixa(), motor_.B_SairClick, [&] {
         const EstadoImportacao& e = motor_.estado;
-        const inbound::TRetornaRegra r = inbound::regrasImpostoEntrada().BuscaRegraPisCofinsEntrada(
-            categoria(), e.IdClassificacaoFiscal, enquadramento(), motor_.tela.dataEntrada, int(e.IdEntidade));
+        const inbound::TRetornaRegra r = inbound::BuscaRegraPisCofinsEntrada(categoria(), e.IdClassificacaoFiscal, enquadramento(),
+                                                                             int(e.IdEntidade), motor_.tela.dataEntrada);
         if (semRegra(r))
             faltaRegra(textoFaltaRegra("PISCOFINS", l));
         l.define(QStringLiteral("id_parametro_imp_ent_PISCOFINS"), r[0]);

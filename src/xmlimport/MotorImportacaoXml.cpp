@@ -5,7 +5,8 @@
 #include "core/U_Utilitarios_Texto.h"
 #include "dbpackages/PKG_ADIANTAMENTO_FORNECEDOR.h"
 #include "dbpackages/PKG_TITULO_PAGAR.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
+#include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/core/Arredondamento.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -136,7 +137,7 @@ void MotorImportacaoXml::FormCreate()
     estado.ExisteRegraCTE = false;
     estado.ExisteRegraNFE = false;
     if (geracao_.criacaoDesligaLoteCTe())
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
 }
 
 void MotorImportacaoXml::FormShow()
@@ -169,10 +170,9 @@ void MotorImportacaoXml::ExecutaWS(const QString& sEspecie)
 
 void MotorImportacaoXml::HabilitaDesabilitaImpostoEntradaAutomatico()
 {
-    inbound::IRegrasImpostoEntrada& regras = inbound::regrasImpostoEntrada();
-    estado.vImpostoEntradaAutomatico = regras.ImpostoEntradaAutomaticoAtivo();
+    estado.vImpostoEntradaAutomatico = inbound::ImpostoEntradaAutomaticoAtivo();
     if (estado.vImpostoEntradaAutomatico) {
-        estado.vDataImpostoEntradaAutomatico = regras.InicioImpostoEntradaAutomatico();
+        estado.vDataImpostoEntradaAutomatico = inbound::InicioImpostoEntradaAutomatico();
         const QDate inicio = estado.vDataImpostoEntradaAutomatico.toDateTime().date();
         // An empty entry date counts as before the start date.
         if (!tela.dataEntrada.isValid() || tela.dataEntrada < inicio) {

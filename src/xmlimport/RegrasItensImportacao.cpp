@@ -1,6 +1,7 @@
 #include "xmlimport/RegrasItensImportacao.h"
 #include "xmlimport/ApoioRegrasItens.h"
 
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Arredondamento.h"
 #include "dbpackages/PKG_ORDEM_COMPRA.h"
 #include "platform/core/Clock.h"
@@ -43,7 +44,7 @@ RegrasItensImportacao::RegrasItensImportacao(MotorImportacaoXml& motor) : motor_
 }
 
 db::Query& RegrasItensImportacao::itens() { return motor_.tabelas.RxMemoryData; }
-bool RegrasItensImportacao::multiCte() const { return vImportacaoMultiCTe; }
+bool RegrasItensImportacao::multiCte() const { return inbound::vImportacaoMultiCTe; }
 bool RegrasItensImportacao::nfe() const { return motor_.tipoDocumentoXML && *motor_.tipoDocumentoXML == QLatin1String("NFe"); }
 QString RegrasItensImportacao::material() { return textoItem(itens(), "ProdutoPara").trimmed(); }
 

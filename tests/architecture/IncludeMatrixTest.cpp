@@ -1,5 +1,6 @@
 // Every #include "…" under src/ against the include matrix of docs/architecture.md: a file includes
-// its own folder's headers and what its folder's row lists, nothing else.
+// its own folder's headers and what its folder's row lists, nothing else. A row with the entry
+// "!QtWidgets" includes no header of Qt's widgets module either.
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,6 +17,7 @@
 namespace {
 
 const QString kSource = QStringLiteral(KAVRO_SOURCE_DIR);
+const QString kQtWidgets = QStringLiteral(KAVRO_QT_WIDGETS_DIR);
 
 // A row: the folder of src/ (with its sub-folders that have no row of their own) and what it may
 // include besides itself.
@@ -112,9 +114,19 @@ struct Include {
     QString target; // as written
 };
 
-std::vector<Include> includesUnder(const QString& root)
+const QRegularExpression& quotedInclude()
 {
     static const QRegularExpression directive(QStringLiteral(R"re(^\s*#\s*include\s*"([^"]+)")re"));
+    return directive;
+}
+const QRegularExpression& angleInclude()
+{
+    static const QRegularExpression directive(QStringLiteral(R"re(^\s*#\s*include\s*<([^>]+)>)re"));
+    return directive;
+}
+
+std::vector<Include> includesUnder(const QString& root, const QRegularExpression& directive = quotedInclude())
+{
     std::vector<Include> out;
     QDirIterator it(root, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -185,6 +197,69 @@ TEST(IncludeMatrix, EveryIncludeUnderSrcIsAllowed)
             faults << QStringLiteral("src/%1:%2: %3").arg(inc.file).arg(inc.line).arg(fault);
     }
     EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+// A header of Qt's widgets module: <QtWidgets>, <QtWidgets/…> or a class header of the module's
+// include folder (<QWidget>, <QLineEdit>, …).
+bool widgetHeader(const QString& widgetsDir, const QString& included)
+{
+    if (included == QLatin1String("QtWidgets") || included.startsWith(QLatin1String("QtWidgets/")))
+        return true;
+    return !included.contains(QLatin1Char('/')) && QFileInfo::exists(widgetsDir + QLatin1Char('/') + included);
+}
+
+// The #include <…> of Qt's widgets in the files whose row has "!QtWidgets".
+QStringList widgetFaults(const Matrix& rows, const QString& widgetsDir, const std::vector<Include>& angleIncludes)
+{
+    QStringList faults;
+    for (const Include& inc : angleIncludes) {
+        const QString row = rowOf(rows, QFileInfo(inc.file).path());
+        if (!row.isEmpty() && rows.at(row).contains(QLatin1String("!QtWidgets")) && widgetHeader(widgetsDir, inc.target))
+            faults << QStringLiteral("src/%1:%2: includes <%3>, a widget header, which %4 may not include")
+                          .arg(inc.file)
+                          .arg(inc.line)
+                          .arg(inc.target, row);
+    }
+    return faults;
+}
+
+TEST(IncludeMatrix, NoWidgetHeaderWhereTheRowRefusesIt)
+{
+    const Matrix rows = projectMatrix();
+    ASSERT_FALSE(rows.empty()) << "no include matrix in docs/architecture.md";
+    ASSERT_TRUE(QFileInfo::exists(kQtWidgets + QStringLiteral("/QWidget"))) << "no Qt widgets headers in " << kQtWidgets.toStdString();
+    const QStringList faults = widgetFaults(rows, kQtWidgets, includesUnder(kSource + QStringLiteral("/src"), angleInclude()));
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST(IncludeMatrix, WidgetHeaderFoundOnATreeOfItsOwn)
+{
+    QString error;
+    const Matrix rows = readMatrix(QStringLiteral("```include-matrix\nbase:\nrule: base !QtWidgets\napp: base rule\n```\n"), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    QTemporaryDir widgets;
+    ASSERT_TRUE(widgets.isValid());
+    for (const char* f : {"QWidget", "QLineEdit"}) {
+        QFile file(widgets.filePath(QString::fromLatin1(f)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* file;
+        const char* target;
+        bool ok;
+    } cases[] = {
+        {"rule/R.cpp", "QString", true},
+        {"rule/R.cpp", "QLineEdit", false},
+        {"rule/sub/S.h", "QWidget", false},          // a sub-folder of the row
+        {"rule/R.cpp", "QtWidgets", false},
+        {"rule/R.cpp", "QtWidgets/QComboBox", false},
+        {"rule/R.cpp", "QtCore/QString", true},
+        {"app/F.cpp", "QLineEdit", true},             // a row without the refusal
+    };
+    for (const auto& c : cases) {
+        const QStringList faults = widgetFaults(rows, widgets.path(), {{QString::fromLatin1(c.file), 3, QString::fromLatin1(c.target)}});
+        EXPECT_EQ(faults.isEmpty(), c.ok) << c.file << " <" << c.target << ">: " << faults.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 // The first chain of a graph that comes back to where it started ("a -> b -> a"), or empty.

@@ -102,8 +102,10 @@ protected:
 // The figures by hand, from the document the demo ships (db/demo, Boa Vista's NF-e 7401): 500 kg of
 // feed at 2,00 = 1.000,00 with ICMS 12 % = 120,00 and IPI 5 % = 50,00; 200 kg of mineral salt at 1,50
 // = 300,00 with ICMS 12 % = 36,00 and IPI 10 % = 30,00. Products 1.300,00, IPI 80,00, total 1.380,00,
-// one duplicata of 1.380,00 due on the day of issue. The CFOP 6102 of the supplier becomes 2101 for
-// category 2 (a purchase from another state).
+// one duplicata of 1.380,00 due on the day of issue. The demo's automatic entry taxes are on, so the
+// items take category 2's rules: ICMS from MS to SP on the pair of states, where the DIFAL demo's rule
+// (CFOP 2556, situation 000, 12 %) comes before rule 3611 (2101) by its id, and IPI rule 3610 of
+// classification 941 (situation 49 at 0 %): no IPI on the items, no IPI tax line.
 TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAndClosed)
 {
     test::FakeReclassificacao webhook;
@@ -212,22 +214,22 @@ TEST_P(ImportacaoDoEscriturario, TheDemoSupplierNfeIsImportedFromTheListWholeAnd
         << texto.toStdString() << f.redtResultado->toPlainText().toStdString();
     EXPECT_EQ(tabela(QStringLiteral("SELECT DATA_EMISSAO, DATA_ENTRADA FROM KAVRO_MAT.NOTA_ENTRADA WHERE CHAVE_ACESSO_NFE = :chave"), chave),
               hoje.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char('|') + hoje.toString(QStringLiteral("dd/MM/yyyy")));
-    // the items: the supplier's codes as the plant's materials, the CFOP mapped, the document's figures
+    // the items: the supplier's codes as the plant's materials, the rules' CFOP and rates on the document's values
     EXPECT_EQ(tabela(QStringLiteral("SELECT I.CODIGO_MATERIAL, I.CODIGO_NATUREZA_OPERACAO, I.QUANTIDADE_UND, I.VALOR_MERCADORIA,"
                                     "       I.BASE_CALCULO_ICMS, I.ICMS, I.VALOR_ICMS_NFE, I.BASE_CALCULO_IPI, I.IPI, I.VALOR_IPI_NFE, I.VALOR_TOTAL"
                                     "  FROM KAVRO_MAT.ITEM_ENTRADA I JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = I.SEQUENCIAL_NOTA_ENTRADA"
                                     " WHERE N.CHAVE_ACESSO_NFE = :chave ORDER BY I.CODIGO_MATERIAL"),
                      chave)
                   .toStdString(),
-              "14002|2101|500|1000|1000|12|120|1000|5|50|1050;14003|2101|200|300|300|12|36|300|10|30|330");
-    // the tax lines of ICMS and IPI, one a tax, CFOP and rate
+              "14002|2556|500|1000|1000|12|120|0|0|0|1000;14003|2556|200|300|300|12|36|0|0|0|300");
+    // the tax lines of ICMS and IPI, one a tax, CFOP and rate: the ICMS line alone
     EXPECT_EQ(tabela(QStringLiteral("SELECT T.CODIGO_TIPO_IMPOSTO, T.CODIGO_NATUREZA_OPERACAO, T.BASE_CALCULO, T.ALIQUOTA, T.IMPOSTO_CREDITADO"
                                     "  FROM KAVRO_MAT.TRIBUTACAO_ENTRADA T JOIN KAVRO_MAT.NOTA_ENTRADA N ON N.SEQUENCIAL_NOTA_ENTRADA = T.SEQUENCIAL_NOTA_ENTRADA"
                                     " WHERE N.CHAVE_ACESSO_NFE = :chave AND T.CODIGO_TIPO_IMPOSTO IN (1, 2)"
                                     " ORDER BY T.CODIGO_TIPO_IMPOSTO, T.ALIQUOTA"),
                      chave)
                   .toStdString(),
-              "1|2101|1300|12|156;2|2101|1000|5|50;2|2101|300|10|30")
+              "1|2556|1300|12|156")
         << texto.toStdString();
     // the duplicata as the invoice's one payable title
     EXPECT_EQ(tabela(QStringLiteral("SELECT T.VALOR, T.DATA_VENCIMENTO, T.CODIGO_FORNECEDOR FROM KAVRO_FIN.TITULO_PAGAR T"

@@ -1,4 +1,5 @@
 #include "FakeFormularios.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 
 #include <QAction>
 
@@ -173,7 +174,7 @@ void FakeTituloPagar::B_AlteraClick(QObject*)
 FakeImportacaoV3::FakeImportacaoV3(std::shared_ptr<RegistroChamadas> r) : FakeImportacaoXml(std::move(r))
 {
     // The third generation's creation resets the batch mode, as the real form's does.
-    xmlimport::vImportacaoMultiCTe = false;
+    inbound::vImportacaoMultiCTe = false;
 }
 
 FakesFormularios::FakesFormularios()

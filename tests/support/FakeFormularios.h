@@ -6,6 +6,7 @@
 // factory for the lifetime of the object.
 #include "framework/widgets/FormFactory.h"
 #include "inbound/nota/ISubDialogs.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "payables/ITitulosPagar.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
@@ -242,7 +243,7 @@ private:
 };
 
 // The import forms: ExecutaWS answers the scripted CNPJs; B_GravaClick fails with the scripted error,
-// raised while vImportacaoMultiCTe is set and shown (then a silent abort) otherwise.
+// raised while inbound::vImportacaoMultiCTe is set and shown (then a silent abort) otherwise.
 template <class Interface>
 class FakeImportacaoXml : public Interface {
 public:
@@ -271,7 +272,7 @@ public:
         registra(QStringLiteral("B_GravaClick"));
         if (erroGravacao.isEmpty())
             return;
-        if (xmlimport::vImportacaoMultiCTe)
+        if (inbound::vImportacaoMultiCTe)
             throw Error(erroGravacao);
         ui::dialogs().error(erroGravacao);
         throw Abort();

@@ -3,6 +3,7 @@
 #include "CadastrosImportacaoTeste.h"
 #include "DocumentosTeste.h"
 #include "core/CoreDbTest.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
 #include "xmlimport/U_Nota_Entrada_Detalhe_Titulo_Adiantamento_V3.h"
@@ -25,7 +26,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         for (const QString& sql : cadastrosImportacaoTeste() + adiantamentoTeste(501, 600, 2024, 501) + adiantamentoTeste(502, 300, 2024, 502))
             exec(sql);
     }

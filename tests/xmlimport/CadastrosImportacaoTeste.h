@@ -2,6 +2,7 @@
 // What the import's database tests share: the company, the emitter of the test NF-e as an entity and
 // a supplier, a supplier's advance title with its advance, and an engine bound to a document.
 #include "core/CoreDbTest.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "xmlimport/IImportacaoXml.h"
 #include "xmlimport/MotorImportacaoXml.h"
 
@@ -57,7 +58,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        xmlimport::vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         for (const QString& s : cadastrosImportacaoTeste())
             exec(s);
     }

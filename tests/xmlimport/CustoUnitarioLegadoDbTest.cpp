@@ -4,7 +4,6 @@
 #include "CadeiaComplementoTeste.h"
 #include "platform/core/Arredondamento.h"
 #include "core/CoreDbTest.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/db/MemDataset.h"
 #include "xmlimport/CustoUnitarioLegado.h"
 
@@ -24,27 +23,6 @@ const char* const kCamposItemLegado[] = {
 const char* const kCamposNotaLegado[] = {"SEQUENCIAL_NOTA_ENTRADA", "CODIGO_EMPRESA", "SEQUENCIAL_CATEGORIA_ENTRADA", "CODIGO_FORNECEDOR",
                                          "CODIGO_CLIENTE", "TOTAL_PRODUTOS", "DESCONTOS", "DESPESAS_ACESSORIAS", "FRETE"};
 
-// The DIFAL rules: the form "P" and, on it, a value of 7.00 on a base of 100.00.
-class RegrasDifalLegado : public inbound::RegrasImpostoEntradaAusentes {
-public:
-    QString BuscaFormaCalculoDifal(const QString&, const QString&, const QString&, double, double, double, double, double, double, double,
-                                   const QDate&) override
-    {
-        ++buscas;
-        return QStringLiteral("P");
-    }
-    void CalculaDifal(const QString& forma, double& valor, double& base, double, double, double, double, double libera, double) override
-    {
-        formas << forma;
-        liberada = libera;
-        valor = forma == QLatin1String("P") ? 7 : 0;
-        base = 100;
-    }
-    int buscas = 0;
-    QStringList formas;
-    double liberada = -1;
-};
-
 class CustoLegadoDb : public CoreDbTest {
 protected:
     void SetUp() override
@@ -60,13 +38,10 @@ protected:
         item.append();
         for (const char* c : kCamposNotaLegado)
             nota.addField(QString::fromLatin1(c), db::FieldType::Float);
+        for (const char* c : {"UF_CLIENTE_FORNECEDOR", "UF_EMPRESA"})
+            nota.addField(QString::fromLatin1(c), db::FieldType::String, 2);
         nota.open();
         nota.append();
-    }
-    void TearDown() override
-    {
-        inbound::instalaRegrasImpostoEntrada(nullptr);
-        CoreDbTest::TearDown();
     }
     void s(std::initializer_list<std::pair<const char*, double>> valores)
     {
@@ -177,24 +152,29 @@ TEST_P(CustoLegadoDb, TheComplementChain)
 
 TEST_P(CustoLegadoDb, TheItemsDifalAndTheDepreciationBase)
 {
-    auto regras = std::make_shared<RegrasDifalLegado>();
-    inbound::instalaRegrasImpostoEntrada(regras);
+    // With the unified entry on, category 1's ICMS rule from SP to MT gives the double base "P".
+    exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, INICIO_IMPOSTO_ENTRADA_AUTO, ATIVA_NOTA_ENTRADA_UNIFICADA) VALUES (1, '2024-01-01', 1)");
+    exec("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO,"
+         " DIFAL_FORMA_CALCULO) VALUES (40, 1, 'SP', 'MT', 'P')");
     edita(1, 100, 1);
-    // The form looked up and stored, the value 7 in the cost; the free base passed as 1.
+    nota.fieldByName(QStringLiteral("UF_CLIENTE_FORNECEDOR")).setAsString(QStringLiteral("SP"));
+    nota.fieldByName(QStringLiteral("UF_EMPRESA")).setAsString(QStringLiteral("MT"));
+    s({{"BASE_CALCULO_ICMS", 100}, {"ALIQUOTA_ESTADO_ORIGEM", 12}, {"ALIQUOTA_ICMS_INTERNO", 19}, {"BASE_DIFERENCIAL_ALIQUOTA", 100}});
+    // The form looked up and stored; the typed base released stays 100 (the double base would be
+    // 88 / 0.81 = 108.64), the value 100 x 19 % - 100 x 12 % = 7 in the cost.
     ChavesCustoLegado chaves;
     chaves.liberaBaseDifal = true;
     EXPECT_DOUBLE_EQ(custo(chaves), 107);
-    EXPECT_EQ(regras->buscas, 1);
     EXPECT_EQ(item.fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).asString(), QStringLiteral("P"));
     EXPECT_EQ(item.fieldByName(QStringLiteral("BASE_DIFERENCIAL_ALIQUOTA")).asFloat(), 100);
-    EXPECT_EQ(regras->liberada, 1);
-    // The editor keeps the item's own form: no look-up.
+    EXPECT_EQ(item.fieldByName(QStringLiteral("VALOR_DIFERENCIAL_ALIQUOTA")).asFloat(), 7);
+    // The editor keeps the item's own form: no look-up ("U" stays), one base of 100 at a difference of 0.
     item.fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).setAsString(QStringLiteral("U"));
     chaves = {};
     chaves.mantemFormaDifal = true;
     EXPECT_DOUBLE_EQ(custo(chaves), 100);
-    EXPECT_EQ(regras->buscas, 1);
-    EXPECT_EQ(regras->formas.last(), QStringLiteral("U"));
+    EXPECT_EQ(item.fieldByName(QStringLiteral("FORMA_CALCULO_DIFAL")).asString(), QStringLiteral("U"));
+    EXPECT_EQ(item.fieldByName(QStringLiteral("VALOR_DIFERENCIAL_ALIQUOTA")).asFloat(), 0);
 
     // Under asset control the base follows the new cost, less the CIAP base; it stays when nothing
     // it rests on changed.

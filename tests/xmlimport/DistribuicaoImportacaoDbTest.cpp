@@ -3,6 +3,7 @@
 // direct-application items, the batch CT-e's row, the freight), which a save run again builds anew.
 #include "CadastrosImportacaoTeste.h"
 #include "core/CoreDbTest.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
@@ -32,7 +33,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         exec(cadastrosImportacaoTeste().first());
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Filial', '44555666000270', 'SP')");
         exec("INSERT INTO KAVRO_FIS.FILIAL (CODIGO_EMPRESA, CODIGO_EMPRESA_FILIAL) VALUES (1, 2)");
@@ -67,7 +68,7 @@ protected:
     }
     void TearDown() override
     {
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         motor_.reset();
         CoreDbTest::TearDown();
     }
@@ -219,10 +220,10 @@ TEST_P(DistribuicaoImportacaoDb, TheRowsByHandAndTheirChecks)
     EXPECT_EQ(dialogos.shown()[0].text, QStringLiteral("Conta Contábil não existe!"));
     EXPECT_EQ(dialogos.shown()[0].caption, QStringLiteral(".:: Informação ::."));
     EXPECT_EQ(dialogos.shown()[0].kind, ui::MessageKind::Information);
-    vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     EXPECT_THROW(t.fieldByName(QStringLiteral("CodigoContaContabil")).setAsFloat(9998), Error);
     EXPECT_EQ(dialogos.shown().size(), 1u);
-    vImportacaoMultiCTe = false;
+    inbound::vImportacaoMultiCTe = false;
     // The account of the company of which the import's company is a branch.
     motor_->contexto.CodigoEmpresa = 2;
     t.fieldByName(QStringLiteral("CodigoContaContabil")).setAsFloat(3101);
@@ -256,9 +257,9 @@ TEST_P(DistribuicaoImportacaoDb, TheSecondGenerationRefusesTheRowsLookUpsInBoxes
     recusa("CodigoContaContabil", 9999, " - Conta Contábil não existe!");
     // Neither "0" nor the batch is spared.
     recusa("CodigoContaContabil", 0, " - Conta Contábil não existe!");
-    vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     recusa("CodigoContaContabil", 9998, " - Conta Contábil não existe!");
-    vImportacaoMultiCTe = false;
+    inbound::vImportacaoMultiCTe = false;
     recusa("CodigoObjetoCusto", QStringLiteral("77"), " - Objeto de Custo não existe!");
     // An account without value: the error dialog and the silent stop.
     t.fieldByName(QStringLiteral("CodigoContaContabil")).setAsFloat(3205);
@@ -309,7 +310,7 @@ TEST_P(DistribuicaoImportacaoDb, TheBatchCtesRowCarriesTheBatchsAccountAndCostOb
     c.MultiCte_DESCR_OBJETO_CUSTO_MC = QStringLiteral("Abate do lote");
     distribuicao().geraRateioMultiCte();
     EXPECT_TRUE(linhas().isEmpty());
-    vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     // A freight category adds no second row: the batch's row carries the item's whole cost.
     distribuicao().categoriaFrete = CategoriaFreteDistribuicao{1, {}, {}, 0};
     distribuicao().geraRateiosGravacao();
@@ -336,7 +337,7 @@ TEST_P(DistribuicaoImportacaoDb, TheSecondGenerationBuildsOnlyTheDirectApplicati
     itens.fieldByName(QStringLiteral("ValorIPI")).setAsFloat(100);
     itens.post();
     // A batch run of a freight category: neither the batch's row nor a freight row.
-    vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     motor_->contexto.MultiCte_CONTA = 3101;
     distribuicao().categoriaFrete = CategoriaFreteDistribuicao{1, 3109, 20, 0};
     distribuicao().geraRateiosGravacao();

@@ -4,6 +4,7 @@
 #include "FakeAreaTrabalhoNota.h"
 #include "GravacaoImportacaoTeste.h"
 #include "core/U_KAVRO_Sessao.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -157,14 +158,14 @@ TEST_P(GravacaoConclusaoDb, theHeadlessRunShowsNothingAndSendsNothing)
         area_->editor.chamadas.clear();
         eventos_.clear();
         preparaConclusao();
-        vImportacaoMultiCTe = true;
+        inbound::vImportacaoMultiCTe = true;
         area_->editor.aoConferir = [&] {
             if (fechamentoFalha)
                 throw Error(QStringLiteral("Nota divergente"));
         };
         ui::ScopedScriptedDialogs dialogos;
         const QString erro = grava();
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         EXPECT_TRUE(dialogos.shown().empty());
         EXPECT_TRUE(manifestacao_.chamadas.isEmpty());
         EXPECT_EQ(notas(), 1);

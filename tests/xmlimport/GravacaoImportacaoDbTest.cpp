@@ -3,6 +3,7 @@
 // memories, the cost objects and delivered orders, and the unit of work itself.
 #include "GravacaoImportacaoTeste.h"
 #include "core/CoreDbTest.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "support/Fixtures.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
@@ -731,10 +732,10 @@ TEST_P(GravacaoImportacaoDb, aRefusedWarehouseStopsWithItsMessageShownOrRaised)
         SCOPED_TRACE(lote);
         prepara();
         escreveItens({{{"CodigoAlmoxarifado", 3}}});
-        vImportacaoMultiCTe = lote;
+        inbound::vImportacaoMultiCTe = lote;
         ui::ScopedScriptedDialogs dialogos;
         EXPECT_EQ(grava(), QStringLiteral("Erro ao importar nota 123 - ") + texto);
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         // Interactive: the check's own box first; the batch sees only the error.
         EXPECT_EQ(dialogos.shown().size(), lote ? 0u : 1u);
         EXPECT_EQ(notas(), 0);

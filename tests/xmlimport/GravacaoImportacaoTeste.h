@@ -7,6 +7,7 @@
 #include "DocumentosTeste.h"
 #include "core/CoreDbTest.h"
 #include "ManifestacaoTeste.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
@@ -32,7 +33,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        xmlimport::vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         xmlimport::vNotaGeradaImportacaoXML = false;
         setWorkstationClock([] { return QDateTime(QDate(2024, 3, 10), QTime(12, 0)); });
         for (const QString& s : cadastrosImportacaoTeste())
@@ -56,7 +57,7 @@ protected:
     {
         motor_.reset();
         setWorkstationClock({});
-        xmlimport::vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         xmlimport::vNotaGeradaImportacaoXML = false;
         CoreDbTest::TearDown();
     }

@@ -5,7 +5,7 @@
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
 #include "framework/widgets/GradeBandas.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
@@ -43,12 +43,12 @@ protected:
 TEST_P(ImportacaoV2FormDb, loteCTeDeTresComponentesDaTresLinhas)
 {
     ui::ScopedScriptedDialogs dialogos;
-    vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V2_Novo> f = criaImportacaoV2(nullptr);
     auto* v2 = dynamic_cast<TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo*>(f.get());
     ASSERT_NE(v2, nullptr);
     // This generation's creation keeps the batch flag.
-    EXPECT_TRUE(vImportacaoMultiCTe);
+    EXPECT_TRUE(inbound::vImportacaoMultiCTe);
     EXPECT_EQ(f->form().windowTitle(), QStringLiteral("Importação de XML CTe 2.00 e NFe 3.10"));
     EXPECT_EQ(f->form().objectName(), QStringLiteral("TF_Nota_Entrada_DE_PARA_Produtos_V2_Novo"));
     for (const char* g : {"grpBoletimOcorrencia", "grpOrdemCompraAnimais", "grpContratoDespesas"})
@@ -83,7 +83,7 @@ TEST_P(ImportacaoV2FormDb, loteCTeDeTresComponentesDaTresLinhas)
     ASSERT_FALSE(dialogos.shown().empty());
     EXPECT_EQ(dialogos.shown().back().text, QStringLiteral(" - Fornecedor não existe!"));
     EXPECT_EQ(dialogos.shown().back().caption, QStringLiteral("Títulos"));
-    vImportacaoMultiCTe = false;
+    inbound::vImportacaoMultiCTe = false;
 }
 
 TEST_P(ImportacaoV2FormDb, theWaitingPanelFloatsAt400By264)

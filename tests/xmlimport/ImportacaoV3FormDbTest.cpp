@@ -4,7 +4,7 @@
 #include "DocumentosTeste.h"
 #include "ManifestacaoTeste.h"
 #include "core/CoreDbTest.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Clock.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
@@ -38,12 +38,6 @@ T* controle(QObject& form, const char* nome)
     return c;
 }
 
-class RegrasComInicio : public inbound::RegrasImpostoEntradaAusentes {
-public:
-    bool ImpostoEntradaAutomaticoAtivo() override { return true; }
-    QVariant InicioImpostoEntradaAutomatico() override { return QDateTime(QDate(2024, 3, 10), QTime(0, 0)); }
-};
-
 class ImportacaoV3FormDb : public CoreDbTest {
 protected:
     void SetUp() override
@@ -57,11 +51,6 @@ protected:
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ) VALUES (6, 'Transportes Rodomar', 'J', '33444555000181')");
         exec("INSERT INTO KAVRO_MAT.FORNECEDOR (CODIGO_FORNECEDOR, RAZAO_SOCIAL, ID_ENTIDADE) VALUES (20, 'Transportes Rodomar', 6)");
         exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO) VALUES (4, 'Compra de insumos')");
-    }
-    void TearDown() override
-    {
-        inbound::instalaRegrasImpostoEntrada(nullptr);
-        CoreDbTest::TearDown();
     }
 
     std::unique_ptr<INota_Entrada_DE_PARA_Produtos_V3_Novo> formulario(const QString& xml, const QString& especie)
@@ -126,7 +115,7 @@ TEST_P(ImportacaoV3FormDb, ACteShowsItsReferences)
 
 TEST_P(ImportacaoV3FormDb, TheWarningAndTheSwitchFollowTheEntryDate)
 {
-    inbound::instalaRegrasImpostoEntrada(std::make_shared<RegrasComInicio>());
+    exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, INICIO_IMPOSTO_ENTRADA_AUTO) VALUES (1, '2024-03-10')");
     ui::ScopedScriptedDialogs dialogos;
     auto f = formulario(nfeTeste(), QStringLiteral("NFE"));
     auto& form = dynamic_cast<Form&>(f->form());
@@ -285,9 +274,9 @@ TEST_P(ImportacaoV3FormDb, TheSaveWritesTheMappedInvoiceOnceAndFocusesARefusedDa
 
 TEST_P(ImportacaoV3FormDb, TheCreationResetsTheBatchFlag)
 {
-    vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     auto f = criaImportacaoV3(nullptr);
-    EXPECT_FALSE(vImportacaoMultiCTe);
+    EXPECT_FALSE(inbound::vImportacaoMultiCTe);
     // A text that is no document is refused by its reader.
     f->setXml(QStringLiteral("<nfeProc><NFe>"));
     EXPECT_THROW(f->ExecutaWS(QStringLiteral("NFE")), xml::XmlError);

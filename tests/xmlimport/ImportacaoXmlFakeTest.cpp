@@ -2,6 +2,7 @@
 // and shown otherwise.
 #include "FakeFormularios.h"
 #include "framework/widgets/FormFactory.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Exceptions.h"
 #include "xmlimport/IImportacaoXml.h"
 
@@ -35,14 +36,14 @@ TEST(ImportacaoXmlFake, ScriptedFailureIsRaisedWhileTheBatchImportRunsWithNoDial
         f.erroGravacao = QStringLiteral("Multi CTe importado com inconsistências.");
     };
     auto f = framework::FormFactory<INota_Entrada_DE_PARA_Produtos_V3_Novo>::create();
-    vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     f->ExecutaWS(QStringLiteral("CTE"));
     EXPECT_EQ(f->CNPJEmitente, QStringLiteral("99888777000166"));
     EXPECT_EQ(erroLevantado([&] { f->B_GravaClick(nullptr); }), QStringLiteral("Multi CTe importado com inconsistências."));
     EXPECT_TRUE(dialogos.shown().empty());
     EXPECT_TRUE(dialogos.dialogsRun().empty());
 
-    vImportacaoMultiCTe = false;
+    inbound::vImportacaoMultiCTe = false;
     EXPECT_THROW(f->B_GravaClick(nullptr), Abort);
     EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Multi CTe importado com inconsistências.")});
     EXPECT_EQ(fakes.registro->chamadas,

@@ -1,6 +1,7 @@
 // The rules of the import's item rows over the database: the searches of the buttons, the material
 // with its units, factor and warehouse, the mapped CFOP and situation codes, and the linked orders.
 #include "core/CoreDbTest.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 #include "platform/ui/DialogService.h"
@@ -22,7 +23,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44555666000199', 'MT')");
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (2, 'Filial', '44555666000270', 'SP')");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, CPF_CNPJ) VALUES (5, 'Frigorífico Exemplo', '11222333000181')");
@@ -81,7 +82,7 @@ protected:
     }
     void TearDown() override
     {
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         motor_.reset();
         CoreDbTest::TearDown();
     }
@@ -373,7 +374,7 @@ TEST_P(ItensImportacaoDb, TheBatchImportRaisesTheMaterialAndWarehouseMessages)
     item("SC", 1);
     atribui("ProdutoPara", "100");
     exec("UPDATE KAVRO_MAT.MATERIAL SET SITUACAO = 'B' WHERE CODIGO_MATERIAL = 100");
-    vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     try {
         regras().validaMateriais();
         ADD_FAILURE() << "no exception";
@@ -388,7 +389,7 @@ TEST_P(ItensImportacaoDb, TheBatchImportRaisesTheMaterialAndWarehouseMessages)
                                               "Verifique no Cadastro de Materiais, aba Estoque, os almoxarifados permitidos."));
     }
     EXPECT_TRUE(dialogos.shown().empty());
-    vImportacaoMultiCTe = false;
+    inbound::vImportacaoMultiCTe = false;
     EXPECT_TRUE(regras().validaAlmoxarifado(100, 5));
     EXPECT_FALSE(regras().validaAlmoxarifado(100, 2));
     EXPECT_EQ(dialogos.shown().size(), 1u);
@@ -617,7 +618,7 @@ TEST_P(ItensImportacaoDb, TheIcmsReductionNeedsA020Or070)
         }
         itens().post();
     }
-    vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     atribui("IcmsPara", "");
     const size_t antes = dialogos.shown().size();
     EXPECT_THROW(regras().validaReducaoIcms(QStringLiteral("5")), Error);

@@ -3,6 +3,7 @@
 #include "core/CoreDbTest.h"
 #include "framework/widgets/FormFactory.h"
 #include "framework/widgets/GradeBandas.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "inbound/tributos/IRegrasImpostoItem.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/U_Nota_Entrada_DE_PARA_Produtos_V3_Novo.h"
@@ -33,7 +34,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         forma_ = criaImportacaoV3(nullptr);
         form_ = &dynamic_cast<Form&>(forma_->form());
         form_->motor().itens().abrePesquisaDialogo = [this](const PedidoPesquisaImportacao& p) {

@@ -5,9 +5,9 @@
 #include "DocumentosTeste.h"
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
 #include "xmlimport/CategoriaImportacao.h"
 #include "xmlimport/IImportacaoXml.h"
@@ -22,33 +22,6 @@ namespace kavro::test {
 namespace {
 
 using namespace kavro::xmlimport;
-
-// Automatic entry taxes on from 2024-03-01; each look-up answers the row set for it ([0] when none).
-class RegrasMapeamentoFalsas : public inbound::IRegrasImpostoEntrada {
-public:
-    bool ImpostoEntradaAutomaticoAtivo() override { return true; }
-    QVariant InicioImpostoEntradaAutomatico() override { return QDateTime(QDate(2024, 3, 1), QTime(0, 0)); }
-    inbound::TRetornaRegra BuscaRegraICMSEntrada(int, const QString&, const QString&, const QDate&, int, int, int) override
-    {
-        ++chamadasIcms;
-        if (!falhaIcms.isEmpty())
-            throw Error(falhaIcms);
-        return icms;
-    }
-    inbound::TRetornaRegra BuscaRegraIPIEntrada(int, int, int, const QDate&) override { return ipi; }
-    inbound::TRetornaRegra BuscaRegraPisCofinsEntrada(int, int, int, const QDate&, int) override { return pisCofins; }
-    inbound::TRetornaRegra icms = inbound::semRegra(), ipi = inbound::semRegra(), pisCofins = inbound::semRegra();
-    int chamadasIcms = 0;
-    QString falhaIcms;   // the ICMS look-up raises this text
-};
-
-inbound::TRetornaRegra regraMapeamento(size_t tamanho, std::initializer_list<std::pair<size_t, QVariant>> valores)
-{
-    inbound::TRetornaRegra r(tamanho);
-    for (const auto& [i, v] : valores)
-        r[i] = v;
-    return r;
-}
 
 // An item of an NF-e: its product extras and its tax groups.
 struct ItemMapeamento {
@@ -114,9 +87,37 @@ protected:
     }
     void TearDown() override
     {
-        inbound::instalaRegrasImpostoEntrada(nullptr);
         motor_.reset();
         CoreDbTest::TearDown();
+    }
+    // The automatic entry taxes on from 2024-03-01 (before the document is loaded).
+    void ligaRegras() { exec("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = '2024-03-01'"); }
+    // Category 12's rules from SP to MT on the last level of their ladders (no nature, regime,
+    // classification or entity); the values as SQL text.
+    void regraIcms(const char* cfop, const char* reducao = "NULL", const char* formato = "NULL")
+    {
+        exec(QStringLiteral("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM,"
+                            " UF_DESTINO, CODIGO_NATUREZA_OPERACAO, CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, ALIQUOTA_REDUCAO,"
+                            " FORMATO_ICMS_ST_RETIDO) VALUES (71, 12, 'SP', 'MT', %1, '000', 17, %2, %3)")
+                 .arg(QLatin1String(cfop), QLatin1String(reducao), QLatin1String(formato)));
+    }
+    void regraIpi(const char* aliquota = "NULL")
+    {
+        exec(QStringLiteral("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_IPI (ID_PARAMETRO_IMP_ENT_IPI, SEQUENCIAL_CATEGORIA_ENTRADA,"
+                            " CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA) VALUES (72, 12, '49', %1)")
+                 .arg(QLatin1String(aliquota)));
+    }
+    void regraPisCofins(const char* pis = "NULL", const char* cofins = "NULL")
+    {
+        exec(QStringLiteral("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_PISCOFINS (ID_PARAMETRO_IMP_ENT_PISCOFINS, SEQUENCIAL_CATEGORIA_ENTRADA,"
+                            " CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA_PIS, ALIQUOTA_COFINS) VALUES (73, 12, '50', %1, %2)")
+                 .arg(QLatin1String(pis), QLatin1String(cofins)));
+    }
+    // The counterpart's and the company's states the ICMS rules are chosen by.
+    void estados()
+    {
+        motor_->estado.UF = QStringLiteral("SP");
+        motor_->contexto.UfEmpresa = QStringLiteral("MT");
     }
     // The engine loaded with the document, its entry date set; the category exit not run.
     MotorImportacaoXml& carrega(const QString& xml, const QString& especie = QStringLiteral("NFE"))
@@ -280,12 +281,10 @@ TEST_P(MapeamentoDeParaDb, segundaGeracaoCopiaOsValoresDoDocumentoComoEstao)
 
 TEST_P(MapeamentoDeParaDb, regrasAutomaticasPreenchemACodificacaoEFaltaDeRegraComposta)
 {
-    auto regras = std::make_shared<RegrasMapeamentoFalsas>();
-    inbound::instalaRegrasImpostoEntrada(regras);
+    ligaRegras();
     ui::ScopedScriptedDialogs dialogos;
     carrega(nfeMapeamento({ItemMapeamento{}}));
-    motor_->estado.UF = QStringLiteral("SP");
-    motor_->contexto.UfEmpresa = QStringLiteral("MT");
+    estados();
     try {
         sai();
         FAIL() << "the mapping went on without an ICMS rule";
@@ -298,9 +297,9 @@ TEST_P(MapeamentoDeParaDb, regrasAutomaticasPreenchemACodificacaoEFaltaDeRegraCo
     EXPECT_EQ(itens().recordCount(), 0);
     EXPECT_EQ(motor_->estado.old_Categoria, 0);
     // With the three rules the line carries their codes and rates, not the document's values.
-    regras->icms = regraMapeamento(32, {{0, 71}, {8, 1102}, {9, QStringLiteral("000")}, {10, 17.0}, {11, 0.0}, {25, 1}});
-    regras->ipi = regraMapeamento(14, {{0, 72}, {5, QStringLiteral("49")}, {6, 0.0}});
-    regras->pisCofins = regraMapeamento(19, {{0, 73}, {8, QStringLiteral("50")}, {9, 1.65}, {10, 7.6}});
+    regraIcms("1102", "0", "1");
+    regraIpi("0");
+    regraPisCofins("1.65", "7.6");
     exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (1102, 'Compra para comercialização', 'E')");
     sai();
     ASSERT_EQ(itens().recordCount(), 1);
@@ -318,27 +317,26 @@ TEST_P(MapeamentoDeParaDb, regrasAutomaticasPreenchemACodificacaoEFaltaDeRegraCo
 
 TEST_P(MapeamentoDeParaDb, mapeamentoQueFalhaNaoDeixaLinhasEASaidaSeguinteMapeiaTudo)
 {
-    auto regras = std::make_shared<RegrasMapeamentoFalsas>();
-    regras->icms = regraMapeamento(32, {{0, 71}, {9, QStringLiteral("000")}, {10, 17.0}});
-    regras->ipi = regraMapeamento(14, {{0, 72}, {5, QStringLiteral("49")}});
-    inbound::instalaRegrasImpostoEntrada(regras);
+    ligaRegras();
+    regraIcms("NULL");
+    regraIpi();
     ui::ScopedScriptedDialogs dialogos;
     ItemMapeamento a, b, c;
     b.nItem = QStringLiteral("2");
     c.nItem = QStringLiteral("3");
     carrega(nfeMapeamento({a, b, c}));
+    estados();
     // No PIS/COFINS rule: the first item fails.
     EXPECT_THROW(sai(), Error);
     EXPECT_EQ(itens().recordCount(), 0);
     EXPECT_EQ(motor_->estado.old_Categoria, 0);
-    regras->pisCofins = regraMapeamento(19, {{0, 73}, {8, QStringLiteral("50")}});
+    regraPisCofins();
     sai();
     EXPECT_EQ(itens().recordCount(), 3);
     EXPECT_EQ(motor_->estado.old_Categoria, 12);
-    // A later exit does not map again.
-    const int chamadas = regras->chamadasIcms;
-    sai();
-    EXPECT_EQ(regras->chamadasIcms, chamadas);
+    // A later exit does not map again: without the ICMS rule now it raises nothing.
+    exec("DELETE FROM KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS");
+    EXPECT_NO_THROW(sai());
     EXPECT_EQ(itens().recordCount(), 3);
 }
 
@@ -586,17 +584,15 @@ TEST_P(MapeamentoDeParaDb, pedidoDoItemVaiParaATabelaDeOrdensNaSegundaGeracao)
 // presses the exit button and maps the rest of the line and the next item.
 TEST_P(MapeamentoDeParaDb, regraAusenteNaSegundaGeracaoEmCaixasEOMapeamentoSegue)
 {
-    auto regras = std::make_shared<RegrasMapeamentoFalsas>();
-    regras->ipi = regraMapeamento(14, {{0, 72}, {5, QStringLiteral("49")}, {6, 0.0}});
-    regras->pisCofins = regraMapeamento(19, {{0, 73}, {8, QStringLiteral("50")}, {9, 1.65}, {10, 7.6}});
-    inbound::instalaRegrasImpostoEntrada(regras);
+    ligaRegras();
+    regraIpi("0");
+    regraPisCofins("1.65", "7.6");
     ItemMapeamento a, b;
     b.nItem = QStringLiteral("2");
     geracao_ = &segundaGeracao();
     ui::ScopedScriptedDialogs dialogos;
     carrega(nfeMapeamento({a, b}));
-    motor_->estado.UF = QStringLiteral("SP");
-    motor_->contexto.UfEmpresa = QStringLiteral("MT");
+    estados();
     int saidas = 0;
     motor_->B_SairClick = [&] { ++saidas; };
     sai();
@@ -617,9 +613,10 @@ TEST_P(MapeamentoDeParaDb, regraAusenteNaSegundaGeracaoEmCaixasEOMapeamentoSegue
     EXPECT_EQ(texto("CofinsPara"), QStringLiteral("50"));
     EXPECT_DOUBLE_EQ(numero("id_parametro_imp_ent_PISCOFINS"), 73);
     EXPECT_EQ(motor_->estado.old_Categoria, 12);
-    // A rule that fails with an error: its text after the prefix, in the error box.
+    // A look-up that fails (its table gone): the database's text after the prefix, in the error box.
     ui::ScopedScriptedDialogs outros;
-    regras->falhaIcms = QStringLiteral("ORA-03113: fim de arquivo no canal de comunicação");
+    db().execNative(QStringLiteral("DROP TABLE ") +
+                    db::physicalName(QStringLiteral("KAVRO_FIS"), QStringLiteral("PARAMETRO_IMP_ENT_ICMS"), db().backend()));
     motor_->estado.old_Categoria = 0;
     itens().emptyTable();
     saidas = 0;
@@ -627,7 +624,9 @@ TEST_P(MapeamentoDeParaDb, regraAusenteNaSegundaGeracaoEmCaixasEOMapeamentoSegue
     EXPECT_EQ(saidas, 2);
     ASSERT_FALSE(outros.shown().empty());
     EXPECT_EQ(outros.shown()[0].kind, ui::MessageKind::Error);
-    EXPECT_EQ(outros.shown()[0].text, QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: \rORA-03113: fim de arquivo no canal de comunicação"));
+    const QString prefixo = QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS: \r");
+    EXPECT_TRUE(outros.shown()[0].text.startsWith(prefixo) && outros.shown()[0].text.size() > prefixo.size())
+        << outros.shown()[0].text.toStdString();
     EXPECT_EQ(itens().recordCount(), 2);
 }
 
@@ -635,11 +634,10 @@ TEST_P(MapeamentoDeParaDb, regraAusenteNaSegundaGeracaoEmCaixasEOMapeamentoSegue
 // second only its key, CFOP, situation and rate.
 TEST_P(MapeamentoDeParaDb, regraIcmsAutomaticaReduzidaNaSegundaGeracao)
 {
-    auto regras = std::make_shared<RegrasMapeamentoFalsas>();
-    regras->icms = regraMapeamento(32, {{0, 71}, {8, 1102}, {9, QStringLiteral("000")}, {10, 17.0}, {11, 20.0}, {25, 1}});
-    regras->ipi = regraMapeamento(14, {{0, 72}, {5, QStringLiteral("49")}, {6, 0.0}});
-    regras->pisCofins = regraMapeamento(19, {{0, 73}, {8, QStringLiteral("50")}, {9, 1.65}, {10, 7.6}});
-    inbound::instalaRegrasImpostoEntrada(regras);
+    ligaRegras();
+    regraIcms("1102", "20", "1");
+    regraIpi("0");
+    regraPisCofins("1.65", "7.6");
     exec("INSERT INTO KAVRO_MAT.NATUREZA_OPERACAO (CODIGO_NATUREZA_OPERACAO, NOME, OPERACAO) VALUES (1102, 'Compra para comercialização', 'E')");
     ItemMapeamento i;
     i.icms = QStringLiteral("<ICMS10><orig>0</orig><CST>10</CST><vBC>100.00</vBC><pICMS>12.00</pICMS><vICMS>12.00</vICMS>"
@@ -654,6 +652,7 @@ TEST_P(MapeamentoDeParaDb, regraIcmsAutomaticaReduzidaNaSegundaGeracao)
         geracao_ = c.geracao;
         ui::ScopedScriptedDialogs dialogos;
         carrega(nfeMapeamento({i}));
+        estados();
         sai();
         ASSERT_EQ(itens().recordCount(), 1);
         EXPECT_DOUBLE_EQ(numero("id_parametro_imp_ent_ICMS"), 71);

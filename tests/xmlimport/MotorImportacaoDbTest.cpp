@@ -5,7 +5,7 @@
 #include "DocumentosTeste.h"
 #include "Fixtures.h"
 #include "core/CoreDbTest.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/xml/Xml.h"
@@ -20,14 +20,6 @@ namespace {
 
 using namespace kavro::xmlimport;
 
-// The switch configured from a start date; the look-ups answer no rule.
-class RegrasFalsas : public inbound::RegrasImpostoEntradaAusentes {
-public:
-    QVariant inicio;
-    bool ImpostoEntradaAutomaticoAtivo() override { return inicio.isValid(); }
-    QVariant InicioImpostoEntradaAutomatico() override { return inicio; }
-};
-
 class MotorImportacaoDb : public CoreDbTest {
 protected:
     void SetUp() override
@@ -35,7 +27,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, UTILIZA_FECHAMENTO_FIN_FRETE) VALUES (1, 1)");
         exec("INSERT INTO KAVRO_FIS.EMPRESA (CODIGO_EMPRESA, RAZAO_SOCIAL, CGC, UF) VALUES (1, 'Matriz', '44555666000199', 'MT')");
         exec("INSERT INTO KAVRO_VEN.ENTIDADE (ID_ENTIDADE, NOME, TIPO_ENTIDADE, CPF_CNPJ, UF, SIMPLES_NACIONAL) VALUES (5, 'Frigorífico Exemplo', 'J', '11222333000181', 'SP', 1)");
@@ -51,8 +43,7 @@ protected:
     }
     void TearDown() override
     {
-        inbound::instalaRegrasImpostoEntrada(nullptr);
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         CoreDbTest::TearDown();
     }
 
@@ -413,9 +404,7 @@ TEST_P(MotorImportacaoDb, TheReferencesOfAPublicCte)
 
 TEST_P(MotorImportacaoDb, TheAutomaticEntryTaxSwitchAroundItsStartDate)
 {
-    auto regras = std::make_shared<RegrasFalsas>();
-    regras->inicio = QDateTime(QDate(2024, 3, 10), QTime(0, 0));
-    inbound::instalaRegrasImpostoEntrada(regras);
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = '2024-03-10'");
     ui::ScopedScriptedDialogs dialogos;
     auto m = motor(nfeTeste(), QStringLiteral("NFE"));
     m->FormShow();
@@ -449,7 +438,7 @@ TEST_P(MotorImportacaoDb, TheAutomaticEntryTaxSwitchAroundItsStartDate)
             EXPECT_EQ(focavel, !c.ligado);
     }
     // Not configured: off whatever the date.
-    regras->inicio = QVariant();
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
     m->tela.dataEntrada = QDate(2025, 1, 1);
     m->HabilitaDesabilitaImpostoEntradaAutomatico();
     EXPECT_FALSE(m->estado.vImpostoEntradaAutomatico);

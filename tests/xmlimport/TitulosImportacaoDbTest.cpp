@@ -4,6 +4,7 @@
 #include "CadastrosImportacaoTeste.h"
 #include "DocumentosTeste.h"
 #include "core/CoreDbTest.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
@@ -25,7 +26,7 @@ protected:
         CoreDbTest::SetUp();
         if (IsSkipped())
             return;
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, UTILIZA_FECHAMENTO_FIN_FRETE) VALUES (1, 1)");
         for (const QString& sql : cadastrosImportacaoTeste())
             exec(sql);
@@ -39,7 +40,7 @@ protected:
     }
     void TearDown() override
     {
-        vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         CoreDbTest::TearDown();
     }
 

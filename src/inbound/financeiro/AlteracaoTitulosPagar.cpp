@@ -49,7 +49,7 @@ void modificaTituloPagar(IEditorTitulosPagar& editor)
         FormularioTitulo form = abreFormularioTitulo(titulos.fieldByName(QStringLiteral("SEQUENCIAL_TITULO_PAGAR")).asFloat(), editor);
         if (!form->Q_TituloPagar().isEmpty()) {
             payables::IF_Titulo_Pagar_Detalhe& detalhe = form->F_Titulo_Pagar_Detalhe();
-            restringeDetalheTitulo(detalhe);
+            detalhe.restringeAoTituloDaNota();
             const QString situacao = editor.notaEntrada().fieldByName(QStringLiteral("SITUACAO")).asString();
             if (situacao.startsWith(QLatin1Char('C')) || situacao.startsWith(QLatin1Char('F')) || situacao.startsWith(QLatin1Char('R')))
                 detalhe.v_nota_entrada_fechado = 1;

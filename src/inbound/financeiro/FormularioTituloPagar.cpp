@@ -5,10 +5,6 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
-#include <QAction>
-#include <QKeySequence>
-#include <QWidget>
-
 namespace kavro::inbound {
 
 FormularioTitulo::~FormularioTitulo()
@@ -62,21 +58,6 @@ FormularioTitulo abreFormularioTitulo(double chave, IEditorTitulosPagar& editor)
     titulo.open();
     f->titulo = 1;
     return f;
-}
-
-void restringeDetalheTitulo(payables::IF_Titulo_Pagar_Detalhe& detalhe)
-{
-    if (QWidget* w = detalhe.controle(QStringLiteral("B_Novo")))
-        w->setVisible(false);
-    if (QAction* novo = detalhe.Novo1()) {
-        novo->setVisible(false);
-        novo->setEnabled(false);
-        novo->setShortcut(QKeySequence());
-    }
-    if (QWidget* w = detalhe.controle(QStringLiteral("RG_Origem"))) {
-        w->setProperty("readOnly", true);
-        w->setEnabled(false);
-    }
 }
 
 } // namespace kavro::inbound

@@ -24,7 +24,4 @@ FormularioTitulo abreFormularioTitulo(double chave, IEditorTitulosPagar& editor)
 // The invoice context of the editor: its invoice's nine columns, flag and InsereDataVencimentoTitulo.
 payables::ContextoNotaEntrada contextoNotaEditor(IEditorTitulosPagar& editor);
 
-// B_Novo hidden; Novo1 hidden, disabled and without shortcut; RG_Origem read-only and disabled.
-void restringeDetalheTitulo(payables::IF_Titulo_Pagar_Detalhe& detalhe);
-
 } // namespace kavro::inbound

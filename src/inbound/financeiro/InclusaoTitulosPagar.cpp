@@ -265,7 +265,6 @@ void InclusaoTitulosPagar::executa()
             if (aberto.field(0).asFloat() > 0 &&
                 ui::dialogs().ask(QStringLiteral("Existem Títulos a Receber abertos a compensar. Deseja utiliza-los?"))) {
                 auto compensacao = framework::FormFactory<INota_Entrada_Detalhe_Titulos_Compensacao>::create();
-                compensacao->form().setWindowTitle(QStringLiteral("Adicionar Títulos a Receber"));
                 compensacao->vSequencialNotaEntrada = chaveNota;
                 db::Query& receber = compensacao->Q_Titulo_Compensacao();
                 receber.close();
@@ -525,7 +524,7 @@ void InclusaoTitulosPagar::geraPorFormulario(double fornecedor, double empresaLo
     form->contextoNota = contextoNotaEditor(editor_);
     payables::IF_Titulo_Pagar_Detalhe& detalhe = form->F_Titulo_Pagar_Detalhe();
     detalhe.AtivaOuDesativa = 1;
-    restringeDetalheTitulo(detalhe);
+    detalhe.restringeAoTituloDaNota();
     detalhe.ShowModal();
 }
 

@@ -16,7 +16,6 @@
 #include "framework/forms/C_DetailGrid2.h"
 #include "inbound/item/ValidacoesFiscaisTela.h"
 #include "inbound/nota/ISubDialogs.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "inbound/tributos/ImpostosItemEntrada.h"
 #include "inbound/tributos/ParesComparacaoItem.h"
 #include "platform/db/DataSource.h"
@@ -538,8 +537,6 @@ public:
     void limpaTributacaoAutomatica();
     void corCamposRegra(const QColor& cor);
     void btnVisualizaRegrasImpostosClick(QObject* Sender);
-    // The entry tax rules the switch and the material exit read; unset: the database's.
-    IRegrasImpostoEntrada* regrasImposto = nullptr;
     // Shows the missing-rule dialog; unset: TF_MsgRegraNaoLocalizada, modal.
     std::function<void(bool icms, bool ipi, bool pisCofins)> mostraRegraNaoLocalizada;
     // The counterpart's entity of the last material exit.

@@ -17,7 +17,6 @@
 #include "inbound/tributos/RegrasImpostoAutomaticoItem.h"
 #include "inbound/tributos/TributacaoMonofasicaItem.h"
 #include "inbound/tributos/U_KAVRO_Fiscal.h"
-#include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/ui/DialogService.h"
 #include "platform/ui/EventGuard.h"
@@ -33,12 +32,6 @@ namespace kavro::inbound {
 namespace {
 
 db::Database baseRegrasItem() { return db::Database::named(QStringLiteral("Data_Base")); }
-
-IRegrasImpostoEntrada& regrasBanco()
-{
-    static RegrasImpostoEntradaBanco regras;
-    return regras;
-}
 
 // The item editor as the rule application reaches it: a control's handlers by its name.
 class AlvoRegrasItemEditor : public IAlvoRegrasImposto {
@@ -90,8 +83,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::ligaEventosRegras()
 void TF_Nota_Entrada_Detalhe_Item_Novo::configuraImpostoEntradaAutomatico()
 {
     const ImpostoAutomaticoItem s =
-        inbound::configuraImpostoEntradaAutomatico(baseRegrasItem(), regrasImposto ? *regrasImposto : regrasBanco(),
-                                                   db::convert::toFloat(valorNota("SEQUENCIAL_CATEGORIA_ENTRADA")),
+        inbound::configuraImpostoEntradaAutomatico(baseRegrasItem(), db::convert::toFloat(valorNota("SEQUENCIAL_CATEGORIA_ENTRADA")),
                                                    db::convert::toDateTime(valorNota("DATA_ENTRADA")));
     vImpostoEntradaAutomatico = s.ativo;
     if (s.ativo)
@@ -252,7 +244,7 @@ void TF_Nota_Entrada_Detalhe_Item_Novo::DBEdit1Exit(QObject* Sender)
             c.idEntidade = idEntidadeContraparte;
             c.dataEntrada = db::convert::toDateTime(valorNota("DATA_ENTRADA")).date();
             AlvoRegrasItemEditor alvo(*this);
-            const ResultadoRegrasItem r = aplicaRegrasImpostoItem(alvo, regrasImposto ? *regrasImposto : regrasBanco(), c);
+            const ResultadoRegrasItem r = aplicaRegrasImpostoItem(alvo, c);
             aplicaEstados(r.estados);
             if (!r.erro.isEmpty()) {
                 ui::dialogs().error(r.erro);

@@ -5,12 +5,12 @@
 #include "core/U_Utilitarios_Numeros.h"
 #include "inbound/itens/ComparacaoCustoItem.h"
 #include "inbound/nota/CamposLinha.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "inbound/tributos/U_KAVRO_Fiscal.h"
 #include "inbound/tributos/ValidacoesFiscaisItem.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/ui/DialogService.h"
-#include "xmlimport/IImportacaoXml.h"
 
 namespace kavro::inbound {
 namespace {
@@ -152,7 +152,7 @@ void RegrasItemEntrada::Q_Item_EntradaAfterEdit()
 
 void RegrasItemEntrada::recusa(Caixa caixa, const QString& mensagem, FocoItem foco, bool marcadaLote, const QString& titulo)
 {
-    if (marcadaLote && xmlimport::vImportacaoMultiCTe)
+    if (marcadaLote && inbound::vImportacaoMultiCTe)
         throw Error(QString::fromUtf8(kMultiCteInconsistente));
     if (caixa == Caixa::Erro)
         ui::dialogs().error(mensagem, titulo);
@@ -260,7 +260,7 @@ bool RegrasItemEntrada::verificacoesFiscaisBrasil()
 {
     INota_Entrada_Detalhe_Item_Novo* ie = editor_.itemEditor();
     const double cfop = campos::numero(item_, "CODIGO_NATUREZA_OPERACAO");
-    if (!xmlimport::vImportacaoMultiCTe && !ValidaCFOPEntrada(cfop))
+    if (!inbound::vImportacaoMultiCTe && !ValidaCFOPEntrada(cfop))
         return false;
     const double diferido = campos::numero(item_, "ICMS_DIFERIDO");
     if (diferido > 100)
@@ -358,7 +358,7 @@ void RegrasItemEntrada::BeforePostItemEntrada()
         db::Query& lote = ie->Q_TotalLote();
         riReabre(lote, "SEQUENCIAL_ITEM_ENTRADA", campos::valor(item_, "SEQUENCIAL_ITEM_ENTRADA"));
         if (campos::numero(item_, "QUANTIDADE_UND") != campos::numero(lote, "QUANTIDADE")) {
-            if (xmlimport::vImportacaoMultiCTe) {
+            if (inbound::vImportacaoMultiCTe) {
                 editor_.GravaLogErroMultiCTE(QString::fromUtf8(kMultiCteInconsistente));
             } else {
                 ui::dialogs().error(QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!"));

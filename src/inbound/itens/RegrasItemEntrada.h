@@ -6,7 +6,7 @@
 //
 // A refusal shows its message through the dialog service, asks the editor to focus the offending
 // control (a FocoItem the item editor maps to its control) and throws kavro::Abort, so the row stays in edit
-// state. While the batch CT-e import runs (xmlimport::vImportacaoMultiCTe) the checks marked so raise
+// state. While the batch CT-e import runs (vImportacaoMultiCTe, nota/ImportacaoLoteCte.h) the checks marked so raise
 // kavro::Error "Multi CTe importado com inconsistências." instead of showing anything.
 //
 // The rules read the row's columns by name: a column the row does not have reads as Null and is not

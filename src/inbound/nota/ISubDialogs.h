@@ -7,13 +7,15 @@
 // whoever includes it needs none of this folder's code.
 //
 // Controls the editor focuses, enables or shows are reached by their names through controle()
-// (the names each interface lists); a form without such a control answers nullptr.
-#include <QDialog>
+// (the names each interface lists); a form without such a control answers nullptr. The header only
+// names QDialog and QWidget: the rules that include it touch no widget.
 #include <QString>
 #include <QStringList>
 #include <QVariant>
-#include <QWidget>
 #include <functional>
+
+class QDialog;
+class QWidget;
 
 namespace kavro::db {
 class Query;
@@ -132,7 +134,13 @@ public:
     virtual void ExcluiRegistro(db::Query& tabela) = 0;
     // The form itself (caption, visibility); modal runs go through the dialog service.
     virtual QDialog& form() = 0;
-    QWidget* controle(const QString& nome) { return form().findChild<QWidget*>(nome); }
+    // A control of the form by its name (nullptr: none). A template so that it compiles where it is
+    // called, on the form's side, which includes the widgets this header only names.
+    template <class Dialogo = QDialog>
+    QWidget* controle(const QString& nome)
+    {
+        return static_cast<Dialogo&>(form()).template findChild<QWidget*>(nome);
+    }
 };
 
 // "Rateio de Frete" on the editor's Q_Frete_Nota (NovoRegistro, ExcluiRegistro): the row's

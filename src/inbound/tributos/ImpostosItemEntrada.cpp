@@ -238,10 +238,10 @@ ResultadoVerificaSituacao ImpostosItemEntrada::verifica_situacao(const ContextoI
         ctx.configuraSubstituicao(s.icms.substituicao);
 
     // deferral
-    core::habilitaDiferimento(campos::texto(item, "CODIGO_SITUACAO_TRIBUTARIA"),
-                              {nullptr, [&grava](const QVariant& x) { grava("ICMS_DIFERIDO", db::convert::toFloat(x)); }},
-                              s.icms.diferimento);
-    r.estados.emplace_back(QStringLiteral("edtIcmsDiferido"), s.icms.diferimento == 1 ? EstadoCampo::Aberto : EstadoCampo::Bloqueado);
+    r.estados.emplace_back(QStringLiteral("edtIcmsDiferido"),
+                           core::habilitaDiferimento(campos::texto(item, "CODIGO_SITUACAO_TRIBUTARIA"),
+                                                     [&grava](const QVariant& x) { grava("ICMS_DIFERIDO", db::convert::toFloat(x)); },
+                                                     s.icms.diferimento));
 
     // ICMS
     double despesas = 0;

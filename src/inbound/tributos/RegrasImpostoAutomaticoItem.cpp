@@ -147,8 +147,7 @@ EstadosRegra limpaTributacaoAutomatica(db::Query& item)
     return controlesRegraDesabilitados();
 }
 
-ImpostoAutomaticoItem configuraImpostoEntradaAutomatico(const db::Database& db, IRegrasImpostoEntrada& regras, double categoria,
-                                                        const QDateTime& dataEntrada)
+ImpostoAutomaticoItem configuraImpostoEntradaAutomatico(const db::Database& db, double categoria, const QDateTime& dataEntrada)
 {
     ImpostoAutomaticoItem r;
     db::Query q(db);
@@ -160,10 +159,10 @@ ImpostoAutomaticoItem configuraImpostoEntradaAutomatico(const db::Database& db, 
     const int devolucao = q.eof() ? 0 : q.fieldByName("DEVOLUCAO").asInteger();
     if (devolucao != 0)
         return r;
-    r.ativo = regras.ImpostoEntradaAutomaticoAtivo();
+    r.ativo = ImpostoEntradaAutomaticoAtivo();
     if (!r.ativo)
         return r;
-    r.inicio = regras.InicioImpostoEntradaAutomatico().toDateTime().date();
+    r.inicio = InicioImpostoEntradaAutomatico().toDateTime().date();
     if (dataEntrada.date() < r.inicio) {
         r.ativo = false;
         return r;
@@ -289,7 +288,7 @@ EstadosRegra aplicaRegraPisCofins(IAlvoRegrasImposto& alvo, const TRetornaRegra&
     return e;
 }
 
-ResultadoRegrasItem aplicaRegrasImpostoItem(IAlvoRegrasImposto& alvo, IRegrasImpostoEntrada& regras, const CriteriosRegrasItem& c)
+ResultadoRegrasItem aplicaRegrasImpostoItem(IAlvoRegrasImposto& alvo, const CriteriosRegrasItem& c)
 {
     ResultadoRegrasItem res;
     const auto passo = [&](const char* prefixo, bool foco, bool& falta, const std::function<TRetornaRegra()>& busca,
@@ -311,18 +310,18 @@ ResultadoRegrasItem aplicaRegrasImpostoItem(IAlvoRegrasImposto& alvo, IRegrasImp
     };
     if (!passo("Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: \r", true, res.faltaIcms,
                [&] {
-                   return regras.BuscaRegraICMSEntrada(c.categoria, c.ufOrigem, c.ufDestino, c.dataEntrada, c.idClassificacaoFiscal,
-                                                       c.enquadramento, c.natureza);
+                   return BuscaRegraICMSEntrada(c.categoria, c.ufOrigem, c.ufDestino, c.natureza, c.enquadramento,
+                                                c.idClassificacaoFiscal, c.dataEntrada);
                },
                &aplicaRegraIcms))
         return res;
     if (!passo("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \r", false, res.faltaIpi,
-               [&] { return regras.BuscaRegraIPIEntrada(c.categoria, c.idClassificacaoFiscal, c.idEntidade, c.dataEntrada); },
+               [&] { return BuscaRegraIPIEntrada(c.categoria, c.idClassificacaoFiscal, c.idEntidade, c.dataEntrada); },
                &aplicaRegraIpi))
         return res;
     passo("Ocorreu um erro ao buscar as Regras de impostos de PIS/COFINS para entrada desse produto: \r", true, res.faltaPisCofins,
           [&] {
-              return regras.BuscaRegraPisCofinsEntrada(c.categoria, c.idClassificacaoFiscal, c.enquadramento, c.dataEntrada, c.idEntidade);
+              return BuscaRegraPisCofinsEntrada(c.categoria, c.idClassificacaoFiscal, c.enquadramento, c.idEntidade, c.dataEntrada);
           },
           &aplicaRegraPisCofins);
     return res;

@@ -4,7 +4,7 @@
 // locks and what a missing rule clears), and the application of the three rules to the item row
 // through the same enter and exit handlers a user's typing runs. The item editor reaches its
 // controls' handlers through IAlvoRegrasImposto and applies the control states these answer.
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
+#include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "inbound/tributos/ValidacoesFiscaisItem.h"
 
 #include <QDate>
@@ -52,8 +52,7 @@ struct ImpostoAutomaticoItem {
 };
 // DEVOLUCAO of the category (0 without a row) turns it off; otherwise the configured switch and an
 // entry day on or after the start day.
-ImpostoAutomaticoItem configuraImpostoEntradaAutomatico(const db::Database& db, IRegrasImpostoEntrada& regras, double categoria,
-                                                        const QDateTime& dataEntrada);
+ImpostoAutomaticoItem configuraImpostoEntradaAutomatico(const db::Database& db, double categoria, const QDateTime& dataEntrada);
 
 // What the rule application needs of the item editor.
 class IAlvoRegrasImposto {
@@ -100,7 +99,7 @@ struct ResultadoRegrasItem {
     EstadosRegra estados;         // the locks, in order (a failure answers those applied before it)
     bool falta() const { return faltaIcms || faltaIpi || faltaPisCofins; }
 };
-ResultadoRegrasItem aplicaRegrasImpostoItem(IAlvoRegrasImposto& alvo, IRegrasImpostoEntrada& regras, const CriteriosRegrasItem& criterios);
+ResultadoRegrasItem aplicaRegrasImpostoItem(IAlvoRegrasImposto& alvo, const CriteriosRegrasItem& criterios);
 
 // The texts of the missing-rule dialog: the nature (1 "Distribuidor" … 4 "Importador") and the
 // regime (1 "Consumidor", 2 "Simples Nacional") of the counterpart; empty otherwise.

@@ -5,20 +5,10 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Query.h"
 
-#include <QApplication>
-#include <QPalette>
-#include <QWidget>
 
 namespace kavro::core {
 namespace {
 const QString kDataBase = QStringLiteral("Data_Base");
-
-void pintaFundo(QWidget* w, const QColor& cor)
-{
-    QPalette p = w->palette();
-    p.setColor(QPalette::Base, cor);
-    w->setPalette(p);
-}
 } // namespace
 
 int diferimentoSituacaoTributaria(const QString& codigoSituacaoTributaria, int diferimento)
@@ -33,15 +23,14 @@ int diferimentoSituacaoTributaria(const QString& codigoSituacaoTributaria, int d
     return int(db::convert::toLargeInt(flag));
 }
 
-void habilitaDiferimento(const QString& codigoSituacaoTributaria, const EditDataAware& edit, int diferimento)
+framework::EstadoCampo habilitaDiferimento(const QString& codigoSituacaoTributaria,
+                                           const std::function<void(const QVariant&)>& gravaCampo, int diferimento)
 {
-    const bool habilita = diferimentoSituacaoTributaria(codigoSituacaoTributaria, diferimento) == 1;
-    if (edit.controle) {
-        edit.controle->setEnabled(habilita);
-        pintaFundo(edit.controle, habilita ? QColor(Qt::white) : QApplication::palette("QMenu").color(QPalette::Window));
-    }
-    if (!habilita && edit.gravaCampo)
-        edit.gravaCampo(0);
+    if (diferimentoSituacaoTributaria(codigoSituacaoTributaria, diferimento) == 1)
+        return framework::EstadoCampo::Aberto;
+    if (gravaCampo)
+        gravaCampo(0);
+    return framework::EstadoCampo::Bloqueado;
 }
 
 QVariant buscaOperacaoStDief(db::SqlFragment tiposNatureza, double codigoNatureza, double valorImposto)

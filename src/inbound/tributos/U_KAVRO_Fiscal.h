@@ -2,6 +2,7 @@
 // Fiscal look-ups shared by the item screens: ICMS deferral of a tax situation, the ST operation of the
 // DIEF declaration, single-phase fuel taxation, the product's taxable unit and the region of a client's
 // state. Each reads the database afresh through "Data_Base"; database errors pass to the caller.
+#include "framework/widgets/AcoesTela.h"
 #include "platform/db/SqlFragment.h"
 
 #include <QDate>
@@ -9,24 +10,17 @@
 #include <QVariant>
 #include <functional>
 
-class QWidget;
-
 namespace kavro::core {
-
-// A data-aware edit as the deferral rule sees it: the control and the writing of its field.
-struct EditDataAware {
-    QWidget* controle = nullptr;
-    std::function<void(const QVariant&)> gravaCampo;   // writes the edit's field (may be empty)
-};
 
 // The deferral flag of a tax situation: `diferimento` itself unless it is -1 and the code is not empty,
 // then KAVRO_FIS.SITUACAO_TRIBUTARIA.DIFERIMENTO of the code. A code without a row (or without the
 // flag) is refused with kavro::Error.
 int diferimentoSituacaoTributaria(const QString& codigoSituacaoTributaria, int diferimento);
 
-// Deferral 1: the edit is enabled and white. Otherwise it is disabled, coloured as menus, and its
-// field is set to 0.
-void habilitaDiferimento(const QString& codigoSituacaoTributaria, const EditDataAware& edit, int diferimento);
+// What the deferral edit shows: open for deferral 1; otherwise locked (disabled, in the menus' colour)
+// and its field set to 0 through gravaCampo (may be empty). The item form paints the state.
+framework::EstadoCampo habilitaDiferimento(const QString& codigoSituacaoTributaria,
+                                           const std::function<void(const QVariant&)>& gravaCampo, int diferimento);
 
 // The ST operation of the DIEF for a fiscal operation of one of the kinds `tiposNatureza` (a fixed
 // list of quoted kinds, "'E','S'"): operacao_st_dief_sem when the tax value is 0, else

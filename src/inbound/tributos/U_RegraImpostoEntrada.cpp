@@ -1,7 +1,5 @@
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
 
-#include "inbound/tributos/DifalItem.h"
-
 #include "platform/db/Query.h"
 
 #include <QDateTime>
@@ -189,48 +187,6 @@ TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idC
         q.paramByName("id_entidade").setAsInteger(idEntidade);
         q.paramByName("Data_entrada").setAsDate(dataEntrada);
     });
-}
-
-bool RegrasImpostoEntradaBanco::ImpostoEntradaAutomaticoAtivo() { return inbound::ImpostoEntradaAutomaticoAtivo(); }
-
-QVariant RegrasImpostoEntradaBanco::InicioImpostoEntradaAutomatico() { return inbound::InicioImpostoEntradaAutomatico(); }
-
-TRetornaRegra RegrasImpostoEntradaBanco::BuscaRegraICMSEntrada(int categoria, const QString& ufOrigem, const QString& ufDestino,
-                                                               const QDate& dataEntrada, int idClassificacaoFiscal, int enquadramento,
-                                                               int natureza)
-{
-    return inbound::BuscaRegraICMSEntrada(categoria, ufOrigem, ufDestino, natureza, enquadramento, idClassificacaoFiscal, dataEntrada);
-}
-
-TRetornaRegra RegrasImpostoEntradaBanco::BuscaRegraIPIEntrada(int categoria, int idClassificacaoFiscal, int idEntidade,
-                                                              const QDate& dataEntrada)
-{
-    return inbound::BuscaRegraIPIEntrada(categoria, idClassificacaoFiscal, idEntidade, dataEntrada);
-}
-
-TRetornaRegra RegrasImpostoEntradaBanco::BuscaRegraPisCofinsEntrada(int categoria, int idClassificacaoFiscal, int enquadramento,
-                                                                    const QDate& dataEntrada, int idEntidade)
-{
-    return inbound::BuscaRegraPisCofinsEntrada(categoria, idClassificacaoFiscal, enquadramento, idEntidade, dataEntrada);
-}
-
-QString RegrasImpostoEntradaBanco::BuscaFormaCalculoDifal(const QString& codigoSituacaoTributaria, const QString& ufOrigem,
-                                                          const QString& ufDestino, double codigoFornecedor, double codigoMaterial,
-                                                          double sequencialCategoriaEntrada, double naturezaEstabelecimento,
-                                                          double enquadramentoEstabelecimento, double idClassificacaoFiscal,
-                                                          double codigoNaturezaOperacao, const QDate& dataEntrada)
-{
-    return inbound::BuscaFormaCalculoDifal(baseDados(), codigoSituacaoTributaria, ufOrigem, ufDestino, codigoFornecedor, codigoMaterial,
-                                           sequencialCategoriaEntrada, naturezaEstabelecimento, enquadramentoEstabelecimento,
-                                           idClassificacaoFiscal, codigoNaturezaOperacao, dataEntrada);
-}
-
-void RegrasImpostoEntradaBanco::CalculaDifal(const QString& formaCalculoDifal, double& valor, double& base, double valorMercadoria,
-                                             double diferencialAliquota, double aliquotaEstadoOrigem, double aliquotaIcmsInterno,
-                                             double liberaBaseDifAliquota, double baseDiferencialAliquota)
-{
-    inbound::CalculaDifal(baseDados(), formaCalculoDifal, valor, base, valorMercadoria, diferencialAliquota, aliquotaEstadoOrigem,
-                          aliquotaIcmsInterno, liberaBaseDifAliquota, baseDiferencialAliquota);
 }
 
 } // namespace kavro::inbound

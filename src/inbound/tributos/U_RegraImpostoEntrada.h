@@ -4,14 +4,19 @@
 // row of the best level of its ladder (the lowest level, then the lowest rule id). A look-up answers
 // every column of the rule row in the order of its select list, or [0] when no rule applies; database
 // errors reach the caller, also from the look-ups, so that a failing database is never taken for a
-// missing rule.
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
-
+// missing rule. The item editor and the supplier XML import call these directly.
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <vector>
 
 namespace kavro::inbound {
+
+// The columns of the rule row chosen, in the order of the look-up's select list; the single element
+// 0 when no rule applies.
+using TRetornaRegra = std::vector<QVariant>;
+
+inline TRetornaRegra semRegra() { return {QVariant(0)}; }
 
 // True when the configuration row exists and its inicio_imposto_entrada_auto is set.
 bool ImpostoEntradaAutomaticoAtivo();
@@ -35,25 +40,5 @@ TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idC
 
 // A rule was found: its first element is a rule id greater than 0.
 bool regraEncontrada(const TRetornaRegra& regra);
-
-// The routines above behind the interface the import and the item editor reach them by.
-class RegrasImpostoEntradaBanco : public IRegrasImpostoEntrada {
-public:
-    bool ImpostoEntradaAutomaticoAtivo() override;
-    QVariant InicioImpostoEntradaAutomatico() override;
-    TRetornaRegra BuscaRegraICMSEntrada(int sequencialCategoriaEntrada, const QString& ufOrigem, const QString& ufDestino,
-                                        const QDate& dataEntrada, int idClassificacaoFiscal, int enquadramento, int natureza) override;
-    TRetornaRegra BuscaRegraIPIEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int idEntidade,
-                                       const QDate& dataEntrada) override;
-    TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int enquadramento,
-                                             const QDate& dataEntrada, int idEntidade) override;
-    QString BuscaFormaCalculoDifal(const QString& codigoSituacaoTributaria, const QString& ufOrigem, const QString& ufDestino,
-                                   double codigoFornecedor, double codigoMaterial, double sequencialCategoriaEntrada,
-                                   double naturezaEstabelecimento, double enquadramentoEstabelecimento, double idClassificacaoFiscal,
-                                   double codigoNaturezaOperacao, const QDate& dataEntrada) override;
-    void CalculaDifal(const QString& formaCalculoDifal, double& valor, double& base, double valorMercadoria, double diferencialAliquota,
-                      double aliquotaEstadoOrigem, double aliquotaIcmsInterno, double liberaBaseDifAliquota,
-                      double baseDiferencialAliquota) override;
-};
 
 } // namespace kavro::inbound

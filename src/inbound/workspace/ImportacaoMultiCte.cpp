@@ -1,6 +1,7 @@
 #include "inbound/workspace/ImportacaoMultiCte.h"
 
 #include "framework/widgets/FormFactory.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "inbound/workspace/ImportacaoNotaDestinada.h"
 #include "platform/core/ErrorHandler.h"
@@ -55,7 +56,7 @@ void preparaFormulario(Form& f, const LinhaMultiCte& l, const ContextoMultiCte& 
     f.UfEmpresa = c.ufEmpresa;
     f.nChaveAcesso = l.chave;
     f.nEspecie = QStringLiteral("CTE");
-    xmlimport::vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     f.setXml(xml);
     f.ExecutaWS(QStringLiteral("CTE"));
 }
@@ -91,7 +92,7 @@ void importarMultiCTe(const LinhaMultiCte& l, const ContextoMultiCte& c, const P
     // during the import the forms' failures go to the row's log, never to a dialog
     ScopedApplicationErrorHandler notifica([l](const std::exception& e) { gravaLogLinhaMultiCte(l, exceptionMessage(e)); });
     struct Desliga {
-        ~Desliga() { xmlimport::vImportacaoMultiCTe = false; }
+        ~Desliga() { inbound::vImportacaoMultiCTe = false; }
     } desliga;
     if (versao == QLatin1String("3.00")) {
         auto f = framework::FormFactory<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo>::create(c.owner);

@@ -13,6 +13,7 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"
 #include "platform/db/MemDataset.h"
+#include "platform/db/SqlTranslator.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/db/UpdateSQL.h"
 #include "platform/ui/DialogService.h"
@@ -326,22 +327,17 @@ TEST_P(ItemEditorRegrasDb, MissingAndFailingRules)
     EXPECT_TRUE(item("CODIGO_NATUREZA_OPERACAO").isNull());
     EXPECT_TRUE(faltas.isEmpty());
 
-    // a look-up whose statement fails: the database's message, not the dialog
+    // a look-up whose statement fails (its table gone): the database's message, not the dialog
     exec("UPDATE KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS SET CODIGO_NATUREZA_OPERACAO = 1102");
-    struct Falha : RegrasImpostoEntradaBanco {
-        TRetornaRegra BuscaRegraIPIEntrada(int, int, int, const QDate&) override
-        {
-            throw DatabaseError(QStringLiteral("relação inexistente"), QStringLiteral("relação inexistente"));
-        }
-    } falha;
-    form->regrasImposto = &falha;
+    db().execNative(QStringLiteral("DROP TABLE ") +
+                    db::physicalName(QStringLiteral("KAVRO_FIS"), QStringLiteral("PARAMETRO_IMP_ENT_IPI"), db().backend()));
     dialogos->clear();
     novoItem();
     EXPECT_TRUE(sai(9900));
-    EXPECT_EQ(dialogos->texts().value(0).toStdString(),
-              QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \rrelação inexistente").toStdString());
+    const QString prefixo = QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \r");
+    const QString erro = dialogos->texts().value(0);
+    EXPECT_TRUE(erro.startsWith(prefixo) && erro.size() > prefixo.size()) << erro.toStdString();
     EXPECT_TRUE(faltas.isEmpty());
-    form->regrasImposto = nullptr;
 }
 
 TEST_P(ItemEditorRegrasDb, TheViewerAndTheDialog)

@@ -2,6 +2,7 @@
 // pass that normalises the row, the batch CT-e import, and the asset records written last.
 #include "ItensNotaTestSupport.h"
 #include "inbound/itens/ComparacaoCustoItem.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "platform/core/Exceptions.h"
 #include "xmlimport/IImportacaoXml.h"
 
@@ -42,12 +43,12 @@ protected:
         ItensNotaDbTest::SetUp();
         if (IsSkipped())
             return;
-        xmlimport::vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         novoCenario();
     }
     void TearDown() override
     {
-        xmlimport::vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
         item.reset();
         nota.reset();
         ItensNotaDbTest::TearDown();
@@ -350,7 +351,7 @@ TEST_P(RegrasItemEntradaDb, BatchImportRaisesTheMarkedChecksOnly)
         SCOPED_TRACE(c.caso);
         novoCenario();
         c.prepara();
-        xmlimport::vImportacaoMultiCTe = true;
+        inbound::vImportacaoMultiCTe = true;
         try {
             regras().Q_Item_EntradaBeforePost();
             ADD_FAILURE() << "passed";
@@ -362,12 +363,12 @@ TEST_P(RegrasItemEntradaDb, BatchImportRaisesTheMarkedChecksOnly)
             EXPECT_EQ(e.message(), QStringLiteral("Multi CTe importado com inconsistências."));
             EXPECT_TRUE(dialogos.shown().empty());
         }
-        xmlimport::vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
     }
     // The CFOP is not checked during the batch import.
     novoCenario();
     define({{"CODIGO_NATUREZA_OPERACAO", 5999}});
-    xmlimport::vImportacaoMultiCTe = true;
+    inbound::vImportacaoMultiCTe = true;
     EXPECT_FALSE(passa());   // the credit base of an unknown CFOP still refuses
     EXPECT_NE(dialogos.texts().value(0), QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
 }
@@ -385,7 +386,7 @@ TEST_P(RegrasItemEntradaDb, LotsAgainstTheItemQuantity)
         itemEditor->totalLote.append();
         itemEditor->totalLote.fieldByName(QStringLiteral("QUANTIDADE")).setValue(8);
         itemEditor->totalLote.post();
-        xmlimport::vImportacaoMultiCTe = lote;
+        inbound::vImportacaoMultiCTe = lote;
         if (lote) {
             EXPECT_NO_THROW(regras().BeforePostItemEntrada());
             EXPECT_EQ(editor->logLote, QStringList{QStringLiteral("Multi CTe importado com inconsistências.")});
@@ -394,7 +395,7 @@ TEST_P(RegrasItemEntradaDb, LotsAgainstTheItemQuantity)
             EXPECT_EQ(dialogos.texts(), QStringList{QStringLiteral("Quantidade da Nota divergente da Quantidade do Lote!")});
             EXPECT_EQ(item->state(), db::DatasetState::Edit);
         }
-        xmlimport::vImportacaoMultiCTe = false;
+        inbound::vImportacaoMultiCTe = false;
     }
 }
 

@@ -1,8 +1,7 @@
 // The entry tax-rule look-ups over a small fixture of rules: each ladder level by level, the validity
-// by calendar day, the tie-breaks, the element lists, no rule and a failing statement; and the same
-// answers through the interface the import reaches them by.
+// by calendar day, the tie-breaks, the element lists, no rule and a failing statement; and the switch
+// of the configuration row.
 #include "core/CoreDbTest.h"
-#include "inbound/tributos/IRegrasImpostoEntrada.h"
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/db/StatementFaults.h"
 
@@ -192,24 +191,29 @@ TEST_P(RegraImpostoEntradaDb, AFailingStatementRaises)
     EXPECT_EQ(id(buscaIcms()), 80);
 }
 
-TEST_P(RegraImpostoEntradaDb, ThroughTheInterfaceAsDirectly)
+// The switch: off without the configuration row or its start date (the date 0 then), on with it.
+TEST_P(RegraImpostoEntradaDb, TheSwitchOfTheConfigurationRow)
 {
-    icms(90, "1", "2", "77");
-    ipi(91, "77", "9");
-    pis(92, "77", "NULL", "NULL");
-    exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG, INICIO_IMPOSTO_ENTRADA_AUTO) VALUES (1, '2025-01-01')");
-    inbound::instalaRegrasImpostoEntrada(nullptr);
-    EXPECT_FALSE(inbound::regrasImpostoEntrada().ImpostoEntradaAutomaticoAtivo()) << "nothing installed: off";
-    EXPECT_EQ(id(inbound::regrasImpostoEntrada().BuscaRegraIPIEntrada(50, 77, 5, kEntrada)), 0);
-    inbound::instalaRegrasImpostoEntrada(std::make_shared<inbound::RegrasImpostoEntradaBanco>());
-    inbound::IRegrasImpostoEntrada& r = inbound::regrasImpostoEntrada();
-    EXPECT_TRUE(r.ImpostoEntradaAutomaticoAtivo());
-    EXPECT_EQ(r.InicioImpostoEntradaAutomatico().toDateTime().date(), QDate(2025, 1, 1));
-    EXPECT_EQ(r.BuscaRegraICMSEntrada(50, QStringLiteral("SP"), QStringLiteral("MG"), kEntrada, 77, 2, 1), buscaIcms());
-    EXPECT_EQ(r.BuscaRegraIPIEntrada(50, 77, 5, kEntrada), buscaIpi());
-    EXPECT_EQ(r.BuscaRegraPisCofinsEntrada(50, 77, 2, kEntrada, 5), buscaPis(2, 5));
-    EXPECT_EQ(id(r.BuscaRegraPisCofinsEntrada(50, 77, 2, kEntrada, 5)), 92);
-    inbound::instalaRegrasImpostoEntrada(nullptr);
+    const struct {
+        const char* caso;
+        const char* sql;
+        bool ativo;
+        QVariant inicio;
+    } casos[] = {
+        {"no row", nullptr, false, QVariant()},
+        {"a row without a start", "INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG) VALUES (1)", false, QDateTime(QDate(1899, 12, 30), QTime(0, 0))},
+        {"a start date", "UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = '2025-01-01'", true, QDateTime(QDate(2025, 1, 1), QTime(0, 0))},
+    };
+    for (const auto& c : casos) {
+        if (c.sql)
+            exec(c.sql);
+        EXPECT_EQ(inbound::ImpostoEntradaAutomaticoAtivo(), c.ativo) << c.caso;
+        const QVariant inicio = inbound::InicioImpostoEntradaAutomatico();
+        EXPECT_EQ(inicio.isValid(), c.inicio.isValid()) << c.caso;
+        if (c.inicio.isValid()) {
+            EXPECT_EQ(inicio.toDateTime(), c.inicio.toDateTime()) << c.caso;
+        }
+    }
 }
 
 KAVRO_DB_TEST_SUITE(RegraImpostoEntradaDb);

@@ -6,6 +6,7 @@
 #include "inbound/tributos/U_RegraImpostoEntrada.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/MemDataset.h"
+#include "platform/db/SqlTranslator.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -205,33 +206,6 @@ TEST(RegrasImpostoAutomaticoItem, IpiAndPisCofinsRules)
     EXPECT_FALSE(temEstado(e, "cbCofins"));
 }
 
-// Look-ups answering what a test chooses; a look-up may raise.
-class RegrasEscolhidas : public IRegrasImpostoEntrada {
-public:
-    TRetornaRegra icms = semRegra(), ipi = semRegra(), pis = semRegra();
-    bool falhaIpi = false;
-    QStringList chamadas;
-    bool ImpostoEntradaAutomaticoAtivo() override { return true; }
-    QVariant InicioImpostoEntradaAutomatico() override { return QDateTime(QDate(2025, 1, 1), QTime(0, 0)); }
-    TRetornaRegra BuscaRegraICMSEntrada(int cat, const QString& o, const QString& d, const QDate&, int c, int enq, int nat) override
-    {
-        chamadas << QStringLiteral("icms %1 %2>%3 nat %4 enq %5 classe %6").arg(cat).arg(o, d).arg(nat).arg(enq).arg(c);
-        return icms;
-    }
-    TRetornaRegra BuscaRegraIPIEntrada(int cat, int c, int ent, const QDate&) override
-    {
-        chamadas << QStringLiteral("ipi %1 classe %2 entidade %3").arg(cat).arg(c).arg(ent);
-        if (falhaIpi)
-            throw DatabaseError(QStringLiteral("conexão perdida"), QStringLiteral("conexão perdida"));
-        return ipi;
-    }
-    TRetornaRegra BuscaRegraPisCofinsEntrada(int cat, int c, int enq, const QDate&, int ent) override
-    {
-        chamadas << QStringLiteral("pis %1 classe %2 enq %3 entidade %4").arg(cat).arg(c).arg(enq).arg(ent);
-        return pis;
-    }
-};
-
 CriteriosRegrasItem criterios()
 {
     CriteriosRegrasItem c;
@@ -244,47 +218,6 @@ CriteriosRegrasItem criterios()
     c.idEntidade = 5;
     c.dataEntrada = QDate(2025, 6, 10);
     return c;
-}
-
-TEST(RegrasImpostoAutomaticoItem, MissingAndFailingRules)
-{
-    AlvoGravado alvo;
-    RegrasEscolhidas regras;
-    regras.icms = regraIcmsCompleta();
-    regras.pis = TRetornaRegra(kElementosRegraPisCofins, QVariant(0));
-    regras.pis[0] = 4;
-    ResultadoRegrasItem r = aplicaRegrasImpostoItem(alvo, regras, criterios());
-    EXPECT_EQ(regras.chamadas, (QStringList{"icms 50 SP>MG nat 1 enq 2 classe 77", "ipi 50 classe 77 entidade 5",
-                                             "pis 50 classe 77 enq 2 entidade 5"}));
-    EXPECT_FALSE(r.faltaIcms);
-    EXPECT_TRUE(r.faltaIpi) << "only the IPI rule missing";
-    EXPECT_FALSE(r.faltaPisCofins);
-    EXPECT_TRUE(r.erro.isEmpty());
-    EXPECT_EQ(alvo.v("ID_PARAMETRO_IMP_ENT_ICMS"), 7) << "the ids written stay";
-    EXPECT_EQ(alvo.v("ID_PARAMETRO_IMP_ENT_PISCOFINS"), 4);
-    limpaTributacaoAutomatica(alvo.linha);
-    EXPECT_TRUE(alvo.linha.fieldByName("CODIGO_NATUREZA_OPERACAO").isNull());
-    EXPECT_TRUE(alvo.linha.fieldByName("CODIGO_SITUACAO_TRIBUTARIA").isNull());
-    EXPECT_TRUE(alvo.linha.fieldByName("DESCRICAO_NATUREZA_OPERACAO").isNull());
-    EXPECT_EQ(alvo.v("ID_PARAMETRO_IMP_ENT_ICMS"), 7) << "the clearing keeps the rule ids";
-    EXPECT_EQ(alvo.v("CREDITA_ICMS"), 1) << "and the credit flags";
-
-    // an exit that aborts ends the run with the tax's text and the abort's
-    AlvoGravado alvo2;
-    alvo2.falhaEm = QStringLiteral("DBEdit18");
-    r = aplicaRegrasImpostoItem(alvo2, regras, criterios());
-    EXPECT_EQ(r.erro, QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: \r") +
-                          QString::fromUtf8(Abort().what()));
-    EXPECT_TRUE(r.focoMaterial);
-    EXPECT_FALSE(r.falta());
-
-    // a failing look-up: the same text with the database's message, not the dialog
-    AlvoGravado alvo3;
-    regras.falhaIpi = true;
-    r = aplicaRegrasImpostoItem(alvo3, regras, criterios());
-    EXPECT_EQ(r.erro, QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \rconexão perdida"));
-    EXPECT_FALSE(r.focoMaterial) << "the IPI failure leaves the focus where it is";
-    EXPECT_FALSE(r.falta());
 }
 
 TEST(RegrasImpostoAutomaticoItem, DialogTexts)
@@ -304,7 +237,6 @@ TEST_P(ImpostoAutomaticoItemDb, TheSwitchForAnInvoice)
     exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, DEVOLUCAO) VALUES (50, 'Compra', 0)");
     exec("INSERT INTO KAVRO_MAT.CATEGORIA_NOTA_ENTRADA (SEQUENCIAL_CATEGORIA_ENTRADA, DESCRICAO, DEVOLUCAO) VALUES (51, 'Devolução', 1)");
     exec("INSERT INTO KAVRO.CONFIG_KAVRO (ID_CONFIG) VALUES (1)");
-    RegrasImpostoEntradaBanco regras;
     const QDateTime manha(QDate(2025, 3, 1), QTime(0, 1));
     const struct {
         const char* caso;
@@ -321,7 +253,7 @@ TEST_P(ImpostoAutomaticoItemDb, TheSwitchForAnInvoice)
     };
     for (const auto& c : casos) {
         exec(QStringLiteral("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = %1").arg(QLatin1String(c.inicio ? c.inicio : "NULL")));
-        const ImpostoAutomaticoItem s = configuraImpostoEntradaAutomatico(db(), regras, c.categoria, c.entrada);
+        const ImpostoAutomaticoItem s = configuraImpostoEntradaAutomatico(db(), c.categoria, c.entrada);
         EXPECT_EQ(s.ativo, c.ativo) << c.caso;
         EXPECT_EQ(s.botaoRegrasVisivel, c.ativo) << c.caso;
         EXPECT_EQ(s.estados.empty(), !c.ativo) << c.caso;
@@ -332,6 +264,56 @@ TEST_P(ImpostoAutomaticoItemDb, TheSwitchForAnInvoice)
                 EXPECT_EQ(estadoDe(s.estados, n), EstadoCampo::Bloqueado) << n;
         }
     }
+}
+
+// The three look-ups over rules of the test database: the ICMS rule only matches with every criterion
+// as given, the PIS/COFINS rule 4 beats rule 3 only on the regime and the entity; no IPI rule of the
+// category.
+TEST_P(ImpostoAutomaticoItemDb, MissingAndFailingRules)
+{
+    exec("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_ICMS (ID_PARAMETRO_IMP_ENT_ICMS, SEQUENCIAL_CATEGORIA_ENTRADA, UF_ORIGEM, UF_DESTINO,"
+         " NATUREZA_ESTABELECIMENTO, ENQUADRAMENTO_ESTABELECIMENTO, ID_CLASSIFICACAO_FISCAL, CODIGO_NATUREZA_OPERACAO,"
+         " CODIGO_SITUACAO_TRIBUTARIA, ALIQUOTA, CREDITA_ICMS) VALUES (7, 50, 'SP', 'MG', 1, 2, 77, 1102, '020', 12, 1)");
+    exec("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_IPI (ID_PARAMETRO_IMP_ENT_IPI, SEQUENCIAL_CATEGORIA_ENTRADA, ID_CLASSIFICACAO_FISCAL,"
+         " ID_ENTIDADE, CODIGO_SITUACAO_TRIBUTARIA) VALUES (2, 51, 77, 5, '49')");
+    for (const char* valores : {"3, 50, 77, 9, 9", "4, 50, 77, 2, 5"})
+        exec(QStringLiteral("INSERT INTO KAVRO_FIS.PARAMETRO_IMP_ENT_PISCOFINS (ID_PARAMETRO_IMP_ENT_PISCOFINS, SEQUENCIAL_CATEGORIA_ENTRADA,"
+                            " ID_CLASSIFICACAO_FISCAL, ENQUADRAMENTO_ESTABELECIMENTO, ID_ENTIDADE) VALUES (%1)")
+                 .arg(QLatin1String(valores)));
+    AlvoGravado alvo;
+    ResultadoRegrasItem r = aplicaRegrasImpostoItem(alvo, criterios());
+    EXPECT_FALSE(r.faltaIcms) << "category, states, nature, regime and classification passed as given";
+    EXPECT_TRUE(r.faltaIpi) << "only the IPI rule missing";
+    EXPECT_FALSE(r.faltaPisCofins);
+    EXPECT_TRUE(r.erro.isEmpty());
+    EXPECT_EQ(alvo.v("ID_PARAMETRO_IMP_ENT_ICMS"), 7) << "the ids written stay";
+    EXPECT_EQ(alvo.v("ID_PARAMETRO_IMP_ENT_PISCOFINS"), 4) << "the regime and the entity passed as given";
+    limpaTributacaoAutomatica(alvo.linha);
+    EXPECT_TRUE(alvo.linha.fieldByName("CODIGO_NATUREZA_OPERACAO").isNull());
+    EXPECT_TRUE(alvo.linha.fieldByName("CODIGO_SITUACAO_TRIBUTARIA").isNull());
+    EXPECT_TRUE(alvo.linha.fieldByName("DESCRICAO_NATUREZA_OPERACAO").isNull());
+    EXPECT_EQ(alvo.v("ID_PARAMETRO_IMP_ENT_ICMS"), 7) << "the clearing keeps the rule ids";
+    EXPECT_EQ(alvo.v("CREDITA_ICMS"), 1) << "and the credit flags";
+
+    // an exit that aborts ends the run with the tax's text and the abort's
+    AlvoGravado alvo2;
+    alvo2.falhaEm = QStringLiteral("DBEdit18");
+    r = aplicaRegrasImpostoItem(alvo2, criterios());
+    EXPECT_EQ(r.erro, QStringLiteral("Ocorreu um erro ao buscar as Regras de Impostos de ICMS para entrada desse produto: \r") +
+                          QString::fromUtf8(Abort().what()));
+    EXPECT_TRUE(r.focoMaterial);
+    EXPECT_FALSE(r.falta());
+
+    // a failing look-up (its table gone): the same text with the database's message, not the dialog
+    db().execNative(QStringLiteral("DROP TABLE ") +
+                    db::physicalName(QStringLiteral("KAVRO_FIS"), QStringLiteral("PARAMETRO_IMP_ENT_IPI"), db().backend()));
+    AlvoGravado alvo3;
+    r = aplicaRegrasImpostoItem(alvo3, criterios());
+    const QString prefixo = QStringLiteral("Ocorreu um erro ao buscar as Regras de impostos de IPI para entrada desse produto: \r");
+    EXPECT_TRUE(r.erro.startsWith(prefixo) && r.erro.size() > prefixo.size()) << r.erro.toStdString();
+    EXPECT_FALSE(r.focoMaterial) << "the IPI failure leaves the focus where it is";
+    EXPECT_FALSE(r.falta());
+    EXPECT_TRUE(alvo3.linha.fieldByName("ID_PARAMETRO_IMP_ENT_PISCOFINS").isNull()) << "the run ends at the failure";
 }
 
 KAVRO_DB_TEST_SUITE(ImpostoAutomaticoItemDb);

@@ -37,22 +37,24 @@ TEST_P(RotinasFiscais, HabilitaDiferimento)
         {"", -1, false},     // nothing to look up
     };
     for (const auto& c : casos) {
+        QVariant campo = 12.5;
+        const framework::EstadoCampo estado = habilitaDiferimento(c.codigo, [&](const QVariant& v) { campo = v; }, c.diferimento);
+        EXPECT_EQ(estado, c.habilita ? framework::EstadoCampo::Aberto : framework::EstadoCampo::Bloqueado) << c.codigo << " " << c.diferimento;
+        EXPECT_EQ(campo.toDouble(), c.habilita ? 12.5 : 0) << c.codigo << " " << c.diferimento;
+        // as the item form paints it
         QLineEdit edit;
         edit.setEnabled(!c.habilita);
-        QVariant campo = 12.5;
-        habilitaDiferimento(c.codigo, {&edit, [&](const QVariant& v) { campo = v; }}, c.diferimento);
+        framework::aplicaEstadoCampo(&edit, estado);
         EXPECT_EQ(edit.isEnabled(), c.habilita) << c.codigo << " " << c.diferimento;
-        EXPECT_EQ(edit.palette().color(QPalette::Base), c.habilita ? QColor(Qt::white) : menu) << c.codigo;
-        EXPECT_EQ(campo.toDouble(), c.habilita ? 12.5 : 0) << c.codigo << " " << c.diferimento;
+        EXPECT_EQ(edit.palette().color(QPalette::Base), c.habilita ? QApplication::palette().color(QPalette::Base) : menu) << c.codigo;
     }
-    // A code without a row, or without the flag, is refused before the edit changes.
+    // A code without a row, or without the flag, is refused before the field changes.
     for (const char* codigo : {"999", "090"}) {
-        QLineEdit edit;
         bool gravou = false;
-        EXPECT_THROW(habilitaDiferimento(codigo, {&edit, [&](const QVariant&) { gravou = true; }}, -1), Error) << codigo;
-        EXPECT_TRUE(edit.isEnabled());
+        EXPECT_THROW(habilitaDiferimento(codigo, [&](const QVariant&) { gravou = true; }, -1), Error) << codigo;
         EXPECT_FALSE(gravou);
     }
+    EXPECT_EQ(habilitaDiferimento("000", {}, 0), framework::EstadoCampo::Bloqueado) << "no field to write";
 }
 
 TEST_P(RotinasFiscais, BuscaOperacaoStDief)

@@ -3,6 +3,7 @@
 #include "FakeFormularios.h"
 #include "framework/widgets/PainelAguarde.h"
 #include "ImportacaoXmlTestSupport.h"
+#include "inbound/nota/ImportacaoLoteCte.h"
 #include "inbound/workspace/ImportacaoMultiCte.h"
 #include "platform/core/ErrorHandler.h"
 #include "xmlimport/IImportacaoXml.h"
@@ -179,7 +180,7 @@ TEST_P(MultiCteDb, EachLayoutToItsForm)
                                           "setDataEntrada(" + hoje().toString(Qt::ISODate) + ")", "setCategoriaEntrada(4)",
                                           "edt_CategoriaEntradaExit", "B_GravaClick"}));
     ASSERT_NE(vistoV3, nullptr);
-    EXPECT_FALSE(xmlimport::vImportacaoMultiCTe);
+    EXPECT_FALSE(inbound::vImportacaoMultiCTe);
     fakes->registro->chamadas.clear();
 
     // the account and cost object reach the third generation as it saves
@@ -205,7 +206,7 @@ TEST_P(MultiCteDb, EachLayoutToItsForm)
             descricaoObjeto = g.MultiCte_DESCR_OBJETO_CUSTO_MC;
             especie = g.nEspecie;
             uf = g.UfEmpresa;
-            lote = xmlimport::vImportacaoMultiCTe;
+            lote = inbound::vImportacaoMultiCTe;
         };
         return std::unique_ptr<xmlimport::INota_Entrada_DE_PARA_Produtos_V3_Novo>(std::move(e));
     });
@@ -274,7 +275,7 @@ TEST_P(MultiCteDb, AFormErrorLandsInItsRowOnlyAndNoDialogMeanwhile)
     EXPECT_EQ(logDe(32), "anterior");
     EXPECT_EQ(logDe(31), "Produto sem DE-PARA");
     EXPECT_TRUE(dialogs->shown().empty());
-    EXPECT_FALSE(xmlimport::vImportacaoMultiCTe);
+    EXPECT_FALSE(inbound::vImportacaoMultiCTe);
 
     // a re-import clears the log first
     erroDoFormulario.clear();

@@ -334,6 +334,9 @@ TEST_P(ImportacaoCompletaDb, ThePublicDacteIsRefusedForItsProtocolOfAnotherKey)
 TEST_P(ImportacaoCompletaDb, AFreightCteFromTheListBecomesAWholeInvoiceWithItsReferencedInvoice)
 {
     cadastraFreteCte();
+    // The referenced invoice is the subject: the automatic entry taxes off (no company is selected on
+    // the list, so the import has no company state to choose the rules by).
+    exec("UPDATE KAVRO.CONFIG_KAVRO SET INICIO_IMPOSTO_ENTRADA_AUTO = NULL");
     exec("UPDATE KAVRO_MAT.CATEGORIA_NOTA_ENTRADA SET RELACIONAR_DOCUMENTOS = 1 WHERE SEQUENCIAL_CATEGORIA_ENTRADA = 4");
     // The goods the freight carried: an invoice of company 1, booked and closed.
     const QString chaveNfe = chaveValida(QStringLiteral("22333444000181"), 5150);
