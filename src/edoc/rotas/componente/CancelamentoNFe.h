@@ -1,13 +1,14 @@
 #pragma once
 // The cancellation of NF-e without the manager's controls: the checks of the selection, the walk over
 // the confirmed selection, one NF-e's cancellation at the tax authority through the NF-e or NFC-e
-// component, the database side (KAVRO_NFE.PKG_NOTA_FISCAL.CANCELAR_NFE, KAVRO_FIS.PKG_CTE.CANCELAR_CTE),
-// the recording of a cancelled NF-e and the printed invoices of a company without NF-e.
+// component (its database side is CancelamentoNoBanco's) and the printed invoices of a company without
+// NF-e.
 //
 // One NF-e, one unit of work: the NF-e is committed in P first; the package, the event, the state C,
 // its protocol, date and event XML then run in one transaction that only a cancelled answer commits,
 // so the package runs once and a failure anywhere leaves the NF-e in P for the resolve.
 #include "edoc/motor/U_KAVRO_Retornos.h"
+#include "edoc/motor/fluxos/CancelamentoNoBanco.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "platform/db/Database.h"
@@ -24,28 +25,6 @@ class Query;
 }
 
 namespace kavro::edoc {
-
-// The text the database receives as the justification: the typed one, else the NF-e's stored one,
-// else "Erro na Digitação da Nota Fiscal" (a blank text counts as none).
-QString justificativaCancelamentoNFe(const QString& digitada, const QVariant& guardada);
-
-// The database side of an NF-e cancellation inside the caller's unit of work (no commit): SET_USUARIO
-// and CANCELAR_NFE with the data and the row's rule for the reception and the destination order.
-// `dados.justificativa` is left as sent. A database error raises its user text.
-void cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento, DadosCancelamentoNFe& dados,
-                      const LinhaCancelamentoNFe& linha = {});
-// The same for a CT-e: KAVRO_FIS.PKG_CTE.CANCELAR_CTE(id, data, 'C').
-void cancelarCTeBanco(int id_cte, const QString& data_cancelamento, DadosCancelamentoNFe& dados);
-
-// State C with its protocol, date ("dd/MM/yyyy HH:mm:ss") and event XML, in replication mode, inside
-// the caller's unit of work. A database error raises "Problemas ao setar a NFe para Cancelada" + CR +
-// the message.
-void gravarNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
-                        const QString& xmlDestinatario);
-// A cancellation that the database has not seen (the consult road): the package once and the state C
-// as one unit of work, committed together.
-void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
-                               const QString& xmlDestinatario, DadosCancelamentoNFe& dados);
 
 // The NFC-e's coupon cancelled (on the point-of-sale connection, "Data_Base" when none is given, inside
 // the caller's unit of work); its receipts marked unsent when an active payment form of code 05 paid it.

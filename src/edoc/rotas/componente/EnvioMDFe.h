@@ -10,6 +10,7 @@
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "edoc/motor/fluxos/IRotaMDFe.h"
+#include "edoc/motor/fluxos/SelecaoMDFe.h"
 #include "platform/ui/Progress.h"
 
 #include <QColor>
@@ -36,13 +37,8 @@ QString sqlListaMDFe();
 QString sqlMDFeRomaneioViagem();
 // Q_MDFeSelecionado: the manifests of IN-list key 1 with NUMERO_PROTOCOLO, DATA_HORA_EVENTO and ARQUIVO_MDFE.
 QString sqlMDFeSelecionado();
-// DATA_HORA_EVENTO of a selection row: its authorisation date-time as "yyyy-MM-ddTHH:mm:ss".
-QString dataHoraEventoMDFe(const db::Query& selecao);
 // Opens Q_MDFeSelecionado into `q` (prepared as a list of the tab).
 void abrirMDFeSelecionado(db::Query& q);
-
-// The form of emission of the mode box: item 1 contingency (2, "CONTINGENCIA"), any other normal.
-TFormaEmissao formaEmissaoMDFe(int itemModo, const QString& motivo);
 
 // What the road asks of the manager that runs it.
 struct ContextoEnvioMDFe {
@@ -65,10 +61,8 @@ class EnvioMDFe : public IRotaMDFe {
 public:
     explicit EnvioMDFe(ContextoEnvioMDFe contexto);
 
-    // The load-list check before a send: a selected manifest whose load list holds an NF-e not A, T or C
-    // (nor D in contingency form 2) shows its warning and aborts.
+    // The checks of the selection before a send or a resolve (SelecaoMDFe's).
     void verificaNotasRomaneioMDFe(db::Query& selecao);
-    // The precondition of a send ('E') or a resolve ('R'); each failed check shows its warning.
     bool verificaSelecaoEnvioResolucaoMDFe(char operacao, db::Query& selecao);
     // The send action: the checks, the run in `ordemGrade` (the grid's NUMERO_MDFE in order), the
     // reselection; a failure is logged in red after the reselection.
@@ -83,7 +77,7 @@ public:
     // The component's situation consult of one key, normalised for manifest `id_mdfe`.
     core::TRetornoManager consultarSituacaoMDFe(const QString& chave, double id_mdfe);
     void exibirResultadoMDFe(const core::TRetornoManager& resultado);
-    // Runs the action, then marks the selection again; a failure is logged in red after the reselection.
+    // Runs the action, then marks the selection again (SelecaoMDFe's).
     void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
 
     // IRotaMDFe: the component's consult is the answer (no request of its own), its folder's XML.
@@ -104,6 +98,7 @@ public:
 
 private:
     FluxoMDFe fluxo();
+    SelecaoMDFe selecaoMDFe() const;
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     ContextoEnvioMDFe c_;
 };

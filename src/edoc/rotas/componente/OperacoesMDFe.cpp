@@ -24,34 +24,8 @@ namespace kavro::edoc {
 namespace {
 
 const QString kBaseOperacoesMDFe = QStringLiteral("Data_Base");
-const QString kSelecioneMDFe = QStringLiteral("Atenção! Selecione uma MDFe para prosseguir! ");
 
 } // namespace
-
-QString numerosForaDaSituacaoMDFe(db::Query& selecao, const QStringList& permitidas)
-{
-    if (selecao.isEmpty()) {
-        ui::dialogs().warning(kSelecioneMDFe);
-        throw Abort();
-    }
-    QStringList numeros;
-    for (selecao.first(); !selecao.eof(); selecao.next())
-        if (!permitidas.contains(selecao.fieldByName(QStringLiteral("SITUACAO_MDFE")).asString()))
-            numeros << selecao.fieldByName(QStringLiteral("NUMERO_MDFE")).asString();
-    return numeros.join(QLatin1Char(','));
-}
-
-QString sqlEntidadesEmailMDFe()
-{
-    return QStringLiteral(
-        "SELECT CT.DESTINATARIO_ID_ENTIDADE FROM KAVRO_FIS.MDFE_DOCUMENTO D JOIN KAVRO_FIS.CTE CT ON CT.ID_CTE = D.ID_CTE"
-        " WHERE D.ID_MDFE = :id_mdfe"
-        " UNION SELECT N.ID_ENTIDADE_DEST FROM KAVRO_FIS.MDFE_DOCUMENTO D"
-        "   JOIN KAVRO_NFE.NOTA_FISCAL N ON N.ID_NOTA_FISCAL = D.ID_NOTA_FISCAL WHERE D.ID_MDFE = :id_mdfe"
-        " UNION SELECT D.DESTINATARIO_ID_ENTIDADE FROM KAVRO_FIS.MDFE_DOCUMENTO D"
-        "  WHERE D.ID_MDFE = :id_mdfe AND D.ID_CTE IS NULL AND D.ID_NOTA_FISCAL IS NULL"
-        " UNION SELECT M.EMITENTE_ID_ENTIDADE FROM KAVRO_FIS.MDFE M WHERE M.ID_MDFE = :id_mdfe");
-}
 
 OperacoesMDFe::OperacoesMDFe(ContextoOperacoesMDFe contexto, EnvioMDFe& envio) : c_(std::move(contexto)), envio_(envio) {}
 

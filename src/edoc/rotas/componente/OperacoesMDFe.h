@@ -4,6 +4,7 @@
 // the fiscal-document service, the e-mail of the XML and the DAMDFE, the XML export and the DAMDFE
 // preview. Each refusing check shows its warning and ends with a silent abort.
 #include "edoc/motor/IFiscalComponents.h"
+#include "edoc/motor/fluxos/SelecaoMDFe.h"
 #include "platform/ui/Progress.h"
 
 #include <QColor>
@@ -20,12 +21,6 @@ namespace kavro::edoc {
 class ConexaoServicoEdoc;
 class EnvioMDFe;
 
-// The numbers of the selected manifests whose state is not among `permitidas`, joined by ","; the
-// empty selection warns "Atenção! Selecione uma MDFe para prosseguir! " and aborts.
-QString numerosForaDaSituacaoMDFe(db::Query& selecao, const QStringList& permitidas);
-// The entities whose billing addresses receive a manifest (:id_mdfe): the recipients of its CT-e, NF-e
-// and typed documents, and its issuer.
-QString sqlEntidadesEmailMDFe();
 
 // The DAMDFE of the selection's current manifest written to `arquivo` (the component's export, the
 // service's PDF), or printed on a printer.

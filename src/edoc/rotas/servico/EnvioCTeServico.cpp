@@ -4,7 +4,7 @@
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNoBanco.h"
 #include "edoc/motor/SituacaoCTe.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"

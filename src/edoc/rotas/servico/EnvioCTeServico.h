@@ -13,8 +13,6 @@
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/motor/fluxos/IRotaCTe.h"
-#include "edoc/rotas/componente/CancelamentoCTe.h"
-#include "edoc/rotas/componente/EnvioCTe.h"
 #include "edoc/rotas/servico/RetornoServicoEdoc.h"
 #include "platform/ui/Progress.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
-#include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/motor/fluxos/FluxoMDFe.h"
+#include "edoc/motor/fluxos/SelecaoMDFe.h"
 #include "edoc/motor/SituacaoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
@@ -167,7 +167,7 @@ void EnvioMDFeServico::exibirResultadoMDFe(const core::TRetornoManager& resultad
 
 void EnvioMDFeServico::enviarMDFe(db::Query& selecao)
 {
-    EnvioMDFe regras = regrasMDFe();
+    SelecaoMDFe regras = regrasMDFe();
     regras.verificaNotasRomaneioMDFe(selecao);
     if (!regras.verificaSelecaoEnvioResolucaoMDFe('E', selecao))
         return;
@@ -179,13 +179,13 @@ void EnvioMDFeServico::enviarMDFe(db::Query& selecao)
     });
 }
 
-EnvioMDFe EnvioMDFeServico::regrasMDFe()
+SelecaoMDFe EnvioMDFeServico::regrasMDFe()
 {
-    ContextoEnvioMDFe c;
+    ContextoSelecaoMDFe c;
     c.formaEmissao = [this] { return forma(); };
     c.log = c_.log;
     c.reselecionar = c_.reselecionar;
-    return EnvioMDFe(std::move(c));
+    return SelecaoMDFe(std::move(c));
 }
 
 void EnvioMDFeServico::executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo)

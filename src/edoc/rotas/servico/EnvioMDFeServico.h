@@ -29,7 +29,7 @@ class Query;
 namespace kavro::edoc {
 
 class ConexaoServicoEdoc;
-class EnvioMDFe;
+class SelecaoMDFe;
 
 struct ContextoEnvioMDFeServico {
     const ConexaoServicoEdoc* servico = nullptr;
@@ -122,8 +122,8 @@ private:
     // The status refreshed when the selection has rows, the action, the reselection; a failure is
     // logged in red after the reselection.
     void executarEReselecionar(db::Query& selecao, const std::function<void()>& corpo);
-    // The component-free checks and walk of the native road (the load list, the selection).
-    EnvioMDFe regrasMDFe();
+    // The checks and the walk of a selection both roads share (the load list, the selection).
+    SelecaoMDFe regrasMDFe();
     core::TRetornoManager montarRetorno(double id, const QString& chave, bool reconsultar, const QString& linha);
 
     ContextoEnvioMDFeServico c_;

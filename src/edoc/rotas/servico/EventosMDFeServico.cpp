@@ -1,10 +1,10 @@
 #include "edoc/rotas/servico/EventosMDFeServico.h"
 
 #include "edoc/motor/ConexaoServicoEdoc.h"
-#include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
 #include "edoc/motor/SituacaoMDFe.h"
 #include "edoc/motor/fluxos/FluxoMDFe.h"
+#include "edoc/motor/fluxos/SelecaoMDFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/Field.h"

@@ -2,7 +2,6 @@
 // The events and documents of authorised manifests through the fiscal-document service, without the
 // manager's controls: the cancellation and the closing (FluxoMDFe's over the service's road), the e-mail
 // to each billing address, and the DAMDFE from the service for the preview and the printer.
-#include "edoc/rotas/componente/OperacoesMDFe.h"
 #include "platform/ui/Progress.h"
 
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "edoc/rotas/servico/RotaNFeServico.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/rotas/componente/CancelamentoNFe.h"
+#include "edoc/motor/fluxos/CancelamentoNoBanco.h"
 #include "edoc/rotas/servico/CancelamentoNFeServico.h"
 #include "edoc/motor/ConexaoServicoEdoc.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
