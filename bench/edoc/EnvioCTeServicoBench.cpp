@@ -15,7 +15,7 @@
 #include "ScopedSettings.h"
 
 #include "integrations/AverbacaoCTe.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/ConsultasCTe.h"
 #include "edoc/rotas/servico/EnvioCTeServico.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"

@@ -12,7 +12,7 @@
 #include "core/U_KAVRO_ClausulaIn.h"
 #include "edoc/motor/DocumentoNFe.h"
 #include "FakeEdocServiceNFe.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/rotas/servico/RotaNFeServico.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "platform/db/Field.h"

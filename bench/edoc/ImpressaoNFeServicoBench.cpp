@@ -12,7 +12,7 @@
 
 #include "FakeEdocServiceDocumentosNFe.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "edoc/rotas/servico/ImpressaoServicoEdoc.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"

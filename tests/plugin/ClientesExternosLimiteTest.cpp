@@ -7,7 +7,7 @@
 
 #include "banking/boletos/U_PlugBoleto.h"
 #include "core/U_KAVRO_ConexaoXml.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/rotas/servico/RegrasInutilizacao.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 // A send commits the coupon in P before the request and moves it on only by what the service reports:
 // a reply that never came leaves it in P for the next resolve, which discards nothing then.
 #include "edoc/motor/U_KAVRO_Retornos.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/cupons/FitaCupom.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "platform/db/Database.h"

@@ -14,7 +14,7 @@
 #include "edoc/cupons/CuponsEdoc.h"
 #include "edoc/gerenciador/IGerenciadorEPEC.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/ValidacaoCTe.h"

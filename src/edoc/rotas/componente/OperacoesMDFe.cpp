@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Pdf.h"
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "edoc/motor/SituacaoMDFe.h"

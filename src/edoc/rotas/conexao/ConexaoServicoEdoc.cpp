@@ -1,4 +1,4 @@
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/Settings.h"

@@ -1,7 +1,7 @@
 #include "edoc/rotas/servico/CancelamentoNFeServico.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/SituacaoNFe.h"
 #include "platform/core/ErrorHandler.h"
 #include "platform/core/Exceptions.h"

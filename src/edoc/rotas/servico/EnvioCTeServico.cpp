@@ -1,7 +1,7 @@
 #include "edoc/rotas/servico/EnvioCTeServico.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/fluxos/FluxoCTe.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "edoc/motor/fluxos/CancelamentoNoBanco.h"

@@ -1,7 +1,7 @@
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
 
 #include "core/U_KAVRO_Sessao.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/fluxos/FluxoMDFe.h"
 #include "edoc/motor/fluxos/SelecaoMDFe.h"
 #include "edoc/motor/SituacaoMDFe.h"

@@ -1,6 +1,6 @@
 #include "edoc/rotas/servico/EventosMDFeServico.h"
 
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/rotas/servico/EnvioMDFeServico.h"
 #include "edoc/motor/SituacaoMDFe.h"
 #include "edoc/motor/fluxos/FluxoMDFe.h"

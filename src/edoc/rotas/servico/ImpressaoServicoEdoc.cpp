@@ -2,7 +2,7 @@
 
 #include "core/U_KAVRO_Sessao.h"
 #include "core/U_KAVRO_Sistema.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/papeis/ImpressaoDocumentosEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/core/TempFolder.h"

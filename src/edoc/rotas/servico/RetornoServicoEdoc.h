@@ -5,7 +5,7 @@
 // overrides of the native road, the recipient XML cut at its proc tag, the NF-e consult by key, the
 // mode in force of a configuration reply and the certificate's expiry.
 #include "edoc/motor/U_KAVRO_Retornos.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 
 #include <QDate>
 #include <QString>

@@ -3,7 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/fluxos/CancelamentoNoBanco.h"
 #include "edoc/rotas/servico/CancelamentoNFeServico.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"

@@ -2,7 +2,7 @@
 // What the native manager asks the fiscal-document service for beside the fiscal components: the NFC-e
 // and NF-e emission modes, the NF-e status text and whether the service numbers a kind of document
 // itself. Requests go through the manager's service connection.
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/IImplementsEdoc.h"
 
 #include <QString>

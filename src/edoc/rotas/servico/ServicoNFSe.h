@@ -3,7 +3,7 @@
 // reply read by the names of the fields asked, the state a reply gives, the batch send with its reply
 // loop, the two-try resolve, the discard, the e-mail of the service's NFS-e and the files the service
 // hands out (XML export, PDF) downloaded only from the company's own service.
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/IImplementsEdoc.h"
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "platform/ui/Progress.h"

@@ -10,7 +10,7 @@
 #include "dbpackages/KAVRO_NFE.h"
 #include "dbpackages/PKG_CTE.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
 #include "edoc/gerenciador/U_eDocNFeCancelamento.h"
 #include "edoc/gerenciador/U_eDoc_Nativo.h"

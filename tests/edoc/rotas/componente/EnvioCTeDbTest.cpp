@@ -9,7 +9,7 @@
 #include "LogEdocTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/ConsultasCTe.h"
 #include "edoc/rotas/componente/EnvioCTe.h"
 #include "edoc/motor/ModoEmissaoEdoc.h"

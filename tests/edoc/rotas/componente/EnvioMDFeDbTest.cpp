@@ -8,7 +8,7 @@
 #include "LogEdocTeste.h"
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_ClausulaIn.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/DocumentoMDFe.h"
 #include "edoc/rotas/componente/EnvioMDFe.h"
 #include "edoc/rotas/componente/OperacoesMDFe.h"

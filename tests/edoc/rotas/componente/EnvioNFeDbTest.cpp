@@ -10,7 +10,7 @@
 #include "edoc/motor/U_KAVRO_RetornoSefaz.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
 #include "edoc/rotas/componente/ComponentesFiscais.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/ControleEnvioEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
 #include "edoc/rotas/componente/RotaNFeComponente.h"

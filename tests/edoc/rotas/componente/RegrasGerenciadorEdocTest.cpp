@@ -4,7 +4,7 @@
 // the workstation files.
 #include "ScopedSettings.h"
 #include "platform/core/ErrorHandler.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/rotas/componente/ConfiguracaoGerenciadorEdoc.h"
 #include "edoc/motor/ConsultasGerenciadorEdoc.h"
 #include "edoc/motor/ModoEmissaoEdoc.h"

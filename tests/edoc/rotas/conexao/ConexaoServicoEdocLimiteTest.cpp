@@ -2,7 +2,7 @@
 // ends in the client's error, with a short message that carries none of the company's credentials.
 #include "FakeRespostaGrande.h"
 #include "ScopedSettings.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "platform/core/Exceptions.h"
 #include "platform/http/HttpClient.h"
 

@@ -10,7 +10,7 @@
 #include "core/CoreDbTest.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "edoc/motor/AcompanhamentosEdoc.h"
-#include "edoc/motor/ConexaoServicoEdoc.h"
+#include "edoc/rotas/conexao/ConexaoServicoEdoc.h"
 #include "edoc/motor/DocumentoNFe.h"
 #include "edoc/rotas/servico/RotaNFeServico.h"
 #include "platform/core/Exceptions.h"
