@@ -157,9 +157,10 @@ std::string_view nomeLocal(const pugi::xml_node& node)
 
 QByteArray textoXml(const pugi::xml_node& n) { return textoXml(n, n.first_child()); }
 
-QByteArray textoXml(const pugi::xml_node& n, const pugi::xml_node& c)
+QByteArray textoXml(const pugi::xml_node& n, const pugi::xml_node& c) { return textoXml(n, c, c.type()); }
+
+QByteArray textoXml(const pugi::xml_node& n, const pugi::xml_node& c, pugi::xml_node_type tipo)
 {
-    const pugi::xml_node_type tipo = c.type();
     if (tipo == pugi::node_null)
         return {};
     if ((tipo == pugi::node_pcdata || tipo == pugi::node_cdata) && c.next_sibling().type() == pugi::node_null) {

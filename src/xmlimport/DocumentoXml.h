@@ -4,6 +4,7 @@
 // reads as empty text and is never added, so the text the import keeps is the supplier's signed one.
 // CT-e 3.00 and 4.00 are read through the same paths. Every walk is a loop, never a recursion.
 #include "platform/xml/Xml.h"
+#include "xmlimport/LeitoresImpostos.h"
 
 #include <QByteArray>
 #include <QDate>
@@ -45,8 +46,9 @@ inline bool mesmoNome(std::string_view a, std::string_view b)
 // stay in the document, which must outlive it), else a copy of its text parts joined. Made a QString
 // only where a value is kept.
 QByteArray textoXml(const pugi::xml_node& node);
-// The same when the element's first child is at hand.
+// The same when the element's first child (and its type) is at hand.
 QByteArray textoXml(const pugi::xml_node& node, const pugi::xml_node& primeiroFilho);
+QByteArray textoXml(const pugi::xml_node& node, const pugi::xml_node& primeiroFilho, pugi::xml_node_type tipoPrimeiroFilho);
 // textosFilhos with the texts as textoXml gives them.
 struct CampoFilhoXml {
     std::string_view localName;
@@ -87,13 +89,24 @@ struct CamposItemXml {
 };
 
 // An NF-e item (det) as the parse reads it, in one walk: its fields, its tax groups (the first ICMS,
-// IPI, PIS and COFINS of det/imposto; null when absent) and the message refusing the first of its
-// values the layout does not allow (ValoresDocumento; empty when there is none).
+// IPI, PIS and COFINS of det/imposto, as the tax readers take them; empty when absent) and the message
+// refusing the first of its values the layout does not allow (ValoresDocumento; empty when there is
+// none).
 struct ItemXml {
+    enum Tributo { Icms, Ipi, Pis, Cofins };
     pugi::xml_node det;
     CamposItemXml campos;
-    pugi::xml_node icms, ipi, pis, cofins;
+    // The four groups' elements one after another; each group's first and one-past-last position.
+    std::vector<ElementoImposto> elementosImpostos;
+    struct Faixa {
+        unsigned inicio = 0, fim = 0;
+    } faixas[4];
     QString recusa;
+
+    GrupoImposto grupo(Tributo t) const
+    {
+        return GrupoImposto(elementosImpostos).subspan(faixas[t].inicio, faixas[t].fim - faixas[t].inicio);
+    }
 };
 
 struct DocumentoXml {

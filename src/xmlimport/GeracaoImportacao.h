@@ -33,7 +33,8 @@ public:
     virtual bool chaveImpostoAtualizaColunas() const = 0;
     virtual bool dataEntradaReavaliaChave() const = 0;
     // The ICMS reader of an NF-e item.
-    virtual IcmsLido leIcmsItem(const pugi::xml_node& icms) const = 0;
+    virtual IcmsLido leIcmsItem(GrupoImposto icms) const = 0;
+    IcmsLido leIcmsItem(const pugi::xml_node& icms) const { return leIcmsItem(elementosImposto(icms, Tributo::Icms)); }
     // The entry CFOP's first-digit rule applies to a CT-e too (not only to an NF-e).
     virtual bool regraCfopTodoDocumento() const = 0;
     // Put before the refusal of a missing or blocked material ("" or " - ").

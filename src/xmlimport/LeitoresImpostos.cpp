@@ -2,8 +2,11 @@
 
 #include "xmlimport/DocumentoXml.h"
 
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -46,6 +49,103 @@ const GrupoIcms kGruposIcmsCTe[] = {
     {"ICMS90", "CST", {"pICMS", "vBC", "vICMS", nullptr, "pRedBC", "vBC", "vCred", nullptr}},
 };
 
+// The names each tax's reader knows, below its group: the alternatives (level 1) and their fields
+// (level 2); an element's id is its place here.
+constexpr std::string_view kAlternativasIcms[] = {"ICMS00",    "ICMS10",    "ICMS20",    "ICMS30",    "ICMS40",    "ICMS45",
+                                                  "ICMS51",    "ICMS60",    "ICMS70",    "ICMS90",    "ICMSSN101", "ICMSSN102",
+                                                  "ICMSSN201", "ICMSSN202", "ICMSSN500", "ICMSSN900"};
+constexpr std::string_view kCamposIcms[] = {"orig",    "CST",        "CSOSN",   "pICMS",       "vBC",      "vICMS",
+                                            "pRedBC",  "pICMSST",    "vBCST",   "vICMSST",     "pRedBCST", "vICMSDeson",
+                                            "pCredSN", "vCredICMSSN", "vBCSTRet", "vICMSSTRet", "vCred"};
+enum : short { kOrig, kCst, kCsosn };
+constexpr std::string_view kAlternativasIpi[] = {"IPINT", "IPITrib"};
+constexpr std::string_view kCamposIpi[] = {"CST", "pIPI", "vBC", "vIPI"};
+// PIS and COFINS: the groups in the order the reader tries them; the fields code, rate, base, value.
+constexpr std::string_view kAlternativasPis[] = {"PISAliq", "PISNT", "PISOutr", "PISQtde"};
+constexpr std::string_view kCamposPis[] = {"CST", "pPIS", "vBC", "vPIS"};
+constexpr std::string_view kAlternativasCofins[] = {"COFINSAliq", "COFINSNT", "COFINSOutr", "COFINSQtde"};
+constexpr std::string_view kCamposCofins[] = {"CST", "pCOFINS", "vBC", "vCOFINS"};
+constexpr size_t kMaximoCampos = std::size(kCamposIcms);
+
+// A list of names looked up by a key of their length and first and last characters: one comparison
+// for a name whose key no other shares, those of its length for the others.
+class ListaNomes {
+public:
+    template <size_t N>
+    explicit ListaNomes(const std::string_view (&nomes)[N]) : nomes_(nomes)
+    {
+        static_assert(N <= 32);
+        for (std::int8_t& c : porChave_)
+            c = kNenhum;
+        for (size_t i = 0; i < N; ++i) {
+            if (nomes[i].size() < std::size(porTamanho_))
+                porTamanho_[nomes[i].size()] |= std::uint32_t(1) << i;
+            std::int8_t& c = porChave_[chave(nomes[i])];
+            c = c == kNenhum ? std::int8_t(i) : kVarios;
+        }
+    }
+    int posicao(std::string_view nome) const
+    {
+        if (nome.empty() || nome.size() >= std::size(porTamanho_))
+            return -1;
+        const std::int8_t c = porChave_[chave(nome)];
+        if (c >= 0)
+            return mesmoNome(nomes_[size_t(c)], nome) ? c : -1;
+        if (c == kNenhum)
+            return -1;
+        for (std::uint32_t m = porTamanho_[nome.size()]; m; m &= m - 1) {
+            const int i = std::countr_zero(m);
+            if (mesmoNome(nomes_[size_t(i)], nome))
+                return i;
+        }
+        return -1;
+    }
+
+private:
+    static constexpr std::int8_t kNenhum = -1, kVarios = -2;
+    static size_t chave(std::string_view nome)
+    {
+        return (nome.size() * 7 + size_t(static_cast<unsigned char>(nome.front())) + 3 * size_t(static_cast<unsigned char>(nome.back()))) & 63;
+    }
+    std::span<const std::string_view> nomes_;
+    std::uint32_t porTamanho_[16] = {};
+    std::int8_t porChave_[64];
+};
+
+// By tax (Tributo's order), the alternatives and the fields.
+const ListaNomes kNomes[4][2] = {{ListaNomes(kAlternativasIcms), ListaNomes(kCamposIcms)},
+                                 {ListaNomes(kAlternativasIpi), ListaNomes(kCamposIpi)},
+                                 {ListaNomes(kAlternativasPis), ListaNomes(kCamposPis)},
+                                 {ListaNomes(kAlternativasCofins), ListaNomes(kCamposCofins)}};
+
+constexpr size_t kAusente = size_t(-1);
+
+// The position in the group's elements of the first alternative of each id (kAusente when absent).
+template <size_t N>
+void posicoesAlternativas(GrupoImposto g, size_t (&posicoes)[N])
+{
+    for (size_t& p : posicoes)
+        p = kAusente;
+    for (size_t e = 0; e < g.size(); ++e)
+        if (g[e].nivel == 1 && g[e].id >= 0 && size_t(g[e].id) < N && posicoes[g[e].id] == kAusente)
+            posicoes[g[e].id] = e;
+}
+
+// The fields of the alternative at `posicao` (the level-2 elements up to the next alternative), the
+// first of each id; null for a field absent, all null for an absent alternative.
+void camposAlternativa(GrupoImposto g, size_t posicao, const QByteArray* (&campos)[kMaximoCampos])
+{
+    for (const QByteArray*& c : campos)
+        c = nullptr;
+    if (posicao == kAusente)
+        return;
+    for (size_t e = posicao + 1; e < g.size() && g[e].nivel == 2; ++e)
+        if (!campos[g[e].id])
+            campos[g[e].id] = &g[e].texto;
+}
+
+QByteArray texto(const QByteArray* campo) { return campo ? *campo : QByteArray(); }
+
 QByteArray* saida(IcmsLido& r, int i)
 {
     QByteArray* campos[8] = {&r.AliquotaICMS,   &r.BaseICMS,   &r.ValorICMS,   &r.AliquotaICMSReducao,
@@ -53,62 +153,66 @@ QByteArray* saida(IcmsLido& r, int i)
     return campos[i];
 }
 
-// The first child of each group's name, in one pass over the parent's children; the groups found,
-// one bit each (pugixml's test of a node is a call of its own).
-template <typename Grupo, size_t N>
-std::uint32_t achaGrupos(const pugi::xml_node& pai, const Grupo (&grupos)[N], const char* Grupo::*nome, pugi::xml_node (&nos)[N])
+// A group of the ICMS tables as ids: its alternative, its tested field (-1: none) and its cells' fields
+// (-1: empty; kLiteral: the cell's literal text).
+constexpr short kLiteral = -2;
+struct IdsGrupoIcms {
+    short grupo = -1;
+    short testado = -1;
+    short celulas[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
+};
+
+template <size_t N>
+std::array<IdsGrupoIcms, N> idsDe(const GrupoIcms (&grupos)[N])
 {
-    static_assert(N <= 32);
-    std::string_view nomes[N];
-    for (size_t i = 0; i < N; ++i)
-        nomes[i] = grupos[i].*nome;
-    primeirosFilhos(pai, nomes, nos, N);
-    std::uint32_t achados = 0;
-    for (size_t i = 0; i < N; ++i)
-        if (nos[i].type() != pugi::node_null)
-            achados |= std::uint32_t(1) << i;
-    return achados;
+    const ListaNomes& alternativas = kNomes[0][0];
+    const ListaNomes& campos = kNomes[0][1];
+    std::array<IdsGrupoIcms, N> ids;
+    for (size_t i = 0; i < N; ++i) {
+        ids[i].grupo = short(alternativas.posicao(grupos[i].grupo));
+        ids[i].testado = grupos[i].testado ? short(campos.posicao(grupos[i].testado)) : short(-1);
+        for (int c = 0; c < 8; ++c) {
+            const char* celula = grupos[i].celulas[c];
+            ids[i].celulas[c] = !celula ? short(-1) : celula[0] == '=' ? kLiteral : short(campos.posicao(celula));
+        }
+    }
+    return ids;
 }
+
+const std::array<IdsGrupoIcms, std::size(kGruposIcmsNFe)> kIdsIcmsNFe = idsDe(kGruposIcmsNFe);
+const std::array<IdsGrupoIcms, std::size(kGruposIcmsCTe)> kIdsIcmsCTe = idsDe(kGruposIcmsCTe);
 
 // The group taken (its index in `grupos`) is written to `tomado` when given.
 template <size_t N>
-IcmsLido leGrupos(const pugi::xml_node& pai, const GrupoIcms (&grupos)[N], bool cte, size_t* tomado = nullptr)
+IcmsLido leGrupos(GrupoImposto g, const GrupoIcms (&grupos)[N], const std::array<IdsGrupoIcms, N>& ids, bool cte, size_t* tomado = nullptr)
 {
-    pugi::xml_node nos[N];
-    const std::uint32_t achados = achaGrupos(pai, grupos, &GrupoIcms::grupo, nos);
+    size_t posicoes[std::size(kAlternativasIcms)];
+    posicoesAlternativas(g, posicoes);
+    const QByteArray* campos[kMaximoCampos];
     for (size_t indice = 0; indice < N; ++indice) {
-        const GrupoIcms& g = grupos[indice];
-        const pugi::xml_node grupo = nos[indice];
-        if (g.testado && !(achados & (std::uint32_t(1) << indice)))
+        const GrupoIcms& gr = grupos[indice];
+        const IdsGrupoIcms& id = ids[indice];
+        const size_t posicao = posicoes[id.grupo];
+        if (gr.testado && posicao == kAusente)
             continue;
-        // The group's cells and its code in one pass over its children.
-        IcmsLido r;
-        CampoFilhoXml campos[11];
-        size_t quantos = 0;
-        for (int i = 0; i < 8; ++i) {
-            const char* celula = g.celulas[i];
-            if (!celula)
-                continue;
-            if (celula[0] == '=')
-                *saida(r, i) = QByteArray::fromRawData(celula + 1, qsizetype(std::strlen(celula + 1)));
-            else
-                campos[quantos++] = {celula, saida(r, i)};
-        }
-        QByteArray origem, cst, csosn;
-        campos[quantos++] = {"orig", &origem};
-        campos[quantos++] = {"CST", &cst};
-        campos[quantos++] = {"CSOSN", &csosn};
-        textosFilhos(grupo, campos, quantos);
-        const bool testaCst = g.testado && std::string_view(g.testado) == "CST";
+        camposAlternativa(g, posicao, campos);
         // A group whose tested element is empty is not the one the document uses.
-        if (g.testado && (testaCst ? cst : csosn).isEmpty())
+        if (gr.testado && (!campos[id.testado] || campos[id.testado]->isEmpty()))
             continue;
+        IcmsLido r;
+        for (int i = 0; i < 8; ++i) {
+            const short celula = id.celulas[i];
+            if (celula == kLiteral)
+                *saida(r, i) = QByteArray::fromRawData(gr.celulas[i] + 1, qsizetype(std::strlen(gr.celulas[i] + 1)));
+            else if (celula >= 0 && campos[celula])
+                *saida(r, i) = *campos[celula];
+        }
         if (cte)
-            r.situacao = cst;
-        else if (testaCst)
-            r.situacao = origem + cst;
+            r.situacao = texto(campos[kCst]);
+        else if (id.testado == kCst)
+            r.situacao = texto(campos[kOrig]) + texto(campos[kCst]);
         else
-            r.situacao = csosn;
+            r.situacao = texto(campos[kCsosn]);
         if (tomado)
             *tomado = indice;
         return r;
@@ -116,37 +220,32 @@ IcmsLido leGrupos(const pugi::xml_node& pai, const GrupoIcms (&grupos)[N], bool 
     return IcmsLido();
 }
 
-// One group of PIS or COFINS: its name and whether it carries rate and base, and value.
+// PIS and COFINS, by group in kAlternativasPis' order: whether it carries rate and base, and value.
 struct GrupoTributo {
-    const char* nome;
     bool aliquotaEBase;
     bool valor;
 };
+const GrupoTributo kGruposPisCofins[] = {{true, true}, {false, false}, {true, true}, {false, true}};
 
-const GrupoTributo kGruposPis[] = {{"PISAliq", true, true}, {"PISNT", false, false}, {"PISOutr", true, true}, {"PISQtde", false, true}};
-const GrupoTributo kGruposCofins[] = {
-    {"COFINSAliq", true, true}, {"COFINSNT", false, false}, {"COFINSOutr", true, true}, {"COFINSQtde", false, true}};
-
-TributoLido lePisCofins(const pugi::xml_node& no, const GrupoTributo (&grupos)[4], const char* aliquota, const char* valor)
+TributoLido lePisCofins(GrupoImposto g)
 {
-    pugi::xml_node nos[4];
-    const std::uint32_t achados = achaGrupos(no, grupos, &GrupoTributo::nome, nos);
+    size_t posicoes[4];
+    posicoesAlternativas(g, posicoes);
+    const QByteArray* campos[kMaximoCampos];
     for (size_t i = 0; i < 4; ++i) {
-        if (!(achados & (std::uint32_t(1) << i)))
+        if (posicoes[i] == kAusente)
             continue;
-        const GrupoTributo& g = grupos[i];
-        QByteArray cst, taxa, base, montante;
-        textosFilhos(nos[i], {{"CST", &cst}, {aliquota, &taxa}, {"vBC", &base}, {valor, &montante}});
-        if (cst.isEmpty())
+        camposAlternativa(g, posicoes[i], campos);
+        if (!campos[0] || campos[0]->isEmpty())
             continue;
         TributoLido r;
-        r.situacao = std::move(cst);
-        if (g.aliquotaEBase) {
-            r.aliquota = std::move(taxa);
-            r.base = std::move(base);
+        r.situacao = *campos[0];
+        if (kGruposPisCofins[i].aliquotaEBase) {
+            r.aliquota = texto(campos[1]);
+            r.base = texto(campos[2]);
         }
-        if (g.valor)
-            r.valor = std::move(montante);
+        if (kGruposPisCofins[i].valor)
+            r.valor = texto(campos[3]);
         return r;
     }
     return TributoLido();
@@ -154,38 +253,80 @@ TributoLido lePisCofins(const pugi::xml_node& no, const GrupoTributo (&grupos)[4
 
 } // namespace
 
-IcmsLido lerICMSNFe(const pugi::xml_node& icms) { return leGrupos(icms, kGruposIcmsNFe, false); }
+int idElementoImposto(Tributo tributo, std::string_view nome, int nivel)
+{
+    return kNomes[int(tributo)][nivel == 1 ? 0 : 1].posicao(nome);
+}
 
-IcmsLido lerICMSNFe200(const pugi::xml_node& icms)
+std::vector<ElementoImposto> elementosImposto(const pugi::xml_node& grupo, Tributo tributo)
+{
+    std::vector<ElementoImposto> elementos;
+    for (pugi::xml_node alternativa = grupo.first_child(); alternativa; alternativa = alternativa.next_sibling()) {
+        const std::string_view nome = nomeLocal(alternativa);
+        if (nome.empty())
+            continue;
+        elementos.push_back({QByteArray(), short(idElementoImposto(tributo, nome, 1)), 1});
+        for (pugi::xml_node campo = alternativa.first_child(); campo; campo = campo.next_sibling())
+            if (const int id = idElementoImposto(tributo, nomeLocal(campo), 2); id >= 0)
+                elementos.push_back({textoXml(campo), short(id), 2});
+    }
+    return elementos;
+}
+
+IcmsLido lerICMSNFe(GrupoImposto icms) { return leGrupos(icms, kGruposIcmsNFe, kIdsIcmsNFe, false); }
+
+IcmsLido lerICMSNFe(const pugi::xml_node& icms) { return lerICMSNFe(elementosImposto(icms, Tributo::Icms)); }
+
+IcmsLido lerICMSNFe200(GrupoImposto icms)
 {
     size_t tomado = 0;
-    IcmsLido r = leGrupos(icms, kGruposIcmsNFe, false, &tomado);
+    IcmsLido r = leGrupos(icms, kGruposIcmsNFe, kIdsIcmsNFe, false, &tomado);
     r.AliquotaICMSReducao.clear();
     r.AliquotaICMSReducaoST.clear();
-    if (std::string_view(kGruposIcmsNFe[tomado].grupo) == "ICMS40")
-        r.ValorICMS = textoXml(noEm(icms, "ICMS40/vICMS"));
+    if (std::string_view(kGruposIcmsNFe[tomado].grupo) == "ICMS40") {
+        size_t posicoes[std::size(kAlternativasIcms)];
+        posicoesAlternativas(icms, posicoes);
+        const QByteArray* campos[kMaximoCampos];
+        camposAlternativa(icms, posicoes[kIdsIcmsNFe[tomado].grupo], campos);
+        r.ValorICMS = texto(campos[kNomes[0][1].posicao("vICMS")]);
+    }
     return r;
 }
 
-IcmsLido lerICMSCTe(const pugi::xml_node& imp) { return leGrupos(noEm(imp, "ICMS"), kGruposIcmsCTe, true); }
-
-TributoLido lerIPINFe(const pugi::xml_node& ipi)
+IcmsLido lerICMSCTe(const pugi::xml_node& imp)
 {
-    TributoLido r;
-    pugi::xml_node naoTributado, trib;
-    primeirosFilhos(ipi, {{"IPINT", &naoTributado}, {"IPITrib", &trib}});
-    const QByteArray cstNaoTributado = textoXml(noEm(naoTributado, "CST"));
-    if (!cstNaoTributado.isEmpty()) {
-        r.situacao = cstNaoTributado;
-        return r;
-    }
-    TributoLido t;
-    textosFilhos(trib, {{"CST", &t.situacao}, {"pIPI", &t.aliquota}, {"vBC", &t.base}, {"vIPI", &t.valor}});
-    return t.situacao.isEmpty() ? r : t;
+    return leGrupos(elementosImposto(noEm(imp, "ICMS"), Tributo::Icms), kGruposIcmsCTe, kIdsIcmsCTe, true);
 }
 
-TributoLido lerCOFINSNFe(const pugi::xml_node& cofins) { return lePisCofins(cofins, kGruposCofins, "pCOFINS", "vCOFINS"); }
+TributoLido lerIPINFe(GrupoImposto ipi)
+{
+    size_t posicoes[2];
+    posicoesAlternativas(ipi, posicoes);
+    const QByteArray* campos[kMaximoCampos];
+    TributoLido r;
+    camposAlternativa(ipi, posicoes[0], campos);
+    if (campos[0] && !campos[0]->isEmpty()) {
+        r.situacao = *campos[0];
+        return r;
+    }
+    camposAlternativa(ipi, posicoes[1], campos);
+    if (!campos[0] || campos[0]->isEmpty())
+        return r;
+    r.situacao = *campos[0];
+    r.aliquota = texto(campos[1]);
+    r.base = texto(campos[2]);
+    r.valor = texto(campos[3]);
+    return r;
+}
 
-TributoLido lerPISNFe(const pugi::xml_node& pis) { return lePisCofins(pis, kGruposPis, "pPIS", "vPIS"); }
+TributoLido lerIPINFe(const pugi::xml_node& ipi) { return lerIPINFe(elementosImposto(ipi, Tributo::Ipi)); }
+
+TributoLido lerCOFINSNFe(GrupoImposto cofins) { return lePisCofins(cofins); }
+
+TributoLido lerCOFINSNFe(const pugi::xml_node& cofins) { return lerCOFINSNFe(elementosImposto(cofins, Tributo::Cofins)); }
+
+TributoLido lerPISNFe(GrupoImposto pis) { return lePisCofins(pis); }
+
+TributoLido lerPISNFe(const pugi::xml_node& pis) { return lerPISNFe(elementosImposto(pis, Tributo::Pis)); }
 
 } // namespace kavro::xmlimport

@@ -515,12 +515,12 @@ void MotorImportacaoXml::insereTitulos(const std::vector<TituloDocumento>& titul
 
 std::vector<ItemDocumento> leItensNFe(const DocumentoXml& d, const GeracaoImportacao& geracao)
 {
-    // The fields and the tax groups were found as the parse read each item (ItemXml).
+    // The fields and the tax groups' elements were kept as the parse read each item (ItemXml).
     std::vector<ItemDocumento> itens;
     itens.reserve(d.itens.size());
     for (const ItemXml& lido : d.itens)
-        itens.push_back({lido.campos, int(itens.size()) + 1, geracao.leIcmsItem(lido.icms), lerIPINFe(lido.ipi), lerPISNFe(lido.pis),
-                         lerCOFINSNFe(lido.cofins)});
+        itens.push_back({lido.campos, int(itens.size()) + 1, geracao.leIcmsItem(lido.grupo(ItemXml::Icms)), lerIPINFe(lido.grupo(ItemXml::Ipi)),
+                         lerPISNFe(lido.grupo(ItemXml::Pis)), lerCOFINSNFe(lido.grupo(ItemXml::Cofins))});
     return itens;
 }
 

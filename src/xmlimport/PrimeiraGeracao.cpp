@@ -19,7 +19,7 @@ public:
     bool faturaCTeUsaComponente() const override { return false; }
     bool chaveImpostoAtualizaColunas() const override { return false; }
     bool dataEntradaReavaliaChave() const override { return false; }
-    IcmsLido leIcmsItem(const pugi::xml_node& icms) const override { return lerICMSNFe200(icms); }
+    IcmsLido leIcmsItem(GrupoImposto icms) const override { return lerICMSNFe200(icms); }
     bool regraCfopTodoDocumento() const override { return false; }
     QString prefixoMensagemMaterial() const override { return {}; }
     bool validaLinhasSemMaterial() const override { return false; }

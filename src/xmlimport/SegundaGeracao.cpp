@@ -19,7 +19,7 @@ public:
     bool chaveImpostoAtualizaColunas() const override { return false; }
     bool dataEntradaReavaliaChave() const override { return false; }
     // This generation's reader has no base reductions: pRedBC and pRedBCST are not read.
-    IcmsLido leIcmsItem(const pugi::xml_node& icms) const override
+    IcmsLido leIcmsItem(GrupoImposto icms) const override
     {
         IcmsLido lido = lerICMSNFe(icms);
         lido.AliquotaICMSReducao.clear();

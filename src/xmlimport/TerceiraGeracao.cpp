@@ -18,7 +18,7 @@ public:
     bool faturaCTeUsaComponente() const override { return true; }
     bool chaveImpostoAtualizaColunas() const override { return true; }
     bool dataEntradaReavaliaChave() const override { return true; }
-    IcmsLido leIcmsItem(const pugi::xml_node& icms) const override { return lerICMSNFe(icms); }
+    IcmsLido leIcmsItem(GrupoImposto icms) const override { return lerICMSNFe(icms); }
     bool regraCfopTodoDocumento() const override { return false; }
     QString prefixoMensagemMaterial() const override { return {}; }
     bool validaLinhasSemMaterial() const override { return false; }

@@ -119,44 +119,95 @@ QString textoPosicao(const char* tipoPosicao, int numero)
     return tipoPosicao ? QStringLiteral("%1 %2").arg(QLatin1String(tipoPosicao)).arg(numero) : QString();
 }
 
-// The refusal of the first leaf below a tax group, in document order, whose value the layout does not
-// allow (the group named nomeGrupo and the path down to the leaf's parent); empty when there is none.
-QString recusaFolhasImposto(const pugi::xml_node& grupo, const QString& nomeGrupo, const char* tipoPosicao, int numero)
-{
-    // pugixml's traversal (document order, a loop inside the library); the first leaf refused
-    // stops it.
-    struct Folhas : pugi::xml_tree_walker {
-        pugi::xml_node recusada;
-        QByteArray texto;
-        DefeitoValor defeito = DefeitoValor::Nenhum;
-        FormatoDecimal formato = kDecimalXml;
-        bool for_each(pugi::xml_node& n) override
-        {
-            if (n.type() != pugi::node_element)
-                return true;
-            const pugi::xml_node filho = n.first_child();
-            if (filho.type() == pugi::node_element)
-                return true;
-            const std::optional<FormatoDecimal> f = formatoImposto(nomeLocal(n));
-            if (!f)
-                return true;
-            texto = textoXml(n, filho);
-            defeito = defeitoDecimal(texto, *f);
-            if (defeito == DefeitoValor::Nenhum)
-                return true;
-            recusada = n;
-            formato = *f;
-            return false;
+// The first leaf below a tax group, in document order, whose value the layout does not allow, found by
+// pugixml's traversal (document order, a loop inside the library). With `item`, the same traversal
+// keeps the elements of the first ICMS, IPI, PIS and COFINS below the group (det/imposto) for the tax
+// readers, and goes on to the end after a refusal; without, the first refusal stops it.
+struct FolhasImposto : pugi::xml_tree_walker {
+    ItemXml* item = nullptr;
+    bool verifica = true;
+    int tributo = -1;             // the group whose elements are being kept; -1: none
+    pugi::xml_node recusada;
+    QByteArray texto;
+    DefeitoValor defeito = DefeitoValor::Nenhum;
+    FormatoDecimal formato = kDecimalXml;
+
+    void fechaTributo()
+    {
+        if (tributo >= 0)
+            item->faixas[tributo].fim = unsigned(item->elementosImpostos.size());
+        tributo = -1;
+    }
+    bool for_each(pugi::xml_node& n) override
+    {
+        // a text node's name is empty
+        const std::string_view nome = nomeLocal(n);
+        if (nome.empty())
+            return true;
+        const int nivel = item ? depth() : 0;
+        if (item && nivel == 0) {
+            fechaTributo();
+            static constexpr std::string_view kTributos[] = {"ICMS", "IPI", "PIS", "COFINS"};
+            for (int t = 0; t < 4; ++t)
+                if (mesmoNome(kTributos[t], nome) && !(achados & (1u << t))) {
+                    achados |= 1u << t;
+                    tributo = t;
+                    item->faixas[t].inicio = unsigned(item->elementosImpostos.size());
+                }
         }
-    } folhas;
-    if (grupo.type() == pugi::node_null)
-        return {};
-    pugi::xml_node raiz = grupo;
-    raiz.traverse(folhas);
+        const pugi::xml_node filho = n.first_child();
+        const pugi::xml_node_type tipoFilho = filho.type();
+        const bool folha = tipoFilho != pugi::node_element;
+        int id = -1;
+        if (tributo >= 0 && nivel == 1)
+            item->elementosImpostos.push_back({QByteArray(), short(idElementoImposto(Tributo(tributo), nome, 1)), 1});
+        else if (tributo >= 0 && nivel == 2)
+            id = idElementoImposto(Tributo(tributo), nome, 2);
+        const std::optional<FormatoDecimal> f = verifica && folha ? formatoImposto(nome) : std::nullopt;
+        if (!f && id < 0)
+            return true;
+        QByteArray valor = textoXml(n, filho, tipoFilho);
+        if (f) {
+            const DefeitoValor d = defeitoDecimal(valor, *f);
+            if (d != DefeitoValor::Nenhum) {
+                recusada = n;
+                texto = valor;
+                defeito = d;
+                formato = *f;
+                verifica = false;
+                if (!item)
+                    return false;
+            }
+        }
+        if (id >= 0)
+            item->elementosImpostos.push_back({std::move(valor), short(id), 2});
+        return true;
+    }
+
+private:
+    unsigned achados = 0;
+};
+
+// The refusal the traversal found, naming the group (nomeGrupo and the path down to the leaf's
+// parent); empty when there is none.
+QString recusaFolhas(const FolhasImposto& folhas, const pugi::xml_node& grupo, const QString& nomeGrupo, const char* tipoPosicao, int numero)
+{
     if (!folhas.recusada)
         return {};
     return mensagemValorInvalido(nomeGrupo + caminhoAte(grupo, folhas.recusada.parent()), textoPosicao(tipoPosicao, numero),
                                  textoDeBytes(nomeLocal(folhas.recusada)), QString::fromUtf8(folhas.texto), folhas.defeito, folhas.formato);
+}
+
+// The refusal of the first leaf below a tax group whose value the layout does not allow; empty when
+// there is none.
+QString recusaFolhasImposto(const pugi::xml_node& grupo, const QString& nomeGrupo, const char* tipoPosicao, int numero)
+{
+    if (grupo.type() == pugi::node_null)
+        return {};
+    FolhasImposto folhas;
+    pugi::xml_node raiz = grupo;
+    raiz.traverse(folhas);
+    return recusaFolhas(folhas, grupo, nomeGrupo, tipoPosicao, numero);
 }
 
 // The walk over one document, with the position of the group being read (its kind and number, made
@@ -438,9 +489,18 @@ ItemXml leItemXml(const pugi::xml_node& det, int posicao)
     pugi::xml_node prod, imposto;
     primeirosFilhos(det, {{"prod", &prod}, {"imposto", &imposto}});
     leProduto(prod, posicao, item);
-    primeirosFilhos(imposto, {{"ICMS", &item.icms}, {"IPI", &item.ipi}, {"PIS", &item.pis}, {"COFINS", &item.cofins}});
+    // One traversal of det/imposto checks its leaves (unless the item is refused already) and keeps
+    // its tax groups' elements.
+    if (imposto.type() == pugi::node_null)
+        return item;
+    FolhasImposto folhas;
+    folhas.item = &item;
+    folhas.verifica = item.recusa.isEmpty();
+    item.elementosImpostos.reserve(32);
+    imposto.traverse(folhas);
+    folhas.fechaTributo();
     if (item.recusa.isEmpty())
-        item.recusa = recusaFolhasImposto(imposto, QStringLiteral("det/imposto"), "item", posicao);
+        item.recusa = recusaFolhas(folhas, imposto, QStringLiteral("det/imposto"), "item", posicao);
     return item;
 }
 

@@ -5,6 +5,7 @@
 #include "xmlimport/DocumentoXml.h"
 #include "xmlimport/GeracaoImportacao.h"
 #include "xmlimport/LeitoresImpostos.h"
+#include "xmlimport/MotorImportacaoXml.h"
 
 #include <QFile>
 #include <gtest/gtest.h>
@@ -202,6 +203,79 @@ TEST(LeitoresImpostosGeracoes, reducoesDaBaseSoNaTerceiraGeracao)
     };
     for (const auto& c : casos)
         EXPECT_EQ(comoTexto(c.geracao.leIcmsItem(doc.child("ICMS"))), QLatin1String(c.esperado)) << c.geracao.nomeFormulario().toStdString();
+}
+
+} // namespace
+} // namespace kavro::test
+
+namespace kavro::test {
+namespace {
+
+using namespace kavro::xmlimport;
+
+// The tax groups the item's walk keeps at the parse are read as the readers read the groups' nodes,
+// whatever the shape of det/imposto, in every generation.
+TEST(LeitoresImpostos, GroupsKeptByTheItemsWalkReadAsTheirNodes)
+{
+    const char* casos[] = {
+        // fields in another order, the code last
+        "<ICMS><ICMS20><vICMS>20.40</vICMS><pICMS>12.00</pICMS><vBC>170.00</vBC><pRedBC>33.33</pRedBC><CST>20</CST><orig>1</orig></ICMS20></ICMS>"
+        "<PIS><PISAliq><vPIS>1.66</vPIS><pPIS>0.65</pPIS><vBC>255.00</vBC><CST>01</CST></PISAliq></PIS>",
+        // the groups in another order, IPI without cEnq
+        "<COFINS><COFINSNT><CST>07</CST></COFINSNT></COFINS><IPI><IPITrib><CST>50</CST><vBC>28.07</vBC><pIPI>5.00</pIPI><vIPI>1.40</vIPI></IPITrib></IPI>"
+        "<PIS><PISNT><CST>07</CST></PISNT></PIS><ICMS><ICMS60><orig>0</orig><CST>60</CST></ICMS60></ICMS>",
+        // a field repeated: the first is read
+        "<ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>10.00</vBC><vBC>99.00</vBC><pICMS>12.00</pICMS><vICMS>1.20</vICMS></ICMS00></ICMS>",
+        // an alternative repeated: the first, without a code, is passed over for the next of the table
+        "<ICMS><ICMS00><vBC>1.00</vBC></ICMS00><ICMS00><orig>0</orig><CST>00</CST></ICMS00><ICMS30><orig>2</orig><CST>30</CST>"
+        "<pRedBCST>10.00</pRedBCST></ICMS30></ICMS>",
+        // a tax group repeated: the second is not read
+        "<ICMS><ICMS40><orig>0</orig><CST>40</CST><vICMSDeson>3.00</vICMSDeson><vICMS>4.00</vICMS></ICMS40></ICMS>"
+        "<ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>5.00</vBC></ICMS00></ICMS>"
+        "<IPI><IPINT><CST>53</CST></IPINT></IPI><IPI><IPITrib><CST>50</CST><vIPI>1.00</vIPI></IPITrib></IPI>",
+        // groups missing
+        "<ICMS><ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102></ICMS>",
+        "<vTotTrib>1.00</vTotTrib>",
+        // elements deeper than the fields, a field with an element inside, prefixes, a text in parts
+        "<ICMS><ICMS10><orig>0</orig><x><CST>99</CST><vBC>7.00</vBC></x><CST>10</CST><vBC><y/>3.00</vBC><pICMS>1<![CDATA[2.00]]></pICMS>"
+        "<nfe:vICMSST xmlns:nfe=\"urn:x\">2.00</nfe:vICMSST></ICMS10></ICMS>",
+        // text beside the groups, a tax group that is a leaf, other taxes between
+        "<ICMS>texto<ICMS51><orig>0</orig><CST>51</CST><vICMS>1.00</vICMS></ICMS51>fim</ICMS><II><vII>1.00</vII></II><IPI>0</IPI>"
+        "<COFINS><COFINSQtde><CST>03</CST><vCOFINS>2.00</vCOFINS></COFINSQtde></COFINS>",
+        // a value the layout refuses: the item is refused and its groups are still read whole
+        "<ICMS><ICMS00><orig>0</orig><CST>00</CST><vBC>-1.00</vBC><pICMS>12.00</pICMS><vICMS>1.20</vICMS></ICMS00></ICMS>"
+        "<PIS><PISOutr><CST>99</CST><vBC>1.00</vBC><pPIS>1.00</pPIS><vPIS>0.01</vPIS></PISOutr></PIS>",
+    };
+    const GeracaoImportacao* geracoes[] = {&primeiraGeracao(), &segundaGeracao(), &terceiraGeracao()};
+    for (const char* imposto : casos) {
+        const QString texto = QStringLiteral("<NFe><infNFe Id=\"NFe1\"><det nItem=\"1\"><prod><cProd>1</cProd><qCom>1</qCom><vUnCom>1</vUnCom>"
+                                             "<vProd>1.00</vProd></prod><imposto>%1</imposto></det><det nItem=\"2\"><prod/></det></infNFe></NFe>")
+                                  .arg(QString::fromUtf8(imposto));
+        const DocumentoXml d = leDocumento(texto, QStringLiteral("NFE"));
+        const pugi::xml_node det = filhos(d.inf, "det").front();
+        const pugi::xml_node no = noEm(det, "imposto");
+        for (const GeracaoImportacao* g : geracoes) {
+            const std::vector<ItemDocumento> itens = leItensNFe(d, *g);
+            ASSERT_EQ(itens.size(), 2u) << imposto;
+            EXPECT_EQ(comoTexto(itens[0].icms), comoTexto(g->leIcmsItem(noEm(no, "ICMS")))) << imposto << g->nomeFormulario().toStdString();
+            EXPECT_EQ(comoTexto(itens[0].ipi), comoTexto(lerIPINFe(noEm(no, "IPI")))) << imposto;
+            EXPECT_EQ(comoTexto(itens[0].pis), comoTexto(lerPISNFe(noEm(no, "PIS")))) << imposto;
+            EXPECT_EQ(comoTexto(itens[0].cofins), comoTexto(lerCOFINSNFe(noEm(no, "COFINS")))) << imposto;
+            EXPECT_EQ(itens[1].icms, IcmsLido());
+            EXPECT_EQ(itens[1].cofins, TributoLido());
+        }
+    }
+    // The walk keeps what the readers need: a few outputs spelled out.
+    const DocumentoXml d = leDocumento(QStringLiteral("<NFe><infNFe Id=\"NFe1\"><det nItem=\"1\"><prod/><imposto>%1</imposto></det></infNFe></NFe>")
+                                           .arg(QString::fromUtf8(casos[7])),
+                                       QStringLiteral("NFE"));
+    EXPECT_EQ(comoTexto(leItensNFe(d, terceiraGeracao()).front().icms), QStringLiteral("12.00|3.00|||||2.00||010"));
+    const DocumentoXml quarenta = leDocumento(QStringLiteral("<NFe><infNFe Id=\"NFe1\"><det nItem=\"1\"><prod/><imposto>%1</imposto></det></infNFe></NFe>")
+                                                  .arg(QString::fromUtf8(casos[4])),
+                                              QStringLiteral("NFE"));
+    EXPECT_EQ(leItensNFe(quarenta, primeiraGeracao()).front().icms.ValorICMS, QStringLiteral("4.00"));
+    EXPECT_EQ(leItensNFe(quarenta, terceiraGeracao()).front().icms.ValorICMS, QStringLiteral("3.00"));
+    EXPECT_EQ(leItensNFe(quarenta, terceiraGeracao()).front().ipi.situacao, QStringLiteral("53"));
 }
 
 } // namespace
