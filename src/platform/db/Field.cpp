@@ -238,8 +238,6 @@ bool readNumber(QString s, double& out)
     return ok && std::isfinite(out);
 }
 
-// A number as a Brazilian user types it: "1.500.000", "1.234,56", "-12,5", ",5". Dots only group
-// thousands (groups of three digits after the first), the comma is the only decimal separator.
 // Digits with at most one comma, no sign and no dots: the same decimal text read from a small
 // buffer. False when the text is not of that form (or too long for the buffer).
 bool readPlainTypedNumber(QStringView text, double& out)
@@ -272,6 +270,8 @@ bool readPlainTypedNumber(QStringView text, double& out)
     return read.ec == std::errc() && read.ptr == buffer + n && std::isfinite(out);
 }
 
+// A number as a Brazilian user types it: "1.500.000", "1.234,56", "-12,5", ",5". Dots only group
+// thousands (groups of three digits after the first), the comma is the only decimal separator.
 bool readTypedNumber(const QString& text, double& out)
 {
     if (readPlainTypedNumber(QStringView(text).trimmed(), out))
