@@ -245,7 +245,8 @@ constexpr PapelDigito papel(std::size_t k)
 // The printed line read in seven vectors of eight UTF-16 units (the last one from 46, its first two
 // units already read), in lanes of 16 bits (the compiler's vector types: SSE2 or NEON where there is
 // one, plain code elsewhere). For each lane: whether it is a digit, doubled in its field, the field
-// it counts in (0 for a check digit) and its weight in the general digit.
+// it counts in (the first two in one sum, the second's terms times 128, above the first's largest
+// sum; none for a check digit) and its weight in the general digit.
 using Lanes16 = std::int16_t __attribute__((vector_size(16)));
 constexpr int VetoresLinha = 7;
 constexpr int InicioVetor[VetoresLinha] = {0, 8, 16, 24, 32, 40, 46};
@@ -253,7 +254,8 @@ constexpr int InicioVetor[VetoresLinha] = {0, 8, 16, 24, 32, 40, 46};
 struct TabelasLinha {
     std::int16_t digito[VetoresLinha][8];
     std::int16_t dobra[VetoresLinha][8];
-    std::int16_t campo[3][VetoresLinha][8];
+    std::int16_t campos12[VetoresLinha][8];
+    std::int16_t campo3[VetoresLinha][8];
     std::int16_t peso11[VetoresLinha][8];
 };
 
@@ -289,8 +291,8 @@ constexpr TabelasLinha tabelasLinha = [] {
                 continue;
             t.digito[v][i] = digito[pos] ? -1 : 0;
             t.dobra[v][i] = dobra[pos] ? -1 : 0;
-            if (campoDe[pos] > 0)
-                t.campo[campoDe[pos] - 1][v][i] = -1;
+            t.campos12[v][i] = static_cast<std::int16_t>(campoDe[pos] == 1 ? 1 : campoDe[pos] == 2 ? 128 : 0);
+            t.campo3[v][i] = campoDe[pos] == 3 ? -1 : 0;
             t.peso11[v][i] = static_cast<std::int16_t>(peso[pos]);
         }
     }
@@ -323,22 +325,22 @@ bool algumaLane(Lanes16 v)
 // digit.
 bool conferirLinhaImpressa(const char16_t* l)
 {
-    Lanes16 ruins{}, campo1{}, campo2{}, campo3{}, geral{};
+    Lanes16 ruins{}, campos12{}, campo3{}, geral{};
     for (int v = 0; v < VetoresLinha; ++v) {
         const Lanes16 d = (carregar(l + InicioVetor[v]) - '0') & carregar(tabelasLinha.digito[v]);
         ruins |= reinterpret_cast<Lanes16>(d > 9) | reinterpret_cast<Lanes16>(d < 0);
         // the digits of a doubled digit's product: 2d, less 9 from 5 on
         const Lanes16 ajuste = reinterpret_cast<Lanes16>(d > 4) & 9;
         const Lanes16 termo = d + (carregar(tabelasLinha.dobra[v]) & (d - ajuste));
-        campo1 += termo & carregar(tabelasLinha.campo[0][v]);
-        campo2 += termo & carregar(tabelasLinha.campo[1][v]);
-        campo3 += termo & carregar(tabelasLinha.campo[2][v]);
+        campos12 += termo * carregar(tabelasLinha.campos12[v]);
+        campo3 += termo & carregar(tabelasLinha.campo3[v]);
         geral += d * carregar(tabelasLinha.peso11[v]);
     }
     if (algumaLane(ruins))
         return false;
     const auto digito = [l](int pos) { return static_cast<int>(l[pos]) - '0'; };
-    return somas::digitoModulo10(somarLanes(campo1)) == digito(10) && somas::digitoModulo10(somarLanes(campo2)) == digito(23)
+    const unsigned soma12 = somarLanes(campos12);
+    return somas::digitoModulo10(soma12 % 128) == digito(10) && somas::digitoModulo10(soma12 / 128) == digito(23)
         && somas::digitoModulo10(somarLanes(campo3)) == digito(36) && somas::digitoGeral(somarLanes(geral)) == digito(38);
 }
 
@@ -589,11 +591,14 @@ void TgbCobCodBar::SetCodigo(QStringView ACodigo)
 {
     char16_t bits = 0;
     if (ACodigo.size() <= NoObjeto) {
+        // through a buffer of its own, which the units cannot overlap
+        char bytes[NoObjeto];
         const char16_t* u = ACodigo.utf16();
         for (qsizetype i = 0; i < ACodigo.size(); ++i) {
             bits |= u[i];
-            ascii_[i] = static_cast<char>(u[i]);
+            bytes[i] = static_cast<char>(u[i]);
         }
+        std::memcpy(ascii_, bytes, static_cast<std::size_t>(ACodigo.size()));
     }
     emTexto_ = bits >= 0x80 || ACodigo.size() > NoObjeto;
     if (emTexto_) {
