@@ -1,6 +1,7 @@
-// The cut of bank slips into the modality row: 10,000 slip entries, each reading the configuration
-// of the demo's bar-code type 9001 (bank 237) as the form does and cutting the code into the row's
-// columns, then the field grid's lines (target on SQLite: under 1 s for the 10,000).
+// The cut of bank slips into the modality row: 10,000 slip entries of one show of the form, each
+// taking the configuration of the demo's bar-code type 9001 (bank 237) as the form does (read at the
+// first entry, kept for the others), cutting the code into the row's columns, then the field grid's
+// lines (target on SQLite: under 100 ms for the 10,000).
 //
 //   kavro_corte_codigo_barra_bench                                 SQLite
 //   KAVRO_TEST_DB=postgresql://... kavro_corte_codigo_barra_bench   SQLite and PostgreSQL
@@ -45,12 +46,12 @@ void corteCodigoBarraBench(benchmark::State& state, db::Backend b)
         entradas << QStringLiteral("2379%1%2%3").arg(3770 + i % 5000, 4, 10, QLatin1Char('0')).arg(i + 1, 10, 10, QLatin1Char('0')).arg(QStringLiteral("0").repeated(26));
     for (auto _ : state) {
         double soma = 0;
+        payables::ConfiguracaoCodBar configuracao; // one show
         for (const QString& e : entradas) {
-            const auto pecas = payables::leConfiguracaoCodBar(9001, 0);
-            if (payables::cortaCodigoBarra(e, pecas, linha))
+            if (payables::cortaCodigoBarra(e, configuracao.pecas(9001, 0), linha))
                 state.SkipWithError("an entry was refused");
             soma += linha.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).asFloat();
-            benchmark::DoNotOptimize(payables::camposGridBoleto(pecas, linha));
+            benchmark::DoNotOptimize(payables::camposGridBoleto(configuracao.pecas(9001, 0), linha));
         }
         benchmark::DoNotOptimize(soma);
     }

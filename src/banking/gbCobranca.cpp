@@ -16,6 +16,7 @@
 #include <array>
 #include <cstring>
 
+
 namespace kavro::banking {
 
 namespace {
@@ -160,40 +161,79 @@ void montarLinha(const Ch* c, Ch* linha)
 
 constexpr int TamanhoLinha = 54;
 
+using somas::mascaraBytes;
+using somas::palavra;
+
+// The modulo-10 terms of the chosen characters of the eight at p (bit i: character i), doubled where
+// Dobra says; a chosen character that is not a digit marks `ruins`.
+template <unsigned Escolhidos, unsigned Dobra>
+unsigned termos10(const char* p, std::uint64_t& ruins)
+{
+    constexpr std::uint64_t escolhidos = mascaraBytes(Escolhidos);
+    constexpr std::uint64_t dobra = mascaraBytes(Dobra);
+    return somas::termos10Palavra(somas::valoresPalavra(palavra(p), escolhidos, ruins), dobra);
+}
+
+// The line of a code of ASCII characters, its field sums eight digits at a time. A non-digit in a
+// field leaves it to montarLinha, which names it.
+void montarLinhaAscii(const char* c, char* linha)
+{
+    std::uint64_t ruins = 0;
+    // 1-4 and 20-24, 25-34, 35-44; each field's rightmost digit doubled
+    const unsigned campo1 = termos10<0x0F, 0x05>(c, ruins) + termos10<0xF8, 0xA8>(c + 16, ruins);
+    const unsigned campo2 = termos10<0xFF, 0xAA>(c + 24, ruins) + termos10<0x03, 0x02>(c + 32, ruins);
+    const unsigned campo3 = termos10<0xFF, 0xAA>(c + 34, ruins) + termos10<0xC0, 0x80>(c + 36, ruins);
+    if (ruins) {
+        montarLinha(c, linha);
+        return;
+    }
+    std::memcpy(linha, c, 4);
+    linha[4] = c[19];
+    linha[5] = '.';
+    std::memcpy(linha + 6, c + 20, 4);
+    linha[10] = static_cast<char>('0' + somas::digitoModulo10(campo1));
+    linha[11] = ' ';
+    std::memcpy(linha + 12, c + 24, 5);
+    linha[17] = '.';
+    std::memcpy(linha + 18, c + 29, 5);
+    linha[23] = static_cast<char>('0' + somas::digitoModulo10(campo2));
+    linha[24] = ' ';
+    std::memcpy(linha + 25, c + 34, 5);
+    linha[30] = '.';
+    std::memcpy(linha + 31, c + 39, 5);
+    linha[36] = static_cast<char>('0' + somas::digitoModulo10(campo3));
+    linha[37] = ' ';
+    linha[38] = c[4];
+    linha[39] = ' ';
+    std::memcpy(linha + 40, c + 5, 14);
+}
+
 // The places of the 47 digits in a line as printed ("AAAAA.AAAAA BBBBB.BBBBBB CCCCC.CCCCCC D E...").
 constexpr unsigned char PosicoesDigitosLinha[47] = {
     0,  1,  2,  3,  4,  6,  7,  8,  9,  10, 12, 13, 14, 15, 16, 18, 19, 20, 21, 22, 23, 25, 26, 27,
     28, 29, 31, 32, 33, 34, 35, 36, 38, 40, 41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53};
 
-template <std::size_t... K>
-void valoresDaLinhaImpressa(const char16_t* linha, std::uint16_t* valores, std::index_sequence<K...>)
-{
-    ((valores[K] = static_cast<std::uint16_t>(linha[PosicoesDigitosLinha[K]] - '0')), ...);
-}
 
-
-// What each of the 47 digits of a line is in the checks: the field whose modulo-10 digit it enters
-// (and whether it is doubled), and its place in the bar code, whose general digit weighs it.
+// What each of the 47 digits of a line is in the checks: its place in the bar code, whose general
+// digit weighs it.
 struct PapelDigito {
-    int campo;         // 0, 1, 2: the fields of the three check digits; -1: none
-    bool dobra;        // weight 2 in its field
     int posicaoCodigo; // 1..44 in the bar code; 0: a field's check digit, not in the code
     unsigned peso11;   // weight in the general digit (0 for that digit itself)
 };
 
 constexpr PapelDigito papel(std::size_t k)
 {
-    PapelDigito p{-1, false, 0, 0};
+    PapelDigito p{0, 0};
     if (k <= 8)
-        p = {0, (8 - k) % 2 == 0, static_cast<int>(k < 4 ? k + 1 : 20 + (k - 4)), 0};
+        p.posicaoCodigo = static_cast<int>(k < 4 ? k + 1 : 20 + (k - 4));
     else if (k >= 10 && k <= 19)
-        p = {1, (19 - k) % 2 == 0, static_cast<int>(25 + (k - 10)), 0};
+        p.posicaoCodigo = static_cast<int>(25 + (k - 10));
     else if (k >= 21 && k <= 30)
-        p = {2, (30 - k) % 2 == 0, static_cast<int>(35 + (k - 21)), 0};
+        p.posicaoCodigo = static_cast<int>(35 + (k - 21));
     else if (k == 32)
-        p = {-1, false, 5, 0};
+        p.posicaoCodigo = 5;
     else if (k >= 33 && k <= 46)
-        p = {-1, false, static_cast<int>(6 + (k - 33)), 0};
+        p.posicaoCodigo = static_cast<int>(6 + (k - 33));
     // The 43 digits of the general digit are the code without position 5, weighed from the right.
     if (p.posicaoCodigo >= 6)
         p.peso11 = somas::pesoBase9(static_cast<std::size_t>(44 - p.posicaoCodigo));
@@ -202,66 +242,106 @@ constexpr PapelDigito papel(std::size_t k)
     return p;
 }
 
-// The checks of a line over its digits in lanes of 16 bits, eight at a time (the compiler's vector
-// types: SSE2 or NEON where there is one, plain code elsewhere).
-using Lanes16 = std::uint16_t __attribute__((vector_size(16)));
-constexpr int LanesPorVetor = 8;
-constexpr int DigitosEmLanes = 48; // the 47 digits and one lane of zero
+// The printed line read in seven vectors of eight UTF-16 units (the last one from 46, its first two
+// units already read), in lanes of 16 bits (the compiler's vector types: SSE2 or NEON where there is
+// one, plain code elsewhere). For each lane: whether it is a digit, doubled in its field, the field
+// it counts in (the first two in one sum, the second's terms times 128, above the first's largest
+// sum; none for a check digit) and its weight in the general digit.
+using Lanes16 = std::int16_t __attribute__((vector_size(16)));
+constexpr int VetoresLinha = 7;
+constexpr int InicioVetor[VetoresLinha] = {0, 8, 16, 24, 32, 40, 46};
 
 struct TabelasLinha {
-    std::uint16_t dobra[DigitosEmLanes];    // 0xFFFF where the digit is doubled
-    std::uint16_t campo[3][DigitosEmLanes]; // 0xFFFF where the digit is in that field
-    std::uint16_t peso11[DigitosEmLanes];
+    std::int16_t digito[VetoresLinha][8];
+    std::int16_t dobra[VetoresLinha][8];
+    std::int16_t campos12[VetoresLinha][8];
+    std::int16_t campo3[VetoresLinha][8];
+    std::int16_t peso11[VetoresLinha][8];
 };
 
 constexpr TabelasLinha tabelasLinha = [] {
-    TabelasLinha t{};
+    // the three fields' digits at their places, check digits left out
+    constexpr int FimCampo[3] = {10, 23, 36};
+    int campoDe[TamanhoLinha] = {};
+    bool digito[TamanhoLinha] = {};
+    bool dobra[TamanhoLinha] = {};
+    unsigned peso[TamanhoLinha] = {};
     for (std::size_t k = 0; k < 47; ++k) {
-        const PapelDigito p = papel(k);
-        t.dobra[k] = p.dobra ? 0xFFFF : 0;
-        if (p.campo >= 0)
-            t.campo[p.campo][k] = 0xFFFF;
-        t.peso11[k] = static_cast<std::uint16_t>(p.peso11);
+        const int pos = PosicoesDigitosLinha[k];
+        digito[pos] = true;
+        peso[pos] = papel(k).peso11;
+    }
+    for (int f = 0; f < 3; ++f) {
+        // from the check digit leftwards: the first digit met doubled, then every other one
+        bool dobrado = true;
+        for (int pos = FimCampo[f] - 1, n = 0; n < (f == 0 ? 9 : 10); --pos) {
+            if (!digito[pos])
+                continue;
+            campoDe[pos] = f + 1;
+            dobra[pos] = dobrado;
+            dobrado = !dobrado;
+            ++n;
+        }
+    }
+    TabelasLinha t{};
+    for (int v = 0; v < VetoresLinha; ++v) {
+        for (int i = 0; i < 8; ++i) {
+            const int pos = InicioVetor[v] + i;
+            if (v == VetoresLinha - 1 && pos < InicioVetor[v - 1] + 8)
+                continue;
+            t.digito[v][i] = digito[pos] ? -1 : 0;
+            t.dobra[v][i] = dobra[pos] ? -1 : 0;
+            t.campos12[v][i] = static_cast<std::int16_t>(campoDe[pos] == 1 ? 1 : campoDe[pos] == 2 ? 128 : 0);
+            t.campo3[v][i] = campoDe[pos] == 3 ? -1 : 0;
+            t.peso11[v][i] = static_cast<std::int16_t>(peso[pos]);
+        }
     }
     return t;
 }();
 
-Lanes16 carregar(const std::uint16_t* p)
+Lanes16 carregar(const void* p)
 {
     Lanes16 v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
+// The sum of the lanes, each and the sum below 2^16.
 unsigned somarLanes(Lanes16 v)
 {
-    unsigned soma = 0;
-    for (int i = 0; i < LanesPorVetor; ++i)
-        soma += v[i];
-    return soma;
+    std::uint64_t metades[2];
+    std::memcpy(metades, &v, sizeof metades);
+    return static_cast<unsigned>(((metades[0] + metades[1]) * 0x0001000100010001ULL) >> 48);
 }
 
-// False when a lane is not a digit or a check digit does not match.
-bool conferirDigitosLinha(const std::uint16_t* valores)
+bool algumaLane(Lanes16 v)
 {
-    Lanes16 ruins{}, campo0{}, campo1{}, campo2{}, geral{};
-    for (int i = 0; i < DigitosEmLanes; i += LanesPorVetor) {
-        const Lanes16 v = carregar(valores + i);
-        ruins |= reinterpret_cast<Lanes16>(v > 9);
-        // The digits of a doubled digit's product: 2v, less 9 from 5 on.
-        const Lanes16 ajuste = reinterpret_cast<Lanes16>(v >= 5) & 9;
-        const Lanes16 termo = v + (carregar(tabelasLinha.dobra + i) & (v - ajuste));
-        campo0 += termo & carregar(tabelasLinha.campo[0] + i);
-        campo1 += termo & carregar(tabelasLinha.campo[1] + i);
-        campo2 += termo & carregar(tabelasLinha.campo[2] + i);
-        geral += v * carregar(tabelasLinha.peso11 + i);
+    std::uint64_t metades[2];
+    std::memcpy(metades, &v, sizeof metades);
+    return (metades[0] | metades[1]) != 0;
+}
+
+// The checks of a line as printed: every digit place a digit, the three field digits and the general
+// digit.
+bool conferirLinhaImpressa(const char16_t* l)
+{
+    Lanes16 ruins{}, campos12{}, campo3{}, geral{};
+    for (int v = 0; v < VetoresLinha; ++v) {
+        const Lanes16 d = (carregar(l + InicioVetor[v]) - '0') & carregar(tabelasLinha.digito[v]);
+        ruins |= reinterpret_cast<Lanes16>(d > 9) | reinterpret_cast<Lanes16>(d < 0);
+        // the digits of a doubled digit's product: 2d, less 9 from 5 on
+        const Lanes16 ajuste = reinterpret_cast<Lanes16>(d > 4) & 9;
+        const Lanes16 termo = d + (carregar(tabelasLinha.dobra[v]) & (d - ajuste));
+        campos12 += termo * carregar(tabelasLinha.campos12[v]);
+        campo3 += termo & carregar(tabelasLinha.campo3[v]);
+        geral += d * carregar(tabelasLinha.peso11[v]);
     }
-    if (somarLanes(ruins) != 0)
+    if (algumaLane(ruins))
         return false;
-    return somas::digitoModulo10(somarLanes(campo0)) == valores[9]
-        && somas::digitoModulo10(somarLanes(campo1)) == valores[20]
-        && somas::digitoModulo10(somarLanes(campo2)) == valores[31]
-        && somas::digitoGeral(somarLanes(geral)) == valores[32];
+    const auto digito = [l](int pos) { return static_cast<int>(l[pos]) - '0'; };
+    const unsigned soma12 = somarLanes(campos12);
+    return somas::digitoModulo10(soma12 % 128) == digito(10) && somas::digitoModulo10(soma12 / 128) == digito(23)
+        && somas::digitoModulo10(somarLanes(campo3)) == digito(36) && somas::digitoGeral(somarLanes(geral)) == digito(38);
 }
 
 // For each place of the bar code, the digit of the line that goes there.
@@ -274,10 +354,12 @@ constexpr auto DigitoDaLinhaNoCodigo = [] {
     return r;
 }();
 
+// The bar code of a printed line of digits: bank and currency, general digit, factor and amount,
+// free field.
 template <std::size_t... P>
-void codigoDosValores(const std::uint16_t* valores, char* codigo, std::index_sequence<P...>)
+void codigoDaLinhaImpressa(const char16_t* l, char* codigo, std::index_sequence<P...>)
 {
-    ((codigo[P] = static_cast<char>('0' + valores[DigitoDaLinhaNoCodigo[P]])), ...);
+    ((codigo[P] = static_cast<char>(l[PosicoesDigitosLinha[DigitoDaLinhaNoCodigo[P]]])), ...);
 }
 
 } // namespace
@@ -507,8 +589,18 @@ QString TgbCobCodBar::Codigo() const
 
 void TgbCobCodBar::SetCodigo(QStringView ACodigo)
 {
-    const bool ascii = std::all_of(ACodigo.begin(), ACodigo.end(), [](QChar c) { return c.unicode() < 0x80; });
-    emTexto_ = !ascii || ACodigo.size() > NoObjeto;
+    char16_t bits = 0;
+    if (ACodigo.size() <= NoObjeto) {
+        // through a buffer of its own, which the units cannot overlap
+        char bytes[NoObjeto];
+        const char16_t* u = ACodigo.utf16();
+        for (qsizetype i = 0; i < ACodigo.size(); ++i) {
+            bits |= u[i];
+            bytes[i] = static_cast<char>(u[i]);
+        }
+        std::memcpy(ascii_, bytes, static_cast<std::size_t>(ACodigo.size()));
+    }
+    emTexto_ = bits >= 0x80 || ACodigo.size() > NoObjeto;
     if (emTexto_) {
         texto_ = ACodigo.toString();
         tamanho_ = 0;
@@ -516,16 +608,16 @@ void TgbCobCodBar::SetCodigo(QStringView ACodigo)
     }
     texto_.clear();
     tamanho_ = static_cast<std::uint8_t>(ACodigo.size());
-    for (qsizetype i = 0; i < ACodigo.size(); ++i)
-        ascii_[i] = static_cast<char>(ACodigo.at(i).unicode());
 }
 
 QString TgbCobCodBar::LinhaDigitavel() const
 {
     if (!emTexto_) {
-        Montagem linha;
-        LinhaDigitavel(linha);
-        return QString::fromLatin1(linha.texto().data(), static_cast<qsizetype>(linha.tamanho()));
+        if (tamanho_ != 44)
+            throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(Codigo()));
+        char linha[TamanhoLinha];
+        montarLinhaAscii(ascii_, linha);
+        return QString::fromLatin1(linha, TamanhoLinha);
     }
     if (texto_.size() != 44)
         throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(texto_));
@@ -545,7 +637,7 @@ void TgbCobCodBar::LinhaDigitavel(Montagem& Linha) const
     if (tamanho_ != 44)
         throw kavro::Error(mensagens::texto(mensagens::CodigoBarraInvalido).arg(Codigo()));
     char linha[TamanhoLinha];
-    montarLinha(ascii_, linha);
+    montarLinhaAscii(ascii_, linha);
     Linha.bruto(std::string_view(linha, TamanhoLinha));
 }
 
@@ -608,34 +700,32 @@ QImage TgbCobCodBar::Imagem() const
 
 bool ValidarLinhaDigitavel(QStringView ALinha, TgbCobCodBar* ACodigoBarra)
 {
-    // The digits' values (a character that is not a digit gives a value above 9).
-    std::uint16_t valores[DigitosEmLanes] = {};
-    const char16_t* u16 = ALinha.utf16();
-    if (ALinha.size() == TamanhoLinha && u16[5] == '.' && u16[11] == ' ' && u16[17] == '.' && u16[24] == ' '
-        && u16[30] == '.' && u16[37] == ' ' && u16[39] == ' ') {
-        // The line as printed: the digits at their places.
-        valoresDaLinhaImpressa(u16, valores, std::make_index_sequence<47>{});
-    } else {
+    const char16_t* l = ALinha.utf16();
+    char16_t arrumada[TamanhoLinha];
+    if (!(ALinha.size() == TamanhoLinha && l[5] == '.' && l[11] == ' ' && l[17] == '.' && l[24] == ' ' && l[30] == '.'
+          && l[37] == ' ' && l[39] == ' ')) {
+        // Digits among blanks and dots anywhere: put at their places in a printed line.
+        std::fill(std::begin(arrumada), std::end(arrumada), u' ');
         int n = 0;
         for (qsizetype i = 0; i < ALinha.size(); ++i) {
-            const char16_t u = u16[i];
+            const char16_t u = l[i];
             if (static_cast<unsigned>(u - '0') <= 9) {
                 if (n == 47)
                     return false;
-                valores[n++] = static_cast<std::uint16_t>(u - '0');
+                arrumada[PosicoesDigitosLinha[n++]] = u;
             } else if (u != ' ' && u != '.') {
                 return false;
             }
         }
         if (n != 47)
             return false;
+        l = arrumada;
     }
-    if (!conferirDigitosLinha(valores))
+    if (!conferirLinhaImpressa(l))
         return false;
     if (ACodigoBarra) {
-        // Bank and currency, general digit, factor and amount, then the free field.
         char codigo[44];
-        codigoDosValores(valores, codigo, std::make_index_sequence<44>{});
+        codigoDaLinhaImpressa(l, codigo, std::make_index_sequence<44>{});
         ACodigoBarra->definirAscii(codigo, 44);
     }
     return true;

@@ -1,5 +1,6 @@
 #include "payables/CodigoBarraModalidade.h"
 
+#include "banking/AlteracaoConfigBoleto.h"
 #include "banking/CodigoArrecadacao.h"
 #include "banking/gbCobranca.h"
 #include "core/U_Utilitarios_Digitos.h"
@@ -7,7 +8,6 @@
 #include "platform/format/DisplayFormat.h"
 
 #include <algorithm>
-#include <set>
 
 namespace kavro::payables {
 namespace {
@@ -254,13 +254,20 @@ ResultadoModalidade saidaEntradaBoleto(const EntradaBoletoBanco& entrada, const 
 
 // ---- The cut and the grid ----
 
+namespace {
+double chaveTipoCodBar(const QVariant& idTipoCodBar)
+{
+    return idTipoCodBar.isNull() ? 0.0 : db::convert::toFloat(idTipoCodBar);
+}
+} // namespace
+
 std::vector<PecaCodigoBarra> leConfiguracaoCodBar(const QVariant& idTipoCodBar, int tipo)
 {
     db::Query q;
     q.sql() << "SELECT /*PRG #6018 */ C.ORDEM, C.POSICAO, C.TAMANHO, C.NOME_CAMPO, C.DESCRICAO"
             << " FROM KAVRO_FIN.V_CONFIG_BOLETO C WHERE C.ID_TIPO_CODBAR = :ID_TIPO_CODBAR AND C.TIPO = :TIPO"
             << " ORDER BY C.ORDEM, C.SEQUENCIAL_CONFIG_BOLETO";
-    q.paramByName(QStringLiteral("ID_TIPO_CODBAR")).setAsFloat(idTipoCodBar.isNull() ? 0.0 : db::convert::toFloat(idTipoCodBar));
+    q.paramByName(QStringLiteral("ID_TIPO_CODBAR")).setAsFloat(chaveTipoCodBar(idTipoCodBar));
     q.paramByName(QStringLiteral("TIPO")).setAsInteger(tipo);
     q.open();
     std::vector<PecaCodigoBarra> pecas;
@@ -271,6 +278,26 @@ std::vector<PecaCodigoBarra> leConfiguracaoCodBar(const QVariant& idTipoCodBar, 
                                         q.fieldByName(QStringLiteral("NOME_CAMPO")).asString().trimmed(),
                                         q.fieldByName(QStringLiteral("DESCRICAO")).asString()});
     return pecas;
+}
+
+const std::vector<PecaCodigoBarra>& ConfiguracaoCodBar::pecas(const QVariant& idTipoCodBar, int tipo)
+{
+    const std::uint64_t versao = banking::versaoConfigBoleto();
+    if (versao != versao_) {
+        lidas_.clear();
+        versao_ = versao;
+    }
+    const double id = chaveTipoCodBar(idTipoCodBar);
+    for (const Lida& l : lidas_)
+        if (l.idTipo == id && l.tipo == tipo)
+            return l.pecas;
+    auto lidas = leConfiguracaoCodBar(id, tipo);
+    return lidas_.emplace_back(Lida{id, tipo, std::move(lidas)}).pecas;
+}
+
+void ConfiguracaoCodBar::esquece()
+{
+    lidas_.clear();
 }
 
 int posicaoMaximaCodBar(const std::vector<PecaCodigoBarra>& pecas)
@@ -318,9 +345,12 @@ ResultadoModalidade cortaCodigoBarra(const QString& entrada, const std::vector<P
 std::vector<CampoGridBoleto> camposGridBoleto(const std::vector<PecaCodigoBarra>& pecas, const db::Query& linha)
 {
     std::vector<CampoGridBoleto> campos;
-    std::set<std::pair<QString, QString>> vistos;
+    campos.reserve(pecas.size());
     for (const auto& peca : pecas) {
-        if (!vistos.insert({peca.descricao, peca.nomeCampo}).second)
+        const bool visto = std::any_of(campos.begin(), campos.end(), [&](const CampoGridBoleto& c) {
+            return c.descricao == peca.descricao && c.nomeCampo == peca.nomeCampo;
+        });
+        if (visto)
             continue;
         QString valor = QStringLiteral(" ");
         if (const db::Field* campo = linha.findField(peca.nomeCampo); campo && !campo->isNull())

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -114,6 +115,27 @@ struct PecaCodigoBarra {
 // The configuration rows of a bar-code type and layout (TIPO), ordered by ORDEM, from
 // KAVRO_FIN.V_CONFIG_BOLETO; an empty type counts as 0.
 std::vector<PecaCodigoBarra> leConfiguracaoCodBar(const QVariant& idTipoCodBar, int tipo);
+
+// The configuration of a cut session (one show of the modality form): each type and layout read at
+// its first cut and kept for the next ones. Kept only while banking::versaoConfigBoleto stays where
+// it was at the reading (a line saved, deleted or copied by the bank register in this process reads
+// every type again); esquece() at the session's start drops the rest, so lines changed outside this
+// process are read at the next show.
+class ConfiguracaoCodBar {
+public:
+    // The rows as leConfiguracaoCodBar gives them; good until the next call.
+    const std::vector<PecaCodigoBarra>& pecas(const QVariant& idTipoCodBar, int tipo);
+    void esquece();
+
+private:
+    struct Lida {
+        double idTipo;
+        int tipo;
+        std::vector<PecaCodigoBarra> pecas;
+    };
+    std::vector<Lida> lidas_;
+    std::uint64_t versao_ = 0;
+};
 // The largest POSICAO + TAMANHO - 1 of the rows (0 without rows).
 int posicaoMaximaCodBar(const std::vector<PecaCodigoBarra>& pecas);
 

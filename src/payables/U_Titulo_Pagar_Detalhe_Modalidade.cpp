@@ -185,6 +185,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::FormShow(QObject* Sender)
     db::Query& m = modalidades();
     db::Query* t = titulo();
     const bool devolucao = detalhe_->lista && detalhe_->lista->utiliza_devolucao == 1;
+    // each show cuts by the bar-code configuration as it is read from now on
+    configuracaoCodBar_.esquece();
     // 1
     FirstTabField = DBEdit2;
     MainTable = &m;

@@ -8,6 +8,7 @@
 // call in their order.
 #include "framework/forms/C_DetailGrid2.h"
 #include "payables/AbasBancoModalidade.h"
+#include "payables/CodigoBarraModalidade.h"
 #include "platform/db/DataSource.h"
 #include "platform/db/MemDataset.h"
 #include "platform/db/Query.h"
@@ -176,6 +177,7 @@ private:
 
     TF_Titulo_Pagar_Detalhe* detalhe_;
     bool gridMontando_ = false;   // the grid's own appends and walks: no copy back, no refusal
+    ConfiguracaoCodBar configuracaoCodBar_;   // the cut and the grid of this show
     std::map<QString, EstadoControleAba> abasAplicadas_;   // what aplicaAbasBanco pushed last
     QString SQL_TipoDocUnb;
     QString SQL_FilialCitiBank;

@@ -153,7 +153,7 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::montaGridCamposBoleto()
     const QString grupo = QLatin1String(entrada->banco) == QLatin1String("237") ? QStringLiteral("rg_Linha_Barra")
                                                                                : QLatin1String(entrada->grupoLeiaute);
     Q_Grid.close();
-    const auto campos = camposGridBoleto(leConfiguracaoCodBar(tipo->value(), leiauteEntradaBoleto(grupo)), m);
+    const auto campos = camposGridBoleto(configuracaoCodBar_.pecas(tipo->value(), leiauteEntradaBoleto(grupo)), m);
     if (campos.empty())
         return;
     gridMontando_ = true;
@@ -199,8 +199,8 @@ void TF_Titulo_Pagar_Detalhe_Modalidade::cortaEntradaBoleto(const QString& texto
     db::Query& m = modalidades();
     std::optional<RecusaModalidade> recusa;
     try {
-        const auto pecas = leConfiguracaoCodBar(m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value(),
-                                                leiauteEntradaBoleto(QLatin1String(entrada->grupoLeiaute)));
+        const auto& pecas = configuracaoCodBar_.pecas(m.fieldByName(QStringLiteral("ID_TIPO_CODBAR")).value(),
+                                                      leiauteEntradaBoleto(QLatin1String(entrada->grupoLeiaute)));
         if (!pecas.empty() && m.editing())
             recusa = cortaCodigoBarra(texto, pecas, m);
     } catch (...) {

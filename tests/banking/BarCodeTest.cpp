@@ -2,6 +2,7 @@
 #include "Fixtures.h"
 #include "TestSupport.h"
 #include "platform/core/CheckDigits.h"
+#include "banking/Montagem.h"
 #include "banking/gbCobranca.h"
 #include "banking/gbRegraBanco.h"
 #include "platform/core/Exceptions.h"
@@ -349,6 +350,43 @@ TEST(ValidarLinhaDigitavel, ChecksTheFieldsTheCodeAndItsGeneralDigit)
         EXPECT_EQ(codigo.Codigo(), c.valida ? QStringLiteral("34194101600000150001091234567812345678900000")
                                             : QStringLiteral("intocado"))
             << c.caso;
+    }
+}
+
+// Lines of several banks, byte for byte, each way: code to line (as text and as bytes), line checked
+// and its code given back; a unit outside Latin-1 in place of a digit is no digit.
+TEST(LinhaDigitavel, LinesOfSeveralBanksByteForByte)
+{
+    const struct {
+        const char* codigo;
+        const char* linha;
+    } casos[] = {
+        {"00197101400000741700000000000000000014751407", "00190.00009 00000.000000 00147.514079 7 10140000074170"},
+        {"03391101400000741709765432700000014751420007", "03399.76540 32700.000014 47514.200071 1 10140000074170"},
+        {"10499101400000741706543276000000000001475144", "10496.54328 76000.000000 00014.751440 9 10140000074170"},
+        {"23795101400000741701006070000014751400100420", "23791.00601 70000.014756 14001.004200 5 10140000074170"},
+        {"34196101400000741700070014751441006100422000", "34190.07004 14751.441008 61004.220002 6 10140000074170"},
+        {"39994101400000741707654327000000000014706952", "39997.65435 27000.000003 00147.069520 4 10140000074170"},
+        {"74891101400000741703700147514010060754327106", "74893.70010 47514.010066 07543.271063 1 10140000074170"},
+        {"75695101400000741707100607654327601475143001", "75697.10069 07654.327605 14751.430019 5 10140000074170"},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.codigo);
+        const QString linha = QString::fromLatin1(c.linha);
+        EXPECT_EQ(TgbCobCodBar(QString::fromLatin1(c.codigo)).LinhaDigitavel(), linha);
+        Montagem bytes;
+        TgbCobCodBar::DeUtf8(c.codigo).LinhaDigitavel(bytes);
+        EXPECT_EQ(bytes.texto(), std::string_view(c.linha));
+        TgbCobCodBar lido;
+        EXPECT_TRUE(ValidarLinhaDigitavel(linha, &lido));
+        EXPECT_EQ(lido.Codigo(), QString::fromLatin1(c.codigo));
+        for (const int posicao : {0, 10, 23, 38, 53}) {
+            QString outra = linha;
+            outra[posicao] = QChar(0x0130 + outra.at(posicao).unicode() - u'0'); // the low byte of a digit
+            EXPECT_FALSE(ValidarLinhaDigitavel(outra)) << posicao;
+            outra[posicao] = QChar(0xFF10 + outra.at(posicao).unicode() - 0x0130); // a full-width digit
+            EXPECT_FALSE(ValidarLinhaDigitavel(outra)) << posicao;
+        }
     }
 }
 

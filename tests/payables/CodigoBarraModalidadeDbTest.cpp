@@ -3,6 +3,7 @@
 #include "TitulosPagarTeste.h"
 
 #include "Fixtures.h"
+#include "banking/AlteracaoConfigBoleto.h"
 #include "payables/CodigoBarraModalidade.h"
 #include "payables/ModalidadeTitulo.h"
 #include "platform/core/Exceptions.h"
@@ -404,6 +405,47 @@ TEST_P(CodigoBarraModalidadeDb, AShortEntryIsRefusedAndChangesNothing)
     QString letra = kCodigoBoleto;
     letra[12] = u'x';
     EXPECT_THROW(cortaCodigoBarra(letra, leConfiguracaoCodBar(9001, 0), q), kavro::Error);
+}
+
+// A show cuts by the configuration it read at its first cut until the bank register of this process
+// writes a line (it moves banking::versaoConfigBoleto); a line written elsewhere is read at the next show.
+TEST_P(CodigoBarraModalidadeDb, AConfigurationEditedAfterAFirstCutIsTheOneTheNextCutUses)
+{
+    const struct {
+        const char* caso;
+        bool registro;      // written through the bank register of this process
+        bool novaExibicao;  // the next cut in a new show of the form
+        double valor;
+    } casos[] = {
+        {"the register's write, same show", true, false, 37.70},
+        {"a write elsewhere, next show", false, true, 37.70},
+        {"the register's write, next show", true, true, 37.70},
+        {"a write elsewhere, same show", false, false, 135.0},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.caso);
+        exec("UPDATE KAVRO_FIN.CONFIG_BOLETO SET POSICAO = 10, TAMANHO = 10 WHERE SEQUENCIAL_CONFIG_BOLETO = 4");
+        ConfiguracaoCodBar configuracao;
+        ASSERT_FALSE(cortaCodigoBarra(kCodigoBoleto, configuracao.pecas(9001, 0), q));
+        ASSERT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).asFloat(), 135.0);
+        // the amount's line now takes the due-date factor "3770"
+        exec("UPDATE KAVRO_FIN.CONFIG_BOLETO SET POSICAO = 6, TAMANHO = 4 WHERE SEQUENCIAL_CONFIG_BOLETO = 4");
+        if (c.registro)
+            banking::configBoletoAlterada();
+        if (c.novaExibicao)
+            configuracao.esquece();
+        const auto& pecas = configuracao.pecas(QStringLiteral("9001"), 0);
+        ASSERT_FALSE(cortaCodigoBarra(kCodigoBoleto, pecas, q));
+        EXPECT_DOUBLE_EQ(q.fieldByName(QStringLiteral("VALOR_DOCUMENTO")).asFloat(), c.valor);
+        // the grid shows what the cut wrote
+        EXPECT_EQ(camposGridBoleto(pecas, q)[3].valor, c.valor == 135.0 ? QStringLiteral("135") : QStringLiteral("37,7"));
+    }
+    // each type and layout on its own
+    ConfiguracaoCodBar configuracao;
+    EXPECT_EQ(configuracao.pecas(9001, 1).size(), 5U);
+    EXPECT_EQ(configuracao.pecas(9001, 0).size(), 4U);
+    EXPECT_TRUE(configuracao.pecas(9002, 0).empty());
+    EXPECT_TRUE(configuracao.pecas(QVariant(), 0).empty());
 }
 
 TEST_P(CodigoBarraModalidadeDb, TheGridShowsAndWritesBackTheColumns)

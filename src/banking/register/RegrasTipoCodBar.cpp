@@ -1,10 +1,12 @@
 #include "banking/register/RegrasTipoCodBar.h"
 
+#include "banking/AlteracaoConfigBoleto.h"
 #include "banking/register/RegrasBanco.h"
 #include "banking/register/UpdateCadastro.h"
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/core/Exceptions.h"
 #include "platform/db/ColumnCatalog.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/db/Transaction.h"
 #include "platform/ui/DialogService.h"
 
@@ -91,6 +93,7 @@ void excluiLinhasTipo(const QVariant& idTipo)
     db::Query q(kDataBase);
     q.sql() << "DELETE FROM KAVRO_FIN.CONFIG_BOLETO WHERE ID_TIPO_CODBAR = :ID_TIPO_CODBAR";
     ligaNumero(q, QStringLiteral("ID_TIPO_CODBAR"), idTipo);
+    const db::ScopeExit alterada{[] { configBoletoAlterada(); }};
     q.execSql();
 }
 
@@ -159,6 +162,8 @@ void regraAntesGravarLinha(db::Query& linha)
 QVariant copiaTipoCodBar(const QVariant& idTipoOrigem, const QVariant& codigoBancoDestino)
 {
     const db::Database db = db::Database::named(kDataBase);
+    // after the unit's end, committed or rolled back
+    const db::ScopeExit alterada{[] { configBoletoAlterada(); }};
     db::Transaction unidade(db);
 
     db::Query origem(db);

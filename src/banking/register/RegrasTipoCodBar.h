@@ -33,7 +33,8 @@ void regraAntesGravarTipo(db::Query& tipo);
 
 // Field lines of a type.
 int quantidadeLinhasTipo(const QVariant& idTipo);
-// Deletes every line of the type at once (outside any unit of work of the register).
+// Deletes every line of the type at once (outside any unit of work of the register). This and the
+// copy move banking::versaoConfigBoleto, as the line form does when it closes.
 void excluiLinhasTipo(const QVariant& idTipo);
 // The type's lines with the text of their kind (parameter ID_TIPO_CODBAR), by kind and order.
 QStringList sqlLinhasTipo();

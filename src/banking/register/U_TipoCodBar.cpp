@@ -1,10 +1,12 @@
 #include "banking/register/U_TipoCodBar.h"
 
+#include "banking/AlteracaoConfigBoleto.h"
 #include "banking/register/GradesCadastro.h"
 #include "banking/register/RegrasBanco.h"
 #include "banking/register/RegrasTipoCodBar.h"
 #include "banking/register/U_Config_Boleto.h"
 #include "banking/register/UpdateCadastro.h"
+#include "platform/db/ScopeExit.h"
 #include "platform/ui/EventGuard.h"
 #include "framework/widgets/FormControlHelpers.h"
 #include "framework/widgets/dbcontrols/DBCheckBox.h"
@@ -111,6 +113,8 @@ void TF_TipoCodBar::reabreLinhas()
 void TF_TipoCodBar::ChamaCadastroConfigBoleto(QObject* Sender)
 {
     db::Query* tipo = tipos_->dataSet();
+    // the line form has written (or refused) its line by the time it closes
+    const db::ScopeExit alterada{[] { configBoletoAlterada(); }};
     if (Sender == B_Exclui) {
         if (Q_Config_Boleto.isEmpty())
             return;

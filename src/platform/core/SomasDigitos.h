@@ -3,7 +3,10 @@
 // term, for any count (CheckDigits.cpp) and, unrolled with constant weights, for the counts of the
 // bar code's fields. A character that is not a digit makes `invalidos` negative instead of
 // branching, so that the caller looks again only to name it.
+#include <bit>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
 #include <utility>
 
@@ -108,6 +111,50 @@ template <std::size_t N, class Ch>
 inline unsigned modulo11Base9(const Ch* p, Fixo<N>, int& invalidos) noexcept
 {
     return modulo11Base9(p, std::make_index_sequence<N>{}, invalidos);
+}
+
+// ---- Eight ASCII bytes at a time, in a 64-bit word (byte i of the word: the i-th character) ----
+
+constexpr std::uint64_t bytes(unsigned char b) noexcept
+{
+    return 0x0101010101010101ULL * b;
+}
+
+// The bytes whose bits are set in `bits` (bit i: byte i) as a mask of whole bytes.
+constexpr std::uint64_t mascaraBytes(unsigned bits) noexcept
+{
+    std::uint64_t m = 0;
+    for (int i = 0; i < 8; ++i)
+        if ((bits >> i) & 1u)
+            m |= 0xFFULL << (8 * i);
+    return m;
+}
+
+inline std::uint64_t palavra(const char* p) noexcept
+{
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (std::endian::native == std::endian::big)
+        v = __builtin_bswap64(v);
+    return v;
+}
+
+// The chosen bytes of x as digit values, the others as zeros; a chosen byte that is not an ASCII
+// digit sets the top bit of a byte of `ruins` (the values are then of no use).
+inline std::uint64_t valoresPalavra(std::uint64_t x, std::uint64_t escolhidos, std::uint64_t& ruins) noexcept
+{
+    x = (x & escolhidos) | (bytes('0') & ~escolhidos);
+    ruins |= ((x - bytes('0')) | (x + bytes(0x46))) & bytes(0x80);
+    return x - bytes('0');
+}
+
+// The modulo-10 terms of digit values (doubled where `dobra`), summed.
+inline unsigned termos10Palavra(std::uint64_t d, std::uint64_t dobra) noexcept
+{
+    const std::uint64_t cincoOuMais = ((d + bytes(0x7B)) >> 7) & bytes(1);
+    const std::uint64_t dobrados = (d << 1) - cincoOuMais * 9; // the digits of 2d: 2d - 9 from 5 on
+    const std::uint64_t termos = (dobrados & dobra) | (d & ~dobra);
+    return static_cast<unsigned>((termos * bytes(1)) >> 56);
 }
 
 // 10 - sum mod 10, 10 giving 0.

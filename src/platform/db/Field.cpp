@@ -8,6 +8,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace kavro::db {
@@ -237,10 +238,44 @@ bool readNumber(QString s, double& out)
     return ok && std::isfinite(out);
 }
 
+// Digits with at most one comma, no sign and no dots: the same decimal text read from a small
+// buffer. False when the text is not of that form (or too long for the buffer).
+bool readPlainTypedNumber(QStringView text, double& out)
+{
+    char buffer[48];
+    qsizetype n = 0;
+    bool comma = false;
+    bool digits = false;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (n >= qsizetype(sizeof buffer) - 3)
+            return false;
+        if (u >= u'0' && u <= u'9') {
+            buffer[n++] = char(u);
+            digits = true;
+        } else if (u == u',' && !comma) {
+            comma = true;
+            if (n == 0)
+                buffer[n++] = '0';
+            buffer[n++] = '.';
+        } else {
+            return false;
+        }
+    }
+    if (!digits)
+        return false;
+    if (buffer[n - 1] == '.')
+        buffer[n++] = '0';
+    const auto read = std::from_chars(buffer, buffer + n, out);
+    return read.ec == std::errc() && read.ptr == buffer + n && std::isfinite(out);
+}
+
 // A number as a Brazilian user types it: "1.500.000", "1.234,56", "-12,5", ",5". Dots only group
 // thousands (groups of three digits after the first), the comma is the only decimal separator.
 bool readTypedNumber(const QString& text, double& out)
 {
+    if (readPlainTypedNumber(QStringView(text).trimmed(), out))
+        return true;
     QString s = text.trimmed();
     QString sign;
     if (s.startsWith(u'-') || s.startsWith(u'+')) {

@@ -2,8 +2,11 @@
 
 #include <QLocale>
 #include <QTime>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kavro::format {
@@ -23,8 +26,17 @@ struct DecimalDigits {
 
 DecimalDigits roundDecimal(double absValue, int decimals)
 {
+    // A whole number below 10^15 has all its digits in the 15 significant ones: nothing rounds.
+    if (absValue < 1e15 && absValue == std::floor(absValue)) {
+        DecimalDigits whole;
+        if (absValue > 0)
+            whole.integer = std::to_string(static_cast<std::uint64_t>(absValue));
+        whole.fraction.assign(size_t(std::max(decimals, 0)), '0');
+        return whole;
+    }
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.14e", absValue);
+    const auto printed = std::to_chars(buffer, buffer + sizeof buffer - 1, absValue, std::chars_format::scientific, 14);
+    *printed.ptr = '\0';
     // d.dddddddddddddde[+-]XX
     std::string mantissa;
     const char* p = buffer;
@@ -147,6 +159,34 @@ NumberSection parseSection(const QString& text)
     return s;
 }
 
+// A mask's sections as formatFloat uses them: the negative and zero ones only when given and not
+// empty. The last mask of the thread is kept, as a form formats a column with one mask row after row.
+struct NumberMask {
+    QString mask;
+    NumberSection positive;
+    std::optional<NumberSection> negative;
+    std::optional<NumberSection> zero;
+};
+
+const NumberMask& numberMask(const QString& mask)
+{
+    thread_local NumberMask last;
+    thread_local bool parsed = false;
+    if (parsed && last.mask == mask)
+        return last;
+    const QStringList sections = splitSections(mask);
+    NumberMask m;
+    m.mask = mask;
+    m.positive = parseSection(sections.at(0));
+    if (sections.size() > 1 && !sections.at(1).isEmpty())
+        m.negative = parseSection(sections.at(1));
+    if (sections.size() > 2 && !sections.at(2).isEmpty())
+        m.zero = parseSection(sections.at(2));
+    last = std::move(m);
+    parsed = true;
+    return last;
+}
+
 QString renderNumber(const NumberSection& s, const DecimalDigits& d)
 {
     if (s.placeholders == 0)
@@ -199,18 +239,16 @@ QString formatFloat(const QString& mask, double value)
         return generalNumber(value);
     if (!std::isfinite(value))
         return generalNumber(value);
-    const QStringList sections = splitSections(mask);
-    const NumberSection positive = parseSection(sections.at(0));
+    const NumberMask& parsed = numberMask(mask);
+    const NumberSection& positive = parsed.positive;
     const bool negative = value < 0;
-    const bool ownNegative = negative && sections.size() > 1 && !sections.at(1).isEmpty();
-    const NumberSection section = ownNegative ? parseSection(sections.at(1)) : positive;
+    const bool ownNegative = negative && parsed.negative;
+    const NumberSection& section = ownNegative ? *parsed.negative : positive;
 
     const DecimalDigits digits = roundDecimal(std::fabs(value), section.fractionMax);
     if (isZero(digits)) {
-        if (sections.size() > 2 && !sections.at(2).isEmpty()) {
-            const NumberSection zero = parseSection(sections.at(2));
-            return renderNumber(zero, roundDecimal(0.0, zero.fractionMax));
-        }
+        if (parsed.zero)
+            return renderNumber(*parsed.zero, roundDecimal(0.0, parsed.zero->fractionMax));
         return renderNumber(positive, roundDecimal(0.0, positive.fractionMax));
     }
     const QString text = renderNumber(section, digits);

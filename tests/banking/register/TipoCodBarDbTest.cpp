@@ -3,6 +3,7 @@
 // field-name check against the payment-modality row, and the copy of a type to another bank.
 #include "CadastroTestSupport.h"
 
+#include "banking/AlteracaoConfigBoleto.h"
 #include "banking/register/GradesCadastro.h"
 #include "banking/register/RegrasTipoCodBar.h"
 #include "banking/register/U_Banco.h"
@@ -320,6 +321,43 @@ TEST_P(TipoCodBarDb, DeletingALineAsksAndLeavesTheTypeInEdit)
             EXPECT_EQ(t.Grid_Linhas->modelo()->rowCount(t.Grid_Linhas->modelo()->index(0, 0)), 1);
         });
     });
+}
+
+// A cut of a slip keeps the lines it read while this count stays: each way the register writes a
+// type's lines moves it.
+TEST_P(TipoCodBarDb, EveryWriteOfATypesLinesMovesTheConfigurationCount)
+{
+    tipo(501, 990, "Cobrança", 1);
+    linha(501, 501, 0, 1, "CODIGO_BANCO", 1, 3);
+    linha(502, 501, 0, 2, "VALOR_DOCUMENTO", 10, 10);
+    const auto move = [](const char* caso, const std::function<void()>& escrita) {
+        SCOPED_TRACE(caso);
+        const std::uint64_t antes = versaoConfigBoleto();
+        escrita();
+        EXPECT_GT(versaoConfigBoleto(), antes);
+    };
+    noBanco([&](TF_Banco_Detalhe& d) {
+        noTipo(d, 501, [&](TF_TipoCodBar& t) {
+            move("a line changed in the line form", [&] {
+                dialogs->answerDialog<TF_Config_Boleto>([&](TF_Config_Boleto& l) {
+                    l.MainTable->fieldByName("TAMANHO").setValue(8);
+                    l.Grava();
+                    return int(QDialog::Accepted);
+                });
+                ASSERT_TRUE(t.Q_Config_Boleto.locate("SEQUENCIAL_CONFIG_BOLETO", 502));
+                t.B_Modifica->click();
+            });
+            EXPECT_EQ(valor("SELECT TAMANHO FROM KAVRO_FIN.CONFIG_BOLETO WHERE SEQUENCIAL_CONFIG_BOLETO = 502").toInt(), 8);
+            move("a line deleted", [&] {
+                dialogs->answer(Button::Yes);
+                t.B_Exclui->click();
+            });
+        });
+    });
+    EXPECT_EQ(linhasDoTipo(501), 1);
+    move("a type copied", [] { copiaTipoCodBar(501, 991); });
+    move("a type's lines deleted", [] { excluiLinhasTipo(501); });
+    EXPECT_EQ(linhasDoTipo(501), 0);
 }
 
 TEST_P(TipoCodBarDb, ANewLineTakesTheNextBarCodeOrderAndKeepsItOnTheOtherKind)

@@ -116,6 +116,11 @@ TEST(DatasetFields, TypedNumbersAreBrazilianProgramTextMayHaveAPoint)
         {FieldType::Float, "-1.500,5", -1500.5, -1500.5},
         {FieldType::Float, ",5", 0.5, 0.5},
         {FieldType::Float, " 7 ", 7.0, 7.0},
+        {FieldType::Float, " 0000013500 ", 13500.0, 13500.0},
+        {FieldType::Float, "1,530", 1.53, 1.53},
+        {FieldType::Float, "0,05", 0.05, 0.05},
+        {FieldType::Float, ",", refused, refused},
+        {FieldType::Float, "123456789012345678901234567890123456789012345678901234567890", 1.2345678901234568e59, 1.2345678901234568e59},
         {FieldType::Float, "12.5", refused, 12.5},
         {FieldType::Float, "1.50.000", refused, refused},
         {FieldType::Float, "1,5,0", refused, refused},
@@ -123,6 +128,7 @@ TEST(DatasetFields, TypedNumbersAreBrazilianProgramTextMayHaveAPoint)
         {FieldType::Integer, "1.500", qlonglong(1500), refused},
         {FieldType::Integer, "2.000.000", qlonglong(2000000), qlonglong(2000000)},
         {FieldType::Integer, "1,5", refused, refused},
+        {FieldType::Integer, "0042", qlonglong(42), qlonglong(42)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

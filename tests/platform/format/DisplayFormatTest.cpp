@@ -42,6 +42,12 @@ INSTANTIATE_TEST_SUITE_P(Masks, NumberFormat, ::testing::Values(
     NumberCase{"#,0.00;-#,0.00", 0.5, "0,50"},
     NumberCase{"0.##", 2.5, "2,5"},
     NumberCase{"0.##", 2, "2"},
+    NumberCase{"0.##", 1353, "1353"},
+    NumberCase{"0.##", 0.01, "0,01"},
+    NumberCase{"0.##", 37.7, "37,7"},
+    NumberCase{"0.##", 999999999999999, "999999999999999"},   // the largest whole number of 15 digits
+    NumberCase{"0.##", 1e15 + 2, "1000000000000000"},         // 15 significant digits
+    NumberCase{"0.##", 123456789.125, "123456789,13"},
     NumberCase{"#.##", 0.5, ",5"},
     NumberCase{"000000", 42, "000042"},
     NumberCase{"R$ #,##0.00", 10, "R$ 10,00"},
