@@ -74,6 +74,8 @@ Database Database::open(const QString& url, const QString& connectionName)
     if (QSqlDatabase::contains(connectionName))
         throw Error(QStringLiteral("A conexão %1 já está aberta.").arg(connectionName));
 
+    if (c.backend == Backend::SQLite)
+        configureSqliteLibrary();
     QSqlDatabase qdb = QSqlDatabase::addDatabase(c.backend == Backend::SQLite ? "QSQLITE" : "QPSQL", connectionName);
     if (c.backend == Backend::SQLite) {
         qdb.setDatabaseName(c.path);
