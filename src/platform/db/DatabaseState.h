@@ -29,5 +29,8 @@ class Database;
 // SQLite: the connection's database in WAL mode, unless it is an empty file (nothing is written to a
 // file that is no database yet; migrations call this again once they made it one).
 void useWriteAheadLog(const Database& db);
+// SQLite: whether a commit of the connection waits for the disk (synchronous FULL, the connection's
+// setting) or leaves the write-ahead log to the next commit that does (NORMAL).
+void setSqliteCommitSync(const Database& db, bool wait);
 
 } // namespace kavro::db

@@ -1,4 +1,5 @@
 #include "platform/db/Transaction.h"
+#include "platform/db/CommitWithoutSync.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatabaseState.h"
@@ -123,6 +124,36 @@ bool commitOpenTransaction(const Database& db)
     if (!committed)
         throw driverError(failure, db.backend());
     return true;
+}
+
+void inTransactionWithoutSync(const Database& db, const std::function<void()>& work)
+{
+    if (db.inTransaction()) {
+        work();
+        return;
+    }
+    if (db.backend() == Backend::PostgreSQL) {
+        Transaction t(db);
+        db.execNative(QStringLiteral("SET LOCAL synchronous_commit = off"));   // ends with the transaction
+        work();
+        t.commit();
+        return;
+    }
+    // the write-ahead log is synced again by the next commit that waits, which covers this one too
+    setSqliteCommitSync(db, false);
+    try {
+        Transaction t(db);
+        work();
+        t.commit();
+    } catch (...) {
+        try {
+            setSqliteCommitSync(db, true);
+        } catch (...) {
+            // the first failure is the one to report
+        }
+        throw;
+    }
+    setSqliteCommitSync(db, true);
 }
 
 } // namespace kavro::db
