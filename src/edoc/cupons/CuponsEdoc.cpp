@@ -15,6 +15,7 @@
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
 #include "platform/db/Sequences.h"
+#include "platform/db/CommitWithoutSync.h"
 #include "platform/db/Transaction.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/DialogService.h"
@@ -217,29 +218,32 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, FitaCupom* mmFita, 
     const bool escreveBanco = fOrigemEnvioNota == TOrigemEnvio_Log::oePDV || fOrigemEnvioNota == TOrigemEnvio_Log::oeThreadEnvio || gravar;
     if (escreveBanco && idCupom > 0) {
         try {
-            db::Query q(banco());
-            if (mmFita) {
-                QString texto;
-                if (fOrigemEnvioNota == TOrigemEnvio_Log::oeGerenciadoreDOC && gravar) {
-                    db::Query atual(banco());
-                    atual.sql() << "SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
-                    atual.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-                    atual.open();
-                    const QString guardado = atual.isEmpty() ? QString() : atual.fieldByName(QStringLiteral("LOG_OPERACAO_VENDA")).asString();
-                    texto = guardado.isEmpty() ? mmFita->texto() : guardado + QLatin1Char('\n') + mmFita->texto();
+            // a line of progress: it reaches the disk with the coupon's next state
+            db::inTransactionWithoutSync(banco(), [&] {
+                db::Query q(banco());
+                if (mmFita) {
+                    QString texto;
+                    if (fOrigemEnvioNota == TOrigemEnvio_Log::oeGerenciadoreDOC && gravar) {
+                        db::Query atual(banco());
+                        atual.sql() << "SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
+                        atual.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+                        atual.open();
+                        const QString guardado = atual.isEmpty() ? QString() : atual.fieldByName(QStringLiteral("LOG_OPERACAO_VENDA")).asString();
+                        texto = guardado.isEmpty() ? mmFita->texto() : guardado + QLatin1Char('\n') + mmFita->texto();
+                    } else {
+                        texto = mmFita->texto();
+                        if (!gravar)
+                            texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + Ocorrencia;
+                    }
+                    q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_VENDA = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
+                    q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(texto);
                 } else {
-                    texto = mmFita->texto();
-                    if (!gravar)
-                        texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + Ocorrencia;
+                    q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
+                    q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(Ocorrencia);
                 }
-                q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_VENDA = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
-                q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(texto);
-            } else {
-                q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
-                q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(Ocorrencia);
-            }
-            q.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-            q.execSql();
+                q.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+                q.execSql();
+            });
         } catch (const Abort&) {
             throw;
         } catch (const std::exception& e) {
