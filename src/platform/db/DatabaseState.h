@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kavro::db {
@@ -18,6 +19,9 @@ struct DatabaseState {
     int depth = 0;                  // open units of work of this connection
     std::vector<std::function<void(bool)>> afterOutermost;
     StatementCache statements;      // prepared statements kept for reuse (StatementCache.h)
+    // PostgreSQL: whether the session's commits wait for the disk (synchronous_commit not off), read
+    // once a connection by the first unit that would not wait (CommitWithoutSync.h).
+    std::optional<bool> commitsWaitForDisk;
     // Fault injection (StatementFaults.h): statements left until the armed one fails, 0 when off.
     int faultCountdown = 0;
     int faultSent = 0;

@@ -133,6 +133,17 @@ void inTransactionWithoutSync(const Database& db, const std::function<void()>& w
         return;
     }
     if (db.backend() == Backend::PostgreSQL) {
+        DatabaseState* s = db.state();
+        if (!s->commitsWaitForDisk) {
+            QSqlQuery q(db.qt());
+            if (!q.exec(QStringLiteral("SHOW synchronous_commit")) || !q.next())
+                throw driverError(q.lastError(), db.backend(), QStringLiteral("SHOW synchronous_commit"));
+            s->commitsWaitForDisk = q.value(0).toString() != QLatin1String("off");
+        }
+        if (!*s->commitsWaitForDisk) {
+            work();   // the session's commits do not wait already
+            return;
+        }
         Transaction t(db);
         db.execNative(QStringLiteral("SET LOCAL synchronous_commit = off"));   // ends with the transaction
         work();

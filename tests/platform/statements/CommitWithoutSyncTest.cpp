@@ -35,6 +35,8 @@ protected:
 
 TEST_P(CommitWithoutSync, TheUnitIsCommittedAndTheConnectionKeepsItsSetting)
 {
+    if (isPostgres())
+        db().execNative(QStringLiteral("SET synchronous_commit = on"));   // the test server's is off
     const QString setting = commitSetting();
     struct Caso {
         const char* nome;
@@ -70,7 +72,6 @@ TEST_P(CommitWithoutSync, TheUnitIsCommittedAndTheConnectionKeepsItsSetting)
             EXPECT_THROW(unidade(), std::runtime_error);
         } else {
             unidade();
-            // SQLite NORMAL (1); the server's own setting stays off when it is off already
             EXPECT_EQ(durante, isPostgres() ? QStringLiteral("off") : QStringLiteral("1"));
         }
         EXPECT_EQ(db().transactionDepth(), 0);
@@ -81,6 +82,22 @@ TEST_P(CommitWithoutSync, TheUnitIsCommittedAndTheConnectionKeepsItsSetting)
     Database outra = database().openAnother(QStringLiteral("sem_espera_leitora"));
     EXPECT_EQ(linhas(outra, QStringLiteral("SELECT COUNT(*) FROM KAVRO_FIS.EMPRESA WHERE CODIGO_EMPRESA = 901")), QStringList({"1"}));
     Database::close(QStringLiteral("sem_espera_leitora"));
+}
+
+TEST_P(CommitWithoutSync, ASessionWhoseCommitsDoNotWaitRunsTheWorkAsItIs)
+{
+    if (!isPostgres())
+        GTEST_SKIP() << "PostgreSQL's session setting";
+    // read once, by the connection's first unit
+    db().execNative(QStringLiteral("SET synchronous_commit = off"));
+    int profundidade = -1;
+    inTransactionWithoutSync(db(), [&] {
+        profundidade = db().transactionDepth();
+        insere(950);
+    });
+    EXPECT_EQ(profundidade, 0);   // no transaction of its own: a statement commits by itself
+    EXPECT_EQ(conta(950), 1);
+    EXPECT_EQ(commitSetting(), QStringLiteral("off"));
 }
 
 KAVRO_DB_TEST_SUITE(CommitWithoutSync);
