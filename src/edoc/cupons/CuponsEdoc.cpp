@@ -15,6 +15,7 @@
 #include "platform/core/TempFolder.h"
 #include "platform/db/Field.h"
 #include "platform/db/Sequences.h"
+#include "platform/db/CommitWithoutSync.h"
 #include "platform/db/Transaction.h"
 #include "platform/http/HttpClient.h"
 #include "platform/ui/DialogService.h"
@@ -217,29 +218,32 @@ void CuponsEdoc::RegistrarLogNFCe(const QString& Ocorrencia, FitaCupom* mmFita, 
     const bool escreveBanco = fOrigemEnvioNota == TOrigemEnvio_Log::oePDV || fOrigemEnvioNota == TOrigemEnvio_Log::oeThreadEnvio || gravar;
     if (escreveBanco && idCupom > 0) {
         try {
-            db::Query q(banco());
-            if (mmFita) {
-                QString texto;
-                if (fOrigemEnvioNota == TOrigemEnvio_Log::oeGerenciadoreDOC && gravar) {
-                    db::Query atual(banco());
-                    atual.sql() << "SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
-                    atual.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-                    atual.open();
-                    const QString guardado = atual.isEmpty() ? QString() : atual.fieldByName(QStringLiteral("LOG_OPERACAO_VENDA")).asString();
-                    texto = guardado.isEmpty() ? mmFita->texto() : guardado + QLatin1Char('\n') + mmFita->texto();
+            // a line of progress: it reaches the disk with the coupon's next state
+            db::inTransactionWithoutSync(banco(), [&] {
+                db::Query q(banco());
+                if (mmFita) {
+                    QString texto;
+                    if (fOrigemEnvioNota == TOrigemEnvio_Log::oeGerenciadoreDOC && gravar) {
+                        db::Query atual(banco());
+                        atual.sql() << "SELECT LOG_OPERACAO_VENDA FROM KAVRO_PDV.CUPOM WHERE ID_CUPOM = :P_ID_CUPOM";
+                        atual.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+                        atual.open();
+                        const QString guardado = atual.isEmpty() ? QString() : atual.fieldByName(QStringLiteral("LOG_OPERACAO_VENDA")).asString();
+                        texto = guardado.isEmpty() ? mmFita->texto() : guardado + QLatin1Char('\n') + mmFita->texto();
+                    } else {
+                        texto = mmFita->texto();
+                        if (!gravar)
+                            texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + Ocorrencia;
+                    }
+                    q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_VENDA = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
+                    q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(texto);
                 } else {
-                    texto = mmFita->texto();
-                    if (!gravar)
-                        texto += (texto.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("   ") + Ocorrencia;
+                    q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
+                    q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(Ocorrencia);
                 }
-                q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_VENDA = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
-                q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(texto);
-            } else {
-                q.sql() << "UPDATE KAVRO_PDV.CUPOM SET LOG_OPERACAO_ENVIO = :P_DESCRICAO_LOG WHERE ID_CUPOM = :P_ID_CUPOM";
-                q.paramByName(QStringLiteral("P_DESCRICAO_LOG")).setAsString(Ocorrencia);
-            }
-            q.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-            q.execSql();
+                q.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+                q.execSql();
+            });
         } catch (const Abort&) {
             throw;
         } catch (const std::exception& e) {
@@ -310,15 +314,19 @@ bool CuponsEdoc::validarSituacaoEnvioCupom(double idCupom, const QString& operac
 bool CuponsEdoc::EnviarNFCe(double idCupom, FitaCupom* mmFita, const TFormaEmissao& FormaEmissaoSelecionada, TTipoEnvioNFCe TipoEnvio)
 {
     reabreNFCe(idCupom);
-    if (Q_NFCe().fieldByName(QStringLiteral("TIPO_EMISSAO_NFCE")).asInteger() != FormaEmissaoSelecionada.codigo) {
-        db::Query q(banco());
-        q.sql() << "UPDATE KAVRO_PDV.CUPOM SET TIPO_EMISSAO_NFCE = :P_ID_EMISSAO_CUPOM"
-                << " WHERE ID_CUPOM = :P_ID_CUPOM AND NVL(ID_TRANSMITIDO, 0) = 0";
-        q.paramByName(QStringLiteral("P_ID_EMISSAO_CUPOM")).setAsInteger(FormaEmissaoSelecionada.codigo);
-        q.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
-        q.execSql();
-    }
-    atualizarDataEmissaoCupom(idCupom);
+    // The form of emission and the date reach the disk with the coupon's P, committed before anything
+    // is sent; a send that stops before it sent nothing.
+    db::inTransactionWithoutSync(banco(), [&] {
+        if (Q_NFCe().fieldByName(QStringLiteral("TIPO_EMISSAO_NFCE")).asInteger() != FormaEmissaoSelecionada.codigo) {
+            db::Query q(banco());
+            q.sql() << "UPDATE KAVRO_PDV.CUPOM SET TIPO_EMISSAO_NFCE = :P_ID_EMISSAO_CUPOM"
+                    << " WHERE ID_CUPOM = :P_ID_CUPOM AND NVL(ID_TRANSMITIDO, 0) = 0";
+            q.paramByName(QStringLiteral("P_ID_EMISSAO_CUPOM")).setAsInteger(FormaEmissaoSelecionada.codigo);
+            q.paramByName(QStringLiteral("P_ID_CUPOM")).setAsFloat(idCupom);
+            q.execSql();
+        }
+        atualizarDataEmissaoCupom(idCupom);
+    });
     if (!validarSituacaoEnvioCupom(idCupom, QStringLiteral("E"), FormaEmissaoSelecionada))
         return false;
 
@@ -369,8 +377,10 @@ core::TRetornoManager CuponsEdoc::enviaCupom(double idCupom, FitaCupom* mmFita, 
             throw Error(QStringLiteral("Atenção! Operação não permitida!\r    O ducumento %1 está com numeração\r      automática ativa no "
                                        "ManagerEdoc.")
                             .arg(nfce ? QStringLiteral("NFC-e") : QStringLiteral("NF-e")));
-        QStringList lote{QStringLiteral("Formato=tx2"),
-                         QStringLiteral("NumLote=") + QString::number(qint64(GerarNFCeNumeroLote(tipo)))};
+        // the batch number goes out only in the request below, after the P that reaches the disk with it
+        double numeroLote = 0;
+        db::inTransactionWithoutSync(banco(), [&] { numeroLote = GerarNFCeNumeroLote(tipo); });
+        QStringList lote{QStringLiteral("Formato=tx2"), QStringLiteral("NumLote=") + QString::number(qint64(numeroLote))};
         linha(QStringLiteral("   Enviando arquivo..."), mmFita, idCupom);
         setarCupomProcessamento(idCupom);
         reabreNFCe(idCupom);
@@ -443,11 +453,14 @@ void CuponsEdoc::gerarDocumentoCupom(double idCupom, TNFCe& documento, TTipoEnvi
 void CuponsEdoc::gravarTX2Cupom(double idCupom, const QString& texto)
 {
     try {
-        db::Query q(banco());
-        q.sql() << "UPDATE KAVRO_PDV.CUPOM SET TXT2 = :PTXT2 WHERE ID_CUPOM = :PID_CUPOM";
-        q.paramByName(QStringLiteral("PTXT2")).setAsString(texto);
-        q.paramByName(QStringLiteral("PID_CUPOM")).setAsFloat(idCupom);
-        q.execSql();
+        // a copy for reference: it reaches the disk with the coupon's next state
+        db::inTransactionWithoutSync(banco(), [&] {
+            db::Query q(banco());
+            q.sql() << "UPDATE KAVRO_PDV.CUPOM SET TXT2 = :PTXT2 WHERE ID_CUPOM = :PID_CUPOM";
+            q.paramByName(QStringLiteral("PTXT2")).setAsString(texto);
+            q.paramByName(QStringLiteral("PID_CUPOM")).setAsFloat(idCupom);
+            q.execSql();
+        });
     } catch (const Abort&) {
         throw;
     } catch (const std::exception&) {

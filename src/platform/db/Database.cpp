@@ -74,6 +74,8 @@ Database Database::open(const QString& url, const QString& connectionName)
     if (QSqlDatabase::contains(connectionName))
         throw Error(QStringLiteral("A conexão %1 já está aberta.").arg(connectionName));
 
+    if (c.backend == Backend::SQLite)
+        configureSqliteLibrary();
     QSqlDatabase qdb = QSqlDatabase::addDatabase(c.backend == Backend::SQLite ? "QSQLITE" : "QPSQL", connectionName);
     if (c.backend == Backend::SQLite) {
         qdb.setDatabaseName(c.path);
@@ -119,7 +121,7 @@ Database Database::open(const QString& url, const QString& connectionName)
             db.execNative("PRAGMA foreign_keys = ON");
             db.execNative(QStringLiteral("PRAGMA busy_timeout = %1").arg(wait));
             useWriteAheadLog(db);
-            db.execNative("PRAGMA synchronous = FULL");
+            setSqliteCommitSync(db, true);
             // pages kept in memory (KiB; the default 2 MiB rereads a list of some thousand invoices
             // from the file at every opening)
             db.execNative("PRAGMA cache_size = -65536");
@@ -158,6 +160,11 @@ void useWriteAheadLog(const Database& db)
     // journal); readers see the last commit while a writer works. The log is folded into the database
     // as it grows and when the last connection closes. The mode is kept in the file.
     db.execNative("PRAGMA journal_mode = WAL");
+}
+
+void setSqliteCommitSync(const Database& db, bool wait)
+{
+    db.execNative(wait ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = NORMAL"));
 }
 
 Database Database::attach(const QString& connectionName)

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace kavro::db {
@@ -18,6 +19,9 @@ struct DatabaseState {
     int depth = 0;                  // open units of work of this connection
     std::vector<std::function<void(bool)>> afterOutermost;
     StatementCache statements;      // prepared statements kept for reuse (StatementCache.h)
+    // PostgreSQL: whether the session's commits wait for the disk (synchronous_commit not off), read
+    // once a connection by the first unit that would not wait (CommitWithoutSync.h).
+    std::optional<bool> commitsWaitForDisk;
     // Fault injection (StatementFaults.h): statements left until the armed one fails, 0 when off.
     int faultCountdown = 0;
     int faultSent = 0;
@@ -29,5 +33,8 @@ class Database;
 // SQLite: the connection's database in WAL mode, unless it is an empty file (nothing is written to a
 // file that is no database yet; migrations call this again once they made it one).
 void useWriteAheadLog(const Database& db);
+// SQLite: whether a commit of the connection waits for the disk (synchronous FULL, the connection's
+// setting) or leaves the write-ahead log to the next commit that does (NORMAL).
+void setSqliteCommitSync(const Database& db, bool wait);
 
 } // namespace kavro::db

@@ -5,6 +5,7 @@
 #include <QSqlDriver>
 #include <QString>
 #include <QVariant>
+#include <mutex>
 #include <sqlite3.h>
 
 namespace kavro::db {
@@ -35,6 +36,15 @@ sqlite3* handleOf(QSqlDatabase& db)
 }
 
 } // namespace
+
+void configureSqliteLibrary()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // SQLITE_MISUSE when the library is already running: its defaults then stay
+        sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0);
+    });
+}
 
 void installSqliteFunctions(QSqlDatabase& db)
 {

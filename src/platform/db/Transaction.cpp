@@ -1,4 +1,5 @@
 #include "platform/db/Transaction.h"
+#include "platform/db/CommitWithoutSync.h"
 
 #include "platform/core/Exceptions.h"
 #include "platform/db/DatabaseState.h"
@@ -123,6 +124,47 @@ bool commitOpenTransaction(const Database& db)
     if (!committed)
         throw driverError(failure, db.backend());
     return true;
+}
+
+void inTransactionWithoutSync(const Database& db, const std::function<void()>& work)
+{
+    if (db.inTransaction()) {
+        work();
+        return;
+    }
+    if (db.backend() == Backend::PostgreSQL) {
+        DatabaseState* s = db.state();
+        if (!s->commitsWaitForDisk) {
+            QSqlQuery q(db.qt());
+            if (!q.exec(QStringLiteral("SHOW synchronous_commit")) || !q.next())
+                throw driverError(q.lastError(), db.backend(), QStringLiteral("SHOW synchronous_commit"));
+            s->commitsWaitForDisk = q.value(0).toString() != QLatin1String("off");
+        }
+        if (!*s->commitsWaitForDisk) {
+            work();   // the session's commits do not wait already
+            return;
+        }
+        Transaction t(db);
+        db.execNative(QStringLiteral("SET LOCAL synchronous_commit = off"));   // ends with the transaction
+        work();
+        t.commit();
+        return;
+    }
+    // the write-ahead log is synced again by the next commit that waits, which covers this one too
+    setSqliteCommitSync(db, false);
+    try {
+        Transaction t(db);
+        work();
+        t.commit();
+    } catch (...) {
+        try {
+            setSqliteCommitSync(db, true);
+        } catch (...) {
+            // the first failure is the one to report
+        }
+        throw;
+    }
+    setSqliteCommitSync(db, true);
 }
 
 } // namespace kavro::db

@@ -1,5 +1,6 @@
 // Prepared statements kept per connection: reused, emptied when the datasets move to another
-// connection, prepared again after a change of the schema; the write-ahead log of SQLite.
+// connection, prepared again after a change of the schema; the write-ahead log of SQLite and the
+// page caches of its temporary b-trees.
 #include "TestDatabase.h"
 
 #include "platform/core/Exceptions.h"
@@ -9,6 +10,7 @@
 #include "platform/db/Transaction.h"
 
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace kavro::db {
 namespace {
@@ -212,6 +214,24 @@ TEST(StatementCacheSqlite, ANewDatabaseRunsOnTheWriteAheadLog)
     QSqlQuery sync(t.db().qt());
     ASSERT_TRUE(sync.exec(QStringLiteral("PRAGMA synchronous")) && sync.next());
     EXPECT_EQ(sync.value(0).toInt(), 2);   // FULL
+}
+
+TEST(StatementCacheSqlite, ATemporaryTreeTakesNoBulkOfPages)
+{
+    test::TestDatabase t(Backend::SQLite);
+    QSqlQuery q(t.db().qt());
+    // a list of constants after IN is built into a temporary b-tree at each run
+    ASSERT_TRUE(q.prepare(QStringLiteral("SELECT 1 WHERE ? IN ('020', '030', '040', '041', '050', '070', '090')")));
+    sqlite3_int64 atual = 0;
+    sqlite3_int64 maior = 0;
+    sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &atual, &maior, 1);
+    for (int i = 0; i < 3; ++i) {
+        q.bindValue(0, QStringLiteral("041"));
+        ASSERT_TRUE(q.exec() && q.next());
+    }
+    sqlite3_status64(SQLITE_STATUS_MALLOC_SIZE, &atual, &maior, 0);
+    EXPECT_GT(maior, 0);
+    EXPECT_LT(maior, 20 * 4096);   // the default bulk: 20 pages and their headers
 }
 
 TEST(StatementCacheUnit, TheLeastRecentlyUsedGoesFirst)
