@@ -9,6 +9,7 @@
 #include "edoc/motor/DocumentoNFe.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"
 #include "edoc/motor/ContextoEnvioNFeComum.h"
+#include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/rotas/componente/RotaNFeComponente.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
@@ -389,9 +390,7 @@ void TF_eDoc_Nativo::inutilizarFacade()
         return;
     }
     if (abaCTeVisivel()) {
-        ui::dialogs().error(QStringLiteral(
-            "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de Inutilização "
-            "de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001"));
+        ui::dialogs().error(kAvisoInutilizacaoCTe);
         return;
     }
     auto* dialogo = new TF_Inutilizacao_eDoc(this);
