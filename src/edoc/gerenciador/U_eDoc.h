@@ -183,10 +183,9 @@ public:
     // button off.
     void consultaStatusServico(const QString& caminho, const std::function<void(const QString& resposta)>& ler);
     void alterarModoCTe(const QString& modo);
-    // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade: the dialog (shown by the
-    // walk, mostrarDialogoCancelamentoCTe), the status once after a confirmed dialog, each CT-e through
-    // the service (cancelarCTe), then the flagged insurance.
-    void cancelarCTeSelecionados(db::Query& selecao) override;
+    // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade and walk over this form's
+    // road; the walk's dialog step: mostrarDialogoCancelamentoCTe, then, confirmed, the status once.
+    void dialogoCancelamentoCTe() override;
     void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao, true); }
     void cancelarCTe(double id_cte);
     void setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte);

@@ -363,7 +363,12 @@ public:
     // form's dialog (kept open through the walk), each CT-e cancelled, then the insurance over the
     // reopened selection; an error in red and the selection marked again.
     void cancelarCTeFacade();
-    virtual void cancelarCTeSelecionados(db::Query& selecao) = 0;
+    // The walk over the selection through FluxoCTe over the form's road: the form's dialog, then, when
+    // confirmed, each CT-e cancelled and the selection marked again.
+    void cancelarCTeSelecionados(db::Query& selecao);
+    // The walk's dialog step: the form's cancellation dialog shown modally, answering through
+    // dadosCancelamentoNFe (the service form also reads its CT-e status once after a confirmed one).
+    virtual void dialogoCancelamentoCTe() = 0;
     // The form's cancellation dialog for the walk (released when the answer goes); none to open first.
     virtual std::shared_ptr<void> abreDialogoCancelamentoCTe() { return {}; }
     virtual void averbarCTeCancelados(db::Query& selecao) = 0;

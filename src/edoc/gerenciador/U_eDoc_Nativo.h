@@ -184,7 +184,7 @@ public:
     // --- CT-e and trips (U_eDoc_Nativo_CTe.cpp; the rules are SituacaoCTe, CancelamentoCTe, ConsultasCTe)
     void gerenciarCTe() override;
     void gerenciarViagem() override;
-    void cancelarCTeSelecionados(db::Query& selecao) override;
+    void dialogoCancelamentoCTe() override;
     std::shared_ptr<void> abreDialogoCancelamentoCTe() override;
     void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao); }
     void cancelarCTe(double id_cte);
