@@ -120,10 +120,8 @@ public:
     ContextoEnvioNFeComum contextoFluxoNFe() override;
     void enviarNFe(db::Query& selecao);
     core::TRetornoManager enviarLoteNFe(db::Query& selecao);
-    core::TRetornoManager enviarNFeIgnorandoModo(const QString& id, const QString& chave);
     void buscarXmlNFe(const core::TRetornoManager& resultado);
     void descartarNFe(const QString& chave);
-    core::TRetornoManager resolverNFe(int id, const QString& chave);
     void exportarXmlNFe(const QString& chave, const QString& caminho, double id);
     QString buscarXmlCancelamentoNFe(const QString& chave);
     void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& chave_acesso, const QString& numero_protocolo_cancelamento,
@@ -277,7 +275,6 @@ public:
     void btnCancelaClick();
     std::shared_ptr<void> abreDialogoCancelamentoNFe(db::Query& selecao) override;
     bool mostraGrupoCancelamento() const override { return abaExibida(TabSheetNFe); }
-    void cancelarNFe(double id_nota_fiscal, const QString& chave_acesso);
     core::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
     // The MDF-e branch of the facade (the CT-e branch is the frame's cancelarCTeFacade).
     bool cancelarMDFeDaAba() override;
@@ -344,7 +341,7 @@ private:
     // --- Cancellation (U_eDoc_Cancelamento.cpp)
     void ligaCancelamento();
     CancelamentoNFe cancelamentoNFe() override;
-    // The service's road with the cancellation's parameters and steps.
+    // The service's road with the cancellation's parameters (each walk's one road).
     RotaNFeServico rotaCancelamentoNFe();
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)

@@ -196,13 +196,6 @@ core::TRetornoManager TF_eDoc_Nativo::normalizarRetorno(const core::TRetornoMana
     return edoc::normalizarRetorno(leitura, id);
 }
 
-core::TRetornoManager TF_eDoc_Nativo::enviarNFeIgnorandoModo(const QString& id) { return rotaNFeComponente().enviarNFeIgnorandoModo(id.toDouble()); }
-
-core::TRetornoManager TF_eDoc_Nativo::resolverNFe(double id, const core::TRetornoManager& resultado)
-{
-    return rotaNFeComponente().resolverNFe(id, resultado);
-}
-
 core::TRetornoManager TF_eDoc_Nativo::consultarNFe(const QString& chave, double id) { return rotaNFeComponente().consultarNFe(chave, id); }
 
 void TF_eDoc_Base::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
@@ -215,6 +208,18 @@ core::TRetornoManager TF_eDoc_Base::enviarLoteNFeRota(db::Query& selecao)
 {
     const std::unique_ptr<IRotaNFe> rota = rotaNFe();
     return FluxoNFe(*rota, contextoFluxoNFe()).enviarLote(selecao);
+}
+
+core::TRetornoManager TF_eDoc_Base::enviarNFeIgnorandoModo(double id_nota, const QString& chave)
+{
+    const std::unique_ptr<IRotaNFe> rota = rotaNFe();
+    return FluxoNFe(*rota, contextoFluxoNFe()).enviarIgnorandoModo(id_nota, chave);
+}
+
+core::TRetornoManager TF_eDoc_Base::resolverNFe(int id_nota, const QString& chave)
+{
+    const std::unique_ptr<IRotaNFe> rota = rotaNFe();
+    return FluxoNFe(*rota, contextoFluxoNFe()).resolver(id_nota, chave);
 }
 
 void TF_eDoc_Base::aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio)
