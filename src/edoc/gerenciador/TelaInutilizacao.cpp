@@ -71,6 +71,17 @@ void verificaFaixaOuAborta(const FaixaInutilizacao& faixa)
     throw Abort();
 }
 
+bool inutilizacaoPeloServicoOuAborta(DocumentoInutilizacao documento, const ParametrosServicoInutilizacao& parametros,
+                                     double codigo_empresa)
+{
+    const EscolhaRotaInutilizacao escolha = escolheRotaInutilizacao(documento, parametros.encontrados, parametros.mensageiro, codigo_empresa);
+    if (!escolha.recusa.isEmpty()) {
+        ui::dialogs().error(escolha.recusa);
+        throw Abort();
+    }
+    return escolha.peloServico;
+}
+
 void falhaEnvioInutilizacao(const std::exception& e)
 {
     ui::dialogs().error(QStringLiteral("Problemas ao inutilizar faixa de numeração!\r") + exceptionMessage(e));

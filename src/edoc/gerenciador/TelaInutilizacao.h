@@ -34,6 +34,10 @@ void montaListaInutilizacoes(framework::TDBGrid* grade, db::DatasetModel* dados,
 QToolButton* botaoInutilizar(framework::TF_DetailGrid5& form, std::function<void()> inutiliza);
 // The range's first failing check in its message box (error, or warning), then the silent abort.
 void verificaFaixaOuAborta(const FaixaInutilizacao& faixa);
+// Whether the range goes through the service (escolheRotaInutilizacao); a refusal in an error box,
+// then the silent abort.
+bool inutilizacaoPeloServicoOuAborta(DocumentoInutilizacao documento, const ParametrosServicoInutilizacao& parametros,
+                                     double codigo_empresa);
 // "Problemas ao inutilizar faixa de numeração!" + CR + the error's text in an error box, then the
 // silent abort: a failure of the voiding itself.
 [[noreturn]] void falhaEnvioInutilizacao(const std::exception& e);

@@ -39,10 +39,6 @@ QString& retornoInutilizacaoCTe()
     return r;
 }
 
-const QString kAvisoInutilizacaoCTe = QStringLiteral(
-    "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de "
-    "Inutilização de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001");
-
 // The carriers that issue CT-e (entities with a carrier row marked so).
 const char* const kCondicaoTransportadorCTe =
     " EXISTS (SELECT 1 FROM KAVRO_VEN.TRANSPORTADORA T WHERE T.ID_ENTIDADE = E.ID_ENTIDADE"
@@ -343,15 +339,8 @@ void TF_Inutilizacao_CTe::enviarInutilizacaoCTe(const QString& numeroInicial, co
                                                 const QString& serie, const QString& motivo)
 {
     const ParametrosServicoInutilizacao p = leParametrosServicoInutilizacao(codigoEmpresa);
-    if (!p.encontrados) {
-        ui::dialogs().error(mensagemSemParametrosInutilizacao(codigoEmpresa));
-        throw Abort();
-    }
+    inutilizacaoPeloServicoOuAborta(DocumentoInutilizacao::CTe, p, codigoEmpresa);
     const TransportadorCTe emitente = transportadorPorIdCTe(Q_Inutilizacao.fieldByName("ID_ENTIDADE_EMIT").value());
-    if (p.mensageiro != QLatin1String("M")) {
-        ui::dialogs().error(kAvisoInutilizacaoCTe);
-        throw Abort();
-    }
     try {
         const PedidoInutilizacao pedido{QString::number(p.ano), emitente.cnpj, QString(), serie, numeroInicial, numeroFinal, motivo};
         const RegistroInutilizacao registro{QStringLiteral("KAVRO_FIS.CTE_INUTILIZACAO"), QStringLiteral("ID_CTE_INUTILIZACAO"),

@@ -164,6 +164,7 @@ void TF_Inutilizacao_eDoc::enviarInutilizacaoEdoc(const QString& numeroInicial, 
     try {
         const ParametrosServicoInutilizacao p = leParametrosServicoInutilizacao(codigoEmpresa);
         const bool nfse = tipoInutilizacaoEdoc() != 0;
+        const bool peloServico = inutilizacaoPeloServicoOuAborta(nfse ? DocumentoInutilizacao::NFSe : DocumentoInutilizacao::NFe, p, codigoEmpresa);
         const PedidoInutilizacao pedido{QString::number(p.ano), p.cnpjEmpresa, QStringLiteral("55"), serie, numeroInicial, numeroFinal, motivo};
         const RegistroInutilizacao registro{QStringLiteral("KAVRO_MAT.INUTILIZACAO_NFE"), QStringLiteral("ID_INUTILIZACAO_NFE"),
                                             [this](const QString& protocolo) {
@@ -172,7 +173,7 @@ void TF_Inutilizacao_eDoc::enviarInutilizacaoEdoc(const QString& numeroInicial, 
                                                 return gravaEntrada();
                                             }};
         ResultadoInutilizacao r;
-        if (inutilizacaoPeloServico(nfse, p.mensageiro)) {
+        if (peloServico) {
             InutilizacaoServico rota(p, nfse ? InutilizacaoServico::Documento::NFSe : InutilizacaoServico::Documento::NFe);
             r = inutilizarFaixa(rota, pedido, registro);
             setarProtocolo(r.protocolo);

@@ -120,10 +120,8 @@ public:
     ContextoEnvioNFeComum contextoFluxoNFe() override;
     void enviarNFe(db::Query& selecao);
     core::TRetornoManager enviarLoteNFe(db::Query& selecao);
-    core::TRetornoManager enviarNFeIgnorandoModo(const QString& id, const QString& chave);
     void buscarXmlNFe(const core::TRetornoManager& resultado);
     void descartarNFe(const QString& chave);
-    core::TRetornoManager resolverNFe(int id, const QString& chave);
     void exportarXmlNFe(const QString& chave, const QString& caminho, double id);
     QString buscarXmlCancelamentoNFe(const QString& chave);
     void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& chave_acesso, const QString& numero_protocolo_cancelamento,
@@ -183,10 +181,9 @@ public:
     // button off.
     void consultaStatusServico(const QString& caminho, const std::function<void(const QString& resposta)>& ler);
     void alterarModoCTe(const QString& modo);
-    // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade: the dialog (shown by the
-    // walk, mostrarDialogoCancelamentoCTe), the status once after a confirmed dialog, each CT-e through
-    // the service (cancelarCTe), then the flagged insurance.
-    void cancelarCTeSelecionados(db::Query& selecao) override;
+    // The cancellation facade's CT-e branch is the frame's cancelarCTeFacade and walk over this form's
+    // road; the walk's dialog step: mostrarDialogoCancelamentoCTe, then, confirmed, the status once.
+    void dialogoCancelamentoCTe() override;
     void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao, true); }
     void cancelarCTe(double id_cte);
     void setarSituacaoCTeCancelado(const QString& chave_acesso, const QString& tipo, double id_cte);
@@ -278,7 +275,6 @@ public:
     void btnCancelaClick();
     std::shared_ptr<void> abreDialogoCancelamentoNFe(db::Query& selecao) override;
     bool mostraGrupoCancelamento() const override { return abaExibida(TabSheetNFe); }
-    void cancelarNFe(double id_nota_fiscal, const QString& chave_acesso);
     core::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
     // The MDF-e branch of the facade (the CT-e branch is the frame's cancelarCTeFacade).
     bool cancelarMDFeDaAba() override;
@@ -345,7 +341,7 @@ private:
     // --- Cancellation (U_eDoc_Cancelamento.cpp)
     void ligaCancelamento();
     CancelamentoNFe cancelamentoNFe() override;
-    // The service's road with the cancellation's parameters and steps.
+    // The service's road with the cancellation's parameters (each walk's one road).
     RotaNFeServico rotaCancelamentoNFe();
 
     // --- The NF-e road through the service (U_eDoc_NFe.cpp)

@@ -337,6 +337,11 @@ public:
     virtual std::unique_ptr<IRotaNFe> rotaNFe() = 0;
     virtual ContextoEnvioNFeComum contextoFluxoNFe() = 0;
     core::TRetornoManager enviarLoteNFeRota(db::Query& selecao);
+    // One NF-e sent alone ignoring the mode (the EPEC re-send; the component reads the key from the
+    // document, the service asks by `chave`).
+    core::TRetornoManager enviarNFeIgnorandoModo(double id_nota, const QString& chave);
+    // The resolve of one NF-e by its key: consult, the road asked while open, the answer applied.
+    core::TRetornoManager resolverNFe(int id_nota, const QString& chave);
     void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
     // IGerenciadorEPEC: the resolve of a selection (also of the EPEC list)
     void resolverNFeFacade(db::Query& Q_Notas) override;
@@ -363,7 +368,12 @@ public:
     // form's dialog (kept open through the walk), each CT-e cancelled, then the insurance over the
     // reopened selection; an error in red and the selection marked again.
     void cancelarCTeFacade();
-    virtual void cancelarCTeSelecionados(db::Query& selecao) = 0;
+    // The walk over the selection through FluxoCTe over the form's road: the form's dialog, then, when
+    // confirmed, each CT-e cancelled and the selection marked again.
+    void cancelarCTeSelecionados(db::Query& selecao);
+    // The walk's dialog step: the form's cancellation dialog shown modally, answering through
+    // dadosCancelamentoNFe (the service form also reads its CT-e status once after a confirmed one).
+    virtual void dialogoCancelamentoCTe() = 0;
     // The form's cancellation dialog for the walk (released when the answer goes); none to open first.
     virtual std::shared_ptr<void> abreDialogoCancelamentoCTe() { return {}; }
     virtual void averbarCTeCancelados(db::Query& selecao) = 0;
@@ -609,6 +619,8 @@ public:
     void verificaSelecaoCancelamento(db::Query& query);
     void gerenciaCancelamento(db::Query& query);
     virtual CancelamentoNFe cancelamentoNFe() = 0;
+    // One NF-e cancelled over the form's road with the kept dialog data.
+    void cancelarNFe(double id_nota_fiscal);
     // What both forms' cancellation contexts hold alike, over the form's dialog (read when called).
     ContextoCancelamentoNFe contextoCancelamentoNFe(std::function<TF_eDocNFeCancelamento*()> dialogo);
     // "Cancela" on both managers: the MDF-e tab's branch, the CT-e's (cancelarCTeFacade), else the

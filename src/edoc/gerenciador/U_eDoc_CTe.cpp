@@ -150,31 +150,22 @@ void TF_eDoc::resolverSelecaoCTe(db::Query& selecao) { envioCTeServico().resolve
 
 // --- Cancellation
 
-void TF_eDoc::cancelarCTeSelecionados(db::Query& selecao)
+void TF_eDoc::dialogoCancelamentoCTe()
 {
-    ContextoCancelamentoCTe c;
-    c.log = progresso();
-    c.mostrarDialogo = [this] {
-        if (mostrarDialogoCancelamentoCTe) {
-            mostrarDialogoCancelamentoCTe();
-        } else {
-            QPointer<TF_eDocCancelamento> dialogo = new TF_eDocCancelamento(this);
-            db::ScopeExit libera{[dialogo] {
-                if (dialogo)
-                    dialogo->Release();
-            }};
-            dialogo->MemoJustificativaCancelamento->clear();
-            dialogo->ShowModal();
-        }
-        // a confirmed dialog: the status once before the CT-e are cancelled
-        if (dadosCancelamentoNFe.cancelamento_nota)
-            atualizarStatusCTe();
-    };
-    c.reselecionar = [this](db::Query& q) { reselecionarCTe(q); };
-    c.dados = &dadosCancelamentoNFe;
-    EnvioCTeServico rota = envioCTeServico();
-    c.rota = &rota;
-    CancelamentoCTe(std::move(c)).cancelarCTeSelecionados(selecao);
+    if (mostrarDialogoCancelamentoCTe) {
+        mostrarDialogoCancelamentoCTe();
+    } else {
+        QPointer<TF_eDocCancelamento> dialogo = new TF_eDocCancelamento(this);
+        db::ScopeExit libera{[dialogo] {
+            if (dialogo)
+                dialogo->Release();
+        }};
+        dialogo->MemoJustificativaCancelamento->clear();
+        dialogo->ShowModal();
+    }
+    // a confirmed dialog: the status once before the CT-e are cancelled
+    if (dadosCancelamentoNFe.cancelamento_nota)
+        atualizarStatusCTe();
 }
 
 void TF_eDoc::cancelarCTe(double id_cte)

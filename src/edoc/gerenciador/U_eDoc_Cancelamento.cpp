@@ -23,10 +23,13 @@ void TF_eDoc::ligaCancelamento()
 CancelamentoNFe TF_eDoc::cancelamentoNFe()
 {
     ContextoCancelamentoNFe c = contextoCancelamentoNFe([this] { return static_cast<TF_eDocNFeCancelamento*>(F_eDocCancelamento.data()); });
-    c.utilizaNFe = [this] { return utilizaNFe() ? 1 : 0; };
-    c.cancelarNFeOutraVia = [this](double id, const QString& chave, db::Query* selecao) {
-        rotaCancelamentoNFe().cancelarNFe(id, chave, selecao);
+    c.utilizaNFe = [this] {
+        if (!Q_ParametrosVendas->active())
+            reabreParametrosVendas();
+        return utilizaNFe() ? 1 : 0;
     };
+    c.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
+    c.rota = [this] { return std::make_unique<RotaNFeServico>(rotaCancelamentoNFe()); };
     return CancelamentoNFe(std::move(c));
 }
 
@@ -38,15 +41,6 @@ RotaNFeServico TF_eDoc::rotaCancelamentoNFe()
     c.cnpj = p.cnpj;
     c.grupo = p.grupo;
     c.cidade = Q_Parametros->fieldByName(QStringLiteral("cidade")).asString();
-    c.cancelamento.log = progresso();
-    c.cancelamento.utilizaNFe = [this] {
-        if (!Q_ParametrosVendas->active())
-            reabreParametrosVendas();
-        return utilizaNFe() ? 1 : 0;
-    };
-    c.cancelamento.cancelarFaturamentoSupplierPay = [this](double id) { cancelarFaturamentoSupplierPay(id); };
-    c.cancelamento.variosDocumentosComLeitor = [this] { return F_eDocCancelamento && F_eDocCancelamento->vVariosDocumentosComLeitor; };
-    c.cancelamento.dados = &dadosCancelamentoNFe;
     return RotaNFeServico(std::move(c));
 }
 
@@ -63,11 +57,6 @@ std::shared_ptr<void> TF_eDoc::abreDialogoCancelamentoNFe(db::Query&)
         if (F_eDocCancelamento)
             F_eDocCancelamento->Release();
     });
-}
-
-void TF_eDoc::cancelarNFe(double id_nota_fiscal, const QString& chave_acesso)
-{
-    rotaCancelamentoNFe().cancelarNFe(id_nota_fiscal, chave_acesso, Q_NFeSelecionada.get());
 }
 
 core::TRetornoManager TF_eDoc::validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso)

@@ -136,16 +136,9 @@ void TF_eDoc::enviarNFe(db::Query& selecao)
 
 core::TRetornoManager TF_eDoc::enviarLoteNFe(db::Query& selecao) { return enviarLoteNFeRota(selecao); }
 
-core::TRetornoManager TF_eDoc::enviarNFeIgnorandoModo(const QString& id, const QString& chave)
-{
-    return rotaNFeServico().enviarNFeIgnorandoModo(id.toDouble(), chave);
-}
-
 void TF_eDoc::buscarXmlNFe(const core::TRetornoManager& resultado) { rotaNFeServico().buscarXmlNFe(resultado); }
 
 void TF_eDoc::descartarNFe(const QString& chave) { rotaNFeServico().descartarNFe(chave); }
-
-core::TRetornoManager TF_eDoc::resolverNFe(int id, const QString& chave) { return rotaNFeServico().resolverNFe(id, chave); }
 
 void TF_eDoc::exportarXmlNFe(const QString& chave, const QString& caminho, double id) { rotaNFeServico().exportarXmlNFe(chave, caminho, id); }
 

@@ -137,8 +137,6 @@ public:
     core::TRetornoManager enviarLoteNFe(db::Query& selecao);
     core::TRetornoManager montarRetornoNFe(int id, const core::TRetornoManager& leitura, const QString& modo, bool = false);
     core::TRetornoManager normalizarRetorno(const core::TRetornoManager& leitura, double id);
-    core::TRetornoManager enviarNFeIgnorandoModo(const QString& id);
-    core::TRetornoManager resolverNFe(double id, const core::TRetornoManager& resultado);
     core::TRetornoManager consultarNFe(const QString& chave, double id);
     void btnResolveClick();
     void resolverFacade();
@@ -172,7 +170,6 @@ public:
     void btnCancelaClick();
     std::shared_ptr<void> abreDialogoCancelamentoNFe(db::Query& selecao) override;
     bool mostraGrupoCancelamento() const override;
-    void cancelarNFe(double id_nota_fiscal);
     void cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento);
     void cancelarCTeBanco(int id_cte, const QString& data_cancelamento);
     void setarSituacaoNFeCancelada(double id_nota_fiscal, const QString& protocoloCancelamento, const QString& dataCancelamento,
@@ -184,7 +181,7 @@ public:
     // --- CT-e and trips (U_eDoc_Nativo_CTe.cpp; the rules are SituacaoCTe, CancelamentoCTe, ConsultasCTe)
     void gerenciarCTe() override;
     void gerenciarViagem() override;
-    void cancelarCTeSelecionados(db::Query& selecao) override;
+    void dialogoCancelamentoCTe() override;
     std::shared_ptr<void> abreDialogoCancelamentoCTe() override;
     void averbarCTeCancelados(db::Query& selecao) override { averbarSeguroCTe(selecao); }
     void cancelarCTe(double id_cte);

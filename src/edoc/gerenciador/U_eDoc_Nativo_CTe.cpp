@@ -3,6 +3,8 @@
 #include "core/U_KAVRO_Consultas.h"
 #include "edoc/rotas/componente/CancelamentoCTe.h"
 #include "edoc/motor/ConsultasCTe.h"
+#include "edoc/motor/fluxos/FluxoCTe.h"
+#include "edoc/motor/fluxos/IRotaCTe.h"
 #include "edoc/motor/SelecaoGerenciadorEdoc.h"
 #include "edoc/motor/SituacaoCTe.h"
 #include "edoc/motor/SqlGerenciadorEdoc.h"
@@ -293,7 +295,23 @@ std::shared_ptr<void> TF_eDoc_Nativo::abreDialogoCancelamentoCTe()
     });
 }
 
-void TF_eDoc_Nativo::cancelarCTeSelecionados(db::Query& selecao) { cancelamentoCTe().cancelarCTeSelecionados(selecao); }
+void TF_eDoc_Base::cancelarCTeSelecionados(db::Query& selecao)
+{
+    const std::unique_ptr<IRotaCTe> rota = rotaCTe();
+    PassosFluxoCTe passos;
+    passos.log = progresso();
+    FluxoCTe(*rota, std::move(passos))
+        .cancelarSelecao(selecao, &dadosCancelamentoNFe, [this] { dialogoCancelamentoCTe(); }, [this](db::Query& q) { reselecionarCTe(q); });
+}
+
+// the dialog opened for the walk (abreDialogoCancelamentoCTe)
+void TF_eDoc_Nativo::dialogoCancelamentoCTe()
+{
+    if (!F_eDocNFeCancelamento)
+        return;
+    F_eDocNFeCancelamento->MemoJustificativaCancelamento->clear();
+    F_eDocNFeCancelamento->ShowModal();
+}
 
 void TF_eDoc_Nativo::cancelarCTe(double id_cte) { cancelamentoCTe().cancelarCTe(id_cte); }
 

@@ -159,7 +159,7 @@ void TF_eDoc_Base::gerenciaCancelamento(db::Query& query)
     reselecionarNFe(query);
 }
 
-void TF_eDoc_Nativo::cancelarNFe(double id_nota_fiscal) { cancelamentoNFe().cancelarNFe(id_nota_fiscal, Q_NFeSelecionada.get()); }
+void TF_eDoc_Base::cancelarNFe(double id_nota_fiscal) { cancelamentoNFe().cancelarNFe(id_nota_fiscal, Q_NFeSelecionada.get()); }
 
 void TF_eDoc_Nativo::cancelarNFeBanco(int id_nota_fiscal, const QDateTime& data_cancelamento)
 {

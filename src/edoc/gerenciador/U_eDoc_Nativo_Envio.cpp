@@ -9,6 +9,7 @@
 #include "edoc/motor/DocumentoNFe.h"
 #include "edoc/papeis/EmailDocumentosEdoc.h"
 #include "edoc/motor/ContextoEnvioNFeComum.h"
+#include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
 #include "edoc/rotas/componente/RotaNFeComponente.h"
 #include "edoc/rotas/componente/InutilizacaoNFe.h"
@@ -195,13 +196,6 @@ core::TRetornoManager TF_eDoc_Nativo::normalizarRetorno(const core::TRetornoMana
     return edoc::normalizarRetorno(leitura, id);
 }
 
-core::TRetornoManager TF_eDoc_Nativo::enviarNFeIgnorandoModo(const QString& id) { return rotaNFeComponente().enviarNFeIgnorandoModo(id.toDouble()); }
-
-core::TRetornoManager TF_eDoc_Nativo::resolverNFe(double id, const core::TRetornoManager& resultado)
-{
-    return rotaNFeComponente().resolverNFe(id, resultado);
-}
-
 core::TRetornoManager TF_eDoc_Nativo::consultarNFe(const QString& chave, double id) { return rotaNFeComponente().consultarNFe(chave, id); }
 
 void TF_eDoc_Base::exibirResultadoNFe(const core::TRetornoManager& resultado, const QString& documento)
@@ -214,6 +208,18 @@ core::TRetornoManager TF_eDoc_Base::enviarLoteNFeRota(db::Query& selecao)
 {
     const std::unique_ptr<IRotaNFe> rota = rotaNFe();
     return FluxoNFe(*rota, contextoFluxoNFe()).enviarLote(selecao);
+}
+
+core::TRetornoManager TF_eDoc_Base::enviarNFeIgnorandoModo(double id_nota, const QString& chave)
+{
+    const std::unique_ptr<IRotaNFe> rota = rotaNFe();
+    return FluxoNFe(*rota, contextoFluxoNFe()).enviarIgnorandoModo(id_nota, chave);
+}
+
+core::TRetornoManager TF_eDoc_Base::resolverNFe(int id_nota, const QString& chave)
+{
+    const std::unique_ptr<IRotaNFe> rota = rotaNFe();
+    return FluxoNFe(*rota, contextoFluxoNFe()).resolver(id_nota, chave);
 }
 
 void TF_eDoc_Base::aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio)
@@ -389,9 +395,7 @@ void TF_eDoc_Nativo::inutilizarFacade()
         return;
     }
     if (abaCTeVisivel()) {
-        ui::dialogs().error(QStringLiteral(
-            "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de Inutilização "
-            "de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001"));
+        ui::dialogs().error(kAvisoInutilizacaoCTe);
         return;
     }
     auto* dialogo = new TF_Inutilizacao_eDoc(this);

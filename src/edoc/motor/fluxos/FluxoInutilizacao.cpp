@@ -50,6 +50,28 @@ std::optional<RecusaFaixaInutilizacao> verificaFaixaInutilizacao(const FaixaInut
 
 bool inutilizacaoPeloServico(bool nfse, const QString& mensageiro) { return nfse || mensageiro == QLatin1String("M"); }
 
+const QString kAvisoInutilizacaoCTe = QStringLiteral(
+    "A partir de 24/04/2023 para ambientes de homologação e 26/06/2023 para ambientes de produção o serviço de "
+    "Inutilização de CT-e será desativado pela SEFAZ conforme Norma Técnica 2023.001");
+
+QString mensagemSemParametrosInutilizacao(double codigo_empresa)
+{
+    return QStringLiteral("Parâmetros não cadastrados para empresa ") + QString::number(codigo_empresa, 'f', 0)
+        + QStringLiteral("! Por Favor verifique!");
+}
+
+EscolhaRotaInutilizacao escolheRotaInutilizacao(DocumentoInutilizacao documento, bool temParametros, const QString& mensageiro,
+                                                double codigo_empresa)
+{
+    if (documento != DocumentoInutilizacao::CTe)
+        return {inutilizacaoPeloServico(documento == DocumentoInutilizacao::NFSe, mensageiro), {}};
+    if (!temParametros)
+        return {false, mensagemSemParametrosInutilizacao(codigo_empresa)};
+    if (mensageiro != QLatin1String("M"))
+        return {false, kAvisoInutilizacaoCTe};
+    return {true, {}};
+}
+
 ResultadoInutilizacao inutilizarFaixa(IRotaInutilizacao& rota, const PedidoInutilizacao& pedido, const RegistroInutilizacao& registro)
 {
     const RespostaInutilizacao resposta = rota.pedirInutilizacao(pedido);

@@ -33,6 +33,26 @@ std::optional<RecusaFaixaInutilizacao> verificaFaixaInutilizacao(const FaixaInut
 // messenger is "M"; otherwise to the company's NF-e component.
 bool inutilizacaoPeloServico(bool nfse, const QString& mensageiro);
 
+// The kind of document whose numbers are voided.
+enum class DocumentoInutilizacao { NFe, NFSe, CTe };
+
+// The authority's notice that CT-e voiding was switched off (also the native manager's answer on the
+// CT-e tab).
+extern const QString kAvisoInutilizacaoCTe;
+// "Parâmetros não cadastrados para empresa " + code + "! Por Favor verifique!"
+QString mensagemSemParametrosInutilizacao(double codigo_empresa);
+
+// The road a range goes to, or the refusal before any road is asked (shown as an error, nothing
+// stored): a CT-e only through the service, refused without the company's parameters row and, for a
+// company outside the service (messenger not "M"), with the authority's notice; an NF-e or NFS-e as
+// inutilizacaoPeloServico says, never refused.
+struct EscolhaRotaInutilizacao {
+    bool peloServico = false;
+    QString recusa;
+};
+EscolhaRotaInutilizacao escolheRotaInutilizacao(DocumentoInutilizacao documento, bool temParametros, const QString& mensageiro,
+                                                double codigo_empresa);
+
 // What the road is asked: the server's two-digit year, the emitter's CNPJ digits, the model ("55"
 // for NF-e), the series, the range as whole-number texts and the justification.
 struct PedidoInutilizacao {

@@ -94,6 +94,17 @@ bool mdfeBloqueiaDocumento(double id_cte, double id_nota_fiscal, QString* descri
     return situacao != QLatin1String("D") && situacao != QLatin1String("C");
 }
 
+bool VerificaBO(int id_nota_fiscal)
+{
+    db::Query q(kBaseFluxoNFe);
+    q.sql() << "SELECT COUNT(*) TOTAL FROM KAVRO_MAT.NOTA_SAIDA NS"
+            << " WHERE NS.ID_NOTA_FISCAL = :ID_NFe"
+            << "   AND EXISTS (SELECT 1 FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI WHERE BI.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO)";
+    q.paramByName("ID_NFe").setAsFloat(id_nota_fiscal);
+    q.open();
+    return q.fieldByName(QStringLiteral("TOTAL")).asInteger() > 0;
+}
+
 bool nfeAbertaParaResolver(const QString& situacao)
 {
     static const QStringList abertas{QString(), QStringLiteral("P"), QStringLiteral("REGISTRADA"), QStringLiteral("ENVIADA"),
@@ -351,6 +362,17 @@ void FluxoNFe::cancelar(double id_nota_fiscal, db::Query* selecao)
         if (unidade)
             unidade->rollback();
         throw Error(exceptionMessage(e));
+    }
+}
+
+void FluxoNFe::cancelarSelecao(db::Query& selecao)
+{
+    if (!p_.dados || !p_.dados->cancelamento_nota)
+        return;
+    for (selecao.first(); !selecao.eof(); selecao.next()) {
+        const double id = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
+        if (!VerificaBO(int(id)))
+            cancelar(id, &selecao);
     }
 }
 

@@ -56,6 +56,8 @@ void mostraErroCancelamentoNFe(int utilizaNFe, const QString& mensagem);
 
 // An MDF-e neither in D nor C lists the document; `descricao` gets that MDF-e's state caption.
 bool mdfeBloqueiaDocumento(double id_cte, double id_nota_fiscal, QString* descricao = nullptr);
+// An outbound invoice of the NF-e has an order with return-occurrence items (the NF-e is not cancelled).
+bool VerificaBO(int id_nota_fiscal);
 
 // What the workflow asks of the manager around the road.
 struct PassosFluxoNFe {
@@ -117,6 +119,10 @@ public:
     // confirmation nothing more; then the unit of work over the road. A failure shows the error box,
     // rolls back and is raised again.
     void cancelar(double id_nota_fiscal, db::Query* selecao);
+    // The walk over the selection from its first row once the dialog has answered: nothing without its
+    // confirmation; each NF-e without a return occurrence cancelled over the one road, which reads the
+    // key from the NF-e itself. An exception ends the walk.
+    void cancelarSelecao(db::Query& selecao);
 
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;

@@ -94,17 +94,6 @@ void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& 
     }
 }
 
-bool VerificaBO(int id_nota_fiscal)
-{
-    db::Query q(kBaseCancelamento);
-    q.sql() << "SELECT COUNT(*) TOTAL FROM KAVRO_MAT.NOTA_SAIDA NS"
-            << " WHERE NS.ID_NOTA_FISCAL = :ID_NFe"
-            << "   AND EXISTS (SELECT 1 FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM BI WHERE BI.SEQUENCIAL_PEDIDO = NS.SEQUENCIAL_PEDIDO)";
-    q.paramByName("ID_NFe").setAsFloat(id_nota_fiscal);
-    q.open();
-    return q.fieldByName(QStringLiteral("TOTAL")).asInteger() > 0;
-}
-
 CancelamentoNFe::CancelamentoNFe(ContextoCancelamentoNFe contexto) : c_(std::move(contexto)) {}
 
 void CancelamentoNFe::log(const QString& texto, const QColor& cor) const
@@ -116,6 +105,25 @@ void CancelamentoNFe::log(const QString& texto, const QColor& cor) const
 LinhaCancelamentoNFe CancelamentoNFe::linha(db::Query* selecao) const
 {
     return linhaCancelamentoNFe(selecao, c_.variosDocumentosComLeitor && c_.variosDocumentosComLeitor());
+}
+
+template <class F>
+void CancelamentoNFe::comFluxo(F&& corpo)
+{
+    if (c_.rota) {
+        const std::unique_ptr<IRotaNFe> rota = c_.rota();
+        FluxoNFe fluxo(*rota, passosFluxoNFeDe(c_));
+        corpo(fluxo);
+        return;
+    }
+    ContextoEnvioNFe rota;
+    rota.spdNFe = c_.spdNFe;
+    rota.spdNFCe = c_.spdNFCe;
+    rota.isNFCe = c_.isNFCe;
+    rota.log = c_.log;
+    RotaNFeComponente componente(std::move(rota));
+    FluxoNFe fluxo(componente, passosFluxoNFeDe(c_));
+    corpo(fluxo);
 }
 
 QString CancelamentoNFe::verificaSelecaoCancelamento(db::Query& selecao)
@@ -175,16 +183,13 @@ void CancelamentoNFe::gerenciaCancelamento(db::Query& selecao, const QString& ti
         c_.mostrarDialogo(tipoReimpressao);
     if (!c_.dados || !c_.dados->cancelamento_nota)
         return;
-    const bool usaNFe = !c_.utilizaNFe || c_.utilizaNFe() != 0;
+    if (!c_.utilizaNFe || c_.utilizaNFe() != 0) {
+        comFluxo([&](FluxoNFe& fluxo) { fluxo.cancelarSelecao(selecao); });
+        return;
+    }
     for (selecao.first(); !selecao.eof(); selecao.next()) {
         const double id = selecao.fieldByName(QStringLiteral("id_nota_fiscal")).asFloat();
-        if (VerificaBO(int(id)))
-            continue;
-        if (usaNFe && c_.cancelarNFeOutraVia)
-            c_.cancelarNFeOutraVia(id, selecao.fieldByName(QStringLiteral("chave_acesso")).asString(), &selecao);
-        else if (usaNFe)
-            cancelarNFe(id, &selecao);
-        else
+        if (!VerificaBO(int(id)))
             cancelarNotaImpressa(id, &selecao);
     }
 }
@@ -204,13 +209,7 @@ core::TRetornoManager CancelamentoNFe::retornoConsultaCancelamento(const std::fu
 
 void CancelamentoNFe::cancelarNFe(double id_nota_fiscal, db::Query* selecao)
 {
-    ContextoEnvioNFe rota;
-    rota.spdNFe = c_.spdNFe;
-    rota.spdNFCe = c_.spdNFCe;
-    rota.isNFCe = c_.isNFCe;
-    rota.log = c_.log;
-    RotaNFeComponente componente(std::move(rota));
-    FluxoNFe(componente, passosFluxoNFeDe(c_)).cancelar(id_nota_fiscal, selecao);
+    comFluxo([&](FluxoNFe& fluxo) { fluxo.cancelar(id_nota_fiscal, selecao); });
 }
 
 void CancelamentoNFe::cancelarNotaImpressa(double id_nota_fiscal, db::Query* selecao)

@@ -10,6 +10,7 @@
 #include "edoc/motor/U_KAVRO_Retornos.h"
 #include "edoc/motor/fluxos/CancelamentoNoBanco.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
+#include "edoc/motor/fluxos/IRotaNFe.h"
 #include "edoc/motor/IFiscalComponents.h"
 #include "platform/db/Database.h"
 #include "platform/ui/Progress.h"
@@ -19,6 +20,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 namespace kavro::db {
 class Query;
@@ -31,8 +33,6 @@ namespace kavro::edoc {
 void setarCupomCancelado(double id_cupom, const QDateTime& data, const QString& motivo, const QString& usuario,
                          const db::Database& conexaoCupom = {});
 
-// An outbound invoice of the NF-e has an order with return-occurrence items.
-bool VerificaBO(int id_nota_fiscal);
 // One printed invoice of a company without NF-e (state A, "Impressa"): another state warns and
 // changes nothing; with the dialog confirmed, the database side in one unit of work. A database error
 // rolls back and raises again, after the error box unless the country is 5860 (the log alone tells it).
@@ -59,12 +59,13 @@ struct ContextoCancelamentoNFe {
     // Supplier Pay after a recorded cancellation: on a failure it puts the NF-e back in P and raises.
     std::function<void(double id_nota)> cancelarFaturamentoSupplierPay;
     DadosCancelamentoNFe* dados = nullptr;
-    // Cancels one NF-e of the walk in place of the component road (the service manager's road).
-    std::function<void(double id_nota, const QString& chave_acesso, db::Query* selecao)> cancelarNFeOutraVia;
+    // The road the cancellations are asked through (the service manager's); none: the components'
+    // (spdNFe, spdNFCe).
+    std::function<std::unique_ptr<IRotaNFe>()> rota;
 };
 
-// The checks of the selection and the walk over it; one NF-e's cancellation is FluxoNFe's over the
-// components' road (RotaNFeComponente) or, with `cancelarNFeOutraVia`, the manager's other road.
+// The checks of the selection and the dialog; the walk and one NF-e's cancellation are FluxoNFe's
+// over the context's road.
 class CancelamentoNFe {
 public:
     explicit CancelamentoNFe(ContextoCancelamentoNFe contexto);
@@ -72,8 +73,9 @@ public:
     // The checks of the selection (verificaSelecaoCancelamento); a refusal shows its box and aborts.
     // Answers the reprint type ("0" or "1").
     QString verificaSelecaoCancelamento(db::Query& selecao);
-    // The dialog, then each selected NF-e without a return occurrence cancelled (cancelarNFe, or
-    // cancelarNotaImpressa for a company without NF-e). An exception ends the walk.
+    // The dialog, then, confirmed, each selected NF-e without a return occurrence cancelled over the
+    // road (FluxoNFe::cancelarSelecao), or cancelarNotaImpressa for a company without NF-e. An exception
+    // ends the walk.
     void gerenciaCancelamento(db::Query& selecao, const QString& tipoReimpressao);
     // One NF-e: checks, P, the database side and the event in one transaction, the judgement.
     void cancelarNFe(double id_nota_fiscal, db::Query* selecao = nullptr);
@@ -87,6 +89,9 @@ public:
 private:
     void log(const QString& texto, const QColor& cor = Qt::black) const;
     LinhaCancelamentoNFe linha(db::Query* selecao) const;
+    // The workflow over the context's road, made once for the call.
+    template <class F>
+    void comFluxo(F&& corpo);
 
     ContextoCancelamentoNFe c_;
 };

@@ -85,11 +85,6 @@ core::TRetornoManager RotaNFeComponente::enviarNFeIgnorandoModo(double id_nota)
     return FluxoNFe(*this, c_).enviarIgnorandoModo(id_nota, QString());
 }
 
-core::TRetornoManager RotaNFeComponente::resolverNFe(double id_nota, const core::TRetornoManager& resultado)
-{
-    return FluxoNFe(*this, c_).aplicarResolucao(id_nota, resultado);
-}
-
 void RotaNFeComponente::resolverNFeFacade(db::Query& Q_Notas)
 {
     spd();

@@ -44,8 +44,6 @@ public:
     core::TRetornoManager enviarLoteNFe(db::Query& selecao);
     void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
     core::TRetornoManager enviarNFeIgnorandoModo(double id_nota);
-    // Applies a resolve's result already read and writes its line; failures go to the log in red.
-    core::TRetornoManager resolverNFe(double id_nota, const core::TRetornoManager& resultado);
     void resolverNFeFacade(db::Query& Q_Notas);
     // The stored XML of each row of q_notas from its current row, sent as one batch.
     void enviarNFeEpecCompleto(db::Query& q_notas);

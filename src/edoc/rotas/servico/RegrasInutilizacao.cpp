@@ -48,12 +48,6 @@ ParametrosServicoInutilizacao leParametrosServicoInutilizacao(double codigo_empr
     return p;
 }
 
-QString mensagemSemParametrosInutilizacao(double codigo_empresa)
-{
-    return QStringLiteral("Parâmetros não cadastrados para empresa ") + QString::number(codigo_empresa, 'f', 0)
-        + QStringLiteral("! Por Favor verifique!");
-}
-
 QString enviaInutilizacaoServico(const ParametrosServicoInutilizacao& p, const QString& cnpj, const QString& caminho,
                                  const QList<QPair<QString, QString>>& campos)
 {

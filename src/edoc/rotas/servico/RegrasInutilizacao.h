@@ -23,9 +23,6 @@ struct ParametrosServicoInutilizacao {
 };
 ParametrosServicoInutilizacao leParametrosServicoInutilizacao(double codigo_empresa);
 
-// "Parâmetros não cadastrados para empresa " + code + "! Por Favor verifique!"
-QString mensagemSemParametrosInutilizacao(double codigo_empresa);
-
 // POSTs the form (application/x-www-form-urlencoded) to the service's base address + caminho with the
 // one cookie of the service made from `cnpj` and the company's group, user and password; the reply's
 // text. http::HttpError when the call never reached an answer; kavro::Error with the service's reply
@@ -59,7 +56,7 @@ RetornoServicoInutilizacao leRetornoInutilizacaoEdoc(const QString& retorno);
 // accepted one answers its protocol and message.
 class InutilizacaoServico : public IRotaInutilizacao {
 public:
-    enum class Documento { NFe, NFSe, CTe };
+    using Documento = DocumentoInutilizacao;
     InutilizacaoServico(ParametrosServicoInutilizacao parametros, Documento documento);
     RespostaInutilizacao pedirInutilizacao(const PedidoInutilizacao& pedido) override;
 

@@ -151,17 +151,6 @@ core::TRetornoManager RotaNFeServico::resolverNFe(int id, const QString& chave) 
 
 void RotaNFeServico::resolverNFeFacade(db::Query& Q_Notas) { FluxoNFe(*this, c_).resolverSelecao(Q_Notas); }
 
-void RotaNFeServico::cancelarNFe(double id_nota_fiscal, const QString& chave_acesso, db::Query* selecao)
-{
-    chaveAcesso_ = chave_acesso;
-    mensagemCancelamento.clear();
-    PassosFluxoNFe passos = c_.cancelamento;
-    if (!passos.log)
-        passos.log = c_.log;
-    FluxoNFe(*this, std::move(passos)).cancelar(id_nota_fiscal, selecao);
-    mensagemCancelamento.clear();
-}
-
 // --- The send
 
 bool RotaNFeServico::lotePermitidoNFe(db::Query& selecao)
@@ -325,6 +314,8 @@ RespostaCancelamentoNFe RotaNFeServico::pedirCancelamentoNFe(double id_nota_fisc
                                                              const LinhaCancelamentoNFe& linha)
 {
     cancelarNFeBanco(int(id_nota_fiscal), nota.fieldByName(QStringLiteral("DATA_CANCELAMENTO_NFE")).asDateTime(), dados, linha);
+    mensagemCancelamento.clear();
+    const QString chave = campoEnvioServico(nota, "CHAVE_ACESSO");
     core::TRetornoManager resultado;
     if (c_.abaNFSe) {
         const QStringList campos{QStringLiteral("NomeCidade=") + codificaValorServico(c_.cidade),
@@ -337,20 +328,20 @@ RespostaCancelamentoNFe RotaNFeServico::pedirCancelamentoNFe(double id_nota_fisc
         log(QStringLiteral("Recebendo Retorno..."));
         const QString retorno = servicoConfigurado().post(QStringLiteral("/ManagerAPIWeb/nfse/cancela"), campos);
         validaException(retorno, servico().delimitador);
-        resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chaveAcesso_);
+        resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chave);
         resultado.situacao = QStringLiteral("C");
         resultado.protocoloCancelamento.clear();
         resultado.dataCancelamento = core::dataServidor().date().toString(QStringLiteral("dd/MM/yyyy"));
         mensagemCancelamento = QStringLiteral("Cancelamento de NFSe feito com sucesso!");
     } else {
-        const QStringList campos{linhaCancelamentoNFeServico(campoEnvioServico(nota, "CHAVE_ACESSO"), dados.justificativa),
+        const QStringList campos{linhaCancelamentoNFeServico(chave, dados.justificativa),
                                  QStringLiteral("CNPJ=") + codificaValorServico(c_.cnpj),
                                  QStringLiteral("Grupo=") + codificaValorServico(c_.grupo)};
         log(QStringLiteral("Carregando dados Cancelamento..."));
         log(QStringLiteral("Recebendo Retorno..."));
         const QString retorno = servicoConfigurado().post(QStringLiteral("/ManagerAPIWeb/nfe/cancela"), campos);
         validaException(retorno, servico().delimitador);
-        resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chaveAcesso_);
+        resultado = validaRetornoCancelamento(retorno, id_nota_fiscal, chave);
     }
     return {resultado, mensagemCancelamento};
 }

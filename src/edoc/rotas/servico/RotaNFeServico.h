@@ -39,11 +39,10 @@ struct ContextoEnvioNFeServico : ContextoEnvioNFeComum {
     // The purchase-order tab is the one shown: an inbound NF-e and a return are not sent together.
     bool abaOrdemCompra = false;
     AbaRetornoServico aba;
-    // The cancellation's: the NFS-e tab is the one shown (the NFS-e request), the company's parameter
-    // row (cnpj digits, edoc_grupo, cidade) and the workflow's steps.
+    // The cancellation's: the NFS-e tab is the one shown (the NFS-e request) and the company's parameter
+    // row (cnpj digits, edoc_grupo, cidade).
     bool abaNFSe = false;
     QString cnpj, grupo, cidade;
-    PassosFluxoNFe cancelamento;
 };
 
 // The printer line (impressora_edoc) of the service manager's NF-e: the preference row's printer when
@@ -73,8 +72,6 @@ public:
     void aplicarSituacaoNFe(const core::TRetornoManager& resultado, bool reenvio);
     core::TRetornoManager resolverNFe(int id, const QString& chave);
     void resolverNFeFacade(db::Query& Q_Notas);
-    // One NF-e (or NFS-e) cancelled; `chave_acesso` the walk's row's key, which the consult asks.
-    void cancelarNFe(double id_nota_fiscal, const QString& chave_acesso, db::Query* selecao = nullptr);
     // Keeps the reply's message (mensagemCancelamento) and answers the NF-e's state at the service.
     core::TRetornoManager validaRetornoCancelamento(const QString& retorno, double id_nota, const QString& chave_acesso);
     QString mensagemCancelamento;
@@ -114,8 +111,8 @@ public:
     void aplicarAutorizadaNFe(const core::TRetornoManager& resultado) override;
     void aplicarCanceladaNFe(const core::TRetornoManager& resultado) override;
     void descartarNFe(const QString& chave) override;
-    // CANCELAR_NFE, then the NF-e's or the NFS-e's cancel request, its reply and the consult; an
-    // NF-e's C with the service's cancellation XML (an NFS-e ends at the commit).
+    // CANCELAR_NFE, then the NF-e's or the NFS-e's cancel request, its reply and the consult of the
+    // document's own key; an NF-e's C with the service's cancellation XML (an NFS-e ends at the commit).
     bool processamentoAntesDoCancelamento() const override { return true; }
     RespostaCancelamentoNFe pedirCancelamentoNFe(double id_nota_fiscal, db::Query& nota, DadosCancelamentoNFe& dados,
                                                  const LinhaCancelamentoNFe& linha) override;
@@ -138,7 +135,6 @@ private:
     QStringList lote_;
     double numeroLote_ = 0;
     QHash<QString, int> idsPorChave_;
-    QString chaveAcesso_;   // the key the walk's row gives (the cancellation's consult)
 };
 
 } // namespace kavro::edoc

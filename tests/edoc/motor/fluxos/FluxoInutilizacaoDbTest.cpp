@@ -1,5 +1,6 @@
-// The voiding workflow: the checks of a typed range in their order, the road each range goes to, and
-// over a scripted road that only an accepted answer stores the range (with the road's XML).
+// The voiding workflow: the checks of a typed range in their order, the road each range goes to (or
+// the refusal before any is asked), and over a scripted road that only an accepted answer stores the
+// range (with the road's XML).
 #include "core/CoreDbTest.h"
 #include "edoc/motor/fluxos/FluxoInutilizacao.h"
 #include "platform/core/ErrorHandler.h"
@@ -54,6 +55,35 @@ TEST(FluxoInutilizacao, AnNFSeOrAMessengerMGoesToTheService)
     EXPECT_TRUE(inutilizacaoPeloServico(true, QStringLiteral("C")));
     EXPECT_FALSE(inutilizacaoPeloServico(false, QStringLiteral("C")));
     EXPECT_FALSE(inutilizacaoPeloServico(false, QStringLiteral("m")));
+}
+
+TEST(FluxoInutilizacao, BothDialogsGetTheRoadOrTheRefusalBeforeAnyRoadIsAsked)
+{
+    using D = DocumentoInutilizacao;
+    struct Caso {
+        const char* nome;
+        D documento;
+        bool temParametros;
+        const char* mensageiro;
+        bool peloServico;
+        QString recusa;
+    };
+    const QString semParametros = QStringLiteral("Parâmetros não cadastrados para empresa 3! Por Favor verifique!");
+    const Caso casos[] = {
+        {"CT-e without the parameters row", D::CTe, false, "M", false, semParametros},
+        {"CT-e of a company outside the service", D::CTe, true, "C", false, kAvisoInutilizacaoCTe},
+        {"CT-e with a lower-case m", D::CTe, true, "m", false, kAvisoInutilizacaoCTe},
+        {"CT-e through the service", D::CTe, true, "M", true, {}},
+        {"NF-e outside the service: the component", D::NFe, true, "C", false, {}},
+        {"NF-e without the parameters row: the component", D::NFe, false, "", false, {}},
+        {"NF-e of a service company", D::NFe, true, "M", true, {}},
+        {"NFS-e always through the service", D::NFSe, false, "", true, {}},
+    };
+    for (const Caso& c : casos) {
+        const EscolhaRotaInutilizacao e = escolheRotaInutilizacao(c.documento, c.temParametros, QLatin1String(c.mensageiro), 3);
+        EXPECT_EQ(e.peloServico, c.peloServico) << c.nome;
+        EXPECT_EQ(e.recusa, c.recusa) << c.nome;
+    }
 }
 
 } // namespace

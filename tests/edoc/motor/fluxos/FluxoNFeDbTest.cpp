@@ -1,5 +1,6 @@
 // The NF-e cancellation workflow over a scripted road: P committed before the road is asked, the
-// road's writes kept only when the authority answers cancelled, and what the user is told otherwise.
+// road's writes kept only when the authority answers cancelled, what the user is told otherwise, and
+// the walk over a selection (one road, each NF-e by its own key, a return occurrence skipped).
 #include "MundoFiscal.h"
 #include "core/CoreDbTest.h"
 #include "edoc/motor/fluxos/FluxoNFe.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/DialogService.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 namespace kavro::test {
 namespace {
@@ -22,15 +24,22 @@ class RotaNFeRoteiro : public edoc::IRotaNFe {
 public:
     explicit RotaNFeRoteiro(const db::Database& db) : db_(db) {}
     RespostaRoteiro resposta = RespostaRoteiro::Cancelada;
+    // the answer for one NF-e's key, in place of `resposta`
+    std::map<QString, RespostaRoteiro> porChave;
     bool processamento = true;
     bool faturamento = true;
     QStringList pedidos;
+    QStringList chaves;   // the key of each NF-e asked, as the road reads it from the NF-e
 
     bool processamentoAntesDoCancelamento() const override { return processamento; }
-    edoc::RespostaCancelamentoNFe pedirCancelamentoNFe(double id, db::Query&, edoc::DadosCancelamentoNFe&,
+    edoc::RespostaCancelamentoNFe pedirCancelamentoNFe(double id, db::Query& nota, edoc::DadosCancelamentoNFe&,
                                                       const edoc::LinhaCancelamentoNFe&) override
     {
         pedidos << QStringLiteral("pedido");
+        const QString chave = nota.fieldByName(QStringLiteral("CHAVE_ACESSO")).asString();
+        chaves << chave;
+        const auto roteiro = porChave.find(chave);
+        const RespostaRoteiro resposta = roteiro == porChave.end() ? this->resposta : roteiro->second;
         escreve(id, "JUSTIFICATIVA_CANCELAMENTO = 'do pacote'");
         if (resposta == RespostaRoteiro::Falha)
             throw Error(QStringLiteral("sem resposta da autoridade"));
@@ -93,6 +102,39 @@ protected:
                    " '23261211222333000181550010000000071000000070', '135260000000001')";
         q.paramByName("situacao").setAsString(QLatin1String(situacao));
         q.execSql();
+    }
+    // One more NF-e in A with its key (the selection's walk), with a return occurrence when asked.
+    void outraNFe(int id, bool ocorrencia = false)
+    {
+        db::Query q(db());
+        q.sql() << "INSERT INTO KAVRO_NFE.NOTA_FISCAL (ID_NOTA_FISCAL, CODIGO_EMPRESA, TIPO_DOCUMENTO, ESPECIE, SERIE, NUMERO_DOCUMENTO,"
+                   " SITUACAO, FORMA_EMISSAO, CHAVE_ACESSO, NUMERO_PROTOCOLO) VALUES (:id, 1, 1, 'NFE', '1', :id, 'A', 1, :chave, '135260000000002')";
+        q.paramByName("id").setAsInteger(id);
+        q.paramByName("chave").setAsString(chave(id));
+        q.execSql();
+        if (!ocorrencia)
+            return;
+        for (const char* sql : {"INSERT INTO KAVRO_MAT.NOTA_SAIDA (SEQUENCIAL_NOTA_SAIDA, ID_NOTA_FISCAL, SEQUENCIAL_PEDIDO) VALUES (:id, :id, :id)",
+                                "INSERT INTO KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM (ID_BOLETIM_OCORRENCIA_DEV_ITEM, ID_BOLETIM_OCORRENCIA_DEV,"
+                                " SEQUENCIAL_PEDIDO) VALUES (:id, :id, :id)"}) {
+            db::Query o(db());
+            o.sql() << sql;
+            o.paramByName("id").setAsInteger(id);
+            o.execSql();
+        }
+    }
+    static QString chave(int id)
+    {
+        return id == 7 ? QStringLiteral("23261211222333000181550010000000071000000070")
+                       : QStringLiteral("2326121122233300018155001%1100000000%2").arg(id, 9, 10, QLatin1Char('0')).arg(id % 10);
+    }
+    QString coluna(const char* nome, int id)
+    {
+        db::Query q(db());
+        q.sql() << QStringLiteral("SELECT %1 FROM KAVRO_NFE.NOTA_FISCAL WHERE ID_NOTA_FISCAL = :id").arg(QLatin1String(nome));
+        q.paramByName("id").setAsInteger(id);
+        q.open();
+        return q.field(0).asString();
     }
     QString coluna(const char* nome)
     {
@@ -174,6 +216,57 @@ TEST_P(FluxoNFeDb, OnlyACancelledAnswerKeepsTheRoadsWritesAndTheUserIsToldEachFa
         }
         EXPECT_EQ(erros, caso.caixasDeErro);
         EXPECT_EQ(avisos, caso.avisos);
+    }
+}
+
+TEST_P(FluxoNFeDb, TheWalkAsksTheOneRoadForEachNFeByItsOwnKeyAndSkipsAReturnOccurrence)
+{
+    struct Caso {
+        const char* nome;
+        bool confirmado;
+        std::map<QString, RespostaRoteiro> respostas;   // by key; the others cancelled
+        QStringList perguntadas;                        // the keys the road was asked, in order
+        const char* situacoes;                          // NF-e 7, 8 and 9 (with the return occurrence)
+        bool erro;
+    };
+    const QString k7 = chave(7), k8 = chave(8);
+    const Caso casos[] = {
+        {"confirmed: each NF-e once, the return occurrence skipped", true, {}, {k7, k8}, "CCA", false},
+        {"not confirmed: nothing asked, nothing changes", false, {}, {}, "AAA", false},
+        {"a refusal stays with its NF-e, the next one is asked", true, {{k7, RespostaRoteiro::Recusada}}, {k7, k8}, "PCA", false},
+        {"a failure ends the walk at its NF-e", true, {{k7, RespostaRoteiro::Falha}}, {k7}, "PAA", true},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        nfe("A");
+        exec("DELETE FROM KAVRO_VEN.BOLETIM_OCORRENCIA_DEV_ITEM");
+        exec("DELETE FROM KAVRO_MAT.NOTA_SAIDA");
+        outraNFe(8);
+        outraNFe(9, true);
+        // the grid's row may hold a stale key: the road reads the NF-e's own
+        db::Query selecao(db());
+        selecao.sql() << "SELECT ID_NOTA_FISCAL, 'antiga' CHAVE_ACESSO FROM KAVRO_NFE.NOTA_FISCAL ORDER BY ID_NOTA_FISCAL";
+        selecao.open();
+        RotaNFeRoteiro rota(db());
+        rota.porChave = caso.respostas;
+        edoc::DadosCancelamentoNFe dados;
+        dados.cancelamento_nota = caso.confirmado;
+        edoc::PassosFluxoNFe p;
+        p.utilizaNFe = [] { return 1; };
+        p.dados = &dados;
+        ui::ScopedScriptedDialogs dialogos;
+        bool erro = false;
+        try {
+            edoc::FluxoNFe(rota, std::move(p)).cancelarSelecao(selecao);
+        } catch (const Error&) {
+            erro = true;
+        }
+        EXPECT_EQ(erro, caso.erro);
+        EXPECT_EQ(rota.chaves, caso.perguntadas);
+        QString situacoes;
+        for (int id : {7, 8, 9})
+            situacoes += coluna("SITUACAO", id);
+        EXPECT_EQ(situacoes, QLatin1String(caso.situacoes));
     }
 }
 

@@ -135,7 +135,7 @@ TEST_P(CancelamentoServicoDb, ACompanyWithoutNFeSeesTheMessageInItsBox)
     f.dadosCancelamentoNFe = {};
     f.dadosCancelamentoNFe.cancelamento_nota = true;
     ui::ScopedScriptedDialogs dialogs;
-    EXPECT_THROW(f.cancelarNFe(9663, chaveDe(9663)), Error);
+    EXPECT_THROW(f.cancelarNFe(9663), Error);
     ASSERT_EQ(dialogs.texts().size(), 1);
     EXPECT_EQ(dialogs.texts()[0], QStringLiteral("Ocorreu um erro durante o cancelamento da NFe.\rSegue abaixo o erro retornado.\r")
                                       + QStringLiteral("EspdManNFeCancelException Recusado"));
@@ -155,7 +155,7 @@ TEST_P(CancelamentoServicoDb, AnNFSeSendsItsSixFieldsAndEndsAtTheCommitWhateverT
     f.dadosCancelamentoNFe.justificativa = QStringLiteral("Servico nao prestado");
     {
         ui::ScopedScriptedDialogs dialogs;
-        f.cancelarNFe(9664, chaveDe(9664));
+        f.cancelarNFe(9664);
         EXPECT_TRUE(dialogs.texts().isEmpty()) << dialogs.texts().join(" / ").toStdString();
     }
     const auto envios = face_.cancelamentos(QStringLiteral("/ManagerAPIWeb/nfse/cancela"));
@@ -176,7 +176,7 @@ TEST_P(CancelamentoServicoDb, AnNFSeSendsItsSixFieldsAndEndsAtTheCommitWhateverT
     face_.respondeCancelamentoNFSe(face_.excecao(QStringLiteral("EspdManNFSeException"), QStringLiteral("RPS inexistente")));
     f.dadosCancelamentoNFe.justificativa = QStringLiteral("Servico nao prestado");
     ui::ScopedScriptedDialogs dialogs;
-    EXPECT_THROW(f.cancelarNFe(9665, chaveDe(9665)), Error);
+    EXPECT_THROW(f.cancelarNFe(9665), Error);
     EXPECT_EQ(dialogs.texts(), QStringList{kErroCaixaNFe}) << dialogs.texts().join(" / ").toStdString();
     EXPECT_TRUE(coluna(9665, "JUSTIFICATIVA_CANCELAMENTO").isEmpty());
     EXPECT_EQ(coluna(9665, "SITUACAO"), QStringLiteral("P"));
@@ -213,7 +213,7 @@ TEST_P(CancelamentoServicoDb, AFailureAtAnyStatementOfTheUnitLeavesAllOrNothing)
             f.dadosCancelamentoNFe.cancelamento_nota = true;
             f.dadosCancelamentoNFe.justificativa = QStringLiteral("Nota emitida com valor errado");
         },
-        [&](int) { f.cancelarNFe(9670, chaveDe(9670)); },
+        [&](int) { f.cancelarNFe(9670); },
         [&](int n, bool disparou) {
             const QString situacao = coluna(9670, "SITUACAO");
             if (situacao == QLatin1String("C")) {
