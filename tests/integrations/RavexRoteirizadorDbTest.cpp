@@ -15,13 +15,11 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-// readable lists of texts in the failures of this file
-inline void PrintTo(const QList<QString>& lista, std::ostream* os) { *os << '[' << lista.join(QStringLiteral(" ; ")).toStdString() << ']'; }
+namespace {
+namespace ravexroteirizador {
 
 using namespace kavro;
 using namespace kavro::integrations;
-
-namespace {
 
 const QByteArray kBearerRavex = "Bearer rx-token-92";
 
@@ -752,7 +750,8 @@ TEST_P(RavexRotasDb, CancellingARoutingCancelsItsOrdersAndOnlyLogs)
     EXPECT_EQ(logDe("cancelarRota").last(), QStringLiteral("Rota cancelada INCLUSÃO|601|Integração Concluida"));
 }
 
-} // namespace
-
 KAVRO_DB_TEST_SUITE(RavexRoteirizadorDb);
 KAVRO_DB_TEST_SUITE(RavexRotasDb);
+
+} // namespace ravexroteirizador
+} // namespace
