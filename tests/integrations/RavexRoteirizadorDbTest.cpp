@@ -422,12 +422,12 @@ TEST_P(RavexRoteirizadorDb, FailureStylesAgainstEveryKindOfFailedReply)
              + "' WHERE ID_INTEGRACAO_API = 92");
         setSetting(QStringLiteral("integracoes/tempo_limite_s"), c.falha == Falha::Silencio ? 0.3 : 5);
         for (const char* caminho : {"/tipos", "/produtos"})
-            servidor().rota("POST", QLatin1String(caminho), [&c](const test::PedidoHttp&) {
+            servidor().rota("POST", QLatin1String(caminho), [c](const test::PedidoHttp&) {
                 if (c.falha == Falha::Silencio)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
                 return jsonRavex(c.status ? c.status : 200, c.corpo);
             });
-        servidor().rota("GET", QStringLiteral("/estados/MT/Brasil"), [&c](const test::PedidoHttp&) {
+        servidor().rota("GET", QStringLiteral("/estados/MT/Brasil"), [c](const test::PedidoHttp&) {
             if (c.falha == Falha::Silencio)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1200));
             return jsonRavex(c.status ? c.status : 200, c.corpo);
