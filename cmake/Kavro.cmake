@@ -188,56 +188,5 @@ endfunction()
 
 # Batched builds (KAVRO_UNITY_BUILD): the sources of a target are compiled sixteen to a unit, so the
 # names a file keeps to itself (an anonymous namespace, `static`, a macro) must not clash with those of
-# another file of the same target. A file that clashes is best given other names; until then it is
-# listed here and compiled alone.
-set(KAVRO_UNITY_ALONE
-  src/inbound/workspace/U_Nota_Entrada_Novo_Pesquisa.cpp
-  src/inbound/tributos/U_RegraImpostoEntrada.cpp
-  src/inbound/tributos/ValidacoesFiscaisItem.cpp
-  src/platform/db/ReadOnly.cpp
-  src/platform/db/SqlTranslator.cpp
-  src/plugin/PrintExports.cpp
-  src/printing/LayoutVasquedol.cpp
-  src/printing/LayoutsClienteChamador.cpp
-  src/printing/LayoutsLimiteItens.cpp
-  src/printing/LayoutsObservacoesFixas.cpp
-  src/printing/LayoutsOltrevia.cpp
-  src/printing/LayoutsPaginasContinuadas.cpp
-  src/printing/LayoutsTitulosPagar.cpp
-  src/printing/U_Relatorio_Nota_Entrada_Unica.cpp
-  tests/banking/DataModelTest.cpp
-  tests/core/ChaveAcessoTest.cpp
-  tests/inbound/tributos/IcmsItemEntradaTest.cpp
-  tests/platform/dataset/DatasetValuesDbTest.cpp
-  tests/framework/forms/TitleSortTest.cpp
-  tests/framework/report/PreviewTest.cpp
-  tests/framework/forms/PrintFormTest.cpp
-  tests/framework/filter/FilterBasesTest.cpp
-  tests/framework/filter/FilterCriterionTest.cpp
-  tests/integrations/RavexRoteirizadorDbTest.cpp
-  tests/platform/report/BarcodeTest.cpp
-  tests/platform/report/DefinitionEditorTest.cpp
-  tests/platform/report/DisplayFormatTest.cpp
-  tests/platform/report/PrinterSettingsTest.cpp
-  tests/platform/report/ReportDefinitionTest.cpp
-  tests/platform/report/ReportLayoutTest.cpp
-  tests/platform/report/ReportPdfTest.cpp
-  tests/printing/LayoutsLimiteItensDbTest.cpp
-  tests/printing/LayoutsNumeracaoTest.cpp
-  tests/printing/LayoutsObservacoesFixasDbTest.cpp
-  tests/printing/LayoutsTitulosPagarDbTest.cpp
-  tests/printing/PaginasContinuadasDbTest.cpp
-  tests/printing/TotaisCertificadoTest.cpp
-  tests/printing/TributosImpressaoDbTest.cpp)
-
-# Called once every folder is added: source properties belong to the folder that made the target.
-function(kavro_apply_unity_alone)
-  foreach(f ${KAVRO_UNITY_ALONE})
-    set(path ${CMAKE_SOURCE_DIR}/${f})
-    get_filename_component(dir ${path} DIRECTORY)
-    while(NOT EXISTS ${dir}/CMakeLists.txt)
-      get_filename_component(dir ${dir} DIRECTORY)
-    endwhile()
-    set_source_files_properties(${path} DIRECTORY ${dir} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endforeach()
-endfunction()
+# another file of the same target. A file gives them a word of its own or a namespace of its own inside
+# the anonymous one (`namespace { namespace vasquedol {`), and undefines its macros at its end.

@@ -15,6 +15,7 @@ namespace kavro::printing {
 using namespace dotmatrix;
 
 namespace {
+namespace vasquedol {
 
 QString texto(const Registro& r, const char* coluna) { return textoCampo(r.valor(QString::fromLatin1(coluna))); }
 double numero(const Registro& r, const char* coluna) { return numeroDe(r.valor(QString::fromLatin1(coluna))); }
@@ -105,11 +106,12 @@ void ultimaPagina(const Registro& r, DotMatrixPrinter& p)
     imp(p, 51, 85, direita("#,##0.000", numero(r, "PESO_LIQUIDO"), 11));
 }
 
+} // namespace vasquedol
 } // namespace
 
 void compoeVasquedol(const Registro& r, const std::vector<Registro>& itens, DotMatrixPrinter& p)
 {
-    cabecalhoPagina(r, p);
+    vasquedol::cabecalhoPagina(r, p);
     int linha = 21;
     int naPagina = 0;
     double acumulado = 0;
@@ -125,7 +127,7 @@ void compoeVasquedol(const Registro& r, const std::vector<Registro>& itens, DotM
             ++linha;
         }
         ++naPagina;
-        linhaItem(itens[i], linha, p);
+        vasquedol::linhaItem(itens[i], linha, p);
         acumulado += numeroDe(itens[i].valor("VALOR_TOTAL"));
         // a full page breaks while items remain (its last row: 35 on the first page, 36 on the others)
         const bool cheia = naPagina >= 14 - c || linha >= (continuacao ? 36 : 35);
@@ -133,18 +135,18 @@ void compoeVasquedol(const Registro& r, const std::vector<Registro>& itens, DotM
             transportar = true;
             ++linha;
             p.Imp(linha, 28, QStringLiteral("A TRANSPORTAR....    ") + format::formatFloat(QStringLiteral("##,###,##0.00"), acumulado));
-            asteriscos(p);
+            vasquedol::asteriscos(p);
             p.Novapagina();
-            cabecalhoPagina(r, p);
+            vasquedol::cabecalhoPagina(r, p);
             linha = 22;
             naPagina = 0;
             continuacao = true;
         }
     }
-    const QStringList observacoes = linhasObservacao(texto(r, "OBSERVACOES_CORPO"));
+    const QStringList observacoes = linhasObservacao(vasquedol::texto(r, "OBSERVACOES_CORPO"));
     for (qsizetype j = 0; j < observacoes.size(); ++j)
-        imp(p, linha + 1 + int(j), 20, observacoes[j]);
-    ultimaPagina(r, p);
+        vasquedol::imp(p, linha + 1 + int(j), 20, observacoes[j]);
+    vasquedol::ultimaPagina(r, p);
 }
 
 QStringList sqlItensVasquedol()

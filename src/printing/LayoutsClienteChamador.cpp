@@ -13,6 +13,7 @@ namespace kavro::printing {
 using namespace dotmatrix;
 
 namespace {
+namespace clientechamador {
 
 enum Forma { Brinazzo, Tarvisco };
 
@@ -188,6 +189,7 @@ DescricaoLayout descricao(Forma forma)
     return l;
 }
 
+} // namespace clientechamador
 } // namespace
 
 QString juntaComBranco(const QVariant& a, const QVariant& b)
@@ -216,9 +218,9 @@ std::optional<Registro> leCabecalhoClienteChamador(const QString& tag, const Val
     const auto tributos = dbpackages::FUNCOES_TRIBUTACAO_ENTRADA::tributosNota(d, sequencialNotaEntrada);
     db::Query q(d);
     q.sql() = sqlCabecalhoClienteChamador(tag);
-    q.paramByName("CODIGO_CLIENTE").setValue(chave(contexto.codigoCliente));
-    q.paramByName("TRANSPORTADORA").setValue(chave(contexto.sequencialTransportadora));
-    q.paramByName("NATUREZA_DEVOLUCAO").setValue(chave(tributos.naturezaDevolucao));
+    q.paramByName("CODIGO_CLIENTE").setValue(clientechamador::chave(contexto.codigoCliente));
+    q.paramByName("TRANSPORTADORA").setValue(clientechamador::chave(contexto.sequencialTransportadora));
+    q.paramByName("NATUREZA_DEVOLUCAO").setValue(clientechamador::chave(tributos.naturezaDevolucao));
     q.paramByName("SEQUENCIAL_NOTA_ENTRADA").setAsFloat(sequencialNotaEntrada);
     q.open();
     if (q.isEmpty())
@@ -291,13 +293,13 @@ QStringList sqlItensClienteChamador(const QString& tag)
 
 const DescricaoLayout& layoutBrinazzo()
 {
-    static const DescricaoLayout l = descricao(Brinazzo);
+    static const DescricaoLayout l = clientechamador::descricao(clientechamador::Brinazzo);
     return l;
 }
 
 const DescricaoLayout& layoutTarvisco()
 {
-    static const DescricaoLayout l = descricao(Tarvisco);
+    static const DescricaoLayout l = clientechamador::descricao(clientechamador::Tarvisco);
     return l;
 }
 

@@ -11,6 +11,7 @@ namespace kavro::printing {
 using namespace dotmatrix;
 
 namespace {
+namespace limiteitens {
 
 enum Forma { Norvesa, Tebrano, Quelvaria, Pelvin };
 
@@ -131,6 +132,7 @@ void extensoTebrano(const DadosNotaEntrada& dados, DotMatrixPrinter& p)
         p.Imp(22, 58, pecas.front());
 }
 
+} // namespace limiteitens
 } // namespace
 
 QStringList pecasValorPorExtenso(double valor, int maximo)
@@ -141,12 +143,12 @@ QStringList pecasValorPorExtenso(double valor, int maximo)
 const DescricaoLayout& layoutNorvesa()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Norvesa);
+        DescricaoLayout l = limiteitens::formulario(limiteitens::Norvesa);
         l.nome = QStringLiteral("imprime_nota_entrada_norvesa");
         l.tag = QStringLiteral("/*PRG#7783*/");
         l.variante = VarianteCabecalho::Cliente;
         l.despacho = {{4, &imprime_nota_entrada_norvesa_famelo}, {5, &imprime_nota_entrada_norvesa_calmira}};
-        l.aposCabecalho = extensoETitulosNorvesa;
+        l.aposCabecalho = limiteitens::extensoETitulosNorvesa;
         l.primeiraLinhaItem = 33;
         l.larguraObservacao = 80;
         l.colunaObservacao = 11;
@@ -158,12 +160,12 @@ const DescricaoLayout& layoutNorvesa()
 const DescricaoLayout& layoutTebrano()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Tebrano);
+        DescricaoLayout l = limiteitens::formulario(limiteitens::Tebrano);
         l.nome = QStringLiteral("imprime_nota_entrada_tebrano");
         l.tag = QStringLiteral("/*PRG#7783*/");
         l.consultaItens.classificacao = true;
         l.gradeTitulos = {{22, 1, 40, 22}, {23, 1, 40, 22}};
-        l.aposCabecalho = extensoTebrano;
+        l.aposCabecalho = limiteitens::extensoTebrano;
         l.primeiraLinhaItem = 30;
         l.larguraObservacao = 80;
         l.colunaObservacao = 11;
@@ -175,7 +177,7 @@ const DescricaoLayout& layoutTebrano()
 const DescricaoLayout& layoutQuelvaria()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Quelvaria);
+        DescricaoLayout l = limiteitens::formulario(limiteitens::Quelvaria);
         l.nome = QStringLiteral("imprime_nota_entrada_quelvaria");
         l.tag = QStringLiteral("/*PRG#7873*/");
         l.leTitulos = false;
@@ -192,7 +194,7 @@ const DescricaoLayout& layoutQuelvaria()
 const DescricaoLayout& layoutPelvin()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Pelvin);
+        DescricaoLayout l = limiteitens::formulario(limiteitens::Pelvin);
         l.nome = QStringLiteral("ImprimeNotaEntradaPelvin");
         l.tag = QStringLiteral("/*PRG#7873*/");
         l.linhas = 100;

@@ -9,6 +9,7 @@ namespace kavro::printing {
 using namespace dotmatrix;
 
 namespace {
+namespace observacoesfixas {
 
 enum Forma { Danovelt, Lumeta };
 
@@ -150,6 +151,7 @@ void marcaETitulosLumeta(const DadosNotaEntrada& dados, DotMatrixPrinter& p)
     p.Imp(24, 9, linhaTitulosLumeta(dados.titulos));
 }
 
+} // namespace observacoesfixas
 } // namespace
 
 QStringList sqlProximoNumeroDanovelt()
@@ -169,7 +171,7 @@ QStringList sqlProximoNumeroDanovelt()
 
 double proximoNumeroDanovelt(double codigoEmpresa)
 {
-    db::Query q(db::Database::named(kDataBase));
+    db::Query q(db::Database::named(observacoesfixas::kDataBase));
     q.sql() = sqlProximoNumeroDanovelt();
     q.paramByName("empresa").setAsFloat(codigoEmpresa);
     q.open();
@@ -188,16 +190,16 @@ QString linhaTitulosLumeta(const std::vector<Registro>& titulos)
 const DescricaoLayout& layoutDanovelt()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Danovelt);
+        DescricaoLayout l = observacoesfixas::formulario(observacoesfixas::Danovelt);
         l.nome = QStringLiteral("imprime_nota_entrada_danovelt");
         l.tag = QStringLiteral("/*PRG #7591*/");
         l.leTitulos = false;
-        l.complementaLeitura = numeroDanovelt;
+        l.complementaLeitura = observacoesfixas::numeroDanovelt;
         l.colunas = 96;
         l.linhas = 66;
         l.gerenciador = false;
         l.primeiraLinhaItem = 19;
-        l.observacoesFixas = tresLinhas(33);
+        l.observacoesFixas = observacoesfixas::tresLinhas(33);
         return l;
     }();
     return d;
@@ -206,16 +208,16 @@ const DescricaoLayout& layoutDanovelt()
 const DescricaoLayout& layoutLumeta()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Lumeta);
+        DescricaoLayout l = observacoesfixas::formulario(observacoesfixas::Lumeta);
         l.nome = QStringLiteral("imprime_nota_entrada_lumeta");
         l.consultaItens.valorUnitarioDoItem = true;
-        l.complementaLeitura = tipoNotaLumeta;
-        l.aposCabecalho = marcaETitulosLumeta;
+        l.complementaLeitura = observacoesfixas::tipoNotaLumeta;
+        l.aposCabecalho = observacoesfixas::marcaETitulosLumeta;
         l.colunas = 170;
         l.linhas = 72;
         l.setupAoAbrir = true;
         l.primeiraLinhaItem = 28;
-        l.observacoesFixas = tresLinhas(41);
+        l.observacoesFixas = observacoesfixas::tresLinhas(41);
         l.observacaoComoGravada = true;
         return l;
     }();

@@ -17,6 +17,7 @@ namespace kavro::printing {
 using namespace dotmatrix;
 
 namespace {
+namespace oltrevia {
 
 const QString kTag = QStringLiteral("/*PRG# 1688*/");
 const QString kNulo = QStringLiteral("null");
@@ -227,6 +228,7 @@ void imprime(VersaoOltrevia versao, QObject* owner, DotMatrixPrinter& p, double 
     }
 }
 
+} // namespace oltrevia
 } // namespace
 
 QString textoDataHora(const QVariant& valor)
@@ -249,7 +251,7 @@ void compoeOltrevia(VersaoOltrevia versao, const Registro& r, const std::vector<
     const QString numeroTexto = numeroNotaSeisDigitos(numero);
     const int n = int(itens.size());
     const int paginas = (n + 19) / 20;
-    cabecalhoPagina(r, numeroTexto, false, comPropriedade, p);
+    oltrevia::cabecalhoPagina(r, numeroTexto, false, comPropriedade, p);
     int linha = 18;
     int naPagina = 0;
     double acumulado = 0;
@@ -258,27 +260,27 @@ void compoeOltrevia(VersaoOltrevia versao, const Registro& r, const std::vector<
     for (const Registro& item : itens) {
         ++linha;
         if (transportar && acumulado != 0) {
-            p.Imp(linha, 32, QStringLiteral("DE TRANSPORTE .....  ") + format::formatFloat(kMascaraValor, acumulado));
+            p.Imp(linha, 32, QStringLiteral("DE TRANSPORTE .....  ") + format::formatFloat(oltrevia::kMascaraValor, acumulado));
             k = 1;
             transportar = false;
             ++linha;
         }
         ++naPagina;
-        linhaItem(versao, item, linha, p);
+        oltrevia::linhaItem(versao, item, linha, p);
         acumulado += numeroDe(item.valor("VALOR_TOTAL"));
         // a full page breaks, and so does one whose next line is the carry line's
         if (paginas > 1 && (naPagina >= 19 - k || linha >= 37)) {
             transportar = true;
             ++linha;
             p.Imp(linha, 32, QStringLiteral("A TRANSPORTAR....    ") + format::formatFloat(QStringLiteral("##,###,##0.00"), acumulado));
-            caixasEstreladas(numeroTexto, p);
+            oltrevia::caixasEstreladas(numeroTexto, p);
             p.Novapagina();
-            cabecalhoPagina(r, numeroTexto, true, comPropriedade, p);
+            oltrevia::cabecalhoPagina(r, numeroTexto, true, comPropriedade, p);
             linha = 18;
             naPagina = 0;
         }
     }
-    blocosUltimaPagina(r, numeroTexto, p);
+    oltrevia::blocosUltimaPagina(r, numeroTexto, p);
 }
 
 QStringList sqlPropriedadeOltrevia()
@@ -338,12 +340,12 @@ QStringList sqlItensOltrevia(VersaoOltrevia versao)
 
 void imprime_nota_entrada_oltrevia(QObject* AOwner, DotMatrixPrinter& RDprint, double SequencialNotaEntrada)
 {
-    imprime(VersaoOltrevia::Original, AOwner, RDprint, SequencialNotaEntrada);
+    oltrevia::imprime(VersaoOltrevia::Original, AOwner, RDprint, SequencialNotaEntrada);
 }
 
 void ImprimeNotaEntradaOltreviaNovo(QObject* AOwner, DotMatrixPrinter& RDprint, double SequencialNotaEntrada)
 {
-    imprime(VersaoOltrevia::Novo, AOwner, RDprint, SequencialNotaEntrada);
+    oltrevia::imprime(VersaoOltrevia::Novo, AOwner, RDprint, SequencialNotaEntrada);
 }
 
 } // namespace kavro::printing

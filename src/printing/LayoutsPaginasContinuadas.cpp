@@ -10,6 +10,7 @@ namespace kavro::printing {
 using namespace dotmatrix;
 
 namespace {
+namespace paginascontinuadas {
 
 enum Forma { Continuo, Bortenha, Serrovel, ZelmoCastrino };
 
@@ -178,17 +179,18 @@ DescricaoLayout formulario(Forma forma)
     return l;
 }
 
+} // namespace paginascontinuadas
 } // namespace
 
 const DescricaoLayout& layoutZelmoCastrino()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(ZelmoCastrino);
+        DescricaoLayout l = paginascontinuadas::formulario(paginascontinuadas::ZelmoCastrino);
         l.nome = QStringLiteral("ImpressaoNotaEntradaZelmoCastrino");
         l.linhaBase = 23;
         l.linhasPorPagina = 32;
-        l.asteriscos = asteriscosZelmoCastrino();
-        l.aposTotais = canhotoZelmoCastrino;
+        l.asteriscos = paginascontinuadas::asteriscosZelmoCastrino();
+        l.aposTotais = paginascontinuadas::canhotoZelmoCastrino;
         return l;
     }();
     return d;
@@ -197,7 +199,7 @@ const DescricaoLayout& layoutZelmoCastrino()
 const DescricaoLayout& layoutNorvesaContinuo()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Continuo);
+        DescricaoLayout l = paginascontinuadas::formulario(paginascontinuadas::Continuo);
         l.nome = QStringLiteral("imprime_nota_entrada_norvesa_continuo");
         l.colunas = 160;
         return l;
@@ -208,7 +210,7 @@ const DescricaoLayout& layoutNorvesaContinuo()
 const DescricaoLayout& layoutNorvesaBortenha()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Bortenha);
+        DescricaoLayout l = paginascontinuadas::formulario(paginascontinuadas::Bortenha);
         l.nome = QStringLiteral("imprime_nota_entrada_norvesa_bortenha");
         l.linhasPorPagina = 24;
         l.colunaObservacao = 10;
@@ -220,7 +222,7 @@ const DescricaoLayout& layoutNorvesaBortenha()
 const DescricaoLayout& layoutNorvesaSerrovel()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Serrovel);
+        DescricaoLayout l = paginascontinuadas::formulario(paginascontinuadas::Serrovel);
         l.nome = QStringLiteral("imprime_nota_entrada_norvesa_serrovel");
         l.gerenciador = false;
         l.linhaBase = 25;

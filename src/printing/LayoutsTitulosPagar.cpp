@@ -8,6 +8,7 @@ namespace kavro::printing {
 using namespace dotmatrix;
 
 namespace {
+namespace titulospagar {
 
 enum Forma { Famelo, Calmira, Cestavio };
 
@@ -107,6 +108,7 @@ std::vector<PosicaoTitulo> gradeTitulos(size_t n)
     return grade;
 }
 
+} // namespace titulospagar
 } // namespace
 
 void titulosLadoALado(const std::vector<Registro>& titulos, DotMatrixPrinter& impressora)
@@ -129,7 +131,7 @@ void titulosLadoALado(const std::vector<Registro>& titulos, DotMatrixPrinter& im
 const DescricaoLayout& layoutFamelo()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Famelo);
+        DescricaoLayout l = titulospagar::formulario(titulospagar::Famelo);
         l.nome = QStringLiteral("imprime_nota_entrada_norvesa_famelo");
         l.tag = QStringLiteral("/*PRG#7783*/");
         l.variante = VarianteCabecalho::Cliente;
@@ -137,7 +139,7 @@ const DescricaoLayout& layoutFamelo()
         l.linhas = 96;
         l.lpp = Oito;
         l.limite = 20;
-        l.gradeTitulos = gradeTitulos(5);
+        l.gradeTitulos = titulospagar::gradeTitulos(5);
         l.primeiraLinhaItem = 22;
         l.larguraObservacao = 122;
         l.colunaObservacao = 16;
@@ -157,7 +159,7 @@ const DescricaoLayout& layoutFamelo()
 const DescricaoLayout& layoutCalmira()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Calmira);
+        DescricaoLayout l = titulospagar::formulario(titulospagar::Calmira);
         l.nome = QStringLiteral("imprime_nota_entrada_norvesa_calmira");
         l.tag = QStringLiteral("/*PRG#7921*/");
         l.tagNosTitulos = true;
@@ -166,7 +168,7 @@ const DescricaoLayout& layoutCalmira()
         l.linhas = 96;
         l.lpp = Oito;
         l.limite = 20;
-        l.gradeTitulos = gradeTitulos(4);
+        l.gradeTitulos = titulospagar::gradeTitulos(4);
         l.primeiraLinhaItem = 21;
         l.larguraObservacao = 122;
         l.colunaObservacao = 16;
@@ -178,7 +180,7 @@ const DescricaoLayout& layoutCalmira()
 const DescricaoLayout& layoutCestavio()
 {
     static const DescricaoLayout d = [] {
-        DescricaoLayout l = formulario(Cestavio);
+        DescricaoLayout l = titulospagar::formulario(titulospagar::Cestavio);
         l.nome = QStringLiteral("ImpressaoNotaEntradaCestavio");
         l.tag = QStringLiteral("/*PRG#7783*/");
         l.variante = VarianteCabecalho::Fornecedor;

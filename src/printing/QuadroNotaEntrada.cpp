@@ -33,7 +33,7 @@ QVariant primeiroPreenchido(std::initializer_list<QVariant> valores)
 }
 
 // Oracle's "a || ' ' || b" with either side empty.
-QString juntaComBranco(const QVariant& a, const QVariant& b)
+QString juntaPreenchidosComBranco(const QVariant& a, const QVariant& b)
 {
     return (vazio(a) ? QString() : a.toString()) + u' ' + (vazio(b) ? QString() : b.toString());
 }
@@ -300,7 +300,7 @@ DadosNotaEntrada leNotaEntrada(const DescricaoLayout& layout, double sequencialN
             r.define("CGC_FORNECEDOR", documento);
             r.define("IE_FORNECEDOR", primeiroPreenchido({v("INSCRICAO_PRODUTOR"), v("RG_INSCRICAO")}));
             r.define("ENDERECO_FORNECEDOR", vazio(v("DESCRICAO_PROPRIEDADE"))
-                                                ? QVariant(juntaComBranco(v("ENDERECO_ENTIDADE"), v("NUMERO_ENTIDADE")))
+                                                ? QVariant(juntaPreenchidosComBranco(v("ENDERECO_ENTIDADE"), v("NUMERO_ENTIDADE")))
                                                 : v("DESCRICAO_PROPRIEDADE"));
             r.define("BAIRRO_FORNECEDOR", primeiroPreenchido({v("BAIRRO_PROPRIEDADE"), v("BAIRRO_ENTIDADE")}));
             r.define("CEP_FORNECEDOR", primeiroPreenchido({v("CEP_PROPRIEDADE"), v("CEP_ENTIDADE")}));
@@ -312,7 +312,7 @@ DadosNotaEntrada leNotaEntrada(const DescricaoLayout& layout, double sequencialN
             r.define("RAZAO_SOCIAL_TRANSPORTADORA", transportadora && !razao.isEmpty() ? razao : QStringLiteral("O Mesmo"));
             r.define("TIPO_FRETE", transportadora && razao == u"PROPRIO" ? 1 : 2);
             r.define("ENDERECO_TRANSPORTADORA",
-                     transportadora ? QVariant(juntaComBranco(v("ENDERECO_CARRO"), v("NUMERO_TRANSPORTADORA"))) : QVariant());
+                     transportadora ? QVariant(juntaPreenchidosComBranco(v("ENDERECO_CARRO"), v("NUMERO_TRANSPORTADORA"))) : QVariant());
             r.define("PLACA_CAMINHAO", primeiroPreenchido({v("PLACA_TRANSPORTADORA"), v("PLACA_NOTA"), QStringLiteral("DVS")}));
             r.define("CODIGO_NATUREZA_OPERACAO", tributos.naturezaOperacao);
             if (vazio(v("DESCRICAO_NATUREZA_OPERACAO")))

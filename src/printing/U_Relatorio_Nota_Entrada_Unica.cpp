@@ -9,6 +9,7 @@
 namespace kavro::printing {
 
 namespace {
+namespace notaentradaunica {
 
 const QString kMascaraValor = QStringLiteral("###,##0.00");
 
@@ -50,6 +51,7 @@ const Coluna kColunas[] = {
     {"C.Médio (R$)", "CUSTO_MEDIO", "###,##0.00", 165, 25, Qt::AlignRight},
 };
 
+} // namespace notaentradaunica
 } // namespace
 
 TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(const db::Query& notaEntrada)
@@ -67,13 +69,13 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(const db::Query
 
     DetailBand1 = &report_.addBand(BandKind::Title, 52);
     DetailBand1->newPageBefore = true;
-    NotaEntradaID = caixa(*DetailBand1, QStringLiteral("NotaEntradaID"), QStringLiteral("Número"), {0, 2, 38, 12});
-    EmpresaOrigemID = caixa(*DetailBand1, QStringLiteral("EmpresaOrigemID"), QStringLiteral("Empresa Origem"), {40, 2, 48, 12});
-    EmpresaDestinoID = caixa(*DetailBand1, QStringLiteral("EmpresaDestinoID"), QStringLiteral("Empresa Destino"), {90, 2, 48, 12});
-    DataEntrada = caixa(*DetailBand1, QStringLiteral("DataEntrada"), QStringLiteral("Entrada"), {140, 2, 24, 12});
-    DataEmissao = caixa(*DetailBand1, QStringLiteral("DataEmissao"), QStringLiteral("Emissão"), {166, 2, 24, 12});
-    TotalItens = caixa(*DetailBand1, QStringLiteral("TotalItens"), QStringLiteral("Total dos Itens"), {0, 16, 94, 12});
-    TotalGeral = caixa(*DetailBand1, QStringLiteral("TotalGeral"), QStringLiteral("Total da Nota"), {96, 16, 94, 12});
+    NotaEntradaID = notaentradaunica::caixa(*DetailBand1, QStringLiteral("NotaEntradaID"), QStringLiteral("Número"), {0, 2, 38, 12});
+    EmpresaOrigemID = notaentradaunica::caixa(*DetailBand1, QStringLiteral("EmpresaOrigemID"), QStringLiteral("Empresa Origem"), {40, 2, 48, 12});
+    EmpresaDestinoID = notaentradaunica::caixa(*DetailBand1, QStringLiteral("EmpresaDestinoID"), QStringLiteral("Empresa Destino"), {90, 2, 48, 12});
+    DataEntrada = notaentradaunica::caixa(*DetailBand1, QStringLiteral("DataEntrada"), QStringLiteral("Entrada"), {140, 2, 24, 12});
+    DataEmissao = notaentradaunica::caixa(*DetailBand1, QStringLiteral("DataEmissao"), QStringLiteral("Emissão"), {166, 2, 24, 12});
+    TotalItens = notaentradaunica::caixa(*DetailBand1, QStringLiteral("TotalItens"), QStringLiteral("Total dos Itens"), {0, 16, 94, 12});
+    TotalGeral = notaentradaunica::caixa(*DetailBand1, QStringLiteral("TotalGeral"), QStringLiteral("Total da Nota"), {96, 16, 94, 12});
     TotalItens->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     TotalGeral->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     DetailBand1->addText({0, 32, 190, 7}, QStringLiteral("M A T E R I A I S"))
@@ -82,7 +84,7 @@ TF_Relatorio_Nota_Entrada_Unica::TF_Relatorio_Nota_Entrada_Unica(const db::Query
     DetailBand1->addLine({0, 51}, {190, 51}, 0.3);
 
     SubDetailBand1 = &report_.addBand(BandKind::Detail, 5);
-    for (const Coluna& c : kColunas) {
+    for (const notaentradaunica::Coluna& c : notaentradaunica::kColunas) {
         const Qt::Alignment alinhamento = c.alinhamento | Qt::AlignVCenter;
         DetailBand1->addText({c.x, 45, c.largura, 5}, QString::fromUtf8(c.titulo))
             .setFont(makeFont(8, true))
@@ -132,10 +134,10 @@ void TF_Relatorio_Nota_Entrada_Unica::QuickRepBeforePrint()
 
     NotaEntradaID->text = campo("NOTA_ENTRADA").asString();
     EmpresaOrigemID->text = campo("CODIGO_EMPRESA").asString();
-    DataEntrada->text = textoData(campo("DATA_ENTRADA"));
-    DataEmissao->text = textoData(campo("DATA_EMISSAO"));
-    TotalItens->text = format::formatFloat(kMascaraValor, campo("TOTAL_PRODUTOS").asFloat());
-    TotalGeral->text = format::formatFloat(kMascaraValor, campo("VALOR_TOTAL").asFloat());
+    DataEntrada->text = notaentradaunica::textoData(campo("DATA_ENTRADA"));
+    DataEmissao->text = notaentradaunica::textoData(campo("DATA_EMISSAO"));
+    TotalItens->text = format::formatFloat(notaentradaunica::kMascaraValor, campo("TOTAL_PRODUTOS").asFloat());
+    TotalGeral->text = format::formatFloat(notaentradaunica::kMascaraValor, campo("VALOR_TOTAL").asFloat());
     EmpresaDestinoID->text = FEmpresaDestinoID;
     QRImage1->visible = false;
 }

@@ -11,6 +11,7 @@
 
 namespace kavro::banking {
 namespace {
+namespace datamodel {
 
 using testes::mensagemDe;
 
@@ -269,6 +270,7 @@ TEST(TgbTituloList, OwnsTheTitlesItStores)
     EXPECT_THROW(lista.Insert(9, TgbTitulo()), kavro::Error);
 }
 
+} // namespace datamodel
 } // namespace
 } // namespace kavro::banking
 

@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-using namespace kavro::core;
-
 namespace {
+namespace chaveacesso {
+
+using namespace kavro::core;
 
 // An authorised NF-e: state 41, July 2017, issuer 06117473000150, model 55, series 1, number 46320.
 const QString chave = QStringLiteral("41170706117473000150550010000463202612756525");
@@ -57,4 +58,5 @@ TEST(ChaveAcesso, Table)
     }
 }
 
+} // namespace chaveacesso
 } // namespace

@@ -14,6 +14,10 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <ostream>
+
+// A list of texts in a failed assertion, one text after the other (found beside QList by argument lookup).
+inline void PrintTo(const QList<QString>& lista, std::ostream* os) { *os << '[' << lista.join(QStringLiteral(" ; ")).toStdString() << ']'; }
 
 namespace kavro::test {
 

@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-inline void PrintTo(const QList<QString>& lista, std::ostream* os) { *os << '[' << lista.join(QStringLiteral(" ; ")).toStdString() << ']'; }
-
 using namespace kavro;
 using namespace kavro::integrations;
 

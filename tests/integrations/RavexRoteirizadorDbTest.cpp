@@ -15,13 +15,11 @@
 #include <gtest/gtest.h>
 #include <thread>
 
-// readable lists of texts in the failures of this file
-inline void PrintTo(const QList<QString>& lista, std::ostream* os) { *os << '[' << lista.join(QStringLiteral(" ; ")).toStdString() << ']'; }
+namespace {
+namespace ravexroteirizador {
 
 using namespace kavro;
 using namespace kavro::integrations;
-
-namespace {
 
 const QByteArray kBearerRavex = "Bearer rx-token-92";
 
@@ -424,12 +422,12 @@ TEST_P(RavexRoteirizadorDb, FailureStylesAgainstEveryKindOfFailedReply)
              + "' WHERE ID_INTEGRACAO_API = 92");
         setSetting(QStringLiteral("integracoes/tempo_limite_s"), c.falha == Falha::Silencio ? 0.3 : 5);
         for (const char* caminho : {"/tipos", "/produtos"})
-            servidor().rota("POST", QLatin1String(caminho), [&c](const test::PedidoHttp&) {
+            servidor().rota("POST", QLatin1String(caminho), [c](const test::PedidoHttp&) {
                 if (c.falha == Falha::Silencio)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
                 return jsonRavex(c.status ? c.status : 200, c.corpo);
             });
-        servidor().rota("GET", QStringLiteral("/estados/MT/Brasil"), [&c](const test::PedidoHttp&) {
+        servidor().rota("GET", QStringLiteral("/estados/MT/Brasil"), [c](const test::PedidoHttp&) {
             if (c.falha == Falha::Silencio)
                 std::this_thread::sleep_for(std::chrono::milliseconds(1200));
             return jsonRavex(c.status ? c.status : 200, c.corpo);
@@ -752,7 +750,8 @@ TEST_P(RavexRotasDb, CancellingARoutingCancelsItsOrdersAndOnlyLogs)
     EXPECT_EQ(logDe("cancelarRota").last(), QStringLiteral("Rota cancelada INCLUSÃO|601|Integração Concluida"));
 }
 
-} // namespace
-
 KAVRO_DB_TEST_SUITE(RavexRoteirizadorDb);
 KAVRO_DB_TEST_SUITE(RavexRotasDb);
+
+} // namespace ravexroteirizador
+} // namespace

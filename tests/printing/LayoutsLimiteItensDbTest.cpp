@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace layoutslimiteitens {
+
 using namespace kavro;
 using namespace kavro::printing;
 using kavro::test::celulas;
@@ -17,8 +20,6 @@ using kavro::test::desde;
 using kavro::test::ImpressaoDbTest;
 using kavro::test::ItemTeste;
 using kavro::test::NotaTeste;
-
-namespace {
 
 using Layout = void (*)(QObject*, dotmatrix::DotMatrixPrinter&, double);
 
@@ -34,8 +35,6 @@ std::vector<ItemTeste> itensVariados()
 {
     return {{1001, 30, 3850, 115500, "BOI GORDO LOTE 12"}, {1002, 0, 0, 0, {}}, {3001, 500, 2.5, 1250, {}}};
 }
-
-} // namespace
 
 class LayoutsLimiteItens : public ImpressaoDbTest {};
 
@@ -268,3 +267,6 @@ TEST_P(LayoutsLimiteItens, AnEmptyDetailPrintsTheMaterialsNameCutTo40AndPelvinTh
 }
 
 KAVRO_DB_TEST_SUITE(LayoutsLimiteItens);
+
+} // namespace layoutslimiteitens
+} // namespace

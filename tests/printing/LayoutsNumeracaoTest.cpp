@@ -9,13 +9,14 @@
 #include <gtest/gtest.h>
 #include <map>
 
+namespace {
+namespace layoutsnumeracao {
+
 using namespace kavro;
 using namespace kavro::printing;
 using kavro::test::celulas;
 using kavro::test::desde;
 using kavro::test::linhasDaPagina;
-
-namespace {
 
 Registro cabecalho()
 {
@@ -77,8 +78,6 @@ dotmatrix::DotMatrixJob compoe(Compoe&& f)
     p.Fechar();
     return job;
 }
-
-} // namespace
 
 TEST(LayoutsNumeracao, OltreviaSweepPrintsEveryItemOnceInsideTheItemArea)
 {
@@ -238,3 +237,6 @@ TEST(LayoutsNumeracao, VasquedolCarryTextsRowsAndObservations)
         EXPECT_NE(celulas(ultima, 42, 8, 6), "******") << "the last page has its totals";
     }
 }
+
+} // namespace layoutsnumeracao
+} // namespace

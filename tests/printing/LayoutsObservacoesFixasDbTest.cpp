@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace layoutsobservacoesfixas {
+
 using namespace kavro;
 using namespace kavro::printing;
 using kavro::test::celulas;
@@ -17,13 +20,9 @@ using kavro::test::ImpressaoDbTest;
 using kavro::test::ItemTeste;
 using kavro::test::NotaTeste;
 
-namespace {
-
 using Layout = void (*)(QObject*, dotmatrix::DotMatrixPrinter&, double);
 
 QString observacao(int tamanho) { return kavro::test::alfabeto(tamanho); }
-
-} // namespace
 
 class LayoutsObservacoesFixas : public ImpressaoDbTest {
 protected:
@@ -315,3 +314,6 @@ TEST_P(LayoutsObservacoesFixas, LumetasStatementsCarryNoTag)
 }
 
 KAVRO_DB_TEST_SUITE(LayoutsObservacoesFixas);
+
+} // namespace layoutsobservacoesfixas
+} // namespace

@@ -12,18 +12,17 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace layoutstitulospagar {
+
 using namespace kavro;
 using namespace kavro::printing;
 using kavro::test::ImpressaoDbTest;
 using kavro::test::NotaTeste;
 
-namespace {
-
 using Layout = void (*)(QObject*, dotmatrix::DotMatrixPrinter&, double);
 using kavro::test::celulas;
 using kavro::test::desde;
-
-} // namespace
 
 class LayoutsTitulosPagar : public ImpressaoDbTest {};
 
@@ -430,3 +429,6 @@ TEST_P(LayoutsTitulosPagar, TheConfiguredExportPrintsAndAnyOtherNameIsRefused)
 }
 
 KAVRO_DB_TEST_SUITE(LayoutsTitulosPagar);
+
+} // namespace layoutstitulospagar
+} // namespace

@@ -11,6 +11,9 @@
 #include <QAbstractButton>
 #include <gtest/gtest.h>
 
+namespace {
+namespace paginascontinuadas {
+
 using namespace kavro;
 using namespace kavro::printing;
 using kavro::test::celulas;
@@ -18,8 +21,6 @@ using kavro::test::desde;
 using kavro::test::ImpressaoDbTest;
 using kavro::test::ItemTeste;
 using kavro::test::NotaTeste;
-
-namespace {
 
 using Layout = void (*)(QObject*, dotmatrix::DotMatrixPrinter&, double);
 
@@ -33,8 +34,6 @@ double somaGerados(int n)
 }
 
 QString transporte(const QString& texto, double valor) { return texto + formataTransporte("##,###,##0.00", valor); }
-
-} // namespace
 
 class PaginasContinuadas : public ImpressaoDbTest {};
 
@@ -308,3 +307,6 @@ TEST_P(PaginasContinuadas, WithoutAHeaderRowNothingIsPrinted)
 }
 
 KAVRO_DB_TEST_SUITE(PaginasContinuadas);
+
+} // namespace paginascontinuadas
+} // namespace

@@ -9,10 +9,11 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+namespace totaiscertificado {
+
 using namespace kavro;
 using namespace kavro::printing;
-
-namespace {
 
 using Bloco = TextosTotais (*)(const DadosTotaisCertificado&, const OpcoesTotais&, int);
 
@@ -64,8 +65,6 @@ QString paginas(Bloco bloco, bool metodoC, const DadosTotaisCertificado& d = dad
     impressora.Fechar();
     return enviados.size() == 1 ? dotmatrix::toTextPages(enviados.front()) : QString();
 }
-
-} // namespace
 
 TEST(TotaisCertificado, EachBlockPrintsItsGoldenPages)
 {
@@ -149,3 +148,6 @@ TEST(TotaisCertificado, RemoveCharBlanksLineBreaksWithinTheTrimmedLength)
     for (const Caso& c : casos)
         EXPECT_EQ(removeChar(QString::fromLatin1(c.linha)), QString::fromLatin1(c.esperado)) << c.linha;
 }
+
+} // namespace totaiscertificado
+} // namespace

@@ -9,6 +9,9 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace {
+namespace tributosimpressao {
+
 using namespace kavro;
 using kavro::test::ImpressaoDbTest;
 namespace F = kavro::dbpackages::FUNCOES_TRIBUTACAO_ENTRADA;
@@ -104,3 +107,6 @@ TEST_P(TributosImpressao, ThePreviewsPrintButtonPrintsTheJobAndClosingItPrintsAn
 }
 
 KAVRO_DB_TEST_SUITE(TributosImpressao);
+
+} // namespace tributosimpressao
+} // namespace

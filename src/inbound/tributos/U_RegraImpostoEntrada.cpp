@@ -8,6 +8,7 @@
 
 namespace kavro::inbound {
 namespace {
+namespace regraimposto {
 
 db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
 
@@ -62,11 +63,12 @@ QStringList colunasRegra(std::initializer_list<const char*> nomes)
     return l;
 }
 
+} // namespace regraimposto
 } // namespace
 
 bool ImpostoEntradaAutomaticoAtivo()
 {
-    db::Query q(baseDados());
+    db::Query q(regraimposto::baseDados());
     q.sql() << "select case when (inicio_imposto_entrada_auto is not null) then "
             << "         1 else 0 end imposto_entrada_automatico "
             << "from KAVRO.CONFIG_KAVRO ";
@@ -76,7 +78,7 @@ bool ImpostoEntradaAutomaticoAtivo()
 
 QVariant InicioImpostoEntradaAutomatico()
 {
-    db::Query q(baseDados());
+    db::Query q(regraimposto::baseDados());
     q.sql() << "select inicio_imposto_entrada_auto from KAVRO.CONFIG_KAVRO ";
     q.open();
     if (q.eof())
@@ -100,7 +102,7 @@ TRetornaRegra BuscaRegraICMSEntrada(int sequencialCategoriaEntrada, const QStrin
                                     int naturezaEstabelecimento, int enquadramentoEstabelecimento, int idClassificacaoFiscal,
                                     const QDate& dataEntrada)
 {
-    QStringList colunas = colunasRegra(
+    QStringList colunas = regraimposto::colunasRegra(
         {"id_parametro_imp_ent_icms", "sequencial_categoria_entrada", "uf_origem", "uf_destino", "natureza_estabelecimento",
          "enquadramento_estabelecimento", "data_inicial", "data_final", "codigo_natureza_operacao", "codigo_situacao_tributaria",
          "aliquota", "aliquota_reducao", "perc_st_interno", "perc_st_mva", "perc_st_reducao", "aliquota_diferimento", "usuario_criacao",
@@ -114,24 +116,24 @@ TRetornaRegra BuscaRegraICMSEntrada(int sequencialCategoriaEntrada, const QStrin
     const QString b = QStringLiteral("p.enquadramento_estabelecimento = :enquadramento_estabelecimento");
     const QString c = QStringLiteral("p.id_classificacao_fiscal = :id_classificacao_fiscal");
     const QStringList ufs{QStringLiteral("p.uf_origem = :uf_origem"), QStringLiteral("p.uf_destino = :uf_destino")};
-    const QStringList semA = naoInformado("natureza_estabelecimento");
-    const QStringList semB = naoInformado("enquadramento_estabelecimento");
-    const QStringList semC = naoInformado("id_classificacao_fiscal");
+    const QStringList semA = regraimposto::naoInformado("natureza_estabelecimento");
+    const QStringList semB = regraimposto::naoInformado("enquadramento_estabelecimento");
+    const QStringList semC = regraimposto::naoInformado("id_classificacao_fiscal");
     QStringList niveis;
-    niveis << nivelRegra("parametro_imp_ent_icms", 1, "-- preferência para todos os campos encontrados ", ufs + QStringList{a, b, c})
-           << nivelRegra("parametro_imp_ent_icms", 2, "-- id_classificacao_fiscal não informado ", ufs + QStringList{a, b} + semC)
-           << nivelRegra("parametro_imp_ent_icms", 3, "-- enquadramento_estabelecimento não informado ", ufs + QStringList{a} + semB + QStringList{c})
-           << nivelRegra("parametro_imp_ent_icms", 4, "-- natureza_estabelecimento não informada ", ufs + semA + QStringList{b, c})
-           << nivelRegra("parametro_imp_ent_icms", 5, "-- id_classificacao_fiscal e enquadramento_estabelecimento não informados ",
+    niveis << regraimposto::nivelRegra("parametro_imp_ent_icms", 1, "-- preferência para todos os campos encontrados ", ufs + QStringList{a, b, c})
+           << regraimposto::nivelRegra("parametro_imp_ent_icms", 2, "-- id_classificacao_fiscal não informado ", ufs + QStringList{a, b} + semC)
+           << regraimposto::nivelRegra("parametro_imp_ent_icms", 3, "-- enquadramento_estabelecimento não informado ", ufs + QStringList{a} + semB + QStringList{c})
+           << regraimposto::nivelRegra("parametro_imp_ent_icms", 4, "-- natureza_estabelecimento não informada ", ufs + semA + QStringList{b, c})
+           << regraimposto::nivelRegra("parametro_imp_ent_icms", 5, "-- id_classificacao_fiscal e enquadramento_estabelecimento não informados ",
                          ufs + QStringList{a} + semB + semC)
-           << nivelRegra("parametro_imp_ent_icms", 6, "-- natureza_estabelecimento e enquadramento_estabelecimento não informados ",
+           << regraimposto::nivelRegra("parametro_imp_ent_icms", 6, "-- natureza_estabelecimento e enquadramento_estabelecimento não informados ",
                          ufs + semA + semB + QStringList{c})
-           << nivelRegra("parametro_imp_ent_icms", 7, "-- natureza_estabelecimento e id_classificacao_fiscal não informados ",
+           << regraimposto::nivelRegra("parametro_imp_ent_icms", 7, "-- natureza_estabelecimento e id_classificacao_fiscal não informados ",
                          ufs + semA + QStringList{b} + semC)
-           << nivelRegra("parametro_imp_ent_icms", 8,
+           << regraimposto::nivelRegra("parametro_imp_ent_icms", 8,
                          "-- id_classificacao_fiscal, natureza_estabelecimento e enquadramento_estabelecimento não informados ",
                          ufs + semA + semB + semC);
-    return buscaRegra(colunas, niveis, "id_parametro_imp_ent_icms", [&](db::Query& q) {
+    return regraimposto::buscaRegra(colunas, niveis, "id_parametro_imp_ent_icms", [&](db::Query& q) {
         q.paramByName("sequencial_categoria_entrada").setAsInteger(sequencialCategoriaEntrada);
         q.paramByName("uf_origem").setAsString(ufOrigem);
         q.paramByName("uf_destino").setAsString(ufDestino);
@@ -144,17 +146,17 @@ TRetornaRegra BuscaRegraICMSEntrada(int sequencialCategoriaEntrada, const QStrin
 
 TRetornaRegra BuscaRegraIPIEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int idEntidade, const QDate& dataEntrada)
 {
-    const QStringList colunas = colunasRegra({"id_parametro_imp_ent_ipi", "sequencial_categoria_entrada", "id_entidade", "data_inicial",
+    const QStringList colunas = regraimposto::colunasRegra({"id_parametro_imp_ent_ipi", "sequencial_categoria_entrada", "id_entidade", "data_inicial",
                                               "data_final", "codigo_situacao_tributaria", "aliquota", "usuario_criacao", "data_criacao",
                                               "usuario_alteracao", "data_alteracao", "id_classificacao_fiscal", "credita_ipi",
                                               "debita_ipi"});
     const QString c = QStringLiteral("p.id_classificacao_fiscal = :id_classificacao_fiscal");
     QStringList niveis;
-    niveis << nivelRegra("parametro_imp_ent_ipi", 1, nullptr,
+    niveis << regraimposto::nivelRegra("parametro_imp_ent_ipi", 1, nullptr,
                          {c, QStringLiteral("p.id_entidade = :id_entidade")})
-           << nivelRegra("parametro_imp_ent_ipi", 2, nullptr, {c})
-           << nivelRegra("parametro_imp_ent_ipi", 3, nullptr, naoInformado("id_classificacao_fiscal"));
-    return buscaRegra(colunas, niveis, "id_parametro_imp_ent_ipi", [&](db::Query& q) {
+           << regraimposto::nivelRegra("parametro_imp_ent_ipi", 2, nullptr, {c})
+           << regraimposto::nivelRegra("parametro_imp_ent_ipi", 3, nullptr, regraimposto::naoInformado("id_classificacao_fiscal"));
+    return regraimposto::buscaRegra(colunas, niveis, "id_parametro_imp_ent_ipi", [&](db::Query& q) {
         q.paramByName("sequencial_categoria_entrada").setAsInteger(sequencialCategoriaEntrada);
         q.paramByName("id_classificacao_fiscal").setAsInteger(idClassificacaoFiscal);
         q.paramByName("id_entidade").setAsInteger(idEntidade);
@@ -165,7 +167,7 @@ TRetornaRegra BuscaRegraIPIEntrada(int sequencialCategoriaEntrada, int idClassif
 TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idClassificacaoFiscal, int enquadramentoEstabelecimento,
                                          int idEntidade, const QDate& dataEntrada)
 {
-    const QStringList colunas = colunasRegra(
+    const QStringList colunas = regraimposto::colunasRegra(
         {"id_parametro_imp_ent_piscofins", "sequencial_categoria_entrada", "enquadramento_estabelecimento", "id_entidade", "data_inicial",
          "data_final", "codigo_base_credito", "codigo_tipo_credito", "codigo_situacao_tributaria", "aliquota_pis", "aliquota_cofins",
          "credito_presumido", "usuario_criacao", "data_criacao", "usuario_alteracao", "data_alteracao", "id_classificacao_fiscal",
@@ -174,13 +176,13 @@ TRetornaRegra BuscaRegraPisCofinsEntrada(int sequencialCategoriaEntrada, int idC
     const QString b = QStringLiteral("nvl(p.enquadramento_estabelecimento, 0) = nvl(:enquadramento_estabelecimento, 0)");
     const QString e = QStringLiteral("nvl(p.id_entidade, 0) = :id_entidade");
     QStringList niveis;
-    niveis << nivelRegra("parametro_imp_ent_piscofins", 1, nullptr, {c, b, e})
-           << nivelRegra("parametro_imp_ent_piscofins", 2, nullptr, QStringList{c, b} + naoInformado("id_entidade"))
-           << nivelRegra("parametro_imp_ent_piscofins", 3, nullptr,
-                         QStringList{c} + naoInformado("enquadramento_estabelecimento") + QStringList{QStringLiteral("p.id_entidade = :id_entidade")})
-           << nivelRegra("parametro_imp_ent_piscofins", 4, nullptr, {c})
-           << nivelRegra("parametro_imp_ent_piscofins", 5, nullptr, naoInformado("id_classificacao_fiscal"));
-    return buscaRegra(colunas, niveis, "id_parametro_imp_ent_piscofins", [&](db::Query& q) {
+    niveis << regraimposto::nivelRegra("parametro_imp_ent_piscofins", 1, nullptr, {c, b, e})
+           << regraimposto::nivelRegra("parametro_imp_ent_piscofins", 2, nullptr, QStringList{c, b} + regraimposto::naoInformado("id_entidade"))
+           << regraimposto::nivelRegra("parametro_imp_ent_piscofins", 3, nullptr,
+                         QStringList{c} + regraimposto::naoInformado("enquadramento_estabelecimento") + QStringList{QStringLiteral("p.id_entidade = :id_entidade")})
+           << regraimposto::nivelRegra("parametro_imp_ent_piscofins", 4, nullptr, {c})
+           << regraimposto::nivelRegra("parametro_imp_ent_piscofins", 5, nullptr, regraimposto::naoInformado("id_classificacao_fiscal"));
+    return regraimposto::buscaRegra(colunas, niveis, "id_parametro_imp_ent_piscofins", [&](db::Query& q) {
         q.paramByName("sequencial_categoria_entrada").setAsInteger(sequencialCategoriaEntrada);
         q.paramByName("id_classificacao_fiscal").setAsInteger(idClassificacaoFiscal);
         q.paramByName("enquadramento_estabelecimento").setAsInteger(enquadramentoEstabelecimento);

@@ -5,6 +5,7 @@
 
 namespace kavro::inbound {
 namespace {
+namespace validacoesfiscais {
 
 db::Database baseDados() { return db::Database::named(QStringLiteral("Data_Base")); }
 
@@ -109,12 +110,13 @@ bool validaCreditoCfop(db::Field* campo, double cfop, double credito, const QStr
     return false;
 }
 
+} // namespace validacoesfiscais
 } // namespace
 
 bool LiberaEdicaoCampo(IEdicaoFiscal* campo, ICaixaLibera* libera)
 {
     if (libera)
-        aplicaEstadoCampo(campo, libera->marcada() ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        validacoesfiscais::aplicaEstadoCampo(campo, libera->marcada() ? EstadoCampo::Liberado : EstadoCampo::Retido);
     return true;
 }
 
@@ -122,81 +124,81 @@ bool LiberaEdicaoCampoCondicional(IEdicaoFiscal* base, IEdicaoFiscal* aliquota, 
 {
     if (!libera)
         return true;
-    const bool positivos = positivo(base) && positivo(aliquota);
-    habilitaCaixa(libera, positivos);
-    aplicaEstadoCampo(valor, libera->marcada() && positivos ? EstadoCampo::Liberado : EstadoCampo::Retido);
+    const bool positivos = validacoesfiscais::positivo(base) && validacoesfiscais::positivo(aliquota);
+    validacoesfiscais::habilitaCaixa(libera, positivos);
+    validacoesfiscais::aplicaEstadoCampo(valor, libera->marcada() && positivos ? EstadoCampo::Liberado : EstadoCampo::Retido);
     return true;
 }
 
 bool ValidaSituacaoTributariaICMS(const QString& situacao, bool valida, IEdicaoFiscal* aliquota, double transferenciaIcms,
                                   IEdicaoFiscal* valor, ICaixaLibera* libera, const QString& categoriaEntrada, double regimeEspecial)
 {
-    const double ressarcimento = ressarcimentoSt(categoriaEntrada);
-    const Situacao s = leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"),
+    const double ressarcimento = validacoesfiscais::ressarcimentoSt(categoriaEntrada);
+    const validacoesfiscais::Situacao s = validacoesfiscais::leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA"), QStringLiteral("CODIGO_SITUACAO_TRIBUTARIA"),
                                   situacao, false);
     if (!s.encontrada) {
-        erro(QStringLiteral("Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"));
+        validacoesfiscais::erro(QStringLiteral("Código Situação Tributária de ICMS não cadastrado. Por Favor verifique!"));
         return false;
     }
     bool resultado = true;
     if (ressarcimento == 0 && valida && s.tipo == 1) {
-        if (!positivo(aliquota)) {
-            erro(QStringLiteral("A alíquota de ICMS deve ser maior que zero. Por favor verifique!"));
+        if (!validacoesfiscais::positivo(aliquota)) {
+            validacoesfiscais::erro(QStringLiteral("A alíquota de ICMS deve ser maior que zero. Por favor verifique!"));
             resultado = false;
-        } else if (!positivo(valor) && s.diferimento == 0) {
-            erro(QStringLiteral("O valor de ICMS deve ser maior que zero. Por favor verifique!"));
+        } else if (!validacoesfiscais::positivo(valor) && s.diferimento == 0) {
+            validacoesfiscais::erro(QStringLiteral("O valor de ICMS deve ser maior que zero. Por favor verifique!"));
             resultado = false;
         }
     }
     const bool especial = transferenciaIcms == 1 || regimeEspecial == 1;
     const bool s090 = situacao == QLatin1String("090");
     if (s.tipo != 1 && ((!valida && transferenciaIcms == 0 && regimeEspecial == 0) || (especial && !s090))) {
-        aplicaEstadoCampo(aliquota, EstadoCampo::Bloqueado);
-        zera(aliquota);
-        zera(valor);
+        validacoesfiscais::aplicaEstadoCampo(aliquota, EstadoCampo::Bloqueado);
+        validacoesfiscais::zera(aliquota);
+        validacoesfiscais::zera(valor);
     } else {
-        aplicaEstadoCampo(aliquota, EstadoCampo::Aberto);
+        validacoesfiscais::aplicaEstadoCampo(aliquota, EstadoCampo::Aberto);
     }
     if (libera) {
         const bool tributavel = s.tipo == 1 || (especial && s090);
-        habilitaCaixa(libera, tributavel);
-        aplicaEstadoCampo(valor, libera->marcada() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        validacoesfiscais::habilitaCaixa(libera, tributavel);
+        validacoesfiscais::aplicaEstadoCampo(valor, libera->marcada() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
     }
     return resultado;
 }
 
 bool ValidaSituacaoTributariaIPI(const QString& situacao, bool valida, IEdicaoFiscal* aliquota, IEdicaoFiscal* valor, ICaixaLibera* libera)
 {
-    const Situacao s = leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("CODIGO_SITUACAO_IPI"),
+    const validacoesfiscais::Situacao s = validacoesfiscais::leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA_IPI"), QStringLiteral("CODIGO_SITUACAO_IPI"),
                                   situacao, true);
     if (!s.encontrada) {
-        erro(QStringLiteral("Código Situação Tributária de IPI não cadastrado. Por Favor verifique!"));
+        validacoesfiscais::erro(QStringLiteral("Código Situação Tributária de IPI não cadastrado. Por Favor verifique!"));
         return false;
     }
     if (s.operacao != QLatin1String("E")) {
-        erro(QStringLiteral("Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!"));
+        validacoesfiscais::erro(QStringLiteral("Código Situação Tributária de IPI informado não é de operações de entrada. Por Favor verifique!"));
         return false;
     }
     if (s.tipo == 1 && s.aliquotaZero == 0 && valida) {
-        if (!positivo(aliquota)) {
-            erro(QStringLiteral("A alíquota de IPI deve ser maior que zero. Por favor verifique!"));
+        if (!validacoesfiscais::positivo(aliquota)) {
+            validacoesfiscais::erro(QStringLiteral("A alíquota de IPI deve ser maior que zero. Por favor verifique!"));
             return false;
         }
-        if (!positivo(valor)) {
-            erro(QStringLiteral("O valor de IPI deve ser maior que zero. Por favor verifique!"));
+        if (!validacoesfiscais::positivo(valor)) {
+            validacoesfiscais::erro(QStringLiteral("O valor de IPI deve ser maior que zero. Por favor verifique!"));
             return false;
         }
     }
     if ((s.tipo == 1 && s.aliquotaZero != 1) || valida) {
-        aplicaEstadoCampo(aliquota, EstadoCampo::Aberto);
+        validacoesfiscais::aplicaEstadoCampo(aliquota, EstadoCampo::Aberto);
     } else {
-        aplicaEstadoCampo(aliquota, EstadoCampo::Bloqueado);
-        zera(aliquota);
-        zera(valor);
+        validacoesfiscais::aplicaEstadoCampo(aliquota, EstadoCampo::Bloqueado);
+        validacoesfiscais::zera(aliquota);
+        validacoesfiscais::zera(valor);
     }
     if (libera) {
-        habilitaCaixa(libera, s.tipo == 1);
-        aplicaEstadoCampo(valor, libera->marcada() && s.tipo == 1 ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        validacoesfiscais::habilitaCaixa(libera, s.tipo == 1);
+        validacoesfiscais::aplicaEstadoCampo(valor, libera->marcada() && s.tipo == 1 ? EstadoCampo::Liberado : EstadoCampo::Retido);
     }
     return true;
 }
@@ -205,28 +207,28 @@ bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, IEd
                                        IEdicaoFiscal* aliquotaCofins, IEdicaoFiscal* valorCofins, ICaixaLibera* liberaPis,
                                        ICaixaLibera* liberaCofins)
 {
-    const Situacao s = leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
+    const validacoesfiscais::Situacao s = validacoesfiscais::leSituacao(QStringLiteral("KAVRO_FIS.SITUACAO_TRIBUTARIA_PIS_COFINS"),
                                   QStringLiteral("CODIGO_SITUACAO_PIS_COFINS"), situacao, true);
     if (!s.encontrada) {
-        erro(QStringLiteral("Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!"));
+        validacoesfiscais::erro(QStringLiteral("Código Situação Tributária de PIS/Cofins não cadastrado. Por Favor verifique!"));
         return false;
     }
     bool resultado = true;
     const bool tributavel = s.tipo == 1 || s.tipo == 3;
     [&] {
         if (s.operacao != QLatin1String("E")) {
-            erro(QStringLiteral("Código Situação Tributária de PIS/Cofins informado não é de operações de entrada. Por Favor verifique!"));
+            validacoesfiscais::erro(QStringLiteral("Código Situação Tributária de PIS/Cofins informado não é de operações de entrada. Por Favor verifique!"));
             resultado = false;
             return;
         }
         if (s.tipo == 1 && s.aliquotaZero == 0 && valida) {
-            if (!positivo(aliquotaPis) || !positivo(aliquotaCofins)) {
-                erro(QStringLiteral("A alíquota de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
+            if (!validacoesfiscais::positivo(aliquotaPis) || !validacoesfiscais::positivo(aliquotaCofins)) {
+                validacoesfiscais::erro(QStringLiteral("A alíquota de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
                 resultado = false;
                 return;
             }
-            if (!positivo(valorPis) || !positivo(valorCofins)) {
-                erro(QStringLiteral("O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
+            if (!validacoesfiscais::positivo(valorPis) || !validacoesfiscais::positivo(valorCofins)) {
+                validacoesfiscais::erro(QStringLiteral("O valor de PIS/Cofins deve ser maior que zero. Por favor verifique!"));
                 resultado = false;
                 return;
             }
@@ -234,40 +236,40 @@ bool ValidaSituacaoTributariaPisCofins(const QString& situacao, bool valida, IEd
         IEdicaoFiscal* const campos[] = {aliquotaPis, valorPis, aliquotaCofins, valorCofins};
         if (s.tipo == 2 || s.aliquotaZero == 1) {
             for (IEdicaoFiscal* c : campos) {
-                aplicaEstadoCampo(c, EstadoCampo::Bloqueado);
-                zera(c);
+                validacoesfiscais::aplicaEstadoCampo(c, EstadoCampo::Bloqueado);
+                validacoesfiscais::zera(c);
             }
         } else if (tributavel) {
             for (IEdicaoFiscal* c : campos)
-                aplicaEstadoCampo(c, EstadoCampo::Aberto);
+                validacoesfiscais::aplicaEstadoCampo(c, EstadoCampo::Aberto);
         } else {
             resultado = false;
         }
     }();
     if (liberaPis) {
-        habilitaCaixa(liberaPis, tributavel);
-        aplicaEstadoCampo(valorPis, liberaPis->marcada() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        validacoesfiscais::habilitaCaixa(liberaPis, tributavel);
+        validacoesfiscais::aplicaEstadoCampo(valorPis, liberaPis->marcada() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
     }
     if (liberaCofins) {
-        habilitaCaixa(liberaCofins, tributavel);
-        aplicaEstadoCampo(valorCofins, liberaCofins->marcada() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
+        validacoesfiscais::habilitaCaixa(liberaCofins, tributavel);
+        validacoesfiscais::aplicaEstadoCampo(valorCofins, liberaCofins->marcada() && tributavel ? EstadoCampo::Liberado : EstadoCampo::Retido);
     }
     return resultado;
 }
 
 bool ValidaCFOPEntrada(double cfop)
 {
-    db::Query q(baseDados());
+    db::Query q(validacoesfiscais::baseDados());
     q.sql() << "select codigo_natureza_operacao, operacao from kavro_mat.natureza_operacao"
             << " where codigo_natureza_operacao = :codigo_natureza_operacao";
     q.paramByName("codigo_natureza_operacao").setAsFloat(cfop);
     q.open();
     if (q.eof()) {
-        erro(QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
+        validacoesfiscais::erro(QStringLiteral("É necessário informar um CFOP válido! Por favor verifique!"));
         return false;
     }
     if (q.fieldByName("operacao").asString() != QLatin1String("E")) {
-        erro(QStringLiteral("O CFOP informado não é de Entrada! Por favor, verifique! "));
+        validacoesfiscais::erro(QStringLiteral("O CFOP informado não é de Entrada! Por favor, verifique! "));
         return false;
     }
     return true;
@@ -275,21 +277,21 @@ bool ValidaCFOPEntrada(double cfop)
 
 bool ValidaTipoCreditoCFOP(db::Field* descricao, double cfop, double tipoCredito)
 {
-    return validaCreditoCfop(descricao, cfop, tipoCredito, QStringLiteral("kavro_fis.tipo_credito_pis_cofins"),
+    return validacoesfiscais::validaCreditoCfop(descricao, cfop, tipoCredito, QStringLiteral("kavro_fis.tipo_credito_pis_cofins"),
                              QStringLiteral("kavro_fis.tipo_credito_cfop"), QStringLiteral("codigo_tipo_credito"),
                              QStringLiteral("Tipo de Crédito não permitido para o CFOP "));
 }
 
 bool ValidaBaseCreditoCFOP(db::Field* descricao, double cfop, double baseCredito)
 {
-    return validaCreditoCfop(descricao, cfop, baseCredito, QStringLiteral("kavro_fis.base_credito_pis_cofins"),
+    return validacoesfiscais::validaCreditoCfop(descricao, cfop, baseCredito, QStringLiteral("kavro_fis.base_credito_pis_cofins"),
                              QStringLiteral("kavro_fis.base_credito_cfop"), QStringLiteral("codigo_base_credito"),
                              QStringLiteral("Base de Crédito não permitido para o CFOP "));
 }
 
 bool ValidaPisCofinsPessoaFisica(const QString& situacao, double codigoFornecedor)
 {
-    db::Query q(baseDados());
+    db::Query q(validacoesfiscais::baseDados());
     q.sql() << "select e.tipo_entidade, s.permite_pessoa_fisica"
             << "  from kavro_mat.fornecedor f"
             << "  join kavro_ven.entidade e on e.id_entidade = f.id_entidade"

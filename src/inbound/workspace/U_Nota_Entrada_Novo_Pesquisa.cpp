@@ -45,9 +45,11 @@
 
 namespace kavro::inbound {
 namespace {
+namespace pesquisa {
 
 const QString kInformacao = QStringLiteral("Informação");
 
+} // namespace pesquisa
 } // namespace
 
 // ---- Localiza ----
@@ -73,7 +75,7 @@ void TF_Nota_Entrada_Novo::aplicaCondicaoPesquisa(db::Query& lista, AbaPesquisa 
     try {
         condicao = condicaoPesquisa(aba, campoAtual(), ComboOperador->currentText(), Word_Search->text());
     } catch (const PesquisaInvalida& e) {
-        ui::dialogs().information(e.message(), kInformacao);
+        ui::dialogs().information(e.message(), pesquisa::kInformacao);
         Word_Search->setFocus();
         throw Abort();
     }

@@ -9,6 +9,7 @@
 
 namespace kavro::db {
 namespace {
+namespace readonly {
 
 struct Token {
     enum Kind { Word, Symbol } kind = Word;
@@ -87,26 +88,27 @@ bool readOnlySwitchOn(const Database& db)
     return q.value(0).toInt() != 0;
 }
 
+} // namespace readonly
 } // namespace
 
 bool isSingleQuery(const QString& sql)
 {
-    std::vector<Token> tokens;
-    if (!tokenize(sql, tokens))
+    std::vector<readonly::Token> tokens;
+    if (!readonly::tokenize(sql, tokens))
         return false;
     // one ";" may end the statement
-    while (!tokens.empty() && tokens.back().kind == Token::Symbol && tokens.back().text == QLatin1String(";"))
+    while (!tokens.empty() && tokens.back().kind == readonly::Token::Symbol && tokens.back().text == QLatin1String(";"))
         tokens.pop_back();
     size_t first = 0;
-    while (first < tokens.size() && tokens[first].kind == Token::Symbol && tokens[first].text == QLatin1String("("))
+    while (first < tokens.size() && tokens[first].kind == readonly::Token::Symbol && tokens[first].text == QLatin1String("("))
         ++first;
-    if (first >= tokens.size() || tokens[first].kind != Token::Word
+    if (first >= tokens.size() || tokens[first].kind != readonly::Token::Word
         || (tokens[first].text != QLatin1String("SELECT") && tokens[first].text != QLatin1String("WITH")))
         return false;
-    for (const Token& t : tokens) {
-        if (t.kind == Token::Symbol && t.text == QLatin1String(";"))
+    for (const readonly::Token& t : tokens) {
+        if (t.kind == readonly::Token::Symbol && t.text == QLatin1String(";"))
             return false;
-        if (t.kind == Token::Word && forbiddenWords().contains(t.text))
+        if (t.kind == readonly::Token::Word && readonly::forbiddenWords().contains(t.text))
             return false;
     }
     return true;
@@ -114,14 +116,14 @@ bool isSingleQuery(const QString& sql)
 
 bool answersRows(const QString& sql)
 {
-    std::vector<Token> tokens;
+    std::vector<readonly::Token> tokens;
     // an unterminated quote: the server's own error says what is wrong
-    if (!tokenize(sql, tokens))
+    if (!readonly::tokenize(sql, tokens))
         return true;
     size_t first = 0;
-    while (first < tokens.size() && tokens[first].kind == Token::Symbol && tokens[first].text == QLatin1String("("))
+    while (first < tokens.size() && tokens[first].kind == readonly::Token::Symbol && tokens[first].text == QLatin1String("("))
         ++first;
-    if (first >= tokens.size() || tokens[first].kind != Token::Word)
+    if (first >= tokens.size() || tokens[first].kind != readonly::Token::Word)
         return false;
     const QString& verb = tokens[first].text;
     if (verb == QLatin1String("SELECT") || verb == QLatin1String("VALUES"))
@@ -130,13 +132,13 @@ bool answersRows(const QString& sql)
         return false;
     // a WITH whose statements write ("WITH x AS (...) INSERT ...", "... AS (DELETE ... RETURNING ...)")
     for (size_t i = first + 1; i < tokens.size(); ++i) {
-        const Token& t = tokens[i];
-        if (t.kind != Token::Word)
+        const readonly::Token& t = tokens[i];
+        if (t.kind != readonly::Token::Word)
             continue;
         if (t.text == QLatin1String("INSERT") || t.text == QLatin1String("DELETE") || t.text == QLatin1String("MERGE"))
             return false;
         // "FOR UPDATE" locks the rows it reads
-        if (t.text == QLatin1String("UPDATE") && !(i > 0 && tokens[i - 1].kind == Token::Word && tokens[i - 1].text == QLatin1String("FOR")))
+        if (t.text == QLatin1String("UPDATE") && !(i > 0 && tokens[i - 1].kind == readonly::Token::Word && tokens[i - 1].text == QLatin1String("FOR")))
             return false;
     }
     return true;
@@ -150,7 +152,7 @@ ReadOnlyUnit::ReadOnlyUnit(const Database& db) : db_(db)
         // when it is nested) turns it back
         db_.execNative(QStringLiteral("SET LOCAL transaction_read_only = on"));
     } else {
-        restoreWritable_ = !readOnlySwitchOn(db_);
+        restoreWritable_ = !readonly::readOnlySwitchOn(db_);
         db_.execNative(QStringLiteral("PRAGMA query_only = 1"));
     }
 }

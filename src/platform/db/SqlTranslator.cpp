@@ -9,6 +9,7 @@
 
 namespace kavro::db {
 namespace {
+namespace sqltranslator {
 
 // Session views by "SCHEMA.NAME": their SELECT in the system's SQL.
 QHash<QString, QString>& sessionViews()
@@ -719,6 +720,7 @@ private:
     qsizetype lastNameEnd_ = 0;
 };
 
+} // namespace sqltranslator
 } // namespace
 
 QString sqliteSysdate() { return QStringLiteral("replace(datetime('now','localtime'),' 00:00:00','')"); }
@@ -746,7 +748,7 @@ void registerSessionTable(const QString& schema, const QString& object)
 
 void registerSessionView(const QString& schema, const QString& object, const QString& select)
 {
-    sessionViews().insert((schema + "." + object).toUpper(), select);
+    sqltranslator::sessionViews().insert((schema + "." + object).toUpper(), select);
 }
 
 QString physicalName(const QString& schema, const QString& object, Backend backend)
@@ -764,8 +766,8 @@ QStringList parameterNames(const QString& sql)
 {
     QStringList names;
     QSet<QString> seen;
-    for (const Token& t : tokenize(sql)) {
-        if (t.kind != Tok::Param)
+    for (const sqltranslator::Token& t : sqltranslator::tokenize(sql)) {
+        if (t.kind != sqltranslator::Tok::Param)
             continue;
         const QString name = sql.mid(t.pos + 1, t.len - 1);
         if (!seen.contains(name.toUpper())) {
@@ -779,7 +781,7 @@ QStringList parameterNames(const QString& sql)
 TranslatedSql translateSql(const QString& sql, Backend backend, const std::function<FieldType(const QString&)>& typeOf,
                            const std::function<bool(const QString&)>& nullLiteral)
 {
-    return Translator(sql, backend, typeOf, nullLiteral).run();
+    return sqltranslator::Translator(sql, backend, typeOf, nullLiteral).run();
 }
 
 } // namespace kavro::db

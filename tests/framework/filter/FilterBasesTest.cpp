@@ -11,6 +11,7 @@
 
 namespace kavro::framework {
 namespace {
+namespace filterbases {
 
 // A parameter dialog as the library's descendants write one: inherited OK, check, OK result.
 class TF_Parametro : public TFilter {
@@ -81,5 +82,6 @@ TEST(FilterBases, TFilter5ClearsTheFocusedFieldFirst)
     }
 }
 
+} // namespace filterbases
 } // namespace
 } // namespace kavro::framework

@@ -5,6 +5,7 @@
 
 namespace kavro::framework {
 namespace {
+namespace filtercriterion {
 
 const QList<ColunaLista> kColumnsCriterion{
     {QStringLiteral("NOME"), QStringLiteral("Nome"), db::FieldType::String},
@@ -184,5 +185,6 @@ TEST(FiltroCriterio, SortEntriesAndCommaText)
     EXPECT_TRUE(fromCommaText(QString()).isEmpty());
 }
 
+} // namespace filtercriterion
 } // namespace
 } // namespace kavro::framework

@@ -12,10 +12,11 @@
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
 
+namespace {
+namespace printform {
+
 using namespace kavro;
 using namespace kavro::framework;
-
-namespace {
 
 // A print dialog whose report actions count themselves, click their own button again while running
 // (a second click arriving while the report is produced) and fail when told to.
@@ -66,7 +67,7 @@ TYPED_TEST(PrintFormGuardTest, SecondClickWhileAReportRunsIsIgnoredAndTheGuardRe
 {
     ui::ScopedScriptedDialogs dialogos;
     FormPtr<DialogoImpressao<TypeParam>> form(makeForm<DialogoImpressao<TypeParam>>());
-    ASSERT_TRUE(test::showActive(*form));
+    ASSERT_TRUE(framework::test::showActive(*form));
     EXPECT_TRUE(form->B_Imprime->isEnabled());
     EXPECT_TRUE(form->B_Visualiza->isEnabled());
 
@@ -124,4 +125,5 @@ TEST(PrintForm, ControlsCarryTheirNamesAndTexts)
     EXPECT_EQ(primeira->PrintDialog1()->objectName(), QStringLiteral("PrintDialog1"));
 }
 
+} // namespace printform
 } // namespace

@@ -13,10 +13,11 @@
 #include <QTableView>
 #include <gtest/gtest.h>
 
+namespace {
+namespace titlesort {
+
 using namespace kavro;
 using namespace kavro::framework;
-
-namespace {
 
 const QString kOrder = "/* Clausula ORDER BY */";
 const QString kWhere = "/* Clausula WHERE */";
@@ -91,11 +92,11 @@ TEST(TitleSortText, SecondGenerationMarkerLines)
 }
 
 // The lists really come sorted, on each backend.
-class TitleSortDb : public test::FormsDbTest {};
+class TitleSortDb : public kavro::test::FormsDbTest {};
 
 TEST_P(TitleSortDb, FirstGenerationClicksSortTheBrowseListAndBecomeItsSortList)
 {
-    test::ListaTeste lista;
+    kavro::test::ListaTeste lista;
     auto form = makeOwnedForm<TF_EntryGrid2>();
     lista.q.setParent(form.get());
     form->MainTable = &lista.q;
@@ -105,14 +106,14 @@ TEST_P(TitleSortDb, FirstGenerationClicksSortTheBrowseListAndBecomeItsSortList)
         {"Abacate", "Banana", "Caju"}, {"Caju", "Banana", "Abacate"}, {"Abacate", "Banana", "Caju"}};
     for (const QStringList& nomes : esperado) {
         form->OnCliqueTitulo(lista.q.fieldByName("NOME"));
-        EXPECT_EQ(test::columnValues(lista.q, "NOME"), nomes);
+        EXPECT_EQ(kavro::test::columnValues(lista.q, "NOME"), nomes);
         EXPECT_EQ(lista.q.sqlText().count(kOrder), 1);
         EXPECT_EQ(lista.q.sqlText().count("SELECT * FROM ("), 1);
     }
     EXPECT_EQ(form->ULTIMO_ORDER_BY_Filtro, quotedIdentifier(lista.q.fieldByName("NOME").fieldName()));
 
     ordenaPorTitulo(lista.q.fieldByName("VALOR"));
-    EXPECT_EQ(test::columnValues(lista.q, "NOME"), (QStringList{"Abacate", "Caju", "Banana"}));
+    EXPECT_EQ(kavro::test::columnValues(lista.q, "NOME"), (QStringList{"Abacate", "Caju", "Banana"}));
     EXPECT_TRUE(lista.q.sqlText().endsWith("ORDER BY " + quotedIdentifier(lista.q.fieldByName("VALOR").fieldName())));
     lista.q.setParent(nullptr);
 }
@@ -123,7 +124,7 @@ TEST_P(TitleSortDb, SecondGenerationSortsOfEachForm)
     browse->MainTable->sql() << "SELECT ID, NOME, VALOR" << "FROM KAVRO.TESTE_FORM";
     browse->FormShow(browse.get());
     browse->CliqueTitulo(browse->MainTable->fieldByName("NOME"));
-    EXPECT_EQ(test::columnValues(*browse->MainTable, "NOME"), (QStringList{"Abacate", "Banana", "Caju"}));
+    EXPECT_EQ(kavro::test::columnValues(*browse->MainTable, "NOME"), (QStringList{"Abacate", "Banana", "Caju"}));
     EXPECT_EQ(browse->MainTable->sqlText().count(kWhere), 1);
 
     // the view's direction: ascending first, then the other way round
@@ -133,25 +134,26 @@ TEST_P(TitleSortDb, SecondGenerationSortsOfEachForm)
     const int valor = model.columnOfField("VALOR");
     browse->CliqueTituloCxGrid(&view, valor);
     EXPECT_TRUE(browse->MainTable->sqlText().endsWith(" ASC"));
-    EXPECT_EQ(test::columnValues(*browse->MainTable, "VALOR"), (QStringList{"10", "20", "30"}));
+    EXPECT_EQ(kavro::test::columnValues(*browse->MainTable, "VALOR"), (QStringList{"10", "20", "30"}));
     browse->CliqueTituloCxGrid(&view, valor);
     EXPECT_TRUE(browse->MainTable->sqlText().endsWith(" DESC"));
-    EXPECT_EQ(test::columnValues(*browse->MainTable, "VALOR"), (QStringList{"30", "20", "10"}));
+    EXPECT_EQ(kavro::test::columnValues(*browse->MainTable, "VALOR"), (QStringList{"30", "20", "10"}));
     EXPECT_EQ(browse->MainTable->sqlText().count(kOrder), 1);
 
     // the edit and consult forms sort any grid's query
-    test::ListaTeste lista;
+    kavro::test::ListaTeste lista;
     lista.q.sql() = QStringList{"SELECT ID, NOME, VALOR", "FROM KAVRO.TESTE_FORM"};
     lista.q.open();
     auto edit = makeOwnedForm<TF_DetailGrid5>();
     edit->CliqueTitulo(lista.q.fieldByName("VALOR"));
-    EXPECT_EQ(test::columnValues(lista.q, "ID"), (QStringList{"2", "3", "1"}));
+    EXPECT_EQ(kavro::test::columnValues(lista.q, "ID"), (QStringList{"2", "3", "1"}));
     auto consult = makeOwnedForm<TF_Consult_Form5>();
     consult->CliqueTitulo(lista.q.fieldByName("NOME"));
-    EXPECT_EQ(test::columnValues(lista.q, "ID"), (QStringList{"2", "1", "3"}));
+    EXPECT_EQ(kavro::test::columnValues(lista.q, "ID"), (QStringList{"2", "1", "3"}));
     EXPECT_EQ(lista.q.sqlText().count(kWhere), 1);
 }
 
 KAVRO_DB_TEST_SUITE(TitleSortDb);
 
+} // namespace titlesort
 } // namespace

@@ -14,10 +14,11 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 
+namespace {
+namespace preview {
+
 using namespace kavro;
 using namespace kavro::framework;
-
-namespace {
 
 // Three A4 pages of numbered lines.
 report::Document tresPaginas()
@@ -40,7 +41,7 @@ protected:
             ++producoes;
             return documento;
         });
-        ASSERT_TRUE(test::showActive(*preview));
+        ASSERT_TRUE(framework::test::showActive(*preview));
         QCoreApplication::processEvents();
         ASSERT_EQ(documento.pageCount(), 3);
     }
@@ -78,7 +79,7 @@ TEST_F(PreviewTest, ShowingProducesTheReportOnceWhenThePageFieldGetsTheFocus)
     preview->AdrockComboBox1->setCurrentText(QStringLiteral("50%"));
     const double meio = preview->ppViewer1->pixelsPerMm();
     preview->hide();
-    ASSERT_TRUE(test::showActive(*preview));
+    ASSERT_TRUE(framework::test::showActive(*preview));
     QCoreApplication::processEvents();
     EXPECT_EQ(producoes, 2);
     EXPECT_EQ(preview->AdrockComboBox1->currentIndex(), 0);
@@ -213,7 +214,7 @@ TEST_F(PreviewTest, PrintGoesThroughThePrintDialogAndMenuKeysWork)
     });
     preview->B_Imprime->click();
     ASSERT_EQ(dialogos.dialogsRun().size(), 1u);
-    EXPECT_EQ(test::paginasPdf(pdf), 3);
+    EXPECT_EQ(framework::test::paginasPdf(pdf), 3);
 
     // cancelled: nothing printed; Ctrl+P and a click on the status line print too
     QFile::remove(pdf);
@@ -233,4 +234,5 @@ TEST_F(PreviewTest, PrintGoesThroughThePrintDialogAndMenuKeysWork)
     EXPECT_FALSE(preview->isVisible());
 }
 
+} // namespace preview
 } // namespace

@@ -6,9 +6,10 @@
 #include <functional>
 #include <gtest/gtest.h>
 
-using namespace kavro::core;
-
 namespace {
+namespace icmsitementrada {
+
+using namespace kavro::core;
 
 struct Ambiente {
     QVariant pais = 55;
@@ -215,4 +216,5 @@ TEST(IcmsItemEntrada, SinglePhaseSuffix)
         EXPECT_EQ(sufixoTributacaoMonofasica(QString::fromLatin1(c.codigo)), c.esperado) << c.codigo;
 }
 
+} // namespace icmsitementrada
 } // namespace

@@ -6,10 +6,11 @@
 #include "platform/core/Exceptions.h"
 #include "platform/db/Transaction.h"
 
+namespace {
+namespace datasetvalues {
+
 using namespace kavro;
 using namespace kavro::db;
-
-namespace {
 
 const QDate kDay(2026, 1, 25);
 
@@ -41,8 +42,6 @@ protected:
         return q.fieldByName("N").asInteger();
     }
 };
-
-} // namespace
 
 // A DATE column holds a day, a TIMESTAMP column a day and a time, on both backends: whatever is
 // written into a DATE keeps its day, a day and the same day at midnight are one value.
@@ -537,3 +536,6 @@ TEST_P(DatasetValues, ReopenedOverOtherColumnsHoldsOnlyTheirValues)
         EXPECT_EQ(dobros, QStringList({"25", "-", "6"}));
     }
 }
+
+} // namespace datasetvalues
+} // namespace

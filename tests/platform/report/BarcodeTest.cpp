@@ -8,11 +8,12 @@
 #include <algorithm>
 #include <gtest/gtest.h>
 
-using namespace kavro::report;
+namespace kavro::report {
+namespace {
+namespace barcode {
+
 using namespace kavro::report::test;
 using kavro::test::decodeInterleaved2of5;
-
-namespace {
 
 // The bank slip's bar code: 44 digits in Interleaved 2 of 5.
 const QString kSlipCode = QStringLiteral("23797926700000123453381286000000000300000000");
@@ -105,4 +106,6 @@ TEST(ReportBarcode, ElementStringOfItsOwnerReadsBackAsItsCode)
     }
 }
 
+} // namespace barcode
 } // namespace
+} // namespace kavro::report

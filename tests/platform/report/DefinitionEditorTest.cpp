@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace kavro::report;
-
+namespace kavro::report {
 namespace {
+namespace definitioneditor {
 
 NamedSources notaEItens()
 {
@@ -159,4 +159,6 @@ TEST(DesignPage, BandsLieOneUnderTheOtherAndElementsAreFoundWhereTheyAre)
     EXPECT_EQ(p.page.texts(), (QStringList{"title", "NOTA FISCAL", "detail", "[DESCRICAO]"}));
 }
 
+} // namespace definitioneditor
 } // namespace
+} // namespace kavro::report

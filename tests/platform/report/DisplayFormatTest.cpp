@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-using namespace kavro::report;
-
+namespace kavro::report {
 namespace {
+namespace reportdisplayformat {
 
 TEST(ReportValueFormat, ByValueKindAndFieldType)
 {
@@ -26,4 +26,6 @@ TEST(ReportValueFormat, ByValueKindAndFieldType)
     EXPECT_EQ(formatValue(QStringLiteral("00123"), FieldType::String, "#,##0.00"), "00123");
 }
 
+} // namespace reportdisplayformat
 } // namespace
+} // namespace kavro::report

@@ -11,6 +11,7 @@
 
 namespace kavro::report {
 namespace {
+namespace printersettings {
 
 using test::ScopedPrinters;
 using test::ScopedSettingsFile;
@@ -107,5 +108,6 @@ TEST(PrinterSettings, TheDefaultFormIsKeptPerPrinterAndIsThePaperOfALaterRun)
     EXPECT_FALSE(CurrentPrinter::paper()) << "the other printer has no form";
 }
 
+} // namespace printersettings
 } // namespace
 } // namespace kavro::report

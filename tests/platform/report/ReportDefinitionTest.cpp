@@ -7,9 +7,9 @@
 #include <QPainter>
 #include <gtest/gtest.h>
 
-using namespace kavro::report;
-
+namespace kavro::report {
 namespace {
+namespace reportdefinition {
 
 std::shared_ptr<MemoryDataSource> invoiceItems()
 {
@@ -240,4 +240,6 @@ TEST(ReportDefinition, FieldConditionsDecideWhatPrints)
     }
 }
 
+} // namespace reportdefinition
 } // namespace
+} // namespace kavro::report

@@ -8,10 +8,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace kavro::report;
-using namespace kavro::report::test;
-
+namespace kavro::report {
 namespace {
+namespace reportlayout {
+
+using namespace kavro::report::test;
 
 constexpr double kPageBottom = 297.0;
 
@@ -391,4 +392,6 @@ TEST(ReportLayout, UnknownFieldOrTotalIsAnError)
     EXPECT_THROW(r.addBand(BandKind::GroupHeader, 5), kavro::Error);
 }
 
+} // namespace reportlayout
 } // namespace
+} // namespace kavro::report

@@ -12,10 +12,11 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-using namespace kavro::report;
-using namespace kavro::report::test;
-
+namespace kavro::report {
 namespace {
+namespace reportpdf {
+
+using namespace kavro::report::test;
 
 QImage sampleLogo()
 {
@@ -240,4 +241,6 @@ TEST(ReportPdf, UnwritableFileIsAnError)
     EXPECT_THROW(writePdf(r.layout(), "/nonexistent-dir/relatorio.pdf"), kavro::Error);
 }
 
+} // namespace reportpdf
 } // namespace
+} // namespace kavro::report
