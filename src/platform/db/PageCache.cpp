@@ -1,5 +1,6 @@
 #include "platform/db/PageCache.h"
 
+#include "platform/core/Exceptions.h"
 #include "platform/db/Database.h"
 #include "platform/db/DriverError.h"
 
@@ -56,11 +57,16 @@ LargeValueWrite::LargeValueWrite(const Database& db, qint64 bytes) : db_(db)
     int highest = 0;
     if (sqlite3_db_status(handle, SQLITE_DBSTATUS_CACHE_USED, &used, &highest, 0) != SQLITE_OK)
         return;
-    const qint64 cacheSize = pragmaValue(db, QStringLiteral("cache_size"));
-    if (cacheSize == 0 || !useSmallCache(used, cacheBytes(cacheSize, pragmaValue(db, QStringLiteral("page_size"))), bytes))
-        return;
-    db.execNative(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteSmallCacheKiB));
-    restore_ = cacheSize;
+    // the write goes on with the connection's cache when any of this fails: the cache only makes it cheaper
+    try {
+        const qint64 cacheSize = pragmaValue(db, QStringLiteral("cache_size"));
+        if (cacheSize == 0 || !useSmallCache(used, cacheBytes(cacheSize, pragmaValue(db, QStringLiteral("page_size"))), bytes))
+            return;
+        db.execNative(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteSmallCacheKiB));
+        restore_ = cacheSize;
+    } catch (const Error&) {
+        restore_ = 0;
+    }
 }
 
 LargeValueWrite::~LargeValueWrite()
