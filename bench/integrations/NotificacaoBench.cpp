@@ -5,13 +5,15 @@
 //
 // Target: 200 notifications under 2 s. BM_Limite200BlobsDe1MB is what bounds it: the same rows
 // written through the connection's SQLite handle (statements prepared once, the blob bound as it
-// is, the file read once), one transaction a notification, and the sequence's own commit beside
-// each (the id a notification takes outside its unit, so a failed one does not give it back).
+// is, the file read once, the page cache the queue writes an attachment with), one transaction a
+// notification, and the sequence's own commit beside each (the id a notification takes outside its
+// unit, so a failed one does not give it back).
 #include "TestDatabase.h"
 
 #include "core/TDatabase.h"
 #include "dbpackages/StoredPackages.h"
 #include "integrations/FilaNotificacao.h"
+#include "platform/db/PageCache.h"
 #include "platform/db/SqlTranslator.h"
 #include "platform/ui/DialogService.h"
 
@@ -107,7 +109,10 @@ void BM_Limite200BlobsDe1MB(benchmark::State& state)
             passo(st[1]);
             sqlite3_bind_int(st[2], 1, i);
             sqlite3_bind_blob(st[2], 2, anexo.constData(), int(anexo.size()), SQLITE_STATIC);
-            passo(st[2]);
+            {
+                const db::LargeValueWrite grande(banco.db(), anexo.size());
+                passo(st[2]);
+            }
             passo(st[4]);
         }
     for (sqlite3_stmt* s : st)

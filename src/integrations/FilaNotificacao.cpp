@@ -3,6 +3,7 @@
 #include "core/U_KAVRO_Sessao.h"
 #include "platform/db/Database.h"
 #include "platform/db/Query.h"
+#include "platform/db/PageCache.h"
 #include "platform/db/Transaction.h"
 #include "platform/format/DisplayFormat.h"
 #include "platform/ui/DialogService.h"
@@ -55,6 +56,7 @@ void gravaAnexoFila(const db::Database& base, double idNotificacao, const LinhaN
         q.paramByName("ID_NOTIFICACAO").setAsFloat(idNotificacao);
         q.paramByName("ANEXO").setAsBlob(bytes);
         q.paramByName("NOME_ARQUIVO").setAsString(anexo.nomeArquivo);
+        const db::LargeValueWrite grande(base, bytes.size());
         q.execSql();
     } catch (const FalhaAnexoNotificacao&) {
         throw;

@@ -147,7 +147,17 @@ struct FakeHttpServer::Impl {
         res.status = r.status;
         for (const auto& [k, v] : r.cabecalhos)
             res.set_header(k.toStdString(), v.toStdString());
-        res.set_content(r.corpo.toStdString(), r.tipo.toStdString());
+        if (r.corpo.isEmpty()) {
+            res.set_content(std::string(), r.tipo.toStdString());
+            return;
+        }
+        // The body goes as it is, with its length. Given as a whole, the library would compress every
+        // text reply the client accepts compressed, with brotli at its highest quality: about a
+        // millisecond of the server's work for a reply of a few bytes, which the client then waits for.
+        auto corpo = std::make_shared<const QByteArray>(r.corpo);
+        res.set_content_provider(size_t(corpo->size()), r.tipo.toStdString(), [corpo](size_t inicio, size_t tamanho, httplib::DataSink& saida) {
+            return saida.write(corpo->constData() + inicio, tamanho);
+        });
     }
 };
 

@@ -4,6 +4,7 @@
 #include "platform/core/Settings.h"
 #include "platform/db/DatabaseState.h"
 #include "platform/db/DriverError.h"
+#include "platform/db/PageCache.h"
 #include "platform/db/StatementFaults.h"
 #include "platform/db/Schema.h"
 #include "platform/db/SqliteFunctions.h"
@@ -124,7 +125,7 @@ Database Database::open(const QString& url, const QString& connectionName)
             setSqliteCommitSync(db, true);
             // pages kept in memory (KiB; the default 2 MiB rereads a list of some thousand invoices
             // from the file at every opening)
-            db.execNative("PRAGMA cache_size = -65536");
+            db.execNative(QStringLiteral("PRAGMA cache_size = -%1").arg(kSqliteCacheKiB));
         } else {
             db.execNative("SET client_min_messages = warning");
             // a statement waits this long for a row or table another session holds, then fails
