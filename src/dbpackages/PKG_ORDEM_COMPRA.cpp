@@ -10,14 +10,14 @@ namespace kavro::dbpackages::PKG_ORDEM_COMPRA {
 FormasPagamentoOrdens formasPagamentoOrdens(const db::Database& db, const QString& condicao,
                                             const std::function<void(db::Query&)>& vincula)
 {
-    // every order of the condition, with its forms (none: one row without a payment)
+    // every order of the condition, with its payments; a payment whose form is not recorded counts
+    // no form
     db::Query q(db);
-    q.sql() << "SELECT O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA, PC.ID_PAGAMENTO_COMPRA, FP.DESCRICAO"
+    q.sql() << "SELECT O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA, FP.CODIGO_FORMA_PAGAMENTO, FP.DESCRICAO"
             << "  FROM KAVRO_MAT.ORDEM_COMPRA O"
-            << "  LEFT JOIN (KAVRO_MAT.PAGAMENTO_COMPRA PC"
-            << "             JOIN KAVRO_MAT.FORMA_PAGAMENTO FP ON FP.CODIGO_FORMA_PAGAMENTO = PC.CODIGO_FORMA_PAGAMENTO)"
-            << "         ON PC.ANO_PROCESSO = O.ANO_PROCESSO AND PC.NUMERO_PROCESSO = O.NUMERO_PROCESSO"
+            << "  LEFT JOIN KAVRO_MAT.PAGAMENTO_COMPRA PC ON PC.ANO_PROCESSO = O.ANO_PROCESSO AND PC.NUMERO_PROCESSO = O.NUMERO_PROCESSO"
             << "        AND PC.CODIGO_FORNECEDOR = O.CODIGO_FORNECEDOR"
+            << "  LEFT JOIN KAVRO_MAT.FORMA_PAGAMENTO FP ON FP.CODIGO_FORMA_PAGAMENTO = PC.CODIGO_FORMA_PAGAMENTO"
             << " WHERE " + condicao
             << " ORDER BY O.ANO_ORDEM_COMPRA, O.NUMERO_ORDEM_COMPRA, PC.DATA_VENCIMENTO, PC.ID_PAGAMENTO_COMPRA";
     if (vincula)
