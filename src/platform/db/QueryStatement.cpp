@@ -251,9 +251,12 @@ Query::Query(QObject* owner) : Query(QStringLiteral("Data_Base"), owner) {}
 Query::~Query()
 {
     // the rows' memory stays with the thread for its next results
-    dropRows();
-    if (SpareRows* spare = SpareRows::ofThisThread())
+    if (SpareRows* spare = SpareRows::ofThisThread()) {
+        spare->expect(rowMemory_.kept() + store_.size());
         spare->keep(rowMemory_);
+        for (auto& row : store_)
+            spare->keep(std::move(row->values));
+    }
     forgetFieldMemos(this);
     if (!databaseName_.isEmpty())
         std::erase(namedDatasets(), this);

@@ -5,6 +5,7 @@
 #include <QSqlResult>
 #include <QDateTime>
 #include <QHashFunctions>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <sqlite3.h>
@@ -265,17 +266,30 @@ std::vector<QVariant> SpareRows::take(size_t n)
     return v;
 }
 
+namespace {
+constexpr size_t kSpareRowsBound = size_t(32) << 20;
+}
+
 void SpareRows::keep(RowMemory& memory)
 {
-    constexpr size_t kBound = size_t(32) << 20;
-    while (memory.kept() > 0) {
-        std::vector<QVariant> v = memory.take(0);
-        const size_t bytes = v.capacity() * sizeof(QVariant);
-        if (bytes_ + bytes > kBound)
-            continue;
-        bytes_ += bytes;
-        rows_.push_back(std::move(v));
-    }
+    while (memory.kept() > 0)
+        keep(memory.take(0));
+}
+
+void SpareRows::keep(std::vector<QVariant>&& values)
+{
+    const size_t bytes = values.capacity() * sizeof(QVariant);
+    if (bytes == 0 || bytes_ + bytes > kSpareRowsBound)
+        return;
+    values.clear();
+    bytes_ += bytes;
+    rows_.push_back(std::move(values));
+}
+
+void SpareRows::expect(size_t n)
+{
+    // a row holds at least a few values
+    rows_.reserve(std::min(rows_.size() + n, kSpareRowsBound / (4 * sizeof(QVariant))));
 }
 
 SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra, RowMemory* memory, SpareRows* spare)

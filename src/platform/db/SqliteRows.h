@@ -43,8 +43,11 @@ public:
     bool empty() const { return rows_.empty(); }
     // An empty vector with room for n values, one kept when there is one.
     std::vector<QVariant> take(size_t n);
-    // Takes the vectors `memory` keeps while under the bound; the others go.
+    // Takes the vectors `memory` keeps, then a row's vector, while under the bound; the others go.
     void keep(RowMemory& memory);
+    void keep(std::vector<QVariant>&& values);
+    // Room for n more vectors (as many as the bound can hold at most).
+    void expect(size_t n);
 
 private:
     std::vector<std::vector<QVariant>> rows_;
