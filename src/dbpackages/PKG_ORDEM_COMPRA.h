@@ -2,7 +2,14 @@
 // KAVRO_MAT.PKG_ORDEM_COMPRA: the purchase-order package. Reads only.
 #include "platform/db/Database.h"
 
+#include <QHash>
 #include <QString>
+#include <functional>
+#include <utility>
+
+namespace kavro::db {
+class Query;
+}
 
 namespace kavro::dbpackages::PKG_ORDEM_COMPRA {
 
@@ -12,5 +19,13 @@ namespace kavro::dbpackages::PKG_ORDEM_COMPRA {
 // due date (then as recorded), joined by " / ". An empty text for an order that does not exist, has no
 // process or no payment forms; a form without a description counts as an empty text.
 QString CONCATENA_FORMA_PAGAMENTO(const db::Database& db, double numeroOrdem, double anoOrdem);
+
+// The same text for every order a condition of our own selects, in one statement: `condicao` is a
+// WHERE condition on the order O (KAVRO_MAT.ORDEM_COMPRA) whose parameters `vincula` binds. Keyed by
+// (year, number); every order selected has its entry, an empty text when it has no forms.
+using ChaveOrdem = std::pair<double, double>;
+using FormasPagamentoOrdens = QHash<ChaveOrdem, QString>;
+FormasPagamentoOrdens formasPagamentoOrdens(const db::Database& db, const QString& condicao,
+                                            const std::function<void(db::Query&)>& vincula);
 
 } // namespace kavro::dbpackages::PKG_ORDEM_COMPRA

@@ -6,6 +6,8 @@
 #include "platform/db/Field.h"
 #include "platform/db/Query.h"
 
+#include <memory>
+
 namespace kavro::inbound {
 
 namespace {
@@ -122,12 +124,62 @@ QString sqlPesquisaOrdemCompra(db::Backend backend)
 
 void vinculaPesquisaOrdem(db::Query& q, const NotaPesquisaOrdem& nota) { vinculaNotaOrdem(q, nota); }
 
+namespace {
+
+// The payment forms of the orders the search may show, read once a result: the still open orders
+// of its company and supplier group. An order outside them is read by itself.
+struct FormasPesquisaOrdem {
+    bool lidas = false;   // for this result (each opening and refresh reads them again)
+    dbpackages::PKG_ORDEM_COMPRA::FormasPagamentoOrdens formas;
+};
+
+QString formasPagamentoPesquisa(db::Query& d, FormasPesquisaOrdem& lidas, double ano, double numero)
+{
+    if (!lidas.lidas) {
+        lidas.formas = dbpackages::PKG_ORDEM_COMPRA::formasPagamentoOrdens(
+            d.database(),
+            QStringLiteral("O.CODIGO_EMPRESA = :codigo_empresa AND O.ENVIADA = 1 AND O.APROVADO = 'S' AND O.DATA_BAIXA IS NULL"
+                           " AND O.ANO_PROCESSO IS NOT NULL"
+                           " AND O.CODIGO_FORNECEDOR IN (SELECT F.CODIGO_FORNECEDOR FROM KAVRO_MAT.FORNECEDOR F WHERE ")
+                + core::sqlGrupoFornecedor("F", "fornecedor")
+                + QStringLiteral(") AND EXISTS (SELECT 1 FROM KAVRO_MAT.ITEM_COMPRA I"
+                                 " WHERE I.ANO_ORDEM_COMPRA = O.ANO_ORDEM_COMPRA AND I.NUMERO_ORDEM_COMPRA = O.NUMERO_ORDEM_COMPRA"
+                                 " AND COALESCE(I.QUANTIDADE_RECEBIDA, 0) < I.QUANTIDADE AND I.APROVADO = 1)"),
+            [&d](db::Query& f) {
+                for (const char* nome : {"codigo_empresa", "fornecedor"}) {
+                    const db::Param& daPesquisa = d.paramByName(QLatin1String(nome));
+                    db::Param& p = f.paramByName(QLatin1String(nome));
+                    p.setDataType(daPesquisa.dataType());
+                    p.setValue(daPesquisa.value());
+                }
+            });
+        lidas.lidas = true;
+    }
+    const auto achada = lidas.formas.constFind({ano, numero});
+    if (achada != lidas.formas.cend())
+        return *achada;
+    return dbpackages::PKG_ORDEM_COMPRA::CONCATENA_FORMA_PAGAMENTO(d.database(), numero, ano);
+}
+
+} // namespace
+
 void preparaPesquisaOrdem(db::Query& q)
 {
     if (q.findField(kPrazoPagamento))
         return;
     q.addCalculatedField(kPrazoPagamento, db::FieldType::String, 40);
-    q.onCalcFields = [](db::Query& d) {
+    auto lidas = std::make_shared<FormasPesquisaOrdem>();
+    const auto novoResultado = [lidas](db::Query::Event antes) {
+        return [lidas, antes](db::Query& d) {
+            lidas->lidas = false;
+            lidas->formas.clear();
+            if (antes)
+                antes(d);
+        };
+    };
+    q.beforeOpen = novoResultado(q.beforeOpen);
+    q.beforeRefresh = novoResultado(q.beforeRefresh);
+    q.onCalcFields = [lidas](db::Query& d) {
         db::Field* prazo = d.findField(kPrazoPagamento);
         if (!prazo)
             return;
@@ -136,9 +188,8 @@ void preparaPesquisaOrdem(db::Query& q)
         const db::Field* processo = d.findField(QStringLiteral("Processo Compra"));
         // without a process there are no payment forms to join
         if (texto.isEmpty() && processo && !processo->isNull())
-            texto = dbpackages::PKG_ORDEM_COMPRA::CONCATENA_FORMA_PAGAMENTO(
-                d.database(), d.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat(),
-                d.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat());
+            texto = formasPagamentoPesquisa(d, *lidas, d.fieldByName(QStringLiteral("ANO_ORDEM_COMPRA")).asFloat(),
+                                            d.fieldByName(QStringLiteral("NUMERO_ORDEM_COMPRA")).asFloat());
         prazo->setValue(texto.isEmpty() ? QVariant() : QVariant(texto.left(40)));
     };
     q.afterOpen = [](db::Query& d) {

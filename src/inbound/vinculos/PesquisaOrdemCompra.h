@@ -36,7 +36,8 @@ void vinculaPesquisaOrdem(db::Query& q, const NotaPesquisaOrdem& nota);
 // Prepares the closed search query once: the amounts in the application's number format, the key and
 // quotation columns hidden, and the calculated "Prazo Pagamento": the quotation's payment condition,
 // else the order's process payment forms (KAVRO_MAT.PKG_ORDEM_COMPRA.CONCATENA_FORMA_PAGAMENTO), cut to
-// 40 characters.
+// 40 characters. The forms are read in one statement a result (each opening and refresh: the query's
+// beforeOpen and beforeRefresh, which call any handler set before).
 void preparaPesquisaOrdem(db::Query& q);
 
 // The first pending, selectable order of the document number (blanks trimmed on both sides), by year

@@ -250,6 +250,13 @@ Query::Query(QObject* owner) : Query(QStringLiteral("Data_Base"), owner) {}
 
 Query::~Query()
 {
+    // the rows' memory stays with the thread for its next results
+    if (SpareRows* spare = SpareRows::ofThisThread()) {
+        spare->expect(rowMemory_.kept() + store_.size());
+        spare->keep(rowMemory_);
+        for (auto& row : store_)
+            spare->keep(std::move(row->values));
+    }
     forgetFieldMemos(this);
     if (!databaseName_.isEmpty())
         std::erase(namedDatasets(), this);
@@ -707,7 +714,7 @@ void Query::runStatement(bool select)
     std::vector<std::vector<QVariant>> rows;
     if (sqlite) {
         // straight from SQLite, each value of a known type converted as it is read
-        SqliteRead read = readSqliteRows(sqlite, readTypes, calculated, &rowMemory_);
+        SqliteRead read = readSqliteRows(sqlite, readTypes, calculated, &rowMemory_, SpareRows::ofThisThread());
         if (read.error)
             throw fail(read.error);
         rows = std::move(read.rows);

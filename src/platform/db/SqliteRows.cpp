@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <QDateTime>
+#include <QHashFunctions>
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <sqlite3.h>
@@ -35,7 +37,9 @@ QVariant sqliteDriverValue(sqlite3_stmt* stmt, int column, int kind)
 
 // The last texts read from one column of a result: a text equal (byte for byte) to one of them is
 // given as the same shared QString, neither decoded nor allocated again. A list repeats most of its
-// texts (situations, names, flags) row after row.
+// texts (situations, names, flags) row after row. A column starts with a few texts compared in turn;
+// one that keeps missing them (names of many parties, in any order) remembers more, by a hash of the
+// bytes.
 class SqliteColumnTexts {
 public:
     // The column's text of the current row; `emptyIsNull` gives an empty text as Null (a field of text).
@@ -45,26 +49,51 @@ public:
         const int n = sqlite3_column_bytes(stmt, column);
         if (n == 0 || !t)
             return emptyIsNull ? QVariant() : QVariant(QString());
-        for (Entry& e : entries_)
-            if (e.used && int(e.bytes.size()) == n && std::memcmp(e.bytes.data(), t, size_t(n)) == 0)
+        if (!hashed_.empty())
+            return hashedText(t, n);
+        for (Entry& e : recent_)
+            if (e.used && e.same(t, n))
                 return e.value;
-        Entry& e = entries_[next_];
-        next_ = (next_ + 1) % kEntries;
-        e.bytes.assign(t, size_t(n));
-        e.value = QVariant(QString::fromUtf8(t, n));
-        e.used = true;
-        return e.value;
+        Entry& e = recent_[next_];
+        next_ = (next_ + 1) % kRecent;
+        e.keep(t, n);
+        QVariant value = e.value;
+        if (++misses_ == kMissesBeforeHash) {
+            hashed_.resize(kHashed);
+            for (Entry& r : recent_)
+                hashed_[slot(r.bytes.data(), int(r.bytes.size()))] = std::move(r);
+        }
+        return value;
     }
 
 private:
-    static constexpr size_t kEntries = 4;
+    static constexpr size_t kRecent = 4;
+    static constexpr int kMissesBeforeHash = 16;
+    static constexpr size_t kHashed = 64;
     struct Entry {
         std::string bytes;
         QVariant value;
         bool used = false;
+        bool same(const char* t, int n) const { return int(bytes.size()) == n && std::memcmp(bytes.data(), t, size_t(n)) == 0; }
+        void keep(const char* t, int n)
+        {
+            bytes.assign(t, size_t(n));
+            value = QVariant(QString::fromUtf8(t, n));
+            used = true;
+        }
     };
-    std::array<Entry, kEntries> entries_;
+    static size_t slot(const char* t, int n) { return qHashBits(t, size_t(n)) & (kHashed - 1); }
+    QVariant hashedText(const char* t, int n)
+    {
+        Entry& e = hashed_[slot(t, n)];
+        if (!e.used || !e.same(t, n))
+            e.keep(t, n);
+        return e.value;
+    }
+    std::array<Entry, kRecent> recent_;
+    std::vector<Entry> hashed_;
     size_t next_ = 0;
+    int misses_ = 0;
 };
 
 // The value of a column of a known type; the common pairs without the driver's value between.
@@ -214,7 +243,56 @@ sqlite3_stmt* sqliteStatement(const QSqlQuery& q)
     return *static_cast<sqlite3_stmt* const*>(h.constData());
 }
 
-SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra, RowMemory* memory)
+SpareRows* SpareRows::ofThisThread()
+{
+    thread_local bool ended = false;
+    struct Holder {
+        SpareRows rows;
+        ~Holder() { ended = true; }
+    };
+    thread_local Holder holder;
+    return ended ? nullptr : &holder.rows;
+}
+
+std::vector<QVariant> SpareRows::take(size_t n)
+{
+    std::vector<QVariant> v;
+    if (!rows_.empty()) {
+        v = std::move(rows_.back());
+        rows_.pop_back();
+        bytes_ -= v.capacity() * sizeof(QVariant);
+    }
+    v.reserve(n);
+    return v;
+}
+
+namespace {
+constexpr size_t kSpareRowsBound = size_t(32) << 20;
+}
+
+void SpareRows::keep(RowMemory& memory)
+{
+    while (memory.kept() > 0)
+        keep(memory.take(0));
+}
+
+void SpareRows::keep(std::vector<QVariant>&& values)
+{
+    const size_t bytes = values.capacity() * sizeof(QVariant);
+    if (bytes == 0 || bytes_ + bytes > kSpareRowsBound)
+        return;
+    values.clear();
+    bytes_ += bytes;
+    rows_.push_back(std::move(values));
+}
+
+void SpareRows::expect(size_t n)
+{
+    // a row holds at least a few values
+    rows_.reserve(std::min(rows_.size() + n, kSpareRowsBound / (4 * sizeof(QVariant))));
+}
+
+SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra, RowMemory* memory, SpareRows* spare)
 {
     SqliteRead out;
     const int columns = int(types.size());
@@ -224,8 +302,10 @@ SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& type
     std::vector<SqliteColumnTexts> texts(static_cast<size_t>(columns));
     for (;;) {
         std::vector<QVariant> row;
-        if (memory)
+        if (memory && (memory->kept() > 0 || !spare || spare->empty()))
             row = memory->take(size_t(columns) + extra);
+        else if (spare)
+            row = spare->take(size_t(columns) + extra);
         else
             row.reserve(size_t(columns) + extra);
         for (int i = 0; i < columns; ++i)

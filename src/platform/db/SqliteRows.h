@@ -33,14 +33,37 @@ std::optional<QSqlError> runSqliteStatement(sqlite3_stmt* stmt, const std::vecto
 // The names of the result's columns, as the driver gives them (without double quotes).
 QStringList sqliteColumnNames(sqlite3_stmt* stmt);
 
+// The row vectors of the datasets a thread let go, for its next results, up to 32 MiB: a list or
+// search made anew at each opening reads into the memory the last one had, where with glibc's
+// defaults the heap a result freed goes back to the system and each of its pages faults in again.
+class SpareRows {
+public:
+    // The calling thread's; null while the thread ends.
+    static SpareRows* ofThisThread();
+    bool empty() const { return rows_.empty(); }
+    // An empty vector with room for n values, one kept when there is one.
+    std::vector<QVariant> take(size_t n);
+    // Takes the vectors `memory` keeps, then a row's vector, while under the bound; the others go.
+    void keep(RowMemory& memory);
+    void keep(std::vector<QVariant>&& values);
+    // Room for n more vectors (as many as the bound can hold at most).
+    void expect(size_t n);
+
+private:
+    std::vector<std::vector<QVariant>> rows_;
+    size_t bytes_ = 0;
+};
+
 // Reads every row of a statement the driver (or runSqliteStatement) has just run (its first row is already stepped when
 // there is one). `types` holds one type per column (FieldType::Unknown: the value as read); each row
-// is made with room for `extra` more values, in a vector taken from `memory` when one is given. A step
-// that fails answers its error as the driver words it, and the rows read before it are dropped.
+// is made with room for `extra` more values, in a vector taken from `memory` when it keeps one, else
+// from `spare`. A step that fails answers its error as the driver words it, and the rows read before
+// it are dropped.
 struct SqliteRead {
     std::vector<std::vector<QVariant>> rows;
     std::optional<QSqlError> error;
 };
-SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra, RowMemory* memory = nullptr);
+SqliteRead readSqliteRows(sqlite3_stmt* stmt, const std::vector<FieldType>& types, size_t extra, RowMemory* memory = nullptr,
+                          SpareRows* spare = nullptr);
 
 } // namespace kavro::db

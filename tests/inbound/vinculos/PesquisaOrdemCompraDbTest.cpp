@@ -230,6 +230,50 @@ TEST_P(PesquisaOrdemCompraDbTest, TheSearchsColumnsDelayIndexFactorAndPaymentCon
     EXPECT_EQ(dbpackages::PKG_ORDEM_COMPRA::CONCATENA_FORMA_PAGAMENTO(db(), 99999, 2026), QString());
 }
 
+// The payment forms are read once a result: a form added later shows at the next opening and at a
+// refresh of the same query; a handler the caller set before still runs.
+TEST_P(PesquisaOrdemCompraDbTest, ThePaymentFormsAreReadAgainForEachResult)
+{
+    exec("INSERT INTO KAVRO_MAT.FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO, DESCRICAO) VALUES (9383, '30 DIAS')");
+    exec("INSERT INTO KAVRO_MAT.FORMA_PAGAMENTO (CODIGO_FORMA_PAGAMENTO, DESCRICAO) VALUES (9384, NULL)");
+    const auto forma = [this](int processo, int codigo, const char* vencimento) {
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.PAGAMENTO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO, CODIGO_FORNECEDOR,"
+                            " CODIGO_FORMA_PAGAMENTO, DATA_VENCIMENTO) VALUES (2026, %1, 9365, %2, '%3')")
+                 .arg(processo)
+                 .arg(codigo)
+                 .arg(QLatin1String(vencimento)));
+    };
+    for (int processo : {803, 804}) {
+        exec(QStringLiteral("INSERT INTO KAVRO_MAT.PROCESSO_COMPRA (ANO_PROCESSO, NUMERO_PROCESSO) VALUES (2026, %1)").arg(processo));
+        ordem({.numero = processo - 720, .documento = QStringLiteral("OC-%1").arg(processo - 720), .processo = processo});
+    }
+    forma(803, 9383, "2026-04-10");
+    db::Query q(db());
+    int aberturas = 0;
+    q.beforeOpen = [&aberturas](db::Query&) { ++aberturas; };
+    inbound::preparaPesquisaOrdem(q);
+    q.sql() = QStringList{inbound::sqlPesquisaOrdemCompra(db().backend())};
+    inbound::vinculaPesquisaOrdem(q, nota("99100000000100"));
+    const auto prazos = [&q] {
+        QStringList r;
+        for (q.first(); !q.eof(); q.next())
+            r << q.fieldByName(QStringLiteral("Documento")).asString() + "=" + q.fieldByName(QStringLiteral("Prazo Pagamento")).asString();
+        r.sort();
+        return r;
+    };
+    q.open();
+    EXPECT_EQ(prazos(), (QStringList{"OC-83=30 DIAS", "OC-84="}));
+    forma(803, 9384, "2026-03-10");   // without a description: an empty text, first by its due date
+    q.close();
+    q.open();
+    EXPECT_EQ(prazos(), (QStringList{"OC-83= / 30 DIAS", "OC-84="}));
+    forma(804, 9383, "2026-05-10");
+    q.refresh();
+    EXPECT_EQ(prazos(), (QStringList{"OC-83= / 30 DIAS", "OC-84=30 DIAS"}));
+    EXPECT_EQ(aberturas, 2);
+    EXPECT_EQ(dbpackages::PKG_ORDEM_COMPRA::CONCATENA_FORMA_PAGAMENTO(db(), 83, 2026), QStringLiteral(" / 30 DIAS"));
+}
+
 TEST_P(PesquisaOrdemCompraDbTest, TheTypedNumberIsLookedUpUnderTheSearchsFilters)
 {
     const int outraAberta = insereNota(Nota{.numero = 9390});

@@ -454,21 +454,27 @@ TEST_P(DatasetValues, FieldsAreFoundByTheirNameAsTheyStandNow)
 }
 
 // Texts repeated row after row (more distinct ones than a column remembers, of equal lengths, with
-// accents) read as written, in a text field and in an expression; a value changed in one row leaves
-// the others that read the same text as they were.
+// accents; then 40 names of one length in turn, three rounds, the last backwards, as many parties'
+// names repeat down a list) read as written, in a text field and in an expression; a value changed
+// in one row leaves the others that read the same text as they were.
 TEST_P(DatasetValues, RepeatedTextsReadAsTheyStand)
 {
-    const QStringList textos{"abc", "abd", "ação", "abc", "xyz", "", "pqr", "abd", "ação", "uvw", "abc", "abc"};
-    for (int i = 0; i < textos.size(); ++i) {
-        Query ins(db());
-        ins.sql() << "INSERT INTO KAVRO.TESTE_DATAS (ID, NOME) VALUES (:ID, :NOME)";
-        ins.paramByName("ID").setAsInteger(i + 1);
-        if (textos[i].isEmpty())
-            ins.paramByName("NOME").setDataType(FieldType::String);
-        else
-            ins.paramByName("NOME").setAsString(textos[i]);
-        ins.execSql();
-    }
+    QStringList textos{"abc", "abd", "ação", "abc", "xyz", "", "pqr", "abd", "ação", "uvw", "abc", "abc"};
+    for (int volta = 0; volta < 3; ++volta)
+        for (int i = 0; i < 40; ++i)
+            textos << QStringLiteral("Parte ção %1").arg(volta < 2 ? i : 39 - i, 2, 10, QLatin1Char('0'));
+    inTransaction(db(), [&] {
+        for (int i = 0; i < textos.size(); ++i) {
+            Query ins(db());
+            ins.sql() << "INSERT INTO KAVRO.TESTE_DATAS (ID, NOME) VALUES (:ID, :NOME)";
+            ins.paramByName("ID").setAsInteger(i + 1);
+            if (textos[i].isEmpty())
+                ins.paramByName("NOME").setDataType(FieldType::String);
+            else
+                ins.paramByName("NOME").setAsString(textos[i]);
+            ins.execSql();
+        }
+    });
     Query q(db());
     q.sql() << "SELECT ID, NOME, 'n' || NOME AS EXPR FROM KAVRO.TESTE_DATAS ORDER BY ID";
     q.open();
@@ -490,13 +496,14 @@ TEST_P(DatasetValues, RepeatedTextsReadAsTheyStand)
     q.post();
     q.moveTo(3);
     EXPECT_EQ(q.fieldByName("NOME").asString(), "abc");
-    q.last();
+    q.moveTo(11);
     EXPECT_EQ(q.fieldByName("NOME").asString(), "abc");
     q.cancelUpdates();
 }
 
 // A dataset opened again over other statements (fewer columns, more columns with a calculated one,
-// a refresh) holds each result's own values: none is left over from the rows read before.
+// a refresh), and a new one after others went, holds each result's own values: none is left over
+// from the rows read before.
 TEST_P(DatasetValues, ReopenedOverOtherColumnsHoldsOnlyTheirValues)
 {
     exec("INSERT INTO KAVRO.TESTE_DATAS (ID, DIA, MOMENTO, VALOR, NOME) VALUES (1, TRUNC(SYSDATE), NULL, 12.5, 'um')");
@@ -535,6 +542,22 @@ TEST_P(DatasetValues, ReopenedOverOtherColumnsHoldsOnlyTheirValues)
             dobros << (dobro.isNull() ? QStringLiteral("-") : dobro.asString());
         EXPECT_EQ(dobros, QStringList({"25", "-", "6"}));
     }
+    // a new dataset after others went (their rows' memory kept for the thread's next results)
+    {
+        Query largo(db());
+        largo.sql() << "SELECT ID, DIA, MOMENTO, VALOR, NOME, ID * 10 AS DEZ FROM KAVRO.TESTE_DATAS ORDER BY ID";
+        largo.open();
+    }
+    Query novo(db());
+    novo.sql() << "SELECT NOME FROM KAVRO.TESTE_DATAS ORDER BY ID DESC";
+    Field& marca = novo.addCalculatedField("MARCA", FieldType::String, 5);
+    novo.onCalcFields = [](Query&) {};
+    novo.open();
+    QStringList lidos;
+    for (novo.first(); !novo.eof(); novo.next())
+        lidos << (novo.fieldByName("NOME").isNull() ? QStringLiteral("-") : novo.fieldByName("NOME").asString()) + "/"
+                     + (marca.isNull() ? QStringLiteral("-") : marca.asString());
+    EXPECT_EQ(lidos, QStringList({"três/-", "-/-", "um/-"}));
 }
 
 } // namespace datasetvalues
