@@ -104,29 +104,9 @@ void escreveTexto(QByteArray* saida, const pugi::xml_node& elemento) { *saida = 
 template <typename Campo>
 void textosDosFilhos(const pugi::xml_node& node, const Campo* campos, size_t quantos)
 {
-    // The outputs still to write, one bit each; the fields past the 32nd by the next call.
-    const size_t n = std::min<size_t>(quantos, 32);
-    if (quantos > n)
-        textosDosFilhos(node, campos + n, quantos - n);
-    std::uint32_t faltam = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
-    for (pugi::xml_node c = node.first_child(); faltam; c = c.next_sibling()) {
-        const std::string_view nome = nomeLocal(c);
-        if (nome.empty()) {
-            // a text node, or past the last child (a null node's name is empty too)
-            if (c.type() == pugi::node_null)
-                break;
-            continue;
-        }
-        for (std::uint32_t resto = faltam; resto; resto &= resto - 1) {
-            const int i = std::countr_zero(resto);
-            const std::string_view procurado = campos[i].localName;
-            if (procurado.size() != nome.size() || procurado[0] != nome[0] || !mesmoNome(procurado, nome))
-                continue;
-            escreveTexto(campos[i].saida, c);
-            faltam &= ~(std::uint32_t(1) << i);
-            // one name may feed several outputs
-        }
-    }
+    primeirosDosFilhos(
+        node, 0, quantos, [campos](size_t i) { return campos[i].localName; },
+        [campos](size_t i, const pugi::xml_node& c) { escreveTexto(campos[i].saida, c); });
 }
 
 } // namespace
@@ -173,40 +153,6 @@ QByteArray textoXml(const pugi::xml_node& n, const pugi::xml_node& c, pugi::xml_
     }
     return xml::text(n).toUtf8();
 }
-
-namespace {
-
-// The first child element of each name asked for (nome(i), i from inicio to quantos) given to
-// escreve(i, child), in one pass over the children; the names past the 32nd after inicio by the next
-// call.
-template <typename Nome, typename Escreve>
-void primeirosDosFilhos(const pugi::xml_node& node, size_t inicio, size_t quantos, const Nome& nome, const Escreve& escreve)
-{
-    const size_t n = std::min<size_t>(quantos - inicio, 32);
-    if (inicio + n < quantos)
-        primeirosDosFilhos(node, inicio + n, quantos, nome, escreve);
-    // The names still to find, one bit each (pugixml's test of a node is a call of its own: the end of
-    // the children is told by the empty name a null node has, as a text node has).
-    std::uint32_t faltam = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
-    for (pugi::xml_node c = node.first_child(); faltam; c = c.next_sibling()) {
-        const std::string_view local = nomeLocal(c);
-        if (local.empty()) {
-            if (c.type() == pugi::node_null)
-                break;
-            continue;
-        }
-        for (std::uint32_t resto = faltam; resto; resto &= resto - 1) {
-            const int i = std::countr_zero(resto);
-            const std::string_view procurado = nome(inicio + size_t(i));
-            if (procurado.size() != local.size() || procurado[0] != local[0] || !mesmoNome(procurado, local))
-                continue;
-            escreve(inicio + size_t(i), c);
-            faltam &= ~(std::uint32_t(1) << i);
-        }
-    }
-}
-
-} // namespace
 
 void primeirosFilhos(const pugi::xml_node& node, const std::string_view* nomes, pugi::xml_node* nos, size_t quantos)
 {

@@ -9,6 +9,9 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -41,6 +44,38 @@ inline bool mesmoNome(std::string_view a, std::string_view b)
         if (a[i] != b[i])
             return false;
     return true;
+}
+// The first child element of each name asked for (nome(i), i from inicio to quantos) given to
+// escreve(i, child), in one pass over the children; the names past the 32nd after inicio by the next
+// call. umPorNome: the names are distinct, so a child stops at the first name it matches; otherwise
+// one name may feed several outputs.
+template <bool umPorNome = false, typename Nome, typename Escreve>
+void primeirosDosFilhos(const pugi::xml_node& node, size_t inicio, size_t quantos, const Nome& nome, const Escreve& escreve)
+{
+    const size_t n = std::min<size_t>(quantos - inicio, 32);
+    if (inicio + n < quantos)
+        primeirosDosFilhos<umPorNome>(node, inicio + n, quantos, nome, escreve);
+    // The names still to find, one bit each (pugixml's test of a node is a call of its own: the end of
+    // the children is told by the empty name a null node has, as a text node has).
+    std::uint32_t faltam = n == 32 ? ~std::uint32_t(0) : (std::uint32_t(1) << n) - 1;
+    for (pugi::xml_node c = node.first_child(); faltam; c = c.next_sibling()) {
+        const std::string_view local = nomeLocal(c);
+        if (local.empty()) {
+            if (c.type() == pugi::node_null)
+                break;
+            continue;
+        }
+        for (std::uint32_t resto = faltam; resto; resto &= resto - 1) {
+            const int i = std::countr_zero(resto);
+            const std::string_view procurado = nome(inicio + size_t(i));
+            if (procurado.size() != local.size() || procurado[0] != local[0] || !mesmoNome(procurado, local))
+                continue;
+            escreve(inicio + size_t(i), c);
+            faltam &= ~(std::uint32_t(1) << i);
+            if constexpr (umPorNome)
+                break;
+        }
+    }
 }
 // The element's own text as its UTF-8 bytes: a view of its single text child (no copy: the bytes
 // stay in the document, which must outlive it), else a copy of its text parts joined. Made a QString

@@ -385,26 +385,12 @@ void leProduto(const pugi::xml_node& prod, int posicaoItem, ItemXml& item)
 {
     QByteArray textos[kQuantosCamposProduto];
     std::uint32_t presentes = 0;
-    std::uint32_t faltam = (std::uint32_t(1) << kQuantosCamposProduto) - 1;
-    for (pugi::xml_node c = prod.first_child(); faltam; c = c.next_sibling()) {
-        const std::string_view nome = nomeLocal(c);
-        if (nome.empty()) {
-            // a text node, or past the last child (a null node's name is empty too)
-            if (c.type() == pugi::node_null)
-                break;
-            continue;
-        }
-        for (std::uint32_t resto = faltam; resto; resto &= resto - 1) {
-            const int i = std::countr_zero(resto);
-            const std::string_view procurado = kCamposProduto[i].nome;
-            if (procurado.size() != nome.size() || procurado[0] != nome[0] || !mesmoNome(procurado, nome))
-                continue;
+    primeirosDosFilhos<true>(
+        prod, 0, kQuantosCamposProduto, [](size_t i) { return kCamposProduto[i].nome; },
+        [&](size_t i, const pugi::xml_node& c) {
             textos[i] = textoXml(c);
             presentes |= std::uint32_t(1) << i;
-            faltam &= ~(std::uint32_t(1) << i);
-            break;
-        }
-    }
+        });
     for (size_t i = 0; i < kQuantosCamposProduto && item.recusa.isEmpty(); ++i) {
         const CampoProduto& campo = kCamposProduto[i];
         if (!campo.valor)
