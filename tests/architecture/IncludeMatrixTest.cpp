@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <initializer_list>
 #include <QTextStream>
 #include <gtest/gtest.h>
 
@@ -183,6 +184,19 @@ Matrix projectMatrix()
     return rows;
 }
 
+// Empty files at the given paths below dir (their folders made), for a planted tree.
+bool plantaArquivos(const QTemporaryDir& dir, std::initializer_list<const char*> arquivos)
+{
+    for (const char* f : arquivos) {
+        const QString path = dir.filePath(QString::fromLatin1(f));
+        QDir().mkpath(QFileInfo(path).path());
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return false;
+    }
+    return true;
+}
+
 TEST(IncludeMatrix, EveryIncludeUnderSrcIsAllowed)
 {
     const Matrix rows = projectMatrix();
@@ -239,10 +253,7 @@ TEST(IncludeMatrix, WidgetHeaderFoundOnATreeOfItsOwn)
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     QTemporaryDir widgets;
     ASSERT_TRUE(widgets.isValid());
-    for (const char* f : {"QWidget", "QLineEdit"}) {
-        QFile file(widgets.filePath(QString::fromLatin1(f)));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    ASSERT_TRUE(plantaArquivos(widgets, {"QWidget", "QLineEdit"}));
     const struct {
         const char* file;
         const char* target;
@@ -357,12 +368,7 @@ TEST(IncludeMatrix, CycleFoundOnATreeOfItsOwn)
 {
     QTemporaryDir tree;
     ASSERT_TRUE(tree.isValid());
-    for (const char* f : {"a/A.h", "a/B.h", "a/C.h"}) {
-        const QString path = tree.filePath(QString::fromLatin1(f));
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    ASSERT_TRUE(plantaArquivos(tree, {"a/A.h", "a/B.h", "a/C.h"}));
     std::vector<Include> includes{{QStringLiteral("a/A.h"), 1, QStringLiteral("a/B.h")},
                                   {QStringLiteral("a/B.h"), 1, QStringLiteral("a/C.h")},
                                   {QStringLiteral("a/A.cpp"), 1, QStringLiteral("a/A.h")}};
@@ -391,13 +397,8 @@ TEST(IncludeMatrix, RowsPatternsAndRootedPaths)
 
     QTemporaryDir tree;
     ASSERT_TRUE(tree.isValid());
-    for (const char* f : {"base/Clock.h", "base/Other.h", "db/Query.h", "db/deep/Row.h", "app/Form.h", "app/Form.ui",
-                          "app/IApp.h", "app/sub/Sub.h", "edoc/IEdoc.h", "edoc/Impressao.h"}) {
-        const QString path = tree.filePath(QString::fromLatin1(f));
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    }
+    ASSERT_TRUE(plantaArquivos(tree, {"base/Clock.h", "base/Other.h", "db/Query.h", "db/deep/Row.h", "app/Form.h", "app/Form.ui",
+                                      "app/IApp.h", "app/sub/Sub.h", "edoc/IEdoc.h", "edoc/Impressao.h"}));
     const struct {
         const char* file;
         const char* target;
