@@ -187,7 +187,7 @@ void DatasetModel::connectHeader(QHeaderView* header)
         emit titleClicked(section, f ? f->fieldName() : QString());
     });
     // each title measured once in the header's font (a list is opened again and again with the same
-    // titles: measuring them at every opening was a tenth of a one-row search)
+    // titles: measuring them at every opening was a seventh of a one-row search)
     struct TitleWidths {
         QFont font;
         QHash<QString, int> widths;
