@@ -101,7 +101,12 @@ void TF_Nota_Entrada_Novo::localizaNotasEntrada()
     q.sql() = SQLOriginalNotaEntrada.split(QLatin1Char('\n'));
     q.paramByName("codigo_empresa").setAsFloat(empresaSelecionada());
     aplicaCondicaoPesquisa(q, AbaPesquisa::NotasEntrada);
-    if (pesquisaPorChave(campoAtual(), Word_Search->text())) {
+    const bool porChave = pesquisaPorChave(campoAtual(), Word_Search->text());
+    // A list of the period is planned for its situations and dates (a plan kept for any of them reads
+    // its thousands of invoices by nested loops); one invoice by its key is read by an index whatever
+    // the values, so its kept plan serves.
+    q.planWithValues = !porChave;
+    if (porChave) {
         q.paramByName("eliminar_filtro_data").setAsFloat(1);
         for (int i = 0; i < kCaixasSituacao; ++i)
             q.paramByName(parametroDaCaixa(CaixaSituacao(i))).setAsString(QStringLiteral("S"));

@@ -3,12 +3,15 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <memory>
 
 #include "platform/core/Exceptions.h"
 #include "platform/core/ErrorHandler.h"
 
+#include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QSize>
 #include <QTimer>
@@ -183,15 +186,31 @@ void DatasetModel::connectHeader(QHeaderView* header)
         const Field* f = fieldAt(section);
         emit titleClicked(section, f ? f->fieldName() : QString());
     });
-    auto applyWidths = [this, h = QPointer<QHeaderView>(header)] {
+    // each title measured once in the header's font (a list is opened again and again with the same
+    // titles: measuring them at every opening was a seventh of a one-row search)
+    struct TitleWidths {
+        QFont font;
+        QHash<QString, int> widths;
+    };
+    auto applyWidths = [this, h = QPointer<QHeaderView>(header), measured = std::make_shared<TitleWidths>()] {
         if (!h)
             return;
+        if (measured->font != h->font()) {
+            measured->font = h->font();
+            measured->widths.clear();
+        }
         // a column is never narrower than its title, each line of it
         const int margens = 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 4;
         for (int c = 0; c < columnCount(); ++c) {
-            int titulo = 0;
-            for (const QString& linha : headerData(c, Qt::Horizontal).toString().split(QLatin1Char('\n')))
-                titulo = std::max(titulo, h->fontMetrics().horizontalAdvance(linha) + margens);
+            const QString title = headerData(c, Qt::Horizontal).toString();
+            auto known = measured->widths.constFind(title);
+            if (known == measured->widths.constEnd()) {
+                int largest = 0;
+                for (const QString& linha : title.split(QLatin1Char('\n')))
+                    largest = std::max(largest, h->fontMetrics().horizontalAdvance(linha));
+                known = measured->widths.insert(title, largest);
+            }
+            const int titulo = *known + margens;
             const int w = columnWidth(c);
             if (w > 0 || titulo > h->sectionSize(c))
                 h->resizeSection(c, std::max(w > 0 ? w : h->sectionSize(c), titulo));

@@ -270,6 +270,7 @@ std::unique_ptr<PostgresStatement> PostgresStatement::prepare(const QSqlDatabase
         return nullptr;
     }
     PQclear(r);
+    st->sql_ = sql;
     r = PQdescribePrepared(conn, st->name_.constData());
     if (!pgOk(r, PGRES_COMMAND_OK)) {
         error = pgError(conn, r, "Unable to prepare statement");
@@ -319,7 +320,7 @@ bool PostgresStatement::canRun(const QSqlDatabase& db, const std::vector<QVarian
     return true;
 }
 
-std::optional<QSqlError> PostgresStatement::run(const std::vector<QVariant>& values)
+std::optional<QSqlError> PostgresStatement::run(const std::vector<QVariant>& values, bool planWithValues)
 {
     finish();
     const size_t n = values.size();
@@ -334,7 +335,11 @@ std::optional<QSqlError> PostgresStatement::run(const std::vector<QVariant>& val
             lengths[i] = int(texts[i].size());
         }
     }
-    result_ = PQexecPrepared(conn_, name_.constData(), int(n), pointers.data(), lengths.data(), formats.data(), 0);
+    if (planWithValues)
+        result_ = PQexecParams(conn_, sql_.constData(), int(n), paramTypes_.data(), pointers.data(), lengths.data(),
+                               formats.data(), 0);
+    else
+        result_ = PQexecPrepared(conn_, name_.constData(), int(n), pointers.data(), lengths.data(), formats.data(), 0);
     if (pgOk(result_, PGRES_TUPLES_OK) || pgOk(result_, PGRES_COMMAND_OK))
         return std::nullopt;
     QSqlError e = pgError(conn_, result_, "Unable to create query");

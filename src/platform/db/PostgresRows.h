@@ -56,8 +56,10 @@ public:
     // Whether the statement can run now on that database with those values: the connection it was
     // prepared on, no other command in progress there, each value sent as the driver would send it.
     bool canRun(const QSqlDatabase& db, const std::vector<QVariant>& values) const;
-    // Runs it; the error, worded as the driver words it, when the server refuses.
-    std::optional<QSqlError> run(const std::vector<QVariant>& values);
+    // Runs it; the error, worded as the driver words it, when the server refuses. `planWithValues`:
+    // the text is sent with the values (the unnamed statement, the same parameter types), which the
+    // server plans for those values, where the prepared statement may run a plan made for any value.
+    std::optional<QSqlError> run(const std::vector<QVariant>& values, bool planWithValues = false);
 
     bool answersRows() const;
     int rowsAffected() const;
@@ -77,6 +79,7 @@ private:
     QPointer<QSqlDriver> driver_;
     pg_conn* conn_ = nullptr;
     QByteArray name_;
+    QByteArray sql_;
     std::vector<unsigned> paramTypes_;
     QStringList names_;
     std::vector<unsigned> oids_;

@@ -153,6 +153,10 @@ public:
     // runs), keeping the current record.
     void recalculateFields();
     QStringList keyFields;
+    // On PostgreSQL the server plans each run of the statement for its values instead of keeping one
+    // plan for any value: for a statement whose filters its values switch on and off
+    // (":FLAG = 'S' AND ..."), where a kept plan can only guess how many rows pass them.
+    bool planWithValues = false;
 
     // Fields. Fields keep their objects (and presentation) across re-opening by name.
     int fieldCount() const { return int(fields_.size()); }

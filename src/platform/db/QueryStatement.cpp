@@ -612,7 +612,7 @@ void Query::runStatement(bool select)
         if (postgres && !postgres->canRun(db.qt(), bound))
             prepareDriver();
         if (postgres) {
-            runError = postgres->run(bound);
+            runError = postgres->run(bound, planWithValues);
             return !runError;
         }
         for (size_t i = 0; i < bound.size(); ++i)

@@ -5,10 +5,12 @@
 #include "platform/db/MemDataset.h"
 #include "platform/ui/DialogService.h"
 
+#include <QFont>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTest>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace kavro;
@@ -168,6 +170,37 @@ TEST(DatasetModel, TickColumnsAndTitleClicks)
     ASSERT_EQ(clicks.count(), 1);
     EXPECT_EQ(clicks[0][0].toInt(), 1);
     EXPECT_EQ(clicks[0][1].toString(), "NOME");
+}
+
+// Each title is measured in the header's font of the moment: a longer title or a larger font widens
+// its column at the next reset.
+TEST(DatasetModel, AColumnIsNeverNarrowerThanItsTitleInTheHeadersFont)
+{
+    MemDataset t;
+    t.addField("ID", FieldType::Integer);
+    t.open();
+    t.appendRecord({1});
+    DatasetModel model(&t);
+    QTableView view;
+    view.setModel(&model);
+    QHeaderView* h = view.horizontalHeader();
+    model.connectHeader(h);
+    struct Case {
+        const char* title;
+        int points;
+    };
+    const Case cases[] = {{"ID", 9}, {"UM TITULO BEM MAIS LONGO QUE O VALOR", 9}, {"UM TITULO BEM MAIS LONGO QUE O VALOR", 24},
+                          {"CURTO\nA SEGUNDA LINHA É A MAIS LONGA DO TITULO", 24}, {"ID", 24}};
+    for (const Case& c : cases) {
+        QFont font = h->font();
+        font.setPointSize(c.points);
+        h->setFont(font);
+        model.setColumns({DatasetColumn("ID", QString::fromUtf8(c.title))});
+        int title = 0;
+        for (const QString& line : QString::fromUtf8(c.title).split(QLatin1Char('\n')))
+            title = std::max(title, h->fontMetrics().horizontalAdvance(line));
+        EXPECT_GE(h->sectionSize(0), title) << c.title << " " << c.points;
+    }
 }
 
 TEST(DatasetModel, ADatasetFreedFirstLeavesAnEmptyModel)

@@ -305,6 +305,55 @@ TEST_P(PostgresStatementDb, AStatementTheServerForgotIsPreparedAgain)
     EXPECT_EQ(dummy(), "X");
 }
 
+// A statement whose filters its values switch, sent with its values (planned for them at each run),
+// reads what the kept plan reads, for each switch; the kept statement itself then never runs.
+TEST_P(PostgresStatementDb, AStatementPlannedWithItsValuesReadsWhatTheKeptPlanReads)
+{
+    for (const auto& st : parseSchemaScript("CREATE TABLE KAVRO.TESTE_SITUACAO (ID NUMBER(10) PRIMARY KEY, SITUACAO VARCHAR2(1));"))
+        for (const auto& ddl : ddlFor(st, GetParam()))
+            db().execNative(ddl);
+    db().execNative("INSERT INTO kavro.teste_situacao SELECT i, substr('ABC', 1 + i % 3, 1) FROM generate_series(1, 30) i");
+    struct Case {
+        const char* a;
+        const char* b;
+        int id;
+        int rows;
+    };
+    const Case cases[] = {{"S", "N", 0, 10}, {"N", "S", 0, 10}, {"S", "S", 0, 20}, {"N", "N", 0, 0}, {"S", "S", 7, 1}, {"N", "S", 7, 0}};
+    Query q(db());
+    q.sql() << "SELECT ID FROM KAVRO.TESTE_SITUACAO"
+            << " WHERE ((:A = 'S' AND SITUACAO = 'B') OR (:B = 'S' AND SITUACAO = 'C'))"
+            << "   AND (:ID = 0 OR ID = :ID) ORDER BY ID";
+    auto read = [&](const Case& c) {
+        q.close();
+        q.paramByName("A").setAsString(QString::fromLatin1(c.a));
+        q.paramByName("B").setAsString(QString::fromLatin1(c.b));
+        q.paramByName("ID").setAsInteger(c.id);
+        q.open();
+        QList<int> ids;
+        for (; !q.eof(); q.next())
+            ids << q.fieldByName("ID").asInteger();
+        return ids;
+    };
+    for (const Case& c : cases) {
+        q.planWithValues = false;
+        const QList<int> kept = read(c);
+        q.planWithValues = true;
+        const QList<int> planned = read(c);
+        EXPECT_EQ(kept.size(), c.rows) << c.a << c.b << c.id;
+        EXPECT_EQ(planned, kept) << c.a << c.b << c.id;
+    }
+    q.close();
+    db().releaseStatements();
+    for (int round = 0; round < 8; ++round)
+        EXPECT_EQ(read(cases[round % 6]).size(), cases[round % 6].rows);
+    QSqlQuery runs(db().qt());
+    ASSERT_TRUE(runs.exec("SELECT COALESCE(SUM(generic_plans + custom_plans), -1) FROM pg_prepared_statements "
+                          "WHERE statement LIKE '%teste_situacao%'"));
+    ASSERT_TRUE(runs.next());
+    EXPECT_EQ(runs.value(0).toInt(), 0);
+}
+
 TEST(PostgresPlaceholders, NumberedOutsideQuotesAndComments)
 {
     int n = -1;
