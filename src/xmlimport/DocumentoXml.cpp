@@ -86,12 +86,14 @@ QString textoEm(const pugi::xml_node& node, const char* caminho)
 
 QString textoDoElemento(const pugi::xml_node& n)
 {
-    // A null node's type is node_null: the common case, one text child, is told in two calls.
+    // A null node's type is node_null: the common cases, the text kept in the element itself or one
+    // text child, are told in three calls.
+    const char* proprio = n.value();
     const pugi::xml_node c = n.first_child();
     const pugi::xml_node_type tipo = c.type();
     if (tipo == pugi::node_null)
-        return {};
-    if (tipo == pugi::node_pcdata && !c.next_sibling())
+        return *proprio ? QString::fromUtf8(proprio) : QString();
+    if (!*proprio && tipo == pugi::node_pcdata && !c.next_sibling())
         return QString::fromUtf8(c.value());
     return xml::text(n);
 }
@@ -139,18 +141,27 @@ QByteArray textoXml(const pugi::xml_node& n) { return textoXml(n, n.first_child(
 
 QByteArray textoXml(const pugi::xml_node& n, const pugi::xml_node& c) { return textoXml(n, c, c.type()); }
 
+namespace {
+
+// A view of a value of the document; values are short: their end found by a loop, not a library call.
+QByteArray vistaDoValor(const char* valor)
+{
+    const char* fim = valor;
+    while (*fim)
+        ++fim;
+    return QByteArray::fromRawData(valor, qsizetype(fim - valor));
+}
+
+} // namespace
+
 QByteArray textoXml(const pugi::xml_node& n, const pugi::xml_node& c, pugi::xml_node_type tipo)
 {
+    // The import's document keeps an element's first text in the element itself: a leaf's text is there.
+    const char* proprio = n.value();
     if (tipo == pugi::node_null)
-        return {};
-    if ((tipo == pugi::node_pcdata || tipo == pugi::node_cdata) && c.next_sibling().type() == pugi::node_null) {
-        // values are short: their end found by a loop, not a library call
-        const char* valor = c.value();
-        const char* fim = valor;
-        while (*fim)
-            ++fim;
-        return QByteArray::fromRawData(valor, qsizetype(fim - valor));
-    }
+        return *proprio ? vistaDoValor(proprio) : QByteArray();
+    if (!*proprio && (tipo == pugi::node_pcdata || tipo == pugi::node_cdata) && c.next_sibling().type() == pugi::node_null)
+        return vistaDoValor(c.value());
     return xml::text(n).toUtf8();
 }
 
@@ -230,7 +241,8 @@ DocumentoXml leDocumento(const QString& texto, const QString& especie)
     DocumentoXml d;
     d.texto = texto;
     d.dom = std::make_shared<pugi::xml_document>();
-    xml::parse(*d.dom, texto);
+    // Each leaf's text kept in its element: about half the nodes, and a field's text in one call.
+    xml::parse(*d.dom, texto, xml::TextoElemento::NoElemento);
     d.cte = especie.trimmed().toUpper() != QLatin1String("NFE");
     d.raiz = d.dom->document_element();
     const char* nomeDocumento = d.cte ? "CTe" : "NFe";

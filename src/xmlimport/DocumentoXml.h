@@ -77,9 +77,9 @@ void primeirosDosFilhos(const pugi::xml_node& node, size_t inicio, size_t quanto
         }
     }
 }
-// The element's own text as its UTF-8 bytes: a view of its single text child (no copy: the bytes
-// stay in the document, which must outlive it), else a copy of its text parts joined. Made a QString
-// only where a value is kept.
+// The element's own text as its UTF-8 bytes: a view of its one text, kept in the element or as its
+// single text child (no copy: the bytes stay in the document, which must outlive it), else a copy of
+// its text parts joined. Made a QString only where a value is kept.
 QByteArray textoXml(const pugi::xml_node& node);
 // The same when the element's first child (and its type) is at hand.
 QByteArray textoXml(const pugi::xml_node& node, const pugi::xml_node& primeiroFilho);

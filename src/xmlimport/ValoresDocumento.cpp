@@ -157,7 +157,8 @@ struct FolhasImposto : pugi::xml_tree_walker {
         }
         const pugi::xml_node filho = n.first_child();
         const pugi::xml_node_type tipoFilho = filho.type();
-        const bool folha = tipoFilho != pugi::node_element;
+        // A leaf: no element first; a text before its first element is kept in the element itself.
+        const bool folha = tipoFilho != pugi::node_element || (verifica && *n.value());
         int id = -1;
         if (tributo >= 0 && nivel == 1)
             item->elementosImpostos.push_back({QByteArray(), short(idElementoImposto(Tributo(tributo), nome, 1)), 1});

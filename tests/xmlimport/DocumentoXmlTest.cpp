@@ -186,31 +186,50 @@ TEST(DocumentoXml, RefusalsOfThePublicSamples)
 // or in parts around a comment, and its values are checked on those texts.
 TEST(DocumentoXml, AnItemsTextsInAnyOfTheirForms)
 {
+    // plain, entity, CDATA, parts around a comment, a CDATA or an element, a comment first, empty,
+    // white space alone; in the product's fields and in a tax leaf
     const struct {
         const char* prod;          // replaces <vProd>1000.00</vProd>
         const char* vProd;
         const char* xProd;         // replaces <xProd>Sal grosso</xProd>
         const char* xProdLido;
+        const char* vBC;           // replaces <vBC>1000.00</vBC>
+        const char* vBCLido;
+        bool aceito;
     } casos[] = {
-        {"<vProd>1000.00</vProd>", "1000.00", "<xProd>Sal &amp; pimenta</xProd>", "Sal & pimenta"},
-        {"<vProd><![CDATA[1000.00]]></vProd>", "1000.00", "<xProd><![CDATA[Sal & pimenta]]></xProd>", "Sal & pimenta"},
-        {"<vProd>10<!-- -->00.00</vProd>", "1000.00", "<xProd>Sal <![CDATA[&]]> pimenta</xProd>", "Sal & pimenta"},
-        {"<vProd/>", "", "<xProd/>", ""},
+        {"<vProd>1000.00</vProd>", "1000.00", "<xProd>Sal &amp; pimenta</xProd>", "Sal & pimenta", "<vBC>1000.00</vBC>", "1000.00", true},
+        {"<vProd><![CDATA[1000.00]]></vProd>", "1000.00", "<xProd><![CDATA[Sal & pimenta]]></xProd>", "Sal & pimenta",
+         "<vBC><![CDATA[1000.00]]></vBC>", "1000.00", true},
+        {"<vProd>10<!-- -->00.00</vProd>", "1000.00", "<xProd>Sal <![CDATA[&]]> pimenta</xProd>", "Sal & pimenta",
+         "<vBC>10<!-- -->00.00</vBC>", "1000.00", true},
+        {"<vProd/>", "", "<xProd/>", "", "<vBC>1000.00</vBC>", "1000.00", false},
+        {"<vProd><!-- -->1000.00</vProd>", "1000.00", "<xProd><!-- -->Sal &amp;<!-- --> pimenta</xProd>", "Sal & pimenta",
+         "<vBC><!-- -->1000.00</vBC>", "1000.00", true},
+        {"<vProd><![CDATA[10]]>00.00</vProd>", "1000.00", "<xProd><![CDATA[Sal]]> &amp; pimenta</xProd>", "Sal & pimenta",
+         "<vBC><![CDATA[10]]>00.00</vBC>", "1000.00", true},
+        {"<vProd>1000.00<x/></vProd>", "1000.00", "<xProd>Sal<x/> grosso</xProd>", "Sal grosso", "<vBC>10<x/>00.00</vBC>", "1000.00", true},
+        {"<vProd> </vProd>", " ", "<xProd>  </xProd>", "  ", "<vBC>1000.00</vBC>", "1000.00", false},
+        {"<vProd>1000.00</vProd>", "1000.00", "<xProd>Sal grosso</xProd>", "Sal grosso", "<vBC>-1.00<x/></vBC>", "-1.00", false},
+        {"<vProd>1000.00</vProd>", "1000.00", "<xProd>Sal grosso</xProd>", "Sal grosso", "<vBC> </vBC>", " ", false},
     };
     for (const auto& c : casos) {
         QString texto = nfeTeste();
         texto.replace(QStringLiteral("<vProd>1000.00</vProd></prod>"), QString::fromUtf8(c.prod) + QStringLiteral("</prod>"));
         texto.replace(QStringLiteral("<xProd>Sal grosso</xProd>"), QString::fromUtf8(c.xProd));
+        texto.replace(QStringLiteral("<vBC>1000.00</vBC>"), QString::fromUtf8(c.vBC));
         const DocumentoXml d = leDocumento(texto, QStringLiteral("NFE"));
         ASSERT_EQ(d.itens.size(), 1u) << c.prod;
         EXPECT_EQ(d.itens[0].campos.vProd, QByteArray(c.vProd)) << c.prod;
         EXPECT_EQ(d.itens[0].campos.xProd, QByteArray(c.xProdLido)) << c.xProd;
+        EXPECT_EQ(textoEm(d.inf, "det/prod/xProd"), QString::fromUtf8(c.xProdLido)) << c.xProd;
         EXPECT_EQ(d.itens[0].campos.cProd, QByteArray("A1"));
-        EXPECT_EQ(d.itens[0].recusa.isEmpty(), *c.vProd != 0) << c.prod;
-        if (*c.vProd)
-            EXPECT_NO_THROW(verificaValoresDocumento(d)) << c.prod;
+        EXPECT_EQ(lerICMSNFe(d.itens[0].grupo(ItemXml::Icms)).BaseICMS, QByteArray(c.vBCLido)) << c.vBC;
+        EXPECT_EQ(textoEm(d.inf, "det/imposto/ICMS/ICMS00/vBC"), QString::fromUtf8(c.vBCLido)) << c.vBC;
+        EXPECT_EQ(d.itens[0].recusa.isEmpty(), c.aceito) << c.prod << c.vBC;
+        if (c.aceito)
+            EXPECT_NO_THROW(verificaValoresDocumento(d)) << c.prod << c.vBC;
         else
-            EXPECT_THROW(verificaValoresDocumento(d), Error) << c.prod;
+            EXPECT_THROW(verificaValoresDocumento(d), Error) << c.prod << c.vBC;
     }
 }
 

@@ -86,14 +86,19 @@ void confereParse(pugi::xml_document& document, const pugi::xml_parse_result& r)
 
 constexpr unsigned kOpcoesParse = pugi::parse_default | pugi::parse_ws_pcdata_single;
 
-} // namespace
-
-void parse(pugi::xml_document& document, const QByteArray& utf8)
+unsigned opcoesParse(TextoElemento textos)
 {
-    confereParse(document, document.load_buffer(utf8.constData(), size_t(utf8.size()), kOpcoesParse, pugi::encoding_utf8));
+    return textos == TextoElemento::NoElemento ? kOpcoesParse | pugi::parse_embed_pcdata : kOpcoesParse;
 }
 
-void parse(pugi::xml_document& document, const QString& text)
+} // namespace
+
+void parse(pugi::xml_document& document, const QByteArray& utf8, TextoElemento textos)
+{
+    confereParse(document, document.load_buffer(utf8.constData(), size_t(utf8.size()), opcoesParse(textos), pugi::encoding_utf8));
+}
+
+void parse(pugi::xml_document& document, const QString& text, TextoElemento textos)
 {
     QStringView t = text;
     // An XML declaration that names another encoding describes the bytes of a file, not this text.
@@ -107,7 +112,7 @@ void parse(pugi::xml_document& document, const QString& text)
     if (!buffer)
         throw std::bad_alloc();
     const char* fim = utf8.appendToBuffer(buffer, t);
-    confereParse(document, document.load_buffer_inplace_own(buffer, size_t(fim - buffer), kOpcoesParse, pugi::encoding_utf8));
+    confereParse(document, document.load_buffer_inplace_own(buffer, size_t(fim - buffer), opcoesParse(textos), pugi::encoding_utf8));
 }
 
 QString localName(const pugi::xml_node& node) { return QString::fromUtf8(semPrefixo(node.name())); }
@@ -157,6 +162,10 @@ void forEachElement(const pugi::xml_node& node, const std::function<void(const p
 QString text(const pugi::xml_node& node)
 {
     QString out;
+    // A text node's value is no text of an element; an element's is its first text, when the parse
+    // kept it there.
+    if (const char* proprio = node.value(); *proprio && node.type() == pugi::node_element)
+        out = QString::fromUtf8(proprio);
     for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling())
         if (c.type() == pugi::node_pcdata || c.type() == pugi::node_cdata)
             out += QString::fromUtf8(c.value());

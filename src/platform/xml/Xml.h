@@ -31,10 +31,16 @@ public:
 // The deepest nesting of elements a document may have (the fiscal layouts need far fewer).
 inline constexpr int kProfundidadeMaxima = 256;
 
+// Where the parse keeps an element's text. Filhos: as the element's text children. NoElemento: the
+// element's first text, when no CDATA or child element comes before it, becomes the element's own
+// value (pugixml's embedded PCDATA: a document of many leaves in about half the nodes); the parts after
+// it stay children. text() and the printing read both forms.
+enum class TextoElemento { Filhos, NoElemento };
+
 // Parses the text (white space kept); XmlError with the parser's description and position otherwise,
 // and for a document whose elements nest deeper than kProfundidadeMaxima (the message names it).
-void parse(pugi::xml_document& document, const QString& text);
-void parse(pugi::xml_document& document, const QByteArray& utf8);
+void parse(pugi::xml_document& document, const QString& text, TextoElemento textos = TextoElemento::Filhos);
+void parse(pugi::xml_document& document, const QByteArray& utf8, TextoElemento textos = TextoElemento::Filhos);
 
 // The element's name without its prefix.
 QString localName(const pugi::xml_node& node);
@@ -50,7 +56,7 @@ std::vector<pugi::xml_node> descendants(const pugi::xml_node& node, const char* 
 pugi::xml_node descendant(const pugi::xml_node& node, const char* localName);
 // Visits every descendant element in document order (depth first, without recursion).
 void forEachElement(const pugi::xml_node& node, const std::function<void(const pugi::xml_node&)>& visit);
-// The text of an element (its character data, CDATA included).
+// The text of an element (its character data, CDATA included, the part kept as its own value first).
 QString text(const pugi::xml_node& node);
 // Text of the element at a path of local names below node ("infNFe/emit/CNPJ"); empty when absent.
 QString textAt(const pugi::xml_node& node, const char* path);
