@@ -319,11 +319,13 @@ TEST(ValidarLinhaDigitavel, ChecksTheFieldsTheCodeAndItsGeneralDigit)
 {
     const QString linha = QStringLiteral("34191.09123 34567.812341 56789.000009 4 10160000015000");
     const QString digitos = QString(linha).remove(QLatin1Char('.')).remove(QLatin1Char(' '));
-    const auto trocar = [&](int posicao, char c) {
-        QString r = digitos;
+    const auto trocar = [&](int posicao, char c, const QString& em) {
+        QString r = em;
         r[posicao] = QLatin1Char(c);
         return r;
     };
+    const auto trocarDigito = [&](int posicao, char c) { return trocar(posicao, c, digitos); };
+    const auto trocarImpressa = [&](int posicao, char c) { return trocar(posicao, c, linha); };
     const struct {
         const char* caso;
         QString linha;
@@ -332,14 +334,23 @@ TEST(ValidarLinhaDigitavel, ChecksTheFieldsTheCodeAndItsGeneralDigit)
         {"as printed", linha, true},
         {"digits only", digitos, true},
         {"other spacing", QStringLiteral("34191.09123  34567.812341 56789.000009 4 10160000015000 "), true},
-        {"field 1 digit", trocar(9, '0'), false},
-        {"field 2 digit", trocar(20, '0'), false},
-        {"field 3 digit", trocar(31, '0'), false},
-        {"general digit", trocar(32, '5'), false},
-        {"amount changed, fields intact", trocar(46, '1'), false},
+        {"blanks and dots swapped", QStringLiteral("34191 09123.34567 812341.56789 000009.4.10160000015000"), true},
+        {"field 1 digit", trocarDigito(9, '0'), false},
+        {"field 2 digit", trocarDigito(20, '0'), false},
+        {"field 3 digit", trocarDigito(31, '0'), false},
+        {"general digit", trocarDigito(32, '5'), false},
+        {"amount changed, fields intact", trocarDigito(46, '1'), false},
+        {"printed, field 1 digit", trocarImpressa(10, '0'), false},
+        {"printed, field 1 changed", trocarImpressa(0, '4'), false},
+        {"printed, field 2 digit", trocarImpressa(23, '0'), false},
+        {"printed, field 2 changed", trocarImpressa(12, '4'), false},
+        {"printed, field 3 digit", trocarImpressa(36, '0'), false},
+        {"printed, field 3 changed", trocarImpressa(25, '6'), false},
+        {"printed, general digit", trocarImpressa(38, '5'), false},
+        {"printed, amount changed", trocarImpressa(53, '1'), false},
         {"one digit short", digitos.left(46), false},
         {"one digit more", digitos + QLatin1Char('0'), false},
-        {"a letter", trocar(40, 'A'), false},
+        {"a letter", trocarDigito(40, 'A'), false},
         {"a hyphen", QString(linha).replace(5, 1, QLatin1Char('-')), false},
         {"a letter in a printed line", QString(linha).replace(0, 1, QLatin1Char('X')), false},
         {"empty", QString(), false},
